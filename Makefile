@@ -1,0 +1,26 @@
+# Two entry points for a fresh Debian machine:
+#   make demo   install packages, build, run the main job on the embedded SQLite design database
+#   make test   install packages, build the test configuration, run every test
+JOBS ?= $(shell nproc)
+
+.PHONY: all packages build test demo clean
+
+all: build
+
+packages:
+	@bash scripts/install-packages.sh
+
+build: packages
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+test: packages
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+	ctest --preset test -j $(JOBS)
+
+demo: build
+	bash scripts/demo.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/base/clock.h"
+#include "platform/base/nocase.h"
+#include "platform/base/text.h"
+#include "platform/base/windir.h"
+#include "platform/base/winpath.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ScopedEnv;
+using platform::testing::TempDir;
+
+TEST(WindowsDirectory, FollowsWindirAndFallsBackToTheUsersConfigFolder) {
+  TempDir t;
+  {
+    ScopedEnv w("WINDIR", (t / "win").string());
+    EXPECT_EQ(platform::WindowsDirectory(), t / "win");
+    EXPECT_TRUE(fs::is_directory(t / "win"));
+  }
+  {
+    ScopedEnv w("WINDIR", std::nullopt);
+    ScopedEnv x("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv h("HOME", (t / "home").string());
+    EXPECT_EQ(platform::WindowsDirectory(), t / "home" / ".config" / "pravik" / "windows");
+  }
+}
+
+struct PathCase {
+  const char* windows;
+  const char* native;
+};
+
+TEST(WindowsPaths, ConvertAtTheBoundary) {
+  ScopedEnv c("PRAVIK_DRIVE_C", "/srv/cdrive");
+  ScopedEnv d("PRAVIK_DRIVE_D", std::nullopt);
+  const PathCase cases[] = {
+      {"C:\\PRAVIK\\KIVROD\\DATA", "/srv/cdrive/PRAVIK/KIVROD/DATA"},
+      {"c:\\", "/srv/cdrive"},
+      {"C:PRAVIK\\X", "/srv/cdrive/PRAVIK/X"},
+      {"D:\\TEMP\\A.TXT", "/TEMP/A.TXT"},
+      {"..\\TEMPLATE\\BBLOCK", "../TEMPLATE/BBLOCK"},
+      {"plain.txt", "plain.txt"},
+      {"C:\\A\\..\\B", "/srv/cdrive/B"},
+  };
+  for (const auto& pc : cases) EXPECT_EQ(platform::FromWindowsPath(pc.windows), fs::path(pc.native)) << pc.windows;
+
+  EXPECT_EQ(platform::ToWindowsPath("/srv/cdrive/PRAVIK/KIVROD"), "C:\\PRAVIK\\KIVROD");
+  EXPECT_EQ(platform::ToWindowsPath("/srv/cdrive"), "C:\\");
+  EXPECT_EQ(platform::ToWindowsPath("/srv/cdriveX/a"), "\\srv\\cdriveX\\a");
+  EXPECT_EQ(platform::ToWindowsPath("rel/dir/f.bas"), "rel\\dir\\f.bas");
+  EXPECT_EQ(platform::FromWindowsPath(platform::ToWindowsPath("/srv/cdrive/x/y")), fs::path("/srv/cdrive/x/y"));
+
+  EXPECT_TRUE(platform::IsWindowsStylePath("C:\\X"));
+  EXPECT_TRUE(platform::IsWindowsStylePath("a\\b"));
+  EXPECT_FALSE(platform::IsWindowsStylePath("/a/b"));
+}
+
+TEST(WindowsPaths, UncPathsMapUnderTheUncRoot) {
+  ScopedEnv u("PRAVIK_UNC_ROOT", "/net");
+  EXPECT_EQ(platform::FromWindowsPath("\\\\HOST\\SHARE\\F.TXT"), fs::path("/net/HOST/SHARE/F.TXT"));
+}
+
+TEST(NoCaseLookup, FindsExistingFilesAndFoldersWhateverTheirCase) {
+  TempDir t;
+  fs::create_directories(t / "Templates" / "BBlock");
+  std::ofstream(t / "Templates" / "BBlock" / "New_Dset.imp") << "x";
+
+  auto f = platform::FindPathNoCase(t / "TEMPLATES" / "bblock" / "NEW_DSET.IMP");
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(*f, t / "Templates" / "BBlock" / "New_Dset.imp");
+
+  EXPECT_FALSE(platform::FindPathNoCase(t / "templates" / "missing.imp").has_value());
+  EXPECT_FALSE(platform::FindPathNoCase(t / "nofolder" / "x").has_value());
+
+  // A file to be created keeps its own name in the resolved folder.
+  EXPECT_EQ(platform::ResolvePathNoCase(t / "TEMPLATES" / "NEW.TXT"), t / "Templates" / "NEW.TXT");
+  // An exact match wins over a differently cased sibling.
+  std::ofstream(t / "a.txt") << "1";
+  std::ofstream(t / "A.TXT") << "2";
+  EXPECT_EQ(*platform::FindPathNoCase(t / "A.TXT"), t / "A.TXT");
+  EXPECT_EQ(*platform::FindPathNoCase(t / "a.txt"), t / "a.txt");
+  EXPECT_EQ(*platform::FindPathNoCase(t / "A.txt"), t / "A.TXT");
+}
+
+TEST(CrlfText, SplitsAnyLineEndAndWritesCrlf) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(platform::SplitLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(platform::SplitLines("a\r\n"), (V{"a"}));
+  EXPECT_EQ(platform::SplitLines("a\r\n\r\n"), (V{"a", ""}));
+  EXPECT_EQ(platform::SplitLines(""), V{});
+  EXPECT_EQ(platform::JoinCrlf({"x", "", "y"}), "x\r\n\r\ny\r\n");
+  EXPECT_EQ(platform::ToCrlf("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(CrlfText, AtomicWriteKeepsBytesExactly) {
+  TempDir t;
+  std::string bytes = "Attribute VB_Name = \"X\"\r\n\0tail\r\n";
+  bytes.push_back('\0');
+  ASSERT_TRUE(platform::WriteFileAtomically(t / "f.bas", bytes));
+  EXPECT_EQ(platform::ReadFileBytes(t / "f.bas").value(), bytes);
+  EXPECT_FALSE(platform::WriteFileAtomically(t / "no" / "such" / "dir.txt", "x"));
+  EXPECT_FALSE(platform::ReadFileBytes(t / "missing").has_value());
+}
+
+TEST(InjectableClock, ManualClockDrivesNowAndTicks) {
+  platform::ManualClock mc(std::chrono::system_clock::from_time_t(1000000));
+  {
+    platform::ScopedClock sc(&mc);
+    EXPECT_EQ(platform::Now(), std::chrono::system_clock::from_time_t(1000000));
+    auto t0 = platform::TickMs();
+    mc.Advance(std::chrono::milliseconds(1500));
+    EXPECT_EQ(platform::TickMs() - t0, 1500u);
+    EXPECT_EQ(platform::Now(), std::chrono::system_clock::from_time_t(1000001) + std::chrono::milliseconds(500));
+  }
+  // The system clock is back.
+  EXPECT_GT(platform::Now(), std::chrono::system_clock::from_time_t(1600000000));
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "platform/testing/testing.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace platform::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> GetEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+void RestoreEnv(const char* name, const std::optional<std::string>& v) {
+  if (v)
+    ::setenv(name, v->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
+std::optional<fs::path> FirstExisting(const std::vector<fs::path>& candidates) {
+  for (const auto& c : candidates) {
+    std::error_code ec;
+    if (fs::exists(c, ec)) return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::random_device rd;
+  std::mt19937_64 gen(rd());
+  fs::path base = fs::temp_directory_path();
+  for (int i = 0; i < 100; ++i) {
+    fs::path p = base / ("pravik-test-" + std::to_string(getpid()) + "-" + std::to_string(gen() % 100000000));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), old_(GetEnv(name_.c_str())) {
+  RestoreEnv(name_.c_str(), value);
+}
+
+ScopedEnv::~ScopedEnv() { RestoreEnv(name_.c_str(), old_); }
+
+ScopedWindowsDir::ScopedWindowsDir() : env_("WINDIR", dir_.path().string()) {}
+
+std::optional<fs::path> SqliteOdbcDriverPath() {
+  return FirstExisting({"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                        "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
+                        "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"});
+}
+
+std::optional<fs::path> PostgresOdbcDriverPath() {
+  return FirstExisting({"/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so",
+                        "/usr/lib/aarch64-linux-gnu/odbc/psqlodbcw.so", "/usr/lib/odbc/psqlodbcw.so"});
+}
+
+OdbcTestEnv::OdbcTestEnv()
+    : old_sysini_(GetEnv("ODBCSYSINI")), old_ini_(GetEnv("ODBCINI")), old_odbcinstini_(GetEnv("ODBCINSTINI")) {
+  auto sqlite = SqliteOdbcDriverPath();
+  if (!sqlite) throw std::runtime_error("the SQLite ODBC driver (libsqliteodbc) is not installed");
+  {
+    std::ofstream inst(odbcinst_ini());
+    inst << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << sqlite->string()
+         << "\nSetup=" << sqlite->string() << "\nUsageCount=1\nDontDLClose=1\n\n";
+    if (auto pg = PostgresOdbcDriverPath()) {
+      inst << "[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver\nDriver=" << pg->string()
+           << "\nUsageCount=1\nDontDLClose=1\n\n";
+    }
+  }
+  { std::ofstream ini(odbc_ini()); }
+  ::setenv("ODBCSYSINI", dir_.path().c_str(), 1);
+  ::setenv("ODBCINI", odbc_ini().c_str(), 1);
+  ::unsetenv("ODBCINSTINI");
+}
+
+OdbcTestEnv::~OdbcTestEnv() {
+  RestoreEnv("ODBCSYSINI", old_sysini_);
+  RestoreEnv("ODBCINI", old_ini_);
+  RestoreEnv("ODBCINSTINI", old_odbcinstini_);
+}
+
+void OdbcTestEnv::AddDataSource(const std::string& name, const std::string& driver,
+                                const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::ofstream ini(odbc_ini(), std::ios::app);
+  ini << "[" << name << "]\nDriver=" << driver << "\n";
+  for (const auto& [k, v] : keys) ini << k << "=" << v << "\n";
+  ini << "\n";
+}
+
+void OdbcTestEnv::AddSqliteDataSource(const std::string& name, const fs::path& file) {
+  AddDataSource(name, "SQLite3", {{"Database", file.string()}});
+}
+
+std::string OdbcTestEnv::SqliteConnectionString(const fs::path& file) {
+  return "Driver=SQLite3;Database=" + file.string() + ";";
+}
+
+}  // namespace platform::testing

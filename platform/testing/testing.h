@@ -1,0 +1,89 @@
+// Fixtures shared by the tests of every subsystem: temporary folders, scoped
+// environment variables, and an ODBC environment that never touches the
+// machine's own ODBC files.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// A fresh folder under the temporary directory, removed with its content when
+// the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets (or, with nullopt, removes) an environment variable and restores the
+// earlier value when the object goes.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A Windows directory of its own for one test: WINDIR points at a temporary
+// folder for the lifetime of the object.
+class ScopedWindowsDir {
+ public:
+  ScopedWindowsDir();
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  ScopedEnv env_;
+};
+
+// The ODBC driver files of this machine, found where Debian installs them.
+std::optional<std::filesystem::path> SqliteOdbcDriverPath();
+std::optional<std::filesystem::path> PostgresOdbcDriverPath();
+
+// Points ODBCSYSINI and ODBCINI at a temporary folder whose odbcinst.ini
+// registers the SQLite ODBC driver as "SQLite3" (and the PostgreSQL driver as
+// "PostgreSQL Unicode" when it is installed). Data sources can be added to
+// the folder's odbc.ini. Everything is restored when the object goes.
+class OdbcTestEnv {
+ public:
+  OdbcTestEnv();
+  ~OdbcTestEnv();
+  OdbcTestEnv(const OdbcTestEnv&) = delete;
+  OdbcTestEnv& operator=(const OdbcTestEnv&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  std::filesystem::path odbcinst_ini() const { return dir_.path() / "odbcinst.ini"; }
+  std::filesystem::path odbc_ini() const { return dir_.path() / "odbc.ini"; }
+
+  // Adds a data source section to odbc.ini: [name] with Driver=<driver> and
+  // the given keys.
+  void AddDataSource(const std::string& name, const std::string& driver,
+                     const std::vector<std::pair<std::string, std::string>>& keys);
+
+  // Adds a SQLite data source whose database is `file`.
+  void AddSqliteDataSource(const std::string& name, const std::filesystem::path& file);
+
+  // A connection string for a SQLite file without a data source.
+  static std::string SqliteConnectionString(const std::filesystem::path& file);
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> old_sysini_, old_ini_, old_odbcinstini_;
+};
+
+}  // namespace platform::testing
