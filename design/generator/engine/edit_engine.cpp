@@ -41,6 +41,18 @@ void Mark(EditEvent& row) {
 
 std::string NumberText(long n) { return n >= 0 ? " " + std::to_string(n) : std::to_string(n); }
 
+ReplaceFileFn& ReplaceFileSeam() {
+  static ReplaceFileFn fn;
+  return fn;
+}
+
+bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (ReplaceFileSeam()) return ReplaceFileSeam()(from, to);
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  return !ec;
+}
+
 // Unwinds the run with a message.
 struct Stop {
   std::string message;
@@ -102,8 +114,7 @@ class EditRun {
     // the earlier file whole.
     std::filesystem::path final_native = NativePath(paths_.final_file);
     std::error_code ec;
-    std::filesystem::rename(temp_native_, final_native, ec);
-    if (ec) return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
+    if (!ReplaceFile(temp_native_, final_native)) return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
     if (mode_ != "NEW" && !earlier.empty() && earlier != final_native) {
       // The earlier file was found under another letter case: it is replaced.
       std::filesystem::remove(earlier, ec);
@@ -493,6 +504,8 @@ class EditRun {
 };
 
 }  // namespace
+
+void SetReplaceFileForTest(ReplaceFileFn fn) { ReplaceFileSeam() = std::move(fn); }
 
 std::string UnexpectedErrorMessage(int number, const std::string& text, const std::string& trace) {
   return "Error " + NumberText(number) + ", " + text + "\r\n" + trace;

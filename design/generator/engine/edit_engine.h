@@ -3,6 +3,8 @@
 // mode), applying the kind's edit events, placeholders and insert handlers.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "design/generator/engine/context.h"
@@ -22,5 +24,10 @@ std::string ApplyEditEventsForKind(GeneratorContext& ctx, const std::string& fil
 // "Error <number>, <text>" CR LF and the trace: the message of a failure that
 // no step turned into a message of its own.
 std::string UnexpectedErrorMessage(int number, const std::string& text, const std::string& trace);
+
+// Test seam: the rename that puts a new file in place of the final file.
+// An empty function restores the real rename.
+using ReplaceFileFn = std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+void SetReplaceFileForTest(ReplaceFileFn fn);
 
 }  // namespace generator
