@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +127,29 @@ class EngineTest : public ::testing::Test {
   }
   // Lines joined with CR LF after each.
   static std::string Crlf(const std::vector<std::string>& lines) { return platform::JoinCrlf(lines); }
+
+  // Compares with a golden file of testdata/golden byte for byte; with
+  // PRAVIK_UPDATE_GOLDEN set the file is written instead.
+  static void ExpectGolden(const std::string& name, const std::string& actual) {
+    std::filesystem::path p =
+        std::filesystem::path(PRAVIK_SOURCE_DIR) / "design/generator/engine/testdata/golden" / name;
+    if (std::getenv("PRAVIK_UPDATE_GOLDEN") != nullptr) {
+      std::filesystem::create_directories(p.parent_path());
+      Write(p, actual);
+      return;
+    }
+    EXPECT_EQ(Read(p), actual) << "golden file " << name;
+  }
+
+  // Points the template folder at the templates of the repository.
+  void UseRepositoryTemplates(const std::string& version = "VB4") {
+    template_drive_ = std::make_unique<platform::testing::ScopedEnv>(
+        "PRAVIK_DRIVE_T", std::string(PRAVIK_SOURCE_DIR) + "/design/templates");
+    ctx.settings.TemplateRoot = "T:\\BBLOCK\\";
+    ctx.settings.TemplateFolder = "T:\\BBLOCK\\" + version + "\\";
+    ctx.settings.TemplateVersion = version;
+  }
+  std::unique_ptr<platform::testing::ScopedEnv> template_drive_;
 
   KindEditLists& Lists(const std::string& kind) { return ctx.lists.For(kind); }
   std::string Edit(const std::string& mode, const std::string& kind) {
