@@ -46,7 +46,7 @@ TEST_F(CodeEditTest, CodeCommandsRewriteTheFileAsTheirRowsSay) {
        "CBAS", "NEW", {Open("DELETE_BETWEEN", kBegin, kEnd), Open("INSERT_BEFORE", kEnd, kEnd)},
        Crlf({"Attribute VB_Name = \"Z_MTAB_A80_Zc\"", "'" + kBegin + " Z_MTAB_A80_Z", "old 1", "old 2",
              "'" + kEnd + " z_mtab_a80_z", "tail"}),
-       Crlf({"Attribute VB_Name = \"custc\"", "'" + kBegin + " Z_MTAB_A80_Z", "<INSERT_BEFORE " + kEnd + ">",
+       Crlf({"Attribute VB_Name = \"custc\"", "'" + kBegin + " Z_MTAB_A80_Z", "<INSERT_BEFORE _..ZDECL_>",
              "'" + kEnd + " cust", "tail"}),
        {"InsertCBAS 0 INSERT_BEFORE|||" + kEnd}},
       {"INSERT_AFTER writes the marker line as read, INSERT_BEFORE through the placeholders", "CBAS", "NEW",

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ class EngineTest : public ::testing::Test {
   std::vector<std::string> calls;  // "Handler ext cmd|p1|p2|second"
   std::map<std::string, std::string> fail_with;  // command -> error text
   std::map<std::string, int> throw_on;           // command -> run-time error number
+  std::set<std::string> silent;  // insert commands that write nothing
+
+  // A marker without its comment brackets, so that the stub's text never
+  // holds the marker itself.
+  static std::string Unmarked(std::string s) {
+    for (const char* cut : {"(* ", " *)"}) {
+      std::size_t p;
+      while ((p = s.find(cut)) != std::string::npos) s.erase(p, 3);
+    }
+    return s;
+  }
 
   EngineTest() {
     std::filesystem::create_directories(dir.path() / "PRJ");
@@ -98,7 +110,9 @@ class EngineTest : public ::testing::Test {
         } else if (cmd.rfind("EDIT_FIELD_", 0) == 0 || cmd == "FORM_CAPTION" || cmd == "CMD_CAPTION" ||
                    cmd == "EXT_CAPTION" || cmd == "GRID_COLS") {
           new_line = current + " '" + cmd + (p1.empty() ? "" : " " + p1);
-        } else if (!out.WriteLine("<" + cmd + (second.empty() ? "" : " " + second) + ">")) {
+        } else if (silent.count(cmd)) {
+          // Nothing new to insert.
+        } else if (!out.WriteLine("<" + cmd + (second.empty() ? "" : " " + Unmarked(second)) + ">")) {
           error = "Error during write to file " + temp;
         }
       };
