@@ -55,6 +55,9 @@ struct GeneratorContext {
   DesignAccess* design = nullptr;
   // Trace of the emitters of the running handler call.
   std::string EmitTrace;
+  // Templates scanned once per run: scan name -> the mode it ran in ("NEW"
+  // also wrote the working copy). Kept for the whole run.
+  std::map<std::string, std::string> scan_marks;
   // Lets pending window events run (once per line or step); may be empty.
   std::function<void()> pump_events;
 

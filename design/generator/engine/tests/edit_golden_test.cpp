@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/generator/engine/edit_engine.h"
+#include "design/generator/engine/step_sequences.h"
 #include "design/generator/engine/template_scan.h"
 #include "design/generator/engine/tests/engine_fixture.h"
 
@@ -147,6 +148,20 @@ TEST_F(GoldenEditTest, OldModeRefreshesTheRegionsAndKeepsEveryOtherLine) {
   const std::string once = Read(Client("custC.BAS"));
   ASSERT_EQ(Edit("OLD", "CBAS"), "");
   EXPECT_EQ(Read(Client("custC.BAS")), once);
+}
+
+class SequenceGoldenTest : public EngineTest {};
+
+TEST_F(SequenceGoldenTest, AMasterTableJobFromEndToEndWithTheEngineSteps) {
+  UseRepositoryTemplates("VB4");
+  ctx.job.JobMode = "NEW";
+  GenerationSteps steps = EngineSteps(ctx);
+  steps.InitEventsBFRM = [this] { BuildVb4Lists(ctx.lists); };
+  ASSERT_EQ(RunStepSequence(ctx, steps, "M_TAB"), "");
+  ExpectGolden("VB4_custB.FRM", Read(Client("custB.FRM")));
+  ExpectGolden("VB4_custC.BAS", Read(Client("custC.BAS")));
+  ExpectGolden("VB4_custO.BAS", Read(Client("custO.BAS")));
+  EXPECT_EQ(ctx.scan_marks, (std::map<std::string, std::string>{{"BFRM", "NEW"}, {"CBAS", "NEW"}, {"OBAS", "NEW"}}));
 }
 
 }  // namespace
