@@ -478,9 +478,12 @@ class EditRun {
     if (IsPropertyLine(l, "TabIndex")) {
       std::size_t eq = l.find('=');
       if (added) {
-        if (eq != npos) l = l.substr(0, eq + 1) + " " + last_tabindex_;
+        // Without a TabIndex read in this file the button keeps the
+        // template's value rather than an empty one.
+        if (eq != npos && tabindex_read_) l = l.substr(0, eq + 1) + " " + last_tabindex_;
       } else {
         last_tabindex_ = eq == npos ? std::string() : platform::Trim(l.substr(eq + 1));
+        tabindex_read_ = true;
       }
     }
   }
@@ -501,6 +504,7 @@ class EditRun {
   std::string frame_;  // "", "KEY", "ATTR", "EXT1".."EXT8", "SELECT"
   std::string frame_indent_;
   std::string last_tabindex_;
+  bool tabindex_read_ = false;
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ struct CodeCase {
   std::string input;
   std::string want;
   std::vector<std::string> want_calls;  // checked when not empty
+  PlaceholderRows placeholders = {{"Z_MTAB_A80_Z", "cust"}};
 };
 
 TEST_F(CodeEditTest, CodeCommandsRewriteTheFileAsTheirRowsSay) {
@@ -90,6 +91,12 @@ TEST_F(CodeEditTest, CodeCommandsRewriteTheFileAsTheirRowsSay) {
        {Open("DELETE_BETWEEN", kBegin, kEnd), Open("INSERT_BEFORE", kEnd, kEnd)},
        Crlf({"<!-- " + kBegin + " -->", "x", "<!-- " + kEnd + " -->", "Sub Window_OnLoad()"}),
        Crlf({"<!-- " + kBegin + " -->", "<!-- " + kEnd + " -->", "Sub Window_OnLoad()"}), {}},
+      {"placeholders apply in list order: a shorter word listed first spoils the longer one", "TBAS", "NEW", {},
+       Crlf({"Z_MTAB_A80_Z1 Z_MTAB_A80_Zc"}), Crlf({"cust1 custc"}), {},
+       {{"Z_MTAB_A80_Z", "cust"}, {"Z_MTAB_A80_Z1", "one"}}},
+      {"placeholders apply in list order: the longer word listed first", "TBAS", "NEW", {},
+       Crlf({"Z_MTAB_A80_Z1 Z_MTAB_A80_Zc"}), Crlf({"one custc"}), {},
+       {{"Z_MTAB_A80_Z1", "one"}, {"Z_MTAB_A80_Z", "cust"}}},
       {"mode OLD applies the old placeholder list only", "OBAS", "OLD", {},
        Crlf({"x _A04_ _a04m_ Z_MTAB_A80_Z"}), Crlf({"x ORDER_HEADERS ordhead Z_MTAB_A80_Z"}), {}},
       {"lines end at CR or CR LF; a lone LF stays in the line", "CBAS", "NEW", {}, "a\rb\r\nc\nd",
@@ -102,7 +109,7 @@ TEST_F(CodeEditTest, CodeCommandsRewriteTheFileAsTheirRowsSay) {
     KindEditLists& l = Lists(c.kind);
     l = KindEditLists{};
     l.ProcEventList = c.events;
-    l.PlaceholderList = {{"Z_MTAB_A80_Z", "cust"}};
+    l.PlaceholderList = c.placeholders;
     l.OldPlaceholderList = {{"_A04_", "ORDER_HEADERS"}, {"_A04M_", "ordhead"}};
     EditFilePaths p = PathsOf(c.mode, c.kind);
     Write(NativePath(p.input), c.input);
@@ -374,10 +381,33 @@ TEST_F(FormEditTest, BlockWithoutEndAndAddedButtonsWithoutTemplateStopTheRun) {
   EXPECT_EQ(Edit("NEW", "BFRM"), "Can not find end marker for 'txt_name' in file C:\\PRJ\\MTABMAIN.FRM");
   EXPECT_FALSE(std::filesystem::exists(Client("custB.FRM")));
 
+  // The form's End line closes the description even with a frame open.
+  Lists("BFRM").FormEventList = {Open("INSERT_AFIELD", "Begin", "End", "attr_frame")};
+  Write(Client("MTABMAIN.FRM"), Crlf({"Begin VB.Form f", "   Begin Threed.SSFrame attr_frame", "End", "x"}));
+  EXPECT_EQ(Edit("NEW", "BFRM"), "");
+  EXPECT_EQ(Read(Client("custB.FRM")), Crlf({"Begin VB.Form f", "   Begin Threed.SSFrame attr_frame", "End", "x"}));
+  EXPECT_TRUE(calls.empty());
+
   design.lov_rows[4] = {11};
   Lists("BFRM").FormEventList = {Open("EDIT_OPTBUTTON", "Begin", "End", "frame_opt_pay", "4")};
   Write(Client("MTABMAIN.FRM"), Crlf({"Begin VB.Form f", "   Begin Threed.SSFrame frame_opt_pay", "   End", "End"}));
   EXPECT_EQ(Edit("NEW", "BFRM"), "Error  9, Subscript out of range\r\n");
+}
+
+TEST_F(FormEditTest, AddedButtonsKeepTheTemplatesTabIndexWhenNoneWasRead) {
+  ctx.pieces.BFRMOptionButtonBlock = {"      Begin Threed.SSOption Z_FNAME_OPT_FORM_Z",
+                                      "         TabIndex        =   99", "      End"};
+  design.control_names[7] = "opt_new";
+  design.lov_rows[7] = {31};
+  Lists("BFRM").FormEventList = {Open("EDIT_OPTBUTTON", "Begin", "End", "frame_opt_new", "7")};
+  Write(Client("MTABMAIN.FRM"), Crlf({"Begin VB.Form f", "   Begin Threed.SSFrame frame_opt_new",
+                                      "      Enabled         =   -1", "   End", "End"}));
+  ASSERT_EQ(Edit("NEW", "BFRM"), "");
+  EXPECT_EQ(Read(Client("custB.FRM")),
+            Crlf({"Begin VB.Form f", "   Begin Threed.SSFrame frame_opt_new",
+                  "      Enabled         =   -1 'EDIT_FIELD_Enabled frame_opt_new",
+                  "      Begin Threed.SSOption opt_new", "         TabIndex        =   99", "      End", "   End",
+                  "End"}));
 }
 
 }  // namespace

@@ -282,5 +282,35 @@ TEST_F(ScanTest, DatabaseModuleRegionsAndTheFourthSubRegionMarker) {
             Crlf({"'(* _Zget_record_TEST_TEMPLATE1.._ *)", "sample", "'(* _..Zget_record_TEST_TEMPLATE1_ *)", "tail"}));
 }
 
+TEST_F(ScanTest, EmptyTemplatesSecondStartsAndForeignOptionControls) {
+  // An empty template gives an empty working copy and changes no piece.
+  ctx.pieces.CBASActProc = "earlier";
+  SetTemplate("MTABVB_C.BAS", {});
+  Write(Templates("MTABVB_C.BAS"), "");
+  ASSERT_EQ(ScanTemplateCBAS(ctx, "NEW"), "");
+  EXPECT_EQ(Read(Client("MTABCBAS.BAS")), "");
+  EXPECT_EQ(ctx.pieces.CBASActProc, "earlier");
+
+  // A second start of a once-test is an ordinary line; a frame without an
+  // option button keeps every inner line in its head.
+  ctx.settings.TemplateVersion = "VB432";
+  ctx.pieces.BFRMOptionButtonBlock = {"earlier"};
+  SetTemplate("MTABVB_B.FRM", {"Begin VB.Form f",
+                               "   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z",
+                               "      Begin VB.Label other",
+                               "      End",
+                               "   End",
+                               "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End",
+                               "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End",
+                               "End"});
+  ASSERT_EQ(ScanTemplateBFRM(ctx, "NEW"), "");
+  EXPECT_EQ(ctx.pieces.BFRMOptionFrameHead,
+            (LineList{"   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z", "      Begin VB.Label other", "      End"}));
+  EXPECT_EQ(ctx.pieces.BFRMOptionButtonBlock, LineList{"earlier"});
+  EXPECT_EQ(ctx.pieces.BFRMKeyTextBlock, (LineList{"   Begin VB.TextBox Z_KNAME_FORM_Z", "   End"}));
+  EXPECT_EQ(Read(Client("MTABMAIN.FRM")),
+            Crlf({"Begin VB.Form f", "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End", "End"}));
+}
+
 }  // namespace
 }  // namespace generator
