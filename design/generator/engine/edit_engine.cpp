@@ -39,7 +39,12 @@ void Mark(EditEvent& row) {
   if (row.scope == "ONE") row.state = "DONE";
 }
 
-std::string NumberText(long n) { return n >= 0 ? " " + std::to_string(n) : std::to_string(n); }
+// A number as text, with a leading blank when it is not negative.
+std::string NumberText(long n) {
+  std::string text = std::to_string(n);
+  if (n >= 0) text.insert(text.begin(), ' ');
+  return text;
+}
 
 ReplaceFileFn& ReplaceFileSeam() {
   static ReplaceFileFn fn;
