@@ -158,6 +158,8 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
       {"run-time error in a handler", {Open("INSERT_BEFORE", "(* _ZA_ *)", "a")}, Crlf({"'(* _ZA_ *)"}),
        [this] { throw_on["INSERT_BEFORE"] = 13; },
        "Error  13, Type mismatch\r\n\r\nEditStub, Mode 'INSERT_BEFORE'"},
+      {"a write of the engine fails", {Open("INSERT_AFTER", "(* _ZA_ *)", "a")}, Crlf({"'(* _ZA_ *)", "x"}),
+       [this] { break_output.insert("INSERT_AFTER"); }, "Error during write to file C:\\PRJ\\custC.TMP"},
       {"temporary file cannot be created", {}, Crlf({"x"}),
        [this] { std::filesystem::create_directories(Client("custC.TMP")); },
        "Can not open C:\\PRJ\\custC.TMP for output"},
@@ -166,6 +168,7 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
     SCOPED_TRACE(c.name);
     fail_with.clear();
     throw_on.clear();
+    break_output.clear();
     std::filesystem::remove_all(Client("custC.TMP"));
     std::filesystem::remove(Client("MTABCBAS.BAS"));
     Write(Client("custC.BAS"), "earlier\r\n");

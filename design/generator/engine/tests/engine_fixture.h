@@ -66,7 +66,8 @@ class EngineTest : public ::testing::Test {
   std::vector<std::string> calls;  // "Handler ext cmd|p1|p2|second"
   std::map<std::string, std::string> fail_with;  // command -> error text
   std::map<std::string, int> throw_on;           // command -> run-time error number
-  std::set<std::string> silent;  // insert commands that write nothing
+  std::set<std::string> silent;        // insert commands that write nothing
+  std::set<std::string> break_output;  // commands after which every write fails
 
   // A marker without its comment brackets, so that the stub's text never
   // holds the marker itself.
@@ -100,6 +101,10 @@ class EngineTest : public ::testing::Test {
         if (throw_on.count(cmd)) {
           ctx.EmitTrace += "\r\nEditStub, Mode '" + cmd + "'";
           throw GenRuntimeError(throw_on[cmd], "Type mismatch");
+        }
+        if (break_output.count(cmd)) {
+          out.FailWritesForTest();  // the engine's next write fails
+          return;
         }
         if (fail_with.count(cmd)) {
           error = fail_with[cmd] + temp;
