@@ -119,7 +119,8 @@ class EditRun {
     // the earlier file whole.
     std::filesystem::path final_native = NativePath(paths_.final_file);
     std::error_code ec;
-    if (!ReplaceFile(temp_native_, final_native)) return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
+    if (!ReplaceFile(temp_native_, final_native))
+      return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
     if (mode_ != "NEW" && !earlier.empty() && earlier != final_native) {
       // The earlier file was found under another letter case: it is replaced.
       std::filesystem::remove(earlier, ec);
