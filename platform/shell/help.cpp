@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
 #include "platform/shell/cmdline.h"
 #include "platform/shell/launcher.h"
@@ -44,7 +45,8 @@ bool ShowHelp(const HelpRequest& request) {
   if (request.command == HelpCommand::kContext) topic = std::to_string(request.context);
   if (request.command == HelpCommand::kKey || request.command == HelpCommand::kPartialKey) topic = request.key;
   std::vector<std::string> args(viewer.begin() + 1, viewer.end());
-  args.push_back(FromWindowsPath(request.file).string());
+  std::filesystem::path file = FromWindowsPath(request.file);
+  args.push_back(FindPathNoCase(file).value_or(file).string());
   args.emplace_back(HelpCommandWord(request.command));
   args.push_back(topic);
   return StartProgram(viewer.front(), args).started;

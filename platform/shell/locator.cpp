@@ -95,8 +95,8 @@ std::optional<fs::path> FindExecutable(std::string_view program) {
   while (start <= path_list.size()) {
     size_t end = path_list.find(':', start);
     if (end == std::string::npos) end = path_list.size();
-    std::string dir = path_list.substr(start, end - start);
-    if (dir.empty()) dir = ".";
+    // An empty entry of PATH stands for the current folder.
+    std::string dir = end > start ? path_list.substr(start, end - start) : std::string(".");
     fs::path candidate = fs::path(dir) / std::string(program);
     if (IsExecutableFile(candidate)) return candidate;
     start = end + 1;
