@@ -27,7 +27,8 @@ class ShellLauncherTest : public ShellTest {
 };
 
 TEST_F(ShellLauncherTest, CommandLineReachesTheProgramSplitAndWhole) {
-  const std::string tail = R"(DEMO,,C:\My Projects\SRC)";
+  // Two blanks inside the folder: the split loses them, the whole text keeps them.
+  const std::string tail = R"(DEMO,,C:\My  Projects\SRC)";
   LaunchResult r = StartCommandLine(R"(C:\PRAVIK\BIN\TELMIR.EXE )" + tail, Waiting());
   ASSERT_TRUE(r.started) << r.error;
   ASSERT_TRUE(r.exit);
