@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "design/generator/driver/command_line.h"
+#include "design/generator/driver/generation_constants.h"
 #include "design/generator/driver/request.h"
 #include "platform/base/text.h"
 
@@ -65,6 +66,7 @@ int GenLogout(DesignDatabase& db, GenSession& session) {
 
 int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase& db, const GenerationSteps& steps) {
   if (input.AcquireSingleInstance && !input.AcquireSingleInstance()) return kExitAlreadyRunning;
+  ResetGenerationConstants();
   CountingUi ui(outer_ui);
   GenSession session;
   GenerationSettings settings;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "design/generator/driver/command_line.h"
+#include "design/generator/driver/generation_constants.h"
 #include "design/generator/driver/startup.h"
 #include "design/generator/driver/tests/recording_ui.h"
 #include "platform/base/text.h"
@@ -182,6 +183,19 @@ TEST(PasswordLine, FirstLineOfTheInputOnly) {
     EXPECT_EQ(generator::ReadPasswordLine(in.fd()), c.password) << c.input;
   }
   EXPECT_EQ(generator::ReadPasswordLine(-1), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GenerationConstants, LargeTopsAlternateFromZeroForEachRun) {
+  generator::ResetGenerationConstants();
+  EXPECT_EQ(generator::TakeLargeFieldTop(), 0);
+  EXPECT_EQ(generator::TakeLargeFieldTop(), 100);
+  EXPECT_EQ(generator::TakeLargeFieldTop(), 0);
+  generator::ResetGenerationConstants();
+  EXPECT_EQ(generator::TakeLargeFieldTop(), 0);
 }
 
 }  // namespace
