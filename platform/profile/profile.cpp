@@ -180,7 +180,9 @@ bool WriteProfileValue(std::string_view file_name, std::string_view section, std
     }
     if (sections.empty()) {
       if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-      lines.push_back("[" + std::string(section) + "]");
+      std::string header(1, '[');
+      header.append(section).push_back(']');
+      lines.push_back(std::move(header));
       lines.push_back(std::string(key) + "=" + std::string(*value));
       return true;
     }
