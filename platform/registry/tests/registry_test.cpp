@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "platform/base/text.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
 namespace {
@@ -431,27 +430,16 @@ TEST_F(RegistryTest, UnchangedHivesAreNotRewritten) {
 TEST_F(RegistryTest, TwoProcessesWritingTheSameHiveLoseNothing) {
   constexpr int kWriters = 3;
   constexpr int kValues = 60;
-  std::vector<pid_t> children;
-  for (int w = 0; w < kWriters; ++w) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int failures = 0;
-      for (int i = 0; i < kValues; ++i) {
-        std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-        if (WriteDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", name, static_cast<DWORD>(i)) != ERROR_SUCCESS)
-          ++failures;
-        if (WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared\\" + name, "", name) != ERROR_SUCCESS) ++failures;
-      }
-      _exit(failures == 0 ? 0 : 1);
+  int failed = platform::testing::RunInChildProcesses(kWriters, [](int w) {
+    bool ok = true;
+    for (int i = 0; i < kValues; ++i) {
+      std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
+      ok = WriteDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", name, static_cast<DWORD>(i)) == ERROR_SUCCESS && ok;
+      ok = WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared\\" + name, "", name) == ERROR_SUCCESS && ok;
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  });
+  EXPECT_EQ(failed, 0);
   EXPECT_EQ(Values(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared").size(), static_cast<size_t>(kWriters * kValues));
   EXPECT_EQ(SubkeyNames(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared").size(), static_cast<size_t>(kWriters * kValues));
   for (int w = 0; w < kWriters; ++w)
