@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "router/lib/api/api.h"
 #include "router/lib/command/cif.h"
@@ -52,8 +53,10 @@ void Run(const Step& s) {
 
 #define STEP(f) Step{#f, f}
 
-void BuildPrefix(char* out, const char* fmt, const char* name) {
-  std::snprintf(out, ENV_PARAM_NAME_LEN, fmt, name);
+// "<scope>.<name>." cut to the width of a name.
+void BuildPrefix(char* out, char scope, const char* name) {
+  std::string text = std::string(1, scope) + "." + name + ".";
+  std::snprintf(out, ENV_PARAM_NAME_LEN, "%.79s", text.c_str());
 }
 
 void MapParameterArea() {
@@ -65,8 +68,9 @@ void MapParameterArea() {
     // the meantime keeps its entries.
   }
   if (!p) {
-    err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "cannot create shared memory segment for qbx parameters",
-                           -1);
+    if (err_global_trace_id)
+      err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "cannot create shared memory segment for qbx parameters",
+                             -1);
     knl_assert(0, "env_param_space_p", __FILE__, __LINE__);
   }
   env_param_space_p = static_cast<env_param_entry_t*>(p);
@@ -81,7 +85,9 @@ env_param_entry_t* FindParameter(int cls, const char* group_prefix, const char* 
   const char* prefix = cls == ENV_PRM_CLASS_GROUP ? group_prefix : g_user_par_prefix;
   if (std::strlen(prefix) + std::strlen(name) >= ENV_PARAM_NAME_LEN)
     knl_die("par_name too long in call to env_prm_get/set_parameter().", __FILE__, __LINE__);
-  std::snprintf(full_par_name, sizeof full_par_name, "%s%s", prefix, name);
+  size_t lp = std::strlen(prefix), ln = std::strlen(name);
+  std::memcpy(full_par_name, prefix, lp);
+  std::memcpy(full_par_name + lp, name, ln + 1);
   MapParameterArea();
   env_param_entry_t* free_slot = nullptr;
   for (int i = 0; i < ENV_PARAM_ENTRIES; ++i) {
@@ -148,7 +154,7 @@ qbx_status_t SetParameter(int cls, const char* group_prefix, const char* name, c
   AreaWriteLock lock;
   env_param_entry_t* e = FindParameter(cls, group_prefix, name);
   if (!e) {
-    err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "couldn't get ENV parameter space", -1);
+    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "couldn't get ENV parameter space", -1);
     return KNL_STS_SYSTEM;
   }
   // The name first, then the value: a reader never sees a value under a
@@ -161,7 +167,7 @@ qbx_status_t SetParameter(int cls, const char* group_prefix, const char* name, c
 void RebuildGroupPrefix() {
   char group[ENV_PARAM_VALUE_LEN];
   GetParameter(ENV_PRM_CLASS_USER, nullptr, "group", group, sizeof group);
-  BuildPrefix(g_group_par_prefix, "g.%s.", group);
+  BuildPrefix(g_group_par_prefix, 'g', group);
 }
 
 }  // namespace
@@ -216,7 +222,7 @@ void env_register_args(unsigned argc, char** argv) {
 void env_first_call(void) {
   char user[81];
   knl_get_my_username(user, sizeof user);
-  BuildPrefix(g_user_par_prefix, "u.%s.", user);
+  BuildPrefix(g_user_par_prefix, 'u', user);
   RebuildGroupPrefix();
 }
 
@@ -237,7 +243,7 @@ void env__prm_get_parameter(int cls, const char* group_prefix, const char* name,
 
 void env_prm_get_parameter_for_group(const char* group, const char* name, char* buffer, size_t buffer_length) {
   char prefix[ENV_PARAM_NAME_LEN];
-  BuildPrefix(prefix, "g.%s.", group);
+  BuildPrefix(prefix, 'g', group);
   GetParameter(ENV_PRM_CLASS_GROUP, prefix, name, buffer, buffer_length);
 }
 
@@ -251,7 +257,7 @@ qbx_status_t env__prm_set_parameter(int cls, const char* group_prefix, const cha
 
 qbx_status_t env_prm_set_parameter_for_group(const char* group, const char* name, const char* value) {
   char prefix[ENV_PARAM_NAME_LEN];
-  BuildPrefix(prefix, "g.%s.", group);
+  BuildPrefix(prefix, 'g', group);
   return SetParameter(ENV_PRM_CLASS_GROUP, prefix, name, value);
 }
 

@@ -107,6 +107,14 @@ void PointAtGroupTraceId() {
 }
 
 void retrieve_err_global_data() {
+  // Finding the trace id may map the shared area, which may trace or log:
+  // those inner calls do not reload again.
+  static bool in_retrieve = false;
+  if (in_retrieve) return;
+  struct Guard {
+    Guard() { in_retrieve = true; }
+    ~Guard() { in_retrieve = false; }
+  } guard;
   if (PointsAtDummy() && !err_last_call_called) {
     if (cif_am_i_acp() || cif_am_i_csv()) {
       if (env_prm_set_parameter(ENV_PRM_CLASS_GROUP, kTraceIdName, "0001") == QBX_STS_OK) PointAtGroupTraceId();
