@@ -39,7 +39,7 @@ ServerFileExtensions ServerExtensionsFor(const std::string& env) {
   return {};
 }
 
-void GetEditFilePaths(const GenerationSettings& s, const JobValues& job, const std::string& mode,
+void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const std::string& mode,
                       const std::string& kind, EditFilePaths& paths) {
   if (!IsKnownKind(kind)) return;
   const ServerFileExtensions x = ServerExtensionsFor(s.ServerEnv);

@@ -16,7 +16,7 @@ struct StepFailed {
 
 class Sequence {
  public:
-  Sequence(GeneratorContext& ctx, const GenerationSteps& steps) : ctx_(ctx), s_(steps) {
+  Sequence(GeneratorContext& ctx, const SequenceSteps& steps) : ctx_(ctx), s_(steps) {
     const GenerationSettings& g = ctx.settings;
     vb432_ = g.TemplateVersion == "VB432";
     client_only_ = g.ProjectType == "ClientOnly";
@@ -37,11 +37,11 @@ class Sequence {
     if (!status.empty()) Log(status);
     ctx_.PumpEvents();
   }
-  void Build(const GenerationSteps::ListStep& step, const std::string& status) {
+  void Build(const SequenceSteps::ListStep& step, const std::string& status) {
     if (step) step();
     Done(status);
   }
-  void Must(const GenerationSteps::MessageStep& step, const std::string& mode, const std::string& status) {
+  void Must(const SequenceSteps::MessageStep& step, const std::string& mode, const std::string& status) {
     std::string message = step ? step(mode) : std::string();
     if (!message.empty()) throw StepFailed{message};
     Done(status);
@@ -49,7 +49,7 @@ class Sequence {
   // A template scanned at most once per run. A scan is repeated when a job
   // needs the working copy and the earlier scan ran without writing it, and
   // a failed scan leaves no mark, so a later job tries it again.
-  void ScanOnce(const char* name, const GenerationSteps::MessageStep& step, const std::string& mode,
+  void ScanOnce(const char* name, const SequenceSteps::MessageStep& step, const std::string& mode,
                 const std::string& status) {
     auto mark = ctx_.scan_marks.find(name);
     if (mark != ctx_.scan_marks.end() && (mark->second == "NEW" || mode != "NEW")) return;
@@ -97,19 +97,19 @@ class Sequence {
     for (int r = 1; r <= d.ChildTabCount() && r <= static_cast<int>(child_flags.size()); ++r)
       d.SetChildTabNewFlag(r, child_flags[static_cast<std::size_t>(r) - 1]);
   }
+  const std::string& Mode(JobFile f) const { return ctx_.job.FileMode(f); }
   std::string ExtFlag(int n) const { return ctx_.design != nullptr ? ctx_.design->ExtFormFlag(n) : "N"; }
 
   GeneratorContext& ctx_;
-  const GenerationSteps& s_;
+  const SequenceSteps& s_;
   bool vb432_, client_only_, server_only_, server_, ntx12_, txx02_;
 };
 
 void Sequence::MasterTable() {
-  const FileModes& m = ctx_.job.Modes;
-  const std::string& job_mode = ctx_.job.JobMode;
+    const std::string& job_mode = ctx_.job.JobMode;
   Must(s_.GetOldInfoMTAB, job_mode, "Log status: MTAB old info retrieved.");
   if (vb432_ && !client_only_)
-    Must(s_.GetOldInfoProps, m.Entity, "Log status: MTAB DB entity old info retrieved.");
+    Must(s_.GetOldInfoProps, Mode(JobFile::EntityClass), "Log status: MTAB DB entity old info retrieved.");
   Build(s_.InitEventsBFRM, "Log status: MTAB main form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
@@ -143,7 +143,7 @@ void Sequence::MasterTable() {
   if (vb432_ && !client_only_)
     Build(s_.AnalyzeOldProps, "Log status: MTAB DB entity old info regarding properties analyzed.");
 
-  if (!server_only_) ScanOnce("BFRM", s_.ScanTemplateBFRM, m.Form, "Log status: MTAB main form template scanned.");
+  if (!server_only_) ScanOnce("BFRM", s_.ScanTemplateBFRM, Mode(JobFile::Form), "Log status: MTAB main form template scanned.");
   std::string ext_mode;
   for (int n = 1; n <= 8; ++n)
     if (ExtFlag(n) == "I") ext_mode = "NEW";
@@ -152,16 +152,16 @@ void Sequence::MasterTable() {
       if (ExtFlag(n) == "Y") ext_mode = "OLD";
   if (!server_only_ && !vb432_ && !ext_mode.empty())
     ScanOnce("ExtFRM", s_.ScanTemplateExtFRM, ext_mode, "Log status: MTAB extended form template scanned.");
-  ScanOnce("CBAS", s_.ScanTemplateCBAS, m.Control, "Log status: MTAB C.BAS template scanned.");
-  if (!client_only_) ScanOnce("OBAS", s_.ScanTemplateOBAS, m.Database, "Log status: MTAB O.BAS template scanned.");
+  ScanOnce("CBAS", s_.ScanTemplateCBAS, Mode(JobFile::ControlModule), "Log status: MTAB C.BAS template scanned.");
+  if (!client_only_) ScanOnce("OBAS", s_.ScanTemplateOBAS, Mode(JobFile::DatabaseModule), "Log status: MTAB O.BAS template scanned.");
   if (!client_only_ && vb432_)
-    ScanOnce("DCLS", s_.ScanTemplateDCLS, m.Entity, "Log status: MTAB D.CLS template scanned.");
+    ScanOnce("DCLS", s_.ScanTemplateDCLS, Mode(JobFile::EntityClass), "Log status: MTAB D.CLS template scanned.");
   if (server_) {
-    ScanOnce("RSRV", s_.ScanTemplateRSRV, m.ReadServer, "Log status: MTAB Read part (server) template scanned.");
-    ScanOnce("WSRV", s_.ScanTemplateWSRV, m.WriteServer, "Log status: MTAB Write part (server) template scanned.");
+    ScanOnce("RSRV", s_.ScanTemplateRSRV, Mode(JobFile::ReadServer), "Log status: MTAB Read part (server) template scanned.");
+    ScanOnce("WSRV", s_.ScanTemplateWSRV, Mode(JobFile::WriteServer), "Log status: MTAB Write part (server) template scanned.");
   }
 
-  if (!server_only_) MustEdit("BFRM", m.Form, "Log status: MTAB main form source code edited.");
+  if (!server_only_) MustEdit("BFRM", Mode(JobFile::Form), "Log status: MTAB main form source code edited.");
   std::string ext_message;
   if (!vb432_ && !server_only_) {
     for (int n = 1; n <= 8; ++n) {
@@ -176,24 +176,23 @@ void Sequence::MasterTable() {
     }
   }
   if (!ext_message.empty()) throw StepFailed{ext_message};
-  MustEdit("CBAS", m.Control, "Log status: MTAB C.BAS source code edited.");
-  if (!client_only_) FramedEdit("OBAS", m.Database, "Log status: MTAB O.BAS source code edited.");
-  if (vb432_ && !client_only_) MustEdit("DCLS", m.Entity, "Log status: MTAB D.CLS source code edited.");
+  MustEdit("CBAS", Mode(JobFile::ControlModule), "Log status: MTAB C.BAS source code edited.");
+  if (!client_only_) FramedEdit("OBAS", Mode(JobFile::DatabaseModule), "Log status: MTAB O.BAS source code edited.");
+  if (vb432_ && !client_only_) MustEdit("DCLS", Mode(JobFile::EntityClass), "Log status: MTAB D.CLS source code edited.");
   if (!server_) return;
-  MustEdit("TBAS", m.TpClient, "Log status: MTAB TP part client source code edited.");
-  MustEdit("TSRV", m.TaskFile, "Log status: MTAB TP part server source code edited.");
-  MustEdit("ASRV", m.AsciiWorkspace, "Log status: MTAB Workspace (ASCII) part server source code edited.");
+  MustEdit("TBAS", Mode(JobFile::TpClientModule), "Log status: MTAB TP part client source code edited.");
+  MustEdit("TSRV", Mode(JobFile::TaskFile), "Log status: MTAB TP part server source code edited.");
+  MustEdit("ASRV", Mode(JobFile::AsciiWorkspace), "Log status: MTAB Workspace (ASCII) part server source code edited.");
   if (!ntx12_)
-    MustEdit("DSRV", m.ConvWorkspace, "Log status: MTAB Workspace (converted) part server source code edited.");
+    MustEdit("DSRV", Mode(JobFile::ConvertedWorkspace), "Log status: MTAB Workspace (converted) part server source code edited.");
   if (!ntx12_ && !txx02_)
-    MustEdit("CSRV", m.Conversion, "Log status: MTAB Conversion part server source code edited.");
-  FramedEdit("RSRV", m.ReadServer, "Log status: MTAB Read part server source code edited.");
-  FramedEdit("WSRV", m.WriteServer, "Log status: MTAB Write part server source code edited.");
+    MustEdit("CSRV", Mode(JobFile::ConversionFile), "Log status: MTAB Conversion part server source code edited.");
+  FramedEdit("RSRV", Mode(JobFile::ReadServer), "Log status: MTAB Read part server source code edited.");
+  FramedEdit("WSRV", Mode(JobFile::WriteServer), "Log status: MTAB Write part server source code edited.");
 }
 
 void Sequence::MasterTableWeb() {
-  const FileModes& m = ctx_.job.Modes;
-  Must(s_.GetOldInfoWEB, ctx_.job.JobMode, "Log status: MTAB old info retrieved.");
+    Must(s_.GetOldInfoWEB, ctx_.job.JobMode, "Log status: MTAB old info retrieved.");
   Build(s_.InitEventsLALX, "Log status: MTAB form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
@@ -203,14 +202,13 @@ void Sequence::MasterTableWeb() {
   Build(s_.InitEventsHHTM, "Log status: MTAB html events initialized.");
   Build(s_.SetDesignIndexes, "Log status: MTAB internal DB indexes set.");
   Build(s_.AnalyzeOldFieldsWEB, "Log status: MTAB old info regarding fields analyzed.");
-  ScanOnce("LALX", s_.ScanTemplateLALX, m.WebLayout, "Log status: MTAB form template scanned.");
-  MustEdit("LALX", m.WebLayout, "Log status: MTAB form source code edited.");
-  MustEdit("HHTM", m.WebPage, "Log status: MTAB html source code edited.");
+  ScanOnce("LALX", s_.ScanTemplateLALX, Mode(JobFile::WebLayout), "Log status: MTAB form template scanned.");
+  MustEdit("LALX", Mode(JobFile::WebLayout), "Log status: MTAB form source code edited.");
+  MustEdit("HHTM", Mode(JobFile::WebPage), "Log status: MTAB html source code edited.");
 }
 
 void Sequence::SelectTable() {
-  const FileModes& m = ctx_.job.Modes;
-  const bool modal = ctx_.job.gVsModalFlag == "Y";
+    const bool modal = ctx_.ModalJob();
   const std::string suffix = modal ? "(modal)." : "(non modal).";
   auto pair = [&](const char* plain, const char* find) { return std::string(modal ? find : plain); };
   // The status line of these edits comes before the check of the message.
@@ -220,7 +218,7 @@ void Sequence::SelectTable() {
     if (!message.empty()) throw StepFailed{message};
   };
   Must(s_.GetOldInfoSTAB, ctx_.job.JobMode, "Log status: STAB old info retrieved.");
-  if (vb432_ && !client_only_) Must(s_.GetOldInfoProps, m.Entity, "Log status: STAB DB entity old info retrieved.");
+  if (vb432_ && !client_only_) Must(s_.GetOldInfoProps, Mode(JobFile::EntityClass), "Log status: STAB DB entity old info retrieved.");
   Build(s_.InitEventsSBFRM, "Log status: STAB form events initialized.");
   Build(s_.InitEventsSCBAS, "Log status: STAB C.BAS events initialized.");
   Build(s_.InitEventsSOBAS, "Log status: STAB O.BAS events initialized.");
@@ -239,22 +237,22 @@ void Sequence::SelectTable() {
     Build(s_.AnalyzeOldPropsSTAB, "Log status: STAB DB entity old info regarding properties analyzed.");
   // The select-table templates depend on the module's modal flag: scanned
   // in every job.
-  if (!server_only_) Must(s_.ScanTemplateSBFRM, m.Form, "Log status: STAB form template scanned.");
-  if (vb432_ && !client_only_) Must(s_.ScanTemplateSDCLS, m.Entity, "Log status: STAB D.CLS template scanned.");
-  if (!server_only_) edit(pair("SBFRM", "FBFRM"), m.Form, "Log status: STAB form source code edited " + suffix);
-  edit(pair("SCBAS", "FCBAS"), m.Control, "Log status: STAB C.BAS source code edited " + suffix);
-  if (!client_only_) edit(pair("SOBAS", "FOBAS"), m.Database, "Log status: STAB O.BAS source code edited " + suffix);
+  if (!server_only_) Must(s_.ScanTemplateSBFRM, Mode(JobFile::Form), "Log status: STAB form template scanned.");
+  if (vb432_ && !client_only_) Must(s_.ScanTemplateSDCLS, Mode(JobFile::EntityClass), "Log status: STAB D.CLS template scanned.");
+  if (!server_only_) edit(pair("SBFRM", "FBFRM"), Mode(JobFile::Form), "Log status: STAB form source code edited " + suffix);
+  edit(pair("SCBAS", "FCBAS"), Mode(JobFile::ControlModule), "Log status: STAB C.BAS source code edited " + suffix);
+  if (!client_only_) edit(pair("SOBAS", "FOBAS"), Mode(JobFile::DatabaseModule), "Log status: STAB O.BAS source code edited " + suffix);
   if (vb432_ && !client_only_)
-    edit(pair("SDCLS", "FDCLS"), m.Entity, "Log status: STAB D.CLS source code edited " + suffix);
+    edit(pair("SDCLS", "FDCLS"), Mode(JobFile::EntityClass), "Log status: STAB D.CLS source code edited " + suffix);
   if (!server_) return;
-  edit(pair("STBAS", "FTBAS"), m.TpClient, "Log status: STAB TP part client source code edited " + suffix);
-  MustEdit("STSRV", m.TaskFile, "Log status: STAB TP part server source code edited.");
-  MustEdit("SASRV", m.AsciiWorkspace, "Log status: STAB Workspace (ASCII) part server source code edited.");
+  edit(pair("STBAS", "FTBAS"), Mode(JobFile::TpClientModule), "Log status: STAB TP part client source code edited " + suffix);
+  MustEdit("STSRV", Mode(JobFile::TaskFile), "Log status: STAB TP part server source code edited.");
+  MustEdit("SASRV", Mode(JobFile::AsciiWorkspace), "Log status: STAB Workspace (ASCII) part server source code edited.");
   if (!ntx12_)
-    MustEdit("SDSRV", m.ConvWorkspace, "Log status: STAB Workspace (converted) part server source code edited.");
+    MustEdit("SDSRV", Mode(JobFile::ConvertedWorkspace), "Log status: STAB Workspace (converted) part server source code edited.");
   if (!ntx12_ && !txx02_)
-    MustEdit("SCSRV", m.Conversion, "Log status: STAB Conversion part server source code edited.");
-  MustEdit("SRSRV", m.ReadServer, "Log status: STAB Read part server source code edited.");
+    MustEdit("SCSRV", Mode(JobFile::ConversionFile), "Log status: STAB Conversion part server source code edited.");
+  MustEdit("SRSRV", Mode(JobFile::ReadServer), "Log status: STAB Read part server source code edited.");
 }
 
 void Sequence::DictionaryObject() {
@@ -269,8 +267,8 @@ void Sequence::DictionaryObject() {
 
 }  // namespace
 
-GenerationSteps EngineSteps(GeneratorContext& ctx) {
-  GenerationSteps s;
+SequenceSteps EngineSteps(GeneratorContext& ctx) {
+  SequenceSteps s;
   GeneratorContext* c = &ctx;
   auto bind = [c](std::string (*scan)(GeneratorContext&, const std::string&)) {
     return [c, scan](const std::string& mode) { return scan(*c, mode); };
@@ -286,7 +284,7 @@ GenerationSteps EngineSteps(GeneratorContext& ctx) {
   return s;
 }
 
-std::string RunStepSequence(GeneratorContext& ctx, const GenerationSteps& steps, const std::string& dispatch_kind) {
+std::string RunStepSequence(GeneratorContext& ctx, const SequenceSteps& steps, const std::string& dispatch_kind) {
   Sequence sequence(ctx, steps);
   try {
     if (dispatch_kind == "M_TAB") sequence.MasterTable();
@@ -297,6 +295,15 @@ std::string RunStepSequence(GeneratorContext& ctx, const GenerationSteps& steps,
     return f.message;
   }
   return {};
+}
+
+std::string RunSequenceForJob(GeneratorContext& ctx, const SequenceSteps& steps, std::string_view dispatch_kind,
+                              const GenerationSettings& settings, JobContext& job) {
+  ctx.settings = settings;
+  ctx.job = job;
+  std::string message = RunStepSequence(ctx, steps, std::string(dispatch_kind));
+  job.LogStatusLines = ctx.job.LogStatusLines;
+  return message;
 }
 
 }  // namespace generator

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "design/generator/engine/context.h"
 
@@ -12,7 +13,7 @@ namespace generator {
 // The steps a sequence calls. The design reader and the client, server, web
 // and dictionary generation register theirs; EngineSteps fills the scans and
 // the edit of this engine. A step that is not registered is passed over.
-struct GenerationSteps {
+struct SequenceSteps {
   using MessageStep = std::function<std::string(const std::string& mode)>;
   using ListStep = std::function<void()>;
 
@@ -40,12 +41,17 @@ struct GenerationSteps {
 };
 
 // The engine's own steps: its template scans and the edit engine.
-GenerationSteps EngineSteps(GeneratorContext& ctx);
+SequenceSteps EngineSteps(GeneratorContext& ctx);
 
 // Runs the sequence of `dispatch_kind` ("M_TAB", "M_TABWEB", "S_TAB",
 // "DICTIONARY_OBJECT"); any other kind runs no step. Returns an empty text
 // when the sequence ran to its end, else the message of the failed step.
 // Status lines go to ctx.job.LogStatusLines.
-std::string RunStepSequence(GeneratorContext& ctx, const GenerationSteps& steps, const std::string& dispatch_kind);
+std::string RunStepSequence(GeneratorContext& ctx, const SequenceSteps& steps, const std::string& dispatch_kind);
+
+// The same for the driver's job loop: the run's settings and the job are
+// taken into `ctx`, and the job's status lines are given back to `job`.
+std::string RunSequenceForJob(GeneratorContext& ctx, const SequenceSteps& steps, std::string_view dispatch_kind,
+                              const GenerationSettings& settings, JobContext& job);
 
 }  // namespace generator

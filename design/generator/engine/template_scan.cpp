@@ -399,7 +399,7 @@ std::string ScanTemplateBFRM(GeneratorContext& ctx, const std::string& mode) {
 std::string ScanTemplateSBFRM(GeneratorContext& ctx, const std::string& mode) {
   TemplatePieces& p = ctx.pieces;
   const bool vb432 = ctx.settings.TemplateVersion == "VB432", fresh = mode == "NEW";
-  const bool modal = ctx.job.gVsModalFlag == "Y";
+  const bool modal = ctx.ModalJob();
   const std::string f = kField;
   std::vector<ScanTest> tests;
   tests.push_back(OptionFrame(&p.SBFRMOptionFrameHead, &p.SBFRMOptionButtonBlock, &p.SBFRMOptionFrameEnd, vb432));
@@ -510,7 +510,7 @@ std::string ScanTemplateDCLS(GeneratorContext& ctx, const std::string& mode) {
 
 std::string ScanTemplateSDCLS(GeneratorContext& ctx, const std::string& mode) {
   TemplatePieces& p = ctx.pieces;
-  const bool modal = ctx.job.gVsModalFlag == "Y";
+  const bool modal = ctx.ModalJob();
   std::vector<ScanTest> tests;
   for (auto [start, text] : {std::pair{std::string("Public Property Get F_Z_TNAME_Z_Z_CNAME_Z"), &p.SDCLSGetProperty},
                              std::pair{std::string("Public Property Let F_Z_TNAME_Z_Z_CNAME_Z"), &p.SDCLSLetProperty}})

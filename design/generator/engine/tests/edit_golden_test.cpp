@@ -155,7 +155,7 @@ class SequenceGoldenTest : public EngineTest {};
 TEST_F(SequenceGoldenTest, AMasterTableJobFromEndToEndWithTheEngineSteps) {
   UseRepositoryTemplates("VB4");
   ctx.job.JobMode = "NEW";
-  GenerationSteps steps = EngineSteps(ctx);
+  SequenceSteps steps = EngineSteps(ctx);
   steps.InitEventsBFRM = [this] { BuildVb4Lists(ctx.lists); };
   ASSERT_EQ(RunStepSequence(ctx, steps, "M_TAB"), "");
   ExpectGolden("VB4_custB.FRM", Read(Client("custB.FRM")));

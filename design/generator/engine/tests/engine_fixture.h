@@ -24,6 +24,7 @@ class StubDesign : public DesignAccess {
  public:
   std::map<int, std::string> control_names;
   std::map<int, std::vector<int>> lov_rows;
+  std::string modal_flag;
   std::string ext_flags = "NNNNNNNN";
   struct RelTab {
     std::string saved, mode, backup;
@@ -39,6 +40,7 @@ class StubDesign : public DesignAccess {
     auto it = lov_rows.find(row);
     return it == lov_rows.end() ? std::vector<int>{} : it->second;
   }
+  std::string ModalFlag() const override { return modal_flag; }
   std::string ExtFormFlag(int n) const override { return ext_flags.substr(static_cast<std::size_t>(n - 1), 1); }
   int RelTabCount() const override { return static_cast<int>(rel_tabs.size()); }
   std::string RelTabSavedFlag(int r) const override { return rel_tabs[r - 1].saved; }
@@ -88,6 +90,7 @@ class EngineTest : public ::testing::Test {
     ctx.settings.TemplateVersion = "VB4";
     ctx.job.ModulePrefix = "cust";
     ctx.job.JobKind = "M_TAB";
+    ctx.job.FileModes.fill("NEW");
     ctx.design = &design;
     for (const char* name : kHandlerNames) {
       std::string handler = name;

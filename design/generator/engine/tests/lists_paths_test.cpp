@@ -107,7 +107,7 @@ TEST(EditFilePaths, NamesPerKindModeAndEnvironment) {
     s.Dataset = "KIVROD";
     s.ServerEnv = c.env;
     s.PlainServerEnv = c.plain;
-    JobValues job;
+    JobContext job;
     job.ModulePrefix = "cust";
     EditFilePaths p;
     GetEditFilePaths(s, job, c.mode, c.kind, p);
@@ -120,7 +120,7 @@ TEST(EditFilePaths, NamesPerKindModeAndEnvironment) {
 
 TEST(EditFilePaths, UnknownKindKeepsTheCallersValues) {
   GenerationSettings s;
-  JobValues job;
+  JobContext job;
   EditFilePaths p{"a", "b", "c"};
   GetEditFilePaths(s, job, "NEW", "XFRM", p);
   EXPECT_EQ(p.input, "a");

@@ -15,7 +15,7 @@ class StepSequenceTest : public ::testing::Test {
  protected:
   GeneratorContext ctx;
   StubDesign design;
-  GenerationSteps steps;
+  SequenceSteps steps;
   std::vector<std::string> trace;
   std::map<std::string, std::string> fail;  // step or "Edit <kind>" -> message
   std::function<void(const std::string& kind)> on_edit;
@@ -25,6 +25,7 @@ class StepSequenceTest : public ::testing::Test {
     ctx.settings.TemplateVersion = "VB4";
     ctx.job.JobMode = "NEW";
     ctx.job.CurrentModule = "CUSTOMER";
+    ctx.job.FileModes.fill("NEW");
 #define LIST_STEP(name) steps.name = [this] { trace.push_back(#name); };
 #define MESSAGE_STEP(name)                                 \
   steps.name = [this](const std::string& mode) {           \
@@ -60,6 +61,7 @@ class StepSequenceTest : public ::testing::Test {
     };
   }
 
+  void SetMode(JobFile f, const std::string& mode) { ctx.job.FileModes[static_cast<size_t>(f)] = mode; }
   std::string Run(const std::string& kind) {
     trace.clear();
     ctx.job.LogStatusLines.clear();
@@ -135,7 +137,7 @@ TEST_F(StepSequenceTest, ConditionsOfVersionProjectTypeAndServerEnvironment) {
 TEST_F(StepSequenceTest, ExtendedFormsKeptAndInserted) {
   design.ext_flags = "NYNNINNN";
   ctx.job.JobMode = "OLD";
-  ctx.job.Modes.Form = "OLD";
+  SetMode(JobFile::Form, "OLD");
   ASSERT_EQ(Run("M_TAB"), "");
   for (const char* e : {"qvd_screen_panels_GetRec CUSTOMER WOLK_PC_DBOX_E2", "InitEventsExtFRM 2",
                         "qvd_screen_panels_GetRec CUSTOMER WOLK_PC_DBOX_E5", "InitEventsExtFRM 5",
@@ -188,8 +190,8 @@ TEST_F(StepSequenceTest, NewDatabaseModuleInAnOldJobGetsEveryTableAndTheMarksCom
   design.rel_tabs = {{"Y", "", ""}, {"N", "S", ""}};
   design.child_flags = {"", "Y"};
   ctx.job.JobMode = "OLD";
-  ctx.job.Modes.Control = "OLD";
-  ctx.job.Modes.Database = "NEW";
+  SetMode(JobFile::ControlModule, "OLD");
+  SetMode(JobFile::DatabaseModule, "NEW");
   std::string seen;
   on_edit = [&](const std::string& kind) {
     if (kind == "OBAS")
@@ -202,10 +204,10 @@ TEST_F(StepSequenceTest, NewDatabaseModuleInAnOldJobGetsEveryTableAndTheMarksCom
   EXPECT_EQ(design.child_flags, (std::vector<std::string>{"", "Y"}));
 
   // Not framed when the earlier file exists; not restored after a failure.
-  ctx.job.Modes.Database = "OLD";
+  SetMode(JobFile::DatabaseModule, "OLD");
   ASSERT_EQ(Run("M_TAB"), "");
   EXPECT_EQ(seen, "SY");
-  ctx.job.Modes.Database = "NEW";
+  SetMode(JobFile::DatabaseModule, "NEW");
   fail["Edit OBAS"] = "Error during write to file C:\\PRJ\\custO.TMP";
   EXPECT_EQ(Run("M_TAB"), "Error during write to file C:\\PRJ\\custO.TMP");
   EXPECT_EQ(design.rel_tabs[1].mode, "R");
@@ -214,11 +216,11 @@ TEST_F(StepSequenceTest, NewDatabaseModuleInAnOldJobGetsEveryTableAndTheMarksCom
 TEST_F(StepSequenceTest, TemplatesAreScannedOncePerRunInTheModeEachJobNeeds) {
   // First job: the earlier form exists, the template is scanned without a
   // working copy.
-  ctx.job.Modes.Form = "OLD";
+  SetMode(JobFile::Form, "OLD");
   ASSERT_EQ(Run("M_TAB"), "");
   EXPECT_TRUE(Called("ScanTemplateBFRM OLD"));
   // Second job needs the working copy: the template is scanned again.
-  ctx.job.Modes.Form = "NEW";
+  SetMode(JobFile::Form, "NEW");
   ASSERT_EQ(Run("M_TAB"), "");
   EXPECT_TRUE(Called("ScanTemplateBFRM NEW"));
   EXPECT_FALSE(Called("ScanTemplateCBAS NEW"));
@@ -226,7 +228,7 @@ TEST_F(StepSequenceTest, TemplatesAreScannedOncePerRunInTheModeEachJobNeeds) {
   EXPECT_NE(std::find(s.begin(), s.end(), "Log status: MTAB main form template scanned."), s.end());
   EXPECT_EQ(std::find(s.begin(), s.end(), "Log status: MTAB C.BAS template scanned."), s.end());
   // Third job: nothing is scanned and no scan is logged.
-  ctx.job.Modes.Form = "OLD";
+  SetMode(JobFile::Form, "OLD");
   ASSERT_EQ(Run("M_TAB"), "");
   EXPECT_FALSE(Called("ScanTemplateBFRM OLD"));
   EXPECT_FALSE(Called("ScanTemplateBFRM NEW"));
@@ -245,7 +247,7 @@ TEST_F(StepSequenceTest, AFailedScanFailsItsJobAndIsTriedAgainByTheNext) {
 TEST_F(StepSequenceTest, SelectTableJobsUseTheModalKindsAndScanEveryTime) {
   ctx.settings.TemplateVersion = "VB432";
   ctx.settings.ServerEnv = "QYX01";
-  ctx.job.gVsModalFlag = "Y";
+  design.modal_flag = "Y";
   ASSERT_EQ(Run("S_TAB"), "");
   EXPECT_EQ(trace, (std::vector<std::string>{
                        "GetOldInfoSTAB NEW", "GetOldInfoProps NEW", "InitEventsSBFRM", "InitEventsSCBAS",
@@ -257,7 +259,7 @@ TEST_F(StepSequenceTest, SelectTableJobsUseTheModalKindsAndScanEveryTime) {
                        "Edit SCSRV NEW", "Edit SRSRV NEW"}));
   EXPECT_EQ(Status()[17], "Log status: STAB form source code edited (modal).");
 
-  ctx.job.gVsModalFlag = "N";
+  design.modal_flag = "N";
   fail["Edit SCBAS"] = "Can not open x";
   EXPECT_EQ(Run("S_TAB"), "Can not open x");
   EXPECT_TRUE(Called("ScanTemplateSBFRM NEW"));  // scanned again in this job
@@ -283,6 +285,22 @@ TEST_F(StepSequenceTest, WebDictionaryAndOtherJobKinds) {
   EXPECT_TRUE(trace.empty());
   ASSERT_EQ(Run("S_TABWEB"), "");
   EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(StepSequenceTest, TheDriversJobGetsTheStatusLinesBack) {
+  GenerationSettings settings;
+  settings.TemplateVersion = "VB4";
+  settings.ProjectType = "ServerOnly";
+  JobContext job;
+  job.JobMode = "NEW";
+  job.FileModes.fill("NEW");
+  job.LogStatusLines = "\r\nLog status: Design DB read and analyzed.";
+  trace.clear();
+  ASSERT_EQ(RunSequenceForJob(ctx, steps, "M_TAB", settings, job), "");
+  EXPECT_FALSE(Called("Edit BFRM NEW"));  // the driver's settings were used
+  EXPECT_EQ(job.LogStatusLines.rfind("\r\nLog status: Design DB read and analyzed.\r\nLog status: MTAB old info", 0),
+            0u);
+  EXPECT_EQ(job.LogStatusLines, ctx.job.LogStatusLines);
 }
 
 }  // namespace

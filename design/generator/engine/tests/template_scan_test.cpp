@@ -233,14 +233,14 @@ TEST_F(ScanTest, SelectTableTemplatesFollowTheModalFlag) {
   SetTemplate("STABFI_B.FRM", {"find", "Sub Z_FNAME_FORM_Z_Change()", "' find", "End Sub"});
   SetTemplate("STABVB_D.CLS", {"Public Property Get F_Z_TNAME_Z_Z_CNAME_Z()", "End Property", "rest"});
   SetTemplate("STABFI_D.CLS", {"Public Property Let F_Z_TNAME_Z_Z_CNAME_Z(v)", "End Property", "find rest"});
-  ctx.job.gVsModalFlag = "Y";
+  design.modal_flag = "Y";
   ASSERT_EQ(ScanTemplateSBFRM(ctx, "NEW"), "");
   ASSERT_EQ(ScanTemplateSDCLS(ctx, "NEW"), "");
   EXPECT_EQ(Read(Client("STABFIND.FRM")), Crlf({"find"}));
   EXPECT_EQ(Read(Client("STFIDCLS.CLS")), Crlf({"find rest"}));
   EXPECT_EQ(ctx.pieces.SBFRMFieldChangeProc, "Sub Z_FNAME_FORM_Z_Change()\r\n' find\r\nEnd Sub");
   EXPECT_EQ(ctx.pieces.SDCLSLetProperty, "Public Property Let F_Z_TNAME_Z_Z_CNAME_Z(v)\r\nEnd Property");
-  ctx.job.gVsModalFlag = "y";
+  design.modal_flag = "y";
   ASSERT_EQ(ScanTemplateSBFRM(ctx, "NEW"), "");
   ASSERT_EQ(ScanTemplateSDCLS(ctx, "NEW"), "");
   EXPECT_EQ(Read(Client("STABMAIN.FRM")), Crlf({"list"}));
