@@ -97,6 +97,11 @@ class Sequence {
     for (int r = 1; r <= d.ChildTabCount() && r <= static_cast<int>(child_flags.size()); ++r)
       d.SetChildTabNewFlag(r, child_flags[static_cast<std::size_t>(r) - 1]);
   }
+  // The captions of extended form n; the result is not looked at.
+  void ReadPanel(int n) {
+    if (s_.qvd_screen_panels_GetRec)
+      s_.qvd_screen_panels_GetRec(ctx_.job.CurrentModule, "WOLK_PC_DBOX_E" + std::to_string(n));
+  }
   const std::string& Mode(JobFile f) const { return ctx_.job.FileMode(f); }
   std::string ExtFlag(int n) const { return ctx_.design != nullptr ? ctx_.design->ExtFormFlag(n) : "N"; }
 
@@ -113,7 +118,7 @@ void Sequence::MasterTable() {
   Build(s_.InitEventsBFRM, "Log status: MTAB main form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
-    if (s_.qvd_screen_panels_GetRec) s_.qvd_screen_panels_GetRec(ctx_.job.CurrentModule, "WOLK_PC_DBOX_E" + std::to_string(n));
+    ReadPanel(n);
     if (vb432_) {
       Done("");
       continue;
@@ -196,7 +201,7 @@ void Sequence::MasterTableWeb() {
   Build(s_.InitEventsLALX, "Log status: MTAB form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
-    if (s_.qvd_screen_panels_GetRec) s_.qvd_screen_panels_GetRec(ctx_.job.CurrentModule, "WOLK_PC_DBOX_E" + std::to_string(n));
+    ReadPanel(n);
     Done("");
   }
   Build(s_.InitEventsHHTM, "Log status: MTAB html events initialized.");

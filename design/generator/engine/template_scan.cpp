@@ -384,7 +384,8 @@ std::string ScanTemplateBFRM(GeneratorContext& ctx, const std::string& mode) {
   tests.push_back(DroppedRegion("save_record_TEST_TEMPLATE", fresh));
   tests.push_back(Procedure("Sub " + k + "_Change", "End Sub", &p.BFRMKeyChangeProc, true, Upcase(k)));
   tests.push_back(Procedure("Sub " + k + "_GotFocus", "End Sub", &p.BFRMKeyGotFocusProc, true, Pre(k)));
-  tests.push_back(Procedure("Sub " + k + "_LostFocus", "End Sub", &p.BFRMKeyLostFocusProc, true, Post(k, PostSet::Key)));
+  tests.push_back(
+      Procedure("Sub " + k + "_LostFocus", "End Sub", &p.BFRMKeyLostFocusProc, true, Post(k, PostSet::Key)));
   tests.push_back(Procedure("Sub " + f + "_Change", "End Sub", &p.BFRMFieldChangeProc, true, Upcase(f)));
   tests.push_back(Procedure("Sub " + f + "_GotFocus", "End Sub", &p.BFRMFieldGotFocusProc, true, Pre(f)));
   PostTexts texts{&p.BFRMDateCheckText, &p.BFRMNumCheckText,   &p.BFRMIoCheckText,
@@ -477,7 +478,8 @@ std::string ScanTemplateOBAS(GeneratorContext& ctx, const std::string& mode) {
     std::vector<InnerRegion> r;
     for (int i = 1; i <= count; ++i) {
       std::string n = std::to_string(i);
-      r.push_back(Region(stem + "_" + n + (i >= underscore_from ? ".._" : ".."), "_.." + stem.substr(1) + "_" + n + "_"));
+      std::string begin = stem + "_" + n + (i >= underscore_from ? ".._" : "..");
+      r.push_back(Region(begin, "_.." + stem.substr(1) + "_" + n + "_"));
     }
     return r;
   };
