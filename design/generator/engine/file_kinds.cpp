@@ -8,11 +8,10 @@ namespace generator {
 
 namespace {
 
-const char* const kKinds[] = {"BFRM",  "1FRM",  "2FRM",  "3FRM",  "4FRM",  "5FRM",  "6FRM",  "7FRM",
-                              "8FRM",  "CBAS",  "OBAS",  "DCLS",  "TBAS",  "TSRV",  "ASRV",  "DSRV",
-                              "CSRV",  "RSRV",  "WSRV",  "SBFRM", "FBFRM", "SCBAS", "FCBAS", "SOBAS",
-                              "FOBAS", "SDCLS", "FDCLS", "STBAS", "FTBAS", "STSRV", "SASRV", "SDSRV",
-                              "SCSRV", "SRSRV", "LALX",  "HHTM",  "DictObj"};
+const char* const kKinds[] = {"BFRM",  "1FRM",  "2FRM",  "3FRM",  "4FRM",  "5FRM",  "6FRM",   "7FRM",  "8FRM",  "CBAS",
+                              "OBAS",  "DCLS",  "TBAS",  "TSRV",  "ASRV",  "DSRV",  "CSRV",   "RSRV",  "WSRV",  "SBFRM",
+                              "FBFRM", "SCBAS", "FCBAS", "SOBAS", "FOBAS", "SDCLS", "FDCLS",  "STBAS", "FTBAS", "STSRV",
+                              "SASRV", "SDSRV", "SCSRV", "SRSRV", "LALX",  "HHTM",  "DictObj"};
 
 }  // namespace
 
@@ -64,39 +63,68 @@ void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const 
   };
 
   int n = ExtFormNumberOf(kind);
-  if (kind == "BFRM") client_file("B.FRM", "B", client + "MTABMAIN.FRM");
-  else if (n > 0) client_file(std::to_string(n) + ".FRM", std::to_string(n), client + "MTABEXT1.FRM");
-  else if (kind == "CBAS") client_file("C.BAS", "C", client + "MTABCBAS.BAS");
-  else if (kind == "OBAS") client_file("O.BAS", "O", client + "MTABOBAS.BAS");
-  else if (kind == "DCLS") client_file("D.CLS", "D", client + "MTABDCLS.CLS");
-  else if (kind == "TBAS") client_file("T.BAS", "T", templates + "MTABVB_" + x.tp_client_letter + ".BAS");
-  else if (kind == "SBFRM") client_file("B.FRM", "B", client + "STABMAIN.FRM");
-  else if (kind == "FBFRM") client_file("B.FRM", "B", client + "STABFIND.FRM");
-  else if (kind == "SCBAS") client_file("C.BAS", "C", templates + "STABVB_C.BAS");
-  else if (kind == "FCBAS") client_file("C.BAS", "C", templates + "STABFI_C.BAS");
-  else if (kind == "SOBAS") client_file("O.BAS", "O", templates + "STABVB_O.BAS");
-  else if (kind == "FOBAS") client_file("O.BAS", "O", templates + "STABFI_O.BAS");
-  else if (kind == "SDCLS") client_file("D.CLS", "D", client + "STABDCLS.CLS");
-  else if (kind == "FDCLS") client_file("D.CLS", "D", client + "STFIDCLS.CLS");
-  else if (kind == "STBAS") client_file("T.BAS", "T", templates + "STABVB_" + x.tp_client_letter + ".BAS");
-  else if (kind == "FTBAS") client_file("T.BAS", "T", templates + "STABFI_" + x.tp_client_letter + ".BAS");
-  else if (kind == "LALX") client_file("L.ALX", "L", client + "MTABMAIN.ALX");
-  else if (kind == "HHTM") client_file("H.HTM", "H", templates + "MTABWEB.HTM");
+  if (kind == "BFRM")
+    client_file("B.FRM", "B", client + "MTABMAIN.FRM");
+  else if (n > 0)
+    client_file(std::to_string(n) + ".FRM", std::to_string(n), client + "MTABEXT1.FRM");
+  else if (kind == "CBAS")
+    client_file("C.BAS", "C", client + "MTABCBAS.BAS");
+  else if (kind == "OBAS")
+    client_file("O.BAS", "O", client + "MTABOBAS.BAS");
+  else if (kind == "DCLS")
+    client_file("D.CLS", "D", client + "MTABDCLS.CLS");
+  else if (kind == "TBAS")
+    client_file("T.BAS", "T", templates + "MTABVB_" + x.tp_client_letter + ".BAS");
+  else if (kind == "SBFRM")
+    client_file("B.FRM", "B", client + "STABMAIN.FRM");
+  else if (kind == "FBFRM")
+    client_file("B.FRM", "B", client + "STABFIND.FRM");
+  else if (kind == "SCBAS")
+    client_file("C.BAS", "C", templates + "STABVB_C.BAS");
+  else if (kind == "FCBAS")
+    client_file("C.BAS", "C", templates + "STABFI_C.BAS");
+  else if (kind == "SOBAS")
+    client_file("O.BAS", "O", templates + "STABVB_O.BAS");
+  else if (kind == "FOBAS")
+    client_file("O.BAS", "O", templates + "STABFI_O.BAS");
+  else if (kind == "SDCLS")
+    client_file("D.CLS", "D", client + "STABDCLS.CLS");
+  else if (kind == "FDCLS")
+    client_file("D.CLS", "D", client + "STFIDCLS.CLS");
+  else if (kind == "STBAS")
+    client_file("T.BAS", "T", templates + "STABVB_" + x.tp_client_letter + ".BAS");
+  else if (kind == "FTBAS")
+    client_file("T.BAS", "T", templates + "STABFI_" + x.tp_client_letter + ".BAS");
+  else if (kind == "LALX")
+    client_file("L.ALX", "L", client + "MTABMAIN.ALX");
+  else if (kind == "HHTM")
+    client_file("H.HTM", "H", templates + "MTABWEB.HTM");
   else if (kind == "DictObj") {
     template_input = client + "DICTTEMP.CLS";
     final_file = client + s.Dataset + "Y.CLS";
     temporary = client + s.Dataset + "Y.TMP";
-  } else if (kind == "TSRV") server_file(root + "MT" + env + t + "." + x.task_template, "T", x.task_file);
-  else if (kind == "ASRV") server_file(root + "MT" + env + "W." + x.ascii_template, "W", x.ascii_file);
-  else if (kind == "DSRV") server_file(root + "MT" + env + "W." + x.conv_template, "W", x.conv_file);
-  else if (kind == "CSRV") server_file(root + "MT" + env + "C." + x.program_template, "C", x.program_file);
-  else if (kind == "RSRV") server_file(server + "MTABRSRV.SRV", "R", x.program_file);
-  else if (kind == "WSRV") server_file(server + "MTABWSRV.SRV", "W", x.program_file);
-  else if (kind == "STSRV") server_file(root + "ST" + env + t + "." + x.task_template, "T", x.task_file);
-  else if (kind == "SASRV") server_file(root + "ST" + env + "W." + x.ascii_template, "W", x.ascii_file);
-  else if (kind == "SDSRV") server_file(root + "ST" + env + "W." + x.conv_template, "W", x.conv_file);
-  else if (kind == "SCSRV") server_file(root + "ST" + env + "C." + x.program_template, "C", x.program_file);
-  else if (kind == "SRSRV") server_file(root + "ST" + env + "R." + x.program_template, "R", x.program_file);
+  } else if (kind == "TSRV")
+    server_file(root + "MT" + env + t + "." + x.task_template, "T", x.task_file);
+  else if (kind == "ASRV")
+    server_file(root + "MT" + env + "W." + x.ascii_template, "W", x.ascii_file);
+  else if (kind == "DSRV")
+    server_file(root + "MT" + env + "W." + x.conv_template, "W", x.conv_file);
+  else if (kind == "CSRV")
+    server_file(root + "MT" + env + "C." + x.program_template, "C", x.program_file);
+  else if (kind == "RSRV")
+    server_file(server + "MTABRSRV.SRV", "R", x.program_file);
+  else if (kind == "WSRV")
+    server_file(server + "MTABWSRV.SRV", "W", x.program_file);
+  else if (kind == "STSRV")
+    server_file(root + "ST" + env + t + "." + x.task_template, "T", x.task_file);
+  else if (kind == "SASRV")
+    server_file(root + "ST" + env + "W." + x.ascii_template, "W", x.ascii_file);
+  else if (kind == "SDSRV")
+    server_file(root + "ST" + env + "W." + x.conv_template, "W", x.conv_file);
+  else if (kind == "SCSRV")
+    server_file(root + "ST" + env + "C." + x.program_template, "C", x.program_file);
+  else if (kind == "SRSRV")
+    server_file(root + "ST" + env + "R." + x.program_template, "R", x.program_file);
 
   static const char* const lowered[] = {"TSRV", "ASRV", "DSRV", "RSRV", "WSRV", "STSRV", "SASRV", "SDSRV", "SRSRV"};
   bool lower = false;

@@ -111,7 +111,7 @@ class Sequence {
 };
 
 void Sequence::MasterTable() {
-    const std::string& job_mode = ctx_.job.JobMode;
+  const std::string& job_mode = ctx_.job.JobMode;
   Must(s_.GetOldInfoMTAB, job_mode, "Log status: MTAB old info retrieved.");
   if (vb432_ && !client_only_)
     Must(s_.GetOldInfoProps, Mode(JobFile::EntityClass), "Log status: MTAB DB entity old info retrieved.");
@@ -148,7 +148,8 @@ void Sequence::MasterTable() {
   if (vb432_ && !client_only_)
     Build(s_.AnalyzeOldProps, "Log status: MTAB DB entity old info regarding properties analyzed.");
 
-  if (!server_only_) ScanOnce("BFRM", s_.ScanTemplateBFRM, Mode(JobFile::Form), "Log status: MTAB main form template scanned.");
+  if (!server_only_)
+    ScanOnce("BFRM", s_.ScanTemplateBFRM, Mode(JobFile::Form), "Log status: MTAB main form template scanned.");
   std::string ext_mode;
   for (int n = 1; n <= 8; ++n)
     if (ExtFlag(n) == "I") ext_mode = "NEW";
@@ -158,12 +159,15 @@ void Sequence::MasterTable() {
   if (!server_only_ && !vb432_ && !ext_mode.empty())
     ScanOnce("ExtFRM", s_.ScanTemplateExtFRM, ext_mode, "Log status: MTAB extended form template scanned.");
   ScanOnce("CBAS", s_.ScanTemplateCBAS, Mode(JobFile::ControlModule), "Log status: MTAB C.BAS template scanned.");
-  if (!client_only_) ScanOnce("OBAS", s_.ScanTemplateOBAS, Mode(JobFile::DatabaseModule), "Log status: MTAB O.BAS template scanned.");
+  if (!client_only_)
+    ScanOnce("OBAS", s_.ScanTemplateOBAS, Mode(JobFile::DatabaseModule), "Log status: MTAB O.BAS template scanned.");
   if (!client_only_ && vb432_)
     ScanOnce("DCLS", s_.ScanTemplateDCLS, Mode(JobFile::EntityClass), "Log status: MTAB D.CLS template scanned.");
   if (server_) {
-    ScanOnce("RSRV", s_.ScanTemplateRSRV, Mode(JobFile::ReadServer), "Log status: MTAB Read part (server) template scanned.");
-    ScanOnce("WSRV", s_.ScanTemplateWSRV, Mode(JobFile::WriteServer), "Log status: MTAB Write part (server) template scanned.");
+    ScanOnce("RSRV", s_.ScanTemplateRSRV, Mode(JobFile::ReadServer),
+             "Log status: MTAB Read part (server) template scanned.");
+    ScanOnce("WSRV", s_.ScanTemplateWSRV, Mode(JobFile::WriteServer),
+             "Log status: MTAB Write part (server) template scanned.");
   }
 
   if (!server_only_) MustEdit("BFRM", Mode(JobFile::Form), "Log status: MTAB main form source code edited.");
@@ -183,13 +187,15 @@ void Sequence::MasterTable() {
   if (!ext_message.empty()) throw StepFailed{ext_message};
   MustEdit("CBAS", Mode(JobFile::ControlModule), "Log status: MTAB C.BAS source code edited.");
   if (!client_only_) FramedEdit("OBAS", Mode(JobFile::DatabaseModule), "Log status: MTAB O.BAS source code edited.");
-  if (vb432_ && !client_only_) MustEdit("DCLS", Mode(JobFile::EntityClass), "Log status: MTAB D.CLS source code edited.");
+  if (vb432_ && !client_only_)
+    MustEdit("DCLS", Mode(JobFile::EntityClass), "Log status: MTAB D.CLS source code edited.");
   if (!server_) return;
   MustEdit("TBAS", Mode(JobFile::TpClientModule), "Log status: MTAB TP part client source code edited.");
   MustEdit("TSRV", Mode(JobFile::TaskFile), "Log status: MTAB TP part server source code edited.");
   MustEdit("ASRV", Mode(JobFile::AsciiWorkspace), "Log status: MTAB Workspace (ASCII) part server source code edited.");
   if (!ntx12_)
-    MustEdit("DSRV", Mode(JobFile::ConvertedWorkspace), "Log status: MTAB Workspace (converted) part server source code edited.");
+    MustEdit("DSRV", Mode(JobFile::ConvertedWorkspace),
+             "Log status: MTAB Workspace (converted) part server source code edited.");
   if (!ntx12_ && !txx02_)
     MustEdit("CSRV", Mode(JobFile::ConversionFile), "Log status: MTAB Conversion part server source code edited.");
   FramedEdit("RSRV", Mode(JobFile::ReadServer), "Log status: MTAB Read part server source code edited.");
@@ -197,7 +203,7 @@ void Sequence::MasterTable() {
 }
 
 void Sequence::MasterTableWeb() {
-    Must(s_.GetOldInfoWEB, ctx_.job.JobMode, "Log status: MTAB old info retrieved.");
+  Must(s_.GetOldInfoWEB, ctx_.job.JobMode, "Log status: MTAB old info retrieved.");
   Build(s_.InitEventsLALX, "Log status: MTAB form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
@@ -213,7 +219,7 @@ void Sequence::MasterTableWeb() {
 }
 
 void Sequence::SelectTable() {
-    const bool modal = ctx_.ModalJob();
+  const bool modal = ctx_.ModalJob();
   const std::string suffix = modal ? "(modal)." : "(non modal).";
   auto pair = [&](const char* plain, const char* find) { return std::string(modal ? find : plain); };
   // The status line of these edits comes before the check of the message.
@@ -223,7 +229,8 @@ void Sequence::SelectTable() {
     if (!message.empty()) throw StepFailed{message};
   };
   Must(s_.GetOldInfoSTAB, ctx_.job.JobMode, "Log status: STAB old info retrieved.");
-  if (vb432_ && !client_only_) Must(s_.GetOldInfoProps, Mode(JobFile::EntityClass), "Log status: STAB DB entity old info retrieved.");
+  if (vb432_ && !client_only_)
+    Must(s_.GetOldInfoProps, Mode(JobFile::EntityClass), "Log status: STAB DB entity old info retrieved.");
   Build(s_.InitEventsSBFRM, "Log status: STAB form events initialized.");
   Build(s_.InitEventsSCBAS, "Log status: STAB C.BAS events initialized.");
   Build(s_.InitEventsSOBAS, "Log status: STAB O.BAS events initialized.");
@@ -243,18 +250,24 @@ void Sequence::SelectTable() {
   // The select-table templates depend on the module's modal flag: scanned
   // in every job.
   if (!server_only_) Must(s_.ScanTemplateSBFRM, Mode(JobFile::Form), "Log status: STAB form template scanned.");
-  if (vb432_ && !client_only_) Must(s_.ScanTemplateSDCLS, Mode(JobFile::EntityClass), "Log status: STAB D.CLS template scanned.");
-  if (!server_only_) edit(pair("SBFRM", "FBFRM"), Mode(JobFile::Form), "Log status: STAB form source code edited " + suffix);
+  if (vb432_ && !client_only_)
+    Must(s_.ScanTemplateSDCLS, Mode(JobFile::EntityClass), "Log status: STAB D.CLS template scanned.");
+  if (!server_only_)
+    edit(pair("SBFRM", "FBFRM"), Mode(JobFile::Form), "Log status: STAB form source code edited " + suffix);
   edit(pair("SCBAS", "FCBAS"), Mode(JobFile::ControlModule), "Log status: STAB C.BAS source code edited " + suffix);
-  if (!client_only_) edit(pair("SOBAS", "FOBAS"), Mode(JobFile::DatabaseModule), "Log status: STAB O.BAS source code edited " + suffix);
+  if (!client_only_)
+    edit(pair("SOBAS", "FOBAS"), Mode(JobFile::DatabaseModule), "Log status: STAB O.BAS source code edited " + suffix);
   if (vb432_ && !client_only_)
     edit(pair("SDCLS", "FDCLS"), Mode(JobFile::EntityClass), "Log status: STAB D.CLS source code edited " + suffix);
   if (!server_) return;
-  edit(pair("STBAS", "FTBAS"), Mode(JobFile::TpClientModule), "Log status: STAB TP part client source code edited " + suffix);
+  edit(pair("STBAS", "FTBAS"), Mode(JobFile::TpClientModule),
+       "Log status: STAB TP part client source code edited " + suffix);
   MustEdit("STSRV", Mode(JobFile::TaskFile), "Log status: STAB TP part server source code edited.");
-  MustEdit("SASRV", Mode(JobFile::AsciiWorkspace), "Log status: STAB Workspace (ASCII) part server source code edited.");
+  MustEdit("SASRV", Mode(JobFile::AsciiWorkspace),
+           "Log status: STAB Workspace (ASCII) part server source code edited.");
   if (!ntx12_)
-    MustEdit("SDSRV", Mode(JobFile::ConvertedWorkspace), "Log status: STAB Workspace (converted) part server source code edited.");
+    MustEdit("SDSRV", Mode(JobFile::ConvertedWorkspace),
+             "Log status: STAB Workspace (converted) part server source code edited.");
   if (!ntx12_ && !txx02_)
     MustEdit("SCSRV", Mode(JobFile::ConversionFile), "Log status: STAB Conversion part server source code edited.");
   MustEdit("SRSRV", Mode(JobFile::ReadServer), "Log status: STAB Read part server source code edited.");
@@ -292,10 +305,14 @@ SequenceSteps EngineSteps(GeneratorContext& ctx) {
 std::string RunStepSequence(GeneratorContext& ctx, const SequenceSteps& steps, const std::string& dispatch_kind) {
   Sequence sequence(ctx, steps);
   try {
-    if (dispatch_kind == "M_TAB") sequence.MasterTable();
-    else if (dispatch_kind == "M_TABWEB") sequence.MasterTableWeb();
-    else if (dispatch_kind == "S_TAB") sequence.SelectTable();
-    else if (dispatch_kind == "DICTIONARY_OBJECT") sequence.DictionaryObject();
+    if (dispatch_kind == "M_TAB")
+      sequence.MasterTable();
+    else if (dispatch_kind == "M_TABWEB")
+      sequence.MasterTableWeb();
+    else if (dispatch_kind == "S_TAB")
+      sequence.SelectTable();
+    else if (dispatch_kind == "DICTIONARY_OBJECT")
+      sequence.DictionaryObject();
   } catch (const StepFailed& f) {
     return f.message;
   }

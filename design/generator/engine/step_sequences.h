@@ -34,8 +34,7 @@ struct SequenceSteps {
       AnalyzeOldProps, AnalyzeOldFieldsSTAB, AnalyzeOldPropsSTAB, AnalyzeOldFieldsWEB, AnalyzeOldTables;
   // Template scans.
   MessageStep ScanTemplateBFRM, ScanTemplateExtFRM, ScanTemplateCBAS, ScanTemplateOBAS, ScanTemplateDCLS,
-      ScanTemplateSBFRM, ScanTemplateSDCLS, ScanTemplateRSRV, ScanTemplateWSRV, ScanTemplateLALX,
-      ScanTemplateDictObj;
+      ScanTemplateSBFRM, ScanTemplateSDCLS, ScanTemplateRSRV, ScanTemplateWSRV, ScanTemplateLALX, ScanTemplateDictObj;
   // The edit of one output file.
   std::function<std::string(const std::string& mode, const std::string& kind)> Edit;
 };

@@ -44,8 +44,8 @@ struct InnerRegion {
   std::string begin, end;
   RegionKind kind = RegionKind::Emptied;
   std::string message_marker;      // the end marker named in messages
-  std::vector<SubRegion> subs;      // collecting regions
-  std::string* copy_to = nullptr;   // emptied region whose inner lines are kept
+  std::vector<SubRegion> subs;     // collecting regions
+  std::string* copy_to = nullptr;  // emptied region whose inner lines are kept
 };
 
 InnerRegion Region(const std::string& begin, const std::string& end, RegionKind kind = RegionKind::Emptied) {
@@ -72,7 +72,7 @@ struct ScanTest {
   std::string* frame_end = nullptr;
   std::vector<InnerRegion> regions;
   std::vector<std::string*> clear_on_start;
-  std::string eof_message;  // followed by the template path
+  std::string eof_message;       // followed by the template path
   int inactive_once_taken = -1;  // index of a test whose first block switches this one off
   bool taken = false;
 };
@@ -156,8 +156,7 @@ class Scanner {
           t.taken = true;
           marked = false;
         }
-        if (mode_ == "NEW" && marked && !out_.WriteLine(line))
-          throw Stop{"Error during write to file " + copy_path_};
+        if (mode_ == "NEW" && marked && !out_.WriteLine(line)) throw Stop{"Error during write to file " + copy_path_};
         have = in_.Next(line);
       }
     } catch (const Stop& s) {
@@ -183,9 +182,12 @@ class Scanner {
   }
 
   void Take(ScanTest& t, std::string& line) {
-    if (t.shape == Shape::Control) TakeControl(t, line);
-    else if (t.shape == Shape::OptionFrame) TakeOptionFrame(t, line);
-    else TakeProcedure(t, line);
+    if (t.shape == Shape::Control)
+      TakeControl(t, line);
+    else if (t.shape == Shape::OptionFrame)
+      TakeOptionFrame(t, line);
+    else
+      TakeProcedure(t, line);
   }
 
   void TakeControl(ScanTest& t, std::string& line) {
@@ -252,8 +254,7 @@ class Scanner {
           sub_open.assign(t.regions[r].subs.size(), false);
           break;
         }
-        if (open < 0 || t.regions[static_cast<std::size_t>(open)].kind != RegionKind::Dropped)
-          AppendLine(piece, line);
+        if (open < 0 || t.regions[static_cast<std::size_t>(open)].kind != RegionKind::Dropped) AppendLine(piece, line);
         continue;
       }
       InnerRegion& region = t.regions[static_cast<std::size_t>(open)];
@@ -281,8 +282,10 @@ class Scanner {
       for (std::size_t s = 0; s < region.subs.size(); ++s) {
         SubRegion& sub = region.subs[s];
         if (sub_open[s]) {
-          if (Contains(line, sub.end)) sub_open[s] = false;
-          else AppendRegionLine(*sub.text, line);
+          if (Contains(line, sub.end))
+            sub_open[s] = false;
+          else
+            AppendRegionLine(*sub.text, line);
         } else if (Contains(line, sub.begin)) {
           sub_open[s] = true;
         }
@@ -390,8 +393,8 @@ std::string ScanTemplateBFRM(GeneratorContext& ctx, const std::string& mode) {
   tests.push_back(Procedure("Sub " + f + "_GotFocus", "End Sub", &p.BFRMFieldGotFocusProc, true, Pre(f)));
   PostTexts texts{&p.BFRMDateCheckText, &p.BFRMNumCheckText,   &p.BFRMIoCheckText,
                   &p.BFRMLovCheckText,  &p.BFRMValidCheckText, &p.BFRMProtectedWhenText};
-  ScanTest lost = Procedure("Sub " + f + "_LostFocus", "End Sub", &p.BFRMFieldLostFocusProc, true,
-                            Post(f, PostSet::Field, texts));
+  ScanTest lost =
+      Procedure("Sub " + f + "_LostFocus", "End Sub", &p.BFRMFieldLostFocusProc, true, Post(f, PostSet::Field, texts));
   lost.clear_on_start = {texts.date, texts.num, texts.iochk, texts.lov, texts.valid, texts.protected_when};
   tests.push_back(lost);
   return Scanner(ctx, mode, "MTABVB_B.FRM", "MTABMAIN.FRM").Run(tests);
@@ -418,10 +421,10 @@ std::string ScanTemplateSBFRM(GeneratorContext& ctx, const std::string& mode) {
   tests.push_back(DroppedRegion("get_record_TEST_TEMPLATE", fresh));
   tests.push_back(Procedure("Sub " + f + "_Change", "End Sub", &p.SBFRMFieldChangeProc, true, Upcase(f)));
   tests.push_back(Procedure("Sub " + f + "_GotFocus", "End Sub", &p.SBFRMFieldGotFocusProc, true, Pre(f)));
-  PostTexts texts{&p.SBFRMDateCheckText, &p.SBFRMNumCheckText, &p.SBFRMIoCheckText,
+  PostTexts texts{&p.SBFRMDateCheckText, &p.SBFRMNumCheckText,   &p.SBFRMIoCheckText,
                   &p.SBFRMLovCheckText,  &p.SBFRMValidCheckText, nullptr};
-  ScanTest lost = Procedure("Sub " + f + "_LostFocus", "End Sub", &p.SBFRMFieldLostFocusProc, true,
-                            Post(f, PostSet::Field, texts));
+  ScanTest lost =
+      Procedure("Sub " + f + "_LostFocus", "End Sub", &p.SBFRMFieldLostFocusProc, true, Post(f, PostSet::Field, texts));
   lost.clear_on_start = {texts.date, texts.num, texts.iochk, texts.lov, texts.valid};
   tests.push_back(lost);
   return Scanner(ctx, mode, modal ? "STABFI_B.FRM" : "STABVB_B.FRM", modal ? "STABFIND.FRM" : "STABMAIN.FRM")
@@ -440,8 +443,8 @@ std::string ScanTemplateExtFRM(GeneratorContext& ctx, const std::string& mode) {
   tests.push_back(Procedure("Sub com_func_1_MouseDown", "End Sub", nullptr));
   tests.push_back(Procedure("Sub " + f + "_Change", "End Sub", &p.ExtFRMFieldChangeProc, true, Upcase(f)));
   tests.push_back(Procedure("Sub " + f + "_GotFocus", "End Sub", &p.ExtFRMFieldGotFocusProc, true, Pre(f)));
-  tests.push_back(Procedure("Sub " + f + "_LostFocus", "End Sub", &p.ExtFRMFieldLostFocusProc, true,
-                            Post(f, PostSet::Extended)));
+  tests.push_back(
+      Procedure("Sub " + f + "_LostFocus", "End Sub", &p.ExtFRMFieldLostFocusProc, true, Post(f, PostSet::Extended)));
   return Scanner(ctx, mode, "MTABVB_1.FRM", "MTABEXT1.FRM").Run(tests);
 }
 
@@ -455,14 +458,12 @@ std::string ScanTemplateCBAS(GeneratorContext& ctx, const std::string& mode) {
   tests.push_back(DroppedRegion("get_record_TEST_TEMPLATE", mode == "NEW"));
   tests.push_back(Procedure("Sub " + m + "ActE1", "End Sub", &p.CBASActProc));
   tests.push_back(with_region("CalculateE1", &p.CBASCalculateProc, "_Zcalculate_e1_CALC.._", "_..Zcalculate_e1_CALC_"));
-  tests.push_back(with_region("FromFormE1", &p.CBASFromFormProc, "_Zmove_from_form_e1_MOVE.._",
-                              "_..Zmove_from_form_e1_MOVE_"));
-  tests.push_back(Procedure("Function " + m + "GetValE1", "End Function", &p.CBASGetValFunc, true, {},
-                            m + "GetValE1"));
+  tests.push_back(
+      with_region("FromFormE1", &p.CBASFromFormProc, "_Zmove_from_form_e1_MOVE.._", "_..Zmove_from_form_e1_MOVE_"));
+  tests.push_back(Procedure("Function " + m + "GetValE1", "End Function", &p.CBASGetValFunc, true, {}, m + "GetValE1"));
   tests.push_back(with_region("LoadNewE1", &p.CBASLoadNewProc, "_ZDECLARATIONS_COMBUF_EXT1_1.._",
                               "_..ZDECLARATIONS_COMBUF_EXT1_1_"));
-  tests.push_back(Procedure("Function " + m + "PutValE1", "End Function", &p.CBASPutValFunc, true, {},
-                            m + "PutValE1"));
+  tests.push_back(Procedure("Function " + m + "PutValE1", "End Function", &p.CBASPutValFunc, true, {}, m + "PutValE1"));
   tests.push_back(with_region("ToFormE1", &p.CBASToFormProc, "_Zmove_to_form_e1_MOVE.._", "_..Zmove_to_form_e1_MOVE_"));
   return Scanner(ctx, mode, "MTABVB_C.BAS", "MTABCBAS.BAS").Run(tests);
 }

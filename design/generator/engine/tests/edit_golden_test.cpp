@@ -32,25 +32,28 @@ void BuildVb4Lists(EditListStore& store) {
   AddEvent(b.FormEventList, "CMD_CAPTION", "Begin", "End", "com_func_1");
   AddEvent(b.FormEventList, "EXT_CAPTION", "Begin", "End", "com_ext_1");
   Pairs(b.ProcEventList,
-        {"DECLARATIONS_MESSAGES", "DECLARATIONS_INS_OK", "DECLARATIONS_UPD_OK", "DECLARATIONS_DEL_OK",
-         "DECLARATIONS_WIND_ID", "clear_field_CLEAR", "chk_del_ok_CHECK", "chk_del_ok_CHK_CHILD",
-         "chk_save_ok_CHECK_1", "chk_save_ok_CHECK_2", "chk_curr_record_COMPARE", "show_calling_form_ZORDER",
-         "compare_record_COMPARE", "fld_pos_VALID", "save_old_record_SAVE", "data_entry_CHK_PKEY",
-         "data_entry_RESTORE_PKEY", "data_entry_CLR_PKEY", "data_entry_DELIVERED", "restore_key_MOVE",
-         "data_exit_RETURN", "save_key_MOVE", "set_defval_MOVE", "undo_record_MOVE", "update_toggle_CONV",
-         "fld_pos_ENABLE", "fld_pos_SETFOCUS", "data_entry_FUNC", "prepare_lov_LOV", "key_pos_ENABLE",
-         "key_pos_SETFOCUS"});
+        {"DECLARATIONS_MESSAGES",   "DECLARATIONS_INS_OK", "DECLARATIONS_UPD_OK",     "DECLARATIONS_DEL_OK",
+         "DECLARATIONS_WIND_ID",    "clear_field_CLEAR",   "chk_del_ok_CHECK",        "chk_del_ok_CHK_CHILD",
+         "chk_save_ok_CHECK_1",     "chk_save_ok_CHECK_2", "chk_curr_record_COMPARE", "show_calling_form_ZORDER",
+         "compare_record_COMPARE",  "fld_pos_VALID",       "save_old_record_SAVE",    "data_entry_CHK_PKEY",
+         "data_entry_RESTORE_PKEY", "data_entry_CLR_PKEY", "data_entry_DELIVERED",    "restore_key_MOVE",
+         "data_exit_RETURN",        "save_key_MOVE",       "set_defval_MOVE",         "undo_record_MOVE",
+         "update_toggle_CONV",      "fld_pos_ENABLE",      "fld_pos_SETFOCUS",        "data_entry_FUNC",
+         "prepare_lov_LOV",         "key_pos_ENABLE",      "key_pos_SETFOCUS"});
 
   KindEditLists& c = store.For("CBAS");
   c.PlaceholderList = {{"Z_MTAB_A80_Z", "cust"}, {"MTABVB_", "CUST"}, {"ZxMTABxA90xZ", "CUST"}};
   Pairs(c.ProcEventList,
         {"DECLARATIONS_RELTAB", "DECLARATIONS_FIELDS", "DECLARATIONS_EXTFORMS", "DECLARATIONS_CMDBUTTNS",
-         "DECLARATIONS_MESSAGES", "DECLARATIONS_SUBRELTAB", "calculate_CALC", "move_from_form_MOVE",
-         "read_toggle_CONV", "DECLARATIONS_COMBUF", "move_to_form_MOVE", "receive_data_RECEIVE", "send_data_SEND"});
+         "DECLARATIONS_MESSAGES", "DECLARATIONS_SUBRELTAB", "calculate_CALC", "move_from_form_MOVE", "read_toggle_CONV",
+         "DECLARATIONS_COMBUF", "move_to_form_MOVE", "receive_data_RECEIVE", "send_data_SEND"});
 
   KindEditLists& o = store.For("OBAS");
-  o.PlaceholderList = {{"Z_MTAB_A80_Z", "cust"}, {"_A04_", "CUSTOMERS"}, {"_A04M_", "custtab"},
-                       {"MTABVB_", "CUST"},      {"ZxMTABxA90xZ", "CUST"}};
+  o.PlaceholderList = {{"Z_MTAB_A80_Z", "cust"},
+                       {"_A04_", "CUSTOMERS"},
+                       {"_A04M_", "custtab"},
+                       {"MTABVB_", "CUST"},
+                       {"ZxMTABxA90xZ", "CUST"}};
   o.OldPlaceholderList = {{"_A04_", "CUSTOMERS"}, {"_A04M_", "custtab"}};
   Pairs(o.ProcEventList, {"chk_childs_STMTHANDLE"});
   for (auto [cmd, marker] : {std::pair{"NEW_CHK_CHILD", "(* _Zchk_childs_CT_ *)"},
@@ -61,8 +64,8 @@ void BuildVb4Lists(EditListStore& store) {
   Pairs(o.ProcEventList,
         {"delete_record_DECL", "delete_record_MOVE", "delete_record_1", "get_record_STMTHANDLE", "get_record_MATCH",
          "get_record_FIRST", "get_record_PREV", "get_record_NEXT", "get_record_LAST", "get_record_CONV1",
-         "get_record_CONV2", "save_record_STMTHANDLE", "save_record_DECL", "save_record_MOVE",
-         "save_record_INSERT1", "save_record_INSERT2", "save_record_UPDATE1", "save_record_UPDATE2"});
+         "get_record_CONV2", "save_record_STMTHANDLE", "save_record_DECL", "save_record_MOVE", "save_record_INSERT1",
+         "save_record_INSERT2", "save_record_UPDATE1", "save_record_UPDATE2"});
 }
 
 class GoldenEditTest : public EngineTest {
@@ -96,8 +99,8 @@ TEST_F(GoldenEditTest, NewFilesFromTheWorkingCopiesMatchTheGoldenFiles) {
   EXPECT_EQ(CallsOf("InsertBFRM", "INSERT_BEFORE"), 31u);
   EXPECT_EQ(CallsOf("InsertCBAS", "INSERT_BEFORE"), 13u);
   EXPECT_EQ(CallsOf("InsertOBAS", "INSERT_BEFORE"), 19u);
-  for (const char* cmd : {"INSERT_KFIELD", "INSERT_AFIELD", "FORM_CAPTION", "CMD_CAPTION", "EXT_CAPTION",
-                          "INSERT_PROC"})
+  for (const char* cmd :
+       {"INSERT_KFIELD", "INSERT_AFIELD", "FORM_CAPTION", "CMD_CAPTION", "EXT_CAPTION", "INSERT_PROC"})
     EXPECT_EQ(CallsOf("InsertBFRM", cmd), 1u) << cmd;
   for (const char* cmd : {"NEW_CHK_CHILD", "NEW_GETREL_LEVEL1", "NEW_GETREL_LEVEL2", "NEW_SAVEREL"})
     EXPECT_EQ(CallsOf("InsertOBAS", cmd), 1u) << cmd;

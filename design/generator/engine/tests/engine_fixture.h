@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -54,9 +54,9 @@ class StubDesign : public DesignAccess {
 };
 
 inline const char* const kHandlerNames[] = {
-    "InsertBFRM",  "InsertExtFRM", "InsertCBAS",  "InsertOBAS",  "InsertTBAS",  "InsertDCLS",
-    "InsertASRV",  "InsertDSRV",   "InsertCSRV",  "InsertRSRV",  "InsertWSRV",  "InsertSBFRM",
-    "InsertSCBAS", "InsertSOBAS",  "InsertSTBAS", "InsertSDCLS", "InsertSASRV", "InsertSDSRV",
+    "InsertBFRM",  "InsertExtFRM", "InsertCBAS",    "InsertOBAS",  "InsertTBAS",  "InsertDCLS",
+    "InsertASRV",  "InsertDSRV",   "InsertCSRV",    "InsertRSRV",  "InsertWSRV",  "InsertSBFRM",
+    "InsertSCBAS", "InsertSOBAS",  "InsertSTBAS",   "InsertSDCLS", "InsertSASRV", "InsertSDSRV",
     "InsertSCSRV", "InsertSRSRV",  "InsertDictObj", "InsertLALX"};
 
 class EngineTest : public ::testing::Test {
@@ -65,11 +65,11 @@ class EngineTest : public ::testing::Test {
   platform::testing::ScopedEnv drive{"PRAVIK_DRIVE_C", dir.path().string()};
   GeneratorContext ctx;
   StubDesign design;
-  std::vector<std::string> calls;  // "Handler ext cmd|p1|p2|second"
+  std::vector<std::string> calls;                // "Handler ext cmd|p1|p2|second"
   std::map<std::string, std::string> fail_with;  // command -> error text
   std::map<std::string, int> throw_on;           // command -> run-time error number
-  std::set<std::string> silent;        // insert commands that write nothing
-  std::set<std::string> break_output;  // commands after which every write fails
+  std::set<std::string> silent;                  // insert commands that write nothing
+  std::set<std::string> break_output;            // commands after which every write fails
 
   // A marker without its comment brackets, so that the stub's text never
   // holds the marker itself.
@@ -174,9 +174,7 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<platform::testing::ScopedEnv> template_drive_;
 
   KindEditLists& Lists(const std::string& kind) { return ctx.lists.For(kind); }
-  std::string Edit(const std::string& mode, const std::string& kind) {
-    return ApplyEditEventsForKind(ctx, mode, kind);
-  }
+  std::string Edit(const std::string& mode, const std::string& kind) { return ApplyEditEventsForKind(ctx, mode, kind); }
 };
 
 }  // namespace generator::testing

@@ -26,28 +26,64 @@ class StepSequenceTest : public ::testing::Test {
     ctx.job.JobMode = "NEW";
     ctx.job.CurrentModule = "CUSTOMER";
     ctx.job.FileModes.fill("NEW");
-#define LIST_STEP(name) steps.name = [this] { trace.push_back(#name); };
-#define MESSAGE_STEP(name)                                 \
-  steps.name = [this](const std::string& mode) {           \
-    trace.push_back(std::string(#name) + " " + mode);      \
-    return fail[#name];                                    \
-  };
-    MESSAGE_STEP(GetOldInfoMTAB) MESSAGE_STEP(GetOldInfoProps) MESSAGE_STEP(GetOldInfoSTAB)
-    MESSAGE_STEP(GetOldInfoWEB) MESSAGE_STEP(GetOldInfoDictObj)
-    LIST_STEP(InitEventsBFRM) LIST_STEP(InitEventsCBAS) LIST_STEP(InitEventsOBAS) LIST_STEP(InitEventsDCLS)
-    LIST_STEP(InitEventsTBAS) LIST_STEP(InitEventsTSRV) LIST_STEP(InitEventsASRV) LIST_STEP(InitEventsDSRV)
-    LIST_STEP(InitEventsCSRV) LIST_STEP(InitEventsRSRV) LIST_STEP(InitEventsWSRV) LIST_STEP(InitEventsSBFRM)
-    LIST_STEP(InitEventsSCBAS) LIST_STEP(InitEventsSOBAS) LIST_STEP(InitEventsSDCLS) LIST_STEP(InitEventsSTBAS)
-    LIST_STEP(InitEventsSTSRV) LIST_STEP(InitEventsSASRV) LIST_STEP(InitEventsSDSRV) LIST_STEP(InitEventsSCSRV)
-    LIST_STEP(InitEventsSRSRV) LIST_STEP(InitEventsLALX) LIST_STEP(InitEventsHHTM) LIST_STEP(InitEventsDictObj)
-    LIST_STEP(SetDesignIndexes) LIST_STEP(LinkDelTestIndex) LIST_STEP(AnalyzeOldRelTabs)
-    LIST_STEP(AnalyzeOldChildTabs) LIST_STEP(AnalyzeOldFieldsMTAB) LIST_STEP(AnalyzeOldExtForms)
-    LIST_STEP(AnalyzeOldCmdButtons) LIST_STEP(AnalyzeOldProps) LIST_STEP(AnalyzeOldFieldsSTAB)
-    LIST_STEP(AnalyzeOldPropsSTAB) LIST_STEP(AnalyzeOldFieldsWEB) LIST_STEP(AnalyzeOldTables)
-    MESSAGE_STEP(ScanTemplateBFRM) MESSAGE_STEP(ScanTemplateExtFRM) MESSAGE_STEP(ScanTemplateCBAS)
-    MESSAGE_STEP(ScanTemplateOBAS) MESSAGE_STEP(ScanTemplateDCLS) MESSAGE_STEP(ScanTemplateSBFRM)
-    MESSAGE_STEP(ScanTemplateSDCLS) MESSAGE_STEP(ScanTemplateRSRV) MESSAGE_STEP(ScanTemplateWSRV)
-    MESSAGE_STEP(ScanTemplateLALX) MESSAGE_STEP(ScanTemplateDictObj)
+#define LIST_STEP(name) steps.name = [this] { trace.push_back(#name); }
+#define MESSAGE_STEP(name)                            \
+  steps.name = [this](const std::string& mode) {      \
+    trace.push_back(std::string(#name) + " " + mode); \
+    return fail[#name];                               \
+  }
+    MESSAGE_STEP(GetOldInfoMTAB);
+    MESSAGE_STEP(GetOldInfoProps);
+    MESSAGE_STEP(GetOldInfoSTAB);
+    MESSAGE_STEP(GetOldInfoWEB);
+    MESSAGE_STEP(GetOldInfoDictObj);
+    LIST_STEP(InitEventsBFRM);
+    LIST_STEP(InitEventsCBAS);
+    LIST_STEP(InitEventsOBAS);
+    LIST_STEP(InitEventsDCLS);
+    LIST_STEP(InitEventsTBAS);
+    LIST_STEP(InitEventsTSRV);
+    LIST_STEP(InitEventsASRV);
+    LIST_STEP(InitEventsDSRV);
+    LIST_STEP(InitEventsCSRV);
+    LIST_STEP(InitEventsRSRV);
+    LIST_STEP(InitEventsWSRV);
+    LIST_STEP(InitEventsSBFRM);
+    LIST_STEP(InitEventsSCBAS);
+    LIST_STEP(InitEventsSOBAS);
+    LIST_STEP(InitEventsSDCLS);
+    LIST_STEP(InitEventsSTBAS);
+    LIST_STEP(InitEventsSTSRV);
+    LIST_STEP(InitEventsSASRV);
+    LIST_STEP(InitEventsSDSRV);
+    LIST_STEP(InitEventsSCSRV);
+    LIST_STEP(InitEventsSRSRV);
+    LIST_STEP(InitEventsLALX);
+    LIST_STEP(InitEventsHHTM);
+    LIST_STEP(InitEventsDictObj);
+    LIST_STEP(SetDesignIndexes);
+    LIST_STEP(LinkDelTestIndex);
+    LIST_STEP(AnalyzeOldRelTabs);
+    LIST_STEP(AnalyzeOldChildTabs);
+    LIST_STEP(AnalyzeOldFieldsMTAB);
+    LIST_STEP(AnalyzeOldExtForms);
+    LIST_STEP(AnalyzeOldCmdButtons);
+    LIST_STEP(AnalyzeOldProps);
+    LIST_STEP(AnalyzeOldFieldsSTAB);
+    LIST_STEP(AnalyzeOldPropsSTAB);
+    LIST_STEP(AnalyzeOldFieldsWEB);
+    LIST_STEP(AnalyzeOldTables);
+    MESSAGE_STEP(ScanTemplateBFRM);
+    MESSAGE_STEP(ScanTemplateExtFRM);
+    MESSAGE_STEP(ScanTemplateCBAS);
+    MESSAGE_STEP(ScanTemplateOBAS);
+    MESSAGE_STEP(ScanTemplateDCLS);
+    MESSAGE_STEP(ScanTemplateSBFRM);
+    MESSAGE_STEP(ScanTemplateSDCLS);
+    MESSAGE_STEP(ScanTemplateRSRV);
+    MESSAGE_STEP(ScanTemplateWSRV);
+    MESSAGE_STEP(ScanTemplateLALX);
+    MESSAGE_STEP(ScanTemplateDictObj);
 #undef LIST_STEP
 #undef MESSAGE_STEP
     steps.InitEventsExtFRM = [this](int n) { trace.push_back("InitEventsExtFRM " + std::to_string(n)); };
@@ -82,24 +118,19 @@ TEST_F(StepSequenceTest, MasterTableJobRunsItsStepsInOrder) {
                        "SetDesignIndexes", "AnalyzeOldRelTabs", "AnalyzeOldChildTabs", "AnalyzeOldFieldsMTAB",
                        "AnalyzeOldExtForms", "AnalyzeOldCmdButtons", "ScanTemplateBFRM NEW", "ScanTemplateCBAS NEW",
                        "ScanTemplateOBAS NEW", "Edit BFRM NEW", "Edit CBAS NEW", "Edit OBAS NEW"}));
-  EXPECT_EQ(Status(), (std::vector<std::string>{
-                          "Log status: MTAB old info retrieved.",
-                          "Log status: MTAB main form events initialized.",
-                          "Log status: MTAB C.BAS events initialized.",
-                          "Log status: MTAB O.BAS events initialized.",
-                          "Log status: MTAB TP part client events initialized.",
-                          "Log status: MTAB internal DB indexes set.",
-                          "Log status: MTAB old info regarding related tables analyzed.",
-                          "Log status: MTAB old info regarding child tables analyzed.",
-                          "Log status: MTAB old info regarding fields analyzed.",
-                          "Log status: MTAB old info regarding extended forms analyzed.",
-                          "Log status: MTAB old info regarding command buttons analyzed.",
-                          "Log status: MTAB main form template scanned.",
-                          "Log status: MTAB C.BAS template scanned.",
-                          "Log status: MTAB O.BAS template scanned.",
-                          "Log status: MTAB main form source code edited.",
-                          "Log status: MTAB C.BAS source code edited.",
-                          "Log status: MTAB O.BAS source code edited."}));
+  EXPECT_EQ(Status(),
+            (std::vector<std::string>{
+                "Log status: MTAB old info retrieved.", "Log status: MTAB main form events initialized.",
+                "Log status: MTAB C.BAS events initialized.", "Log status: MTAB O.BAS events initialized.",
+                "Log status: MTAB TP part client events initialized.", "Log status: MTAB internal DB indexes set.",
+                "Log status: MTAB old info regarding related tables analyzed.",
+                "Log status: MTAB old info regarding child tables analyzed.",
+                "Log status: MTAB old info regarding fields analyzed.",
+                "Log status: MTAB old info regarding extended forms analyzed.",
+                "Log status: MTAB old info regarding command buttons analyzed.",
+                "Log status: MTAB main form template scanned.", "Log status: MTAB C.BAS template scanned.",
+                "Log status: MTAB O.BAS template scanned.", "Log status: MTAB main form source code edited.",
+                "Log status: MTAB C.BAS source code edited.", "Log status: MTAB O.BAS source code edited."}));
 }
 
 TEST_F(StepSequenceTest, ConditionsOfVersionProjectTypeAndServerEnvironment) {
@@ -108,16 +139,25 @@ TEST_F(StepSequenceTest, ConditionsOfVersionProjectTypeAndServerEnvironment) {
     std::string version, type, env;
     std::vector<std::string> present, absent;
   } cases[] = {
-      {"later version, client only, NT server", "VB432", "ClientOnly", "NTX12",
+      {"later version, client only, NT server",
+       "VB432",
+       "ClientOnly",
+       "NTX12",
        {"InitEventsDCLS", "InitEventsRSRV", "ScanTemplateRSRV NEW", "Edit TBAS NEW", "Edit TSRV NEW", "Edit ASRV NEW",
         "Edit RSRV NEW", "Edit WSRV NEW"},
        {"GetOldInfoProps NEW", "InitEventsDSRV", "InitEventsCSRV", "AnalyzeOldExtForms", "AnalyzeOldProps",
         "ScanTemplateOBAS NEW", "ScanTemplateDCLS NEW", "Edit OBAS NEW", "Edit DCLS NEW", "Edit DSRV NEW",
         "Edit CSRV NEW"}},
-      {"later version with both parts", "VB432", "", "TXX02",
+      {"later version with both parts",
+       "VB432",
+       "",
+       "TXX02",
        {"GetOldInfoProps NEW", "AnalyzeOldProps", "ScanTemplateDCLS NEW", "Edit DCLS NEW", "Edit DSRV NEW"},
        {"Edit CSRV NEW", "AnalyzeOldExtForms"}},
-      {"server only", "VB4", "ServerOnly", "QYP01",
+      {"server only",
+       "VB4",
+       "ServerOnly",
+       "QYP01",
        {"Edit OBAS NEW", "Edit CSRV NEW", "ScanTemplateCBAS NEW", "Edit CBAS NEW"},
        {"ScanTemplateBFRM NEW", "Edit BFRM NEW", "AnalyzeOldCmdButtons", "AnalyzeOldExtForms"}},
       {"blank server environment", "VB4", "", "  ", {"Edit OBAS NEW"}, {"InitEventsTSRV", "Edit TBAS NEW"}},
@@ -250,13 +290,13 @@ TEST_F(StepSequenceTest, SelectTableJobsUseTheModalKindsAndScanEveryTime) {
   design.modal_flag = "Y";
   ASSERT_EQ(Run("S_TAB"), "");
   EXPECT_EQ(trace, (std::vector<std::string>{
-                       "GetOldInfoSTAB NEW", "GetOldInfoProps NEW", "InitEventsSBFRM", "InitEventsSCBAS",
-                       "InitEventsSOBAS", "InitEventsSDCLS", "InitEventsSTBAS", "InitEventsSTSRV", "InitEventsSASRV",
-                       "InitEventsSDSRV", "InitEventsSCSRV", "InitEventsSRSRV", "SetDesignIndexes",
-                       "AnalyzeOldFieldsSTAB", "AnalyzeOldPropsSTAB", "ScanTemplateSBFRM NEW",
-                       "ScanTemplateSDCLS NEW", "Edit FBFRM NEW", "Edit FCBAS NEW", "Edit FOBAS NEW",
-                       "Edit FDCLS NEW", "Edit FTBAS NEW", "Edit STSRV NEW", "Edit SASRV NEW", "Edit SDSRV NEW",
-                       "Edit SCSRV NEW", "Edit SRSRV NEW"}));
+                       "GetOldInfoSTAB NEW",    "GetOldInfoProps NEW",  "InitEventsSBFRM",     "InitEventsSCBAS",
+                       "InitEventsSOBAS",       "InitEventsSDCLS",      "InitEventsSTBAS",     "InitEventsSTSRV",
+                       "InitEventsSASRV",       "InitEventsSDSRV",      "InitEventsSCSRV",     "InitEventsSRSRV",
+                       "SetDesignIndexes",      "AnalyzeOldFieldsSTAB", "AnalyzeOldPropsSTAB", "ScanTemplateSBFRM NEW",
+                       "ScanTemplateSDCLS NEW", "Edit FBFRM NEW",       "Edit FCBAS NEW",      "Edit FOBAS NEW",
+                       "Edit FDCLS NEW",        "Edit FTBAS NEW",       "Edit STSRV NEW",      "Edit SASRV NEW",
+                       "Edit SDSRV NEW",        "Edit SCSRV NEW",       "Edit SRSRV NEW"}));
   EXPECT_EQ(Status()[17], "Log status: STAB form source code edited (modal).");
 
   design.modal_flag = "N";

@@ -13,7 +13,9 @@ using testing::EngineTest;
 // under its name, for a byte-exact comparison.
 std::string DumpPieces(const TemplatePieces& p) {
   std::string out;
-  auto text = [&](const char* name, const std::string& t) { out += "== " + std::string(name) + " ==\r\n" + t + "\r\n"; };
+  auto text = [&](const char* name, const std::string& t) {
+    out += "== " + std::string(name) + " ==\r\n" + t + "\r\n";
+  };
   auto lines = [&](const char* name, const LineList& l) { text(name, platform::JoinCrlf(l)); };
   lines("BFRMOptionFrameHead", p.BFRMOptionFrameHead);
   lines("BFRMOptionButtonBlock", p.BFRMOptionButtonBlock);
@@ -94,65 +96,98 @@ TEST_F(ScanTest, FailuresNameTheMissingEndAndTheTemplate) {
     std::function<std::string()> scan;
     std::string want;
   } cases[] = {
-      {"control without End", "MTABVB_B.FRM", {"Begin VB.Form f", "   Begin VB.TextBox Z_KNAME_FORM_Z", "      Text = \"\""},
+      {"control without End",
+       "MTABVB_B.FRM",
+       {"Begin VB.Form f", "   Begin VB.TextBox Z_KNAME_FORM_Z", "      Text = \"\""},
        [this] { return ScanTemplateBFRM(ctx, "NEW"); },
        "Can not find end marker for Z_KNAME_FORM_Z" + path + "MTABVB_B.FRM"},
-      {"procedure ends inside its region", "MTABVB_B.FRM",
+      {"procedure ends inside its region",
+       "MTABVB_B.FRM",
        {"Sub Z_KNAME_FORM_Z_Change()", "'(* _Zupcase_Z_KNAME_FORM_Z_.._ *)", "End Sub"},
        [this] { return ScanTemplateBFRM(ctx, "NEW"); },
        "Can not find end marker _..Zupcase_Z_KNAME_FORM_Z_" + path + "MTABVB_B.FRM"},
-      {"procedure without End Sub after a closed region", "MTABVB_B.FRM",
+      {"procedure without End Sub after a closed region",
+       "MTABVB_B.FRM",
        {"Sub Z_KNAME_FORM_Z_Change()", "'(* _Zupcase_Z_KNAME_FORM_Z_.._ *)", "'(* _..Zupcase_Z_KNAME_FORM_Z_ *)"},
        [this] { return ScanTemplateBFRM(ctx, "NEW"); },
        "Can not find end marker for Z_KNAME_FORM_Z_Change" + path + "MTABVB_B.FRM"},
-      {"date check still open at the region's end", "MTABVB_B.FRM",
+      {"date check still open at the region's end",
+       "MTABVB_B.FRM",
        {"Sub Z_FNAME_FORM_Z_LostFocus()", "'(* _Zpost_Z_FNAME_FORM_Z_CHECK_DATATYPE*_ *)",
         "'(* _ZTEMPLATE_POST_DATATYPE_DATE.._ *)", "x", "'(* _..Zpost_Z_FNAME_FORM_Z_CHECK_DATATYPE%_ *)", "End Sub"},
        [this] { return ScanTemplateBFRM(ctx, "NEW"); },
        "Can not find end marker _..ZTEMPLATE_POST_DATATYPE_DATE_" + path + "MTABVB_B.FRM"},
-      {"collecting region open at the end of the template", "MTABVB_B.FRM",
-       {"Sub Z_FNAME_FORM_Z_LostFocus()", "'(* _Zpost_Z_FNAME_FORM_Z_VALIDATION*_ *)",
-        "'(* _ZTEMPLATE_POST_LOV.._ *)", "x"},
+      {"collecting region open at the end of the template",
+       "MTABVB_B.FRM",
+       {"Sub Z_FNAME_FORM_Z_LostFocus()", "'(* _Zpost_Z_FNAME_FORM_Z_VALIDATION*_ *)", "'(* _ZTEMPLATE_POST_LOV.._ *)",
+        "x"},
        [this] { return ScanTemplateBFRM(ctx, "NEW"); },
        "Can not find end marker _..Zpost_Z_FNAME_FORM_Z_VALIDATION%_" + path + "MTABVB_B.FRM"},
-      {"the main form does not take the short protected-when end marker", "MTABVB_B.FRM",
+      {"the main form does not take the short protected-when end marker",
+       "MTABVB_B.FRM",
        {"Sub Z_FNAME_FORM_Z_LostFocus()", "'(* _Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN*_ *)",
         "'(* _..Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN% *)", "End Sub"},
        [this] { return ScanTemplateBFRM(ctx, "NEW"); },
        "Can not find end marker _..Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN%_" + path + "MTABVB_B.FRM"},
-      {"option button open", "MTABVB_B.FRM",
+      {"option button open",
+       "MTABVB_B.FRM",
        {"   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z", "      Begin Threed.SSOption Z_FNAME_OPT_FORM_Z"},
-       [this] { ctx.settings.TemplateVersion = "VB432"; return ScanTemplateBFRM(ctx, "NEW"); },
+       [this] {
+         ctx.settings.TemplateVersion = "VB432";
+         return ScanTemplateBFRM(ctx, "NEW");
+       },
        "Can not find end marker Z_FNAME_OPT_FORM_Z" + path + "MTABVB_B.FRM"},
-      {"option frame open", "MTABVB_B.FRM", {"   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z", "      Caption = \"\""},
-       [this] { ctx.settings.TemplateVersion = "VB432"; return ScanTemplateBFRM(ctx, "NEW"); },
+      {"option frame open",
+       "MTABVB_B.FRM",
+       {"   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z", "      Caption = \"\""},
+       [this] {
+         ctx.settings.TemplateVersion = "VB432";
+         return ScanTemplateBFRM(ctx, "NEW");
+       },
        "Can not find end marker for frame_Z_FNAME_OPT_FORM_Z" + path + "MTABVB_B.FRM"},
-      {"calculate procedure ends inside its region", "MTABVB_C.BAS",
+      {"calculate procedure ends inside its region",
+       "MTABVB_C.BAS",
        {"Sub Z_MTAB_A80_Zc_CalculateE1()", "'(* _Zcalculate_e1_CALC.._ *)", "End Sub"},
        [this] { return ScanTemplateCBAS(ctx, "NEW"); },
        "Can not find end marker _..Zcalculate_e1_CALC_" + path + "MTABVB_C.BAS"},
-      {"calculate procedure without End Sub", "MTABVB_C.BAS",
-       {"Sub Z_MTAB_A80_Zc_CalculateE1()", "x"}, [this] { return ScanTemplateCBAS(ctx, "NEW"); },
+      {"calculate procedure without End Sub",
+       "MTABVB_C.BAS",
+       {"Sub Z_MTAB_A80_Zc_CalculateE1()", "x"},
+       [this] { return ScanTemplateCBAS(ctx, "NEW"); },
        "Can not find end marker for Sub Z_MTAB_A80_Zc_CalculateE1" + path + "MTABVB_C.BAS"},
-      {"function without End Function", "MTABVB_C.BAS", {"Function Z_MTAB_A80_Zc_GetValE1()", "End Sub"},
+      {"function without End Function",
+       "MTABVB_C.BAS",
+       {"Function Z_MTAB_A80_Zc_GetValE1()", "End Sub"},
        [this] { return ScanTemplateCBAS(ctx, "NEW"); },
        "Can not find end marker for Z_MTAB_A80_Zc_GetValE1" + path + "MTABVB_C.BAS"},
-      {"test region without end, dropped in mode NEW", "MTABVB_C.BAS", {"'(* _Zget_record_TEST_TEMPLATE.._ *)"},
+      {"test region without end, dropped in mode NEW",
+       "MTABVB_C.BAS",
+       {"'(* _Zget_record_TEST_TEMPLATE.._ *)"},
        [this] { return ScanTemplateCBAS(ctx, "NEW"); },
        "Can not find end marker (* _..Zget_record_TEST_TEMPLATE_ *)" + path + "MTABVB_C.BAS"},
-      {"database module sub-region open", "MTABVB_O.BAS",
+      {"database module sub-region open",
+       "MTABVB_O.BAS",
        {"'(* _Zsave_record__ZSIDM_*_ *)", "'(* _Zsave_record__ZSIDM__5.._ *)", "x"},
        [this] { return ScanTemplateOBAS(ctx, "OLD"); },
        "Can not find end marker _..Zsave_record__ZSIDM__5_" + path + "MTABVB_O.BAS"},
-      {"database module region open", "MTABVB_O.BAS", {"'(* _Zget_record__ZSIDM_*_ *)", "x"},
+      {"database module region open",
+       "MTABVB_O.BAS",
+       {"'(* _Zget_record__ZSIDM_*_ *)", "x"},
        [this] { return ScanTemplateOBAS(ctx, "OLD"); },
        "Can not find end marker _..Zget_record__ZSIDM_%_" + path + "MTABVB_O.BAS"},
-      {"entity class example property without end", "MTABVB_D.CLS",
-       {"Public Property Let Z_TNAME_Z_Z_CNAME_OPT_Z(v)"}, [this] { return ScanTemplateDCLS(ctx, "NEW"); },
+      {"entity class example property without end",
+       "MTABVB_D.CLS",
+       {"Public Property Let Z_TNAME_Z_Z_CNAME_OPT_Z(v)"},
+       [this] { return ScanTemplateDCLS(ctx, "NEW"); },
        "Can not find end marker for Public Property Let Z_TNAME_Z_Z_CNAME_OPT_Z" + path + "MTABVB_D.CLS"},
-      {"template missing", "", {}, [this] { return ScanTemplateOBAS(ctx, "NEW"); },
+      {"template missing",
+       "",
+       {},
+       [this] { return ScanTemplateOBAS(ctx, "NEW"); },
        "Can not open C:\\TPL\\VB4\\MTABVB_O.BAS"},
-      {"working copy cannot be created", "MTABVB_C.BAS", {"x"},
+      {"working copy cannot be created",
+       "MTABVB_C.BAS",
+       {"x"},
        [this] {
          std::filesystem::remove(Client("MTABCBAS.BAS"));
          std::filesystem::create_directories(Client("MTABCBAS.BAS"));
@@ -173,21 +208,12 @@ TEST_F(ScanTest, FailuresNameTheMissingEndAndTheTemplate) {
 TEST_F(ScanTest, OptionFrameOfTheLaterVersionAndPiecesKeptWithoutTheirStart) {
   ctx.settings.TemplateVersion = "VB432";
   ctx.pieces.BFRMKeyTextBlock = {"kept from an earlier scan"};
-  SetTemplate("MTABVB_B.FRM", {"Begin VB.Form f",
-                               "   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z ",
-                               "      Caption         =   \"Options\"",
-                               "      Begin Threed.SSOption Z_FNAME_OPT_FORM_Z ",
-                               "         Caption         =   \"Option\"",
-                               "         BeginProperty Font ",
-                               "         EndProperty",
-                               "      End",
-                               "      Begin Threed.SSOption Z_FNAME_OPT_FORM_Z ",
-                               "      End",
-                               "   End",
-                               "End",
-                               "Private Sub Z_FNAME_OPT_FORM_Z_GotFocus()",
-                               "    x = 1",
-                               "End Sub"});
+  SetTemplate("MTABVB_B.FRM",
+              {"Begin VB.Form f", "   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z ",
+               "      Caption         =   \"Options\"", "      Begin Threed.SSOption Z_FNAME_OPT_FORM_Z ",
+               "         Caption         =   \"Option\"", "         BeginProperty Font ", "         EndProperty",
+               "      End", "      Begin Threed.SSOption Z_FNAME_OPT_FORM_Z ", "      End", "   End", "End",
+               "Private Sub Z_FNAME_OPT_FORM_Z_GotFocus()", "    x = 1", "End Sub"});
   ASSERT_EQ(ScanTemplateBFRM(ctx, "NEW"), "");
   EXPECT_EQ(ctx.pieces.BFRMOptionFrameHead,
             (LineList{"   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z ", "      Caption         =   \"Options\""}));
@@ -208,18 +234,12 @@ TEST_F(ScanTest, OptionFrameOfTheLaterVersionAndPiecesKeptWithoutTheirStart) {
 }
 
 TEST_F(ScanTest, ExtendedFormDropsEveryFieldControlAndKeepsItsProcedures) {
-  SetTemplate("MTABVB_1.FRM", {"Begin VB.Form Z_MTAB_A80_Z1_form",
-                               "   Begin VB.TextBox Z_FNAME_FORM_Z ", "   End",
-                               "   Begin VB.Label t_Z_FNAME_FORM_Z ", "   End",
-                               "   Begin VB.TextBox Z_FNAME_FORM_Z ", "   End",
-                               "   Begin VB.Label t_Z_FNAME_FORM_Z ", "   End",
-                               "End",
-                               "Private Sub com_func_1_Click()", "End Sub",
-                               "Private Sub Z_FNAME_FORM_Z_LostFocus()",
-                               "'(* _Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN*_ *)", "x",
-                               "'(* _..Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN% *)",
-                               "End Sub",
-                               "Private Sub Form_Load()", "End Sub"});
+  SetTemplate("MTABVB_1.FRM",
+              {"Begin VB.Form Z_MTAB_A80_Z1_form", "   Begin VB.TextBox Z_FNAME_FORM_Z ", "   End",
+               "   Begin VB.Label t_Z_FNAME_FORM_Z ", "   End", "   Begin VB.TextBox Z_FNAME_FORM_Z ", "   End",
+               "   Begin VB.Label t_Z_FNAME_FORM_Z ", "   End", "End", "Private Sub com_func_1_Click()", "End Sub",
+               "Private Sub Z_FNAME_FORM_Z_LostFocus()", "'(* _Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN*_ *)", "x",
+               "'(* _..Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN% *)", "End Sub", "Private Sub Form_Load()", "End Sub"});
   ASSERT_EQ(ScanTemplateExtFRM(ctx, "NEW"), "");
   EXPECT_EQ(Read(Client("MTABEXT1.FRM")),
             Crlf({"Begin VB.Form Z_MTAB_A80_Z1_form", "End", "Private Sub Form_Load()", "End Sub"}));
@@ -256,7 +276,8 @@ TEST_F(ScanTest, EntityClassExamplesAreDroppedOnlyInModeNew) {
                                "Public Property Let Z_TNAME_Z_Z_CNAME_Z(v)", "End Property", "tail"});
   ASSERT_EQ(ScanTemplateDCLS(ctx, "NEW"), "");
   EXPECT_EQ(Read(Client("MTABDCLS.CLS")), Crlf({"tail"}));
-  EXPECT_EQ(ctx.pieces.DCLSGetProperty, "Public Property Get Z_TNAME_Z_Z_CNAME_Z()\r\n  x = ZxMTABxA90xZ\r\nEnd Property");
+  EXPECT_EQ(ctx.pieces.DCLSGetProperty,
+            "Public Property Get Z_TNAME_Z_Z_CNAME_Z()\r\n  x = ZxMTABxA90xZ\r\nEnd Property");
   ctx.pieces = TemplatePieces{};
   ASSERT_EQ(ScanTemplateDCLS(ctx, "OLD"), "");
   EXPECT_EQ(ctx.pieces.DCLSLetProperty, "Public Property Let Z_TNAME_Z_Z_CNAME_Z(v)\r\nEnd Property");
@@ -264,11 +285,11 @@ TEST_F(ScanTest, EntityClassExamplesAreDroppedOnlyInModeNew) {
 
 TEST_F(ScanTest, DatabaseModuleRegionsAndTheFourthSubRegionMarker) {
   ctx.settings.TemplateVersion = "VB432";
-  SetTemplate("MTABVB_O.BAS", {"'(* _Zget_record_TEST_TEMPLATE1.._ *)", "sample", "'(* _..Zget_record_TEST_TEMPLATE1_ *)",
-                               "'(* _Zget_record__ZSIDM_*_ *)",
-                               "'(* _Zget_record__ZSIDM__1.._ *)", "gone", "'(* _..Zget_record__ZSIDM__1_ *)",
-                               "'(* _Zget_record__ZSIDM__4.. *)", "stays", "'(* _..Zget_record__ZSIDM__4_ *)",
-                               "'(* _..Zget_record__ZSIDM_%_ *)", "tail"});
+  SetTemplate("MTABVB_O.BAS",
+              {"'(* _Zget_record_TEST_TEMPLATE1.._ *)", "sample", "'(* _..Zget_record_TEST_TEMPLATE1_ *)",
+               "'(* _Zget_record__ZSIDM_*_ *)", "'(* _Zget_record__ZSIDM__1.._ *)", "gone",
+               "'(* _..Zget_record__ZSIDM__1_ *)", "'(* _Zget_record__ZSIDM__4.. *)", "stays",
+               "'(* _..Zget_record__ZSIDM__4_ *)", "'(* _..Zget_record__ZSIDM_%_ *)", "tail"});
   ASSERT_EQ(ScanTemplateOBAS(ctx, "NEW"), "");
   EXPECT_EQ(Read(Client("MTABOBAS.BAS")), Crlf({"tail"}));
   EXPECT_EQ(ctx.pieces.OBASGetRecordBlock,
@@ -295,14 +316,10 @@ TEST_F(ScanTest, EmptyTemplatesSecondStartsAndForeignOptionControls) {
   // option button keeps every inner line in its head.
   ctx.settings.TemplateVersion = "VB432";
   ctx.pieces.BFRMOptionButtonBlock = {"earlier"};
-  SetTemplate("MTABVB_B.FRM", {"Begin VB.Form f",
-                               "   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z",
-                               "      Begin VB.Label other",
-                               "      End",
-                               "   End",
-                               "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End",
-                               "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End",
-                               "End"});
+  SetTemplate("MTABVB_B.FRM",
+              {"Begin VB.Form f", "   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z", "      Begin VB.Label other",
+               "      End", "   End", "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End",
+               "   Begin VB.TextBox Z_KNAME_FORM_Z", "   End", "End"});
   ASSERT_EQ(ScanTemplateBFRM(ctx, "NEW"), "");
   EXPECT_EQ(ctx.pieces.BFRMOptionFrameHead,
             (LineList{"   Begin Threed.SSFrame frame_Z_FNAME_OPT_FORM_Z", "      Begin VB.Label other", "      End"}));
