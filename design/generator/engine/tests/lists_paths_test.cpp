@@ -2,6 +2,7 @@
 
 #include "design/generator/engine/edit_lists.h"
 #include "design/generator/engine/file_kinds.h"
+#include "design/generator/engine/insert_dispatch.h"
 
 namespace generator {
 namespace {
@@ -142,6 +143,37 @@ TEST(EditFilePaths, UnknownKindKeepsTheCallersValues) {
   EXPECT_EQ(p.input, "a");
   EXPECT_EQ(p.final_file, "b");
   EXPECT_EQ(p.temporary, "c");
+}
+
+TEST(InsertDispatch, EachKindGoesToItsHandlerWithItsCommands) {
+  struct Case {
+    const char* kind;
+    const char* handler;
+    std::vector<const char*> answered, not_answered;
+  } cases[] = {
+      {"BFRM", "InsertBFRM", {"INSERT_KFIELD", "INSERT_E8FIELD", "EXT_CAPTION", "EDIT_FIELD_EnabledNew"},
+       {"INSERT_SFIELD", "GRID_COLS", "REPLACE_LINE"}},
+      {"7FRM", "InsertExtFRM", {"INSERT_AFIELD", "CMD_CAPTION", "EDIT_FIELD_Mask"}, {"INSERT_KFIELD", "EXT_CAPTION"}},
+      {"FBFRM", "InsertSBFRM", {"INSERT_SFIELD", "GRID_COLS", "FORM_CAPTION"}, {"CMD_CAPTION", "INSERT_AFIELD"}},
+      {"TBAS", "InsertTBAS", {"INSERT_PROC", "INSERT_AFTER"}, {"NEW_CHK_CHILD"}},
+      {"OBAS", "InsertOBAS", {"NEW_CHK_CHILD", "NEW_GETREL_LEVEL2", "NEW_SAVEREL"}, {"REPLACE_LINE"}},
+      {"RSRV", "InsertRSRV", {"NEW_CHK_CHILD", "NEW_GETREL_LEVEL1"}, {"NEW_SAVEREL", "INSERT_PROC"}},
+      {"WSRV", "InsertWSRV", {"NEW_SAVEREL", "INSERT_BEFORE"}, {"NEW_CHK_CHILD"}},
+      {"FOBAS", "InsertSOBAS", {"REPLACE_LINE"}, {"NEW_SAVEREL"}},
+      {"FTBAS", "InsertSTBAS", {"REPLACE_LINE"}, {}},
+      {"ASRV", "InsertASRV", {"INSERT_BEFORE"}, {"INSERT_PROC"}},
+      {"LALX", "InsertLALX", {"INSERT_OBJECTS", "INSERT_PROC"}, {"REPLACE_LINE"}},
+      {"DictObj", "InsertDictObj", {"INSERT_PROC"}, {"INSERT_OBJECTS"}},
+      {"TSRV", "", {}, {"INSERT_BEFORE"}},
+      {"STSRV", "", {}, {"INSERT_BEFORE"}},
+      {"HHTM", "", {}, {"INSERT_PROC"}},
+      {"XFRM", "", {}, {"INSERT_BEFORE"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HandlerNameFor(c.kind), c.handler) << c.kind;
+    for (const char* cmd : c.answered) EXPECT_TRUE(KindAnswers(c.kind, cmd)) << c.kind << " " << cmd;
+    for (const char* cmd : c.not_answered) EXPECT_FALSE(KindAnswers(c.kind, cmd)) << c.kind << " " << cmd;
+  }
 }
 
 }  // namespace
