@@ -11,11 +11,13 @@ std::string ErrorText(int number) {
     case 5: return "Invalid procedure call or argument";
     case 9: return "Subscript out of range";
     case 340: return "Control array element does not exist";
+    case 360: return "Object already loaded";
     case 380: return "Invalid property value";
     case 381: return "Invalid property-array index";
     case 401: return "Can't show non-modal form when modal form is displayed";
     case 424: return "Object required";
     case 482: return "Printer error";
+    case 730: return "Control not found";
     case 32755: return "Cancel was selected.";
     case 35601: return "Element not found";
     case 35602: return "Key is not unique in collection";
@@ -24,7 +26,7 @@ std::string ErrorText(int number) {
   }
 }
 
-void Raise(int number, std::string_view detail) {
+void RaiseError(int number, std::string_view detail) {
   std::string text = ErrorText(number);
   if (!detail.empty()) {
     text += " (";

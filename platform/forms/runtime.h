@@ -31,7 +31,8 @@ constexpr int kErrObjectRequired = 424;
 constexpr int kErrInvalidPropertyValue = 380;
 constexpr int kErrInvalidPropertyArrayIndex = 381;
 constexpr int kErrCantFocus = 5;  // "Invalid procedure call or argument": hidden or disabled target
-constexpr int kErrCantShowModal = 401;
+constexpr int kErrObjectAlreadyLoaded = 360;
+constexpr int kErrControlNotFound = 730;
 constexpr int kErrCantShowNonModalWhileModal = 401;
 constexpr int kErrCancel = 32755;  // common dialog: Cancel was selected
 constexpr int kErrElementNotFound = 35601;
@@ -41,7 +42,7 @@ constexpr int kErrControlArrayElement = 340;
 constexpr int kErrNoDefaultPrinter = 482;
 
 // Throws RuntimeError with the run time's text for `number`.
-[[noreturn]] void Raise(int number, std::string_view detail = {});
+[[noreturn]] void RaiseError(int number, std::string_view detail = {});
 std::string ErrorText(int number);
 
 // A script that went wrong: an unexpected box, a wrong text, unconsumed
