@@ -117,7 +117,7 @@ class Panel3D : public Control {
   int BevelOuter = 0;
   int BevelInner = 0;
   int BevelWidth = 1;
-  bool AutoSize = false;
+  int AutoSize = 0;  // 0 none, 1 panel to caption, 2 caption to panel, 3 children to panel
   int Alignment = 0;
 };
 

@@ -36,6 +36,10 @@ std::map<const MdiForm*, Form*>& ActiveChildren() {
   return m;
 }
 bool g_ended = false;
+Control* g_drag_source = nullptr;
+// The frame whose children are being unloaded by its close: no child is
+// activated on the way.
+const MdiForm* g_closing_frame = nullptr;
 // Focus moves: inside a LostFocus, SetFocus replaces the pending target.
 bool g_in_lost_focus = false;
 Control* g_pending_focus = nullptr;
@@ -66,6 +70,10 @@ void ActivateNext(Form* gone) {
   if (gone->IsMdiChild()) {
     MdiForm* frame = gone->mdi_parent();
     auto& active = ActiveChildren()[frame];
+    if (frame == g_closing_frame) {
+      if (active == gone) active = nullptr;
+      return;
+    }
     if (active == gone) {
       active = nullptr;
       for (Form* f : WindowOrder())
@@ -111,7 +119,18 @@ Control::~Control() {
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
   if (form_->active_control_ == this) form_->active_control_ = nullptr;
   if (g_pending_focus == this) g_pending_focus = nullptr;
+  if (g_drag_source == this) g_drag_source = nullptr;
 }
+
+void Control::Drag(int action) {
+  if (action == vbBeginDrag) g_drag_source = this;
+  else if (g_drag_source == this) g_drag_source = nullptr;
+}
+
+Control* DragSource() { return g_drag_source; }
+
+Twips Control::FormLeft() const { return Left + (container_ ? container_->FormLeft() : 0); }
+Twips Control::FormTop() const { return Top + (container_ ? container_->FormTop() : 0); }
 
 std::string Control::DisplayName() const {
   return index_ < 0 ? name_ : name_ + "(" + std::to_string(index_) + ")";
@@ -346,6 +365,43 @@ std::vector<Control*> Form::ZOrderList() const {
   return order;
 }
 
+Control* Form::ControlAt(Twips x, Twips y) const {
+  auto shown = [](const Control* c) {
+    for (; c; c = c->container()) {
+      if (!c->Visible()) return false;
+      if (c->container() && c->tab_page() >= 0) {
+        auto* dialog = dynamic_cast<const TabDialog*>(c->container());
+        if (dialog && dialog->Tab() != c->tab_page()) return false;
+      }
+    }
+    return true;
+  };
+  // Whether a is in front of b: compared where their container chains part;
+  // a control is in front of its own containers.
+  auto in_front = [](const Control* a, const Control* b) {
+    std::vector<const Control*> ca, cb;
+    for (; a; a = a->container()) ca.insert(ca.begin(), a);
+    for (; b; b = b->container()) cb.insert(cb.begin(), b);
+    std::size_t i = 0;
+    while (i < ca.size() && i < cb.size() && ca[i] == cb[i]) ++i;
+    if (i == ca.size() || i == cb.size()) return ca.size() > cb.size();
+    return ca[i]->z() > cb[i]->z();
+  };
+  Control* best = nullptr;
+  for (Control* c : controls_) {
+    if (dynamic_cast<MenuItem*>(c) || dynamic_cast<Timer*>(c) || !shown(c)) continue;
+    Twips l = c->FormLeft(), t = c->FormTop();
+    if (x < l || y < t || x >= l + c->Width || y >= t + c->Height) continue;
+    if (!best || in_front(c, best)) best = c;
+  }
+  return best;
+}
+
+void Form::SetFocus() {
+  if (!Showing(this) || !enabled_) RaiseError(kErrInvalidCall, name_ + " cannot take the focus");
+  internal::Activate(this);
+}
+
 CommandButton* Form::DefaultButton() const {
   for (Control* c : controls_)
     if (auto* b = dynamic_cast<CommandButton*>(c); b && b->Default && b->Reachable()) return b;
@@ -431,8 +487,13 @@ bool MdiForm::Unload(int mode) {
   std::vector<Form*> kids = Children();
   for (Form* f : kids)
     if (f->Loaded() && !f->AskQueryUnload(vbFormMDIForm)) return false;
+  g_closing_frame = this;
   for (Form* f : kids)
-    if (f->Loaded() && !f->FinishUnload()) return false;
+    if (f->Loaded() && !f->FinishUnload()) {
+      g_closing_frame = nullptr;
+      return false;
+    }
+  g_closing_frame = nullptr;
   return FinishUnload();
 }
 
@@ -478,6 +539,8 @@ void ResetForms() {
   g_ended = false;
   g_in_lost_focus = false;
   g_pending_focus = nullptr;
+  g_drag_source = nullptr;
+  g_closing_frame = nullptr;
 }
 
 Form* TopModal() { return ModalStack().empty() ? nullptr : ModalStack().back(); }

@@ -105,6 +105,12 @@ class Control : public EventSource {
   // Gives the focus to the control; error 5 when it cannot take it.
   void SetFocus();
   bool HasFocus() const;
+  // Manual dragging: vbBeginDrag starts dragging this control (a drop then
+  // goes where the mouse is released), vbEndDrag / vbCancelDrag stop it.
+  void Drag(int action = 1);
+  // The position on the form: Left and Top plus those of its containers.
+  Twips FormLeft() const;
+  Twips FormTop() const;
 
   // ---- events ------------------------------------------------------------
   Event<> Click, DblClick, GotFocus, LostFocus;
@@ -120,6 +126,11 @@ class Control : public EventSource {
   // MouseUp, Click (see README.md for when Click is dropped).
   virtual void UserClick(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
   virtual void UserDblClick();
+  // The user's press: checks that the control can be clicked, activates its
+  // form, raises MouseDown and moves the focus. True when the control then
+  // has the focus (or never takes it).
+  bool UserPress(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
+  void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
   // A key pressed while this control has the focus (after the form's key
   // preview); the default handles Space on buttons and typing in editors.
   virtual void UserKeyPress(int ascii) {}
@@ -127,11 +138,6 @@ class Control : public EventSource {
 
  protected:
   bool Journalled(std::string_view event, std::string_view detail) const override;
-  // The user's press: checks that the control can be clicked, activates its
-  // form, raises MouseDown and moves the focus. True when the control then
-  // has the focus (or never takes it).
-  bool UserPress(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
-  void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
 
  private:
   friend class Form;
@@ -259,6 +265,14 @@ class Form : public EventSource {
   Control* NextTabStop(Control* from, bool back = false) const;
   // The controls from back to front.
   std::vector<Control*> ZOrderList() const;
+  // The front-most shown control (not a menu or timer) under the point
+  // (x, y) of the client area; a control inside a container is in front of
+  // it. nullptr: the form itself.
+  Control* ControlAt(Twips x, Twips y) const;
+  // Activates the form (error 5 when it is hidden or disabled).
+  void SetFocus();
+  // Nothing to draw without a renderer.
+  void Refresh() {}
   // The visible enabled button marked Default / Cancel.
   CommandButton* DefaultButton() const;
   CommandButton* CancelButton() const;
@@ -324,6 +338,9 @@ class MdiForm : public Form {
   // everything open), the children's Unload, then the frame's Unload.
   bool Unload(int mode = vbFormCode) override;
 };
+
+// The control being dragged (Drag vbBeginDrag or DragMode automatic), if any.
+Control* DragSource();
 
 // ---- the windows as a whole ---------------------------------------------
 // Loaded forms in load order.

@@ -17,6 +17,16 @@ Grid::Grid(Form* form, std::string name, int index) : Control(form, std::move(na
   col_widths_.assign(2, kDefaultColWidth);
   row_heights_.assign(2, kDefaultRowHeight);
   col_alignments_.assign(2, 0);
+  fixed_alignments_.assign(2, 0);
+}
+
+void Grid::SetSel(int which, int value) {
+  if (value < 0 || value >= (which < 2 ? Rows() : cols_)) RaiseError(kErrInvalidPropertyValue, "selection");
+  sel_[which] = value;
+}
+
+void Grid::ClampSel() {
+  for (int i = 0; i < 4; ++i) sel_[i] = std::max(0, std::min(sel_[i], (i < 2 ? Rows() : cols_) - 1));
 }
 
 void Grid::CheckCell(int r, int c, int error) const {
@@ -33,8 +43,8 @@ void Grid::SetRows(int n) {
   cells_.resize(static_cast<std::size_t>(n), std::vector<std::string>(static_cast<std::size_t>(cols_)));
   row_heights_.resize(static_cast<std::size_t>(n), kDefaultRowHeight);
   row_ = std::min(row_, n - 1);
-  row_sel_ = std::min(row_sel_, n - 1);
   top_row_ = std::min(top_row_, n - 1);
+  ClampSel();
 }
 
 void Grid::SetCols(int n) {
@@ -43,33 +53,32 @@ void Grid::SetCols(int n) {
   cols_ = n;
   col_widths_.resize(static_cast<std::size_t>(n), kDefaultColWidth);
   col_alignments_.resize(static_cast<std::size_t>(n), 0);
+  fixed_alignments_.resize(static_cast<std::size_t>(n), 0);
   col_ = std::min(col_, n - 1);
-  col_sel_ = std::min(col_sel_, n - 1);
   left_col_ = std::min(left_col_, n - 1);
+  ClampSel();
 }
 
 void Grid::SetFixedRows(int n) {
   if (n < 0 || n > Rows()) RaiseError(kErrInvalidPropertyValue, "FixedRows");
   fixed_rows_ = n;
-  row_ = row_sel_ = top_row_ = std::min(std::max(row_, n), Rows() - 1);
+  row_ = top_row_ = std::min(std::max(row_, n), Rows() - 1);
 }
 
 void Grid::SetFixedCols(int n) {
   if (n < 0 || n > cols_) RaiseError(kErrInvalidPropertyValue, "FixedCols");
   fixed_cols_ = n;
-  col_ = col_sel_ = left_col_ = std::min(std::max(col_, n), cols_ - 1);
+  col_ = left_col_ = std::min(std::max(col_, n), cols_ - 1);
 }
 
 void Grid::SetRow(int r) {
   if (r < 0 || r >= Rows()) RaiseError(kErrInvalidPropertyValue, "Row");
   row_ = r;
-  row_sel_ = r;
 }
 
 void Grid::SetCol(int c) {
   if (c < 0 || c >= cols_) RaiseError(kErrInvalidPropertyValue, "Col");
   col_ = c;
-  col_sel_ = c;
 }
 
 void Grid::SetText(std::string text) {
@@ -111,22 +120,14 @@ void Grid::SetLeftCol(int c) {
   left_col_ = c;
 }
 
-void Grid::SetRowSel(int r) {
-  if (r < 0 || r >= Rows()) RaiseError(kErrInvalidPropertyValue, "RowSel");
-  row_sel_ = r;
-}
-
-void Grid::SetColSel(int c) {
-  if (c < 0 || c >= cols_) RaiseError(kErrInvalidPropertyValue, "ColSel");
-  col_sel_ = c;
-}
-
 std::string Grid::Clip() const {
   std::string out;
-  for (int r = SelStartRow(); r <= SelEndRow(); ++r) {
-    if (r > SelStartRow()) out += '\r';
-    for (int c = SelStartCol(); c <= SelEndCol(); ++c) {
-      if (c > SelStartCol()) out += '\t';
+  const int r0 = std::min(sel_[0], sel_[1]), r1 = std::max(sel_[0], sel_[1]);
+  const int c0 = std::min(sel_[2], sel_[3]), c1 = std::max(sel_[2], sel_[3]);
+  for (int r = r0; r <= r1; ++r) {
+    if (r > r0) out += '\r';
+    for (int c = c0; c <= c1; ++c) {
+      if (c > c0) out += '\t';
       out += Cell(r, c);
     }
   }
@@ -134,10 +135,15 @@ std::string Grid::Clip() const {
 }
 
 void Grid::SetClip(std::string_view text) {
-  int r = SelStartRow(), c = SelStartCol();
+  const int r0 = std::min(sel_[0], sel_[1]), r1 = std::max(sel_[0], sel_[1]);
+  const int c0 = std::min(sel_[2], sel_[3]), c1 = std::max(sel_[2], sel_[3]);
+  // Cells of the selection that the text does not reach are emptied.
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) cells_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].clear();
+  int r = r0, c = c0;
   std::string cell;
   auto put = [&] {
-    if (r <= SelEndRow() && c <= SelEndCol()) cells_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = cell;
+    if (r <= r1 && c <= c1) cells_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = cell;
     cell.clear();
   };
   for (char ch : text) {
@@ -147,7 +153,7 @@ void Grid::SetClip(std::string_view text) {
     } else if (ch == '\r') {
       put();
       ++r;
-      c = SelStartCol();
+      c = c0;
     } else if (ch != '\n') {
       cell += ch;
     }
@@ -173,6 +179,16 @@ Twips Grid::RowHeight(int r) const {
 void Grid::SetRowHeight(int r, Twips h) {
   if (r < 0 || r >= Rows() || h < 0) RaiseError(kErrInvalidPropertyArrayIndex, "RowHeight");
   row_heights_[static_cast<std::size_t>(r)] = h;
+}
+
+int Grid::FixedAlignment(int c) const {
+  if (c < 0 || c >= cols_) RaiseError(kErrInvalidPropertyArrayIndex, "FixedAlignment");
+  return fixed_alignments_[static_cast<std::size_t>(c)];
+}
+
+void Grid::SetFixedAlignment(int c, int a) {
+  if (c < 0 || c >= cols_) RaiseError(kErrInvalidPropertyArrayIndex, "FixedAlignment");
+  fixed_alignments_[static_cast<std::size_t>(c)] = a;
 }
 
 int Grid::ColAlignment(int c) const {
@@ -207,8 +223,8 @@ void Grid::RemoveItem(int index) {
   cells_.erase(cells_.begin() + index);
   row_heights_.erase(row_heights_.begin() + index);
   row_ = std::min(row_, Rows() - 1);
-  row_sel_ = std::min(row_sel_, Rows() - 1);
   top_row_ = std::min(top_row_, Rows() - 1);
+  ClampSel();
 }
 
 void Grid::UserClickCell(int row, int col) {
@@ -219,10 +235,11 @@ void Grid::UserClickCell(int row, int col) {
     return;
   }
   // A click on a fixed cell does not move the current cell.
-  if (row >= fixed_rows_ && col >= fixed_cols_ && (row != row_ || col != col_)) {
-    row_ = row_sel_ = row;
-    col_ = col_sel_ = col;
-    Raise(RowColChange, "RowColChange");
+  if (row >= fixed_rows_ && col >= fixed_cols_) {
+    bool moved = row != row_ || col != col_;
+    row_ = sel_[0] = sel_[1] = row;
+    col_ = sel_[2] = sel_[3] = col;
+    if (moved) Raise(RowColChange, "RowColChange");
     Raise(SelChange, "SelChange");
   }
   UserRelease();
@@ -237,8 +254,8 @@ void Grid::UserKeyDown(int code, int shift) {
   else if (code == vbKeyRight) c = std::min(cols_ - 1, c + 1);
   else return;
   if (r == row_ && c == col_) return;
-  row_ = row_sel_ = r;
-  col_ = col_sel_ = c;
+  row_ = sel_[0] = sel_[1] = r;
+  col_ = sel_[2] = sel_[3] = c;
   if (row_ < top_row_) top_row_ = row_;
   else if (VisibleRows() > 0 && row_ >= top_row_ + VisibleRows()) top_row_ = row_ - VisibleRows() + 1;
   Raise(RowColChange, "RowColChange");

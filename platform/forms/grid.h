@@ -2,6 +2,7 @@
 // columns, a current cell, a selection range and a scroll position.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,16 @@ class Grid : public Control {
   // Rows that fit below the fixed rows.
   int VisibleRows() const;
 
-  // The selection: from (Row, Col) to (RowSel, ColSel).
-  int RowSel() const { return row_sel_; }
-  int ColSel() const { return col_sel_; }
-  void SetRowSel(int r);
-  void SetColSel(int c);
-  int SelStartRow() const { return std::min(row_, row_sel_); }
-  int SelEndRow() const { return std::max(row_, row_sel_); }
-  int SelStartCol() const { return std::min(col_, col_sel_); }
-  int SelEndCol() const { return std::max(col_, col_sel_); }
+  // The selected range (setting Row or Col leaves it; a click selects the
+  // cell). Error 380 outside the grid.
+  int SelStartRow() const { return sel_[0]; }
+  int SelEndRow() const { return sel_[1]; }
+  int SelStartCol() const { return sel_[2]; }
+  int SelEndCol() const { return sel_[3]; }
+  void SetSelStartRow(int r) { SetSel(0, r); }
+  void SetSelEndRow(int r) { SetSel(1, r); }
+  void SetSelStartCol(int c) { SetSel(2, c); }
+  void SetSelEndCol(int c) { SetSel(3, c); }
   // The selected cells: columns joined by Tab, rows by CR.
   std::string Clip() const;
   // Fills the selection from such text.
@@ -66,8 +68,11 @@ class Grid : public Control {
   void SetColWidth(int c, Twips w);
   Twips RowHeight(int r) const;
   void SetRowHeight(int r, Twips h);
+  // 0 left, 1 right, 2 centre; FixedAlignment for the fixed cells.
   int ColAlignment(int c) const;
   void SetColAlignment(int c, int a);
+  int FixedAlignment(int c) const;
+  void SetFixedAlignment(int c, int a);
 
   // Adds a row of cells joined by Tab at `index` (-1: the end).
   void AddItem(std::string_view cells, int index = -1);
@@ -82,12 +87,15 @@ class Grid : public Control {
  private:
   const std::string& Cell(int r, int c) const;
   void CheckCell(int r, int c, int error) const;
+  void SetSel(int which, int value);
+  void ClampSel();
   std::vector<std::vector<std::string>> cells_;
   std::vector<Twips> col_widths_, row_heights_;
-  std::vector<int> col_alignments_;
+  std::vector<int> col_alignments_, fixed_alignments_;
   int cols_ = 2;
   int fixed_rows_ = 1, fixed_cols_ = 1;
-  int row_ = 1, col_ = 1, row_sel_ = 1, col_sel_ = 1;
+  int row_ = 1, col_ = 1;
+  int sel_[4] = {1, 1, 1, 1};  // start row, end row, start col, end col
   int top_row_ = 1, left_col_ = 1;
 };
 

@@ -43,11 +43,17 @@ PrinterObject& Printer() {
   return printer;
 }
 
+void PrinterObject::Check() const {
+  if (FailWith) RaiseError(FailWith, DeviceName);
+}
+
 void PrinterObject::Print(std::string_view text, bool newline) {
-  ops_.push_back({PrinterOp::Print, page_, CurrentX, CurrentY, 0, 0, std::string(text)});
+  Check();
+  ops_.push_back({PrinterOp::Print, page_, CurrentX, CurrentY, 0, 0, std::string(text), Font.size, DrawWidth,
+                  ScaleLeft, ScaleTop});
   GetJournal().Add(JournalKind::Print, "Print " + std::string(text));
   if (newline) {
-    CurrentX = 0;
+    CurrentX = ScaleLeft;
     CurrentY += TextHeight(text);
   } else {
     CurrentX += TextWidth(text);
@@ -55,23 +61,28 @@ void PrinterObject::Print(std::string_view text, bool newline) {
 }
 
 void PrinterObject::Line(Twips x1, Twips y1, Twips x2, Twips y2) {
-  ops_.push_back({PrinterOp::Line, page_, x1, y1, x2, y2, {}});
+  Check();
+  ops_.push_back({PrinterOp::Line, page_, x1, y1, x2, y2, {}, Font.size, DrawWidth, ScaleLeft, ScaleTop});
   CurrentX = x2;
   CurrentY = y2;
 }
 
 void PrinterObject::NewPage() {
-  ops_.push_back({PrinterOp::NewPage, page_, 0, 0, 0, 0, {}});
+  Check();
+  ops_.push_back({PrinterOp::NewPage, page_, 0, 0, 0, 0, {}, Font.size, DrawWidth, ScaleLeft, ScaleTop});
   GetJournal().Add(JournalKind::Print, "NewPage");
   ++page_;
-  CurrentX = CurrentY = 0;
+  CurrentX = ScaleLeft;
+  CurrentY = ScaleTop;
 }
 
 void PrinterObject::EndDoc() {
-  ops_.push_back({PrinterOp::EndDoc, page_, 0, 0, 0, 0, {}});
+  Check();
+  ops_.push_back({PrinterOp::EndDoc, page_, 0, 0, 0, 0, {}, Font.size, DrawWidth, ScaleLeft, ScaleTop});
   GetJournal().Add(JournalKind::Print, "EndDoc");
   page_ = 1;
-  CurrentX = CurrentY = 0;
+  CurrentX = ScaleLeft;
+  CurrentY = ScaleTop;
 }
 
 std::string PrinterObject::PagesAsText() const {
@@ -94,14 +105,16 @@ std::string PrinterObject::PagesAsText() const {
   for (const PrinterOp& op : ops_) {
     if (op.kind == PrinterOp::Print) {
       any = true;
-      long row = std::lround(op.y / LineHeight(Font));
-      long col = std::lround(op.x / CharWidth(Font));
+      const class Font grid_font{"Courier New", 10};
+      long row = std::max(0L, std::lround((op.y - op.origin_y) / LineHeight(grid_font)));
+      long col = std::max(0L, std::lround((op.x - op.origin_x) / CharWidth(grid_font)));
+      const long col0 = col;
       int n = 0;
       for (auto line : Lines(op.text)) {
         std::string& r = rows[row + n++];
         if (static_cast<long>(r.size()) < col) r.resize(static_cast<std::size_t>(col), ' ');
         r.replace(static_cast<std::size_t>(col), std::min(line.size(), r.size() - static_cast<std::size_t>(col)), line);
-        col = std::lround(op.x / CharWidth(Font));
+        col = col0;
       }
     } else if (op.kind == PrinterOp::NewPage || op.kind == PrinterOp::EndDoc) {
       flush(true);

@@ -68,6 +68,11 @@ constexpr int vbUnchecked = 0, vbChecked = 1, vbGrayed = 2;
 // ZOrder positions.
 constexpr int vbBringToFront = 0, vbSendToBack = 1;
 
+// Drag actions and modes.
+constexpr int vbCancelDrag = 0, vbBeginDrag = 1, vbEndDrag = 2;
+constexpr int vbManual = 0, vbAutomatic = 1;
+constexpr int vbEnter = 0, vbLeave = 1, vbOver = 2;
+
 // PopupMenu flags.
 constexpr int vbPopupMenuLeftButton = 0, vbPopupMenuRightButton = 2;
 

@@ -223,25 +223,65 @@ ScriptedUser& ScriptedUser::DismissPopup() {
 }
 
 namespace {
-void StartDrag(Control& source) {
-  if (!source.Reachable()) throw ScriptFailure("cannot drag " + Name(source) + ": hidden or disabled");
-  source.RaiseWith(source.MouseDown, "MouseDown", "1", vbLeftButton, 0, 0.0, 0.0);
+
+// The press that may begin a drag; true when `source` is being dragged.
+bool PressForDrag(Control& source, Twips x, Twips y) {
+  if (source.DragMode == vbAutomatic) {
+    if (!source.Reachable()) throw ScriptFailure("cannot drag " + Name(source) + ": hidden or disabled");
+    source.Drag(vbBeginDrag);
+  } else {
+    source.UserPress(vbLeftButton, 0, x, y);
+  }
+  return DragSource() == &source;
 }
-}  // namespace
 
 template <class Target>
 void DropOn(Control& source, Target& target, Twips x, Twips y) {
-  StartDrag(source);
-  target.RaiseWith(target.DragOver, "DragOver", "0", source, x, y, 0);
+  source.Drag(vbEndDrag);
+  target.RaiseWith(target.DragOver, "DragOver", "0", source, x, y, vbEnter);
   target.Raise(target.DragDrop, "DragDrop", source, x, y);
 }
 
-ScriptedUser& ScriptedUser::Drag(Control& source, Control& target, Twips x, Twips y) {
-  return Do("drag " + Name(source) + " to " + Name(target), [&source, &target, x, y] { DropOn(source, target, x, y); });
+}  // namespace
+
+ScriptedUser& ScriptedUser::Drag(Control& source, Control& target, Twips x, Twips y, Twips press_x, Twips press_y) {
+  return Do("drag " + Name(source) + " to " + Name(target), [&source, &target, x, y, press_x, press_y] {
+    if (PressForDrag(source, press_x, press_y)) DropOn(source, target, x, y);
+    else source.UserRelease(vbLeftButton, 0, press_x, press_y);
+  });
 }
 
-ScriptedUser& ScriptedUser::Drag(Control& source, Form& target, Twips x, Twips y) {
-  return Do("drag " + Name(source) + " to " + target.name(), [&source, &target, x, y] { DropOn(source, target, x, y); });
+ScriptedUser& ScriptedUser::DragTo(Control& source, Form& form, Twips x, Twips y, Twips press_x, Twips press_y) {
+  return Do("drag " + Name(source) + " to " + form.name(), [&source, &form, x, y, press_x, press_y] {
+    if (!PressForDrag(source, press_x, press_y)) {
+      source.UserRelease(vbLeftButton, 0, press_x, press_y);
+      return;
+    }
+    if (Control* c = form.ControlAt(x, y)) DropOn(source, *c, x - c->FormLeft(), y - c->FormTop());
+    else DropOn(source, form, x, y);
+  });
+}
+
+ScriptedUser& ScriptedUser::MouseDown(Control& c, int button, Twips x, Twips y) {
+  return Do("mouse down on " + Name(c), [&c, button, x, y] { c.UserPress(button, 0, x, y); });
+}
+
+ScriptedUser& ScriptedUser::MouseMove(Control& c, int button, Twips x, Twips y) {
+  return Do("mouse move on " + Name(c), [&c, button, x, y] {
+    if (!c.Reachable()) throw ScriptFailure("the mouse cannot reach " + Name(c));
+    c.RaiseWith(c.MouseMove, "MouseMove", std::to_string(button), button, 0, x, y);
+  });
+}
+
+ScriptedUser& ScriptedUser::MouseUp(Control& c, int button, Twips x, Twips y) {
+  return Do("mouse up on " + Name(c), [&c, button, x, y] { c.UserRelease(button, 0, x, y); });
+}
+
+ScriptedUser& ScriptedUser::SetWindowState(Form& f, int state) {
+  return Do("window state " + std::to_string(state) + " of " + f.name(), [&f, state] {
+    if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot size " + f.name() + ": not shown");
+    f.SetWindowState(state);
+  });
 }
 
 ScriptedUser& ScriptedUser::CloseBox(Form& f) {

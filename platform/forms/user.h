@@ -78,9 +78,22 @@ class ScriptedUser : public UserAgent {
   // Chooses `item` in the next popup menu (or nothing).
   ScriptedUser& ChoosePopup(MenuItem& item);
   ScriptedUser& DismissPopup();
-  // Drags `source` onto `target` and drops it at (x, y).
-  ScriptedUser& Drag(Control& source, Control& target, Twips x = 0, Twips y = 0);
-  ScriptedUser& Drag(Control& source, Form& target, Twips x = 0, Twips y = 0);
+  // Presses the mouse on `source` at (press_x, press_y) within it and
+  // releases it over `target` at (x, y) within the target. When the press
+  // began a drag (DragMode vbAutomatic, or Drag vbBeginDrag in MouseDown)
+  // the target gets DragOver and DragDrop; otherwise the source gets its
+  // MouseUp and nothing is dropped.
+  ScriptedUser& Drag(Control& source, Control& target, Twips x = 0, Twips y = 0, Twips press_x = 0,
+                     Twips press_y = 0);
+  // Same, released at (x, y) of `form`'s client area: the drop goes to the
+  // front-most control there (coordinates within it), else to the form.
+  ScriptedUser& DragTo(Control& source, Form& form, Twips x, Twips y, Twips press_x = 0, Twips press_y = 0);
+  // Single mouse events on a control, for presses held over moves.
+  ScriptedUser& MouseDown(Control& control, int button, Twips x, Twips y);
+  ScriptedUser& MouseMove(Control& control, int button, Twips x, Twips y);
+  ScriptedUser& MouseUp(Control& control, int button, Twips x, Twips y);
+  // The minimise, maximise and restore buttons of the window.
+  ScriptedUser& SetWindowState(Form& form, int state);
   // The close box of the window.
   ScriptedUser& CloseBox(Form& form);
   // Clicks the window's title bar.

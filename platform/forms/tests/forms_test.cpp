@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/tests/fixture.h"
 #include "platform/forms/user.h"
 
 namespace platform::forms {
@@ -14,17 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class FormsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetRuntime(); }
-  // The events since the last call, optionally only those of `prefix`.
-  std::vector<std::string> Events(std::string_view prefix = {}) {
-    std::vector<std::string> out = GetJournal().Events(prefix);
-    GetJournal().Clear();
-    return out;
-  }
-  ScriptedUser user;
-};
+using FormsTest = FormsFixture;
 
 struct FieldsForm : Form {
   TextBox a{this, "a"};
