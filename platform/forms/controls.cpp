@@ -386,3 +386,41 @@ void Timer::Fire() {
 }
 
 }  // namespace platform::forms
+
+namespace platform::forms {
+
+// ---- design values (see Control::KeepDesign) -----------------------------------
+
+void Label::KeepDesign() { Keep(Caption, Alignment, AutoSize, WordWrap); }
+void TextBox::KeepDesign() { Keep(text_, sel_start_, sel_length_, MaxLength, PasswordChar, MultiLine, Locked); }
+void CommandButton::KeepDesign() { Keep(Caption, Default, Cancel, Picture); }
+void CheckBox::KeepDesign() { Keep(Caption, value_); }
+void OptionButton::KeepDesign() { Keep(Caption, value_); }
+void Frame::KeepDesign() { Keep(Caption); }
+void Panel3D::KeepDesign() {
+  Keep(Caption, FloodPercent, FloodType, FloodColor, FloodShowPct, BevelOuter, BevelInner, BevelWidth, AutoSize,
+       Alignment);
+}
+void ListControl::KeepDesign() { Keep(Sorted, items_, data_, list_index_, new_index_, TopIndex); }
+void ListBox::KeepDesign() {
+  ListControl::KeepDesign();
+  Keep(MultiSelect, selected_);
+}
+void ComboBox::KeepDesign() {
+  ListControl::KeepDesign();
+  Keep(Style, text_, sel_start_, sel_length_);
+}
+void Image::KeepDesign() { Keep(Picture, Stretch); }
+void ImageList::KeepDesign() { Keep(images_); }
+void PictureBox::KeepDesign() { Keep(Align, Picture, AutoRedraw); }
+void Shape::KeepDesign() { Keep(ShapeKind, FillColor, FillStyle, BorderColor, BorderWidth); }
+void LineControl::KeepDesign() { Keep(X1, Y1, X2, Y2, BorderColor, BorderWidth); }
+void StatusBar::KeepDesign() { Keep(Style, SimpleText, Panels); }
+void TabStrip::KeepDesign() { Keep(tabs_, selected_); }
+void TabDialog::KeepDesign() { Keep(captions_, enabled_tabs_, tab_); }
+void Timer::KeepDesign() {
+  Keep(interval_);
+  OnRestore([this] { Restart(); });
+}
+
+}  // namespace platform::forms

@@ -15,6 +15,11 @@ class Label : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "Label"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   std::string Caption;  // may hold line breaks
   int Alignment = 0;
   bool AutoSize = false;
@@ -25,6 +30,11 @@ class TextBox : public Control {
  public:
   TextBox(Form* form, std::string name, int index = -1);
   std::string_view Kind() const override { return "TextBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
   const std::string& Text() const { return text_; }
   // Change is raised only when the text differs.
@@ -52,6 +62,11 @@ class CommandButton : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "CommandButton"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
   std::string Caption;
   bool Default = false;  // Enter presses it
@@ -66,6 +81,11 @@ class CheckBox : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "CheckBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
   std::string Caption;
   int Value() const { return value_; }
@@ -83,6 +103,11 @@ class OptionButton : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "OptionButton"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
   std::string Caption;
   bool Value() const { return value_; }
@@ -100,6 +125,11 @@ class Frame : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "Frame"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   std::string Caption;
 };
 
@@ -109,6 +139,11 @@ class Panel3D : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "Panel3D"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   std::string Caption;
   int FloodPercent = 0;
   int FloodType = 0;
@@ -125,6 +160,11 @@ class Panel3D : public Control {
 class ListControl : public Control {
  public:
   using Control::Control;
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
   bool Sorted = false;
   // Adds an item: sorted (case-insensitively) when Sorted and no index is
@@ -154,6 +194,11 @@ class ListBox : public ListControl {
  public:
   using ListControl::ListControl;
   std::string_view Kind() const override { return "ListBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   int MultiSelect = 0;
   bool Selected(int index) const;
   void SetSelected(int index, bool s);
@@ -168,6 +213,11 @@ class ComboBox : public ListControl {
  public:
   using ListControl::ListControl;
   std::string_view Kind() const override { return "ComboBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   int Style = 0;
   const std::string& Text() const { return text_; }
   // Change only when the text differs (style 0).
@@ -191,6 +241,11 @@ class Image : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "Image"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   forms::Picture Picture;
   bool Stretch = false;
 };
@@ -200,6 +255,11 @@ class ImageList : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "ImageList"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   void Add(std::string key, Picture picture);
   // Error 35601 when the key is not there.
   Picture Get(std::string_view key) const;
@@ -214,6 +274,11 @@ class PictureBox : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "PictureBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   int Align = 0;  // 1 top, 2 bottom, 3 left, 4 right
   forms::Picture Picture;
   bool AutoRedraw = false;
@@ -223,6 +288,11 @@ class Shape : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "Shape"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   int ShapeKind = 0;
   Color FillColor = vbBlack;
   int FillStyle = 1;
@@ -234,6 +304,11 @@ class LineControl : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "Line"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   Twips X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   Color BorderColor = vbBlack;
   int BorderWidth = 1;
@@ -243,6 +318,11 @@ class StatusBar : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "StatusBar"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   int Style = 0;  // 1: simple text
   std::string SimpleText;
   std::vector<std::string> Panels;
@@ -260,6 +340,11 @@ class TabStrip : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "TabStrip"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
   // Adds a tab at `index` (0: the end); error 35602 for a key in use.
   TabItem& Add(std::string key, std::string caption, int index = 0);
@@ -284,6 +369,11 @@ class TabDialog : public Control {
  public:
   TabDialog(Form* form, std::string name, int index = -1, int tabs = 3);
   std::string_view Kind() const override { return "TabDialog"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
   int Tabs() const { return static_cast<int>(captions_.size()); }
   int Tab() const { return tab_; }
@@ -309,6 +399,11 @@ class Timer : public Control, private internal::TimerSlot {
   Timer(Form* form, std::string name, int index = -1);
   ~Timer() override;
   std::string_view Kind() const override { return "Timer"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   int Interval() const { return interval_; }
   // Setting Interval or Enabled restarts the count and loads the form.
   void SetInterval(int ms);

@@ -2,6 +2,10 @@
 
 namespace platform::forms {
 
+void CommonDialog::KeepDesign() {
+  Keep(CancelError, DialogTitle, Filter, FilterIndex, InitDir, DefaultExt, FileName, FileTitle, Flags, Color);
+}
+
 void CommonDialog::ShowFile(bool save) {
   FileDialogRequest request{save, DialogTitle, Filter, InitDir, DefaultExt, Flags, FileName};
   UserAgent* agent = CurrentUserAgent();

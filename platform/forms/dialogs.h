@@ -27,6 +27,11 @@ class CommonDialog : public Control {
  public:
   using Control::Control;
   std::string_view Kind() const override { return "CommonDialog"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   // Cancel raises error 32755 when set; otherwise it returns with FileName
   // (or Color) unchanged.
   bool CancelError = false;

@@ -141,6 +141,17 @@ void Control::SetContainer(Control* container, int tab_page) {
   tab_page_ = tab_page;
 }
 
+void Control::CaptureDesign() {
+  restores_.clear();
+  Keep(Left, Top, Width, Height, BackColor, ForeColor, Font, Tag, ToolTipText, MousePointer, HelpContextID, TabIndex,
+       TabStop, DragMode, container_, tab_page_, visible_, enabled_, z_);
+  KeepDesign();
+}
+
+void Control::RestoreDesign() {
+  for (auto& r : restores_) r();
+}
+
 void Control::SetVisible(bool v) { visible_ = v; }
 void Control::SetEnabled(bool e) { enabled_ = e; }
 
@@ -263,6 +274,19 @@ void Form::Move(Twips left, Twips top, Twips width, Twips height) {
 void Form::Load() {
   if (loaded_) return;
   if (mdi_parent_ && !mdi_parent_->Loaded()) mdi_parent_->Load();
+  // A new load starts from the design values; controls loaded into arrays
+  // after the first load keep theirs.
+  if (restores_.empty()) {
+    auto keep = [this](auto&... fields) {
+      restores_.push_back([&fields..., saved = std::make_tuple(fields...)] { std::tie(fields...) = saved; });
+    };
+    keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, HelpContextID, MousePointer,
+         Icon, enabled_);
+    for (Control* c : controls_) c->CaptureDesign();
+  } else {
+    for (auto& r : restores_) r();
+    for (Control* c : controls_) c->RestoreDesign();
+  }
   loaded_ = true;
   active_control_ = nullptr;
   LoadedForms().push_back(this);
@@ -598,7 +622,10 @@ void FocusTo(Control* target) {
     target = g_pending_focus;
     g_pending_focus = nullptr;
     if (!target || target == old) {
+      // The focus was given back to the control that lost it: it never
+      // reached the target, and the control gains it again.
       f.active_control_ = old;
+      if (target == old && old->Reachable()) old->Raise(old->GotFocus, "GotFocus");
       return;
     }
     if (&target->form() != &f || !target->Reachable()) {

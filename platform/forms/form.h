@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/forms/event.h"
@@ -131,6 +132,7 @@ class Control : public EventSource {
   // has the focus (or never takes it).
   bool UserPress(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
   void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
+
   // A key pressed while this control has the focus (after the form's key
   // preview); the default handles Space on buttons and typing in editors.
   virtual void UserKeyPress(int ascii) {}
@@ -138,6 +140,15 @@ class Control : public EventSource {
 
  protected:
   bool Journalled(std::string_view event, std::string_view detail) const override;
+  // A form starts every load from its controls as they were at its first
+  // load (the design values): each kind names its own values with Keep.
+  virtual void KeepDesign() {}
+  template <class... T>
+  void Keep(T&... fields) {
+    restores_.push_back([&fields..., saved = std::make_tuple(fields...)] { std::tie(fields...) = saved; });
+  }
+  // Runs after the values are restored.
+  void OnRestore(std::function<void()> f) { restores_.push_back(std::move(f)); }
 
  private:
   friend class Form;
@@ -149,6 +160,9 @@ class Control : public EventSource {
   bool visible_ = true;
   bool enabled_ = true;
   int z_ = 0;
+  std::vector<std::function<void()>> restores_;
+  void CaptureDesign();
+  void RestoreDesign();
 };
 
 // A set of controls sharing a name, addressed by index. Elements are made
@@ -316,7 +330,7 @@ class Form : public EventSource {
   bool loaded_ = false;
   bool visible_ = false;
   bool modal_ = false;
-  bool resized_once_ = false;
+  std::vector<std::function<void()>> restores_;  // empty until the first load
   int next_z_ = 0, low_z_ = 0;
 };
 

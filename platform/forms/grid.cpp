@@ -20,6 +20,11 @@ Grid::Grid(Form* form, std::string name, int index) : Control(form, std::move(na
   fixed_alignments_.assign(2, 0);
 }
 
+void Grid::KeepDesign() {
+  Keep(cells_, col_widths_, row_heights_, col_alignments_, fixed_alignments_, cols_, fixed_rows_, fixed_cols_, row_,
+       col_, sel_[0], sel_[1], sel_[2], sel_[3], top_row_, left_col_);
+}
+
 void Grid::SetSel(int which, int value) {
   if (value < 0 || value >= (which < 2 ? Rows() : cols_)) RaiseError(kErrInvalidPropertyValue, "selection");
   sel_[which] = value;

@@ -14,6 +14,11 @@ class Grid : public Control {
  public:
   Grid(Form* form, std::string name, int index = -1);
   std::string_view Kind() const override { return "Grid"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
 
   int Rows() const { return static_cast<int>(cells_.size()); }

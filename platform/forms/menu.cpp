@@ -15,6 +15,8 @@ MenuItem::MenuItem(Form* form, std::string name, MenuItem* parent, std::string c
   TabStop = false;
 }
 
+void MenuItem::KeepDesign() { Keep(Caption, Checked, ShortcutKey, ShortcutShift, WindowList, parent_); }
+
 std::vector<MenuItem*> MenuItem::Items() const {
   std::vector<MenuItem*> out;
   for (Control* c : form().Controls())

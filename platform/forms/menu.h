@@ -14,6 +14,11 @@ class MenuItem : public Control {
   MenuItem(Form* form, std::string name, int index = -1);
   MenuItem(Form* form, std::string name, MenuItem* parent, std::string caption, int index = -1);
   std::string_view Kind() const override { return "Menu"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   std::string Caption;  // "-" is a separator
   bool Checked = false;
   // The shortcut: key code and shift bits (0, 0: none); e.g. vbKeyF2, or

@@ -73,6 +73,12 @@ TreeView::TreeView(Form* form, std::string name, int index) : Control(form, std:
 
 TreeView::~TreeView() = default;
 
+void TreeView::KeepDesign() {
+  // Nodes are only ever added at run time: a new load starts empty.
+  Keep(PathSeparator, sorted_, ImageListName, Indentation, RowHeight, HideSelection, LabelEdit);
+  OnRestore([this] { Clear(); });
+}
+
 std::vector<Node*>& TreeView::SiblingsOf(Node* node) { return node->parent_ ? node->parent_->children_ : roots_; }
 
 void TreeView::SortChildren(std::vector<Node*>& siblings) { std::stable_sort(siblings.begin(), siblings.end(), LessText); }

@@ -62,6 +62,11 @@ class TreeView : public Control {
   TreeView(Form* form, std::string name, int index = -1);
   ~TreeView() override;
   std::string_view Kind() const override { return "TreeView"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
   bool Focusable() const override { return true; }
 
   // ---- the Nodes collection ----------------------------------------------

@@ -98,7 +98,7 @@ TEST_F(FormsTest, SetFocusInsideLostFocusReplacesThePendingMoveAndDropsTheClick)
   f.Show();
   Events();
   user.Click(f.ok).Answer(vbOK, "Value required.").Run();
-  EXPECT_THAT(Events(), ElementsAre("frm.ok.MouseDown 1", "frm.a.LostFocus", "frm.ok.MouseUp 1"));
+  EXPECT_THAT(Events(), ElementsAre("frm.ok.MouseDown 1", "frm.a.LostFocus", "frm.a.GotFocus", "frm.ok.MouseUp 1"));
   EXPECT_TRUE(f.a.HasFocus());
   EXPECT_FALSE(saved);
   // With a value the move goes through and the Click runs.
@@ -361,6 +361,28 @@ TEST_F(FormsTest, QueryUnloadModesAndCancel) {
   // A closed form can be shown again: Load runs again.
   f.Show();
   EXPECT_THAT(Events("f.Load"), ElementsAre("f.Load"));
+}
+
+TEST_F(FormsTest, EveryLoadStartsFromTheDesignValues) {
+  FieldsForm f;
+  ComboBox key{&f, "key"};
+  f.a.SetText("design");
+  f.LoadEvent += [&] {
+    for (const char* k : {"1", "2", "3"}) key.AddItem(k);
+    f.Caption = f.Caption + "[ 1]";
+  };
+  f.Show();
+  f.a.SetText("typed");
+  f.b.SetVisible(false);
+  f.a.Move(500, 500);
+  f.Unload();
+  EXPECT_EQ(f.a.Text(), "typed");  // readable after Unload
+  f.Show();
+  EXPECT_EQ(key.ListCount(), 3);
+  EXPECT_EQ(f.Caption, "frm[ 1]");
+  EXPECT_EQ(f.a.Text(), "design");
+  EXPECT_TRUE(f.b.Visible());
+  EXPECT_EQ(f.a.Left, 0);
 }
 
 TEST_F(FormsTest, FocusEventsWhenTheUserSwitchesForms) {
