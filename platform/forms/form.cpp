@@ -297,6 +297,7 @@ void Form::Show(int style) {
   if (g_ended) return;
   if (style == vbModeless && !ModalStack().empty() && !modal_)
     RaiseError(kErrCantShowNonModalWhileModal, name_);
+  if (style == vbModal && visible_) RaiseError(kErrAlreadyShown, name_);
   Load();
   if (!loaded_) return;  // Load unloaded it again
   if (mdi_parent_ && !mdi_parent_->Visible()) mdi_parent_->Show();

@@ -33,6 +33,7 @@ constexpr int kErrInvalidPropertyArrayIndex = 381;
 constexpr int kErrCantFocus = 5;  // "Invalid procedure call or argument": hidden or disabled target
 constexpr int kErrObjectAlreadyLoaded = 360;
 constexpr int kErrControlNotFound = 730;
+constexpr int kErrAlreadyShown = 400;
 constexpr int kErrCantShowNonModalWhileModal = 401;
 constexpr int kErrCancel = 32755;  // common dialog: Cancel was selected
 constexpr int kErrElementNotFound = 35601;

@@ -177,10 +177,10 @@ void TreeView::SetSorted(bool s) {
   if (s) SortChildren(roots_);
 }
 
-void TreeView::SetSelectedItem(Node* node) {
-  selected_ = node;
-  // A selected node is brought into view.
-  for (Node* p = node ? node->parent_ : nullptr; p; p = p->parent_) p->SetExpanded(true);
+void TreeView::SetSelectedItem(Node* node) { selected_ = node; }
+
+void Node::EnsureVisible() {
+  for (Node* p = parent_; p; p = p->parent_) p->SetExpanded(true);
 }
 
 std::vector<Node*> TreeView::VisibleNodes() const {

@@ -42,6 +42,8 @@ class Node {
   bool Expanded() const { return expanded_; }
   // Raises Expand or Collapse when it changes, from code too.
   void SetExpanded(bool e);
+  // Expands every node above this one.
+  void EnsureVisible();
   bool Sorted() const { return sorted_; }
   // Sorts the children by text (case-insensitive) now and on every add.
   void SetSorted(bool s);
