@@ -313,9 +313,14 @@ void Form::Show(int style) {
   if (style != vbModal) return;
   modal_ = true;
   ModalStack().push_back(this);
+  struct EndModal {
+    Form* form;
+    ~EndModal() {
+      Erase(ModalStack(), form);
+      form->modal_ = false;
+    }
+  } end_modal{this};
   while (loaded_ && visible_ && !g_ended) internal::WaitIdle("the modal form " + name_);
-  Erase(ModalStack(), this);
-  modal_ = false;
 }
 
 void Form::Hide() {
@@ -592,10 +597,13 @@ void Activate(Form* f) {
   if (f->IsMdiChild()) ActiveChildren()[static_cast<MdiForm*>(top)] = f;
   if (old_top != top) top->Raise(top->Activate, "Activate");
   if (child_changes) f->Raise(f->Activate, "Activate");
-  if (ActiveForm() != f) return;  // an Activate handler moved on
-  Control* target = FirstFocus(f);
+  // The focus goes to the form now active (an MDI frame's active child),
+  // unless an Activate handler moved on.
+  Form* focus_form = ActiveWithin(top);
+  if (ActiveForm() != focus_form || (focus_form != f && !f->IsMdiFrame())) return;
+  Control* target = FirstFocus(focus_form);
   if (target) {
-    f->active_control_ = target;
+    focus_form->active_control_ = target;
     target->Raise(target->GotFocus, "GotFocus");
   }
 }
@@ -618,6 +626,9 @@ void FocusTo(Control* target) {
     f.active_control_ = target;
     g_in_lost_focus = true;
     g_pending_focus = target;
+    struct EndLostFocus {
+      ~EndLostFocus() { g_in_lost_focus = false; }
+    } end_lost_focus;
     old->Raise(old->LostFocus, "LostFocus");
     g_in_lost_focus = false;
     target = g_pending_focus;

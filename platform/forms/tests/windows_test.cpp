@@ -176,6 +176,20 @@ TEST_F(FormsWindows, MdiChildActivationOnlyWhenTheActiveChildChanges) {
   EXPECT_THAT(Events(), ElementsAre("b.QueryUnload 1", "b.Unload", "a.Activate", "a.t.GotFocus"));
 }
 
+TEST_F(FormsWindows, ActivatingTheFrameGivesTheFocusToItsActiveChild) {
+  MdiForm frame("frame");
+  Child a("a", &frame);
+  Form other("other");
+  TextBox o{&other, "o"};
+  a.Show();
+  other.Show();
+  Events();
+  user.Activate(frame).Run();
+  EXPECT_THAT(Events(), ElementsAre("other.o.LostFocus", "other.Deactivate", "frame.Activate", "a.t.GotFocus"));
+  EXPECT_EQ(ActiveForm(), &a);
+  EXPECT_EQ(Screen().ActiveControl(), &a.t);
+}
+
 TEST_F(FormsWindows, NewChildOpensMaximisedUnderAMaximisedChildAndArrange) {
   MdiForm frame("frame");
   PictureBox toolbar{&frame, "toolbar"};
