@@ -78,7 +78,8 @@ class Control : public EventSource {
   int HelpContextID = 0;
   int TabIndex = 0;
   bool TabStop = true;
-  int DragMode = 0;
+  int DragMode = 0;  // vbManual or vbAutomatic
+  Picture DragIcon;
 
   // The control inside which this one sits (a frame, panel, picture box or
   // tabbed dialog); nullptr: the form. `tab_page` is the page of a tabbed

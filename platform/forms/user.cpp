@@ -231,8 +231,18 @@ bool PressForDrag(Control& source, Twips x, Twips y) {
     source.Drag(vbBeginDrag);
   } else {
     source.UserPress(vbLeftButton, 0, x, y);
+    // Code may begin the drag in MouseDown or on the first move with the
+    // button held.
+    if (DragSource() != &source && source.Reachable())
+      source.RaiseWith(source.MouseMove, "MouseMove", "1", vbLeftButton, 0, x, y);
   }
   return DragSource() == &source;
+}
+
+Control& Dragged(std::string_view what) {
+  Control* source = DragSource();
+  if (!source) throw ScriptFailure(std::string(what) + ": nothing is being dragged");
+  return *source;
 }
 
 template <class Target>
@@ -259,6 +269,35 @@ ScriptedUser& ScriptedUser::DragTo(Control& source, Form& form, Twips x, Twips y
     }
     if (Control* c = form.ControlAt(x, y)) DropOn(source, *c, x - c->FormLeft(), y - c->FormTop());
     else DropOn(source, form, x, y);
+  });
+}
+
+ScriptedUser& ScriptedUser::BeginDrag(Control& source, Twips x, Twips y) {
+  return Do("begin drag of " + Name(source), [&source, x, y] {
+    if (!PressForDrag(source, x, y)) throw ScriptFailure("pressing " + Name(source) + " began no drag");
+  });
+}
+
+ScriptedUser& ScriptedUser::DragOver(Control& target, Twips x, Twips y, int state) {
+  return Do("drag over " + Name(target), [&target, x, y, state] {
+    Control& source = Dragged("drag over " + Name(target));
+    target.RaiseWith(target.DragOver, "DragOver", std::to_string(state), source, x, y, state);
+  });
+}
+
+ScriptedUser& ScriptedUser::Drop(Control& target, Twips x, Twips y) {
+  return Do("drop on " + Name(target), [&target, x, y] {
+    Control& source = Dragged("drop on " + Name(target));
+    source.Drag(vbEndDrag);
+    target.Raise(target.DragDrop, "DragDrop", source, x, y);
+  });
+}
+
+ScriptedUser& ScriptedUser::Drop(Form& target, Twips x, Twips y) {
+  return Do("drop on " + target.name(), [&target, x, y] {
+    Control& source = Dragged("drop on " + target.name());
+    source.Drag(vbEndDrag);
+    target.Raise(target.DragDrop, "DragDrop", source, x, y);
   });
 }
 

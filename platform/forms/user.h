@@ -88,6 +88,13 @@ class ScriptedUser : public UserAgent {
   // Same, released at (x, y) of `form`'s client area: the drop goes to the
   // front-most control there (coordinates within it), else to the form.
   ScriptedUser& DragTo(Control& source, Form& form, Twips x, Twips y, Twips press_x = 0, Twips press_y = 0);
+  // The same in single steps: the press and first move on `source` (which
+  // must begin a drag), moves over targets (DragOver with vbEnter, vbOver or
+  // vbLeave), and the release over a target (DragDrop).
+  ScriptedUser& BeginDrag(Control& source, Twips x = 0, Twips y = 0);
+  ScriptedUser& DragOver(Control& target, Twips x, Twips y, int state = vbOver);
+  ScriptedUser& Drop(Control& target, Twips x, Twips y);
+  ScriptedUser& Drop(Form& target, Twips x, Twips y);
   // Single mouse events on a control, for presses held over moves.
   ScriptedUser& MouseDown(Control& control, int button, Twips x, Twips y);
   ScriptedUser& MouseMove(Control& control, int button, Twips x, Twips y);

@@ -13,6 +13,7 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/printer.h"
+#include "platform/forms/tree.h"
 #include "platform/forms/tests/fixture.h"
 #include "platform/testing/testing.h"
 
@@ -350,6 +351,37 @@ TEST_F(FormsWindows, DragAndDropHitsTheFrontMostControl) {
   manual.MouseDown += [&](int, int, Twips, Twips) { manual.Drag(vbBeginDrag); };
   user.Drag(manual, b1, 10, 10).Run();
   EXPECT_THAT(drops, ElementsAre("toolbar_img_save manual 10"));
+}
+
+// A tree begins its drag on the first move with the left button held; the
+// drag passes over the tree itself before the drop elsewhere.
+TEST_F(FormsWindows, TreeDragBegunOnMouseMoveInSteps) {
+  Form f("dict_tviews");
+  TreeView tree{&f, "tree_dictman"};
+  Image trash{&f, "com_trash"};
+  tree.Add("T#A", "A");
+  tree.MouseMove += [&](int button, int, Twips x, Twips y) {
+    if (button != vbLeftButton) return;
+    if (Node* n = tree.HitTest(x, y)) {
+      tree.SetSelectedItem(n);
+      tree.DragIcon = LoadPicture("LEAF_DRAG");
+      tree.Drag(vbBeginDrag);
+    }
+  };
+  std::string dropped;
+  trash.DragDrop += [&](Control& source, Twips, Twips) {
+    dropped = static_cast<TreeView&>(source).SelectedItem()->Key();
+  };
+  f.Show();
+  Events();
+  user.BeginDrag(tree, 300, 100).DragOver(tree, 300, 400, vbOver).DragOver(tree, 300, 400, vbLeave).Drop(trash, 5, 5);
+  user.Run();
+  EXPECT_EQ(dropped, "T#A");
+  EXPECT_EQ(DragSource(), nullptr);
+  EXPECT_THAT(Events("dict_tviews.tree_dictman.Drag"),
+              ElementsAre("dict_tviews.tree_dictman.DragOver 2", "dict_tviews.tree_dictman.DragOver 1"));
+  user.Drop(trash, 0, 0);  // nothing is dragged any more
+  EXPECT_THROW(user.Run(), ScriptFailure);
 }
 
 }  // namespace
