@@ -189,6 +189,7 @@ bool Control::HasFocus() const { return ActiveForm() == form_ && form_->active_c
 
 bool Control::Journalled(std::string_view event, std::string_view detail) const {
   if (g_ended) return false;
+  if (!GetJournal().enabled()) return true;
   std::string text = form_->name() + "." + DisplayName() + "." + std::string(event);
   if (!detail.empty()) text += " " + std::string(detail);
   GetJournal().Add(JournalKind::Event, std::move(text));
@@ -242,6 +243,7 @@ Form::~Form() {
 
 bool Form::Journalled(std::string_view event, std::string_view detail) const {
   if (g_ended) return false;
+  if (!GetJournal().enabled()) return true;
   std::string text = name_ + "." + std::string(event);
   if (!detail.empty()) text += " " + std::string(detail);
   GetJournal().Add(JournalKind::Event, std::move(text));

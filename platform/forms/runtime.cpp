@@ -37,9 +37,12 @@ void RaiseError(int number, std::string_view detail) {
   throw RuntimeError(number, text);
 }
 
-void Journal::Add(JournalKind kind, std::string text) { entries_.push_back({kind, std::move(text)}); }
+void Journal::Add(JournalKind kind, std::string text) {
+  if (enabled_) entries_.push_back({kind, std::move(text)});
+}
 
 void Journal::AddBox(BoxRecord box) {
+  if (!enabled_) return;
   std::string text = box.title + " | " + box.prompt + " | " + std::to_string(box.buttons) + " -> " +
                      std::to_string(box.result);
   entries_.push_back({JournalKind::Box, std::move(text)});
@@ -107,6 +110,7 @@ void SetUserAgent(UserAgent* agent) { g_agent = agent; }
 
 void ResetRuntime() {
   GetJournal().Clear();
+  GetJournal().SetEnabled(true);
   internal::ResetParts();
 }
 

@@ -68,8 +68,12 @@ struct BoxRecord {
   int result = 0;
 };
 
+// The record of everything shown and raised, for tests. It is on from the
+// start; a long-running program without a scripted user may switch it off.
 class Journal {
  public:
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool enabled() const { return enabled_; }
   void Add(JournalKind kind, std::string text);
   void AddBox(BoxRecord box);
   void Clear();
@@ -85,6 +89,7 @@ class Journal {
  private:
   std::vector<JournalEntry> entries_;
   std::vector<BoxRecord> boxes_;
+  bool enabled_ = true;
 };
 
 Journal& GetJournal();
