@@ -101,7 +101,16 @@ Control* FirstFocus(Form* f) {
 }
 
 std::string KeyDetail(int code, int shift) {
-  return std::to_string(code) + (shift ? "," + std::to_string(shift) : std::string());
+  std::string out = std::to_string(code);
+  if (shift) out.append(",").append(std::to_string(shift));
+  return out;
+}
+
+// "<source>.<event>[ detail]" into the journal.
+void JournalEvent(std::string source, std::string_view event, std::string_view detail) {
+  source.append(".").append(event);
+  if (!detail.empty()) source.append(" ").append(detail);
+  GetJournal().Add(JournalKind::Event, std::move(source));
 }
 
 }  // namespace
@@ -190,9 +199,9 @@ bool Control::HasFocus() const { return ActiveForm() == form_ && form_->active_c
 bool Control::Journalled(std::string_view event, std::string_view detail) const {
   if (g_ended) return false;
   if (!GetJournal().enabled()) return true;
-  std::string text = form_->name() + "." + DisplayName() + "." + std::string(event);
-  if (!detail.empty()) text += " " + std::string(detail);
-  GetJournal().Add(JournalKind::Event, std::move(text));
+  std::string source = form_->name();
+  source.append(".").append(DisplayName());
+  JournalEvent(std::move(source), event, detail);
   return true;
 }
 
@@ -244,9 +253,7 @@ Form::~Form() {
 bool Form::Journalled(std::string_view event, std::string_view detail) const {
   if (g_ended) return false;
   if (!GetJournal().enabled()) return true;
-  std::string text = name_ + "." + std::string(event);
-  if (!detail.empty()) text += " " + std::string(detail);
-  GetJournal().Add(JournalKind::Event, std::move(text));
+  JournalEvent(name_, event, detail);
   return true;
 }
 
