@@ -205,8 +205,21 @@ bool Control::Journalled(std::string_view event, std::string_view detail) const 
   return true;
 }
 
+void Control::CheckUncovered(Twips x, Twips y) const {
+  if (Width <= 0 || Height <= 0) return;  // not laid out: nothing to test
+  Twips px = FormLeft() + (x || y ? x : Width / 2), py = FormTop() + (x || y ? y : Height / 2);
+  std::string what = "cannot click " + form_->name() + "." + DisplayName();
+  if (px < 0 || py < 0 || px >= form_->ScaleWidth() || py >= form_->ScaleHeight())
+    throw ScriptFailure(what + ": outside the visible client area");
+  Control* front = form_->ControlAt(px, py);
+  for (Control* c = front; c; c = c->container())
+    if (c == this) return;
+  if (front) throw ScriptFailure(what + ": covered by " + front->DisplayName());
+}
+
 bool Control::UserPress(int button, int shift, Twips x, Twips y) {
   if (!Reachable()) throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": hidden or disabled");
+  CheckUncovered(x, y);
   if (Form* modal = internal::TopModal(); modal && modal != form_)
     throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": the modal form " +
                         modal->name() + " is open");

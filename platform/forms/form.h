@@ -132,6 +132,10 @@ class Control : public EventSource {
   // form, raises MouseDown and moves the focus. True when the control then
   // has the focus (or never takes it).
   bool UserPress(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
+  // A laid-out control (width and height set) can be clicked only where it
+  // is in the client area and not covered: ScriptFailure otherwise. (x, y)
+  // within the control; (0, 0) tests its centre.
+  void CheckUncovered(Twips x, Twips y) const;
   void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
 
   // A key pressed while this control has the focus (after the form's key

@@ -163,15 +163,26 @@ ScriptedUser& ScriptedUser::RightClick(Control& c) {
   return Do("right click " + Name(c), [&c] { c.UserClick(vbRightButton); });
 }
 
+namespace {
+void ClickOnForm(Form& f, int button) {
+  if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot click " + f.name() + ": not shown");
+  if (Form* modal = internal::TopModal(); modal && modal != &f)
+    throw ScriptFailure("cannot click " + f.name() + ": the modal form " + modal->name() + " is open");
+  if (ActiveForm() != &f) internal::Activate(&f);
+  f.RaiseWith(f.MouseDown, "MouseDown", std::to_string(button), button, 0, 0.0, 0.0);
+  f.RaiseWith(f.MouseUp, "MouseUp", std::to_string(button), button, 0, 0.0, 0.0);
+  if (button == vbLeftButton) f.Raise(f.Click, "Click");
+}
+}  // namespace
+
 ScriptedUser& ScriptedUser::ClickForm(Form& f, int button) {
-  return Do("click form " + f.name(), [&f, button] {
-    if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot click " + f.name() + ": not shown");
-    if (Form* modal = internal::TopModal(); modal && modal != &f)
-      throw ScriptFailure("cannot click " + f.name() + ": the modal form " + modal->name() + " is open");
-    if (ActiveForm() != &f) internal::Activate(&f);
-    f.RaiseWith(f.MouseDown, "MouseDown", std::to_string(button), button, 0, 0.0, 0.0);
-    f.RaiseWith(f.MouseUp, "MouseUp", std::to_string(button), button, 0, 0.0, 0.0);
-    if (button == vbLeftButton) f.Raise(f.Click, "Click");
+  return Do("click form " + f.name(), [&f, button] { ClickOnForm(f, button); });
+}
+
+ScriptedUser& ScriptedUser::ClickAt(Form& f, Twips x, Twips y, int button) {
+  return Do("click " + f.name() + " at " + std::to_string(x) + "," + std::to_string(y), [&f, x, y, button] {
+    if (Control* c = f.ControlAt(x, y)) c->UserClick(button, 0, x - c->FormLeft(), y - c->FormTop());
+    else ClickOnForm(f, button);
   });
 }
 

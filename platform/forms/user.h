@@ -63,6 +63,9 @@ class ScriptedUser : public UserAgent {
   ScriptedUser& RightClick(Control& control);
   // A click on the form's own surface with `button`.
   ScriptedUser& ClickForm(Form& form, int button = vbLeftButton);
+  // A click at (x, y) of the client area: on the front-most control there,
+  // else on the form.
+  ScriptedUser& ClickAt(Form& form, Twips x, Twips y, int button = vbLeftButton);
   // Types the characters into the focused control, key by key.
   ScriptedUser& Type(std::string text);
   // Presses one key with shift bits (vbShiftMask, vbCtrlMask, vbAltMask).

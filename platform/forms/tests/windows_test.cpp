@@ -343,6 +343,20 @@ TEST_F(FormsWindows, DragAndDropHitsTheFrontMostControl) {
                                  "tool_bar tbar_drag_help 3000"));
   b1.ZOrder(vbBringToFront);
   EXPECT_EQ(main.ControlAt(1250, 100), &b1);
+  // The user clicks what is in front; a covered control cannot be clicked.
+  Events();
+  user.ClickAt(main, 1250, 100).ClickAt(main, 1500, 100).Run();
+  EXPECT_THAT(Events("main.toolbar_img"), ElementsAre("main.toolbar_img_save.MouseDown 1",
+                                                      "main.toolbar_img_save.MouseUp 1", "main.toolbar_img_save.Click",
+                                                      "main.toolbar_img_undo.MouseDown 1",
+                                                      "main.toolbar_img_undo.MouseUp 1", "main.toolbar_img_undo.Click"));
+  b2.Move(1000, 25);  // right under b1
+  user.Click(b2);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  b2.Move(-1000, 25);  // outside the client area
+  user.Click(b2);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  b2.Move(1200, 25);
   // A manual drag starts only when MouseDown calls Drag.
   drops.clear();
   Image manual{&palette, "manual"};
