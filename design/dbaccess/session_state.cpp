@@ -20,6 +20,8 @@ std::string gVsNewLine = "\n";
 std::string gVsDriverKind;
 std::string gVsProjectType;
 
+std::string gVsIoStatus;
+
 int gViRowsPerPage = 0;
 int gViPageNr = 0;
 

@@ -26,6 +26,10 @@ extern std::string gVsNewLine;         // a line feed
 extern std::string gVsDriverKind;      // DriverKind of the open design database
 extern std::string gVsProjectType;     // "ClientOnly", "ServerOnly", "ClientAndServer" or empty
 
+// The status word of the last record operation ("SUCCESSFUL_I/O ", "NOT_FOUND      ",
+// "ODBC_UNEXPERROR", ...).
+extern std::string gVsIoStatus;
+
 // Paged queries of the find and browse windows.
 extern int gViRowsPerPage;
 extern int gViPageNr;
