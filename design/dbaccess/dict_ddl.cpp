@@ -69,28 +69,34 @@ std::string dict_sqlTypeName(const std::string& storage_type, const std::string&
   }
   if (storage_type == "T") return KindName(WOLK_DATE);
   if (storage_type == "I") {
+    struct IntegerForm {
+      const char* length;
+      int plain_kind, scale_kind;
+      const char* digits;
+      const char* chars;
+    };
+    static const IntegerForm forms[] = {{"2", WOLK_WORD_NOSCALE, WOLK_WORD_SCALE, "4", "6"},
+                                        {"4", WOLK_INTEGER_NOSCALE, WOLK_INTEGER_SCALE, "9", "11"},
+                                        {"8", WOLK_QUAD_NOSCALE, WOLK_QUAD_SCALE, "18", "20"}};
     const bool scale = decimals != "0";
-    int kind;
-    std::string digits, chars;
-    if (length == "2") {
-      kind = scale ? WOLK_WORD_SCALE : WOLK_WORD_NOSCALE, digits = "4", chars = "6";
-    } else if (length == "4") {
-      kind = scale ? WOLK_INTEGER_SCALE : WOLK_INTEGER_NOSCALE, digits = "9", chars = "11";
-    } else if (length == "8") {
-      kind = scale ? WOLK_QUAD_SCALE : WOLK_QUAD_NOSCALE, digits = "18", chars = "20";
-    } else {
-      return "";
+    for (const IntegerForm& f : forms) {
+      if (length != f.length) continue;
+      const int kind = scale ? f.scale_kind : f.plain_kind;
+      const int slot = gViTypeKind[kind];
+      std::string name = KindName(kind);
+      const std::string up = platform::ToUpperAscii(platform::Trim(name));
+      const bool exact = slot == 2 || slot == 3 || (slot >= 20 && slot <= 25);
+      std::string suffix;
+      if (exact) {
+        if (up != "CURRENCY" && up != "MONEY" && up != "SMALLMONEY") suffix.append("(").append(f.digits).append(",").append(decimals).append(")");
+      } else if (slot == 1 || slot == 12) {
+        suffix.append("(").append(f.chars).append(")");
+      } else if (scale) {
+        suffix.append("(").append(decimals).append(")");
+      }
+      return name.append(suffix);
     }
-    int slot = gViTypeKind[kind];
-    std::string name = KindName(kind);
-    const std::string up = platform::ToUpperAscii(platform::Trim(name));
-    bool exact = slot == 2 || slot == 3 || (slot >= 20 && slot <= 25);
-    if (exact) {
-      if (up == "CURRENCY" || up == "MONEY" || up == "SMALLMONEY") return name;
-      return name + "(" + digits + "," + decimals + ")";
-    }
-    if (slot == 1 || slot == 12) return name + "(" + chars + ")";
-    return scale ? name + "(" + decimals + ")" : name;
+    return "";
   }
   return "";
 }
