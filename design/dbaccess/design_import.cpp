@@ -25,12 +25,6 @@ std::string DictName(const std::string& short_name, const std::string& name) {
   return platform::ToUpperAscii(platform::Trim(platform::Trim(short_name).empty() ? name : short_name));
 }
 
-std::string Placeholders(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += i ? ",?" : "?";
-  return s;
-}
-
 void ShowErrorText() {
   if (gVsOdbcErrorText.empty()) return;
   glo_MsgBox(gVsOdbcErrorText, vbOKOnly, gVsAppTitle);
@@ -118,21 +112,12 @@ void pODBC_insertTableDesign(const std::string& table, const std::string& short_
   rel.push_back(LatestUpdateParameter());
   ResultArray r;
   if (ODBC_execSQLParams(g_table_stmt,
-                         "INSERT INTO qvd_libdef_relations (" + rel_cols + ") VALUES (" +
-                             Placeholders(static_cast<int>(rel.size()) - 1) + ")",
+                         "INSERT INTO qvd_libdef_relations (" + rel_cols + ") VALUES (" + Markers(rel.size() - 1) + ")",
                          rel, r) != 0)
     return failure(g_table_stmt);
 
-  const std::string field_cols =
-      "table_name, column_name, comment_text, mod_date, domain_name, data_type, char_input, decimals, neg_pos, "
-      "storage_type, char_stored, start_pos, key_part_1, key_part_2, key_part_3, key_part_4, key_part_5, "
-      "key_part_6, key_part_7, key_part_8, key_part_9, outside_casckey, key_incr, access_test, cop_def_value, "
-      "echo_code, upcase, justification, extra_test, modify_code, validation, foreign_key_ref, target_table, "
-      "existing_record, error_message, deletion_test, handbook_text_1, handbook_text_2, handbook_text_3, "
-      "handbook_text_4, handbook_text_5, handbook_text_6, handbook_text_7, status_codes, lov_code, lov_table_name, "
-      "screen_label, start_pos_asc, col_name_long, def_value, " +
-      gVsViewWord + "_dbkey_ind, latest_update";
-  const std::string field_sql = "INSERT INTO qvd_libdef_fields (" + field_cols + ") VALUES (" + Placeholders(52) + ")";
+  const std::string field_sql =
+      "INSERT INTO qvd_libdef_fields (" + JoinColumns(FieldColumns()) + ") VALUES (" + Markers(52) + ")";
   bool has_key = false;
   for (int i = 1; i <= column_count && i < static_cast<int>(names.size()); ++i) {
     const std::string c = DictName(short_names[i], names[i]);

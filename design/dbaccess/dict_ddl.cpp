@@ -259,6 +259,35 @@ void dict_calcStartPositions(const std::string& dict_table) {
   }
 }
 
+std::vector<std::string> FieldColumns() {
+  std::vector<std::string> c = {"table_name", "column_name", "comment_text", "mod_date", "domain_name", "data_type",
+                                "char_input", "decimals", "neg_pos", "storage_type", "char_stored", "start_pos"};
+  for (int k = 1; k <= 9; ++k) c.push_back("key_part_" + std::to_string(k));
+  for (const char* n : {"outside_casckey", "key_incr", "access_test", "cop_def_value", "echo_code", "upcase",
+                        "justification", "extra_test", "modify_code", "validation", "foreign_key_ref", "target_table",
+                        "existing_record", "error_message", "deletion_test"})
+    c.push_back(n);
+  for (int k = 1; k <= 7; ++k) c.push_back("handbook_text_" + std::to_string(k));
+  for (const char* n : {"status_codes", "lov_code", "lov_table_name", "screen_label", "start_pos_asc", "col_name_long",
+                        "def_value"})
+    c.push_back(n);
+  c.push_back(gVsViewWord + "_dbkey_ind");
+  c.push_back("latest_update");
+  return c;
+}
+
+std::string JoinColumns(const std::vector<std::string>& columns) {
+  std::string s;
+  for (const auto& c : columns) s += (s.empty() ? "" : ", ") + c;
+  return s;
+}
+
+std::string Markers(std::size_t count) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) s += i ? ",?" : "?";
+  return s;
+}
+
 void dict_chkIdentifier(const std::string& text, std::string& flag) {
   flag = "Y";
   if (text.empty()) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "design/dbaccess/odbc_lib.h"
 
@@ -43,6 +44,26 @@ std::string LatestUpdateParameter();
 std::string CharParameter(const std::string& value, int length);
 // A whole number as a BindParameterText of type SQL_INTEGER.
 std::string IntegerParameter(long value);
+
+// Path maintenance and the where-used check of a foreign key.
+void bldrDeleteFkPaths(const std::string& table, const std::string& target_table, std::string& message,
+                       std::string& status);
+void bldrUpdateFkPaths(const std::string& table, const std::string& target_table, const std::string& key_column,
+                       const std::string& mode, std::string& message, std::string& status);
+void bldrChkFkWhereUsed(const std::string& table, const std::string& target_table, std::string& where_used,
+                        std::string& module_name, std::string& third, std::string& view_name, std::string& status);
+void bldrReadFkPaths(const std::string& table, const std::string& target_table, TextArray& sources,
+                     TextArray& reached, std::string& status, int& count);
+void bldrChkPathWhereUsed(int& result, const std::string& source, const std::string& reached,
+                          std::string& where_used, std::string& module_name, std::string& third,
+                          std::string& view_name, std::string& status);
+
+// The 52 columns of qvd_libdef_fields in their stored order, with the
+// connection's view word in the view column's name.
+std::vector<std::string> FieldColumns();
+// "col1, col2, ..." and "?,?,..." for a column list.
+std::string JoinColumns(const std::vector<std::string>& columns);
+std::string Markers(std::size_t count);
 
 void dict_chkIdentifier(const std::string& text, std::string& flag);
 void dict_keyDigitsOnly(int& key_code);

@@ -7,6 +7,7 @@
 
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/structure_file.h"
+#include "design/dbaccess/views.h"
 #include "design/dbaccess/tests/db_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -390,6 +391,153 @@ TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   EXPECT_EQ(lines, missing);
   EXPECT_TRUE(fs::exists(tmp / "F.TMP"));
 }
+
+// Two tables ORD (base) and CUST with a foreign key ORD.CID -> CUST.ID,
+// their prototype tables with a row each, and a view V1 on ORD.
+class Views : public DesignDb {
+ protected:
+  void SetUp() override {
+    DesignDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    AddTable("CUST");
+    AddTable("ORD");
+    AddField("CUST", "ID", "1", 4);
+    AddField("CUST", "NAME", "0", 20);
+    AddField("ORD", "OID", "1", 4);
+    AddField("ORD", "CID", "0", 4);
+    std::string message, status;
+    dict_insertFkPaths("CUST", "CUST", "", "S", message, status);
+    dict_insertFkPaths("ORD", "ORD", "", "S", message, status);
+    AddForeignKey("ORD", "CUST", "CID");
+    dict_insertFkPaths("ORD", "CUST", "", "C", message, status);
+    ASSERT_EQ(status, "Y") << message;
+    ExecOk("UPDATE qvd_libdef_fields SET comment_text = 'Customer name' WHERE column_name = 'NAME'");
+    ExecOk("CREATE TABLE cust (id INTEGER, name VARCHAR(20))");
+    ExecOk("CREATE TABLE ord (oid INTEGER, cid INTEGER)");
+    ExecOk("INSERT INTO cust VALUES (7, 'Smith')");
+    ExecOk("INSERT INTO ord VALUES (1, 7)");
+    ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
+           "VALUES ('V1', 'ORD', 'Orders', 'Orders with names', 'N')");
+    gVsDdlViews = "Y";  // both DBMSs take views, though the DBMS table leaves the flag to the connection before
+    gVsDdlCommitFirst = "N";
+  }
+  void TearDown() override {
+    gVsDdlViews.clear();
+    DesignDb::TearDown();
+  }
+  void Service(const std::string& action, const std::string& want = "Y") {
+    std::string message, status;
+    ViewService("V1", action, message, status);
+    ASSERT_EQ(status, want) << action << ": " << message << gVsOdbcErrorText;
+    last_message = message;
+  }
+  std::string last_message;
+};
+
+TEST_P(Views, ViewOverTwoTablesIsWrittenCreatedAndDeleted) {
+  Service("I");
+  EXPECT_EQ(Count("qvd_libdef_view_cols", "view_name = 'V1'"), 1);  // the base table's key column
+  EXPECT_EQ(Path("V1", "V1"), "||");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'CUST', 'NAME', 'CUST_NAME')");
+  Service("N");
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(One("SELECT table_type FROM qvd_libdef_relations WHERE table_name = 'V1'", "table_type"), "V");
+  ResultArray fields = Query("SELECT column_name, view_dbkey_ind, comment_text, key_part_1 FROM qvd_libdef_fields "
+                             "WHERE table_name = 'V1' ORDER BY start_pos_asc");
+  ASSERT_EQ(fields.UpperRow(), 2);
+  EXPECT_EQ(ResultColArr(fields, "column_name")[1], "CUST_NAME");
+  EXPECT_EQ(ResultColArr(fields, "view_dbkey_ind")[1], "2");
+  EXPECT_EQ(ResultColArr(fields, "comment_text")[1], "Customer name");
+  EXPECT_EQ(ResultColArr(fields, "key_part_1")[1], "0");
+  EXPECT_EQ(ResultColArr(fields, "key_part_1")[2], "1");
+  ResultArray rows = Query("SELECT cust_name, oid FROM v1");
+  ASSERT_EQ(rows.UpperRow(), 1);
+  EXPECT_EQ(rows.Get(1, 1), "Smith");
+
+  Service("NEWDBCREATEVIEW");
+  EXPECT_EQ(last_message,
+            "CREATE VIEW \"v1\" (#|#CRLF#|#\"cust_name\"#|#CRLF#|#,\"oid\"#|#CRLF#|#) AS SELECT #|#CRLF#|#"
+            "T002.\"name\"#|#CRLF#|#,T001.\"oid\"#|#CRLF#|# FROM #|#CRLF#|#\"ord\" T001#|#CRLF#|#,\"cust\" "
+            "T002#|#CRLF#|# WHERE #|#CRLF#|#T001.\"cid\" = T002.\"id\"#|#CRLF#|#");
+
+  // Carrying changes: a new comment of the column reaches the view field.
+  ExecOk("UPDATE qvd_libdef_fields SET comment_text = 'Name, it''s new' WHERE table_name = 'CUST' AND column_name = 'NAME'");
+  std::string message, status = "Y";
+  UpdateViewTabCol("CUST", "NAME", "Y", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  EXPECT_EQ(One("SELECT comment_text FROM qvd_libdef_fields WHERE table_name = 'V1' AND column_name = 'CUST_NAME'",
+                "comment_text"),
+            "Name, it's new");
+  ExecOk("UPDATE qvd_libdef_relations SET delete_module = 'M', child_table_01 = 'X' WHERE table_name = 'ORD'");
+  UpdateViewTables("ORD", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  EXPECT_EQ(One("SELECT child_table_01 FROM qvd_libdef_relations WHERE table_name = 'V1'", "child_table_01"), "X");
+
+  // Used by a view: the where-used answers, then "R".
+  std::string used, module, third, view;
+  bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+  EXPECT_EQ(status, "N");
+  EXPECT_EQ(used, "QVD_LIBDEF_VIEW_COLS");
+  EXPECT_EQ(view, "V1");
+  message.clear();
+  status = "Y";
+  ViewService("CUST", "R", message, status);
+  EXPECT_EQ(status, "F");
+  EXPECT_EQ(message, "V1");
+
+  Service("D");
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'V1'"), 0);
+  EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'V1'"), 0);
+  EXPECT_EQ(Count("qvd_libdef_unity", "table_name = 'V1'"), 0);
+  EXPECT_LT(Exec("SELECT * FROM v1"), 0);
+  ODBC_rollback();
+}
+
+TEST_P(Views, JoinThroughAnAbsentTableIsRefused) {
+  AddTable("REG");
+  AddField("REG", "RID", "1", 4);
+  AddField("CUST", "RID", "0", 4);
+  AddForeignKey("CUST", "REG", "RID");
+  std::string message, status;
+  dict_insertFkPaths("REG", "REG", "", "S", message, status);
+  dict_insertFkPaths("CUST", "REG", "", "C", message, status);
+  ASSERT_EQ(Path("ORD", "REG"), "CUST|CID|RID");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'REG', 'RID', 'REGION')");
+  Service("N", "E");
+  EXPECT_EQ(last_message, "Column from table 'CUST' required in the View.");
+  Service("BOGUS");
+  EXPECT_EQ(last_message, "");
+}
+
+TEST_P(Views, WhereUsedFindsModulesAndPathsFollowKeyChanges) {
+  std::string used, module, third, view, status, message;
+  bldrChkFkWhereUsed("CUST", "ORD", used, module, third, view, status);
+  EXPECT_EQ(status, "Y");  // no paths from CUST to ORD
+  ExecOk("INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('M1', 'ORD')");
+  ExecOk("INSERT INTO qvd_common_select (module_name, select_nr, table_name) VALUES ('M1', '01', 'CUST')");
+  ExecOk("INSERT INTO qvd_screen_fields (module_name, table_name) VALUES ('M1', 'CUST')");
+  bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+  EXPECT_EQ(status, "N");
+  EXPECT_EQ(used, "QVD_SCREEN_FIELDS");
+  EXPECT_EQ(module, "M1");
+  EXPECT_EQ(view, "");
+
+  bldrUpdateFkPaths("ORD", "CUST", "NEWCOL", "S", message, status);
+  EXPECT_EQ(status, "Y") << message;
+  EXPECT_EQ(Path("ORD", "CUST"), "|NEWCOL|");
+  bldrDeleteFkPaths("CUST", "CUST", message, status);
+  EXPECT_EQ(status, "Y") << message;
+  EXPECT_EQ(Path("CUST", "CUST"), "none");
+  EXPECT_EQ(Path("ORD", "CUST"), "|NEWCOL|");  // paths that only end at CUST stay
+  bldrDeleteFkPaths("ORD", "CUST", message, status);
+  EXPECT_EQ(status, "Y") << message;
+  EXPECT_EQ(Path("ORD", "CUST"), "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, Views, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DesignDb, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
 
