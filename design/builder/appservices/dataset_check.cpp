@@ -8,12 +8,14 @@
 #include <optional>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
 namespace appservices {
@@ -239,6 +241,34 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
     return;
   }
   // Any other item word: "N" without a message.
+}
+
+bool RunWarningChecks(const CheckStep* steps, int count) {
+  namespace forms = platform::forms;
+  bool warning = false;
+  for (int i = 0; i < count; ++i) {
+    const CheckStep& s = steps[i];
+    if (s.white) {
+      SetProgressTextColor(forms::vbWhite);
+      if (s.white_at >= 0) ShowProgress(s.white_at);
+    }
+    std::string status, message;
+    glo_chkDatasetItem(s.item, s.argument, status, message);
+    if (s.white_after) SetProgressTextColor(forms::vbWhite);
+    ShowProgress(s.progress);
+    if (status != "Y") {
+      forms::Screen().SetMousePointer(forms::vbDefault);
+      forms::MsgBox(message, s.icon, design::gVsAppTitle);
+      forms::Screen().SetMousePointer(forms::vbHourglass);
+      warning = true;
+    }
+  }
+  return warning;
+}
+
+bool ProceedDespiteWarnings() {
+  return platform::forms::MsgBox("Do you want to proceed with login despite given warnings ?", platform::forms::vbYesNo,
+                                 design::gVsAppTitle) == platform::forms::vbYes;
 }
 
 }  // namespace appservices
