@@ -248,6 +248,8 @@ void Control::UserDblClick() {
 // ---- Form ----------------------------------------------------------------------
 
 Form::Form(std::string name, MdiForm* mdi_parent) : name_(std::move(name)), mdi_parent_(mdi_parent) {
+  static long next_handle = 0x100;
+  hwnd_ = next_handle += 4;
   Caption = name_;
   AllForms().push_back(this);
 }
@@ -711,7 +713,9 @@ void DeliverKey(int code, int shift, int ascii) {
   if (f->KeyPreview) f->RaiseWith(f->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
   if (key && c) c->RaiseWith(c->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
   if (key && c) c->UserKeyDown(key, shift);
-  if (key == vbKeyF1 && shift == 0) {
+  // F1 then opens the application's help file, when one is named, at the
+  // focused control's help context, else the window's.
+  if (key == vbKeyF1 && shift == 0 && !App().HelpFile.empty()) {
     int context = c && c->HelpContextID ? c->HelpContextID : f->HelpContextID;
     ShowHelp(App().HelpFile, context);
   }

@@ -223,6 +223,8 @@ class Form : public EventSource {
 
   const std::string& name() const { return name_; }
   MdiForm* mdi_parent() const { return mdi_parent_; }
+  // The window's handle: a number unique to this form object.
+  long hWnd() const { return hwnd_; }
   bool IsMdiChild() const { return mdi_parent_ != nullptr; }
   virtual bool IsMdiFrame() const { return false; }
 
@@ -328,6 +330,7 @@ class Form : public EventSource {
   friend void internal::ResetForms();
   std::string name_;
   MdiForm* mdi_parent_;
+  long hwnd_ = 0;
   std::vector<Control*> controls_;
   Control* active_control_ = nullptr;
   int window_state_ = vbNormal;

@@ -253,13 +253,21 @@ TEST_F(FormsTest, EnterAndEscPressDefaultAndCancelButtonsWithoutMovingFocus) {
 
 TEST_F(FormsTest, F1OpensHelpAfterKeyDown) {
   FieldsForm f;
-  App().HelpFile = "BUILDER.HLP";
   f.HelpContextID = 7;
   f.b.HelpContextID = 42;
   f.KeyPreview = true;
+  f.KeyDown += [&](int& key, int) {
+    if (key != vbKeyF1) App().HelpFile.clear();  // no stale topic
+    else App().HelpFile = "WOLKHELP.HLP";
+  };
   f.Show();
-  user.Key(vbKeyF1).Tab().Key(vbKeyF1).Run();
-  EXPECT_THAT(GetJournal().Texts(JournalKind::Help), ElementsAre("BUILDER.HLP 7", "BUILDER.HLP 42"));
+  user.Key(vbKeyF1).Tab().Key(vbKeyF1).Key('X').Run();
+  EXPECT_THAT(GetJournal().Texts(JournalKind::Help), ElementsAre("WOLKHELP.HLP 7", "WOLKHELP.HLP 42"));
+  // With no help file named, F1 opens nothing.
+  App().HelpFile.clear();
+  f.KeyDown.Clear();
+  user.Key(vbKeyF1).Run();
+  EXPECT_EQ(GetJournal().Texts(JournalKind::Help).size(), 2u);
 }
 
 struct MenuForm : Form {
