@@ -371,8 +371,9 @@ void Timer::SetInterval(int ms) {
 
 void Timer::SetEnabled(bool e) {
   form().Load();
+  // Switching a running timer on again does not restart its count.
+  if (e && !Enabled()) Restart();
   Control::SetEnabled(e);
-  Restart();
 }
 
 std::optional<std::uint64_t> Timer::Due() const {

@@ -405,7 +405,8 @@ class Timer : public Control, private internal::TimerSlot {
 
  public:
   int Interval() const { return interval_; }
-  // Setting Interval or Enabled restarts the count and loads the form.
+  // Setting Interval, or switching Enabled on, restarts the count; both load
+  // the form.
   void SetInterval(int ms);
   void SetEnabled(bool e) override;
   Event<> TimerEvent;

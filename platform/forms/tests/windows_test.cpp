@@ -104,8 +104,15 @@ TEST_F(FormsWindows, TimersFireOnlyInsideWaitsInDueOrder) {
   EXPECT_THAT(fired, ElementsAre("fast@5300", "fast@5600", "fast@5900", "fast@6200", "slow@6200"));
   fired.clear();
   fast.SetEnabled(false);
-  user.Wait(1200).Run();
+  user.Wait(1000).Run();
+  slow.SetEnabled(true);  // already on: the count goes on
+  user.Wait(200).Run();
   EXPECT_THAT(fired, ElementsAre("slow@7400"));
+  fired.clear();
+  slow.SetEnabled(false);
+  slow.SetEnabled(true);  // off and on: a new count
+  user.Wait(1199).Run();
+  EXPECT_TRUE(fired.empty());
   // A timer of an unloaded form never fires.
   f.Unload();
   fired.clear();
