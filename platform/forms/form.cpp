@@ -456,6 +456,25 @@ void Form::SetFocus() {
   internal::Activate(this);
 }
 
+void Form::ZOrder(int position) {
+  if (!Showing(this)) return;
+  if (position != vbSendToBack) {
+    internal::Activate(this);
+    return;
+  }
+  Erase(WindowOrder(), this);
+  WindowOrder().push_back(this);
+  if (ActiveForm() != this && !(IsMdiFrame() && g_active_top == this)) return;
+  // The window now in front of its kind becomes active.
+  for (Form* f : WindowOrder()) {
+    if (f == this || !Showing(f)) continue;
+    if (IsMdiChild() ? f->mdi_parent() == mdi_parent_ : !f->IsMdiChild()) {
+      internal::Activate(IsMdiChild() ? f : ActiveWithin(f));
+      return;
+    }
+  }
+}
+
 CommandButton* Form::DefaultButton() const {
   for (Control* c : controls_)
     if (auto* b = dynamic_cast<CommandButton*>(c); b && b->Default && b->Reachable()) return b;
@@ -554,6 +573,13 @@ bool MdiForm::Unload(int mode) {
 // ---- windows as a whole ------------------------------------------------------
 
 std::vector<Form*> Forms() { return LoadedForms(); }
+
+std::vector<Form*> WindowsFrontToBack() {
+  std::vector<Form*> out;
+  for (Form* f : WindowOrder())
+    if (Showing(f)) out.push_back(f);
+  return out;
+}
 
 Form* ActiveForm() { return ActiveWithin(g_active_top); }
 

@@ -292,6 +292,10 @@ class Form : public EventSource {
   Control* ControlAt(Twips x, Twips y) const;
   // Activates the form (error 5 when it is hidden or disabled).
   void SetFocus();
+  // vbBringToFront: to the front of its windows (of the MDI children for a
+  // child), which activates it; vbSendToBack: behind them. Nothing while the
+  // form is not shown.
+  void ZOrder(int position = vbBringToFront);
   // Nothing to draw without a renderer.
   void Refresh() {}
   // The visible enabled button marked Default / Cancel.
@@ -367,6 +371,8 @@ Control* DragSource();
 // ---- the windows as a whole ---------------------------------------------
 // Loaded forms in load order.
 std::vector<Form*> Forms();
+// Shown forms from front to back (MDI children among them).
+std::vector<Form*> WindowsFrontToBack();
 // The active form: the active child of an active MDI frame, else the active
 // top-level form; nullptr when none.
 Form* ActiveForm();

@@ -198,6 +198,20 @@ TEST_F(FormsWindows, ActivatingTheFrameGivesTheFocusToItsActiveChild) {
   EXPECT_EQ(Screen().ActiveControl(), &a.t);
 }
 
+TEST_F(FormsWindows, ZOrderOfWindows) {
+  MdiForm frame("frame");
+  Child a("a", &frame), b("b", &frame);
+  a.Show();
+  b.Show();
+  EXPECT_THAT(WindowsFrontToBack(), ElementsAre(&frame, &b, &a));
+  a.ZOrder(vbBringToFront);  // the calling form to the front
+  EXPECT_EQ(frame.ActiveForm(), &a);
+  EXPECT_THAT(WindowsFrontToBack(), ElementsAre(&frame, &a, &b));
+  a.ZOrder(vbSendToBack);
+  EXPECT_EQ(frame.ActiveForm(), &b);
+  EXPECT_THAT(WindowsFrontToBack(), ElementsAre(&frame, &b, &a));
+}
+
 TEST_F(FormsWindows, NewChildOpensMaximisedUnderAMaximisedChildAndArrange) {
   MdiForm frame("frame");
   PictureBox toolbar{&frame, "toolbar"};
