@@ -47,9 +47,9 @@ class TextBox : public Control {
   int SelLength() const { return sel_length_; }
   void SetSelStart(int s);
   void SetSelLength(int n);
-  std::string SelText() const;
+  std::string SelText() const override;
   // Replaces the selection (what typing and Paste do).
-  void SetSelText(std::string_view s);
+  void SetSelText(std::string_view s) override;
   Event<> Change;
   void UserKeyPress(int ascii) override;
 
@@ -227,6 +227,8 @@ class ComboBox : public ListControl {
   int SelLength() const { return sel_length_; }
   void SetSelStart(int s);
   void SetSelLength(int n);
+  std::string SelText() const override;
+  void SetSelText(std::string_view s) override;
   Event<> Change;
   void UserKeyPress(int ascii) override;
   // The user picks an item from the drop-down: text, Click.

@@ -131,6 +131,9 @@ Control::~Control() {
   if (g_drag_source == this) g_drag_source = nullptr;
 }
 
+std::string Control::SelText() const { RaiseError(kErrNotSupported, DisplayName() + ".SelText"); }
+void Control::SetSelText(std::string_view) { RaiseError(kErrNotSupported, DisplayName() + ".SelText"); }
+
 void Control::Drag(int action) {
   if (action == vbBeginDrag) g_drag_source = this;
   else if (g_drag_source == this) g_drag_source = nullptr;

@@ -107,6 +107,10 @@ class Control : public EventSource {
   // Gives the focus to the control; error 5 when it cannot take it.
   void SetFocus();
   bool HasFocus() const;
+  // The selected text of an editing control (text and combo boxes); error
+  // 438 on any other kind.
+  virtual std::string SelText() const;
+  virtual void SetSelText(std::string_view text);
   // Manual dragging: vbBeginDrag starts dragging this control (a drop then
   // goes where the mouse is released), vbEndDrag / vbCancelDrag stop it.
   void Drag(int action = 1);

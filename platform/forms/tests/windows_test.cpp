@@ -316,12 +316,32 @@ TEST_F(FormsWindows, PrinterRecordsOperationsAndWritesTextPages) {
 }
 
 TEST_F(FormsWindows, ClipboardSendKeysBeepShellAndHeadlessPopup) {
-  Clipboard().SetText("abc");
-  EXPECT_EQ(Clipboard().GetText(), "abc");
-  Clipboard().Clear();
-  EXPECT_EQ(Clipboard().GetText(), "");
   Form f("f");
   TextBox t{&f, "t"};
+  ComboBox combo{&f, "combo"};
+  Label label{&f, "label"};
+  // Cut from one editing control, paste into another, through the focused
+  // control of the active form as the Edit menu does.
+  t.SetText("hello world");
+  t.SetSelStart(6);
+  t.SetSelLength(5);
+  Clipboard().Clear();
+  Clipboard().SetText(t.SelText());
+  t.SetSelText("");
+  EXPECT_EQ(t.Text(), "hello ");
+  combo.SetText("ab");
+  combo.SetSelStart(1);
+  combo.SetSelText(Clipboard().GetText());
+  EXPECT_EQ(combo.Text(), "aworldb");
+  EXPECT_TRUE(Clipboard().GetFormat(vbCFText));
+  Clipboard().SetData(LoadPicture("TABLE"));
+  EXPECT_FALSE(Clipboard().GetFormat(vbCFText));
+  EXPECT_TRUE(Clipboard().GetFormat(vbCFBitmap));
+  Control& any = label;
+  EXPECT_THROW(any.SelText(), RuntimeError);  // 438
+  Clipboard().Clear();
+  EXPECT_FALSE(Clipboard().GetFormat(vbCFBitmap));
+  t.SetText("");
   f.KeyPreview = true;
   std::vector<std::string> keys;
   f.KeyDown += [&](int& k, int shift) { keys.push_back(std::to_string(k) + "/" + std::to_string(shift)); };
