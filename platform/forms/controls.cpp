@@ -77,7 +77,9 @@ void TextBox::UserKeyPress(int ascii) {
 
 // ---- buttons -------------------------------------------------------------------
 
-void CommandButton::Press() { Raise(Click, "Click"); }
+void CommandButton::Press() {
+  if (Enabled()) Raise(Click, "Click");
+}
 
 void CommandButton::UserKeyPress(int ascii) {
   if (ascii == vbKeySpace) Raise(Click, "Click");

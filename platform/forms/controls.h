@@ -72,7 +72,8 @@ class CommandButton : public Control {
   bool Default = false;  // Enter presses it
   bool Cancel = false;   // Esc presses it
   forms::Picture Picture;
-  // Setting Value = True in code: raises Click.
+  // Setting Value = True in code: raises Click, without moving the focus;
+  // a disabled button does nothing.
   void Press();
   void UserKeyPress(int ascii) override;
 };

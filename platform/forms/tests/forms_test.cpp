@@ -186,6 +186,20 @@ TEST_F(FormsTest, EventsRaisedByCode) {
   }
 }
 
+TEST_F(FormsTest, PressingAButtonFromCodeKeepsTheFocus) {
+  FieldsForm f;
+  int clicks = 0;
+  f.ok.Click += [&] { ++clicks; };
+  f.Show();
+  Events();
+  static_cast<CommandButton&>(f.Ctl("ok")).Press();
+  f.ok.SetEnabled(false);
+  f.ok.Press();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_THAT(Events(), ElementsAre("frm.ok.Click"));
+  EXPECT_TRUE(f.a.HasFocus());
+}
+
 TEST_F(FormsTest, ListsSortAndInsert) {
   FieldsForm f;
   ListBox list{&f, "list"};

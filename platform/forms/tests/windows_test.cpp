@@ -315,7 +315,7 @@ TEST_F(FormsWindows, PrinterRecordsOperationsAndWritesTextPages) {
   }
 }
 
-TEST_F(FormsWindows, ClipboardSendKeysBeepShellAndHeadlessPopup) {
+TEST_F(FormsWindows, ClipboardSendKeysBeepAndShell) {
   Form f("f");
   TextBox t{&f, "t"};
   ComboBox combo{&f, "combo"};
