@@ -43,6 +43,13 @@ const MdiForm* g_closing_frame = nullptr;
 // Focus moves: inside a LostFocus, SetFocus replaces the pending target.
 bool g_in_lost_focus = false;
 Control* g_pending_focus = nullptr;
+// Counts the GotFocus events raised, to see whether a handler moved the focus.
+unsigned long g_focus_arrivals = 0;
+
+void RaiseGotFocus(Control* c) {
+  ++g_focus_arrivals;
+  c->Raise(c->GotFocus, "GotFocus");
+}
 
 void Erase(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
 
@@ -648,16 +655,18 @@ void Activate(Form* f) {
   }
   g_active_top = top;
   if (f->IsMdiChild()) ActiveChildren()[static_cast<MdiForm*>(top)] = f;
+  const unsigned long arrivals = g_focus_arrivals;
   if (old_top != top) top->Raise(top->Activate, "Activate");
   if (child_changes) f->Raise(f->Activate, "Activate");
   // The focus goes to the form now active (an MDI frame's active child),
-  // unless an Activate handler moved on.
+  // unless an Activate handler moved on or placed the focus itself.
   Form* focus_form = ActiveWithin(top);
   if (ActiveForm() != focus_form || (focus_form != f && !f->IsMdiFrame())) return;
+  if (g_focus_arrivals != arrivals) return;
   Control* target = FirstFocus(focus_form);
   if (target) {
     focus_form->active_control_ = target;
-    target->Raise(target->GotFocus, "GotFocus");
+    RaiseGotFocus(target);
   }
 }
 
@@ -690,7 +699,7 @@ void FocusTo(Control* target) {
       // The focus was given back to the control that lost it: it never
       // reached the target, and the control gains it again.
       f.active_control_ = old;
-      if (target == old && old->Reachable()) old->Raise(old->GotFocus, "GotFocus");
+      if (target == old && old->Reachable()) RaiseGotFocus(old);
       return;
     }
     if (&target->form() != &f || !target->Reachable()) {
@@ -700,7 +709,7 @@ void FocusTo(Control* target) {
     }
   }
   f.active_control_ = target;
-  target->Raise(target->GotFocus, "GotFocus");
+  RaiseGotFocus(target);
 }
 
 void DeliverKey(int code, int shift, int ascii) {

@@ -41,6 +41,13 @@ TEST_F(FormsTest, ShowRunsLoadResizeActivateThenFirstGotFocus) {
   EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(FormsTest, ActivateHandlerPlacesTheFocus) {
+  FieldsForm f;
+  f.Activate += [&] { f.ok.SetFocus(); };
+  f.Show();
+  EXPECT_THAT(Events(), ElementsAre("frm.Load", "frm.Resize", "frm.Activate", "frm.ok.GotFocus"));
+}
+
 TEST_F(FormsTest, MouseClickOrderAndControlsThatNeverTakeFocus) {
   FieldsForm f;
   f.Show();
