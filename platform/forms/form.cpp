@@ -317,7 +317,9 @@ void Form::Load() {
     keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, HelpContextID, MousePointer,
          Icon, enabled_);
     for (Control* c : controls_) c->CaptureDesign();
+    for (auto& [id, hook] : load_hooks_) hook(true);
   } else {
+    for (auto& [id, hook] : load_hooks_) hook(false);
     for (auto& r : restores_) r();
     for (Control* c : controls_) c->RestoreDesign();
   }
@@ -326,6 +328,13 @@ void Form::Load() {
   LoadedForms().push_back(this);
   Raise(LoadEvent, "Load");
 }
+
+int Form::AddLoadHook(std::function<void(bool)> hook) {
+  load_hooks_[++next_hook_] = std::move(hook);
+  return next_hook_;
+}
+
+void Form::RemoveLoadHook(int id) { load_hooks_.erase(id); }
 
 void Form::Show(int style) {
   if (g_ended) return;

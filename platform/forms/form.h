@@ -11,6 +11,7 @@
 // Every event raised is journalled as "<form>.<control>.<event>".
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,7 +181,10 @@ class Control : public EventSource {
 template <class T>
 class ControlArray {
  public:
-  ControlArray(Form* form, std::string name) : form_(form), name_(std::move(name)) {}
+  ControlArray(Form* form, std::string name);
+  ~ControlArray();
+  ControlArray(const ControlArray&) = delete;
+  ControlArray& operator=(const ControlArray&) = delete;
   T& Load(int index) {
     if (elements_.count(index)) RaiseError(360, name_ + "(" + std::to_string(index) + ")");
     auto& slot = elements_[index];
@@ -216,6 +220,8 @@ class ControlArray {
   std::string name_;
   std::map<int, std::unique_ptr<T>> elements_;
   std::vector<std::function<void(T&)>> wiring_;
+  std::vector<int> design_;  // the elements there at the form's first load
+  int hook_ = 0;
 };
 
 class Form : public EventSource {
@@ -310,6 +316,12 @@ class Form : public EventSource {
   // Click runs before PopupMenu returns.
   void PopupMenu(MenuItem& menu, int flags = vbPopupMenuLeftButton);
 
+  // Runs `hook` at every load before the Load event: with true at the first
+  // load, with false at the later ones (control arrays drop the elements
+  // loaded at run time). Returns an id for RemoveLoadHook.
+  int AddLoadHook(std::function<void(bool first)> hook);
+  void RemoveLoadHook(int id);
+
   // ---- events --------------------------------------------------------------
   Event<> LoadEvent, Activate, Deactivate, Resize;
   Event<bool&, int> QueryUnload;  // cancel, unload mode
@@ -347,6 +359,8 @@ class Form : public EventSource {
   bool visible_ = false;
   bool modal_ = false;
   std::vector<std::function<void()>> restores_;  // empty until the first load
+  std::map<int, std::function<void(bool)>> load_hooks_;
+  int next_hook_ = 0;
   int next_z_ = 0, low_z_ = 0;
 };
 
@@ -368,6 +382,26 @@ class MdiForm : public Form {
   // everything open), the children's Unload, then the frame's Unload.
   bool Unload(int mode = vbFormCode) override;
 };
+
+template <class T>
+ControlArray<T>::ControlArray(Form* form, std::string name) : form_(form), name_(std::move(name)) {
+  hook_ = form_->AddLoadHook([this](bool first) {
+    if (first) {
+      design_.clear();
+      for (auto& [i, e] : elements_) design_.push_back(i);
+      return;
+    }
+    for (auto it = elements_.begin(); it != elements_.end();) {
+      if (std::find(design_.begin(), design_.end(), it->first) == design_.end()) it = elements_.erase(it);
+      else ++it;
+    }
+  });
+}
+
+template <class T>
+ControlArray<T>::~ControlArray() {
+  form_->RemoveLoadHook(hook_);
+}
 
 // The control being dragged (Drag vbBeginDrag or DragMode automatic), if any.
 Control* DragSource();

@@ -1,5 +1,7 @@
 #include "platform/forms/user.h"
 
+#include <cstdio>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/grid.h"
@@ -21,6 +23,9 @@ ScriptedUser::ScriptedUser(ManualClock* clock) : previous_agent_(CurrentUserAgen
 }
 
 ScriptedUser::~ScriptedUser() {
+  if (!steps_.empty())
+    std::fprintf(stderr, "scripted user: %zu step(s) never run, the first: %s\n", steps_.size(),
+                 steps_.front().label.c_str());
   SetUserAgent(previous_agent_);
   scoped_clock_.reset();
 }

@@ -452,6 +452,12 @@ TEST_F(FormsTest, ControlArraysAndLookUpByNameAndIndex) {
   EXPECT_THROW(f.Ctl("nothing"), RuntimeError);
   func.Unload(5);
   EXPECT_EQ(f.Find("com_func", 5), nullptr);
+  // Elements loaded at run time are gone when the form loads again.
+  func.Load(7);
+  f.Unload();
+  f.Show();
+  EXPECT_FALSE(func.Exists(7));
+  EXPECT_TRUE(func.Exists(2));
 }
 
 TEST_F(FormsTest, ModelKeepsGeometryColoursFontsAndZOrder) {
