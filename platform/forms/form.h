@@ -95,6 +95,8 @@ class Control : public EventSource {
   virtual void SetEnabled(bool e);
 
   void Move(Twips left, Twips top, Twips width = -1, Twips height = -1);
+  // Nothing to draw without a renderer.
+  void Refresh() {}
   // vbBringToFront or vbSendToBack among the controls of its form.
   void ZOrder(int position = vbBringToFront);
   int z() const { return z_; }
