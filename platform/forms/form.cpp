@@ -1,6 +1,7 @@
 #include "platform/forms/form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/forms/app.h"
@@ -105,6 +106,44 @@ Control* FirstFocus(Form* f) {
   Control* c = f->ActiveControl();
   if (c && c->Focusable() && c->Reachable()) return c;
   return f->NextTabStop(nullptr);
+}
+
+// The access key of a caption ("&Close": 'C'); 0 for none.
+int AccessKey(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return std::toupper(static_cast<unsigned char>(caption[i + 1]));
+  }
+  return 0;
+}
+
+// Alt + an access key: a button, check box or option button takes the focus
+// and acts; a label or frame sends the focus to the next tab stop after it.
+bool PressAccessKey(Form* f, int key) {
+  for (Control* c : f->TabOrder()) {
+    const std::string* caption = nullptr;
+    if (auto* b = dynamic_cast<CommandButton*>(c)) caption = &b->Caption;
+    else if (auto* k = dynamic_cast<CheckBox*>(c)) caption = &k->Caption;
+    else if (auto* o = dynamic_cast<OptionButton*>(c)) caption = &o->Caption;
+    else if (auto* l = dynamic_cast<Label*>(c)) caption = &l->Caption;
+    else if (auto* r = dynamic_cast<Frame*>(c)) caption = &r->Caption;
+    if (!caption || AccessKey(*caption) != key || !c->Reachable()) continue;
+    if (!c->Focusable()) {
+      if (Control* next = f->NextTabStop(c)) internal::FocusTo(next);
+      return true;
+    }
+    internal::FocusTo(c);
+    if (!c->HasFocus()) return true;
+    if (auto* k = dynamic_cast<CheckBox*>(c)) k->SetValue(k->Value() == vbChecked ? vbUnchecked : vbChecked);
+    else if (auto* o = dynamic_cast<OptionButton*>(c)) o->SetValue(true);
+    else c->Raise(c->Click, "Click");
+    return true;
+  }
+  return false;
 }
 
 std::string KeyDetail(int code, int shift) {
@@ -766,7 +805,9 @@ void DeliverKey(int code, int shift, int ascii) {
     int context = c && c->HelpContextID ? c->HelpContextID : f->HelpContextID;
     ShowHelp(App().HelpFile, context);
   }
-  if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
+  if (key && (shift & vbAltMask) && !(shift & vbCtrlMask) && std::isalnum(key) && PressAccessKey(f, key)) {
+    // handled by the control whose caption has the access key
+  } else if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
     int a = ascii;
     if (f->KeyPreview) f->RaiseWith(f->KeyPress, "KeyPress", std::to_string(ascii), a);
     if (a && c) c->RaiseWith(c->KeyPress, "KeyPress", std::to_string(ascii), a);
@@ -775,9 +816,12 @@ void DeliverKey(int code, int shift, int ascii) {
       else c->UserKeyPress(a);
     }
   }
+  // The release goes to wherever the focus is now.
+  if (ActiveForm() != f) return;
   int up = code;
   if (f->KeyPreview) f->RaiseWith(f->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
-  if (up && c && f->ActiveControl() == c) c->RaiseWith(c->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
+  if (Control* now = f->ActiveControl(); up && now)
+    now->RaiseWith(now->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
 }
 
 }  // namespace internal

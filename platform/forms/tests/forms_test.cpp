@@ -272,6 +272,29 @@ TEST_F(FormsTest, EnterAndEscPressDefaultAndCancelButtonsWithoutMovingFocus) {
   EXPECT_THAT(Events(), ElementsAre("frm.a.KeyDown 13", "frm.a.KeyPress 13", "frm.a.KeyUp 13"));
 }
 
+TEST_F(FormsTest, AltAccessKeysPressButtonsAndFocusAfterLabels) {
+  FieldsForm f;
+  CommandButton aid{&f, "com_aid"};
+  CheckBox check{&f, "chk"};
+  aid.Caption = "Start &Aid";
+  check.Caption = "Select &Datasource";
+  f.lbl.Caption = "&User && Name:";
+  f.lbl.TabIndex = 0;
+  f.a.TabIndex = 2;
+  f.b.TabIndex = 1;  // the label leads to b
+  f.Show();
+  Events();
+  user.Key('A', vbAltMask).Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.b.KeyDown 65,4", "frm.b.LostFocus", "frm.com_aid.GotFocus",
+                                    "frm.com_aid.Click", "frm.com_aid.KeyUp 65,4"));
+  user.Key('U', vbAltMask).Key('D', vbAltMask).Run();
+  EXPECT_EQ(check.Value(), vbChecked);
+  EXPECT_TRUE(check.HasFocus());
+  EXPECT_THAT(Events("frm.b.GotFocus"), ElementsAre("frm.b.GotFocus"));
+  user.Key('N', vbAltMask).Run();  // "&&" is no access key
+  EXPECT_TRUE(check.HasFocus());
+}
+
 TEST_F(FormsTest, F1OpensHelpAfterKeyDown) {
   FieldsForm f;
   f.HelpContextID = 7;
