@@ -353,8 +353,8 @@ void Form::Load() {
     auto keep = [this](auto&... fields) {
       restores_.push_back([&fields..., saved = std::make_tuple(fields...)] { std::tie(fields...) = saved; });
     };
-    keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, HelpContextID, MousePointer,
-         Icon, enabled_);
+    keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, BorderStyle, ControlBox,
+         MinButton, MaxButton, HelpContextID, MousePointer, Icon, enabled_);
     for (Control* c : controls_) c->CaptureDesign();
     for (auto& [id, hook] : load_hooks_) hook(true);
   } else {

@@ -250,6 +250,11 @@ class Form : public EventSource {
   Color ForeColor = vbWindowText;
   class Font Font;
   bool KeyPreview = false;
+  // The window frame: 0 none, 1 fixed single, 2 sizable, 3 fixed dialog.
+  // Without a control box the user has no close box; the buttons decide
+  // whether the user can minimise or maximise.
+  int BorderStyle = 2;
+  bool ControlBox = true, MinButton = true, MaxButton = true;
   int HelpContextID = 0;
   int MousePointer = vbDefault;
   Picture Icon;

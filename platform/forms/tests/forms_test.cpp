@@ -413,6 +413,15 @@ TEST_F(FormsTest, QueryUnloadModesAndCancel) {
   // A closed form can be shown again: Load runs again.
   f.Show();
   EXPECT_THAT(Events("f.Load"), ElementsAre("f.Load"));
+  // A window without a control box or buttons offers the user none.
+  f.ControlBox = false;
+  f.MaxButton = false;
+  user.CloseBox(f);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  user.SetWindowState(f, vbMaximized);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  user.SetWindowState(f, vbMinimized).Run();
+  EXPECT_EQ(f.WindowState(), vbMinimized);
 }
 
 TEST_F(FormsTest, EveryLoadStartsFromTheDesignValues) {
