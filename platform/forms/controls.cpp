@@ -81,6 +81,12 @@ void CommandButton::Press() {
   if (Enabled()) Raise(Click, "Click");
 }
 
+void PressButton(Form& form, std::string_view name, int index) {
+  auto* button = dynamic_cast<CommandButton*>(&form.Ctl(name, index));
+  if (!button) RaiseError(kErrNotSupported, std::string(name) + " is no command button");
+  button->Press();
+}
+
 void CommandButton::UserKeyPress(int ascii) {
   if (ascii == vbKeySpace) Raise(Click, "Click");
 }

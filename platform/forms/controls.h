@@ -78,6 +78,11 @@ class CommandButton : public Control {
   void UserKeyPress(int ascii) override;
 };
 
+// Presses the command button `name` of `form` from code (its Click runs, the
+// focus stays): error 730 when there is no such control, 438 when it is no
+// command button.
+void PressButton(Form& form, std::string_view name, int index = -1);
+
 class CheckBox : public Control {
  public:
   using Control::Control;

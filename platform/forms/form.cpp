@@ -225,7 +225,7 @@ void Control::ZOrder(int position) {
 }
 
 bool Control::Reachable() const {
-  if (!Showing(form_)) return false;
+  if (!Showing(form_) || !form_->Enabled()) return false;
   const Control* c = this;
   while (c) {
     if (!c->visible_ || !c->enabled_) return false;

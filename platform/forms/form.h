@@ -104,8 +104,8 @@ class Control : public EventSource {
   // Whether the kind can ever hold the focus (labels, frames, panels,
   // images, shapes, menus and timers never do).
   virtual bool Focusable() const { return false; }
-  // Visible and enabled up to the form, and on the shown page of a tabbed
-  // dialog.
+  // Visible and enabled up to the form (which must be shown and enabled),
+  // and on the shown page of a tabbed dialog.
   bool Reachable() const;
   // Gives the focus to the control; error 5 when it cannot take it.
   void SetFocus();

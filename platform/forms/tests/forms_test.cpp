@@ -89,6 +89,12 @@ TEST_F(FormsTest, SetFocusRules) {
   f.ok.SetEnabled(false);
   EXPECT_THROW(f.ok.SetFocus(), RuntimeError);
   EXPECT_THROW(f.lbl.SetFocus(), RuntimeError);
+  f.ok.SetEnabled(true);
+  f.SetEnabled(false);  // a disabled window: nothing in it takes the focus or a click
+  EXPECT_THROW(f.ok.SetFocus(), RuntimeError);
+  user.Click(f.ok);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  f.SetEnabled(true);
   EXPECT_TRUE(Events().empty());
 }
 
@@ -199,10 +205,17 @@ TEST_F(FormsTest, PressingAButtonFromCodeKeepsTheFocus) {
   f.ok.Click += [&] { ++clicks; };
   f.Show();
   Events();
-  static_cast<CommandButton&>(f.Ctl("ok")).Press();
+  PressButton(f, "ok");
   f.ok.SetEnabled(false);
   f.ok.Press();
   EXPECT_EQ(clicks, 1);
+  try {
+    PressButton(f, "com_close");
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 730);  // the caller falls back to com_ok
+  }
+  EXPECT_THROW(PressButton(f, "a"), RuntimeError);
   EXPECT_THAT(Events(), ElementsAre("frm.ok.Click"));
   EXPECT_TRUE(f.a.HasFocus());
 }
