@@ -129,7 +129,6 @@ class Control : public EventSource {
   Event<Control&, Twips, Twips> DragDrop;                        // source, x, y
   Event<Control&, Twips, Twips, int> DragOver;                   // source, x, y, state
 
-
   // ---- what the user does (the scripted user calls these) ----------------
   // A mouse press and release with `button`: MouseDown, the focus move,
   // MouseUp, Click (see README.md for when Click is dropped).
@@ -139,11 +138,11 @@ class Control : public EventSource {
   // form, raises MouseDown and moves the focus. True when the control then
   // has the focus (or never takes it).
   bool UserPress(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
+  void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
   // A laid-out control (width and height set) can be clicked only where it
   // is in the client area and not covered: ScriptFailure otherwise. (x, y)
   // within the control; (0, 0) tests its centre.
   void CheckUncovered(Twips x, Twips y) const;
-  void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
 
   // A key pressed while this control has the focus (after the form's key
   // preview); the default handles Space on buttons and typing in editors.
@@ -188,18 +187,18 @@ class ControlArray {
   ControlArray(const ControlArray&) = delete;
   ControlArray& operator=(const ControlArray&) = delete;
   T& Load(int index) {
-    if (elements_.count(index)) RaiseError(360, name_ + "(" + std::to_string(index) + ")");
+    if (elements_.count(index)) RaiseError(kErrObjectAlreadyLoaded, name_ + "(" + std::to_string(index) + ")");
     auto& slot = elements_[index];
     slot = std::make_unique<T>(form_, name_, index);
     for (auto& w : wiring_) w(*slot);
     return *slot;
   }
   void Unload(int index) {
-    if (!elements_.erase(index)) RaiseError(340, name_ + "(" + std::to_string(index) + ")");
+    if (!elements_.erase(index)) RaiseError(kErrControlArrayElement, name_ + "(" + std::to_string(index) + ")");
   }
   T& operator[](int index) const {
     auto it = elements_.find(index);
-    if (it == elements_.end()) RaiseError(340, name_ + "(" + std::to_string(index) + ")");
+    if (it == elements_.end()) RaiseError(kErrControlArrayElement, name_ + "(" + std::to_string(index) + ")");
     return *it->second;
   }
   bool Exists(int index) const { return elements_.count(index) != 0; }
