@@ -158,16 +158,11 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
 }
 
 TEST(StructureFileLoader, MissingFileIsReported) {
-  std::vector<std::string> shown;
-  SetMsgBoxAnswerer([&](std::string_view p, int, std::string_view) {
-    shown.emplace_back(p);
-    return vbOK;
-  });
+  testing::BoxAnswerer user;
   gVsStructFilePath = "/nonexistent/dir/F";
   EXPECT_EQ(ODBC_loadTableStructureFile("DATA_TO_DBASE"), -1);
-  SetMsgBoxAnswerer(nullptr);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "Can not open /nonexistent/dir/F.IMP");
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].prompt, "Can not open /nonexistent/dir/F.IMP");
 }
 
 // ---------------------------------------------------------- on databases
