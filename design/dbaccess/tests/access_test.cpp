@@ -341,6 +341,29 @@ TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {
   ODBC_disconnect(rec);
 }
 
+TEST(AccessFailures, DataSourcesAreEnumeratedUntilTheNameComesBackEmpty) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  env.AddSqliteDataSource("DESIGN_ONE", dir / "one.db");
+  env.AddSqliteDataSource("DESIGN_TWO", dir / "two.db");
+  ConnectionRecord rec;
+  std::string u, p;
+  ASSERT_EQ(ODBC_connect(rec, "DESIGN_ONE", u, p), 0);
+  std::vector<std::string> names;
+  std::string name, description;
+  for (ODBC_nextDataSource(2, name, description); !name.empty() && names.size() < 100;
+       ODBC_nextDataSource(1, name, description))
+    names.push_back(name + ", " + description);
+  EXPECT_EQ(names, (std::vector<std::string>{"DESIGN_ONE, SQLite3", "DESIGN_TWO, SQLite3"}));
+  // A second connection record made current and back.
+  ConnectionRecord other = rec;
+  other.block_fetch = !rec.block_fetch;
+  ODBC_setCurrentConnection(other);
+  EXPECT_EQ(gVbExtendedFetch, other.block_fetch);
+  ODBC_setCurrentConnection(rec);
+  EXPECT_EQ(ODBC_disconnect(rec), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, Access, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
 
 }  // namespace
