@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/base/clock.h"
 
@@ -30,5 +31,33 @@ void FireDueTimers();
 bool AdvanceToNextTimer(ManualClock& clock);
 // Lets `ms` pass on `clock`, firing due timers in order on the way.
 void WaitClock(ManualClock& clock, std::uint64_t ms);
+
+}  // namespace platform::forms::internal
+
+namespace platform::forms {
+class Form;
+class Control;
+}  // namespace platform::forms
+
+namespace platform::forms::internal {
+
+// One round of a wait: the user agent acts or the clock moves on.
+void WaitIdle(std::string_view what);
+// Moves the focus to `target` (of any form) with the run time's events.
+void FocusTo(Control* target);
+// Activates `form` with the activation and focus events.
+void Activate(Form* form);
+// A key as the user presses it on the active form: shortcuts, Tab, Enter
+// and Esc, key preview, KeyDown, F1 help, KeyPress (when `ascii` is not 0),
+// KeyUp.
+void DeliverKey(int code, int shift, int ascii);
+// The modal form on top, if any.
+Form* TopModal();
+// The key code, shift bits and character of a typed character.
+void KeyOfChar(char ch, int& code, int& shift, int& ascii);
+// Forgets every window without raising events.
+void ResetForms();
+// Marks a key down or up for GetKeyState.
+void SetKeyDown(int code, bool down);
 
 }  // namespace platform::forms::internal

@@ -11,11 +11,14 @@ std::string ErrorText(int number) {
     case 5: return "Invalid procedure call or argument";
     case 9: return "Subscript out of range";
     case 340: return "Control array element does not exist";
+    case 360: return "Object already loaded";
     case 380: return "Invalid property value";
     case 381: return "Invalid property-array index";
+    case 400: return "Form already displayed; can't show modally";
     case 401: return "Can't show non-modal form when modal form is displayed";
     case 424: return "Object required";
     case 482: return "Printer error";
+    case 730: return "Control not found";
     case 32755: return "Cancel was selected.";
     case 35601: return "Element not found";
     case 35602: return "Key is not unique in collection";
@@ -24,7 +27,7 @@ std::string ErrorText(int number) {
   }
 }
 
-void Raise(int number, std::string_view detail) {
+void RaiseError(int number, std::string_view detail) {
   std::string text = ErrorText(number);
   if (!detail.empty()) {
     text += " (";
@@ -34,9 +37,12 @@ void Raise(int number, std::string_view detail) {
   throw RuntimeError(number, text);
 }
 
-void Journal::Add(JournalKind kind, std::string text) { entries_.push_back({kind, std::move(text)}); }
+void Journal::Add(JournalKind kind, std::string text) {
+  if (enabled_) entries_.push_back({kind, std::move(text)});
+}
 
 void Journal::AddBox(BoxRecord box) {
+  if (!enabled_) return;
   std::string text = box.title + " | " + box.prompt + " | " + std::to_string(box.buttons) + " -> " +
                      std::to_string(box.result);
   entries_.push_back({JournalKind::Box, std::move(text)});
@@ -104,6 +110,7 @@ void SetUserAgent(UserAgent* agent) { g_agent = agent; }
 
 void ResetRuntime() {
   GetJournal().Clear();
+  GetJournal().SetEnabled(true);
   internal::ResetParts();
 }
 

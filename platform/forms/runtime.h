@@ -31,7 +31,9 @@ constexpr int kErrObjectRequired = 424;
 constexpr int kErrInvalidPropertyValue = 380;
 constexpr int kErrInvalidPropertyArrayIndex = 381;
 constexpr int kErrCantFocus = 5;  // "Invalid procedure call or argument": hidden or disabled target
-constexpr int kErrCantShowModal = 401;
+constexpr int kErrObjectAlreadyLoaded = 360;
+constexpr int kErrControlNotFound = 730;
+constexpr int kErrAlreadyShown = 400;
 constexpr int kErrCantShowNonModalWhileModal = 401;
 constexpr int kErrCancel = 32755;  // common dialog: Cancel was selected
 constexpr int kErrElementNotFound = 35601;
@@ -41,7 +43,7 @@ constexpr int kErrControlArrayElement = 340;
 constexpr int kErrNoDefaultPrinter = 482;
 
 // Throws RuntimeError with the run time's text for `number`.
-[[noreturn]] void Raise(int number, std::string_view detail = {});
+[[noreturn]] void RaiseError(int number, std::string_view detail = {});
 std::string ErrorText(int number);
 
 // A script that went wrong: an unexpected box, a wrong text, unconsumed
@@ -66,8 +68,12 @@ struct BoxRecord {
   int result = 0;
 };
 
+// The record of everything shown and raised, for tests. It is on from the
+// start; a long-running program without a scripted user may switch it off.
 class Journal {
  public:
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool enabled() const { return enabled_; }
   void Add(JournalKind kind, std::string text);
   void AddBox(BoxRecord box);
   void Clear();
@@ -83,6 +89,7 @@ class Journal {
  private:
   std::vector<JournalEntry> entries_;
   std::vector<BoxRecord> boxes_;
+  bool enabled_ = true;
 };
 
 Journal& GetJournal();

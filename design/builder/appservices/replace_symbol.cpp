@@ -33,8 +33,7 @@ std::string ReplaceSymbol(std::string_view in, std::string_view find, std::strin
   return out;
 }
 
-void WOLK_ReplaceSymbol(const std::string& in, std::string& out, std::string_view find,
-                        std::string_view replacement) {
+void WOLK_ReplaceSymbol(const std::string& in, std::string& out, std::string_view find, std::string_view replacement) {
   std::string result = ReplaceSymbol(in, find, replacement);
   out = std::move(result);
 }

@@ -12,8 +12,7 @@ namespace appservices {
 // after each inserted replacement, so a replacement that holds the word is
 // not replaced again. `out` may be the same object as `in`. An empty `find`
 // leaves the text unchanged.
-void WOLK_ReplaceSymbol(const std::string& in, std::string& out, std::string_view find,
-                        std::string_view replacement);
+void WOLK_ReplaceSymbol(const std::string& in, std::string& out, std::string_view find, std::string_view replacement);
 
 // The same, returning the result.
 std::string ReplaceSymbol(std::string_view in, std::string_view find, std::string_view replacement);

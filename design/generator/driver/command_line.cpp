@@ -26,15 +26,6 @@ GenCommandLineFields ReadGenCommandLine(std::string_view command_line) {
   return out;
 }
 
-std::string JoinArguments(int argc, const char* const* argv) {
-  std::string out;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) out += ' ';
-    out += argv[i];
-  }
-  return out;
-}
-
 std::string ReadPasswordLine(int fd) {
   std::string line;
   if (fd < 0 || ::isatty(fd)) return line;

@@ -22,10 +22,6 @@ struct GenCommandLineFields {
 // hold commas; a text without a comma is the project name alone.
 GenCommandLineFields ReadGenCommandLine(std::string_view command_line);
 
-// The command line as one text from the program's arguments (without the
-// program name), joined by single blanks.
-std::string JoinArguments(int argc, const char* const* argv);
-
 // The password: the first line of the input behind `fd`, up to CR LF, LF or
 // the end. Empty when the descriptor is closed, is a terminal (nobody handed
 // a password over; reading would wait for the user), or gives nothing.

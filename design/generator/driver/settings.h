@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shell/windows.h"
+
 namespace generator {
 
 // Caption of the generator's windows and title of every message it shows; the
 // builder looks for a running generator by it.
-inline constexpr std::string_view kGeneratorWindowTitle = "PRAVIK Generator";
+inline constexpr std::string_view kGeneratorWindowTitle = platform::shell::kGeneratorWindowTitle;
 
 struct GenerationSettings {
   std::string ProjectName;

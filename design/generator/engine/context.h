@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "design/generator/driver/job.h"
+#include "design/generator/driver/settings.h"
 #include "design/generator/engine/edit_lists.h"
 #include "design/generator/engine/insert_dispatch.h"
-#include "design/generator/engine/settings.h"
 #include "design/generator/engine/template_pieces.h"
 
 namespace generator {
@@ -24,6 +25,8 @@ class DesignAccess {
   // that belong to the field's list, in index order.
   virtual std::string FieldControlName(int field_row) const = 0;
   virtual std::vector<int> FieldLovRows(int field_row) const = 0;
+  // The module's modal flag: "Y" for a modal select module (find form).
+  virtual std::string ModalFlag() const = 0;
   // Extended-form flag 1 to 8: "N", "Y" or "I".
   virtual std::string ExtFormFlag(int n) const = 0;
   // Related tables and child tables of the module.
@@ -46,8 +49,9 @@ struct OptionLineEditors {
 };
 
 struct GeneratorContext {
+  // The run's settings and the running job, as the driver keeps them.
   GenerationSettings settings;
-  JobValues job;
+  JobContext job;
   EditListStore lists;
   TemplatePieces pieces;
   InsertHandlerTable handlers;
@@ -55,9 +59,13 @@ struct GeneratorContext {
   DesignAccess* design = nullptr;
   // Trace of the emitters of the running handler call.
   std::string EmitTrace;
+  // Templates scanned once per run: scan name -> the mode it ran in ("NEW"
+  // also wrote the working copy). Kept for the whole run.
+  std::map<std::string, std::string> scan_marks;
   // Lets pending window events run (once per line or step); may be empty.
   std::function<void()> pump_events;
 
+  bool ModalJob() const { return design != nullptr && design->ModalFlag() == "Y"; }
   void PumpEvents() const {
     if (pump_events) pump_events();
   }

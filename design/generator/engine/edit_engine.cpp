@@ -39,7 +39,12 @@ void Mark(EditEvent& row) {
   if (row.scope == "ONE") row.state = "DONE";
 }
 
-std::string NumberText(long n) { return n >= 0 ? " " + std::to_string(n) : std::to_string(n); }
+// A number as text, with a leading blank when it is not negative.
+std::string NumberText(long n) {
+  std::string text = std::to_string(n);
+  if (n >= 0) text.insert(text.begin(), ' ');
+  return text;
+}
 
 ReplaceFileFn& ReplaceFileSeam() {
   static ReplaceFileFn fn;
@@ -79,8 +84,10 @@ class EditRun {
         ctx_.PumpEvents();
         if (!have_line_) break;
         write_flag_ = true;
-        if (section_ == "START" || section_ == "FORM") FormStep();
-        else if (section_ == "PROC") CodeStep();
+        if (section_ == "START" || section_ == "FORM")
+          FormStep();
+        else if (section_ == "PROC")
+          CodeStep();
         if (write_flag_) OrdinaryWrite();
         have_line_ = in_.Next(line_);
       }
@@ -114,16 +121,20 @@ class EditRun {
     // the earlier file whole.
     std::filesystem::path final_native = NativePath(paths_.final_file);
     std::error_code ec;
-    if (!ReplaceFile(temp_native_, final_native)) return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
+    if (!ReplaceFile(temp_native_, final_native))
+      return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
     if (mode_ != "NEW" && !earlier.empty() && earlier != final_native) {
       // The earlier file was found under another letter case: it is replaced.
       std::filesystem::remove(earlier, ec);
     }
     if (ctx_.settings.TemplateVersion == "VB432" && mode_ == "NEW") {
       std::string source;
-      if (kind_ == "BFRM") source = "MTABVB_B.FRX";
-      else if (kind_ == "SBFRM") source = "STABVB_B.FRX";
-      else if (kind_ == "FBFRM") source = "STABFI_B.FRX";
+      if (kind_ == "BFRM")
+        source = "MTABVB_B.FRX";
+      else if (kind_ == "SBFRM")
+        source = "STABVB_B.FRX";
+      else if (kind_ == "FBFRM")
+        source = "STABFI_B.FRX";
       if (!source.empty()) {
         std::string from = ctx_.settings.TemplateFolder + source;
         std::string to = ctx_.settings.ClientSourceDir + ctx_.job.ModulePrefix + "B.FRX";
@@ -157,8 +168,8 @@ class EditRun {
 
   // Calls the kind's handler when the engine sends it `command`; the new line
   // of a line edit comes back in `new_line`, which starts as `current`.
-  void CallHandler(const std::string& command, const std::string& p1, const std::string& p2,
-                   const std::string& second, const std::string& current, std::string* new_line = nullptr) {
+  void CallHandler(const std::string& command, const std::string& p1, const std::string& p2, const std::string& second,
+                   const std::string& current, std::string* new_line = nullptr) {
     if (!KindAnswers(kind_, command)) return;
     auto it = ctx_.handlers.find(HandlerNameFor(kind_));
     if (it == ctx_.handlers.end() || !it->second) return;
@@ -175,8 +186,9 @@ class EditRun {
     std::size_t pos = npos;
     bool object_list_end = false;
     if (ctx_.settings.TemplateVersion != "VBS20") {
-      static const char* const heads[] = {"Private Sub ", "Private Function ", "Public Sub ", "Public Function ",
-                                          "Public Property ", "Sub ", "Function "};
+      static const char* const heads[] = {"Private Sub ",     "Private Function ", "Public Sub ",
+                                          "Public Function ", "Public Property ",  "Sub ",
+                                          "Function "};
       for (const char* h : heads) {
         pos = FindNoCase(line_, h);
         if (pos != npos) break;
@@ -198,8 +210,8 @@ class EditRun {
       return;
     }
     if (pos != npos) return;  // a head after other text: written untested
-    static const char* const markers[] = {"(* _Z", "<OBJECT ID=", "<!-- SubBegin", "(* _..Z", "</OBJECT>",
-                                          "<!-- SubEnd"};
+    static const char* const markers[] = {"(* _Z",   "<OBJECT ID=", "<!-- SubBegin",
+                                          "(* _..Z", "</OBJECT>",   "<!-- SubEnd"};
     bool tried = FindNoCase(line_, "Function ") == 0;
     for (const char* m : markers) tried = tried || Contains(line_, m);
     if (tried) TryProcEvents();
@@ -207,8 +219,7 @@ class EditRun {
 
   void DropUntil(const EditEvent& row, std::string& end_line) {
     while (true) {
-      if (!ReadBlockLine(end_line))
-        throw Stop{"Can not find end marker '" + row.second + "' in file " + paths_.input};
+      if (!ReadBlockLine(end_line)) throw Stop{"Can not find end marker '" + row.second + "' in file " + paths_.input};
       if (Contains(end_line, row.second)) return;
     }
   }
@@ -314,8 +325,10 @@ class EditRun {
   bool FrameEnd() {
     int row_no = 1;
     if (ctx_.job.JobKind != "S_TAB") {
-      if (frame_ == "ATTR") row_no = 2;
-      else if (frame_.rfind("EXT", 0) == 0) row_no = frame_[3] - '0' + 3;
+      if (frame_ == "ATTR")
+        row_no = 2;
+      else if (frame_.rfind("EXT", 0) == 0)
+        row_no = frame_[3] - '0' + 3;
     }
     EditEvent* row = FormRow(row_no);
     if (row == nullptr || !IsBlockEnd(line_, row->second, frame_indent_)) return false;
@@ -346,17 +359,15 @@ class EditRun {
       return true;
     }
     static const std::map<std::string, std::string> frames = {
-        {"INSERT_KFIELD", "KEY"},    {"INSERT_AFIELD", "ATTR"},   {"INSERT_SFIELD", "SELECT"},
-        {"INSERT_E1FIELD", "EXT1"}, {"INSERT_E2FIELD", "EXT2"}, {"INSERT_E3FIELD", "EXT3"},
-        {"INSERT_E4FIELD", "EXT4"}, {"INSERT_E5FIELD", "EXT5"}, {"INSERT_E6FIELD", "EXT6"},
-        {"INSERT_E7FIELD", "EXT7"}, {"INSERT_E8FIELD", "EXT8"}};
+        {"INSERT_KFIELD", "KEY"},   {"INSERT_AFIELD", "ATTR"},  {"INSERT_SFIELD", "SELECT"}, {"INSERT_E1FIELD", "EXT1"},
+        {"INSERT_E2FIELD", "EXT2"}, {"INSERT_E3FIELD", "EXT3"}, {"INSERT_E4FIELD", "EXT4"},  {"INSERT_E5FIELD", "EXT5"},
+        {"INSERT_E6FIELD", "EXT6"}, {"INSERT_E7FIELD", "EXT7"}, {"INSERT_E8FIELD", "EXT8"}};
     auto f = frames.find(cmd);
     if (f != frames.end()) {
       frame_ = f->second;
       frame_indent_ = control_indent;
       EditEvent* caption = FormRow(cmd == "INSERT_SFIELD" ? 2 : 3);
-      if (caption != nullptr && caption->command == "FORM_CAPTION" && caption->state == "OPEN")
-        caption->state = "DONE";
+      if (caption != nullptr && caption->command == "FORM_CAPTION" && caption->state == "OPEN") caption->state = "DONE";
       return true;
     }
     if (cmd == "CMD_CAPTION" || cmd == "EXT_CAPTION" || cmd == "GRID_COLS" || cmd == "EDIT_FIELD") {
@@ -451,8 +462,8 @@ class EditRun {
     }
     Mark(row);
     if (count < n) {
-      const LineList& block = ctx_.job.JobKind == "S_TAB" ? ctx_.pieces.SBFRMOptionButtonBlock
-                                                          : ctx_.pieces.BFRMOptionButtonBlock;
+      const LineList& block =
+          ctx_.job.JobKind == "S_TAB" ? ctx_.pieces.SBFRMOptionButtonBlock : ctx_.pieces.BFRMOptionButtonBlock;
       if (block.empty()) throw GenRuntimeError(9, "Subscript out of range");
       std::string control = ctx_.design != nullptr ? ctx_.design->FieldControlName(field) : std::string();
       std::string text;
@@ -478,9 +489,12 @@ class EditRun {
     if (IsPropertyLine(l, "TabIndex")) {
       std::size_t eq = l.find('=');
       if (added) {
-        if (eq != npos) l = l.substr(0, eq + 1) + " " + last_tabindex_;
+        // Without a TabIndex read in this file the button keeps the
+        // template's value rather than an empty one.
+        if (eq != npos && tabindex_read_) l = l.substr(0, eq + 1) + " " + last_tabindex_;
       } else {
         last_tabindex_ = eq == npos ? std::string() : platform::Trim(l.substr(eq + 1));
+        tabindex_read_ = true;
       }
     }
   }
@@ -501,6 +515,7 @@ class EditRun {
   std::string frame_;  // "", "KEY", "ATTR", "EXT1".."EXT8", "SELECT"
   std::string frame_indent_;
   std::string last_tabindex_;
+  bool tabindex_read_ = false;
 };
 
 }  // namespace

@@ -46,8 +46,8 @@ void CopyRows(const Rows& from, Rows& to, int count) {
 
 }  // namespace
 
-void GetEditEventLists(EditListStore& store, const std::string& kind, EngineLists& out, int form_count,
-                       int proc_count, int placeholder_count, int old_placeholder_count) {
+void GetEditEventLists(EditListStore& store, const std::string& kind, EngineLists& out, int form_count, int proc_count,
+                       int placeholder_count, int old_placeholder_count) {
   if (!IsKnownKind(kind)) return;
   bool form = IsFormKind(kind);
   out.section = form ? "START" : "PROC";

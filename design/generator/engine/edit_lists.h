@@ -42,8 +42,8 @@ struct KindEditLists {
 // its end marker, so the region holds exactly the newly generated text.
 void AddRefreshPair(EventRows& rows, const std::string& begin_marker, const std::string& end_marker);
 // Appends one "OPEN", "ONE" row.
-void AddEvent(EventRows& rows, const std::string& command, const std::string& first,
-              const std::string& second, const std::string& param1 = "", const std::string& param2 = "");
+void AddEvent(EventRows& rows, const std::string& command, const std::string& first, const std::string& second,
+              const std::string& param1 = "", const std::string& param2 = "");
 
 // The prepared lists of every kind of the running job. The two kinds of a
 // select-table pair (SBFRM and FBFRM, ...) share one set.
@@ -79,7 +79,7 @@ struct EngineLists {
 // and sets its section and extended-form number. An unknown kind leaves `out`
 // untouched; a list whose count is below 1 is left as `out` held it. A count
 // above the prepared list's size copies what is there.
-void GetEditEventLists(EditListStore& store, const std::string& kind, EngineLists& out, int form_count,
-                       int proc_count, int placeholder_count, int old_placeholder_count);
+void GetEditEventLists(EditListStore& store, const std::string& kind, EngineLists& out, int form_count, int proc_count,
+                       int placeholder_count, int old_placeholder_count);
 
 }  // namespace generator

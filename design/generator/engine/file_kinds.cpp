@@ -8,11 +8,10 @@ namespace generator {
 
 namespace {
 
-const char* const kKinds[] = {"BFRM",  "1FRM",  "2FRM",  "3FRM",  "4FRM",  "5FRM",  "6FRM",  "7FRM",
-                              "8FRM",  "CBAS",  "OBAS",  "DCLS",  "TBAS",  "TSRV",  "ASRV",  "DSRV",
-                              "CSRV",  "RSRV",  "WSRV",  "SBFRM", "FBFRM", "SCBAS", "FCBAS", "SOBAS",
-                              "FOBAS", "SDCLS", "FDCLS", "STBAS", "FTBAS", "STSRV", "SASRV", "SDSRV",
-                              "SCSRV", "SRSRV", "LALX",  "HHTM",  "DictObj"};
+const char* const kKinds[] = {"BFRM",  "1FRM",  "2FRM",  "3FRM",  "4FRM",  "5FRM",  "6FRM",   "7FRM",  "8FRM",  "CBAS",
+                              "OBAS",  "DCLS",  "TBAS",  "TSRV",  "ASRV",  "DSRV",  "CSRV",   "RSRV",  "WSRV",  "SBFRM",
+                              "FBFRM", "SCBAS", "FCBAS", "SOBAS", "FOBAS", "SDCLS", "FDCLS",  "STBAS", "FTBAS", "STSRV",
+                              "SASRV", "SDSRV", "SCSRV", "SRSRV", "LALX",  "HHTM",  "DictObj"};
 
 }  // namespace
 
@@ -39,7 +38,7 @@ ServerFileExtensions ServerExtensionsFor(const std::string& env) {
   return {};
 }
 
-void GetEditFilePaths(const GenerationSettings& s, const JobValues& job, const std::string& mode,
+void GetEditFilePaths(const GenerationSettings& s, const JobContext& job, const std::string& mode,
                       const std::string& kind, EditFilePaths& paths) {
   if (!IsKnownKind(kind)) return;
   const ServerFileExtensions x = ServerExtensionsFor(s.ServerEnv);
@@ -63,40 +62,81 @@ void GetEditFilePaths(const GenerationSettings& s, const JobValues& job, const s
     temporary = server + prefix + letter + ".TMP";
   };
 
+  // Client kinds: final name after the prefix, temporary letter, and the
+  // input of mode NEW in the client folder ('C') or the template folder ('T');
+  // '*' stands for the TP client template letter.
+  struct ClientKind {
+    const char* kind;
+    const char* final_name;
+    const char* temp_letter;
+    char folder;
+    const char* input;
+  };
+  static const ClientKind client_kinds[] = {
+      {"BFRM", "B.FRM", "B", 'C', "MTABMAIN.FRM"},  {"CBAS", "C.BAS", "C", 'C', "MTABCBAS.BAS"},
+      {"OBAS", "O.BAS", "O", 'C', "MTABOBAS.BAS"},  {"DCLS", "D.CLS", "D", 'C', "MTABDCLS.CLS"},
+      {"TBAS", "T.BAS", "T", 'T', "MTABVB_*.BAS"},  {"SBFRM", "B.FRM", "B", 'C', "STABMAIN.FRM"},
+      {"FBFRM", "B.FRM", "B", 'C', "STABFIND.FRM"}, {"SCBAS", "C.BAS", "C", 'T', "STABVB_C.BAS"},
+      {"FCBAS", "C.BAS", "C", 'T', "STABFI_C.BAS"}, {"SOBAS", "O.BAS", "O", 'T', "STABVB_O.BAS"},
+      {"FOBAS", "O.BAS", "O", 'T', "STABFI_O.BAS"}, {"SDCLS", "D.CLS", "D", 'C', "STABDCLS.CLS"},
+      {"FDCLS", "D.CLS", "D", 'C', "STFIDCLS.CLS"}, {"STBAS", "T.BAS", "T", 'T', "STABVB_*.BAS"},
+      {"FTBAS", "T.BAS", "T", 'T', "STABFI_*.BAS"}, {"LALX", "L.ALX", "L", 'C', "MTABMAIN.ALX"},
+      {"HHTM", "H.HTM", "H", 'T', "MTABWEB.HTM"},
+  };
   int n = ExtFormNumberOf(kind);
-  if (kind == "BFRM") client_file("B.FRM", "B", client + "MTABMAIN.FRM");
-  else if (n > 0) client_file(std::to_string(n) + ".FRM", std::to_string(n), client + "MTABEXT1.FRM");
-  else if (kind == "CBAS") client_file("C.BAS", "C", client + "MTABCBAS.BAS");
-  else if (kind == "OBAS") client_file("O.BAS", "O", client + "MTABOBAS.BAS");
-  else if (kind == "DCLS") client_file("D.CLS", "D", client + "MTABDCLS.CLS");
-  else if (kind == "TBAS") client_file("T.BAS", "T", templates + "MTABVB_" + x.tp_client_letter + ".BAS");
-  else if (kind == "SBFRM") client_file("B.FRM", "B", client + "STABMAIN.FRM");
-  else if (kind == "FBFRM") client_file("B.FRM", "B", client + "STABFIND.FRM");
-  else if (kind == "SCBAS") client_file("C.BAS", "C", templates + "STABVB_C.BAS");
-  else if (kind == "FCBAS") client_file("C.BAS", "C", templates + "STABFI_C.BAS");
-  else if (kind == "SOBAS") client_file("O.BAS", "O", templates + "STABVB_O.BAS");
-  else if (kind == "FOBAS") client_file("O.BAS", "O", templates + "STABFI_O.BAS");
-  else if (kind == "SDCLS") client_file("D.CLS", "D", client + "STABDCLS.CLS");
-  else if (kind == "FDCLS") client_file("D.CLS", "D", client + "STFIDCLS.CLS");
-  else if (kind == "STBAS") client_file("T.BAS", "T", templates + "STABVB_" + x.tp_client_letter + ".BAS");
-  else if (kind == "FTBAS") client_file("T.BAS", "T", templates + "STABFI_" + x.tp_client_letter + ".BAS");
-  else if (kind == "LALX") client_file("L.ALX", "L", client + "MTABMAIN.ALX");
-  else if (kind == "HHTM") client_file("H.HTM", "H", templates + "MTABWEB.HTM");
-  else if (kind == "DictObj") {
+  if (n > 0) client_file(std::to_string(n) + ".FRM", std::to_string(n), client + "MTABEXT1.FRM");
+  for (const ClientKind& k : client_kinds) {
+    if (kind != k.kind) continue;
+    std::string input = k.input;
+    std::size_t star = input.find('*');
+    if (star != std::string::npos) input.replace(star, 1, x.tp_client_letter);
+    client_file(k.final_name, k.temp_letter, (k.folder == 'C' ? client : templates) + input);
+  }
+  if (kind == "DictObj") {
     template_input = client + "DICTTEMP.CLS";
     final_file = client + s.Dataset + "Y.CLS";
     temporary = client + s.Dataset + "Y.TMP";
-  } else if (kind == "TSRV") server_file(root + "MT" + env + t + "." + x.task_template, "T", x.task_file);
-  else if (kind == "ASRV") server_file(root + "MT" + env + "W." + x.ascii_template, "W", x.ascii_file);
-  else if (kind == "DSRV") server_file(root + "MT" + env + "W." + x.conv_template, "W", x.conv_file);
-  else if (kind == "CSRV") server_file(root + "MT" + env + "C." + x.program_template, "C", x.program_file);
-  else if (kind == "RSRV") server_file(server + "MTABRSRV.SRV", "R", x.program_file);
-  else if (kind == "WSRV") server_file(server + "MTABWSRV.SRV", "W", x.program_file);
-  else if (kind == "STSRV") server_file(root + "ST" + env + t + "." + x.task_template, "T", x.task_file);
-  else if (kind == "SASRV") server_file(root + "ST" + env + "W." + x.ascii_template, "W", x.ascii_file);
-  else if (kind == "SDSRV") server_file(root + "ST" + env + "W." + x.conv_template, "W", x.conv_file);
-  else if (kind == "SCSRV") server_file(root + "ST" + env + "C." + x.program_template, "C", x.program_file);
-  else if (kind == "SRSRV") server_file(root + "ST" + env + "R." + x.program_template, "R", x.program_file);
+  }
+
+  // Server kinds: the template in the template root ("MT" or "ST", the
+  // environment, a letter and an extension; '*' stands for the task template
+  // letter), or a working copy in the server folder; the final letter and
+  // extension.
+  using Ext = std::string ServerFileExtensions::*;
+  struct ServerKind {
+    const char* kind;
+    const char* family;
+    const char* template_letter;
+    Ext template_ext;
+    const char* working_copy;
+    const char* letter;
+    Ext file_ext;
+  };
+  using X = ServerFileExtensions;
+  static const ServerKind server_kinds[] = {
+      {"TSRV", "MT", "*", &X::task_template, nullptr, "T", &X::task_file},
+      {"ASRV", "MT", "W", &X::ascii_template, nullptr, "W", &X::ascii_file},
+      {"DSRV", "MT", "W", &X::conv_template, nullptr, "W", &X::conv_file},
+      {"CSRV", "MT", "C", &X::program_template, nullptr, "C", &X::program_file},
+      {"RSRV", nullptr, nullptr, nullptr, "MTABRSRV.SRV", "R", &X::program_file},
+      {"WSRV", nullptr, nullptr, nullptr, "MTABWSRV.SRV", "W", &X::program_file},
+      {"STSRV", "ST", "*", &X::task_template, nullptr, "T", &X::task_file},
+      {"SASRV", "ST", "W", &X::ascii_template, nullptr, "W", &X::ascii_file},
+      {"SDSRV", "ST", "W", &X::conv_template, nullptr, "W", &X::conv_file},
+      {"SCSRV", "ST", "C", &X::program_template, nullptr, "C", &X::program_file},
+      {"SRSRV", "ST", "R", &X::program_template, nullptr, "R", &X::program_file},
+  };
+  for (const ServerKind& k : server_kinds) {
+    if (kind != k.kind) continue;
+    std::string input;
+    if (k.working_copy != nullptr) {
+      input = server + k.working_copy;
+    } else {
+      std::string letter = std::string(k.template_letter) == "*" ? t : k.template_letter;
+      input = root + k.family + env + letter + "." + x.*k.template_ext;
+    }
+    server_file(input, k.letter, x.*k.file_ext);
+  }
 
   static const char* const lowered[] = {"TSRV", "ASRV", "DSRV", "RSRV", "WSRV", "STSRV", "SASRV", "SDSRV", "SRSRV"};
   bool lower = false;

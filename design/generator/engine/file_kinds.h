@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "design/generator/engine/settings.h"
+#include "design/generator/driver/job.h"
+#include "design/generator/driver/settings.h"
 
 namespace generator {
 
@@ -30,7 +31,7 @@ struct EditFilePaths {
 
 // Composes the three names of an edit of `kind` in `mode` (only "NEW" is mode
 // NEW). An unknown kind leaves `paths` as passed. Opens no file.
-void GetEditFilePaths(const GenerationSettings& settings, const JobValues& job, const std::string& mode,
+void GetEditFilePaths(const GenerationSettings& settings, const JobContext& job, const std::string& mode,
                       const std::string& kind, EditFilePaths& paths);
 
 }  // namespace generator

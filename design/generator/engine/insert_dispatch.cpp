@@ -30,14 +30,12 @@ const std::map<std::string, Route>& Routes() {
     r["BFRM"] = {"InsertBFRM",
                  With(With(code, {"INSERT_KFIELD", "INSERT_AFIELD", "INSERT_E1FIELD", "INSERT_E2FIELD",
                                   "INSERT_E3FIELD", "INSERT_E4FIELD", "INSERT_E5FIELD", "INSERT_E6FIELD",
-                                  "INSERT_E7FIELD", "INSERT_E8FIELD", "FORM_CAPTION", "CMD_CAPTION",
-                                  "EXT_CAPTION"}),
+                                  "INSERT_E7FIELD", "INSERT_E8FIELD", "FORM_CAPTION", "CMD_CAPTION", "EXT_CAPTION"}),
                       kEditField)};
     Route ext{"InsertExtFRM", With(With(code, {"INSERT_AFIELD", "FORM_CAPTION", "CMD_CAPTION"}), kEditField)};
     for (char n = '1'; n <= '8'; ++n) r[std::string(1, n) + "FRM"] = ext;
     r["CBAS"] = {"InsertCBAS", code};
-    r["OBAS"] = {"InsertOBAS",
-                 With(code, {"NEW_CHK_CHILD", "NEW_GETREL_LEVEL1", "NEW_GETREL_LEVEL2", "NEW_SAVEREL"})};
+    r["OBAS"] = {"InsertOBAS", With(code, {"NEW_CHK_CHILD", "NEW_GETREL_LEVEL1", "NEW_GETREL_LEVEL2", "NEW_SAVEREL"})};
     r["TBAS"] = {"InsertTBAS", code};
     r["DCLS"] = {"InsertDCLS", code};
     r["ASRV"] = {"InsertASRV", regions};

@@ -17,11 +17,10 @@ namespace generator {
 // other arguments follow the contract: command, parameter 1, parameter 2,
 // second text, the open output file, the current line, the new line (out),
 // the temporary file name and the error text (out).
-using InsertHandler =
-    std::function<void(int ext_form_number, const std::string& command, const std::string& param1,
-                       const std::string& param2, const std::string& second_text, OutputFile& out,
-                       const std::string& current_line, std::string& new_line, const std::string& temp_name,
-                       std::string& error)>;
+using InsertHandler = std::function<void(int ext_form_number, const std::string& command, const std::string& param1,
+                                         const std::string& param2, const std::string& second_text, OutputFile& out,
+                                         const std::string& current_line, std::string& new_line,
+                                         const std::string& temp_name, std::string& error)>;
 
 // The handlers by name ("InsertBFRM", "InsertExtFRM", "InsertCBAS", ...). The
 // generation subsystems register theirs; a name without an entry is not

@@ -13,8 +13,8 @@ struct TemplatePieces {
   // Main form "MTABVB_B.FRM".
   LineList BFRMOptionFrameHead, BFRMOptionButtonBlock;
   std::string BFRMOptionFrameEnd;
-  LineList BFRMKeyLabelBlock, BFRMFieldLabelBlock, BFRMKeyTextBlock, BFRMFieldTextBlock, BFRMLovBlock,
-      BFRMDateBlock, BFRMCheckBlock;
+  LineList BFRMKeyLabelBlock, BFRMFieldLabelBlock, BFRMKeyTextBlock, BFRMFieldTextBlock, BFRMLovBlock, BFRMDateBlock,
+      BFRMCheckBlock;
   std::string BFRMKeyMouseDownProc, BFRMKeyDragOverProc, BFRMKeyDragDropProc;
   std::string BFRMFieldMouseDownProc, BFRMFieldDragOverProc, BFRMFieldDragDropProc;
   std::string BFRMOptionGotFocusProc, BFRMOptionLostFocusProc;
@@ -37,8 +37,8 @@ struct TemplatePieces {
   std::string ExtFRMFieldChangeProc, ExtFRMFieldGotFocusProc, ExtFRMFieldLostFocusProc;
 
   // Control module "MTABVB_C.BAS".
-  std::string CBASActProc, CBASCalculateProc, CBASFromFormProc, CBASGetValFunc, CBASLoadNewProc,
-      CBASPutValFunc, CBASToFormProc;
+  std::string CBASActProc, CBASCalculateProc, CBASFromFormProc, CBASGetValFunc, CBASLoadNewProc, CBASPutValFunc,
+      CBASToFormProc;
 
   // Database module "MTABVB_O.BAS".
   std::string OBASChkChildBlock, OBASGetRecordBlock, OBASSaveRecordBlock;

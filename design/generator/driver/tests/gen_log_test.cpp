@@ -45,7 +45,6 @@ class GenLogTest : public ::testing::Test {
     job.ModulePrefix = prefix;
     job.JobKind = "M_TAB";
     job.JobMode = "NEW";
-    job.FileModes.fill("NEW");
     job.StartTime = At(3, 10, 0, 0);
     return job;
   }

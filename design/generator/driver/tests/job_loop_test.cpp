@@ -201,7 +201,7 @@ TEST_F(JobLoopTest, FileModesFollowTheEarlierFiles) {
   job.JobKind = "S_TAB";
   generator::DecideFileModes(settings_, job);
   EXPECT_EQ(job.JobMode, "NEW");  // no earlier C.BAS
-  for (const auto& m : job.FileModes) EXPECT_EQ(m, "NEW");
+  for (int i = 0; i < generator::kJobFileCount; ++i) EXPECT_EQ(job.FileMode(static_cast<generator::JobFile>(i)), "NEW");
 
   for (const char* f : {"CUSTC.BAS", "custb.frm", "custT.TDF", "custR.sco", "custW.SCO"})
     std::ofstream(dir_ / f) << "x";

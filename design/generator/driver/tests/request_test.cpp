@@ -41,12 +41,6 @@ TEST(GenCommandLine, SplitsAtTheFirstTwoCommas) {
   }
 }
 
-TEST(GenCommandLine, ArgumentsJoinWithSingleBlanks) {
-  const char* argv[] = {"telmir", "PROJ,,/tmp/my", "dir"};
-  EXPECT_EQ(generator::JoinArguments(3, argv), "PROJ,,/tmp/my dir");
-  EXPECT_EQ(generator::JoinArguments(1, argv), "");
-}
-
 // A request as the builder writes it, CR LF line ends, MODULE line first.
 constexpr const char* kBuilderRequest =
     "#|#MODULE=CUSTOMER\r\n"

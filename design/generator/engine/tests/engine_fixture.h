@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@ class StubDesign : public DesignAccess {
  public:
   std::map<int, std::string> control_names;
   std::map<int, std::vector<int>> lov_rows;
+  std::string modal_flag;
   std::string ext_flags = "NNNNNNNN";
   struct RelTab {
     std::string saved, mode, backup;
@@ -36,6 +40,7 @@ class StubDesign : public DesignAccess {
     auto it = lov_rows.find(row);
     return it == lov_rows.end() ? std::vector<int>{} : it->second;
   }
+  std::string ModalFlag() const override { return modal_flag; }
   std::string ExtFormFlag(int n) const override { return ext_flags.substr(static_cast<std::size_t>(n - 1), 1); }
   int RelTabCount() const override { return static_cast<int>(rel_tabs.size()); }
   std::string RelTabSavedFlag(int r) const override { return rel_tabs[r - 1].saved; }
@@ -49,9 +54,9 @@ class StubDesign : public DesignAccess {
 };
 
 inline const char* const kHandlerNames[] = {
-    "InsertBFRM",  "InsertExtFRM", "InsertCBAS",  "InsertOBAS",  "InsertTBAS",  "InsertDCLS",
-    "InsertASRV",  "InsertDSRV",   "InsertCSRV",  "InsertRSRV",  "InsertWSRV",  "InsertSBFRM",
-    "InsertSCBAS", "InsertSOBAS",  "InsertSTBAS", "InsertSDCLS", "InsertSASRV", "InsertSDSRV",
+    "InsertBFRM",  "InsertExtFRM", "InsertCBAS",    "InsertOBAS",  "InsertTBAS",  "InsertDCLS",
+    "InsertASRV",  "InsertDSRV",   "InsertCSRV",    "InsertRSRV",  "InsertWSRV",  "InsertSBFRM",
+    "InsertSCBAS", "InsertSOBAS",  "InsertSTBAS",   "InsertSDCLS", "InsertSASRV", "InsertSDSRV",
     "InsertSCSRV", "InsertSRSRV",  "InsertDictObj", "InsertLALX"};
 
 class EngineTest : public ::testing::Test {
@@ -60,9 +65,21 @@ class EngineTest : public ::testing::Test {
   platform::testing::ScopedEnv drive{"PRAVIK_DRIVE_C", dir.path().string()};
   GeneratorContext ctx;
   StubDesign design;
-  std::vector<std::string> calls;  // "Handler ext cmd|p1|p2|second"
+  std::vector<std::string> calls;                // "Handler ext cmd|p1|p2|second"
   std::map<std::string, std::string> fail_with;  // command -> error text
   std::map<std::string, int> throw_on;           // command -> run-time error number
+  std::set<std::string> silent;                  // insert commands that write nothing
+  std::set<std::string> break_output;            // commands after which every write fails
+
+  // A marker without its comment brackets, so that the stub's text never
+  // holds the marker itself.
+  static std::string Unmarked(std::string s) {
+    for (const char* cut : {"(* ", " *)"}) {
+      std::size_t p;
+      while ((p = s.find(cut)) != std::string::npos) s.erase(p, 3);
+    }
+    return s;
+  }
 
   EngineTest() {
     std::filesystem::create_directories(dir.path() / "PRJ");
@@ -73,6 +90,7 @@ class EngineTest : public ::testing::Test {
     ctx.settings.TemplateVersion = "VB4";
     ctx.job.ModulePrefix = "cust";
     ctx.job.JobKind = "M_TAB";
+    ctx.job.FileModes.fill("NEW");
     ctx.design = &design;
     for (const char* name : kHandlerNames) {
       std::string handler = name;
@@ -87,6 +105,10 @@ class EngineTest : public ::testing::Test {
           ctx.EmitTrace += "\r\nEditStub, Mode '" + cmd + "'";
           throw GenRuntimeError(throw_on[cmd], "Type mismatch");
         }
+        if (break_output.count(cmd)) {
+          out.FailWritesForTest();  // the engine's next write fails
+          return;
+        }
         if (fail_with.count(cmd)) {
           error = fail_with[cmd] + temp;
           return;
@@ -96,7 +118,9 @@ class EngineTest : public ::testing::Test {
         } else if (cmd.rfind("EDIT_FIELD_", 0) == 0 || cmd == "FORM_CAPTION" || cmd == "CMD_CAPTION" ||
                    cmd == "EXT_CAPTION" || cmd == "GRID_COLS") {
           new_line = current + " '" + cmd + (p1.empty() ? "" : " " + p1);
-        } else if (!out.WriteLine("<" + cmd + (second.empty() ? "" : " " + second) + ">")) {
+        } else if (silent.count(cmd)) {
+          // Nothing new to insert.
+        } else if (!out.WriteLine("<" + cmd + (second.empty() ? "" : " " + Unmarked(second)) + ">")) {
           error = "Error during write to file " + temp;
         }
       };
@@ -126,10 +150,31 @@ class EngineTest : public ::testing::Test {
   // Lines joined with CR LF after each.
   static std::string Crlf(const std::vector<std::string>& lines) { return platform::JoinCrlf(lines); }
 
-  KindEditLists& Lists(const std::string& kind) { return ctx.lists.For(kind); }
-  std::string Edit(const std::string& mode, const std::string& kind) {
-    return ApplyEditEventsForKind(ctx, mode, kind);
+  // Compares with a golden file of testdata/golden byte for byte; with
+  // PRAVIK_UPDATE_GOLDEN set the file is written instead.
+  static void ExpectGolden(const std::string& name, const std::string& actual) {
+    std::filesystem::path p =
+        std::filesystem::path(PRAVIK_SOURCE_DIR) / "design/generator/engine/testdata/golden" / name;
+    if (std::getenv("PRAVIK_UPDATE_GOLDEN") != nullptr) {
+      std::filesystem::create_directories(p.parent_path());
+      Write(p, actual);
+      return;
+    }
+    EXPECT_EQ(Read(p), actual) << "golden file " << name;
   }
+
+  // Points the template folder at the templates of the repository.
+  void UseRepositoryTemplates(const std::string& version = "VB4") {
+    template_drive_ = std::make_unique<platform::testing::ScopedEnv>(
+        "PRAVIK_DRIVE_T", std::string(PRAVIK_SOURCE_DIR) + "/design/templates");
+    ctx.settings.TemplateRoot = "T:\\BBLOCK\\";
+    ctx.settings.TemplateFolder = "T:\\BBLOCK\\" + version + "\\";
+    ctx.settings.TemplateVersion = version;
+  }
+  std::unique_ptr<platform::testing::ScopedEnv> template_drive_;
+
+  KindEditLists& Lists(const std::string& kind) { return ctx.lists.For(kind); }
+  std::string Edit(const std::string& mode, const std::string& kind) { return ApplyEditEventsForKind(ctx, mode, kind); }
 };
 
 }  // namespace generator::testing

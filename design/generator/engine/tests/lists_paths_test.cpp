@@ -2,6 +2,7 @@
 
 #include "design/generator/engine/edit_lists.h"
 #include "design/generator/engine/file_kinds.h"
+#include "design/generator/engine/insert_dispatch.h"
 
 namespace generator {
 namespace {
@@ -94,6 +95,22 @@ TEST(EditFilePaths, NamesPerKindModeAndEnvironment) {
       {"NTX12", "Y", "NEW", "TBAS", "T:\\VB4\\MTABVB_S.BAS", "C:\\PRJ\\custT.BAS", "C:\\PRJ\\custT.TMP"},
       {"QYP01", "Y", "NEW", "TBAS", "T:\\VB4\\MTABVB_T.BAS", "C:\\PRJ\\custT.BAS", "C:\\PRJ\\custT.TMP"},
       {"QYP01", "Y", "NEW", "SRSRV", "T:\\STQYP01R.COB", "D:\\SRV\\custR.SCO", "D:\\SRV\\custR.TMP"},
+      {"", "Y", "NEW", "DCLS", "C:\\PRJ\\MTABDCLS.CLS", "C:\\PRJ\\custD.CLS", "C:\\PRJ\\custD.TMP"},
+      {"", "Y", "NEW", "SDCLS", "C:\\PRJ\\STABDCLS.CLS", "C:\\PRJ\\custD.CLS", "C:\\PRJ\\custD.TMP"},
+      {"", "Y", "NEW", "FDCLS", "C:\\PRJ\\STFIDCLS.CLS", "C:\\PRJ\\custD.CLS", "C:\\PRJ\\custD.TMP"},
+      {"", "Y", "NEW", "FCBAS", "T:\\VB4\\STABFI_C.BAS", "C:\\PRJ\\custC.BAS", "C:\\PRJ\\custC.TMP"},
+      {"", "Y", "NEW", "SOBAS", "T:\\VB4\\STABVB_O.BAS", "C:\\PRJ\\custO.BAS", "C:\\PRJ\\custO.TMP"},
+      {"", "Y", "NEW", "FOBAS", "T:\\VB4\\STABFI_O.BAS", "C:\\PRJ\\custO.BAS", "C:\\PRJ\\custO.TMP"},
+      {"", "Y", "NEW", "LALX", "C:\\PRJ\\MTABMAIN.ALX", "C:\\PRJ\\custL.ALX", "C:\\PRJ\\custL.TMP"},
+      {"QYX01", "Y", "NEW", "STBAS", "T:\\VB4\\STABVB_S.BAS", "C:\\PRJ\\custT.BAS", "C:\\PRJ\\custT.TMP"},
+      {"QYP01", "Y", "NEW", "FTBAS", "T:\\VB4\\STABFI_T.BAS", "C:\\PRJ\\custT.BAS", "C:\\PRJ\\custT.TMP"},
+      {"QYP01", "Y", "NEW", "CSRV", "T:\\MTQYP01C.COB", "D:\\SRV\\custC.SCO", "D:\\SRV\\custC.TMP"},
+      {"QYP01", "Y", "NEW", "SDSRV", "T:\\STQYP01W.COP", "D:\\SRV\\custW.COP", "D:\\SRV\\custW.TMP"},
+      {"QYX01", "N", "NEW", "STSRV", "T:\\STQYX01N.STD", "D:\\SRV\\custT.STD", "D:\\SRV\\custT.TMP"},
+      {"QYX01", "Y", "NEW", "SCSRV", "T:\\STQYX01C.COB", "D:\\SRV\\custC.SCO", "D:\\SRV\\custC.TMP"},
+      {"TXX02", "Y", "OLD", "SASRV", "d:\\srv\\custw.std", "d:\\srv\\custw.std", "D:\\SRV\\custW.TMP"},
+      {"TXX02", "Y", "NEW", "TSRV", "T:\\MTTXX02T.STD", "d:\\srv\\custt.std", "D:\\SRV\\custT.TMP"},
+      {"TXX02", "N", "NEW", "WSRV", "D:\\SRV\\MTABWSRV.SRV", "d:\\srv\\custw.sco", "D:\\SRV\\custW.TMP"},
       // A variant code that was never normalised matches no environment.
       {"QYP01B", "Y", "NEW", "TSRV", "T:\\MTQYP01BT.", "D:\\SRV\\custT.", "D:\\SRV\\custT.TMP"},
       {"QYP01B", "Y", "NEW", "TBAS", "T:\\VB4\\MTABVB_.BAS", "C:\\PRJ\\custT.BAS", "C:\\PRJ\\custT.TMP"},
@@ -107,7 +124,7 @@ TEST(EditFilePaths, NamesPerKindModeAndEnvironment) {
     s.Dataset = "KIVROD";
     s.ServerEnv = c.env;
     s.PlainServerEnv = c.plain;
-    JobValues job;
+    JobContext job;
     job.ModulePrefix = "cust";
     EditFilePaths p;
     GetEditFilePaths(s, job, c.mode, c.kind, p);
@@ -120,12 +137,43 @@ TEST(EditFilePaths, NamesPerKindModeAndEnvironment) {
 
 TEST(EditFilePaths, UnknownKindKeepsTheCallersValues) {
   GenerationSettings s;
-  JobValues job;
+  JobContext job;
   EditFilePaths p{"a", "b", "c"};
   GetEditFilePaths(s, job, "NEW", "XFRM", p);
   EXPECT_EQ(p.input, "a");
   EXPECT_EQ(p.final_file, "b");
   EXPECT_EQ(p.temporary, "c");
+}
+
+TEST(InsertDispatch, EachKindGoesToItsHandlerWithItsCommands) {
+  struct Case {
+    const char* kind;
+    const char* handler;
+    std::vector<const char*> answered, not_answered;
+  } cases[] = {
+      {"BFRM", "InsertBFRM", {"INSERT_KFIELD", "INSERT_E8FIELD", "EXT_CAPTION", "EDIT_FIELD_EnabledNew"},
+       {"INSERT_SFIELD", "GRID_COLS", "REPLACE_LINE"}},
+      {"7FRM", "InsertExtFRM", {"INSERT_AFIELD", "CMD_CAPTION", "EDIT_FIELD_Mask"}, {"INSERT_KFIELD", "EXT_CAPTION"}},
+      {"FBFRM", "InsertSBFRM", {"INSERT_SFIELD", "GRID_COLS", "FORM_CAPTION"}, {"CMD_CAPTION", "INSERT_AFIELD"}},
+      {"TBAS", "InsertTBAS", {"INSERT_PROC", "INSERT_AFTER"}, {"NEW_CHK_CHILD"}},
+      {"OBAS", "InsertOBAS", {"NEW_CHK_CHILD", "NEW_GETREL_LEVEL2", "NEW_SAVEREL"}, {"REPLACE_LINE"}},
+      {"RSRV", "InsertRSRV", {"NEW_CHK_CHILD", "NEW_GETREL_LEVEL1"}, {"NEW_SAVEREL", "INSERT_PROC"}},
+      {"WSRV", "InsertWSRV", {"NEW_SAVEREL", "INSERT_BEFORE"}, {"NEW_CHK_CHILD"}},
+      {"FOBAS", "InsertSOBAS", {"REPLACE_LINE"}, {"NEW_SAVEREL"}},
+      {"FTBAS", "InsertSTBAS", {"REPLACE_LINE"}, {}},
+      {"ASRV", "InsertASRV", {"INSERT_BEFORE"}, {"INSERT_PROC"}},
+      {"LALX", "InsertLALX", {"INSERT_OBJECTS", "INSERT_PROC"}, {"REPLACE_LINE"}},
+      {"DictObj", "InsertDictObj", {"INSERT_PROC"}, {"INSERT_OBJECTS"}},
+      {"TSRV", "", {}, {"INSERT_BEFORE"}},
+      {"STSRV", "", {}, {"INSERT_BEFORE"}},
+      {"HHTM", "", {}, {"INSERT_PROC"}},
+      {"XFRM", "", {}, {"INSERT_BEFORE"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HandlerNameFor(c.kind), c.handler) << c.kind;
+    for (const char* cmd : c.answered) EXPECT_TRUE(KindAnswers(c.kind, cmd)) << c.kind << " " << cmd;
+    for (const char* cmd : c.not_answered) EXPECT_FALSE(KindAnswers(c.kind, cmd)) << c.kind << " " << cmd;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "design/generator/engine/text_utils.h"
+
+#include <gtest/gtest.h>
 
 namespace generator {
 namespace {

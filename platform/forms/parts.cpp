@@ -1,7 +1,0 @@
-#include "platform/forms/internal.h"
-
-namespace platform::forms::internal {
-
-void ResetParts() {}
-
-}  // namespace platform::forms::internal

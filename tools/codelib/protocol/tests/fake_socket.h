@@ -1,0 +1,54 @@
+// Plain blocking sockets for the fake servers of the tool clients' tests:
+// a listener on 127.0.0.1 with a port of the system's choice, and a peer with
+// exact reads under a time limit so that a test never hangs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nettest {
+
+class Peer {
+ public:
+  Peer() = default;
+  explicit Peer(int fd);
+  ~Peer();
+  Peer(Peer&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Peer& operator=(Peer&& o) noexcept;
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Exactly n bytes, or false when the peer closed or the limit ran out.
+  bool ReadExact(std::size_t n, std::string* out);
+  // Bytes up to and including `term`.
+  bool ReadUntil(char term, std::string* out);
+  bool Write(std::string_view bytes);
+  // Writes the bytes in pieces of `piece` bytes with a short pause between.
+  bool WriteSplit(std::string_view bytes, std::size_t piece);
+  // True when the peer has closed its end (nothing more arrives).
+  bool AtEnd();
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+class Listener {
+ public:
+  Listener();
+  ~Listener();
+  std::uint16_t port() const { return port_; }
+  // The next connection, or a closed peer after 5 seconds.
+  Peer Accept();
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// Little-endian integers.
+std::string Le16(std::uint16_t v);
+std::string Le32(std::uint32_t v);
+std::string Hex(std::string_view bytes);
+
+}  // namespace nettest
