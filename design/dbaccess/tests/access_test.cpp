@@ -261,6 +261,44 @@ TEST_P(Access, ValuesGoAsLiteralsAndDatesRoundTrip) {
   EXPECT_EQ(r.Get(3, 1).substr(0, 19), "2024-01-02 03:04:05");
 }
 
+// The binding path of the drivers that take bound parameters, run on these
+// drivers by switching their profile to it.
+TEST_P(Access, BoundParametersArePreparedOncePerDescriptor) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, amount NUMERIC(10,2), at TIMESTAMP)");
+  for (bool bytes : {false, true}) {
+    gVbBindParams = true;
+    gVbBindAsBytes = bytes;
+    StatementDescriptor ins;
+    ResultArray r;
+    int rc = ODBC_execSQLParams(ins, "INSERT INTO qvd_probe (name, n, amount, at) VALUES (?, ?, ?, ?)",
+                                {"", "O'Brien and a name that is far too long*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
+                                 "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"},
+                                r);
+    ODBC_describeError(ins);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    // A descriptor that has its statement executes it again, whatever text
+    // it is given.
+    rc = ODBC_execSQLParams(ins, "DELETE FROM qvd_probe",
+                            {"", "second*|*SQL_VARCHAR%|%10", "7*|*SQL_INTEGER%|%0", "1*|*SQL_INTEGER%|%2",
+                             "2024-01-03 00:00:00*|*SQL_TIMESTAMP%|%8"},
+                            r);
+    ODBC_describeError(ins);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    ASSERT_EQ(ODBC_commit(), 0);
+    StatementDescriptor sel;
+    rc = ODBC_execSQLParams(sel, "SELECT name, n FROM qvd_probe WHERE n >= ? ORDER BY n", {"", "7*|*SQL_INTEGER%|%0"}, r);
+    ODBC_describeError(sel);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    ASSERT_EQ(r.UpperRow(), 2);
+    EXPECT_EQ(r.Get(1, 1), "second");
+    EXPECT_EQ(r.Get(1, 2), "O'Brien an");  // cut to the length of the parameter
+    ExecOk("DELETE FROM qvd_probe");
+  }
+  gVbBindParams = false;
+  gVbBindAsBytes = false;
+}
+
 TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {
   Connect();
   StatementDescriptor fresh;
