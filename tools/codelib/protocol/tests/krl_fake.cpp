@@ -29,29 +29,6 @@ std::string MessageData(const std::string& text, std::uint16_t tag) {
   return TextItemBytes(tag, text) + std::string(1, '\0');
 }
 
-void FakeKrlServer::Run(Script script) {
-  thread_ = std::thread([this, script]() {
-    script(*this);
-    // The script is over: the client sees the server go.
-    data.Close();
-    rexec.Close();
-  });
-}
-
-bool FakeKrlServer::AcceptRexec() {
-  rexec = rexec_listener.Accept();
-  if (!rexec.ok()) return false;
-  std::string field;
-  rexec_fields.clear();
-  if (!rexec.ReadUntil('\0', &field) || field != std::string(1, '\0')) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!rexec.ReadUntil('\0', &field)) return false;
-    field.pop_back();
-    rexec_fields.push_back(field);
-  }
-  return true;
-}
-
 bool FakeKrlServer::StartStandard(int major, int minor) {
   if (!AcceptRexec()) return false;
   // The port number goes into the client's port field unconverted, so the
