@@ -122,6 +122,14 @@ bool CTcpipSocket::Wait(short events, int* fd) {
 }
 
 int CTcpipSocket::Recv(void* buffer, int length, int flags) {
+  if (length == 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_ || socket_ < 0) {
+      errno = EBADF;
+      return Result(-1);
+    }
+    return Result(0);  // nothing asked, nothing to wait for
+  }
   for (;;) {
     int fd;
     if (!Wait(POLLIN, &fd)) return Result(-1);

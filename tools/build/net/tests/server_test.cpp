@@ -528,3 +528,22 @@ TEST_F(BuildNetServer, GenerationDeliversLinesOnTheCallersThread) {
 
 }  // namespace
 }  // namespace buildnet
+
+namespace buildnet {
+namespace {
+
+TEST_F(BuildNetServer, DestroyedWhileABuildRuns) {
+  Open([](nettest::FakeBvtServer& s) {
+    nettest::BvtMessage m;
+    s.Read(&m);
+    s.Send(0, 413);
+    s.data.AtEnd();  // the build runs on and on
+  });
+  BuildLog log;
+  ASSERT_FALSE(server->StartBuild("B", "", "", "", "", log.Output(), log.Completion()).IsError());
+  server.reset();  // wakes the reader, which ends the session
+  EXPECT_EQ(log.completions, (std::vector<int>{-1}));
+}
+
+}  // namespace
+}  // namespace buildnet

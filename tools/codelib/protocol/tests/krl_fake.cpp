@@ -46,6 +46,13 @@ bool FakeKrlServer::StartStandard(int major, int minor) {
   return SendPacket(0, 1, std::string(1, '\0'), major, minor);
 }
 
+bool FakeKrlServer::StartVnxnet() {
+  data = data_listener.Accept();
+  if (!data.ok() || !data.Write("SERVER CONNECT: VNXnet\r\n")) return false;
+  if (!data.ReadExact(25, &handshake)) return false;
+  return SendPacket(0, 1, std::string(1, '\0'));
+}
+
 bool FakeKrlServer::ReadRequest(KrlPacket* p) {
   if (!data.Write("SEND DATA\r\n")) return false;
   std::string header, body;

@@ -39,6 +39,8 @@ class FakeKrlServer : public RexecFrontEnd {
 
   // Script helpers; each returns false when the client did not follow.
   bool StartStandard(int major = 1, int minor = 1);
+  // The start over VNXnet: the data link and its handshake, no rexec.
+  bool StartVnxnet();
   bool ReadRequest(KrlPacket* p);
   bool SendPacket(int type, int format, const std::string& data, int major = 1, int minor = 1);
   bool SendLine(const std::string& line) { return data.Write(line + "\r\n"); }
