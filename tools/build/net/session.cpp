@@ -110,7 +110,11 @@ std::uint32_t CSession::RunBounded(bool write, void* buffer, int length, int fla
     std::uint32_t code = kThreadError;
   };
   timed_out_ = false;
-  CTransport* t = transport_.get();
+  std::shared_ptr<CTransport> t;
+  {
+    std::lock_guard<std::mutex> lock(transport_mutex_);
+    t = transport_;
+  }
   if (t == nullptr) return kNotConnected;
   auto shared = std::make_shared<Shared>();
   auto work = [t, write, buffer, length, flags, shared]() {

@@ -107,7 +107,9 @@ class CSession {
 
   int kind_;
   std::optional<std::string> node_;
-  std::unique_ptr<CTransport> transport_;
+  // Shared with the worker of a bounded transfer, so that a transport
+  // released by one thread stays alive until a call blocked on it returns.
+  std::shared_ptr<CTransport> transport_;
   std::atomic<bool> connected_{false};
   std::atomic<bool> timed_out_{false};
   std::uint32_t facility_;

@@ -626,6 +626,22 @@ TEST_F(CodelibSession, ReplaceSendsTextWithCrLfAndBinaryInBlocks) {
   EXPECT_TRUE(host.messages.empty());  // NOTMINE.C skipped silently under a wildcard
 }
 
+TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
+  fs::create_directory(dir / "sub");
+  WriteFile(dir / "SECRET.C", "private");
+  ScopedCwd inner(dir / "sub");
+  Connect([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.ReadRequest(nullptr));
+    s.SendPacket(102, 1, ElementRecord("../SECRET.C", 0, 1));
+    s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Replace("*", "", "", 0, "", 0), 0);
+  server.Join();
+  EXPECT_EQ(server.requests.size(), 2u);  // nothing was uploaded
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"%KRL-E-NOREPLACE, error replacing ../SECRET.C",
+                                                     "%KRL-W-REPLACEMENTS, 0 elements replaced"}));
+}
+
 TEST_F(CodelibSession, ReplaceOfAnElementNotReservedByTheUser) {
   Connect([](FakeKrlServer& s) {
     ASSERT_TRUE(s.ReadRequest(nullptr));
