@@ -348,8 +348,8 @@ TEST_F(CodelibSession, MisbehavingServerLinesAndPacketsAreAssembled) {
     std::string packet = nettest::KrlPacketBytes(104, 1, TextItemBytes(0x1005, "SPLIT.C") + kEnd);
     s.data.WriteSplit("\r\n\n" + packet, 5);
     // Characters after "DATA COMING" on the same line come first next time:
-    // here they are the closing packet itself.
-    s.data.Write("DATA COMING" + nettest::KrlPacketBytes(0, 1, kEnd));
+    // here they are the closing packet itself, a bare 16-byte header.
+    s.data.Write("DATA COMING" + nettest::KrlPacketBytes(0, 1, ""));
     s.data.ReadExact(10, &ready);
   });
   CItemList records(0), request(kListItems);
