@@ -1,0 +1,426 @@
+#include "platform/forms/controls.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/base/clock.h"
+
+namespace platform::forms {
+
+namespace {
+int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+bool LessNoCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) < std::tolower(y);
+  });
+}
+}  // namespace
+
+// ---- TextBox -------------------------------------------------------------------
+
+TextBox::TextBox(Form* form, std::string name, int index) : Control(form, std::move(name), index) {
+  BackColor = vbWindowBackground;
+  ForeColor = vbWindowText;
+}
+
+void TextBox::SetText(std::string text) {
+  if (MaxLength > 0 && static_cast<int>(text.size()) > MaxLength) text.resize(static_cast<std::size_t>(MaxLength));
+  if (text == text_) return;
+  text_ = std::move(text);
+  sel_start_ = std::min(sel_start_, static_cast<int>(text_.size()));
+  sel_length_ = 0;
+  Raise(Change, "Change");
+}
+
+void TextBox::SetSelStart(int s) {
+  if (s < 0) RaiseError(kErrInvalidPropertyValue, "SelStart");
+  sel_start_ = std::min(s, static_cast<int>(text_.size()));
+  sel_length_ = 0;
+}
+
+void TextBox::SetSelLength(int n) {
+  if (n < 0) RaiseError(kErrInvalidPropertyValue, "SelLength");
+  sel_length_ = std::min(n, static_cast<int>(text_.size()) - sel_start_);
+}
+
+std::string TextBox::SelText() const {
+  return text_.substr(static_cast<std::size_t>(sel_start_), static_cast<std::size_t>(sel_length_));
+}
+
+void TextBox::SetSelText(std::string_view s) {
+  std::string t = text_;
+  t.replace(static_cast<std::size_t>(sel_start_), static_cast<std::size_t>(sel_length_), s);
+  if (MaxLength > 0 && static_cast<int>(t.size()) > MaxLength) return;  // refused, as typing past the limit
+  int caret = sel_start_ + static_cast<int>(s.size());
+  SetText(std::move(t));
+  sel_start_ = caret;
+  sel_length_ = 0;
+}
+
+void TextBox::UserKeyPress(int ascii) {
+  if (Locked) return;
+  if (ascii == vbKeyBack) {
+    if (sel_length_ == 0 && sel_start_ > 0) {
+      --sel_start_;
+      sel_length_ = 1;
+    }
+    SetSelText("");
+  } else if (ascii >= 32 && ascii < 256) {
+    SetSelText(std::string(1, static_cast<char>(ascii)));
+  }
+}
+
+// ---- buttons -------------------------------------------------------------------
+
+void CommandButton::Press() { Raise(Click, "Click"); }
+
+void CommandButton::UserKeyPress(int ascii) {
+  if (ascii == vbKeySpace) Raise(Click, "Click");
+}
+
+void CheckBox::SetValue(int v) {
+  if (v < vbUnchecked || v > vbGrayed) RaiseError(kErrInvalidPropertyValue, "Value");
+  if (v == value_) return;
+  value_ = v;
+  Raise(Click, "Click");
+}
+
+void CheckBox::UserClick(int button, int shift, Twips x, Twips y) {
+  // The value flips on the release, before Click.
+  bool reached = UserPress(button, shift, x, y);
+  UserRelease(button, shift, x, y);
+  if (button == vbLeftButton && reached && Reachable()) SetValue(value_ == vbChecked ? vbUnchecked : vbChecked);
+}
+
+void CheckBox::UserKeyPress(int ascii) {
+  if (ascii == vbKeySpace) SetValue(value_ == vbChecked ? vbUnchecked : vbChecked);
+}
+
+void OptionButton::SetValue(bool v) {
+  if (!v) {
+    value_ = false;
+    return;
+  }
+  for (Control* c : form().Controls())
+    if (auto* o = dynamic_cast<OptionButton*>(c); o && o != this && o->container() == container()) o->value_ = false;
+  value_ = true;
+  Raise(Click, "Click");
+}
+
+void OptionButton::UserClick(int button, int shift, Twips x, Twips y) {
+  bool reached = UserPress(button, shift, x, y);
+  UserRelease(button, shift, x, y);
+  if (button == vbLeftButton && reached && Reachable() && !value_) SetValue(true);
+}
+
+// ---- lists -------------------------------------------------------------------
+
+void ListControl::AddItem(std::string item, int index) {
+  int n = ListCount();
+  if (index > n || index < -1) RaiseError(kErrInvalidCall, "AddItem index");
+  if (index < 0) {
+    index = n;
+    if (Sorted) {
+      auto at = std::upper_bound(items_.begin(), items_.end(), item, LessNoCase);
+      index = static_cast<int>(at - items_.begin());
+    }
+  }
+  items_.insert(items_.begin() + index, std::move(item));
+  data_.insert(data_.begin() + index, 0);
+  new_index_ = index;
+  if (list_index_ >= index) ++list_index_;
+}
+
+void ListControl::RemoveItem(int index) {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidCall, "RemoveItem index");
+  items_.erase(items_.begin() + index);
+  data_.erase(data_.begin() + index);
+  if (list_index_ == index) list_index_ = -1;
+  else if (list_index_ > index) --list_index_;
+}
+
+void ListControl::Clear() {
+  items_.clear();
+  data_.clear();
+  list_index_ = -1;
+  new_index_ = -1;
+}
+
+const std::string& ListControl::List(int index) const {
+  static const std::string empty;
+  if (index < 0 || index >= ListCount()) return empty;  // the run time reads "" outside the list
+  return items_[static_cast<std::size_t>(index)];
+}
+
+void ListControl::SetList(int index, std::string text) {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "List");
+  items_[static_cast<std::size_t>(index)] = std::move(text);
+}
+
+int ListControl::ItemData(int index) const {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "ItemData");
+  return data_[static_cast<std::size_t>(index)];
+}
+
+void ListControl::SetItemData(int index, int data) {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "ItemData");
+  data_[static_cast<std::size_t>(index)] = data;
+}
+
+void ListControl::SetListIndex(int index) {
+  if (index < -1 || index >= ListCount()) RaiseError(kErrInvalidPropertyValue, "ListIndex");
+  list_index_ = index;
+  Raise(Click, "Click");
+}
+
+bool ListBox::Selected(int index) const {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "Selected");
+  if (MultiSelect == 0) return index == list_index_;
+  return std::find(selected_.begin(), selected_.end(), index) != selected_.end();
+}
+
+void ListBox::SetSelected(int index, bool s) {
+  if (index < 0 || index >= ListCount()) RaiseError(kErrInvalidPropertyArrayIndex, "Selected");
+  if (MultiSelect == 0) {
+    if (s) SetListIndex(index);
+    return;
+  }
+  selected_.erase(std::remove(selected_.begin(), selected_.end(), index), selected_.end());
+  if (s) selected_.push_back(index);
+  Raise(Click, "Click");
+}
+
+void ListBox::UserClickItem(int index) {
+  if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
+  if (UserPress()) {
+    if (MultiSelect) SetSelected(index, !Selected(index));
+    else if (list_index_ != index) SetListIndex(index);
+  }
+  UserRelease();
+}
+
+void ComboBox::SetText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  sel_start_ = std::min(sel_start_, static_cast<int>(text_.size()));
+  sel_length_ = 0;
+  if (Style != 2) Raise(Change, "Change");
+}
+
+void ComboBox::SetListIndex(int index) {
+  if (index < -1 || index >= ListCount()) RaiseError(kErrInvalidPropertyValue, "ListIndex");
+  list_index_ = index;
+  text_ = index >= 0 ? items_[static_cast<std::size_t>(index)] : std::string();
+  sel_start_ = 0;
+  sel_length_ = 0;
+  Raise(Click, "Click");
+}
+
+void ComboBox::SetSelStart(int s) {
+  sel_start_ = Clamp(s, 0, static_cast<int>(text_.size()));
+  sel_length_ = 0;
+}
+
+void ComboBox::SetSelLength(int n) { sel_length_ = Clamp(n, 0, static_cast<int>(text_.size()) - sel_start_); }
+
+void ComboBox::UserKeyPress(int ascii) {
+  if (Style == 2) return;
+  std::string t = text_;
+  int start = sel_start_, len = sel_length_;
+  if (ascii == vbKeyBack) {
+    if (len == 0 && start > 0) {
+      --start;
+      len = 1;
+    }
+    t.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(len));
+  } else if (ascii >= 32 && ascii < 256) {
+    t.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(len), 1, static_cast<char>(ascii));
+    ++start;
+  } else {
+    return;
+  }
+  list_index_ = -1;
+  SetText(std::move(t));
+  sel_start_ = start;
+  sel_length_ = 0;
+}
+
+void ComboBox::UserChoose(int index) {
+  if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
+  if (!Reachable()) throw ScriptFailure("cannot choose in " + name() + ": hidden or disabled");
+  if (!HasFocus()) internal::FocusTo(this);
+  if (!HasFocus()) return;
+  SetListIndex(index);
+}
+
+// ---- pictures ------------------------------------------------------------------
+
+Picture LoadPicture(std::string name) { return std::make_shared<const PictureData>(PictureData{std::move(name)}); }
+
+void ImageList::Add(std::string key, Picture picture) {
+  for (auto& [k, p] : images_)
+    if (!key.empty() && k == key) RaiseError(kErrKeyNotUnique, key);
+  images_.emplace_back(std::move(key), std::move(picture));
+}
+
+Picture ImageList::Get(std::string_view key) const {
+  for (auto& [k, p] : images_)
+    if (k == key) return p;
+  RaiseError(kErrElementNotFound, key);
+}
+
+Picture ImageList::Get(int index) const {
+  if (index < 1 || index > Count()) RaiseError(kErrElementNotFound, std::to_string(index));
+  return images_[static_cast<std::size_t>(index - 1)].second;
+}
+
+// ---- tabs ----------------------------------------------------------------------
+
+TabItem& TabStrip::Add(std::string key, std::string caption, int index) {
+  for (auto& t : tabs_)
+    if (!key.empty() && t.key == key) RaiseError(kErrKeyNotUnique, key);
+  if (index < 0 || index > Count() + 1) RaiseError(kErrInvalidCall, "tab index");
+  std::size_t at = index == 0 ? tabs_.size() : static_cast<std::size_t>(index - 1);
+  tabs_.insert(tabs_.begin() + static_cast<long>(at), TabItem{std::move(key), std::move(caption), {}, 0});
+  if (selected_ == 0) selected_ = 1;
+  else if (static_cast<int>(at) < selected_) ++selected_;
+  return tabs_[at];
+}
+
+TabItem& TabStrip::Tab(int index) {
+  if (index < 1 || index > Count()) RaiseError(kErrElementNotFound, std::to_string(index));
+  return tabs_[static_cast<std::size_t>(index - 1)];
+}
+
+int TabStrip::IndexOf(std::string_view key) const {
+  for (std::size_t i = 0; i < tabs_.size(); ++i)
+    if (tabs_[i].key == key) return static_cast<int>(i) + 1;
+  RaiseError(kErrElementNotFound, key);
+}
+
+void TabStrip::Select(int index) {
+  if (index < 1 || index > Count()) RaiseError(kErrElementNotFound, std::to_string(index));
+  if (index == selected_) return;
+  selected_ = index;
+  Raise(Click, "Click");
+}
+
+void TabStrip::UserSelect(int index) {
+  if (UserPress()) Select(index);
+  UserRelease();
+}
+
+TabDialog::TabDialog(Form* form, std::string name, int index, int tabs)
+    : Control(form, std::move(name), index), captions_(static_cast<std::size_t>(tabs)),
+      enabled_tabs_(static_cast<std::size_t>(tabs), true) {
+  for (int i = 0; i < tabs; ++i) captions_[static_cast<std::size_t>(i)] = "Tab " + std::to_string(i);
+}
+
+void TabDialog::SetTab(int tab) {
+  if (tab < 0 || tab >= Tabs()) RaiseError(kErrInvalidPropertyValue, "Tab");
+  if (tab == tab_) return;
+  int previous = tab_;
+  tab_ = tab;
+  RaiseWith(TabClick, "Click", std::to_string(previous), previous);
+}
+
+bool TabDialog::TabEnabled(int tab) const {
+  if (tab < 0 || tab >= Tabs()) RaiseError(kErrInvalidPropertyArrayIndex, "TabEnabled");
+  return enabled_tabs_[static_cast<std::size_t>(tab)];
+}
+
+void TabDialog::SetTabEnabled(int tab, bool e) {
+  if (tab < 0 || tab >= Tabs()) RaiseError(kErrInvalidPropertyArrayIndex, "TabEnabled");
+  enabled_tabs_[static_cast<std::size_t>(tab)] = e;
+}
+
+const std::string& TabDialog::TabCaption(int tab) const {
+  if (tab < 0 || tab >= Tabs()) RaiseError(kErrInvalidPropertyArrayIndex, "TabCaption");
+  return captions_[static_cast<std::size_t>(tab)];
+}
+
+void TabDialog::SetTabCaption(int tab, std::string caption) {
+  if (tab < 0 || tab >= Tabs()) RaiseError(kErrInvalidPropertyArrayIndex, "TabCaption");
+  captions_[static_cast<std::size_t>(tab)] = std::move(caption);
+}
+
+void TabDialog::UserSelect(int tab) {
+  if (tab < 0 || tab >= Tabs() || !enabled_tabs_[static_cast<std::size_t>(tab)])
+    throw ScriptFailure(name() + ": tab " + std::to_string(tab) + " cannot be chosen");
+  if (UserPress()) SetTab(tab);
+  UserRelease();
+}
+
+// ---- timer -----------------------------------------------------------------------
+
+Timer::Timer(Form* form, std::string name, int index) : Control(form, std::move(name), index) {
+  TabStop = false;
+  internal::RegisterTimer(this);
+}
+
+Timer::~Timer() { internal::UnregisterTimer(this); }
+
+void Timer::Restart() { start_ = TickMs(); }
+
+void Timer::SetInterval(int ms) {
+  if (ms < 0 || ms > 65535) RaiseError(kErrInvalidPropertyValue, "Interval");
+  form().Load();
+  interval_ = ms;
+  Restart();
+}
+
+void Timer::SetEnabled(bool e) {
+  form().Load();
+  Control::SetEnabled(e);
+  Restart();
+}
+
+std::optional<std::uint64_t> Timer::Due() const {
+  if (!Enabled() || interval_ <= 0 || !form().Loaded() || Ended()) return std::nullopt;
+  return start_ + static_cast<std::uint64_t>(interval_);
+}
+
+void Timer::Fire() {
+  start_ = TickMs();
+  Raise(TimerEvent, "Timer");
+}
+
+}  // namespace platform::forms
+
+namespace platform::forms {
+
+// ---- design values (see Control::KeepDesign) -----------------------------------
+
+void Label::KeepDesign() { Keep(Caption, Alignment, AutoSize, WordWrap); }
+void TextBox::KeepDesign() { Keep(text_, sel_start_, sel_length_, MaxLength, PasswordChar, MultiLine, Locked); }
+void CommandButton::KeepDesign() { Keep(Caption, Default, Cancel, Picture); }
+void CheckBox::KeepDesign() { Keep(Caption, value_); }
+void OptionButton::KeepDesign() { Keep(Caption, value_); }
+void Frame::KeepDesign() { Keep(Caption); }
+void Panel3D::KeepDesign() {
+  Keep(Caption, FloodPercent, FloodType, FloodColor, FloodShowPct, BevelOuter, BevelInner, BevelWidth, AutoSize,
+       Alignment);
+}
+void ListControl::KeepDesign() { Keep(Sorted, items_, data_, list_index_, new_index_, TopIndex); }
+void ListBox::KeepDesign() {
+  ListControl::KeepDesign();
+  Keep(MultiSelect, selected_);
+}
+void ComboBox::KeepDesign() {
+  ListControl::KeepDesign();
+  Keep(Style, text_, sel_start_, sel_length_);
+}
+void Image::KeepDesign() { Keep(Picture, Stretch); }
+void ImageList::KeepDesign() { Keep(images_); }
+void PictureBox::KeepDesign() { Keep(Align, Picture, AutoRedraw); }
+void Shape::KeepDesign() { Keep(ShapeKind, FillColor, FillStyle, BorderColor, BorderWidth); }
+void LineControl::KeepDesign() { Keep(X1, Y1, X2, Y2, BorderColor, BorderWidth); }
+void StatusBar::KeepDesign() { Keep(Style, SimpleText, Panels); }
+void TabStrip::KeepDesign() { Keep(tabs_, selected_); }
+void TabDialog::KeepDesign() { Keep(captions_, enabled_tabs_, tab_); }
+void Timer::KeepDesign() {
+  Keep(interval_);
+  OnRestore([this] { Restart(); });
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,421 @@
+// The control kinds of the run time (the grid, tree view, menus and common
+// dialog have headers of their own).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/form.h"
+#include "platform/forms/internal.h"
+
+namespace platform::forms {
+
+class Label : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "Label"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  std::string Caption;  // may hold line breaks
+  int Alignment = 0;
+  bool AutoSize = false;
+  bool WordWrap = false;
+};
+
+class TextBox : public Control {
+ public:
+  TextBox(Form* form, std::string name, int index = -1);
+  std::string_view Kind() const override { return "TextBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  bool Focusable() const override { return true; }
+  const std::string& Text() const { return text_; }
+  // Change is raised only when the text differs.
+  void SetText(std::string text);
+  int MaxLength = 0;  // 0: no limit
+  std::string PasswordChar;
+  bool MultiLine = false;
+  bool Locked = false;
+  int SelStart() const { return sel_start_; }
+  int SelLength() const { return sel_length_; }
+  void SetSelStart(int s);
+  void SetSelLength(int n);
+  std::string SelText() const;
+  // Replaces the selection (what typing and Paste do).
+  void SetSelText(std::string_view s);
+  Event<> Change;
+  void UserKeyPress(int ascii) override;
+
+ protected:
+  std::string text_;
+  int sel_start_ = 0, sel_length_ = 0;
+};
+
+class CommandButton : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "CommandButton"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  bool Focusable() const override { return true; }
+  std::string Caption;
+  bool Default = false;  // Enter presses it
+  bool Cancel = false;   // Esc presses it
+  forms::Picture Picture;
+  // Setting Value = True in code: raises Click.
+  void Press();
+  void UserKeyPress(int ascii) override;
+};
+
+class CheckBox : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "CheckBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  bool Focusable() const override { return true; }
+  std::string Caption;
+  int Value() const { return value_; }
+  // Raises Click when the value changes, by code or by the user.
+  void SetValue(int v);
+  void UserClick(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0) override;
+  void UserKeyPress(int ascii) override;
+
+ private:
+  int value_ = vbUnchecked;
+};
+
+// Option buttons in one container exclude each other.
+class OptionButton : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "OptionButton"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  bool Focusable() const override { return true; }
+  std::string Caption;
+  bool Value() const { return value_; }
+  // True raises Click (also when already set, as the run time does) and
+  // clears the others of the group.
+  void SetValue(bool v);
+  void UserClick(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0) override;
+
+ private:
+  bool value_ = false;
+};
+
+// A frame or 3-D frame: a container with a caption.
+class Frame : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "Frame"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  std::string Caption;
+};
+
+// A 3-D panel: caption, flood bar and bevels; used as a container, a
+// button and a split bar.
+class Panel3D : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "Panel3D"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  std::string Caption;
+  int FloodPercent = 0;
+  int FloodType = 0;
+  Color FloodColor = vbBlue;
+  bool FloodShowPct = false;
+  int BevelOuter = 0;
+  int BevelInner = 0;
+  int BevelWidth = 1;
+  int AutoSize = 0;  // 0 none, 1 panel to caption, 2 caption to panel, 3 children to panel
+  int Alignment = 0;
+};
+
+// Shared by list and combo boxes.
+class ListControl : public Control {
+ public:
+  using Control::Control;
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  bool Focusable() const override { return true; }
+  bool Sorted = false;
+  // Adds an item: sorted (case-insensitively) when Sorted and no index is
+  // given, else at `index` (error 5 out of range) or the end.
+  void AddItem(std::string item, int index = -1);
+  void RemoveItem(int index);
+  void Clear();
+  int ListCount() const { return static_cast<int>(items_.size()); }
+  const std::string& List(int index) const;
+  void SetList(int index, std::string text);
+  int ItemData(int index) const;
+  void SetItemData(int index, int data);
+  int NewIndex() const { return new_index_; }
+  int ListIndex() const { return list_index_; }
+  // Raises Click (error 380 out of range).
+  virtual void SetListIndex(int index);
+  int TopIndex = 0;
+
+ protected:
+  std::vector<std::string> items_;
+  std::vector<int> data_;
+  int list_index_ = -1;
+  int new_index_ = -1;
+};
+
+class ListBox : public ListControl {
+ public:
+  using ListControl::ListControl;
+  std::string_view Kind() const override { return "ListBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  int MultiSelect = 0;
+  bool Selected(int index) const;
+  void SetSelected(int index, bool s);
+  void UserClickItem(int index);
+
+ private:
+  std::vector<int> selected_;
+};
+
+// An editable combo box (style 0) or a drop-down list (style 2).
+class ComboBox : public ListControl {
+ public:
+  using ListControl::ListControl;
+  std::string_view Kind() const override { return "ComboBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  int Style = 0;
+  const std::string& Text() const { return text_; }
+  // Change only when the text differs (style 0).
+  void SetText(std::string text);
+  void SetListIndex(int index) override;
+  int SelStart() const { return sel_start_; }
+  int SelLength() const { return sel_length_; }
+  void SetSelStart(int s);
+  void SetSelLength(int n);
+  Event<> Change;
+  void UserKeyPress(int ascii) override;
+  // The user picks an item from the drop-down: text, Click.
+  void UserChoose(int index);
+
+ private:
+  std::string text_;
+  int sel_start_ = 0, sel_length_ = 0;
+};
+
+class Image : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "Image"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  forms::Picture Picture;
+  bool Stretch = false;
+};
+
+// Pictures by key and by 1-based index.
+class ImageList : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "ImageList"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  void Add(std::string key, Picture picture);
+  // Error 35601 when the key is not there.
+  Picture Get(std::string_view key) const;
+  Picture Get(int index) const;
+  int Count() const { return static_cast<int>(images_.size()); }
+
+ private:
+  std::vector<std::pair<std::string, Picture>> images_;
+};
+
+class PictureBox : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "PictureBox"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  int Align = 0;  // 1 top, 2 bottom, 3 left, 4 right
+  forms::Picture Picture;
+  bool AutoRedraw = false;
+};
+
+class Shape : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "Shape"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  int ShapeKind = 0;
+  Color FillColor = vbBlack;
+  int FillStyle = 1;
+  Color BorderColor = vbBlack;
+  int BorderWidth = 1;
+};
+
+class LineControl : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "Line"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  Twips X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  Color BorderColor = vbBlack;
+  int BorderWidth = 1;
+};
+
+class StatusBar : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "StatusBar"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  int Style = 0;  // 1: simple text
+  std::string SimpleText;
+  std::vector<std::string> Panels;
+};
+
+struct TabItem {
+  std::string key;
+  std::string caption;
+  std::string tool_tip;
+  int image = 0;
+};
+
+// A tab strip: tabs with key, caption and tip; 1-based indexes.
+class TabStrip : public Control {
+ public:
+  using Control::Control;
+  std::string_view Kind() const override { return "TabStrip"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  bool Focusable() const override { return true; }
+  // Adds a tab at `index` (0: the end); error 35602 for a key in use.
+  TabItem& Add(std::string key, std::string caption, int index = 0);
+  int Count() const { return static_cast<int>(tabs_.size()); }
+  TabItem& Tab(int index);
+  // 1-based index of `key`; error 35601 when none.
+  int IndexOf(std::string_view key) const;
+  int SelectedIndex() const { return selected_; }
+  // Selecting from code raises Click when the selection changes.
+  void Select(int index);
+  void Select(std::string_view key) { Select(IndexOf(key)); }
+  void UserSelect(int index);
+
+ private:
+  std::vector<TabItem> tabs_;
+  int selected_ = 0;
+};
+
+// A tabbed dialog: pages 0..Tabs-1 that hold controls (SetContainer with a
+// page).
+class TabDialog : public Control {
+ public:
+  TabDialog(Form* form, std::string name, int index = -1, int tabs = 3);
+  std::string_view Kind() const override { return "TabDialog"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  bool Focusable() const override { return true; }
+  int Tabs() const { return static_cast<int>(captions_.size()); }
+  int Tab() const { return tab_; }
+  // Changing the page raises Click with the previous page (code or user).
+  void SetTab(int tab);
+  bool TabEnabled(int tab) const;
+  void SetTabEnabled(int tab, bool e);
+  const std::string& TabCaption(int tab) const;
+  void SetTabCaption(int tab, std::string caption);
+  Event<int> TabClick;  // previous tab
+  void UserSelect(int tab);
+
+ private:
+  std::vector<std::string> captions_;
+  std::vector<bool> enabled_tabs_;
+  int tab_ = 0;
+};
+
+// A timer; fires only inside waits (modal waits, DoEvents, Sleep, the
+// scripted user's Wait), by due time on the clock in force.
+class Timer : public Control, private internal::TimerSlot {
+ public:
+  Timer(Form* form, std::string name, int index = -1);
+  ~Timer() override;
+  std::string_view Kind() const override { return "Timer"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  int Interval() const { return interval_; }
+  // Setting Interval or Enabled restarts the count and loads the form.
+  void SetInterval(int ms);
+  void SetEnabled(bool e) override;
+  Event<> TimerEvent;
+
+ private:
+  std::optional<std::uint64_t> Due() const override;
+  void Fire() override;
+  void Restart();
+  int interval_ = 0;
+  std::uint64_t start_ = 0;
+};
+
+}  // namespace platform::forms

@@ -1,0 +1,734 @@
+#include "platform/forms/form.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/forms/app.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/internal.h"
+#include "platform/forms/menu.h"
+
+namespace platform::forms {
+
+namespace {
+
+std::vector<Form*>& AllForms() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+// Loaded forms in load order.
+std::vector<Form*>& LoadedForms() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+// Visible windows, front first.
+std::vector<Form*>& WindowOrder() {
+  static std::vector<Form*> order;
+  return order;
+}
+std::vector<Form*>& ModalStack() {
+  static std::vector<Form*> stack;
+  return stack;
+}
+Form* g_active_top = nullptr;  // active top-level window (form or MDI frame)
+std::map<const MdiForm*, Form*>& ActiveChildren() {
+  static std::map<const MdiForm*, Form*> m;
+  return m;
+}
+bool g_ended = false;
+Control* g_drag_source = nullptr;
+// The frame whose children are being unloaded by its close: no child is
+// activated on the way.
+const MdiForm* g_closing_frame = nullptr;
+// Focus moves: inside a LostFocus, SetFocus replaces the pending target.
+bool g_in_lost_focus = false;
+Control* g_pending_focus = nullptr;
+
+void Erase(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
+
+void ToFront(Form* f) {
+  Erase(WindowOrder(), f);
+  WindowOrder().insert(WindowOrder().begin(), f);
+}
+
+Form* TopOf(Form* f) { return f->IsMdiChild() ? static_cast<Form*>(f->mdi_parent()) : f; }
+
+bool Showing(const Form* f) { return f && f->Loaded() && f->Visible(); }
+
+// The form a top-level window shows as active.
+Form* ActiveWithin(Form* top) {
+  if (!top) return nullptr;
+  if (top->IsMdiFrame()) {
+    auto it = ActiveChildren().find(static_cast<MdiForm*>(top));
+    if (it != ActiveChildren().end() && Showing(it->second)) return it->second;
+  }
+  return top;
+}
+
+// After `gone` was hidden or unloaded: activate the next window.
+void ActivateNext(Form* gone) {
+  if (gone->IsMdiChild()) {
+    MdiForm* frame = gone->mdi_parent();
+    auto& active = ActiveChildren()[frame];
+    if (frame == g_closing_frame) {
+      if (active == gone) active = nullptr;
+      return;
+    }
+    if (active == gone) {
+      active = nullptr;
+      for (Form* f : WindowOrder())
+        if (f != gone && f->mdi_parent() == frame && Showing(f)) {
+          if (g_active_top == frame) internal::Activate(f);
+          else active = f;
+          break;
+        }
+    }
+    return;
+  }
+  if (g_active_top != gone) return;
+  g_active_top = nullptr;
+  for (Form* f : WindowOrder())
+    if (f != gone && !f->IsMdiChild() && Showing(f)) {
+      internal::Activate(ActiveWithin(f));
+      return;
+    }
+}
+
+Control* FirstFocus(Form* f) {
+  Control* c = f->ActiveControl();
+  if (c && c->Focusable() && c->Reachable()) return c;
+  return f->NextTabStop(nullptr);
+}
+
+std::string KeyDetail(int code, int shift) {
+  std::string out = std::to_string(code);
+  if (shift) out.append(",").append(std::to_string(shift));
+  return out;
+}
+
+// "<source>.<event>[ detail]" into the journal.
+void JournalEvent(std::string source, std::string_view event, std::string_view detail) {
+  source.append(".").append(event);
+  if (!detail.empty()) source.append(" ").append(detail);
+  GetJournal().Add(JournalKind::Event, std::move(source));
+}
+
+}  // namespace
+
+// ---- Control -----------------------------------------------------------------
+
+Control::Control(Form* form, std::string name, int index) : form_(form), name_(std::move(name)), index_(index) {
+  form_->controls_.push_back(this);
+  z_ = form_->next_z_++;
+  TabIndex = static_cast<int>(form_->controls_.size()) - 1;
+}
+
+Control::~Control() {
+  auto& c = form_->controls_;
+  c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  if (form_->active_control_ == this) form_->active_control_ = nullptr;
+  if (g_pending_focus == this) g_pending_focus = nullptr;
+  if (g_drag_source == this) g_drag_source = nullptr;
+}
+
+void Control::Drag(int action) {
+  if (action == vbBeginDrag) g_drag_source = this;
+  else if (g_drag_source == this) g_drag_source = nullptr;
+}
+
+Control* DragSource() { return g_drag_source; }
+
+Twips Control::FormLeft() const { return Left + (container_ ? container_->FormLeft() : 0); }
+Twips Control::FormTop() const { return Top + (container_ ? container_->FormTop() : 0); }
+
+std::string Control::DisplayName() const {
+  return index_ < 0 ? name_ : name_ + "(" + std::to_string(index_) + ")";
+}
+
+void Control::SetContainer(Control* container, int tab_page) {
+  container_ = container;
+  tab_page_ = tab_page;
+}
+
+void Control::CaptureDesign() {
+  restores_.clear();
+  Keep(Left, Top, Width, Height, BackColor, ForeColor, Font, Tag, ToolTipText, MousePointer, HelpContextID, TabIndex,
+       TabStop, DragMode, DragIcon, container_, tab_page_, visible_, enabled_, z_);
+  KeepDesign();
+}
+
+void Control::RestoreDesign() {
+  for (auto& r : restores_) r();
+}
+
+void Control::SetVisible(bool v) { visible_ = v; }
+void Control::SetEnabled(bool e) { enabled_ = e; }
+
+void Control::Move(Twips left, Twips top, Twips width, Twips height) {
+  Left = left;
+  Top = top;
+  if (width >= 0) Width = width;
+  if (height >= 0) Height = height;
+}
+
+void Control::ZOrder(int position) {
+  z_ = position == vbSendToBack ? --form_->low_z_ : form_->next_z_++;
+}
+
+bool Control::Reachable() const {
+  if (!Showing(form_)) return false;
+  const Control* c = this;
+  while (c) {
+    if (!c->visible_ || !c->enabled_) return false;
+    if (c->container_ && c->tab_page_ >= 0) {
+      auto* dialog = dynamic_cast<const TabDialog*>(c->container_);
+      if (dialog && dialog->Tab() != c->tab_page_) return false;
+    }
+    c = c->container_;
+  }
+  return true;
+}
+
+void Control::SetFocus() {
+  if (!Focusable() || !Reachable()) RaiseError(kErrInvalidCall, form_->name() + "." + DisplayName() + " cannot take the focus");
+  internal::FocusTo(this);
+}
+
+bool Control::HasFocus() const { return ActiveForm() == form_ && form_->active_control_ == this; }
+
+bool Control::Journalled(std::string_view event, std::string_view detail) const {
+  if (g_ended) return false;
+  if (!GetJournal().enabled()) return true;
+  std::string source = form_->name();
+  source.append(".").append(DisplayName());
+  JournalEvent(std::move(source), event, detail);
+  return true;
+}
+
+void Control::CheckUncovered(Twips x, Twips y) const {
+  if (Width <= 0 || Height <= 0) return;  // not laid out: nothing to test
+  Twips px = FormLeft() + (x || y ? x : Width / 2), py = FormTop() + (x || y ? y : Height / 2);
+  std::string what = "cannot click " + form_->name() + "." + DisplayName();
+  if (px < 0 || py < 0 || px >= form_->ScaleWidth() || py >= form_->ScaleHeight())
+    throw ScriptFailure(what + ": outside the visible client area");
+  Control* front = form_->ControlAt(px, py);
+  for (Control* c = front; c; c = c->container())
+    if (c == this) return;
+  if (front) throw ScriptFailure(what + ": covered by " + front->DisplayName());
+}
+
+bool Control::UserPress(int button, int shift, Twips x, Twips y) {
+  if (!Reachable()) throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": hidden or disabled");
+  CheckUncovered(x, y);
+  if (Form* modal = internal::TopModal(); modal && modal != form_)
+    throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": the modal form " +
+                        modal->name() + " is open");
+  if (ActiveForm() != form_) internal::Activate(form_);
+  RaiseWith(MouseDown, "MouseDown", std::to_string(button), button, shift, x, y);
+  if (!Focusable()) return Reachable();
+  if (!HasFocus() && Reachable()) internal::FocusTo(this);
+  return HasFocus();
+}
+
+void Control::UserRelease(int button, int shift, Twips x, Twips y) {
+  RaiseWith(MouseUp, "MouseUp", std::to_string(button), button, shift, x, y);
+}
+
+void Control::UserClick(int button, int shift, Twips x, Twips y) {
+  bool reached = UserPress(button, shift, x, y);
+  UserRelease(button, shift, x, y);
+  if (button == vbLeftButton && reached && Reachable()) Raise(Click, "Click");
+}
+
+void Control::UserDblClick() {
+  UserClick();
+  if (Reachable()) Raise(DblClick, "DblClick");
+}
+
+// ---- Form ----------------------------------------------------------------------
+
+Form::Form(std::string name, MdiForm* mdi_parent) : name_(std::move(name)), mdi_parent_(mdi_parent) {
+  Caption = name_;
+  AllForms().push_back(this);
+}
+
+Form::~Form() {
+  Erase(AllForms(), this);
+  Erase(LoadedForms(), this);
+  Erase(WindowOrder(), this);
+  Erase(ModalStack(), this);
+  if (g_active_top == this) g_active_top = nullptr;
+  for (auto& [frame, child] : ActiveChildren())
+    if (child == this) child = nullptr;
+  if (IsMdiFrame()) ActiveChildren().erase(static_cast<MdiForm*>(this));
+}
+
+bool Form::Journalled(std::string_view event, std::string_view detail) const {
+  if (g_ended) return false;
+  if (!GetJournal().enabled()) return true;
+  JournalEvent(name_, event, detail);
+  return true;
+}
+
+void Form::SetClientSize(Twips w, Twips h) {
+  Width = w + BorderWidth;
+  Height = h + BorderHeight;
+}
+
+Twips Form::TextWidth(std::string_view text) const { return FixedTextWidth(Font, text); }
+Twips Form::TextHeight(std::string_view text) const { return FixedTextHeight(Font, text); }
+
+void Form::SetWindowState(int state) {
+  if (state == window_state_) return;
+  window_state_ = state;
+  if (Showing(this)) Raise(Resize, "Resize");
+}
+
+void Form::Move(Twips left, Twips top, Twips width, Twips height) {
+  bool resized = (width >= 0 && width != Width) || (height >= 0 && height != Height);
+  Left = left;
+  if (top >= 0) Top = top;
+  if (width >= 0) Width = width;
+  if (height >= 0) Height = height;
+  if (resized && Showing(this)) Raise(Resize, "Resize");
+}
+
+void Form::Load() {
+  if (loaded_) return;
+  if (mdi_parent_ && !mdi_parent_->Loaded()) mdi_parent_->Load();
+  // A new load starts from the design values; controls loaded into arrays
+  // after the first load keep theirs.
+  if (restores_.empty()) {
+    auto keep = [this](auto&... fields) {
+      restores_.push_back([&fields..., saved = std::make_tuple(fields...)] { std::tie(fields...) = saved; });
+    };
+    keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, HelpContextID, MousePointer,
+         Icon, enabled_);
+    for (Control* c : controls_) c->CaptureDesign();
+  } else {
+    for (auto& r : restores_) r();
+    for (Control* c : controls_) c->RestoreDesign();
+  }
+  loaded_ = true;
+  active_control_ = nullptr;
+  LoadedForms().push_back(this);
+  Raise(LoadEvent, "Load");
+}
+
+void Form::Show(int style) {
+  if (g_ended) return;
+  if (style == vbModeless && !ModalStack().empty() && !modal_)
+    RaiseError(kErrCantShowNonModalWhileModal, name_);
+  if (style == vbModal && visible_) RaiseError(kErrAlreadyShown, name_);
+  Load();
+  if (!loaded_) return;  // Load unloaded it again
+  if (mdi_parent_ && !mdi_parent_->Visible()) mdi_parent_->Show();
+  if (!visible_) {
+    visible_ = true;
+    if (mdi_parent_) {
+      Form* active = mdi_parent_->ActiveForm();
+      if (active && active != this && active->WindowState() == vbMaximized) window_state_ = vbMaximized;
+    }
+    Raise(Resize, "Resize");
+  }
+  internal::Activate(this);
+  if (style != vbModal) return;
+  modal_ = true;
+  ModalStack().push_back(this);
+  struct EndModal {
+    Form* form;
+    ~EndModal() {
+      Erase(ModalStack(), form);
+      form->modal_ = false;
+    }
+  } end_modal{this};
+  while (loaded_ && visible_ && !g_ended) internal::WaitIdle("the modal form " + name_);
+}
+
+void Form::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  Erase(WindowOrder(), this);
+  ActivateNext(this);
+}
+
+bool Form::AskQueryUnload(int mode) {
+  bool cancel = false;
+  if (!Journalled("QueryUnload", std::to_string(mode))) return true;
+  QueryUnload.Invoke(cancel, mode);
+  return !cancel;
+}
+
+bool Form::FinishUnload() {
+  bool cancel = false;
+  if (!g_ended) Raise(UnloadEvent, "Unload", cancel);
+  if (cancel) return false;
+  loaded_ = false;
+  bool was_visible = visible_;
+  visible_ = false;
+  active_control_ = nullptr;
+  window_state_ = vbNormal;
+  Erase(LoadedForms(), this);
+  Erase(WindowOrder(), this);
+  if (was_visible || g_active_top == this) ActivateNext(this);
+  return true;
+}
+
+bool Form::Unload(int mode) {
+  if (!loaded_) return true;
+  if (!AskQueryUnload(mode)) return false;
+  return FinishUnload();
+}
+
+Control* Form::Find(std::string_view name, int index) const {
+  for (Control* c : controls_)
+    if (c->name() == name && c->index() == index) return c;
+  return nullptr;
+}
+
+Control& Form::Ctl(std::string_view name, int index) const {
+  Control* c = Find(name, index);
+  if (!c) RaiseError(730, name_ + "." + std::string(name));
+  return *c;
+}
+
+std::vector<Control*> Form::TabOrder() const {
+  std::vector<Control*> order = controls_;
+  std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->TabIndex < b->TabIndex; });
+  return order;
+}
+
+Control* Form::NextTabStop(Control* from, bool back) const {
+  std::vector<Control*> order = TabOrder();
+  if (back) std::reverse(order.begin(), order.end());
+  auto start = std::find(order.begin(), order.end(), from);
+  std::size_t n = order.size();
+  std::size_t first = start == order.end() ? 0 : static_cast<std::size_t>(start - order.begin()) + 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    Control* c = order[(first + i) % n];
+    if (c != from && c->Focusable() && c->TabStop && c->Reachable()) return c;
+  }
+  return nullptr;
+}
+
+std::vector<Control*> Form::ZOrderList() const {
+  std::vector<Control*> order = controls_;
+  std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->z() < b->z(); });
+  return order;
+}
+
+Control* Form::ControlAt(Twips x, Twips y) const {
+  auto shown = [](const Control* c) {
+    for (; c; c = c->container()) {
+      if (!c->Visible()) return false;
+      if (c->container() && c->tab_page() >= 0) {
+        auto* dialog = dynamic_cast<const TabDialog*>(c->container());
+        if (dialog && dialog->Tab() != c->tab_page()) return false;
+      }
+    }
+    return true;
+  };
+  // Whether a is in front of b: compared where their container chains part;
+  // a control is in front of its own containers.
+  auto in_front = [](const Control* a, const Control* b) {
+    std::vector<const Control*> ca, cb;
+    for (; a; a = a->container()) ca.insert(ca.begin(), a);
+    for (; b; b = b->container()) cb.insert(cb.begin(), b);
+    std::size_t i = 0;
+    while (i < ca.size() && i < cb.size() && ca[i] == cb[i]) ++i;
+    if (i == ca.size() || i == cb.size()) return ca.size() > cb.size();
+    return ca[i]->z() > cb[i]->z();
+  };
+  Control* best = nullptr;
+  for (Control* c : controls_) {
+    if (dynamic_cast<MenuItem*>(c) || dynamic_cast<Timer*>(c) || !shown(c)) continue;
+    Twips l = c->FormLeft(), t = c->FormTop();
+    if (x < l || y < t || x >= l + c->Width || y >= t + c->Height) continue;
+    if (!best || in_front(c, best)) best = c;
+  }
+  return best;
+}
+
+void Form::SetFocus() {
+  if (!Showing(this) || !enabled_) RaiseError(kErrInvalidCall, name_ + " cannot take the focus");
+  internal::Activate(this);
+}
+
+CommandButton* Form::DefaultButton() const {
+  for (Control* c : controls_)
+    if (auto* b = dynamic_cast<CommandButton*>(c); b && b->Default && b->Reachable()) return b;
+  return nullptr;
+}
+
+CommandButton* Form::CancelButton() const {
+  for (Control* c : controls_)
+    if (auto* b = dynamic_cast<CommandButton*>(c); b && b->Cancel && b->Reachable()) return b;
+  return nullptr;
+}
+
+// ---- MDI frame -----------------------------------------------------------------
+
+MdiForm::MdiForm(std::string name) : Form(std::move(name)) {
+  Width = 9600;
+  Height = 7200;
+}
+
+Form* MdiForm::ActiveForm() const {
+  auto it = ActiveChildren().find(this);
+  return it != ActiveChildren().end() && Showing(it->second) ? it->second : nullptr;
+}
+
+std::vector<Form*> MdiForm::Children() const {
+  std::vector<Form*> out;
+  for (Form* f : WindowOrder())
+    if (f->mdi_parent() == this && f->Loaded()) out.push_back(f);
+  for (Form* f : LoadedForms())
+    if (f->mdi_parent() == this && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+  return out;
+}
+
+Twips MdiForm::ClientWidth() const {
+  Twips w = ScaleWidth();
+  for (Control* c : Controls())
+    if (auto* p = dynamic_cast<PictureBox*>(c); p && p->Visible() && (p->Align == 3 || p->Align == 4)) w -= p->Width;
+  return std::max<Twips>(0, w);
+}
+
+Twips MdiForm::ClientHeight() const {
+  Twips h = ScaleHeight();
+  for (Control* c : Controls())
+    if (auto* p = dynamic_cast<PictureBox*>(c); p && p->Visible() && (p->Align == 1 || p->Align == 2)) h -= p->Height;
+  return std::max<Twips>(0, h);
+}
+
+void MdiForm::Arrange(int how) {
+  std::vector<Form*> kids;
+  for (Form* f : Children())
+    if (f->Visible()) kids.push_back(f);
+  if (kids.empty()) return;
+  const Twips step = 405;  // title bar and border
+  const Twips cw = ClientWidth(), ch = ClientHeight();
+  std::vector<Form*> normal, icons;
+  for (Form* f : kids) (f->WindowState() == vbMinimized ? icons : normal).push_back(f);
+  if (how == vbCascade) {
+    // Back to front, each a title bar lower and further right.
+    Twips w = cw * 0.6, h = ch * 0.6;
+    int i = 0;
+    for (auto it = normal.rbegin(); it != normal.rend(); ++it, ++i) {
+      (*it)->window_state_ = vbNormal;
+      (*it)->Move(step * i, step * i, w, h);
+    }
+  } else if (how == vbTileHorizontal || how == vbTileVertical) {
+    Twips n = static_cast<Twips>(normal.size());
+    int i = 0;
+    for (Form* f : normal) {
+      f->window_state_ = vbNormal;
+      if (how == vbTileHorizontal) f->Move(0, std::floor(ch / n) * i, cw, std::floor(ch / n));
+      else f->Move(std::floor(cw / n) * i, 0, std::floor(cw / n), ch);
+      ++i;
+    }
+  }
+  // Icons line up along the bottom.
+  int i = 0;
+  for (Form* f : icons) f->Move(1920 * i++, ch - 300, 1920, 300);
+}
+
+bool MdiForm::Unload(int mode) {
+  if (!Loaded()) return true;
+  if (!AskQueryUnload(mode)) return false;
+  std::vector<Form*> kids = Children();
+  for (Form* f : kids)
+    if (f->Loaded() && !f->AskQueryUnload(vbFormMDIForm)) return false;
+  g_closing_frame = this;
+  for (Form* f : kids)
+    if (f->Loaded() && !f->FinishUnload()) {
+      g_closing_frame = nullptr;
+      return false;
+    }
+  g_closing_frame = nullptr;
+  return FinishUnload();
+}
+
+// ---- windows as a whole ------------------------------------------------------
+
+std::vector<Form*> Forms() { return LoadedForms(); }
+
+Form* ActiveForm() { return ActiveWithin(g_active_top); }
+
+Control* ActiveControl() {
+  Form* f = ActiveForm();
+  return f ? f->ActiveControl() : nullptr;
+}
+
+void ActivateForm(Form& form) {
+  if (!Showing(&form)) RaiseError(kErrInvalidCall, form.name() + " is not shown");
+  if (Form* modal = internal::TopModal(); modal && TopOf(&form) != modal)
+    throw ScriptFailure("cannot activate " + form.name() + ": the modal form " + modal->name() + " is open");
+  internal::Activate(&form);
+}
+
+void End() {
+  g_ended = true;
+  for (Form* f : std::vector<Form*>(LoadedForms())) f->FinishUnload();
+  g_active_top = nullptr;
+}
+
+bool Ended() { return g_ended; }
+
+namespace internal {
+
+void ResetForms() {
+  for (Form* f : AllForms()) {
+    f->loaded_ = f->visible_ = f->modal_ = false;
+    f->active_control_ = nullptr;
+    f->window_state_ = vbNormal;
+  }
+  LoadedForms().clear();
+  WindowOrder().clear();
+  ModalStack().clear();
+  ActiveChildren().clear();
+  g_active_top = nullptr;
+  g_ended = false;
+  g_in_lost_focus = false;
+  g_pending_focus = nullptr;
+  g_drag_source = nullptr;
+  g_closing_frame = nullptr;
+}
+
+Form* TopModal() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
+
+void Activate(Form* f) {
+  if (g_ended || !Showing(f)) return;
+  Form* top = TopOf(f);
+  Form* old_active = ActiveForm();
+  Form* old_top = g_active_top;
+  if (f->IsMdiChild()) ToFront(f);
+  ToFront(top);
+  Form* old_child = top->IsMdiFrame() ? ActiveChildren()[static_cast<MdiForm*>(top)] : nullptr;
+  bool child_changes = f->IsMdiChild() && old_child != f;
+  if (old_active == f && old_top == top) return;
+  if (!f->IsMdiChild() && top->IsMdiFrame() && old_top == top) return;
+  // The focus leaves the window that was active.
+  if (Showing(old_active) && old_active != f) {
+    if (Control* c = old_active->ActiveControl(); c && c->Reachable()) c->Raise(c->LostFocus, "LostFocus");
+    if (old_top != top && Showing(old_top)) old_top->Raise(old_top->Deactivate, "Deactivate");
+    if (old_active->IsMdiChild() && old_active->mdi_parent() == top && child_changes)
+      old_active->Raise(old_active->Deactivate, "Deactivate");
+  }
+  g_active_top = top;
+  if (f->IsMdiChild()) ActiveChildren()[static_cast<MdiForm*>(top)] = f;
+  if (old_top != top) top->Raise(top->Activate, "Activate");
+  if (child_changes) f->Raise(f->Activate, "Activate");
+  // The focus goes to the form now active (an MDI frame's active child),
+  // unless an Activate handler moved on.
+  Form* focus_form = ActiveWithin(top);
+  if (ActiveForm() != focus_form || (focus_form != f && !f->IsMdiFrame())) return;
+  Control* target = FirstFocus(focus_form);
+  if (target) {
+    focus_form->active_control_ = target;
+    target->Raise(target->GotFocus, "GotFocus");
+  }
+}
+
+void FocusTo(Control* target) {
+  if (g_ended || !target) return;
+  Form& f = target->form();
+  if (g_in_lost_focus) {
+    g_pending_focus = target;
+    return;
+  }
+  if (ActiveForm() != &f) {
+    f.active_control_ = target;
+    Activate(&f);
+    return;
+  }
+  Control* old = f.active_control_;
+  if (old == target) return;
+  if (old && old->Reachable()) {
+    f.active_control_ = target;
+    g_in_lost_focus = true;
+    g_pending_focus = target;
+    struct EndLostFocus {
+      ~EndLostFocus() { g_in_lost_focus = false; }
+    } end_lost_focus;
+    old->Raise(old->LostFocus, "LostFocus");
+    g_in_lost_focus = false;
+    target = g_pending_focus;
+    g_pending_focus = nullptr;
+    if (!target || target == old) {
+      // The focus was given back to the control that lost it: it never
+      // reached the target, and the control gains it again.
+      f.active_control_ = old;
+      if (target == old && old->Reachable()) old->Raise(old->GotFocus, "GotFocus");
+      return;
+    }
+    if (&target->form() != &f || !target->Reachable()) {
+      f.active_control_ = old;
+      if (target->Reachable()) FocusTo(target);
+      return;
+    }
+  }
+  f.active_control_ = target;
+  target->Raise(target->GotFocus, "GotFocus");
+}
+
+void DeliverKey(int code, int shift, int ascii) {
+  Form* f = ActiveForm();
+  if (!f) throw ScriptFailure("a key was pressed, but no form is active");
+  Control* c = f->ActiveControl();
+  SetKeyDown(code, true);
+  struct Release {
+    int code;
+    ~Release() { SetKeyDown(code, false); }
+  } release{code};
+  // Menu shortcuts of the form (or of its MDI frame) come first.
+  for (Form* owner : {f, static_cast<Form*>(f->mdi_parent())}) {
+    if (!owner) continue;
+    for (Control* ctl : owner->Controls())
+      if (auto* m = dynamic_cast<MenuItem*>(ctl); m && m->ShortcutKey == code && m->ShortcutShift == shift && m->Available()) {
+        m->Raise(m->Click, "Click");
+        return;
+      }
+  }
+  if (code == vbKeyTab && !(shift & (vbCtrlMask | vbAltMask))) {
+    if (Control* next = f->NextTabStop(c, shift & vbShiftMask)) FocusTo(next);
+    return;
+  }
+  bool on_button = c && dynamic_cast<CommandButton*>(c);
+  if (code == vbKeyReturn && !on_button && shift == 0) {
+    if (CommandButton* b = f->DefaultButton()) {
+      b->Raise(b->Click, "Click");
+      return;
+    }
+  }
+  if (code == vbKeyEscape && shift == 0) {
+    if (CommandButton* b = f->CancelButton()) {
+      b->Raise(b->Click, "Click");
+      return;
+    }
+  }
+  int key = code;
+  if (f->KeyPreview) f->RaiseWith(f->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
+  if (key && c) c->RaiseWith(c->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
+  if (key && c) c->UserKeyDown(key, shift);
+  if (key == vbKeyF1 && shift == 0) {
+    int context = c && c->HelpContextID ? c->HelpContextID : f->HelpContextID;
+    ShowHelp(App().HelpFile, context);
+  }
+  if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
+    int a = ascii;
+    if (f->KeyPreview) f->RaiseWith(f->KeyPress, "KeyPress", std::to_string(ascii), a);
+    if (a && c) c->RaiseWith(c->KeyPress, "KeyPress", std::to_string(ascii), a);
+    if (a && c) {
+      if (a == vbKeyReturn && on_button) c->Raise(c->Click, "Click");
+      else c->UserKeyPress(a);
+    }
+  }
+  int up = code;
+  if (f->KeyPreview) f->RaiseWith(f->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
+  if (up && c && f->ActiveControl() == c) c->RaiseWith(c->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
+}
+
+}  // namespace internal
+
+}  // namespace platform::forms

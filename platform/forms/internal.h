@@ -1,0 +1,63 @@
+// Glue between the parts of the run time; not for callers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/base/clock.h"
+
+namespace platform::forms::internal {
+
+// Resets the tables of every part (forms, timers, clipboard, printer).
+void ResetParts();
+
+// A timer as the scheduler sees it.
+class TimerSlot {
+ public:
+  virtual ~TimerSlot() = default;
+  // The tick at which it fires next, or nullopt while it cannot fire.
+  virtual std::optional<std::uint64_t> Due() const = 0;
+  // Raises its event and schedules the next firing.
+  virtual void Fire() = 0;
+};
+void RegisterTimer(TimerSlot* slot);
+void UnregisterTimer(TimerSlot* slot);
+std::optional<std::uint64_t> NextTimerDue();
+// Fires, earliest first and once each, every timer that is due now.
+void FireDueTimers();
+// Moves `clock` to the next due timer and fires what is due; false when no
+// timer is enabled.
+bool AdvanceToNextTimer(ManualClock& clock);
+// Lets `ms` pass on `clock`, firing due timers in order on the way.
+void WaitClock(ManualClock& clock, std::uint64_t ms);
+
+}  // namespace platform::forms::internal
+
+namespace platform::forms {
+class Form;
+class Control;
+}  // namespace platform::forms
+
+namespace platform::forms::internal {
+
+// One round of a wait: the user agent acts or the clock moves on.
+void WaitIdle(std::string_view what);
+// Moves the focus to `target` (of any form) with the run time's events.
+void FocusTo(Control* target);
+// Activates `form` with the activation and focus events.
+void Activate(Form* form);
+// A key as the user presses it on the active form: shortcuts, Tab, Enter
+// and Esc, key preview, KeyDown, F1 help, KeyPress (when `ascii` is not 0),
+// KeyUp.
+void DeliverKey(int code, int shift, int ascii);
+// The modal form on top, if any.
+Form* TopModal();
+// The key code, shift bits and character of a typed character.
+void KeyOfChar(char ch, int& code, int& shift, int& ascii);
+// Forgets every window without raising events.
+void ResetForms();
+// Marks a key down or up for GetKeyState.
+void SetKeyDown(int code, bool down);
+
+}  // namespace platform::forms::internal

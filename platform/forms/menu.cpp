@@ -1,0 +1,81 @@
+#include "platform/forms/menu.h"
+
+#include <algorithm>
+
+#include "platform/forms/internal.h"
+
+namespace platform::forms {
+
+MenuItem::MenuItem(Form* form, std::string name, int index) : Control(form, std::move(name), index) {
+  TabStop = false;
+}
+
+MenuItem::MenuItem(Form* form, std::string name, MenuItem* parent, std::string caption, int index)
+    : Control(form, std::move(name), index), Caption(std::move(caption)), parent_(parent) {
+  TabStop = false;
+}
+
+void MenuItem::KeepDesign() { Keep(Caption, Checked, ShortcutKey, ShortcutShift, WindowList, parent_); }
+
+std::vector<MenuItem*> MenuItem::Items() const {
+  std::vector<MenuItem*> out;
+  for (Control* c : form().Controls())
+    if (auto* m = dynamic_cast<MenuItem*>(c); m && m->parent_ == this) out.push_back(m);
+  return out;
+}
+
+bool MenuItem::Available() const {
+  for (const MenuItem* m = this; m; m = m->parent_)
+    if (!m->Visible() || !m->Enabled()) return false;
+  return true;
+}
+
+std::vector<MenuItem*> MenuItem::Path() {
+  std::vector<MenuItem*> path;
+  for (MenuItem* m = this; m; m = m->parent_) path.push_back(m);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+namespace {
+void CheckMenuReachable(MenuItem& item) {
+  Form& f = item.form();
+  if (!f.Loaded() || !f.Visible()) throw ScriptFailure("menu " + item.name() + ": its form is not shown");
+  if (Form* modal = internal::TopModal(); modal && modal != &f)
+    throw ScriptFailure("menu " + item.name() + ": the modal form " + modal->name() + " is open");
+  if (!item.Available()) throw ScriptFailure("menu " + item.name() + " is hidden or disabled");
+  if (item.Caption == "-") throw ScriptFailure("menu " + item.name() + " is a separator");
+}
+}  // namespace
+
+void MenuItem::UserChoose() {
+  CheckMenuReachable(*this);
+  for (MenuItem* m : Path()) {
+    if (!m->Available()) throw ScriptFailure("menu " + m->name() + " became unavailable while opening");
+    m->Raise(m->Click, "Click");
+  }
+}
+
+void MenuItem::UserShortcut() {
+  CheckMenuReachable(*this);
+  Raise(Click, "Click");
+}
+
+void Form::PopupMenu(MenuItem& menu, int flags) {
+  if (Ended()) return;
+  UserAgent* agent = CurrentUserAgent();
+  menu.Raise(menu.Click, "Click");
+  MenuItem* chosen = agent ? agent->AnswerPopup(menu) : nullptr;
+  GetJournal().Add(JournalKind::Dialog, "popup " + menu.name() + " -> " + (chosen ? chosen->DisplayName() : "none"));
+  if (!chosen) return;
+  std::vector<MenuItem*> path = chosen->Path();
+  auto at = std::find(path.begin(), path.end(), &menu);
+  if (at == path.end()) throw ScriptFailure("popup choice " + chosen->name() + " is not in the menu " + menu.name());
+  for (auto it = at + 1; it != path.end(); ++it) {
+    if (!(*it)->Visible() || !(*it)->Enabled() || (*it)->Caption == "-")
+      throw ScriptFailure("popup choice " + (*it)->name() + " is hidden or disabled");
+    (*it)->Raise((*it)->Click, "Click");
+  }
+}
+
+}  // namespace platform::forms

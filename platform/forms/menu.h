@@ -1,0 +1,48 @@
+// Menus: a menu bar item, a submenu or a command, with item arrays. A menu
+// belongs to a form; PopupMenu shows any menu at the mouse.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/form.h"
+
+namespace platform::forms {
+
+class MenuItem : public Control {
+ public:
+  MenuItem(Form* form, std::string name, int index = -1);
+  MenuItem(Form* form, std::string name, MenuItem* parent, std::string caption, int index = -1);
+  std::string_view Kind() const override { return "Menu"; }
+
+ protected:
+  void KeepDesign() override;
+
+ public:
+  std::string Caption;  // "-" is a separator
+  bool Checked = false;
+  // The shortcut: key code and shift bits (0, 0: none); e.g. vbKeyF2, or
+  // 'S' with vbCtrlMask.
+  int ShortcutKey = 0;
+  int ShortcutShift = 0;
+  bool WindowList = false;
+
+  MenuItem* parent() const { return parent_; }
+  void SetParent(MenuItem* parent) { parent_ = parent; }
+  // The items below this one, in declaration order.
+  std::vector<MenuItem*> Items() const;
+  // Visible and enabled, and so are the menus above it.
+  bool Available() const;
+  // The menus from the top down to this one.
+  std::vector<MenuItem*> Path();
+  // The user opens the menus above (each raises Click as it opens) and
+  // chooses this item (Click).
+  void UserChoose();
+  // The user presses the shortcut: Click only, the menus above do not open.
+  void UserShortcut();
+
+ private:
+  MenuItem* parent_ = nullptr;
+};
+
+}  // namespace platform::forms

@@ -1,0 +1,453 @@
+// Event orders of forms and controls: focus, events raised by code, keys,
+// life cycle, activation and the run-time errors of refused operations.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/forms/app.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/tests/fixture.h"
+#include "platform/forms/user.h"
+
+namespace platform::forms {
+namespace {
+
+using ::testing::ElementsAre;
+
+using FormsTest = FormsFixture;
+
+struct FieldsForm : Form {
+  TextBox a{this, "a"};
+  TextBox b{this, "b"};
+  CommandButton ok{this, "ok"};
+  Label lbl{this, "lbl"};
+  Frame fra{this, "fra"};
+  Panel3D pnl{this, "pnl"};
+  Image img{this, "img"};
+  explicit FieldsForm(std::string name = "frm") : Form(std::move(name)) {}
+};
+
+TEST_F(FormsTest, ShowRunsLoadResizeActivateThenFirstGotFocus) {
+  FieldsForm f;
+  f.LoadEvent += [&] { EXPECT_FALSE(f.Visible()); };
+  f.Show();
+  EXPECT_THAT(Events(), ElementsAre("frm.Load", "frm.Resize", "frm.Activate", "frm.a.GotFocus"));
+  EXPECT_TRUE(f.a.HasFocus());
+  EXPECT_EQ(ActiveForm(), &f);
+  // Showing again raises nothing; a hidden form shown again resizes and
+  // activates but does not load.
+  f.Show();
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(FormsTest, MouseClickOrderAndControlsThatNeverTakeFocus) {
+  FieldsForm f;
+  f.Show();
+  Events();
+  user.Click(f.ok).Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.ok.MouseDown 1", "frm.a.LostFocus", "frm.ok.GotFocus", "frm.ok.MouseUp 1",
+                                    "frm.ok.Click"));
+  // Labels, frames, panels and images raise their mouse events but leave
+  // the focus where it is.
+  user.Click(f.lbl).Click(f.fra).Click(f.pnl).Click(f.img).Run();
+  for (const std::string& e : Events()) EXPECT_EQ(e.find("Focus"), std::string::npos) << e;
+  EXPECT_TRUE(f.ok.HasFocus());
+  // A right click gives the focus but raises no Click.
+  user.RightClick(f.b).Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.b.MouseDown 2", "frm.ok.LostFocus", "frm.b.GotFocus", "frm.b.MouseUp 2"));
+}
+
+TEST_F(FormsTest, SetFocusRules) {
+  FieldsForm f;
+  f.Show();
+  Events();
+  f.a.SetFocus();  // already there: nothing
+  EXPECT_TRUE(Events().empty());
+  f.b.SetFocus();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.LostFocus", "frm.b.GotFocus"));
+  // Hidden, disabled, or inside a hidden container: error 5.
+  f.a.SetVisible(false);
+  try {
+    f.a.SetFocus();
+    FAIL() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 5);
+  }
+  f.a.SetVisible(true);
+  f.a.SetContainer(&f.fra);
+  f.fra.SetVisible(false);
+  EXPECT_THROW(f.a.SetFocus(), RuntimeError);
+  f.fra.SetVisible(true);
+  f.ok.SetEnabled(false);
+  EXPECT_THROW(f.ok.SetFocus(), RuntimeError);
+  EXPECT_THROW(f.lbl.SetFocus(), RuntimeError);
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(FormsTest, SetFocusInsideLostFocusReplacesThePendingMoveAndDropsTheClick) {
+  FieldsForm f;
+  bool saved = false;
+  f.a.LostFocus += [&] {
+    if (f.a.Text().empty()) {
+      MsgBox("Value required.", vbExclamation);
+      f.a.SetFocus();  // back to the field: the move to ok is abandoned
+    }
+  };
+  f.ok.Click += [&] { saved = true; };
+  f.Show();
+  Events();
+  user.Click(f.ok).Answer(vbOK, "Value required.").Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.ok.MouseDown 1", "frm.a.LostFocus", "frm.a.GotFocus", "frm.ok.MouseUp 1"));
+  EXPECT_TRUE(f.a.HasFocus());
+  EXPECT_FALSE(saved);
+  // With a value the move goes through and the Click runs.
+  user.Type("x").Click(f.ok).Run();
+  EXPECT_TRUE(f.ok.HasFocus());
+  EXPECT_TRUE(saved);
+  // The box raised no focus or activation events.
+  for (const std::string& e : GetJournal().Events()) EXPECT_EQ(e.find("Activate"), std::string::npos);
+}
+
+TEST_F(FormsTest, SetFocusInsideLostFocusToAThirdControl) {
+  FieldsForm f;
+  f.a.LostFocus += [&] { f.b.SetFocus(); };
+  f.Show();
+  Events();
+  f.ok.SetFocus();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.LostFocus", "frm.b.GotFocus"));
+  EXPECT_TRUE(f.b.HasFocus());
+}
+
+TEST_F(FormsTest, TabFollowsTabIndexOverReachableTabStops) {
+  FieldsForm f;
+  TabDialog tabs{&f, "tabs", -1, 2};
+  TextBox on_page1{&f, "on_page1"};
+  on_page1.SetContainer(&tabs, 1);
+  f.a.TabIndex = 5;
+  f.b.TabIndex = 1;
+  f.ok.TabIndex = 2;
+  tabs.TabIndex = 3;
+  on_page1.TabIndex = 4;
+  f.Show();
+  EXPECT_TRUE(f.b.HasFocus());  // lowest TabIndex first
+  user.Tab().Tab().Tab().Run();
+  EXPECT_TRUE(f.a.HasFocus());  // ok, tabs, then a: on_page1 is on a hidden page
+  tabs.SetTab(1);
+  f.ok.TabStop = false;
+  user.Tab().Run();
+  EXPECT_TRUE(f.b.HasFocus());  // wraps around
+  user.Tab().Tab().Run();
+  EXPECT_TRUE(on_page1.HasFocus());
+  user.BackTab().BackTab().Run();
+  EXPECT_TRUE(f.b.HasFocus());
+}
+
+TEST_F(FormsTest, TabKeyIsDownInsideLostFocus) {
+  FieldsForm f;
+  std::vector<bool> tab_down;
+  f.a.LostFocus += [&] { tab_down.push_back(GetKeyState(vbKeyTab) < 0); };
+  f.Show();
+  user.Tab().Click(f.a).Click(f.b).Run();
+  EXPECT_THAT(tab_down, ElementsAre(true, false));
+  EXPECT_EQ(GetKeyState(vbKeyTab), 0);
+}
+
+TEST_F(FormsTest, EventsRaisedByCode) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  ComboBox combo{&f, "combo"};
+  CheckBox check{&f, "check"};
+  OptionButton o1{&f, "o1"}, o2{&f, "o2"};
+  f.a.SetText("one");
+  f.a.SetText("one");
+  f.a.SetText("");
+  list.AddItem("x");
+  list.AddItem("y");
+  list.SetListIndex(1);
+  combo.AddItem("p");
+  combo.SetListIndex(0);
+  combo.SetText("p");  // unchanged: no Change
+  combo.SetText("q");
+  check.SetValue(vbChecked);
+  check.SetValue(vbChecked);
+  o1.SetValue(true);
+  o2.SetValue(true);
+  EXPECT_THAT(Events(), ElementsAre("frm.a.Change", "frm.a.Change", "frm.list.Click", "frm.combo.Click",
+                                    "frm.combo.Change", "frm.check.Click", "frm.o1.Click", "frm.o2.Click"));
+  EXPECT_FALSE(o1.Value());
+  EXPECT_EQ(combo.Text(), "q");
+  EXPECT_EQ(combo.ListIndex(), 0);
+  try {
+    list.SetListIndex(2);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 380);
+  }
+}
+
+TEST_F(FormsTest, ListsSortAndInsert) {
+  FieldsForm f;
+  ListBox list{&f, "list"};
+  list.Sorted = true;
+  for (const char* s : {"pear", "Apple", "banana"}) list.AddItem(s);
+  list.AddItem("zzz", 0);
+  EXPECT_EQ(list.List(0), "zzz");
+  EXPECT_EQ(list.List(1), "Apple");
+  EXPECT_EQ(list.List(3), "pear");
+  EXPECT_EQ(list.NewIndex(), 0);
+  EXPECT_EQ(list.List(9), "");
+  EXPECT_THROW(list.RemoveItem(4), RuntimeError);
+  list.RemoveItem(0);
+  EXPECT_EQ(list.ListCount(), 3);
+}
+
+TEST_F(FormsTest, KeyPreviewKeyPressAndTyping) {
+  FieldsForm f;
+  f.KeyPreview = true;
+  f.a.MaxLength = 3;
+  f.KeyDown += [](int& key, int) {
+    if (key == vbKeyF2) key = 0;  // the form eats F2
+  };
+  f.a.KeyPress += [](int& ascii) {
+    if (ascii == '-') ascii = 0;  // dropped
+    else ascii = std::toupper(ascii);
+  };
+  f.Show();
+  Events();
+  user.Key(vbKeyF2).Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.KeyDown 113", "frm.KeyUp 113", "frm.a.KeyUp 113"));
+  user.Type("a-b").Run();
+  EXPECT_THAT(Events("frm.a.K"), ElementsAre("frm.a.KeyDown 65", "frm.a.KeyPress 97", "frm.a.KeyUp 65",
+                                             "frm.a.KeyDown 45", "frm.a.KeyPress 45", "frm.a.KeyUp 45",
+                                             "frm.a.KeyDown 66", "frm.a.KeyPress 98", "frm.a.KeyUp 66"));
+  EXPECT_EQ(f.a.Text(), "AB");
+  user.Type("cdef").Run();
+  EXPECT_EQ(f.a.Text(), "ABC");  // MaxLength
+  user.Key(vbKeyBack).Run();
+  EXPECT_EQ(f.a.Text(), "AB");
+}
+
+TEST_F(FormsTest, EnterAndEscPressDefaultAndCancelButtonsWithoutMovingFocus) {
+  FieldsForm f;
+  CommandButton def{&f, "com_default"}, esc{&f, "com_escape"};
+  def.Default = true;
+  esc.Cancel = true;
+  f.Show();
+  Events();
+  user.Enter().Escape().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.com_default.Click", "frm.com_escape.Click"));
+  EXPECT_TRUE(f.a.HasFocus());
+  // Enter on a focused command button presses that button.
+  f.ok.SetFocus();
+  Events();
+  user.Enter().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.ok.KeyDown 13", "frm.ok.KeyPress 13", "frm.ok.Click", "frm.ok.KeyUp 13"));
+  // A switched-off default button lets Enter through to the control.
+  def.Default = false;
+  f.a.SetFocus();
+  Events();
+  user.Enter().Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.a.KeyDown 13", "frm.a.KeyPress 13", "frm.a.KeyUp 13"));
+}
+
+TEST_F(FormsTest, F1OpensHelpAfterKeyDown) {
+  FieldsForm f;
+  App().HelpFile = "BUILDER.HLP";
+  f.HelpContextID = 7;
+  f.b.HelpContextID = 42;
+  f.KeyPreview = true;
+  f.Show();
+  user.Key(vbKeyF1).Tab().Key(vbKeyF1).Run();
+  EXPECT_THAT(GetJournal().Texts(JournalKind::Help), ElementsAre("BUILDER.HLP 7", "BUILDER.HLP 42"));
+}
+
+struct MenuForm : Form {
+  MenuItem file{this, "mnuFile", nullptr, "&File"};
+  MenuItem save{this, "mnuSave", &file, "&Save"};
+  MenuItem sub{this, "mnuSub", &file, "Recent"};
+  MenuItem recent{this, "mnuRecent", &sub, "one"};
+  MenuItem popup{this, "mnuPopup", nullptr, "popup"};
+  MenuItem pop_a{this, "mnuPopA", &popup, "A"};
+  MenuItem pop_b{this, "mnuPopB", &popup, "B"};
+  TextBox txt{this, "txt"};
+  MenuForm() : Form("frmMenu") {
+    save.ShortcutKey = 'S';
+    save.ShortcutShift = vbCtrlMask;
+    popup.SetVisible(false);
+  }
+};
+
+TEST_F(FormsTest, MenusOpenParentsShortcutsSkipThemPopupsChoose) {
+  MenuForm f;
+  f.Show();
+  Events();
+  user.Menu(f.recent).Shortcut(f.save).Key('S', vbCtrlMask).Run();
+  EXPECT_THAT(Events(), ElementsAre("frmMenu.mnuFile.Click", "frmMenu.mnuSub.Click", "frmMenu.mnuRecent.Click",
+                                    "frmMenu.mnuSave.Click", "frmMenu.mnuSave.Click"));
+  EXPECT_TRUE(f.txt.HasFocus());  // menus never take the focus
+  f.txt.MouseDown += [&](int button, int, Twips, Twips) {
+    if (button == vbRightButton) f.PopupMenu(f.popup, vbPopupMenuRightButton);
+  };
+  user.RightClick(f.txt).ChoosePopup(f.pop_b).RightClick(f.txt).DismissPopup().Run();
+  EXPECT_THAT(Events("frmMenu.mnuP"), ElementsAre("frmMenu.mnuPopup.Click", "frmMenu.mnuPopB.Click",
+                                                  "frmMenu.mnuPopup.Click"));
+  f.save.SetEnabled(false);
+  user.Menu(f.save);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+}
+
+struct LifeForm : Form {
+  TextBox t{this, "t"};
+  explicit LifeForm(std::string name, MdiForm* mdi = nullptr) : Form(std::move(name), mdi) {}
+};
+
+TEST_F(FormsTest, ModalShowReturnsWhenHiddenAndTheFormBelowIsActivatedAgain) {
+  LifeForm main("main"), dialog("dialog");
+  CommandButton close{&dialog, "close"};
+  close.Click += [&] { dialog.Hide(); };
+  main.Show();
+  Events();
+  bool returned = false;
+  user.Check([&] { EXPECT_EQ(ActiveForm(), &dialog); })
+      .Click(close)
+      .Run([&] {
+        dialog.Show(vbModal);
+        returned = true;
+      });
+  EXPECT_TRUE(returned);
+  EXPECT_THAT(Events(), ElementsAre("dialog.Load", "dialog.Resize", "main.t.LostFocus", "main.Deactivate",
+                                    "dialog.Activate", "dialog.t.GotFocus", "dialog.close.MouseDown 1",
+                                    "dialog.t.LostFocus", "dialog.close.GotFocus", "dialog.close.MouseUp 1",
+                                    "dialog.close.Click", "main.Activate", "main.t.GotFocus"));
+  EXPECT_TRUE(dialog.Loaded());
+  // A modal form with nothing left to do and no timer is a deadlock.
+  EXPECT_THROW(dialog.Show(vbModal), ScriptFailure);
+}
+
+TEST_F(FormsTest, ModelessShowWhileModalIsError401AndModalBlocksOtherForms) {
+  LifeForm main("main"), dialog("dialog"), other("other");
+  main.Show();
+  int error = 0;
+  user.Do("show other", [&] {
+        try {
+          other.Show();
+        } catch (const RuntimeError& e) {
+          error = e.number();
+        }
+      })
+      .Click(main.t);
+  user.Do("close", [&] { dialog.Unload(); });
+  EXPECT_THROW(user.Run([&] { dialog.Show(vbModal); }), ScriptFailure);
+  EXPECT_EQ(error, 401);
+}
+
+TEST_F(FormsTest, QueryUnloadModesAndCancel) {
+  LifeForm f("f");
+  std::vector<int> modes;
+  bool refuse = true;
+  f.QueryUnload += [&](bool& cancel, int mode) {
+    modes.push_back(mode);
+    cancel = refuse;
+  };
+  f.Show();
+  user.CloseBox(f).Run();
+  EXPECT_TRUE(f.Loaded());
+  refuse = false;
+  EXPECT_TRUE(f.Unload());
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_THAT(modes, ElementsAre(vbFormControlMenu, vbFormCode));
+  EXPECT_THAT(Events("f.Unl"), ElementsAre("f.Unload"));
+  // A closed form can be shown again: Load runs again.
+  f.Show();
+  EXPECT_THAT(Events("f.Load"), ElementsAre("f.Load"));
+}
+
+TEST_F(FormsTest, EveryLoadStartsFromTheDesignValues) {
+  FieldsForm f;
+  ComboBox key{&f, "key"};
+  f.a.SetText("design");
+  f.LoadEvent += [&] {
+    for (const char* k : {"1", "2", "3"}) key.AddItem(k);
+    f.Caption = f.Caption + "[ 1]";
+  };
+  f.Show();
+  f.a.SetText("typed");
+  f.b.SetVisible(false);
+  f.a.Move(500, 500);
+  f.Unload();
+  EXPECT_EQ(f.a.Text(), "typed");  // readable after Unload
+  f.Show();
+  EXPECT_EQ(key.ListCount(), 3);
+  EXPECT_EQ(f.Caption, "frm[ 1]");
+  EXPECT_EQ(f.a.Text(), "design");
+  EXPECT_TRUE(f.b.Visible());
+  EXPECT_EQ(f.a.Left, 0);
+}
+
+TEST_F(FormsTest, FocusEventsWhenTheUserSwitchesForms) {
+  LifeForm one("one"), two("two");
+  one.Show();
+  two.Show();
+  Events();
+  user.Activate(one).Click(two.t).Run();
+  EXPECT_THAT(Events(), ElementsAre("two.t.LostFocus", "two.Deactivate", "one.Activate", "one.t.GotFocus",
+                                    "one.t.LostFocus", "one.Deactivate", "two.Activate", "two.t.GotFocus",
+                                    "two.t.MouseDown 1", "two.t.MouseUp 1", "two.t.Click"));
+}
+
+TEST_F(FormsTest, ControlArraysAndLookUpByNameAndIndex) {
+  FieldsForm f;
+  ControlArray<CommandButton> func{&f, "com_func"};
+  std::vector<int> clicked;
+  func.Load(1);
+  func.Wire([&](CommandButton& b) { b.Click += [&clicked, &b] { clicked.push_back(b.index()); }; });
+  func.Load(2).Caption = "two";
+  func.Load(5);
+  f.Show();
+  user.Click(func[2]).Click(func[5]).Click(func[1]).Run();
+  EXPECT_THAT(clicked, ElementsAre(2, 5, 1));
+  EXPECT_EQ(&f.Ctl("com_func", 2), &func[2]);
+  EXPECT_EQ(static_cast<CommandButton&>(f.Ctl("com_func", 2)).Caption, "two");
+  EXPECT_EQ(&f.Ctl("ok"), &f.ok);
+  EXPECT_EQ(f.Find("com_func", 3), nullptr);
+  EXPECT_EQ(func.Count(), 3);
+  EXPECT_EQ(func.UBound(), 5);
+  try {
+    func[3];
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 340);
+  }
+  EXPECT_THROW(func.Load(2), RuntimeError);
+  EXPECT_THROW(f.Ctl("nothing"), RuntimeError);
+  func.Unload(5);
+  EXPECT_EQ(f.Find("com_func", 5), nullptr);
+}
+
+TEST_F(FormsTest, ModelKeepsGeometryColoursFontsAndZOrder) {
+  FieldsForm f;
+  f.Move(100, 200, 6000, 4000);
+  f.SetClientSize(5000, 3000);
+  EXPECT_EQ(f.ScaleWidth(), 5000);
+  EXPECT_EQ(f.Width, 5000 + f.BorderWidth);
+  f.a.Move(10, 20, 300, 40);
+  f.a.BackColor = RGB(255, 0, 0);
+  f.a.Font.bold = true;
+  EXPECT_EQ(f.a.BackColor, vbRed);
+  EXPECT_EQ(f.a.Left + f.a.Top + f.a.Width + f.a.Height, 370);
+  f.a.ZOrder(vbBringToFront);
+  f.img.ZOrder(vbSendToBack);
+  auto z = f.ZOrderList();
+  EXPECT_EQ(z.front(), &f.img);
+  EXPECT_EQ(z.back(), &f.a);
+  Image i1{&f, "i1"}, i2{&f, "i2"};
+  i1.Picture = LoadPicture("A.BMP");
+  i2.Picture = i1.Picture;
+  EXPECT_EQ(i1.Picture, i2.Picture);
+  EXPECT_NE(LoadPicture("A.BMP"), i1.Picture);  // identity, not name
+  EXPECT_EQ(f.TextWidth("A"), 99);
+}
+
+}  // namespace
+}  // namespace platform::forms
