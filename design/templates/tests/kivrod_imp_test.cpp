@@ -361,7 +361,8 @@ TEST(KivrodSystem, CommonAndStandardMessagesLineUp) {
   for (int b = 0; b < 3; ++b)
     for (const auto& r : Where(messages, "build_block", blocks[b])) {
       EXPECT_EQ(V(r, "user_language"), "ENG");
-      EXPECT_NE(V(r, "message_text").back(), ' ') << V(r, "message_text");
+      const std::string text = V(r, "message_text");
+      EXPECT_TRUE(text.empty() || text.back() != ' ') << text;
       numbers[b].push_back(V(r, "mess_nr"));
     }
   ASSERT_EQ(numbers[0].size(), 92u);
