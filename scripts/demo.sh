@@ -26,3 +26,9 @@ printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nUsageCount=1\n' "
 export ODBCSYSINI="$DEMO/odbc" ODBCINI="$DEMO/odbc/odbc.ini"
 
 "$BIN" "$DEMO" "$PWD/design/templates/DSETINFO/NEW_DSET"
+
+# The demo dataset KIVROD: its directory tree, the settings file with its
+# dataset block in the demo's own Windows directory, and its design database
+# loaded from DSETINFO/KIVROD.IMP by the same loader. A second run resets it.
+export WINDIR="$DEMO/WINDOWS"
+"$PWD/build/release/design/utility/shell/design_utility_shell_demo" "$PWD/design/templates" "$DEMO"
