@@ -36,27 +36,6 @@ bool Tested(const GenerationSettings& s, const JobContext& job, JobFile f) {
 
 }  // namespace
 
-std::string& JobContext::FileMode(JobFile f) {
-  switch (f) {
-    case JobFile::ControlModule: return Modes.Control;
-    case JobFile::Form: return Modes.Form;
-    case JobFile::DatabaseModule: return Modes.Database;
-    case JobFile::EntityClass: return Modes.Entity;
-    case JobFile::TpClientModule: return Modes.TpClient;
-    case JobFile::TaskFile: return Modes.TaskFile;
-    case JobFile::AsciiWorkspace: return Modes.AsciiWorkspace;
-    case JobFile::ConvertedWorkspace: return Modes.ConvWorkspace;
-    case JobFile::ConversionFile: return Modes.Conversion;
-    case JobFile::ReadServer: return Modes.ReadServer;
-    case JobFile::WriteServer: return Modes.WriteServer;
-    case JobFile::WebLayout: return Modes.WebLayout;
-    case JobFile::WebPage: return Modes.WebPage;
-  }
-  return Modes.Control;
-}
-
-const std::string& JobContext::FileMode(JobFile f) const { return const_cast<JobContext*>(this)->FileMode(f); }
-
 void JobContext::AddStatusLine(std::string_view text) {
   LogStatusLines += "\r\n";
   LogStatusLines += text;
@@ -100,14 +79,14 @@ std::filesystem::path JobMainFile(const GenerationSettings& s, const JobContext&
 void DecideFileModes(const GenerationSettings& s, JobContext& job) {
   job.JobMode = s.GenMode;
   if (job.JobMode == "OLD" && !Exists(JobMainFile(s, job))) job.JobMode = "NEW";
-  job.Modes = FileModes{};
+  job.FileModes.fill("NEW");
   job.ServerExtensions = {};
   if (job.JobMode != "OLD" || job.IsDictionaryJob()) return;
   job.ServerExtensions = ServerExtensionSet(s.ServerEnv);
-  for (int i = 0; i < kJobFileCount; ++i) {
+  for (size_t i = 0; i < kJobFileCount; ++i) {
     auto f = static_cast<JobFile>(i);
     if (!Tested(s, job, f)) continue;
-    job.FileMode(f) = (f == JobFile::ControlModule || Exists(JobFilePath(s, job, f))) ? "OLD" : "NEW";
+    job.FileModes[i] = (f == JobFile::ControlModule || Exists(JobFilePath(s, job, f))) ? "OLD" : "NEW";
   }
 }
 

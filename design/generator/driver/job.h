@@ -30,21 +30,25 @@ enum class JobFile {
   WebLayout,           // L.ALX
   WebPage,             // H.HTM
 };
-inline constexpr int kJobFileCount = 13;
+inline constexpr size_t kJobFileCount = 13;
 
-// The job values that the engine reads, with what only the job loop needs.
-struct JobContext : JobValues {
+struct JobContext {
+  std::string CurrentModule;
+  std::string ModulePrefix;
+  std::string JobKind;
+  std::string JobMode;
   // Table names of the dictionary job (the request's values after
   // DICTIONARY_OBJECT).
   std::vector<std::string> DictTables;
+  // "OLD" or "NEW" per JobFile; the dictionary class takes the job mode.
+  std::array<std::string, kJobFileCount> FileModes;
   std::array<std::string, 4> ServerExtensions;
+  // Each entry is CR LF followed by a text beginning "Log status: ".
+  std::string LogStatusLines;
   std::chrono::system_clock::time_point StartTime{};
 
   bool IsDictionaryJob() const { return JobKind == kDictionaryJob; }
-  // "OLD" or "NEW"; the dictionary class takes the job mode.
-  const std::string& FileMode(JobFile f) const;
-  std::string& FileMode(JobFile f);
-  // Appends CR LF and `text` (which begins "Log status: ") to LogStatusLines.
+  const std::string& FileMode(JobFile f) const { return FileModes[static_cast<size_t>(f)]; }
   void AddStatusLine(std::string_view text);
 };
 
