@@ -56,7 +56,7 @@ void ReaderDbTest::SetUp() {
     design::ODBC_describeError(design::StatementDescriptor{});
     FAIL() << "connect " << rc << design::ODBC_getErrorText();
   }
-  design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/NEW_DSET";
+  design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/" + StructureFile();
   ASSERT_EQ(design::ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0) << design::ODBC_getErrorText();
   d.settings.TemplateVersion = "VB432";
   d.settings.UserLanguage = "ENG";

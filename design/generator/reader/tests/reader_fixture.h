@@ -19,6 +19,9 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 class ReaderDbTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  // The TableStructure File (without ".IMP") in the dataset information
+  // folder that the database is loaded from.
+  virtual std::string StructureFile() const { return "NEW_DSET"; }
   void TearDown() override;
 
   // Runs one statement and commits it.
