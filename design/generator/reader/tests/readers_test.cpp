@@ -10,6 +10,8 @@ namespace {
 
 using testing::Values;
 
+std::vector<std::string> Names(const Index<std::string>& list) { return {list.begin(), list.end()}; }
+
 template <class Index, class F>
 std::vector<std::string> Column(const Index& index, F f) {
   std::vector<std::string> out;
@@ -423,6 +425,64 @@ TEST_F(ReaderTableTest, CommonTextsNeedEqualBlocksInTheUserLanguage) {
   EXPECT_TRUE(d.CommonTextList.Empty());
   d.settings.UserLanguage = "deu";
   EXPECT_EQ(qvd_lang_mess_GetRec(d), -1);
+}
+
+TEST_F(ReaderModuleTest, ClientOnlyAndServerOnlyProjectsNameFilesAfterTheModule) {
+  AddOrdersDesign();
+  for (const char* type : {"ClientOnly", "ServerOnly"}) {
+    ResetDesignIndexes(d);
+    d.settings.ProjectType = type;
+    ASSERT_EQ(Read("ordmod"), "") << type;
+    EXPECT_EQ(d.ModuleDefIndex[1][moddef::PC_SHORTNAME], "ordmod") << type;
+    EXPECT_EQ(d.job.ModulePrefix, "ordmod") << type;
+    EXPECT_EQ(d.job.gVsShortNameX, "ORDMOD") << type;
+    EXPECT_EQ(d.job.gVsModalFlag, std::string(type) == "ServerOnly" ? "Y" : "N") << type;
+  }
+}
+
+TEST_F(ReaderTableTest, ScreenFieldsComeInPagesOfFifty) {
+  d.settings.TemplateVersion = "VBS20";
+  d.job.JobKind = "M_TAB";
+  d.job.gVsMainTable = "big";
+  for (int i = 0; i < 55; ++i) {
+    std::string name = std::to_string(1000 + i);
+    name[0] = 'C';
+    AddField("BIGMOD", i < 50 ? "WOLK_PC_DBOX_BP" : "WOLK_PC_DBOX_E8", "BIG_TAB", name, "I",
+             {{"input_order", std::to_string(i)}, {"pc_visible", i % 2 ? " 1 " : "0"}});
+  }
+  AddField("BIGMOD", "WOLK_PC_DBOX_EX", "TLOC_BIGMOD", "WORK_FLD", "V");
+  ASSERT_EQ(qvd_screen_fldpan_GetRec(d, "bigmod"), 0);
+  ASSERT_EQ(d.ScreenFieldIndex.Count(), 56);
+  ASSERT_EQ(d.FldPanIndex.Count(), 56);
+  EXPECT_EQ(d.ScreenFieldIndex[1].control_name, "BIGxTABxC000");
+  EXPECT_EQ(d.ScreenFieldIndex[1].visible, "N");
+  EXPECT_EQ(d.ScreenFieldIndex[2].visible, "Y");
+  EXPECT_EQ(d.ScreenFieldIndex[51].ext_form, "8");
+  EXPECT_EQ(d.ScreenFieldIndex[56].control_name, "TLOCxWORKxFLD");
+  // A panel name with no form digit counts as the main panel.
+  EXPECT_EQ(d.ScreenFieldIndex[56].ext_form, "0");
+  EXPECT_EQ(d.ExtFormFlags(8), "Y");
+  EXPECT_EQ(d.FldPanIndex[56][fldpan::MODULE_NAME], "bigmod");
+  EXPECT_EQ(Names(d.ScreenTableList), (std::vector<std::string>{"big_tab"}));
+  EXPECT_EQ(Names(d.RefTableList), (std::vector<std::string>{"tloc_bigmod"}));
+  EXPECT_EQ(qvd_screen_fldpan_GetRec(d, "nomod"), -1);
+  EXPECT_EQ(d.ExtFormFlags(8), "N");
+}
+
+TEST_F(ReaderTableTest, ConstantsHaveNoForeignKeys) {
+  std::string intermediate = "x";
+  EXPECT_EQ(qvd_libdef_unity_GetRec(d, "orders", " wolk_constant ", intermediate), 0);
+  EXPECT_EQ(intermediate, "");
+  EXPECT_EQ(qvd_libdef_unitykeys_GetRec(d, "Wolk_Constant", "orders"), 0);
+  EXPECT_TRUE(d.UnityPathIndex.Empty());
+  EXPECT_TRUE(d.UnityKeyIndex.Empty());
+  EXPECT_EQ(qvd_libdef_unity_GetRec(d, "orders", "customer", intermediate), -1);
+  EXPECT_EQ(qvd_libdef_unitykeys_GetRec(d, "orders", "customer"), -1);
+  Insert("qvd_libdef_unitykeys", {{"source_table", "ORDERS"}, {"target_table", "CUSTOMER"}, {"key_column_1", "CUST_NR"},
+                                  {"key_column_2", "CUST_SUB"}, {"key_column_3", " "}});
+  EXPECT_EQ(qvd_libdef_unitykeys_GetRec(d, "orders", "customer"), 0);
+  EXPECT_EQ(Column(d.RefColIndex, [](const TableColumn& r) { return r.table + "." + r.column; }),
+            (std::vector<std::string>{"orders.cust_nr", "orders.cust_sub"}));
 }
 
 }  // namespace
