@@ -2,18 +2,18 @@
 
 namespace generator::reader {
 
-namespace {
+std::array<design::StatementDescriptor, kReaderStmtCount + 1> gVtReaderStmts{};
 
-std::array<design::StatementDescriptor, kReaderStmtCount + 1>& ReaderStmts() {
-  static std::array<design::StatementDescriptor, kReaderStmtCount + 1> stmts{};
-  return stmts;
+design::StatementDescriptor& ReaderStmt(int n) { return gVtReaderStmts.at(static_cast<size_t>(n)); }
+
+void ResetReaderStmts() { gVtReaderStmts.fill(design::StatementDescriptor{}); }
+
+int ODBC_execSQLWithParams(design::StatementDescriptor& d, const std::string& sql, const design::TextArray& params,
+                           design::ResultArray& result) {
+  // The access library's bind-and-execute takes the bound or the literal
+  // path by the driver profile of the connection.
+  return design::ODBC_execSQLParams(d, sql, params, result);
 }
-
-}  // namespace
-
-design::StatementDescriptor& ReaderStmt(int n) { return ReaderStmts().at(static_cast<size_t>(n)); }
-
-void ResetReaderStmts() { ReaderStmts().fill(design::StatementDescriptor{}); }
 
 std::string CharParam(std::string_view value, int length) {
   return Upper(value) + "*|*SQL_CHAR%|%" + std::to_string(length);
@@ -25,7 +25,7 @@ int RunReaderQuery(int n, const std::string& sql, const std::vector<std::string>
     values.push_back("");
     values.insert(values.end(), params.begin(), params.end());
   }
-  return design::ODBC_execSQLParams(ReaderStmt(n), sql, values, r);
+  return ODBC_execSQLWithParams(ReaderStmt(n), sql, values, r);
 }
 
 int DescribeStatementFailure(int n, int work) {

@@ -36,12 +36,23 @@ inline constexpr int kGeneral = 37, kGeneralWork = 38;
 inline constexpr int kDateDirection = 39;
 }  // namespace stmt
 
-// Descriptor n (1..39) of the readers' statement set; zero at the start and
-// never reset during the run.
+// The readers' statement set, descriptors 1..39 (element 0 unused): zero at
+// the start and never reset during the run, so that each reader's statement is
+// prepared once.
 inline constexpr int kReaderStmtCount = 39;
+extern std::array<design::StatementDescriptor, kReaderStmtCount + 1> gVtReaderStmts;
 design::StatementDescriptor& ReaderStmt(int n);
 // Zeroes the set (a new connection).
 void ResetReaderStmts();
+
+// Runs `sql` with one "?" per parameter (BindParameterText values numbered
+// from 1; the array may be empty). Drivers that take bound parameters prepare
+// the descriptor's statement on its first call and execute it with new values
+// on every later call; the others get the values written into the text as
+// literals. 0 when the statement ran, 100 when it returned no row, any other
+// value a failure.
+int ODBC_execSQLWithParams(design::StatementDescriptor& d, const std::string& sql, const design::TextArray& params,
+                           design::ResultArray& result);
 
 // A character parameter: the value in upper case, of the given length.
 std::string CharParam(std::string_view value, int length);
