@@ -5,6 +5,7 @@
 
 #include "design/generator/reader/field_format.h"
 #include "design/generator/reader/index_linking.h"
+#include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "design/generator/reader/tests/reader_fixture.h"
 #include "design/generator/web/named_format.h"
@@ -169,6 +170,24 @@ TEST_F(ReaderDemoTest, OlderTargetsGetNoControlNames) {
   EXPECT_EQ(d.ScreenFieldIndex[1].control_name, "FxCUSTOMERxCUxLASTxNAME");
   // The web target reads the common texts as well.
   EXPECT_GT(d.CommonTextList.Count(), 0);
+}
+
+TEST_F(ReaderDemoTest, BoundParametersGiveTheSameDesign) {
+  // The same reads with every statement prepared once and executed with new
+  // values, as on drivers that take bound parameters.
+  ReadAndLink("CUSTMAS", "VB432");
+  const std::vector<FieldRow> literal = Fields(d);
+  const int columns = d.ColDefIndex.Count();
+  ResetReaderStmts();
+  design::gVbBindParams = true;
+  for (int run = 0; run < 2; ++run) {
+    ReadAndLink("CUSTMAS", "VB432");
+    EXPECT_EQ(Fields(d), literal) << "run " << run;
+    EXPECT_EQ(d.ColDefIndex.Count(), columns) << "run " << run;
+    ReadAndLink("CUSTLST", "VB432");
+    EXPECT_EQ(d.GridColIndex.Count(), 5) << "run " << run;
+  }
+  design::gVbBindParams = false;
 }
 
 }  // namespace
