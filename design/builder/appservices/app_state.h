@@ -59,8 +59,4 @@ extern std::string gVsHelpLabel;
 extern long CurrTableBackColor1, CurrTableForeColor1, CurrTableBackColor2, CurrTableForeColor2;
 extern long CurrModBackColor1, CurrModForeColor1, CurrModBackColor2, CurrModForeColor2;
 
-// Every message box of the access library goes to the form run time's box
-// (and so to the scripted user in tests).
-void UseFormsMessageBoxes();
-
 }  // namespace appservices

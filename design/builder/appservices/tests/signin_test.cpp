@@ -16,6 +16,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/utility/shell/demo_dataset.h"
+#include "design/utility/shell/design_db_load.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
@@ -56,18 +57,12 @@ class StartupTest : public BuilderTest {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const bool real = name == "DemoSignInWithAllChecksInOrder" || name == "SignInToTheDemoDataset";
     utility::DemoDatasetResult r = utility::CreateDemoDataset(
-        Templates(), tmp / "demo", [this, real](const fs::path& structure, const fs::path& database) -> std::string {
-          if (!real) {
-            fs::copy_file(MakeDesignDatabase(), database, fs::copy_options::overwrite_existing);
-            return "";
-          }
-          design::ConnectionRecord record;
-          std::string user, password;
-          if (design::ODBC_connect(record, database.string(), user, password) != 0) return "connect failed";
-          design::gVsStructFilePath = structure.string();
-          int rc = design::ODBC_loadTableStructureFile("DATA_TO_DBASE");
-          design::ODBC_disconnect(record);
-          return rc == 0 ? "" : "load failed";
+        Templates(), tmp / "demo",
+        [this, real](const fs::path& structure, const fs::path& database, const std::string& user,
+                     const std::string& password) -> std::string {
+          if (real) return utility::LoadDesignDatabase(structure, database, user, password);
+          fs::copy_file(MakeDesignDatabase(), database, fs::copy_options::overwrite_existing);
+          return "";
         });
     ASSERT_TRUE(r.ok) << r.message;
     root = tmp / "demo";
