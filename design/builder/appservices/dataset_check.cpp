@@ -32,14 +32,6 @@ fs::path Native(const std::string& text) {
   return platform::IsWindowsStylePath(text) ? platform::FromWindowsPath(text) : fs::path(text);
 }
 
-bool FilePresent(const std::string& windows_path) {
-  try {
-    auto p = platform::FindPathNoCase(Native(windows_path));
-    return p && fs::is_regular_file(*p);
-  } catch (...) {
-    return false;
-  }
-}
 
 std::string LabelMessage(const std::string& label) {
   return "Label '" + label + "' in file " + SettingsFile() + " not found.";
@@ -61,6 +53,15 @@ bool ProcedureExists(const std::string& name) {
 }
 
 }  // namespace
+
+bool FileFoundNoCase(const std::string& path) {
+  try {
+    auto p = platform::FindPathNoCase(Native(path));
+    return p && fs::is_regular_file(*p);
+  } catch (...) {
+    return false;
+  }
+}
 
 void glo_chkDatasetItem(const std::string& item, const std::string& argument, std::string& status,
                         std::string& message) {
@@ -200,13 +201,13 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
     }
     const std::string dir = platform::ToUpperAscii(*value);
     if (item == "DEXE") {
-      if (FilePresent(dir + "\\wolkhelp.HLP"))
+      if (FileFoundNoCase(dir + "\\wolkhelp.HLP"))
         status = "Y";
       else
         message = "File WOLKHELP.HLP not found on directory '" + dir + "' as specified for '" + argument + "' in " +
                   ini + ".";
     } else {
-      if (FilePresent(dir + "\\VB.EXE"))
+      if (FileFoundNoCase(dir + "\\VB.EXE"))
         status = "Y";
       else
         message = "File VB.EXE for VB3 environment not found on directory '" + dir + "' as specified for '" +
@@ -232,7 +233,7 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
         {"\\PROJT\\VB5\\WOLKPRJS.VBP", "Project Template file WOLKPRJS.VBP not found on subdirectory PROJT\\VB5 to directory '"},
     };
     for (const auto& t : kTemplates) {
-      if (!FilePresent(dir + t[0])) {
+      if (!FileFoundNoCase(dir + t[0])) {
         message = std::string(t[1]) + dir + "' as specified for '" + design::gVsDataset + argument + "' in " + ini + ".";
         return;
       }

@@ -16,6 +16,10 @@ namespace appservices {
 void glo_chkDatasetItem(const std::string& item, const std::string& argument, std::string& status,
                         std::string& message);
 
+// Whether a file named by a Windows (or native) path exists, found without
+// regard to case; a failing look-up counts as missing.
+bool FileFoundNoCase(const std::string& path);
+
 // One check of the sign-in's warning series: after the check the progress
 // indicator moves to `progress`; a failure shows the message with `icon`
 // (the normal pointer while it is shown) and notes a warning. `white`: the
