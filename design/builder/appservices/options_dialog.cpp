@@ -335,16 +335,7 @@ void WolkOptions::ViewOk() {
   ShowProgress(100);
   HideProgress();
   SetStatusText("Completed");
-  if (chained_) {
-    forms::Screen().SetMousePointer(forms::vbHourglass);
-    return;
-  }
-  chained_ = true;
-  forms::Screen().SetMousePointer(forms::vbDefault);
-  EnvOk();
-  chained_ = false;
-  forms::Screen().SetMousePointer(forms::vbDefault);
-  Unload();
+  FinishSave(&WolkOptions::EnvOk);
 }
 
 void WolkOptions::EnvOk() {
@@ -379,13 +370,18 @@ void WolkOptions::EnvOk() {
   ReplaceSetting("VB432exeDirectory=", gVsVb432ExeDir);
   ReplaceSetting("VB4DefaultExe=", gVsVb4DefaultExe);
   ReplaceSetting("VB5exeDirectory=", gVsVb5ExeDir);
+  FinishSave(&WolkOptions::ViewOk);
+}
+
+void WolkOptions::FinishSave(void (WolkOptions::*other_page)()) {
+  // Inside the other page's OK: back to it.
   if (chained_) {
     forms::Screen().SetMousePointer(forms::vbHourglass);
     return;
   }
   chained_ = true;
   forms::Screen().SetMousePointer(forms::vbDefault);
-  ViewOk();
+  (this->*other_page)();
   chained_ = false;
   forms::Screen().SetMousePointer(forms::vbDefault);
   Unload();

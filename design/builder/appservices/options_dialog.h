@@ -78,6 +78,9 @@ class WolkOptions : public platform::forms::Form {
   void ViewOk();
   void EnvOk();
   void Cancel();
+  // The end of a page's OK: the other page is saved too, then the dialog
+  // closes.
+  void FinishSave(void (WolkOptions::*other_page)());
   void Browse(platform::forms::TextBox& field);
 
   bool loading_ = false;
