@@ -302,6 +302,9 @@ TEST_F(StartupTest, DatasetChecksOfTheSignIn) {
       .Click(signin.Username)
       .Click(signin.icon_ok)
       .Answer(forms::vbOK, "Username Required - Please Enter Username")
+      // The window has no control menu.
+      .CloseBox(signin)
+      .Check([&] { EXPECT_TRUE(signin.Visible()); })
       .Click(signin.icon_quit);
   user.Run([&] { signin.Show(forms::vbModal); });
   EXPECT_TRUE(forms::Ended());
@@ -356,6 +359,77 @@ TEST_F(StartupTest, WorkflowInformationSwitch) {
   }
   EXPECT_TRUE(Contains("ShowEnterBuilderForm=1\r\n"));
   EXPECT_EQ(WorkflowInformation("OTHER").find("KIVROD"), std::string::npos);
+}
+
+// The start-up windows in the order the main window shows them: the splash,
+// the start aid (another dataset), the sign-in, the workflow information.
+TEST_F(StartupTest, StartUpChainToAnotherDataset) {
+  CompleteDemoTree();
+  AddSignInKeys();
+  forms::ScriptedUser user;
+  StartForm splash;
+  StartMini start;
+  Signin signin;
+  EnterBuilder info;
+  user.Wait(8000)
+      .Click(start.opt_other)
+      .Click(start.comOK)
+      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
+      .Click(signin.Username)
+      .Type("admin")
+      .Click(signin.icon_ok)
+      .Check([&] { EXPECT_TRUE(info.builder_info.Caption.rfind("You have entered PRAVIK with Dataset KIVROD.", 0) == 0); })
+      .Click(info.comOK);
+  user.Run([&] {
+    splash.title_timer.SetInterval(8000);
+    splash.Show(forms::vbModal);
+    gVsDatasetDataSource = kCheckOtherDataset;
+    if (GetSetting("ShowKIVRODOptionForm=").value_or("") != "0") start.Show(forms::vbModal);
+    if (gVsDatasetDataSource == kCheckOtherDataset) {
+      gVsDatasetDataSource.clear();
+      signin.Show(forms::vbModal);
+    }
+    main_window.Caption = "PRAVIK [" + design::gVsDataset + "]";
+    if (GetSetting("ShowEnterBuilderForm=").value_or("") != "0") info.Show(forms::vbModal);
+  });
+  EXPECT_EQ(main_window.Caption, "PRAVIK [KIVROD]");
+  EXPECT_EQ(gVsSessionState, "ACTIVE");
+  EXPECT_EQ(design::gVsDbUser, "admin");
+  EXPECT_EQ(user.clock().TickMs(), 8000u);
+  EXPECT_TRUE(Contains("ShowKIVRODOptionForm=1\r\n"));
+  EXPECT_TRUE(Contains("ShowEnterBuilderForm=1\r\n"));
+  EXPECT_TRUE(Contains("DATASET=KIVROD\r\n"));
+}
+
+TEST_F(StartupTest, StartAidSwitchNeedsItsAnchor) {
+  // Without "DefaultDatasetInfo=" the missing switch line cannot be added.
+  auto lines = SettingsLines();
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.rfind("DefaultDatasetInfo=", 0) == 0; }),
+              lines.end());
+  WriteSettings(lines);
+  const std::string before = SettingsBytes();
+  forms::ScriptedUser user;
+  StartMini start;
+  user.Click(start.chk_show).Click(start.opt_other).Click(start.comOK);
+  user.Run([&] { start.Show(forms::vbModal); });
+  EXPECT_EQ(SettingsBytes(), before);
+}
+
+TEST_F(StartupTest, AboutAndHelpList) {
+  forms::ScriptedUser user;
+  HlpAbout about;
+  AvailHelp help;
+  user.Check([&] { EXPECT_EQ(about.pan_product.Caption, "PRAVIK, Version 3.1-12"); }).Click(about.com_ok);
+  user.Run([&] { about.Show(forms::vbModal); });
+  user.Check([&] {
+        const std::string& text = help.t_expl.Caption;
+        EXPECT_EQ(text.rfind("- StartAid button (Alt+A).", 0), 0u);
+        EXPECT_NE(text.find("\r\n\r\n- Guide Me button (Alt+G).\r\n"), std::string::npos);
+      })
+      .Click(help.com_close);
+  user.Run([&] { help.Show(forms::vbModal); });
+  EXPECT_FALSE(help.Loaded());
 }
 
 TEST_F(StartupTest, SplashClosesOnItsTimer) {
