@@ -28,3 +28,9 @@ printf '[PRAVIK_DEMO]\nDriver=SQLite3\nDatabase=%s\nSyncPragma=OFF\n' "$DEMO/DEM
 export ODBCSYSINI="$DEMO/odbc" ODBCINI="$DEMO/odbc/odbc.ini"
 
 "$BIN" "$DEMO" "$PWD/design/templates/DSETINFO/NEW_DSET" PRAVIK_DEMO
+
+# The demo dataset KIVROD: its directory tree, the settings file with its
+# dataset block in the demo's own Windows directory, and its design database
+# loaded from DSETINFO/KIVROD.IMP by the same loader. A second run resets it.
+export WINDIR="$DEMO/WINDOWS"
+"$PWD/build/release/design/utility/shell/design_utility_shell_demo" "$PWD/design/templates" "$DEMO"

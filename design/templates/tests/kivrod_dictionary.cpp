@@ -1,5 +1,7 @@
 #include "design/templates/tests/kivrod_dictionary.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -351,6 +353,24 @@ std::string FieldFormat(const Row& field, const DictionaryRows& dict) {
   }
   if (type == "A" && stored == "1") return domain_format == "#" ? "#" : "";
   return "";
+}
+
+void ExpectSameProps(const ColumnProps& p, const ColumnProps& e) {
+  EXPECT_EQ(p.pkey, e.pkey);
+  EXPECT_EQ(p.data_type, e.data_type);
+  EXPECT_EQ(p.format, e.format);
+  EXPECT_EQ(p.named_format, e.named_format);
+  EXPECT_EQ(p.uppercased, e.uppercased);
+  EXPECT_EQ(p.negative, e.negative);
+  EXPECT_EQ(p.justification, e.justification);
+  EXPECT_EQ(p.default_value, e.default_value);
+  EXPECT_EQ(p.changeable, e.changeable);
+  EXPECT_EQ(p.validation, e.validation);
+  EXPECT_EQ(p.lov_table, e.lov_table);
+  EXPECT_EQ(p.related_table, e.related_table);
+  EXPECT_EQ(p.error, e.error);
+  EXPECT_EQ(p.help, e.help);
+  EXPECT_EQ(p.title, e.title);
 }
 
 ColumnProps PropsOf(const Row& field, const DictionaryRows& dict) {

@@ -42,6 +42,9 @@ struct DictionaryRows {
   std::vector<Row> relations, fields, domains, formats, lov_values, unity, unitykeys;
 };
 
+// Checks (as a test expectation) each property against the expected one.
+void ExpectSameProps(const ColumnProps& actual, const ColumnProps& expected);
+
 // The properties of one qvd_libdef_fields row.
 ColumnProps PropsOf(const Row& field, const DictionaryRows& dict);
 

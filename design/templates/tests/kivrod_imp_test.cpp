@@ -193,22 +193,7 @@ TEST(KivrodDictionary, ColumnsHaveTheDemoProperties) {
     expected_columns[Upper(e.table)].insert(Upper(e.column));
     const Row* f = Field(d, e.table, e.column);
     ASSERT_NE(f, nullptr);
-    ColumnProps p = PropsOf(*f, d);
-    EXPECT_EQ(p.pkey, e.props.pkey);
-    EXPECT_EQ(p.data_type, e.props.data_type);
-    EXPECT_EQ(p.format, e.props.format);
-    EXPECT_EQ(p.named_format, e.props.named_format);
-    EXPECT_EQ(p.uppercased, e.props.uppercased);
-    EXPECT_EQ(p.negative, e.props.negative);
-    EXPECT_EQ(p.justification, e.props.justification);
-    EXPECT_EQ(p.default_value, e.props.default_value);
-    EXPECT_EQ(p.changeable, e.props.changeable);
-    EXPECT_EQ(p.validation, e.props.validation);
-    EXPECT_EQ(p.lov_table, e.props.lov_table);
-    EXPECT_EQ(p.related_table, e.props.related_table);
-    EXPECT_EQ(p.error, e.props.error);
-    EXPECT_EQ(p.help, e.props.help);
-    EXPECT_EQ(p.title, e.props.title);
+    ExpectSameProps(PropsOf(*f, d), e.props);
     // A rule of its own only where the demo has one; related-table and list
     // checks come from the target table and the list.
     bool own_rule = !e.rule.empty() && e.rule != "list country";
@@ -361,7 +346,8 @@ TEST(KivrodSystem, CommonAndStandardMessagesLineUp) {
   for (int b = 0; b < 3; ++b)
     for (const auto& r : Where(messages, "build_block", blocks[b])) {
       EXPECT_EQ(V(r, "user_language"), "ENG");
-      EXPECT_NE(V(r, "message_text").back(), ' ') << V(r, "message_text");
+      const std::string text = V(r, "message_text");
+      EXPECT_TRUE(text.empty() || text.back() != ' ') << text;
       numbers[b].push_back(V(r, "mess_nr"));
     }
   ASSERT_EQ(numbers[0].size(), 92u);

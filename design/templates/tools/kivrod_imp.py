@@ -261,7 +261,8 @@ def read_structure(path):
             name = line[9:up.index("#|#SHORTNAME=")]
             rest = line[up.index("#|#SHORTNAME=") + 13:]
             short, descr = rest.split("#|#DESCR=", 1) if "#|#DESCR=" in rest.upper() else (rest, "")
-            tables.append({"name": name, "short": short, "descr": descr, "cols": [], "fks": []})
+            tables.append({"name": name, "short": short, "descr": descr, "cols": [], "fks": [],
+                           "rows": []})
         elif up.startswith("#|#COLUMN="):
             f = {}
             marks = ["#|#COLUMN=", "#|#SHORTNAME=", "#|#DESCR=", "#|#DATATYPE=", "#|#SCALE=",
@@ -275,6 +276,8 @@ def read_structure(path):
             tables[-1]["cols"].append(vals)
         elif up.startswith("#|#FKTABLE="):
             tables[-1]["fks"].append(line)
+        elif line.startswith("*|*"):
+            tables[-1]["rows"].append(line[3:].split("*|*"))
     return tables
 
 
@@ -1212,13 +1215,44 @@ def check_value(table, column, typ, v):
 
 
 def design_structure():
-    """Design tables as (name, short, descr, [[col, short, descr, type, scale, key]])."""
+    """Design tables as (name, short, descr, [[col, short, descr, type, scale, key]], rows).
+
+    The rows are those of NEW_DSET.IMP (the rows every new design database
+    has), by lower-case column name."""
     if os.path.exists(NEW_DSET):
-        tables = read_structure(NEW_DSET)
-        return [(t["name"], t["short"], t["descr"], t["cols"]) for t in tables
-                if t["name"].upper().startswith("QVD_")]
-    return [(name, short, descr, [[c, "", "", typ, "0", str(k)] for c, typ, k in columns])
+        out = []
+        for t in read_structure(NEW_DSET):
+            if t["name"].upper().startswith("QVD_"):
+                names = [c[0].lower() for c in t["cols"]]
+                rows = [dict(zip(names, values + [""] * (len(names) - len(values))))
+                        for values in t["rows"]]
+                out.append((t["name"], t["short"], t["descr"], t["cols"], rows))
+        return out
+    return [(name, short, descr, [[c, "", "", typ, "0", str(k)] for c, typ, k in columns], [])
             for name, short, descr, columns in DESIGN_TABLES]
+
+
+# Where the demo and a new design database both have a row with the same key,
+# the demo's row stands in these tables (the formats with their date pictures,
+# the common messages with texts that read back whole); elsewhere the new
+# database's row stands.
+DEMO_ROWS_WIN = {"qvd_libdef_gl_format", "qvd_lang_message"}
+
+
+def merge_rows(table, columns, base, mine):
+    keys = [c[0].lower() for c in sorted((c for c in columns if c[5] != "0"),
+                                         key=lambda c: int(c[5]))]
+    if not keys:
+        return base + mine
+
+    def key(r):
+        return tuple(value_text(r.get(k, "")).rstrip() for k in keys)
+
+    mine_keys = {key(r) for r in mine}
+    base_keys = {key(r) for r in base}
+    if table.lower() in DEMO_ROWS_WIN:
+        return [r for r in base if key(r) not in mine_keys] + mine
+    return base + [r for r in mine if key(r) not in base_keys]
 
 
 def build():
@@ -1235,8 +1269,9 @@ def build():
 
     lines = ["#|#PRAVIK V3.1#|#DATASET=KIVROD#|#FROM DB=SQLite, 3.40.1"]
     known = set()
-    for name, short, descr, columns in design_structure():
+    for name, short, descr, columns, base in design_structure():
         known.add(name.lower())
+        rows[name.lower()] = merge_rows(name, columns, base, rows.get(name.lower(), []))
         lines.append("#|#TABLE=%s#|#SHORTNAME=%s#|#DESCR=%s" % (name, short, descr))
         for c in columns:
             lines.append("#|#COLUMN=%s#|#SHORTNAME=%s#|#DESCR=%s#|#DATATYPE=%s#|#SCALE=%s"

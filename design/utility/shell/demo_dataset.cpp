@@ -121,7 +121,9 @@ DemoDatasetResult CreateDemoDataset(const fs::path& templates, const fs::path& r
 
   // The design database, and the pristine copy that the guided workflow's
   // reset puts back.
-  std::string failure = load(info / "DSETINFO" / dataset, database);
+  std::string failure = load(info / "DSETINFO" / dataset, database,
+                             SettingValue(lines, "DemoUserName=").value_or(""),
+                             SettingValue(lines, "DemoPassword=").value_or(""));
   if (!failure.empty()) {
     result.message = failure;
     return result;

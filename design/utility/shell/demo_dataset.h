@@ -16,11 +16,11 @@ namespace utility {
 inline constexpr const char* kDemoDataset = "KIVROD";
 
 // Loads a table-structure file (its path without ".IMP") into a new design
-// database at `database` (a file path); returns an empty text on success,
-// else what failed.
-using StructureLoader =
-    std::function<std::string(const std::filesystem::path& structure_without_ext,
-                              const std::filesystem::path& database)>;
+// database at `database` (a file path), signed in as `user` with `password`;
+// returns an empty text on success, else what failed.
+using StructureLoader = std::function<std::string(
+    const std::filesystem::path& structure_without_ext, const std::filesystem::path& database,
+    const std::string& user, const std::string& password)>;
 
 struct DemoDatasetResult {
   bool ok = false;
@@ -34,7 +34,8 @@ struct DemoDatasetResult {
 // (design/templates: WINDOWS\PRAVIK_31F.INI with "{ROOT}" standing for the
 // root in Windows form, DSETINFO, BBLOCK). The settings file goes to the
 // Windows directory (WINDIR). Whatever a previous run left under the paths
-// the settings name is removed first.
+// the settings name is removed first. The database is loaded with the demo
+// login that the settings hold ("DemoUserName=", "DemoPassword=").
 DemoDatasetResult CreateDemoDataset(const std::filesystem::path& templates,
                                     const std::filesystem::path& root,
                                     const StructureLoader& load);

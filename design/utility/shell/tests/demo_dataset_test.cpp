@@ -26,10 +26,14 @@ fs::path Templates() {
 // remembers what it was given.
 struct FakeLoader {
   std::vector<std::pair<fs::path, fs::path>> calls;
+  std::string user = "#unset#", password = "#unset#";
   std::string failure;
   StructureLoader Fn() {
-    return [this](const fs::path& structure, const fs::path& database) {
+    return [this](const fs::path& structure, const fs::path& database, const std::string& u,
+                  const std::string& p) {
       calls.emplace_back(structure, database);
+      user = u;
+      password = p;
       if (!failure.empty()) return failure;
       std::ofstream(database, std::ios::binary) << "loaded from " << structure.string();
       return std::string();
@@ -79,6 +83,8 @@ TEST(DemoDataset, CreatesSettingsTreeAndDatabase) {
             platform::ReadFileBytes(Templates() / "DSETINFO" / "KIVROD.IMP"));
 
   ASSERT_EQ(loader.calls.size(), 1u);
+  EXPECT_EQ(loader.user, "admin");
+  EXPECT_EQ(loader.password, "");
   EXPECT_EQ(loader.calls[0].first, root.path() / "DSETINFO" / "KIVROD");
   EXPECT_EQ(r.design_database, root.path() / "KIVROD" / "DBASE" / "KIVROD.MDB");
   EXPECT_EQ(platform::ReadFileBytes(r.design_database),
