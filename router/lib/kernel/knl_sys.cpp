@@ -142,7 +142,8 @@ qbx_status_t GetLock(knl_lksb_t* l, bool cluster, int fExclusive, int fGrantCall
              cluster ? "(iResourceNameLen + iClusterNamespaceIdLen + 4) < 256"
                      : "(iResourceNameLen + iNodeNamespaceIdLen + 4) < 256",
              __FILE__, __LINE__);
-  std::snprintf(l->szfilename, sizeof l->szfilename, "%s%s.LCK", space, l->szresourcename);
+  std::string file = std::string(space) + l->szresourcename + ".LCK";  // fits: asserted above
+  std::memcpy(l->szfilename, file.c_str(), file.size() + 1);
   if (l->ui32lockid != KNL_LOCK_NONE) {
     char text[128];
     std::snprintf(text, sizeof text, "%s?lock id %u invalid", who, l->ui32lockid);
