@@ -170,4 +170,31 @@ TEST_F(Locks, LockOfAKilledHolderIsFree) {
   knl_free_node_lock(&l);
 }
 
+TEST_F(Locks, QueuedRequestWithoutGrantCallbackWaitsForTheHolder) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    char c;
+    if (read(held[0], &c, 1) != 1) _exit(2);
+    knl_lksb_t waiter;
+    knl_init_lock(&waiter, "sync");
+    // Waits in one-second polls until the parent lets go.
+    _exit(knl_get_node_lock(&waiter, 1, 0, 0, 1) == QBX_STS_OK && waiter.ui32lockid != KNL_LOCK_NONE ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  knl_lksb_t holder;
+  knl_init_lock(&holder, "sync");
+  ASSERT_EQ(knl_get_node_lock(&holder, 1, 0, 0, 0), QBX_STS_OK);
+  ASSERT_EQ(write(held[1], "h", 1), 1);
+  usleep(200 * 1000);
+  knl_free_node_lock(&holder);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(held[0]);
+  close(held[1]);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
