@@ -1,6 +1,36 @@
 #!/usr/bin/env bash
 # The main job on the embedded default: runs after `make build`.
+# Creates a demo design database (an SQLite file) in build/demo from
+# design/templates/DSETINFO/NEW_DSET.IMP with the system's own loader, lists
+# its catalog back into a TableStructure File, and prints what it did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "The release build is in build/release."
-echo "No main job has been built yet: the design-database loader comes next."
+
+DEMO="$PWD/build/demo"
+BIN="$PWD/build/release/design/dbaccess/design_dbaccess_demo"
+mkdir -p "$DEMO/odbc"
+
+# The demo registers the SQLite ODBC driver in an ODBC folder of its own, so
+# that nothing of the machine's ODBC configuration is read or changed.
+DRIVER=""
+for f in /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so /usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so \
+         /usr/lib/odbc/libsqlite3odbc.so; do
+  [ -f "$f" ] && DRIVER="$f" && break
+done
+if [ -z "$DRIVER" ]; then
+  echo "demo: the SQLite ODBC driver (libsqliteodbc) is not installed" >&2
+  exit 1
+fi
+printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nUsageCount=1\n' "$DRIVER" >"$DEMO/odbc/odbcinst.ini"
+# The demo database is disposable: its data source does without the disk
+# flush of every commit (the loader commits each row by itself).
+printf '[PRAVIK_DEMO]\nDriver=SQLite3\nDatabase=%s\nSyncPragma=OFF\n' "$DEMO/DEMO.DB" >"$DEMO/odbc/odbc.ini"
+export ODBCSYSINI="$DEMO/odbc" ODBCINI="$DEMO/odbc/odbc.ini"
+
+"$BIN" "$DEMO" "$PWD/design/templates/DSETINFO/NEW_DSET" PRAVIK_DEMO
+
+# The demo dataset KIVROD: its directory tree, the settings file with its
+# dataset block in the demo's own Windows directory, and its design database
+# loaded from DSETINFO/KIVROD.IMP by the same loader. A second run resets it.
+export WINDIR="$DEMO/WINDOWS"
+"$PWD/build/release/design/utility/shell/design_utility_shell_demo" "$PWD/design/templates" "$DEMO"

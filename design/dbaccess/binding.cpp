@@ -1,0 +1,258 @@
+// Parameter binding: BindParameterText values bound to prepared statements,
+// or written into the statement text as literals for drivers that take no
+// bound parameters.
+#include <cctype>
+#include <deque>
+#include <regex>
+
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/text_services.h"
+#include "platform/base/text.h"
+
+namespace design {
+
+namespace {
+
+constexpr long kMaxLength = 32000;
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+long ParseLong(const std::string& s) {
+  try {
+    return std::stol(platform::Trim(s));
+  } catch (...) {
+    return 0;
+  }
+}
+
+long KindPrecision(int kind) {
+  int slot = gViTypeKind[kind];
+  return slot ? ParseLong(gVsTypeInfo[slot][kTiPrecision]) : 0;
+}
+
+// An optional sign, digits with at most one decimal point, an optional
+// exponent.
+bool IsNumber(const std::string& v) {
+  static const std::regex re(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+  return std::regex_match(v, re);
+}
+
+// An ODBC date or timestamp escape as the callers write it, with nothing in
+// it but the date and time.
+bool IsDateEscape(const std::string& v) {
+  static const std::regex re(
+      R"(\{\s*(ts\s*'[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(\.[0-9]{1,9})?'|d\s*'[0-9]{4}-[0-9]{2}-[0-9]{2}')\s*\})",
+      std::regex::icase);
+  return std::regex_match(v, re);
+}
+
+}  // namespace
+
+BindParameter SplitBindParameterText(const std::string& text) {
+  BindParameter p;
+  auto sep = text.find("*|*");
+  if (sep == std::string::npos) {
+    p.value = text;
+    p.length = static_cast<long>(text.size());
+    return p;
+  }
+  p.value = text.substr(0, sep);
+  auto lsep = text.find("%|%", sep + 3);
+  if (lsep == std::string::npos) {
+    p.type_word = text.substr(sep + 3);
+    p.length = static_cast<long>(p.value.size());
+  } else {
+    p.type_word = text.substr(sep + 3, lsep - sep - 3);
+    p.length = ParseLong(text.substr(lsep + 3));
+  }
+  return p;
+}
+
+int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, ResultArray& result) {
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  int r = pODBC_stmtGetHstmt(d, h);
+  if (r != 0) return r;
+  SQLRETURN rc;
+  int count = values.size() > 1 ? static_cast<int>(values.size()) - 1 : 0;
+  if (gVbNumParams) {
+    SQLSMALLINT n = 0;
+    rc = SQLNumParams(h, &n);
+    if (!Ok(rc)) return rc;
+    count = n;
+  }
+  // The buffers live until the execute has read them.
+  std::deque<std::string> buffers;
+  std::deque<SQLLEN> indicators;
+  for (int i = 1; i <= count; ++i) {
+    if (i >= static_cast<int>(values.size())) break;
+    BindParameter p = SplitBindParameterText(values[i]);
+    long length = std::min(p.length, kMaxLength);
+    if ((p.type_word == "SQL_CHAR" || p.type_word == "SQL_VARCHAR") && static_cast<long>(p.value.size()) > length)
+      p.value.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+
+    SQLSMALLINT sql_type = 0;
+    SQLULEN column_size = 0;
+    SQLSMALLINT decimals = 0;
+    if (gVbBindAsBytes) {
+      sql_type = SQL_CHAR;
+      column_size = static_cast<SQLULEN>(length < 0 ? 0 : length);
+    } else {
+      int kind = 0;
+      const std::string& w = p.type_word;
+      if (w == "SQL_CHAR") {
+        kind = static_cast<long>(p.value.size()) > KindPrecision(WOLK_CHAR) ? WOLK_LONGCHAR : WOLK_CHAR;
+      } else if (w == "SQL_VARCHAR") {
+        kind = static_cast<long>(p.value.size()) > KindPrecision(WOLK_VARYING) ? WOLK_LONGVARYING : WOLK_VARYING;
+      } else if (w == "SQL_SMALLINT") {
+        kind = length > 0 ? WOLK_WORD_SCALE : WOLK_WORD_NOSCALE;
+      } else if (w == "SQL_INTEGER") {
+        kind = length > 0 ? WOLK_INTEGER_SCALE : WOLK_INTEGER_NOSCALE;
+      } else if (w == "SQL_BIGINT") {
+        kind = length > 0 ? WOLK_QUAD_SCALE : WOLK_QUAD_NOSCALE;
+      } else if (w == "SQL_REAL") {
+        kind = WOLK_REAL;
+      } else if (w == "SQL_DOUBLE") {
+        kind = WOLK_DOUBLE;
+      } else if (w == "SQL_TIMESTAMP") {
+        kind = WOLK_DATE;
+      }
+      if (w == "SQL_CHAR" && gVsDriverKind == "ODBCdrvOracle" && static_cast<long>(p.value.size()) < length)
+        p.value.append(static_cast<std::size_t>(length) - p.value.size(), ' ');
+      int slot = kind ? gViTypeKind[kind] : 0;
+      if (slot == 0) continue;  // left unbound: the execute reports it
+      const std::string& tn = gVsTypeInfo[slot][kTiSqlName];
+      if (tn == "SQL_CHAR") {
+        sql_type = SQL_CHAR, column_size = length;
+      } else if (tn == "SQL_VARCHAR") {
+        sql_type = SQL_VARCHAR, column_size = length;
+      } else if (tn == "SQL_LONGVARCHAR") {
+        sql_type = SQL_LONGVARCHAR, column_size = length;
+      } else if (tn == "SQL_NUMERIC" || tn == "SQL_DECIMAL") {
+        sql_type = tn == "SQL_NUMERIC" ? SQL_NUMERIC : SQL_DECIMAL;
+        column_size = static_cast<SQLULEN>(ParseLong(gVsTypeInfo[slot][kTiPrecision]));
+        decimals = static_cast<SQLSMALLINT>(length);
+      } else if (tn == "SQL_INTEGER") {
+        sql_type = SQL_INTEGER, column_size = 10;
+      } else if (tn == "SQL_SMALLINT") {
+        sql_type = SQL_SMALLINT, column_size = 5;
+      } else if (tn == "SQL_BIGINT") {
+        sql_type = SQL_BIGINT, column_size = 20;
+      } else if (tn == "SQL_FLOAT") {
+        sql_type = SQL_FLOAT, column_size = 15;
+      } else if (tn == "SQL_REAL") {
+        sql_type = SQL_REAL, column_size = 7;
+      } else if (tn == "SQL_DOUBLE") {
+        sql_type = SQL_DOUBLE, column_size = 15;
+      } else if (tn == "SQL_TIMESTAMP") {
+        sql_type = SQL_TIMESTAMP, column_size = 22, decimals = 2;
+      } else {
+        continue;
+      }
+    }
+    buffers.push_back(p.value);
+    indicators.push_back(static_cast<SQLLEN>(p.value.size()));
+    std::string& buf = buffers.back();
+    rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, SQL_C_CHAR, sql_type, column_size,
+                          decimals, buf.data(), static_cast<SQLLEN>(buf.size()), &indicators.back());
+    if (!Ok(rc)) return rc;
+  }
+  std::int32_t skip = 0, max = 0;
+  pODBC_stmtGetSkipRows(d, skip);
+  pODBC_stmtGetMaxRows(d, max);
+  rc = SQLExecute(h);
+  if (!Ok(rc)) return rc;
+  SQLSMALLINT cols = 0;
+  SQLRETURN nrc = SQLNumResultCols(h, &cols);
+  if (!Ok(nrc)) return nrc;
+  if (cols > 0) {
+    return gVbExtendedFetch ? pODBC_getResultFromCursor(h, cols, max, skip, result)
+                            : pODBC_getResultFromCursorRowByRow(h, cols, max, skip, result);
+  }
+  if (gVbDescribeParams && count > 0) return pODBC_describeParams(h, count, values, result);
+  result.Reset(0, 0);
+  SQLFreeStmt(h, SQL_CLOSE);
+  return 0;
+}
+
+int pODBC_describeParams(SQLHSTMT h, int count, const TextArray& values, ResultArray& result) {
+  result.Reset(count, 1);
+  for (int i = 1; i <= count; ++i) {
+    SQLSMALLINT type = 0, dec = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLRETURN rc = SQLDescribeParam(h, static_cast<SQLUSMALLINT>(i), &type, &size, &dec, &nullable);
+    if (!Ok(rc)) return rc;
+    result.Set(i, 0, "P" + std::to_string(i));
+    std::string v = i < static_cast<int>(values.size()) ? values[i] : "";
+    auto nul = v.find('\0');
+    if (nul != std::string::npos) v.resize(nul);
+    result.Set(i, 1, v);
+  }
+  return 0;
+}
+
+bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out) {
+  out.clear();
+  std::size_t from = 0;
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    BindParameter p = SplitBindParameterText(values[i]);
+    std::string literal;
+    const std::string& w = p.type_word;
+    const bool access = gVsDriverKind == "ODBCdrvMSAccess020";
+    if (w == "SQL_CHAR" || w == "SQL_VARCHAR") {
+      literal = SqlLiteral(p.value);
+    } else if (w == "SQL_TIMESTAMP" && access) {
+      std::string converted;
+      if (!IsDateEscape(p.value) ||
+          !WOLK_ConvertDate(p.value, "{ts 'yyyy-mm-dd hh:nn:ss.tt'}", converted, "#mm/dd/yyyy hh:nn:ss#"))
+        return false;
+      literal = converted;
+    } else if (w == "SQL_TIMESTAMP" || w == "SQL_DATE") {
+      // An escape goes to the driver as an escape, which it translates into
+      // its own date literal; anything else becomes a quoted literal.
+      literal = IsDateEscape(p.value) ? p.value : SqlLiteral(p.value);
+    } else {
+      if (!IsNumber(p.value)) return false;
+      literal = p.value;
+    }
+    auto q = sql.find('?', from);
+    if (q == std::string::npos) continue;
+    out.append(sql, from, q - from);
+    out += literal;
+    from = q + 1;
+  }
+  out.append(sql, from, std::string::npos);
+  return true;
+}
+
+int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const TextArray& values,
+                       ResultArray& result) {
+  int r;
+  if (gVbBindParams) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    r = pODBC_stmtGetHstmt(d, h);
+    if (r != 0) return r;
+    if (h == SQL_NULL_HSTMT) {
+      r = pODBC_stmtAllocHstmt(d, h);
+      if (r != 0) return r;
+      if (gVbExtendedFetch) {
+        r = SetBlockScrollOptions(h);
+        if (r != 0) return r;
+      }
+      std::string text = sql;
+      SQLRETURN rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+      if (!Ok(rc)) return rc;
+    }
+    r = pODBC_bindAndExecute(d, values, result);
+  } else {
+    std::string text;
+    if (values.size() <= 1) {
+      text = sql;
+    } else if (!WriteLiteralsIntoSql(sql, values, text)) {
+      return -1;
+    }
+    r = ODBC_execSQL(d, text, result);
+  }
+  return (r == 0 || r == 1) ? 0 : r;
+}
+
+}  // namespace design

@@ -1,0 +1,293 @@
+// Catalog listing of the connected database and the TableStructure File
+// writer.
+#include <fstream>
+
+#include "design/dbaccess/msgbox.h"
+#include "design/dbaccess/structure_file.h"
+#include "platform/base/text.h"
+#include "platform/base/winpath.h"
+
+namespace design {
+
+namespace {
+
+constexpr const char* kNoOwner = "HELV_UNDEFINED_OWNER";
+
+bool Ok(int rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+int Handle(StatementDescriptor& d, SQLHSTMT& h) {
+  int rc = pODBC_stmtGetHstmt(d, h);
+  if (rc != 0) return rc;
+  if (h == SQL_NULL_HSTMT) return pODBC_stmtAllocHstmt(d, h);
+  return 0;
+}
+
+// Fetches the result of a catalog call row by row; 0 or 100 is success.
+int FetchCatalog(SQLHSTMT h, SQLRETURN call_rc, ResultArray& r) {
+  if (!Ok(call_rc)) return call_rc;
+  SQLSMALLINT cols = 0;
+  SQLRETURN rc = SQLNumResultCols(h, &cols);
+  if (!Ok(rc)) return rc;
+  return pODBC_getResultFromCursorRowByRow(h, cols, 0, 0, r);
+}
+
+void ShowOdbcError(StatementDescriptor& d) {
+  ODBC_describeError(d);
+  ODBC_rollback();
+  if (!gVsOdbcErrorText.empty()) {
+    glo_MsgBox(gVsOdbcErrorText, vbOKOnly, gVsAppTitle);
+    RepaintPromptParent();
+  }
+}
+
+SQLCHAR* Name(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
+
+// The design table name and the name to write for a catalog table of a
+// design source.
+void DesignTableName(const std::string& catalog_name, std::string& design_name, std::string& written) {
+  StatementDescriptor& d = gVtOdbcLibStmts.design_names;
+  ResultArray r;
+  std::string sql = "SELECT table_name, table_name_long FROM qvd_libdef_relations WHERE ";
+  sql += gVsDriverKind == "ODBCdrvVNX" ? "UPPER(table_name_long) LIKE UPPER(" + SqlLiteral(catalog_name + "%") + ")"
+                                      : "table_name_long LIKE " + SqlLiteral(catalog_name + "%");
+  if (ODBC_execSQL(d, sql, r) == 0 && r.UpperRow() >= 1) {
+    design_name = ResultColStr(r, "table_name");
+    written = ResultColStr(r, "table_name_long");
+    return;
+  }
+  const std::string upper = platform::ToUpperAscii(platform::Trim(catalog_name));
+  sql = "SELECT table_name FROM qvd_libdef_relations WHERE table_name = " + SqlLiteral(upper);
+  if (ODBC_execSQL(d, sql, r) == 0 && r.UpperRow() >= 1) {
+    design_name = upper;
+    written = platform::ToLowerAscii(catalog_name);
+    return;
+  }
+  design_name.clear();
+  written = catalog_name;
+}
+
+std::string DesignColumnName(const std::string& design_table, const std::string& column) {
+  StatementDescriptor& d = gVtOdbcLibStmts.design_names;
+  ResultArray r;
+  const std::string table = SqlLiteral(platform::ToUpperAscii(platform::Trim(design_table)));
+  std::string sql = "SELECT col_name_long FROM qvd_libdef_fields WHERE table_name = " + table + " AND ";
+  sql += gVsDriverKind == "ODBCdrvVNX" ? "UPPER(col_name_long) LIKE UPPER(" + SqlLiteral(column + "%") + ")"
+                                      : "col_name_long LIKE " + SqlLiteral(column + "%");
+  if (ODBC_execSQL(d, sql, r) == 0 && r.UpperRow() >= 1) return ResultColStr(r, "col_name_long");
+  sql = "SELECT column_name FROM qvd_libdef_fields WHERE table_name = " + table +
+        " AND column_name = " + SqlLiteral(platform::ToUpperAscii(platform::Trim(column)));
+  if (ODBC_execSQL(d, sql, r) == 0 && r.UpperRow() >= 1) return platform::ToLowerAscii(column);
+  return column;
+}
+
+}  // namespace
+
+int ODBC_listTables(TextArray& tables) {
+  StatementDescriptor& d = gVtOdbcLibStmts.list_tables;
+  auto failure = [&]() {
+    ShowOdbcError(d);
+    SetAutocommit(false);
+    return -1;
+  };
+  if (SetAutocommit(true) != 0) return failure();
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  if (Handle(d, h) != 0) return failure();
+  ResultArray r;
+  int rc = FetchCatalog(h, SQLTables(h, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), r);
+  if (rc != 0 && rc != SQL_NO_DATA_FOUND) return failure();
+  TextArray types = ResultColArr(r, "TABLE_TYPE"), names = ResultColArr(r, "TABLE_NAME"),
+            owners = ResultColArr(r, "TABLE_OWNER");
+  const int n = r.UpperRow();
+  tables.assign(1, "");
+  gVsTableOwner = kNoOwner;
+  std::string owner = kNoOwner;
+  if (n > 0 && owners.size() > 1) {
+    std::string first = platform::Trim(owners[1]);
+    if (!first.empty() && platform::ToUpperAscii(first) != "NULL") {
+      std::string user;
+      if (!platform::Trim(ODBC_getInfo("SQL_OWNER_TERM")).empty()) user = ODBC_getInfo("SQL_USER_NAME");
+      if (!user.empty()) {
+        owner = user;
+      } else {
+        owner = glo_InputBox("Owner: ", gVsAppTitle, gVsDriverKind == "ODBCdrvMSsqlServer" ? "dbo" : gVsDbUser);
+      }
+      gVsTableOwner = owner;
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    std::string type = platform::ToUpperAscii(platform::Trim(types[i]));
+    if (owner != kNoOwner &&
+        platform::ToUpperAscii(platform::Trim(owners[i])) != platform::ToUpperAscii(platform::Trim(owner)))
+      type = "OTHER_USER";
+    if (type == "TABLE") tables.push_back(names[i]);
+  }
+  ODBC_rollback();
+  SetAutocommit(false);
+  return 0;
+}
+
+int ODBC_createTableStructureFile(const TextArray& tables, const std::string& import_flag) {
+  StatementDescriptor& d = gVtOdbcLibStmts.catalog;
+  const std::string path = gVsStructFilePath + ".IMP";
+  std::ofstream out;
+  std::string message;
+  int result = 0;
+  bool catalog_emptied = false;
+
+  auto finish = [&]() {
+    if (out.is_open()) out.close();
+    ODBC_rollback();
+    if (!message.empty()) {
+      glo_MsgBox(message, vbOKOnly, gVsAppTitle);
+      RepaintPromptParent();
+    }
+    SetAutocommit(false);
+    return result;
+  };
+  auto odbc_failure = [&]() {
+    if (out.is_open()) out.close();
+    ShowOdbcError(d);
+    SetAutocommit(false);
+    return -1;
+  };
+  auto write = [&](const std::string& line) {
+    out << line << "\r\n";
+    if (!out) {
+      message = "Error during write to file " + path;
+      result = -1;
+      return false;
+    }
+    return true;
+  };
+
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  if (SetAutocommit(true) != 0 || Handle(d, h) != 0) return odbc_failure();
+  const int n = tables.size() > 1 ? static_cast<int>(tables.size()) - 1 : 0;
+  bool design_source = false;
+  for (int i = 1; i <= n; ++i)
+    if (platform::ToUpperAscii(platform::Trim(tables[i])) == "QVD_LIBDEF_RELATIONS") design_source = true;
+  const bool has_pk = ODBC_getInfo("SQL_API_SQLPRIMARYKEYS") == "1";
+  const bool has_fk = ODBC_getInfo("SQL_API_SQLFOREIGNKEYS") == "1";
+
+  for (int i = 1; i <= n; ++i) {
+    std::string listed = tables[i];
+    ResultArray pk, cols, fks;
+    TextArray pk_names(1), pk_seq(1);
+    if (has_pk) {
+      int rc = FetchCatalog(
+          h, SQLPrimaryKeys(h, nullptr, 0, nullptr, 0, Name(listed), static_cast<SQLSMALLINT>(listed.size())), pk);
+      if (rc != 0 && rc != SQL_NO_DATA_FOUND) return odbc_failure();
+      pk_names = ResultColArr(pk, "COLUMN_NAME");
+      pk_seq = ResultColArr(pk, "KEY_SEQ");
+    }
+    int rc = FetchCatalog(h,
+                          SQLColumns(h, nullptr, 0, nullptr, 0, Name(listed), static_cast<SQLSMALLINT>(listed.size()),
+                                     nullptr, 0),
+                          cols);
+    if (rc != 0 && rc != SQL_NO_DATA_FOUND) return odbc_failure();
+    TextArray owners = ResultColArr(cols, "TABLE_OWNER"), tnames = ResultColArr(cols, "TABLE_NAME"),
+              cnames = ResultColArr(cols, "COLUMN_NAME"), dtypes = ResultColArr(cols, "DATA_TYPE"),
+              precs = ResultColArr(cols, "PRECISION"), lens = ResultColArr(cols, "LENGTH"),
+              scales = ResultColArr(cols, "SCALE");
+    // The rows that count: of the listed owner, and of this very table (the
+    // name goes to the catalog as a pattern, where "_" matches any character).
+    std::vector<int> rows;
+    for (int row = 1; row <= cols.UpperRow(); ++row) {
+      if (tnames[row] != listed) continue;
+      if (gVsTableOwner != kNoOwner &&
+          platform::ToUpperAscii(owners[row]) != platform::ToUpperAscii(gVsTableOwner))
+        continue;
+      rows.push_back(row);
+    }
+    if (rows.empty()) continue;
+
+    if (!out.is_open()) {
+      out.open(platform::IsWindowsStylePath(path) ? platform::FromWindowsPath(path) : std::filesystem::path(path),
+               std::ios::binary | std::ios::trunc);
+      if (!out) {
+        message = "Can not open " + path + " for output";
+        result = -1;
+        return finish();
+      }
+      if (!write("#|#PRAVIK V3.1#|#DATASET=" + gVsDataset + "#|#FROM DB=" + ODBC_getInfo("SQL_DBMS_NAME") + ", " +
+                 ODBC_getInfo("SQL_DBMS_VER")))
+        return finish();
+    }
+    const std::string catalog_table = tnames[rows.front()];
+    SetStatusBarInfo("Creating TableStructure File, table '" + catalog_table + "'");
+    std::string design_table, written_table = catalog_table;
+    if (design_source) DesignTableName(catalog_table, design_table, written_table);
+    if (!write(TableLineText({written_table, "", ""}))) return finish();
+
+    for (int row : rows) {
+      std::string name = cnames[row];
+      if (design_source && !design_table.empty()) name = DesignColumnName(design_table, cnames[row]);
+      std::string position = "0";
+      for (std::size_t k = 1; k < pk_names.size(); ++k)
+        if (platform::ToUpperAscii(platform::Trim(pk_names[k])) == platform::ToUpperAscii(platform::Trim(cnames[row])))
+          position = platform::Trim(pk_seq[k]);
+      std::string scale = platform::Trim(scales[row]);
+      if (scale.empty()) scale = "0";
+      if (!write(ColumnLineText({name, "", "", pODBC_structDataType(dtypes[row], precs[row], lens[row]), scale,
+                                 position})))
+        return finish();
+      if (import_flag == "IMPORT") {
+        if (!catalog_emptied) {
+          gVtImportColumnCatalog.assign(1, CatalogRow{});
+          catalog_emptied = true;
+        }
+        gVtImportColumnCatalog.push_back({"", tnames[row], cnames[row], "", "", ""});
+      }
+    }
+
+    if (has_fk) {
+      rc = FetchCatalog(h,
+                        SQLForeignKeys(h, nullptr, 0, nullptr, 0, nullptr, 0,
+                                       nullptr, 0, nullptr, 0, Name(listed), static_cast<SQLSMALLINT>(listed.size())),
+                        fks);
+      if (rc != 0 && rc != SQL_NO_DATA_FOUND) return odbc_failure();
+      TextArray pktables = ResultColArr(fks, "PKTABLE_NAME"), fkcols = ResultColArr(fks, "FKCOLUMN_NAME"),
+                seqs = ResultColArr(fks, "KEY_SEQ");
+      std::string line, previous;
+      bool have_line = false, duplicate = false;
+      long m = 0;
+      std::string line_target;
+      auto flush = [&]() {
+        if (!have_line) return true;
+        if (duplicate) {
+          glo_MsgBox("Duplicate relationships between " + listed + " and " + line_target + " found.\r\n\r\n" +
+                         "Only the first relationship will be imported.",
+                     vbOKOnly, gVsAppTitle);
+          RepaintPromptParent();
+        }
+        return write(line);
+      };
+      for (int row = 1; row <= fks.UpperRow(); ++row) {
+        if (row == 1 || pktables[row] != previous) {
+          if (!flush()) return finish();
+          line = "#|#FKTABLE=" + pktables[row];
+          line_target = pktables[row];
+          have_line = true;
+          duplicate = false;
+          m = 0;
+        }
+        previous = pktables[row];
+        long seq = 0;
+        try {
+          seq = std::stol(platform::Trim(seqs[row]));
+        } catch (...) {
+        }
+        if (seq > m) {
+          line += "#|#SRCCOL" + platform::Trim(seqs[row]) + "=" + fkcols[row];
+          m = seq;
+        } else {
+          duplicate = true;
+        }
+      }
+      if (!flush()) return finish();
+    }
+  }
+  return finish();
+}
+
+}  // namespace design

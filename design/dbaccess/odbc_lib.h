@@ -1,0 +1,199 @@
+// The ODBC access library: the one road from the design tools to the design
+// database. One connection per process with the driver profile of its DBMS,
+// a pool of statements named by StatementDescriptors, execution with bound
+// parameters into ResultArrays, and one error text for every failure.
+//
+// Results are ODBC return codes: 0 success (SQL_SUCCESS_WITH_INFO folded into
+// 0 where an operation finishes), 100 no data, negative codes of the driver
+// manager, and the library's own -1 (refused slot or value), -31999 (result
+// cut short for lack of text storage) and -32000 (internal fault).
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/dbaccess/result_array.h"
+#include "design/dbaccess/session_state.h"
+
+namespace design {
+
+inline constexpr int kResultOverflow = -31999;
+inline constexpr int kInternalFault = -32000;
+
+// A one-dimensional text array numbered from 1; element 0 holds nothing. The
+// array whose only element is element 0 counts as empty.
+using TextArray = std::vector<std::string>;
+
+// The caller's record of one connection.
+struct ConnectionRecord {
+  SQLHDBC hdbc = SQL_NULL_HDBC;
+  std::string data_source;
+  int max_col_name_len = 0;
+  bool txn_capable = false;
+  bool read_committed = false;
+  bool describe_params = false;
+  bool block_fetch = false;
+  bool num_params = false;
+  bool bind_as_bytes = false;
+  bool bind_params = false;
+};
+
+// The caller's handle on a pooled statement, kept for the life of the process.
+struct StatementDescriptor {
+  std::int32_t slot = 0;
+  std::int32_t max_rows = 0;
+  std::int32_t skip_rows = 0;
+  std::int32_t work = 0;
+};
+
+// --- connection state ----------------------------------------------------
+extern SQLHENV gVlHenv;
+extern SQLHDBC gVlHdbc;
+extern bool gVbTxnCapable;
+extern bool gVbReadCommitted;
+extern bool gVbDescribeParams;
+extern bool gVbExtendedFetch;
+extern bool gVbNumParams;
+extern bool gVbBindAsBytes;
+extern bool gVbBindParams;
+extern int gViMaxColNameLen;
+extern std::string gVsViewWord;
+extern std::string gVsDdlViews;
+extern std::string gVsDdlAlter;
+extern std::string gVsDdlCommitFirst;
+extern std::string gVsIdentQuote;
+extern std::string gVsDbmsName;
+extern std::string gVsServerName;
+extern std::string gVsOdbcErrorText;
+
+// Type table: slots 1..25, each with 14 texts (slot type name, then the
+// SQLGetTypeInfo columns TYPE_NAME ... LOCAL_TYPE_NAME).
+enum TypeInfoColumn {
+  kTiSqlName = 0, kTiTypeName, kTiDataType, kTiPrecision, kTiLiteralPrefix, kTiLiteralSuffix,
+  kTiCreateParams, kTiNullable, kTiCaseSensitive, kTiSearchable, kTiUnsigned, kTiMoney,
+  kTiAutoIncrement, kTiLocalTypeName, kTiColumnCount
+};
+using TypeSlot = std::array<std::string, kTiColumnCount>;
+extern std::array<TypeSlot, 26> gVsTypeInfo;
+
+// Storage kinds of the dictionary, 1..13; gViTypeKind[kind] is a slot or 0.
+enum StorageKind {
+  WOLK_CHAR = 1, WOLK_VARYING, WOLK_REAL, WOLK_DOUBLE, WOLK_DATE, WOLK_WORD_NOSCALE, WOLK_WORD_SCALE,
+  WOLK_INTEGER_NOSCALE, WOLK_INTEGER_SCALE, WOLK_QUAD_NOSCALE, WOLK_QUAD_SCALE, WOLK_LONGCHAR,
+  WOLK_LONGVARYING
+};
+extern std::array<int, 14> gViTypeKind;
+
+// --- connection and driver profile -------------------------------------
+int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::string& user,
+                 std::string& password);
+int pODBC_getDriverInfo();
+int ODBC_setCurrentConnection(const ConnectionRecord& record);
+int ODBC_disconnect(ConnectionRecord& record);
+int ODBC_commit();
+int ODBC_rollback();
+std::string ODBC_getInfo(const std::string& item, const std::string& type_name = "",
+                         const std::string& column = "");
+void ODBC_nextDataSource(int direction, std::string& name, std::string& description);
+
+// The connect string for a data source (a file path connects to that SQLite
+// file, a name without a path is a data source name); exposed for tests.
+std::string BuildConnectString(const std::string& data_source, const std::string& user,
+                               const std::string& password, bool prompted);
+// Applies the DBMS table (DriverKind, ViewWord, DdlCapabilities, bind flags)
+// for a DBMS name; exposed for tests.
+void ApplyDbmsProfile(const std::string& dbms_name);
+// Fills the type table and the type-kind index from SQLGetTypeInfo rows,
+// each with the 13 columns TYPE_NAME ... LOCAL_TYPE_NAME; exposed for tests.
+void FillTypeTable(const std::vector<std::array<std::string, 13>>& rows);
+
+// The login prompt of a prompted connect ("AUTO"/"AUTO"): given the connect
+// string so far, returns the completed connect string, or nothing when the
+// user cancels. Installed by the sign-in; without one the prompt is cancelled.
+using LoginPrompt = std::function<std::optional<std::string>(const std::string& connect_string)>;
+void SetLoginPrompt(LoginPrompt prompt);
+
+// --- statement pool ------------------------------------------------------
+int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle);
+int pODBC_stmtGetHstmt(const StatementDescriptor& d, SQLHSTMT& handle);
+int pODBC_stmtFreeHstmt(std::int32_t slot);
+int ODBC_freeAllStmts(const ConnectionRecord& record);
+int ODBC_stmtSetMaxRows(StatementDescriptor& d, std::int32_t count);
+int ODBC_stmtSetSkipRows(StatementDescriptor& d, std::int32_t count);
+int pODBC_stmtGetMaxRows(const StatementDescriptor& d, std::int32_t& count);
+int pODBC_stmtGetSkipRows(const StatementDescriptor& d, std::int32_t& count);
+int ODBC_stmtReset(StatementDescriptor& d);
+// Number of pool entries taken, and the array's size (for tests).
+std::int32_t StmtPoolCount();
+std::int32_t StmtPoolCapacity();
+
+// The library's own statement sites.
+struct OdbcLibStmts {
+  std::int32_t exec_slot = 0;       // the shared slot of ODBC_execSQL
+  StatementDescriptor type_info;    // the type-table read
+  StatementDescriptor list_tables;  // ODBC_listTables
+  StatementDescriptor catalog;      // the TableStructure File writer's catalog calls
+  StatementDescriptor design_names; // the writer's look-ups of design names
+  StatementDescriptor data_pages;   // the loader's pages of "DATA_TO_FILE"
+  StatementDescriptor create_table; // the loader's CREATE TABLE statements
+  StatementDescriptor create_index; // the loader's CREATE UNIQUE INDEX statements
+};
+extern OdbcLibStmts gVtOdbcLibStmts;
+
+// --- execution, fetch, result arrays ------------------------------------
+int ODBC_execSQL(StatementDescriptor& d, std::string& sql, ResultArray& result);
+int pODBC_getResultFromCursor(SQLHSTMT hstmt, int cols, std::int32_t max_rows, std::int32_t skip_rows,
+                              ResultArray& result);
+int pODBC_getResultFromCursorRowByRow(SQLHSTMT hstmt, int cols, std::int32_t max_rows, std::int32_t skip_rows,
+                                      ResultArray& result);
+int pODBC_columnWidth(int sql_type, std::int64_t& precision, std::int64_t& width);
+void ODBC_resultCol2str(const ResultArray& result, std::string& column, std::string& value);
+void ODBC_resultCol2arr(const ResultArray& result, std::string& column, TextArray& values);
+void ODBC_resultColPage2arr(const ResultArray& result, const std::string& column, TextArray& values);
+void ODBC_describeError(const StatementDescriptor& d);
+std::string ODBC_getErrorText();
+
+// Convenience forms of the accessors for a column name given by value.
+std::string ResultColStr(const ResultArray& result, std::string column);
+TextArray ResultColArr(const ResultArray& result, std::string column);
+
+// --- parameter binding ---------------------------------------------------
+int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, ResultArray& result);
+int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const TextArray& values,
+                       ResultArray& result);
+int pODBC_describeParams(SQLHSTMT hstmt, int count, const TextArray& values, ResultArray& result);
+
+// A BindParameterText split into its parts.
+struct BindParameter {
+  std::string value;
+  std::string type_word = "SQL_CHAR";
+  long length = 0;
+};
+BindParameter SplitBindParameterText(const std::string& text);
+// Writes the values into the statement text as literals (the path for
+// drivers that take no bound parameters). Returns false for a value that
+// may not stand in the text as it is.
+bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out);
+
+// Identifier between the driver's quote characters (each quote inside the
+// name doubled); the quote is the trimmed gVsIdentQuote.
+std::string QuoteIdent(const std::string& name);
+// A character literal with embedded apostrophes doubled.
+std::string SqlLiteral(const std::string& value);
+
+// Read-only, forward-only scrolling with a rowset of 50 rows for block fetch.
+// A driver without SQLSetScrollOptions gets the rowset size as a statement
+// option, which is what that call sets.
+int SetBlockScrollOptions(SQLHSTMT h);
+
+// Switches the connection's autocommit (only on transaction-capable drivers).
+int SetAutocommit(bool on);
+
+}  // namespace design

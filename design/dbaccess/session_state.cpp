@@ -1,0 +1,61 @@
+#include "design/dbaccess/session_state.h"
+
+#include "design/dbaccess/msgbox.h"
+
+namespace design {
+
+std::string gVsDataSource;
+std::string gVsDataSourceText;
+std::string gVsDbUser;
+std::string gVsDbPassword;
+std::string gVsDbName;
+std::string gVsConnectResult;
+std::string gVsDataset;
+
+std::string gVsAppTitle;
+std::string gVsNewLine = "\n";
+std::string gVsDriverKind;
+std::string gVsProjectType;
+
+std::string gVsIoStatus;
+
+int gViRowsPerPage = 0;
+int gViPageNr = 0;
+
+namespace {
+
+std::string& StatusText() {
+  static std::string text;
+  return text;
+}
+std::function<void(const std::string&)>& StatusSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+std::function<void()>& Repaint() {
+  static std::function<void()> repaint;
+  return repaint;
+}
+}  // namespace
+
+void SetStatusBarInfo(const std::string& text) {
+  StatusText() = text;
+  if (StatusSink()) StatusSink()(text);
+}
+const std::string& StatusBarInfo() { return StatusText(); }
+void SetStatusBarInfoSink(std::function<void(const std::string&)> sink) { StatusSink() = std::move(sink); }
+
+void RepaintPromptParent() {
+  if (Repaint()) Repaint()();
+}
+void SetPromptParentRepaint(std::function<void()> repaint) { Repaint() = std::move(repaint); }
+
+int glo_MsgBox(std::string_view prompt, int buttons, std::string_view title) {
+  return platform::forms::MsgBox(prompt, buttons, title);
+}
+
+std::string glo_InputBox(std::string_view prompt, std::string_view title, std::string_view default_answer) {
+  return platform::forms::InputBox(prompt, title, default_answer);
+}
+
+}  // namespace design

@@ -1,0 +1,109 @@
+// The statement pool: entries named by StatementDescriptors, allocated once
+// per descriptor and kept for the life of the process.
+#include <vector>
+
+#include "design/dbaccess/odbc_lib.h"
+
+namespace design {
+
+OdbcLibStmts gVtOdbcLibStmts;
+
+namespace {
+
+struct PoolEntry {
+  SQLHDBC hdbc = SQL_NULL_HDBC;
+  SQLHSTMT hstmt = SQL_NULL_HSTMT;
+  bool in_use = false;
+};
+
+// Entry i is pool[i]; element 0 is not used. Empty until the first allocation.
+std::vector<PoolEntry>& Pool() {
+  static std::vector<PoolEntry> pool;
+  return pool;
+}
+std::int32_t g_count = 0;
+
+std::int32_t UpperBound() { return Pool().empty() ? 0 : static_cast<std::int32_t>(Pool().size()) - 1; }
+
+}  // namespace
+
+std::int32_t StmtPoolCount() { return g_count; }
+std::int32_t StmtPoolCapacity() { return UpperBound(); }
+
+int pODBC_stmtAllocHstmt(StatementDescriptor& d, SQLHSTMT& handle) {
+  handle = SQL_NULL_HSTMT;
+  if (d.slot == 0) {
+    if (Pool().empty()) {
+      Pool().resize(51);
+    } else if (g_count == UpperBound()) {
+      Pool().resize(static_cast<std::size_t>(g_count) + 101);
+    }
+    d.slot = ++g_count;
+  }
+  if (d.slot < 1 || d.slot > g_count) return -1;
+  PoolEntry& e = Pool()[d.slot];
+  // A statement still allocated for this descriptor is not replaced: the
+  // callers allocate only after the look-up gave no handle.
+  if (e.in_use) return -1;
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  SQLRETURN rc = SQLAllocStmt(gVlHdbc, &h);
+  if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
+  e.hstmt = h;
+  e.in_use = true;
+  e.hdbc = gVlHdbc;
+  handle = h;
+  return 0;
+}
+
+int pODBC_stmtGetHstmt(const StatementDescriptor& d, SQLHSTMT& handle) {
+  handle = SQL_NULL_HSTMT;
+  if (d.slot == 0) return 0;
+  if (d.slot < 1 || d.slot > g_count || Pool().empty()) return -1;
+  const PoolEntry& e = Pool()[d.slot];
+  if (e.in_use) handle = e.hstmt;
+  return 0;
+}
+
+int pODBC_stmtFreeHstmt(std::int32_t slot) {
+  if (slot < 1 || slot > g_count) return -1;
+  PoolEntry& e = Pool()[slot];
+  if (!e.in_use) return 0;
+  e.in_use = false;
+  return SQLFreeStmt(e.hstmt, SQL_DROP);
+}
+
+int ODBC_freeAllStmts(const ConnectionRecord& record) {
+  int result = 0;
+  for (std::int32_t i = 1; i <= g_count; ++i) {
+    const PoolEntry& e = Pool()[i];
+    if (e.hdbc != record.hdbc || !e.in_use) continue;
+    result = pODBC_stmtFreeHstmt(i);
+    if (result != SQL_SUCCESS && result != SQL_SUCCESS_WITH_INFO) break;
+  }
+  return result;
+}
+
+int ODBC_stmtSetMaxRows(StatementDescriptor& d, std::int32_t count) {
+  d.max_rows = count;
+  return 0;
+}
+int ODBC_stmtSetSkipRows(StatementDescriptor& d, std::int32_t count) {
+  d.skip_rows = count;
+  return 0;
+}
+int pODBC_stmtGetMaxRows(const StatementDescriptor& d, std::int32_t& count) {
+  count = d.max_rows;
+  return 0;
+}
+int pODBC_stmtGetSkipRows(const StatementDescriptor& d, std::int32_t& count) {
+  count = d.skip_rows;
+  return 0;
+}
+int ODBC_stmtReset(StatementDescriptor& d) {
+  d.max_rows = 0;
+  d.skip_rows = 0;
+  d.work = 0;
+  return 0;
+}
+
+}  // namespace design

@@ -1,0 +1,408 @@
+// Connection, driver profile, statement pool, execution, fetch and binding,
+// against the SQLite ODBC driver and (when given) a PostgreSQL server.
+#include <gtest/gtest.h>
+
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/tests/db_fixture.h"
+
+namespace design {
+namespace {
+
+using testing::DbTest;
+using testing::Dbms;
+
+// ---------------------------------------------------------------- offline
+
+TEST(ConnectString, FollowsTheDataSourceKindUserAndDatabase) {
+  gVsDbName.clear();
+  EXPECT_EQ(BuildConnectString("DESIGN", "", "", false), "DSN=DESIGN;");
+  EXPECT_EQ(BuildConnectString("DESIGN", "scott", "tiger", false), "DSN=DESIGN;UID=scott;PWD=tiger");
+  EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", false), "Driver=SQLite3;Database=/srv/design.db;");
+  EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", true), ";");
+  gVsDbName = "design";
+  EXPECT_EQ(BuildConnectString("DESIGN", "", "", false), "DSN=DESIGN;DATABASE=design");
+  gVsDbName.clear();
+  // A value cannot add keys of its own to the connect string.
+  EXPECT_EQ(BuildConnectString("DESIGN", "u", "x;DSN=OTHER", false), "DSN=DESIGN;UID=u;PWD={x;DSN=OTHER}");
+}
+
+TEST(DbmsProfile, DerivesDriverKindViewWordAndDdlWords) {
+  gVsIdentQuote = "\"";
+  gVbExtendedFetch = true;
+  ApplyDbmsProfile("Microsoft SQL Server");
+  EXPECT_EQ(gVsDriverKind, "ODBCdrvMSsqlServer");
+  EXPECT_EQ(gVsIdentQuote, "");
+  EXPECT_FALSE(gVbExtendedFetch);
+  EXPECT_TRUE(gVbBindParams);
+  EXPECT_EQ(gVsDdlCommitFirst, "Y");
+
+  ApplyDbmsProfile("ACCESS");
+  EXPECT_EQ(gVsDriverKind, "ODBCdrvMSAccess020");
+  EXPECT_EQ(gVsViewWord, "vie");
+  EXPECT_EQ(gVsDdlAlter, "AD");
+  EXPECT_FALSE(gVbBindParams);
+
+  ApplyDbmsProfile("Rdb");
+  EXPECT_TRUE(gVbBindAsBytes);
+  EXPECT_EQ(gVsDdlAlter, "AMD");
+
+  // Any other DBMS: no DriverKind, "view", no binding; the DDL words stay.
+  ApplyDbmsProfile("SQLite");
+  EXPECT_EQ(gVsDriverKind, "");
+  EXPECT_EQ(gVsViewWord, "view");
+  EXPECT_FALSE(gVbBindParams);
+  EXPECT_FALSE(gVbBindAsBytes);
+  EXPECT_EQ(gVsDdlAlter, "AMD");
+}
+
+std::array<std::string, 13> TypeRow(const char* name, const char* type, const char* precision,
+                                    const char* autoinc = "0") {
+  return {name, type, precision, "'", "'", "", "1", "0", "3", "", "0", autoinc, name};
+}
+
+TEST(TypeTable, ChoosesSlotsAndKindsAsListed) {
+  FillTypeTable({TypeRow("char", "1", "255"), TypeRow("nchar", "1", "4000"), TypeRow("varchar", "12", "255"),
+                 TypeRow("datetime", "11", "16"), TypeRow("datetime2", "11", "27"), TypeRow("serial", "4", "10", "1"),
+                 TypeRow("sysname", "12", "128"), TypeRow("int", "4", "10"), TypeRow("dec", "3", "38"),
+                 TypeRow("smallmoney", "3", "10")});
+  EXPECT_EQ(gVsTypeInfo[1][kTiTypeName], "char");
+  EXPECT_EQ(gVsTypeInfo[11][kTiTypeName], "datetime2");
+  EXPECT_EQ(gVsTypeInfo[4][kTiTypeName], "int");  // the auto-increment type is never taken
+  EXPECT_EQ(gVsTypeInfo[12][kTiTypeName], "varchar");
+  EXPECT_EQ(gVsTypeInfo[25][kTiTypeName], "dec");
+  EXPECT_EQ(gVsTypeInfo[23][kTiTypeName], "smallmoney");
+  EXPECT_EQ(gVsTypeInfo[2][kTiPrecision], "0");
+  // No REAL, DOUBLE or FLOAT: REAL falls back to varchar, DOUBLE to the
+  // decimal of precision 20 and more.
+  EXPECT_EQ(gViTypeKind[WOLK_REAL], 12);
+  EXPECT_EQ(gViTypeKind[WOLK_DOUBLE], 25);
+  EXPECT_EQ(gViTypeKind[WOLK_INTEGER_SCALE], 23);
+  EXPECT_EQ(gViTypeKind[WOLK_DATE], 11);
+  EXPECT_EQ(gViTypeKind[WOLK_LONGCHAR], 1);
+}
+
+TEST(BindParameterText, SplitsTheThreeForms) {
+  auto a = SplitBindParameterText("O'Brien");
+  EXPECT_EQ(a.value, "O'Brien");
+  EXPECT_EQ(a.type_word, "SQL_CHAR");
+  EXPECT_EQ(a.length, 7);
+  auto b = SplitBindParameterText("12*|*SQL_INTEGER");
+  EXPECT_EQ(b.value, "12");
+  EXPECT_EQ(b.type_word, "SQL_INTEGER");
+  auto c = SplitBindParameterText("abc*|*SQL_CHAR%|%15");
+  EXPECT_EQ(c.value, "abc");
+  EXPECT_EQ(c.length, 15);
+}
+
+TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
+  gVsDriverKind.clear();
+  std::string out;
+  ASSERT_TRUE(WriteLiteralsIntoSql("INSERT INTO t VALUES (?, ?, ?, ?)",
+                                   {"", "O'Brien*|*SQL_VARCHAR%|%20", "-1.5e3*|*SQL_DOUBLE",
+                                    "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP%|%8", "x'); DROP*|*SQL_TIMESTAMP"},
+                                   out));
+  EXPECT_EQ(out, "INSERT INTO t VALUES ('O''Brien', -1.5e3, {ts '2024-01-02 03:04:05.00'}, 'x''); DROP')");
+  EXPECT_FALSE(WriteLiteralsIntoSql("SELECT ?", {"", "1; DROP TABLE t*|*SQL_INTEGER"}, out));
+  // Values beyond the last marker are not used; the rest of the text follows.
+  ASSERT_TRUE(WriteLiteralsIntoSql("SELECT ? FROM t", {"", "a", "b"}, out));
+  EXPECT_EQ(out, "SELECT 'a' FROM t");
+  gVsDriverKind = "ODBCdrvMSAccess020";
+  ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP"}, out));
+  EXPECT_EQ(out, "#01/02/2024 03:04:05#");
+  gVsDriverKind.clear();
+}
+
+TEST(ResultAccessors, FindColumnsWithoutRegardToCaseAndPage) {
+  ResultArray r;
+  r.Reset(2, 25);
+  r.Set(1, 0, "Name");
+  r.Set(2, 0, "module_name");
+  for (int i = 1; i <= 25; ++i) r.Set(1, i, "row" + std::to_string(i) + "   ");
+  r.Set(2, 1, "MOD1");
+  EXPECT_EQ(ResultColStr(r, "NAME"), "row1");
+  EXPECT_EQ(ResultColStr(r, "missing"), " ");
+  gVsProjectType = "ClientOnly";
+  EXPECT_EQ(ResultColStr(r, "pc_shortname"), "MOD1");
+  gVsProjectType.clear();
+  gViRowsPerPage = 10;
+  gViPageNr = 3;
+  TextArray page;
+  ODBC_resultColPage2arr(r, "name", page);
+  ASSERT_EQ(page.size(), 6u);
+  EXPECT_EQ(page[1], "row21");
+  EXPECT_EQ(page[5], "row25");
+  gViPageNr = 4;
+  ODBC_resultColPage2arr(r, "name", page);
+  EXPECT_EQ(page.size(), 1u);
+}
+
+// -------------------------------------------------------------- databases
+
+class Access : public DbTest {};
+
+TEST_P(Access, ConnectReadsTheDriverProfile) {
+  Connect();
+  EXPECT_EQ(gVsDriverKind, "");
+  EXPECT_EQ(gVsViewWord, "view");
+  EXPECT_EQ(gVsIdentQuote, "\"");
+  EXPECT_TRUE(gVbTxnCapable);
+  EXPECT_TRUE(record.txn_capable);
+  EXPECT_FALSE(gVbBindParams);
+  EXPECT_EQ(ODBC_getInfo("SQL_DBMS_NAME"), IsPostgres() ? "PostgreSQL" : "SQLite");
+  EXPECT_EQ(gVbReadCommitted, IsPostgres());
+  EXPECT_EQ(ODBC_getInfo("SQL_API_SQLPRIMARYKEYS"), "1");
+  EXPECT_EQ(ODBC_getInfo("SQL_API_SQLNUMPARAMS"), "");
+  EXPECT_EQ(ODBC_getInfo("DATA_TYPES", "SQL_CHAR", "SQL_NAME"), "SQL_CHAR");
+  EXPECT_FALSE(ODBC_getInfo("DATA_TYPES", "SQL_CHAR", "TYPE_NAME").empty());
+  EXPECT_NE(gViTypeKind[WOLK_CHAR], 0);
+  EXPECT_NE(gViTypeKind[WOLK_DATE], 0);
+  EXPECT_EQ(ODBC_getInfo("NO_SUCH_ITEM"), "");
+}
+
+TEST_P(Access, QueriesFetchRowsWithLimitsInBlocksAndRowByRow) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (n INTEGER, t VARCHAR(20), e VARCHAR(5))");
+  for (int i = 1; i <= 100; ++i) {
+    ASSERT_EQ(Exec("INSERT INTO qvd_probe VALUES (" + std::to_string(i) + ", 'row" + std::to_string(i) + "', " +
+                   (i % 2 ? "NULL" : "''") + ")"),
+              0)
+        << gVsOdbcErrorText;
+  }
+  ASSERT_EQ(ODBC_commit(), 0);
+  for (bool block : {true, false}) {
+    gVbExtendedFetch = block;
+    ODBC_freeAllStmts(record);  // the shared statement is set up again for this fetch mode
+    ResultArray r;
+    ODBC_stmtSetSkipRows(stmt, 30);
+    ODBC_stmtSetMaxRows(stmt, 20);
+    ASSERT_EQ(Exec("SELECT n, t, e FROM qvd_probe ORDER BY n", &r), 0) << gVsOdbcErrorText;
+    ASSERT_EQ(r.Cols(), 3);
+    ASSERT_EQ(r.UpperRow(), 20);
+    EXPECT_EQ(r.Get(1, 0), "n");
+    EXPECT_EQ(r.Get(1, 1), "31");
+    EXPECT_EQ(r.Get(2, 20), "row50");
+    EXPECT_EQ(r.Get(3, 1), "");  // NULL
+    EXPECT_EQ(r.Get(3, 2), "");  // empty text
+    ODBC_stmtReset(stmt);
+    ASSERT_EQ(Exec("SELECT n FROM qvd_probe", &r), 0);
+    EXPECT_EQ(r.UpperRow(), 100);
+    ASSERT_EQ(Exec("SELECT n AS Count_Me FROM qvd_probe WHERE n > 1000", &r), 100);
+    EXPECT_EQ(r.UpperRow(), 0);
+    EXPECT_EQ(ResultColStr(r, "count_me"), " ");
+    EXPECT_EQ(ResultColArr(r, "COUNT_ME").size(), 1u);
+  }
+  ResultArray u;
+  ASSERT_EQ(Exec("UPDATE qvd_probe SET t = 'x' WHERE n = 1", &u), 0);
+  EXPECT_TRUE(u.IsSingleEmptyCell());
+}
+
+TEST_P(Access, ProjectTypeRewritesPcShortname) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_modules (module_name VARCHAR(15))");
+  ExecOk("INSERT INTO qvd_modules VALUES ('CUSTMA')");
+  gVsProjectType = "ClientOnly";
+  ResultArray r;
+  std::string sql = "SELECT * FROM qvd_modules WHERE pc_shortname = 'custma'";
+  ASSERT_EQ(ODBC_execSQL(stmt, sql, r), 0) << sql;
+  EXPECT_EQ(sql, "SELECT * FROM qvd_modules WHERE module_name = 'CUSTMA'");
+  EXPECT_EQ(ResultColStr(r, "pc_shortname"), "CUSTMA");
+  gVsProjectType.clear();
+}
+
+TEST_P(Access, FailureGivesTheErrorTextOfTheStatement) {
+  Connect();
+  ResultArray r;
+  std::string sql = "SELECT * FROM no_such_table";
+  int rc = ODBC_execSQL(stmt, sql, r);
+  EXPECT_LT(rc, 0);
+  ODBC_describeError(stmt);
+  EXPECT_EQ(gVsOdbcErrorText.rfind("\n hstmt: ", 0), 0u) << gVsOdbcErrorText;
+  EXPECT_NE(gVsOdbcErrorText.find("no_such_table"), std::string::npos) << gVsOdbcErrorText;
+  StatementDescriptor bad;
+  bad.slot = 1000000;
+  ODBC_describeError(bad);
+  EXPECT_EQ(gVsOdbcErrorText.rfind("\n*** ERROR IN ODBC_describeError WHEN CALLING pODBC_stmtGetHstmt ***", 0), 0u);
+}
+
+TEST_P(Access, CommitKeepsAndRollbackUndoes) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (n INTEGER)");
+  ASSERT_EQ(Exec("INSERT INTO qvd_probe VALUES (1)"), 0);
+  ASSERT_EQ(ODBC_rollback(), 0);
+  ASSERT_EQ(Exec("INSERT INTO qvd_probe VALUES (2)"), 0);
+  ASSERT_EQ(ODBC_commit(), 0);
+  ResultArray r;
+  ASSERT_EQ(Exec("SELECT n FROM qvd_probe", &r), 0);
+  ASSERT_EQ(r.UpperRow(), 1);
+  EXPECT_EQ(r.Get(1, 1), "2");
+}
+
+TEST_P(Access, ValuesGoAsLiteralsAndDatesRoundTrip) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, at TIMESTAMP)");
+  StatementDescriptor ins;
+  ResultArray r;
+  int rc = ODBC_execSQLParams(ins, "INSERT INTO qvd_probe (name, n, at) VALUES (?, ?, ?)",
+                              {"", "O'Brien'); DROP TABLE x; --*|*SQL_VARCHAR%|%30", "42*|*SQL_INTEGER%|%0",
+                               "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP%|%8"},
+                              r);
+  ODBC_describeError(ins);
+  ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(ODBC_execSQLParams(ins, "INSERT INTO qvd_probe (n) VALUES (?)", {"", "4 OR 1=1*|*SQL_INTEGER"}, r), -1);
+  StatementDescriptor sel;
+  rc = ODBC_execSQLParams(sel, "SELECT name, n, at FROM qvd_probe WHERE at = ?",
+                          {"", "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP%|%8"}, r);
+  ODBC_describeError(sel);
+  ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+  ASSERT_EQ(r.UpperRow(), 1);
+  EXPECT_EQ(r.Get(1, 1), "O'Brien'); DROP TABLE x; --");
+  EXPECT_EQ(r.Get(2, 1), "42");
+  EXPECT_EQ(r.Get(3, 1).substr(0, 19), "2024-01-02 03:04:05");
+}
+
+// The binding path of the drivers that take bound parameters, run on these
+// drivers by switching their profile to it.
+TEST_P(Access, BoundParametersArePreparedOncePerDescriptor) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, amount NUMERIC(10,2), at TIMESTAMP)");
+  for (bool bytes : {false, true}) {
+    gVbBindParams = true;
+    gVbBindAsBytes = bytes;
+    StatementDescriptor ins;
+    ResultArray r;
+    int rc = ODBC_execSQLParams(ins, "INSERT INTO qvd_probe (name, n, amount, at) VALUES (?, ?, ?, ?)",
+                                {"", "O'Brien and a name that is far too long*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
+                                 "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"},
+                                r);
+    ODBC_describeError(ins);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    // A descriptor that has its statement executes it again, whatever text
+    // it is given.
+    rc = ODBC_execSQLParams(ins, "DELETE FROM qvd_probe",
+                            {"", "second*|*SQL_VARCHAR%|%10", "7*|*SQL_INTEGER%|%0", "1*|*SQL_INTEGER%|%2",
+                             "2024-01-03 00:00:00*|*SQL_TIMESTAMP%|%8"},
+                            r);
+    ODBC_describeError(ins);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    ASSERT_EQ(ODBC_commit(), 0);
+    StatementDescriptor sel;
+    rc = ODBC_execSQLParams(sel, "SELECT name, n FROM qvd_probe WHERE n >= ? ORDER BY n", {"", "7*|*SQL_INTEGER%|%0"}, r);
+    ODBC_describeError(sel);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    ASSERT_EQ(r.UpperRow(), 2);
+    EXPECT_EQ(r.Get(1, 1), "second");
+    EXPECT_EQ(r.Get(1, 2), "O'Brien an");  // cut to the length of the parameter
+    ExecOk("DELETE FROM qvd_probe");
+  }
+  gVbBindParams = false;
+  gVbBindAsBytes = false;
+}
+
+TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {
+  Connect();
+  StatementDescriptor fresh;
+  SQLHSTMT h = reinterpret_cast<SQLHSTMT>(1);
+  EXPECT_EQ(pODBC_stmtGetHstmt(fresh, h), 0);
+  EXPECT_TRUE(h == SQL_NULL_HSTMT);
+  ASSERT_EQ(pODBC_stmtAllocHstmt(fresh, h), 0);
+  const std::int32_t slot = fresh.slot;
+  const std::int32_t count = StmtPoolCount();
+  EXPECT_EQ(pODBC_stmtFreeHstmt(slot), 0);
+  EXPECT_EQ(pODBC_stmtFreeHstmt(slot), 0);  // already free: no driver call
+  ASSERT_EQ(pODBC_stmtAllocHstmt(fresh, h), 0);
+  EXPECT_EQ(fresh.slot, slot);
+  EXPECT_EQ(StmtPoolCount(), count);
+  StatementDescriptor beyond;
+  beyond.slot = count + 1;
+  EXPECT_EQ(pODBC_stmtGetHstmt(beyond, h), -1);
+  EXPECT_EQ(pODBC_stmtFreeHstmt(0), -1);
+
+  // The pool grows by 100 entries when it is full.
+  EXPECT_EQ(StmtPoolCapacity(), 50);
+  std::vector<StatementDescriptor> many(static_cast<std::size_t>(51 - StmtPoolCount()));
+  for (auto& d : many) ASSERT_EQ(pODBC_stmtAllocHstmt(d, h), 0);
+  EXPECT_EQ(StmtPoolCount(), 51);
+  EXPECT_EQ(StmtPoolCapacity(), 150);
+  EXPECT_EQ(ODBC_freeAllStmts(record), 0);
+  EXPECT_EQ(pODBC_stmtGetHstmt(many.back(), h), 0);
+  EXPECT_TRUE(h == SQL_NULL_HSTMT);
+}
+
+TEST_P(Access, DisconnectAndConnectAgain) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (n INTEGER)");
+  ASSERT_EQ(ODBC_disconnect(record), 0);
+  connected = false;
+  Connect();
+  ResultArray r;
+  EXPECT_EQ(Exec("SELECT n FROM qvd_probe", &r), 100);
+}
+
+TEST(AccessFailures, UnknownDataSourceFailsWithTheDriverManagersErrors) {
+  platform::testing::OdbcTestEnv env;
+  ConnectionRecord rec;
+  std::string u, p;
+  EXPECT_LT(ODBC_connect(rec, "NO_SUCH_SOURCE", u, p), 0);
+  StatementDescriptor none;
+  ODBC_describeError(none);
+  EXPECT_NE(gVsOdbcErrorText.find(" hdbc: IM002"), std::string::npos) << gVsOdbcErrorText;
+}
+
+TEST(AccessFailures, CancelledPromptGivesQuit) {
+  platform::testing::OdbcTestEnv env;
+  ConnectionRecord rec;
+  std::string u = "AUTO", p = "AUTO";
+  SetLoginPrompt(nullptr);
+  EXPECT_EQ(ODBC_connect(rec, "ANY", u, p), 100);
+  EXPECT_EQ(u, "");
+  EXPECT_EQ(p, "");
+  EXPECT_EQ(gVsConnectResult, "QUIT");
+}
+
+TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  env.AddSqliteDataSource("PROMPTED", dir / "p.db");
+  SetLoginPrompt([](const std::string& cs) -> std::optional<std::string> {
+    EXPECT_EQ(cs, "DSN=ANY;");
+    return std::string("DSN=PROMPTED;UID=admin;PWD=secret");
+  });
+  gVsDbUser = "before";
+  ConnectionRecord rec;
+  std::string u = "AUTO", p = "AUTO";
+  ASSERT_EQ(ODBC_connect(rec, "ANY", u, p), 0);
+  SetLoginPrompt(nullptr);
+  EXPECT_EQ(gVsDataSource, "PROMPTED") << gVsDataSourceText;
+  EXPECT_EQ(gVsDbUser, "before");  // this driver leaves UID out of the completed string
+  EXPECT_EQ(gVsDbPassword, "secret");
+  ODBC_disconnect(rec);
+}
+
+TEST(AccessFailures, DataSourcesAreEnumeratedUntilTheNameComesBackEmpty) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  env.AddSqliteDataSource("DESIGN_ONE", dir / "one.db");
+  env.AddSqliteDataSource("DESIGN_TWO", dir / "two.db");
+  ConnectionRecord rec;
+  std::string u, p;
+  ASSERT_EQ(ODBC_connect(rec, "DESIGN_ONE", u, p), 0);
+  std::vector<std::string> names;
+  std::string name, description;
+  for (ODBC_nextDataSource(2, name, description); !name.empty() && names.size() < 100;
+       ODBC_nextDataSource(1, name, description))
+    names.push_back(name + ", " + description);
+  EXPECT_EQ(names, (std::vector<std::string>{"DESIGN_ONE, SQLite3", "DESIGN_TWO, SQLite3"}));
+  // A second connection record made current and back.
+  ConnectionRecord other = rec;
+  other.block_fetch = !rec.block_fetch;
+  ODBC_setCurrentConnection(other);
+  EXPECT_EQ(gVbExtendedFetch, other.block_fetch);
+  ODBC_setCurrentConnection(rec);
+  EXPECT_EQ(ODBC_disconnect(rec), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, Access, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
+
+}  // namespace
+}  // namespace design

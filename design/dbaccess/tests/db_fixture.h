@@ -1,0 +1,89 @@
+// A design database for one test: an SQLite file through the SQLite ODBC
+// driver, or, when PRAVIK_PG_DSN (or the file named by PRAVIK_PG_DSN_FILE)
+// gives a PostgreSQL connection string, a schema of its own on that server
+// (a role and a schema of the same name, dropped afterwards), so that tests
+// can run in parallel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/dbaccess/msgbox.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "platform/forms/runtime.h"
+#include "platform/testing/testing.h"
+
+namespace design::testing {
+
+enum class Dbms { kSqlite, kPostgres };
+
+std::string DbmsName(const ::testing::TestParamInfo<Dbms>& info);
+
+// The PostgreSQL connection string of the environment, if any.
+std::optional<std::string> PostgresConnectionString();
+
+// One message box as shown, for the journal.
+struct ShownBox {
+  std::string prompt;
+  int buttons;
+  std::string title;
+};
+
+// Answers the boxes of the form run time while it lives: from a queue of
+// answers, else with the box's default button; every box is recorded.
+class BoxAnswerer : public platform::forms::UserAgent {
+ public:
+  BoxAnswerer();
+  ~BoxAnswerer() override;
+  std::vector<int> answers;
+  std::vector<ShownBox> boxes;
+  std::vector<std::string> inputs;  // answers of input boxes; empty: the default
+
+  int AnswerBox(const platform::forms::BoxRecord& box) override;
+  std::optional<std::string> AnswerInput(std::string_view prompt, std::string_view title,
+                                         std::string_view default_text) override;
+  bool AnswerFileDialog(platform::forms::FileDialogRequest&) override { return false; }
+  bool AnswerColorDialog(platform::forms::ColorDialogRequest&) override { return false; }
+  platform::forms::MenuItem* AnswerPopup(platform::forms::MenuItem&) override { return nullptr; }
+  void Idle(std::string_view what) override;
+
+ private:
+  platform::forms::UserAgent* previous_;
+};
+
+class DbTest : public ::testing::TestWithParam<Dbms> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  bool IsPostgres() const { return GetParam() == Dbms::kPostgres; }
+  // Connects through ODBC_connect; fails the test when that does not return 0.
+  void Connect();
+  void Disconnect();
+
+  // Runs one statement on the test's own descriptor; commits when asked.
+  int Exec(const std::string& sql, ResultArray* out = nullptr);
+  void ExecOk(const std::string& sql);
+
+  // Answers for the next message boxes (vbYes, vbNo, ...); an empty queue
+  // answers with the box's default button.
+  BoxAnswerer answerer;
+  std::vector<int>& answers = answerer.answers;
+  std::vector<ShownBox>& boxes = answerer.boxes;
+
+  std::unique_ptr<platform::testing::OdbcTestEnv> env;
+  platform::testing::TempDir tmp;
+  std::string data_source;
+  std::string user;
+  std::string password;
+  std::string role;  // PostgreSQL: the test's own role and schema
+  ConnectionRecord record;
+  StatementDescriptor stmt;
+  bool connected = false;
+};
+
+}  // namespace design::testing

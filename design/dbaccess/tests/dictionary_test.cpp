@@ -1,0 +1,545 @@
+// The dictionary common library: type texts, date literals, identifiers,
+// prototype-table DDL, start positions, the design import, the foreign-key
+// paths, and the loader's table creation and row loading.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "design/dbaccess/dictionary.h"
+#include "design/dbaccess/structure_file.h"
+#include "design/dbaccess/views.h"
+#include "design/dbaccess/tests/db_fixture.h"
+#include "platform/base/clock.h"
+#include "platform/base/text.h"
+
+namespace design {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DbTest;
+using testing::Dbms;
+
+std::array<std::string, 13> TypeRow(const char* name, const char* type, const char* precision) {
+  return {name, type, precision, "", "", "", "1", "0", "3", "", "0", "0", name};
+}
+
+TEST(SqlTypeName, FollowsTheDriversTypesPerStorageKind) {
+  gVsDriverKind.clear();
+  FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65535"),
+                 TypeRow("int", "4", "10"), TypeRow("smallint", "5", "5"), TypeRow("decimal", "3", "38"),
+                 TypeRow("smallmoney", "3", "10"), TypeRow("float", "6", "15"), TypeRow("real", "7", "7"),
+                 TypeRow("datetime", "11", "23")});
+  EXPECT_EQ(dict_sqlTypeName("A", "20", ""), "char(20)");
+  EXPECT_EQ(dict_sqlTypeName("A", "300", ""), "text");
+  EXPECT_EQ(dict_sqlTypeName("V", "40", ""), "varchar(40)");
+  EXPECT_EQ(dict_sqlTypeName("I", "2", "0"), "smallint");
+  EXPECT_EQ(dict_sqlTypeName("I", "4", "0"), "int");
+  EXPECT_EQ(dict_sqlTypeName("I", "4", "2"), "smallmoney");  // kind 9 is a money type: no suffix
+  EXPECT_EQ(dict_sqlTypeName("I", "8", "2"), "decimal(18,2)");
+  EXPECT_EQ(dict_sqlTypeName("I", "3", "0"), "");
+  EXPECT_EQ(dict_sqlTypeName("F", "4", ""), "real");
+  EXPECT_EQ(dict_sqlTypeName("F", "8", ""), "float");
+  EXPECT_EQ(dict_sqlTypeName("T", "", ""), "datetime");
+  EXPECT_EQ(dict_sqlTypeName("X", "1", ""), "");
+  gVsDriverKind = "ODBCdrvVNX";
+  EXPECT_EQ(dict_sqlTypeName("F", "8", ""), "float(53)");
+  gVsDriverKind.clear();
+  // Without a long text type the fixed type takes the length.
+  FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("int", "4", "10")});
+  EXPECT_EQ(dict_sqlTypeName("A", "300", ""), "char(300)");
+  EXPECT_EQ(dict_sqlTypeName("I", "4", "2"), "varchar(11)");
+}
+
+TEST(NowLiteral, IsIsoOrTheRdbFormWithAnEnglishMonth) {
+  std::tm t{};
+  t.tm_year = 124, t.tm_mon = 2, t.tm_mday = 4, t.tm_hour = 5, t.tm_min = 6, t.tm_sec = 7, t.tm_isdst = -1;
+  platform::ManualClock clock(std::chrono::system_clock::from_time_t(std::mktime(&t)));
+  platform::ScopedClock scoped(&clock);
+  std::string text;
+  gVsDriverKind.clear();
+  dict_sqlNowLiteral(text, 1);
+  EXPECT_EQ(text, "2024-03-04 05:06:07");
+  text = "INSERT INTO t VALUES ('a'";
+  dict_sqlNowLiteral(text, 0);
+  EXPECT_EQ(text, "INSERT INTO t VALUES ('a','2024-03-04 05:06:07'");
+  gVsDriverKind = "ODBCdrvVNX";
+  dict_sqlNowLiteral(text, 1);
+  EXPECT_EQ(text, "04-MAR-2024 05:06:07");
+  EXPECT_EQ(gVsDateLiteral, text);
+  EXPECT_EQ(LatestUpdateParameter(), "{ts '2024-03-04 05:06:07.00'}*|*SQL_TIMESTAMP%|%8");
+  gVsDriverKind.clear();
+  EXPECT_EQ(LatestUpdateParameter(), "2024-03-04 05:06:07*|*SQL_CHAR%|%19");
+}
+
+TEST(Identifiers, LettersDigitsAndInnerUnderscores) {
+  struct Case {
+    const char* text;
+    const char* flag;
+  } cases[] = {{"A_1", "Y"}, {"a1", "Y"}, {"", "N"}, {"1A", "N"}, {"_A", "N"}, {"A_", "N"}, {"A-B", "N"}, {"A B", "N"}};
+  for (const auto& c : cases) {
+    std::string flag;
+    dict_chkIdentifier(c.text, flag);
+    EXPECT_EQ(flag, c.flag) << c.text;
+  }
+  for (int key : {int('0'), int('9'), 8, 9, 13}) {
+    int k = key;
+    dict_keyDigitsOnly(k);
+    EXPECT_EQ(k, key);
+  }
+  for (int key : {int('A'), int('-'), int('.'), int(' ')}) {
+    int k = key;
+    dict_keyDigitsOnly(k);
+    EXPECT_EQ(k, 0);
+  }
+}
+
+// A design database created from NEW_DSET.IMP for each test.
+class DesignDb : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped()) return;
+    Connect();
+    gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/NEW_DSET";
+    ASSERT_EQ(ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0);
+    boxes.clear();
+  }
+  void LoadFile(const std::vector<std::string>& lines, const std::string& mode, int expected = 0) {
+    {
+      std::ofstream out(tmp / "F.IMP", std::ios::binary);
+      out << platform::JoinCrlf(lines);
+    }
+    gVsStructFilePath = (tmp / "F").string();
+    ASSERT_EQ(ODBC_loadTableStructureFile(mode), expected);
+  }
+  ResultArray Query(const std::string& sql) {
+    ResultArray r;
+    int rc = Exec(sql, &r);
+    EXPECT_TRUE(rc == 0 || rc == 100) << sql << gVsOdbcErrorText;
+    return r;
+  }
+  std::string One(const std::string& sql, const std::string& column) { return ResultColStr(Query(sql), column); }
+  int Count(const std::string& table, const std::string& where = "") {
+    ResultArray r = Query("SELECT COUNT(*) AS n FROM " + table + (where.empty() ? "" : " WHERE " + where));
+    return std::stoi(std::string(r.Get(1, 1)));
+  }
+  void AddTable(const std::string& name, const std::string& type = "T") {
+    StatementDescriptor d;
+    ResultArray r;
+    ASSERT_EQ(ODBC_execSQLParams(d, "INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES (?, ?)",
+                                 {"", CharParameter(name, 20), CharParameter(type, 1)}, r),
+              0);
+  }
+  void AddField(const std::string& table, const std::string& column, const std::string& key, int stored,
+                const std::string& ref_target = "") {
+    StatementDescriptor d;
+    ResultArray r;
+    ASSERT_EQ(ODBC_execSQLParams(d,
+                                 "INSERT INTO qvd_libdef_fields (table_name, column_name, key_part_1, char_stored, "
+                                 "storage_type, decimals, col_name_long, start_pos_asc, start_pos, foreign_key_ref, "
+                                 "target_table) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                                 {"", CharParameter(table, 20), CharParameter(column, 15), CharParameter(key, 1),
+                                  IntegerParameter(stored), CharParameter("A", 1), IntegerParameter(0),
+                                  CharParameter(" ", 31), CharParameter("9999", 4), IntegerParameter(9999),
+                                  CharParameter(ref_target.empty() ? "N" : "Y", 1), CharParameter(ref_target, 20)},
+                                 r),
+              0);
+  }
+  void AddForeignKey(const std::string& source, const std::string& target, const std::string& column) {
+    StatementDescriptor d;
+    ResultArray r;
+    ASSERT_EQ(ODBC_execSQLParams(d,
+                                 "INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1) "
+                                 "VALUES (?,?,?)",
+                                 {"", CharParameter(source, 20), CharParameter(target, 20), CharParameter(column, 15)},
+                                 r),
+              0);
+  }
+  std::string Path(const std::string& from, const std::string& to) {
+    ResultArray r = Query("SELECT interm_table, key1_src_table, key1_int_table FROM qvd_libdef_unity WHERE table_name = '" +
+                          from + "' AND target_table = '" + to + "'");
+    if (r.UpperRow() < 1) return "none";
+    return platform::Trim(ResultColStr(r, "interm_table")) + "|" + platform::Trim(ResultColStr(r, "key1_src_table")) +
+           "|" + platform::Trim(ResultColStr(r, "key1_int_table"));
+  }
+};
+
+TEST_P(DesignDb, StartPositionsPutTheKeyColumnsFirst) {
+  AddField("T1", "N", "0", 10);
+  AddField("T1", "K1", "1", 4);
+  AddField("T1", "K2", "2", 2);
+  ExecOk("UPDATE qvd_libdef_fields SET start_pos_asc = '0001' WHERE column_name = 'N'");
+  ExecOk("UPDATE qvd_libdef_fields SET start_pos_asc = '0002' WHERE column_name = 'K1'");
+  ExecOk("UPDATE qvd_libdef_fields SET start_pos_asc = '0003' WHERE column_name = 'K2'");
+  dict_calcStartPositions("T1");
+  ASSERT_EQ(ODBC_commit(), 0);
+  ResultArray r = Query("SELECT column_name, start_pos, start_pos_asc FROM qvd_libdef_fields WHERE table_name = 'T1' "
+                        "ORDER BY start_pos_asc");
+  ASSERT_EQ(r.UpperRow(), 3);
+  TextArray names = ResultColArr(r, "column_name"), pos = ResultColArr(r, "start_pos"),
+            asc = ResultColArr(r, "start_pos_asc");
+  EXPECT_EQ(names[1] + pos[1] + asc[1], "N70001");
+  EXPECT_EQ(names[2] + pos[2] + asc[2], "K110011");
+  EXPECT_EQ(names[3] + pos[3] + asc[3], "K250015");
+}
+
+TEST_P(DesignDb, PrototypeTableIsCreatedFromTheDictionary) {
+  AddField("CUST", "ID", "1", 4);
+  AddField("CUST", "NAME", "0", 30);
+  ExecOk("UPDATE qvd_libdef_fields SET storage_type = 'I', start_pos_asc = '0001' WHERE column_name = 'ID'");
+  ExecOk("UPDATE qvd_libdef_fields SET start_pos_asc = '0002' WHERE column_name = 'NAME'");
+  StatementDescriptor d;
+  std::string text;
+  ASSERT_EQ(dict_execTableDDL("NEWDBCREATETABLE", "cust", "cust", text, "", "", d), 0);
+  EXPECT_EQ(text, "CREATE TABLE \"cust\"(\"id\"  " + dict_sqlTypeName("I", "4", "0") + ",\"name\"  " +
+                      dict_sqlTypeName("A", "30", "0") + ")");
+  ASSERT_EQ(dict_execTableDDL("DROPCREATETABLE", "CUST", "cust", text, "", "", d), 0);
+  ASSERT_EQ(ODBC_commit(), 0);
+  ExecOk("INSERT INTO cust (id, name) VALUES (1, 'x')");
+  EXPECT_EQ(Count("cust"), 1);
+  // The DBMS table gives these DBMSs no ALTER letters: a column change
+  // leaves the prototype table as it is.
+  EXPECT_EQ(dict_execTableDDL("ALTER", "CUST", "cust", text, "name", "varchar(40)", d), 0);
+  EXPECT_EQ(dict_execTableDDL("DROPCREATETABLE", "NONE", "none_t", text, "", "", d), -1);
+}
+
+TEST_P(DesignDb, DesignImportMakesDictionaryRowsAndPaths) {
+  LoadFile({"#|#TABLE=customer#|#SHORTNAME=#|#DESCR=Customers",
+            "#|#COLUMN=cust_id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1",
+            "#|#COLUMN=name#|#SHORTNAME=#|#DESCR=Name#|#DATATYPE=CHAR(80)#|#SCALE=0#|#PRIMKEY=0",
+            "#|#COLUMN=note#|#SHORTNAME=#|#DESCR=#|#DATATYPE=VARYING(40000)#|#SCALE=0#|#PRIMKEY=0",
+            "#|#COLUMN=born#|#SHORTNAME=#|#DESCR=#|#DATATYPE=DATE#|#SCALE=0#|#PRIMKEY=0",
+            "#|#COLUMN=rate#|#SHORTNAME=#|#DESCR=#|#DATATYPE=DOUBLE#|#SCALE=4#|#PRIMKEY=0",
+            "#|#TABLE=orders#|#SHORTNAME=#|#DESCR=",
+            "#|#COLUMN=order_id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=2#|#PRIMKEY=1",
+            "#|#COLUMN=cust_id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0",
+            "#|#FKTABLE=customer#|#SRCCOL1=cust_id", "*|*1*|*1",
+            "#|#TABLE=items#|#SHORTNAME=itm#|#DESCR=",
+            "#|#COLUMN=item_id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=WORD#|#SCALE=0#|#PRIMKEY=1",
+            "#|#FKTABLE=orders#|#SRCCOL1=item_id",
+            "#|#TABLE=odd#|#SHORTNAME=#|#DESCR=",
+            "#|#COLUMN=x#|#SHORTNAME=#|#DESCR=#|#DATATYPE=NUMERIC#|#SCALE=0#|#PRIMKEY=1",
+            "#|#TABLE=nokey#|#SHORTNAME=#|#DESCR=",
+            "#|#COLUMN=x#|#SHORTNAME=#|#DESCR=#|#DATATYPE=WORD#|#SCALE=0#|#PRIMKEY=0"},
+           "META_TO_DESIGN");
+  EXPECT_EQ(Count("qvd_libdef_relations"), 4);  // "odd" has a type outside the eight words
+  EXPECT_EQ(One("SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = 'ITM'", "table_name_long"),
+            "items");
+  EXPECT_EQ(One("SELECT comment_text FROM qvd_libdef_relations WHERE table_name = 'CUSTOMER'", "comment_text"),
+            "Customers");
+  ResultArray name = Query("SELECT * FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'NAME'");
+  EXPECT_EQ(ResultColStr(name, "char_input"), "60");
+  EXPECT_EQ(ResultColStr(name, "char_stored"), "80");
+  EXPECT_EQ(ResultColStr(name, "justification"), "R");
+  EXPECT_EQ(ResultColStr(name, "col_name_long"), "name");
+  EXPECT_EQ(One("SELECT char_stored FROM qvd_libdef_fields WHERE column_name = 'NOTE'", "char_stored"), "32000");
+  ResultArray born = Query("SELECT * FROM qvd_libdef_fields WHERE column_name = 'BORN'");
+  EXPECT_EQ(ResultColStr(born, "domain_name") + ResultColStr(born, "data_type") + ResultColStr(born, "storage_type") +
+                ResultColStr(born, "char_stored") + ResultColStr(born, "char_input"),
+            "DEFAULT_DATEDT811");
+  EXPECT_EQ(One("SELECT decimals FROM qvd_libdef_fields WHERE column_name = 'RATE'", "decimals"), "2");
+  EXPECT_EQ(One("SELECT decimals FROM qvd_libdef_fields WHERE column_name = 'ORDER_ID'", "decimals"), "2");
+  // Positions are computed: the key first.
+  EXPECT_EQ(One("SELECT start_pos FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CUST_ID'",
+                "start_pos"),
+            "1");
+  // Listing positions follow the order in which the database returns the
+  // columns (all stored as "9999"); a position past 9999 stays 9999.
+  EXPECT_NE(One("SELECT start_pos_asc FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = "
+                "'CUST_ID'",
+                "start_pos_asc"),
+            "9999");
+  // Every table has its path to itself, the foreign key its direct path.
+  EXPECT_EQ(Path("CUSTOMER", "CUSTOMER"), "||");
+  EXPECT_EQ(Count("qvd_libdef_unitykeys", "source_table = 'ORDERS' AND target_table = 'CUSTOMER'"), 1);
+  EXPECT_EQ(Path("ORDERS", "CUSTOMER"), "|CUST_ID|");
+  // A key of a table known by its short name names the table by its long
+  // name, which the dictionary does not know: its paths and its row are
+  // rolled back.
+  EXPECT_EQ(Count("qvd_libdef_unitykeys", "source_table = 'ITEMS'"), 0);
+
+  int missing_key_boxes = 0;
+  for (const auto& b : boxes)
+    if (b.prompt.find("Primary Key information is missing for table NOKEY.") == 0) ++missing_key_boxes;
+  EXPECT_EQ(missing_key_boxes, 1);
+}
+
+TEST_P(DesignDb, ForeignKeyPathsReachOneStepFurtherBothWays) {
+  for (const char* t : {"S", "T", "G", "X"}) AddTable(t);
+  std::string message, status;
+  for (const char* t : {"S", "T", "G", "X"}) {
+    dict_insertFkPaths(t, t, "", "S", message, status);
+    ASSERT_EQ(status, "Y");
+  }
+  // Each key's row is stored right before its paths, as the key form does.
+  AddForeignKey("S", "T", "S_T");
+  dict_insertFkPaths("S", "T", "", "C", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  AddForeignKey("G", "X", "G_X");
+  dict_insertFkPaths("G", "X", "", "C", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  AddForeignKey("T", "G", "T_G");
+  dict_insertFkPaths("T", "G", "", "C", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(Path("T", "G"), "|T_G|");
+  EXPECT_EQ(Path("T", "X"), "G|T_G|G_X");  // forward, through G
+  EXPECT_EQ(Path("S", "G"), "T|S_T|T_G");  // backward, through T
+  EXPECT_TRUE(boxes.empty());
+
+  // A second key T to G: the stored path is offered for replacement; No
+  // leaves everything as it was.
+  answers = {vbNo};
+  message.clear();
+  dict_insertFkPaths("T", "G", "K", "S", message, status);
+  EXPECT_EQ(status, "R");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, "The connection already exist using  as intermediate table. \n\nDo You want to replace this connection?");
+  ODBC_rollback();
+
+  // A key back from G to T finds the paths that exist and reports them.
+  boxes.clear();
+  AddForeignKey("G", "T", "G_T");
+  message.clear();
+  dict_insertFkPaths("G", "T", "", "C", message, status);
+  EXPECT_EQ(status, "Y");
+  EXPECT_EQ(message, "Duplicate paths found and ignored");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].prompt.rfind("Path already defined.\r\n\r\nFailed path: Source='G', Intermediate='T', Target='G'", 0),
+            0u)
+      << boxes[0].prompt;
+
+  // Mode "C" without the declared key fails and rolls back.
+  dict_insertFkPaths("X", "S", "", "C", message, status);
+  EXPECT_EQ(status, "E");
+  EXPECT_EQ(message, "Error during insert in QVD_LIBDEF_UNITY");
+  dict_insertFkPaths("X", "NOPE", "", "C", message, status);
+  EXPECT_EQ(status, "N");
+  EXPECT_EQ(message, "Unable to read table info from QVD_LIBDEF_RELATIONS");
+}
+
+TEST_P(DesignDb, LoaderAsksOnFailuresAndKeepsGoing) {
+  const std::vector<std::string> file = {
+      "#|#TABLE=qvd_probe#|#SHORTNAME=PRB#|#DESCR=",
+      "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1",
+      "#|#COLUMN=name#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(10)#|#SCALE=0#|#PRIMKEY=0",
+      "#|#COLUMN=at#|#SHORTNAME=#|#DESCR=#|#DATATYPE=DATE#|#SCALE=0#|#PRIMKEY=0",
+      "*|*1*|*O'Brien*|*2024-01-02 03:04:05", "*|*2*|**|*", "*|*3"};
+  LoadFile(file, "DATA_TO_DBASE");
+  EXPECT_TRUE(boxes.empty());
+  ResultArray r = Query("SELECT id, name, at FROM qvd_probe ORDER BY id");
+  ASSERT_EQ(r.UpperRow(), 3);
+  EXPECT_EQ(std::string(r.Get(2, 1)).substr(0, 7), "O'Brien");
+  EXPECT_EQ(std::string(r.Get(3, 1)).substr(0, 19), "2024-01-02 03:04:05");
+  EXPECT_EQ(std::string(r.Get(3, 2)).substr(0, 19), "1858-11-17 00:00:00");
+  EXPECT_EQ(platform::Trim(std::string(r.Get(2, 3))), "");
+  // The unique index is named after the short name.
+  EXPECT_LT(Exec("INSERT INTO qvd_probe (id) VALUES (1)"), 0);
+  ODBC_rollback();
+
+  // Again into the same database: the table exists (answer No: go on), the
+  // rows' keys exist (answer Yes: no more messages for the table), the index
+  // exists (answer No).
+  answers = {vbNo, vbYes, vbNo};
+  LoadFile(file, "DATA_TO_DBASE");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].prompt.rfind("CREATE TABLE failed for table 'qvd_probe'.\r\n\r\nError:\r\n", 0), 0u);
+  EXPECT_NE(boxes[0].prompt.find("\r\n\r\n\r\nIf you interrupt the requested database update, already completed "
+                                 "operations will not be rolled back.\r\n\r\nDo you want to interrupt the requested "
+                                 "database update?"),
+            std::string::npos);
+  EXPECT_EQ(boxes[0].buttons, vbYesNo | vbExclamation | vbDefaultButton2);
+  EXPECT_EQ(boxes[1].prompt.rfind("INSERT INTO operation failed for table 'qvd_probe'.", 0), 0u);
+  EXPECT_EQ(boxes[2].prompt.rfind("CREATE UNIQUE INDEX prb_ind_1 failed for table 'qvd_probe'.", 0), 0u);
+  // Yes interrupts.
+  boxes.clear();
+  answers = {vbYes};
+  LoadFile(file, "DATA_TO_DBASE", -1);
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
+  ExecOk("CREATE TABLE qvd_probe (id INTEGER, name VARCHAR(30), extra VARCHAR(5))");
+  for (int i = 1; i <= 31; ++i)
+    ASSERT_EQ(Exec("INSERT INTO qvd_probe VALUES (" + std::to_string(i) + ", 'a\r\nb  ', 'x')"), 0);
+  ASSERT_EQ(ODBC_commit(), 0);
+  const std::vector<std::string> head = {
+      "#|#PRAVIK V3.1#|#DATASET=X#|#FROM DB=X, 1", "#|#TABLE=qvd_probe#|#SHORTNAME=#|#DESCR=",
+      "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=1",
+      "#|#COLUMN=name#|#SHORTNAME=#|#DESCR=#|#DATATYPE=VARYING(30)#|#SCALE=0#|#PRIMKEY=0",
+      "*|*old*|*line", "#|#TABLE=qvd_module_protdata#|#SHORTNAME=#|#DESCR=",
+      "#|#COLUMN=module_name#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(15)#|#SCALE=0#|#PRIMKEY=0", "*|*gone"};
+  gViRowsPerPage = 15;
+  LoadFile(head, "DATA_TO_FILE");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
+  ASSERT_EQ(lines.size(), 4u + 31u + 2u);
+  EXPECT_EQ(lines[0], head[0]);
+  EXPECT_EQ(lines[4], "*|*1*|*a b");
+  EXPECT_EQ(lines[34], "*|*31*|*a b");
+  EXPECT_EQ(lines[35], head[5]);
+  EXPECT_EQ(lines[36], head[6]);
+
+  // A table the database lacks stops the run; the file stays as it was.
+  std::vector<std::string> missing = {"#|#TABLE=no_such#|#SHORTNAME=#|#DESCR=",
+                                      "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0",
+                                      "*|*1"};
+  LoadFile(missing, "DATA_TO_FILE", -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].prompt.find("no_such"), std::string::npos);
+  ASSERT_TRUE(ReadStructFileLines((tmp / "F.IMP").string(), lines));
+  EXPECT_EQ(lines, missing);
+  EXPECT_TRUE(fs::exists(tmp / "F.TMP"));
+}
+
+// Two tables ORD (base) and CUST with a foreign key ORD.CID -> CUST.ID,
+// their prototype tables with a row each, and a view V1 on ORD.
+class Views : public DesignDb {
+ protected:
+  void SetUp() override {
+    DesignDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    AddTable("CUST");
+    AddTable("ORD");
+    AddField("CUST", "ID", "1", 4);
+    AddField("CUST", "NAME", "0", 20);
+    AddField("ORD", "OID", "1", 4);
+    AddField("ORD", "CID", "0", 4);
+    std::string message, status;
+    dict_insertFkPaths("CUST", "CUST", "", "S", message, status);
+    dict_insertFkPaths("ORD", "ORD", "", "S", message, status);
+    AddForeignKey("ORD", "CUST", "CID");
+    dict_insertFkPaths("ORD", "CUST", "", "C", message, status);
+    ASSERT_EQ(status, "Y") << message;
+    ExecOk("UPDATE qvd_libdef_fields SET comment_text = 'Customer name' WHERE column_name = 'NAME'");
+    ExecOk("CREATE TABLE cust (id INTEGER, name VARCHAR(20))");
+    ExecOk("CREATE TABLE ord (oid INTEGER, cid INTEGER)");
+    ExecOk("INSERT INTO cust VALUES (7, 'Smith')");
+    ExecOk("INSERT INTO ord VALUES (1, 7)");
+    ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
+           "VALUES ('V1', 'ORD', 'Orders', 'Orders with names', 'N')");
+    gVsDdlViews = "Y";  // both DBMSs take views, though the DBMS table leaves the flag to the connection before
+    gVsDdlCommitFirst = "N";
+  }
+  void TearDown() override {
+    gVsDdlViews.clear();
+    DesignDb::TearDown();
+  }
+  void Service(const std::string& action, const std::string& want = "Y") {
+    std::string message, status;
+    ViewService("V1", action, message, status);
+    ASSERT_EQ(status, want) << action << ": " << message << gVsOdbcErrorText;
+    last_message = message;
+  }
+  std::string last_message;
+};
+
+TEST_P(Views, ViewOverTwoTablesIsWrittenCreatedAndDeleted) {
+  Service("I");
+  EXPECT_EQ(Count("qvd_libdef_view_cols", "view_name = 'V1'"), 1);  // the base table's key column
+  EXPECT_EQ(Path("V1", "V1"), "||");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'CUST', 'NAME', 'CUST_NAME')");
+  Service("N");
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(One("SELECT table_type FROM qvd_libdef_relations WHERE table_name = 'V1'", "table_type"), "V");
+  ResultArray fields = Query("SELECT column_name, view_dbkey_ind, comment_text, key_part_1 FROM qvd_libdef_fields "
+                             "WHERE table_name = 'V1' ORDER BY start_pos_asc");
+  ASSERT_EQ(fields.UpperRow(), 2);
+  EXPECT_EQ(ResultColArr(fields, "column_name")[1], "CUST_NAME");
+  EXPECT_EQ(ResultColArr(fields, "view_dbkey_ind")[1], "2");
+  EXPECT_EQ(ResultColArr(fields, "comment_text")[1], "Customer name");
+  EXPECT_EQ(ResultColArr(fields, "key_part_1")[1], "0");
+  EXPECT_EQ(ResultColArr(fields, "key_part_1")[2], "1");
+  ResultArray rows = Query("SELECT cust_name, oid FROM v1");
+  ASSERT_EQ(rows.UpperRow(), 1);
+  EXPECT_EQ(rows.Get(1, 1), "Smith");
+
+  Service("NEWDBCREATEVIEW");
+  EXPECT_EQ(last_message,
+            "CREATE VIEW \"v1\" (#|#CRLF#|#\"cust_name\"#|#CRLF#|#,\"oid\"#|#CRLF#|#) AS SELECT #|#CRLF#|#"
+            "T002.\"name\"#|#CRLF#|#,T001.\"oid\"#|#CRLF#|# FROM #|#CRLF#|#\"ord\" T001#|#CRLF#|#,\"cust\" "
+            "T002#|#CRLF#|# WHERE #|#CRLF#|#T001.\"cid\" = T002.\"id\"#|#CRLF#|#");
+
+  // Carrying changes: a new comment of the column reaches the view field.
+  ExecOk("UPDATE qvd_libdef_fields SET comment_text = 'Name, it''s new' WHERE table_name = 'CUST' AND column_name = 'NAME'");
+  std::string message, status = "Y";
+  UpdateViewTabCol("CUST", "NAME", "Y", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  EXPECT_EQ(One("SELECT comment_text FROM qvd_libdef_fields WHERE table_name = 'V1' AND column_name = 'CUST_NAME'",
+                "comment_text"),
+            "Name, it's new");
+  ExecOk("UPDATE qvd_libdef_relations SET delete_module = 'M', child_table_01 = 'X' WHERE table_name = 'ORD'");
+  UpdateViewTables("ORD", message, status);
+  ASSERT_EQ(status, "Y") << message;
+  EXPECT_EQ(One("SELECT child_table_01 FROM qvd_libdef_relations WHERE table_name = 'V1'", "child_table_01"), "X");
+
+  // Used by a view: the where-used answers, then "R".
+  std::string used, module, third, view;
+  bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+  EXPECT_EQ(status, "N");
+  EXPECT_EQ(used, "QVD_LIBDEF_VIEW_COLS");
+  EXPECT_EQ(view, "V1");
+  message.clear();
+  status = "Y";
+  ViewService("CUST", "R", message, status);
+  EXPECT_EQ(status, "F");
+  EXPECT_EQ(message, "V1");
+
+  Service("D");
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'V1'"), 0);
+  EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'V1'"), 0);
+  EXPECT_EQ(Count("qvd_libdef_unity", "table_name = 'V1'"), 0);
+  EXPECT_LT(Exec("SELECT * FROM v1"), 0);
+  ODBC_rollback();
+}
+
+TEST_P(Views, JoinThroughAnAbsentTableIsRefused) {
+  AddTable("REG");
+  AddField("REG", "RID", "1", 4);
+  AddField("CUST", "RID", "0", 4);
+  AddForeignKey("CUST", "REG", "RID");
+  std::string message, status;
+  dict_insertFkPaths("REG", "REG", "", "S", message, status);
+  dict_insertFkPaths("CUST", "REG", "", "C", message, status);
+  ASSERT_EQ(Path("ORD", "REG"), "CUST|CID|RID");
+  ExecOk("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+         "VALUES ('V1', 'REG', 'RID', 'REGION')");
+  Service("N", "E");
+  EXPECT_EQ(last_message, "Column from table 'CUST' required in the View.");
+  Service("BOGUS");
+  EXPECT_EQ(last_message, "");
+}
+
+TEST_P(Views, WhereUsedFindsModulesAndPathsFollowKeyChanges) {
+  std::string used, module, third, view, status, message;
+  bldrChkFkWhereUsed("CUST", "ORD", used, module, third, view, status);
+  EXPECT_EQ(status, "Y");  // no paths from CUST to ORD
+  ExecOk("INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('M1', 'ORD')");
+  ExecOk("INSERT INTO qvd_common_select (module_name, select_nr, table_name) VALUES ('M1', '01', 'CUST')");
+  ExecOk("INSERT INTO qvd_screen_fields (module_name, table_name) VALUES ('M1', 'CUST')");
+  bldrChkFkWhereUsed("ORD", "CUST", used, module, third, view, status);
+  EXPECT_EQ(status, "N");
+  EXPECT_EQ(used, "QVD_SCREEN_FIELDS");
+  EXPECT_EQ(module, "M1");
+  EXPECT_EQ(view, "");
+
+  bldrUpdateFkPaths("ORD", "CUST", "NEWCOL", "S", message, status);
+  EXPECT_EQ(status, "Y") << message;
+  EXPECT_EQ(Path("ORD", "CUST"), "|NEWCOL|");
+  bldrDeleteFkPaths("CUST", "CUST", message, status);
+  EXPECT_EQ(status, "Y") << message;
+  EXPECT_EQ(Path("CUST", "CUST"), "none");
+  EXPECT_EQ(Path("ORD", "CUST"), "|NEWCOL|");  // paths that only end at CUST stay
+  bldrDeleteFkPaths("ORD", "CUST", message, status);
+  EXPECT_EQ(status, "Y") << message;
+  EXPECT_EQ(Path("ORD", "CUST"), "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, Views, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
+
+INSTANTIATE_TEST_SUITE_P(Dbms, DesignDb, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);
+
+}  // namespace
+}  // namespace design

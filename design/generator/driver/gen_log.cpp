@@ -1,0 +1,137 @@
+#include "design/generator/driver/gen_log.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "platform/base/text.h"
+
+namespace generator {
+
+namespace {
+
+using std::chrono::system_clock;
+
+std::string ClientText(const GenerationSettings& s) {
+  if (s.TemplateVersion == "VB4") return "VB4 (16 bits) and ";
+  if (s.TemplateVersion == "VB432") return s.RequestedTemplateVersion == "VB5" ? "VB5 and " : "VB4 (32 bits) and ";
+  if (s.TemplateVersion == "VBS20") return "HTML and VBScript 2.0.";
+  return "VB3 and ";
+}
+
+std::string ServerText(const GenerationSettings& s) {
+  if (platform::Trim(s.ServerEnv).empty()) return s.TemplateVersion == "VBS20" ? "" : "ODBC.";
+  const bool plain = s.PlainServerEnv != "N";
+  if (s.ServerEnv == "QYP01") return "OpenYLZ/PELX/VNX Cobol/Rdb.";
+  if (s.ServerEnv == "QYX01") return plain ? "OpenYLZ/PELXxp/VNX Cobol/Rdb." : "OpenYLZ/PELXxp(NC)/VNX Cobol/Rdb.";
+  if (s.ServerEnv == "NTX12") return plain ? "WindowsNT/PELXxp/C/SQLServer." : "WindowsNT/PELXxp(NC)/C/SQLServer.";
+  if (s.ServerEnv == "TXX02")
+    return plain ? "TarventUnix/PELXxp/VNX Cobol/Oracle." : "TarventUnix/PELXxp(NC)/VNX Cobol/Oracle.";
+  return "UNKNOWN.";
+}
+
+// The files a job in mode OLD names when they start from their templates, in
+// the log's order, each with the condition under which it is named.
+std::string MissingInputLines(const GenerationSettings& s, const JobContext& job) {
+  const bool server = !platform::Trim(s.ServerEnv).empty();
+  const struct {
+    JobFile file;
+    bool named;
+  } candidates[] = {
+      {JobFile::Form, s.ProjectType != "ServerOnly" && s.TemplateVersion != "VBS20"},
+      {JobFile::DatabaseModule, s.ProjectType != "ClientOnly"},
+      {JobFile::WebPage, s.TemplateVersion == "VBS20"},
+      {JobFile::EntityClass, s.TemplateVersion == "VB432" && s.ProjectType != "ClientOnly"},
+      {JobFile::TpClientModule, server},
+      {JobFile::TaskFile, server},
+      {JobFile::AsciiWorkspace, server},
+      {JobFile::ConvertedWorkspace, server && s.ServerEnv != "NTX12"},
+      {JobFile::ConversionFile, server && s.ServerEnv != "NTX12" && s.ServerEnv != "TXX02"},
+      {JobFile::ReadServer, server},
+      {JobFile::WriteServer, server && job.JobKind == "M_TAB"},
+  };
+  std::string out;
+  for (const auto& c : candidates) {
+    if (!c.named || job.FileMode(c.file) != "NEW") continue;
+    out += "\r\nInput file '" + PathText(JobFilePath(s, job, c.file)) +
+           "' was not found. Code Templates are used as input for this file.";
+  }
+  return out;
+}
+
+std::string SourceText(const GenerationSettings& s, const JobContext& job) {
+  const bool dictionary = job.IsDictionaryJob();
+  if (s.GenMode == "NEW") return dictionary ? "code template." : "code templates.";
+  std::string out = "existing source code.";
+  const bool fell_back = s.GenMode == "OLD" && job.JobMode == "NEW";
+  if (fell_back) {
+    out += "\r\nInput file '" + PathText(JobMainFile(s, job)) + "' containing old design information, was not found.";
+    out += dictionary ? " Code Template is therefore used as input for the generated file."
+                      : " Code Templates are therefore used as input for all generated files.";
+  } else if (!dictionary) {
+    out += MissingInputLines(s, job);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LogTimeText(system_clock::time_point t) {
+  std::time_t tt = system_clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+std::string SecondsText(system_clock::time_point start, system_clock::time_point end) {
+  // Whole seconds of the two times as the log shows them, from the full time
+  // points, so that a job that runs past midnight counts right.
+  using std::chrono::floor;
+  using std::chrono::seconds;
+  long long n = (floor<seconds>(end) - floor<seconds>(start)).count();
+  return (n >= 0 ? " " : "") + std::to_string(n);
+}
+
+std::string EnvironmentLine(const GenerationSettings& s) {
+  return "Code generated for environment: " + ClientText(s) + ServerText(s);
+}
+
+std::string SuccessLogText(const GenerationSettings& s, const JobContext& job, system_clock::time_point end) {
+  std::string text(kLogOk);
+  text += "\r\nStarted: " + LogTimeText(job.StartTime) + ". Ended: " + LogTimeText(end) + ".";
+  text += "\r\nSeconds: " + SecondsText(job.StartTime, end);
+  if (!job.IsDictionaryJob()) text += "\r\n" + EnvironmentLine(s);
+  text += "\r\n\r\nInput requested to be taken from " + SourceText(s, job);
+  return text;
+}
+
+std::string FailureLogText(std::string_view message) {
+  std::string text(kLogErrors);
+  text += "\r\n";
+  text += message;
+  return text;
+}
+
+std::string WriteGenLog(const GenerationSettings& s, std::string_view prefix, std::string_view log_text,
+                        std::string_view status_lines) {
+  std::filesystem::path path = NativeFile(s.ClientSourceDir, std::string(prefix) + "C.LOG");
+  // A prefix comes from the request or the design database; it names a file
+  // in the client source folder and nothing else.
+  if (prefix.find('/') != std::string_view::npos || prefix.find('\\') != std::string_view::npos)
+    return "Can not open " + PathText(path) + " for output";
+  std::string record(log_text);
+  record += status_lines;
+  record += "\r\n";
+  if (platform::WriteFileAtomically(path, record)) return "";
+  std::error_code ec;
+  std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
+    return "Can not open " + PathText(path) + " for output";
+  return "Error during write to file " + PathText(path);
+}
+
+}  // namespace generator

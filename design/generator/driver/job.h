@@ -1,0 +1,68 @@
+// The state of one generation job: its module, prefix and kind, its mode, the
+// mode of each output file and the status lines of its log.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "design/generator/driver/settings.h"
+
+namespace generator {
+
+inline constexpr std::string_view kDictionaryJob = "DICTIONARY_OBJECT";
+
+// The output files whose earlier version decides their file mode.
+enum class JobFile {
+  ControlModule,       // C.BAS
+  Form,                // B.FRM
+  DatabaseModule,      // O.BAS
+  EntityClass,         // D.CLS
+  TpClientModule,      // T.BAS
+  TaskFile,            // server T.<ext 1>
+  AsciiWorkspace,      // server W.<ext 2>
+  ConvertedWorkspace,  // server W.<ext 3>
+  ConversionFile,      // server C.<ext 4>
+  ReadServer,          // server R.<ext 4>
+  WriteServer,         // server W.<ext 4>
+  WebLayout,           // L.ALX
+  WebPage,             // H.HTM
+};
+inline constexpr size_t kJobFileCount = 13;
+
+struct JobContext {
+  std::string CurrentModule;
+  std::string ModulePrefix;
+  std::string JobKind;
+  std::string JobMode;
+  // Table names of the dictionary job (the request's values after
+  // DICTIONARY_OBJECT).
+  std::vector<std::string> DictTables;
+  // "OLD" or "NEW" per JobFile; the dictionary class takes the job mode.
+  std::array<std::string, kJobFileCount> FileModes;
+  std::array<std::string, 4> ServerExtensions;
+  // Each entry is CR LF followed by a text beginning "Log status: ".
+  std::string LogStatusLines;
+  std::chrono::system_clock::time_point StartTime{};
+
+  bool IsDictionaryJob() const { return JobKind == kDictionaryJob; }
+  const std::string& FileMode(JobFile f) const { return FileModes[static_cast<size_t>(f)]; }
+  void AddStatusLine(std::string_view text);
+};
+
+// The server extension set of `server_env` (empty texts for an unknown code).
+std::array<std::string, 4> ServerExtensionSet(std::string_view server_env);
+
+// The file that the job's file mode test looks for.
+std::filesystem::path JobFilePath(const GenerationSettings& settings, const JobContext& job, JobFile file);
+
+// The main file of the job whose absence turns job mode OLD into NEW:
+// C.BAS, L.ALX for web clients, <Dataset>Y.CLS for the dictionary job.
+std::filesystem::path JobMainFile(const GenerationSettings& settings, const JobContext& job);
+
+// Decides the job mode and every file mode of a job (design read done).
+void DecideFileModes(const GenerationSettings& settings, JobContext& job);
+
+}  // namespace generator

@@ -1,0 +1,112 @@
+#include "design/generator/driver/job_loop.h"
+
+#include <exception>
+#include <vector>
+
+#include "design/generator/driver/gen_log.h"
+#include "design/generator/driver/request.h"
+#include "platform/base/clock.h"
+#include "platform/base/text.h"
+
+namespace generator {
+
+namespace {
+
+// The number-to-text conversion: one blank before a number that is not
+// negative.
+std::string NumberText(long long n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+
+void WriteLog(const GenerationSettings& settings, std::string_view prefix, std::string_view text,
+              std::string_view status_lines, GeneratorUi& ui) {
+  std::string message = WriteGenLog(settings, prefix, text, status_lines);
+  if (!message.empty()) ui.MessageBox(message);
+}
+
+bool IsSequenceKind(std::string_view kind) {
+  return kind == "M_TAB" || kind == "M_TABWEB" || kind == "S_TAB" || kind == kDictionaryJob;
+}
+
+// Design read, mode decision and step sequence of one job; the message of the
+// step that failed, or empty.
+std::string RunJob(const GenerationSettings& settings, const GenerationSteps& steps, GeneratorUi& ui, JobContext& job) {
+  std::string message = job.IsDictionaryJob() ? steps.ReadDictTables(settings, job)
+                                              : steps.ReadDesignModule(settings, job);
+  if (!message.empty()) return message;
+  ui.PumpEvents();
+  job.AddStatusLine("Log status: Design DB read and analyzed.");
+  DecideFileModes(settings, job);
+  std::string dispatch = job.JobKind;
+  if (settings.TemplateVersion == "VBS20" && !job.IsDictionaryJob()) dispatch += "WEB";
+  if (!IsSequenceKind(dispatch)) return "";
+  return steps.RunSequence(dispatch, settings, job);
+}
+
+}  // namespace
+
+std::string LogPrefix(const JobContext& job) {
+  if (!job.ModulePrefix.empty()) return job.ModulePrefix;
+  return platform::ToLowerAscii(platform::Trim(job.CurrentModule));
+}
+
+void GenerateModules(const GenerationSettings& settings, const GenerationSteps& steps, GeneratorUi& ui) {
+  std::filesystem::path request_path = NativeFile(settings.ClientSourceDir, RequestFileName(settings));
+  std::optional<std::string> request = platform::ReadFileBytes(request_path);
+  if (!request) {
+    // No job is known; the log goes under the project's name.
+    WriteLog(settings, settings.ProjectName, FailureLogText("Can not open " + PathText(request_path)), "", ui);
+    return;
+  }
+  std::vector<std::string> modules = ReadJobModules(*request);
+  if (modules.empty()) return;
+
+  std::vector<JobContext> jobs;
+  const bool dictionary_run = modules.front() == kDictionaryJob;
+  if (dictionary_run) {
+    JobContext job;
+    job.CurrentModule = modules.front();
+    job.DictTables.assign(modules.begin() + 1, modules.end());
+    jobs.push_back(std::move(job));
+  } else {
+    for (const std::string& m : modules) {
+      JobContext job;
+      job.CurrentModule = m;
+      jobs.push_back(std::move(job));
+    }
+  }
+
+  const size_t total = jobs.size();
+  for (size_t n = 0; n < total; ++n) {
+    JobContext& job = jobs[n];
+    steps.ResetDesignIndexes();
+    job.JobMode = settings.GenMode;
+    job.StartTime = platform::Now();
+    if (dictionary_run) {
+      job.JobKind = std::string(kDictionaryJob);
+      job.ModulePrefix = settings.ProjectName;
+      ui.MainStatus("Generating DictionaryField Object...");
+      ui.ProgressStatus(" Generating DictionaryField Object...");
+    } else {
+      ui.MainStatus("Generating module " + job.CurrentModule + "...");
+      ui.ProgressStatus(" Generating Module '" + job.CurrentModule + "' (" + NumberText(static_cast<long long>(n + 1)) +
+                        " of " + NumberText(static_cast<long long>(total)) + ")");
+    }
+
+    std::string text;
+    try {
+      std::string message = RunJob(settings, steps, ui, job);
+      if (message.empty()) {
+        ui.MainStatus("Ready");
+        text = SuccessLogText(settings, job, platform::Now());
+      } else {
+        text = FailureLogText(message);
+      }
+    } catch (...) {
+      // A fault that no step turned into a message ends the run.
+      WriteLog(settings, LogPrefix(job), FailureLogText(""), job.LogStatusLines, ui);
+      return;
+    }
+    WriteLog(settings, LogPrefix(job), text, job.LogStatusLines, ui);
+  }
+}
+
+}  // namespace generator

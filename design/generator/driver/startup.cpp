@@ -1,0 +1,105 @@
+#include "design/generator/driver/startup.h"
+
+#include <filesystem>
+
+#include "design/generator/driver/command_line.h"
+#include "design/generator/driver/generation_constants.h"
+#include "design/generator/driver/request.h"
+#include "platform/base/text.h"
+
+namespace generator {
+
+namespace {
+
+// Counts the messages shown, which decide the exit status.
+class CountingUi : public GeneratorUi {
+ public:
+  explicit CountingUi(GeneratorUi& inner) : inner_(inner) {}
+  void MainStatus(std::string_view text) override { inner_.MainStatus(text); }
+  void ProgressStatus(std::string_view text) override { inner_.ProgressStatus(text); }
+  void MessageBox(std::string_view text) override {
+    ++messages_;
+    inner_.MessageBox(text);
+  }
+  std::optional<std::string> InputBox(std::string_view prompt, bool masked) override {
+    return inner_.InputBox(prompt, masked);
+  }
+  void PumpEvents() override { inner_.PumpEvents(); }
+  int messages() const { return messages_; }
+
+ private:
+  GeneratorUi& inner_;
+  int messages_ = 0;
+};
+
+bool Blank(const std::string& s) { return platform::Trim(s).empty(); }
+
+// The shut-down: disconnect when a dataset was named.
+int ShutDown(DesignDatabase& db, GenSession& session, const GenerationSettings& settings, CountingUi& ui) {
+  if (!Blank(settings.Dataset) && GenLogout(db, session) != 0) {
+    ui.MessageBox(session.ErrorText);
+  }
+  return ui.messages() > 0 ? kExitWithMessage : kExitDone;
+}
+
+}  // namespace
+
+int GenLogin(DesignDatabase& db, GenSession& session, const GenerationSettings& settings, std::string user,
+             std::string& password) {
+  session.SessionState = "ACTIVE";
+  int rc = db.Connect(settings, user, password);
+  if (rc == 0) return 0;
+  session.SessionState = "INACTIVE";
+  session.ErrorText = db.ConnectionErrorText();
+  return -1;
+}
+
+int GenLogout(DesignDatabase& db, GenSession& session) {
+  if (session.SessionState != "ACTIVE") return 0;
+  if (db.Disconnect() == 0) {
+    session.SessionState = "INACTIVE";
+    return 0;
+  }
+  session.ErrorText = db.ConnectionErrorText();
+  return -1;
+}
+
+int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase& db, const GenerationSteps& steps) {
+  if (input.AcquireSingleInstance && !input.AcquireSingleInstance()) return kExitAlreadyRunning;
+  ResetGenerationConstants();
+  CountingUi ui(outer_ui);
+  GenSession session;
+  GenerationSettings settings;
+
+  GenCommandLineFields fields = ReadGenCommandLine(input.CommandLine);
+  std::string password = ReadPasswordLine(input.PasswordFd);
+  if (Blank(fields.ProjectName) && Blank(fields.Directory) && Blank(password)) {
+    fields.ProjectName =
+        ui.InputBox("No Project Name has been received. Please enter Project Name:", false).value_or("");
+    fields.Directory =
+        ui.InputBox("No VB source code directory has been received. Please enter path:", false).value_or("");
+    password = ui.InputBox("No password has been received. Please enter password:", true).value_or("");
+  }
+  settings.ProjectName = fields.ProjectName;
+  settings.ClientSourceDir = fields.Directory + "\\";
+
+  std::filesystem::path request_path = NativeFile(settings.ClientSourceDir, RequestFileName(settings));
+  std::optional<std::string> request = platform::ReadFileBytes(request_path);
+  if (!request || std::filesystem::is_directory(request_path)) {
+    WipeSecret(password);
+    ui.MessageBox("Can not open " + PathText(request_path));
+    return ShutDown(db, session, settings, ui);
+  }
+  settings = DeriveGenerationSettings(fields, ReadGenRequest(*request));
+
+  int login = GenLogin(db, session, settings, settings.UserName, password);
+  WipeSecret(password);
+  if (login != 0) {
+    ui.MessageBox(session.ErrorText);
+  } else {
+    GenerateModules(settings, steps, ui);
+  }
+  return ShutDown(db, session, settings, ui);
+}
+
+}  // namespace generator

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "design/generator/driver/job_loop.h"
+#include "design/generator/driver/tests/recording_ui.h"
+#include "platform/base/clock.h"
+#include "platform/base/text.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using generator::GenerationSettings;
+using generator::GenerationSteps;
+using generator::JobContext;
+using generator::testing::RecordingUi;
+using platform::testing::TempDir;
+
+// A design reader and step sequences that play a script: modules named in
+// `unknown` are not found before their definition is read, "THROW" faults,
+// a module "FAILSTEP" fails in its sequence; the building block is the
+// module name's text after "_" (M_TAB when there is none).
+class JobLoopTest : public ::testing::Test {
+ protected:
+  JobLoopTest() {
+    settings_.ProjectName = "PROJ";
+    settings_.ClientSourceDir = dir_.path().string() + "\\";
+    settings_.GenMode = "NEW";
+    settings_.TemplateVersion = "VB4";
+    settings_.PlainServerEnv = "Y";
+    steps_.ResetDesignIndexes = [this] {
+      ++resets_;
+      state_.clear();
+    };
+    steps_.ReadDesignModule = [this](const GenerationSettings&, JobContext& job) -> std::string {
+      // What the previous job left must be gone.
+      EXPECT_TRUE(state_.empty()) << "design state left from " << state_;
+      state_ = job.CurrentModule;
+      if (job.CurrentModule == "THROW") throw std::runtime_error("fault");
+      if (job.CurrentModule.rfind("UNKNOWN", 0) == 0)
+        return "Error in procedure qvd_screen_general_GetRec.\r\nno row";
+      job.ModulePrefix = platform::ToLowerAscii(job.CurrentModule.substr(0, 4));
+      size_t u = job.CurrentModule.find('_');
+      job.JobKind = u == std::string::npos ? "M_TAB" : job.CurrentModule.substr(u + 1);
+      return "";
+    };
+    steps_.ReadDictTables = [this](const GenerationSettings&, JobContext& job) -> std::string {
+      dict_tables_ = job.DictTables;
+      return "";
+    };
+    steps_.RunSequence = [this](std::string_view kind, const GenerationSettings&, JobContext& job) -> std::string {
+      sequences_.emplace_back(kind);
+      job.AddStatusLine("Log status: step one.");
+      if (job.CurrentModule == "FAILSTEP") return "Can not open /t/MTABVB_B.FRM";
+      job.AddStatusLine("Log status: step two.");
+      return "";
+    };
+  }
+
+  void Request(const std::string& module_lines) {
+    std::ofstream(dir_ / "PROJC.GEN", std::ios::binary) << "#|#DATASET=D\r\n" << module_lines;
+  }
+  std::string Log(const std::string& prefix) { return platform::ReadFileBytes(dir_ / (prefix + "C.LOG")).value_or("<none>"); }
+  int LogCount() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      if (e.path().extension() == ".LOG") ++n;
+    return n;
+  }
+  void Run() { generator::GenerateModules(settings_, steps_, ui_); }
+
+  TempDir dir_;
+  GenerationSettings settings_;
+  GenerationSteps steps_;
+  RecordingUi ui_;
+  int resets_ = 0;
+  std::string state_;
+  std::vector<std::string> sequences_, dict_tables_;
+};
+
+TEST_F(JobLoopTest, EveryJobLogsUnderItsOwnNameAndAFailedReadDoesNotStopTheRun) {
+  // The first job writes a success log; the second is not found before its
+  // short name is known and must not overwrite the first job's log.
+  Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=UNKNOWNMOD\r\n#|#MODULE=ORDERS\r\n");
+  Run();
+  EXPECT_EQ(resets_, 3);
+  EXPECT_EQ(Log("cust").rfind("Code Generation ok.\r\n", 0), 0u) << Log("cust");
+  EXPECT_EQ(Log("unknownmod"),
+            "Errors during Code Generation.\r\nError in procedure qvd_screen_general_GetRec.\r\nno row\r\n");
+  EXPECT_EQ(Log("orde").rfind("Code Generation ok.\r\n", 0), 0u);
+  EXPECT_NE(Log("orde").find("\r\nLog status: Design DB read and analyzed.\r\nLog status: step one.\r\n"
+                             "Log status: step two.\r\n"),
+            std::string::npos)
+      << Log("orde");
+  EXPECT_EQ(LogCount(), 3);
+  EXPECT_EQ(sequences_, (std::vector<std::string>{"M_TAB", "M_TAB"}));
+  EXPECT_EQ(ui_.progress, (std::vector<std::string>{" Generating Module 'CUSTOMER' ( 1 of  3)",
+                                                     " Generating Module 'UNKNOWNMOD' ( 2 of  3)",
+                                                     " Generating Module 'ORDERS' ( 3 of  3)"}));
+  EXPECT_EQ(ui_.main.front(), "Generating module CUSTOMER...");
+  EXPECT_TRUE(ui_.boxes.empty());
+}
+
+TEST_F(JobLoopTest, AFailedStepLogsItsMessageAndOnlyItsOwnStatusLines) {
+  Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=FAILSTEP\r\n");
+  Run();
+  EXPECT_EQ(Log("fail"),
+            "Errors during Code Generation.\r\nCan not open /t/MTABVB_B.FRM\r\n"
+            "Log status: Design DB read and analyzed.\r\nLog status: step one.\r\n");
+}
+
+TEST_F(JobLoopTest, AnUnexpectedFaultLogsAndEndsTheRun) {
+  Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=THROW\r\n#|#MODULE=ORDERS\r\n");
+  Run();
+  EXPECT_EQ(Log("throw"), "Errors during Code Generation.\r\n\r\n");
+  EXPECT_EQ(Log("orde"), "<none>");
+  EXPECT_EQ(resets_, 2);
+}
+
+TEST_F(JobLoopTest, BlankModulesAreNotJobsAndNoModuleMeansNoLog) {
+  Request("#|#MODULE=  \r\n#|#DATASET=X\r\n");
+  Run();
+  EXPECT_EQ(LogCount(), 0);
+  EXPECT_EQ(resets_, 0);
+  Request("#|#MODULE=\r\n#|#MODULE=CUSTOMER\r\n");
+  Run();
+  EXPECT_EQ(ui_.progress, (std::vector<std::string>{" Generating Module 'CUSTOMER' ( 1 of  1)"}));
+}
+
+TEST_F(JobLoopTest, DispatchByKindAndTemplateVersion) {
+  struct Case {
+    const char* module;
+    const char* version;
+    std::vector<std::string> sequences;
+  } cases[] = {
+      {"MODA_M_TAB", "VB4", {"M_TAB"}},
+      {"MODB_S_TAB", "VB432", {"S_TAB"}},
+      {"MODC_M_TAB", "VBS20", {"M_TABWEB"}},
+      {"MODD_S_TAB", "VBS20", {}},  // a select module of a web run: no step, success
+      {"MODE_M_CHA", "VB4", {}},    // other building blocks: no step, success
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    sequences_.clear();
+    settings_.TemplateVersion = c.version;
+    Request(std::string("#|#MODULE=") + c.module + "\r\n");
+    Run();
+    EXPECT_EQ(sequences_, c.sequences);
+    std::string prefix = platform::ToLowerAscii(std::string(c.module).substr(0, 4));
+    EXPECT_EQ(Log(prefix).rfind("Code Generation ok.\r\n", 0), 0u) << Log(prefix);
+  }
+}
+
+TEST_F(JobLoopTest, DictionaryJobRunsOnceOverTheTablesThatFollow) {
+  Request("#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=car\r\n#|#MODULE=customer\r\n");
+  Run();
+  EXPECT_EQ(dict_tables_, (std::vector<std::string>{"car", "customer"}));
+  EXPECT_EQ(sequences_, (std::vector<std::string>{"DICTIONARY_OBJECT"}));
+  EXPECT_EQ(ui_.progress, (std::vector<std::string>{" Generating DictionaryField Object..."}));
+  EXPECT_EQ(ui_.main.front(), "Generating DictionaryField Object...");
+  std::string log = Log("PROJ");
+  EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u);
+  EXPECT_EQ(log.find("environment"), std::string::npos);
+  EXPECT_EQ(LogCount(), 1);
+
+  // Anywhere else, or in other case, it is a module name like any other.
+  dict_tables_.clear();
+  ui_.progress.clear();
+  Request("#|#MODULE=dictionary_object\r\n#|#MODULE=DICTIONARY_OBJECT\r\n");
+  Run();
+  EXPECT_TRUE(dict_tables_.empty());
+  EXPECT_EQ(ui_.progress, (std::vector<std::string>{" Generating Module 'dictionary_object' ( 1 of  2)",
+                                                     " Generating Module 'DICTIONARY_OBJECT' ( 2 of  2)"}));
+}
+
+TEST_F(JobLoopTest, MissingRequestGivesOneFailureLogUnderTheProjectName) {
+  Run();
+  EXPECT_EQ(Log("PROJ"), "Errors during Code Generation.\r\nCan not open " +
+                             (dir_.path() / "PROJC.GEN").generic_string() + "\r\n");
+  EXPECT_EQ(resets_, 0);
+}
+
+TEST_F(JobLoopTest, AnUnwritableLogIsShownAndTheNextJobRuns) {
+  Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=ORDERS\r\n");
+  fs::create_directory(dir_ / "custC.LOG");  // a folder where the log goes
+  Run();
+  ASSERT_EQ(ui_.boxes.size(), 1u);
+  EXPECT_NE(ui_.boxes[0].find("custC.LOG"), std::string::npos);
+  EXPECT_EQ(Log("orde").rfind("Code Generation ok.", 0), 0u);
+}
+
+TEST_F(JobLoopTest, FileModesFollowTheEarlierFiles) {
+  settings_.GenMode = "OLD";
+  settings_.TemplateVersion = "VB432";
+  settings_.ServerEnv = "QYP01";
+  settings_.ServerSourceDir = dir_.path().string() + "\\";
+  JobContext job;
+  job.ModulePrefix = "cust";
+  job.JobKind = "S_TAB";
+  generator::DecideFileModes(settings_, job);
+  EXPECT_EQ(job.JobMode, "NEW");  // no earlier C.BAS
+  for (int i = 0; i < generator::kJobFileCount; ++i) EXPECT_EQ(job.FileMode(static_cast<generator::JobFile>(i)), "NEW");
+
+  for (const char* f : {"CUSTC.BAS", "custb.frm", "custT.TDF", "custR.sco", "custW.SCO"})
+    std::ofstream(dir_ / f) << "x";
+  generator::DecideFileModes(settings_, job);
+  EXPECT_EQ(job.JobMode, "OLD");
+  using generator::JobFile;
+  EXPECT_EQ(job.FileMode(JobFile::ControlModule), "OLD");
+  EXPECT_EQ(job.FileMode(JobFile::Form), "OLD");
+  EXPECT_EQ(job.FileMode(JobFile::DatabaseModule), "NEW");
+  EXPECT_EQ(job.FileMode(JobFile::TaskFile), "OLD");
+  EXPECT_EQ(job.FileMode(JobFile::ReadServer), "OLD");
+  EXPECT_EQ(job.FileMode(JobFile::WriteServer), "NEW");  // tested for M_TAB only
+  EXPECT_EQ(job.ServerExtensions, (std::array<std::string, 4>{"TDF", "QZV", "COP", "SCO"}));
+
+  // A ServerOnly project never looks at the form.
+  settings_.ProjectType = "ServerOnly";
+  generator::DecideFileModes(settings_, job);
+  EXPECT_EQ(job.FileMode(JobFile::Form), "NEW");
+}
+
+}  // namespace

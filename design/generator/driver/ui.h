@@ -1,0 +1,28 @@
+// What the generator shows. There is no window: a run reports its progress
+// line, its messages and its questions through this interface (the console
+// form writes to standard error; tests record).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace generator {
+
+class GeneratorUi {
+ public:
+  virtual ~GeneratorUi() = default;
+  // The status strip of the main window (never shown during a run).
+  virtual void MainStatus(std::string_view text) = 0;
+  // The status strip of the progress window, the line the user follows.
+  virtual void ProgressStatus(std::string_view text) = 0;
+  // A message box titled with the generator's window title.
+  virtual void MessageBox(std::string_view text) = 0;
+  // A one-line input dialog titled with the generator's window title; nullopt
+  // when it is cancelled. `masked`: the typed characters are not shown.
+  virtual std::optional<std::string> InputBox(std::string_view prompt, bool masked) = 0;
+  // Lets pending events run between steps.
+  virtual void PumpEvents() {}
+};
+
+}  // namespace generator

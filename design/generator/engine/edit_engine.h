@@ -1,0 +1,33 @@
+// The edit engine: writes one generated file from its template working copy
+// (file mode "NEW") or from the file an earlier run generated (any other
+// mode), applying the kind's edit events, placeholders and insert handlers.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "design/generator/engine/context.h"
+
+namespace generator {
+
+// Rewrites the file of `kind`. The counts are the row counts of the kind's
+// prepared lists (0 for the form events of kinds without a form). Returns an
+// empty text on success, else the reason.
+std::string ApplyEditEvents(GeneratorContext& ctx, const std::string& file_mode, const std::string& kind,
+                            int form_event_count, int proc_event_count, int placeholder_count,
+                            int old_placeholder_count);
+
+// The same, with the counts taken from the kind's prepared lists.
+std::string ApplyEditEventsForKind(GeneratorContext& ctx, const std::string& file_mode, const std::string& kind);
+
+// "Error <number>, <text>" CR LF and the trace: the message of a failure that
+// no step turned into a message of its own.
+std::string UnexpectedErrorMessage(int number, const std::string& text, const std::string& trace);
+
+// Test seam: the rename that puts a new file in place of the final file.
+// An empty function restores the real rename.
+using ReplaceFileFn = std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+void SetReplaceFileForTest(ReplaceFileFn fn);
+
+}  // namespace generator

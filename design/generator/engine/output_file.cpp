@@ -1,0 +1,79 @@
+#include "design/generator/engine/output_file.h"
+
+#include "platform/base/nocase.h"
+#include "platform/base/winpath.h"
+
+namespace generator {
+
+std::filesystem::path NativePath(const std::string& windows_name) {
+  return platform::ResolvePathNoCase(platform::FromWindowsPath(windows_name));
+}
+
+std::filesystem::path ExistingFile(const std::string& windows_name) {
+  if (windows_name.empty()) return {};
+  auto found = platform::FindPathNoCase(platform::FromWindowsPath(windows_name));
+  if (!found) return {};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*found, ec)) return {};
+  return *found;
+}
+
+bool LineReader::Open(const std::string& windows_name) {
+  Close();
+  path_ = ExistingFile(windows_name);
+  if (path_.empty()) return false;
+  f_ = std::fopen(path_.c_str(), "rb");
+  return f_ != nullptr;
+}
+
+bool LineReader::Next(std::string& line) {
+  line.clear();
+  if (f_ == nullptr) return false;
+  int c = std::getc(f_);
+  if (c == EOF) return false;
+  while (c != EOF) {
+    if (c == '\r') {
+      int d = std::getc(f_);
+      if (d != '\n' && d != EOF) std::ungetc(d, f_);
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+    c = std::getc(f_);
+  }
+  return true;
+}
+
+void LineReader::Close() {
+  if (f_ != nullptr) std::fclose(f_);
+  f_ = nullptr;
+}
+
+bool OutputFile::Create(const std::filesystem::path& native) {
+  Close();
+  ok_ = true;
+  f_ = std::fopen(native.c_str(), "wb");
+  return f_ != nullptr;
+}
+
+bool OutputFile::Write(std::string_view text) {
+  if (f_ == nullptr || fail_) {
+    ok_ = false;
+    return false;
+  }
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f_) != text.size()) ok_ = false;
+  return ok_;
+}
+
+bool OutputFile::WriteLine(std::string_view text) {
+  if (!Write(text)) return false;
+  return Write("\r\n");
+}
+
+bool OutputFile::Close() {
+  if (f_ == nullptr) return ok_;
+  if (std::fclose(f_) != 0) ok_ = false;
+  f_ = nullptr;
+  return ok_;
+}
+
+}  // namespace generator

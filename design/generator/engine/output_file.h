@@ -1,0 +1,68 @@
+// Line files of the generator: reading lines that end at CR or CR LF, and
+// writing lines that end with CR LF.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace generator {
+
+// The native path of a Windows-style file name of the generator.
+std::filesystem::path NativePath(const std::string& windows_name);
+// The native path of an existing file, found without regard to case; empty
+// when there is none.
+std::filesystem::path ExistingFile(const std::string& windows_name);
+
+// Reads a file line by line. A line ends at a carriage return or at a
+// carriage return followed by a line feed; a lone line feed is an ordinary
+// character of the line.
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader() { Close(); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens the file named by the Windows-style text; false when it cannot.
+  bool Open(const std::string& windows_name);
+  // The next line without its end; false at the end of the input.
+  bool Next(std::string& line);
+  void Close();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::filesystem::path path_;
+};
+
+// The open output of an edit or scan. Write failures are remembered and
+// reported by ok() and Close().
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Close(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates (or empties) the file; false when it cannot.
+  bool Create(const std::filesystem::path& native);
+  // Writes the text followed by CR LF.
+  bool WriteLine(std::string_view text);
+  // Writes the text as it is.
+  bool Write(std::string_view text);
+  bool ok() const { return ok_; }
+  bool is_open() const { return f_ != nullptr; }
+  // Closes the file; false when a write or the close failed.
+  bool Close();
+  // Makes every later write fail (tests use it to provoke write errors).
+  void FailWritesForTest() { fail_ = true; }
+
+ private:
+  std::FILE* f_ = nullptr;
+  bool ok_ = true;
+  bool fail_ = false;
+};
+
+}  // namespace generator

@@ -1,0 +1,23 @@
+// Template scans: each reads one client code template, takes the repeated
+// parts out as template pieces for the emitters, drops example parts, and in
+// mode "NEW" writes the rest as the working copy that the edit engine starts
+// from.
+#pragma once
+
+#include <string>
+
+#include "design/generator/engine/context.h"
+
+namespace generator {
+
+// Each returns an empty text on success, else the reason. Only the exact mode
+// "NEW" writes a working copy.
+std::string ScanTemplateBFRM(GeneratorContext& ctx, const std::string& mode);
+std::string ScanTemplateSBFRM(GeneratorContext& ctx, const std::string& mode);
+std::string ScanTemplateExtFRM(GeneratorContext& ctx, const std::string& mode);
+std::string ScanTemplateCBAS(GeneratorContext& ctx, const std::string& mode);
+std::string ScanTemplateOBAS(GeneratorContext& ctx, const std::string& mode);
+std::string ScanTemplateDCLS(GeneratorContext& ctx, const std::string& mode);
+std::string ScanTemplateSDCLS(GeneratorContext& ctx, const std::string& mode);
+
+}  // namespace generator

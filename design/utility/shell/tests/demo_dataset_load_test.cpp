@@ -1,0 +1,74 @@
+// The demo dataset with the real loader: created, changed, created again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "design/dbaccess/odbc_lib.h"
+#include "design/utility/shell/demo_dataset.h"
+#include "design/utility/shell/design_db_load.h"
+#include "platform/base/text.h"
+#include "platform/testing/testing.h"
+
+namespace utility {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Templates() {
+  const char* root = std::getenv("PRAVIK_SOURCE_DIR");
+  return fs::path(root && *root ? root : PRAVIK_SOURCE_DIR) / "design" / "templates";
+}
+
+// Runs one statement on the design database; commits it.
+int Exec(const fs::path& db, const std::string& statement, std::string* first_value = nullptr) {
+  design::ConnectionRecord record;
+  std::string user, password;
+  if (design::ODBC_connect(record, db.string(), user, password) != 0) return -1;
+  design::StatementDescriptor d;
+  design::ResultArray r;
+  std::string sql = statement;
+  int rc = design::ODBC_execSQL(d, sql, r);
+  if (rc == 0 && first_value && !r.IsSingleEmptyCell() && r.UpperRow() >= 1) *first_value = r.Str(1, 1);
+  design::ODBC_commit();
+  design::ODBC_disconnect(record);
+  return rc;
+}
+
+TEST(DemoDatasetLoaded, SecondRunPutsTheDesignDatabaseBack) {
+  platform::testing::OdbcTestEnv odbc;
+  platform::testing::ScopedWindowsDir windir;
+  platform::testing::TempDir root;
+  DemoDatasetResult r = CreateDemoDataset(Templates(), root.path(), LoadDesignDatabase);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(platform::ReadFileBytes(r.design_database),
+            platform::ReadFileBytes(r.design_database.parent_path() / "NEWORIG.MDB"));
+
+  // The designer's work since: a module deleted, another table's rows gone.
+  ASSERT_EQ(Exec(r.design_database, "DELETE FROM qvd_screen_general WHERE module_name = 'CUSTLST'"), 0);
+  ASSERT_EQ(Exec(r.design_database, "DELETE FROM qvd_libdef_lov_value"), 0);
+  std::string count;
+  ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_screen_general", &count), 0);
+  ASSERT_EQ(count, "1");
+
+  r = CreateDemoDataset(Templates(), root.path(), LoadDesignDatabase);
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_screen_general", &count), 0);
+  EXPECT_EQ(count, "2");
+  ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_libdef_lov_value", &count), 0);
+  EXPECT_EQ(count, "15");
+}
+
+TEST(DemoDatasetLoaded, AFileThatDoesNotLoadIsReported) {
+  platform::testing::OdbcTestEnv odbc;
+  platform::testing::TempDir dir;
+  std::ofstream(dir.path() / "BROKEN.IMP", std::ios::binary)
+      << "#|#TABLE=qvd_system_lang#|#SHORTNAME=#|#DESCR=\r\n"
+      << "#|#COLUMN=system_key#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(15)#|#SCALE=0#|#PRIMKEY=1\r\n"
+      << "*|*SYSTEM\r\n*|*SYSTEM\r\n";
+  std::string failure = LoadDesignDatabase(dir.path() / "BROKEN", dir.path() / "X.MDB", "admin", "");
+  EXPECT_NE(failure.find("BROKEN.IMP failed"), std::string::npos) << failure;
+}
+
+}  // namespace
+}  // namespace utility

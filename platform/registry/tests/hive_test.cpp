@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/registry/hive.h"
+
+namespace {
+
+using platform::registry::ParseHive;
+using platform::registry::RegKey;
+using platform::registry::RegValue;
+using platform::registry::SerializeHive;
+
+bool SameTree(const RegKey& a, const RegKey& b) {
+  if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size()) return false;
+  for (size_t i = 0; i < a.values.size(); ++i)
+    if (a.values[i].name != b.values[i].name || a.values[i].type != b.values[i].type ||
+        a.values[i].data != b.values[i].data)
+      return false;
+  for (size_t i = 0; i < a.subkeys.size(); ++i)
+    if (!SameTree(a.subkeys[i], b.subkeys[i])) return false;
+  return true;
+}
+
+TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
+  RegKey root;
+  root.values.push_back(RegValue{"root value", 1, std::string("r\0", 2)});
+  RegKey& soft = root.SubkeyOrAdd("SOFTWARE");
+  soft.SubkeyOrAdd("Empty key");
+  RegKey& odd = soft.SubkeyOrAdd("50% [odd]\tname");
+  odd.values.push_back(RegValue{"", 1, std::string("default\0", 8)});
+  odd.values.push_back(RegValue{"@", 4, std::string("\x10\0\0\0", 4)});
+  odd.values.push_back(RegValue{"bytes", 3, std::string("\n\r\t\0\xff", 5)});
+  odd.values.push_back(RegValue{"dword of 3", 4, std::string("abc", 3)});
+  odd.values.push_back(RegValue{"type 99", 99, std::string("xyz", 3)});
+  odd.values.push_back(RegValue{"ünïcode", 1, std::string("wert\0", 5)});
+  root.SubkeyOrAdd("Another");
+
+  std::string text = SerializeHive(root);
+  RegKey back;
+  std::string why;
+  ASSERT_TRUE(ParseHive(text, &back, &why)) << why << "\n" << text;
+  EXPECT_TRUE(SameTree(root, back)) << text;
+  EXPECT_EQ(SerializeHive(back), text);
+  // Subkeys are kept in name order without regard to case.
+  ASSERT_EQ(back.subkeys.size(), 2u);
+  EXPECT_EQ(back.subkeys[0].name, "Another");
+  // Readers take CR LF line ends as well.
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_TRUE(ParseHive(crlf, &back, &why)) << why;
+  EXPECT_TRUE(SameTree(root, back));
+}
+
+struct BadText {
+  std::string text;
+  std::string why;
+};
+
+TEST(HiveText, NamesTheLineThatIsDamaged) {
+  const std::string h = "PRAVIK REGISTRY HIVE 1\n";
+  const std::vector<BadText> cases = {
+      {"", "line 1: not a registry hive file"},
+      {"PRAVIK REGISTRY HIVE 2\nEND\n", "line 1: not a registry hive file"},
+      {h + "[A]\n", "line 3: the file ends without its END line"},
+      {h + "[A\nEND\n", "line 2: key line without closing bracket"},
+      {h + "[A\\\\B]\nEND\n", "line 2: bad key name"},
+      {h + "[A]\n[a]\nEND\n", "line 3: key listed twice"},
+      {h + "[A]\n\tv\tREG_SZ\ttext\n", "line 3: value line without its five fields"},
+      {h + "[A]\n\tv\tREG_FOO\ttext\tx\nEND\n", "line 3: unknown value type"},
+      {h + "[A]\n\tv\tREG_SZ\tbase64\tx\nEND\n", "line 3: bad value data"},
+      {h + "[A]\n\tv\tREG_DWORD\tdword\t-1\nEND\n", "line 3: bad value data"},
+      {h + "[A]\n\tv\tREG_SZ\ttext\tx\n\tV\tREG_SZ\ttext\ty\nEND\n", "line 4: value listed twice"},
+      {h + "END\n[A]\n", "line 3: text after END"},
+  };
+  for (const auto& c : cases) {
+    RegKey root;
+    std::string why;
+    EXPECT_FALSE(ParseHive(c.text, &root, &why)) << c.text;
+    EXPECT_EQ(why, c.why) << c.text;
+  }
+}
+
+}  // namespace

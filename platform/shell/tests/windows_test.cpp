@@ -1,0 +1,121 @@
+#include "platform/shell/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "shell_fixture.h"
+
+namespace platform::shell {
+namespace {
+
+using testing::ShellTest;
+
+class ShellWindowsTest : public ShellTest {};
+
+TEST_F(ShellWindowsTest, HeldTitleIsOpenAndSingle) {
+  EXPECT_EQ(kGeneratorWindowTitle, "PRAVIK Generator");
+  EXPECT_FALSE(IsWindowOpen(kGeneratorWindowTitle));
+  {
+    auto lock = WindowLock::Acquire(kGeneratorWindowTitle);
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(IsWindowOpen(kGeneratorWindowTitle));
+    std::string why;
+    EXPECT_FALSE(WindowLock::Acquire(kGeneratorWindowTitle, &why));
+    EXPECT_FALSE(why.empty());
+    // Moving the lock keeps it held.
+    WindowLock moved = std::move(*lock);
+    lock.reset();
+    EXPECT_TRUE(IsWindowOpen(kGeneratorWindowTitle));
+  }
+  EXPECT_FALSE(IsWindowOpen(kGeneratorWindowTitle));
+  auto again = WindowLock::Acquire(kGeneratorWindowTitle);
+  ASSERT_TRUE(again);
+  again->Release();
+  EXPECT_FALSE(IsWindowOpen(kGeneratorWindowTitle));
+}
+
+TEST_F(ShellWindowsTest, TitleFoundByItsBeginningWithoutRegardToCase) {
+  auto vb = WindowLock::Acquire("DEMOM - Microsoft Visual Basic [design]");
+  ASSERT_TRUE(vb);
+  WindowSearch s = FindOpenWindow("DEMOM");
+  ASSERT_TRUE(s.found());
+  EXPECT_EQ(s.title, "DEMOM - Microsoft Visual Basic [design]");
+  EXPECT_TRUE(IsWindowOpen("demom"));
+  EXPECT_FALSE(IsWindowOpen("DEMOMX"));
+  EXPECT_EQ(FindOpenWindow("OTHERM").status, WindowSearch::Status::kNotFound);
+
+  // An exact title wins over longer ones.
+  auto exact = WindowLock::Acquire("DEMOM");
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(FindOpenWindow("DEMOM").title, "DEMOM");
+}
+
+TEST_F(ShellWindowsTest, TitlesWithAnyCharacters) {
+  const std::string title = "../a/b%41 c:\\d*?\"<>|\t.";
+  auto lock = WindowLock::Acquire(title);
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(WindowLockFile(title).parent_path(), WindowLockDirectory());
+  EXPECT_EQ(FindOpenWindow(title).title, title);
+  EXPECT_FALSE(IsWindowOpen("../a/bA"));
+}
+
+TEST_F(ShellWindowsTest, LockIsFreedWhenTheHolderDies) {
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(hold[1]);
+    auto lock = WindowLock::Acquire(kGeneratorWindowTitle);
+    char ok = lock ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+    char c;
+    while (::read(hold[0], &c, 1) < 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_TRUE(IsWindowOpen(kGeneratorWindowTitle));
+  EXPECT_FALSE(WindowLock::Acquire(kGeneratorWindowTitle));
+
+  ::kill(child, SIGKILL);
+  int st = 0;
+  ASSERT_EQ(::waitpid(child, &st, 0), child);
+  ::close(ready[0]);
+  ::close(hold[1]);
+
+  // The holder never released it, yet the window counts as closed.
+  EXPECT_FALSE(IsWindowOpen(kGeneratorWindowTitle));
+  EXPECT_TRUE(WindowLock::Acquire(kGeneratorWindowTitle));
+}
+
+TEST_F(ShellWindowsTest, StartedProgramsDoNotKeepTheLock) {
+  auto lock = WindowLock::Acquire(kGeneratorWindowTitle);
+  ASSERT_TRUE(lock);
+  LaunchResult r = StartProgram("sleep", {"60"});
+  ASSERT_TRUE(r.started) << r.error;
+  lock->Release();
+  EXPECT_FALSE(IsWindowOpen(kGeneratorWindowTitle));
+  ::kill(r.pid, SIGKILL);
+  EXPECT_TRUE(WaitForExit(r.pid, std::chrono::seconds(60)));
+}
+
+TEST_F(ShellWindowsTest, ActivationFindsAndRecordsTheWindow) {
+  EXPECT_FALSE(ActivateWindow("DEMOM"));
+  auto vb = WindowLock::Acquire("DEMOM - Microsoft Visual Basic");
+  ASSERT_TRUE(vb);
+  EXPECT_TRUE(ActivateWindow("DEMOM"));
+  EXPECT_EQ(ActivationRecord(), std::vector<std::string>{"DEMOM - Microsoft Visual Basic"});
+}
+
+}  // namespace
+}  // namespace platform::shell

@@ -1,0 +1,65 @@
+// Application interface: first and last call, and the public error text.
+#include "router/lib/api/api.h"
+
+#include <unistd.h>
+
+#include <mutex>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/rdm.h"
+
+namespace {
+
+constexpr int kChannelSlots = 256;
+constexpr unsigned kProcessBlockSize = 1532;
+
+struct ApiState {
+  bool started = false;
+  bool ending = false;
+  pid_t pid = 0;
+  void* channels[kChannelSlots] = {};
+  void* process_block = nullptr;
+};
+
+ApiState g_api;
+rsc_prc_cntr_t g_private_counters;
+
+// Serialises the exported calls until the global interface lock exists.
+std::recursive_mutex& InterfaceLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+extern "C" {
+
+rsc_prc_cntr_t* own_process_counters_ptr = nullptr;
+
+void api_first_call(void) {
+  g_api.started = true;
+  for (auto& slot : g_api.channels) slot = nullptr;
+  g_api.pid = getpid();
+  g_api.process_block = rdm_calloc(env_sbs_api, kProcessBlockSize);
+  g_private_counters = rsc_prc_cntr_t{};
+  own_process_counters_ptr = &g_private_counters;
+}
+
+void api_last_call(void) { g_api.ending = true; }
+
+void fct_first_call(void) {}
+void brm_first_call(void) {}
+void brm_last_call(void) {}
+
+int api_started(void) { return g_api.started ? 1 : 0; }
+
+__attribute__((visibility("default"))) const char* qbx_error_text(qbx_status_t status) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(InterfaceLock());
+    if (!g_api.started) env_all_first_calls();
+  }
+  return err_qbx_message_text(status);
+}
+
+}  // extern "C"

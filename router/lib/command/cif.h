@@ -1,0 +1,29 @@
+// Command interface: what the rest of the runtime needs of it so far (the
+// process role, the role marker of trace lines, its first and last calls).
+#pragma once
+
+#include "router/lib/kernel/qbx_status.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Process role: 0 application, 1 command program, 2 command server,
+// 3 router engine, 4 network daemon.
+extern int cif_state;
+extern char g_cif_TRACE_who_am_i[256];
+
+int cif_am_i_acp(void);
+int cif_am_i_csv(void);
+void cif_first_call(void);
+void cif_last_call(void);
+void cdu_first_call(void);
+void cdu_last_call(void);
+void set_error_code(qbx_status_t status);
+void cifcomserv_stop_dispatch(int signal_number);
+const char* cif_GetClassName(void);
+const char* cif_GetPlatformName(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

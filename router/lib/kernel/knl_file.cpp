@@ -1,0 +1,485 @@
+// Files, directories, buffered log files and the system event log (syslog).
+#include "router/lib/kernel/knl_file.h"
+
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_w32.h"
+#include "router/lib/kernel/rdm.h"
+
+namespace {
+
+constexpr char kDelimiter = '/';
+constexpr uint64_t kSecondsFrom1858To1970 = 3506716800ull;
+
+char lcx_pid_string[32];
+bool g_knl_evtlog_open = false;
+char qbx_dir[256];
+const char default_help_file_name[] = "qbx.hlb";
+
+knl_log_buffer_block_t* p_knl_lbb = nullptr;
+int knl_log_buffer_disable = 0;
+std::vector<knl_log_buffer_block_t*> g_blocks;  // every block not yet deleted
+knl_log_timer_set_t g_timer_set = nullptr;
+knl_log_timer_cancel_t g_timer_cancel = nullptr;
+
+uint32_t Setting(const char* name, uint32_t fallback) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  char* end = nullptr;
+  unsigned long n = std::strtoul(v, &end, 10);
+  if (*end != '\0' || n == 0 || n > 0xFFFFFFFFul) return fallback;
+  return static_cast<uint32_t>(n);
+}
+
+uint64_t NowTimblk() {
+  knl_timespec_t tod;
+  knl_tod(&tod);
+  return (static_cast<uint64_t>(tod.seconds) + kSecondsFrom1858To1970) * 10000000ull + tod.nanoseconds / 100;
+}
+
+char* NewBuffer(uint32_t size, const char* fatal_text) {
+  char* p = static_cast<char*>(rdm_malloc(env_sbs_knl, size));
+  if (!p) knl_die(fatal_text, __FILE__, __LINE__);
+  return p;
+}
+
+void CancelTimer(knl_log_buffer_block_t* b) {
+  if (b->timer_id && g_timer_cancel) g_timer_cancel(b->timer_id);
+  b->timer_id = 0;
+}
+
+// Sets the flush timer of a block; false when there is no timer service.
+bool SetTimer(knl_log_buffer_block_t* b, uint32_t seconds) {
+  b->timer_id = g_timer_set ? g_timer_set(seconds, b) : 0;
+  return b->timer_id != 0;
+}
+
+void DropRetry(knl_log_buffer_block_t* b, knl_log_buffer_flush_retry_block_t* r, bool keep_buffer) {
+  b->retries = r->next;
+  --b->nr_flush_retry_blocks;
+  if (!keep_buffer) rdm_free(env_sbs_knl, r->p_log_buffer);
+  rdm_free(env_sbs_knl, r);
+}
+
+void DeleteBlock(knl_log_buffer_block_t* b) {
+  if (b->p_log_buffer) rdm_free(env_sbs_knl, b->p_log_buffer);
+  g_blocks.erase(std::remove(g_blocks.begin(), g_blocks.end(), b), g_blocks.end());
+  if (p_knl_lbb == b) p_knl_lbb = nullptr;
+  rdm_free(env_sbs_knl, b);
+}
+
+// Writes `len` bytes; answers how many were written and sets *error.
+size_t WriteOut(FILE* f, const char* data, size_t len, int* error) {
+  errno = 0;
+  size_t w = std::fwrite(data, 1, len, f);
+  if (w == len) w = std::fflush(f) == 0 ? len : 0;
+  *error = (w < len) ? (errno ? errno : EIO) : 0;
+  return w;
+}
+
+void FlushBlock(knl_log_buffer_block_t* b) {
+  FILE* f = nullptr;
+  bool opened = knl_open_file(b->log_filename, &f, 0, 0) == QBX_STS_OK;
+  if (opened) {
+    b->bytes_written_last_flush = 0;
+    b->msgs_written_last_flush = 0;
+    while (knl_log_buffer_flush_retry_block_t* r = b->retries) {
+      int error = 0;
+      size_t w = WriteOut(f, r->p_log_buffer, r->log_buffer_used, &error);
+      if (error) {
+        ++b->nr_write_errors;
+        b->last_write_error = error;
+        --r->nr_flush_retries_outstanding;
+        if (r->nr_flush_retries_outstanding > 0 && w == 0) break;
+        b->bytes_dropped += static_cast<uint32_t>(r->log_buffer_used - w);
+        b->bytes_written_last_flush += static_cast<uint32_t>(w);
+        DropRetry(b, r, false);
+        break;
+      }
+      b->bytes_written_last_flush += r->log_buffer_used;
+      b->msgs_written_last_flush += r->log_buffer_msgs;
+      DropRetry(b, r, false);
+    }
+    if (!b->retries && b->p_log_buffer && b->log_buffer_used > 0) {
+      int error = 0;
+      size_t w = WriteOut(f, b->p_log_buffer, b->log_buffer_used, &error);
+      if (error) {
+        ++b->nr_write_errors;
+        b->last_write_error = error;
+        b->bytes_dropped += static_cast<uint32_t>(b->log_buffer_used - w);
+      } else {
+        b->msgs_written_last_flush += b->log_buffer_msgs;
+      }
+      b->bytes_written_last_flush += static_cast<uint32_t>(w);
+    } else if (b->retries && b->log_buffer_used > 0) {
+      // Text behind an older buffer that still cannot be written is given
+      // up below; it is counted as dropped.
+      b->bytes_dropped += b->log_buffer_used;
+    }
+    if (std::fclose(f) != 0) {
+      ++b->nr_close_errors;
+      b->last_close_error = errno;
+    }
+  } else {
+    b->last_open_error = errno;
+    ++b->nr_open_errors;
+    char* spare = nullptr;
+    knl_log_buffer_flush_retry_block_t** link = &b->retries;
+    while (knl_log_buffer_flush_retry_block_t* r = *link) {
+      if (r->nr_flush_retries_outstanding > 0) --r->nr_flush_retries_outstanding;
+      if (r->nr_flush_retries_outstanding == 0) {
+        b->bytes_dropped += r->log_buffer_used;
+        *link = r->next;
+        --b->nr_flush_retry_blocks;
+        if (!spare) spare = r->p_log_buffer;
+        else rdm_free(env_sbs_knl, r->p_log_buffer);
+        rdm_free(env_sbs_knl, r);
+        continue;
+      }
+      link = &r->next;
+    }
+    if (b->p_log_buffer && b->log_buffer_used > 0) {
+      auto* r = static_cast<knl_log_buffer_flush_retry_block_t*>(
+          rdm_calloc(env_sbs_knl, sizeof(knl_log_buffer_flush_retry_block_t)));
+      r->p_log_buffer = b->p_log_buffer;
+      r->log_buffer_used = b->log_buffer_used;
+      r->log_buffer_msgs = b->log_buffer_msgs;
+      r->nr_flush_retries_outstanding = b->nr_flush_retries_on_error;
+      *link = r;
+      ++b->nr_flush_retry_blocks;
+      if (b->flush_interval != 0) {
+        b->p_log_buffer = spare ? spare : NewBuffer(b->log_buffer_size, "Failed to allocate error log buffer for flush retry");
+        spare = nullptr;
+      } else {
+        b->p_log_buffer = nullptr;
+      }
+    }
+    if (spare) rdm_free(env_sbs_knl, spare);
+  }
+  if (b->flush_interval != 0 || b->retries) {
+    b->timer_id = 0;
+    b->log_buffer_used = 0;
+    b->log_buffer_msgs = 0;
+    if (b->flush_interval == 0) SetTimer(b, 1);
+    if (opened) {
+      if (b->avg_bytes_written_per_flush == 0) {
+        b->avg_bytes_written_per_flush = b->bytes_written_last_flush;
+        b->avg_msgs_written_per_flush = b->msgs_written_last_flush;
+      } else {
+        uint64_t n = b->nr_flushes_since_log_start;
+        b->avg_bytes_written_per_flush =
+            static_cast<uint32_t>((b->avg_bytes_written_per_flush * n + b->bytes_written_last_flush) / (n + 1));
+        b->avg_msgs_written_per_flush =
+            static_cast<uint32_t>((b->avg_msgs_written_per_flush * n + b->msgs_written_last_flush) / (n + 1));
+      }
+      ++b->nr_flushes_since_log_start;
+      uint64_t now = NowTimblk();
+      uint64_t elapsed = now > b->last_flush_time ? (now - b->last_flush_time) / 10000000ull : 0;
+      b->seconds_carryover += static_cast<uint32_t>(elapsed);
+      b->nr_minutes_since_log_start += b->seconds_carryover / 60;
+      b->seconds_carryover %= 60;
+      if (b->nr_minutes_since_log_start)
+        b->avg_flushes_per_minute = b->nr_flushes_since_log_start / b->nr_minutes_since_log_start;
+      b->last_flush_time = now;
+    }
+  } else {
+    DeleteBlock(b);
+  }
+}
+
+knl_log_buffer_block_t* NewBlock(const char* name) {
+  auto* b = static_cast<knl_log_buffer_block_t*>(rdm_calloc(env_sbs_knl, sizeof(knl_log_buffer_block_t)));
+  std::snprintf(b->log_filename, sizeof b->log_filename, "%s", name);
+  b->log_buffer_size = Setting("QBX_LOG_BUFFER_SIZE", 8192);
+  b->flush_interval = Setting("QBX_LOG_BUFFER_FLUSH_INTERVAL", 3);
+  b->nr_flush_retries_on_error = Setting("QBX_LOG_BUFFER_MAX_RETRIES_ON_ERROR", 3);
+  if (std::getenv("QBX_LOG_BUFFER_DISABLE")) knl_log_buffer_disable = 1;
+  b->p_log_buffer = NewBuffer(b->log_buffer_size, "Failed to allocate error log buffer");
+  b->last_flush_time = NowTimblk();
+  g_blocks.push_back(b);
+  return b;
+}
+
+}  // namespace
+
+extern "C" {
+
+void knl_set_log_flush_timer(knl_log_timer_set_t set, knl_log_timer_cancel_t cancel) {
+  g_timer_set = set;
+  g_timer_cancel = cancel;
+}
+
+void knl_file_first_call(void) {}
+
+qbx_status_t knl_parse_filename(const char* szInName, const char*, char* szResult) {
+  std::strcpy(szResult, szInName);
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_get_current_directory(char* pszDirectory, size_t cbReturnBuffer) {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) {
+    ERR_TRACE(env_sbs_knl, "knl_get_current_directory error %d", errno);
+    return QBX_STS_NFW;
+  }
+  size_t len = std::strlen(buf);
+  if (len == 0 || buf[len - 1] != kDelimiter) {
+    buf[len++] = kDelimiter;
+    buf[len] = '\0';
+  }
+  // A directory longer than the caller's buffer is refused, not cut.
+  if (cbReturnBuffer == 0 || len > cbReturnBuffer - 1) {
+    ERR_TRACE(env_sbs_knl, "knl_get_current_directory error %d", ERANGE);
+    return QBX_STS_NFW;
+  }
+  std::memcpy(pszDirectory, buf, len + 1);
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_set_current_directory(const char* pszDirectory) {
+  if (chdir(pszDirectory) != 0) {
+    ERR_TRACE(env_sbs_knl, "knl_set_current_directory error %d", errno);
+    return QBX_STS_NFW;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_create_directory(const char* pszDirectory) {
+  if (mkdir(pszDirectory, 0777) == 0) return QBX_STS_OK;
+  int e = errno;
+  if (e == EEXIST && knl_does_directory_exist(pszDirectory)) {
+    ERR_TRACE(env_sbs_knl, "Directory (%s) already exists\n", pszDirectory);
+    return QBX_STS_OK;
+  }
+  ERR_TRACE(env_sbs_knl, "Can't create directory (%s) error %u", pszDirectory, static_cast<unsigned>(e));
+  return QBX_STS_CNTCRJOU;
+}
+
+qbx_status_t knl_create_sub_directory(const char* pszSubDirectory, const char* pszParentDirectory) {
+  char parent[256];
+  if (!pszParentDirectory) {
+    if (knl_get_current_directory(parent, sizeof parent) != QBX_STS_OK) return QBX_STS_NFW;
+    pszParentDirectory = parent;
+  }
+  if (std::strlen(pszParentDirectory) + std::strlen(pszSubDirectory) > 255) return QBX_STS_NFW;
+  std::string joined = std::string(pszParentDirectory) + pszSubDirectory;
+  return knl_create_directory(joined.c_str());
+}
+
+int knl_does_directory_exist(const char* pszDirectory) {
+  struct stat st;
+  if (stat(pszDirectory, &st) != 0) {
+    ERR_TRACE(env_sbs_knl, "Directory not found (%s)\n", pszDirectory);
+    return 0;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    ERR_TRACE(env_sbs_knl, "(%s) found but not directory\n", pszDirectory);
+    return 0;
+  }
+  ERR_TRACE(env_sbs_knl, "Directory found (%s)\n", pszDirectory);
+  return 1;
+}
+
+int64_t knl_get_file_modified(const char* pszFilename) {
+  struct stat st;
+  return stat(pszFilename, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+}
+
+uint64_t knl_get_file_size(const char* pszFilename) {
+  struct stat st;
+  return stat(pszFilename, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+int knl_convert_prot_mask(int) { return 0; }
+
+const char* knl_get_qbx_dir(void) {
+  char value[256];
+  size_t n = knl_w32_get_qbx_registry_entry("ROOT", value, 255);
+  if (n == 0 || n > 254) return nullptr;
+  value[n] = '\0';
+  std::snprintf(qbx_dir, sizeof qbx_dir, "%s", value);
+  if (qbx_dir[n - 1] != kDelimiter) {
+    qbx_dir[n] = kDelimiter;
+    qbx_dir[n + 1] = '\0';
+  }
+  return qbx_dir;
+}
+
+static bool Readable(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+int knl_get_help_file_name(char* r_file_name, size_t size) {
+  if (const char* env = std::getenv("QBXHELP")) {
+    std::snprintf(r_file_name, size, "%s", env);
+    return 1;
+  }
+  char cwd[1024];
+  if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) {
+    std::string here = std::string(cwd) + default_help_file_name;
+    if (Readable(here)) {
+      std::snprintf(r_file_name, size, "%s", here.c_str());
+      return 1;
+    }
+    if (const char* dir = knl_get_qbx_dir()) {
+      std::string there = std::string(dir) + default_help_file_name;
+      if (Readable(there)) {
+        std::snprintf(r_file_name, size, "%s", there.c_str());
+        return 1;
+      }
+    }
+  }
+  std::snprintf(r_file_name, size, "%s", default_help_file_name);
+  return 0;
+}
+
+FILE* knl_open_qbx_file(const char* file_name, const char* mode) {
+  return std::fopen((std::string("/qbx/") + file_name).c_str(), mode);
+}
+
+char knl_get_right_dir_delimiter(void) { return kDelimiter; }
+char knl_get_left_dir_delimiter(void) { return kDelimiter; }
+
+int knl_same_physical_file(const char* real_filename, const char* fake_filename) {
+  struct stat a, b;
+  if (stat(real_filename, &a) != 0) {
+    ERR_TRACE(env_sbs_knl, "CreateFile(\"%s\") failed %s", real_filename, std::strerror(errno));
+    return 0;
+  }
+  if (stat(fake_filename, &b) != 0) return 0;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
+}
+
+qbx_status_t knl_open_file(const char* pszFileName, FILE** pfile, int, int bOverWrite) {
+  if (lcx_pid_string[0] == '\0') std::snprintf(lcx_pid_string, sizeof lcx_pid_string, "%u", static_cast<unsigned>(getpid()));
+  std::string name(pszFileName);
+  size_t at = name.find("%PID%");
+  if (at != std::string::npos) name.replace(at, 5, lcx_pid_string);
+  FILE* f = std::fopen(name.c_str(), bOverWrite ? "w" : "a");
+  if (!f) {
+    ERR_TRACE(env_sbs_knl, "ERROR: knl_open_file: fopen : %d", errno);
+    return KNL_STS_FILEOPEN;
+  }
+  if (pfile) {
+    *pfile = f;
+    return QBX_STS_OK;
+  }
+  if (std::fclose(f) != 0) {
+    ERR_TRACE(env_sbs_knl, "ERROR: knl_open_file: fclose : %d", errno);
+    return KNL_STS_FILECLOSE;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_write_file(FILE* file, const char* pszMessage) {
+  if (std::fputs(pszMessage, file) < 0) {
+    ERR_TRACE(env_sbs_knl, "ERROR: knl_write_file: fputs : %d", errno);
+    return KNL_STS_FILEWRITE;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_close_file(FILE* file) {
+  if (std::fclose(file) != 0) {
+    ERR_TRACE(env_sbs_knl, "ERROR: knl_close_file: fclose : %d", errno);
+    return KNL_STS_FILECLOSE;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_create_log_file(const char* pszLogFileName) { return knl_open_file(pszLogFileName, nullptr, 0, 0); }
+
+knl_log_buffer_block_t* knl_current_log_buffer_block(void) { return p_knl_lbb; }
+
+qbx_status_t knl_write_to_log_file(const char* pszLogFileName, const char* pszMessage) {
+  knl_log_buffer_block_t* b = p_knl_lbb;
+  if (b && std::strncmp(b->log_filename, pszLogFileName, KNL_LOG_FILENAME_LEN) != 0) {
+    b->flush_interval = 0;
+    p_knl_lbb = nullptr;
+    if (b->timer_id == 0) FlushBlock(b);
+    b = nullptr;
+  }
+  size_t len = std::strlen(pszMessage);
+  if (b && len + b->log_buffer_used >= b->log_buffer_size) {
+    CancelTimer(b);
+    FlushBlock(b);
+    ++b->log_buffer_overflows;
+  }
+  if (!b) b = p_knl_lbb = NewBlock(pszLogFileName);
+  if (len >= b->log_buffer_size) {
+    // Longer than the whole buffer: written straight after the text before it.
+    CancelTimer(b);
+    FlushBlock(b);
+    FILE* f = nullptr;
+    if (knl_open_file(b->log_filename, &f, 0, 0) == QBX_STS_OK) {
+      int error = 0;
+      size_t w = WriteOut(f, pszMessage, len, &error);
+      if (error) {
+        ++b->nr_write_errors;
+        b->last_write_error = error;
+        b->bytes_dropped += static_cast<uint32_t>(len - w);
+      }
+      std::fclose(f);
+    } else {
+      ++b->nr_open_errors;
+      b->last_open_error = errno;
+      b->bytes_dropped += static_cast<uint32_t>(len);
+    }
+    return QBX_STS_OK;
+  }
+  std::memcpy(b->p_log_buffer + b->log_buffer_used, pszMessage, len);
+  ++b->log_buffer_msgs;
+  b->log_buffer_used += static_cast<uint32_t>(len);
+  if (knl_log_buffer_disable || (b->timer_id == 0 && !SetTimer(b, b->flush_interval))) FlushBlock(b);
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_cb_flush_log_buffers(int, int, void* p_data, uint32_t) {
+  auto* b = *static_cast<knl_log_buffer_block_t**>(p_data);
+  if (std::find(g_blocks.begin(), g_blocks.end(), b) != g_blocks.end()) FlushBlock(b);
+  return QBX_STS_OK;
+}
+
+void knl_flush_all_log_buffers(void) {
+  std::vector<knl_log_buffer_block_t*> blocks = g_blocks;
+  for (knl_log_buffer_block_t* b : blocks) {
+    CancelTimer(b);
+    b->flush_interval = 0;
+    FlushBlock(b);
+  }
+  p_knl_lbb = nullptr;
+  knl_log_buffer_disable = 1;
+}
+
+qbx_status_t knl_open_system_event_log(void) {
+  if (!g_knl_evtlog_open) {
+    openlog("Tarvent QBX", LOG_PID, LOG_USER);
+    g_knl_evtlog_open = true;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_write_to_system_event_log(int level, const char* pszMessage) {
+  qbx_status_t sts = knl_open_system_event_log();
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  int priority = level == 0 ? LOG_WARNING : (level == 2 || level == 4) ? LOG_ERR : LOG_INFO;
+  syslog(priority, "%s", pszMessage);
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

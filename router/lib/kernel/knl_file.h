@@ -1,0 +1,90 @@
+// Files, directories, buffered log files and the system event log.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "router/lib/kernel/qbx_status.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KNL_LOG_FILENAME_LEN 256
+
+typedef struct knl_log_buffer_flush_retry_block_t {
+  char* p_log_buffer;
+  uint32_t log_buffer_used;
+  uint32_t log_buffer_msgs;
+  uint32_t nr_flush_retries_outstanding;
+  struct knl_log_buffer_flush_retry_block_t* next;  // the next younger retry block
+} knl_log_buffer_flush_retry_block_t;
+
+typedef struct knl_log_buffer_block_t {
+  char* p_log_buffer;
+  uint32_t log_buffer_size;
+  uint32_t log_buffer_used;
+  uint32_t log_buffer_msgs;
+  uint32_t log_buffer_overflows;
+  uint32_t bytes_written_last_flush;
+  uint32_t msgs_written_last_flush;
+  uint32_t avg_bytes_written_per_flush;
+  uint32_t avg_msgs_written_per_flush;
+  uint64_t last_flush_time;  // 100 ns units since 17 November 1858
+  uint32_t nr_flushes_since_log_start;
+  uint32_t nr_minutes_since_log_start;
+  uint32_t seconds_carryover;
+  uint32_t avg_flushes_per_minute;
+  uint32_t timer_id;
+  uint32_t flush_interval;
+  uint32_t nr_open_errors, nr_write_errors, nr_close_errors;
+  int32_t last_open_error, last_write_error, last_close_error;
+  uint32_t nr_flush_retries_on_error;
+  uint32_t nr_flush_retry_blocks;
+  uint32_t bytes_dropped;
+  char log_filename[KNL_LOG_FILENAME_LEN];
+  knl_log_buffer_flush_retry_block_t* retries;  // oldest first
+} knl_log_buffer_block_t;
+
+// The timer service that schedules log flushes: `set` arranges for
+// knl_cb_flush_log_buffers to be called with the block after `seconds` and
+// answers the timer's id (0: no timer could be set); `cancel` drops one.
+// Until a timer service is installed, log text is written through at once.
+typedef uint32_t (*knl_log_timer_set_t)(uint32_t seconds, knl_log_buffer_block_t* block);
+typedef void (*knl_log_timer_cancel_t)(uint32_t timer_id);
+void knl_set_log_flush_timer(knl_log_timer_set_t set, knl_log_timer_cancel_t cancel);
+
+void knl_file_first_call(void);
+qbx_status_t knl_parse_filename(const char* szInName, const char* szDefaultName, char* szResult);
+qbx_status_t knl_get_current_directory(char* pszDirectory, size_t cbReturnBuffer);
+qbx_status_t knl_set_current_directory(const char* pszDirectory);
+qbx_status_t knl_create_sub_directory(const char* pszSubDirectory, const char* pszParentDirectory);
+qbx_status_t knl_create_directory(const char* pszDirectory);
+int knl_does_directory_exist(const char* pszDirectory);
+int64_t knl_get_file_modified(const char* pszFilename);
+uint64_t knl_get_file_size(const char* pszFilename);
+int knl_convert_prot_mask(int Protection);
+const char* knl_get_qbx_dir(void);
+int knl_get_help_file_name(char* r_file_name, size_t size);
+FILE* knl_open_qbx_file(const char* file_name, const char* mode);
+char knl_get_right_dir_delimiter(void);
+char knl_get_left_dir_delimiter(void);
+int knl_same_physical_file(const char* real_filename, const char* fake_filename);
+
+qbx_status_t knl_write_to_log_file(const char* pszLogFileName, const char* pszMessage);
+qbx_status_t knl_cb_flush_log_buffers(int sbs, int event, void* p_data, uint32_t data_len);
+void knl_flush_all_log_buffers(void);
+// The block that receives new messages, or null.
+knl_log_buffer_block_t* knl_current_log_buffer_block(void);
+
+qbx_status_t knl_open_file(const char* pszFileName, FILE** pfile, int bAsUser, int bOverWrite);
+qbx_status_t knl_write_file(FILE* file, const char* pszMessage);
+qbx_status_t knl_close_file(FILE* file);
+qbx_status_t knl_create_log_file(const char* pszLogFileName);
+qbx_status_t knl_open_system_event_log(void);
+qbx_status_t knl_write_to_system_event_log(int level, const char* pszMessage);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

@@ -1,0 +1,211 @@
+// Files, directories and buffered log files.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/clock.h"
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace fs = std::filesystem;
+using platform::testing::ScopedEnv;
+using platform::testing::TempDir;
+using router_test::ReadFile;
+
+namespace {
+
+// A timer service that the test drives by hand.
+struct FakeTimers {
+  static inline std::map<uint32_t, std::pair<uint32_t, knl_log_buffer_block_t*>> pending;
+  static inline uint32_t next_id = 1;
+  static uint32_t Set(uint32_t seconds, knl_log_buffer_block_t* block) {
+    pending[next_id] = {seconds, block};
+    return next_id++;
+  }
+  static void Cancel(uint32_t id) { pending.erase(id); }
+  // Fires every pending timer once.
+  static void FireAll() {
+    auto due = pending;
+    pending.clear();
+    for (auto& [id, t] : due) {
+      knl_log_buffer_block_t* b = t.second;
+      knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    }
+  }
+};
+
+class LogBuffers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    router_test::StartKernel();
+    FakeTimers::pending.clear();
+    knl_set_log_flush_timer(FakeTimers::Set, FakeTimers::Cancel);
+  }
+  void TearDown() override {
+    // Retire the test's block so that the next test starts afresh.
+    knl_write_to_log_file((dir_.path() / "zz-teardown.log").c_str(), "x");
+    FakeTimers::FireAll();
+    FakeTimers::FireAll();
+    knl_set_log_flush_timer(nullptr, nullptr);
+  }
+  std::string Path(const char* name) { return (dir_.path() / name).string(); }
+  TempDir dir_;
+};
+
+TEST_F(LogBuffers, BurstIsWrittenOnceAfterTheInterval) {
+  std::string log = Path("a.log");
+  platform::ManualClock clock(std::chrono::system_clock::now());
+  platform::ScopedClock use(&clock);
+  for (const char* m : {"one\n", "two\n", "three\n"}) knl_write_to_log_file(log.c_str(), m);
+  ASSERT_EQ(FakeTimers::pending.size(), 1u);
+  EXPECT_EQ(FakeTimers::pending.begin()->second.first, 3u);
+  EXPECT_FALSE(fs::exists(log));
+  clock.Advance(std::chrono::seconds(3));
+  FakeTimers::FireAll();
+  EXPECT_EQ(ReadFile(log), "one\ntwo\nthree\n");
+  knl_log_buffer_block_t* b = knl_current_log_buffer_block();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->msgs_written_last_flush, 3u);
+  EXPECT_EQ(b->bytes_written_last_flush, 14u);
+  EXPECT_EQ(b->nr_flushes_since_log_start, 1u);
+  EXPECT_EQ(b->seconds_carryover, 3u);
+  EXPECT_EQ(b->log_buffer_used, 0u);
+}
+
+TEST_F(LogBuffers, MessageThatFillsTheBufferFlushesFirst) {
+  ScopedEnv size("QBX_LOG_BUFFER_SIZE", "16");
+  std::string log = Path("b.log");
+  knl_write_to_log_file(log.c_str(), "0123456789");
+  knl_write_to_log_file(log.c_str(), "abcdef");  // 10 + 6 = 16: full
+  knl_log_buffer_block_t* b = knl_current_log_buffer_block();
+  EXPECT_EQ(b->log_buffer_overflows, 1u);
+  EXPECT_EQ(ReadFile(log), "0123456789");
+  EXPECT_EQ(b->log_buffer_used, 6u);
+  // Longer than the whole buffer: written without overrunning it.
+  knl_write_to_log_file(log.c_str(), "a message longer than sixteen\n");
+  EXPECT_EQ(ReadFile(log), "0123456789abcdefa message longer than sixteen\n");
+}
+
+TEST_F(LogBuffers, AlternatingFilesEachGetTheirText) {
+  std::string a = Path("alt-a.log"), b = Path("alt-b.log");
+  knl_write_to_log_file(a.c_str(), "a1 ");
+  FakeTimers::FireAll();
+  knl_write_to_log_file(b.c_str(), "b1 ");
+  knl_write_to_log_file(a.c_str(), "a2 ");
+  knl_write_to_log_file(b.c_str(), "b2 ");
+  FakeTimers::FireAll();
+  FakeTimers::FireAll();
+  EXPECT_EQ(ReadFile(a), "a1 a2 ");
+  EXPECT_EQ(ReadFile(b), "b1 b2 ");
+}
+
+TEST_F(LogBuffers, SettingsThatAreZeroOrNotNumbersGiveTheDefault) {
+  for (const char* v : {"0", "word", "12x"}) {
+    ScopedEnv size("QBX_LOG_BUFFER_SIZE", v);
+    std::string log = Path((std::string("s-") + v + ".log").c_str());
+    knl_write_to_log_file(log.c_str(), "m");
+    EXPECT_EQ(knl_current_log_buffer_block()->log_buffer_size, 8192u) << v;
+  }
+}
+
+TEST_F(LogBuffers, UnopenableFileIsRetriedThenGivenUp) {
+  fs::path missing = dir_.path() / "later";
+  std::string log = (missing / "c.log").string();
+  const char* msgs[] = {"first-", "second-", "third-", "fourth-"};
+  for (const char* m : msgs) {
+    knl_write_to_log_file(log.c_str(), m);
+    FakeTimers::FireAll();
+  }
+  knl_log_buffer_block_t* b = knl_current_log_buffer_block();
+  EXPECT_EQ(b->nr_open_errors, 4u);
+  EXPECT_EQ(b->bytes_dropped, 6u);  // "first-" gave up after three more attempts
+  EXPECT_EQ(b->nr_flush_retry_blocks, 3u);
+  fs::create_directories(missing);
+  knl_write_to_log_file(log.c_str(), "fifth");
+  FakeTimers::FireAll();
+  EXPECT_EQ(ReadFile(log), "second-third-fourth-fifth");
+  EXPECT_EQ(b->nr_flush_retry_blocks, 0u);
+}
+
+TEST(LogBuffersWriteThrough, DisabledOrNoTimerService) {
+  router_test::StartKernel();
+  TempDir dir;
+  std::string log = (dir.path() / "d.log").string();
+  knl_set_log_flush_timer(nullptr, nullptr);
+  knl_write_to_log_file(log.c_str(), "at once\n");
+  EXPECT_EQ(ReadFile(log), "at once\n");
+  struct Arg {
+    std::string log;
+  } arg{log};
+  int rc = router_test::RunInChild(
+      [](void* p) -> int {
+        const std::string& log = static_cast<Arg*>(p)->log;
+        ScopedEnv disable("QBX_LOG_BUFFER_DISABLE", "1");
+        knl_set_log_flush_timer(FakeTimers::Set, FakeTimers::Cancel);
+        knl_write_to_log_file((log + ".other").c_str(), "x");
+        knl_write_to_log_file(log.c_str(), "disabled\n");
+        return ReadFile(log) == "at once\ndisabled\n" ? 0 : 1;
+      },
+      &arg);
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(Files, OpenCreateAndDirectories) {
+  router_test::StartKernel();
+  TempDir dir;
+  std::string name = (dir.path() / "x%PID%.log").string();
+  FILE* f = nullptr;
+  ASSERT_EQ(knl_open_file(name.c_str(), &f, 0, 1), QBX_STS_OK);
+  knl_write_file(f, "hello");
+  knl_close_file(f);
+  fs::path expected = dir.path() / ("x" + std::to_string(getpid()) + ".log");
+  EXPECT_EQ(ReadFile(expected), "hello");
+  EXPECT_EQ(knl_get_file_size(expected.c_str()), 5u);
+  EXPECT_GT(knl_get_file_modified(expected.c_str()), 0);
+  EXPECT_EQ(knl_get_file_size((dir.path() / "none").c_str()), 0u);
+  EXPECT_EQ(knl_create_log_file(expected.c_str()), QBX_STS_OK);  // never truncates
+  EXPECT_EQ(ReadFile(expected), "hello");
+  EXPECT_EQ(knl_open_file((dir.path() / "no" / "x").c_str(), nullptr, 0, 0), KNL_STS_FILEOPEN);
+
+  EXPECT_EQ(knl_does_directory_exist(expected.c_str()), 0);
+  EXPECT_EQ(knl_does_directory_exist(dir.path().c_str()), 1);
+  std::string parent = dir.path().string() + "/";
+  EXPECT_EQ(knl_create_sub_directory("sub", parent.c_str()), QBX_STS_OK);
+  EXPECT_EQ(knl_create_sub_directory("sub", parent.c_str()), QBX_STS_OK);  // exists: fine
+  EXPECT_EQ(knl_create_directory((dir.path() / "a" / "b").c_str()), QBX_STS_CNTCRJOU);
+  EXPECT_EQ(knl_create_sub_directory(std::string(300, 's').c_str(), parent.c_str()), QBX_STS_NFW);
+
+  char cwd[1024];
+  ASSERT_EQ(knl_get_current_directory(cwd, sizeof cwd), QBX_STS_OK);
+  EXPECT_EQ(cwd[std::strlen(cwd) - 1], '/');
+  char tiny[2];
+  EXPECT_EQ(knl_get_current_directory(tiny, sizeof tiny), QBX_STS_NFW);
+
+  fs::create_hard_link(expected, dir.path() / "link");
+  EXPECT_EQ(knl_same_physical_file(expected.c_str(), (dir.path() / "link").c_str()), 1);
+  EXPECT_EQ(knl_same_physical_file(expected.c_str(), (dir.path() / "sub").c_str()), 0);
+  EXPECT_EQ(knl_same_physical_file((dir.path() / "none").c_str(), expected.c_str()), 0);
+}
+
+TEST(Files, HelpLibrary) {
+  router_test::StartKernel();
+  char name[512];
+  {
+    ScopedEnv help("QBXHELP", "/somewhere/my.hlb");
+    EXPECT_EQ(knl_get_help_file_name(name, sizeof name), 1);
+    EXPECT_STREQ(name, "/somewhere/my.hlb");
+  }
+  ScopedEnv help("QBXHELP", std::nullopt);
+  if (!fs::exists("qbx.hlb")) {
+    EXPECT_EQ(knl_get_help_file_name(name, sizeof name), 0);
+    EXPECT_STREQ(name, "qbx.hlb");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Test support for the kernel: a Windows directory of the test process (the
+// shared sections live there), fatal errors turned into exceptions, and the
+// first-call chain run once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace router_test {
+
+struct KnlFatal : std::runtime_error {
+  KnlFatal(uint32_t c, const std::string& text) : std::runtime_error(text), code(c) {}
+  uint32_t code;
+};
+
+// Sets up the process once: WINDIR at a temporary folder, fatal errors throw
+// KnlFatal, and the first-call chain has run (as an application).
+void StartKernel();
+
+// The folder that holds the backing files of the shared sections.
+const std::filesystem::path& SectionDir();
+
+// Runs `child` in a forked process and returns its exit code (-1 when it did
+// not exit normally). The child exits with what `child` returns.
+int RunInChild(int (*child)(void* arg), void* arg);
+
+// Reads a whole file.
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace router_test

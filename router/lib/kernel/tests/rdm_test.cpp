@@ -1,0 +1,92 @@
+// Memory pools: charged sizes, accounting per subsystem, free lists.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace {
+
+TEST(MemoryPools, ChargedSizes) {
+  router_test::StartKernel();
+  struct Case {
+    size_t request;
+    uint32_t charged;
+  } cases[] = {{0, 8}, {1, 16}, {8, 16}, {4088, 4096}, {4089, 4104}, {73792, 73800}, {100000, 100008}};
+  for (const Case& c : cases) {
+    void* p = rdm_malloc(env_sbs_tio, c.request);
+    EXPECT_EQ(rdm_charged_size(p), c.charged) << c.request;
+    rdm_free(env_sbs_tio, p);
+  }
+}
+
+TEST(MemoryPools, AccountingPerSubsystem) {
+  router_test::StartKernel();
+  env_node_counters_t before = env_node_counters;
+  void* a = rdm_malloc(env_sbs_cdu, 100);   // 112
+  void* b = rdm_calloc(env_sbs_cdu, 5000);  // 5008, a block of its own
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(static_cast<unsigned char*>(b)[i], 0);
+  rdm_free(env_sbs_cdu, a);
+  rdm_free(env_sbs_qrm, b);  // charged to the subsystem that frees
+  const env_node_counters_t& n = env_node_counters;
+  EXPECT_EQ(n.rdm_malloc_cdu - before.rdm_malloc_cdu, 2u);
+  EXPECT_EQ(n.rdm_malloc_cdu_bytes - before.rdm_malloc_cdu_bytes, 112u + 5008u);
+  EXPECT_EQ(n.rdm_free_cdu - before.rdm_free_cdu, 1u);
+  EXPECT_EQ(n.rdm_free_cdu_bytes - before.rdm_free_cdu_bytes, 112u);
+  EXPECT_EQ(n.rdm_free_qrm - before.rdm_free_qrm, 1u);
+  EXPECT_EQ(n.rdm_free_qrm_bytes - before.rdm_free_qrm_bytes, 5008u);
+  EXPECT_EQ(n.rdm_malloc_all - before.rdm_malloc_all, 2u);
+  EXPECT_EQ(n.rdm_free_all_bytes - before.rdm_free_all_bytes, 112u + 5008u);
+}
+
+TEST(MemoryPools, SmallBufferIsReusedWhenEmpty) {
+  router_test::StartKernel();
+  rdm_free_freelists();
+  void* first = rdm_malloc(env_sbs_fct, 4088);  // fills a whole buffer
+  rdm_free(env_sbs_fct, first);                  // current buffer, kept
+  uint32_t os_before = env_node_counters.rdm_malloc_os;
+  void* second = rdm_malloc(env_sbs_fct, 2000);  // does not fit the rest: top of the same buffer again
+  EXPECT_EQ(env_node_counters.rdm_malloc_os, os_before);
+  void* third = rdm_malloc(env_sbs_fct, 3000);   // the buffer is in use: a new one
+  EXPECT_NE(static_cast<char*>(third) - static_cast<char*>(second), 0);
+  rdm_free(env_sbs_fct, second);
+  rdm_free(env_sbs_fct, third);
+}
+
+TEST(MemoryPools, PieceFreedUnderAnotherSubsystemKeepsOwnersBuffer) {
+  router_test::StartKernel();
+  void* a = rdm_malloc(env_sbs_quo, 64);
+  rdm_free(env_sbs_jam, a);  // the buffer is still quo's current one
+  void* b = rdm_malloc(env_sbs_quo, 64);
+  void* c = rdm_malloc(env_sbs_quo, 64);
+  static_cast<char*>(b)[0] = 1;  // ASan would see a use after free here
+  static_cast<char*>(c)[0] = 2;
+  rdm_free(env_sbs_quo, b);
+  rdm_free(env_sbs_quo, c);
+}
+
+TEST(MemoryPools, FreeListsEmptiedAfter1001Returns) {
+  router_test::StartKernel();
+  rdm_free_freelists();
+  uint32_t purges = env_node_counters.rdm_free_freelists;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 1002; ++i) blocks.push_back(rdm_malloc(env_sbs_ncf, 5000));
+  for (int i = 0; i < 1001; ++i) rdm_free(env_sbs_ncf, blocks[i]);
+  EXPECT_EQ(env_node_counters.rdm_free_freelists, purges);
+  rdm_free(env_sbs_ncf, blocks[1001]);
+  EXPECT_EQ(env_node_counters.rdm_free_freelists, purges + 1);
+  EXPECT_EQ(rdm_free_freelists(), 0u);
+}
+
+TEST(MemoryPools, LargePiecesGoStraightToTheHeap) {
+  router_test::StartKernel();
+  env_node_counters_t before = env_node_counters;
+  void* p = rdm_malloc(env_sbs_ncf, 80000);
+  rdm_free(env_sbs_ncf, p);
+  EXPECT_EQ(env_node_counters.rdm_malloc_os_bytes - before.rdm_malloc_os_bytes, 80008u);
+  EXPECT_EQ(env_node_counters.rdm_free_os_bytes - before.rdm_free_os_bytes, 80008u);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Trace decisions, trace lines, the operator log and shared trace settings.
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/command/cif.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace {
+
+using router_test::ReadFile;
+using router_test::RunInChild;
+using router_test::StartKernel;
+
+typedef char Pattern[ERR_PATTERN_LEN];
+
+struct Patterns {
+  std::vector<std::array<char, ERR_PATTERN_LEN>> items;
+  explicit Patterns(std::initializer_list<const char*> list) {
+    for (const char* p : list) {
+      std::array<char, ERR_PATTERN_LEN> a{};
+      std::strncpy(a.data(), p, ERR_PATTERN_LEN - 1);
+      items.push_back(a);
+    }
+    items.push_back({});
+  }
+  const Pattern* get() const { return reinterpret_cast<const Pattern*>(items.data()); }
+};
+
+void SetConditions(std::initializer_list<const char*> match, std::initializer_list<const char*> exclude) {
+  Patterns m(match), x(exclude);
+  err_set_trace_conditions(m.get(), x.get());
+}
+
+class Trace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartKernel();
+    // Give this process's group a trace id of its own, as a command server
+    // would, so that settings reach every process of the group.
+    if (err_global_trace_id && !env_prm_get_paramval_addr(1, "ERR_TRACE_ID")[0])
+      env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "0001");
+    log_ = router_test::SectionDir() / ("trace" + std::to_string(counter_++) + ".log");
+    const char* failed = nullptr;
+    ASSERT_EQ(err_set_operator_log(0, 0, "SYS$OUTPUT", log_.c_str(), "", "", &failed), QBX_STS_OK);
+    err_enable_trace();
+  }
+  void TearDown() override {
+    SetConditions({}, {});
+    err_disable_trace();
+    const char* failed = nullptr;
+    err_set_operator_log(0, 0, "", "", "", "", &failed);
+  }
+  // Log lines wait in their buffer for a flush timer; write them out first.
+  std::string Log() {
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    return ReadFile(log_);
+  }
+
+  std::filesystem::path log_;
+  static inline int counter_ = 0;
+};
+
+void TracePointKnl() { ERR_TRACE(env_sbs_knl, "knl point %d", 7); }
+void TracePointCif() { ERR_TRACE(env_sbs_cif, "cif point"); }
+
+TEST_F(Trace, MatchAndExclude) {
+  struct Case {
+    std::initializer_list<const char*> match, exclude;
+    bool knl, cif;
+  } cases[] = {
+      {{"KNL<*"}, {}, true, false},
+      {{"knl<*"}, {}, true, false},  // upper-cased on the way in
+      {{"*"}, {"CIF<*"}, true, false},
+      {{"KNL<*"}, {"*POINT %D>"}, false, false},  // excluded wins
+      {{"TRACE_TEST<*"}, {}, true, true},          // by source file
+      {{"KNL<TRACEPOINTKNL*"}, {}, true, false},   // by function
+      {{}, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SetConditions(c.match, c.exclude);
+    std::string before = Log();
+    TracePointKnl();
+    TracePointCif();
+    std::string added = Log().substr(before.size());
+    EXPECT_EQ(added.find("knl point 7") != std::string::npos, c.knl) << added;
+    EXPECT_EQ(added.find("cif point") != std::string::npos, c.cif) << added;
+  }
+}
+
+TEST_F(Trace, LineFormatAndRing) {
+  SetConditions({"KNL<*"}, {});
+  TracePointKnl();
+  std::string log = Log();
+  size_t at = log.find("knl point 7");
+  ASSERT_NE(at, std::string::npos);
+  std::string line = log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
+  EXPECT_NE(line.find(" KNL trace_te "), std::string::npos) << line;
+  EXPECT_NE(line.find("TracePointKnl knl point 7"), std::string::npos) << line;
+  // Every trace point passed is in the ring, selected or not.
+  err_disable_trace();
+  TracePointCif();
+  std::vector<std::string> ring;
+  err_EnumTrace([](void* p, const char* t) { static_cast<std::vector<std::string>*>(p)->push_back(t); }, &ring);
+  ASSERT_FALSE(ring.empty());
+  EXPECT_EQ(ring.back(), "cif point");
+}
+
+TEST_F(Trace, OperatorLogEntriesAndArgumentChecks) {
+  EXPECT_EQ(err_write_operator_log(QBX_STS_FACADDED, 1, (intptr_t) "FAC1", -1), QBX_STS_OK);
+  std::string log = Log();
+  EXPECT_NE(log.find("%QBX-I-LOGFILENT, "), std::string::npos);
+  EXPECT_NE(log.find("\n%QBX-S-FACADDED, facility FAC1 added\n"), std::string::npos) << log;
+  EXPECT_EQ(err_write_operator_log(QBX_STS_FACADDED, 2, (intptr_t) "a", (intptr_t) "b", -1), ERR_STS_TOOMANYARGS);
+  EXPECT_NE(Log().find("%ERR-F-TOOMANYARGS, Too many arguments specified; 1 expected"), std::string::npos);
+  EXPECT_EQ(err_write_operator_log(QBX_STS_RSPFAC, 1, (intptr_t) "a", -1), ERR_STS_TOOFEWARGS);
+  EXPECT_NE(Log().find("%ERR-F-TOOFEWARGS, Too few arguments specified; 2 expected"), std::string::npos);
+  // Two statuses in one entry; missing arguments are marked.
+  err_write_operator_log(QBX_STS_ABORT, QBX_STS_NODNOTKNO, 1, (intptr_t) "N1", -1);
+  EXPECT_NE(Log().find("%QBX-F-ABORT, transaction aborted\n%QBX-F-NODNOTKNO, Node not known, N1\n"),
+            std::string::npos);
+}
+
+TEST_F(Trace, BadLogFiles) {
+  const char* failed = nullptr;
+  std::string long_name(80, 'x');
+  EXPECT_EQ(err_set_operator_log(0, 0, "a.log", long_name.c_str(), "", "", &failed), ERR_STS_BADFILE);
+  EXPECT_EQ(failed, std::string(long_name));
+  std::string bad = (router_test::SectionDir() / "missing-dir" / "x.log").string();
+  EXPECT_EQ(err_set_operator_log(0, 0, bad.c_str(), "", "", "", &failed), ERR_STS_BADFILE);
+  EXPECT_STREQ(failed, bad.c_str());
+  EXPECT_EQ(err_get_operator_log()->num_files, 2);  // unchanged
+}
+
+TEST_F(Trace, HexDump) {
+  SetConditions({"KNL<*"}, {});
+  unsigned char data[20];
+  for (int i = 0; i < 20; ++i) data[i] = static_cast<unsigned char>('A' + i);
+  err_hex_dump(env_sbs_knl, "dumping data", "DATA", data, sizeof data);
+  std::string log = Log();
+  EXPECT_NE(log.find("       dumping : \"DATA\" :\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 41 42 43 44 45 46 47 48-49 4A 4B 4C 4D 4E 4F 50  ABCDEFGHIJKLMNOP\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" 51 52 53 54" + std::string(3 * 12 + 2, ' ') + "QRST\n"), std::string::npos) << log;
+}
+
+TEST_F(Trace, FormatDefaultsAndTraceIdWrap) {
+  err_set_trace_format(0, 0, 0, 0, 0, 0);
+  const err_trace_fmt_t* fmt = nullptr;
+  const err_trace_conditions_t* cond = nullptr;
+  err_get_trace_settings(&fmt, &cond);
+  EXPECT_EQ(fmt->node_length, 6);
+  EXPECT_EQ(fmt->proc_name, 15);
+  EXPECT_EQ(fmt->date_length, 5);
+  EXPECT_EQ(fmt->sub_length, 3);
+  EXPECT_EQ(fmt->msg_length, 132);
+  EXPECT_EQ(fmt->time_length, 8);
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", "9999");
+  err_set_trace_format(0, 0, 0, 0, 0, 0);
+  char id[ENV_PARAM_VALUE_LEN];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", id, sizeof id);
+  EXPECT_STREQ(id, "   1");
+}
+
+// Settings made in one process are picked up by another of the same group.
+TEST_F(Trace, SettingsReadByAnotherProcess) {
+  SetConditions({}, {});
+  int rc = RunInChild(
+      [](void*) -> int {
+        SetConditions({"CIF<*"}, {"CIF<NOT*"});
+        err_set_trace_format(9, 0, 0, 0, 0, 0);
+        return 0;
+      },
+      nullptr);
+  ASSERT_EQ(rc, 0);
+  const err_trace_fmt_t* fmt = nullptr;
+  const err_trace_conditions_t* cond = nullptr;
+  err_get_trace_settings(&fmt, &cond);
+  EXPECT_EQ(fmt->node_length, 9);
+  ASSERT_EQ(cond->num_match_list_items, 1);
+  EXPECT_STREQ(cond->match_list[0], "CIF<*");
+  EXPECT_STREQ(cond->exclude_list[0], "CIF<NOT*");
+  std::string before = Log();
+  TracePointCif();
+  EXPECT_NE(Log().substr(before.size()).find("cif point"), std::string::npos);
+  err_set_trace_format(0, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A command server (or router engine) creates its group's trace id; an
+// application only picks it up.
+TEST(TraceId, CreatedByTheCommandServer) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(
+      {
+        router_test::StartKernel();  // an application: no trace id yet
+        char id[ENV_PARAM_VALUE_LEN];
+        env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", id, sizeof id);
+        if (id[0] != '\0' || err_trace_generation() != 0) _exit(1);
+        cif_state = 2;
+        err_get_operator_log();  // any call of the error services
+        env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID", id, sizeof id);
+        _exit(std::string(id) == "0001" && err_trace_generation() != 0 ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Users, privilege levels and groups.
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/knl_user.h"
+#include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace {
+
+std::string GroupName(gid_t gid) {
+  struct group* g = getgrgid(gid);
+  return g ? g->gr_name : "";
+}
+
+// A group of the group database that this process is not in, or "".
+std::string ForeignGroup() {
+  knl_group_list_t* mine = knl_user_w32_get_my_groups();
+  std::string found;
+  setgrent();
+  while (struct group* g = getgrent()) {
+    knl_group_sid_t sid{g->gr_gid};
+    if (!knl_user_w32_have_group(mine, &sid)) {
+      found = g->gr_name;
+      break;
+    }
+  }
+  endgrent();
+  knl_user_free_group_list(mine);
+  return found;
+}
+
+TEST(Privilege, LevelsFromGroups) {
+  router_test::StartKernel();
+  const std::string mine = GroupName(getegid());
+  const std::string foreign = ForeignGroup();
+  ASSERT_FALSE(mine.empty());
+  ASSERT_FALSE(foreign.empty());
+  struct Case {
+    std::string oper, info;
+    int level;
+  } cases[] = {
+      {"no-such-group-1", "no-such-group-2", KNL_PRIV_OPERATOR},  // neither defined
+      {foreign, mine, KNL_PRIV_INFO},
+      {mine, mine, KNL_PRIV_OPERATOR},
+      {mine, "no-such-group-2", KNL_PRIV_OPERATOR},
+      {foreign, foreign, KNL_PRIV_NONE},
+      {foreign, "no-such-group-2", KNL_PRIV_NONE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(knl_user_privilege_from_groups(c.oper.c_str(), c.info.c_str()), c.level) << c.oper << "/" << c.info;
+  EXPECT_EQ(knl_get_privilege(), geteuid() == 0 ? KNL_PRIV_OPERATOR : knl_get_privilege());
+  EXPECT_EQ(knl_user_w32_admin_priv(), geteuid() == 0 ? 1 : 0);
+}
+
+TEST(Privilege, DisabledGroupDoesNotCount) {
+  router_test::StartKernel();
+  auto* list = static_cast<knl_group_list_t*>(rdm_calloc(16, sizeof(knl_group_list_t) + 2 * sizeof(knl_group_entry_t)));
+  list->count = 2;
+  list->groups[0] = {100, 0};
+  list->groups[1] = {200, KNL_GROUP_ENABLED};
+  knl_group_sid_t g100{100}, g200{200}, g300{300};
+  EXPECT_EQ(knl_user_w32_have_group(list, &g100), 0);
+  EXPECT_EQ(knl_user_w32_have_group(list, &g200), 1);
+  EXPECT_EQ(knl_user_w32_have_group(list, &g300), 0);
+  rdm_free(16, list);
+}
+
+TEST(Users, NamesAndGroupNumber) {
+  router_test::StartKernel();
+  char name[81];
+  knl_get_my_username(name, sizeof name);
+  EXPECT_GT(std::strlen(name), 0u);
+  char fe[64];
+  knl_get_my_fe_username(fe, 31);
+  EXPECT_EQ(std::string(fe), std::string(name).substr(0, 20) + "." + std::to_string(getpid()));
+  char cut[4];
+  knl_get_my_fe_username(cut, 3);
+  EXPECT_EQ(std::string(cut), std::string(fe).substr(0, 3));
+  {
+    platform::testing::ScopedEnv unset("USERGROUP", std::nullopt);
+    EXPECT_EQ(knl_getgid(), 15);
+  }
+  platform::testing::ScopedEnv set("USERGROUP", "42");
+  EXPECT_EQ(knl_getgid(), 42);
+  EXPECT_EQ(knl_get_my_uid(), 0);
+}
+
+}  // namespace

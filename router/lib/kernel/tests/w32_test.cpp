@@ -1,0 +1,113 @@
+// Registry reads of the runtime, system error texts, and the installation
+// directory that holds the shared sections.
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/knl_mem.h"
+#include "router/lib/kernel/knl_user.h"
+#include "router/lib/kernel/knl_w32.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace reg = platform::registry;
+
+namespace {
+
+const char kQbx[] = "SOFTWARE\\Tarventcorp\\QBX";
+
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override { router_test::StartKernel(); }
+  void TearDown() override { reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, kQbx); }
+  static void SetDefault(const std::string& key, const std::string& bytes) {
+    reg::HKEY k = nullptr;
+    ASSERT_EQ(reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, (std::string(kQbx) + "\\" + key).c_str(), &k), 0);
+    ASSERT_EQ(reg::RegSetValueEx(k, nullptr, 0, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>(bytes.data()),
+                                 static_cast<reg::DWORD>(bytes.size())),
+              0);
+    reg::RegCloseKey(k);
+  }
+};
+
+TEST_F(Registry, RuntimeEntryIsTheFirstValueWithoutTrailingNuls) {
+  char buf[256];
+  EXPECT_EQ(knl_w32_get_qbx_registry_entry("ROOT", buf, sizeof buf), 0u);  // missing
+  SetDefault("ROOT", std::string("C:\\QBX", 6) + '\0');
+  EXPECT_EQ(knl_w32_get_qbx_registry_entry("ROOT", buf, sizeof buf), 6u);
+  EXPECT_STREQ(buf, "C:\\QBX");
+  SetDefault("JOURNAL", std::string("/jnl") + '\0' + '\0');
+  EXPECT_EQ(knl_w32_get_qbx_registry_entry("JOURNAL", buf, sizeof buf), 4u);
+  EXPECT_EQ(knl_w32_get_qbx_registry_entry(nullptr, buf, sizeof buf), 0u);
+  char tiny[3];
+  EXPECT_EQ(knl_w32_get_qbx_registry_entry("JOURNAL", tiny, sizeof tiny), 0u);  // does not fit
+}
+
+TEST_F(Registry, AnyValue) {
+  std::string path = std::string(kQbx) + "\\X";
+  reg::WriteString(reg::HKEY_LOCAL_MACHINE, path, "Name", "value");
+  reg::WriteDword(reg::HKEY_LOCAL_MACHINE, path, "Num", 0);
+  char buf[64];
+  EXPECT_EQ(knl_w32_get_registry_entry(path.c_str(), "Name", buf, sizeof buf), 5u);
+  EXPECT_STREQ(buf, "value");
+  EXPECT_EQ(knl_w32_get_registry_entry(path.c_str(), "Num", buf, sizeof buf), 4u);  // binary data keeps its zeros
+  EXPECT_EQ(knl_w32_get_registry_entry(path.c_str(), "Missing", buf, sizeof buf), 0u);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(knl_w32_get_registry_entry("SOFTWARE\\Nowhere", "Name", buf, sizeof buf), 0u);
+}
+
+TEST_F(Registry, SubkeyWalk) {
+  for (const char* k : {"B", "A", "C"}) SetDefault(std::string("CLUSTER\\") + k, "x");
+  std::string path = std::string(kQbx) + "\\CLUSTER";
+  knl_w32_key_context_t ctx{nullptr};
+  uint32_t index = 0;
+  std::vector<std::string> names;
+  char name[32];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(knl_w32_get_registry_entry_subkey(&ctx, path.c_str(), name, sizeof name, &index), 1u);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(knl_w32_get_registry_entry_subkey(&ctx, path.c_str(), name, sizeof name, &index), 0u);
+  EXPECT_NE(ctx.key, nullptr);  // ended normally: still open
+  EXPECT_EQ(knl_w32_get_registry_entry_subkey(&ctx, path.c_str(), name, sizeof name, &index), 0u);
+  EXPECT_EQ(ctx.key, nullptr);  // the fifth call closed it
+  EXPECT_EQ(knl_w32_get_registry_entry_subkey(&ctx, "SOFTWARE\\Nowhere", name, sizeof name, &index), 0u);
+  EXPECT_EQ(ctx.key, nullptr);
+}
+
+TEST_F(Registry, ErrorTextsAndServices) {
+  char buf[128];
+  EXPECT_STREQ(knl_w32_get_error_text(2, buf, sizeof buf), "No such file or directory");
+  EXPECT_STREQ(knl_w32_get_error_text(987654, buf, sizeof buf), "*No message text found for 987654 (317)*");
+  EXPECT_EQ(knl_w32_is_service_started("ClusterService"), 0);
+}
+
+TEST_F(Registry, SectionsLiveInTheInstallationDirectory) {
+  platform::testing::TempDir root;
+  SetDefault("ROOT", root.path().string() + "/" + '\0');
+  void* a = knl_create_shmem_area(knl_np_read, "ROOTSECT", 64);
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "ROOTSECT"));
+  knl_delete_shmem_area(a, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "ROOTSECT"));
+}
+
+TEST_F(Registry, GroupNamesFromSettings) {
+  // The administrator test comes first; as a non-administrator the group
+  // names of the settings decide.
+  struct group* mine = getgrgid(getegid());
+  ASSERT_NE(mine, nullptr);
+  SetDefault("OPERATOR_GROUP", "no-such-group-1");
+  SetDefault("INFO_GROUP", mine->gr_name);
+  EXPECT_EQ(knl_get_privilege(), geteuid() == 0 ? KNL_PRIV_OPERATOR : KNL_PRIV_INFO);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// Routing and network: life-cycle steps. Each layer registers its message
+// table and record types here as it is built; the process counter pages that
+// the routing layer's last call deletes do not exist yet.
+#include "router/lib/netcfg/netcfg.h"
+
+extern "C" {
+
+void qrm_first_call(void) {}
+void ncf_first_call(void) {}
+void nio_first_call(void) {}
+void quo_first_call(void) {}
+void rsc_first_call(void) {}
+void nio_last_call(void) {}
+void rsc_last_call(void) {}
+
+}  // extern "C"

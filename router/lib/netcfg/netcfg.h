@@ -1,0 +1,18 @@
+// Routing and network: their life-cycle steps.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void qrm_first_call(void);
+void ncf_first_call(void);
+void nio_first_call(void);
+void quo_first_call(void);
+void rsc_first_call(void);
+void nio_last_call(void);
+void rsc_last_call(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

@@ -1,0 +1,320 @@
+// Element expressions resolved into element records, fetched elements landed
+// in local files, and local files sent into the library.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/nocase.h"
+#include "tools/codelib/protocol/session.h"
+
+namespace codelib {
+
+namespace {
+
+constexpr const char* kTempFile = "tmp.tmp";
+
+// A local file by its name in the current directory, found without regard
+// to case as the system names files.
+std::string LocalPath(const std::string& name) {
+  if (auto found = platform::FindPathNoCase(name)) return found->string();
+  return name;
+}
+
+}  // namespace
+
+int CLibrarySession::FitsPcFileSystem(const std::string& name) {
+  // A name chosen by the server becomes a file of the current directory: it
+  // must name one file there and nothing beyond it.
+  if (name.empty() || name == "." || name == "..") return 0;
+  if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return 0;
+  return 1;
+}
+
+std::string CLibrarySession::MakeShortName(const std::string& name) {
+  std::string ext;
+  std::size_t lastDot = name.rfind('.');
+  if (lastDot != std::string::npos) ext = name.substr(lastDot, 4);
+  std::string base = name.substr(0, name.find('.'));
+  if (base.size() > 8) base = base.substr(0, 4) + base.substr(base.size() - 4);
+  return base + ext;
+}
+
+int CLibrarySession::ResolveElements(const std::string& element, const std::string& generation, CItemList* records) {
+  CItemList request(kListItems);
+  std::vector<ItemSpec> items{TextItem(kTagElement, element)};
+  if (!generation.empty()) items.push_back(TextItem(kTagClass, generation));
+  if (!BuildRequest(&request, items)) return 0;
+  return Transact(31, &request, records, 3);
+}
+
+int CLibrarySession::GetFile(int code, CItemList* records, const std::string& comment, const char* renameTo,
+                             int noLocalCopy) {
+  for (ListNode* n = records->head(); n != nullptr; n = n->next) {
+    auto* rec = static_cast<ResultRecord*>(n);
+    std::string local = renameTo != nullptr ? renameTo : rec->name;
+    // A name the server chose must name a file of the current directory; the
+    // user's own rename target is taken as given.
+    if (!noLocalCopy && renameTo == nullptr && !FitsPcFileSystem(local)) {
+      app_->SetBusy(false);
+      std::string suggested = MakeShortName(local);
+      std::optional<std::string> chosen = app_->AskLocalFileName(local, suggested);
+      app_->SetBusy(true);
+      std::string name = chosen.value_or(suggested);
+      if (!FitsPcFileSystem(name)) {
+        Message("%KRL-E-NOFETCH, Element " + rec->name + " has no valid local file name");
+        return 0;
+      }
+      local = name;
+    }
+    if (!noLocalCopy) {
+      ::unlink(kTempFile);
+      int fd = ::open(kTempFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        app_->SetBusy(false);
+        app_->MessageBox("Error opening file TMP.TMP for writing.", "GetFile()", kMbOk | kMbIconExclamation);
+        return 0;
+      }
+      fetch_file_ = fd;
+    }
+    auto dropTemp = [&]() {
+      if (fetch_file_ >= 0) {
+        ::close(fetch_file_);
+        fetch_file_ = -1;
+        ::unlink(kTempFile);
+      }
+    };
+    CItemList request(kListItems);
+    CItemList reply(0);
+    if (!BuildRequest(&request, {TextItem(kTagElement, rec->name), TextItem(kTagGeneration, rec->generation),
+                                 TextItem(kTagComment, comment),
+                                 NumberItem(kTagNoLocalCopy, static_cast<std::uint32_t>(noLocalCopy), 4),
+                                 NumberItem(kTagFormat, static_cast<std::uint16_t>(rec->format)),
+                                 NumberItem(kTagZero, 0, 4)})) {
+      dropTemp();
+      return 0;
+    }
+    int closing = -1;
+    Transact(code, &request, &reply, 3, &closing);
+    if (closing != 2) {
+      dropTemp();
+      continue;
+    }
+    CItemList none(kListItems);
+    BuildRequest(&none, {});
+    for (;;) {
+      reply.Clear();
+      int r = Transact(3, &none, &reply, 3, &closing);
+      if (r == 1 && closing == 2) continue;
+      if (r == 1 && closing == 0) break;
+      reply.Clear();
+      Transact(5, &none, &reply, 3);
+      dropTemp();
+      return 0;
+    }
+    if (fetch_file_ >= 0) {
+      int closed = ::close(fetch_file_);
+      fetch_file_ = -1;
+      // The element replaces the local file only once it arrived whole; the
+      // rename replaces an existing file in one step.
+      if (closed != 0 || std::rename(kTempFile, local.c_str()) != 0) {
+        ::unlink(kTempFile);
+        app_->SetBusy(false);
+        app_->MessageBox("Problems writing file...", "KRL Client Communications", kMbOk | kMbIconError);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int CLibrarySession::SendFile(int code, CItemList* records, const std::string& comment, const char* localFile,
+                              int keepReserved, int reservationId, int wildcard) {
+  int result = 1;
+  int counted = 0;
+  for (ListNode* n = records->head(); n != nullptr; n = n->next) {
+    auto* rec = static_cast<ResultRecord*>(n);
+    if (code == 15 && rec->reserved == 0) {
+      if (!wildcard) {
+        char line[600];
+        std::snprintf(line, sizeof line, "%%KRL-E-NOREPLACE, error replacing %s", rec->name.c_str());
+        Message(line);
+        std::snprintf(line, sizeof line, "%%KRL-E-NOTRESBYOU, element %s is not reserved by you", rec->name.c_str());
+        Message(line);
+        result = 0;
+      }
+      continue;
+    }
+    if (localFile == nullptr && !FitsPcFileSystem(rec->name)) {
+      // The server's name would read a file outside the current directory.
+      Message("%KRL-E-NOREPLACE, error replacing " + rec->name);
+      result = 0;
+      continue;
+    }
+    ++counted;
+    CItemList request(kListItems);
+    CItemList reply(0);
+    int closing = -1;
+    if (!BuildRequest(&request, {NumberItem(kTagFormat, static_cast<std::uint16_t>(rec->format))}) ||
+        !Transact(33, &request, &reply, 3, &closing))
+      return 0;
+    std::string file = localFile != nullptr ? localFile : rec->name;
+    int sent = rec->format != 0 ? sendbinfile(file) : sendtextfile(file);
+    if (!sent) {
+      app_->SetBusy(false);
+      app_->MessageBox("Failure sending file to YLZ.", "SendFile", kMbOk | kMbIconExclamation);
+      return 0;
+    }
+    std::vector<ItemSpec> items{TextItem(kTagElement, rec->name), TextItem(kTagGeneration, rec->generation),
+                                TextItem(kTagComment, comment),
+                                NumberItem(kTagKeepReserved, static_cast<std::uint32_t>(keepReserved), 4),
+                                NumberItem(kTagFormat, static_cast<std::uint16_t>(rec->format))};
+    if (reservationId != 0)
+      items.push_back(NumberItem(kTagReservationId, static_cast<std::uint32_t>(reservationId)));
+    reply.Clear();
+    if (!BuildRequest(&request, items) || !Transact(code, &request, &reply, 3, &closing)) return 0;
+  }
+  if (code == 15 && counted == 0) {
+    Message("%KRL-W-REPLACEMENTS, 0 elements replaced");
+    result = 0;
+  }
+  return result;
+}
+
+int CLibrarySession::SendBlock(int count) {
+  PacketView{send_area_}.set_length(static_cast<std::uint16_t>(count));
+  if (sendRecord(send_area_, kHeaderSize + count) != 1) {
+    app_->SetBusy(false);
+    app_->MessageBox("Can't send data!", "KRL Client Communication", kMbOk);
+    return 0;
+  }
+  CItemList reply(0);
+  return Transact(-1, nullptr, &reply, 0);
+}
+
+int CLibrarySession::sendbinfile(const std::string& path) {
+  int fd = ::open(LocalPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    app_->SetBusy(false);
+    app_->MessageBox("Error opening file " + path + " for reading", "sendbinfile", kMbOk | kMbIconExclamation);
+    return 0;
+  }
+  InitHeader(send_area_, 34);
+  PacketView{send_area_}.set_format(2);
+  for (;;) {
+    ssize_t n = ::read(fd, send_area_ + kHeaderSize, kPacketDataMax);
+    if (n < 0) {
+      app_->SetBusy(false);
+      app_->MessageBox("Error reading file!", "Error", kMbOk);
+      ::close(fd);
+      return 0;
+    }
+    if (n == 0) break;
+    if (!SendBlock(static_cast<int>(n))) {
+      ::close(fd);
+      return 0;
+    }
+  }
+  ::close(fd);
+  return 1;
+}
+
+int CLibrarySession::sendtextfile(const std::string& path) {
+  std::FILE* f = std::fopen(LocalPath(path).c_str(), "r");
+  if (f == nullptr) {
+    app_->SetBusy(false);
+    app_->MessageBox("Error opening file " + path + " for reading", "Send Text File", kMbOk | kMbIconExclamation);
+    return 0;
+  }
+  InitHeader(send_area_, 34);
+  PacketView{send_area_}.set_format(2);
+  int used = 0;
+  bool anyLine = false;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::size_t len = std::strlen(line);
+    // Local text files may end their lines with CR LF or LF; the wire has
+    // CR LF.
+    if (len > 0 && line[len - 1] == '\n') {
+      --len;
+      if (len > 0 && line[len - 1] == '\r') --len;
+    }
+    anyLine = true;
+    if (used + static_cast<int>(len) + 2 > kPacketDataMax && used > 0) {
+      if (!SendBlock(used)) {
+        std::fclose(f);
+        return 0;
+      }
+      InitHeader(send_area_, 34);
+      PacketView{send_area_}.set_format(2);
+      used = 0;
+    }
+    std::memcpy(send_area_ + kHeaderSize + used, line, len);
+    used += static_cast<int>(len);
+    send_area_[kHeaderSize + used++] = '\r';
+    send_area_[kHeaderSize + used++] = '\n';
+  }
+  if (std::ferror(f)) {
+    app_->SetBusy(false);
+    app_->MessageBox("Error reading file!", "Error", kMbOk);
+    std::fclose(f);
+    return 0;
+  }
+  std::fclose(f);
+  if (anyLine && used > 0) return SendBlock(used);
+  return 1;
+}
+
+int CLibrarySession::GetFilesList(const std::string& patterns, int binary, CItemList* records) {
+  std::vector<std::string> list;
+  std::size_t start = 0;
+  while (start <= patterns.size()) {
+    std::size_t comma = patterns.find(',', start);
+    std::string token = patterns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!token.empty()) list.push_back(token);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (list.empty()) list.push_back(patterns);
+
+  std::vector<std::string> entries;
+  if (DIR* d = ::opendir(".")) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") entries.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(entries.begin(), entries.end());
+
+  int result = 1;
+  for (const std::string& pattern : list) {
+    bool found = false;
+    for (const std::string& name : entries) {
+      if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+      found = true;
+      if (!records->AddRecord(0, name.c_str(), nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, 0,
+                              static_cast<std::int16_t>(binary))) {
+        app_->SetBusy(false);
+        app_->MessageBox("Error adding a node to the linked list.", "GetFilesList()",
+                         kMbOk | kMbIconExclamation | kMbSystemModal);
+        return 0;
+      }
+    }
+    if (!found) {
+      Message("%DOS-E-FNF, Unable to find file(s) " + pattern);
+      result = 0;
+    }
+  }
+  if (!result) Message(records->count() == 0 ? "-DOS-E-FNF, No files found" : "-DOS-E-FNF, Some files not found");
+  return result;
+}
+
+}  // namespace codelib
