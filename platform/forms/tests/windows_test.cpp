@@ -70,6 +70,26 @@ TEST_F(FormsWindows, SplashClosesAfter8000MsOfClockNeverOfWallTime) {
   EXPECT_EQ(ActiveForm(), &frame);
 }
 
+// A program without a scripted user: the modal wait runs on timers alone.
+TEST(FormsHeadless, ModalWaitRunsOnTimersAloneAndBoxesTakeDefaults) {
+  ResetRuntime();
+  ManualClock clock;
+  ScopedClock scoped(&clock);
+  ASSERT_EQ(CurrentUserAgent(), nullptr);
+  Splash splash;
+  MainFrame frame(splash);
+  frame.Show();
+  EXPECT_EQ(frame.splash_closed_at, 8000u);
+  Form dialog("dialog");
+  EXPECT_THROW(dialog.Show(vbModal), ScriptFailure);  // nothing could ever close it
+  Form f("f");
+  CommonDialog dlg{&f, "dlg"};
+  dlg.FileName = "keep";
+  dlg.ShowOpen();  // cancelled
+  EXPECT_EQ(dlg.FileName, "keep");
+  ResetRuntime();
+}
+
 TEST_F(FormsWindows, ScriptedStepsRunInsideTheModalWaitBeforeTheTimer) {
   Splash splash;
   MainFrame frame(splash);
