@@ -175,6 +175,13 @@ TEST_F(FormsWindows, MdiFrameCloseIsRefusedByOneChildThenCascades) {
   EXPECT_FALSE(frame.Loaded() || a.Loaded() || b.Loaded());
   EXPECT_THAT(Events(), ElementsAre("MAINMENU.QueryUnload 0", "b.QueryUnload 4", "a.QueryUnload 4", "b.Unload",
                                     "a.Unload", "MAINMENU.Unload"));
+  // The end of the session asks with mode 2.
+  frame.Show();
+  a.Show();
+  Events();
+  user.CloseFromOutside(frame, vbAppWindows).Answer(vbYes, "Do you really want to exit PRAVIK, Builder?").Run();
+  EXPECT_THAT(Events("MAINMENU.Q"), ElementsAre("MAINMENU.QueryUnload 2"));
+  EXPECT_FALSE(frame.Loaded() || a.Loaded());
 }
 
 TEST_F(FormsWindows, MdiChildActivationOnlyWhenTheActiveChildChanges) {
