@@ -39,7 +39,7 @@ class TextBox : public Control {
   const std::string& Text() const { return text_; }
   // Change is raised only when the text differs.
   void SetText(std::string text);
-  int MaxLength = 0;  // 0: no limit
+  int MaxLength = 0;  // what the user can type; 0: no limit
   std::string PasswordChar;
   bool MultiLine = false;
   bool Locked = false;
