@@ -110,8 +110,8 @@ void CheckBox::UserKeyPress(int ascii) {
 }
 
 void OptionButton::SetValue(bool v) {
-  if (!v) {
-    value_ = false;
+  if (!v || value_) {
+    value_ = v;
     return;
   }
   for (Control* c : form().Controls())
