@@ -27,9 +27,9 @@ int glo_MsgBox(std::string_view prompt, int buttons, std::string_view title);
 // Shows an input box; a cancelled box gives the empty text.
 std::string glo_InputBox(std::string_view prompt, std::string_view title, std::string_view default_answer);
 
-// A program or a test may answer the library's boxes itself; while an
-// answerer is installed the boxes go to it instead of the form run time.
-// nullptr removes it.
+// Batch programs (the demo loader) and tests may answer the boxes themselves
+// instead of the form run time; nullptr hands them back. An input answerer
+// returns nullopt for Cancel.
 using MsgBoxAnswerer = std::function<int(std::string_view prompt, int buttons, std::string_view title)>;
 using InputBoxAnswerer =
     std::function<std::optional<std::string>(std::string_view prompt, std::string_view title, std::string_view def)>;

@@ -51,7 +51,7 @@ void RepaintPromptParent() {
 void SetPromptParentRepaint(std::function<void()> repaint) { Repaint() = std::move(repaint); }
 
 namespace {
-MsgBoxAnswerer& Answerer() {
+MsgBoxAnswerer& BoxAnswerer() {
   static MsgBoxAnswerer answerer;
   return answerer;
 }
@@ -61,11 +61,11 @@ InputBoxAnswerer& InputAnswerer() {
 }
 }  // namespace
 
-void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) { Answerer() = std::move(answerer); }
+void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) { BoxAnswerer() = std::move(answerer); }
 void SetInputBoxAnswerer(InputBoxAnswerer answerer) { InputAnswerer() = std::move(answerer); }
 
 int glo_MsgBox(std::string_view prompt, int buttons, std::string_view title) {
-  if (Answerer()) return Answerer()(prompt, buttons, title);
+  if (BoxAnswerer()) return BoxAnswerer()(prompt, buttons, title);
   return platform::forms::MsgBox(prompt, buttons, title);
 }
 
