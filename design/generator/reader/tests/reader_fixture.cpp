@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/structure_file.h"
@@ -45,21 +46,12 @@ ProcessOdbc& Odbc() {
 
 }  // namespace
 
-int NoBoxes::AnswerBox(const platform::forms::BoxRecord& box) {
-  ADD_FAILURE() << "message box: " << box.prompt;
-  return platform::forms::DefaultButton(box.buttons);
-}
-
-std::optional<std::string> NoBoxes::AnswerInput(std::string_view prompt, std::string_view, std::string_view) {
-  ADD_FAILURE() << "input box: " << prompt;
-  return std::nullopt;
-}
-
-void NoBoxes::Idle(std::string_view what) { throw platform::forms::ScriptFailure("nothing to wait for: " + std::string(what)); }
-
 void ReaderDbTest::SetUp() {
-  previous_agent_ = platform::forms::CurrentUserAgent();
-  platform::forms::SetUserAgent(&no_boxes_);
+  // The reader shows no box: any box fails the test.
+  design::SetMsgBoxAnswerer([](std::string_view prompt, int buttons, std::string_view) {
+    ADD_FAILURE() << "message box: " << prompt;
+    return platform::forms::DefaultButton(buttons);
+  });
   std::string user, password;
   std::filesystem::remove(Odbc().database());
   if (int rc = design::ODBC_connect(connection_, "READER_TEST", user, password); rc != 0) {
@@ -80,7 +72,7 @@ void ReaderDbTest::TearDown() {
   }
   ResetReaderStmts();
   design::gVsProjectType.clear();
-  platform::forms::SetUserAgent(previous_agent_);
+  design::SetMsgBoxAnswerer(nullptr);
 }
 
 void ReaderDbTest::Exec(const std::string& sql) {

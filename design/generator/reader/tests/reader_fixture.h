@@ -10,24 +10,11 @@
 #include <vector>
 
 #include "design/dbaccess/odbc_lib.h"
-#include "platform/forms/runtime.h"
 #include "design/generator/reader/design_indexes.h"
 
 namespace generator::reader::testing {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
-
-// The reader shows no box: any box fails the test.
-class NoBoxes : public platform::forms::UserAgent {
- public:
-  int AnswerBox(const platform::forms::BoxRecord& box) override;
-  std::optional<std::string> AnswerInput(std::string_view prompt, std::string_view title,
-                                         std::string_view default_text) override;
-  bool AnswerFileDialog(platform::forms::FileDialogRequest&) override { return false; }
-  bool AnswerColorDialog(platform::forms::ColorDialogRequest&) override { return false; }
-  platform::forms::MenuItem* AnswerPopup(platform::forms::MenuItem&) override { return nullptr; }
-  void Idle(std::string_view what) override;
-};
 
 class ReaderDbTest : public ::testing::Test {
  protected:
@@ -50,8 +37,6 @@ class ReaderDbTest : public ::testing::Test {
   void AddField(const std::string& module, const std::string& panel, const std::string& table,
                 const std::string& column, const std::string& field_type, const Values& more = {});
 
-  NoBoxes no_boxes_;
-  platform::forms::UserAgent* previous_agent_ = nullptr;
   design::ConnectionRecord connection_;
   DesignIndexes d;
 };
