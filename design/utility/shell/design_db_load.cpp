@@ -7,10 +7,8 @@
 namespace utility {
 
 std::string LoadDesignDatabase(const std::filesystem::path& structure_without_ext,
-                               const std::filesystem::path& database, const std::string& user,
+                               const std::string& data_source, const std::string& user,
                                const std::string& password) {
-  std::error_code ec;
-  std::filesystem::remove(database, ec);
   std::string first_box;
   design::SetMsgBoxAnswerer([&](std::string_view prompt, int buttons, std::string_view) {
     if (first_box.empty()) first_box = std::string(prompt);
@@ -19,9 +17,9 @@ std::string LoadDesignDatabase(const std::filesystem::path& structure_without_ex
   design::ConnectionRecord record;
   std::string login_user = user, login_password = password;
   std::string failure;
-  if (design::ODBC_connect(record, database.string(), login_user, login_password) != 0) {
+  if (design::ODBC_connect(record, data_source, login_user, login_password) != 0) {
     design::ODBC_describeError(design::StatementDescriptor{});
-    failure = "Can not connect to " + database.string() + ": " + design::ODBC_getErrorText();
+    failure = "Can not connect to " + data_source + ": " + design::ODBC_getErrorText();
   } else {
     design::gVsStructFilePath = structure_without_ext.string();
     int rc = design::ODBC_loadTableStructureFile("DATA_TO_DBASE");

@@ -15,6 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Load(const fs::path& structure, const fs::path& database, const std::string& user,
+                 const std::string& password) {
+  return LoadDesignDatabase(structure, database.string(), user, password);
+}
+
 fs::path Templates() {
   const char* root = std::getenv("PRAVIK_SOURCE_DIR");
   return fs::path(root && *root ? root : PRAVIK_SOURCE_DIR) / "design" / "templates";
@@ -39,7 +44,7 @@ TEST(DemoDatasetLoaded, SecondRunPutsTheDesignDatabaseBack) {
   platform::testing::OdbcTestEnv odbc;
   platform::testing::ScopedWindowsDir windir;
   platform::testing::TempDir root;
-  DemoDatasetResult r = CreateDemoDataset(Templates(), root.path(), LoadDesignDatabase);
+  DemoDatasetResult r = CreateDemoDataset(Templates(), root.path(), Load);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(platform::ReadFileBytes(r.design_database),
             platform::ReadFileBytes(r.design_database.parent_path() / "NEWORIG.MDB"));
@@ -51,7 +56,7 @@ TEST(DemoDatasetLoaded, SecondRunPutsTheDesignDatabaseBack) {
   ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_screen_general", &count), 0);
   ASSERT_EQ(count, "1");
 
-  r = CreateDemoDataset(Templates(), root.path(), LoadDesignDatabase);
+  r = CreateDemoDataset(Templates(), root.path(), Load);
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_screen_general", &count), 0);
   EXPECT_EQ(count, "2");
@@ -66,7 +71,7 @@ TEST(DemoDatasetLoaded, AFileThatDoesNotLoadIsReported) {
       << "#|#TABLE=qvd_system_lang#|#SHORTNAME=#|#DESCR=\r\n"
       << "#|#COLUMN=system_key#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(15)#|#SCALE=0#|#PRIMKEY=1\r\n"
       << "*|*SYSTEM\r\n*|*SYSTEM\r\n";
-  std::string failure = LoadDesignDatabase(dir.path() / "BROKEN", dir.path() / "X.MDB", "admin", "");
+  std::string failure = Load(dir.path() / "BROKEN", dir.path() / "X.MDB", "admin", "");
   EXPECT_NE(failure.find("BROKEN.IMP failed"), std::string::npos) << failure;
 }
 
