@@ -17,7 +17,9 @@ build: packages
 test: packages
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
-	ctest --preset test -j $(JOBS)
+	bash scripts/postgres-test.sh start || echo "PostgreSQL could not be started: its tests will be skipped"
+	PRAVIK_PG_DSN_FILE=$(CURDIR)/build/postgres/dsn ctest --preset test -j $(JOBS); rc=$$?; \
+	  bash scripts/postgres-test.sh stop; exit $$rc
 
 demo: build
 	bash scripts/demo.sh

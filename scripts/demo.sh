@@ -22,10 +22,12 @@ if [ -z "$DRIVER" ]; then
   exit 1
 fi
 printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nUsageCount=1\n' "$DRIVER" >"$DEMO/odbc/odbcinst.ini"
-: >"$DEMO/odbc/odbc.ini"
+# The demo database is disposable: its data source does without the disk
+# flush of every commit (the loader commits each row by itself).
+printf '[PRAVIK_DEMO]\nDriver=SQLite3\nDatabase=%s\nSyncPragma=OFF\n' "$DEMO/DEMO.DB" >"$DEMO/odbc/odbc.ini"
 export ODBCSYSINI="$DEMO/odbc" ODBCINI="$DEMO/odbc/odbc.ini"
 
-"$BIN" "$DEMO" "$PWD/design/templates/DSETINFO/NEW_DSET"
+"$BIN" "$DEMO" "$PWD/design/templates/DSETINFO/NEW_DSET" PRAVIK_DEMO
 
 # The demo dataset KIVROD: its directory tree, the settings file with its
 # dataset block in the demo's own Windows directory, and its design database

@@ -17,12 +17,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ROOT="${PRAVIK_PG_ROOT:-$PWD/build/postgres}"
-PORT="${PRAVIK_PG_PORT:-54329}"
+# A port of this checkout's own, so that two checkouts can test side by side.
+PORT="${PRAVIK_PG_PORT:-$((54000 + $(printf '%s' "$PWD" | cksum | cut -d' ' -f1) % 900))}"
 DB="pravik_test"
-DATA="$ROOT/data"
-SOCK="$ROOT/run"
-LOG="$ROOT/server.log"
 DSN_FILE="$ROOT/dsn"
+mkdir -p "$ROOT"
+# The server's own folders must be reachable by the user it runs as; when
+# the build tree is not (a private home folder), they go under /tmp.
+SERVER_ROOT="$ROOT"
+if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$ROOT" 2>/dev/null; then
+  SERVER_ROOT="/tmp/pravik-postgres-$PORT"
+fi
+DATA="$SERVER_ROOT/data"
+SOCK="$SERVER_ROOT/run"
+LOG="$SERVER_ROOT/server.log"
 
 BIN=""
 for d in /usr/lib/postgresql/*/bin; do
@@ -55,8 +63,8 @@ dsn() {
 }
 
 start() {
-  mkdir -p "$ROOT" "$SOCK"
-  if [ "$(id -u)" -eq 0 ]; then chown postgres "$ROOT" "$SOCK"; fi
+  mkdir -p "$SERVER_ROOT" "$SOCK"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres "$SERVER_ROOT" "$SOCK"; fi
   if [ ! -f "$DATA/PG_VERSION" ]; then
     as_owner "$BIN/initdb" -D "$DATA" -A trust -E UTF8 --no-locale >"$ROOT/initdb.log" 2>&1 || {
       cat "$ROOT/initdb.log" >&2; exit 1; }

@@ -109,8 +109,7 @@ int ODBC_listTables(TextArray& tables) {
       if (!user.empty()) {
         owner = user;
       } else {
-        auto answer = glo_InputBox("Owner: ", gVsAppTitle, gVsDriverKind == "ODBCdrvMSsqlServer" ? "dbo" : gVsDbUser);
-        owner = answer ? *answer : "";
+        owner = glo_InputBox("Owner: ", gVsAppTitle, gVsDriverKind == "ODBCdrvMSsqlServer" ? "dbo" : gVsDbUser);
       }
       gVsTableOwner = owner;
     }

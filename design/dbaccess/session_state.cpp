@@ -1,8 +1,5 @@
 #include "design/dbaccess/session_state.h"
 
-#include <cstdio>
-#include <iostream>
-
 #include "design/dbaccess/msgbox.h"
 
 namespace design {
@@ -39,15 +36,6 @@ std::function<void()>& Repaint() {
   static std::function<void()> repaint;
   return repaint;
 }
-MsgBoxAnswerer& Answerer() {
-  static MsgBoxAnswerer answerer;
-  return answerer;
-}
-InputBoxAnswerer& InputAnswerer() {
-  static InputBoxAnswerer answerer;
-  return answerer;
-}
-
 }  // namespace
 
 void SetStatusBarInfo(const std::string& text) {
@@ -62,20 +50,12 @@ void RepaintPromptParent() {
 }
 void SetPromptParentRepaint(std::function<void()> repaint) { Repaint() = std::move(repaint); }
 
-void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) { Answerer() = std::move(answerer); }
-void SetInputBoxAnswerer(InputBoxAnswerer answerer) { InputAnswerer() = std::move(answerer); }
-
 int glo_MsgBox(std::string_view prompt, int buttons, std::string_view title) {
-  if (Answerer()) return Answerer()(prompt, buttons, title);
-  std::cerr << "[" << title << "] " << prompt << "\n";
-  if ((buttons & 7) == vbYesNo) return (buttons & vbDefaultButton2) ? vbNo : vbYes;
-  return vbOK;
+  return platform::forms::MsgBox(prompt, buttons, title);
 }
 
-std::optional<std::string> glo_InputBox(std::string_view prompt, std::string_view title,
-                                        std::string_view default_answer) {
-  if (InputAnswerer()) return InputAnswerer()(prompt, title, default_answer);
-  return std::string(default_answer);
+std::string glo_InputBox(std::string_view prompt, std::string_view title, std::string_view default_answer) {
+  return platform::forms::InputBox(prompt, title, default_answer);
 }
 
 }  // namespace design

@@ -11,18 +11,12 @@ namespace design {
 
 namespace {
 
-std::string Replace(std::string_view in, std::string_view search, std::string_view replacement, bool nocase) {
+std::string ReplaceExact(std::string_view in, std::string_view search, std::string_view replacement) {
   std::string work(in);
   if (search.empty()) return work;
-  const std::string key = nocase ? platform::ToUpperAscii(search) : std::string(search);
   std::size_t start = 0;
   while (start < work.size()) {
-    std::size_t p;
-    if (nocase) {
-      p = platform::ToUpperAscii(work).find(key, start);
-    } else {
-      p = work.find(key, start);
-    }
+    std::size_t p = work.find(search, start);
     if (p == std::string::npos) break;
     work.replace(p, search.size(), replacement);
     start = p + replacement.size();
@@ -79,12 +73,8 @@ void Write(std::string& out, const Group& g, const std::string& part) {
 
 }  // namespace
 
-std::string WOLK_ReplaceSymbol(std::string_view in, std::string_view search, std::string_view replacement) {
-  return Replace(in, search, replacement, true);
-}
-
 std::string WOLK_ReplaceSymbolExact(std::string_view in, std::string_view search, std::string_view replacement) {
-  return Replace(in, search, replacement, false);
+  return ReplaceExact(in, search, replacement);
 }
 
 bool WOLK_ConvertDate(std::string_view date, std::string_view pattern, std::string& out,

@@ -5,14 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "design/builder/appservices/replace_symbol.h"
+
 namespace design {
 
 // Every occurrence of `search` in `in` replaced by `replacement`, compared
-// without regard to ASCII case. The search goes on behind each inserted
+// without regard to ASCII case (the application services' replacement).
+inline std::string WOLK_ReplaceSymbol(std::string_view in, std::string_view search, std::string_view replacement) {
+  return appservices::ReplaceSymbol(in, search, replacement);
+}
+// The same with an exact comparison. The search goes on behind each inserted
 // replacement, so a match is never found inside it. An empty search text
 // leaves the text unchanged.
-std::string WOLK_ReplaceSymbol(std::string_view in, std::string_view search, std::string_view replacement);
-// The same with an exact comparison.
 std::string WOLK_ReplaceSymbolExact(std::string_view in, std::string_view search, std::string_view replacement);
 
 // Converts `date`, laid out as `pattern`, to the layout `target_pattern`

@@ -47,12 +47,27 @@ ClipboardObject& Clipboard() {
 
 void ClipboardObject::Clear() {
   text_.clear();
+  has_text_ = false;
+  picture_.reset();
   GetJournal().Add(JournalKind::Clipboard, "Clear");
 }
 
 void ClipboardObject::SetText(std::string text) {
   GetJournal().Add(JournalKind::Clipboard, "SetText " + text);
   text_ = std::move(text);
+  has_text_ = true;
+  picture_.reset();
+}
+
+void ClipboardObject::SetData(Picture picture) {
+  GetJournal().Add(JournalKind::Clipboard, "SetData " + (picture ? picture->name : std::string()));
+  text_.clear();
+  has_text_ = false;
+  picture_ = std::move(picture);
+}
+
+bool ClipboardObject::GetFormat(int format) const {
+  return format == vbCFText ? has_text_ : format == vbCFBitmap ? picture_ != nullptr : false;
 }
 
 void DoEvents() { internal::FireDueTimers(); }

@@ -38,14 +38,23 @@ struct ScreenObject {
 };
 ScreenObject& Screen();
 
-// Text only.
+constexpr int vbCFText = 1, vbCFBitmap = 2;
+
+// Holds a text or a picture.
 struct ClipboardObject {
   void Clear();
   void SetText(std::string text);
+  // The text; "" when it holds none.
   const std::string& GetText() const { return text_; }
+  void SetData(Picture picture);
+  Picture GetData() const { return picture_; }
+  // Whether it holds data of `format` (vbCFText, vbCFBitmap).
+  bool GetFormat(int format) const;
 
  private:
   std::string text_;
+  bool has_text_ = false;
+  Picture picture_;
 };
 ClipboardObject& Clipboard();
 

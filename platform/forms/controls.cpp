@@ -9,6 +9,20 @@ namespace platform::forms {
 
 namespace {
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+// A typed key in an editing control: Backspace removes the selection or the
+// character before the caret, a character replaces the selection.
+void TypeInto(Control& c, int ascii, int& sel_start, int& sel_length) {
+  if (ascii == vbKeyBack) {
+    if (sel_length == 0 && sel_start > 0) {
+      --sel_start;
+      sel_length = 1;
+    }
+    c.SetSelText("");
+  } else if (ascii >= 32 && ascii < 256) {
+    c.SetSelText(std::string(1, static_cast<char>(ascii)));
+  }
+}
+
 bool LessNoCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
     return std::tolower(x) < std::tolower(y);
@@ -58,21 +72,20 @@ void TextBox::SetSelText(std::string_view s) {
 }
 
 void TextBox::UserKeyPress(int ascii) {
-  if (Locked) return;
-  if (ascii == vbKeyBack) {
-    if (sel_length_ == 0 && sel_start_ > 0) {
-      --sel_start_;
-      sel_length_ = 1;
-    }
-    SetSelText("");
-  } else if (ascii >= 32 && ascii < 256) {
-    SetSelText(std::string(1, static_cast<char>(ascii)));
-  }
+  if (!Locked) TypeInto(*this, ascii, sel_start_, sel_length_);
 }
 
 // ---- buttons -------------------------------------------------------------------
 
-void CommandButton::Press() { Raise(Click, "Click"); }
+void CommandButton::Press() {
+  if (Enabled()) Raise(Click, "Click");
+}
+
+void PressButton(Form& form, std::string_view name, int index) {
+  auto* button = dynamic_cast<CommandButton*>(&form.Ctl(name, index));
+  if (!button) RaiseError(kErrNotSupported, std::string(name) + " is no command button");
+  button->Press();
+}
 
 void CommandButton::UserKeyPress(int ascii) {
   if (ascii == vbKeySpace) Raise(Click, "Click");
@@ -223,27 +236,22 @@ void ComboBox::SetSelStart(int s) {
 
 void ComboBox::SetSelLength(int n) { sel_length_ = Clamp(n, 0, static_cast<int>(text_.size()) - sel_start_); }
 
-void ComboBox::UserKeyPress(int ascii) {
+std::string ComboBox::SelText() const {
+  return text_.substr(static_cast<std::size_t>(sel_start_), static_cast<std::size_t>(sel_length_));
+}
+
+void ComboBox::SetSelText(std::string_view s) {
   if (Style == 2) return;
   std::string t = text_;
-  int start = sel_start_, len = sel_length_;
-  if (ascii == vbKeyBack) {
-    if (len == 0 && start > 0) {
-      --start;
-      len = 1;
-    }
-    t.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(len));
-  } else if (ascii >= 32 && ascii < 256) {
-    t.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(len), 1, static_cast<char>(ascii));
-    ++start;
-  } else {
-    return;
-  }
+  t.replace(static_cast<std::size_t>(sel_start_), static_cast<std::size_t>(sel_length_), s);
+  int caret = sel_start_ + static_cast<int>(s.size());
   list_index_ = -1;
   SetText(std::move(t));
-  sel_start_ = start;
+  sel_start_ = caret;
   sel_length_ = 0;
 }
+
+void ComboBox::UserKeyPress(int ascii) { TypeInto(*this, ascii, sel_start_, sel_length_); }
 
 void ComboBox::UserChoose(int index) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));
@@ -371,8 +379,9 @@ void Timer::SetInterval(int ms) {
 
 void Timer::SetEnabled(bool e) {
   form().Load();
+  // Switching a running timer on again does not restart its count.
+  if (e && !Enabled()) Restart();
   Control::SetEnabled(e);
-  Restart();
 }
 
 std::optional<std::uint64_t> Timer::Due() const {

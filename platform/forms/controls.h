@@ -47,9 +47,9 @@ class TextBox : public Control {
   int SelLength() const { return sel_length_; }
   void SetSelStart(int s);
   void SetSelLength(int n);
-  std::string SelText() const;
+  std::string SelText() const override;
   // Replaces the selection (what typing and Paste do).
-  void SetSelText(std::string_view s);
+  void SetSelText(std::string_view s) override;
   Event<> Change;
   void UserKeyPress(int ascii) override;
 
@@ -72,10 +72,16 @@ class CommandButton : public Control {
   bool Default = false;  // Enter presses it
   bool Cancel = false;   // Esc presses it
   forms::Picture Picture;
-  // Setting Value = True in code: raises Click.
+  // Setting Value = True in code: raises Click, without moving the focus;
+  // a disabled button does nothing.
   void Press();
   void UserKeyPress(int ascii) override;
 };
+
+// Presses the command button `name` of `form` from code (its Click runs, the
+// focus stays): error 730 when there is no such control, 438 when it is no
+// command button.
+void PressButton(Form& form, std::string_view name, int index = -1);
 
 class CheckBox : public Control {
  public:
@@ -227,6 +233,8 @@ class ComboBox : public ListControl {
   int SelLength() const { return sel_length_; }
   void SetSelStart(int s);
   void SetSelLength(int n);
+  std::string SelText() const override;
+  void SetSelText(std::string_view s) override;
   Event<> Change;
   void UserKeyPress(int ascii) override;
   // The user picks an item from the drop-down: text, Click.
@@ -405,7 +413,8 @@ class Timer : public Control, private internal::TimerSlot {
 
  public:
   int Interval() const { return interval_; }
-  // Setting Interval or Enabled restarts the count and loads the form.
+  // Setting Interval, or switching Enabled on, restarts the count; both load
+  // the form.
   void SetInterval(int ms);
   void SetEnabled(bool e) override;
   Event<> TimerEvent;

@@ -1,6 +1,7 @@
 #include "platform/forms/form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/forms/app.h"
@@ -43,6 +44,13 @@ const MdiForm* g_closing_frame = nullptr;
 // Focus moves: inside a LostFocus, SetFocus replaces the pending target.
 bool g_in_lost_focus = false;
 Control* g_pending_focus = nullptr;
+// Counts the GotFocus events raised, to see whether a handler moved the focus.
+unsigned long g_focus_arrivals = 0;
+
+void RaiseGotFocus(Control* c) {
+  ++g_focus_arrivals;
+  c->Raise(c->GotFocus, "GotFocus");
+}
 
 void Erase(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
 
@@ -100,6 +108,44 @@ Control* FirstFocus(Form* f) {
   return f->NextTabStop(nullptr);
 }
 
+// The access key of a caption ("&Close": 'C'); 0 for none.
+int AccessKey(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return std::toupper(static_cast<unsigned char>(caption[i + 1]));
+  }
+  return 0;
+}
+
+// Alt + an access key: a button, check box or option button takes the focus
+// and acts; a label or frame sends the focus to the next tab stop after it.
+bool PressAccessKey(Form* f, int key) {
+  for (Control* c : f->TabOrder()) {
+    const std::string* caption = nullptr;
+    if (auto* b = dynamic_cast<CommandButton*>(c)) caption = &b->Caption;
+    else if (auto* k = dynamic_cast<CheckBox*>(c)) caption = &k->Caption;
+    else if (auto* o = dynamic_cast<OptionButton*>(c)) caption = &o->Caption;
+    else if (auto* l = dynamic_cast<Label*>(c)) caption = &l->Caption;
+    else if (auto* r = dynamic_cast<Frame*>(c)) caption = &r->Caption;
+    if (!caption || AccessKey(*caption) != key || !c->Reachable()) continue;
+    if (!c->Focusable()) {
+      if (Control* next = f->NextTabStop(c)) internal::FocusTo(next);
+      return true;
+    }
+    internal::FocusTo(c);
+    if (!c->HasFocus()) return true;
+    if (auto* k = dynamic_cast<CheckBox*>(c)) k->SetValue(k->Value() == vbChecked ? vbUnchecked : vbChecked);
+    else if (auto* o = dynamic_cast<OptionButton*>(c)) o->SetValue(true);
+    else c->Raise(c->Click, "Click");
+    return true;
+  }
+  return false;
+}
+
 std::string KeyDetail(int code, int shift) {
   std::string out = std::to_string(code);
   if (shift) out.append(",").append(std::to_string(shift));
@@ -130,6 +176,9 @@ Control::~Control() {
   if (g_pending_focus == this) g_pending_focus = nullptr;
   if (g_drag_source == this) g_drag_source = nullptr;
 }
+
+std::string Control::SelText() const { RaiseError(kErrNotSupported, DisplayName() + ".SelText"); }
+void Control::SetSelText(std::string_view) { RaiseError(kErrNotSupported, DisplayName() + ".SelText"); }
 
 void Control::Drag(int action) {
   if (action == vbBeginDrag) g_drag_source = this;
@@ -176,7 +225,7 @@ void Control::ZOrder(int position) {
 }
 
 bool Control::Reachable() const {
-  if (!Showing(form_)) return false;
+  if (!Showing(form_) || !form_->Enabled()) return false;
   const Control* c = this;
   while (c) {
     if (!c->visible_ || !c->enabled_) return false;
@@ -248,6 +297,8 @@ void Control::UserDblClick() {
 // ---- Form ----------------------------------------------------------------------
 
 Form::Form(std::string name, MdiForm* mdi_parent) : name_(std::move(name)), mdi_parent_(mdi_parent) {
+  static long next_handle = 0x100;
+  hwnd_ = next_handle += 4;
   Caption = name_;
   AllForms().push_back(this);
 }
@@ -302,10 +353,12 @@ void Form::Load() {
     auto keep = [this](auto&... fields) {
       restores_.push_back([&fields..., saved = std::make_tuple(fields...)] { std::tie(fields...) = saved; });
     };
-    keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, HelpContextID, MousePointer,
-         Icon, enabled_);
+    keep(Caption, Tag, Left, Top, Width, Height, BackColor, ForeColor, Font, KeyPreview, BorderStyle, ControlBox,
+         MinButton, MaxButton, HelpContextID, MousePointer, Icon, enabled_);
     for (Control* c : controls_) c->CaptureDesign();
+    for (auto& [id, hook] : load_hooks_) hook(true);
   } else {
+    for (auto& [id, hook] : load_hooks_) hook(false);
     for (auto& r : restores_) r();
     for (Control* c : controls_) c->RestoreDesign();
   }
@@ -314,6 +367,13 @@ void Form::Load() {
   LoadedForms().push_back(this);
   Raise(LoadEvent, "Load");
 }
+
+int Form::AddLoadHook(std::function<void(bool)> hook) {
+  load_hooks_[++next_hook_] = std::move(hook);
+  return next_hook_;
+}
+
+void Form::RemoveLoadHook(int id) { load_hooks_.erase(id); }
 
 void Form::Show(int style) {
   if (g_ended) return;
@@ -454,6 +514,25 @@ void Form::SetFocus() {
   internal::Activate(this);
 }
 
+void Form::ZOrder(int position) {
+  if (!Showing(this)) return;
+  if (position != vbSendToBack) {
+    internal::Activate(this);
+    return;
+  }
+  Erase(WindowOrder(), this);
+  WindowOrder().push_back(this);
+  if (ActiveForm() != this && !(IsMdiFrame() && g_active_top == this)) return;
+  // The window now in front of its kind becomes active.
+  for (Form* f : WindowOrder()) {
+    if (f == this || !Showing(f)) continue;
+    if (IsMdiChild() ? f->mdi_parent() == mdi_parent_ : !f->IsMdiChild()) {
+      internal::Activate(IsMdiChild() ? f : ActiveWithin(f));
+      return;
+    }
+  }
+}
+
 CommandButton* Form::DefaultButton() const {
   for (Control* c : controls_)
     if (auto* b = dynamic_cast<CommandButton*>(c); b && b->Default && b->Reachable()) return b;
@@ -553,6 +632,13 @@ bool MdiForm::Unload(int mode) {
 
 std::vector<Form*> Forms() { return LoadedForms(); }
 
+std::vector<Form*> WindowsFrontToBack() {
+  std::vector<Form*> out;
+  for (Form* f : WindowOrder())
+    if (Showing(f)) out.push_back(f);
+  return out;
+}
+
 Form* ActiveForm() { return ActiveWithin(g_active_top); }
 
 Control* ActiveControl() {
@@ -617,16 +703,18 @@ void Activate(Form* f) {
   }
   g_active_top = top;
   if (f->IsMdiChild()) ActiveChildren()[static_cast<MdiForm*>(top)] = f;
+  const unsigned long arrivals = g_focus_arrivals;
   if (old_top != top) top->Raise(top->Activate, "Activate");
   if (child_changes) f->Raise(f->Activate, "Activate");
   // The focus goes to the form now active (an MDI frame's active child),
-  // unless an Activate handler moved on.
+  // unless an Activate handler moved on or placed the focus itself.
   Form* focus_form = ActiveWithin(top);
   if (ActiveForm() != focus_form || (focus_form != f && !f->IsMdiFrame())) return;
+  if (g_focus_arrivals != arrivals) return;
   Control* target = FirstFocus(focus_form);
   if (target) {
     focus_form->active_control_ = target;
-    target->Raise(target->GotFocus, "GotFocus");
+    RaiseGotFocus(target);
   }
 }
 
@@ -659,7 +747,7 @@ void FocusTo(Control* target) {
       // The focus was given back to the control that lost it: it never
       // reached the target, and the control gains it again.
       f.active_control_ = old;
-      if (target == old && old->Reachable()) old->Raise(old->GotFocus, "GotFocus");
+      if (target == old && old->Reachable()) RaiseGotFocus(old);
       return;
     }
     if (&target->form() != &f || !target->Reachable()) {
@@ -669,7 +757,7 @@ void FocusTo(Control* target) {
     }
   }
   f.active_control_ = target;
-  target->Raise(target->GotFocus, "GotFocus");
+  RaiseGotFocus(target);
 }
 
 void DeliverKey(int code, int shift, int ascii) {
@@ -711,11 +799,15 @@ void DeliverKey(int code, int shift, int ascii) {
   if (f->KeyPreview) f->RaiseWith(f->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
   if (key && c) c->RaiseWith(c->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
   if (key && c) c->UserKeyDown(key, shift);
-  if (key == vbKeyF1 && shift == 0) {
+  // F1 then opens the application's help file, when one is named, at the
+  // focused control's help context, else the window's.
+  if (key == vbKeyF1 && shift == 0 && !App().HelpFile.empty()) {
     int context = c && c->HelpContextID ? c->HelpContextID : f->HelpContextID;
     ShowHelp(App().HelpFile, context);
   }
-  if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
+  if (key && (shift & vbAltMask) && !(shift & vbCtrlMask) && std::isalnum(key) && PressAccessKey(f, key)) {
+    // handled by the control whose caption has the access key
+  } else if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
     int a = ascii;
     if (f->KeyPreview) f->RaiseWith(f->KeyPress, "KeyPress", std::to_string(ascii), a);
     if (a && c) c->RaiseWith(c->KeyPress, "KeyPress", std::to_string(ascii), a);
@@ -724,9 +816,12 @@ void DeliverKey(int code, int shift, int ascii) {
       else c->UserKeyPress(a);
     }
   }
+  // The release goes to wherever the focus is now.
+  if (ActiveForm() != f) return;
   int up = code;
   if (f->KeyPreview) f->RaiseWith(f->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
-  if (up && c && f->ActiveControl() == c) c->RaiseWith(c->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
+  if (Control* now = f->ActiveControl(); up && now)
+    now->RaiseWith(now->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
 }
 
 }  // namespace internal

@@ -11,6 +11,7 @@
 // Every event raised is journalled as "<form>.<control>.<event>".
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ class Control : public EventSource {
   virtual void SetEnabled(bool e);
 
   void Move(Twips left, Twips top, Twips width = -1, Twips height = -1);
+  // Nothing to draw without a renderer.
+  void Refresh() {}
   // vbBringToFront or vbSendToBack among the controls of its form.
   void ZOrder(int position = vbBringToFront);
   int z() const { return z_; }
@@ -101,12 +104,16 @@ class Control : public EventSource {
   // Whether the kind can ever hold the focus (labels, frames, panels,
   // images, shapes, menus and timers never do).
   virtual bool Focusable() const { return false; }
-  // Visible and enabled up to the form, and on the shown page of a tabbed
-  // dialog.
+  // Visible and enabled up to the form (which must be shown and enabled),
+  // and on the shown page of a tabbed dialog.
   bool Reachable() const;
   // Gives the focus to the control; error 5 when it cannot take it.
   void SetFocus();
   bool HasFocus() const;
+  // The selected text of an editing control (text and combo boxes); error
+  // 438 on any other kind.
+  virtual std::string SelText() const;
+  virtual void SetSelText(std::string_view text);
   // Manual dragging: vbBeginDrag starts dragging this control (a drop then
   // goes where the mouse is released), vbEndDrag / vbCancelDrag stop it.
   void Drag(int action = 1);
@@ -122,7 +129,6 @@ class Control : public EventSource {
   Event<Control&, Twips, Twips> DragDrop;                        // source, x, y
   Event<Control&, Twips, Twips, int> DragOver;                   // source, x, y, state
 
-
   // ---- what the user does (the scripted user calls these) ----------------
   // A mouse press and release with `button`: MouseDown, the focus move,
   // MouseUp, Click (see README.md for when Click is dropped).
@@ -132,11 +138,11 @@ class Control : public EventSource {
   // form, raises MouseDown and moves the focus. True when the control then
   // has the focus (or never takes it).
   bool UserPress(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
+  void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
   // A laid-out control (width and height set) can be clicked only where it
   // is in the client area and not covered: ScriptFailure otherwise. (x, y)
   // within the control; (0, 0) tests its centre.
   void CheckUncovered(Twips x, Twips y) const;
-  void UserRelease(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0);
 
   // A key pressed while this control has the focus (after the form's key
   // preview); the default handles Space on buttons and typing in editors.
@@ -176,20 +182,23 @@ class Control : public EventSource {
 template <class T>
 class ControlArray {
  public:
-  ControlArray(Form* form, std::string name) : form_(form), name_(std::move(name)) {}
+  ControlArray(Form* form, std::string name);
+  ~ControlArray();
+  ControlArray(const ControlArray&) = delete;
+  ControlArray& operator=(const ControlArray&) = delete;
   T& Load(int index) {
-    if (elements_.count(index)) RaiseError(360, name_ + "(" + std::to_string(index) + ")");
+    if (elements_.count(index)) RaiseError(kErrObjectAlreadyLoaded, name_ + "(" + std::to_string(index) + ")");
     auto& slot = elements_[index];
     slot = std::make_unique<T>(form_, name_, index);
     for (auto& w : wiring_) w(*slot);
     return *slot;
   }
   void Unload(int index) {
-    if (!elements_.erase(index)) RaiseError(340, name_ + "(" + std::to_string(index) + ")");
+    if (!elements_.erase(index)) RaiseError(kErrControlArrayElement, name_ + "(" + std::to_string(index) + ")");
   }
   T& operator[](int index) const {
     auto it = elements_.find(index);
-    if (it == elements_.end()) RaiseError(340, name_ + "(" + std::to_string(index) + ")");
+    if (it == elements_.end()) RaiseError(kErrControlArrayElement, name_ + "(" + std::to_string(index) + ")");
     return *it->second;
   }
   bool Exists(int index) const { return elements_.count(index) != 0; }
@@ -212,6 +221,8 @@ class ControlArray {
   std::string name_;
   std::map<int, std::unique_ptr<T>> elements_;
   std::vector<std::function<void(T&)>> wiring_;
+  std::vector<int> design_;  // the elements there at the form's first load
+  int hook_ = 0;
 };
 
 class Form : public EventSource {
@@ -223,6 +234,8 @@ class Form : public EventSource {
 
   const std::string& name() const { return name_; }
   MdiForm* mdi_parent() const { return mdi_parent_; }
+  // The window's handle: a number unique to this form object.
+  long hWnd() const { return hwnd_; }
   bool IsMdiChild() const { return mdi_parent_ != nullptr; }
   virtual bool IsMdiFrame() const { return false; }
 
@@ -236,6 +249,11 @@ class Form : public EventSource {
   Color ForeColor = vbWindowText;
   class Font Font;
   bool KeyPreview = false;
+  // The window frame: 0 none, 1 fixed single, 2 sizable, 3 fixed dialog.
+  // Without a control box the user has no close box; the buttons decide
+  // whether the user can minimise or maximise.
+  int BorderStyle = 2;
+  bool ControlBox = true, MinButton = true, MaxButton = true;
   int HelpContextID = 0;
   int MousePointer = vbDefault;
   Picture Icon;
@@ -290,6 +308,10 @@ class Form : public EventSource {
   Control* ControlAt(Twips x, Twips y) const;
   // Activates the form (error 5 when it is hidden or disabled).
   void SetFocus();
+  // vbBringToFront: to the front of its windows (of the MDI children for a
+  // child), which activates it; vbSendToBack: behind them. Nothing while the
+  // form is not shown.
+  void ZOrder(int position = vbBringToFront);
   // Nothing to draw without a renderer.
   void Refresh() {}
   // The visible enabled button marked Default / Cancel.
@@ -299,6 +321,12 @@ class Form : public EventSource {
   // Pops up `menu` (a menu of any form) at the mouse; the chosen item's
   // Click runs before PopupMenu returns.
   void PopupMenu(MenuItem& menu, int flags = vbPopupMenuLeftButton);
+
+  // Runs `hook` at every load before the Load event: with true at the first
+  // load, with false at the later ones (control arrays drop the elements
+  // loaded at run time). Returns an id for RemoveLoadHook.
+  int AddLoadHook(std::function<void(bool first)> hook);
+  void RemoveLoadHook(int id);
 
   // ---- events --------------------------------------------------------------
   Event<> LoadEvent, Activate, Deactivate, Resize;
@@ -328,6 +356,7 @@ class Form : public EventSource {
   friend void internal::ResetForms();
   std::string name_;
   MdiForm* mdi_parent_;
+  long hwnd_ = 0;
   std::vector<Control*> controls_;
   Control* active_control_ = nullptr;
   int window_state_ = vbNormal;
@@ -336,6 +365,8 @@ class Form : public EventSource {
   bool visible_ = false;
   bool modal_ = false;
   std::vector<std::function<void()>> restores_;  // empty until the first load
+  std::map<int, std::function<void(bool)>> load_hooks_;
+  int next_hook_ = 0;
   int next_z_ = 0, low_z_ = 0;
 };
 
@@ -358,12 +389,34 @@ class MdiForm : public Form {
   bool Unload(int mode = vbFormCode) override;
 };
 
+template <class T>
+ControlArray<T>::ControlArray(Form* form, std::string name) : form_(form), name_(std::move(name)) {
+  hook_ = form_->AddLoadHook([this](bool first) {
+    if (first) {
+      design_.clear();
+      for (auto& [i, e] : elements_) design_.push_back(i);
+      return;
+    }
+    for (auto it = elements_.begin(); it != elements_.end();) {
+      if (std::find(design_.begin(), design_.end(), it->first) == design_.end()) it = elements_.erase(it);
+      else ++it;
+    }
+  });
+}
+
+template <class T>
+ControlArray<T>::~ControlArray() {
+  form_->RemoveLoadHook(hook_);
+}
+
 // The control being dragged (Drag vbBeginDrag or DragMode automatic), if any.
 Control* DragSource();
 
 // ---- the windows as a whole ---------------------------------------------
 // Loaded forms in load order.
 std::vector<Form*> Forms();
+// Shown forms from front to back (MDI children among them).
+std::vector<Form*> WindowsFrontToBack();
 // The active form: the active child of an active MDI frame, else the active
 // top-level form; nullptr when none.
 Form* ActiveForm();

@@ -40,7 +40,8 @@ std::vector<MenuItem*> MenuItem::Path() {
 namespace {
 void CheckMenuReachable(MenuItem& item) {
   Form& f = item.form();
-  if (!f.Loaded() || !f.Visible()) throw ScriptFailure("menu " + item.name() + ": its form is not shown");
+  if (!f.Loaded() || !f.Visible() || !f.Enabled())
+    throw ScriptFailure("menu " + item.name() + ": its form is not shown or disabled");
   if (Form* modal = internal::TopModal(); modal && modal != &f)
     throw ScriptFailure("menu " + item.name() + ": the modal form " + modal->name() + " is open");
   if (!item.Available()) throw ScriptFailure("menu " + item.name() + " is hidden or disabled");

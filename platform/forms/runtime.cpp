@@ -17,6 +17,7 @@ std::string ErrorText(int number) {
     case 400: return "Form already displayed; can't show modally";
     case 401: return "Can't show non-modal form when modal form is displayed";
     case 424: return "Object required";
+    case 438: return "Object doesn't support this property or method";
     case 482: return "Printer error";
     case 730: return "Control not found";
     case 32755: return "Cancel was selected.";

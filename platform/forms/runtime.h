@@ -28,6 +28,7 @@ class RuntimeError : public std::runtime_error {
 constexpr int kErrInvalidCall = 5;
 constexpr int kErrSubscript = 9;
 constexpr int kErrObjectRequired = 424;
+constexpr int kErrNotSupported = 438;
 constexpr int kErrInvalidPropertyValue = 380;
 constexpr int kErrInvalidPropertyArrayIndex = 381;
 constexpr int kErrCantFocus = 5;  // "Invalid procedure call or argument": hidden or disabled target

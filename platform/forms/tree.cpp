@@ -75,7 +75,7 @@ TreeView::~TreeView() = default;
 
 void TreeView::KeepDesign() {
   // Nodes are only ever added at run time: a new load starts empty.
-  Keep(PathSeparator, sorted_, ImageListName, Indentation, RowHeight, HideSelection, LabelEdit);
+  Keep(PathSeparator, sorted_, ImageList, Indentation, RowHeight, HideSelection, LabelEdit);
   OnRestore([this] { Clear(); });
 }
 

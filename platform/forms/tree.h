@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace platform::forms {
@@ -95,7 +96,8 @@ class TreeView : public Control {
   std::string PathSeparator = "\\";
   bool Sorted() const { return sorted_; }
   void SetSorted(bool s);
-  std::string ImageListName;
+  // The image list whose keys the nodes' Image names.
+  const class ImageList* ImageList = nullptr;
   Twips Indentation = 285;
   Twips RowHeight = 240;
   bool HideSelection = true;

@@ -1,5 +1,7 @@
 #include "platform/forms/user.h"
 
+#include <cstdio>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/grid.h"
@@ -21,6 +23,9 @@ ScriptedUser::ScriptedUser(ManualClock* clock) : previous_agent_(CurrentUserAgen
 }
 
 ScriptedUser::~ScriptedUser() {
+  if (!steps_.empty())
+    std::fprintf(stderr, "scripted user: %zu step(s) never run, the first: %s\n", steps_.size(),
+                 steps_.front().label.c_str());
   SetUserAgent(previous_agent_);
   scoped_clock_.reset();
 }
@@ -330,6 +335,8 @@ ScriptedUser& ScriptedUser::MouseUp(Control& c, int button, Twips x, Twips y) {
 ScriptedUser& ScriptedUser::SetWindowState(Form& f, int state) {
   return Do("window state " + std::to_string(state) + " of " + f.name(), [&f, state] {
     if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot size " + f.name() + ": not shown");
+    if ((state == vbMinimized && !f.MinButton) || (state == vbMaximized && !f.MaxButton))
+      throw ScriptFailure(f.name() + " has no button for window state " + std::to_string(state));
     f.SetWindowState(state);
   });
 }
@@ -337,6 +344,9 @@ ScriptedUser& ScriptedUser::SetWindowState(Form& f, int state) {
 ScriptedUser& ScriptedUser::CloseBox(Form& f) {
   return Do("close box of " + f.name(), [&f] {
     if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot close " + f.name() + ": not shown");
+    if (!f.ControlBox || f.BorderStyle == 0) throw ScriptFailure("cannot close " + f.name() + ": it has no close box");
+    if (Form* modal = internal::TopModal(); modal && modal != &f && modal != f.mdi_parent())
+      throw ScriptFailure("cannot close " + f.name() + ": the modal form " + modal->name() + " is open");
     f.Close();
   });
 }

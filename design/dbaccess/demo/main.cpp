@@ -2,7 +2,10 @@
 // loader, lists its catalog back into a TableStructure File, and says what
 // it did.
 //
-//   design_dbaccess_demo <demo folder> <TableStructure File without .IMP>
+//   design_dbaccess_demo <demo folder> <TableStructure File without .IMP> [data source]
+//
+// The design database is the file DEMO.DB in the demo folder, or the data
+// source given (an ODBC data source name whose database is that file).
 #include <sql.h>
 #include <sqlext.h>
 
@@ -15,6 +18,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/structure_file.h"
 #include "platform/base/text.h"
+#include "platform/forms/runtime.h"
 
 namespace fs = std::filesystem;
 using namespace design;
@@ -49,8 +53,8 @@ int UniqueIndexes(const std::string& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: design_dbaccess_demo <demo folder> <TableStructure File without .IMP>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: design_dbaccess_demo <demo folder> <TableStructure File without .IMP> [data source]\n";
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -61,22 +65,19 @@ int main(int argc, char** argv) {
   fs::remove(db);
   gVsAppTitle = "PRAVIK, Demo";
   gVsDataset = "DEMO";
-  // Nobody answers boxes in a batch run: a box is a failure of the run.
-  int boxes = 0;
-  SetMsgBoxAnswerer([&](std::string_view prompt, int buttons, std::string_view) {
-    std::cerr << "demo: " << prompt << "\n";
-    ++boxes;
-    return (buttons & 7) == vbYesNo ? vbYes : vbOK;
-  });
+  // Nobody answers boxes in a batch run: the run time writes a box to
+  // standard error and takes its default; any box makes the run fail.
+  auto boxes_shown = [] { return !platform::forms::GetJournal().boxes().empty(); };
 
   ConnectionRecord record;
   std::string user, password;
-  if (ODBC_connect(record, db.string(), user, password) != 0) {
+  const std::string data_source = argc == 4 ? argv[3] : db.string();
+  if (ODBC_connect(record, data_source, user, password) != 0) {
     ODBC_describeError(StatementDescriptor{});
-    return Fail("cannot connect to " + db.string());
+    return Fail("cannot connect to " + data_source);
   }
   gVsStructFilePath = source;
-  if (ODBC_loadTableStructureFile("DATA_TO_DBASE") != 0 || boxes) return Fail("loading " + source + ".IMP failed");
+  if (ODBC_loadTableStructureFile("DATA_TO_DBASE") != 0 || boxes_shown()) return Fail("loading " + source + ".IMP failed");
 
   TextArray tables;
   if (ODBC_listTables(tables) != 0) return Fail("listing the tables failed");
@@ -93,13 +94,13 @@ int main(int argc, char** argv) {
 
   const fs::path listed = fs::absolute(folder / "DEMO_LISTED");
   gVsStructFilePath = listed.string();
-  if (ODBC_createTableStructureFile(tables, "IMPORT") != 0 || boxes) return Fail("writing the TableStructure File failed");
+  if (ODBC_createTableStructureFile(tables, "IMPORT") != 0 || boxes_shown()) return Fail("writing the TableStructure File failed");
   const std::size_t columns = gVtImportColumnCatalog.size() - 1;
   ODBC_disconnect(record);
 
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "Created the demo design database " << db.string() << " (" << gVsDbmsName << ")\n"
+  std::cout << "Created the demo design database " << db.string() << " (" << gVsDbmsName << (argc == 4 ? ", data source " + data_source : std::string()) << ")\n"
             << "  from " << source << ".IMP with the loader: " << tables.size() - 1 << " tables, " << indexes
             << " unique indexes, " << rows << " rows\n"
             << "Listed its catalog back into " << listed.string() << ".IMP: " << tables.size() - 1 << " tables, "

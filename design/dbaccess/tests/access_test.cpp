@@ -261,6 +261,44 @@ TEST_P(Access, ValuesGoAsLiteralsAndDatesRoundTrip) {
   EXPECT_EQ(r.Get(3, 1).substr(0, 19), "2024-01-02 03:04:05");
 }
 
+// The binding path of the drivers that take bound parameters, run on these
+// drivers by switching their profile to it.
+TEST_P(Access, BoundParametersArePreparedOncePerDescriptor) {
+  Connect();
+  ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, amount NUMERIC(10,2), at TIMESTAMP)");
+  for (bool bytes : {false, true}) {
+    gVbBindParams = true;
+    gVbBindAsBytes = bytes;
+    StatementDescriptor ins;
+    ResultArray r;
+    int rc = ODBC_execSQLParams(ins, "INSERT INTO qvd_probe (name, n, amount, at) VALUES (?, ?, ?, ?)",
+                                {"", "O'Brien and a name that is far too long*|*SQL_VARCHAR%|%10", "42*|*SQL_INTEGER%|%0",
+                                 "12.50*|*SQL_INTEGER%|%2", "2024-01-02 03:04:05*|*SQL_TIMESTAMP%|%8"},
+                                r);
+    ODBC_describeError(ins);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    // A descriptor that has its statement executes it again, whatever text
+    // it is given.
+    rc = ODBC_execSQLParams(ins, "DELETE FROM qvd_probe",
+                            {"", "second*|*SQL_VARCHAR%|%10", "7*|*SQL_INTEGER%|%0", "1*|*SQL_INTEGER%|%2",
+                             "2024-01-03 00:00:00*|*SQL_TIMESTAMP%|%8"},
+                            r);
+    ODBC_describeError(ins);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    ASSERT_EQ(ODBC_commit(), 0);
+    StatementDescriptor sel;
+    rc = ODBC_execSQLParams(sel, "SELECT name, n FROM qvd_probe WHERE n >= ? ORDER BY n", {"", "7*|*SQL_INTEGER%|%0"}, r);
+    ODBC_describeError(sel);
+    ASSERT_EQ(rc, 0) << gVsOdbcErrorText;
+    ASSERT_EQ(r.UpperRow(), 2);
+    EXPECT_EQ(r.Get(1, 1), "second");
+    EXPECT_EQ(r.Get(1, 2), "O'Brien an");  // cut to the length of the parameter
+    ExecOk("DELETE FROM qvd_probe");
+  }
+  gVbBindParams = false;
+  gVbBindAsBytes = false;
+}
+
 TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {
   Connect();
   StatementDescriptor fresh;
@@ -339,6 +377,29 @@ TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {
   EXPECT_EQ(gVsDbUser, "before");  // this driver leaves UID out of the completed string
   EXPECT_EQ(gVsDbPassword, "secret");
   ODBC_disconnect(rec);
+}
+
+TEST(AccessFailures, DataSourcesAreEnumeratedUntilTheNameComesBackEmpty) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  env.AddSqliteDataSource("DESIGN_ONE", dir / "one.db");
+  env.AddSqliteDataSource("DESIGN_TWO", dir / "two.db");
+  ConnectionRecord rec;
+  std::string u, p;
+  ASSERT_EQ(ODBC_connect(rec, "DESIGN_ONE", u, p), 0);
+  std::vector<std::string> names;
+  std::string name, description;
+  for (ODBC_nextDataSource(2, name, description); !name.empty() && names.size() < 100;
+       ODBC_nextDataSource(1, name, description))
+    names.push_back(name + ", " + description);
+  EXPECT_EQ(names, (std::vector<std::string>{"DESIGN_ONE, SQLite3", "DESIGN_TWO, SQLite3"}));
+  // A second connection record made current and back.
+  ConnectionRecord other = rec;
+  other.block_fetch = !rec.block_fetch;
+  ODBC_setCurrentConnection(other);
+  EXPECT_EQ(gVbExtendedFetch, other.block_fetch);
+  ODBC_setCurrentConnection(rec);
+  EXPECT_EQ(ODBC_disconnect(rec), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, Access, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);

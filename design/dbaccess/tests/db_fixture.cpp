@@ -79,17 +79,33 @@ std::optional<std::string> PostgresConnectionString() {
   return std::nullopt;
 }
 
+BoxAnswerer::BoxAnswerer() : previous_(platform::forms::CurrentUserAgent()) { platform::forms::SetUserAgent(this); }
+BoxAnswerer::~BoxAnswerer() { platform::forms::SetUserAgent(previous_); }
+
+int BoxAnswerer::AnswerBox(const platform::forms::BoxRecord& box) {
+  boxes.push_back({box.prompt, box.buttons, box.title});
+  if (!answers.empty()) {
+    int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  return platform::forms::DefaultButton(box.buttons);
+}
+
+std::optional<std::string> BoxAnswerer::AnswerInput(std::string_view prompt, std::string_view,
+                                                    std::string_view default_text) {
+  boxes.push_back({std::string(prompt), -1, ""});
+  if (inputs.empty()) return std::string(default_text);
+  std::string a = inputs.front();
+  inputs.erase(inputs.begin());
+  return a;
+}
+
+void BoxAnswerer::Idle(std::string_view what) {
+  throw platform::forms::ScriptFailure("nothing to wait for: " + std::string(what));
+}
+
 void DbTest::SetUp() {
-  SetMsgBoxAnswerer([this](std::string_view prompt, int buttons, std::string_view title) {
-    boxes.push_back({std::string(prompt), buttons, std::string(title)});
-    if (!answers.empty()) {
-      int a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    }
-    if ((buttons & 7) == vbYesNo) return (buttons & vbDefaultButton2) ? vbNo : vbYes;
-    return vbOK;
-  });
   env = std::make_unique<platform::testing::OdbcTestEnv>();
   if (GetParam() == Dbms::kSqlite) {
     data_source = (tmp / "design.db").string();
@@ -134,7 +150,6 @@ void DbTest::TearDown() {
       AdminExec(*cs, {"DROP SCHEMA " + role + " CASCADE", "DROP ROLE " + role}, &error);
     }
   }
-  SetMsgBoxAnswerer(nullptr);
 }
 
 void DbTest::Connect() {

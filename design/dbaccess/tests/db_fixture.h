@@ -14,6 +14,7 @@
 
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/forms/runtime.h"
 #include "platform/testing/testing.h"
 
 namespace design::testing {
@@ -32,6 +33,28 @@ struct ShownBox {
   std::string title;
 };
 
+// Answers the boxes of the form run time while it lives: from a queue of
+// answers, else with the box's default button; every box is recorded.
+class BoxAnswerer : public platform::forms::UserAgent {
+ public:
+  BoxAnswerer();
+  ~BoxAnswerer() override;
+  std::vector<int> answers;
+  std::vector<ShownBox> boxes;
+  std::vector<std::string> inputs;  // answers of input boxes; empty: the default
+
+  int AnswerBox(const platform::forms::BoxRecord& box) override;
+  std::optional<std::string> AnswerInput(std::string_view prompt, std::string_view title,
+                                         std::string_view default_text) override;
+  bool AnswerFileDialog(platform::forms::FileDialogRequest&) override { return false; }
+  bool AnswerColorDialog(platform::forms::ColorDialogRequest&) override { return false; }
+  platform::forms::MenuItem* AnswerPopup(platform::forms::MenuItem&) override { return nullptr; }
+  void Idle(std::string_view what) override;
+
+ private:
+  platform::forms::UserAgent* previous_;
+};
+
 class DbTest : public ::testing::TestWithParam<Dbms> {
  protected:
   void SetUp() override;
@@ -48,8 +71,9 @@ class DbTest : public ::testing::TestWithParam<Dbms> {
 
   // Answers for the next message boxes (vbYes, vbNo, ...); an empty queue
   // answers with the box's default button.
-  std::vector<int> answers;
-  std::vector<ShownBox> boxes;
+  BoxAnswerer answerer;
+  std::vector<int>& answers = answerer.answers;
+  std::vector<ShownBox>& boxes = answerer.boxes;
 
   std::unique_ptr<platform::testing::OdbcTestEnv> env;
   platform::testing::TempDir tmp;

@@ -158,16 +158,11 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
 }
 
 TEST(StructureFileLoader, MissingFileIsReported) {
-  std::vector<std::string> shown;
-  SetMsgBoxAnswerer([&](std::string_view p, int, std::string_view) {
-    shown.emplace_back(p);
-    return vbOK;
-  });
+  testing::BoxAnswerer user;
   gVsStructFilePath = "/nonexistent/dir/F";
   EXPECT_EQ(ODBC_loadTableStructureFile("DATA_TO_DBASE"), -1);
-  SetMsgBoxAnswerer(nullptr);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "Can not open /nonexistent/dir/F.IMP");
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].prompt, "Can not open /nonexistent/dir/F.IMP");
 }
 
 // ---------------------------------------------------------- on databases
@@ -271,6 +266,54 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
       EXPECT_EQ(relisted.at(table)[i].data_type, cols[i].data_type) << table << "." << cols[i].name;
     }
   }
+}
+
+TEST_P(Loading, CatalogExportWritesKeysAndForeignKeys) {
+  Connect();
+  ExecOk("CREATE TABLE p_tab (a INTEGER NOT NULL, b INTEGER NOT NULL, amount NUMERIC(8,2), PRIMARY KEY (a, b))");
+  ExecOk("CREATE TABLE c_tab (x INTEGER NOT NULL PRIMARY KEY, pa INTEGER, pb INTEGER, qa INTEGER, qb INTEGER, "
+         "note VARCHAR(40), FOREIGN KEY (pa, pb) REFERENCES p_tab (a, b), FOREIGN KEY (qa, qb) REFERENCES p_tab (a, b))");
+  ExecOk("CREATE VIEW v_tab AS SELECT x FROM c_tab");
+  TextArray tables;
+  ASSERT_EQ(ODBC_listTables(tables), 0);
+  ASSERT_EQ(tables.size(), 3u);  // views are not listed
+  gVsDataset = "TEST";
+  gVsStructFilePath = (tmp / "CAT").string();
+  ASSERT_EQ(ODBC_createTableStructureFile(tables, ""), 0);
+  auto lines = ReadLines(tmp / "CAT.IMP");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("#|#PRAVIK V3.1#|#DATASET=TEST#|#FROM DB=" + ODBC_getInfo("SQL_DBMS_NAME") + ", ", 0), 0u);
+  std::vector<std::string> fk_lines;
+  std::map<std::string, StructColumnLine> columns;
+  for (const auto& l : lines) {
+    if (ClassifyStructLine(l) == StructLineKind::kForeignKey) fk_lines.push_back(l);
+    if (ClassifyStructLine(l) == StructLineKind::kColumn) columns[ParseColumnLine(l).name] = ParseColumnLine(l);
+  }
+  // Two keys to the same table: one line, with the columns of the key the
+  // driver lists first, and the duplicate message.
+  ASSERT_EQ(fk_lines.size(), 1u);
+  EXPECT_TRUE(fk_lines[0] == "#|#FKTABLE=p_tab#|#SRCCOL1=pa#|#SRCCOL2=pb" ||
+              fk_lines[0] == "#|#FKTABLE=p_tab#|#SRCCOL1=qa#|#SRCCOL2=qb")
+      << fk_lines[0];
+  int duplicates = 0;
+  for (const auto& b : boxes)
+    if (b.prompt == "Duplicate relationships between c_tab and p_tab found.\r\n\r\nOnly the first relationship will be "
+                    "imported.")
+      ++duplicates;
+  EXPECT_EQ(duplicates, 1);
+  EXPECT_EQ(columns["a"].key_position, "1");
+  EXPECT_EQ(columns["b"].key_position, "2");
+  EXPECT_EQ(columns["x"].key_position, "1");
+  EXPECT_EQ(columns["note"].key_position, "0");
+  EXPECT_EQ(columns["note"].data_type, "VARYING(40)");
+  // NUMERIC(8,2): PostgreSQL reports it as it is, SQLite as DOUBLE.
+  EXPECT_EQ(columns["amount"].data_type, IsPostgres() ? "INTEGER" : "DOUBLE");
+  if (IsPostgres()) EXPECT_EQ(columns["amount"].scale, "2");
+
+  // An empty list writes no file.
+  gVsStructFilePath = (tmp / "NONE").string();
+  EXPECT_EQ(ODBC_createTableStructureFile(TextArray{""}, ""), 0);
+  EXPECT_FALSE(fs::exists(tmp / "NONE.IMP"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, Loading, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), testing::DbmsName);

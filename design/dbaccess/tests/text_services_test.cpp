@@ -3,6 +3,7 @@
 
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/session_state.h"
+#include "design/dbaccess/tests/db_fixture.h"
 #include "design/dbaccess/text_services.h"
 
 namespace design {
@@ -55,19 +56,15 @@ TEST(ConvertDate, RefusesAPatternWithoutYearMonthOrDay) {
 }
 
 TEST(InternalError, ShowsFourAlignedLines) {
-  std::string shown;
-  int flags = -1;
-  SetMsgBoxAnswerer([&](std::string_view p, int b, std::string_view) {
-    shown = p;
-    flags = b;
-    return vbOK;
-  });
+  testing::BoxAnswerer user;
   gVsNewLine = "\n";
+  gVsAppTitle = "PRAVIK, Builder";
   glo_internalError("pODBC_getResultFromCursor", 7, "Out of memory");
-  SetMsgBoxAnswerer(nullptr);
-  EXPECT_EQ(shown,
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].prompt,
             "Internal Error detected\nError In:   pODBC_getResultFromCursor\nError Code: 7\nError Msg:  Out of memory");
-  EXPECT_EQ(flags, vbExclamation);
+  EXPECT_EQ(user.boxes[0].buttons, vbExclamation);
+  EXPECT_EQ(user.boxes[0].title, "PRAVIK, Builder");
 }
 
 }  // namespace

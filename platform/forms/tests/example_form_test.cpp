@@ -8,9 +8,7 @@
 #include <cctype>
 #include <map>
 
-#include "platform/forms/app.h"
-#include "platform/forms/controls.h"
-#include "platform/forms/msgbox.h"
+#include "platform/forms/forms.h"
 #include "platform/forms/tests/fixture.h"
 
 namespace platform::forms {

@@ -41,6 +41,13 @@ TEST_F(FormsTest, ShowRunsLoadResizeActivateThenFirstGotFocus) {
   EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(FormsTest, ActivateHandlerPlacesTheFocus) {
+  FieldsForm f;
+  f.Activate += [&] { f.ok.SetFocus(); };
+  f.Show();
+  EXPECT_THAT(Events(), ElementsAre("frm.Load", "frm.Resize", "frm.Activate", "frm.ok.GotFocus"));
+}
+
 TEST_F(FormsTest, MouseClickOrderAndControlsThatNeverTakeFocus) {
   FieldsForm f;
   f.Show();
@@ -82,6 +89,12 @@ TEST_F(FormsTest, SetFocusRules) {
   f.ok.SetEnabled(false);
   EXPECT_THROW(f.ok.SetFocus(), RuntimeError);
   EXPECT_THROW(f.lbl.SetFocus(), RuntimeError);
+  f.ok.SetEnabled(true);
+  f.SetEnabled(false);  // a disabled window: nothing in it takes the focus or a click
+  EXPECT_THROW(f.ok.SetFocus(), RuntimeError);
+  user.Click(f.ok);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  f.SetEnabled(true);
   EXPECT_TRUE(Events().empty());
 }
 
@@ -186,6 +199,27 @@ TEST_F(FormsTest, EventsRaisedByCode) {
   }
 }
 
+TEST_F(FormsTest, PressingAButtonFromCodeKeepsTheFocus) {
+  FieldsForm f;
+  int clicks = 0;
+  f.ok.Click += [&] { ++clicks; };
+  f.Show();
+  Events();
+  PressButton(f, "ok");
+  f.ok.SetEnabled(false);
+  f.ok.Press();
+  EXPECT_EQ(clicks, 1);
+  try {
+    PressButton(f, "com_close");
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 730);  // the caller falls back to com_ok
+  }
+  EXPECT_THROW(PressButton(f, "a"), RuntimeError);
+  EXPECT_THAT(Events(), ElementsAre("frm.ok.Click"));
+  EXPECT_TRUE(f.a.HasFocus());
+}
+
 TEST_F(FormsTest, ListsSortAndInsert) {
   FieldsForm f;
   ListBox list{&f, "list"};
@@ -251,15 +285,46 @@ TEST_F(FormsTest, EnterAndEscPressDefaultAndCancelButtonsWithoutMovingFocus) {
   EXPECT_THAT(Events(), ElementsAre("frm.a.KeyDown 13", "frm.a.KeyPress 13", "frm.a.KeyUp 13"));
 }
 
+TEST_F(FormsTest, AltAccessKeysPressButtonsAndFocusAfterLabels) {
+  FieldsForm f;
+  CommandButton aid{&f, "com_aid"};
+  CheckBox check{&f, "chk"};
+  aid.Caption = "Start &Aid";
+  check.Caption = "Select &Datasource";
+  f.lbl.Caption = "&User && Name:";
+  f.lbl.TabIndex = 0;
+  f.a.TabIndex = 2;
+  f.b.TabIndex = 1;  // the label leads to b
+  f.Show();
+  Events();
+  user.Key('A', vbAltMask).Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.b.KeyDown 65,4", "frm.b.LostFocus", "frm.com_aid.GotFocus",
+                                    "frm.com_aid.Click", "frm.com_aid.KeyUp 65,4"));
+  user.Key('U', vbAltMask).Key('D', vbAltMask).Run();
+  EXPECT_EQ(check.Value(), vbChecked);
+  EXPECT_TRUE(check.HasFocus());
+  EXPECT_THAT(Events("frm.b.GotFocus"), ElementsAre("frm.b.GotFocus"));
+  user.Key('N', vbAltMask).Run();  // "&&" is no access key
+  EXPECT_TRUE(check.HasFocus());
+}
+
 TEST_F(FormsTest, F1OpensHelpAfterKeyDown) {
   FieldsForm f;
-  App().HelpFile = "BUILDER.HLP";
   f.HelpContextID = 7;
   f.b.HelpContextID = 42;
   f.KeyPreview = true;
+  f.KeyDown += [&](int& key, int) {
+    if (key != vbKeyF1) App().HelpFile.clear();  // no stale topic
+    else App().HelpFile = "WOLKHELP.HLP";
+  };
   f.Show();
-  user.Key(vbKeyF1).Tab().Key(vbKeyF1).Run();
-  EXPECT_THAT(GetJournal().Texts(JournalKind::Help), ElementsAre("BUILDER.HLP 7", "BUILDER.HLP 42"));
+  user.Key(vbKeyF1).Tab().Key(vbKeyF1).Key('X').Run();
+  EXPECT_THAT(GetJournal().Texts(JournalKind::Help), ElementsAre("WOLKHELP.HLP 7", "WOLKHELP.HLP 42"));
+  // With no help file named, F1 opens nothing.
+  App().HelpFile.clear();
+  f.KeyDown.Clear();
+  user.Key(vbKeyF1).Run();
+  EXPECT_EQ(GetJournal().Texts(JournalKind::Help).size(), 2u);
 }
 
 struct MenuForm : Form {
@@ -361,6 +426,15 @@ TEST_F(FormsTest, QueryUnloadModesAndCancel) {
   // A closed form can be shown again: Load runs again.
   f.Show();
   EXPECT_THAT(Events("f.Load"), ElementsAre("f.Load"));
+  // A window without a control box or buttons offers the user none.
+  f.ControlBox = false;
+  f.MaxButton = false;
+  user.CloseBox(f);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  user.SetWindowState(f, vbMaximized);
+  EXPECT_THROW(user.Run(), ScriptFailure);
+  user.SetWindowState(f, vbMinimized).Run();
+  EXPECT_EQ(f.WindowState(), vbMinimized);
 }
 
 TEST_F(FormsTest, EveryLoadStartsFromTheDesignValues) {
@@ -423,6 +497,12 @@ TEST_F(FormsTest, ControlArraysAndLookUpByNameAndIndex) {
   EXPECT_THROW(f.Ctl("nothing"), RuntimeError);
   func.Unload(5);
   EXPECT_EQ(f.Find("com_func", 5), nullptr);
+  // Elements loaded at run time are gone when the form loads again.
+  func.Load(7);
+  f.Unload();
+  f.Show();
+  EXPECT_FALSE(func.Exists(7));
+  EXPECT_TRUE(func.Exists(2));
 }
 
 TEST_F(FormsTest, ModelKeepsGeometryColoursFontsAndZOrder) {

@@ -104,8 +104,15 @@ TEST_F(FormsWindows, TimersFireOnlyInsideWaitsInDueOrder) {
   EXPECT_THAT(fired, ElementsAre("fast@5300", "fast@5600", "fast@5900", "fast@6200", "slow@6200"));
   fired.clear();
   fast.SetEnabled(false);
-  user.Wait(1200).Run();
+  user.Wait(1000).Run();
+  slow.SetEnabled(true);  // already on: the count goes on
+  user.Wait(200).Run();
   EXPECT_THAT(fired, ElementsAre("slow@7400"));
+  fired.clear();
+  slow.SetEnabled(false);
+  slow.SetEnabled(true);  // off and on: a new count
+  user.Wait(1199).Run();
+  EXPECT_TRUE(fired.empty());
   // A timer of an unloaded form never fires.
   f.Unload();
   fired.clear();
@@ -189,6 +196,20 @@ TEST_F(FormsWindows, ActivatingTheFrameGivesTheFocusToItsActiveChild) {
   EXPECT_THAT(Events(), ElementsAre("other.o.LostFocus", "other.Deactivate", "frame.Activate", "a.t.GotFocus"));
   EXPECT_EQ(ActiveForm(), &a);
   EXPECT_EQ(Screen().ActiveControl(), &a.t);
+}
+
+TEST_F(FormsWindows, ZOrderOfWindows) {
+  MdiForm frame("frame");
+  Child a("a", &frame), b("b", &frame);
+  a.Show();
+  b.Show();
+  EXPECT_THAT(WindowsFrontToBack(), ElementsAre(&frame, &b, &a));
+  a.ZOrder(vbBringToFront);  // the calling form to the front
+  EXPECT_EQ(frame.ActiveForm(), &a);
+  EXPECT_THAT(WindowsFrontToBack(), ElementsAre(&frame, &a, &b));
+  a.ZOrder(vbSendToBack);
+  EXPECT_EQ(frame.ActiveForm(), &b);
+  EXPECT_THAT(WindowsFrontToBack(), ElementsAre(&frame, &b, &a));
 }
 
 TEST_F(FormsWindows, NewChildOpensMaximisedUnderAMaximisedChildAndArrange) {
@@ -294,13 +315,33 @@ TEST_F(FormsWindows, PrinterRecordsOperationsAndWritesTextPages) {
   }
 }
 
-TEST_F(FormsWindows, ClipboardSendKeysBeepShellAndHeadlessPopup) {
-  Clipboard().SetText("abc");
-  EXPECT_EQ(Clipboard().GetText(), "abc");
-  Clipboard().Clear();
-  EXPECT_EQ(Clipboard().GetText(), "");
+TEST_F(FormsWindows, ClipboardSendKeysBeepAndShell) {
   Form f("f");
   TextBox t{&f, "t"};
+  ComboBox combo{&f, "combo"};
+  Label label{&f, "label"};
+  // Cut from one editing control, paste into another, through the focused
+  // control of the active form as the Edit menu does.
+  t.SetText("hello world");
+  t.SetSelStart(6);
+  t.SetSelLength(5);
+  Clipboard().Clear();
+  Clipboard().SetText(t.SelText());
+  t.SetSelText("");
+  EXPECT_EQ(t.Text(), "hello ");
+  combo.SetText("ab");
+  combo.SetSelStart(1);
+  combo.SetSelText(Clipboard().GetText());
+  EXPECT_EQ(combo.Text(), "aworldb");
+  EXPECT_TRUE(Clipboard().GetFormat(vbCFText));
+  Clipboard().SetData(LoadPicture("TABLE"));
+  EXPECT_FALSE(Clipboard().GetFormat(vbCFText));
+  EXPECT_TRUE(Clipboard().GetFormat(vbCFBitmap));
+  Control& any = label;
+  EXPECT_THROW(any.SelText(), RuntimeError);  // 438
+  Clipboard().Clear();
+  EXPECT_FALSE(Clipboard().GetFormat(vbCFBitmap));
+  t.SetText("");
   f.KeyPreview = true;
   std::vector<std::string> keys;
   f.KeyDown += [&](int& k, int shift) { keys.push_back(std::to_string(k) + "/" + std::to_string(shift)); };

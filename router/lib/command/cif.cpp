@@ -2,6 +2,7 @@
 #include "router/lib/command/cif.h"
 
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 
 namespace {
@@ -33,7 +34,10 @@ void cdu_last_call(void) {}
 // The command interface keeps no state block yet, so there is nothing to set.
 void set_error_code(qbx_status_t) {}
 
-void cifcomserv_stop_dispatch(int) { g_stop_dispatch = true; }
+void cifcomserv_stop_dispatch(int) {
+  g_stop_dispatch = true;
+  evt_stop_dispatch();
+}
 
 const char* cif_GetClassName(void) { return "tkit_971215_31d_167"; }
 const char* cif_GetPlatformName(void) { return "1"; }

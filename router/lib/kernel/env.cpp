@@ -13,11 +13,15 @@
 
 #include "router/lib/api/api.h"
 #include "router/lib/command/cif.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_user.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/netcfg.h"
 #include "router/lib/txn/txn.h"
 
@@ -214,12 +218,113 @@ void env_all_last_calls(void) {
   for (const Step& s : kSteps) Run(s);
 }
 
+void env_main_loop(void) {
+  for (;;) {
+    if (QBX_STATUS_FAILED(evt_dispatch())) return;
+    if (!tim_dispatch()) knl_io_poll(knl_get_poll_tmo());
+  }
+}
+
 void env_register_args(unsigned argc, char** argv) {
   ENV__ARGC = argc;
   ENV__ARGV = argv;
 }
 
 void env_first_call(void) {
+  knl_io_init();
+  static const char* const protocol_def[] = {"%E(env_ipc_inet,env_ipc_unix,env_ipc_vnxnet,env_ipc_mailbox)protocol", ""};
+  ddc_define_ds("env_ipc_protocol_t", 1, sizeof(env_ipc_protocol_t), protocol_def);
+  static const char* const counters_def[] = {
+      "%ULacp_wakeups%ULacp_wake_reqs%ULcm_bytes_present%ULcm_bytes_in_use%ULcm_freechcpckt"
+      "%ULcrm_qrm_queries_sent%ULcrm_qrm_queries_rcvd%ULtim_timer_sets%ULtim_timer_cancels"
+      "%ULtim_timer_delivers%ULtm_qrm_queries_sent%ULncf_facility_up%ULncf_facility_down%ULncf_rejecter"
+      "%ULncf_isolated%ULncf_isol_ebld%ULncf_lw_inact%ULncf_connect_abandoned%ULncf_accept_abandoned"
+      "%ULqrm_qcxts%ULqrm_qirs%ULqrm_raes%ULqrm_maxquota%ULqrm_curquota%ULqrm_rdes%ULqrm_qars"
+      "%ULqrm_queries_sent%ULqrm_queries_rcvd%ULqrm_respons_sent%ULqrm_respons_rcvd%ULqrm_retries"
+      "%ULqrm_timeouts%ULqrm_bytes_alloc%ULnio_bytes_alloc%ULrsc_alloc_mem%ULjnl_lcl_nr_segments"
+      "%ULjnl_lcl_nr_free_segments%ULjnl_lcl_entries_cre%ULjnl_lcl_entries_del%ULjnl_lcl_records_cre"
+      "%ULjnl_lcl_records_del%ULjnl_lcl_segments_got%ULjnl_lcl_top_segments_used%ULjnl_lcl_segments_freed"
+      "%ULjnl_lcl_mem_bytes_got%ULjnl_lcl_mem_bytes_freed%ULjnl_lcl_disk_reads%ULjnl_lcl_blocks_read"
+      "%ULjnl_lcl_disk_writes%ULjnl_lcl_blocks_written%ULjnl_lcl_records_read%ULjnl_lcl_rec_bytes_read"
+      "%ULjnl_lcl_open_journals%ULjnl_lcl_extends%ULjnl_lcl_extend_blocks%ULjnl_lcl_truncates"
+      "%ULjnl_lcl_truncate_blocks%ULjnl_lcl_segments_max%ULjnl_lcl_stsucc_open%ULjnl_lcl_stfail_open"
+      "%ULjnl_lcl_stsucc_close%ULjnl_lcl_stfail_close%ULjnl_lcl_stsucc_write%ULjnl_lcl_stfail_write"
+      "%ULjnl_lcl_stsucc_read%ULjnl_lcl_stfail_read%ULjnl_lcl_stsucc_readnext%ULjnl_lcl_stfail_readnext"
+      "%ULjnl_lcl_stsucc_delete%ULjnl_lcl_stfail_delete%ULjnl_lcl_stsucc_probe%ULjnl_lcl_stfail_probe"
+      "%ULjnl_lcl_stsucc_getuse%ULjnl_lcl_stfail_getuse%ULjnl_lcl_stsucc_flush%ULjnl_lcl_stfail_flush"
+      "%ULjnl_rmt_nr_segments%ULjnl_rmt_nr_free_segments%ULjnl_rmt_entries_cre%ULjnl_rmt_entries_del"
+      "%ULjnl_rmt_records_cre%ULjnl_rmt_records_del%ULjnl_rmt_segments_got%ULjnl_rmt_top_segments_used"
+      "%ULjnl_rmt_segments_freed%ULjnl_rmt_mem_bytes_got%ULjnl_rmt_mem_bytes_freed%ULjnl_rmt_disk_reads"
+      "%ULjnl_rmt_blocks_read%ULjnl_rmt_disk_writes%ULjnl_rmt_blocks_written%ULjnl_rmt_records_read"
+      "%ULjnl_rmt_rec_bytes_read%ULjnl_rmt_extends%ULjnl_rmt_extend_blocks%ULjnl_rmt_truncates"
+      "%ULjnl_rmt_truncate_blocks%ULjnl_rmt_segments_max%ULjnl_rmt_stsucc_open%ULjnl_rmt_stfail_open"
+      "%ULjnl_rmt_stsucc_close%ULjnl_rmt_stfail_close%ULjnl_rmt_stsucc_write%ULjnl_rmt_stfail_write"
+      "%ULjnl_rmt_stsucc_read%ULjnl_rmt_stfail_read%ULjnl_rmt_stsucc_readnext%ULjnl_rmt_stfail_readnext"
+      "%ULjnl_rmt_stsucc_delete%ULjnl_rmt_stfail_delete%ULjnl_rmt_stsucc_probe%ULjnl_rmt_stfail_probe"
+      "%ULjnl_rmt_stsucc_getuse%ULjnl_rmt_stfail_getuse%ULjnl_rmt_stsucc_flush%ULjnl_rmt_stfail_flush"
+      "%ULacp_wakeup_flags%ULacp_input_queue_id%ULacp_100_ms_since_start%ULfct_enq_quota%ULfct_txs_voting"
+      "%ULfct_bad_facid%ULrdm_malloc_os%ULrdm_malloc_os_bytes%ULrdm_free_os%ULrdm_free_os_bytes"
+      "%ULrdm_malloc_env%ULrdm_malloc_env_bytes%ULrdm_free_env%ULrdm_free_env_bytes%ULrdm_malloc_ddc"
+      "%ULrdm_malloc_ddc_bytes%ULrdm_free_ddc%ULrdm_free_ddc_bytes%ULrdm_malloc_rdm%ULrdm_malloc_rdm_bytes"
+      "%ULrdm_free_rdm%ULrdm_free_rdm_bytes%ULrdm_malloc_evt%ULrdm_malloc_evt_bytes%ULrdm_free_evt"
+      "%ULrdm_free_evt_bytes%ULrdm_malloc_ncf%ULrdm_malloc_ncf_bytes%ULrdm_free_ncf%ULrdm_free_ncf_bytes"
+      "%ULrdm_malloc_nio%ULrdm_malloc_nio_bytes%ULrdm_free_nio%ULrdm_free_nio_bytes%ULrdm_malloc_jnl"
+      "%ULrdm_malloc_jnl_bytes%ULrdm_free_jnl%ULrdm_free_jnl_bytes%ULrdm_malloc_tio%ULrdm_malloc_tio_bytes"
+      "%ULrdm_free_tio%ULrdm_free_tio_bytes%ULrdm_malloc_err%ULrdm_malloc_err_bytes%ULrdm_free_err"
+      "%ULrdm_free_err_bytes%ULrdm_malloc_cdu%ULrdm_malloc_cdu_bytes%ULrdm_free_cdu%ULrdm_free_cdu_bytes"
+      "%ULrdm_malloc_bld%ULrdm_malloc_bld_bytes%ULrdm_free_bld%ULrdm_free_bld_bytes%ULrdm_malloc_qrm"
+      "%ULrdm_malloc_qrm_bytes%ULrdm_free_qrm%ULrdm_free_qrm_bytes%ULrdm_malloc_rsc%ULrdm_malloc_rsc_bytes"
+      "%ULrdm_free_rsc%ULrdm_free_rsc_bytes%ULrdm_malloc_api%ULrdm_malloc_api_bytes%ULrdm_free_api"
+      "%ULrdm_free_api_bytes%ULrdm_malloc_crm%ULrdm_malloc_crm_bytes%ULrdm_free_crm%ULrdm_free_crm_bytes"
+      "%ULrdm_malloc_knl%ULrdm_malloc_knl_bytes%ULrdm_free_knl%ULrdm_free_knl_bytes%ULrdm_malloc_fct"
+      "%ULrdm_malloc_fct_bytes%ULrdm_free_fct%ULrdm_free_fct_bytes%ULrdm_malloc_quo%ULrdm_malloc_quo_bytes"
+      "%ULrdm_free_quo%ULrdm_free_quo_bytes%ULrdm_malloc_jam%ULrdm_malloc_jam_bytes%ULrdm_free_jam"
+      "%ULrdm_free_jam_bytes%ULrdm_malloc_brm%ULrdm_malloc_brm_bytes%ULrdm_free_brm%ULrdm_free_brm_bytes"
+      "%ULrdm_malloc_cif%ULrdm_malloc_cif_bytes%ULrdm_free_cif%ULrdm_free_cif_bytes%ULrdm_malloc_tim"
+      "%ULrdm_malloc_tim_bytes%ULrdm_free_tim%ULrdm_free_tim_bytes%ULrdm_malloc_utl%ULrdm_malloc_utl_bytes"
+      "%ULrdm_free_utl%ULrdm_free_utl_bytes%ULrdm_malloc_ipc%ULrdm_malloc_ipc_bytes%ULrdm_free_ipc"
+      "%ULrdm_free_ipc_bytes%ULrdm_malloc_qbx%ULrdm_malloc_qbx_bytes%ULrdm_free_qbx%ULrdm_free_qbx_bytes"
+      "%ULrdm_malloc_ios%ULrdm_malloc_ios_bytes%ULrdm_free_ios%ULrdm_free_ios_bytes%ULrdm_malloc_zzz"
+      "%ULrdm_malloc_zzz_bytes%ULrdm_free_zzz%ULrdm_free_zzz_bytes%ULrdm_malloc_all%ULrdm_malloc_all_bytes"
+      "%ULrdm_free_all%ULrdm_free_all_bytes%ULrdm_free_freelists%UWknlws_versionrequested%UWknlws_wversion"
+      "%UWknlws_whighversion%ULknlws_ds%ULknlws_ssts%UWknlws_imaxsockets%UWknlws_using_ws2_events"
+      "%ULknlipc_disconnects%ULknlipc_asyncdone%ULknlipc_received%ULknlipc_confirms%ULknlipc_connects"
+      "%ULknlipc_nothandled%ULknlipc_activity%ULknlipc_wakeupcalls%ULknlipc_send_call%ULknlipc_send_rjct"
+      "%ULknlipc_send_syncdone%ULknlipc_send_fail%SLknlipc_protocol%ULknlnet_vnp_enabled"
+      "%ULknlnet_tcp_enabled%SWknlnet_active_sockets%ULknlnet_hostname%ULknlnet_nodename%ULknlnet_tepget"
+      "%ULknlnet_tepfree%ULknlnet_init_tcp_inet%ULknlnet_init_tcp_unix%ULknlnet_init_vnp"
+      "%ULknlnet_connect_tcp_inet%ULknlnet_connect_vnp%ULknlnet_connect_ind%ULknlnet_connect_data"
+      "%ULknlnet_reject_data%ULknlnet_server_port%ULknlnet_connect_server%ULknlnet_connect_res"
+      "%ULknlnet_connect_vnp_check%ULknlnet_connect_tcp_check%ULknlnet_connect_tcp_win_check"
+      "%ULknlnet_tcp1_crdy%ULknlnet_tcp2_crdy%ULknlnet_vnp_crdy%ULknlnet_vnp_crdy_confirm"
+      "%ULknlnet_child_exithandler%ULknlnet_erdy%ULknlnet_rrdy%ULknlnet_wrdy%ULknlnet_create_handle"
+      "%ULknlnet_free_tep%ULknlnet_create_object%ULknlnet_accept_req%ULknlnet_reject_req"
+      "%ULknlnet_name_to_id%ULknlnet_xti_crdy%ULknlnet_connect%ULknlnet_read%ULknlnet_write"
+      "%ULknlnet_close_link%ULknlnet_drop_link%ULknlnet_delete_object%ULknlnet_id_to_name"
+      "%ULknlnet_err_handle_list%SLknlsys_cluster_type%80Cknlsys_cluster_id%ULknlylz_read_complete"
+      "%ULknlylz_write_complete%ULknlylz_excpt_complete%ULknlylz_connect_complete%ULknlylz_find_iodone"
+      "%ULknlylz_done_io_found%ULknlylz_io_ready_count%ULknlylz_register%ULknlylz_unregister"
+      "%ULknlylz_select%ULknlylz_socket%ULknlylz_socket_ok%ULknlylz_listen_check_msg"
+      "%ULknlylz_listen_check_connect%ULknlylz_mbx_connect_check%ULknlylz_mbx_connect_confirm"
+      "%ULknlylz_mbx_connect_reject%ULknlylz_bind%ULknlylz_bind_success%ULknlylz_listen"
+      "%ULknlylz_listen_success%ULknlylz_connect%ULknlylz_connect_initiated%ULknlylz_accept"
+      "%ULknlylz_accept_failure%ULknlylz_accept_defer%ULknlylz_accept_success%ULknlylz_invncb%ULknlylz_send"
+      "%ULknlylz_send_success%ULknlylz_send_failure%ULknlylz_send_fail_status%ULknlylz_sendmsg"
+      "%ULknlylz_sendmsg_success%ULknlylz_sendmsg_failure%ULknlylz_sendmsg_fail_status%ULknlylz_init_rcv"
+      "%ULknlylz_recv%ULknlylz_recv_success%ULknlylz_recv_failure%ULknlylz_recv_fail_status%ULknlylz_spawn"
+      "%ULknlylz_open%ULknlylz_lseek%ULknlylz_write%ULknlylz_user_ast%ULknlylz_user_ast_wakeup"
+      "%ULknlylz_closesocket%ULknlylz_block_wait%ULknlylz_wait%ULknlylz_getsockopt%ULknlylz_setsockopt"
+      "%ULknlylz_fcntl%ULknlylz_fcntl_block%ULknlylz_fcntl_nonblock%ULknlylz_vnxnet_info"
+      "%ULnio_checksum_tcp_state%ULnio_checksum_vnp_state%ULncf_acceptfailnext%40Cncf_acceptfaillink0"
+      "%40Cncf_acceptfaillink1%40Cncf_acceptfaillink2%40Cncf_acceptfaillink3%40Cncf_acceptfaillink4"
+      "%40Cncf_acceptfaillink5%40Cncf_acceptfaillink6%40Cncf_acceptfaillink7%40Cncf_acceptfaillink8"
+      "%40Cncf_acceptfaillink9%40Cncf_acceptfailrsn0%40Cncf_acceptfailrsn1%40Cncf_acceptfailrsn2"
+      "%40Cncf_acceptfailrsn3%40Cncf_acceptfailrsn4%40Cncf_acceptfailrsn5%40Cncf_acceptfailrsn6"
+      "%40Cncf_acceptfailrsn7%40Cncf_acceptfailrsn8%40Cncf_acceptfailrsn9%ULncf_template_ndb_created"
+      "%ULncf_template_ndb_deleted%ULncf_template_fac_created%ULncf_template_fac_deleted"
+      "%ULerr_trace_log_enabled",
+      ""};
+  ddc_define_ds("env_node_counters_t", 2, sizeof(env_node_counters_t), counters_def);
   char user[81];
   knl_get_my_username(user, sizeof user);
   BuildPrefix(g_user_par_prefix, 'u', user);

@@ -434,6 +434,11 @@ void env_last_call(void);
 void qbx_first_call(void);
 void qbx_last_call(void);
 void env_register_args(unsigned argc, char** argv);
+// The event loop of a router process: dispatch the queued events; unless
+// dispatching was stopped, run the due timers and, when none was due, wait
+// for I/O (1000 ms unless knl_set_poll_tmo said otherwise). Returns when
+// evt_stop_dispatch was called.
+void env_main_loop(void);
 
 // Life-cycle steps of the kernel's modules that the chains run.
 void evt_first_call(void);

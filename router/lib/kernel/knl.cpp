@@ -13,8 +13,10 @@
 #include "platform/base/clock.h"
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
 
 // First calls of the kernel's other layers (processes, network, journal
 // files); each is completed where that layer is built.
@@ -49,6 +51,20 @@ struct LcxArguments {
 
 knl_fatal_handler_t g_fatal_handler = nullptr;
 
+// Log buffers are flushed by timers of subsystem KNL, event 40, whose
+// message is the block's address.
+constexpr int kLogFlushEvent = 40;
+
+uint32_t SetLogFlushTimer(uint32_t seconds, knl_log_buffer_block_t* block) {
+  uint32_t id = 0;
+  tim_set_timer(env_sbs_knl, kLogFlushEvent, &block, sizeof block, seconds, &id);
+  return id;
+}
+
+qbx_status_t LogFlushEvent(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen) {
+  return knl_cb_flush_log_buffers(sbs, evtcod, msgptr, static_cast<uint32_t>(msglen));
+}
+
 [[noreturn]] void Die(uint32_t code, const char* text, const char* file, unsigned line) {
   static char message[512];
   std::snprintf(message, sizeof message, "QBX exception: %s\n at %s:%u", text, file, line);
@@ -73,6 +89,8 @@ void knl_first_call(void) {
   g_os_major = major;
   g_os_minor = minor;
   ERR_TRACE(env_sbs_knl, "Apps running on %s %s", u.sysname, u.release);
+  evt_listen(env_sbs_knl, kLogFlushEvent, LogFlushEvent);
+  knl_set_log_flush_timer(SetLogFlushTimer, tim_cancel_timer);
   knl_proc_first_call();
   knl_net_first_call();
   knl_jnl_first_call();

@@ -1,2 +1,345 @@
-// Journal files: first call of the journal file layer, which is built on top of it.
-extern "C" void knl_jnl_first_call(void) {}
+// Journal files.
+#include "router/lib/kernel/knl_jnl.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_find.h"
+#include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
+
+namespace {
+
+char k_qbx_journal_directory[128];
+char k_qbx_journal_directory_name[128];
+
+struct matsub_and_param {
+  knl_jnl_file_matsub_t matsub;
+  std::string journal_diskname;
+  std::string journal_filename;
+  void* param;
+};
+knl_filespec_components_t g_components;
+
+[[noreturn]] void InvalidChannel() { knl_die(err_qbx_message_text(QBX_STS_INVCHANNEL), __FILE__, __LINE__); }
+
+bool ParentExists(const char* filename) {
+  std::string p = filename;
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return true;
+  p.resize(slash == 0 ? 1 : slash);
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A handle of its own for the definition-block operations.
+struct LocalHandle {
+  knl_handle_t h = {};
+  LocalHandle() { h.sd = -1; }
+  ~LocalHandle() {
+    if (h.sd != -1) knl_jnl_file_close(&h);
+  }
+  // Opens the file on its definition block; false when it cannot be opened.
+  bool Open(const char* filename, int flags) {
+    h.sd = knl_jnl_file_open(filename, flags, 0);
+    if (h.sd == -1) {
+      ERR_TRACE(env_sbs_knl, "Cannot open journal");
+      return false;
+    }
+    knl_jnl_locate_block_1_to_n(&h, 1);
+    return true;
+  }
+};
+
+// The size of the open file, or -1.
+int64_t FileSize(knl_handle_t* h) {
+  struct stat st;
+  if (h->sd == -1 || fstat(h->sd, &st) != 0) return -1;
+  return st.st_size;
+}
+
+// True when the blocks from `block_nr` on, `bytes` long, do not lie wholly
+// within the file's existing blocks (or start before `first_allowed`).
+bool OutsideFile(knl_handle_t* h, int32_t block_nr, uint32_t bytes, int32_t first_allowed, const char* what) {
+  int64_t start = int64_t{KNL_JNL_BLOCK_SIZE} * block_nr;
+  int64_t size = FileSize(h);
+  if (block_nr >= first_allowed && size >= 0 && start + bytes <= size) return false;
+  ERR_TRACE(env_sbs_knl, "%s: block %d, %u bytes lie outside %s", what, block_nr, bytes, h->filename ? h->filename : "");
+  return true;
+}
+
+// Positions on a file block; the journal cannot go on without it.
+void Position(knl_handle_t* h, int32_t block_nr) {
+  int64_t pos;
+  if (knl_jnl_file_lseek(h, int64_t{KNL_JNL_BLOCK_SIZE} * block_nr, 0, &pos) != QBX_STS_OK) InvalidChannel();
+}
+
+void NestedCallbackCaller(const char* file_name, void* p) {
+  auto* ctx = static_cast<matsub_and_param*>(p);
+  ctx->journal_filename = file_name;
+  ctx->matsub(ctx->journal_diskname.c_str(), file_name, ctx->param);
+}
+
+void JnlDiskMatsub(const char* disk_name, void* p) {
+  auto* ctx = static_cast<matsub_and_param*>(p);
+  g_components.p_disk_name = disk_name;
+  char jfnm[128];
+  knl_file_name_from_components(&g_components, jfnm, sizeof jfnm);
+  ERR_TRACE(env_sbs_knl, "In knljnl__jnl_disk_matsub with param %s, jfnm %s", disk_name, jfnm);
+  ctx->journal_diskname = disk_name;
+  knl_get_files(jfnm, 0, NestedCallbackCaller, ctx);
+}
+
+}  // namespace
+
+extern "C" {
+
+int g_jnl_directory_exists = 0;
+
+void knl_jnl_first_call(void) {
+  evt_listen(env_sbs_knl, KNL_JNL_EVT_WRITE_SYNCH, knl_jnl_write_synch);
+  std::snprintf(k_qbx_journal_directory, sizeof k_qbx_journal_directory, "/qbxjnl/");
+  std::snprintf(k_qbx_journal_directory_name, sizeof k_qbx_journal_directory_name, "qbxjnl");
+}
+
+int knl_jnl_file_open(const char* filename, int flags, int) {
+  int access = (flags & (KNL_JNL_O_WRONLY | KNL_JNL_O_RDWR)) ? O_RDWR | O_DSYNC : O_RDONLY;
+  if (flags & KNL_JNL_O_CREAT) access |= O_CREAT | O_EXCL;
+  int fd = open(filename, access | O_CLOEXEC, 0600);
+  int error = errno;
+  if (fd >= 0 || error == EEXIST) g_jnl_directory_exists = 1;
+  else if (error == ENOENT && !ParentExists(filename)) g_jnl_directory_exists = 0;
+  if (fd < 0) {
+    ERR_TRACE(env_sbs_knl, "knl_jnl_file_open: CreateFile %s: %d : %s", filename, error, std::strerror(error));
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+int knl_jnl_file_write(knl_handle_t* p_jnlfil, const void* p_writebuffer, uint32_t nbyte) {
+  const char* p = static_cast<const char*>(p_writebuffer);
+  uint32_t done = 0;
+  while (done < nbyte) {
+    ssize_t n = write(p_jnlfil->sd, p + done, nbyte - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += static_cast<uint32_t>(n);
+  }
+  return static_cast<int>(done);
+}
+
+int knl_jnl_file_read(knl_handle_t* p_jnlfil, void* p_readbuffer, uint32_t lbytes) {
+  char* p = static_cast<char*>(p_readbuffer);
+  uint32_t done = 0;
+  while (done < lbytes) {
+    ssize_t n = read(p_jnlfil->sd, p + done, lbytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return static_cast<int>(done);
+}
+
+int knl_jnl_file_close(knl_handle_t* p_jnlfil) {
+  int rc = close(p_jnlfil->sd);
+  p_jnlfil->sd = -1;
+  return rc == 0 ? 0 : -1;
+}
+
+qbx_status_t knl_jnl_file_lseek(knl_handle_t* handle, int64_t offset, int seek_mode, int64_t* p_new_position) {
+  int whence;
+  switch (seek_mode) {
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_CUR; break;
+    case 2: whence = SEEK_END; break;
+    default: knl_die("Never happens", __FILE__, __LINE__);
+  }
+  off_t pos = lseek(handle->sd, static_cast<off_t>(offset), whence);
+  if (p_new_position) *p_new_position = pos;
+  return pos < 0 ? QBX_STS_NFW : QBX_STS_OK;
+}
+
+int knl_jnl_file_chmod(const char*, int) { return 0; }
+
+qbx_status_t knl_set_default_protection(uint32_t, uint32_t*, int) { return QBX_STS_OK; }
+
+void knl_format_disk_and_file_names(void*) {}
+
+void knl_jnl_locate_block_1_to_n(knl_handle_t* p_jnlfil, int32_t block_nr) {
+  if (!p_jnlfil) knl_die("broke", __FILE__, __LINE__);
+  int64_t pos;
+  if (knl_jnl_file_lseek(p_jnlfil, int64_t{KNL_JNL_BLOCK_SIZE} * (block_nr - 1), 0, &pos) != QBX_STS_OK)
+    knl_die("broke", __FILE__, __LINE__);
+}
+
+qbx_status_t knl_jnl_locate_block(knl_handle_t* p_jnlfil, int32_t block_nr) {
+  int64_t pos;
+  return knl_jnl_file_lseek(p_jnlfil, int64_t{KNL_JNL_BLOCK_SIZE} * (block_nr + 1), 0, &pos);
+}
+
+qbx_status_t knl_jnl_open_create(knl_handle_t* p_jnlfil, const char* filename,
+                                 const knl_jnl_first_block_t* p_first_block) {
+  p_jnlfil->open_flags = KNL_JNL_O_CREAT | KNL_JNL_O_WRONLY;
+  p_jnlfil->sd = knl_jnl_file_open(filename, p_jnlfil->open_flags, 0);
+  if (p_jnlfil->sd == -1) return JNL_STS_DNF;
+  knl_jnl_file_chmod(filename, 0600);
+  int64_t pos;
+  if (knl_jnl_file_lseek(p_jnlfil, 0, 0, &pos) != QBX_STS_OK) knl_die("cannot locate first block", __FILE__, __LINE__);
+  if (knl_jnl_file_write(p_jnlfil, p_first_block, KNL_JNL_FIRST_BLOCK_BYTES) != KNL_JNL_FIRST_BLOCK_BYTES) return -1;
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_set_jfile_defn(const char* filename, const knl_jnl_first_block_t* p_jfile_dsc) {
+  LocalHandle f;
+  if (!f.Open(filename, KNL_JNL_O_WRONLY)) return QBX_STS_ERROPEJOU;
+  if (knl_jnl_file_write(&f.h, p_jfile_dsc, KNL_JNL_FIRST_BLOCK_BYTES) != KNL_JNL_FIRST_BLOCK_BYTES) {
+    char text[400];
+    std::snprintf(text, sizeof text, "JNL write(\"%s\") first block failed %s", filename, std::strerror(errno));
+    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+    return QBX_STS_BADDSKWRI;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_get_jfile_defn(const char* filename, knl_jnl_first_block_t* p_jfildsc) {
+  LocalHandle f;
+  if (!f.Open(filename, KNL_JNL_O_RDONLY)) return QBX_STS_ERROPEJOU;
+  int n = knl_jnl_file_read(&f.h, p_jfildsc, KNL_JNL_FIRST_BLOCK_BYTES);
+  if (n != KNL_JNL_FIRST_BLOCK_BYTES) {
+    ERR_TRACE(env_sbs_knl, "Read journal for %d bytes but only get %d bytes !", KNL_JNL_FIRST_BLOCK_BYTES, n);
+    return JNL_STS_RNF;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_runtime_open(knl_handle_t* p_jnlfil, const char* file_name) {
+  if (!p_jnlfil->filename) p_jnlfil->filename = static_cast<char*>(rdm_malloc(env_sbs_knl, KNL_JNL_NAME_LEN));
+  std::snprintf(p_jnlfil->filename, KNL_JNL_NAME_LEN, "%s", file_name);
+  p_jnlfil->open_flags = KNL_JNL_O_RDWR;
+  p_jnlfil->sd = knl_jnl_file_open(p_jnlfil->filename, KNL_JNL_O_RDWR, 0);
+  return p_jnlfil->sd == -1 ? -1 : QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_runtime_close(knl_handle_t* p_jnlfil) {
+  if (p_jnlfil->sd == -1) return QBX_STS_INVCHANNEL;
+  return knl_jnl_file_close(p_jnlfil) == 0 ? QBX_STS_OK : QBX_STS_INVCHANNEL;
+}
+
+qbx_status_t knl_jnl_runtime_read(knl_handle_t* p_jnlfil, int32_t file_block_nr, void* p_readbuffer,
+                                  uint32_t buffer_size, knl_jnl_iosb_t*) {
+  if (p_jnlfil->sd == -1) return QBX_STS_CHNNOTOPE;
+  if (OutsideFile(p_jnlfil, file_block_nr, buffer_size, 0, "knl_jnl_runtime_read")) return JNL_STS_RNF;
+  Position(p_jnlfil, file_block_nr);
+  int n = knl_jnl_file_read(p_jnlfil, p_readbuffer, buffer_size);
+  if (n != static_cast<int>(buffer_size)) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Read journal failed, it returned %d bytes !!!!", n);
+    knl_die(text, __FILE__, __LINE__);
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr, const void* p_writebuffer,
+                                   uint32_t buffer_size, knl_jnl_iosb_t* p_flush_iosb,
+                                   knl_jnl_synch_data_t* p_synch_data, int32_t) {
+  if (p_jnlfil->sd == -1) return QBX_STS_CHNNOTOPE;
+  if (OutsideFile(p_jnlfil, data_block_nr, buffer_size, 1, "knl_jnl_runtime_write")) return QBX_STS_JOUFILFUL;
+  Position(p_jnlfil, data_block_nr);
+  ERR_TRACE(env_sbs_knl, "knl_jnl_runtime_write: file_block_nr:%d, buffer_size:%d,", data_block_nr - 1, buffer_size);
+  if (knl_jnl_file_write(p_jnlfil, p_writebuffer, buffer_size) != static_cast<int>(buffer_size)) InvalidChannel();
+  p_flush_iosb->iosb[0] = 0;
+  tim_set_timer(env_sbs_knl, KNL_JNL_EVT_WRITE_SYNCH, &p_synch_data, sizeof p_synch_data, 0, nullptr);
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_write_synch(int32_t, int32_t, void* msgptr, int32_t) {
+  knl_jnl_synch_data_t* s;
+  std::memcpy(&s, msgptr, sizeof s);
+  knl_jnl_check_io_done(s->p_flush_iosb, s->p_jnlfil, s->buffer_index);
+  if (s->completion_fnc) s->completion_fnc(s->completion_par);
+  return QBX_STS_OK;
+}
+
+void knl_jnl_check_io_done(knl_jnl_iosb_t* p_iosb, knl_handle_t*, int32_t) { p_iosb->iosb[0] = 1; }
+void knl_jnl_set_io_done(knl_jnl_iosb_t* p_iosb) { p_iosb->iosb[0] = 1; }
+int knl_jnl_io_pending(const knl_jnl_iosb_t* p_iosb) { return p_iosb->iosb[0] == 0 ? 1 : 0; }
+
+qbx_status_t knl_jnl_filesize_in_bytes(const char* full_filespec, uint64_t* p_filesize_in_bytes) {
+  struct stat st;
+  if (stat(full_filespec, &st) != 0) return QBX_STS_ERRACCFIL;
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  *p_filesize_in_bytes = size == 0 ? 0 : (size - 1 + KNL_JNL_BLOCK_SIZE - 1) / KNL_JNL_BLOCK_SIZE * KNL_JNL_BLOCK_SIZE;
+  return QBX_STS_OK;
+}
+
+void knl_jnl_change_alq(knl_handle_t*, uint32_t blocks_current_size, uint32_t, uint32_t* p_new_size_in_blocks) {
+  *p_new_size_in_blocks = blocks_current_size;
+}
+
+void knl_jnl_make_journal_filename(char* p_journal_filename, char* p_directory_pathname, const char* p_disk_name,
+                                   uint32_t file_nr, uint32_t nr_files, const char* p_group_name,
+                                   const char* p_node_name) {
+  std::snprintf(p_directory_pathname, KNL_JNL_NAME_LEN, "%s%s%s%c", p_disk_name, k_qbx_journal_directory,
+                p_group_name, '/');
+  std::snprintf(p_journal_filename, KNL_JNL_NAME_LEN, "%s%s.J%1X%1X", p_directory_pathname, p_node_name,
+                (file_nr - 1) & 0xF, (nr_files - 1) & 0xF);
+  ERR_TRACE(env_sbs_knl, "knl_jnl_make_journal_filename: Made journal file name \"%s\"", p_journal_filename);
+}
+
+qbx_status_t knl_jnl_create_jnl_directory(const char* pszJournalPathname) {
+  ERR_TRACE(env_sbs_knl, "knl_jnl_create_jnl_directory: creating %s", pszJournalPathname);
+  std::string path = pszJournalPathname;
+  size_t first = path.find('/');
+  if (first == std::string::npos) return QBX_STS_OK;
+  for (size_t at = path.find('/', first + 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    std::string level = path.substr(0, at);
+    if (level.empty() || level.back() == '/') continue;
+    if (QBX_STATUS_FAILED(knl_create_directory(level.c_str()))) return QBX_STS_CNTCRJOU;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_good_disk(char* p_disk_name) {
+  ERR_TRACE(env_sbs_knl, "knl_jnl_good_disk");
+  int count = 0;
+  char translated[KNL_JNL_NAME_LEN];
+  knl_get_disks(translated, sizeof translated, p_disk_name, KNL_FIND_JOURNAL_ONLY,
+                [](const char*, void* p) { ++*static_cast<int*>(p); }, &count);
+  if (std::strchr(p_disk_name, '*') == nullptr) std::snprintf(p_disk_name, KNL_JNL_NAME_LEN, "%s", translated);
+  return count == 1 ? QBX_STS_OK : QBX_STS_NFW;
+}
+
+qbx_status_t knl_jnl_get_journal_files_by_name(const char* p_qbx_group_name, const char* p_node_name,
+                                               knl_jnl_file_matsub_t matsub, void* param) {
+  ERR_TRACE(env_sbs_knl, "knl_jnl_get_journal_files");
+  char node[128];
+  std::snprintf(node, sizeof node, "%s", p_node_name ? p_node_name : "");
+  node[std::strcspn(node, " .")] = '\0';
+  for (char* c = node; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  g_components = {};
+  g_components.p_disk_name = "";
+  g_components.nr_directories = 2;
+  g_components.p_directory_name[0] = k_qbx_journal_directory_name;
+  g_components.p_directory_name[1] = p_qbx_group_name;
+  g_components.p_file_name = node;
+  g_components.p_file_extension = ".J*";
+  matsub_and_param ctx{matsub, "", "", param};
+  knl_get_disks(nullptr, 0, "*", KNL_FIND_JOURNAL_ONLY | KNL_FIND_JOURNAL_SEARCH, JnlDiskMatsub, &ctx);
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

@@ -117,6 +117,11 @@ enum {
 #undef IPC_STS_X
 };
 
+// Journal statuses (subsystem JNL; the journal layer registers their texts).
+#define JNL_STS_RNF QBX_MAKE_STATUS(-3, 4, 6)
+#define JNL_STS_DNF QBX_MAKE_STATUS(-2, 4, 6)
+#define JNL_STS_NOSHMEM QBX_MAKE_STATUS(-1, 4, 6)
+
 // Success of the bounded string copies (subsystem UTL has no message table).
 #define UTL_STS_SUCCESS QBX_MAKE_STATUS(1, 1, 24)
 
@@ -128,6 +133,7 @@ typedef struct qbx_tid_t {
 #ifdef __cplusplus
 }  // extern "C"
 static_assert(QBX_STS_OK == 4849722, "layout of a status");
+static_assert(JNL_STS_RNF == (qbx_status_t)0xFFFD0086u, "layout of a status");
 static_assert(UTL_STS_SUCCESS == 65592, "layout of a status");
 static_assert(sizeof(qbx_tid_t) == 28, "transaction id is 28 bytes");
 #endif

@@ -60,7 +60,9 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
   for (ListNode* n = records->head(); n != nullptr; n = n->next) {
     auto* rec = static_cast<ResultRecord*>(n);
     std::string local = renameTo != nullptr ? renameTo : rec->name;
-    if (!noLocalCopy && !FitsPcFileSystem(local)) {
+    // A name the server chose must name a file of the current directory; the
+    // user's own rename target is taken as given.
+    if (!noLocalCopy && renameTo == nullptr && !FitsPcFileSystem(local)) {
       app_->SetBusy(false);
       std::string suggested = MakeShortName(local);
       std::optional<std::string> chosen = app_->AskLocalFileName(local, suggested);
@@ -148,6 +150,12 @@ int CLibrarySession::SendFile(int code, CItemList* records, const std::string& c
         Message(line);
         result = 0;
       }
+      continue;
+    }
+    if (localFile == nullptr && !FitsPcFileSystem(rec->name)) {
+      // The server's name would read a file outside the current directory.
+      Message("%KRL-E-NOREPLACE, error replacing " + rec->name);
+      result = 0;
       continue;
     }
     ++counted;

@@ -10,6 +10,7 @@
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -57,7 +58,11 @@ class Trace : public ::testing::Test {
     const char* failed = nullptr;
     err_set_operator_log(0, 0, "", "", "", "", &failed);
   }
-  std::string Log() { return ReadFile(log_); }
+  // Log lines wait in their buffer for a flush timer; write them out first.
+  std::string Log() {
+    if (knl_log_buffer_block_t* b = knl_current_log_buffer_block()) knl_cb_flush_log_buffers(16, 40, &b, sizeof b);
+    return ReadFile(log_);
+  }
 
   std::filesystem::path log_;
   static inline int counter_ = 0;

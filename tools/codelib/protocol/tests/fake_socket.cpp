@@ -106,6 +106,30 @@ Peer Listener::Accept() {
   return Peer(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
+bool RexecFrontEnd::AcceptRexec() {
+  rexec = rexec_listener.Accept();
+  if (!rexec.ok()) return false;
+  std::string field;
+  rexec_fields.clear();
+  if (!rexec.ReadUntil('\0', &field) || field != std::string(1, '\0')) return false;
+  rexec_raw = field;
+  for (int i = 0; i < 3; ++i) {
+    if (!rexec.ReadUntil('\0', &field)) return false;
+    rexec_raw += field;
+    field.pop_back();
+    rexec_fields.push_back(field);
+  }
+  return true;
+}
+
+void RexecFrontEnd::RunThread(std::function<void()> body) {
+  thread_ = std::thread([this, body]() {
+    body();
+    data.Close();
+    rexec.Close();
+  });
+}
+
 std::string Le16(std::uint16_t v) {
   return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
 }

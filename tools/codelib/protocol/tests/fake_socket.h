@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace nettest {
 
@@ -44,6 +47,37 @@ class Listener {
  private:
   int fd_ = -1;
   std::uint16_t port_ = 0;
+};
+
+// The rexec front end that the fake servers of both clients share: a
+// listener for the start request, a listener for the data link, and the
+// server's script on a thread of its own.
+class RexecFrontEnd {
+ public:
+  RexecFrontEnd() = default;
+  virtual ~RexecFrontEnd() { Join(); }
+  RexecFrontEnd(const RexecFrontEnd&) = delete;
+  RexecFrontEnd& operator=(const RexecFrontEnd&) = delete;
+  std::uint16_t rexec_port() const { return rexec_listener.port(); }
+  // Accepts the start request: an empty field, user, password, command.
+  bool AcceptRexec();
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  Listener rexec_listener;
+  Listener data_listener;
+  Peer rexec;
+  Peer data;
+  std::vector<std::string> rexec_fields;  // user, password, command
+  std::string rexec_raw;
+
+ protected:
+  // Runs the body; when it is over, the client sees the server go.
+  void RunThread(std::function<void()> body);
+
+ private:
+  std::thread thread_;
 };
 
 // Little-endian integers.

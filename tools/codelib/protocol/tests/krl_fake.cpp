@@ -29,29 +29,6 @@ std::string MessageData(const std::string& text, std::uint16_t tag) {
   return TextItemBytes(tag, text) + std::string(1, '\0');
 }
 
-void FakeKrlServer::Run(Script script) {
-  thread_ = std::thread([this, script]() {
-    script(*this);
-    // The script is over: the client sees the server go.
-    data.Close();
-    rexec.Close();
-  });
-}
-
-bool FakeKrlServer::AcceptRexec() {
-  rexec = rexec_listener.Accept();
-  if (!rexec.ok()) return false;
-  std::string field;
-  rexec_fields.clear();
-  if (!rexec.ReadUntil('\0', &field) || field != std::string(1, '\0')) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!rexec.ReadUntil('\0', &field)) return false;
-    field.pop_back();
-    rexec_fields.push_back(field);
-  }
-  return true;
-}
-
 bool FakeKrlServer::StartStandard(int major, int minor) {
   if (!AcceptRexec()) return false;
   // The port number goes into the client's port field unconverted, so the
@@ -67,6 +44,13 @@ bool FakeKrlServer::StartStandard(int major, int minor) {
   if (!data.ReadExact(25, &answer) || !data.ReadUntil('\0', &id)) return false;
   handshake = answer + id;
   return SendPacket(0, 1, std::string(1, '\0'), major, minor);
+}
+
+bool FakeKrlServer::StartVnxnet() {
+  data = data_listener.Accept();
+  if (!data.ok() || !data.Write("SERVER CONNECT: VNXnet\r\n")) return false;
+  if (!data.ReadExact(25, &handshake)) return false;
+  return SendPacket(0, 1, std::string(1, '\0'));
 }
 
 bool FakeKrlServer::ReadRequest(KrlPacket* p) {

@@ -29,36 +29,26 @@ std::string ItemBytes(std::uint16_t tag, const std::string& payload);
 std::string TextItemBytes(std::uint16_t tag, const std::string& text);
 std::string MessageData(const std::string& text, std::uint16_t tag = 0x1003);
 
-class FakeKrlServer {
+class FakeKrlServer : public RexecFrontEnd {
  public:
   using Script = std::function<void(FakeKrlServer&)>;
-  FakeKrlServer() = default;
-  ~FakeKrlServer() { Join(); }
-  void Run(Script script);
-  void Join() {
-    if (thread_.joinable()) thread_.join();
+  ~FakeKrlServer() override { Join(); }
+  void Run(Script script) {
+    RunThread([this, script]() { script(*this); });
   }
-  std::uint16_t rexec_port() const { return rexec_listener.port(); }
 
   // Script helpers; each returns false when the client did not follow.
-  bool AcceptRexec();
   bool StartStandard(int major = 1, int minor = 1);
+  // The start over VNXnet: the data link and its handshake, no rexec.
+  bool StartVnxnet();
   bool ReadRequest(KrlPacket* p);
   bool SendPacket(int type, int format, const std::string& data, int major = 1, int minor = 1);
   bool SendLine(const std::string& line) { return data.Write(line + "\r\n"); }
   // Reads one request and answers it with the given closing type.
   bool Serve(int closing, KrlPacket* p = nullptr);
 
-  Listener rexec_listener;
-  Listener data_listener;
-  Peer rexec;
-  Peer data;
-  std::vector<std::string> rexec_fields;  // user, password, command (after the empty port)
-  std::string handshake;                  // what followed the handshake offer
+  std::string handshake;  // what followed the handshake offer
   std::vector<KrlPacket> requests;
-
- private:
-  std::thread thread_;
 };
 
 }  // namespace nettest

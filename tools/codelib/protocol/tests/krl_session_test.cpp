@@ -14,6 +14,7 @@
 #include "platform/testing/testing.h"
 #include "tools/codelib/protocol/session.h"
 #include "tools/codelib/protocol/tests/krl_fake.h"
+#include "tools/codelib/protocol/tests/vnx_fake.h"
 #include "tools/codelib/protocol/vnxnet.h"
 
 namespace codelib {
@@ -347,8 +348,8 @@ TEST_F(CodelibSession, MisbehavingServerLinesAndPacketsAreAssembled) {
     std::string packet = nettest::KrlPacketBytes(104, 1, TextItemBytes(0x1005, "SPLIT.C") + kEnd);
     s.data.WriteSplit("\r\n\n" + packet, 5);
     // Characters after "DATA COMING" on the same line come first next time:
-    // here they are the closing packet itself.
-    s.data.Write("DATA COMING" + nettest::KrlPacketBytes(0, 1, kEnd));
+    // here they are the closing packet itself, a bare 16-byte header.
+    s.data.Write("DATA COMING" + nettest::KrlPacketBytes(0, 1, ""));
     s.data.ReadExact(10, &ready);
   });
   CItemList records(0), request(kListItems);
@@ -625,6 +626,22 @@ TEST_F(CodelibSession, ReplaceSendsTextWithCrLfAndBinaryInBlocks) {
   EXPECT_TRUE(host.messages.empty());  // NOTMINE.C skipped silently under a wildcard
 }
 
+TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
+  fs::create_directory(dir / "sub");
+  WriteFile(dir / "SECRET.C", "private");
+  ScopedCwd inner(dir / "sub");
+  Connect([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.ReadRequest(nullptr));
+    s.SendPacket(102, 1, ElementRecord("../SECRET.C", 0, 1));
+    s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Replace("*", "", "", 0, "", 0), 0);
+  server.Join();
+  EXPECT_EQ(server.requests.size(), 2u);  // nothing was uploaded
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"%KRL-E-NOREPLACE, error replacing ../SECRET.C",
+                                                     "%KRL-W-REPLACEMENTS, 0 elements replaced"}));
+}
+
 TEST_F(CodelibSession, ReplaceOfAnElementNotReservedByTheUser) {
   Connect([](FakeKrlServer& s) {
     ASSERT_TRUE(s.ReadRequest(nullptr));
@@ -704,6 +721,69 @@ TEST_F(CodelibSession, TraceIsPrivateAndHoldsNoPassword) {
   EXPECT_NE(text.find("Connect: REXEC request sent to server"), std::string::npos);
   EXPECT_NE(text.find("Network packet:"), std::string::npos);
   EXPECT_EQ(text.find("secret"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace codelib
+
+namespace codelib {
+namespace {
+
+class CodelibVnxnet : public CodelibSession {
+ protected:
+  void SetUp() override {
+    CodelibSession::SetUp();
+    nettest::FakeVnxnet::Install(server.data_listener.port());
+  }
+  void TearDown() override {
+    CodelibSession::TearDown();
+    nettest::FakeVnxnet::Uninstall();
+  }
+};
+
+TEST_F(CodelibVnxnet, ConnectsToTheNamedObjectWithAccessData) {
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartVnxnet());
+    ASSERT_TRUE(s.Serve(0));
+    ASSERT_TRUE(s.Serve(0));
+  });
+  ASSERT_EQ(session->SetLibrary("NODEA", "smith", "pw", "LIB", kTransportVnxnet), 1);
+  EXPECT_EQ(session->GetWindowTitle(), "KRL Client 32 - NODEA::LIB");
+  EXPECT_EQ(session->CreateGroup("G", ""), 1);  // the link test finds the object
+  server.Join();
+  EXPECT_EQ(server.handshake, "CLIENT CONNECT: VNXnet OK");
+  const std::string& a = nettest::FakeVnxnet::access;
+  ASSERT_EQ(a.size(), 126u);
+  EXPECT_EQ(a.substr(0, 2), std::string(2, '\0'));
+  EXPECT_EQ(a.substr(42, 4), std::string("\x02\x00pw", 4));
+  EXPECT_EQ(a.substr(84, 7), std::string("\x05\x00smith", 7));  // as given, not upper-cased
+  EXPECT_EQ(nettest::Hex(nettest::FakeVnxnet::object),
+            nettest::Hex(std::string("\x0C\x00\x00\x00\x0F\x00", 6) + "TRVQ$KRL_SERVER" + std::string(1, '\0') +
+                         std::string("\x02\x00\x01\x04", 4)));
+}
+
+TEST_F(CodelibVnxnet, FailuresSayWhy) {
+  struct Case {
+    const char* node;
+    bool installCheckFails;
+    int connectError;
+    const char* text;
+    const char* title;
+  } cases[] = {
+      {"NODEA", true, -1, "The VNXnet network is not currently installed.", "Winsock Error"},
+      {"NOPE", false, -1, "Node name unknown.", "VNXnet Error"},
+      {"NODEA", false, 34, "VNXnet Error: Access control rejected", "VNXnet Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    nettest::FakeVnxnet::install_check_fails = c.installCheckFails;
+    nettest::FakeVnxnet::connect_error = c.connectError;
+    host.boxes.clear();
+    EXPECT_EQ(session->SetLibrary(c.node, "u", "p", "L", kTransportVnxnet), 0);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, c.text);
+    EXPECT_EQ(host.boxes[0].title, c.title);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "design/builder/appservices/app_state.h"
+
+#include "design/dbaccess/msgbox.h"
+#include "platform/forms/msgbox.h"
+
+namespace appservices {
+
+std::string gVsMiddleware;
+std::string gVsSessionState;
+design::ConnectionRecord gVtConnection;
+
+std::string gVsDatasetDataSource;
+std::string gVsDateLiteral;
+std::string gVsWolkExeDir;
+std::string gVsBatchQueue;
+std::string gVsPrintQueue;
+
+platform::forms::MdiForm* gVoMdiFrame = nullptr;
+platform::forms::Form* gVoPromptParent = nullptr;
+platform::forms::Form* gVoPopupForm = nullptr;
+platform::forms::Form* gVoToolbarBitmaps = nullptr;
+platform::forms::Form* gVoStatusLabel = nullptr;
+platform::forms::Form* gVoCurrDbView = nullptr;
+platform::forms::Control* gVoFocusField = nullptr;
+
+std::string gVsMdiMenus;
+std::string gVsProject;
+std::string gVsProjectClient;
+std::string gVsCurrModule;
+std::string gVsCurrBuildBlock;
+std::string gVsCurrTable;
+std::string gVsCurrView;
+std::string gVsToolTipShown;
+std::string gVsPendingCommand;
+std::string gVsFieldCheck = "N";
+std::string gVsSkipFieldCheck = "N";
+std::string gVsHelpText1, gVsHelpText2, gVsHelpText3, gVsHelpText4, gVsHelpText5, gVsHelpText6, gVsHelpText7;
+std::string gVsHelpLabel;
+
+long CurrTableBackColor1 = 8454143, CurrTableForeColor1 = 0, CurrTableBackColor2 = 16777088, CurrTableForeColor2 = 0;
+long CurrModBackColor1 = 8454143, CurrModForeColor1 = 0, CurrModBackColor2 = 16777088, CurrModForeColor2 = 0;
+
+void UseFormsMessageBoxes() {
+  design::SetMsgBoxAnswerer([](std::string_view prompt, int buttons, std::string_view title) {
+    return platform::forms::MsgBox(prompt, buttons, title);
+  });
+  design::SetInputBoxAnswerer(
+      [](std::string_view prompt, std::string_view title, std::string_view def) -> std::optional<std::string> {
+        return platform::forms::InputBox(prompt, title, def);
+      });
+}
+
+}  // namespace appservices

@@ -1,0 +1,179 @@
+// The generator as a process: command line, password on standard input,
+// single instance, connect, logs and exit status.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "design/dbaccess/odbc_lib.h"
+#include "platform/base/text.h"
+#include "platform/shell/windows.h"
+#include "platform/testing/testing.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::OdbcTestEnv;
+using platform::testing::ScopedEnv;
+using platform::testing::TempDir;
+
+struct ProcessResult {
+  int status = -1;
+  std::string err;
+  std::string out;
+};
+
+// Runs telmir with `args` and `stdin_text` on its standard input; waits at
+// most 60 seconds.
+ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string& stdin_text, const fs::path& work) {
+  int in[2];
+  EXPECT_EQ(::pipe(in), 0);
+  fs::path out_file = work / "stdout.txt", err_file = work / "stderr.txt";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  std::string program = TELMIR_PATH;
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(in[0]);
+  ProcessResult r;
+  if (rc != 0) {
+    ::close(in[1]);
+    ADD_FAILURE() << "spawn failed: " << rc;
+    return r;
+  }
+  (void)!::write(in[1], stdin_text.data(), stdin_text.size());
+  ::close(in[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "telmir did not end";
+      return r;
+    }
+    ::usleep(10000);
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = platform::ReadFileBytes(out_file).value_or("");
+  r.err = platform::ReadFileBytes(err_file).value_or("");
+  return r;
+}
+
+class TelmirProcess : public ::testing::Test {
+ protected:
+  TelmirProcess() : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()) {
+    fs::create_directories(modules());
+    fs::create_directories(work());
+    // A small design database made through the access library.
+    design::ConnectionRecord record;
+    std::string user, password;
+    design::gVsDbName.clear();
+    EXPECT_EQ(design::ODBC_connect(record, db_file().string(), user, password), 0) << design::ODBC_getErrorText();
+    design::StatementDescriptor d;
+    design::ResultArray result;
+    std::string sql = "CREATE TABLE qvd_system_def_opt (system_key CHAR(15), char_set_info CHAR(15))";
+    EXPECT_EQ(design::ODBC_execSQL(d, sql, result), 0);
+    EXPECT_EQ(design::ODBC_commit(), 0);
+    EXPECT_EQ(design::ODBC_disconnect(record), 0);
+  }
+
+  fs::path modules() const { return dir_.path() / "modules"; }
+  fs::path work() const { return dir_.path() / "work"; }
+  fs::path db_file() const { return dir_.path() / "design.db"; }
+
+  void Request(const std::string& data_source, const std::string& modules_lines) {
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary)
+        << modules_lines << "#|#DATASET=DEMO\r\n#|#DATASOURCE=" << data_source
+        << "\r\n#|#DATABASE=\r\n#|#USERNAME=designer\r\n#|#USERLANGUAGE=ENG            \r\n"
+           "#|#GENMODE=NEW\r\n#|#TEMPLATEDIRECTORY=/nowhere\\BBLOCK\r\n#|#SERVERSRC=/nowhere\r\n"
+           "#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n";
+  }
+  std::string CommandLine() const { return "DEMOPROJ,," + modules().string(); }
+
+  // Every file the run left, and what it said, must not hold the password.
+  void ExpectPasswordNowhere(const ProcessResult& r, const std::string& password) {
+    EXPECT_EQ(r.err.find(password), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find(password), std::string::npos) << r.out;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.path())) {
+      if (!e.is_regular_file()) continue;
+      EXPECT_EQ(platform::ReadFileBytes(e.path()).value_or("").find(password), std::string::npos) << e.path();
+    }
+  }
+
+  TempDir runtime_;
+  ScopedEnv runtime_env_;
+  OdbcTestEnv odbc_;
+  TempDir dir_;
+};
+
+TEST_F(TelmirProcess, EachJobLogsUnderItsOwnNameAndThePasswordStaysUnwritten) {
+  Request(db_file().string(), "#|#MODULE=CUSTOMER\r\n#|#MODULE=ORDERS\r\n");
+  ProcessResult r = RunTelmir({CommandLine()}, "Pw-4711-secret\r\n", work());
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* log : {"customerC.LOG", "ordersC.LOG"}) {
+    std::string text = platform::ReadFileBytes(modules() / log).value_or("");
+    EXPECT_EQ(text.rfind("Errors during Code Generation.\r\n", 0), 0u) << log << ": " << text;
+  }
+  EXPECT_NE(r.err.find("PRAVIK Generator:  Generating Module 'ORDERS' ( 2 of  2)"), std::string::npos) << r.err;
+  ExpectPasswordNowhere(r, "Pw-4711-secret");
+}
+
+TEST_F(TelmirProcess, ARefusedConnectWritesNoLogAndEndsWithAFailureStatus) {
+  Request("NoSuchDataSource", "#|#MODULE=CUSTOMER\r\n");
+  ProcessResult r = RunTelmir({CommandLine()}, "Pw-4711-secret\r\n", work());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("PRAVIK Generator: "), std::string::npos);
+  EXPECT_FALSE(fs::exists(modules() / "customerC.LOG"));
+  ExpectPasswordNowhere(r, "Pw-4711-secret");
+}
+
+TEST_F(TelmirProcess, AMissingRequestIsReported) {
+  ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can not open " + (modules() / "DEMOPROJC.GEN").generic_string()), std::string::npos) << r.err;
+}
+
+TEST_F(TelmirProcess, ASecondInstanceIsRefusedWhileOneRuns) {
+  Request(db_file().string(), "#|#MODULE=CUSTOMER\r\n");
+  {
+    auto running = platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle);
+    ASSERT_TRUE(running.has_value());
+    ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(modules() / "customerC.LOG"));
+  }
+  // Once the running generator is gone, a new one runs.
+  ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(modules() / "customerC.LOG"));
+}
+
+TEST_F(TelmirProcess, TheCommandLineMayComeInPiecesAndTheFolderMayHoldCommas) {
+  fs::path folder = dir_.path() / "my modules,v2";
+  fs::create_directories(folder);
+  std::ofstream(folder / "PC.GEN", std::ios::binary)
+      << "#|#MODULE=CUST\r\n#|#DATASOURCE=" << db_file().string() << "\r\n#|#GENMODE=NEW\r\n";
+  ProcessResult r = RunTelmir({"P,,"+ (dir_.path() / "my").string(), "modules,v2"}, "pw\r\n", work());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(folder / "custC.LOG"));
+}
+
+}  // namespace

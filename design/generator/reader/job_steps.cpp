@@ -1,0 +1,82 @@
+#include "design/generator/reader/job_steps.h"
+
+#include "design/generator/reader/index_linking.h"
+#include "design/generator/reader/readers.h"
+
+namespace generator::reader {
+
+namespace {
+
+bool InIndex(int row, int count) { return row >= 1 && row <= count; }
+
+}  // namespace
+
+void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
+  steps.ResetDesignIndexes = [&d] { ResetDesignIndexes(d); };
+  steps.ReadDesignModule = [&d](const GenerationSettings& settings, JobContext& job) {
+    d.settings = {settings.TemplateVersion, settings.ProjectType, settings.UserLanguage};
+    d.job.CurrentModule = job.CurrentModule;
+    std::string message = ReadDesignModule(d);
+    // Empty until the module's definition was read: the job's log then goes
+    // under the job's own name.
+    job.ModulePrefix = d.job.ModulePrefix;
+    job.JobKind = d.job.JobKind;
+    return message;
+  };
+}
+
+void AddDesignReaderSequenceSteps(SequenceSteps& steps, DesignIndexes& d) {
+  steps.qvd_screen_panels_GetRec = [&d](const std::string& module, const std::string& panel) {
+    qvd_screen_panels_GetRec(d, module, panel);
+  };
+  steps.SetDesignIndexes = [&d] { SetDesignIndexes(d); };
+  steps.LinkDelTestIndex = [&d] { LinkDelTests(d); };
+}
+
+std::string DesignIndexAccess::FieldControlName(int field_row) const {
+  return InIndex(field_row, d_.ScreenFieldIndex.Count()) ? d_.ScreenFieldIndex[field_row].control_name : "";
+}
+
+std::vector<int> DesignIndexAccess::FieldLovRows(int field_row) const {
+  std::vector<int> rows;
+  if (!InIndex(field_row, d_.ScreenFieldIndex.Count())) return rows;
+  const int link = d_.ScreenFieldIndex[field_row].coldef_link;
+  if (!InIndex(link, d_.ColDefIndex.Count())) return rows;
+  const std::string list = Upper(d_.ColDefIndex[link][coldef::LOV_TABLE_NAME]);
+  if (TrimText(list).empty()) return rows;
+  for (int n = 1; n <= d_.LovIndex.Count(); ++n)
+    if (Upper(d_.LovIndex[n][lov::LOV_TABLE_NAME]) == list) rows.push_back(n);
+  return rows;
+}
+
+std::string DesignIndexAccess::ExtFormFlag(int n) const { return n >= 1 && n <= 8 ? d_.ExtFormFlags(n) : "N"; }
+
+std::string DesignIndexAccess::RelTabSavedFlag(int row) const {
+  return InIndex(row, d_.RelTabIndex.Count()) ? d_.RelTabIndex[row].save_flag : "";
+}
+
+std::string DesignIndexAccess::RelTabSaveMode(int row) const {
+  return InIndex(row, d_.RelTabIndex.Count()) ? d_.RelTabIndex[row].state : "";
+}
+
+void DesignIndexAccess::SetRelTabSaveMode(int row, const std::string& mode) {
+  if (InIndex(row, d_.RelTabIndex.Count())) d_.RelTabIndex[row].state = mode;
+}
+
+std::string DesignIndexAccess::RelTabSaveModeBackup(int row) const {
+  return InIndex(row, d_.RelTabIndex.Count()) ? d_.RelTabIndex[row].kept_state : "";
+}
+
+void DesignIndexAccess::SetRelTabSaveModeBackup(int row, const std::string& mode) {
+  if (InIndex(row, d_.RelTabIndex.Count())) d_.RelTabIndex[row].kept_state = mode;
+}
+
+std::string DesignIndexAccess::ChildTabNewFlag(int row) const {
+  return InIndex(row, d_.ChildTabIndex.Count()) ? d_.ChildTabIndex[row].new_flag : "";
+}
+
+void DesignIndexAccess::SetChildTabNewFlag(int row, const std::string& flag) {
+  if (InIndex(row, d_.ChildTabIndex.Count())) d_.ChildTabIndex[row].new_flag = flag;
+}
+
+}  // namespace generator::reader

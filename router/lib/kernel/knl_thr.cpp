@@ -1,0 +1,292 @@
+// Threads and locks.
+#include "router/lib/kernel/knl_thr.h"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+
+namespace {
+
+struct RecursiveLock {
+  std::mutex m;
+  std::condition_variable cv;
+  unsigned long owner = 0;
+  int depth = 0;
+};
+
+struct Event {
+  std::mutex m;
+  std::condition_variable cv;
+  bool set = false;
+};
+
+std::atomic<int> lock_counter{-1};
+knl_thr_reg_t* reg_tab = nullptr;
+unsigned reg_tab_first_unused = 0;
+bool thr_dbg = false, err_dbg = false, poll_dbg = false;
+
+RecursiveLock* Impl(knl_thr_lock_t* l) {
+  if (!l->impl) l->impl = new RecursiveLock;
+  return static_cast<RecursiveLock*>(l->impl);
+}
+
+// Finds the caller's entry or takes a free one; `found` tells which.
+knl_thr_reg_t* FindOrTake(unsigned long id, bool* found) {
+  knl_assert(reg_tab != nullptr, "reg_tab", __FILE__, __LINE__);
+  knl_thr_reg_t* free_entry = nullptr;
+  for (unsigned i = 0; i < reg_tab_first_unused; ++i) {
+    if (reg_tab[i].state != 0 && reg_tab[i].thrid == id) {
+      *found = true;
+      return &reg_tab[i];
+    }
+    if (reg_tab[i].state == 0 && !free_entry) free_entry = &reg_tab[i];
+  }
+  *found = false;
+  if (free_entry) return free_entry;
+  if (reg_tab_first_unused >= KNL_THR_MAX_THREADS)
+    knl_die("Maximum threads (KNL_THR_MAX_THREADS) exceeded", __FILE__, __LINE__);
+  return &reg_tab[reg_tab_first_unused++];
+}
+
+void FreeEntry(knl_thr_reg_t* e) {
+  std::memset(e, 0, sizeof *e);
+  if (reg_tab_first_unused > 0 && e == &reg_tab[reg_tab_first_unused - 1]) --reg_tab_first_unused;
+}
+
+}  // namespace
+
+extern "C" {
+
+knl_thr_lock_t glo_qbx_lock = {nullptr};
+int g_knl_thr_init_flag = 0;
+
+void knl_thr_first_call(void) {
+  if (g_knl_thr_init_flag) return;
+  if (lock_counter.fetch_add(1) + 1 > 0) {
+    while (!__atomic_load_n(&g_knl_thr_init_flag, __ATOMIC_ACQUIRE))
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return;
+  }
+  if (!reg_tab) reg_tab = static_cast<knl_thr_reg_t*>(std::calloc(KNL_THR_MAX_THREADS, sizeof(knl_thr_reg_t)));
+  thr_dbg = std::getenv("QBX_THR_DBG") != nullptr;
+  err_dbg = std::getenv("QBX_ERR_DBG") != nullptr;
+  poll_dbg = std::getenv("QBX_POLL_DBG") != nullptr;
+  Impl(&glo_qbx_lock);
+  __atomic_store_n(&g_knl_thr_init_flag, 1, __ATOMIC_RELEASE);
+}
+
+qbx_status_t knl_thr_last_call(void) { return QBX_STS_OK; }
+
+int knl_thr_qbx_lock(void) {
+  if (!__atomic_load_n(&g_knl_thr_init_flag, __ATOMIC_ACQUIRE)) knl_thr_first_call();
+  return knl_thr_lock(&glo_qbx_lock);
+}
+
+int knl_thr_qbx_unlock(void) { return knl_thr_unlock(&glo_qbx_lock); }
+
+int knl_thr_create_lock(knl_thr_lock_t* lock) {
+  lock->impl = new RecursiveLock;
+  return 0;
+}
+
+int knl_thr_lock(knl_thr_lock_t* lock) {
+  RecursiveLock* l = Impl(lock);
+  unsigned long me = knl_thr_my_thrid();
+  std::unique_lock<std::mutex> g(l->m);
+  if (l->depth > 0 && l->owner == me) {
+    ++l->depth;
+    return 0;
+  }
+  l->cv.wait(g, [&] { return l->depth == 0; });
+  l->owner = me;
+  l->depth = 1;
+  return 0;
+}
+
+int knl_thr_unlock(knl_thr_lock_t* lock) {
+  RecursiveLock* l = Impl(lock);
+  std::unique_lock<std::mutex> g(l->m);
+  if (l->depth == 0 || l->owner != knl_thr_my_thrid()) return -1;
+  if (--l->depth == 0) {
+    l->owner = 0;
+    g.unlock();
+    l->cv.notify_one();
+  }
+  return 0;
+}
+
+int knl_thr_lock_held(knl_thr_lock_t* lock) {
+  RecursiveLock* l = Impl(lock);
+  std::lock_guard<std::mutex> g(l->m);
+  return l->depth > 0 && l->owner == knl_thr_my_thrid();
+}
+
+knl_thr_thread_t* knl_thr_create_thread(void* (*start)(void*), void* param) {
+  auto* t = static_cast<knl_thr_thread_t*>(std::calloc(1, sizeof(knl_thr_thread_t)));
+  if (!t) return nullptr;
+  struct Start {
+    void* (*fn)(void*);
+    void* arg;
+    knl_thr_thread_t* rec;
+    std::atomic<bool> ready{false};
+  };
+  auto* s = new Start{start, param, t};
+  try {
+    std::thread th([s] {
+      s->rec->thr_id = knl_thr_my_thrid();
+      void* (*fn)(void*) = s->fn;
+      void* arg = s->arg;
+      s->ready.store(true, std::memory_order_release);
+      fn(arg);
+    });
+    t->thr_h = static_cast<uintptr_t>(th.native_handle());
+    th.detach();
+  } catch (...) {
+    delete s;
+    std::free(t);
+    return nullptr;
+  }
+  while (!s->ready.load(std::memory_order_acquire)) std::this_thread::yield();
+  delete s;
+  return t;
+}
+
+void knl_thr_terminate(knl_thr_thread_t* thread) {
+  if (!thread) return;
+  int rc = pthread_cancel(static_cast<pthread_t>(thread->thr_h));
+  if (rc != 0) knl_thr_err_sys("knl_thr_terminate", rc, __FILE__, __LINE__);
+}
+
+unsigned long knl_thr_my_thrid(void) { return static_cast<unsigned long>(syscall(SYS_gettid)); }
+
+void knl_thr_current_id(knl_thr_thread_t* thread) { thread->thr_id = knl_thr_my_thrid(); }
+unsigned long knl_thr_thrid(const knl_thr_thread_t* thread) { return thread->thr_id; }
+uintptr_t knl_thr_hanid(const knl_thr_thread_t* thread) { return thread->thr_h; }
+
+int knl_thr_equal(const knl_thr_thread_t* a, const knl_thr_thread_t* b) {
+  return (a ? a->thr_id : 0) == (b ? b->thr_id : 0);
+}
+
+void knl_thr_yield(void) { std::this_thread::yield(); }
+
+int knl_thr_create_event(knl_thr_event_t* event) {
+  event->impl = new (std::nothrow) Event;
+  return event->impl ? 0 : -1;
+}
+
+void knl_thr_destroy_event(knl_thr_event_t* event) {
+  delete static_cast<Event*>(event->impl);
+  event->impl = nullptr;
+}
+
+int knl_thr_signal_event(knl_thr_reg_t* entry) {
+  auto* e = static_cast<Event*>(entry->event.impl);
+  if (!e) return -1;
+  {
+    std::lock_guard<std::mutex> g(e->m);
+    e->set = true;
+  }
+  e->cv.notify_all();
+  return 0;
+}
+
+int knl_thr_wait_for_event(knl_thr_reg_t* entry, uint32_t msecs) {
+  auto* e = static_cast<Event*>(entry->event.impl);
+  if (!e) return -1;
+  if (entry->lock_p && knl_thr_unlock(entry->lock_p) != 0) knl_die("Thread unlock failed", __FILE__, __LINE__);
+  bool woken;
+  {
+    std::unique_lock<std::mutex> g(e->m);
+    woken = e->cv.wait_for(g, std::chrono::milliseconds(msecs), [&] { return e->set; });
+    if (woken) e->set = false;
+  }
+  if (entry->lock_p && knl_thr_lock(entry->lock_p) != 0) knl_die("Thread lock failed", __FILE__, __LINE__);
+  return woken ? 0 : 1;
+}
+
+qbx_status_t knl_thr_io_wait(int32_t tmo) {
+  if (!reg_tab) knl_thr_first_call();
+  unsigned long me = knl_thr_my_thrid();
+  bool found = false;
+  knl_thr_reg_t* e = FindOrTake(me, &found);
+  if (found) {
+    knl_thr_err_sys("knl_thr_io_wait", 0, __FILE__, __LINE__);
+    knl_die("Data Inconsistency in thread registry", __FILE__, __LINE__);
+  }
+  std::memset(e, 0, sizeof *e);
+  e->state = 1;
+  e->tmo = tmo;
+  e->thrid = me;
+  if (knl_thr_create_event(&e->event) != 0) {
+    FreeEntry(e);
+    return QBX_STS_TIMOUT;
+  }
+  e->lock_p = &glo_qbx_lock;
+  int r = knl_thr_wait_for_event(e, tmo < 0 ? 0 : static_cast<uint32_t>(tmo));
+  knl_thr_destroy_event(&e->event);
+  FreeEntry(e);
+  return r == 0 ? QBX_STS_OK : QBX_STS_TIMOUT;
+}
+
+void knl_thr_bro_event(void) {
+  if (!reg_tab) return;
+  unsigned long me = knl_thr_my_thrid();
+  for (unsigned i = 0; i < reg_tab_first_unused; ++i) {
+    knl_thr_reg_t* e = &reg_tab[i];
+    if (e->state != 0 && e->thrid != me && knl_thr_signal_event(e) != 0)
+      knl_thr_err_sys("knl_thr_bro_event", -1, __FILE__, __LINE__);
+  }
+}
+
+void knl_thr_unregister(void) {
+  if (!reg_tab) return;
+  unsigned long me = knl_thr_my_thrid();
+  for (unsigned i = 0; i < reg_tab_first_unused; ++i) {
+    if (reg_tab[i].state != 0 && reg_tab[i].thrid == me) {
+      knl_thr_destroy_event(&reg_tab[i].event);
+      FreeEntry(&reg_tab[i]);
+      return;
+    }
+  }
+}
+
+void knl_thr_err_sys(const char* msg, int code, const char* file, unsigned line) {
+  char text[512];
+  std::snprintf(text, sizeof text, "Thread %p %d %s %s %s %u", reinterpret_cast<void*>(knl_thr_my_thrid()), code,
+                msg, std::strerror(errno), file, line);
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+}
+
+unsigned knl_thr_registered(void) {
+  unsigned n = 0;
+  for (unsigned i = 0; reg_tab && i < reg_tab_first_unused; ++i)
+    if (reg_tab[i].state != 0) ++n;
+  return n;
+}
+
+char* knl_asctime_r(const struct tm* tm, char* buf) { return asctime_r(tm, buf); }
+char* knl_ctime_r(const time_t* t, char* buf) { return ctime_r(t, buf); }
+struct tm* knl_localtime_r(const time_t* t, struct tm* result) { return localtime_r(t, result); }
+struct tm* knl_gmtime_r(const time_t* t, struct tm* result) { return gmtime_r(t, result); }
+
+char* knl_strtok_r(char* str, const char* delim, char** save) {
+  char* token = std::strtok(*save ? nullptr : str, delim);
+  *save = token;
+  return token;
+}
+
+}  // extern "C"

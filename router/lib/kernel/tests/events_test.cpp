@@ -1,0 +1,415 @@
+// Events, timers, the I/O poll and the event loop, on an injectable clock.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/clock.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tim.h"
+
+namespace {
+
+// Subsystem ZYQ's events are the tests' own.
+constexpr int kSbs = env_sbs_zyq;
+
+std::vector<std::string> g_calls;
+
+qbx_status_t Record(int32_t sbs, int32_t evtcod, void* msg, int32_t len) {
+  std::string m = msg ? std::string(static_cast<char*>(msg), static_cast<size_t>(len)) : "";
+  g_calls.push_back(std::to_string(sbs) + "/" + std::to_string(evtcod) + ":" + m);
+  return QBX_STS_OK;
+}
+
+qbx_status_t Second(int32_t, int32_t evtcod, void*, int32_t) {
+  g_calls.push_back("second/" + std::to_string(evtcod));
+  return QBX_STS_OK;
+}
+
+qbx_status_t GenerateRouterEvent(int32_t, int32_t, void*, int32_t) {
+  g_calls.push_back("kernel");
+  evt_gen(kSbs, 2, "r3", 2);
+  return QBX_STS_OK;
+}
+
+qbx_status_t Stopper(int32_t, int32_t, void*, int32_t) {
+  g_calls.push_back("stop");
+  evt_stop_dispatch();
+  return QBX_STS_OK;
+}
+
+class Events : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    router_test::StartKernel();
+    while (evt_queue_depth(0) || evt_queue_depth(1)) evt_dispatch();
+    g_calls.clear();
+  }
+};
+
+TEST_F(Events, RouterQueueDrainsBeforeEachKernelEvent) {
+  evt_listen(kSbs, 2, Record);
+  evt_listen(kSbs, 3, GenerateRouterEvent);
+  evt_gen(kSbs, 2, "r1", 2);
+  evt_gen_knl(kSbs, 3, nullptr, 0);
+  evt_gen(kSbs, 2, "r2", 2);
+  EXPECT_EQ(evt_dispatch(), QBX_STS_OK);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"28/2:r1", "28/2:r2", "kernel", "28/2:r3"}));
+}
+
+TEST_F(Events, EventWithoutListenerIsDropped) {
+  evt_gen(kSbs, 4, "lost", 4);
+  EXPECT_EQ(evt_queue_depth(0), 0u);
+  evt_listen(kSbs, 4, Record);
+  evt_dispatch();
+  EXPECT_TRUE(g_calls.empty());
+  // A handed-over block of an event nobody hears is freed at once.
+  void* block = rdm_malloc(env_sbs_evt, 10);
+  evt_gen_then_free_block(kSbs, 5, block, 10);
+  EXPECT_EQ(evt_queue_depth(0), 0u);
+}
+
+TEST_F(Events, LongMessagesGetABlockOfTheirOwn) {
+  evt_listen(kSbs, 6, Record);
+  std::string m256(256, 'x'), m257(257, 'y');
+  uint32_t before = evt_get_stats()->st_dallocs;
+  evt_gen(kSbs, 6, m256.data(), 256);
+  EXPECT_EQ(evt_get_stats()->st_dallocs, before);
+  evt_gen(kSbs, 6, m257.data(), 257);
+  EXPECT_EQ(evt_get_stats()->st_dallocs, before + 1);
+  void* block = rdm_malloc(env_sbs_evt, 3);
+  std::memcpy(block, "own", 3);
+  evt_gen_then_free_block(kSbs, 6, block, 3);
+  evt_dispatch();
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[0], "28/6:" + m256);
+  EXPECT_EQ(g_calls[1], "28/6:" + m257);
+  EXPECT_EQ(g_calls[2], "28/6:own");
+}
+
+template <int N>
+qbx_status_t Nth(int32_t, int32_t, void*, int32_t) {
+  g_calls.push_back("n" + std::to_string(N));
+  return QBX_STS_OK;
+}
+
+TEST_F(Events, TenCallbacksPerPairAndNoDuplicates) {
+  evt_rtn_t routines[] = {Nth<0>, Nth<1>, Nth<2>, Nth<3>, Nth<4>, Nth<5>, Nth<6>, Nth<7>, Nth<8>, Nth<9>};
+  for (evt_rtn_t r : routines) evt_listen(kSbs, 7, r);
+  evt_listen(kSbs, 7, Nth<0>);
+  EXPECT_THROW(evt_listen(kSbs, 7, Nth<10>), router_test::KnlFatal);
+  evt_gen(kSbs, 7, nullptr, 0);
+  evt_dispatch();
+  EXPECT_EQ(g_calls.size(), 10u);
+  EXPECT_EQ(g_calls.front(), "n0");
+  EXPECT_EQ(g_calls.back(), "n9");
+  EXPECT_THROW(evt_listen(kSbs, 60, Record), router_test::KnlFatal);
+  EXPECT_THROW(evt_gen(29, 1, nullptr, 0), router_test::KnlFatal);
+  EXPECT_THROW(evt_gen(kSbs, 60, nullptr, 0), router_test::KnlFatal);
+}
+
+TEST_F(Events, StopFinishesTheEventAndLeavesTheRestQueued) {
+  evt_listen(kSbs, 8, Stopper);
+  evt_listen(kSbs, 8, Second);
+  evt_listen(kSbs, 9, Record);
+  evt_gen(kSbs, 8, nullptr, 0);
+  evt_gen(kSbs, 9, "later", 5);
+  EXPECT_EQ(evt_dispatch(), QBX_STS_NFW);
+  EXPECT_LT(QBX_STS_NFW, 0);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"stop", "second/8"}));
+  EXPECT_EQ(evt_dispatch(), QBX_STS_OK);
+  EXPECT_EQ(g_calls.back(), "28/9:later");
+}
+
+TEST_F(Events, EmptiedQueueKeepsASpareRecord) {
+  evt_listen(kSbs, 10, Record);
+  evt_gen(kSbs, 10, "a", 1);
+  evt_dispatch();
+  uint32_t calls = evt_get_stats()->st_rdm_calls;
+  evt_gen(kSbs, 10, "b", 1);
+  evt_dispatch();
+  EXPECT_EQ(evt_get_stats()->st_rdm_calls, calls);
+}
+
+TEST_F(Events, ImmediateIoDispatchNeedsOneCallback) {
+  evt_listen(kSbs, 11, Record);
+  evt_io_dispatch(kSbs, 11, const_cast<char*>("now"), 3);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"28/11:now"}));
+  evt_listen(kSbs, 11, Second);
+  EXPECT_THROW(evt_io_dispatch(kSbs, 11, nullptr, 0), router_test::KnlFatal);
+  evt_io_dispatch(kSbs, 12, nullptr, 0);  // nobody listens: nothing happens
+}
+
+// --- Timers ------------------------------------------------------------
+
+class Timers : public Events {
+ protected:
+  Timers() : clock_(std::chrono::system_clock::from_time_t(1700000000)), use_(&clock_) {}
+  void SetUp() override {
+    Events::SetUp();
+    evt_listen(kSbs, 20, Record);
+    // Each test starts in a fresh clock second with no timer left.
+    clock_.Advance(std::chrono::seconds(100));
+    while (tim_pending(0) || tim_pending(1)) {
+      clock_.Advance(std::chrono::seconds(100));
+      tim_dispatch();
+    }
+    evt_dispatch();
+    g_calls.clear();
+  }
+  void Fire() {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  platform::ManualClock clock_;
+  platform::ScopedClock use_;
+};
+
+TEST_F(Timers, WithoutDelayFiresAtTheNextDispatch) {
+  tim_set_timer(kSbs, 20, "zero", 4, 0, nullptr);
+  EXPECT_EQ(tim_dispatch(), 1);
+  EXPECT_EQ(tim_dispatch(), 0);
+  evt_dispatch();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"28/20:zero"}));
+}
+
+TEST_F(Timers, FireInDueOrderOnTheClock) {
+  uint32_t five = 0, two = 0;
+  tim_set_timer(kSbs, 20, "five", 4, 5, &five);
+  tim_set_timer(kSbs, 20, "two", 3, 2, &two);
+  EXPECT_EQ(two, five + 1);
+  tim_set_timer(kSbs, 20, "one", 3, 1, nullptr);
+  Fire();
+  EXPECT_TRUE(g_calls.empty());
+  clock_.Advance(std::chrono::milliseconds(999));  // same second: not looked at again
+  Fire();
+  EXPECT_TRUE(g_calls.empty());
+  clock_.Advance(std::chrono::seconds(2));
+  Fire();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"28/20:two", "28/20:one"}));
+  clock_.Advance(std::chrono::seconds(3));
+  Fire();
+  EXPECT_EQ(g_calls.back(), "28/20:five");
+  EXPECT_EQ(tim_pending(0), 0u);
+}
+
+TEST_F(Timers, DelayedQueueIsLookedAtOncePerSecond) {
+  tim_set_timer(kSbs, 20, nullptr, 0, 30, nullptr);
+  uint32_t passes = tim_get_stats()->ts_pass;
+  for (int i = 0; i < 5; ++i) tim_dispatch();
+  EXPECT_EQ(tim_get_stats()->ts_pass, passes + 1);
+  clock_.Advance(std::chrono::seconds(1));
+  tim_dispatch();
+  EXPECT_EQ(tim_get_stats()->ts_pass, passes + 2);
+}
+
+TEST_F(Timers, LongMessagesAndCancel) {
+  std::string m127(127, 'a'), m128(128, 'b');
+  uint32_t allocs = tim_get_stats()->ts_allocs;
+  uint32_t id127 = 0, id128 = 0;
+  tim_set_timer(kSbs, 20, m127.data(), 127, 3, &id127);
+  EXPECT_EQ(tim_get_stats()->ts_allocs, allocs);
+  tim_set_timer(kSbs, 20, m128.data(), 128, 3, &id128);
+  EXPECT_EQ(tim_get_stats()->ts_allocs, allocs + 1);
+  tim_cancel_timer(id128);
+  tim_cancel_timer(id128);        // already gone
+  tim_cancel_timer(0xFFFFFFF0u);  // never set
+  clock_.Advance(std::chrono::seconds(3));
+  Fire();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"28/20:" + m127}));
+}
+
+TEST_F(Timers, TimeBlocks) {
+  tim_timblk_t b;
+  tim_secs_to_timblk(0, &b);
+  EXPECT_EQ((static_cast<uint64_t>(b.l2) << 32) | b.l1, 35067167999983616ull);
+  EXPECT_EQ(tim_timblk_to_clock_secs(&b), 0);
+  clock_.Set(std::chrono::system_clock::from_time_t(1800000000));
+  tim_get_current_time(&b);
+  EXPECT_EQ(b.l1 & 0xFFFF, 0u);
+  EXPECT_EQ(tim_timblk_to_clock_secs(&b), 1800000000);
+  tim_secs_to_timblk(1800000000 + 3 * 3600, &b);
+  EXPECT_EQ(tim_timblk_to_secs(&b), 10800);
+  tim_secs_to_timblk(1800000000 - 10, &b);
+  EXPECT_EQ(tim_timblk_to_secs(&b), -10);
+  tim_timblk_t untouched = {1, 2};
+  tim_string_to_timblk("17-NOV-1858", &untouched);
+  EXPECT_EQ(untouched.l1, 1u);
+  EXPECT_EQ(untouched.l2, 2u);
+  char text[26];
+  tim_timblk_to_string(&b, text, sizeof text);
+  EXPECT_EQ(std::strlen(text), 24u);
+  EXPECT_EQ(std::strchr(text, '\n'), nullptr);
+}
+
+// --- I/O poll and the event loop ----------------------------------------
+
+struct TestHandle {
+  knl_handle_t* h;
+  int peer;
+};
+
+TestHandle OpenHandle(int elements, bool event_object) {
+  int sv[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  auto* h = static_cast<knl_handle_t*>(std::calloc(1, sizeof(knl_handle_t)));
+  h->sd = sv[0];
+  h->event_index = -1;
+  h->vsocket = knl_alloc_vsocket(elements);
+  h->event = event_object ? h : nullptr;
+  insqti(&h->qentry, &io_han_queue);
+  return {h, sv[1]};
+}
+
+void CloseHandle(TestHandle& t) {
+  knl_io_unregister_handle(t.h, KNL_IO_CLOSING);
+  knl_queue_t* removed;
+  remqr(&t.h->qentry, &removed);
+  knl_free_vsocket(t.h);
+  close(t.h->sd);
+  if (t.peer >= 0) close(t.peer);
+  std::free(t.h);
+}
+
+int g_token = 0;
+
+class Poll : public Events {
+ protected:
+  void TearDown() override { knl_io_use_event_mode(0); }
+};
+
+TEST_F(Poll, NothingReadyTimesOut) {
+  TestHandle t = OpenHandle(3, false);
+  knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_READ);
+  EXPECT_EQ(knl_io_poll(20), 0);
+  EXPECT_EQ(evt_queue_depth(1), 0u);
+  CloseHandle(t);
+}
+
+TEST_F(Poll, SelectModeArmsReadyElementsOnce) {
+  evt_listen(kSbs, 30, Record);
+  TestHandle t = OpenHandle(3, false);
+  int reads_before = knl_io_saved_count(0);
+  knl_io_register_handle(t.h, &g_token, kSbs, 30, KNL_IO_ACCEPT);  // treated as READ
+  knl_io_register_handle(t.h, &g_token, kSbs, 31, KNL_IO_READ);    // already armed
+  knl_io_register_handle(t.h, &g_token, kSbs, 32, KNL_IO_CLOSE);   // ignored
+  EXPECT_EQ(knl_io_saved_count(0), reads_before + 1);
+  EXPECT_EQ(t.h->vsocket->ioe[0]->evtcod, 30u);
+  ASSERT_EQ(write(t.peer, "x", 1), 1);
+  EXPECT_EQ(knl_io_poll(1000), 1);
+  evt_dispatch();
+  ASSERT_EQ(g_calls.size(), 1u);
+  // The message is the armed value.
+  EXPECT_EQ(g_calls[0], "28/30:" + std::string(reinterpret_cast<char*>(&t.h->vsocket->ioe[0]->comp_handle),
+                                               sizeof(void*)));
+  // Still readable: reported again by the next poll.
+  EXPECT_EQ(knl_io_poll(1000), 1);
+  knl_io_unregister_handle(t.h, KNL_IO_ACCEPT);
+  EXPECT_EQ(knl_io_saved_count(0), reads_before);
+  EXPECT_EQ(t.h->vsocket->ioe[0]->sbs, KNL_IO_NOT_ARMED_SBS);
+  CloseHandle(t);
+}
+
+TEST_F(Poll, CompletedStatusBlockIsReportedWithoutTheSocket) {
+  evt_listen(kSbs, 33, Record);
+  TestHandle a = OpenHandle(3, false), b = OpenHandle(3, false);
+  knl_io_register_handle(a.h, &g_token, kSbs, 33, KNL_IO_WRITE);  // writable at once
+  knl_io_register_handle(b.h, &g_token, kSbs, 33, KNL_IO_EXC);
+  b.h->vsocket->ioe[KNL_IO_EXC]->iosb.status = 1;
+  EXPECT_EQ(knl_io_poll(1000), 2);
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
+TEST_F(Poll, EventModeReportsAndDropsClosedHandles) {
+  knl_io_use_event_mode(1);
+  evt_listen(kSbs, 34, Record);
+  evt_listen(kSbs, 35, Record);
+  TestHandle a = OpenHandle(6, true), b = OpenHandle(6, true);
+  int waiting = knl_io_wait_count();
+  knl_io_register_handle(a.h, &g_token, kSbs, 34, KNL_IO_READ);
+  knl_io_register_handle(a.h, &g_token, kSbs, 35, KNL_IO_CLOSE);
+  knl_io_register_handle(b.h, &g_token, kSbs, 34, KNL_IO_READ);
+  EXPECT_EQ(knl_io_wait_count(), waiting + 2);
+  EXPECT_EQ(b.h->event_index, a.h->event_index + 1);
+  close(a.peer);
+  a.peer = -1;
+  EXPECT_EQ(knl_io_poll(1000), 1);
+  evt_dispatch();
+  EXPECT_EQ(g_calls.size(), 2u) << ::testing::PrintToString(g_calls);  // READ (end of file) and CLOSE
+  EXPECT_EQ(knl_io_wait_count(), waiting + 1);
+  EXPECT_EQ(a.h->event_index, -1);
+  EXPECT_EQ(b.h->event_index, waiting);  // moved up one place
+  knl_io_unregister_handle(b.h, KNL_IO_CLOSING);
+  EXPECT_EQ(b.h->net_event_mask, 0u);
+  EXPECT_EQ(knl_io_wait_count(), waiting);
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
+TEST(HandleTable, SlotsAreReused) {
+  knl_handle_t h = {};
+  int i = knl_new_handle(&h);
+  ASSERT_GE(i, 0);
+  int j = knl_new_handle(&h);
+  EXPECT_EQ(j, i + 1);
+  knl_release_handle(i);
+  EXPECT_EQ(knl_new_handle(&h), i);
+  knl_release_handle(i);
+  knl_release_handle(j);
+}
+
+// The loop runs timers and I/O until a callback stops it.
+platform::ManualClock* g_loop_clock = nullptr;
+TestHandle* g_loop_handle = nullptr;
+
+qbx_status_t Tick(int32_t, int32_t, void* msg, int32_t) {
+  int n = *static_cast<int*>(msg);
+  g_calls.push_back("tick" + std::to_string(n));
+  if (n < 3) {
+    ++n;
+    tim_set_timer(kSbs, 40, &n, sizeof n, 1, nullptr);
+    g_loop_clock->Advance(std::chrono::seconds(1));
+  } else {
+    EXPECT_EQ(write(g_loop_handle->peer, "!", 1), 1);
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t Readable(int32_t, int32_t, void*, int32_t) {
+  g_calls.push_back("readable");
+  char c;
+  EXPECT_EQ(read(g_loop_handle->h->sd, &c, 1), 1);
+  evt_stop_dispatch();
+  return QBX_STS_OK;
+}
+
+TEST_F(Events, MainLoopRunsTimersAndIoUntilStopped) {
+  platform::ManualClock clock(std::chrono::system_clock::from_time_t(1900000000));
+  platform::ScopedClock use(&clock);
+  g_loop_clock = &clock;
+  TestHandle t = OpenHandle(3, false);
+  g_loop_handle = &t;
+  evt_listen(kSbs, 40, Tick);
+  evt_listen(kSbs, 41, Readable);
+  knl_io_register_handle(t.h, &g_token, kSbs, 41, KNL_IO_READ);
+  int one = 1;
+  tim_set_timer(kSbs, 40, &one, sizeof one, 0, nullptr);
+  knl_set_poll_tmo(20);
+  env_main_loop();
+  knl_set_poll_tmo(1000);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"tick1", "tick2", "tick3", "readable"}));
+  CloseHandle(t);
+}
+
+}  // namespace
