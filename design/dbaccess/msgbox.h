@@ -2,6 +2,8 @@
 // glo_MsgBox and glo_InputBox, which hand it to the form run time.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,14 @@ int glo_MsgBox(std::string_view prompt, int buttons, std::string_view title);
 
 // Shows an input box; a cancelled box gives the empty text.
 std::string glo_InputBox(std::string_view prompt, std::string_view title, std::string_view default_answer);
+
+// Batch programs (the demo loader) and tests may answer the boxes themselves
+// instead of the form run time; nullptr hands them back. An input answerer
+// returns nullopt for Cancel.
+using MsgBoxAnswerer = std::function<int(std::string_view prompt, int buttons, std::string_view title)>;
+using InputBoxAnswerer =
+    std::function<std::optional<std::string>(std::string_view prompt, std::string_view title, std::string_view def)>;
+void SetMsgBoxAnswerer(MsgBoxAnswerer answerer);
+void SetInputBoxAnswerer(InputBoxAnswerer answerer);
 
 }  // namespace design

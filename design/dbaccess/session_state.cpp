@@ -50,11 +50,27 @@ void RepaintPromptParent() {
 }
 void SetPromptParentRepaint(std::function<void()> repaint) { Repaint() = std::move(repaint); }
 
+namespace {
+MsgBoxAnswerer& BoxAnswerer() {
+  static MsgBoxAnswerer answerer;
+  return answerer;
+}
+InputBoxAnswerer& InputAnswerer() {
+  static InputBoxAnswerer answerer;
+  return answerer;
+}
+}  // namespace
+
+void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) { BoxAnswerer() = std::move(answerer); }
+void SetInputBoxAnswerer(InputBoxAnswerer answerer) { InputAnswerer() = std::move(answerer); }
+
 int glo_MsgBox(std::string_view prompt, int buttons, std::string_view title) {
+  if (BoxAnswerer()) return BoxAnswerer()(prompt, buttons, title);
   return platform::forms::MsgBox(prompt, buttons, title);
 }
 
 std::string glo_InputBox(std::string_view prompt, std::string_view title, std::string_view default_answer) {
+  if (InputAnswerer()) return InputAnswerer()(prompt, title, default_answer).value_or(std::string());
   return platform::forms::InputBox(prompt, title, default_answer);
 }
 
