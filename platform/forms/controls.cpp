@@ -38,7 +38,7 @@ TextBox::TextBox(Form* form, std::string name, int index) : Control(form, std::m
 }
 
 void TextBox::SetText(std::string text) {
-  if (MaxLength > 0 && static_cast<int>(text.size()) > MaxLength) text.resize(static_cast<std::size_t>(MaxLength));
+  // MaxLength limits typing only; code may set a longer text.
   if (text == text_) return;
   text_ = std::move(text);
   sel_start_ = std::min(sel_start_, static_cast<int>(text_.size()));
@@ -110,8 +110,8 @@ void CheckBox::UserKeyPress(int ascii) {
 }
 
 void OptionButton::SetValue(bool v) {
-  if (!v) {
-    value_ = false;
+  if (!v || value_) {
+    value_ = v;
     return;
   }
   for (Control* c : form().Controls())

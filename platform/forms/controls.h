@@ -39,7 +39,7 @@ class TextBox : public Control {
   const std::string& Text() const { return text_; }
   // Change is raised only when the text differs.
   void SetText(std::string text);
-  int MaxLength = 0;  // 0: no limit
+  int MaxLength = 0;  // what the user can type; 0: no limit
   std::string PasswordChar;
   bool MultiLine = false;
   bool Locked = false;
@@ -117,8 +117,8 @@ class OptionButton : public Control {
   bool Focusable() const override { return true; }
   std::string Caption;
   bool Value() const { return value_; }
-  // True raises Click (also when already set, as the run time does) and
-  // clears the others of the group.
+  // Turning it on raises Click and clears the others of its group (the
+  // option buttons of one container).
   void SetValue(bool v);
   void UserClick(int button = vbLeftButton, int shift = 0, Twips x = 0, Twips y = 0) override;
 

@@ -164,7 +164,12 @@ void JournalEvent(std::string source, std::string_view event, std::string_view d
 // ---- Control -----------------------------------------------------------------
 
 Control::Control(Form* form, std::string name, int index) : form_(form), name_(std::move(name)), index_(index) {
-  form_->controls_.push_back(this);
+  // An element of a control array joins its array in the form's order (a
+  // menu item loaded at run time shows after its array, not at the end).
+  auto& all = form_->controls_;
+  auto last = std::find_if(all.rbegin(), all.rend(), [this](Control* c) { return c->name_ == name_; });
+  if (index_ >= 0 && last != all.rend()) all.insert(last.base(), this);
+  else all.push_back(this);
   z_ = form_->next_z_++;
   TabIndex = static_cast<int>(form_->controls_.size()) - 1;
 }

@@ -79,10 +79,10 @@ constexpr int vbPopupMenuLeftButton = 0, vbPopupMenuRightButton = 2;
 }  // namespace platform::forms
 
 namespace platform::forms {
-// Text metrics under a fixed font model: every character is 12/10 of the
-// point size wide in points (so 8.25 points: 99 twips), a line is twice the
-// point size high in points (165 twips at 8.25). Multi-line text: the widest
-// line, and one line height per line.
+// Text metrics under a fixed font model: every character is 0.6 of the
+// point size wide and a line as high as the point size (8.25 points: 99 by
+// 165 twips). Multi-line text: the widest line, and one line height per
+// line.
 Twips FixedTextWidth(const Font& font, std::string_view text);
 Twips FixedTextHeight(const Font& font, std::string_view text);
 }  // namespace platform::forms

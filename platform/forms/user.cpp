@@ -351,6 +351,14 @@ ScriptedUser& ScriptedUser::CloseBox(Form& f) {
   });
 }
 
+ScriptedUser& ScriptedUser::CloseFromOutside(Form& f, int mode) {
+  return Do("close " + f.name() + " with mode " + std::to_string(mode), [&f, mode] {
+    if (mode != vbAppWindows && mode != vbAppTaskManager)
+      throw ScriptFailure("close from outside: mode " + std::to_string(mode) + " is not an outside reason");
+    if (f.Loaded()) f.Unload(mode);
+  });
+}
+
 ScriptedUser& ScriptedUser::Activate(Form& f) {
   return Do("activate " + f.name(), [&f] { ActivateForm(f); });
 }

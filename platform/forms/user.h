@@ -106,6 +106,9 @@ class ScriptedUser : public UserAgent {
   ScriptedUser& SetWindowState(Form& form, int state);
   // The close box of the window.
   ScriptedUser& CloseBox(Form& form);
+  // The window is closed from outside: vbAppWindows (the session ends) or
+  // vbAppTaskManager.
+  ScriptedUser& CloseFromOutside(Form& form, int mode);
   // Clicks the window's title bar.
   ScriptedUser& Activate(Form& form);
   ScriptedUser& ChooseItem(ComboBox& combo, int index);

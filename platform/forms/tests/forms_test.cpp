@@ -343,6 +343,18 @@ struct MenuForm : Form {
   }
 };
 
+TEST_F(FormsTest, MenuItemArrayElementsLoadedLaterStayInPlace) {
+  MenuForm f;
+  ControlArray<MenuItem> recent{&f, "project_item"};
+  recent.Wire([&](MenuItem& m) { m.SetParent(&f.file); });
+  recent.Load(1).Caption = "1 ONE";
+  MenuItem exit{&f, "exit_item", &f.file, "E&xit"};
+  recent.Load(2).Caption = "2 TWO";
+  std::vector<std::string> names;
+  for (MenuItem* m : f.file.Items()) names.push_back(m->DisplayName());
+  EXPECT_THAT(names, ElementsAre("mnuSave", "mnuSub", "project_item(1)", "project_item(2)", "exit_item"));
+}
+
 TEST_F(FormsTest, MenusOpenParentsShortcutsSkipThemPopupsChoose) {
   MenuForm f;
   f.Show();

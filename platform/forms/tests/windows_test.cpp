@@ -70,6 +70,26 @@ TEST_F(FormsWindows, SplashClosesAfter8000MsOfClockNeverOfWallTime) {
   EXPECT_EQ(ActiveForm(), &frame);
 }
 
+// A program without a scripted user: the modal wait runs on timers alone.
+TEST(FormsHeadless, ModalWaitRunsOnTimersAloneAndBoxesTakeDefaults) {
+  ResetRuntime();
+  ManualClock clock;
+  ScopedClock scoped(&clock);
+  ASSERT_EQ(CurrentUserAgent(), nullptr);
+  Splash splash;
+  MainFrame frame(splash);
+  frame.Show();
+  EXPECT_EQ(frame.splash_closed_at, 8000u);
+  Form dialog("dialog");
+  EXPECT_THROW(dialog.Show(vbModal), ScriptFailure);  // nothing could ever close it
+  Form f("f");
+  CommonDialog dlg{&f, "dlg"};
+  dlg.FileName = "keep";
+  dlg.ShowOpen();  // cancelled
+  EXPECT_EQ(dlg.FileName, "keep");
+  ResetRuntime();
+}
+
 TEST_F(FormsWindows, ScriptedStepsRunInsideTheModalWaitBeforeTheTimer) {
   Splash splash;
   MainFrame frame(splash);
@@ -155,6 +175,13 @@ TEST_F(FormsWindows, MdiFrameCloseIsRefusedByOneChildThenCascades) {
   EXPECT_FALSE(frame.Loaded() || a.Loaded() || b.Loaded());
   EXPECT_THAT(Events(), ElementsAre("MAINMENU.QueryUnload 0", "b.QueryUnload 4", "a.QueryUnload 4", "b.Unload",
                                     "a.Unload", "MAINMENU.Unload"));
+  // The end of the session asks with mode 2.
+  frame.Show();
+  a.Show();
+  Events();
+  user.CloseFromOutside(frame, vbAppWindows).Answer(vbYes, "Do you really want to exit PRAVIK, Builder?").Run();
+  EXPECT_THAT(Events("MAINMENU.Q"), ElementsAre("MAINMENU.QueryUnload 2"));
+  EXPECT_FALSE(frame.Loaded() || a.Loaded());
 }
 
 TEST_F(FormsWindows, MdiChildActivationOnlyWhenTheActiveChildChanges) {

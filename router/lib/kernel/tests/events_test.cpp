@@ -2,7 +2,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/clock.h"
+#include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_thr.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
@@ -355,6 +359,22 @@ TEST_F(Poll, EventModeReportsAndDropsClosedHandles) {
   EXPECT_EQ(knl_io_wait_count(), waiting);
   CloseHandle(a);
   CloseHandle(b);
+}
+
+TEST_F(Poll, ApplicationGivesUpTheGlobalLockWhileItWaits) {
+  ASSERT_EQ(cif_state, 0);
+  knl_thr_qbx_lock();
+  std::atomic<bool> taken{false};
+  std::thread other([&] {
+    knl_thr_qbx_lock();  // possible only while the poll waits
+    taken = true;
+    knl_thr_qbx_unlock();
+  });
+  for (int i = 0; i < 50 && !taken; ++i) knl_io_poll(20);
+  EXPECT_TRUE(taken.load());
+  EXPECT_TRUE(knl_thr_lock_held(&glo_qbx_lock));
+  knl_thr_qbx_unlock();
+  other.join();
 }
 
 TEST(HandleTable, SlotsAreReused) {

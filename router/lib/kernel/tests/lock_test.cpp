@@ -1,0 +1,200 @@
+// Node and cluster locks between processes, and the system's names.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/clock.h"
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+#include "router/lib/command/cif.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_sys.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tim.h"
+
+namespace reg = platform::registry;
+
+namespace {
+
+std::vector<std::string> g_lock_events;
+
+qbx_status_t LockEvent(int32_t, int32_t evtcod, void* msg, int32_t) {
+  knl_lksb_t* l;
+  std::memcpy(&l, msg, sizeof l);
+  g_lock_events.push_back(std::to_string(evtcod) + ":" + static_cast<const char*>(l->pcallbackparam));
+  return QBX_STS_OK;
+}
+
+class Locks : public ::testing::Test {
+ protected:
+  Locks() : clock_(std::chrono::system_clock::from_time_t(2000000000)), use_(&clock_) {}
+  void SetUp() override {
+    router_test::StartKernel();
+    reg::HKEY k = nullptr;
+    ASSERT_EQ(reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\ROOT", &k), 0);
+    std::string root = dir_.path().string();
+    ASSERT_EQ(reg::RegSetValueEx(k, nullptr, 0, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>(root.c_str()),
+                                 static_cast<reg::DWORD>(root.size() + 1)),
+              0);
+    reg::RegCloseKey(k);
+    env_prm_set_group("grp");
+    // The router engine's start-up: both name spaces and the doorbell test.
+    cif_state = 3;
+    knl_sys_first_call();
+    cif_state = 0;
+    evt_listen(env_sbs_knl, KNL_EVT_LOCK_GRANTED, LockEvent);
+    evt_listen(env_sbs_knl, KNL_EVT_LOCK_BLOCKING, LockEvent);
+    g_lock_events.clear();
+  }
+  void TearDown() override {
+    env_prm_set_group("");
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX");
+  }
+  // Runs the loop's work for `seconds` of the clock, one second at a time.
+  void RunFor(int seconds) {
+    for (int i = 0; i <= seconds; ++i) {
+      evt_dispatch();
+      tim_dispatch();
+      evt_dispatch();
+      if (i < seconds) clock_.Advance(std::chrono::seconds(1));
+    }
+  }
+  platform::testing::TempDir dir_;
+  platform::ManualClock clock_;
+  platform::ScopedClock use_;
+};
+
+TEST_F(Locks, NameSpacesAndNames) {
+  std::string root = dir_.path().string() + "/";
+  EXPECT_EQ(std::string(knl_node_namespace()), root + "Ngrp_");
+  EXPECT_EQ(std::string(knl_cluster_namespace()), root + "Cgrp_");
+  knl_lksb_t l;
+  knl_init_lock(&l, "res");
+  l.pcallbackparam = const_cast<char*>("n");
+  ASSERT_EQ(knl_get_node_lock(&l, 1, 0, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(std::string(l.szfilename), root + "Ngrp_res.LCK");
+  knl_free_node_lock(&l);
+  ASSERT_EQ(knl_get_cluster_lock(&l, 1, 0, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(std::string(l.szfilename), root + "Cgrp_res.LCK");
+  // A block that holds a lock cannot ask again.
+  EXPECT_EQ(knl_get_cluster_lock(&l, 1, 0, 0, 0), KNL_STS_CLUSTLOCKFAILED);
+  EXPECT_NE(l.ui32lockid, KNL_LOCK_NONE);
+  knl_free_node_lock(&l);
+  EXPECT_EQ(l.ui32lockid, KNL_LOCK_NONE);
+  knl_init_lock(&l, std::string(63, 'r').c_str());
+  EXPECT_THROW(knl_init_lock(&l, std::string(64, 'r').c_str()), router_test::KnlFatal);
+  char name[256], id[80];
+  knl_get_system_name(name, sizeof name);
+  knl_get_my_cluster_id(id, sizeof id);
+  EXPECT_EQ(std::string(id), std::string(name) + ".standalone");
+  uint32_t ctx = 0;
+  char member[256];
+  EXPECT_NE(knl_get_cluster_node_name(&ctx, member, sizeof member), 0);
+  EXPECT_STREQ(member, name);
+  EXPECT_EQ(knl_get_cluster_node_name(&ctx, member, sizeof member), 0);
+  EXPECT_STREQ(member, "");
+  EXPECT_EQ(ctx, 0u);
+}
+
+TEST_F(Locks, SharedHoldersAgreeAndTheExclusiveOneWaits) {
+  knl_lksb_t a, b, x;
+  knl_init_lock(&a, "shared");
+  knl_init_lock(&b, "shared");
+  knl_init_lock(&x, "shared");
+  a.pcallbackparam = const_cast<char*>("a");
+  b.pcallbackparam = const_cast<char*>("b");
+  x.pcallbackparam = const_cast<char*>("x");
+  EXPECT_EQ(knl_get_node_lock(&a, 0, 0, 1, 0), QBX_STS_OK);
+  EXPECT_EQ(knl_get_node_lock(&b, 0, 0, 0, 0), QBX_STS_OK);
+  EXPECT_EQ(knl_get_node_lock(&x, 1, 0, 0, 0), KNL_STS_ALREADYLOCKED);
+  // A shared waiter does not disturb a shared holder.
+  knl_free_node_lock(&b);
+  knl_init_lock(&b, "shared");
+  b.pcallbackparam = const_cast<char*>("b");
+  EXPECT_EQ(knl_get_node_lock(&b, 0, 1, 0, 1), QBX_STS_OK);
+  RunFor(4);
+  EXPECT_EQ(g_lock_events, (std::vector<std::string>{"34:b"}));
+  // An exclusive waiter rings the doorbell of the shared holder.
+  g_lock_events.clear();
+  knl_free_node_lock(&b);
+  EXPECT_EQ(knl_get_node_lock(&x, 1, 1, 0, 1), QBX_STS_OK);
+  RunFor(4);
+  EXPECT_EQ(g_lock_events, (std::vector<std::string>{"35:a"}));
+  knl_free_node_lock(&a);
+  RunFor(1);
+  EXPECT_EQ(g_lock_events.back(), "34:x");
+  EXPECT_NE(x.ui32lockid, KNL_LOCK_NONE);
+  EXPECT_EQ(x.ui32doorbellid, KNL_LOCK_NONE);
+  knl_free_node_lock(&x);
+}
+
+TEST_F(Locks, LockOfAKilledHolderIsFree) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    knl_lksb_t held;
+    knl_init_lock(&held, "journal");
+    char ok = knl_get_node_lock(&held, 1, 0, 0, 0) == QBX_STS_OK ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(3);
+    for (;;) pause();
+  }
+  ASSERT_GT(child, 0);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(ok, 'y');
+  knl_lksb_t l;
+  knl_init_lock(&l, "journal");
+  l.pcallbackparam = const_cast<char*>("me");
+  EXPECT_EQ(knl_get_node_lock(&l, 1, 0, 0, 0), KNL_STS_ALREADYLOCKED);
+  EXPECT_EQ(knl_get_node_lock(&l, 1, 1, 0, 1), QBX_STS_OK);
+  RunFor(2);
+  EXPECT_TRUE(g_lock_events.empty());
+  EXPECT_NE(l.ui32doorbellid, KNL_LOCK_NONE);  // the waiter holds the doorbell
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  RunFor(1);
+  EXPECT_EQ(g_lock_events, (std::vector<std::string>{"34:me"}));
+  EXPECT_NE(l.ui32lockid, KNL_LOCK_NONE);
+  knl_free_node_lock(&l);
+}
+
+TEST_F(Locks, QueuedRequestWithoutGrantCallbackWaitsForTheHolder) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    char c;
+    if (read(held[0], &c, 1) != 1) _exit(2);
+    knl_lksb_t waiter;
+    knl_init_lock(&waiter, "sync");
+    // Waits in one-second polls until the parent lets go.
+    _exit(knl_get_node_lock(&waiter, 1, 0, 0, 1) == QBX_STS_OK && waiter.ui32lockid != KNL_LOCK_NONE ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  knl_lksb_t holder;
+  knl_init_lock(&holder, "sync");
+  ASSERT_EQ(knl_get_node_lock(&holder, 1, 0, 0, 0), QBX_STS_OK);
+  ASSERT_EQ(write(held[1], "h", 1), 1);
+  usleep(200 * 1000);
+  knl_free_node_lock(&holder);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(held[0]);
+  close(held[1]);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
