@@ -9,6 +9,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/info_windows.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/signin.h"
 #include "design/builder/appservices/start_aid.h"
@@ -46,7 +47,7 @@ class TestMain : public forms::MdiForm {
   TestMain() : MdiForm("MAINMENU") {}
 };
 
-class StartupTest : public BuilderTest {
+class SignInWindows : public BuilderTest {
  protected:
   void SetUp() override {
     BuilderTest::SetUp();
@@ -96,7 +97,7 @@ class StartupTest : public BuilderTest {
   fs::path root;
 };
 
-TEST_F(StartupTest, DemoSignInWithAllChecksInOrder) {
+TEST_F(SignInWindows, DemoSignInWithAllChecksInOrder) {
   CompleteDemoTree();
   forms::ScriptedUser user;
   StartMini start;
@@ -121,7 +122,7 @@ TEST_F(StartupTest, DemoSignInWithAllChecksInOrder) {
   EXPECT_EQ(at("ShowKIVRODOptionForm=1") + 1, at("DefaultDatasetInfo="));
 }
 
-TEST_F(StartupTest, DemoSignInWarningsDeclinedThenOtherDataset) {
+TEST_F(SignInWindows, DemoSignInWarningsDeclinedThenOtherDataset) {
   forms::ScriptedUser user;
   StartMini start;
   gVsDatasetDataSource = kCheckOtherDataset;
@@ -146,7 +147,7 @@ TEST_F(StartupTest, DemoSignInWarningsDeclinedThenOtherDataset) {
   EXPECT_FALSE(Contains("ShowKIVRODOptionForm=1"));
 }
 
-TEST_F(StartupTest, DemoLoginComesFromTheSettings) {
+TEST_F(SignInWindows, DemoLoginComesFromTheSettings) {
   CompleteDemoTree();
   auto lines = SettingsLines();
   for (auto& l : lines)
@@ -162,7 +163,7 @@ TEST_F(StartupTest, DemoLoginComesFromTheSettings) {
   EXPECT_EQ(gVsDatasetDataSource, kCheckOtherDataset);
 }
 
-TEST_F(StartupTest, SignInToTheDemoDataset) {
+TEST_F(SignInWindows, SignInToTheDemoDataset) {
   CompleteDemoTree();
   AddSignInKeys();
   forms::ScriptedUser user;
@@ -195,7 +196,7 @@ TEST_F(StartupTest, SignInToTheDemoDataset) {
   EXPECT_FALSE(Contains("secret"));
 }
 
-TEST_F(StartupTest, FailedLoginCancelledPromptAndPromptedLogin) {
+TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
   CompleteDemoTree();
   AddSignInKeys();
   // A second dataset whose data source cannot be opened: the login fails.
@@ -253,7 +254,7 @@ TEST_F(StartupTest, FailedLoginCancelledPromptAndPromptedLogin) {
   EXPECT_FALSE(Contains("promptpw"));
 }
 
-TEST_F(StartupTest, WarningsDeclinedThenAcceptedLogsOutFirst) {
+TEST_F(SignInWindows, WarningsDeclinedThenAcceptedLogsOutFirst) {
   AddSignInKeys();
   forms::ScriptedUser user;
   Signin signin;
@@ -279,7 +280,7 @@ TEST_F(StartupTest, WarningsDeclinedThenAcceptedLogsOutFirst) {
   EXPECT_EQ(GetSetting("USER="), "admin");
 }
 
-TEST_F(StartupTest, DatasetChecksOfTheSignIn) {
+TEST_F(SignInWindows, DatasetChecksOfTheSignIn) {
   AddSignInKeys();
   forms::ScriptedUser user;
   Signin signin;
@@ -311,7 +312,38 @@ TEST_F(StartupTest, DatasetChecksOfTheSignIn) {
   EXPECT_EQ(forms::App().HelpFile.empty(), false);
 }
 
-TEST_F(StartupTest, EmptyRegistry) {
+TEST_F(SignInWindows, KeysOfTheSignIn) {
+  AddSignInKeys();
+  int aids = 0;
+  std::vector<std::string> guides;
+  gShowWorkflowStartAid = [&] {
+    ++aids;
+    EXPECT_EQ(gVsSkipFieldCheck, "Y");
+  };
+  gShowGuideModal = [&](const std::string& id) { guides.push_back(id); };
+  forms::ScriptedUser user;
+  Signin signin;
+  // Esc opens the workflow start aid, Alt+G the Guide Me window, Enter
+  // presses OK; F1 outside the Help button asks for the keyword search.
+  user.Escape()
+      .Check([&] {
+        EXPECT_EQ(aids, 1);
+        EXPECT_EQ(gVsSkipFieldCheck, "N");
+      })
+      .Key(71, forms::vbAltMask)
+      .Check([&] { EXPECT_EQ(guides, std::vector<std::string>{"OPEN_DATASET"}); })
+      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
+      .Enter()
+      .Answer(forms::vbOK, "Username Required - Please Enter Username")
+      .Key(forms::vbKeyF1)
+      .Click(signin.icon_quit);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  gShowWorkflowStartAid = nullptr;
+  gShowGuideModal = nullptr;
+  EXPECT_EQ(gVsSessionState, "");
+}
+
+TEST_F(SignInWindows, EmptyRegistry) {
   WriteSettings({"[PRAVIK]", "USER=", "[...Datasets]"});
   forms::ScriptedUser user;
   Signin signin;
@@ -329,7 +361,7 @@ TEST_F(StartupTest, EmptyRegistry) {
   EXPECT_EQ(gVsSessionState, "");
 }
 
-TEST_F(StartupTest, WorkflowInformationSwitch) {
+TEST_F(SignInWindows, WorkflowInformationSwitch) {
   design::gVsDataset = "KIVROD";
   forms::ScriptedUser user;
   {
@@ -363,7 +395,7 @@ TEST_F(StartupTest, WorkflowInformationSwitch) {
 
 // The start-up windows in the order the main window shows them: the splash,
 // the start aid (another dataset), the sign-in, the workflow information.
-TEST_F(StartupTest, StartUpChainToAnotherDataset) {
+TEST_F(SignInWindows, StartUpChainToAnotherDataset) {
   CompleteDemoTree();
   AddSignInKeys();
   forms::ScriptedUser user;
@@ -401,7 +433,7 @@ TEST_F(StartupTest, StartUpChainToAnotherDataset) {
   EXPECT_TRUE(Contains("DATASET=KIVROD\r\n"));
 }
 
-TEST_F(StartupTest, StartAidSwitchNeedsItsAnchor) {
+TEST_F(SignInWindows, StartAidSwitchNeedsItsAnchor) {
   // Without "DefaultDatasetInfo=" the missing switch line cannot be added.
   auto lines = SettingsLines();
   lines.erase(std::remove_if(lines.begin(), lines.end(),
@@ -416,7 +448,7 @@ TEST_F(StartupTest, StartAidSwitchNeedsItsAnchor) {
   EXPECT_EQ(SettingsBytes(), before);
 }
 
-TEST_F(StartupTest, AboutAndHelpList) {
+TEST_F(SignInWindows, AboutAndHelpList) {
   forms::ScriptedUser user;
   HlpAbout about;
   AvailHelp help;
@@ -432,7 +464,7 @@ TEST_F(StartupTest, AboutAndHelpList) {
   EXPECT_FALSE(help.Loaded());
 }
 
-TEST_F(StartupTest, SplashClosesOnItsTimer) {
+TEST_F(SignInWindows, SplashClosesOnItsTimer) {
   forms::ScriptedUser user;
   StartForm splash;
   splash.title_timer.SetInterval(8000);
