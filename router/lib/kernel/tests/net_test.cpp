@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kSbs = env_sbs_zyq;
+constexpr int kSbs = env_sbs_nio;  // events of its own, apart from the other tests
 
 #define CHECK(cond)                                                          \
   do {                                                                       \
