@@ -1,0 +1,110 @@
+// A router process for the node tests: one end of a network link.
+//
+//   qbx_probe listen OBJECT        accepts link requests for OBJECT (answer
+//                                  "ok"), echoes every message as "echo:"
+//                                  and the message
+//   qbx_probe connect PROTO NODE OBJECT
+//                                  PROTO 2 TCP, 1 VNXnet: connects with the
+//                                  data "hi", sends "m1", reads the echo,
+//                                  then waits for the link's loss
+//
+// It prints one line per step (REQUEST, CONNECTED, GOT, LOST) and ends on
+// its own after 30 seconds.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "router/lib/command/cif.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/tim.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_ncf;
+enum { kRequest = 1, kAccepted, kConnected, kRead, kWritten, kClosed };
+
+bool g_done = false;
+char g_reply[128];
+char g_msg[] = "m1";
+char g_ok[] = "ok";
+char g_hi[] = "hi";
+
+void Say(const char* what, const knl_net_event_t* e) {
+  std::string data = e->datptr ? std::string(static_cast<char*>(e->datptr), e->datlen) : "";
+  std::printf("%s %s\n", what, data.c_str());
+  std::fflush(stdout);
+}
+
+qbx_status_t OnEvent(int32_t, int32_t evt, void* msg, int32_t) {
+  auto* e = static_cast<knl_net_event_t*>(msg);
+  switch (evt) {
+    case kRequest:
+      Say("REQUEST", e);
+      knl_net_accept_req(e->knlhdl, g_ok, 2, kAccepted, kSbs, nullptr);
+      break;
+    case kAccepted:
+      knl_net_read(e->knlhdl, kRead, kSbs, nullptr);
+      break;
+    case kConnected:
+      if (e->status != QBX_STS_OK) {
+        std::printf("FAILED %x\n", e->status);
+        std::fflush(stdout);
+        g_done = true;
+        break;
+      }
+      Say("CONNECTED", e);
+      knl_net_write(e->knlhdl, g_msg, 2, kWritten, kSbs, nullptr);
+      knl_net_read(e->knlhdl, kRead, kSbs, reinterpret_cast<void*>(1));
+      break;
+    case kRead:
+      if (e->status != QBX_STS_OK) {
+        std::printf("LOST\n");
+        std::fflush(stdout);
+        if (e->usrhdl) g_done = true;  // the connecting side ends with its link
+        break;
+      }
+      Say("GOT", e);
+      if (!e->usrhdl) {
+        std::snprintf(g_reply, sizeof g_reply, "echo:%.*s", static_cast<int>(e->datlen), static_cast<char*>(e->datptr));
+        knl_net_write(e->knlhdl, g_reply, static_cast<uint32_t>(std::strlen(g_reply)), kWritten, kSbs, nullptr);
+      }
+      knl_net_read(e->knlhdl, kRead, kSbs, e->usrhdl);
+      break;
+    default:
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: qbx_probe listen OBJECT | connect PROTO NODE OBJECT\n");
+    return 2;
+  }
+  cif_state = 3;  // a router process: its transports include VNXnet
+  env_register_args(static_cast<unsigned>(argc), argv);
+  env_all_first_calls();
+  for (int evt = kRequest; evt <= kClosed; ++evt) evt_listen(kSbs, evt, OnEvent);
+  if (!std::strcmp(argv[1], "listen")) {
+    knl_net_create_object(argv[2], kRequest, kSbs, nullptr);
+    std::printf("LISTENING\n");
+    std::fflush(stdout);
+  } else if (!std::strcmp(argv[1], "connect") && argc >= 5) {
+    knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], g_hi, 2, kConnected, kSbs, nullptr, nullptr);
+  } else {
+    return 2;
+  }
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_done && std::chrono::steady_clock::now() < end) {
+    evt_dispatch();
+    if (!tim_dispatch()) knl_io_poll(50);
+  }
+  return g_done ? 0 : 1;
+}
