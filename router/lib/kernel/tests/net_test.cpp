@@ -271,6 +271,103 @@ int LinkChecks(void*) {
   return 0;
 }
 
+
+// A raw TCP partner connected straight to an object's port; the link request
+// it makes; the accepted link.
+int RawPartner(unsigned port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  return s;
+}
+
+void SendFrame(int s, const std::string& body) {
+  uint32_t n = htonl(static_cast<uint32_t>(body.size()));
+  send(s, &n, 4, 0);
+  send(s, body.data(), body.size(), 0);
+}
+
+int EdgeChecks(void*) {
+  Listen();
+  auto pump = [](int evt) { return router_test::Pump([&] { return Has(evt); }, 10); };
+  CHECK(knl_net_create_object("EDGE", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "EDGE", value, sizeof value);
+  unsigned port = static_cast<unsigned>(std::atoi(value));
+  auto accept_one = [&](int s, knl_net_handle_t* in) {
+    g_got.clear();
+    SendFrame(s, "cd");
+    if (!pump(1) || Find(1)->data != "cd") return false;
+    *in = Find(1)->e.knlhdl;
+    knl_net_accept_req(*in, nullptr, 0, 3, kSbs, nullptr);
+    return pump(3);
+  };
+
+  // A length prefix in two pieces, then the message.
+  int s = RawPartner(port);
+  CHECK(s >= 0);
+  knl_net_handle_t in{};
+  CHECK(accept_one(s, &in));
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  uint32_t n = htonl(3);
+  send(s, &n, 2, 0);
+  router_test::Pump([] { return false; }, 0.1);
+  send(s, reinterpret_cast<char*>(&n) + 2, 2, 0);
+  router_test::Pump([] { return false; }, 0.1);
+  send(s, "abc", 3, 0);
+  CHECK(pump(5));
+  CHECK(Find(5)->data == "abc");
+  // A prefix of 65465 or more ends the link.
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  n = htonl(65465);
+  send(s, &n, 4, 0);
+  CHECK(pump(5));
+  CHECK(Find(5)->e.status == KNL_STS_LINKFAIL);
+  close(s);
+
+  // Closing with a read and a write pending: three events, the close last.
+  s = RawPartner(port);
+  CHECK(accept_one(s, &in));
+  g_got.clear();
+  std::string big(60000, 'y');
+  knl_net_read(in, 5, kSbs, nullptr);
+  knl_net_write(in, big.data(), static_cast<uint32_t>(big.size()), 6, kSbs, nullptr);
+  // One write at a time on a link.
+  bool refused = false;
+  try {
+    knl_net_write(in, big.data(), 1, 6, kSbs, nullptr);
+  } catch (const router_test::KnlFatal& e) {
+    refused = std::string(e.what()).find("Write already active") != std::string::npos;
+  }
+  CHECK(refused);
+  knl_net_close_link(in, 8, kSbs, nullptr);
+  CHECK(pump(8) && pump(5) && pump(6));
+  CHECK(g_got.size() == 3);
+  CHECK(g_got[2].evt == 8 && g_got[2].e.status == QBX_STS_OK && g_got[2].e.knlhdl.io_han == nullptr);
+  CHECK(Find(5)->e.status == KNL_STS_LINKFAIL && Find(5)->e.knlhdl.magic == 0xFFFFFFFFu);
+  CHECK(Find(6)->e.status == KNL_STS_LINKFAIL);
+  close(s);
+
+  // Dropping a link with a read pending gives no event at all.
+  s = RawPartner(port);
+  CHECK(accept_one(s, &in));
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  knl_net_drop_link(in);
+  send(s, "\0\0\0\1z", 5, 0);
+  router_test::Pump([] { return false; }, 0.3);
+  CHECK(g_got.empty());
+  close(s);
+  knl_net_delete_object("EDGE", 11, kSbs, nullptr);
+  router_test::Pump([] { return Has(11); }, 5);
+  return 0;
+}
+
 TEST(NetworkDaemon, AnswersPortQueriesAndSurvivesBadClients) {
   router_test::StartKernel();
   if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
@@ -281,6 +378,11 @@ TEST(NetworkLinks, EstablishedByObjectNameCarryFramedMessagesBothWays) {
   router_test::StartKernel();
   if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
   EXPECT_EQ(router_test::RunInChild(LinkChecks, nullptr), 0);
+}
+
+TEST(NetworkLinks, FramingCloseAndDropEdges) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(EdgeChecks, nullptr), 0);
 }
 
 TEST(NodeIds, CompareByUniquePartOrSharedAddress) {
