@@ -49,6 +49,16 @@ TEST(TestNodes, TcpLinkByObjectNameThroughTheDaemon) {
   nodes.Kill(daemon);
 }
 
+TEST(TestNodes, TcpLinkInEventMode) {
+  router_testing::TestNodes nodes;
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  std::vector<std::string> env = {"QBX_PREF_PROT=QBX_TCP_ONLY", "QBX_USE_WINSOCK2_EVENTS=1"};
+  pid_t daemon = nodes.Start('a', {Program("qbx"), "qbxd"}, env);
+  ASSERT_GT(daemon, 0);
+  LinkBothWays(nodes, "2", nodes.address('a'), env);
+  nodes.Kill(daemon);
+}
+
 TEST(TestNodes, VnxnetStandInLinkByObjectName) {
   router_testing::TestNodes nodes;
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
