@@ -56,6 +56,20 @@ bool TcpConnected(knl_handle_t* h, int32_t evtcod) {
   return err == 0;
 }
 
+// A connection of an outgoing TCP link is ready: true when it completed
+// (its connect and exception readiness withdrawn); a failure has been
+// reported as the connect's completion.
+bool TcpConnectReady(knl_handle_t* h, int32_t evtcod) {
+  if (h->magic == 0 || h->magic == 0xFFFFFFFFu || h->ssbs == KNL_NET_NO_SBS) return false;
+  if (!TcpConnected(h, evtcod)) {
+    ConnectFailed(h, KNL_STS_REFUSED);
+    return false;
+  }
+  knl_io_unregister_handle(h, KNL_IO_CONNECT);
+  knl_io_unregister_handle(h, KNL_IO_EXC);
+  return true;
+}
+
 int AcceptTcp(knl_handle_t* lis, knl_handle_t* h, int* cnct_data) {
   sockaddr_in peer = {};
   unsigned len = sizeof peer;
@@ -367,13 +381,7 @@ qbx_status_t knl_net_connect(int l_proto, const char* nodename, const char* obje
 qbx_status_t knl_net_tcp1_crdy(int32_t, int32_t evtcod, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_tcp1_crdy;
   knl_handle_t* h = HandleOf(msgptr);
-  if (h->magic == 0 || h->magic == 0xFFFFFFFFu || h->ssbs == KNL_NET_NO_SBS) return QBX_STS_OK;
-  if (!TcpConnected(h, evtcod)) {
-    ConnectFailed(h, KNL_STS_REFUSED);
-    return QBX_STS_OK;
-  }
-  knl_io_unregister_handle(h, KNL_IO_CONNECT);
-  knl_io_unregister_handle(h, KNL_IO_EXC);
+  if (!TcpConnectReady(h, evtcod)) return QBX_STS_OK;
   h->evtblk.knlhdl = knl_net_handle_t{h, h->magic};
   h->filename = static_cast<char*>(rdm_calloc(env_sbs_knl, 256));
   char group[ENV_PARAM_VALUE_LEN] = "";
@@ -413,13 +421,7 @@ qbx_status_t knl_net_connect_server(int32_t, int32_t, void* msgptr, int32_t) {
 qbx_status_t knl_net_tcp2_crdy(int32_t, int32_t evtcod, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_tcp2_crdy;
   knl_handle_t* h = HandleOf(msgptr);
-  if (h->magic == 0 || h->magic == 0xFFFFFFFFu || h->ssbs == KNL_NET_NO_SBS) return QBX_STS_OK;
-  if (!TcpConnected(h, evtcod)) {
-    ConnectFailed(h, KNL_STS_REFUSED);
-    return QBX_STS_OK;
-  }
-  knl_io_unregister_handle(h, KNL_IO_CONNECT);
-  knl_io_unregister_handle(h, KNL_IO_EXC);
+  if (!TcpConnectReady(h, evtcod)) return QBX_STS_OK;
   knl_net_write(knl_net_handle_t{h, h->magic}, h->cdat, static_cast<uint32_t>(h->clen), KNL_EVT_CONNECT_RES,
                 env_sbs_knl, h->uhdl);
   return QBX_STS_OK;

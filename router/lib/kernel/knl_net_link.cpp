@@ -561,21 +561,16 @@ void knl_net_set_buf(int sd) {
   }
 }
 
-int knl_net_nonblock(int sd) {
-  uint32_t on = 1;
+// Switches non-blocking on or off, keeping the last socket error as it was.
+static int SetNonBlocking(int sd, uint32_t on, const char* call) {
   int saved = knl_get_errno();
-  if (knl_ws.ioctlsocket_hs(sd, FIONBIO, &on) != 0) knl_net_log_sys_error("ioctlsocket FIONBIO nonblocking", __FILE__, __LINE__);
+  if (knl_ws.ioctlsocket_hs(sd, FIONBIO, &on) != 0) knl_net_log_sys_error(call, __FILE__, __LINE__);
   knl_set_errno(saved);
   return 0;
 }
 
-int knl_net_block(int sd) {
-  uint32_t off = 0;
-  int saved = knl_get_errno();
-  if (knl_ws.ioctlsocket_hs(sd, FIONBIO, &off) != 0) knl_net_log_sys_error("ioctlsocket FIONBIO blocking", __FILE__, __LINE__);
-  knl_set_errno(saved);
-  return 0;
-}
+int knl_net_nonblock(int sd) { return SetNonBlocking(sd, 1, "ioctlsocket FIONBIO nonblocking"); }
+int knl_net_block(int sd) { return SetNonBlocking(sd, 0, "ioctlsocket FIONBIO blocking"); }
 
 void knl_net_pth_nonblock(int sd) {
   uint32_t on = 1;
