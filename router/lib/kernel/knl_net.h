@@ -114,6 +114,8 @@ int remqr(knl_queue_t* entry, knl_queue_t** removed_entry);
 knl_queue_t* knl_queue_next(knl_queue_t* entry);
 
 void knl_net_first_call(void);
+// Registers the node id types (1601, 1614).
+void knl_net_define_types(void);
 
 // Link layer (all link operations return at once; completions are events
 // carrying a knl_net_event_t).

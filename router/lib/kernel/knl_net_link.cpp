@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "router/lib/command/cif.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -689,6 +690,7 @@ void knl_net_first_call(void) {
   else if (!std::strcmp(pref, "QBX_VNP_FIRST")) g_net_transports[0] = 1, g_net_transports[1] = 2, g_net_transports[2] = 0;
   else g_net_transports[0] = 2, g_net_transports[1] = 0, g_net_transports[2] = 0;
   ERR_TRACE(env_sbs_knl, "NET:knl_net_first_call ");
+  knl_net_define_types();
   listener_queue.flink = listener_queue.blink = 0;
   evt_listen(env_sbs_knl, KNL_EVT_CONNECT_IND, knl_net_connect_ind);
   evt_listen(env_sbs_knl, KNL_EVT_CONNECT_DATA, knl_net_connect_data);
@@ -742,6 +744,13 @@ void knl_net_first_call(void) {
   if (cif_state != 0 && !tcp_enabled && !vnp_enabled)
     knl_finish("Neither TCP/IP nor VNXnet enabled, check your network setup", __FILE__, __LINE__);
   knl_net__create_my_full_id(&knl_net_my_full_id);
+}
+
+void knl_net_define_types(void) {
+  static const char* const full_id_def[] = {"%UWsize%UWcpl_flg%76Cids", ""};
+  ddc_define_ds("knl_net_full_id_t", KNL_DT_FULL_ID, sizeof(knl_net_full_id_t), full_id_def);
+  static const char* const id_name_def[] = {"%O(knl_net_full_id_t)node_id%256Cnode_name", ""};
+  ddc_define_ds("knl_node_id_name_t", KNL_DT_ID_NAME, sizeof(knl_node_id_name_t), id_name_def);
 }
 
 }  // extern "C"

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_net.h"
@@ -419,6 +420,15 @@ TEST(NodeIds, CompareByUniquePartOrSharedAddress) {
   vnet4_id_to_name(phiv, name, sizeof name);
   EXPECT_STREQ(name, "1.17");
   EXPECT_STREQ(dotted_decimal(reinterpret_cast<const uint8_t*>("\x0A\x01\x02\x03"), 4), "10.1.2.3");
+}
+
+TEST(NodeIds, TypesAreRegistered) {
+  router_test::StartKernel();
+  EXPECT_EQ(ddc_find_dtype("knl_net_full_id_t"), KNL_DT_FULL_ID);
+  EXPECT_EQ(ddc_dtype_to_size(KNL_DT_FULL_ID), 80u);
+  EXPECT_STREQ(ddc_dtype_to_dsdef(KNL_DT_FULL_ID), "%UWsize%UWcpl_flg%76Cids");
+  EXPECT_STREQ(ddc_typename_from_dtype(KNL_DT_ID_NAME), "knl_node_id_name_t");
+  EXPECT_EQ(ddc_dtype_to_size(KNL_DT_ID_NAME), 336u);
 }
 
 TEST(NodeIds, CacheFindsWholeNamesOnly) {
