@@ -1,5 +1,7 @@
 #include "router/testing/nodes.h"
 
+#include "platform/registry/registry.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +78,13 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(home / "root");
+    std::filesystem::create_directories(home / "journal");
+    // The node's own registry: its installation and journal folders.
+    setenv("WINDIR", home.c_str(), 1);
+    namespace reg = platform::registry;
+    reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\ROOT", "", (home / "root").string());
+    reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL", "", (home / "journal").string());
     std::string out = (dir_ / ("out_" + std::to_string(getpid()))).string();
     FILE* f = std::freopen(out.c_str(), "w", stdout);
     if (f) dup2(fileno(stdout), 2);

@@ -3,6 +3,8 @@
 //   qbx_probe listen OBJECT        accepts link requests for OBJECT (answer
 //                                  "ok"), echoes every message as "echo:"
 //                                  and the message
+//   qbx_probe where                 prints the node's host name and its
+//                                  installation folder
 //   qbx_probe connect PROTO NODE OBJECT
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
 //                                  data "hi", sends "m1", reads the echo,
@@ -20,7 +22,9 @@
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tim.h"
 
 namespace {
@@ -84,7 +88,7 @@ qbx_status_t OnEvent(int32_t, int32_t evt, void* msg, int32_t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  if (argc < 2) {
     std::fprintf(stderr, "usage: qbx_probe listen OBJECT | connect PROTO NODE OBJECT\n");
     return 2;
   }
@@ -92,6 +96,13 @@ int main(int argc, char** argv) {
   env_register_args(static_cast<unsigned>(argc), argv);
   env_all_first_calls();
   for (int evt = kRequest; evt <= kClosed; ++evt) evt_listen(kSbs, evt, OnEvent);
+  if (!std::strcmp(argv[1], "where")) {
+    char host[256] = "";
+    knlnet_get_system_name(host, sizeof host);
+    const char* root = knl_get_qbx_dir();
+    std::printf("HOST %s\nROOT %s\n", host, root ? root : "?");
+    return 0;
+  }
   if (!std::strcmp(argv[1], "listen")) {
     knl_net_create_object(argv[2], kRequest, kSbs, nullptr);
     std::printf("LISTENING\n");

@@ -38,6 +38,19 @@ void LinkBothWays(router_testing::TestNodes& nodes, const std::string& proto, co
   nodes.Kill(listener);
 }
 
+TEST(TestNodes, EachNodeHasItsOwnHostNameAndRegistry) {
+  router_testing::TestNodes nodes;
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  pid_t a = nodes.Start('a', {Program("qbx_probe"), "where"});
+  pid_t b = nodes.Start('b', {Program("qbx_probe"), "where"});
+  ASSERT_TRUE(nodes.WaitFor(a, "ROOT")) << nodes.Output(a);
+  ASSERT_TRUE(nodes.WaitFor(b, "ROOT")) << nodes.Output(b);
+  EXPECT_NE(nodes.Output(a).find("HOST NODEA\n"), std::string::npos) << nodes.Output(a);
+  EXPECT_NE(nodes.Output(b).find("HOST NODEB\n"), std::string::npos) << nodes.Output(b);
+  EXPECT_NE(nodes.Output(a).find((nodes.dir() / "node_a" / "root").string()), std::string::npos) << nodes.Output(a);
+  EXPECT_NE(nodes.Output(b).find((nodes.dir() / "node_b" / "root").string()), std::string::npos) << nodes.Output(b);
+}
+
 TEST(TestNodes, TcpLinkByObjectNameThroughTheDaemon) {
   router_testing::TestNodes nodes;
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
