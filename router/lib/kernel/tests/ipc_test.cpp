@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,57 @@ TEST(Ipc, HeadersAnnouncingTooMuchOrAnUnknownEventEndOnlyTheirConnection) {
   ASSERT_TRUE(router_test::Pump([] { return !g_msgs.empty(); }));
   EXPECT_EQ(g_msgs[0], "20:abcd");
   close(s);
+}
+
+// The local-domain transport: handles are process ids, and the first
+// message's sender must be the process at the other end of the socket.
+int UnixChecks(void*) {
+  knl_ipc_last_call();
+  evt_dispatch();
+  setenv("QBX_IPC_PROTOCOL", "UNIX", 1);
+  ipc_first_call();
+  if (ipc_get_handle() != knl_get_my_pid()) return 10;
+  g_msgs.clear();
+  auto raw = [](int32_t sndpid) {
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "/qbx/qbx_ipc_sock_%d", static_cast<int>(getpid()));
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+    ipc_msg_hdr_t hdr{24, sndpid, 0, kSbs, kRequest, 4};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, "abcd", 4, 0);
+    return s;
+  };
+  // A sender that names another process is cut off.
+  int forged = raw(1);
+  if (forged < 0) return 11;
+  char byte;
+  bool closed = router_test::Pump([&] { return recv(forged, &byte, 1, MSG_DONTWAIT) == 0; }, 5);
+  close(forged);
+  if (!closed || !g_msgs.empty()) return 12;
+  // The true sender is heard.
+  int honest = raw(static_cast<int32_t>(getpid()));
+  if (!router_test::Pump([] { return !g_msgs.empty(); }, 5)) return 13;
+  g_lost.clear();
+  close(honest);
+  if (!router_test::Pump([] { return !g_lost.empty(); }, 5)) return 16;
+  // And a message to the own handle goes through the transport.
+  g_msgs.clear();
+  if (ipc_send(kSbs, kRequest, "self", 4, 0, ipc_get_handle(), ipc_get_lock()) != QBX_STS_OK) {
+    knl_ipc_last_call();
+    return 14;
+  }
+  bool heard = router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:self";
+  knl_ipc_last_call();
+  return heard ? 0 : 15;
+}
+
+TEST(Ipc, LocalDomainTransportChecksTheSenderAgainstThePeer) {
+  router_test::StartKernel();
+  ListenOnce();
+  if (access("/qbx", W_OK) != 0) GTEST_SKIP() << "needs the writable folder /qbx of the local-domain IPC sockets";
+  EXPECT_EQ(router_test::RunInChild(UnixChecks, nullptr), 0);
 }
 
 }  // namespace
