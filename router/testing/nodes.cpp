@@ -80,6 +80,9 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
     setpgid(0, 0);
     std::filesystem::create_directories(home / "root");
     std::filesystem::create_directories(home / "journal");
+    std::ofstream(home / "hosts") << "127.0.0.1 localhost\n"
+                                  << addr_a_ << " " << host('a') << "\n"
+                                  << addr_b_ << " " << host('b') << "\n";
     // The node's own registry: its installation and journal folders.
     setenv("WINDIR", home.c_str(), 1);
     namespace reg = platform::registry;

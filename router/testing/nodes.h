@@ -1,6 +1,6 @@
 // Test nodes: router processes in network namespaces of their own, each with
-// its own host name and its own registry and shared sections, joined by a
-// veth link. Built on qbx_nodes.sh; everything is removed when the object
+// its own host name (known to both nodes' hosts files), its own registry and
+// shared sections, joined by a veth link. Built on qbx_nodes.sh; everything is removed when the object
 // goes. Needs root.
 #pragma once
 

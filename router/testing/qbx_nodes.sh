@@ -6,7 +6,9 @@
 #   qbx_nodes.sh pair NS_A ADDR_A NS_B ADDR_B   two nodes on one link (/24)
 #   qbx_nodes.sh run NS HOST DIR PROGRAM [ARG...]
 #                 runs a program in node NS with host name HOST, its own
-#                 registry and shared sections below DIR (WINDIR)
+#                 registry and shared sections below DIR (WINDIR) and, when
+#                 DIR/hosts exists, that file as its /etc/hosts (in a mount
+#                 namespace of its own)
 #   qbx_nodes.sh delete NS...                    removes the nodes
 set -eu
 
@@ -31,8 +33,9 @@ case "$cmd" in
     ns=$1 host=$2 dir=$3
     shift 3
     mkdir -p "$dir"
-    exec ip netns exec "$ns" unshare --uts sh -c 'hostname "$0" && exec "$@"' "$host" \
-      env WINDIR="$dir" "$@"
+    exec ip netns exec "$ns" unshare --uts --mount sh -c \
+      'if [ -f "$1/hosts" ]; then mount --bind "$1/hosts" /etc/hosts; fi; hostname "$0" && shift && exec "$@"' \
+      "$host" "$dir" env WINDIR="$dir" "$@"
     ;;
   delete)
     for ns in "$@"; do ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true; done

@@ -3,8 +3,15 @@
 //   qbx_probe listen OBJECT        accepts link requests for OBJECT (answer
 //                                  "ok"), echoes every message as "echo:"
 //                                  and the message
+//   qbx_probe id NODE               prints the node id's first address and
+//                                  the names of the node
 //   qbx_probe where                 prints the node's host name and its
 //                                  installation folder
+//   qbx_probe ipc                   an IPC endpoint: prints its handle and
+//                                  every message it is sent
+//   qbx_probe rawipc ADDRESS PORT   connects to an IPC endpoint and sends a
+//                                  message; prints CLOSED when the endpoint
+//                                  ends the connection
 //   qbx_probe connect PROTO NODE OBJECT
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
 //                                  data "hi", sends "m1", reads the echo,
@@ -12,6 +19,11 @@
 //
 // It prints one line per step (REQUEST, CONNECTED, GOT, LOST) and ends on
 // its own after 30 seconds.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +35,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/tim.h"
@@ -96,6 +109,17 @@ int main(int argc, char** argv) {
   env_register_args(static_cast<unsigned>(argc), argv);
   env_all_first_calls();
   for (int evt = kRequest; evt <= kClosed; ++evt) evt_listen(kSbs, evt, OnEvent);
+  if (!std::strcmp(argv[1], "id") && argc >= 3) {
+    // The node id of a named node and the names it turns back into.
+    knl_net_full_id_t id;
+    if (knl_net_name_to_id(argv[2], &id) != QBX_STS_OK) return 1;
+    int pos = 0;
+    char names[256] = "";
+    knl_net_id_to_name(&id, names, sizeof names);
+    if (knl_net_first_proto(&id, 1, &pos))
+      std::printf("ID %s NAMES %s\n", dotted_decimal(&id.ids[pos], 4), names);
+    return 0;
+  }
   if (!std::strcmp(argv[1], "where")) {
     char host[256] = "";
     knlnet_get_system_name(host, sizeof host);
@@ -103,7 +127,36 @@ int main(int argc, char** argv) {
     std::printf("HOST %s\nROOT %s\n", host, root ? root : "?");
     return 0;
   }
-  if (!std::strcmp(argv[1], "listen")) {
+  if (!std::strcmp(argv[1], "ipc")) {
+    evt_listen(env_sbs_zyq, 1, [](int32_t, int32_t, void* msg, int32_t len) -> qbx_status_t {
+      std::printf("IPC %.*s\n", static_cast<int>(len), static_cast<char*>(msg));
+      std::fflush(stdout);
+      return QBX_STS_OK;
+    });
+    ipc_first_call();
+    std::printf("HANDLE %u\n", ipc_get_handle());
+    std::fflush(stdout);
+  } else if (!std::strcmp(argv[1], "rawipc") && argc >= 4) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[3])));
+    inet_pton(AF_INET, argv[2], &a.sin_addr);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      std::printf("NO CONNECTION\n");
+      return 1;
+    }
+    ipc_msg_hdr_t hdr{24, 1, 0, env_sbs_zyq, 1, 4};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, "evil", 4, 0);
+    timeval tv{5, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char c;
+    long r = recv(s, &c, 1, 0);
+    bool closed = r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    std::printf(closed ? "CLOSED\n" : "OPEN\n");
+    return 0;
+  } else if (!std::strcmp(argv[1], "listen")) {
     knl_net_create_object(argv[2], kRequest, kSbs, nullptr);
     std::printf("LISTENING\n");
     std::fflush(stdout);

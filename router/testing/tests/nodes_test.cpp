@@ -45,10 +45,29 @@ TEST(TestNodes, EachNodeHasItsOwnHostNameAndRegistry) {
   pid_t b = nodes.Start('b', {Program("qbx_probe"), "where"});
   ASSERT_TRUE(nodes.WaitFor(a, "ROOT")) << nodes.Output(a);
   ASSERT_TRUE(nodes.WaitFor(b, "ROOT")) << nodes.Output(b);
+  pid_t id = nodes.Start('b', {Program("qbx_probe"), "id", nodes.host('a')});
+  EXPECT_TRUE(nodes.WaitFor(id, "ID " + nodes.address('a') + " NAMES " + nodes.host('a'))) << nodes.Output(id);
   EXPECT_NE(nodes.Output(a).find("HOST NODEA\n"), std::string::npos) << nodes.Output(a);
   EXPECT_NE(nodes.Output(b).find("HOST NODEB\n"), std::string::npos) << nodes.Output(b);
   EXPECT_NE(nodes.Output(a).find((nodes.dir() / "node_a" / "root").string()), std::string::npos) << nodes.Output(a);
   EXPECT_NE(nodes.Output(b).find((nodes.dir() / "node_b" / "root").string()), std::string::npos) << nodes.Output(b);
+}
+
+TEST(TestNodes, IpcRefusesAPeerOnAnotherNode) {
+  router_testing::TestNodes nodes;
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  pid_t endpoint = nodes.Start('a', {Program("qbx_probe"), "ipc"});
+  ASSERT_TRUE(nodes.WaitFor(endpoint, "HANDLE ")) << nodes.Output(endpoint);
+  std::string out = nodes.Output(endpoint);
+  std::string port = out.substr(out.find("HANDLE ") + 7);
+  port = port.substr(0, port.find('\n'));
+  pid_t remote = nodes.Start('b', {Program("qbx_probe"), "rawipc", nodes.address('a'), port});
+  EXPECT_TRUE(nodes.WaitFor(remote, "CLOSED")) << nodes.Output(remote);
+  // The same message from the endpoint's own node is delivered.
+  pid_t local = nodes.Start('a', {Program("qbx_probe"), "rawipc", nodes.address('a'), port});
+  EXPECT_TRUE(nodes.WaitFor(endpoint, "IPC evil")) << nodes.Output(endpoint) << nodes.Output(local);
+  EXPECT_EQ(nodes.Output(endpoint).find("IPC evil"), nodes.Output(endpoint).rfind("IPC evil"));
+  nodes.Kill(endpoint);
 }
 
 TEST(TestNodes, TcpLinkByObjectNameThroughTheDaemon) {
@@ -58,7 +77,7 @@ TEST(TestNodes, TcpLinkByObjectNameThroughTheDaemon) {
                                   "QBX_PREF_PROT=QBX_TCP_ONLY"};
   pid_t daemon = nodes.Start('a', {Program("qbx"), "qbxd"}, env);
   ASSERT_GT(daemon, 0);
-  LinkBothWays(nodes, "2", nodes.address('a'), env);
+  LinkBothWays(nodes, "2", nodes.host('a'), env);
   nodes.Kill(daemon);
 }
 
