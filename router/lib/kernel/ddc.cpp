@@ -1,5 +1,6 @@
 // Data descriptions and the type registry.
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/knl_netid.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -104,6 +105,11 @@ std::string PrintObject(const char* type_name, const void* address) {
     uint32_t v;
     std::memcpy(&v, address, 4);
     return Fmt("%u", v);
+  }
+  if (t == "knl_net_full_id_t") {
+    char names[256];
+    knl_net_id_to_name(static_cast<const knl_net_full_id_t*>(address), names, sizeof names);
+    return names;
   }
   return Fmt("%p:%s", address, t.c_str());
 }

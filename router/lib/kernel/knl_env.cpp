@@ -152,6 +152,7 @@ knl_io_unregister_handle_t knl_io_unregister_handle = knl_io_unregister_handle_s
 
 void knl_io_init(void) {
   env_dbg = std::getenv("ENV_DBG") != nullptr;
+  if (env_dbg) knl_open_trace();  // the kernel layers' debug trace file
   for (FdSet* s : saved_sets) s->fd_count = 0;
   std::memset(io_han_table, 0, sizeof io_han_table);
   max_io_han_entry = 0;
@@ -455,16 +456,16 @@ int knl_get_poll_tmo(void) { return g_poll_tmo; }
 
 void trace_desc(const char* msg_txt) {
   if (!env_dbg) return;
-  std::printf("......................\n");
-  std::printf("%s fd_count read:%d write:%d excpt:%d \n", msg_txt, readfds_save.fd_count, writefds_save.fd_count,
+  knl_dbg_printf("......................\n");
+  knl_dbg_printf("%s fd_count read:%d write:%d excpt:%d \n", msg_txt, readfds_save.fd_count, writefds_save.fd_count,
               excptfds_save.fd_count);
   const char* heads[3] = {"\nREADFDS:", "\nWRITEFDS:", "\nEXCPTFDS:"};
   for (int s = 0; s < 3; ++s) {
-    std::printf("%s", heads[s]);
+    knl_dbg_printf("%s", heads[s]);
     for (int i = 0; i < saved_sets[s]->fd_count && saved_sets[s]->fd_array[i] != 0; ++i)
-      std::printf("%d ", saved_sets[s]->fd_array[i]);
+      knl_dbg_printf("%d ", saved_sets[s]->fd_array[i]);
   }
-  std::printf("\n......................\n");
+  knl_dbg_printf("\n......................\n");
 }
 
 int knl_io_saved_count(int set) { return set >= 0 && set < 3 ? saved_sets[set]->fd_count : 0; }

@@ -1,5 +1,6 @@
 // Journal files.
 #include "router/lib/kernel/knl_jnl.h"
+#include "router/lib/kernel/knl_netid.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -340,6 +341,13 @@ qbx_status_t knl_jnl_get_journal_files_by_name(const char* p_qbx_group_name, con
   matsub_and_param ctx{matsub, "", "", param};
   knl_get_disks(nullptr, 0, "*", KNL_FIND_JOURNAL_ONLY | KNL_FIND_JOURNAL_SEARCH, JnlDiskMatsub, &ctx);
   return QBX_STS_OK;
+}
+
+qbx_status_t knl_jnl_get_journal_files(const char* p_qbx_group_name, const knl_net_full_id_t* p_node_id,
+                                       knl_jnl_file_matsub_t matsub, void* param) {
+  char names[128] = "";
+  if (p_node_id) knl_net_id_to_name(p_node_id, names, sizeof names);
+  return knl_jnl_get_journal_files_by_name(p_qbx_group_name, names, matsub, param);
 }
 
 }  // extern "C"

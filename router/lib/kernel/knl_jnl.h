@@ -116,6 +116,10 @@ qbx_status_t knl_jnl_create_jnl_directory(const char* pszJournalPathname);
 qbx_status_t knl_jnl_good_disk(char* p_disk_name);
 // The journal files of a group and node (the node's name: cut at the first
 // blank and point, upper case) on every journal disk.
+struct knl_net_full_id_t;
+// The journal files of the node that the id names, as below.
+qbx_status_t knl_jnl_get_journal_files(const char* p_qbx_group_name, const struct knl_net_full_id_t* p_node_id,
+                                       knl_jnl_file_matsub_t matsub, void* param);
 qbx_status_t knl_jnl_get_journal_files_by_name(const char* p_qbx_group_name, const char* p_node_name,
                                                knl_jnl_file_matsub_t matsub, void* param);
 

@@ -51,6 +51,4 @@ int remqr(knl_queue_t* entry, knl_queue_t** removed_entry) {
 
 knl_queue_t* knl_queue_next(knl_queue_t* entry) { return At(entry, entry->flink); }
 
-void knl_net_first_call(void) {}
-
 }  // extern "C"

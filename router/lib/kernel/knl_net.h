@@ -114,6 +114,84 @@ int remqr(knl_queue_t* entry, knl_queue_t** removed_entry);
 knl_queue_t* knl_queue_next(knl_queue_t* entry);
 
 void knl_net_first_call(void);
+// Registers the node id types (1601, 1614).
+void knl_net_define_types(void);
+
+// Link layer (all link operations return at once; completions are events
+// carrying a knl_net_event_t).
+#define KNL_NET_NO_SBS 29
+#define KNL_NET_BUFSIZ 65535
+#define KNL_NET_MAX_FRAME 65465
+// KNL event codes of the link layer.
+enum {
+  KNL_EVT_CONNECT_IND = 1, KNL_EVT_CONNECT_DATA = 2, KNL_EVT_REJECT_DATA = 3, KNL_EVT_SERVER_PORT = 4,
+  KNL_EVT_CONNECT_SERVER = 5, KNL_EVT_CONNECT_RES = 6, KNL_EVT_TCP1 = 7, KNL_EVT_TCP2 = 8, KNL_EVT_TCP1_CRDY = 9,
+  KNL_EVT_TCP1_EXC = 10, KNL_EVT_TCP2_CRDY = 11, KNL_EVT_TCP2_EXC = 12, KNL_EVT_VNP = 13, KNL_EVT_VNP_CRDY = 14,
+  KNL_EVT_VNP_EXC = 15, KNL_EVT_RRDY = 16, KNL_EVT_WRDY = 17, KNL_EVT_ERDY = 18, KNL_EVT_FREE_HANDLE = 19,
+  KNL_EVT_CHILD_OUTPUT = 22, KNL_EVT_CHILD_EXIT = 24
+};
+
+extern knl_queue_t listener_queue;
+extern uint16_t net_qbx_port;
+extern int32_t g_net_transports[3];
+extern int tcp_enabled;
+extern int vnp_enabled;
+extern char g_knlnet_hostname[256];
+
+knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint32_t evtcode, int32_t sbs,
+                                    void* usrhdl);
+void knl_net_delete_handle(knl_handle_t* io_han);
+qbx_status_t knl_net_free_handle(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t knl_net_check_magic(knl_handle_t* io_han, uint32_t c_magic);
+int knl_net_closesocket(knl_handle_t* io_han);
+// Queues the freeing of a handle (KNL event 19 on the kernel queue).
+void knl_net_queue_free(knl_handle_t* io_han);
+
+qbx_status_t knl_net_read(knl_net_handle_t knlhdl, uint32_t evtcod, int32_t sbs, void* usrhdl);
+qbx_status_t knl_net_write(knl_net_handle_t knlhdl, void* bufadr, uint32_t buflen, uint32_t evtcod, int32_t sbs,
+                           void* usrhdl);
+qbx_status_t knl_net_close_link(knl_net_handle_t knlhdl, uint32_t evtcod, int32_t sbs, void* usrhdl);
+void knl_net_drop_link(knl_net_handle_t knlhdl);
+void knlnet__log_link_loss(const char* operation, const char* node, int len);
+
+qbx_status_t knl_net_create_object(const char* object_name, uint32_t evtcode, int32_t sbs, void* usrhdl);
+void knl_net_delete_object(const char* object_name, uint32_t evtcod, int32_t sbs, void* usrhdl);
+qbx_status_t knl_net_connect(int l_proto, const char* nodename, const char* objectname, void* bufadr,
+                             uint32_t buflen, uint32_t evtcod, int32_t sbs, void* usrhdl, knl_net_handle_t* knlhdl);
+int knl_net_accept_req(knl_net_handle_t knlhdl, void* bufadr, uint32_t buflen, uint32_t evtcod, int32_t sbs,
+                       void* usrhdl);
+qbx_status_t knl_net_reject_req(knl_net_handle_t knlhdl, void* bufadr, uint32_t buflen);
+
+// Transports and socket options.
+qbx_status_t knl_net_init_tcp_inet(knl_handle_t* io_han);
+qbx_status_t knl_net_init_tcp_unix(knl_handle_t* io_han);
+qbx_status_t knl_net_init_vnp(knl_handle_t* io_han);
+// Opens a socket for a handle (virtual socket, event registration in event
+// mode, counting): the socket or -1.
+int knl_net_open_socket(knl_handle_t* io_han, int family, int type, int protocol);
+void knl_net_tcp_nodelay(int sd);
+void knl_net_set_buf(int sd);
+int knl_net_nonblock(int sd);
+int knl_net_block(int sd);
+void knl_net_pth_nonblock(int sd);
+void knl_net_pth_block(int sd);
+int knlnet_VnpEnabled(void);
+// Writes "%.128s %.128s %s:%u" with the call, the error text, file and line
+// to the operator log.
+void knl_net_log_sys_error(const char* call, const char* file, unsigned line);
+// Writes the debug line to the kernel's debug trace file when it is open.
+void knl_dbg_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Opens the kernel's debug trace file ("qbxk%04d.log", or standard output
+// with TST_DBG) once per process.
+void knl_open_trace(void);
+
+// Network daemon.
+int knl_net_deliver_name(const char* prog);
+int knlnet_qbxd_accept_sync(int s);
+void knl_net_check_qbxd_alive(void);
+void knl_net_make_qbxd_dead(int and_stay_that_way);
+// Seconds a daemon waits for a connected client's query (tests shorten it).
+void knlnet_set_qbxd_timeout(int seconds);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -1,2 +1,409 @@
-// Processes: first call of the process layer, which is built on top of it.
-extern "C" void knl_proc_first_call(void) {}
+// Processes. Programs are started with fork and exec, without a shell,
+// except where running a command through the command interpreter is the
+// job (local commands and SPAWN: /bin/sh -c). A child's output pipe and, once
+// the output has ended, a process descriptor of the child are waited on by
+// the I/O poll of the event loop, so that output pieces and the end arrive
+// as events on the loop's own thread.
+#include "router/lib/kernel/knl_proc.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/rdm.h"
+
+namespace {
+
+bool pro_dbg = false;
+constexpr int kChildData = 25, kChildEnded = 26, kChildWrite = 32;
+
+knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
+
+void LogSystemError(const char* what, int e) {
+  char text[300];
+  std::snprintf(text, sizeof text, "%s: %s (%d)", what, std::strerror(e), e);
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
+}
+
+std::vector<std::string> Split(const char* cmd) {
+  std::vector<std::string> args;
+  std::string cur;
+  bool in_word = false, quoted = false;
+  for (const char* p = cmd ? cmd : ""; *p; ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if ((*p == ' ' || *p == '\t') && !quoted) {
+      if (in_word) args.push_back(cur), cur.clear();
+      in_word = false;
+    } else {
+      cur += *p;
+      in_word = true;
+    }
+  }
+  if (in_word) args.push_back(cur);
+  return args;
+}
+
+[[noreturn]] void ExecArgs(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (!args.empty()) execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void NullStdin() {
+  int fd = open("/dev/null", O_RDONLY);
+  if (fd >= 0 && fd != 0) dup2(fd, 0), close(fd);
+}
+
+uint32_t ExitCode(int status) {
+  if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
+  return 0;
+}
+
+void UnregisterChild(knl_handle_t* h) {
+  if (pro_dbg) std::printf("PRO:knl_proc_unregister_child PID:%d \n", h->pid);
+  ERR_TRACE(env_sbs_knl, "PRO:knl_proc_unregister_child PID:%d ", h->pid);
+  if (h->sd != -1) {
+    if (h->vsocket) knl_io_unregister_handle(h, KNL_IO_CLOSING);
+    close(h->sd);
+  }
+  if (h->sd_in != -1) close(h->sd_in);
+  knl_free_vsocket(h);
+  h->typ = 0;
+  h->sd = h->sd_in = h->pid = -1;
+  h->magic = 0xFFFFFFFFu;
+  evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
+}
+
+}  // namespace
+
+extern "C" {
+
+void knl_proc_first_call(void) {
+  pro_dbg = std::getenv("QBX_PRO_DBG") != nullptr;
+  evt_listen(env_sbs_knl, kChildData, knl_proc_child_data);
+  evt_listen(env_sbs_knl, kChildEnded, knl_proc_child_exit);
+  evt_listen(env_sbs_knl, kChildWrite, knl_proc_child_wrdy);
+}
+
+uint32_t knl_get_my_pid(void) { return static_cast<uint32_t>(getpid()); }
+
+uint32_t knl_get_my_parent_pid(void) { knl_die("don't know how to do this!!", __FILE__, __LINE__); }
+
+int knl_proc_split_args(const char* cmd, char*** argv_out) {
+  std::vector<std::string> args = Split(cmd);
+  char** argv = static_cast<char**>(std::calloc(args.size() + 1, sizeof(char*)));
+  for (size_t i = 0; i < args.size(); ++i) argv[i] = strdup(args[i].c_str());
+  *argv_out = argv;
+  return static_cast<int>(args.size());
+}
+
+uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
+  std::vector<std::string> args = Split(cmd);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
+  pid_t first = fork();
+  if (first == 0) {
+    setsid();
+    pid_t second = fork();
+    if (second != 0) {
+      if (second > 0) {
+        int32_t v = second;
+        (void)!write(report[1], &v, sizeof v);
+      }
+      _exit(second > 0 ? 0 : 1);
+    }
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    if (null > 2) close(null);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (!args.empty()) execvp(argv[0], argv.data());
+    int32_t err = -errno;
+    (void)!write(report[1], &err, sizeof err);
+    _exit(127);
+  }
+  if (report[1] >= 0) close(report[1]);
+  int32_t pid = 0, err = 0;
+  if (first > 0) {
+    int status;
+    while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (report[0] < 0 || read(report[0], &pid, sizeof pid) != static_cast<long>(sizeof pid)) pid = 0;
+    if (pid > 0 && read(report[0], &err, sizeof err) == static_cast<long>(sizeof err) && err < 0) pid = 0;
+  }
+  if (report[0] >= 0) close(report[0]);
+  if (first <= 0 || pid <= 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, "MS Windows failed to create process for \"%.50s\" - GetLastError() = %d",
+                  cmd ? cmd : "", err ? -err : errno);
+    knl_die(text, __FILE__, __LINE__);
+  }
+  return static_cast<uint32_t>(pid);
+}
+
+uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {
+  char cmd[256];
+  if (typ == 4) std::snprintf(cmd, sizeof cmd, "%s %s %s", "/bin/sh", "-c", cmdparam ? cmdparam : "");
+  else std::snprintf(cmd, sizeof cmd, "%s", cmdparam ? cmdparam : "");
+  if (pro_dbg) std::printf("PRO:KNL_EXEC_CHILD CMD:%s\n", cmd);
+  ERR_TRACE(env_sbs_knl, "PRO:KNL_EXEC_CHILD CMD:%s", cmd);
+  std::vector<std::string> args;
+  if (typ == 4) args = {"/bin/sh", "-c", std::string(cmd + 10)};  // behind "/bin/sh -c "
+  else args = Split(cmd);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    LogSystemError("MS Windows CreatePipe for subprocess output", errno);
+    out[0] = out[1] = -1;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    NullStdin();
+    if (out[1] >= 0) dup2(out[1], 1), dup2(out[1], 2);
+    ExecArgs(args);
+  }
+  if (out[1] >= 0) close(out[1]);
+  if (pid < 0) {
+    LogSystemError("MS Windows CreateProcess", errno);
+    if (out[0] >= 0) close(out[0]);
+    return 0xFFFFFFFFu;
+  }
+  knl_handle_t* h = knl_net_create_handle("CHILD", 0, 0, KNL_NET_NO_SBS, nullptr);
+  h->pid = pid;
+  h->typ = typ;
+  h->sd = out[0];
+  h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
+  if (knl_io_event_mode()) h->event = h;
+  h->sd_in = static_cast<int32_t>(syscall(SYS_pidfd_open, pid, 0));
+  if (h->sd_in >= 0) fcntl(h->sd_in, F_SETFD, FD_CLOEXEC);
+  if (pro_dbg) std::printf("PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d \n", typ, h->sd, pid);
+  ERR_TRACE(env_sbs_knl, "PRO:knl_proc_register_child TYP:%d SOCKET:%d PID:%d", typ, h->sd, pid);
+  if (h->sd >= 0) {
+    fcntl(h->sd, F_SETFL, fcntl(h->sd, F_GETFL) | O_NONBLOCK);
+    knl_io_register_handle(h, h, env_sbs_knl, kChildData, KNL_IO_READ);
+  } else {
+    h->sd = h->sd_in;
+    h->sd_in = -1;
+    knl_io_register_handle(h, h, env_sbs_knl, kChildEnded, KNL_IO_READ);
+  }
+  return static_cast<uint32_t>(pid);
+}
+
+qbx_status_t knl_proc_child_data(int32_t, int32_t, void* msgptr, int32_t) {
+  knl_handle_t* h = HandleOf(msgptr);
+  if (h->magic == 0 || h->magic == 0xFFFFFFFFu || h->sd == -1) return QBX_STS_OK;
+  knl_proc_msg_t m = {};
+  m.pid = static_cast<uint32_t>(h->pid);
+  long n = read(h->sd, m.data, 80);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return QBX_STS_OK;
+  if (n > 0) {
+    m.len = static_cast<uint32_t>(n);
+    m.data[n] = '\0';
+    evt_gen(env_sbs_knl, KNL_EVT_CHILD_OUTPUT, &m, sizeof m);
+    return QBX_STS_OK;
+  }
+  if (n < 0 && errno != EPIPE) LogSystemError("MS Windows ReadFile/PeekNamedPipe for subprocess output", errno);
+  // The output has ended: wait for the end of the child itself.
+  knl_io_unregister_handle(h, KNL_IO_ALL);
+  close(h->sd);
+  h->sd = h->sd_in;
+  h->sd_in = -1;
+  if (h->sd >= 0) {
+    knl_io_register_handle(h, h, env_sbs_knl, kChildEnded, KNL_IO_READ);
+  } else {
+    evt_gen_knl(env_sbs_knl, kChildEnded, &h, sizeof h);  // no descriptor: collect now
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_proc_child_exit(int32_t, int32_t, void* msgptr, int32_t) {
+  knl_handle_t* h = HandleOf(msgptr);
+  if (h->magic == 0 || h->magic == 0xFFFFFFFFu || h->pid <= 0) return QBX_STS_OK;
+  int status = 0;
+  pid_t r;
+  int flags = h->sd >= 0 ? WNOHANG : 0;
+  while ((r = waitpid(h->pid, &status, flags)) < 0 && errno == EINTR) {
+  }
+  if (r == 0) return QBX_STS_OK;  // not ended yet
+  h->sts = static_cast<int32_t>(r > 0 ? ExitCode(status) : 0);
+  knl_proc_exit_t e{h->typ, static_cast<uint32_t>(h->pid), static_cast<uint32_t>(h->sts)};
+  evt_gen(env_sbs_knl, KNL_EVT_CHILD_EXIT, &e, sizeof e);
+  UnregisterChild(h);
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_proc_child_wrdy(int32_t, int32_t, void*, int32_t) { return QBX_STS_OK; }
+
+void knl_proc_free(knl_handle_t* h) {
+  if (!h || !h->objname || std::strcmp(h->objname, "CHILD") != 0) return;
+  if (h->sd_in != -1) close(h->sd_in);
+  h->sd_in = -1;
+  h->pif = 0;
+}
+
+uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char*, const char*) {
+  std::string node = node_name ? node_name : "";
+  int proto = g_net_transports[0] ? g_net_transports[0] : g_net_transports[1];
+  std::string prefix = node.substr(0, 4);
+  for (size_t i = 0; i < prefix.size() && i < 3; ++i)
+    prefix[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(prefix[i])));
+  if (prefix == "tcp.") proto = 2, node = node.substr(4);
+  else if (prefix == "vnp.") proto = 1, node = node.substr(4);
+  if (proto != 2) return 0;
+  char line[600];
+  std::snprintf(line, sizeof line, "rsh %s %s", node.c_str(), cmd ? cmd : "");
+  uint32_t pid = knl_exec_child(2, line, 0, 0);
+  return pid == 0xFFFFFFFFu ? 0 : pid;
+}
+
+qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char*) {
+  char line[256];
+  bool empty = !pszImageName || !*pszImageName;
+  if (empty) std::snprintf(line, sizeof line, "%s", "/bin/sh");
+  else std::snprintf(line, sizeof line, "%s %s %s", "/bin/sh", "-c", pszImageName);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (empty) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
+    else execl("/bin/sh", "sh", "-c", line + 11, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) {
+    LogSystemError("MS Windows CreateProcess", errno);
+    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)line, -1);
+    return QBX_STS_NFW;
+  }
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return QBX_STS_OK;
+}
+
+int knl_pid_exists(uint32_t pid) {
+  if (pid == 0 || pid > 0x7FFFFFFFu) return 0;
+  if (kill(static_cast<pid_t>(pid), 0) == 0) return 1;
+  int e = errno;
+  ERR_TRACE(env_sbs_knl, "pid_exists - pid %d, error %d", static_cast<int>(pid), e);
+  return e == EPERM ? 1 : 0;
+}
+
+const char* knl__getpid_creationtime(uint32_t pid) {
+  static char HEX_CreationTime[18];
+  HEX_CreationTime[0] = '\0';
+  if (pid == 0) return HEX_CreationTime;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+  FILE* f = std::fopen(path, "r");
+  if (!f) return HEX_CreationTime;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = '\0';
+  // Field 22 (start time in clock ticks since boot), counted behind the
+  // command name, which may itself hold blanks and parentheses.
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return HEX_CreationTime;
+  unsigned long long start = 0;
+  int field = 2;
+  for (const char* q = p + 1; *q; ++q) {
+    if (*q == ' ') {
+      ++field;
+      if (field == 22) {
+        start = std::strtoull(q + 1, nullptr, 10);
+        break;
+      }
+    }
+  }
+  long ticks = sysconf(_SC_CLK_TCK);
+  uint64_t units = start * (10000000ull / static_cast<uint64_t>(ticks > 0 ? ticks : 100));
+  std::snprintf(HEX_CreationTime, sizeof HEX_CreationTime, " %08X%08X", static_cast<unsigned>(units >> 32),
+                static_cast<unsigned>(units & 0xFFFFFFFFu));
+  return HEX_CreationTime;
+}
+
+void knl_store_pid_in_shmem(const char* p_parameter_name, int parameter_class, uint32_t pid) {
+  char value[ENV_PARAM_VALUE_LEN];
+  std::snprintf(value, sizeof value, "%u%s", pid, knl__getpid_creationtime(pid));
+  env_prm_set_parameter(parameter_class, p_parameter_name, value);
+}
+
+int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
+  if (!knl_pid_exists(pid)) return 0;
+  const char* blank = par_txt ? std::strchr(par_txt, ' ') : nullptr;
+  if (blank) {
+    const char* now = knl__getpid_creationtime(pid);
+    if (*now && std::strcmp(blank, now) != 0) return 0;
+  }
+  return 1;
+}
+
+void knl_kill_process(uint32_t pid) {
+  if (pid != 0 && pid <= 0x7FFFFFFFu) kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+void knl_sleep(uint32_t interval_secs) { sleep(interval_secs); }
+
+void knl_set_symbol(const char* symnam, const char* symval) { setenv(symnam, symval ? symval : "", 1); }
+
+uint32_t knl_get_session_id(void) {
+  uint32_t id = knl_get_my_pid();
+  ERR_TRACE(env_sbs_knl, "knl_get_session_id: %lu", static_cast<unsigned long>(id));
+  return id;
+}
+uint32_t knl_get_my_term_id(void) { return knl_get_session_id(); }
+int knl_in_same_session(uint32_t pid) { return pid == knl_get_session_id() ? 1 : 0; }
+int knl_session_exists(uint32_t session_id) { return knl_pid_exists(session_id); }
+
+void knl_format_pid(char* outbuf, size_t outbuflen, const uint32_t* p_pid) {
+  if (outbuflen == 0) return;
+  std::snprintf(outbuf, outbuflen, "%u", *p_pid);
+}
+
+void knl_get_full_image_name(const char* argv0, char* r_image_name, size_t len) {
+  std::snprintf(r_image_name, len, "%s", argv0 ? argv0 : "");
+}
+
+int knl_get_process_image_name(const uint32_t*, char* p_outbuf, size_t outbuflen) {
+  if (outbuflen) std::snprintf(p_outbuf, outbuflen, "%s", "<not available>");
+  return 0;
+}
+
+qbx_status_t knl_get_process_name(char*, size_t) { return QBX_STS_OK; }
+void knl_set_process_name(const char*) {}
+
+void knl_get_command_device(char* devbuf, size_t buflen) {
+  knl_assert(buflen >= 8, "buflen >= 8", __FILE__, __LINE__);
+  std::snprintf(devbuf, buflen, "%s", "NO_IDEA");
+}
+
+void knlproc_debug(void) { knl_die("dump-forced, because of DEBUG-cmd", __FILE__, __LINE__); }
+
+int knl_conv_megabytes_to_pages(uint32_t megabytes, uint32_t* pPages) {
+  *pPages = megabytes * 1048576u;
+  return 1;
+}
+
+void knl_allow_large_heap(void) {}
+void knl_proc_startup_acp(void) {}
+void han_sigchld(void) {}
+
+}  // extern "C"

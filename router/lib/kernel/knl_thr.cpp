@@ -1,5 +1,6 @@
 // Threads and locks.
 #include "router/lib/kernel/knl_thr.h"
+#include "router/lib/kernel/knl_net.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -85,6 +86,7 @@ void knl_thr_first_call(void) {
   thr_dbg = std::getenv("QBX_THR_DBG") != nullptr;
   err_dbg = std::getenv("QBX_ERR_DBG") != nullptr;
   poll_dbg = std::getenv("QBX_POLL_DBG") != nullptr;
+  if (thr_dbg || err_dbg || poll_dbg) knl_open_trace();
   Impl(&glo_qbx_lock);
   __atomic_store_n(&g_knl_thr_init_flag, 1, __ATOMIC_RELEASE);
 }

@@ -15,6 +15,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_find.h"
 #include "router/lib/kernel/knl_jnl.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
@@ -287,6 +288,17 @@ TEST_F(Journal, FileSearchAndTheJournalFilesOfANode) {
             QBX_STS_OK);
   EXPECT_EQ(found, (std::vector<std::string>{d1 + "|" + d1 + "qbxjnl/grp/NODE1.J01",
                                              d2 + "|" + d2 + "qbxjnl/grp/NODE1.J11"}));
+  // By node id: the id's names, cut at the first blank and period.
+  knl_net_full_id_t id;
+  knl_net_vnet4_to_id(3 * 1024 + 7, &id);
+  knl_net_idcac_add_id(&id, "node2.example.com node2");
+  found.clear();
+  EXPECT_EQ(knl_jnl_get_journal_files(
+                "grp", &id, [](const char* disk, const char* file, void*) { found.push_back(std::string(disk) + "|" + file); },
+                nullptr),
+            QBX_STS_OK);
+  EXPECT_EQ(found, (std::vector<std::string>{d2 + "|" + d2 + "qbxjnl/grp/NODE2.J00"}));
+  knl_net_idcac_clear();
   knl_filespec_components_t c = {};
   c.p_disk_name = "";
   c.p_file_name = "NODE1";

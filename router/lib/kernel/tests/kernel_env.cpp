@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -42,6 +43,9 @@ int RunInChild(int (*child)(void* arg), void* arg) {
     int rc = 1;
     try {
       rc = child(arg);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child ended by: %s\n", e.what());
+      rc = 99;
     } catch (...) {
       rc = 99;
     }

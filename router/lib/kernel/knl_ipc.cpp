@@ -1,0 +1,511 @@
+// IPC, lower layer: the listener, the connections, framing, output buffers
+// and the readiness handlers.
+//
+// Peers are processes of this node only: an accepted TCP connection must
+// come from one of this host's addresses, and on the local-domain transport
+// the first message's sender must be the process at the other end of the
+// socket (its credentials). A header that announces a body of 0 or more
+// than 65000 bytes, or an event the receiver cannot hold, ends the
+// connection before anything is allocated for it.
+#include "router/lib/kernel/knl_ipc.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "router/lib/api/api.h"
+#include "router/lib/command/cif.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_sock.h"
+#include "router/lib/kernel/knl_sys.h"
+#include "router/lib/kernel/rdm.h"
+
+namespace {
+
+knl_handle_t* ipc_io_han = nullptr;
+int ipc_lsd = -1;
+uint32_t ipc_port = 40000;
+uint32_t ipc_lock = 0;
+bool knlipc__first_call = false;
+bool ipc_dbg = false, err_dbg = false;
+int con_soc = -1;
+void (*g_user_wakeup_ast)(void) = nullptr;
+bool g_user_wakeup_flag = false;
+int g_protocol = 0;
+
+const char kUnixPath[] = "/qbx/qbx_ipc_sock";
+
+knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
+
+void Dbg(const char* format, int a, int b = 0) {
+  if (ipc_dbg) knl_dbg_printf(format, a, b);
+}
+
+void LogSystem(const char* call) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.128s %.128s %s:%u", call, knl_sys_err(), __FILE__, __LINE__);
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
+}
+
+template <typename Fn>
+void ForEachIpc(Fn fn) {
+  if (io_han_queue.flink == 0) return;
+  knl_queue_t* q = knl_queue_next(&io_han_queue);
+  while (q != &io_han_queue) {
+    knl_queue_t* next = knl_queue_next(q);
+    auto* h = reinterpret_cast<knl_handle_t*>(q);
+    if (h->objname && !std::strcmp(h->objname, "IPC")) fn(h);
+    q = next;
+  }
+}
+
+void FreeBuffers(knl_handle_t* h) {
+  if (h->hptr) rdm_free(env_sbs_knl, h->hptr);
+  if (h->wptr) rdm_free(env_sbs_knl, h->wptr);
+  if (h->rptr) rdm_free(env_sbs_evt, h->rptr);
+  h->hptr = h->wptr = h->rptr = nullptr;
+  h->hlen = h->rlen = h->wlen = h->wleft = 0;
+}
+
+void CloseChannel(knl_handle_t* h, bool report) {
+  Dbg("knlipc__close_channel %d\n\r", h->sd);
+  if (report) {
+    if (h->pid == -1) {
+      char text[200];
+      std::snprintf(text, sizeof text, "%s %u knlipc__close_channel socket:%d\n", __FILE__, __LINE__, h->sd);
+      if (err_global_trace_id) err_write_operator_log(IPC_STS_SYSTEM, 1, (intptr_t)text, -1);
+    } else if (h->pid != 0) {
+      ERR_TRACE(env_sbs_knl, "IPC: LOST event for task %d", h->pid);
+      int32_t peer = h->pid;
+      evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+    }
+  }
+  if (h->sd != -1 && h->vsocket) knl_io_unregister_handle(h, KNL_IO_CLOSING);
+  FreeBuffers(h);
+  if (h->sd != -1) {
+    knl_ws.closesocket_hs(h->sd);
+    --env_node_counters.knlnet_active_sockets;
+  }
+  knl_free_vsocket(h);
+  h->event = nullptr;
+  h->pid = h->sd = h->sd_in = -1;
+  h->magic = 0xFFFFFFFFu;
+  evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
+}
+
+// Appends one message behind the unsent bytes; false when it does not fit.
+bool Append(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* list) {
+  if (!h->wptr) {
+    h->wptr = rdm_calloc(env_sbs_knl, sizeof(ipc_msg_t));
+    h->wlen = h->wleft = 0;
+  } else if (h->wleft == 0) {
+    h->wlen = 0;
+  }
+  if (static_cast<size_t>(h->wlen + h->wleft) + sizeof *hdr + hdr->msglen > sizeof(ipc_msg_t)) return false;
+  char* out = static_cast<char*>(h->wptr) + h->wlen + h->wleft;
+  std::memcpy(out, hdr, sizeof *hdr);
+  out += sizeof *hdr;
+  h->wleft += static_cast<int32_t>(sizeof *hdr);
+  for (const ipc_msg_array_t* p = list; p && p->msgptr_p; ++p) {
+    std::memcpy(out, p->msgptr_p, p->msglen);
+    out += p->msglen;
+    h->wleft += static_cast<int32_t>(p->msglen);
+  }
+  return true;
+}
+
+void DoSend(knl_handle_t* h, bool block) {
+  if (h->sd == -1 || !h->wptr) return;
+  for (int round = 0; round < 2 && h->wleft > 0; ++round) {
+    if (block && round == 1) knl_net_block(h->sd);
+    long n = knl_ws.send_hs(h->sd, static_cast<char*>(h->wptr) + h->wlen, static_cast<size_t>(h->wleft),
+                            block && round == 1 ? 0 : MSG_DONTWAIT);
+    if (block && round == 1) knl_net_nonblock(h->sd);
+    if (n > 0) {
+      h->wlen += static_cast<int32_t>(n);
+      h->wleft -= static_cast<int32_t>(n);
+    }
+    if (!block) break;
+    if (n < 0 && round == 1) break;
+  }
+  if (block) {
+    // The rest, blocking, once more.
+    while (h->wleft > 0) {
+      knl_net_block(h->sd);
+      long n = knl_ws.send_hs(h->sd, static_cast<char*>(h->wptr) + h->wlen, static_cast<size_t>(h->wleft), 0);
+      knl_net_nonblock(h->sd);
+      if (n <= 0) break;
+      h->wlen += static_cast<int32_t>(n);
+      h->wleft -= static_cast<int32_t>(n);
+    }
+  }
+  if (h->send_rejected && h->wleft == 0) {
+    h->send_rejected = 0;
+    evt_gen(env_sbs_ipc, IPC_EVT_DRAINED, &h, sizeof h);
+  }
+}
+
+bool PeerIsLocal(const sockaddr_in& a) {
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&a.sin_addr.s_addr);
+  if (b[0] == 127) return true;
+  char host[256] = "";
+  if (knl_ws.gethostname_hs(host, sizeof host - 1) != 0) return false;
+  uint32_t addrs[32];
+  int n = knl_ws.gethostbyname_hs(host, addrs, 32);
+  for (int i = 0; i < n; ++i)
+    if (addrs[i] == a.sin_addr.s_addr) return true;
+  return false;
+}
+
+int ConnectInet(knl_handle_t* h, uint32_t rcvpid) {
+  char host[256] = "";
+  uint32_t addr = 0;
+  if (knl_ws.gethostname_hs(host, sizeof host - 1) != 0 || knl_ws.gethostbyname_hs(host, &addr, 1) < 1) {
+    LogSystem("gethostname/gethostbyname");
+    knl_die("IPC: this host's name or address cannot be found", __FILE__, __LINE__);
+  }
+  int s = knl_net_open_socket(h, AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return -1;
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(rcvpid));
+  a.sin_addr.s_addr = addr;
+  if (rcvpid == 0 || rcvpid > 65535 || knl_ws.connect_hs(s, &a, sizeof a) != 0) {
+    knl_ws.closesocket_hs(s);
+    --env_node_counters.knlnet_active_sockets;
+    return -1;
+  }
+  h->sd = s;
+  knl_net_tcp_nodelay(s);
+  h->pid = static_cast<int32_t>(rcvpid);
+  knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
+  knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_CLOSE, KNL_IO_CLOSE);
+  return s;
+}
+
+int ConnectUnix(knl_handle_t* h, uint32_t rcvpid) {
+  int s = knl_net_open_socket(h, AF_UNIX, SOCK_STREAM, 0);
+  if (s < 0) return -1;
+  sockaddr_un a = {};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s_%d", kUnixPath, static_cast<int>(rcvpid));
+  if (knl_ws.connect_hs(s, &a, static_cast<unsigned>(std::strlen(a.sun_path) + 2)) != 0) {
+    LogSystem("AF_UNIX connect()");
+    knl_ws.closesocket_hs(s);
+    --env_node_counters.knlnet_active_sockets;
+    return -1;
+  }
+  h->sd = s;
+  ++env_node_counters.knlipc_confirms;
+  if (own_process_counters_ptr) ++own_process_counters_ptr->knlipc_confirms;
+  h->pid = static_cast<int32_t>(rcvpid);
+  knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
+  con_soc = s;
+  return s;
+}
+
+}  // namespace
+
+extern "C" {
+
+char knl_our_system_name[255] = "";
+
+uint32_t knlipc_get_my_ref(void) { return 0; }
+uint32_t knl_ipc_get_handle(void) { return g_protocol == 0 ? ipc_port : static_cast<uint32_t>(getpid()); }
+uint32_t knl_ipc_get_lock(void) {
+  if (g_protocol == 0) return ipc_port;
+  if (g_protocol == 3) return ipc_lock;
+  return static_cast<uint32_t>(getpid());
+}
+
+void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
+  if (knlipc__first_call) return;
+  knlipc__first_call = true;
+  knl_get_system_name(knl_our_system_name, sizeof knl_our_system_name);
+  ipc_dbg = std::getenv("IPC_DBG") != nullptr;
+  err_dbg = std::getenv("ERR_DBG") != nullptr;
+  if (ipc_dbg || err_dbg) knl_open_trace();
+  evt_listen(env_sbs_knl, KNL_EVT_IPC_WRDY, knl_ipc_wrdy);
+  evt_listen(env_sbs_knl, KNL_EVT_IPC_RRDY, knlipc__rrdy);
+  evt_listen(env_sbs_knl, KNL_EVT_IPC_CLOSE, knlipc__close);
+  knl_io_set_before_poll(knl_ipc_start_nb_socket_write);
+  const char* p = std::getenv("QBX_IPC_PROTOCOL");
+  g_protocol = 0;
+  if (p && !std::strcmp(p, "UNIX")) g_protocol = 1;
+  // "VNXNET" and "MAILBOX" have no transport here: they take TCP.
+  env_node_counters.knlipc_protocol = g_protocol;
+  char name[128];
+  if (g_protocol == 1) std::snprintf(name, sizeof name, "%s_%d", kUnixPath, static_cast<int>(getpid()));
+  else std::snprintf(name, sizeof name, "/qbx/qbx_ipc_sock_%d", static_cast<int>(getpid()));
+  ipc_port = 40000;
+  ipc_io_han = knl_net_create_handle(name, ipc_port, 0, KNL_NET_NO_SBS, nullptr);
+  qbx_status_t sts = g_protocol == 1 ? knl_net_init_tcp_unix(ipc_io_han) : knl_net_init_tcp_inet(ipc_io_han);
+  if (sts != QBX_STS_OK) {
+    LogSystem("knl_net_create_handle socket()");
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Unable to allocate a socket.\n\nsocket()/WinSock error %d\n\nTry restarting your session, or "
+                  "rebooting your computer.\nIf problem reccurs, it may be necessary change your network\n"
+                  "configuration to allow more active sockets.",
+                  knl_get_errno());
+    knl_finish(text, __FILE__, __LINE__);
+  }
+  ipc_lsd = ipc_io_han->sd;
+  ipc_port = ipc_io_han->port;
+  ipc_lock = ipc_io_han->lock;
+  knl_io_register_handle(ipc_io_han, ipc_io_han, psbs, pevtcod, KNL_IO_ACCEPT);
+}
+
+qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_t** ret) {
+  knl_handle_t* found = nullptr;
+  ForEachIpc([&](knl_handle_t* h) {
+    if (!found && h->pid == static_cast<int32_t>(rcvpid) && h->sd != -1) found = h;
+  });
+  ERR_TRACE(env_sbs_knl, "IPC: %d knl_ipc_init_connect to %d", static_cast<int>(knl_ipc_get_handle()),
+            static_cast<int>(rcvpid));
+  if (!found) {
+    found = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
+    int s = g_protocol == 1 ? ConnectUnix(found, rcvpid) : ConnectInet(found, rcvpid);
+    (void)rcvlock;
+    if (s < 0) {
+      knl_free_vsocket(found);
+      found->event = nullptr;
+      knl_net_delete_handle(found);
+      return IPC_STS_CONNECT;
+    }
+    knl_net_nonblock(s);
+    if (g_user_wakeup_ast) knl_ipc_set_async(s);
+  }
+  *ret = found;
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_ipc_write_nonblock(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* list) {
+  ++env_node_counters.knlipc_send_call;
+  if (!Append(h, hdr, list)) {
+    h->send_rejected = 1;
+    ++env_node_counters.knlipc_send_rjct;
+    return IPC_STS_EAGAIN;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_ipc_write_block(knl_handle_t* h, const ipc_msg_hdr_t* hdr, const ipc_msg_array_t* list) {
+  ++env_node_counters.knlipc_send_call;
+  bool loop_sends = cif_state != 0;
+  if (Append(h, hdr, list)) {
+    if (loop_sends) return QBX_STS_OK;
+    DoSend(h, true);
+    return h->wleft > 0 ? static_cast<qbx_status_t>(IPC_STS_SEND_ERR) : static_cast<qbx_status_t>(QBX_STS_OK);
+  }
+  DoSend(h, true);
+  if (h->wleft > 0) return IPC_STS_SEND_ERR;
+  if (!Append(h, hdr, list)) knl_die("IPC: message does not fit an empty buffer", __FILE__, __LINE__);
+  return QBX_STS_OK;
+}
+
+void knl_ipc_start_nb_socket_write(void) {
+  ForEachIpc([](knl_handle_t* h) {
+    if (h->sd == -1 || h->wleft <= 0) return;
+    DoSend(h, false);
+    if (h->wleft > 0) knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_WRDY, KNL_IO_WRITE);
+  });
+}
+
+qbx_status_t knl_ipc_wrdy(int32_t, int32_t, void* msgptr, int32_t) {
+  knl_handle_t* h = HandleOf(msgptr);
+  if (h->pid == -1 || h->sd == -1) {
+    ERR_TRACE(env_sbs_knl, "IPC:DELAYED WRDY FOR CLOSING LINK ");
+    return QBX_STS_OK;
+  }
+  DoSend(h, false);
+  if (h->wleft == 0) {
+    if (h->wptr) rdm_free(env_sbs_knl, h->wptr);
+    h->wptr = nullptr;
+    h->wlen = 0;
+    knl_io_unregister_handle(h, KNL_IO_WRITE);
+  }
+  return QBX_STS_OK;
+}
+
+// One receive: the count, 0 at the end of the stream, -1 when nothing is
+// there now, -2 on an error.
+static long Receive(knl_handle_t* h, void* buf, size_t len) {
+  long n = knl_ws.recv_hs(h->sd, buf, len, MSG_DONTWAIT);
+  if (n >= 0) return n;
+  int e = knl_get_errno();
+  if (e == KNL_WSAEWOULDBLOCK || e == KNL_WSAEINTR) return -1;
+  ERR_TRACE(env_sbs_knl, "recv ERROR %d %s SOCKET %d", e, knl_sys_err(), h->sd);
+  return -2;
+}
+
+qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
+  knl_handle_t* h = HandleOf(msgptr);
+  if (h->sd == -1 || h->magic == 0xFFFFFFFFu || h->magic == 0) return QBX_STS_OK;
+  Dbg("knl_ipc_rrdy sd %d\n\r", h->sd);
+  ++env_node_counters.knlipc_activity;
+  if (!h->hptr) h->hptr = rdm_calloc(env_sbs_knl, sizeof(ipc_msg_hdr_t));
+  for (;;) {
+    auto* hdr = static_cast<ipc_msg_hdr_t*>(h->hptr);
+    if (h->hlen < static_cast<int32_t>(sizeof *hdr)) {
+      size_t want = sizeof *hdr - static_cast<size_t>(h->hlen);
+      long n = Receive(h, static_cast<char*>(h->hptr) + h->hlen, want);
+      if (n == -1) return QBX_STS_OK;
+      if (n <= 0) {
+        CloseChannel(h, true);
+        return QBX_STS_OK;
+      }
+      h->hlen += static_cast<int32_t>(n);
+      if (static_cast<size_t>(n) < want) return QBX_STS_OK;
+    }
+    if (!h->rptr) {
+      if (hdr->msglen == 0 || hdr->msglen > IPC_MAX_BODY || hdr->sbs < 0 || hdr->sbs > env_sbs_zyq ||
+          hdr->evtcod >= EVT_K_MAX_EVENTS) {
+        ERR_TRACE(env_sbs_knl, "IPC: bad header from %d: body %u sbs %d evt %u", h->pid, hdr->msglen, hdr->sbs,
+                  hdr->evtcod);
+        CloseChannel(h, true);
+        return QBX_STS_OK;
+      }
+      if (h->pid == 0 && g_protocol == 1) {
+        // The local-domain handle is the process id: the sender must be it.
+        struct ucred cred = {};
+        socklen_t len = sizeof cred;
+        if (getsockopt(h->sd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid != hdr->sndpid) {
+          ERR_TRACE(env_sbs_knl, "IPC: sender %d is not the peer process %d", hdr->sndpid, static_cast<int>(cred.pid));
+          CloseChannel(h, false);
+          return QBX_STS_OK;
+        }
+      }
+      h->rptr = rdm_calloc(env_sbs_evt, hdr->msglen);
+      h->rlen = 0;
+    }
+    size_t want = hdr->msglen - static_cast<size_t>(h->rlen);
+    long n = Receive(h, static_cast<char*>(h->rptr) + h->rlen, want);
+    if (n == -1) return QBX_STS_OK;
+    if (n <= 0) {
+      CloseChannel(h, true);
+      return QBX_STS_OK;
+    }
+    h->rlen += static_cast<int32_t>(n);
+    if (static_cast<size_t>(n) < want) return QBX_STS_OK;
+    if (h->pid == 0) {
+      h->pid = hdr->sndpid;
+      Dbg("  FIRST RECEIVE FROM %d  SOCKET %d\n\r", h->pid, h->sd);
+      ERR_TRACE(env_sbs_knl, "IPC:  FIRST RECEIVE FROM %d  SOCKET %d", h->pid, h->sd);
+    }
+    ++env_node_counters.knlipc_received;
+    evt_gen_then_free_block(hdr->sbs, static_cast<int32_t>(hdr->evtcod), h->rptr, static_cast<int32_t>(hdr->msglen));
+    h->rptr = nullptr;
+    h->hlen = h->rlen = 0;
+  }
+}
+
+qbx_status_t knlipc__close(int32_t, int32_t, void* msgptr, int32_t) {
+  knl_handle_t* h = HandleOf(msgptr);
+  ERR_TRACE(env_sbs_knl, "IPC: %d knlipc__close", h->sd);
+  if (h->sd != -1 && h->magic != 0xFFFFFFFFu) CloseChannel(h, true);
+  return QBX_STS_OK;
+}
+
+void knl_ipc_connect_acc(knl_handle_t* lis) {
+  if (!lis || lis->sd == -1) return;
+  knl_handle_t* h = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
+  sockaddr_storage peer = {};
+  unsigned len = sizeof peer;
+  int s = knl_ws.accept_hs(lis->sd, &peer, &len);
+  if (s < 0) {
+    if (knl_get_errno() != KNL_WSAEWOULDBLOCK) LogSystem("knl_ipc_connect_acc accept()");
+    knl_net_delete_handle(h);
+    return;
+  }
+  h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
+  if (knl_io_event_mode()) h->event = h;
+  ++env_node_counters.knlnet_active_sockets;
+  h->sd = s;
+  bool local = g_protocol == 1 ? peer.ss_family == AF_UNIX
+                               : peer.ss_family == AF_INET && PeerIsLocal(*reinterpret_cast<sockaddr_in*>(&peer));
+  if (!local) {
+    ERR_TRACE(env_sbs_knl, "IPC: connection from another host refused");
+    knl_ws.closesocket_hs(s);
+    --env_node_counters.knlnet_active_sockets;
+    h->sd = -1;
+    h->event = nullptr;
+    knl_free_vsocket(h);
+    knl_net_delete_handle(h);
+    return;
+  }
+  if (g_protocol == 0) knl_net_tcp_nodelay(s);
+  ++env_node_counters.knlipc_connects;
+  if (own_process_counters_ptr) ++own_process_counters_ptr->knlipc_connects;
+  h->pid = 0;
+  knl_net_nonblock(s);
+  knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
+  if (g_user_wakeup_ast) knl_ipc_set_async(s);
+}
+
+void knl_ipc_ioblock(void) { g_user_wakeup_flag = false; }
+void knl_ipc_iounblock(void) { g_user_wakeup_flag = g_user_wakeup_ast != nullptr; }
+void knl_ipc_wakeup(void (*user_handler)(void)) { g_user_wakeup_ast = user_handler; }
+void knl_ipc_set_async(int) {}
+
+void knl_ipc_last_call(void) {
+  if (!knlipc__first_call) return;
+  knlipc__first_call = false;
+  ForEachIpc([](knl_handle_t* h) {
+    if (h->sd == -1) return;
+    DoSend(h, true);
+    if (h->vsocket) knl_io_unregister_handle(h, KNL_IO_CLOSING);
+    int rc = knl_ws.closesocket_hs(h->sd);
+    if (rc != 0) ERR_TRACE(env_sbs_knl, "ipc_last_call: bad close status: %d, socket %d", rc, h->sd);
+    --env_node_counters.knlnet_active_sockets;
+    FreeBuffers(h);
+    knl_free_vsocket(h);
+    h->event = nullptr;
+    h->sd = -1;
+    h->magic = 0xFFFFFFFFu;
+    evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
+  });
+  if (ipc_io_han) {
+    if (ipc_io_han->sd != -1) {
+      if (ipc_io_han->vsocket) knl_io_unregister_handle(ipc_io_han, KNL_IO_CLOSING);
+      knl_net_closesocket(ipc_io_han);
+    }
+    if (g_protocol == 1) unlink(ipc_io_han->objname);
+    ipc_io_han->magic = 0xFFFFFFFFu;
+    knl_handle_t* h = ipc_io_han;
+    evt_gen_knl(env_sbs_knl, KNL_EVT_FREE_HANDLE, &h, sizeof h);
+    ipc_io_han = nullptr;
+  }
+  ipc_lsd = -1;
+  knl_io_set_before_poll(nullptr);
+}
+
+void knl_ipc_reset_proc_table(void) {
+  ForEachIpc([](knl_handle_t* h) {
+    if (h->pid == -1 || h->sd == -1) return;
+    ERR_TRACE(env_sbs_knl, "knl_ipc_reset_proc_table: closing sock=%d port=%d", h->sd, h->pid);
+    CloseChannel(h, false);
+  });
+}
+
+void knl_ipc_flush_link_events(void) {
+  for (int pass = 0; pass < 2; ++pass) {
+    knl_io_poll(0);
+    ERR_TRACE(env_sbs_knl, "Dispatch any waiting events");
+    evt_dispatch();
+    ERR_TRACE(env_sbs_knl, "Dispatch done");
+  }
+}
+
+}  // extern "C"

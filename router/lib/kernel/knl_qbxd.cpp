@@ -1,0 +1,212 @@
+// The network daemon: answers port queries on the node's base port, one
+// connection at a time, and the command server's keep-alive of it.
+//
+// A query comes from any peer that can reach the base port: its announced
+// length is bounded by the request buffer, a client that stays silent is
+// dropped after a time-out, and a bad request ends only that connection.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_sock.h"
+
+namespace {
+
+constexpr size_t kRequestMax = 256;
+constexpr size_t kNameMax = 127;
+int g_client_timeout_ms = 10000;
+
+struct RequestLog {
+  int fd = -1;
+  RequestLog() { fd = open("/qbx/qbxd.log", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644); }
+  ~RequestLog() {
+    if (fd >= 0) close(fd);
+  }
+  void Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (fd < 0) return;
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    if (n > 0) (void)!write(fd, text, static_cast<size_t>(n < 511 ? n : 511));
+  }
+};
+
+// Receives exactly `len` bytes within the client time-out: the bytes
+// received.
+long RecvAll(int s, void* buf, size_t len) {
+  size_t got = 0;
+  while (got < len) {
+    struct pollfd p = {s, POLLIN, 0};
+    int rc = poll(&p, 1, g_client_timeout_ms);
+    if (rc <= 0) {
+      knl_set_errno(rc == 0 ? KNL_WSAETIMEDOUT : knl_ws_error(errno));
+      break;
+    }
+    long n = knl_ws.recv_hs(s, static_cast<char*>(buf) + got, len - got, 0);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+void ReadDaemonRecord(uint32_t* pid, char* text, size_t len) {
+  env_prm_get_parameter_for_group("qbxd", "QBXD_PID", text, len);
+  *pid = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+}  // namespace
+
+extern "C" {
+
+void knlnet_set_qbxd_timeout(int seconds) { g_client_timeout_ms = seconds * 1000; }
+
+int knlnet_qbxd_accept_sync(int s) {
+  int c = knl_ws.accept_hs(s, nullptr, nullptr);
+  if (c < 0) {
+    knl_net_log_sys_error("accept", __FILE__, __LINE__);
+    return 0;
+  }
+  knl_handle_t* h = knl_net_create_handle("QBXD", 0, 0, KNL_NET_NO_SBS, nullptr);
+  h->sd = c;
+  h->vsocket = knl_alloc_vsocket(3);
+  RequestLog log;
+  char request[kRequestMax + 1] = "";
+  do {
+    uint8_t lenbuf[4];
+    long n = RecvAll(c, lenbuf, 4);
+    if (n < 4) {
+      knl_net_log_sys_error("recv", __FILE__, __LINE__);
+      log.Line("recv() error, lg %d, errno %d - see log file.\n", static_cast<int>(n), knl_get_errno());
+      break;
+    }
+    uint32_t len;
+    std::memcpy(&len, lenbuf, 4);
+    len = ntohl(len);
+    log.Line("LEN %d \n\r", static_cast<int>(len));
+    if (len == 0 || len > kRequestMax) {
+      log.Line("request length %u refused\n", len);
+      break;
+    }
+    n = RecvAll(c, request, len);
+    if (n < static_cast<long>(len)) {
+      knl_net_log_sys_error("recv", __FILE__, __LINE__);
+      log.Line("recv() error, expecting %d, recv() %d, errno %d", static_cast<int>(len), static_cast<int>(n),
+               knl_get_errno());
+      break;
+    }
+    request[len] = '\0';
+    char objname[kNameMax + 1] = "", group[kNameMax + 1] = "";
+    std::sscanf(request, "%127s %127s", objname, group);
+    log.Line("QBXdaemon V2: OBJNAME:|%s| QBX_GROUP:|%s| \n\r", objname, group);
+    char value[ENV_PARAM_VALUE_LEN] = "";
+    if (objname[0] && std::strlen(objname) < ENV_PARAM_NAME_LEN - 8)
+      env_prm_get_parameter_for_group(group, objname, value, sizeof value);
+    unsigned short port = 0;
+    unsigned pid = 0;
+    if (std::sscanf(value, "%hu %u", &port, &pid) != 2) port = 0, pid = 0;
+    log.Line("PORT_NB %d PID %d\n\r", port, static_cast<int>(pid));
+    if (pid != 0 && !knl_pid_exists(pid)) {
+      port = 0;
+      log.Line("ACP pid %d invalid - denying request\n", static_cast<int>(pid));
+    }
+    uint8_t reply[6];
+    uint32_t two = htonl(2);
+    uint16_t p = htons(port);
+    std::memcpy(reply, &two, 4);
+    std::memcpy(reply + 4, &p, 2);
+    if (knl_ws.send_hs(c, reply, 4, 0) != 4) {
+      knl_net_log_sys_error("send", __FILE__, __LINE__);
+      log.Line("length send() error - see log file.\n");
+      break;
+    }
+    if (knl_ws.send_hs(c, reply + 4, 2, 0) != 2) {
+      knl_net_log_sys_error("send", __FILE__, __LINE__);
+      log.Line("message send() error - see log file.\n");
+    }
+  } while (false);
+  knl_net_closesocket(h);
+  knl_net_delete_handle(h);
+  return 1;  // one bad client does not stop the daemon
+}
+
+int knl_net_deliver_name(const char*) {
+  uint32_t pid = knl_get_my_pid();
+  knl_handle_t* h = knl_net_create_handle("deliver_name", 0, 0, KNL_NET_NO_SBS, nullptr);
+  insqhi(&h->lis_queue, &listener_queue);
+  int s = knl_net_open_socket(h, AF_INET, SOCK_STREAM, 0);
+  if (s < 0) {
+    knl_net_log_sys_error("create AF_INET socket", __FILE__, __LINE__);
+  } else {
+    h->sd = s;
+    int one = 1;
+    knl_ws.setsockopt_hs(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(net_qbx_port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (knl_ws.bind_hs(s, &a, sizeof a) != 0) {
+      knl_net_log_sys_error("bind AF_INET", __FILE__, __LINE__);
+    } else if (knl_ws.listen_hs(s, 10) != 0) {
+      knl_net_log_sys_error("listen AF_INET", __FILE__, __LINE__);
+    } else {
+      char record[ENV_PARAM_VALUE_LEN];
+      std::snprintf(record, sizeof record, "%u%s", pid, knl__getpid_creationtime(pid));
+      env_prm_set_parameter_for_group("qbxd", "QBXD_PID", record);
+      ERR_TRACE(env_sbs_knl, "_net_deliver_name() - qbxd pid is: 0x%x, 0d%d", pid, static_cast<int>(pid));
+      while (knlnet_qbxd_accept_sync(s)) {
+      }
+    }
+    knl_net_closesocket(h);
+  }
+  knl_queue_t* removed;
+  remqr(&h->lis_queue, &removed);
+  knl_net_delete_handle(h);
+  return 0;
+}
+
+void knl_net_check_qbxd_alive(void) {
+  if (!tcp_enabled) return;
+  char text[65] = "";
+  uint32_t pid;
+  ReadDaemonRecord(&pid, text, sizeof text);
+  if (pid != 0 && knl_shmem_pid_exist(pid, text)) {
+    ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - qbxd pid 0x%x, 0d%d OK", pid, static_cast<int>(pid));
+    return;
+  }
+  knl_dbg_printf("%d doesn't exist - restart qbxd\n\r", static_cast<int>(pid));
+  if (!std::getenv("QBX_NO_QBXD")) {
+    _knl_process_quotas_t quotas = {};
+    quotas.process_type = 2;
+    knl_exec("qbx qbxd", &quotas);
+  }
+  ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - qbxd pid 0x%x, 0d%d is dead - restarting", pid,
+            static_cast<int>(pid));
+}
+
+void knl_net_make_qbxd_dead(int and_stay_that_way) {
+  tcp_enabled = and_stay_that_way ? 0 : 1;
+  char text[65] = "";
+  uint32_t pid;
+  ReadDaemonRecord(&pid, text, sizeof text);
+  if (pid != 0 && knl_shmem_pid_exist(pid, text)) kill(static_cast<pid_t>(pid), SIGTERM);
+}
+
+}  // extern "C"

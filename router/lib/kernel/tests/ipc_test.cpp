@@ -1,0 +1,223 @@
+// IPC: an application finds a stand-in router engine through the shared
+// parameters and exchanges messages with it; each side learns of the
+// other's loss; malformed headers end only their connection.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tests/net_fixture.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_zyq;
+constexpr int kRequest = 20, kReply = 21;
+
+std::vector<std::string> g_msgs;
+std::vector<int32_t> g_lost;
+
+qbx_status_t OnMessage(int32_t, int32_t evtcod, void* msg, int32_t len) {
+  g_msgs.push_back(std::to_string(evtcod) + ":" + std::string(static_cast<char*>(msg), static_cast<size_t>(len)));
+  return QBX_STS_OK;
+}
+qbx_status_t OnLost(int32_t, int32_t, void* msg, int32_t) {
+  g_lost.push_back(*static_cast<int32_t*>(msg));
+  return QBX_STS_OK;
+}
+
+void ListenOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  evt_listen(kSbs, kRequest, OnMessage);
+  evt_listen(kSbs, kReply, OnMessage);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnLost);
+}
+
+// The engine: publishes its IPC handle, answers each request (body: the
+// sender's handle, a blank and a text) with "re:" and the text.
+int Engine(void*) {
+  knl_ipc_last_call();  // not the application's endpoint
+  evt_dispatch();
+  ipc_first_call();
+  knl_store_pid_in_shmem("acp_pid", ENV_PRM_CLASS_GROUP, knl_get_my_pid());
+  char v[32];
+  std::snprintf(v, sizeof v, "%u", ipc_get_handle());
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", v);
+  std::snprintf(v, sizeof v, "%u", ipc_get_lock());
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipclock", v);
+  size_t answered = 0;
+  router_test::Pump([&] {
+    for (; answered < g_msgs.size(); ++answered) {
+      std::string m = g_msgs[answered];
+      size_t blank = m.find(' ');
+      uint32_t to = static_cast<uint32_t>(std::stoul(m.substr(3, blank - 3)));
+      std::string reply = "re:" + m.substr(blank + 1);
+      // A full output queue is tried again on a later pass.
+      if (ipc_send(kSbs, kReply, reply.data(), static_cast<uint32_t>(reply.size()), 1, to, 0) == IPC_STS_EAGAIN)
+        break;
+    }
+    return !g_lost.empty();
+  }, 20);
+  return 0;
+}
+
+TEST(Ipc, ApplicationFindsTheEngineThroughSharedParametersAndTheyExchangeMessages) {
+  router_test::StartKernel();
+  ListenOnce();
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
+  pid_t engine = fork();
+  if (engine == 0) _exit(Engine(nullptr));
+  ipc_first_call();
+  char hdl[32] = "", lock[32] = "", pidtext[80] = "";
+  ASSERT_TRUE(router_test::Pump([&] {
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", hdl, sizeof hdl);
+    return hdl[0] != '\0';
+  }));
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipclock", lock, sizeof lock);
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_pid", pidtext, sizeof pidtext);
+  uint32_t acp = static_cast<uint32_t>(std::strtoul(pidtext, nullptr, 10));
+  EXPECT_EQ(acp, static_cast<uint32_t>(engine));
+  EXPECT_EQ(knl_shmem_pid_exist(acp, pidtext), 1);
+  uint32_t h = static_cast<uint32_t>(std::strtoul(hdl, nullptr, 10));
+  EXPECT_GE(h, 40000u);
+  EXPECT_NE(h, ipc_get_handle());
+
+  g_msgs.clear();
+  g_lost.clear();
+  std::string body = std::to_string(ipc_get_handle()) + " hello";
+  ASSERT_EQ(ipc_send(kSbs, kRequest, body.data(), static_cast<uint32_t>(body.size()), 0, h,
+                     static_cast<uint32_t>(std::atoi(lock))),
+            QBX_STS_OK);
+  // A body of exactly the maximum travels too.
+  std::string big = std::to_string(ipc_get_handle()) + " ";
+  big += std::string(IPC_MAX_BODY - big.size(), 'b');
+  ASSERT_EQ(ipc_send(kSbs, kRequest, big.data(), static_cast<uint32_t>(big.size()), 0, h, 0), QBX_STS_OK);
+  ASSERT_TRUE(router_test::Pump([] { return g_msgs.size() >= 2; }));
+  EXPECT_EQ(g_msgs[0], "21:re:hello");
+  EXPECT_EQ(g_msgs[1].size(), 3 + 3 + IPC_MAX_BODY - (std::to_string(ipc_get_handle()).size() + 1));
+
+  // The engine goes away: the application hears of it with its handle.
+  kill(engine, SIGKILL);
+  waitpid(engine, nullptr, 0);
+  ASSERT_TRUE(router_test::Pump([] { return !g_lost.empty(); }));
+  EXPECT_EQ(g_lost[0], static_cast<int32_t>(h));
+  EXPECT_EQ(ipc_send(kSbs, kRequest, "x", 1, 0, h, 0), IPC_STS_CONNECT);
+}
+
+// Connects to the own IPC listener as a raw local client.
+int RawClient() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(ipc_get_handle()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  return s;
+}
+
+TEST(Ipc, HeadersAnnouncingTooMuchOrAnUnknownEventEndOnlyTheirConnection) {
+  router_test::StartKernel();
+  ListenOnce();
+  ipc_first_call();
+  struct Case {
+    uint32_t msglen;
+    int32_t sbs;
+    uint32_t evt;
+  } cases[] = {{IPC_MAX_BODY + 1, kSbs, kRequest}, {0xFFFFFFF0u, kSbs, kRequest}, {0, kSbs, kRequest},
+               {4, 99, kRequest}, {4, kSbs, 60}};
+  for (const Case& c : cases) {
+    int s = RawClient();
+    ASSERT_GE(s, 0);
+    ipc_msg_hdr_t hdr{static_cast<int32_t>(c.msglen + 20), 7, 0, c.sbs, c.evt, c.msglen};
+    ASSERT_EQ(send(s, &hdr, sizeof hdr, 0), static_cast<long>(sizeof hdr));
+    char byte;
+    bool closed = false;
+    router_test::Pump([&] {
+      closed = recv(s, &byte, 1, MSG_DONTWAIT) == 0;
+      return closed;
+    }, 5);
+    EXPECT_TRUE(closed) << c.msglen << " " << c.sbs << " " << c.evt;
+    close(s);
+  }
+  // A well-formed message split over two sends is still delivered.
+  g_msgs.clear();
+  int s = RawClient();
+  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
+  send(s, &hdr, 10, 0);
+  router_test::Pump([] { return false; }, 0.1);
+  send(s, reinterpret_cast<char*>(&hdr) + 10, sizeof hdr - 10, 0);
+  send(s, "abcd", 4, 0);
+  ASSERT_TRUE(router_test::Pump([] { return !g_msgs.empty(); }));
+  EXPECT_EQ(g_msgs[0], "20:abcd");
+  close(s);
+}
+
+// The local-domain transport: handles are process ids, and the first
+// message's sender must be the process at the other end of the socket.
+int UnixChecks(void*) {
+  knl_ipc_last_call();
+  evt_dispatch();
+  setenv("QBX_IPC_PROTOCOL", "UNIX", 1);
+  ipc_first_call();
+  if (ipc_get_handle() != knl_get_my_pid()) return 10;
+  g_msgs.clear();
+  auto raw = [](int32_t sndpid) {
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "/qbx/qbx_ipc_sock_%d", static_cast<int>(getpid()));
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+    ipc_msg_hdr_t hdr{24, sndpid, 0, kSbs, kRequest, 4};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, "abcd", 4, 0);
+    return s;
+  };
+  // A sender that names another process is cut off.
+  int forged = raw(1);
+  if (forged < 0) return 11;
+  char byte;
+  bool closed = router_test::Pump([&] { return recv(forged, &byte, 1, MSG_DONTWAIT) == 0; }, 5);
+  close(forged);
+  if (!closed || !g_msgs.empty()) return 12;
+  // The true sender is heard.
+  int honest = raw(static_cast<int32_t>(getpid()));
+  if (!router_test::Pump([] { return !g_msgs.empty(); }, 5)) return 13;
+  g_lost.clear();
+  close(honest);
+  if (!router_test::Pump([] { return !g_lost.empty(); }, 5)) return 16;
+  // And a message to the own handle goes through the transport.
+  g_msgs.clear();
+  if (ipc_send(kSbs, kRequest, "self", 4, 0, ipc_get_handle(), ipc_get_lock()) != QBX_STS_OK) {
+    knl_ipc_last_call();
+    return 14;
+  }
+  bool heard = router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:self";
+  knl_ipc_last_call();
+  return heard ? 0 : 15;
+}
+
+TEST(Ipc, LocalDomainTransportChecksTheSenderAgainstThePeer) {
+  router_test::StartKernel();
+  ListenOnce();
+  if (access("/qbx", W_OK) != 0) GTEST_SKIP() << "needs the writable folder /qbx of the local-domain IPC sockets";
+  EXPECT_EQ(router_test::RunInChild(UnixChecks, nullptr), 0);
+}
+
+}  // namespace

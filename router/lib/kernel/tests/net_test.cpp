@@ -1,0 +1,451 @@
+// Network links, link establishment and the network daemon, inside a
+// network namespace of the test's own (the daemon's base port is fixed).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tests/net_fixture.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_nio;  // events of its own, apart from the other tests
+
+#define CHECK(cond)                                                          \
+  do {                                                                       \
+    if (!(cond)) {                                                           \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      return 1;                                                              \
+    }                                                                        \
+  } while (0)
+
+struct Got {
+  int evt;
+  knl_net_event_t e;
+  std::string data;
+};
+std::vector<Got> g_got;
+
+qbx_status_t Record(int32_t, int32_t evtcod, void* msg, int32_t) {
+  auto* e = static_cast<knl_net_event_t*>(msg);
+  g_got.push_back({evtcod, *e, e->datptr ? std::string(static_cast<char*>(e->datptr), e->datlen) : ""});
+  return QBX_STS_OK;
+}
+
+const Got* Find(int evt) {
+  for (auto& g : g_got)
+    if (g.evt == evt) return &g;
+  return nullptr;
+}
+bool Has(int evt) { return Find(evt) != nullptr; }
+
+void Listen() {
+  for (int evt = 1; evt <= 12; ++evt) evt_listen(kSbs, evt, Record);
+}
+
+// A network daemon in a child process; its pid.
+pid_t StartDaemon() {
+  pid_t pid = fork();
+  if (pid == 0) {
+    knlnet_set_qbxd_timeout(1);
+    knl_net_deliver_name("qbxd");
+    _exit(0);
+  }
+  for (int i = 0; i < 250; ++i) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(net_qbx_port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    if (up) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return pid;
+}
+
+void StopDaemon(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Ends the daemon on every way out of a check.
+struct DaemonGuard {
+  pid_t pid;
+  ~DaemonGuard() { StopDaemon(pid); }
+};
+
+int DaemonSocket() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(net_qbx_port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  timeval tv{5, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return s;
+}
+
+// One query: the reply's bytes (empty when the daemon closed at once).
+std::string Query(const std::string& text) {
+  int s = DaemonSocket();
+  if (s < 0) return "no connection";
+  uint32_t n = htonl(static_cast<uint32_t>(text.size() + 1));
+  std::string out(reinterpret_cast<char*>(&n), 4);
+  out += text;
+  out += '\0';
+  send(s, out.data(), out.size(), 0);
+  char buf[16];
+  std::string reply;
+  long r;
+  while ((r = recv(s, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<size_t>(r));
+  close(s);
+  return reply;
+}
+
+int DaemonChecks(void*) {
+  if (!router_test::EnterPrivateNetwork()) return 2;
+  pid_t daemon = StartDaemon();
+  DaemonGuard guard{daemon};
+  char value[40];
+  std::snprintf(value, sizeof value, "46002 %d", static_cast<int>(getpid()));
+  env_prm_set_parameter_for_group("grpA", "ROUTER", value);
+  // Port 46002 = B3 B2.
+  CHECK(Query("ROUTER grpA") == std::string("\x00\x00\x00\x02\xB3\xB2", 6));
+  CHECK(Query("NOSUCH grpA") == std::string("\x00\x00\x00\x02\x00\x00", 6));
+  // An owner that has ended: port 0.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::snprintf(value, sizeof value, "46002 %d", static_cast<int>(gone));
+  env_prm_set_parameter_for_group("grpA", "ROUTER", value);
+  CHECK(Query("ROUTER grpA") == std::string("\x00\x00\x00\x02\x00\x00", 6));
+  std::snprintf(value, sizeof value, "46002 %d", static_cast<int>(getpid()));
+  env_prm_set_parameter_for_group("grpA", "ROUTER", value);
+
+  // A length far beyond the request buffer: the connection is dropped.
+  int s = DaemonSocket();
+  CHECK(s >= 0);
+  uint32_t huge = 0xFFFFFFFFu;
+  send(s, &huge, 4, 0);
+  char c;
+  CHECK(recv(s, &c, 1, 0) == 0);
+  close(s);
+  // A silent client is dropped after the time-out, and the daemon goes on.
+  int silent = DaemonSocket();
+  CHECK(silent >= 0);
+  auto t0 = std::chrono::steady_clock::now();
+  CHECK(Query("ROUTER grpA") == std::string("\x00\x00\x00\x02\xB3\xB2", 6));
+  CHECK(std::chrono::steady_clock::now() - t0 < std::chrono::seconds(4));
+  CHECK(recv(silent, &c, 1, 0) == 0);
+  close(silent);
+  // The daemon's record names it.
+  char rec[80];
+  env_prm_get_parameter_for_group("qbxd", "QBXD_PID", rec, sizeof rec);
+  CHECK(std::strtoul(rec, nullptr, 10) == static_cast<unsigned long>(daemon));
+  CHECK(knl_shmem_pid_exist(static_cast<uint32_t>(daemon), rec) == 1);
+  return 0;
+}
+
+int LinkChecks(void*) {
+  if (!router_test::EnterPrivateNetwork()) return 2;
+  pid_t daemon = StartDaemon();
+  DaemonGuard guard{daemon};
+  Listen();
+  auto pump = [](int evt) { return router_test::Pump([&] { return Has(evt); }, 10); };
+
+  CHECK(knl_net_create_object("ROUTER", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ROUTER", value, sizeof value);
+  unsigned port = 0, owner = 0;
+  CHECK(std::sscanf(value, "%u %u", &port, &owner) == 2);
+  CHECK(port == net_qbx_port + 1u);
+  CHECK(owner == static_cast<unsigned>(getpid()));
+
+  char hello[] = "hello";
+  knl_net_handle_t out{};
+  CHECK(knl_net_connect(2, "127.0.0.1", "ROUTER", hello, 5, 2, kSbs, nullptr, &out) == QBX_STS_OK);
+  CHECK(out.io_han != nullptr);
+  CHECK(pump(1));
+  const Got* req = Find(1);
+  CHECK(req->e.status == QBX_STS_OK);
+  CHECK(req->data == "hello");
+  knl_net_handle_t in = req->e.knlhdl;
+  char welcome[] = "welcome";
+  knl_net_accept_req(in, welcome, 7, 3, kSbs, nullptr);
+  CHECK(pump(2) && pump(3));
+  CHECK(Find(2)->e.status == QBX_STS_OK);
+  CHECK(Find(2)->data == "welcome");
+  CHECK(Find(2)->e.knlhdl.io_han == out.io_han);
+
+  // Framed messages both ways; an empty frame is skipped by the reader.
+  g_got.clear();
+  char empty[1] = {0};
+  char ping[] = "ping";
+  knl_net_read(in, 5, kSbs, nullptr);
+  knl_net_write(out, empty, 0, 4, kSbs, nullptr);
+  CHECK(pump(4));
+  g_got.clear();
+  knl_net_write(out, ping, 4, 4, kSbs, nullptr);
+  CHECK(pump(5));
+  CHECK(Find(5)->data == "ping");
+  std::string big(60000, 'x');
+  knl_net_read(out, 7, kSbs, nullptr);
+  knl_net_write(in, big.data(), static_cast<uint32_t>(big.size()), 6, kSbs, nullptr);
+  CHECK(pump(7) && pump(6));
+  CHECK(Find(7)->data == big);
+
+  // Closing one end: the other's pending read fails with LINKFAIL.
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  knl_net_close_link(out, 8, kSbs, nullptr);
+  CHECK(pump(8) && pump(5));
+  CHECK(Find(8)->e.status == QBX_STS_OK);
+  CHECK(Find(5)->e.status == KNL_STS_LINKFAIL);
+  // A stale handle completes at once with CLOSING.
+  g_got.clear();
+  knl_net_read(out, 9, kSbs, nullptr);
+  CHECK(pump(9));
+  CHECK(Find(9)->e.status == KNL_STS_CLOSING);
+
+  // No such object on the partner node: refused after the daemon's port 0.
+  g_got.clear();
+  CHECK(knl_net_connect(2, "127.0.0.1", "NOBODY", hello, 5, 10, kSbs, nullptr, &out) == QBX_STS_OK);
+  CHECK(pump(10));
+  CHECK(Find(10)->e.status == KNL_STS_REFUSED);
+  CHECK(Find(10)->e.knlhdl.io_han == nullptr);
+  // An unknown host: unreachable, reported after the call returned.
+  g_got.clear();
+  CHECK(knl_net_connect(2, "no-such-host.invalid", "ROUTER", hello, 5, 10, kSbs, nullptr, &out) == QBX_STS_OK);
+  CHECK(out.io_han == nullptr);
+  CHECK(Find(10) == nullptr);
+  CHECK(pump(10));
+  CHECK(Find(10)->e.status == KNL_STS_UNREACH);
+
+  // A second link, then the object deleted: the link's close reports the
+  // loss, the listener's close success.
+  g_got.clear();
+  CHECK(knl_net_connect(2, "127.0.0.1", "ROUTER", hello, 5, 2, kSbs, nullptr, &out) == QBX_STS_OK);
+  CHECK(pump(1));
+  knl_net_accept_req(Find(1)->e.knlhdl, nullptr, 0, 3, kSbs, nullptr);
+  knl_net_read(out, 2, kSbs, nullptr);
+  g_got.clear();
+  knl_net_delete_object("ROUTER", 11, kSbs, nullptr);
+  CHECK(router_test::Pump([] {
+    int n = 0;
+    for (auto& g : g_got) n += g.evt == 11;
+    return n == 2;
+  }));
+  std::vector<qbx_status_t> closes;
+  for (auto& g : g_got)
+    if (g.evt == 11) closes.push_back(g.e.status);
+  CHECK(closes.size() == 2);
+  CHECK(closes[0] == KNL_STS_LINKFAIL);
+  CHECK(closes[1] == QBX_STS_OK);
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "ROUTER", value, sizeof value);
+  CHECK(value[0] == '\0');
+  return 0;
+}
+
+
+// A raw TCP partner connected straight to an object's port; the link request
+// it makes; the accepted link.
+int RawPartner(unsigned port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  return s;
+}
+
+void SendFrame(int s, const std::string& body) {
+  uint32_t n = htonl(static_cast<uint32_t>(body.size()));
+  send(s, &n, 4, 0);
+  send(s, body.data(), body.size(), 0);
+}
+
+int EdgeChecks(void*) {
+  Listen();
+  auto pump = [](int evt) { return router_test::Pump([&] { return Has(evt); }, 10); };
+  CHECK(knl_net_create_object("EDGE", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "EDGE", value, sizeof value);
+  unsigned port = static_cast<unsigned>(std::atoi(value));
+  auto accept_one = [&](int s, knl_net_handle_t* in) {
+    g_got.clear();
+    SendFrame(s, "cd");
+    if (!pump(1) || Find(1)->data != "cd") return false;
+    *in = Find(1)->e.knlhdl;
+    knl_net_accept_req(*in, nullptr, 0, 3, kSbs, nullptr);
+    return pump(3);
+  };
+
+  // A length prefix in two pieces, then the message.
+  int s = RawPartner(port);
+  CHECK(s >= 0);
+  knl_net_handle_t in{};
+  CHECK(accept_one(s, &in));
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  uint32_t n = htonl(3);
+  send(s, &n, 2, 0);
+  router_test::Pump([] { return false; }, 0.1);
+  send(s, reinterpret_cast<char*>(&n) + 2, 2, 0);
+  router_test::Pump([] { return false; }, 0.1);
+  send(s, "abc", 3, 0);
+  CHECK(pump(5));
+  CHECK(Find(5)->data == "abc");
+  // A prefix of 65465 or more ends the link.
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  n = htonl(65465);
+  send(s, &n, 4, 0);
+  CHECK(pump(5));
+  CHECK(Find(5)->e.status == KNL_STS_LINKFAIL);
+  close(s);
+
+  // Closing with a read and a write pending: three events, the close last.
+  s = RawPartner(port);
+  CHECK(accept_one(s, &in));
+  g_got.clear();
+  std::string big(60000, 'y');
+  knl_net_read(in, 5, kSbs, nullptr);
+  knl_net_write(in, big.data(), static_cast<uint32_t>(big.size()), 6, kSbs, nullptr);
+  // One write at a time on a link.
+  bool refused = false;
+  try {
+    knl_net_write(in, big.data(), 1, 6, kSbs, nullptr);
+  } catch (const router_test::KnlFatal& e) {
+    refused = std::string(e.what()).find("Write already active") != std::string::npos;
+  }
+  CHECK(refused);
+  knl_net_close_link(in, 8, kSbs, nullptr);
+  CHECK(pump(8) && pump(5) && pump(6));
+  CHECK(g_got.size() == 3);
+  CHECK(g_got[2].evt == 8 && g_got[2].e.status == QBX_STS_OK && g_got[2].e.knlhdl.io_han == nullptr);
+  CHECK(Find(5)->e.status == KNL_STS_LINKFAIL && Find(5)->e.knlhdl.magic == 0xFFFFFFFFu);
+  CHECK(Find(6)->e.status == KNL_STS_LINKFAIL);
+  close(s);
+
+  // Dropping a link with a read pending gives no event at all.
+  s = RawPartner(port);
+  CHECK(accept_one(s, &in));
+  g_got.clear();
+  knl_net_read(in, 5, kSbs, nullptr);
+  knl_net_drop_link(in);
+  send(s, "\0\0\0\1z", 5, 0);
+  router_test::Pump([] { return false; }, 0.3);
+  CHECK(g_got.empty());
+  close(s);
+  knl_net_delete_object("EDGE", 11, kSbs, nullptr);
+  router_test::Pump([] { return Has(11); }, 5);
+  return 0;
+}
+
+TEST(NetworkDaemon, AnswersPortQueriesAndSurvivesBadClients) {
+  router_test::StartKernel();
+  if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
+  EXPECT_EQ(router_test::RunInChild(DaemonChecks, nullptr), 0);
+}
+
+TEST(NetworkLinks, EstablishedByObjectNameCarryFramedMessagesBothWays) {
+  router_test::StartKernel();
+  if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
+  EXPECT_EQ(router_test::RunInChild(LinkChecks, nullptr), 0);
+}
+
+TEST(NetworkLinks, FramingCloseAndDropEdges) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(EdgeChecks, nullptr), 0);
+}
+
+TEST(NodeIds, CompareByUniquePartOrSharedAddress) {
+  router_test::StartKernel();
+  knl_net_full_id_t a, b, c;
+  knl_net_name_to_id("10.1.2.3", &a);
+  EXPECT_EQ(a.size, 78);
+  EXPECT_EQ(a.cpl_flg, 0);
+  int pos = 0;
+  ASSERT_EQ(knl_net_first_proto(&a, 1, &pos), 1);
+  EXPECT_EQ(pos, 22 + 2);  // behind the unique entry and its kind and length
+  EXPECT_EQ(std::memcmp(&a.ids[pos], "\x0A\x01\x02\x03", 4), 0);
+  // A complete id that lists the same address among others is the same node.
+  knl_net_empty_id(&b);
+  b.cpl_flg = 1;
+  uint8_t entries[] = {1, 4, 10, 9, 9, 9, 1, 4, 10, 1, 2, 3, 0};
+  std::memcpy(&b.ids[22], entries, sizeof entries);
+  EXPECT_EQ(knl_net_compare_ids(&a, &b), 0);
+  // No kind in common: 3 when neither is complete, 4 when one is.
+  knl_net_vnet4_to_id(1 * 1024 + 17, &c);
+  EXPECT_EQ(knl_net_compare_ids(&a, &c), 3);
+  EXPECT_EQ(knl_net_compare_ids(&c, &b), 4);
+  // Complete ids differing in the last byte of the unique part.
+  knl_net_full_id_t d = b, e = b;
+  e.ids[21] = 1;
+  EXPECT_EQ(knl_net_compare_ids(&d, &e), 1);
+  EXPECT_EQ(knl_net_compare_ids(&e, &d), 2);
+  uint32_t kinds = 0;
+  ASSERT_EQ(knl_net_name_to_idEx("10.1.2.3", &a, &kinds), QBX_STS_OK);
+  EXPECT_EQ(kinds, 0x42u);
+  EXPECT_EQ(knl_net_name_to_id("127.0.0.1", &a), KNL_STS_NONAME);
+  char name[32];
+  uint8_t phiv[2] = {0x04, 0x11};
+  vnet4_id_to_name(phiv, name, sizeof name);
+  EXPECT_STREQ(name, "1.17");
+  EXPECT_STREQ(dotted_decimal(reinterpret_cast<const uint8_t*>("\x0A\x01\x02\x03"), 4), "10.1.2.3");
+}
+
+TEST(NodeIds, TypesAreRegistered) {
+  router_test::StartKernel();
+  EXPECT_EQ(ddc_find_dtype("knl_net_full_id_t"), KNL_DT_FULL_ID);
+  EXPECT_EQ(ddc_dtype_to_size(KNL_DT_FULL_ID), 80u);
+  EXPECT_STREQ(ddc_dtype_to_dsdef(KNL_DT_FULL_ID), "%UWsize%UWcpl_flg%76Cids");
+  EXPECT_STREQ(ddc_typename_from_dtype(KNL_DT_ID_NAME), "knl_node_id_name_t");
+  EXPECT_EQ(ddc_dtype_to_size(KNL_DT_ID_NAME), 336u);
+}
+
+TEST(NodeIds, CacheFindsWholeNamesOnly) {
+  router_test::StartKernel();
+  knl_net_idcac_clear();
+  knl_net_full_id_t id;
+  knl_net_vnet4_to_id(2049, &id);
+  knl_net_idcac_add_id(&id, "fe1.example.org fe1");
+  EXPECT_NE(knl_net_idcac_find_id("fe1"), nullptr);
+  EXPECT_NE(knl_net_idcac_find_id("fe1.example.org"), nullptr);
+  EXPECT_EQ(knl_net_idcac_find_id("fe"), nullptr);
+  EXPECT_EQ(knl_net_idcac_find_id(""), nullptr);
+  EXPECT_STREQ(knl_net_idcac_find_name(&id), "fe1.example.org fe1");
+  char names[64];
+  knl_net_id_to_name(&id, names, sizeof names);
+  EXPECT_STREQ(names, "fe1.example.org fe1");
+  knl_net_idcac_clear();
+}
+
+}  // namespace

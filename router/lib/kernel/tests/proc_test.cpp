@@ -1,0 +1,166 @@
+// Processes: children whose output and end arrive as events, detached
+// processes, published process ids with their creation time.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tests/net_fixture.h"
+
+namespace {
+
+struct Piece {
+  uint32_t pid;
+  std::string data;
+  uint32_t len;
+  bool terminated;
+};
+std::vector<Piece> g_pieces;
+std::vector<knl_proc_exit_t> g_exits;
+
+qbx_status_t OnOutput(int32_t, int32_t, void* msg, int32_t len) {
+  EXPECT_EQ(len, static_cast<int32_t>(sizeof(knl_proc_msg_t)));
+  auto* m = static_cast<knl_proc_msg_t*>(msg);
+  g_pieces.push_back({m->pid, std::string(m->data, m->len), m->len, m->data[m->len] == '\0'});
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnExit(int32_t, int32_t, void* msg, int32_t len) {
+  EXPECT_EQ(len, static_cast<int32_t>(sizeof(knl_proc_exit_t)));
+  g_exits.push_back(*static_cast<knl_proc_exit_t*>(msg));
+  return QBX_STS_OK;
+}
+
+class Processes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    router_test::StartKernel();
+    static bool listening = false;
+    if (!listening) {
+      evt_listen(env_sbs_knl, KNL_EVT_CHILD_OUTPUT, OnOutput);
+      evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, OnExit);
+      listening = true;
+    }
+    g_pieces.clear();
+    g_exits.clear();
+  }
+  bool Ended(uint32_t pid) {
+    for (auto& e : g_exits)
+      if (e.pid == pid) return true;
+    return false;
+  }
+};
+
+TEST_F(Processes, ChildOutputArrivesInPiecesOfAtMost80BytesThenItsEnd) {
+  // 200 bytes written at once, then the exit code 3.
+  uint32_t pid = knl_exec_child(4, "printf '%0200d' 0; exit 3", 0, 0);
+  ASSERT_NE(pid, 0xFFFFFFFFu);
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  std::string all;
+  for (auto& p : g_pieces) {
+    EXPECT_EQ(p.pid, pid);
+    EXPECT_LE(p.len, 80u);
+    EXPECT_GT(p.len, 0u);
+    EXPECT_TRUE(p.terminated);
+    all += p.data;
+  }
+  EXPECT_EQ(all, std::string(200, '0'));
+  EXPECT_GE(g_pieces.size(), 3u);
+  ASSERT_EQ(g_exits.size(), 1u);
+  EXPECT_EQ(g_exits[0].typ, 4);
+  EXPECT_EQ(g_exits[0].status, 3u);
+}
+
+TEST_F(Processes, ChildWithoutOutputGivesOnlyItsEnd) {
+  uint32_t pid = knl_exec_child(2, "true", 0, 0);
+  ASSERT_NE(pid, 0xFFFFFFFFu);
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  EXPECT_TRUE(g_pieces.empty());
+  EXPECT_EQ(g_exits[0].typ, 2);
+  EXPECT_EQ(g_exits[0].status, 0u);
+}
+
+TEST_F(Processes, ChildThatClosesItsOutputEndsOnlyWhenItEnds) {
+  uint32_t pid = knl_exec_child(4, "exec >/dev/null 2>&1; sleep 1; exit 5", 0, 0);
+  ASSERT_NE(pid, 0xFFFFFFFFu);
+  EXPECT_FALSE(router_test::Pump([&] { return Ended(pid); }, 0.4));
+  EXPECT_TRUE(knl_pid_exists(pid));
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  EXPECT_EQ(g_exits[0].status, 5u);
+}
+
+TEST_F(Processes, ProgramThatCannotStartEndsWith127) {
+  uint32_t pid = knl_exec_child(2, "/nonexistent/program arg", 0, 0);
+  ASSERT_NE(pid, 0xFFFFFFFFu);
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  EXPECT_EQ(g_exits[0].status, 127u);
+}
+
+TEST_F(Processes, DetachedProcessOutlivesItsParentInASessionOfItsOwn) {
+  platform::testing::TempDir dir;
+  std::string pidfile = (dir.path() / "pid").string();
+  // The parent starts the detached process, writes its id and ends.
+  struct Arg {
+    std::string file;
+  } arg{pidfile};
+  int rc = router_test::RunInChild(
+      [](void* a) {
+        uint32_t pid = knl_exec("sleep 30", nullptr);
+        FILE* f = std::fopen(static_cast<Arg*>(a)->file.c_str(), "w");
+        std::fprintf(f, "%u", pid);
+        std::fclose(f);
+        return 0;
+      },
+      &arg);
+  ASSERT_EQ(rc, 0);
+  uint32_t pid = static_cast<uint32_t>(std::stoul(router_test::ReadFile(pidfile)));
+  EXPECT_EQ(knl_pid_exists(pid), 1);
+  EXPECT_NE(getsid(static_cast<pid_t>(pid)), getsid(0));
+  knl_kill_process(pid);
+  for (int i = 0; i < 100 && knl_pid_exists(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(knl_pid_exists(pid), 0);
+}
+
+TEST_F(Processes, StoredIdIsAliveOnlyWithItsOwnCreationTime) {
+  uint32_t me = knl_get_my_pid();
+  std::string now = knl__getpid_creationtime(me);
+  ASSERT_EQ(now.size(), 17u);
+  EXPECT_EQ(now[0], ' ');
+  std::string stored = std::to_string(me) + now;
+  EXPECT_EQ(knl_shmem_pid_exist(me, stored.c_str()), 1);
+  EXPECT_EQ(knl_shmem_pid_exist(me, (std::to_string(me) + " 0000000000000001").c_str()), 0);
+  EXPECT_EQ(knl_shmem_pid_exist(me, std::to_string(me).c_str()), 1);
+  EXPECT_EQ(knl_pid_exists(0), 0);
+  EXPECT_STREQ(knl__getpid_creationtime(0), "");
+
+  knl_store_pid_in_shmem("proc_test_pid", ENV_PRM_CLASS_USER, me);
+  char value[ENV_PARAM_VALUE_LEN];
+  env_prm_get_parameter(ENV_PRM_CLASS_USER, "proc_test_pid", value, sizeof value);
+  EXPECT_EQ(std::string(value), stored);
+}
+
+TEST_F(Processes, SmallServices) {
+  char buf[3];
+  uint32_t pid = 12345;
+  knl_format_pid(buf, sizeof buf, &pid);
+  EXPECT_STREQ(buf, "12");
+  EXPECT_EQ(knl_remote_exec("VNP.node1", "show", nullptr, nullptr), 0u);
+  char dev[16];
+  knl_get_command_device(dev, sizeof dev);
+  EXPECT_STREQ(dev, "NO_IDEA");
+  EXPECT_EQ(knl_spawn_sub_process("exit 0", nullptr), QBX_STS_OK);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "router/testing/nodes.h"
+
+#include "platform/registry/registry.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace router_testing {
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::string NodesScript() { return std::string(PRAVIK_SOURCE_DIR) + "/router/testing/qbx_nodes.sh"; }
+
+TestNodes::TestNodes() {
+  if (geteuid() != 0) {
+    unavailable_ = "test nodes need root (network namespaces); skipped";
+    return;
+  }
+  if (access("/usr/sbin/ip", X_OK) != 0 && access("/sbin/ip", X_OK) != 0 && access("/usr/bin/ip", X_OK) != 0) {
+    unavailable_ = "test nodes need the ip program; skipped";
+    return;
+  }
+  std::random_device rd;
+  unsigned tag = (rd() ^ static_cast<unsigned>(getpid())) & 0xFFFFFF;
+  std::ostringstream a, b;
+  a << "qbxt" << tag << "a";
+  b << "qbxt" << tag << "b";
+  ns_a_ = a.str();
+  ns_b_ = b.str();
+  std::string net = "10." + std::to_string(100 + (tag >> 16) % 100) + "." + std::to_string(tag & 0xFF) + ".";
+  addr_a_ = net + "1";
+  addr_b_ = net + "2";
+  dir_ = std::filesystem::temp_directory_path() / ("qbx_nodes_" + std::to_string(tag));
+  std::filesystem::create_directories(dir_);
+  if (Run({NodesScript(), "pair", ns_a_, addr_a_, ns_b_, addr_b_}) != 0) {
+    Run({NodesScript(), "delete", ns_a_, ns_b_});
+    unavailable_ = "test nodes could not be created (ip netns); skipped";
+  }
+}
+
+TestNodes::~TestNodes() {
+  for (pid_t p : pids_) Kill(p);
+  if (!ns_a_.empty()) Run({NodesScript(), "delete", ns_a_, ns_b_});
+  std::error_code ec;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  std::string ns = node == 'a' ? ns_a_ : ns_b_;
+  std::filesystem::path home = dir_ / (std::string("node_") + node);
+  std::vector<std::string> args = {NodesScript(), "run", ns, host(node), home.string()};
+  for (const auto& e : env) args.push_back(e);
+  for (const auto& a : argv) args.push_back(a);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    std::filesystem::create_directories(home / "root");
+    std::filesystem::create_directories(home / "journal");
+    std::ofstream(home / "hosts") << "127.0.0.1 localhost\n"
+                                  << addr_a_ << " " << host('a') << "\n"
+                                  << addr_b_ << " " << host('b') << "\n";
+    // The node's own registry: its installation and journal folders.
+    setenv("WINDIR", home.c_str(), 1);
+    namespace reg = platform::registry;
+    reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\ROOT", "", (home / "root").string());
+    reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL", "", (home / "journal").string());
+    std::string out = (dir_ / ("out_" + std::to_string(getpid()))).string();
+    FILE* f = std::freopen(out.c_str(), "w", stdout);
+    if (f) dup2(fileno(stdout), 2);
+    std::vector<char*> v;
+    for (const auto& a : args) v.push_back(const_cast<char*>(a.c_str()));
+    v.push_back(nullptr);
+    execvp(v[0], v.data());
+    _exit(127);
+  }
+  if (pid > 0) pids_.push_back(pid);
+  return pid;
+}
+
+std::string TestNodes::Output(pid_t pid) const {
+  std::ifstream in(dir_ / ("out_" + std::to_string(pid)));
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TestNodes::WaitFor(pid_t pid, const std::string& text, double seconds) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Output(pid).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void TestNodes::Kill(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  for (auto& p : pids_)
+    if (p == pid) p = -1;
+}
+
+}  // namespace router_testing

@@ -1,0 +1,47 @@
+// Test nodes: router processes in network namespaces of their own, each with
+// its own host name (known to both nodes' hosts files), its own registry and
+// shared sections, joined by a veth link. Built on qbx_nodes.sh; everything is removed when the object
+// goes. Needs root.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace router_testing {
+
+class TestNodes {
+ public:
+  // Two nodes, "a" and "b", with addresses 10.<x>.<y>.1 and .2 on one link.
+  TestNodes();
+  ~TestNodes();
+  TestNodes(const TestNodes&) = delete;
+  TestNodes& operator=(const TestNodes&) = delete;
+
+  // Why nodes cannot be made here (not root, no `ip`), or empty when ready.
+  const std::string& unavailable() const { return unavailable_; }
+  std::string address(char node) const { return node == 'a' ? addr_a_ : addr_b_; }
+  std::string host(char node) const { return node == 'a' ? "NODEA" : "NODEB"; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // Starts a program in a node with extra environment settings
+  // ("NAME=value"); its standard output and error go to a file. The pid.
+  pid_t Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+  // The output of a started process so far.
+  std::string Output(pid_t pid) const;
+  // Waits until the output holds `text` (true) or `seconds` pass.
+  bool WaitFor(pid_t pid, const std::string& text, double seconds = 10) const;
+  void Kill(pid_t pid);
+
+ private:
+  std::string ns_a_, ns_b_, addr_a_, addr_b_, unavailable_;
+  std::filesystem::path dir_;
+  std::vector<pid_t> pids_;
+};
+
+// The qbx_nodes.sh script and the built programs' folder.
+std::string NodesScript();
+
+}  // namespace router_testing

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Test nodes on one machine: each node is a network namespace joined to the
+# others by veth pairs. Needs root. Every name is the caller's own (unique
+# per test run); nothing outside these namespaces is touched.
+#
+#   qbx_nodes.sh pair NS_A ADDR_A NS_B ADDR_B   two nodes on one link (/24)
+#   qbx_nodes.sh run NS HOST DIR PROGRAM [ARG...]
+#                 runs a program in node NS with host name HOST, its own
+#                 registry and shared sections below DIR (WINDIR) and, when
+#                 DIR/hosts exists, that file as its /etc/hosts (in a mount
+#                 namespace of its own)
+#   qbx_nodes.sh delete NS...                    removes the nodes
+set -eu
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  pair)
+    a=$1 aaddr=$2 b=$3 baddr=$4
+    ip netns add "$a"
+    ip netns add "$b"
+    # Interface names are at most 15 characters: derived from the node names.
+    va="v$(printf %s "$a" | cksum | cut -c1-8)a"
+    vb="v$(printf %s "$b" | cksum | cut -c1-8)b"
+    ip link add "$va" netns "$a" type veth peer name "$vb" netns "$b"
+    ip -n "$a" addr add "$aaddr/24" dev "$va"
+    ip -n "$b" addr add "$baddr/24" dev "$vb"
+    for ns in "$a" "$b"; do ip -n "$ns" link set lo up; done
+    ip -n "$a" link set "$va" up
+    ip -n "$b" link set "$vb" up
+    ;;
+  run)
+    ns=$1 host=$2 dir=$3
+    shift 3
+    mkdir -p "$dir"
+    exec ip netns exec "$ns" unshare --uts --mount sh -c \
+      'if [ -f "$1/hosts" ]; then mount --bind "$1/hosts" /etc/hosts; fi; hostname "$0" && shift && exec "$@"' \
+      "$host" "$dir" env WINDIR="$dir" "$@"
+    ;;
+  delete)
+    for ns in "$@"; do ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true; done
+    for ns in "$@"; do ip netns delete "$ns" 2>/dev/null || true; done
+    ;;
+  *)
+    echo "usage: qbx_nodes.sh pair|run|delete ..." >&2
+    exit 2
+    ;;
+esac

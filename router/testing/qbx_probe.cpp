@@ -1,0 +1,174 @@
+// A router process for the node tests: one end of a network link.
+//
+//   qbx_probe listen OBJECT        accepts link requests for OBJECT (answer
+//                                  "ok"), echoes every message as "echo:"
+//                                  and the message
+//   qbx_probe id NODE               prints the node id's first address and
+//                                  the names of the node
+//   qbx_probe where                 prints the node's host name and its
+//                                  installation folder
+//   qbx_probe ipc                   an IPC endpoint: prints its handle and
+//                                  every message it is sent
+//   qbx_probe rawipc ADDRESS PORT   connects to an IPC endpoint and sends a
+//                                  message; prints CLOSED when the endpoint
+//                                  ends the connection
+//   qbx_probe connect PROTO NODE OBJECT
+//                                  PROTO 2 TCP, 1 VNXnet: connects with the
+//                                  data "hi", sends "m1", reads the echo,
+//                                  then waits for the link's loss
+//
+// It prints one line per step (REQUEST, CONNECTED, GOT, LOST) and ends on
+// its own after 30 seconds.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "router/lib/command/cif.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/tim.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_ncf;
+enum { kRequest = 1, kAccepted, kConnected, kRead, kWritten, kClosed };
+
+bool g_done = false;
+char g_reply[128];
+char g_msg[] = "m1";
+char g_ok[] = "ok";
+char g_hi[] = "hi";
+
+void Say(const char* what, const knl_net_event_t* e) {
+  std::string data = e->datptr ? std::string(static_cast<char*>(e->datptr), e->datlen) : "";
+  std::printf("%s %s\n", what, data.c_str());
+  std::fflush(stdout);
+}
+
+qbx_status_t OnEvent(int32_t, int32_t evt, void* msg, int32_t) {
+  auto* e = static_cast<knl_net_event_t*>(msg);
+  switch (evt) {
+    case kRequest:
+      Say("REQUEST", e);
+      knl_net_accept_req(e->knlhdl, g_ok, 2, kAccepted, kSbs, nullptr);
+      break;
+    case kAccepted:
+      knl_net_read(e->knlhdl, kRead, kSbs, nullptr);
+      break;
+    case kConnected:
+      if (e->status != QBX_STS_OK) {
+        std::printf("FAILED %x\n", e->status);
+        std::fflush(stdout);
+        g_done = true;
+        break;
+      }
+      Say("CONNECTED", e);
+      knl_net_write(e->knlhdl, g_msg, 2, kWritten, kSbs, nullptr);
+      knl_net_read(e->knlhdl, kRead, kSbs, reinterpret_cast<void*>(1));
+      break;
+    case kRead:
+      if (e->status != QBX_STS_OK) {
+        std::printf("LOST\n");
+        std::fflush(stdout);
+        if (e->usrhdl) g_done = true;  // the connecting side ends with its link
+        break;
+      }
+      Say("GOT", e);
+      if (!e->usrhdl) {
+        std::snprintf(g_reply, sizeof g_reply, "echo:%.*s", static_cast<int>(e->datlen), static_cast<char*>(e->datptr));
+        knl_net_write(e->knlhdl, g_reply, static_cast<uint32_t>(std::strlen(g_reply)), kWritten, kSbs, nullptr);
+      }
+      knl_net_read(e->knlhdl, kRead, kSbs, e->usrhdl);
+      break;
+    default:
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qbx_probe listen OBJECT | connect PROTO NODE OBJECT\n");
+    return 2;
+  }
+  cif_state = 3;  // a router process: its transports include VNXnet
+  env_register_args(static_cast<unsigned>(argc), argv);
+  env_all_first_calls();
+  for (int evt = kRequest; evt <= kClosed; ++evt) evt_listen(kSbs, evt, OnEvent);
+  if (!std::strcmp(argv[1], "id") && argc >= 3) {
+    // The node id of a named node and the names it turns back into.
+    knl_net_full_id_t id;
+    if (knl_net_name_to_id(argv[2], &id) != QBX_STS_OK) return 1;
+    int pos = 0;
+    char names[256] = "";
+    knl_net_id_to_name(&id, names, sizeof names);
+    if (knl_net_first_proto(&id, 1, &pos))
+      std::printf("ID %s NAMES %s\n", dotted_decimal(&id.ids[pos], 4), names);
+    return 0;
+  }
+  if (!std::strcmp(argv[1], "where")) {
+    char host[256] = "";
+    knlnet_get_system_name(host, sizeof host);
+    const char* root = knl_get_qbx_dir();
+    std::printf("HOST %s\nROOT %s\n", host, root ? root : "?");
+    return 0;
+  }
+  if (!std::strcmp(argv[1], "ipc")) {
+    evt_listen(env_sbs_zyq, 1, [](int32_t, int32_t, void* msg, int32_t len) -> qbx_status_t {
+      std::printf("IPC %.*s\n", static_cast<int>(len), static_cast<char*>(msg));
+      std::fflush(stdout);
+      return QBX_STS_OK;
+    });
+    ipc_first_call();
+    std::printf("HANDLE %u\n", ipc_get_handle());
+    std::fflush(stdout);
+  } else if (!std::strcmp(argv[1], "rawipc") && argc >= 4) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[3])));
+    inet_pton(AF_INET, argv[2], &a.sin_addr);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      std::printf("NO CONNECTION\n");
+      return 1;
+    }
+    ipc_msg_hdr_t hdr{24, 1, 0, env_sbs_zyq, 1, 4};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, "evil", 4, 0);
+    timeval tv{5, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char c;
+    long r = recv(s, &c, 1, 0);
+    bool closed = r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    std::printf(closed ? "CLOSED\n" : "OPEN\n");
+    return 0;
+  } else if (!std::strcmp(argv[1], "listen")) {
+    knl_net_create_object(argv[2], kRequest, kSbs, nullptr);
+    std::printf("LISTENING\n");
+    std::fflush(stdout);
+  } else if (!std::strcmp(argv[1], "connect") && argc >= 5) {
+    knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], g_hi, 2, kConnected, kSbs, nullptr, nullptr);
+  } else {
+    return 2;
+  }
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_done && std::chrono::steady_clock::now() < end) {
+    evt_dispatch();
+    if (!tim_dispatch()) knl_io_poll(50);
+  }
+  return g_done ? 0 : 1;
+}
