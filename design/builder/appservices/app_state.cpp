@@ -1,7 +1,5 @@
 #include "design/builder/appservices/app_state.h"
 
-#include "design/dbaccess/msgbox.h"
-#include "platform/forms/msgbox.h"
 
 namespace appservices {
 
@@ -37,17 +35,12 @@ std::string gVsSkipFieldCheck = "N";
 std::string gVsHelpText1, gVsHelpText2, gVsHelpText3, gVsHelpText4, gVsHelpText5, gVsHelpText6, gVsHelpText7;
 std::string gVsHelpLabel;
 
+std::string gVsShowTooltips = "Y", gVsNewInDictMenu = "Y", gVsNewInDesMenu = "Y", gVsRecordBrowseMtab = "Y",
+            gVsCommandButtonsMtab = "Y", gVsCommandButtonsStab = "Y";
+std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe = "16";
+std::string gVsOptionsTab;
+
 long CurrTableBackColor1 = 8454143, CurrTableForeColor1 = 0, CurrTableBackColor2 = 16777088, CurrTableForeColor2 = 0;
 long CurrModBackColor1 = 8454143, CurrModForeColor1 = 0, CurrModBackColor2 = 16777088, CurrModForeColor2 = 0;
-
-void UseFormsMessageBoxes() {
-  design::SetMsgBoxAnswerer([](std::string_view prompt, int buttons, std::string_view title) {
-    return platform::forms::MsgBox(prompt, buttons, title);
-  });
-  design::SetInputBoxAnswerer(
-      [](std::string_view prompt, std::string_view title, std::string_view def) -> std::optional<std::string> {
-        return platform::forms::InputBox(prompt, title, def);
-      });
-}
 
 }  // namespace appservices

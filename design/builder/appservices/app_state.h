@@ -55,12 +55,15 @@ extern std::string gVsHelpText1, gVsHelpText2, gVsHelpText3, gVsHelpText4, gVsHe
     gVsHelpText7;
 extern std::string gVsHelpLabel;
 
+// Settings mirrors of the main window, shown and written back by the
+// options dialog.
+extern std::string gVsShowTooltips, gVsNewInDictMenu, gVsNewInDesMenu, gVsRecordBrowseMtab, gVsCommandButtonsMtab,
+    gVsCommandButtonsStab;
+extern std::string gVsVbExeDir, gVsVb416ExeDir, gVsVb432ExeDir, gVsVb5ExeDir, gVsVb4DefaultExe;
+extern std::string gVsOptionsTab;  // the options dialog's tab shown last: "VIEW", "ENV", "CODE"
+
 // The colours of the current-table and current-module panels.
 extern long CurrTableBackColor1, CurrTableForeColor1, CurrTableBackColor2, CurrTableForeColor2;
 extern long CurrModBackColor1, CurrModForeColor1, CurrModBackColor2, CurrModForeColor2;
-
-// Every message box of the access library goes to the form run time's box
-// (and so to the scripted user in tests).
-void UseFormsMessageBoxes();
 
 }  // namespace appservices

@@ -8,12 +8,14 @@
 #include <optional>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
 namespace appservices {
@@ -30,14 +32,6 @@ fs::path Native(const std::string& text) {
   return platform::IsWindowsStylePath(text) ? platform::FromWindowsPath(text) : fs::path(text);
 }
 
-bool FilePresent(const std::string& windows_path) {
-  try {
-    auto p = platform::FindPathNoCase(Native(windows_path));
-    return p && fs::is_regular_file(*p);
-  } catch (...) {
-    return false;
-  }
-}
 
 std::string LabelMessage(const std::string& label) {
   return "Label '" + label + "' in file " + SettingsFile() + " not found.";
@@ -59,6 +53,15 @@ bool ProcedureExists(const std::string& name) {
 }
 
 }  // namespace
+
+bool FileFoundNoCase(const std::string& path) {
+  try {
+    auto p = platform::FindPathNoCase(Native(path));
+    return p && fs::is_regular_file(*p);
+  } catch (...) {
+    return false;
+  }
+}
 
 void glo_chkDatasetItem(const std::string& item, const std::string& argument, std::string& status,
                         std::string& message) {
@@ -198,13 +201,13 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
     }
     const std::string dir = platform::ToUpperAscii(*value);
     if (item == "DEXE") {
-      if (FilePresent(dir + "\\wolkhelp.HLP"))
+      if (FileFoundNoCase(dir + "\\wolkhelp.HLP"))
         status = "Y";
       else
         message = "File WOLKHELP.HLP not found on directory '" + dir + "' as specified for '" + argument + "' in " +
                   ini + ".";
     } else {
-      if (FilePresent(dir + "\\VB.EXE"))
+      if (FileFoundNoCase(dir + "\\VB.EXE"))
         status = "Y";
       else
         message = "File VB.EXE for VB3 environment not found on directory '" + dir + "' as specified for '" +
@@ -230,7 +233,7 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
         {"\\PROJT\\VB5\\WOLKPRJS.VBP", "Project Template file WOLKPRJS.VBP not found on subdirectory PROJT\\VB5 to directory '"},
     };
     for (const auto& t : kTemplates) {
-      if (!FilePresent(dir + t[0])) {
+      if (!FileFoundNoCase(dir + t[0])) {
         message = std::string(t[1]) + dir + "' as specified for '" + design::gVsDataset + argument + "' in " + ini + ".";
         return;
       }
@@ -239,6 +242,34 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
     return;
   }
   // Any other item word: "N" without a message.
+}
+
+bool RunWarningChecks(const CheckStep* steps, int count) {
+  namespace forms = platform::forms;
+  bool warning = false;
+  for (int i = 0; i < count; ++i) {
+    const CheckStep& s = steps[i];
+    if (s.white) {
+      SetProgressTextColor(forms::vbWhite);
+      if (s.white_at >= 0) ShowProgress(s.white_at);
+    }
+    std::string status, message;
+    glo_chkDatasetItem(s.item, s.argument, status, message);
+    if (s.white_after) SetProgressTextColor(forms::vbWhite);
+    ShowProgress(s.progress);
+    if (status != "Y") {
+      forms::Screen().SetMousePointer(forms::vbDefault);
+      forms::MsgBox(message, s.icon, design::gVsAppTitle);
+      forms::Screen().SetMousePointer(forms::vbHourglass);
+      warning = true;
+    }
+  }
+  return warning;
+}
+
+bool ProceedDespiteWarnings() {
+  return platform::forms::MsgBox("Do you want to proceed with login despite given warnings ?", platform::forms::vbYesNo,
+                                 design::gVsAppTitle) == platform::forms::vbYes;
 }
 
 }  // namespace appservices

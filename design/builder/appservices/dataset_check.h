@@ -16,4 +16,27 @@ namespace appservices {
 void glo_chkDatasetItem(const std::string& item, const std::string& argument, std::string& status,
                         std::string& message);
 
+// Whether a file named by a Windows (or native) path exists, found without
+// regard to case; a failing look-up counts as missing.
+bool FileFoundNoCase(const std::string& path);
+
+// One check of the sign-in's warning series: after the check the progress
+// indicator moves to `progress`; a failure shows the message with `icon`
+// (the normal pointer while it is shown) and notes a warning. `white`: the
+// indicator's text turns white before the check (showing `white_at` first
+// when it is not -1) or, with `white_after`, between the check and the move.
+struct CheckStep {
+  const char* item;
+  const char* argument;
+  int progress;
+  int icon;
+  bool white = false;
+  int white_at = -1;
+  bool white_after = false;
+};
+// Runs the steps in order; true when a warning was noted.
+bool RunWarningChecks(const CheckStep* steps, int count);
+// "Do you want to proceed with login despite given warnings ?" answered Yes.
+bool ProceedDespiteWarnings();
+
 }  // namespace appservices

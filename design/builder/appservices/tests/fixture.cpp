@@ -54,7 +54,6 @@ void BuilderTest::SetUp() {
   windir = std::make_unique<platform::testing::ScopedWindowsDir>();
   odbc = std::make_unique<platform::testing::OdbcTestEnv>();
   ResetGlobals();
-  UseFormsMessageBoxes();
 }
 
 void BuilderTest::TearDown() {

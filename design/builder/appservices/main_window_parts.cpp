@@ -1,0 +1,50 @@
+#include "design/builder/appservices/main_window_parts.h"
+
+#include "design/builder/appservices/app_state.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+namespace appservices {
+
+std::function<void()> gShowWorkflowStartAid;
+std::function<void(const std::string& guide_id)> gShowGuideModal;
+std::function<void()> gShowAvailableHelp;
+
+namespace {
+
+platform::forms::Panel3D* Panel(const char* name) {
+  if (!gVoMdiFrame) return nullptr;
+  return dynamic_cast<platform::forms::Panel3D*>(gVoMdiFrame->Find(name));
+}
+
+}  // namespace
+
+void SetStatusText(const std::string& text) {
+  design::SetStatusBarInfo(text);
+  if (auto* p = Panel("status_bar_info")) p->Caption = text;
+}
+
+void ShowProgress(int percent) {
+  if (auto* p = Panel("percent_ind")) {
+    p->FloodPercent = percent;
+    p->FloodShowPct = true;
+    p->SetVisible(true);
+  }
+}
+
+void HideProgress() {
+  if (auto* p = Panel("percent_ind")) p->SetVisible(false);
+}
+
+void SetProgressTextColor(platform::forms::Color color) {
+  if (auto* p = Panel("percent_ind")) p->ForeColor = color;
+}
+
+void CentreOnScreen(platform::forms::Form& form) {
+  form.Left = (platform::forms::Screen().Width - form.Width) / 2;
+  form.Top = (platform::forms::Screen().Height - form.Height) / 2;
+}
+
+}  // namespace appservices

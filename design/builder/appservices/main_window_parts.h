@@ -1,0 +1,40 @@
+// What the start-up windows set on the main window (gVoMdiFrame): the status
+// text panel "status_bar_info" and the progress indicator "percent_ind".
+// The controls are looked up by name, so any main window that declares them
+// serves; without a main window the calls only keep the status text.
+//
+// The neighbouring windows that the start-up windows open (the workflow
+// start aid, the Guide Me window) belong to the guided workflow; it installs
+// them here.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/forms/types.h"
+
+namespace platform::forms {
+class Form;
+class Control;
+}  // namespace platform::forms
+
+namespace appservices {
+
+void SetStatusText(const std::string& text);
+// Shows the indicator at `percent`.
+void ShowProgress(int percent);
+void HideProgress();
+void SetProgressTextColor(platform::forms::Color color);
+
+// Centres a window on the screen.
+void CentreOnScreen(platform::forms::Form& form);
+
+// Shows the workflow start aid window "wflow2_aid" modally.
+extern std::function<void()> gShowWorkflowStartAid;
+// Sets guide_form_modal.guide_id and shows the Guide Me window modally.
+extern std::function<void(const std::string& guide_id)> gShowGuideModal;
+// Shows the list of the available online help "avail_help" modally (set by
+// the info windows; replaceable in tests).
+extern std::function<void()> gShowAvailableHelp;
+
+}  // namespace appservices

@@ -1,0 +1,57 @@
+#include "design/builder/appservices/pending_command.h"
+
+#include "design/builder/appservices/app_state.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+namespace appservices {
+
+namespace forms = platform::forms;
+
+namespace {
+
+// Presses the button `name` of `form`; false when there is none.
+bool Press(forms::Form* form, const std::string& name) {
+  try {
+    if (!form) return false;
+    auto* button = dynamic_cast<forms::CommandButton*>(form->Find(name));
+    if (!button) return false;
+    button->Press();
+    return true;
+  } catch (const forms::RuntimeError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& PendingCommandSuffixes() {
+  static const std::vector<std::string> suffixes = [] {
+    std::vector<std::string> s = {"undo", "close", "delete", "first",      "prev",        "next",
+                                  "last", "next_page", "ok", "help", "attributes", "save", "first_page", "new_record"};
+    for (int i = 1; i <= 8; ++i) s.push_back("func_" + std::to_string(i));
+    for (int i = 1; i <= 8; ++i) s.push_back("ext_" + std::to_string(i));
+    return s;
+  }();
+  return suffixes;
+}
+
+void WOLK_ExecPendingCommand() {
+  const std::string word = gVsPendingCommand;
+  for (const std::string& suffix : PendingCommandSuffixes()) {
+    const std::string button = "com_" + suffix;
+    if (word == button + "_menu") {
+      forms::Form* target = gVoMdiFrame ? gVoMdiFrame->ActiveForm() : nullptr;
+      if (!Press(target, button) && suffix == "close") Press(target, "com_ok");
+      break;
+    }
+    if (word == button + "_popup") {
+      Press(gVoPopupForm, button);
+      gVoPopupForm = nullptr;
+      break;
+    }
+  }
+  gVsPendingCommand.clear();
+}
+
+}  // namespace appservices

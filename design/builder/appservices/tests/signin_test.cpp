@@ -1,0 +1,372 @@
+// The start-up windows driven by the scripted user: the start aid's demo
+// sign-in and the sign-in window, on the demo dataset as the utility creates
+// it (its design database loaded from KIVROD.IMP).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/info_windows.h"
+#include "design/builder/appservices/settings.h"
+#include "design/builder/appservices/signin.h"
+#include "design/builder/appservices/start_aid.h"
+#include "design/builder/appservices/tests/fixture.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/structure_file.h"
+#include "design/utility/shell/demo_dataset.h"
+#include "design/utility/shell/design_db_load.h"
+#include "platform/base/text.h"
+#include "platform/base/winpath.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/user.h"
+
+namespace appservices {
+namespace {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+using testing::BuilderTest;
+using testing::SettingsBytes;
+using testing::SettingsLines;
+using testing::WriteSettings;
+
+fs::path Templates() {
+  const char* root = std::getenv("PRAVIK_SOURCE_DIR");
+  return fs::path(root && *root ? root : PRAVIK_SOURCE_DIR) / "design" / "templates";
+}
+
+// A main window with the panels the start-up windows set.
+class TestMain : public forms::MdiForm {
+ public:
+  forms::Panel3D status_bar_info{this, "status_bar_info"};
+  forms::Panel3D percent_ind{this, "percent_ind"};
+  TestMain() : MdiForm("MAINMENU") {}
+};
+
+class StartupTest : public BuilderTest {
+ protected:
+  void SetUp() override {
+    BuilderTest::SetUp();
+    forms::ResetRuntime();
+    // Loading KIVROD.IMP takes long under the sanitizers: the two sign-ins
+    // end to end use the real design database, the other tests a small one
+    // with the operator and the design table that the checks read.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const bool real = name == "DemoSignInWithAllChecksInOrder" || name == "SignInToTheDemoDataset";
+    utility::DemoDatasetResult r = utility::CreateDemoDataset(
+        Templates(), tmp / "demo",
+        [this, real](const fs::path& structure, const fs::path& database, const std::string& user,
+                     const std::string& password) -> std::string {
+          if (real) return utility::LoadDesignDatabase(structure, database, user, password);
+          fs::copy_file(MakeDesignDatabase(), database, fs::copy_options::overwrite_existing);
+          return "";
+        });
+    ASSERT_TRUE(r.ok) << r.message;
+    root = tmp / "demo";
+    forms::ResetRuntime();
+    gVoMdiFrame = &main_window;
+  }
+  void TearDown() override {
+    gVoMdiFrame = nullptr;
+    design::SetLoginPrompt(nullptr);
+    BuilderTest::TearDown();
+  }
+  // The help file and the five project templates of the demo tree.
+  void CompleteDemoTree() {
+    std::ofstream(root / "BIN" / "WOLKHELP.HLP") << "help";
+    for (const char* f : {"VB432/WOLKPROJ.VBP", "VB432/WOLKPRJC.VBP", "VB432/WOLKPRJS.VBP", "VB5/WOLKPRJC.VBP",
+                          "VB5/WOLKPRJS.VBP"}) {
+      fs::path p = root / "KIVROD" / "TEMPLATE" / "PROJT" / f;
+      fs::create_directories(p.parent_path());
+      std::ofstream(p) << "x";
+    }
+  }
+  // The global keys the sign-in remembers, at the top of the file.
+  void AddSignInKeys() {
+    auto lines = SettingsLines();
+    lines.insert(lines.begin() + 1, {"USER=", "NODE=", "DATASET="});
+    WriteSettings(lines);
+  }
+  bool Contains(const std::string& text) { return SettingsBytes().find(text) != std::string::npos; }
+
+  TestMain main_window;
+  fs::path root;
+};
+
+TEST_F(StartupTest, DemoSignInWithAllChecksInOrder) {
+  CompleteDemoTree();
+  forms::ScriptedUser user;
+  StartMini start;
+  gVsDatasetDataSource = kCheckOtherDataset;
+  user.Click(start.comOK);
+  user.Run([&] { start.Show(forms::vbModal); });
+  EXPECT_FALSE(start.Loaded());
+  EXPECT_EQ(design::gVsDataset, "KIVROD");
+  EXPECT_EQ(design::gVsDbUser, "admin");
+  EXPECT_EQ(design::gVsDbPassword, "");
+  EXPECT_EQ(gVsSessionState, "ACTIVE");
+  EXPECT_NE(gVsDatasetDataSource, kCheckOtherDataset);
+  EXPECT_EQ(gVsDateLiteral, "1994/01/01");
+  EXPECT_TRUE(forms::GetJournal().boxes().empty());
+  EXPECT_FALSE(main_window.percent_ind.Visible());
+  // The switch line was missing: inserted before "DefaultDatasetInfo=".
+  auto lines = SettingsLines();
+  auto at = [&](const std::string& prefix) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }) -
+           lines.begin();
+  };
+  EXPECT_EQ(at("ShowKIVRODOptionForm=1") + 1, at("DefaultDatasetInfo="));
+}
+
+TEST_F(StartupTest, DemoSignInWarningsDeclinedThenOtherDataset) {
+  forms::ScriptedUser user;
+  StartMini start;
+  gVsDatasetDataSource = kCheckOtherDataset;
+  user.Click(start.comOK)
+      .AnswerStartingWith(forms::vbOK, "File WOLKHELP.HLP not found on directory '")
+      .AnswerStartingWith(forms::vbOK, "Project Template file WOLKPROJ.VBP not found")
+      .Answer(forms::vbNo, "Do you want to proceed with login despite given warnings ?")
+      .Check([&] {
+        // The window stays open; the marker stands again, the session is closed.
+        EXPECT_TRUE(start.Visible());
+        EXPECT_EQ(gVsDatasetDataSource, kCheckOtherDataset);
+        EXPECT_EQ(gVsSessionState, "INACTIVE");
+        EXPECT_EQ(design::gVsDbUser, "");
+      })
+      .Click(start.chk_show)
+      .Click(start.opt_other)
+      .Click(start.comOK);
+  user.Run([&] { start.Show(forms::vbModal); });
+  EXPECT_EQ(gVsDatasetDataSource, kCheckOtherDataset);
+  // Cleared box: the missing line is inserted with "1", then rewritten.
+  EXPECT_TRUE(Contains("ShowKIVRODOptionForm=0\r\n"));
+  EXPECT_FALSE(Contains("ShowKIVRODOptionForm=1"));
+}
+
+TEST_F(StartupTest, DemoLoginComesFromTheSettings) {
+  CompleteDemoTree();
+  auto lines = SettingsLines();
+  for (auto& l : lines)
+    if (l == "DemoUserName=admin") l = "DemoUserName=guest";
+  WriteSettings(lines);
+  forms::ScriptedUser user;
+  StartMini start;
+  user.Click(start.comOK).Answer(forms::vbOK, "The specified user is not defined as operator in the dataset.")
+      .Click(start.comQuit);
+  user.Run([&] { start.Show(forms::vbModal); });
+  // Quit writes nothing.
+  EXPECT_FALSE(Contains("ShowKIVRODOptionForm="));
+  EXPECT_EQ(gVsDatasetDataSource, kCheckOtherDataset);
+}
+
+TEST_F(StartupTest, SignInToTheDemoDataset) {
+  CompleteDemoTree();
+  AddSignInKeys();
+  forms::ScriptedUser user;
+  Signin signin;
+  user.Check([&] {
+        // The list holds the registered datasets.
+        ASSERT_EQ(signin.datasource.ListCount(), 1);
+        EXPECT_EQ(signin.datasource.List(0), "KIVROD");
+        EXPECT_EQ(signin.datasource.Text(), "");
+      })
+      .Do("dataset", [&] { signin.datasource.SetText("kivrod "); })
+      .Click(signin.Username)
+      .Check([&] {
+        // Leaving the dataset box found its data source.
+        EXPECT_NE(signin.datasource_name.Caption.find("KIVROD.MDB"), std::string::npos);
+      })
+      .Type("admin")
+      .Tab()
+      .Type("secret")
+      .Click(signin.icon_ok);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  EXPECT_FALSE(signin.Loaded());
+  EXPECT_EQ(design::gVsDataset, "KIVROD");
+  EXPECT_EQ(design::gVsDbUser, "admin");
+  EXPECT_EQ(design::gVsDbPassword, "secret");
+  EXPECT_EQ(gVsSessionState, "ACTIVE");
+  EXPECT_EQ(main_window.status_bar_info.Caption, "Completed");
+  EXPECT_EQ(GetSetting("USER="), "admin");
+  EXPECT_EQ(GetSetting("DATASET="), "kivrod ");
+  EXPECT_FALSE(Contains("secret"));
+}
+
+TEST_F(StartupTest, FailedLoginCancelledPromptAndPromptedLogin) {
+  CompleteDemoTree();
+  AddSignInKeys();
+  // A second dataset whose data source cannot be opened: the login fails.
+  auto lines = SettingsLines();
+  auto end = std::find(lines.begin(), lines.end(), "[...Datasets]");
+  lines.insert(end, {"[BROKEN...]", "BROKENDataSourceName=" + (tmp / "nothing" / "x.mdb").string(), "[...BROKEN]"});
+  WriteSettings(lines);
+
+  int prompts = 0;
+  bool cancel = true;
+  design::SetLoginPrompt([&](const std::string& cs) -> std::optional<std::string> {
+    ++prompts;
+    if (cancel) return std::nullopt;
+    // The driver manager's dialog: the user picks the demo database.
+    auto db = platform::FromWindowsPath(GetDatasetKey("KIVROD", "DataSourceName=").value_or(""));
+    return platform::testing::OdbcTestEnv::SqliteConnectionString(db) + ";UID=promptuser;PWD=promptpw";
+  });
+
+  forms::ScriptedUser user;
+  Signin signin;
+  user.Do("dataset", [&] { signin.datasource.SetText("BROKEN"); })
+      .Click(signin.Username)
+      .Type("admin")
+      .Click(signin.password)
+      .Type("wrong")
+      .Click(signin.icon_ok)
+      .AnswerStartingWith(forms::vbOK, "Call to WOLK_SrvLogin failed\r\n\n\n")
+      .Check([&] {
+        EXPECT_TRUE(signin.Visible());
+        EXPECT_EQ(signin.password.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &signin.Username);
+      })
+      // The prompted login, cancelled.
+      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
+      .Click(signin.chk_sel_dbase)
+      .Click(signin.icon_ok)
+      .AnswerStartingWith(forms::vbOK, "Call to WOLK_SrvLogin failed")
+      .Check([&] {
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(gVsSessionState, "INACTIVE");
+        EXPECT_EQ(design::gVsConnectResult, "QUIT");
+        cancel = false;
+      })
+      // Prompted again, answered: the driver manager's login is kept.
+      .Click(signin.password)
+      .Type("typed")
+      .Click(signin.icon_ok);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  EXPECT_EQ(prompts, 2);
+  EXPECT_EQ(gVsSessionState, "ACTIVE");
+  EXPECT_EQ(design::gVsDataset, "KIVROD");
+  EXPECT_FALSE(design::gVsDbUser.empty());
+  EXPECT_EQ(design::gVsDbPassword, "promptpw");
+  EXPECT_FALSE(Contains("typed"));
+  EXPECT_FALSE(Contains("promptpw"));
+}
+
+TEST_F(StartupTest, WarningsDeclinedThenAcceptedLogsOutFirst) {
+  AddSignInKeys();
+  forms::ScriptedUser user;
+  Signin signin;
+  auto warnings = [&](int answer) {
+    user.AnswerStartingWith(forms::vbOK, "File WOLKHELP.HLP not found")
+        .AnswerStartingWith(forms::vbOK, "Project Template file WOLKPROJ.VBP")
+        .Answer(answer, "Do you want to proceed with login despite given warnings ?");
+  };
+  user.Do("dataset", [&] { signin.datasource.SetText("KIVROD"); }).Click(signin.Username).Type("admin");
+  user.Click(signin.icon_ok);
+  warnings(forms::vbNo);
+  user.Check([&] {
+    EXPECT_TRUE(signin.Visible());
+    EXPECT_EQ(design::gVsDbUser, "");
+    EXPECT_EQ(design::gVsDataset, "KIVROD");
+    EXPECT_EQ(gVsSessionState, "ACTIVE");
+    EXPECT_EQ(GetSetting("USER="), "");
+  });
+  user.Click(signin.icon_ok);
+  warnings(forms::vbYes);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  EXPECT_EQ(gVsSessionState, "ACTIVE");
+  EXPECT_EQ(GetSetting("USER="), "admin");
+}
+
+TEST_F(StartupTest, DatasetChecksOfTheSignIn) {
+  AddSignInKeys();
+  forms::ScriptedUser user;
+  Signin signin;
+  const std::string path = SettingsFile();
+  // Leaving a blank box with the mouse checks nothing; with Tab the
+  // not-defined message names an empty dataset.
+  user.Click(signin.datasource)
+      .Click(signin.Username)
+      .Click(signin.datasource)
+      .Tab()
+      .Answer(forms::vbOK, "Dataset \"\" not defined as a Dataset in file " + path)
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &signin.datasource); })
+      .Type("NOPE")
+      // The mouse on Help skips the check; F1 there asks for "login".
+      .Click(signin.com_helpF1)
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &signin.datasource); })
+      .Click(signin.Username)
+      .Answer(forms::vbOK, "Dataset \"NOPE\" not defined as a Dataset in file " + path)
+      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
+      .Click(signin.Username)
+      .Click(signin.icon_ok)
+      .Answer(forms::vbOK, "Username Required - Please Enter Username")
+      .Click(signin.icon_quit);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  EXPECT_TRUE(forms::Ended());
+  EXPECT_EQ(forms::App().HelpFile.empty(), false);
+}
+
+TEST_F(StartupTest, EmptyRegistry) {
+  WriteSettings({"[PRAVIK]", "USER=", "[...Datasets]"});
+  forms::ScriptedUser user;
+  Signin signin;
+  user.Check([&] { EXPECT_EQ(signin.datasource.Text(), kNoDatasets); })
+      // Leaving the box that shows the entry tells how to make a dataset.
+      // and keeps the focus there, so OK is never reached: nobody signs in.
+      .Click(signin.Username)
+      .Answer(forms::vbOK, NoDatasetsMessage())
+      .Click(signin.icon_ok)
+      .Answer(forms::vbOK, NoDatasetsMessage())
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &signin.datasource); })
+      // Cancel acts on the mouse press, before the box loses the focus.
+      .Click(signin.icon_quit);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  EXPECT_EQ(gVsSessionState, "");
+}
+
+TEST_F(StartupTest, WorkflowInformationSwitch) {
+  design::gVsDataset = "KIVROD";
+  forms::ScriptedUser user;
+  {
+    EnterBuilder info;
+    user.Check([&] {
+          EXPECT_TRUE(info.notes.Visible());
+          const std::string& text = info.builder_info.Caption;
+          size_t first = text.find(" (is predefined in this KIVROD dataset)");
+          ASSERT_NE(first, std::string::npos);
+          EXPECT_NE(text.find(" (is predefined in this KIVROD dataset)", first + 1), std::string::npos);
+        })
+        .Click(info.chk_show)
+        .Click(info.comOK);
+    user.Run([&] { info.Show(forms::vbModal); });
+  }
+  EXPECT_TRUE(Contains("ShowEnterBuilderForm=0\r\n"));
+  {
+    EnterBuilder info;
+    gVsProject = "VB5_CLI";
+    user.Check([&] {
+          EXPECT_EQ(info.chk_show.Value(), forms::vbUnchecked);
+          EXPECT_FALSE(info.notes.Visible());
+        })
+        .Click(info.chk_show)
+        .Click(info.comOK);
+    user.Run([&] { info.Show(forms::vbModal); });
+  }
+  EXPECT_TRUE(Contains("ShowEnterBuilderForm=1\r\n"));
+  EXPECT_EQ(WorkflowInformation("OTHER").find("KIVROD"), std::string::npos);
+}
+
+TEST_F(StartupTest, SplashClosesOnItsTimer) {
+  forms::ScriptedUser user;
+  StartForm splash;
+  splash.title_timer.SetInterval(8000);
+  user.Run([&] { splash.Show(forms::vbModal); });
+  EXPECT_FALSE(splash.Loaded());
+  EXPECT_EQ(user.clock().TickMs(), 8000u);
+  EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+}
+
+}  // namespace
+}  // namespace appservices
