@@ -1,0 +1,79 @@
+#include "design/builder/project_manager/design_tviews.h"
+
+#include <memory>
+
+#include "design/builder/appservices/app_state.h"
+
+namespace project_manager {
+
+namespace forms = platform::forms;
+
+namespace {
+std::unique_ptr<DesignTviews> g_window;
+}
+
+DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame) {
+  LoadEvent += [this] {
+    Caption = "Project and Design Manager";
+    com_generate.Caption = "S&tart Generation";
+    com_gen_status.Caption = "Sh&ow Status...";
+    loaded_once_ = true;
+    RefreshNavigator();
+  };
+}
+
+void DesignTviews::RefreshNavigator() {
+  const std::string& project = appservices::gVsProject;
+  if (!tree_generate.Exists("Code Generation Request"))
+    tree_generate.Add("Code Generation Request", "Code Generation");
+  tree_generate.Item("Code Generation Request").Text =
+      project.empty() ? "Code Generation" : "Code Generation (" + project + ")";
+}
+
+void DesignTviews::PopupAction(const std::string& word) { actions_.push_back(word); }
+
+DesignTviews& design_tviews() {
+  if (!g_window) g_window = std::make_unique<DesignTviews>(appservices::gVoMdiFrame);
+  return *g_window;
+}
+
+void ResetDesignTviews() { g_window.reset(); }
+
+}  // namespace project_manager
+
+#include "design/dbaccess/session_state.h"
+
+namespace project_manager {
+
+namespace {
+bool ModuleKey(const std::string& key, std::string& block, std::string& module) {
+  const auto hash = key.find('#');
+  if (hash == std::string::npos || hash == 0 || hash + 1 >= key.size() ||
+      key.find('#', hash + 1) != std::string::npos)
+    return false;
+  block = key.substr(0, hash);
+  module = key.substr(hash + 1);
+  return true;
+}
+}  // namespace
+
+DesignIdentity TreeDesignIdentity(const platform::forms::Node& node) {
+  DesignIdentity id;
+  if (ModuleKey(node.Key(), id.building_block, id.module)) id.type = "MODULE";
+  return id;
+}
+
+ProjectIdentity TreeProjectIdentity(const platform::forms::Node& node) {
+  ProjectIdentity id;
+  if (design::gVsProjectType == "ServerOnly" || appservices::gVsProjectClient == "VBS20") {
+    std::string block, module;
+    if (ModuleKey(node.Key(), block, module)) id = {"MODULE", module};
+    return id;
+  }
+  if (!node.Parent()) return id;
+  id.menu_module = node.Tag;
+  id.type = node.Parent()->Parent() ? "CONN_MODULE" : "MENU_MODULE";
+  return id;
+}
+
+}  // namespace project_manager
