@@ -1,0 +1,264 @@
+// Record commands forwarded to child windows by button name, and the state
+// of the menus computed when they open.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/pending_command.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/tree.h"
+
+namespace mainwindow::testing {
+namespace {
+
+namespace forms = platform::forms;
+using appservices::gVsFieldCheck;
+using appservices::gVsPendingCommand;
+using appservices::gVsSkipFieldCheck;
+
+// A maintenance window with one validated field (valid unless "BAD") and
+// the buttons the menus press; it records the presses.
+class RecordWindow : public forms::Form {
+ public:
+  forms::TextBox field{this, "field"};
+  forms::CommandButton com_next{this, "com_next"}, com_save{this, "com_save"}, com_close{this, "com_close"},
+      com_extattr{this, "com_extattr"}, com_ext_3{this, "com_ext_3"};
+  std::vector<std::string> pressed;
+
+  RecordWindow(forms::MdiForm* frame, const std::string& name) : Form(name, frame) {
+    for (forms::CommandButton* b : {&com_next, &com_save, &com_close, &com_extattr, &com_ext_3})
+      b->Click += [this, b] { pressed.push_back(b->name()); };
+    field.GotFocus += [] {
+      gVsPendingCommand.clear();
+      gVsSkipFieldCheck = "N";
+      gVsFieldCheck = "Y";
+    };
+    field.LostFocus += [this] {
+      gVsFieldCheck = "N";
+      if (gVsSkipFieldCheck != "Y" && field.Text() == "BAD") {
+        forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
+        field.SetFocus();
+        return;
+      }
+      if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
+      gVsSkipFieldCheck = "Y";
+    };
+    Activate += [] { gVsFieldCheck = "N"; };
+    MouseDown += [this, frame](int button, int, forms::Twips, forms::Twips) {
+      if (button != forms::vbRightButton) return;
+      gVsSkipFieldCheck = "Y";
+      appservices::WOLK_DisablePopupMenus();
+      dynamic_cast<forms::MenuItem&>(frame->Ctl("mtab_popup_com_ext_3")).SetVisible(true);
+      dynamic_cast<forms::MenuItem&>(frame->Ctl("mtab_popup_com_ext_3")).SetEnabled(true);
+      appservices::gVoPopupForm = this;
+      PopupMenu(dynamic_cast<forms::MenuItem&>(frame->Ctl("mtab_popup_menu")));
+    };
+  }
+};
+
+// A documentation window: com_ok, no com_close.
+class DocWindow : public forms::Form {
+ public:
+  forms::CommandButton com_ok{this, "com_ok"};
+  int ok = 0;
+  explicit DocWindow(forms::MdiForm* frame) : Form("mtbma_m1", frame) { com_ok.Click += [this] { ++ok; }; }
+};
+
+using MainWindowCommandsTest = MainWindowTest;
+
+TEST_F(MainWindowCommandsTest, RecordCommandsGoToTheActiveChildByButtonName) {
+  RecordWindow window(frame.get(), "tabma_mB");
+  DocWindow doc(frame.get());
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [&] { window.Show(); })
+      // Nothing validated has the focus: pressed at once.
+      .Menu(frame->M("file_com_next"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_next"});
+        EXPECT_TRUE(gVsPendingCommand.empty());
+        window.pressed.clear();
+      })
+      // A validated field with a bad value: the save waits for the check,
+      // which fails, and nothing is saved.
+      .Click(window.field)
+      .Type("BAD")
+      .Menu(frame->M("file_com_save"))
+      .Answer(forms::vbOK, "Invalid value")
+      .Check([&] {
+        EXPECT_TRUE(window.pressed.empty());
+        EXPECT_TRUE(window.field.HasFocus());
+        EXPECT_TRUE(gVsPendingCommand.empty());
+      })
+      // Next Record skips the check.
+      .Menu(frame->M("file_com_next"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_next"});
+        EXPECT_TRUE(window.com_next.HasFocus());
+        window.pressed.clear();
+      })
+      // A good value is checked and saved.
+      .Click(window.field)
+      .Do("good value", [&] { window.field.SetText("GOOD"); })
+      .Menu(frame->M("file_com_save"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_save"});
+        EXPECT_TRUE(gVsPendingCommand.empty());
+        window.pressed.clear();
+      })
+      // Insert Record Mode: no window has the button.
+      .Menu(frame->M("edit_com_new_record"))
+      .Check([&] { EXPECT_TRUE(window.pressed.empty()); })
+      // Close Window on a window without com_close presses com_ok.
+      .Do("doc", [&] { doc.Show(); })
+      .Menu(frame->M("file_com_close"))
+      .Check([&] { EXPECT_EQ(doc.ok, 1); });
+  Start(user);
+  EXPECT_TRUE(forms::GetJournal().boxes().size() == 1);
+}
+
+TEST_F(MainWindowCommandsTest, PopupCommandsGoToTheFormThatOpenedThePopup) {
+  RecordWindow window(frame.get(), "colma_mB");
+  RecordWindow other(frame.get(), "tabma_mB");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [&] {
+        window.Show();
+        other.Show();
+        window.SetFocus();
+      })
+      .Click(window.field)
+      .Type("x")
+      // Right press on the form: the check is skipped by the press itself;
+      // Extended Form 3 sets its own check flag and moves the focus to
+      // com_extattr, then presses com_ext_3 of the popup's form.
+      .ClickForm(window, forms::vbRightButton)
+      .ChoosePopup(frame->M("mtab_popup_com_ext_3"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_ext_3"});
+        EXPECT_TRUE(other.pressed.empty());
+        EXPECT_TRUE(window.com_extattr.HasFocus());
+        EXPECT_EQ(appservices::gVoPopupForm, nullptr);
+      })
+      // Dismissed without a choice: the popup form stays.
+      .ClickForm(window, forms::vbRightButton)
+      .DismissPopup()
+      .Check([&] { EXPECT_EQ(appservices::gVoPopupForm, &window); });
+  Start(user);
+}
+
+TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelection) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("project_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("prjup_m_item").Enabled());
+        EXPECT_FALSE(frame->M("prjsplit_item").Enabled());
+        EXPECT_FALSE(frame->M("prjre_m_item").Enabled());
+        EXPECT_EQ(frame->M("prjre_m_item").Caption, "&Remove from Project");
+        EXPECT_EQ(gVsSkipFieldCheck, "Y");
+        appservices::gVsProject = "ORDERS";
+        design::gVsProjectType = "ClientAndServer";
+        auto& win = project_manager::design_tviews();
+        win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#CUSTMA", "CUSTMA"));
+        win.tree_project.Add("Menu", "Menu");
+        auto& caller = win.tree_project.Add("Menu", forms::tvwChild, "ORDMA", "ORDMA");
+        caller.Tag = "ORDMA";
+        auto& called = win.tree_project.Add("ORDMA", forms::tvwChild, "ORDMA#ARTMA", "ARTMA");
+        called.Tag = "ARTMA";
+        win.tree_project.SetSelectedItem(&caller);
+        auto& gen = win.tree_generate.Add("Code Generation Request", "Code Generation (ORDERS)");
+        win.tree_generate.SetSelectedItem(&gen);
+      })
+      .Menu(frame->M("project_menu"))
+      .Check([&] {
+        EXPECT_TRUE(frame->M("prjup_m_item").Enabled());
+        EXPECT_EQ(frame->M("prjre_m_item").Caption, "&Remove CUSTMA from Project");
+        EXPECT_EQ(frame->M("prjadd_m_item").Caption, "&Add CUSTMA as Menu Item");
+        EXPECT_EQ(frame->M("prjrem_m_item").Caption, "&Remove ORDMA as Menu Item");
+        EXPECT_EQ(frame->M("prjadg_m_item").Caption, "&Add ORDMA to Generation List");
+        EXPECT_EQ(frame->M("prjnc_m_item").Caption, "&New Connection from ORDMA to CUSTMA...");
+        EXPECT_TRUE(frame->M("prjnc_m_item").Enabled());
+        EXPECT_EQ(frame->M("prjrd_m_item").Caption, "Re&turned Data ...");
+        EXPECT_FALSE(frame->M("prjdd_m_item").Enabled());
+        EXPECT_FALSE(frame->M("prjreg_m_item").Enabled());  // the root of the list
+        auto& win = project_manager::design_tviews();
+        win.tree_project.SetSelectedItem(&win.tree_project.Item("ORDMA#ARTMA"));
+      })
+      .Menu(frame->M("project_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("prjdd_m_item").Caption, "De&livered Data from ORDMA to ARTMA...");
+        EXPECT_EQ(frame->M("prjrd_m_item").Caption, "Re&turned Data to ORDMA from ARTMA...");
+        EXPECT_EQ(frame->M("prjdc_m_item").Caption, "&Delete Connection from ORDMA to ARTMA");
+        EXPECT_TRUE(frame->M("prjdc_m_item").Enabled());
+        EXPECT_FALSE(frame->M("prjrem_m_item").Enabled());
+      })
+      .Menu(frame->M("prjdc_m_item"))
+      .Check([&] {
+        EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DEL_CONN"});
+      });
+  Start(user);
+}
+
+TEST_F(MainWindowCommandsTest, ViewWindowAndEditMenusFollowTheWindows) {
+  RecordWindow a(frame.get(), "tabma_mB"), b(frame.get(), "colma_mB");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("view_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("genstat_item").Enabled());
+        EXPECT_TRUE(frame->M("dictaid_item").Enabled());
+        EXPECT_FALSE(frame->M("tbar1_item").Checked);
+      })
+      .Menu(frame->M("tbar2_item"))
+      .Menu(frame->M("view_menu"))
+      .Check([&] {
+        EXPECT_TRUE(frame->M("tbar2_item").Checked);
+        a.Show();
+      })
+      .Menu(frame->M("window_item"))
+      .Check([&] {
+        EXPECT_FALSE(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 0)).Enabled());
+        EXPECT_FALSE(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Enabled());
+        b.Show();
+      })
+      .Menu(frame->M("window_item"))
+      .Check([&] {
+        EXPECT_TRUE(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 2)).Enabled());
+        forms::Clipboard().Clear();
+      })
+      .Click(b.field)
+      .Type("abc")
+      .Do("select", [&] {
+        b.field.SetSelStart(0);
+        b.field.SetSelLength(2);
+      })
+      .Menu(frame->M("edit_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("paste_item").Enabled());
+        EXPECT_TRUE(frame->M("cut_item").Enabled());
+      })
+      .Menu(frame->M("cut_item"))
+      .Check([&] {
+        EXPECT_EQ(forms::Clipboard().GetText(), "ab");
+        EXPECT_EQ(b.field.Text(), "c");
+      })
+      .Menu(frame->M("edit_menu"))
+      .Shortcut(frame->M("paste_item"))
+      .Check([&] {
+        EXPECT_EQ(b.field.Text(), "abc");
+        forms::Clipboard().Clear();
+        forms::Clipboard().SetData(forms::LoadPicture("bitmap"));
+      })
+      .Shortcut(frame->M("paste_item"))
+      .Answer(forms::vbOK, "Clipboard does not contain text");
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
