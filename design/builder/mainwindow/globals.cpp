@@ -14,6 +14,7 @@ std::string gVsVbReloadAdvice;
 std::string gVsGenFromWizard = "N";
 std::string gVsToolbarCustomizing = "N";
 std::string gVsVbVersion;
+int gVfDragOffsetX = 0;
 
 std::string VbReloadAdvice() {
   const std::string crlf = "\r\n";
@@ -41,6 +42,7 @@ void ResetMainWindowGlobals() {
   gVsGenFromWizard = "N";
   gVsToolbarCustomizing = "N";
   gVsVbVersion.clear();
+  gVfDragOffsetX = 0;
 }
 
 }  // namespace mainwindow

@@ -21,7 +21,8 @@ extern std::string gVsGenType;
 extern std::string gVsVbReloadAdvice;
 extern std::string gVsGenFromWizard;  // "Y" while the new-module wizard requests a generation
 extern std::string gVsToolbarCustomizing;  // "Y" while the Customize Toolbars dialog is loaded
-extern std::string gVsVbVersion;      // "VB3", "VB4", "VB432", "VB5"
+extern std::string gVsVbVersion;
+extern int gVfDragOffsetX;             // where in the dragged toolbar image the press was (twips)      // "VB3", "VB4", "VB432", "VB5"
 
 // The advice text appended after "The project " by the Visual Basic
 // launchers.

@@ -3,6 +3,8 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
+#include "design/builder/guide/aid_windows.h"
+#include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "platform/forms/types.h"
@@ -124,10 +126,17 @@ const MenuDef kMenus[] = {
 
     {"help_menu", "", "&Help"},
     {"contents_item", "help_menu", "&Contents"},
+    {"wflow_info", "help_menu", "PRAVIK &Workflow Information..."},
+    {"mts_item", "help_menu", "&MTS and Remote OLE Support..."},
+    {"avhelp_item", "help_menu", "Available &Online Help..."},
     {"search_item", "help_menu", "&Search for Help on..."},
-    {"help_com_help", "help_menu", "&Field Level Help"},
-    {"avhelp_item", "help_menu", "&Available Online Help..."},
+    {"index_item", "help_menu", "&Index"},
+    {"getstart_item", "help_menu", "&Getting started"},
+    {"tutor_item", "help_menu", "&Tutorial"},
+    {"jobaids_item", "help_menu", "&Job Aids"},
     {"about_item", "help_menu", "&About PRAVIK..."},
+    {"help_sep_1", "help_menu", "-"},
+    {"help_com_help", "help_menu", "&Field Level Help"},
 
     // The popup menus that the child windows open.
     {"mtab_popup_menu", "", "M_TAB Popup Menu"},
@@ -234,12 +243,17 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
   LoadEvent += [this] { StartUp(); };
   QueryUnload += [this](bool& cancel, int) { ExitQuery(cancel); };
   UnloadEvent += [this](bool&) { OnUnload(); };
+  bitmaps_ = std::make_unique<ToolbarBitmaps>();
   WireRecordCommands();
   WireMenus();
+  WireToolbarButtons();
+  WireHelpMenu();
 }
 
 MainMenu::~MainMenu() {
   customize_.reset();
+  guide::ResetAidWindows();
+  if (appservices::gVoToolbarBitmaps == bitmaps_.get()) appservices::gVoToolbarBitmaps = nullptr;
   // The explorers are children of this window.
   dictionary_manager::ResetDictTviews();
   project_manager::ResetDesignTviews();

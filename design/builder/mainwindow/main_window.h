@@ -33,6 +33,8 @@ struct PendingWorkVariant {
 PendingWorkVariant ExitVariant();
 
 class TbarButtonDrag;
+class ToolbarBitmaps;
+struct ToolbarButton;
 
 class MainMenu : public platform::forms::MdiForm {
  public:
@@ -64,6 +66,9 @@ class MainMenu : public platform::forms::MdiForm {
   void WriteGenList(const std::string& project);
   // True when every question asked was answered Yes.
   bool PendingWorkCheck(const PendingWorkVariant& variant);
+
+  // The picture holder of the toolbar buttons.
+  ToolbarBitmaps& Bitmaps() { return *bitmaps_; }
 
   // ---- toolbar layout ----------------------------------------------------
   // Reads the layout, the bar placements and the tool-tip switch from the
@@ -99,6 +104,16 @@ class MainMenu : public platform::forms::MdiForm {
   void Forward(bool popup, const std::string& button, const std::string& word, const std::string& skip,
                const std::string& focus);
 
+  void WireToolbarButtons();
+  void WireHelpMenu();
+  void ToolbarPress(const ToolbarButton& button, int row, platform::forms::Twips x);
+  void ToolbarRelease(const ToolbarButton& button, int row);
+  // Shows or hides the window of a View aid item and follows it with the
+  // check mark and the pictures of its toolbar button (`only_row` >= 0:
+  // that row only).
+  void ToggleAid(const std::string& item, const std::string& button, int only_row);
+
+  std::unique_ptr<ToolbarBitmaps> bitmaps_;
   std::vector<std::unique_ptr<platform::forms::MenuItem>> menus_;
   std::map<std::string, platform::forms::MenuItem*> menu_by_name_;
   std::vector<std::unique_ptr<platform::forms::ControlArray<platform::forms::Image>>> images_;

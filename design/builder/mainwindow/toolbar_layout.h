@@ -15,7 +15,13 @@ struct ToolbarButton {
   int initial_left;
   int default_left[2];
   bool default_shown[2];
+  const char* picture;  // the picture word: "toolbar_img_" + it + "_up", "_down", "_disabled"
+  const char* status;   // the status text on a toolbar row
+  const char* tip;
 };
+
+// The button of a toolbar image's control name; nullptr when none.
+const ToolbarButton* ToolbarButtonNamed(std::string_view control);
 
 inline constexpr int kToolbarButtons = 26;
 

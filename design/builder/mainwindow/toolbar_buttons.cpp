@@ -1,0 +1,196 @@
+// The toolbar buttons: their pictures, what a press and a release do, and
+// the command of each button; the Help menu and the View menu's aid items.
+#include "design/builder/mainwindow/toolbar_buttons.h"
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/info_windows.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/guide/aid_windows.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/mainwindow/main_window.h"
+#include "design/builder/mainwindow/toolbar_layout.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
+namespace mainwindow {
+
+namespace forms = platform::forms;
+
+ToolbarBitmaps::ToolbarBitmaps() : Form("toolbar_bitmaps") {
+  Caption = "Toolbar Bitmaps";
+  for (const ToolbarButton& b : ToolbarCatalogue())
+    for (const char* state : {"_up", "_down", "_disabled"}) {
+      const std::string name = std::string("toolbar_img_") + b.picture + state;
+      auto image = std::make_unique<forms::Image>(this, name);
+      image->Picture = forms::LoadPicture(name);
+      images_.push_back(std::move(image));
+    }
+}
+
+forms::Picture ToolbarBitmaps::PictureOf(const std::string& picture_word, const std::string& state) const {
+  auto* image = dynamic_cast<forms::Image*>(Find("toolbar_img_" + picture_word + "_" + state));
+  return image ? image->Picture : forms::Picture{};
+}
+
+namespace {
+
+// The window of a View aid item, by the open project for the design items.
+std::string AidWindowOf(const std::string& item) {
+  const std::string& type = design::gVsProjectType;
+  const bool web = appservices::gVsProjectClient == "VBS20";
+  if (item == "workaid_item") return "wflow_aid";
+  if (item == "dictaid_item") return "dict_aid";
+  if (item == "dictlegend_item") return "dict_legend";
+  if (item == "desaid_item")
+    return type == "ClientOnly" ? (web ? "web_des_aid" : "cli_des_aid") : type == "ServerOnly" ? "srv_des_aid" : "design_aid";
+  return type == "ClientOnly" ? (web ? "web_legend" : "cli_legend") : type == "ServerOnly" ? "srv_legend" : "legend";
+}
+
+void SelectTab(forms::TabStrip& tabs, int tab) {
+  try {
+    tabs.Select(tab);
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
+}  // namespace
+
+void MainMenu::ToggleAid(const std::string& item, const std::string& button, int only_row) {
+  forms::MenuItem& menu = M(item);
+  guide::AidWindow& window = guide::AidWindowNamed(AidWindowOf(item));
+  const ToolbarButton* b = button.empty() ? nullptr : ToolbarButtonNamed(button);
+  const bool show = !menu.Checked;
+  if (show) window.Show();
+  else window.Hide();
+  menu.Checked = show;
+  if (!b) return;
+  for (int row = 0; row < 2; ++row)
+    if (only_row < 0 || row == only_row)
+      ToolbarImage(b->control, row).Picture = bitmaps_->PictureOf(b->picture, show ? "down" : "up");
+}
+
+void MainMenu::ToolbarPress(const ToolbarButton& b, int row, forms::Twips x) {
+  const std::string word = std::string(b.control).substr(12);
+  const bool toggle = word == "new_record" || word == "undo" || word == "attributes";
+  if (word != "save" && word != "attributes") appservices::gVsSkipFieldCheck = "Y";
+  forms::Image& image = ToolbarImage(b.control, row);
+  if (gVsToolbarCustomizing == "Y") {
+    gVfDragOffsetX = x;
+    image.Drag(1);
+    return;
+  }
+  if (image.Picture == bitmaps_->PictureOf(b.picture, "disabled")) return;
+  if (toggle && image.Picture != bitmaps_->PictureOf(b.picture, "up")) image.Picture = bitmaps_->PictureOf(b.picture, "up");
+  else image.Picture = bitmaps_->PictureOf(b.picture, "down");
+}
+
+void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
+  const std::string word = std::string(b.control).substr(12);
+  forms::Image& image = ToolbarImage(b.control, row);
+  if (gVsToolbarCustomizing == "Y") return;
+  if (image.Picture == bitmaps_->PictureOf(b.picture, "disabled")) return;
+  if (word == "new_record" || word == "undo" || word == "attributes") {
+    appservices::WOLK_ResetStatusBar("ALL");
+    const char* item = word == "undo" ? "workaid_item" : word == "new_record" ? "dictaid_item" : "desaid_item";
+    return ToggleAid(item, b.control, row);
+  }
+  image.Picture = bitmaps_->PictureOf(b.picture, "up");
+  appservices::WOLK_ResetStatusBar("ALL");
+  auto click = [this](const char* item) { M(item).Click.Invoke(); };
+  auto& design_win = project_manager::design_tviews();
+  auto& dict = dictionary_manager::dict_tviews();
+  if (word == "first") click("file_com_first");
+  else if (word == "prev") click("file_com_prev");
+  else if (word == "next") click("file_com_next");
+  else if (word == "last") click("file_com_last");
+  else if (word == "close") click("file_com_close");
+  else if (word == "help") click("help_com_help");
+  else if (word == "save" || word == "exesrv") {
+    design_win.Show();
+    SelectTab(design_win.tab_design_tviews, word == "save" ? 3 : 2);
+  } else if (word == "next_page" || word == "vbrun") {
+    dict.Show();
+    SelectTab(dict.tab_dict_tviews, word == "next_page" ? 1 : 2);
+  } else if (word == "menu") click("prjup_m_item");
+  else if (word == "lov") design_win.PopupAction("STATUS_GEN");
+  else if (word == "prop") design_win.PopupAction("DMDET_PROPERTIES");
+  else if (word == "form") design_win.PopupAction("DMDET_DEFINE_FORM");
+  else if (word == "table") dict.DictPopupAction("TWDET_PROPERTIES_TABLE");
+  else if (word == "view") dict.DictPopupAction("TWDET_PROPERTIES_VIEW");
+  else if (word == "domain") dict.DictPopupAction("TWDET_PKEY");
+  else if (word == "mess") dict.DictPopupAction("TWDET_VCOLS");
+  // vbproj, connections, vbent, tloc and format open the wizards and the
+  // Visual Basic tools, which come with their own windows.
+}
+
+void MainMenu::WireToolbarButtons() {
+  for (const ToolbarButton& b : ToolbarCatalogue()) {
+    image_by_name_.at(b.control)->Wire([this, &b](forms::Image& image) {
+      image.Tag = b.control;
+      const int row = image.index();
+      image.MouseDown += [this, &b, row](int, int, forms::Twips x, forms::Twips) { ToolbarPress(b, row, x); };
+      image.MouseUp += [this, &b, row](int, int, forms::Twips, forms::Twips) { ToolbarRelease(b, row); };
+    });
+  }
+  for (const char* item : {"workaid_item", "dictaid_item", "dictlegend_item", "desaid_item", "deslegend_item"}) {
+    const std::string i = item;
+    const std::string button = i == "workaid_item"   ? "toolbar_img_undo"
+                               : i == "dictaid_item" ? "toolbar_img_new_record"
+                               : i == "desaid_item"  ? "toolbar_img_attributes"
+                                                     : "";
+    M(item).Click += [this, i, button] { ToggleAid(i, button, -1); };
+  }
+}
+
+void MainMenu::WireHelpMenu() {
+  auto help_file = [](const char* file) { return appservices::gVsWolkExeDir + "\\" + file; };
+  auto at_context = [this, help_file](const char* file, int context) {
+    forms::App().HelpFile = help_file(file);
+    HelpContextID = context;
+    forms::ShowHelp(forms::App().HelpFile, context);
+  };
+  M("contents_item").Click += [at_context] { at_context("WOLKHELP.HLP", 10); };
+  M("jobaids_item").Click += [at_context] { at_context("WOLKHELP.HLP", 3501); };
+  M("getstart_item").Click += [at_context] { at_context("FENOLT.HLP", 16001); };
+  M("tutor_item").Click += [at_context] { at_context("FENOLT.HLP", 11001); };
+  auto search = [this, help_file] {
+    forms::App().HelpFile = help_file("WOLKHELP.HLP");
+    HelpContextID = 10;
+    forms::ShowHelpKeyword(forms::App().HelpFile, "");
+  };
+  M("search_item").Click += search;
+  M("index_item").Click += search;
+  M("wflow_info").Click += [] {
+    appservices::EnterBuilder window;
+    window.Show(forms::vbModal);
+  };
+  M("avhelp_item").Click += [] {
+    appservices::AvailHelp window;
+    window.Show(forms::vbModal);
+  };
+  M("about_item").Click += [] {
+    appservices::HlpAbout window;
+    window.Show(forms::vbModal);
+  };
+  M("mts_item").Click += [] {
+    const std::string two = "\r\n\r\n", one = "\r\n";
+    forms::MsgBox(
+        "The application code generated by PRAVIK, supports the use of MTS (Microsoft Transaction Server) and/or "
+        "remote OLE Servers." +
+            two + "For ServerOnly and ClientOnly projects:" + two +
+            "1. Enter 'Project Options' available from the Project menu." + one +
+            "2. Optionally, check the 'Compile for the use of MTS, Microsoft Transaction Server' option for the "
+            "project." +
+            one + "3. Additional help information is available by pressing the 'MTS Implementation Information' button." +
+            two + "For ClientAndServer projects:" + two +
+            "1. Enter 'Copy and Split Project into Client/Server/MTS' available from the Project menu." + one +
+            "2. Optionally, check the 'Use MTS, Microsoft Transaction Server' option before splitting the project." +
+            one + "3. Additional help information is available by pressing the 'MTS Implementation Information' button.",
+        forms::vbInformation | forms::vbOKOnly, "MTS and Remote OLE Server Support");
+  };
+}
+
+}  // namespace mainwindow
