@@ -13,6 +13,8 @@ std::unique_ptr<DictTviews> g_window;
 }
 
 DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
+  tab_dict_tviews.Add("DictMan", "Dictionary Manager");
+  tab_dict_tviews.Add("DictDll", "Dictionary OLE Server");
   auto& root = tree_dictdll.Add("OLE Server", "Dictionary OLE Server");
   root.Image = "OLE";
   tree_dictdll.Add("OLE Server", forms::tvwChild, "OLETables#", "Tables", "TABLE");

@@ -301,8 +301,14 @@ void MainMenu::WireMenus() {
   };
 
   // Toolbar rows shown or hidden until the builder ends; nothing stored.
-  M("tbar1_item").Click += [this] { tool_bar[0].SetVisible(!tool_bar[0].Visible()); };
-  M("tbar2_item").Click += [this] { tool_bar[1].SetVisible(!tool_bar[1].Visible()); };
+  M("tbar1_item").Click += [this] {
+    tool_bar[0].SetVisible(!tool_bar[0].Visible());
+    LayoutBars();
+  };
+  M("tbar2_item").Click += [this] {
+    tool_bar[1].SetVisible(!tool_bar[1].Visible());
+    LayoutBars();
+  };
   M("modtbar_item").Click += [this] { ShowCustomizeToolbars(*this); };
   M("options_item").Click += [] {
     appservices::WolkOptions options;

@@ -235,12 +235,14 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
     images_.push_back(std::move(array));
   }
   status_bar.Align = 2;
+  status_bar.Height = 300;
   for (forms::Panel3D* p : {&status_bar_info, &percent_ind, &curr_table, &curr_module, &curr_bblock})
     p->SetContainer(&status_bar);
   percent_ind.SetVisible(false);
   for (int i = 0; i < 2; ++i) toolbar_timer.Load(i);
 
   LoadEvent += [this] { StartUp(); };
+  Resize += [this] { LayoutBars(); };
   QueryUnload += [this](bool& cancel, int) { ExitQuery(cancel); };
   UnloadEvent += [this](bool&) { OnUnload(); };
   bitmaps_ = std::make_unique<ToolbarBitmaps>();
@@ -273,6 +275,30 @@ void MainMenu::AddMenu(const std::string& name, const std::string& parent, const
   item->ShortcutShift = shift;
   menu_by_name_[name] = item.get();
   menus_.push_back(std::move(item));
+}
+
+void MainMenu::LayoutBars() {
+  forms::Twips top = 0, bottom = ScaleHeight();
+  for (forms::PictureBox* bar : {&tool_bar[0], &tool_bar[1]}) {
+    bar->Width = ScaleWidth();
+    if (bar->Visible() && bar->Align == 1) {
+      bar->Top = top;
+      top += bar->Height;
+    }
+  }
+  status_bar.Width = ScaleWidth();
+  if (status_bar.Visible() && status_bar.Align == 2) {
+    bottom -= status_bar.Height;
+    status_bar.Top = bottom;
+  } else if (status_bar.Visible()) {
+    status_bar.Top = top;
+    top += status_bar.Height;
+  }
+  for (forms::PictureBox* bar : {&tool_bar[1], &tool_bar[0]})
+    if (bar->Visible() && bar->Align == 2) {
+      bottom -= bar->Height;
+      bar->Top = bottom;
+    }
 }
 
 forms::MenuItem& MainMenu::M(const std::string& name) { return dynamic_cast<forms::MenuItem&>(Ctl(name)); }

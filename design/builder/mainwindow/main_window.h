@@ -78,6 +78,9 @@ class MainMenu : public platform::forms::MdiForm {
   void SaveToolbarLayout();
   // Gives both rows the built-in default layout.
   void ApplyDefaultToolbarLayout();
+  // Places the shown bars along their edges: top-docked rows from the top
+  // in row order, the status bar and bottom-docked rows from the bottom.
+  void LayoutBars();
   // The Customize Toolbars dialog of this window (made on first use).
   TbarButtonDrag& CustomizeToolbars();
 

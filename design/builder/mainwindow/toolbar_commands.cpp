@@ -37,6 +37,7 @@ void MainMenu::bldrLoadToolbarLayout() {
       bar->SetVisible(true);
     }
   }
+  LayoutBars();
   value.clear();
   const std::string answer = LookUp("ShowTooltips=", value);
   appservices::gVsShowTooltips = answer != "Y" || value == "1" ? "Y" : "N";

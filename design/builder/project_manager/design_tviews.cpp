@@ -13,6 +13,9 @@ std::unique_ptr<DesignTviews> g_window;
 }
 
 DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame) {
+  tab_design_tviews.Add("AvProjects", "Available Projects");
+  tab_design_tviews.Add("ProjMan", "Project Manager");
+  tab_design_tviews.Add("CodeGen", "Code Generation");
   LoadEvent += [this] {
     Caption = "Project and Design Manager";
     com_generate.Caption = "S&tart Generation";
