@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -390,8 +391,7 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
                           out, sizeof out - 1, &outlen, SQL_DRIVER_NOPROMPT);
     if (!Ok(rc)) return Fail(rc);
   } else {
-    std::optional<std::string> completed;
-    if (ThePrompt()) completed = ThePrompt()(cs);
+    std::optional<std::string> completed = ThePrompt() ? ThePrompt()(cs) : LoginForm().Ask(cs);
     if (!completed) {
       gVsConnectResult = "QUIT";
       return Fail(SQL_NO_DATA_FOUND);

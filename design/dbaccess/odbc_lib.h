@@ -116,7 +116,7 @@ void FillTypeTable(const std::vector<std::array<std::string, 13>>& rows);
 
 // The login prompt of a prompted connect ("AUTO"/"AUTO"): given the connect
 // string so far, returns the completed connect string, or nothing when the
-// user cancels. Installed by the sign-in; without one the prompt is cancelled.
+// user cancels. Without one, the login window (login_form.h) asks.
 using LoginPrompt = std::function<std::optional<std::string>(const std::string& connect_string)>;
 void SetLoginPrompt(LoginPrompt prompt);
 

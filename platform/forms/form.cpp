@@ -769,6 +769,11 @@ void DeliverKey(int code, int shift, int ascii) {
   Form* f = ActiveForm();
   if (!f) throw ScriptFailure("a key was pressed, but no form is active");
   Control* c = f->ActiveControl();
+  // Keys typed into a password box are journalled without their codes, so
+  // that no journal holds what was typed there.
+  auto* text_box = dynamic_cast<TextBox*>(c);
+  const bool secret = text_box && !text_box->PasswordChar.empty();
+  auto detail = [secret](int k, int sh) { return secret ? std::string("*") : KeyDetail(k, sh); };
   SetKeyDown(code, true);
   struct Release {
     int code;
@@ -801,8 +806,8 @@ void DeliverKey(int code, int shift, int ascii) {
     }
   }
   int key = code;
-  if (f->KeyPreview) f->RaiseWith(f->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
-  if (key && c) c->RaiseWith(c->KeyDown, "KeyDown", KeyDetail(code, shift), key, shift);
+  if (f->KeyPreview) f->RaiseWith(f->KeyDown, "KeyDown", detail(code, shift), key, shift);
+  if (key && c) c->RaiseWith(c->KeyDown, "KeyDown", detail(code, shift), key, shift);
   if (key && c) c->UserKeyDown(key, shift);
   // F1 then opens the application's help file, when one is named, at the
   // focused control's help context, else the window's.
@@ -814,8 +819,8 @@ void DeliverKey(int code, int shift, int ascii) {
     // handled by the control whose caption has the access key
   } else if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
     int a = ascii;
-    if (f->KeyPreview) f->RaiseWith(f->KeyPress, "KeyPress", std::to_string(ascii), a);
-    if (a && c) c->RaiseWith(c->KeyPress, "KeyPress", std::to_string(ascii), a);
+    if (f->KeyPreview) f->RaiseWith(f->KeyPress, "KeyPress", secret ? std::string("*") : std::to_string(ascii), a);
+    if (a && c) c->RaiseWith(c->KeyPress, "KeyPress", secret ? std::string("*") : std::to_string(ascii), a);
     if (a && c) {
       if (a == vbKeyReturn && on_button) c->Raise(c->Click, "Click");
       else c->UserKeyPress(a);
@@ -824,9 +829,9 @@ void DeliverKey(int code, int shift, int ascii) {
   // The release goes to wherever the focus is now.
   if (ActiveForm() != f) return;
   int up = code;
-  if (f->KeyPreview) f->RaiseWith(f->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
+  if (f->KeyPreview) f->RaiseWith(f->KeyUp, "KeyUp", detail(code, shift), up, shift);
   if (Control* now = f->ActiveControl(); up && now)
-    now->RaiseWith(now->KeyUp, "KeyUp", KeyDetail(code, shift), up, shift);
+    now->RaiseWith(now->KeyUp, "KeyUp", detail(code, shift), up, shift);
 }
 
 }  // namespace internal

@@ -26,6 +26,9 @@ StartForm::StartForm() : Form("start_form") {
     CentreOnScreen(*this);
     forms::Screen().SetMousePointer(forms::vbHourglass);
   };
+  QueryUnload += [](bool& cancel, int mode) {
+    if (mode == forms::vbFormControlMenu) cancel = true;
+  };
   title_timer.TimerEvent += [this] {
     title_timer.SetEnabled(false);
     forms::Screen().SetMousePointer(forms::vbDefault);
@@ -71,6 +74,9 @@ EnterBuilder::EnterBuilder() : Form("enter_builder") {
     SaveStartupSwitch("ShowEnterBuilderForm=", chk_show.Value() != forms::vbUnchecked);
   };
   comOK.Click += [this] { Unload(); };
+  QueryUnload += [](bool& cancel, int mode) {
+    if (mode == forms::vbFormControlMenu) cancel = true;
+  };
 }
 
 AvailHelp::AvailHelp() : Form("avail_help") {

@@ -69,6 +69,10 @@ Signin::Signin() : Form("Signin") {
   Nodename.TabStop = false;
 
   LoadEvent += [this] { OnLoad(); };
+  // No control menu: only a completed OK and Cancel close the window.
+  QueryUnload += [](bool& cancel, int mode) {
+    if (mode == forms::vbFormControlMenu) cancel = true;
+  };
   UnloadEvent += [](bool&) { gVoPromptParent = nullptr; };
 
   datasource.GotFocus += [this] {

@@ -2,7 +2,9 @@
 // against the SQLite ODBC driver and (when given) a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/forms/user.h"
 #include "design/dbaccess/tests/db_fixture.h"
 
 namespace design {
@@ -358,6 +360,43 @@ TEST(AccessFailures, CancelledPromptGivesQuit) {
   EXPECT_EQ(u, "");
   EXPECT_EQ(p, "");
   EXPECT_EQ(gVsConnectResult, "QUIT");
+}
+
+TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  env.AddSqliteDataSource("PROMPTED", dir / "p.db");
+  SetLoginPrompt(nullptr);
+  platform::forms::ResetRuntime();
+  OdbcLoginForm& form = LoginForm();
+  {
+    platform::forms::ScriptedUser user;
+    user.Check([&] { EXPECT_EQ(form.txt_dsn.Text(), "PROMPTED"); })
+        .Click(form.txt_uid)
+        .Type("admin")
+        .Click(form.txt_pwd)
+        .Type("secret")
+        .Click(form.com_ok);
+    ConnectionRecord rec;
+    std::string u = "AUTO", p = "AUTO";
+    int rc = -99;
+    user.Run([&] { rc = ODBC_connect(rec, "PROMPTED", u, p); });
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(gVsDataSource, "PROMPTED");
+    EXPECT_EQ(gVsDbPassword, "secret");
+    EXPECT_EQ(form.txt_pwd.Text(), "");
+    ODBC_disconnect(rec);
+  }
+  {
+    platform::forms::ScriptedUser user;
+    user.Click(form.com_cancel);
+    ConnectionRecord rec;
+    std::string u = "AUTO", p = "AUTO";
+    int rc = -99;
+    user.Run([&] { rc = ODBC_connect(rec, "PROMPTED", u, p); });
+    EXPECT_EQ(rc, 100);
+    EXPECT_EQ(gVsConnectResult, "QUIT");
+  }
 }
 
 TEST(AccessFailures, PromptedLoginReadsBackTheCompletedString) {

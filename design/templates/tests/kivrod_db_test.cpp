@@ -9,6 +9,7 @@
 #include <set>
 
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/tests/db_fixture.h"
 #include "design/generator/reader/field_format.h"
 #include "design/templates/tests/imp_file.h"
 #include "design/templates/tests/kivrod_dictionary.h"
@@ -25,43 +26,34 @@ const ImpFile& Kivrod() {
   return file;
 }
 
-// One loaded design database per test process.
-class KivrodLoaded : public ::testing::Test {
+// A fresh design database (SQLite, and PostgreSQL when a server is given)
+// with KIVROD.IMP loaded through the system's loader.
+class KivrodLoaded : public design::testing::DbTest {
  protected:
-  static void SetUpTestSuite() {
-    env_ = new platform::testing::OdbcTestEnv();
-    dir_ = new platform::testing::TempDir();
-    load_error_ = utility::LoadDesignDatabase(fs::path(DsetInfoDir()) / "KIVROD",
-                                              dir_->path() / "KIVROD.MDB", "admin", "");
-    std::string user = "admin", password;
-    connected_ = load_error_.empty() &&
-                 design::ODBC_connect(record_, (dir_->path() / "KIVROD.MDB").string(), user,
-                                      password) == 0;
-  }
-  static void TearDownTestSuite() {
-    if (connected_) design::ODBC_disconnect(record_);
-    delete dir_;
-    delete env_;
-  }
   void SetUp() override {
-    ASSERT_EQ(load_error_, "");
-    ASSERT_TRUE(connected_);
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string login = IsPostgres() ? user : "admin";
+    ASSERT_EQ(utility::LoadDesignDatabase(fs::path(DsetInfoDir()) / "KIVROD", data_source, login,
+                                          password),
+              "");
+    Connect();
   }
 
   // Rows of a query (values right-trimmed), by lower-case column name; the
   // values are bound parameters of the query.
-  static std::vector<Row> Query(const std::string& sql, const std::vector<std::string>& params = {}) {
-    design::StatementDescriptor d;
+  std::vector<Row> Query(const std::string& sql, const std::vector<std::string>& params = {}) {
     design::ResultArray r;
     int rc;
     if (params.empty()) {
       std::string text = sql;
-      rc = design::ODBC_execSQL(d, text, r);
+      rc = design::ODBC_execSQL(stmt, text, r);
     } else {
       design::TextArray values(1);
       for (const auto& p : params) values.push_back(p);
-      rc = design::ODBC_execSQLParams(d, sql, values, r);
+      rc = design::ODBC_execSQLParams(stmt, sql, values, r);
     }
+    if (rc != 0 && rc != 100) design::ODBC_describeError(stmt);
     design::ODBC_rollback();
     std::vector<Row> rows;
     if (rc == 100) return rows;
@@ -74,19 +66,7 @@ class KivrodLoaded : public ::testing::Test {
     }
     return rows;
   }
-
-  static platform::testing::OdbcTestEnv* env_;
-  static platform::testing::TempDir* dir_;
-  static std::string load_error_;
-  static design::ConnectionRecord record_;
-  static bool connected_;
 };
-
-platform::testing::OdbcTestEnv* KivrodLoaded::env_ = nullptr;
-platform::testing::TempDir* KivrodLoaded::dir_ = nullptr;
-std::string KivrodLoaded::load_error_;
-design::ConnectionRecord KivrodLoaded::record_;
-bool KivrodLoaded::connected_ = false;
 
 // One row as text that compares equal when the database holds what the file
 // gave: texts right-trimmed (an empty text is stored as one blank), numbers
@@ -120,7 +100,7 @@ std::vector<std::string> NormalRows(const ImpTable& t, const std::vector<Row>& r
   return out;
 }
 
-TEST_F(KivrodLoaded, EveryTableReadsBackAsTheFileHasIt) {
+TEST_P(KivrodLoaded, EveryTableReadsBackAsTheFileHasIt) {
   for (const auto& t : Kivrod().tables) {
     SCOPED_TRACE(t.name);
     auto db = Query("SELECT * FROM " + design::QuoteIdent(Lower(t.name)));
@@ -128,9 +108,11 @@ TEST_F(KivrodLoaded, EveryTableReadsBackAsTheFileHasIt) {
   }
 }
 
-TEST_F(KivrodLoaded, DesignTablesWithAKeyHaveTheirUniqueIndex) {
+TEST_P(KivrodLoaded, DesignTablesWithAKeyHaveTheirUniqueIndex) {
   std::set<std::string> indexes;
-  for (const auto& r : Query("SELECT name FROM sqlite_master WHERE type = 'index'"))
+  for (const auto& r : Query(IsPostgres() ? "SELECT indexname AS name FROM pg_indexes WHERE "
+                                            "schemaname = current_schema()"
+                                          : "SELECT name FROM sqlite_master WHERE type = 'index'"))
     indexes.insert(r.at("name"));
   for (const auto& t : Kivrod().tables) {
     bool keyed = std::any_of(t.columns.begin(), t.columns.end(),
@@ -146,7 +128,7 @@ TEST_F(KivrodLoaded, DesignTablesWithAKeyHaveTheirUniqueIndex) {
   EXPECT_EQ(ops.size(), 1u);
 }
 
-TEST_F(KivrodLoaded, DictionaryHasTheDemoProperties) {
+TEST_P(KivrodLoaded, DictionaryHasTheDemoProperties) {
   DictionaryRows d;
   d.relations = Query("SELECT * FROM qvd_libdef_relations");
   d.fields = Query("SELECT * FROM qvd_libdef_fields ORDER BY table_name, column_name");
@@ -199,7 +181,7 @@ TEST_F(KivrodLoaded, DictionaryHasTheDemoProperties) {
   EXPECT_EQ(countries, ExpectedCountries());
 }
 
-TEST_F(KivrodLoaded, ModulesAndSystemRowsReadBackByTheirKeys) {
+TEST_P(KivrodLoaded, ModulesAndSystemRowsReadBackByTheirKeys) {
   // Each design-module table of the two modules, read by the module name as
   // a bound parameter the way the design tools read it.
   const std::pair<const char*, const char*> tables[] = {
@@ -243,6 +225,11 @@ TEST_F(KivrodLoaded, ModulesAndSystemRowsReadBackByTheirKeys) {
                      {"M_TAB*|*SQL_CHAR%|%5", "ENG*|*SQL_CHAR%|%3"})
                    .empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Dbms, KivrodLoaded,
+                         ::testing::Values(design::testing::Dbms::kSqlite,
+                                           design::testing::Dbms::kPostgres),
+                         design::testing::DbmsName);
 
 }  // namespace
 }  // namespace templates_test

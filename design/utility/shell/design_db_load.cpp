@@ -1,37 +1,66 @@
 #include "design/utility/shell/design_db_load.h"
 
-#include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/structure_file.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
 
 namespace utility {
 
+namespace {
+
+// Answers the loader's questions while a batch load runs, and remembers the
+// first one: a question means something failed. Yes to "interrupt the
+// update?" stops at a table that cannot be created; Yes to "ignore all
+// failure messages?" goes on with the next table. The user agent that was
+// there before is put back afterwards.
+class BatchAnswers : public platform::forms::UserAgent {
+ public:
+  BatchAnswers() : previous_(platform::forms::CurrentUserAgent()) { platform::forms::SetUserAgent(this); }
+  ~BatchAnswers() override { platform::forms::SetUserAgent(previous_); }
+  BatchAnswers(const BatchAnswers&) = delete;
+  BatchAnswers& operator=(const BatchAnswers&) = delete;
+
+  int AnswerBox(const platform::forms::BoxRecord& box) override {
+    if (first_.empty()) first_ = box.prompt;
+    return (box.buttons & 7) == platform::forms::vbYesNo ? platform::forms::vbYes : platform::forms::vbOK;
+  }
+  std::optional<std::string> AnswerInput(std::string_view prompt, std::string_view, std::string_view) override {
+    if (first_.empty()) first_ = std::string(prompt);
+    return std::nullopt;
+  }
+  bool AnswerFileDialog(platform::forms::FileDialogRequest&) override { return false; }
+  bool AnswerColorDialog(platform::forms::ColorDialogRequest&) override { return false; }
+  platform::forms::MenuItem* AnswerPopup(platform::forms::MenuItem&) override { return nullptr; }
+  void Idle(std::string_view what) override {
+    throw platform::forms::ScriptFailure("a batch load waits for nothing: " + std::string(what));
+  }
+  const std::string& first() const { return first_; }
+
+ private:
+  platform::forms::UserAgent* previous_;
+  std::string first_;
+};
+
+}  // namespace
+
 std::string LoadDesignDatabase(const std::filesystem::path& structure_without_ext,
-                               const std::filesystem::path& database, const std::string& user,
+                               const std::string& data_source, const std::string& user,
                                const std::string& password) {
-  std::error_code ec;
-  std::filesystem::remove(database, ec);
-  std::string first_box;
-  design::SetMsgBoxAnswerer([&](std::string_view prompt, int buttons, std::string_view) {
-    if (first_box.empty()) first_box = std::string(prompt);
-    return (buttons & 7) == design::vbYesNo ? design::vbYes : design::vbOK;
-  });
+  BatchAnswers answers;
   design::ConnectionRecord record;
   std::string login_user = user, login_password = password;
-  std::string failure;
-  if (design::ODBC_connect(record, database.string(), login_user, login_password) != 0) {
+  if (design::ODBC_connect(record, data_source, login_user, login_password) != 0) {
     design::ODBC_describeError(design::StatementDescriptor{});
-    failure = "Can not connect to " + database.string() + ": " + design::ODBC_getErrorText();
-  } else {
-    design::gVsStructFilePath = structure_without_ext.string();
-    int rc = design::ODBC_loadTableStructureFile("DATA_TO_DBASE");
-    design::ODBC_disconnect(record);
-    if (rc != 0 || !first_box.empty())
-      failure = "Loading " + structure_without_ext.string() + ".IMP failed" +
-                (first_box.empty() ? std::string() : ": " + first_box);
+    return "Can not connect to " + data_source + ": " + design::ODBC_getErrorText();
   }
-  design::SetMsgBoxAnswerer(nullptr);
-  return failure;
+  design::gVsStructFilePath = structure_without_ext.string();
+  int rc = design::ODBC_loadTableStructureFile("DATA_TO_DBASE");
+  design::ODBC_disconnect(record);
+  if (rc != 0 || !answers.first().empty())
+    return "Loading " + structure_without_ext.string() + ".IMP failed" +
+           (answers.first().empty() ? std::string() : ": " + answers.first());
+  return "";
 }
 
 }  // namespace utility

@@ -7,14 +7,14 @@
 
 namespace utility {
 
-// Creates the design database `database` (a database file, replaced when it
-// exists) and loads every table of `structure_without_ext`.IMP into it
-// ("DATA_TO_DBASE"), signed in as `user`. No one answers the loader's
+// Loads every table of `structure_without_ext`.IMP ("DATA_TO_DBASE") into the
+// design database of `data_source` (a database file, created when it does
+// not exist, or an ODBC data source name), signed in as `user`. No one answers the loader's
 // questions in a batch run: a failed CREATE TABLE interrupts the load and a
 // failed row is a failure of the run. Returns an empty text on success, else
-// what failed. The ODBC driver manager must know the SQLite driver.
+// what failed. The ODBC driver manager must know the driver.
 std::string LoadDesignDatabase(const std::filesystem::path& structure_without_ext,
-                               const std::filesystem::path& database, const std::string& user,
+                               const std::string& data_source, const std::string& user,
                                const std::string& password);
 
 }  // namespace utility

@@ -543,3 +543,26 @@ TEST_F(FormsTest, ModelKeepsGeometryColoursFontsAndZOrder) {
 
 }  // namespace
 }  // namespace platform::forms
+
+namespace platform::forms {
+namespace {
+
+TEST_F(FormsFixture, KeysTypedIntoAPasswordBoxAreJournalledWithoutTheirCodes) {
+  FieldsForm f;
+  f.a.PasswordChar = "*";
+  f.a.KeyPress += [](int&) {};
+  f.Show();
+  Events();
+  user.Type("s3cret").Run();
+  EXPECT_EQ(f.a.Text(), "s3cret");
+  const std::string dump = GetJournal().Dump();
+  for (const char* code : {"115", "51", "99", "114", "101", "116"})
+    EXPECT_EQ(dump.find("KeyPress " + std::string(code)), std::string::npos) << dump;
+  EXPECT_NE(dump.find("frm.a.KeyPress *"), std::string::npos) << dump;
+  // An ordinary box keeps the codes.
+  user.Tab().Type("x").Run();
+  EXPECT_NE(GetJournal().Dump().find("frm.b.KeyPress 120"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform::forms

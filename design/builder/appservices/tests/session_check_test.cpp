@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/dataset_check.h"
@@ -149,6 +150,16 @@ TEST_F(CheckTest, OnlyTheVb5TemplatesMissing) {
   auto [status, message] = Check("PROJ", "ProjectTemplate=");
   EXPECT_EQ(status, "N");
   EXPECT_EQ(message.rfind("Project Template file WOLKPRJC.VBP not found on subdirectory PROJT\\VB5 to", 0), 0u);
+}
+
+TEST_F(CheckTest, VisualBasicDirectory) {
+  std::filesystem::create_directories(tmp / "vb");
+  WriteSettings({"VBexeDirectory=" + WinPath(tmp / "vb"), "VB5exeDirectory=" + WinPath(tmp / "vb")});
+  EXPECT_EQ(Check("VEXE", "VBexeDirectory=").second.rfind("File VB.EXE for VB3 environment not found on directory '", 0), 0u);
+  std::ofstream(tmp / "vb" / "vb.exe") << "x";
+  EXPECT_EQ(Check("VEXE", "VBexeDirectory=").first, "Y");
+  EXPECT_EQ(Check("VEXE", "VB416exeDirectory=").second,
+            "Label 'VB416exeDirectory=' in file " + SettingsFile() + " not found.");
 }
 
 TEST_F(CheckTest, DataSourceItems) {

@@ -9,6 +9,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/info_windows.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/signin.h"
 #include "design/builder/appservices/start_aid.h"
@@ -46,7 +47,7 @@ class TestMain : public forms::MdiForm {
   TestMain() : MdiForm("MAINMENU") {}
 };
 
-class StartupTest : public BuilderTest {
+class SignInWindows : public BuilderTest {
  protected:
   void SetUp() override {
     BuilderTest::SetUp();
@@ -96,7 +97,7 @@ class StartupTest : public BuilderTest {
   fs::path root;
 };
 
-TEST_F(StartupTest, DemoSignInWithAllChecksInOrder) {
+TEST_F(SignInWindows, DemoSignInWithAllChecksInOrder) {
   CompleteDemoTree();
   forms::ScriptedUser user;
   StartMini start;
@@ -121,7 +122,7 @@ TEST_F(StartupTest, DemoSignInWithAllChecksInOrder) {
   EXPECT_EQ(at("ShowKIVRODOptionForm=1") + 1, at("DefaultDatasetInfo="));
 }
 
-TEST_F(StartupTest, DemoSignInWarningsDeclinedThenOtherDataset) {
+TEST_F(SignInWindows, DemoSignInWarningsDeclinedThenOtherDataset) {
   forms::ScriptedUser user;
   StartMini start;
   gVsDatasetDataSource = kCheckOtherDataset;
@@ -146,7 +147,7 @@ TEST_F(StartupTest, DemoSignInWarningsDeclinedThenOtherDataset) {
   EXPECT_FALSE(Contains("ShowKIVRODOptionForm=1"));
 }
 
-TEST_F(StartupTest, DemoLoginComesFromTheSettings) {
+TEST_F(SignInWindows, DemoLoginComesFromTheSettings) {
   CompleteDemoTree();
   auto lines = SettingsLines();
   for (auto& l : lines)
@@ -162,7 +163,7 @@ TEST_F(StartupTest, DemoLoginComesFromTheSettings) {
   EXPECT_EQ(gVsDatasetDataSource, kCheckOtherDataset);
 }
 
-TEST_F(StartupTest, SignInToTheDemoDataset) {
+TEST_F(SignInWindows, SignInToTheDemoDataset) {
   CompleteDemoTree();
   AddSignInKeys();
   forms::ScriptedUser user;
@@ -195,7 +196,7 @@ TEST_F(StartupTest, SignInToTheDemoDataset) {
   EXPECT_FALSE(Contains("secret"));
 }
 
-TEST_F(StartupTest, FailedLoginCancelledPromptAndPromptedLogin) {
+TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
   CompleteDemoTree();
   AddSignInKeys();
   // A second dataset whose data source cannot be opened: the login fails.
@@ -253,7 +254,7 @@ TEST_F(StartupTest, FailedLoginCancelledPromptAndPromptedLogin) {
   EXPECT_FALSE(Contains("promptpw"));
 }
 
-TEST_F(StartupTest, WarningsDeclinedThenAcceptedLogsOutFirst) {
+TEST_F(SignInWindows, WarningsDeclinedThenAcceptedLogsOutFirst) {
   AddSignInKeys();
   forms::ScriptedUser user;
   Signin signin;
@@ -279,7 +280,7 @@ TEST_F(StartupTest, WarningsDeclinedThenAcceptedLogsOutFirst) {
   EXPECT_EQ(GetSetting("USER="), "admin");
 }
 
-TEST_F(StartupTest, DatasetChecksOfTheSignIn) {
+TEST_F(SignInWindows, DatasetChecksOfTheSignIn) {
   AddSignInKeys();
   forms::ScriptedUser user;
   Signin signin;
@@ -302,13 +303,47 @@ TEST_F(StartupTest, DatasetChecksOfTheSignIn) {
       .Click(signin.Username)
       .Click(signin.icon_ok)
       .Answer(forms::vbOK, "Username Required - Please Enter Username")
+      // The window has no control menu.
+      .CloseBox(signin)
+      .Check([&] { EXPECT_TRUE(signin.Visible()); })
       .Click(signin.icon_quit);
   user.Run([&] { signin.Show(forms::vbModal); });
   EXPECT_TRUE(forms::Ended());
   EXPECT_EQ(forms::App().HelpFile.empty(), false);
 }
 
-TEST_F(StartupTest, EmptyRegistry) {
+TEST_F(SignInWindows, KeysOfTheSignIn) {
+  AddSignInKeys();
+  int aids = 0;
+  std::vector<std::string> guides;
+  gShowWorkflowStartAid = [&] {
+    ++aids;
+    EXPECT_EQ(gVsSkipFieldCheck, "Y");
+  };
+  gShowGuideModal = [&](const std::string& id) { guides.push_back(id); };
+  forms::ScriptedUser user;
+  Signin signin;
+  // Esc opens the workflow start aid, Alt+G the Guide Me window, Enter
+  // presses OK; F1 outside the Help button asks for the keyword search.
+  user.Escape()
+      .Check([&] {
+        EXPECT_EQ(aids, 1);
+        EXPECT_EQ(gVsSkipFieldCheck, "N");
+      })
+      .Key(71, forms::vbAltMask)
+      .Check([&] { EXPECT_EQ(guides, std::vector<std::string>{"OPEN_DATASET"}); })
+      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
+      .Enter()
+      .Answer(forms::vbOK, "Username Required - Please Enter Username")
+      .Key(forms::vbKeyF1)
+      .Click(signin.icon_quit);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  gShowWorkflowStartAid = nullptr;
+  gShowGuideModal = nullptr;
+  EXPECT_EQ(gVsSessionState, "");
+}
+
+TEST_F(SignInWindows, EmptyRegistry) {
   WriteSettings({"[PRAVIK]", "USER=", "[...Datasets]"});
   forms::ScriptedUser user;
   Signin signin;
@@ -326,7 +361,7 @@ TEST_F(StartupTest, EmptyRegistry) {
   EXPECT_EQ(gVsSessionState, "");
 }
 
-TEST_F(StartupTest, WorkflowInformationSwitch) {
+TEST_F(SignInWindows, WorkflowInformationSwitch) {
   design::gVsDataset = "KIVROD";
   forms::ScriptedUser user;
   {
@@ -358,7 +393,78 @@ TEST_F(StartupTest, WorkflowInformationSwitch) {
   EXPECT_EQ(WorkflowInformation("OTHER").find("KIVROD"), std::string::npos);
 }
 
-TEST_F(StartupTest, SplashClosesOnItsTimer) {
+// The start-up windows in the order the main window shows them: the splash,
+// the start aid (another dataset), the sign-in, the workflow information.
+TEST_F(SignInWindows, StartUpChainToAnotherDataset) {
+  CompleteDemoTree();
+  AddSignInKeys();
+  forms::ScriptedUser user;
+  StartForm splash;
+  StartMini start;
+  Signin signin;
+  EnterBuilder info;
+  user.Wait(8000)
+      .Click(start.opt_other)
+      .Click(start.comOK)
+      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
+      .Click(signin.Username)
+      .Type("admin")
+      .Click(signin.icon_ok)
+      .Check([&] { EXPECT_TRUE(info.builder_info.Caption.rfind("You have entered PRAVIK with Dataset KIVROD.", 0) == 0); })
+      .Click(info.comOK);
+  user.Run([&] {
+    splash.title_timer.SetInterval(8000);
+    splash.Show(forms::vbModal);
+    gVsDatasetDataSource = kCheckOtherDataset;
+    if (GetSetting("ShowKIVRODOptionForm=").value_or("") != "0") start.Show(forms::vbModal);
+    if (gVsDatasetDataSource == kCheckOtherDataset) {
+      gVsDatasetDataSource.clear();
+      signin.Show(forms::vbModal);
+    }
+    main_window.Caption = "PRAVIK [" + design::gVsDataset + "]";
+    if (GetSetting("ShowEnterBuilderForm=").value_or("") != "0") info.Show(forms::vbModal);
+  });
+  EXPECT_EQ(main_window.Caption, "PRAVIK [KIVROD]");
+  EXPECT_EQ(gVsSessionState, "ACTIVE");
+  EXPECT_EQ(design::gVsDbUser, "admin");
+  EXPECT_EQ(user.clock().TickMs(), 8000u);
+  EXPECT_TRUE(Contains("ShowKIVRODOptionForm=1\r\n"));
+  EXPECT_TRUE(Contains("ShowEnterBuilderForm=1\r\n"));
+  EXPECT_TRUE(Contains("DATASET=KIVROD\r\n"));
+}
+
+TEST_F(SignInWindows, StartAidSwitchNeedsItsAnchor) {
+  // Without "DefaultDatasetInfo=" the missing switch line cannot be added.
+  auto lines = SettingsLines();
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.rfind("DefaultDatasetInfo=", 0) == 0; }),
+              lines.end());
+  WriteSettings(lines);
+  const std::string before = SettingsBytes();
+  forms::ScriptedUser user;
+  StartMini start;
+  user.Click(start.chk_show).Click(start.opt_other).Click(start.comOK);
+  user.Run([&] { start.Show(forms::vbModal); });
+  EXPECT_EQ(SettingsBytes(), before);
+}
+
+TEST_F(SignInWindows, AboutAndHelpList) {
+  forms::ScriptedUser user;
+  HlpAbout about;
+  AvailHelp help;
+  user.Check([&] { EXPECT_EQ(about.pan_product.Caption, "PRAVIK, Version 3.1-12"); }).Click(about.com_ok);
+  user.Run([&] { about.Show(forms::vbModal); });
+  user.Check([&] {
+        const std::string& text = help.t_expl.Caption;
+        EXPECT_EQ(text.rfind("- StartAid button (Alt+A).", 0), 0u);
+        EXPECT_NE(text.find("\r\n\r\n- Guide Me button (Alt+G).\r\n"), std::string::npos);
+      })
+      .Click(help.com_close);
+  user.Run([&] { help.Show(forms::vbModal); });
+  EXPECT_FALSE(help.Loaded());
+}
+
+TEST_F(SignInWindows, SplashClosesOnItsTimer) {
   forms::ScriptedUser user;
   StartForm splash;
   splash.title_timer.SetInterval(8000);

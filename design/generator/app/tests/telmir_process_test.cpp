@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/structure_file.h"
 #include "platform/base/text.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
@@ -174,6 +175,46 @@ TEST_F(TelmirProcess, TheCommandLineMayComeInPiecesAndTheFolderMayHoldCommas) {
   ProcessResult r = RunTelmir({"P,,"+ (dir_.path() / "my").string(), "modules,v2"}, "pw\r\n", work());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(folder / "custC.LOG"));
+}
+
+// The demo design database KIVROD, loaded by the system's loader.
+class TelmirOnDemo : public TelmirProcess {
+ protected:
+  TelmirOnDemo() {
+    design::ConnectionRecord record;
+    std::string user, password;
+    EXPECT_EQ(design::ODBC_connect(record, demo_db().string(), user, password), 0) << design::ODBC_getErrorText();
+    design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD";
+    EXPECT_EQ(design::ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0) << design::ODBC_getErrorText();
+    EXPECT_EQ(design::ODBC_disconnect(record), 0);
+  }
+  fs::path demo_db() const { return dir_.path() / "kivrod.db"; }
+  std::string DemoLog(const std::string& prefix) const {
+    return platform::ReadFileBytes(modules() / (prefix + "C.LOG")).value_or("<none>");
+  }
+};
+
+TEST_F(TelmirOnDemo, AnExistingModuleSucceedsAndAnUnknownOneFailsUnderItsOwnName) {
+  // A select-table module of a web run needs no generation step; the web
+  // run reads the common texts in the (padded) user language first.
+  Request(demo_db().string(), "#|#MODULE=CUSTLST\r\n#|#MODULE=NOSUCHMOD\r\n");
+  std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+  request.replace(request.find("TEMPLATEVERSION=VB4"), 19, "TEMPLATEVERSION=VBS20");
+  std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+
+  ProcessResult r = RunTelmir({CommandLine()}, "Pw-4711-secret\r\n", work());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string ok = DemoLog("custlst");
+  EXPECT_EQ(ok.rfind("Code Generation ok.\r\nStarted: ", 0), 0u) << ok;
+  EXPECT_NE(ok.find("\r\nCode generated for environment: HTML and VBScript 2.0.\r\n\r\n"
+                    "Input requested to be taken from code templates.\r\n"
+                    "Log status: Design DB read and analyzed.\r\n"),
+            std::string::npos)
+      << ok;
+  std::string failed = DemoLog("nosuchmod");
+  EXPECT_EQ(failed.rfind("Errors during Code Generation.\r\nError in procedure qvd_screen_general_GetRec.\r\n", 0), 0u)
+      << failed;
+  ExpectPasswordNowhere(r, "Pw-4711-secret");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/structure_file.h"
 #include "design/generator/reader/reader_db.h"
+#include "platform/forms/msgbox.h"
 #include "platform/testing/testing.h"
 
 namespace generator::reader::testing {
@@ -46,9 +47,10 @@ ProcessOdbc& Odbc() {
 }  // namespace
 
 void ReaderDbTest::SetUp() {
-  design::SetMsgBoxAnswerer([](std::string_view prompt, int, std::string_view) {
+  // The reader shows no box: any box fails the test.
+  design::SetMsgBoxAnswerer([](std::string_view prompt, int buttons, std::string_view) {
     ADD_FAILURE() << "message box: " << prompt;
-    return design::vbOK;
+    return platform::forms::DefaultButton(buttons);
   });
   std::string user, password;
   std::filesystem::remove(Odbc().database());

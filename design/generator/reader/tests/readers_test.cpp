@@ -469,6 +469,27 @@ TEST_F(ReaderTableTest, ScreenFieldsComeInPagesOfFifty) {
   EXPECT_EQ(d.ExtFormFlags(8), "N");
 }
 
+TEST_F(ReaderTableTest, CriteriaTakeTheLayoutOfTheirPlace) {
+  for (const char* nr : {"07", "02", "05"})
+    Insert("qvd_common_select", {{"module_name", "SEL"}, {"select_nr", nr}, {"table_name", "T"},
+                                 {"column_name", std::string("C") + nr}, {"range_selection", nr[1] == '5' ? "y" : "N"}});
+  d.settings.TemplateVersion = "VB432";
+  ASSERT_EQ(qvd_common_select_GetRec(d, "sel"), 0);
+  EXPECT_EQ(Column(d.FldPanIndex, [](const FldPanRow& p) {
+              return p[fldpan::INPUT_ORDER] + "@" + p[fldpan::PC_ROW_POS] + "," + p[fldpan::PC_COL_POS];
+            }),
+            (std::vector<std::string>{"02@270,90", "05@270,3990", "07@660,90"}));
+  EXPECT_EQ(d.ScreenFieldIndex.Count(), 3);  // a lower-case y is no range
+  ResetDesignIndexes(d);
+  d.settings.TemplateVersion = "VB4";
+  ASSERT_EQ(qvd_common_select_GetRec(d, "sel"), 0);
+  EXPECT_EQ(Column(d.FldPanIndex, [](const FldPanRow& p) { return p[fldpan::PC_ROW_POS] + "," + p[fldpan::PC_COL_POS]; }),
+            (std::vector<std::string>{"1,1", "1,1", "1,1"}));
+  EXPECT_EQ(Column(d.ScreenFieldIndex, [](const ScreenField& f) { return f.control_name; }),
+            (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(qvd_common_select_GetRec(d, "nosel"), -1);
+}
+
 TEST_F(ReaderTableTest, ConstantsHaveNoForeignKeys) {
   std::string intermediate = "x";
   EXPECT_EQ(qvd_libdef_unity_GetRec(d, "orders", " wolk_constant ", intermediate), 0);

@@ -45,8 +45,12 @@ int main(int argc, char** argv) {
     setenv("WINDIR", (root / "WINDOWS").c_str(), 1);
   fs::create_directories(platform::WindowsDirectory());
 
-  utility::DemoDatasetResult r =
-      utility::CreateDemoDataset(templates, root, utility::LoadDesignDatabase);
+  utility::DemoDatasetResult r = utility::CreateDemoDataset(
+      templates, root,
+      [](const fs::path& structure, const fs::path& database, const std::string& user,
+         const std::string& password) {
+        return utility::LoadDesignDatabase(structure, database.string(), user, password);
+      });
   if (!r.ok) {
     std::cerr << "demo: " << r.message << "\n";
     return 1;

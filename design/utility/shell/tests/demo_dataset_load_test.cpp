@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/dataset_check.h"
+#include "design/builder/appservices/session.h"
+#include "design/builder/appservices/settings.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "design/utility/shell/design_db_load.h"
@@ -14,6 +18,11 @@ namespace utility {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Load(const fs::path& structure, const fs::path& database, const std::string& user,
+                 const std::string& password) {
+  return LoadDesignDatabase(structure, database.string(), user, password);
+}
 
 fs::path Templates() {
   const char* root = std::getenv("PRAVIK_SOURCE_DIR");
@@ -39,7 +48,7 @@ TEST(DemoDatasetLoaded, SecondRunPutsTheDesignDatabaseBack) {
   platform::testing::OdbcTestEnv odbc;
   platform::testing::ScopedWindowsDir windir;
   platform::testing::TempDir root;
-  DemoDatasetResult r = CreateDemoDataset(Templates(), root.path(), LoadDesignDatabase);
+  DemoDatasetResult r = CreateDemoDataset(Templates(), root.path(), Load);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(platform::ReadFileBytes(r.design_database),
             platform::ReadFileBytes(r.design_database.parent_path() / "NEWORIG.MDB"));
@@ -51,12 +60,51 @@ TEST(DemoDatasetLoaded, SecondRunPutsTheDesignDatabaseBack) {
   ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_screen_general", &count), 0);
   ASSERT_EQ(count, "1");
 
-  r = CreateDemoDataset(Templates(), root.path(), LoadDesignDatabase);
+  r = CreateDemoDataset(Templates(), root.path(), Load);
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_screen_general", &count), 0);
   EXPECT_EQ(count, "2");
   ASSERT_EQ(Exec(r.design_database, "SELECT COUNT(*) FROM qvd_libdef_lov_value", &count), 0);
   EXPECT_EQ(count, "15");
+}
+
+// The builder finds the demo dataset in its settings, signs in with the demo
+// login the settings hold, and its configuration check finds the dataset in
+// order (the items that need installed programs and templates aside).
+TEST(DemoDatasetLoaded, TheBuilderSignsInAndChecksTheDataset) {
+  platform::testing::OdbcTestEnv odbc;
+  platform::testing::ScopedWindowsDir windir;
+  platform::testing::TempDir root;
+  DemoDatasetResult r = CreateDemoDataset(Templates(), root.path(), Load);
+  ASSERT_TRUE(r.ok) << r.message;
+
+  EXPECT_EQ(appservices::DatasetNames(), std::vector<std::string>{"KIVROD"});
+  EXPECT_TRUE(appservices::DatasetExists("KIVROD"));
+  auto source = appservices::GetDatasetKey("KIVROD", "DataSourceName=");
+  auto user = appservices::GetSetting("DemoUserName=");
+  auto password = appservices::GetSetting("DemoPassword=");
+  ASSERT_TRUE(source && user && password);
+
+  appservices::gVsMiddleware = "ODBC";
+  design::gVsDataSource = *source;
+  design::gVsDbName.clear();
+  std::string u = *user, p = *password;
+  ASSERT_EQ(appservices::WOLK_SrvLogin("", u, p), 0) << appservices::WOLK_SrvErrorText();
+  design::gVsDataset = "KIVROD";
+  const std::pair<const char*, std::string> items[] = {
+      {"USER", *user},
+      {"DB21", ""},
+      {"FILE", "ProjectDirectory="},
+      {"FILE", "ModulesDirectory="},
+      {"FILE", "ProjectExeDirectory="},
+      {"FILE", "ServerDirectory="},
+  };
+  for (const auto& [item, argument] : items) {
+    std::string status, message;
+    appservices::glo_chkDatasetItem(item, argument, status, message);
+    EXPECT_EQ(status, "Y") << item << " " << argument << ": " << message;
+  }
+  EXPECT_EQ(appservices::WOLK_SrvLogout(), 0);
 }
 
 TEST(DemoDatasetLoaded, AFileThatDoesNotLoadIsReported) {
@@ -66,7 +114,7 @@ TEST(DemoDatasetLoaded, AFileThatDoesNotLoadIsReported) {
       << "#|#TABLE=qvd_system_lang#|#SHORTNAME=#|#DESCR=\r\n"
       << "#|#COLUMN=system_key#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(15)#|#SCALE=0#|#PRIMKEY=1\r\n"
       << "*|*SYSTEM\r\n*|*SYSTEM\r\n";
-  std::string failure = LoadDesignDatabase(dir.path() / "BROKEN", dir.path() / "X.MDB", "admin", "");
+  std::string failure = Load(dir.path() / "BROKEN", dir.path() / "X.MDB", "admin", "");
   EXPECT_NE(failure.find("BROKEN.IMP failed"), std::string::npos) << failure;
 }
 

@@ -1,0 +1,89 @@
+#include "design/dbaccess/login_form.h"
+
+#include "design/dbaccess/odbc_lib.h"
+#include "platform/base/text.h"
+#include "platform/forms/runtime.h"
+
+namespace design {
+
+namespace {
+
+// A connect-string value between braces when it holds characters that would
+// end it or open another key.
+std::string Value(const std::string& v) {
+  if (v.find_first_of(";{}=") == std::string::npos) return v;
+  std::string out = "{";
+  for (char c : v) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+OdbcLoginForm::OdbcLoginForm() : Form("odbc_login") {
+  Caption = "Connect to Data Source";
+  SetClientSize(4800, 1980);
+  lbl_dsn.Caption = "Data Source:";
+  lbl_uid.Caption = "User ID:";
+  lbl_pwd.Caption = "Password:";
+  txt_pwd.PasswordChar = "*";
+  com_ok.Caption = "OK";
+  com_ok.Default = true;
+  com_cancel.Caption = "Cancel";
+  com_cancel.Cancel = true;
+  int top = 120;
+  const std::pair<platform::forms::Label*, platform::forms::TextBox*> rows[] = {
+      {&lbl_dsn, &txt_dsn}, {&lbl_uid, &txt_uid}, {&lbl_pwd, &txt_pwd}};
+  for (const auto& pair : rows) {
+    pair.first->Move(120, top + 60, 1200, 255);
+    pair.second->Move(1440, top, 3240, 315);
+    top += 420;
+  }
+  com_ok.Move(2160, top + 60, 1215, 375);
+  com_cancel.Move(3480, top + 60, 1215, 375);
+  com_ok.Click += [this] {
+    ok_ = true;
+    Hide();
+  };
+  com_cancel.Click += [this] { Hide(); };
+  QueryUnload += [this](bool& cancel, int mode) {
+    // The close box is Cancel: the window stays for the next prompt.
+    if (mode == platform::forms::vbFormControlMenu) {
+      cancel = true;
+      Hide();
+    }
+  };
+}
+
+std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string) {
+  if (!platform::forms::CurrentUserAgent()) return std::nullopt;
+  std::string dsn;
+  const std::string up = platform::ToUpperAscii(connect_string);
+  if (auto p = up.find("DSN="); p != std::string::npos) {
+    auto e = connect_string.find(';', p + 4);
+    dsn = connect_string.substr(p + 4, e == std::string::npos ? std::string::npos : e - p - 4);
+  }
+  txt_dsn.SetText(dsn);
+  txt_uid.SetText("");
+  txt_pwd.SetText("");
+  ok_ = false;
+  Show(platform::forms::vbModal);
+  std::optional<std::string> result;
+  if (ok_) {
+    const std::string source = txt_dsn.Text();
+    const bool path = source.find('/') != std::string::npos || source.find('\\') != std::string::npos;
+    result = (path ? "Driver=SQLite3;Database=" : "DSN=") + Value(source) + ";UID=" + Value(txt_uid.Text()) +
+             ";PWD=" + Value(txt_pwd.Text());
+  }
+  txt_pwd.SetText("");  // the password stays nowhere but in the login values
+  return result;
+}
+
+OdbcLoginForm& LoginForm() {
+  static OdbcLoginForm form;
+  return form;
+}
+
+}  // namespace design

@@ -1,0 +1,38 @@
+// The login window of a prompted connect ("AUTO"/"AUTO"): it asks for what
+// an ODBC driver manager's prompt would ask (data source, user, password)
+// and gives the completed connect string back to the connect.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/forms/controls.h"
+
+namespace design {
+
+class OdbcLoginForm : public platform::forms::Form {
+ public:
+  OdbcLoginForm();
+
+  platform::forms::Label lbl_dsn{this, "lbl_dsn"};
+  platform::forms::TextBox txt_dsn{this, "txt_dsn"};
+  platform::forms::Label lbl_uid{this, "lbl_uid"};
+  platform::forms::TextBox txt_uid{this, "txt_uid"};
+  platform::forms::Label lbl_pwd{this, "lbl_pwd"};
+  platform::forms::TextBox txt_pwd{this, "txt_pwd"};
+  platform::forms::CommandButton com_ok{this, "com_ok"};
+  platform::forms::CommandButton com_cancel{this, "com_cancel"};
+
+  // Shows the window modally with the data source of `connect_string`
+  // filled in; the completed connect string, or nothing when the user
+  // cancels (or nobody is there to answer).
+  std::optional<std::string> Ask(const std::string& connect_string);
+
+ private:
+  bool ok_ = false;
+};
+
+// The one login window of the process.
+OdbcLoginForm& LoginForm();
+
+}  // namespace design
