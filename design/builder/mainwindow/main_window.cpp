@@ -4,6 +4,9 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/options_dialog.h"
+#include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -236,7 +239,8 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
   }
   status_bar.Align = 2;
   status_bar.Height = 300;
-  for (forms::Panel3D* p : {&status_bar_info, &percent_ind, &curr_table, &curr_module, &curr_bblock})
+  for (forms::Control* p : std::initializer_list<forms::Control*>{&status_bar_info, &percent_ind, &curr_table,
+                                                                  &curr_module, &curr_bblock, &com_show_curr_tables})
     p->SetContainer(&status_bar);
   percent_ind.SetVisible(false);
   for (int i = 0; i < 2; ++i) toolbar_timer.Load(i);
@@ -250,10 +254,60 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
   WireMenus();
   WireToolbarButtons();
   WireHelpMenu();
+  WireStatusBar();
+}
+
+CurrDbView& MainMenu::CurrDbViewWindow() {
+  if (!curr_db_view_) {
+    curr_db_view_ = std::make_unique<CurrDbView>();
+    curr_db_view_->LoadEvent += [this] {
+      if (db_view_left_ != 0) curr_db_view_->Move(db_view_left_, db_view_top_);
+    };
+    curr_db_view_->UnloadEvent += [this](bool&) {
+      db_view_left_ = curr_db_view_->Left;
+      db_view_top_ = curr_db_view_->Top;
+      M("curr_db_view_item").Checked = false;
+    };
+  }
+  return *curr_db_view_;
+}
+
+void MainMenu::ToggleCurrDbView() {
+  if (M("curr_db_view_item").Checked) {
+    CurrDbViewWindow().Unload();
+    M("curr_db_view_item").Checked = false;
+    return;
+  }
+  CurrDbView& window = CurrDbViewWindow();
+  window.Show();
+  window.curr_view.Caption = appservices::gVsCurrView;
+  M("curr_db_view_item").Checked = true;
+}
+
+void MainMenu::WireStatusBar() {
+  com_show_curr_tables.Caption = "...";
+  for (forms::Panel3D* p : {&curr_module, &curr_bblock, &status_bar_info}) {
+    p->MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
+    p->MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
+  }
+  com_show_curr_tables.MouseMove += [this](int, int, forms::Twips, forms::Twips) {
+    if (status_bar_info.Caption == " Show current settings") return;
+    appservices::WOLK_ResetStatusBar("ALL");
+    status_bar_info.Caption = " Show current settings";
+  };
+  com_show_curr_tables.Click += [] { ShowCurrentSettings(); };
+  M("currtab_item").Click += [] { ShowCurrentSettings(); };
+  M("curr_db_view_item").Click += [this] { ToggleCurrDbView(); };
+  appservices::gShowColorOptions = [] {
+    ColorOptions window;
+    window.Show(forms::vbModal);
+  };
 }
 
 MainMenu::~MainMenu() {
   customize_.reset();
+  if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;
+  curr_db_view_.reset();
   guide::ResetAidWindows();
   if (appservices::gVoToolbarBitmaps == bitmaps_.get()) appservices::gVoToolbarBitmaps = nullptr;
   // The explorers are children of this window.

@@ -33,6 +33,7 @@ struct PendingWorkVariant {
 PendingWorkVariant ExitVariant();
 
 class TbarButtonDrag;
+class CurrDbView;
 class ToolbarBitmaps;
 struct ToolbarButton;
 
@@ -47,6 +48,7 @@ class MainMenu : public platform::forms::MdiForm {
   platform::forms::Panel3D curr_table{this, "curr_table"};
   platform::forms::Panel3D curr_module{this, "curr_module"};
   platform::forms::Panel3D curr_bblock{this, "curr_bblock"};
+  platform::forms::CommandButton com_show_curr_tables{this, "com_show_curr_tables"};
   platform::forms::ControlArray<platform::forms::Timer> toolbar_timer{this, "toolbar_timer"};
 
   MainMenu();
@@ -67,6 +69,8 @@ class MainMenu : public platform::forms::MdiForm {
   // True when every question asked was answered Yes.
   bool PendingWorkCheck(const PendingWorkVariant& variant);
 
+  // The floating Current DB View window (made on first use).
+  CurrDbView& CurrDbViewWindow();
   // The picture holder of the toolbar buttons.
   ToolbarBitmaps& Bitmaps() { return *bitmaps_; }
 
@@ -108,6 +112,8 @@ class MainMenu : public platform::forms::MdiForm {
                const std::string& focus);
 
   void WireToolbarButtons();
+  void WireStatusBar();
+  void ToggleCurrDbView();
   void WireHelpMenu();
   void ToolbarPress(const ToolbarButton& button, int row, platform::forms::Twips x);
   void ToolbarRelease(const ToolbarButton& button, int row);
@@ -117,6 +123,8 @@ class MainMenu : public platform::forms::MdiForm {
   void ToggleAid(const std::string& item, const std::string& button, int only_row);
 
   std::unique_ptr<ToolbarBitmaps> bitmaps_;
+  std::unique_ptr<CurrDbView> curr_db_view_;
+  platform::forms::Twips db_view_left_ = 0, db_view_top_ = 0;
   std::vector<std::unique_ptr<platform::forms::MenuItem>> menus_;
   std::map<std::string, platform::forms::MenuItem*> menu_by_name_;
   std::vector<std::unique_ptr<platform::forms::ControlArray<platform::forms::Image>>> images_;

@@ -12,6 +12,7 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/mainwindow/project_commands.h"
+#include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/project/project_windows.h"
 #include "design/builder/project_files/edit_text_file.h"
@@ -77,6 +78,7 @@ void MainMenu::StartUp() {
   // 1, 2: publish the window and the fixed values.
   gVoMdiFrame = this;
   gVoToolbarBitmaps = bitmaps_.get();
+  gVoCurrDbView = &CurrDbViewWindow();
   forms::Clipboard().Clear();
   Pointer(forms::vbHourglass);
   Show();
