@@ -3,11 +3,32 @@
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
+#include "design/builder/mainwindow/toolbar_buttons.h"
+#include "design/builder/mainwindow/toolbar_layout.h"
 #include "platform/forms/app.h"
 
 namespace mainwindow {
 
 namespace forms = platform::forms;
+
+namespace {
+
+struct PaletteRow {
+  bool action;  // the "Action Buttons" frame, else "Shortcut Buttons"
+  const char* label;
+  int top;
+  std::vector<const char*> words;
+};
+
+const PaletteRow kPalette[] = {
+    {true, "File", 450, {"first", "prev", "next", "last", "close"}},
+    {true, "Help", 900, {"help"}},
+    {false, "Project", 450, {"undo", "menu", "vbproj", "vbent", "lov"}},
+    {false, "Design", 900, {"attributes", "exesrv", "save", "connections", "prop", "form"}},
+    {false, "Dictionary", 1350, {"new_record", "next_page", "vbrun", "table", "view", "domain", "mess", "tloc", "format"}},
+};
+
+}  // namespace
 
 TbarButtonDrag::TbarButtonDrag(MainMenu& frame) : Form("tbar_button_drag", &frame), frame_(frame) {
   Caption = "Customize Toolbars";
@@ -33,8 +54,40 @@ TbarButtonDrag::TbarButtonDrag(MainMenu& frame) : Form("tbar_button_drag", &fram
   com_helpF1.Caption = "He&lp";
   com_helpF1.Move(3510, 3960, 1140, 330);
 
+  // The palette: one image a button, dragged onto the rows.
+  for (const PaletteRow& row : kPalette) {
+    forms::Frame& frame_box = row.action ? frame_action_buttons : frame_shcut_buttons;
+    auto label = std::make_unique<forms::Label>(this, std::string("t_") + row.label);
+    label->Caption = row.label;
+    label->SetContainer(&frame_box);
+    label->Move(135, row.top + 60, 1000, 240);
+    row_labels_.push_back(std::move(label));
+    for (std::size_t col = 0; col < row.words.size(); ++col) {
+      const std::string word = row.words[col];
+      auto image = std::make_unique<forms::Image>(this, "tbar_drag_" + word);
+      image->Tag = "tbar_drag_" + word;
+      image->SetContainer(&frame_box);
+      image->Move(1260 + 405 * static_cast<forms::Twips>(col), row.top, 360, 330);
+      forms::Image* raw = image.get();
+      image->MouseDown += [this, raw](int, int, forms::Twips x, forms::Twips) {
+        gVfDragOffsetX = x;
+        raw->Drag(1);
+        for (int i = 0; i < 2; ++i)
+          if (frame_.toolbar_timer.Exists(i)) frame_.toolbar_timer[i].SetEnabled(false);
+      };
+      image->DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { DropOnDialog(source); };
+      palette_.push_back(std::move(image));
+    }
+  }
+  DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { DropOnDialog(source); };
+  for (forms::Frame* f : {&frame_descr, &frame_action_buttons, &frame_shcut_buttons})
+    f->DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { DropOnDialog(source); };
+
   LoadEvent += [this] {
     gVsToolbarCustomizing = "Y";
+    for (auto& image : palette_)
+      if (const ToolbarButton* b = ToolbarButtonNamed("toolbar_img_" + image->name().substr(10)))
+        image->Picture = frame_.Bitmaps().PictureOf(b->picture, "up");
     Left = (frame_.ClientWidth() - Width) / 2;
     Top = (frame_.ClientHeight() - Height) / 2;
   };
@@ -66,6 +119,14 @@ TbarButtonDrag::TbarButtonDrag(MainMenu& frame) : Form("tbar_button_drag", &fram
     frame_.SaveToolbarLayout();
     Unload();
   };
+}
+
+void TbarButtonDrag::DropOnDialog(forms::Control& source) {
+  if (source.Tag.substr(0, 9) != "tbar_drag") source.SetVisible(false);
+}
+
+forms::Image& TbarButtonDrag::Palette(const std::string& word) {
+  return dynamic_cast<forms::Image&>(Ctl("tbar_drag_" + word));
 }
 
 TbarButtonDrag& ShowCustomizeToolbars(MainMenu& frame) {

@@ -4,6 +4,9 @@
 // Settings first gives both rows the built-in layout.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -23,9 +26,15 @@ class TbarButtonDrag : public platform::forms::Form {
   platform::forms::CommandButton com_helpF1{this, "com_helpF1"};
 
   explicit TbarButtonDrag(MainMenu& frame);
+  // The palette image of a button word ("tbar_drag_" + word).
+  platform::forms::Image& Palette(const std::string& word);
 
  private:
+  // A row button dropped on the dialog leaves its row.
+  void DropOnDialog(platform::forms::Control& source);
   MainMenu& frame_;
+  std::vector<std::unique_ptr<platform::forms::Label>> row_labels_;
+  std::vector<std::unique_ptr<platform::forms::Image>> palette_;
 };
 
 // Shows the dialog of the main window (made on first use), not modal.

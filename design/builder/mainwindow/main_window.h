@@ -82,6 +82,9 @@ class MainMenu : public platform::forms::MdiForm {
   void SaveToolbarLayout();
   // Gives both rows the built-in default layout.
   void ApplyDefaultToolbarLayout();
+  // A dragged button (palette or row image) dropped on row index `row` at
+  // `x` twips within the row.
+  void DropOnRow(int row, platform::forms::Control& source, platform::forms::Twips x);
   // Places the shown bars along their edges: top-docked rows from the top
   // in row order, the status bar and bottom-docked rows from the bottom.
   void LayoutBars();

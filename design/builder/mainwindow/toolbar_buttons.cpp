@@ -133,8 +133,15 @@ void MainMenu::WireToolbarButtons() {
       const int row = image.index();
       image.MouseDown += [this, &b, row](int, int, forms::Twips x, forms::Twips) { ToolbarPress(b, row, x); };
       image.MouseUp += [this, &b, row](int, int, forms::Twips, forms::Twips) { ToolbarRelease(b, row); };
+      image.DragDrop += [this, &image, row](forms::Control& source, forms::Twips x, forms::Twips) {
+        DropOnRow(row, source, x + image.Left);
+      };
     });
   }
+  for (int row = 0; row < 2; ++row)
+    tool_bar[row].DragDrop += [this, row](forms::Control& source, forms::Twips x, forms::Twips) {
+      DropOnRow(row, source, x);
+    };
   for (const char* item : {"workaid_item", "dictaid_item", "dictlegend_item", "desaid_item", "deslegend_item"}) {
     const std::string i = item;
     const std::string button = i == "workaid_item"   ? "toolbar_img_undo"

@@ -3,6 +3,9 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/settings.h"
+#include <algorithm>
+
+#include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
 #include "design/builder/project_files/edit_text_file.h"
@@ -69,6 +72,23 @@ void MainMenu::SaveToolbarLayout() {
   appservices::SetStatusText("Completed");
   appservices::ShowProgress(100);
   appservices::HideProgress();
+}
+
+void MainMenu::DropOnRow(int row, forms::Control& source, forms::Twips x) {
+  const std::string key = source.Tag;
+  const ToolbarButton* b = nullptr;
+  for (const ToolbarButton& candidate : ToolbarCatalogue()) {
+    const std::string word = std::string(candidate.control).substr(12);
+    if (key == "tbar_drag_" + word || key == candidate.control) b = &candidate;
+  }
+  if (!b) return;
+  forms::Image& target = ToolbarImage(b->control, row);
+  // Held at the row's left edge: a button left of it would not come back
+  // as a shown button after the layout is stored.
+  target.Left = std::max<forms::Twips>(0, x - gVfDragOffsetX);
+  target.SetVisible(true);
+  target.ZOrder(forms::vbBringToFront);
+  if (key == b->control && source.index() != row) source.SetVisible(false);
 }
 
 void MainMenu::ApplyDefaultToolbarLayout() {

@@ -137,3 +137,49 @@ TEST_F(MainWindowToolbarTest, SaveWithoutKeysChangesNothingAndCloseBoxStoresNoth
 
 }  // namespace
 }  // namespace mainwindow::testing
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowToolbarTest, DragAndDropWhileCustomizing) {
+  EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"}); });
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("modtbar_item"));
+  auto& dialog = frame->CustomizeToolbars();
+  auto img = [&](const std::string& word, int row) -> forms::Image& {
+    return frame->ToolbarImage("toolbar_img_" + word, row);
+  };
+  // Palette to row 1: pressed 100 in, released at 2000.
+  user.Drag(dialog.Palette("save"), frame->tool_bar[0], 2000, 100, 100, 10)
+      .Check([&] {
+        EXPECT_EQ(img("save", 0).Left, 1900);
+        EXPECT_TRUE(img("save", 0).Visible());
+        EXPECT_TRUE(img("save", 1).Visible());
+      })
+      // Row 1 to row 2: the copy on row 2 moves, row 1's is hidden.
+      .Drag(img("save", 0), frame->tool_bar[1], 3000, 100, 60, 10)
+      .Check([&] {
+        EXPECT_EQ(img("save", 1).Left, 2940);
+        EXPECT_FALSE(img("save", 0).Visible());
+      })
+      // Onto another button of its row: row coordinates, in front of it.
+      .Drag(img("save", 1), img("connections", 1), 50, 100, 0, 10)
+      .Check([&] {
+        EXPECT_EQ(img("save", 1).Left, 2975);
+        EXPECT_TRUE(img("connections", 1).Visible());
+        EXPECT_GT(img("save", 1).z(), img("connections", 1).z());
+      })
+      // Back onto the dialog: it leaves its row; a palette button dropped
+      // there changes nothing.
+      .Drag(img("save", 1), dialog.frame_descr, 100, 100)
+      .Check([&] { EXPECT_FALSE(img("save", 1).Visible()); })
+      .Drag(dialog.Palette("view"), dialog.frame_descr, 100, 100)
+      .Check([&] { EXPECT_TRUE(dialog.Palette("view").Visible()); })
+      .CloseBox(dialog);
+  Start(user);
+  EXPECT_EQ(gVsToolbarCustomizing, "N");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
