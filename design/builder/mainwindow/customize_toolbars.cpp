@@ -1,6 +1,7 @@
 #include "design/builder/mainwindow/customize_toolbars.h"
 
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/menu_state.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
@@ -76,10 +77,30 @@ TbarButtonDrag::TbarButtonDrag(MainMenu& frame) : Form("tbar_button_drag", &fram
           if (frame_.toolbar_timer.Exists(i)) frame_.toolbar_timer[i].SetEnabled(false);
       };
       image->DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { DropOnDialog(source); };
+      image->MouseMove += [this, raw, &frame_box, word](int, int, forms::Twips x, forms::Twips y) {
+        const ToolbarButton* b = ToolbarButtonNamed("toolbar_img_" + word);
+        if (!b) return;
+        gViToolTipLeft = static_cast<int>(x + Left + frame_box.Left + raw->Left);
+        gViToolTipTop = static_cast<int>(y + BorderHeight - BorderWidth + Top + frame_box.Top + raw->Top + raw->Height);
+        const std::string description = ToolbarDescription(*b);
+        if (t_descr.Caption == description) return;
+        appservices::WOLK_ResetStatusBar("ALL");
+        t_descr.Caption = description;
+        gVsToolTipText = b->tip;
+        frame_.toolbar_timer[0].SetEnabled(true);
+        frame_.toolbar_timer[1].SetEnabled(true);
+      };
       palette_.push_back(std::move(image));
     }
   }
   DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { DropOnDialog(source); };
+  auto leave = [this](int, int, forms::Twips, forms::Twips) {
+    appservices::WOLK_ResetStatusBar("ALL");
+    t_descr.Caption.clear();
+  };
+  MouseMove += leave;
+  frame_shcut_buttons.MouseMove += leave;
+  frame_action_buttons.MouseMove += leave;
   for (forms::Frame* f : {&frame_descr, &frame_action_buttons, &frame_shcut_buttons})
     f->DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { DropOnDialog(source); };
 

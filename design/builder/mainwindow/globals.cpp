@@ -15,6 +15,8 @@ std::string gVsGenFromWizard = "N";
 std::string gVsToolbarCustomizing = "N";
 std::string gVsVbVersion;
 int gVfDragOffsetX = 0;
+std::string gVsToolTipText;
+int gViToolTipLeft = 0, gViToolTipTop = 0, gViToolTipWidth = 0;
 
 std::string VbReloadAdvice() {
   const std::string crlf = "\r\n";
@@ -43,6 +45,8 @@ void ResetMainWindowGlobals() {
   gVsToolbarCustomizing = "N";
   gVsVbVersion.clear();
   gVfDragOffsetX = 0;
+  gVsToolTipText.clear();
+  gViToolTipLeft = gViToolTipTop = gViToolTipWidth = 0;
 }
 
 }  // namespace mainwindow

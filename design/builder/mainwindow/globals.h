@@ -22,7 +22,11 @@ extern std::string gVsVbReloadAdvice;
 extern std::string gVsGenFromWizard;  // "Y" while the new-module wizard requests a generation
 extern std::string gVsToolbarCustomizing;  // "Y" while the Customize Toolbars dialog is loaded
 extern std::string gVsVbVersion;
-extern int gVfDragOffsetX;             // where in the dragged toolbar image the press was (twips)      // "VB3", "VB4", "VB432", "VB5"
+extern int gVfDragOffsetX;
+// The next toolbar tip: its text, place (twips in the main window's client
+// area) and width.
+extern std::string gVsToolTipText;
+extern int gViToolTipLeft, gViToolTipTop, gViToolTipWidth;             // where in the dragged toolbar image the press was (twips)      // "VB3", "VB4", "VB432", "VB5"
 
 // The advice text appended after "The project " by the Visual Basic
 // launchers.

@@ -306,6 +306,7 @@ void MainMenu::WireStatusBar() {
 
 MainMenu::~MainMenu() {
   customize_.reset();
+  if (appservices::gVoStatusLabel == status_label_.get()) appservices::gVoStatusLabel = nullptr;
   if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;
   curr_db_view_.reset();
   guide::ResetAidWindows();

@@ -34,6 +34,7 @@ PendingWorkVariant ExitVariant();
 
 class TbarButtonDrag;
 class CurrDbView;
+class StatusLabel;
 class ToolbarBitmaps;
 struct ToolbarButton;
 
@@ -71,6 +72,7 @@ class MainMenu : public platform::forms::MdiForm {
 
   // The floating Current DB View window (made on first use).
   CurrDbView& CurrDbViewWindow();
+  StatusLabel& TipLabel() { return *status_label_; }
   // The picture holder of the toolbar buttons.
   ToolbarBitmaps& Bitmaps() { return *bitmaps_; }
 
@@ -120,12 +122,15 @@ class MainMenu : public platform::forms::MdiForm {
   void WireHelpMenu();
   void ToolbarPress(const ToolbarButton& button, int row, platform::forms::Twips x);
   void ToolbarRelease(const ToolbarButton& button, int row);
+  void ToolbarHover(const ToolbarButton& button, int row, platform::forms::Twips x, platform::forms::Twips y);
+  void ToolbarTimerTick(int row);
   // Shows or hides the window of a View aid item and follows it with the
   // check mark and the pictures of its toolbar button (`only_row` >= 0:
   // that row only).
   void ToggleAid(const std::string& item, const std::string& button, int only_row);
 
   std::unique_ptr<ToolbarBitmaps> bitmaps_;
+  std::unique_ptr<StatusLabel> status_label_;
   std::unique_ptr<CurrDbView> curr_db_view_;
   platform::forms::Twips db_view_left_ = 0, db_view_top_ = 0;
   std::vector<std::unique_ptr<platform::forms::MenuItem>> menus_;

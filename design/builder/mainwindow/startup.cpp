@@ -79,6 +79,7 @@ void MainMenu::StartUp() {
   gVoMdiFrame = this;
   gVoToolbarBitmaps = bitmaps_.get();
   gVoCurrDbView = &CurrDbViewWindow();
+  gVoStatusLabel = status_label_.get();
   forms::Clipboard().Clear();
   Pointer(forms::vbHourglass);
   Show();

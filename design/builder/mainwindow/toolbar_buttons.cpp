@@ -2,6 +2,8 @@
 // the command of each button; the Help menu and the View menu's aid items.
 #include "design/builder/mainwindow/toolbar_buttons.h"
 
+#include <algorithm>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/info_windows.h"
 #include "design/builder/appservices/menu_state.h"
@@ -33,6 +35,32 @@ ToolbarBitmaps::ToolbarBitmaps() : Form("toolbar_bitmaps") {
 forms::Picture ToolbarBitmaps::PictureOf(const std::string& picture_word, const std::string& state) const {
   auto* image = dynamic_cast<forms::Image*>(Find("toolbar_img_" + picture_word + "_" + state));
   return image ? image->Picture : forms::Picture{};
+}
+
+StatusLabel::StatusLabel() : Form("status_label") {
+  Caption = "Status Label";
+  BorderStyle = 0;
+  ControlBox = false;
+  Height = 240;
+  t_com_label.Move(0, 0, 0, 240);
+  t_com_label.BackColor = 0x80FFFF;
+  t_com_label.ForeColor = forms::vbWindowText;
+  t_com_label.SetVisible(false);
+  LoadEvent += [this] {
+    Left = gViToolTipLeft;
+    if (gViToolTipLeft + gViToolTipWidth > forms::Screen().Width) Left -= gViToolTipLeft + gViToolTipWidth - forms::Screen().Width;
+    Top = std::max(gViToolTipTop, 0);
+    Width = gViToolTipWidth;
+    t_com_label.Width = gViToolTipWidth;
+    t_com_label.Caption = gVsToolTipText;
+    t_com_label.SetVisible(true);
+    appservices::gVsToolTipShown = "Y";
+  };
+}
+
+std::string ToolbarDescription(const ToolbarButton& b) {
+  const std::string status = b.status;
+  return std::string_view(b.word) == "Attributes" ? status.substr(1) : status;
 }
 
 namespace {
@@ -126,13 +154,40 @@ void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
   // Visual Basic tools, which come with their own windows.
 }
 
+void MainMenu::ToolbarHover(const ToolbarButton& b, int row, forms::Twips x, forms::Twips y) {
+  if (gVsToolbarCustomizing == "Y") return;
+  forms::Image& image = ToolbarImage(b.control, row);
+  gViToolTipLeft = static_cast<int>(x + image.Left);
+  gViToolTipTop = tool_bar[row].Align == 2 ? static_cast<int>(ClientHeight() - 300) : static_cast<int>(y - 100);
+  if (status_bar_info.Caption == b.status) return;
+  appservices::WOLK_ResetStatusBar("IMAGE");
+  status_bar_info.Caption = b.status;
+  gVsToolTipText = b.tip;
+  toolbar_timer[row].SetEnabled(true);
+}
+
+void MainMenu::ToolbarTimerTick(int row) {
+  if (appservices::gVsToolTipShown != "Y") {
+    gViToolTipWidth = 90 * static_cast<int>(gVsToolTipText.size());
+    if (appservices::gVsShowTooltips != "Y") toolbar_timer[row].SetEnabled(false);
+    else status_label_->Load();
+  }
+  toolbar_timer[row].SetInterval(50);
+}
+
 void MainMenu::WireToolbarButtons() {
+  status_label_ = std::make_unique<StatusLabel>();
+  for (int row = 0; row < 2; ++row) {
+    toolbar_timer[row].TimerEvent += [this, row] { ToolbarTimerTick(row); };
+    tool_bar[row].MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("TOOLBAR"); };
+  }
   for (const ToolbarButton& b : ToolbarCatalogue()) {
     image_by_name_.at(b.control)->Wire([this, &b](forms::Image& image) {
       image.Tag = b.control;
       const int row = image.index();
       image.MouseDown += [this, &b, row](int, int, forms::Twips x, forms::Twips) { ToolbarPress(b, row, x); };
       image.MouseUp += [this, &b, row](int, int, forms::Twips, forms::Twips) { ToolbarRelease(b, row); };
+      image.MouseMove += [this, &b, row](int, int, forms::Twips x, forms::Twips y) { ToolbarHover(b, row, x, y); };
       image.DragDrop += [this, &image, row](forms::Control& source, forms::Twips x, forms::Twips) {
         DropOnRow(row, source, x + image.Left);
       };

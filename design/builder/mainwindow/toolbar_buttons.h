@@ -21,4 +21,15 @@ class ToolbarBitmaps : public platform::forms::Form {
   std::vector<std::unique_ptr<platform::forms::Image>> images_;
 };
 
+// The tip label "status_label": a borderless window placed in the main
+// window's client area, loaded to show the next tip.
+class StatusLabel : public platform::forms::Form {
+ public:
+  platform::forms::Label t_com_label{this, "t_com_label"};
+  StatusLabel();
+};
+
+// The description of a button in the Customize Toolbars palette.
+std::string ToolbarDescription(const struct ToolbarButton& button);
+
 }  // namespace mainwindow

@@ -147,3 +147,59 @@ TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
 
 }  // namespace
 }  // namespace mainwindow::testing
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowButtonsTest, TipsFollowThePointer) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto& label = frame->TipLabel();
+  user.MouseMove(Img("menu"), 0, 100, 200)
+      .Check([&] {
+        EXPECT_EQ(frame->status_bar_info.Caption, " Edit project options");
+        EXPECT_FALSE(label.Loaded());
+      })
+      .Wait(1199)
+      .Check([&] { EXPECT_FALSE(label.Loaded()); })
+      .Wait(1)
+      .Check([&] {
+        EXPECT_TRUE(label.Loaded());
+        EXPECT_EQ(appservices::gVsToolTipShown, "Y");
+        EXPECT_EQ(label.t_com_label.Caption, " Project Options");
+        EXPECT_EQ(label.Width, 1440);
+        EXPECT_EQ(label.Left, Img("menu").Left + 100);
+        EXPECT_EQ(label.Top, 100);
+      })
+      // Straight onto another button of the row: the next tip within 50 ms.
+      .MouseMove(Img("lov"), 0, 10, 20)
+      .Check([&] { EXPECT_FALSE(label.Loaded()); })
+      .Wait(50)
+      .Check([&] {
+        EXPECT_EQ(label.t_com_label.Caption, " Code Generation Status");
+        EXPECT_EQ(label.Top, 0);
+      })
+      // The bare toolbar clears everything; the row's next tip takes 300 ms.
+      .MouseMove(frame->tool_bar[0], 0, 10, 10)
+      .Check([&] {
+        EXPECT_FALSE(label.Loaded());
+        EXPECT_EQ(frame->status_bar_info.Caption, "");
+      })
+      .MouseMove(Img("lov"), 0, 10, 20)
+      .Wait(300)
+      .Check([&] { EXPECT_TRUE(label.Loaded()); })
+      // Tips off: the status text only.
+      .Do("tips off", [] { appservices::gVsShowTooltips = "N"; })
+      .MouseMove(Img("menu", 1), 0, 10, 20)
+      .Wait(1200)
+      .Check([&] {
+        EXPECT_FALSE(label.Loaded());
+        EXPECT_EQ(frame->status_bar_info.Caption, " Edit project options");
+        EXPECT_FALSE(frame->toolbar_timer[1].Enabled());
+        EXPECT_EQ(frame->toolbar_timer[1].Interval(), 50);
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
