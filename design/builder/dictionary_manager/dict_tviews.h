@@ -42,3 +42,29 @@ DictTviews& dict_tviews();
 void ResetDictTviews();
 
 }  // namespace dictionary_manager
+
+namespace dictionary_manager {
+
+struct DictManIdentity {
+  std::string object_type, object, type;
+};
+// A node of tree_dictman: "Dictionary Objects" is "DICTMAN_ROOT"; "Table#"
+// .. "ComboBox#" give the kind with "ROOT"; <kind> "#" <name> gives the kind,
+// the name and "OBJECT" ("NEW" for the name "New").
+DictManIdentity TreeDictManIdentity(const platform::forms::Node& node);
+
+struct TwDetailsIdentity {
+  std::string object_type, table, type, identity;
+};
+// A node of tree_twdetails: "Table#" / "View#", then <kind> "#" <name>, then
+// "#" <part> and optionally "#" <item> or "#New".
+TwDetailsIdentity TWDetailsIdentity(const platform::forms::Node& node);
+
+struct RelShipsIdentity {
+  std::string type, table;
+};
+// A node of tree_relships: "#" is "RSHIP_ROOT", "#" <table> "#" is
+// "TABLE_ROOT", a deeper key "CONN_TABLE"; the table is the node's tag.
+RelShipsIdentity TreeRelShipsIdentity(const platform::forms::Node& node);
+
+}  // namespace dictionary_manager

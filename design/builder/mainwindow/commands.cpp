@@ -262,8 +262,6 @@ void MainMenu::WireMenus() {
   M("view_menu").Click += [this] { ViewMenuOpened(); };
   M("project_menu").Click += [this] { ProjectMenuOpened(); };
   M("window_item").Click += [this] { WindowMenuOpened(); };
-  M("dictionary_menu").Click += [this] { CommonMenuSteps(); };
-  M("design_menu").Click += [this] { CommonMenuSteps(); };
   M("help_menu").Click += [this] { CommonMenuSteps(); };
   M("exit_item").Click += [this] { Unload(); };
 

@@ -32,8 +32,8 @@ constexpr int kCtrl = forms::vbCtrlMask;
 const MenuDef kMenus[] = {
     {"file_menu", "", "&File"},
     {"prjnw_m_item", "file_menu", "Ne&w Project..."},
-    {"prjop_m_item", "file_menu", "&Open Project..."},
-    {"prjde_m_item", "file_menu", "&Delete Project..."},
+    {"prjop_m_item", "file_menu", "&Open Project...", 'O', kCtrl},
+    {"prjde_m_item", "file_menu", "D&elete Project..."},
     {"file_sep_1", "file_menu", "-"},
     {"file_com_first", "file_menu", "&First Record", 'F', kCtrl},
     {"file_com_prev", "file_menu", "&Previous Record", 'P', kCtrl},
@@ -114,16 +114,51 @@ const MenuDef kMenus[] = {
 
     {"dictionary_menu", "", "&Dictionary"},
     {"dict_new_submenu", "dictionary_menu", "&New"},
-    {"tabma_m_item", "dict_new_submenu", "&Table..."},
-    {"vwtma_m_item", "dict_new_submenu", "&View..."},
-    {"domma_m_item", "dict_new_submenu", "&Domain..."},
-    {"fmtma_m_item", "dict_new_submenu", "&Format..."},
-    {"locma_m_item", "dict_new_submenu", "&Combo Box..."},
+    {"tabma_m_item", "dict_new_submenu", "&Table...", 'T', kCtrl},
+    {"vwtma_m_item", "dict_new_submenu", "&View...", 'W', kCtrl},
+    {"domma_m_item", "dict_new_submenu", "&Domain...", 'D', kCtrl},
+    {"fmtma_m_item", "dict_new_submenu", "&Format...", 'Y', kCtrl},
+    {"locma_m_item", "dict_new_submenu", "&Combo Box...", 'Q', kCtrl},
     {"dictionary_sep_0", "dictionary_menu", "-"},
-    {"dict_edit_submenu", "dictionary_menu", "&Edit"},
+    {"dict_edit_submenu", "dictionary_menu", "&Edit Table/View"},
+    {"dictprop_m", "dict_edit_submenu", "&Properties..."},
+    {"dictpkey_m", "dict_edit_submenu", "Primary &Key..."},
+    {"dictvcols_m", "dict_edit_submenu", "&View Columns..."},
+    {"dict_edit_sep_1", "dict_edit_submenu", "-"},
+    {"dictnew_item_m", "dict_edit_submenu", "&New Column..."},
+    {"dictedit_item_m", "dict_edit_submenu", "&Edit Item..."},
+    {"dictdel_item_m", "dict_edit_submenu", "&Delete Column"},
+    {"dict_editobj_m", "dictionary_menu", "Ed&it Item"},
+    {"dictionary_sep_1", "dictionary_menu", "-"},
+    {"dict_rship_submenu", "dictionary_menu", "&Relationships"},
+    {"dictedit_fkey_m", "dict_rship_submenu", "&Edit Foreign Key..."},
+    {"dictnew_rship_m", "dict_rship_submenu", "&New Relationship..."},
+    {"dictdel_rship_m", "dict_rship_submenu", "&Delete Relationship"},
+    {"dictionary_sep_2", "dictionary_menu", "-"},
+    {"dict_ole_submenu", "dictionary_menu", "OLE &Server"},
+    {"dict_addtloc_m", "dict_ole_submenu", "Add &Local Workspace..."},
+    {"dicvb432_m_item", "dict_ole_submenu", "&Open VB, Dictionary Project..."},
+    {"dicmk_m_item", "dict_ole_submenu", "&Make Dictionary OLE DLL File..."},
+    {"dict_ole_sep_1", "dict_ole_submenu", "-"},
+    {"dictadd_ole_m", "dict_ole_submenu", "&Add to OLE Server"},
+    {"dictrem_ole_m", "dict_ole_submenu", "&Remove from OLE Server"},
+    {"dictsgen_m", "dict_ole_submenu", "Start &Code Generation"},
+    {"dictstat_gen_m", "dict_ole_submenu", "&Show Generation Status..."},
+    {"dictionary_sep_3", "dictionary_menu", "-"},
+    {"dict_delobj_m", "dictionary_menu", "&Delete Item"},
 
     {"design_menu", "", "De&sign"},
-    {"newdm_m_item", "design_menu", "&New Design Module..."},
+    {"newdm_m_item", "design_menu", "&New Design Module...", 'B', kCtrl},
+    {"edtdm_m_item", "design_menu", "&Edit Design Details"},
+    {"dmprop_m_item", "edtdm_m_item", "&Properties...", 'J', kCtrl},
+    {"dmcliref_m_item", "edtdm_m_item", "&Referenced From..."},
+    {"dmform_m_item", "edtdm_m_item", "Define &Form...", 'R', kCtrl},
+    {"dmselcrit_m_item", "edtdm_m_item", "&Selection Criteria..."},
+    {"edtdm_sep_1", "edtdm_m_item", "-"},
+    {"newitm_m_item", "edtdm_m_item", "&New Item..."},
+    {"edtitm_m_item", "edtdm_m_item", "&Edit Item..."},
+    {"delitm_m_item", "edtdm_m_item", "&Delete Item"},
+    {"deldm_m_item", "design_menu", "&Delete Design Module"},
 
     {"window_item", "", "&Window"},
 
@@ -255,6 +290,7 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
   WireToolbarButtons();
   WireHelpMenu();
   WireStatusBar();
+  WireDictionaryAndDesignMenus();
 }
 
 CurrDbView& MainMenu::CurrDbViewWindow() {

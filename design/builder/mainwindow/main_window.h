@@ -118,6 +118,9 @@ class MainMenu : public platform::forms::MdiForm {
 
   void WireToolbarButtons();
   void WireStatusBar();
+  void WireDictionaryAndDesignMenus();
+  void DictionaryMenuOpened();
+  void DesignMenuOpened();
   void ToggleCurrDbView();
   void WireHelpMenu();
   void ToolbarPress(const ToolbarButton& button, int row, platform::forms::Twips x);

@@ -80,3 +80,36 @@ ProjectIdentity TreeProjectIdentity(const platform::forms::Node& node) {
 }
 
 }  // namespace project_manager
+
+namespace project_manager {
+
+DetailsIdentity DMDetailsIdentity(const platform::forms::Node& node) {
+  DetailsIdentity id;
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : node.Key() + "#") {
+    if (c == '#') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (parts.size() < 2 || (parts[0] != "MTAB" && parts[0] != "STAB") || parts[1].empty()) return id;
+  id.building_block = parts[0];
+  id.module = parts[1];
+  if (parts.size() < 3) return id;
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {"Properties", "PROP"}, {"Form", "FORM"},       {"ClientRef", "CLIENT_REF"}, {"FormFields", "FORMFIELDS"},
+      {"Connections", "CONN"}, {"Selections", "SELECT"}, {"Buttons", "BUTTON"},     {"Messages", "MESS"},
+      {"Localwksp", "TLOC"},   {"Delivered", "DEL_DATA"}, {"Returned", "RET_DATA"}};
+  for (auto [p, type] : kTypes)
+    if (parts[2] == p) id.type = type;
+  if (id.type.empty()) return id;
+  if (parts.size() < 4) id.type += "_ROOT";
+  else if (parts[3] == "New") id.type += "_NEW";
+  else id.identity = parts[3];
+  return id;
+}
+
+}  // namespace project_manager

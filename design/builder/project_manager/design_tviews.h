@@ -68,3 +68,15 @@ struct ProjectIdentity {
 ProjectIdentity TreeProjectIdentity(const platform::forms::Node& node);
 
 }  // namespace project_manager
+
+namespace project_manager {
+
+struct DetailsIdentity {
+  std::string building_block, module, type, identity;
+};
+// A node of tree2_project: "MTAB#" / "STAB#" for the root, <MTAB|STAB> "#"
+// <module> for the module, then "#" <part> and optionally "#" <item> or
+// "#New".
+DetailsIdentity DMDetailsIdentity(const platform::forms::Node& node);
+
+}  // namespace project_manager

@@ -262,3 +262,106 @@ TEST_F(MainWindowCommandsTest, ViewWindowAndEditMenusFollowTheWindows) {
 
 }  // namespace
 }  // namespace mainwindow::testing
+
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/mainwindow/globals.h"
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("dict_new_submenu").Enabled());
+        EXPECT_FALSE(frame->M("dict_ole_submenu").Enabled());
+        EXPECT_EQ(frame->M("dict_editobj_m").Caption, "Ed&it Item...");
+        appservices::gVsProject = "ORDERS";
+        gVsVbVersion = "VB4";
+        auto& dict = dictionary_manager::dict_tviews();
+        dict.tree_dictman.SetSelectedItem(&dict.tree_dictman.Add("Domain#AMOUNT", "AMOUNT"));
+      })
+      // No current table or view: the selection names nothing.
+      .Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_TRUE(frame->M("dict_new_submenu").Enabled());
+        EXPECT_FALSE(frame->M("dict_delobj_m").Enabled());
+        EXPECT_FALSE(frame->M("dicmk_m_item").Enabled());  // VB4
+        EXPECT_TRUE(frame->M("dict_addtloc_m").Enabled());
+        appservices::gVsCurrTable = "CUSTOMER";
+        auto& t = dictionary_manager::dict_tviews().tree_twdetails;
+        auto& root = t.Add("Table#", "Tables");
+        t.Add("Table#", forms::tvwChild, "Table#CUSTOMER", "CUSTOMER");
+        t.Add("Table#CUSTOMER", forms::tvwChild, "Table#CUSTOMER#Columns#CUST_NO", "CUST_NO");
+        t.SetSelectedItem(&root);
+        auto& r = dictionary_manager::dict_tviews().tree_relships;
+        r.Add("#", "Relationships");
+        auto& table = r.Add("#", forms::tvwChild, "#ORDERS#", "ORDERS");
+        table.Tag = "ORDERS";
+        r.SetSelectedItem(&table);
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("dict_edit_submenu").Caption, "&Edit Table CUSTOMER");
+        EXPECT_TRUE(frame->M("dictpkey_m").Visible());
+        EXPECT_FALSE(frame->M("dictvcols_m").Visible());
+        EXPECT_EQ(dictionary_manager::dict_tviews().tree_twdetails.SelectedItem()->Key(), "Table#CUSTOMER");
+        EXPECT_EQ(frame->M("dict_editobj_m").Caption, "&Edit Domain AMOUNT...");
+        EXPECT_EQ(frame->M("dict_delobj_m").Caption, "&Delete Domain AMOUNT");
+        EXPECT_EQ(frame->M("dictadd_ole_m").Caption, "&Add ORDERS to OLE Server");
+        EXPECT_FALSE(frame->M("dictnew_rship_m").Enabled());  // a domain is no table
+        auto& t = dictionary_manager::dict_tviews().tree_twdetails;
+        t.SetSelectedItem(&t.Item("Table#CUSTOMER#Columns#CUST_NO"));
+        dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE_GENERATING";
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("dictedit_item_m").Caption, "&Edit Column CUST_NO...");
+        EXPECT_EQ(frame->M("dictdel_item_m").Caption, "&Delete Column CUST_NO");
+        EXPECT_FALSE(frame->M("dict_addtloc_m").Enabled());
+      })
+      .Menu(frame->M("dictdel_item_m"))
+      .Check([&] {
+        EXPECT_EQ(dictionary_manager::dict_tviews().Actions(), std::vector<std::string>{"TWDET_DELETE_ITEM"});
+      });
+  Start(user);
+}
+
+TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("design_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("newdm_m_item").Enabled());
+        EXPECT_FALSE(frame->M("edtdm_m_item").Enabled());
+        appservices::gVsProject = "ORDERS";
+        design::gVsProjectType = "ServerOnly";
+        appservices::gVsCurrModule = "CUSTMA";
+        auto& win = project_manager::design_tviews();
+        win.tree2_project.Add("MTAB#", "M_TAB");
+        win.tree2_project.Add("MTAB#", forms::tvwChild, "MTAB#CUSTMA", "CUSTMA");
+        win.tree2_project.SetSelectedItem(&win.tree2_project.Add("MTAB#CUSTMA", forms::tvwChild,
+                                                                 "MTAB#CUSTMA#Buttons#OK", "OK"));
+        win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#CUSTMA", "CUSTMA"));
+      })
+      .Menu(frame->M("design_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("edtdm_m_item").Caption, "&Edit CUSTMA Design Details");
+        EXPECT_EQ(frame->M("dmform_m_item").Caption, "Included &Columns...");
+        EXPECT_TRUE(frame->M("dmcliref_m_item").Visible());
+        EXPECT_EQ(frame->M("newitm_m_item").Caption, "&New Button...");
+        EXPECT_EQ(frame->M("edtitm_m_item").Caption, "&Edit Button OK...");
+        EXPECT_EQ(frame->M("delitm_m_item").Caption, "&Delete Button OK");
+        EXPECT_EQ(frame->M("deldm_m_item").Caption, "&Delete Design Module CUSTMA");
+        EXPECT_TRUE(frame->M("deldm_m_item").Enabled());
+      })
+      .Menu(frame->M("delitm_m_item"))
+      .Check([&] {
+        EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DMDET_DELETE_ITEM"});
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
