@@ -83,6 +83,28 @@ AidWindow& AidWindowNamed(const std::string& name) {
   return *slot;
 }
 
-void ResetAidWindows() { Windows().clear(); }
+GuideForm::GuideForm() : Form("guide_form") {
+  Caption = "Guide Me";
+  com_close.Caption = "&Close";
+  com_close.Click += [this] { Hide(); };
+}
+
+namespace {
+std::unique_ptr<GuideForm>& GuideSlot() {
+  static std::unique_ptr<GuideForm> form;
+  return form;
+}
+}  // namespace
+
+GuideForm& guide_form() {
+  auto& slot = GuideSlot();
+  if (!slot) slot = std::make_unique<GuideForm>();
+  return *slot;
+}
+
+void ResetAidWindows() {
+  Windows().clear();
+  GuideSlot().reset();
+}
 
 }  // namespace guide

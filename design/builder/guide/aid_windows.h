@@ -27,6 +27,21 @@ class AidWindow : public platform::forms::Form {
   std::string caption_, menu_item_, button_, picture_;
 };
 
+// The Guide Me window "guide_form": shown modeless for a guide id. The
+// topics of GUIDE_ME.TXT come with the guided workflow itself.
+class GuideForm : public platform::forms::Form {
+ public:
+  platform::forms::Label guide_text{this, "guide_text"};
+  platform::forms::CommandButton com_close{this, "com_close"};
+  GuideForm();
+  void set_guide_id(const std::string& id) { guide_id_ = id; }
+  const std::string& guide_id() const { return guide_id_; }
+
+ private:
+  std::string guide_id_;
+};
+GuideForm& guide_form();
+
 // The window by name: "wflow_aid", "dict_aid", "design_aid", "cli_des_aid",
 // "srv_des_aid", "web_des_aid", "dict_legend", "legend", "cli_legend",
 // "srv_legend", "web_legend"; made on first use.

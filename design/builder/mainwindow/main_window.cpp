@@ -6,6 +6,7 @@
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/options_dialog.h"
+#include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
@@ -342,6 +343,7 @@ void MainMenu::WireStatusBar() {
 
 MainMenu::~MainMenu() {
   customize_.reset();
+  ResetPopupMenuForm();
   if (appservices::gVoStatusLabel == status_label_.get()) appservices::gVoStatusLabel = nullptr;
   if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;
   curr_db_view_.reset();

@@ -35,6 +35,8 @@ class DesignTviews : public platform::forms::Form {
   void RefreshNavigator();
   // Runs a command word on the selected node of its tree.
   void PopupAction(const std::string& word);
+  // True makes the next removal of a design module ask first.
+  bool AskRemoveModule = true;
   // The words given to PopupAction, in order.
   const std::vector<std::string>& Actions() const { return actions_; }
 

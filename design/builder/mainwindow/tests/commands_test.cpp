@@ -365,3 +365,53 @@ TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
 
 }  // namespace
 }  // namespace mainwindow::testing
+
+#include "design/builder/guide/aid_windows.h"
+#include "design/builder/mainwindow/popup_menus.h"
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto& popups = popup_menu_form();
+  auto pop = [&](forms::Form& explorer, const char* menu) {
+    return [&explorer, &popups, menu] { explorer.PopupMenu(popups.M(menu)); };
+  };
+  auto& design_win = project_manager::design_tviews();
+  auto& dict = dictionary_manager::dict_tviews();
+  user.Do("explorers", [&] {
+        design_win.Show();
+        dict.Show();
+        auto& node = design_win.tree_design.Add("MTAB#CUSTMA", "CUSTMA");
+        design_win.tree_design.Add("MTAB#CUSTMA", forms::tvwChild, "MTAB#CUSTMA#x", "x");
+        design_win.tree_design.SetSelectedItem(&node);
+        design_win.AskRemoveModule = false;
+        design::gVsProjectType = "ClientOnly";
+        appservices::gVsProjectClient = "VBS20";
+      })
+      .Do("project manager popup", pop(design_win, "projman_popup_menu"))
+      .ChoosePopup(popups.M("projman_popup_remmod"))
+      .Do("again", pop(design_win, "projman_popup_menu"))
+      .ChoosePopup(popups.M("projman_popup_expand"))
+      .Do("codegen", pop(design_win, "codegen_popup_menu"))
+      .ChoosePopup(popups.M("codegen_popup_startgen"))
+      .Do("ole server", pop(dict, "dictgen_popup_menu"))
+      .ChoosePopup(popups.M("dictgen_popup_startgen"))
+      .Do("explorer", pop(design_win, "projexpl_popup_menu"))
+      .ChoosePopup(popups.M("projexpl_popup_guide"));
+  Start(user);
+  EXPECT_TRUE(design_win.AskRemoveModule);
+  EXPECT_EQ(design_win.Actions(), (std::vector<std::string>{"REM_MODULE", "START_GEN"}));
+  EXPECT_EQ(dict.Actions(), std::vector<std::string>{"START_GEN"});
+  EXPECT_TRUE(design_win.tree_design.Item("MTAB#CUSTMA").Expanded());
+  EXPECT_EQ(guide::guide_form().guide_id(), "PROJ_EXPL_CLIENTWEB");
+  EXPECT_TRUE(guide::guide_form().Visible());
+  EXPECT_EQ(ProjectGuideId("PROJ_MAN"), "PROJ_MAN_CLIENTWEB");
+  design::gVsProjectType.clear();
+  EXPECT_EQ(ProjectGuideId("PROJ_EXPL"), "PROJ_EXPL");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing

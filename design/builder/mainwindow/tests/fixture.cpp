@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/mainwindow/globals.h"
+#include "design/dbaccess/session_state.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
@@ -38,6 +39,9 @@ void MainWindowTest::SetUp() {
   appservices::ResetShownTableAndModule();
   appservices::gVsShowTooltips.clear();
   appservices::gVsProjectClient.clear();
+  design::gVsProjectType.clear();
+  appservices::gVsCurrView.clear();
+  appservices::gVsCurrBuildBlock.clear();
   appservices::gVsCurrModule.clear();
   appservices::gVsCurrTable.clear();
   utility::DemoDatasetResult r = utility::CreateDemoDataset(
