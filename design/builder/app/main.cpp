@@ -20,8 +20,10 @@ int main(int argc, char** argv) {
   std::string script_path, journal_path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--script" && i + 1 < argc) script_path = argv[++i];
-    else if (arg == "--journal" && i + 1 < argc) journal_path = argv[++i];
+    if (arg == "--script" && i + 1 < argc)
+      script_path = argv[++i];
+    else if (arg == "--journal" && i + 1 < argc)
+      journal_path = argv[++i];
     else {
       std::cerr << "usage: ornave --script FILE|- [--journal FILE]\n";
       return 2;
@@ -58,8 +60,7 @@ int main(int argc, char** argv) {
       rc = 1;
     }
     std::cout << builder_app::JournalSummary();
-    if (rc == 0)
-      std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
+    if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
     if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
     if (frame.Loaded() && !forms::Ended()) forms::End();
   }

@@ -46,14 +46,16 @@ bool ControlName(const std::string& text, std::string& name, int& index) {
 
 const std::map<std::string, int>& Answers() {
   static const std::map<std::string, int> kAnswers = {
-      {"OK", forms::vbOK},       {"CANCEL", forms::vbCancel}, {"ABORT", forms::vbAbort}, {"RETRY", forms::vbRetry},
-      {"IGNORE", forms::vbIgnore}, {"YES", forms::vbYes},     {"NO", forms::vbNo}};
+      {"OK", forms::vbOK},         {"CANCEL", forms::vbCancel}, {"ABORT", forms::vbAbort}, {"RETRY", forms::vbRetry},
+      {"IGNORE", forms::vbIgnore}, {"YES", forms::vbYes},       {"NO", forms::vbNo}};
   return kAnswers;
 }
 
 std::optional<int> KeyCode(const std::string& word) {
-  static const std::map<std::string, int> kKeys = {{"ENTER", forms::vbKeyReturn}, {"TAB", forms::vbKeyTab},
-                                                   {"ESC", forms::vbKeyEscape},   {"SPACE", forms::vbKeySpace}};
+  static const std::map<std::string, int> kKeys = {{"ENTER", forms::vbKeyReturn},
+                                                   {"TAB", forms::vbKeyTab},
+                                                   {"ESC", forms::vbKeyEscape},
+                                                   {"SPACE", forms::vbKeySpace}};
   const std::string w = platform::ToUpperAscii(word);
   if (auto it = kKeys.find(w); it != kKeys.end()) return it->second;
   if (w.size() >= 2 && w[0] == 'F') {
@@ -97,9 +99,7 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
       int index = -1;
       if (first.empty() || !ControlName(second, name, index)) return fail(verb + " needs a window and a control");
       const int button = verb == "click" ? forms::vbLeftButton : forms::vbRightButton;
-      user.Do(trimmed, [first, name, index, button] {
-        Window(first).Ctl(name, index).UserClick(button);
-      });
+      user.Do(trimmed, [first, name, index, button] { Window(first).Ctl(name, index).UserClick(button); });
     } else if (verb == "type") {
       user.Type(rest);
     } else if (verb == "key") {
@@ -117,7 +117,8 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
       auto it = Answers().find(platform::ToUpperAscii(first));
       if (it == Answers().end()) return fail("unknown answer " + first);
       const auto at = rest.find(' ');
-      user.AnswerStartingWith(it->second, at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1)));
+      user.AnswerStartingWith(it->second,
+                              at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1)));
     } else if (verb == "close") {
       words >> first;
       if (first.empty()) return fail("close needs a window");

@@ -71,8 +71,10 @@ DictManIdentity TreeDictManIdentity(const platform::forms::Node& node) {
   const auto parts = Parts(key);
   if (parts.size() != 2) return id;
   id.object_type = parts[0];
-  if (parts[1].empty()) id.type = "ROOT";
-  else if (parts[1] == "New") id.type = "NEW";
+  if (parts[1].empty())
+    id.type = "ROOT";
+  else if (parts[1] == "New")
+    id.type = "NEW";
   else {
     id.type = "OBJECT";
     id.object = parts[1];
@@ -112,9 +114,12 @@ RelShipsIdentity TreeRelShipsIdentity(const platform::forms::Node& node) {
   RelShipsIdentity id;
   const std::string& key = node.Key();
   id.table = node.Tag;
-  if (key == "#") id.type = "RSHIP_ROOT";
-  else if (Parts(key).size() == 3 && key.front() == '#' && key.back() == '#') id.type = "TABLE_ROOT";
-  else if (!key.empty() && key.front() == '#') id.type = "CONN_TABLE";
+  if (key == "#")
+    id.type = "RSHIP_ROOT";
+  else if (Parts(key).size() == 3 && key.front() == '#' && key.back() == '#')
+    id.type = "TABLE_ROOT";
+  else if (!key.empty() && key.front() == '#')
+    id.type = "CONN_TABLE";
   return id;
 }
 

@@ -34,12 +34,18 @@ struct RecordItem {
 
 // The record items of the File, Edit and Help menus.
 const RecordItem kMenuItems[] = {
-    {"file_com_first", "com_first", false},         {"file_com_prev", "com_prev", false},
-    {"file_com_next", "com_next", false},           {"file_com_last", "com_last", false},
-    {"file_com_save", "com_save", true},            {"file_com_delete", "com_delete", false},
-    {"file_com_first_page", "com_first_page", true}, {"file_com_next_page", "com_next_page", false},
-    {"file_com_close", "com_close", false},         {"edit_com_attributes", "com_attributes", true},
-    {"edit_com_new_record", "com_new_record", true}, {"edit_com_undo", "com_undo", false},
+    {"file_com_first", "com_first", false},
+    {"file_com_prev", "com_prev", false},
+    {"file_com_next", "com_next", false},
+    {"file_com_last", "com_last", false},
+    {"file_com_save", "com_save", true},
+    {"file_com_delete", "com_delete", false},
+    {"file_com_first_page", "com_first_page", true},
+    {"file_com_next_page", "com_next_page", false},
+    {"file_com_close", "com_close", false},
+    {"edit_com_attributes", "com_attributes", true},
+    {"edit_com_new_record", "com_new_record", true},
+    {"edit_com_undo", "com_undo", false},
     {"help_com_help", "com_help", false},
 };
 
@@ -121,9 +127,8 @@ void MainMenu::WireRecordCommands() {
     M(r.item).Click += [this, button, skip] { Forward(false, button, button + "_menu", skip, button); };
   }
   auto popup = [this](const std::string& item, const std::string& button, bool run_check, const std::string& focus) {
-    M(item).Click += [this, button, run_check, focus] {
-      Forward(true, button, button + "_popup", run_check ? "N" : "Y", focus);
-    };
+    M(item).Click +=
+        [this, button, run_check, focus] { Forward(true, button, button + "_popup", run_check ? "N" : "Y", focus); };
   };
   for (const RecordItem& r : kPopupItems) popup(r.item, r.button, r.run_check, r.button);
   for (int i = 1; i <= 8; ++i) {
@@ -176,9 +181,9 @@ void MainMenu::ViewMenuOpened() {
 void MainMenu::ProjectMenuOpened() {
   CommonMenuSteps();
   const bool project = !appservices::gVsProject.empty();
-  for (const char* item : {"prjup_m_item", "openvb_m_item", "srvcom_m_item", "prjad_m_item", "prjms_m_item",
-                           "prjcg_m_item", "prjmk_m_item", "prjrn_m_item", "srvdll_m_item", "srvexe_m_item",
-                           "prjsplit_item"})
+  for (const char* item :
+       {"prjup_m_item", "openvb_m_item", "srvcom_m_item", "prjad_m_item", "prjms_m_item", "prjcg_m_item",
+        "prjmk_m_item", "prjrn_m_item", "srvdll_m_item", "srvexe_m_item", "prjsplit_item"})
     M(item).SetEnabled(project);
   M("prjre_m_item").SetEnabled(false);
   M("prjre_m_item").Caption = "&Remove from Project";
@@ -186,8 +191,8 @@ void MainMenu::ProjectMenuOpened() {
   M("openalx_m_item").SetEnabled(true);
   M("prjrnweb_m_item").SetEnabled(true);
   const std::pair<const char*, const char*> defaults[] = {
-      {"prjadd_m_item", "&Add as Menu Item"},       {"prjrem_m_item", "&Remove as Menu Item"},
-      {"prjdd_m_item", "De&livered Data..."},       {"prjrd_m_item", "Re&turned Data ..."},
+      {"prjadd_m_item", "&Add as Menu Item"},        {"prjrem_m_item", "&Remove as Menu Item"},
+      {"prjdd_m_item", "De&livered Data..."},        {"prjrd_m_item", "Re&turned Data ..."},
       {"prjnc_m_item", "&New Module Connection..."}, {"prjdc_m_item", "&Delete Module Connection"},
       {"prjadg_m_item", "&Add to Generation List"}};
   for (auto [item, caption] : defaults) {
@@ -249,8 +254,10 @@ void MainMenu::WindowMenuOpened() {
   int normal = 0, minimised = 0;
   for (forms::Form* f : forms::Forms()) {
     if (f == this || !f->Enabled()) continue;
-    if (f->WindowState() == forms::vbNormal) ++normal;
-    else if (f->WindowState() == forms::vbMinimized) ++minimised;
+    if (f->WindowState() == forms::vbNormal)
+      ++normal;
+    else if (f->WindowState() == forms::vbMinimized)
+      ++minimised;
   }
   for (int i = 0; i < 3; ++i) dynamic_cast<forms::MenuItem&>(Ctl("window_arrange", i)).SetEnabled(normal >= 2);
   dynamic_cast<forms::MenuItem&>(Ctl("window_arrange", 3)).SetEnabled(minimised >= 1);

@@ -26,7 +26,10 @@ const PaletteRow kPalette[] = {
     {true, "Help", 900, {"help"}},
     {false, "Project", 450, {"undo", "menu", "vbproj", "vbent", "lov"}},
     {false, "Design", 900, {"attributes", "exesrv", "save", "connections", "prop", "form"}},
-    {false, "Dictionary", 1350, {"new_record", "next_page", "vbrun", "table", "view", "domain", "mess", "tloc", "format"}},
+    {false,
+     "Dictionary",
+     1350,
+     {"new_record", "next_page", "vbrun", "table", "view", "domain", "mess", "tloc", "format"}},
 };
 
 }  // namespace

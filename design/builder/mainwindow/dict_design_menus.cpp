@@ -115,7 +115,8 @@ void MainMenu::DictionaryMenuOpened() {
       set("dictedit_fkey_m", "&Edit Foreign Key from " + p + " to " + rship_tag + "...", true);
       set("dictdel_rship_m", "&Delete Relationship from " + p + " to " + rship_tag, true);
     }
-    if (id.type == "TABLE_ROOT" || id.type == "CONN_TABLE") set("dictadd_ole_m", "&Add " + rship_tag + " to OLE Server", true);
+    if (id.type == "TABLE_ROOT" || id.type == "CONN_TABLE")
+      set("dictadd_ole_m", "&Add " + rship_tag + " to OLE Server", true);
   }
   if (forms::Node* n = dict.tree_dictdll.SelectedItem()) {
     ole_state();
@@ -169,13 +170,13 @@ void MainMenu::DesignMenuOpened() {
         const char* edit;
         const char* del;
       };
-      static const Kind kKinds[] = {
-          {"BUTTON", "&New Button...", "&Edit Button ", "&Delete Button "},
-          {"MESS", "&New Message...", "&Edit Message ", "&Delete Message "},
-          {"TLOC", "&New Local Field...", "&Edit Local Field ", "&Delete Local Field "},
-          {"SELECT", "&New Sel.Criteria...", "&Edit Sel.Criteria ", "&Delete Sel.Criteria "}};
+      static const Kind kKinds[] = {{"BUTTON", "&New Button...", "&Edit Button ", "&Delete Button "},
+                                    {"MESS", "&New Message...", "&Edit Message ", "&Delete Message "},
+                                    {"TLOC", "&New Local Field...", "&Edit Local Field ", "&Delete Local Field "},
+                                    {"SELECT", "&New Sel.Criteria...", "&Edit Sel.Criteria ", "&Delete Sel.Criteria "}};
       if (id.type == "FORMFIELDS") set("edtitm_m_item", "&Edit Field " + id.identity + "...", true);
-      if (id.type == "CONN") set("edtitm_m_item", "&Edit Connection from " + id.module + " to " + id.identity + "...", true);
+      if (id.type == "CONN")
+        set("edtitm_m_item", "&Edit Connection from " + id.module + " to " + id.identity + "...", true);
       for (const Kind& k : kKinds) {
         const std::string t = k.type;
         if (id.type == t + "_ROOT" || id.type == t + "_NEW") set("newitm_m_item", k.new_caption, true);
@@ -188,7 +189,8 @@ void MainMenu::DesignMenuOpened() {
     }
   }
   if (forms::Node* n = win.tree_design.SelectedItem())
-    if (project_manager::TreeDesignIdentity(*n).type == "MODULE") set("deldm_m_item", "&Delete Design Module " + module, true);
+    if (project_manager::TreeDesignIdentity(*n).type == "MODULE")
+      set("deldm_m_item", "&Delete Design Module " + module, true);
   if (server || appservices::gVsProjectClient == "VBS20")
     if (forms::Node* n = win.tree_project.SelectedItem())
       if (project_manager::TreeProjectIdentity(*n).type == "MODULE")
@@ -212,9 +214,9 @@ void MainMenu::WireDictionaryAndDesignMenus() {
     M(item).Click += [w] { dictionary_manager::dict_tviews().DictPopupAction(w); };
   }
   const std::pair<const char*, const char*> design_words[] = {
-      {"dmprop_m_item", "DMDET_PROPERTIES"},    {"dmcliref_m_item", "DMDET_CLIENT_REF"},
-      {"dmform_m_item", "DMDET_DEFINE_FORM"},   {"dmselcrit_m_item", "DMDET_SELECT_CLIENT"},
-      {"newitm_m_item", "DMDET_NEW_ITEM"},      {"edtitm_m_item", "DMDET_EDIT_ITEM"},
+      {"dmprop_m_item", "DMDET_PROPERTIES"},  {"dmcliref_m_item", "DMDET_CLIENT_REF"},
+      {"dmform_m_item", "DMDET_DEFINE_FORM"}, {"dmselcrit_m_item", "DMDET_SELECT_CLIENT"},
+      {"newitm_m_item", "DMDET_NEW_ITEM"},    {"edtitm_m_item", "DMDET_EDIT_ITEM"},
       {"delitm_m_item", "DMDET_DELETE_ITEM"}};
   for (auto [item, word] : design_words) {
     const std::string w = word;

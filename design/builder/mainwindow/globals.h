@@ -16,17 +16,18 @@ extern std::string gVsProjectDirectory;
 extern std::string gVsModulesDirectory;
 extern std::string gVsProjectExeDirectory;
 extern std::string gVsServerDirectory;
-extern std::string gVsTpLongNames;    // "Y" or "N"
+extern std::string gVsTpLongNames;  // "Y" or "N"
 extern std::string gVsGenType;
 extern std::string gVsVbReloadAdvice;
-extern std::string gVsGenFromWizard;  // "Y" while the new-module wizard requests a generation
+extern std::string gVsGenFromWizard;       // "Y" while the new-module wizard requests a generation
 extern std::string gVsToolbarCustomizing;  // "Y" while the Customize Toolbars dialog is loaded
 extern std::string gVsVbVersion;
 extern int gVfDragOffsetX;
 // The next toolbar tip: its text, place (twips in the main window's client
 // area) and width.
 extern std::string gVsToolTipText;
-extern int gViToolTipLeft, gViToolTipTop, gViToolTipWidth;             // where in the dragged toolbar image the press was (twips)      // "VB3", "VB4", "VB432", "VB5"
+extern int gViToolTipLeft, gViToolTipTop,
+    gViToolTipWidth;  // where in the dragged toolbar image the press was (twips)      // "VB3", "VB4", "VB432", "VB5"
 
 // The advice text appended after "The project " by the Visual Basic
 // launchers.

@@ -1,11 +1,11 @@
 #include "design/builder/mainwindow/main_window.h"
 
 #include "design/builder/appservices/app_state.h"
-#include "design/builder/dictionary_manager/dict_tviews.h"
-#include "design/builder/mainwindow/customize_toolbars.h"
-#include "design/builder/guide/aid_windows.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/options_dialog.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/guide/aid_windows.h"
+#include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
@@ -235,8 +235,7 @@ const MenuDef kMenus[] = {
     {"btab_popup_com_help", "btab_popup_menu", "Field Level Help"},
 };
 
-constexpr const char* kPopupMenus[] = {"mtab_popup_menu", "mtab_ext_popup_menu", "stab_popup_menu",
-                                       "btab_popup_menu"};
+constexpr const char* kPopupMenus[] = {"mtab_popup_menu", "mtab_ext_popup_menu", "stab_popup_menu", "btab_popup_menu"};
 
 constexpr const char* kArrangeCaptions[] = {"&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"};
 
@@ -247,8 +246,8 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
   for (const MenuDef& m : kMenus) AddMenu(m.name, m.parent, m.caption, m.key, m.shift);
   for (const char* p : kPopupMenus) menu_by_name_[p]->SetVisible(false);
   for (int i = 0; i < 4; ++i) {
-    auto item = std::make_unique<forms::MenuItem>(this, "window_arrange", menu_by_name_["window_item"],
-                                                  kArrangeCaptions[i], i);
+    auto item =
+        std::make_unique<forms::MenuItem>(this, "window_arrange", menu_by_name_["window_item"], kArrangeCaptions[i], i);
     item->Click += [this, i] { Arrange(i); };
     menus_.push_back(std::move(item));
   }

@@ -28,7 +28,7 @@ struct PendingWorkVariant {
   bool dictionary_state = true;    // step 4
   bool server_library = true;      // step 5
   bool long_first_sentence = false;
-  std::string closing;             // "Do you still want to exit ?"
+  std::string closing;  // "Do you still want to exit ?"
 };
 PendingWorkVariant ExitVariant();
 

@@ -35,7 +35,9 @@ struct Menu {
 
 const std::vector<Menu>& Menus() {
   static const std::vector<Menu> kMenus = {
-      {"projexpl_popup_menu", "Project Explorer Popup Menu", Owner::Design,
+      {"projexpl_popup_menu",
+       "Project Explorer Popup Menu",
+       Owner::Design,
        {{"projexpl_popup_guide", "Guide Me", "guide-project:PROJ_EXPL"},
         {"-", "", ""},
         {"projexpl_popup_expand", "Expand/Collapse", "expand:tree_project"},
@@ -47,7 +49,9 @@ const std::vector<Menu>& Menus() {
         {"projexpl_popup_del_data", "Delivered Data...", "EXPL_DELIVERED_DATA"},
         {"projexpl_popup_ret_data", "Returned Data...", "EXPL_RETURNED_DATA"},
         {"projexpl_popup_del_conn", "Delete Module Connection", "DEL_CONN"}}},
-      {"projavail_popup_menu", "Available Projects Popup Menu", Owner::Design,
+      {"projavail_popup_menu",
+       "Available Projects Popup Menu",
+       Owner::Design,
        {{"projavail_popup_guide", "Guide Me", "guide:PROJ_AVAIL"},
         {"-", "", ""},
         {"projavail_popup_expand", "Expand/Collapse", "expand:tree_avail_proj"},
@@ -55,7 +59,9 @@ const std::vector<Menu>& Menus() {
         {"projavail_popup_newproj", "New Project...", "NEW_PROJECT"},
         {"projavail_popup_openproj", "Open Project...", "OPEN_PROJECT"},
         {"projavail_popup_delproj", "Delete Project", "DEL_PROJECT"}}},
-      {"projman_popup_menu", "Project Manager Popup Menu", Owner::Design,
+      {"projman_popup_menu",
+       "Project Manager Popup Menu",
+       Owner::Design,
        {{"projman_popup_guide", "Guide Me", "guide-project:PROJ_MAN"},
         {"projman_popup_guidevb", "Guide Me (Open VB)", "guide:OPEN_VB"},
         {"-", "", ""},
@@ -74,7 +80,9 @@ const std::vector<Menu>& Menus() {
         {"-", "", ""},
         {"projman_popup_comobj", "Server Object Properties...", "COM_OBJECT"},
         {"projman_popup_srvproj", "Server Package Datasource...", "SRV_PROJECT"}}},
-      {"projdmdet_popup_menu", "Project DMDet Popup Menu", Owner::Design,
+      {"projdmdet_popup_menu",
+       "Project DMDet Popup Menu",
+       Owner::Design,
        {{"projdmdet_popup_guide", "Guide Me", "guide-project:DM_DETAILS"},
         {"-", "", ""},
         {"projdmdet_popup_expand", "Expand/Collapse", "expand:tree2_project"},
@@ -90,13 +98,17 @@ const std::vector<Menu>& Menus() {
         {"projdmdet_popup_new_item", "New Item...", "DMDET_NEW_ITEM"},
         {"projdmdet_popup_edit_item", "Edit Item...", "DMDET_EDIT_ITEM"},
         {"projdmdet_popup_del_item", "Delete Item", "DMDET_DELETE_ITEM"}}},
-      {"codegen_popup_menu", "Code Generation Popup Menu", Owner::Design,
+      {"codegen_popup_menu",
+       "Code Generation Popup Menu",
+       Owner::Design,
        {{"codegen_popup_guide", "Guide Me", "guide:CODE_GEN"},
         {"-", "", ""},
         {"codegen_popup_remmod", "Remove from Generation List", "REM_GEN"},
         {"codegen_popup_startgen", "Start Code Generation", "START_GEN"},
         {"codegen_popup_showstat", "Show Status...", "STATUS_GEN"}}},
-      {"dictman_popup_menu", "Dictionary Manager Popup Menu", Owner::Dict,
+      {"dictman_popup_menu",
+       "Dictionary Manager Popup Menu",
+       Owner::Dict,
        {{"dictman_popup_guide", "Guide Me", "guide:DICT_MAN"},
         {"-", "", ""},
         {"dictman_popup_expand", "Expand/Collapse", "expand:tree_dictman"},
@@ -104,7 +116,9 @@ const std::vector<Menu>& Menus() {
         {"dictman_popup_new_item", "New Item...", "NEW_OBJECT"},
         {"dictman_popup_edit_item", "Edit Item...", "EDIT_OBJECT"},
         {"dictman_popup_del_item", "Delete Item", "DEL_OBJECT"}}},
-      {"rshipexpl_popup_menu", "Relationship Explorer Popup Menu", Owner::Dict,
+      {"rshipexpl_popup_menu",
+       "Relationship Explorer Popup Menu",
+       Owner::Dict,
        {{"rshipexpl_popup_guide", "Guide Me", "guide:RELSHIP_EXPL"},
         {"-", "", ""},
         {"rshipexpl_popup_expand", "Expand/Collapse", "expand:tree_relships"},
@@ -113,7 +127,9 @@ const std::vector<Menu>& Menus() {
         {"-", "", ""},
         {"rshipexpl_popup_edit_fkey", "Edit Foreign Key...", "EXPL_FOR_KEY"},
         {"rshipexpl_popup_del_fkey", "Delete Relationship", "DEL_CONN"}}},
-      {"dicttwdet_popup_menu", "Dictionary TWDet Popup Menu", Owner::Dict,
+      {"dicttwdet_popup_menu",
+       "Dictionary TWDet Popup Menu",
+       Owner::Dict,
        {{"dicttwdet_popup_guide", "Guide Me", "guide:TW_DETAILS"},
         {"-", "", ""},
         {"dicttwdet_popup_expand", "Expand/Collapse", "expand:tree_twdetails"},
@@ -127,7 +143,9 @@ const std::vector<Menu>& Menus() {
         {"dicttwdet_popup_new_item", "New Item...", "TWDET_NEW_ITEM"},
         {"dicttwdet_popup_edit_item", "Edit Item...", "TWDET_EDIT_ITEM"},
         {"dicttwdet_popup_del_item", "Delete Item", "TWDET_DELETE_ITEM"}}},
-      {"dictgen_popup_menu", "Dictionary OLE Server Popup Menu", Owner::Dict,
+      {"dictgen_popup_menu",
+       "Dictionary OLE Server Popup Menu",
+       Owner::Dict,
        {{"dictgen_popup_guide", "Guide Me", "guide:OLE_SERVER"},
         {"-", "", ""},
         {"dictgen_popup_expand", "Expand/Collapse", "expand:tree_dictdll"},
@@ -198,8 +216,10 @@ PopupMenuForm::PopupMenuForm() : Form("popup_menu_form") {
             project_manager::design_tviews().AskRemoveModule = true;
             return project_manager::design_tviews().PopupAction("REM_MODULE");
           }
-          if (owner == Owner::Design) project_manager::design_tviews().PopupAction(action);
-          else dictionary_manager::dict_tviews().DictPopupAction(action);
+          if (owner == Owner::Design)
+            project_manager::design_tviews().PopupAction(action);
+          else
+            dictionary_manager::dict_tviews().DictPopupAction(action);
         };
       }
       menus_.push_back(std::move(menu_item));

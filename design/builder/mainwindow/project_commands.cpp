@@ -105,20 +105,23 @@ void OpenRecentProject(MainMenu& frame, int n) {
 
 void WireProjectCommands(MainMenu& frame) {
   MainMenu* f = &frame;
-  frame.M("prjnw_m_item").Click += [f] {
-    NewOrOpen<project::NewProject>(*f, "Do you still want to create a new project?");
-  };
-  frame.M("prjop_m_item").Click += [f] {
-    NewOrOpen<project::OpenProj>(*f, "Do you still want to open another project?");
-  };
-  for (int i = 1; i <= 5; ++i) frame.M("project" + std::to_string(i) + "_item").Click += [f, i] { OpenRecentProject(*f, i); };
-  const std::pair<const char*, const char*> words[] = {
-      {"prjadd_m_item", "ADD_MENU_ITEM"},       {"prjrem_m_item", "REM_MENU_ITEM"},
-      {"prjdd_m_item", "EXPL_DELIVERED_DATA"},  {"prjrd_m_item", "EXPL_RETURNED_DATA"},
-      {"prjnc_m_item", "NEW_CONN"},             {"prjdc_m_item", "DEL_CONN"},
-      {"prjadg_m_item", "EXPL_GEN_REQUEST"},    {"prjreg_m_item", "REM_GEN"},
-      {"prjscg_m_item", "START_GEN"},           {"prjsgs_m_item", "STATUS_GEN"},
-      {"prjre_m_item", "REM_MODULE"}};
+  frame.M("prjnw_m_item").Click +=
+      [f] { NewOrOpen<project::NewProject>(*f, "Do you still want to create a new project?"); };
+  frame.M("prjop_m_item").Click +=
+      [f] { NewOrOpen<project::OpenProj>(*f, "Do you still want to open another project?"); };
+  for (int i = 1; i <= 5; ++i)
+    frame.M("project" + std::to_string(i) + "_item").Click += [f, i] { OpenRecentProject(*f, i); };
+  const std::pair<const char*, const char*> words[] = {{"prjadd_m_item", "ADD_MENU_ITEM"},
+                                                       {"prjrem_m_item", "REM_MENU_ITEM"},
+                                                       {"prjdd_m_item", "EXPL_DELIVERED_DATA"},
+                                                       {"prjrd_m_item", "EXPL_RETURNED_DATA"},
+                                                       {"prjnc_m_item", "NEW_CONN"},
+                                                       {"prjdc_m_item", "DEL_CONN"},
+                                                       {"prjadg_m_item", "EXPL_GEN_REQUEST"},
+                                                       {"prjreg_m_item", "REM_GEN"},
+                                                       {"prjscg_m_item", "START_GEN"},
+                                                       {"prjsgs_m_item", "STATUS_GEN"},
+                                                       {"prjre_m_item", "REM_MODULE"}};
   for (auto [item, word] : words) {
     const std::string w = word;
     frame.M(item).Click += [w] { project_manager::design_tviews().PopupAction(w); };

@@ -147,9 +147,9 @@ void MainMenu::StartUp() {
     return EndBuilder();
   }
   if (answer != "Y") {
-    forms::MsgBox("Label '" + dataset + "DataSourceName=' in file " + SettingsFile() +
-                      " not found, startup will be interrupted",
-                  forms::vbOKOnly, design::gVsAppTitle);
+    forms::MsgBox(
+        "Label '" + dataset + "DataSourceName=' in file " + SettingsFile() + " not found, startup will be interrupted",
+        forms::vbOKOnly, design::gVsAppTitle);
     return EndBuilder();
   }
   gVsDatasetSourceName = value;
@@ -159,10 +159,9 @@ void MainMenu::StartUp() {
   gVsVb432ExeDir.clear();
   gVsVb5ExeDir.clear();
   gVsVb4DefaultExe.clear();
-  for (auto [label, global] : {std::pair{"VB416exeDirectory=", &gVsVb416ExeDir},
-                               std::pair{"VB432exeDirectory=", &gVsVb432ExeDir},
-                               std::pair{"VB5exeDirectory=", &gVsVb5ExeDir},
-                               std::pair{"VB4DefaultExe=", &gVsVb4DefaultExe}}) {
+  for (auto [label, global] :
+       {std::pair{"VB416exeDirectory=", &gVsVb416ExeDir}, std::pair{"VB432exeDirectory=", &gVsVb432ExeDir},
+        std::pair{"VB5exeDirectory=", &gVsVb5ExeDir}, std::pair{"VB4DefaultExe=", &gVsVb4DefaultExe}}) {
     value.clear();
     if (LookUp(label, value) == "Y") *global = value;
   }
@@ -179,11 +178,10 @@ void MainMenu::StartUp() {
     if (found) gVsVb5ExeDir = platform::ToUpperAscii(dir);
   }
   // 14: the dataset's directories.
-  for (auto [label, global] : {std::pair{"ProjectTemplate=", &gVsProjectTemplateDirectory},
-                               std::pair{"ProjectDirectory=", &gVsProjectDirectory},
-                               std::pair{"ModulesDirectory=", &gVsModulesDirectory},
-                               std::pair{"ProjectExeDirectory=", &gVsProjectExeDirectory},
-                               std::pair{"ServerDirectory=", &gVsServerDirectory}})
+  for (auto [label, global] :
+       {std::pair{"ProjectTemplate=", &gVsProjectTemplateDirectory},
+        std::pair{"ProjectDirectory=", &gVsProjectDirectory}, std::pair{"ModulesDirectory=", &gVsModulesDirectory},
+        std::pair{"ProjectExeDirectory=", &gVsProjectExeDirectory}, std::pair{"ServerDirectory=", &gVsServerDirectory}})
     if (!Required(dataset + label, *global)) return;
   // 15, 16
   value.clear();
@@ -207,11 +205,10 @@ void MainMenu::StartUp() {
   value.clear();
   gVsGenType = LookUp("GEN_TYPE=", value) == "Y" ? value : "";
   // 18: the window switches.
-  for (auto [label, global] : {std::pair{"NewInDictMenu=", &gVsNewInDictMenu},
-                               std::pair{"NewInDesMenu=", &gVsNewInDesMenu},
-                               std::pair{"RecordBrowseMtab=", &gVsRecordBrowseMtab},
-                               std::pair{"CommandButtonsMtab=", &gVsCommandButtonsMtab},
-                               std::pair{"CommandButtonsStab=", &gVsCommandButtonsStab}}) {
+  for (auto [label, global] :
+       {std::pair{"NewInDictMenu=", &gVsNewInDictMenu}, std::pair{"NewInDesMenu=", &gVsNewInDesMenu},
+        std::pair{"RecordBrowseMtab=", &gVsRecordBrowseMtab}, std::pair{"CommandButtonsMtab=", &gVsCommandButtonsMtab},
+        std::pair{"CommandButtonsStab=", &gVsCommandButtonsStab}}) {
     value.clear();
     const std::string a = LookUp(label, value);
     *global = Switch(a, value);
@@ -221,15 +218,14 @@ void MainMenu::StartUp() {
     }
   }
   // 19: colours.
-  for (auto [label, global, fallback] :
-       {std::tuple{"CurrTableBackColor1=", &CurrTableBackColor1, 8454143L},
-        std::tuple{"CurrTableForeColor1=", &CurrTableForeColor1, 0L},
-        std::tuple{"CurrTableBackColor2=", &CurrTableBackColor2, 16777088L},
-        std::tuple{"CurrTableForeColor2=", &CurrTableForeColor2, 0L},
-        std::tuple{"CurrModBackColor1=", &CurrModBackColor1, 8454143L},
-        std::tuple{"CurrModForeColor1=", &CurrModForeColor1, 0L},
-        std::tuple{"CurrModBackColor2=", &CurrModBackColor2, 16777088L},
-        std::tuple{"CurrModForeColor2=", &CurrModForeColor2, 0L}}) {
+  for (auto [label, global, fallback] : {std::tuple{"CurrTableBackColor1=", &CurrTableBackColor1, 8454143L},
+                                         std::tuple{"CurrTableForeColor1=", &CurrTableForeColor1, 0L},
+                                         std::tuple{"CurrTableBackColor2=", &CurrTableBackColor2, 16777088L},
+                                         std::tuple{"CurrTableForeColor2=", &CurrTableForeColor2, 0L},
+                                         std::tuple{"CurrModBackColor1=", &CurrModBackColor1, 8454143L},
+                                         std::tuple{"CurrModForeColor1=", &CurrModForeColor1, 0L},
+                                         std::tuple{"CurrModBackColor2=", &CurrModBackColor2, 16777088L},
+                                         std::tuple{"CurrModForeColor2=", &CurrModForeColor2, 0L}}) {
     value.clear();
     *global = fallback;
     if (LookUp(label, value) == "Y") {

@@ -11,8 +11,8 @@ namespace mainwindow {
 
 class CurrTables : public platform::forms::Form {
  public:
-  platform::forms::Label t_dset{this, "t_dset"}, t_proj{this, "t_proj"}, t_mod{this, "t_mod"},
-      t_bbl{this, "t_bbl"}, t_view{this, "t_view"}, t_table{this, "t_table"};
+  platform::forms::Label t_dset{this, "t_dset"}, t_proj{this, "t_proj"}, t_mod{this, "t_mod"}, t_bbl{this, "t_bbl"},
+      t_view{this, "t_view"}, t_table{this, "t_table"};
   platform::forms::Panel3D curr_dset{this, "curr_dset"}, curr_proj{this, "curr_proj"}, curr_mod{this, "curr_mod"},
       curr_bbl{this, "curr_bbl"}, curr_view{this, "curr_view"}, curr_table{this, "curr_table"};
   platform::forms::CommandButton com_ok{this, "com_ok"}, com_helpF1{this, "com_helpF1"};

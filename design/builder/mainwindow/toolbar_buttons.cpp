@@ -48,7 +48,8 @@ StatusLabel::StatusLabel() : Form("status_label") {
   t_com_label.SetVisible(false);
   LoadEvent += [this] {
     Left = gViToolTipLeft;
-    if (gViToolTipLeft + gViToolTipWidth > forms::Screen().Width) Left -= gViToolTipLeft + gViToolTipWidth - forms::Screen().Width;
+    if (gViToolTipLeft + gViToolTipWidth > forms::Screen().Width)
+      Left -= gViToolTipLeft + gViToolTipWidth - forms::Screen().Width;
     Top = std::max(gViToolTipTop, 0);
     Width = gViToolTipWidth;
     t_com_label.Width = gViToolTipWidth;
@@ -73,7 +74,9 @@ std::string AidWindowOf(const std::string& item) {
   if (item == "dictaid_item") return "dict_aid";
   if (item == "dictlegend_item") return "dict_legend";
   if (item == "desaid_item")
-    return type == "ClientOnly" ? (web ? "web_des_aid" : "cli_des_aid") : type == "ServerOnly" ? "srv_des_aid" : "design_aid";
+    return type == "ClientOnly"   ? (web ? "web_des_aid" : "cli_des_aid")
+           : type == "ServerOnly" ? "srv_des_aid"
+                                  : "design_aid";
   return type == "ClientOnly" ? (web ? "web_legend" : "cli_legend") : type == "ServerOnly" ? "srv_legend" : "legend";
 }
 
@@ -91,8 +94,10 @@ void MainMenu::ToggleAid(const std::string& item, const std::string& button, int
   guide::AidWindow& window = guide::AidWindowNamed(AidWindowOf(item));
   const ToolbarButton* b = button.empty() ? nullptr : ToolbarButtonNamed(button);
   const bool show = !menu.Checked;
-  if (show) window.Show();
-  else window.Hide();
+  if (show)
+    window.Show();
+  else
+    window.Hide();
   menu.Checked = show;
   if (!b) return;
   for (int row = 0; row < 2; ++row)
@@ -111,8 +116,10 @@ void MainMenu::ToolbarPress(const ToolbarButton& b, int row, forms::Twips x) {
     return;
   }
   if (image.Picture == bitmaps_->PictureOf(b.picture, "disabled")) return;
-  if (toggle && image.Picture != bitmaps_->PictureOf(b.picture, "up")) image.Picture = bitmaps_->PictureOf(b.picture, "up");
-  else image.Picture = bitmaps_->PictureOf(b.picture, "down");
+  if (toggle && image.Picture != bitmaps_->PictureOf(b.picture, "up"))
+    image.Picture = bitmaps_->PictureOf(b.picture, "up");
+  else
+    image.Picture = bitmaps_->PictureOf(b.picture, "down");
 }
 
 void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
@@ -130,26 +137,40 @@ void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
   auto click = [this](const char* item) { M(item).Click.Invoke(); };
   auto& design_win = project_manager::design_tviews();
   auto& dict = dictionary_manager::dict_tviews();
-  if (word == "first") click("file_com_first");
-  else if (word == "prev") click("file_com_prev");
-  else if (word == "next") click("file_com_next");
-  else if (word == "last") click("file_com_last");
-  else if (word == "close") click("file_com_close");
-  else if (word == "help") click("help_com_help");
+  if (word == "first")
+    click("file_com_first");
+  else if (word == "prev")
+    click("file_com_prev");
+  else if (word == "next")
+    click("file_com_next");
+  else if (word == "last")
+    click("file_com_last");
+  else if (word == "close")
+    click("file_com_close");
+  else if (word == "help")
+    click("help_com_help");
   else if (word == "save" || word == "exesrv") {
     design_win.Show();
     SelectTab(design_win.tab_design_tviews, word == "save" ? 3 : 2);
   } else if (word == "next_page" || word == "vbrun") {
     dict.Show();
     SelectTab(dict.tab_dict_tviews, word == "next_page" ? 1 : 2);
-  } else if (word == "menu") click("prjup_m_item");
-  else if (word == "lov") design_win.PopupAction("STATUS_GEN");
-  else if (word == "prop") design_win.PopupAction("DMDET_PROPERTIES");
-  else if (word == "form") design_win.PopupAction("DMDET_DEFINE_FORM");
-  else if (word == "table") dict.DictPopupAction("TWDET_PROPERTIES_TABLE");
-  else if (word == "view") dict.DictPopupAction("TWDET_PROPERTIES_VIEW");
-  else if (word == "domain") dict.DictPopupAction("TWDET_PKEY");
-  else if (word == "mess") dict.DictPopupAction("TWDET_VCOLS");
+  } else if (word == "menu")
+    click("prjup_m_item");
+  else if (word == "lov")
+    design_win.PopupAction("STATUS_GEN");
+  else if (word == "prop")
+    design_win.PopupAction("DMDET_PROPERTIES");
+  else if (word == "form")
+    design_win.PopupAction("DMDET_DEFINE_FORM");
+  else if (word == "table")
+    dict.DictPopupAction("TWDET_PROPERTIES_TABLE");
+  else if (word == "view")
+    dict.DictPopupAction("TWDET_PROPERTIES_VIEW");
+  else if (word == "domain")
+    dict.DictPopupAction("TWDET_PKEY");
+  else if (word == "mess")
+    dict.DictPopupAction("TWDET_VCOLS");
   // vbproj, connections, vbent, tloc and format open the wizards and the
   // Visual Basic tools, which come with their own windows.
 }
@@ -169,8 +190,10 @@ void MainMenu::ToolbarHover(const ToolbarButton& b, int row, forms::Twips x, for
 void MainMenu::ToolbarTimerTick(int row) {
   if (appservices::gVsToolTipShown != "Y") {
     gViToolTipWidth = 90 * static_cast<int>(gVsToolTipText.size());
-    if (appservices::gVsShowTooltips != "Y") toolbar_timer[row].SetEnabled(false);
-    else status_label_->Load();
+    if (appservices::gVsShowTooltips != "Y")
+      toolbar_timer[row].SetEnabled(false);
+    else
+      status_label_->Load();
   }
   toolbar_timer[row].SetInterval(50);
 }
@@ -179,7 +202,8 @@ void MainMenu::WireToolbarButtons() {
   status_label_ = std::make_unique<StatusLabel>();
   for (int row = 0; row < 2; ++row) {
     toolbar_timer[row].TimerEvent += [this, row] { ToolbarTimerTick(row); };
-    tool_bar[row].MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("TOOLBAR"); };
+    tool_bar[row].MouseMove +=
+        [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("TOOLBAR"); };
   }
   for (const ToolbarButton& b : ToolbarCatalogue()) {
     image_by_name_.at(b.control)->Wire([this, &b](forms::Image& image) {
@@ -194,9 +218,8 @@ void MainMenu::WireToolbarButtons() {
     });
   }
   for (int row = 0; row < 2; ++row)
-    tool_bar[row].DragDrop += [this, row](forms::Control& source, forms::Twips x, forms::Twips) {
-      DropOnRow(row, source, x);
-    };
+    tool_bar[row].DragDrop +=
+        [this, row](forms::Control& source, forms::Twips x, forms::Twips) { DropOnRow(row, source, x); };
   for (const char* item : {"workaid_item", "dictaid_item", "dictlegend_item", "desaid_item", "deslegend_item"}) {
     const std::string i = item;
     const std::string button = i == "workaid_item"   ? "toolbar_img_undo"
@@ -246,11 +269,13 @@ void MainMenu::WireHelpMenu() {
             "1. Enter 'Project Options' available from the Project menu." + one +
             "2. Optionally, check the 'Compile for the use of MTS, Microsoft Transaction Server' option for the "
             "project." +
-            one + "3. Additional help information is available by pressing the 'MTS Implementation Information' button." +
+            one +
+            "3. Additional help information is available by pressing the 'MTS Implementation Information' button." +
             two + "For ClientAndServer projects:" + two +
             "1. Enter 'Copy and Split Project into Client/Server/MTS' available from the Project menu." + one +
             "2. Optionally, check the 'Use MTS, Microsoft Transaction Server' option before splitting the project." +
-            one + "3. Additional help information is available by pressing the 'MTS Implementation Information' button.",
+            one +
+            "3. Additional help information is available by pressing the 'MTS Implementation Information' button.",
         forms::vbInformation | forms::vbOKOnly, "MTS and Remote OLE Server Support");
   };
 }

@@ -1,10 +1,10 @@
 // The toolbar layout of the main window: loaded from the settings file at
 // start-up, stored by the Customize Toolbars dialog.
+#include <algorithm>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/settings.h"
-#include <algorithm>
-
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
@@ -59,8 +59,8 @@ void MainMenu::SaveToolbarLayout() {
       forms::Image& image = ToolbarImage(b.control, row - 1);
       if (auto text = ToolbarSlotText(image.Left, image.Visible())) {
         std::string value = *text, result;
-        project_files::WOLK_EditTextFile("Y", file, work, file, "ONE", "REPL_ENDOF_LINE",
-                                         ToolbarSlotLabel(row, b.word), "", value, result);
+        project_files::WOLK_EditTextFile("Y", file, work, file, "ONE", "REPL_ENDOF_LINE", ToolbarSlotLabel(row, b.word),
+                                         "", value, result);
       }
       if (std::string_view(b.word) != "Attributes" && std::string_view(b.word) != "Vbrun") {
         percent += 2;

@@ -24,9 +24,10 @@ SelProject::SelProject() : Form("sel_project") {
     appservices::CentreOnScreen(*this);
     lst_recent.Clear();
     for (int i = 1; i <= 5; ++i) {
-      auto* item = appservices::gVoMdiFrame
-                       ? dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find("project" + std::to_string(i) + "_item"))
-                       : nullptr;
+      auto* item =
+          appservices::gVoMdiFrame
+              ? dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find("project" + std::to_string(i) + "_item"))
+              : nullptr;
       if (item && item->Caption.size() > 3) lst_recent.AddItem(item->Caption.substr(3));
     }
     if (lst_recent.ListCount() > 0) {
@@ -40,8 +41,10 @@ SelProject::SelProject() : Form("sel_project") {
   };
   com_ok.Click += [this] {
     std::string choice;
-    if (opt_new.Value()) choice = "NEW";
-    else if (opt_other.Value()) choice = "OTHER";
+    if (opt_new.Value())
+      choice = "NEW";
+    else if (opt_other.Value())
+      choice = "OTHER";
     else if (opt_recent.Value() && lst_recent.ListIndex() >= 0 && lst_recent.ListIndex() <= 4)
       choice = "RECENT" + std::to_string(lst_recent.ListIndex() + 1);
     if (!choice.empty() && gSelProjOption) gSelProjOption(choice);

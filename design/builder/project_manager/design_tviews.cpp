@@ -27,8 +27,7 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
 
 void DesignTviews::RefreshNavigator() {
   const std::string& project = appservices::gVsProject;
-  if (!tree_generate.Exists("Code Generation Request"))
-    tree_generate.Add("Code Generation Request", "Code Generation");
+  if (!tree_generate.Exists("Code Generation Request")) tree_generate.Add("Code Generation Request", "Code Generation");
   tree_generate.Item("Code Generation Request").Text =
       project.empty() ? "Code Generation" : "Code Generation (" + project + ")";
 }
@@ -51,8 +50,7 @@ namespace project_manager {
 namespace {
 bool ModuleKey(const std::string& key, std::string& block, std::string& module) {
   const auto hash = key.find('#');
-  if (hash == std::string::npos || hash == 0 || hash + 1 >= key.size() ||
-      key.find('#', hash + 1) != std::string::npos)
+  if (hash == std::string::npos || hash == 0 || hash + 1 >= key.size() || key.find('#', hash + 1) != std::string::npos)
     return false;
   block = key.substr(0, hash);
   module = key.substr(hash + 1);
@@ -100,15 +98,18 @@ DetailsIdentity DMDetailsIdentity(const platform::forms::Node& node) {
   id.module = parts[1];
   if (parts.size() < 3) return id;
   static const std::pair<const char*, const char*> kTypes[] = {
-      {"Properties", "PROP"}, {"Form", "FORM"},       {"ClientRef", "CLIENT_REF"}, {"FormFields", "FORMFIELDS"},
-      {"Connections", "CONN"}, {"Selections", "SELECT"}, {"Buttons", "BUTTON"},     {"Messages", "MESS"},
+      {"Properties", "PROP"},  {"Form", "FORM"},          {"ClientRef", "CLIENT_REF"}, {"FormFields", "FORMFIELDS"},
+      {"Connections", "CONN"}, {"Selections", "SELECT"},  {"Buttons", "BUTTON"},       {"Messages", "MESS"},
       {"Localwksp", "TLOC"},   {"Delivered", "DEL_DATA"}, {"Returned", "RET_DATA"}};
   for (auto [p, type] : kTypes)
     if (parts[2] == p) id.type = type;
   if (id.type.empty()) return id;
-  if (parts.size() < 4) id.type += "_ROOT";
-  else if (parts[3] == "New") id.type += "_NEW";
-  else id.identity = parts[3];
+  if (parts.size() < 4)
+    id.type += "_ROOT";
+  else if (parts[3] == "New")
+    id.type += "_NEW";
+  else
+    id.identity = parts[3];
   return id;
 }
 

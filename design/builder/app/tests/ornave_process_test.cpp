@@ -1,8 +1,8 @@
 // ornave run as a process on the demo dataset, headless with a script.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -68,18 +68,18 @@ class OrnaveProcessTest : public appservices::testing::BuilderTest {
 };
 
 TEST_F(OrnaveProcessTest, StartsOnTheDemoDatasetAndEndsOnAScriptedClose) {
-  const ProcessResult r = Run(
-      "# the builder on the demo dataset\n"
-      "wait 8000\n"
-      "click start_mini comOK\n"
-      "answer ok\n"          // the dataset check's warnings
-      "answer ok\n"
-      "answer yes Do you want to proceed\n"
-      "click sel_project com_cancel\n"
-      "click enter_builder comOK\n"
-      "menu view_menu\n"
-      "menu exit_item\n"
-      "answer yes Do you really want to exit PRAVIK, Builder?\n");
+  const ProcessResult r =
+      Run("# the builder on the demo dataset\n"
+          "wait 8000\n"
+          "click start_mini comOK\n"
+          "answer ok\n"  // the dataset check's warnings
+          "answer ok\n"
+          "answer yes Do you want to proceed\n"
+          "click sel_project com_cancel\n"
+          "click enter_builder comOK\n"
+          "menu view_menu\n"
+          "menu exit_item\n"
+          "answer yes Do you really want to exit PRAVIK, Builder?\n");
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("window: MAINMENU.Load"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("window: start_mini.Load"), std::string::npos);

@@ -66,7 +66,9 @@ class DocWindow : public forms::Form {
  public:
   forms::CommandButton com_ok{this, "com_ok"};
   int ok = 0;
-  explicit DocWindow(forms::MdiForm* frame) : Form("mtbma_m1", frame) { com_ok.Click += [this] { ++ok; }; }
+  explicit DocWindow(forms::MdiForm* frame) : Form("mtbma_m1", frame) {
+    com_ok.Click += [this] { ++ok; };
+  }
 };
 
 using MainWindowCommandsTest = MainWindowTest;
@@ -127,11 +129,12 @@ TEST_F(MainWindowCommandsTest, PopupCommandsGoToTheFormThatOpenedThePopup) {
   RecordWindow other(frame.get(), "tabma_mB");
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Do("open", [&] {
-        window.Show();
-        other.Show();
-        window.SetFocus();
-      })
+  user.Do("open",
+          [&] {
+            window.Show();
+            other.Show();
+            window.SetFocus();
+          })
       .Click(window.field)
       .Type("x")
       // Right press on the form: the check is skipped by the press itself;
@@ -199,9 +202,7 @@ TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelecti
         EXPECT_FALSE(frame->M("prjrem_m_item").Enabled());
       })
       .Menu(frame->M("prjdc_m_item"))
-      .Check([&] {
-        EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DEL_CONN"});
-      });
+      .Check([&] { EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DEL_CONN"}); });
   Start(user);
 }
 
@@ -234,10 +235,11 @@ TEST_F(MainWindowCommandsTest, ViewWindowAndEditMenusFollowTheWindows) {
       })
       .Click(b.field)
       .Type("abc")
-      .Do("select", [&] {
-        b.field.SetSelStart(0);
-        b.field.SetSelLength(2);
-      })
+      .Do("select",
+          [&] {
+            b.field.SetSelStart(0);
+            b.field.SetSelLength(2);
+          })
       .Menu(frame->M("edit_menu"))
       .Check([&] {
         EXPECT_FALSE(frame->M("paste_item").Enabled());
@@ -341,8 +343,8 @@ TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
         auto& win = project_manager::design_tviews();
         win.tree2_project.Add("MTAB#", "M_TAB");
         win.tree2_project.Add("MTAB#", forms::tvwChild, "MTAB#CUSTMA", "CUSTMA");
-        win.tree2_project.SetSelectedItem(&win.tree2_project.Add("MTAB#CUSTMA", forms::tvwChild,
-                                                                 "MTAB#CUSTMA#Buttons#OK", "OK"));
+        win.tree2_project.SetSelectedItem(
+            &win.tree2_project.Add("MTAB#CUSTMA", forms::tvwChild, "MTAB#CUSTMA#Buttons#OK", "OK"));
         win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#CUSTMA", "CUSTMA"));
       })
       .Menu(frame->M("design_menu"))
@@ -381,16 +383,17 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
   };
   auto& design_win = project_manager::design_tviews();
   auto& dict = dictionary_manager::dict_tviews();
-  user.Do("explorers", [&] {
-        design_win.Show();
-        dict.Show();
-        auto& node = design_win.tree_design.Add("MTAB#CUSTMA", "CUSTMA");
-        design_win.tree_design.Add("MTAB#CUSTMA", forms::tvwChild, "MTAB#CUSTMA#x", "x");
-        design_win.tree_design.SetSelectedItem(&node);
-        design_win.AskRemoveModule = false;
-        design::gVsProjectType = "ClientOnly";
-        appservices::gVsProjectClient = "VBS20";
-      })
+  user.Do("explorers",
+          [&] {
+            design_win.Show();
+            dict.Show();
+            auto& node = design_win.tree_design.Add("MTAB#CUSTMA", "CUSTMA");
+            design_win.tree_design.Add("MTAB#CUSTMA", forms::tvwChild, "MTAB#CUSTMA#x", "x");
+            design_win.tree_design.SetSelectedItem(&node);
+            design_win.AskRemoveModule = false;
+            design::gVsProjectType = "ClientOnly";
+            appservices::gVsProjectClient = "VBS20";
+          })
       .Do("project manager popup", pop(design_win, "projman_popup_menu"))
       .ChoosePopup(popups.M("projman_popup_remmod"))
       .Do("again", pop(design_win, "projman_popup_menu"))

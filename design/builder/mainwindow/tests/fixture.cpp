@@ -54,8 +54,8 @@ void MainWindowTest::SetUp() {
   root = tmp / "demo";
   // The help file and the project templates that the sign-in checks.
   std::ofstream(root / "BIN" / "WOLKHELP.HLP") << "help";
-  for (const char* f : {"VB432/WOLKPROJ.VBP", "VB432/WOLKPRJC.VBP", "VB432/WOLKPRJS.VBP", "VB5/WOLKPRJC.VBP",
-                        "VB5/WOLKPRJS.VBP"}) {
+  for (const char* f :
+       {"VB432/WOLKPROJ.VBP", "VB432/WOLKPRJC.VBP", "VB432/WOLKPRJS.VBP", "VB5/WOLKPRJC.VBP", "VB5/WOLKPRJS.VBP"}) {
     fs::path p = root / "KIVROD" / "TEMPLATE" / "PROJT" / f;
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "x";

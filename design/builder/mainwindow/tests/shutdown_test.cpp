@@ -44,9 +44,7 @@ class Stubborn : public forms::Form {
 
 class MainWindowShutdownTest : public MainWindowTest {
  protected:
-  fs::path ProjectFile(const std::string& name) {
-    return platform::FromWindowsPath(gVsProjectDirectory + "\\" + name);
-  }
+  fs::path ProjectFile(const std::string& name) { return platform::FromWindowsPath(gVsProjectDirectory + "\\" + name); }
   // An open project with one module queued for generation.
   void OpenProject(const std::string& type) {
     appservices::gVsProject = "ORDERS";
@@ -89,13 +87,14 @@ TEST_F(MainWindowShutdownTest, RefusingChildKeepsTheBuilderOpen) {
 TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationList) {
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Do("project", [&] {
-        OpenProject("ServerOnly");
-        dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE_ALTERED";
-        project_manager::design_tviews().tree_design.Add("DM Modules#MakeDLL", "Make Server DLL File").Image =
-            "MAKE_DLL_ALERT";
-        std::ofstream(ProjectFile("KIVRODY.GEN"), std::ios::binary) << "DictionaryObjectChanged\r\n";
-      })
+  user.Do("project",
+          [&] {
+            OpenProject("ServerOnly");
+            dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE_ALTERED";
+            project_manager::design_tviews().tree_design.Add("DM Modules#MakeDLL", "Make Server DLL File").Image =
+                "MAKE_DLL_ALERT";
+            std::ofstream(ProjectFile("KIVRODY.GEN"), std::ios::binary) << "DictionaryObjectChanged\r\n";
+          })
       // No to the last question: everything stays.
       .Menu(frame->M("exit_item"))
       .Answer(forms::vbYes, kExit)
@@ -144,12 +143,13 @@ TEST_F(MainWindowShutdownTest, DictionaryStateFileSetsTheRootImage) {
 TEST_F(MainWindowShutdownTest, ClientProjectWithNothingPendingAsksOnlyTheExitQuestion) {
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Do("project", [&] {
-        appservices::gVsProject = "ORDERS";
-        design::gVsProjectType = "ClientOnly";
-        project_manager::design_tviews().tree_generate.Add("Code Generation Request", "Code Generation");
-        project_manager::design_tviews().tree_design.Add("DM Modules#MakeDLL", "x").Image = "MAKE_DLL_ALERT";
-      })
+  user.Do("project",
+          [&] {
+            appservices::gVsProject = "ORDERS";
+            design::gVsProjectType = "ClientOnly";
+            project_manager::design_tviews().tree_generate.Add("Code Generation Request", "Code Generation");
+            project_manager::design_tviews().tree_design.Add("DM Modules#MakeDLL", "x").Image = "MAKE_DLL_ALERT";
+          })
       .Menu(frame->M("exit_item"))
       .Answer(forms::vbYes, kExit);
   Start(user);

@@ -32,8 +32,7 @@ std::vector<std::string> Prompts() {
 TEST_F(MainWindowStartupTest, DemoDatasetSignsInAndTheBuilderWaits) {
   EditSettings([](std::vector<std::string>& lines) {
     lines.push_back("KIVRODPROJ3=ORDERS");  // a later line: the empty PROJ3 line counts first
-    lines.insert(lines.begin() + 1, {"NewInDictMenu=yes", "CurrTableBackColor1=abc",
-                                     "CurrModBackColor1=255"});
+    lines.insert(lines.begin() + 1, {"NewInDictMenu=yes", "CurrTableBackColor1=abc", "CurrModBackColor1=255"});
   });
   forms::ScriptedUser user;
   StartSteps(user);
@@ -137,8 +136,7 @@ TEST_F(MainWindowStartupTest, MissingRequiredSettingsEndTheBuilder) {
 TEST_F(MainWindowStartupTest, MissingSettingsFileEndsWithTheFirstMessage) {
   fs::remove(appservices::SettingsFile());
   forms::ScriptedUser user;
-  user.Answer(forms::vbOK,
-              "Can not find DefaultDatasetInfo in the INI file (" + appservices::SettingsFile() + ").");
+  user.Answer(forms::vbOK, "Can not find DefaultDatasetInfo in the INI file (" + appservices::SettingsFile() + ").");
   Start(user);
   EXPECT_TRUE(forms::Ended());
   const auto& boxes = forms::GetJournal().boxes();

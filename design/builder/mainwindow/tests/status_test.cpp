@@ -19,15 +19,17 @@ using MainWindowStatusTest = MainWindowTest;
 TEST_F(MainWindowStatusTest, CurrentSettingsShowTheCurrentValuesInLowerCase) {
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Do("current", [] {
-        appservices::gVsCurrTable = "CUSTOMER";
-        appservices::gVsCurrModule = "CUSTMA";
-        appservices::gVsSkipFieldCheck = "N";
-      })
-      .Do("hover", [&] {
-        frame->com_show_curr_tables.MouseMove.Invoke(0, 0, 0, 0);
-        EXPECT_EQ(frame->status_bar_info.Caption, " Show current settings");
-      })
+  user.Do("current",
+          [] {
+            appservices::gVsCurrTable = "CUSTOMER";
+            appservices::gVsCurrModule = "CUSTMA";
+            appservices::gVsSkipFieldCheck = "N";
+          })
+      .Do("hover",
+          [&] {
+            frame->com_show_curr_tables.MouseMove.Invoke(0, 0, 0, 0);
+            EXPECT_EQ(frame->status_bar_info.Caption, " Show current settings");
+          })
       .Menu(frame->M("currtab_item"))
       .Check([&] {
         EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");

@@ -1,5 +1,7 @@
 // The toolbar buttons: pictures as their state, press and release, the
 // aid toggles and the commands; the Help menu's help files.
+#include "design/builder/mainwindow/toolbar_buttons.h"
+
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
@@ -7,7 +9,6 @@
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
-#include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -22,7 +23,9 @@ class MainWindowButtonsTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"}); });
+    EditSettings([](std::vector<std::string>& lines) {
+      lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"});
+    });
   }
   forms::Image& Img(const std::string& word, int row = 0) { return frame->ToolbarImage("toolbar_img_" + word, row); }
   forms::Picture Pic(const std::string& picture, const std::string& state) {
@@ -57,11 +60,12 @@ TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
 TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Do("enable", [&] {
-        Img("next_page", 1).Picture = Pic("page", "up");
-        Img("table").Picture = Pic("table", "up");
-        appservices::gVsSkipFieldCheck = "N";
-      })
+  user.Do("enable",
+          [&] {
+            Img("next_page", 1).Picture = Pic("page", "up");
+            Img("table").Picture = Pic("table", "up");
+            appservices::gVsSkipFieldCheck = "N";
+          })
       .MouseDown(Img("save"), forms::vbRightButton, 10, 10)
       .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
       .MouseDown(Img("next_page", 1), forms::vbRightButton, 10, 10)
@@ -114,14 +118,12 @@ TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
 TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Menu(frame->M("modtbar_item"))
-      .MouseDown(Img("first"), forms::vbLeftButton, 120, 10)
-      .Check([&] {
-        EXPECT_EQ(gVfDragOffsetX, 120);
-        EXPECT_EQ(forms::DragSource(), &Img("first"));
-        EXPECT_EQ(Img("first").Picture, Pic("first", "disabled"));
-        Img("first").Drag(0);
-      });
+  user.Menu(frame->M("modtbar_item")).MouseDown(Img("first"), forms::vbLeftButton, 120, 10).Check([&] {
+    EXPECT_EQ(gVfDragOffsetX, 120);
+    EXPECT_EQ(forms::DragSource(), &Img("first"));
+    EXPECT_EQ(Img("first").Picture, Pic("first", "disabled"));
+    Img("first").Drag(0);
+  });
   Start(user);
 }
 

@@ -22,9 +22,9 @@ TEST(MainWindowToolbarSlot, StoredValuesReadBack) {
     std::optional<ToolbarSlot> slot;
   };
   const Case cases[] = {
-      {"61", ToolbarSlot{true, 60}},      {"-496", ToolbarSlot{false, 495}}, {"0", ToolbarSlot{true, -1}},
-      {"-1", ToolbarSlot{false, 0}},      {" 61 abc", ToolbarSlot{true, 60}}, {"6 1", ToolbarSlot{true, 60}},
-      {"abc", ToolbarSlot{true, -1}},     {"60.5", ToolbarSlot{true, 59}},    {"61.5", ToolbarSlot{true, 61}},
+      {"61", ToolbarSlot{true, 60}},  {"-496", ToolbarSlot{false, 495}},  {"0", ToolbarSlot{true, -1}},
+      {"-1", ToolbarSlot{false, 0}},  {" 61 abc", ToolbarSlot{true, 60}}, {"6 1", ToolbarSlot{true, 60}},
+      {"abc", ToolbarSlot{true, -1}}, {"60.5", ToolbarSlot{true, 59}},    {"61.5", ToolbarSlot{true, 61}},
       {"40000", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -53,9 +53,9 @@ class MainWindowToolbarTest : public MainWindowTest {
 
 TEST_F(MainWindowToolbarTest, LayoutAndPlacementsReadAtStartUp) {
   EditSettings([](std::vector<std::string>& lines) {
-    lines.insert(lines.begin() + 1, {"Toolbar2First=61", "Toolbar1Close=-496", "Toolbar1Menu= 61 abc",
-                                     "Toolbar1Save=2000", "Toolbar1Save=3000", "Toolbar1=1 ", "Toolbar2=2",
-                                     "Statusbar=0", "ShowTooltips=yes"});
+    lines.insert(lines.begin() + 1,
+                 {"Toolbar2First=61", "Toolbar1Close=-496", "Toolbar1Menu= 61 abc", "Toolbar1Save=2000",
+                  "Toolbar1Save=3000", "Toolbar1=1 ", "Toolbar2=2", "Statusbar=0", "ShowTooltips=yes"});
   });
   forms::ScriptedUser user;
   StartSteps(user);
