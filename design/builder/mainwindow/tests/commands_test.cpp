@@ -418,3 +418,52 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
 
 }  // namespace
 }  // namespace mainwindow::testing
+
+#include "design/builder/mainwindow/toolbar_buttons.h"
+
+namespace mainwindow::testing {
+namespace {
+
+// The record items and buttons follow the kind of the active child window.
+TEST_F(MainWindowCommandsTest, RecordMenuFollowsTheActiveWindow) {
+  RecordWindow table(frame.get(), "tabma_mB");
+  DocWindow doc(frame.get());
+  table.Activate += [] {
+    appservices::WOLK_DisableRecordMenu();
+    appservices::WOLK_EnableRecordMenu();
+  };
+  doc.Activate += [] {
+    appservices::WOLK_DisableRecordMenu();
+    appservices::WOLK_EnableExtFormMenu();
+  };
+  auto next_up = [&] {
+    return frame->ToolbarImage("toolbar_img_next", 0).Picture == frame->Bitmaps().PictureOf("next", "up");
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([&] {
+        EXPECT_FALSE(next_up());
+        table.Show();
+        doc.Show();
+      })
+      .Activate(table)
+      .Check([&] {
+        EXPECT_TRUE(frame->M("file_com_next").Enabled());
+        EXPECT_TRUE(next_up());
+      })
+      .Activate(doc)
+      .Check([&] {
+        EXPECT_FALSE(frame->M("file_com_next").Enabled());
+        EXPECT_TRUE(frame->M("file_com_close").Enabled());
+      })
+      // Close Window goes to the active window: the documentation window's OK.
+      .Menu(frame->M("file_com_close"))
+      .Check([&] { EXPECT_EQ(doc.ok, 1); })
+      .Activate(table)
+      .Menu(frame->M("file_com_next"))
+      .Check([&] { EXPECT_EQ(table.pressed, std::vector<std::string>{"com_next"}); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
