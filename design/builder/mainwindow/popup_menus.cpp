@@ -6,6 +6,8 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/globals.h"
+#include "design/builder/mainwindow/project_commands.h"
+#include "design/builder/project_files/project_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/tree.h"
@@ -67,12 +69,12 @@ const std::vector<Menu>& Menus() {
         {"-", "", ""},
         {"projman_popup_expand", "Expand/Collapse", "expand:tree_design"},
         {"-", "", ""},
-        {"projman_popup_prjopt", "Project Options...", ""},
+        {"projman_popup_prjopt", "Project Options...", "PROJECT_OPTIONS"},
         {"projman_popup_openvb", "Open Visual Basic...", ""},
         {"projman_popup_openalx", "Open ActiveX Control Pad...", ""},
         {"projman_popup_openinterdev", "Open Visual InterDev...", ""},
-        {"projman_popup_newmod", "New Design Module...", ""},
-        {"projman_popup_addmod", "Add Design Module...", ""},
+        {"projman_popup_newmod", "New Design Module...", "NEW_MODULE"},
+        {"projman_popup_addmod", "Add Design Module...", "ADD_MODULE"},
         {"projman_popup_srvdll", "Make Server DLL File...", "MAKE_DLL"},
         {"-", "", ""},
         {"projman_popup_addmenu", "Add as Menu Item", "ADD_MENU_ITEM"},
@@ -212,6 +214,12 @@ PopupMenuForm::PopupMenuForm() : Form("popup_menu_form") {
           if (action.rfind("guide-project:", 0) == 0) return ShowGuide(ProjectGuideId(action.substr(14)));
           if (action.rfind("guide:", 0) == 0) return ShowGuide(action.substr(6));
           if (action.rfind("expand:", 0) == 0) return ToggleNode(form, action.substr(7));
+          if (action == "PROJECT_OPTIONS") {
+            project_files::ProjSetup window;
+            return window.Show(forms::vbModal);
+          }
+          if (action == "NEW_MODULE") return ShowNewModuleWizard();
+          if (action == "ADD_MODULE") return ShowAddModuleWizard();
           if (action == "REMOVE_MODULE") {
             project_manager::design_tviews().AskRemoveModule = true;
             return project_manager::design_tviews().PopupAction("REM_MODULE");

@@ -8,7 +8,9 @@
 #include "design/builder/project/project_windows.h"
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/project_files/project_settings.h"
+#include "design/builder/project_files/project_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/wizards/module_wizards.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -103,7 +105,34 @@ void OpenRecentProject(MainMenu& frame, int n) {
   RefreshExplorers();
 }
 
+void ShowNewModuleWizard() {
+  {
+    wizards::NewModWizard wizard;
+    wizard.Show(forms::vbModal);
+  }
+  gVsGenFromWizard = "N";
+}
+
+void ShowAddModuleWizard() {
+  wizards::AddModWizard wizard;
+  wizard.Show(forms::vbModal);
+}
+
 void WireProjectCommands(MainMenu& frame) {
+  frame.M("newdm_m_item").Click += [] { ShowNewModuleWizard(); };
+  frame.M("prjde_m_item").Click += [] {
+    project::DelProj window;
+    window.Show(forms::vbModal);
+  };
+  frame.M("prjup_m_item").Click += [] {
+    project_files::gVsProjOptionsLaunch = "00";
+    {
+      project_files::ProjSetup window;
+      window.Show(forms::vbModal);
+    }
+    project_files::gVsProjOptionsLaunch = "00";
+  };
+  frame.M("prjad_m_item").Click += [] { ShowAddModuleWizard(); };
   MainMenu* f = &frame;
   frame.M("prjnw_m_item").Click +=
       [f] { NewOrOpen<project::NewProject>(*f, "Do you still want to create a new project?"); };

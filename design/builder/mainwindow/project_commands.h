@@ -11,5 +11,8 @@ class MainMenu;
 void WireProjectCommands(MainMenu& frame);
 // Reopens the project of File menu item project<n>_item.
 void OpenRecentProject(MainMenu& frame, int n);
+// The design-module wizards, modal; New resets gVsGenFromWizard after it.
+void ShowNewModuleWizard();
+void ShowAddModuleWizard();
 
 }  // namespace mainwindow

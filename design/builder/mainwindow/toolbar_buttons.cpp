@@ -3,6 +3,8 @@
 #include "design/builder/mainwindow/toolbar_buttons.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/info_windows.h"
@@ -11,6 +13,7 @@
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
+#include "design/builder/mainwindow/project_commands.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -134,45 +137,42 @@ void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
   }
   image.Picture = bitmaps_->PictureOf(b.picture, "up");
   appservices::WOLK_ResetStatusBar("ALL");
-  auto click = [this](const char* item) { M(item).Click.Invoke(); };
   auto& design_win = project_manager::design_tviews();
   auto& dict = dictionary_manager::dict_tviews();
-  if (word == "first")
-    click("file_com_first");
-  else if (word == "prev")
-    click("file_com_prev");
-  else if (word == "next")
-    click("file_com_next");
-  else if (word == "last")
-    click("file_com_last");
-  else if (word == "close")
-    click("file_com_close");
-  else if (word == "help")
-    click("help_com_help");
-  else if (word == "save" || word == "exesrv") {
-    design_win.Show();
-    SelectTab(design_win.tab_design_tviews, word == "save" ? 3 : 2);
-  } else if (word == "next_page" || word == "vbrun") {
-    dict.Show();
-    SelectTab(dict.tab_dict_tviews, word == "next_page" ? 1 : 2);
-  } else if (word == "menu")
-    click("prjup_m_item");
-  else if (word == "lov")
-    design_win.PopupAction("STATUS_GEN");
-  else if (word == "prop")
-    design_win.PopupAction("DMDET_PROPERTIES");
-  else if (word == "form")
-    design_win.PopupAction("DMDET_DEFINE_FORM");
-  else if (word == "table")
-    dict.DictPopupAction("TWDET_PROPERTIES_TABLE");
-  else if (word == "view")
-    dict.DictPopupAction("TWDET_PROPERTIES_VIEW");
-  else if (word == "domain")
-    dict.DictPopupAction("TWDET_PKEY");
-  else if (word == "mess")
-    dict.DictPopupAction("TWDET_VCOLS");
-  // vbproj, connections, vbent, tloc and format open the wizards and the
-  // Visual Basic tools, which come with their own windows.
+  auto click = [this](const char* item) { return [this, item] { M(item).Click.Invoke(); }; };
+  auto design_word = [&design_win](const char* w) { return [&design_win, w] { design_win.PopupAction(w); }; };
+  auto dict_word = [&dict](const char* w) { return [&dict, w] { dict.DictPopupAction(w); }; };
+  auto show_tab = [](forms::Form& window, forms::TabStrip& tabs, int tab) {
+    return [&window, &tabs, tab] {
+      window.Show();
+      SelectTab(tabs, tab);
+    };
+  };
+  // vbent, tloc and format start the Visual Basic tools, which come with
+  // their own commands.
+  const std::map<std::string, std::function<void()>> commands = {
+      {"first", click("file_com_first")},
+      {"prev", click("file_com_prev")},
+      {"next", click("file_com_next")},
+      {"last", click("file_com_last")},
+      {"close", click("file_com_close")},
+      {"help", click("help_com_help")},
+      {"save", show_tab(design_win, design_win.tab_design_tviews, 3)},
+      {"exesrv", show_tab(design_win, design_win.tab_design_tviews, 2)},
+      {"next_page", show_tab(dict, dict.tab_dict_tviews, 1)},
+      {"vbrun", show_tab(dict, dict.tab_dict_tviews, 2)},
+      {"menu", click("prjup_m_item")},
+      {"vbproj", [] { ShowAddModuleWizard(); }},
+      {"connections", [] { ShowNewModuleWizard(); }},
+      {"lov", design_word("STATUS_GEN")},
+      {"prop", design_word("DMDET_PROPERTIES")},
+      {"form", design_word("DMDET_DEFINE_FORM")},
+      {"table", dict_word("TWDET_PROPERTIES_TABLE")},
+      {"view", dict_word("TWDET_PROPERTIES_VIEW")},
+      {"domain", dict_word("TWDET_PKEY")},
+      {"mess", dict_word("TWDET_VCOLS")},
+  };
+  if (auto it = commands.find(word); it != commands.end()) it->second();
 }
 
 void MainMenu::ToolbarHover(const ToolbarButton& b, int row, forms::Twips x, forms::Twips y) {

@@ -62,6 +62,15 @@ NewProject::NewProject() : Form("new_project") {
   com_cancel.Click += [this] { Unload(); };
 }
 
+DelProj::DelProj() : Form("del_proj") {
+  LoadEvent += [this] {
+    Caption = "Delete Project";
+    com_cancel.Caption = "&Cancel";
+    com_cancel.Cancel = true;
+  };
+  com_cancel.Click += [this] { Unload(); };
+}
+
 OpenProj::OpenProj() : Form("open_proj") {
   LoadEvent += [this] {
     Caption = "Open Project";

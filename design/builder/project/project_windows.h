@@ -4,7 +4,7 @@
 // window through gSelProjOption; the recent projects are the captions of
 // the main window's File menu items project1_item .. project5_item.
 //
-// New Project and Open Project are the windows' frames only: they close on
+// New Project, Open Project and Delete Project are the windows' frames only: they close on
 // Cancel and leave no project open. Creating and opening projects comes
 // with the project subsystem itself.
 #pragma once
@@ -36,6 +36,13 @@ class NewProject : public platform::forms::Form {
  public:
   platform::forms::CommandButton com_cancel{this, "com_cancel"};
   NewProject();
+};
+
+class DelProj : public platform::forms::Form {
+ public:
+  platform::forms::ListBox lst_projects{this, "lst_projects"};
+  platform::forms::CommandButton com_cancel{this, "com_cancel"};
+  DelProj();
 };
 
 class OpenProj : public platform::forms::Form {

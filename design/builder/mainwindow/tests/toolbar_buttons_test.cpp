@@ -205,3 +205,36 @@ TEST_F(MainWindowButtonsTest, TipsFollowThePointer) {
 
 }  // namespace
 }  // namespace mainwindow::testing
+
+#include "design/builder/project_files/project_windows.h"
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("enable", [&] {
+    Img("connections").Picture = Pic("conn", "up");
+    gVsGenFromWizard = "Y";
+  });
+  Press(user, Img("connections"))
+      .Check([&] {
+        // The wizard is open; the wizard's own value still stands.
+        EXPECT_EQ(forms::ActiveForm()->name(), "newmod_wizard");
+        EXPECT_EQ(gVsGenFromWizard, "Y");
+        project_files::gVsProjOptionsLaunch = "x";
+      })
+      .Do("Cancel", ClickOn("newmod_wizard", "com_cancel"))
+      .Check([&] { EXPECT_EQ(gVsGenFromWizard, "N"); })
+      .Do("project", [] { appservices::gVsProject = "ORDERS"; })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjup_m_item"))
+      .Check([&] { EXPECT_EQ(project_files::gVsProjOptionsLaunch, "00"); })
+      .Do("Cancel", ClickOn("proj_setup", "com_cancel"));
+  Start(user);
+  EXPECT_EQ(project_files::gVsProjOptionsLaunch, "00");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
