@@ -105,12 +105,20 @@ TEST_F(MainWindowStartupTest, MissingRequiredSettingsEndTheBuilder) {
   struct Case {
     std::string remove;
     std::string message;
+    int warnings = 0;  // the sign-in's own warnings about the missing key
+  };
+  auto label = [&](const std::string& l) {
+    return "Label '" + l + "' in file " + path + " not found, startup will be interrupted";
   };
   const std::vector<Case> cases = {
       {"DefaultDatasetInfo=", "Can not find DefaultDatasetInfo in the INI file (" + path + ")."},
-      {"VBexeDirectory=", "Label 'VBexeDirectory=' in file " + path + " not found, startup will be interrupted"},
-      {"KIVRODServerDirectory=",
-       "Label 'KIVRODServerDirectory=' in file " + path + " not found, startup will be interrupted"},
+      {"VBexeDirectory=", label("VBexeDirectory=")},
+      {"KIVRODServerDirectory=", label("KIVRODServerDirectory=")},
+      {"WOLKexeDirectory=", label("WOLKexeDirectory="), 1},
+      {"KIVRODProjectTemplate=", label("KIVRODProjectTemplate="), 1},
+      {"KIVRODProjectDirectory=", label("KIVRODProjectDirectory="), 1},
+      {"KIVRODModulesDirectory=", label("KIVRODModulesDirectory="), 1},
+      {"KIVRODProjectExeDirectory=", label("KIVRODProjectExeDirectory="), 1},
   };
   const std::string saved = appservices::testing::SettingsBytes();
   for (const Case& c : cases) {
@@ -122,6 +130,8 @@ TEST_F(MainWindowStartupTest, MissingRequiredSettingsEndTheBuilder) {
     frame = std::make_unique<MainMenu>();
     forms::ScriptedUser user;
     if (c.remove != "DefaultDatasetInfo=") user.Wait(8000).Do("Select Dataset OK", ClickOn("start_mini", "comOK"));
+    for (int i = 0; i < c.warnings; ++i) user.AnswerStartingWith(forms::vbOK, "");
+    if (c.warnings) user.Answer(forms::vbYes, "Do you want to proceed with login despite given warnings ?");
     user.Answer(forms::vbOK, c.message);
     Start(user);
     EXPECT_TRUE(forms::Ended());
