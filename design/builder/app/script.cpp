@@ -1,0 +1,165 @@
+#include "design/builder/app/script.h"
+
+#include <map>
+#include <sstream>
+
+#include "platform/base/text.h"
+#include "platform/forms/form.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace builder_app {
+
+namespace forms = platform::forms;
+
+namespace {
+
+forms::Form* LoadedForm(const std::string& name) {
+  for (forms::Form* f : forms::Forms())
+    if (platform::ToUpperAscii(f->name()) == platform::ToUpperAscii(name)) return f;
+  return nullptr;
+}
+
+forms::Form& Window(const std::string& name) {
+  if (forms::Form* f = LoadedForm(name)) return *f;
+  throw forms::ScriptFailure("no loaded window " + name);
+}
+
+// "name" or "name(3)".
+bool ControlName(const std::string& text, std::string& name, int& index) {
+  index = -1;
+  const auto open = text.find('(');
+  if (open == std::string::npos) {
+    name = text;
+    return !name.empty();
+  }
+  if (text.back() != ')') return false;
+  name = text.substr(0, open);
+  try {
+    index = std::stoi(text.substr(open + 1, text.size() - open - 2));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return !name.empty() && index >= 0;
+}
+
+const std::map<std::string, int>& Answers() {
+  static const std::map<std::string, int> kAnswers = {
+      {"OK", forms::vbOK},         {"CANCEL", forms::vbCancel}, {"ABORT", forms::vbAbort}, {"RETRY", forms::vbRetry},
+      {"IGNORE", forms::vbIgnore}, {"YES", forms::vbYes},       {"NO", forms::vbNo}};
+  return kAnswers;
+}
+
+std::optional<int> KeyCode(const std::string& word) {
+  static const std::map<std::string, int> kKeys = {{"ENTER", forms::vbKeyReturn},
+                                                   {"TAB", forms::vbKeyTab},
+                                                   {"ESC", forms::vbKeyEscape},
+                                                   {"SPACE", forms::vbKeySpace}};
+  const std::string w = platform::ToUpperAscii(word);
+  if (auto it = kKeys.find(w); it != kKeys.end()) return it->second;
+  if (w.size() >= 2 && w[0] == 'F') {
+    try {
+      const int n = std::stoi(w.substr(1));
+      if (n >= 1 && n <= 12) return forms::vbKeyF1 + n - 1;
+    } catch (const std::exception&) {
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser& user, std::string& error) {
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = platform::Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    std::istringstream words(trimmed);
+    std::string verb, first, second;
+    words >> verb;
+    verb = platform::ToLowerAscii(verb);
+    const auto space = trimmed.find(' ');
+    const std::string rest = space == std::string::npos ? std::string() : platform::Trim(trimmed.substr(space + 1));
+    auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    if (verb == "wait") {
+      int ms = -1;
+      words >> ms;
+      if (ms < 0) return fail("wait needs a number of milliseconds");
+      user.Wait(ms);
+    } else if (verb == "click" || verb == "rightclick") {
+      words >> first >> second;
+      std::string name;
+      int index = -1;
+      if (first.empty() || !ControlName(second, name, index)) return fail(verb + " needs a window and a control");
+      const int button = verb == "click" ? forms::vbLeftButton : forms::vbRightButton;
+      user.Do(trimmed, [first, name, index, button] { Window(first).Ctl(name, index).UserClick(button); });
+    } else if (verb == "type") {
+      user.Type(rest);
+    } else if (verb == "key") {
+      words >> first;
+      auto code = KeyCode(first);
+      if (!code) return fail("unknown key " + first);
+      user.Key(*code);
+    } else if (verb == "menu") {
+      words >> first;
+      forms::MenuItem* item = dynamic_cast<forms::MenuItem*>(frame.Find(first));
+      if (!item) return fail("the main window has no menu item " + first);
+      user.Menu(*item);
+    } else if (verb == "answer") {
+      words >> first;
+      auto it = Answers().find(platform::ToUpperAscii(first));
+      if (it == Answers().end()) return fail("unknown answer " + first);
+      const auto at = rest.find(' ');
+      user.AnswerStartingWith(it->second,
+                              at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1)));
+    } else if (verb == "close") {
+      words >> first;
+      if (first.empty()) return fail("close needs a window");
+      user.Do(trimmed, [first] {
+        forms::Form& f = Window(first);
+        if (!f.Visible()) throw forms::ScriptFailure("cannot close " + first + ": not shown");
+        f.Close();
+      });
+    } else {
+      return fail("unknown step " + verb);
+    }
+  }
+  return true;
+}
+
+std::string JournalSummary() {
+  std::string out;
+  for (const forms::JournalEntry& e : forms::GetJournal().entries()) {
+    switch (e.kind) {
+      case forms::JournalKind::Event: {
+        const auto dot = e.text.find('.');
+        const bool form_event = dot != std::string::npos && e.text.find('.', dot + 1) == std::string::npos;
+        const std::string event = dot == std::string::npos ? "" : e.text.substr(dot + 1);
+        if (form_event && (event == "Load" || event.rfind("Unload", 0) == 0)) out += "window: " + e.text + "\n";
+        break;
+      }
+      case forms::JournalKind::Box:
+        out += "box: " + e.text + "\n";
+        break;
+      case forms::JournalKind::Beep:
+        out += "beep\n";
+        break;
+      case forms::JournalKind::Help:
+      case forms::JournalKind::Shell:
+        out += "call: " + e.text + "\n";
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace builder_app

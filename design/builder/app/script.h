@@ -1,0 +1,38 @@
+// The script of user steps that drives a headless run of the builder: one
+// step a line, read into the scripted user of the form run time.
+//
+//   # a comment; blank lines are skipped
+//   wait 8000                     let 8 seconds pass (timers fire)
+//   click start_mini comOK        click a control of a loaded window
+//   click MAINMENU tool_bar(1)    a control-array element
+//   rightclick colma_mB field
+//   type ORDERS                   type the rest of the line
+//   key ENTER                     ENTER, TAB, ESC, SPACE, F1 .. F12
+//   menu exit_item                choose a menu item of the main window
+//   answer yes Do you really      answer the next box (yes, no, ok, cancel,
+//                                 abort, retry, ignore); the rest of the line,
+//                                 when given, must begin its prompt
+//   close enter_builder           the close box of a loaded window
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "platform/forms/user.h"
+
+namespace platform::forms {
+class MdiForm;
+}
+
+namespace builder_app {
+
+// Adds the steps of `script` to `user`; menu items are looked up on
+// `frame`. False with `error` ("line 3: ...") on a line it cannot read.
+bool ReadScript(std::istream& script, platform::forms::MdiForm& frame, platform::forms::ScriptedUser& user,
+                std::string& error);
+
+// The journal lines a person reads after a run: the windows loaded and
+// unloaded, every box with its answer, beeps, help and shell calls.
+std::string JournalSummary();
+
+}  // namespace builder_app

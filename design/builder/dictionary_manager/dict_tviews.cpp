@@ -1,0 +1,126 @@
+#include "design/builder/dictionary_manager/dict_tviews.h"
+
+#include <memory>
+
+#include "design/builder/appservices/app_state.h"
+
+namespace dictionary_manager {
+
+namespace forms = platform::forms;
+
+namespace {
+std::unique_ptr<DictTviews> g_window;
+}
+
+DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
+  tab_dict_tviews.Add("DictMan", "Dictionary Manager");
+  tab_dict_tviews.Add("DictDll", "Dictionary OLE Server");
+  auto& root = tree_dictdll.Add("OLE Server", "Dictionary OLE Server");
+  root.Image = "OLE";
+  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLETables#", "Tables", "TABLE");
+  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#MakeDLL", "Make Dictionary OLE DLL File");
+  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#OpenVB", "Open Visual Basic");
+  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#Add", "Add Local Workspace");
+  LoadEvent += [this] {
+    Caption = "Dictionary Manager";
+    com_generate.Caption = "S&tart Generation";
+    com_gen_status.Caption = "Sh&ow Status...";
+    loaded_once_ = true;
+  };
+}
+
+void DictTviews::DictPopupAction(const std::string& word) { actions_.push_back(word); }
+
+DictTviews& dict_tviews() {
+  if (!g_window) g_window = std::make_unique<DictTviews>(appservices::gVoMdiFrame);
+  return *g_window;
+}
+
+void ResetDictTviews() { g_window.reset(); }
+
+}  // namespace dictionary_manager
+
+#include "platform/base/text.h"
+
+namespace dictionary_manager {
+
+namespace {
+std::vector<std::string> Parts(const std::string& key) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : key) {
+    if (c == '#') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  return parts;
+}
+}  // namespace
+
+DictManIdentity TreeDictManIdentity(const platform::forms::Node& node) {
+  DictManIdentity id;
+  const std::string& key = node.Key();
+  if (key == "Dictionary Objects") {
+    id.type = "DICTMAN_ROOT";
+    return id;
+  }
+  const auto parts = Parts(key);
+  if (parts.size() != 2) return id;
+  id.object_type = parts[0];
+  if (parts[1].empty())
+    id.type = "ROOT";
+  else if (parts[1] == "New")
+    id.type = "NEW";
+  else {
+    id.type = "OBJECT";
+    id.object = parts[1];
+  }
+  return id;
+}
+
+TwDetailsIdentity TWDetailsIdentity(const platform::forms::Node& node) {
+  TwDetailsIdentity id;
+  const auto parts = Parts(node.Key());
+  if (parts.size() < 2 || (parts[0] != "Table" && parts[0] != "View") || parts[1].empty()) return id;
+  id.object_type = parts[0];
+  id.table = parts[1];
+  if (parts.size() < 3) return id;
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {"FKeyDef", "FKEY"}, {"Properties", "PROP"}, {"PrimKey", "PKEY"}, {"Columns", "COLUMN"}, {"ForeignKeys", "CONN"}};
+  for (auto [part, type] : kTypes)
+    if (parts[2] == part) id.type = type;
+  if (id.type.empty()) return id;
+  if (id.type == "FKEY") {
+    const auto a = node.Text.find('\'');
+    const auto b = a == std::string::npos ? a : node.Text.find('\'', a + 1);
+    if (b != std::string::npos) id.identity = node.Text.substr(a + 1, b - a - 1);
+    return id;
+  }
+  if (parts.size() < 4) {
+    if (!(id.type == "COLUMN" && id.object_type == "View")) id.type += "_ROOT";
+  } else if (parts[3] == "New") {
+    id.type += "_NEW";
+  } else {
+    id.identity = parts[3];
+  }
+  return id;
+}
+
+RelShipsIdentity TreeRelShipsIdentity(const platform::forms::Node& node) {
+  RelShipsIdentity id;
+  const std::string& key = node.Key();
+  id.table = node.Tag;
+  if (key == "#")
+    id.type = "RSHIP_ROOT";
+  else if (Parts(key).size() == 3 && key.front() == '#' && key.back() == '#')
+    id.type = "TABLE_ROOT";
+  else if (!key.empty() && key.front() == '#')
+    id.type = "CONN_TABLE";
+  return id;
+}
+
+}  // namespace dictionary_manager

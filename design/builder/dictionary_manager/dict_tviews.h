@@ -1,0 +1,70 @@
+// The Dictionary Manager window "dict_tviews", as far as the main window
+// reaches it: its trees with the node and image keys that carry state
+// (the Dictionary OLE Server's root node "OLETables#"), its load flag and
+// its command dispatcher. The trees' contents and the commands behind the
+// words come with the explorer itself; until then the dispatcher records
+// the words it is given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/tree.h"
+
+namespace dictionary_manager {
+
+class DictTviews : public platform::forms::Form {
+ public:
+  platform::forms::TabStrip tab_dict_tviews{this, "tab_dict_tviews"};
+  platform::forms::TreeView tree_dictman{this, "tree_dictman"};
+  platform::forms::TreeView tree_dictdll{this, "tree_dictdll"};
+  platform::forms::TreeView tree_relships{this, "tree_relships"};
+  platform::forms::TreeView tree_twdetails{this, "tree_twdetails"};
+  platform::forms::CommandButton com_generate{this, "com_generate"};
+  platform::forms::CommandButton com_gen_status{this, "com_gen_status"};
+
+  explicit DictTviews(platform::forms::MdiForm* frame);
+
+  bool FormLoaded() const { return loaded_once_; }
+  void DictPopupAction(const std::string& word);
+  const std::vector<std::string>& Actions() const { return actions_; }
+
+ private:
+  bool loaded_once_ = false;
+  std::vector<std::string> actions_;
+};
+
+// The window of the running builder, made on first use inside gVoMdiFrame;
+// its Dictionary OLE Server tree holds its fixed nodes from the start.
+DictTviews& dict_tviews();
+void ResetDictTviews();
+
+}  // namespace dictionary_manager
+
+namespace dictionary_manager {
+
+struct DictManIdentity {
+  std::string object_type, object, type;
+};
+// A node of tree_dictman: "Dictionary Objects" is "DICTMAN_ROOT"; "Table#"
+// .. "ComboBox#" give the kind with "ROOT"; <kind> "#" <name> gives the kind,
+// the name and "OBJECT" ("NEW" for the name "New").
+DictManIdentity TreeDictManIdentity(const platform::forms::Node& node);
+
+struct TwDetailsIdentity {
+  std::string object_type, table, type, identity;
+};
+// A node of tree_twdetails: "Table#" / "View#", then <kind> "#" <name>, then
+// "#" <part> and optionally "#" <item> or "#New".
+TwDetailsIdentity TWDetailsIdentity(const platform::forms::Node& node);
+
+struct RelShipsIdentity {
+  std::string type, table;
+};
+// A node of tree_relships: "#" is "RSHIP_ROOT", "#" <table> "#" is
+// "TABLE_ROOT", a deeper key "CONN_TABLE"; the table is the node's tag.
+RelShipsIdentity TreeRelShipsIdentity(const platform::forms::Node& node);
+
+}  // namespace dictionary_manager

@@ -1,0 +1,160 @@
+#include "design/builder/mainwindow/project_commands.h"
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/mainwindow/main_window.h"
+#include "design/builder/project/project_windows.h"
+#include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/project_settings.h"
+#include "design/builder/project_files/project_windows.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/wizards/module_wizards.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/base/winpath.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
+namespace mainwindow {
+
+namespace forms = platform::forms;
+using appservices::gVsProject;
+
+namespace {
+
+PendingWorkVariant LeaveProject(const std::string& closing) {
+  PendingWorkVariant v;
+  v.unconfirmed = v.dictionary_state = false;
+  v.closing = closing;
+  return v;
+}
+
+void Exclaim(const std::string& text, bool beep) {
+  if (beep) forms::Beep();
+  forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle);
+}
+
+void RefreshExplorers() {
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  auto& dict = dictionary_manager::dict_tviews();
+  if (!dict.FormLoaded()) dict.Show();
+  auto& design_win = project_manager::design_tviews();
+  if (design_win.FormLoaded()) design_win.RefreshNavigator();
+  design_win.Show();
+  forms::Screen().SetMousePointer(forms::vbDefault);
+}
+
+// The recent-project items: the project to the first item, the others
+// moved down (its old place dropped, at most five).
+void UpdateRecentProjects(MainMenu& frame) {
+  std::vector<std::string> names{gVsProject};
+  for (int i = 1; i <= 5; ++i) {
+    const std::string caption = frame.M("project" + std::to_string(i) + "_item").Caption;
+    if (caption.size() > 3 && caption.substr(3) != gVsProject) names.push_back(caption.substr(3));
+  }
+  for (int i = 1; i <= 5 && i <= static_cast<int>(names.size()); ++i)
+    frame.M("project" + std::to_string(i) + "_item").Caption = "&" + std::to_string(i) + " " + names[i - 1];
+}
+
+template <class Window>
+void NewOrOpen(MainMenu& frame, const std::string& closing) {
+  if (!gVsProject.empty() && !frame.PendingWorkCheck(LeaveProject(closing))) return;
+  const std::string before = gVsProject;
+  {
+    Window window;
+    window.Show(forms::vbModal);
+  }
+  if (!platform::Trim(gVsProject).empty() && gVsProject != before) RefreshExplorers();
+}
+
+}  // namespace
+
+void OpenRecentProject(MainMenu& frame, int n) {
+  const std::string caption = frame.M("project" + std::to_string(n) + "_item").Caption;
+  const std::string name = caption.size() > 3 ? caption.substr(3) : std::string();
+  if (name.empty()) return;
+  if (name == gVsProject) return Exclaim("Project already open.", false);
+  if (!gVsProject.empty() && !frame.PendingWorkCheck(LeaveProject("Do you still want to open another project?")))
+    return;
+  const std::string vbp = gVsProjectDirectory + "\\" + name + "M.VBP";
+  std::string value, result;
+  const std::string native = platform::FromWindowsPath(vbp).string();
+  project_files::WOLK_EditTextFile("N", native, native, native, "ONE", "TRY_OPEN", "", "", value, result);
+  if (result != "Y") return Exclaim("Project " + vbp + " not found", true);
+  project_files::ProjectSettings settings;
+  const std::string frm = gVsProjectDirectory + "\\" + name + "M.FRM";
+  const std::string status = project_files::bldrReadProjectSettings(gVsProjectDirectory, name, settings);
+  if (status == "OPEN") return Exclaim("Project file " + frm + " not found", true);
+  if (status == "CURR") return Exclaim("CurrMware not found or invalid in file " + frm, true);
+  if (status == "V21")
+    return Exclaim("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.", true);
+  // The generation list of the project being left is kept in its file.
+  if (!platform::Trim(gVsProject).empty()) frame.WriteGenList(platform::Trim(gVsProject));
+  design::gVsProjectType = settings.project_type;
+  gVsVbVersion = settings.vb_version;
+  gVsProject = name;
+  const auto bracket = frame.Caption.find(']');
+  frame.Caption = (bracket == std::string::npos ? std::string() : frame.Caption.substr(0, bracket + 1)) +
+                  ", Current Project = " + name;
+  if (design::gVsProjectType == "ClientOnly") frame.Caption += " (Client Only)";
+  if (design::gVsProjectType == "ServerOnly") frame.Caption += " (Server Only)";
+  UpdateRecentProjects(frame);
+  appservices::WOLK_SetToolbarImages();
+  RefreshExplorers();
+}
+
+void ShowNewModuleWizard() {
+  {
+    wizards::NewModWizard wizard;
+    wizard.Show(forms::vbModal);
+  }
+  gVsGenFromWizard = "N";
+}
+
+void ShowAddModuleWizard() {
+  wizards::AddModWizard wizard;
+  wizard.Show(forms::vbModal);
+}
+
+void WireProjectCommands(MainMenu& frame) {
+  frame.M("newdm_m_item").Click += [] { ShowNewModuleWizard(); };
+  frame.M("prjde_m_item").Click += [] {
+    project::DelProj window;
+    window.Show(forms::vbModal);
+  };
+  frame.M("prjup_m_item").Click += [] {
+    project_files::gVsProjOptionsLaunch = "00";
+    {
+      project_files::ProjSetup window;
+      window.Show(forms::vbModal);
+    }
+    project_files::gVsProjOptionsLaunch = "00";
+  };
+  frame.M("prjad_m_item").Click += [] { ShowAddModuleWizard(); };
+  MainMenu* f = &frame;
+  frame.M("prjnw_m_item").Click +=
+      [f] { NewOrOpen<project::NewProject>(*f, "Do you still want to create a new project?"); };
+  frame.M("prjop_m_item").Click +=
+      [f] { NewOrOpen<project::OpenProj>(*f, "Do you still want to open another project?"); };
+  for (int i = 1; i <= 5; ++i)
+    frame.M("project" + std::to_string(i) + "_item").Click += [f, i] { OpenRecentProject(*f, i); };
+  const std::pair<const char*, const char*> words[] = {{"prjadd_m_item", "ADD_MENU_ITEM"},
+                                                       {"prjrem_m_item", "REM_MENU_ITEM"},
+                                                       {"prjdd_m_item", "EXPL_DELIVERED_DATA"},
+                                                       {"prjrd_m_item", "EXPL_RETURNED_DATA"},
+                                                       {"prjnc_m_item", "NEW_CONN"},
+                                                       {"prjdc_m_item", "DEL_CONN"},
+                                                       {"prjadg_m_item", "EXPL_GEN_REQUEST"},
+                                                       {"prjreg_m_item", "REM_GEN"},
+                                                       {"prjscg_m_item", "START_GEN"},
+                                                       {"prjsgs_m_item", "STATUS_GEN"},
+                                                       {"prjre_m_item", "REM_MODULE"}};
+  for (auto [item, word] : words) {
+    const std::string w = word;
+    frame.M(item).Click += [w] { project_manager::design_tviews().PopupAction(w); };
+  }
+}
+
+}  // namespace mainwindow

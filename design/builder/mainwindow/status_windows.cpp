@@ -1,0 +1,129 @@
+#include "design/builder/mainwindow/status_windows.h"
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+
+namespace mainwindow {
+
+namespace forms = platform::forms;
+using platform::ToLowerAscii;
+
+namespace {
+
+// F1 opens the window's topic when its Help button has the focus, else the
+// help file's search; any other key forgets the help file.
+void HelpKeys(forms::Form& form, forms::CommandButton& help, forms::CommandButton& after, const std::string& topic) {
+  form.KeyPreview = true;
+  form.KeyDown += [&help, topic](int& key, int) {
+    if (key == forms::vbKeyF1) {
+      appservices::glo_showHelpTopic(forms::ActiveControl() == &help ? topic : topic + "xxx");
+      return;
+    }
+    forms::App().HelpFile.clear();
+  };
+  help.Click += [&after] {
+    forms::SendKeys("{F1}");
+    try {
+      after.SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+    forms::SendKeys("^");
+  };
+}
+
+}  // namespace
+
+CurrTables::CurrTables() : Form("curr_tables") {
+  Caption = "Current Settings";
+  t_dset.Caption = "Dataset:";
+  t_proj.Caption = "Project:";
+  t_mod.Caption = "Design Module:";
+  t_bbl.Caption = "Building Block:";
+  t_view.Caption = "DB View:";
+  t_table.Caption = "DB Table:";
+  com_ok.Caption = "&OK";
+  com_helpF1.Caption = "He&lp";
+  LoadEvent += [this] {
+    appservices::CentreOnScreen(*this);
+    curr_dset.Caption = ToLowerAscii(design::gVsDataset);
+    curr_proj.Caption = ToLowerAscii(appservices::gVsProject);
+    curr_mod.Caption = ToLowerAscii(appservices::gVsCurrModule);
+    curr_bbl.Caption = ToLowerAscii(appservices::gVsCurrBuildBlock);
+    curr_view.Caption = ToLowerAscii(appservices::gVsCurrView);
+    curr_table.Caption = ToLowerAscii(appservices::gVsCurrTable);
+  };
+  com_ok.Click += [this] { Unload(); };
+  HelpKeys(*this, com_helpF1, com_ok, "cur_tab");
+}
+
+CurrDbView::CurrDbView() : Form("curr_db_view") {
+  Caption = "Current DB View";
+  curr_view.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  Resize += [this] {
+    if (WindowState() == forms::vbMaximized) SetWindowState(forms::vbNormal);
+  };
+}
+
+ColorOptions::ColorOptions() : Form("color_options") {
+  Caption = "Color Options";
+  com_close.Caption = "C&lose";
+  com_cancel.Caption = "&Cancel";
+  com_helpF1.Caption = "He&lp";
+  struct Sample {
+    forms::Panel3D* panel;
+    long* back;
+    long* fore;
+  };
+  const Sample samples[] = {{&curtab_col_1, &appservices::CurrTableBackColor1, &appservices::CurrTableForeColor1},
+                            {&curtab_col_2, &appservices::CurrTableBackColor2, &appservices::CurrTableForeColor2},
+                            {&curmod_col_1, &appservices::CurrModBackColor1, &appservices::CurrModForeColor1},
+                            {&curmod_col_2, &appservices::CurrModBackColor2, &appservices::CurrModForeColor2}};
+  LoadEvent += [this, samples] {
+    appservices::CentreOnScreen(*this);
+    for (const Sample& s : samples) {
+      s.panel->BackColor = static_cast<forms::Color>(*s.back);
+      s.panel->ForeColor = static_cast<forms::Color>(*s.fore);
+    }
+  };
+  auto chooser = [this](forms::CommandButton& button, forms::Panel3D& panel, bool back) {
+    button.Click += [this, &panel, back] {
+      color_opt_dial.CancelError = true;
+      color_opt_dial.Flags = 1;  // the initial colour is the last one chosen
+      try {
+        color_opt_dial.ShowColor();
+      } catch (const forms::RuntimeError&) {
+        return;
+      }
+      (back ? panel.BackColor : panel.ForeColor) = color_opt_dial.Color;
+    };
+  };
+  chooser(com_tab_bcol_1, curtab_col_1, true);
+  chooser(com_tab_fcol_1, curtab_col_1, false);
+  chooser(com_tab_bcol_2, curtab_col_2, true);
+  chooser(com_tab_fcol_2, curtab_col_2, false);
+  chooser(com_mod_bcol_1, curmod_col_1, true);
+  chooser(com_mod_fcol_1, curmod_col_1, false);
+  chooser(com_mod_bcol_2, curmod_col_2, true);
+  chooser(com_mod_fcol_2, curmod_col_2, false);
+  com_close.Click += [this, samples] {
+    for (const Sample& s : samples) {
+      *s.back = static_cast<long>(s.panel->BackColor);
+      *s.fore = static_cast<long>(s.panel->ForeColor);
+    }
+    Unload();
+  };
+  com_cancel.Click += [this] { Unload(); };
+  HelpKeys(*this, com_helpF1, com_close, "colr_opts");
+}
+
+void ShowCurrentSettings() {
+  appservices::gVsSkipFieldCheck = "Y";
+  CurrTables window;
+  window.Show(forms::vbModal);
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,469 @@
+// Record commands forwarded to child windows by button name, and the state
+// of the menus computed when they open.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/pending_command.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/tree.h"
+
+namespace mainwindow::testing {
+namespace {
+
+namespace forms = platform::forms;
+using appservices::gVsFieldCheck;
+using appservices::gVsPendingCommand;
+using appservices::gVsSkipFieldCheck;
+
+// A maintenance window with one validated field (valid unless "BAD") and
+// the buttons the menus press; it records the presses.
+class RecordWindow : public forms::Form {
+ public:
+  forms::TextBox field{this, "field"};
+  forms::CommandButton com_next{this, "com_next"}, com_save{this, "com_save"}, com_close{this, "com_close"},
+      com_extattr{this, "com_extattr"}, com_ext_3{this, "com_ext_3"};
+  std::vector<std::string> pressed;
+
+  RecordWindow(forms::MdiForm* frame, const std::string& name) : Form(name, frame) {
+    for (forms::CommandButton* b : {&com_next, &com_save, &com_close, &com_extattr, &com_ext_3})
+      b->Click += [this, b] { pressed.push_back(b->name()); };
+    field.GotFocus += [] {
+      gVsPendingCommand.clear();
+      gVsSkipFieldCheck = "N";
+      gVsFieldCheck = "Y";
+    };
+    field.LostFocus += [this] {
+      gVsFieldCheck = "N";
+      if (gVsSkipFieldCheck != "Y" && field.Text() == "BAD") {
+        forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
+        field.SetFocus();
+        return;
+      }
+      if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
+      gVsSkipFieldCheck = "Y";
+    };
+    Activate += [] { gVsFieldCheck = "N"; };
+    MouseDown += [this, frame](int button, int, forms::Twips, forms::Twips) {
+      if (button != forms::vbRightButton) return;
+      gVsSkipFieldCheck = "Y";
+      appservices::WOLK_DisablePopupMenus();
+      dynamic_cast<forms::MenuItem&>(frame->Ctl("mtab_popup_com_ext_3")).SetVisible(true);
+      dynamic_cast<forms::MenuItem&>(frame->Ctl("mtab_popup_com_ext_3")).SetEnabled(true);
+      appservices::gVoPopupForm = this;
+      PopupMenu(dynamic_cast<forms::MenuItem&>(frame->Ctl("mtab_popup_menu")));
+    };
+  }
+};
+
+// A documentation window: com_ok, no com_close.
+class DocWindow : public forms::Form {
+ public:
+  forms::CommandButton com_ok{this, "com_ok"};
+  int ok = 0;
+  explicit DocWindow(forms::MdiForm* frame) : Form("mtbma_m1", frame) {
+    com_ok.Click += [this] { ++ok; };
+  }
+};
+
+using MainWindowCommandsTest = MainWindowTest;
+
+TEST_F(MainWindowCommandsTest, RecordCommandsGoToTheActiveChildByButtonName) {
+  RecordWindow window(frame.get(), "tabma_mB");
+  DocWindow doc(frame.get());
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [&] { window.Show(); })
+      // Nothing validated has the focus: pressed at once.
+      .Menu(frame->M("file_com_next"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_next"});
+        EXPECT_TRUE(gVsPendingCommand.empty());
+        window.pressed.clear();
+      })
+      // A validated field with a bad value: the save waits for the check,
+      // which fails, and nothing is saved.
+      .Click(window.field)
+      .Type("BAD")
+      .Menu(frame->M("file_com_save"))
+      .Answer(forms::vbOK, "Invalid value")
+      .Check([&] {
+        EXPECT_TRUE(window.pressed.empty());
+        EXPECT_TRUE(window.field.HasFocus());
+        EXPECT_TRUE(gVsPendingCommand.empty());
+      })
+      // Next Record skips the check.
+      .Menu(frame->M("file_com_next"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_next"});
+        EXPECT_TRUE(window.com_next.HasFocus());
+        window.pressed.clear();
+      })
+      // A good value is checked and saved.
+      .Click(window.field)
+      .Do("good value", [&] { window.field.SetText("GOOD"); })
+      .Menu(frame->M("file_com_save"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_save"});
+        EXPECT_TRUE(gVsPendingCommand.empty());
+        window.pressed.clear();
+      })
+      // Insert Record Mode: no window has the button.
+      .Menu(frame->M("edit_com_new_record"))
+      .Check([&] { EXPECT_TRUE(window.pressed.empty()); })
+      // Close Window on a window without com_close presses com_ok.
+      .Do("doc", [&] { doc.Show(); })
+      .Menu(frame->M("file_com_close"))
+      .Check([&] { EXPECT_EQ(doc.ok, 1); });
+  Start(user);
+  EXPECT_TRUE(forms::GetJournal().boxes().size() == 1);
+}
+
+TEST_F(MainWindowCommandsTest, PopupCommandsGoToTheFormThatOpenedThePopup) {
+  RecordWindow window(frame.get(), "colma_mB");
+  RecordWindow other(frame.get(), "tabma_mB");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open",
+          [&] {
+            window.Show();
+            other.Show();
+            window.SetFocus();
+          })
+      .Click(window.field)
+      .Type("x")
+      // Right press on the form: the check is skipped by the press itself;
+      // Extended Form 3 sets its own check flag and moves the focus to
+      // com_extattr, then presses com_ext_3 of the popup's form.
+      .ClickForm(window, forms::vbRightButton)
+      .ChoosePopup(frame->M("mtab_popup_com_ext_3"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"com_ext_3"});
+        EXPECT_TRUE(other.pressed.empty());
+        EXPECT_TRUE(window.com_extattr.HasFocus());
+        EXPECT_EQ(appservices::gVoPopupForm, nullptr);
+      })
+      // Dismissed without a choice: the popup form stays.
+      .ClickForm(window, forms::vbRightButton)
+      .DismissPopup()
+      .Check([&] { EXPECT_EQ(appservices::gVoPopupForm, &window); });
+  Start(user);
+}
+
+TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelection) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("project_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("prjup_m_item").Enabled());
+        EXPECT_FALSE(frame->M("prjsplit_item").Enabled());
+        EXPECT_FALSE(frame->M("prjre_m_item").Enabled());
+        EXPECT_EQ(frame->M("prjre_m_item").Caption, "&Remove from Project");
+        EXPECT_EQ(gVsSkipFieldCheck, "Y");
+        appservices::gVsProject = "ORDERS";
+        design::gVsProjectType = "ClientAndServer";
+        auto& win = project_manager::design_tviews();
+        win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#CUSTMA", "CUSTMA"));
+        win.tree_project.Add("Menu", "Menu");
+        auto& caller = win.tree_project.Add("Menu", forms::tvwChild, "ORDMA", "ORDMA");
+        caller.Tag = "ORDMA";
+        auto& called = win.tree_project.Add("ORDMA", forms::tvwChild, "ORDMA#ARTMA", "ARTMA");
+        called.Tag = "ARTMA";
+        win.tree_project.SetSelectedItem(&caller);
+        auto& gen = win.tree_generate.Add("Code Generation Request", "Code Generation (ORDERS)");
+        win.tree_generate.SetSelectedItem(&gen);
+      })
+      .Menu(frame->M("project_menu"))
+      .Check([&] {
+        EXPECT_TRUE(frame->M("prjup_m_item").Enabled());
+        EXPECT_EQ(frame->M("prjre_m_item").Caption, "&Remove CUSTMA from Project");
+        EXPECT_EQ(frame->M("prjadd_m_item").Caption, "&Add CUSTMA as Menu Item");
+        EXPECT_EQ(frame->M("prjrem_m_item").Caption, "&Remove ORDMA as Menu Item");
+        EXPECT_EQ(frame->M("prjadg_m_item").Caption, "&Add ORDMA to Generation List");
+        EXPECT_EQ(frame->M("prjnc_m_item").Caption, "&New Connection from ORDMA to CUSTMA...");
+        EXPECT_TRUE(frame->M("prjnc_m_item").Enabled());
+        EXPECT_EQ(frame->M("prjrd_m_item").Caption, "Re&turned Data ...");
+        EXPECT_FALSE(frame->M("prjdd_m_item").Enabled());
+        EXPECT_FALSE(frame->M("prjreg_m_item").Enabled());  // the root of the list
+        auto& win = project_manager::design_tviews();
+        win.tree_project.SetSelectedItem(&win.tree_project.Item("ORDMA#ARTMA"));
+      })
+      .Menu(frame->M("project_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("prjdd_m_item").Caption, "De&livered Data from ORDMA to ARTMA...");
+        EXPECT_EQ(frame->M("prjrd_m_item").Caption, "Re&turned Data to ORDMA from ARTMA...");
+        EXPECT_EQ(frame->M("prjdc_m_item").Caption, "&Delete Connection from ORDMA to ARTMA");
+        EXPECT_TRUE(frame->M("prjdc_m_item").Enabled());
+        EXPECT_FALSE(frame->M("prjrem_m_item").Enabled());
+      })
+      .Menu(frame->M("prjdc_m_item"))
+      .Check([&] { EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DEL_CONN"}); });
+  Start(user);
+}
+
+TEST_F(MainWindowCommandsTest, ViewWindowAndEditMenusFollowTheWindows) {
+  RecordWindow a(frame.get(), "tabma_mB"), b(frame.get(), "colma_mB");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("view_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("genstat_item").Enabled());
+        EXPECT_TRUE(frame->M("dictaid_item").Enabled());
+        EXPECT_FALSE(frame->M("tbar1_item").Checked);
+      })
+      .Menu(frame->M("tbar2_item"))
+      .Menu(frame->M("view_menu"))
+      .Check([&] {
+        EXPECT_TRUE(frame->M("tbar2_item").Checked);
+        a.Show();
+      })
+      .Menu(frame->M("window_item"))
+      .Check([&] {
+        EXPECT_FALSE(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 0)).Enabled());
+        EXPECT_FALSE(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Enabled());
+        b.Show();
+      })
+      .Menu(frame->M("window_item"))
+      .Check([&] {
+        EXPECT_TRUE(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 2)).Enabled());
+        forms::Clipboard().Clear();
+      })
+      .Click(b.field)
+      .Type("abc")
+      .Do("select",
+          [&] {
+            b.field.SetSelStart(0);
+            b.field.SetSelLength(2);
+          })
+      .Menu(frame->M("edit_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("paste_item").Enabled());
+        EXPECT_TRUE(frame->M("cut_item").Enabled());
+      })
+      .Menu(frame->M("cut_item"))
+      .Check([&] {
+        EXPECT_EQ(forms::Clipboard().GetText(), "ab");
+        EXPECT_EQ(b.field.Text(), "c");
+      })
+      .Menu(frame->M("edit_menu"))
+      .Shortcut(frame->M("paste_item"))
+      .Check([&] {
+        EXPECT_EQ(b.field.Text(), "abc");
+        forms::Clipboard().Clear();
+        forms::Clipboard().SetData(forms::LoadPicture("bitmap"));
+      })
+      .Shortcut(frame->M("paste_item"))
+      .Answer(forms::vbOK, "Clipboard does not contain text");
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
+
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/mainwindow/globals.h"
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("dict_new_submenu").Enabled());
+        EXPECT_FALSE(frame->M("dict_ole_submenu").Enabled());
+        EXPECT_EQ(frame->M("dict_editobj_m").Caption, "Ed&it Item...");
+        appservices::gVsProject = "ORDERS";
+        gVsVbVersion = "VB4";
+        auto& dict = dictionary_manager::dict_tviews();
+        dict.tree_dictman.SetSelectedItem(&dict.tree_dictman.Add("Domain#AMOUNT", "AMOUNT"));
+      })
+      // No current table or view: the selection names nothing.
+      .Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_TRUE(frame->M("dict_new_submenu").Enabled());
+        EXPECT_FALSE(frame->M("dict_delobj_m").Enabled());
+        EXPECT_FALSE(frame->M("dicmk_m_item").Enabled());  // VB4
+        EXPECT_TRUE(frame->M("dict_addtloc_m").Enabled());
+        appservices::gVsCurrTable = "CUSTOMER";
+        auto& t = dictionary_manager::dict_tviews().tree_twdetails;
+        auto& root = t.Add("Table#", "Tables");
+        t.Add("Table#", forms::tvwChild, "Table#CUSTOMER", "CUSTOMER");
+        t.Add("Table#CUSTOMER", forms::tvwChild, "Table#CUSTOMER#Columns#CUST_NO", "CUST_NO");
+        t.SetSelectedItem(&root);
+        auto& r = dictionary_manager::dict_tviews().tree_relships;
+        r.Add("#", "Relationships");
+        auto& table = r.Add("#", forms::tvwChild, "#ORDERS#", "ORDERS");
+        table.Tag = "ORDERS";
+        r.SetSelectedItem(&table);
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("dict_edit_submenu").Caption, "&Edit Table CUSTOMER");
+        EXPECT_TRUE(frame->M("dictpkey_m").Visible());
+        EXPECT_FALSE(frame->M("dictvcols_m").Visible());
+        EXPECT_EQ(dictionary_manager::dict_tviews().tree_twdetails.SelectedItem()->Key(), "Table#CUSTOMER");
+        EXPECT_EQ(frame->M("dict_editobj_m").Caption, "&Edit Domain AMOUNT...");
+        EXPECT_EQ(frame->M("dict_delobj_m").Caption, "&Delete Domain AMOUNT");
+        EXPECT_EQ(frame->M("dictadd_ole_m").Caption, "&Add ORDERS to OLE Server");
+        EXPECT_FALSE(frame->M("dictnew_rship_m").Enabled());  // a domain is no table
+        auto& t = dictionary_manager::dict_tviews().tree_twdetails;
+        t.SetSelectedItem(&t.Item("Table#CUSTOMER#Columns#CUST_NO"));
+        dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#").Image = "TABLE_GENERATING";
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("dictedit_item_m").Caption, "&Edit Column CUST_NO...");
+        EXPECT_EQ(frame->M("dictdel_item_m").Caption, "&Delete Column CUST_NO");
+        EXPECT_FALSE(frame->M("dict_addtloc_m").Enabled());
+      })
+      .Menu(frame->M("dictdel_item_m"))
+      .Check([&] {
+        EXPECT_EQ(dictionary_manager::dict_tviews().Actions(), std::vector<std::string>{"TWDET_DELETE_ITEM"});
+      });
+  Start(user);
+}
+
+TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("design_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("newdm_m_item").Enabled());
+        EXPECT_FALSE(frame->M("edtdm_m_item").Enabled());
+        appservices::gVsProject = "ORDERS";
+        design::gVsProjectType = "ServerOnly";
+        appservices::gVsCurrModule = "CUSTMA";
+        auto& win = project_manager::design_tviews();
+        win.tree2_project.Add("MTAB#", "M_TAB");
+        win.tree2_project.Add("MTAB#", forms::tvwChild, "MTAB#CUSTMA", "CUSTMA");
+        win.tree2_project.SetSelectedItem(
+            &win.tree2_project.Add("MTAB#CUSTMA", forms::tvwChild, "MTAB#CUSTMA#Buttons#OK", "OK"));
+        win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#CUSTMA", "CUSTMA"));
+      })
+      .Menu(frame->M("design_menu"))
+      .Check([&] {
+        EXPECT_EQ(frame->M("edtdm_m_item").Caption, "&Edit CUSTMA Design Details");
+        EXPECT_EQ(frame->M("dmform_m_item").Caption, "Included &Columns...");
+        EXPECT_TRUE(frame->M("dmcliref_m_item").Visible());
+        EXPECT_EQ(frame->M("newitm_m_item").Caption, "&New Button...");
+        EXPECT_EQ(frame->M("edtitm_m_item").Caption, "&Edit Button OK...");
+        EXPECT_EQ(frame->M("delitm_m_item").Caption, "&Delete Button OK");
+        EXPECT_EQ(frame->M("deldm_m_item").Caption, "&Delete Design Module CUSTMA");
+        EXPECT_TRUE(frame->M("deldm_m_item").Enabled());
+      })
+      .Menu(frame->M("delitm_m_item"))
+      .Check([&] {
+        EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DMDET_DELETE_ITEM"});
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
+
+#include "design/builder/guide/aid_windows.h"
+#include "design/builder/mainwindow/popup_menus.h"
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto& popups = popup_menu_form();
+  auto pop = [&](forms::Form& explorer, const char* menu) {
+    return [&explorer, &popups, menu] { explorer.PopupMenu(popups.M(menu)); };
+  };
+  auto& design_win = project_manager::design_tviews();
+  auto& dict = dictionary_manager::dict_tviews();
+  user.Do("explorers",
+          [&] {
+            design_win.Show();
+            dict.Show();
+            auto& node = design_win.tree_design.Add("MTAB#CUSTMA", "CUSTMA");
+            design_win.tree_design.Add("MTAB#CUSTMA", forms::tvwChild, "MTAB#CUSTMA#x", "x");
+            design_win.tree_design.SetSelectedItem(&node);
+            design_win.AskRemoveModule = false;
+            design::gVsProjectType = "ClientOnly";
+            appservices::gVsProjectClient = "VBS20";
+          })
+      .Do("project manager popup", pop(design_win, "projman_popup_menu"))
+      .ChoosePopup(popups.M("projman_popup_remmod"))
+      .Do("again", pop(design_win, "projman_popup_menu"))
+      .ChoosePopup(popups.M("projman_popup_expand"))
+      .Do("codegen", pop(design_win, "codegen_popup_menu"))
+      .ChoosePopup(popups.M("codegen_popup_startgen"))
+      .Do("ole server", pop(dict, "dictgen_popup_menu"))
+      .ChoosePopup(popups.M("dictgen_popup_startgen"))
+      .Do("explorer", pop(design_win, "projexpl_popup_menu"))
+      .ChoosePopup(popups.M("projexpl_popup_guide"));
+  Start(user);
+  EXPECT_TRUE(design_win.AskRemoveModule);
+  EXPECT_EQ(design_win.Actions(), (std::vector<std::string>{"REM_MODULE", "START_GEN"}));
+  EXPECT_EQ(dict.Actions(), std::vector<std::string>{"START_GEN"});
+  EXPECT_TRUE(design_win.tree_design.Item("MTAB#CUSTMA").Expanded());
+  EXPECT_EQ(guide::guide_form().guide_id(), "PROJ_EXPL_CLIENTWEB");
+  EXPECT_TRUE(guide::guide_form().Visible());
+  EXPECT_EQ(ProjectGuideId("PROJ_MAN"), "PROJ_MAN_CLIENTWEB");
+  design::gVsProjectType.clear();
+  EXPECT_EQ(ProjectGuideId("PROJ_EXPL"), "PROJ_EXPL");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
+
+#include "design/builder/mainwindow/toolbar_buttons.h"
+
+namespace mainwindow::testing {
+namespace {
+
+// The record items and buttons follow the kind of the active child window.
+TEST_F(MainWindowCommandsTest, RecordMenuFollowsTheActiveWindow) {
+  RecordWindow table(frame.get(), "tabma_mB");
+  DocWindow doc(frame.get());
+  table.Activate += [] {
+    appservices::WOLK_DisableRecordMenu();
+    appservices::WOLK_EnableRecordMenu();
+  };
+  doc.Activate += [] {
+    appservices::WOLK_DisableRecordMenu();
+    appservices::WOLK_EnableExtFormMenu();
+  };
+  auto next_up = [&] {
+    return frame->ToolbarImage("toolbar_img_next", 0).Picture == frame->Bitmaps().PictureOf("next", "up");
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([&] {
+        EXPECT_FALSE(next_up());
+        table.Show();
+        doc.Show();
+      })
+      .Activate(table)
+      .Check([&] {
+        EXPECT_TRUE(frame->M("file_com_next").Enabled());
+        EXPECT_TRUE(next_up());
+      })
+      .Activate(doc)
+      .Check([&] {
+        EXPECT_FALSE(frame->M("file_com_next").Enabled());
+        EXPECT_TRUE(frame->M("file_com_close").Enabled());
+      })
+      // Close Window goes to the active window: the documentation window's OK.
+      .Menu(frame->M("file_com_close"))
+      .Check([&] { EXPECT_EQ(doc.ok, 1); })
+      .Activate(table)
+      .Menu(frame->M("file_com_next"))
+      .Check([&] { EXPECT_EQ(table.pressed, std::vector<std::string>{"com_next"}); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing

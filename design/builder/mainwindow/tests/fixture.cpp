@@ -1,0 +1,101 @@
+#include "design/builder/mainwindow/tests/fixture.h"
+
+#include <fstream>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/dbaccess/session_state.h"
+#include "design/utility/shell/demo_dataset.h"
+#include "platform/forms/form.h"
+#include "platform/forms/runtime.h"
+
+namespace mainwindow::testing {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+using appservices::testing::SettingsLines;
+using appservices::testing::WriteSettings;
+
+namespace {
+fs::path Templates() {
+  const char* source = std::getenv("PRAVIK_SOURCE_DIR");
+  return fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates";
+}
+}  // namespace
+
+std::function<void()> ClickOn(std::string form, std::string control, int index) {
+  return [form, control, index] {
+    for (forms::Form* f : forms::Forms())
+      if (f->name() == form) return f->Ctl(control, index).UserClick();
+    throw forms::ScriptFailure("no loaded window " + form);
+  };
+}
+
+void MainWindowTest::SetUp() {
+  BuilderTest::SetUp();
+  forms::ResetRuntime();
+  ResetMainWindowGlobals();
+  appservices::ResetShownTableAndModule();
+  appservices::gVsShowTooltips.clear();
+  appservices::gVsProjectClient.clear();
+  design::gVsProjectType.clear();
+  appservices::gVsCurrView.clear();
+  appservices::gVsCurrBuildBlock.clear();
+  appservices::gVsCurrModule.clear();
+  appservices::gVsCurrTable.clear();
+  utility::DemoDatasetResult r = utility::CreateDemoDataset(
+      Templates(), tmp / "demo",
+      [this](const fs::path&, const fs::path& database, const std::string&, const std::string&) -> std::string {
+        fs::copy_file(MakeDesignDatabase(), database, fs::copy_options::overwrite_existing);
+        return "";
+      });
+  ASSERT_TRUE(r.ok) << r.message;
+  root = tmp / "demo";
+  // The help file and the project templates that the sign-in checks.
+  std::ofstream(root / "BIN" / "WOLKHELP.HLP") << "help";
+  for (const char* f :
+       {"VB432/WOLKPROJ.VBP", "VB432/WOLKPRJC.VBP", "VB432/WOLKPRJS.VBP", "VB5/WOLKPRJC.VBP", "VB5/WOLKPRJS.VBP"}) {
+    fs::path p = root / "KIVROD" / "TEMPLATE" / "PROJT" / f;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+  }
+  forms::ResetRuntime();
+  frame = std::make_unique<MainMenu>();
+}
+
+void MainWindowTest::TearDown() {
+  frame.reset();
+  appservices::gVoMdiFrame = nullptr;
+  appservices::gVoPopupForm = nullptr;
+  BuilderTest::TearDown();
+}
+
+void MainWindowTest::EditSettings(const std::function<void(std::vector<std::string>&)>& edit) {
+  auto lines = SettingsLines();
+  edit(lines);
+  WriteSettings(lines);
+}
+
+void MainWindowTest::RemoveSetting(const std::string& prefix) {
+  EditSettings([&](std::vector<std::string>& lines) {
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+      if (it->rfind(prefix, 0) == 0) {
+        lines.erase(it);
+        return;
+      }
+  });
+}
+
+void MainWindowTest::StartSteps(forms::ScriptedUser& user) {
+  user.Wait(8000)
+      .Do("Select Dataset OK", ClickOn("start_mini", "comOK"))
+      .Do("Select Project Cancel", ClickOn("sel_project", "com_cancel"))
+      .Do("Workflow Information OK", ClickOn("enter_builder", "comOK"));
+}
+
+void MainWindowTest::Start(forms::ScriptedUser& user) {
+  user.Run([this] { frame->Show(); });
+}
+
+}  // namespace mainwindow::testing

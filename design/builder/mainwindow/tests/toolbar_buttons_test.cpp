@@ -1,0 +1,240 @@
+// The toolbar buttons: pictures as their state, press and release, the
+// aid toggles and the commands; the Help menu's help files.
+#include "design/builder/mainwindow/toolbar_buttons.h"
+
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/guide/aid_windows.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace mainwindow::testing {
+namespace {
+
+namespace forms = platform::forms;
+
+class MainWindowButtonsTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    EditSettings([](std::vector<std::string>& lines) {
+      lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"});
+    });
+  }
+  forms::Image& Img(const std::string& word, int row = 0) { return frame->ToolbarImage("toolbar_img_" + word, row); }
+  forms::Picture Pic(const std::string& picture, const std::string& state) {
+    return frame->Bitmaps().PictureOf(picture, state);
+  }
+  forms::ScriptedUser& Press(forms::ScriptedUser& user, forms::Image& image, int button = forms::vbLeftButton) {
+    return user.MouseDown(image, button, 10, 10).MouseUp(image, button, 10, 10);
+  }
+};
+
+TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([&] {
+    // After the start-up: the record buttons disabled, the project buttons
+    // disabled without a project, the aids up.
+    EXPECT_EQ(Img("first").Picture, Pic("first", "disabled"));
+    EXPECT_EQ(Img("menu", 1).Picture, Pic("menu", "disabled"));
+    EXPECT_EQ(Img("undo").Picture, Pic("undo", "up"));
+    appservices::gVsSkipFieldCheck = "N";
+  });
+  user.MouseDown(Img("next_page"), forms::vbLeftButton, 10, 10)
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+        EXPECT_EQ(Img("next_page").Picture, Pic("page", "disabled"));
+      })
+      .MouseUp(Img("next_page"), forms::vbLeftButton, 10, 10)
+      .Check([&] { EXPECT_FALSE(dictionary_manager::dict_tviews().Visible()); });
+  Start(user);
+}
+
+TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("enable",
+          [&] {
+            Img("next_page", 1).Picture = Pic("page", "up");
+            Img("table").Picture = Pic("table", "up");
+            appservices::gVsSkipFieldCheck = "N";
+          })
+      .MouseDown(Img("save"), forms::vbRightButton, 10, 10)
+      .Check([&] { EXPECT_EQ(appservices::gVsSkipFieldCheck, "N"); })
+      .MouseDown(Img("next_page", 1), forms::vbRightButton, 10, 10)
+      .Check([&] { EXPECT_EQ(Img("next_page", 1).Picture, Pic("page", "down")); })
+      .MouseUp(Img("next_page", 1), forms::vbRightButton, 10, 10)
+      .Check([&] {
+        EXPECT_EQ(Img("next_page", 1).Picture, Pic("page", "up"));
+        EXPECT_TRUE(dictionary_manager::dict_tviews().Visible());
+        EXPECT_EQ(dictionary_manager::dict_tviews().tab_dict_tviews.SelectedIndex(), 1);
+      });
+  Press(user, Img("table")).Check([&] {
+    EXPECT_EQ(dictionary_manager::dict_tviews().Actions(), std::vector<std::string>{"TWDET_PROPERTIES_TABLE"});
+  });
+  Start(user);
+}
+
+TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Press(user, Img("new_record", 1)).Check([&] {
+    EXPECT_TRUE(frame->M("dictaid_item").Checked);
+    EXPECT_TRUE(guide::AidWindowNamed("dict_aid").Visible());
+    // Only the pressed row is repainted.
+    EXPECT_EQ(Img("new_record", 1).Picture, Pic("insrec", "down"));
+    EXPECT_EQ(Img("new_record", 0).Picture, Pic("insrec", "up"));
+  });
+  // The View menu item hides it again and repaints both rows.
+  user.Menu(frame->M("dictaid_item")).Check([&] {
+    EXPECT_FALSE(frame->M("dictaid_item").Checked);
+    EXPECT_FALSE(guide::AidWindowNamed("dict_aid").Visible());
+    EXPECT_EQ(Img("new_record", 1).Picture, Pic("insrec", "up"));
+  });
+  // The design aid by project type; its close box hides it.
+  user.Do("server project", [] { design::gVsProjectType = "ServerOnly"; })
+      .Menu(frame->M("desaid_item"))
+      .Check([&] {
+        EXPECT_TRUE(guide::AidWindowNamed("srv_des_aid").Visible());
+        EXPECT_EQ(Img("attributes", 0).Picture, Pic("attr", "down"));
+        EXPECT_EQ(Img("attributes", 1).Picture, Pic("attr", "down"));
+      })
+      .CloseBox(guide::AidWindowNamed("srv_des_aid"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("desaid_item").Checked);
+        EXPECT_TRUE(guide::AidWindowNamed("srv_des_aid").Loaded());
+        EXPECT_EQ(Img("attributes", 1).Picture, Pic("attr", "up"));
+      });
+  Start(user);
+}
+
+TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("modtbar_item")).MouseDown(Img("first"), forms::vbLeftButton, 120, 10).Check([&] {
+    EXPECT_EQ(gVfDragOffsetX, 120);
+    EXPECT_EQ(forms::DragSource(), &Img("first"));
+    EXPECT_EQ(Img("first").Picture, Pic("first", "disabled"));
+    Img("first").Drag(0);
+  });
+  Start(user);
+}
+
+TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("tutor_item"))
+      .Check([&] {
+        EXPECT_EQ(forms::App().HelpFile, appservices::gVsWolkExeDir + "\\FENOLT.HLP");
+        EXPECT_EQ(frame->HelpContextID, 11001);
+      })
+      .Menu(frame->M("index_item"))
+      .Check([&] { EXPECT_EQ(frame->HelpContextID, 10); })
+      .Menu(frame->M("mts_item"))
+      .AnswerStartingWith(forms::vbOK, "The application code generated by PRAVIK, supports the use of MTS");
+  Start(user);
+  const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_NE(help[0].find("11001"), std::string::npos) << help[0];
+  const auto& boxes = forms::GetJournal().boxes();
+  EXPECT_EQ(boxes.back().title, "MTS and Remote OLE Server Support");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowButtonsTest, TipsFollowThePointer) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto& label = frame->TipLabel();
+  user.MouseMove(Img("menu"), 0, 100, 200)
+      .Check([&] {
+        EXPECT_EQ(frame->status_bar_info.Caption, " Edit project options");
+        EXPECT_FALSE(label.Loaded());
+      })
+      .Wait(1199)
+      .Check([&] { EXPECT_FALSE(label.Loaded()); })
+      .Wait(1)
+      .Check([&] {
+        EXPECT_TRUE(label.Loaded());
+        EXPECT_EQ(appservices::gVsToolTipShown, "Y");
+        EXPECT_EQ(label.t_com_label.Caption, " Project Options");
+        EXPECT_EQ(label.Width, 1440);
+        EXPECT_EQ(label.Left, Img("menu").Left + 100);
+        EXPECT_EQ(label.Top, 100);
+      })
+      // Straight onto another button of the row: the next tip within 50 ms.
+      .MouseMove(Img("lov"), 0, 10, 20)
+      .Check([&] { EXPECT_FALSE(label.Loaded()); })
+      .Wait(50)
+      .Check([&] {
+        EXPECT_EQ(label.t_com_label.Caption, " Code Generation Status");
+        EXPECT_EQ(label.Top, 0);
+      })
+      // The bare toolbar clears everything; the row's next tip takes 300 ms.
+      .MouseMove(frame->tool_bar[0], 0, 10, 10)
+      .Check([&] {
+        EXPECT_FALSE(label.Loaded());
+        EXPECT_EQ(frame->status_bar_info.Caption, "");
+      })
+      .MouseMove(Img("lov"), 0, 10, 20)
+      .Wait(300)
+      .Check([&] { EXPECT_TRUE(label.Loaded()); })
+      // Tips off: the status text only.
+      .Do("tips off", [] { appservices::gVsShowTooltips = "N"; })
+      .MouseMove(Img("menu", 1), 0, 10, 20)
+      .Wait(1200)
+      .Check([&] {
+        EXPECT_FALSE(label.Loaded());
+        EXPECT_EQ(frame->status_bar_info.Caption, " Edit project options");
+        EXPECT_FALSE(frame->toolbar_timer[1].Enabled());
+        EXPECT_EQ(frame->toolbar_timer[1].Interval(), 50);
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
+
+#include "design/builder/project_files/project_windows.h"
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("enable", [&] {
+    Img("connections").Picture = Pic("conn", "up");
+    gVsGenFromWizard = "Y";
+  });
+  Press(user, Img("connections"))
+      .Check([&] {
+        // The wizard is open; the wizard's own value still stands.
+        EXPECT_EQ(forms::ActiveForm()->name(), "newmod_wizard");
+        EXPECT_EQ(gVsGenFromWizard, "Y");
+        project_files::gVsProjOptionsLaunch = "x";
+      })
+      .Do("Cancel", ClickOn("newmod_wizard", "com_cancel"))
+      .Check([&] { EXPECT_EQ(gVsGenFromWizard, "N"); })
+      .Do("project", [] { appservices::gVsProject = "ORDERS"; })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjup_m_item"))
+      .Check([&] { EXPECT_EQ(project_files::gVsProjOptionsLaunch, "00"); })
+      .Do("Cancel", ClickOn("proj_setup", "com_cancel"));
+  Start(user);
+  EXPECT_EQ(project_files::gVsProjOptionsLaunch, "00");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing

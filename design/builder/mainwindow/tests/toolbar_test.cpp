@@ -1,0 +1,185 @@
+// The toolbar layout: read from the settings file at start-up, stored by
+// the Customize Toolbars dialog.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/mainwindow/customize_toolbars.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/mainwindow/toolbar_layout.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace mainwindow::testing {
+namespace {
+
+namespace forms = platform::forms;
+using appservices::testing::SettingsLines;
+
+TEST(MainWindowToolbarSlot, StoredValuesReadBack) {
+  struct Case {
+    std::string text;
+    std::optional<ToolbarSlot> slot;
+  };
+  const Case cases[] = {
+      {"61", ToolbarSlot{true, 60}},  {"-496", ToolbarSlot{false, 495}},  {"0", ToolbarSlot{true, -1}},
+      {"-1", ToolbarSlot{false, 0}},  {" 61 abc", ToolbarSlot{true, 60}}, {"6 1", ToolbarSlot{true, 60}},
+      {"abc", ToolbarSlot{true, -1}}, {"60.5", ToolbarSlot{true, 59}},    {"61.5", ToolbarSlot{true, 61}},
+      {"40000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto slot = ParseToolbarSlot(c.text);
+    ASSERT_EQ(slot.has_value(), c.slot.has_value());
+    if (slot) {
+      EXPECT_EQ(slot->shown, c.slot->shown);
+      EXPECT_EQ(slot->left, c.slot->left);
+    }
+  }
+  EXPECT_EQ(ToolbarSlotText(60, true), "61");
+  EXPECT_EQ(ToolbarSlotText(405, false), "-406");
+  EXPECT_EQ(ToolbarSlotText(40000, true), std::nullopt);
+  EXPECT_EQ(ToolbarSlotLabel(1, "Next_page"), "Toolbar1Next_page=");
+}
+
+class MainWindowToolbarTest : public MainWindowTest {
+ protected:
+  std::string Value(const std::string& label) {
+    for (const std::string& l : SettingsLines())
+      if (l.rfind(label, 0) == 0) return l.substr(label.size());
+    return "<none>";
+  }
+};
+
+TEST_F(MainWindowToolbarTest, LayoutAndPlacementsReadAtStartUp) {
+  EditSettings([](std::vector<std::string>& lines) {
+    lines.insert(lines.begin() + 1,
+                 {"Toolbar2First=61", "Toolbar1Close=-496", "Toolbar1Menu= 61 abc", "Toolbar1Save=2000",
+                  "Toolbar1Save=3000", "Toolbar1=1 ", "Toolbar2=2", "Statusbar=0", "ShowTooltips=yes"});
+  });
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Start(user);
+  EXPECT_TRUE(frame->ToolbarImage("toolbar_img_first", 1).Visible());
+  EXPECT_EQ(frame->ToolbarImage("toolbar_img_first", 1).Left, 60);
+  EXPECT_FALSE(frame->ToolbarImage("toolbar_img_close", 0).Visible());
+  EXPECT_EQ(frame->ToolbarImage("toolbar_img_close", 0).Left, 495);
+  EXPECT_EQ(frame->ToolbarImage("toolbar_img_menu", 0).Left, 60);
+  EXPECT_EQ(frame->ToolbarImage("toolbar_img_save", 0).Left, 1999);
+  // Keys that are missing leave the initial places.
+  EXPECT_EQ(frame->ToolbarImage("toolbar_img_table", 0).Left, 45);
+  EXPECT_TRUE(frame->ToolbarImage("toolbar_img_table", 1).Visible());
+  // "1 " is not "1": row 1 stays hidden; row 2 docked to the bottom.
+  EXPECT_FALSE(frame->tool_bar[0].Visible());
+  EXPECT_TRUE(frame->tool_bar[1].Visible());
+  EXPECT_EQ(frame->tool_bar[1].Align, 2);
+  EXPECT_FALSE(frame->status_bar.Visible());
+  EXPECT_EQ(appservices::gVsShowTooltips, "N");
+}
+
+TEST_F(MainWindowToolbarTest, CustomizeToolbarsStoresTheLayout) {
+  EditSettings([](std::vector<std::string>& lines) {
+    for (int row = 1; row <= 2; ++row)
+      for (const ToolbarButton& b : ToolbarCatalogue()) lines.push_back(ToolbarSlotLabel(row, b.word) + "1");
+  });
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("modtbar_item"))
+      .Check([&] {
+        EXPECT_EQ(gVsToolbarCustomizing, "Y");
+        // A button of row 2 dragged off its row at 405.
+        auto& image = frame->ToolbarImage("toolbar_img_prev", 1);
+        image.Left = 405;
+        image.SetVisible(false);
+      })
+      .Click(frame->CustomizeToolbars().com_close)
+      .Check([&] {
+        EXPECT_EQ(gVsToolbarCustomizing, "N");
+        EXPECT_FALSE(frame->CustomizeToolbars().Loaded());
+        EXPECT_EQ(Value("Toolbar2Prev="), "-406");
+        EXPECT_EQ(Value("Toolbar1Table="), "1");  // loaded as shown at 0
+        EXPECT_EQ(frame->status_bar_info.Caption, "Completed");
+        EXPECT_FALSE(frame->percent_ind.Visible());
+      })
+      .Menu(frame->M("modtbar_item"))
+      .Click(frame->CustomizeToolbars().com_def_tbar);
+  Start(user);
+  EXPECT_EQ(gVsToolbarCustomizing, "N");
+  EXPECT_EQ(Value("Toolbar1Menu="), "61");
+  EXPECT_EQ(Value("Toolbar2First="), "61");
+  EXPECT_EQ(Value("Toolbar1Close="), "-6496");
+  EXPECT_EQ(Value("Toolbar2Help="), "2116");
+  // The rows themselves are left as they were.
+  EXPECT_FALSE(frame->tool_bar[1].Visible());
+  EXPECT_FALSE(frame->ToolbarImage("toolbar_img_close", 0).Visible());
+  EXPECT_TRUE(frame->ToolbarImage("toolbar_img_close", 1).Visible());
+}
+
+TEST_F(MainWindowToolbarTest, SaveWithoutKeysChangesNothingAndCloseBoxStoresNothing) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  std::string before;
+  user.Do("remember", [&] { before = appservices::testing::SettingsBytes(); })
+      .Menu(frame->M("modtbar_item"))
+      .Do("drag", [&] { frame->ToolbarImage("toolbar_img_help", 0).Left = 100; })
+      .CloseBox(frame->CustomizeToolbars())
+      .Check([&] {
+        EXPECT_EQ(gVsToolbarCustomizing, "N");
+        EXPECT_EQ(appservices::testing::SettingsBytes(), before);
+        EXPECT_EQ(frame->ToolbarImage("toolbar_img_help", 0).Left, 100);
+      })
+      .Menu(frame->M("modtbar_item"))
+      .Click(frame->CustomizeToolbars().com_close);
+  Start(user);
+  EXPECT_EQ(appservices::testing::SettingsBytes(), before);
+  EXPECT_EQ(frame->status_bar_info.Caption, "Completed");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
+
+namespace mainwindow::testing {
+namespace {
+
+TEST_F(MainWindowToolbarTest, DragAndDropWhileCustomizing) {
+  EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"}); });
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("modtbar_item"));
+  auto& dialog = frame->CustomizeToolbars();
+  auto img = [&](const std::string& word, int row) -> forms::Image& {
+    return frame->ToolbarImage("toolbar_img_" + word, row);
+  };
+  // Palette to row 1: pressed 100 in, released at 2000.
+  user.Drag(dialog.Palette("save"), frame->tool_bar[0], 2000, 100, 100, 10)
+      .Check([&] {
+        EXPECT_EQ(img("save", 0).Left, 1900);
+        EXPECT_TRUE(img("save", 0).Visible());
+        EXPECT_TRUE(img("save", 1).Visible());
+      })
+      // Row 1 to row 2: the copy on row 2 moves, row 1's is hidden.
+      .Drag(img("save", 0), frame->tool_bar[1], 3000, 100, 60, 10)
+      .Check([&] {
+        EXPECT_EQ(img("save", 1).Left, 2940);
+        EXPECT_FALSE(img("save", 0).Visible());
+      })
+      // Onto another button of its row: row coordinates, in front of it.
+      .Drag(img("save", 1), img("connections", 1), 50, 100, 0, 10)
+      .Check([&] {
+        EXPECT_EQ(img("save", 1).Left, 2975);
+        EXPECT_TRUE(img("connections", 1).Visible());
+        EXPECT_GT(img("save", 1).z(), img("connections", 1).z());
+      })
+      // Back onto the dialog: it leaves its row; a palette button dropped
+      // there changes nothing.
+      .Drag(img("save", 1), dialog.frame_descr, 100, 100)
+      .Check([&] { EXPECT_FALSE(img("save", 1).Visible()); })
+      .Drag(dialog.Palette("view"), dialog.frame_descr, 100, 100)
+      .Check([&] { EXPECT_TRUE(dialog.Palette("view").Visible()); })
+      .CloseBox(dialog);
+  Start(user);
+  EXPECT_EQ(gVsToolbarCustomizing, "N");
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
