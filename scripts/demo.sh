@@ -34,3 +34,9 @@ export ODBCSYSINI="$DEMO/odbc" ODBCINI="$DEMO/odbc/odbc.ini"
 # loaded from DSETINFO/KIVROD.IMP by the same loader. A second run resets it.
 export WINDIR="$DEMO/WINDOWS"
 "$PWD/build/release/design/utility/shell/design_utility_shell_demo" "$PWD/design/templates" "$DEMO"
+
+# The builder ORNAVE, headless: signs in to KIVROD, opens menus and closes,
+# driven by a script of user steps.
+echo
+echo "ORNAVE on the demo dataset (design/builder/app/demo.script):"
+WINDIR="$DEMO/WINDOWS" "$PWD/build/release/design/builder/app/ornave" --script "$PWD/design/builder/app/demo.script"

@@ -125,13 +125,23 @@ Signin::Signin() : Form("Signin") {
     if (gShowGuideModal) gShowGuideModal("OPEN_DATASET");
   };
   com_guide.MouseDown += [guide](int button, int, forms::Twips, forms::Twips) { guide(); };
-  // Cancel ends the builder: closing the main window logs out and ends.
+  // Cancel closes the main window, which asks its exit question: No refuses
+  // the close and the sign-in stays open; Yes logs out and ends the builder.
   auto quit = [] {
-    if (gVoMdiFrame) gVoMdiFrame->Unload();
+    if (gVoMdiFrame && gVoMdiFrame->Loaded() && !gVoMdiFrame->Unload()) return;
     if (!forms::Ended()) forms::End();
   };
-  icon_quit.MouseDown += [quit](int, int, forms::Twips, forms::Twips) { quit(); };
-  icon_quit.Click += quit;
+  icon_quit.MouseDown += [this, quit](int, int, forms::Twips, forms::Twips) {
+    quit_on_press_ = true;
+    quit();
+  };
+  icon_quit.Click += [this, quit] {
+    if (quit_on_press_) {
+      quit_on_press_ = false;
+      return;
+    }
+    quit();
+  };
 
   KeyDown += [this, guide](int& key, int shift) {
     if (key == forms::vbKeyF1) {

@@ -61,6 +61,8 @@ class Signin : public platform::forms::Form {
   std::string data_source_;
   std::string last_focus_;
   int last_call_ = 0;
+  // Cancel acted on the mouse press: the Click that follows does nothing.
+  bool quit_on_press_ = false;
 };
 
 }  // namespace appservices

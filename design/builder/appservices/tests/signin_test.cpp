@@ -343,6 +343,36 @@ TEST_F(SignInWindows, KeysOfTheSignIn) {
   EXPECT_EQ(gVsSessionState, "");
 }
 
+TEST_F(SignInWindows, CancelClosesTheMainWindowWhichMayRefuse) {
+  AddSignInKeys();
+  forms::MdiForm frame("MAINMENU");
+  int asked = 0;
+  bool allow = false;
+  frame.QueryUnload += [&](bool& cancel, int) {
+    ++asked;
+    cancel = !allow;
+  };
+  frame.Show();
+  forms::MdiForm* saved = gVoMdiFrame;
+  gVoMdiFrame = &frame;
+  forms::ScriptedUser user;
+  Signin signin;
+  // The exit question answered No: the builder goes on and the sign-in
+  // stays open; answered Yes: the builder ends.
+  user.Click(signin.icon_quit)
+      .Check([&] {
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(forms::Ended());
+        EXPECT_TRUE(signin.Visible());
+      })
+      .Do("allow", [&] { allow = true; })
+      .Click(signin.icon_quit);
+  user.Run([&] { signin.Show(forms::vbModal); });
+  gVoMdiFrame = saved;
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(forms::Ended());
+}
+
 TEST_F(SignInWindows, EmptyRegistry) {
   WriteSettings({"[PRAVIK]", "USER=", "[...Datasets]"});
   forms::ScriptedUser user;
