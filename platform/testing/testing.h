@@ -1,6 +1,12 @@
 // Fixtures shared by the tests of every subsystem: temporary folders, scoped
 // environment variables, and an ODBC environment that never touches the
 // machine's own ODBC files.
+//
+// unixODBC keeps what it has read of odbc.ini for the life of a process, so a
+// test program that makes several OdbcTestEnv folders may see a data source of
+// a later folder reported as missing (IM002). Each test runs in a process of
+// its own under ctest; a test program run by hand with several such tests
+// should set up one environment per process.
 #pragma once
 
 #include <filesystem>
