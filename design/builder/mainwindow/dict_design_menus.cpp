@@ -2,10 +2,14 @@
 // the explorers' selections, and the items that hand a command word to the
 // explorers' dispatchers.
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/dict_domains/domain_forms.h"
+#include "design/builder/dict_lists/combo_box_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/tables/table_form.h"
+#include "design/builder/views/view_form.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/tree.h"
 
@@ -200,6 +204,14 @@ void MainMenu::DesignMenuOpened() {
 void MainMenu::WireDictionaryAndDesignMenus() {
   M("dictionary_menu").Click += [this] { DictionaryMenuOpened(); };
   M("design_menu").Click += [this] { DesignMenuOpened(); };
+  // The New items open an empty form of their kind, on its own.
+  using OpenRoutine = void (*)(const appservices::CallingContext&);
+  const std::pair<const char*, OpenRoutine> new_items[] = {
+      {"tabma_m_item", tables::tabma_ms_OpenForm},       {"vwtma_m_item", views::vwtma_ms_OpenForm},
+      {"domma_m_item", dict_domains::domma_ms_OpenForm}, {"fmtma_m_item", dict_domains::fmtma_ms_OpenForm},
+      {"locma_m_item", dict_lists::lotma_ms_OpenForm}};
+  for (auto [item, open] : new_items)
+    M(item).Click += [open] { open({"MAINMENUM", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame}); };
   const std::pair<const char*, const char*> dict_words[] = {
       {"dictprop_m", "TWDET_PROPERTIES"},     {"dictpkey_m", "TWDET_PKEY"},
       {"dictvcols_m", "TWDET_VCOLS"},         {"dictnew_item_m", "TWDET_NEW_ITEM"},

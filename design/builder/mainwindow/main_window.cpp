@@ -1,6 +1,7 @@
 #include "design/builder/mainwindow/main_window.h"
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/maintenance_form.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/options_dialog.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -351,6 +352,7 @@ MainMenu::~MainMenu() {
   // The explorers are children of this window.
   dictionary_manager::ResetDictTviews();
   project_manager::ResetDesignTviews();
+  appservices::ResetMaintenanceForms();
   if (appservices::gVoMdiFrame == this) appservices::gVoMdiFrame = nullptr;
 }
 

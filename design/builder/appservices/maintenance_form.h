@@ -1,0 +1,69 @@
+// The maintenance forms of the dictionary (tables, domains, formats, combo
+// boxes, views) as far as the main window opens and drives them: an MDI child
+// with the record buttons, opened in the first free instance slot of its
+// family by the family's open routine.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+namespace appservices {
+
+// Who opens a maintenance form. The context word "WOLK_TOP_MENU" presets no
+// key: the form stands on its own.
+struct CallingContext {
+  std::string caller_name;
+  int caller_instance = 0;
+  std::string context_word;
+  platform::forms::Form* caller_form = nullptr;
+};
+
+class MaintenanceForm : public platform::forms::Form {
+ public:
+  // `name` is the form's name ("tabma_mB"), `caption` its own caption,
+  // `instance` its instance slot (1 based).
+  MaintenanceForm(std::string name, std::string caption, int instance);
+
+  const std::string& OwnCaption() const { return own_caption_; }
+  int Instance() const { return instance_; }
+  // True once the first activation has cleared the form to its key area.
+  bool Cleared() const { return cleared_; }
+
+  platform::forms::CommandButton com_first{this, "com_first"}, com_prev{this, "com_prev"},
+      com_next{this, "com_next"}, com_last{this, "com_last"}, com_save{this, "com_save"},
+      com_delete{this, "com_delete"}, com_attributes{this, "com_attributes"}, com_undo{this, "com_undo"},
+      com_close{this, "com_close"}, com_help{this, "com_help"}, com_extattr{this, "com_extattr"};
+
+ private:
+  std::vector<std::unique_ptr<platform::forms::CommandButton>> numbered_;  // com_ext_1.., com_func_1..
+  std::string own_caption_;
+  int instance_;
+  bool cleared_ = false;
+};
+
+// The instances of one maintenance form.
+class MaintenanceFamily {
+ public:
+  MaintenanceFamily(std::string name, std::string caption);
+  // Opens a new instance in the first free slot (the instances grow by one
+  // when none is free) and shows it. Returns the form shown.
+  MaintenanceForm& OpenForm(const CallingContext& context);
+  // The loaded instances.
+  std::vector<MaintenanceForm*> Instances() const;
+  // Drops every instance (the forms are children of the main window).
+  void Reset() { slots_.clear(); }
+
+ private:
+  std::string name_, caption_;
+  std::vector<std::unique_ptr<MaintenanceForm>> slots_;
+};
+
+// Drops the instances of every maintenance form; the main window does so
+// when it goes.
+void ResetMaintenanceForms();
+
+}  // namespace appservices

@@ -1,0 +1,91 @@
+// The Dictionary menu's New items: each opens an empty maintenance form of
+// its kind on its own, in the first free instance slot.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/maintenance_form.h"
+#include "design/builder/dict_domains/domain_forms.h"
+#include "design/builder/dict_lists/combo_box_form.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/tables/table_form.h"
+#include "design/builder/views/view_form.h"
+#include "platform/forms/runtime.h"
+
+namespace mainwindow::testing {
+namespace {
+
+namespace forms = platform::forms;
+using DictionaryNewItemsTest = MainWindowTest;
+
+TEST_F(DictionaryNewItemsTest, EachItemOpensItsOwnFormOnItsOwn) {
+  struct Case {
+    const char* item;
+    appservices::MaintenanceFamily& family;
+    const char* form;
+    const char* caption;
+  };
+  const Case cases[] = {{"tabma_m_item", tables::tabma_mB(), "tabma_mB", "Table Maintenance"},
+                        {"vwtma_m_item", views::vwtma_mB(), "vwtma_mB", "Maintain View"},
+                        {"domma_m_item", dict_domains::domma_mB(), "domma_mB", "Maintain Domain"},
+                        {"fmtma_m_item", dict_domains::fmtma_mB(), "fmtma_mB", "Maintain Format"},
+                        // The combo box itself, not the form of its items.
+                        {"locma_m_item", dict_lists::lotma_mB(), "lotma_mB", "Maintain Combo Box"}};
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([&] {
+    appservices::gVsProject = "ORDERS";
+    appservices::gVsCurrTable = "CUSTOMER  ";
+  });
+  for (const Case& c : cases) {
+    user.Menu(frame->M("dictionary_menu"))
+        .Check([&] {
+          EXPECT_TRUE(frame->M(c.item).Enabled()) << c.item;
+          appservices::gVsSkipFieldCheck = "N";
+          appservices::gVsFieldCheck = "Y";
+        })
+        .Menu(frame->M(c.item))
+        .Check([&] {
+          auto shown = c.family.Instances();
+          ASSERT_EQ(shown.size(), 1u) << c.item;
+          appservices::MaintenanceForm& f = *shown[0];
+          EXPECT_EQ(f.name(), c.form);
+          EXPECT_EQ(f.mdi_parent(), frame.get());
+          EXPECT_EQ(f.Caption, std::string(c.caption) + " (1) CUSTOMER");
+          EXPECT_TRUE(f.Visible());
+          EXPECT_EQ(frame->ActiveForm(), &f);
+          EXPECT_TRUE(f.Cleared());
+          EXPECT_EQ(appservices::gVsFieldCheck, "N");
+          EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+        });
+  }
+  Start(user);
+}
+
+TEST_F(DictionaryNewItemsTest, AClosedInstanceFreesItsSlot) {
+  auto& tables = tables::tabma_mB();
+  auto captions = [&] {
+    std::vector<std::string> out;
+    for (auto* f : tables.Instances()) out.push_back(f->Caption);
+    return out;
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([&] { appservices::gVsProject = "ORDERS"; })
+      .Menu(frame->M("tabma_m_item"))
+      .Menu(frame->M("tabma_m_item"))
+      .Check([&] {
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Table Maintenance (1)", "Table Maintenance (2)"}));
+        tables.Instances()[0]->com_close.UserClick();
+        EXPECT_EQ(captions(), std::vector<std::string>{"Table Maintenance (2)"});
+      })
+      .Menu(frame->M("tabma_m_item"))
+      .Menu(frame->M("tabma_m_item"))
+      .Check([&] {
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Table Maintenance (1)", "Table Maintenance (2)",
+                                                        "Table Maintenance (3)"}));
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mainwindow::testing
