@@ -2,15 +2,23 @@
 // the explorers' selections, and the items that hand a command word to the
 // explorers' dispatchers.
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/session.h"
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_lists/combo_box_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
+#include "design/builder/mtab/design_module_data.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/stab/select_module_data.h"
 #include "design/builder/tables/table_form.h"
 #include "design/builder/views/view_form.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
 #include "platform/forms/tree.h"
 
 namespace mainwindow {
@@ -201,7 +209,47 @@ void MainMenu::DesignMenuOpened() {
         set("deldm_m_item", "&Delete Design Module " + module, true);
 }
 
+void MainMenu::DeleteDesignModule() {
+  const std::string module = platform::ToUpperAscii(appservices::gVsCurrModule);
+  forms::Beep();
+  if (forms::MsgBox("Important!\nBe aware of that Design Module " + module +
+                        " will be removed from the current project and deleted from the Design Database.\n"
+                        "Make sure that the module is removed from all other projects where it is used.\n"
+                        "Proceed with the delete operation ?",
+                    forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes)
+    return;
+  auto pointer = [](int p) { forms::Screen().SetMousePointer(p); };
+  pointer(forms::vbHourglass);
+  mtab::DesignModuleData& data =
+      appservices::gVsCurrBuildBlock == "M_TAB" ? mtab::mtbma_data() : stab::stbma_data();
+  const int slot = data.AddBufferSlot();
+  data.SetBufferValue("DATA", "qvd_screen_general", "module_name", slot, module);
+  auto failed = [&] {
+    appservices::SetStatusText("");
+    pointer(forms::vbDefault);
+    forms::MsgBox("Delete of Design Module failed\r\n" + appservices::WOLK_SrvErrorText(), forms::vbExclamation,
+                  design::gVsAppTitle);
+  };
+  std::string referencing, allowed = "Y";
+  // A where-used check that could not read the design database deletes
+  // nothing: the module might be in use.
+  if (data.ChkDel(slot, referencing, allowed) != 0) return failed();
+  if (allowed == "N") {
+    pointer(forms::vbDefault);
+    forms::MsgBox("Deletion of module " + module + " is not allowed.\n\nIs called/referenced from module " +
+                      referencing + ".",
+                  forms::vbExclamation, design::gVsAppTitle);
+    return;
+  }
+  if (data.DeleteRecord(slot) != 0 || design::gVsIoStatus == "UNEXP_ERROR") return failed();
+  auto& design_win = project_manager::design_tviews();
+  design_win.AskRemoveModule = false;
+  design_win.PopupAction("REM_MODULE");
+  pointer(forms::vbDefault);
+}
+
 void MainMenu::WireDictionaryAndDesignMenus() {
+  M("deldm_m_item").Click += [this] { DeleteDesignModule(); };
   M("dictionary_menu").Click += [this] { DictionaryMenuOpened(); };
   M("design_menu").Click += [this] { DesignMenuOpened(); };
   // The New items open an empty form of their kind, on its own.

@@ -121,6 +121,9 @@ class MainMenu : public platform::forms::MdiForm {
   void WireDictionaryAndDesignMenus();
   void DictionaryMenuOpened();
   void DesignMenuOpened();
+  // Design > Delete Design Module: deletes the current design module from the
+  // design database and removes it from the open project.
+  void DeleteDesignModule();
   void ToggleCurrDbView();
   void WireHelpMenu();
   void ToolbarPress(const ToolbarButton& button, int row, platform::forms::Twips x);
