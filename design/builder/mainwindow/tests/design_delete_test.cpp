@@ -91,48 +91,55 @@ TEST_F(DeleteDesignModuleTest, NoKeepsTheModule) {
   Start(user);
 }
 
-TEST_F(DeleteDesignModuleTest, TheFamilyDecidesWhichReferencesRefuse) {
-  struct Case {
-    const char* build_block;
-    const char* reference;  // makes ORDERS refer to CUSTMA
-    const char* refused_by;  // empty: allowed
-  };
-  const Case cases[] = {
-      {"M_TAB", "INSERT INTO qvd_screen_extsub VALUES ('ORDERS', 'CUSTMA')", "ORDERS"},
-      {"M_TAB", "UPDATE qvd_screen_general SET select_column = 'CUSTMA' WHERE module_name = 'ORDERS'", "ORDERS"},
-      {"M_TAB", "UPDATE qvd_screen_general SET print_form = 'CUSTMA' WHERE module_name = 'ORDERS'", "ORDERS"},
-      {"S_TAB", "INSERT INTO qvd_screen_extsub VALUES ('ORDERS', 'CUSTMA')", "ORDERS"},
-      {"S_TAB", "UPDATE qvd_screen_general SET print_form = 'CUSTMA' WHERE module_name = 'ORDERS'", "ORDERS"},
-      // A select module's select column names no module that calls it.
-      {"S_TAB", "UPDATE qvd_screen_general SET select_column = 'CUSTMA' WHERE module_name = 'ORDERS'", ""}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.build_block) + ": " + c.reference);
-    TearDown();
-    SetUp();
-    forms::ScriptedUser user;
-    StartSteps(user);
-    user.Check([&] {
-          Prepare(c.build_block);
-          Sql(c.reference);
-        })
-        .Menu(frame->M("design_menu"))
-        .Menu(frame->M("deldm_m_item"))
-        .Answer(forms::vbYes, Question("CUSTMA"));
-    if (*c.refused_by)
-      user.Answer(forms::vbOK, std::string("Deletion of module CUSTMA is not allowed.\n\nIs called/referenced from module ") +
-                                   c.refused_by + ".");
-    user.Check([&] {
-      const bool refused = *c.refused_by;
-      EXPECT_EQ(Deleted(), !refused);
-      auto& win = project_manager::design_tviews();
-      EXPECT_EQ(win.Actions(), refused ? std::vector<std::string>{} : std::vector<std::string>{"REM_MODULE"});
-      if (!refused) EXPECT_FALSE(win.AskRemoveModule);
-      EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
-      EXPECT_EQ(Rows("qvd_screen_general", "module_name", "ORDERS"), 1);
-    });
-    Start(user);
-  }
+struct ReferenceCase {
+  const char* build_block;
+  const char* reference;   // makes ORDERS refer to CUSTMA
+  const char* refused_by;  // empty: allowed
+};
+
+class DeleteDesignModuleReferenceTest : public DeleteDesignModuleTest,
+                                        public ::testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P(DeleteDesignModuleReferenceTest, TheFamilyDecidesWhichReferencesRefuse) {
+  const ReferenceCase& c = GetParam();
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([&] {
+        Prepare(c.build_block);
+        Sql(c.reference);
+      })
+      .Menu(frame->M("design_menu"))
+      .Menu(frame->M("deldm_m_item"))
+      .Answer(forms::vbYes, Question("CUSTMA"));
+  if (*c.refused_by)
+    user.Answer(forms::vbOK, std::string("Deletion of module CUSTMA is not allowed.\n\nIs called/referenced from module ") +
+                                 c.refused_by + ".");
+  user.Check([&] {
+    const bool refused = *c.refused_by;
+    EXPECT_EQ(Deleted(), !refused);
+    auto& win = project_manager::design_tviews();
+    EXPECT_EQ(win.Actions(), refused ? std::vector<std::string>{} : std::vector<std::string>{"REM_MODULE"});
+    if (!refused) EXPECT_FALSE(win.AskRemoveModule);
+    EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
+    EXPECT_EQ(Rows("qvd_screen_general", "module_name", "ORDERS"), 1);
+  });
+  Start(user);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, DeleteDesignModuleReferenceTest,
+    ::testing::Values(
+        ReferenceCase{"M_TAB", "INSERT INTO qvd_screen_extsub VALUES ('ORDERS', 'CUSTMA')", "ORDERS"},
+        ReferenceCase{"M_TAB", "UPDATE qvd_screen_general SET select_column = 'CUSTMA' WHERE module_name = 'ORDERS'",
+                      "ORDERS"},
+        ReferenceCase{"M_TAB", "UPDATE qvd_screen_general SET print_form = 'CUSTMA' WHERE module_name = 'ORDERS'",
+                      "ORDERS"},
+        ReferenceCase{"S_TAB", "INSERT INTO qvd_screen_extsub VALUES ('ORDERS', 'CUSTMA')", "ORDERS"},
+        ReferenceCase{"S_TAB", "UPDATE qvd_screen_general SET print_form = 'CUSTMA' WHERE module_name = 'ORDERS'",
+                      "ORDERS"},
+        // A select module's select column names no module that calls it.
+        ReferenceCase{"S_TAB", "UPDATE qvd_screen_general SET select_column = 'CUSTMA' WHERE module_name = 'ORDERS'",
+                      ""}));
 
 TEST_F(DeleteDesignModuleTest, ADatabaseFailureDeletesNothing) {
   forms::ScriptedUser user;
