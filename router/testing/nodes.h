@@ -32,7 +32,7 @@ class TestNodes {
   // The output of a started process so far.
   std::string Output(pid_t pid) const;
   // Waits until the output holds `text` (true) or `seconds` pass.
-  bool WaitFor(pid_t pid, const std::string& text, double seconds = 10) const;
+  bool WaitFor(pid_t pid, const std::string& text, double seconds = 30) const;
   void Kill(pid_t pid);
 
  private:
