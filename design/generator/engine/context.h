@@ -12,7 +12,7 @@
 #include "design/generator/driver/settings.h"
 #include "design/generator/engine/edit_lists.h"
 #include "design/generator/engine/insert_dispatch.h"
-#include "design/generator/engine/template_pieces.h"
+#include "design/generator/engine/template_sections.h"
 
 namespace generator {
 
@@ -53,7 +53,7 @@ struct GeneratorContext {
   GenerationSettings settings;
   JobContext job;
   EditListStore lists;
-  TemplatePieces pieces;
+  TemplateSections pieces;
   InsertHandlerTable handlers;
   OptionLineEditors option_editors;
   DesignAccess* design = nullptr;

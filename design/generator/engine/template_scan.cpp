@@ -356,7 +356,7 @@ ScanTest DroppedRegion(const std::string& name, bool active) {
 }  // namespace
 
 std::string ScanTemplateBFRM(GeneratorContext& ctx, const std::string& mode) {
-  TemplatePieces& p = ctx.pieces;
+  TemplateSections& p = ctx.pieces;
   const bool vb432 = ctx.settings.TemplateVersion == "VB432", fresh = mode == "NEW";
   const std::string k = kKey, f = kField;
   std::vector<ScanTest> tests;
@@ -401,7 +401,7 @@ std::string ScanTemplateBFRM(GeneratorContext& ctx, const std::string& mode) {
 }
 
 std::string ScanTemplateSBFRM(GeneratorContext& ctx, const std::string& mode) {
-  TemplatePieces& p = ctx.pieces;
+  TemplateSections& p = ctx.pieces;
   const bool vb432 = ctx.settings.TemplateVersion == "VB432", fresh = mode == "NEW";
   const bool modal = ctx.ModalJob();
   const std::string f = kField;
@@ -432,7 +432,7 @@ std::string ScanTemplateSBFRM(GeneratorContext& ctx, const std::string& mode) {
 }
 
 std::string ScanTemplateExtFRM(GeneratorContext& ctx, const std::string& mode) {
-  TemplatePieces& p = ctx.pieces;
+  TemplateSections& p = ctx.pieces;
   const std::string f = kField;
   std::vector<ScanTest> tests;
   tests.push_back(Control("t_Z_FNAME_FORM_Z", nullptr));
@@ -449,7 +449,7 @@ std::string ScanTemplateExtFRM(GeneratorContext& ctx, const std::string& mode) {
 }
 
 std::string ScanTemplateCBAS(GeneratorContext& ctx, const std::string& mode) {
-  TemplatePieces& p = ctx.pieces;
+  TemplateSections& p = ctx.pieces;
   const std::string m = "Z_MTAB_A80_Zc_";
   auto with_region = [&](const std::string& proc, std::string* text, const std::string& begin, const std::string& end) {
     return Procedure("Sub " + m + proc, "End Sub", text, true, {Region(begin, end)}, "Sub " + m + proc);
@@ -469,7 +469,7 @@ std::string ScanTemplateCBAS(GeneratorContext& ctx, const std::string& mode) {
 }
 
 std::string ScanTemplateOBAS(GeneratorContext& ctx, const std::string& mode) {
-  TemplatePieces& p = ctx.pieces;
+  TemplateSections& p = ctx.pieces;
   const bool test_regions = mode == "NEW" && ctx.settings.TemplateVersion == "VB432";
   std::vector<ScanTest> tests;
   for (const char* name : {"chk_childs_TEST_TEMPLATE", "delete_record_TEST_TEMPLATE", "get_record_TEST_TEMPLATE1",
@@ -494,7 +494,7 @@ std::string ScanTemplateOBAS(GeneratorContext& ctx, const std::string& mode) {
 }
 
 std::string ScanTemplateDCLS(GeneratorContext& ctx, const std::string& mode) {
-  TemplatePieces& p = ctx.pieces;
+  TemplateSections& p = ctx.pieces;
   const bool fresh = mode == "NEW";
   const std::string get = "Public Property Get Z_TNAME_Z_Z_", let = "Public Property Let Z_TNAME_Z_Z_";
   auto prop = [](const std::string& start, std::string* text, bool active) {
@@ -512,7 +512,7 @@ std::string ScanTemplateDCLS(GeneratorContext& ctx, const std::string& mode) {
 }
 
 std::string ScanTemplateSDCLS(GeneratorContext& ctx, const std::string& mode) {
-  TemplatePieces& p = ctx.pieces;
+  TemplateSections& p = ctx.pieces;
   const bool modal = ctx.ModalJob();
   std::vector<ScanTest> tests;
   for (auto [start, text] : {std::pair{std::string("Public Property Get F_Z_TNAME_Z_Z_CNAME_Z"), &p.SDCLSGetProperty},

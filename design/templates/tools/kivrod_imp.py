@@ -37,9 +37,9 @@ def C(n):
 # Design tables: (table, short name, description, [(column, type[, key])]).
 # Used only when NEW_DSET.IMP is not there to give the definitions.
 
-def cols(*spec):
+def cols(*defs):
     out = []
-    for s in spec:
+    for s in defs:
         if isinstance(s, tuple):
             out.append(s)
     return out
@@ -657,7 +657,7 @@ def domain_rows():
 
 
 def format_rows():
-    spec = [
+    rows = [
         ("###", "Format for CheckBoxes", "#", "N", ""),
         ("GND", "General Date", "YYYY-NN-DD GG:II:SS", "", "ILLEGAL DATE"),
         ("LND", "Long Date", "DD MMM YYYY", "", "ILLEGAL DATE"),
@@ -675,7 +675,7 @@ def format_rows():
     ]
     return [dict(format_code=c, description=d, format_string=f, def_value=v, error_message=e,
                  char_format=0, format_dfm="", text_field="N", line_wrap="N", nr_rows=1,
-                 latest_update=STAMP) for c, d, f, v, e in spec]
+                 latest_update=STAMP) for c, d, f, v, e in rows]
 
 
 def lov_rows():

@@ -177,7 +177,7 @@ struct ItemSpec {
   int length = 0;
 };
 
-// Clears `list` and appends one item per spec and a closing item (tag 0).
+// Clears `list` and appends one item per description and a closing item (tag 0).
 int BuildRequest(CItemList* list, const std::vector<ItemSpec>& items);
 
 // Shorthands for request items.

@@ -11,7 +11,7 @@ using testing::EngineTest;
 
 // Every piece of the main form, control module and database module, each
 // under its name, for a byte-exact comparison.
-std::string DumpPieces(const TemplatePieces& p) {
+std::string DumpPieces(const TemplateSections& p) {
   std::string out;
   auto text = [&](const char* name, const std::string& t) {
     out += "== " + std::string(name) + " ==\r\n" + t + "\r\n";
@@ -69,7 +69,7 @@ TEST_F(ScanTest, TheVb4TemplatesAreCutIntoTheirPiecesAndWorkingCopies) {
   EXPECT_EQ(ScanTemplateBFRM(ctx, "NEW"), "");
   EXPECT_EQ(ScanTemplateCBAS(ctx, "NEW"), "");
   EXPECT_EQ(ScanTemplateOBAS(ctx, "NEW"), "");
-  ExpectGolden("VB4_pieces.txt", DumpPieces(ctx.pieces));
+  ExpectGolden("VB4_sections.txt", DumpPieces(ctx.pieces));
   ExpectGolden("VB4_MTABMAIN.FRM", Read(Client("MTABMAIN.FRM")));
   ExpectGolden("VB4_MTABCBAS.BAS", Read(Client("MTABCBAS.BAS")));
   ExpectGolden("VB4_MTABOBAS.BAS", Read(Client("MTABOBAS.BAS")));
@@ -227,7 +227,7 @@ TEST_F(ScanTest, OptionFrameOfTheLaterVersionAndPiecesKeptWithoutTheirStart) {
 
   // The earlier version leaves the frame and its procedures in the copy.
   ctx.settings.TemplateVersion = "VB4";
-  ctx.pieces = TemplatePieces{};
+  ctx.pieces = TemplateSections{};
   ASSERT_EQ(ScanTemplateBFRM(ctx, "NEW"), "");
   EXPECT_TRUE(ctx.pieces.BFRMOptionButtonBlock.empty());
   EXPECT_EQ(Read(Client("MTABMAIN.FRM")), Read(Templates("MTABVB_B.FRM")));
@@ -278,7 +278,7 @@ TEST_F(ScanTest, EntityClassExamplesAreDroppedOnlyInModeNew) {
   EXPECT_EQ(Read(Client("MTABDCLS.CLS")), Crlf({"tail"}));
   EXPECT_EQ(ctx.pieces.DCLSGetProperty,
             "Public Property Get Z_TNAME_Z_Z_CNAME_Z()\r\n  x = ZxMTABxA90xZ\r\nEnd Property");
-  ctx.pieces = TemplatePieces{};
+  ctx.pieces = TemplateSections{};
   ASSERT_EQ(ScanTemplateDCLS(ctx, "OLD"), "");
   EXPECT_EQ(ctx.pieces.DCLSLetProperty, "Public Property Let Z_TNAME_Z_Z_CNAME_Z(v)\r\nEnd Property");
 }

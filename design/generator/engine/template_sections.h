@@ -9,7 +9,7 @@ namespace generator {
 
 using LineList = std::vector<std::string>;
 
-struct TemplatePieces {
+struct TemplateSections {
   // Main form "MTABVB_B.FRM".
   LineList BFRMOptionFrameHead, BFRMOptionButtonBlock;
   std::string BFRMOptionFrameEnd;
