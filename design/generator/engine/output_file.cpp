@@ -5,10 +5,6 @@
 
 namespace generator {
 
-std::filesystem::path NativePath(const std::string& windows_name) {
-  return platform::ResolvePathNoCase(platform::FromWindowsPath(windows_name));
-}
-
 std::filesystem::path ExistingFile(const std::string& windows_name) {
   if (windows_name.empty()) return {};
   auto found = platform::FindPathNoCase(platform::FromWindowsPath(windows_name));

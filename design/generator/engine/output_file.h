@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "design/generator/driver/settings.h"
+
 namespace generator {
 
 // The native path of a Windows-style file name of the generator.
-std::filesystem::path NativePath(const std::string& windows_name);
+inline std::filesystem::path NativePath(const std::string& windows_name) { return NativeFile(windows_name, {}); }
 // The native path of an existing file, found without regard to case; empty
 // when there is none.
 std::filesystem::path ExistingFile(const std::string& windows_name);
