@@ -50,3 +50,74 @@ function(pravik_benchmark)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
 endfunction()
+
+#   pravik_fuzz(NAME <target> SOURCES <files...> [DEPS <targets...>] CORPUS <dir> [RUNS <n>])
+#     A libFuzzer target for a parser of outside input. In the fuzz build
+#     (PRAVIK_FUZZ=ON, clang) it is an executable built with -fsanitize=fuzzer.
+#     In the test configuration it is a ctest case "fuzz.<target>" that runs
+#     the executable of the fuzz build for <n> inputs (default 2000) from the
+#     seed corpus <dir> (relative to the calling CMakeLists.txt). New inputs go
+#     to a folder in the build tree, never into the corpus. Without clang the
+#     case is skipped.
+#
+#   pravik_fuzz_build()
+#     Called once at the end of the top-level CMakeLists.txt: in the test
+#     configuration it adds the fuzz build (build/<preset>/fuzz) as an external
+#     project, when clang is installed and there are fuzz targets.
+
+function(pravik_fuzz)
+  cmake_parse_arguments(ARG "" "NAME;CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 2000)
+  endif()
+  if(PRAVIK_FUZZ)
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} Threads::Threads)
+    target_link_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY PRAVIK_FUZZ_TARGETS ${ARG_NAME})
+  elseif(PRAVIK_TESTS)
+    file(RELATIVE_PATH rel ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set(exe ${PROJECT_BINARY_DIR}/fuzz/${rel}/${ARG_NAME})
+    add_test(NAME fuzz.${ARG_NAME}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/run_fuzz.sh ${exe} ${ARG_RUNS}
+              ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.work ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+    set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    set_property(GLOBAL APPEND PROPERTY PRAVIK_FUZZ_TARGETS ${ARG_NAME})
+  endif()
+endfunction()
+
+function(pravik_fuzz_build)
+  get_property(targets GLOBAL PROPERTY PRAVIK_FUZZ_TARGETS)
+  if(PRAVIK_FUZZ)
+    if(targets)
+      add_custom_target(pravik_fuzz_all DEPENDS ${targets})
+    else()
+      add_custom_target(pravik_fuzz_all)
+    endif()
+    return()
+  endif()
+  if(NOT PRAVIK_TESTS OR NOT targets)
+    return()
+  endif()
+  find_program(PRAVIK_CLANG clang)
+  find_program(PRAVIK_CLANGXX clang++)
+  if(NOT PRAVIK_CLANG OR NOT PRAVIK_CLANGXX)
+    message(STATUS "clang not found: the fuzz targets are not built and their tests skip")
+    return()
+  endif()
+  set(args -DCMAKE_C_COMPILER=${PRAVIK_CLANG} -DCMAKE_CXX_COMPILER=${PRAVIK_CLANGXX}
+           -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_FUZZ=ON -DPRAVIK_TESTS=OFF -DPRAVIK_BENCHMARKS=OFF)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(APPEND args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+                     -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER})
+  endif()
+  include(ExternalProject)
+  ExternalProject_Add(pravik_fuzz_build
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${PROJECT_BINARY_DIR}/fuzz
+    CMAKE_ARGS ${args}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target pravik_fuzz_all
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+endfunction()

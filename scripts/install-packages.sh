@@ -19,6 +19,8 @@ PACKAGES=(
   postgresql
   odbc-postgresql
   iproute2
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

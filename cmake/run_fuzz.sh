@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target of the fuzz build for a fixed number of inputs.
+#   run_fuzz.sh <executable> <runs> <work folder> <seed corpus folder>
+# New inputs go to the work folder; the seed corpus is only read. Exit 77
+# (skipped) when the fuzz build was not made (no clang).
+set -euo pipefail
+exe=$1 runs=$2 work=$3 corpus=$4
+if [ ! -x "$exe" ]; then
+  echo "fuzz target not built (clang missing): $exe"
+  exit 77
+fi
+mkdir -p "$work"
+exec "$exe" -runs="$runs" -seed=1 -timeout=25 -rss_limit_mb=2048 "$work" "$corpus"
