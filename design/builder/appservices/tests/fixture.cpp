@@ -70,6 +70,7 @@ std::string BuilderTest::WinPath(const fs::path& p) const {
 fs::path BuilderTest::MakeDesignDatabase(bool with_version_table) {
   fs::path db = tmp / "DESIGN.MDB";
   fs::remove(db);
+  EXPECT_EQ(design::CreateDesignDatabaseFile(db), "");
   design::ConnectionRecord record;
   std::string user, password;
   EXPECT_EQ(design::ODBC_connect(record, db.string(), user, password), 0);
