@@ -78,7 +78,6 @@ CConnection::CConnection(ClientHost* app, ConnectionOptions options) : app_(app)
 CConnection::~CConnection() {
   if (connected_) CloseConn();
   if (rexec_socket_ >= 0) CloseSocket(rexec_socket_);
-  if (fetch_file_ >= 0) ::close(fetch_file_);
 }
 
 void CConnection::StopBox(const std::string& text, const std::string& title) {
@@ -267,27 +266,28 @@ int CConnection::OpenTcpSocket(int bufferSize) {
 
 namespace {
 
-// The host by name; failing that, a dotted address whose reverse look-up
-// names a host.
+// The host by name; a dotted address only when its reverse look-up names a
+// host.
 bool ResolveKrlHost(const std::string& node, in_addr* out) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST;
   addrinfo* res = nullptr;
   if (::getaddrinfo(node.c_str(), nullptr, &hints, &res) == 0 && res != nullptr) {
-    *out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
+    sockaddr_in sa = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
     ::freeaddrinfo(res);
+    char host[NI_MAXHOST];
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
+      return false;
+    *out = sa.sin_addr;
     return true;
   }
-  in_addr a{};
-  if (::inet_pton(AF_INET, node.c_str(), &a) != 1) return false;
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr = a;
-  char host[NI_MAXHOST];
-  if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
-    return false;
-  *out = a;
+  hints.ai_flags = 0;
+  res = nullptr;
+  if (::getaddrinfo(node.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
+  *out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
+  ::freeaddrinfo(res);
   return true;
 }
 
@@ -718,6 +718,8 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
       int expected = -1;
       // The length field decides how much follows; a length beyond the
       // packet maximum or the caller's buffer is refused before any copy.
+      // Its bytes cannot be skipped safely, so the stream has lost its
+      // framing: the link is closed and the user told.
       auto judge = [&](const char* header) {
         int length = PacketView{reinterpret_cast<unsigned char*>(const_cast<char*>(header))}.length();
         TraceEvent("doRecv", "Data expected:", static_cast<long>(kHeaderSize + length));
@@ -727,6 +729,9 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
                         length, kPacketDataMax);
           Message(text);
           buffer[0] = '\0';
+          CloseConn();
+          Message("%RECV-E-LINKCLOSED, Link to KRL Server closed");
+          app_->SetConnected(false);
           return false;
         }
         expected = kHeaderSize + length;
@@ -851,9 +856,8 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
     } else if (type == 102 || (type >= 104 && type <= 109)) {
       if (replies == nullptr || !DecodeReply(data, length, replies)) result = 0;
     } else if (type == 103) {
-      if (code == 3 && fetch_file_ >= 0) {
-        ssize_t written = ::write(fetch_file_, data, static_cast<std::size_t>(length));
-        if (written != length) {
+      if (code == 3 && fetch_file_.is_open()) {
+        if (!fetch_file_.Write(data, static_cast<std::size_t>(length))) {
           app_->SetBusy(false);
           app_->MessageBox("Problems writing file...", "KRL Client Communications", kMbOk | kMbIconError);
           result = 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "tools/codelib/protocol/items.h"
+#include "tools/codelib/protocol/localfile.h"
 #include "tools/codelib/protocol/netio.h"
 
 namespace codelib {
@@ -141,7 +142,7 @@ class CConnection {
   unsigned char send_area_[kPacketMax + 1] = {};
   int server_version_ = 0;
   int connected_ = 0;
-  int fetch_file_ = -1;  // descriptor of the file a fetch writes, -1 when none
+  StagedFile fetch_file_;  // the file a fetch writes, while one runs
 
   // Shows a stop box, after clearing the busy flag.
   void StopBox(const std::string& text, const std::string& title);
