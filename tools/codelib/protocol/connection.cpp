@@ -94,9 +94,19 @@ int CConnection::LastError() const {
   return transport_ == kTransportTcpip ? LastNetError() : vnx_error_;
 }
 
-bool CConnection::TimedOut(std::uint64_t start) const {
-  return platform::TickMs() - start > options_.time_limit_ms;
+CConnection::Exchange::Exchange(CConnection* c) : c_(c), outer_(c->deadline_ == 0) {
+  if (outer_) c_->deadline_ = platform::TickMs() + c_->options_.time_limit_ms;
 }
+
+CConnection::Exchange::~Exchange() {
+  if (outer_) c_->deadline_ = 0;
+}
+
+std::uint64_t CConnection::Deadline() const {
+  return deadline_ != 0 ? deadline_ : platform::TickMs() + options_.time_limit_ms;
+}
+
+bool CConnection::TimedOut(std::uint64_t deadline) { return platform::TickMs() > deadline; }
 
 void CConnection::Pace(int sock, bool forWrite) {
   app_->PumpOneEvent();
@@ -295,6 +305,9 @@ bool ResolveKrlHost(const std::string& node, in_addr* out) {
 
 int CConnection::WaitForLine(int sock, std::string_view prefix, std::size_t keepFrom, int limit,
                              const char* timeoutText, std::string* line, const char* op) {
+  // Empty reads (lone NUL bytes) are not counted as lines, but they do not
+  // stretch the wait either.
+  Exchange exchange(this);
   char buf[kPacketMax + 1];
   int others = 0;
   for (;;) {
@@ -492,6 +505,7 @@ int CConnection::ConnectVnxnet() {
 
 int CConnection::DoHandshake(int sock, const char* offer, const char* answer, std::string* error) {
   TraceEvent("DoHandshake", "Attempting handshake");
+  Exchange exchange(this);
   LingerOff(sock);
   char buf[kPacketMax + 1];
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -627,11 +641,11 @@ int CConnection::Recv(int sock, char* buffer, int length, int flags) {
 
 int CConnection::doSend(int sock, const void* buffer, int length, int flags) {
   TraceEvent("doSend", "Entering", static_cast<long>(length), static_cast<long>(flags));
-  std::uint64_t start = platform::TickMs();
+  std::uint64_t deadline = Deadline();
   const auto* p = static_cast<const char*>(buffer);
   int sent = 0;
   for (;;) {
-    if (TimedOut(start)) {
+    if (TimedOut(deadline)) {
       Message("%SEND-E-TIMEOUT, Timeout waiting to receive data");
       TraceEvent("doSend", "Leaving (1):", -1L);
       return -1;
@@ -669,7 +683,7 @@ int CConnection::doSend(int sock, const void* buffer, int length, int flags) {
 int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
   TraceEvent("doRecv", "Entering", static_cast<long>(maximum), static_cast<long>(peekOnly));
   buffer[0] = '\0';
-  std::uint64_t start = platform::TickMs();
+  std::uint64_t deadline = Deadline();
   std::string work(static_cast<std::size_t>(maximum) + kHeaderSize, '\0');
   auto lost = [&]() {
     printMsg(LastError());
@@ -681,7 +695,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
   };
   // One attempt at the next bytes: the count, or 0 to try again, or -1.
   auto attempt = [&](char* into, int want, int* got) -> int {
-    if (TimedOut(start)) {
+    if (TimedOut(deadline)) {
       Message("%RECV-E-TIMEOUT, Timeout waiting to receive data");
       return -1;
     }
@@ -785,6 +799,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
 
 int CConnection::sendRecord(const void* packet, int length) {
   TraceEvent("sendRecord", "Waiting for request");
+  Exchange exchange(this);
   if (WaitForLine(socket_, "SEND DATA", 9, 100, "%RECV-E-TIMEOUT, Never received notification of incoming data",
                   nullptr, "sendRecord") != 1) {
     TraceEvent("sendRecord", "Time-out waiting for request");
@@ -802,6 +817,7 @@ int CConnection::sendRecord(const void* packet, int length) {
 
 int CConnection::recvRecord(char* buffer, int maximum) {
   TraceEvent("recvRecord", "Wait for notification:");
+  Exchange exchange(this);
   if (WaitForLine(socket_, "DATA COMING", 11, 100, "%RECV-E-TIMEOUT, Never received notification of incoming data",
                   nullptr, "recvRecord") != 1)
     return -1;

@@ -28,7 +28,7 @@ std::string LocalPath(const std::string& name) {
   return name;
 }
 
-bool Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool PatternMatches(std::string_view pattern, std::string_view name) {
   // Iterative wildcard match with one back-track point for the last "*".

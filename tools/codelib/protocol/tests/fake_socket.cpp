@@ -122,6 +122,14 @@ bool RexecFrontEnd::AcceptRexec() {
   return true;
 }
 
+void RexecFrontEnd::Dribble(Peer& peer, const std::string& unit, int pauseMs, int limitMs) {
+  dribbling = true;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!stop_dribble_ && std::chrono::steady_clock::now() < end && peer.Write(unit))
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  dribbling = false;
+}
+
 void RexecFrontEnd::RunThread(std::function<void()> body) {
   thread_ = std::thread([this, body]() {
     body();
