@@ -123,11 +123,14 @@ bool RexecFrontEnd::AcceptRexec() {
 }
 
 void RexecFrontEnd::Dribble(Peer& peer, const std::string& unit, int pauseMs, int limitMs) {
-  dribbling = true;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!stop_dribble_ && std::chrono::steady_clock::now() < end && peer.Write(unit))
+  while (!stop_dribble_ && peer.Write(unit)) {
+    if (std::chrono::steady_clock::now() >= end) {
+      dribble_outlasted = true;
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-  dribbling = false;
+  }
 }
 
 void RexecFrontEnd::RunThread(std::function<void()> body) {

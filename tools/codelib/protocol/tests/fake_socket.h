@@ -67,11 +67,11 @@ class RexecFrontEnd {
   }
 
   // A hostile server's stalling: writes `unit` to the peer every `pauseMs`
-  // until the test calls StopDribble, the peer has gone, or `limitMs` passed.
-  // `dribbling` is true meanwhile.
+  // until the test calls StopDribble, the peer has gone, or `limitMs` passed;
+  // `dribble_outlasted` tells the last: the client waited it out.
   void Dribble(Peer& peer, const std::string& unit, int pauseMs, int limitMs);
   void StopDribble() { stop_dribble_ = true; }
-  std::atomic<bool> dribbling{false};
+  std::atomic<bool> dribble_outlasted{false};
 
   Listener rexec_listener;
   Listener data_listener;

@@ -441,19 +441,19 @@ TEST_F(CodelibSession, DribbledNulBytesDoNotStretchTheWait) {
       ASSERT_TRUE(s.StartStandard());
       ASSERT_TRUE(s.Serve(0));
       if (!c.beforeRequest) ASSERT_TRUE(s.ReadRequest(nullptr));
-      s.Dribble(s.data, std::string(1, '\0'), 50, 20000);
+      s.Dribble(s.data, std::string(1, '\0'), 50, 8000);
     });
     ASSERT_EQ(sess.SetLibrary("127.0.0.1", "u", "p", "L", kTransportTcpip), 1);
     o.time_limit_ms = 400;
     sess.SetOptions(o);
     EXPECT_EQ(sess.DeleteClass("K", ""), 0);
-    EXPECT_TRUE(f.dribbling);
     f.StopDribble();
+    f.Join();
+    EXPECT_FALSE(f.dribble_outlasted);
     ASSERT_FALSE(h.messages.empty());
     EXPECT_EQ(h.messages.back(), "%RECV-E-TIMEOUT, Timeout waiting to receive data");
     EXPECT_FALSE(h.busy);
     sess.CloseConn();
-    f.Join();
   }
 }
 
@@ -463,11 +463,12 @@ TEST_F(CodelibSession, DribbledNulBytesDoNotStretchTheStart) {
   session->SetOptions(o);
   server.Run([](FakeKrlServer& s) {
     ASSERT_TRUE(s.AcceptRexec());
-    s.Dribble(s.rexec, std::string(1, '\0'), 50, 20000);
+    s.Dribble(s.rexec, std::string(1, '\0'), 50, 8000);
   });
   EXPECT_EQ(session->SetLibrary("127.0.0.1", "u", "p", "L", kTransportTcpip), 0);
-  EXPECT_TRUE(server.dribbling);
   server.StopDribble();
+  server.Join();
+  EXPECT_FALSE(server.dribble_outlasted);
   ASSERT_FALSE(host.messages.empty());
   EXPECT_EQ(host.messages.back(), "%RECV-E-TIMEOUT, Timeout waiting to receive data");
   EXPECT_FALSE(host.busy);
