@@ -28,9 +28,10 @@ void RegisterTestTypes() {
   static const char* const tail[] = {"%ULa%UBb", ""};
   static const char* const five[] = {"%5Cs", ""};
   static const char* const word[] = {"%ULv", ""};
-  ddc_define_ds("zyq_tail", 2807, 8, tail);  // 5 bytes of fields, 3 of padding
-  ddc_define_ds("zyq_five", 2808, 5, five);
-  ddc_define_ds("zyq_word", 2809, 4, word);
+  // Names outside the wildcard "zyq_*" that the lookup tests use.
+  ddc_define_ds("tst_tail", 2807, 8, tail);  // 5 bytes of fields, 3 of padding
+  ddc_define_ds("tst_five", 2808, 5, five);
+  ddc_define_ds("tst_word", 2809, 4, word);
 }
 
 struct Walked {
@@ -408,7 +409,7 @@ TEST(Marshalling, RecordsOfAListStayWithinTheHostArea) {
   EXPECT_EQ(len, 8u);
   // A description that runs past its type's registered size is refused.
   static const char* const longer[] = {"%ULa%ULb", ""};
-  ddc_define_ds("zyq_short", 2810, 4, longer);
+  ddc_define_ds("tst_short", 2810, 4, longer);
   uint32_t small = 0;
   EXPECT_THROW(ddc_marshal_msg(&small, 2810, net, &op, &len, nullptr), router_test::KnlFatal);
 }
