@@ -32,6 +32,42 @@ TEST(WindowsDirectory, FollowsWindirAndFallsBackToTheUsersConfigFolder) {
   }
 }
 
+TEST(RuntimeDirectory, IsPrivateToTheUserAndRefusesAFolderPlantedByAnother) {
+  TempDir t;
+  ScopedEnv r("PRAVIK_RUNTIME_DIR", std::nullopt);
+  ScopedEnv x("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnv tmp("TMPDIR", t.path().string());
+  fs::path expected = t / ("pravik-run-" + std::to_string(getuid()));
+  const fs::perms kPrivate = fs::perms::owner_all;
+
+  // Made 0700 when missing.
+  EXPECT_EQ(platform::RuntimeDirectory(), expected);
+  EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, kPrivate);
+  // One of ours that others could enter is closed to them.
+  fs::permissions(expected, fs::perms::all);
+  EXPECT_EQ(platform::RuntimeDirectory(), expected);
+  EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, kPrivate);
+
+  // A link planted at the name is refused, even one to a folder of ours.
+  fs::remove(expected);
+  fs::create_directory(t / "elsewhere");
+  fs::create_symlink(t / "elsewhere", expected);
+  std::string why;
+  EXPECT_EQ(platform::RuntimeDirectory(&why), fs::path());
+  EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+  fs::remove(expected);
+
+  // A folder of another user is refused and left as it is.
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's folder needs root";
+  fs::create_directory(expected);
+  fs::permissions(expected, fs::perms::all);
+  ASSERT_EQ(::chown(expected.c_str(), 65534, 65534), 0);
+  why.clear();
+  EXPECT_EQ(platform::RuntimeDirectory(&why), fs::path());
+  EXPECT_NE(why.find("another user"), std::string::npos) << why;
+  EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, fs::perms::all);
+}
+
 struct PathCase {
   const char* windows;
   const char* native;
