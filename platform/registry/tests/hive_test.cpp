@@ -53,6 +53,46 @@ TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
   EXPECT_TRUE(SameTree(root, back));
 }
 
+// Reads `text`, writes it and reads it back: the same tree, and the text
+// written reads back to the same text.
+void ExpectStableRoundTrip(const std::string& text) {
+  RegKey first, second;
+  std::string why;
+  ASSERT_TRUE(ParseHive(text, &first, &why)) << why << "\n" << text;
+  std::string written = SerializeHive(first);
+  ASSERT_TRUE(ParseHive(written, &second, &why)) << why << "\n" << written;
+  EXPECT_TRUE(SameTree(first, second)) << written;
+  EXPECT_EQ(SerializeHive(second), written);
+}
+
+TEST(HiveText, EveryByteOfANameOrTextSurvivesReadWriteRead) {
+  const std::string h = "PRAVIK REGISTRY HIVE 1\n";
+  // An escaped backslash is part of one key's name, not a path separator.
+  ExpectStableRoundTrip(h + "[%5c]\nEND\n");
+  ExpectStableRoundTrip(h + "[a\\b%5Cc%5c]\n\tv%5c\tREG_SZ\ttext\t%5c%00\nEND\n");
+
+  // Every byte in key names at two depths, in value names and in text.
+  RegKey root;
+  std::string every;
+  for (int c = 0; c < 256; ++c) {
+    std::string one(1, static_cast<char>(c));
+    every += one;
+    root.SubkeyOrAdd(one).SubkeyOrAdd("x" + one + "y");
+  }
+  RegKey& top = root.SubkeyOrAdd("Top");
+  for (int c = 0; c < 256; ++c)
+    top.values.push_back(RegValue{std::to_string(c) + every.substr(c, 1), 1, every.substr(c, 1)});
+  top.values.push_back(RegValue{every, 1, every});
+  top.SubkeyOrAdd(every);
+  std::string text = SerializeHive(root);
+  RegKey back;
+  std::string why;
+  ASSERT_TRUE(ParseHive(text, &back, &why)) << why;
+  EXPECT_TRUE(SameTree(root, back));
+  EXPECT_EQ(SerializeHive(back), text);
+  ExpectStableRoundTrip(text);
+}
+
 struct BadText {
   std::string text;
   std::string why;
