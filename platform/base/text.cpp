@@ -125,9 +125,11 @@ mode_t ModeFor(const std::filesystem::path& target, bool* keep) {
   return 0666;
 }
 
+// False only when the folder was opened and could not be synced; a folder
+// that cannot be opened for reading is left to the system.
 bool SyncFolder(const std::filesystem::path& dir) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return true;
   bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a folder
   ::close(fd);
   return ok;

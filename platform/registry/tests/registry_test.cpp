@@ -434,6 +434,14 @@ TEST_F(RegistryTest, AKeyNameWithAnEscapedBackslashStaysReadableAfterAWrite) {
   EXPECT_EQ(slash->FindValue("v")->data, std::string("slash\0", 6));
 }
 
+TEST_F(RegistryTest, ALinkPlantedAtTheLockFileIsNeverFollowed) {
+  platform::testing::TempDir elsewhere;
+  fs::create_symlink(elsewhere / "made-through-the-link", Hive("HKEY_LOCAL_MACHINE").string() + ".lock");
+  EXPECT_EQ(WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE", "v", "x"), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_FALSE(fs::exists(elsewhere / "made-through-the-link"));
+  EXPECT_FALSE(fs::exists(Hive("HKEY_LOCAL_MACHINE")));
+}
+
 TEST_F(RegistryTest, UnchangedHivesAreNotRewritten) {
   ASSERT_EQ(WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", "v", "1"), ERROR_SUCCESS);
   struct stat before {};
