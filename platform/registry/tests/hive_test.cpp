@@ -12,16 +12,6 @@ using platform::registry::RegKey;
 using platform::registry::RegValue;
 using platform::registry::SerializeHive;
 
-bool SameTree(const RegKey& a, const RegKey& b) {
-  if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size()) return false;
-  for (size_t i = 0; i < a.values.size(); ++i)
-    if (a.values[i].name != b.values[i].name || a.values[i].type != b.values[i].type ||
-        a.values[i].data != b.values[i].data)
-      return false;
-  for (size_t i = 0; i < a.subkeys.size(); ++i)
-    if (!SameTree(a.subkeys[i], b.subkeys[i])) return false;
-  return true;
-}
 
 TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
   RegKey root;
@@ -41,7 +31,7 @@ TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
   RegKey back;
   std::string why;
   ASSERT_TRUE(ParseHive(text, &back, &why)) << why << "\n" << text;
-  EXPECT_TRUE(SameTree(root, back)) << text;
+  EXPECT_TRUE(root == back) << text;
   EXPECT_EQ(SerializeHive(back), text);
   // Subkeys are kept in name order without regard to case.
   ASSERT_EQ(back.subkeys.size(), 2u);
@@ -50,7 +40,7 @@ TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   ASSERT_TRUE(ParseHive(crlf, &back, &why)) << why;
-  EXPECT_TRUE(SameTree(root, back));
+  EXPECT_TRUE(root == back);
 }
 
 // Reads `text`, writes it and reads it back: the same tree, and the text
@@ -61,7 +51,7 @@ void ExpectStableRoundTrip(const std::string& text) {
   ASSERT_TRUE(ParseHive(text, &first, &why)) << why << "\n" << text;
   std::string written = SerializeHive(first);
   ASSERT_TRUE(ParseHive(written, &second, &why)) << why << "\n" << written;
-  EXPECT_TRUE(SameTree(first, second)) << written;
+  EXPECT_TRUE(first == second) << written;
   EXPECT_EQ(SerializeHive(second), written);
 }
 
@@ -88,7 +78,7 @@ TEST(HiveText, EveryByteOfANameOrTextSurvivesReadWriteRead) {
   RegKey back;
   std::string why;
   ASSERT_TRUE(ParseHive(text, &back, &why)) << why;
-  EXPECT_TRUE(SameTree(root, back));
+  EXPECT_TRUE(root == back);
   EXPECT_EQ(SerializeHive(back), text);
   ExpectStableRoundTrip(text);
 }
