@@ -226,6 +226,51 @@ TEST_F(MainWindowCommandsTest, BrowsePopupCommandsWaitForTheFieldCheck) {
   Start(user);
 }
 
+// Field Level Help chosen while a refused value is in the validated field:
+// the check is skipped and the help of the field left is shown, the focus
+// back in the field.
+TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
+  class HelpWindow : public forms::Form {
+   public:
+    forms::TextBox field{this, "field"};
+    forms::CommandButton com_help{this, "com_help"};
+    explicit HelpWindow(forms::MdiForm* frame) : Form("tabma_mB", frame) {
+      com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+      field.GotFocus += [this] {
+        gVsPendingCommand.clear();
+        gVsSkipFieldCheck = "N";
+        gVsFieldCheck = "Y";
+        appservices::gVsHelpText1 = "Help of the field.";
+        appservices::gVsHelpLabel = "Field";
+        appservices::gVoFocusField = &field;
+      };
+      field.LostFocus += [this] {
+        gVsFieldCheck = "N";
+        if (gVsSkipFieldCheck != "Y") {
+          forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
+          field.SetFocus();
+          return;
+        }
+        if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
+        gVsSkipFieldCheck = "Y";
+      };
+      Activate += [] { gVsFieldCheck = "N"; };
+    }
+  } window(frame.get());
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [&] { window.Show(); })
+      .Click(window.field)
+      .Type("BAD")
+      .Menu(frame->M("help_com_help"))
+      .Answer(forms::vbOK, "Help of the field.\r")
+      .Check([&] {
+        EXPECT_TRUE(window.field.HasFocus());
+        EXPECT_TRUE(gVsPendingCommand.empty());
+      });
+  Start(user);
+}
+
 // The Project menu's commands whose windows and tools have not come yet:
 // enabled with a project open as the menu rules say, each says what it
 // needs; the two web tools are off without a project.
