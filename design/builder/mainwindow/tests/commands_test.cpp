@@ -21,8 +21,29 @@ using appservices::gVsFieldCheck;
 using appservices::gVsPendingCommand;
 using appservices::gVsSkipFieldCheck;
 
-// A maintenance window with one validated field (valid unless "BAD") and
-// the buttons the menus press; it records the presses.
+// The form's side of the pending-command protocol: `field` is checked on
+// leaving and refuses "BAD".
+void CheckOnLeaving(forms::Form& form, forms::TextBox& field) {
+  field.GotFocus += [] {
+    gVsPendingCommand.clear();
+    gVsSkipFieldCheck = "N";
+    gVsFieldCheck = "Y";
+  };
+  field.LostFocus += [&field] {
+    gVsFieldCheck = "N";
+    if (gVsSkipFieldCheck != "Y" && field.Text() == "BAD") {
+      forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
+      field.SetFocus();
+      return;
+    }
+    if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
+    gVsSkipFieldCheck = "Y";
+  };
+  form.Activate += [] { gVsFieldCheck = "N"; };
+}
+
+// A maintenance window with one validated field and the buttons the menus
+// press; it records the presses.
 class RecordWindow : public forms::Form {
  public:
   forms::TextBox field{this, "field"};
@@ -33,22 +54,7 @@ class RecordWindow : public forms::Form {
   RecordWindow(forms::MdiForm* frame, const std::string& name) : Form(name, frame) {
     for (forms::CommandButton* b : {&com_next, &com_save, &com_close, &com_extattr, &com_ext_3})
       b->Click += [this, b] { pressed.push_back(b->name()); };
-    field.GotFocus += [] {
-      gVsPendingCommand.clear();
-      gVsSkipFieldCheck = "N";
-      gVsFieldCheck = "Y";
-    };
-    field.LostFocus += [this] {
-      gVsFieldCheck = "N";
-      if (gVsSkipFieldCheck != "Y" && field.Text() == "BAD") {
-        forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
-        field.SetFocus();
-        return;
-      }
-      if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
-      gVsSkipFieldCheck = "Y";
-    };
-    Activate += [] { gVsFieldCheck = "N"; };
+    CheckOnLeaving(*this, field);
     MouseDown += [this, frame](int button, int, forms::Twips, forms::Twips) {
       if (button != forms::vbRightButton) return;
       gVsSkipFieldCheck = "Y";
@@ -166,22 +172,7 @@ class BrowseWindow : public forms::Form {
   BrowseWindow(forms::MdiForm* frame, const std::string& name) : Form(name, frame) {
     for (forms::CommandButton* b : {&ComGen, &ComAttr, &com_close})
       b->Click += [this, b] { pressed.push_back(b->name()); };
-    field.GotFocus += [] {
-      gVsPendingCommand.clear();
-      gVsSkipFieldCheck = "N";
-      gVsFieldCheck = "Y";
-    };
-    field.LostFocus += [this] {
-      gVsFieldCheck = "N";
-      if (gVsSkipFieldCheck != "Y" && field.Text() == "BAD") {
-        forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
-        field.SetFocus();
-        return;
-      }
-      if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
-      gVsSkipFieldCheck = "Y";
-    };
-    Activate += [] { gVsFieldCheck = "N"; };
+    CheckOnLeaving(*this, field);
     MouseDown += [this, frame](int button, int, forms::Twips, forms::Twips) {
       if (button != forms::vbRightButton) return;
       gVsSkipFieldCheck = "Y";
@@ -236,25 +227,12 @@ TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
     forms::CommandButton com_help{this, "com_help"};
     explicit HelpWindow(forms::MdiForm* frame) : Form("tabma_mB", frame) {
       com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+      CheckOnLeaving(*this, field);
       field.GotFocus += [this] {
-        gVsPendingCommand.clear();
-        gVsSkipFieldCheck = "N";
-        gVsFieldCheck = "Y";
         appservices::gVsHelpText1 = "Help of the field.";
         appservices::gVsHelpLabel = "Field";
         appservices::gVoFocusField = &field;
       };
-      field.LostFocus += [this] {
-        gVsFieldCheck = "N";
-        if (gVsSkipFieldCheck != "Y") {
-          forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
-          field.SetFocus();
-          return;
-        }
-        if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
-        gVsSkipFieldCheck = "Y";
-      };
-      Activate += [] { gVsFieldCheck = "N"; };
     }
   } window(frame.get());
   forms::ScriptedUser user;
