@@ -322,6 +322,7 @@ void MainMenu::WireMenus() {
   };
 
   WireProjectCommands(*this);
+  WireUnfinishedCommands(*this);
 }
 
 }  // namespace mainwindow

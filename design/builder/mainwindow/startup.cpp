@@ -67,8 +67,9 @@ bool MainMenu::Required(const std::string& label, std::string& into, const std::
     into = value;
     return true;
   }
-  forms::MsgBox("Label '" + dataset + label + "' in file " + SettingsFile() + " not found, startup will be interrupted",
-                forms::vbOKOnly, design::gVsAppTitle);
+  forms::MsgBox(
+      "Label '" + dataset + label + "' in file " + SettingsFile() + " not found, startup will be interrupted",
+      forms::vbOKOnly, design::gVsAppTitle);
   EndBuilder();
   return false;
 }
@@ -185,11 +186,13 @@ void MainMenu::StartUp() {
     if (!Required(label, *global, dataset)) return;
   // 15, 16
   value.clear();
-  gVsTpLongNames = appservices::LookUpDatasetKey(dataset, "EnableTp=", value) == "Y" && platform::Trim(value) == "Ylong" ? "Y" : "N";
+  gVsTpLongNames =
+      appservices::LookUpDatasetKey(dataset, "EnableTp=", value) == "Y" && platform::Trim(value) == "Ylong" ? "Y" : "N";
   for (int i = 1; i <= 5; ++i) {
     value.clear();
     const std::string n = std::to_string(i);
-    if (appservices::LookUpDatasetKey(dataset, "PROJ" + n + "=", value) == "Y") M("project" + n + "_item").Caption = "&" + n + " " + value;
+    if (appservices::LookUpDatasetKey(dataset, "PROJ" + n + "=", value) == "Y")
+      M("project" + n + "_item").Caption = "&" + n + " " + value;
   }
   // 17: queues and generation type.
   if (gVsBatchQueue.empty()) {

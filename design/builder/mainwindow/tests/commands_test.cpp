@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/pending_command.h"
+#include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -253,6 +254,7 @@ TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
 // enabled with a project open as the menu rules say, each says what it
 // needs; the two web tools are off without a project.
 TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
+  EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, "Toolbar1=1"); });
   forms::ScriptedUser user;
   StartSteps(user);
   user.Menu(frame->M("project_menu"))
@@ -283,10 +285,21 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       .Shortcut(frame->M("genstat_item"))
       .AnswerStartingWith(forms::vbOK, "Show Generation Status is not available yet: it needs ")
       .Shortcut(frame->M("openvb_m_item"))
+      .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ")
+      .Check([&] { gVsVbVersion = "VB5"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dicvb432_m_item"))
+      .AnswerStartingWith(forms::vbOK, "Open VB, Dictionary Project is not available yet: it needs ")
+      .Menu(frame->M("dicmk_m_item"))
+      .AnswerStartingWith(forms::vbOK, "Make Dictionary OLE DLL File is not available yet: it needs ")
+      // The toolbar's Open VB button goes the same way.
+      .Check([&] { appservices::WOLK_SetToolbarImages(); })
+      .MouseDown(frame->ToolbarImage("toolbar_img_vbent", 0), forms::vbLeftButton, 10, 10)
+      .MouseUp(frame->ToolbarImage("toolbar_img_vbent", 0), forms::vbLeftButton, 10, 10)
       .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ");
   Start(user);
   const auto& boxes = forms::GetJournal().boxes();
-  ASSERT_EQ(boxes.size(), 11u);
+  ASSERT_EQ(boxes.size(), 14u);
   EXPECT_EQ(boxes[0].buttons, forms::vbInformation);
   EXPECT_EQ(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Caption, "Arrange &Icons");
 }
