@@ -52,14 +52,14 @@ void ResetGlobals() {
 
 void BuilderTest::SetUp() {
   windir = std::make_unique<platform::testing::ScopedWindowsDir>();
-  odbc = std::make_unique<platform::testing::OdbcTestEnv>();
+  odbc = &platform::testing::OdbcTestEnv::ForThisProgram();
   ResetGlobals();
 }
 
 void BuilderTest::TearDown() {
   if (gVsSessionState == "ACTIVE") design::ODBC_disconnect(gVtConnection);
   gVsSessionState.clear();
-  odbc.reset();
+  odbc = nullptr;
   windir.reset();
 }
 
