@@ -239,7 +239,7 @@ class CustmasListsTest : public reader::testing::ReaderDbTest {
     d.job.CurrentModule = "CUSTMAS";
     if (std::string m = reader::ReadDesignModule(d); !m.empty()) return m;
     ctx.settings.TemplateVersion = version;
-    ctx.settings.TemplateFolder = "T:\\VB4\\";
+    ctx.settings.TemplateFolder = "T:\\" + version + "\\";
     ctx.settings.ProjectType = project_type;
     ctx.job.CurrentModule = "CUSTMAS";
     ctx.job.ModulePrefix = d.job.ModulePrefix;

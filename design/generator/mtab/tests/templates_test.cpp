@@ -158,8 +158,23 @@ TEST_P(TemplateFolderTest, ExtendedFormOrEntityClass) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, TemplateFolderTest, ::testing::Values(Folder{"VB4", "VB4"}),
+INSTANTIATE_TEST_SUITE_P(Folders, TemplateFolderTest, ::testing::Values(Folder{"VB4", "VB4"}, Folder{"VB432", "VB432"},
+                                                                      Folder{"VB5", "VB432"}),
                          [](const auto& info) { return info.param.folder; });
+
+// A request for VB5 reads the VB5 folder, which holds the VB432 templates.
+TEST(TemplateFolders, Vb5HoldsTheVb432Templates) {
+  const std::filesystem::path root = std::filesystem::path(PRAVIK_SOURCE_DIR) / "design/templates/BBLOCK";
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "VB432")) {
+    ++files;
+    EXPECT_EQ(platform::ReadFileBytes(root / "VB5" / entry.path().filename()).value_or("<missing>"),
+              platform::ReadFileBytes(entry.path()).value_or(""))
+        << entry.path().filename();
+  }
+  EXPECT_EQ(files, static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(root / "VB5"),
+                                                          std::filesystem::directory_iterator())));
+}
 
 }  // namespace
 }  // namespace generator::mtab
