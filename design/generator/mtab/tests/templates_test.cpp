@@ -158,6 +158,20 @@ TEST_P(TemplateFolderTest, ExtendedFormOrEntityClass) {
   }
 }
 
+TEST_P(TemplateFolderTest, TpClientModuleOfEachServerEnvironment) {
+  // QYP01 reads MTABVB_T.BAS, the other environments MTABVB_S.BAS.
+  for (auto [env, call] : {std::pair{"QYP01", "TP_CallTask("}, std::pair{"QYX01", "SRV_Transact("},
+                           std::pair{"NTX12", "SRV_Transact("}, std::pair{"TXX02", "SRV_Transact("}}) {
+    SCOPED_TRACE(env);
+    ctx.settings.ServerEnv = env;
+    const std::string text = EditAndCheck("TBAS", "InsertTBAS", "custT.BAS");
+    EXPECT_NE(text.find(call), std::string::npos);
+    EXPECT_NE(text.find("\"customers\""), std::string::npos);  // the module name
+    for (const char* sample : {"Z_TNAME_Z", "_FORM_Z", "Z_MTAB_A80_LONG_Z"})
+      EXPECT_EQ(text.find(sample), std::string::npos) << sample;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, TemplateFolderTest, ::testing::Values(Folder{"VB4", "VB4"}, Folder{"VB432", "VB432"},
                                                                       Folder{"VB5", "VB432"}),
                          [](const auto& info) { return info.param.folder; });
