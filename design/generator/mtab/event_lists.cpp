@@ -72,11 +72,12 @@ void InitEventsBFRM(EditListStore& store, const ModuleValues& m) {
   EventRows& c = l.ProcEventList;
   Pairs(c, {"DECLARATIONS_MESSAGES", "DECLARATIONS_INS_OK", "DECLARATIONS_UPD_OK", "DECLARATIONS_DEL_OK"});
   if (!vb432)
-    Pairs(c, {"DECLARATIONS_WIND_ID", "clear_field_CLEAR", "chk_del_ok_CHECK", "chk_del_ok_CHK_CHILD",
-              "chk_save_ok_CHECK_1", "chk_save_ok_CHECK_2", "chk_curr_record_COMPARE", "show_calling_form_ZORDER",
-              "compare_record_COMPARE", "fld_pos_VALID", "save_old_record_SAVE", "data_entry_CHK_PKEY",
-              "data_entry_RESTORE_PKEY", "data_entry_CLR_PKEY", "data_entry_DELIVERED", "restore_key_MOVE",
-              "data_exit_RETURN", "save_key_MOVE", "set_defval_MOVE", "undo_record_MOVE", "update_toggle_CONV"});
+    Pairs(c, {"DECLARATIONS_WIND_ID",    "clear_field_CLEAR",   "chk_del_ok_CHECK",        "chk_del_ok_CHK_CHILD",
+              "chk_save_ok_CHECK_1",     "chk_save_ok_CHECK_2", "chk_curr_record_COMPARE", "show_calling_form_ZORDER",
+              "compare_record_COMPARE",  "fld_pos_VALID",       "save_old_record_SAVE",    "data_entry_CHK_PKEY",
+              "data_entry_RESTORE_PKEY", "data_entry_CLR_PKEY", "data_entry_DELIVERED",    "restore_key_MOVE",
+              "data_exit_RETURN",        "save_key_MOVE",       "set_defval_MOVE",         "undo_record_MOVE",
+              "update_toggle_CONV"});
   Pairs(c, {"fld_pos_ENABLE", "fld_pos_SETFOCUS", "data_entry_FUNC", "prepare_lov_LOV", "key_pos_ENABLE",
             "key_pos_SETFOCUS"});
   if (vb432) {
@@ -143,12 +144,12 @@ void InitEventsOBAS(EditListStore& store, const ModuleValues& m) {
   if (!vb432) Pair(c, "get_record_CONV1");
   Pair(c, "get_record_CONV2");
   if (!vb432) Pair(c, "save_record_STMTHANDLE");
-  Pairs(c, {"save_record_DECL", "save_record_MOVE", "save_record_INSERT1", "save_record_INSERT2",
-            "save_record_UPDATE1", "save_record_UPDATE2"});
+  Pairs(c, {"save_record_DECL", "save_record_MOVE", "save_record_INSERT1", "save_record_INSERT2", "save_record_UPDATE1",
+            "save_record_UPDATE2"});
   if (!vb432) return;
-  Pairs(c, {"chk_childs_INIT_STMTHANDLE", "get_record_INIT_STMTHANDLE", "get_record_SELECT",
-            "save_record_INIT_STMTHANDLE", "chk_childs_TERM_STMTHANDLE", "get_record_TERM_STMTHANDLE",
-            "save_record_TERM_STMTHANDLE"});
+  Pairs(c,
+        {"chk_childs_INIT_STMTHANDLE", "get_record_INIT_STMTHANDLE", "get_record_SELECT", "save_record_INIT_STMTHANDLE",
+         "chk_childs_TERM_STMTHANDLE", "get_record_TERM_STMTHANDLE", "save_record_TERM_STMTHANDLE"});
 }
 
 void InitEventsDCLS(EditListStore& store, const ModuleValues& m) {

@@ -15,12 +15,12 @@ namespace generator::mtab {
 struct ModuleValues {
   std::string TemplateVersion;  // "VB5" held as "VB432"
   std::string ProjectType;
-  std::string prefix;               // module prefix, lower case
-  std::string name;                 // module name, lower case
-  std::string identifier;           // prefix in upper case, "_" as "x"
+  std::string prefix;                 // module prefix, lower case
+  std::string name;                   // module name, lower case
+  std::string identifier;             // prefix in upper case, "_" as "x"
   std::string print_form_identifier;  // PRINT_FORM in upper case, "_" as "x"
-  std::string main_table;           // lower case
-  std::string main_table_db;        // long name, or the table name
+  std::string main_table;             // lower case
+  std::string main_table_db;          // long name, or the table name
 };
 
 ModuleValues ValuesOf(const reader::DesignIndexes& d, const std::string& template_version,

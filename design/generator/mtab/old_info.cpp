@@ -122,8 +122,8 @@ bool IsOldInfoEntry(std::string_view line) { return line.find('|') != std::strin
 bool ReadOldField(OldInfoTables& old, std::string_view line, int n) {
   OldField& f = EntryFor(old.OldFieldTable, n);
   const std::vector<std::string> v = SplitOldInfoLine(line);
-  std::string* plain[] = {&f.TABLE_NAME,    &f.COLUMN_NAME, &f.ControlName,   &f.PanelNumber,
-                          &f.FIELD_TYPE,    &f.VisibleFlag, &f.ControlKind,   &f.FieldDataType,
+  std::string* plain[] = {&f.TABLE_NAME,     &f.COLUMN_NAME,       &f.ControlName, &f.PanelNumber,
+                          &f.FIELD_TYPE,     &f.VisibleFlag,       &f.ControlKind, &f.FieldDataType,
                           &f.ValidationKind, &f.ProtectedWhenFlag, &f.EnabledFlag, &f.InputLength};
   for (std::size_t k = 1; k <= 12; ++k) *plain[k - 1] = Value(v, k);
   if (f.ValidationKind == "NONE") f.ValidationKind.clear();
@@ -204,12 +204,23 @@ std::string ReadOldInfoMTAB(const std::vector<std::string>& lines, const std::st
         ++n;
         bool ok = true;
         switch (kind) {
-          case OldInfoKind::Fields: ok = ReadOldField(old, line, n); break;
-          case OldInfoKind::ExtForms: ReadOldExtForms(d, line); break;
-          case OldInfoKind::CmdButtons: ReadOldCmdButtons(d, line); break;
-          case OldInfoKind::RelTab: ok = ReadOldRelTab(d, line); break;
-          case OldInfoKind::SubRelTab: ReadOldChildTab(old, line, n); break;
-          case OldInfoKind::Props: break;
+          case OldInfoKind::Fields:
+            ok = ReadOldField(old, line, n);
+            break;
+          case OldInfoKind::ExtForms:
+            ReadOldExtForms(d, line);
+            break;
+          case OldInfoKind::CmdButtons:
+            ReadOldCmdButtons(d, line);
+            break;
+          case OldInfoKind::RelTab:
+            ok = ReadOldRelTab(d, line);
+            break;
+          case OldInfoKind::SubRelTab:
+            ReadOldChildTab(old, line, n);
+            break;
+          case OldInfoKind::Props:
+            break;
         }
         if (!ok) return NotFoundEnd(kind, path);
       }
@@ -258,10 +269,20 @@ std::string GetOldInfoProps(const std::string& mode, const std::string& client_d
 // ---------------------------------------------------------------------------
 
 std::string OldInfoFieldLine(const reader::ScreenField& f, FieldValues values) {
-  std::vector<std::string> v = {f.table,      f.column,         f.control_name, f.ext_form,
-                                f.field_type, f.visible,        f.control_type, f.data_type,
-                                f.check_kind.empty() ? "NONE" : f.check_kind,   f.protected_flag,
-                                f.editable,   f.input_length,   Quoted(f.format), Quoted(f.input_mask)};
+  std::vector<std::string> v = {f.table,
+                                f.column,
+                                f.control_name,
+                                f.ext_form,
+                                f.field_type,
+                                f.visible,
+                                f.control_type,
+                                f.data_type,
+                                f.check_kind.empty() ? "NONE" : f.check_kind,
+                                f.protected_flag,
+                                f.editable,
+                                f.input_length,
+                                Quoted(f.format),
+                                Quoted(f.input_mask)};
   if (values != FieldValues::Fourteen) v.push_back(Quoted(f.named_format));
   if (values == FieldValues::Sixteen) v.push_back(f.list_size);
   return Line(v);
@@ -278,7 +299,8 @@ std::string EditDeclareOldInfo(const DesignIndexes& d, const std::string& templa
     for (const reader::RelTabRow& r : d.RelTabIndex)
       Join(text, Line({r.slot, r.table, r.level, r.save_flag, LongName(d, r.tabdef_link, r.table)}));
   } else if (mode == "SUBRELTAB") {
-    for (const reader::ChildTabRow& c : d.ChildTabIndex) Join(text, Line({c.table, LongName(d, c.tabdef_link, c.table)}));
+    for (const reader::ChildTabRow& c : d.ChildTabIndex)
+      Join(text, Line({c.table, LongName(d, c.tabdef_link, c.table)}));
   } else if (mode == "EXTFORMS") {
     text = FlagLine(d.ExtFormFlags);
   } else if (mode == "CMDBUTTNS") {
@@ -300,13 +322,21 @@ std::string Refusal(const DesignIndexes& d, const std::string& what, const std::
 
 std::string CheckOldInfoValues(const DesignIndexes& d, const std::string& template_version) {
   for (const reader::ScreenField& f : d.ScreenFieldIndex) {
-    const std::pair<const std::string*, const char*> values[] = {
-        {&f.table, "table name"},        {&f.column, "column name"},     {&f.control_name, "control name"},
-        {&f.ext_form, "panel number"},   {&f.field_type, "field type"},  {&f.visible, "visible flag"},
-        {&f.control_type, "control kind"}, {&f.data_type, "data type"},  {&f.check_kind, "validation kind"},
-        {&f.protected_flag, "protected-when flag"}, {&f.editable, "enabled flag"},
-        {&f.input_length, "input length"}, {&f.format, "format"},       {&f.input_mask, "input mask"},
-        {&f.named_format, "named format"}};
+    const std::pair<const std::string*, const char*> values[] = {{&f.table, "table name"},
+                                                                 {&f.column, "column name"},
+                                                                 {&f.control_name, "control name"},
+                                                                 {&f.ext_form, "panel number"},
+                                                                 {&f.field_type, "field type"},
+                                                                 {&f.visible, "visible flag"},
+                                                                 {&f.control_type, "control kind"},
+                                                                 {&f.data_type, "data type"},
+                                                                 {&f.check_kind, "validation kind"},
+                                                                 {&f.protected_flag, "protected-when flag"},
+                                                                 {&f.editable, "enabled flag"},
+                                                                 {&f.input_length, "input length"},
+                                                                 {&f.format, "format"},
+                                                                 {&f.input_mask, "input mask"},
+                                                                 {&f.named_format, "named format"}};
     for (const auto& [value, name] : values) {
       if (value == &f.named_format && template_version != "VB432") continue;
       if (Unfit(*value)) return Refusal(d, "field " + f.table + "." + f.column, name);

@@ -32,8 +32,7 @@ std::string EndMarker(OldInfoKind kind);
 // written from. Values the line does not have stay empty.
 struct OldField {
   std::string TABLE_NAME, COLUMN_NAME, ControlName, PanelNumber, FIELD_TYPE, VisibleFlag, ControlKind, FieldDataType,
-      ValidationKind, ProtectedWhenFlag, EnabledFlag, InputLength, FieldFormat, InputMask, NamedFormat,
-      ListValueCount;
+      ValidationKind, ProtectedWhenFlag, EnabledFlag, InputLength, FieldFormat, InputMask, NamedFormat, ListValueCount;
   bool operator==(const OldField&) const = default;
 };
 

@@ -1,12 +1,13 @@
 // The edit lists of the client files of a master-table module, built for the
 // demo module CUSTMAS through the step sequence, compared row by row with the
 // tables of blocks that each file kind refreshes.
+#include "design/generator/mtab/event_lists.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "design/generator/engine/step_sequences.h"
-#include "design/generator/mtab/event_lists.h"
 #include "design/generator/mtab/steps.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/job_steps.h"
@@ -24,7 +25,9 @@ bool operator==(const EditEvent& a, const EditEvent& b) {
   return a.state == b.state && a.scope == b.scope && a.command == b.command && a.first == b.first &&
          a.second == b.second && a.param1 == b.param1 && a.param2 == b.param2;
 }
-std::ostream& operator<<(std::ostream& os, const Placeholder& p) { return os << "(" << p.word << ", " << p.value << ")"; }
+std::ostream& operator<<(std::ostream& os, const Placeholder& p) {
+  return os << "(" << p.word << ", " << p.value << ")";
+}
 bool operator==(const Placeholder& a, const Placeholder& b) { return a.word == b.word && a.value == b.value; }
 
 namespace mtab {
@@ -195,17 +198,23 @@ EventRows Expected(const std::vector<Block>& blocks, const std::string& version)
         rows.push_back(Row("DELETE_BETWEEN", b.begin, b.end));
         rows.push_back(Row("INSERT_BEFORE", b.end, b.end));
         break;
-      case kRowA: rows.push_back(Row("DELETE_BETWEEN", b.begin, b.end)); break;
-      case kRemoved: rows.push_back(Row("DELETE_INCLUDE", b.begin, b.end)); break;
-      case kNewBlock: rows.push_back(Row(b.command, b.begin, b.end)); break;
+      case kRowA:
+        rows.push_back(Row("DELETE_BETWEEN", b.begin, b.end));
+        break;
+      case kRemoved:
+        rows.push_back(Row("DELETE_INCLUDE", b.begin, b.end));
+        break;
+      case kNewBlock:
+        rows.push_back(Row(b.command, b.begin, b.end));
+        break;
     }
   }
   return rows;
 }
 
 EventRows FormRows(const std::string& version) {
-  EventRows rows = {Row("INSERT_KFIELD", "Begin", "End", "key_frame"), Row("INSERT_AFIELD", "Begin", "End", "attr_frame"),
-                    Row("FORM_CAPTION", "Caption", "")};
+  EventRows rows = {Row("INSERT_KFIELD", "Begin", "End", "key_frame"),
+                    Row("INSERT_AFIELD", "Begin", "End", "attr_frame"), Row("FORM_CAPTION", "Caption", "")};
   if (version == "VB432")
     for (int n = 1; n <= 8; ++n)
       rows.push_back(
@@ -225,8 +234,7 @@ class CustmasListsTest : public reader::testing::ReaderDbTest {
  protected:
   std::string StructureFile() const override { return "KIVROD"; }
 
-  platform::testing::ScopedEnv templates{"PRAVIK_DRIVE_T",
-                                        std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK"};
+  platform::testing::ScopedEnv templates{"PRAVIK_DRIVE_T", std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK"};
   GeneratorContext ctx;
   MasterTableState state;
   std::unique_ptr<reader::DesignIndexAccess> access;
@@ -255,8 +263,8 @@ class CustmasListsTest : public reader::testing::ReaderDbTest {
     for (auto* step : {&s.AnalyzeOldRelTabs, &s.AnalyzeOldChildTabs, &s.AnalyzeOldFieldsMTAB, &s.AnalyzeOldExtForms,
                        &s.AnalyzeOldCmdButtons, &s.AnalyzeOldProps})
       *step = nothing;
-    for (auto* scan : {&s.ScanTemplateBFRM, &s.ScanTemplateExtFRM, &s.ScanTemplateCBAS, &s.ScanTemplateOBAS,
-                       &s.ScanTemplateDCLS})
+    for (auto* scan :
+         {&s.ScanTemplateBFRM, &s.ScanTemplateExtFRM, &s.ScanTemplateCBAS, &s.ScanTemplateOBAS, &s.ScanTemplateDCLS})
       *scan = ok;
     s.Edit = [this](const std::string& mode, const std::string& kind) {
       edits.push_back(kind + " " + mode);
@@ -314,8 +322,10 @@ TEST_F(CustmasListsTest, Vb4) {
   // No entity class for VB4; the TP client module's lists are built all the
   // same (without a server environment no file is written).
   EXPECT_EQ(ctx.lists.Find("DCLS"), nullptr);
-  const PlaceholderRows tbas = {
-      {"Z_MTAB_A80_Z", "custmas"}, {"Z_MTAB_A80_LONG_Z", "custmas"}, {"MTABVB_", "CUSTMAS"}, {"ZxMTABxA90xZ", "CUSTMAS"}};
+  const PlaceholderRows tbas = {{"Z_MTAB_A80_Z", "custmas"},
+                                {"Z_MTAB_A80_LONG_Z", "custmas"},
+                                {"MTABVB_", "CUSTMAS"},
+                                {"ZxMTABxA90xZ", "CUSTMAS"}};
   EXPECT_EQ(Lists("TBAS").PlaceholderList, tbas);
   EXPECT_TRUE(Lists("TBAS").OldPlaceholderList.empty());
   ExpectRows(Lists("TBAS").ProcEventList, Expected(kTpClientBlocks, "VB4"), "TBAS");
@@ -335,8 +345,7 @@ TEST_F(CustmasListsTest, Vb432) {
   EXPECT_EQ(Lists("CBAS").ProcEventList.size(), 31u);
   ExpectRows(Lists("OBAS").ProcEventList, Expected(kDatabaseModuleBlocks, "VB432"), "OBAS");
   EXPECT_EQ(Lists("OBAS").ProcEventList.size(), 48u);
-  EXPECT_EQ(Lists("DCLS").PlaceholderList,
-            (PlaceholderRows{{"Z_MTAB_A80_Z", "custmas"}, {"ZxMTABxA90xZ", "CUSTMAS"}}));
+  EXPECT_EQ(Lists("DCLS").PlaceholderList, (PlaceholderRows{{"Z_MTAB_A80_Z", "custmas"}, {"ZxMTABxA90xZ", "CUSTMAS"}}));
   EXPECT_TRUE(Lists("DCLS").OldPlaceholderList.empty());
   ExpectRows(Lists("DCLS").ProcEventList, Expected(kEntityClassBlocks, "VB432"), "DCLS");
   ExpectRows(Lists("TBAS").ProcEventList, Expected(kTpClientBlocks, "VB432"), "TBAS");

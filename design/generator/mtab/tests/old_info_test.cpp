@@ -1,11 +1,12 @@
 // The old-information blocks: the lines written from a design, read back by
 // the next run, and the faults of the reading.
+#include "design/generator/mtab/old_info.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "design/generator/mtab/old_info.h"
 #include "platform/base/text.h"
 #include "platform/testing/testing.h"
 
@@ -15,8 +16,8 @@ namespace {
 using reader::DesignIndexes;
 using reader::ScreenField;
 
-ScreenField Field(std::string table, std::string column, std::string control, std::string panel,
-                  std::string type, std::string length) {
+ScreenField Field(std::string table, std::string column, std::string control, std::string panel, std::string type,
+                  std::string length) {
   ScreenField f;
   f.table = std::move(table);
   f.column = std::move(column);
@@ -145,10 +146,10 @@ class OldInfoFileTest : public ::testing::Test {
   // A control module whose five blocks hold what the writer gives for `src`.
   void WriteControlModule(const DesignIndexes& src, const std::string& version) {
     std::vector<std::string> lines{"Attribute VB_Name = \"custc\"", "Option Explicit"};
-    for (auto [kind, mode] : {std::pair{OldInfoKind::RelTab, "RELTAB"}, std::pair{OldInfoKind::Fields, "FIELDS"},
-                              std::pair{OldInfoKind::ExtForms, "EXTFORMS"},
-                              std::pair{OldInfoKind::CmdButtons, "CMDBUTTNS"},
-                              std::pair{OldInfoKind::SubRelTab, "SUBRELTAB"}}) {
+    for (auto [kind, mode] :
+         {std::pair{OldInfoKind::RelTab, "RELTAB"}, std::pair{OldInfoKind::Fields, "FIELDS"},
+          std::pair{OldInfoKind::ExtForms, "EXTFORMS"}, std::pair{OldInfoKind::CmdButtons, "CMDBUTTNS"},
+          std::pair{OldInfoKind::SubRelTab, "SUBRELTAB"}}) {
       for (const std::string& l : Block(kind, Emit(src, version, mode))) lines.push_back(l);
     }
     lines.push_back("Sub custc_Calculate()");
@@ -167,10 +168,22 @@ class OldInfoFileTest : public ::testing::Test {
 };
 
 OldField AsOld(const ScreenField& f, bool named, bool count) {
-  return {f.table,          f.column,         f.control_name, f.ext_form,     f.field_type, f.visible,
-          f.control_type,   f.data_type,      f.check_kind == "NONE" ? "" : f.check_kind,
-          f.protected_flag, f.editable,       f.input_length, f.format,       f.input_mask,
-          named ? f.named_format : "",        count ? f.list_size : ""};
+  return {f.table,
+          f.column,
+          f.control_name,
+          f.ext_form,
+          f.field_type,
+          f.visible,
+          f.control_type,
+          f.data_type,
+          f.check_kind == "NONE" ? "" : f.check_kind,
+          f.protected_flag,
+          f.editable,
+          f.input_length,
+          f.format,
+          f.input_mask,
+          named ? f.named_format : "",
+          count ? f.list_size : ""};
 }
 
 TEST_F(OldInfoFileTest, EveryBlockRoundTripsWithBothVersions) {
@@ -258,8 +271,9 @@ TEST_F(OldInfoFileTest, EmptyIndexesReadBackAsNoItems) {
   // Slot 99 stays free, and no child table with an empty name appears.
   EXPECT_EQ(d.OldRelTabSlots[98].slot_name, "FREESLOT");
   // Empty lines among entries are no entries either, and do not count.
-  WriteFile("custC.BAS", {"'(* _ZDECLARATIONS_FIELDS.._ *)", "", "'a|b|", "", "'c|d|", "'(* _..ZDECLARATIONS_FIELDS_ *)",
-                          "'(* _ZDECLARATIONS_SUBRELTAB.._ *)", "", "'(* _..ZDECLARATIONS_SUBRELTAB_ *)"});
+  WriteFile("custC.BAS",
+            {"'(* _ZDECLARATIONS_FIELDS.._ *)", "", "'a|b|", "", "'c|d|", "'(* _..ZDECLARATIONS_FIELDS_ *)",
+             "'(* _ZDECLARATIONS_SUBRELTAB.._ *)", "", "'(* _..ZDECLARATIONS_SUBRELTAB_ *)"});
   ASSERT_EQ(Get(), "");
   ASSERT_EQ(old.OldFieldTable.Count(), 2);
   EXPECT_EQ(old.OldFieldTable[2].TABLE_NAME, "c");
@@ -267,11 +281,13 @@ TEST_F(OldInfoFileTest, EmptyIndexesReadBackAsNoItems) {
 }
 
 TEST_F(OldInfoFileTest, ModesOtherThanOldReadNothingAndReset) {
-  WriteControlModule([] {
-    DesignIndexes src;
-    WorkedExample(src);
-    return src;
-  }(), "VB4");
+  WriteControlModule(
+      [] {
+        DesignIndexes src;
+        WorkedExample(src);
+        return src;
+      }(),
+      "VB4");
   ASSERT_EQ(Get(), "");
   ASSERT_EQ(old.OldFieldTable.Count(), 2);
   d.ExtFormCaptions[0].border_label = "kept?";
@@ -289,7 +305,8 @@ TEST_F(OldInfoFileTest, ModesOtherThanOldReadNothingAndReset) {
 TEST_F(OldInfoFileTest, WhereTheMarkersStand) {
   // Any case, other text around them, any order; the begin marker of a later
   // kind on an end-marker line is found, that of an earlier kind is not.
-  WriteFile("custC.BAS", {"x '(* _zdeclarations_cmdbuttns.._ *) y", "'N|Y|", "'(* _..ZDECLARATIONS_CMDBUTTNS_ *)"
+  WriteFile("custC.BAS", {"x '(* _zdeclarations_cmdbuttns.._ *) y", "'N|Y|",
+                          "'(* _..ZDECLARATIONS_CMDBUTTNS_ *)"
                           " '(* _ZDECLARATIONS_RELTAB.._ *)",
                           "'SR03|site|1|Y|SITES|", "'(* _..ZDECLARATIONS_RELTAB_ *) '(* _ZDECLARATIONS_EXTFORMS.._ *)",
                           "'(* _ZDECLARATIONS_FIELDS.._ *)", "'t|c|", "'(* _..zdeclarations_fields_ *)",
@@ -379,8 +396,9 @@ TEST(OldInfoValues, ABarOrLineBreakInAWrittenValueIsRefused) {
   DesignIndexes d;
   WorkedExample(d);
   EXPECT_EQ(CheckOldInfoValues(d, "VB432"), "");
-  const std::string tail = " holds \"|\" or a line break, which the design information kept in the generated "
-                           "files can not hold.";
+  const std::string tail =
+      " holds \"|\" or a line break, which the design information kept in the generated "
+      "files can not hold.";
   struct Case {
     std::function<void(DesignIndexes&)> change;
     std::string version, message;

@@ -2,13 +2,14 @@
 // and the engine's scans and edits: the checks that keep the earlier design
 // readable fail the job before a file that the next run could not read is
 // made.
+#include "design/generator/mtab/steps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "design/generator/engine/step_sequences.h"
 #include "design/generator/engine/tests/engine_fixture.h"
-#include "design/generator/mtab/steps.h"
 
 namespace generator::mtab {
 namespace {

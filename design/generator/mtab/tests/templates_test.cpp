@@ -125,9 +125,9 @@ TEST_P(TemplateFolderTest, MainFormControlModuleAndDatabaseModule) {
   EditAndCheck("OBAS", "InsertOBAS", "custO.BAS");
   // The model pieces that the insert procedures copy were found.
   const TemplateSections& p = ctx.pieces;
-  for (const std::string* piece : {&p.BFRMFuncClickProc, &p.BFRMFuncMouseDownProc, &p.BFRMFieldLostFocusProc,
-                                   &p.BFRMKeyLostFocusProc, &p.OBASChkChildBlock, &p.OBASGetRecordBlock,
-                                   &p.OBASSaveRecordBlock})
+  for (const std::string* piece :
+       {&p.BFRMFuncClickProc, &p.BFRMFuncMouseDownProc, &p.BFRMFieldLostFocusProc, &p.BFRMKeyLostFocusProc,
+        &p.OBASChkChildBlock, &p.OBASGetRecordBlock, &p.OBASSaveRecordBlock})
     EXPECT_FALSE(piece->empty());
   EXPECT_FALSE(p.BFRMKeyTextBlock.empty());
   EXPECT_FALSE(p.BFRMFieldTextBlock.empty());
@@ -172,8 +172,8 @@ TEST_P(TemplateFolderTest, TpClientModuleOfEachServerEnvironment) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, TemplateFolderTest, ::testing::Values(Folder{"VB4", "VB4"}, Folder{"VB432", "VB432"},
-                                                                      Folder{"VB5", "VB432"}),
+INSTANTIATE_TEST_SUITE_P(Folders, TemplateFolderTest,
+                         ::testing::Values(Folder{"VB4", "VB4"}, Folder{"VB432", "VB432"}, Folder{"VB5", "VB432"}),
                          [](const auto& info) { return info.param.folder; });
 
 // A request for VB5 reads the VB5 folder, which holds the VB432 templates.
