@@ -11,11 +11,15 @@ Option Explicit
 
 Public Const gsZxMTABxA90xZ_TABLE As String = "_A04_"
 
-Private colChkChildStmts As New Collection
-Private colGetRecordStmts As New Collection
-Private colSaveRecordStmts As New Collection
+Private mVcStmtHandleCol As New Collection
+Private mViStmtColKey As Integer
 
 Public Sub Z_MTAB_A80_Zo_InitStatements()
+    Dim pVoStmtHandle As DBStmtHandle
+    mViStmtColKey = mViStmtColKey + 1
+    Set pVoStmtHandle = New DBStmtHandle
+    mVcStmtHandleCol.Add Item:=pVoStmtHandle, Key:="Main" & CStr(mViStmtColKey)
+    Set pVoStmtHandle = Nothing
 '(* _Zchk_childs_INIT_STMTHANDLE.._ *)
 '(* _..Zchk_childs_INIT_STMTHANDLE_ *)
 '(* _Zget_record_INIT_STMTHANDLE.._ *)
@@ -25,6 +29,7 @@ Public Sub Z_MTAB_A80_Zo_InitStatements()
 End Sub
 
 Public Sub Z_MTAB_A80_Zo_TermStatements()
+    mVcStmtHandleCol.Remove "Main" & CStr(mViStmtColKey)
 '(* _Zchk_childs_TERM_STMTHANDLE.._ *)
 '(* _..Zchk_childs_TERM_STMTHANDLE_ *)
 '(* _Zget_record_TERM_STMTHANDLE.._ *)
@@ -36,59 +41,59 @@ End Sub
 ' Child-table checks before a delete: one function per child table.
 '(* _Zchk_childs_CT_ *)
 '(* _Zchk_childs_CT__ZCHILDM_*_ *)
-Public Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(oRecord As Object) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
-    Dim iStatus As Integer
-    Dim asParams() As String
-    ReDim asParams(0)
-    sSQL = "SELECT COUNT(*) FROM _ZCHILD_ WHERE "
+Public Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+    Dim pViStatus As Integer
+    Dim pVsParams() As String
+    ReDim pVsParams(0)
+    pVsSQL = "SELECT COUNT(*) FROM _ZCHILD_ WHERE "
 '(* _Zchk_childs_CT__ZCHILDM__1.._ *)
-    sSQL = sSQL & "key_column = ?"
+    pVsSQL = pVsSQL & "key_column = ?"
 '(* _..Zchk_childs_CT__ZCHILDM__1_ *)
 '(* _Zchk_childs_CT__ZCHILDM__2.._ *)
-    asParams(0) = ""
+    pVsParams(0) = ""
 '(* _..Zchk_childs_CT__ZCHILDM__2_ *)
-    iStatus = ODBC_execSQLWithParams(colChkChildStmts("_ZCHILDM_"), sSQL, asParams, vResult)
-    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = iStatus
+    pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("_ZCHILDM_" & CStr(mViStmtColKey)), pVsSQL, pVsParams, pVvResult)
+    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = pViStatus
 End Function
 '(* _..Zchk_childs_CT__ZCHILDM_%_ *)
 
-Public Function Z_MTAB_A80_Zo_ChkChilds(oRecord As Object) As Integer
-    Dim iStatus As Integer
+Public Function Z_MTAB_A80_Zo_ChkChilds(aVoDBEntity As Object) As Integer
+    Dim pViStatus As Integer
 '(* _Zchk_childs_TEST_TEMPLATE.._ *)
-    iStatus = Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(oRecord)
+    pViStatus = Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(aVoDBEntity)
 '(* _..Zchk_childs_TEST_TEMPLATE_ *)
-    Z_MTAB_A80_Zo_ChkChilds = iStatus
+    Z_MTAB_A80_Zo_ChkChilds = pViStatus
 End Function
 
-Public Function Z_MTAB_A80_Zo_DeleteRecord(oRecord As Object) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Public Function Z_MTAB_A80_Zo_DeleteRecord(aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
 '(* _Zdelete_record_DECL.._ *)
-    Dim sKey1 As String
+    Dim pVsKey1 As String
 '(* _..Zdelete_record_DECL_ *)
 '(* _Zdelete_record_MOVE.._ *)
-    sKey1 = oRecord.Z_KNAME_FORM_Z
+    pVsKey1 = aVoDBEntity.Z_KNAME_FORM_Z
 '(* _..Zdelete_record_MOVE_ *)
-    sSQL = "DELETE FROM _A04_ WHERE "
+    pVsSQL = "DELETE FROM _A04_ WHERE "
 '(* _Zdelete_record_1.._ *)
-    sSQL = sSQL & "key_column = '" & sKey1 & "'"
+    pVsSQL = pVsSQL & "key_column = '" & pVsKey1 & "'"
 '(* _..Zdelete_record_1_ *)
 '(* _Zdelete_record_TEST_TEMPLATE.._ *)
-    Debug.Print sSQL
+    Debug.Print pVsSQL
 '(* _..Zdelete_record_TEST_TEMPLATE_ *)
-    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(colSaveRecordStmts("DELETE"), sSQL, vResult)
+    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
 End Function
 
-Public Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String, oRecord As Object) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
-    Dim iStatus As Integer
+Public Function Z_MTAB_A80_Zo_GetRecord(ByVal aVsReadMode As String, aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+    Dim pViStatus As Integer
 '(* _Zget_record_SELECT.._ *)
-    sSQL = "SELECT * FROM _A04_"
+    pVsSQL = "SELECT * FROM _A04_"
 '(* _..Zget_record_SELECT_ *)
-    Select Case sReadMode
+    Select Case aVsReadMode
         Case "MATCH"
 '(* _Zget_record_MATCH.._ *)
 '(* _..Zget_record_MATCH_ *)
@@ -106,108 +111,108 @@ Public Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String, oRecord As Ob
 '(* _..Zget_record_LAST_ *)
     End Select
 '(* _Zget_record_TEST_TEMPLATE1.._ *)
-    Debug.Print sSQL
+    Debug.Print pVsSQL
 '(* _..Zget_record_TEST_TEMPLATE1_ *)
-    iStatus = ODBC_execSQL(colGetRecordStmts(sReadMode), sSQL, vResult)
-    If iStatus = 0 Then
+    pViStatus = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    If pViStatus = 0 Then
 '(* _Zget_record_TEST_TEMPLATE2.._ *)
-        oRecord.Z_KNAME_FORM_Z = ""
+        aVoDBEntity.Z_KNAME_FORM_Z = ""
 '(* _..Zget_record_TEST_TEMPLATE2_ *)
 '(* _Zget_record_CONV2.._ *)
 '(* _..Zget_record_CONV2_ *)
     End If
 '(* _Zget_record_TEST_TEMPLATE3.._ *)
-    Debug.Print iStatus
+    Debug.Print pViStatus
 '(* _..Zget_record_TEST_TEMPLATE3_ *)
-    Z_MTAB_A80_Zo_GetRecord = iStatus
+    Z_MTAB_A80_Zo_GetRecord = pViStatus
 End Function
 
 ' Related-table reads: level 1 after the first marker line, level 2
 ' before the last one.
 '(* _Zget_record_SR_*_ *)
 '(* _Zget_record__ZSIDM_*_ *)
-Public Function Z_MTAB_A80_Zo_GetRel__ZSIDM_(oRecord As Object) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
-    Dim iStatus As Integer
+Public Function Z_MTAB_A80_Zo_GetRel__ZSIDM_(aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+    Dim pViStatus As Integer
 '(* _Zget_record__ZSIDM__1.._ *)
-    sSQL = "SELECT * FROM _ZSID_"
+    pVsSQL = "SELECT * FROM _ZSID_"
 '(* _..Zget_record__ZSIDM__1_ *)
 '(* _Zget_record__ZSIDM__2.._ *)
 '(* _..Zget_record__ZSIDM__2_ *)
 '(* _Zget_record__ZSIDM__3.._ *)
 '(* _..Zget_record__ZSIDM__3_ *)
-    iStatus = ODBC_execSQL(colGetRecordStmts("_ZSIDM_"), sSQL, vResult)
-    If iStatus = 0 Then
+    pViStatus = ODBC_execSQL(mVcStmtHandleCol("Read_ZSIDM_" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    If pViStatus = 0 Then
 '(* _Zget_record__ZSIDM__4.._ *)
 '(* _..Zget_record__ZSIDM__4_ *)
     End If
-    Z_MTAB_A80_Zo_GetRel__ZSIDM_ = iStatus
+    Z_MTAB_A80_Zo_GetRel__ZSIDM_ = pViStatus
 End Function
 '(* _..Zget_record__ZSIDM_%_ *)
 '(* _..Zget_record_SR_%_ *)
 
-Public Function Z_MTAB_A80_Zo_SaveRecord(ByVal bInsert As Boolean, oRecord As Object) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Public Function Z_MTAB_A80_Zo_SaveRecord(ByVal aVbInsert As Boolean, aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
 '(* _Zsave_record_DECL.._ *)
 '(* _..Zsave_record_DECL_ *)
 '(* _Zsave_record_MOVE.._ *)
 '(* _..Zsave_record_MOVE_ *)
-    If bInsert Then
-        sSQL = "INSERT INTO _A04_ ("
+    If aVbInsert Then
+        pVsSQL = "INSERT INTO _A04_ ("
 '(* _Zsave_record_INSERT1.._ *)
 '(* _..Zsave_record_INSERT1_ *)
-        sSQL = sSQL & ") VALUES ("
+        pVsSQL = pVsSQL & ") VALUES ("
 '(* _Zsave_record_INSERT2.._ *)
 '(* _..Zsave_record_INSERT2_ *)
-        sSQL = sSQL & ")"
+        pVsSQL = pVsSQL & ")"
     Else
-        sSQL = "UPDATE _A04_ SET "
+        pVsSQL = "UPDATE _A04_ SET "
 '(* _Zsave_record_UPDATE1.._ *)
 '(* _..Zsave_record_UPDATE1_ *)
-        sSQL = sSQL & " WHERE "
+        pVsSQL = pVsSQL & " WHERE "
 '(* _Zsave_record_UPDATE2.._ *)
 '(* _..Zsave_record_UPDATE2_ *)
     End If
 '(* _Zsave_record_TEST_TEMPLATE.._ *)
-    Debug.Print sSQL
+    Debug.Print pVsSQL
 '(* _..Zsave_record_TEST_TEMPLATE_ *)
-    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQL(colSaveRecordStmts(IIf(bInsert, "INSERT", "UPDATE")), sSQL, vResult)
+    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
 End Function
 
 ' Related-table saves: one function per saved related table.
 '(* _Zsave_record_SR_ *)
 '(* _Zsave_record__ZSIDM_*_ *)
-Public Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal bInsert As Boolean, oRecord As Object) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Public Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal aVbInsert As Boolean, aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
 '(* _Zsave_record__ZSIDM__1.._ *)
 '(* _..Zsave_record__ZSIDM__1_ *)
 '(* _Zsave_record__ZSIDM__2.._ *)
 '(* _..Zsave_record__ZSIDM__2_ *)
-    If bInsert Then
-        sSQL = "INSERT INTO _ZSID_ ("
+    If aVbInsert Then
+        pVsSQL = "INSERT INTO _ZSID_ ("
 '(* _Zsave_record__ZSIDM__3.._ *)
 '(* _..Zsave_record__ZSIDM__3_ *)
-        sSQL = sSQL & ") VALUES ("
+        pVsSQL = pVsSQL & ") VALUES ("
 '(* _Zsave_record__ZSIDM__4.._ *)
 '(* _..Zsave_record__ZSIDM__4_ *)
-        sSQL = sSQL & ")"
+        pVsSQL = pVsSQL & ")"
     Else
-        sSQL = "UPDATE _ZSID_ SET "
+        pVsSQL = "UPDATE _ZSID_ SET "
 '(* _Zsave_record__ZSIDM__5.._ *)
 '(* _..Zsave_record__ZSIDM__5_ *)
-        sSQL = sSQL & " WHERE "
+        pVsSQL = pVsSQL & " WHERE "
 '(* _Zsave_record__ZSIDM__6.._ *)
 '(* _..Zsave_record__ZSIDM__6_ *)
     End If
-    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = ODBC_execSQL(colSaveRecordStmts("_ZSIDM_"), sSQL, vResult)
+    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = ODBC_execSQL(mVcStmtHandleCol("Save_ZSIDM_" & IIf(aVbInsert, "1", "2") & CStr(mViStmtColKey)), pVsSQL, pVvResult)
 End Function
 '(* _..Zsave_record__ZSIDM_%_ *)
 
-Public Function Z_MTAB_A80_Zo_TableName(ByVal bLong As Boolean) As String
-    If bLong Then
+Public Function Z_MTAB_A80_Zo_TableName(ByVal aVbLong As Boolean) As String
+    If aVbLong Then
         Z_MTAB_A80_Zo_TableName = "_A04_"
     Else
         Z_MTAB_A80_Zo_TableName = "_A04M_"
