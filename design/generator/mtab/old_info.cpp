@@ -21,11 +21,17 @@ bool Contains(std::string_view line, const std::string& text) {
 // entries before n.
 template <class Row>
 Row& EntryFor(reader::Index<Row>& index, int n) {
-  std::vector<Row> rows;
-  if (n > 1) rows.assign(index.begin(), index.end());
-  rows.resize(static_cast<std::size_t>(n < 1 ? 1 : n));
+  if (n < 1) n = 1;
+  if (n == 1) index.Clear();
+  if (n == index.Count() + 1) {
+    index.Append(Row{});
+    return index[n];
+  }
+  std::vector<Row> rows(index.begin(), index.end());
+  rows.resize(static_cast<std::size_t>(n));
+  rows.back() = Row{};
   index.Replace(std::move(rows));
-  return index[index.Count()];
+  return index[n];
 }
 
 std::string Value(const std::vector<std::string>& v, std::size_t k) { return k <= v.size() ? v[k - 1] : std::string(); }

@@ -122,6 +122,26 @@ TEST(OldInfoLines, SplittingSkipsTheFirstCharacterAndTextAfterTheLastBar) {
   EXPECT_EQ(SplitOldInfoLine("|a|"), (V{"a"}));
 }
 
+TEST(OldInfoLines, EntryNumbersSizeTheTables) {
+  OldInfoTables old;
+  ASSERT_TRUE(ReadOldField(old, "'a|b|", 1));
+  ASSERT_TRUE(ReadOldField(old, "'c|d|", 3));  // grows to 3, keeps 1
+  ASSERT_EQ(old.OldFieldTable.Count(), 3);
+  EXPECT_EQ(old.OldFieldTable[1].TABLE_NAME, "a");
+  EXPECT_EQ(old.OldFieldTable[2], OldField{});
+  EXPECT_EQ(old.OldFieldTable[3].COLUMN_NAME, "d");
+  ASSERT_TRUE(ReadOldField(old, "'e|", 2));  // entry 2 made afresh, the table ends there
+  ASSERT_EQ(old.OldFieldTable.Count(), 2);
+  EXPECT_EQ(old.OldFieldTable[2].TABLE_NAME, "e");
+  ASSERT_TRUE(ReadOldField(old, "'f|g|", 1));  // a new block
+  ASSERT_EQ(old.OldFieldTable.Count(), 1);
+  ReadOldChildTab(old, "'x|X LONG|", 2);
+  ASSERT_EQ(old.OldChildTabList.Count(), 2);
+  EXPECT_EQ(old.OldChildTabList[2], "x");
+  ReadOldProp(old, "'t|c|d|e|", 1);
+  EXPECT_EQ(old.OldPropTable[1], (OldProp{"t", "c", "d"}));
+}
+
 // A control module on disk, read back by GetOldInfoMTAB.
 class OldInfoFileTest : public ::testing::Test {
  protected:
