@@ -43,7 +43,7 @@ struct Block {
   std::string command;  // of a new-block row
 };
 
-// Part table, block by block.
+// The blocks of the main form in list order, with the version that has them.
 const std::vector<Block> kMainFormBlocks = {
     {"(* _ZDECLARATIONS_MESSAGES.._ *)", "(* _..ZDECLARATIONS_MESSAGES_ *)", kPair, kAlways},
     {"(* _ZDECLARATIONS_INS_OK.._ *)", "(* _..ZDECLARATIONS_INS_OK_ *)", kPair, kAlways},
@@ -93,7 +93,7 @@ const std::vector<Block> kMainFormBlocks = {
     {"(* _Zmove_to_form_MOVE.._ *)", "(* _..Zmove_to_form_MOVE_ *)", kPair, kVb432},
     {"(* _Zenabled_when.._ *)", "(* _..Zenabled_when_ *)", kPair, kVb432},
 };
-// Part table, block by block.
+// The blocks of the control module in list order, with the version that has them.
 const std::vector<Block> kControlModuleBlocks = {
     {"(* _ZDECLARATIONS_RELTAB.._ *)", "(* _..ZDECLARATIONS_RELTAB_ *)", kPair, kAlways},
     {"(* _ZDECLARATIONS_FIELDS.._ *)", "(* _..ZDECLARATIONS_FIELDS_ *)", kPair, kAlways},
@@ -116,7 +116,7 @@ const std::vector<Block> kControlModuleBlocks = {
     {"(* _Zdata_entry_DELIVERED.._ *)", "(* _..Zdata_entry_DELIVERED_ *)", kPair, kVb432},
     {"(* _Zdata_exit_RETURN.._ *)", "(* _..Zdata_exit_RETURN_ *)", kPair, kVb432},
 };
-// Part table, block by block.
+// The blocks of the database module in list order, with the version that has them.
 const std::vector<Block> kDatabaseModuleBlocks = {
     {"(* _Zchk_childs_STMTHANDLE.._ *)", "(* _..Zchk_childs_STMTHANDLE_ *)", kPair, kNotVb432},
     {"(* _Zchk_childs_CT_ *)", "(* _Zchk_childs_CT_ *)", kNewBlock, kAlways, "NEW_CHK_CHILD"},
