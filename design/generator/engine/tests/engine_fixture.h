@@ -15,6 +15,7 @@
 
 #include "design/generator/engine/context.h"
 #include "design/generator/engine/edit_engine.h"
+#include "design/generator/engine/step_sequences.h"
 #include "platform/base/text.h"
 #include "platform/testing/testing.h"
 
@@ -58,6 +59,31 @@ inline const char* const kHandlerNames[] = {
     "InsertASRV",  "InsertDSRV",   "InsertCSRV",    "InsertRSRV",  "InsertWSRV",  "InsertSBFRM",
     "InsertSCBAS", "InsertSOBAS",  "InsertSTBAS",   "InsertSDCLS", "InsertSASRV", "InsertSDSRV",
     "InsertSCSRV", "InsertSRSRV",  "InsertDictObj", "InsertLALX"};
+
+// Every step that `steps` does not have yet becomes one that does nothing
+// and reports success (the list builders and analyses of other parts of the
+// generator, in tests of the engine's own steps).
+inline void AddQuietSteps(SequenceSteps& s) {
+  for (SequenceSteps::MessageStep* m :
+       {&s.GetOldInfoMTAB, &s.GetOldInfoProps, &s.GetOldInfoSTAB, &s.GetOldInfoWEB, &s.GetOldInfoDictObj,
+        &s.ScanTemplateBFRM, &s.ScanTemplateExtFRM, &s.ScanTemplateCBAS, &s.ScanTemplateOBAS, &s.ScanTemplateDCLS,
+        &s.ScanTemplateSBFRM, &s.ScanTemplateSDCLS, &s.ScanTemplateRSRV, &s.ScanTemplateWSRV, &s.ScanTemplateLALX,
+        &s.ScanTemplateDictObj})
+    if (!*m) *m = [](const std::string&) { return std::string(); };
+  for (SequenceSteps::ListStep* l :
+       {&s.InitEventsBFRM,       &s.InitEventsCBAS,      &s.InitEventsOBAS,       &s.InitEventsDCLS,
+        &s.InitEventsTBAS,       &s.InitEventsTSRV,      &s.InitEventsASRV,       &s.InitEventsDSRV,
+        &s.InitEventsCSRV,       &s.InitEventsRSRV,      &s.InitEventsWSRV,       &s.InitEventsSBFRM,
+        &s.InitEventsSCBAS,      &s.InitEventsSOBAS,     &s.InitEventsSDCLS,      &s.InitEventsSTBAS,
+        &s.InitEventsSTSRV,      &s.InitEventsSASRV,     &s.InitEventsSDSRV,      &s.InitEventsSCSRV,
+        &s.InitEventsSRSRV,      &s.InitEventsLALX,      &s.InitEventsHHTM,       &s.InitEventsDictObj,
+        &s.SetDesignIndexes,     &s.LinkDelTestIndex,    &s.AnalyzeOldRelTabs,    &s.AnalyzeOldChildTabs,
+        &s.AnalyzeOldFieldsMTAB, &s.AnalyzeOldExtForms,  &s.AnalyzeOldCmdButtons, &s.AnalyzeOldProps,
+        &s.AnalyzeOldFieldsSTAB, &s.AnalyzeOldPropsSTAB, &s.AnalyzeOldFieldsWEB,  &s.AnalyzeOldTables})
+    if (!*l) *l = [] {};
+  if (!s.InitEventsExtFRM) s.InitEventsExtFRM = [](int) {};
+  if (!s.qvd_screen_panels_GetRec) s.qvd_screen_panels_GetRec = [](const std::string&, const std::string&) {};
+}
 
 class EngineTest : public ::testing::Test {
  protected:

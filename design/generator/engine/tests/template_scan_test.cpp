@@ -87,6 +87,20 @@ TEST_F(ScanTest, TheVb4TemplatesAreCutIntoTheirPiecesAndWorkingCopies) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "PRJ"));
 }
 
+TEST_F(ScanTest, ATemplateWithLineFeedsAloneIsRefusedWithAMessageThatSaysSo) {
+  // Without the refusal the whole template reads as one line and the scan
+  // reports a missing end marker that is plainly there.
+  Write(Templates("MTABVB_B.FRM"),
+        "VERSION 4.00\nBegin VB.Form f\n   Begin VB.TextBox Z_KNAME_FORM_Z\n   End\nEnd\n");
+  EXPECT_EQ(ScanTemplateBFRM(ctx, "NEW"),
+            "Can not read C:\\TPL\\VB4\\MTABVB_B.FRM: its lines end with a line feed only, not with a carriage return "
+            "and a line feed");
+  Write(Templates("MTABVB_C.BAS"), "Attribute VB_Name = \"x\"\r\nSub Z_MTAB_A80_Zc_ActE1()\nEnd Sub\r\n");
+  EXPECT_EQ(ScanTemplateCBAS(ctx, "OLD"),
+            "Can not read C:\\TPL\\VB4\\MTABVB_C.BAS: its lines end with a line feed only, not with a carriage return "
+            "and a line feed");
+}
+
 TEST_F(ScanTest, FailuresNameTheMissingEndAndTheTemplate) {
   const std::string path = " in file C:\\TPL\\VB4\\";
   struct Case {
