@@ -329,19 +329,24 @@ class EditRun {
       else if (frame_.rfind("EXT", 0) == 0)
         row_no = frame_[3] - '0' + 3;
     }
-    EditEvent* row = FormRow(row_no);
-    if (row == nullptr || !IsBlockEnd(line_, row->second, frame_indent_)) return false;
+    EditEvent* end_row = FormRow(row_no);
+    if (end_row == nullptr || !IsBlockEnd(line_, end_row->second, frame_indent_)) return false;
+    // The row marked is the frame's own, also where a select-table job took
+    // the end text from row 1.
+    auto mark = [this](int n) {
+      if (EditEvent* row = FormRow(n)) row->state = "DONE";
+    };
     if (frame_ == "KEY") {
-      row->state = "DONE";
+      mark(1);
       if (kind_ == "BFRM") CallHandler("INSERT_KFIELD", "", "", "", line_);
     } else if (frame_ == "ATTR") {
-      row->state = "DONE";
+      mark(2);
       CallHandler("INSERT_AFIELD", "", "", "", line_);
     } else if (frame_ == "SELECT") {
-      row->state = "DONE";
+      mark(1);
       CallHandler("INSERT_SFIELD", "", "", "", line_);
     } else if (ctx_.settings.TemplateVersion == "VB432") {
-      row->state = "DONE";
+      mark(frame_[3] - '0' + 3);
       if (kind_ == "BFRM") CallHandler("INSERT_E" + frame_.substr(3) + "FIELD", "", "", "", line_);
     }
     frame_.clear();

@@ -398,6 +398,51 @@ TEST_F(FormEditTest, FramesCaptionsFieldBlocksAndDeletions) {
                                              "End Sub"}));
 }
 
+TEST_F(FormEditTest, TheFirstFrameEndsTheFormCaptionAndEachFrameEndsByItsOwnRow) {
+  // A form whose first Caption line stands inside a frame: the frame's own
+  // caption is not the form's.
+  KindEditLists& b = Lists("BFRM");
+  b.FormEventList = {Open("INSERT_KFIELD", "Begin", "End", "key_frame"),
+                     Open("INSERT_AFIELD", "Begin", "End", "attr_frame"), Open("FORM_CAPTION", "Caption", "")};
+  const std::vector<std::string> form = {"Begin VB.Form f",
+                                         "   Begin Threed.SSFrame attr_frame",
+                                         "      Caption         =   \"Attributes\"",
+                                         "      Begin VB.TextBox a",
+                                         "      End",
+                                         "   End",
+                                         "   Begin Threed.SSFrame key_frame",
+                                         "      Caption         =   \"Key\"",
+                                         "   End",
+                                         "End"};
+  Write(Client("MTABMAIN.FRM"), Crlf(form));
+  ASSERT_EQ(Edit("NEW", "BFRM"), "");
+  EXPECT_EQ(Read(Client("custB.FRM")),
+            Crlf({form[0], form[1], form[2], form[3], form[4], "<INSERT_AFIELD>", form[5], form[6], form[7],
+                  "<INSERT_KFIELD>", form[8], form[9]}));
+
+  // The attribute frame ends by row 2 in a master-table job, by row 1 in a
+  // select-table job; in the latter row 2 is what is marked at its end.
+  b.FormEventList[0].second = "EndOfKeys";
+  calls.clear();
+  ASSERT_EQ(Edit("NEW", "BFRM"), "");
+  EXPECT_EQ(calls, (std::vector<std::string>{"InsertBFRM 0 INSERT_AFIELD|||"}));
+
+  ctx.job.JobKind = "S_TAB";
+  KindEditLists& sel = Lists("SBFRM");
+  sel.FormEventList = {Open("INSERT_SFIELD", "Begin", "End", "sel_frame"), Open("FORM_CAPTION", "Caption", ""),
+                       Open("GRID_COLS", "Begin", "End", "grd_stab"),
+                       Open("INSERT_AFIELD", "Begin", "End", "attr_frame")};
+  Write(Client("STABMAIN.FRM"), Crlf({"Begin VB.Form f", "   Begin Threed.SSFrame attr_frame", "   End",
+                                      "   Caption         =   \"late\"", "End"}));
+  calls.clear();
+  ASSERT_EQ(Edit("NEW", "SBFRM"), "");
+  EXPECT_TRUE(calls.empty());  // the frame closed by row 1 and marked row 2
+  sel.FormEventList[0].second = "EndOfSelection";
+  calls.clear();
+  ASSERT_EQ(Edit("NEW", "SBFRM"), "");
+  EXPECT_EQ(calls, std::vector<std::string>{"InsertSBFRM 0 FORM_CAPTION|||"});  // the frame never closed
+}
+
 TEST_F(FormEditTest, OptionButtonGroupsFollowTheListOfValues) {
   ctx.pieces.BFRMOptionButtonBlock = {"      Begin Threed.SSOption Z_FNAME_OPT_FORM_Z",
                                       "         Caption         =   \"x\"",

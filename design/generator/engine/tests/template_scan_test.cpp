@@ -260,6 +260,16 @@ TEST_F(ScanTest, ExtendedFormDropsEveryFieldControlAndKeepsItsProcedures) {
   EXPECT_EQ(ctx.pieces.ExtFRMFieldLostFocusProc,
             "Private Sub Z_FNAME_FORM_Z_LostFocus()\r\n'(* _Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN*_ *)\r\n"
             "'(* _..Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN% *)\r\nEnd Sub");
+
+  // The label test is switched off by the first field block: a label
+  // without its End that stands before any field block is named as a label,
+  // one after a field block as a field.
+  const std::string in_file = " in file C:\\TPL\\VB4\\MTABVB_1.FRM";
+  SetTemplate("MTABVB_1.FRM", {"Begin VB.Form f", "   Begin VB.Label t_Z_FNAME_FORM_Z ", "      Caption = \"x\""});
+  EXPECT_EQ(ScanTemplateExtFRM(ctx, "NEW"), "Can not find end marker for t_Z_FNAME_FORM_Z" + in_file);
+  SetTemplate("MTABVB_1.FRM", {"Begin VB.Form f", "   Begin VB.TextBox Z_FNAME_FORM_Z ", "   End",
+                               "   Begin VB.Label t_Z_FNAME_FORM_Z ", "      Caption = \"x\""});
+  EXPECT_EQ(ScanTemplateExtFRM(ctx, "NEW"), "Can not find end marker for Z_FNAME_FORM_Z" + in_file);
 }
 
 TEST_F(ScanTest, SelectTableTemplatesFollowTheModalFlag) {
