@@ -176,17 +176,23 @@ class EngineTest : public ::testing::Test {
   // Lines joined with CR LF after each.
   static std::string Crlf(const std::vector<std::string>& lines) { return platform::JoinCrlf(lines); }
 
-  // Compares with a golden file of testdata/golden byte for byte; with
-  // PRAVIK_UPDATE_GOLDEN set the file is written instead.
+  // Compares with a golden file of testdata/golden byte for byte. With
+  // PRAVIK_UPDATE_GOLDEN set a file that differs is written anew and the
+  // test fails all the same: a rewritten golden file is read and checked
+  // (testdata/golden/README.md) before it is committed, never taken as it
+  // comes.
   static void ExpectGolden(const std::string& name, const std::string& actual) {
     std::filesystem::path p =
         std::filesystem::path(PRAVIK_SOURCE_DIR) / "design/generator/engine/testdata/golden" / name;
+    const std::string expected = Read(p);
+    if (expected == actual) return;
     if (std::getenv("PRAVIK_UPDATE_GOLDEN") != nullptr) {
       std::filesystem::create_directories(p.parent_path());
       Write(p, actual);
+      ADD_FAILURE() << "golden file " << name << " was rewritten: review it before committing it";
       return;
     }
-    EXPECT_EQ(Read(p), actual) << "golden file " << name;
+    EXPECT_EQ(expected, actual) << "golden file " << name;
   }
 
   // Points the template folder at the templates of the repository.
