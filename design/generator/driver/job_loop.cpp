@@ -65,7 +65,7 @@ std::vector<std::string> GenerateModules(const GenerationSettings& settings, con
   if (!request) {
     // No job is known; the log goes under the project's name.
     WriteLog(settings, settings.ProjectName, FailureLogText("Can not open " + request_text), "", ui);
-    failed.push_back(settings.ProjectName);
+    failed.push_back(ShownText(settings.ProjectName));
     return failed;
   }
   std::vector<std::string> modules = ReadJobModules(*request);
@@ -119,12 +119,12 @@ std::vector<std::string> GenerateModules(const GenerationSettings& settings, con
         text = SuccessLogText(settings, job, platform::Now());
       } else {
         text = FailureLogText(message);
-        failed.push_back(job.CurrentModule);
+        failed.push_back(ShownText(job.CurrentModule));
       }
     } catch (...) {
       // A fault that no step turned into a message ends the run.
       WriteLog(settings, LogPrefix(job), FailureLogText(""), job.LogStatusLines, ui);
-      failed.push_back(job.CurrentModule);
+      failed.push_back(ShownText(job.CurrentModule));
       return failed;
     }
     WriteLog(settings, LogPrefix(job), text, job.LogStatusLines, ui);
