@@ -29,8 +29,8 @@ bool IsSequenceKind(std::string_view kind) {
 // Design read, mode decision and step sequence of one job; the message of the
 // step that failed, or empty.
 std::string RunJob(const GenerationSettings& settings, const GenerationSteps& steps, GeneratorUi& ui, JobContext& job) {
-  std::string message = job.IsDictionaryJob() ? steps.ReadDictTables(settings, job)
-                                              : steps.ReadDesignModule(settings, job);
+  std::string message =
+      job.IsDictionaryJob() ? steps.ReadDictTables(settings, job) : steps.ReadDesignModule(settings, job);
   if (!job.IsDictionaryJob() && !IsFileNameText(job.ModulePrefix)) {
     // The short name of the design database names every file of the job:
     // none is written, and the log goes under the module's name.
@@ -60,8 +60,8 @@ std::vector<std::string> GenerateModules(const GenerationSettings& settings, con
                                          GeneratorUi& ui) {
   std::vector<std::string> failed;
   const std::string request_text = settings.ClientSourceDir + RequestFileName(settings);
-  std::optional<std::string> request = platform::ReadFileBytes(NativeFile(settings.ClientSourceDir,
-                                                                          RequestFileName(settings)));
+  std::optional<std::string> request =
+      platform::ReadFileBytes(NativeFile(settings.ClientSourceDir, RequestFileName(settings)));
   if (!request) {
     // No job is known; the log goes under the project's name.
     WriteLog(settings, settings.ProjectName, FailureLogText("Can not open " + request_text), "", ui);

@@ -105,8 +105,7 @@ int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase&
       // the generator from a shell or a script.
       std::string names;
       for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + f;
-      ui.RunSummary("Code generation failed for " + names + "; the logs in " + settings.ClientSourceDir +
-                    " say why.");
+      ui.RunSummary("Code generation failed for " + names + "; the logs in " + settings.ClientSourceDir + " say why.");
       jobs_failed = true;
     }
   }

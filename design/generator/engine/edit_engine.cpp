@@ -111,8 +111,7 @@ class EditRun {
     std::error_code ec;
     bool replaced = ctx_.replace_file ? ctx_.replace_file(temp_native_, final_native)
                                       : ReplaceFileByRename(temp_native_, final_native);
-    if (!replaced)
-      return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
+    if (!replaced) return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
     if (mode_ != "NEW" && !earlier.empty() && earlier != final_native) {
       // The earlier file was found under another letter case: it is replaced.
       std::filesystem::remove(earlier, ec);

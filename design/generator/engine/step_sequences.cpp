@@ -122,7 +122,8 @@ void Sequence::MasterTable() {
   const std::string& job_mode = ctx_.job.JobMode;
   Must(s_.GetOldInfoMTAB, "GetOldInfoMTAB", job_mode, "Log status: MTAB old info retrieved.");
   if (vb432_ && !client_only_)
-    Must(s_.GetOldInfoProps, "GetOldInfoProps", Mode(JobFile::EntityClass), "Log status: MTAB DB entity old info retrieved.");
+    Must(s_.GetOldInfoProps, "GetOldInfoProps", Mode(JobFile::EntityClass),
+         "Log status: MTAB DB entity old info retrieved.");
   Build(s_.InitEventsBFRM, "InitEventsBFRM", "Log status: MTAB main form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
@@ -141,8 +142,11 @@ void Sequence::MasterTable() {
   if (server_) {
     Build(s_.InitEventsTSRV, "InitEventsTSRV", "Log status: MTAB TP part server events initialized.");
     Build(s_.InitEventsASRV, "InitEventsASRV", "Log status: MTAB Workspace (ASCII) part server events initialized.");
-    if (!ntx12_) Build(s_.InitEventsDSRV, "InitEventsDSRV", "Log status: MTAB Workspace (converted) part server events initialized.");
-    if (!ntx12_ && !txx02_) Build(s_.InitEventsCSRV, "InitEventsCSRV", "Log status: MTAB Conversion part server events initialized.");
+    if (!ntx12_)
+      Build(s_.InitEventsDSRV, "InitEventsDSRV",
+            "Log status: MTAB Workspace (converted) part server events initialized.");
+    if (!ntx12_ && !txx02_)
+      Build(s_.InitEventsCSRV, "InitEventsCSRV", "Log status: MTAB Conversion part server events initialized.");
     Build(s_.InitEventsRSRV, "InitEventsRSRV", "Log status: MTAB Read part server events initialized.");
     Build(s_.InitEventsWSRV, "InitEventsWSRV", "Log status: MTAB Write part server events initialized.");
   }
@@ -152,12 +156,15 @@ void Sequence::MasterTable() {
   Build(s_.AnalyzeOldFieldsMTAB, "AnalyzeOldFieldsMTAB", "Log status: MTAB old info regarding fields analyzed.");
   if (!vb432_ && !server_only_)
     Build(s_.AnalyzeOldExtForms, "AnalyzeOldExtForms", "Log status: MTAB old info regarding extended forms analyzed.");
-  if (!server_only_) Build(s_.AnalyzeOldCmdButtons, "AnalyzeOldCmdButtons", "Log status: MTAB old info regarding command buttons analyzed.");
+  if (!server_only_)
+    Build(s_.AnalyzeOldCmdButtons, "AnalyzeOldCmdButtons",
+          "Log status: MTAB old info regarding command buttons analyzed.");
   if (vb432_ && !client_only_)
     Build(s_.AnalyzeOldProps, "AnalyzeOldProps", "Log status: MTAB DB entity old info regarding properties analyzed.");
 
   if (!server_only_)
-    ScanOnce("BFRM", s_.ScanTemplateBFRM, "ScanTemplateBFRM", Mode(JobFile::Form), "Log status: MTAB main form template scanned.");
+    ScanOnce("BFRM", s_.ScanTemplateBFRM, "ScanTemplateBFRM", Mode(JobFile::Form),
+             "Log status: MTAB main form template scanned.");
   std::string ext_mode;
   for (int n = 1; n <= 8; ++n)
     if (ExtFlag(n) == "I") ext_mode = "NEW";
@@ -165,12 +172,16 @@ void Sequence::MasterTable() {
     for (int n = 1; n <= 8; ++n)
       if (ExtFlag(n) == "Y") ext_mode = "OLD";
   if (!server_only_ && !vb432_ && !ext_mode.empty())
-    ScanOnce("ExtFRM", s_.ScanTemplateExtFRM, "ScanTemplateExtFRM", ext_mode, "Log status: MTAB extended form template scanned.");
-  ScanOnce("CBAS", s_.ScanTemplateCBAS, "ScanTemplateCBAS", Mode(JobFile::ControlModule), "Log status: MTAB C.BAS template scanned.");
+    ScanOnce("ExtFRM", s_.ScanTemplateExtFRM, "ScanTemplateExtFRM", ext_mode,
+             "Log status: MTAB extended form template scanned.");
+  ScanOnce("CBAS", s_.ScanTemplateCBAS, "ScanTemplateCBAS", Mode(JobFile::ControlModule),
+           "Log status: MTAB C.BAS template scanned.");
   if (!client_only_)
-    ScanOnce("OBAS", s_.ScanTemplateOBAS, "ScanTemplateOBAS", Mode(JobFile::DatabaseModule), "Log status: MTAB O.BAS template scanned.");
+    ScanOnce("OBAS", s_.ScanTemplateOBAS, "ScanTemplateOBAS", Mode(JobFile::DatabaseModule),
+             "Log status: MTAB O.BAS template scanned.");
   if (!client_only_ && vb432_)
-    ScanOnce("DCLS", s_.ScanTemplateDCLS, "ScanTemplateDCLS", Mode(JobFile::EntityClass), "Log status: MTAB D.CLS template scanned.");
+    ScanOnce("DCLS", s_.ScanTemplateDCLS, "ScanTemplateDCLS", Mode(JobFile::EntityClass),
+             "Log status: MTAB D.CLS template scanned.");
   if (server_) {
     ScanOnce("RSRV", s_.ScanTemplateRSRV, "ScanTemplateRSRV", Mode(JobFile::ReadServer),
              "Log status: MTAB Read part (server) template scanned.");
@@ -221,7 +232,8 @@ void Sequence::MasterTableWeb() {
   Build(s_.InitEventsHHTM, "InitEventsHHTM", "Log status: MTAB html events initialized.");
   Build(s_.SetDesignIndexes, "SetDesignIndexes", "Log status: MTAB internal DB indexes set.");
   Build(s_.AnalyzeOldFieldsWEB, "AnalyzeOldFieldsWEB", "Log status: MTAB old info regarding fields analyzed.");
-  ScanOnce("LALX", s_.ScanTemplateLALX, "ScanTemplateLALX", Mode(JobFile::WebLayout), "Log status: MTAB form template scanned.");
+  ScanOnce("LALX", s_.ScanTemplateLALX, "ScanTemplateLALX", Mode(JobFile::WebLayout),
+           "Log status: MTAB form template scanned.");
   MustEdit("LALX", Mode(JobFile::WebLayout), "Log status: MTAB form source code edited.");
   MustEdit("HHTM", Mode(JobFile::WebPage), "Log status: MTAB html source code edited.");
 }
@@ -238,7 +250,8 @@ void Sequence::SelectTable() {
   };
   Must(s_.GetOldInfoSTAB, "GetOldInfoSTAB", ctx_.job.JobMode, "Log status: STAB old info retrieved.");
   if (vb432_ && !client_only_)
-    Must(s_.GetOldInfoProps, "GetOldInfoProps", Mode(JobFile::EntityClass), "Log status: STAB DB entity old info retrieved.");
+    Must(s_.GetOldInfoProps, "GetOldInfoProps", Mode(JobFile::EntityClass),
+         "Log status: STAB DB entity old info retrieved.");
   Build(s_.InitEventsSBFRM, "InitEventsSBFRM", "Log status: STAB form events initialized.");
   Build(s_.InitEventsSCBAS, "InitEventsSCBAS", "Log status: STAB C.BAS events initialized.");
   Build(s_.InitEventsSOBAS, "InitEventsSOBAS", "Log status: STAB O.BAS events initialized.");
@@ -247,19 +260,25 @@ void Sequence::SelectTable() {
   if (server_) {
     Build(s_.InitEventsSTSRV, "InitEventsSTSRV", "Log status: STAB TP part server events initialized.");
     Build(s_.InitEventsSASRV, "InitEventsSASRV", "Log status: STAB Workspace (ASCII) part server events initialized.");
-    if (!ntx12_) Build(s_.InitEventsSDSRV, "InitEventsSDSRV", "Log status: STAB Workspace (converted) part server events initialized.");
-    if (!ntx12_ && !txx02_) Build(s_.InitEventsSCSRV, "InitEventsSCSRV", "Log status: STAB Conversion part server events initialized.");
+    if (!ntx12_)
+      Build(s_.InitEventsSDSRV, "InitEventsSDSRV",
+            "Log status: STAB Workspace (converted) part server events initialized.");
+    if (!ntx12_ && !txx02_)
+      Build(s_.InitEventsSCSRV, "InitEventsSCSRV", "Log status: STAB Conversion part server events initialized.");
     Build(s_.InitEventsSRSRV, "InitEventsSRSRV", "Log status: STAB Read part server events initialized.");
   }
   Build(s_.SetDesignIndexes, "SetDesignIndexes", "Log status: STAB internal DB indexes set.");
   Build(s_.AnalyzeOldFieldsSTAB, "AnalyzeOldFieldsSTAB", "Log status: STAB old info regarding fields analyzed.");
   if (vb432_ && !client_only_)
-    Build(s_.AnalyzeOldPropsSTAB, "AnalyzeOldPropsSTAB", "Log status: STAB DB entity old info regarding properties analyzed.");
+    Build(s_.AnalyzeOldPropsSTAB, "AnalyzeOldPropsSTAB",
+          "Log status: STAB DB entity old info regarding properties analyzed.");
   // The select-table templates depend on the module's modal flag: scanned
   // in every job.
-  if (!server_only_) Must(s_.ScanTemplateSBFRM, "ScanTemplateSBFRM", Mode(JobFile::Form), "Log status: STAB form template scanned.");
+  if (!server_only_)
+    Must(s_.ScanTemplateSBFRM, "ScanTemplateSBFRM", Mode(JobFile::Form), "Log status: STAB form template scanned.");
   if (vb432_ && !client_only_)
-    Must(s_.ScanTemplateSDCLS, "ScanTemplateSDCLS", Mode(JobFile::EntityClass), "Log status: STAB D.CLS template scanned.");
+    Must(s_.ScanTemplateSDCLS, "ScanTemplateSDCLS", Mode(JobFile::EntityClass),
+         "Log status: STAB D.CLS template scanned.");
   if (!server_only_)
     edit(pair("SBFRM", "FBFRM"), Mode(JobFile::Form), "Log status: STAB form source code edited " + suffix);
   edit(pair("SCBAS", "FCBAS"), Mode(JobFile::ControlModule), "Log status: STAB C.BAS source code edited " + suffix);
@@ -286,8 +305,10 @@ void Sequence::DictionaryObject() {
   Must(s_.GetOldInfoDictObj, "GetOldInfoDictObj", mode, "Log status: DictionaryField Object old info retrieved.");
   Build(s_.InitEventsDictObj, "InitEventsDictObj", "Log status: DictionaryField Object .CLS events initialized.");
   Build(s_.LinkDelTestIndex, "LinkDelTestIndex", "Log status: DictionaryField Object internal DB indexes set.");
-  Build(s_.AnalyzeOldTables, "AnalyzeOldTables", "Log status: DictionaryField Object old info regarding tables analyzed.");
-  Must(s_.ScanTemplateDictObj, "ScanTemplateDictObj", mode, "Log status: DictionaryField Object DICT_FLD.CLS template scanned.");
+  Build(s_.AnalyzeOldTables, "AnalyzeOldTables",
+        "Log status: DictionaryField Object old info regarding tables analyzed.");
+  Must(s_.ScanTemplateDictObj, "ScanTemplateDictObj", mode,
+       "Log status: DictionaryField Object DICT_FLD.CLS template scanned.");
   MustEdit("DictObj", mode, "Log status: DictionaryField Object .CLS source code edited.");
 }
 

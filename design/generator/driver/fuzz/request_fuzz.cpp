@@ -2,12 +2,13 @@
 // job loop over the request with a design reader that takes every module's
 // name as its short name: values never hold a line end, and no job writes a
 // file other than its log in the client source folder.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "design/generator/driver/command_line.h"
 #include "design/generator/driver/job.h"
@@ -49,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   generator::GenCommandLineFields fields = generator::ReadGenCommandLine(text);
   generator::GenRequestValues values = generator::ReadGenRequest(text);
-  for (const std::string* v : {&values.Dataset, &values.DataSource, &values.Database, &values.UserName,
-                               &values.UserLanguage, &values.GenMode, &values.TemplateDirectory, &values.ServerSource,
-                               &values.ServerEnv, &values.TemplateVersion, &values.TaskGroupSuffix,
-                               &values.ProcGroupSuffix, &values.ProjectType})
+  for (const std::string* v :
+       {&values.Dataset, &values.DataSource, &values.Database, &values.UserName, &values.UserLanguage, &values.GenMode,
+        &values.TemplateDirectory, &values.ServerSource, &values.ServerEnv, &values.TemplateVersion,
+        &values.TaskGroupSuffix, &values.ProcGroupSuffix, &values.ProjectType})
     Check(!HasLineEnd(*v));
   std::vector<std::string> modules = generator::ReadJobModules(text);
   for (const std::string& m : modules) {
@@ -85,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.JobKind = "M_CHA";
     return "";
   };
-  steps.ReadDictTables = [](const generator::GenerationSettings&, generator::JobContext&) -> std::string {
-    return "";
-  };
+  steps.ReadDictTables = [](const generator::GenerationSettings&, generator::JobContext&) -> std::string { return ""; };
   steps.RunSequence = [](std::string_view, const generator::GenerationSettings&,
                          generator::JobContext&) -> std::string { return ""; };
   QuietUi ui;
@@ -95,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
     const std::string name = e.path().filename().string();
     Check(e.path().parent_path() == folder && e.is_regular_file());
-    Check(name == "PC.GEN" || (name.size() > 5 && name.compare(name.size() - 5, 5, "C.LOG") == 0 &&
-                               generator::IsFileNameText(name)));
+    Check(name == "PC.GEN" ||
+          (name.size() > 5 && name.compare(name.size() - 5, 5, "C.LOG") == 0 && generator::IsFileNameText(name)));
   }
   return 0;
 }

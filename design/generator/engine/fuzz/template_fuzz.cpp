@@ -3,12 +3,13 @@
 // them with region, procedure and form events, and the text utilities split
 // the pieces at their markers. Any outcome is a message or a file, never a
 // crash; a run that succeeded leaves its final file and no temporary file.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "design/generator/engine/context.h"
 #include "design/generator/engine/edit_engine.h"
@@ -46,7 +47,9 @@ void WriteAs(const fs::path& p, const std::uint8_t* data, std::size_t size) {
 class FuzzDesign : public DesignAccess {
  public:
   std::string FieldControlName(int) const override { return "opt_pay"; }
-  std::vector<int> FieldLovRows(int row) const override { return row == 1 ? std::vector<int>{1, 2, 3} : std::vector<int>{}; }
+  std::vector<int> FieldLovRows(int row) const override {
+    return row == 1 ? std::vector<int>{1, 2, 3} : std::vector<int>{};
+  }
   std::string ModalFlag() const override { return "N"; }
   std::string ExtFormFlag(int) const override { return "N"; }
   int RelTabCount() const override { return 0; }
@@ -62,9 +65,9 @@ class FuzzDesign : public DesignAccess {
 
 void Handlers(GeneratorContext& ctx) {
   for (const char* name : {"InsertBFRM", "InsertCBAS", "InsertOBAS"}) {
-    ctx.handlers[name] = [](int, const std::string& command, const std::string&, const std::string&,
-                            const std::string&, OutputFile& out, const std::string& current, std::string& new_line,
-                            const std::string& temp, std::string& error) {
+    ctx.handlers[name] = [](int, const std::string& command, const std::string&, const std::string&, const std::string&,
+                            OutputFile& out, const std::string& current, std::string& new_line, const std::string& temp,
+                            std::string& error) {
       error.clear();
       if (command.rfind("EDIT_FIELD_", 0) == 0 || command == "FORM_CAPTION" || command == "CMD_CAPTION" ||
           command == "EXT_CAPTION") {
@@ -108,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(root / "PRJ");
   fs::create_directories(root / "PRJ");
   fs::create_directories(root / "TPL");
-  for (const char* name : {"MTABVB_B.FRM", "STABVB_B.FRM", "MTABVB_1.FRM", "MTABVB_C.BAS", "MTABVB_O.BAS",
-                           "MTABVB_D.CLS", "STABVB_D.CLS"})
+  for (const char* name :
+       {"MTABVB_B.FRM", "STABVB_B.FRM", "MTABVB_1.FRM", "MTABVB_C.BAS", "MTABVB_O.BAS", "MTABVB_D.CLS", "STABVB_D.CLS"})
     WriteAs(root / "TPL" / name, data, size);
 
   FuzzDesign design;
@@ -135,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Handlers(ctx);
     Lists(ctx);
     // The input as the earlier generated file of each kind.
-    for (const auto& [kind, file] : {std::pair{"BFRM", "custB.FRM"}, std::pair{"CBAS", "custC.BAS"},
-                                     std::pair{"OBAS", "custO.BAS"}}) {
+    for (const auto& [kind, file] :
+         {std::pair{"BFRM", "custB.FRM"}, std::pair{"CBAS", "custC.BAS"}, std::pair{"OBAS", "custO.BAS"}}) {
       WriteAs(root / "PRJ" / file, data, size);
       const std::string message = ApplyEditEventsForKind(ctx, "OLD", kind);
       if (message.empty()) Check(fs::exists(root / "PRJ" / file));
