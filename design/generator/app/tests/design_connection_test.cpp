@@ -39,6 +39,7 @@ TEST(DesignConnection, ThePaddedLanguageOfTheRequestFindsTheLanguageRows) {
   generator::GenRequestValues v = generator::ReadGenRequest(text);
   generator::GenerationSettings s = generator::DeriveGenerationSettings({}, v);
 
+  ASSERT_EQ(design::CreateDesignDatabaseFile(dir.path() / "design.db"), "");
   generator::OdbcDesignDatabase db;
   std::string user = s.UserName, password;
   ASSERT_EQ(db.Connect(s, user, password), 0) << db.ConnectionErrorText();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "design/dbaccess/odbc_lib.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/readers.h"
@@ -218,6 +220,34 @@ TEST_F(ReaderModuleTest, ReadsAMasterTableModuleWithItsTablesAndParts) {
   EXPECT_EQ(d.RelTabIndex[1].save_flag, "N");
   EXPECT_EQ(d.RelTabIndex[1].unitykey_link, 1);
   EXPECT_EQ(d.RelTabIndex[2].unitykey_link, 2);
+}
+
+TEST_F(ReaderModuleTest, AnIntermediateTableThatOnlyAJoinPathNamesIsReadWithTheReferencedTables) {
+  // REGION is shown on the form and reached through DEPOT, which nothing
+  // else names: DEPOT joins the referenced tables when the path is read, and
+  // its definition and columns are read with them.
+  AddOrdersDesign();
+  AddTable("REGION");
+  AddColumn("REGION", "REGION_ID", {{"key_part_1", "1"}});
+  AddColumn("REGION", "RNAME");
+  AddTable("DEPOT");
+  AddColumn("DEPOT", "DEPOT_ID", {{"key_part_1", "1"}});
+  AddColumn("DEPOT", "REGION_ID");
+  Insert("qvd_libdef_unity", {{"table_name", "ORDERS"}, {"target_table", "REGION"}, {"interm_table", "DEPOT"}});
+  Insert("qvd_libdef_unity", {{"table_name", "ORDERS"}, {"target_table", "DEPOT"}, {"interm_table", " "}});
+  Insert("qvd_libdef_unitykeys", {{"source_table", "ORDERS"}, {"target_table", "DEPOT"}, {"key_column_1", "ORD_ID"}});
+  Insert("qvd_libdef_unitykeys", {{"source_table", "DEPOT"}, {"target_table", "REGION"}, {"key_column_1", "REGION_ID"}});
+  AddField("ORDMOD", "WOLK_PC_DBOX_BP", "REGION", "RNAME", "V", {{"input_order", "8"}});
+  ASSERT_EQ(Read("ordmod"), "");
+  EXPECT_EQ(Column(d.RelTabIndex, [](const RelTabRow& r) { return r.table + ":" + r.level + ":" + r.interm_table; }),
+            (std::vector<std::string>{"customer:1:", "country:2:customer", "depot:1:", "region:2:depot"}));
+  std::vector<std::string> tables = Column(d.TabDefIndex, [](const TabDefRow& r) { return r.v[tabdef::TABLE_NAME]; });
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "depot"), tables.end()) << ::testing::PrintToString(tables);
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "region"), tables.end());
+  std::vector<std::string> columns =
+      Column(d.ColDefIndex, [](const ColDefRow& r) { return r[coldef::TABLE_NAME] + "." + r[coldef::COLUMN_NAME]; });
+  EXPECT_NE(std::find(columns.begin(), columns.end(), "depot.depot_id"), columns.end())
+      << ::testing::PrintToString(columns);
 }
 
 TEST_F(ReaderModuleTest, ReadsASelectModuleWithItsCriteriaAndGrid) {
