@@ -2,6 +2,7 @@
 // against the SQLite ODBC driver and (when given) a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/forms/user.h"
@@ -48,8 +49,22 @@ TEST(DbmsProfile, DerivesDriverKindViewWordAndDdlWords) {
   EXPECT_TRUE(gVbBindAsBytes);
   EXPECT_EQ(gVsDdlAlter, "AMD");
 
+  // SQLite and PostgreSQL: profiles of their own, with views and ALTER TABLE
+  // ADD and DROP, values as literals.
+  for (const char* dbms : {"SQLite", "PostgreSQL"}) {
+    ApplyDbmsProfile(dbms);
+    EXPECT_EQ(gVsDriverKind, std::string("ODBCdrv") + dbms);
+    EXPECT_EQ(gVsViewWord, "view");
+    EXPECT_EQ(gVsDdlViews, "Y");
+    EXPECT_EQ(gVsDdlAlter, "AD");
+    EXPECT_EQ(gVsDdlCommitFirst, "N");
+    EXPECT_FALSE(gVbBindParams);
+    EXPECT_FALSE(gVbBindAsBytes);
+  }
+
   // Any other DBMS: no DriverKind, "view", no binding; the DDL words stay.
-  ApplyDbmsProfile("SQLite");
+  ApplyDbmsProfile("Rdb");
+  ApplyDbmsProfile("Some DBMS");
   EXPECT_EQ(gVsDriverKind, "");
   EXPECT_EQ(gVsViewWord, "view");
   EXPECT_FALSE(gVbBindParams);
@@ -144,8 +159,12 @@ class Access : public DbTest {};
 
 TEST_P(Access, ConnectReadsTheDriverProfile) {
   Connect();
-  EXPECT_EQ(gVsDriverKind, "");
+  EXPECT_EQ(gVsDriverKind, IsPostgres() ? "ODBCdrvPostgreSQL" : "ODBCdrvSQLite");
   EXPECT_EQ(gVsViewWord, "view");
+  // Dates are timestamps without time zone; SQLite keeps exact numbers as
+  // declared NUMERIC(p,s).
+  EXPECT_EQ(dict_sqlTypeName("T", "", ""), "timestamp");
+  EXPECT_EQ(dict_sqlTypeName("I", "4", "2"), "numeric(9,2)");
   EXPECT_EQ(gVsIdentQuote, "\"");
   EXPECT_TRUE(gVbTxnCapable);
   EXPECT_TRUE(record.txn_capable);

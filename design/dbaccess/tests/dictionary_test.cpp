@@ -358,6 +358,93 @@ TEST_P(DesignDb, LoaderAsksOnFailuresAndKeepsGoing) {
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+// Values of a file that reach DDL are checked before any statement runs:
+// a column line that is not sound refuses its table with the question of a
+// failed CREATE TABLE, and no other table is touched.
+TEST_P(DesignDb, ColumnLinesThatMayNotReachDdlAreRefused) {
+  const char* refused[][2] = {
+      {"INTEGER", "2) , x int); DROP TABLE qvd_system_operator; --"},
+      {"INTEGER", "abc"},
+      {"INTEGER", "99999999999999999999999"},
+      {"INTEGER", "-1"},
+      {"INT); DROP TABLE qvd_system_operator; --", "0"},
+      {"CHAR(10); DROP TABLE qvd_system_operator; --", "0"},
+      {"CHAR(1x)", "0"},
+      {"CHAR", "0"},
+      {"WORD(2)", "0"},
+  };
+  for (const auto& [type, scale] : refused) {
+    boxes.clear();
+    LoadFile({"#|#TABLE=evil#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=a#|#SHORTNAME=#|#DESCR=#|#DATATYPE=" + std::string(type) + "#|#SCALE=" + scale +
+                  "#|#PRIMKEY=1",
+              "*|*1", "#|#TABLE=good#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=b#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0", "*|*7"},
+             "DATA_TO_DBASE");
+    ASSERT_EQ(boxes.size(), 1u) << type << " " << scale;
+    EXPECT_EQ(boxes[0].prompt.rfind("CREATE TABLE failed for table 'evil'.\r\n\r\nError:\r\nThe ", 0), 0u)
+        << boxes[0].prompt;
+    EXPECT_LT(Exec("SELECT * FROM evil"), 0) << type << " " << scale;
+    ODBC_rollback();
+    EXPECT_EQ(Count("qvd_system_operator"), 1) << type << " " << scale;
+    EXPECT_EQ(Count("good"), 1);
+    ExecOk("DROP TABLE good");
+  }
+  // A cut column line has no name; answering Yes interrupts the load.
+  boxes.clear();
+  answers = {vbYes};
+  LoadFile({"#|#TABLE=cut#|#SHORTNAME=#|#DESCR=", "#|#COLUMN=abc"}, "DATA_TO_DBASE", -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].prompt.find("A column line has no column name."), std::string::npos);
+}
+
+// No line of a file ends the design import: a scale that is no number, or
+// one too large for any number type, refuses its table with a message.
+TEST_P(DesignDb, DesignImportRefusesABadScaleWithAMessage) {
+  for (const char* scale : {"abc", "99999999999999999999999", "2) , x int); --"}) {
+    boxes.clear();
+    LoadFile({"#|#TABLE=imp_t#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=a#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=" + std::string(scale) + "#|#PRIMKEY=1"},
+             "META_TO_DESIGN");
+    ASSERT_EQ(boxes.size(), 1u) << scale;
+    EXPECT_EQ(boxes[0].prompt, "Table IMP_T is not imported.\r\nThe scale '" + std::string(scale) +
+                                   "' of column 'a' is not a number from 0 to 32767.");
+    EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'IMP_T'"), 0);
+    EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'IMP_T'"), 0);
+  }
+}
+
+// A row that cannot be inserted as it stands is reported like a failed
+// insert, with the reason, and the good rows around it are loaded.
+TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
+  const std::vector<std::string> bad = {"*|*x1*|*a*|*2001-03-04 05:06:07", "garbage", "*|*3*|*c*|*not a date",
+                                        "*|*4*|*d*|*2001-13-04 05:06:07", "*|*1e5e5*|*e*|*2001-03-04"};
+  std::vector<std::string> file = {"#|#TABLE=qvd_probe#|#SHORTNAME=#|#DESCR=",
+                                   "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0",
+                                   "#|#COLUMN=name#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(10)#|#SCALE=0#|#PRIMKEY=0",
+                                   "#|#COLUMN=at#|#SHORTNAME=#|#DESCR=#|#DATATYPE=DATE#|#SCALE=0#|#PRIMKEY=0",
+                                   "*|*1*|*good*|*2001-03-04 05:06:07.5"};
+  file.insert(file.end(), bad.begin(), bad.end());
+  file.push_back("*|*2*|*good*|*2001-03-04");
+  answers.assign(bad.size(), vbNo);
+  LoadFile(file, "DATA_TO_DBASE");
+  ASSERT_EQ(boxes.size(), bad.size());
+  const char* reasons[] = {"The value 'x1' of column 'id' is not a number.", "The line is not a data line.",
+                           "The value 'not a date' of column 'at' is not a date.",
+                           "The value '2001-13-04 05:06:07' of column 'at' is not a date.",
+                           "The value '1e5e5' of column 'id' is not a number."};
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(boxes[i].prompt, "INSERT INTO operation failed for table 'qvd_probe'.\r\n\r\nError:\r\n" +
+                                   std::string(reasons[i]) +
+                                   "\r\n\r\nDo you want to ignore all INSERT INTO failure messages for table "
+                                   "'qvd_probe'?");
+  }
+  ResultArray r = Query("SELECT id, at FROM qvd_probe ORDER BY id");
+  ASSERT_EQ(r.UpperRow(), 2);
+  EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 1)), true), "2001-03-04 05:06:07.50");
+  EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 2)), true), "2001-03-04 00:00:00.00");
+}
+
 TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   ExecOk("CREATE TABLE qvd_probe (id INTEGER, name VARCHAR(30), extra VARCHAR(5))");
   for (int i = 1; i <= 31; ++i)

@@ -223,16 +223,11 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
       //   loader creates unique indexes, not primary keys: every key
       //   position comes back "0";
       EXPECT_EQ(have.key_position, "0") << table << "." << have.name;
-      // - the SQLite driver reports CHAR(n) as VARCHAR(n) and a scale of 10
-      //   for every column; PostgreSQL reports what was created.
-      if (IsPostgres()) {
-        EXPECT_EQ(have.data_type, type) << table << "." << have.name;
-        EXPECT_EQ(have.scale, "0") << table << "." << have.name;
-      } else {
-        if (type.rfind("CHAR(", 0) == 0) type = "VARYING(" + type.substr(5);
-        EXPECT_EQ(have.data_type, type) << table << "." << have.name;
-        EXPECT_EQ(have.scale, "10") << table << "." << have.name;
-      }
+      // - the types are those created, and integer, text and date columns
+      //   have no scale (the SQLite driver reports CHAR(n) as VARCHAR(n) and
+      //   a scale of 10 for every column, but keeps the declared type).
+      EXPECT_EQ(have.data_type, type) << table << "." << have.name;
+      EXPECT_EQ(have.scale, "0") << table << "." << have.name;
     }
   }
   std::size_t listed_columns = 0;
@@ -306,9 +301,10 @@ TEST_P(Loading, CatalogExportWritesKeysAndForeignKeys) {
   EXPECT_EQ(columns["x"].key_position, "1");
   EXPECT_EQ(columns["note"].key_position, "0");
   EXPECT_EQ(columns["note"].data_type, "VARYING(40)");
-  // NUMERIC(8,2): PostgreSQL reports it as it is, SQLite as DOUBLE.
-  EXPECT_EQ(columns["amount"].data_type, IsPostgres() ? "INTEGER" : "DOUBLE");
-  if (IsPostgres()) EXPECT_EQ(columns["amount"].scale, "2");
+  // NUMERIC(8,2): PostgreSQL reports it as it is, SQLite in its declared type.
+  EXPECT_EQ(columns["amount"].data_type, "INTEGER");
+  EXPECT_EQ(columns["amount"].scale, "2");
+  EXPECT_EQ(columns["a"].scale, "0");
 
   // An empty list writes no file.
   gVsStructFilePath = (tmp / "NONE").string();
