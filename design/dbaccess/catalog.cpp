@@ -44,7 +44,8 @@ SQLCHAR* Name(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
 
 // The type of a catalog column as the file writes it. A driver that reports
 // the declared type in TYPE_NAME ("char(20)", "numeric(9,2)": SQLite's, whose
-// DATA_TYPE, PRECISION and SCALE say otherwise) is taken at that word. The
+// DATA_TYPE, PRECISION and SCALE say otherwise; a declared "real" is a
+// single float there too) is taken at that word. The
 // scale is that of an exact number; integer, text, float and date columns
 // have none.
 void CatalogColumnType(const std::string& type_name, std::string& code, std::string& precision,
@@ -67,6 +68,7 @@ void CatalogColumnType(const std::string& type_name, std::string& code, std::str
         code = word == "numeric" ? "2" : "3", precision = n, scale = std::to_string(*s);
     }
   }
+  if (t == "real") code = "7";
   const std::string c = platform::Trim(code);
   scale = (c == "2" || c == "3") ? platform::Trim(scale) : "0";
   if (scale.empty()) scale = "0";

@@ -135,12 +135,21 @@ void IndexTypeKinds() {
 }
 
 // Type words of a driver profile that the driver's type list does not give:
-// SQLite keeps any declared type, and only a declared NUMERIC(p,s) keeps the
-// scale of an exact number in its catalog; PostgreSQL's widest timestamp is
+// SQLite keeps any declared type, and only a declared REAL or NUMERIC(p,s)
+// keeps a single float or the scale of an exact number in its catalog; PostgreSQL's widest timestamp is
 // the one with time zone, which moves with the client's zone, so dates take
 // its timestamp without one.
 void ApplyProfileTypes(const std::string& dbms) {
   if (dbms == "SQLite") {
+    TypeSlot& real = gVsTypeInfo[7];
+    if (real[kTiDataType].empty()) {
+      real[kTiTypeName] = real[kTiLocalTypeName] = "real";
+      real[kTiDataType] = "7";
+      real[kTiPrecision] = "7";
+      real[kTiNullable] = "1";
+      real[kTiSearchable] = "3";
+      real[kTiAutoIncrement] = "0";
+    }
     const std::pair<int, const char*> numeric[] = {{2, "5"}, {20, "10"}, {21, "19"}, {22, "38"}};
     for (const auto& [slot, precision] : numeric) {
       TypeSlot& t = gVsTypeInfo[slot];

@@ -210,7 +210,8 @@ bool IsFloat(SQLSMALLINT t) { return t == SQL_DOUBLE || t == SQL_FLOAT || t == S
 
 // One cell of the current row as a data line writes it: the whole value
 // however long, floating-point numbers with the fewest digits that read back
-// as the same number, and dates and times in the file's form.
+// as the same number, exact numbers without trailing zeros, and dates and
+// times in the file's form with hundredths.
 bool ReadCell(SQLHSTMT h, SQLUSMALLINT column, SQLSMALLINT sql_type, std::string& value, SQLRETURN& rc) {
   value.clear();
   SQLLEN ind = 0;
@@ -236,7 +237,12 @@ bool ReadCell(SQLHSTMT h, SQLUSMALLINT column, SQLSMALLINT sql_type, std::string
     }
   } else if (sql_type == SQL_TYPE_TIMESTAMP || sql_type == SQL_TIMESTAMP || sql_type == SQL_TYPE_DATE ||
              sql_type == SQL_DATE) {
-    if (auto normal = NormaliseStructDate(value, false)) value = *normal;
+    if (auto normal = NormaliseStructDate(value, true)) value = *normal;
+  } else if ((sql_type == SQL_NUMERIC || sql_type == SQL_DECIMAL) && value.find('.') != std::string::npos &&
+             IsDecimalNumber(value) && value.find_first_of("eE") == std::string::npos) {
+    // An exact number without the zeros its scale pads it with.
+    while (value.back() == '0') value.pop_back();
+    if (value.back() == '.') value.pop_back();
   }
   return true;
 }

@@ -119,6 +119,35 @@ class DesignDb : public DbTest {
     return r;
   }
   std::string One(const std::string& sql, const std::string& column) { return ResultColStr(Query(sql), column); }
+  // The columns of a table as the catalog export writes them: "name TYPE".
+  std::vector<std::string> CatalogColumns(const std::string& table) {
+    TextArray all;
+    EXPECT_EQ(ODBC_listTables(all), 0);
+    gVsStructFilePath = (tmp / "CATALOG").string();
+    EXPECT_EQ(ODBC_createTableStructureFile({"", table}, ""), 0);
+    std::vector<std::string> lines, out;
+    EXPECT_TRUE(ReadStructFileLines(gVsStructFilePath + ".IMP", lines));
+    for (const auto& l : lines)
+      if (ClassifyStructLine(l) == StructLineKind::kColumn)
+        out.push_back(ParseColumnLine(l).name + " " + ParseColumnLine(l).data_type);
+    return out;
+  }
+  // Whether the catalog lists a view of that name.
+  bool ViewInCatalog(std::string name) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    EXPECT_EQ(SQLAllocStmt(gVlHdbc, &h), SQL_SUCCESS);
+    std::string type = "VIEW";
+    ResultArray r;
+    SQLSMALLINT cols = 0;
+    if (SQL_SUCCEEDED(SQLTables(h, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                                static_cast<SQLSMALLINT>(name.size()), reinterpret_cast<SQLCHAR*>(type.data()),
+                                static_cast<SQLSMALLINT>(type.size()))) &&
+        SQL_SUCCEEDED(SQLNumResultCols(h, &cols)))
+      pODBC_getResultFromCursorRowByRow(h, cols, 0, 0, r);
+    SQLFreeStmt(h, SQL_DROP);
+    ODBC_rollback();
+    return r.UpperRow() >= 1;
+  }
   int Count(const std::string& table, const std::string& where = "") {
     ResultArray r = Query("SELECT COUNT(*) AS n FROM " + table + (where.empty() ? "" : " WHERE " + where));
     return std::stoi(std::string(r.Get(1, 1)));
@@ -197,9 +226,17 @@ TEST_P(DesignDb, PrototypeTableIsCreatedFromTheDictionary) {
   ASSERT_EQ(ODBC_commit(), 0);
   ExecOk("INSERT INTO cust (id, name) VALUES (1, 'x')");
   EXPECT_EQ(Count("cust"), 1);
-  // The DBMS table gives these DBMSs no ALTER letters: a column change
-  // leaves the prototype table as it is.
-  EXPECT_EQ(dict_execTableDDL("ALTER", "CUST", "cust", text, "name", "varchar(40)", d), 0);
+  // Both DBMSs take ADD and DROP: a type change drops the column and adds
+  // it anew, a dropped column leaves the table, and the catalog shows it.
+  EXPECT_EQ(CatalogColumns("cust"), (std::vector<std::string>{"id INTEGER", "name CHAR(30)"}));
+  EXPECT_EQ(dict_execTableDDL("ALTER", "CUST", "cust", text, "name", dict_sqlTypeName("V", "40", "0"), d), 0)
+      << gVsOdbcErrorText;
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(CatalogColumns("cust"), (std::vector<std::string>{"id INTEGER", "name VARYING(40)"}));
+  EXPECT_EQ(dict_execTableDDL("DROP", "CUST", "cust", text, "name", "", d), 0) << gVsOdbcErrorText;
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(CatalogColumns("cust"), (std::vector<std::string>{"id INTEGER"}));
+  EXPECT_EQ(Count("cust"), 1);
   EXPECT_EQ(dict_execTableDDL("DROPCREATETABLE", "NONE", "none_t", text, "", "", d), -1);
 }
 
@@ -505,12 +542,6 @@ class Views : public DesignDb {
     ExecOk("INSERT INTO ord VALUES (1, 7)");
     ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
            "VALUES ('V1', 'ORD', 'Orders', 'Orders with names', 'N')");
-    gVsDdlViews = "Y";  // both DBMSs take views, though the DBMS table leaves the flag to the connection before
-    gVsDdlCommitFirst = "N";
-  }
-  void TearDown() override {
-    gVsDdlViews.clear();
-    DesignDb::TearDown();
   }
   void Service(const std::string& action, const std::string& want = "Y") {
     std::string message, status;
@@ -541,6 +572,7 @@ TEST_P(Views, ViewOverTwoTablesIsWrittenCreatedAndDeleted) {
   ResultArray rows = Query("SELECT cust_name, oid FROM v1");
   ASSERT_EQ(rows.UpperRow(), 1);
   EXPECT_EQ(rows.Get(1, 1), "Smith");
+  EXPECT_TRUE(ViewInCatalog("v1"));
 
   Service("NEWDBCREATEVIEW");
   EXPECT_EQ(last_message,
@@ -580,6 +612,7 @@ TEST_P(Views, ViewOverTwoTablesIsWrittenCreatedAndDeleted) {
   EXPECT_EQ(Count("qvd_libdef_unity", "table_name = 'V1'"), 0);
   EXPECT_LT(Exec("SELECT * FROM v1"), 0);
   ODBC_rollback();
+  EXPECT_FALSE(ViewInCatalog("v1"));
 }
 
 TEST_P(Views, JoinThroughAnAbsentTableIsRefused) {

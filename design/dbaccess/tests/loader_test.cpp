@@ -157,6 +157,33 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
   EXPECT_FALSE(fs::exists(dir / "F.TMP"));
 }
 
+// A new dataset has the system rows of the demo dataset: the standard
+// messages of both design-module kinds, every common message and the
+// reserved words, which the generator's reader needs.
+TEST(StructureFileLoader, NewDatasetHasTheSystemRowsOfTheDemo) {
+  auto data_lines = [](const std::string& path, const std::string& table) {
+    std::vector<std::string> rows;
+    bool in = false;
+    for (const auto& l : ReadLines(path)) {
+      if (ClassifyStructLine(l) == StructLineKind::kTable) in = platform::ToLowerAscii(ParseTableLine(l).name) == table;
+      if (in && ClassifyStructLine(l) == StructLineKind::kData) rows.push_back(l);
+    }
+    return rows;
+  };
+  const std::string demo = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD.IMP";
+  for (const char* table : {"qvd_lang_message", "qvd_system_res_words"}) {
+    const auto rows = data_lines(NewDatasetPath() + ".IMP", table);
+    EXPECT_EQ(rows, data_lines(demo, table)) << table;
+    EXPECT_FALSE(rows.empty()) << table;
+  }
+  int standard = 0;
+  for (const auto& l : data_lines(NewDatasetPath() + ".IMP", "qvd_lang_message")) {
+    const auto v = SplitDataLine(l);
+    if (!v.empty() && (v[0] == "M_TAB" || v[0] == "S_TAB")) ++standard;
+  }
+  EXPECT_GT(standard, 0);
+}
+
 TEST(StructureFileLoader, MissingFileIsReported) {
   testing::BoxAnswerer user;
   gVsStructFilePath = "/nonexistent/dir/F";
@@ -184,7 +211,7 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
   gVsStructFilePath = NewDatasetPath();
   ASSERT_EQ(ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0);
   EXPECT_TRUE(boxes.empty()) << boxes.front().prompt;
-  EXPECT_EQ(RowCount("qvd_lang_message"), 3 * 83);
+  EXPECT_EQ(RowCount("qvd_lang_message"), 374);
   EXPECT_EQ(RowCount("qvd_system_def_opt"), 1);
   EXPECT_EQ(RowCount("qvd_libdef_gl_format"), 13);
   ResultArray r;
@@ -245,7 +272,7 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
   gVsStructFilePath = (tmp / "LISTED").string();
   ASSERT_EQ(ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0);
   EXPECT_TRUE(boxes.empty()) << boxes.front().prompt;
-  EXPECT_EQ(RowCount("qvd_lang_message"), 3 * 83);
+  EXPECT_EQ(RowCount("qvd_lang_message"), 374);
   EXPECT_LT(Exec("INSERT INTO qvd_system_operator (op_username) VALUES ('ADMIN')"), 0);
   ODBC_rollback();
   TextArray again;
