@@ -127,6 +127,19 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP"}, out));
   EXPECT_EQ(out, "#01/02/2024 03:04:05#");
   gVsDriverKind.clear();
+  // A text longer than its length is cut to it, as binding does, where the
+  // column holds no more; a length beyond the driver's text types is that of
+  // a long text column, which takes the whole value.
+  FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65536")});
+  const std::string long_text(300, 'x');
+  ASSERT_TRUE(WriteLiteralsIntoSql("? ? ? ?",
+                                   {"", "abcdef*|*SQL_VARCHAR%|%3", "it's*|*SQL_CHAR%|%3", "abc*|*SQL_CHAR",
+                                    long_text + "*|*SQL_VARCHAR%|%256"},
+                                   out));
+  EXPECT_EQ(out, "'abc' 'it''' 'abc' '" + long_text + "'");
+  std::string why;
+  EXPECT_FALSE(WriteLiteralsIntoSql("?", {"", "12a*|*SQL_INTEGER%|%0"}, out, &why));
+  EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");
 }
 
 TEST(ResultAccessors, FindColumnsWithoutRegardToCaseAndPage) {
