@@ -142,6 +142,36 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");
 }
 
+// A result of many rows and long values spans blocks of cells and text; a
+// cut and a growth again give empty cells, and a copy reads the same.
+TEST(ResultArrayStorage, ManyRowsAndLongValuesAcrossBlocks) {
+  ResultArray r;
+  r.Reset(3, 50);
+  const int rows = 30000;
+  r.SetUpperRow(rows);
+  const std::string long_value(100000, 'L');
+  for (int row = 1; row <= rows; ++row) {
+    r.Set(1, row, "v" + std::to_string(row));
+    r.Set(2, row, std::string(static_cast<std::size_t>(row % 300), 'x'));
+    if (row % 5000 == 0) r.Set(3, row, long_value + std::to_string(row));
+  }
+  EXPECT_EQ(r.Get(1, 1), "v1");
+  EXPECT_EQ(r.Get(1, rows), "v" + std::to_string(rows));
+  EXPECT_EQ(r.Get(2, 299).size(), 299u);
+  EXPECT_EQ(r.Get(3, 10000), long_value + "10000");
+  EXPECT_EQ(r.Get(3, 10001), "");
+  r.SetUpperRow(10);
+  r.SetUpperRow(20000);
+  EXPECT_EQ(r.Get(1, 10), "v10");
+  EXPECT_EQ(r.Get(1, 11), "");
+  EXPECT_EQ(r.Get(3, 10000), "");
+  r.Compact();
+  const ResultArray copy = r;
+  EXPECT_EQ(copy.Get(1, 10), "v10");
+  EXPECT_EQ(copy.Get(2, 7), "xxxxxxx");
+  EXPECT_GE(r.MemoryBytes(), r.TextBytes());
+}
+
 TEST(ResultAccessors, FindColumnsWithoutRegardToCaseAndPage) {
   ResultArray r;
   r.Reset(2, 25);
