@@ -327,6 +327,22 @@ TEST_P(Access, ValuesGoAsLiteralsAndDatesRoundTrip) {
 
 // The binding path of the drivers that take bound parameters, run on these
 // drivers by switching their profile to it.
+// A value refused on the literal path is not lost in silence: the error
+// text of the descriptor says which value and why.
+TEST_P(Access, ARefusedValueIsInTheErrorText) {
+  Connect();
+  StatementDescriptor d;
+  ResultArray r;
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT ? AS n", {"", "1; DROP TABLE t*|*SQL_INTEGER%|%0"}, r), -1);
+  ODBC_describeError(d);
+  EXPECT_NE(gVsOdbcErrorText.find("\n refused: The value '1; DROP TABLE t' of type SQL_INTEGER is not a number."),
+            std::string::npos)
+      << gVsOdbcErrorText;
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT ? AS n", {"", "12*|*SQL_INTEGER%|%0"}, r), 0);
+  ODBC_describeError(d);
+  EXPECT_EQ(gVsOdbcErrorText.find("refused"), std::string::npos);
+}
+
 TEST_P(Access, BoundParametersArePreparedOncePerDescriptor) {
   Connect();
   ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, amount NUMERIC(10,2), at TIMESTAMP)");
