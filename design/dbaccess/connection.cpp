@@ -1,11 +1,15 @@
 // Connection layer: connect, driver profile, DBMS table, transactions,
 // profile look-up and the enumeration of data sources.
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 
 #include "design/common/number.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 
@@ -28,6 +32,7 @@ std::string gVsDdlCommitFirst;
 std::string gVsIdentQuote;
 std::string gVsDbmsName;
 std::string gVsServerName;
+std::string gVsConnectRefusal;
 std::array<TypeSlot, 26> gVsTypeInfo;
 std::array<int, 14> gViTypeKind{};
 
@@ -235,15 +240,40 @@ int Fail(int rc) {
 
 void SetLoginPrompt(LoginPrompt prompt) { ThePrompt() = std::move(prompt); }
 
+std::string DesignFileConnectString(const std::string& data_source) {
+  std::string path = NativeDesignFile(data_source).string();
+  return "Driver=SQLite3;Database=" + ConnValue(path) + ";NoCreat=1";
+}
+
+std::filesystem::path NativeDesignFile(const std::string& data_source) {
+  std::filesystem::path path = platform::IsWindowsStylePath(data_source) ? platform::FromWindowsPath(data_source)
+                                                                         : std::filesystem::path(data_source);
+  return platform::ResolvePathNoCase(path);
+}
+
+std::string CreateDesignDatabaseFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return "Can not create " + file.string() + ": " + std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
+std::string ConnectRefusal(const std::string& data_source) {
+  if (platform::Trim(data_source).empty()) return "No data source is given for the design database.";
+  if (!IsFilePath(data_source)) return "";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(NativeDesignFile(data_source), ec))
+    return "The design database file " + data_source + " does not exist.";
+  return "";
+}
+
 std::string BuildConnectString(const std::string& data_source, const std::string& user,
                                const std::string& password, bool prompted) {
   std::string cs;
   if (!IsFilePath(data_source)) {
     cs = "DSN=" + ConnValue(data_source);
   } else if (!prompted) {
-    std::string path = platform::IsWindowsStylePath(data_source) ? platform::FromWindowsPath(data_source).string()
-                                                                  : data_source;
-    cs = "Driver=SQLite3;Database=" + ConnValue(path);
+    cs = DesignFileConnectString(data_source);
   }
   if (!user.empty()) cs += ";UID=" + ConnValue(user) + ";PWD=" + ConnValue(password);
   if (!gVsDbName.empty()) cs += ";DATABASE=" + ConnValue(gVsDbName);
@@ -423,6 +453,15 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
   if (prompted) {
     user.clear();
     password.clear();
+  }
+  // A connect string is never a file name: an empty data source is refused
+  // here, and a design database file must exist (the driver is told not to
+  // create one).
+  gVsConnectRefusal.clear();
+  if (!prompted) gVsConnectRefusal = ConnectRefusal(data_source);
+  if (!gVsConnectRefusal.empty()) {
+    gVsConnectResult = "CONNERROR";
+    return Fail(SQL_ERROR);
   }
   std::string cs = BuildConnectString(data_source, user, password, prompted);
 

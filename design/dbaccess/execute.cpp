@@ -369,6 +369,7 @@ void ODBC_describeError(const StatementDescriptor& d) {
     gVsOdbcErrorText = "\n*** ERROR IN ODBC_describeError WHEN CALLING pODBC_stmtGetHstmt ***";
     h = SQL_NULL_HSTMT;
   }
+  if (!gVsConnectRefusal.empty()) gVsOdbcErrorText += "\n connect: " + gVsConnectRefusal;
   AppendErrors("henv", gVlHenv, SQL_NULL_HDBC, SQL_NULL_HSTMT);
   AppendErrors("hdbc", gVlHenv, gVlHdbc, SQL_NULL_HSTMT);
   if (h != SQL_NULL_HSTMT) AppendErrors("hstmt", gVlHenv, gVlHdbc, h);

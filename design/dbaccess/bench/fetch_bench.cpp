@@ -70,7 +70,8 @@ struct Database {
 
   Database() {
     std::string user, password;
-    if (ODBC_connect(record, (dir / "bench.db").string(), user, password) != 0) {
+    if (!CreateDesignDatabaseFile(dir / "bench.db").empty() ||
+        ODBC_connect(record, (dir / "bench.db").string(), user, password) != 0) {
       std::fprintf(stderr, "cannot connect\n");
       std::exit(1);
     }

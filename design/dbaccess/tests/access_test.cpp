@@ -2,6 +2,9 @@
 // against the SQLite ODBC driver and (when given) a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -20,7 +23,7 @@ TEST(ConnectString, FollowsTheDataSourceKindUserAndDatabase) {
   gVsDbName.clear();
   EXPECT_EQ(BuildConnectString("DESIGN", "", "", false), "DSN=DESIGN;");
   EXPECT_EQ(BuildConnectString("DESIGN", "scott", "tiger", false), "DSN=DESIGN;UID=scott;PWD=tiger");
-  EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", false), "Driver=SQLite3;Database=/srv/design.db;");
+  EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", false), "Driver=SQLite3;Database=/srv/design.db;NoCreat=1;");
   EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", true), ";");
   gVsDbName = "design";
   EXPECT_EQ(BuildConnectString("DESIGN", "", "", false), "DSN=DESIGN;DATABASE=design");
@@ -427,6 +430,46 @@ TEST(AccessFailures, UnknownDataSourceFailsWithTheDriverManagersErrors) {
   StatementDescriptor none;
   ODBC_describeError(none);
   EXPECT_NE(gVsOdbcErrorText.find(" hdbc: IM002"), std::string::npos) << gVsOdbcErrorText;
+}
+
+// An empty data source and a design database file that does not exist are
+// refused before the driver is asked: nothing is created, neither a file
+// named after the connect string nor an empty database at a mistyped path.
+TEST(AccessFailures, EmptyOrMissingFileDataSourceIsRefusedAndCreatesNothing) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct Case {
+    std::string data_source;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", "No data source is given for the design database."},
+      {"  ", "No data source is given for the design database."},
+      {(dir.path() / "MISSING.MDB").string(), "does not exist"},
+      {"C:\\NOWHERE\\KIVROD.MDB", "does not exist"},
+  };
+  for (const Case& c : cases) {
+    ConnectionRecord rec;
+    std::string u = "admin", p = "secret";
+    EXPECT_LT(ODBC_connect(rec, c.data_source, u, p), 0) << c.data_source;
+    EXPECT_EQ(gVsConnectResult, "CONNERROR");
+    ODBC_describeError(StatementDescriptor{});
+    EXPECT_NE(gVsOdbcErrorText.find(c.text), std::string::npos) << gVsOdbcErrorText;
+    EXPECT_EQ(gVsOdbcErrorText.find("secret"), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  std::filesystem::current_path(cwd);
+  // An existing file still connects, found without regard to case, and the
+  // refusal of the earlier call is not reported again.
+  const auto db = dir.path() / "design.db";
+  { std::ofstream(db).flush(); }
+  ConnectionRecord rec;
+  std::string u, p;
+  ASSERT_EQ(ODBC_connect(rec, (dir.path() / "DESIGN.DB").string(), u, p), 0) << ODBC_getErrorText();
+  EXPECT_TRUE(gVsConnectRefusal.empty());
+  ODBC_disconnect(rec);
 }
 
 TEST(AccessFailures, CancelledPromptGivesQuit) {

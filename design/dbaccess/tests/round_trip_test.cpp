@@ -55,7 +55,10 @@ class RoundTrip : public DbTest {
     data_source = s.data_source, user = s.user, password = s.password;
     Connect();
   }
-  Source SqliteFile(const std::string& name) { return {(tmp / name).string(), "", ""}; }
+  Source SqliteFile(const std::string& name) {
+    if (!fs::exists(tmp / name)) EXPECT_EQ(CreateDesignDatabaseFile(tmp / name), "");
+    return {(tmp / name).string(), "", ""};
+  }
 
   void Load(const std::string& name, const std::vector<std::string>& lines) {
     {

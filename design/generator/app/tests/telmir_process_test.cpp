@@ -86,6 +86,7 @@ class TelmirProcess : public ::testing::Test {
     design::ConnectionRecord record;
     std::string user, password;
     design::gVsDbName.clear();
+    EXPECT_EQ(design::CreateDesignDatabaseFile(db_file()), "");
     EXPECT_EQ(design::ODBC_connect(record, db_file().string(), user, password), 0) << design::ODBC_getErrorText();
     design::StatementDescriptor d;
     design::ResultArray result;
