@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <map>
 
+#include "design/common/number.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/base/nocase.h"
@@ -122,12 +123,56 @@ const std::vector<int> kKindSlots[14] = {
     {13, 12, 1},
 };
 
-long ToLong(const std::string& s) {
-  try {
-    return std::stol(platform::Trim(s));
-  } catch (...) {
-    return 0;
+long ToLong(const std::string& s) { return static_cast<long>(WholeNumberOr(s)); }
+
+// The type-kind index from the type table: per kind the first slot tried
+// that has a driver type.
+void IndexTypeKinds() {
+  gViTypeKind.fill(0);
+  for (int k = 1; k <= 13; ++k) {
+    for (int slot : kKindSlots[k]) {
+      if (!gVsTypeInfo[slot][kTiDataType].empty()) {
+        gViTypeKind[k] = slot;
+        break;
+      }
+    }
   }
+}
+
+// Type words of a driver profile that the driver's type list does not give:
+// SQLite keeps any declared type, and only a declared REAL or NUMERIC(p,s)
+// keeps a single float or the scale of an exact number in its catalog; PostgreSQL's widest timestamp is
+// the one with time zone, which moves with the client's zone, so dates take
+// its timestamp without one.
+void ApplyProfileTypes(const std::string& dbms) {
+  if (dbms == "SQLite") {
+    TypeSlot& real = gVsTypeInfo[7];
+    if (real[kTiDataType].empty()) {
+      real[kTiTypeName] = real[kTiLocalTypeName] = "real";
+      real[kTiDataType] = "7";
+      real[kTiPrecision] = "7";
+      real[kTiNullable] = "1";
+      real[kTiSearchable] = "3";
+      real[kTiAutoIncrement] = "0";
+    }
+    const std::pair<int, const char*> numeric[] = {{2, "5"}, {20, "10"}, {21, "19"}, {22, "38"}};
+    for (const auto& [slot, precision] : numeric) {
+      TypeSlot& t = gVsTypeInfo[slot];
+      if (!t[kTiDataType].empty()) continue;
+      t[kTiTypeName] = t[kTiLocalTypeName] = "numeric";
+      t[kTiDataType] = "2";
+      t[kTiPrecision] = precision;
+      t[kTiCreateParams] = "precision,scale";
+      t[kTiNullable] = "1";
+      t[kTiSearchable] = "3";
+      t[kTiAutoIncrement] = "0";
+    }
+  } else if (dbms == "PostgreSQL") {
+    TypeSlot& t = gVsTypeInfo[11];
+    if (platform::ToLowerAscii(platform::Trim(t[kTiTypeName])) == "timestamptz")
+      t[kTiTypeName] = t[kTiLocalTypeName] = "timestamp";
+  }
+  IndexTypeKinds();
 }
 
 int SlotForType(long data_type, long precision) {
@@ -256,6 +301,10 @@ void ApplyDbmsProfile(const std::string& dbms) {
       {"ACCESS", "ODBCdrvMSAccess020", "N", "AD", "N", "vie", false, false},
       {"Microsoft SQL Server", "ODBCdrvMSsqlServer", "Y", "A", "Y", "view", true, false},
       {"Oracle7", "ODBCdrvOracle", "Y", "A", "N", "view", true, false},
+      // Both take ALTER TABLE ... ADD and DROP COLUMN but no change of a
+      // column's type in the form used here, and views.
+      {"SQLite", "ODBCdrvSQLite", "Y", "AD", "N", "view", false, false},
+      {"PostgreSQL", "ODBCdrvPostgreSQL", "Y", "AD", "N", "view", false, false},
   };
   for (const Row& r : rows) {
     if (dbms != r.dbms) continue;
@@ -271,6 +320,7 @@ void ApplyDbmsProfile(const std::string& dbms) {
       gVbExtendedFetch = false;
     }
   }
+  ApplyProfileTypes(dbms);
 }
 
 void FillTypeTable(const std::vector<std::array<std::string, 13>>& rows) {
@@ -305,15 +355,7 @@ void FillTypeTable(const std::vector<std::array<std::string, 13>>& rows) {
     t[kTiAutoIncrement] = platform::Trim(r[11]);
     t[kTiLocalTypeName] = r[12];
   }
-  gViTypeKind.fill(0);
-  for (int k = 1; k <= 13; ++k) {
-    for (int slot : kKindSlots[k]) {
-      if (!gVsTypeInfo[slot][kTiDataType].empty()) {
-        gViTypeKind[k] = slot;
-        break;
-      }
-    }
-  }
+  IndexTypeKinds();
 }
 
 int pODBC_getDriverInfo() {

@@ -194,9 +194,14 @@ struct BindParameter {
 };
 BindParameter SplitBindParameterText(const std::string& text);
 // Writes the values into the statement text as literals (the path for
-// drivers that take no bound parameters). Returns false for a value that
-// may not stand in the text as it is.
-bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out);
+// drivers that take no bound parameters); a text longer than its length is
+// cut to it where the column holds no more, as binding does. Returns false,
+// with the reason in `why`, for a value that may not stand in the text.
+bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out,
+                          std::string* why = nullptr);
+// The reason the last ODBC_execSQLParams refused a value (-1), empty when it
+// refused none; ODBC_describeError puts it into the error text.
+extern std::string gVsRefusedValueText;
 
 // Identifier between the driver's quote characters (each quote inside the
 // name doubled); the quote is the trimmed gVsIdentQuote.

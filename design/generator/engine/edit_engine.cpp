@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <new>
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/engine/file_kinds.h"
 #include "platform/base/text.h"
 
@@ -11,7 +11,7 @@ namespace generator {
 
 namespace {
 
-using appservices::FindNoCase;
+using design::FindNoCase;
 constexpr std::size_t npos = std::string::npos;
 
 bool Contains(const std::string& line, const std::string& text) { return FindNoCase(line, text) != npos; }
@@ -150,7 +150,7 @@ class EditRun {
   void OrdinaryWrite() {
     const PlaceholderRows& rows = mode_ == "NEW" ? lists_.placeholders : lists_.old_placeholders;
     std::string text = line_;
-    for (const auto& row : rows) appservices::WOLK_ReplaceSymbol(text, text, row.word, row.value);
+    for (const auto& row : rows) design::WOLK_ReplaceSymbol(text, text, row.word, row.value);
     WriteAsRead(text);
   }
   // The next input line; a file with bare line feeds stops the run.
@@ -472,7 +472,7 @@ class EditRun {
       std::string text;
       for (std::size_t k = count + 1; k <= n; ++k) {
         for (std::string b : block) {
-          appservices::WOLK_ReplaceSymbol(b, b, "Z_FNAME_OPT_FORM_Z", control);
+          design::WOLK_ReplaceSymbol(b, b, "Z_FNAME_OPT_FORM_Z", control);
           EditButtonLine(b, values, k, /*added=*/true);
           text += b + "\r\n";
         }

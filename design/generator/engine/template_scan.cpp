@@ -3,14 +3,14 @@
 #include <optional>
 #include <vector>
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/engine/output_file.h"
 
 namespace generator {
 
 namespace {
 
-using appservices::FindNoCase;
+using design::FindNoCase;
 constexpr std::size_t npos = std::string::npos;
 
 bool Contains(const std::string& line, const std::string& text) { return FindNoCase(line, text) != npos; }

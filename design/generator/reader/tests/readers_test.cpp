@@ -104,6 +104,8 @@ class ReaderModuleTest : public testing::ReaderDbTest {
                                     {"receiving_table", "ORDERS"}, {"receiving_col", "ORD_ID"}});
     Insert("qvd_screen_panels", {{"module_name", "ORDMOD"}, {"panel_name", "WOLK_PC_DBOX_E2"},
                                  {"border_label", "Dates"}, {"description", "Order dates"}});
+    // A new design database has the standard messages; these take their place.
+    Exec("DELETE FROM qvd_lang_message WHERE build_block = 'M_TAB'");
     for (const char* nr : {"05", "09", "15", "40", "87"})
       Insert("qvd_lang_message", {{"build_block", "M_TAB"}, {"mess_nr", nr}, {"user_language", "ENG"},
                                   {"message_text", std::string("standard ") + nr}, {"mess_type", "W"}});
@@ -265,12 +267,13 @@ TEST_F(ReaderModuleTest, ReadsASelectModuleWithItsCriteriaAndGrid) {
   EXPECT_EQ(d.job.JobKind, "S_TAB");
   EXPECT_EQ(d.job.gVsModalFlag, "Y");
   EXPECT_TRUE(d.CmdFuncIndex.Empty());
-  // The common texts of the web target, joined from their three parts.
-  EXPECT_EQ(d.CommonTextList.Count(), 84);
+  // The common texts of the web target, joined from their three parts: the
+  // 92 of a new dataset and the one added here.
+  EXPECT_EQ(d.CommonTextList.Count(), 93);
   EXPECT_EQ(d.CommonTextList[1].key, "MessExitAppl");
   EXPECT_EQ(d.CommonTextList[1].text, "Do you really want to exit the application?");
-  EXPECT_EQ(d.CommonTextList[84].key, "");
-  EXPECT_EQ(d.CommonTextList[84].text, "part1part2part3");
+  EXPECT_EQ(d.CommonTextList[93].key, "");
+  EXPECT_EQ(d.CommonTextList[93].text, "part1part2part3");
 
   EXPECT_EQ(Column(d.GridColIndex, [](const GridColRow& g) { return g.table + "." + g.column + "|" + g.heading_len; }),
             (std::vector<std::string>{"customer.cust_id| 6", "country.cname| 0"}));
