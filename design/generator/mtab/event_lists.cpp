@@ -1,6 +1,6 @@
 #include "design/generator/mtab/event_lists.h"
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 
 namespace generator::mtab {
 
@@ -48,7 +48,7 @@ ModuleValues ValuesOf(const reader::DesignIndexes& d, const std::string& templat
   m.ProjectType = project_type;
   m.prefix = d.job.ModulePrefix;
   m.name = reader::Lower(d.job.gVsModuleName);
-  m.identifier = appservices::ReplaceSymbol(Upper(m.prefix), "_", "x");
+  m.identifier = design::WOLK_ReplaceSymbol(Upper(m.prefix), "_", "x");
   m.print_form_identifier = d.job.gVsPrintFormX;
   m.main_table = d.job.gVsMainTable;
   m.main_table_db = d.job.gVsMainTableLong;

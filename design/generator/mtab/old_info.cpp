@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/engine/output_file.h"
 
 namespace generator::mtab {
@@ -14,7 +14,7 @@ namespace {
 constexpr std::array<std::string_view, 6> kKindNames{"FIELDS", "EXTFORMS", "CMDBUTTNS", "RELTAB", "SUBRELTAB", "PROPS"};
 
 bool Contains(std::string_view line, const std::string& text) {
-  return appservices::FindNoCase(line, text) != std::string_view::npos;
+  return design::FindNoCase(line, text) != std::string_view::npos;
 }
 
 // Sizes an index for entry n: entry 1 starts it afresh, a larger n keeps the

@@ -1,6 +1,6 @@
 #include "design/generator/mtab/steps.h"
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/engine/output_file.h"
 #include "design/generator/mtab/event_lists.h"
 
@@ -12,7 +12,7 @@ const char kFieldsBegin[] = "(* _ZDECLARATIONS_FIELDS.._ *)";
 const char kFieldsEnd[] = "(* _..ZDECLARATIONS_FIELDS_ *)";
 
 bool Contains(const std::string& line, const char* text) {
-  return appservices::FindNoCase(line, text) != std::string::npos;
+  return design::FindNoCase(line, text) != std::string::npos;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // word replaced.
 #include <gtest/gtest.h>
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/engine/template_scan.h"
 #include "design/generator/engine/tests/engine_fixture.h"
 #include "design/generator/mtab/event_lists.h"
@@ -148,7 +148,7 @@ class TemplateFolderTest : public testing::EngineTest, public ::testing::WithPar
     const std::vector<std::string> lines = platform::SplitLines(text);
     auto line_of = [&](const std::string& marker) {
       for (std::size_t i = 0; i < lines.size(); ++i)
-        if (appservices::FindNoCase(lines[i], marker) != std::string::npos) return static_cast<int>(i);
+        if (design::FindNoCase(lines[i], marker) != std::string::npos) return static_cast<int>(i);
       return -1;
     };
     const KindEditLists& l = Lists(kind);
@@ -181,7 +181,7 @@ class TemplateFolderTest : public testing::EngineTest, public ::testing::WithPar
     }
     for (const Placeholder& p : l.PlaceholderList)
       if (p.value.find(p.word) == std::string::npos)
-        EXPECT_EQ(appservices::FindNoCase(text, p.word), std::string::npos) << kind << " left " << p.word;
+        EXPECT_EQ(design::FindNoCase(text, p.word), std::string::npos) << kind << " left " << p.word;
     for (const char* word : {"Z_MTAB_A80_Z", "MTABVB_", "ZxMTABxA90xZ"})
       EXPECT_EQ(text.find(word), std::string::npos) << kind << " left " << word;
     EXPECT_EQ(BlockFault(text), "") << kind;
