@@ -13,30 +13,19 @@
 #include "platform/shell/cmdline.h"
 #include "platform/testing/testing.h"
 #include "setup/qbx_setup.h"
+#include "setup/tests/qbx_fixture.h"
 #include "setup/setup_toolkit.h"
 
 namespace setup::qbx {
 namespace {
 
 namespace fs = std::filesystem;
-namespace reg = platform::registry;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using fixture::MachineDefault;
+using fixture::Write;
 
-std::optional<std::string> MachineDefault(const std::string& key) {
-  reg::HKEY k = nullptr;
-  if (reg::RegOpenKeyEx(reg::HKEY_LOCAL_MACHINE, key.c_str(), 0, reg::KEY_READ, &k) != reg::ERROR_SUCCESS)
-    return std::nullopt;
-  char value[512] = {};
-  reg::LONG size = sizeof value;
-  reg::LONG rc = reg::RegQueryValue(k, nullptr, value, &size);
-  reg::RegCloseKey(k);
-  if (rc != reg::ERROR_SUCCESS) return std::nullopt;
-  return std::string(value);
-}
 
-void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 // The toolkit of the program, with the setup folder and the administrator
 // answer of the test.

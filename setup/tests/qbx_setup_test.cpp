@@ -21,14 +21,16 @@
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "setup/qbx_setup.h"
+#include "setup/tests/qbx_fixture.h"
 #include "setup/setup_toolkit.h"
 
 namespace setup::qbx {
 namespace {
 
 namespace fs = std::filesystem;
-namespace reg = platform::registry;
 using ::testing::HasSubstr;
+using fixture::MachineDefault;
+using fixture::Write;
 using ::testing::Not;
 
 std::string Read(const fs::path& file) {
@@ -38,19 +40,7 @@ std::string Read(const fs::path& file) {
   return s.str();
 }
 
-void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
-std::optional<std::string> MachineDefault(const std::string& key) {
-  reg::HKEY k = nullptr;
-  if (reg::RegOpenKeyEx(reg::HKEY_LOCAL_MACHINE, key.c_str(), 0, reg::KEY_READ, &k) != reg::ERROR_SUCCESS)
-    return std::nullopt;
-  char value[512] = {};
-  reg::LONG size = sizeof value;
-  reg::LONG rc = reg::RegQueryValue(k, nullptr, value, &size);
-  reg::RegCloseKey(k);
-  if (rc != reg::ERROR_SUCCESS) return std::nullopt;
-  return std::string(value);
-}
 
 struct Outcome {
   int exit_code = -1;
