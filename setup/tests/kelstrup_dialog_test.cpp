@@ -1,6 +1,8 @@
 // The data-source dialogs, reached as the ODBC administrator reaches them:
 // SQLConfigDataSource with the administrator's window. This program carries
 // the form run time and exports it, so the library's dialogs run on it.
+#include <dlfcn.h>
+
 #include <cstdint>
 
 #include "platform/forms/app.h"
@@ -282,6 +284,40 @@ TEST_F(DialogTest, AuthorizeReadsOnlyTheWholeWordsAsTrue) {
     EXPECT_EQ(DriverKey("Asynchronous"), "False");
     EXPECT_EQ(DriverKey("WBufSize"), std::nullopt);  // an empty field writes nothing
   }
+}
+
+TEST_F(DialogTest, HelpOpensTheDriversHelpFile) {
+  forms::ScriptedUser user;
+  user.Do("click help", [] { Dlg().help.UserClick(); });
+  Press(user, CancelButton);
+  Run(user, ODBC_ADD_DSN, Attributes({"DSN=Sales"}));
+  EXPECT_THAT(forms::GetJournal().Texts(forms::JournalKind::Help), ::testing::ElementsAre("merodix.hlp 1000"));
+}
+
+// The router library is looked up by its name as a loaded library would be:
+// one with the channel interface raises the buffer defaults.
+TEST_F(DialogTest, BufferDefaultsFollowTheRouterLibrary) {
+  struct Case {
+    const char* library;
+    const char* wbuf;
+    const char* cache;
+  };
+  for (Case c : {Case{PROBE_V3_ZENTRIX, "3000", "9"}, Case{PROBE_V2_ZENTRIX, "2000", "6"}}) {
+    void* loaded = dlopen(c.library, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(loaded, nullptr) << dlerror();
+    forms::ScriptedUser user;
+    Press(user, GlobalButton);
+    user.Answer(forms::vbYes, kGlobal).Check([c] {
+      EXPECT_EQ(Options().wbuf_edit.Text(), c.wbuf) << c.library;
+      EXPECT_EQ(Options().rbuf_edit.Text(), c.wbuf) << c.library;
+      EXPECT_EQ(Options().cache_edit.Text(), c.cache) << c.library;
+    });
+    user.Do("cancel", [] { Options().cancel.UserClick(); });
+    Press(user, CancelButton);
+    Run(user, ODBC_ADD_DSN, Attributes({"DSN=Sales"}));
+    dlclose(loaded);
+  }
+  EXPECT_EQ(DriverKey("WBufSize"), std::nullopt);  // Cancel wrote nothing
 }
 
 TEST(CenterDialog, StaysOnTheScreen) {

@@ -33,11 +33,14 @@ class TestHost : public ConsoleSetupHost {
  public:
   TestHost(std::string setup_dir, std::FILE* out) : ConsoleSetupHost(out, out), setup_dir_(std::move(setup_dir)) {}
   std::string CurrentDirectory() override { return setup_dir_; }
-  bool IsAdministrator() override { return true; }
+  int PlatformId() override { return platform_id; }
+  bool IsAdministrator() override { return administrator; }
   bool RegSetDefaultValue(const std::string& key, const std::string& value) override {
     return !registry_fails && ConsoleSetupHost::RegSetDefaultValue(key, value);
   }
   bool registry_fails = false;
+  int platform_id = 2;
+  bool administrator = true;
 
  private:
   std::string setup_dir_;
@@ -60,6 +63,8 @@ class QbxScript : public ::testing::Test {
     std::FILE* out = std::tmpfile();
     TestHost host(package_.string() + "/", out);
     host.registry_fails = registry_fails_;
+    host.platform_id = platform_id_;
+    host.administrator = administrator_;
     exit_code_ = RunQbxSetup(host, "--response " + platform::shell::QuoteArgument(response.string()));
     std::rewind(out);
     std::vector<std::string> shown;
@@ -86,6 +91,8 @@ class QbxScript : public ::testing::Test {
   fs::path package_ = dir_ / "pkg";
   int exit_code_ = -1;
   bool registry_fails_ = false;
+  int platform_id_ = 2;
+  bool administrator_ = true;
   std::string output_;
 };
 
@@ -108,6 +115,33 @@ TEST_F(QbxScript, BothComponentsGoWhereThePlanSays) {
   EXPECT_TRUE(fs::exists(win / "SYSTEM32" / "zyqsys.txt"));
   EXPECT_TRUE(fs::exists(win / "win.txt"));
   EXPECT_EQ(MachineDefault(kRootKey), Dest() + "/");
+}
+
+TEST_F(QbxScript, PlatformsAndTheAdministrator) {
+  const std::string answers = "100 CONTINUE\n2500 CONTINUE ON OFF\n300 CONTINUE " + Dest() + "\n700 CONTINUE\n";
+  // Windows 95 asks for no administrator and has a readme of its own.
+  platform_id_ = 1;
+  administrator_ = false;
+  Run(answers);
+  EXPECT_EQ(exit_code_, 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("QBX (QBX V3.1D (167)) for Windows 95"));
+  EXPECT_EQ(platform::profile::ReadProfileString("PROGMAN.INI", "QBX", "Readme"), Dest() + "/readme95.txt");
+  EXPECT_TRUE(fs::exists(windows_.path() / "win.txt"));
+
+  fs::remove_all(Dest());
+  platform_id_ = 0;
+  auto shown = Run(answers);
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_THAT(output_, HasSubstr("that's the end of the installation: You have to be in Windows32 environment to do "
+                                 "QBX-SETUP"));
+  EXPECT_THAT(shown, ::testing::IsEmpty());
+
+  platform_id_ = 2;
+  shown = Run(answers);
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_THAT(output_, HasSubstr("You have to be in the ADMINISTRATOR-Group to do QBX-SETUP"));
+  EXPECT_THAT(shown, ::testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(Dest()));
 }
 
 TEST_F(QbxScript, OnlyTheOdbcComponent) {
