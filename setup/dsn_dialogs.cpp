@@ -47,7 +47,7 @@ void ReadField(const TextBox& t, int slot) {
   std::snprintf(_aAttr[slot].szAttr, sizeof _aAttr[slot].szAttr, "%s", t.Text().c_str());
 }
 
-// Slot text when supplied, else `fallback` ().
+// Leaves a supplied slot as it is; fills any other from `fallback`.
 template <class F>
 void FillSlot(int slot, F fallback) {
   if (_aAttr[slot].fSupplied) return;

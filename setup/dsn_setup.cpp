@@ -80,7 +80,6 @@ const char* const kSlotKey[NUMOFKEYS] = {"",       "Description",     "UserName"
 // printf-style formatting of a library string with one text.
 std::string Format(int id, const char* text) {
   std::string pattern = LoadString(id);
-  std::string out;
   size_t at = pattern.find("%s");
   if (at == std::string::npos) return pattern;
   return pattern.substr(0, at) + text + pattern.substr(at + 2);

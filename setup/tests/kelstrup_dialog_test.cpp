@@ -286,6 +286,14 @@ TEST_F(DialogTest, AuthorizeReadsOnlyTheWholeWordsAsTrue) {
   }
 }
 
+TEST_F(DialogTest, RemoveShowsNothingEvenWithAWindow) {
+  ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=s"})));
+  forms::ScriptedUser user;  // no step: any dialog or box would fail the run
+  EXPECT_TRUE(Run(user, ODBC_REMOVE_DSN, Attributes({"DSN=Sales"})));
+  EXPECT_THAT(Keys("Sales"), ::testing::IsEmpty());
+  EXPECT_TRUE(forms::GetJournal().boxes().empty());
+}
+
 TEST_F(DialogTest, HelpOpensTheDriversHelpFile) {
   forms::ScriptedUser user;
   user.Do("click help", [] { Dlg().help.UserClick(); });
