@@ -1,0 +1,157 @@
+// QBX-SETUP: the program as shipped, installing from its package folder,
+// and the script's paths through the dialogs on the same toolkit.
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/profile/profile.h"
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+#include "setup/qbx_setup.h"
+#include "setup/tests/qbx_fixture.h"
+#include "setup/setup_toolkit.h"
+
+namespace setup::qbx {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using fixture::MachineDefault;
+using fixture::Write;
+using ::testing::Not;
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Runs a program in a child process with its own working directory, as
+// user `uid` when it is not -1, and waits for it at most a minute.
+Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& logs, uid_t uid = -1) {
+  fs::path out = logs / "out.txt", err = logs / "err.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    if (o < 0 || e < 0 || in < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (uid != static_cast<uid_t>(-1) && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(126);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << argv[0] << " did not end within a minute";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  outcome.out = Read(out);
+  outcome.err = Read(err);
+  return outcome;
+}
+
+// ---- the program as shipped ---------------------------------------------------
+
+class QbxSetupProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Others (the user of the refusal test) must reach the folders.
+    for (const fs::path& p : {windows_.path(), root_.path(), work_.path()})
+      fs::permissions(p, fs::perms::all, fs::perm_options::replace);
+    dest_ = (root_.path() / "QBX").string();
+  }
+  Outcome Setup(const std::string& answers, uid_t uid = -1) {
+    fs::path response = work_ / "answers.txt";
+    Write(response, answers);
+    fs::permissions(response, fs::perms::all, fs::perm_options::replace);
+    return RunProgram({std::string(QBX_SETUP_PACKAGE) + "/qbx-setup", "--response", response.string()},
+                      QBX_SETUP_PACKAGE, work_.path(), uid);
+  }
+  std::string Answers() const {
+    return "# both components into a folder of the test\n"
+           "100 CONTINUE\n"
+           "2500 CONTINUE ON ON\n"
+           "300 CONTINUE " + dest_ + "\n"
+           "700 CONTINUE\n";
+  }
+
+  platform::testing::ScopedWindowsDir windows_;
+  platform::testing::TempDir root_, work_;
+  std::string dest_;
+};
+
+TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
+  Outcome first = Setup(Answers());
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_THAT(first.out, HasSubstr("QBX (QBX V3.1D (167)) for Windows NT"));
+  const fs::path dest = dest_;
+  for (const char* file : {"qbx", "libzentrix.so", "readment.txt", "readme95.txt", "libkelstrup.so",
+                           "kelstrup-install"})
+    EXPECT_TRUE(fs::is_regular_file(dest / file)) << file;
+  EXPECT_TRUE(fs::is_regular_file(windows_.path() / "SYSTEM32" / "libkelstrup.so"));
+  EXPECT_EQ(fs::status(dest / "qbx").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_EQ(MachineDefault(kRootKey), dest_ + "/");
+  EXPECT_EQ(MachineDefault(kVersionKey), "QBX V3.1D (167)");
+  EXPECT_EQ(platform::profile::ReadProfileString("PROGMAN.INI", "QBX", "QBX"), dest_ + "/qbx");
+  EXPECT_EQ(platform::profile::ReadProfileString("PROGMAN.INI", "QBX", "Readme"), dest_ + "/readment.txt");
+
+  // The installed qbx reads ROOT and keeps its shared parameter area there.
+  Outcome qbx = RunProgram({(dest / "qbx").string()}, work_.path(), work_.path());
+  EXPECT_EQ(qbx.exit_code, 0) << qbx.err;
+  EXPECT_TRUE(fs::exists(dest / "QBXENVPS"));
+  EXPECT_FALSE(fs::exists(windows_.path() / "QBXENVPS"));
+
+  // Again into the same folder, with qbx's files there.
+  Outcome second = Setup(Answers());
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_TRUE(fs::is_regular_file(dest / "qbx"));
+  EXPECT_EQ(MachineDefault(kRootKey), dest_ + "/");
+  EXPECT_FALSE(fs::exists(dest / "qbx.part"));
+}
+
+TEST_F(QbxSetupProgram, OnlyTheAdministratorMayInstall) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the installer as another user";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  Outcome refused = Setup(Answers(), nobody->pw_uid);
+  EXPECT_EQ(refused.exit_code, 1) << refused.err;
+  EXPECT_THAT(refused.err, HasSubstr("You have to be in the ADMINISTRATOR-Group to do QBX-SETUP"));
+  EXPECT_FALSE(fs::exists(dest_));
+  EXPECT_EQ(MachineDefault(kRootKey), std::nullopt);
+}
+
+}  // namespace
+}  // namespace setup::qbx
