@@ -114,6 +114,7 @@ TEST(DemoDatasetLoaded, AFileThatDoesNotLoadIsReported) {
       << "#|#TABLE=qvd_system_lang#|#SHORTNAME=#|#DESCR=\r\n"
       << "#|#COLUMN=system_key#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(15)#|#SCALE=0#|#PRIMKEY=1\r\n"
       << "*|*SYSTEM\r\n*|*SYSTEM\r\n";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(dir.path() / "X.MDB"), "");
   std::string failure = Load(dir.path() / "BROKEN", dir.path() / "X.MDB", "admin", "");
   EXPECT_NE(failure.find("BROKEN.IMP failed"), std::string::npos) << failure;
 }
