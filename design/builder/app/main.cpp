@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "design/builder/app/script.h"
+#include "platform/appframe/script.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     forms::ScriptedUser user;
     mainwindow::MainMenu frame;
     std::string error;
-    if (!builder_app::ReadScript(*script, frame, user, error)) {
+    if (!appframe::ReadScript(*script, frame, user, error)) {
       std::cerr << "ornave: " << error << "\n";
       return 2;
     }
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
       std::cerr << "ornave: the script failed: " << e.what() << "\n";
       rc = 1;
     }
-    std::cout << builder_app::JournalSummary();
+    std::cout << appframe::JournalSummary();
     if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
     if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
     if (frame.Loaded() && !forms::Ended()) forms::End();

@@ -1,15 +1,16 @@
-#include "design/builder/app/script.h"
+#include "platform/appframe/script.h"
 
 #include <map>
 #include <sstream>
 
 #include "platform/base/text.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
-namespace builder_app {
+namespace appframe {
 
 namespace forms = platform::forms;
 
@@ -100,6 +101,26 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
       if (first.empty() || !ControlName(second, name, index)) return fail(verb + " needs a window and a control");
       const int button = verb == "click" ? forms::vbLeftButton : forms::vbRightButton;
       user.Do(trimmed, [first, name, index, button] { Window(first).Ctl(name, index).UserClick(button); });
+    } else if (verb == "choose") {
+      words >> first >> second;
+      std::string name;
+      int index = -1;
+      const auto at = rest.find(' ', rest.find(' ') + 1);
+      const std::string item = at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1));
+      if (first.empty() || !ControlName(second, name, index) || item.empty())
+        return fail("choose needs a window, a list and an item");
+      user.Do(trimmed, [first, name, index, item] {
+        auto* list = dynamic_cast<forms::ListControl*>(&Window(first).Ctl(name, index));
+        if (list == nullptr) throw forms::ScriptFailure(name + " is not a list");
+        for (int i = 0; i < list->ListCount(); ++i) {
+          if (list->List(i) != item) continue;
+          if (!list->Reachable()) throw forms::ScriptFailure("cannot choose in " + name + ": not reachable");
+          if (auto* combo = dynamic_cast<forms::ComboBox*>(list)) combo->UserChoose(i);
+          else static_cast<forms::ListBox*>(list)->UserClickItem(i);
+          return;
+        }
+        throw forms::ScriptFailure(name + " has no item " + item);
+      });
     } else if (verb == "type") {
       user.Type(rest);
     } else if (verb == "key") {
@@ -134,7 +155,7 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
   return true;
 }
 
-std::string JournalSummary() {
+std::string JournalSummary(std::string_view note_prefix) {
   std::string out;
   for (const forms::JournalEntry& e : forms::GetJournal().entries()) {
     switch (e.kind) {
@@ -147,6 +168,9 @@ std::string JournalSummary() {
       }
       case forms::JournalKind::Box:
         out += "box: " + e.text + "\n";
+        break;
+      case forms::JournalKind::Note:
+        if (!note_prefix.empty() && e.text.rfind(note_prefix, 0) == 0) out += e.text + "\n";
         break;
       case forms::JournalKind::Beep:
         out += "beep\n";
@@ -162,4 +186,4 @@ std::string JournalSummary() {
   return out;
 }
 
-}  // namespace builder_app
+}  // namespace appframe

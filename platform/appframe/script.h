@@ -1,5 +1,6 @@
-// The script of user steps that drives a headless run of the builder: one
-// step a line, read into the scripted user of the form run time.
+// The script of user steps that drives a headless run of a window program
+// (the builder, the code library client): one step a line, read into the
+// scripted user of the form run time.
 //
 //   # a comment; blank lines are skipped
 //   wait 8000                     let 8 seconds pass (timers fire)
@@ -13,10 +14,13 @@
 //                                 abort, retry, ignore); the rest of the line,
 //                                 when given, must begin its prompt
 //   close enter_builder           the close box of a loaded window
+//   choose dlg alias_list LIB1    chooses the item of a list or combo box
+//                                 whose text is the rest of the line
 #pragma once
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "platform/forms/user.h"
 
@@ -24,7 +28,7 @@ namespace platform::forms {
 class MdiForm;
 }
 
-namespace builder_app {
+namespace appframe {
 
 // Adds the steps of `script` to `user`; menu items are looked up on
 // `frame`. False with `error` ("line 3: ...") on a line it cannot read.
@@ -32,7 +36,8 @@ bool ReadScript(std::istream& script, platform::forms::MdiForm& frame, platform:
                 std::string& error);
 
 // The journal lines a person reads after a run: the windows loaded and
-// unloaded, every box with its answer, beeps, help and shell calls.
-std::string JournalSummary();
+// unloaded, every box with its answer, beeps, help and shell calls, and the
+// notes that begin with `note_prefix` (none when it is empty).
+std::string JournalSummary(std::string_view note_prefix = {});
 
-}  // namespace builder_app
+}  // namespace appframe
