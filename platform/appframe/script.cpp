@@ -72,6 +72,11 @@ std::optional<int> KeyCode(const std::string& word) {
 }  // namespace
 
 bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser& user, std::string& error) {
+  return ReadScript(script, frame, [&frame] { return &frame; }, user, error);
+}
+
+bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::function<forms::MdiForm*()>& frame,
+                forms::ScriptedUser& user, std::string& error) {
   std::string line;
   int number = 0;
   while (std::getline(script, line)) {
@@ -130,9 +135,13 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
       user.Key(*code);
     } else if (verb == "menu") {
       words >> first;
-      forms::MenuItem* item = dynamic_cast<forms::MenuItem*>(frame.Find(first));
-      if (!item) return fail("the main window has no menu item " + first);
-      user.Menu(*item);
+      if (!dynamic_cast<forms::MenuItem*>(names.Find(first))) return fail("the main window has no menu item " + first);
+      user.Do("menu " + first, [frame, first] {
+        forms::MdiForm* f = frame();
+        auto* item = f ? dynamic_cast<forms::MenuItem*>(f->Find(first)) : nullptr;
+        if (!item) throw forms::ScriptFailure("no main window with the menu item " + first);
+        item->UserChoose();
+      });
     } else if (verb == "answer") {
       words >> first;
       auto it = Answers().find(platform::ToUpperAscii(first));

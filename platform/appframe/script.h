@@ -18,6 +18,7 @@
 //                                 whose text is the rest of the line
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ namespace appframe {
 // Adds the steps of `script` to `user`; menu items are looked up on
 // `frame`. False with `error` ("line 3: ...") on a line it cannot read.
 bool ReadScript(std::istream& script, platform::forms::MdiForm& frame, platform::forms::ScriptedUser& user,
+                std::string& error);
+// The same for a program whose main window is made by its start-up: menu
+// items are checked against `names` (a frame with the same menu) when the
+// script is read, and looked up on `frame()` when the step is acted.
+bool ReadScript(std::istream& script, const platform::forms::MdiForm& names,
+                const std::function<platform::forms::MdiForm*()>& frame, platform::forms::ScriptedUser& user,
                 std::string& error);
 
 // The journal lines a person reads after a run: the windows loaded and

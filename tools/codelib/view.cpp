@@ -1,0 +1,241 @@
+#include "tools/codelib/view.h"
+
+#include <climits>
+
+#include "platform/forms/msgbox.h"
+#include "tools/codelib/app.h"
+#include "tools/codelib/mainframe.h"
+
+namespace codelib {
+
+namespace forms = platform::forms;
+
+namespace {
+
+const char* const kWindowKinds[] = {"View Element", "View Generation", "View Group", "View Class",
+                                    "View Reservation", "View History"};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+std::optional<std::string> LineText(const ResultRecord& r, int kind, bool childOfElement) {
+  const std::string remark = Quoted(r.remark);
+  switch (kind) {
+    case kViewElement:
+    case kViewGroup:
+    case kViewClass:
+      if (r.name.empty()) return std::nullopt;
+      return r.name + "\t" + remark;
+    case kViewGeneration:
+      if (r.name.empty() || r.generation.empty() || r.dateText.empty() || r.user.empty()) return std::nullopt;
+      if (childOfElement) return r.generation + "\t" + r.dateText + " " + r.user + " " + remark;
+      return r.name + "\t" + r.generation + "\t" + r.dateText + " " + r.user + " " + remark;
+    case kViewReservation:
+      if (r.name.empty() || r.generation.empty() || r.dateText.empty() || r.user.empty()) return std::nullopt;
+      return r.name + " (" + std::to_string(r.reservationId) + ")\t" + r.user + "\t" + r.generation + "\t" +
+             r.dateText + " " + remark;
+    case kViewHistory:
+      if (r.name.empty() || r.command.empty() || r.dateText.empty() || r.user.empty()) return std::nullopt;
+      return r.dateText + "\t" + r.user + "\t" + r.command + "\t" + r.name + "\t" + remark;
+    default:
+      return std::nullopt;
+  }
+}
+
+CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* records, CItemList* params,
+                   std::string title)
+    : forms::Form("CViewWnd", frame),
+      app_(app),
+      frame_(frame),
+      records_(records),
+      params_(params),
+      lineHash_(0, 14) {
+  Caption = std::move(title);
+  charWidth = font_.aveCharWidth();
+  lineHeight = font_.lineHeight();
+  LoadEvent += [this] {
+    BuildLines(records_, &lines, false);
+    RealignView();
+    frame_->RegisterViewWindow(this);
+  };
+  lines_box.Click += [this] {
+    const int i = lines_box.ListIndex();
+    if (i >= 0 && i < static_cast<int>(shown_.size())) ClickText(shown_[static_cast<std::size_t>(i)]);
+  };
+  lines_box.DblClick += [this] {
+    const int i = lines_box.ListIndex();
+    if (i >= 0 && i < static_cast<int>(shown_.size())) ClickIcon(shown_[static_cast<std::size_t>(i)]);
+  };
+  UnloadEvent += [this](bool&) {
+    if (frame_->m_pSelView == this) {
+      frame_->m_pSelLine = nullptr;
+      frame_->m_pSelView = nullptr;
+    }
+    if (frame_->m_pPrevSelView == this) {
+      frame_->m_pPrevSelLine = nullptr;
+      frame_->m_pPrevSelView = nullptr;
+    }
+    if (!unregistered_) {
+      unregistered_ = true;
+      frame_->UnregisterViewWindow(this);
+    }
+  };
+}
+
+CViewWnd::~CViewWnd() {
+  lines.Clear();
+  lineHash_.Clear();
+  delete records_;
+  delete params_;
+}
+
+void CViewWnd::BuildLines(CItemList* records, CItemList* list, bool childOfElement) {
+  for (ListNode* n = records->head(); n != nullptr; n = n->next) {
+    auto* r = static_cast<ResultRecord*>(n);
+    auto text = LineText(*r, records->kind(), childOfElement);
+    if (!text) break;
+    const int kind = records->kind();
+    list->AddLine(0, 0, 0, 10, 10, 0, 0, lineHeight, ExpandTabs(*text).c_str(), r, kind);
+    auto* line = static_cast<LineNode*>(list->tail());
+    line->collapsed = (kind == kViewElement || kind == kViewGroup || kind == kViewClass) ? 1 : 0;
+  }
+}
+
+void CViewWnd::RealignView() {
+  lineHash_.Clear();
+  y_ = 0;
+  maxColumns = 0;
+  lineCount = 0;
+  shown_.clear();
+  RealignList(&lines, 0);
+  contentWidth = charWidth * (maxColumns + 1);
+  contentHeight = lineHeight * lineCount;
+  Mirror();
+}
+
+int CViewWnd::RealignList(CItemList* list, int indent) {
+  for (ListNode* n = list->head(); n != nullptr; n = n->next) {
+    auto* line = static_cast<LineNode*>(n);
+    if (y_ + 2 * lineHeight > INT_MAX) {
+      line->textY = -1;
+      if (!truncationShown) {
+        const int k = line->kind >= 0 && line->kind <= 5 ? line->kind : 0;
+        forms::MsgBox(std::string("Too many lines in the \"") + kWindowKinds[k] + "\" window. Data will be truncated.",
+                      forms::vbInformation, "View Truncated");
+        truncationShown = true;
+      }
+      return 0;
+    }
+    const auto y = static_cast<std::int32_t>(y_);
+    if (!lineHash_.AddLineEntry(lineHash_.BucketOf(y), list, line)) {
+      forms::MsgBox("Error adding into the hash table!", forms::vbCritical, "RealignList() Fatal Error");
+      return 0;
+    }
+    line->iconX = indent + 5;
+    line->iconY = y + 2;
+    line->textX = indent + 3 * charWidth;
+    line->textY = y;
+    y_ += lineHeight;
+    ++lineCount;
+    shown_.push_back(line);
+    const int columns = (line->textX + font_.TextWidth(line->text)) / charWidth;
+    if (columns > maxColumns) maxColumns = columns;
+    if (line->children != nullptr && !line->collapsed && !RealignList(line->children, line->textX)) return 0;
+  }
+  return 1;
+}
+
+void CViewWnd::Mirror() {
+  lines_box.Clear();
+  for (LineNode* l : shown_) lines_box.AddItem(std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text);
+}
+
+std::vector<std::string> CViewWnd::ShownTexts() const {
+  std::vector<std::string> out;
+  for (LineNode* l : shown_) out.push_back(l->text);
+  return out;
+}
+
+void CViewWnd::MoveSelection(LineNode* line) {
+  frame_->m_pPrevSelLine = frame_->m_pSelLine;
+  frame_->m_pPrevSelView = frame_->m_pSelView;
+  frame_->m_pSelLine = line;
+  frame_->m_pSelView = this;
+}
+
+void CViewWnd::ClickText(LineNode* line) {
+  if (frame_->m_pSelLine == line && frame_->m_pSelView == this) {
+    // A second click on the selected line clears the selection.
+    frame_->m_pPrevSelLine = line;
+    frame_->m_pPrevSelView = this;
+    frame_->m_pSelLine = nullptr;
+    frame_->m_pSelView = nullptr;
+    return;
+  }
+  MoveSelection(line);
+}
+
+void CViewWnd::ClickIcon(LineNode* line) {
+  MoveSelection(line);
+  if (line->kind == kViewElement || line->kind == kViewGroup || line->kind == kViewClass) {
+    if (line->collapsed) {
+      line->collapsed = 0;
+      if (line->children == nullptr) {
+        // The list that holds the line: found through the hash.
+        CItemList* owner = &lines;
+        CItemList* bucket = lineHash_.GetBucket(lineHash_.BucketOf(line->textY));
+        for (ListNode* n = bucket != nullptr ? bucket->head() : nullptr; n != nullptr; n = n->next) {
+          auto* e = static_cast<BucketEntry*>(n);
+          if (e->value1 == reinterpret_cast<std::intptr_t>(line)) owner = reinterpret_cast<CItemList*>(e->value2);
+        }
+        ExpandLine(owner, line);
+      }
+    } else {
+      line->collapsed = 1;
+    }
+    RealignView();
+  } else {
+    line->collapsed = 0;
+  }
+}
+
+void CViewWnd::ExpandLine(CItemList* list, LineNode* line) {
+  CItemList request(kListItems);
+  const std::string name = line->record->name;
+  const bool group = line->kind == kViewGroup || (line->kind == kViewElement && HasNoDot(name));
+  auto* records = new CItemList(line->kind == kViewClass || (line->kind == kViewElement && !group) ? kViewGeneration
+                                                                                                   : kViewElement);
+  CLibrarySession& s = app_->session();
+  if (group) s.ViewGroup(name, 1, records, &request);
+  else if (line->kind == kViewClass) s.ViewGeneration("*.*", name, records, &request);
+  else s.ListGenerations(name, records, &request);
+  delete line->record->subRecords;
+  line->record->subRecords = records;
+  line->children = new CItemList(kListLines);
+  line->children->owner1 = reinterpret_cast<std::intptr_t>(list);
+  line->children->owner2 = reinterpret_cast<std::intptr_t>(line);
+  BuildLines(records, line->children, line->kind == kViewElement && !group);
+}
+
+int CViewWnd::RefreshViewWindow() {
+  records_->Clear();
+  lines.Clear();
+  lineHash_.Clear();
+  frame_->m_pSelLine = frame_->m_pPrevSelLine = nullptr;
+  frame_->m_pSelView = frame_->m_pPrevSelView = nullptr;
+  static const int kCodes[] = {12, 44, 20, 19, 30, 16};
+  const int k = kind() >= 0 && kind() <= 5 ? kind() : 0;
+  const int ok = app_->session().RequestListing(kCodes[k], params_, records_);
+  if (!ok) {
+    forms::MsgBox("Failure in RefreshViewWindow!", forms::vbExclamation, "Refresh");
+    shown_.clear();
+    Mirror();
+  } else {
+    BuildLines(records_, &lines, false);
+    RealignView();
+  }
+  return ok;
+}
+
+}  // namespace codelib
