@@ -3,11 +3,19 @@
 // that the window layer's dialogs have. The close box and Esc act as Cancel.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/appframe/frame.h"
 
 namespace appframe {
+
+// Runs `work` (showing a modeless window) at once when no dialog runs
+// modally, else when the outermost modal dialog has ended: the form run
+// time shows no modeless window over a modal one.
+void AfterModal(std::function<void()> work);
+// Whether a dialog runs modally.
+bool InModalDialog();
 
 class Dialog : public forms::Form {
  public:

@@ -126,6 +126,22 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
         }
         throw forms::ScriptFailure(name + " has no item " + item);
       });
+    } else if (verb == "fill") {
+      words >> first >> second;
+      std::string name;
+      int index = -1;
+      const auto at = rest.find(' ', rest.find(' ') + 1);
+      const std::string text = at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1));
+      if (first.empty() || !ControlName(second, name, index)) return fail("fill needs a window and a text box");
+      user.Do(trimmed, [first, name, index, erase = text.empty()] {
+        auto* edit = dynamic_cast<forms::TextBox*>(&Window(first).Ctl(name, index));
+        if (edit == nullptr) throw forms::ScriptFailure(name + " is not a text box");
+        edit->UserClick();
+        edit->SetSelStart(0);
+        edit->SetSelLength(static_cast<int>(edit->Text().size()));
+        if (erase) edit->SetSelText("");
+      });
+      if (!text.empty()) user.Type(text);
     } else if (verb == "type") {
       user.Type(rest);
     } else if (verb == "key") {

@@ -16,6 +16,9 @@
 //   close enter_builder           the close box of a loaded window
 //   choose dlg alias_list LIB1    chooses the item of a list or combo box
 //                                 whose text is the rest of the line
+//   fill dlg node HOST1           clicks a text box, selects all its text and
+//                                 types the rest of the line over it (with
+//                                 nothing to type, deletes the text)
 #pragma once
 
 #include <functional>

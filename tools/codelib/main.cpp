@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
     } catch (const forms::ScriptFailure& e) {
       std::cerr << "dresko: the script failed: " << e.what() << "\n";
       rc = 1;
+    } catch (const forms::RuntimeError& e) {
+      std::cerr << "dresko: run-time error " << e.number() << ": " << e.what() << "\n";
+      rc = 1;
     }
-    std::cout << appframe::JournalSummary("message: ");
+    std::cout << appframe::JournalSummary("krl ");
     if (rc == 0) {
       if (!started) std::cout << "dresko: ended at the password prompt\n";
       else if (app.exited()) std::cout << "dresko: ended\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/appframe/dialog.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -226,12 +227,16 @@ void PCKRLMDIFrame::ShowMessagesWindow() {
     messages_ = std::make_unique<CMessagesWnd>(this, &m_pMessageLines, m_boldFont, m_rcMessages);
     m_pMessagesWnd = messages_.get();
   }
-  m_pMessagesWnd->Show();
-  m_pMessagesWnd->ZOrder(forms::vbBringToFront);
+  m_pMessagesWnd->Load();
+  appframe::AfterModal([this] {
+    if (m_pMessagesWnd == nullptr) return;
+    m_pMessagesWnd->Show();
+    m_pMessagesWnd->ZOrder(forms::vbBringToFront);
+  });
 }
 
 void PCKRLMDIFrame::AddMessage(const std::string& text) {
-  forms::GetJournal().Add(forms::JournalKind::Note, "message: " + text);
+  forms::GetJournal().Add(forms::JournalKind::Note, "krl message: " + text);
   if (m_pMessagesWnd != nullptr) m_pMessagesWnd->AddLine(text);
 }
 
@@ -275,9 +280,13 @@ void PCKRLMDIFrame::OpenViewWindow(const std::string& title, CItemList* records,
   closed_views_.clear();
   views_.push_back(std::make_unique<CViewWnd>(m_pApp, this, records, params, title));
   CViewWnd* v = views_.back().get();
-  v->Show();
-  if (maximized) v->SetWindowState(forms::vbMaximized);
+  v->Load();
   UpdateCommands();
+  appframe::AfterModal([this, v, maximized] {
+    if (FindViewWindow(v->hWnd()) == nullptr) return;
+    v->Show();
+    if (maximized) v->SetWindowState(forms::vbMaximized);
+  });
 }
 
 void PCKRLMDIFrame::RegisterViewWindow(CViewWnd*) {}

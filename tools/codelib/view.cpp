@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
 #include "tools/codelib/app.h"
 #include "tools/codelib/mainframe.h"
 
@@ -148,7 +149,11 @@ int CViewWnd::RealignList(CItemList* list, int indent) {
 
 void CViewWnd::Mirror() {
   lines_box.Clear();
-  for (LineNode* l : shown_) lines_box.AddItem(std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text);
+  for (LineNode* l : shown_) {
+    std::string text = std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text;
+    forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + text);
+    lines_box.AddItem(std::move(text));
+  }
 }
 
 std::vector<std::string> CViewWnd::ShownTexts() const {

@@ -1,0 +1,195 @@
+// dresko run as a process, headless with a script of user steps, against the
+// fake KRL server of the protocol tests, in a settings folder of its own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/text.h"
+#include "platform/testing/testing.h"
+#include "tools/codelib/protocol/tests/krl_fake.h"
+#include "tools/codelib/settings.h"
+
+extern char** environ;
+
+namespace codelib {
+namespace {
+
+namespace fs = std::filesystem;
+using nettest::FakeKrlServer;
+using nettest::ItemBytes;
+using nettest::KrlPacket;
+using nettest::Le16;
+using nettest::MessageData;
+using nettest::TextItemBytes;
+
+const std::string kEnd(1, '\0');
+
+struct ProcessResult {
+  int rc = -1;
+  std::string out, err;
+};
+
+std::string ElementRecord(const std::string& name, int reserved = 0, const std::string& remark = "") {
+  return TextItemBytes(0x1005, name) + TextItemBytes(0x100A, "1") + TextItemBytes(0x1007, remark) +
+         ItemBytes(0x4020, Le16(0)) + ItemBytes(0x400F, Le16(static_cast<std::uint16_t>(reserved))) +
+         TextItemBytes(0x100D, "JONES") + kEnd;
+}
+
+// The server's side of one fetched element with one block of data.
+void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& data) {
+  KrlPacket p;
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 31);
+  s.SendPacket(102, 1, ElementRecord(name));
+  s.SendPacket(0, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 13);
+  s.SendPacket(2, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  s.SendPacket(103, 2, data);
+  s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name + " fetched"));
+  s.SendPacket(0, 1, kEnd);
+}
+
+class DreskoProcess : public ::testing::Test {
+ protected:
+  ProcessResult Run(const std::string& script, std::uint16_t port, const std::vector<std::string>& extra = {}) {
+    const fs::path script_file = work / "steps.txt", out = work / "out.txt", err = work / "err.txt";
+    std::ofstream(script_file, std::ios::binary) << script;
+    std::vector<std::string> args = {DRESKO_PATH, "--script", script_file.string()};
+    for (const auto& a : extra) args.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    platform::testing::ScopedEnv env("PRAVIK_KRL_REXEC_PORT", std::to_string(port));
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, settings.path().c_str());
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ProcessResult result;
+    if (posix_spawn(&pid, DRESKO_PATH, &fa, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      result.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    result.out = platform::ReadFileBytes(out).value_or("");
+    result.err = platform::ReadFileBytes(err).value_or("");
+    return result;
+  }
+  std::string File(const std::string& name) {
+    return platform::ReadFileBytes(settings.path() / name).value_or("<missing>");
+  }
+  void FirstRun() { std::ofstream(settings.path() / "1st.run") << ""; }
+
+  platform::testing::TempDir settings;
+  platform::testing::TempDir work;
+};
+
+// A port where nothing listens: the connection is refused.
+std::uint16_t ClosedPort() {
+  nettest::Listener l;
+  return l.port();
+}
+
+TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
+    EXPECT_EQ(p.type, 12);
+    EXPECT_EQ(p.data, TextItemBytes(0x1005, "*.*") + kEnd);
+    s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
+    s.SendPacket(104, 1, TextItemBytes(0x1005, "B.H") + TextItemBytes(0x1007, "header") + kEnd);
+    s.SendPacket(0, 1, kEnd);
+    ServeFetch(s, "A.C", "int main;\r\n");
+    ServeFetch(s, "SUB/../X.C", "x\r\n");
+    // Replace A.C from the local copy.
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 31);
+    s.SendPacket(102, 1, ElementRecord("A.C", 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 33);
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 34);
+    EXPECT_EQ(p.data, "int main;\r\n");
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 15);
+    s.SendPacket(101, 1, MessageData("%KRL-S-REPLACED, A.C replaced"));
+    s.SendPacket(0, 1, kEnd);
+    // Then the server goes away.
+  });
+  FirstRun();
+  const ProcessResult r = Run(
+      "menu file_set_library\n"
+      "click CSetLibraryDlg tcpip\n"
+      "click CSetLibraryDlg node\n"
+      "type 127.0.0.1\n"
+      "click CSetLibraryDlg user\n"
+      "type smith\n"
+      "click CSetLibraryDlg library\n"
+      "type LIB1\n"
+      "click CSetLibraryDlg IDOK\n"
+      "type secret\n"  // the remote password prompt takes the focus
+      "click CRemotePasswordDlg IDOK\n"
+      "menu view_element\n"
+      "click CViewElementDlg IDOK\n"
+      "choose CViewWnd lines A.C     \"main program\"\n"
+      "menu commands_fetch\n"
+      "click CFetchDlg IDOK\n"
+      "menu commands_fetch\n"
+      "type SUB/../X.C\n"
+      "click CFetchDlg IDOK\n"
+      "click CFileNameTooLongDlg IDOK\n"
+      "answer ok File name is too long for PC file system.\n"
+      "fill CFileNameTooLongDlg suggested_name GOOD.C\n"
+      "click CFileNameTooLongDlg IDOK\n"
+      "menu commands_replace\n"
+      "click CReplaceDlg IDOK\n"
+      "answer yes Are you sure you want to replace\n"
+      "menu view_element\n"
+      "click CViewElementDlg IDOK\n"
+      "answer ok An error occured. Please check the KRL Messages window.\n"
+      "click CViewElementDlg IDCANCEL\n"
+      "menu options_erase_messages\n"
+      "menu help_about\n"
+      "click CAboutDlg IDOK\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("krl message: %KRL-S-LIBSET, KRL library LIB1 set\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl view line: A.C     \"main program\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl view line: B.H     \"header\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl message: %KRL-S-REPLACED, A.C replaced\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl message: %RECV-E-LOSTCONN, Lost connection to KRL Server\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("window: CAboutDlg.Unload\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File("A.C"), "int main;\r\n");
+  EXPECT_EQ(File("GOOD.C"), "x\r\n");
+  EXPECT_FALSE(fs::exists(settings.path().parent_path() / "X.C"));
+  // A first run: no missing-file boxes, the marker gone, both files made.
+  EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(settings / "1st.run"));
+  EXPECT_NE(File("krlclint.cfg").find("[EOF KRL Client.CFG]\n"), std::string::npos);
+  EXPECT_EQ(File("aliases.cfg"), "0\n[EOF ALIASES.CFG]\n");
+  ASSERT_GE(server.requests.size(), 2u);
+  EXPECT_EQ(server.rexec_fields[0], "SMITH");
+}
+
+}  // namespace
+}  // namespace codelib
