@@ -191,5 +191,141 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   EXPECT_EQ(server.rexec_fields[0], "SMITH");
 }
 
+
+TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
+  // No settings files and no first-run marker: both are missing, settings
+  // file first.
+  const ProcessResult r = Run(
+      "answer ok Can't find file KRLCLINT.CFG, will create new one.\n"
+      "answer ok Can't find file ALIASES.CFG, will create a new one.\n"
+      "menu file_set_library\n"
+      "click CSetLibraryDlg tcpip\n"
+      "fill CSetLibraryDlg node 127.0.0.1\n"
+      "fill CSetLibraryDlg user smith\n"
+      "fill CSetLibraryDlg password secret\n"
+      "fill CSetLibraryDlg library LIB1\n"
+      "click CSetLibraryDlg IDOK\n"
+      "answer ok WINSOCK Error: Connection refused\n"
+      "click CSetLibraryDlg vnxnet\n"
+      "fill CSetLibraryDlg node NODE1\n"
+      "fill CSetLibraryDlg password secret\n"
+      "click CSetLibraryDlg IDOK\n"
+      "answer ok VNXnet is either not running or not installed.\n"
+      "click CSetLibraryDlg IDCANCEL\n"
+      // Two aliases, one renamed, one changed; the start-up library.
+      "menu options_known_libraries\n"
+      "click CLibraryAliasesDlg new_alias\n"
+      "click CNewLibraryAliasDlg tcpip\n"
+      "fill CNewLibraryAliasDlg node hosta\n"
+      "fill CNewLibraryAliasDlg library DISK:[LIBA]\n"
+      "click CNewLibraryAliasDlg IDOK\n"
+      "answer ok Alias to KRL library must be defined!\n"
+      "fill CNewLibraryAliasDlg alias_name LIBA\n"
+      "click CNewLibraryAliasDlg IDOK\n"
+      "click CLibraryAliasesDlg new_alias\n"
+      "fill CNewLibraryAliasDlg node NODEB\n"
+      "fill CNewLibraryAliasDlg user jones\n"
+      "fill CNewLibraryAliasDlg library DISK:[LIBB]\n"
+      "fill CNewLibraryAliasDlg alias_name LIBB\n"
+      "click CNewLibraryAliasDlg IDOK\n"
+      "choose CLibraryAliasesDlg list LIBB\n"
+      "click CLibraryAliasesDlg rename_alias\n"
+      "fill CNewAliasNameDlg new_name BETA\n"
+      "click CNewAliasNameDlg IDOK\n"
+      "click CLibraryAliasesDlg IDOK\n"
+      "menu options_startup_library\n"
+      "choose CSelectStartupLibraryDlg list LIBA\n"
+      "click CSelectStartupLibraryDlg IDOK\n"
+      // Confirmations: Fetch on, Exit off.
+      "menu options_confirmations\n"
+      "click CConfirmationsDlg confirm(0)\n"
+      "click CConfirmationsDlg confirm(9)\n"
+      "click CConfirmationsDlg IDOK\n"
+      // The password lock.
+      "menu options_enable_password\n"
+      "answer ok Please set a password before using it.\n"
+      "menu options_set_password\n"
+      "answer ok There is currently no password set.\n"
+      "fill CSetPasswordDlg new_password Lock1\n"
+      "fill CSetPasswordDlg confirmation Lock2\n"
+      "click CSetPasswordDlg IDOK\n"
+      "answer ok The confirmation password does not match the new password.\n"
+      "fill CSetPasswordDlg confirmation Lock1\n"
+      "click CSetPasswordDlg IDOK\n"
+      "menu file_exit\n",
+      ClosedPort());
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("box: TCP/IP Error | WINSOCK Error: Connection refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box: VNXnet Error | VNXnet is either not running or not installed."), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File("aliases.cfg"),
+            "2\nLIBA\nhosta\n\nDISK:[LIBA]\n2\nBETA\nNODEB\njones\nDISK:[LIBB]\n1\n[EOF ALIASES.CFG]\n");
+  const std::string cfg = File("krlclint.cfg");
+  ClientSettings s;
+  ASSERT_EQ(ParseSettings(cfg, &s), FileRead::kOk) << cfg;
+  EXPECT_EQ(s.startupAlias, "LIBA");
+  EXPECT_EQ(s.confirmations, (kDefaultConfirmations | 0x001u) & ~0x200u);
+  EXPECT_TRUE(s.passwordEnabled);
+  ASSERT_TRUE(s.password.has_value());
+  EXPECT_EQ(cfg.find("Lock1"), std::string::npos);  // only the check value is stored
+  EXPECT_EQ(MatchesPassword("Lock1", *s.password), 1);
+  EXPECT_EQ(s.directory, settings.path().string());
+
+  // The next start asks for the password: two wrong answers and the right
+  // one open the client, which connects to the start-up library (its host
+  // is unknown here) and starts unconnected.
+  const ProcessResult second = Run(
+      "type wrong\n"
+      "key ENTER\n"
+      "answer ok Password did not match. Try again.\n"
+      "type lock1\n"
+      "key ENTER\n"
+      "answer ok Password did not match. Try again.\n"
+      "type Lock1\n"
+      "key ENTER\n"
+      "type remote\n"
+      "click CRemotePasswordDlg IDOK\n"
+      "answer ok Host unknown.\n"
+      "menu commands_fetch\n",
+      ClosedPort());
+  EXPECT_EQ(second.rc, 1) << second.out << second.err;
+  EXPECT_NE(second.err.find("menu commands_fetch is hidden or disabled"), std::string::npos) << second.err;
+  EXPECT_NE(second.out.find("window: PCKRLMDIFrame.Load"), std::string::npos) << second.out;
+
+  // Three wrong answers end the client at once, saving nothing.
+  const std::string before = File("krlclint.cfg");
+  const ProcessResult third = Run(
+      "type a\nkey ENTER\nanswer ok Password did not match. Try again.\n"
+      "type b\nkey ENTER\nanswer ok Password did not match. Try again.\n"
+      "type c\nkey ENTER\n"
+      "answer ok Sorry - too many failed attempts. Now exiting KRL Client.\n",
+      ClosedPort());
+  EXPECT_EQ(third.rc, 0) << third.out << third.err;
+  EXPECT_NE(third.out.find("dresko: ended at the password prompt\n"), std::string::npos) << third.out;
+  EXPECT_EQ(third.out.find("PCKRLMDIFrame.Load"), std::string::npos) << third.out;
+  EXPECT_EQ(File("krlclint.cfg"), before);
+}
+
+TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
+  std::ofstream(settings / "krlclint.cfg", std::ios::binary) << "\x23\xEC\n51 38 870 576\nNORMAL\n";
+  std::ofstream(settings / "aliases.cfg", std::ios::binary) << "2\nA\nN\n\nL\n1\n[EOF ALIASES.CFG]\n";
+  const ProcessResult r = Run(
+      "answer ok KRLCLINT.CFG file is corrupt. A new one will be created.\n"
+      "answer ok ALIASES.CFG file is corrupt. A new one will be created.\n"
+      "menu file_exit\n"
+      "answer no Do you really want to exit?\n"
+      "menu options_save_on_exit\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      ClosedPort());
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File("aliases.cfg"), "0\n[EOF ALIASES.CFG]\n");
+  ClientSettings s;
+  ASSERT_EQ(ParseSettings(File("krlclint.cfg"), &s), FileRead::kOk);
+  EXPECT_EQ(s.confirmations, kDefaultConfirmations);
+  EXPECT_TRUE(s.saveOnExit);  // the switch was not saved: nothing is saved on this exit
+}
+
 }  // namespace
 }  // namespace codelib
