@@ -169,7 +169,7 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
       "click CAboutDlg IDOK\n"
       "menu file_exit\n"
       "answer yes Do you really want to exit?\n",
-      server.rexec_port());
+      server.rexec_port(), {"-sde"});
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("krl message: %KRL-S-LIBSET, KRL library LIB1 set\n"), std::string::npos) << r.out;
@@ -189,6 +189,12 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   EXPECT_EQ(File("aliases.cfg"), "0\n[EOF ALIASES.CFG]\n");
   ASSERT_GE(server.requests.size(), 2u);
   EXPECT_EQ(server.rexec_fields[0], "SMITH");
+  // "-sde" traced the session into a private file, without the password.
+  const std::string trace = File("KRL$CLNT.TRA");
+  EXPECT_EQ(trace.rfind("Trace ID: ", 0), 0u) << trace;
+  EXPECT_NE(trace.find("StartConn"), std::string::npos);
+  EXPECT_EQ(trace.find("secret"), std::string::npos);
+  EXPECT_EQ(fs::status(settings / "KRL$CLNT.TRA").permissions() & fs::perms::others_read, fs::perms::none);
 }
 
 
