@@ -106,6 +106,12 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
       if (first.empty() || !ControlName(second, name, index)) return fail(verb + " needs a window and a control");
       const int button = verb == "click" ? forms::vbLeftButton : forms::vbRightButton;
       user.Do(trimmed, [first, name, index, button] { Window(first).Ctl(name, index).UserClick(button); });
+    } else if (verb == "dblclick") {
+      words >> first >> second;
+      std::string name;
+      int index = -1;
+      if (first.empty() || !ControlName(second, name, index)) return fail("dblclick needs a window and a control");
+      user.Do(trimmed, [first, name, index] { Window(first).Ctl(name, index).UserDblClick(); });
     } else if (verb == "choose") {
       words >> first >> second;
       std::string name;

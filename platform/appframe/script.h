@@ -7,6 +7,7 @@
 //   click start_mini comOK        click a control of a loaded window
 //   click MAINMENU tool_bar(1)    a control-array element
 //   rightclick colma_mB field
+//   dblclick dlg directories      double-clicks a control
 //   type ORDERS                   type the rest of the line
 //   key ENTER                     ENTER, TAB, ESC, SPACE, F1 .. F12
 //   menu exit_item                choose a menu item of the main window

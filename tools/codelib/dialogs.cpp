@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/runtime.h"
+#include "platform/shell/launcher.h"
 #include "tools/codelib/app.h"
 #include "tools/codelib/mainframe.h"
 #include "tools/codelib/view.h"
@@ -562,6 +565,68 @@ void CViewDlg::DoOK() {
   app_->frame()->OpenViewWindow(title, records, request);
 }
 
+// ---- Change Directory -----------------------------------------------------------
+
+CChangeDirectoryDlg::CChangeDirectoryDlg(CLibraryClientApp* app)
+    : CDlgBase(app, "CChangeDirectoryDlg", "Change Directory", 39) {
+  std::error_code ec;
+  remembered_ = std::filesystem::current_path(ec).string();
+  files.Sorted = true;
+  directories.Sorted = true;
+  drives.Click += [this] {
+    if (!refreshing_) Refresh();
+  };
+  directories.DblClick += [this] {
+    const int i = directories.ListIndex();
+    if (i < 0) return;
+    std::string name = directories.List(i);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    std::error_code e;
+    std::filesystem::current_path(name, e);
+    Refresh();
+  };
+  files.DblClick += [this] {
+    const int i = files.ListIndex();
+    if (i < 0) return;
+    // The text editor, started without a shell.
+    platform::shell::StartProgram("NOTEPAD.EXE", {files.List(i)});
+    forms::GetJournal().Add(forms::JournalKind::Shell, "NOTEPAD.EXE " + files.List(i));
+  };
+}
+
+void CChangeDirectoryDlg::Refresh() {
+  namespace fs = std::filesystem;
+  files.Clear();
+  directories.Clear();
+  drives.Clear();
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (here.has_relative_path()) directories.AddItem("[..]");
+  for (fs::directory_iterator it(here, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(e)) directories.AddItem("[" + name + "]");
+    else if (it->is_regular_file(e)) files.AddItem(name);
+  }
+  drives.AddItem("[-c-]");
+  refreshing_ = true;
+  drives.SetListIndex(0);
+  refreshing_ = false;
+  current.Caption = here.string();
+  app_->m_szDirectory = here.string();
+  app_->m_nDrive = 3;
+  app_->frame()->SetDirectoryPane(app_->m_szDirectory);
+}
+
+void CChangeDirectoryDlg::DoCancel() {
+  std::error_code ec;
+  std::filesystem::current_path(remembered_, ec);
+  app_->m_szDirectory = std::filesystem::current_path(ec).string();
+  app_->m_nDrive = 3;
+  app_->frame()->SetDirectoryPane(app_->m_szDirectory);
+  EndDialog(IDCANCEL);
+}
+
 // ---- Set Library -------------------------------------------------------------
 
 CSetLibraryDlg::CSetLibraryDlg(CLibraryClientApp* app) : CDlgBase(app, "CSetLibraryDlg", "Set Library", 21) {
@@ -1027,6 +1092,7 @@ void RunCommandDialog(CLibraryClientApp* app, int command) {
     case ID_VIEW_CLASS:
     case ID_VIEW_RESERVATIONS:
     case ID_VIEW_HISTORY: CViewDlg(app, command).DoModal(); return;
+    case ID_CHANGE_DIRECTORY: CChangeDirectoryDlg(app).DoModal(); return;
     case ID_CONFIRMATIONS: CConfirmationsDlg(app).DoModal(); return;
     case ID_KNOWN_LIBRARIES: CLibraryAliasesDlg(app).DoModal(); return;
     case ID_STARTUP_LIBRARY: CSelectStartupLibraryDlg(app).DoModal(); return;

@@ -125,6 +125,26 @@ class CViewDlg : public CDlgBase {
   int command_;
 };
 
+// Browses the local folders and makes one current (the drive list holds
+// the one drive of the file system, "[-c-]").
+class CChangeDirectoryDlg : public CDlgBase {
+ public:
+  explicit CChangeDirectoryDlg(CLibraryClientApp* app);
+  forms::ListBox files{this, "files"};
+  forms::ListBox directories{this, "directories"};
+  forms::ListBox drives{this, "drives"};
+  forms::Label current{this, "current"};
+
+ protected:
+  void OnInitDialog() override { Refresh(); }
+  void DoCancel() override;
+
+ private:
+  void Refresh();
+  std::string remembered_;
+  bool refreshing_ = false;
+};
+
 class CSetLibraryDlg : public CDlgBase {
  public:
   explicit CSetLibraryDlg(CLibraryClientApp* app);

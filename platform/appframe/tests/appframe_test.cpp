@@ -161,21 +161,29 @@ class ListDlg : public Dialog {
   }
   forms::ListBox list{this, "names"};
   forms::ComboBox combo{this, "colours"};
+  forms::TextBox edit{this, "edit"};
+  int doubles = 0;
 };
 
 TEST_F(AppframeTest, ScriptChoosesListItemsByText) {
   forms::ScriptedUser user;
   Frame f;
   ListDlg dlg;
+  dlg.list.DblClick += [&] { ++dlg.doubles; };
   std::istringstream script(
       "choose pick names TWO\n"
       "choose pick colours RED\n"
+      "fill pick edit old text\n"
+      "fill pick edit new\n"
+      "dblclick pick names\n"
       "click pick IDOK\n");
   std::string error;
   ASSERT_TRUE(ReadScript(script, f, user, error)) << error;
   user.Run([&] { dlg.DoModal(); });
   EXPECT_EQ(dlg.list.ListIndex(), 1);
   EXPECT_EQ(dlg.combo.ListIndex(), 0);
+  EXPECT_EQ(dlg.edit.Text(), "new");  // typed over the whole text
+  EXPECT_EQ(dlg.doubles, 1);
 
   forms::ScriptedUser other;
   std::istringstream bad("choose pick names THREE\n");

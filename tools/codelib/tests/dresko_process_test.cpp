@@ -201,6 +201,7 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
 TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
   // No settings files and no first-run marker: both are missing, settings
   // file first.
+  fs::create_directory(settings / "sub");
   const ProcessResult r = Run(
       "answer ok Can't find file KRLCLINT.CFG, will create new one.\n"
       "answer ok Can't find file ALIASES.CFG, will create a new one.\n"
@@ -258,6 +259,15 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
       "answer ok The confirmation password does not match the new password.\n"
       "fill CSetPasswordDlg confirmation Lock1\n"
       "click CSetPasswordDlg IDOK\n"
+      // The local directory: a look into sub, Cancel, then sub for good.
+      "menu file_change_directory\n"
+      "choose CChangeDirectoryDlg directories [sub]\n"
+      "dblclick CChangeDirectoryDlg directories\n"
+      "click CChangeDirectoryDlg IDCANCEL\n"
+      "menu file_change_directory\n"
+      "choose CChangeDirectoryDlg directories [sub]\n"
+      "dblclick CChangeDirectoryDlg directories\n"
+      "click CChangeDirectoryDlg IDOK\n"
       "menu file_exit\n",
       ClosedPort());
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
@@ -276,7 +286,7 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
   ASSERT_TRUE(s.password.has_value());
   EXPECT_EQ(cfg.find("Lock1"), std::string::npos);  // only the check value is stored
   EXPECT_EQ(MatchesPassword("Lock1", *s.password), 1);
-  EXPECT_EQ(s.directory, settings.path().string());
+  EXPECT_EQ(s.directory, (settings / "sub").string());
 
   // The next start asks for the password: two wrong answers and the right
   // one open the client, which connects to the start-up library (its host
