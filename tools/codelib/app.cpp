@@ -10,6 +10,7 @@
 #include "platform/forms/runtime.h"
 #include "tools/codelib/dialogs.h"
 #include "tools/codelib/mainframe.h"
+#include "tools/codelib/splash.h"
 
 namespace codelib {
 
@@ -41,6 +42,7 @@ CLibraryClientApp::CLibraryClientApp(ConnectionOptions options)
 }
 
 CLibraryClientApp::~CLibraryClientApp() {
+  CSplashWnd::Release();
   m_pSession.reset();
   m_pFrame.reset();
   if (m_pszPassword) WipeMemory(m_pszPassword->data(), m_pszPassword->size());
@@ -60,6 +62,7 @@ std::string CLibraryClientApp::AliasesPath() const { return m_szSettingsDir + "/
 std::string CLibraryClientApp::FirstRunPath() const { return m_szSettingsDir + "/1st.run"; }
 
 bool CLibraryClientApp::InitInstance(const CommandLineInfo& cmd) {
+  CSplashWnd::EnableSplashScreen(cmd.show_splash);
   const std::tm tm = LocalNow();
   char id[64];
   std::snprintf(id, sizeof id, "%d/%d/%d-%d:%d:%d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year, tm.tm_hour, tm.tm_min,

@@ -9,6 +9,7 @@
 #include "platform/shell/launcher.h"
 #include "tools/codelib/app.h"
 #include "tools/codelib/dialogs.h"
+#include "tools/codelib/splash.h"
 #include "tools/codelib/view.h"
 
 namespace codelib {
@@ -35,6 +36,7 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_rcMessages.top = h - 2 * m_rcMessages.height;
     m_rcMessages.contentWidth = m_rcMessages.contentHeight = 0;
     SetDirectoryPane(m_pApp->m_szDirectory);
+    CSplashWnd::ShowSplashScreen();
   };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;

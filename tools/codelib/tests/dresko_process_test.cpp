@@ -134,6 +134,7 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   });
   FirstRun();
   const ProcessResult r = Run(
+      "wait 2000\n"  // the splash goes
       "menu file_set_library\n"
       "click CSetLibraryDlg tcpip\n"
       "click CSetLibraryDlg node\n"
@@ -172,6 +173,9 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
       server.rexec_port(), {"-sde"});
   server.Join();
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("window: PCKRLMDIFrame.Load\nwindow: CSplashWnd.Load\nwindow: CSplashWnd.Unload\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("krl message: %KRL-S-LIBSET, KRL library LIB1 set\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("krl view line: A.C     \"main program\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("krl view line: B.H     \"header\"\n"), std::string::npos) << r.out;
