@@ -1,5 +1,5 @@
-// The settings files, the password check value and the messages window's
-// scroll arithmetic.
+// The settings files, the password check value, the messages window's
+// scroll arithmetic and the view window's line texts.
 #include <gtest/gtest.h>
 
 #include "platform/base/text.h"
@@ -7,6 +7,7 @@
 #include "platform/testing/testing.h"
 #include "tools/codelib/messages.h"
 #include "tools/codelib/settings.h"
+#include "tools/codelib/view.h"
 
 namespace codelib {
 namespace {
@@ -186,6 +187,35 @@ TEST_F(MessagesViewTest, PageDownOnContentOneLineTallerGoesToTheEnd) {
   EXPECT_EQ(view.vScroll, 0);
   view.VScroll(SB_LINEUP);  // nothing at the top
   EXPECT_EQ(view.vScroll, 0);
+}
+
+
+TEST(ViewLines, EachKindHasItsLayoutAndRequiredFields) {
+  ResultRecord r;
+  r.name = "A.C";
+  r.generation = "3";
+  r.dateText = "05-JAN-98 13:45:07";
+  r.user = "JONES";
+  r.remark = "fix";
+  r.command = "REPLACE";
+  r.reservationId = -2;
+  struct Case {
+    int kind;
+    bool child;
+    const char* text;
+  } cases[] = {
+      {kViewElement, false, "A.C\t\"fix\""},
+      {kViewGroup, false, "A.C\t\"fix\""},
+      {kViewGeneration, false, "A.C\t3\t05-JAN-98 13:45:07 JONES \"fix\""},
+      {kViewGeneration, true, "3\t05-JAN-98 13:45:07 JONES \"fix\""},
+      {kViewReservation, false, "A.C (-2)\tJONES\t3\t05-JAN-98 13:45:07 \"fix\""},
+      {kViewHistory, false, "05-JAN-98 13:45:07\tJONES\tREPLACE\tA.C\t\"fix\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LineText(r, c.kind, c.child).value_or("<none>"), c.text) << c.kind;
+  r.user.clear();
+  EXPECT_FALSE(LineText(r, kViewGeneration, false));
+  EXPECT_TRUE(LineText(r, kViewClass, false));
+  EXPECT_EQ(ExpandTabs(*LineText(r, kViewClass, false)), "A.C     \"fix\"");
 }
 
 }  // namespace
