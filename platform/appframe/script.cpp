@@ -1,5 +1,6 @@
 #include "platform/appframe/script.h"
 
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -184,6 +185,12 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
     }
   }
   return true;
+}
+
+std::istream* OpenScript(const std::string& path, std::ifstream& file) {
+  if (path == "-") return &std::cin;
+  file.open(path, std::ios::binary);
+  return file ? &file : nullptr;
 }
 
 std::string JournalSummary(std::string_view note_prefix) {

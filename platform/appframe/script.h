@@ -22,6 +22,7 @@
 //                                 nothing to type, deletes the text)
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <istream>
 #include <string>
@@ -45,6 +46,10 @@ bool ReadScript(std::istream& script, platform::forms::MdiForm& frame, platform:
 bool ReadScript(std::istream& script, const platform::forms::MdiForm& names,
                 const std::function<platform::forms::MdiForm*()>& frame, platform::forms::ScriptedUser& user,
                 std::string& error);
+
+// The script named on a program's command line ("-": standard input), read
+// through `file`; nullptr when the file cannot be read.
+std::istream* OpenScript(const std::string& path, std::ifstream& file);
 
 // The journal lines a person reads after a run: the windows loaded and
 // unloaded, every box with its answer, beeps, help and shell calls, and the

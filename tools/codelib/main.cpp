@@ -53,14 +53,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream file;
-  std::istream* script = &std::cin;
-  if (script_path != "-") {
-    file.open(script_path, std::ios::binary);
-    if (!file) {
-      std::cerr << "dresko: cannot read " << script_path << "\n";
-      return 2;
-    }
-    script = &file;
+  std::istream* script = appframe::OpenScript(script_path, file);
+  if (script == nullptr) {
+    std::cerr << "dresko: cannot read " << script_path << "\n";
+    return 2;
   }
   const appframe::CommandLineInfo cmd = appframe::ParseCommandLine(static_cast<int>(own.size()), own.data());
 

@@ -1,24 +1,21 @@
 // dresko run as a process, headless with a script of user steps, against the
 // fake KRL server of the protocol tests, in a settings folder of its own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/base/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 #include "tools/codelib/protocol/tests/krl_fake.h"
 #include "tools/codelib/settings.h"
-
-extern char** environ;
 
 namespace codelib {
 namespace {
 
 namespace fs = std::filesystem;
+using nettest::ElementRecord;
 using nettest::FakeKrlServer;
 using nettest::ItemBytes;
 using nettest::KrlPacket;
@@ -28,23 +25,14 @@ using nettest::TextItemBytes;
 
 const std::string kEnd(1, '\0');
 
-struct ProcessResult {
-  int rc = -1;
-  std::string out, err;
-};
-
-std::string ElementRecord(const std::string& name, int reserved = 0, const std::string& remark = "") {
-  return TextItemBytes(0x1005, name) + TextItemBytes(0x100A, "1") + TextItemBytes(0x1007, remark) +
-         ItemBytes(0x4020, Le16(0)) + ItemBytes(0x400F, Le16(static_cast<std::uint16_t>(reserved))) +
-         TextItemBytes(0x100D, "JONES") + kEnd;
-}
+using ProcessResult = platform::testing::ProgramResult;
 
 // The server's side of one fetched element with one block of data.
 void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& data) {
   KrlPacket p;
   ASSERT_TRUE(s.ReadRequest(&p));
   EXPECT_EQ(p.type, 31);
-  s.SendPacket(102, 1, ElementRecord(name));
+  s.SendPacket(102, 1, ElementRecord(name, 0));
   s.SendPacket(0, 1, kEnd);
   ASSERT_TRUE(s.ReadRequest(&p));
   EXPECT_EQ(p.type, 13);
@@ -58,30 +46,12 @@ void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& da
 class DreskoProcess : public ::testing::Test {
  protected:
   ProcessResult Run(const std::string& script, std::uint16_t port, const std::vector<std::string>& extra = {}) {
-    const fs::path script_file = work / "steps.txt", out = work / "out.txt", err = work / "err.txt";
+    const fs::path script_file = work / "steps.txt";
     std::ofstream(script_file, std::ios::binary) << script;
     std::vector<std::string> args = {DRESKO_PATH, "--script", script_file.string()};
     for (const auto& a : extra) args.push_back(a);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     platform::testing::ScopedEnv env("PRAVIK_KRL_REXEC_PORT", std::to_string(port));
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, settings.path().c_str());
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ProcessResult result;
-    if (posix_spawn(&pid, DRESKO_PATH, &fa, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      result.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    result.out = platform::ReadFileBytes(out).value_or("");
-    result.err = platform::ReadFileBytes(err).value_or("");
-    return result;
+    return platform::testing::RunProgram(args, work.path(), settings.path());
   }
   std::string File(const std::string& name) {
     return platform::ReadFileBytes(settings.path() / name).value_or("<missing>");
@@ -117,7 +87,7 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
     // Replace A.C from the local copy.
     ASSERT_TRUE(s.ReadRequest(&p));
     EXPECT_EQ(p.type, 31);
-    s.SendPacket(102, 1, ElementRecord("A.C", 1));
+    s.SendPacket(102, 1, ElementRecord("A.C", 0, 1));
     s.SendPacket(0, 1, kEnd);
     ASSERT_TRUE(s.ReadRequest(&p));
     EXPECT_EQ(p.type, 33);
