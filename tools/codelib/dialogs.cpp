@@ -746,8 +746,6 @@ CStartupLibraryDlg::CStartupLibraryDlg(CLibraryClientApp* app) : appframe::Dialo
   help_button.SetVisible(false);
 }
 
-void CStartupLibraryDlg::OnInitDialog() {}
-
 void CStartupLibraryDlg::Run() {
   PCKRLMDIFrame* f = app_->frame();
   Show();

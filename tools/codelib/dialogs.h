@@ -194,9 +194,6 @@ class CStartupLibraryDlg : public appframe::Dialog {
   forms::Label text1{this, "text1"};
   forms::Label text2{this, "text2"};
 
- protected:
-  void OnInitDialog() override;
-
  private:
   CLibraryClientApp* app_;
 };
