@@ -1,0 +1,142 @@
+// The client's windows in this process: the selection of a view line and
+// the dialogs it pre-fills, the messages window over its lines, the
+// command enabling by the connected state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+#include "platform/testing/testing.h"
+#include "tools/codelib/app.h"
+#include "tools/codelib/mainframe.h"
+#include "tools/codelib/view.h"
+
+namespace codelib {
+namespace {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const fs::path& p) : old_(fs::current_path()) { fs::current_path(p); }
+  ~ScopedCwd() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+class DreskoWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::ResetRuntime();
+    std::ofstream(dir / "1st.run") << "";
+    const char* argv[] = {"dresko", "/Embedding"};  // no splash
+    app = std::make_unique<CLibraryClientApp>();
+    user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(2, argv))); });
+    frame = app->frame();
+  }
+  void TearDown() override {
+    if (!forms::Ended()) forms::End();
+    app.reset();
+  }
+  // A view window of one record of `kind`.
+  CViewWnd* OpenView(int kind, const std::string& name, const std::string& generation, int reservation) {
+    auto* records = new CItemList(kind);
+    records->AddRecord(0, name.c_str(), "r", generation.c_str(), "01-JAN-98", "JONES", 0,
+                       static_cast<std::int16_t>(reservation), "FETCH", 0, 0);
+    frame->OpenViewWindow("View", records, new CItemList(kListItems));
+    return static_cast<CViewWnd*>(frame->Children().front());
+  }
+
+  platform::testing::TempDir dir;
+  ScopedCwd cwd{dir.path()};
+  forms::ScriptedUser user;
+  std::unique_ptr<CLibraryClientApp> app;
+  PCKRLMDIFrame* frame = nullptr;
+};
+
+TEST_F(DreskoWindows, TheSelectedLinePrefillsOnlyTheDialogsOfItsKind) {
+  const std::vector<int> elementCodes = {12, 22, 23, 24, 25, 44, 45, 48, 13, 14, 15, 16, 18, 30};
+  struct Case {
+    int kind;
+    const char* name;
+    std::vector<int> fills;  // request codes that take the line
+  } cases[] = {
+      {kViewElement, "A.C", elementCodes},
+      {kViewGeneration, "A.C", elementCodes},
+      {kViewGroup, "GRP", {13, 14, 15, 16, 18, 30, 20, 29, 46, 47}},
+      {kViewClass, "CLS", {19, 28}},
+      {kViewReservation, "A.C", elementCodes},
+      {kViewHistory, "A.C", {}},
+  };
+  const int codes[] = {12, 13, 14, 15, 16, 18, 19, 20, 22, 23, 24, 25, 28, 29, 30, 44, 45, 46, 47, 48, 11};
+  for (const auto& c : cases) {
+    CViewWnd* v = OpenView(c.kind, c.name, "7", 5);
+    ASSERT_EQ(v->shown().size(), 1u) << c.kind;
+    v->ClickText(v->shown()[0]);
+    for (int code : codes) {
+      std::string name, gen;
+      int number = 0;
+      frame->PrefillFromSelection(code, &name, &gen, &number);
+      const bool expected = std::find(c.fills.begin(), c.fills.end(), code) != c.fills.end();
+      EXPECT_EQ(name == c.name, expected) << "kind " << c.kind << " code " << code;
+      if (expected) {
+        EXPECT_EQ(gen, "7");
+        EXPECT_EQ(number, 5);
+      }
+    }
+    // A second click on the selected line clears the selection.
+    v->ClickText(v->shown()[0]);
+    std::string name;
+    frame->PrefillFromSelection(13, &name, nullptr, nullptr);
+    EXPECT_EQ(name, "");
+    v->ClickText(v->shown()[0]);
+    v->Close();
+    // Closing the window clears the selection that points into it.
+    EXPECT_EQ(frame->m_pSelLine, nullptr);
+    EXPECT_EQ(frame->ViewWindowCount(), 0);
+  }
+}
+
+TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWindow) {
+  // Not connected: the element commands are greyed, the button shows the
+  // unconnected Set Library.
+  EXPECT_FALSE(frame->IsEnabled(ID_FETCH));
+  EXPECT_EQ(frame->ToolbarCommand(0), ID_SET_LIBRARY_UNCONNECTED);
+  EXPECT_EQ(frame->ToolbarImage(0), 12);
+  EXPECT_FALSE(frame->PopupAt(1)->Enabled());
+  app->SetConnected(true);
+  EXPECT_TRUE(frame->IsEnabled(ID_FETCH));
+  EXPECT_EQ(frame->ToolbarCommand(0), ID_SET_LIBRARY);
+  EXPECT_EQ(frame->ToolbarImage(0), 0);
+  app->SetConnected(false);
+  EXPECT_FALSE(frame->IsEnabled(ID_VIEW_CHOOSER));
+  EXPECT_FALSE(frame->IsEnabled(ID_CLOSE_ALL));
+
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  app->AddMessage("%KRL-I-TWO, second");
+  ASSERT_NE(frame->messages_window(), nullptr);
+  frame->UpdateCommands();
+  EXPECT_TRUE(frame->IsEnabled(ID_CLOSE_ALL));
+  const int height = frame->messages_window()->view.contentHeight;
+  EXPECT_EQ(height, 30);
+  EXPECT_TRUE(frame->Execute(ID_CLOSE_ALL));
+  EXPECT_EQ(frame->messages_window(), nullptr);
+  EXPECT_EQ(frame->m_rcMessages.contentHeight, height);
+  // Erase while closed leaves the lines; they show again on reopening.
+  EXPECT_TRUE(frame->Execute(ID_ERASE_MESSAGES));
+  frame->ShowMessagesWindow();
+  ASSERT_NE(frame->messages_window(), nullptr);
+  EXPECT_EQ(frame->messages_window()->view.contentHeight, height);
+  EXPECT_EQ(frame->MessageLines(), (std::vector<std::string>{"%KRL-I-ONE, first", "%KRL-I-TWO, second"}));
+  EXPECT_TRUE(frame->Execute(ID_ERASE_MESSAGES));
+  EXPECT_TRUE(frame->MessageLines().empty());
+}
+
+}  // namespace
+}  // namespace codelib
