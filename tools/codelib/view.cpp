@@ -44,6 +44,97 @@ std::optional<std::string> LineText(const ResultRecord& r, int kind, bool childO
   }
 }
 
+DropButton DropButtonAt(int x, int y) {
+  if (y < 2 || y > 27) return kDropNone;
+  const struct {
+    int from, to;
+    DropButton button;
+  } bands[] = {{68, 93, kDropFetch},    {93, 118, kDropReserve}, {118, 143, kDropUnreserve}, {143, 168, kDropReplace},
+               {228, 253, kDropInsert}, {253, 278, kDropRemove}, {198, 223, kDropDelete}};
+  for (const auto& b : bands)
+    if (x >= b.from && x <= b.to) return b.button;
+  return kDropNone;
+}
+
+DropButton DropButtonOf(int command) {
+  switch (command) {
+    case ID_FETCH: return kDropFetch;
+    case ID_RESERVE: return kDropReserve;
+    case ID_UNRESERVE: return kDropUnreserve;
+    case ID_REPLACE: return kDropReplace;
+    case ID_INSERT_CHOOSER: return kDropInsert;
+    case ID_REMOVE_CHOOSER: return kDropRemove;
+    case ID_DELETE_CHOOSER: return kDropDelete;
+    default: return kDropNone;
+  }
+}
+
+int DragKind(int lineKind, const std::string& name) {
+  return lineKind == kViewElement && HasNoDot(name) ? kViewGroup : lineKind;
+}
+
+int ToolbarDropState(int dragKind, DropButton button) {
+  if (button == kDropNone) return 2;
+  switch (dragKind) {
+    case kViewElement:
+    case kViewGeneration: return 0;
+    case kViewGroup: return 1;
+    case kViewClass: return button == kDropFetch || button == kDropDelete ? 1 : 2;
+    case kViewReservation: return button == kDropReplace || button == kDropUnreserve ? 0 : 2;
+    default: return 2;
+  }
+}
+
+int ToolbarDropCode(int dragKind, DropButton button) {
+  // Rows: the dragged kind; columns: Fetch, Reserve, Replace, Unreserve,
+  // Insert, Remove, Delete.
+  static const int kCodes[6][7] = {{13, 14, 15, 18, 23, 25, 45}, {13, 14, 15, 18, 22, 24, 48},
+                                   {13, 14, 15, 18, 46, 47, 29}, {13, 0, 0, 0, 0, 0, 28},
+                                   {0, 0, 15, 18, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 0}};
+  int column = -1;
+  switch (button) {
+    case kDropFetch: column = 0; break;
+    case kDropReserve: column = 1; break;
+    case kDropReplace: column = 2; break;
+    case kDropUnreserve: column = 3; break;
+    case kDropInsert: column = 4; break;
+    case kDropRemove: column = 5; break;
+    case kDropDelete: column = 6; break;
+    default: return 0;
+  }
+  if (dragKind < 0 || dragKind > 5) return 0;
+  return kCodes[dragKind][column];
+}
+
+int LineDropState(int dragKind, int targetKind) {
+  if ((dragKind == kViewElement && targetKind == kViewGroup) ||
+      (dragKind == kViewGeneration && targetKind == kViewClass))
+    return 0;
+  if (dragKind == kViewGroup && targetKind == kViewGroup) return 1;
+  return 2;
+}
+
+int LineDropCode(int dragKind, int targetKind) {
+  if (dragKind == kViewElement && targetKind == kViewGroup) return 23;
+  if (dragKind == kViewGeneration && targetKind == kViewClass) return 22;
+  if (dragKind == kViewGroup && targetKind == kViewGroup) return 46;
+  return 0;
+}
+
+std::string ToolbarDropText(DropButton button, const std::string& name, int dragKind) {
+  const std::string into = dragKind == kViewGeneration ? "class" : "group";
+  switch (button) {
+    case kDropFetch: return "Fetch " + name;
+    case kDropReserve: return "Reserve " + name;
+    case kDropReplace: return "Replace " + name;
+    case kDropUnreserve: return "Unreserve " + name;
+    case kDropInsert: return "Insert " + name + " into a " + into;
+    case kDropRemove: return "Remove " + name + " from a " + into;
+    case kDropDelete: return "Delete " + name;
+    default: return "Invalid drop";
+  }
+}
+
 CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* records, CItemList* params,
                    std::string title)
     : forms::Form("CViewWnd", frame),

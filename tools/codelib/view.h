@@ -24,6 +24,25 @@ enum ViewKind { kViewElement = 0, kViewGeneration = 1, kViewGroup = 2, kViewClas
 // nullopt when the record lacks a field the kind requires.
 std::optional<std::string> LineText(const ResultRecord& r, int kind, bool childOfElement);
 
+// Dropping a dragged view line. The toolbar buttons that take a drop, found
+// by the bands where they stand on the toolbar (toolbar client pixels) or by
+// their command.
+enum DropButton { kDropNone, kDropFetch, kDropReserve, kDropUnreserve, kDropReplace, kDropInsert, kDropRemove,
+                  kDropDelete };
+DropButton DropButtonAt(int x, int y);
+DropButton DropButtonOf(int command);
+// The kind a dragged line counts as: an element whose name has no "." is a
+// group.
+int DragKind(int lineKind, const std::string& name);
+// The drop state (0, 1, or 2: no drop) and the command code (0: none) of a
+// line of `dragKind` over a toolbar button or a view line of `targetKind`.
+int ToolbarDropState(int dragKind, DropButton button);
+int ToolbarDropCode(int dragKind, DropButton button);
+int LineDropState(int dragKind, int targetKind);
+int LineDropCode(int dragKind, int targetKind);
+// The status text while over a toolbar button.
+std::string ToolbarDropText(DropButton button, const std::string& name, int dragKind);
+
 class CViewWnd : public platform::forms::Form {
  public:
   CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* records, CItemList* params, std::string title);

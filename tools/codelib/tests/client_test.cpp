@@ -220,3 +220,40 @@ TEST(ViewLines, EachKindHasItsLayoutAndRequiredFields) {
 
 }  // namespace
 }  // namespace codelib
+
+namespace codelib {
+namespace {
+
+TEST(ViewDrops, ToolbarBandsStatesAndCodes) {
+  struct Band {
+    int x, y;
+    DropButton button;
+  } bands[] = {{68, 2, kDropFetch},    {93, 27, kDropFetch},   {94, 10, kDropReserve}, {143, 10, kDropUnreserve},
+               {168, 10, kDropReplace}, {180, 10, kDropNone},  {200, 10, kDropDelete}, {228, 10, kDropInsert},
+               {278, 10, kDropRemove},  {80, 1, kDropNone},    {80, 28, kDropNone},    {300, 10, kDropNone}};
+  for (const auto& b : bands) EXPECT_EQ(DropButtonAt(b.x, b.y), b.button) << b.x << "," << b.y;
+  EXPECT_EQ(DragKind(kViewElement, "GRP"), kViewGroup);
+  EXPECT_EQ(DragKind(kViewElement, "A.C"), kViewElement);
+  EXPECT_EQ(DragKind(kViewHistory, "GRP"), kViewHistory);
+  // A class dragged to Reserve: no drop; to Fetch: Fetch.
+  EXPECT_EQ(ToolbarDropState(kViewClass, kDropReserve), 2);
+  EXPECT_EQ(ToolbarDropCode(kViewClass, kDropReserve), 0);
+  EXPECT_EQ(ToolbarDropState(kViewClass, kDropFetch), 1);
+  EXPECT_EQ(ToolbarDropCode(kViewClass, kDropFetch), 13);
+  EXPECT_EQ(ToolbarDropCode(kViewGeneration, kDropInsert), 22);
+  EXPECT_EQ(ToolbarDropCode(kViewGroup, kDropDelete), 29);
+  EXPECT_EQ(ToolbarDropCode(kViewReservation, kDropUnreserve), 18);
+  EXPECT_EQ(ToolbarDropCode(kViewHistory, kDropFetch), 0);
+  EXPECT_EQ(ToolbarDropText(kDropInsert, "A.C", kViewGeneration), "Insert A.C into a class");
+  EXPECT_EQ(ToolbarDropText(kDropRemove, "A.C", kViewElement), "Remove A.C from a group");
+  EXPECT_EQ(ToolbarDropText(kDropNone, "A.C", kViewElement), "Invalid drop");
+  EXPECT_EQ(LineDropCode(kViewElement, kViewGroup), 23);
+  EXPECT_EQ(LineDropCode(kViewGeneration, kViewClass), 22);
+  EXPECT_EQ(LineDropCode(kViewGroup, kViewGroup), 46);
+  EXPECT_EQ(LineDropCode(kViewElement, kViewClass), 0);
+  EXPECT_EQ(LineDropState(kViewGroup, kViewGroup), 1);
+  EXPECT_EQ(LineDropState(kViewClass, kViewGroup), 2);
+}
+
+}  // namespace
+}  // namespace codelib
