@@ -107,6 +107,40 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
       if (first.empty() || !ControlName(second, name, index)) return fail(verb + " needs a window and a control");
       const int button = verb == "click" ? forms::vbLeftButton : forms::vbRightButton;
       user.Do(trimmed, [first, name, index, button] { Window(first).Ctl(name, index).UserClick(button); });
+    } else if (verb == "drag") {
+      // drag FORM CONTROL TARGETFORM TARGETCONTROL|- [PRESS_Y [DROP_Y]]
+      std::string target_form, target;
+      int press_y = 0, drop_y = 0;
+      words >> first >> second >> target_form >> target;
+      if (!(words >> press_y)) press_y = 0;
+      if (!(words >> drop_y)) drop_y = 0;
+      std::string name, target_name;
+      int index = -1, target_index = -1;
+      if (first.empty() || !ControlName(second, name, index) || target_form.empty() ||
+          (target != "-" && !ControlName(target, target_name, target_index)))
+        return fail("drag needs a window, a control, a target window and a target control (or -)");
+      user.Do(trimmed, [=] {
+        forms::Control& source = Window(first).Ctl(name, index);
+        // The press, and the first move with the button held, in which the
+        // program may begin the drag.
+        source.UserPress(forms::vbLeftButton, 0, 0, press_y);
+        if (forms::DragSource() != &source && source.Reachable())
+          source.RaiseWith(source.MouseMove, "MouseMove", "1", forms::vbLeftButton, 0, 0, press_y);
+        if (forms::DragSource() != &source) {
+          source.UserRelease(forms::vbLeftButton, 0, 0, press_y);
+          return;
+        }
+        source.Drag(forms::vbEndDrag);
+        forms::Form& to = Window(target_form);
+        if (target == "-") {
+          to.RaiseWith(to.DragOver, "DragOver", "0", source, 0, drop_y, forms::vbEnter);
+          to.Raise(to.DragDrop, "DragDrop", source, 0, drop_y);
+          return;
+        }
+        forms::Control& c = to.Ctl(target_name, target_index);
+        c.RaiseWith(c.DragOver, "DragOver", "0", source, 0, drop_y, forms::vbEnter);
+        c.Raise(c.DragDrop, "DragDrop", source, 0, drop_y);
+      });
     } else if (verb == "dblclick") {
       words >> first >> second;
       std::string name;

@@ -8,6 +8,11 @@
 //   click MAINMENU tool_bar(1)    a control-array element
 //   rightclick colma_mB field
 //   dblclick dlg directories      double-clicks a control
+//   drag view lines frame tool_button(4) 210 0
+//                                 presses on a control (at y twips), moves
+//                                 with the button held and, when that began
+//                                 a drag, drops on the target control (at y
+//                                 twips) or, for "-", on the target window
 //   type ORDERS                   type the rest of the line
 //   key ENTER                     ENTER, TAB, ESC, SPACE, F1 .. F12
 //   menu exit_item                choose a menu item of the main window

@@ -260,6 +260,14 @@ void CLibraryClientApp::SetConnected(bool connected) {
   if (m_pFrame) m_pFrame->SetConnectButton(connected);
 }
 
+void CLibraryClientApp::EndDrag(bool dropped) {
+  if (!dropped) forms::Beep();
+  m_bDragging = 0;
+  m_bDragButtonDown = 0;
+  m_pDragLine.reset();
+  m_nDropState = 2;
+}
+
 void CLibraryClientApp::SetBusy(bool busy) {
   m_bBusy = busy ? 1 : 0;
   forms::Screen().SetMousePointer(busy ? forms::vbHourglass : forms::vbDefault);

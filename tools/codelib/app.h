@@ -15,6 +15,17 @@ namespace codelib {
 
 class PCKRLMDIFrame;
 
+// The record of a view line being dragged.
+struct CViewLine {
+  virtual ~CViewLine() = default;
+  std::string name;           // the line's record name, at most 259 characters
+  LineNode* line = nullptr;
+  int kind = 0;               // an element without "." counts as a group
+  int x = 0, y = 0;           // the press point (twips, in the view)
+  long window = 0;            // the source view window
+  int started = 0;
+};
+
 class CLibraryClientApp : public ClientHost {
  public:
   explicit CLibraryClientApp(ConnectionOptions options = {});
@@ -77,6 +88,13 @@ class CLibraryClientApp : public ClientHost {
   CItemList m_pAliases{kListAliases};
   std::optional<std::string> m_pszPassword;  // the check value
   std::optional<std::string> m_pszStartupAlias;
+
+  // Ends a drag: the error beep when nothing was dropped.
+  void EndDrag(bool dropped);
+  int m_bDragButtonDown = 0;
+  int m_bDragging = 0;
+  int m_nDropState = 2;
+  std::unique_ptr<CViewLine> m_pDragLine;
 
   // The alias of that name (exact, first match), or null.
   AliasEntry* FindAlias(const std::string& name) const;

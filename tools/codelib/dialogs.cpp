@@ -220,8 +220,12 @@ const SimpleCommand& Simple(int command) {
 }
 }  // namespace
 
-CSimpleCommandDlg::CSimpleCommandDlg(CLibraryClientApp* app, int command)
-    : CDlgBase(app, Simple(command).name, Simple(command).caption, Simple(command).help), command_(command) {
+CSimpleCommandDlg::CSimpleCommandDlg(CLibraryClientApp* app, int command, std::optional<std::string> presetFirst,
+                                     std::optional<std::string> presetGeneration)
+    : CDlgBase(app, Simple(command).name, Simple(command).caption, Simple(command).help),
+      command_(command),
+      preset_first_(std::move(presetFirst)),
+      preset_generation_(std::move(presetGeneration)) {
   const SimpleCommand& c = Simple(command);
   second.SetVisible(c.secondMissing != nullptr);
   const bool create = command == ID_CREATE_ELEMENT;
@@ -275,9 +279,11 @@ void CSimpleCommandDlg::OnInitDialog() {
   const SimpleCommand& c = Simple(command_);
   if (c.prefill != 0) {
     std::string name, gen;
-    app_->frame()->PrefillFromSelection(c.prefill, &name, &gen, nullptr);
-    first.SetText(name);
-    if (generation.Visible()) generation.SetText(gen);
+    if (!preset_first_) app_->frame()->PrefillFromSelection(c.prefill, &name, nullptr, nullptr);
+    if (!preset_generation_ && generation.Visible())
+      app_->frame()->PrefillFromSelection(c.prefill, nullptr, &gen, nullptr);
+    first.SetText(preset_first_.value_or(name));
+    if (generation.Visible()) generation.SetText(preset_generation_.value_or(gen));
   }
   if (command_ == ID_DELETE_GENERATION) single_generation.SetValue(true);
 }
@@ -1060,6 +1066,82 @@ void CFileNameTooLongDlg::DoOK() {
   }
   chosen = name;
   EndDialog(IDOK);
+}
+
+CEnterCommentDlg::CEnterCommentDlg(CLibraryClientApp* app)
+    : appframe::Dialog("CEnterCommentDlg", "Enter Comment"), app_(app) {
+  prompt.Caption = "Please enter a comment:";
+  help_button.SetVisible(false);
+}
+
+void CEnterCommentDlg::OnOK() {
+  text = comment.Text();
+  if (text.size() > kFieldMax) text.resize(kFieldMax);
+  EndDialog(IDOK);
+}
+
+void CEnterCommentDlg::OnCancel() {
+  if (app_->IsBusy()) return;
+  cancelled = true;
+  EndDialog(IDCANCEL);
+}
+
+int PerformDropAction(CLibraryClientApp* app, int code, const CViewLine& drag, const std::string& group,
+                      const std::string& cls) {
+  if (app->IsBusy() || drag.line == nullptr || drag.line->record == nullptr) return 0;
+  const ResultRecord& r = *drag.line->record;
+  CViewWnd* view = app->frame()->FindViewWindow(drag.window);
+  const int listing = view != nullptr ? view->kind() : drag.line->kind;
+  CLibrarySession& s = app->session();
+  auto comment = [app](std::string* out) {
+    CEnterCommentDlg dlg(app);
+    dlg.DoModal();
+    *out = dlg.text;
+    return !dlg.cancelled && dlg.result() == IDOK;
+  };
+  const int reservation = listing == kViewReservation ? r.reservationId : 0;
+  std::string note;
+  auto dialog = [app](int command, std::optional<std::string> first, std::optional<std::string> gen = std::nullopt) {
+    CSimpleCommandDlg(app, command, std::move(first), std::move(gen)).DoModal();
+    return 1;
+  };
+  switch (code) {
+    case 13:
+      if (listing == kViewClass) return s.Fetch("*.*", r.name, "", "");
+      return s.Fetch(r.name, r.generation, "", "");
+    case 14:
+      if (!comment(&note)) return 0;
+      return s.Reserve(r.name, r.generation, note, "", 0);
+    case 15:
+      if (!comment(&note)) return 0;
+      return s.Replace(r.name, r.generation, note, reservation, "", 0);
+    case 18:
+      if (!comment(&note)) return 0;
+      return s.Unreserve(r.name, r.generation, note, reservation);
+    case 22:
+      if (!cls.empty()) return s.InsertGeneration(r.name, r.generation, cls, "", 0);
+      return dialog(ID_INSERT_GENERATION, r.name, r.generation);
+    case 23:
+      if (!group.empty()) return s.InsertElement(r.name, group, "");
+      return dialog(ID_INSERT_ELEMENT, r.name);
+    case 24:
+      if (!cls.empty()) return s.RemoveGeneration(r.name, cls, "");
+      return dialog(ID_REMOVE_GENERATION, r.name);
+    case 25:
+      if (!group.empty()) return s.RemoveElement(r.name, group, "");
+      return dialog(ID_REMOVE_ELEMENT, r.name);
+    case 46:
+      if (!group.empty()) return s.InsertGroup(r.name, group, "");
+      return dialog(ID_INSERT_GROUP, r.name);
+    case 47:
+      if (!group.empty()) return s.RemoveGroup(r.name, group, "");
+      return dialog(ID_REMOVE_GROUP, r.name);
+    case 28: return s.DeleteClass(r.name, "");
+    case 29: return s.DeleteGroup(r.name, "");
+    case 45: return s.DeleteElement(r.name, "");
+    case 48: return s.DeleteGeneration(r.name, r.generation, "", "", "");
+    default: return 0;
+  }
 }
 
 CAboutDlg::CAboutDlg() : appframe::Dialog("CAboutDlg", "About KRL Client") {

@@ -71,7 +71,9 @@ class CElementCommandDlg : public CDlgBase {
 // are texts: each runs one session command on them.
 class CSimpleCommandDlg : public CDlgBase {
  public:
-  CSimpleCommandDlg(CLibraryClientApp* app, int command);
+  // `presetFirst` and `presetGeneration`, when given, replace the pre-fill.
+  CSimpleCommandDlg(CLibraryClientApp* app, int command, std::optional<std::string> presetFirst = std::nullopt,
+                    std::optional<std::string> presetGeneration = std::nullopt);
 
   forms::TextBox first{this, "first"};
   forms::TextBox generation{this, "generation"};
@@ -93,6 +95,7 @@ class CSimpleCommandDlg : public CDlgBase {
 
  private:
   int command_;
+  std::optional<std::string> preset_first_, preset_generation_;
 };
 
 // Runs the chooser of a family (Create, Insert, Remove, Delete, View).
@@ -322,6 +325,29 @@ class CFileNameTooLongDlg : public CDlgBase {
  private:
   std::string old_, suggested_;
 };
+
+// Asks a comment for a command started by a drop.
+class CEnterCommentDlg : public appframe::Dialog {
+ public:
+  explicit CEnterCommentDlg(CLibraryClientApp* app);
+  forms::Label prompt{this, "prompt"};
+  forms::TextBox comment{this, "comment"};
+  std::string text;
+  bool cancelled = false;
+
+ protected:
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  CLibraryClientApp* app_;
+};
+
+// Runs the library command `code` on a dropped view line (into `group` or
+// `cls` when it was dropped on a line of another view). 1 or 0 as the
+// command; 1 after a dialog was shown; 0 for a cancelled comment.
+int PerformDropAction(CLibraryClientApp* app, int code, const struct CViewLine& drag, const std::string& group,
+                      const std::string& cls);
 
 class CAboutDlg : public appframe::Dialog {
  public:

@@ -38,6 +38,30 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     SetDirectoryPane(m_pApp->m_szDirectory);
     CSplashWnd::ShowSplashScreen();
   };
+  // A view line dropped on a toolbar button runs that command on it.
+  toolbar_button.Wire([this](forms::CommandButton& b) {
+    b.DragOver += [this, &b](forms::Control&, forms::Twips, forms::Twips, int) {
+      if (!m_pApp->m_pDragLine) return;
+      const DropButton button = DropButtonOf(ToolbarCommand(b.index()));
+      m_pApp->m_nDropState = ToolbarDropState(m_pApp->m_pDragLine->kind, button);
+      SetPromptPane(m_pApp->m_nDropState == 2
+                        ? "Invalid drop"
+                        : ToolbarDropText(button, m_pApp->m_pDragLine->name, m_pApp->m_pDragLine->kind));
+    };
+    b.DragDrop += [this, &b](forms::Control&, forms::Twips, forms::Twips) {
+      if (!m_pApp->m_pDragLine || m_pApp->IsBusy()) return;
+      const int code = ToolbarDropCode(m_pApp->m_pDragLine->kind, DropButtonOf(ToolbarCommand(b.index())));
+      const CViewLine drag = *m_pApp->m_pDragLine;
+      m_pApp->EndDrag(code != 0);
+      SetPromptPane("");
+      if (code != 0) PerformDropAction(m_pApp, code, drag, "", "");
+    };
+  });
+  DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) {
+    if (!m_pApp->m_pDragLine) return;
+    m_pApp->EndDrag(false);
+    SetPromptPane("");
+  };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;
     // The close box runs the exit sequence, which unloads the frame itself.

@@ -4,7 +4,9 @@
 
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
+#include "platform/forms/app.h"
 #include "tools/codelib/app.h"
+#include "tools/codelib/dialogs.h"
 #include "tools/codelib/mainframe.h"
 
 namespace codelib {
@@ -159,6 +161,53 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     const int i = lines_box.ListIndex();
     if (i >= 0 && i < static_cast<int>(shown_.size())) ClickIcon(shown_[static_cast<std::size_t>(i)]);
   };
+  // Dragging a line: the press makes the drag record, the first move with
+  // the button held starts the drag (the form run time reports a drag only
+  // past the system's drag distance).
+  lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (button != forms::vbLeftButton) return;
+    app_->m_bDragButtonDown = 1;
+    LineNode* line = LineAtTwips(y);
+    if (line == nullptr || line->record == nullptr || line->kind == kViewHistory || app_->m_bDragging) return;
+    auto drag = std::make_unique<CViewLine>();
+    drag->name = line->record->name.substr(0, 259);
+    drag->line = line;
+    drag->kind = DragKind(line->kind, line->record->name);
+    drag->x = x;
+    drag->y = y;
+    drag->window = hWnd();
+    app_->m_pDragLine = std::move(drag);
+  };
+  lines_box.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (app_->IsBusy() || !app_->m_bDragButtonDown || !app_->m_pDragLine || !(button & forms::vbLeftButton)) return;
+    if (app_->m_bDragging) return;
+    app_->m_bDragging = 1;
+    app_->m_pDragLine->started = 1;
+    lines_box.Drag(forms::vbBeginDrag);
+  };
+  lines_box.MouseUp += [this](int, int, forms::Twips, forms::Twips) {
+    if (app_->IsBusy()) return;
+    if (!app_->m_bDragging) app_->EndDrag(true);
+  };
+  lines_box.DragOver += [this](forms::Control&, forms::Twips, forms::Twips y, int) {
+    if (!app_->m_pDragLine) return;
+    LineNode* target = LineAtTwips(y);
+    const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
+    app_->m_nDropState = LineDropState(app_->m_pDragLine->kind, kind);
+    frame_->SetPromptPane(app_->m_nDropState == 2 ? "Invalid drop"
+                                                  : "Insert " + app_->m_pDragLine->name + " into " + target->record->name);
+  };
+  lines_box.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips y) {
+    if (!app_->m_pDragLine || app_->IsBusy()) return;
+    LineNode* target = LineAtTwips(y);
+    const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
+    const int code = LineDropCode(app_->m_pDragLine->kind, kind);
+    const CViewLine drag = *app_->m_pDragLine;
+    const std::string into = code != 0 ? target->record->name : std::string();
+    app_->EndDrag(code != 0);
+    frame_->SetPromptPane("");
+    if (code != 0) PerformDropAction(app_, code, drag, code == 22 ? "" : into, code == 22 ? into : "");
+  };
   UnloadEvent += [this](bool&) {
     if (frame_->m_pSelView == this) {
       frame_->m_pSelLine = nullptr;
@@ -236,6 +285,13 @@ int CViewWnd::RealignList(CItemList* list, int indent) {
     if (line->children != nullptr && !line->collapsed && !RealignList(line->children, line->textX)) return 0;
   }
   return 1;
+}
+
+LineNode* CViewWnd::LineAtTwips(int y) const {
+  const int per = lineHeight * forms::Screen().TwipsPerPixelY;
+  if (y < 0 || per <= 0) return nullptr;
+  const auto index = static_cast<std::size_t>(y / per);
+  return index < shown_.size() ? shown_[index] : nullptr;
 }
 
 void CViewWnd::Mirror() {

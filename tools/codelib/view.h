@@ -70,6 +70,8 @@ class CViewWnd : public platform::forms::Form {
 
  private:
   int RealignList(CItemList* list, int indent);
+  // The line shown at y twips of the line list; null when none.
+  LineNode* LineAtTwips(int y) const;
   void ExpandLine(CItemList* list, LineNode* line);
   void MoveSelection(LineNode* line);
   void Mirror();

@@ -100,6 +100,8 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
     EXPECT_EQ(p.type, 15);
     s.SendPacket(101, 1, MessageData("%KRL-S-REPLACED, A.C replaced"));
     s.SendPacket(0, 1, kEnd);
+    // B.H dragged onto the Fetch button.
+    ServeFetch(s, "B.H", "header\r\n");
     // Then the server goes away.
   });
   FirstRun();
@@ -131,6 +133,16 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
       "menu commands_replace\n"
       "click CReplaceDlg IDOK\n"
       "answer yes Are you sure you want to replace\n"
+      // Lines dragged onto toolbar buttons: B.H (the second line) onto
+      // Fetch; A.C onto Insert (no group: its dialog, filled); onto Reserve
+      // (a comment first, cancelled here); onto the frame itself (nothing).
+      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(4) 210\n"
+      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(12) 0\n"
+      "click CInsertElementDlg IDCANCEL\n"
+      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(5) 0\n"
+      "type why\n"
+      "click CEnterCommentDlg IDCANCEL\n"
+      "drag CViewWnd lines PCKRLMDIFrame - 0\n"
       "menu view_element\n"
       "click CViewElementDlg IDOK\n"
       "answer ok An error occured. Please check the KRL Messages window.\n"
@@ -155,6 +167,11 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
   EXPECT_EQ(File("A.C"), "int main;\r\n");
   EXPECT_EQ(File("GOOD.C"), "x\r\n");
+  EXPECT_EQ(File("B.H"), "header\r\n");
+  EXPECT_NE(r.out.find("window: CInsertElementDlg.Load\nwindow: CInsertElementDlg.Unload\n"
+                       "window: CEnterCommentDlg.Load\nwindow: CEnterCommentDlg.Unload\nbeep\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_FALSE(fs::exists(settings.path().parent_path() / "X.C"));
   // A first run: no missing-file boxes, the marker gone, both files made.
   EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
