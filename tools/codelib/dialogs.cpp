@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -535,8 +536,10 @@ void CViewDlg::DoOK() {
     number = static_cast<std::int16_t>(v & 0xFFFF);
   }
   if (command_ == ID_VIEW_GENERATION && gen.empty()) gen = "1+";
-  auto* records = new CItemList(c.kind);
-  auto* request = new CItemList(kListItems);
+  auto owned_records = std::make_unique<CItemList>(c.kind);
+  auto owned_request = std::make_unique<CItemList>(kListItems);
+  CItemList* records = owned_records.get();
+  CItemList* request = owned_request.get();
   CLibrarySession& s = app_->session();
   int ok = 0;
   switch (command_) {
@@ -552,8 +555,6 @@ void CViewDlg::DoOK() {
     default: break;
   }
   if (!ok || records->count() == 0) {
-    delete records;
-    delete request;
     if (ok) EndDialog(IDOK);
     return;
   }
@@ -568,7 +569,7 @@ void CViewDlg::DoOK() {
     default: title = "View History " + upper; break;
   }
   EndDialog(IDOK);
-  app_->frame()->OpenViewWindow(title, records, request);
+  app_->frame()->OpenViewWindow(title, owned_records.release(), owned_request.release());
 }
 
 // ---- Change Directory -----------------------------------------------------------

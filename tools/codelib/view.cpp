@@ -1,6 +1,7 @@
 #include "tools/codelib/view.h"
 
 #include <climits>
+#include <memory>
 
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -356,14 +357,15 @@ void CViewWnd::ExpandLine(CItemList* list, LineNode* line) {
   CItemList request(kListItems);
   const std::string name = line->record->name;
   const bool group = line->kind == kViewGroup || (line->kind == kViewElement && HasNoDot(name));
-  auto* records = new CItemList(line->kind == kViewClass || (line->kind == kViewElement && !group) ? kViewGeneration
-                                                                                                   : kViewElement);
+  auto owned = std::make_unique<CItemList>(
+      line->kind == kViewClass || (line->kind == kViewElement && !group) ? kViewGeneration : kViewElement);
+  CItemList* records = owned.get();
   CLibrarySession& s = app_->session();
   if (group) s.ViewGroup(name, 1, records, &request);
   else if (line->kind == kViewClass) s.ViewGeneration("*.*", name, records, &request);
   else s.ListGenerations(name, records, &request);
   delete line->record->subRecords;
-  line->record->subRecords = records;
+  line->record->subRecords = owned.release();
   line->children = new CItemList(kListLines);
   line->children->owner1 = reinterpret_cast<std::intptr_t>(list);
   line->children->owner2 = reinterpret_cast<std::intptr_t>(line);

@@ -1,6 +1,10 @@
 // dresko run as a process, headless with a script of user steps, against the
 // fake KRL server of the protocol tests, in a settings folder of its own.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,11 +66,29 @@ class DreskoProcess : public ::testing::Test {
   platform::testing::TempDir work;
 };
 
-// A port where nothing listens: the connection is refused.
-std::uint16_t ClosedPort() {
-  nettest::Listener l;
-  return l.port();
-}
+// A port held by a socket that is bound but does not listen: connections to
+// it are refused, and no other program can take it meanwhile.
+class ClosedPort {
+ public:
+  ClosedPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~ClosedPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  operator std::uint16_t() const { return port_; }  // NOLINT: used as the port
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
 
 TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   FakeKrlServer server;
@@ -190,6 +212,7 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
 
 
 TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
+  const ClosedPort closed;
   // No settings files and no first-run marker: both are missing, settings
   // file first.
   fs::create_directory(settings / "sub");
@@ -260,7 +283,7 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
       "dblclick CChangeDirectoryDlg directories\n"
       "click CChangeDirectoryDlg IDOK\n"
       "menu file_exit\n",
-      ClosedPort());
+      closed);
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("box: TCP/IP Error | WINSOCK Error: Connection refused"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("box: VNXnet Error | VNXnet is either not running or not installed."), std::string::npos)
@@ -295,7 +318,7 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
       "click CRemotePasswordDlg IDOK\n"
       "answer ok Host unknown.\n"
       "menu commands_fetch\n",
-      ClosedPort());
+      closed);
   EXPECT_EQ(second.rc, 1) << second.out << second.err;
   EXPECT_NE(second.err.find("menu commands_fetch is hidden or disabled"), std::string::npos) << second.err;
   EXPECT_NE(second.out.find("window: PCKRLMDIFrame.Load"), std::string::npos) << second.out;
@@ -307,7 +330,7 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
       "type b\nkey ENTER\nanswer ok Password did not match. Try again.\n"
       "type c\nkey ENTER\n"
       "answer ok Sorry - too many failed attempts. Now exiting KRL Client.\n",
-      ClosedPort());
+      closed);
   EXPECT_EQ(third.rc, 0) << third.out << third.err;
   EXPECT_NE(third.out.find("dresko: ended at the password prompt\n"), std::string::npos) << third.out;
   EXPECT_EQ(third.out.find("PCKRLMDIFrame.Load"), std::string::npos) << third.out;
@@ -315,6 +338,7 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
 }
 
 TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
+  const ClosedPort closed;
   std::ofstream(settings / "krlclint.cfg", std::ios::binary) << "\x23\xEC\n51 38 870 576\nNORMAL\n";
   std::ofstream(settings / "aliases.cfg", std::ios::binary) << "2\nA\nN\n\nL\n1\n[EOF ALIASES.CFG]\n";
   const ProcessResult r = Run(
@@ -325,7 +349,7 @@ TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
       "menu options_save_on_exit\n"
       "menu file_exit\n"
       "answer yes Do you really want to exit?\n",
-      ClosedPort());
+      closed);
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_EQ(File("aliases.cfg"), "0\n[EOF ALIASES.CFG]\n");
   ClientSettings s;

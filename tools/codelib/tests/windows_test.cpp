@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
 #include "platform/testing/testing.h"
@@ -136,6 +137,30 @@ TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWind
   EXPECT_EQ(frame->MessageLines(), (std::vector<std::string>{"%KRL-I-ONE, first", "%KRL-I-TWO, second"}));
   EXPECT_TRUE(frame->Execute(ID_ERASE_MESSAGES));
   EXPECT_TRUE(frame->MessageLines().empty());
+}
+
+
+TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
+  CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
+  LineNode* line = v->shown()[0];
+  ASSERT_EQ(line->collapsed, 1);
+  forms::ScriptedUser u;
+  u.Do("expand", [&] { v->ClickIcon(line); })
+      .AnswerStartingWith(forms::vbOK, "")  // the session's own report
+      .Check([&] {
+        // Shown as expanded, with no children.
+        EXPECT_EQ(line->collapsed, 0);
+        ASSERT_NE(line->children, nullptr);
+        EXPECT_EQ(line->children->count(), 0);
+        EXPECT_EQ(v->shown().size(), 1u);
+        EXPECT_TRUE(frame->IsEnabled(ID_REFRESH));
+      })
+      .Do("refresh", [&] { EXPECT_TRUE(frame->Execute(ID_REFRESH)); })
+      .AnswerStartingWith(forms::vbOK, "")
+      .Answer(forms::vbOK, "Failure in RefreshViewWindow!");
+  u.Run();
+  EXPECT_TRUE(v->shown().empty());
+  EXPECT_EQ(frame->ViewWindowCount(), 1);
 }
 
 }  // namespace
