@@ -7,14 +7,13 @@
 namespace codelib {
 
 namespace forms = platform::forms;
+using namespace appframe;  // NOLINT: the scroll codes
 
 MessagesView::MessagesView(CHashTable* lines, appframe::FontMetrics font, const MessagesPlace& place)
-    : charWidth(font.aveCharWidth()),
-      lineHeight(font.lineHeight()),
-      contentWidth(place.contentWidth),
-      contentHeight(place.contentHeight),
-      lines_(lines),
-      font_(font) {}
+    : appframe::ScrollArea(font), lines_(lines), font_(font) {
+  contentWidth = place.contentWidth;
+  contentHeight = place.contentHeight;
+}
 
 void MessagesView::AddLine(const std::string& text) {
   lines_->AddTextEntry(lines_->BucketOf(contentHeight), text.c_str(), contentHeight);
@@ -41,151 +40,6 @@ void MessagesView::Erase() {
   contentWidth = contentHeight = hScroll = vScroll = hThumb = vThumb = 0;
   vBar = {};
   hBar = {};
-}
-
-void MessagesView::SetVThumb(bool tracking, int position) {
-  if (tracking) {
-    vThumb = position;
-  } else {
-    const int remaining = contentHeight - clientHeight - vScroll;
-    if (vScroll == 0 && remaining == 0) vThumb = 1;
-    else vThumb = static_cast<int>(static_cast<float>(vScroll) / static_cast<float>(remaining + vScroll) *
-                                   static_cast<float>(contentHeight));
-  }
-  vBar.pos = vThumb;
-}
-
-void MessagesView::SetHThumb(bool tracking, int position) {
-  if (tracking) {
-    hThumb = position;
-  } else {
-    const int span = contentWidth - clientWidth;
-    hThumb = span > 0 ? static_cast<int>(static_cast<float>(hScroll) / static_cast<float>(span) *
-                                         static_cast<float>(contentWidth))
-                      : 0;
-    if (hScroll != 0 && hScroll + clientWidth != contentWidth) hThumb += 1;
-  }
-  hBar.pos = hThumb;
-}
-
-void MessagesView::Size(int cx, int cy) {
-  if (contentHeight == 0) {
-    vBar = {};
-    hBar = {};
-    return;
-  }
-  clientWidth = cx;
-  clientHeight = cy;
-  const int visible = (cy / lineHeight) * lineHeight;
-  if (cy >= contentHeight) {
-    vScroll = 0;
-    vThumb = -1;
-    vBar = {};
-  } else {
-    vBar.SetRange(0, contentHeight);
-    if (vScroll + visible >= contentHeight) vScroll = contentHeight - visible;
-    SetVThumb(false, 0);
-  }
-  if (cx >= contentWidth) {
-    hScroll = 0;
-    hThumb = -1;
-    hBar = {};
-  } else {
-    hBar.SetRange(0, contentWidth);
-    if (hScroll + cx > contentWidth) hScroll = contentWidth - cx;
-    SetHThumb(false, 0);
-  }
-}
-
-void MessagesView::VScroll(int code, int position) {
-  const int visible = (clientHeight / lineHeight) * lineHeight;
-  const bool pastEnd = clientHeight + vScroll > contentHeight;
-  int next = vScroll;
-  switch (code) {
-    case SB_LINEUP:
-      if (vScroll == 0) return;
-      next = vScroll - lineHeight;
-      break;
-    case SB_LINEDOWN:
-      if (pastEnd) return;
-      next = vScroll + lineHeight;
-      break;
-    case SB_PAGEUP:
-      if (vScroll == 0) return;
-      next = clientHeight - lineHeight <= vScroll ? vScroll - (visible - lineHeight) : 0;
-      break;
-    case SB_PAGEDOWN:
-      if (pastEnd) return;
-      if (2 * clientHeight - (clientHeight % lineHeight) - lineHeight + vScroll > contentHeight)
-        next = contentHeight - visible;
-      else
-        next = vScroll + visible - lineHeight;
-      break;
-    case SB_THUMBTRACK:
-      if (contentHeight == 0) return;
-      next = static_cast<int>(static_cast<double>(position) / contentHeight * (contentHeight - clientHeight + lineHeight));
-      next -= next % lineHeight;
-      break;
-    case SB_TOP:
-      if (vScroll == 0) return;
-      next = 0;
-      break;
-    case SB_BOTTOM:
-      if (pastEnd) return;
-      next = contentHeight - visible;
-      break;
-    default:
-      return;
-  }
-  vScroll = next;
-  SetVThumb(code == SB_THUMBTRACK, position);
-}
-
-void MessagesView::HScroll(int code, int position) {
-  const int page = clientWidth / 5;
-  const bool atRight = hScroll + clientWidth == contentWidth;
-  const int most = contentWidth - clientWidth;
-  int next = hScroll;
-  switch (code) {
-    case SB_LINELEFT:
-      if (hScroll == 0) return;
-      next = std::max(0, hScroll - charWidth);
-      break;
-    case SB_LINERIGHT:
-      if (atRight) return;
-      next = std::min(hScroll + charWidth, most);
-      break;
-    case SB_PAGELEFT:
-      if (hScroll == 0) return;
-      next = hScroll >= page ? hScroll - page : 0;
-      break;
-    case SB_PAGERIGHT:
-      if (atRight) return;
-      next = hScroll + page + clientWidth <= contentWidth ? hScroll + page : most;
-      break;
-    case SB_THUMBTRACK:
-      if (contentWidth == 0) return;
-      next = static_cast<int>(static_cast<double>(position) / contentWidth * most);
-      break;
-    default:
-      return;
-  }
-  hScroll = next;
-  SetHThumb(code == SB_THUMBTRACK, position);
-}
-
-void MessagesView::KeyDown(int key) {
-  switch (key) {
-    case forms::vbKeyPageUp: VScroll(SB_PAGEUP); break;
-    case forms::vbKeyPageDown: VScroll(SB_PAGEDOWN); break;
-    case forms::vbKeyHome: VScroll(SB_TOP); break;
-    case forms::vbKeyEnd: VScroll(SB_BOTTOM); break;
-    case forms::vbKeyUp: VScroll(SB_LINEUP); break;
-    case forms::vbKeyDown: VScroll(SB_LINEDOWN); break;
-    case forms::vbKeyLeft: HScroll(SB_LINELEFT); break;
-    case forms::vbKeyRight: HScroll(SB_LINERIGHT); break;
-    default: break;
-  }
 }
 
 std::vector<std::string> MessagesView::VisibleTexts() const {

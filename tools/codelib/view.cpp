@@ -154,6 +154,12 @@ CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* reco
     RealignView();
     frame_->RegisterViewWindow(this);
   };
+  KeyPreview = true;
+  Resize += [this] {
+    const int px = forms::Screen().TwipsPerPixelX;
+    scroll.Size(ScaleWidth() / px, ScaleHeight() / px);
+  };
+  KeyDown += [this](int& key, int) { scroll.KeyDown(key); };
   lines_box.Click += [this] {
     const int i = lines_box.ListIndex();
     if (i >= 0 && i < static_cast<int>(shown_.size())) ClickText(shown_[static_cast<std::size_t>(i)]);
@@ -253,6 +259,9 @@ void CViewWnd::RealignView() {
   RealignList(&lines, 0);
   contentWidth = charWidth * (maxColumns + 1);
   contentHeight = lineHeight * lineCount;
+  scroll.contentWidth = contentWidth;
+  scroll.contentHeight = contentHeight;
+  scroll.Size(scroll.clientWidth, scroll.clientHeight);
   Mirror();
 }
 
@@ -389,6 +398,7 @@ int CViewWnd::RefreshViewWindow() {
     BuildLines(records_, &lines, false);
     RealignView();
   }
+  scroll.VScroll(appframe::SB_TOP);
   return ok;
 }
 

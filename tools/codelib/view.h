@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/appframe/frame.h"
+#include "platform/appframe/scroll.h"
 #include "platform/forms/controls.h"
 #include "tools/codelib/protocol/items.h"
 
@@ -63,6 +64,8 @@ class CViewWnd : public platform::forms::Form {
 
   platform::forms::ListBox lines_box{this, "lines"};
   CItemList lines{kListLines};
+  // The scrolling over the laid-out lines (pixels).
+  appframe::ScrollArea scroll{appframe::FontMetrics{14, 400}};
   int maxColumns = 0, lineCount = 0;
   int charWidth = 0, lineHeight = 0;
   int contentWidth = 0, contentHeight = 0;

@@ -6,6 +6,7 @@
 #include "platform/appframe/dialog.h"
 #include "platform/appframe/frame.h"
 #include "platform/appframe/script.h"
+#include "platform/appframe/scroll.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
 
@@ -192,6 +193,44 @@ TEST_F(AppframeTest, ScriptChoosesListItemsByText) {
   std::istringstream missing("choose pick names\n");
   EXPECT_FALSE(ReadScript(missing, f, other, error));
   EXPECT_EQ(error, "line 1: choose needs a window, a list and an item");
+}
+
+
+TEST_F(AppframeTest, ScrollAreaMovesByLinesAndPagesWithinTheContent) {
+  ScrollArea a(FontMetrics{14, 400});  // lines of 14, characters of 8
+  a.contentHeight = 14 * 10;
+  a.contentWidth = 8 * 50;
+  a.Size(200, 42);  // three whole lines
+  EXPECT_TRUE(a.vBar.visible());
+  EXPECT_TRUE(a.hBar.visible());
+  a.VScroll(SB_PAGEDOWN);
+  EXPECT_EQ(a.vScroll, 42 - 14);
+  a.VScroll(SB_BOTTOM);
+  EXPECT_EQ(a.vScroll, 140 - 42);
+  // The visible bottom equals the content end: one more line is possible.
+  a.VScroll(SB_LINEDOWN);
+  EXPECT_EQ(a.vScroll, 140 - 42 + 14);
+  a.VScroll(SB_LINEDOWN);  // now past the end: nothing
+  EXPECT_EQ(a.vScroll, 140 - 42 + 14);
+  a.VScroll(SB_THUMBTRACK, 70);
+  EXPECT_EQ(a.vScroll % 14, 0);
+  EXPECT_EQ(a.vThumb, 70);
+  a.VScroll(SB_TOP);
+  EXPECT_EQ(a.vScroll, 0);
+  a.HScroll(SB_PAGERIGHT);
+  EXPECT_EQ(a.hScroll, 40);
+  a.HScroll(SB_LINELEFT);
+  EXPECT_EQ(a.hScroll, 32);
+  a.HScroll(SB_THUMBTRACK, 400);
+  EXPECT_EQ(a.hScroll, 200);
+  a.HScroll(SB_LINERIGHT);  // at the right end: nothing
+  EXPECT_EQ(a.hScroll, 200);
+  // A client as large as the content hides both bars.
+  a.Size(400, 140);
+  EXPECT_FALSE(a.vBar.visible());
+  EXPECT_FALSE(a.hBar.visible());
+  EXPECT_EQ(a.vScroll, 0);
+  EXPECT_EQ(a.hScroll, 0);
 }
 
 }  // namespace

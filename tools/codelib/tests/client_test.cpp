@@ -12,6 +12,8 @@
 namespace codelib {
 namespace {
 
+using namespace appframe;  // NOLINT: the scroll codes
+
 ClientSettings Sample() {
   ClientSettings s;
   s.window[0] = 51;
