@@ -71,6 +71,7 @@ forms::MenuItem& FrameWnd::AddPopup(std::string name, std::string caption, forms
     // Opening a popup brings the state of its commands up to date.
     m.Click += [this] { UpdateCommands(); };
   }
+  m.Click += [this, &m] { OnMenuSelect(m); };
   return m;
 }
 
@@ -79,7 +80,10 @@ forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string capt
   forms::MenuItem& m = *menus_.back();
   Entry(id).item = &m;
   m.Checked = Entry(id).checked;
-  m.Click += [this, id] { Execute(id); };
+  m.Click += [this, id, &m] {
+    OnMenuSelect(m);
+    Execute(id);
+  };
   return m;
 }
 
@@ -141,6 +145,12 @@ void FrameWnd::SetChecked(int id, bool checked) {
   Command& c = Entry(id);
   c.checked = checked;
   if (c.item != nullptr) c.item->Checked = checked;
+}
+
+int FrameWnd::CommandOf(const forms::MenuItem* item) const {
+  for (const auto& [id, c] : commands_)
+    if (c.item == item) return id;
+  return 0;
 }
 
 forms::MenuItem* FrameWnd::MenuFor(int id) const {

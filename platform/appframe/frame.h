@@ -117,6 +117,8 @@ class FrameWnd : public forms::MdiForm {
   bool IsChecked(int id) const;
   void SetChecked(int id, bool checked);
   forms::MenuItem* MenuFor(int id) const;
+  // The command of a menu item; 0 for a popup or a separator.
+  int CommandOf(const forms::MenuItem* item) const;
 
   // ---- toolbar and status bar ----------------------------------------------
   // Adds a button (command 0: a separator); the buttons are the control
@@ -137,6 +139,13 @@ class FrameWnd : public forms::MdiForm {
   void SetPaneCount(int panes);
 
   forms::PictureBox toolbar{this, "toolbar"};
+
+ protected:
+  // A menu item or popup is selected (opened or chosen), before its command
+  // runs: the frame shows its prompt.
+  virtual void OnMenuSelect(forms::MenuItem& item) {}
+
+ public:
   forms::ControlArray<forms::CommandButton> toolbar_button{this, "toolbar_button"};
   forms::StatusBar status_bar{this, "status_bar"};
 

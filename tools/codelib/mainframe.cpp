@@ -1,6 +1,7 @@
 #include "tools/codelib/mainframe.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/appframe/dialog.h"
 #include "platform/forms/app.h"
@@ -21,6 +22,98 @@ namespace {
 constexpr int kCommandsPopup = 1;
 constexpr int kViewPopup = 2;
 }  // namespace
+
+std::string CommandPrompt(int id) {
+  static const std::map<int, const char*> kPrompts = {
+      {10000, "Connect to KRL Library/Change Directory/Exit"},
+      {10001, "Set another KRL library for use"},
+      {10002, "Change your local directory"},
+      {10003, "Exit KRL Client"},
+      {10010, "KRL Client Commands"},
+      {10011, "Fetch a KRL element"},
+      {10012, "Reserve a KRL element"},
+      {10013, "Unreserve a KRL element"},
+      {10014, "Replace a KRL element"},
+      {10020, "Create a KRL element, group, or class"},
+      {10021, "Create a KRL element"},
+      {10022, "Create a KRL group"},
+      {10023, "Create a KRL class"},
+      {10030, "Insert a KRL element, group, or generation"},
+      {10031, "Insert an element into a group"},
+      {10032, "Insert a group into another group"},
+      {10033, "Insert a generation into a class"},
+      {10040, "Remove a KRL element, group or class"},
+      {10041, "Remove an element from a class"},
+      {10042, "Remove a group from another group"},
+      {10043, "Remove a generation from a class"},
+      {10050, "Delete a KRL element, group, generation or class"},
+      {10051, "Delete an element from the KRL library"},
+      {10052, "Delete a generation from the KRL library"},
+      {10053, "Delete a group from the KRL library"},
+      {10054, "Delete a class from the KRL library"},
+      {10060, "View KRL elements, groups, generations, etc."},
+      {10061, "View selected elements"},
+      {10062, "View selected generations"},
+      {10063, "View selected groups"},
+      {10064, "View selected classes"},
+      {10065, "View selected reservations"},
+      {10066, "View the history of selected elements"},
+      {10067, "View KRL messages"},
+      {10100, "Set options for the KRL Client"},
+      {10101, "Set the level of confirmations for KRL Client commands"},
+      {10110, "Define known KRL libraries and default start-up libraries"},
+      {10111, "Define known KRL libraries"},
+      {10112, "Define a default KRL library to set when the KRL Client starts"},
+      {10120, "Security features for the KRL Client"},
+      {10121, "Set the KRL Client password"},
+      {10122, "Enable password protection of KRL Client"},
+      {10140, "Erase the messages from the KRL Messages window"},
+      {10143, "Save current settings now"},
+      {10144, "Save current settings on exit"},
+      {10150, "Access online Help"},
+      {10151, "Help table of contents"},
+      {10152, "Help on using online Help"},
+      {10153, "About the KRL Client application"},
+      {10154, "Search for help on a particular topic"},
+      {10155, "Learn about the KRL Client"},
+      {10156, "Help on obtaining technical support"},
+      {10200, "Create a KRL element, group, or class."},
+      {10201, "Insert a KRL element, group, or generation."},
+      {10202, "Remove a KRL element, group, or generation."},
+      {10203, "Delete a KRL element, group, generation, or class"},
+      {10204, "View KRL elements, groups, generations etc."},
+      {10205, "Set a KRL library for use"},
+      {10300, "Window arrangement and selection"},
+      {10301, "Cascades open windows"},
+      {10302, "Tiles open windows"},
+      {10303, "Arranges iconic windows along bottom"},
+      {10304, "Closes all open windows"},
+      {10305, "Refresh the data in view windows"},
+      {40001, "Invoke the BVT Client"},
+      {57345, "Ready"},
+      {57649, "Arranges iconic windows along bottom"},
+      {57650, "Cascades open windows"},
+      {57651, "Tiles open windows"},
+      {59392, "Turn the toolbar on and off"},
+      {59393, "Turn the status bar on and off"},
+  };
+  auto it = kPrompts.find(id);
+  return it == kPrompts.end() ? std::string() : it->second;
+}
+
+void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
+  if (!status_bar.Visible()) return;
+  if (const int id = CommandOf(&item)) {
+    SetPromptPane(CommandPrompt(id));
+    return;
+  }
+  // A popup: the prompt of its first item's number less one; the Window
+  // popup's arrangement commands have their own.
+  const auto items = item.Items();
+  if (items.empty()) return;
+  const int first = CommandOf(items.front());
+  SetPromptPane(CommandPrompt(first == appframe::ID_WINDOW_CASCADE ? 10300 : first - 1));
+}
 
 PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     : appframe::FrameWnd("PCKRLMDIFrame"), m_pApp(app), m_pMessageLines(1, 15) {

@@ -71,6 +71,10 @@ enum CommandId {
   ID_BVT_CLIENT = 40001,
 };
 
+// The prompt of a command or menu (the text shown in the status bar while
+// it is selected); empty when it has none.
+std::string CommandPrompt(int id);
+
 class PCKRLMDIFrame : public appframe::FrameWnd {
  public:
   explicit PCKRLMDIFrame(CLibraryClientApp* app);
@@ -116,6 +120,7 @@ class PCKRLMDIFrame : public appframe::FrameWnd {
   appframe::FontMetrics m_boldFont{15, 700};
 
  private:
+  void OnMenuSelect(platform::forms::MenuItem& item) override;
   void BuildMenu();
   void BuildToolbar();
   void StartBuildClient();

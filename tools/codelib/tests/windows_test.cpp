@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -161,6 +162,24 @@ TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
   u.Run();
   EXPECT_TRUE(v->shown().empty());
   EXPECT_EQ(frame->ViewWindowCount(), 1);
+}
+
+
+TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
+  forms::ScriptedUser u;
+  u.Menu(*frame->MenuFor(ID_CONFIRMATIONS))
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Set the level of confirmations for KRL Client commands"); })
+      .Do("close", [&] { forms::Screen().ActiveForm()->Close(); })
+      .Do("file", [&] { frame->PopupAt(0)->UserChoose(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Connect to KRL Library/Change Directory/Exit"); })
+      .Do("options", [&] { frame->PopupAt(3)->UserChoose(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Set options for the KRL Client"); })
+      // The Window popup's first item is the build client: string 40000
+      // does not exist.
+      .Do("window", [&] { frame->PopupAt(4)->UserChoose(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), ""); });
+  u.Run();
+  EXPECT_EQ(CommandPrompt(10156), "Help on obtaining technical support");
 }
 
 }  // namespace
