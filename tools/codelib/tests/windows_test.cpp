@@ -22,14 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace forms = platform::forms;
 
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const fs::path& p) : old_(fs::current_path()) { fs::current_path(p); }
-  ~ScopedCwd() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
+using platform::testing::ScopedCwd;
 
 class DreskoWindows : public ::testing::Test {
  protected:

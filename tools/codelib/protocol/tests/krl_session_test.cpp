@@ -74,15 +74,7 @@ class FakeHost : public ClientHost {
   platform::ManualClock* clock = nullptr;
 };
 
-// Runs the test in a fresh current directory (local files live there).
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const fs::path& p) : old_(fs::current_path()) { fs::current_path(p); }
-  ~ScopedCwd() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
+using platform::testing::ScopedCwd;
 
 class CodelibSession : public ::testing::Test {
  protected:
