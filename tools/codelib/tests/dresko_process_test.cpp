@@ -55,6 +55,10 @@ class DreskoProcess : public ::testing::Test {
     std::vector<std::string> args = {DRESKO_PATH, "--script", script_file.string()};
     for (const auto& a : extra) args.push_back(a);
     platform::testing::ScopedEnv env("PRAVIK_KRL_REXEC_PORT", std::to_string(port));
+    // No program of the machine's settings is found by name.
+    fs::create_directories(work / "windows");
+    platform::testing::ScopedEnv windir("WINDIR", (work / "windows").string());
+    platform::testing::ScopedEnv voltane("PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt);
     return platform::testing::RunProgram(args, work.path(), settings.path());
   }
   std::string File(const std::string& name) {
@@ -254,6 +258,17 @@ TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
       "fill CNewAliasNameDlg new_name BETA\n"
       "click CNewAliasNameDlg IDOK\n"
       "click CLibraryAliasesDlg IDOK\n"
+      // Set Library now opens in alias mode; the password is asked each time.
+      "menu file_set_library\n"
+      "choose CSetLibraryDlg aliases BETA\n"
+      "click CSetLibraryDlg IDOK\n"
+      "click CRemotePasswordDlg IDCANCEL\n"
+      "answer ok The password was never entered. Unable to Set Library.\n"
+      "click CSetLibraryDlg IDOK\n"
+      "type pw\n"
+      "click CRemotePasswordDlg IDOK\n"
+      "answer ok VNXnet is either not running or not installed.\n"
+      "click CSetLibraryDlg IDCANCEL\n"
       "menu options_startup_library\n"
       "choose CSelectStartupLibraryDlg list LIBA\n"
       "click CSelectStartupLibraryDlg IDOK\n"
@@ -344,6 +359,8 @@ TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
   const ProcessResult r = Run(
       "answer ok KRLCLINT.CFG file is corrupt. A new one will be created.\n"
       "answer ok ALIASES.CFG file is corrupt. A new one will be created.\n"
+      "menu window_bvt_client\n"
+      "answer ok Unable to start BVT Client.\n"
       "menu file_exit\n"
       "answer no Do you really want to exit?\n"
       "menu options_save_on_exit\n"
