@@ -364,7 +364,7 @@ TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
       "menu file_exit\n"
       "answer no Do you really want to exit?\n"
       "menu options_save_on_exit\n"
-      "menu file_exit\n"
+      "close PCKRLMDIFrame\n"  // the close box runs the same exit
       "answer yes Do you really want to exit?\n",
       closed);
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
@@ -373,6 +373,7 @@ TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
   ASSERT_EQ(ParseSettings(File("krlclint.cfg"), &s), FileRead::kOk);
   EXPECT_EQ(s.confirmations, kDefaultConfirmations);
   EXPECT_TRUE(s.saveOnExit);  // the switch was not saved: nothing is saved on this exit
+  EXPECT_NE(r.out.find("window: PCKRLMDIFrame.Unload\ndresko: ended\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
