@@ -102,6 +102,7 @@ std::string CommandPrompt(int id) {
 }
 
 void PCKRLMDIFrame::OnMenuSelect(forms::MenuItem& item) {
+  CSplashWnd::PreTranslateButton();  // the press on the menu bar
   if (!status_bar.Visible()) return;
   if (const int id = CommandOf(&item)) {
     SetPromptPane(CommandPrompt(id));
@@ -155,6 +156,12 @@ PCKRLMDIFrame::PCKRLMDIFrame(CLibraryClientApp* app)
     m_pApp->EndDrag(false);
     SetPromptPane("");
   };
+  // The splash window has the first look at keys and button presses.
+  KeyPreview = true;
+  KeyDown += [](int& key, int shift) {
+    if (CSplashWnd::PreTranslateKey(key, shift)) key = 0;
+  };
+  MouseDown += [](int, int, forms::Twips, forms::Twips) { CSplashWnd::PreTranslateButton(); };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode == forms::vbFormCode) return;
     // The close box runs the exit sequence, which unloads the frame itself.

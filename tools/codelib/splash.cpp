@@ -2,6 +2,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
+#include "platform/forms/types.h"
 
 namespace codelib {
 
@@ -47,6 +48,18 @@ void CSplashWnd::HideSplashScreen() {
   delete gone;
   gone = current;
   current = nullptr;
+}
+
+bool CSplashWnd::PreTranslateKey(int key, int shift) {
+  if (current == nullptr) return false;
+  HideSplashScreen();
+  return (shift & forms::vbAltMask) != 0 || key == forms::vbKeyReturn;
+}
+
+bool CSplashWnd::PreTranslateButton() {
+  if (current == nullptr) return false;
+  HideSplashScreen();
+  return true;
 }
 
 void CSplashWnd::Release() {

@@ -16,6 +16,13 @@ class CSplashWnd : public platform::forms::Form {
   static void ShowSplashScreen();
   static void HideSplashScreen();
   static CSplashWnd* Current();
+  // The first look at a key press of the application: any key hides the
+  // splash; true (the key is taken) only for Enter. A system key (with Alt)
+  // hides it and is taken. False when no splash shows.
+  static bool PreTranslateKey(int key, int shift);
+  // A mouse button press anywhere in the application hides the splash;
+  // true when there was one.
+  static bool PreTranslateButton();
   // Destroys the splash window object (at the application's end).
   static void Release();
 

@@ -14,6 +14,7 @@
 #include "platform/testing/testing.h"
 #include "tools/codelib/app.h"
 #include "tools/codelib/mainframe.h"
+#include "tools/codelib/splash.h"
 #include "tools/codelib/view.h"
 
 namespace codelib {
@@ -173,6 +174,41 @@ TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
       .Check([&] { EXPECT_EQ(frame->PaneText(0), ""); });
   u.Run();
   EXPECT_EQ(CommandPrompt(10156), "Help on obtaining technical support");
+}
+
+
+TEST(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
+  forms::ResetRuntime();
+  platform::testing::TempDir dir;
+  ScopedCwd cwd(dir.path());
+  std::ofstream(dir / "1st.run") << "";
+  forms::ScriptedUser user;
+  auto app = std::make_unique<CLibraryClientApp>();
+  const char* argv[] = {"dresko"};
+  user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(1, argv))); });
+  ASSERT_NE(CSplashWnd::Current(), nullptr);
+  int enter = forms::vbKeyReturn;
+  EXPECT_TRUE(CSplashWnd::PreTranslateKey(enter, 0));
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);  // gone for this run
+  EXPECT_FALSE(CSplashWnd::PreTranslateKey(enter, 0));
+  CSplashWnd::EnableSplashScreen(true);
+  CSplashWnd::ShowSplashScreen();
+  EXPECT_FALSE(CSplashWnd::PreTranslateKey('A', 0));  // hidden, and the key goes on
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  CSplashWnd::ShowSplashScreen();
+  EXPECT_TRUE(CSplashWnd::PreTranslateButton());
+  EXPECT_FALSE(CSplashWnd::PreTranslateButton());
+  // Two seconds on the run's clock take it away by themselves.
+  CSplashWnd::ShowSplashScreen();
+  forms::ScriptedUser wait;
+  wait.Wait(2000);
+  wait.Run();
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  CSplashWnd::EnableSplashScreen(false);
+  CSplashWnd::ShowSplashScreen();
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  forms::End();
+  app.reset();
 }
 
 }  // namespace
