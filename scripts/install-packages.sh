@@ -21,6 +21,7 @@ PACKAGES=(
   iproute2
   clang
   libclang-rt-14-dev
+  libcrypt-dev
 )
 
 missing=()

@@ -1,12 +1,20 @@
-// Runs work in several child processes at once, for tests of what two
-// processes do to the same files.
+// Child processes for tests: work run in several forked children at once
+// (what two processes do to the same files), and programs run to their end.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace platform::testing {
 
@@ -29,6 +37,43 @@ inline int RunInChildProcesses(int count, const std::function<bool(int)>& work) 
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
   }
   return failed;
+}
+
+struct ProgramResult {
+  int rc = -1;  // the exit code; -1 when it did not start or did not exit
+  std::string out, err;
+};
+
+// Runs a program with `arguments` (the program's path first) in the
+// environment of the test, in `directory` when one is given; its standard
+// output and error go through files in `scratch` and come back as text.
+inline ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& scratch,
+                                const std::filesystem::path& directory = {}) {
+  const std::filesystem::path out = scratch / "program.out", err = scratch / "program.err";
+  std::vector<std::string> args = arguments;
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&fa, directory.c_str());
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ProgramResult result;
+  if (!args.empty() && posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  result.out = read(out);
+  result.err = read(err);
+  return result;
 }
 
 }  // namespace platform::testing

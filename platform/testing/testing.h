@@ -45,6 +45,24 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Makes a folder the current directory and goes back to the earlier one
+// when the object goes.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedCwd() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+  }
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
 // A Windows directory of its own for one test: WINDIR points at a temporary
 // folder for the lifetime of the object.
 class ScopedWindowsDir {

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "design/builder/app/script.h"
+#include "platform/appframe/script.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
@@ -34,14 +34,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream file;
-  std::istream* script = &std::cin;
-  if (script_path != "-") {
-    file.open(script_path, std::ios::binary);
-    if (!file) {
-      std::cerr << "ornave: cannot read " << script_path << "\n";
-      return 2;
-    }
-    script = &file;
+  std::istream* script = appframe::OpenScript(script_path, file);
+  if (script == nullptr) {
+    std::cerr << "ornave: cannot read " << script_path << "\n";
+    return 2;
   }
 
   int rc = 0;
@@ -49,7 +45,7 @@ int main(int argc, char** argv) {
     forms::ScriptedUser user;
     mainwindow::MainMenu frame;
     std::string error;
-    if (!builder_app::ReadScript(*script, frame, user, error)) {
+    if (!appframe::ReadScript(*script, frame, user, error)) {
       std::cerr << "ornave: " << error << "\n";
       return 2;
     }
@@ -59,7 +55,7 @@ int main(int argc, char** argv) {
       std::cerr << "ornave: the script failed: " << e.what() << "\n";
       rc = 1;
     }
-    std::cout << builder_app::JournalSummary();
+    std::cout << appframe::JournalSummary();
     if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
     if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
     if (frame.Loaded() && !forms::Ended()) forms::End();

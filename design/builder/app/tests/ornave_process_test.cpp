@@ -1,16 +1,12 @@
 // ornave run as a process on the demo dataset, headless with a script.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "platform/base/text.h"
-
-extern char** environ;
+#include "platform/testing/processes.h"
 
 namespace {
 
@@ -42,30 +38,12 @@ class OrnaveProcessTest : public appservices::testing::BuilderTest {
   // Runs ornave with the script in the folder `cwd` (the test's temporary
   // folder when empty); the environment (WINDIR, ODBC files) is the test's.
   ProcessResult Run(const std::string& script, const fs::path& cwd = {}) {
-    const fs::path script_file = tmp / "steps.txt", out = tmp / "out.txt", err = tmp / "err.txt";
+    const fs::path script_file = tmp / "steps.txt";
     std::ofstream(script_file, std::ios::binary) << script;
     const std::string journal = (tmp / "journal.txt").string();
-    std::vector<std::string> args = {ORNAVE_PATH, "--script", script_file.string(), "--journal", journal};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string dir = (cwd.empty() ? tmp.path() : cwd).string();
-    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-    pid_t pid = 0;
-    ProcessResult result;
-    if (posix_spawn(&pid, ORNAVE_PATH, &fa, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      result.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    result.out = platform::ReadFileBytes(out).value_or("");
-    result.err = platform::ReadFileBytes(err).value_or("");
-    return result;
+    const auto r = platform::testing::RunProgram({ORNAVE_PATH, "--script", script_file.string(), "--journal", journal},
+                                                 tmp.path(), cwd.empty() ? tmp.path() : cwd);
+    return {r.rc, r.out, r.err};
   }
 };
 

@@ -29,6 +29,12 @@ std::string MessageData(const std::string& text, std::uint16_t tag) {
   return TextItemBytes(tag, text) + std::string(1, '\0');
 }
 
+std::string ElementRecord(const std::string& name, int format, int reserved) {
+  return TextItemBytes(0x1005, name) + TextItemBytes(0x100A, "1") + ItemBytes(0x4020, Le16(static_cast<std::uint16_t>(format))) +
+         ItemBytes(0x400F, Le16(static_cast<std::uint16_t>(reserved))) + TextItemBytes(0x100D, "JONES") +
+         std::string(1, '\0');
+}
+
 bool FakeKrlServer::StartStandard(int major, int minor) {
   if (!AcceptRexec()) return false;
   // The port number goes into the client's port field unconverted, so the

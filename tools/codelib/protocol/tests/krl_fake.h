@@ -28,6 +28,9 @@ std::string KrlPacketBytes(int type, int format, const std::string& data, int ma
 std::string ItemBytes(std::uint16_t tag, const std::string& payload);
 std::string TextItemBytes(std::uint16_t tag, const std::string& text);
 std::string MessageData(const std::string& text, std::uint16_t tag = 0x1003);
+// An element record of a reply to request 31: name, generation "1", the
+// file format, the reserved flag and the user JONES.
+std::string ElementRecord(const std::string& name, int format, int reserved = 0);
 
 class FakeKrlServer : public RexecFrontEnd {
  public:

@@ -74,15 +74,7 @@ class FakeHost : public ClientHost {
   platform::ManualClock* clock = nullptr;
 };
 
-// Runs the test in a fresh current directory (local files live there).
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const fs::path& p) : old_(fs::current_path()) { fs::current_path(p); }
-  ~ScopedCwd() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
+using platform::testing::ScopedCwd;
 
 class CodelibSession : public ::testing::Test {
  protected:
@@ -554,10 +546,7 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string ElementRecord(const std::string& name, int format, int reserved = 0) {
-  return TextItemBytes(0x1005, name) + TextItemBytes(0x100A, "1") + ItemBytes(0x4020, Le16(format)) +
-         ItemBytes(0x400F, Le16(reserved)) + TextItemBytes(0x100D, "JONES") + kEnd;
-}
+using nettest::ElementRecord;
 
 TEST_F(CodelibSession, FetchWritesEachElementThroughTheTemporaryFile) {
   WriteFile(dir / "B.C", "old contents");

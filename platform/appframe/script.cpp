@@ -1,15 +1,17 @@
-#include "design/builder/app/script.h"
+#include "platform/appframe/script.h"
 
+#include <iostream>
 #include <map>
 #include <sstream>
 
 #include "platform/base/text.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
-namespace builder_app {
+namespace appframe {
 
 namespace forms = platform::forms;
 
@@ -71,6 +73,11 @@ std::optional<int> KeyCode(const std::string& word) {
 }  // namespace
 
 bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser& user, std::string& error) {
+  return ReadScript(script, frame, [&frame] { return &frame; }, user, error);
+}
+
+bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::function<forms::MdiForm*()>& frame,
+                forms::ScriptedUser& user, std::string& error) {
   std::string line;
   int number = 0;
   while (std::getline(script, line)) {
@@ -100,6 +107,82 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
       if (first.empty() || !ControlName(second, name, index)) return fail(verb + " needs a window and a control");
       const int button = verb == "click" ? forms::vbLeftButton : forms::vbRightButton;
       user.Do(trimmed, [first, name, index, button] { Window(first).Ctl(name, index).UserClick(button); });
+    } else if (verb == "drag") {
+      // drag FORM CONTROL TARGETFORM TARGETCONTROL|- [PRESS_Y [DROP_Y]]
+      std::string target_form, target;
+      int press_y = 0, drop_y = 0;
+      words >> first >> second >> target_form >> target;
+      if (!(words >> press_y)) press_y = 0;
+      if (!(words >> drop_y)) drop_y = 0;
+      std::string name, target_name;
+      int index = -1, target_index = -1;
+      if (first.empty() || !ControlName(second, name, index) || target_form.empty() ||
+          (target != "-" && !ControlName(target, target_name, target_index)))
+        return fail("drag needs a window, a control, a target window and a target control (or -)");
+      user.Do(trimmed, [=] {
+        forms::Control& source = Window(first).Ctl(name, index);
+        // The press, and the first move with the button held, in which the
+        // program may begin the drag.
+        source.UserPress(forms::vbLeftButton, 0, 0, press_y);
+        if (forms::DragSource() != &source && source.Reachable())
+          source.RaiseWith(source.MouseMove, "MouseMove", "1", forms::vbLeftButton, 0, 0, press_y);
+        if (forms::DragSource() != &source) {
+          source.UserRelease(forms::vbLeftButton, 0, 0, press_y);
+          return;
+        }
+        source.Drag(forms::vbEndDrag);
+        forms::Form& to = Window(target_form);
+        if (target == "-") {
+          to.RaiseWith(to.DragOver, "DragOver", "0", source, 0, drop_y, forms::vbEnter);
+          to.Raise(to.DragDrop, "DragDrop", source, 0, drop_y);
+          return;
+        }
+        forms::Control& c = to.Ctl(target_name, target_index);
+        c.RaiseWith(c.DragOver, "DragOver", "0", source, 0, drop_y, forms::vbEnter);
+        c.Raise(c.DragDrop, "DragDrop", source, 0, drop_y);
+      });
+    } else if (verb == "dblclick") {
+      words >> first >> second;
+      std::string name;
+      int index = -1;
+      if (first.empty() || !ControlName(second, name, index)) return fail("dblclick needs a window and a control");
+      user.Do(trimmed, [first, name, index] { Window(first).Ctl(name, index).UserDblClick(); });
+    } else if (verb == "choose") {
+      words >> first >> second;
+      std::string name;
+      int index = -1;
+      const auto at = rest.find(' ', rest.find(' ') + 1);
+      const std::string item = at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1));
+      if (first.empty() || !ControlName(second, name, index) || item.empty())
+        return fail("choose needs a window, a list and an item");
+      user.Do(trimmed, [first, name, index, item] {
+        auto* list = dynamic_cast<forms::ListControl*>(&Window(first).Ctl(name, index));
+        if (list == nullptr) throw forms::ScriptFailure(name + " is not a list");
+        for (int i = 0; i < list->ListCount(); ++i) {
+          if (list->List(i) != item) continue;
+          if (!list->Reachable()) throw forms::ScriptFailure("cannot choose in " + name + ": not reachable");
+          if (auto* combo = dynamic_cast<forms::ComboBox*>(list)) combo->UserChoose(i);
+          else static_cast<forms::ListBox*>(list)->UserClickItem(i);
+          return;
+        }
+        throw forms::ScriptFailure(name + " has no item " + item);
+      });
+    } else if (verb == "fill") {
+      words >> first >> second;
+      std::string name;
+      int index = -1;
+      const auto at = rest.find(' ', rest.find(' ') + 1);
+      const std::string text = at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1));
+      if (first.empty() || !ControlName(second, name, index)) return fail("fill needs a window and a text box");
+      user.Do(trimmed, [first, name, index, erase = text.empty()] {
+        auto* edit = dynamic_cast<forms::TextBox*>(&Window(first).Ctl(name, index));
+        if (edit == nullptr) throw forms::ScriptFailure(name + " is not a text box");
+        edit->UserClick();
+        edit->SetSelStart(0);
+        edit->SetSelLength(static_cast<int>(edit->Text().size()));
+        if (erase) edit->SetSelText("");
+      });
+      if (!text.empty()) user.Type(text);
     } else if (verb == "type") {
       user.Type(rest);
     } else if (verb == "key") {
@@ -109,9 +192,13 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
       user.Key(*code);
     } else if (verb == "menu") {
       words >> first;
-      forms::MenuItem* item = dynamic_cast<forms::MenuItem*>(frame.Find(first));
-      if (!item) return fail("the main window has no menu item " + first);
-      user.Menu(*item);
+      if (!dynamic_cast<forms::MenuItem*>(names.Find(first))) return fail("the main window has no menu item " + first);
+      user.Do("menu " + first, [frame, first] {
+        forms::MdiForm* f = frame();
+        auto* item = f ? dynamic_cast<forms::MenuItem*>(f->Find(first)) : nullptr;
+        if (!item) throw forms::ScriptFailure("no main window with the menu item " + first);
+        item->UserChoose();
+      });
     } else if (verb == "answer") {
       words >> first;
       auto it = Answers().find(platform::ToUpperAscii(first));
@@ -134,7 +221,13 @@ bool ReadScript(std::istream& script, forms::MdiForm& frame, forms::ScriptedUser
   return true;
 }
 
-std::string JournalSummary() {
+std::istream* OpenScript(const std::string& path, std::ifstream& file) {
+  if (path == "-") return &std::cin;
+  file.open(path, std::ios::binary);
+  return file ? &file : nullptr;
+}
+
+std::string JournalSummary(std::string_view note_prefix) {
   std::string out;
   for (const forms::JournalEntry& e : forms::GetJournal().entries()) {
     switch (e.kind) {
@@ -147,6 +240,9 @@ std::string JournalSummary() {
       }
       case forms::JournalKind::Box:
         out += "box: " + e.text + "\n";
+        break;
+      case forms::JournalKind::Note:
+        if (!note_prefix.empty() && e.text.rfind(note_prefix, 0) == 0) out += e.text + "\n";
         break;
       case forms::JournalKind::Beep:
         out += "beep\n";
@@ -162,4 +258,4 @@ std::string JournalSummary() {
   return out;
 }
 
-}  // namespace builder_app
+}  // namespace appframe

@@ -1,0 +1,55 @@
+// Dialogs as models: a form run modally that ends with a result (IDOK,
+// IDCANCEL or a number of its own), with the OK, Cancel and Help buttons
+// that the window layer's dialogs have. The close box and Esc act as Cancel.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/appframe/frame.h"
+
+namespace appframe {
+
+// Runs `work` (showing a modeless window) at once when no dialog runs
+// modally, else when the outermost modal dialog has ended: the form run
+// time shows no modeless window over a modal one.
+void AfterModal(std::function<void()> work);
+// Whether a dialog runs modally.
+bool InModalDialog();
+
+class Dialog : public forms::Form {
+ public:
+  Dialog(std::string name, std::string caption);
+  ~Dialog() override;
+
+  // Loads and shows the dialog modally; returns the result it ended with
+  // (IDCANCEL when it was closed some other way).
+  int DoModal();
+  // Ends the modal run with `result`.
+  void EndDialog(int result);
+  bool running() const { return running_; }
+  int result() const { return result_; }
+
+  // Greys (disable non-zero) or enables a control.
+  static void DisableControl(forms::Control& control, int disable) { control.SetEnabled(disable == 0); }
+  // Gives an edit the focus with all its text selected, when it can take it.
+  static void FocusAndSelect(forms::TextBox& edit);
+
+  forms::CommandButton ok_button{this, "IDOK"};
+  forms::CommandButton cancel_button{this, "IDCANCEL"};
+  forms::CommandButton help_button{this, "IDHELP"};
+
+ protected:
+  // Called when the dialog loads, before it shows.
+  virtual void OnInitDialog() {}
+  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  virtual void OnHelp() {}
+
+ private:
+  bool running_ = false;
+  bool ending_ = false;
+  int result_ = IDCANCEL;
+};
+
+}  // namespace appframe

@@ -1,0 +1,211 @@
+#include "platform/appframe/frame.h"
+
+#include "platform/forms/msgbox.h"
+
+namespace appframe {
+
+int MessageBox(std::string_view text, std::string_view title, unsigned style) {
+  return forms::MsgBox(text, static_cast<int>(style & 0xFFF), title);
+}
+
+CommandLineInfo ParseCommandLine(int argc, const char* const* argv) {
+  CommandLineInfo info;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] != nullptr ? argv[i] : "";
+    info.arguments.push_back(arg);
+    if (!info.raw.empty()) info.raw += ' ';
+    info.raw += arg;
+    if (arg == "/Embedding" || arg == "-Embedding" || arg == "/Automation" || arg == "-Automation")
+      info.show_splash = false;
+  }
+  return info;
+}
+
+void PostQueue::Post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(std::move(work));
+}
+
+int PostQueue::Drain() {
+  int ran = 0;
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (queue_.empty()) return ran;
+      work = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    work();
+    ++ran;
+  }
+}
+
+std::size_t PostQueue::pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+FrameWnd::FrameWnd(std::string name) : forms::MdiForm(std::move(name)) {
+  toolbar.Align = 1;
+  OnCommand(ID_VIEW_TOOLBAR, [this] { ShowToolbar(!toolbar.Visible()); });
+  OnCommand(ID_VIEW_STATUS_BAR, [this] { ShowStatusBar(!status_bar.Visible()); });
+  OnCommand(ID_WINDOW_CASCADE, [this] { Arrange(forms::vbCascade); });
+  OnCommand(ID_WINDOW_TILE_HORZ, [this] { Arrange(forms::vbTileHorizontal); });
+  OnCommand(ID_WINDOW_ARRANGE, [this] { Arrange(forms::vbArrangeIcons); });
+  Entry(ID_VIEW_TOOLBAR).checked = true;
+  Entry(ID_VIEW_STATUS_BAR).checked = true;
+  LoadEvent += [this] { UpdateCommands(); };
+  toolbar_button.Wire([this](forms::CommandButton& b) {
+    b.Click += [this, &b] { Execute(ToolbarCommand(b.index())); };
+  });
+}
+
+FrameWnd::~FrameWnd() = default;
+
+forms::MenuItem& FrameWnd::AddPopup(std::string name, std::string caption, forms::MenuItem* parent) {
+  menus_.push_back(std::make_unique<forms::MenuItem>(this, std::move(name), parent, std::move(caption)));
+  forms::MenuItem& m = *menus_.back();
+  if (parent == nullptr) {
+    bar_.push_back(&m);
+    // Opening a popup brings the state of its commands up to date.
+    m.Click += [this] { UpdateCommands(); };
+  }
+  m.Click += [this, &m] { OnMenuSelect(m); };
+  return m;
+}
+
+forms::MenuItem& FrameWnd::AddCommand(int id, std::string name, std::string caption, forms::MenuItem* parent) {
+  menus_.push_back(std::make_unique<forms::MenuItem>(this, std::move(name), parent, std::move(caption)));
+  forms::MenuItem& m = *menus_.back();
+  Entry(id).item = &m;
+  m.Checked = Entry(id).checked;
+  m.Click += [this, id, &m] {
+    OnMenuSelect(m);
+    Execute(id);
+  };
+  return m;
+}
+
+forms::MenuItem& FrameWnd::AddSeparator(forms::MenuItem* parent) {
+  menus_.push_back(
+      std::make_unique<forms::MenuItem>(this, "separator_" + std::to_string(++separators_), parent, "-"));
+  return *menus_.back();
+}
+
+forms::MenuItem* FrameWnd::PopupAt(int position) const {
+  if (position < 0 || position >= static_cast<int>(bar_.size())) return nullptr;
+  return bar_[static_cast<std::size_t>(position)];
+}
+
+void FrameWnd::EnablePopup(int position, bool enable) {
+  if (forms::MenuItem* m = PopupAt(position)) m->SetEnabled(enable);
+}
+
+void FrameWnd::OnCommand(int id, std::function<void()> handler) { Entry(id).handler = std::move(handler); }
+
+void FrameWnd::OnUpdate(int id, std::function<bool()> enabled) { Entry(id).enabled = std::move(enabled); }
+
+bool FrameWnd::Enabled(const Command& c) const {
+  if (!c.handler) return false;
+  return !c.enabled || c.enabled();
+}
+
+bool FrameWnd::Execute(int id) {
+  auto it = commands_.find(id);
+  if (it == commands_.end() || !Enabled(it->second)) return false;
+  // The handler may replace the table's entries; run a copy.
+  std::function<void()> handler = it->second.handler;
+  handler();
+  if (Loaded()) UpdateCommands();
+  return true;
+}
+
+void FrameWnd::UpdateCommands() {
+  for (auto& [id, c] : commands_)
+    if (c.item != nullptr) {
+      c.item->SetEnabled(Enabled(c));
+      c.item->Checked = c.checked;
+    }
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    if (buttons_[i].command != 0) toolbar_button[static_cast<int>(i)].SetEnabled(IsEnabled(buttons_[i].command));
+}
+
+bool FrameWnd::IsEnabled(int id) const {
+  auto it = commands_.find(id);
+  return it != commands_.end() && Enabled(it->second);
+}
+
+bool FrameWnd::IsChecked(int id) const {
+  auto it = commands_.find(id);
+  return it != commands_.end() && it->second.checked;
+}
+
+void FrameWnd::SetChecked(int id, bool checked) {
+  Command& c = Entry(id);
+  c.checked = checked;
+  if (c.item != nullptr) c.item->Checked = checked;
+}
+
+int FrameWnd::CommandOf(const forms::MenuItem* item) const {
+  for (const auto& [id, c] : commands_)
+    if (c.item == item) return id;
+  return 0;
+}
+
+forms::MenuItem* FrameWnd::MenuFor(int id) const {
+  auto it = commands_.find(id);
+  return it == commands_.end() ? nullptr : it->second.item;
+}
+
+void FrameWnd::AddToolbarButton(int command, int image) {
+  const int position = static_cast<int>(buttons_.size());
+  buttons_.push_back({command, image});
+  forms::CommandButton& b = toolbar_button.Load(position);
+  b.SetContainer(&toolbar);
+  if (command == 0) {
+    b.SetVisible(false);  // a separator is a gap, not a button
+    b.Caption = "-";
+  }
+}
+
+void FrameWnd::SetToolbarButton(int position, int command, int image) {
+  if (position < 0 || position >= ToolbarButtonCount()) return;
+  buttons_[static_cast<std::size_t>(position)] = {command, image};
+  toolbar_button[position].SetEnabled(IsEnabled(command));
+}
+
+int FrameWnd::ToolbarCommand(int position) const {
+  if (position < 0 || position >= ToolbarButtonCount()) return 0;
+  return buttons_[static_cast<std::size_t>(position)].command;
+}
+
+int FrameWnd::ToolbarImage(int position) const {
+  if (position < 0 || position >= ToolbarButtonCount()) return -1;
+  return buttons_[static_cast<std::size_t>(position)].image;
+}
+
+void FrameWnd::ShowToolbar(bool show) {
+  toolbar.SetVisible(show);
+  SetChecked(ID_VIEW_TOOLBAR, show);
+}
+
+void FrameWnd::ShowStatusBar(bool show) {
+  status_bar.SetVisible(show);
+  SetChecked(ID_VIEW_STATUS_BAR, show);
+}
+
+void FrameWnd::SetPaneCount(int panes) { status_bar.Panels.resize(static_cast<std::size_t>(panes < 0 ? 0 : panes)); }
+
+void FrameWnd::SetPaneText(int pane, std::string text) {
+  if (pane < 0) return;
+  if (static_cast<std::size_t>(pane) >= status_bar.Panels.size()) status_bar.Panels.resize(static_cast<std::size_t>(pane) + 1);
+  status_bar.Panels[static_cast<std::size_t>(pane)] = std::move(text);
+}
+
+std::string FrameWnd::PaneText(int pane) const {
+  if (pane < 0 || static_cast<std::size_t>(pane) >= status_bar.Panels.size()) return {};
+  return status_bar.Panels[static_cast<std::size_t>(pane)];
+}
+
+}  // namespace appframe

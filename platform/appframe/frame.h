@@ -1,0 +1,173 @@
+// The document/view frame of the tool clients, built on the form run time:
+// an MDI main window whose menu items and toolbar buttons are commands by
+// number, with enabled, greyed and checked state kept in one command table;
+// a toolbar whose buttons can change command and image; status-bar panes;
+// message boxes with the window layer's style bits; the metrics that scroll
+// windows compute with; and posting work to the user-interface thread.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/menu.h"
+
+namespace appframe {
+
+namespace forms = platform::forms;
+
+// Message box styles and answers of the window layer (the form run time
+// numbers buttons, icons and answers the same way).
+inline constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4;
+inline constexpr unsigned MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
+                          MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_SYSTEMMODAL = 0x1000;
+inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+
+// Shows a box; the modality bits have no meaning here and are dropped.
+int MessageBox(std::string_view text, std::string_view title, unsigned style);
+
+// Standard command numbers.
+inline constexpr int ID_VIEW_TOOLBAR = 59392;
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+inline constexpr int ID_WINDOW_ARRANGE = 57649;
+inline constexpr int ID_WINDOW_CASCADE = 57650;
+inline constexpr int ID_WINDOW_TILE_HORZ = 57651;
+
+// The command line as the application sees it.
+struct CommandLineInfo {
+  std::string raw;            // the arguments joined by blanks
+  bool show_splash = true;    // off for "/Embedding" or "/Automation"
+  std::vector<std::string> arguments;
+};
+CommandLineInfo ParseCommandLine(int argc, const char* const* argv);
+
+// Metrics of a screen font: the model draws nothing, so the sizes are
+// arithmetic over the font's pixel height (a character is 0.6 of the
+// height wide, bold ones one pixel more; no external leading).
+struct FontMetrics {
+  int height = 0;
+  int weight = 400;
+  int aveCharWidth() const { return height * 3 / 5 + (weight >= 700 ? 1 : 0); }
+  int lineHeight() const { return height; }
+  int TextWidth(std::string_view text) const { return static_cast<int>(text.size()) * aveCharWidth(); }
+};
+
+// One scroll bar of a window: its range and thumb, and whether it shows (a
+// range of 0..0 hides it).
+struct ScrollBar {
+  int min = 0, max = 0, pos = 0;
+  bool visible() const { return max > min; }
+  void SetRange(int lo, int hi) {
+    min = lo;
+    max = hi;
+  }
+};
+
+// Work handed to the user-interface thread from other threads: Post may be
+// called from any thread; Drain runs what was posted, in order, on the
+// thread that calls it.
+class PostQueue {
+ public:
+  void Post(std::function<void()> work);
+  // Runs every posted item; returns how many ran.
+  int Drain();
+  std::size_t pending() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
+};
+
+// The main frame: an MDI form with a command table.
+class FrameWnd : public forms::MdiForm {
+ public:
+  explicit FrameWnd(std::string name);
+  ~FrameWnd() override;
+
+  // ---- menus ---------------------------------------------------------------
+  // A popup of the menu bar (parent null) or a submenu.
+  forms::MenuItem& AddPopup(std::string name, std::string caption, forms::MenuItem* parent = nullptr);
+  // A menu item for command `id`; choosing it executes the command.
+  forms::MenuItem& AddCommand(int id, std::string name, std::string caption, forms::MenuItem* parent);
+  forms::MenuItem& AddSeparator(forms::MenuItem* parent);
+  // The popups of the menu bar in order (position 0 first).
+  forms::MenuItem* PopupAt(int position) const;
+  // Greys or enables a popup of the menu bar by position.
+  void EnablePopup(int position, bool enable);
+
+  // ---- the command table ---------------------------------------------------
+  // The handler of command `id` (menu item, toolbar button or both).
+  void OnCommand(int id, std::function<void()> handler);
+  // The update handler that decides whether `id` is enabled; commands
+  // without one are enabled when they have a handler.
+  void OnUpdate(int id, std::function<bool()> enabled);
+  // Runs the command when it is enabled; false when it is not (or unknown).
+  bool Execute(int id);
+  // Applies every update handler to the menu items and toolbar buttons.
+  void UpdateCommands();
+  bool IsEnabled(int id) const;
+  bool IsChecked(int id) const;
+  void SetChecked(int id, bool checked);
+  forms::MenuItem* MenuFor(int id) const;
+  // The command of a menu item; 0 for a popup or a separator.
+  int CommandOf(const forms::MenuItem* item) const;
+
+  // ---- toolbar and status bar ----------------------------------------------
+  // Adds a button (command 0: a separator); the buttons are the control
+  // array "toolbar_button" in position order.
+  void AddToolbarButton(int command, int image);
+  // Gives the button at `position` another command and image.
+  void SetToolbarButton(int position, int command, int image);
+  int ToolbarCommand(int position) const;
+  int ToolbarImage(int position) const;
+  int ToolbarButtonCount() const { return static_cast<int>(buttons_.size()); }
+  bool ToolbarVisible() const { return toolbar.Visible(); }
+  bool StatusBarVisible() const { return status_bar.Visible(); }
+  // Shows or hides a bar and keeps the check mark of its command.
+  void ShowToolbar(bool show);
+  void ShowStatusBar(bool show);
+  void SetPaneText(int pane, std::string text);
+  std::string PaneText(int pane) const;
+  void SetPaneCount(int panes);
+
+  forms::PictureBox toolbar{this, "toolbar"};
+
+ protected:
+  // A menu item or popup is selected (opened or chosen), before its command
+  // runs: the frame shows its prompt.
+  virtual void OnMenuSelect(forms::MenuItem& item) {}
+
+ public:
+  forms::ControlArray<forms::CommandButton> toolbar_button{this, "toolbar_button"};
+  forms::StatusBar status_bar{this, "status_bar"};
+
+ private:
+  struct Command {
+    std::function<void()> handler;
+    std::function<bool()> enabled;
+    bool checked = false;
+    forms::MenuItem* item = nullptr;
+  };
+  struct Button {
+    int command = 0;
+    int image = 0;
+  };
+  Command& Entry(int id) { return commands_[id]; }
+  bool Enabled(const Command& c) const;
+
+  std::map<int, Command> commands_;
+  std::vector<std::unique_ptr<forms::MenuItem>> menus_;
+  std::vector<forms::MenuItem*> bar_;
+  std::vector<Button> buttons_;
+  int separators_ = 0;
+};
+
+}  // namespace appframe

@@ -1,0 +1,77 @@
+#include "tools/codelib/messages.h"
+
+#include "platform/forms/app.h"
+#include "platform/forms/types.h"
+#include "tools/codelib/mainframe.h"
+
+namespace codelib {
+
+namespace forms = platform::forms;
+using namespace appframe;  // NOLINT: the scroll codes
+
+MessagesView::MessagesView(CHashTable* lines, appframe::FontMetrics font, const MessagesPlace& place)
+    : appframe::ScrollArea(font), lines_(lines), font_(font) {
+  contentWidth = place.contentWidth;
+  contentHeight = place.contentHeight;
+}
+
+void MessagesView::AddLine(const std::string& text) {
+  lines_->AddTextEntry(lines_->BucketOf(contentHeight), text.c_str(), contentHeight);
+  vScroll = contentHeight + lineHeight - (clientHeight / lineHeight) * lineHeight;
+  if (vScroll < 0) vScroll = 0;
+  const int width = font_.TextWidth(text);
+  contentHeight += lineHeight;
+  if (contentWidth < width) contentWidth = width + charWidth;
+  vThumb = contentHeight;
+  hScroll = 0;
+  hThumb = 0;
+  if (clientHeight < contentHeight) {
+    vBar.SetRange(0, contentHeight);
+    vBar.pos = vThumb;
+  }
+  if (clientWidth < contentWidth) {
+    hBar.SetRange(0, contentWidth);
+    hBar.pos = 0;
+  }
+}
+
+void MessagesView::Erase() {
+  lines_->Clear();
+  contentWidth = contentHeight = hScroll = vScroll = hThumb = vThumb = 0;
+  vBar = {};
+  hBar = {};
+}
+
+std::vector<std::string> MessagesView::VisibleTexts() const {
+  std::vector<std::string> out;
+  for (int y = vScroll; y <= vScroll + clientHeight && lineHeight > 0; y += lineHeight) {
+    CItemList* bucket = lines_->GetBucket(lines_->BucketOf(y));
+    if (bucket == nullptr) continue;
+    for (ListNode* n = bucket->head(); n != nullptr; n = n->next) {
+      const auto* e = static_cast<const BucketEntry*>(n);
+      if (e->value3 >= y) {
+        if (e->value3 < y + lineHeight) out.push_back(e->text);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+CMessagesWnd::CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::FontMetrics font,
+                           const MessagesPlace& place)
+    : forms::Form("CMessagesWnd", frame), view(lines, font, place), frame_(frame), place_(place) {
+  LoadEvent += [this] {
+    Caption = "KRL Messages";
+    const int px = forms::Screen().TwipsPerPixelX;
+    Move(place_.left * px, place_.top * px, place_.width * px, place_.height * px);
+  };
+  Resize += [this] {
+    const int px = forms::Screen().TwipsPerPixelX;
+    view.Size(ScaleWidth() / px, ScaleHeight() / px);
+  };
+  KeyDown += [this](int& key, int) { view.KeyDown(key); };
+  UnloadEvent += [this](bool&) { frame_->MessagesWindowClosed(*this); };
+}
+
+}  // namespace codelib

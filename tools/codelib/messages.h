@@ -1,0 +1,49 @@
+// The messages window: the running log of server and client messages, an
+// MDI child over the frame's line table, scrolled by whole lines
+// vertically and by character widths horizontally.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/appframe/frame.h"
+#include "platform/appframe/scroll.h"
+#include "tools/codelib/protocol/items.h"
+
+namespace codelib {
+
+class PCKRLMDIFrame;
+
+// Where the messages window goes and the content size it had.
+struct MessagesPlace {
+  int left = 0, top = 0, width = 0, height = 0, contentWidth = 0, contentHeight = 0;
+};
+
+// The scroll arithmetic of the messages window over its line table.
+class MessagesView : public appframe::ScrollArea {
+ public:
+  MessagesView(CHashTable* lines, appframe::FontMetrics font, const MessagesPlace& place);
+
+  void AddLine(const std::string& text);
+  void Erase();
+  // The texts that painting draws, top to bottom.
+  std::vector<std::string> VisibleTexts() const;
+
+ private:
+  CHashTable* lines_;
+  appframe::FontMetrics font_;
+};
+
+class CMessagesWnd : public platform::forms::Form {
+ public:
+  CMessagesWnd(PCKRLMDIFrame* frame, CHashTable* lines, appframe::FontMetrics font, const MessagesPlace& place);
+  void AddLine(const std::string& text) { view.AddLine(text); }
+  void Erase() { view.Erase(); }
+  MessagesView view;
+
+ private:
+  PCKRLMDIFrame* frame_;
+  MessagesPlace place_;
+};
+
+}  // namespace codelib

@@ -1,0 +1,71 @@
+#include "tools/codelib/splash.h"
+
+#include "platform/forms/app.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/types.h"
+
+namespace codelib {
+
+namespace forms = platform::forms;
+
+namespace {
+bool enabled = false;
+CSplashWnd* current = nullptr;
+CSplashWnd* gone = nullptr;  // hidden, destroyed at the next chance
+}  // namespace
+
+CSplashWnd::CSplashWnd() : forms::Form("CSplashWnd") {
+  BorderStyle = 0;
+  ControlBox = false;
+  MinButton = false;
+  MaxButton = false;
+  LoadEvent += [this] {
+    // Centred on the screen.
+    Move((forms::Screen().Width - Width) / 2, (forms::Screen().Height - Height) / 2);
+    timer.SetInterval(2000);
+    timer.SetEnabled(true);
+  };
+  timer.TimerEvent += [] { HideSplashScreen(); };
+}
+
+void CSplashWnd::EnableSplashScreen(bool enable) { enabled = enable; }
+
+CSplashWnd* CSplashWnd::Current() { return current; }
+
+void CSplashWnd::ShowSplashScreen() {
+  if (!enabled || current != nullptr) return;
+  delete gone;
+  gone = nullptr;
+  current = new CSplashWnd;
+  current->Show();
+}
+
+void CSplashWnd::HideSplashScreen() {
+  if (current == nullptr) return;
+  current->timer.SetEnabled(false);
+  if (!forms::Ended()) current->Unload();
+  // Destroyed later: this may run inside the splash's own timer event.
+  delete gone;
+  gone = current;
+  current = nullptr;
+}
+
+bool CSplashWnd::PreTranslateKey(int key, int shift) {
+  if (current == nullptr) return false;
+  HideSplashScreen();
+  return (shift & forms::vbAltMask) != 0 || key == forms::vbKeyReturn;
+}
+
+bool CSplashWnd::PreTranslateButton() {
+  if (current == nullptr) return false;
+  HideSplashScreen();
+  return true;
+}
+
+void CSplashWnd::Release() {
+  delete current;
+  delete gone;
+  current = gone = nullptr;
+}
+
+}  // namespace codelib

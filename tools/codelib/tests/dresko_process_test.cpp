@@ -1,0 +1,380 @@
+// dresko run as a process, headless with a script of user steps, against the
+// fake KRL server of the protocol tests, in a settings folder of its own.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/text.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
+#include "tools/codelib/protocol/tests/krl_fake.h"
+#include "tools/codelib/settings.h"
+
+namespace codelib {
+namespace {
+
+namespace fs = std::filesystem;
+using nettest::ElementRecord;
+using nettest::FakeKrlServer;
+using nettest::ItemBytes;
+using nettest::KrlPacket;
+using nettest::Le16;
+using nettest::MessageData;
+using nettest::TextItemBytes;
+
+const std::string kEnd(1, '\0');
+
+using ProcessResult = platform::testing::ProgramResult;
+
+// The server's side of one fetched element with one block of data.
+void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& data) {
+  KrlPacket p;
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 31);
+  s.SendPacket(102, 1, ElementRecord(name, 0));
+  s.SendPacket(0, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  EXPECT_EQ(p.type, 13);
+  s.SendPacket(2, 1, kEnd);
+  ASSERT_TRUE(s.ReadRequest(&p));
+  s.SendPacket(103, 2, data);
+  s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name + " fetched"));
+  s.SendPacket(0, 1, kEnd);
+}
+
+class DreskoProcess : public ::testing::Test {
+ protected:
+  ProcessResult Run(const std::string& script, std::uint16_t port, const std::vector<std::string>& extra = {}) {
+    const fs::path script_file = work / "steps.txt";
+    std::ofstream(script_file, std::ios::binary) << script;
+    std::vector<std::string> args = {DRESKO_PATH, "--script", script_file.string()};
+    for (const auto& a : extra) args.push_back(a);
+    platform::testing::ScopedEnv env("PRAVIK_KRL_REXEC_PORT", std::to_string(port));
+    // No program of the machine's settings is found by name.
+    fs::create_directories(work / "windows");
+    platform::testing::ScopedEnv windir("WINDIR", (work / "windows").string());
+    platform::testing::ScopedEnv voltane("PRAVIK_PROGRAM_VOLTANE_EXE", std::nullopt);
+    return platform::testing::RunProgram(args, work.path(), settings.path());
+  }
+  std::string File(const std::string& name) {
+    return platform::ReadFileBytes(settings.path() / name).value_or("<missing>");
+  }
+  void FirstRun() { std::ofstream(settings.path() / "1st.run") << ""; }
+
+  platform::testing::TempDir settings;
+  platform::testing::TempDir work;
+};
+
+// A port held by a socket that is bound but does not listen: connections to
+// it are refused, and no other program can take it meanwhile.
+class ClosedPort {
+ public:
+  ClosedPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~ClosedPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  operator std::uint16_t() const { return port_; }  // NOLINT: used as the port
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
+  FakeKrlServer server;
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));  // 12: view element
+    EXPECT_EQ(p.type, 12);
+    EXPECT_EQ(p.data, TextItemBytes(0x1005, "*.*") + kEnd);
+    s.SendPacket(104, 1, TextItemBytes(0x1005, "A.C") + TextItemBytes(0x1007, "main program") + kEnd);
+    s.SendPacket(104, 1, TextItemBytes(0x1005, "B.H") + TextItemBytes(0x1007, "header") + kEnd);
+    s.SendPacket(0, 1, kEnd);
+    ServeFetch(s, "A.C", "int main;\r\n");
+    ServeFetch(s, "SUB/../X.C", "x\r\n");
+    // Replace A.C from the local copy.
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 31);
+    s.SendPacket(102, 1, ElementRecord("A.C", 0, 1));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 33);
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 34);
+    EXPECT_EQ(p.data, "int main;\r\n");
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 15);
+    s.SendPacket(101, 1, MessageData("%KRL-S-REPLACED, A.C replaced"));
+    s.SendPacket(0, 1, kEnd);
+    // B.H dragged onto the Fetch button.
+    ServeFetch(s, "B.H", "header\r\n");
+    // Then the server goes away.
+  });
+  FirstRun();
+  const ProcessResult r = Run(
+      "wait 2000\n"  // the splash goes
+      "menu file_set_library\n"
+      "click CSetLibraryDlg tcpip\n"
+      "click CSetLibraryDlg node\n"
+      "type 127.0.0.1\n"
+      "click CSetLibraryDlg user\n"
+      "type smith\n"
+      "click CSetLibraryDlg library\n"
+      "type LIB1\n"
+      "click CSetLibraryDlg IDOK\n"
+      "type secret\n"  // the remote password prompt takes the focus
+      "click CRemotePasswordDlg IDOK\n"
+      "menu view_element\n"
+      "click CViewElementDlg IDOK\n"
+      "choose CViewWnd lines A.C     \"main program\"\n"
+      "menu commands_fetch\n"
+      "click CFetchDlg IDOK\n"
+      "menu commands_fetch\n"
+      "type SUB/../X.C\n"
+      "click CFetchDlg IDOK\n"
+      "click CFileNameTooLongDlg IDOK\n"
+      "answer ok File name is too long for PC file system.\n"
+      "fill CFileNameTooLongDlg suggested_name GOOD.C\n"
+      "click CFileNameTooLongDlg IDOK\n"
+      "menu commands_replace\n"
+      "click CReplaceDlg IDOK\n"
+      "answer yes Are you sure you want to replace\n"
+      // Lines dragged onto toolbar buttons: B.H (the second line) onto
+      // Fetch; A.C onto Insert (no group: its dialog, filled); onto Reserve
+      // (a comment first, cancelled here); onto the frame itself (nothing).
+      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(4) 210\n"
+      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(12) 0\n"
+      "click CInsertElementDlg IDCANCEL\n"
+      "drag CViewWnd lines PCKRLMDIFrame toolbar_button(5) 0\n"
+      "type why\n"
+      "click CEnterCommentDlg IDCANCEL\n"
+      "drag CViewWnd lines PCKRLMDIFrame - 0\n"
+      "menu view_element\n"
+      "click CViewElementDlg IDOK\n"
+      "answer ok An error occured. Please check the KRL Messages window.\n"
+      "click CViewElementDlg IDCANCEL\n"
+      "menu options_erase_messages\n"
+      "menu help_about\n"
+      "click CAboutDlg IDOK\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      server.rexec_port(), {"-sde"});
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("window: PCKRLMDIFrame.Load\nwindow: CSplashWnd.Load\nwindow: CSplashWnd.Unload\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("krl message: %KRL-S-LIBSET, KRL library LIB1 set\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl view line: A.C     \"main program\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl view line: B.H     \"header\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl message: %KRL-S-REPLACED, A.C replaced\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("krl message: %RECV-E-LOSTCONN, Lost connection to KRL Server\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("window: CAboutDlg.Unload\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File("A.C"), "int main;\r\n");
+  EXPECT_EQ(File("GOOD.C"), "x\r\n");
+  EXPECT_EQ(File("B.H"), "header\r\n");
+  EXPECT_NE(r.out.find("window: CInsertElementDlg.Load\nwindow: CInsertElementDlg.Unload\n"
+                       "window: CEnterCommentDlg.Load\nwindow: CEnterCommentDlg.Unload\nbeep\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(settings.path().parent_path() / "X.C"));
+  // A first run: no missing-file boxes, the marker gone, both files made.
+  EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(settings / "1st.run"));
+  EXPECT_NE(File("krlclint.cfg").find("[EOF KRL Client.CFG]\n"), std::string::npos);
+  EXPECT_EQ(File("aliases.cfg"), "0\n[EOF ALIASES.CFG]\n");
+  ASSERT_GE(server.requests.size(), 2u);
+  EXPECT_EQ(server.rexec_fields[0], "SMITH");
+  // "-sde" traced the session into a private file, without the password.
+  const std::string trace = File("KRL$CLNT.TRA");
+  EXPECT_EQ(trace.rfind("Trace ID: ", 0), 0u) << trace;
+  EXPECT_NE(trace.find("StartConn"), std::string::npos);
+  EXPECT_EQ(trace.find("secret"), std::string::npos);
+  EXPECT_EQ(fs::status(settings / "KRL$CLNT.TRA").permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+
+TEST_F(DreskoProcess, RefusedAndVnxnetConnectionsThenOptionsAndAliasesPersist) {
+  const ClosedPort closed;
+  // No settings files and no first-run marker: both are missing, settings
+  // file first.
+  fs::create_directory(settings / "sub");
+  const ProcessResult r = Run(
+      "answer ok Can't find file KRLCLINT.CFG, will create new one.\n"
+      "answer ok Can't find file ALIASES.CFG, will create a new one.\n"
+      "menu file_set_library\n"
+      "click CSetLibraryDlg tcpip\n"
+      "fill CSetLibraryDlg node 127.0.0.1\n"
+      "fill CSetLibraryDlg user smith\n"
+      "fill CSetLibraryDlg password secret\n"
+      "fill CSetLibraryDlg library LIB1\n"
+      "click CSetLibraryDlg IDOK\n"
+      "answer ok WINSOCK Error: Connection refused\n"
+      "click CSetLibraryDlg vnxnet\n"
+      "fill CSetLibraryDlg node NODE1\n"
+      "fill CSetLibraryDlg password secret\n"
+      "click CSetLibraryDlg IDOK\n"
+      "answer ok VNXnet is either not running or not installed.\n"
+      "click CSetLibraryDlg IDCANCEL\n"
+      // Two aliases, one renamed, one changed; the start-up library.
+      "menu options_known_libraries\n"
+      "click CLibraryAliasesDlg new_alias\n"
+      "click CNewLibraryAliasDlg tcpip\n"
+      "fill CNewLibraryAliasDlg node hosta\n"
+      "fill CNewLibraryAliasDlg library DISK:[LIBA]\n"
+      "click CNewLibraryAliasDlg IDOK\n"
+      "answer ok Alias to KRL library must be defined!\n"
+      "fill CNewLibraryAliasDlg alias_name LIBA\n"
+      "click CNewLibraryAliasDlg IDOK\n"
+      "click CLibraryAliasesDlg new_alias\n"
+      "fill CNewLibraryAliasDlg node NODEB\n"
+      "fill CNewLibraryAliasDlg user jones\n"
+      "fill CNewLibraryAliasDlg library DISK:[LIBB]\n"
+      "fill CNewLibraryAliasDlg alias_name LIBB\n"
+      "click CNewLibraryAliasDlg IDOK\n"
+      "choose CLibraryAliasesDlg list LIBB\n"
+      "click CLibraryAliasesDlg rename_alias\n"
+      "fill CNewAliasNameDlg new_name BETA\n"
+      "click CNewAliasNameDlg IDOK\n"
+      "click CLibraryAliasesDlg IDOK\n"
+      // Set Library now opens in alias mode; the password is asked each time.
+      "menu file_set_library\n"
+      "choose CSetLibraryDlg aliases BETA\n"
+      "click CSetLibraryDlg IDOK\n"
+      "click CRemotePasswordDlg IDCANCEL\n"
+      "answer ok The password was never entered. Unable to Set Library.\n"
+      "click CSetLibraryDlg IDOK\n"
+      "type pw\n"
+      "click CRemotePasswordDlg IDOK\n"
+      "answer ok VNXnet is either not running or not installed.\n"
+      "click CSetLibraryDlg IDCANCEL\n"
+      "menu options_startup_library\n"
+      "choose CSelectStartupLibraryDlg list LIBA\n"
+      "click CSelectStartupLibraryDlg IDOK\n"
+      // Confirmations: Fetch on, Exit off.
+      "menu options_confirmations\n"
+      "click CConfirmationsDlg confirm(0)\n"
+      "click CConfirmationsDlg confirm(9)\n"
+      "click CConfirmationsDlg IDOK\n"
+      // The password lock.
+      "menu options_enable_password\n"
+      "answer ok Please set a password before using it.\n"
+      "menu options_set_password\n"
+      "answer ok There is currently no password set.\n"
+      "fill CSetPasswordDlg new_password Lock1\n"
+      "fill CSetPasswordDlg confirmation Lock2\n"
+      "click CSetPasswordDlg IDOK\n"
+      "answer ok The confirmation password does not match the new password.\n"
+      "fill CSetPasswordDlg confirmation Lock1\n"
+      "click CSetPasswordDlg IDOK\n"
+      // The local directory: a look into sub, Cancel, then sub for good.
+      "menu file_change_directory\n"
+      "choose CChangeDirectoryDlg directories [sub]\n"
+      "dblclick CChangeDirectoryDlg directories\n"
+      "click CChangeDirectoryDlg IDCANCEL\n"
+      "menu file_change_directory\n"
+      "choose CChangeDirectoryDlg directories [sub]\n"
+      "dblclick CChangeDirectoryDlg directories\n"
+      "click CChangeDirectoryDlg IDOK\n"
+      "menu file_exit\n",
+      closed);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("box: TCP/IP Error | WINSOCK Error: Connection refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box: VNXnet Error | VNXnet is either not running or not installed."), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("dresko: ended\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File("aliases.cfg"),
+            "2\nLIBA\nhosta\n\nDISK:[LIBA]\n2\nBETA\nNODEB\njones\nDISK:[LIBB]\n1\n[EOF ALIASES.CFG]\n");
+  const std::string cfg = File("krlclint.cfg");
+  ClientSettings s;
+  ASSERT_EQ(ParseSettings(cfg, &s), FileRead::kOk) << cfg;
+  EXPECT_EQ(s.startupAlias, "LIBA");
+  EXPECT_EQ(s.confirmations, (kDefaultConfirmations | 0x001u) & ~0x200u);
+  EXPECT_TRUE(s.passwordEnabled);
+  ASSERT_TRUE(s.password.has_value());
+  EXPECT_EQ(cfg.find("Lock1"), std::string::npos);  // only the check value is stored
+  EXPECT_EQ(MatchesPassword("Lock1", *s.password), 1);
+  EXPECT_EQ(s.directory, (settings / "sub").string());
+
+  // The next start asks for the password: two wrong answers and the right
+  // one open the client, which connects to the start-up library (its host
+  // is unknown here) and starts unconnected.
+  const ProcessResult second = Run(
+      "type wrong\n"
+      "key ENTER\n"
+      "answer ok Password did not match. Try again.\n"
+      "type lock1\n"
+      "key ENTER\n"
+      "answer ok Password did not match. Try again.\n"
+      "type Lock1\n"
+      "key ENTER\n"
+      "type remote\n"
+      "click CRemotePasswordDlg IDOK\n"
+      "answer ok Host unknown.\n"
+      "menu commands_fetch\n",
+      closed);
+  EXPECT_EQ(second.rc, 1) << second.out << second.err;
+  EXPECT_NE(second.err.find("menu commands_fetch is hidden or disabled"), std::string::npos) << second.err;
+  EXPECT_NE(second.out.find("window: PCKRLMDIFrame.Load"), std::string::npos) << second.out;
+
+  // Three wrong answers end the client at once, saving nothing.
+  const std::string before = File("krlclint.cfg");
+  const ProcessResult third = Run(
+      "type a\nkey ENTER\nanswer ok Password did not match. Try again.\n"
+      "type b\nkey ENTER\nanswer ok Password did not match. Try again.\n"
+      "type c\nkey ENTER\n"
+      "answer ok Sorry - too many failed attempts. Now exiting KRL Client.\n",
+      closed);
+  EXPECT_EQ(third.rc, 0) << third.out << third.err;
+  EXPECT_NE(third.out.find("dresko: ended at the password prompt\n"), std::string::npos) << third.out;
+  EXPECT_EQ(third.out.find("PCKRLMDIFrame.Load"), std::string::npos) << third.out;
+  EXPECT_EQ(File("krlclint.cfg"), before);
+}
+
+TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
+  const ClosedPort closed;
+  std::ofstream(settings / "krlclint.cfg", std::ios::binary) << "\x23\xEC\n51 38 870 576\nNORMAL\n";
+  std::ofstream(settings / "aliases.cfg", std::ios::binary) << "2\nA\nN\n\nL\n1\n[EOF ALIASES.CFG]\n";
+  const ProcessResult r = Run(
+      "answer ok KRLCLINT.CFG file is corrupt. A new one will be created.\n"
+      "answer ok ALIASES.CFG file is corrupt. A new one will be created.\n"
+      "menu window_bvt_client\n"
+      "answer ok Unable to start BVT Client.\n"
+      "menu file_exit\n"
+      "answer no Do you really want to exit?\n"
+      "menu options_save_on_exit\n"
+      "close PCKRLMDIFrame\n"  // the close box runs the same exit
+      "answer yes Do you really want to exit?\n",
+      closed);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File("aliases.cfg"), "0\n[EOF ALIASES.CFG]\n");
+  ClientSettings s;
+  ASSERT_EQ(ParseSettings(File("krlclint.cfg"), &s), FileRead::kOk);
+  EXPECT_EQ(s.confirmations, kDefaultConfirmations);
+  EXPECT_TRUE(s.saveOnExit);  // the switch was not saved: nothing is saved on this exit
+  EXPECT_NE(r.out.find("window: PCKRLMDIFrame.Unload\ndresko: ended\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace codelib

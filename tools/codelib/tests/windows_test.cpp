@@ -1,0 +1,215 @@
+// The client's windows in this process: the selection of a view line and
+// the dialogs it pre-fills, the messages window over its lines, the
+// command enabling by the connected state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+#include "platform/testing/testing.h"
+#include "tools/codelib/app.h"
+#include "tools/codelib/mainframe.h"
+#include "tools/codelib/splash.h"
+#include "tools/codelib/view.h"
+
+namespace codelib {
+namespace {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+
+using platform::testing::ScopedCwd;
+
+class DreskoWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::ResetRuntime();
+    std::ofstream(dir / "1st.run") << "";
+    const char* argv[] = {"dresko", "/Embedding"};  // no splash
+    app = std::make_unique<CLibraryClientApp>();
+    user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(2, argv))); });
+    frame = app->frame();
+  }
+  void TearDown() override {
+    if (!forms::Ended()) forms::End();
+    app.reset();
+  }
+  // A view window of one record of `kind`.
+  CViewWnd* OpenView(int kind, const std::string& name, const std::string& generation, int reservation) {
+    auto* records = new CItemList(kind);
+    records->AddRecord(0, name.c_str(), "r", generation.c_str(), "01-JAN-98", "JONES", 0,
+                       static_cast<std::int16_t>(reservation), "FETCH", 0, 0);
+    frame->OpenViewWindow("View", records, new CItemList(kListItems));
+    return static_cast<CViewWnd*>(frame->Children().front());
+  }
+
+  platform::testing::TempDir dir;
+  ScopedCwd cwd{dir.path()};
+  forms::ScriptedUser user;
+  std::unique_ptr<CLibraryClientApp> app;
+  PCKRLMDIFrame* frame = nullptr;
+};
+
+TEST_F(DreskoWindows, TheSelectedLinePrefillsOnlyTheDialogsOfItsKind) {
+  const std::vector<int> elementCodes = {12, 22, 23, 24, 25, 44, 45, 48, 13, 14, 15, 16, 18, 30};
+  struct Case {
+    int kind;
+    const char* name;
+    std::vector<int> fills;  // request codes that take the line
+  } cases[] = {
+      {kViewElement, "A.C", elementCodes},
+      {kViewGeneration, "A.C", elementCodes},
+      {kViewGroup, "GRP", {13, 14, 15, 16, 18, 30, 20, 29, 46, 47}},
+      {kViewClass, "CLS", {19, 28}},
+      {kViewReservation, "A.C", elementCodes},
+      {kViewHistory, "A.C", {}},
+  };
+  const int codes[] = {12, 13, 14, 15, 16, 18, 19, 20, 22, 23, 24, 25, 28, 29, 30, 44, 45, 46, 47, 48, 11};
+  for (const auto& c : cases) {
+    CViewWnd* v = OpenView(c.kind, c.name, "7", 5);
+    ASSERT_EQ(v->shown().size(), 1u) << c.kind;
+    v->ClickText(v->shown()[0]);
+    for (int code : codes) {
+      std::string name, gen;
+      int number = 0;
+      frame->PrefillFromSelection(code, &name, &gen, &number);
+      const bool expected = std::find(c.fills.begin(), c.fills.end(), code) != c.fills.end();
+      EXPECT_EQ(name == c.name, expected) << "kind " << c.kind << " code " << code;
+      if (expected) {
+        EXPECT_EQ(gen, "7");
+        EXPECT_EQ(number, 5);
+      }
+    }
+    // A second click on the selected line clears the selection.
+    v->ClickText(v->shown()[0]);
+    std::string name;
+    frame->PrefillFromSelection(13, &name, nullptr, nullptr);
+    EXPECT_EQ(name, "");
+    v->ClickText(v->shown()[0]);
+    v->Close();
+    // Closing the window clears the selection that points into it.
+    EXPECT_EQ(frame->m_pSelLine, nullptr);
+    EXPECT_EQ(frame->ViewWindowCount(), 0);
+  }
+}
+
+TEST_F(DreskoWindows, CommandsFollowTheConnectedStateAndMessagesOutliveTheirWindow) {
+  // Not connected: the element commands are greyed, the button shows the
+  // unconnected Set Library.
+  EXPECT_FALSE(frame->IsEnabled(ID_FETCH));
+  EXPECT_EQ(frame->ToolbarCommand(0), ID_SET_LIBRARY_UNCONNECTED);
+  EXPECT_EQ(frame->ToolbarImage(0), 12);
+  EXPECT_FALSE(frame->PopupAt(1)->Enabled());
+  app->SetConnected(true);
+  EXPECT_TRUE(frame->IsEnabled(ID_FETCH));
+  EXPECT_EQ(frame->ToolbarCommand(0), ID_SET_LIBRARY);
+  EXPECT_EQ(frame->ToolbarImage(0), 0);
+  app->SetConnected(false);
+  EXPECT_FALSE(frame->IsEnabled(ID_VIEW_CHOOSER));
+  EXPECT_FALSE(frame->IsEnabled(ID_CLOSE_ALL));
+
+  app->ShowMessagesWindow();
+  app->AddMessage("%KRL-I-ONE, first");
+  app->AddMessage("%KRL-I-TWO, second");
+  ASSERT_NE(frame->messages_window(), nullptr);
+  frame->UpdateCommands();
+  EXPECT_TRUE(frame->IsEnabled(ID_CLOSE_ALL));
+  const int height = frame->messages_window()->view.contentHeight;
+  EXPECT_EQ(height, 30);
+  EXPECT_TRUE(frame->Execute(ID_CLOSE_ALL));
+  EXPECT_EQ(frame->messages_window(), nullptr);
+  EXPECT_EQ(frame->m_rcMessages.contentHeight, height);
+  // Erase while closed leaves the lines; they show again on reopening.
+  EXPECT_TRUE(frame->Execute(ID_ERASE_MESSAGES));
+  frame->ShowMessagesWindow();
+  ASSERT_NE(frame->messages_window(), nullptr);
+  EXPECT_EQ(frame->messages_window()->view.contentHeight, height);
+  EXPECT_EQ(frame->MessageLines(), (std::vector<std::string>{"%KRL-I-ONE, first", "%KRL-I-TWO, second"}));
+  EXPECT_TRUE(frame->Execute(ID_ERASE_MESSAGES));
+  EXPECT_TRUE(frame->MessageLines().empty());
+}
+
+
+TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
+  CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
+  LineNode* line = v->shown()[0];
+  ASSERT_EQ(line->collapsed, 1);
+  forms::ScriptedUser u;
+  u.Do("expand", [&] { v->ClickIcon(line); })
+      .AnswerStartingWith(forms::vbOK, "")  // the session's own report
+      .Check([&] {
+        // Shown as expanded, with no children.
+        EXPECT_EQ(line->collapsed, 0);
+        ASSERT_NE(line->children, nullptr);
+        EXPECT_EQ(line->children->count(), 0);
+        EXPECT_EQ(v->shown().size(), 1u);
+        EXPECT_TRUE(frame->IsEnabled(ID_REFRESH));
+      })
+      .Do("refresh", [&] { EXPECT_TRUE(frame->Execute(ID_REFRESH)); })
+      .AnswerStartingWith(forms::vbOK, "")
+      .Answer(forms::vbOK, "Failure in RefreshViewWindow!");
+  u.Run();
+  EXPECT_TRUE(v->shown().empty());
+  EXPECT_EQ(frame->ViewWindowCount(), 1);
+}
+
+
+TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
+  forms::ScriptedUser u;
+  u.Menu(*frame->MenuFor(ID_CONFIRMATIONS))
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Set the level of confirmations for KRL Client commands"); })
+      .Do("close", [&] { forms::Screen().ActiveForm()->Close(); })
+      .Do("file", [&] { frame->PopupAt(0)->UserChoose(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Connect to KRL Library/Change Directory/Exit"); })
+      .Do("options", [&] { frame->PopupAt(3)->UserChoose(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), "Set options for the KRL Client"); })
+      // The Window popup's first item is the build client: string 40000
+      // does not exist.
+      .Do("window", [&] { frame->PopupAt(4)->UserChoose(); })
+      .Check([&] { EXPECT_EQ(frame->PaneText(0), ""); });
+  u.Run();
+  EXPECT_EQ(CommandPrompt(10156), "Help on obtaining technical support");
+}
+
+
+TEST(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
+  forms::ResetRuntime();
+  platform::testing::TempDir dir;
+  ScopedCwd cwd(dir.path());
+  std::ofstream(dir / "1st.run") << "";
+  forms::ScriptedUser user;
+  auto app = std::make_unique<CLibraryClientApp>();
+  const char* argv[] = {"dresko"};
+  user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(1, argv))); });
+  ASSERT_NE(CSplashWnd::Current(), nullptr);
+  int enter = forms::vbKeyReturn;
+  EXPECT_TRUE(CSplashWnd::PreTranslateKey(enter, 0));
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);  // gone for this run
+  EXPECT_FALSE(CSplashWnd::PreTranslateKey(enter, 0));
+  CSplashWnd::EnableSplashScreen(true);
+  CSplashWnd::ShowSplashScreen();
+  EXPECT_FALSE(CSplashWnd::PreTranslateKey('A', 0));  // hidden, and the key goes on
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  CSplashWnd::ShowSplashScreen();
+  EXPECT_TRUE(CSplashWnd::PreTranslateButton());
+  EXPECT_FALSE(CSplashWnd::PreTranslateButton());
+  // Two seconds on the run's clock take it away by themselves.
+  CSplashWnd::ShowSplashScreen();
+  forms::ScriptedUser wait;
+  wait.Wait(2000);
+  wait.Run();
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  CSplashWnd::EnableSplashScreen(false);
+  CSplashWnd::ShowSplashScreen();
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  forms::End();
+  app.reset();
+}
+
+}  // namespace
+}  // namespace codelib

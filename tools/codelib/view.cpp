@@ -1,0 +1,405 @@
+#include "tools/codelib/view.h"
+
+#include <climits>
+#include <memory>
+
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/app.h"
+#include "tools/codelib/app.h"
+#include "tools/codelib/dialogs.h"
+#include "tools/codelib/mainframe.h"
+
+namespace codelib {
+
+namespace forms = platform::forms;
+
+namespace {
+
+const char* const kWindowKinds[] = {"View Element", "View Generation", "View Group", "View Class",
+                                    "View Reservation", "View History"};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+std::optional<std::string> LineText(const ResultRecord& r, int kind, bool childOfElement) {
+  const std::string remark = Quoted(r.remark);
+  switch (kind) {
+    case kViewElement:
+    case kViewGroup:
+    case kViewClass:
+      if (r.name.empty()) return std::nullopt;
+      return r.name + "\t" + remark;
+    case kViewGeneration:
+      if (r.name.empty() || r.generation.empty() || r.dateText.empty() || r.user.empty()) return std::nullopt;
+      if (childOfElement) return r.generation + "\t" + r.dateText + " " + r.user + " " + remark;
+      return r.name + "\t" + r.generation + "\t" + r.dateText + " " + r.user + " " + remark;
+    case kViewReservation:
+      if (r.name.empty() || r.generation.empty() || r.dateText.empty() || r.user.empty()) return std::nullopt;
+      return r.name + " (" + std::to_string(r.reservationId) + ")\t" + r.user + "\t" + r.generation + "\t" +
+             r.dateText + " " + remark;
+    case kViewHistory:
+      if (r.name.empty() || r.command.empty() || r.dateText.empty() || r.user.empty()) return std::nullopt;
+      return r.dateText + "\t" + r.user + "\t" + r.command + "\t" + r.name + "\t" + remark;
+    default:
+      return std::nullopt;
+  }
+}
+
+DropButton DropButtonAt(int x, int y) {
+  if (y < 2 || y > 27) return kDropNone;
+  const struct {
+    int from, to;
+    DropButton button;
+  } bands[] = {{68, 93, kDropFetch},    {93, 118, kDropReserve}, {118, 143, kDropUnreserve}, {143, 168, kDropReplace},
+               {228, 253, kDropInsert}, {253, 278, kDropRemove}, {198, 223, kDropDelete}};
+  for (const auto& b : bands)
+    if (x >= b.from && x <= b.to) return b.button;
+  return kDropNone;
+}
+
+DropButton DropButtonOf(int command) {
+  switch (command) {
+    case ID_FETCH: return kDropFetch;
+    case ID_RESERVE: return kDropReserve;
+    case ID_UNRESERVE: return kDropUnreserve;
+    case ID_REPLACE: return kDropReplace;
+    case ID_INSERT_CHOOSER: return kDropInsert;
+    case ID_REMOVE_CHOOSER: return kDropRemove;
+    case ID_DELETE_CHOOSER: return kDropDelete;
+    default: return kDropNone;
+  }
+}
+
+int DragKind(int lineKind, const std::string& name) {
+  return lineKind == kViewElement && HasNoDot(name) ? kViewGroup : lineKind;
+}
+
+int ToolbarDropState(int dragKind, DropButton button) {
+  if (button == kDropNone) return 2;
+  switch (dragKind) {
+    case kViewElement:
+    case kViewGeneration: return 0;
+    case kViewGroup: return 1;
+    case kViewClass: return button == kDropFetch || button == kDropDelete ? 1 : 2;
+    case kViewReservation: return button == kDropReplace || button == kDropUnreserve ? 0 : 2;
+    default: return 2;
+  }
+}
+
+int ToolbarDropCode(int dragKind, DropButton button) {
+  // Rows: the dragged kind; columns: Fetch, Reserve, Replace, Unreserve,
+  // Insert, Remove, Delete.
+  static const int kCodes[6][7] = {{13, 14, 15, 18, 23, 25, 45}, {13, 14, 15, 18, 22, 24, 48},
+                                   {13, 14, 15, 18, 46, 47, 29}, {13, 0, 0, 0, 0, 0, 28},
+                                   {0, 0, 15, 18, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 0}};
+  int column = -1;
+  switch (button) {
+    case kDropFetch: column = 0; break;
+    case kDropReserve: column = 1; break;
+    case kDropReplace: column = 2; break;
+    case kDropUnreserve: column = 3; break;
+    case kDropInsert: column = 4; break;
+    case kDropRemove: column = 5; break;
+    case kDropDelete: column = 6; break;
+    default: return 0;
+  }
+  if (dragKind < 0 || dragKind > 5) return 0;
+  return kCodes[dragKind][column];
+}
+
+int LineDropState(int dragKind, int targetKind) {
+  if ((dragKind == kViewElement && targetKind == kViewGroup) ||
+      (dragKind == kViewGeneration && targetKind == kViewClass))
+    return 0;
+  if (dragKind == kViewGroup && targetKind == kViewGroup) return 1;
+  return 2;
+}
+
+int LineDropCode(int dragKind, int targetKind) {
+  if (dragKind == kViewElement && targetKind == kViewGroup) return 23;
+  if (dragKind == kViewGeneration && targetKind == kViewClass) return 22;
+  if (dragKind == kViewGroup && targetKind == kViewGroup) return 46;
+  return 0;
+}
+
+std::string ToolbarDropText(DropButton button, const std::string& name, int dragKind) {
+  const std::string into = dragKind == kViewGeneration ? "class" : "group";
+  switch (button) {
+    case kDropFetch: return "Fetch " + name;
+    case kDropReserve: return "Reserve " + name;
+    case kDropReplace: return "Replace " + name;
+    case kDropUnreserve: return "Unreserve " + name;
+    case kDropInsert: return "Insert " + name + " into a " + into;
+    case kDropRemove: return "Remove " + name + " from a " + into;
+    case kDropDelete: return "Delete " + name;
+    default: return "Invalid drop";
+  }
+}
+
+CViewWnd::CViewWnd(CLibraryClientApp* app, PCKRLMDIFrame* frame, CItemList* records, CItemList* params,
+                   std::string title)
+    : forms::Form("CViewWnd", frame),
+      app_(app),
+      frame_(frame),
+      records_(records),
+      params_(params),
+      lineHash_(0, 14) {
+  Caption = std::move(title);
+  charWidth = font_.aveCharWidth();
+  lineHeight = font_.lineHeight();
+  LoadEvent += [this] {
+    BuildLines(records_, &lines, false);
+    RealignView();
+    frame_->RegisterViewWindow(this);
+  };
+  KeyPreview = true;
+  Resize += [this] {
+    const int px = forms::Screen().TwipsPerPixelX;
+    scroll.Size(ScaleWidth() / px, ScaleHeight() / px);
+  };
+  KeyDown += [this](int& key, int) { scroll.KeyDown(key); };
+  lines_box.Click += [this] {
+    const int i = lines_box.ListIndex();
+    if (i >= 0 && i < static_cast<int>(shown_.size())) ClickText(shown_[static_cast<std::size_t>(i)]);
+  };
+  lines_box.DblClick += [this] {
+    const int i = lines_box.ListIndex();
+    if (i >= 0 && i < static_cast<int>(shown_.size())) ClickIcon(shown_[static_cast<std::size_t>(i)]);
+  };
+  // Dragging a line: the press makes the drag record, the first move with
+  // the button held starts the drag (the form run time reports a drag only
+  // past the system's drag distance).
+  lines_box.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (button != forms::vbLeftButton) return;
+    app_->m_bDragButtonDown = 1;
+    LineNode* line = LineAtTwips(y);
+    if (line == nullptr || line->record == nullptr || line->kind == kViewHistory || app_->m_bDragging) return;
+    auto drag = std::make_unique<CViewLine>();
+    drag->name = line->record->name.substr(0, 259);
+    drag->line = line;
+    drag->kind = DragKind(line->kind, line->record->name);
+    drag->x = x;
+    drag->y = y;
+    drag->window = hWnd();
+    app_->m_pDragLine = std::move(drag);
+  };
+  lines_box.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (app_->IsBusy() || !app_->m_bDragButtonDown || !app_->m_pDragLine || !(button & forms::vbLeftButton)) return;
+    if (app_->m_bDragging) return;
+    app_->m_bDragging = 1;
+    app_->m_pDragLine->started = 1;
+    lines_box.Drag(forms::vbBeginDrag);
+  };
+  lines_box.MouseUp += [this](int, int, forms::Twips, forms::Twips) {
+    if (app_->IsBusy()) return;
+    if (!app_->m_bDragging) app_->EndDrag(true);
+  };
+  lines_box.DragOver += [this](forms::Control&, forms::Twips, forms::Twips y, int) {
+    if (!app_->m_pDragLine) return;
+    LineNode* target = LineAtTwips(y);
+    const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
+    app_->m_nDropState = LineDropState(app_->m_pDragLine->kind, kind);
+    frame_->SetPromptPane(app_->m_nDropState == 2 ? "Invalid drop"
+                                                  : "Insert " + app_->m_pDragLine->name + " into " + target->record->name);
+  };
+  lines_box.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips y) {
+    if (!app_->m_pDragLine || app_->IsBusy()) return;
+    LineNode* target = LineAtTwips(y);
+    const int kind = target != nullptr && target->record != nullptr ? DragKind(target->kind, target->record->name) : -1;
+    const int code = LineDropCode(app_->m_pDragLine->kind, kind);
+    const CViewLine drag = *app_->m_pDragLine;
+    const std::string into = code != 0 ? target->record->name : std::string();
+    app_->EndDrag(code != 0);
+    frame_->SetPromptPane("");
+    if (code != 0) PerformDropAction(app_, code, drag, code == 22 ? "" : into, code == 22 ? into : "");
+  };
+  UnloadEvent += [this](bool&) {
+    if (frame_->m_pSelView == this) {
+      frame_->m_pSelLine = nullptr;
+      frame_->m_pSelView = nullptr;
+    }
+    if (frame_->m_pPrevSelView == this) {
+      frame_->m_pPrevSelLine = nullptr;
+      frame_->m_pPrevSelView = nullptr;
+    }
+    if (!unregistered_) {
+      unregistered_ = true;
+      frame_->UnregisterViewWindow(this);
+    }
+  };
+}
+
+CViewWnd::~CViewWnd() {
+  lines.Clear();
+  lineHash_.Clear();
+  delete records_;
+  delete params_;
+}
+
+void CViewWnd::BuildLines(CItemList* records, CItemList* list, bool childOfElement) {
+  for (ListNode* n = records->head(); n != nullptr; n = n->next) {
+    auto* r = static_cast<ResultRecord*>(n);
+    auto text = LineText(*r, records->kind(), childOfElement);
+    if (!text) break;
+    const int kind = records->kind();
+    list->AddLine(0, 0, 0, 10, 10, 0, 0, lineHeight, ExpandTabs(*text).c_str(), r, kind);
+    auto* line = static_cast<LineNode*>(list->tail());
+    line->collapsed = (kind == kViewElement || kind == kViewGroup || kind == kViewClass) ? 1 : 0;
+  }
+}
+
+void CViewWnd::RealignView() {
+  lineHash_.Clear();
+  y_ = 0;
+  maxColumns = 0;
+  lineCount = 0;
+  shown_.clear();
+  RealignList(&lines, 0);
+  contentWidth = charWidth * (maxColumns + 1);
+  contentHeight = lineHeight * lineCount;
+  scroll.contentWidth = contentWidth;
+  scroll.contentHeight = contentHeight;
+  scroll.Size(scroll.clientWidth, scroll.clientHeight);
+  Mirror();
+}
+
+int CViewWnd::RealignList(CItemList* list, int indent) {
+  for (ListNode* n = list->head(); n != nullptr; n = n->next) {
+    auto* line = static_cast<LineNode*>(n);
+    if (y_ + 2 * lineHeight > INT_MAX) {
+      line->textY = -1;
+      if (!truncationShown) {
+        const int k = line->kind >= 0 && line->kind <= 5 ? line->kind : 0;
+        forms::MsgBox(std::string("Too many lines in the \"") + kWindowKinds[k] + "\" window. Data will be truncated.",
+                      forms::vbInformation, "View Truncated");
+        truncationShown = true;
+      }
+      return 0;
+    }
+    const auto y = static_cast<std::int32_t>(y_);
+    if (!lineHash_.AddLineEntry(lineHash_.BucketOf(y), list, line)) {
+      forms::MsgBox("Error adding into the hash table!", forms::vbCritical, "RealignList() Fatal Error");
+      return 0;
+    }
+    line->iconX = indent + 5;
+    line->iconY = y + 2;
+    line->textX = indent + 3 * charWidth;
+    line->textY = y;
+    y_ += lineHeight;
+    ++lineCount;
+    shown_.push_back(line);
+    const int columns = (line->textX + font_.TextWidth(line->text)) / charWidth;
+    if (columns > maxColumns) maxColumns = columns;
+    if (line->children != nullptr && !line->collapsed && !RealignList(line->children, line->textX)) return 0;
+  }
+  return 1;
+}
+
+LineNode* CViewWnd::LineAtTwips(int y) const {
+  const int per = lineHeight * forms::Screen().TwipsPerPixelY;
+  if (y < 0 || per <= 0) return nullptr;
+  const auto index = static_cast<std::size_t>(y / per);
+  return index < shown_.size() ? shown_[index] : nullptr;
+}
+
+void CViewWnd::Mirror() {
+  lines_box.Clear();
+  for (LineNode* l : shown_) {
+    std::string text = std::string(static_cast<std::size_t>(l->textX / charWidth - 3), ' ') + l->text;
+    forms::GetJournal().Add(forms::JournalKind::Note, "krl view line: " + text);
+    lines_box.AddItem(std::move(text));
+  }
+}
+
+std::vector<std::string> CViewWnd::ShownTexts() const {
+  std::vector<std::string> out;
+  for (LineNode* l : shown_) out.push_back(l->text);
+  return out;
+}
+
+void CViewWnd::MoveSelection(LineNode* line) {
+  frame_->m_pPrevSelLine = frame_->m_pSelLine;
+  frame_->m_pPrevSelView = frame_->m_pSelView;
+  frame_->m_pSelLine = line;
+  frame_->m_pSelView = this;
+}
+
+void CViewWnd::ClickText(LineNode* line) {
+  if (frame_->m_pSelLine == line && frame_->m_pSelView == this) {
+    // A second click on the selected line clears the selection.
+    frame_->m_pPrevSelLine = line;
+    frame_->m_pPrevSelView = this;
+    frame_->m_pSelLine = nullptr;
+    frame_->m_pSelView = nullptr;
+    return;
+  }
+  MoveSelection(line);
+}
+
+void CViewWnd::ClickIcon(LineNode* line) {
+  MoveSelection(line);
+  if (line->kind == kViewElement || line->kind == kViewGroup || line->kind == kViewClass) {
+    if (line->collapsed) {
+      line->collapsed = 0;
+      if (line->children == nullptr) {
+        // The list that holds the line: found through the hash.
+        CItemList* owner = &lines;
+        CItemList* bucket = lineHash_.GetBucket(lineHash_.BucketOf(line->textY));
+        for (ListNode* n = bucket != nullptr ? bucket->head() : nullptr; n != nullptr; n = n->next) {
+          auto* e = static_cast<BucketEntry*>(n);
+          if (e->value1 == reinterpret_cast<std::intptr_t>(line)) owner = reinterpret_cast<CItemList*>(e->value2);
+        }
+        ExpandLine(owner, line);
+      }
+    } else {
+      line->collapsed = 1;
+    }
+    RealignView();
+  } else {
+    line->collapsed = 0;
+  }
+}
+
+void CViewWnd::ExpandLine(CItemList* list, LineNode* line) {
+  CItemList request(kListItems);
+  const std::string name = line->record->name;
+  const bool group = line->kind == kViewGroup || (line->kind == kViewElement && HasNoDot(name));
+  auto owned = std::make_unique<CItemList>(
+      line->kind == kViewClass || (line->kind == kViewElement && !group) ? kViewGeneration : kViewElement);
+  CItemList* records = owned.get();
+  CLibrarySession& s = app_->session();
+  if (group) s.ViewGroup(name, 1, records, &request);
+  else if (line->kind == kViewClass) s.ViewGeneration("*.*", name, records, &request);
+  else s.ListGenerations(name, records, &request);
+  delete line->record->subRecords;
+  line->record->subRecords = owned.release();
+  line->children = new CItemList(kListLines);
+  line->children->owner1 = reinterpret_cast<std::intptr_t>(list);
+  line->children->owner2 = reinterpret_cast<std::intptr_t>(line);
+  BuildLines(records, line->children, line->kind == kViewElement && !group);
+}
+
+int CViewWnd::RefreshViewWindow() {
+  records_->Clear();
+  lines.Clear();
+  lineHash_.Clear();
+  frame_->m_pSelLine = frame_->m_pPrevSelLine = nullptr;
+  frame_->m_pSelView = frame_->m_pPrevSelView = nullptr;
+  static const int kCodes[] = {12, 44, 20, 19, 30, 16};
+  const int k = kind() >= 0 && kind() <= 5 ? kind() : 0;
+  const int ok = app_->session().RequestListing(kCodes[k], params_, records_);
+  if (!ok) {
+    forms::MsgBox("Failure in RefreshViewWindow!", forms::vbExclamation, "Refresh");
+    shown_.clear();
+    Mirror();
+  } else {
+    BuildLines(records_, &lines, false);
+    RealignView();
+  }
+  scroll.VScroll(appframe::SB_TOP);
+  return ok;
+}
+
+}  // namespace codelib
