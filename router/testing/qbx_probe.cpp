@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       return QBX_STS_OK;
     });
+    ipc_allow_event(env_sbs_zyq, 1);
     ipc_first_call();
     std::printf("HANDLE %u\n", ipc_get_handle());
     std::fflush(stdout);

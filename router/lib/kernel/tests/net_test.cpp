@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -373,6 +374,119 @@ TEST(NetworkDaemon, AnswersPortQueriesAndSurvivesBadClients) {
   router_test::StartKernel();
   if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
   EXPECT_EQ(router_test::RunInChild(DaemonChecks, nullptr), 0);
+}
+
+// The daemon's request handling, served here on a listener of the test's
+// own: each request is sent whole, then served, then its reply read.
+struct DaemonBench {
+  int lsd = -1;
+  uint16_t port = 0;
+  DaemonBench() {
+    lsd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(lsd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(lsd, 10);
+    socklen_t len = sizeof a;
+    getsockname(lsd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~DaemonBench() { close(lsd); }
+  int Connect() const {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    timeval tv{5, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return s;
+  }
+  // The raw request bytes in, the reply's bytes out.
+  std::string Serve(const std::string& raw) const {
+    int s = Connect();
+    send(s, raw.data(), raw.size(), 0);
+    EXPECT_EQ(knlnet_qbxd_accept_sync(lsd), 1);
+    std::string reply;
+    char buf[16];
+    long r;
+    while ((r = recv(s, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<size_t>(r));
+    close(s);
+    return reply;
+  }
+};
+
+std::string Framed(const std::string& text) {
+  uint32_t n = htonl(static_cast<uint32_t>(text.size()));
+  return std::string(reinterpret_cast<char*>(&n), 4) + text;
+}
+
+const std::string kPort0("\x00\x00\x00\x02\x00\x00", 6);
+const std::string kPort46002("\x00\x00\x00\x02\xB3\xB2", 6);
+
+TEST(NetworkDaemon, NamesFromTheNetworkAreBoundedAndOnlyObjectRecordsAnswered) {
+  router_test::StartKernel();
+  DaemonBench bench;
+  char mine[40];
+  std::snprintf(mine, sizeof mine, "46002 %d", static_cast<int>(getpid()));
+  int sockets = env_node_counters.knlnet_active_sockets;
+  // The group name that fills the parameter name exactly is served; one
+  // more character used to end the daemon.
+  env_prm_set_parameter_for_group(std::string(75, 'G').c_str(), "A", mine);
+  EXPECT_EQ(bench.Serve(Framed("A " + std::string(75, 'G'))), kPort46002);
+  EXPECT_EQ(bench.Serve(std::string("\x00\x00\x00\x4e", 4) + "A " + std::string(76, 'G')), kPort0);
+  EXPECT_EQ(bench.Serve(Framed("A " + std::string(127, 'G') + '\0')), kPort0);
+  // Names beyond the daemon's buffers are refused whole, never split.
+  env_prm_set_parameter_for_group("grpA", "ROUTER", mine);
+  EXPECT_EQ(bench.Serve(Framed("ROUTER grpA")), kPort46002);
+  EXPECT_EQ(bench.Serve(Framed(std::string(127, 'X') + "ROUTER grpA")), kPort0);
+  EXPECT_EQ(bench.Serve(Framed("ROUTER " + std::string(127, 'Y'))), kPort0);
+  EXPECT_EQ(bench.Serve(Framed("ROUTER")), kPort0);
+  EXPECT_EQ(bench.Serve(Framed(std::string("\0\0", 2))), kPort0);
+  // The daemon's own record is no object: its pid is no port.
+  char record[80];
+  std::snprintf(record, sizeof record, "%d 0000000012345678", static_cast<int>(getpid()));
+  env_prm_set_parameter_for_group("qbxd", "QBXD_PID", record);
+  EXPECT_EQ(bench.Serve(Framed("QBXD_PID qbxd")), kPort0);
+  std::snprintf(record, sizeof record, "%d %s", static_cast<int>(getpid()), knl__getpid_creationtime(getpid()));
+  env_prm_set_parameter_for_group("qbxd", "QBXD_PID", record);
+  EXPECT_EQ(bench.Serve(Framed("QBXD_PID qbxd")), kPort0);
+  // Records that are not exactly a port and a process id answer port 0.
+  for (const char* bad : {"46002", "46002 x", "70000 1", "46002 1 2"}) {
+    env_prm_set_parameter_for_group("grpA", "ODD", bad);
+    EXPECT_EQ(bench.Serve(Framed("ODD grpA")), kPort0) << bad;
+  }
+  env_prm_set_parameter_for_group("qbxd", "QBXD_PID", "");
+  // Each request closes the socket it opened, no more.
+  EXPECT_EQ(env_node_counters.knlnet_active_sockets, sockets);
+}
+
+TEST(NetworkDaemon, OneDeadlineBoundsTheWholeRequest) {
+  router_test::StartKernel();
+  DaemonBench bench;
+  knlnet_set_qbxd_timeout(1);
+  int s = bench.Connect();
+  std::atomic<int> sent{0};
+  std::atomic<bool> served{false};
+  // A client that announces 12 bytes and sends one every 300 ms: each wait
+  // for a byte is short, the request is not.
+  std::thread trickle([&] {
+    uint32_t n = htonl(12);
+    send(s, &n, 4, 0);
+    for (int i = 0; i < 12 && !served; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (send(s, "x", 1, MSG_NOSIGNAL) == 1) ++sent;
+    }
+  });
+  EXPECT_EQ(knlnet_qbxd_accept_sync(bench.lsd), 1);
+  int sent_when_served = sent;
+  served = true;
+  trickle.join();
+  close(s);
+  knlnet_set_qbxd_timeout(10);
+  EXPECT_LT(sent_when_served, 12);
 }
 
 TEST(NetworkLinks, EstablishedByObjectNameCarryFramedMessagesBothWays) {
