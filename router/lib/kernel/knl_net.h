@@ -137,6 +137,8 @@ extern int32_t g_net_transports[3];
 extern int tcp_enabled;
 extern int vnp_enabled;
 extern char g_knlnet_hostname[256];
+// The local VNXnet node name; empty when VNXnet is not in use.
+extern char g_knlnet_local_name[256];
 
 knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint32_t evtcode, int32_t sbs,
                                     void* usrhdl);

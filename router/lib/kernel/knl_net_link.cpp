@@ -54,6 +54,7 @@ int32_t g_net_transports[3] = {2, 1, 0};
 int tcp_enabled = 1;
 int vnp_enabled = 0;
 char g_knlnet_hostname[256] = "";
+char g_knlnet_local_name[256] = "";
 
 // Link establishment routines (their module registers nothing itself).
 qbx_status_t knl_net_connect_ind(int32_t, int32_t, void*, int32_t);
@@ -725,7 +726,10 @@ void knl_net_first_call(void) {
         const char* name = knl_ws.getnodename_hs();
         if (!name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
         else if (!*name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
-        else vnp_enabled = 1;
+        else {
+          vnp_enabled = 1;
+          std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
+        }
       } else {
         ERR_TRACE(env_sbs_knl, "NET:WSAEnumProtocols() VNXnet not found");
       }

@@ -545,6 +545,36 @@ TEST(NodeIds, TypesAreRegistered) {
   EXPECT_EQ(ddc_dtype_to_size(KNL_DT_ID_NAME), 336u);
 }
 
+// Every type the kernel and the error services register is found by name,
+// and its description lays out the size it was registered with; types
+// without addresses have the sizes of their descriptions everywhere.
+TEST(TypeRegistry, KernelAndErrorTypesAreRegisteredWithoutGaps) {
+  router_test::StartKernel();
+  struct Case {
+    int dtype;
+    const char* name;
+    uintptr_t size;  // 0: it holds addresses, its size is the host's
+  } cases[] = {
+      {901, "err_trace_conditions_t", 1868}, {902, "err_trace_fmt_t", 16}, {903, "err_log_data_t", 1052},
+      {1601, "knl_net_full_id_t", 80}, {1602, "knl_ylz_iosb_t", 8}, {1603, "knl_dtx_iosb_t", 20},
+      {1604, "knl_dtx_kqtm_log_id_t", 16}, {1605, "knl_rm_context_head_t", 1}, {1606, "knl_rm_context_t", 0},
+      {1607, "knl_xid_t", 28}, {1608, "knl_xid_context_head_t", 1}, {1609, "knl_xid_state_t", 4},
+      {1610, "knl_xid_context_t", 0}, {1611, "knl_lksb_t", 0}, {1612, "knl_log_buffer_block_t", 0},
+      {1613, "knl_log_buffer_flush_retry_block_t", 0}, {1614, "knl_node_id_name_t", 336},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(ddc_typename_from_dtype(c.dtype), nullptr) << c.dtype;
+    std::string name = std::string(c.name).substr(0, 31);  // names are cut to 31 characters
+    EXPECT_EQ(ddc_typename_from_dtype(c.dtype), name);
+    EXPECT_EQ(ddc_find_dtype(name.c_str()), c.dtype) << c.name;
+    uintptr_t pos = 0;
+    EXPECT_EQ(ddc_find_fields(ddc_dtype_to_dsdef(c.dtype), &pos, "no field has this name", nullptr, nullptr),
+              QBX_STS_OK);
+    EXPECT_EQ(pos, ddc_dtype_to_size(c.dtype)) << c.name;
+    if (c.size) EXPECT_EQ(pos, c.size) << c.name;
+  }
+}
+
 TEST(NodeIds, CacheFindsWholeNamesOnly) {
   router_test::StartKernel();
   knl_net_idcac_clear();
