@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -104,6 +105,19 @@ bool ParseObjectRecord(const char* value, unsigned short* port, unsigned* pid) {
   *port = static_cast<unsigned short>(p);
   *pid = static_cast<unsigned>(id);
   return true;
+}
+
+// The path of `name` in the folder of the running program; empty when the
+// running program's path cannot be read.
+std::string ProgramBeside(const char* name) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = '\0';
+  std::string dir(self);
+  size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) return "";
+  return dir.substr(0, slash + 1) + name;
 }
 
 void ReadDaemonRecord(uint32_t* pid, char* text, size_t len) {
@@ -239,9 +253,20 @@ void knl_net_check_qbxd_alive(void) {
   }
   knl_dbg_printf("%d doesn't exist - restart qbxd\n\r", static_cast<int>(pid));
   if (!std::getenv("QBX_NO_QBXD")) {
-    _knl_process_quotas_t quotas = {};
-    quotas.process_type = 2;
-    knl_exec("qbx qbxd", &quotas);
+    // "qbx qbxd", by the path of the qbx program beside the running one:
+    // never whatever "qbx" the search path finds first.
+    std::string program = ProgramBeside("qbx");
+    const char* argv[] = {program.c_str(), "qbxd", nullptr};
+    int err = 0;
+    if (program.empty() || knl_exec_argv(argv, &err) == 0) {
+      // Not fatal: the next check tries again.
+      char text[400];
+      std::snprintf(text, sizeof text, "cannot start the network daemon \"%.200s qbxd\": %s",
+                    program.empty() ? "qbx" : program.c_str(), std::strerror(err ? err : ENOENT));
+      if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
+      ERR_TRACE(env_sbs_knl, "%s", text);
+      return;
+    }
   }
   ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - qbxd pid 0x%x, 0d%d is dead - restarting", pid,
             static_cast<int>(pid));
