@@ -128,7 +128,9 @@ enum {
   KNL_EVT_CONNECT_SERVER = 5, KNL_EVT_CONNECT_RES = 6, KNL_EVT_TCP1 = 7, KNL_EVT_TCP2 = 8, KNL_EVT_TCP1_CRDY = 9,
   KNL_EVT_TCP1_EXC = 10, KNL_EVT_TCP2_CRDY = 11, KNL_EVT_TCP2_EXC = 12, KNL_EVT_VNP = 13, KNL_EVT_VNP_CRDY = 14,
   KNL_EVT_VNP_EXC = 15, KNL_EVT_RRDY = 16, KNL_EVT_WRDY = 17, KNL_EVT_ERDY = 18, KNL_EVT_FREE_HANDLE = 19,
-  KNL_EVT_CHILD_OUTPUT = 22, KNL_EVT_CHILD_EXIT = 24
+  KNL_EVT_CHILD_OUTPUT = 22, KNL_EVT_CHILD_EXIT = 24,
+  // An accepted link's time for its connect data is up (message: the link).
+  KNL_EVT_CONNECT_DATA_TIMEOUT = 43
 };
 
 extern knl_queue_t listener_queue;
@@ -194,6 +196,9 @@ void knl_net_check_qbxd_alive(void);
 void knl_net_make_qbxd_dead(int and_stay_that_way);
 // Seconds a daemon waits for a connected client's query (tests shorten it).
 void knlnet_set_qbxd_timeout(int seconds);
+// Seconds an accepted link has for its connect data (10).
+void knlnet_set_connect_data_timeout(int seconds);
+qbx_status_t knl_net_connect_data_timeout(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 
 #ifdef __cplusplus
 }  // extern "C"

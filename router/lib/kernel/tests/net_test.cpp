@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -368,6 +369,53 @@ int EdgeChecks(void*) {
   knl_net_delete_object("EDGE", 11, kSbs, nullptr);
   router_test::Pump([] { return Has(11); }, 5);
   return 0;
+}
+
+// A partner that connects to an object and sends nothing holds neither the
+// listener nor its link for long: others are accepted meanwhile, and the
+// silent link is dropped when its time for connect data is up.
+int SilentChecks(void*) {
+  Listen();
+  knlnet_set_connect_data_timeout(1);
+  CHECK(knl_net_create_object("QUIET", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "QUIET", value, sizeof value);
+  unsigned port = static_cast<unsigned>(std::atoi(value));
+  g_got.clear();
+  int silent = RawPartner(port);
+  CHECK(silent >= 0);
+  router_test::Pump([] { return false; }, 0.2);  // accepted, reading its connect data
+  int talker = RawPartner(port);
+  CHECK(talker >= 0);
+  SendFrame(talker, "cd");
+  CHECK(router_test::Pump([] { return Has(1); }, 5));
+  CHECK(Find(1)->data == "cd");
+  // The silent partner is cut off; it never became a link request.
+  char c;
+  CHECK(router_test::Pump([&] { return recv(silent, &c, 1, MSG_DONTWAIT) == 0; }, 5));
+  int requests = 0;
+  for (const Got& g : g_got) requests += g.evt == 1;
+  CHECK(requests == 1);
+  // A partner that sends its connect data in time is not cut off.
+  knl_net_accept_req(Find(1)->e.knlhdl, nullptr, 0, 3, kSbs, nullptr);
+  g_got.clear();
+  int late = RawPartner(port);
+  CHECK(late >= 0);
+  router_test::Pump([] { return false; }, 0.5);
+  SendFrame(late, "cd2");
+  CHECK(router_test::Pump([] { return Has(1); }, 5));
+  router_test::Pump([] { return false; }, 1.5);
+  CHECK(recv(late, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN);
+  close(silent);
+  close(talker);
+  close(late);
+  knlnet_set_connect_data_timeout(10);
+  return 0;
+}
+
+TEST(NetworkLinks, SilentPartnerHoldsNeitherTheListenerNorItsLink) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(SilentChecks, nullptr), 0);
 }
 
 TEST(NetworkDaemon, AnswersPortQueriesAndSurvivesBadClients) {
