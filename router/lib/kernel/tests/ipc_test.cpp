@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -424,8 +425,13 @@ int UnixChecks(void*) {
 TEST(Ipc, LocalDomainTransportChecksTheSenderAgainstThePeer) {
   router_test::StartKernel();
   ListenOnce();
+  // The sockets live in the folder /qbx: made for the test when it is
+  // missing (CI runs as root), and removed again when it is left empty.
+  bool made = false;
+  if (access("/qbx", F_OK) != 0) made = mkdir("/qbx", 0755) == 0;
   if (access("/qbx", W_OK) != 0) GTEST_SKIP() << "needs the writable folder /qbx of the local-domain IPC sockets";
   EXPECT_EQ(router_test::RunInChild(UnixChecks, nullptr), 0);
+  if (made) rmdir("/qbx");
 }
 
 }  // namespace
