@@ -312,6 +312,7 @@ qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_
   ERR_TRACE(env_sbs_knl, "IPC: %d knl_ipc_init_connect to %d", static_cast<int>(knl_ipc_get_handle()),
             static_cast<int>(rcvpid));
   if (!found) {
+    if (knl_net_handles_left() < 1) return IPC_STS_CONNECT;
     found = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
     int s = g_protocol == 1 ? ConnectUnix(found, rcvpid) : ConnectInet(found, rcvpid);
     (void)rcvlock;
@@ -477,8 +478,7 @@ static bool AcceptOne(knl_handle_t* lis) {
   ForEachIpc([&](knl_handle_t* c) {
     if (c->sd != -1) ++open_connections;
   });
-  if (open_connections >= KNL_IPC_MAX_CONNECTIONS ||
-      env_node_counters.knlnet_create_handle >= static_cast<uint32_t>(KNL_IO_MAX_HANDLES - 16)) {
+  if (open_connections >= KNL_IPC_MAX_CONNECTIONS || knl_net_handles_left() < KNL_NET_HANDLES_RESERVED) {
     ERR_TRACE(env_sbs_knl, "IPC: %d connections open - connection refused", open_connections);
     knl_ws.closesocket_hs(s);
     return true;

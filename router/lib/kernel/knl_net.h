@@ -116,6 +116,11 @@ knl_queue_t* knl_queue_next(knl_queue_t* entry);
 void knl_net_first_call(void);
 // Registers the node id types (1601, 1614).
 void knl_net_define_types(void);
+// Free entries of the handle table. Connections that peers open are refused
+// (closed as they are accepted) when fewer than KNL_NET_HANDLES_RESERVED are
+// left, so that a flood never ends the process at the table's end.
+int knl_net_handles_left(void);
+#define KNL_NET_HANDLES_RESERVED 16
 
 // Link layer (all link operations return at once; completions are events
 // carrying a knl_net_event_t).

@@ -175,6 +175,13 @@ qbx_status_t knl_net_connect_ind(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_connect_ind;
   knl_handle_t* lis = HandleOf(msgptr);
   if (lis->magic == 0 || lis->magic == 0xFFFFFFFFu || lis->sd == -1) return QBX_STS_OK;
+  if (knl_net_handles_left() < KNL_NET_HANDLES_RESERVED) {
+    // No handle to spare: the partner is turned away at once.
+    int s = knl_ws.accept_hs(lis->sd, nullptr, nullptr);
+    if (s >= 0) knl_ws.closesocket_hs(s);
+    ERR_TRACE(env_sbs_knl, "NET: no handle left - connection to %s refused", lis->objname);
+    return QBX_STS_OK;
+  }
   knl_handle_t* h = knl_net_create_handle(lis->objname, 0, 0, KNL_NET_NO_SBS, lis->uhdl);
   h->type = 1;
   h->rsbs = h->wsbs = h->ssbs = KNL_NET_NO_SBS;

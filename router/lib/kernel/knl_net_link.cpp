@@ -103,6 +103,10 @@ void knl_net_log_sys_error(const char* call, const char* file, unsigned line) {
 
 int knlnet_VnpEnabled(void) { return vnp_enabled; }
 
+int knl_net_handles_left(void) {
+  return KNL_IO_MAX_HANDLES - static_cast<int>(env_node_counters.knlnet_create_handle);
+}
+
 knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint32_t evtcode, int32_t sbs,
                                     void* usrhdl) {
   if (!object_name) object_name = "";

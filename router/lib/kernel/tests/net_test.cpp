@@ -22,6 +22,7 @@
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
@@ -373,7 +374,8 @@ int EdgeChecks(void*) {
 
 // A partner that connects to an object and sends nothing holds neither the
 // listener nor its link for long: others are accepted meanwhile, and the
-// silent link is dropped when its time for connect data is up.
+// silent link is dropped when its time for connect data is up. Partners
+// beyond the handle table are turned away.
 int SilentChecks(void*) {
   Listen();
   knlnet_set_connect_data_timeout(1);
@@ -406,14 +408,25 @@ int SilentChecks(void*) {
   CHECK(router_test::Pump([] { return Has(1); }, 5));
   router_test::Pump([] { return false; }, 1.5);
   CHECK(recv(late, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN);
+  knl_net_accept_req(Find(1)->e.knlhdl, nullptr, 0, 3, kSbs, nullptr);  // the listener takes partners again
   close(silent);
   close(talker);
   close(late);
   knlnet_set_connect_data_timeout(10);
+  // With the handle table full, a partner is turned away, not the process.
+  std::vector<knl_handle_t*> fillers;
+  while (env_node_counters.knlnet_create_handle < KNL_IO_MAX_HANDLES)
+    fillers.push_back(knl_net_create_handle("filler", 0, 0, KNL_NET_NO_SBS, nullptr));
+  int turned_away = RawPartner(port);
+  CHECK(turned_away >= 0);
+  bool closed = router_test::Pump([&] { return recv(turned_away, &c, 1, MSG_DONTWAIT) == 0; }, 5);
+  close(turned_away);
+  for (knl_handle_t* h : fillers) knl_net_delete_handle(h);
+  CHECK(closed);
   return 0;
 }
 
-TEST(NetworkLinks, SilentPartnerHoldsNeitherTheListenerNorItsLink) {
+TEST(NetworkLinks, SilentPartnerOrFloodHoldsNeitherTheListenerNorItsLinks) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(SilentChecks, nullptr), 0);
 }
