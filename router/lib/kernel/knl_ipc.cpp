@@ -263,6 +263,7 @@ qbx_status_t knlipc__accept_resume(int32_t, int32_t, void*, int32_t) {
 void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   if (knlipc__first_call) return;
   knlipc__first_call = true;
+  g_accept_resting = false;
   knl_get_system_name(knl_our_system_name, sizeof knl_our_system_name);
   ipc_dbg = std::getenv("IPC_DBG") != nullptr;
   err_dbg = std::getenv("ERR_DBG") != nullptr;

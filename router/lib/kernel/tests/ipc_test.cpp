@@ -197,6 +197,16 @@ bool ClosedByEndpoint(int s) {
   return router_test::Pump([&] { return recv(s, &byte, 1, MSG_DONTWAIT) == 0; }, 5);
 }
 
+// Whether the endpoint still serves the open connection `s`: a message sent
+// on it is delivered.
+bool StillServes(int s) {
+  g_msgs.clear();
+  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
+  send(s, &hdr, sizeof hdr, 0);
+  send(s, "live", 4, 0);
+  return router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:live";
+}
+
 // A peer names events that it may not send: the kernel's own (whose bodies
 // hold handle addresses and, for the journal's write completion, a routine
 // to call), IPC's own, and events nobody opened to other processes.
@@ -233,10 +243,7 @@ int HostileEvents(void*) {
   if (!g_msgs.empty()) return 3;
   // An event opened to other processes still comes through.
   int s = RawClient();
-  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
-  send(s, &hdr, sizeof hdr, 0);
-  send(s, "abcd", 4, 0);
-  bool heard = router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:abcd";
+  bool heard = StillServes(s);
   close(s);
   return heard ? 0 : 4;
 }
@@ -293,9 +300,7 @@ int OutOfDescriptors(void*) {
   int s = RawClient();
   if (s < 0) return 2;
   router_test::Pump([] { return false; }, 0.2);  // accepted
-  // Room for a few more descriptors only.
-  int spare[8];
-  for (int& d : spare) d = -1;
+  // No room for more descriptors.
   rlimit r{};
   getrlimit(RLIMIT_NOFILE, &r);
   int highest = 0;
@@ -308,15 +313,10 @@ int OutOfDescriptors(void*) {
   g_connect_requests = 0;
   router_test::Pump([] { return false; }, 1.5);
   int woken = g_connect_requests;
-  g_msgs.clear();
-  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
-  send(s, &hdr, sizeof hdr, 0);
-  send(s, "live", 4, 0);
-  bool heard = router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:live";
+  bool heard = StillServes(s);
   kill(flooder, SIGKILL);
   waitpid(flooder, nullptr, 0);
   close(s);
-  (void)spare;
   if (woken > 5) return 4;
   return heard ? 0 : 5;
 }
@@ -358,11 +358,7 @@ int Flood(void*) {
   router_test::Pump([] { return false; }, 0.5);
   int taken = open_ipc() - before;
   uint32_t live = env_node_counters.knlnet_create_handle;
-  g_msgs.clear();
-  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
-  send(first, &hdr, sizeof hdr, 0);
-  send(first, "live", 4, 0);
-  bool heard = router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:live";
+  bool heard = StillServes(first);
   kill(flooder, SIGKILL);
   waitpid(flooder, nullptr, 0);
   close(first);
@@ -431,7 +427,10 @@ TEST(Ipc, LocalDomainTransportChecksTheSenderAgainstThePeer) {
   if (access("/qbx", F_OK) != 0) made = mkdir("/qbx", 0755) == 0;
   if (access("/qbx", W_OK) != 0) GTEST_SKIP() << "needs the writable folder /qbx of the local-domain IPC sockets";
   EXPECT_EQ(router_test::RunInChild(UnixChecks, nullptr), 0);
-  if (made) rmdir("/qbx");
+  if (made) {
+    unlink("/qbx/qbxd.log");  // a network daemon of another test may have logged there meanwhile
+    rmdir("/qbx");
+  }
 }
 
 }  // namespace
