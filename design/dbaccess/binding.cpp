@@ -5,6 +5,7 @@
 #include <deque>
 #include <regex>
 
+#include "design/common/number.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/text_services.h"
 #include "platform/base/text.h"
@@ -15,26 +16,9 @@ namespace {
 
 constexpr long kMaxLength = 32000;
 
-bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-long ParseLong(const std::string& s) {
-  try {
-    return std::stol(platform::Trim(s));
-  } catch (...) {
-    return 0;
-  }
-}
-
-long KindPrecision(int kind) {
+long long KindPrecision(int kind) {
   int slot = gViTypeKind[kind];
-  return slot ? ParseLong(gVsTypeInfo[slot][kTiPrecision]) : 0;
-}
-
-// An optional sign, digits with at most one decimal point, an optional
-// exponent.
-bool IsNumber(const std::string& v) {
-  static const std::regex re(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
-  return std::regex_match(v, re);
+  return slot ? WholeNumberOr(gVsTypeInfo[slot][kTiPrecision]) : 0;
 }
 
 // An ODBC date or timestamp escape as the callers write it, with nothing in
@@ -47,6 +31,8 @@ bool IsDateEscape(const std::string& v) {
 }
 
 }  // namespace
+
+std::string gVsRefusedValueText;
 
 BindParameter SplitBindParameterText(const std::string& text) {
   BindParameter p;
@@ -63,7 +49,7 @@ BindParameter SplitBindParameterText(const std::string& text) {
     p.length = static_cast<long>(p.value.size());
   } else {
     p.type_word = text.substr(sep + 3, lsep - sep - 3);
-    p.length = ParseLong(text.substr(lsep + 3));
+    p.length = static_cast<long>(WholeNumberOr(text.substr(lsep + 3)));
   }
   return p;
 }
@@ -77,7 +63,7 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
   if (gVbNumParams) {
     SQLSMALLINT n = 0;
     rc = SQLNumParams(h, &n);
-    if (!Ok(rc)) return rc;
+    if (!SQL_SUCCEEDED(rc)) return rc;
     count = n;
   }
   // The buffers live until the execute has read them.
@@ -100,9 +86,9 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
       int kind = 0;
       const std::string& w = p.type_word;
       if (w == "SQL_CHAR") {
-        kind = static_cast<long>(p.value.size()) > KindPrecision(WOLK_CHAR) ? WOLK_LONGCHAR : WOLK_CHAR;
+        kind = static_cast<long long>(p.value.size()) > KindPrecision(WOLK_CHAR) ? WOLK_LONGCHAR : WOLK_CHAR;
       } else if (w == "SQL_VARCHAR") {
-        kind = static_cast<long>(p.value.size()) > KindPrecision(WOLK_VARYING) ? WOLK_LONGVARYING : WOLK_VARYING;
+        kind = static_cast<long long>(p.value.size()) > KindPrecision(WOLK_VARYING) ? WOLK_LONGVARYING : WOLK_VARYING;
       } else if (w == "SQL_SMALLINT") {
         kind = length > 0 ? WOLK_WORD_SCALE : WOLK_WORD_NOSCALE;
       } else if (w == "SQL_INTEGER") {
@@ -129,7 +115,7 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
         sql_type = SQL_LONGVARCHAR, column_size = length;
       } else if (tn == "SQL_NUMERIC" || tn == "SQL_DECIMAL") {
         sql_type = tn == "SQL_NUMERIC" ? SQL_NUMERIC : SQL_DECIMAL;
-        column_size = static_cast<SQLULEN>(ParseLong(gVsTypeInfo[slot][kTiPrecision]));
+        column_size = static_cast<SQLULEN>(WholeNumberOr(gVsTypeInfo[slot][kTiPrecision]));
         decimals = static_cast<SQLSMALLINT>(length);
       } else if (tn == "SQL_INTEGER") {
         sql_type = SQL_INTEGER, column_size = 10;
@@ -154,16 +140,16 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
     std::string& buf = buffers.back();
     rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT, SQL_C_CHAR, sql_type, column_size,
                           decimals, buf.data(), static_cast<SQLLEN>(buf.size()), &indicators.back());
-    if (!Ok(rc)) return rc;
+    if (!SQL_SUCCEEDED(rc)) return rc;
   }
   std::int32_t skip = 0, max = 0;
   pODBC_stmtGetSkipRows(d, skip);
   pODBC_stmtGetMaxRows(d, max);
   rc = SQLExecute(h);
-  if (!Ok(rc)) return rc;
+  if (!SQL_SUCCEEDED(rc)) return rc;
   SQLSMALLINT cols = 0;
   SQLRETURN nrc = SQLNumResultCols(h, &cols);
-  if (!Ok(nrc)) return nrc;
+  if (!SQL_SUCCEEDED(nrc)) return nrc;
   if (cols > 0) {
     return gVbExtendedFetch ? pODBC_getResultFromCursor(h, cols, max, skip, result)
                             : pODBC_getResultFromCursorRowByRow(h, cols, max, skip, result);
@@ -180,7 +166,7 @@ int pODBC_describeParams(SQLHSTMT h, int count, const TextArray& values, ResultA
     SQLSMALLINT type = 0, dec = 0, nullable = 0;
     SQLULEN size = 0;
     SQLRETURN rc = SQLDescribeParam(h, static_cast<SQLUSMALLINT>(i), &type, &size, &dec, &nullable);
-    if (!Ok(rc)) return rc;
+    if (!SQL_SUCCEEDED(rc)) return rc;
     result.Set(i, 0, "P" + std::to_string(i));
     std::string v = i < static_cast<int>(values.size()) ? values[i] : "";
     auto nul = v.find('\0');
@@ -190,8 +176,12 @@ int pODBC_describeParams(SQLHSTMT h, int count, const TextArray& values, ResultA
   return 0;
 }
 
-bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out) {
+bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out, std::string* why) {
   out.clear();
+  auto refuse = [&](const BindParameter& p, const char* what) {
+    if (why) *why = "The value '" + p.value + "' of type " + p.type_word + " is not " + what + ".";
+    return false;
+  };
   std::size_t from = 0;
   for (std::size_t i = 1; i < values.size(); ++i) {
     BindParameter p = SplitBindParameterText(values[i]);
@@ -199,19 +189,24 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
     const std::string& w = p.type_word;
     const bool access = gVsDriverKind == "ODBCdrvMSAccess020";
     if (w == "SQL_CHAR" || w == "SQL_VARCHAR") {
+      // A column of the driver's fixed or varying text type holds at most
+      // its length; a longer one is of the long text type and takes it all.
+      const int kind = w == "SQL_CHAR" ? WOLK_CHAR : WOLK_VARYING;
+      if (p.length >= 0 && static_cast<long long>(p.value.size()) > p.length && p.length <= KindPrecision(kind))
+        p.value.resize(static_cast<std::size_t>(p.length));
       literal = SqlLiteral(p.value);
     } else if (w == "SQL_TIMESTAMP" && access) {
       std::string converted;
       if (!IsDateEscape(p.value) ||
           !WOLK_ConvertDate(p.value, "{ts 'yyyy-mm-dd hh:nn:ss.tt'}", converted, "#mm/dd/yyyy hh:nn:ss#"))
-        return false;
+        return refuse(p, "a date");
       literal = converted;
     } else if (w == "SQL_TIMESTAMP" || w == "SQL_DATE") {
       // An escape goes to the driver as an escape, which it translates into
       // its own date literal; anything else becomes a quoted literal.
       literal = IsDateEscape(p.value) ? p.value : SqlLiteral(p.value);
     } else {
-      if (!IsNumber(p.value)) return false;
+      if (!IsDecimalNumber(p.value)) return refuse(p, "a number");
       literal = p.value;
     }
     auto q = sql.find('?', from);
@@ -227,6 +222,7 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
 int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const TextArray& values,
                        ResultArray& result) {
   int r;
+  gVsRefusedValueText.clear();
   if (gVbBindParams) {
     SQLHSTMT h = SQL_NULL_HSTMT;
     r = pODBC_stmtGetHstmt(d, h);
@@ -240,14 +236,14 @@ int ODBC_execSQLParams(StatementDescriptor& d, const std::string& sql, const Tex
       }
       std::string text = sql;
       SQLRETURN rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-      if (!Ok(rc)) return rc;
+      if (!SQL_SUCCEEDED(rc)) return rc;
     }
     r = pODBC_bindAndExecute(d, values, result);
   } else {
     std::string text;
     if (values.size() <= 1) {
       text = sql;
-    } else if (!WriteLiteralsIntoSql(sql, values, text)) {
+    } else if (!WriteLiteralsIntoSql(sql, values, text, &gVsRefusedValueText)) {
       return -1;
     }
     r = ODBC_execSQL(d, text, result);

@@ -2,6 +2,7 @@
 // writer.
 #include <fstream>
 
+#include "design/common/number.h"
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/structure_file.h"
 #include "platform/base/text.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr const char* kNoOwner = "HELV_UNDEFINED_OWNER";
 
-bool Ok(int rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 int Handle(StatementDescriptor& d, SQLHSTMT& h) {
   int rc = pODBC_stmtGetHstmt(d, h);
@@ -24,10 +24,10 @@ int Handle(StatementDescriptor& d, SQLHSTMT& h) {
 
 // Fetches the result of a catalog call row by row; 0 or 100 is success.
 int FetchCatalog(SQLHSTMT h, SQLRETURN call_rc, ResultArray& r) {
-  if (!Ok(call_rc)) return call_rc;
+  if (!SQL_SUCCEEDED(call_rc)) return call_rc;
   SQLSMALLINT cols = 0;
   SQLRETURN rc = SQLNumResultCols(h, &cols);
-  if (!Ok(rc)) return rc;
+  if (!SQL_SUCCEEDED(rc)) return rc;
   return pODBC_getResultFromCursorRowByRow(h, cols, 0, 0, r);
 }
 
@@ -41,6 +41,38 @@ void ShowOdbcError(StatementDescriptor& d) {
 }
 
 SQLCHAR* Name(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
+
+// The type of a catalog column as the file writes it. A driver that reports
+// the declared type in TYPE_NAME ("char(20)", "numeric(9,2)": SQLite's, whose
+// DATA_TYPE, PRECISION and SCALE say otherwise; a declared "real" is a
+// single float there too) is taken at that word. The
+// scale is that of an exact number; integer, text, float and date columns
+// have none.
+void CatalogColumnType(const std::string& type_name, std::string& code, std::string& precision,
+                       std::string& length, std::string& scale) {
+  const std::string t = platform::ToLowerAscii(platform::Trim(type_name));
+  const auto open = t.find('(');
+  const auto close = t.find(')');
+  if (open != std::string::npos && close != std::string::npos && close > open && close + 1 == t.size()) {
+    const std::string word = platform::Trim(t.substr(0, open));
+    const std::string args = t.substr(open + 1, close - open - 1);
+    const auto comma = args.find(',');
+    const auto p = ParseWholeNumber(args.substr(0, comma));
+    const auto s = comma == std::string::npos ? std::optional<long long>(0) : ParseWholeNumber(args.substr(comma + 1));
+    if (p && s && *p > 0) {
+      const std::string n = std::to_string(*p);
+      if (word == "char" || word == "character" || word == "nchar") code = "1", precision = length = n, scale = "0";
+      if (word == "varchar" || word == "character varying" || word == "nvarchar")
+        code = "12", precision = length = n, scale = "0";
+      if (word == "numeric" || word == "decimal")
+        code = word == "numeric" ? "2" : "3", precision = n, scale = std::to_string(*s);
+    }
+  }
+  if (t == "real") code = "7";
+  const std::string c = platform::Trim(code);
+  scale = (c == "2" || c == "3") ? platform::Trim(scale) : "0";
+  if (scale.empty()) scale = "0";
+}
 
 // The design table name and the name to write for a catalog table of a
 // design source.
@@ -188,7 +220,10 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
     TextArray owners = ResultColArr(cols, "TABLE_OWNER"), tnames = ResultColArr(cols, "TABLE_NAME"),
               cnames = ResultColArr(cols, "COLUMN_NAME"), dtypes = ResultColArr(cols, "DATA_TYPE"),
               precs = ResultColArr(cols, "PRECISION"), lens = ResultColArr(cols, "LENGTH"),
-              scales = ResultColArr(cols, "SCALE");
+              scales = ResultColArr(cols, "SCALE"), type_names = ResultColArr(cols, "TYPE_NAME"),
+              radixes = ResultColArr(cols, "RADIX");
+    if (radixes.size() <= 1) radixes = ResultColArr(cols, "NUM_PREC_RADIX");
+    auto cell = [](const TextArray& a, int row) { return row < static_cast<int>(a.size()) ? a[row] : std::string(); };
     // The rows that count: of the listed owner, and of this very table (the
     // name goes to the catalog as a pattern, where "_" matches any character).
     std::vector<int> rows;
@@ -226,9 +261,10 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
       for (std::size_t k = 1; k < pk_names.size(); ++k)
         if (platform::ToUpperAscii(platform::Trim(pk_names[k])) == platform::ToUpperAscii(platform::Trim(cnames[row])))
           position = platform::Trim(pk_seq[k]);
-      std::string scale = platform::Trim(scales[row]);
-      if (scale.empty()) scale = "0";
-      if (!write(ColumnLineText({name, "", "", pODBC_structDataType(dtypes[row], precs[row], lens[row]), scale,
+      std::string code = dtypes[row], precision = precs[row], length = lens[row], scale = scales[row];
+      CatalogColumnType(cell(type_names, row), code, precision, length, scale);
+      if (!write(ColumnLineText({name, "", "",
+                                 pODBC_structDataType(code, precision, length, platform::Trim(cell(radixes, row))), scale,
                                  position})))
         return finish();
       if (import_flag == "IMPORT") {
@@ -250,7 +286,7 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
                 seqs = ResultColArr(fks, "KEY_SEQ");
       std::string line, previous;
       bool have_line = false, duplicate = false;
-      long m = 0;
+      long long m = 0;
       std::string line_target;
       auto flush = [&]() {
         if (!have_line) return true;
@@ -272,11 +308,7 @@ int ODBC_createTableStructureFile(const TextArray& tables, const std::string& im
           m = 0;
         }
         previous = pktables[row];
-        long seq = 0;
-        try {
-          seq = std::stol(platform::Trim(seqs[row]));
-        } catch (...) {
-        }
+        const long long seq = WholeNumberOr(seqs[row]);
         if (seq > m) {
           line += "#|#SRCCOL" + platform::Trim(seqs[row]) + "=" + fkcols[row];
           m = seq;

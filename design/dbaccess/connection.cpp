@@ -1,10 +1,15 @@
 // Connection layer: connect, driver profile, DBMS table, transactions,
 // profile look-up and the enumeration of data sources.
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 
+#include "design/common/number.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
+#include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 
@@ -27,6 +32,7 @@ std::string gVsDdlCommitFirst;
 std::string gVsIdentQuote;
 std::string gVsDbmsName;
 std::string gVsServerName;
+std::string gVsConnectRefusal;
 std::array<TypeSlot, 26> gVsTypeInfo;
 std::array<int, 14> gViTypeKind{};
 
@@ -117,12 +123,56 @@ const std::vector<int> kKindSlots[14] = {
     {13, 12, 1},
 };
 
-long ToLong(const std::string& s) {
-  try {
-    return std::stol(platform::Trim(s));
-  } catch (...) {
-    return 0;
+long ToLong(const std::string& s) { return static_cast<long>(WholeNumberOr(s)); }
+
+// The type-kind index from the type table: per kind the first slot tried
+// that has a driver type.
+void IndexTypeKinds() {
+  gViTypeKind.fill(0);
+  for (int k = 1; k <= 13; ++k) {
+    for (int slot : kKindSlots[k]) {
+      if (!gVsTypeInfo[slot][kTiDataType].empty()) {
+        gViTypeKind[k] = slot;
+        break;
+      }
+    }
   }
+}
+
+// Type words of a driver profile that the driver's type list does not give:
+// SQLite keeps any declared type, and only a declared REAL or NUMERIC(p,s)
+// keeps a single float or the scale of an exact number in its catalog; PostgreSQL's widest timestamp is
+// the one with time zone, which moves with the client's zone, so dates take
+// its timestamp without one.
+void ApplyProfileTypes(const std::string& dbms) {
+  if (dbms == "SQLite") {
+    TypeSlot& real = gVsTypeInfo[7];
+    if (real[kTiDataType].empty()) {
+      real[kTiTypeName] = real[kTiLocalTypeName] = "real";
+      real[kTiDataType] = "7";
+      real[kTiPrecision] = "7";
+      real[kTiNullable] = "1";
+      real[kTiSearchable] = "3";
+      real[kTiAutoIncrement] = "0";
+    }
+    const std::pair<int, const char*> numeric[] = {{2, "5"}, {20, "10"}, {21, "19"}, {22, "38"}};
+    for (const auto& [slot, precision] : numeric) {
+      TypeSlot& t = gVsTypeInfo[slot];
+      if (!t[kTiDataType].empty()) continue;
+      t[kTiTypeName] = t[kTiLocalTypeName] = "numeric";
+      t[kTiDataType] = "2";
+      t[kTiPrecision] = precision;
+      t[kTiCreateParams] = "precision,scale";
+      t[kTiNullable] = "1";
+      t[kTiSearchable] = "3";
+      t[kTiAutoIncrement] = "0";
+    }
+  } else if (dbms == "PostgreSQL") {
+    TypeSlot& t = gVsTypeInfo[11];
+    if (platform::ToLowerAscii(platform::Trim(t[kTiTypeName])) == "timestamptz")
+      t[kTiTypeName] = t[kTiLocalTypeName] = "timestamp";
+  }
+  IndexTypeKinds();
 }
 
 int SlotForType(long data_type, long precision) {
@@ -190,15 +240,40 @@ int Fail(int rc) {
 
 void SetLoginPrompt(LoginPrompt prompt) { ThePrompt() = std::move(prompt); }
 
+std::string DesignFileConnectString(const std::string& data_source) {
+  std::string path = NativeDesignFile(data_source).string();
+  return "Driver=SQLite3;Database=" + ConnValue(path) + ";NoCreat=1";
+}
+
+std::filesystem::path NativeDesignFile(const std::string& data_source) {
+  std::filesystem::path path = platform::IsWindowsStylePath(data_source) ? platform::FromWindowsPath(data_source)
+                                                                         : std::filesystem::path(data_source);
+  return platform::ResolvePathNoCase(path);
+}
+
+std::string CreateDesignDatabaseFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return "Can not create " + file.string() + ": " + std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
+std::string ConnectRefusal(const std::string& data_source) {
+  if (platform::Trim(data_source).empty()) return "No data source is given for the design database.";
+  if (!IsFilePath(data_source)) return "";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(NativeDesignFile(data_source), ec))
+    return "The design database file " + data_source + " does not exist.";
+  return "";
+}
+
 std::string BuildConnectString(const std::string& data_source, const std::string& user,
                                const std::string& password, bool prompted) {
   std::string cs;
   if (!IsFilePath(data_source)) {
     cs = "DSN=" + ConnValue(data_source);
   } else if (!prompted) {
-    std::string path = platform::IsWindowsStylePath(data_source) ? platform::FromWindowsPath(data_source).string()
-                                                                  : data_source;
-    cs = "Driver=SQLite3;Database=" + ConnValue(path);
+    cs = DesignFileConnectString(data_source);
   }
   if (!user.empty()) cs += ";UID=" + ConnValue(user) + ";PWD=" + ConnValue(password);
   if (!gVsDbName.empty()) cs += ";DATABASE=" + ConnValue(gVsDbName);
@@ -226,6 +301,10 @@ void ApplyDbmsProfile(const std::string& dbms) {
       {"ACCESS", "ODBCdrvMSAccess020", "N", "AD", "N", "vie", false, false},
       {"Microsoft SQL Server", "ODBCdrvMSsqlServer", "Y", "A", "Y", "view", true, false},
       {"Oracle7", "ODBCdrvOracle", "Y", "A", "N", "view", true, false},
+      // Both take ALTER TABLE ... ADD and DROP COLUMN but no change of a
+      // column's type in the form used here, and views.
+      {"SQLite", "ODBCdrvSQLite", "Y", "AD", "N", "view", false, false},
+      {"PostgreSQL", "ODBCdrvPostgreSQL", "Y", "AD", "N", "view", false, false},
   };
   for (const Row& r : rows) {
     if (dbms != r.dbms) continue;
@@ -241,6 +320,7 @@ void ApplyDbmsProfile(const std::string& dbms) {
       gVbExtendedFetch = false;
     }
   }
+  ApplyProfileTypes(dbms);
 }
 
 void FillTypeTable(const std::vector<std::array<std::string, 13>>& rows) {
@@ -275,15 +355,7 @@ void FillTypeTable(const std::vector<std::array<std::string, 13>>& rows) {
     t[kTiAutoIncrement] = platform::Trim(r[11]);
     t[kTiLocalTypeName] = r[12];
   }
-  gViTypeKind.fill(0);
-  for (int k = 1; k <= 13; ++k) {
-    for (int slot : kKindSlots[k]) {
-      if (!gVsTypeInfo[slot][kTiDataType].empty()) {
-        gViTypeKind[k] = slot;
-        break;
-      }
-    }
-  }
+  IndexTypeKinds();
 }
 
 int pODBC_getDriverInfo() {
@@ -381,6 +453,15 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
   if (prompted) {
     user.clear();
     password.clear();
+  }
+  // A connect string is never a file name: an empty data source is refused
+  // here, and a design database file must exist (the driver is told not to
+  // create one).
+  gVsConnectRefusal.clear();
+  if (!prompted) gVsConnectRefusal = ConnectRefusal(data_source);
+  if (!gVsConnectRefusal.empty()) {
+    gVsConnectResult = "CONNERROR";
+    return Fail(SQL_ERROR);
   }
   std::string cs = BuildConnectString(data_source, user, password, prompted);
 

@@ -41,31 +41,21 @@ struct Derived {
   const char* domain;
 };
 
-// The dictionary attributes of a StructDataType; false for a word outside
-// the eight, or a text type without its length.
-bool Derive(const std::string& type, const std::string& scale, Derived& d) {
-  const std::string t = platform::Trim(type);
-  auto open = t.find('(');
-  const std::string word = open == std::string::npos ? t : t.substr(0, open);
-  long n = 0;
-  if (word == "CHAR" || word == "VARYING") {
-    auto close = open == std::string::npos ? std::string::npos : t.find(')', open);
-    if (close == std::string::npos) return false;
-    try {
-      n = std::stol(t.substr(open + 1, close - open - 1));
-    } catch (...) {
-      n = 0;
-    }
-  }
-  const std::string sc = platform::Trim(scale).empty() ? "0" : platform::Trim(scale);
-  if (word == "CHAR") d = {"A", std::min(n, 60L), "0", "A", std::min(n, 32000L), "R", " "};
-  else if (word == "VARYING") d = {"A", std::min(n, 60L), "0", "V", std::min(n, 32000L), "R", " "};
-  else if (word == "WORD") d = {"N", 4, sc, "I", 2, "L", " "};
-  else if (word == "INTEGER") d = {"N", 8, sc, "I", 4, "L", " "};
-  else if (word == "QUAD") d = {"N", 12, sc, "I", 8, "L", " "};
-  else if (word == "REAL") d = {"N", 8, "2", "F", 4, "L", " "};
-  else if (word == "DOUBLE") d = {"N", 12, "2", "F", 8, "L", " "};
-  else if (word == "DATE") d = {"D", 11, "0", "T", 8, "L", "DEFAULT_DATE"};
+// The dictionary attributes of a checked column type; false for a type word
+// not written in upper case, which the import does not take.
+bool Derive(const std::string& type, const StructColumnType& t, Derived& d) {
+  const std::string written = platform::Trim(type);
+  if (written.compare(0, t.word.size(), t.word) != 0) return false;
+  const long n = static_cast<long>(t.length);
+  const std::string sc = std::to_string(t.scale);
+  if (t.word == "CHAR") d = {"A", std::min(n, 60L), "0", "A", std::min(n, 32000L), "R", " "};
+  else if (t.word == "VARYING") d = {"A", std::min(n, 60L), "0", "V", std::min(n, 32000L), "R", " "};
+  else if (t.word == "WORD") d = {"N", 4, sc, "I", 2, "L", " "};
+  else if (t.word == "INTEGER") d = {"N", 8, sc, "I", 4, "L", " "};
+  else if (t.word == "QUAD") d = {"N", 12, sc, "I", 8, "L", " "};
+  else if (t.word == "REAL") d = {"N", 8, "2", "F", 4, "L", " "};
+  else if (t.word == "DOUBLE") d = {"N", 12, "2", "F", 8, "L", " "};
+  else if (t.word == "DATE") d = {"D", 11, "0", "T", 8, "L", "DEFAULT_DATE"};
   else return false;
   return true;
 }
@@ -121,18 +111,29 @@ void pODBC_insertTableDesign(const std::string& table, const std::string& short_
   bool has_key = false;
   for (int i = 1; i <= column_count && i < static_cast<int>(names.size()); ++i) {
     const std::string c = DictName(short_names[i], names[i]);
+    // A column line whose type or scale may not reach a statement refuses
+    // the table with a message; a type word in lower case ends it silently.
+    StructColumnType checked;
+    std::string why;
+    if (!CheckStructColumn({names[i], short_names[i], descriptions[i], types[i], scales[i], key_positions[i]},
+                           checked, why)) {
+      glo_MsgBox("Table " + n + " is not imported." + std::string("\r\n") + why, vbOKOnly | vbExclamation,
+                 gVsAppTitle);
+      RepaintPromptParent();
+      return end_without_commit();
+    }
     Derived d;
-    if (!Derive(types[i], scales[i], d)) return end_without_commit();
+    if (!Derive(types[i], checked, d)) return end_without_commit();
     if (key_positions[i] > "0") has_key = true;
     const std::string col_comment = platform::Trim(descriptions[i]).empty() ? c : platform::Trim(descriptions[i]);
     TextArray v{"", CharParameter(n, 20), CharParameter(c, 15), CharParameter(col_comment, 25),
                 CharParameter(today, 6), CharParameter(d.domain, 15), CharParameter(d.data_type, 1),
-                IntegerParameter(d.char_input), std::to_string(std::stol(d.decimals)) + "*|*SQL_INTEGER%|%0",
+                IntegerParameter(d.char_input), d.decimals + "*|*SQL_INTEGER%|%0",
                 CharParameter("P", 1), CharParameter(d.storage_type, 1), IntegerParameter(d.char_stored),
                 IntegerParameter(9999), CharParameter(key_positions[i], 1)};
     for (int k = 2; k <= 9; ++k) v.push_back(CharParameter("0", 1));
-    const char* rest[][2] = {{"Y", "1"},  {"N", "1"}, {" ", "60"}, {" ", "1"}, {"N", "1"}, {"N", "1"}};
-    for (auto& x : rest) v.push_back(CharParameter(x[0], std::stoi(x[1])));
+    const std::pair<const char*, int> rest[] = {{"Y", 1}, {"N", 1}, {" ", 60}, {" ", 1}, {"N", 1}, {"N", 1}};
+    for (const auto& [value, length] : rest) v.push_back(CharParameter(value, length));
     v.push_back(CharParameter(d.justification, 1));
     v.push_back(CharParameter("N", 1));   // extra_test
     v.push_back(CharParameter("Y", 1));   // modify_code

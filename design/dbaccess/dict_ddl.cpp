@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "design/common/number.h"
 #include "design/dbaccess/dictionary.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -14,14 +15,6 @@ std::string gVsDateLiteral;
 
 namespace {
 
-long ToLong(const std::string& s) {
-  try {
-    return std::stol(platform::Trim(s));
-  } catch (...) {
-    return 0;
-  }
-}
-
 const std::string& KindName(int kind) {
   static const std::string empty;
   int slot = gViTypeKind[kind];
@@ -29,11 +22,11 @@ const std::string& KindName(int kind) {
 }
 long KindPrecision(int kind) {
   int slot = gViTypeKind[kind];
-  return slot ? ToLong(gVsTypeInfo[slot][kTiPrecision]) : 0;
+  return slot ? WholeNumberOr(gVsTypeInfo[slot][kTiPrecision]) : 0;
 }
 
 std::string TextType(int kind, int long_kind, const std::string& n) {
-  if (ToLong(n) > KindPrecision(kind)) {
+  if (WholeNumberOr(n) > KindPrecision(kind)) {
     const std::string& long_name = KindName(long_kind);
     if (long_name != KindName(kind)) return long_name;
     return long_name + "(" + n + ")";
@@ -208,8 +201,8 @@ void dict_calcStartPositions(const std::string& dict_table) {
   for (std::size_t i = 1; i < names.size(); ++i) {
     std::string k = platform::Trim(keys[i]);
     if (k.empty() || k == "0") continue;
-    long pos = ToLong(k);
-    if (pos >= 1 && pos <= 9) key_len[pos] = ToLong(stored[i]);
+    long pos = WholeNumberOr(k);
+    if (pos >= 1 && pos <= 9) key_len[pos] = WholeNumberOr(stored[i]);
     ++key_count;
   }
   long p = 1;
@@ -229,13 +222,13 @@ void dict_calcStartPositions(const std::string& dict_table) {
                             {"", table, Char(names[i], 15)}, one);
     if (rc != 0) continue;
     std::string key = platform::Trim(ResultColStr(one, "key_part_1"));
-    long len = ToLong(ResultColStr(one, "char_stored"));
+    long len = WholeNumberOr(ResultColStr(one, "char_stored"));
     std::string asc = platform::Trim(ResultColStr(one, "start_pos_asc"));
     if (asc.empty()) asc = "0000";
-    long old_start = ToLong(ResultColStr(one, "start_pos"));
+    long old_start = WholeNumberOr(ResultColStr(one, "start_pos"));
     long start;
     if (!key.empty() && key != "0") {
-      long pos = ToLong(key);
+      long pos = WholeNumberOr(key);
       start = (pos >= 1 && pos <= 9) ? key_start[pos] : 0;
     } else {
       start = p;
@@ -245,7 +238,7 @@ void dict_calcStartPositions(const std::string& dict_table) {
     char digits[24];
     std::snprintf(digits, sizeof digits, "%04ld", listing);
     long new_start = start > 65000 ? 65000 : start;
-    if (ToLong(asc) != listing || old_start != start) {
+    if (WholeNumberOr(asc) != listing || old_start != start) {
       ResultArray none;
       rc = ODBC_execSQLParams(s.pos_update,
                               "UPDATE qvd_libdef_fields SET start_pos_asc = ?, start_pos = ? "

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kBlockRows = 50;
 
-bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 std::string RTrim(std::string_view s) {
   std::size_t n = s.size();
@@ -76,7 +75,7 @@ void AppendErrors(const char* label, SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt) {
       gVsOdbcErrorText += std::string("\n ") + label + ": Invalid handle";
       return;
     }
-    if (!Ok(rc)) return;
+    if (!SQL_SUCCEEDED(rc)) return;
     gVsOdbcErrorText += std::string("\n ") + label + ": " + std::string(reinterpret_cast<char*>(state), 5) + ", " +
                         std::to_string(native) + ", " + reinterpret_cast<char*>(text);
   }
@@ -125,7 +124,7 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
       SQLULEN prec = 0;
       SQLRETURN rc = SQLDescribeCol(h, c, name.data(), static_cast<SQLSMALLINT>(name.size() - 1), &name_len, &type,
                                     &prec, &scale, &nullable);
-      if (!Ok(rc)) return rc;
+      if (!SQL_SUCCEEDED(rc)) return rc;
       FetchColumn& fc = columns[c - 1];
       std::int64_t precision = static_cast<std::int64_t>(prec);
       pODBC_columnWidth(type, precision, fc.width);
@@ -133,7 +132,7 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
       fc.buffer.assign(static_cast<std::size_t>(fc.width) * kBlockRows, 0);
       fc.ind.assign(kBlockRows, 0);
       rc = SQLBindCol(h, c, SQL_C_CHAR, fc.buffer.data(), fc.width, fc.ind.data());
-      if (!Ok(rc)) return rc;
+      if (!SQL_SUCCEEDED(rc)) return rc;
       int shown = std::min<int>(name_len, static_cast<int>(name.size() - 2));
       result.Set(c, 0, std::string_view(reinterpret_cast<char*>(name.data()), shown < 0 ? 0 : shown));
     }
@@ -144,7 +143,7 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
       SQLULEN got = 0;
       SQLRETURN rc = SQLExtendedFetch(h, SQL_FETCH_NEXT, 0, &got, status);
       if (rc == SQL_NO_DATA_FOUND) break;
-      if (!Ok(rc)) {
+      if (!SQL_SUCCEEDED(rc)) {
         fetch_failure = rc;
         break;
       }
@@ -191,10 +190,10 @@ int pODBC_getResultFromCursor(SQLHSTMT h, int cols, std::int32_t max_rows, std::
   }
   SQLRETURN close = SQLFreeStmt(h, SQL_CLOSE);
   SQLRETURN unbind = SQL_SUCCESS;
-  if (Ok(close) || fault) unbind = SQLFreeStmt(h, SQL_UNBIND);
+  if (SQL_SUCCEEDED(close) || fault) unbind = SQLFreeStmt(h, SQL_UNBIND);
   if (fault) return fault;
-  if (!Ok(close)) return close;
-  if (!Ok(unbind)) return unbind;
+  if (!SQL_SUCCEEDED(close)) return close;
+  if (!SQL_SUCCEEDED(unbind)) return unbind;
   if (fetch_failure) return fetch_failure;
   return kept == 0 ? SQL_NO_DATA_FOUND : 0;
 }
@@ -214,7 +213,7 @@ int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_row
       SQLULEN prec = 0;
       SQLRETURN rc = SQLDescribeCol(h, c, name.data(), static_cast<SQLSMALLINT>(name.size() - 1), &name_len, &type,
                                     &prec, &scale, &nullable);
-      if (!Ok(rc)) return rc;
+      if (!SQL_SUCCEEDED(rc)) return rc;
       int shown = std::min<int>(name_len, static_cast<int>(name.size() - 2));
       std::string col_name(reinterpret_cast<char*>(name.data()), shown < 0 ? 0 : shown);
       std::int64_t precision = static_cast<std::int64_t>(prec);
@@ -237,7 +236,7 @@ int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_row
     for (;;) {
       SQLRETURN rc = SQLFetch(h);
       if (rc == SQL_NO_DATA_FOUND) break;
-      if (!Ok(rc)) {
+      if (!SQL_SUCCEEDED(rc)) {
         failure = rc;
         break;
       }
@@ -251,7 +250,7 @@ int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_row
         std::fill(buf.begin(), buf.end(), 0);
         SQLLEN ind = 0;
         rc = SQLGetData(h, c + 1, SQL_C_CHAR, buf.data(), widths[c], &ind);
-        if (!Ok(rc)) {
+        if (!SQL_SUCCEEDED(rc)) {
           failure = rc;
           stop = true;
           break;
@@ -282,16 +281,16 @@ int pODBC_getResultFromCursorRowByRow(SQLHSTMT h, int cols, std::int32_t max_row
   }
   SQLRETURN close = SQLFreeStmt(h, SQL_CLOSE);
   if (fault) return fault;
-  if (!Ok(close)) return close;
+  if (!SQL_SUCCEEDED(close)) return close;
   if (failure) return failure;
   return kept == 0 ? SQL_NO_DATA_FOUND : 0;
 }
 
 int SetBlockScrollOptions(SQLHSTMT h) {
   SQLRETURN rc = SQLSetScrollOptions(h, SQL_CONCUR_READ_ONLY, SQL_SCROLL_FORWARD_ONLY, kBlockRows);
-  if (Ok(rc)) return 0;
+  if (SQL_SUCCEEDED(rc)) return 0;
   SQLRETURN alt = SQLSetStmtOption(h, SQL_ROWSET_SIZE, kBlockRows);
-  return Ok(alt) ? 0 : rc;
+  return SQL_SUCCEEDED(alt) ? 0 : rc;
 }
 
 int ODBC_execSQL(StatementDescriptor& d, std::string& sql, ResultArray& result) {
@@ -310,12 +309,12 @@ int ODBC_execSQL(StatementDescriptor& d, std::string& sql, ResultArray& result) 
   }
   RewriteModuleName(sql);
   SQLRETURN rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
-  if (!Ok(rc)) return rc;
+  if (!SQL_SUCCEEDED(rc)) return rc;
   TextArray values(1);
   if (gVbNumParams) {
     SQLSMALLINT n = 0;
     rc = SQLNumParams(h, &n);
-    if (!Ok(rc)) return rc;
+    if (!SQL_SUCCEEDED(rc)) return rc;
     for (int i = 0; i < n; ++i) values.push_back(std::string(4096, '\0'));
   }
   r = pODBC_bindAndExecute(d, values, result);
@@ -370,9 +369,11 @@ void ODBC_describeError(const StatementDescriptor& d) {
     gVsOdbcErrorText = "\n*** ERROR IN ODBC_describeError WHEN CALLING pODBC_stmtGetHstmt ***";
     h = SQL_NULL_HSTMT;
   }
+  if (!gVsConnectRefusal.empty()) gVsOdbcErrorText += "\n connect: " + gVsConnectRefusal;
   AppendErrors("henv", gVlHenv, SQL_NULL_HDBC, SQL_NULL_HSTMT);
   AppendErrors("hdbc", gVlHenv, gVlHdbc, SQL_NULL_HSTMT);
   if (h != SQL_NULL_HSTMT) AppendErrors("hstmt", gVlHenv, gVlHdbc, h);
+  if (!gVsRefusedValueText.empty()) gVsOdbcErrorText += "\n refused: " + gVsRefusedValueText;
 }
 
 std::string ODBC_getErrorText() { return gVsOdbcErrorText; }

@@ -1,11 +1,14 @@
 // The TableStructure File loader: rewrites the file with fresh rows or with
 // the names of a table import, creates and fills tables, remembers the
 // design tables' definitions, and hands tables to the design import.
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
+#include "design/common/number.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/structure_file.h"
@@ -26,14 +29,6 @@ bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 bool IsDesignTable(const std::string& name) { return StartsWith(Upper(name), "QVD_"); }
 bool Succeeded(int rc) { return rc == 0 || rc == 1; }
 
-long ToLong(const std::string& s) {
-  try {
-    return std::stol(platform::Trim(s));
-  } catch (...) {
-    return 0;
-  }
-}
-
 std::filesystem::path Native(const std::string& p) {
   return platform::IsWindowsStylePath(p) ? platform::FromWindowsPath(p) : std::filesystem::path(p);
 }
@@ -49,7 +44,7 @@ struct Columns {
     key_count = 0;
   }
   void AddKey(const std::string& name, const std::string& position) {
-    long p = ToLong(position);
+    const long long p = WholeNumberOr(position);
     if (p <= 0) return;
     ++key_count;
     if (p <= 9) keys[p] = name;
@@ -64,20 +59,6 @@ struct ForeignKeys {
   }
   int Count() const { return static_cast<int>(sources.size()) - 1; }
 };
-
-// Splits "WORD(n)" into the word and n.
-void SplitType(const std::string& type, std::string& word, std::string& length) {
-  std::string t = Upper(type);
-  auto open = t.find('(');
-  if (open == std::string::npos) {
-    word = t;
-    length.clear();
-    return;
-  }
-  word = t.substr(0, open);
-  auto close = t.find(')', open);
-  length = t.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-}
 
 // The conversions of design tables and columns to the connected DBMS.
 void ConvertTableName(std::string& name) {
@@ -120,6 +101,46 @@ void ConvertColumn(const std::string& table, StructColumnLine& c, bool data_to_f
   }
 }
 
+// The question after a failed CREATE TABLE, with the error text.
+std::string CreateQuestion(const std::string& table, const char* breaks) {
+  return "CREATE TABLE failed for table '" + table + "'.\r\n\r\nError:\r\n" + gVsOdbcErrorText + breaks +
+         "If you interrupt the requested database update, already completed operations will not be rolled "
+         "back.\r\n\r\nDo you want to interrupt the requested database update?";
+}
+
+// One value of a data line as the BindParameterText of its column, or false
+// with the reason: numbers must read as numbers and dates as dates.
+bool DataValue(const StructColumnType& t, const std::string& column, std::string& v, std::string& why) {
+  if (t.word == "CHAR" || t.word == "VARYING") {
+    if (v.empty()) v = " ";
+    v += (t.word == "CHAR" ? "*|*SQL_CHAR%|%" : "*|*SQL_VARCHAR%|%") + std::to_string(t.length);
+    return true;
+  }
+  if (t.word == "DATE") {
+    const auto date = NormaliseStructDate(platform::Trim(v).empty() ? kNullDate : v, true);
+    if (!date) {
+      why = "The value '" + v + "' of column '" + column + "' is not a date.";
+      return false;
+    }
+    std::string escape;
+    WOLK_ConvertDate(*date, "yyyy-mm-dd hh:nn:ss.tt", escape, "{ts 'yyyy-mm-dd hh:nn:ss.tt'}");
+    v = escape + "*|*SQL_TIMESTAMP%|%8";
+    return true;
+  }
+  if (v.empty()) v = "0";
+  if (!IsDecimalNumber(v)) {
+    why = "The value '" + v + "' of column '" + column + "' is not a number.";
+    return false;
+  }
+  const std::string scale = std::to_string(t.scale);
+  if (t.word == "WORD") v += "*|*SQL_SMALLINT%|%" + (gVbBindAsBytes ? std::string("2") : scale);
+  else if (t.word == "INTEGER") v += "*|*SQL_INTEGER%|%" + (gVbBindAsBytes ? std::string("4") : scale);
+  else if (t.word == "QUAD") v += "*|*SQL_BIGINT%|%" + (gVbBindAsBytes ? std::string("8") : scale);
+  else if (t.word == "DOUBLE") v += "*|*SQL_DOUBLE%|%8";
+  else if (t.word == "REAL") v += "*|*SQL_REAL%|%4";
+  return true;
+}
+
 // One run of the loader.
 class Loader {
  public:
@@ -142,6 +163,10 @@ class Loader {
   bool DataToDbase(const StructTableLine& t);
   bool UniqueIndex(const StructTableLine& t);
   bool AskInterrupt(const std::string& text);
+  // Passes over the data lines of the current table.
+  void SkipDataLines() {
+    while (i_ < lines_.size() && ClassifyStructLine(lines_[i_]) != StructLineKind::kTable) ++i_;
+  }
 
   std::string mode_;
   bool to_file_, modify_, to_db_, to_design_, orig_;
@@ -153,6 +178,7 @@ class Loader {
   ForeignKeys fks_;
   bool orig_replaced_ = false;
   std::string silenced_;
+  bool table_refused_ = false;  // the current table's column lines were refused
 };
 
 bool Loader::Write(const std::string& line) {
@@ -180,61 +206,134 @@ bool Loader::AskInterrupt(const std::string& text) {
   return answer == vbYes;
 }
 
+bool IsFloat(SQLSMALLINT t) { return t == SQL_DOUBLE || t == SQL_FLOAT || t == SQL_REAL; }
+
+// One cell of the current row as a data line writes it: the whole value
+// however long, floating-point numbers with the fewest digits that read back
+// as the same number, exact numbers without trailing zeros, and dates and
+// times in the file's form with hundredths.
+bool ReadCell(SQLHSTMT h, SQLUSMALLINT column, SQLSMALLINT sql_type, std::string& value, SQLRETURN& rc) {
+  value.clear();
+  SQLLEN ind = 0;
+  char buf[65536];
+  for (;;) {
+    rc = SQLGetData(h, column, SQL_C_CHAR, buf, sizeof buf, &ind);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) return false;
+    if (ind == SQL_NULL_DATA) return true;
+    // A part that did not fit fills the buffer but for its NUL.
+    const bool more = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf));
+    value.append(buf, more ? sizeof buf - 1 : std::strlen(buf));
+    if (!more) break;
+  }
+  rc = SQL_SUCCESS;
+  if (IsFloat(sql_type)) {
+    double d = 0;
+    const auto parsed = std::from_chars(value.data(), value.data() + value.size(), d);
+    if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size()) {
+      const auto res = sql_type == SQL_REAL ? std::to_chars(buf, buf + 64, static_cast<float>(d))
+                                            : std::to_chars(buf, buf + 64, d);
+      value.assign(buf, res.ptr);
+    }
+  } else if (sql_type == SQL_TYPE_TIMESTAMP || sql_type == SQL_TIMESTAMP || sql_type == SQL_TYPE_DATE ||
+             sql_type == SQL_DATE) {
+    if (auto normal = NormaliseStructDate(value, true)) value = *normal;
+  } else if ((sql_type == SQL_NUMERIC || sql_type == SQL_DECIMAL) && value.find('.') != std::string::npos &&
+             IsDecimalNumber(value) && value.find_first_of("eE") == std::string::npos) {
+    // An exact number without the zeros its scale pads it with.
+    while (value.back() == '0') value.pop_back();
+    if (value.back() == '.') value.pop_back();
+  }
+  return true;
+}
+
 bool Loader::DataToFile(const std::string& table) {
   SetStatusBarInfo("Storing data into TableStructure File, table '" + table + "'");
+  // One cursor over the whole table, read row by row: the cost of a row does
+  // not grow with the rows before it.
   StatementDescriptor& d = gVtOdbcLibStmts.data_pages;
-  const bool paged = gViRowsPerPage >= 1;
-  for (long page = 1;; ++page) {
-    ODBC_stmtSetMaxRows(d, paged ? gViRowsPerPage : 0);
-    ODBC_stmtSetSkipRows(d, paged ? static_cast<std::int32_t>(gViRowsPerPage * (page - 1)) : 0);
-    std::string sql = "SELECT * FROM " + QuoteIdent(table);
-    ResultArray r;
-    int rc = ODBC_execSQL(d, sql, r);
-    if (rc == SQL_NO_DATA_FOUND) {
-      ODBC_rollback();
-      return true;
-    }
-    if (rc != 0) {
-      if (rc == kResultOverflow) {
-        message_ = "Result overflow.";
-      } else {
-        ODBC_describeError(d);
-        message_ = gVsOdbcErrorText;
-      }
-      ODBC_rollback();
-      return false;
-    }
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  auto failure = [&]() {
+    ODBC_describeError(d);
+    message_ = gVsOdbcErrorText;
+    if (h != SQL_NULL_HSTMT) SQLFreeStmt(h, SQL_CLOSE);
     ODBC_rollback();
-    // Result columns by the file's column names; a column the table lacks
-    // gives an empty value, so that the values stay in their places.
-    std::vector<int> source;
-    bool any = false;
-    for (const auto& c : columns_.cols) {
-      int found = 0;
-      for (int k = 1; k <= r.Cols(); ++k)
-        if (Lower(std::string(r.Get(k, 0))) == Lower(c.name)) {
-          found = k;
-          break;
-        }
-      source.push_back(found);
-      any = any || found;
-    }
-    if (any) {
-      for (int row = 1; row <= r.UpperRow(); ++row) {
-        std::string line;
-        for (int k : source) {
-          std::string v = k ? std::string(r.Get(k, row)) : "";
-          v = WOLK_ReplaceSymbol(v, "\r\n", " ");
-          while (!v.empty() && v.back() == ' ') v.pop_back();
-          line += "*|*" + v;
-        }
-        if (!Write(line)) return false;
-      }
-    }
-    if (!paged) {
-      return true;
-    }
+    return false;
+  };
+  if (pODBC_stmtGetHstmt(d, h) != 0) return failure();
+  if (h == SQL_NULL_HSTMT && pODBC_stmtAllocHstmt(d, h) != 0) return failure();
+  std::string sql = "SELECT * FROM " + QuoteIdent(table);
+  SQLFreeStmt(h, SQL_CLOSE);
+  if (!SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()))))
+    return failure();
+  SQLSMALLINT count = 0;
+  if (!SQL_SUCCEEDED(SQLNumResultCols(h, &count))) return failure();
+  // Result columns by the file's column names; a column the table lacks
+  // gives an empty value, so that the values stay in their places.
+  std::vector<std::string> names(static_cast<std::size_t>(count) + 1), raw_names(names);
+  std::vector<SQLSMALLINT> types(static_cast<std::size_t>(count) + 1);
+  for (SQLSMALLINT k = 1; k <= count; ++k) {
+    SQLCHAR name[512];
+    SQLSMALLINT len = 0, scale = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(k), name, sizeof name, &len, &types[k], &size,
+                                      &scale, &nullable)))
+      return failure();
+    raw_names[k] = reinterpret_cast<char*>(name);
+    names[k] = Lower(raw_names[k]);
   }
+  // SQLite gives a float as text of 15 digits: ask it for all 17.
+  if (gVsDriverKind == "ODBCdrvSQLite" && std::any_of(types.begin() + 1, types.end(), IsFloat)) {
+    std::string list;
+    for (SQLSMALLINT k = 1; k <= count; ++k) {
+      const std::string q = QuoteIdent(raw_names[k]);
+      list += (k > 1 ? ", " : "") +
+              (IsFloat(types[k]) ? "CASE WHEN " + q + " IS NULL THEN NULL ELSE printf('%!.17g', " + q + ") END" : q);
+    }
+    sql = "SELECT " + list + " FROM " + QuoteIdent(table);
+    SQLFreeStmt(h, SQL_CLOSE);
+    if (!SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()))))
+      return failure();
+  }
+  std::vector<int> source;
+  bool any = false;
+  for (const auto& c : columns_.cols) {
+    int found = 0;
+    for (int k = 1; k <= count && !found; ++k)
+      if (names[k] == Lower(c.name)) found = k;
+    source.push_back(found);
+    any = any || found;
+  }
+  SQLRETURN rc;
+  std::string line, v;
+  while (SQL_SUCCEEDED(rc = SQLFetch(h))) {
+    if (!any) continue;
+    line.clear();
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      const int k = source[i];
+      v.clear();
+      if (k && !ReadCell(h, static_cast<SQLUSMALLINT>(k), types[k], v, rc)) return failure();
+      v = WOLK_ReplaceSymbol(v, "\r\n", " ");
+      std::replace(v.begin(), v.end(), '\r', ' ');
+      std::replace(v.begin(), v.end(), '\n', ' ');
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+      // A value that would not read back as it is refuses the run.
+      if (!IsWritableDataValue(v)) {
+        message_ = "The value of column '" + columns_.cols[i].name + "' in table '" + table +
+                   "' holds the separator *|* or ends in *|, so a TableStructure File cannot carry it.";
+        SQLFreeStmt(h, SQL_CLOSE);
+        ODBC_rollback();
+        return false;
+      }
+      line += "*|*";
+      line += v;
+    }
+    if (!Write(line)) return false;
+  }
+  if (rc != SQL_NO_DATA) return failure();
+  SQLFreeStmt(h, SQL_CLOSE);
+  ODBC_rollback();
+  return true;
 }
 
 bool Loader::DataToDbase(const StructTableLine& t) {
@@ -259,43 +358,46 @@ bool Loader::DataToDbase(const StructTableLine& t) {
       for (const auto& c : cols) columns_.AddKey(c.name, c.key_position);
   }
 
+  // Every value of the file that reaches a statement is checked first: a
+  // column line that is not sound refuses the whole table.
+  std::vector<StructColumnType> types(cols.size());
+  std::string refused;
+  for (std::size_t k = 0; k < cols.size() && refused.empty(); ++k) {
+    StructColumnLine c = cols[k];
+    if (StartsWith(Upper(c.name), "PACKED_INFO_0") && StartsWith(Upper(t.name), "QVD_MODULE_PROTDATA"))
+      c.data_type = gVsDriverKind == "ODBCdrvVNX" ? "CHAR(16000)" : "VARYING(1)";
+    if (!CheckStructColumn(c, types[k], refused) && refused.empty()) refused = "The column line is refused.";
+  }
+  table_refused_ = !refused.empty();
+  if (table_refused_) {
+    gVsOdbcErrorText = refused;
+    const bool interrupt = AskInterrupt(CreateQuestion(lower_t, "\r\n\r\n\r\n"));
+    SkipDataLines();
+    return !interrupt;
+  }
+
   std::string create = "CREATE TABLE " + QuoteIdent(name_of(t.name)) + "(";
-  std::vector<std::string> words;
   for (std::size_t k = 0; k < cols.size(); ++k) {
-    const auto& c = cols[k];
-    std::string word, length;
-    if (StartsWith(Upper(c.name), "PACKED_INFO_0") && StartsWith(Upper(t.name), "QVD_MODULE_PROTDATA")) {
-      if (gVsDriverKind == "ODBCdrvVNX") {
-        word = "CHAR", length = "16000";
-      } else {
-        word = "VARYING", length = "1";
-      }
-    } else {
-      SplitType(c.data_type, word, length);
-    }
-    words.push_back(word + (length.empty() ? "" : "(" + length + ")"));
-    std::string decimals = ToLong(c.scale) < 1 ? "0" : platform::Trim(c.scale);
+    const StructColumnType& ty = types[k];
+    const std::string length = std::to_string(ty.length);
+    const std::string decimals = std::to_string(ty.scale);
     std::string type;
-    if (word == "CHAR") type = dict_sqlTypeName("A", length, "");
-    else if (word == "VARYING") type = dict_sqlTypeName("V", length, "");
-    else if (word == "WORD") type = dict_sqlTypeName("I", "2", decimals);
-    else if (word == "INTEGER") type = dict_sqlTypeName("I", "4", decimals);
-    else if (word == "QUAD") type = dict_sqlTypeName("I", "8", decimals);
-    else if (word == "REAL") type = dict_sqlTypeName("F", "4", "");
-    else if (word == "DOUBLE") type = dict_sqlTypeName("F", "8", "");
-    else if (word == "DATE") type = dict_sqlTypeName("T", "", "");
+    if (ty.word == "CHAR") type = dict_sqlTypeName("A", length, "");
+    else if (ty.word == "VARYING") type = dict_sqlTypeName("V", length, "");
+    else if (ty.word == "WORD") type = dict_sqlTypeName("I", "2", decimals);
+    else if (ty.word == "INTEGER") type = dict_sqlTypeName("I", "4", decimals);
+    else if (ty.word == "QUAD") type = dict_sqlTypeName("I", "8", decimals);
+    else if (ty.word == "REAL") type = dict_sqlTypeName("F", "4", "");
+    else if (ty.word == "DOUBLE") type = dict_sqlTypeName("F", "8", "");
+    else if (ty.word == "DATE") type = dict_sqlTypeName("T", "", "");
     if (k) create += ",";
-    create += QuoteIdent(name_of(c.name)) + " " + type;
+    create += QuoteIdent(name_of(cols[k].name)) + " " + type;
   }
   create += ")";
 
   StatementDescriptor& cd = gVtOdbcLibStmts.create_table;
   ResultArray none;
-  auto question = [&](const char* breaks) {
-    return "CREATE TABLE failed for table '" + lower_t + "'.\r\n\r\nError:\r\n" + gVsOdbcErrorText + breaks +
-           "If you interrupt the requested database update, already completed operations will not be rolled "
-           "back.\r\n\r\nDo you want to interrupt the requested database update?";
-  };
+  auto question = [&](const char* breaks) { return CreateQuestion(lower_t, breaks); };
   int rc = ODBC_execSQL(cd, create, none);
   if (!Succeeded(rc)) {
     ODBC_describeError(cd);
@@ -321,40 +423,26 @@ bool Loader::DataToDbase(const StructTableLine& t) {
   for (; i_ < lines_.size() && ClassifyStructLine(lines_[i_]) != StructLineKind::kTable; ++i_) {
     std::vector<std::string> values = SplitDataLine(lines_[i_]);
     TextArray params(1);
-    for (std::size_t k = 0; k < cols.size(); ++k) {
+    // A line that cannot be inserted as it stands is refused like a failed
+    // insert, with the reason as its error text.
+    std::string refusal;
+    // A missing value counts as one blank, which a number or a date refuses.
+    if (ClassifyStructLine(lines_[i_]) != StructLineKind::kData) refusal = "The line is not a data line.";
+    for (std::size_t k = 0; k < cols.size() && refusal.empty(); ++k) {
       std::string v = k < values.size() ? values[k] : " ";
-      std::string word, length;
-      SplitType(words[k], word, length);
-      const std::string w = Upper(words[k]);
-      if (v.empty() && (StartsWith(w, "CHAR") || StartsWith(w, "VARYING"))) v = " ";
-      if (StartsWith(w, "DATE")) {
-        if (platform::Trim(v).empty()) v = kNullDate;
-        if (v.find('.') == std::string::npos) v += ".00";
-        std::string escape;
-        WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", escape, "{ts 'yyyy-mm-dd hh:nn:ss.tt'}");
-        v = escape;
-      }
-      const std::string scale = platform::Trim(cols[k].scale);
-      auto number = [&](const char* type_word, const char* bytes) {
-        if (v.empty()) v = "0";
-        v += std::string("*|*") + type_word + "%|%" + (gVbBindAsBytes ? std::string(bytes) : scale);
-      };
-      if (word == "CHAR") v += "*|*SQL_CHAR%|%" + length;
-      else if (word == "VARYING") v += "*|*SQL_VARCHAR%|%" + length;
-      else if (word == "WORD") number("SQL_SMALLINT", "2");
-      else if (word == "INTEGER") number("SQL_INTEGER", "4");
-      else if (word == "QUAD") number("SQL_BIGINT", "8");
-      else if (word == "DOUBLE") v = (v.empty() ? "0" : v) + "*|*SQL_DOUBLE%|%8";
-      else if (word == "REAL") v = (v.empty() ? "0" : v) + "*|*SQL_REAL%|%4";
-      else if (word == "DATE") v += "*|*SQL_TIMESTAMP%|%8";
+      if (!DataValue(types[k], cols[k].name, v, refusal)) break;
       params.push_back(v);
     }
     StatementDescriptor& d = gVtInsertStmts[slot];
     ResultArray r;
-    rc = ODBC_execSQLParams(d, insert, params, r);
-    if (rc == 0 && ODBC_commit() == 0) continue;
-    ODBC_describeError(d);
-    ODBC_rollback();
+    if (refusal.empty()) {
+      rc = ODBC_execSQLParams(d, insert, params, r);
+      if (rc == 0 && ODBC_commit() == 0) continue;
+      ODBC_describeError(d);
+      ODBC_rollback();
+    } else {
+      gVsOdbcErrorText = refusal;
+    }
     if (!gVsOdbcErrorText.empty() && silenced_ != lower_t) {
       int answer = glo_MsgBox("INSERT INTO operation failed for table '" + lower_t + "'.\r\n\r\nError:\r\n" +
                                   gVsOdbcErrorText +
@@ -369,7 +457,7 @@ bool Loader::DataToDbase(const StructTableLine& t) {
 }
 
 bool Loader::UniqueIndex(const StructTableLine& t) {
-  if (!IsDesignTable(t.name) || columns_.key_count < 1 || gVsDbmsName == "ACCESS") return true;
+  if (table_refused_ || !IsDesignTable(t.name) || columns_.key_count < 1 || gVsDbmsName == "ACCESS") return true;
   const std::string lower_t = Lower(t.name);
   const bool oracle = gVsDriverKind == "ODBCdrvOracle";
   auto name_of = [&](const std::string& n) { return oracle ? Upper(n) : Lower(n); };
@@ -426,6 +514,7 @@ int Loader::Run() {
     StructTableLine t = ParseTableLine(line);
     if (!to_file_) ConvertTableName(t.name);
     columns_.Clear();
+    table_refused_ = false;
     retained = false;
     std::string first_row;
     std::string out_line = line;
@@ -563,7 +652,7 @@ void pODBC_catalogLookup(const std::string& kind, const std::string& table, cons
       return;
     }
   } else if (kind == "COLUMN") {
-    long start = ToLong(fourth);
+    const long long start = WholeNumberOr(fourth);
     if (start < 1) return;
     for (std::size_t r = static_cast<std::size_t>(start); r < gVtImportColumnCatalog.size(); ++r) {
       const auto& row = gVtImportColumnCatalog[r];

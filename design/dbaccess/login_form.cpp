@@ -74,7 +74,7 @@ std::optional<std::string> OdbcLoginForm::Ask(const std::string& connect_string)
   if (ok_) {
     const std::string source = txt_dsn.Text();
     const bool path = source.find('/') != std::string::npos || source.find('\\') != std::string::npos;
-    result = (path ? "Driver=SQLite3;Database=" : "DSN=") + Value(source) + ";UID=" + Value(txt_uid.Text()) +
+    result = (path ? DesignFileConnectString(source) : "DSN=" + Value(source)) + ";UID=" + Value(txt_uid.Text()) +
              ";PWD=" + Value(txt_pwd.Text());
   }
   txt_pwd.SetText("");  // the password stays nowhere but in the login values

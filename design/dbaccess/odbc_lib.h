@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ extern std::string gVsDdlCommitFirst;
 extern std::string gVsIdentQuote;
 extern std::string gVsDbmsName;
 extern std::string gVsServerName;
+// Why the last ODBC_connect refused its data source before asking the driver
+// (an empty data source, a design database file that does not exist); empty
+// when the driver was asked. ODBC_describeError reports it.
+extern std::string gVsConnectRefusal;
 extern std::string gVsOdbcErrorText;
 
 // Type table: slots 1..25, each with 14 texts (slot type name, then the
@@ -107,6 +112,17 @@ void ODBC_nextDataSource(int direction, std::string& name, std::string& descript
 // file, a name without a path is a data source name); exposed for tests.
 std::string BuildConnectString(const std::string& data_source, const std::string& user,
                                const std::string& password, bool prompted);
+// The connect string for a design database file: the SQLite driver, told
+// never to create the file.
+std::string DesignFileConnectString(const std::string& data_source);
+// A design database file named in Windows or native form, as a native path
+// found without regard to case.
+std::filesystem::path NativeDesignFile(const std::string& data_source);
+// Creates an empty design database file (a new SQLite database) where none
+// is; the connect never creates one. Returns "" or why it failed.
+std::string CreateDesignDatabaseFile(const std::filesystem::path& file);
+// Why a data source cannot be connected to without asking the driver, or "".
+std::string ConnectRefusal(const std::string& data_source);
 // Applies the DBMS table (DriverKind, ViewWord, DdlCapabilities, bind flags)
 // for a DBMS name; exposed for tests.
 void ApplyDbmsProfile(const std::string& dbms_name);
@@ -178,9 +194,14 @@ struct BindParameter {
 };
 BindParameter SplitBindParameterText(const std::string& text);
 // Writes the values into the statement text as literals (the path for
-// drivers that take no bound parameters). Returns false for a value that
-// may not stand in the text as it is.
-bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out);
+// drivers that take no bound parameters); a text longer than its length is
+// cut to it where the column holds no more, as binding does. Returns false,
+// with the reason in `why`, for a value that may not stand in the text.
+bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::string& out,
+                          std::string* why = nullptr);
+// The reason the last ODBC_execSQLParams refused a value (-1), empty when it
+// refused none; ODBC_describeError puts it into the error text.
+extern std::string gVsRefusedValueText;
 
 // Identifier between the driver's quote characters (each quote inside the
 // name doubled); the quote is the trimmed gVsIdentQuote.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -37,13 +39,40 @@ std::string ColumnLineText(const StructColumnLine& c);
 // With all nine source-column markers (empty ones included) when `all_nine`.
 std::string ForeignKeyLineText(const StructForeignKeyLine& f, bool all_nine);
 
+// The definition of a column line as statements and the dictionary take it.
+struct StructColumnType {
+  std::string word;      // CHAR, VARYING, WORD, INTEGER, QUAD, REAL, DOUBLE or DATE
+  long long length = 0;  // CHAR and VARYING
+  long long scale = 0;
+};
+// Checks the name, data type and scale of a column line (letters of the
+// type in any case): a name that is not blank, one of the eight type words,
+// a length of digits for CHAR and VARYING and none for the others, a scale
+// of digits (blank counts as 0). False, with the reason in `why`, for a line
+// that may not reach a statement.
+bool CheckStructColumn(const StructColumnLine& c, StructColumnType& type, std::string& why);
+
+// A date and time as data lines carry it: "yyyy-mm-dd", optionally followed
+// by " hh:nn", ":ss" and a fraction of the second of any number of digits.
+// Gives "yyyy-mm-dd hh:nn:ss" with ".tt" (hundredths, cut or filled with 0)
+// when the text had a fraction or `with_fraction` asks for one; nothing for
+// a text that is not such a date.
+std::optional<std::string> NormaliseStructDate(std::string_view text, bool with_fraction);
+
+// Whether a value can stand in a data line and be read back as it is: it
+// holds no separator, does not end in the start of one, and holds no line
+// break.
+bool IsWritableDataValue(std::string_view value);
+
 // Reads the lines of a file (CR LF, LF or a lone CR); false when the file
 // cannot be read.
 bool ReadStructFileLines(const std::string& path, std::vector<std::string>& lines);
 
-// The StructDataType word for an ODBC type code, precision and length.
+// The StructDataType word for an ODBC type code, precision and length. With
+// the radix "10" the precision of a float counts decimal digits (PostgreSQL
+// reports its double precision as SQL_FLOAT of 17 digits), else bits.
 std::string pODBC_structDataType(const std::string& type_code, const std::string& precision,
-                                 const std::string& length);
+                                 const std::string& length, const std::string& radix = "");
 
 // --- shared state -----------------------------------------------------------
 

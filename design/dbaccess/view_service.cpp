@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "design/common/number.h"
 #include "design/dbaccess/dictionary.h"
 #include "platform/base/text.h"
 
@@ -40,13 +41,6 @@ ViewStmts S;
 std::string Up(const std::string& s) { return platform::ToUpperAscii(s); }
 std::string Low(const std::string& s) { return platform::ToLowerAscii(s); }
 bool Blank(const std::string& s) { return platform::Trim(s).empty(); }
-long ToLong(const std::string& s) {
-  try {
-    return std::stol(platform::Trim(s));
-  } catch (...) {
-    return 0;
-  }
-}
 std::string Digits(long n, int width) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%0*ld", width, n);
@@ -96,7 +90,7 @@ const std::vector<std::pair<std::string, int>>& CopiedColumns() {
 
 std::string CopiedValue(const ResultArray& source, const std::pair<std::string, int>& col) {
   std::string v = ResultColStr(source, col.first);
-  return col.second == 0 ? IntegerParameter(ToLong(v)) : Text(v, col.second);
+  return col.second == 0 ? IntegerParameter(WholeNumberOr(v)) : Text(v, col.second);
 }
 
 std::string DbName(const std::string& long_name, const std::string& name) {

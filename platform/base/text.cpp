@@ -1,10 +1,14 @@
 #include "platform/base/text.h"
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -70,30 +74,104 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& p) {
   return ss.str();
 }
 
+namespace {
+
+constexpr std::string_view kTempInfix = ".tmp.";
+
+// The writer's process id in the name of a temporary file of `target_name`
+// ("<name>.tmp.<pid>" or "<name>.tmp.<pid>.<n>"); 0 when the name is not one.
+pid_t TempWriter(std::string_view name, std::string_view target_name) {
+  if (name.size() <= target_name.size() + kTempInfix.size() || name.substr(0, target_name.size()) != target_name ||
+      name.substr(target_name.size(), kTempInfix.size()) != kTempInfix)
+    return 0;
+  std::string_view rest = name.substr(target_name.size() + kTempInfix.size());
+  size_t dot = rest.find('.');
+  std::string_view pid_text = rest.substr(0, dot);
+  if (dot != std::string_view::npos) {
+    std::string_view n = rest.substr(dot + 1);
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  }
+  if (pid_text.empty() || pid_text.size() > 9 || pid_text.find_first_not_of("0123456789") != std::string_view::npos)
+    return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid_text)));
+}
+
+// Removes the temporary files of `target` left by writers that died before
+// their rename. A writer that still runs (or runs as another user) keeps its
+// file.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  std::filesystem::path dir = target.parent_path();
+  std::string target_name = target.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir.empty() ? std::filesystem::path(".") : dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    pid_t writer = TempWriter(name, target_name);
+    if (writer <= 0 || writer == getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
+// The mode a new version of `target` gets: the target's own, or what a new
+// file gets under the process's umask.
+mode_t ModeFor(const std::filesystem::path& target, bool* keep) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    *keep = true;
+    return st.st_mode & 07777;
+  }
+  *keep = false;
+  return 0666;
+}
+
+// False only when the folder was opened and could not be synced; a folder
+// that cannot be opened for reading is left to the system.
+bool SyncFolder(const std::filesystem::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a folder
+  ::close(fd);
+  return ok;
+}
+
+std::atomic<unsigned> g_temp_serial{0};
+
+}  // namespace
+
 bool WriteFileAtomically(const std::filesystem::path& p, std::string_view bytes) {
-  std::filesystem::path tmp = p;
-  tmp += ".tmp." + std::to_string(getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  RemoveStaleTemporaries(p);
+  bool keep_mode = false;
+  mode_t mode = ModeFor(p, &keep_mode);
+  // A fresh name each time, created exclusively: a file or link planted at
+  // the name is never written through.
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = p;
+    tmp += std::string(kTempInfix) + std::to_string(getpid()) + "." + std::to_string(g_temp_serial++);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
+  bool ok = !keep_mode || ::fchmod(fd, mode) == 0;
   size_t off = 0;
-  while (off < bytes.size()) {
+  while (ok && off < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    off += static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else off += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), p.c_str()) != 0) {
+    int e = errno;
     ::unlink(tmp.c_str());
+    errno = e;
     return false;
   }
-  if (std::rename(tmp.c_str(), p.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  // The rename lasts only once the folder is on disk too.
+  return SyncFolder(p.parent_path());
 }
 
 std::string ToUpperAscii(std::string_view s) {

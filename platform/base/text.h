@@ -25,6 +25,10 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& p);
 
 // Writes the bytes to a temporary file beside `p` and renames it over `p`, so
 // a reader sees the old or the new file, never a part. False on failure.
+// The temporary file ("<p>.tmp.<pid>.<n>") is created anew, never through a
+// file or link already at its name, with the mode of the file it replaces;
+// temporaries of writers that died before their rename are removed; the
+// folder is synced after the rename, so the new file survives a crash.
 bool WriteFileAtomically(const std::filesystem::path& p, std::string_view bytes);
 
 // Upper/lower case of ASCII letters; other bytes unchanged.

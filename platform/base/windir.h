@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -12,8 +13,11 @@ namespace platform {
 std::filesystem::path WindowsDirectory();
 
 // The per-user runtime folder used for lock files and other state that must
-// not outlive the machine's session ($XDG_RUNTIME_DIR/pravik, else a folder
-// under the temporary directory named for the user). Created when missing.
-std::filesystem::path RuntimeDirectory();
+// not outlive the machine's session (PRAVIK_RUNTIME_DIR, else
+// $XDG_RUNTIME_DIR/pravik, else "pravik-run-<uid>" in the temporary
+// directory). Created with mode 0700 when missing, and made private when it
+// is ours; a folder that another user owns, or a link, is refused: the
+// answer is then empty and `error` says why.
+std::filesystem::path RuntimeDirectory(std::string* error = nullptr);
 
 }  // namespace platform

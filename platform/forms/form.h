@@ -39,17 +39,31 @@ class EventSource {
   template <class E, class... B>
   void Raise(const E& event, std::string_view name, B&&... args) {
     if (!Journalled(name, {})) return;
+    Raising raising(this);
     event.Invoke(std::forward<B>(args)...);
   }
   template <class E, class... B>
   void RaiseWith(const E& event, std::string_view name, std::string_view detail, B&&... args) {
     if (!Journalled(name, detail)) return;
+    Raising raising(this);
     event.Invoke(std::forward<B>(args)...);
   }
+  // True while a handler of one of this source's own events runs.
+  bool InOwnEvent() const { return raising_ > 0; }
 
  protected:
   // Journals the event; false when events are no longer raised.
   virtual bool Journalled(std::string_view event, std::string_view detail) const = 0;
+
+ private:
+  struct Raising {
+    explicit Raising(EventSource* s) : source(s) { ++source->raising_; }
+    ~Raising() { --source->raising_; }
+    Raising(const Raising&) = delete;
+    Raising& operator=(const Raising&) = delete;
+    EventSource* source;
+  };
+  int raising_ = 0;
 };
 
 class Control : public EventSource {
@@ -187,14 +201,20 @@ class ControlArray {
   ControlArray(const ControlArray&) = delete;
   ControlArray& operator=(const ControlArray&) = delete;
   T& Load(int index) {
+    DropRetired();
     if (elements_.count(index)) RaiseError(kErrObjectAlreadyLoaded, name_ + "(" + std::to_string(index) + ")");
     auto& slot = elements_[index];
     slot = std::make_unique<T>(form_, name_, index);
     for (auto& w : wiring_) w(*slot);
     return *slot;
   }
+  // Error 365 when the element is in one of its own events (its Click that
+  // unloads it, say): the run time still uses it when the handler returns.
   void Unload(int index) {
-    if (!elements_.erase(index)) RaiseError(kErrControlArrayElement, name_ + "(" + std::to_string(index) + ")");
+    auto it = elements_.find(index);
+    if (it == elements_.end()) RaiseError(kErrControlArrayElement, name_ + "(" + std::to_string(index) + ")");
+    if (it->second->InOwnEvent()) RaiseError(kErrCantUnloadHere, name_ + "(" + std::to_string(index) + ")");
+    elements_.erase(it);
   }
   T& operator[](int index) const {
     auto it = elements_.find(index);
@@ -222,7 +242,12 @@ class ControlArray {
   std::map<int, std::unique_ptr<T>> elements_;
   std::vector<std::function<void(T&)>> wiring_;
   std::vector<int> design_;  // the elements there at the form's first load
+  std::vector<std::unique_ptr<T>> retired_;  // dropped while in their own events
   int hook_ = 0;
+  void DropRetired() {
+    retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [](const auto& e) { return !e->InOwnEvent(); }),
+                   retired_.end());
+  }
 };
 
 class Form : public EventSource {
@@ -397,9 +422,16 @@ ControlArray<T>::ControlArray(Form* form, std::string name) : form_(form), name_
       for (auto& [i, e] : elements_) design_.push_back(i);
       return;
     }
+    DropRetired();
     for (auto it = elements_.begin(); it != elements_.end();) {
-      if (std::find(design_.begin(), design_.end(), it->first) == design_.end()) it = elements_.erase(it);
-      else ++it;
+      if (std::find(design_.begin(), design_.end(), it->first) != design_.end()) {
+        ++it;
+        continue;
+      }
+      // An element whose own event reloads the form leaves the array now
+      // and is freed once that event is over.
+      if (it->second->InOwnEvent()) retired_.push_back(std::move(it->second));
+      it = elements_.erase(it);
     }
   });
 }

@@ -12,6 +12,7 @@ std::string ErrorText(int number) {
     case 9: return "Subscript out of range";
     case 340: return "Control array element does not exist";
     case 360: return "Object already loaded";
+    case 365: return "Unable to unload within this context";
     case 380: return "Invalid property value";
     case 381: return "Invalid property-array index";
     case 400: return "Form already displayed; can't show modally";

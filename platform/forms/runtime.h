@@ -33,6 +33,7 @@ constexpr int kErrInvalidPropertyValue = 380;
 constexpr int kErrInvalidPropertyArrayIndex = 381;
 constexpr int kErrCantFocus = 5;  // "Invalid procedure call or argument": hidden or disabled target
 constexpr int kErrObjectAlreadyLoaded = 360;
+constexpr int kErrCantUnloadHere = 365;  // a control unloaded from one of its own events
 constexpr int kErrControlNotFound = 730;
 constexpr int kErrAlreadyShown = 400;
 constexpr int kErrCantShowNonModalWhileModal = 401;

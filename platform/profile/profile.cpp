@@ -47,7 +47,9 @@ struct SectionRange {
   size_t end;     // one past its last line
 };
 
-std::vector<SectionRange> FindSections(const std::vector<std::string>& lines, std::string_view name) {
+// The sections called `name`; names are compared trimmed, as they are read.
+std::vector<SectionRange> FindSections(const std::vector<std::string>& lines, std::string_view section) {
+  std::string name = Trim(section);
   std::vector<SectionRange> out;
   for (size_t i = 0; i < lines.size(); ++i) {
     auto s = SectionOf(lines[i]);
@@ -67,7 +69,9 @@ std::vector<std::string> ReadLines(const fs::path& p) {
 // back with CR LF when it changed anything.
 bool ChangeFile(std::string_view file_name, const std::function<bool(std::vector<std::string>&)>& change) {
   fs::path p = ProfilePath(file_name);
-  ExclusiveFileLock lock(LockFileFor(p));
+  // Every writer of the file takes the same lock whatever case it names the
+  // file in, also while the file does not exist yet.
+  ExclusiveFileLock lock(LockFileFor(p.parent_path() / ToLowerAscii(p.filename().string())));
   if (!lock.locked()) return false;
   // The name may have come to exist under another case meanwhile.
   p = ProfilePath(file_name);
@@ -130,16 +134,24 @@ fs::path ProfilePath(std::string_view file_name) {
   return ResolvePathNoCase(p);
 }
 
-std::optional<std::string> ReadProfileString(std::string_view file_name, std::string_view section,
-                                             std::string_view key) {
+std::optional<std::string> ReadProfileText(std::string_view file_name, std::string_view section,
+                                           std::string_view key) {
   std::vector<std::string> lines = ReadLines(ProfilePath(file_name));
   auto sections = FindSections(lines, section);
   if (sections.empty()) return std::nullopt;
+  std::string name = Trim(key);
   for (size_t i = sections[0].header + 1; i < sections[0].end; ++i) {
     std::string k, v;
-    if (KeyOf(lines[i], &k, &v) && EqualsNoCase(k, key)) return Unquote(v);
+    if (KeyOf(lines[i], &k, &v) && EqualsNoCase(k, name)) return v;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> ReadProfileString(std::string_view file_name, std::string_view section,
+                                             std::string_view key) {
+  auto v = ReadProfileText(file_name, section, key);
+  if (!v) return std::nullopt;
+  return Unquote(std::move(*v));
 }
 
 std::vector<std::string> ProfileSectionNames(std::string_view file_name) {
@@ -161,9 +173,11 @@ std::vector<std::string> ProfileKeyNames(std::string_view file_name, std::string
   return out;
 }
 
-bool WriteProfileValue(std::string_view file_name, std::string_view section, std::string_view key,
+bool WriteProfileValue(std::string_view file_name, std::string_view section_name, std::string_view key_name,
                        std::optional<std::string_view> value) {
-  if (!ValidSection(section) || !ValidKey(key) || (value && HasLineBreak(*value))) return false;
+  if (!ValidSection(section_name) || !ValidKey(key_name) || (value && HasLineBreak(*value))) return false;
+  // Names are written as they are read back: without blanks around them.
+  const std::string section = Trim(section_name), key = Trim(key_name);
   return ChangeFile(file_name, [&](std::vector<std::string>& lines) {
     auto sections = FindSections(lines, section);
     if (!value) {
@@ -183,7 +197,7 @@ bool WriteProfileValue(std::string_view file_name, std::string_view section, std
       std::string header(1, '[');
       header.append(section).push_back(']');
       lines.push_back(std::move(header));
-      lines.push_back(std::string(key) + "=" + std::string(*value));
+      lines.push_back(key + "=" + std::string(*value));
       return true;
     }
     const SectionRange& s = sections[0];
@@ -198,7 +212,7 @@ bool WriteProfileValue(std::string_view file_name, std::string_view section, std
     }
     size_t at = s.end;
     while (at > s.header + 1 && Trim(lines[at - 1]).empty()) --at;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + std::string(*value));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), key + "=" + std::string(*value));
     return true;
   });
 }

@@ -52,13 +52,20 @@ int WriteProfileString(const char* section, const char* key, const char* value);
 // file is found without regard to case.
 std::filesystem::path ProfilePath(std::string_view file_name);
 
-// The value, quotes around it removed; nullopt when missing.
+// The value, quotes around it removed; nullopt when missing. Section and
+// key names are compared without the blanks around them, in the file and
+// in the call alike.
 std::optional<std::string> ReadProfileString(std::string_view file_name, std::string_view section,
                                              std::string_view key);
+// The value as the file has it (blanks around it removed, quotes kept), for
+// values that are command lines with quoted parts of their own.
+std::optional<std::string> ReadProfileText(std::string_view file_name, std::string_view section,
+                                           std::string_view key);
 std::vector<std::string> ProfileSectionNames(std::string_view file_name);
 std::vector<std::string> ProfileKeyNames(std::string_view file_name, std::string_view section);
 
-// Writes key=value; nullopt as value deletes the key.
+// Writes key=value; nullopt as value deletes the key. Section and key names
+// are written without the blanks around them.
 bool WriteProfileValue(std::string_view file_name, std::string_view section, std::string_view key,
                        std::optional<std::string_view> value);
 bool DeleteProfileSection(std::string_view file_name, std::string_view section);

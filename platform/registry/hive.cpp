@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
@@ -70,11 +71,13 @@ bool IsStringType(std::uint32_t type) { return type == 1 || type == 2 || type ==
 
 constexpr char kHex[] = "0123456789abcdef";
 
-std::string Escape(std::string_view s) {
+// `also` is a byte escaped besides "%", control characters and DEL: a key
+// name escapes "\\", which joins the names of a key's path.
+std::string Escape(std::string_view s, char also = '%') {
   std::string out;
   out.reserve(s.size());
   for (unsigned char c : s) {
-    if (c < 0x20 || c == 0x7f || c == '%') {
+    if (c < 0x20 || c == 0x7f || c == '%' || c == static_cast<unsigned char>(also)) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -171,7 +174,7 @@ void WriteKey(const RegKey& key, const std::string& path, bool is_root, std::str
     *out += '\n';
   }
   for (const auto& sub : key.subkeys) {
-    std::string sub_path = is_root ? Escape(sub.name) : path + "\\" + Escape(sub.name);
+    std::string sub_path = is_root ? Escape(sub.name, '\\') : path + "\\" + Escape(sub.name, '\\');
     WriteKey(sub, sub_path, false, out);
   }
 }
@@ -297,6 +300,13 @@ bool ParseHive(std::string_view text, RegKey* root, std::string* why) {
   if (lines.empty() || lines[0] != kHeader) return fail(1, "not a registry hive file");
   RegKey* current = root;
   std::set<std::string> keys_seen;
+  // The value names of the current key in lower case, so that a key with
+  // many values is read in linear time.
+  std::unordered_set<std::string> value_names;
+  auto index_values = [&] {
+    value_names.clear();
+    for (const auto& v : current->values) value_names.insert(ToLowerAscii(v.name));
+  };
   bool ended = false;
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -330,6 +340,7 @@ bool ParseHive(std::string_view text, RegKey* root, std::string* why) {
         }
       }
       if (!keys_seen.insert(canonical).second) return fail(no, "key listed twice");
+      index_values();
       continue;
     }
     if (line.front() == '\t') {
@@ -349,7 +360,7 @@ bool ParseHive(std::string_view text, RegKey* root, std::string* why) {
       else if (fields[3] == "hex")
         ok = FromHex(fields[4], &v.data);
       if (!ok) return fail(no, "bad value data");
-      if (current->FindValue(v.name)) return fail(no, "value listed twice");
+      if (!value_names.insert(ToLowerAscii(v.name)).second) return fail(no, "value listed twice");
       current->values.push_back(std::move(v));
       continue;
     }

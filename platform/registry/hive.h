@@ -39,6 +39,8 @@ struct RegValue {
   std::string name;  // "" for the default value
   std::uint32_t type = 0;
   std::string data;  // the bytes as stored
+
+  bool operator==(const RegValue&) const = default;
 };
 
 struct RegKey {
@@ -54,6 +56,9 @@ struct RegKey {
   RegValue* FindValue(std::string_view n);
   const RegValue* FindValue(std::string_view n) const;
   bool RemoveValue(std::string_view n);
+
+  // The same names (case included), values and subkeys, in the same order.
+  bool operator==(const RegKey&) const = default;
 };
 
 // "HKEY_LOCAL_MACHINE" and so on.

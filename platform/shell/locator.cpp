@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
 #include "platform/base/winpath.h"
+#include "platform/profile/profile.h"
 #include "platform/shell/cmdline.h"
 
 namespace platform::shell {
@@ -47,30 +48,11 @@ std::optional<ProgramCommand> FromCommandText(std::string_view text) {
 
 }  // namespace
 
-fs::path ShellSettingsFile() {
-  fs::path p = WindowsDirectory() / "SHELL.INI";
-  if (auto found = FindPathNoCase(p)) return *found;
-  return p;
-}
+fs::path ShellSettingsFile() { return profile::ProfilePath("SHELL.INI"); }
 
 std::optional<std::string> ShellSetting(std::string_view section, std::string_view key) {
-  auto bytes = ReadFileBytes(ShellSettingsFile());
-  if (!bytes) return std::nullopt;
-  bool in_section = false;
-  for (const std::string& raw : SplitLines(*bytes)) {
-    std::string line = Trim(raw);
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[') {
-      size_t close = line.find(']');
-      in_section = close != std::string::npos && EqualsNoCase(Trim(line.substr(1, close - 1)), section);
-      continue;
-    }
-    if (!in_section) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (EqualsNoCase(Trim(line.substr(0, eq)), key)) return Trim(line.substr(eq + 1));
-  }
-  return std::nullopt;
+  // Quotes stay: a value is a command line, which may quote its parts.
+  return profile::ReadProfileText("SHELL.INI", section, key);
 }
 
 std::string ProgramOverrideVariable(std::string_view name) {

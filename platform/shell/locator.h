@@ -44,9 +44,10 @@ struct ProgramCommand {
 // SHELL.INI in the Windows directory (found without regard to case).
 std::filesystem::path ShellSettingsFile();
 
-// A value of SHELL.INI: section and key compared without regard to case,
-// blanks around the value removed; nullopt when the file, the section or the
-// key is missing. Lines beginning with ";" are comments.
+// A value of SHELL.INI, read as every settings file is (platform/profile):
+// section and key compared without regard to case, blanks around the value
+// removed, quotes kept; nullopt when the file, the section or the key is
+// missing. Lines beginning with ";" are comments.
 std::optional<std::string> ShellSetting(std::string_view section, std::string_view key);
 
 // The environment variable that overrides the program `name` (step 1).

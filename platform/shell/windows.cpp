@@ -1,6 +1,7 @@
 #include "platform/shell/windows.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -74,7 +75,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 // True when some process holds the lock of the file.
 bool IsHeld(const fs::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
@@ -83,24 +84,49 @@ bool IsHeld(const fs::path& file) {
 
 }  // namespace
 
-fs::path WindowLockDirectory() {
-  fs::path dir = platform::RuntimeDirectory() / "windows";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+fs::path WindowLockDirectory(std::string* error) {
+  std::string why;
+  fs::path run = platform::RuntimeDirectory(&why);
+  if (run.empty()) {
+    if (error) *error = why;
+    return {};
+  }
+  // Inside the user's private runtime folder, so only the user's programs
+  // can make or hold the locks.
+  fs::path dir = run / "windows";
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (error) *error = "cannot create the folder " + dir.string() + ": " + std::strerror(errno);
+    return {};
+  }
   return dir;
 }
 
-fs::path WindowLockFile(std::string_view title) { return WindowLockDirectory() / (EncodeTitle(title) + kSuffix); }
+fs::path WindowLockFile(std::string_view title, std::string* error) {
+  fs::path dir = WindowLockDirectory(error);
+  return dir.empty() ? dir : dir / (EncodeTitle(title) + kSuffix);
+}
 
 std::optional<WindowLock> WindowLock::Acquire(std::string_view title, std::string* error) {
-  fs::path file = WindowLockFile(title);
+  std::string why;
+  fs::path file = WindowLockFile(title, &why);
+  if (file.empty()) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
   // The file of a lock is removed on release; a holder that opened the file
   // just before its removal must not count, so the lock is taken on the file
   // that is still at the path.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link, never a file that is not a plain one.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (error) *error = "cannot open " + file.string() + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    struct stat by_fd {}, by_path {};
+    if (::fstat(fd, &by_fd) != 0 || !S_ISREG(by_fd.st_mode)) {
+      ::close(fd);
+      if (error) *error = "not a lock file: " + file.string();
       return std::nullopt;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -109,16 +135,14 @@ std::optional<WindowLock> WindowLock::Acquire(std::string_view title, std::strin
       if (error) *error = e == EWOULDBLOCK ? std::string("held by another process") : std::strerror(e);
       return std::nullopt;
     }
-    struct stat by_fd {}, by_path {};
-    if (::fstat(fd, &by_fd) == 0 && ::stat(file.c_str(), &by_path) == 0 && by_fd.st_dev == by_path.st_dev &&
-        by_fd.st_ino == by_path.st_ino) {
+    if (::lstat(file.c_str(), &by_path) == 0 && by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino) {
       // Record the holder for people looking at the folder; nothing reads it.
-      std::string pid = std::to_string(::getpid()) + "\n";
-      if (::ftruncate(fd, 0) == 0) {
-        ssize_t ignored = ::pwrite(fd, pid.data(), pid.size(), 0);
-        (void)ignored;
-      }
-      return WindowLock(std::string(title), fd);
+      // Always the same length, so the file is never cut.
+      char pid[16];
+      int n = std::snprintf(pid, sizeof pid, "%10ld\n", static_cast<long>(::getpid()));
+      ssize_t ignored = ::pwrite(fd, pid, static_cast<size_t>(n), 0);
+      (void)ignored;
+      return WindowLock(std::string(title), file, fd);
     }
     ::close(fd);
   }
@@ -126,7 +150,8 @@ std::optional<WindowLock> WindowLock::Acquire(std::string_view title, std::strin
   return std::nullopt;
 }
 
-WindowLock::WindowLock(WindowLock&& other) noexcept : title_(std::move(other.title_)), fd_(other.fd_) {
+WindowLock::WindowLock(WindowLock&& other) noexcept
+    : title_(std::move(other.title_)), file_(std::move(other.file_)), fd_(other.fd_) {
   other.fd_ = -1;
 }
 
@@ -134,6 +159,7 @@ WindowLock& WindowLock::operator=(WindowLock&& other) noexcept {
   if (this != &other) {
     Release();
     title_ = std::move(other.title_);
+    file_ = std::move(other.file_);
     fd_ = other.fd_;
     other.fd_ = -1;
   }
@@ -147,14 +173,18 @@ void WindowLock::Release() {
   // Removed while still locked, so that no one takes the lock of a file that
   // is about to disappear without noticing (see Acquire).
   std::error_code ec;
-  fs::remove(WindowLockFile(title_), ec);
+  fs::remove(file_, ec);
   ::close(fd_);
   fd_ = -1;
 }
 
 WindowSearch FindOpenWindow(std::string_view title) {
   WindowSearch result;
-  fs::path dir = WindowLockDirectory();
+  fs::path dir = WindowLockDirectory(&result.error);
+  if (dir.empty()) {
+    result.status = WindowSearch::Status::kError;
+    return result;
+  }
   std::error_code ec;
   fs::directory_iterator it(dir, ec), end;
   if (ec) {

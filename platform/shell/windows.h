@@ -27,11 +27,13 @@ namespace platform::shell {
 // a second generator that cannot take it ends at once.
 inline constexpr std::string_view kGeneratorWindowTitle = "PRAVIK Generator";
 
-// The folder of the window lock files: RuntimeDirectory() + "/windows".
-std::filesystem::path WindowLockDirectory();
+// The folder of the window lock files: RuntimeDirectory() + "/windows",
+// private to the user. Empty, with the reason in `error`, when the runtime
+// folder is refused (see RuntimeDirectory).
+std::filesystem::path WindowLockDirectory(std::string* error = nullptr);
 
-// The lock file of an exact title.
-std::filesystem::path WindowLockFile(std::string_view title);
+// The lock file of an exact title; empty as for WindowLockDirectory.
+std::filesystem::path WindowLockFile(std::string_view title, std::string* error = nullptr);
 
 class WindowLock {
  public:
@@ -50,8 +52,10 @@ class WindowLock {
   void Release();
 
  private:
-  WindowLock(std::string title, int fd) : title_(std::move(title)), fd_(fd) {}
+  WindowLock(std::string title, std::filesystem::path file, int fd)
+      : title_(std::move(title)), file_(std::move(file)), fd_(fd) {}
   std::string title_;
+  std::filesystem::path file_;
   int fd_ = -1;
 };
 

@@ -112,6 +112,12 @@ void OdbcTestEnv::AddSqliteDataSource(const std::string& name, const fs::path& f
   AddDataSource(name, "SQLite3", {{"Database", file.string()}});
 }
 
+OdbcTestEnv& OdbcTestEnv::ForThisProgram() {
+  static OdbcTestEnv env;
+  std::ofstream ini(env.odbc_ini(), std::ios::trunc);
+  return env;
+}
+
 std::string OdbcTestEnv::SqliteConnectionString(const fs::path& file) {
   return "Driver=SQLite3;Database=" + file.string() + ";";
 }

@@ -2,11 +2,11 @@
 // environment variables, and an ODBC environment that never touches the
 // machine's own ODBC files.
 //
-// unixODBC keeps what it has read of odbc.ini for the life of a process, so a
-// test program that makes several OdbcTestEnv folders may see a data source of
-// a later folder reported as missing (IM002). Each test runs in a process of
-// its own under ctest; a test program run by hand with several such tests
-// should set up one environment per process.
+// unixODBC keeps the ODBC folder it has read first for the life of a process,
+// so a test program that makes several OdbcTestEnv folders may find the
+// driver or a data source of a later folder missing (IM002). A test program
+// whose tests each need ODBC files uses OdbcTestEnv::ForThisProgram(): one
+// folder for the whole program, its odbc.ini emptied for each test.
 #pragma once
 
 #include <filesystem>
@@ -86,6 +86,11 @@ class OdbcTestEnv {
 
   // A connection string for a SQLite file without a data source.
   static std::string SqliteConnectionString(const std::filesystem::path& file);
+
+  // The one ODBC folder of this test program, made on the first call and
+  // kept until the program ends; each call empties its odbc.ini, so that a
+  // test starts without the data sources of the tests before it.
+  static OdbcTestEnv& ForThisProgram();
 
  private:
   TempDir dir_;

@@ -10,7 +10,6 @@ namespace appservices {
 
 std::function<void()> gShowWorkflowStartAid;
 std::function<void(const std::string& guide_id)> gShowGuideModal;
-std::function<void()> gShowAvailableHelp;
 
 namespace {
 

@@ -4,8 +4,8 @@
 // serves; without a main window the calls only keep the status text.
 //
 // The neighbouring windows that the start-up windows open (the workflow
-// start aid, the Guide Me window) belong to the guided workflow; it installs
-// them here.
+// start aid, the Guide Me window) belong to the guided workflow, which this
+// library cannot reach: the main window installs them here when it is made.
 #pragma once
 
 #include <functional>
@@ -33,8 +33,5 @@ void CentreOnScreen(platform::forms::Form& form);
 extern std::function<void()> gShowWorkflowStartAid;
 // Sets guide_form_modal.guide_id and shows the Guide Me window modally.
 extern std::function<void(const std::string& guide_id)> gShowGuideModal;
-// Shows the list of the available online help "avail_help" modally (set by
-// the info windows; replaceable in tests).
-extern std::function<void()> gShowAvailableHelp;
 
 }  // namespace appservices

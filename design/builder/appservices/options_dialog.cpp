@@ -19,6 +19,7 @@ namespace appservices {
 namespace forms = platform::forms;
 
 std::function<void()> gShowColorOptions;
+std::function<void()> gLayoutMainWindowBars;
 
 namespace {
 
@@ -42,10 +43,12 @@ void Place(forms::PictureBox* bar, const std::string& position) {
   if (!bar || position.empty()) return;
   if (position == "OFF") {
     bar->SetVisible(false);
-    return;
+  } else {
+    bar->Align = position == "TOP" ? 1 : 2;
+    bar->SetVisible(true);
   }
-  bar->Align = position == "TOP" ? 1 : 2;
-  bar->SetVisible(true);
+  // The other bars make room for it, or take the room it left.
+  if (gLayoutMainWindowBars) gLayoutMainWindowBars();
 }
 
 std::string Digit(const std::string& position) { return position == "OFF" ? "0" : position == "TOP" ? "1" : "2"; }
@@ -134,9 +137,41 @@ WolkOptions::WolkOptions() : Form("wolk_options") {
            &datasource_name, &frame_files, &opt_vb432, &opt_vb416, &loc_proj_templ, &loc_proj_mak, &loc_proj_exe,
            &loc_form_src, &frame_server, &com_env_ok, &com_env_cancel, &com_helpF1b})
     c->SetContainer(&pan_env);
-  for (int i = 0; i < 10; ++i) PanelMain.Load(i).SetContainer(&pan_code);
-  for (int i = 0; i < 9; ++i) PanelExt.Load(i).SetContainer(&pan_code);
-  for (int i = 0; i < 7; ++i) PanelSel.Load(i).SetContainer(&pan_code);
+  // The labels of the Environment page, each beside its field (the hidden
+  // fields' labels hidden with them).
+  const std::pair<forms::Label*, const char*> env_labels[] = {
+      {&t_datasource_name, "Datasource Name:"}, {&t_loc_vb32_exe, "VB4, 32 bits EXE:"},
+      {&t_loc_vb_exe, "VB5 EXE:"},              {&t_loc_vb16_exe, "VB4, 16 bits EXE:"},
+      {&t_vb4_default, "VB4, default EXE:"},    {&t_loc_proj_templ, "Project Templates:"},
+      {&t_loc_proj_mak, "Project VBP/FRM:"},    {&t_loc_proj_exe, "Project EXE files:"},
+      {&t_loc_form_src, "Form and Code:"},      {&t_loc_server_env, "Environment:"},
+      {&t_batch_queue, "Batchqueue:"},          {&t_print_queue, "Printqueue:"}};
+  for (auto [label, caption] : env_labels) {
+    label->Caption = caption;
+    label->SetContainer(&pan_env);
+  }
+  for (forms::Label* l : {&t_loc_vb32_exe, &t_loc_vb_exe, &t_loc_vb16_exe}) l->SetContainer(&frame_files);
+  for (forms::Label* l : {&t_loc_server_env, &t_batch_queue, &t_print_queue}) l->SetContainer(&frame_server);
+  t_loc_vb16_exe.SetVisible(false);
+  t_vb4_default.SetVisible(false);
+  // Code Creation: one framed column each, one label per row.
+  frame_main.Caption = "Maintenance";
+  frame_ext.Caption = "Extended";
+  frame_sel.Caption = "Selection";
+  static const char* const kRows[10] = {"Total Frame Height:",          "Total Frame Width:",
+                                        "Distance Between Rows:",       "Initial Row (Non Key Field):",
+                                        "Initial Row (Key Field):",     "Field Height:",
+                                        "Distance Between Fields:",     "Initial Field Pos. (New Row):",
+                                        "Field Length Factor:",         "Label Length Factor:"};
+  for (int i = 0; i < 10; ++i) {
+    auto& row = t_code_row.Load(i);
+    row.Caption = kRows[i];
+    row.SetContainer(&pan_code);
+  }
+  for (forms::Frame* f : {&frame_main, &frame_ext, &frame_sel}) f->SetContainer(&pan_code);
+  for (int i = 0; i < 10; ++i) PanelMain.Load(i).SetContainer(&frame_main);
+  for (int i = 0; i < 9; ++i) PanelExt.Load(i).SetContainer(&frame_ext);
+  for (int i = 0; i < 7; ++i) PanelSel.Load(i).SetContainer(&frame_sel);
   com_code_close.SetContainer(&pan_code);
   com_helpF1c.SetContainer(&pan_code);
 

@@ -22,6 +22,9 @@ namespace appservices {
 // Shows the colour options dialog "color_options" modally (the main
 // window's; it changes the eight colours in memory).
 extern std::function<void()> gShowColorOptions;
+// Places the main window's shown bars along their edges again after one of
+// them moved or was shown or hidden (the main window's).
+extern std::function<void()> gLayoutMainWindowBars;
 
 class WolkOptions : public platform::forms::Form {
  public:
@@ -63,10 +66,20 @@ class WolkOptions : public platform::forms::Form {
   platform::forms::CommonDialog get_exe_file{this, "get_exe_file"};
   platform::forms::CommandButton com_env_ok{this, "com_env_ok"}, com_env_cancel{this, "com_env_cancel"},
       com_helpF1b{this, "com_helpF1b"};
+  // The labels beside the Environment page's fields.
+  platform::forms::Label t_datasource_name{this, "t_datasource_name"}, t_loc_vb32_exe{this, "t_loc_vb32_exe"},
+      t_loc_vb_exe{this, "t_loc_vb_exe"}, t_loc_vb16_exe{this, "t_loc_vb16_exe"},
+      t_vb4_default{this, "t_vb4_default"}, t_loc_proj_templ{this, "t_loc_proj_templ"},
+      t_loc_proj_mak{this, "t_loc_proj_mak"}, t_loc_proj_exe{this, "t_loc_proj_exe"},
+      t_loc_form_src{this, "t_loc_form_src"}, t_loc_server_env{this, "t_loc_server_env"},
+      t_batch_queue{this, "t_batch_queue"}, t_print_queue{this, "t_print_queue"};
   // Code Creation page.
   platform::forms::ControlArray<platform::forms::Panel3D> PanelMain{this, "PanelMain"}, PanelExt{this, "PanelExt"},
       PanelSel{this, "PanelSel"};
   platform::forms::CommandButton com_code_close{this, "com_code_close"}, com_helpF1c{this, "com_helpF1c"};
+  // The three framed columns and the ten row labels.
+  platform::forms::Frame frame_main{this, "frame_main"}, frame_ext{this, "frame_ext"}, frame_sel{this, "frame_sel"};
+  platform::forms::ControlArray<platform::forms::Label> t_code_row{this, "t_code_row"};
 
   WolkOptions();
 

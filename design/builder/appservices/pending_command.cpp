@@ -36,9 +36,24 @@ const std::vector<std::string>& PendingCommandSuffixes() {
   return suffixes;
 }
 
+const std::vector<std::string>& BrowsePopupButtons() {
+  static const std::vector<std::string> buttons = {"ComRelTables", "ComAttr", "ComFindSendCols", "ComFindRecCols",
+                                                   "ComGen"};
+  return buttons;
+}
+
 void WOLK_ExecPendingCommand() {
   const std::string word = gVsPendingCommand;
+  bool done = false;
+  for (const std::string& button : BrowsePopupButtons()) {
+    if (word != button + "_popup") continue;
+    Press(gVoPopupForm, button);
+    gVoPopupForm = nullptr;
+    done = true;
+    break;
+  }
   for (const std::string& suffix : PendingCommandSuffixes()) {
+    if (done) break;
     const std::string button = "com_" + suffix;
     if (word == button + "_menu") {
       forms::Form* target = gVoMdiFrame ? gVoMdiFrame->ActiveForm() : nullptr;

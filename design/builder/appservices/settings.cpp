@@ -105,13 +105,22 @@ std::vector<std::string> DatasetNames(bool* opened) {
 
 bool DatasetExists(const std::string& name) { return SearchSetting("[" + name + "...]"); }
 
-std::optional<std::string> GetDatasetKey(const std::string& name, const std::string& key) {
+std::string LookUpDatasetKey(const std::string& name, const std::string& key, std::string& value) {
   auto lines = SettingsLines();
-  if (!lines) return std::nullopt;
+  if (!lines) return "I";
   const std::string label = name + key;
   for (const auto& line : *lines)
-    if (!name.empty() && line.compare(0, label.size(), label) == 0) return line.substr(label.size());
-  return std::nullopt;
+    if (!name.empty() && line.compare(0, label.size(), label) == 0) {
+      value = line.substr(label.size());
+      return "Y";
+    }
+  return "N";
+}
+
+std::optional<std::string> GetDatasetKey(const std::string& name, const std::string& key) {
+  std::string value;
+  if (LookUpDatasetKey(name, key, value) != "Y") return std::nullopt;
+  return value;
 }
 
 std::string WOLK_ReadIniString(const std::string& section, const std::string& key, const std::string& file) {

@@ -41,7 +41,10 @@ std::vector<std::string> DatasetNames(bool* opened = nullptr);
 bool DatasetExists(const std::string& name);
 // The value of the DatasetKey NAME + key ("DataSourceName="): the first line
 // that begins with NAME + key. A key is matched at the start of its line so
-// that a dataset named ROD never reads KIVROD's entries.
+// that a dataset named ROD never reads KIVROD's entries; every reader of a
+// dataset's keys uses this look-up. The result letter: "Y" found (value
+// set), "N" no such line, "I" the settings file cannot be read.
+std::string LookUpDatasetKey(const std::string& name, const std::string& key, std::string& value);
 std::optional<std::string> GetDatasetKey(const std::string& name, const std::string& key);
 
 // ---- Windows profile files and small window services ----------------------

@@ -131,7 +131,11 @@ Signin::Signin() : Form("Signin") {
     if (gVoMdiFrame && gVoMdiFrame->Loaded() && !gVoMdiFrame->Unload()) return;
     if (!forms::Ended()) forms::End();
   };
+  // The press skips the dataset check that the focus move to Cancel would
+  // run, as the presses on Help, Find and Start Aid do: after No to the
+  // exit question no dataset message follows.
   icon_quit.MouseDown += [this, quit](int, int, forms::Twips, forms::Twips) {
+    gVsSkipFieldCheck = "Y";
     quit_on_press_ = true;
     quit();
   };

@@ -77,12 +77,8 @@ StartMini::StartMini() : Form("start_mini") {
     gVsSkipFieldCheck = "N";
   };
   com_avhelp.Click += [] {
-    if (gShowAvailableHelp) {
-      gShowAvailableHelp();
-    } else {
-      AvailHelp help;
-      help.Show(forms::vbModal);
-    }
+    AvailHelp help;
+    help.Show(forms::vbModal);
   };
   auto guide = [] {
     if (gShowGuideModal) gShowGuideModal("SELECT_DEMO_DATASET");

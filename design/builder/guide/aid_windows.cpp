@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 
@@ -81,6 +82,37 @@ AidWindow& AidWindowNamed(const std::string& name) {
     if (!slot) slot = std::make_unique<AidWindow>(name, name, "", "", "");
   }
   return *slot;
+}
+
+Wflow2Aid::Wflow2Aid() : Form("wflow2_aid") {
+  Width = 8910;
+  Height = 4470;
+  LoadEvent += [this] {
+    Caption = "Workflow Start Aid (Step 1 of 3)";
+    com_close.Caption = "&Close";
+    appservices::CentreOnScreen(*this);
+  };
+  com_close.Click += [this] { Unload(); };
+}
+
+void ShowWorkflowStartAid() {
+  Wflow2Aid aid;
+  aid.Show(forms::vbModal);
+}
+
+GuideFormModal::GuideFormModal() : Form("guide_form_modal") {
+  LoadEvent += [this] {
+    Caption = "Guide Me";
+    com_close.Caption = "&Close";
+    appservices::CentreOnScreen(*this);
+  };
+  com_close.Click += [this] { Unload(); };
+}
+
+void ShowGuideModal(const std::string& guide_id) {
+  GuideFormModal guide;
+  guide.guide_id = guide_id;
+  guide.Show(forms::vbModal);
 }
 
 GuideForm::GuideForm() : Form("guide_form") {

@@ -42,6 +42,30 @@ class GuideForm : public platform::forms::Form {
 };
 GuideForm& guide_form();
 
+// The workflow start aid of the start-up windows "wflow2_aid": a modal
+// top-level window, made for each showing, that opens at its first step and
+// is destroyed by Close. Its pages come with the guided workflow itself.
+class Wflow2Aid : public platform::forms::Form {
+ public:
+  platform::forms::CommandButton com_close{this, "com_close"};
+  Wflow2Aid();
+};
+// Shows "wflow2_aid" modally (the Start Aid buttons of the start-up windows).
+void ShowWorkflowStartAid();
+
+// The modal Guide Me window "guide_form_modal": the caller sets guide_id
+// and shows it. The questions and answers read from GUIDE_ME.TXT come with
+// the guided workflow itself.
+class GuideFormModal : public platform::forms::Form {
+ public:
+  platform::forms::Label t_title{this, "t_title"};
+  platform::forms::CommandButton com_close{this, "com_close"};
+  std::string guide_id;
+  GuideFormModal();
+};
+// Shows "guide_form_modal" modally for `guide_id`.
+void ShowGuideModal(const std::string& guide_id);
+
 // The window by name: "wflow_aid", "dict_aid", "design_aid", "cli_des_aid",
 // "srv_des_aid", "web_des_aid", "dict_legend", "legend", "cli_legend",
 // "srv_legend", "web_legend"; made on first use.

@@ -187,9 +187,10 @@ void MainMenu::ProjectMenuOpened() {
     M(item).SetEnabled(project);
   M("prjre_m_item").SetEnabled(false);
   M("prjre_m_item").Caption = "&Remove from Project";
+  // The two web tools work on a project's pages: off without a project.
+  M("openalx_m_item").SetEnabled(project);
+  M("prjrnweb_m_item").SetEnabled(project);
   if (!project) return;
-  M("openalx_m_item").SetEnabled(true);
-  M("prjrnweb_m_item").SetEnabled(true);
   const std::pair<const char*, const char*> defaults[] = {
       {"prjadd_m_item", "&Add as Menu Item"},        {"prjrem_m_item", "&Remove as Menu Item"},
       {"prjdd_m_item", "De&livered Data..."},        {"prjrd_m_item", "Re&turned Data ..."},
@@ -321,6 +322,7 @@ void MainMenu::WireMenus() {
   };
 
   WireProjectCommands(*this);
+  WireUnfinishedCommands(*this);
 }
 
 }  // namespace mainwindow

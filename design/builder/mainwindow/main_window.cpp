@@ -1,6 +1,7 @@
 #include "design/builder/mainwindow/main_window.h"
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/maintenance_form.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/options_dialog.h"
@@ -238,7 +239,7 @@ const MenuDef kMenus[] = {
 
 constexpr const char* kPopupMenus[] = {"mtab_popup_menu", "mtab_ext_popup_menu", "stab_popup_menu", "btab_popup_menu"};
 
-constexpr const char* kArrangeCaptions[] = {"&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"};
+constexpr const char* kArrangeCaptions[] = {"&Cascade", "Tile &Horizontal", "Tile &Vertical", "Arrange &Icons"};
 
 }  // namespace
 
@@ -339,6 +340,12 @@ void MainMenu::WireStatusBar() {
     ColorOptions window;
     window.Show(forms::vbModal);
   };
+  appservices::gLayoutMainWindowBars = [] {
+    if (auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame)) frame->LayoutBars();
+  };
+  // The windows of the guided workflow that the start-up windows open.
+  appservices::gShowWorkflowStartAid = [] { guide::ShowWorkflowStartAid(); };
+  appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
 }
 
 MainMenu::~MainMenu() {

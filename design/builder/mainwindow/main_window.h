@@ -97,8 +97,9 @@ class MainMenu : public platform::forms::MdiForm {
   void StartUp();
   // Looks up a settings label; the engine's letter, value set on "Y".
   std::string LookUp(const std::string& label, std::string& value);
-  // Shows message 3 for a missing required label and ends the builder.
-  bool Required(const std::string& label, std::string& into);
+  // Shows message 3 for a missing required label (a dataset key when
+  // `dataset` is given) and ends the builder.
+  bool Required(const std::string& label, std::string& into, const std::string& dataset = "");
   void EndBuilder();
   void ExitQuery(bool& cancel);
   void OnUnload();

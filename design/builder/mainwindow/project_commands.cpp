@@ -1,5 +1,7 @@
 #include "design/builder/mainwindow/project_commands.h"
 
+#include <tuple>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -118,6 +120,28 @@ void ShowAddModuleWizard() {
   wizard.Show(forms::vbModal);
 }
 
+void WireUnfinishedCommands(MainMenu& frame) {
+  // Commands whose windows and tools have not come yet say what they need
+  // instead of doing nothing.
+  const std::tuple<const char*, const char*, const char*> missing[] = {
+      {"srvdll_m_item", "Make Server DLL File", "the server builds of the Project and Design Manager"},
+      {"srvexe_m_item", "Make Server EXE File", "the server builds of the Project and Design Manager"},
+      {"srvcom_m_item", "Show Server COM Objects", "the Server COM Object Properties window"},
+      {"prjsplit_item", "Copy and Split Project into Client/Server/MTS", "the project split window"},
+      {"prjrn_m_item", "Run VB EXE File", "the Run VB EXE File window"},
+      {"genstat_item", "Show Generation Status", "the Code Generation Status window"},
+      {"openvb_m_item", "Open Visual Basic", "the Visual Basic launchers"},
+      {"prjmk_m_item", "Make VB EXE File", "the Visual Basic launchers"},
+      {"prjrnweb_m_item", "Run Web Client", "the web tools"},
+      {"openalx_m_item", "Open ActiveX Control Pad", "the web tools"},
+      {"dicvb432_m_item", "Open VB, Dictionary Project", "the Visual Basic launchers"},
+      {"dicmk_m_item", "Make Dictionary OLE DLL File", "the Visual Basic launchers"}};
+  for (auto [item, command, needs] : missing) {
+    const std::string text = std::string(command) + " is not available yet: it needs " + needs + ".";
+    frame.M(item).Click += [text] { forms::MsgBox(text, forms::vbInformation, design::gVsAppTitle); };
+  }
+}
+
 void WireProjectCommands(MainMenu& frame) {
   frame.M("newdm_m_item").Click += [] { ShowNewModuleWizard(); };
   frame.M("prjde_m_item").Click += [] {
@@ -149,12 +173,18 @@ void WireProjectCommands(MainMenu& frame) {
                                                        {"prjadg_m_item", "EXPL_GEN_REQUEST"},
                                                        {"prjreg_m_item", "REM_GEN"},
                                                        {"prjscg_m_item", "START_GEN"},
-                                                       {"prjsgs_m_item", "STATUS_GEN"},
-                                                       {"prjre_m_item", "REM_MODULE"}};
+                                                       {"prjsgs_m_item", "STATUS_GEN"}};
   for (auto [item, word] : words) {
     const std::string w = word;
     frame.M(item).Click += [w] { project_manager::design_tviews().PopupAction(w); };
   }
+  // A removal from the menu always asks first (Delete Design Module removes
+  // without asking and leaves the switch off).
+  frame.M("prjre_m_item").Click += [] {
+    auto& design_win = project_manager::design_tviews();
+    design_win.AskRemoveModule = true;
+    design_win.PopupAction("REM_MODULE");
+  };
 }
 
 }  // namespace mainwindow

@@ -9,6 +9,9 @@ namespace mainwindow {
 class MainMenu;
 
 void WireProjectCommands(MainMenu& frame);
+// The menu commands whose windows and tools have not come yet: each tells
+// the user what it needs.
+void WireUnfinishedCommands(MainMenu& frame);
 // Reopens the project of File menu item project<n>_item.
 void OpenRecentProject(MainMenu& frame, int n);
 // The design-module wizards, modal; New resets gVsGenFromWizard after it.

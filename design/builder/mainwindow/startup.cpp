@@ -61,14 +61,15 @@ void MainMenu::EndBuilder() {
   forms::End();
 }
 
-bool MainMenu::Required(const std::string& label, std::string& into) {
+bool MainMenu::Required(const std::string& label, std::string& into, const std::string& dataset) {
   std::string value;
-  if (LookUp(label, value) == "Y") {
+  if ((dataset.empty() ? LookUp(label, value) : appservices::LookUpDatasetKey(dataset, label, value)) == "Y") {
     into = value;
     return true;
   }
-  forms::MsgBox("Label '" + label + "' in file " + SettingsFile() + " not found, startup will be interrupted",
-                forms::vbOKOnly, design::gVsAppTitle);
+  forms::MsgBox(
+      "Label '" + dataset + label + "' in file " + SettingsFile() + " not found, startup will be interrupted",
+      forms::vbOKOnly, design::gVsAppTitle);
   EndBuilder();
   return false;
 }
@@ -140,7 +141,7 @@ void MainMenu::StartUp() {
   const std::string dataset = platform::ToUpperAscii(platform::Trim(design::gVsDataset));
   Caption = "PRAVIK [" + dataset + "]";
   value.clear();
-  const std::string answer = LookUp(dataset + "DataSourceName=", value);
+  const std::string answer = appservices::LookUpDatasetKey(dataset, "DataSourceName=", value);
   if (answer == "I") {
     forms::MsgBox("The file " + SettingsFile() + " not found, startup will be interrupted", forms::vbOKOnly,
                   design::gVsAppTitle);
@@ -182,14 +183,16 @@ void MainMenu::StartUp() {
        {std::pair{"ProjectTemplate=", &gVsProjectTemplateDirectory},
         std::pair{"ProjectDirectory=", &gVsProjectDirectory}, std::pair{"ModulesDirectory=", &gVsModulesDirectory},
         std::pair{"ProjectExeDirectory=", &gVsProjectExeDirectory}, std::pair{"ServerDirectory=", &gVsServerDirectory}})
-    if (!Required(dataset + label, *global)) return;
+    if (!Required(label, *global, dataset)) return;
   // 15, 16
   value.clear();
-  gVsTpLongNames = LookUp(dataset + "EnableTp=", value) == "Y" && platform::Trim(value) == "Ylong" ? "Y" : "N";
+  gVsTpLongNames =
+      appservices::LookUpDatasetKey(dataset, "EnableTp=", value) == "Y" && platform::Trim(value) == "Ylong" ? "Y" : "N";
   for (int i = 1; i <= 5; ++i) {
     value.clear();
     const std::string n = std::to_string(i);
-    if (LookUp(dataset + "PROJ" + n + "=", value) == "Y") M("project" + n + "_item").Caption = "&" + n + " " + value;
+    if (appservices::LookUpDatasetKey(dataset, "PROJ" + n + "=", value) == "Y")
+      M("project" + n + "_item").Caption = "&" + n + " " + value;
   }
   // 17: queues and generation type.
   if (gVsBatchQueue.empty()) {

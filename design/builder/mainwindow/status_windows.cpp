@@ -73,6 +73,16 @@ ColorOptions::ColorOptions() : Form("color_options") {
   com_close.Caption = "C&lose";
   com_cancel.Caption = "&Cancel";
   com_helpF1.Caption = "He&lp";
+  for (forms::CommandButton* b : {&com_tab_bcol_1, &com_tab_bcol_2, &com_mod_bcol_1, &com_mod_bcol_2})
+    b->Caption = "BackColor...";
+  for (forms::CommandButton* b : {&com_tab_fcol_1, &com_tab_fcol_2, &com_mod_fcol_1, &com_mod_fcol_2})
+    b->Caption = "ForeColor...";
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&curtab_col_1, &curtab_col_2, &com_tab_bcol_1,
+                                                                   &com_tab_fcol_1, &com_tab_bcol_2, &com_tab_fcol_2})
+    c->SetContainer(&frame_table);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&curmod_col_1, &curmod_col_2, &com_mod_bcol_1,
+                                                                   &com_mod_fcol_1, &com_mod_bcol_2, &com_mod_fcol_2})
+    c->SetContainer(&frame_module);
   struct Sample {
     forms::Panel3D* panel;
     long* back;

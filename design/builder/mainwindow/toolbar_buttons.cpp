@@ -148,9 +148,12 @@ void MainMenu::ToolbarRelease(const ToolbarButton& b, int row) {
       SelectTab(tabs, tab);
     };
   };
-  // vbent, tloc and format start the Visual Basic tools, which come with
-  // their own commands.
+  // vbent, tloc and format start the Visual Basic tools through the menu
+  // items that choose them.
   const std::map<std::string, std::function<void()>> commands = {
+      {"vbent", click("openvb_m_item")},
+      {"tloc", click("dicvb432_m_item")},
+      {"format", click("dicmk_m_item")},
       {"first", click("file_com_first")},
       {"prev", click("file_com_prev")},
       {"next", click("file_com_next")},

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
   const fs::path db = fs::absolute(folder / "DEMO.DB");
   fs::remove(db);
+  if (std::string why = CreateDesignDatabaseFile(db); !why.empty()) return Fail(why);
   gVsAppTitle = "PRAVIK, Demo";
   gVsDataset = "DEMO";
   // Nobody answers boxes in a batch run: the run time writes a box to

@@ -2,6 +2,10 @@
 // against the SQLite ODBC driver and (when given) a PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/login_form.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/forms/user.h"
@@ -19,7 +23,7 @@ TEST(ConnectString, FollowsTheDataSourceKindUserAndDatabase) {
   gVsDbName.clear();
   EXPECT_EQ(BuildConnectString("DESIGN", "", "", false), "DSN=DESIGN;");
   EXPECT_EQ(BuildConnectString("DESIGN", "scott", "tiger", false), "DSN=DESIGN;UID=scott;PWD=tiger");
-  EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", false), "Driver=SQLite3;Database=/srv/design.db;");
+  EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", false), "Driver=SQLite3;Database=/srv/design.db;NoCreat=1;");
   EXPECT_EQ(BuildConnectString("/srv/design.db", "", "", true), ";");
   gVsDbName = "design";
   EXPECT_EQ(BuildConnectString("DESIGN", "", "", false), "DSN=DESIGN;DATABASE=design");
@@ -48,8 +52,22 @@ TEST(DbmsProfile, DerivesDriverKindViewWordAndDdlWords) {
   EXPECT_TRUE(gVbBindAsBytes);
   EXPECT_EQ(gVsDdlAlter, "AMD");
 
+  // SQLite and PostgreSQL: profiles of their own, with views and ALTER TABLE
+  // ADD and DROP, values as literals.
+  for (const char* dbms : {"SQLite", "PostgreSQL"}) {
+    ApplyDbmsProfile(dbms);
+    EXPECT_EQ(gVsDriverKind, std::string("ODBCdrv") + dbms);
+    EXPECT_EQ(gVsViewWord, "view");
+    EXPECT_EQ(gVsDdlViews, "Y");
+    EXPECT_EQ(gVsDdlAlter, "AD");
+    EXPECT_EQ(gVsDdlCommitFirst, "N");
+    EXPECT_FALSE(gVbBindParams);
+    EXPECT_FALSE(gVbBindAsBytes);
+  }
+
   // Any other DBMS: no DriverKind, "view", no binding; the DDL words stay.
-  ApplyDbmsProfile("SQLite");
+  ApplyDbmsProfile("Rdb");
+  ApplyDbmsProfile("Some DBMS");
   EXPECT_EQ(gVsDriverKind, "");
   EXPECT_EQ(gVsViewWord, "view");
   EXPECT_FALSE(gVbBindParams);
@@ -112,6 +130,49 @@ TEST(LiteralPath, QuotesTextsKeepsEscapesAndRefusesBadNumbers) {
   ASSERT_TRUE(WriteLiteralsIntoSql("?", {"", "{ts '2024-01-02 03:04:05.00'}*|*SQL_TIMESTAMP"}, out));
   EXPECT_EQ(out, "#01/02/2024 03:04:05#");
   gVsDriverKind.clear();
+  // A text longer than its length is cut to it, as binding does, where the
+  // column holds no more; a length beyond the driver's text types is that of
+  // a long text column, which takes the whole value.
+  FillTypeTable({TypeRow("char", "1", "255"), TypeRow("varchar", "12", "255"), TypeRow("text", "-1", "65536")});
+  const std::string long_text(300, 'x');
+  ASSERT_TRUE(WriteLiteralsIntoSql("? ? ? ?",
+                                   {"", "abcdef*|*SQL_VARCHAR%|%3", "it's*|*SQL_CHAR%|%3", "abc*|*SQL_CHAR",
+                                    long_text + "*|*SQL_VARCHAR%|%256"},
+                                   out));
+  EXPECT_EQ(out, "'abc' 'it''' 'abc' '" + long_text + "'");
+  std::string why;
+  EXPECT_FALSE(WriteLiteralsIntoSql("?", {"", "12a*|*SQL_INTEGER%|%0"}, out, &why));
+  EXPECT_EQ(why, "The value '12a' of type SQL_INTEGER is not a number.");
+}
+
+// A result of many rows and long values spans blocks of cells and text; a
+// cut and a growth again give empty cells, and a copy reads the same.
+TEST(ResultArrayStorage, ManyRowsAndLongValuesAcrossBlocks) {
+  ResultArray r;
+  r.Reset(3, 50);
+  const int rows = 30000;
+  r.SetUpperRow(rows);
+  const std::string long_value(100000, 'L');
+  for (int row = 1; row <= rows; ++row) {
+    r.Set(1, row, "v" + std::to_string(row));
+    r.Set(2, row, std::string(static_cast<std::size_t>(row % 300), 'x'));
+    if (row % 5000 == 0) r.Set(3, row, long_value + std::to_string(row));
+  }
+  EXPECT_EQ(r.Get(1, 1), "v1");
+  EXPECT_EQ(r.Get(1, rows), "v" + std::to_string(rows));
+  EXPECT_EQ(r.Get(2, 299).size(), 299u);
+  EXPECT_EQ(r.Get(3, 10000), long_value + "10000");
+  EXPECT_EQ(r.Get(3, 10001), "");
+  r.SetUpperRow(10);
+  r.SetUpperRow(20000);
+  EXPECT_EQ(r.Get(1, 10), "v10");
+  EXPECT_EQ(r.Get(1, 11), "");
+  EXPECT_EQ(r.Get(3, 10000), "");
+  r.Compact();
+  const ResultArray copy = r;
+  EXPECT_EQ(copy.Get(1, 10), "v10");
+  EXPECT_EQ(copy.Get(2, 7), "xxxxxxx");
+  EXPECT_GE(r.MemoryBytes(), r.TextBytes());
 }
 
 TEST(ResultAccessors, FindColumnsWithoutRegardToCaseAndPage) {
@@ -144,8 +205,12 @@ class Access : public DbTest {};
 
 TEST_P(Access, ConnectReadsTheDriverProfile) {
   Connect();
-  EXPECT_EQ(gVsDriverKind, "");
+  EXPECT_EQ(gVsDriverKind, IsPostgres() ? "ODBCdrvPostgreSQL" : "ODBCdrvSQLite");
   EXPECT_EQ(gVsViewWord, "view");
+  // Dates are timestamps without time zone; SQLite keeps exact numbers as
+  // declared NUMERIC(p,s).
+  EXPECT_EQ(dict_sqlTypeName("T", "", ""), "timestamp");
+  EXPECT_EQ(dict_sqlTypeName("I", "4", "2"), "numeric(9,2)");
   EXPECT_EQ(gVsIdentQuote, "\"");
   EXPECT_TRUE(gVbTxnCapable);
   EXPECT_TRUE(record.txn_capable);
@@ -265,6 +330,22 @@ TEST_P(Access, ValuesGoAsLiteralsAndDatesRoundTrip) {
 
 // The binding path of the drivers that take bound parameters, run on these
 // drivers by switching their profile to it.
+// A value refused on the literal path is not lost in silence: the error
+// text of the descriptor says which value and why.
+TEST_P(Access, ARefusedValueIsInTheErrorText) {
+  Connect();
+  StatementDescriptor d;
+  ResultArray r;
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT ? AS n", {"", "1; DROP TABLE t*|*SQL_INTEGER%|%0"}, r), -1);
+  ODBC_describeError(d);
+  EXPECT_NE(gVsOdbcErrorText.find("\n refused: The value '1; DROP TABLE t' of type SQL_INTEGER is not a number."),
+            std::string::npos)
+      << gVsOdbcErrorText;
+  EXPECT_EQ(ODBC_execSQLParams(d, "SELECT ? AS n", {"", "12*|*SQL_INTEGER%|%0"}, r), 0);
+  ODBC_describeError(d);
+  EXPECT_EQ(gVsOdbcErrorText.find("refused"), std::string::npos);
+}
+
 TEST_P(Access, BoundParametersArePreparedOncePerDescriptor) {
   Connect();
   ExecOk("CREATE TABLE qvd_probe (name VARCHAR(30), n INTEGER, amount NUMERIC(10,2), at TIMESTAMP)");
@@ -349,6 +430,46 @@ TEST(AccessFailures, UnknownDataSourceFailsWithTheDriverManagersErrors) {
   StatementDescriptor none;
   ODBC_describeError(none);
   EXPECT_NE(gVsOdbcErrorText.find(" hdbc: IM002"), std::string::npos) << gVsOdbcErrorText;
+}
+
+// An empty data source and a design database file that does not exist are
+// refused before the driver is asked: nothing is created, neither a file
+// named after the connect string nor an empty database at a mistyped path.
+TEST(AccessFailures, EmptyOrMissingFileDataSourceIsRefusedAndCreatesNothing) {
+  platform::testing::OdbcTestEnv env;
+  platform::testing::TempDir dir;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct Case {
+    std::string data_source;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", "No data source is given for the design database."},
+      {"  ", "No data source is given for the design database."},
+      {(dir.path() / "MISSING.MDB").string(), "does not exist"},
+      {"C:\\NOWHERE\\KIVROD.MDB", "does not exist"},
+  };
+  for (const Case& c : cases) {
+    ConnectionRecord rec;
+    std::string u = "admin", p = "secret";
+    EXPECT_LT(ODBC_connect(rec, c.data_source, u, p), 0) << c.data_source;
+    EXPECT_EQ(gVsConnectResult, "CONNERROR");
+    ODBC_describeError(StatementDescriptor{});
+    EXPECT_NE(gVsOdbcErrorText.find(c.text), std::string::npos) << gVsOdbcErrorText;
+    EXPECT_EQ(gVsOdbcErrorText.find("secret"), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  std::filesystem::current_path(cwd);
+  // An existing file still connects, found without regard to case, and the
+  // refusal of the earlier call is not reported again.
+  const auto db = dir.path() / "design.db";
+  { std::ofstream(db).flush(); }
+  ConnectionRecord rec;
+  std::string u, p;
+  ASSERT_EQ(ODBC_connect(rec, (dir.path() / "DESIGN.DB").string(), u, p), 0) << ODBC_getErrorText();
+  EXPECT_TRUE(gVsConnectRefusal.empty());
+  ODBC_disconnect(rec);
 }
 
 TEST(AccessFailures, CancelledPromptGivesQuit) {

@@ -109,6 +109,7 @@ void DbTest::SetUp() {
   env = std::make_unique<platform::testing::OdbcTestEnv>();
   if (GetParam() == Dbms::kSqlite) {
     data_source = (tmp / "design.db").string();
+    EXPECT_EQ(CreateDesignDatabaseFile(tmp / "design.db"), "");
     user.clear();
     password.clear();
   } else {

@@ -119,6 +119,35 @@ class DesignDb : public DbTest {
     return r;
   }
   std::string One(const std::string& sql, const std::string& column) { return ResultColStr(Query(sql), column); }
+  // The columns of a table as the catalog export writes them: "name TYPE".
+  std::vector<std::string> CatalogColumns(const std::string& table) {
+    TextArray all;
+    EXPECT_EQ(ODBC_listTables(all), 0);
+    gVsStructFilePath = (tmp / "CATALOG").string();
+    EXPECT_EQ(ODBC_createTableStructureFile({"", table}, ""), 0);
+    std::vector<std::string> lines, out;
+    EXPECT_TRUE(ReadStructFileLines(gVsStructFilePath + ".IMP", lines));
+    for (const auto& l : lines)
+      if (ClassifyStructLine(l) == StructLineKind::kColumn)
+        out.push_back(ParseColumnLine(l).name + " " + ParseColumnLine(l).data_type);
+    return out;
+  }
+  // Whether the catalog lists a view of that name.
+  bool ViewInCatalog(std::string name) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    EXPECT_EQ(SQLAllocStmt(gVlHdbc, &h), SQL_SUCCESS);
+    std::string type = "VIEW";
+    ResultArray r;
+    SQLSMALLINT cols = 0;
+    if (SQL_SUCCEEDED(SQLTables(h, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                                static_cast<SQLSMALLINT>(name.size()), reinterpret_cast<SQLCHAR*>(type.data()),
+                                static_cast<SQLSMALLINT>(type.size()))) &&
+        SQL_SUCCEEDED(SQLNumResultCols(h, &cols)))
+      pODBC_getResultFromCursorRowByRow(h, cols, 0, 0, r);
+    SQLFreeStmt(h, SQL_DROP);
+    ODBC_rollback();
+    return r.UpperRow() >= 1;
+  }
   int Count(const std::string& table, const std::string& where = "") {
     ResultArray r = Query("SELECT COUNT(*) AS n FROM " + table + (where.empty() ? "" : " WHERE " + where));
     return std::stoi(std::string(r.Get(1, 1)));
@@ -197,9 +226,17 @@ TEST_P(DesignDb, PrototypeTableIsCreatedFromTheDictionary) {
   ASSERT_EQ(ODBC_commit(), 0);
   ExecOk("INSERT INTO cust (id, name) VALUES (1, 'x')");
   EXPECT_EQ(Count("cust"), 1);
-  // The DBMS table gives these DBMSs no ALTER letters: a column change
-  // leaves the prototype table as it is.
-  EXPECT_EQ(dict_execTableDDL("ALTER", "CUST", "cust", text, "name", "varchar(40)", d), 0);
+  // Both DBMSs take ADD and DROP: a type change drops the column and adds
+  // it anew, a dropped column leaves the table, and the catalog shows it.
+  EXPECT_EQ(CatalogColumns("cust"), (std::vector<std::string>{"id INTEGER", "name CHAR(30)"}));
+  EXPECT_EQ(dict_execTableDDL("ALTER", "CUST", "cust", text, "name", dict_sqlTypeName("V", "40", "0"), d), 0)
+      << gVsOdbcErrorText;
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(CatalogColumns("cust"), (std::vector<std::string>{"id INTEGER", "name VARYING(40)"}));
+  EXPECT_EQ(dict_execTableDDL("DROP", "CUST", "cust", text, "name", "", d), 0) << gVsOdbcErrorText;
+  ASSERT_EQ(ODBC_commit(), 0);
+  EXPECT_EQ(CatalogColumns("cust"), (std::vector<std::string>{"id INTEGER"}));
+  EXPECT_EQ(Count("cust"), 1);
   EXPECT_EQ(dict_execTableDDL("DROPCREATETABLE", "NONE", "none_t", text, "", "", d), -1);
 }
 
@@ -358,6 +395,93 @@ TEST_P(DesignDb, LoaderAsksOnFailuresAndKeepsGoing) {
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+// Values of a file that reach DDL are checked before any statement runs:
+// a column line that is not sound refuses its table with the question of a
+// failed CREATE TABLE, and no other table is touched.
+TEST_P(DesignDb, ColumnLinesThatMayNotReachDdlAreRefused) {
+  const char* refused[][2] = {
+      {"INTEGER", "2) , x int); DROP TABLE qvd_system_operator; --"},
+      {"INTEGER", "abc"},
+      {"INTEGER", "99999999999999999999999"},
+      {"INTEGER", "-1"},
+      {"INT); DROP TABLE qvd_system_operator; --", "0"},
+      {"CHAR(10); DROP TABLE qvd_system_operator; --", "0"},
+      {"CHAR(1x)", "0"},
+      {"CHAR", "0"},
+      {"WORD(2)", "0"},
+  };
+  for (const auto& [type, scale] : refused) {
+    boxes.clear();
+    LoadFile({"#|#TABLE=evil#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=a#|#SHORTNAME=#|#DESCR=#|#DATATYPE=" + std::string(type) + "#|#SCALE=" + scale +
+                  "#|#PRIMKEY=1",
+              "*|*1", "#|#TABLE=good#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=b#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0", "*|*7"},
+             "DATA_TO_DBASE");
+    ASSERT_EQ(boxes.size(), 1u) << type << " " << scale;
+    EXPECT_EQ(boxes[0].prompt.rfind("CREATE TABLE failed for table 'evil'.\r\n\r\nError:\r\nThe ", 0), 0u)
+        << boxes[0].prompt;
+    EXPECT_LT(Exec("SELECT * FROM evil"), 0) << type << " " << scale;
+    ODBC_rollback();
+    EXPECT_EQ(Count("qvd_system_operator"), 1) << type << " " << scale;
+    EXPECT_EQ(Count("good"), 1);
+    ExecOk("DROP TABLE good");
+  }
+  // A cut column line has no name; answering Yes interrupts the load.
+  boxes.clear();
+  answers = {vbYes};
+  LoadFile({"#|#TABLE=cut#|#SHORTNAME=#|#DESCR=", "#|#COLUMN=abc"}, "DATA_TO_DBASE", -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].prompt.find("A column line has no column name."), std::string::npos);
+}
+
+// No line of a file ends the design import: a scale that is no number, or
+// one too large for any number type, refuses its table with a message.
+TEST_P(DesignDb, DesignImportRefusesABadScaleWithAMessage) {
+  for (const char* scale : {"abc", "99999999999999999999999", "2) , x int); --"}) {
+    boxes.clear();
+    LoadFile({"#|#TABLE=imp_t#|#SHORTNAME=#|#DESCR=",
+              "#|#COLUMN=a#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=" + std::string(scale) + "#|#PRIMKEY=1"},
+             "META_TO_DESIGN");
+    ASSERT_EQ(boxes.size(), 1u) << scale;
+    EXPECT_EQ(boxes[0].prompt, "Table IMP_T is not imported.\r\nThe scale '" + std::string(scale) +
+                                   "' of column 'a' is not a number from 0 to 32767.");
+    EXPECT_EQ(Count("qvd_libdef_relations", "table_name = 'IMP_T'"), 0);
+    EXPECT_EQ(Count("qvd_libdef_fields", "table_name = 'IMP_T'"), 0);
+  }
+}
+
+// A row that cannot be inserted as it stands is reported like a failed
+// insert, with the reason, and the good rows around it are loaded.
+TEST_P(DesignDb, RefusedRowsAreReportedNotDropped) {
+  const std::vector<std::string> bad = {"*|*x1*|*a*|*2001-03-04 05:06:07", "garbage", "*|*3*|*c*|*not a date",
+                                        "*|*4*|*d*|*2001-13-04 05:06:07", "*|*1e5e5*|*e*|*2001-03-04"};
+  std::vector<std::string> file = {"#|#TABLE=qvd_probe#|#SHORTNAME=#|#DESCR=",
+                                   "#|#COLUMN=id#|#SHORTNAME=#|#DESCR=#|#DATATYPE=INTEGER#|#SCALE=0#|#PRIMKEY=0",
+                                   "#|#COLUMN=name#|#SHORTNAME=#|#DESCR=#|#DATATYPE=CHAR(10)#|#SCALE=0#|#PRIMKEY=0",
+                                   "#|#COLUMN=at#|#SHORTNAME=#|#DESCR=#|#DATATYPE=DATE#|#SCALE=0#|#PRIMKEY=0",
+                                   "*|*1*|*good*|*2001-03-04 05:06:07.5"};
+  file.insert(file.end(), bad.begin(), bad.end());
+  file.push_back("*|*2*|*good*|*2001-03-04");
+  answers.assign(bad.size(), vbNo);
+  LoadFile(file, "DATA_TO_DBASE");
+  ASSERT_EQ(boxes.size(), bad.size());
+  const char* reasons[] = {"The value 'x1' of column 'id' is not a number.", "The line is not a data line.",
+                           "The value 'not a date' of column 'at' is not a date.",
+                           "The value '2001-13-04 05:06:07' of column 'at' is not a date.",
+                           "The value '1e5e5' of column 'id' is not a number."};
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(boxes[i].prompt, "INSERT INTO operation failed for table 'qvd_probe'.\r\n\r\nError:\r\n" +
+                                   std::string(reasons[i]) +
+                                   "\r\n\r\nDo you want to ignore all INSERT INTO failure messages for table "
+                                   "'qvd_probe'?");
+  }
+  ResultArray r = Query("SELECT id, at FROM qvd_probe ORDER BY id");
+  ASSERT_EQ(r.UpperRow(), 2);
+  EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 1)), true), "2001-03-04 05:06:07.50");
+  EXPECT_EQ(NormaliseStructDate(std::string(r.Get(2, 2)), true), "2001-03-04 00:00:00.00");
+}
+
 TEST_P(DesignDb, DataToFileStoresTheRowsPageByPage) {
   ExecOk("CREATE TABLE qvd_probe (id INTEGER, name VARCHAR(30), extra VARCHAR(5))");
   for (int i = 1; i <= 31; ++i)
@@ -418,12 +542,6 @@ class Views : public DesignDb {
     ExecOk("INSERT INTO ord VALUES (1, 7)");
     ExecOk("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
            "VALUES ('V1', 'ORD', 'Orders', 'Orders with names', 'N')");
-    gVsDdlViews = "Y";  // both DBMSs take views, though the DBMS table leaves the flag to the connection before
-    gVsDdlCommitFirst = "N";
-  }
-  void TearDown() override {
-    gVsDdlViews.clear();
-    DesignDb::TearDown();
   }
   void Service(const std::string& action, const std::string& want = "Y") {
     std::string message, status;
@@ -454,6 +572,7 @@ TEST_P(Views, ViewOverTwoTablesIsWrittenCreatedAndDeleted) {
   ResultArray rows = Query("SELECT cust_name, oid FROM v1");
   ASSERT_EQ(rows.UpperRow(), 1);
   EXPECT_EQ(rows.Get(1, 1), "Smith");
+  EXPECT_TRUE(ViewInCatalog("v1"));
 
   Service("NEWDBCREATEVIEW");
   EXPECT_EQ(last_message,
@@ -493,6 +612,7 @@ TEST_P(Views, ViewOverTwoTablesIsWrittenCreatedAndDeleted) {
   EXPECT_EQ(Count("qvd_libdef_unity", "table_name = 'V1'"), 0);
   EXPECT_LT(Exec("SELECT * FROM v1"), 0);
   ODBC_rollback();
+  EXPECT_FALSE(ViewInCatalog("v1"));
 }
 
 TEST_P(Views, JoinThroughAnAbsentTableIsRefused) {

@@ -157,6 +157,33 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
   EXPECT_FALSE(fs::exists(dir / "F.TMP"));
 }
 
+// A new dataset has the system rows of the demo dataset: the standard
+// messages of both design-module kinds, every common message and the
+// reserved words, which the generator's reader needs.
+TEST(StructureFileLoader, NewDatasetHasTheSystemRowsOfTheDemo) {
+  auto data_lines = [](const std::string& path, const std::string& table) {
+    std::vector<std::string> rows;
+    bool in = false;
+    for (const auto& l : ReadLines(path)) {
+      if (ClassifyStructLine(l) == StructLineKind::kTable) in = platform::ToLowerAscii(ParseTableLine(l).name) == table;
+      if (in && ClassifyStructLine(l) == StructLineKind::kData) rows.push_back(l);
+    }
+    return rows;
+  };
+  const std::string demo = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD.IMP";
+  for (const char* table : {"qvd_lang_message", "qvd_system_res_words"}) {
+    const auto rows = data_lines(NewDatasetPath() + ".IMP", table);
+    EXPECT_EQ(rows, data_lines(demo, table)) << table;
+    EXPECT_FALSE(rows.empty()) << table;
+  }
+  int standard = 0;
+  for (const auto& l : data_lines(NewDatasetPath() + ".IMP", "qvd_lang_message")) {
+    const auto v = SplitDataLine(l);
+    if (!v.empty() && (v[0] == "M_TAB" || v[0] == "S_TAB")) ++standard;
+  }
+  EXPECT_GT(standard, 0);
+}
+
 TEST(StructureFileLoader, MissingFileIsReported) {
   testing::BoxAnswerer user;
   gVsStructFilePath = "/nonexistent/dir/F";
@@ -184,7 +211,7 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
   gVsStructFilePath = NewDatasetPath();
   ASSERT_EQ(ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0);
   EXPECT_TRUE(boxes.empty()) << boxes.front().prompt;
-  EXPECT_EQ(RowCount("qvd_lang_message"), 3 * 83);
+  EXPECT_EQ(RowCount("qvd_lang_message"), 374);
   EXPECT_EQ(RowCount("qvd_system_def_opt"), 1);
   EXPECT_EQ(RowCount("qvd_libdef_gl_format"), 13);
   ResultArray r;
@@ -223,16 +250,11 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
       //   loader creates unique indexes, not primary keys: every key
       //   position comes back "0";
       EXPECT_EQ(have.key_position, "0") << table << "." << have.name;
-      // - the SQLite driver reports CHAR(n) as VARCHAR(n) and a scale of 10
-      //   for every column; PostgreSQL reports what was created.
-      if (IsPostgres()) {
-        EXPECT_EQ(have.data_type, type) << table << "." << have.name;
-        EXPECT_EQ(have.scale, "0") << table << "." << have.name;
-      } else {
-        if (type.rfind("CHAR(", 0) == 0) type = "VARYING(" + type.substr(5);
-        EXPECT_EQ(have.data_type, type) << table << "." << have.name;
-        EXPECT_EQ(have.scale, "10") << table << "." << have.name;
-      }
+      // - the types are those created, and integer, text and date columns
+      //   have no scale (the SQLite driver reports CHAR(n) as VARCHAR(n) and
+      //   a scale of 10 for every column, but keeps the declared type).
+      EXPECT_EQ(have.data_type, type) << table << "." << have.name;
+      EXPECT_EQ(have.scale, "0") << table << "." << have.name;
     }
   }
   std::size_t listed_columns = 0;
@@ -250,7 +272,7 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
   gVsStructFilePath = (tmp / "LISTED").string();
   ASSERT_EQ(ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0);
   EXPECT_TRUE(boxes.empty()) << boxes.front().prompt;
-  EXPECT_EQ(RowCount("qvd_lang_message"), 3 * 83);
+  EXPECT_EQ(RowCount("qvd_lang_message"), 374);
   EXPECT_LT(Exec("INSERT INTO qvd_system_operator (op_username) VALUES ('ADMIN')"), 0);
   ODBC_rollback();
   TextArray again;
@@ -306,9 +328,10 @@ TEST_P(Loading, CatalogExportWritesKeysAndForeignKeys) {
   EXPECT_EQ(columns["x"].key_position, "1");
   EXPECT_EQ(columns["note"].key_position, "0");
   EXPECT_EQ(columns["note"].data_type, "VARYING(40)");
-  // NUMERIC(8,2): PostgreSQL reports it as it is, SQLite as DOUBLE.
-  EXPECT_EQ(columns["amount"].data_type, IsPostgres() ? "INTEGER" : "DOUBLE");
-  if (IsPostgres()) EXPECT_EQ(columns["amount"].scale, "2");
+  // NUMERIC(8,2): PostgreSQL reports it as it is, SQLite in its declared type.
+  EXPECT_EQ(columns["amount"].data_type, "INTEGER");
+  EXPECT_EQ(columns["amount"].scale, "2");
+  EXPECT_EQ(columns["a"].scale, "0");
 
   // An empty list writes no file.
   gVsStructFilePath = (tmp / "NONE").string();

@@ -24,6 +24,8 @@ void ConsoleUi::ProgressStatus(std::string_view text) { TitledLine(err_, text); 
 
 void ConsoleUi::MessageBox(std::string_view text) { TitledLine(err_, text); }
 
+void ConsoleUi::RunSummary(std::string_view text) { TitledLine(err_, text); }
+
 std::optional<std::string> ConsoleUi::InputBox(std::string_view prompt, bool masked) {
   // Without a terminal there is nobody to answer: the dialog counts as
   // cancelled.

@@ -17,6 +17,7 @@ class ConsoleUi : public GeneratorUi {
   void ProgressStatus(std::string_view text) override;
   void MessageBox(std::string_view text) override;
   std::optional<std::string> InputBox(std::string_view prompt, bool masked) override;
+  void RunSummary(std::string_view text) override;
 
  private:
   std::FILE* err_;

@@ -1,6 +1,9 @@
 #include "design/generator/driver/gen_log.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <ctime>
@@ -55,7 +58,7 @@ std::string MissingInputLines(const GenerationSettings& s, const JobContext& job
   std::string out;
   for (const auto& c : candidates) {
     if (!c.named || job.FileMode(c.file) != "NEW") continue;
-    out += "\r\nInput file '" + PathText(JobFilePath(s, job, c.file)) +
+    out += "\r\nInput file '" + JobFileText(s, job, c.file) +
            "' was not found. Code Templates are used as input for this file.";
   }
   return out;
@@ -67,7 +70,7 @@ std::string SourceText(const GenerationSettings& s, const JobContext& job) {
   std::string out = "existing source code.";
   const bool fell_back = s.GenMode == "OLD" && job.JobMode == "NEW";
   if (fell_back) {
-    out += "\r\nInput file '" + PathText(JobMainFile(s, job)) + "' containing old design information, was not found.";
+    out += "\r\nInput file '" + JobMainFileText(s, job) + "' containing old design information, was not found.";
     out += dictionary ? " Code Template is therefore used as input for the generated file."
                       : " Code Templates are therefore used as input for all generated files.";
   } else if (!dictionary) {
@@ -118,20 +121,42 @@ std::string FailureLogText(std::string_view message) {
 
 std::string WriteGenLog(const GenerationSettings& s, std::string_view prefix, std::string_view log_text,
                         std::string_view status_lines) {
-  std::filesystem::path path = NativeFile(s.ClientSourceDir, std::string(prefix) + "C.LOG");
-  // A prefix comes from the request or the design database; it names a file
-  // in the client source folder and nothing else.
-  if (prefix.find('/') != std::string_view::npos || prefix.find('\\') != std::string_view::npos)
-    return "Can not open " + PathText(path) + " for output";
+  const std::string name = std::string(prefix) + "C.LOG";
+  // A prefix comes from the request or the design database; it names one
+  // file in the client source folder and nothing else.
+  if (!IsFileNameText(prefix)) return "Can not open " + s.ClientSourceDir + ShownText(name) + " for output";
+  const std::string shown = s.ClientSourceDir + name;
+  std::filesystem::path path = NativeFile(s.ClientSourceDir, name);
   std::string record(log_text);
   record += status_lines;
   record += "\r\n";
-  if (platform::WriteFileAtomically(path, record)) return "";
-  std::error_code ec;
-  std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
-    return "Can not open " + PathText(path) + " for output";
-  return "Error during write to file " + PathText(path);
+
+  // Written beside the log under a short name of its own and put in place in
+  // one rename, so that a reader never sees half a log and a failure keeps
+  // the earlier one.
+  std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  std::filesystem::path temp = folder / (".telmir-" + std::to_string(::getpid()) + ".log");
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return "Can not open " + shown + " for output";
+  bool written = true;
+  for (std::size_t off = 0; written && off < record.size();) {
+    ssize_t n = ::write(fd, record.data() + off, record.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) written = false;
+    else off += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) written = false;
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    ::unlink(temp.c_str());
+    return "Error during write to file " + shown;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    // The log itself cannot be made (a name too long, a folder of that name).
+    ::unlink(temp.c_str());
+    return "Can not open " + shown + " for output";
+  }
+  return "";
 }
 
 }  // namespace generator

@@ -49,31 +49,64 @@ std::array<std::string, 4> ServerExtensionSet(std::string_view env) {
   return {};
 }
 
-std::filesystem::path JobFilePath(const GenerationSettings& s, const JobContext& job, JobFile f) {
+std::string JobFileText(const GenerationSettings& s, const JobContext& job, JobFile f) {
   const std::string& p = job.ModulePrefix;
   const auto& ext = job.ServerExtensions;
   switch (f) {
-    case JobFile::ControlModule: return NativeFile(s.ClientSourceDir, p + "C.BAS");
-    case JobFile::Form: return NativeFile(s.ClientSourceDir, p + "B.FRM");
-    case JobFile::DatabaseModule: return NativeFile(s.ClientSourceDir, p + "O.BAS");
-    case JobFile::EntityClass: return NativeFile(s.ClientSourceDir, p + "D.CLS");
-    case JobFile::TpClientModule: return NativeFile(s.ClientSourceDir, p + "T.BAS");
-    case JobFile::TaskFile: return NativeFile(s.ServerSourceDir, p + "T." + ext[0]);
-    case JobFile::AsciiWorkspace: return NativeFile(s.ServerSourceDir, p + "W." + ext[1]);
-    case JobFile::ConvertedWorkspace: return NativeFile(s.ServerSourceDir, p + "W." + ext[2]);
-    case JobFile::ConversionFile: return NativeFile(s.ServerSourceDir, p + "C." + ext[3]);
-    case JobFile::ReadServer: return NativeFile(s.ServerSourceDir, p + "R." + ext[3]);
-    case JobFile::WriteServer: return NativeFile(s.ServerSourceDir, p + "W." + ext[3]);
-    case JobFile::WebLayout: return NativeFile(s.ClientSourceDir, p + "L.ALX");
-    case JobFile::WebPage: return NativeFile(s.ClientSourceDir, p + "H.HTM");
+    case JobFile::ControlModule: return s.ClientSourceDir + p + "C.BAS";
+    case JobFile::Form: return s.ClientSourceDir + p + "B.FRM";
+    case JobFile::DatabaseModule: return s.ClientSourceDir + p + "O.BAS";
+    case JobFile::EntityClass: return s.ClientSourceDir + p + "D.CLS";
+    case JobFile::TpClientModule: return s.ClientSourceDir + p + "T.BAS";
+    case JobFile::TaskFile: return s.ServerSourceDir + p + "T." + ext[0];
+    case JobFile::AsciiWorkspace: return s.ServerSourceDir + p + "W." + ext[1];
+    case JobFile::ConvertedWorkspace: return s.ServerSourceDir + p + "W." + ext[2];
+    case JobFile::ConversionFile: return s.ServerSourceDir + p + "C." + ext[3];
+    case JobFile::ReadServer: return s.ServerSourceDir + p + "R." + ext[3];
+    case JobFile::WriteServer: return s.ServerSourceDir + p + "W." + ext[3];
+    case JobFile::WebLayout: return s.ClientSourceDir + p + "L.ALX";
+    case JobFile::WebPage: return s.ClientSourceDir + p + "H.HTM";
   }
   return {};
 }
 
+std::filesystem::path JobFilePath(const GenerationSettings& s, const JobContext& job, JobFile f) {
+  return NativeFile(JobFileText(s, job, f), "");
+}
+
+std::string JobMainFileText(const GenerationSettings& s, const JobContext& job) {
+  if (job.IsDictionaryJob()) return s.ClientSourceDir + s.Dataset + "Y.CLS";
+  if (s.TemplateVersion == "VBS20") return s.ClientSourceDir + job.ModulePrefix + "L.ALX";
+  return s.ClientSourceDir + job.ModulePrefix + "C.BAS";
+}
+
 std::filesystem::path JobMainFile(const GenerationSettings& s, const JobContext& job) {
-  if (job.IsDictionaryJob()) return NativeFile(s.ClientSourceDir, s.Dataset + "Y.CLS");
-  if (s.TemplateVersion == "VBS20") return NativeFile(s.ClientSourceDir, job.ModulePrefix + "L.ALX");
-  return NativeFile(s.ClientSourceDir, job.ModulePrefix + "C.BAS");
+  return NativeFile(JobMainFileText(s, job), "");
+}
+
+bool IsFileNameText(std::string_view text) {
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7e) return false;
+    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string ShownText(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u <= 0x7e) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
 }
 
 void DecideFileModes(const GenerationSettings& s, JobContext& job) {

@@ -55,12 +55,25 @@ struct JobContext {
 // The server extension set of `server_env` (empty texts for an unknown code).
 std::array<std::string, 4> ServerExtensionSet(std::string_view server_env);
 
-// The file that the job's file mode test looks for.
+// The file that the job's file mode test looks for, as the request's folder
+// text names it (messages and logs), and as a file of this machine.
+std::string JobFileText(const GenerationSettings& settings, const JobContext& job, JobFile file);
 std::filesystem::path JobFilePath(const GenerationSettings& settings, const JobContext& job, JobFile file);
 
 // The main file of the job whose absence turns job mode OLD into NEW:
 // C.BAS, L.ALX for web clients, <Dataset>Y.CLS for the dictionary job.
+std::string JobMainFileText(const GenerationSettings& settings, const JobContext& job);
 std::filesystem::path JobMainFile(const GenerationSettings& settings, const JobContext& job);
+
+// Whether a design module's name or a log prefix may name files: printable
+// characters only, and none that a file name cannot hold (\ / : * ? " < > |).
+// A module name comes from the request, a prefix from the design database;
+// anything else could make a file of another name or another folder.
+bool IsFileNameText(std::string_view text);
+
+// The text with every byte outside the printable characters written as
+// \xNN, so that a message can show a refused name.
+std::string ShownText(std::string_view text);
 
 // Decides the job mode and every file mode of a job (design read done).
 void DecideFileModes(const GenerationSettings& settings, JobContext& job);

@@ -29,8 +29,16 @@ bool IsSequenceKind(std::string_view kind) {
 // Design read, mode decision and step sequence of one job; the message of the
 // step that failed, or empty.
 std::string RunJob(const GenerationSettings& settings, const GenerationSteps& steps, GeneratorUi& ui, JobContext& job) {
-  std::string message = job.IsDictionaryJob() ? steps.ReadDictTables(settings, job)
-                                              : steps.ReadDesignModule(settings, job);
+  std::string message =
+      job.IsDictionaryJob() ? steps.ReadDictTables(settings, job) : steps.ReadDesignModule(settings, job);
+  if (!job.IsDictionaryJob() && !IsFileNameText(job.ModulePrefix)) {
+    // The short name of the design database names every file of the job:
+    // none is written, and the log goes under the module's name.
+    std::string shown = ShownText(job.ModulePrefix);
+    job.ModulePrefix.clear();
+    return "The short name " + shown + " of design module " + job.CurrentModule +
+           " holds characters that a file name cannot hold.";
+  }
   if (!message.empty()) return message;
   ui.PumpEvents();
   job.AddStatusLine("Log status: Design DB read and analyzed.");
@@ -48,16 +56,20 @@ std::string LogPrefix(const JobContext& job) {
   return platform::ToLowerAscii(platform::Trim(job.CurrentModule));
 }
 
-void GenerateModules(const GenerationSettings& settings, const GenerationSteps& steps, GeneratorUi& ui) {
-  std::filesystem::path request_path = NativeFile(settings.ClientSourceDir, RequestFileName(settings));
-  std::optional<std::string> request = platform::ReadFileBytes(request_path);
+std::vector<std::string> GenerateModules(const GenerationSettings& settings, const GenerationSteps& steps,
+                                         GeneratorUi& ui) {
+  std::vector<std::string> failed;
+  const std::string request_text = settings.ClientSourceDir + RequestFileName(settings);
+  std::optional<std::string> request =
+      platform::ReadFileBytes(NativeFile(settings.ClientSourceDir, RequestFileName(settings)));
   if (!request) {
     // No job is known; the log goes under the project's name.
-    WriteLog(settings, settings.ProjectName, FailureLogText("Can not open " + PathText(request_path)), "", ui);
-    return;
+    WriteLog(settings, settings.ProjectName, FailureLogText("Can not open " + request_text), "", ui);
+    failed.push_back(ShownText(settings.ProjectName));
+    return failed;
   }
   std::vector<std::string> modules = ReadJobModules(*request);
-  if (modules.empty()) return;
+  if (modules.empty()) return failed;
 
   std::vector<JobContext> jobs;
   const bool dictionary_run = modules.front() == kDictionaryJob;
@@ -77,6 +89,14 @@ void GenerateModules(const GenerationSettings& settings, const GenerationSteps& 
   const size_t total = jobs.size();
   for (size_t n = 0; n < total; ++n) {
     JobContext& job = jobs[n];
+    if (!dictionary_run && !IsFileNameText(platform::Trim(job.CurrentModule))) {
+      // The name would become the log's file name: the module is refused
+      // before anything is read or written for it.
+      ui.MessageBox("Design module " + ShownText(job.CurrentModule) +
+                    " is not generated: its name holds characters that a design module name cannot hold.");
+      failed.push_back(ShownText(job.CurrentModule));
+      continue;
+    }
     steps.ResetDesignIndexes();
     job.JobMode = settings.GenMode;
     job.StartTime = platform::Now();
@@ -99,14 +119,17 @@ void GenerateModules(const GenerationSettings& settings, const GenerationSteps& 
         text = SuccessLogText(settings, job, platform::Now());
       } else {
         text = FailureLogText(message);
+        failed.push_back(ShownText(job.CurrentModule));
       }
     } catch (...) {
       // A fault that no step turned into a message ends the run.
       WriteLog(settings, LogPrefix(job), FailureLogText(""), job.LogStatusLines, ui);
-      return;
+      failed.push_back(ShownText(job.CurrentModule));
+      return failed;
     }
     WriteLog(settings, LogPrefix(job), text, job.LogStatusLines, ui);
   }
+  return failed;
 }
 
 }  // namespace generator

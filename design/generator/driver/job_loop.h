@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/generator/driver/job.h"
 #include "design/generator/driver/settings.h"
@@ -32,8 +33,12 @@ struct GenerationSteps {
 
 // Runs every job of the request file of `settings`; the design database is
 // connected. Returns when the jobs are done or an unexpected fault ended the
-// run.
-void GenerateModules(const GenerationSettings& settings, const GenerationSteps& steps, GeneratorUi& ui);
+// run, with the names of the jobs that failed (their logs say why), in job
+// order: a module refused for its name, a job whose log says "Errors during
+// Code Generation.", the job that an unexpected fault ended; a missing
+// request gives the project's name.
+std::vector<std::string> GenerateModules(const GenerationSettings& settings, const GenerationSteps& steps,
+                                         GeneratorUi& ui);
 
 // The prefix under which a job's log is written: its module prefix, or, when
 // the job failed before the design read found it, the job's own module name

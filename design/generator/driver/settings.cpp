@@ -11,6 +11,4 @@ std::filesystem::path NativeFile(std::string_view folder_text, std::string_view 
   return platform::ResolvePathNoCase(platform::FromWindowsPath(joined));
 }
 
-std::string PathText(const std::filesystem::path& p) { return p.generic_string(); }
-
 }  // namespace generator

@@ -42,7 +42,4 @@ struct GenerationSettings {
 // where it exists (a new file keeps the case given).
 std::filesystem::path NativeFile(std::string_view folder_text, std::string_view name);
 
-// The text by which messages name a file.
-std::string PathText(const std::filesystem::path& p);
-
 }  // namespace generator

@@ -25,6 +25,7 @@ class CountingUi : public GeneratorUi {
     return inner_.InputBox(prompt, masked);
   }
   void PumpEvents() override { inner_.PumpEvents(); }
+  void RunSummary(std::string_view text) override { inner_.RunSummary(text); }
   int messages() const { return messages_; }
 
  private:
@@ -87,19 +88,29 @@ int RunGenerator(const StartInput& input, GeneratorUi& outer_ui, DesignDatabase&
   std::optional<std::string> request = platform::ReadFileBytes(request_path);
   if (!request || std::filesystem::is_directory(request_path)) {
     WipeSecret(password);
-    ui.MessageBox("Can not open " + PathText(request_path));
+    ui.MessageBox("Can not open " + settings.ClientSourceDir + RequestFileName(settings));
     return ShutDown(db, session, settings, ui);
   }
   settings = DeriveGenerationSettings(fields, ReadGenRequest(*request));
 
   int login = GenLogin(db, session, settings, settings.UserName, password);
   WipeSecret(password);
+  bool jobs_failed = false;
   if (login != 0) {
     ui.MessageBox(session.ErrorText);
   } else {
-    GenerateModules(settings, steps, ui);
+    std::vector<std::string> failed = GenerateModules(settings, steps, ui);
+    if (!failed.empty()) {
+      // The logs stay what the builder reads; this is for whoever started
+      // the generator from a shell or a script.
+      std::string names;
+      for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + f;
+      ui.RunSummary("Code generation failed for " + names + "; the logs in " + settings.ClientSourceDir + " say why.");
+      jobs_failed = true;
+    }
   }
-  return ShutDown(db, session, settings, ui);
+  int status = ShutDown(db, session, settings, ui);
+  return status == kExitDone && jobs_failed ? kExitWithMessage : status;
 }
 
 }  // namespace generator

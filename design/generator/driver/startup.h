@@ -39,8 +39,8 @@ int GenLogin(DesignDatabase& db, GenSession& session, const GenerationSettings& 
 int GenLogout(DesignDatabase& db, GenSession& session);
 
 // Process exit statuses of a run.
-inline constexpr int kExitDone = 0;            // every job ran (each has its log)
-inline constexpr int kExitWithMessage = 1;     // a message was shown
+inline constexpr int kExitDone = 0;            // every job succeeded (each has its log)
+inline constexpr int kExitWithMessage = 1;     // a message was shown, or a job failed
 inline constexpr int kExitAlreadyRunning = 2;  // another generator runs
 
 struct StartInput {

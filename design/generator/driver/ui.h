@@ -23,6 +23,9 @@ class GeneratorUi {
   virtual std::optional<std::string> InputBox(std::string_view prompt, bool masked) = 0;
   // Lets pending events run between steps.
   virtual void PumpEvents() {}
+  // The closing line of a run in which jobs failed: no window shows it, the
+  // console form writes it to standard error.
+  virtual void RunSummary(std::string_view text) = 0;
 };
 
 }  // namespace generator

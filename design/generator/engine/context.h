@@ -3,6 +3,7 @@
 // the insert handlers and the design values it reads.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,6 +42,13 @@ class DesignAccess {
   virtual void SetChildTabNewFlag(int row, const std::string& flag) = 0;
 };
 
+// Puts a finished temporary file in place of the final file in one step;
+// false when it cannot.
+using ReplaceFileFn = std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
+// The rename of the file system.
+bool ReplaceFileByRename(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The option-button line editors of the form emitters.
 struct OptionLineEditors {
   std::function<std::string(const std::string& line, int lov_row)> EditOptCaption;
@@ -62,6 +70,8 @@ struct GeneratorContext {
   // Templates scanned once per run: scan name -> the mode it ran in ("NEW"
   // also wrote the working copy). Kept for the whole run.
   std::map<std::string, std::string> scan_marks;
+  // How the edit engine puts a new file in place of the final file.
+  ReplaceFileFn replace_file = ReplaceFileByRename;
   // Lets pending window events run (once per line or step); may be empty.
   std::function<void()> pump_events;
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <new>
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/engine/file_kinds.h"
 #include "platform/base/text.h"
 
@@ -11,7 +11,7 @@ namespace generator {
 
 namespace {
 
-using appservices::FindNoCase;
+using design::FindNoCase;
 constexpr std::size_t npos = std::string::npos;
 
 bool Contains(const std::string& line, const std::string& text) { return FindNoCase(line, text) != npos; }
@@ -46,18 +46,6 @@ std::string NumberText(long n) {
   return text;
 }
 
-ReplaceFileFn& ReplaceFileSeam() {
-  static ReplaceFileFn fn;
-  return fn;
-}
-
-bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (ReplaceFileSeam()) return ReplaceFileSeam()(from, to);
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  return !ec;
-}
-
 // Unwinds the run with a message.
 struct Stop {
   std::string message;
@@ -79,7 +67,7 @@ class EditRun {
         in_.Close();
         return "Can not open " + paths_.temporary + " for output";
       }
-      have_line_ = in_.Next(line_);
+      have_line_ = NextLine(line_);
       while (true) {
         ctx_.PumpEvents();
         if (!have_line_) break;
@@ -89,7 +77,7 @@ class EditRun {
         else if (section_ == "PROC")
           CodeStep();
         if (write_flag_) OrdinaryWrite();
-        have_line_ = in_.Next(line_);
+        have_line_ = NextLine(line_);
       }
       return Finish();
     } catch (const Stop& s) {
@@ -121,8 +109,9 @@ class EditRun {
     // the earlier file whole.
     std::filesystem::path final_native = NativePath(paths_.final_file);
     std::error_code ec;
-    if (!ReplaceFile(temp_native_, final_native))
-      return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
+    bool replaced = ctx_.replace_file ? ctx_.replace_file(temp_native_, final_native)
+                                      : ReplaceFileByRename(temp_native_, final_native);
+    if (!replaced) return "Can not rename '" + paths_.temporary + "' to '" + paths_.final_file + "'";
     if (mode_ != "NEW" && !earlier.empty() && earlier != final_native) {
       // The earlier file was found under another letter case: it is replaced.
       std::filesystem::remove(earlier, ec);
@@ -161,18 +150,27 @@ class EditRun {
   void OrdinaryWrite() {
     const PlaceholderRows& rows = mode_ == "NEW" ? lists_.placeholders : lists_.old_placeholders;
     std::string text = line_;
-    for (const auto& row : rows) appservices::WOLK_ReplaceSymbol(text, text, row.word, row.value);
+    for (const auto& row : rows) design::WOLK_ReplaceSymbol(text, text, row.word, row.value);
     WriteAsRead(text);
   }
-  bool ReadBlockLine(std::string& line) { return in_.Next(line); }
+  // The next input line; a file with bare line feeds stops the run.
+  bool NextLine(std::string& line) {
+    if (in_.Next(line)) return true;
+    if (in_.BadLineEnd()) throw Stop{in_.BadLineEndMessage()};
+    return false;
+  }
+  bool ReadBlockLine(std::string& line) { return NextLine(line); }
 
   // Calls the kind's handler when the engine sends it `command`; the new line
   // of a line edit comes back in `new_line`, which starts as `current`.
   void CallHandler(const std::string& command, const std::string& p1, const std::string& p2, const std::string& second,
                    const std::string& current, std::string* new_line = nullptr) {
     if (!KindAnswers(kind_, command)) return;
-    auto it = ctx_.handlers.find(HandlerNameFor(kind_));
-    if (it == ctx_.handlers.end() || !it->second) return;
+    const std::string name = HandlerNameFor(kind_);
+    auto it = ctx_.handlers.find(name);
+    // A handler that this generator does not have would leave its text out
+    // of the file: the edit stops instead.
+    if (it == ctx_.handlers.end() || !it->second) throw Stop{MissingHandlerMessage(name)};
     std::string result = current;
     std::string error;
     it->second(lists_.ext_form_number, command, p1, p2, second, out_, current, result, paths_.temporary, error);
@@ -330,19 +328,24 @@ class EditRun {
       else if (frame_.rfind("EXT", 0) == 0)
         row_no = frame_[3] - '0' + 3;
     }
-    EditEvent* row = FormRow(row_no);
-    if (row == nullptr || !IsBlockEnd(line_, row->second, frame_indent_)) return false;
+    EditEvent* end_row = FormRow(row_no);
+    if (end_row == nullptr || !IsBlockEnd(line_, end_row->second, frame_indent_)) return false;
+    // The row marked is the frame's own, also where a select-table job took
+    // the end text from row 1.
+    auto mark = [this](int n) {
+      if (EditEvent* row = FormRow(n)) row->state = "DONE";
+    };
     if (frame_ == "KEY") {
-      row->state = "DONE";
+      mark(1);
       if (kind_ == "BFRM") CallHandler("INSERT_KFIELD", "", "", "", line_);
     } else if (frame_ == "ATTR") {
-      row->state = "DONE";
+      mark(2);
       CallHandler("INSERT_AFIELD", "", "", "", line_);
     } else if (frame_ == "SELECT") {
-      row->state = "DONE";
+      mark(1);
       CallHandler("INSERT_SFIELD", "", "", "", line_);
     } else if (ctx_.settings.TemplateVersion == "VB432") {
-      row->state = "DONE";
+      mark(frame_[3] - '0' + 3);
       if (kind_ == "BFRM") CallHandler("INSERT_E" + frame_.substr(3) + "FIELD", "", "", "", line_);
     }
     frame_.clear();
@@ -469,7 +472,7 @@ class EditRun {
       std::string text;
       for (std::size_t k = count + 1; k <= n; ++k) {
         for (std::string b : block) {
-          appservices::WOLK_ReplaceSymbol(b, b, "Z_FNAME_OPT_FORM_Z", control);
+          design::WOLK_ReplaceSymbol(b, b, "Z_FNAME_OPT_FORM_Z", control);
           EditButtonLine(b, values, k, /*added=*/true);
           text += b + "\r\n";
         }
@@ -520,7 +523,15 @@ class EditRun {
 
 }  // namespace
 
-void SetReplaceFileForTest(ReplaceFileFn fn) { ReplaceFileSeam() = std::move(fn); }
+std::string MissingHandlerMessage(const std::string& handler) {
+  return "The insert handler " + handler + " is not part of this generator.";
+}
+
+bool ReplaceFileByRename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::rename(from, to, ec);
+  return !ec;
+}
 
 std::string UnexpectedErrorMessage(int number, const std::string& text, const std::string& trace) {
   return "Error " + NumberText(number) + ", " + text + "\r\n" + trace;

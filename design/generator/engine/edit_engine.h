@@ -21,13 +21,12 @@ std::string ApplyEditEvents(GeneratorContext& ctx, const std::string& file_mode,
 // The same, with the counts taken from the kind's prepared lists.
 std::string ApplyEditEventsForKind(GeneratorContext& ctx, const std::string& file_mode, const std::string& kind);
 
+// The message of an edit that needed an insert handler that is not
+// registered.
+std::string MissingHandlerMessage(const std::string& handler);
+
 // "Error <number>, <text>" CR LF and the trace: the message of a failure that
 // no step turned into a message of its own.
 std::string UnexpectedErrorMessage(int number, const std::string& text, const std::string& trace);
-
-// Test seam: the rename that puts a new file in place of the final file.
-// An empty function restores the real rename.
-using ReplaceFileFn = std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
-void SetReplaceFileForTest(ReplaceFileFn fn);
 
 }  // namespace generator

@@ -16,6 +16,8 @@ std::filesystem::path ExistingFile(const std::string& windows_name) {
 
 bool LineReader::Open(const std::string& windows_name) {
   Close();
+  name_ = windows_name;
+  bad_line_end_ = false;
   path_ = ExistingFile(windows_name);
   if (path_.empty()) return false;
   f_ = std::fopen(path_.c_str(), "rb");
@@ -28,6 +30,11 @@ bool LineReader::Next(std::string& line) {
   int c = std::getc(f_);
   if (c == EOF) return false;
   while (c != EOF) {
+    if (c == '\n') {
+      bad_line_end_ = true;
+      line.clear();
+      return false;
+    }
     if (c == '\r') {
       int d = std::getc(f_);
       if (d != '\n' && d != EOF) std::ungetc(d, f_);
@@ -37,6 +44,10 @@ bool LineReader::Next(std::string& line) {
     c = std::getc(f_);
   }
   return true;
+}
+
+std::string LineReader::BadLineEndMessage() const {
+  return "Can not read " + name_ + ": its lines end with a line feed only, not with a carriage return and a line feed";
 }
 
 void LineReader::Close() {

@@ -18,8 +18,10 @@ inline std::filesystem::path NativePath(const std::string& windows_name) { retur
 std::filesystem::path ExistingFile(const std::string& windows_name);
 
 // Reads a file line by line. A line ends at a carriage return or at a
-// carriage return followed by a line feed; a lone line feed is an ordinary
-// character of the line.
+// carriage return followed by a line feed. A line feed without a carriage
+// return before it means that the file was written with other line ends
+// (an editor or a copy that converted them): such a file would be read as
+// one long line, so the reader stops there and says so.
 class LineReader {
  public:
   LineReader() = default;
@@ -29,14 +31,20 @@ class LineReader {
 
   // Opens the file named by the Windows-style text; false when it cannot.
   bool Open(const std::string& windows_name);
-  // The next line without its end; false at the end of the input.
+  // The next line without its end; false at the end of the input and at a
+  // line feed without a carriage return (then BadLineEnd() is true).
   bool Next(std::string& line);
   void Close();
   const std::filesystem::path& path() const { return path_; }
+  bool BadLineEnd() const { return bad_line_end_; }
+  // The message for a file with bare line feeds, naming it as it was opened.
+  std::string BadLineEndMessage() const;
 
  private:
   std::FILE* f_ = nullptr;
   std::filesystem::path path_;
+  std::string name_;
+  bool bad_line_end_ = false;
 };
 
 // The open output of an edit or scan. Write failures are remembered and

@@ -37,23 +37,31 @@ class Sequence {
     if (!status.empty()) Log(status);
     ctx_.PumpEvents();
   }
-  void Build(const SequenceSteps::ListStep& step, const std::string& status) {
-    if (step) step();
+  // A step that this generator does not have ends the job: nothing of what
+  // it should have made would be in the files.
+  template <typename Step>
+  static const Step& Registered(const Step& step, const char* name) {
+    if (!step) throw StepFailed{MissingStepMessage(name)};
+    return step;
+  }
+  void Build(const SequenceSteps::ListStep& step, const char* name, const std::string& status) {
+    Registered(step, name)();
     Done(status);
   }
-  void Must(const SequenceSteps::MessageStep& step, const std::string& mode, const std::string& status) {
-    std::string message = step ? step(mode) : std::string();
+  void Must(const SequenceSteps::MessageStep& step, const char* name, const std::string& mode,
+            const std::string& status) {
+    std::string message = Registered(step, name)(mode);
     if (!message.empty()) throw StepFailed{message};
     Done(status);
   }
   // A template scanned at most once per run. A scan is repeated when a job
   // needs the working copy and the earlier scan ran without writing it, and
   // a failed scan leaves no mark, so a later job tries it again.
-  void ScanOnce(const char* name, const SequenceSteps::MessageStep& step, const std::string& mode,
-                const std::string& status) {
+  void ScanOnce(const char* name, const SequenceSteps::MessageStep& step, const char* step_name,
+                const std::string& mode, const std::string& status) {
     auto mark = ctx_.scan_marks.find(name);
     if (mark != ctx_.scan_marks.end() && (mark->second == "NEW" || mode != "NEW")) return;
-    std::string message = step ? step(mode) : std::string();
+    std::string message = Registered(step, step_name)(mode);
     if (!message.empty()) {
       ctx_.scan_marks.erase(name);
       throw StepFailed{message};
@@ -62,7 +70,7 @@ class Sequence {
     Done(status);
   }
   std::string EditFile(const std::string& kind, const std::string& mode) {
-    std::string message = s_.Edit ? s_.Edit(mode, kind) : std::string();
+    std::string message = Registered(s_.Edit, "Edit")(mode, kind);
     ctx_.PumpEvents();
     return message;
   }
@@ -99,8 +107,8 @@ class Sequence {
   }
   // The captions of extended form n; the result is not looked at.
   void ReadPanel(int n) {
-    if (s_.qvd_screen_panels_GetRec)
-      s_.qvd_screen_panels_GetRec(ctx_.job.CurrentModule, "WOLK_PC_DBOX_E" + std::to_string(n));
+    Registered(s_.qvd_screen_panels_GetRec, "qvd_screen_panels_GetRec")(ctx_.job.CurrentModule,
+                                                                        "WOLK_PC_DBOX_E" + std::to_string(n));
   }
   const std::string& Mode(JobFile f) const { return ctx_.job.FileMode(f); }
   std::string ExtFlag(int n) const { return ctx_.design != nullptr ? ctx_.design->ExtFormFlag(n) : "N"; }
@@ -112,10 +120,11 @@ class Sequence {
 
 void Sequence::MasterTable() {
   const std::string& job_mode = ctx_.job.JobMode;
-  Must(s_.GetOldInfoMTAB, job_mode, "Log status: MTAB old info retrieved.");
+  Must(s_.GetOldInfoMTAB, "GetOldInfoMTAB", job_mode, "Log status: MTAB old info retrieved.");
   if (vb432_ && !client_only_)
-    Must(s_.GetOldInfoProps, Mode(JobFile::EntityClass), "Log status: MTAB DB entity old info retrieved.");
-  Build(s_.InitEventsBFRM, "Log status: MTAB main form events initialized.");
+    Must(s_.GetOldInfoProps, "GetOldInfoProps", Mode(JobFile::EntityClass),
+         "Log status: MTAB DB entity old info retrieved.");
+  Build(s_.InitEventsBFRM, "InitEventsBFRM", "Log status: MTAB main form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
     ReadPanel(n);
@@ -123,33 +132,39 @@ void Sequence::MasterTable() {
       Done("");
       continue;
     }
-    if (s_.InitEventsExtFRM) s_.InitEventsExtFRM(n);
+    Registered(s_.InitEventsExtFRM, "InitEventsExtFRM")(n);
     Done("Log status: MTAB extended form " + std::to_string(n) + " events initialized.");
   }
-  Build(s_.InitEventsCBAS, "Log status: MTAB C.BAS events initialized.");
-  Build(s_.InitEventsOBAS, "Log status: MTAB O.BAS events initialized.");
-  if (vb432_) Build(s_.InitEventsDCLS, "Log status: MTAB D.CLS events initialized.");
-  Build(s_.InitEventsTBAS, "Log status: MTAB TP part client events initialized.");
+  Build(s_.InitEventsCBAS, "InitEventsCBAS", "Log status: MTAB C.BAS events initialized.");
+  Build(s_.InitEventsOBAS, "InitEventsOBAS", "Log status: MTAB O.BAS events initialized.");
+  if (vb432_) Build(s_.InitEventsDCLS, "InitEventsDCLS", "Log status: MTAB D.CLS events initialized.");
+  Build(s_.InitEventsTBAS, "InitEventsTBAS", "Log status: MTAB TP part client events initialized.");
   if (server_) {
-    Build(s_.InitEventsTSRV, "Log status: MTAB TP part server events initialized.");
-    Build(s_.InitEventsASRV, "Log status: MTAB Workspace (ASCII) part server events initialized.");
-    if (!ntx12_) Build(s_.InitEventsDSRV, "Log status: MTAB Workspace (converted) part server events initialized.");
-    if (!ntx12_ && !txx02_) Build(s_.InitEventsCSRV, "Log status: MTAB Conversion part server events initialized.");
-    Build(s_.InitEventsRSRV, "Log status: MTAB Read part server events initialized.");
-    Build(s_.InitEventsWSRV, "Log status: MTAB Write part server events initialized.");
+    Build(s_.InitEventsTSRV, "InitEventsTSRV", "Log status: MTAB TP part server events initialized.");
+    Build(s_.InitEventsASRV, "InitEventsASRV", "Log status: MTAB Workspace (ASCII) part server events initialized.");
+    if (!ntx12_)
+      Build(s_.InitEventsDSRV, "InitEventsDSRV",
+            "Log status: MTAB Workspace (converted) part server events initialized.");
+    if (!ntx12_ && !txx02_)
+      Build(s_.InitEventsCSRV, "InitEventsCSRV", "Log status: MTAB Conversion part server events initialized.");
+    Build(s_.InitEventsRSRV, "InitEventsRSRV", "Log status: MTAB Read part server events initialized.");
+    Build(s_.InitEventsWSRV, "InitEventsWSRV", "Log status: MTAB Write part server events initialized.");
   }
-  Build(s_.SetDesignIndexes, "Log status: MTAB internal DB indexes set.");
-  Build(s_.AnalyzeOldRelTabs, "Log status: MTAB old info regarding related tables analyzed.");
-  Build(s_.AnalyzeOldChildTabs, "Log status: MTAB old info regarding child tables analyzed.");
-  Build(s_.AnalyzeOldFieldsMTAB, "Log status: MTAB old info regarding fields analyzed.");
+  Build(s_.SetDesignIndexes, "SetDesignIndexes", "Log status: MTAB internal DB indexes set.");
+  Build(s_.AnalyzeOldRelTabs, "AnalyzeOldRelTabs", "Log status: MTAB old info regarding related tables analyzed.");
+  Build(s_.AnalyzeOldChildTabs, "AnalyzeOldChildTabs", "Log status: MTAB old info regarding child tables analyzed.");
+  Build(s_.AnalyzeOldFieldsMTAB, "AnalyzeOldFieldsMTAB", "Log status: MTAB old info regarding fields analyzed.");
   if (!vb432_ && !server_only_)
-    Build(s_.AnalyzeOldExtForms, "Log status: MTAB old info regarding extended forms analyzed.");
-  if (!server_only_) Build(s_.AnalyzeOldCmdButtons, "Log status: MTAB old info regarding command buttons analyzed.");
+    Build(s_.AnalyzeOldExtForms, "AnalyzeOldExtForms", "Log status: MTAB old info regarding extended forms analyzed.");
+  if (!server_only_)
+    Build(s_.AnalyzeOldCmdButtons, "AnalyzeOldCmdButtons",
+          "Log status: MTAB old info regarding command buttons analyzed.");
   if (vb432_ && !client_only_)
-    Build(s_.AnalyzeOldProps, "Log status: MTAB DB entity old info regarding properties analyzed.");
+    Build(s_.AnalyzeOldProps, "AnalyzeOldProps", "Log status: MTAB DB entity old info regarding properties analyzed.");
 
   if (!server_only_)
-    ScanOnce("BFRM", s_.ScanTemplateBFRM, Mode(JobFile::Form), "Log status: MTAB main form template scanned.");
+    ScanOnce("BFRM", s_.ScanTemplateBFRM, "ScanTemplateBFRM", Mode(JobFile::Form),
+             "Log status: MTAB main form template scanned.");
   std::string ext_mode;
   for (int n = 1; n <= 8; ++n)
     if (ExtFlag(n) == "I") ext_mode = "NEW";
@@ -157,16 +172,20 @@ void Sequence::MasterTable() {
     for (int n = 1; n <= 8; ++n)
       if (ExtFlag(n) == "Y") ext_mode = "OLD";
   if (!server_only_ && !vb432_ && !ext_mode.empty())
-    ScanOnce("ExtFRM", s_.ScanTemplateExtFRM, ext_mode, "Log status: MTAB extended form template scanned.");
-  ScanOnce("CBAS", s_.ScanTemplateCBAS, Mode(JobFile::ControlModule), "Log status: MTAB C.BAS template scanned.");
+    ScanOnce("ExtFRM", s_.ScanTemplateExtFRM, "ScanTemplateExtFRM", ext_mode,
+             "Log status: MTAB extended form template scanned.");
+  ScanOnce("CBAS", s_.ScanTemplateCBAS, "ScanTemplateCBAS", Mode(JobFile::ControlModule),
+           "Log status: MTAB C.BAS template scanned.");
   if (!client_only_)
-    ScanOnce("OBAS", s_.ScanTemplateOBAS, Mode(JobFile::DatabaseModule), "Log status: MTAB O.BAS template scanned.");
+    ScanOnce("OBAS", s_.ScanTemplateOBAS, "ScanTemplateOBAS", Mode(JobFile::DatabaseModule),
+             "Log status: MTAB O.BAS template scanned.");
   if (!client_only_ && vb432_)
-    ScanOnce("DCLS", s_.ScanTemplateDCLS, Mode(JobFile::EntityClass), "Log status: MTAB D.CLS template scanned.");
+    ScanOnce("DCLS", s_.ScanTemplateDCLS, "ScanTemplateDCLS", Mode(JobFile::EntityClass),
+             "Log status: MTAB D.CLS template scanned.");
   if (server_) {
-    ScanOnce("RSRV", s_.ScanTemplateRSRV, Mode(JobFile::ReadServer),
+    ScanOnce("RSRV", s_.ScanTemplateRSRV, "ScanTemplateRSRV", Mode(JobFile::ReadServer),
              "Log status: MTAB Read part (server) template scanned.");
-    ScanOnce("WSRV", s_.ScanTemplateWSRV, Mode(JobFile::WriteServer),
+    ScanOnce("WSRV", s_.ScanTemplateWSRV, "ScanTemplateWSRV", Mode(JobFile::WriteServer),
              "Log status: MTAB Write part (server) template scanned.");
   }
 
@@ -203,17 +222,18 @@ void Sequence::MasterTable() {
 }
 
 void Sequence::MasterTableWeb() {
-  Must(s_.GetOldInfoWEB, ctx_.job.JobMode, "Log status: MTAB old info retrieved.");
-  Build(s_.InitEventsLALX, "Log status: MTAB form events initialized.");
+  Must(s_.GetOldInfoWEB, "GetOldInfoWEB", ctx_.job.JobMode, "Log status: MTAB old info retrieved.");
+  Build(s_.InitEventsLALX, "InitEventsLALX", "Log status: MTAB form events initialized.");
   for (int n = 1; n <= 8; ++n) {
     if (ExtFlag(n) == "N") continue;
     ReadPanel(n);
     Done("");
   }
-  Build(s_.InitEventsHHTM, "Log status: MTAB html events initialized.");
-  Build(s_.SetDesignIndexes, "Log status: MTAB internal DB indexes set.");
-  Build(s_.AnalyzeOldFieldsWEB, "Log status: MTAB old info regarding fields analyzed.");
-  ScanOnce("LALX", s_.ScanTemplateLALX, Mode(JobFile::WebLayout), "Log status: MTAB form template scanned.");
+  Build(s_.InitEventsHHTM, "InitEventsHHTM", "Log status: MTAB html events initialized.");
+  Build(s_.SetDesignIndexes, "SetDesignIndexes", "Log status: MTAB internal DB indexes set.");
+  Build(s_.AnalyzeOldFieldsWEB, "AnalyzeOldFieldsWEB", "Log status: MTAB old info regarding fields analyzed.");
+  ScanOnce("LALX", s_.ScanTemplateLALX, "ScanTemplateLALX", Mode(JobFile::WebLayout),
+           "Log status: MTAB form template scanned.");
   MustEdit("LALX", Mode(JobFile::WebLayout), "Log status: MTAB form source code edited.");
   MustEdit("HHTM", Mode(JobFile::WebPage), "Log status: MTAB html source code edited.");
 }
@@ -228,30 +248,37 @@ void Sequence::SelectTable() {
     Log(status);
     if (!message.empty()) throw StepFailed{message};
   };
-  Must(s_.GetOldInfoSTAB, ctx_.job.JobMode, "Log status: STAB old info retrieved.");
+  Must(s_.GetOldInfoSTAB, "GetOldInfoSTAB", ctx_.job.JobMode, "Log status: STAB old info retrieved.");
   if (vb432_ && !client_only_)
-    Must(s_.GetOldInfoProps, Mode(JobFile::EntityClass), "Log status: STAB DB entity old info retrieved.");
-  Build(s_.InitEventsSBFRM, "Log status: STAB form events initialized.");
-  Build(s_.InitEventsSCBAS, "Log status: STAB C.BAS events initialized.");
-  Build(s_.InitEventsSOBAS, "Log status: STAB O.BAS events initialized.");
-  if (vb432_) Build(s_.InitEventsSDCLS, "Log status: STAB D.CLS events initialized.");
-  Build(s_.InitEventsSTBAS, "Log status: STAB TP part client events initialized.");
+    Must(s_.GetOldInfoProps, "GetOldInfoProps", Mode(JobFile::EntityClass),
+         "Log status: STAB DB entity old info retrieved.");
+  Build(s_.InitEventsSBFRM, "InitEventsSBFRM", "Log status: STAB form events initialized.");
+  Build(s_.InitEventsSCBAS, "InitEventsSCBAS", "Log status: STAB C.BAS events initialized.");
+  Build(s_.InitEventsSOBAS, "InitEventsSOBAS", "Log status: STAB O.BAS events initialized.");
+  if (vb432_) Build(s_.InitEventsSDCLS, "InitEventsSDCLS", "Log status: STAB D.CLS events initialized.");
+  Build(s_.InitEventsSTBAS, "InitEventsSTBAS", "Log status: STAB TP part client events initialized.");
   if (server_) {
-    Build(s_.InitEventsSTSRV, "Log status: STAB TP part server events initialized.");
-    Build(s_.InitEventsSASRV, "Log status: STAB Workspace (ASCII) part server events initialized.");
-    if (!ntx12_) Build(s_.InitEventsSDSRV, "Log status: STAB Workspace (converted) part server events initialized.");
-    if (!ntx12_ && !txx02_) Build(s_.InitEventsSCSRV, "Log status: STAB Conversion part server events initialized.");
-    Build(s_.InitEventsSRSRV, "Log status: STAB Read part server events initialized.");
+    Build(s_.InitEventsSTSRV, "InitEventsSTSRV", "Log status: STAB TP part server events initialized.");
+    Build(s_.InitEventsSASRV, "InitEventsSASRV", "Log status: STAB Workspace (ASCII) part server events initialized.");
+    if (!ntx12_)
+      Build(s_.InitEventsSDSRV, "InitEventsSDSRV",
+            "Log status: STAB Workspace (converted) part server events initialized.");
+    if (!ntx12_ && !txx02_)
+      Build(s_.InitEventsSCSRV, "InitEventsSCSRV", "Log status: STAB Conversion part server events initialized.");
+    Build(s_.InitEventsSRSRV, "InitEventsSRSRV", "Log status: STAB Read part server events initialized.");
   }
-  Build(s_.SetDesignIndexes, "Log status: STAB internal DB indexes set.");
-  Build(s_.AnalyzeOldFieldsSTAB, "Log status: STAB old info regarding fields analyzed.");
+  Build(s_.SetDesignIndexes, "SetDesignIndexes", "Log status: STAB internal DB indexes set.");
+  Build(s_.AnalyzeOldFieldsSTAB, "AnalyzeOldFieldsSTAB", "Log status: STAB old info regarding fields analyzed.");
   if (vb432_ && !client_only_)
-    Build(s_.AnalyzeOldPropsSTAB, "Log status: STAB DB entity old info regarding properties analyzed.");
+    Build(s_.AnalyzeOldPropsSTAB, "AnalyzeOldPropsSTAB",
+          "Log status: STAB DB entity old info regarding properties analyzed.");
   // The select-table templates depend on the module's modal flag: scanned
   // in every job.
-  if (!server_only_) Must(s_.ScanTemplateSBFRM, Mode(JobFile::Form), "Log status: STAB form template scanned.");
+  if (!server_only_)
+    Must(s_.ScanTemplateSBFRM, "ScanTemplateSBFRM", Mode(JobFile::Form), "Log status: STAB form template scanned.");
   if (vb432_ && !client_only_)
-    Must(s_.ScanTemplateSDCLS, Mode(JobFile::EntityClass), "Log status: STAB D.CLS template scanned.");
+    Must(s_.ScanTemplateSDCLS, "ScanTemplateSDCLS", Mode(JobFile::EntityClass),
+         "Log status: STAB D.CLS template scanned.");
   if (!server_only_)
     edit(pair("SBFRM", "FBFRM"), Mode(JobFile::Form), "Log status: STAB form source code edited " + suffix);
   edit(pair("SCBAS", "FCBAS"), Mode(JobFile::ControlModule), "Log status: STAB C.BAS source code edited " + suffix);
@@ -275,15 +302,21 @@ void Sequence::SelectTable() {
 
 void Sequence::DictionaryObject() {
   const std::string& mode = ctx_.job.JobMode;
-  Must(s_.GetOldInfoDictObj, mode, "Log status: DictionaryField Object old info retrieved.");
-  Build(s_.InitEventsDictObj, "Log status: DictionaryField Object .CLS events initialized.");
-  Build(s_.LinkDelTestIndex, "Log status: DictionaryField Object internal DB indexes set.");
-  Build(s_.AnalyzeOldTables, "Log status: DictionaryField Object old info regarding tables analyzed.");
-  Must(s_.ScanTemplateDictObj, mode, "Log status: DictionaryField Object DICT_FLD.CLS template scanned.");
+  Must(s_.GetOldInfoDictObj, "GetOldInfoDictObj", mode, "Log status: DictionaryField Object old info retrieved.");
+  Build(s_.InitEventsDictObj, "InitEventsDictObj", "Log status: DictionaryField Object .CLS events initialized.");
+  Build(s_.LinkDelTestIndex, "LinkDelTestIndex", "Log status: DictionaryField Object internal DB indexes set.");
+  Build(s_.AnalyzeOldTables, "AnalyzeOldTables",
+        "Log status: DictionaryField Object old info regarding tables analyzed.");
+  Must(s_.ScanTemplateDictObj, "ScanTemplateDictObj", mode,
+       "Log status: DictionaryField Object DICT_FLD.CLS template scanned.");
   MustEdit("DictObj", mode, "Log status: DictionaryField Object .CLS source code edited.");
 }
 
 }  // namespace
+
+std::string MissingStepMessage(const std::string& step) {
+  return "The generation step " + step + " is not part of this generator.";
+}
 
 SequenceSteps EngineSteps(GeneratorContext& ctx) {
   SequenceSteps s;

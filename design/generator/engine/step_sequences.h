@@ -12,7 +12,8 @@ namespace generator {
 
 // The steps a sequence calls. The design reader and the client, server, web
 // and dictionary generation register theirs; EngineSteps fills the scans and
-// the edit of this engine. A step that is not registered is passed over.
+// the edit of this engine. A step that a sequence reaches and that is not
+// registered ends the job with MissingStepMessage.
 struct SequenceSteps {
   using MessageStep = std::function<std::string(const std::string& mode)>;
   using ListStep = std::function<void()>;
@@ -38,6 +39,9 @@ struct SequenceSteps {
   // The edit of one output file.
   std::function<std::string(const std::string& mode, const std::string& kind)> Edit;
 };
+
+// The message of a job that reached a step that is not registered.
+std::string MissingStepMessage(const std::string& step);
 
 // The engine's own steps: its template scans and the edit engine.
 SequenceSteps EngineSteps(GeneratorContext& ctx);

@@ -3,14 +3,14 @@
 #include <optional>
 #include <vector>
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/engine/output_file.h"
 
 namespace generator {
 
 namespace {
 
-using appservices::FindNoCase;
+using design::FindNoCase;
 constexpr std::size_t npos = std::string::npos;
 
 bool Contains(const std::string& line, const std::string& text) { return FindNoCase(line, text) != npos; }
@@ -142,7 +142,7 @@ class Scanner {
     }
     try {
       std::string line;
-      bool have = in_.Next(line);
+      bool have = NextLine(line);
       while (true) {
         ctx_.PumpEvents();
         if (!have) break;
@@ -157,7 +157,7 @@ class Scanner {
           marked = false;
         }
         if (mode_ == "NEW" && marked && !out_.WriteLine(line)) throw Stop{"Error during write to file " + copy_path_};
-        have = in_.Next(line);
+        have = NextLine(line);
       }
     } catch (const Stop& s) {
       in_.Close();
@@ -175,9 +175,16 @@ class Scanner {
     return t.shape == Shape::Procedure || Contains(line, "Begin");
   }
 
+  // The next template line; a template with bare line feeds stops the scan.
+  bool NextLine(std::string& line) {
+    if (in_.Next(line)) return true;
+    if (in_.BadLineEnd()) throw Stop{in_.BadLineEndMessage()};
+    return false;
+  }
+
   std::string Read(const std::string& eof_message) {
     std::string l;
-    if (!in_.Next(l)) throw Stop{eof_message + template_path_};
+    if (!NextLine(l)) throw Stop{eof_message + template_path_};
     return l;
   }
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 
 namespace generator::reader {
 
@@ -44,9 +44,9 @@ std::string GetFieldFormat(const DesignIndexes& d, int entry) {
     std::optional<std::string> s = DomainFormatString(d, c);
     if (!s) return "";
     std::string f = *s;
-    if (appservices::FindNoCase(f, "NN") != std::string::npos) f = appservices::ReplaceSymbol(f, "NN", "MM");
-    f = appservices::ReplaceSymbol(f, "GG", "HH");
-    f = appservices::ReplaceSymbol(f, "II", "NN");
+    if (design::FindNoCase(f, "NN") != std::string::npos) f = design::WOLK_ReplaceSymbol(f, "NN", "MM");
+    f = design::WOLK_ReplaceSymbol(f, "GG", "HH");
+    f = design::WOLK_ReplaceSymbol(f, "II", "NN");
     return f;
   }
   if (type == "N") {

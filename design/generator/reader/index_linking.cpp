@@ -1,6 +1,6 @@
 #include "design/generator/reader/index_linking.h"
 
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/reader/field_format.h"
 #include "design/generator/web/named_format.h"
 
@@ -21,7 +21,7 @@ std::string InputMask(const std::string& format) {
       {"DD", "##"},     {"HH", "##"}, {"NN", "##"},   {"SS", "##"},
   };
   std::string mask = format;
-  for (const auto& [find, replacement] : kSteps) mask = appservices::ReplaceSymbol(mask, find, replacement);
+  for (const auto& [find, replacement] : kSteps) mask = design::WOLK_ReplaceSymbol(mask, find, replacement);
   return mask;
 }
 

@@ -1,5 +1,5 @@
 // Readers of the module definition and of the common message texts.
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 
@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 92> kCommonTextKeys{
     "GridLeaveInsert",     "GridLeaveUpdate",
 };
 
-std::string UnderscoresToX(const std::string& s) { return appservices::ReplaceSymbol(Upper(s), "_", "x"); }
+std::string UnderscoresToX(const std::string& s) { return design::WOLK_ReplaceSymbol(Upper(s), "_", "x"); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Readers of a module's form layout: its screen fields (the grid columns of a
 // select module) and its selection criteria.
-#include "design/builder/appservices/replace_symbol.h"
+#include "design/common/text_services.h"
 #include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int kFieldPage = 50;
 
 // Every "_" of the name made "x".
-std::string XName(std::string_view text) { return appservices::ReplaceSymbol(text, "_", "x"); }
+std::string XName(std::string_view text) { return design::WOLK_ReplaceSymbol(text, "_", "x"); }
 
 // The control name of a field of `table`.`column` (both lower case).
 std::string ControlName(const std::string& version, const std::string& table, const std::string& column) {

@@ -1,5 +1,7 @@
 #include "design/utility/shell/demo_dataset.h"
 
+#include "design/dbaccess/odbc_lib.h"
+
 #include <system_error>
 
 #include "platform/base/text.h"
@@ -121,6 +123,10 @@ DemoDatasetResult CreateDemoDataset(const fs::path& templates, const fs::path& r
 
   // The design database, and the pristine copy that the guided workflow's
   // reset puts back.
+  if (std::string why = design::CreateDesignDatabaseFile(database); !why.empty()) {
+    result.message = why;
+    return result;
+  }
   std::string failure = load(info / "DSETINFO" / dataset, database,
                              SettingValue(lines, "DemoUserName=").value_or(""),
                              SettingValue(lines, "DemoPassword=").value_or(""));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/base/clock.h"
 #include "platform/base/nocase.h"
@@ -28,6 +30,42 @@ TEST(WindowsDirectory, FollowsWindirAndFallsBackToTheUsersConfigFolder) {
     ScopedEnv h("HOME", (t / "home").string());
     EXPECT_EQ(platform::WindowsDirectory(), t / "home" / ".config" / "pravik" / "windows");
   }
+}
+
+TEST(RuntimeDirectory, IsPrivateToTheUserAndRefusesAFolderPlantedByAnother) {
+  TempDir t;
+  ScopedEnv r("PRAVIK_RUNTIME_DIR", std::nullopt);
+  ScopedEnv x("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnv tmp("TMPDIR", t.path().string());
+  fs::path expected = t / ("pravik-run-" + std::to_string(getuid()));
+  const fs::perms kPrivate = fs::perms::owner_all;
+
+  // Made 0700 when missing.
+  EXPECT_EQ(platform::RuntimeDirectory(), expected);
+  EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, kPrivate);
+  // One of ours that others could enter is closed to them.
+  fs::permissions(expected, fs::perms::all);
+  EXPECT_EQ(platform::RuntimeDirectory(), expected);
+  EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, kPrivate);
+
+  // A link planted at the name is refused, even one to a folder of ours.
+  fs::remove(expected);
+  fs::create_directory(t / "elsewhere");
+  fs::create_symlink(t / "elsewhere", expected);
+  std::string why;
+  EXPECT_EQ(platform::RuntimeDirectory(&why), fs::path());
+  EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+  fs::remove(expected);
+
+  // A folder of another user is refused and left as it is.
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's folder needs root";
+  fs::create_directory(expected);
+  fs::permissions(expected, fs::perms::all);
+  ASSERT_EQ(::chown(expected.c_str(), 65534, 65534), 0);
+  why.clear();
+  EXPECT_EQ(platform::RuntimeDirectory(&why), fs::path());
+  EXPECT_NE(why.find("another user"), std::string::npos) << why;
+  EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, fs::perms::all);
 }
 
 struct PathCase {
@@ -105,6 +143,66 @@ TEST(CrlfText, AtomicWriteKeepsBytesExactly) {
   EXPECT_EQ(platform::ReadFileBytes(t / "f.bas").value(), bytes);
   EXPECT_FALSE(platform::WriteFileAtomically(t / "no" / "such" / "dir.txt", "x"));
   EXPECT_FALSE(platform::ReadFileBytes(t / "missing").has_value());
+}
+
+// The id of a process that has ended and been reaped.
+pid_t DeadProcessId() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST(CrlfText, AtomicWriteNeverWritesThroughAPlantedFile) {
+  TempDir t;
+  fs::path target = t / "HKEY_CURRENT_USER.reg";
+  fs::path victim = t / "victim";
+  { std::ofstream(victim) << "keep me"; }
+  // Links at every name a temporary file of this process could take first.
+  std::string stem = target.string() + ".tmp." + std::to_string(getpid());
+  fs::create_symlink(victim, stem);
+  for (int n = 0; n < 20; ++n) fs::create_symlink(victim, stem + "." + std::to_string(n));
+  ASSERT_TRUE(platform::WriteFileAtomically(target, "new"));
+  EXPECT_EQ(platform::ReadFileBytes(target).value(), "new");
+  EXPECT_EQ(platform::ReadFileBytes(victim).value(), "keep me");
+  EXPECT_TRUE(fs::is_symlink(stem));
+}
+
+TEST(CrlfText, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
+  TempDir t;
+  for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write}) {
+    fs::path target = t / "WIN.INI";
+    { std::ofstream(target) << "old"; }
+    fs::permissions(target, mode);
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "new"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, mode);
+    EXPECT_EQ(platform::ReadFileBytes(target).value(), "new");
+  }
+}
+
+TEST(CrlfText, AtomicWriteRemovesTheTemporariesOfDeadWritersOnly) {
+  TempDir t;
+  fs::path target = t / "HKEY_LOCAL_MACHINE.reg";
+  std::string dead = std::to_string(DeadProcessId());
+  std::string live = std::to_string(getppid());
+  std::vector<fs::path> stale = {target.string() + ".tmp." + dead, target.string() + ".tmp." + dead + ".7"};
+  std::vector<fs::path> kept = {target.string() + ".tmp." + live,          // a writer still at work
+                                t / ("OTHER.reg.tmp." + dead),               // another file's
+                                target.string() + ".tmp." + dead + ".x",     // not a temporary's name
+                                target.string() + ".tmp.x" + dead};
+  for (const auto& f : stale) std::ofstream(f) << "cut";
+  for (const auto& f : kept) std::ofstream(f) << "other";
+  ASSERT_TRUE(platform::WriteFileAtomically(target, "whole"));
+  for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_EQ(platform::ReadFileBytes(target).value(), "whole");
+  // Nothing of this write is left behind.
+  std::string mine = "HKEY_LOCAL_MACHINE.reg.tmp." + std::to_string(getpid());
+  for (const auto& e : fs::directory_iterator(t.path()))
+    EXPECT_NE(e.path().filename().string().rfind(mine, 0), 0u) << e.path();
 }
 
 TEST(InjectableClock, ManualClockDrivesNowAndTicks) {

@@ -517,6 +517,55 @@ TEST_F(FormsTest, ControlArraysAndLookUpByNameAndIndex) {
   EXPECT_TRUE(func.Exists(2));
 }
 
+TEST_F(FormsTest, AnElementCannotUnloadItselfFromItsOwnEvent) {
+  FieldsForm f;
+  ControlArray<CommandButton> func{&f, "com_func"};
+  std::vector<std::string> refused;
+  func.Wire([&](CommandButton& b) {
+    b.Click += [&, i = b.index()] {
+      try {
+        func.Unload(i);
+      } catch (const RuntimeError& e) {
+        refused.push_back(std::to_string(i) + " " + std::to_string(e.number()));
+      }
+      // Another element may go.
+      if (i == 2 && func.Exists(3)) func.Unload(3);
+    };
+  });
+  for (int i = 1; i <= 3; ++i) func.Load(i);
+  f.Show();
+  GetJournal().Clear();
+  // A double click runs Click and then DblClick on the same element.
+  user.DblClick(func[1]).Run();
+  EXPECT_THAT(Events(), ElementsAre("frm.com_func(1).MouseDown 1", "frm.a.LostFocus", "frm.com_func(1).GotFocus",
+                                    "frm.com_func(1).MouseUp 1", "frm.com_func(1).Click",
+                                    "frm.com_func(1).DblClick"));
+  user.Click(func[2]).Run();
+  EXPECT_THAT(refused, ElementsAre("1 365", "2 365"));
+  EXPECT_TRUE(func.Exists(1));
+  EXPECT_TRUE(func.Exists(2));
+  EXPECT_FALSE(func.Exists(3));
+  // Outside its events the element unloads.
+  func.Unload(1);
+  EXPECT_FALSE(func.Exists(1));
+}
+
+TEST_F(FormsTest, AnElementWhoseEventLoadsItsFormAgainIsFreedAfterTheEvent) {
+  FieldsForm f;
+  ControlArray<CommandButton> func{&f, "com_func"};
+  func.Load(1);
+  f.Show();
+  func.Load(4).DblClick += [&] {
+    f.Unload();
+    f.Show();
+  };
+  user.DblClick(func[4]).Run();
+  EXPECT_FALSE(func.Exists(4));
+  EXPECT_TRUE(func.Exists(1));
+  func.Load(4);  // the name is free again
+  EXPECT_TRUE(func.Exists(4));
+}
+
 TEST_F(FormsTest, ModelKeepsGeometryColoursFontsAndZOrder) {
   FieldsForm f;
   f.Move(100, 200, 6000, 4000);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/processes.h"
@@ -222,6 +224,48 @@ TEST_F(ProfileTest, WritersInTwoProcessesLoseNothing) {
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(ProfileKeyNames("WIN.INI", "shared").size(), 2u * kKeys);
   EXPECT_EQ(ProfileSectionNames("WIN.INI"), std::vector<std::string>{"shared"});
+}
+
+TEST_F(ProfileTest, NamesWithBlanksAroundThemAreTheTrimmedNames) {
+  Put("WIN.INI", "[Old]\r\nkey=1\r\n");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(WriteProfileString(" New ", " key ", "v"), 0);
+    EXPECT_NE(WriteProfileString("\tOld ", "key\t", "2"), 0);
+  }
+  EXPECT_EQ(Get("WIN.INI"), "[Old]\r\nkey=2\r\n\r\n[New]\r\nkey=v\r\n");
+  EXPECT_EQ(Read(" New ", " key ", "d", "WIN.INI"), "v");
+  EXPECT_EQ(Read("new", "KEY", "d", "WIN.INI"), "v");
+  EXPECT_EQ(ProfileKeyNames("WIN.INI", " old "), std::vector<std::string>{"key"});
+  EXPECT_NE(WriteProfileString(" Old", " key", nullptr), 0);
+  EXPECT_NE(WriteProfileString("New ", nullptr, nullptr), 0);
+  EXPECT_EQ(Get("WIN.INI"), "[Old]\r\n\r\n");
+}
+
+TEST_F(ProfileTest, WritersNamingANewFileInDifferentCasesShareOneFile) {
+  constexpr int kRounds = 40;
+  constexpr int kKeys = 4;
+  const char* const kNames[] = {"new%d.ini", "NEW%d.INI", "New%d.Ini"};
+  int failed = platform::testing::RunInChildProcesses(3, [&](int w) {
+    bool ok = true;
+    for (int r = 0; r < kRounds; ++r) {
+      char file[32];
+      std::snprintf(file, sizeof file, kNames[w], r);
+      for (int i = 0; i < kKeys; ++i) {
+        std::string key = "w" + std::to_string(w) + "_" + std::to_string(i);
+        ok = WritePrivateProfileString("Section", key.c_str(), "x", file) && ok;
+      }
+    }
+    return ok;
+  });
+  EXPECT_EQ(failed, 0);
+  for (int r = 0; r < kRounds; ++r) {
+    std::string name = "new" + std::to_string(r) + ".ini";
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(windir_.path()))
+      if (platform::EqualsNoCase(e.path().filename().string(), name)) ++files;
+    EXPECT_EQ(files, 1) << name;
+    EXPECT_EQ(ProfileKeyNames(name, "Section").size(), 3u * kKeys) << name;
+  }
 }
 
 }  // namespace

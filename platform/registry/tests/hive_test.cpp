@@ -12,16 +12,6 @@ using platform::registry::RegKey;
 using platform::registry::RegValue;
 using platform::registry::SerializeHive;
 
-bool SameTree(const RegKey& a, const RegKey& b) {
-  if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size()) return false;
-  for (size_t i = 0; i < a.values.size(); ++i)
-    if (a.values[i].name != b.values[i].name || a.values[i].type != b.values[i].type ||
-        a.values[i].data != b.values[i].data)
-      return false;
-  for (size_t i = 0; i < a.subkeys.size(); ++i)
-    if (!SameTree(a.subkeys[i], b.subkeys[i])) return false;
-  return true;
-}
 
 TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
   RegKey root;
@@ -41,7 +31,7 @@ TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
   RegKey back;
   std::string why;
   ASSERT_TRUE(ParseHive(text, &back, &why)) << why << "\n" << text;
-  EXPECT_TRUE(SameTree(root, back)) << text;
+  EXPECT_TRUE(root == back) << text;
   EXPECT_EQ(SerializeHive(back), text);
   // Subkeys are kept in name order without regard to case.
   ASSERT_EQ(back.subkeys.size(), 2u);
@@ -50,7 +40,47 @@ TEST(HiveText, RoundTripsKeysAndValuesWithAwkwardNames) {
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   ASSERT_TRUE(ParseHive(crlf, &back, &why)) << why;
-  EXPECT_TRUE(SameTree(root, back));
+  EXPECT_TRUE(root == back);
+}
+
+// Reads `text`, writes it and reads it back: the same tree, and the text
+// written reads back to the same text.
+void ExpectStableRoundTrip(const std::string& text) {
+  RegKey first, second;
+  std::string why;
+  ASSERT_TRUE(ParseHive(text, &first, &why)) << why << "\n" << text;
+  std::string written = SerializeHive(first);
+  ASSERT_TRUE(ParseHive(written, &second, &why)) << why << "\n" << written;
+  EXPECT_TRUE(first == second) << written;
+  EXPECT_EQ(SerializeHive(second), written);
+}
+
+TEST(HiveText, EveryByteOfANameOrTextSurvivesReadWriteRead) {
+  const std::string h = "PRAVIK REGISTRY HIVE 1\n";
+  // An escaped backslash is part of one key's name, not a path separator.
+  ExpectStableRoundTrip(h + "[%5c]\nEND\n");
+  ExpectStableRoundTrip(h + "[a\\b%5Cc%5c]\n\tv%5c\tREG_SZ\ttext\t%5c%00\nEND\n");
+
+  // Every byte in key names at two depths, in value names and in text.
+  RegKey root;
+  std::string every;
+  for (int c = 0; c < 256; ++c) {
+    std::string one(1, static_cast<char>(c));
+    every += one;
+    root.SubkeyOrAdd(one).SubkeyOrAdd("x" + one + "y");
+  }
+  RegKey& top = root.SubkeyOrAdd("Top");
+  for (int c = 0; c < 256; ++c)
+    top.values.push_back(RegValue{std::to_string(c) + every.substr(c, 1), 1, every.substr(c, 1)});
+  top.values.push_back(RegValue{every, 1, every});
+  top.SubkeyOrAdd(every);
+  std::string text = SerializeHive(root);
+  RegKey back;
+  std::string why;
+  ASSERT_TRUE(ParseHive(text, &back, &why)) << why;
+  EXPECT_TRUE(root == back);
+  EXPECT_EQ(SerializeHive(back), text);
+  ExpectStableRoundTrip(text);
 }
 
 struct BadText {

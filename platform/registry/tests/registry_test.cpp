@@ -415,6 +415,33 @@ TEST_F(RegistryTest, ADamagedHiveIsReportedAndNeverWrittenOver) {
   }
 }
 
+TEST_F(RegistryTest, AKeyNameWithAnEscapedBackslashStaysReadableAfterAWrite) {
+  fs::path file = Hive("HKEY_LOCAL_MACHINE");
+  std::ofstream(file, std::ios::binary) << "PRAVIK REGISTRY HIVE 1\n[%5c]\n\tv\tREG_SZ\ttext\tslash%00\nEND\n";
+  ASSERT_EQ(WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE", "v", "x"), ERROR_SUCCESS);
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &k), ERROR_SUCCESS) << LastErrorDetail();
+  RegCloseKey(k);
+  ASSERT_EQ(WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE", "w", "y"), ERROR_SUCCESS);
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, "SOFTWARE", "v"), "x");
+  // The key named by a backslash keeps its value.
+  RegKey root;
+  std::string detail;
+  ASSERT_EQ(ReadHive(HiveId::kLocalMachine, &root, &detail), 0) << detail;
+  const RegKey* slash = root.FindSubkey("\\");
+  ASSERT_NE(slash, nullptr);
+  ASSERT_NE(slash->FindValue("v"), nullptr);
+  EXPECT_EQ(slash->FindValue("v")->data, std::string("slash\0", 6));
+}
+
+TEST_F(RegistryTest, ALinkPlantedAtTheLockFileIsNeverFollowed) {
+  platform::testing::TempDir elsewhere;
+  fs::create_symlink(elsewhere / "made-through-the-link", Hive("HKEY_LOCAL_MACHINE").string() + ".lock");
+  EXPECT_EQ(WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE", "v", "x"), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_FALSE(fs::exists(elsewhere / "made-through-the-link"));
+  EXPECT_FALSE(fs::exists(Hive("HKEY_LOCAL_MACHINE")));
+}
+
 TEST_F(RegistryTest, UnchangedHivesAreNotRewritten) {
   ASSERT_EQ(WriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", "v", "1"), ERROR_SUCCESS);
   struct stat before {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/profile/profile.h"
 #include "shell_fixture.h"
 
 namespace platform::shell {
@@ -105,6 +106,26 @@ TEST_F(ShellLocatorTest, ShellSettingReadsSectionsWithoutRegardToCase) {
   EXPECT_EQ(ShellSetting("help", "VIEWER"), "xdg-open");
   EXPECT_FALSE(ShellSetting("Help", "Other"));
   EXPECT_FALSE(ShellSetting("Missing", "Viewer"));
+}
+
+TEST_F(ShellLocatorTest, ShellSettingsAreReadAsEverySettingsFileIs) {
+  // Texts where an INI reader of its own could answer otherwise.
+  const char* const texts[] = {
+      "[Programs]\r\nVB5.EXE=/first\r\n[Other]\r\n[Programs]\r\nVB5.EXE=/second\r\nIE=/ie\r\n",
+      "[Programs]\r\n[unclosed\r\nVB5.EXE=/after\r\n",
+      "[ Programs ] ; note\r\n  VB5.EXE  =  \"/opt/my tools/vb\" /x  \r\n;IE=/commented\r\n",
+      "[Programs]\r\n=/nameless\r\nVB5.EXE\r\nVB5.EXE=/later\r\n",
+      "[Programs]\nIE='/quoted'\rVB5.EXE=\r\n",
+  };
+  for (const char* text : texts) {
+    WriteShellIni(text);
+    for (const char* key : {"VB5.EXE", "IE", ""})
+      EXPECT_EQ(ShellSetting("programs", key), profile::ReadProfileText("SHELL.INI", "programs", key))
+          << text << " key " << key;
+  }
+  // A command's own quotes are kept for its split.
+  WriteShellIni(texts[2]);
+  EXPECT_EQ(ShellSetting("Programs", "VB5.EXE"), "\"/opt/my tools/vb\" /x");
 }
 
 }  // namespace

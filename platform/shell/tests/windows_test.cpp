@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +117,44 @@ TEST_F(ShellWindowsTest, ActivationFindsAndRecordsTheWindow) {
   ASSERT_TRUE(vb);
   EXPECT_TRUE(ActivateWindow("DEMOM"));
   EXPECT_EQ(ActivationRecord(), std::vector<std::string>{"DEMOM - Microsoft Visual Basic"});
+}
+
+TEST_F(ShellWindowsTest, ALinkPlantedAtTheLockFileIsNeverFollowed) {
+  std::filesystem::path victim = work_.path() / "precious.txt";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, WindowLockFile(kGeneratorWindowTitle));
+  std::string why;
+  EXPECT_FALSE(WindowLock::Acquire(kGeneratorWindowTitle, &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(platform::ReadFileBytes(victim).value_or(""), "precious");
+  EXPECT_FALSE(IsWindowOpen(kGeneratorWindowTitle));
+}
+
+TEST_F(ShellWindowsTest, AnotherUsersLockFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's folder needs root";
+  platform::testing::TempDir tmp;
+  platform::testing::ScopedEnv r("PRAVIK_RUNTIME_DIR", std::nullopt);
+  platform::testing::ScopedEnv x("XDG_RUNTIME_DIR", std::nullopt);
+  platform::testing::ScopedEnv t("TMPDIR", tmp.path().string());
+  // Another user made the folder first and holds the generator's lock in it.
+  std::filesystem::path planted = tmp / ("pravik-run-" + std::to_string(::getuid()));
+  std::filesystem::create_directories(planted / "windows");
+  std::ofstream(planted / "windows" / "PRAVIK Generator.lock") << "";
+  for (const auto& p : {planted, planted / "windows", planted / "windows" / "PRAVIK Generator.lock"}) {
+    std::filesystem::permissions(p, std::filesystem::perms::all);
+    ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+  }
+  int fd = ::open((planted / "windows" / "PRAVIK Generator.lock").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+  std::string why;
+  EXPECT_FALSE(WindowLock::Acquire(kGeneratorWindowTitle, &why));
+  EXPECT_NE(why.find("another user"), std::string::npos) << why;
+  WindowSearch s = FindOpenWindow(kGeneratorWindowTitle);
+  EXPECT_EQ(s.status, WindowSearch::Status::kError);
+  EXPECT_NE(s.error.find("another user"), std::string::npos) << s.error;
+  ::close(fd);
 }
 
 }  // namespace

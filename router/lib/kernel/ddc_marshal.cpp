@@ -51,6 +51,10 @@ bool BuildMirror() {
 }
 const bool g_mirror_built = BuildMirror();
 
+// The host record is walked by offsets from its start, padded the same way
+// as the network offsets: the layout of a record does not depend on the
+// address it lies at, so records placed one after the other at their
+// registered sizes keep every field within their own bytes.
 struct Control {
   uint8_t* c_msg;       // network message start
   uint32_t c_len;       // network length so far
@@ -59,6 +63,9 @@ struct Control {
   uint8_t* c_last;
   uint32_t c_last_len;
   uint32_t c_align;
+  uint8_t* c_base;      // host record start
+  uint64_t c_host_size; // host bytes the record may use (its registered size), or 0: not known
+  const char* c_type;   // for the fatal text
   bool short_message;
 };
 
@@ -82,9 +89,19 @@ void Reverse(uint8_t* p, uint32_t n) {
   }
 }
 
-bool ConvertFields(Control& c, const char* dsdef, uintptr_t* hpos);
+bool ConvertFields(Control& c, const char* dsdef, uint64_t* hpos);
 
-bool ConvertField(Control& c, const Field& f, uintptr_t* hpos) {
+// A field of `bytes` host bytes at `hpos` lies within the record's
+// registered size; a description that runs past it is a registration fault.
+uint8_t* HostAt(const Control& c, uint64_t hpos, uint64_t bytes) {
+  if (c.c_host_size && (hpos > c.c_host_size || bytes > c.c_host_size - hpos)) {
+    std::string text = std::string("ddc_marshal_message() - description runs past the size of ") + c.c_type;
+    knl_die(text.c_str(), __FILE__, __LINE__);
+  }
+  return c.c_base + hpos;
+}
+
+bool ConvertField(Control& c, const Field& f, uint64_t* hpos) {
   ERR_TRACE(env_sbs_ddc, "field_name: %s ; type: 0x%X ", f.name.c_str(), f.kind);
   bool packed = (c.c_options & DDC_MOP_PACKED) != 0;
   if (!packed) {
@@ -95,7 +112,6 @@ bool ConvertField(Control& c, const Field& f, uintptr_t* hpos) {
   }
   uint8_t* net = c.c_msg + c.c_len;
   c.c_last = net;
-  uint8_t* host = reinterpret_cast<uint8_t*>(*hpos);
   bool n2h = NetToHost(c);
   switch (f.kind) {
     case DDC_UB: case DDC_SB: case DDC_C: case DDC_UC:
@@ -103,8 +119,11 @@ bool ConvertField(Control& c, const Field& f, uintptr_t* hpos) {
     case DDC_UL: case DDC_SL: case DDC_B: case DDC_T: case DDC_E:
     case DDC_SQ: case DDC_UQ: {
       uint32_t es = ElementSize(f);
-      uint32_t size = es * f.count;
+      uint64_t wide = uint64_t{es} * f.count;
+      if (wide > UINT32_MAX) knl_die("ddc_marshal_message() - field too large", __FILE__, __LINE__);
+      uint32_t size = static_cast<uint32_t>(wide);
       if (!Room(c, size)) return false;
+      uint8_t* host = HostAt(c, *hpos, size);
       if (n2h) std::memcpy(host, net, size);
       else std::memcpy(net, host, size);
       if ((c.c_options & DDC_MOP_SWAP) && es > 1) {
@@ -121,6 +140,7 @@ bool ConvertField(Control& c, const Field& f, uintptr_t* hpos) {
       uint32_t bits = f.count > 32 ? 32 : f.count;
       uint32_t netsize = packed ? (bits + 7) / 8 : 4;
       if (!Room(c, netsize)) return false;
+      uint8_t* host = HostAt(c, *hpos, 4);
       uint8_t w[4] = {0, 0, 0, 0};
       std::memcpy(w, n2h ? net : host, n2h ? netsize : 4);
       if (c.c_options & DDC_MOP_REVERSE_BITSET) Reverse(w, 4);
@@ -159,7 +179,7 @@ bool ConvertField(Control& c, const Field& f, uintptr_t* hpos) {
 // Walks a description over the host record at *hpos, as the field walk of
 // the registry does (host padding before each field, the element rounded up
 // to its largest alignment at the end).
-bool ConvertFields(Control& c, const char* dsdef, uintptr_t* hpos) {
+bool ConvertFields(Control& c, const char* dsdef, uint64_t* hpos) {
   uint32_t largest = 1;
   Field f;
   for (const char* p = std::strchr(dsdef, '%'); p && *p == '%';) {
@@ -224,9 +244,16 @@ qbx_status_t ddc_marshal_msg(void* inp, int dtype, void* netp, ddc_marshal_opera
   c.c_options = bits;
   c.c_avail = n2h ? *rlen : 0;
   c.c_align = 1;
-  uintptr_t hpos = reinterpret_cast<uintptr_t>(inp);
+  c.c_base = static_cast<uint8_t*>(inp);
+  c.c_host_size = dtype ? ddc_dtype_to_size(dtype) : 0;
+  c.c_type = dtype ? ddc_typename_from_dtype(dtype) : "";
+  if (!c.c_type) c.c_type = "";
+  uint64_t hpos = 0;
   if (!ConvertFields(c, def ? def : "", &hpos)) return QBX_STS_INVMSGFMT;
   uint32_t len = (bits & DDC_MOP_PACKED) ? c.c_len : static_cast<uint32_t>(Pad(c.c_len, c.c_align));
+  // The padding after the last field belongs to the message: a message
+  // received without it is short, and nothing after it is counted as its own.
+  if (n2h && len > c.c_avail) return QBX_STS_INVMSGFMT;
   *rlen = len;
   oper->mop_last = c.c_last;
   oper->mop_last_len = c.c_last_len;
@@ -247,7 +274,11 @@ qbx_status_t ddc_MoveTranslatedArrays(void* p_hst, void* p_nt, ddc_marshal_opera
     qbx_status_t sts = ddc_marshal_msg(host, pdtype, net, oper, &len, nullptr);
     if (QBX_STATUS_FAILED(sts)) return sts;
     uint8_t* next = oper->mop_item_next;
-    if (n2h) avail -= static_cast<uint32_t>(next - net);
+    if (n2h) {
+      uint64_t used = static_cast<uint64_t>(next - net);
+      if (used > avail) return QBX_STS_INVMSGFMT;
+      avail -= static_cast<uint32_t>(used);
+    }
     host += size;
     net = next;
     last = len;
@@ -264,9 +295,11 @@ qbx_status_t ddc_marshal_message_list(void* inp, const int* list, void* outp, dd
   uint32_t avail = n2h ? *rlen : 0;
   uint32_t total = 0;
   for (const int* t = list; *t; ++t) {
+    if (n2h && total > avail) return QBX_STS_INVMSGFMT;
     uint32_t len = n2h ? avail - total : 0;
     qbx_status_t sts = ddc_marshal_msg(host, *t, net, oper, &len, nullptr);
     if (QBX_STATUS_FAILED(sts)) return sts;
+    if (n2h && len > avail - total) return QBX_STS_INVMSGFMT;
     host += ddc_dtype_to_size(*t);
     net += len;
     total += len;

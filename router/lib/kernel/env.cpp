@@ -44,6 +44,9 @@ char full_par_name[ENV_PARAM_NAME_LEN];
 char section_name[16];
 
 env_param_entry_t* env_param_space_p = nullptr;
+// KNL_STS_ACCDENIED once the area proved out of this process's reach.
+qbx_status_t g_area_status = QBX_STS_OK;
+char g_area_path[512];
 
 struct Step {
   const char* name;
@@ -63,8 +66,13 @@ void BuildPrefix(char* out, char scope, const char* name) {
   std::snprintf(out, ENV_PARAM_NAME_LEN, "%.79s", text.c_str());
 }
 
-void MapParameterArea() {
-  if (env_param_space_p) return;
+// Maps the area, creating it when it is missing; false when this process
+// may not use it (a user outside the group of its backing file), which
+// makes every parameter read as "" and every set fail with
+// KNL_STS_ACCDENIED. Any other failure ends the process with its reason.
+bool MapParameterArea() {
+  if (env_param_space_p) return true;
+  if (g_area_status != QBX_STS_OK) return false;
   void* p = knl_map_shmem_area(env_param_space_name, ENV_PARAM_SPACE_SIZE);
   if (!p) {
     p = knl_create_shmem_area(knl_np_read, env_param_space_name, ENV_PARAM_SPACE_SIZE);
@@ -72,12 +80,24 @@ void MapParameterArea() {
     // the meantime keeps its entries.
   }
   if (!p) {
-    if (err_global_trace_id)
-      err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "cannot create shared memory segment for qbx parameters",
-                             -1);
-    knl_assert(0, "env_param_space_p", __FILE__, __LINE__);
+    int error = errno;
+    if (!knl_shmem_file_name(env_param_space_name, g_area_path, sizeof g_area_path))
+      std::snprintf(g_area_path, sizeof g_area_path, "%s", env_param_space_name);
+    if (error == EACCES || error == EPERM) {
+      g_area_status = KNL_STS_ACCDENIED;
+      if (err_global_trace_id) err_write_operator_log(KNL_STS_ACCDENIED, 1, reinterpret_cast<intptr_t>(g_area_path), -1);
+      return false;
+    }
+    char text[640];
+    std::snprintf(text, sizeof text, "cannot create shared memory segment for qbx parameters (%s): %s", g_area_path,
+                  std::strerror(error));
+    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+    std::snprintf(text, sizeof text, "env_param_space_p: cannot create shared memory segment for qbx parameters: %s",
+                  std::strerror(error));
+    knl_assert(0, text, __FILE__, __LINE__);
   }
   env_param_space_p = static_cast<env_param_entry_t*>(p);
+  return true;
 }
 
 bool Empty(const char* field) { return field[0] == '\0'; }
@@ -92,7 +112,7 @@ env_param_entry_t* FindParameter(int cls, const char* group_prefix, const char* 
   size_t lp = std::strlen(prefix), ln = std::strlen(name);
   std::memcpy(full_par_name, prefix, lp);
   std::memcpy(full_par_name + lp, name, ln + 1);
-  MapParameterArea();
+  if (!MapParameterArea()) return nullptr;
   env_param_entry_t* free_slot = nullptr;
   for (int i = 0; i < ENV_PARAM_ENTRIES; ++i) {
     env_param_entry_t* e = &env_param_space_p[i];
@@ -154,7 +174,7 @@ qbx_status_t SetParameter(int cls, const char* group_prefix, const char* name, c
   if (value == nullptr) value = "";
   if (std::strlen(value) >= ENV_PARAM_VALUE_LEN)
     knl_die("par_value too long in call to env_prm_set_parameter().", __FILE__, __LINE__);
-  MapParameterArea();
+  if (!MapParameterArea()) return g_area_status;
   AreaWriteLock lock;
   env_param_entry_t* e = FindParameter(cls, group_prefix, name);
   if (!e) {
@@ -184,6 +204,11 @@ unsigned ENV__ARGC = 0;
 char** ENV__ARGV = nullptr;
 
 void env_set_step_observer(env_step_observer_t observer) { g_observer = observer; }
+
+qbx_status_t env_param_area_status(const char** path) {
+  if (path) *path = g_area_path;
+  return g_area_status;
+}
 
 void env_all_first_calls(void) {
   if (all_first_calls_called) return;

@@ -1,6 +1,7 @@
 // Files, directories, buffered log files and the system event log (syslog).
 #include "router/lib/kernel/knl_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -33,6 +34,32 @@ int knl_log_buffer_disable = 0;
 std::vector<knl_log_buffer_block_t*> g_blocks;  // every block not yet deleted
 knl_log_timer_set_t g_timer_set = nullptr;
 knl_log_timer_cancel_t g_timer_cancel = nullptr;
+
+// Opens a file for appending (or writing anew) only when it is a regular
+// file reached without a symbolic link as its last component. Log file names
+// come from the shared parameter area, which any member of its group may
+// write, and the processes that append to them may run as root: a name
+// pointed at a link, a device or a pipe is refused (errno ELOOP, or EINVAL
+// for a file that is not regular), and the open never waits for a pipe's
+// reader. Null with errno on failure.
+FILE* OpenRegularFile(const char* name, bool overwrite) {
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (overwrite ? 0 : O_APPEND);
+  int fd = open(name, flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) error = errno;
+  else if (!S_ISREG(st.st_mode)) error = EINVAL;
+  else if (fcntl(fd, F_SETFL, overwrite ? 0 : O_APPEND) != 0) error = errno;  // blocking again
+  else if (overwrite && ftruncate(fd, 0) != 0) error = errno;
+  FILE* f = error ? nullptr : fdopen(fd, overwrite ? "w" : "a");
+  if (!f) {
+    if (!error) error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
+}
 
 uint32_t Setting(const char* name, uint32_t fallback) {
   const char* v = std::getenv(name);
@@ -216,6 +243,34 @@ knl_log_buffer_block_t* NewBlock(const char* name) {
 
 extern "C" {
 
+const knl_fs_table_t knl_fs_system = {
+    [](const char* path, int flags, unsigned mode) { return open(path, flags, static_cast<mode_t>(mode)); },
+    [](int fd, void* buf, size_t n) { return static_cast<long>(read(fd, buf, n)); },
+    [](int fd, const void* buf, size_t n) { return static_cast<long>(write(fd, buf, n)); },
+    [](int fd, int64_t offset, int whence) { return static_cast<int64_t>(lseek(fd, static_cast<off_t>(offset), whence)); },
+    [](int fd) { return fsync(fd); },
+    [](int fd, int64_t offset, int64_t len) { return posix_fallocate(fd, static_cast<off_t>(offset), static_cast<off_t>(len)); },
+    [](int fd) { return close(fd); },
+    [](const char* path, unsigned mode) { return mkdir(path, static_cast<mode_t>(mode)); },
+    [](const char* path) { return unlink(path); },
+};
+knl_fs_table_t knl_fs = knl_fs_system;
+
+int knl_sync_parent_directory(const char* path) {
+  std::string dir = path;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) dir = ".";
+  else dir.resize(slash == 0 ? 1 : slash);
+  int fd = knl_fs.open_fs(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int rc = knl_fs.fsync_fs(fd);
+  int e = errno;
+  knl_fs.close_fs(fd);
+  errno = e;
+  return rc == 0 ? 0 : -1;
+}
+
 void knl_set_log_flush_timer(knl_log_timer_set_t set, knl_log_timer_cancel_t cancel) {
   g_timer_set = set;
   g_timer_cancel = cancel;
@@ -257,7 +312,7 @@ qbx_status_t knl_set_current_directory(const char* pszDirectory) {
 }
 
 qbx_status_t knl_create_directory(const char* pszDirectory) {
-  if (mkdir(pszDirectory, 0777) == 0) return QBX_STS_OK;
+  if (knl_fs.mkdir_fs(pszDirectory, 0777) == 0) return QBX_STS_OK;
   int e = errno;
   if (e == EEXIST && knl_does_directory_exist(pszDirectory)) {
     ERR_TRACE(env_sbs_knl, "Directory (%s) already exists\n", pszDirectory);
@@ -370,7 +425,7 @@ qbx_status_t knl_open_file(const char* pszFileName, FILE** pfile, int, int bOver
   std::string name(pszFileName);
   size_t at = name.find("%PID%");
   if (at != std::string::npos) name.replace(at, 5, lcx_pid_string);
-  FILE* f = std::fopen(name.c_str(), bOverWrite ? "w" : "a");
+  FILE* f = OpenRegularFile(name.c_str(), bOverWrite != 0);
   if (!f) {
     ERR_TRACE(env_sbs_knl, "ERROR: knl_open_file: fopen : %d", errno);
     return KNL_STS_FILEOPEN;

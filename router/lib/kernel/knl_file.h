@@ -13,6 +13,31 @@ extern "C" {
 
 #define KNL_LOG_FILENAME_LEN 256
 
+// The file calls of the kernel's durable files (journal files and their
+// directories, the backing files of shared sections) go through this table,
+// filled with the system's calls. A test puts entries of its own in to watch
+// the open flags and the syncs, or to fail a call as a full or broken disk
+// would. Each entry behaves as the system call of its name: -1 and errno on
+// failure, except `fallocate_fs`, which answers 0 or the error number as
+// posix_fallocate does.
+typedef struct knl_fs_table_t {
+  int (*open_fs)(const char* path, int flags, unsigned mode);
+  long (*read_fs)(int fd, void* buf, size_t n);
+  long (*write_fs)(int fd, const void* buf, size_t n);
+  int64_t (*lseek_fs)(int fd, int64_t offset, int whence);
+  int (*fsync_fs)(int fd);
+  int (*fallocate_fs)(int fd, int64_t offset, int64_t len);
+  int (*close_fs)(int fd);
+  int (*mkdir_fs)(const char* path, unsigned mode);
+  int (*unlink_fs)(const char* path);
+} knl_fs_table_t;
+extern knl_fs_table_t knl_fs;
+extern const knl_fs_table_t knl_fs_system;
+
+// Makes the directory entry of `path` durable: syncs the directory that
+// holds it. 0, or -1 with errno.
+int knl_sync_parent_directory(const char* path);
+
 typedef struct knl_log_buffer_flush_retry_block_t {
   char* p_log_buffer;
   uint32_t log_buffer_used;

@@ -36,6 +36,24 @@ knl_filespec_components_t g_components;
 
 [[noreturn]] void InvalidChannel() { knl_die(err_qbx_message_text(QBX_STS_INVCHANNEL), __FILE__, __LINE__); }
 
+// A transfer of a run-time read or write failed: the journal cannot go on,
+// and the reason (a full disk, an I/O error) goes with the fatal error.
+[[noreturn]] void TransferFailed(const char* what, const knl_handle_t* h, int32_t block_nr, uint32_t bytes, int error) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: %u bytes at block %d of %s failed: %s (errno %d)", what, bytes, block_nr,
+                h->filename ? h->filename : "journal file", std::strerror(error), error);
+  knl_die(text, __FILE__, __LINE__);
+}
+
+// Writes an operator-log line of the system-error form once the error
+// services run.
+void LogSystemError(const char* format, const char* filename, int error) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, filename, std::strerror(error));
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+  ERR_TRACE(env_sbs_knl, "%s", text);
+}
+
 bool ParentExists(const char* filename) {
   std::string p = filename;
   size_t slash = p.rfind('/');
@@ -118,7 +136,7 @@ void knl_jnl_first_call(void) {
 int knl_jnl_file_open(const char* filename, int flags, int) {
   int access = (flags & (KNL_JNL_O_WRONLY | KNL_JNL_O_RDWR)) ? O_RDWR | O_DSYNC : O_RDONLY;
   if (flags & KNL_JNL_O_CREAT) access |= O_CREAT | O_EXCL;
-  int fd = open(filename, access | O_CLOEXEC, 0600);
+  int fd = knl_fs.open_fs(filename, access | O_CLOEXEC, 0600);
   int error = errno;
   if (fd >= 0 || error == EEXIST) g_jnl_directory_exists = 1;
   else if (error == ENOENT && !ParentExists(filename)) g_jnl_directory_exists = 0;
@@ -134,8 +152,9 @@ int knl_jnl_file_write(knl_handle_t* p_jnlfil, const void* p_writebuffer, uint32
   const char* p = static_cast<const char*>(p_writebuffer);
   uint32_t done = 0;
   while (done < nbyte) {
-    ssize_t n = write(p_jnlfil->sd, p + done, nbyte - done);
+    long n = knl_fs.write_fs(p_jnlfil->sd, p + done, nbyte - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // nothing written and no reason given: the disk took nothing
     if (n <= 0) return -1;
     done += static_cast<uint32_t>(n);
   }
@@ -146,7 +165,7 @@ int knl_jnl_file_read(knl_handle_t* p_jnlfil, void* p_readbuffer, uint32_t lbyte
   char* p = static_cast<char*>(p_readbuffer);
   uint32_t done = 0;
   while (done < lbytes) {
-    ssize_t n = read(p_jnlfil->sd, p + done, lbytes - done);
+    long n = knl_fs.read_fs(p_jnlfil->sd, p + done, lbytes - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -156,7 +175,7 @@ int knl_jnl_file_read(knl_handle_t* p_jnlfil, void* p_readbuffer, uint32_t lbyte
 }
 
 int knl_jnl_file_close(knl_handle_t* p_jnlfil) {
-  int rc = close(p_jnlfil->sd);
+  int rc = knl_fs.close_fs(p_jnlfil->sd);
   p_jnlfil->sd = -1;
   return rc == 0 ? 0 : -1;
 }
@@ -169,7 +188,7 @@ qbx_status_t knl_jnl_file_lseek(knl_handle_t* handle, int64_t offset, int seek_m
     case 2: whence = SEEK_END; break;
     default: knl_die("Never happens", __FILE__, __LINE__);
   }
-  off_t pos = lseek(handle->sd, static_cast<off_t>(offset), whence);
+  int64_t pos = knl_fs.lseek_fs(handle->sd, offset, whence);
   if (p_new_position) *p_new_position = pos;
   return pos < 0 ? QBX_STS_NFW : QBX_STS_OK;
 }
@@ -196,11 +215,49 @@ qbx_status_t knl_jnl_open_create(knl_handle_t* p_jnlfil, const char* filename,
                                  const knl_jnl_first_block_t* p_first_block) {
   p_jnlfil->open_flags = KNL_JNL_O_CREAT | KNL_JNL_O_WRONLY;
   p_jnlfil->sd = knl_jnl_file_open(filename, p_jnlfil->open_flags, 0);
-  if (p_jnlfil->sd == -1) return JNL_STS_DNF;
+  if (p_jnlfil->sd == -1 && errno == EEXIST) {
+    // A file too short for its definition block is what a creation that
+    // failed before its first block was written leaves behind (a crash, or
+    // a full disk under an older version): it holds no journal, and it
+    // would make every later creation fail. It is removed and created anew.
+    struct stat st;
+    if (lstat(filename, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < KNL_JNL_FIRST_BLOCK_BYTES) {
+      ERR_TRACE(env_sbs_knl, "knl_jnl_open_create: removing %s of %ld bytes left by a failed creation", filename,
+                static_cast<long>(st.st_size));
+      if (knl_fs.unlink_fs(filename) == 0) p_jnlfil->sd = knl_jnl_file_open(filename, p_jnlfil->open_flags, 0);
+      else errno = EEXIST;
+    }
+  }
+  if (p_jnlfil->sd == -1) {
+    int error = errno;
+    // A missing directory (the caller creates it and tries again) or a file
+    // that exists; anything else is a disk that cannot take the file.
+    if (error == ENOENT || error == ENOTDIR || error == EEXIST) return JNL_STS_DNF;
+    LogSystemError("JNL create(\"%s\") failed %s", filename, error);
+    errno = error;
+    return QBX_STS_BADDSKWRI;
+  }
   knl_jnl_file_chmod(filename, 0600);
   int64_t pos;
   if (knl_jnl_file_lseek(p_jnlfil, 0, 0, &pos) != QBX_STS_OK) knl_die("cannot locate first block", __FILE__, __LINE__);
-  if (knl_jnl_file_write(p_jnlfil, p_first_block, KNL_JNL_FIRST_BLOCK_BYTES) != KNL_JNL_FIRST_BLOCK_BYTES) return -1;
+  bool written = knl_jnl_file_write(p_jnlfil, p_first_block, KNL_JNL_FIRST_BLOCK_BYTES) == KNL_JNL_FIRST_BLOCK_BYTES;
+  int error = errno;
+  const char* failure = "JNL write(\"%s\") first block failed %s";
+  // The new directory entry is made durable with the file's first block.
+  if (written && knl_sync_parent_directory(filename) != 0) {
+    error = errno;
+    written = false;
+    failure = "JNL sync of the directory of \"%s\" failed %s";
+  }
+  if (!written) {
+    // Nothing is left behind that a retry would stumble over.
+    LogSystemError(failure, filename, error);
+    knl_jnl_file_close(p_jnlfil);
+    knl_fs.unlink_fs(filename);
+    knl_sync_parent_directory(filename);
+    errno = error;
+    return QBX_STS_BADDSKWRI;
+  }
   return QBX_STS_OK;
 }
 
@@ -208,9 +265,7 @@ qbx_status_t knl_jnl_set_jfile_defn(const char* filename, const knl_jnl_first_bl
   LocalHandle f;
   if (!f.Open(filename, KNL_JNL_O_WRONLY)) return QBX_STS_ERROPEJOU;
   if (knl_jnl_file_write(&f.h, p_jfile_dsc, KNL_JNL_FIRST_BLOCK_BYTES) != KNL_JNL_FIRST_BLOCK_BYTES) {
-    char text[400];
-    std::snprintf(text, sizeof text, "JNL write(\"%s\") first block failed %s", filename, std::strerror(errno));
-    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+    LogSystemError("JNL write(\"%s\") first block failed %s", filename, errno);
     return QBX_STS_BADDSKWRI;
   }
   return QBX_STS_OK;
@@ -246,6 +301,7 @@ qbx_status_t knl_jnl_runtime_read(knl_handle_t* p_jnlfil, int32_t file_block_nr,
   if (OutsideFile(p_jnlfil, file_block_nr, buffer_size, 0, "knl_jnl_runtime_read")) return JNL_STS_RNF;
   Position(p_jnlfil, file_block_nr);
   int n = knl_jnl_file_read(p_jnlfil, p_readbuffer, buffer_size);
+  if (n < 0) TransferFailed("Read journal", p_jnlfil, file_block_nr, buffer_size, errno);
   if (n != static_cast<int>(buffer_size)) {
     char text[80];
     std::snprintf(text, sizeof text, "Read journal failed, it returned %d bytes !!!!", n);
@@ -261,7 +317,8 @@ qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr
   if (OutsideFile(p_jnlfil, data_block_nr, buffer_size, 1, "knl_jnl_runtime_write")) return QBX_STS_JOUFILFUL;
   Position(p_jnlfil, data_block_nr);
   ERR_TRACE(env_sbs_knl, "knl_jnl_runtime_write: file_block_nr:%d, buffer_size:%d,", data_block_nr - 1, buffer_size);
-  if (knl_jnl_file_write(p_jnlfil, p_writebuffer, buffer_size) != static_cast<int>(buffer_size)) InvalidChannel();
+  if (knl_jnl_file_write(p_jnlfil, p_writebuffer, buffer_size) != static_cast<int>(buffer_size))
+    TransferFailed("Write journal", p_jnlfil, data_block_nr, buffer_size, errno);
   p_flush_iosb->iosb[0] = 0;
   tim_set_timer(env_sbs_knl, KNL_JNL_EVT_WRITE_SYNCH, &p_synch_data, sizeof p_synch_data, 0, nullptr);
   return QBX_STS_OK;
@@ -309,7 +366,14 @@ qbx_status_t knl_jnl_create_jnl_directory(const char* pszJournalPathname) {
   for (size_t at = path.find('/', first + 1); at != std::string::npos; at = path.find('/', at + 1)) {
     std::string level = path.substr(0, at);
     if (level.empty() || level.back() == '/') continue;
-    if (QBX_STATUS_FAILED(knl_create_directory(level.c_str()))) return QBX_STS_CNTCRJOU;
+    struct stat st;
+    bool existed = stat(level.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!existed && QBX_STATUS_FAILED(knl_create_directory(level.c_str()))) return QBX_STS_CNTCRJOU;
+    // A new directory is durable once the directory that holds it is synced.
+    if (!existed && knl_sync_parent_directory(level.c_str()) != 0) {
+      LogSystemError("JNL sync of the directory of \"%s\" failed %s", level.c_str(), errno);
+      return QBX_STS_CNTCRJOU;
+    }
   }
   return QBX_STS_OK;
 }

@@ -3,7 +3,9 @@
 //
 // File block 0 holds the definition block; data block n lies at byte
 // 512 * n. Files are opened write-through (O_DSYNC): a write has reached
-// the disk when it is reported done.
+// the disk when it is reported done. A new file and the directories made
+// for it are durable too: the directory that holds each is synced. Every
+// file call goes through the kernel's file-call table (knl_fs, knl_file.h).
 #pragma once
 
 #include <stddef.h>
@@ -82,6 +84,11 @@ void knl_format_disk_and_file_names(void* p_jnldsc);
 void knl_jnl_locate_block_1_to_n(knl_handle_t* p_jnlfil, int32_t block_nr);
 qbx_status_t knl_jnl_locate_block(knl_handle_t* p_jnlfil, int32_t block_nr);
 
+// JNL_STS_DNF when the directory is missing or the file exists (a file
+// shorter than a definition block, left by a creation that failed, is
+// removed and made anew); QBX_STS_BADDSKWRI, with errno and an operator-log
+// line giving the reason, when the disk cannot take the file or its first
+// block, and then no file is left behind.
 qbx_status_t knl_jnl_open_create(knl_handle_t* p_jnlfil, const char* filename,
                                  const knl_jnl_first_block_t* p_first_block);
 qbx_status_t knl_jnl_set_jfile_defn(const char* filename, const knl_jnl_first_block_t* p_jfile_dsc);
@@ -89,6 +96,8 @@ qbx_status_t knl_jnl_get_jfile_defn(const char* filename, knl_jnl_first_block_t*
 
 qbx_status_t knl_jnl_runtime_open(knl_handle_t* p_jnlfil, const char* file_name);
 qbx_status_t knl_jnl_runtime_close(knl_handle_t* p_jnlfil);
+// A transfer that the disk refuses (full, I/O error) ends the process with
+// the file, the block and the reason in the fatal text.
 // Reads and writes lie wholly within the file's existing blocks: a read
 // past the end gives JNL_STS_RNF, a write before the first data block or
 // past the end QBX_STS_JOUFILFUL, and a closed file QBX_STS_CHNNOTOPE;

@@ -23,6 +23,7 @@
 #include "platform/base/winpath.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_w32.h"
 
 namespace {
@@ -64,6 +65,32 @@ std::string RootDirectory() {
   return dir;
 }
 
+// Gives a backing file shorter than `total` bytes its full size, with disk
+// blocks allocated for all of it: a mapped page without a block would end
+// the process (SIGBUS) at its first write on a full disk, where this answers
+// ENOSPC. Processes that extend the same file take turns on a record lock of
+// its second byte (the first is the parameter area's writer lock), so that
+// an allocation emulated by writing zeros never meets another's data.
+// 0, or -1 with errno.
+int Extend(int fd, size_t total) {
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 1;
+  fl.l_len = 1;
+  while (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+    if (errno != EINTR) return -1;
+  }
+  int error = 0;
+  struct stat st;
+  if (fstat(fd, &st) != 0) error = errno;
+  else if (static_cast<size_t>(st.st_size) < total) error = knl_fs.fallocate_fs(fd, 0, static_cast<int64_t>(total));
+  fl.l_type = F_UNLCK;
+  fcntl(fd, F_OFD_SETLK, &fl);
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
+
 // Opens (or creates) the backing file, takes the shared lock and makes sure
 // it is at least `total` bytes long. Returns -1 with errno set on failure.
 int OpenBacking(const std::string& path, size_t total, bool create) {
@@ -96,7 +123,7 @@ int OpenBacking(const std::string& path, size_t total, bool create) {
       }
       continue;
     }
-    if (static_cast<size_t>(st.st_size) < total && ftruncate(fd, static_cast<off_t>(total)) != 0) {
+    if (static_cast<size_t>(st.st_size) < total && Extend(fd, total) != 0) {
       int e = errno;
       close(fd);
       errno = e;
@@ -142,7 +169,15 @@ int knl_shmem_file_name(const char* pszName, char* buffer, size_t size) {
 void* knl_create_shmem_area(int prot, const char* pszName, uint32_t cbAreaSize) {
   knl_shmem_t* hdr = GetShmemPtr(pszName, sizeof(knl_shmem_t) + cbAreaSize, true, prot);
   if (!hdr) {
-    err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t) "cannot create additional shared memory segment", -1);
+    // The reason goes with the text; the caller finds it in errno. Before
+    // the error services run (the parameter area is made in the start-up
+    // chain ahead of them) there is no operator log to write to.
+    int error = errno;
+    char text[160];
+    std::snprintf(text, sizeof text, "cannot create additional shared memory segment %.31s: %s", pszName,
+                  std::strerror(error));
+    if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+    errno = error;
     return nullptr;
   }
   hdr->cbAreaSize = static_cast<uint32_t>(sizeof(knl_shmem_t) + cbAreaSize);

@@ -188,7 +188,10 @@ void BuildNodeNamespace() {
   const char* dir = knl_get_qbx_dir();
   // Without an installation directory the locks go to the user's runtime
   // folder, never to the current directory.
-  std::string base = dir ? dir : platform::RuntimeDirectory().string() + "/";
+  // A runtime folder that is refused (another user's) leaves a name space in
+  // which no lock file can be made, so every lock fails and is reported.
+  std::string run = dir ? std::string() : platform::RuntimeDirectory().string();
+  std::string base = dir ? dir : run.empty() ? std::string("/dev/null/") : run + "/";
   char group[ENV_PARAM_VALUE_LEN];
   env_prm_get_group(group, sizeof group);
   std::string space = base + "N" + group + "_";

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/build/net/server.h"
+#include "tools/codelib/protocol/localfile.h"
 
 namespace buildnet {
 
@@ -46,15 +47,15 @@ class TextReader {
 };
 
 // Writes a chunk as the local file wants it; false when not all was written.
-bool WriteChunk(std::FILE* f, const char* data, std::uint32_t length, bool ascii) {
-  if (!ascii) return std::fwrite(data, 1, length, f) == length;
+bool WriteChunk(codelib::StagedFile* f, const char* data, std::uint32_t length, bool ascii) {
+  if (!ascii) return f->Write(data, length);
   std::string text;
   text.reserve(length + length / 16);
   for (std::uint32_t i = 0; i < length; ++i) {
     if (data[i] == '\n') text.push_back('\r');
     text.push_back(data[i]);
   }
-  return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return f->Write(text.data(), text.size());
 }
 
 }  // namespace
@@ -62,36 +63,34 @@ bool WriteChunk(std::FILE* f, const char* data, std::uint32_t length, bool ascii
 CClientStatus CBuildServer::Fetch(int code, const std::string& data, const char* localFile,
                                   std::uint32_t localFacility) {
   bool ascii = transfer_mode == 0;
-  std::FILE* f = std::fopen(localFile, "wb");
-  if (f == nullptr) return CClientStatus(localFacility, static_cast<std::uint32_t>(errno), "Output File not opened");
+  // The copy arrives in a new file beside the local one and replaces it only
+  // once complete: a link planted under the local name is replaced, never
+  // followed, and a failed fetch leaves the old file as it was.
+  codelib::StagedFile f;
+  if (!f.CreateBeside(localFile, 0666))
+    return CClientStatus(localFacility, static_cast<std::uint32_t>(errno), "Output File not opened");
   CClientStatus s = SendRequest(kMsgRequest, code, 2, data.data(), static_cast<std::uint32_t>(data.size()));
-  if (s.IsError()) {
-    std::fclose(f);
-    return s;
-  }
+  if (s.IsError()) return s;
   for (;;) {
     ReplyInfo r;
     s = ReceiveReply(kReqFetchFile, &r);
-    if (s.IsError()) {
-      std::fclose(f);
-      return s;
-    }
+    if (s.IsError()) return s;
     if (r.kind == kMsgData) {
-      if (!WriteChunk(f, r.data ? r.data.get() : "", r.length, ascii)) {
+      if (!WriteChunk(&f, r.data ? r.data.get() : "", r.length, ascii)) {
         int error = errno;
-        std::fclose(f);
+        f.Discard();
         Synchronize();
         return CClientStatus(localFacility, static_cast<std::uint32_t>(error), "Error writing to output file.");
       }
       continue;
     }
     if (r.kind == kMsgEnd) {
-      // A file that cannot be flushed has not been written.
-      if (std::fclose(f) != 0)
+      // A file that cannot be closed or named has not been written.
+      if (!f.Commit(localFile))
         return CClientStatus(localFacility, static_cast<std::uint32_t>(errno), "Error writing to output file.");
       return CClientStatus(kFacClient, kSuccess);
     }
-    std::fclose(f);
+    f.Discard();
     if (r.kind == kMsgStatus) return ParseServerStatus(r.data.get(), r.length);
     return Unexpected();
   }

@@ -27,6 +27,43 @@ std::uint32_t Get32(const unsigned char* p) { return Get16(p) | (static_cast<std
 
 constexpr const char* kSessionTerminated = "\nSession terminated";
 
+using Clock = std::chrono::steady_clock;
+
+// The exchanges under way on this thread, innermost first. A read or write
+// inside an exchange ends by the exchange's deadline, so that a server that
+// dribbles bytes, junk or unwanted messages cannot stretch the wait.
+struct Exchange {
+  const CSession* session;
+  Clock::time_point deadline;
+  Exchange* outer;
+};
+thread_local Exchange* tl_exchanges = nullptr;
+
+const Exchange* FindExchange(const CSession* session) {
+  for (const Exchange* e = tl_exchanges; e != nullptr; e = e->outer)
+    if (e->session == session) return e;
+  return nullptr;
+}
+
+// One exchange: it takes the deadline of an exchange of the same session
+// that encloses it, unless it is `fresh` (the end-of-session exchange, which
+// runs after a failed one).
+class ExchangeScope {
+ public:
+  ExchangeScope(const CSession* session, std::uint32_t limitMs, bool fresh = false) {
+    const Exchange* outer = fresh ? nullptr : FindExchange(session);
+    self_ = {session, outer != nullptr ? outer->deadline : Clock::now() + std::chrono::milliseconds(limitMs),
+             tl_exchanges};
+    tl_exchanges = &self_;
+  }
+  ~ExchangeScope() { tl_exchanges = self_.outer; }
+  ExchangeScope(const ExchangeScope&) = delete;
+  ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+ private:
+  Exchange self_;
+};
+
 }  // namespace
 
 void MessageHeader::Encode(unsigned char* out) const {
@@ -151,9 +188,11 @@ std::uint32_t CSession::RunBounded(bool write, void* buffer, int length, int fla
     return static_cast<std::uint32_t>(e.code().value());
   }
   {
+    const Exchange* exchange = FindExchange(this);
+    Clock::time_point deadline =
+        exchange != nullptr ? exchange->deadline : Clock::now() + std::chrono::milliseconds(options_.time_limit_ms);
     std::unique_lock<std::mutex> lock(shared->m);
-    bool done = shared->cv.wait_for(lock, std::chrono::milliseconds(options_.time_limit_ms),
-                                    [&] { return shared->done; });
+    bool done = shared->cv.wait_until(lock, deadline, [&] { return shared->done; });
     if (!done) {
       shared->timedOut = true;
       timed_out_ = true;
@@ -180,7 +219,8 @@ std::unique_ptr<Message> CSession::ReadMessage() {
     return std::unique_ptr<Message>();
   };
   // Four 0xAA bytes in a row start a message; anything before them is
-  // dropped.
+  // dropped. The whole message, junk before it included, has one deadline.
+  ExchangeScope exchange(this, options_.time_limit_ms);
   int run = 0;
   while (run < 4) {
     unsigned char b = 0;
@@ -256,6 +296,8 @@ CClientStatus CSession::ReceiveMessage(std::uint16_t* kind, std::uint16_t* code,
 }
 
 CClientStatus CSession::AwaitHello() {
+  // Other messages before the hello do not stretch the wait.
+  ExchangeScope exchange(this, options_.time_limit_ms);
   for (;;) {
     std::unique_ptr<Message> msg = ReadMessage();
     if (!msg) {
@@ -273,6 +315,8 @@ CClientStatus CSession::AwaitHello() {
 
 CClientStatus CSession::Synchronize() {
   if (!connected_) return CClientStatus(kFacClient, kNotConnected);
+  // The marker and every message skipped until its echo share one deadline.
+  ExchangeScope exchange(this, options_.time_limit_ms);
   CClientStatus s = SendMessage(kMsgSync, 0xFFFF, 0, nullptr, 0);
   if (s.IsError()) return s;
   for (;;) {
@@ -289,6 +333,9 @@ CClientStatus CSession::Synchronize() {
 CClientStatus CSession::Terminate(std::uint32_t reason) {
   std::lock_guard<std::recursive_mutex> sending(send_mutex_);
   if (!connected_) return CClientStatus(kFacClient, kNotConnected);
+  // Often called when an exchange has failed or run out of time: the end of
+  // the session gets a time of its own.
+  ExchangeScope exchange(this, options_.time_limit_ms, true);
   unsigned char message[kMessageHeaderSize + 4];
   MessageHeader h;
   h.kind = kMsgEndSession;

@@ -78,7 +78,6 @@ CConnection::CConnection(ClientHost* app, ConnectionOptions options) : app_(app)
 CConnection::~CConnection() {
   if (connected_) CloseConn();
   if (rexec_socket_ >= 0) CloseSocket(rexec_socket_);
-  if (fetch_file_ >= 0) ::close(fetch_file_);
 }
 
 void CConnection::StopBox(const std::string& text, const std::string& title) {
@@ -95,9 +94,19 @@ int CConnection::LastError() const {
   return transport_ == kTransportTcpip ? LastNetError() : vnx_error_;
 }
 
-bool CConnection::TimedOut(std::uint64_t start) const {
-  return platform::TickMs() - start > options_.time_limit_ms;
+CConnection::Exchange::Exchange(CConnection* c) : c_(c), outer_(c->deadline_ == 0) {
+  if (outer_) c_->deadline_ = platform::TickMs() + c_->options_.time_limit_ms;
 }
+
+CConnection::Exchange::~Exchange() {
+  if (outer_) c_->deadline_ = 0;
+}
+
+std::uint64_t CConnection::Deadline() const {
+  return deadline_ != 0 ? deadline_ : platform::TickMs() + options_.time_limit_ms;
+}
+
+bool CConnection::TimedOut(std::uint64_t deadline) { return platform::TickMs() > deadline; }
 
 void CConnection::Pace(int sock, bool forWrite) {
   app_->PumpOneEvent();
@@ -267,27 +276,28 @@ int CConnection::OpenTcpSocket(int bufferSize) {
 
 namespace {
 
-// The host by name; failing that, a dotted address whose reverse look-up
-// names a host.
+// The host by name; a dotted address only when its reverse look-up names a
+// host.
 bool ResolveKrlHost(const std::string& node, in_addr* out) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST;
   addrinfo* res = nullptr;
   if (::getaddrinfo(node.c_str(), nullptr, &hints, &res) == 0 && res != nullptr) {
-    *out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
+    sockaddr_in sa = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
     ::freeaddrinfo(res);
+    char host[NI_MAXHOST];
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
+      return false;
+    *out = sa.sin_addr;
     return true;
   }
-  in_addr a{};
-  if (::inet_pton(AF_INET, node.c_str(), &a) != 1) return false;
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr = a;
-  char host[NI_MAXHOST];
-  if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
-    return false;
-  *out = a;
+  hints.ai_flags = 0;
+  res = nullptr;
+  if (::getaddrinfo(node.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
+  *out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
+  ::freeaddrinfo(res);
   return true;
 }
 
@@ -295,6 +305,9 @@ bool ResolveKrlHost(const std::string& node, in_addr* out) {
 
 int CConnection::WaitForLine(int sock, std::string_view prefix, std::size_t keepFrom, int limit,
                              const char* timeoutText, std::string* line, const char* op) {
+  // Empty reads (lone NUL bytes) are not counted as lines, but they do not
+  // stretch the wait either.
+  Exchange exchange(this);
   char buf[kPacketMax + 1];
   int others = 0;
   for (;;) {
@@ -492,6 +505,7 @@ int CConnection::ConnectVnxnet() {
 
 int CConnection::DoHandshake(int sock, const char* offer, const char* answer, std::string* error) {
   TraceEvent("DoHandshake", "Attempting handshake");
+  Exchange exchange(this);
   LingerOff(sock);
   char buf[kPacketMax + 1];
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -627,11 +641,11 @@ int CConnection::Recv(int sock, char* buffer, int length, int flags) {
 
 int CConnection::doSend(int sock, const void* buffer, int length, int flags) {
   TraceEvent("doSend", "Entering", static_cast<long>(length), static_cast<long>(flags));
-  std::uint64_t start = platform::TickMs();
+  std::uint64_t deadline = Deadline();
   const auto* p = static_cast<const char*>(buffer);
   int sent = 0;
   for (;;) {
-    if (TimedOut(start)) {
+    if (TimedOut(deadline)) {
       Message("%SEND-E-TIMEOUT, Timeout waiting to receive data");
       TraceEvent("doSend", "Leaving (1):", -1L);
       return -1;
@@ -669,7 +683,7 @@ int CConnection::doSend(int sock, const void* buffer, int length, int flags) {
 int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
   TraceEvent("doRecv", "Entering", static_cast<long>(maximum), static_cast<long>(peekOnly));
   buffer[0] = '\0';
-  std::uint64_t start = platform::TickMs();
+  std::uint64_t deadline = Deadline();
   std::string work(static_cast<std::size_t>(maximum) + kHeaderSize, '\0');
   auto lost = [&]() {
     printMsg(LastError());
@@ -681,7 +695,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
   };
   // One attempt at the next bytes: the count, or 0 to try again, or -1.
   auto attempt = [&](char* into, int want, int* got) -> int {
-    if (TimedOut(start)) {
+    if (TimedOut(deadline)) {
       Message("%RECV-E-TIMEOUT, Timeout waiting to receive data");
       return -1;
     }
@@ -718,6 +732,8 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
       int expected = -1;
       // The length field decides how much follows; a length beyond the
       // packet maximum or the caller's buffer is refused before any copy.
+      // Its bytes cannot be skipped safely, so the stream has lost its
+      // framing: the link is closed and the user told.
       auto judge = [&](const char* header) {
         int length = PacketView{reinterpret_cast<unsigned char*>(const_cast<char*>(header))}.length();
         TraceEvent("doRecv", "Data expected:", static_cast<long>(kHeaderSize + length));
@@ -727,6 +743,9 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
                         length, kPacketDataMax);
           Message(text);
           buffer[0] = '\0';
+          CloseConn();
+          Message("%RECV-E-LINKCLOSED, Link to KRL Server closed");
+          app_->SetConnected(false);
           return false;
         }
         expected = kHeaderSize + length;
@@ -780,6 +799,7 @@ int CConnection::doRecv(int sock, char* buffer, int maximum, int peekOnly) {
 
 int CConnection::sendRecord(const void* packet, int length) {
   TraceEvent("sendRecord", "Waiting for request");
+  Exchange exchange(this);
   if (WaitForLine(socket_, "SEND DATA", 9, 100, "%RECV-E-TIMEOUT, Never received notification of incoming data",
                   nullptr, "sendRecord") != 1) {
     TraceEvent("sendRecord", "Time-out waiting for request");
@@ -797,6 +817,7 @@ int CConnection::sendRecord(const void* packet, int length) {
 
 int CConnection::recvRecord(char* buffer, int maximum) {
   TraceEvent("recvRecord", "Wait for notification:");
+  Exchange exchange(this);
   if (WaitForLine(socket_, "DATA COMING", 11, 100, "%RECV-E-TIMEOUT, Never received notification of incoming data",
                   nullptr, "recvRecord") != 1)
     return -1;
@@ -851,9 +872,8 @@ int CConnection::Transact(int code, CItemList* items, CItemList* replies, int me
     } else if (type == 102 || (type >= 104 && type <= 109)) {
       if (replies == nullptr || !DecodeReply(data, length, replies)) result = 0;
     } else if (type == 103) {
-      if (code == 3 && fetch_file_ >= 0) {
-        ssize_t written = ::write(fetch_file_, data, static_cast<std::size_t>(length));
-        if (written != length) {
+      if (code == 3 && fetch_file_.is_open()) {
+        if (!fetch_file_.Write(data, static_cast<std::size_t>(length))) {
           app_->SetBusy(false);
           app_->MessageBox("Problems writing file...", "KRL Client Communications", kMbOk | kMbIconError);
           result = 0;

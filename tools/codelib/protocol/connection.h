@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "tools/codelib/protocol/items.h"
+#include "tools/codelib/protocol/localfile.h"
 #include "tools/codelib/protocol/netio.h"
 
 namespace codelib {
@@ -141,7 +142,7 @@ class CConnection {
   unsigned char send_area_[kPacketMax + 1] = {};
   int server_version_ = 0;
   int connected_ = 0;
-  int fetch_file_ = -1;  // descriptor of the file a fetch writes, -1 when none
+  StagedFile fetch_file_;  // the file a fetch writes, while one runs
 
   // Shows a stop box, after clearing the busy flag.
   void StopBox(const std::string& text, const std::string& title);
@@ -157,7 +158,23 @@ class CConnection {
   void ToStore(std::string_view bytes);
   int Look(int sock, char* buffer, int length, int* error);
   void Take(int sock, int n);
-  bool TimedOut(std::uint64_t start) const;
+  // One exchange (a wait for a line, a packet out or in with its lines, a
+  // handshake) has one deadline: the reads and sends inside it do not
+  // restart the clock. Nested exchanges keep the outer deadline.
+  class Exchange {
+   public:
+    explicit Exchange(CConnection* c);
+    ~Exchange();
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+   private:
+    CConnection* c_;
+    bool outer_;
+  };
+  // The deadline of the exchange under way, or one from now.
+  std::uint64_t Deadline() const;
+  static bool TimedOut(std::uint64_t deadline);
   void Pace(int sock, bool forWrite);
   void LingerOff(int sock);
   int LastError() const;
@@ -167,6 +184,7 @@ class CConnection {
   int rexec_socket_ = -1;
   std::string store_;  // the overflow store
   std::int16_t vnx_error_ = 0;
+  std::uint64_t deadline_ = 0;  // of the exchange under way; 0 when none
 };
 
 // Trace output.

@@ -23,6 +23,13 @@ enum ConfirmBit : unsigned {
   kConfirmSetLibrary = 1u << 8,
 };
 
+// Whether an element name the server returned is one the user's element
+// expression asked for: the expression is one pattern or several joined by
+// commas; "*" stands for any run of characters and "%" or "?" for one, and
+// neither stands for the dot a name may begin with. Letter case does not
+// count.
+bool ElementMatches(const std::string& expression, const std::string& name);
+
 class CLibrarySession : public CConnection {
  public:
   explicit CLibrarySession(ClientHost* app, ConnectionOptions options = {});

@@ -28,7 +28,49 @@ std::string LocalPath(const std::string& name) {
   return name;
 }
 
+char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool PatternMatches(std::string_view pattern, std::string_view name) {
+  // Iterative wildcard match with one back-track point for the last "*".
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    bool leadingDot = n == 0 && name[0] == '.';
+    if (p < pattern.size() && pattern[p] == '*' && !leadingDot) {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && (pattern[p] == '%' || pattern[p] == '?') && !leadingDot) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] != '*' && Fold(pattern[p]) == Fold(name[n])) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 }  // namespace
+
+bool ElementMatches(const std::string& expression, const std::string& name) {
+  if (name.empty()) return false;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = expression.find(',', start);
+    std::string_view pattern(expression.data() + start,
+                             (comma == std::string::npos ? expression.size() : comma) - start);
+    while (!pattern.empty() && (pattern.front() == ' ' || pattern.front() == '\t')) pattern.remove_prefix(1);
+    while (!pattern.empty() && (pattern.back() == ' ' || pattern.back() == '\t')) pattern.remove_suffix(1);
+    if (!pattern.empty() && PatternMatches(pattern, name)) return true;
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
 
 int CLibrarySession::FitsPcFileSystem(const std::string& name) {
   // A name chosen by the server becomes a file of the current directory: it
@@ -52,7 +94,25 @@ int CLibrarySession::ResolveElements(const std::string& element, const std::stri
   std::vector<ItemSpec> items{TextItem(kTagElement, element)};
   if (!generation.empty()) items.push_back(TextItem(kTagClass, generation));
   if (!BuildRequest(&request, items)) return 0;
-  return Transact(31, &request, records, 3);
+  int result = Transact(31, &request, records, 3);
+  // The names become local file names (fetch, reserve) or name the local
+  // files sent (replace): only those the user's expression asked for are
+  // taken.
+  records->First();
+  while (records->Current() != nullptr) {
+    auto* rec = static_cast<ResultRecord*>(records->Current());
+    if (ElementMatches(element, rec->name)) {
+      records->Next();
+      continue;
+    }
+    Message("%KRL-E-NOMATCH, element " + rec->name + " does not match " + element);
+    result = 0;
+    ResultRecord* next = rec->Next();
+    records->RemoveCurrent();
+    records->First();
+    while (records->Current() != nullptr && records->Current() != next) records->Next();
+  }
+  return result;
 }
 
 int CLibrarySession::GetFile(int code, CItemList* records, const std::string& comment, const char* renameTo,
@@ -74,23 +134,12 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
       }
       local = name;
     }
-    if (!noLocalCopy) {
-      ::unlink(kTempFile);
-      int fd = ::open(kTempFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd < 0) {
-        app_->SetBusy(false);
-        app_->MessageBox("Error opening file TMP.TMP for writing.", "GetFile()", kMbOk | kMbIconExclamation);
-        return 0;
-      }
-      fetch_file_ = fd;
+    if (!noLocalCopy && !fetch_file_.Create(kTempFile, 0600)) {
+      app_->SetBusy(false);
+      app_->MessageBox("Error opening file TMP.TMP for writing.", "GetFile()", kMbOk | kMbIconExclamation);
+      return 0;
     }
-    auto dropTemp = [&]() {
-      if (fetch_file_ >= 0) {
-        ::close(fetch_file_);
-        fetch_file_ = -1;
-        ::unlink(kTempFile);
-      }
-    };
+    auto dropTemp = [&]() { fetch_file_.Discard(); };
     CItemList request(kListItems);
     CItemList reply(0);
     if (!BuildRequest(&request, {TextItem(kTagElement, rec->name), TextItem(kTagGeneration, rec->generation),
@@ -119,13 +168,10 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
       dropTemp();
       return 0;
     }
-    if (fetch_file_ >= 0) {
-      int closed = ::close(fetch_file_);
-      fetch_file_ = -1;
+    if (fetch_file_.is_open()) {
       // The element replaces the local file only once it arrived whole; the
       // rename replaces an existing file in one step.
-      if (closed != 0 || std::rename(kTempFile, local.c_str()) != 0) {
-        ::unlink(kTempFile);
+      if (!fetch_file_.Commit(local)) {
         app_->SetBusy(false);
         app_->MessageBox("Problems writing file...", "KRL Client Communications", kMbOk | kMbIconError);
         return 0;

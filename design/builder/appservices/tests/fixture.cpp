@@ -52,14 +52,14 @@ void ResetGlobals() {
 
 void BuilderTest::SetUp() {
   windir = std::make_unique<platform::testing::ScopedWindowsDir>();
-  odbc = std::make_unique<platform::testing::OdbcTestEnv>();
+  odbc = &platform::testing::OdbcTestEnv::ForThisProgram();
   ResetGlobals();
 }
 
 void BuilderTest::TearDown() {
   if (gVsSessionState == "ACTIVE") design::ODBC_disconnect(gVtConnection);
   gVsSessionState.clear();
-  odbc.reset();
+  odbc = nullptr;
   windir.reset();
 }
 
@@ -70,6 +70,7 @@ std::string BuilderTest::WinPath(const fs::path& p) const {
 fs::path BuilderTest::MakeDesignDatabase(bool with_version_table) {
   fs::path db = tmp / "DESIGN.MDB";
   fs::remove(db);
+  EXPECT_EQ(design::CreateDesignDatabaseFile(db), "");
   design::ConnectionRecord record;
   std::string user, password;
   EXPECT_EQ(design::ODBC_connect(record, db.string(), user, password), 0);

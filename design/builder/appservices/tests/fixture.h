@@ -38,7 +38,8 @@ class BuilderTest : public ::testing::Test {
   std::string WinPath(const std::filesystem::path& p) const;
 
   std::unique_ptr<platform::testing::ScopedWindowsDir> windir;
-  std::unique_ptr<platform::testing::OdbcTestEnv> odbc;
+  // The test program's one ODBC folder (unixODBC keeps the first it reads).
+  platform::testing::OdbcTestEnv* odbc = nullptr;
   platform::testing::TempDir tmp;
 };
 

@@ -326,54 +326,8 @@ class ExtWindow : public forms::Form {
   explicit ExtWindow(forms::MdiForm* frame) : Form("mtbma_m1", frame) { com_ok.Click += [this] { ++ok; }; }
 };
 
-// A menu command's handler as the main window has it.
-void MenuCommand(const std::string& suffix, bool skip_check) {
-  forms::Form* child = gVoMdiFrame->ActiveForm();
-  auto* button = dynamic_cast<forms::CommandButton*>(child->Find("com_" + suffix));
-  if (gVsFieldCheck == "N") {
-    gVsPendingCommand.clear();
-    button->Press();
-    return;
-  }
-  gVsPendingCommand = "com_" + suffix + "_menu";
-  gVsSkipFieldCheck = skip_check ? "Y" : "N";
-  button->SetFocus();
-}
-
-TEST_F(MenuStateTest, PendingCommandWaitsForTheFieldCheck) {
-  forms::ScriptedUser user;
-  RecordWindow record(&main);
-  user.Do("show", [&] {
-        main.Show();
-        record.Show();
-      })
-      .Click(record.field)
-      // Save must see a checked value: the check runs, then the command.
-      .Do("save", [] { MenuCommand("save", false); })
-      .Check([&] {
-        EXPECT_EQ(record.pressed, std::vector<std::string>{"com_save"});
-        EXPECT_EQ(gVsPendingCommand, "");
-      })
-      // A refused value: the command does not run and its word goes.
-      .Click(record.field)
-      .Do("refuse", [&] { record.valid = false; })
-      .Do("save", [] { MenuCommand("save", false); })
-      .Answer(forms::vbOK, "Invalid value.")
-      .Check([&] {
-        EXPECT_EQ(record.pressed.size(), 1u);
-        EXPECT_EQ(gVsPendingCommand, "");
-        EXPECT_EQ(forms::ActiveControl(), &record.field);
-      })
-      // Help skips the check and shows the help of the field that was left.
-      .Do("help", [] { MenuCommand("help", true); })
-      .Answer(forms::vbOK, "Help of the field.\r")
-      .Check([&] {
-        EXPECT_EQ(record.pressed.back(), "com_help");
-        EXPECT_EQ(forms::ActiveControl(), &record.field);
-      });
-  user.Run();
-}
-
+// The menus' side of the protocol (a command waiting for the field's check)
+// is tested through the main window's own menus in the builder's tests.
 TEST_F(MenuStateTest, PendingWords) {
   forms::ScriptedUser user;
   RecordWindow record(&main);
@@ -414,6 +368,13 @@ TEST_F(MenuStateTest, PendingWords) {
   WOLK_ExecPendingCommand();
   EXPECT_EQ(record.pressed.back(), "com_close");
   EXPECT_EQ(PendingCommandSuffixes().size(), 30u);
+  // A browse form's popup word is a popup word: the popup form is let go.
+  gVoPopupForm = &record;
+  gVsPendingCommand = "ComGen_popup";
+  WOLK_ExecPendingCommand();
+  EXPECT_EQ(gVoPopupForm, nullptr);
+  EXPECT_EQ(gVsPendingCommand, "");
+  EXPECT_EQ(BrowsePopupButtons().size(), 5u);
 }
 
 }  // namespace

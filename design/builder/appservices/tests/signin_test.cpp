@@ -312,34 +312,19 @@ TEST_F(SignInWindows, DatasetChecksOfTheSignIn) {
   EXPECT_EQ(forms::App().HelpFile.empty(), false);
 }
 
+// Esc, Alt+G and the aid buttons open the guided workflow's windows, which
+// the main window installs: the builder's start-up test drives them.
 TEST_F(SignInWindows, KeysOfTheSignIn) {
   AddSignInKeys();
-  int aids = 0;
-  std::vector<std::string> guides;
-  gShowWorkflowStartAid = [&] {
-    ++aids;
-    EXPECT_EQ(gVsSkipFieldCheck, "Y");
-  };
-  gShowGuideModal = [&](const std::string& id) { guides.push_back(id); };
   forms::ScriptedUser user;
   Signin signin;
-  // Esc opens the workflow start aid, Alt+G the Guide Me window, Enter
-  // presses OK; F1 outside the Help button asks for the keyword search.
-  user.Escape()
-      .Check([&] {
-        EXPECT_EQ(aids, 1);
-        EXPECT_EQ(gVsSkipFieldCheck, "N");
-      })
-      .Key(71, forms::vbAltMask)
-      .Check([&] { EXPECT_EQ(guides, std::vector<std::string>{"OPEN_DATASET"}); })
-      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
+  // Enter presses OK; F1 outside the Help button asks for the keyword search.
+  user.Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
       .Enter()
       .Answer(forms::vbOK, "Username Required - Please Enter Username")
       .Key(forms::vbKeyF1)
       .Click(signin.icon_quit);
   user.Run([&] { signin.Show(forms::vbModal); });
-  gShowWorkflowStartAid = nullptr;
-  gShowGuideModal = nullptr;
   EXPECT_EQ(gVsSessionState, "");
 }
 
@@ -421,46 +406,6 @@ TEST_F(SignInWindows, WorkflowInformationSwitch) {
   }
   EXPECT_TRUE(Contains("ShowEnterBuilderForm=1\r\n"));
   EXPECT_EQ(WorkflowInformation("OTHER").find("KIVROD"), std::string::npos);
-}
-
-// The start-up windows in the order the main window shows them: the splash,
-// the start aid (another dataset), the sign-in, the workflow information.
-TEST_F(SignInWindows, StartUpChainToAnotherDataset) {
-  CompleteDemoTree();
-  AddSignInKeys();
-  forms::ScriptedUser user;
-  StartForm splash;
-  StartMini start;
-  Signin signin;
-  EnterBuilder info;
-  user.Wait(8000)
-      .Click(start.opt_other)
-      .Click(start.comOK)
-      .Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
-      .Click(signin.Username)
-      .Type("admin")
-      .Click(signin.icon_ok)
-      .Check([&] { EXPECT_TRUE(info.builder_info.Caption.rfind("You have entered PRAVIK with Dataset KIVROD.", 0) == 0); })
-      .Click(info.comOK);
-  user.Run([&] {
-    splash.title_timer.SetInterval(8000);
-    splash.Show(forms::vbModal);
-    gVsDatasetDataSource = kCheckOtherDataset;
-    if (GetSetting("ShowKIVRODOptionForm=").value_or("") != "0") start.Show(forms::vbModal);
-    if (gVsDatasetDataSource == kCheckOtherDataset) {
-      gVsDatasetDataSource.clear();
-      signin.Show(forms::vbModal);
-    }
-    main_window.Caption = "PRAVIK [" + design::gVsDataset + "]";
-    if (GetSetting("ShowEnterBuilderForm=").value_or("") != "0") info.Show(forms::vbModal);
-  });
-  EXPECT_EQ(main_window.Caption, "PRAVIK [KIVROD]");
-  EXPECT_EQ(gVsSessionState, "ACTIVE");
-  EXPECT_EQ(design::gVsDbUser, "admin");
-  EXPECT_EQ(user.clock().TickMs(), 8000u);
-  EXPECT_TRUE(Contains("ShowKIVRODOptionForm=1\r\n"));
-  EXPECT_TRUE(Contains("ShowEnterBuilderForm=1\r\n"));
-  EXPECT_TRUE(Contains("DATASET=KIVROD\r\n"));
 }
 
 TEST_F(SignInWindows, StartAidSwitchNeedsItsAnchor) {

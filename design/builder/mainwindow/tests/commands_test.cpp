@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/pending_command.h"
+#include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -21,8 +22,29 @@ using appservices::gVsFieldCheck;
 using appservices::gVsPendingCommand;
 using appservices::gVsSkipFieldCheck;
 
-// A maintenance window with one validated field (valid unless "BAD") and
-// the buttons the menus press; it records the presses.
+// The form's side of the pending-command protocol: `field` is checked on
+// leaving and refuses "BAD".
+void CheckOnLeaving(forms::Form& form, forms::TextBox& field) {
+  field.GotFocus += [] {
+    gVsPendingCommand.clear();
+    gVsSkipFieldCheck = "N";
+    gVsFieldCheck = "Y";
+  };
+  field.LostFocus += [&field] {
+    gVsFieldCheck = "N";
+    if (gVsSkipFieldCheck != "Y" && field.Text() == "BAD") {
+      forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
+      field.SetFocus();
+      return;
+    }
+    if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
+    gVsSkipFieldCheck = "Y";
+  };
+  form.Activate += [] { gVsFieldCheck = "N"; };
+}
+
+// A maintenance window with one validated field and the buttons the menus
+// press; it records the presses.
 class RecordWindow : public forms::Form {
  public:
   forms::TextBox field{this, "field"};
@@ -33,22 +55,7 @@ class RecordWindow : public forms::Form {
   RecordWindow(forms::MdiForm* frame, const std::string& name) : Form(name, frame) {
     for (forms::CommandButton* b : {&com_next, &com_save, &com_close, &com_extattr, &com_ext_3})
       b->Click += [this, b] { pressed.push_back(b->name()); };
-    field.GotFocus += [] {
-      gVsPendingCommand.clear();
-      gVsSkipFieldCheck = "N";
-      gVsFieldCheck = "Y";
-    };
-    field.LostFocus += [this] {
-      gVsFieldCheck = "N";
-      if (gVsSkipFieldCheck != "Y" && field.Text() == "BAD") {
-        forms::MsgBox("Invalid value", forms::vbExclamation, "PRAVIK, Builder");
-        field.SetFocus();
-        return;
-      }
-      if (!gVsPendingCommand.empty()) appservices::WOLK_ExecPendingCommand();
-      gVsSkipFieldCheck = "Y";
-    };
-    Activate += [] { gVsFieldCheck = "N"; };
+    CheckOnLeaving(*this, field);
     MouseDown += [this, frame](int button, int, forms::Twips, forms::Twips) {
       if (button != forms::vbRightButton) return;
       gVsSkipFieldCheck = "Y";
@@ -153,6 +160,148 @@ TEST_F(MainWindowCommandsTest, PopupCommandsGoToTheFormThatOpenedThePopup) {
       .DismissPopup()
       .Check([&] { EXPECT_EQ(appservices::gVoPopupForm, &window); });
   Start(user);
+}
+
+// A browse window: one validated field (valid unless "BAD") and the
+// buttons of the B_TAB popup, which it opens on a right press.
+class BrowseWindow : public forms::Form {
+ public:
+  forms::TextBox field{this, "field"};
+  forms::CommandButton ComGen{this, "ComGen"}, ComAttr{this, "ComAttr"}, com_close{this, "com_close"};
+  std::vector<std::string> pressed;
+
+  BrowseWindow(forms::MdiForm* frame, const std::string& name) : Form(name, frame) {
+    for (forms::CommandButton* b : {&ComGen, &ComAttr, &com_close})
+      b->Click += [this, b] { pressed.push_back(b->name()); };
+    CheckOnLeaving(*this, field);
+    MouseDown += [this, frame](int button, int, forms::Twips, forms::Twips) {
+      if (button != forms::vbRightButton) return;
+      gVsSkipFieldCheck = "Y";
+      appservices::WOLK_DisablePopupMenus();
+      appservices::gVoPopupForm = this;
+      PopupMenu(dynamic_cast<forms::MenuItem&>(frame->Ctl("btab_popup_menu")));
+    };
+  }
+};
+
+// "Create Form And Code" chosen while the validated field has the focus
+// waits for the field's check and is then carried out like every other
+// popup command; a refused value drops it.
+TEST_F(MainWindowCommandsTest, BrowsePopupCommandsWaitForTheFieldCheck) {
+  BrowseWindow window(frame.get(), "fldpa_bB");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [&] { window.Show(); })
+      .Click(window.field)
+      .Type("BAD")
+      .ClickForm(window, forms::vbRightButton)
+      .ChoosePopup(frame->M("btab_popup_ComGen"))
+      .Answer(forms::vbOK, "Invalid value")
+      .Check([&] {
+        EXPECT_TRUE(window.pressed.empty());
+        EXPECT_TRUE(window.field.HasFocus());
+        EXPECT_TRUE(gVsPendingCommand.empty());
+        window.field.SetText("GOOD");
+      })
+      .ClickForm(window, forms::vbRightButton)
+      .ChoosePopup(frame->M("btab_popup_ComGen"))
+      .Check([&] {
+        EXPECT_EQ(window.pressed, std::vector<std::string>{"ComGen"});
+        EXPECT_TRUE(window.ComGen.HasFocus());
+        EXPECT_TRUE(gVsPendingCommand.empty());
+        EXPECT_EQ(appservices::gVoPopupForm, nullptr);
+      })
+      // Nothing validated has the focus: pressed at once.
+      .ClickForm(window, forms::vbRightButton)
+      .ChoosePopup(frame->M("btab_popup_ComAttr"))
+      .Check([&] { EXPECT_EQ(window.pressed, (std::vector<std::string>{"ComGen", "ComAttr"})); });
+  Start(user);
+}
+
+// Field Level Help chosen while a refused value is in the validated field:
+// the check is skipped and the help of the field left is shown, the focus
+// back in the field.
+TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
+  class HelpWindow : public forms::Form {
+   public:
+    forms::TextBox field{this, "field"};
+    forms::CommandButton com_help{this, "com_help"};
+    explicit HelpWindow(forms::MdiForm* frame) : Form("tabma_mB", frame) {
+      com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+      CheckOnLeaving(*this, field);
+      field.GotFocus += [this] {
+        appservices::gVsHelpText1 = "Help of the field.";
+        appservices::gVsHelpLabel = "Field";
+        appservices::gVoFocusField = &field;
+      };
+    }
+  } window(frame.get());
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [&] { window.Show(); })
+      .Click(window.field)
+      .Type("BAD")
+      .Menu(frame->M("help_com_help"))
+      .Answer(forms::vbOK, "Help of the field.\r")
+      .Check([&] {
+        EXPECT_TRUE(window.field.HasFocus());
+        EXPECT_TRUE(gVsPendingCommand.empty());
+      });
+  Start(user);
+}
+
+// The Project menu's commands whose windows and tools have not come yet:
+// enabled with a project open as the menu rules say, each says what it
+// needs; the two web tools are off without a project.
+TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
+  EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, "Toolbar1=1"); });
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Menu(frame->M("project_menu"))
+      .Check([&] {
+        EXPECT_FALSE(frame->M("openalx_m_item").Enabled());
+        EXPECT_FALSE(frame->M("prjrnweb_m_item").Enabled());
+        appservices::gVsProject = "ORDERS";
+        design::gVsProjectType = "ClientAndServer";
+      })
+      .Menu(frame->M("project_menu"));
+  const std::pair<const char*, const char*> commands[] = {
+      {"srvdll_m_item", "Make Server DLL File"},
+      {"srvexe_m_item", "Make Server EXE File"},
+      {"srvcom_m_item", "Show Server COM Objects"},
+      {"prjsplit_item", "Copy and Split Project into Client/Server/MTS"},
+      {"prjrn_m_item", "Run VB EXE File"},
+      {"openvb_m_item", "Open Visual Basic"},
+      {"prjmk_m_item", "Make VB EXE File"},
+      {"prjrnweb_m_item", "Run Web Client"},
+      {"openalx_m_item", "Open ActiveX Control Pad"}};
+  for (auto [item, command] : commands) {
+    user.Check([this, item = std::string(item)] { EXPECT_TRUE(frame->M(item).Enabled()) << item; })
+        .Menu(frame->M(item))
+        .AnswerStartingWith(forms::vbOK, std::string(command) + " is not available yet: it needs ");
+  }
+  user.Menu(frame->M("view_menu"))
+      .Check([&] { EXPECT_TRUE(frame->M("genstat_item").Enabled()); })
+      .Shortcut(frame->M("genstat_item"))
+      .AnswerStartingWith(forms::vbOK, "Show Generation Status is not available yet: it needs ")
+      .Shortcut(frame->M("openvb_m_item"))
+      .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ")
+      .Check([&] { gVsVbVersion = "VB5"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dicvb432_m_item"))
+      .AnswerStartingWith(forms::vbOK, "Open VB, Dictionary Project is not available yet: it needs ")
+      .Menu(frame->M("dicmk_m_item"))
+      .AnswerStartingWith(forms::vbOK, "Make Dictionary OLE DLL File is not available yet: it needs ")
+      // The toolbar's Open VB button goes the same way.
+      .Check([&] { appservices::WOLK_SetToolbarImages(); })
+      .MouseDown(frame->ToolbarImage("toolbar_img_vbent", 0), forms::vbLeftButton, 10, 10)
+      .MouseUp(frame->ToolbarImage("toolbar_img_vbent", 0), forms::vbLeftButton, 10, 10)
+      .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ");
+  Start(user);
+  const auto& boxes = forms::GetJournal().boxes();
+  ASSERT_EQ(boxes.size(), 14u);
+  EXPECT_EQ(boxes[0].buttons, forms::vbInformation);
+  EXPECT_EQ(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Caption, "Arrange &Icons");
 }
 
 TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelection) {

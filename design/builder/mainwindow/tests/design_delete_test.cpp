@@ -91,6 +91,31 @@ TEST_F(DeleteDesignModuleTest, NoKeepsTheModule) {
   Start(user);
 }
 
+// Delete Design Module removes the module without asking; a later Remove
+// from Project asks again.
+TEST_F(DeleteDesignModuleTest, RemoveFromProjectAfterADeleteAsksAgain) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto& win = project_manager::design_tviews();
+  user.Check([&] { Prepare("M_TAB"); })
+      .Menu(frame->M("design_menu"))
+      .Menu(frame->M("deldm_m_item"))
+      .Answer(forms::vbYes, Question("CUSTMA"))
+      .Check([&] {
+        EXPECT_TRUE(Deleted());
+        EXPECT_FALSE(win.AskRemoveModule);
+        win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#ORDERS", "ORDERS"));
+      })
+      .Menu(frame->M("project_menu"))
+      .Check([&] { EXPECT_EQ(frame->M("prjre_m_item").Caption, "&Remove ORDERS from Project"); })
+      .Menu(frame->M("prjre_m_item"))
+      .Check([&] {
+        EXPECT_TRUE(win.AskRemoveModule);
+        EXPECT_EQ(win.Actions(), (std::vector<std::string>{"REM_MODULE", "REM_MODULE"}));
+      });
+  Start(user);
+}
+
 struct ReferenceCase {
   const char* build_block;
   const char* reference;   // makes ORDERS refer to CUSTMA

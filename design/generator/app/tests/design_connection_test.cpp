@@ -39,6 +39,7 @@ TEST(DesignConnection, ThePaddedLanguageOfTheRequestFindsTheLanguageRows) {
   generator::GenRequestValues v = generator::ReadGenRequest(text);
   generator::GenerationSettings s = generator::DeriveGenerationSettings({}, v);
 
+  ASSERT_EQ(design::CreateDesignDatabaseFile(dir.path() / "design.db"), "");
   generator::OdbcDesignDatabase db;
   std::string user = s.UserName, password;
   ASSERT_EQ(db.Connect(s, user, password), 0) << db.ConnectionErrorText();
@@ -55,9 +56,10 @@ TEST(DesignConnection, ThePaddedLanguageOfTheRequestFindsTheLanguageRows) {
   int rc = -1;
   EXPECT_EQ(Messages(s.UserLanguage, rc), (std::vector<std::string>{"Customer's name", "Street"}));
   EXPECT_EQ(rc, 0);
-  // The padded value as it stands finds nothing here.
-  Messages(v.UserLanguage, rc);
-  EXPECT_EQ(rc, 100);
+  // The padded value is cut to its length of 3, on the literal path as in
+  // binding, and finds the same rows.
+  EXPECT_EQ(Messages(v.UserLanguage, rc), (std::vector<std::string>{"Customer's name", "Street"}));
+  EXPECT_EQ(rc, 0);
   design::ODBC_rollback();  // every read ends its transaction
   EXPECT_EQ(db.Disconnect(), 0);
 }

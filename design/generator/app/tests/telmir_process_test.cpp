@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -30,8 +31,8 @@ struct ProcessResult {
   std::string out;
 };
 
-// Runs telmir with `args` and `stdin_text` on its standard input; waits at
-// most 60 seconds.
+// Runs telmir in the folder `work` with `args` and `stdin_text` on its
+// standard input; waits at most 60 seconds.
 ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string& stdin_text, const fs::path& work) {
   int in[2];
   EXPECT_EQ(::pipe(in), 0);
@@ -42,6 +43,8 @@ ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string&
   posix_spawn_file_actions_addclose(&fa, in[1]);
   posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // The current folder is `work`, where a stray file would show.
+  posix_spawn_file_actions_addchdir_np(&fa, work.c_str());
   std::vector<char*> argv;
   std::string program = TELMIR_PATH;
   argv.push_back(program.data());
@@ -86,6 +89,7 @@ class TelmirProcess : public ::testing::Test {
     design::ConnectionRecord record;
     std::string user, password;
     design::gVsDbName.clear();
+    EXPECT_EQ(design::CreateDesignDatabaseFile(db_file()), "");
     EXPECT_EQ(design::ODBC_connect(record, db_file().string(), user, password), 0) << design::ODBC_getErrorText();
     design::StatementDescriptor d;
     design::ResultArray result;
@@ -127,13 +131,59 @@ class TelmirProcess : public ::testing::Test {
 TEST_F(TelmirProcess, EachJobLogsUnderItsOwnNameAndThePasswordStaysUnwritten) {
   Request(db_file().string(), "#|#MODULE=CUSTOMER\r\n#|#MODULE=ORDERS\r\n");
   ProcessResult r = RunTelmir({CommandLine()}, "Pw-4711-secret\r\n", work());
-  EXPECT_EQ(r.status, 0) << r.err;
+  // Both jobs fail (the design database holds no modules): the logs say so,
+  // and so do the exit status and the closing line.
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("PRAVIK Generator: Code generation failed for CUSTOMER, ORDERS; the logs in " +
+                       modules().string() + "\\ say why.\n"),
+            std::string::npos)
+      << r.err;
   for (const char* log : {"customerC.LOG", "ordersC.LOG"}) {
     std::string text = platform::ReadFileBytes(modules() / log).value_or("");
     EXPECT_EQ(text.rfind("Errors during Code Generation.\r\n", 0), 0u) << log << ": " << text;
   }
   EXPECT_NE(r.err.find("PRAVIK Generator:  Generating Module 'ORDERS' ( 2 of  2)"), std::string::npos) << r.err;
   ExpectPasswordNowhere(r, "Pw-4711-secret");
+}
+
+TEST_F(TelmirProcess, ADataSourceThatIsMissingEmptyOrNoFileIsRefusedBeforeAnyJob) {
+  // Drive D: holds the dataset folder, without its design database.
+  fs::create_directories(dir_.path() / "d" / "KIVROD" / "DBASE");
+  ScopedEnv drive("PRAVIK_DRIVE_D", (dir_.path() / "d").string());
+  struct Case {
+    const char* name;
+    std::string datasource_line;  // the request's line, CR LF included
+    std::string says;
+  } cases[] = {
+      {"no DATASOURCE line", "", "No data source is given for the design database."},
+      {"an empty DATASOURCE", "#|#DATASOURCE=\r\n", "No data source is given for the design database."},
+      {"a blank DATASOURCE", "#|#DATASOURCE=   \r\n", "No data source is given for the design database."},
+      {"a missing file beside the real one", "#|#DATASOURCE=" + (dir_.path() / "kivrod.mdb").string() + "\r\n",
+       "The design database file " + (dir_.path() / "kivrod.mdb").string() + " does not exist."},
+      {"a missing file in Windows form", "#|#DATASOURCE=D:\\KIVROD\\DBASE\\KIVROD.MDB\r\n",
+       "The design database file D:\\KIVROD\\DBASE\\KIVROD.MDB does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary)
+        << "#|#MODULE=CUSTOMER\r\n#|#DATASET=DEMO\r\n" << c.datasource_line
+        << "#|#USERNAME=\r\n#|#GENMODE=NEW\r\n#|#TEMPLATEVERSION=VB4\r\n";
+    ProcessResult r = RunTelmir({CommandLine()}, "Pw-4711-secret\r\n", work());
+    EXPECT_EQ(r.status, 1) << r.err;
+    // One message, and nothing else: no job started.
+    EXPECT_EQ(r.err.rfind("PRAVIK Generator: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("PRAVIK Generator: ", 1), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Generating"), std::string::npos) << r.err;
+    // No log, and no file made by the connect, here or in the current folder.
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
+      if (e.is_regular_file()) left.push_back(fs::relative(e.path(), dir_.path()).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"design.db", "modules/DEMOPROJC.GEN", "work/stderr.txt",
+                                              "work/stdout.txt"}));
+    ExpectPasswordNowhere(r, "Pw-4711-secret");
+  }
 }
 
 TEST_F(TelmirProcess, ARefusedConnectWritesNoLogAndEndsWithAFailureStatus) {
@@ -148,7 +198,8 @@ TEST_F(TelmirProcess, ARefusedConnectWritesNoLogAndEndsWithAFailureStatus) {
 TEST_F(TelmirProcess, AMissingRequestIsReported) {
   ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Can not open " + (modules() / "DEMOPROJC.GEN").generic_string()), std::string::npos) << r.err;
+  // The file as the command line's folder names it.
+  EXPECT_NE(r.err.find("Can not open " + modules().string() + "\\DEMOPROJC.GEN\n"), std::string::npos) << r.err;
 }
 
 TEST_F(TelmirProcess, ASecondInstanceIsRefusedWhileOneRuns) {
@@ -161,9 +212,10 @@ TEST_F(TelmirProcess, ASecondInstanceIsRefusedWhileOneRuns) {
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(modules() / "customerC.LOG"));
   }
-  // Once the running generator is gone, a new one runs.
+  // Once the running generator is gone, a new one runs (its job fails: the
+  // small design database holds no module).
   ProcessResult r = RunTelmir({CommandLine()}, "pw\r\n", work());
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(fs::exists(modules() / "customerC.LOG"));
 }
 
@@ -173,7 +225,7 @@ TEST_F(TelmirProcess, TheCommandLineMayComeInPiecesAndTheFolderMayHoldCommas) {
   std::ofstream(folder / "PC.GEN", std::ios::binary)
       << "#|#MODULE=CUST\r\n#|#DATASOURCE=" << db_file().string() << "\r\n#|#GENMODE=NEW\r\n";
   ProcessResult r = RunTelmir({"P,,"+ (dir_.path() / "my").string(), "modules,v2"}, "pw\r\n", work());
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;  // the job ran and failed: no module CUST
   EXPECT_TRUE(fs::exists(folder / "custC.LOG"));
 }
 
@@ -183,6 +235,7 @@ class TelmirOnDemo : public TelmirProcess {
   TelmirOnDemo() {
     design::ConnectionRecord record;
     std::string user, password;
+    EXPECT_EQ(design::CreateDesignDatabaseFile(demo_db()), "");
     EXPECT_EQ(design::ODBC_connect(record, demo_db().string(), user, password), 0) << design::ODBC_getErrorText();
     design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD";
     EXPECT_EQ(design::ODBC_loadTableStructureFile("DATA_TO_DBASE"), 0) << design::ODBC_getErrorText();
@@ -203,7 +256,9 @@ TEST_F(TelmirOnDemo, AnExistingModuleSucceedsAndAnUnknownOneFailsUnderItsOwnName
   std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
 
   ProcessResult r = RunTelmir({CommandLine()}, "Pw-4711-secret\r\n", work());
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Code generation failed for NOSUCHMOD;"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("CUSTLST;"), std::string::npos) << r.err;
   std::string ok = DemoLog("custlst");
   EXPECT_EQ(ok.rfind("Code Generation ok.\r\nStarted: ", 0), 0u) << ok;
   EXPECT_NE(ok.find("\r\nCode generated for environment: HTML and VBScript 2.0.\r\n\r\n"

@@ -148,15 +148,16 @@ TEST_F(GenLogTest, OldModeNamesEveryFileThatStartsFromItsTemplate) {
   generator::DecideFileModes(s, job);
   ASSERT_EQ(job.JobMode, "OLD");
   std::string text = generator::SuccessLogText(s, job, At(3, 10, 0, 1));
-  const std::string d = dir_.path().generic_string();
+  // Files are named as the request's folders name them.
+  const std::string d = s.ClientSourceDir, v = s.ServerSourceDir;
   EXPECT_EQ(text.substr(text.find("\r\n\r\n")),
             "\r\n\r\nInput requested to be taken from existing source code."
-            "\r\nInput file '" + d + "/custO.BAS' was not found. Code Templates are used as input for this file."
-            "\r\nInput file '" + d + "/custD.CLS' was not found. Code Templates are used as input for this file."
-            "\r\nInput file '" + d + "/custT.BAS' was not found. Code Templates are used as input for this file."
-            "\r\nInput file '" + d + "/srv/custW.std' was not found. Code Templates are used as input for this file."
-            "\r\nInput file '" + d + "/srv/custR.c' was not found. Code Templates are used as input for this file."
-            "\r\nInput file '" + d + "/srv/custW.c' was not found. Code Templates are used as input for this file.");
+            "\r\nInput file '" + d + "custO.BAS' was not found. Code Templates are used as input for this file."
+            "\r\nInput file '" + d + "custD.CLS' was not found. Code Templates are used as input for this file."
+            "\r\nInput file '" + d + "custT.BAS' was not found. Code Templates are used as input for this file."
+            "\r\nInput file '" + v + "custW.std' was not found. Code Templates are used as input for this file."
+            "\r\nInput file '" + v + "custR.c' was not found. Code Templates are used as input for this file."
+            "\r\nInput file '" + v + "custW.c' was not found. Code Templates are used as input for this file.");
 
   // Every file present: the body ends with the source text.
   Touch("custO.BAS");
@@ -176,9 +177,8 @@ TEST_F(GenLogTest, MissingMainFileAndOtherModesName) {
   EXPECT_EQ(job.JobMode, "NEW");
   std::string text = generator::SuccessLogText(s, job, At(3, 10, 0, 1));
   EXPECT_EQ(text.substr(text.find("\r\n\r\n")),
-            "\r\n\r\nInput requested to be taken from existing source code.\r\nInput file '" +
-                dir_.path().generic_string() +
-                "/custC.BAS' containing old design information, was not found. Code Templates are therefore used as "
+            "\r\n\r\nInput requested to be taken from existing source code.\r\nInput file '" + s.ClientSourceDir +
+                "custC.BAS' containing old design information, was not found. Code Templates are therefore used as "
                 "input for all generated files.");
 
   // A mode that is neither OLD nor NEW: every file of the job is named.
@@ -201,8 +201,8 @@ TEST_F(GenLogTest, DictionaryJobHasNoEnvironmentLine) {
   s.GenMode = "OLD";
   generator::DecideFileModes(s, job);
   text = generator::SuccessLogText(s, job, At(3, 10, 0, 2));
-  EXPECT_NE(text.find("existing source code.\r\nInput file '" + dir_.path().generic_string() +
-                      "/DEMOY.CLS' containing old design information, was not found. Code Template is therefore used "
+  EXPECT_NE(text.find("existing source code.\r\nInput file '" + s.ClientSourceDir +
+                      "DEMOY.CLS' containing old design information, was not found. Code Template is therefore used "
                       "as input for the generated file."),
             std::string::npos)
       << text;
@@ -223,8 +223,13 @@ TEST_F(GenLogTest, WriterReplacesTheLogWhateverItsCase) {
 TEST_F(GenLogTest, WriterReportsWhatFailed) {
   GenerationSettings s = Settings();
   s.ClientSourceDir = (dir_.path() / "missing").string() + "\\";
-  EXPECT_EQ(generator::WriteGenLog(s, "cust", "x", ""),
-            "Can not open " + (dir_.path() / "missing" / "custC.LOG").generic_string() + " for output");
+  EXPECT_EQ(generator::WriteGenLog(s, "cust", "x", ""), "Can not open " + s.ClientSourceDir + "custC.LOG for output");
+  // A name too long for the file system: the open fails, nothing was written.
+  s = Settings();
+  const std::string long_prefix(300, 'n');
+  EXPECT_EQ(generator::WriteGenLog(s, long_prefix, "x", ""),
+            "Can not open " + s.ClientSourceDir + long_prefix + "C.LOG for output");
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
   // A prefix never leads out of the client source folder.
   s = Settings();
   fs::create_directories(dir_ / "sub");
@@ -232,6 +237,14 @@ TEST_F(GenLogTest, WriterReportsWhatFailed) {
   EXPECT_EQ(message.rfind("Can not open ", 0), 0u) << message;
   EXPECT_FALSE(fs::exists(dir_ / "sub" / "xC.LOG"));
   EXPECT_FALSE(generator::WriteGenLog(s, "..\\x", "x", "").empty());
+  // Nor does it make a file whose name a control character cuts short or
+  // garbles.
+  EXPECT_EQ(generator::WriteGenLog(s, std::string("x\0#", 3), "x", ""),
+            "Can not open " + s.ClientSourceDir + "x\\x00#C.LOG for output");
+  EXPECT_FALSE(generator::WriteGenLog(s, "x\x01\xffy", "x", "").empty());
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++entries;
+  EXPECT_EQ(entries, 1);  // the folder "sub"
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -69,7 +70,8 @@ class JobLoopTest : public ::testing::Test {
       if (e.path().extension() == ".LOG") ++n;
     return n;
   }
-  void Run() { generator::GenerateModules(settings_, steps_, ui_); }
+  // The jobs that failed.
+  std::vector<std::string> Run() { return generator::GenerateModules(settings_, steps_, ui_); }
 
   TempDir dir_;
   GenerationSettings settings_;
@@ -84,7 +86,7 @@ TEST_F(JobLoopTest, EveryJobLogsUnderItsOwnNameAndAFailedReadDoesNotStopTheRun) 
   // The first job writes a success log; the second is not found before its
   // short name is known and must not overwrite the first job's log.
   Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=UNKNOWNMOD\r\n#|#MODULE=ORDERS\r\n");
-  Run();
+  EXPECT_EQ(Run(), std::vector<std::string>{"UNKNOWNMOD"});
   EXPECT_EQ(resets_, 3);
   EXPECT_EQ(Log("cust").rfind("Code Generation ok.\r\n", 0), 0u) << Log("cust");
   EXPECT_EQ(Log("unknownmod"),
@@ -105,7 +107,7 @@ TEST_F(JobLoopTest, EveryJobLogsUnderItsOwnNameAndAFailedReadDoesNotStopTheRun) 
 
 TEST_F(JobLoopTest, AFailedStepLogsItsMessageAndOnlyItsOwnStatusLines) {
   Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=FAILSTEP\r\n");
-  Run();
+  EXPECT_EQ(Run(), std::vector<std::string>{"FAILSTEP"});
   EXPECT_EQ(Log("fail"),
             "Errors during Code Generation.\r\nCan not open /t/MTABVB_B.FRM\r\n"
             "Log status: Design DB read and analyzed.\r\nLog status: step one.\r\n");
@@ -113,10 +115,51 @@ TEST_F(JobLoopTest, AFailedStepLogsItsMessageAndOnlyItsOwnStatusLines) {
 
 TEST_F(JobLoopTest, AnUnexpectedFaultLogsAndEndsTheRun) {
   Request("#|#MODULE=CUSTOMER\r\n#|#MODULE=THROW\r\n#|#MODULE=ORDERS\r\n");
-  Run();
+  EXPECT_EQ(Run(), std::vector<std::string>{"THROW"});
   EXPECT_EQ(Log("throw"), "Errors during Code Generation.\r\n\r\n");
   EXPECT_EQ(Log("orde"), "<none>");
   EXPECT_EQ(resets_, 2);
+}
+
+TEST_F(JobLoopTest, NamesThatCannotNameAFileAreRefusedAndNothingIsWritten) {
+  // A NUL would cut the log's name short at "x" ... or, read on, turn it into
+  // an existing file of the folder; a control byte would become part of a
+  // file name; a slash would lead into another folder.
+  std::ofstream(dir_ / "mtabmain.frm", std::ios::binary) << "VERSION 4.00\r\n";
+  static const char kNul[] = "#|#MODULE=x\0#|#MODULE=mtabmain.frm\0x\r\n";
+  Request(std::string(kNul, sizeof kNul - 1) +
+          "#|#MODULE=x\x01\xffy\r\n#|#MODULE=sub/cust\r\n#|#MODULE=CUSTOMER\r\n");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"x\\x00#|#MODULE=mtabmain.frm\\x00x", "x\\x01\\xffy", "sub/cust"}));
+  EXPECT_EQ(ui_.boxes,
+            (std::vector<std::string>{
+                "Design module x\\x00#|#MODULE=mtabmain.frm\\x00x is not generated: its name holds characters that a "
+                "design module name cannot hold.",
+                "Design module x\\x01\\xffy is not generated: its name holds characters that a design module name "
+                "cannot hold.",
+                "Design module sub/cust is not generated: its name holds characters that a design module name cannot "
+                "hold."}));
+  EXPECT_EQ(resets_, 1);  // only CUSTOMER was read
+  EXPECT_EQ(platform::ReadFileBytes(dir_ / "mtabmain.frm"), "VERSION 4.00\r\n");
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir_.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"PROJC.GEN", "custC.LOG", "mtabmain.frm"}));
+
+  // A short name from the design database is held to the same rule: the
+  // job fails and logs under its module's name.
+  ui_.boxes.clear();
+  auto read = steps_.ReadDesignModule;
+  steps_.ReadDesignModule = [read](const GenerationSettings& s, JobContext& job) {
+    std::string message = read(s, job);
+    job.ModulePrefix = "c:\x02";
+    return message;
+  };
+  Request("#|#MODULE=ORDERS\r\n");
+  EXPECT_EQ(Run(), std::vector<std::string>{"ORDERS"});
+  EXPECT_EQ(Log("orders"),
+            "Errors during Code Generation.\r\nThe short name c:\\x02 of design module ORDERS holds characters that a "
+            "file name cannot hold.\r\n");
+  EXPECT_TRUE(sequences_.size() == 1u);  // CUSTOMER's only
 }
 
 TEST_F(JobLoopTest, BlankModulesAreNotJobsAndNoModuleMeansNoLog) {
@@ -177,8 +220,7 @@ TEST_F(JobLoopTest, DictionaryJobRunsOnceOverTheTablesThatFollow) {
 
 TEST_F(JobLoopTest, MissingRequestGivesOneFailureLogUnderTheProjectName) {
   Run();
-  EXPECT_EQ(Log("PROJ"), "Errors during Code Generation.\r\nCan not open " +
-                             (dir_.path() / "PROJC.GEN").generic_string() + "\r\n");
+  EXPECT_EQ(Log("PROJ"), "Errors during Code Generation.\r\nCan not open " + settings_.ClientSourceDir + "PROJC.GEN\r\n");
   EXPECT_EQ(resets_, 0);
 }
 

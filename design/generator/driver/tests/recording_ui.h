@@ -16,6 +16,7 @@ class RecordingUi : public GeneratorUi {
   void MainStatus(std::string_view text) override { main.emplace_back(text); }
   void ProgressStatus(std::string_view text) override { progress.emplace_back(text); }
   void MessageBox(std::string_view text) override { boxes.emplace_back(text); }
+  void RunSummary(std::string_view text) override { summaries.emplace_back(text); }
   std::optional<std::string> InputBox(std::string_view prompt, bool masked) override {
     prompts.emplace_back(prompt);
     masks.push_back(masked);
@@ -25,7 +26,7 @@ class RecordingUi : public GeneratorUi {
     return a;
   }
 
-  std::vector<std::string> main, progress, boxes, prompts;
+  std::vector<std::string> main, progress, boxes, prompts, summaries;
   std::vector<bool> masks;
   std::deque<std::optional<std::string>> answers;
 };

@@ -115,7 +115,7 @@ TEST_F(StartupTest, WithoutADatasetTheShutDownSkipsTheDisconnect) {
 
 TEST_F(StartupTest, AMissingRequestIsShownAndNothingConnects) {
   EXPECT_EQ(Run(CommandLine(), "pw\r\n"), generator::kExitWithMessage);
-  EXPECT_EQ(ui_.boxes, (std::vector<std::string>{"Can not open " + (dir_.path() / "PROJC.GEN").generic_string()}));
+  EXPECT_EQ(ui_.boxes, (std::vector<std::string>{"Can not open " + dir_.path().string() + "\\PROJC.GEN"}));
   EXPECT_EQ(db_.connects, 0);
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
@@ -127,6 +127,24 @@ TEST_F(StartupTest, ARefusedConnectShowsTheErrorTextAndRunsNoJob) {
   EXPECT_EQ(ui_.boxes, (std::vector<std::string>{"\n henv: 28000, 1, login refused"}));
   EXPECT_EQ(db_.disconnects, 0);
   EXPECT_FALSE(fs::exists(dir_ / "custC.LOG"));
+}
+
+TEST_F(StartupTest, ARunWithAFailedJobEndsWithAFailureStatusAndNamesTheJob) {
+  Request("#|#MODULE=ORDERS\r\n#|#MODULE=ITEMS\r\n#|#DATASET=DEMO\r\n");
+  steps_.RunSequence = [](std::string_view, const GenerationSettings&, JobContext& job) -> std::string {
+    return job.CurrentModule == "CUST" ? "" : "Can not open C:\\T\\MTABVB_B.FRM";
+  };
+  steps_.ReadDesignModule = [](const GenerationSettings&, JobContext& job) -> std::string {
+    job.ModulePrefix = platform::ToLowerAscii(job.CurrentModule);
+    job.JobKind = "M_TAB";
+    return "";
+  };
+  EXPECT_EQ(Run(CommandLine(), "pw\r\n"), generator::kExitWithMessage);
+  EXPECT_TRUE(ui_.boxes.empty());  // a failed job shows nothing: its log tells
+  EXPECT_EQ(ui_.summaries, (std::vector<std::string>{"Code generation failed for ORDERS, ITEMS; the logs in " +
+                                                     dir_.path().string() + "\\ say why."}));
+  EXPECT_EQ(platform::ReadFileBytes(dir_ / "ordersC.LOG").value_or("").rfind("Errors during Code Generation.", 0), 0u);
+  EXPECT_EQ(db_.disconnects, 1);
 }
 
 TEST_F(StartupTest, AFailedDisconnectIsShown) {
@@ -168,7 +186,7 @@ TEST_F(StartupTest, NothingIsAskedWhenAnyValueCameFromOutside) {
   ui_.boxes.clear();
   EXPECT_EQ(Run("   ", ""), generator::kExitWithMessage);
   EXPECT_EQ(ui_.prompts.size(), 3u);
-  EXPECT_EQ(ui_.boxes, (std::vector<std::string>{"Can not open /C.GEN"}));
+  EXPECT_EQ(ui_.boxes, (std::vector<std::string>{"Can not open \\C.GEN"}));
 }
 
 TEST(PasswordLine, FirstLineOfTheInputOnly) {

@@ -150,13 +150,7 @@ TEST_F(CodeEditTest, CodeCommandsRewriteTheFileAsTheirRowsSay) {
        Crlf({"x _A04_ _a04m_ Z_MTAB_A80_Z"}),
        Crlf({"x ORDER_HEADERS ordhead Z_MTAB_A80_Z"}),
        {}},
-      {"lines end at CR or CR LF; a lone LF stays in the line",
-       "CBAS",
-       "NEW",
-       {},
-       "a\rb\r\nc\nd",
-       "a\r\nb\r\nc\nd\r\n",
-       {}},
+      {"lines end at CR or CR LF", "CBAS", "NEW", {}, "a\rb\r\nc", "a\r\nb\r\nc\r\n", {}},
       {"an empty input gives an empty file", "CBAS", "NEW", {}, "", "", {}},
   };
   for (const auto& c : cases) {
@@ -249,6 +243,45 @@ TEST_F(CodeEditTest, FailuresStopTheRunWithTheirMessageAndKeepTheFinalFile) {
   }
 }
 
+TEST_F(CodeEditTest, AHandlerThatIsNotRegisteredStopsTheEdit) {
+  Lists("CBAS").ProcEventList = {Open("INSERT_BEFORE", "(* _ZA_ *)", "a")};
+  Write(Client("MTABCBAS.BAS"), Crlf({"x", "'(* _ZA_ *)"}));
+  Write(Client("custC.BAS"), "earlier\r\n");
+  ctx.handlers.erase("InsertCBAS");
+  EXPECT_EQ(Edit("NEW", "CBAS"), "The insert handler InsertCBAS is not part of this generator.");
+  EXPECT_EQ(Read(Client("custC.BAS")), "earlier\r\n");
+  // A kind that has no handler at all (the TP task file) needs none.
+  Lists("TSRV").ProcEventList = {Open("INSERT_BEFORE", "(* _ZA_ *)", "a")};
+  ctx.settings.ServerEnv = "QYP01";
+  ctx.settings.ServerSourceDir = "C:\\PRJ\\";
+  ctx.settings.PlainServerEnv = "Y";
+  EditFilePaths p = PathsOf("NEW", "TSRV");
+  Write(NativePath(p.input), Crlf({"x", "(* _ZA_ *)"}));
+  EXPECT_EQ(Edit("NEW", "TSRV"), "");
+  EXPECT_EQ(Read(NativePath(p.final_file)), Crlf({"x", "(* _ZA_ *)"}));
+}
+
+TEST_F(CodeEditTest, InputsWithLineFeedsAloneAreRefusedAndNothingIsReplaced) {
+  // An earlier generated file that an editor saved with LF line ends, and a
+  // template working copy likewise: read as one line, the stale region
+  // would stay and the file would count as regenerated.
+  Lists("CBAS").ProcEventList = {Open("DELETE_BETWEEN", "(* _ZA.._ *)", "(* _..ZA_ *)"),
+                                 Open("INSERT_BEFORE", "(* _..ZA_ *)", "(* _..ZA_ *)")};
+  const std::string lf_file = "hand line\n'(* _ZA.._ *)\nstale\n'(* _..ZA_ *)\n";
+  Write(Client("custC.BAS"), lf_file);
+  EXPECT_EQ(Edit("OLD", "CBAS"),
+            "Can not read C:\\PRJ\\custC.BAS: its lines end with a line feed only, not with a carriage return and a "
+            "line feed");
+  EXPECT_EQ(Read(Client("custC.BAS")), lf_file);
+  EXPECT_TRUE(calls.empty());
+
+  Write(Client("MTABCBAS.BAS"), "x\r\n'(* _ZA.._ *)\r\n\r\n'(* _..ZA_ *)\ny\r\n");
+  EXPECT_EQ(Edit("NEW", "CBAS"),
+            "Can not read C:\\PRJ\\MTABCBAS.BAS: its lines end with a line feed only, not with a carriage return and a "
+            "line feed");
+  EXPECT_EQ(Read(Client("custC.BAS")), lf_file);
+}
+
 TEST_F(CodeEditTest, OldModeReplacesTheEarlierFileInOneStep) {
   Lists("CBAS").ProcEventList = {Open("INSERT_BEFORE", "(* _ZA_ *)", "a")};
   // The earlier file is found under other letter case and replaced, not doubled.
@@ -260,9 +293,9 @@ TEST_F(CodeEditTest, OldModeReplacesTheEarlierFileInOneStep) {
   // A failed rename keeps the earlier file whole; the new text stays in the
   // temporary file.
   Write(Client("CUSTC.BAS"), Crlf({"earlier", "'(* _ZA_ *)"}));
-  SetReplaceFileForTest([](const std::filesystem::path&, const std::filesystem::path&) { return false; });
+  ctx.replace_file = [](const std::filesystem::path&, const std::filesystem::path&) { return false; };
   std::string msg = Edit("OLD", "CBAS");
-  SetReplaceFileForTest(nullptr);
+  ctx.replace_file = ReplaceFileByRename;
   EXPECT_EQ(msg, "Can not rename 'C:\\PRJ\\custC.TMP' to 'C:\\PRJ\\custC.BAS'");
   EXPECT_EQ(Read(Client("CUSTC.BAS")), Crlf({"earlier", "'(* _ZA_ *)"}));
   EXPECT_EQ(Read(Client("custC.TMP")), Crlf({"earlier", "<INSERT_BEFORE a>", "'(* _ZA_ *)"}));
@@ -363,6 +396,51 @@ TEST_F(FormEditTest, FramesCaptionsFieldBlocksAndDeletions) {
                                              "<INSERT_PROC>",
                                              "Private Sub Form_Load()",
                                              "End Sub"}));
+}
+
+TEST_F(FormEditTest, TheFirstFrameEndsTheFormCaptionAndEachFrameEndsByItsOwnRow) {
+  // A form whose first Caption line stands inside a frame: the frame's own
+  // caption is not the form's.
+  KindEditLists& b = Lists("BFRM");
+  b.FormEventList = {Open("INSERT_KFIELD", "Begin", "End", "key_frame"),
+                     Open("INSERT_AFIELD", "Begin", "End", "attr_frame"), Open("FORM_CAPTION", "Caption", "")};
+  const std::vector<std::string> form = {"Begin VB.Form f",
+                                         "   Begin Threed.SSFrame attr_frame",
+                                         "      Caption         =   \"Attributes\"",
+                                         "      Begin VB.TextBox a",
+                                         "      End",
+                                         "   End",
+                                         "   Begin Threed.SSFrame key_frame",
+                                         "      Caption         =   \"Key\"",
+                                         "   End",
+                                         "End"};
+  Write(Client("MTABMAIN.FRM"), Crlf(form));
+  ASSERT_EQ(Edit("NEW", "BFRM"), "");
+  EXPECT_EQ(Read(Client("custB.FRM")),
+            Crlf({form[0], form[1], form[2], form[3], form[4], "<INSERT_AFIELD>", form[5], form[6], form[7],
+                  "<INSERT_KFIELD>", form[8], form[9]}));
+
+  // The attribute frame ends by row 2 in a master-table job, by row 1 in a
+  // select-table job; in the latter row 2 is what is marked at its end.
+  b.FormEventList[0].second = "EndOfKeys";
+  calls.clear();
+  ASSERT_EQ(Edit("NEW", "BFRM"), "");
+  EXPECT_EQ(calls, (std::vector<std::string>{"InsertBFRM 0 INSERT_AFIELD|||"}));
+
+  ctx.job.JobKind = "S_TAB";
+  KindEditLists& sel = Lists("SBFRM");
+  sel.FormEventList = {Open("INSERT_SFIELD", "Begin", "End", "sel_frame"), Open("FORM_CAPTION", "Caption", ""),
+                       Open("GRID_COLS", "Begin", "End", "grd_stab"),
+                       Open("INSERT_AFIELD", "Begin", "End", "attr_frame")};
+  Write(Client("STABMAIN.FRM"), Crlf({"Begin VB.Form f", "   Begin Threed.SSFrame attr_frame", "   End",
+                                      "   Caption         =   \"late\"", "End"}));
+  calls.clear();
+  ASSERT_EQ(Edit("NEW", "SBFRM"), "");
+  EXPECT_TRUE(calls.empty());  // the frame closed by row 1 and marked row 2
+  sel.FormEventList[0].second = "EndOfSelection";
+  calls.clear();
+  ASSERT_EQ(Edit("NEW", "SBFRM"), "");
+  EXPECT_EQ(calls, std::vector<std::string>{"InsertSBFRM 0 FORM_CAPTION|||"});  // the frame never closed
 }
 
 TEST_F(FormEditTest, OptionButtonGroupsFollowTheListOfValues) {

@@ -160,6 +160,7 @@ TEST_F(SequenceGoldenTest, AMasterTableJobFromEndToEndWithTheEngineSteps) {
   ctx.job.JobMode = "NEW";
   SequenceSteps steps = EngineSteps(ctx);
   steps.InitEventsBFRM = [this] { BuildVb4Lists(ctx.lists); };
+  testing::AddQuietSteps(steps);
   ASSERT_EQ(RunStepSequence(ctx, steps, "M_TAB"), "");
   ExpectGolden("VB4_custB.FRM", Read(Client("custB.FRM")));
   ExpectGolden("VB4_custC.BAS", Read(Client("custC.BAS")));

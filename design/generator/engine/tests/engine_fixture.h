@@ -15,6 +15,7 @@
 
 #include "design/generator/engine/context.h"
 #include "design/generator/engine/edit_engine.h"
+#include "design/generator/engine/step_sequences.h"
 #include "platform/base/text.h"
 #include "platform/testing/testing.h"
 
@@ -58,6 +59,31 @@ inline const char* const kHandlerNames[] = {
     "InsertASRV",  "InsertDSRV",   "InsertCSRV",    "InsertRSRV",  "InsertWSRV",  "InsertSBFRM",
     "InsertSCBAS", "InsertSOBAS",  "InsertSTBAS",   "InsertSDCLS", "InsertSASRV", "InsertSDSRV",
     "InsertSCSRV", "InsertSRSRV",  "InsertDictObj", "InsertLALX"};
+
+// Every step that `steps` does not have yet becomes one that does nothing
+// and reports success (the list builders and analyses of other parts of the
+// generator, in tests of the engine's own steps).
+inline void AddQuietSteps(SequenceSteps& s) {
+  for (SequenceSteps::MessageStep* m :
+       {&s.GetOldInfoMTAB, &s.GetOldInfoProps, &s.GetOldInfoSTAB, &s.GetOldInfoWEB, &s.GetOldInfoDictObj,
+        &s.ScanTemplateBFRM, &s.ScanTemplateExtFRM, &s.ScanTemplateCBAS, &s.ScanTemplateOBAS, &s.ScanTemplateDCLS,
+        &s.ScanTemplateSBFRM, &s.ScanTemplateSDCLS, &s.ScanTemplateRSRV, &s.ScanTemplateWSRV, &s.ScanTemplateLALX,
+        &s.ScanTemplateDictObj})
+    if (!*m) *m = [](const std::string&) { return std::string(); };
+  for (SequenceSteps::ListStep* l :
+       {&s.InitEventsBFRM,       &s.InitEventsCBAS,      &s.InitEventsOBAS,       &s.InitEventsDCLS,
+        &s.InitEventsTBAS,       &s.InitEventsTSRV,      &s.InitEventsASRV,       &s.InitEventsDSRV,
+        &s.InitEventsCSRV,       &s.InitEventsRSRV,      &s.InitEventsWSRV,       &s.InitEventsSBFRM,
+        &s.InitEventsSCBAS,      &s.InitEventsSOBAS,     &s.InitEventsSDCLS,      &s.InitEventsSTBAS,
+        &s.InitEventsSTSRV,      &s.InitEventsSASRV,     &s.InitEventsSDSRV,      &s.InitEventsSCSRV,
+        &s.InitEventsSRSRV,      &s.InitEventsLALX,      &s.InitEventsHHTM,       &s.InitEventsDictObj,
+        &s.SetDesignIndexes,     &s.LinkDelTestIndex,    &s.AnalyzeOldRelTabs,    &s.AnalyzeOldChildTabs,
+        &s.AnalyzeOldFieldsMTAB, &s.AnalyzeOldExtForms,  &s.AnalyzeOldCmdButtons, &s.AnalyzeOldProps,
+        &s.AnalyzeOldFieldsSTAB, &s.AnalyzeOldPropsSTAB, &s.AnalyzeOldFieldsWEB,  &s.AnalyzeOldTables})
+    if (!*l) *l = [] {};
+  if (!s.InitEventsExtFRM) s.InitEventsExtFRM = [](int) {};
+  if (!s.qvd_screen_panels_GetRec) s.qvd_screen_panels_GetRec = [](const std::string&, const std::string&) {};
+}
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -150,17 +176,23 @@ class EngineTest : public ::testing::Test {
   // Lines joined with CR LF after each.
   static std::string Crlf(const std::vector<std::string>& lines) { return platform::JoinCrlf(lines); }
 
-  // Compares with a golden file of testdata/golden byte for byte; with
-  // PRAVIK_UPDATE_GOLDEN set the file is written instead.
+  // Compares with a golden file of testdata/golden byte for byte. With
+  // PRAVIK_UPDATE_GOLDEN set a file that differs is written anew and the
+  // test fails all the same: a rewritten golden file is read and checked
+  // (testdata/golden/README.md) before it is committed, never taken as it
+  // comes.
   static void ExpectGolden(const std::string& name, const std::string& actual) {
     std::filesystem::path p =
         std::filesystem::path(PRAVIK_SOURCE_DIR) / "design/generator/engine/testdata/golden" / name;
+    const std::string expected = Read(p);
+    if (expected == actual) return;
     if (std::getenv("PRAVIK_UPDATE_GOLDEN") != nullptr) {
       std::filesystem::create_directories(p.parent_path());
       Write(p, actual);
+      ADD_FAILURE() << "golden file " << name << " was rewritten: review it before committing it";
       return;
     }
-    EXPECT_EQ(Read(p), actual) << "golden file " << name;
+    EXPECT_EQ(expected, actual) << "golden file " << name;
   }
 
   // Points the template folder at the templates of the repository.

@@ -216,6 +216,40 @@ TEST_F(StepSequenceTest, AFailedStepEndsTheJobThere) {
   EXPECT_TRUE(Status().empty());
 }
 
+TEST_F(StepSequenceTest, AStepThatIsNotRegisteredFailsTheJobAndIsNamed) {
+  // A step of every shape: a list builder, a step with a message, a scan,
+  // the per-form builder, the panel read and the edit itself.
+  design.ext_flags = "YNNNNNNN";
+  struct Case {
+    const char* step;
+    std::function<void()> remove;
+    std::string kind;
+    std::string last_status;  // the status line before the failure
+  } cases[] = {
+      {"InitEventsCBAS", [this] { steps.InitEventsCBAS = nullptr; }, "M_TAB",
+       "Log status: MTAB extended form 1 events initialized."},
+      {"GetOldInfoSTAB", [this] { steps.GetOldInfoSTAB = nullptr; }, "S_TAB", ""},
+      {"ScanTemplateOBAS", [this] { steps.ScanTemplateOBAS = nullptr; }, "M_TAB",
+       "Log status: MTAB C.BAS template scanned."},
+      {"InitEventsExtFRM", [this] { steps.InitEventsExtFRM = nullptr; }, "M_TAB",
+       "Log status: MTAB main form events initialized."},
+      {"qvd_screen_panels_GetRec", [this] { steps.qvd_screen_panels_GetRec = nullptr; }, "M_TABWEB",
+       "Log status: MTAB form events initialized."},
+      {"Edit", [this] { steps.Edit = nullptr; }, "DICTIONARY_OBJECT",
+       "Log status: DictionaryField Object DICT_FLD.CLS template scanned."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    SequenceSteps kept = steps;
+    ctx.scan_marks.clear();
+    c.remove();
+    EXPECT_EQ(Run(c.kind), MissingStepMessage(c.step));
+    EXPECT_EQ(MissingStepMessage(c.step), "The generation step " + std::string(c.step) + " is not part of this generator.");
+    EXPECT_EQ(Status().empty() ? std::string() : Status().back(), c.last_status);
+    steps = kept;
+  }
+}
+
 TEST_F(StepSequenceTest, ExtendedFormFailuresAreReportedAfterAllEightEdits) {
   design.ext_flags = "YYNNNNNN";
   ctx.job.JobMode = "OLD";

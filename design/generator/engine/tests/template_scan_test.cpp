@@ -87,6 +87,20 @@ TEST_F(ScanTest, TheVb4TemplatesAreCutIntoTheirPiecesAndWorkingCopies) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "PRJ"));
 }
 
+TEST_F(ScanTest, ATemplateWithLineFeedsAloneIsRefusedWithAMessageThatSaysSo) {
+  // Without the refusal the whole template reads as one line and the scan
+  // reports a missing end marker that is plainly there.
+  Write(Templates("MTABVB_B.FRM"),
+        "VERSION 4.00\nBegin VB.Form f\n   Begin VB.TextBox Z_KNAME_FORM_Z\n   End\nEnd\n");
+  EXPECT_EQ(ScanTemplateBFRM(ctx, "NEW"),
+            "Can not read C:\\TPL\\VB4\\MTABVB_B.FRM: its lines end with a line feed only, not with a carriage return "
+            "and a line feed");
+  Write(Templates("MTABVB_C.BAS"), "Attribute VB_Name = \"x\"\r\nSub Z_MTAB_A80_Zc_ActE1()\nEnd Sub\r\n");
+  EXPECT_EQ(ScanTemplateCBAS(ctx, "OLD"),
+            "Can not read C:\\TPL\\VB4\\MTABVB_C.BAS: its lines end with a line feed only, not with a carriage return "
+            "and a line feed");
+}
+
 TEST_F(ScanTest, FailuresNameTheMissingEndAndTheTemplate) {
   const std::string path = " in file C:\\TPL\\VB4\\";
   struct Case {
@@ -246,6 +260,16 @@ TEST_F(ScanTest, ExtendedFormDropsEveryFieldControlAndKeepsItsProcedures) {
   EXPECT_EQ(ctx.pieces.ExtFRMFieldLostFocusProc,
             "Private Sub Z_FNAME_FORM_Z_LostFocus()\r\n'(* _Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN*_ *)\r\n"
             "'(* _..Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN% *)\r\nEnd Sub");
+
+  // The label test is switched off by the first field block: a label
+  // without its End that stands before any field block is named as a label,
+  // one after a field block as a field.
+  const std::string in_file = " in file C:\\TPL\\VB4\\MTABVB_1.FRM";
+  SetTemplate("MTABVB_1.FRM", {"Begin VB.Form f", "   Begin VB.Label t_Z_FNAME_FORM_Z ", "      Caption = \"x\""});
+  EXPECT_EQ(ScanTemplateExtFRM(ctx, "NEW"), "Can not find end marker for t_Z_FNAME_FORM_Z" + in_file);
+  SetTemplate("MTABVB_1.FRM", {"Begin VB.Form f", "   Begin VB.TextBox Z_FNAME_FORM_Z ", "   End",
+                               "   Begin VB.Label t_Z_FNAME_FORM_Z ", "      Caption = \"x\""});
+  EXPECT_EQ(ScanTemplateExtFRM(ctx, "NEW"), "Can not find end marker for Z_FNAME_FORM_Z" + in_file);
 }
 
 TEST_F(ScanTest, SelectTableTemplatesFollowTheModalFlag) {

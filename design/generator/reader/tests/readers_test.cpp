@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "design/dbaccess/odbc_lib.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/readers.h"
@@ -102,6 +104,8 @@ class ReaderModuleTest : public testing::ReaderDbTest {
                                     {"receiving_table", "ORDERS"}, {"receiving_col", "ORD_ID"}});
     Insert("qvd_screen_panels", {{"module_name", "ORDMOD"}, {"panel_name", "WOLK_PC_DBOX_E2"},
                                  {"border_label", "Dates"}, {"description", "Order dates"}});
+    // A new design database has the standard messages; these take their place.
+    Exec("DELETE FROM qvd_lang_message WHERE build_block = 'M_TAB'");
     for (const char* nr : {"05", "09", "15", "40", "87"})
       Insert("qvd_lang_message", {{"build_block", "M_TAB"}, {"mess_nr", nr}, {"user_language", "ENG"},
                                   {"message_text", std::string("standard ") + nr}, {"mess_type", "W"}});
@@ -220,6 +224,34 @@ TEST_F(ReaderModuleTest, ReadsAMasterTableModuleWithItsTablesAndParts) {
   EXPECT_EQ(d.RelTabIndex[2].unitykey_link, 2);
 }
 
+TEST_F(ReaderModuleTest, AnIntermediateTableThatOnlyAJoinPathNamesIsReadWithTheReferencedTables) {
+  // REGION is shown on the form and reached through DEPOT, which nothing
+  // else names: DEPOT joins the referenced tables when the path is read, and
+  // its definition and columns are read with them.
+  AddOrdersDesign();
+  AddTable("REGION");
+  AddColumn("REGION", "REGION_ID", {{"key_part_1", "1"}});
+  AddColumn("REGION", "RNAME");
+  AddTable("DEPOT");
+  AddColumn("DEPOT", "DEPOT_ID", {{"key_part_1", "1"}});
+  AddColumn("DEPOT", "REGION_ID");
+  Insert("qvd_libdef_unity", {{"table_name", "ORDERS"}, {"target_table", "REGION"}, {"interm_table", "DEPOT"}});
+  Insert("qvd_libdef_unity", {{"table_name", "ORDERS"}, {"target_table", "DEPOT"}, {"interm_table", " "}});
+  Insert("qvd_libdef_unitykeys", {{"source_table", "ORDERS"}, {"target_table", "DEPOT"}, {"key_column_1", "ORD_ID"}});
+  Insert("qvd_libdef_unitykeys", {{"source_table", "DEPOT"}, {"target_table", "REGION"}, {"key_column_1", "REGION_ID"}});
+  AddField("ORDMOD", "WOLK_PC_DBOX_BP", "REGION", "RNAME", "V", {{"input_order", "8"}});
+  ASSERT_EQ(Read("ordmod"), "");
+  EXPECT_EQ(Column(d.RelTabIndex, [](const RelTabRow& r) { return r.table + ":" + r.level + ":" + r.interm_table; }),
+            (std::vector<std::string>{"customer:1:", "country:2:customer", "depot:1:", "region:2:depot"}));
+  std::vector<std::string> tables = Column(d.TabDefIndex, [](const TabDefRow& r) { return r.v[tabdef::TABLE_NAME]; });
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "depot"), tables.end()) << ::testing::PrintToString(tables);
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "region"), tables.end());
+  std::vector<std::string> columns =
+      Column(d.ColDefIndex, [](const ColDefRow& r) { return r[coldef::TABLE_NAME] + "." + r[coldef::COLUMN_NAME]; });
+  EXPECT_NE(std::find(columns.begin(), columns.end(), "depot.depot_id"), columns.end())
+      << ::testing::PrintToString(columns);
+}
+
 TEST_F(ReaderModuleTest, ReadsASelectModuleWithItsCriteriaAndGrid) {
   AddOrdersDesign();
   d.settings.TemplateVersion = "VBS20";
@@ -235,12 +267,13 @@ TEST_F(ReaderModuleTest, ReadsASelectModuleWithItsCriteriaAndGrid) {
   EXPECT_EQ(d.job.JobKind, "S_TAB");
   EXPECT_EQ(d.job.gVsModalFlag, "Y");
   EXPECT_TRUE(d.CmdFuncIndex.Empty());
-  // The common texts of the web target, joined from their three parts.
-  EXPECT_EQ(d.CommonTextList.Count(), 84);
+  // The common texts of the web target, joined from their three parts: the
+  // 92 of a new dataset and the one added here.
+  EXPECT_EQ(d.CommonTextList.Count(), 93);
   EXPECT_EQ(d.CommonTextList[1].key, "MessExitAppl");
   EXPECT_EQ(d.CommonTextList[1].text, "Do you really want to exit the application?");
-  EXPECT_EQ(d.CommonTextList[84].key, "");
-  EXPECT_EQ(d.CommonTextList[84].text, "part1part2part3");
+  EXPECT_EQ(d.CommonTextList[93].key, "");
+  EXPECT_EQ(d.CommonTextList[93].text, "part1part2part3");
 
   EXPECT_EQ(Column(d.GridColIndex, [](const GridColRow& g) { return g.table + "." + g.column + "|" + g.heading_len; }),
             (std::vector<std::string>{"customer.cust_id| 6", "country.cname| 0"}));

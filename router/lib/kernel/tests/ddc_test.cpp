@@ -25,6 +25,13 @@ void RegisterTestTypes() {
   ddc_define_ds("zyq_mode", 2803, 4, mode);
   ddc_define_ds("zyq_align", 2804, 16, align);
   ddc_define_ds("zyq_gap", 2806, 4, mode);  // 2805 stays free
+  static const char* const tail[] = {"%ULa%UBb", ""};
+  static const char* const five[] = {"%5Cs", ""};
+  static const char* const word[] = {"%ULv", ""};
+  // Names outside the wildcard "zyq_*" that the lookup tests use.
+  ddc_define_ds("tst_tail", 2807, 8, tail);  // 5 bytes of fields, 3 of padding
+  ddc_define_ds("tst_five", 2808, 5, five);
+  ddc_define_ds("tst_word", 2809, 4, word);
 }
 
 struct Walked {
@@ -330,6 +337,81 @@ TEST(Marshalling, MessageFromAnotherNodeShorterThanItsFormatIsRefused) {
   rlen = 16;
   EXPECT_EQ(ddc_marshal_message_list(host, list, net16, &op, &rlen), QBX_STS_OK);
   EXPECT_EQ(rlen, 16u);
+}
+
+// Received messages of records with padding after their last field: the
+// padded length is counted only when it was received, so what is left of a
+// message never goes below zero.
+TEST(Marshalling, PaddingAfterTheLastFieldIsCheckedAgainstWhatWasReceived) {
+  router_test::StartKernel();
+  RegisterTestTypes();
+  ddc_marshal_operation_t op = Op(DDC_ARCH_I386, 0, DDC_ARCH_SPARC);
+  op.mop_flags |= DDC_MOP_NET_TO_HOST;
+  const unsigned char record[8] = {0, 0, 0, 7, 9, 0, 0, 0};  // a = 7, b = 9, then padding
+  for (uint32_t have : {5u, 7u, 13u, 15u}) {
+    // Exactly `have` bytes: the first record's fields, and less than a second.
+    std::unique_ptr<unsigned char[]> net(new unsigned char[have]);
+    for (uint32_t i = 0; i < have; ++i) net[i] = record[i % 8];
+    std::unique_ptr<unsigned char[]> host(new unsigned char[16]);
+    uint32_t size = have;
+    EXPECT_EQ(ddc_MoveTranslatedArrays(host.get(), net.get(), &op, 2, 2807, &size), QBX_STS_INVMSGFMT) << have;
+    const int list[] = {2807, 2807, 0};
+    uint32_t rlen = have;
+    EXPECT_EQ(ddc_marshal_message_list(host.get(), list, net.get(), &op, &rlen), QBX_STS_INVMSGFMT) << have;
+    uint32_t len = have;
+    EXPECT_EQ(ddc_marshal_msg(host.get(), 2807, net.get(), &op, &len, nullptr),
+              have >= 8 ? QBX_STS_OK : QBX_STS_INVMSGFMT)
+        << have;
+  }
+  // Whole records convert, padding included.
+  unsigned char net[16];
+  for (int i = 0; i < 16; ++i) net[i] = record[i % 8];
+  uint32_t host[4] = {};
+  uint32_t size = 16;
+  ASSERT_EQ(ddc_MoveTranslatedArrays(host, net, &op, 2, 2807, &size), QBX_STS_OK);
+  EXPECT_EQ(size, 16u);
+  EXPECT_EQ(host[0], 7u);
+  EXPECT_EQ(host[2], 7u);
+  EXPECT_EQ(reinterpret_cast<unsigned char*>(host)[12], 9);
+}
+
+// Records of a list lie one after the other at their registered sizes; a
+// record's fields are padded from its own start, so none is written or read
+// outside the host area.
+TEST(Marshalling, RecordsOfAListStayWithinTheHostArea) {
+  router_test::StartKernel();
+  RegisterTestTypes();
+  const int list[] = {2808, 2809, 0};  // 5 bytes of text, then a 32-bit word: 9 host bytes
+  std::unique_ptr<unsigned char[]> host(new unsigned char[9]);
+  std::memcpy(host.get(), "abcde", 5);
+  const unsigned char v[4] = {0x04, 0x03, 0x02, 0x01};
+  std::memcpy(host.get() + 5, v, 4);
+  ddc_marshal_operation_t out = Op(DDC_ARCH_I386, 0, DDC_ARCH_SPARC);
+  unsigned char net[16] = {};
+  uint32_t rlen = 0;
+  ASSERT_EQ(ddc_marshal_message_list(host.get(), list, net, &out, &rlen), QBX_STS_OK);
+  EXPECT_EQ(rlen, 9u);
+  const unsigned char want[9] = {'a', 'b', 'c', 'd', 'e', 0x01, 0x02, 0x03, 0x04};
+  EXPECT_EQ(std::memcmp(net, want, 9), 0);
+  // And back into a host area of exactly 9 bytes.
+  std::unique_ptr<unsigned char[]> back(new unsigned char[9]);
+  std::memset(back.get(), 0, 9);
+  ddc_marshal_operation_t in = Op(DDC_ARCH_I386, 0, DDC_ARCH_SPARC);
+  in.mop_flags |= DDC_MOP_NET_TO_HOST;
+  rlen = 9;
+  ASSERT_EQ(ddc_marshal_message_list(back.get(), list, net, &in, &rlen), QBX_STS_OK);
+  EXPECT_EQ(std::memcmp(back.get(), host.get(), 9), 0);
+  // A record at an address that is not aligned keeps its layout.
+  unsigned char odd[17] = {};
+  uint32_t len = 0;
+  ddc_marshal_operation_t op = Op(DDC_ARCH_I386, 0, DDC_ARCH_SPARC);
+  ASSERT_EQ(ddc_marshal_msg(odd + 1, 2801, net, &op, &len, nullptr), QBX_STS_OK);
+  EXPECT_EQ(len, 8u);
+  // A description that runs past its type's registered size is refused.
+  static const char* const longer[] = {"%ULa%ULb", ""};
+  ddc_define_ds("tst_short", 2810, 4, longer);
+  uint32_t small = 0;
+  EXPECT_THROW(ddc_marshal_msg(&small, 2810, net, &op, &len, nullptr), router_test::KnlFatal);
 }
 
 TEST(Marshalling, SwapHelpers) {

@@ -1,4 +1,5 @@
 // Life-cycle chains, the shared parameter area and the shared sections.
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +15,9 @@
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_mem.h"
+#include "platform/testing/testing.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
@@ -181,6 +184,45 @@ TEST(SharedParameters, AreaFileIsOwnerAndGroupOnly) {
   EXPECT_EQ(static_cast<size_t>(st.st_size), sizeof(knl_shmem_t) + ENV_PARAM_SPACE_SIZE);
 }
 
+// A user outside the group of the area's backing file cannot use the area:
+// parameters read as "" and cannot be set, with an access-denied status,
+// and the process goes on.
+TEST(SharedParameters, UserOutsideTheAreasGroupIsDeniedAccess) {
+  StartKernel();
+  platform::testing::TempDir dir;
+  struct Arg {
+    std::string dir;
+  } arg{dir.path().string()};
+  int rc = RunInChild(
+      [](void* p) -> int {
+        const std::string& dir = static_cast<Arg*>(p)->dir;
+        env_last_call();  // this process maps the test's own area: forget it
+        chmod(dir.c_str(), 0755);
+        setenv("WINDIR", dir.c_str(), 1);
+        // The area as its owner made it, for the owner and the owner's group.
+        void* area = knl_create_shmem_area(knl_np_read, "QBXENVPS", ENV_PARAM_SPACE_SIZE);
+        if (!area) return 10;
+        knl_unmap_shmem_area(area);
+        std::string file = dir + "/QBXENVPS";
+        if (geteuid() == 0) {
+          // Become a user outside the file's group (root reads any file).
+          if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 11;
+        } else if (chmod(file.c_str(), 0) != 0) {
+          return 12;
+        }
+        if (Get(ENV_PRM_CLASS_GROUP, "anything") != "") return 13;
+        if (env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "anything", "x") != KNL_STS_ACCDENIED) return 14;
+        if (env_prm_get_paramval_addr(ENV_PRM_CLASS_GROUP, "ERR_TRACE_ID") != nullptr) return 15;
+        const char* path = nullptr;
+        if (env_param_area_status(&path) != KNL_STS_ACCDENIED) return 16;
+        if (file != path) return 17;
+        return 0;
+      },
+      &arg);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(env_param_area_status(nullptr), QBX_STS_OK);
+}
+
 // A damaged area (names and values without their terminator) is read within
 // the width of each field.
 TEST(SharedParameters, DamagedEntriesAreReadWithinBounds) {
@@ -264,6 +306,50 @@ TEST(SharedSections, MapCreateAndDelete) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(knl_delete_shmem_area(e, nullptr), QBX_STS_OK);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A section gets disk blocks for all of it when it is made: on a full disk
+// the creation is refused with the reason, where a file without blocks
+// would end the process at the first write into the section.
+TEST(SharedSections, CreationOnAFullDiskIsRefused) {
+  StartKernel();
+  {
+    knl_fs_table_t saved = knl_fs;
+    knl_fs.fallocate_fs = [](int, int64_t, int64_t) { return ENOSPC; };
+    errno = 0;
+    EXPECT_EQ(knl_create_shmem_area(knl_np_read, "NOSPACE", 100), nullptr);
+    EXPECT_EQ(errno, ENOSPC);
+    knl_fs = saved;
+  }
+  platform::testing::TempDir dir;
+  struct Arg {
+    std::string mount;
+  } arg{(dir.path() / "full").string()};
+  int rc = router_test::RunOnFullFileSystem(
+      arg.mount,
+      [](void* p) -> int {
+        const std::string& mount = static_cast<Arg*>(p)->mount;
+        setenv("WINDIR", mount.c_str(), 1);  // new sections are made there
+        errno = 0;
+        char* a = static_cast<char*>(knl_create_shmem_area(knl_np_read, "FULLSECT", 64 * 1024));
+        if (a) {
+          std::memset(a, 1, 64 * 1024);  // on an unallocated file: SIGBUS
+          return 10;
+        }
+        if (errno != ENOSPC) return 11;
+        // The parameter area: the process ends with the reason.
+        env_last_call();  // this process maps the test's own area: forget it
+        try {
+          Get(ENV_PRM_CLASS_GROUP, "x");
+          return 12;
+        } catch (const KnlFatal& e) {
+          if (std::string(e.what()).find(std::strerror(ENOSPC)) == std::string::npos) return 13;
+        }
+        return 0;
+      },
+      &arg);
+  if (rc == 77) GTEST_SKIP() << "a small file system of its own takes root";
+  EXPECT_EQ(rc, 0);
 }
 
 TEST(SharedSections, LongNameFitsTheHeader) {

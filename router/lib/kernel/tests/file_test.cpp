@@ -193,6 +193,43 @@ TEST(Files, OpenCreateAndDirectories) {
   EXPECT_EQ(knl_same_physical_file((dir.path() / "none").c_str(), expected.c_str()), 0);
 }
 
+// Log file names come from the shared area, which every member of its group
+// may write: a name is followed to a regular file only, never through a
+// symbolic link or into a device; any directory may hold it.
+TEST(Files, LogFilesAreRegularFilesReachedWithoutALink) {
+  router_test::StartKernel();
+  TempDir dir, elsewhere;
+  fs::path target = dir.path() / "target";
+  std::string before = "do not touch\n";
+  {
+    FILE* f = std::fopen(target.c_str(), "w");
+    std::fputs(before.c_str(), f);
+    std::fclose(f);
+  }
+  fs::path link = dir.path() / "qbx.log";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(knl_create_log_file(link.c_str()), KNL_STS_FILEOPEN);
+  FILE* f = nullptr;
+  EXPECT_EQ(knl_open_file(link.c_str(), &f, 0, 1), KNL_STS_FILEOPEN);
+  knl_set_log_flush_timer(nullptr, nullptr);  // written through at once
+  knl_write_to_log_file(link.c_str(), "appended through the link\n");
+  knl_write_to_log_file(link.c_str(), std::string(20000, 'x').c_str());  // longer than the buffer
+  EXPECT_EQ(ReadFile(target), before);
+  EXPECT_TRUE(fs::is_symlink(link));
+  // A device is not a log file.
+  EXPECT_EQ(knl_create_log_file("/dev/null"), KNL_STS_FILEOPEN);
+  // Any directory: a regular file is created, appended to, or written anew.
+  fs::path log = elsewhere.path() / "op.log";
+  EXPECT_EQ(knl_create_log_file(log.c_str()), QBX_STS_OK);
+  knl_write_to_log_file(log.c_str(), "one\n");
+  knl_write_to_log_file(log.c_str(), "two\n");
+  EXPECT_EQ(ReadFile(log), "one\ntwo\n");
+  ASSERT_EQ(knl_open_file(log.c_str(), &f, 0, 1), QBX_STS_OK);
+  knl_write_file(f, "new\n");
+  knl_close_file(f);
+  EXPECT_EQ(ReadFile(log), "new\n");
+}
+
 TEST(Files, HelpLibrary) {
   router_test::StartKernel();
   char name[512];

@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_find.h"
 #include "router/lib/kernel/knl_jnl.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -157,21 +160,7 @@ TEST_F(Journal, PositionsAndSizes) {
 int g_completions = 0;
 void Completed(void* par) { g_completions += *static_cast<int*>(par); }
 
-struct Expect {
-  std::string file;
-  std::vector<char> data;
-};
-
-int ReadBackInChild(void* arg) {
-  auto* e = static_cast<Expect*>(arg);
-  int fd = open(e->file.c_str(), O_RDONLY);
-  std::vector<char> got(e->data.size());
-  if (fd < 0 || pread(fd, got.data(), got.size(), 512 * 3) != static_cast<ssize_t>(got.size())) return 2;
-  close(fd);
-  return got == e->data ? 0 : 1;
-}
-
-TEST_F(Journal, RuntimeWriteIsDurableAndCompletesThroughAnEvent) {
+TEST_F(Journal, RuntimeWriteCompletesThroughAnEvent) {
   std::string file = MakeFile(Dir("disk3"), 40);
   knl_handle_t h = {};
   ASSERT_EQ(knl_jnl_runtime_open(&h, file.c_str()), QBX_STS_OK);
@@ -184,9 +173,6 @@ TEST_F(Journal, RuntimeWriteIsDurableAndCompletesThroughAnEvent) {
   ASSERT_EQ(knl_jnl_runtime_write(&h, 3, data.data(), 1024, &iosb, &synch, 0), QBX_STS_OK);
   EXPECT_EQ(knl_jnl_io_pending(&iosb), 1);
   EXPECT_EQ(g_completions, 0);  // never inside the write call
-  // Reported done: another process reads the blocks.
-  Expect e{file, data};
-  EXPECT_EQ(router_test::RunInChild(ReadBackInChild, &e), 0);
   tim_dispatch();
   evt_dispatch();
   EXPECT_EQ(knl_jnl_io_pending(&iosb), 0);
@@ -197,6 +183,255 @@ TEST_F(Journal, RuntimeWriteIsDurableAndCompletesThroughAnEvent) {
   EXPECT_EQ(back, data);
   EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
   rdm_free(env_sbs_knl, h.filename);
+}
+
+// The kernel's file calls, recorded, with chosen ones failing as a full or
+// broken disk would.
+class RecordedFiles {
+ public:
+  struct Call {
+    std::string op;    // open, write, fsync, mkdir, unlink, close
+    std::string path;  // the path opened, made or removed, or the one the descriptor was opened on
+    int fd = -1;
+    int flags = 0;     // open flags; for write and fsync, those of the descriptor's open
+  };
+  // Answers the error number a call fails with, or 0.
+  using Failure = int (*)(const Call& call);
+
+  RecordedFiles() {
+    self_ = this;
+    saved_ = knl_fs;
+    knl_fs.open_fs = [](const char* path, int flags, unsigned mode) {
+      Call c{"open", path, -1, flags};
+      if (int e = self_->Fails(c)) return errno = e, -1;
+      int fd = knl_fs_system.open_fs(path, flags, mode);
+      if (fd >= 0) self_->open_[fd] = {path, flags};
+      c.fd = fd;
+      self_->calls.push_back(c);
+      return fd;
+    };
+    knl_fs.write_fs = [](int fd, const void* buf, size_t n) -> long {
+      Call c = self_->OnFd("write", fd);
+      if (int e = self_->Fails(c)) return errno = e, -1;
+      self_->calls.push_back(c);
+      return knl_fs_system.write_fs(fd, buf, n);
+    };
+    knl_fs.fsync_fs = [](int fd) {
+      Call c = self_->OnFd("fsync", fd);
+      if (int e = self_->Fails(c)) return errno = e, -1;
+      self_->calls.push_back(c);
+      return knl_fs_system.fsync_fs(fd);
+    };
+    knl_fs.close_fs = [](int fd) {
+      self_->calls.push_back(self_->OnFd("close", fd));
+      self_->open_.erase(fd);
+      return knl_fs_system.close_fs(fd);
+    };
+    knl_fs.mkdir_fs = [](const char* path, unsigned mode) {
+      Call c{"mkdir", path};
+      if (int e = self_->Fails(c)) return errno = e, -1;
+      int rc = knl_fs_system.mkdir_fs(path, mode);
+      if (rc == 0) self_->calls.push_back(c);  // only directories that were made
+      return rc;
+    };
+    knl_fs.unlink_fs = [](const char* path) {
+      self_->calls.push_back(Call{"unlink", path});
+      return knl_fs_system.unlink_fs(path);
+    };
+  }
+  ~RecordedFiles() {
+    knl_fs = saved_;
+    self_ = nullptr;
+  }
+
+  // Whether an fsync of the directory `dir` was made after call `from`.
+  bool DirectorySyncedAfter(size_t from, const std::string& dir) const {
+    for (size_t i = from + 1; i < calls.size(); ++i)
+      if (calls[i].op == "fsync" && fs::path(calls[i].path) == fs::path(dir)) return true;
+    return false;
+  }
+  // Whether the write `at` was on the disk when it returned: its descriptor
+  // was opened for synchronous data writes, or was synced after it and
+  // before call `before`.
+  bool Durable(size_t at, size_t before) const {
+    const Call& w = calls[at];
+    if (w.flags & (O_DSYNC | O_SYNC)) return true;
+    for (size_t i = at + 1; i < before && i < calls.size(); ++i)
+      if (calls[i].op == "fsync" && calls[i].fd == w.fd) return true;
+    return false;
+  }
+
+  std::vector<Call> calls;
+  Failure failure = nullptr;
+
+ private:
+  int Fails(const Call& c) const { return failure ? failure(c) : 0; }
+  Call OnFd(const char* op, int fd) {
+    auto it = open_.find(fd);
+    return it == open_.end() ? Call{op, "", fd, 0} : Call{op, it->second.first, fd, it->second.second};
+  }
+  static inline RecordedFiles* self_ = nullptr;
+  knl_fs_table_t saved_;
+  std::map<int, std::pair<std::string, int>> open_;
+};
+
+std::string Parent(const std::string& path) {
+  fs::path p(path);
+  if (!p.has_filename()) p = p.parent_path();
+  return p.parent_path().string();
+}
+
+// A journal file, its new directories and its blocks are on the disk when
+// the calls that made and wrote them report success.
+TEST_F(Journal, CreationAndWritesAreDurable) {
+  fs::create_directories(Dir("durable"));
+  RecordedFiles rec;
+  std::string file = MakeFile(Dir("durable"), 4);
+  knl_handle_t h = {};
+  ASSERT_EQ(knl_jnl_runtime_open(&h, file.c_str()), QBX_STS_OK);
+  std::vector<char> data(512, 'd');
+  knl_jnl_iosb_t iosb = {};
+  knl_jnl_synch_data_t synch = {&h, &iosb, nullptr, nullptr, 0};
+  ASSERT_EQ(knl_jnl_runtime_write(&h, 2, data.data(), 512, &iosb, &synch, 0), QBX_STS_OK);
+  size_t reported = rec.calls.size();  // the completion comes after this
+  tim_dispatch();
+  evt_dispatch();
+  EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
+  rdm_free(env_sbs_knl, h.filename);
+
+  int mkdirs = 0, creates = 0, writes = 0;
+  for (size_t i = 0; i < rec.calls.size(); ++i) {
+    const RecordedFiles::Call& c = rec.calls[i];
+    if (c.op == "mkdir") {
+      ++mkdirs;
+      EXPECT_TRUE(rec.DirectorySyncedAfter(i, Parent(c.path))) << "new directory " << c.path;
+    }
+    if (c.op == "open" && (c.flags & O_CREAT) && c.fd >= 0) {
+      ++creates;
+      EXPECT_EQ(c.path, file);
+      // Synced before the file is handed back to be formatted.
+      size_t first_close = i;
+      while (first_close < rec.calls.size() && !(rec.calls[first_close].op == "close" && rec.calls[first_close].fd == c.fd))
+        ++first_close;
+      bool synced = false;
+      for (size_t k = i + 1; k < first_close; ++k)
+        if (rec.calls[k].op == "fsync" && fs::path(rec.calls[k].path) == fs::path(Parent(file))) synced = true;
+      EXPECT_TRUE(synced) << "new journal file " << file;
+    }
+    if (c.op == "write" && c.path == file) {
+      ++writes;
+      EXPECT_TRUE(rec.Durable(i, i < reported ? reported : rec.calls.size())) << "write " << i;
+    }
+  }
+  EXPECT_EQ(mkdirs, 2);   // qbxjnl and the group's directory
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(writes, 6);  // the definition block, four data blocks, one run-time write
+}
+
+void FirstBlock(knl_jnl_first_block_t* fb) {
+  *fb = {};
+  fb->version_nr = KNL_JNL_VERSION;
+  fb->file_nr = 1;
+  fb->nr_files = 1;
+}
+
+// A creation that fails on a full or broken disk says why and leaves no
+// file behind, so that it works once there is room again.
+TEST_F(Journal, FailedCreationLeavesNothingBehind) {
+  char file[KNL_JNL_NAME_LEN], dir[KNL_JNL_NAME_LEN];
+  knl_jnl_make_journal_filename(file, dir, Dir("faulty").c_str(), 1, 1, "grp", "NODE1");
+  ASSERT_EQ(knl_jnl_create_jnl_directory(dir), QBX_STS_OK);
+  knl_jnl_first_block_t fb;
+  FirstBlock(&fb);
+  knl_handle_t h = {};
+  struct Case {
+    RecordedFiles::Failure failure;
+    int error;
+  } cases[] = {
+      {[](const RecordedFiles::Call& c) { return c.op == "write" ? ENOSPC : 0; }, ENOSPC},
+      {[](const RecordedFiles::Call& c) { return c.op == "write" ? EIO : 0; }, EIO},
+      {[](const RecordedFiles::Call& c) { return c.op == "open" ? ENOSPC : 0; }, ENOSPC},
+      {[](const RecordedFiles::Call& c) { return c.op == "fsync" ? EIO : 0; }, EIO},
+  };
+  for (const Case& c : cases) {
+    {
+      RecordedFiles rec;
+      rec.failure = c.failure;
+      h = {};
+      errno = 0;
+      EXPECT_EQ(knl_jnl_open_create(&h, file, &fb), QBX_STS_BADDSKWRI);  // not "directory not found"
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_FALSE(fs::exists(file));
+  }
+  // A file too short for a definition block, left by a creation that
+  // failed before (a crash, an older version), does not stand in the way.
+  std::ofstream(file).close();
+  h = {};
+  ASSERT_EQ(knl_jnl_open_create(&h, file, &fb), QBX_STS_OK);
+  EXPECT_EQ(knl_jnl_file_close(&h), 0);
+  EXPECT_EQ(fs::file_size(file), 340u);
+  // A journal file that exists is never replaced.
+  EXPECT_EQ(knl_jnl_open_create(&h, file, &fb), JNL_STS_DNF);
+  EXPECT_EQ(fs::file_size(file), 340u);
+}
+
+// A run-time write that the disk refuses ends the process with the reason.
+TEST_F(Journal, FailedWritesNameTheirCause) {
+  std::string file = MakeFile(Dir("disk5"), 4);
+  knl_handle_t h = {};
+  ASSERT_EQ(knl_jnl_runtime_open(&h, file.c_str()), QBX_STS_OK);
+  std::vector<char> data(512, 'w');
+  knl_jnl_iosb_t iosb = {};
+  knl_jnl_synch_data_t synch = {&h, &iosb, nullptr, nullptr, 0};
+  for (int error : {ENOSPC, EIO}) {
+    static int g_error;
+    g_error = error;
+    RecordedFiles rec;
+    rec.failure = [](const RecordedFiles::Call& c) { return c.op == "write" ? g_error : 0; };
+    try {
+      knl_jnl_runtime_write(&h, 2, data.data(), 512, &iosb, &synch, 0);
+      ADD_FAILURE() << "the write was reported done";
+    } catch (const router_test::KnlFatal& e) {
+      EXPECT_NE(std::string(e.what()).find(std::strerror(error)), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
+  rdm_free(env_sbs_knl, h.filename);
+}
+
+struct FullDisk {
+  std::string disk;
+};
+
+// On a file system that is really full: the creation fails with its
+// reason, leaves nothing, and succeeds once there is room.
+TEST_F(Journal, CreationOnAFullFileSystem) {
+  FullDisk arg{Dir("full")};
+  int rc = router_test::RunOnFullFileSystem(
+      arg.disk,
+      [](void* p) -> int {
+        const std::string& disk = static_cast<FullDisk*>(p)->disk;
+        char file[KNL_JNL_NAME_LEN], dir[KNL_JNL_NAME_LEN];
+        knl_jnl_make_journal_filename(file, dir, disk.c_str(), 1, 1, "grp", "NODE1");
+        if (knl_jnl_create_jnl_directory(dir) != QBX_STS_OK) return 10;
+        knl_jnl_first_block_t fb;
+        FirstBlock(&fb);
+        knl_handle_t h = {};
+        qbx_status_t sts = knl_jnl_open_create(&h, file, &fb);
+        if (sts == QBX_STS_OK) return 11;
+        if (sts == JNL_STS_DNF) return 12;
+        if (access(file, F_OK) == 0) return 13;
+        unlink((disk + "/filler").c_str());
+        h = {};
+        if (knl_jnl_open_create(&h, file, &fb) != QBX_STS_OK) return 14;
+        knl_jnl_file_close(&h);
+        return 0;
+      },
+      &arg);
+  if (rc == 77) GTEST_SKIP() << "a small file system of its own takes root";
+  EXPECT_EQ(rc, 0);
 }
 
 TEST_F(Journal, BlocksOutsideTheFileAreRefused) {

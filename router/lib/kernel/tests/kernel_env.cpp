@@ -1,9 +1,13 @@
 #include "router/lib/kernel/tests/kernel_env.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -54,6 +58,32 @@ int RunInChild(int (*child)(void* arg), void* arg) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunOnFullFileSystem(const std::filesystem::path& mount_point, int (*child)(void* arg), void* arg) {
+  std::error_code ec;
+  std::filesystem::create_directories(mount_point, ec);
+  struct Context {
+    const std::filesystem::path* mount_point;
+    int (*child)(void*);
+    void* arg;
+  } context{&mount_point, child, arg};
+  return RunInChild(
+      [](void* p) -> int {
+        auto* c = static_cast<Context*>(p);
+        if (unshare(CLONE_NEWNS) != 0) return 77;
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        if (mount("tmpfs", c->mount_point->c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) return 77;
+        int fd = open((*c->mount_point / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return 76;
+        char block[4096];
+        std::memset(block, 1, sizeof block);
+        while (write(fd, block, sizeof block) > 0) {
+        }
+        close(fd);
+        return c->child(c->arg);
+      },
+      &context);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -26,6 +26,13 @@ const std::filesystem::path& SectionDir();
 // not exit normally). The child exits with what `child` returns.
 int RunInChild(int (*child)(void* arg), void* arg);
 
+// Runs `child` in a forked process that has a small file system of its own
+// (a tmpfs of 256 KiB in a private mount namespace) at `mount_point`, filled
+// to its last block by the file "filler" in it; the mount goes with the
+// process. Returns the child's exit code, or 77 when no such file system can
+// be made (it takes root).
+int RunOnFullFileSystem(const std::filesystem::path& mount_point, int (*child)(void* arg), void* arg);
+
 // Reads a whole file.
 std::string ReadFile(const std::filesystem::path& path);
 

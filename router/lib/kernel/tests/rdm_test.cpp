@@ -1,4 +1,6 @@
 // Memory pools: charged sizes, accounting per subsystem, free lists.
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,28 +43,61 @@ TEST(MemoryPools, AccountingPerSubsystem) {
   EXPECT_EQ(n.rdm_free_all_bytes - before.rdm_free_all_bytes, 112u + 5008u);
 }
 
+// True when the bytes [p, p + n) and [q, q + m) share any byte.
+bool Overlap(const void* p, size_t n, const void* q, size_t m) {
+  const char* a = static_cast<const char*>(p);
+  const char* b = static_cast<const char*>(q);
+  return a < b + m && b < a + n;
+}
+
+// Every piece lies 8 bytes after its header; a small-block buffer holds 4100
+// bytes from the piece carved at its top.
+constexpr size_t kHeader = 8;
+
 TEST(MemoryPools, SmallBufferIsReusedWhenEmpty) {
   router_test::StartKernel();
   rdm_free_freelists();
-  void* first = rdm_malloc(env_sbs_fct, 4088);  // fills a whole buffer
-  rdm_free(env_sbs_fct, first);                  // current buffer, kept
+  char* first = static_cast<char*>(rdm_malloc(env_sbs_fct, 4088));  // charged 4096: the whole carving area
+  char* buffer = first - kHeader;
+  rdm_free(env_sbs_fct, first);                                        // current buffer, kept
   uint32_t os_before = env_node_counters.rdm_malloc_os;
-  void* second = rdm_malloc(env_sbs_fct, 2000);  // does not fit the rest: top of the same buffer again
+  char* second = static_cast<char*>(rdm_malloc(env_sbs_fct, 2000));  // does not fit the rest: top of the same buffer again
   EXPECT_EQ(env_node_counters.rdm_malloc_os, os_before);
-  void* third = rdm_malloc(env_sbs_fct, 3000);   // the buffer is in use: a new one
-  EXPECT_NE(static_cast<char*>(third) - static_cast<char*>(second), 0);
+  EXPECT_EQ(second, buffer + 4096 - 2008 + kHeader);
+  char* third = static_cast<char*>(rdm_malloc(env_sbs_fct, 3000));  // the buffer is in use: a new one from the heap
+  EXPECT_EQ(env_node_counters.rdm_malloc_os, os_before + 1);
+  EXPECT_FALSE(Overlap(third - kHeader, 3008, buffer, 4100));
   rdm_free(env_sbs_fct, second);
   rdm_free(env_sbs_fct, third);
 }
 
 TEST(MemoryPools, PieceFreedUnderAnotherSubsystemKeepsOwnersBuffer) {
   router_test::StartKernel();
-  void* a = rdm_malloc(env_sbs_quo, 64);
-  rdm_free(env_sbs_jam, a);  // the buffer is still quo's current one
-  void* b = rdm_malloc(env_sbs_quo, 64);
-  void* c = rdm_malloc(env_sbs_quo, 64);
-  static_cast<char*>(b)[0] = 1;  // ASan would see a use after free here
-  static_cast<char*>(c)[0] = 2;
+  char* a = static_cast<char*>(rdm_malloc(env_sbs_quo, 64));  // charged 72
+  rdm_free(env_sbs_jam, a);  // the buffer's last piece, but it is still quo's current one
+  char* b = static_cast<char*>(rdm_malloc(env_sbs_quo, 64));
+  char* c = static_cast<char*>(rdm_malloc(env_sbs_quo, 64));
+  EXPECT_EQ(b, a - 72);  // carved on from the same buffer
+  EXPECT_EQ(c, a - 144);
+  std::memset(b, 1, 64);
+  std::memset(c, 2, 64);
+  // Other subsystems now take new small-block buffers from the free lists;
+  // none of them may be quo's buffer.
+  std::vector<std::pair<int, char*>> others;
+  for (int sbs : {env_sbs_brm, env_sbs_cif, env_sbs_ios}) {
+    others.emplace_back(sbs, static_cast<char*>(rdm_malloc(sbs, 16)));
+    others.emplace_back(sbs, static_cast<char*>(rdm_malloc(sbs, 4088)));
+  }
+  for (auto& [sbs, p] : others) {
+    size_t n = rdm_charged_size(p) - kHeader;
+    EXPECT_FALSE(Overlap(p, n, c, 144 + 64)) << sbs;
+    std::memset(p, 0xEE, n);
+  }
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(b[63], 1);
+  EXPECT_EQ(c[0], 2);
+  EXPECT_EQ(c[63], 2);
+  for (auto& [sbs, p] : others) rdm_free(sbs, p);
   rdm_free(env_sbs_quo, b);
   rdm_free(env_sbs_quo, c);
 }

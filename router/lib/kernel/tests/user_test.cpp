@@ -1,13 +1,18 @@
 // Users, privilege levels and groups.
 #include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_user.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tests/kernel_env.h"
@@ -70,6 +75,43 @@ TEST(Privilege, DisabledGroupDoesNotCount) {
   EXPECT_EQ(knl_user_w32_have_group(list, &g200), 1);
   EXPECT_EQ(knl_user_w32_have_group(list, &g300), 0);
   rdm_free(16, list);
+}
+
+// The qbx program started by a user outside the group of the shared
+// parameter area (made by another user, for the owner and the owner's
+// group): it says that access to the area is denied and ends.
+TEST(Users, ProgramOfAUserOutsideTheAreasGroupIsDeniedAccess) {
+  platform::testing::TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::string area = (dir.path() / "QBXENVPS").string();
+  std::ofstream(area, std::ios::binary) << std::string(sizeof(knl_shmem_t) + ENV_PARAM_SPACE_SIZE, '\0');
+  // Root reads any file: the program runs as another user then; any other
+  // user is kept out by the file's mode.
+  ASSERT_EQ(chmod(area.c_str(), geteuid() == 0 ? 0660 : 0), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    setenv("WINDIR", dir.path().c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(QBX_PROGRAM, "qbx", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+  EXPECT_NE(said.find("Access denied: " + area), std::string::npos) << said;
+  EXPECT_EQ(said.find("not initialized"), std::string::npos) << said;
 }
 
 TEST(Users, NamesAndGroupNumber) {

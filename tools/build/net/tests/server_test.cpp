@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +304,60 @@ TEST_F(BuildNetServer, ReadTimeOutEndsTheSession) {
   EXPECT_FALSE(server->IsConnected());
 }
 
+// A server that keeps the client waiting by sending something other than
+// what is awaited, a little at a time: each wait still ends at one deadline,
+// long before the server gives up, and the session is ended.
+TEST_F(BuildNetServer, DribblingServersMeetOneDeadline) {
+  struct Case {
+    const char* what;
+    bool start;  // the hello loop of the start, else after a request
+    std::function<void(FakeBvtServer&)> script;
+  };
+  const std::vector<Case> cases = {
+      {"other messages instead of the hello", true, [](FakeBvtServer& s) {
+         s.AcceptRexec();
+         s.rexec.Write(std::string(1, '\0'));
+         s.Dribble(s.rexec, BvtBytes(2, 0, 0, "x"), 50, 8000);
+       }},
+      {"junk bytes instead of a marker", false, [](FakeBvtServer& s) {
+         ASSERT_TRUE(s.StartStandard());
+         BvtMessage m;
+         s.Read(&m);
+         s.Dribble(s.data, "\xAA\xAA\x41", 50, 8000);
+       }},
+      {"other messages instead of the synchronisation echo", false, [](FakeBvtServer& s) {
+         ASSERT_TRUE(s.StartStandard());
+         BvtMessage m;
+         s.Read(&m);
+         s.Send(2, 401, 0, "surprise");
+         s.Read(&m);  // the synchronisation marker
+         s.Dribble(s.data, BvtBytes(2, 401, 0, "more"), 50, 8000);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeBvtServer f;
+    CBuildServer b(TestOptions(f.rexec_port(), 400));
+    f.Run(c.script);
+    CClientStatus st = b.OpenSession(&credentials, kKindTcpip, "127.0.0.1");
+    if (c.start) {
+      EXPECT_EQ(st.GetCode(), kWrapped);
+      EXPECT_EQ(st.GetText(), "Client timed-out during network read\nSession terminated");
+    } else {
+      ASSERT_FALSE(st.IsError()) << st.GetText();
+      std::string dir;
+      st = b.GetDefaultDirectory(&dir);
+      EXPECT_TRUE(st.IsError());
+      EXPECT_NE(st.GetText().find("\nSession terminated"), std::string::npos) << st.GetText();
+    }
+    EXPECT_FALSE(b.IsConnected());
+    EXPECT_FALSE(b.IsBuildActive());
+    f.StopDribble();
+    f.Join();
+    EXPECT_FALSE(f.dribble_outlasted);
+  }
+}
+
 // ---- file transfer --------------------------------------------------------
 
 class BuildNetFiles : public BuildNetServer {
@@ -388,6 +443,33 @@ TEST_F(BuildNetFiles, FetchWritesTextLinesLocally) {
   EXPECT_EQ(fake.received[0].data, "A.TXT");
   EXPECT_EQ(fake.received[2].code, 416);
   EXPECT_EQ(fake.received[2].data, "NL:#X.C");
+}
+
+TEST_F(BuildNetFiles, FetchReplacesAPlantedLinkInsteadOfFollowingIt) {
+  Write("victim", "precious");
+  fs::create_symlink(dir / "victim", dir / "copy.txt");
+  Write("keep.txt", "old");
+  Open([](FakeBvtServer& s) {
+    BvtMessage m;
+    s.Read(&m);
+    s.Send(2, 404, 0, "new\n");
+    s.Send(0, 404);
+    s.Read(&m);
+    s.Send(2, 404, 0, "partial\n");
+    s.Send(1, 404, 0, StatusRecord(1, 0x20000002, "gone"));
+  });
+  CClientStatus st = server->FetchFile("A.TXT", Local("copy.txt").c_str());
+  EXPECT_FALSE(st.IsError()) << st.GetText();
+  EXPECT_EQ(platform::ReadFileBytes(dir / "victim").value_or(""), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "copy.txt"));
+  EXPECT_EQ(platform::ReadFileBytes(dir / "copy.txt").value_or(""), "new\r\n");
+  // A failed fetch leaves the local file as it was, and no partial file.
+  EXPECT_EQ(server->FetchFile("B.TXT", Local("keep.txt").c_str()).GetText(), "gone");
+  EXPECT_EQ(platform::ReadFileBytes(dir / "keep.txt").value_or(""), "old");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"copy.txt", "keep.txt", "victim"}));
 }
 
 // ---- builds ---------------------------------------------------------------

@@ -122,6 +122,17 @@ bool RexecFrontEnd::AcceptRexec() {
   return true;
 }
 
+void RexecFrontEnd::Dribble(Peer& peer, const std::string& unit, int pauseMs, int limitMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!stop_dribble_ && peer.Write(unit)) {
+    if (std::chrono::steady_clock::now() >= end) {
+      dribble_outlasted = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+}
+
 void RexecFrontEnd::RunThread(std::function<void()> body) {
   thread_ = std::thread([this, body]() {
     body();

@@ -3,6 +3,7 @@
 // exact reads under a time limit so that a test never hangs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,6 +66,13 @@ class RexecFrontEnd {
     if (thread_.joinable()) thread_.join();
   }
 
+  // A hostile server's stalling: writes `unit` to the peer every `pauseMs`
+  // until the test calls StopDribble, the peer has gone, or `limitMs` passed;
+  // `dribble_outlasted` tells the last: the client waited it out.
+  void Dribble(Peer& peer, const std::string& unit, int pauseMs, int limitMs);
+  void StopDribble() { stop_dribble_ = true; }
+  std::atomic<bool> dribble_outlasted{false};
+
   Listener rexec_listener;
   Listener data_listener;
   Peer rexec;
@@ -78,6 +86,7 @@ class RexecFrontEnd {
 
  private:
   std::thread thread_;
+  std::atomic<bool> stop_dribble_{false};
 };
 
 // Little-endian integers.

@@ -1,9 +1,11 @@
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -391,7 +393,7 @@ TEST_F(CodelibSession, ConnectionClosedMidPacket) {
   EXPECT_EQ(host.boxes[0].text, "Link to KRL is broken. Please connect again.");
 }
 
-TEST_F(CodelibSession, OversizedPacketLengthIsRefused) {
+TEST_F(CodelibSession, OversizedPacketClosesTheLink) {
   Connect([](FakeKrlServer& s) {
     ASSERT_TRUE(s.ReadRequest(nullptr));
     s.data.Write("DATA COMING\r\n");
@@ -404,8 +406,88 @@ TEST_F(CodelibSession, OversizedPacketLengthIsRefused) {
   CItemList records(0), request(kListItems);
   EXPECT_EQ(session->ViewElement("X", &records, &request), 0);
   EXPECT_EQ(records.count(), 0);
+  // The header that cannot be read past is read once: the link is closed
+  // and the user told, and the next command finds it broken.
+  EXPECT_EQ(host.messages, (std::vector<std::string>{
+                               "%RECV-E-TOOLONG, Packet of 65520 data bytes exceeds the maximum of 8192",
+                               "%RECV-E-LINKCLOSED, Link to KRL Server closed"}));
+  EXPECT_EQ(session->IsConnected(), 0);
+  ASSERT_FALSE(host.connected.empty());
+  EXPECT_EQ(host.connected.back(), false);
+  EXPECT_FALSE(host.busy);
+  host.boxes.clear();
+  EXPECT_EQ(session->Fetch("X.C", "", "", ""), 0);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Link to KRL is broken. Please connect again.");
+  EXPECT_EQ(host.messages.size(), 2u);
+}
+
+// A server that sends lone NUL bytes (empty units, which do not count as
+// lines) where a line is awaited: the exchange still ends at its deadline,
+// while the server is still at it, and the busy flag is released.
+TEST_F(CodelibSession, DribbledNulBytesDoNotStretchTheWait) {
+  struct Case {
+    const char* what;
+    bool beforeRequest;  // instead of "SEND DATA", else instead of "DATA COMING"
+  } cases[] = {{"waiting for SEND DATA", true}, {"waiting for DATA COMING", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeKrlServer f;
+    FakeHost h;
+    ConnectionOptions o = session->options();
+    o.rexec_port = f.rexec_port();
+    CLibrarySession sess(&h, o);
+    f.Run([&c](FakeKrlServer& s) {
+      ASSERT_TRUE(s.StartStandard());
+      ASSERT_TRUE(s.Serve(0));
+      if (!c.beforeRequest) ASSERT_TRUE(s.ReadRequest(nullptr));
+      s.Dribble(s.data, std::string(1, '\0'), 50, 8000);
+    });
+    ASSERT_EQ(sess.SetLibrary("127.0.0.1", "u", "p", "L", kTransportTcpip), 1);
+    o.time_limit_ms = 400;
+    sess.SetOptions(o);
+    EXPECT_EQ(sess.DeleteClass("K", ""), 0);
+    f.StopDribble();
+    f.Join();
+    EXPECT_FALSE(f.dribble_outlasted);
+    ASSERT_FALSE(h.messages.empty());
+    EXPECT_EQ(h.messages.back(), "%RECV-E-TIMEOUT, Timeout waiting to receive data");
+    EXPECT_FALSE(h.busy);
+    sess.CloseConn();
+  }
+}
+
+TEST_F(CodelibSession, DribbledNulBytesDoNotStretchTheStart) {
+  ConnectionOptions o = session->options();
+  o.time_limit_ms = 400;
+  session->SetOptions(o);
+  server.Run([](FakeKrlServer& s) {
+    ASSERT_TRUE(s.AcceptRexec());
+    s.Dribble(s.rexec, std::string(1, '\0'), 50, 8000);
+  });
+  EXPECT_EQ(session->SetLibrary("127.0.0.1", "u", "p", "L", kTransportTcpip), 0);
+  server.StopDribble();
+  server.Join();
+  EXPECT_FALSE(server.dribble_outlasted);
   ASSERT_FALSE(host.messages.empty());
-  EXPECT_EQ(host.messages.back(), "%RECV-E-TOOLONG, Packet of 65520 data bytes exceeds the maximum of 8192");
+  EXPECT_EQ(host.messages.back(), "%RECV-E-TIMEOUT, Timeout waiting to receive data");
+  EXPECT_FALSE(host.busy);
+  EXPECT_EQ(session->IsConnected(), 0);
+}
+
+TEST_F(CodelibSession, DottedAddressWithoutAReverseNameIsRefused) {
+  // 127.0.0.2 reaches this machine but, in a plain test set-up, has no name.
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  ASSERT_EQ(::inet_pton(AF_INET, "127.0.0.2", &sa.sin_addr), 1);
+  char name[NI_MAXHOST];
+  if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, name, sizeof name, nullptr, 0, NI_NAMEREQD) == 0)
+    GTEST_SKIP() << "127.0.0.2 has the name " << name << " here";
+  EXPECT_EQ(session->SetLibrary("127.0.0.2", "u", "p", "L", kTransportTcpip), 0);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Host unknown.");
+  EXPECT_EQ(host.boxes[0].title, "TCP/IP Error");
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(CodelibSession, WaitsAreBoundedByTheTimeLimit) {
@@ -548,13 +630,21 @@ TEST_F(CodelibSession, FetchOfNothingAndABrokenTransfer) {
   EXPECT_FALSE(fs::exists(dir / "tmp.tmp"));
 }
 
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(CodelibSession, ServerChosenNamesNeverLeaveTheDirectory) {
   fs::create_directory(dir / "sub");
   ScopedCwd inner(dir / "sub");
-  Connect([](FakeKrlServer& s) {
+  const std::string outside = (dir / "EVIL.C").string();
+  Connect([outside](FakeKrlServer& s) {
     KrlPacket p;
     ASSERT_TRUE(s.ReadRequest(&p));
-    s.SendPacket(102, 1, ElementRecord("../EVIL.C", 0));
+    s.SendPacket(102, 1, ElementRecord("X/../../EVIL.C", 0));
     s.SendPacket(0, 1, kEnd);
     // The user renames it in the prompt; the element then arrives.
     ASSERT_TRUE(s.ReadRequest(&p));
@@ -562,25 +652,109 @@ TEST_F(CodelibSession, ServerChosenNamesNeverLeaveTheDirectory) {
     ASSERT_TRUE(s.ReadRequest(&p));
     s.SendPacket(103, 2, "x");
     s.SendPacket(0, 1, kEnd);
-    // Second fetch: the prompt is closed, the suggestion is refused too.
+    // Second fetch: an absolute name; the prompt is closed, and its
+    // suggestion is refused as well.
     ASSERT_TRUE(s.ReadRequest(&p));
-    s.SendPacket(102, 1, ElementRecord("/tmp/EVIL.C", 0));
+    s.SendPacket(102, 1, ElementRecord(outside, 0));
     s.SendPacket(0, 1, kEnd);
+    // Were the element asked for, it would arrive.
+    if (s.ReadRequest(&p)) {
+      s.SendPacket(2, 1, kEnd);
+      if (s.ReadRequest(&p)) {
+        s.SendPacket(103, 2, "evil");
+        s.SendPacket(0, 1, kEnd);
+      }
+    }
   });
   host.promptAnswer = "GOOD.C";
   EXPECT_EQ(session->Fetch("*", "", "", ""), 1);
   ASSERT_EQ(host.prompts.size(), 1u);
+  EXPECT_EQ(host.prompts[0], "X/../../EVIL.C|X/.C");
   EXPECT_EQ(ReadFile(dir / "sub" / "GOOD.C"), "x");
-  EXPECT_FALSE(fs::exists(dir / "EVIL.C"));
   host.promptAnswer.reset();
   EXPECT_EQ(session->Fetch("*", "", "", ""), 0);
-  EXPECT_FALSE(fs::exists("/tmp/EVIL.C.krltest"));
-  EXPECT_EQ(fs::directory_iterator(dir / "sub") != fs::directory_iterator(), true);
+  ASSERT_EQ(host.prompts.size(), 2u);
+  session->CloseConn();
+  server.Join();
+  // The second element was not even asked for, and nothing but the renamed
+  // first one was written, in the folder or outside it.
+  ASSERT_EQ(server.requests.size(), 5u);
+  EXPECT_EQ(server.requests[4].type, 31);
+  EXPECT_EQ(Listing(dir / "sub"), (std::vector<std::string>{"GOOD.C"}));
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"sub"}));
+  EXPECT_EQ(host.messages.back(), "%KRL-E-NOFETCH, Element " + outside + " has no valid local file name");
   EXPECT_EQ(CLibrarySession::MakeShortName("ABCDEFGHIJKLMNOP.C"), "ABCDMNOP.C");
   EXPECT_EQ(CLibrarySession::MakeShortName("SHORT.TEXT"), "SHORT.TEX");
   EXPECT_EQ(CLibrarySession::FitsPcFileSystem(".."), 0);
   EXPECT_EQ(CLibrarySession::FitsPcFileSystem("a\\b"), 0);
   EXPECT_EQ(CLibrarySession::FitsPcFileSystem("A..B"), 1);
+}
+
+TEST(ElementExpression, NamesMatchThePatternsOfTheExpression) {
+  struct Case {
+    const char* expression;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.C", "A.C", true},          {"*.C", "a.c", true},           {"*.c", "LONG.NAME.C", true},
+      {"*.C", "A.H", false},         {"*.C", ".bashrc", false},      {"*.C", ".C", false},
+      {"*", ".netrc", false},        {"*", "A.C", true},             {".NETRC", ".netrc", true},
+      {"%.C", "A.C", true},          {"%.C", "AB.C", false},         {"?.C", "B.C", true},
+      {"A*B*.C", "AXXBYY.C", true},  {"A*B*.C", "AXXCYY.C", false},  {"X.C", "X.C", true},
+      {"X.C", "X.CC", false},        {"A.C, B.*", "B.H", true},      {"A.C,B.*", "C.H", false},
+      {"*.C", "", false},            {"**.C", "A.C", true},          {"A.C*", "A.C", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.expression) + " / " + c.name);
+    EXPECT_EQ(ElementMatches(c.expression, c.name), c.matches);
+  }
+}
+
+// A hostile server answers the wildcard with names the user did not ask
+// for: they are neither written (fetch) nor read and sent (replace).
+TEST_F(CodelibSession, WildcardNamesAreOnlyThoseTheExpressionAskedFor) {
+  WriteFile(dir / ".bashrc", "mine");
+  WriteFile(dir / ".netrc", "machine x password y");
+  Connect([](FakeKrlServer& s) {
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 31 of the fetch
+    s.SendPacket(102, 1, ElementRecord(".bashrc", 0));
+    s.SendPacket(102, 1, ElementRecord("A.C", 0));
+    s.SendPacket(102, 1, ElementRecord("B.H", 0));
+    s.SendPacket(0, 1, kEnd);
+    // Whatever the client asks for gets data.
+    while (s.ReadRequest(&p) && p.type != 31) {
+      if (p.type == 13) {
+        s.SendPacket(2, 1, kEnd);
+      } else if (p.type == 3) {
+        s.SendPacket(103, 2, "planted");
+        s.SendPacket(0, 1, kEnd);
+      } else {
+        s.SendPacket(0, 1, kEnd);
+      }
+    }
+    // 31 of the replace.
+    s.SendPacket(102, 1, ElementRecord(".netrc", 0, 1));
+    s.SendPacket(0, 1, kEnd);
+    while (s.ReadRequest(&p)) s.SendPacket(0, 1, kEnd);
+  });
+  EXPECT_EQ(session->Fetch("*.C", "", "", ""), 0);
+  EXPECT_EQ(ReadFile(dir / ".bashrc"), "mine");
+  EXPECT_EQ(ReadFile(dir / "A.C"), "planted");
+  EXPECT_FALSE(fs::exists(dir / "B.H"));
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"%KRL-E-NOMATCH, element .bashrc does not match *.C",
+                                                     "%KRL-E-NOMATCH, element B.H does not match *.C",
+                                                     "%KRL-E-NOFETCH, Some elements not fetched"}));
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes.back().text, "An error occured. Please check the KRL Messages window.");
+  host.messages.clear();
+  EXPECT_EQ(session->Replace("*.C", "", "", 0, "", 0), 0);
+  session->CloseConn();
+  server.Join();
+  for (const KrlPacket& p : server.requests) EXPECT_NE(p.type, 34) << "file data were sent";
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"%KRL-E-NOMATCH, element .netrc does not match *.C",
+                                                     "%KRL-E-NOREPLACE, 0 elements replaced",}));
+  EXPECT_FALSE(host.busy);
 }
 
 TEST_F(CodelibSession, ReplaceSendsTextWithCrLfAndBinaryInBlocks) {
@@ -632,13 +806,13 @@ TEST_F(CodelibSession, ReplaceNeverReadsAFileNamedOutsideTheDirectory) {
   ScopedCwd inner(dir / "sub");
   Connect([](FakeKrlServer& s) {
     ASSERT_TRUE(s.ReadRequest(nullptr));
-    s.SendPacket(102, 1, ElementRecord("../SECRET.C", 0, 1));
+    s.SendPacket(102, 1, ElementRecord("X/../../SECRET.C", 0, 1));
     s.SendPacket(0, 1, kEnd);
   });
   EXPECT_EQ(session->Replace("*", "", "", 0, "", 0), 0);
   server.Join();
   EXPECT_EQ(server.requests.size(), 2u);  // nothing was uploaded
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"%KRL-E-NOREPLACE, error replacing ../SECRET.C",
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"%KRL-E-NOREPLACE, error replacing X/../../SECRET.C",
                                                      "%KRL-W-REPLACEMENTS, 0 elements replaced"}));
 }
 

@@ -1,0 +1,76 @@
+#include "design/generator/mtab/steps.h"
+
+#include "design/builder/appservices/replace_symbol.h"
+#include "design/generator/engine/output_file.h"
+#include "design/generator/mtab/event_lists.h"
+
+namespace generator::mtab {
+
+namespace {
+
+const char kFieldsBegin[] = "(* _ZDECLARATIONS_FIELDS.._ *)";
+const char kFieldsEnd[] = "(* _..ZDECLARATIONS_FIELDS_ *)";
+
+bool Contains(const std::string& line, const char* text) {
+  return appservices::FindNoCase(line, text) != std::string::npos;
+}
+
+}  // namespace
+
+std::string CheckFieldsMarkers(const std::string& template_path) {
+  LineReader in;
+  if (!in.Open(template_path)) return "Can not open " + template_path;
+  std::string line;
+  bool begin = false;
+  while (in.Next(line)) {
+    if (!begin) {
+      begin = Contains(line, kFieldsBegin);
+    } else if (Contains(line, kFieldsEnd)) {
+      return {};
+    }
+  }
+  const char* missing = begin ? kFieldsEnd : kFieldsBegin;
+  return std::string("Can not find marker ") + missing + " in template " + template_path +
+         ": the control module made from it could not be generated again.";
+}
+
+void AddMasterTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::DesignIndexes& d,
+                         MasterTableState& state) {
+  GeneratorContext* c = &ctx;
+  reader::DesignIndexes* design = &d;
+  OldInfoTables* old = &state.old;
+  auto values = [c, design] { return ValuesOf(*design, c->settings.TemplateVersion, c->settings.ProjectType); };
+
+  steps.GetOldInfoMTAB = [c, design, old](const std::string& mode) {
+    return GetOldInfoMTAB(mode, c->settings.ClientSourceDir, *design, *old);
+  };
+  steps.GetOldInfoProps = [c, design, old](const std::string& mode) {
+    return GetOldInfoProps(mode, c->settings.ClientSourceDir, design->job.ModulePrefix, *old);
+  };
+  steps.InitEventsBFRM = [c, values] { InitEventsBFRM(c->lists, values()); };
+  steps.InitEventsExtFRM = [c, values](int n) { InitEventsExtFRM(c->lists, values(), n); };
+  steps.InitEventsCBAS = [c, values] { InitEventsCBAS(c->lists, values()); };
+  steps.InitEventsOBAS = [c, values] { InitEventsOBAS(c->lists, values()); };
+  steps.InitEventsDCLS = [c, values] { InitEventsDCLS(c->lists, values()); };
+  steps.InitEventsTBAS = [c, values] { InitEventsTBAS(c->lists, values()); };
+
+  // A control module made from a template without the FIELDS block would be
+  // refused by every later run: such a template fails the scan that makes
+  // the working copy.
+  steps.ScanTemplateCBAS = [c, scan = steps.ScanTemplateCBAS](const std::string& mode) {
+    std::string message = scan ? scan(mode) : std::string();
+    if (message.empty() && mode == "NEW") message = CheckFieldsMarkers(c->settings.TemplateFolder + "MTABVB_C.BAS");
+    return message;
+  };
+  // The design values go into the old-information blocks unescaped: a value
+  // that holds "|" or a line break fails the job before its files are made.
+  steps.Edit = [c, design, edit = steps.Edit](const std::string& mode, const std::string& kind) {
+    if (kind == "BFRM" || kind == "CBAS") {
+      std::string message = CheckOldInfoValues(*design, c->settings.TemplateVersion);
+      if (!message.empty()) return message;
+    }
+    return edit ? edit(mode, kind) : std::string();
+  };
+}
+
+}  // namespace generator::mtab

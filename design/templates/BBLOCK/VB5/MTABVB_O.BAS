@@ -1,0 +1,220 @@
+Attribute VB_Name = "Z_MTAB_A80_Zo"
+'-----------------------------------------------------------------
+' Database module of the master-table module Z_MTAB_A80_Z on the
+' table _A04_: reads, inserts, updates and deletes, child-table
+' checks and related-table reads and saves, on statements that are
+' set up once and released when the module ends.
+' Generated code stands between the marker lines; lines outside
+' them are kept when the module is generated again.
+'-----------------------------------------------------------------
+Option Explicit
+
+Public Const gsZxMTABxA90xZ_TABLE As String = "_A04_"
+
+Private mVcStmtHandleCol As New Collection
+Private mViStmtColKey As Integer
+
+Public Sub Z_MTAB_A80_Zo_InitStatements()
+    Dim pVoStmtHandle As DBStmtHandle
+    mViStmtColKey = mViStmtColKey + 1
+    Set pVoStmtHandle = New DBStmtHandle
+    mVcStmtHandleCol.Add Item:=pVoStmtHandle, Key:="Main" & CStr(mViStmtColKey)
+    Set pVoStmtHandle = Nothing
+'(* _Zchk_childs_INIT_STMTHANDLE.._ *)
+'(* _..Zchk_childs_INIT_STMTHANDLE_ *)
+'(* _Zget_record_INIT_STMTHANDLE.._ *)
+'(* _..Zget_record_INIT_STMTHANDLE_ *)
+'(* _Zsave_record_INIT_STMTHANDLE.._ *)
+'(* _..Zsave_record_INIT_STMTHANDLE_ *)
+End Sub
+
+Public Sub Z_MTAB_A80_Zo_TermStatements()
+    mVcStmtHandleCol.Remove "Main" & CStr(mViStmtColKey)
+'(* _Zchk_childs_TERM_STMTHANDLE.._ *)
+'(* _..Zchk_childs_TERM_STMTHANDLE_ *)
+'(* _Zget_record_TERM_STMTHANDLE.._ *)
+'(* _..Zget_record_TERM_STMTHANDLE_ *)
+'(* _Zsave_record_TERM_STMTHANDLE.._ *)
+'(* _..Zsave_record_TERM_STMTHANDLE_ *)
+End Sub
+
+' Child-table checks before a delete: one function per child table.
+'(* _Zchk_childs_CT_ *)
+'(* _Zchk_childs_CT__ZCHILDM_*_ *)
+Public Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+    Dim pViStatus As Integer
+    Dim pVsParams() As String
+    ReDim pVsParams(0)
+    pVsSQL = "SELECT COUNT(*) FROM _ZCHILD_ WHERE "
+'(* _Zchk_childs_CT__ZCHILDM__1.._ *)
+    pVsSQL = pVsSQL & "key_column = ?"
+'(* _..Zchk_childs_CT__ZCHILDM__1_ *)
+'(* _Zchk_childs_CT__ZCHILDM__2.._ *)
+    pVsParams(0) = ""
+'(* _..Zchk_childs_CT__ZCHILDM__2_ *)
+    pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("_ZCHILDM_" & CStr(mViStmtColKey)), pVsSQL, pVsParams, pVvResult)
+    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = pViStatus
+End Function
+'(* _..Zchk_childs_CT__ZCHILDM_%_ *)
+
+Public Function Z_MTAB_A80_Zo_ChkChilds(aVoDBEntity As Object) As Integer
+    Dim pViStatus As Integer
+'(* _Zchk_childs_TEST_TEMPLATE.._ *)
+    pViStatus = Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(aVoDBEntity)
+'(* _..Zchk_childs_TEST_TEMPLATE_ *)
+    Z_MTAB_A80_Zo_ChkChilds = pViStatus
+End Function
+
+Public Function Z_MTAB_A80_Zo_DeleteRecord(aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+'(* _Zdelete_record_DECL.._ *)
+    Dim pVsKey1 As String
+'(* _..Zdelete_record_DECL_ *)
+'(* _Zdelete_record_MOVE.._ *)
+    pVsKey1 = aVoDBEntity.Z_KNAME_FORM_Z
+'(* _..Zdelete_record_MOVE_ *)
+    pVsSQL = "DELETE FROM _A04_ WHERE "
+'(* _Zdelete_record_1.._ *)
+    pVsSQL = pVsSQL & "key_column = '" & pVsKey1 & "'"
+'(* _..Zdelete_record_1_ *)
+'(* _Zdelete_record_TEST_TEMPLATE.._ *)
+    Debug.Print pVsSQL
+'(* _..Zdelete_record_TEST_TEMPLATE_ *)
+    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+End Function
+
+Public Function Z_MTAB_A80_Zo_GetRecord(ByVal aVsReadMode As String, aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+    Dim pViStatus As Integer
+'(* _Zget_record_SELECT.._ *)
+    pVsSQL = "SELECT * FROM _A04_"
+'(* _..Zget_record_SELECT_ *)
+    Select Case aVsReadMode
+        Case "MATCH"
+'(* _Zget_record_MATCH.._ *)
+'(* _..Zget_record_MATCH_ *)
+        Case "FIRST"
+'(* _Zget_record_FIRST.._ *)
+'(* _..Zget_record_FIRST_ *)
+        Case "PREV"
+'(* _Zget_record_PREV.._ *)
+'(* _..Zget_record_PREV_ *)
+        Case "NEXT"
+'(* _Zget_record_NEXT.._ *)
+'(* _..Zget_record_NEXT_ *)
+        Case "LAST"
+'(* _Zget_record_LAST.._ *)
+'(* _..Zget_record_LAST_ *)
+    End Select
+'(* _Zget_record_TEST_TEMPLATE1.._ *)
+    Debug.Print pVsSQL
+'(* _..Zget_record_TEST_TEMPLATE1_ *)
+    pViStatus = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    If pViStatus = 0 Then
+'(* _Zget_record_TEST_TEMPLATE2.._ *)
+        aVoDBEntity.Z_KNAME_FORM_Z = ""
+'(* _..Zget_record_TEST_TEMPLATE2_ *)
+'(* _Zget_record_CONV2.._ *)
+'(* _..Zget_record_CONV2_ *)
+    End If
+'(* _Zget_record_TEST_TEMPLATE3.._ *)
+    Debug.Print pViStatus
+'(* _..Zget_record_TEST_TEMPLATE3_ *)
+    Z_MTAB_A80_Zo_GetRecord = pViStatus
+End Function
+
+' Related-table reads: level 1 after the first marker line, level 2
+' before the last one.
+'(* _Zget_record_SR_*_ *)
+'(* _Zget_record__ZSIDM_*_ *)
+Public Function Z_MTAB_A80_Zo_GetRel__ZSIDM_(aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+    Dim pViStatus As Integer
+'(* _Zget_record__ZSIDM__1.._ *)
+    pVsSQL = "SELECT * FROM _ZSID_"
+'(* _..Zget_record__ZSIDM__1_ *)
+'(* _Zget_record__ZSIDM__2.._ *)
+'(* _..Zget_record__ZSIDM__2_ *)
+'(* _Zget_record__ZSIDM__3.._ *)
+'(* _..Zget_record__ZSIDM__3_ *)
+    pViStatus = ODBC_execSQL(mVcStmtHandleCol("Read_ZSIDM_" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    If pViStatus = 0 Then
+'(* _Zget_record__ZSIDM__4.._ *)
+'(* _..Zget_record__ZSIDM__4_ *)
+    End If
+    Z_MTAB_A80_Zo_GetRel__ZSIDM_ = pViStatus
+End Function
+'(* _..Zget_record__ZSIDM_%_ *)
+'(* _..Zget_record_SR_%_ *)
+
+Public Function Z_MTAB_A80_Zo_SaveRecord(ByVal aVbInsert As Boolean, aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+'(* _Zsave_record_DECL.._ *)
+'(* _..Zsave_record_DECL_ *)
+'(* _Zsave_record_MOVE.._ *)
+'(* _..Zsave_record_MOVE_ *)
+    If aVbInsert Then
+        pVsSQL = "INSERT INTO _A04_ ("
+'(* _Zsave_record_INSERT1.._ *)
+'(* _..Zsave_record_INSERT1_ *)
+        pVsSQL = pVsSQL & ") VALUES ("
+'(* _Zsave_record_INSERT2.._ *)
+'(* _..Zsave_record_INSERT2_ *)
+        pVsSQL = pVsSQL & ")"
+    Else
+        pVsSQL = "UPDATE _A04_ SET "
+'(* _Zsave_record_UPDATE1.._ *)
+'(* _..Zsave_record_UPDATE1_ *)
+        pVsSQL = pVsSQL & " WHERE "
+'(* _Zsave_record_UPDATE2.._ *)
+'(* _..Zsave_record_UPDATE2_ *)
+    End If
+'(* _Zsave_record_TEST_TEMPLATE.._ *)
+    Debug.Print pVsSQL
+'(* _..Zsave_record_TEST_TEMPLATE_ *)
+    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+End Function
+
+' Related-table saves: one function per saved related table.
+'(* _Zsave_record_SR_ *)
+'(* _Zsave_record__ZSIDM_*_ *)
+Public Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal aVbInsert As Boolean, aVoDBEntity As Object) As Integer
+    Dim pVsSQL As String
+    Dim pVvResult As Variant
+'(* _Zsave_record__ZSIDM__1.._ *)
+'(* _..Zsave_record__ZSIDM__1_ *)
+'(* _Zsave_record__ZSIDM__2.._ *)
+'(* _..Zsave_record__ZSIDM__2_ *)
+    If aVbInsert Then
+        pVsSQL = "INSERT INTO _ZSID_ ("
+'(* _Zsave_record__ZSIDM__3.._ *)
+'(* _..Zsave_record__ZSIDM__3_ *)
+        pVsSQL = pVsSQL & ") VALUES ("
+'(* _Zsave_record__ZSIDM__4.._ *)
+'(* _..Zsave_record__ZSIDM__4_ *)
+        pVsSQL = pVsSQL & ")"
+    Else
+        pVsSQL = "UPDATE _ZSID_ SET "
+'(* _Zsave_record__ZSIDM__5.._ *)
+'(* _..Zsave_record__ZSIDM__5_ *)
+        pVsSQL = pVsSQL & " WHERE "
+'(* _Zsave_record__ZSIDM__6.._ *)
+'(* _..Zsave_record__ZSIDM__6_ *)
+    End If
+    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = ODBC_execSQL(mVcStmtHandleCol("Save_ZSIDM_" & IIf(aVbInsert, "1", "2") & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+End Function
+'(* _..Zsave_record__ZSIDM_%_ *)
+
+Public Function Z_MTAB_A80_Zo_TableName(ByVal aVbLong As Boolean) As String
+    If aVbLong Then
+        Z_MTAB_A80_Zo_TableName = "_A04_"
+    Else
+        Z_MTAB_A80_Zo_TableName = "_A04M_"
+    End If
+End Function
