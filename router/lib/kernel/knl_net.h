@@ -135,7 +135,10 @@ enum {
   KNL_EVT_VNP_EXC = 15, KNL_EVT_RRDY = 16, KNL_EVT_WRDY = 17, KNL_EVT_ERDY = 18, KNL_EVT_FREE_HANDLE = 19,
   KNL_EVT_CHILD_OUTPUT = 22, KNL_EVT_CHILD_EXIT = 24,
   // An accepted link's time for its connect data is up (message: the link).
-  KNL_EVT_CONNECT_DATA_TIMEOUT = 43
+  KNL_EVT_CONNECT_DATA_TIMEOUT = 43,
+  // A listener that ran out of descriptors takes partners again (message:
+  // the listener).
+  KNL_EVT_ACCEPT_RESUME = 44
 };
 
 extern knl_queue_t listener_queue;
@@ -204,6 +207,7 @@ void knlnet_set_qbxd_timeout(int seconds);
 // Seconds an accepted link has for its connect data (10).
 void knlnet_set_connect_data_timeout(int seconds);
 qbx_status_t knl_net_connect_data_timeout(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t knl_net_accept_resume(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -195,6 +195,13 @@ qbx_status_t knl_net_connect_ind(int32_t, int32_t, void* msgptr, int32_t) {
     if (lis->prot == 1 || lis->prot == 2) {
       int e = knl_get_errno();
       if (e != KNL_WSAEWOULDBLOCK) knl_net_log_sys_error("accept", __FILE__, __LINE__);
+      if (e == KNL_WSAEMFILE || e == KNL_WSAENOBUFS) {
+        // Out of descriptors: the waiting partner would make the listener
+        // ready again at once. It rests a second; the links go on.
+        knl_io_unregister_handle(lis, KNL_IO_ACCEPT);
+        knl_net_handle_t k{lis, lis->magic};
+        tim_set_timer(env_sbs_knl, KNL_EVT_ACCEPT_RESUME, &k, sizeof k, 1, nullptr);
+      }
     }
     knl_free_vsocket(h);
     knl_net_delete_handle(h);
@@ -215,6 +222,17 @@ qbx_status_t knl_net_connect_ind(int32_t, int32_t, void* msgptr, int32_t) {
     DeliverRequest(lis,
                    knl_net_event_t{{h, h->magic}, h->uhdl, QBX_STS_OK, h->msgptr, static_cast<uint32_t>(h->msglen)});
   }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_net_accept_resume(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != static_cast<int32_t>(sizeof(knl_net_handle_t))) return QBX_STS_OK;
+  knl_net_handle_t k;
+  std::memcpy(&k, msgptr, sizeof k);
+  if (!LiveHandle(k.io_han) || k.io_han->magic != k.magic || k.magic == 0 || k.magic == 0xFFFFFFFFu ||
+      k.io_han->sd == -1)
+    return QBX_STS_OK;
+  Arm(k.io_han, KNL_EVT_CONNECT_IND, KNL_IO_ACCEPT);
   return QBX_STS_OK;
 }
 

@@ -715,6 +715,7 @@ void knl_net_first_call(void) {
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, ChildExit);
   evt_listen(env_sbs_knl, KNL_EVT_ERDY, Erdy);
   evt_listen(env_sbs_knl, KNL_EVT_CONNECT_DATA_TIMEOUT, knl_net_connect_data_timeout);
+  evt_listen(env_sbs_knl, KNL_EVT_ACCEPT_RESUME, knl_net_accept_resume);
   knl_ws_load();
   env_node_counters.knlws_versionrequested = 0x0202;
   env_node_counters.knlws_wversion = 0x0202;

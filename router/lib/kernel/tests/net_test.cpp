@@ -1,9 +1,12 @@
 // Network links, link establishment and the network daemon, inside a
 // network namespace of the test's own (the daemon's base port is fixed).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 
 namespace {
@@ -429,6 +433,61 @@ int SilentChecks(void*) {
 TEST(NetworkLinks, SilentPartnerOrFloodHoldsNeitherTheListenerNorItsLinks) {
   router_test::StartKernel();
   EXPECT_EQ(router_test::RunInChild(SilentChecks, nullptr), 0);
+}
+
+int g_accept_ready = 0;
+qbx_status_t CountAcceptReady(int32_t, int32_t, void*, int32_t) {
+  ++g_accept_ready;
+  return QBX_STS_OK;
+}
+
+// A listener whose process has no descriptor left rests instead of being
+// reported ready for the same waiting partners again and again.
+int OutOfDescriptorChecks(void*) {
+  Listen();
+  CHECK(knl_net_create_object("CROWDED", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "CROWDED", value, sizeof value);
+  unsigned port = static_cast<unsigned>(std::atoi(value));
+  // A timer once before: the sanitizers check its clock's type with a pipe,
+  // which there is no descriptor for later.
+  uint32_t id = 0;
+  tim_set_timer(kSbs, 12, nullptr, 0, 60, &id);
+  tim_cancel_timer(id);
+  int highest = 0;
+  for (int d = 0; d < 4096; ++d)
+    if (fcntl(d, F_GETFD) != -1) highest = d;
+  rlimit r{};
+  getrlimit(RLIMIT_NOFILE, &r);
+  r.rlim_cur = static_cast<rlim_t>(highest + 1);
+  CHECK(setrlimit(RLIMIT_NOFILE, &r) == 0);
+  while (open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+  }
+  pid_t partners = fork();
+  if (partners == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    rlimit mine{};
+    getrlimit(RLIMIT_NOFILE, &mine);
+    mine.rlim_cur = mine.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &mine);
+    for (int i = 0; i < 5; ++i) RawPartner(port);
+    pause();
+    _exit(0);
+  }
+  evt_listen(env_sbs_knl, KNL_EVT_CONNECT_IND, CountAcceptReady);
+  g_accept_ready = 0;
+  router_test::Pump([] { return false; }, 1.5);
+  int woken = g_accept_ready;
+  kill(partners, SIGKILL);
+  waitpid(partners, nullptr, 0);
+  CHECK(woken > 0);
+  CHECK(woken <= 3);
+  return 0;
+}
+
+TEST(NetworkLinks, ListenerOutOfDescriptorsRests) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(OutOfDescriptorChecks, nullptr), 0);
 }
 
 TEST(NetworkDaemon, AnswersPortQueriesAndSurvivesBadClients) {
