@@ -29,6 +29,7 @@
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
+#include "router/lib/kernel/tim.h"
 
 namespace {
 
@@ -129,6 +130,14 @@ TEST(Ipc, ApplicationFindsTheEngineThroughSharedParametersAndTheyExchangeMessage
   EXPECT_EQ(ipc_send(kSbs, kRequest, "x", 1, 0, h, 0), IPC_STS_CONNECT);
 }
 
+// An IPC endpoint of the calling child's own: connections left waiting on
+// it go with the child, not to the next test.
+void OwnEndpoint() {
+  knl_ipc_last_call();
+  evt_dispatch();
+  ipc_first_call();
+}
+
 // Connects to the own IPC listener as a raw local client.
 int RawClient() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -211,7 +220,7 @@ bool StillServes(int s) {
 // hold handle addresses and, for the journal's write completion, a routine
 // to call), IPC's own, and events nobody opened to other processes.
 int HostileEvents(void*) {
-  ipc_first_call();
+  OwnEndpoint();
   g_msgs.clear();
   const std::string cases[] = {
       // Seen in the field: subsystem 16, event 28, body of one byte.
@@ -296,11 +305,16 @@ pid_t Flooder(uint32_t port, int n, int done = -1) {
 // being woken for the same waiting connection again and again, and keeps
 // serving the connection it has.
 int OutOfDescriptors(void*) {
-  ipc_first_call();
+  OwnEndpoint();
   int s = RawClient();
   if (s < 0) return 2;
   router_test::Pump([] { return false; }, 0.2);  // accepted
-  // No room for more descriptors.
+  // No room for more descriptors. (A timer once before: the sanitizers
+  // check its clock's type with a pipe, which there is no descriptor for
+  // later.)
+  uint32_t id = 0;
+  tim_set_timer(kSbs, kReply, nullptr, 0, 60, &id);
+  tim_cancel_timer(id);
   rlimit r{};
   getrlimit(RLIMIT_NOFILE, &r);
   int highest = 0;
@@ -308,6 +322,8 @@ int OutOfDescriptors(void*) {
     if (fcntl(d, F_GETFD) != -1) highest = d;
   r.rlim_cur = static_cast<rlim_t>(highest + 1);
   if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
+  while (open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+  }
   pid_t flooder = Flooder(ipc_get_handle(), 20);
   evt_listen(env_sbs_ipc, IPC_EVT_CONNECT_REQ, CountConnectRequest);
   g_connect_requests = 0;
@@ -331,7 +347,7 @@ TEST(Ipc, AnEndpointOutOfDescriptorsRestsItsListenerAndServesWhatItHas) {
 // they come, and the endpoint goes on serving. (The handle table is filled
 // up to a few entries first, so that a short flood reaches its end.)
 int Flood(void*) {
-  ipc_first_call();
+  OwnEndpoint();
   int first = RawClient();
   if (first < 0) return 2;
   router_test::Pump([] { return false; }, 0.2);
