@@ -12,6 +12,11 @@
 //   qbx_probe rawipc ADDRESS PORT   connects to an IPC endpoint and sends a
 //                                  message; prints CLOSED when the endpoint
 //                                  ends the connection
+//   qbx_probe keepalive             runs the network daemon's keep-alive
+//                                  check once and prints CHECKED
+//   qbx_probe qbxd                  waits until the node's network daemon
+//                                  has published its record (it listens
+//                                  then) and prints QBXD READY
 //   qbx_probe connect PROTO NODE OBJECT
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
 //                                  data "hi", sends "m1", reads the echo,
@@ -38,6 +43,7 @@
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tim.h"
 
 namespace {
@@ -120,6 +126,25 @@ int main(int argc, char** argv) {
       std::printf("ID %s NAMES %s\n", dotted_decimal(&id.ids[pos], 4), names);
     return 0;
   }
+  if (!std::strcmp(argv[1], "keepalive")) {
+    knl_net_check_qbxd_alive();
+    std::printf("CHECKED\n");
+    return 0;
+  }
+  if (!std::strcmp(argv[1], "qbxd")) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      char rec[80] = "";
+      env_prm_get_parameter_for_group("qbxd", "QBXD_PID", rec, sizeof rec);
+      uint32_t pid = static_cast<uint32_t>(std::strtoul(rec, nullptr, 10));
+      if (pid && knl_shmem_pid_exist(pid, rec)) {
+        std::printf("QBXD READY\n");
+        return 0;
+      }
+      knl_io_poll(20);
+    }
+    return 1;
+  }
   if (!std::strcmp(argv[1], "where")) {
     char host[256] = "";
     knlnet_get_system_name(host, sizeof host);
@@ -133,6 +158,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       return QBX_STS_OK;
     });
+    ipc_allow_event(env_sbs_zyq, 1);
     ipc_first_call();
     std::printf("HANDLE %u\n", ipc_get_handle());
     std::fflush(stdout);
@@ -146,9 +172,10 @@ int main(int argc, char** argv) {
       std::printf("NO CONNECTION\n");
       return 1;
     }
+    // An endpoint that refuses may close before the second send: no SIGPIPE.
     ipc_msg_hdr_t hdr{24, 1, 0, env_sbs_zyq, 1, 4};
-    send(s, &hdr, sizeof hdr, 0);
-    send(s, "evil", 4, 0);
+    send(s, &hdr, sizeof hdr, MSG_NOSIGNAL);
+    send(s, "evil", 4, MSG_NOSIGNAL);
     timeval tv{5, 0};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     char c;

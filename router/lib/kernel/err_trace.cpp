@@ -13,6 +13,7 @@
 
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
@@ -284,6 +285,15 @@ void err_first_call(void) {
   std::memset(dummy_shared_memory, 0, sizeof dummy_shared_memory);
   err_global_trace_id = dummy_shared_memory;
   PointAtGroupTraceId();
+  static const char* const conditions_def[] = {
+      "%SLerr_tracing_on%928Cexclude_list%SLnum_exclude_list_items%928Cmatch_list%SLnum_match_list_items", ""};
+  static const char* const fmt_def[] = {
+      "%ULtrace_id%UWnode_length%UWproc_name%UWdate_length%UWsub_length%UWmsg_length%UWtime_length", ""};
+  static const char* const log_def[] = {
+      "%SLoutput_to_console%SLoutput_to_tty%UWnum_files%1024Cfile_list%4ULfile_ptr", ""};
+  ddc_define_ds("err_trace_conditions_t", 901, sizeof(err_trace_conditions_t), conditions_def);
+  ddc_define_ds("err_trace_fmt_t", 902, sizeof(err_trace_fmt_t), fmt_def);
+  ddc_define_ds("err_log_data_t", 903, sizeof(err_log_data_t), log_def);
   qbx_status_t sts = err_register_messages(env_sbs_err, -11, 3, ERR_msg_list);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_get_message_text(sts, nullptr), __FILE__, __LINE__);
   retrieve_err_global_data();

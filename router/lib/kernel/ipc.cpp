@@ -63,6 +63,8 @@ qbx_status_t ipc_send(int32_t sbs, uint32_t evtcod, const void* msgptr, uint32_t
   return ipc_send_n(sbs, evtcod, list, mode, rcvpid, rcvlock);
 }
 
+void ipc_allow_event(int32_t sbs, uint32_t evtcod) { knl_ipc_allow_event(sbs, evtcod); }
+
 qbx_status_t ipc_connect_acc(int32_t, int32_t, void* msgptr, int32_t) {
   knl_ipc_connect_acc(*static_cast<knl_handle_t**>(msgptr));
   return QBX_STS_OK;

@@ -12,9 +12,12 @@
 
 #include "platform/base/clock.h"
 #include "router/lib/command/cif.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/tim.h"
 
@@ -80,8 +83,60 @@ qbx_status_t LogFlushEvent(int32_t sbs, int32_t evtcod, void* msgptr, int32_t ms
 
 extern "C" {
 
+// The kernel's record and message types (numbers 1601 to 1614, without a
+// gap: lookup by name stops at the first unregistered number). A size of 0
+// is the host layout of the description (it holds addresses).
+static void knl_define_types(void) {
+  struct Def {
+    const char* name;
+    int dtype;
+    uint32_t size;
+    const char* dsdef;
+  };
+  static const Def defs[] = {
+      {"knl_ylz_iosb_t", 1602, 8, "%UWstatus%UWmbz%ULreason"},
+      {"knl_dtx_iosb_t", 1603, 20, "%UWstatus%UWmbz%ULreason%UWbusy%O(tim_timblk_t)timblk"},
+      {"knl_dtx_kqtm_log_id_t", 1604, 16,
+       "%ULpos1%UWpos2%UWpos3%UBpos4%UBpos5%UBpos6%UBpos7%UBpos8%UBpos9%UBpos10%UBpos11"},
+      {"knl_rm_context_head_t", 1605, 1, "%Cunused"},
+      {"knl_rm_context_t", 1606, 0,
+       "%SLtm_interface%32Crmi_name%ULrmi_handle%UB*facid%31Cfacility_name%SLrmi_use_count"
+       "%E(rmi_error,created,opening,opened,closing)rmi_state%ULrmid%O(knl_dtx_kqtm_log_id_t)log_id"
+       "%O(knl_dtx_iosb_t)iosb%UB*io_han"},
+      {"knl_xid_t", 1607, 28, "%SLformatid%ULgtrid_length%ULbqual_length%16UCdata"},
+      {"knl_xid_context_head_t", 1608, 1, "%Cunused"},
+      {"knl_xid_state_t", 1609, 4,
+       "%E(xid_error,unknown,starting,started,preparing,prepared,committing,committed,rollbacking,rollbacked)"
+       "xid_state"},
+      {"knl_xid_context_t", 1610, 0,
+       "%O(knl_xid_t)xid%O(knl_xid_state_t)xid_state%O(knl_dtx_iosb_t)iosb%O(knl_rm_context_t)*p_rmiblk"
+       "%8UWbid%O(qbx_channel_t)channel"},
+      {"knl_lksb_t", 1611, 0,
+       "%ULstatus%ULui32lockid%SLi32_ylz_efn%UB*pcallbackparam%ULseqn%ULhndl%ULtype%UB*io_han%SLimode"
+       "%ULui32doorbellid%ULui32doorbelltimerid%64Cszresourcename%256Cszfilename"},
+      {"knl_log_buffer_block_t", 1612, 0,
+       "%UB*p_log_buffer%ULlog_buffer_size%ULlog_buffer_used%ULlog_buffer_msgs%ULlog_buffer_overflows"
+       "%ULbytes_written_last_flush%ULmsgs_written_last_flush%ULavg_bytes_written_per_flush"
+       "%ULavg_msgs_written_per_flush%O(tim_timblk_t)last_flush_time%ULnr_flushes_since_log_start"
+       "%ULnr_minutes_since_log_start%ULseconds_carryover%ULavg_flushes_per_minute%ULtimer_id%ULflush_interval"
+       "%ULnr_open_errors%ULnr_write_errors%ULnr_close_errors%SLlast_open_error%SLlast_write_error"
+       "%SLlast_close_error%ULnr_flush_retries_on_error%ULnr_flush_retry_blocks%ULbytes_dropped"
+       "%256Clog_filename"},
+      {"knl_log_buffer_flush_retry_block_t", 1613, 0,
+       "%UB*p_log_buffer%ULlog_buffer_used%ULlog_buffer_msgs%ULnr_flush_retries_outstanding"},
+  };
+  knl_net_define_types();  // 1601 first: the nested types below are looked up by name
+  for (const Def& d : defs) {
+    const char* const list[] = {d.dsdef, ""};
+    uintptr_t size = d.size;
+    if (size == 0) ddc_find_fields(d.dsdef, &size, "\x01", nullptr, nullptr);  // no field matches
+    ddc_define_ds(d.name, d.dtype, static_cast<uint32_t>(size), list);
+  }
+}
+
 void knl_first_call(void) {
   err_register_messages(env_sbs_knl, -25, 0, KNL_msg_list);
+  knl_define_types();
   struct utsname u;
   if (uname(&u) != 0) knl_die("uname() fails", __FILE__, __LINE__);
   unsigned major = 0, minor = 0;

@@ -5,8 +5,14 @@
 // come from one of this host's addresses, and on the local-domain transport
 // the first message's sender must be the process at the other end of the
 // socket (its credentials). A header that announces a body of 0 or more
-// than 65000 bytes, or an event the receiver cannot hold, ends the
-// connection before anything is allocated for it.
+// than 65000 bytes, or an event that this process has not declared open to
+// other processes (`ipc_allow_event`), ends the connection before anything
+// is allocated for it: no body from a peer ever reaches a routine that
+// takes its bytes for an address.
+//
+// Connections beyond KNL_IPC_MAX_CONNECTIONS are closed as they are
+// accepted; when accept fails for want of descriptors the listener rests for
+// a second instead of being reported ready again at once.
 #include "router/lib/kernel/knl_ipc.h"
 
 #include <arpa/inet.h>
@@ -30,6 +36,7 @@
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
 
 namespace {
 
@@ -43,6 +50,10 @@ int con_soc = -1;
 void (*g_user_wakeup_ast)(void) = nullptr;
 bool g_user_wakeup_flag = false;
 int g_protocol = 0;
+// Per subsystem, bit n: event n may come from another process.
+uint64_t g_allowed[ENV_NUM_SUBSYSTEMS] = {};
+bool g_accept_resting = false;
+constexpr uint32_t kAcceptRestSeconds = 1;
 
 const char kUnixPath[] = "/qbx/qbx_ipc_sock";
 
@@ -229,9 +240,30 @@ uint32_t knl_ipc_get_lock(void) {
   return static_cast<uint32_t>(getpid());
 }
 
+void knl_ipc_allow_event(int32_t sbs, uint32_t evtcod) {
+  // The kernel's and IPC's own events carry handle addresses.
+  knl_assert(sbs >= 0 && sbs < ENV_NUM_SUBSYSTEMS && sbs != env_sbs_knl && sbs != env_sbs_ipc &&
+                 evtcod < EVT_K_MAX_EVENTS,
+             "IPC event open to other processes", __FILE__, __LINE__);
+  g_allowed[sbs] |= uint64_t{1} << evtcod;
+}
+
+int knl_ipc_event_allowed(int32_t sbs, uint32_t evtcod) {
+  if (sbs < 0 || sbs >= ENV_NUM_SUBSYSTEMS || evtcod >= EVT_K_MAX_EVENTS) return 0;
+  return (g_allowed[sbs] >> evtcod) & 1u ? 1 : 0;
+}
+
+qbx_status_t knlipc__accept_resume(int32_t, int32_t, void*, int32_t) {
+  g_accept_resting = false;
+  if (ipc_io_han && ipc_io_han->sd != -1 && ipc_io_han->magic != 0xFFFFFFFFu)
+    knl_io_register_handle(ipc_io_han, ipc_io_han, ipc_io_han->rsbs, ipc_io_han->revt, KNL_IO_ACCEPT);
+  return QBX_STS_OK;
+}
+
 void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   if (knlipc__first_call) return;
   knlipc__first_call = true;
+  g_accept_resting = false;
   knl_get_system_name(knl_our_system_name, sizeof knl_our_system_name);
   ipc_dbg = std::getenv("IPC_DBG") != nullptr;
   err_dbg = std::getenv("ERR_DBG") != nullptr;
@@ -239,6 +271,9 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
   evt_listen(env_sbs_knl, KNL_EVT_IPC_WRDY, knl_ipc_wrdy);
   evt_listen(env_sbs_knl, KNL_EVT_IPC_RRDY, knlipc__rrdy);
   evt_listen(env_sbs_knl, KNL_EVT_IPC_CLOSE, knlipc__close);
+  static bool resume_listened = false;
+  if (!resume_listened) evt_listen(env_sbs_knl, KNL_EVT_IPC_ACCEPT_RESUME, knlipc__accept_resume);
+  resume_listened = true;
   knl_io_set_before_poll(knl_ipc_start_nb_socket_write);
   const char* p = std::getenv("QBX_IPC_PROTOCOL");
   g_protocol = 0;
@@ -262,8 +297,11 @@ void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod) {
     knl_finish(text, __FILE__, __LINE__);
   }
   ipc_lsd = ipc_io_han->sd;
+  knl_net_nonblock(ipc_lsd);
   ipc_port = ipc_io_han->port;
   ipc_lock = ipc_io_han->lock;
+  ipc_io_han->rsbs = psbs;
+  ipc_io_han->revt = pevtcod;
   knl_io_register_handle(ipc_io_han, ipc_io_han, psbs, pevtcod, KNL_IO_ACCEPT);
 }
 
@@ -275,6 +313,7 @@ qbx_status_t knl_ipc_init_connect(uint32_t rcvpid, uint32_t rcvlock, knl_handle_
   ERR_TRACE(env_sbs_knl, "IPC: %d knl_ipc_init_connect to %d", static_cast<int>(knl_ipc_get_handle()),
             static_cast<int>(rcvpid));
   if (!found) {
+    if (knl_net_handles_left() < 1) return IPC_STS_CONNECT;
     found = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
     int s = g_protocol == 1 ? ConnectUnix(found, rcvpid) : ConnectInet(found, rcvpid);
     (void)rcvlock;
@@ -370,8 +409,7 @@ qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
       if (static_cast<size_t>(n) < want) return QBX_STS_OK;
     }
     if (!h->rptr) {
-      if (hdr->msglen == 0 || hdr->msglen > IPC_MAX_BODY || hdr->sbs < 0 || hdr->sbs > env_sbs_zyq ||
-          hdr->evtcod >= EVT_K_MAX_EVENTS) {
+      if (hdr->msglen == 0 || hdr->msglen > IPC_MAX_BODY || !knl_ipc_event_allowed(hdr->sbs, hdr->evtcod)) {
         ERR_TRACE(env_sbs_knl, "IPC: bad header from %d: body %u sbs %d evt %u", h->pid, hdr->msglen, hdr->sbs,
                   hdr->evtcod);
         CloseChannel(h, true);
@@ -418,17 +456,35 @@ qbx_status_t knlipc__close(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
-void knl_ipc_connect_acc(knl_handle_t* lis) {
-  if (!lis || lis->sd == -1) return;
-  knl_handle_t* h = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
+// Accepts one waiting connection: whether another may be waiting.
+static bool AcceptOne(knl_handle_t* lis) {
   sockaddr_storage peer = {};
   unsigned len = sizeof peer;
   int s = knl_ws.accept_hs(lis->sd, &peer, &len);
   if (s < 0) {
-    if (knl_get_errno() != KNL_WSAEWOULDBLOCK) LogSystem("knl_ipc_connect_acc accept()");
-    knl_net_delete_handle(h);
-    return;
+    int e = knl_get_errno();
+    if (e == KNL_WSAEWOULDBLOCK || e == KNL_WSAEINTR) return false;
+    if (e == KNL_WSAECONNABORTED) return true;
+    LogSystem("knl_ipc_connect_acc accept()");
+    if (e == KNL_WSAEMFILE || e == KNL_WSAENOBUFS) {
+      // Out of descriptors: the pending connection would be reported ready
+      // again at once. Rest, and serve the connections there are.
+      knl_io_unregister_handle(lis, KNL_IO_ACCEPT);
+      g_accept_resting = true;
+      tim_set_timer(env_sbs_knl, KNL_EVT_IPC_ACCEPT_RESUME, nullptr, 0, kAcceptRestSeconds, nullptr);
+    }
+    return false;
   }
+  int open_connections = 0;
+  ForEachIpc([&](knl_handle_t* c) {
+    if (c->sd != -1) ++open_connections;
+  });
+  if (open_connections >= KNL_IPC_MAX_CONNECTIONS || knl_net_handles_left() < KNL_NET_HANDLES_RESERVED) {
+    ERR_TRACE(env_sbs_knl, "IPC: %d connections open - connection refused", open_connections);
+    knl_ws.closesocket_hs(s);
+    return true;
+  }
+  knl_handle_t* h = knl_net_create_handle("IPC", 0, 0, KNL_NET_NO_SBS, nullptr);
   h->vsocket = knl_alloc_vsocket(knl_io_event_mode() ? 6 : 3);
   if (knl_io_event_mode()) h->event = h;
   ++env_node_counters.knlnet_active_sockets;
@@ -443,7 +499,7 @@ void knl_ipc_connect_acc(knl_handle_t* lis) {
     h->event = nullptr;
     knl_free_vsocket(h);
     knl_net_delete_handle(h);
-    return;
+    return true;
   }
   if (g_protocol == 0) knl_net_tcp_nodelay(s);
   ++env_node_counters.knlipc_connects;
@@ -452,6 +508,15 @@ void knl_ipc_connect_acc(knl_handle_t* lis) {
   knl_net_nonblock(s);
   knl_io_register_handle(h, h, env_sbs_knl, KNL_EVT_IPC_RRDY, KNL_IO_READ);
   if (g_user_wakeup_ast) knl_ipc_set_async(s);
+  return true;
+}
+
+// The listener does not block: a burst of connections is taken in one pass,
+// up to a bound, so that a flood costs few passes of the loop.
+void knl_ipc_connect_acc(knl_handle_t* lis) {
+  if (!lis || lis != ipc_io_han || lis->sd == -1 || g_accept_resting) return;
+  for (int i = 0; i < 32 && AcceptOne(lis); ++i) {
+  }
 }
 
 void knl_ipc_ioblock(void) { g_user_wakeup_flag = false; }

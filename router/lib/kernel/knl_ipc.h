@@ -19,6 +19,8 @@ extern "C" {
 #define KNL_EVT_IPC_WRDY 27
 #define KNL_EVT_IPC_RRDY 28
 #define KNL_EVT_IPC_CLOSE 41
+// The listener takes connections again after accept ran out of descriptors.
+#define KNL_EVT_IPC_ACCEPT_RESUME 42
 
 typedef struct ipc_msg_hdr_t {
   int32_t pdu_len;
@@ -52,6 +54,10 @@ qbx_status_t ipc_send_n(int32_t sbs, uint32_t evtcod, const ipc_msg_array_t* msg
 qbx_status_t ipc_send(int32_t sbs, uint32_t evtcod, const void* msgptr, uint32_t msglen, int mode, uint32_t rcvpid,
                       uint32_t rcvlock);
 qbx_status_t ipc_connect_acc(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// Declares that other processes may send the event (sbs, evtcod) over IPC.
+// A received message for any event not declared ends its connection: the
+// kernel's and IPC's own events carry addresses and are never declared.
+void ipc_allow_event(int32_t sbs, uint32_t evtcod);
 
 // Lower layer.
 void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod);
@@ -74,6 +80,11 @@ void knl_ipc_last_call(void);
 void knl_ipc_reset_proc_table(void);
 void knl_ipc_flush_link_events(void);
 uint32_t knlipc_get_my_ref(void);
+void knl_ipc_allow_event(int32_t sbs, uint32_t evtcod);
+int knl_ipc_event_allowed(int32_t sbs, uint32_t evtcod);
+// IPC connections beyond this many are refused when they are accepted, so
+// that links, files and the engine's own connections keep their handles.
+#define KNL_IPC_MAX_CONNECTIONS (KNL_IO_MAX_HANDLES - 128)
 
 #ifdef __cplusplus
 }  // extern "C"

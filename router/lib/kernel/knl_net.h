@@ -116,6 +116,11 @@ knl_queue_t* knl_queue_next(knl_queue_t* entry);
 void knl_net_first_call(void);
 // Registers the node id types (1601, 1614).
 void knl_net_define_types(void);
+// Free entries of the handle table. Connections that peers open are refused
+// (closed as they are accepted) when fewer than KNL_NET_HANDLES_RESERVED are
+// left, so that a flood never ends the process at the table's end.
+int knl_net_handles_left(void);
+#define KNL_NET_HANDLES_RESERVED 16
 
 // Link layer (all link operations return at once; completions are events
 // carrying a knl_net_event_t).
@@ -128,7 +133,12 @@ enum {
   KNL_EVT_CONNECT_SERVER = 5, KNL_EVT_CONNECT_RES = 6, KNL_EVT_TCP1 = 7, KNL_EVT_TCP2 = 8, KNL_EVT_TCP1_CRDY = 9,
   KNL_EVT_TCP1_EXC = 10, KNL_EVT_TCP2_CRDY = 11, KNL_EVT_TCP2_EXC = 12, KNL_EVT_VNP = 13, KNL_EVT_VNP_CRDY = 14,
   KNL_EVT_VNP_EXC = 15, KNL_EVT_RRDY = 16, KNL_EVT_WRDY = 17, KNL_EVT_ERDY = 18, KNL_EVT_FREE_HANDLE = 19,
-  KNL_EVT_CHILD_OUTPUT = 22, KNL_EVT_CHILD_EXIT = 24
+  KNL_EVT_CHILD_OUTPUT = 22, KNL_EVT_CHILD_EXIT = 24,
+  // An accepted link's time for its connect data is up (message: the link).
+  KNL_EVT_CONNECT_DATA_TIMEOUT = 43,
+  // A listener that ran out of descriptors takes partners again (message:
+  // the listener).
+  KNL_EVT_ACCEPT_RESUME = 44
 };
 
 extern knl_queue_t listener_queue;
@@ -137,6 +147,8 @@ extern int32_t g_net_transports[3];
 extern int tcp_enabled;
 extern int vnp_enabled;
 extern char g_knlnet_hostname[256];
+// The local VNXnet node name; empty when VNXnet is not in use.
+extern char g_knlnet_local_name[256];
 
 knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint32_t evtcode, int32_t sbs,
                                     void* usrhdl);
@@ -192,6 +204,10 @@ void knl_net_check_qbxd_alive(void);
 void knl_net_make_qbxd_dead(int and_stay_that_way);
 // Seconds a daemon waits for a connected client's query (tests shorten it).
 void knlnet_set_qbxd_timeout(int seconds);
+// Seconds an accepted link has for its connect data (10).
+void knlnet_set_connect_data_timeout(int seconds);
+qbx_status_t knl_net_connect_data_timeout(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t knl_net_accept_resume(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -1,6 +1,11 @@
 // Link establishment: listening objects, the outgoing connect over TCP (port
 // query to the partner's network daemon, then the object's port) and
 // VNXnet, link requests and their accept or reject.
+//
+// An accepted link that does not send its connect data within the connect
+// time-out is dropped; while links read their connect data the listener
+// goes on accepting (in select mode it rests only while a link request
+// waits for its owner's answer).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,6 +24,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
 
 namespace {
 
@@ -27,6 +33,25 @@ knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgpt
 const knl_net_event_t* EventOf(void* msgptr) { return static_cast<const knl_net_event_t*>(msgptr); }
 
 void Arm(knl_handle_t* h, uint32_t evt, int oper) { knl_io_register_handle(h, h, env_sbs_knl, evt, oper); }
+
+uint32_t g_connect_data_timeout = 10;
+
+// A link request goes to the listener's owner; in select mode the listener
+// rests until the owner answers it.
+void DeliverRequest(knl_handle_t* lis, const knl_net_event_t& e) {
+  if (!knl_io_event_mode() && lis->sd != -1 && lis->magic != 0xFFFFFFFFu)
+    knl_io_unregister_handle(lis, KNL_IO_ACCEPT);
+  Gen(lis->rsbs, lis->revt, e);
+}
+
+// Whether `h` is a live handle: the address is only compared, never
+// followed, until it is found among the handles.
+bool LiveHandle(const knl_handle_t* h) {
+  if (io_han_queue.flink == 0) return false;
+  for (knl_queue_t* q = knl_queue_next(&io_han_queue); q != &io_han_queue; q = knl_queue_next(q))
+    if (reinterpret_cast<knl_handle_t*>(q) == h) return true;
+  return false;
+}
 
 void PublishObject(const char* name, unsigned port) {
   char value[40];
@@ -150,6 +175,13 @@ qbx_status_t knl_net_connect_ind(int32_t, int32_t, void* msgptr, int32_t) {
   ++env_node_counters.knlnet_connect_ind;
   knl_handle_t* lis = HandleOf(msgptr);
   if (lis->magic == 0 || lis->magic == 0xFFFFFFFFu || lis->sd == -1) return QBX_STS_OK;
+  if (knl_net_handles_left() < KNL_NET_HANDLES_RESERVED) {
+    // No handle to spare: the partner is turned away at once.
+    int s = knl_ws.accept_hs(lis->sd, nullptr, nullptr);
+    if (s >= 0) knl_ws.closesocket_hs(s);
+    ERR_TRACE(env_sbs_knl, "NET: no handle left - connection to %s refused", lis->objname);
+    return QBX_STS_OK;
+  }
   knl_handle_t* h = knl_net_create_handle(lis->objname, 0, 0, KNL_NET_NO_SBS, lis->uhdl);
   h->type = 1;
   h->rsbs = h->wsbs = h->ssbs = KNL_NET_NO_SBS;
@@ -163,25 +195,61 @@ qbx_status_t knl_net_connect_ind(int32_t, int32_t, void* msgptr, int32_t) {
     if (lis->prot == 1 || lis->prot == 2) {
       int e = knl_get_errno();
       if (e != KNL_WSAEWOULDBLOCK) knl_net_log_sys_error("accept", __FILE__, __LINE__);
+      if (e == KNL_WSAEMFILE || e == KNL_WSAENOBUFS) {
+        // Out of descriptors: the waiting partner would make the listener
+        // ready again at once. It rests a second; the links go on.
+        knl_io_unregister_handle(lis, KNL_IO_ACCEPT);
+        knl_net_handle_t k{lis, lis->magic};
+        tim_set_timer(env_sbs_knl, KNL_EVT_ACCEPT_RESUME, &k, sizeof k, 1, nullptr);
+      }
     }
     knl_free_vsocket(h);
     knl_net_delete_handle(h);
     return QBX_STS_OK;
   }
   h->sd = s;
-  if (!knl_io_event_mode()) knl_io_unregister_handle(lis, KNL_IO_ACCEPT);
   knl_net_nonblock(s);
   if (lis->data_queue.flink == 0 && lis->data_queue.blink == 0) lis->data_queue.flink = lis->data_queue.blink = 0;
   insqti(&h->data_queue, &lis->data_queue);
   h->listl_p = lis;
   if (!std::strcmp(lis->objname, "QBXRSH")) {
-    Gen(lis->rsbs, lis->revt, knl_net_event_t{{h, h->magic}, h->uhdl, QBX_STS_OK, nullptr, 0});
+    DeliverRequest(lis, knl_net_event_t{{h, h->magic}, h->uhdl, QBX_STS_OK, nullptr, 0});
   } else if (cnct_data) {
-    knl_net_read(knl_net_handle_t{h, h->magic}, KNL_EVT_CONNECT_DATA, env_sbs_knl, h->uhdl);
+    knl_net_handle_t k{h, h->magic};
+    knl_net_read(k, KNL_EVT_CONNECT_DATA, env_sbs_knl, h->uhdl);
+    tim_set_timer(env_sbs_knl, KNL_EVT_CONNECT_DATA_TIMEOUT, &k, sizeof k, g_connect_data_timeout, nullptr);
   } else {
-    Gen(lis->rsbs, lis->revt,
-        knl_net_event_t{{h, h->magic}, h->uhdl, QBX_STS_OK, h->msgptr, static_cast<uint32_t>(h->msglen)});
+    DeliverRequest(lis,
+                   knl_net_event_t{{h, h->magic}, h->uhdl, QBX_STS_OK, h->msgptr, static_cast<uint32_t>(h->msglen)});
   }
+  return QBX_STS_OK;
+}
+
+qbx_status_t knl_net_accept_resume(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != static_cast<int32_t>(sizeof(knl_net_handle_t))) return QBX_STS_OK;
+  knl_net_handle_t k;
+  std::memcpy(&k, msgptr, sizeof k);
+  if (!LiveHandle(k.io_han) || k.io_han->magic != k.magic || k.magic == 0 || k.magic == 0xFFFFFFFFu ||
+      k.io_han->sd == -1)
+    return QBX_STS_OK;
+  Arm(k.io_han, KNL_EVT_CONNECT_IND, KNL_IO_ACCEPT);
+  return QBX_STS_OK;
+}
+
+void knlnet_set_connect_data_timeout(int seconds) { g_connect_data_timeout = static_cast<uint32_t>(seconds); }
+
+qbx_status_t knl_net_connect_data_timeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != static_cast<int32_t>(sizeof(knl_net_handle_t))) return QBX_STS_OK;
+  knl_net_handle_t k;
+  std::memcpy(&k, msgptr, sizeof k);
+  if (!LiveHandle(k.io_han) || k.io_han->magic != k.magic || k.magic == 0 || k.magic == 0xFFFFFFFFu)
+    return QBX_STS_OK;
+  knl_handle_t* h = k.io_han;
+  // Still waiting for its connect data: nobody has seen this link yet.
+  if (h->rsbs != env_sbs_knl || h->revt != KNL_EVT_CONNECT_DATA) return QBX_STS_OK;
+  ERR_TRACE(env_sbs_knl, "NET: no connect data on link %d for %s - dropped", h->sd, h->objname);
+  h->rsbs = KNL_NET_NO_SBS;
+  knl_net_drop_link(k);
   return QBX_STS_OK;
 }
 
@@ -195,8 +263,7 @@ qbx_status_t knl_net_connect_data(int32_t, int32_t, void* msgptr, int32_t) {
   knl_handle_t* h = e->knlhdl.io_han;
   if (!h || h->magic != e->knlhdl.magic) return QBX_STS_OK;
   h->evtblk = *e;
-  knl_handle_t* lis = h->listl_p;
-  Gen(lis->rsbs, lis->revt, h->evtblk);
+  DeliverRequest(h->listl_p, h->evtblk);
   return QBX_STS_OK;
 }
 

@@ -54,6 +54,7 @@ int32_t g_net_transports[3] = {2, 1, 0};
 int tcp_enabled = 1;
 int vnp_enabled = 0;
 char g_knlnet_hostname[256] = "";
+char g_knlnet_local_name[256] = "";
 
 // Link establishment routines (their module registers nothing itself).
 qbx_status_t knl_net_connect_ind(int32_t, int32_t, void*, int32_t);
@@ -101,6 +102,10 @@ void knl_net_log_sys_error(const char* call, const char* file, unsigned line) {
 }
 
 int knlnet_VnpEnabled(void) { return vnp_enabled; }
+
+int knl_net_handles_left(void) {
+  return KNL_IO_MAX_HANDLES - static_cast<int>(env_node_counters.knlnet_create_handle);
+}
 
 knl_handle_t* knl_net_create_handle(const char* object_name, uint32_t port, uint32_t evtcode, int32_t sbs,
                                     void* usrhdl) {
@@ -709,6 +714,8 @@ void knl_net_first_call(void) {
   evt_listen(env_sbs_knl, KNL_EVT_TCP2_EXC, knl_net_tcp2_crdy);
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, ChildExit);
   evt_listen(env_sbs_knl, KNL_EVT_ERDY, Erdy);
+  evt_listen(env_sbs_knl, KNL_EVT_CONNECT_DATA_TIMEOUT, knl_net_connect_data_timeout);
+  evt_listen(env_sbs_knl, KNL_EVT_ACCEPT_RESUME, knl_net_accept_resume);
   knl_ws_load();
   env_node_counters.knlws_versionrequested = 0x0202;
   env_node_counters.knlws_wversion = 0x0202;
@@ -725,7 +732,10 @@ void knl_net_first_call(void) {
         const char* name = knl_ws.getnodename_hs();
         if (!name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() == NULL - no ZQSOCK?");
         else if (!*name) ERR_TRACE(env_sbs_knl, "NET: getnodename_hs() != NULL, strlen == 0, Vnet not started?");
-        else vnp_enabled = 1;
+        else {
+          vnp_enabled = 1;
+          std::snprintf(g_knlnet_local_name, sizeof g_knlnet_local_name, "%s", name);
+        }
       } else {
         ERR_TRACE(env_sbs_knl, "NET:WSAEnumProtocols() VNXnet not found");
       }

@@ -116,8 +116,7 @@ int knl_proc_split_args(const char* cmd, char*** argv_out) {
   return static_cast<int>(args.size());
 }
 
-uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
-  std::vector<std::string> args = Split(cmd);
+uint32_t knl_exec_argv(const char* const* argv, int* error) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
   pid_t first = fork();
@@ -134,14 +133,12 @@ uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
     int null = open("/dev/null", O_RDWR);
     if (null >= 0) dup2(null, 0), dup2(null, 1), dup2(null, 2);
     if (null > 2) close(null);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (!args.empty()) execvp(argv[0], argv.data());
-    int32_t err = -errno;
+    if (argv && argv[0]) execvp(argv[0], const_cast<char* const*>(argv));
+    int32_t err = -(argv && argv[0] ? errno : ENOENT);
     (void)!write(report[1], &err, sizeof err);
     _exit(127);
   }
+  int fork_error = first < 0 ? errno : 0;
   if (report[1] >= 0) close(report[1]);
   int32_t pid = 0, err = 0;
   if (first > 0) {
@@ -153,12 +150,26 @@ uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
   }
   if (report[0] >= 0) close(report[0]);
   if (first <= 0 || pid <= 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, "MS Windows failed to create process for \"%.50s\" - GetLastError() = %d",
-                  cmd ? cmd : "", err ? -err : errno);
-    knl_die(text, __FILE__, __LINE__);
+    if (error) *error = err ? -err : fork_error ? fork_error : ECHILD;
+    return 0;
   }
   return static_cast<uint32_t>(pid);
+}
+
+uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
+  std::vector<std::string> args = Split(cmd);
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  int err = 0;
+  uint32_t pid = knl_exec_argv(argv.data(), &err);
+  if (pid == 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, "MS Windows failed to create process for \"%.50s\" - GetLastError() = %d",
+                  cmd ? cmd : "", err);
+    knl_die(text, __FILE__, __LINE__);
+  }
+  return pid;
 }
 
 uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {

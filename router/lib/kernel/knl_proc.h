@@ -35,6 +35,9 @@ void knl_proc_first_call(void);
 uint32_t knl_get_my_pid(void);
 uint32_t knl_get_my_parent_pid(void);
 uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t* process_quotas);
+// Starts a detached process from an argument vector (null-terminated):
+// its pid, or 0 with the system error in `error` when it could not start.
+uint32_t knl_exec_argv(const char* const* argv, int* error);
 uint32_t knl_exec_child(int typ, const char* cmdparam, int pipe_flg, uint32_t input_pid);
 uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char* group, const char* username);
 qbx_status_t knl_spawn_sub_process(const char* pszImageName, const char* pszOutFile);

@@ -2,8 +2,12 @@
 // connection at a time, and the command server's keep-alive of it.
 //
 // A query comes from any peer that can reach the base port: its announced
-// length is bounded by the request buffer, a client that stays silent is
-// dropped after a time-out, and a bad request ends only that connection.
+// length is bounded by the request buffer, the names in it by the daemon's
+// name buffers and the shared parameters' name width, the whole request by
+// one deadline (a client that stays silent or trickles is dropped), and a
+// bad request ends only that connection, answered with port 0 where it can
+// be answered. Only object records are answered: the daemon's own record
+// is no object.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,11 +16,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -49,13 +56,17 @@ struct RequestLog {
   }
 };
 
-// Receives exactly `len` bytes within the client time-out: the bytes
+using Clock = std::chrono::steady_clock;
+
+// Receives exactly `len` bytes before the request's deadline: the bytes
 // received.
-long RecvAll(int s, void* buf, size_t len) {
+long RecvAll(int s, void* buf, size_t len, Clock::time_point deadline) {
   size_t got = 0;
   while (got < len) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left < 0) left = 0;
     struct pollfd p = {s, POLLIN, 0};
-    int rc = poll(&p, 1, g_client_timeout_ms);
+    int rc = poll(&p, 1, static_cast<int>(left));
     if (rc <= 0) {
       knl_set_errno(rc == 0 ? KNL_WSAETIMEDOUT : knl_ws_error(errno));
       break;
@@ -65,6 +76,48 @@ long RecvAll(int s, void* buf, size_t len) {
     got += static_cast<size_t>(n);
   }
   return static_cast<long>(got);
+}
+
+// The next word of `text` from `*pos` on (words end at white space or the
+// end): false when there is none or it is longer than `max`.
+bool NextWord(const char* text, size_t* pos, char* out, size_t max) {
+  size_t i = *pos;
+  while (text[i] && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  size_t start = i;
+  while (text[i] && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  *pos = i;
+  size_t n = i - start;
+  if (n > max) return false;
+  std::memcpy(out, text + start, n);
+  out[n] = '\0';
+  return true;
+}
+
+// An object record: "<port> <pid>" and nothing else, both numbers in range.
+bool ParseObjectRecord(const char* value, unsigned short* port, unsigned* pid) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long p = std::strtoul(value, &end, 10);
+  if (end == value || *end != ' ' || p > 65535 || errno) return false;
+  const char* rest = end + 1;
+  unsigned long id = std::strtoul(rest, &end, 10);
+  if (end == rest || *end != '\0' || id > 0xFFFFFFFFul || errno) return false;
+  *port = static_cast<unsigned short>(p);
+  *pid = static_cast<unsigned>(id);
+  return true;
+}
+
+// The path of `name` in the folder of the running program; empty when the
+// running program's path cannot be read.
+std::string ProgramBeside(const char* name) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = '\0';
+  std::string dir(self);
+  size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) return "";
+  return dir.substr(0, slash + 1) + name;
 }
 
 void ReadDaemonRecord(uint32_t* pid, char* text, size_t len) {
@@ -86,12 +139,14 @@ int knlnet_qbxd_accept_sync(int s) {
   }
   knl_handle_t* h = knl_net_create_handle("QBXD", 0, 0, KNL_NET_NO_SBS, nullptr);
   h->sd = c;
+  ++env_node_counters.knlnet_active_sockets;
   h->vsocket = knl_alloc_vsocket(3);
   RequestLog log;
   char request[kRequestMax + 1] = "";
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_client_timeout_ms);
   do {
     uint8_t lenbuf[4];
-    long n = RecvAll(c, lenbuf, 4);
+    long n = RecvAll(c, lenbuf, 4, deadline);
     if (n < 4) {
       knl_net_log_sys_error("recv", __FILE__, __LINE__);
       log.Line("recv() error, lg %d, errno %d - see log file.\n", static_cast<int>(n), knl_get_errno());
@@ -105,7 +160,7 @@ int knlnet_qbxd_accept_sync(int s) {
       log.Line("request length %u refused\n", len);
       break;
     }
-    n = RecvAll(c, request, len);
+    n = RecvAll(c, request, len, deadline);
     if (n < static_cast<long>(len)) {
       knl_net_log_sys_error("recv", __FILE__, __LINE__);
       log.Line("recv() error, expecting %d, recv() %d, errno %d", static_cast<int>(len), static_cast<int>(n),
@@ -114,14 +169,19 @@ int knlnet_qbxd_accept_sync(int s) {
     }
     request[len] = '\0';
     char objname[kNameMax + 1] = "", group[kNameMax + 1] = "";
-    std::sscanf(request, "%127s %127s", objname, group);
+    size_t pos = 0;
+    bool names_fit = NextWord(request, &pos, objname, kNameMax) && NextWord(request, &pos, group, kNameMax);
     log.Line("QBXdaemon V2: OBJNAME:|%s| QBX_GROUP:|%s| \n\r", objname, group);
+    // The parameter's full name is "g.<group>.<object>" within the width of
+    // a parameter name.
+    names_fit = names_fit && objname[0] && 2 + std::strlen(group) + 1 + std::strlen(objname) < ENV_PARAM_NAME_LEN;
+    bool own_record = !std::strcmp(group, "qbxd");
     char value[ENV_PARAM_VALUE_LEN] = "";
-    if (objname[0] && std::strlen(objname) < ENV_PARAM_NAME_LEN - 8)
-      env_prm_get_parameter_for_group(group, objname, value, sizeof value);
+    if (names_fit && !own_record) env_prm_get_parameter_for_group(group, objname, value, sizeof value);
+    else log.Line("request for |%s| in |%s| refused\n", objname, group);
     unsigned short port = 0;
     unsigned pid = 0;
-    if (std::sscanf(value, "%hu %u", &port, &pid) != 2) port = 0, pid = 0;
+    if (!ParseObjectRecord(value, &port, &pid)) port = 0, pid = 0;
     log.Line("PORT_NB %d PID %d\n\r", port, static_cast<int>(pid));
     if (pid != 0 && !knl_pid_exists(pid)) {
       port = 0;
@@ -193,9 +253,20 @@ void knl_net_check_qbxd_alive(void) {
   }
   knl_dbg_printf("%d doesn't exist - restart qbxd\n\r", static_cast<int>(pid));
   if (!std::getenv("QBX_NO_QBXD")) {
-    _knl_process_quotas_t quotas = {};
-    quotas.process_type = 2;
-    knl_exec("qbx qbxd", &quotas);
+    // "qbx qbxd", by the path of the qbx program beside the running one:
+    // never whatever "qbx" the search path finds first.
+    std::string program = ProgramBeside("qbx");
+    const char* argv[] = {program.c_str(), "qbxd", nullptr};
+    int err = 0;
+    if (program.empty() || knl_exec_argv(argv, &err) == 0) {
+      // Not fatal: the next check tries again.
+      char text[400];
+      std::snprintf(text, sizeof text, "cannot start the network daemon \"%.200s qbxd\": %s",
+                    program.empty() ? "qbx" : program.c_str(), std::strerror(err ? err : ENOENT));
+      if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, (intptr_t)text, -1);
+      ERR_TRACE(env_sbs_knl, "%s", text);
+      return;
+    }
   }
   ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - qbxd pid 0x%x, 0d%d is dead - restarting", pid,
             static_cast<int>(pid));

@@ -21,6 +21,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_net.h"
 
 namespace {
 
@@ -182,9 +183,10 @@ void WriteDump(const char* dump_text) {
   k.s("knlnet_active_sockets        : ").d(c.knlnet_active_sockets).s("\t");
   k.s(knl_io_event_mode() ? "(using event wait mechanism for IO polling)\n"
                           : "(using socket select mechanism for IO polling)\n");
-  // The counter record keeps no text addresses: names are unknown here.
-  k.s("knlnet_hostname              : ?\n");
-  k.s("knlnet_nodename              : ?\n");
+  // The counter record keeps no text addresses: the names are the network
+  // layer's own.
+  k.s("knlnet_hostname              : ").s(g_knlnet_hostname[0] ? g_knlnet_hostname : "?").s("\n");
+  k.s("knlnet_nodename              : ").s(g_knlnet_local_name[0] ? g_knlnet_local_name : "?").s("\n");
   WriteText(fd, k.c_str());
   WriteText(fd, "\n\nMost recent trace messages:\n\n");
   void* f = reinterpret_cast<void*>(static_cast<intptr_t>(fd));

@@ -1,6 +1,8 @@
 // The command server's keep-alive of the network daemon: a daemon that is
-// gone is started again as "qbx qbxd", unless QBX_NO_QBXD is set or it was
-// ended for good.
+// gone is started again as "qbx qbxd" by the path of the qbx beside the
+// running program (never through the search path), unless QBX_NO_QBXD is
+// set or it was ended for good; a start that fails is logged and tried
+// again at the next check, and the checking process goes on.
 #include <net/if.h>
 #include <sched.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -62,16 +65,41 @@ void KillAndWait(uint32_t pid) {
   for (int i = 0; i < 200 && knl_pid_exists(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// Runs the keep-alive check once in a program at `probe` (a command server
+// stand-in): its exit code, and its output in `out`.
+int CheckFrom(const std::string& probe, std::string* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    execl(probe.c_str(), probe.c_str(), "keepalive", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[256];
+  long n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int KeepAlive() {
   if (unshare(CLONE_NEWNET) != 0 || !LoopbackUp()) return 2;
   platform::testing::ScopedWindowsDir windir;
-  setenv("PATH", (std::string(QBX_BIN_DIR) + ":/usr/bin:/bin").c_str(), 1);
+  // No qbx on the search path: the daemon is found beside the checker.
+  setenv("PATH", "/usr/bin:/bin", 1);
   env_all_first_calls();
-  knl_net_check_qbxd_alive();
+  std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe", out;
+  CHECK(CheckFrom(probe, &out) == 0);
   uint32_t first = WaitForDaemon(0, 10);
   CHECK(first != 0);
   KillAndWait(first);
-  knl_net_check_qbxd_alive();
+  CHECK(CheckFrom(probe, &out) == 0);
   uint32_t second = WaitForDaemon(first, 10);
   CHECK(second != 0);
   // Ended for good: not started again by this process's keep-alive.
@@ -85,10 +113,25 @@ int KeepAlive() {
   setenv("QBX_NO_QBXD", "1", 1);
   knl_net_check_qbxd_alive();
   CHECK(WaitForDaemon(second, 0.5) == 0);
+  unsetenv("QBX_NO_QBXD");
+  // A checker without a qbx beside it cannot start the daemon: it says so
+  // in the operator log and goes on; the next check from the right place
+  // starts it.
+  std::string lonely = windir.path().string() + "/qbx_probe";
+  std::error_code ec;
+  std::filesystem::copy_file(probe, lonely, ec);
+  CHECK(!ec);
+  out.clear();
+  CHECK(CheckFrom(lonely, &out) == 0);
+  CHECK(out.find("CHECKED") != std::string::npos);
+  CHECK(WaitForDaemon(second, 0.5) == 0);
+  CHECK(CheckFrom(probe, &out) == 0);
+  CHECK(WaitForDaemon(second, 10) != 0);
+  knl_net_make_qbxd_dead(1);
   return 0;
 }
 
-TEST(NetworkDaemonKeepAlive, RestartsTheDaemonByProgramName) {
+TEST(NetworkDaemonKeepAlive, RestartsTheDaemonBesideTheCheckingProgram) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
   pid_t child = fork();
   if (child == 0) _exit(KeepAlive());

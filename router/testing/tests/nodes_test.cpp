@@ -38,6 +38,15 @@ void LinkBothWays(router_testing::TestNodes& nodes, const std::string& proto, co
   nodes.Kill(listener);
 }
 
+// Starts the network daemon in node `a` and waits until it listens (it
+// publishes its record then).
+pid_t StartDaemon(router_testing::TestNodes& nodes, const std::vector<std::string>& env) {
+  pid_t daemon = nodes.Start('a', {Program("qbx"), "qbxd"}, env);
+  pid_t ready = nodes.Start('a', {Program("qbx_probe"), "qbxd"}, env);
+  EXPECT_TRUE(nodes.WaitFor(ready, "QBXD READY")) << nodes.Output(ready) << nodes.Output(daemon);
+  return daemon;
+}
+
 TEST(TestNodes, EachNodeHasItsOwnHostNameAndRegistry) {
   router_testing::TestNodes nodes;
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
@@ -75,7 +84,7 @@ TEST(TestNodes, TcpLinkByObjectNameThroughTheDaemon) {
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
   std::vector<std::string> env = {"PATH=" + std::string(QBX_BIN_DIR) + ":/usr/sbin:/usr/bin:/sbin:/bin",
                                   "QBX_PREF_PROT=QBX_TCP_ONLY"};
-  pid_t daemon = nodes.Start('a', {Program("qbx"), "qbxd"}, env);
+  pid_t daemon = StartDaemon(nodes, env);
   ASSERT_GT(daemon, 0);
   LinkBothWays(nodes, "2", nodes.host('a'), env);
   nodes.Kill(daemon);
@@ -85,7 +94,7 @@ TEST(TestNodes, TcpLinkInEventMode) {
   router_testing::TestNodes nodes;
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
   std::vector<std::string> env = {"QBX_PREF_PROT=QBX_TCP_ONLY", "QBX_USE_WINSOCK2_EVENTS=1"};
-  pid_t daemon = nodes.Start('a', {Program("qbx"), "qbxd"}, env);
+  pid_t daemon = StartDaemon(nodes, env);
   ASSERT_GT(daemon, 0);
   LinkBothWays(nodes, "2", nodes.address('a'), env);
   nodes.Kill(daemon);

@@ -11,6 +11,7 @@
 
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_w31.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
@@ -50,7 +51,7 @@ TEST(Exceptions, CodeTexts) {
 
 struct Scene {
   std::string dir;
-  int mode;  // 0 die, 1 finish, 2 signal
+  int mode;  // 0 die, 1 finish, 2 signal, 3 die on a node whose names are unknown
 };
 
 // Runs in a child: the current directory and standard output are the test's.
@@ -61,7 +62,8 @@ int Raise(void* arg) {
   dup2(out, 1);
   knl_w31_install_exception_handlers();
   if (s->mode == 2) raise(SIGSEGV);
-  knl_exception_record_t r = Fatal(s->mode == 0 ? KNL_EXC_DIE : KNL_EXC_FINISH, "it broke", "here.cpp", 5);
+  if (s->mode == 3) g_knlnet_hostname[0] = g_knlnet_local_name[0] = '\0';
+  knl_exception_record_t r = Fatal(s->mode == 1 ? KNL_EXC_FINISH : KNL_EXC_DIE, "it broke", "here.cpp", 5);
   knlw31__exception_filter(&r, 0);
   return 0;
 }
@@ -80,7 +82,10 @@ TEST(Exceptions, FatalErrorWritesRotatingDumps) {
             std::string::npos);
   EXPECT_EQ(dump.find("Exception address"), std::string::npos);
   EXPECT_NE(dump.find("Host platform: \t\tWindows "), std::string::npos);
-  EXPECT_NE(dump.find("knlnet_hostname              : ?\n"), std::string::npos);
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  EXPECT_NE(dump.find(std::string("knlnet_hostname              : ") + host + "\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("knlnet_nodename              : ?\n"), std::string::npos);
   EXPECT_NE(dump.find("\n\nMost recent trace messages:\n\n"), std::string::npos);
   EXPECT_EQ(dump.substr(dump.size() - 14), "\n\nEnd of dump.");
   EXPECT_EQ(router_test::ReadFile(dir.path() / "qbxindx.dat"), "1");
@@ -96,6 +101,12 @@ TEST(Exceptions, FatalErrorWritesRotatingDumps) {
   ASSERT_EQ(router_test::RunInChild(Raise, &s), 0);
   EXPECT_TRUE(fs::exists(dir.path() / "qbx_15.dmp"));
   EXPECT_EQ(router_test::ReadFile(dir.path() / "qbxindx.dat"), "0");
+  // Names that are not known show as "?".
+  Scene unknown{dir.path().string(), 3};
+  ASSERT_EQ(router_test::RunInChild(Raise, &unknown), 0);
+  dump = router_test::ReadFile(dir.path() / "qbx_0.dmp");
+  EXPECT_NE(dump.find("knlnet_hostname              : ?\n"), std::string::npos);
+  EXPECT_NE(dump.find("knlnet_nodename              : ?\n"), std::string::npos);
 }
 
 TEST(Exceptions, FinishIsBriefAndWritesNoDump) {

@@ -4,14 +4,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -19,10 +24,12 @@
 
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
+#include "router/lib/kernel/tim.h"
 
 namespace {
 
@@ -48,6 +55,8 @@ void ListenOnce() {
   evt_listen(kSbs, kRequest, OnMessage);
   evt_listen(kSbs, kReply, OnMessage);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnLost);
+  ipc_allow_event(kSbs, kRequest);
+  ipc_allow_event(kSbs, kReply);
 }
 
 // The engine: publishes its IPC handle, answers each request (body: the
@@ -121,6 +130,14 @@ TEST(Ipc, ApplicationFindsTheEngineThroughSharedParametersAndTheyExchangeMessage
   EXPECT_EQ(ipc_send(kSbs, kRequest, "x", 1, 0, h, 0), IPC_STS_CONNECT);
 }
 
+// An IPC endpoint of the calling child's own: connections left waiting on
+// it go with the child, not to the next test.
+void OwnEndpoint() {
+  knl_ipc_last_call();
+  evt_dispatch();
+  ipc_first_call();
+}
+
 // Connects to the own IPC listener as a raw local client.
 int RawClient() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -167,6 +184,210 @@ TEST(Ipc, HeadersAnnouncingTooMuchOrAnUnknownEventEndOnlyTheirConnection) {
   ASSERT_TRUE(router_test::Pump([] { return !g_msgs.empty(); }));
   EXPECT_EQ(g_msgs[0], "20:abcd");
   close(s);
+}
+
+// Bytes given as hex text.
+std::string Hex(const char* text) {
+  std::string out;
+  for (const char* p = text; *p;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    out += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    p += 2;
+  }
+  return out;
+}
+
+// Whether the endpoint ends the connection `s` within a few seconds.
+bool ClosedByEndpoint(int s) {
+  char byte;
+  return router_test::Pump([&] { return recv(s, &byte, 1, MSG_DONTWAIT) == 0; }, 5);
+}
+
+// Whether the endpoint still serves the open connection `s`: a message sent
+// on it is delivered.
+bool StillServes(int s) {
+  g_msgs.clear();
+  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
+  send(s, &hdr, sizeof hdr, 0);
+  send(s, "live", 4, 0);
+  return router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:live";
+}
+
+// A peer names events that it may not send: the kernel's own (whose bodies
+// hold handle addresses and, for the journal's write completion, a routine
+// to call), IPC's own, and events nobody opened to other processes.
+int HostileEvents(void*) {
+  OwnEndpoint();
+  g_msgs.clear();
+  const std::string cases[] = {
+      // Seen in the field: subsystem 16, event 28, body of one byte.
+      Hex("776f726c 64010003 66780000 10000000 1c000000 01000000 00"),
+  };
+  struct Forged {
+    int32_t sbs;
+    uint32_t evt;
+  } forged[] = {{env_sbs_knl, 19}, {env_sbs_knl, 27}, {env_sbs_knl, 29}, {env_sbs_knl, 1},
+                {env_sbs_ipc, IPC_EVT_CONNECT_REQ}, {env_sbs_ipc, IPC_EVT_LOST}, {env_sbs_ipc, IPC_EVT_DRAINED},
+                {kSbs, kRequest + 2}, {env_sbs_evt, kRequest}};
+  std::vector<std::string> messages(std::begin(cases), std::end(cases));
+  for (const Forged& f : forged) {
+    ipc_msg_hdr_t hdr{28, 7, 0, f.sbs, f.evt, 8};
+    std::string m(reinterpret_cast<char*>(&hdr), sizeof hdr);
+    m += "AAAAAAAA";
+    messages.push_back(m);
+  }
+  int n = 0;
+  for (const std::string& m : messages) {
+    ++n;
+    int s = RawClient();
+    if (s < 0) return 100 + n;
+    send(s, m.data(), m.size(), 0);
+    bool closed = ClosedByEndpoint(s);
+    close(s);
+    if (!closed) return 200 + n;
+  }
+  if (!g_msgs.empty()) return 3;
+  // An event opened to other processes still comes through.
+  int s = RawClient();
+  bool heard = StillServes(s);
+  close(s);
+  return heard ? 0 : 4;
+}
+
+TEST(Ipc, OnlyEventsOpenedToOtherProcessesAreTakenFromThem) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(HostileEvents, nullptr), 0);
+  // Opening a kernel or IPC event to other processes is refused.
+  EXPECT_THROW(ipc_allow_event(env_sbs_knl, 28), router_test::KnlFatal);
+  EXPECT_THROW(ipc_allow_event(env_sbs_ipc, IPC_EVT_LOST), router_test::KnlFatal);
+  EXPECT_EQ(knl_ipc_event_allowed(env_sbs_knl, 28), 0);
+  EXPECT_EQ(knl_ipc_event_allowed(kSbs, kRequest), 1);
+  EXPECT_EQ(knl_ipc_event_allowed(kSbs, 60), 0);
+  EXPECT_EQ(knl_ipc_event_allowed(-1, kRequest), 0);
+}
+
+int g_connect_requests = 0;
+qbx_status_t CountConnectRequest(int32_t, int32_t, void*, int32_t) {
+  ++g_connect_requests;
+  return QBX_STS_OK;
+}
+
+// Opens `n` connections to the port and keeps them until its parent ends it;
+// writes a byte to `done` (when given) once all are open.
+pid_t Flooder(uint32_t port, int n, int done = -1) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // goes with the endpoint, however it ends
+  rlimit r{};
+  getrlimit(RLIMIT_NOFILE, &r);
+  r.rlim_cur = r.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &r);
+  std::vector<int> open;
+  for (int i = 0; i < n; ++i) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s < 0 || connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) break;
+    open.push_back(s);
+  }
+  if (done >= 0) (void)!write(done, "x", 1);
+  pause();
+  _exit(0);
+}
+
+// An endpoint that runs out of descriptors rests its listener instead of
+// being woken for the same waiting connection again and again, and keeps
+// serving the connection it has.
+int OutOfDescriptors(void*) {
+  OwnEndpoint();
+  int s = RawClient();
+  if (s < 0) return 2;
+  router_test::Pump([] { return false; }, 0.2);  // accepted
+  // No room for more descriptors. (A timer once before: the sanitizers
+  // check its clock's type with a pipe, which there is no descriptor for
+  // later.)
+  uint32_t id = 0;
+  tim_set_timer(kSbs, kReply, nullptr, 0, 60, &id);
+  tim_cancel_timer(id);
+  rlimit r{};
+  getrlimit(RLIMIT_NOFILE, &r);
+  int highest = 0;
+  for (int d = 0; d < 4096; ++d)
+    if (fcntl(d, F_GETFD) != -1) highest = d;
+  r.rlim_cur = static_cast<rlim_t>(highest + 1);
+  if (setrlimit(RLIMIT_NOFILE, &r) != 0) return 3;
+  while (open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+  }
+  pid_t flooder = Flooder(ipc_get_handle(), 20);
+  evt_listen(env_sbs_ipc, IPC_EVT_CONNECT_REQ, CountConnectRequest);
+  g_connect_requests = 0;
+  router_test::Pump([] { return false; }, 1.5);
+  int woken = g_connect_requests;
+  bool heard = StillServes(s);
+  kill(flooder, SIGKILL);
+  waitpid(flooder, nullptr, 0);
+  close(s);
+  if (woken > 5) return 4;
+  return heard ? 0 : 5;
+}
+
+TEST(Ipc, AnEndpointOutOfDescriptorsRestsItsListenerAndServesWhatItHas) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(OutOfDescriptors, nullptr), 0);
+}
+
+// More connections than an endpoint has handles for: the rest are closed as
+// they come, and the endpoint goes on serving. (The handle table is filled
+// up to a few entries first, so that a short flood reaches its end.)
+int Flood(void*) {
+  OwnEndpoint();
+  int first = RawClient();
+  if (first < 0) return 2;
+  router_test::Pump([] { return false; }, 0.2);
+  std::vector<knl_handle_t*> fillers;
+  while (env_node_counters.knlnet_create_handle < KNL_IO_MAX_HANDLES - 24)
+    fillers.push_back(knl_net_create_handle("filler", 0, 0, KNL_NET_NO_SBS, nullptr));
+  int done[2];
+  if (pipe(done) != 0) return 5;
+  pid_t flooder = Flooder(ipc_get_handle(), 60, done[1]);
+  auto open_ipc = [] {
+    int n = 0;
+    for (knl_queue_t* q = knl_queue_next(&io_han_queue); q != &io_han_queue; q = knl_queue_next(q)) {
+      auto* h = reinterpret_cast<knl_handle_t*>(q);
+      if (h->objname && !std::strcmp(h->objname, "IPC") && h->sd != -1) ++n;
+    }
+    return n;
+  };
+  int before = open_ipc();
+  // The endpoint takes connections until its handles run short, then
+  // refuses the rest of the flood.
+  char byte;
+  fcntl(done[0], F_SETFL, O_NONBLOCK);
+  bool flood_done = router_test::Pump([&] { return read(done[0], &byte, 1) == 1; }, 30);
+  router_test::Pump([] { return false; }, 0.5);
+  int taken = open_ipc() - before;
+  uint32_t live = env_node_counters.knlnet_create_handle;
+  bool heard = StillServes(first);
+  kill(flooder, SIGKILL);
+  waitpid(flooder, nullptr, 0);
+  close(first);
+  for (knl_handle_t* h : fillers) knl_net_delete_handle(h);
+  if (!flood_done) return 6;
+  if (live >= KNL_IO_MAX_HANDLES || taken < 1) return 3;
+  return heard ? 0 : 4;
+}
+
+TEST(Ipc, ConnectionsBeyondTheLimitAreRefusedAndTheEndpointGoesOn) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(Flood, nullptr), 0);
 }
 
 // The local-domain transport: handles are process ids, and the first
@@ -216,8 +437,16 @@ int UnixChecks(void*) {
 TEST(Ipc, LocalDomainTransportChecksTheSenderAgainstThePeer) {
   router_test::StartKernel();
   ListenOnce();
+  // The sockets live in the folder /qbx: made for the test when it is
+  // missing (CI runs as root), and removed again when it is left empty.
+  bool made = false;
+  if (access("/qbx", F_OK) != 0) made = mkdir("/qbx", 0755) == 0;
   if (access("/qbx", W_OK) != 0) GTEST_SKIP() << "needs the writable folder /qbx of the local-domain IPC sockets";
   EXPECT_EQ(router_test::RunInChild(UnixChecks, nullptr), 0);
+  if (made) {
+    unlink("/qbx/qbxd.log");  // a network daemon of another test may have logged there meanwhile
+    rmdir("/qbx");
+  }
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 // Network links, link establishment and the network daemon, inside a
 // network namespace of the test's own (the daemon's base port is fixed).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,10 +25,12 @@
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 
 namespace {
@@ -369,10 +376,237 @@ int EdgeChecks(void*) {
   return 0;
 }
 
+// A partner that connects to an object and sends nothing holds neither the
+// listener nor its link for long: others are accepted meanwhile, and the
+// silent link is dropped when its time for connect data is up. Partners
+// beyond the handle table are turned away.
+int SilentChecks(void*) {
+  Listen();
+  knlnet_set_connect_data_timeout(1);
+  CHECK(knl_net_create_object("QUIET", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "QUIET", value, sizeof value);
+  unsigned port = static_cast<unsigned>(std::atoi(value));
+  g_got.clear();
+  int silent = RawPartner(port);
+  CHECK(silent >= 0);
+  router_test::Pump([] { return false; }, 0.2);  // accepted, reading its connect data
+  int talker = RawPartner(port);
+  CHECK(talker >= 0);
+  SendFrame(talker, "cd");
+  CHECK(router_test::Pump([] { return Has(1); }, 5));
+  CHECK(Find(1)->data == "cd");
+  // The silent partner is cut off; it never became a link request.
+  char c;
+  CHECK(router_test::Pump([&] { return recv(silent, &c, 1, MSG_DONTWAIT) == 0; }, 5));
+  int requests = 0;
+  for (const Got& g : g_got) requests += g.evt == 1;
+  CHECK(requests == 1);
+  // A partner that sends its connect data in time is not cut off.
+  knl_net_accept_req(Find(1)->e.knlhdl, nullptr, 0, 3, kSbs, nullptr);
+  g_got.clear();
+  int late = RawPartner(port);
+  CHECK(late >= 0);
+  router_test::Pump([] { return false; }, 0.5);
+  SendFrame(late, "cd2");
+  CHECK(router_test::Pump([] { return Has(1); }, 5));
+  router_test::Pump([] { return false; }, 1.5);
+  CHECK(recv(late, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN);
+  knl_net_accept_req(Find(1)->e.knlhdl, nullptr, 0, 3, kSbs, nullptr);  // the listener takes partners again
+  close(silent);
+  close(talker);
+  close(late);
+  knlnet_set_connect_data_timeout(10);
+  // With the handle table full, a partner is turned away, not the process.
+  std::vector<knl_handle_t*> fillers;
+  while (env_node_counters.knlnet_create_handle < KNL_IO_MAX_HANDLES)
+    fillers.push_back(knl_net_create_handle("filler", 0, 0, KNL_NET_NO_SBS, nullptr));
+  int turned_away = RawPartner(port);
+  CHECK(turned_away >= 0);
+  bool closed = router_test::Pump([&] { return recv(turned_away, &c, 1, MSG_DONTWAIT) == 0; }, 5);
+  close(turned_away);
+  for (knl_handle_t* h : fillers) knl_net_delete_handle(h);
+  CHECK(closed);
+  return 0;
+}
+
+TEST(NetworkLinks, SilentPartnerOrFloodHoldsNeitherTheListenerNorItsLinks) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(SilentChecks, nullptr), 0);
+}
+
+int g_accept_ready = 0;
+qbx_status_t CountAcceptReady(int32_t, int32_t, void*, int32_t) {
+  ++g_accept_ready;
+  return QBX_STS_OK;
+}
+
+// A listener whose process has no descriptor left rests instead of being
+// reported ready for the same waiting partners again and again.
+int OutOfDescriptorChecks(void*) {
+  Listen();
+  CHECK(knl_net_create_object("CROWDED", 1, kSbs, nullptr) == QBX_STS_OK);
+  char value[80];
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "CROWDED", value, sizeof value);
+  unsigned port = static_cast<unsigned>(std::atoi(value));
+  // A timer once before: the sanitizers check its clock's type with a pipe,
+  // which there is no descriptor for later.
+  uint32_t id = 0;
+  tim_set_timer(kSbs, 12, nullptr, 0, 60, &id);
+  tim_cancel_timer(id);
+  int highest = 0;
+  for (int d = 0; d < 4096; ++d)
+    if (fcntl(d, F_GETFD) != -1) highest = d;
+  rlimit r{};
+  getrlimit(RLIMIT_NOFILE, &r);
+  r.rlim_cur = static_cast<rlim_t>(highest + 1);
+  CHECK(setrlimit(RLIMIT_NOFILE, &r) == 0);
+  while (open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+  }
+  pid_t partners = fork();
+  if (partners == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    rlimit mine{};
+    getrlimit(RLIMIT_NOFILE, &mine);
+    mine.rlim_cur = mine.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &mine);
+    for (int i = 0; i < 5; ++i) RawPartner(port);
+    pause();
+    _exit(0);
+  }
+  evt_listen(env_sbs_knl, KNL_EVT_CONNECT_IND, CountAcceptReady);
+  g_accept_ready = 0;
+  router_test::Pump([] { return false; }, 1.5);
+  int woken = g_accept_ready;
+  kill(partners, SIGKILL);
+  waitpid(partners, nullptr, 0);
+  CHECK(woken > 0);
+  CHECK(woken <= 3);
+  return 0;
+}
+
+TEST(NetworkLinks, ListenerOutOfDescriptorsRests) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(OutOfDescriptorChecks, nullptr), 0);
+}
+
 TEST(NetworkDaemon, AnswersPortQueriesAndSurvivesBadClients) {
   router_test::StartKernel();
   if (!router_test::IsRoot()) GTEST_SKIP() << "needs root for a network namespace of its own (the daemon's port is fixed)";
   EXPECT_EQ(router_test::RunInChild(DaemonChecks, nullptr), 0);
+}
+
+// The daemon's request handling, served here on a listener of the test's
+// own: each request is sent whole, then served, then its reply read.
+struct DaemonBench {
+  int lsd = -1;
+  uint16_t port = 0;
+  DaemonBench() {
+    lsd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(lsd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(lsd, 10);
+    socklen_t len = sizeof a;
+    getsockname(lsd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~DaemonBench() { close(lsd); }
+  int Connect() const {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    timeval tv{5, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return s;
+  }
+  // The raw request bytes in, the reply's bytes out.
+  std::string Serve(const std::string& raw) const {
+    int s = Connect();
+    send(s, raw.data(), raw.size(), 0);
+    EXPECT_EQ(knlnet_qbxd_accept_sync(lsd), 1);
+    std::string reply;
+    char buf[16];
+    long r;
+    while ((r = recv(s, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<size_t>(r));
+    close(s);
+    return reply;
+  }
+};
+
+std::string Framed(const std::string& text) {
+  uint32_t n = htonl(static_cast<uint32_t>(text.size()));
+  return std::string(reinterpret_cast<char*>(&n), 4) + text;
+}
+
+const std::string kPort0("\x00\x00\x00\x02\x00\x00", 6);
+const std::string kPort46002("\x00\x00\x00\x02\xB3\xB2", 6);
+
+TEST(NetworkDaemon, NamesFromTheNetworkAreBoundedAndOnlyObjectRecordsAnswered) {
+  router_test::StartKernel();
+  DaemonBench bench;
+  char mine[40];
+  std::snprintf(mine, sizeof mine, "46002 %d", static_cast<int>(getpid()));
+  int sockets = env_node_counters.knlnet_active_sockets;
+  // The group name that fills the parameter name exactly is served; one
+  // more character used to end the daemon.
+  env_prm_set_parameter_for_group(std::string(75, 'G').c_str(), "A", mine);
+  EXPECT_EQ(bench.Serve(Framed("A " + std::string(75, 'G'))), kPort46002);
+  EXPECT_EQ(bench.Serve(std::string("\x00\x00\x00\x4e", 4) + "A " + std::string(76, 'G')), kPort0);
+  EXPECT_EQ(bench.Serve(Framed("A " + std::string(127, 'G') + '\0')), kPort0);
+  // Names beyond the daemon's buffers are refused whole, never split.
+  env_prm_set_parameter_for_group("grpA", "ROUTER", mine);
+  EXPECT_EQ(bench.Serve(Framed("ROUTER grpA")), kPort46002);
+  EXPECT_EQ(bench.Serve(Framed(std::string(127, 'X') + "ROUTER grpA")), kPort0);
+  EXPECT_EQ(bench.Serve(Framed("ROUTER " + std::string(127, 'Y'))), kPort0);
+  EXPECT_EQ(bench.Serve(Framed("ROUTER")), kPort0);
+  EXPECT_EQ(bench.Serve(Framed(std::string("\0\0", 2))), kPort0);
+  // The daemon's own record is no object: its pid is no port.
+  char record[80];
+  std::snprintf(record, sizeof record, "%d 0000000012345678", static_cast<int>(getpid()));
+  env_prm_set_parameter_for_group("qbxd", "QBXD_PID", record);
+  EXPECT_EQ(bench.Serve(Framed("QBXD_PID qbxd")), kPort0);
+  std::snprintf(record, sizeof record, "%d %s", static_cast<int>(getpid()), knl__getpid_creationtime(getpid()));
+  env_prm_set_parameter_for_group("qbxd", "QBXD_PID", record);
+  EXPECT_EQ(bench.Serve(Framed("QBXD_PID qbxd")), kPort0);
+  // Records that are not exactly a port and a process id answer port 0.
+  for (const char* bad : {"46002", "46002 x", "70000 1", "46002 1 2"}) {
+    env_prm_set_parameter_for_group("grpA", "ODD", bad);
+    EXPECT_EQ(bench.Serve(Framed("ODD grpA")), kPort0) << bad;
+  }
+  env_prm_set_parameter_for_group("qbxd", "QBXD_PID", "");
+  // Each request closes the socket it opened, no more.
+  EXPECT_EQ(env_node_counters.knlnet_active_sockets, sockets);
+}
+
+TEST(NetworkDaemon, OneDeadlineBoundsTheWholeRequest) {
+  router_test::StartKernel();
+  DaemonBench bench;
+  knlnet_set_qbxd_timeout(1);
+  int s = bench.Connect();
+  std::atomic<int> sent{0};
+  std::atomic<bool> served{false};
+  // A client that announces 12 bytes and sends one every 300 ms: each wait
+  // for a byte is short, the request is not.
+  std::thread trickle([&] {
+    uint32_t n = htonl(12);
+    send(s, &n, 4, 0);
+    for (int i = 0; i < 12 && !served; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (send(s, "x", 1, MSG_NOSIGNAL) == 1) ++sent;
+    }
+  });
+  EXPECT_EQ(knlnet_qbxd_accept_sync(bench.lsd), 1);
+  int sent_when_served = sent;
+  served = true;
+  trickle.join();
+  close(s);
+  knlnet_set_qbxd_timeout(10);
+  EXPECT_LT(sent_when_served, 12);
 }
 
 TEST(NetworkLinks, EstablishedByObjectNameCarryFramedMessagesBothWays) {
@@ -429,6 +663,36 @@ TEST(NodeIds, TypesAreRegistered) {
   EXPECT_STREQ(ddc_dtype_to_dsdef(KNL_DT_FULL_ID), "%UWsize%UWcpl_flg%76Cids");
   EXPECT_STREQ(ddc_typename_from_dtype(KNL_DT_ID_NAME), "knl_node_id_name_t");
   EXPECT_EQ(ddc_dtype_to_size(KNL_DT_ID_NAME), 336u);
+}
+
+// Every type the kernel and the error services register is found by name,
+// and its description lays out the size it was registered with; types
+// without addresses have the sizes of their descriptions everywhere.
+TEST(TypeRegistry, KernelAndErrorTypesAreRegisteredWithoutGaps) {
+  router_test::StartKernel();
+  struct Case {
+    int dtype;
+    const char* name;
+    uintptr_t size;  // 0: it holds addresses, its size is the host's
+  } cases[] = {
+      {901, "err_trace_conditions_t", 1868}, {902, "err_trace_fmt_t", 16}, {903, "err_log_data_t", 1052},
+      {1601, "knl_net_full_id_t", 80}, {1602, "knl_ylz_iosb_t", 8}, {1603, "knl_dtx_iosb_t", 20},
+      {1604, "knl_dtx_kqtm_log_id_t", 16}, {1605, "knl_rm_context_head_t", 1}, {1606, "knl_rm_context_t", 0},
+      {1607, "knl_xid_t", 28}, {1608, "knl_xid_context_head_t", 1}, {1609, "knl_xid_state_t", 4},
+      {1610, "knl_xid_context_t", 0}, {1611, "knl_lksb_t", 0}, {1612, "knl_log_buffer_block_t", 0},
+      {1613, "knl_log_buffer_flush_retry_block_t", 0}, {1614, "knl_node_id_name_t", 336},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(ddc_typename_from_dtype(c.dtype), nullptr) << c.dtype;
+    std::string name = std::string(c.name).substr(0, 31);  // names are cut to 31 characters
+    EXPECT_EQ(ddc_typename_from_dtype(c.dtype), name);
+    EXPECT_EQ(ddc_find_dtype(name.c_str()), c.dtype) << c.name;
+    uintptr_t pos = 0;
+    EXPECT_EQ(ddc_find_fields(ddc_dtype_to_dsdef(c.dtype), &pos, "no field has this name", nullptr, nullptr),
+              QBX_STS_OK);
+    EXPECT_EQ(pos, ddc_dtype_to_size(c.dtype)) << c.name;
+    if (c.size) EXPECT_EQ(pos, c.size) << c.name;
+  }
 }
 
 TEST(NodeIds, CacheFindsWholeNamesOnly) {
