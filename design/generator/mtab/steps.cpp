@@ -2,6 +2,7 @@
 
 #include "design/builder/appservices/replace_symbol.h"
 #include "design/generator/engine/output_file.h"
+#include "design/generator/mtab/comparisons.h"
 #include "design/generator/mtab/event_lists.h"
 
 namespace generator::mtab {
@@ -53,6 +54,35 @@ void AddMasterTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
   steps.InitEventsOBAS = [c, values] { InitEventsOBAS(c->lists, values()); };
   steps.InitEventsDCLS = [c, values] { InitEventsDCLS(c->lists, values()); };
   steps.InitEventsTBAS = [c, values] { InitEventsTBAS(c->lists, values()); };
+
+  // The comparisons with the earlier run, on the lists and marks of this job.
+  auto scope = [c, design] {
+    return ComparisonScope{c->lists, *design, c->settings.TemplateVersion, c->settings.ServerEnv};
+  };
+  steps.AnalyzeOldRelTabs = [scope] {
+    ComparisonScope s = scope();
+    AnalyzeOldRelTabs(s);
+  };
+  steps.AnalyzeOldChildTabs = [scope, old] {
+    ComparisonScope s = scope();
+    AnalyzeOldChildTabs(s, *old);
+  };
+  steps.AnalyzeOldFieldsMTAB = [scope, old] {
+    ComparisonScope s = scope();
+    AnalyzeOldFieldsMTAB(s, *old);
+  };
+  steps.AnalyzeOldExtForms = [scope] {
+    ComparisonScope s = scope();
+    AnalyzeOldExtForms(s);
+  };
+  steps.AnalyzeOldCmdButtons = [scope] {
+    ComparisonScope s = scope();
+    AnalyzeOldCmdButtons(s);
+  };
+  steps.AnalyzeOldProps = [scope, old] {
+    ComparisonScope s = scope();
+    AnalyzeOldProps(s, *old);
+  };
 
   // A control module made from a template without the FIELDS block would be
   // refused by every later run: such a template fails the scan that makes
