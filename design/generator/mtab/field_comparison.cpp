@@ -152,12 +152,13 @@ void AddNewFieldEvents(ComparisonScope& s, const std::string& form_key, const st
 void AddPostFieldEvents(ComparisonScope& s, const std::string& block, const std::string& action,
                         const std::string& form_key, const std::string& name, int position) {
   const std::string kind = FormKindOfKey(form_key, s.TemplateVersion);
-  if (kind.empty()) return;
+  if (kind.empty() || (action != "DELETE" && action != "INSERT")) return;
   EventRows& list = s.lists.For(kind).ProcEventList;
   const std::string begin = "(* _Zpost_" + name + "_" + block + "*_ *)";
   const std::string end = "(* _..Zpost_" + name + "_" + block + "%_ *)";
-  if (action == "DELETE") AddEvent(list, "DELETE_BETWEEN", begin, end, name);
-  if (action == "INSERT")
+  if (action == "DELETE")
+    AddEvent(list, "DELETE_BETWEEN", begin, end, name);
+  else
     AddEvent(list, "INSERT_BEFORE", end, "(* _..Zpost_" + block + "_FIELD_ *)", name, std::to_string(position));
 }
 
