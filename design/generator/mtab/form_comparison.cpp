@@ -66,16 +66,16 @@ void AddExtCodeEvents(ComparisonScope& s, const std::string& action, const std::
   const bool insert = action == "INSERT";
   const std::string& n = form;
   EventRows& main_form = Code(s, "BFRM");
-  for (const std::string& tag : {"display_popup_menu_ENABLE_EXT" + n, "fld_pos_ENABLE_EXT" + n,
-                                 "goto_ext_form_EXT" + n, "key_pos_ENABLE_EXT" + n})
+  for (const std::string& tag : {"display_popup_menu_ENABLE_EXT" + n, "fld_pos_ENABLE_EXT" + n, "goto_ext_form_EXT" + n,
+                                 "key_pos_ENABLE_EXT" + n})
     Block(main_form, tag, insert);
   EventRows& control = Code(s, "CBAS");
   for (const std::string& tag :
        {"DECLARATIONS_COMBUF_EXT" + n, "calculate_e" + n + "_CALC", "fnkey_call_EXT" + n, "fnkey_mode_EXT" + n,
         "move_from_form_e" + n + "_MOVE", "get_record_CAP_EXT" + n, "get_record_MOVE_EXT" + n,
         "DECLARATIONS_COMBUF_EXT" + n + "_1", "receive_data_INDX_EXT" + n, "receive_data_REC_EXT" + n,
-        "receive_data_ENABLE_EXT" + n, "send_data_INDX_EXT" + n, "send_data_SEND_EXT" + n,
-        "send_data_DISABLE_EXT" + n, "move_to_form_e" + n + "_MOVE"})
+        "receive_data_ENABLE_EXT" + n, "send_data_INDX_EXT" + n, "send_data_SEND_EXT" + n, "send_data_DISABLE_EXT" + n,
+        "move_to_form_e" + n + "_MOVE"})
     Block(control, tag, insert);
 }
 
@@ -144,9 +144,8 @@ void AddCmdCodeEvents(ComparisonScope& s, const std::string& action, const std::
     Block(Code(s, "BFRM"), fnkey, insert);
   }
   // Every extended form is made from one template: its markers say "e1".
-  ForExtForms(s, [&](const std::string& kind) {
-    Block(Code(s, kind), "display_popup_menu_e1_FUNC_" + button, insert);
-  });
+  ForExtForms(s,
+              [&](const std::string& kind) { Block(Code(s, kind), "display_popup_menu_e1_FUNC_" + button, insert); });
 }
 
 }  // namespace generator::mtab

@@ -37,7 +37,8 @@ void RemoveGroup(EventRows& rows, const std::string& group, const std::string& t
 
 void ChildParts(EventRows& rows, const std::string& table, int position, std::initializer_list<const char*> parts) {
   for (const char* k : parts)
-    PartPair(rows, "(* _Zchk_childs_CT_" + table + "_" + k + ".._ *)", "(* _..Zchk_childs_CT_" + table + "_" + k + "_ *)",
+    PartPair(rows, "(* _Zchk_childs_CT_" + table + "_" + k + ".._ *)",
+             "(* _..Zchk_childs_CT_" + table + "_" + k + "_ *)",
              "(* _..Zchk_childs_CT_CHILDTAB_" + std::string(k) + "_ *)", table, position);
 }
 

@@ -122,11 +122,11 @@ TEST_F(ComparisonTest, FieldsAddedDroppedMovedRetypedAndChanged) {
                                   "'customer|cu_amount|bas__cu_amount|1|I|Y|TBOX|N|NONE|N|Y|10|\"#0.00\"|NONE|",
                               })});
   Field("customer", "customer_id", "0", "K", "TBOX", "A", "NONE", "10");
-  Field("customer", "cu_name", "0", "I", "TBOX", "A", "CHK", "20");       // rule changed
-  Field("customer", "cu_street", " 3", "I", "TBOX", "A", "NONE", "25");   // moved to form 3
-  Field("customer", "cu_country", "0", "I", "COMB", "A", "LOV", "3");     // retyped
+  Field("customer", "cu_name", "0", "I", "TBOX", "A", "CHK", "20");              // rule changed
+  Field("customer", "cu_street", " 3", "I", "TBOX", "A", "NONE", "25");          // moved to form 3
+  Field("customer", "cu_country", "0", "I", "COMB", "A", "LOV", "3");            // retyped
   Field("customer", "cu_amount", "1", "I", "TBOX", "N", "NONE", "12", "#0.00");  // longer
-  Field("customer", "cu_phone", "0", "I", "TBOX", "A", "NONE", "16");     // added
+  Field("customer", "cu_phone", "0", "I", "TBOX", "A", "NONE", "16");            // added
   d.ExtFormFlags(1) = "Y";
   d.ExtFormFlags(3) = "Y";
   ComparisonScope s = Scope();
@@ -134,7 +134,7 @@ TEST_F(ComparisonTest, FieldsAddedDroppedMovedRetypedAndChanged) {
 
   // Marks: earlier entry, earlier control name, insert flag.
   const std::vector<std::tuple<int, std::string, std::string>> marks = {
-      {1, "bas__customer_id", "N"}, {2, "bas__cu_name", "N"},    {4, "bas__cu_street", "Y"},
+      {1, "bas__customer_id", "N"}, {2, "bas__cu_name", "N"},   {4, "bas__cu_street", "Y"},
       {5, "bas__cu_country", "Y"},  {6, "bas__cu_amount", "N"}, {0, "", "Y"}};
   for (int i = 1; i <= 6; ++i) {
     SCOPED_TRACE(i);
@@ -146,9 +146,10 @@ TEST_F(ComparisonTest, FieldsAddedDroppedMovedRetypedAndChanged) {
 
   // The main form: the dropped field first, then the re-created ones in the
   // current order, each under its earlier name on its earlier form.
-  ExpectRows(Form("BFRM"),
-             Join({ControlRemoval("bas__cu_note"), ControlRemoval("bas__cu_street"), ControlRemoval("bas__cu_country")}),
-             "BFRM form");
+  ExpectRows(
+      Form("BFRM"),
+      Join({ControlRemoval("bas__cu_note"), ControlRemoval("bas__cu_street"), ControlRemoval("bas__cu_country")}),
+      "BFRM form");
   // The kept key field: its VALIDATION block emptied (NONE reads back empty),
   // then its blocks refreshed, spelt out from the block table.
   const EventRows key_field = {
@@ -171,10 +172,8 @@ TEST_F(ComparisonTest, FieldsAddedDroppedMovedRetypedAndChanged) {
       Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_FORMAT.._ *)", "(* _..Zpost_bas__customer_id_FORMAT_ *)"),
       Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_CHK_SYNTAX.._ *)",
           "(* _..Zpost_bas__customer_id_CHK_SYNTAX_ *)"),
-      Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_PROT_WHEN.._ *)",
-          "(* _..Zpost_bas__customer_id_PROT_WHEN_ *)"),
-      Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_CHK_EXIST.._ *)",
-          "(* _..Zpost_bas__customer_id_CHK_EXIST_ *)"),
+      Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_PROT_WHEN.._ *)", "(* _..Zpost_bas__customer_id_PROT_WHEN_ *)"),
+      Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_CHK_EXIST.._ *)", "(* _..Zpost_bas__customer_id_CHK_EXIST_ *)"),
       Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_MESSAGE.._ *)", "(* _..Zpost_bas__customer_id_MESSAGE_ *)"),
       Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_VALID.._ *)", "(* _..Zpost_bas__customer_id_VALID_ *)"),
       Row("DELETE_BETWEEN", "(* _Zpost_bas__customer_id_CALC.._ *)", "(* _..Zpost_bas__customer_id_CALC_ *)"),
@@ -200,9 +199,10 @@ TEST_F(ComparisonTest, FieldsAddedDroppedMovedRetypedAndChanged) {
       Post(n, "VALID", "2", false),
       Post(n, "CALC", "2", true),
   });
-  ExpectRows(Code("BFRM"),
-             Join({Removal("bas__cu_note"), key_field, name_field, Removal("bas__cu_street"), Removal("bas__cu_country")}),
-             "BFRM code");
+  ExpectRows(
+      Code("BFRM"),
+      Join({Removal("bas__cu_note"), key_field, name_field, Removal("bas__cu_street"), Removal("bas__cu_country")}),
+      "BFRM code");
 
   // Extended form 1: the longer field's property lines are rewritten, its
   // numeric FORMAT and CHK_SYNTAX blocks written anew.
@@ -240,7 +240,7 @@ TEST_F(ComparisonTest, KeptFieldAttributeChanges) {
                                   "'customer|f3|c3|0|I|Y|TBOX|A|NONE|N|Y|10|NONE|NONE|",
                                   "'customer|f4|c4|0|I|Y|TBOX|A|NONE|N|Y|10|NONE|NONE|",
                               })});
-  Field("customer", "f1", "0", "I", "COMB", "A", "LOV", "12");  // only the length
+  Field("customer", "f1", "0", "I", "COMB", "A", "LOV", "12");   // only the length
   Field("customer", "f2", "0", "I", "TBOX", "A", "NONE", "10");  // N -> A
   Field("customer", "f3", "0", "I", "TBOX", "D", "NONE", "10");  // A -> D
   Field("customer", "f4", "0", "I", "TBOX", "A", "NONE", "10").protected_flag = "Y";
@@ -258,27 +258,28 @@ TEST_F(ComparisonTest, KeptFieldAttributeChanges) {
     return rows;
   };
   EXPECT_TRUE(post_rows("c1").empty());
-  EXPECT_EQ(post_rows("c2"),
-            (EventRows{Row("DELETE_BETWEEN", "(* _Zpost_c2_CHECK_DATATYPE*_ *)", "(* _..Zpost_c2_CHECK_DATATYPE%_ *)",
-                           "c2"),
-                       Row("DELETE_BETWEEN", "(* _Zpost_c2_VALIDATION*_ *)", "(* _..Zpost_c2_VALIDATION%_ *)", "c2")}));
-  EXPECT_EQ(post_rows("c3"),
-            (EventRows{Row("DELETE_BETWEEN", "(* _Zpost_c3_CHECK_DATATYPE*_ *)", "(* _..Zpost_c3_CHECK_DATATYPE%_ *)",
-                           "c3"),
-                       Row("INSERT_BEFORE", "(* _..Zpost_c3_CHECK_DATATYPE%_ *)", "(* _..Zpost_CHECK_DATATYPE_FIELD_ *)",
-                           "c3", "3"),
-                       Row("DELETE_BETWEEN", "(* _Zpost_c3_VALIDATION*_ *)", "(* _..Zpost_c3_VALIDATION%_ *)", "c3")}));
-  EXPECT_EQ(post_rows("c4"),
-            (EventRows{Row("DELETE_BETWEEN", "(* _Zpost_c4_VALIDATION*_ *)", "(* _..Zpost_c4_VALIDATION%_ *)", "c4"),
-                       Row("DELETE_BETWEEN", "(* _Zpost_c4_PROTECTED_WHEN*_ *)", "(* _..Zpost_c4_PROTECTED_WHEN%_ *)",
-                           "c4"),
-                       Row("INSERT_BEFORE", "(* _..Zpost_c4_PROTECTED_WHEN%_ *)", "(* _..Zpost_PROTECTED_WHEN_FIELD_ *)",
-                           "c4", "4")}));
+  EXPECT_EQ(
+      post_rows("c2"),
+      (EventRows{Row("DELETE_BETWEEN", "(* _Zpost_c2_CHECK_DATATYPE*_ *)", "(* _..Zpost_c2_CHECK_DATATYPE%_ *)", "c2"),
+                 Row("DELETE_BETWEEN", "(* _Zpost_c2_VALIDATION*_ *)", "(* _..Zpost_c2_VALIDATION%_ *)", "c2")}));
+  EXPECT_EQ(
+      post_rows("c3"),
+      (EventRows{
+          Row("DELETE_BETWEEN", "(* _Zpost_c3_CHECK_DATATYPE*_ *)", "(* _..Zpost_c3_CHECK_DATATYPE%_ *)", "c3"),
+          Row("INSERT_BEFORE", "(* _..Zpost_c3_CHECK_DATATYPE%_ *)", "(* _..Zpost_CHECK_DATATYPE_FIELD_ *)", "c3", "3"),
+          Row("DELETE_BETWEEN", "(* _Zpost_c3_VALIDATION*_ *)", "(* _..Zpost_c3_VALIDATION%_ *)", "c3")}));
+  EXPECT_EQ(
+      post_rows("c4"),
+      (EventRows{Row("DELETE_BETWEEN", "(* _Zpost_c4_VALIDATION*_ *)", "(* _..Zpost_c4_VALIDATION%_ *)", "c4"),
+                 Row("DELETE_BETWEEN", "(* _Zpost_c4_PROTECTED_WHEN*_ *)", "(* _..Zpost_c4_PROTECTED_WHEN%_ *)", "c4"),
+                 Row("INSERT_BEFORE", "(* _..Zpost_c4_PROTECTED_WHEN%_ *)", "(* _..Zpost_PROTECTED_WHEN_FIELD_ *)",
+                     "c4", "4")}));
   // f4's PROT_WHEN block is written anew among its refresh rows.
   const EventRows bfrm = Code("BFRM");
-  EXPECT_NE(std::find(bfrm.begin(), bfrm.end(),
-                      Row("INSERT_BEFORE", "(* _..Zpost_c4_PROT_WHEN_ *)", "(* _..Zpost_PROT_WHEN_FIELD_ *)", "c4", "4")),
-            bfrm.end());
+  EXPECT_NE(
+      std::find(bfrm.begin(), bfrm.end(),
+                Row("INSERT_BEFORE", "(* _..Zpost_c4_PROT_WHEN_ *)", "(* _..Zpost_PROT_WHEN_FIELD_ *)", "c4", "4")),
+      bfrm.end());
 }
 
 TEST_F(ComparisonTest, Vb432FieldsLieOnTheMainForm) {
@@ -302,19 +303,20 @@ TEST_F(ComparisonTest, Vb432FieldsLieOnTheMainForm) {
                     Row("EDIT_OPTBUTTON", "Begin", "End", "frame_customer_cu_o", "2")}}),
              "BFRM form");
   // A kept field: its VALIDATION block emptied, FORMAT and CHK_SYNTAX only.
-  ExpectRows(
-      Code("BFRM"),
-      Join({Removal("customer_cu_b"),
-            {Row("DELETE_INCLUDE", "Sub customer_cu_b_DragDrop(", "End Sub"),
-             Row("DELETE_INCLUDE", "Sub customer_cu_b_DragOver(", "End Sub"),
-             Row("DELETE_INCLUDE", "Sub customer_cu_b_MouseDown(", "End Sub"),
-             Row("DELETE_BETWEEN", "(* _Zpost_customer_cu_a_VALIDATION*_ *)", "(* _..Zpost_customer_cu_a_VALIDATION%_ *)",
-                 "customer_cu_a")},
-            Post("customer_cu_a", "FORMAT", "1", true), Post("customer_cu_a", "CHK_SYNTAX", "1", true),
-            {Row("DELETE_BETWEEN", "(* _Zpost_customer_cu_o_VALIDATION*_ *)", "(* _..Zpost_customer_cu_o_VALIDATION%_ *)",
-                 "customer_cu_o")},
-            Post("customer_cu_o", "FORMAT", "2", false), Post("customer_cu_o", "CHK_SYNTAX", "2", false)}),
-      "BFRM code");
+  ExpectRows(Code("BFRM"),
+             Join({Removal("customer_cu_b"),
+                   {Row("DELETE_INCLUDE", "Sub customer_cu_b_DragDrop(", "End Sub"),
+                    Row("DELETE_INCLUDE", "Sub customer_cu_b_DragOver(", "End Sub"),
+                    Row("DELETE_INCLUDE", "Sub customer_cu_b_MouseDown(", "End Sub"),
+                    Row("DELETE_BETWEEN", "(* _Zpost_customer_cu_a_VALIDATION*_ *)",
+                        "(* _..Zpost_customer_cu_a_VALIDATION%_ *)", "customer_cu_a")},
+                   Post("customer_cu_a", "FORMAT", "1", true),
+                   Post("customer_cu_a", "CHK_SYNTAX", "1", true),
+                   {Row("DELETE_BETWEEN", "(* _Zpost_customer_cu_o_VALIDATION*_ *)",
+                        "(* _..Zpost_customer_cu_o_VALIDATION%_ *)", "customer_cu_o")},
+                   Post("customer_cu_o", "FORMAT", "2", false),
+                   Post("customer_cu_o", "CHK_SYNTAX", "2", false)}),
+             "BFRM code");
   for (const char* kind : {"4FRM", "5FRM"}) EXPECT_EQ(lists.Find(kind), nullptr) << kind;
 }
 
@@ -336,12 +338,12 @@ TEST_F(ComparisonTest, SelectTableFormKeyAndUnknownKeys) {
   ComparisonScope s = Scope();
   AddNewFieldEvents(s, "STABBFRM", "tsel_cu_a", 1);
   const std::string n = "tsel_cu_a";
-  ExpectRows(Code("SBFRM"),
-             Join({Refilled("(* _Zupcase_tsel_cu_a_.._ *)", "(* _..Zupcase_tsel_cu_a__ *)", "(* _..Zupcase_FIELD_ *)", n,
-                            "1"),
-                   Pre(n, "SELECTED", "1"), Pre(n, "VALIDATE", "1"), Pre(n, "HELP", "1"), Post(n, "FORMAT", "1", true),
-                   Post(n, "CHK_SYNTAX", "1", true), Post(n, "MESSAGE", "1", true), Post(n, "VALID", "1", true)}),
-             "SBFRM code");
+  ExpectRows(
+      Code("SBFRM"),
+      Join({Refilled("(* _Zupcase_tsel_cu_a_.._ *)", "(* _..Zupcase_tsel_cu_a__ *)", "(* _..Zupcase_FIELD_ *)", n, "1"),
+            Pre(n, "SELECTED", "1"), Pre(n, "VALIDATE", "1"), Pre(n, "HELP", "1"), Post(n, "FORMAT", "1", true),
+            Post(n, "CHK_SYNTAX", "1", true), Post(n, "MESSAGE", "1", true), Post(n, "VALID", "1", true)}),
+      "SBFRM code");
   EXPECT_EQ(Code("FBFRM").size(), 16u);  // the find form shares the list
   AddEditFieldEvents(s, "STABBFRM", "tsel_cu_a", 1);
   EXPECT_EQ(Form("SBFRM"), (EventRows{Row("EDIT_FIELD", "Begin", "End", "tsel_cu_a", "1")}));
@@ -391,7 +393,8 @@ EventRows Parts(const std::string& group, const std::string& t, const std::strin
   return rows;
 }
 EditEvent RemoveGroup(const std::string& group, const std::string& t) {
-  return Row("DELETE_INCLUDE", "(* _Z" + group + "_record_" + t + "*_ *)", "(* _..Z" + group + "_record_" + t + "%_ *)");
+  return Row("DELETE_INCLUDE", "(* _Z" + group + "_record_" + t + "*_ *)",
+             "(* _..Z" + group + "_record_" + t + "%_ *)");
 }
 
 void AddRelated(reader::DesignIndexes& d, const std::string& table, const std::string& saved) {
@@ -423,8 +426,10 @@ TEST_F(ComparisonTest, RelatedTablesKeepTheirSlots) {
   EXPECT_EQ(Code("OBAS")[2],
             Row("INSERT_BEFORE", "(* _..Zget_record_cust_1_ *)", "(* _..Zget_record_RELTAB_1_ *)", "cust", "1"));
   ExpectRows(Code("OBAS"),
-             Join({{RemoveGroup("save", "cust")}, Parts("get", "cust", "1", {"1", "2", "3", "4"}),
-                   Parts("save", "dept", "2", {"1", "2", "3", "4", "5", "6"}), Parts("get", "dept", "2", {"1", "2", "3", "4"}),
+             Join({{RemoveGroup("save", "cust")},
+                   Parts("get", "cust", "1", {"1", "2", "3", "4"}),
+                   Parts("save", "dept", "2", {"1", "2", "3", "4", "5", "6"}),
+                   Parts("get", "dept", "2", {"1", "2", "3", "4"}),
                    Parts("get", "city", "4", {"1", "2", "3", "4"})}),
              "OBAS");
   ExpectRows(Code("RSRV"),
@@ -433,7 +438,8 @@ TEST_F(ComparisonTest, RelatedTablesKeepTheirSlots) {
                    Parts("get", "city", "4", {"B1", "B2", "0", "1", "2", "3"})}),
              "RSRV");
   ExpectRows(Code("WSRV"),
-             Join({{RemoveGroup("save", "cust")}, Parts("save", "dept", "2", {"B1", "B2", "1", "2", "3", "4"})}), "WSRV");
+             Join({{RemoveGroup("save", "cust")}, Parts("save", "dept", "2", {"B1", "B2", "1", "2", "3", "4"})}),
+             "WSRV");
 }
 
 TEST_F(ComparisonTest, ADroppedTableKeepsItsSlotTakenForThisRun) {
@@ -447,9 +453,11 @@ TEST_F(ComparisonTest, ADroppedTableKeepsItsSlotTakenForThisRun) {
   EXPECT_EQ(d.RelTabIndex[2].slot, "SR03");
   EXPECT_EQ(d.RelTabIndex[2].state, "R");
   ExpectRows(Code("OBAS"),
-             Join({{RemoveGroup("get", "cust"), RemoveGroup("save", "cust")}, Parts("get", "city", "1", {"1", "2", "3", "4"})}),
+             Join({{RemoveGroup("get", "cust"), RemoveGroup("save", "cust")},
+                   Parts("get", "city", "1", {"1", "2", "3", "4"})}),
              "OBAS");
-  ExpectRows(Code("RSRV"), Join({{RemoveGroup("get", "cust")}, Parts("get", "city", "1", {"0", "1", "2", "3"})}), "RSRV");
+  ExpectRows(Code("RSRV"), Join({{RemoveGroup("get", "cust")}, Parts("get", "city", "1", {"0", "1", "2", "3"})}),
+             "RSRV");
   ExpectRows(Code("WSRV"), {RemoveGroup("save", "cust")}, "WSRV");
   // The group markers of cust are not found inside those of customer.
   EXPECT_EQ(std::string("(* _Zget_record_customer*_ *)").find(Code("OBAS")[0].first), std::string::npos);
@@ -458,7 +466,8 @@ TEST_F(ComparisonTest, ADroppedTableKeepsItsSlotTakenForThisRun) {
 TEST_F(ComparisonTest, SaveGroupsFollowWhetherTheTableIsSavedThenAndNow) {
   // A table without screen fields of its own has an empty flag: it has no
   // save group in the earlier files and needs none now.
-  Earlier({OldBlock("RELTAB", {"'SR01|a|1||a|", "'SR02|b|1|Y|b|", "'SR03|c|1||c|", "'SR04|d|1|N|d|", "'SR05|e|1||e|"})});
+  Earlier(
+      {OldBlock("RELTAB", {"'SR01|a|1||a|", "'SR02|b|1|Y|b|", "'SR03|c|1||c|", "'SR04|d|1|N|d|", "'SR05|e|1||e|"})});
   AddRelated(d, "a", "Y");  // gained input fields: a save group is written whole
   AddRelated(d, "b", "");   // lost its screen fields: its save group goes
   AddRelated(d, "c", "");   // empty on both sides: read group only
@@ -469,9 +478,12 @@ TEST_F(ComparisonTest, SaveGroupsFollowWhetherTheTableIsSavedThenAndNow) {
   const std::vector<std::string> modes = {"S", "", "", "", ""};
   for (int p = 1; p <= 5; ++p) EXPECT_EQ(d.RelTabIndex[p].state, modes[p - 1]) << p;
   ExpectRows(Code("OBAS"),
-             Join({Parts("get", "a", "1", {"1", "2", "3", "4"}), {RemoveGroup("save", "b")},
-                   Parts("get", "b", "2", {"1", "2", "3", "4"}), Parts("get", "c", "3", {"1", "2", "3", "4"}),
-                   Parts("get", "d", "4", {"1", "2", "3", "4"}), Parts("get", "e", "5", {"1", "2", "3", "4"})}),
+             Join({Parts("get", "a", "1", {"1", "2", "3", "4"}),
+                   {RemoveGroup("save", "b")},
+                   Parts("get", "b", "2", {"1", "2", "3", "4"}),
+                   Parts("get", "c", "3", {"1", "2", "3", "4"}),
+                   Parts("get", "d", "4", {"1", "2", "3", "4"}),
+                   Parts("get", "e", "5", {"1", "2", "3", "4"})}),
              "OBAS");
   EXPECT_EQ(lists.Find("RSRV"), nullptr);
   EXPECT_EQ(lists.Find("WSRV"), nullptr);
@@ -495,7 +507,8 @@ TEST_F(ComparisonTest, NewTablesTakeTheLowestFreeSlots) {
   // All 99 slots taken: "??", still a complete group.
   reader::DesignIndexes full;
   for (int n = 1; n <= 99; ++n) {
-    full.OldRelTabSlots[static_cast<std::size_t>(n - 1)].slot_name = "SR" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    full.OldRelTabSlots[static_cast<std::size_t>(n - 1)].slot_name =
+        "SR" + std::string(n < 10 ? "0" : "") + std::to_string(n);
     full.OldRelTabSlots[static_cast<std::size_t>(n - 1)].table = "t" + std::to_string(n);
   }
   full.AddRelTab("new", "");
@@ -589,11 +602,11 @@ std::vector<std::string> MainFormTags(const std::string& n) {
           "key_pos_ENABLE_EXT" + n};
 }
 std::vector<std::string> ControlTags(const std::string& n) {
-  return {"DECLARATIONS_COMBUF_EXT" + n,     "calculate_e" + n + "_CALC",   "fnkey_call_EXT" + n,
-          "fnkey_mode_EXT" + n,              "move_from_form_e" + n + "_MOVE", "get_record_CAP_EXT" + n,
-          "get_record_MOVE_EXT" + n,         "DECLARATIONS_COMBUF_EXT" + n + "_1", "receive_data_INDX_EXT" + n,
-          "receive_data_REC_EXT" + n,        "receive_data_ENABLE_EXT" + n, "send_data_INDX_EXT" + n,
-          "send_data_SEND_EXT" + n,          "send_data_DISABLE_EXT" + n,   "move_to_form_e" + n + "_MOVE"};
+  return {"DECLARATIONS_COMBUF_EXT" + n, "calculate_e" + n + "_CALC",          "fnkey_call_EXT" + n,
+          "fnkey_mode_EXT" + n,          "move_from_form_e" + n + "_MOVE",     "get_record_CAP_EXT" + n,
+          "get_record_MOVE_EXT" + n,     "DECLARATIONS_COMBUF_EXT" + n + "_1", "receive_data_INDX_EXT" + n,
+          "receive_data_REC_EXT" + n,    "receive_data_ENABLE_EXT" + n,        "send_data_INDX_EXT" + n,
+          "send_data_SEND_EXT" + n,      "send_data_DISABLE_EXT" + n,          "move_to_form_e" + n + "_MOVE"};
 }
 EventRows Blocks(const std::vector<std::string>& tags, bool insert) {
   EventRows rows;
@@ -617,13 +630,17 @@ TEST_F(ComparisonTest, ExtendedFormsKeptDroppedAndNew) {
   EXPECT_EQ(d.ExtFormFlags(3), "I");
   for (int n = 4; n <= 8; ++n) EXPECT_EQ(d.ExtFormFlags(n), "N");
   ExpectRows(Form("BFRM"),
-             {Row("EXT_CAPTION", "Begin", "End", "com_ext_1"), Row("EXT_CAPTION", "Begin", "End", "com_ext_3")}, "BFRM form");
+             {Row("EXT_CAPTION", "Begin", "End", "com_ext_1"), Row("EXT_CAPTION", "Begin", "End", "com_ext_3")},
+             "BFRM form");
   ExpectRows(Code("BFRM"),
-             Join({Blocks(MainFormTags("1"), true), Blocks(MainFormTags("2"), false),
-                   {Row("DELETE_INCLUDE", "Sub com_ext_2_Click(", "End Sub")}, Blocks(MainFormTags("3"), true)}),
+             Join({Blocks(MainFormTags("1"), true),
+                   Blocks(MainFormTags("2"), false),
+                   {Row("DELETE_INCLUDE", "Sub com_ext_2_Click(", "End Sub")},
+                   Blocks(MainFormTags("3"), true)}),
              "BFRM code");
   ExpectRows(Code("CBAS"),
-             Join({Blocks(ControlTags("1"), true), Blocks(ControlTags("2"), false),
+             Join({Blocks(ControlTags("1"), true),
+                   Blocks(ControlTags("2"), false),
                    {Row("DELETE_INCLUDE", "Sub custc_ActE2(", "End Sub"),
                     Row("DELETE_INCLUDE", "Sub custc_CalculateE2(", "End Sub"),
                     Row("DELETE_INCLUDE", "Sub custc_FromFormE2(", "End Sub"),
@@ -734,31 +751,47 @@ TEST_F(RemovalInEarlierFileTest, ADroppedPropertyLeavesTheLongerNameAlone) {
   ComparisonScope s = Scope();
   AnalyzeOldProps(s, old);
   ASSERT_EQ(Edit("OLD", "DCLS"), "");
-  EXPECT_EQ(Read(Client("custD.CLS")),
-            Crlf({"VERSION 1.0 CLASS", "Option Explicit", "<INSERT_PROC>",
-                  "Public Property Get orders_status2() As String", "    orders_status2 = m2", "End Property",
-                  "Public Property Let orders_status2(ByVal v As String)", "    m2 = v", "End Property",
-                  "Sub Written_By_Hand()", "End Sub"}));
+  EXPECT_EQ(
+      Read(Client("custD.CLS")),
+      Crlf({"VERSION 1.0 CLASS", "Option Explicit", "<INSERT_PROC>", "Public Property Get orders_status2() As String",
+            "    orders_status2 = m2", "End Property", "Public Property Let orders_status2(ByVal v As String)",
+            "    m2 = v", "End Property", "Sub Written_By_Hand()", "End Sub"}));
 }
 
 TEST_F(RemovalInEarlierFileTest, ADroppedFieldLeavesTheLongerNameAlone) {
   // bas__cu dropped; bas__cu_change (column cu_change) kept, its procedures
   // first in the file.
-  Write(Client("custB.FRM"),
-        Crlf({"VERSION 4.00", "Begin VB.Form custb", "   Caption = \"Customers\"", "   Begin VB.TextBox bas__cu_change",
-              "      MaxLength = 10", "   End", "   Begin VB.TextBox bas__cu", "      MaxLength = 5", "   End", "End",
-              "Private Sub bas__cu_change_Change()", "    kept = 1", "End Sub", "Private Sub bas__cu_change_GotFocus()",
-              "End Sub", "Private Sub bas__cu_Change()", "    dropped = 1", "End Sub", "Private Sub bas__cu_GotFocus()",
-              "End Sub", "Private Sub bas__cu_LostFocus()", "End Sub"}));
+  Write(Client("custB.FRM"), Crlf({"VERSION 4.00",
+                                   "Begin VB.Form custb",
+                                   "   Caption = \"Customers\"",
+                                   "   Begin VB.TextBox bas__cu_change",
+                                   "      MaxLength = 10",
+                                   "   End",
+                                   "   Begin VB.TextBox bas__cu",
+                                   "      MaxLength = 5",
+                                   "   End",
+                                   "End",
+                                   "Private Sub bas__cu_change_Change()",
+                                   "    kept = 1",
+                                   "End Sub",
+                                   "Private Sub bas__cu_change_GotFocus()",
+                                   "End Sub",
+                                   "Private Sub bas__cu_Change()",
+                                   "    dropped = 1",
+                                   "End Sub",
+                                   "Private Sub bas__cu_GotFocus()",
+                                   "End Sub",
+                                   "Private Sub bas__cu_LostFocus()",
+                                   "End Sub"}));
   ctx.job.FileModes.fill("OLD");
   ComparisonScope s = Scope();
   AddDelFieldEvents(s, "MTAB0FRM", "bas__cu");
   ASSERT_EQ(Edit("OLD", "BFRM"), "");
-  EXPECT_EQ(Read(Client("custB.FRM")),
-            Crlf({"VERSION 4.00", "Begin VB.Form custb", "   Caption = \"Customers\"",
-                  "   Begin VB.TextBox bas__cu_change", "      MaxLength = 10", "   End", "End", "<INSERT_PROC>",
-                  "Private Sub bas__cu_change_Change()", "    kept = 1", "End Sub",
-                  "Private Sub bas__cu_change_GotFocus()", "End Sub"}));
+  EXPECT_EQ(
+      Read(Client("custB.FRM")),
+      Crlf({"VERSION 4.00", "Begin VB.Form custb", "   Caption = \"Customers\"", "   Begin VB.TextBox bas__cu_change",
+            "      MaxLength = 10", "   End", "End", "<INSERT_PROC>", "Private Sub bas__cu_change_Change()",
+            "    kept = 1", "End Sub", "Private Sub bas__cu_change_GotFocus()", "End Sub"}));
 }
 
 }  // namespace
