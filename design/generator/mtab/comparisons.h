@@ -44,19 +44,19 @@ std::string FormKindOfKey(const std::string& form_key, const std::string& templa
 // Decides for every field whether it was dropped, re-created, kept or is new:
 // sets ControlName, OldEntryIndex and InsertFlag of the current fields and
 // appends the rows of the four builders below.
-void AnalyzeOldFieldsMTAB(ComparisonScope& s, const OldInfoTables& old);
+void AnalyzeOldFieldsMTAB(const ComparisonScope& s, const OldInfoTables& old);
 // The row that rewrites the property lines of a kept field's control, or
 // rebuilds its option buttons. `position` is the field's row in
 // ScreenFieldIndex.
-void AddEditFieldEvents(ComparisonScope& s, const std::string& form_key, const std::string& name, int position);
+void AddEditFieldEvents(const ComparisonScope& s, const std::string& form_key, const std::string& name, int position);
 // The refresh rows of every generated block of a kept field.
-void AddNewFieldEvents(ComparisonScope& s, const std::string& form_key, const std::string& name, int position);
+void AddNewFieldEvents(const ComparisonScope& s, const std::string& form_key, const std::string& name, int position);
 // One row on a block "CHECK_DATATYPE", "VALIDATION" or "PROTECTED_WHEN":
 // action "DELETE" empties it, "INSERT" has it written anew.
-void AddPostFieldEvents(ComparisonScope& s, const std::string& block, const std::string& action,
+void AddPostFieldEvents(const ComparisonScope& s, const std::string& block, const std::string& action,
                         const std::string& form_key, const std::string& name, int position);
 // The rows that remove a field's controls and event procedures from a form.
-void AddDelFieldEvents(ComparisonScope& s, const std::string& form_key, const std::string& name);
+void AddDelFieldEvents(const ComparisonScope& s, const std::string& form_key, const std::string& name);
 
 // ---------------------------------------------------------------------------
 // Related tables, child tables, entity-class properties.
@@ -64,18 +64,18 @@ void AddDelFieldEvents(ComparisonScope& s, const std::string& form_key, const st
 // Gives kept related tables their earlier slot and new ones the first free
 // slot, sets their SaveMode and appends the rows of the database module and
 // of the read and write servers.
-void AnalyzeOldRelTabs(ComparisonScope& s);
+void AnalyzeOldRelTabs(const ComparisonScope& s);
 // Mode "ALL" removes the read and the save group of a table, "SAVE" only the
 // save group.
-void AddDelRelTabEvents(ComparisonScope& s, const std::string& mode, const std::string& table);
+void AddDelRelTabEvents(const ComparisonScope& s, const std::string& mode, const std::string& table);
 // Mode "READ" or "SAVE": empties and refills every part of the group.
-void AddEditRelTabEvents(ComparisonScope& s, const std::string& mode, const std::string& table, int position);
+void AddEditRelTabEvents(const ComparisonScope& s, const std::string& mode, const std::string& table, int position);
 
-void AnalyzeOldChildTabs(ComparisonScope& s, const OldInfoTables& old);
-void AddDelChildTabEvents(ComparisonScope& s, const std::string& table);
-void AddEditChildTabEvents(ComparisonScope& s, const std::string& table, int position);
+void AnalyzeOldChildTabs(const ComparisonScope& s, const OldInfoTables& old);
+void AddDelChildTabEvents(const ComparisonScope& s, const std::string& table);
+void AddEditChildTabEvents(const ComparisonScope& s, const std::string& table, int position);
 
-void AnalyzeOldProps(ComparisonScope& s, const OldInfoTables& old);
+void AnalyzeOldProps(const ComparisonScope& s, const OldInfoTables& old);
 // Kind "MTAB" (the master-table entity class), "STAB_FROM" or "STAB_TO" (the
 // select-table entity class): the rows that remove the Get and Let
 // procedures of the property first + "_" + second. Any other kind adds none.
@@ -85,16 +85,16 @@ void AddDelPropEvents(EditListStore& lists, const std::string& kind, const std::
 // ---------------------------------------------------------------------------
 // Extended forms and command buttons (numbers handed as one-digit texts).
 
-void AnalyzeOldExtForms(ComparisonScope& s);
-void AddExtCaptionEvent(ComparisonScope& s, const std::string& form);
+void AnalyzeOldExtForms(const ComparisonScope& s);
+void AddExtCaptionEvent(const ComparisonScope& s, const std::string& form);
 // Action "INSERT" empties and refills the form's blocks; any other action
 // only empties them.
-void AddExtCodeEvents(ComparisonScope& s, const std::string& action, const std::string& form);
-void AddDelExtProcEvents(ComparisonScope& s, const std::string& form);
+void AddExtCodeEvents(const ComparisonScope& s, const std::string& action, const std::string& form);
+void AddDelExtProcEvents(const ComparisonScope& s, const std::string& form);
 
-void AnalyzeOldCmdButtons(ComparisonScope& s);
-void AddCmdCaptionEvents(ComparisonScope& s, const std::string& button);
-void AddDelCmdProcEvents(ComparisonScope& s, const std::string& button);
-void AddCmdCodeEvents(ComparisonScope& s, const std::string& action, const std::string& button);
+void AnalyzeOldCmdButtons(const ComparisonScope& s);
+void AddCmdCaptionEvents(const ComparisonScope& s, const std::string& button);
+void AddDelCmdProcEvents(const ComparisonScope& s, const std::string& button);
+void AddCmdCodeEvents(const ComparisonScope& s, const std::string& action, const std::string& button);
 
 }  // namespace generator::mtab

@@ -60,7 +60,7 @@ std::string FormKindOfKey(const std::string& form_key, const std::string& templa
   return {};
 }
 
-void AnalyzeOldFieldsMTAB(ComparisonScope& s, const OldInfoTables& old) {
+void AnalyzeOldFieldsMTAB(const ComparisonScope& s, const OldInfoTables& old) {
   reader::DesignIndexes& d = s.d;
   // First pass: the earlier fields, matched by table and column.
   for (int j = 1; j <= old.OldFieldTable.Count(); ++j) {
@@ -109,7 +109,7 @@ void AnalyzeOldFieldsMTAB(ComparisonScope& s, const OldInfoTables& old) {
   }
 }
 
-void AddEditFieldEvents(ComparisonScope& s, const std::string& form_key, const std::string& name, int position) {
+void AddEditFieldEvents(const ComparisonScope& s, const std::string& form_key, const std::string& name, int position) {
   const std::string key = KeyForVersion(form_key, s.TemplateVersion);
   const std::string kind = FormKindOfKey(key, s.TemplateVersion);
   if (kind.empty()) return;
@@ -118,7 +118,7 @@ void AddEditFieldEvents(ComparisonScope& s, const std::string& form_key, const s
            option_group ? "frame_" + name : name, std::to_string(position));
 }
 
-void AddNewFieldEvents(ComparisonScope& s, const std::string& form_key, const std::string& name, int position) {
+void AddNewFieldEvents(const ComparisonScope& s, const std::string& form_key, const std::string& name, int position) {
   const reader::ScreenField& f = FieldAt(s, position);
   const bool vb432 = Vb432(s);
   const bool select_form = form_key == "STABBFRM";
@@ -149,7 +149,7 @@ void AddNewFieldEvents(ComparisonScope& s, const std::string& form_key, const st
   list.insert(list.end(), rows.begin(), rows.end());
 }
 
-void AddPostFieldEvents(ComparisonScope& s, const std::string& block, const std::string& action,
+void AddPostFieldEvents(const ComparisonScope& s, const std::string& block, const std::string& action,
                         const std::string& form_key, const std::string& name, int position) {
   const std::string kind = FormKindOfKey(form_key, s.TemplateVersion);
   if (kind.empty() || (action != "DELETE" && action != "INSERT")) return;
@@ -162,7 +162,7 @@ void AddPostFieldEvents(ComparisonScope& s, const std::string& block, const std:
     AddEvent(list, "INSERT_BEFORE", end, "(* _..Zpost_" + block + "_FIELD_ *)", name, std::to_string(position));
 }
 
-void AddDelFieldEvents(ComparisonScope& s, const std::string& form_key, const std::string& name) {
+void AddDelFieldEvents(const ComparisonScope& s, const std::string& form_key, const std::string& name) {
   const std::string key = KeyForVersion(form_key, s.TemplateVersion);
   const int ext = ExtFormOfKey(key);
   if (ext != 0 && s.d.ExtFormFlags(ext) == "N") return;

@@ -10,7 +10,7 @@ namespace {
 
 bool Vb432(const ComparisonScope& s) { return s.TemplateVersion == "VB432"; }
 
-EventRows& Code(ComparisonScope& s, const std::string& kind) { return s.lists.For(kind).ProcEventList; }
+EventRows& Code(const ComparisonScope& s, const std::string& kind) { return s.lists.For(kind).ProcEventList; }
 
 // Empties the block between its markers; for "INSERT" has it written anew.
 void Block(EventRows& rows, const std::string& tag, bool insert) {
@@ -36,7 +36,7 @@ void ForExtForms(const ComparisonScope& s, Fn fn) {
 // ---------------------------------------------------------------------------
 // Extended forms.
 
-void AnalyzeOldExtForms(ComparisonScope& s) {
+void AnalyzeOldExtForms(const ComparisonScope& s) {
   for (int n = 1; n <= 8; ++n) {
     const std::string form = std::to_string(n);
     const bool then = s.d.OldExtFormFlags(n) == "Y";
@@ -58,11 +58,11 @@ void AnalyzeOldExtForms(ComparisonScope& s) {
   }
 }
 
-void AddExtCaptionEvent(ComparisonScope& s, const std::string& form) {
+void AddExtCaptionEvent(const ComparisonScope& s, const std::string& form) {
   AddEvent(s.lists.For("BFRM").FormEventList, "EXT_CAPTION", "Begin", "End", "com_ext_" + form);
 }
 
-void AddExtCodeEvents(ComparisonScope& s, const std::string& action, const std::string& form) {
+void AddExtCodeEvents(const ComparisonScope& s, const std::string& action, const std::string& form) {
   const bool insert = action == "INSERT";
   const std::string& n = form;
   EventRows& main_form = Code(s, "BFRM");
@@ -79,7 +79,7 @@ void AddExtCodeEvents(ComparisonScope& s, const std::string& action, const std::
     Block(control, tag, insert);
 }
 
-void AddDelExtProcEvents(ComparisonScope& s, const std::string& form) {
+void AddDelExtProcEvents(const ComparisonScope& s, const std::string& form) {
   RemoveProcedure(Code(s, "BFRM"), "Sub com_ext_" + form + "_Click", "End Sub");
   const std::string c = s.d.job.ModulePrefix + "c_";
   EventRows& control = Code(s, "CBAS");
@@ -95,7 +95,7 @@ void AddDelExtProcEvents(ComparisonScope& s, const std::string& form) {
 // ---------------------------------------------------------------------------
 // Command buttons.
 
-void AnalyzeOldCmdButtons(ComparisonScope& s) {
+void AnalyzeOldCmdButtons(const ComparisonScope& s) {
   for (int n = 1; n <= 8; ++n) {
     const std::string button = std::to_string(n);
     const bool then = s.d.OldCmdButtonFlags(n) == "Y";
@@ -116,7 +116,7 @@ void AnalyzeOldCmdButtons(ComparisonScope& s) {
   }
 }
 
-void AddCmdCaptionEvents(ComparisonScope& s, const std::string& button) {
+void AddCmdCaptionEvents(const ComparisonScope& s, const std::string& button) {
   const std::string control = "com_func_" + button;
   AddEvent(s.lists.For("BFRM").FormEventList, "CMD_CAPTION", "Begin", "End", control);
   ForExtForms(s, [&](const std::string& kind) {
@@ -124,7 +124,7 @@ void AddCmdCaptionEvents(ComparisonScope& s, const std::string& button) {
   });
 }
 
-void AddDelCmdProcEvents(ComparisonScope& s, const std::string& button) {
+void AddDelCmdProcEvents(const ComparisonScope& s, const std::string& button) {
   auto remove = [&](EventRows& rows) {
     for (const char* event : {"_Click", "_MouseDown"})
       RemoveProcedure(rows, "Sub com_func_" + button + event, "End Sub");
@@ -133,7 +133,7 @@ void AddDelCmdProcEvents(ComparisonScope& s, const std::string& button) {
   ForExtForms(s, [&](const std::string& kind) { remove(Code(s, kind)); });
 }
 
-void AddCmdCodeEvents(ComparisonScope& s, const std::string& action, const std::string& button) {
+void AddCmdCodeEvents(const ComparisonScope& s, const std::string& action, const std::string& button) {
   const bool insert = action == "INSERT";
   const std::string popup = "display_popup_menu_FUNC_" + button;
   const std::string fnkey = "fnkey_call_FUNC_" + button;

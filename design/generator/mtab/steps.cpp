@@ -59,30 +59,12 @@ void AddMasterTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
   auto scope = [c, design] {
     return ComparisonScope{c->lists, *design, c->settings.TemplateVersion, c->settings.ServerEnv};
   };
-  steps.AnalyzeOldRelTabs = [scope] {
-    ComparisonScope s = scope();
-    AnalyzeOldRelTabs(s);
-  };
-  steps.AnalyzeOldChildTabs = [scope, old] {
-    ComparisonScope s = scope();
-    AnalyzeOldChildTabs(s, *old);
-  };
-  steps.AnalyzeOldFieldsMTAB = [scope, old] {
-    ComparisonScope s = scope();
-    AnalyzeOldFieldsMTAB(s, *old);
-  };
-  steps.AnalyzeOldExtForms = [scope] {
-    ComparisonScope s = scope();
-    AnalyzeOldExtForms(s);
-  };
-  steps.AnalyzeOldCmdButtons = [scope] {
-    ComparisonScope s = scope();
-    AnalyzeOldCmdButtons(s);
-  };
-  steps.AnalyzeOldProps = [scope, old] {
-    ComparisonScope s = scope();
-    AnalyzeOldProps(s, *old);
-  };
+  steps.AnalyzeOldRelTabs = [scope] { AnalyzeOldRelTabs(scope()); };
+  steps.AnalyzeOldChildTabs = [scope, old] { AnalyzeOldChildTabs(scope(), *old); };
+  steps.AnalyzeOldFieldsMTAB = [scope, old] { AnalyzeOldFieldsMTAB(scope(), *old); };
+  steps.AnalyzeOldExtForms = [scope] { AnalyzeOldExtForms(scope()); };
+  steps.AnalyzeOldCmdButtons = [scope] { AnalyzeOldCmdButtons(scope()); };
+  steps.AnalyzeOldProps = [scope, old] { AnalyzeOldProps(scope(), *old); };
 
   // A control module made from a template without the FIELDS block would be
   // refused by every later run: such a template fails the scan that makes

@@ -11,7 +11,7 @@ namespace {
 bool HasServer(const ComparisonScope& s) { return !reader::TrimText(s.ServerEnvironmentCode).empty(); }
 bool Ntx12(const ComparisonScope& s) { return HasServer(s) && s.ServerEnvironmentCode == "NTX12"; }
 
-EventRows& Code(ComparisonScope& s, const char* kind) { return s.lists.For(kind).ProcEventList; }
+EventRows& Code(const ComparisonScope& s, const char* kind) { return s.lists.For(kind).ProcEventList; }
 
 // A DELETE_BETWEEN row on a part and the INSERT_BEFORE row that has the
 // part written anew for `param1` at `position`.
@@ -47,7 +47,7 @@ void ChildParts(EventRows& rows, const std::string& table, int position, std::in
 // ---------------------------------------------------------------------------
 // Related tables.
 
-void AnalyzeOldRelTabs(ComparisonScope& s) {
+void AnalyzeOldRelTabs(const ComparisonScope& s) {
   reader::DesignIndexes& d = s.d;
   for (int slot = 1; slot <= static_cast<int>(d.OldRelTabSlots.size()); ++slot) {
     const reader::OldRelTabSlot& old = d.OldRelTabSlots[static_cast<std::size_t>(slot - 1)];
@@ -81,7 +81,7 @@ void AnalyzeOldRelTabs(ComparisonScope& s) {
   }
 }
 
-void AddDelRelTabEvents(ComparisonScope& s, const std::string& mode, const std::string& table) {
+void AddDelRelTabEvents(const ComparisonScope& s, const std::string& mode, const std::string& table) {
   if (mode != "SAVE") {
     RemoveGroup(Code(s, "OBAS"), "get", table);
     if (HasServer(s)) RemoveGroup(Code(s, "RSRV"), "get", table);
@@ -92,7 +92,7 @@ void AddDelRelTabEvents(ComparisonScope& s, const std::string& mode, const std::
   }
 }
 
-void AddEditRelTabEvents(ComparisonScope& s, const std::string& mode, const std::string& table, int position) {
+void AddEditRelTabEvents(const ComparisonScope& s, const std::string& mode, const std::string& table, int position) {
   if (mode == "READ") {
     GroupParts(Code(s, "OBAS"), "get", table, position, {"1", "2", "3", "4"});
     if (Ntx12(s)) GroupParts(Code(s, "RSRV"), "get", table, position, {"B1", "B2"});
@@ -107,7 +107,7 @@ void AddEditRelTabEvents(ComparisonScope& s, const std::string& mode, const std:
 // ---------------------------------------------------------------------------
 // Child tables.
 
-void AnalyzeOldChildTabs(ComparisonScope& s, const OldInfoTables& old) {
+void AnalyzeOldChildTabs(const ComparisonScope& s, const OldInfoTables& old) {
   reader::DesignIndexes& d = s.d;
   for (int i = 1; i <= old.OldChildTabList.Count(); ++i) {
     const std::string& name = old.OldChildTabList[i];
@@ -126,7 +126,7 @@ void AnalyzeOldChildTabs(ComparisonScope& s, const OldInfoTables& old) {
   }
 }
 
-void AddDelChildTabEvents(ComparisonScope& s, const std::string& table) {
+void AddDelChildTabEvents(const ComparisonScope& s, const std::string& table) {
   auto remove = [&](EventRows& rows) {
     AddEvent(rows, "DELETE_INCLUDE", "(* _Zchk_childs_CT_" + table + "*_ *)",
              "(* _..Zchk_childs_CT_" + table + "%_ *)");
@@ -135,7 +135,7 @@ void AddDelChildTabEvents(ComparisonScope& s, const std::string& table) {
   if (HasServer(s)) remove(Code(s, "RSRV"));
 }
 
-void AddEditChildTabEvents(ComparisonScope& s, const std::string& table, int position) {
+void AddEditChildTabEvents(const ComparisonScope& s, const std::string& table, int position) {
   ChildParts(Code(s, "OBAS"), table, position, {"1", "2"});
   if (!HasServer(s)) return;
   if (Ntx12(s)) ChildParts(Code(s, "RSRV"), table, position, {"B1"});
@@ -145,7 +145,7 @@ void AddEditChildTabEvents(ComparisonScope& s, const std::string& table, int pos
 // ---------------------------------------------------------------------------
 // Entity-class properties.
 
-void AnalyzeOldProps(ComparisonScope& s, const OldInfoTables& old) {
+void AnalyzeOldProps(const ComparisonScope& s, const OldInfoTables& old) {
   reader::DesignIndexes& d = s.d;
   for (int i = 1; i <= old.OldPropTable.Count(); ++i) {
     const OldProp& p = old.OldPropTable[i];

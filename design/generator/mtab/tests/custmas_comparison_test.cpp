@@ -14,6 +14,7 @@
 #include "design/generator/mtab/comparisons.h"
 #include "design/generator/mtab/steps.h"
 #include "design/generator/mtab/tests/list_rows.h"
+#include "design/generator/mtab/tests/sequence_testing.h"
 #include "design/generator/reader/job_steps.h"
 #include "design/generator/reader/readers.h"
 #include "design/generator/reader/tests/reader_fixture.h"
@@ -63,21 +64,8 @@ class CustmasComparison : public reader::testing::ReaderDbTest, public ::testing
     ctx.settings.TemplateVersion = version;
     ctx.settings.ClientSourceDir = "C:\\PRJ\\";
     ctx.settings.TemplateFolder = "T:\\" + version + "\\";
-    ctx.job.CurrentModule = "CUSTMAS";
-    ctx.job.ModulePrefix = d.job.ModulePrefix;
-    ctx.job.JobMode = mode;
-    ctx.job.FileModes.fill(mode);
-    access = std::make_unique<reader::DesignIndexAccess>(d);
-    ctx.design = access.get();
-
-    SequenceSteps s;
-    reader::AddDesignReaderSequenceSteps(s, d);
-    auto ok = [](const std::string&) { return std::string(); };
-    for (auto* scan :
-         {&s.ScanTemplateBFRM, &s.ScanTemplateExtFRM, &s.ScanTemplateCBAS, &s.ScanTemplateOBAS, &s.ScanTemplateDCLS})
-      *scan = ok;
-    s.Edit = [](const std::string&, const std::string&) { return std::string(); };
-    AddMasterTableSteps(s, ctx, d, state);
+    SequenceSteps s = testing::ListSequenceSteps(ctx, d, state, access, mode,
+                                                 [](const std::string&, const std::string&) { return std::string(); });
     // The lists as the event-list steps left them, just before the
     // comparisons.
     s.SetDesignIndexes = [this, link = s.SetDesignIndexes] {

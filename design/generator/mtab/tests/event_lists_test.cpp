@@ -8,6 +8,7 @@
 #include "design/generator/engine/step_sequences.h"
 #include "design/generator/mtab/steps.h"
 #include "design/generator/mtab/tests/list_rows.h"
+#include "design/generator/mtab/tests/sequence_testing.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/job_steps.h"
 #include "design/generator/reader/readers.h"
@@ -227,24 +228,11 @@ class CustmasListsTest : public reader::testing::ReaderDbTest {
     ctx.settings.TemplateVersion = version;
     ctx.settings.TemplateFolder = "T:\\" + version + "\\";
     ctx.settings.ProjectType = project_type;
-    ctx.job.CurrentModule = "CUSTMAS";
-    ctx.job.ModulePrefix = d.job.ModulePrefix;
-    ctx.job.JobMode = "NEW";
-    ctx.job.FileModes.fill("NEW");
-    access = std::make_unique<reader::DesignIndexAccess>(d);
-    ctx.design = access.get();
-
-    SequenceSteps s;
-    reader::AddDesignReaderSequenceSteps(s, d);
-    auto ok = [](const std::string&) { return std::string(); };
-    for (auto* scan :
-         {&s.ScanTemplateBFRM, &s.ScanTemplateExtFRM, &s.ScanTemplateCBAS, &s.ScanTemplateOBAS, &s.ScanTemplateDCLS})
-      *scan = ok;
-    s.Edit = [this](const std::string& mode, const std::string& kind) {
-      edits.push_back(kind + " " + mode);
-      return std::string();
-    };
-    AddMasterTableSteps(s, ctx, d, state);
+    SequenceSteps s = testing::ListSequenceSteps(ctx, d, state, access, "NEW",
+                                                 [this](const std::string& mode, const std::string& kind) {
+                                                   edits.push_back(kind + " " + mode);
+                                                   return std::string();
+                                                 });
     // The lists as the event-list steps build them: the comparisons, which
     // append to them, are left out.
     auto nothing = [] {};
