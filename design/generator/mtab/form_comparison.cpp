@@ -31,31 +31,35 @@ void ForExtForms(const ComparisonScope& s, Fn fn) {
     if (s.d.ExtFormFlags(m) != "N") fn(std::to_string(m) + "FRM");
 }
 
+// Whether item n (1 to 8) was in use in the earlier run and is now: flags
+// compared with "Y". A new item is marked "I" before `step` is called.
+enum class Use { Never, New, Dropped, Kept };
+template <class Step>
+void CompareFlags(const reader::FormFlags& then, reader::FormFlags& now, Step step) {
+  for (int n = 1; n <= 8; ++n) {
+    const bool was = then(n) == "Y", is = now(n) == "Y";
+    const Use use = was ? (is ? Use::Kept : Use::Dropped) : (is ? Use::New : Use::Never);
+    if (use == Use::New) now(n) = "I";
+    step(n, use);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Extended forms.
 
 void AnalyzeOldExtForms(const ComparisonScope& s) {
-  for (int n = 1; n <= 8; ++n) {
+  CompareFlags(s.d.OldExtFormFlags, s.d.ExtFormFlags, [&](int n, Use use) {
     const std::string form = std::to_string(n);
-    const bool then = s.d.OldExtFormFlags(n) == "Y";
-    const bool now = s.d.ExtFormFlags(n) == "Y";
-    if (!then && !now) {
-      // Form 1's blocks stand in the templates: they are emptied.
-      if (n == 1) AddExtCodeEvents(s, "DELETE", form);
-    } else if (!then) {
-      s.d.ExtFormFlags(n) = "I";
-      AddExtCaptionEvent(s, form);
-      AddExtCodeEvents(s, "INSERT", form);
-    } else if (!now) {
-      AddExtCodeEvents(s, "DELETE", form);
-      AddDelExtProcEvents(s, form);
-    } else {
-      AddExtCaptionEvent(s, form);
-      AddExtCodeEvents(s, "INSERT", form);
-    }
-  }
+    // Form 1's blocks stand in the templates: they are emptied even when the
+    // form was never in use.
+    if (use == Use::Never && n == 1) AddExtCodeEvents(s, "DELETE", form);
+    if (use == Use::New || use == Use::Kept) AddExtCaptionEvent(s, form);
+    if (use == Use::Dropped) AddExtCodeEvents(s, "DELETE", form);
+    if (use == Use::New || use == Use::Kept) AddExtCodeEvents(s, "INSERT", form);
+    if (use == Use::Dropped) AddDelExtProcEvents(s, form);
+  });
 }
 
 void AddExtCaptionEvent(const ComparisonScope& s, const std::string& form) {
@@ -96,24 +100,12 @@ void AddDelExtProcEvents(const ComparisonScope& s, const std::string& form) {
 // Command buttons.
 
 void AnalyzeOldCmdButtons(const ComparisonScope& s) {
-  for (int n = 1; n <= 8; ++n) {
+  CompareFlags(s.d.OldCmdButtonFlags, s.d.CmdButtonFlags, [&](int n, Use use) {
     const std::string button = std::to_string(n);
-    const bool then = s.d.OldCmdButtonFlags(n) == "Y";
-    const bool now = s.d.CmdButtonFlags(n) == "Y";
-    if (!then && !now) {
-      AddCmdCodeEvents(s, "DELETE", button);
-    } else if (!then) {
-      s.d.CmdButtonFlags(n) = "I";
-      AddCmdCaptionEvents(s, button);
-      AddCmdCodeEvents(s, "INSERT", button);
-    } else if (!now) {
-      AddCmdCodeEvents(s, "DELETE", button);
-      AddDelCmdProcEvents(s, button);
-    } else {
-      AddCmdCaptionEvents(s, button);
-      AddCmdCodeEvents(s, "INSERT", button);
-    }
-  }
+    if (use == Use::New || use == Use::Kept) AddCmdCaptionEvents(s, button);
+    AddCmdCodeEvents(s, use == Use::New || use == Use::Kept ? "INSERT" : "DELETE", button);
+    if (use == Use::Dropped) AddDelCmdProcEvents(s, button);
+  });
 }
 
 void AddCmdCaptionEvents(const ComparisonScope& s, const std::string& button) {
