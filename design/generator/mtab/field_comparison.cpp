@@ -77,7 +77,7 @@ void AnalyzeOldFieldsMTAB(const ComparisonScope& s, const OldInfoTables& old) {
   for (int i = 1; i <= d.ScreenFieldIndex.Count(); ++i) {
     reader::ScreenField& f = d.ScreenFieldIndex[i];
     std::string& insert_flag = f.changed;  // InsertFlag
-    if (f.old_field_link == 0) {
+    if (f.old_field_link <= 0 || f.old_field_link > old.OldFieldTable.Count()) {
       insert_flag = "Y";
       continue;
     }
