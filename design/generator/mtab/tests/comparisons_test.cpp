@@ -232,7 +232,7 @@ TEST_F(ComparisonTest, FieldsAddedDroppedMovedRetypedAndChanged) {
 }
 
 TEST_F(ComparisonTest, KeptFieldAttributeChanges) {
-  // The Part's cases of a kept field: only the attribute that changed gets
+  // Kept fields whose attributes changed: only the attribute that changed gets
   // its post rows.
   Earlier({OldBlock("FIELDS", {
                                   "'customer|f1|c1|0|I|Y|COMB|A|LOV|N|Y|10|NONE|NONE|",
@@ -403,7 +403,7 @@ void AddRelated(reader::DesignIndexes& d, const std::string& table, const std::s
 }
 
 TEST_F(ComparisonTest, RelatedTablesKeepTheirSlots) {
-  // The Part's example: cust, city, dept kept, zone new; server NTX12.
+  // cust, city and dept kept, zone new; server NTX12.
   server = "NTX12";
   Earlier({OldBlock("RELTAB", {"'SR01|cust|1|Y|cust|", "'SR02|city|1|N|city|", "'SR03|dept|1|Y|dept|"})});
   AddRelated(d, "cust", "N");
@@ -619,7 +619,7 @@ EventRows Blocks(const std::vector<std::string>& tags, bool insert) {
 }
 
 TEST_F(ComparisonTest, ExtendedFormsKeptDroppedAndNew) {
-  // The Part's example: forms 1 and 2 then, 1 and 3 now; prefix cust.
+  // Forms 1 and 2 then, 1 and 3 now; prefix cust.
   Earlier({OldBlock("EXTFORMS", {"'Y|Y|N|N|N|N|N|N|"})});
   d.ExtFormFlags(1) = "Y";
   d.ExtFormFlags(3) = "Y";
@@ -673,7 +673,7 @@ TEST_F(ComparisonTest, ExtendedFormsInANewRun) {
 EventRows ButtonBlock(const std::string& tag, bool insert) { return Blocks({tag}, insert); }
 
 TEST_F(ComparisonTest, CommandButtonsKeptDroppedAndNew) {
-  // The Part's example: buttons 1 and 2 then, 1 and 3 now; VB4; extended
+  // Buttons 1 and 2 then, 1 and 3 now; VB4; extended
   // form 1 in use.
   Earlier({OldBlock("CMDBUTTNS", {"'Y|Y|N|N|N|N|N|N|"})});
   d.CmdButtonFlags(1) = "Y";
