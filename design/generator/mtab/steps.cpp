@@ -2,6 +2,7 @@
 
 #include "design/common/text_services.h"
 #include "design/generator/engine/output_file.h"
+#include "design/generator/mtab/comparisons.h"
 #include "design/generator/mtab/event_lists.h"
 
 namespace generator::mtab {
@@ -53,6 +54,17 @@ void AddMasterTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
   steps.InitEventsOBAS = [c, values] { InitEventsOBAS(c->lists, values()); };
   steps.InitEventsDCLS = [c, values] { InitEventsDCLS(c->lists, values()); };
   steps.InitEventsTBAS = [c, values] { InitEventsTBAS(c->lists, values()); };
+
+  // The comparisons with the earlier run, on the lists and marks of this job.
+  auto scope = [c, design] {
+    return ComparisonScope{c->lists, *design, c->settings.TemplateVersion, c->settings.ServerEnv};
+  };
+  steps.AnalyzeOldRelTabs = [scope] { AnalyzeOldRelTabs(scope()); };
+  steps.AnalyzeOldChildTabs = [scope, old] { AnalyzeOldChildTabs(scope(), *old); };
+  steps.AnalyzeOldFieldsMTAB = [scope, old] { AnalyzeOldFieldsMTAB(scope(), *old); };
+  steps.AnalyzeOldExtForms = [scope] { AnalyzeOldExtForms(scope()); };
+  steps.AnalyzeOldCmdButtons = [scope] { AnalyzeOldCmdButtons(scope()); };
+  steps.AnalyzeOldProps = [scope, old] { AnalyzeOldProps(scope(), *old); };
 
   // A control module made from a template without the FIELDS block would be
   // refused by every later run: such a template fails the scan that makes

@@ -15,8 +15,9 @@ struct MasterTableState {
   OldInfoTables old;
 };
 
-// Sets GetOldInfoMTAB, GetOldInfoProps and the InitEvents steps of the client
-// files to work on `ctx`, `d` and `state`; wraps the control-module scan (a
+// Sets GetOldInfoMTAB, GetOldInfoProps, the InitEvents steps of the client
+// files and the comparisons with the earlier run to work on `ctx`, `d` and
+// `state`; wraps the control-module scan (a
 // template without the FIELDS marker pair fails it) and the edits of the main
 // form and the control module (a design value that the old-information blocks
 // can not hold fails them). Call after the engine's steps are set.

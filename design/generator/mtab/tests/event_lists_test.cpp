@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "design/generator/engine/step_sequences.h"
 #include "design/generator/mtab/steps.h"
+#include "design/generator/mtab/tests/list_rows.h"
+#include "design/generator/mtab/tests/sequence_testing.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/job_steps.h"
 #include "design/generator/reader/readers.h"
@@ -16,22 +16,11 @@
 #include "platform/testing/testing.h"
 
 namespace generator {
-
-std::ostream& operator<<(std::ostream& os, const EditEvent& e) {
-  return os << "{" << e.state << " " << e.scope << " " << e.command << " [" << e.first << "] [" << e.second << "] ["
-            << e.param1 << "] [" << e.param2 << "]}";
-}
-bool operator==(const EditEvent& a, const EditEvent& b) {
-  return a.state == b.state && a.scope == b.scope && a.command == b.command && a.first == b.first &&
-         a.second == b.second && a.param1 == b.param1 && a.param2 == b.param2;
-}
-std::ostream& operator<<(std::ostream& os, const Placeholder& p) {
-  return os << "(" << p.word << ", " << p.value << ")";
-}
-bool operator==(const Placeholder& a, const Placeholder& b) { return a.word == b.word && a.value == b.value; }
-
 namespace mtab {
 namespace {
+
+using testing::ExpectRows;
+using testing::Row;
 
 enum Rows { kPair, kRowA, kNewBlock, kRemoved };
 enum When { kAlways, kNotVb432, kVb432 };
@@ -182,11 +171,6 @@ const std::vector<Block> kTpClientBlocks = {
     {"(* _Zsave_record_TEST_TEMPLATE.._ *)", "(* _..Zsave_record_TEST_TEMPLATE_ *)", kRemoved, kVb432},
 };
 
-EditEvent Row(const std::string& command, const std::string& first, const std::string& second,
-              const std::string& param1 = "") {
-  return EditEvent{"OPEN", "ONE", command, first, second, param1, ""};
-}
-
 // The rows of the blocks that apply to `version`, in table order.
 EventRows Expected(const std::vector<Block>& blocks, const std::string& version) {
   EventRows rows;
@@ -222,14 +206,9 @@ EventRows FormRows(const std::string& version) {
   return rows;
 }
 
-void ExpectRows(const EventRows& actual, const EventRows& expected, const std::string& what) {
-  ASSERT_EQ(actual.size(), expected.size()) << what;
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << what << " row " << i + 1;
-}
-
 // CUSTMAS of the demo dataset, read and taken through the master-table
-// sequence with this directory's steps; the scans, edits and comparisons
-// are other directories' and do nothing here.
+// sequence with this directory's event-list steps; the scans, edits and
+// comparisons do nothing here.
 class CustmasListsTest : public reader::testing::ReaderDbTest {
  protected:
   std::string StructureFile() const override { return "KIVROD"; }
@@ -249,28 +228,17 @@ class CustmasListsTest : public reader::testing::ReaderDbTest {
     ctx.settings.TemplateVersion = version;
     ctx.settings.TemplateFolder = "T:\\" + version + "\\";
     ctx.settings.ProjectType = project_type;
-    ctx.job.CurrentModule = "CUSTMAS";
-    ctx.job.ModulePrefix = d.job.ModulePrefix;
-    ctx.job.JobMode = "NEW";
-    ctx.job.FileModes.fill("NEW");
-    access = std::make_unique<reader::DesignIndexAccess>(d);
-    ctx.design = access.get();
-
-    SequenceSteps s;
-    reader::AddDesignReaderSequenceSteps(s, d);
+    SequenceSteps s = testing::ListSequenceSteps(ctx, d, state, access, "NEW",
+                                                 [this](const std::string& mode, const std::string& kind) {
+                                                   edits.push_back(kind + " " + mode);
+                                                   return std::string();
+                                                 });
+    // The lists as the event-list steps build them: the comparisons, which
+    // append to them, are left out.
     auto nothing = [] {};
-    auto ok = [](const std::string&) { return std::string(); };
     for (auto* step : {&s.AnalyzeOldRelTabs, &s.AnalyzeOldChildTabs, &s.AnalyzeOldFieldsMTAB, &s.AnalyzeOldExtForms,
                        &s.AnalyzeOldCmdButtons, &s.AnalyzeOldProps})
       *step = nothing;
-    for (auto* scan :
-         {&s.ScanTemplateBFRM, &s.ScanTemplateExtFRM, &s.ScanTemplateCBAS, &s.ScanTemplateOBAS, &s.ScanTemplateDCLS})
-      *scan = ok;
-    s.Edit = [this](const std::string& mode, const std::string& kind) {
-      edits.push_back(kind + " " + mode);
-      return std::string();
-    };
-    AddMasterTableSteps(s, ctx, d, state);
     return RunStepSequence(ctx, s, "M_TAB");
   }
 
