@@ -218,10 +218,13 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   for (forms::Control* c : {static_cast<forms::Control*>(&com_attributes), static_cast<forms::Control*>(&com_undo),
                             static_cast<forms::Control*>(&com_help), static_cast<forms::Control*>(&com_extattr),
                             static_cast<forms::Control*>(&com_default), static_cast<forms::Control*>(&com_escape),
-                            static_cast<forms::Control*>(&com_show_calling_form)})
+                            static_cast<forms::Control*>(&com_show_calling_form)}) {
     c->SetContainer(&picture_hide_buttons);
+    c->TabStop = false;
+  }
   for (int i = 1; i <= 8; ++i) {
     Numbered("com_ext_", i).SetContainer(&picture_hide_buttons);
+    Numbered("com_ext_", i).TabStop = false;
     Func(i).Click += [this, i] { FunctionButton(i); };
     if (i == 1) Func(i).MouseDown += [this](int, int, forms::Twips, forms::Twips) { SkipCheck(); };
   }
