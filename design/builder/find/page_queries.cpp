@@ -164,7 +164,8 @@ std::string Data(FinderModule& m, const std::string& table, const std::string& c
 int tabfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& selection, TextArray& table_name,
                      TextArray& comment_text) {
   PageQuery q = Simple("PAGE", "qvd_libdef_relations", "table_name", "comment_text");
-  q.fixed = "table_name NOT LIKE 'TLOC_%'";
+  // Trimmed: a CHAR column may come padded with blanks.
+  q.fixed = "RTRIM(table_name) NOT LIKE 'TLOC_%'";
   return Run(*Finder("tabfi"), q, {}, mode, rows, selection, {&table_name, &comment_text});
 }
 
