@@ -248,6 +248,69 @@ TEST_F(CommandButtonFormTest, InsertsBrowsesAndDeletesButtons) {
   Start(user);
 }
 
+// A module with 120 connections: the finder reads them 50 at a time and
+// hands the chosen one back into the form.
+TEST_F(CommandButtonFormTest, TheConnectionFinderPagesAndReturnsTheChosenConnection) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("connections", [&] {
+    testing::OtherUser other(database.string(), "", "");
+    for (int i = 1; i <= 120; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "M%03d", i);
+      ASSERT_TRUE(other.Exec(std::string("INSERT INTO qvd_screen_general (module_name, build_block, description) "
+                                         "VALUES ('") + name + "', 'M_TAB', 'x')"));
+      ASSERT_TRUE(other.Exec(std::string("INSERT INTO qvd_screen_extsub (module_name, module_to_call, "
+                                         "comment_text) VALUES ('CUSTMAS', '") + name + "', 'Calls " + name + "')"));
+    }
+  });
+  auto window = [] { return find::Finder("confi")->window.get(); };
+  Open(user, "DM_DETAILS/ /")
+      .Type("4")
+      .Tab()
+      .Type("Go")
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_or_panel); })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *window();
+        EXPECT_EQ(w.grd_stab.Rows(), 51);
+        EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "CUSTLST");
+        EXPECT_EQ(w.grd_stab.TextMatrix(50, 0), "50");
+        EXPECT_TRUE(w.com_next_page.Enabled());
+        EXPECT_EQ(forms::ActiveControl(), &w.grd_stab);
+      })
+      .Do("next page", [&] { window()->com_next_page.UserClick(); })
+      .Do("next page", [&] { window()->com_next_page.UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *window();
+        EXPECT_EQ(w.grd_stab.Rows(), 122);
+        EXPECT_EQ(w.grd_stab.TextMatrix(121, 0), "121");
+        EXPECT_EQ(w.grd_stab.TextMatrix(121, 1), "M120");
+        EXPECT_FALSE(w.com_next_page.Enabled());
+        EXPECT_EQ(w.grd_stab.Row(), 101);
+        EXPECT_EQ(w.grd_stab.TopRow(), 72);
+      })
+      .Do("choose row 101", [&] { window()->grd_stab.SetRow(101); })
+      .Do("OK", [&] { window()->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__module_or_panel.Text(), "M100");
+        EXPECT_EQ(Form().SR02_comment_text.Text(), "Calls M100");
+        EXPECT_EQ(Form().bas__description.Text(), "Calls M100");
+        EXPECT_EQ(appservices::gVsFindClosed, "N");
+      })
+      // Cancel hands nothing back.
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Escape()
+      .Check([&] { EXPECT_EQ(Form().bas__module_or_panel.Text(), "M100"); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT module_or_panel FROM qvd_screen_functions WHERE prog_func_nr = '4'"),
+                  std::vector<std::string>{"M100"});
+      });
+  Start(user);
+}
+
 // Buttons whose module to activate is no usable design module are shown but
 // not opened for editing.
 TEST_F(CommandButtonFormTest, RefusesToEditButtonsOfOtherBuildingBlocks) {
