@@ -12,17 +12,46 @@ std::string TextParam(const std::string& value) {
   return design::CharParameter(value, static_cast<int>(std::max<std::size_t>(value.size(), 1)));
 }
 
+namespace {
+
+// The statement that the next execute on `d` runs on: the descriptor's own
+// when values are bound, else the access library's shared one; none before
+// its first use.
+SQLHSTMT StatementOf(const design::StatementDescriptor& d, bool own) {
+  design::StatementDescriptor look = d;
+  if (!own) look.slot = design::gVtOdbcLibStmts.exec_slot;
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  if (look.slot == 0 || design::pODBC_stmtGetHstmt(look, h) != 0) return SQL_NULL_HSTMT;
+  return h;
+}
+
+// The row limit told to the driver as well, so that it stops producing
+// rows there instead of reading the whole result first.
+void DriverRowLimit(SQLHSTMT h, int max_rows) {
+  if (h != SQL_NULL_HSTMT)
+    SQLSetStmtAttr(h, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(max_rows)), 0);
+}
+
+}  // namespace
+
 int DataModule::Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
                      design::ResultArray& result, int max_rows) {
   design::StatementDescriptor& d = Stmt(kind);
   design::ODBC_stmtSetMaxRows(d, max_rows);
+  const bool own = !values.empty() && design::gVbBindParams;
+  SQLHSTMT h = StatementOf(d, own);
+  DriverRowLimit(h, max_rows);
+  int rc;
   if (values.empty()) {
     std::string text = sql;
-    return design::ODBC_execSQL(d, text, result);
+    rc = design::ODBC_execSQL(d, text, result);
+  } else {
+    design::TextArray params(1);
+    for (const std::string& v : values) params.push_back(TextParam(v));
+    rc = design::ODBC_execSQLParams(d, sql, params, result);
   }
-  design::TextArray params(1);
-  for (const std::string& v : values) params.push_back(TextParam(v));
-  return design::ODBC_execSQLParams(d, sql, params, result);
+  if (max_rows != 0) DriverRowLimit(h, 0);
+  return rc;
 }
 
 int DataModule::Fail(const std::string& kind) {

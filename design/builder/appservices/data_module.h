@@ -15,7 +15,9 @@ namespace appservices {
 
 class DataModule {
  public:
-  // The descriptor of a statement kind ("READ_MATCH", "INSERT" ...).
+  // The descriptor of a statement kind ("READ_MATCH", "INSERT" ...). Each
+  // kind runs one statement text: a descriptor keeps the statement it
+  // prepared first.
   design::StatementDescriptor& Stmt(const std::string& kind) { return mVtStmts[kind]; }
   // Runs `sql` with `values` (plain texts, bound as characters) on the
   // kind's descriptor, at most `max_rows` rows (0: all). The ODBC result:

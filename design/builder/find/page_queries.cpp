@@ -90,9 +90,11 @@ int Run(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fix
     skip = (page - 1) * rows;
   }
   sql += " ORDER BY " + q.order;
+  // One descriptor per statement text.
+  const std::string kind = std::string(q.kind) + (by_key ? "_KEY" : "_FIRST");
   design::ResultArray r;
-  int rc = m.data.Exec(q.kind, sql, params, r, limit);
-  if (rc != 0 && rc != 100) return m.data.Fail(q.kind);
+  int rc = m.data.Exec(kind, sql, params, r, limit);
+  if (rc != 0 && rc != 100) return m.data.Fail(kind);
   const int fetched = rc == 0 ? r.UpperRow() : 0;
   if (fetched == 0 && by_key) {
     // Past the last row: an empty page while the selection still has rows,
@@ -100,8 +102,8 @@ int Run(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fix
     std::vector<std::string> base_params = fixed_values;
     base_params.push_back(pattern);
     design::ResultArray any;
-    rc = m.data.Exec(q.kind, base, base_params, any, 1);
-    if (rc != 0 && rc != 100) return m.data.Fail(q.kind);
+    rc = m.data.Exec(std::string(q.kind) + "_ANY", base, base_params, any, 1);
+    if (rc != 0 && rc != 100) return m.data.Fail(std::string(q.kind) + "_ANY");
   }
   if (rc == 100) {
     design::gVsIoStatus = mode == "FPAGE" ? kIoNotFound : kIoEndOfFile;
@@ -135,7 +137,7 @@ int Run(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fix
       m.cursor.valid = false;
     }
   }
-  return m.data.Commit(q.kind);
+  return m.data.Commit(kind);
 }
 
 const char* const kUsableBlocks = "('M_TAB', 'M_CHA', 'M_KEY', 'S_TAB')";

@@ -203,11 +203,12 @@ int cmdma_mc_SetFldpanFuncFlag(const std::string& mode, int n) {
   // Only the eight column names can enter the statement.
   if (number.size() != 1 || number[0] < '1' || number[0] > '8') return 0;
   design::ResultArray r;
-  const int rc = Module().Exec("FLDPAN_FLAG",
+  const std::string kind = "FLDPAN_FLAG_" + number;
+  const int rc = Module().Exec(kind,
                                "UPDATE qvd_screen_fldpan SET prog_func_" + number +
                                    " = ? WHERE module_name = ? AND panel_name LIKE ?",
                                {mode == "INSERT" ? "Y" : "N", appservices::gVsCurrModule, "WOLK_PC_DBOX_%"}, r);
-  if (rc != 0 && rc != 100) return Module().Fail("FLDPAN_FLAG");
+  if (rc != 0 && rc != 100) return Module().Fail(kind);
   return 0;
 }
 
