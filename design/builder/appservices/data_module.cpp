@@ -14,22 +14,14 @@ std::string TextParam(const std::string& value) {
 
 namespace {
 
-// The statement that the next execute on `d` runs on: the descriptor's own
-// when values are bound, else the access library's shared one; none before
-// its first use.
-SQLHSTMT StatementOf(const design::StatementDescriptor& d, bool own) {
-  design::StatementDescriptor look = d;
-  if (!own) look.slot = design::gVtOdbcLibStmts.exec_slot;
-  SQLHSTMT h = SQL_NULL_HSTMT;
-  if (look.slot == 0 || design::pODBC_stmtGetHstmt(look, h) != 0) return SQL_NULL_HSTMT;
-  return h;
-}
-
-// The row limit told to the driver as well, so that it stops producing
-// rows there instead of reading the whole result first.
-void DriverRowLimit(SQLHSTMT h, int max_rows) {
-  if (h != SQL_NULL_HSTMT)
-    SQLSetStmtAttr(h, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(max_rows)), 0);
+// A query's row limit in its own text where the database takes one, so
+// that it stops producing rows there instead of reading the whole result
+// for the fetch to cut short.
+std::string RowLimitClause(const std::string& sql, int max_rows) {
+  if (max_rows <= 0 || sql.compare(0, 7, "SELECT ") != 0) return "";
+  const std::string& dbms = design::gVsDbmsName;
+  if (dbms != "SQLite" && dbms != "PostgreSQL") return "";
+  return " LIMIT " + std::to_string(max_rows);
 }
 
 }  // namespace
@@ -38,20 +30,14 @@ int DataModule::Exec(const std::string& kind, const std::string& sql, const std:
                      design::ResultArray& result, int max_rows) {
   design::StatementDescriptor& d = Stmt(kind);
   design::ODBC_stmtSetMaxRows(d, max_rows);
-  const bool own = !values.empty() && design::gVbBindParams;
-  SQLHSTMT h = StatementOf(d, own);
-  DriverRowLimit(h, max_rows);
-  int rc;
+  const std::string text = sql + RowLimitClause(sql, max_rows);
   if (values.empty()) {
-    std::string text = sql;
-    rc = design::ODBC_execSQL(d, text, result);
-  } else {
-    design::TextArray params(1);
-    for (const std::string& v : values) params.push_back(TextParam(v));
-    rc = design::ODBC_execSQLParams(d, sql, params, result);
+    std::string copy = text;
+    return design::ODBC_execSQL(d, copy, result);
   }
-  if (max_rows != 0) DriverRowLimit(h, 0);
-  return rc;
+  design::TextArray params(1);
+  for (const std::string& v : values) params.push_back(TextParam(v));
+  return design::ODBC_execSQLParams(d, text, params, result);
 }
 
 int DataModule::Fail(const std::string& kind) {
