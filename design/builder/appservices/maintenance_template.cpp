@@ -215,6 +215,22 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   com_close.Caption = "&Close";
   com_guide.Caption = "Guide Me";
   attr_frame.Caption = "Attributes";
+  key_frame.Move(60, 0, kClientWidth - 120, 720);
+  attr_frame.Move(60, 780, kClientWidth - 120, 2400);
+  com_guide.SetContainer(&key_frame);
+  com_guide.Move(5700, 240, 1200, 330);
+  pan_browse.Move(60, 3240, 1800, 420);
+  picture_hide_buttons.Move(kClientWidth - 660, 3240, 600, 420);
+  int left = 60;
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {
+    b->Move(left, 30, 420, 360);
+    left += 440;
+  }
+  left = 60;
+  for (forms::CommandButton* b : {&com_save, &com_delete, &com_close, &com_helpF1}) {
+    b->Move(left, 45, 1140, 330);
+    left += 1200;
+  }
   for (forms::Control* c : {static_cast<forms::Control*>(&com_attributes), static_cast<forms::Control*>(&com_undo),
                             static_cast<forms::Control*>(&com_help), static_cast<forms::Control*>(&com_extattr),
                             static_cast<forms::Control*>(&com_default), static_cast<forms::Control*>(&com_escape),
@@ -302,10 +318,10 @@ void TemplateForm::OnLoad() {
   pan_browse.ZOrder(browse ? forms::vbBringToFront : forms::vbSendToBack);
   pan_browse.SetVisible(browse);
   for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) b->TabStop = browse;
+  // The row of command buttons lies below the client area unless the
+  // option shows it.
   const bool buttons = gVsCommandButtonsMtab == "Y";
-  constexpr forms::Twips kClientWidth = 7200, kClientHeight = 3300, kButtonRow = 480;
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
-  pan_comm.SetVisible(buttons);
   if (gVsOpeningForm != "Y") {
     // Loaded without the support module: open a regular instance instead.
     support_.OpenForm("", 0, "WOLK_TOP_MENU", this);
@@ -314,6 +330,7 @@ void TemplateForm::OnLoad() {
   }
   Tag = std::to_string(n);
   SetClientSize(kClientWidth, kClientHeight + (buttons ? kButtonRow : 0));
+  pan_comm.Move(60, kClientHeight, kClientWidth - 120, kButtonRow - 60);
   Left = 0;
   Top = 0;
   if (gVsOpenerCaption != "WOLK_TOP_MENU" && !gVsOpenerCaption.empty()) {

@@ -61,6 +61,10 @@ inline constexpr const char* kIoOdbcError = "ODBC_UNEXPERROR";
 // changed since it was read.
 inline constexpr const char* kIoChanged = "CHANGED_RECORD ";
 
+// The client area of a maintenance form without the row of command
+// buttons, and the height of that row.
+inline constexpr int kClientWidth = 7200, kClientHeight = 3720, kButtonRow = 480;
+
 // The status texts of the three states.
 inline constexpr const char* kStatusKeyArea =
     "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record";

@@ -119,6 +119,29 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
     c->SetContainer(&attr_frame);
   Func(1).SetContainer(&attr_frame);
   Func(1).Caption = "...";
+  t_prog_func_nr.SetContainer(&key_frame);
+  for (forms::Label* l : {&t_function_text, &t_module_or_panel, &t_description}) l->SetContainer(&attr_frame);
+  t_prog_func_nr.Caption = "Command Button:";
+  t_function_text.Caption = "Button Label:";
+  t_module_or_panel.Caption = "Module to Activate:";
+  t_description.Caption = "Description:";
+  t_prog_func_nr.Move(120, 300, 1600, 240);
+  bas__prog_func_nr.Move(1800, 240, 600, 315);
+  t_function_text.Move(120, 300, 1600, 240);
+  bas__function_text.Move(1800, 240, 2700, 300);
+  t_module_or_panel.Move(120, 660, 1600, 240);
+  bas__module_or_panel.Move(1800, 600, 2000, 300);
+  Func(1).Move(3840, 600, 330, 300);
+  t_description.Move(120, 1020, 1600, 240);
+  bas__description.Move(1800, 960, 3600, 300);
+  SR02_comment_text.Move(1800, 1320, 3600, 300);
+  bas__validation_code.Move(1800, 1740, 2000, 255);
+  optionactivate_code.Move(4200, 1560, 2700, 780);
+  int top = 180;
+  for (forms::OptionButton* o : {&OptionAlways, &OptionInsert, &OptionUpdate}) {
+    o->Move(120, top, 2400, 190);
+    top += 195;
+  }
   for (forms::OptionButton* o : {&OptionAlways, &OptionInsert, &OptionUpdate}) o->SetContainer(&optionactivate_code);
   optionactivate_code.Caption = "Activate";
   OptionAlways.Caption = "Always";

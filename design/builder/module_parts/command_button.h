@@ -18,6 +18,8 @@ class CommandButtonForm : public appservices::TemplateForm {
  public:
   CommandButtonForm();
 
+  platform::forms::Label t_prog_func_nr{this, "t_prog_func_nr"}, t_function_text{this, "t_function_text"},
+      t_module_or_panel{this, "t_module_or_panel"}, t_description{this, "t_description"};
   platform::forms::ComboBox bas__prog_func_nr{this, "bas__prog_func_nr"};
   platform::forms::TextBox bas__function_text{this, "bas__function_text"},
       bas__module_or_panel{this, "bas__module_or_panel"}, bas__description{this, "bas__description"},
