@@ -311,6 +311,85 @@ TEST_F(CommandButtonFormTest, TheConnectionFinderPagesAndReturnsTheChosenConnect
   Start(user);
 }
 
+// The focus protocol: Enter waits for the focused field's check and saves
+// only when it passes; the key field asks before the attributes are left;
+// the popup offers what the area allows.
+TEST_F(CommandButtonFormTest, EnterWaitsForTheFieldCheckAndTheKeyFieldAsksBeforeLeaving) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("6")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      .Type("Six")
+      .Tab()
+      .BackTab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__function_text);
+        EXPECT_EQ(appservices::gVsFieldCheck, "Y");
+      })
+      .Do("empty the label", [&] { Form().bas__function_text.SetText(""); })
+      .Enter()
+      .Answer(vbOK, "Button Label is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsPendingCommand, "com_save_menu");
+        EXPECT_EQ(Form().bas__function_text.Text(), "Six");
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Query("SELECT prog_func_nr FROM qvd_screen_functions WHERE prog_func_nr = '6'").empty());
+      })
+      // The refused label stays marked invalid until it passes its check.
+      .Do("label", [&] { Form().bas__function_text.SetFocus(); })
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_or_panel); })
+      .Type("CUSTLST")
+      .Do("key field", [&] { Form().bas__prog_func_nr.SetFocus(); })
+      .Answer(vbNo, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Form().bas__function_text.Text(), "Six");
+      })
+      .Do("module", [&] { Form().bas__module_or_panel.SetFocus(); })
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT function_text FROM qvd_screen_functions WHERE prog_func_nr = '6'"),
+                  std::vector<std::string>{"Six"});
+      })
+      // The popup of the key area.
+      .Do("right click", [&] { Form().key_frame.UserClick(forms::vbRightButton); })
+      .DismissPopup()
+      .Check([&] {
+        for (const char* on : {"mtab_popup_com_attributes", "mtab_popup_com_delete", "mtab_popup_com_first",
+                               "mtab_popup_com_last", "mtab_popup_com_close", "mtab_popup_com_help"})
+          EXPECT_TRUE(frame->M(on).Enabled()) << on;
+        for (const char* off : {"mtab_popup_com_save", "mtab_popup_com_undo", "mtab_popup_com_func_1"})
+          EXPECT_FALSE(frame->M(off).Enabled()) << off;
+        EXPECT_EQ(appservices::gVoPopupForm, &Form());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A window loaded on its own opens a regular instance instead.
+TEST_F(CommandButtonFormTest, AWindowLoadedDirectlyOpensARegularInstance) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  std::unique_ptr<CommandButtonForm> direct;
+  user.Do("load directly", [&] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        direct = std::make_unique<CommandButtonForm>();
+        direct->Show();
+      })
+      .Check([&] {
+        EXPECT_FALSE(direct->Loaded());
+        ASSERT_EQ(cmdma_ms().OpenWindows().size(), 1u);
+        EXPECT_EQ(Form().Caption, "Maintain Command Button[ 1] [CUSTMAS] ");
+        EXPECT_EQ(State().CallerName, "");
+        Form().com_close.UserClick();
+      });
+  Start(user);
+}
+
 // Buttons whose module to activate is no usable design module are shown but
 // not opened for editing.
 TEST_F(CommandButtonFormTest, RefusesToEditButtonsOfOtherBuildingBlocks) {
