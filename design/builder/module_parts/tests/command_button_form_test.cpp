@@ -370,6 +370,35 @@ TEST_F(CommandButtonFormTest, EnterWaitsForTheFieldCheckAndTheKeyFieldAsksBefore
   Start(user);
 }
 
+// A window opened from another form carries that form's caption and cannot
+// be minimised; no window can be maximised.
+TEST_F(CommandButtonFormTest, WindowsOfAnotherFormAreNeitherMinimisedNorMaximised) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open from a form", [&] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        cmdma_ms_OpenForm("conma_mB", 0, "Maintain Connection[ 1] [CUSTMAS] ", &project_manager::design_tviews());
+      })
+      .Check([&] { EXPECT_EQ(Form().Caption, "Maintain Connection[ 1] [CUSTMAS] , (Maintain)"); })
+      .Do("minimise", [&] { Form().SetWindowState(forms::vbMinimized); })
+      .Answer(vbOK, "Minimizing is only supported when the window is activated from the menu or a navigator.")
+      .Check([&] {
+        EXPECT_EQ(Form().WindowState(), forms::vbNormal);
+        EXPECT_EQ(State().Minimised, 0);
+      })
+      .Do("maximise", [&] { Form().SetWindowState(forms::vbMaximized); })
+      .Check([&] { EXPECT_EQ(Form().WindowState(), forms::vbNormal); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Open(user, "DM_DETAILS/ /")
+      .Do("minimise", [&] { Form().SetWindowState(forms::vbMinimized); })
+      .Check([&] {
+        EXPECT_EQ(Form().WindowState(), forms::vbMinimized);
+        EXPECT_EQ(State().Minimised, 1);
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "Y");
+      });
+  Start(user);
+}
+
 // A window loaded on its own opens a regular instance instead.
 TEST_F(CommandButtonFormTest, AWindowLoadedDirectlyOpensARegularInstance) {
   forms::ScriptedUser user;
