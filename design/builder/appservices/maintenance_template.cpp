@@ -778,67 +778,67 @@ void TemplateForm::DoFunction() {
 
 // ---- the focus protocol --------------------------------------------------------
 
-void TemplateForm::AddField(FieldSpec spec) {
-  fields_.push_back(std::make_unique<FieldSpec>(std::move(spec)));
-  const FieldSpec* f = fields_.back().get();
+void TemplateForm::AddField(FieldRules traits) {
+  fields_.push_back(std::make_unique<FieldRules>(std::move(traits)));
+  const FieldRules* f = fields_.back().get();
   f->control->GotFocus += [this, f] { FieldGotFocus(*f); };
   if (f->check) f->control->LostFocus += [this, f] { FieldLostFocus(*f); };
 }
 
-void TemplateForm::FieldGotFocus(const FieldSpec& spec) {
-  const std::string name = Support().FormName().substr(0, 5) + "_mf_" + spec.control->name();
-  if (spec.empties_pending) gVsPendingCommand.clear();
+void TemplateForm::FieldGotFocus(const FieldRules& traits) {
+  const std::string name = Support().FormName().substr(0, 5) + "_mf_" + traits.control->name();
+  if (traits.empties_pending) gVsPendingCommand.clear();
   gVsCurrField = name;
-  if (spec.check) gVsFieldCheck = "Y";
+  if (traits.check) gVsFieldCheck = "Y";
   leaving_ = false;
-  if (spec.key_field && State().FormMode != "SHOW") {
+  if (traits.key_field && State().FormMode != "SHOW") {
     if (ChkLeaveAttributes()) return;
     leaving_ = true;
   }
   for (int i = 1; i <= 7; ++i) {
     static std::string* const lines[] = {&gVsHelpText1, &gVsHelpText2, &gVsHelpText3, &gVsHelpText4,
                                          &gVsHelpText5, &gVsHelpText6, &gVsHelpText7};
-    *lines[i - 1] = spec.help[static_cast<std::size_t>(i - 1)];
+    *lines[i - 1] = traits.help[static_cast<std::size_t>(i - 1)];
   }
-  gVsHelpLabel = spec.help_label;
-  gVsFieldValueAtFocus = ControlValue(*spec.control);
-  gVoFocusField = spec.control;
-  support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = spec.control;
-  if (!spec.lookup_table.empty()) State().LookupTable = spec.lookup_table;
-  for (int i = 1; i <= 8; ++i) FuncEnabled(i) = std::string(1, spec.func_flags[static_cast<std::size_t>(i - 1)]);
+  gVsHelpLabel = traits.help_label;
+  gVsFieldValueAtFocus = ControlValue(*traits.control);
+  gVoFocusField = traits.control;
+  support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
+  if (!traits.lookup_table.empty()) State().LookupTable = traits.lookup_table;
+  for (int i = 1; i <= 8; ++i) FuncEnabled(i) = std::string(1, traits.func_flags[static_cast<std::size_t>(i - 1)]);
   EnableFuncButtons();
-  if (!spec.key_field && State().FormMode == "SHOW") {
+  if (!traits.key_field && State().FormMode == "SHOW") {
     gVsEnterFromField = "Y";
     EditAttributes();
-  } else if (spec.key_field && leaving_) {
+  } else if (traits.key_field && leaving_) {
     leaving_ = false;
     UndoRecord();
     KeyPos();
   }
 }
 
-void TemplateForm::FieldLostFocus(const FieldSpec& spec) {
+void TemplateForm::FieldLostFocus(const FieldRules& traits) {
   gVsFieldCheck = "N";
-  if (gVsCurrField != Support().FormName().substr(0, 5) + "_mf_" + spec.control->name()) return;
+  if (gVsCurrField != Support().FormName().substr(0, 5) + "_mf_" + traits.control->name()) return;
   const bool skipped = gVsSkipFieldCheck == "Y";
   if (!skipped) {
-    Set("VALID", spec.valid.first, spec.valid.second, "Y");
-    const std::string refusal = spec.check();
+    Set("VALID", traits.valid.first, traits.valid.second, "Y");
+    const std::string refusal = traits.check();
     if (!refusal.empty()) {
       Refuse(refusal);
-      Set("VALID", spec.valid.first, spec.valid.second, "N");
-      SetControlValue(*spec.control, gVsFieldValueAtFocus);
-      if (spec.refocus_on_fail) {
+      Set("VALID", traits.valid.first, traits.valid.second, "N");
+      SetControlValue(*traits.control, gVsFieldValueAtFocus);
+      if (traits.refocus_on_fail) {
         try {
-          spec.control->SetFocus();
+          traits.control->SetFocus();
         } catch (const forms::RuntimeError&) {
         }
       }
     }
   } else {
-    SetControlValue(*spec.control, gVsFieldValueAtFocus);
+    SetControlValue(*traits.control, gVsFieldValueAtFocus);
   }
-  if (skipped || Get("VALID", spec.valid.first, spec.valid.second) == "Y") {
+  if (skipped || Get("VALID", traits.valid.first, traits.valid.second) == "Y") {
     gVsSkipFieldCheck = "N";
     if (!gVsPendingCommand.empty()) WOLK_ExecPendingCommand();
   }

@@ -152,7 +152,7 @@ class MaintenanceSupport {
 };
 
 // A field of a maintenance form and how its focus events behave.
-struct FieldSpec {
+struct FieldRules {
   platform::forms::Control* control = nullptr;
   std::string help_label;
   std::array<std::string, 7> help;  // lines 1 .. 7
@@ -265,9 +265,9 @@ class TemplateForm : public MaintenanceForm {
   virtual void RefreshManager();
 
   // Wires the focus events of a field.
-  void AddField(FieldSpec spec);
-  void FieldGotFocus(const FieldSpec& spec);
-  void FieldLostFocus(const FieldSpec& spec);
+  void AddField(FieldRules traits);
+  void FieldGotFocus(const FieldRules& traits);
+  void FieldLostFocus(const FieldRules& traits);
   // A refused value: beep and the message (exclamation icon, app title).
   static void Refuse(const std::string& message);
   static void FocusBack();
@@ -286,7 +286,7 @@ class TemplateForm : public MaintenanceForm {
   void SkipCheck() { gVsSkipFieldCheck = "Y"; }
 
   MaintenanceSupport& support_;
-  std::vector<std::unique_ptr<FieldSpec>> fields_;
+  std::vector<std::unique_ptr<FieldRules>> fields_;
   bool leaving_ = false;
 };
 

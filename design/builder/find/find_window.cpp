@@ -9,7 +9,7 @@
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/session.h"
-#include "design/builder/find/finder_spec.h"
+#include "design/builder/find/finder_traits.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -37,13 +37,13 @@ void IgnoringErrors(const std::function<void()>& step) {
 }  // namespace
 
 FindWindow::FindWindow(FinderModule& m)
-    : Form(m.spec.FormName()),
+    : Form(m.traits.FormName()),
       module(m),
-      t_tsel(this, "t_" + m.spec.BoxName()),
-      Pan_tsel(this, "Pan_" + m.spec.BoxName()),
-      tsel(this, m.spec.BoxName()) {
-  const FinderSpec& spec = module.spec;
-  Caption = spec.caption;
+      t_tsel(this, "t_" + m.traits.BoxName()),
+      Pan_tsel(this, "Pan_" + m.traits.BoxName()),
+      tsel(this, m.traits.BoxName()) {
+  const FinderTraits& traits = module.traits;
+  Caption = traits.caption;
   KeyPreview = true;
   BorderStyle = 3;
   MinButton = false;
@@ -51,14 +51,14 @@ FindWindow::FindWindow(FinderModule& m)
   SetClientSize(9210, 4170);
   sel_frame.Caption = "Selection";
   sel_frame.Move(45, 0, 9105, 1095);
-  t_tsel.Caption = spec.label;
+  t_tsel.Caption = traits.label;
   t_tsel.SetContainer(&sel_frame);
   t_tsel.Move(135, 300, 1110, 240);
   Pan_tsel.SetContainer(&sel_frame);
-  Pan_tsel.Move(150, 510, spec.box_width + 90, 300);
+  Pan_tsel.Move(150, 510, traits.box_width + 90, 300);
   tsel.SetContainer(&Pan_tsel);
-  tsel.Move(45, 45, spec.box_width, 210);
-  tsel.MaxLength = spec.box_length;
+  tsel.Move(45, 45, traits.box_width, 210);
+  tsel.MaxLength = traits.box_length;
   com_first_page.SetContainer(&sel_frame);
   com_first_page.Caption = "ST";
   com_first_page.Move(3630, 480, 375, 375);
@@ -75,7 +75,7 @@ FindWindow::FindWindow(FinderModule& m)
   Panel_grd_stab.Move(60, 1125, 9120, 2535);
   grd_stab.SetContainer(&Panel_grd_stab);
   grd_stab.Move(45, 45, 9030, 2445);
-  grd_stab.SetCols(static_cast<int>(spec.headings.size()));
+  grd_stab.SetCols(static_cast<int>(traits.headings.size()));
   grd_stab.SetRows(2);
   com_return_value.Caption = "&OK";
   com_return_value.Move(45, 3780, 1140, 330);
@@ -93,7 +93,7 @@ FindWindow::FindWindow(FinderModule& m)
   com_default.Default = true;
   com_default.SetContainer(&picture_hide_buttons);
   com_default.Move(120, 75, 375, 375);
-  if (spec.lookup_only) {
+  if (traits.lookup_only) {
     com_return_value.Caption = "ok";
     picture_hide_buttons.Move(7740, 3690, 1065, 525);
     com_return_value.SetContainer(&picture_hide_buttons);
@@ -103,7 +103,7 @@ FindWindow::FindWindow(FinderModule& m)
     com_print.Move(2475, 3780, 1140, 330);
     com_help.Move(3690, 3780, 1140, 330);
   }
-  if (spec.prefix == "tabfi") {
+  if (traits.prefix == "tabfi") {
     t_com_surrounding.SetVisible(false);
   } else {
     t_com_surrounding.Move(30, 3630, 9150, 555);
@@ -120,7 +120,7 @@ FindWindow::FindWindow(FinderModule& m)
   UnloadEvent += [this](bool&) { OnUnload(); };
   KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
   tsel.Change += [this] {
-    if (!module.spec.upper_case) return;
+    if (!module.traits.upper_case) return;
     const int caret = tsel.SelStart();
     const std::string upper = platform::ToUpperAscii(tsel.Text());
     if (upper == tsel.Text()) return;
@@ -132,12 +132,12 @@ FindWindow::FindWindow(FinderModule& m)
   grd_stab.Click += [this] { appservices::glo_selGridRow(grd_stab); };
   grd_stab.KeyUp += [this](int&, int) { appservices::glo_selGridRow(grd_stab); };
   grd_stab.DblClick += [this] {
-    if (module.spec.lookup_only) return;
+    if (module.traits.lookup_only) return;
     gVsFindOk = "Y";
     Unload();
   };
   com_return_value.Click += [this] {
-    if (module.spec.lookup_only) return;
+    if (module.traits.lookup_only) return;
     gVsFindOk = "Y";
     Unload();
   };
@@ -149,7 +149,7 @@ FindWindow::FindWindow(FinderModule& m)
     const std::string& focus = module.state.FindFocus;
     if (focus == "SEL") {
       ReadPage("FPAGE");
-    } else if (focus == "LST" && !module.spec.lookup_only) {
+    } else if (focus == "LST" && !module.traits.lookup_only) {
       gVsFindOk = "Y";
       Unload();
     }
@@ -158,11 +158,11 @@ FindWindow::FindWindow(FinderModule& m)
   com_next_page.Click += [this] { ReadPage("NPAGE"); };
   com_print.Click += [this] { appservices::bldrPrintGrid(*this); };
   com_help.Click += [this] {
-    if (module.spec.field_help) {
+    if (module.traits.field_help) {
       appservices::WOLK_ShowFieldHelp();
       return;
     }
-    appservices::glo_showHelpTopic(module.spec.help_keyword);
+    appservices::glo_showHelpTopic(module.traits.help_keyword);
     if (appservices::gVoFocusField) IgnoringErrors([] { appservices::gVoFocusField->SetFocus(); });
   };
 }
@@ -176,34 +176,34 @@ int FindWindow::N() const {
 }
 
 void FindWindow::OnLoad() {
-  const FinderSpec& spec = module.spec;
-  if (spec.skip_check_at_load) appservices::gVsSkipFieldCheck = "Y";
+  const FinderTraits& traits = module.traits;
+  if (traits.skip_check_at_load) appservices::gVsSkipFieldCheck = "Y";
   appservices::WOLK_ResetStatusBar("ALL");
   Tag = std::to_string(appservices::gViNewIndx);
   gViCharWidth = static_cast<int>(std::lround(static_cast<double>(TextWidth("A"))));
   grd_stab.SetRow(0);
-  for (std::size_t c = 0; c < spec.headings.size(); ++c) {
-    grd_stab.SetColWidth(static_cast<int>(c), spec.headings[c].second * gViCharWidth);
+  for (std::size_t c = 0; c < traits.headings.size(); ++c) {
+    grd_stab.SetColWidth(static_cast<int>(c), traits.headings[c].second * gViCharWidth);
     grd_stab.SetCol(static_cast<int>(c));
-    grd_stab.SetText(spec.headings[c].first);
+    grd_stab.SetText(traits.headings[c].first);
   }
   if (com_first_page.Caption == "ST") com_first_page.Caption.clear();
-  if (spec.prefix != "cmdfi") tsel.SetText("");
+  if (traits.prefix != "cmdfi") tsel.SetText("");
   const std::string& opener = appservices::gVsOpenerName;
-  if (std::find(spec.disable_callers.begin(), spec.disable_callers.end(), opener) != spec.disable_callers.end())
+  if (std::find(traits.disable_callers.begin(), traits.disable_callers.end(), opener) != traits.disable_callers.end())
     if (const auto* caller = appservices::FindCallerOf(opener); caller && caller->disable_form)
-      caller->disable_form(spec.FormName(), appservices::gViNewIndx, opener, appservices::gViOpenerIndx);
+      caller->disable_form(traits.FormName(), appservices::gViNewIndx, opener, appservices::gViOpenerIndx);
   module.DataToScreen(appservices::gViNewIndx);
   gVsFindOk = "N";
-  if (!spec.every_activation) appservices::gVsFirstActivate = "Y";
+  if (!traits.every_activation) appservices::gVsFirstActivate = "Y";
 }
 
 void FindWindow::OnActivate() {
-  const FinderSpec& spec = module.spec;
-  if (!spec.every_activation && appservices::gVsFirstActivate != "Y") return;
-  if (!spec.no_focus_preset) appservices::gVoFocusField = &tsel;
+  const FinderTraits& traits = module.traits;
+  if (!traits.every_activation && appservices::gVsFirstActivate != "Y") return;
+  if (!traits.no_focus_preset) appservices::gVoFocusField = &tsel;
   ReadPage("FPAGE");
-  if (!spec.every_activation) appservices::gVsFirstActivate = "N";
+  if (!traits.every_activation) appservices::gVsFirstActivate = "N";
 }
 
 void FindWindow::OnUnload() {
@@ -218,40 +218,40 @@ void FindWindow::OnUnload() {
 }
 
 void FindWindow::DeliverSelection(int n, const std::string& caller_name, int caller_index) {
-  const auto& callers = module.spec.return_callers;
+  const auto& callers = module.traits.return_callers;
   if (std::find(callers.begin(), callers.end(), caller_name) == callers.end()) return;
   if (const auto* caller = appservices::FindCallerOf(caller_name); caller && caller->return_from_find)
-    caller->return_from_find(module.spec.FormName(), n, caller_name, caller_index);
+    caller->return_from_find(module.traits.FormName(), n, caller_name, caller_index);
 }
 
 void FindWindow::OnKeyDown(int& key, int) {
-  const FinderSpec& spec = module.spec;
+  const FinderTraits& traits = module.traits;
   if (key == forms::vbKeyF1) {
-    std::string keyword = spec.help_keyword;
-    if (!spec.field_help && forms::ActiveControl() != &com_help) keyword += "xxx";
+    std::string keyword = traits.help_keyword;
+    if (!traits.field_help && forms::ActiveControl() != &com_help) keyword += "xxx";
     appservices::glo_showHelpTopic(keyword);
     key = 0;
     return;
   }
-  if (!spec.field_help) forms::App().HelpFile.clear();
+  if (!traits.field_help) forms::App().HelpFile.clear();
 }
 
 void FindWindow::SelectionGotFocus() {
-  const FinderSpec& spec = module.spec;
-  if (spec.skip_check_at_load) appservices::gVsSkipFieldCheck = "N";
-  appservices::gVsCurrField = spec.prefix + "_sf_" + spec.BoxName();
+  const FinderTraits& traits = module.traits;
+  if (traits.skip_check_at_load) appservices::gVsSkipFieldCheck = "N";
+  appservices::gVsCurrField = traits.prefix + "_sf_" + traits.BoxName();
   std::string* lines[] = {&appservices::gVsHelpText1, &appservices::gVsHelpText2, &appservices::gVsHelpText3,
                           &appservices::gVsHelpText4, &appservices::gVsHelpText5, &appservices::gVsHelpText6,
                           &appservices::gVsHelpText7};
-  for (std::size_t i = 0; i < 7; ++i) *lines[i] = i < spec.help_lines.size() ? spec.help_lines[i] : "";
-  appservices::gVsHelpLabel = spec.help_label;
+  for (std::size_t i = 0; i < 7; ++i) *lines[i] = i < traits.help_lines.size() ? traits.help_lines[i] : "";
+  appservices::gVsHelpLabel = traits.help_label;
   appservices::gVsFieldValueAtFocus = tsel.Text();
   appservices::gVoFocusField = &tsel;
   module.state.FindFocus = "SEL";
 }
 
 void FindWindow::GridGotFocus() {
-  appservices::gVsCurrField = module.spec.prefix + "_sf_grd_stab";
+  appservices::gVsCurrField = module.traits.prefix + "_sf_grd_stab";
   appservices::gVsFieldCheck = "N";
   appservices::gVsHelpText1 = "Found records based on requested selection.";
   appservices::gVsHelpText2.clear();
@@ -268,16 +268,16 @@ void FindWindow::GridGotFocus() {
 void FindWindow::MessageBox(const std::string& text) {
   forms::Beep();
   forms::MsgBox(text, forms::vbExclamation,
-                module.spec.form_title ? "Form: " + Caption : std::string(design::gVsAppTitle));
+                module.traits.form_title ? "Form: " + Caption : std::string(design::gVsAppTitle));
 }
 
 void FindWindow::ReadPage(const std::string& page_mode) {
-  const FinderSpec& spec = module.spec;
+  const FinderTraits& traits = module.traits;
   forms::Screen().SetMousePointer(forms::vbHourglass);
   std::vector<TextArray> out;
   int status = 0;
   if (appservices::gVsMiddleware == "ODBC") {
-    status = spec.read(*this, page_mode, tsel.Text(), out);
+    status = traits.read(*this, page_mode, tsel.Text(), out);
     if (status == 1) return;  // refused before any read, the message shown
   } else if (appservices::gVsMiddleware != "OTHER") {
     status = -1;
@@ -287,7 +287,7 @@ void FindWindow::ReadPage(const std::string& page_mode) {
     MessageBox("Call to GetPage failed\r\n" + appservices::WOLK_SrvErrorText());
     design::gVsIoStatus = "UNEXP_ERROR";
   } else if (io == appservices::kIoNotFound && page_mode == "FPAGE") {
-    if (appservices::gVsFirstActivate == "N" || spec.every_activation) MessageBox("No records found.");
+    if (appservices::gVsFirstActivate == "N" || traits.every_activation) MessageBox("No records found.");
     appservices::bldrDelGridRows(grd_stab, grd_stab.Rows() - 1, 1);
     grd_stab.SetRow(1);
     grd_stab.SetCol(0);
@@ -299,30 +299,30 @@ void FindWindow::ReadPage(const std::string& page_mode) {
     if (appservices::gVoFocusField) IgnoringErrors([] { appservices::gVoFocusField->SetFocus(); });
   } else {
     if (io != appservices::kIoSuccess && io != appservices::kIoEndOfFile) MessageBox("Unexpected error: " + io);
-    const std::size_t count_index = static_cast<std::size_t>(spec.count_array);
+    const std::size_t count_index = static_cast<std::size_t>(traits.count_array);
     const int n = count_index < out.size() && !out[count_index].empty()
                       ? static_cast<int>(out[count_index].size()) - 1
                       : 0;
     com_next_page.SetEnabled(n >= kPageSize && io != appservices::kIoEndOfFile);
-    auto writes = [&](std::size_t i) { return !spec.writes_array || spec.writes_array(*this, static_cast<int>(i)); };
+    auto writes = [&](std::size_t i) { return !traits.writes_array || traits.writes_array(*this, static_cast<int>(i)); };
     if (page_mode == "FPAGE") {
       appservices::glo_clearControl(grd_stab);
       appservices::glo_rowNr2gridCol(n, grd_stab);
-      for (std::size_t i = 0; i < out.size() && i < spec.grid_columns.size(); ++i)
-        if (writes(i)) appservices::glo_arr2gridCol(out[i], grd_stab, spec.grid_columns[i]);
+      for (std::size_t i = 0; i < out.size() && i < traits.grid_columns.size(); ++i)
+        if (writes(i)) appservices::glo_arr2gridCol(out[i], grd_stab, traits.grid_columns[i]);
       if (n > 0) grd_stab.SetRow(1);
     } else if (n > 0) {
       const int s = grd_stab.Rows();
       grd_stab.SetRows(s + n);
       appservices::glo_addRowNr2gridCol(n, grd_stab, s);
-      for (std::size_t i = 0; i < out.size() && i < spec.grid_columns.size(); ++i)
-        if (writes(i)) appservices::glo_addArr2gridCol(out[i], grd_stab, spec.grid_columns[i], s, kPageSize);
+      for (std::size_t i = 0; i < out.size() && i < traits.grid_columns.size(); ++i)
+        if (writes(i)) appservices::glo_addArr2gridCol(out[i], grd_stab, traits.grid_columns[i], s, kPageSize);
     }
-    if (spec.rewrite_panels) {
+    if (traits.rewrite_panels) {
       appservices::glo_selGridRow(grd_stab);
       const int keep = grd_stab.Row();
       const bool select =
-          spec.prefix == "dtrfi" && module.GetBufferValue("DATA", "tmp", "BuildBlock", N()) == "S_TAB";
+          traits.prefix == "dtrfi" && module.GetBufferValue("DATA", "tmp", "BuildBlock", N()) == "S_TAB";
       for (int row = 1; row < grd_stab.Rows(); ++row) {
         std::string cell = grd_stab.TextMatrix(row, 3);
         if (select) {

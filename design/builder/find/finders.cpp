@@ -3,7 +3,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/maintenance_template.h"
-#include "design/builder/find/finder_spec.h"
+#include "design/builder/find/finder_traits.h"
 #include "design/dbaccess/msgbox.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
@@ -21,9 +21,9 @@ const std::vector<std::string> kColumnHelp = {"Selection on column name.", "Used
                                               "Empty string = all columns in the table will be shown."};
 
 
-FinderSpec Base(std::string prefix, std::string caption, std::string column, std::string label, int length,
+FinderTraits Base(std::string prefix, std::string caption, std::string column, std::string label, int length,
                 int width) {
-  FinderSpec s;
+  FinderTraits s;
   s.prefix = std::move(prefix);
   s.caption = std::move(caption);
   s.column = column;
@@ -37,7 +37,7 @@ FinderSpec Base(std::string prefix, std::string caption, std::string column, std
 
 // A finder over one table whose page has two (or three) columns.
 template <typename Query>
-void TwoColumns(FinderSpec& s, Query query) {
+void TwoColumns(FinderTraits& s, Query query) {
   s.read = [query](FindWindow& w, const std::string& mode, const std::string& sel, Arrays& out) {
     out.assign(2, TextArray(1));
     return query(w.N(), mode, 50, sel, out[0], out[1]);
@@ -45,10 +45,10 @@ void TwoColumns(FinderSpec& s, Query query) {
   s.grid_columns = {1, 2};
 }
 
-std::vector<FinderSpec> Specs() {
-  std::vector<FinderSpec> specs;
+std::vector<FinderTraits> AllTraits() {
+  std::vector<FinderTraits> all;
   {
-    FinderSpec s = Base("tabfi", "Find Table", "table_name", "Table name:", 20, 3195);
+    FinderTraits s = Base("tabfi", "Find Table", "table_name", "Table name:", 20, 3195);
     s.curr_keys = {{{"qvd_libdef_relations", "table_name"}, 1}, {{"qvd_libdef_relations", "comment_text"}, 2}};
     s.headings = {{"Row", 4}, {"Table Name", 20}, {"Comment", 25}};
     s.help_lines = {"Selection on table name.", "Empty string = all tables will be shown."};
@@ -62,10 +62,10 @@ std::vector<FinderSpec> Specs() {
                  : tabfi_sd_GetPage(w.N(), mode, 50, sel, out[0], out[1]);
     };
     s.grid_columns = {1, 2};
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("colfi", "Find Column", "column_name", "Column Name:", 15, 2400);
+    FinderTraits s = Base("colfi", "Find Column", "column_name", "Column Name:", 15, 2400);
     s.data_keys = {{"tsel", "table_name"}, {"tsel", "column_name"}};
     s.curr_keys = {{{"qvd_libdef_fields", "column_name"}, 1}, {{"qvd_libdef_fields", "comment_text"}, 2}};
     s.headings = {{"Row", 4}, {"Column Name:", 15}, {"Comment:", 25}};
@@ -75,10 +75,10 @@ std::vector<FinderSpec> Specs() {
     s.disable_callers = {"selma_mB"};
     s.return_callers = {"selma_mB"};
     TwoColumns(s, colfi_sd_GetPage);
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("domfi", "Find Domain", "domain_name", "Domain Name:", 15, 2400);
+    FinderTraits s = Base("domfi", "Find Domain", "domain_name", "Domain Name:", 15, 2400);
     s.curr_keys = {{{"qvd_libdef_gl_fields", "domain_name"}, 1}, {{"qvd_libdef_gl_fields", "description"}, 2}};
     s.headings = {{"Row", 4}, {"Domain Name", 15}, {"Description", 25}};
     s.help_lines = {"Selection on domain name.", "Empty string = all domains will be shown."};
@@ -88,10 +88,10 @@ std::vector<FinderSpec> Specs() {
     s.skip_check_at_load = true;
     s.form_title = true;
     TwoColumns(s, domfi_sd_GetPage);
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("fmtfi", "Find Format", "format_code", "Format code:", 3, 480);
+    FinderTraits s = Base("fmtfi", "Find Format", "format_code", "Format code:", 3, 480);
     s.curr_keys = {{{"qvd_libdef_gl_format", "format_code"}, 1},
                    {{"qvd_libdef_gl_format", "description"}, 2},
                    {{"qvd_libdef_gl_format", "format_string"}, 3}};
@@ -108,10 +108,10 @@ std::vector<FinderSpec> Specs() {
       return fmtfi_sd_GetPage(w.N(), mode, 50, sel, out[0], out[1], out[2]);
     };
     s.grid_columns = {1, 2, 3};
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("lotfi", "Find Combo Box", "lov_table_name", "Combo Box Name:", 20, 2865);
+    FinderTraits s = Base("lotfi", "Find Combo Box", "lov_table_name", "Combo Box Name:", 20, 2865);
     s.curr_keys = {{{"qvd_libdef_lov_table", "lov_table_name"}, 1}, {{"qvd_libdef_lov_table", "description"}, 2}};
     s.headings = {{"Row", 4}, {"Table Name", 20}, {"Description", 30}};
     s.help_lines = {"Selection on Combo Box name.", "Empty string = all Combo Boxes will be shown."};
@@ -124,10 +124,10 @@ std::vector<FinderSpec> Specs() {
     s.return_callers = s.disable_callers;
     s.skip_check_at_load = true;
     TwoColumns(s, lotfi_sd_GetPage);
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("rswfi", "Find Reserved Words", "reserved_word", "Reserved Word:", 15, 2400);
+    FinderTraits s = Base("rswfi", "Find Reserved Words", "reserved_word", "Reserved Word:", 15, 2400);
     s.curr_keys = {{{"qvd_system_res_words", "reserved_word"}, 1}, {{"qvd_system_res_words", "description"}, 2}};
     s.headings = {{"Row", 4}, {"Reserved Word", 15}, {"Description", 60}};
     s.help_lines = {"Selection on reserved word.", "Empty string = all reserved words will be shown."};
@@ -138,10 +138,10 @@ std::vector<FinderSpec> Specs() {
     s.skip_check_at_load = true;
     s.lookup_only = true;
     TwoColumns(s, rswfi_sd_GetPage);
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("cmdfi", "Find Command Buttons", "prog_func_nr", "Command Button:", 1, 255);
+    FinderTraits s = Base("cmdfi", "Find Command Buttons", "prog_func_nr", "Command Button:", 1, 255);
     s.upper_case = false;
     s.curr_keys = {{{"qvd_screen_functions", "prog_func_nr"}, 1},
                    {{"qvd_screen_functions", "function_text"}, 2},
@@ -159,10 +159,10 @@ std::vector<FinderSpec> Specs() {
       return cmdfi_sd_GetPage(w.N(), mode, 50, sel, out[0], out[1], out[2], out[3]);
     };
     s.grid_columns = {1, 2, 3, 4};
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("confi", "Find Module Connections", "module_to_call", "Module Name:", 15, 2400);
+    FinderTraits s = Base("confi", "Find Module Connections", "module_to_call", "Module Name:", 15, 2400);
     s.data_keys = {{"tsel", "module_name"}, {"tsel", "module_to_call"}};
     s.curr_keys = {{{"qvd_screen_extsub", "module_to_call"}, 1}, {{"qvd_screen_extsub", "comment_text"}, 2}};
     s.headings = {{"Row", 4}, {"Module Name:", 15}, {"Description:", 32}};
@@ -173,10 +173,10 @@ std::vector<FinderSpec> Specs() {
     s.disable_callers = {"cmdma_mB"};
     s.return_callers = {"cmdma_mB"};
     TwoColumns(s, confi_sd_GetPage);
-    specs.push_back(s);
+    all.push_back(s);
   }
   {
-    FinderSpec s = Base("prpfi", "Find Module", "module_name", "Module Name:", 15, 2400);
+    FinderTraits s = Base("prpfi", "Find Module", "module_name", "Module Name:", 15, 2400);
     s.curr_keys = {{{"qvd_screen_general", "module_name"}, 1}, {{"qvd_screen_general", "description"}, 2}};
     s.headings = {{"Row", 4}, {"Module Name", 15}, {"Description", 32}};
     s.help_lines = {"Selection on Design Module name.", "Empty string = all Design Modules will be shown."};
@@ -186,11 +186,11 @@ std::vector<FinderSpec> Specs() {
     s.return_callers = {"conma_mB"};
     s.every_activation = true;
     TwoColumns(s, prpfi_sd_GetPage);
-    specs.push_back(s);
+    all.push_back(s);
   }
   for (const char* prefix : {"dtsfi", "dtrfi"}) {
     const bool receiving = std::string(prefix) == "dtrfi";
-    FinderSpec s = Base(prefix, receiving ? "Find Receiving Columns" : "Find Sending Columns", "column_name",
+    FinderTraits s = Base(prefix, receiving ? "Find Receiving Columns" : "Find Sending Columns", "column_name",
                         "Column Name:", 15, 2400);
     s.data_keys = {{"tsel", "module_name"}, {"tsel", "column_name"}};
     if (receiving) s.data_keys.insert(s.data_keys.begin(), {"tmp", "BuildBlock"});
@@ -232,15 +232,15 @@ std::vector<FinderSpec> Specs() {
         return i != 0 || w.module.GetBufferValue("DATA", "tmp", "BuildBlock", w.N()) == "M_TAB";
       };
     }
-    specs.push_back(s);
+    all.push_back(s);
   }
-  return specs;
+  return all;
 }
 
-std::map<std::string, FinderSpec>& SpecTable() {
-  static std::map<std::string, FinderSpec> table = [] {
-    std::map<std::string, FinderSpec> t;
-    for (auto& s : Specs()) t.emplace(s.prefix, std::move(s));
+std::map<std::string, FinderTraits>& TraitsTable() {
+  static std::map<std::string, FinderTraits> table = [] {
+    std::map<std::string, FinderTraits> t;
+    for (auto& s : AllTraits()) t.emplace(s.prefix, std::move(s));
     return t;
   }();
   return table;
@@ -253,7 +253,7 @@ std::map<std::string, std::unique_ptr<FinderModule>>& Modules() {
 
 }  // namespace
 
-const FinderSpec& SpecOf(const std::string& prefix) { return SpecTable().at(prefix); }
+const FinderTraits& TraitsOf(const std::string& prefix) { return TraitsTable().at(prefix); }
 
 std::vector<std::string> FinderPrefixes() {
   return {"tabfi", "colfi", "domfi", "fmtfi", "lotfi", "rswfi", "cmdfi", "confi", "prpfi", "dtsfi", "dtrfi"};
@@ -263,9 +263,9 @@ FinderModule* Finder(const std::string& prefix) {
   auto& modules = Modules();
   auto it = modules.find(prefix);
   if (it != modules.end()) return it->second.get();
-  auto spec = SpecTable().find(prefix);
-  if (spec == SpecTable().end()) return nullptr;
-  return (modules[prefix] = std::make_unique<FinderModule>(spec->second)).get();
+  auto traits = TraitsTable().find(prefix);
+  if (traits == TraitsTable().end()) return nullptr;
+  return (modules[prefix] = std::make_unique<FinderModule>(traits->second)).get();
 }
 
 void ResetFinders() { Modules().clear(); }
@@ -274,14 +274,14 @@ void FinderModule::OpenForm(const std::string& caller_name, int caller_index, co
   state.CallerName = caller_name;
   state.CallerIndx = caller_index;
   std::vector<appservices::BufferKey> curr;
-  for (const auto& [key, column] : spec.curr_keys) curr.push_back(key);
-  buffers.data = appservices::BuildRecordBuffer(spec.data_keys);
+  for (const auto& [key, column] : traits.curr_keys) curr.push_back(key);
+  buffers.data = appservices::BuildRecordBuffer(traits.data_keys);
   buffers.curr = appservices::BuildRecordBuffer(curr);
-  buffers.valid = appservices::BuildRecordBuffer(spec.valid_keys);
+  buffers.valid = appservices::BuildRecordBuffer(traits.valid_keys);
   appservices::gVsOpenerName = caller_name;
   appservices::gViOpenerIndx = caller_index;
   appservices::gViNewIndx = 0;
-  if (spec.prefix == "colfi") SetBufferValue("DATA", "tsel", "table_name", 0, table_name);
+  if (traits.prefix == "colfi") SetBufferValue("DATA", "tsel", "table_name", 0, table_name);
   if (!window) window = std::make_unique<FindWindow>(*this);
   window->Show(platform::forms::vbModal);
 }
@@ -300,7 +300,7 @@ std::string FinderModule::SetBufferValue(const std::string& buffer, const std::s
 
 void FinderModule::DataToScreen(int n) {
   try {
-    if (window) window->tsel.SetText(GetBufferValue("DATA", "tsel", spec.column, n));
+    if (window) window->tsel.SetText(GetBufferValue("DATA", "tsel", traits.column, n));
   } catch (...) {
   }
 }
@@ -308,10 +308,10 @@ void FinderModule::DataToScreen(int n) {
 void FinderModule::ScreenToData(int n) {
   if (!window) return;
   try {
-    SetBufferValue("DATA", "tsel", spec.column, n, window->tsel.Text());
+    SetBufferValue("DATA", "tsel", traits.column, n, window->tsel.Text());
   } catch (...) {
   }
-  auto entries = spec.curr_keys;
+  auto entries = traits.curr_keys;
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   platform::forms::Grid& grid = window->grd_stab;
   for (const auto& [key, column] : entries) {

@@ -34,7 +34,7 @@ struct FindFormState {
   std::string FindFocus;  // "SEL" or "LST"
 };
 
-struct FinderSpec;
+struct FinderTraits;
 class FindWindow;
 
 // Where the next page of a query starts: after the order key of the last
@@ -48,8 +48,8 @@ struct PageCursor {
 // One finder: its state record, buffers and window (instance 0 only).
 class FinderModule {
  public:
-  explicit FinderModule(const FinderSpec& spec) : spec(spec) {}
-  const FinderSpec& spec;
+  explicit FinderModule(const FinderTraits& traits) : traits(traits) {}
+  const FinderTraits& traits;
   FindFormState state;
   appservices::RecordBuffers buffers;
   std::unique_ptr<FindWindow> window;
@@ -66,7 +66,7 @@ class FinderModule {
 
 // A finder by its prefix ("tabfi", "confi" ...); nullptr for an unknown one.
 FinderModule* Finder(const std::string& prefix);
-// Every finder's prefix, in the order of the specification's table.
+// Every finder's prefix.
 std::vector<std::string> FinderPrefixes();
 // Drops the windows and state of every finder (a new start, tests).
 void ResetFinders();

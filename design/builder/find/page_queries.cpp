@@ -5,7 +5,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/maintenance_template.h"
-#include "design/builder/find/finder_spec.h"
+#include "design/builder/find/finder_traits.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 

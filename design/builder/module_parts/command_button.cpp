@@ -14,7 +14,7 @@ namespace module_parts {
 
 namespace forms = platform::forms;
 using appservices::BufferKey;
-using appservices::FieldSpec;
+using appservices::FieldRules;
 
 namespace {
 
@@ -160,7 +160,7 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
            &com_last, &com_save, &com_delete, &com_close, &com_helpF1})
     c->TabIndex = tab++;
 
-  FieldSpec key;
+  FieldRules key;
   key.control = &bas__prog_func_nr;
   key.help_label = "Command Button";
   key.help[0] = "Command button number, 1-8.";
@@ -170,7 +170,7 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
   key.refocus_on_fail = true;
   AddField(key);
 
-  FieldSpec label;
+  FieldRules label;
   label.control = &bas__function_text;
   label.help_label = "Button Label";
   label.help[0] = "Command button caption.";
@@ -179,7 +179,7 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
   label.valid = {kFunctions, "function_text"};
   AddField(label);
 
-  FieldSpec module;
+  FieldRules module;
   module.control = &bas__module_or_panel;
   module.help_label = "Module to Activate";
   module.help[0] = "Design Module to activate.";
@@ -191,14 +191,14 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
   module.refocus_on_fail = true;
   AddField(module);
 
-  FieldSpec description;
+  FieldRules description;
   description.control = &bas__description;
   description.help_label = "Description";
   description.help[0] = "Description of the command button.";
   description.func_flags = "YNNNNNNN";
   AddField(description);
 
-  FieldSpec validation;
+  FieldRules validation;
   validation.control = &bas__validation_code;
   validation.help_label = "Check Before Call";
   validation.help[0] =
@@ -209,7 +209,7 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
   AddField(validation);
 
   for (forms::OptionButton* o : {&OptionAlways, &OptionInsert, &OptionUpdate}) {
-    FieldSpec option;
+    FieldRules option;
     option.control = o;
     option.help_label = "Activate";
     option.help[0] = "When should this command button be enabled.";

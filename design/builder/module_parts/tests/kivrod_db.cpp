@@ -8,9 +8,43 @@
 #include "design/utility/shell/design_db_load.h"
 #include "platform/base/text.h"
 
+#include "platform/testing/testing.h"
+
 namespace module_parts::testing {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The driver manager reads the folder of its driver list from the
+// environment once per process and keeps it, and it forgets the list's
+// contents after half a minute: each test's own ODBC folder is gone by
+// then. One folder that lives as long as the program, shown to the driver
+// manager before the first test, keeps the drivers known to every test of
+// a long run.
+class ProcessOdbcFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    env_ = std::make_unique<platform::testing::OdbcTestEnv>();
+    SQLHENV henv = SQL_NULL_HENV;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &henv);
+    SQLSetEnvAttr(henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR name[256], attributes[256];
+    SQLSMALLINT name_length = 0, attributes_length = 0;
+    SQLDrivers(henv, SQL_FETCH_FIRST, name, sizeof name, &name_length, attributes, sizeof attributes,
+               &attributes_length);
+    SQLFreeHandle(SQL_HANDLE_ENV, henv);
+  }
+  void TearDown() override { env_.reset(); }
+
+ private:
+  std::unique_ptr<platform::testing::OdbcTestEnv> env_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kProcessOdbcFolder =
+    ::testing::AddGlobalTestEnvironment(new ProcessOdbcFolder);
+
+}  // namespace
 
 OtherUser::OtherUser(const std::string& data_source, const std::string& user, const std::string& password) {
   SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);

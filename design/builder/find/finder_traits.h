@@ -11,7 +11,7 @@
 
 namespace find {
 
-struct FinderSpec {
+struct FinderTraits {
   std::string prefix;   // "tabfi"
   std::string caption;  // "Find Table"
   std::string column;   // key column of the selection box: tsel_<column>
@@ -48,6 +48,6 @@ struct FinderSpec {
   std::string BoxName() const { return "tsel_" + column; }
 };
 
-const FinderSpec& SpecOf(const std::string& prefix);
+const FinderTraits& TraitsOf(const std::string& prefix);
 
 }  // namespace find
