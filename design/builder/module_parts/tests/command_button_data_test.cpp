@@ -113,6 +113,12 @@ TEST_P(CommandButtonData, InsertAndDeleteKeepTheButtonFlagsOfTheFormFields) {
   EXPECT_EQ(D("latest_update").size(), 10u);
   EXPECT_EQ(appservices::GenerationCandidates().back(), "CUSTMAS");
 
+  // A label that holds the separator of bound values is stored whole.
+  Insert("4", "a*|*b", "CUSTLST");
+  EXPECT_EQ(Read("READ_MATCH", "4"), "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("function_text"), "a*|*b");
+  SetD("prog_func_nr", "3");
+
   // The same number again: the insert fails, nothing changes.
   SetD("function_text", "Duplicate");
   EXPECT_EQ(cmdma_mc_SaveRecord("INSERT", 0), -1);
