@@ -13,7 +13,7 @@ MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int inst
   for (const char* prefix : {"com_ext_", "com_func_"})
     for (int i = 1; i <= 8; ++i)
       numbered_.push_back(std::make_unique<forms::CommandButton>(this, prefix + std::to_string(i)));
-  com_close.Click += [this] { Unload(); };
+  com_close.Click += [this] { CloseClicked(); };
   Activate += [this] {
     gVsFieldCheck = "N";
     cleared_ = true;

@@ -27,6 +27,7 @@ class MaintenanceForm : public platform::forms::Form {
   // `name` is the form's name ("tabma_mB"), `caption` its own caption,
   // `instance` its instance slot (1 based).
   MaintenanceForm(std::string name, std::string caption, int instance);
+  ~MaintenanceForm() override = default;
 
   const std::string& OwnCaption() const { return own_caption_; }
   int Instance() const { return instance_; }
@@ -37,6 +38,14 @@ class MaintenanceForm : public platform::forms::Form {
       com_next{this, "com_next"}, com_last{this, "com_last"}, com_save{this, "com_save"},
       com_delete{this, "com_delete"}, com_attributes{this, "com_attributes"}, com_undo{this, "com_undo"},
       com_close{this, "com_close"}, com_help{this, "com_help"}, com_extattr{this, "com_extattr"};
+
+ protected:
+  // The Click of com_close: the window is unloaded.
+  virtual void CloseClicked() { Unload(); }
+  // com_ext_n (first eight) and com_func_n (last eight).
+  platform::forms::CommandButton& Numbered(const std::string& prefix, int n) {
+    return *numbered_.at(static_cast<std::size_t>((prefix == "com_ext_" ? 0 : 8) + n - 1));
+  }
 
  private:
   std::vector<std::unique_ptr<platform::forms::CommandButton>> numbered_;  // com_ext_1.., com_func_1..

@@ -34,6 +34,25 @@ void DesignTviews::RefreshNavigator() {
 
 void DesignTviews::PopupAction(const std::string& word) { actions_.push_back(word); }
 
+void DesignTviews::RefreshDMDetail(const std::string& mode) {
+  refreshed_.push_back(mode);
+  static const std::pair<const char*, const char*> kBranches[] = {
+      {"BUTTONS", "#Buttons"}, {"SELECTIONS", "#Selections"}, {"MESSAGES", "#Messages"}, {"CONNECTIONS", "#Connections"}};
+  for (const auto& [word, suffix] : kBranches) {
+    if (mode != word) continue;
+    for (int i = 1; i <= tree2_project.Count(); ++i) {
+      platform::forms::Node* node = &tree2_project.Item(i);
+      const std::string& key = node->Key();
+      if (key.size() < std::string(suffix).size() || key.compare(key.size() - std::string(suffix).size(),
+                                                                   std::string::npos, suffix) != 0)
+        continue;
+      if (!node->Expanded()) continue;
+      node->SetExpanded(false);
+      node->SetExpanded(true);
+    }
+  }
+}
+
 DesignTviews& design_tviews() {
   if (!g_window) g_window = std::make_unique<DesignTviews>(appservices::gVoMdiFrame);
   return *g_window;

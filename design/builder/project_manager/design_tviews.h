@@ -39,10 +39,18 @@ class DesignTviews : public platform::forms::Form {
   bool AskRemoveModule = true;
   // The words given to PopupAction, in order.
   const std::vector<std::string>& Actions() const { return actions_; }
+  // Refreshes the branch of the current module's detail tree that a
+  // maintenance form keeps ("BUTTONS", "SELECTIONS", "MESSAGES",
+  // "CONNECTIONS"): its node is collapsed and expanded again when it is
+  // shown expanded.
+  void RefreshDMDetail(const std::string& mode);
+  // The modes given to RefreshDMDetail, in order.
+  const std::vector<std::string>& Refreshed() const { return refreshed_; }
 
  private:
   bool loaded_once_ = false;
   std::vector<std::string> actions_;
+  std::vector<std::string> refreshed_;
 };
 
 // The window of the running builder, made on first use inside gVoMdiFrame.

@@ -1,0 +1,99 @@
+#include "design/builder/appservices/data_module.h"
+
+#include <algorithm>
+
+#include "design/dbaccess/dictionary.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+
+namespace appservices {
+
+std::string TextParam(const std::string& value) {
+  return design::CharParameter(value, static_cast<int>(std::max<std::size_t>(value.size(), 1)));
+}
+
+namespace {
+
+// A query's row limit in its own text where the database takes one, so
+// that it stops producing rows there instead of reading the whole result
+// for the fetch to cut short.
+std::string RowLimitClause(const std::string& sql, int max_rows) {
+  if (max_rows <= 0 || sql.compare(0, 7, "SELECT ") != 0) return "";
+  const std::string& dbms = design::gVsDbmsName;
+  if (dbms != "SQLite" && dbms != "PostgreSQL") return "";
+  return " LIMIT " + std::to_string(max_rows);
+}
+
+}  // namespace
+
+int DataModule::Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
+                     design::ResultArray& result, int max_rows) {
+  design::StatementDescriptor& d = Stmt(kind);
+  design::ODBC_stmtSetMaxRows(d, max_rows);
+  std::string text = sql + RowLimitClause(sql, max_rows);
+  // A bound value is written as text + "*|*" + its type, so a value that
+  // holds "*|*" itself goes into the statement as a literal instead, each
+  // apostrophe doubled. The statement texts hold no "?" but their markers.
+  bool separator = false;
+  for (const std::string& v : values) separator = separator || v.find("*|*") != std::string::npos;
+  if (separator) {
+    std::string written;
+    std::size_t next = 0;
+    for (char c : text) {
+      if (c == '?' && next < values.size()) {
+        const std::string& v = values[next++];
+        written += design::SqlLiteral(v.empty() ? " " : v);
+      } else {
+        written += c;
+      }
+    }
+    return design::ODBC_execSQL(d, written, result);
+  }
+  if (values.empty()) {
+    std::string copy = text;
+    return design::ODBC_execSQL(d, copy, result);
+  }
+  design::TextArray params(1);
+  for (const std::string& v : values) params.push_back(TextParam(v));
+  return design::ODBC_execSQLParams(d, text, params, result);
+}
+
+int DataModule::Fail(const std::string& kind) {
+  design::gVsIoStatus = "ODBC_UNEXPERROR";
+  design::ODBC_describeError(Stmt(kind));
+  design::ODBC_rollback();
+  return -1;
+}
+
+int DataModule::Commit(const std::string& kind) { return design::ODBC_commit() == 0 ? 0 : Fail(kind); }
+
+bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule) {
+  rule = ReadModeRule{};
+  if (read_mode == "READ_MATCH") {
+    rule.op = "=";
+  } else if (read_mode == "READ_FIRST") {
+    rule.op = ">=", rule.fixed_value = true, rule.value = " ";
+  } else if (read_mode == "READ_NEXT") {
+    rule.op = ">";
+  } else if (read_mode == "READ_PREV") {
+    rule.op = "<", rule.descending = true;
+  } else if (read_mode == "READ_LAST") {
+    rule.op = "<=", rule.descending = true, rule.fixed_value = true, rule.value = "z";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string>& GenerationCandidates() {
+  static std::vector<std::string> candidates;
+  return candidates;
+}
+
+void bldrMarkForCodeGen(const std::string& module) {
+  const std::string name = platform::ToUpperAscii(platform::Trim(module));
+  auto& list = GenerationCandidates();
+  if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+}
+
+}  // namespace appservices

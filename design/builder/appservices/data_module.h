@@ -1,0 +1,58 @@
+// What every data module of the maintenance and find forms shares: one
+// statement descriptor per statement kind, kept from call to call; one
+// transaction per call (a read ends with a commit, a failure with the error
+// text of the failing statement and a rollback); every value a bound
+// parameter; the condition and order of the navigation reads.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "design/dbaccess/odbc_lib.h"
+
+namespace appservices {
+
+class DataModule {
+ public:
+  // The descriptor of a statement kind ("READ_MATCH", "INSERT" ...). Each
+  // kind runs one statement text: a descriptor keeps the statement it
+  // prepared first.
+  design::StatementDescriptor& Stmt(const std::string& kind) { return mVtStmts[kind]; }
+  // Runs `sql` with `values` (plain texts, bound as characters) on the
+  // kind's descriptor, at most `max_rows` rows (0: all). The ODBC result:
+  // 0, 100 no row, else a failure.
+  int Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
+           design::ResultArray& result, int max_rows = 0);
+  // A failed statement of `kind`: gVsIoStatus "ODBC_UNEXPERROR", the error
+  // text, rollback. Returns -1.
+  int Fail(const std::string& kind);
+  // Commits; a failing commit fails as `kind`. Returns 0 or -1.
+  int Commit(const std::string& kind);
+
+ private:
+  std::map<std::string, design::StatementDescriptor> mVtStmts;
+};
+
+// The condition and order of a navigation read on the record key: the
+// comparison operator and whether the order is descending. "READ_FIRST"
+// and "READ_LAST" compare with the lowest and highest key text (" " and
+// "z"). False for a ReadMode that is no navigation read.
+struct ReadModeRule {
+  std::string op;
+  bool descending = false;
+  bool fixed_value = false;  // compared with `value`, not the key in DATA
+  std::string value;
+};
+bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule);
+
+// A value as a bound character parameter (an empty text as one blank).
+std::string TextParam(const std::string& value);
+
+// The design modules marked for code generation since the builder started
+// (upper case, each once).
+std::vector<std::string>& GenerationCandidates();
+// Marks a design module for code generation.
+void bldrMarkForCodeGen(const std::string& module);
+
+}  // namespace appservices

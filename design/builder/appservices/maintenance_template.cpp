@@ -1,0 +1,847 @@
+#include "design/builder/appservices/maintenance_template.h"
+
+#include <cmath>
+#include <map>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/pending_command.h"
+#include "design/builder/appservices/session.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace appservices {
+
+namespace forms = platform::forms;
+
+std::string gVsOpeningForm = "N";
+std::string gVsOpenerName;
+int gViOpenerIndx = 0;
+int gViNewIndx = 0;
+std::string gVsOpenerCaption;
+forms::Form* gVoOpenerForm = nullptr;
+std::string gVsFirstActivate = "N";
+std::string gVsCurrField;
+std::string gVsFieldValueAtFocus;
+std::string gVsEnterFromField = "N";
+std::string gVsButtonAction;
+std::string gVsFuncEnabled1 = "N", gVsFuncEnabled2 = "N", gVsFuncEnabled3 = "N", gVsFuncEnabled4 = "N",
+            gVsFuncEnabled5 = "N", gVsFuncEnabled6 = "N", gVsFuncEnabled7 = "N", gVsFuncEnabled8 = "N";
+std::string gVsFindOk = "N";
+std::string gVsFindReturned = "N";
+std::string gVsFindClosed = "N";
+std::string gVsCloseClicked = "N";
+std::string gVsReadIntoCurr = "N";
+
+std::string& FuncEnabled(int n) {
+  static std::string* const flags[] = {&gVsFuncEnabled1, &gVsFuncEnabled2, &gVsFuncEnabled3, &gVsFuncEnabled4,
+                                       &gVsFuncEnabled5, &gVsFuncEnabled6, &gVsFuncEnabled7, &gVsFuncEnabled8};
+  return *flags[(n < 1 || n > 8) ? 0 : n - 1];
+}
+
+namespace {
+
+std::map<std::string, FindCaller>& FindCallers() {
+  static std::map<std::string, FindCaller> callers;
+  return callers;
+}
+
+}  // namespace
+
+void RegisterFindCaller(const std::string& caller_name, FindCaller procedures) {
+  FindCallers()[caller_name] = std::move(procedures);
+}
+
+const FindCaller* FindCallerOf(const std::string& caller_name) {
+  auto it = FindCallers().find(caller_name);
+  return it == FindCallers().end() ? nullptr : &it->second;
+}
+
+namespace {
+
+constexpr int kLeftButton = 1, kRightButton = 2;
+
+std::string ControlValue(forms::Control& c) {
+  if (auto* t = dynamic_cast<forms::TextBox*>(&c)) return t->Text();
+  if (auto* t = dynamic_cast<forms::ComboBox*>(&c)) return t->Text();
+  if (auto* b = dynamic_cast<forms::CheckBox*>(&c)) return b->Value() == 1 ? "True" : "False";
+  if (auto* o = dynamic_cast<forms::OptionButton*>(&c)) return o->Value() ? "True" : "False";
+  return "";
+}
+
+void SetControlValue(forms::Control& c, const std::string& value) {
+  if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->SetText(value);
+  if (auto* t = dynamic_cast<forms::ComboBox*>(&c)) t->SetText(value);
+}
+
+}  // namespace
+
+int CallDataProcedure(const std::string& name, const std::function<int()>& call) {
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  int result = 0;
+  if (gVsMiddleware == "ODBC") {
+    result = call();
+  } else if (gVsMiddleware != "OTHER") {
+    result = -1;
+  }
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  if (result != 0) {
+    forms::MsgBox("Call to " + name + " failed\r\n" + WOLK_SrvErrorText(), forms::vbExclamation,
+                  design::gVsAppTitle);
+    design::gVsIoStatus = "UNEXP_ERROR";
+  }
+  return result;
+}
+
+// ---- support module -----------------------------------------------------------
+
+MaintenanceSupport::MaintenanceSupport(std::string form_name, std::vector<BufferKeySpec> keys, Factory make)
+    : form_name_(std::move(form_name)), keys_(std::move(keys)), make_(std::move(make)) {}
+
+void MaintenanceSupport::OpenForm(const std::string& caller_name, int caller_index,
+                                  const std::string& caller_caption, forms::Form* caller_form) {
+  gVsOpeningForm = "Y";
+  int grow = 1, slot = 0;
+  bool any_in_use = false;
+  for (const auto& s : mVtFormState) any_in_use = any_in_use || s.InUse;
+  if (any_in_use) {
+    grow = 0;
+    slot = -1;
+    for (std::size_t i = 0; i < mVtFormState.size() && slot < 0; ++i)
+      if (!mVtFormState[i].InUse) slot = static_cast<int>(i);
+    if (slot < 0) grow = 1, slot = static_cast<int>(mVtFormState.size());
+  }
+  try {
+    ShowForm(grow, slot, caller_name, caller_index, caller_caption, caller_form);
+  } catch (...) {
+    gVsOpeningForm = "N";
+    throw;
+  }
+  gVsOpeningForm = "N";
+}
+
+void MaintenanceSupport::ShowForm(int grow, int slot, const std::string& caller_name, int caller_index,
+                                  const std::string& caller_caption, forms::Form* caller_form) {
+  PrepareSlot(grow, slot, caller_name, caller_index);
+  gVsOpenerName = caller_name;
+  gViOpenerIndx = caller_index;
+  gViNewIndx = slot;
+  gVsOpenerCaption = caller_caption;
+  gVoOpenerForm = caller_form;
+  auto& form = mVoForms[static_cast<std::size_t>(slot)];
+  if (!form) form = make_();
+  form->Show();
+}
+
+void MaintenanceSupport::PrepareSlot(int grow, int slot, const std::string& caller_name, int caller_index) {
+  const auto size = static_cast<std::size_t>(slot) + 1;
+  if (grow == 1 && slot == 0) {
+    // Created anew: the windows of closed instances go, unless one is
+    // still on screen (never, as no slot is in use).
+    mVoForms.clear();
+    mVtFormState.clear();
+    mVoLastFocus.clear();
+    mVtBuffers.clear();
+  }
+  if (grow == 1) {
+    mVoForms.resize(size);
+    mVtFormState.resize(size);
+    mVoLastFocus.resize(size, nullptr);
+    mVtBuffers.resize(size);
+  }
+  FormInstanceState& state = mVtFormState.at(static_cast<std::size_t>(slot));
+  state = FormInstanceState{};
+  state.InUse = true;
+  state.CallerName = caller_name;
+  state.CallerIndex = caller_index;
+  RecordBuffers& b = mVtBuffers[static_cast<std::size_t>(slot)];
+  std::vector<BufferKey> data, save, curr, valid;
+  for (const auto& k : keys_) {
+    if (k.buffers.find('D') != std::string::npos) data.emplace_back(k.table, k.column);
+    if (k.buffers.find('S') != std::string::npos) save.emplace_back(k.table, k.column);
+    if (k.buffers.find('C') != std::string::npos) curr.emplace_back(k.table, k.column);
+    if (k.buffers.find('V') != std::string::npos) valid.emplace_back(k.table, k.column);
+  }
+  b.data = BuildRecordBuffer(data);
+  b.save = BuildRecordBuffer(save);
+  b.curr = BuildRecordBuffer(curr);
+  b.valid = BuildRecordBuffer(valid);
+}
+
+std::string MaintenanceSupport::GetBufferValue(const std::string& buffer, const std::string& table,
+                                               const std::string& column, int n) {
+  if (n < 0 || n >= static_cast<int>(mVtBuffers.size())) return kBufferAbsent;
+  return mVtBuffers[static_cast<std::size_t>(n)].Get(buffer, table, column);
+}
+
+std::string MaintenanceSupport::SetBufferValue(const std::string& buffer, const std::string& table,
+                                               const std::string& column, int n, const std::string& value) {
+  if (n < 0 || n >= static_cast<int>(mVtBuffers.size())) return "N";
+  return mVtBuffers[static_cast<std::size_t>(n)].Set(buffer, table, column, value);
+}
+
+std::vector<TemplateForm*> MaintenanceSupport::OpenWindows() const {
+  std::vector<TemplateForm*> out;
+  for (std::size_t i = 0; i < mVoForms.size(); ++i)
+    if (mVoForms[i] && i < mVtFormState.size() && mVtFormState[i].InUse && mVoForms[i]->Loaded())
+      out.push_back(mVoForms[i].get());
+  return out;
+}
+
+void MaintenanceSupport::Reset() {
+  mVoForms.clear();
+  mVtFormState.clear();
+  mVoLastFocus.clear();
+  mVtBuffers.clear();
+}
+
+// ---- the window -----------------------------------------------------------------
+
+TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSupport& support)
+    : MaintenanceForm(std::move(name), std::move(caption), 0), support_(support) {
+  KeyPreview = true;
+  MaxButton = true;
+  com_default.Default = true;
+  com_escape.Cancel = true;
+  com_helpF1.Caption = "He&lp";
+  com_delete.Caption = "Dele&te";
+  com_save.Caption = "Save";
+  com_close.Caption = "&Close";
+  com_guide.Caption = "Guide Me";
+  attr_frame.Caption = "Attributes";
+  key_frame.Move(60, 0, kClientWidth - 120, 720);
+  attr_frame.Move(60, 780, kClientWidth - 120, 2400);
+  com_guide.SetContainer(&key_frame);
+  com_guide.Move(5700, 240, 1200, 330);
+  pan_browse.Move(60, 3240, 1800, 420);
+  picture_hide_buttons.Move(kClientWidth - 660, 3240, 600, 420);
+  int left = 60;
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {
+    b->Move(left, 30, 420, 360);
+    left += 440;
+  }
+  left = 60;
+  for (forms::CommandButton* b : {&com_save, &com_delete, &com_close, &com_helpF1}) {
+    b->Move(left, 45, 1140, 330);
+    left += 1200;
+  }
+  for (forms::Control* c : {static_cast<forms::Control*>(&com_attributes), static_cast<forms::Control*>(&com_undo),
+                            static_cast<forms::Control*>(&com_help), static_cast<forms::Control*>(&com_extattr),
+                            static_cast<forms::Control*>(&com_default), static_cast<forms::Control*>(&com_escape),
+                            static_cast<forms::Control*>(&com_show_calling_form)}) {
+    c->SetContainer(&picture_hide_buttons);
+    c->TabStop = false;
+  }
+  for (int i = 1; i <= 8; ++i) {
+    Numbered("com_ext_", i).SetContainer(&picture_hide_buttons);
+    Numbered("com_ext_", i).TabStop = false;
+    Func(i).Click += [this, i] { FunctionButton(i); };
+    if (i == 1) Func(i).MouseDown += [this](int, int, forms::Twips, forms::Twips) { SkipCheck(); };
+  }
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {
+    b->SetContainer(&pan_browse);
+    b->MouseDown += [this](int, int, forms::Twips, forms::Twips) { SkipCheck(); };
+  }
+  com_first.Click += [this] { gVsButtonAction = "FIRST", BrowseRecord(); };
+  com_prev.Click += [this] { gVsButtonAction = "PREV", BrowseRecord(); };
+  com_next.Click += [this] { gVsButtonAction = "NEXT", BrowseRecord(); };
+  com_last.Click += [this] { gVsButtonAction = "LAST", BrowseRecord(); };
+  for (forms::CommandButton* b : {&com_helpF1, &com_delete, &com_save, &com_close}) b->SetContainer(&pan_comm);
+  com_save.Click += [this] { Save(); };
+  com_delete.Click += [this] { Delete(); };
+  com_undo.Click += [this] {
+    SkipCheck();
+    UndoRecord();
+  };
+  com_close.MouseDown += [this](int, int, forms::Twips, forms::Twips) { SkipCheck(); };
+  com_escape.Click += [this] { CloseClicked(); };
+  com_default.Click += [this] { Default(); };
+  com_attributes.Click += [this] { EditAttributes(); };
+  com_helpF1.MouseDown += [this](int, int, forms::Twips, forms::Twips) { SkipCheck(); };
+  com_helpF1.Click += [this] { Help(); };
+  com_help.Click += [] { WOLK_ShowFieldHelp(); };
+  com_show_calling_form.Click += [this] {
+    try {
+      ZOrder();
+    } catch (const forms::RuntimeError&) {
+    }
+  };
+  com_guide.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == kLeftButton) Guide();
+  };
+  auto right_press = [this](int button, int, forms::Twips, forms::Twips) {
+    if (button != kRightButton) return;
+    SkipCheck();
+    ShowPopupMenu();
+  };
+  MouseDown += right_press;
+  key_frame.MouseDown += right_press;
+  attr_frame.MouseDown += right_press;
+  auto moved = [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
+  MouseMove += moved;
+  key_frame.MouseMove += moved;
+  attr_frame.MouseMove += moved;
+
+  LoadEvent += [this] { OnLoad(); };
+  Activate += [this] { OnActivate(); };
+  Resize += [this] { OnResize(); };
+  QueryUnload += [this](bool& cancel, int mode) { OnQueryUnload(cancel, mode); };
+  UnloadEvent += [this](bool&) { OnUnload(); };
+  KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
+}
+
+forms::CommandButton& TemplateForm::Func(int n) { return Numbered("com_func_", n); }
+
+int TemplateForm::N() const {
+  try {
+    return std::stoi(Tag);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void TemplateForm::CloseClicked() {
+  gVsCloseClicked = "Y";
+  Unload(forms::vbFormCode);
+}
+
+void TemplateForm::OnLoad() {
+  const int n = gViNewIndx;
+  // Browse buttons and the row of command buttons by the builder options.
+  const bool browse = gVsRecordBrowseMtab == "Y";
+  pan_browse.ZOrder(browse ? forms::vbBringToFront : forms::vbSendToBack);
+  pan_browse.SetVisible(browse);
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) b->TabStop = browse;
+  // The row of command buttons lies below the client area unless the
+  // option shows it.
+  const bool buttons = gVsCommandButtonsMtab == "Y";
+  for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
+  if (gVsOpeningForm != "Y") {
+    // Loaded without the support module: open a regular instance instead.
+    support_.OpenForm("", 0, "WOLK_TOP_MENU", this);
+    Unload();
+    return;
+  }
+  Tag = std::to_string(n);
+  SetClientSize(kClientWidth, kClientHeight + (buttons ? kButtonRow : 0));
+  pan_comm.Move(60, kClientHeight, kClientWidth - 120, kButtonRow - 60);
+  Left = 0;
+  Top = 0;
+  if (gVsOpenerCaption != "WOLK_TOP_MENU" && !gVsOpenerCaption.empty()) {
+    Caption = gVsOpenerCaption + ", (Maintain)";
+    if (gVoOpenerForm) {
+      Left = gVoOpenerForm->Left + 240;
+      Top = gVoOpenerForm->Top + 240;
+    }
+  } else {
+    std::string number = std::to_string(n + 1);
+    Caption = OwnCaption() + "[ " + number + "]" + " [" + gVsCurrModule + "] ";
+    if (n > 0) {
+      const auto s = static_cast<forms::Twips>(
+          std::lround(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
+      Left += s * n;
+      Top += s * n;
+    }
+  }
+  support_.mVoLastFocus.at(static_cast<std::size_t>(n)) = nullptr;
+  for (auto [button, placeholder] : std::initializer_list<std::pair<forms::CommandButton*, const char*>>{
+           {&com_first, "FR"}, {&com_prev, "PR"}, {&com_next, "NR"}, {&com_last, "LR"}, {&com_save, "SR"},
+           {&com_delete, "DR"}, {&com_attributes, "AT"}, {&com_extattr, "EA"}, {&com_close, "CL"},
+           {&com_undo, "UR"}, {&com_help, "FH"}})
+    if (button->Caption == placeholder) button->Caption.clear();
+  gVoOpenerForm = nullptr;
+  FormInstanceState& state = State();
+  state.FuncMode[1] = "";
+  for (int i = 2; i <= 8; ++i) state.FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
+  Func(1).SetVisible(true);
+  for (int i = 2; i <= 8; ++i) Func(i).SetVisible(false);
+}
+
+void TemplateForm::OnActivate() {
+  gVsCurrModule = Get("DATA", "tmp", "module_name");
+  gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
+  WOLK_SetToolbarImages();
+  if (gVsFirstActivate == "Y") {
+    gVsFirstActivate = "N";
+    if (!platform::Trim(KeyText()).empty()) {
+      EditAttributes();
+    } else {
+      ClearData();
+      SetDefaults();
+      KeyPos();
+    }
+  }
+  ActivateSteps();
+}
+
+void TemplateForm::ActivateSteps() {
+  gVsFindOk = "Y";
+  gVsFieldCheck = "N";
+  gVsSkipFieldCheck = "N";
+  gVsPendingCommand.clear();
+  WOLK_DisablePopupMenus();
+  WOLK_DisableRecordMenu();
+  WOLK_DisableNavImages();
+  WOLK_EnableRecordMenu();
+  SetMenus();
+  if (WindowState() != forms::vbMinimized) {
+    ShowStatus();
+    if (gVsFindReturned == "Y") {
+      if (!State().LookupTable.empty()) {
+        CallGetRecord("READ_RELATED", State().LookupTable);
+      } else if (State().FormMode == "SHOW") {
+        EditAttributes();
+      }
+    }
+  }
+  gVsFindReturned = "N";
+}
+
+void TemplateForm::ShowStatus() {
+  if (design::StatusBarInfo() != State().StatusText) {
+    WOLK_ResetStatusBar("ALL");
+    design::SetStatusBarInfo(State().StatusText);
+  }
+}
+
+void TemplateForm::RestoreStatusText(const std::string& mode) {
+  if (mode != "all" || !Loaded() || Tag.empty()) return;
+  ShowStatus();
+}
+
+void TemplateForm::OnResize() {
+  if (Tag.empty() || !Loaded()) return;
+  FormInstanceState& state = State();
+  const int ws = WindowState();
+  if (ws == forms::vbMinimized) {
+    if (state.Minimised == 1) return;
+    if (Caption.find(", (Maintain)") != std::string::npos) {
+      SetWindowState(forms::vbNormal);
+      forms::MsgBox("Minimizing is only supported when the window is activated from the menu or a navigator.",
+                    forms::vbInformation, design::gVsAppTitle);
+      return;
+    }
+    SkipCheck();
+    state.Minimised = 1;
+  } else if (ws == forms::vbMaximized) {
+    SetWindowState(forms::vbNormal);
+  } else if (state.Minimised == 1) {
+    state.Minimised = 0;
+  }
+}
+
+void TemplateForm::OnQueryUnload(bool& cancel, int mode) {
+  if (Tag.empty()) return;
+  if (State().FocusArea == "FLD") {
+    ScreenToData();
+    if (ChkChanged()) {
+      const int answer = forms::MsgBox("Form: " + Caption + ".\n\nClose without saving your changes?",
+                                       forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
+      if (answer != forms::vbYes) {
+        cancel = true;
+        if (mode == forms::vbFormCode && gVsCloseClicked == "Y") {
+          FocusBack();
+        } else if (mode == forms::vbFormMDIForm && Enabled()) {
+          try {
+            SetFocus();
+          } catch (const forms::RuntimeError&) {
+          }
+        }
+      }
+    }
+  }
+  gVsCloseClicked = "N";
+}
+
+void TemplateForm::OnUnload() {
+  gVsFieldCheck = "N";
+  gVsSkipFieldCheck = "N";
+  gVsPendingCommand.clear();
+  if (Tag.empty()) return;
+  ScreenToData();
+  State().InUse = false;
+  support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = nullptr;
+  WOLK_DisablePopupMenus();
+  WOLK_DisableRecordMenu();
+  WOLK_DisableNavImages();
+}
+
+void TemplateForm::OnKeyDown(int& key, int shift) {
+  if (key == forms::vbKeyF1) {
+    glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? HelpTopic() : HelpTopic() + "xxx");
+    key = 0;
+    return;
+  }
+  forms::App().HelpFile.clear();
+  if (key == 71 && (shift & forms::vbAltMask)) Guide();
+}
+
+void TemplateForm::KeyPos() {
+  com_attributes.SetEnabled(true);
+  com_save.SetEnabled(false);
+  com_undo.SetEnabled(false);
+  com_extattr.SetEnabled(false);
+  com_delete.SetEnabled(true);
+  FormInstanceState& state = State();
+  state.StatusText = kStatusKeyArea;
+  ShowStatus();
+  state.FocusArea = "KEY";
+  state.FormMode = "SHOW";
+  SetMenus();
+  try {
+    KeyField().SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
+void TemplateForm::EditAttributes() {
+  CallGetRecord("READ_MATCH", "");
+  FormInstanceState& state = State();
+  if (design::gVsIoStatus != kIoSuccess) {
+    state.FormMode = "INSERT";
+    KeepKey();
+    ClearData();
+    SetDefaults();
+    RestoreKey();
+  } else {
+    if (!AcceptExisting()) return;
+    state.FormMode = "UPDATE";
+  }
+  for (const auto& [table, column] : SaveCopyColumns()) Set("SAVE", table, column, Get("DATA", table, column));
+  com_attributes.SetEnabled(false);
+  com_save.SetEnabled(true);
+  com_undo.SetEnabled(true);
+  com_extattr.SetEnabled(true);
+  state.FocusArea = "FLD";
+  if (state.FormMode == "INSERT") {
+    MarkNewRecord();
+    com_delete.SetEnabled(false);
+    state.StatusText = kStatusInsert;
+  } else {
+    com_delete.SetEnabled(true);
+    state.StatusText = kStatusUpdate;
+  }
+  SetMenus();
+  ShowStatus();
+  if (!(gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) {
+    try {
+      FirstAttrField().SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+  }
+  gVsEnterFromField = "N";
+}
+
+bool TemplateForm::ChkLeaveAttributes() {
+  ScreenToData();
+  if (!ChkChanged()) return false;
+  if (forms::MsgBox("Do you want to leave Attributes without saving current record?",
+                    forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) == forms::vbYes)
+    return false;
+  FocusBack();
+  return true;
+}
+
+bool TemplateForm::ChkChanged() {
+  for (const auto& [table, column] : MaintainedColumns())
+    if (Get("DATA", table, column) != Get("SAVE", table, column)) return true;
+  return false;
+}
+
+void TemplateForm::UndoRecord() {
+  for (const auto& [table, column] : MaintainedColumns()) Set("DATA", table, column, Get("SAVE", table, column));
+  DataToScreen();
+  if (gVoFocusField && gVoFocusField == support_.mVoLastFocus.at(static_cast<std::size_t>(N()))) FocusBack();
+}
+
+void TemplateForm::SetMenus() {
+  if (!gVoMdiFrame) return;
+  const FormInstanceState& state = State();
+  const bool key = state.FocusArea == "KEY";
+  auto enable = [](const char* name, bool on) {
+    if (auto* c = gVoMdiFrame->Find(name)) c->SetEnabled(on);
+  };
+  enable("edit_com_attributes", key);
+  enable("file_com_save", !key);
+  enable("edit_com_undo", !key);
+  enable("file_com_delete", key || state.FormMode == "UPDATE");
+}
+
+void TemplateForm::ShowPopupMenu() {
+  WOLK_DisablePopupMenus();
+  if (!gVoMdiFrame) return;
+  auto item = [](const std::string& name) { return dynamic_cast<forms::MenuItem*>(gVoMdiFrame->Find(name)); };
+  auto enable = [&](const std::string& name, bool on) {
+    if (auto* m = item(name)) m->SetEnabled(on);
+  };
+  for (const char* n : {"mtab_popup_com_first", "mtab_popup_com_prev", "mtab_popup_com_next", "mtab_popup_com_last"})
+    enable(n, true);
+  const FormInstanceState& state = State();
+  enable("mtab_popup_com_delete", !(state.FormMode == "INSERT" && state.FocusArea == "FLD"));
+  if (state.FocusArea == "FLD") {
+    enable("mtab_popup_com_save", true);
+    enable("mtab_popup_com_undo", true);
+  } else {
+    enable("mtab_popup_com_attributes", true);
+  }
+  enable("mtab_popup_com_close", true);
+  enable("mtab_popup_com_help", true);
+  forms::MenuItem* sep = item("mtab_popup_sep_5");
+  if (sep) sep->SetVisible(false);
+  for (int i = 1; i <= 8; ++i) {
+    if (!(Func(i).Enabled() && Func(i).Visible())) continue;
+    if (auto* m = item("mtab_popup_com_func_" + std::to_string(i))) {
+      m->SetEnabled(true);
+      m->SetVisible(true);
+      m->Caption = FuncCaption(i);
+    }
+    if (sep) sep->SetVisible(true);
+  }
+  gVoPopupForm = this;
+  if (auto* menu = item("mtab_popup_menu")) gVoMdiFrame->PopupMenu(*menu, kRightButton);
+}
+
+void TemplateForm::BrowseRecord() {
+  if (State().FormMode != "SHOW" && ChkLeaveAttributes()) return;
+  static const std::pair<const char*, const char*> kModes[] = {
+      {"FIRST", "READ_FIRST"}, {"PREV", "READ_PREV"}, {"NEXT", "READ_NEXT"}, {"LAST", "READ_LAST"}};
+  for (const auto& [action, mode] : kModes)
+    if (gVsButtonAction == action) CallGetRecord(mode, "");
+  KeyPos();
+}
+
+void TemplateForm::Refuse(const std::string& message) {
+  forms::Beep();
+  forms::MsgBox(message, forms::vbExclamation, design::gVsAppTitle);
+}
+
+void TemplateForm::FocusBack() {
+  if (!gVoFocusField) return;
+  try {
+    gVoFocusField->SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
+void TemplateForm::RefreshManager() {}
+
+void TemplateForm::CallSaveRecord(const std::string& mode) {
+  ScreenToData();
+  CodesBeforeWrite();
+  const int rc = CallDataProcedure("SaveRecord", [&] { return SaveRecordData(mode); });
+  if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
+}
+
+void TemplateForm::CallDeleteRecord() {
+  ScreenToData();
+  const int rc = CallDataProcedure("DeleteRecord", [&] { return DeleteRecordData(); });
+  if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
+}
+
+void TemplateForm::Save() {
+  const std::string mode = State().FormMode;
+  if (mode == "SHOW") return;
+  ScreenToData();
+  if (!SaveChecks(mode)) return;
+  if (mode == "UPDATE") {
+    gVsReadIntoCurr = "Y";
+    CallGetRecord("READ_MATCH", "");
+    bool changed = design::gVsIoStatus != kIoSuccess;
+    for (const auto& [table, column] : ChangedByOtherColumns())
+      changed = changed || Get("SAVE", table, column) != Get("CURR", table, column);
+    gVsReadIntoCurr = "N";
+    if (changed) {
+      Refuse("This record has been updated by another user.");
+      FocusBack();
+      return;
+    }
+  }
+  CallSaveRecord(mode);
+  if (design::gVsIoStatus == kIoChanged) {
+    // The stored row changed between the check above and the write.
+    Refuse("This record has been updated by another user.");
+    FocusBack();
+    return;
+  }
+  if (design::gVsIoStatus != kIoSuccess) {
+    Refuse("Update operation failed.\r\n" + WOLK_SrvErrorText());
+  } else {
+    RefreshManager();
+  }
+  KeyPos();
+}
+
+void TemplateForm::Delete() {
+  if (State().FormMode == "SHOW") {
+    CallGetRecord("READ_MATCH", "");
+    if (design::gVsIoStatus != kIoSuccess) {
+      Refuse("Record does not exist.");
+      FocusBack();
+      return;
+    }
+  }
+  if (forms::MsgBox("Delete record?", forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
+    FocusBack();
+    return;
+  }
+  ScreenToData();
+  CallDeleteRecord();
+  if (design::gVsIoStatus != kIoSuccess) {
+    Refuse("Delete operation failed.\r\n" + WOLK_SrvErrorText());
+    FocusBack();
+    return;
+  }
+  RefreshManager();
+  KeepKey();
+  ClearData();
+  ScreenToData();
+  RestoreKey();
+  KeyPos();
+}
+
+void TemplateForm::Default() {
+  if (State().FocusArea == "KEY") {
+    EditAttributes();
+    return;
+  }
+  if (gVsFieldCheck != "N") {
+    gVsPendingCommand = "com_save_menu";
+    gVsSkipFieldCheck = "N";
+    try {
+      com_save.SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+    return;
+  }
+  Save();
+}
+
+void TemplateForm::Help() {
+  SkipCheck();
+  glo_showHelpTopic(HelpTopic());
+  FocusBack();
+}
+
+void TemplateForm::Guide() {
+  SkipCheck();
+  if (gShowGuideModal) gShowGuideModal(GuideId());
+}
+
+void TemplateForm::FunctionButton(int n) {
+  gVsButtonAction = "FUNC_" + std::to_string(n);
+  DoFunction();
+  if (gVsFindClosed == "Y") {
+    ActivateSteps();
+    gVsFindClosed = "N";
+  }
+}
+
+void TemplateForm::CallGetRecord(const std::string& read_mode, const std::string& related, int kind) {
+  if (kind == 0) ScreenToData();
+  const int rc = CallDataProcedure(Support().FormName().substr(0, 5) + "_mc_GetRecord",
+                                   [&] { return GetRecordData(read_mode, related); });
+  if (rc != 0) return;
+  const std::string& status = design::gVsIoStatus;
+  if (status == "UNEXP_ERROR") {
+    Refuse("Unexpected error: " + status);
+  } else if (status != kIoSuccess && read_mode != "READ_MATCH" && read_mode != "READ_RELATED") {
+    Refuse("No more records.");
+  }
+  if (status != kIoSuccess) return;
+  TranslateAfterRead();
+  if (gVsReadIntoCurr != "Y" && kind == 0) DataToScreen();
+}
+
+void TemplateForm::EnableFuncButtons() {
+  const FormInstanceState& state = State();
+  for (int i = 1; i <= 8; ++i) {
+    const std::string& mode = state.FuncMode[static_cast<std::size_t>(i)];
+    if (mode == "UNDEF") continue;
+    Func(i).SetEnabled(FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode));
+  }
+}
+
+void TemplateForm::DoFunction() {
+  ScreenToData();
+  for (int i = 1; i <= 8; ++i) {
+    if (gVsButtonAction != "FUNC_" + std::to_string(i)) continue;
+    const std::string& mode = State().FuncMode[static_cast<std::size_t>(i)];
+    if (FuncEnabled(i) == "Y" && (mode.empty() || mode == State().FormMode)) OpenFinder(i);
+  }
+}
+
+// ---- the focus protocol --------------------------------------------------------
+
+void TemplateForm::AddField(FieldRules traits) {
+  fields_.push_back(std::make_unique<FieldRules>(std::move(traits)));
+  const FieldRules* f = fields_.back().get();
+  f->control->GotFocus += [this, f] { FieldGotFocus(*f); };
+  if (f->check) f->control->LostFocus += [this, f] { FieldLostFocus(*f); };
+}
+
+void TemplateForm::FieldGotFocus(const FieldRules& traits) {
+  const std::string name = Support().FormName().substr(0, 5) + "_mf_" + traits.control->name();
+  if (traits.empties_pending) gVsPendingCommand.clear();
+  gVsCurrField = name;
+  if (traits.check) gVsFieldCheck = "Y";
+  leaving_ = false;
+  if (traits.key_field && State().FormMode != "SHOW") {
+    if (ChkLeaveAttributes()) return;
+    leaving_ = true;
+  }
+  for (int i = 1; i <= 7; ++i) {
+    static std::string* const lines[] = {&gVsHelpText1, &gVsHelpText2, &gVsHelpText3, &gVsHelpText4,
+                                         &gVsHelpText5, &gVsHelpText6, &gVsHelpText7};
+    *lines[i - 1] = traits.help[static_cast<std::size_t>(i - 1)];
+  }
+  gVsHelpLabel = traits.help_label;
+  gVsFieldValueAtFocus = ControlValue(*traits.control);
+  gVoFocusField = traits.control;
+  support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
+  if (!traits.lookup_table.empty()) State().LookupTable = traits.lookup_table;
+  for (int i = 1; i <= 8; ++i) FuncEnabled(i) = std::string(1, traits.func_flags[static_cast<std::size_t>(i - 1)]);
+  EnableFuncButtons();
+  if (!traits.key_field && State().FormMode == "SHOW") {
+    gVsEnterFromField = "Y";
+    EditAttributes();
+  } else if (traits.key_field && leaving_) {
+    leaving_ = false;
+    UndoRecord();
+    KeyPos();
+  }
+}
+
+void TemplateForm::FieldLostFocus(const FieldRules& traits) {
+  gVsFieldCheck = "N";
+  if (gVsCurrField != Support().FormName().substr(0, 5) + "_mf_" + traits.control->name()) return;
+  const bool skipped = gVsSkipFieldCheck == "Y";
+  if (!skipped) {
+    Set("VALID", traits.valid.first, traits.valid.second, "Y");
+    const std::string refusal = traits.check();
+    if (!refusal.empty()) {
+      Refuse(refusal);
+      Set("VALID", traits.valid.first, traits.valid.second, "N");
+      SetControlValue(*traits.control, gVsFieldValueAtFocus);
+      if (traits.refocus_on_fail) {
+        try {
+          traits.control->SetFocus();
+        } catch (const forms::RuntimeError&) {
+        }
+      }
+    }
+  } else {
+    SetControlValue(*traits.control, gVsFieldValueAtFocus);
+  }
+  if (skipped || Get("VALID", traits.valid.first, traits.valid.second) == "Y") {
+    gVsSkipFieldCheck = "N";
+    if (!gVsPendingCommand.empty()) WOLK_ExecPendingCommand();
+  }
+}
+
+}  // namespace appservices

@@ -1,0 +1,293 @@
+// The record maintenance form of the builder's design-module parts (command
+// buttons, selection criteria, messages, connections): one frame shared by
+// every such form.
+//
+// - MaintenanceSupport is a form's support module: the instance arrays (one
+//   slot per open window, the lowest free slot reused, the arrays grown by
+//   one when every slot is in use and created anew when none is), the four
+//   record buffers of each instance and the opener hand-over.
+// - TemplateForm is the window: key area and attribute area, the modes
+//   SHOW / INSERT / UPDATE, captions with the instance number and cascading,
+//   the main window's record menus, popup menu and status text, the field
+//   focus protocol (help lines, checks on leaving, the skip-check rule and
+//   the waiting menu command), the record commands and the finder hand-over.
+//   A concrete form gives its fields, its buffer keys and its data calls.
+//
+// The state words of the frame are process-wide, as the forms share them.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/maintenance_form.h"
+#include "design/builder/appservices/record_buffer.h"
+#include "platform/forms/controls.h"
+
+namespace appservices {
+
+// --- state words of the frame ----------------------------------------------
+extern std::string gVsOpeningForm;   // "Y" while an OpenForm runs
+extern std::string gVsOpenerName;
+extern int gViOpenerIndx;
+extern int gViNewIndx;
+extern std::string gVsOpenerCaption;  // caller caption or "WOLK_TOP_MENU"
+extern platform::forms::Form* gVoOpenerForm;
+extern std::string gVsFirstActivate;
+extern std::string gVsCurrField;
+extern std::string gVsFieldValueAtFocus;
+extern std::string gVsEnterFromField;
+extern std::string gVsButtonAction;  // "FIRST" .. "LAST", "FUNC_1" .. "FUNC_8"
+extern std::string gVsFuncEnabled1, gVsFuncEnabled2, gVsFuncEnabled3, gVsFuncEnabled4, gVsFuncEnabled5,
+    gVsFuncEnabled6, gVsFuncEnabled7, gVsFuncEnabled8;
+extern std::string gVsFindOk;
+extern std::string gVsFindReturned;
+extern std::string gVsFindClosed;
+extern std::string gVsCloseClicked;
+extern std::string gVsReadIntoCurr;
+
+// gVsFuncEnabled1 .. gVsFuncEnabled8 by number (1 to 8).
+std::string& FuncEnabled(int n);
+
+// The IoStatus words (15 characters each).
+inline constexpr const char* kIoSuccess = "SUCCESSFUL_I/O ";
+inline constexpr const char* kIoNotFound = "NOT_FOUND      ";
+inline constexpr const char* kIoEndOfFile = "END_OF_FILE    ";
+inline constexpr const char* kIoOdbcError = "ODBC_UNEXPERROR";
+// Set by a data module whose conditional update found the stored row
+// changed since it was read.
+inline constexpr const char* kIoChanged = "CHANGED_RECORD ";
+
+// The client area of a maintenance form without the row of command
+// buttons, and the height of that row.
+inline constexpr int kClientWidth = 7200, kClientHeight = 3720, kButtonRow = 480;
+
+// The status texts of the three states.
+inline constexpr const char* kStatusKeyArea =
+    "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record";
+inline constexpr const char* kStatusInsert = "  Edit record attributes (Insert mode)";
+inline constexpr const char* kStatusUpdate = "  Edit record attributes (Update mode)";
+
+// One window's state.
+struct FormInstanceState {
+  bool InUse = false;
+  std::string CallerName;
+  int CallerIndex = 0;
+  int Minimised = 0;
+  std::array<std::string, 9> FuncMode;  // FuncMode1 .. FuncMode8 at 1 .. 8
+  std::string StatusText;
+  std::string FormMode = "SHOW";
+  std::string FocusArea = "KEY";
+  std::string LookupTable;
+};
+
+// A key of a form's buffers and the buffers that hold it ("D", "S", "C",
+// "V" letters).
+struct BufferKeySpec {
+  std::string table, column, buffers;
+};
+
+class TemplateForm;
+
+// The procedures a finder calls on the window that opened it: DisableForm
+// while the finder loads, ReturnFromFind while it unloads, both with (finder
+// name, finder instance, caller name, caller instance). A form registers
+// them under its window name; finders look them up by the exact name.
+struct FindCaller {
+  std::function<void(const std::string&, int, const std::string&, int)> disable_form, return_from_find;
+};
+void RegisterFindCaller(const std::string& caller_name, FindCaller procedures);
+const FindCaller* FindCallerOf(const std::string& caller_name);
+
+// Calls a data procedure with the hourglass showing, through the middleware
+// switch: "ODBC" runs `call`, "OTHER" counts as success, any other word as
+// failure. A failure shows "Call to <name> failed" and the error text and
+// sets gVsIoStatus to "UNEXP_ERROR". Returns the call's result (0 success).
+int CallDataProcedure(const std::string& name, const std::function<int()>& call);
+
+// A form's support module: its instance arrays and buffers.
+class MaintenanceSupport {
+ public:
+  using Factory = std::function<std::unique_ptr<TemplateForm>()>;
+  MaintenanceSupport(std::string form_name, std::vector<BufferKeySpec> keys, Factory make);
+
+  const std::string& FormName() const { return form_name_; }
+
+  // Opens a window for the caller in the first free slot.
+  void OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                platform::forms::Form* caller_form);
+  // grow 1: the arrays are created (slot 0) or grown to the slot; then the
+  // slot's state and buffers are set up and its window shown.
+  void ShowForm(int grow, int slot, const std::string& caller_name, int caller_index,
+                const std::string& caller_caption, platform::forms::Form* caller_form);
+
+  // ShowForm without the window: the arrays sized for the slot, the slot's
+  // state in use and its buffers built with empty values.
+  void PrepareSlot(int grow, int slot, const std::string& caller_name, int caller_index);
+
+  std::string GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                             int n);
+  std::string SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                             int n, const std::string& value);
+
+  // The arrays, indexed by instance number.
+  std::vector<std::unique_ptr<TemplateForm>> mVoForms;
+  std::vector<FormInstanceState> mVtFormState;
+  std::vector<platform::forms::Control*> mVoLastFocus;
+  std::vector<RecordBuffers> mVtBuffers;  // DATA, SAVE, CURR, VALID of each instance
+
+  FormInstanceState& State(int n) { return mVtFormState.at(static_cast<std::size_t>(n)); }
+  // The windows that are open.
+  std::vector<TemplateForm*> OpenWindows() const;
+  // Drops every instance (a new start of the builder, tests).
+  void Reset();
+
+ private:
+  std::string form_name_;
+  std::vector<BufferKeySpec> keys_;
+  Factory make_;
+};
+
+// A field of a maintenance form and how its focus events behave.
+struct FieldRules {
+  platform::forms::Control* control = nullptr;
+  std::string help_label;
+  std::array<std::string, 7> help;  // lines 1 .. 7
+  bool empties_pending = true;
+  bool key_field = false;
+  std::string func_flags = "NNNNNNNN";  // gVsFuncEnabled1 .. 8
+  std::string lookup_table;             // LookupTable while the field has the focus
+  // The check on leaving: the message of a refused value, empty when the
+  // value passes. Without one the field is not checked.
+  std::function<std::string()> check;
+  BufferKey valid;          // the VALID entry of a checked field
+  bool refocus_on_fail = false;
+};
+
+// The window of a maintenance form.
+class TemplateForm : public MaintenanceForm {
+ public:
+  TemplateForm(std::string name, std::string caption, MaintenanceSupport& support);
+
+  // The instance number kept in Tag.
+  int N() const;
+  MaintenanceSupport& Support() { return support_; }
+  FormInstanceState& State() { return support_.State(N()); }
+  std::string Get(const std::string& buffer, const std::string& table, const std::string& column) {
+    return support_.GetBufferValue(buffer, table, column, N());
+  }
+  void Set(const std::string& buffer, const std::string& table, const std::string& column,
+           const std::string& value) {
+    support_.SetBufferValue(buffer, table, column, N(), value);
+  }
+
+  // Template controls beside those of every maintenance form.
+  platform::forms::Frame key_frame{this, "key_frame"}, attr_frame{this, "attr_frame"};
+  platform::forms::Panel3D pan_browse{this, "pan_browse"}, pan_comm{this, "pan_comm"};
+  platform::forms::CommandButton com_helpF1{this, "com_helpF1"};
+  platform::forms::Panel3D com_guide{this, "com_guide"};
+  platform::forms::CommandButton com_default{this, "com_default"}, com_escape{this, "com_escape"},
+      com_show_calling_form{this, "com_show_calling_form"};
+  platform::forms::PictureBox picture_hide_buttons{this, "picture_hide_buttons"};
+  platform::forms::CommandButton& Func(int n);
+
+  // ---- form procedures of the frame ----------------------------------------
+  void KeyPos();
+  void EditAttributes();
+  void BrowseRecord();
+  // True when the user chose to stay in the attribute area.
+  bool ChkLeaveAttributes();
+  bool ChkChanged();
+  void UndoRecord();
+  void SetMenus();
+  void ShowPopupMenu();
+  void RestoreStatusText(const std::string& mode);
+  void ShowStatus();
+  void Save();
+  void Delete();
+  void Default();
+  void Help();
+  void Guide();
+  // Function button n (its Click).
+  void FunctionButton(int n);
+  // Brings the record back after a finder returned (the Activate steps).
+  void ActivateSteps();
+
+  // ---- what the support module does for its window --------------------------
+  virtual void ScreenToData() = 0;
+  virtual void DataToScreen() = 0;
+  // Stored codes to screen values after a successful read, in DATA (or CURR
+  // while gVsReadIntoCurr is "Y").
+  virtual void TranslateAfterRead() {}
+  virtual int GetRecordData(const std::string& read_mode, const std::string& related) = 0;
+  // Reads through the data module and reports the outcome (kind 0 = this
+  // window moves its controls to and from DATA).
+  void CallGetRecord(const std::string& read_mode, const std::string& related, int kind = 0);
+  void EnableFuncButtons();
+  // Opens the finder of a function button (gVsButtonAction).
+  void DoFunction();
+  virtual void OpenFinder(int /*n*/) {}
+
+ protected:
+  // ---- what a concrete form gives -------------------------------------------
+  virtual std::string HelpTopic() const = 0;   // "mnt_cmd_btn"
+  virtual std::string GuideId() const = 0;     // "COM_BUTTON"
+  virtual std::string RefreshMode() const = 0; // "BUTTONS"
+  virtual platform::forms::Control& KeyField() = 0;
+  virtual platform::forms::Control& FirstAttrField() = 0;
+  virtual std::string KeyText() = 0;
+  virtual std::string FuncCaption(int n) const = 0;
+  // Columns (table, column) that ChkChanged compares and UndoRecord puts
+  // back; the columns copied to SAVE on entering the attributes; the
+  // columns the save compares with the stored row.
+  virtual std::vector<BufferKey> MaintainedColumns() const = 0;
+  virtual std::vector<BufferKey> SaveCopyColumns() const = 0;
+  virtual std::vector<BufferKey> ChangedByOtherColumns() const = 0;
+  virtual void ClearData() = 0;
+  virtual void SetDefaults() = 0;
+  virtual void KeepKey() = 0;
+  virtual void RestoreKey() = 0;
+  // The acceptance test of an existing record: false after the refusal was
+  // shown (the focus is on the key field).
+  virtual bool AcceptExisting() { return true; }
+  // Marks a new record's mandatory fields not yet valid.
+  virtual void MarkNewRecord() {}
+  // The save checks; false after the message was shown.
+  virtual bool SaveChecks(const std::string& mode) = 0;
+  // Stored codes from the screen forms, just before a write.
+  virtual void CodesBeforeWrite() {}
+  virtual int SaveRecordData(const std::string& mode) = 0;
+  virtual int DeleteRecordData() = 0;
+  // Asks the manager to refresh the detail branch of the form.
+  virtual void RefreshManager();
+
+  // Wires the focus events of a field.
+  void AddField(FieldRules traits);
+  void FieldGotFocus(const FieldRules& traits);
+  void FieldLostFocus(const FieldRules& traits);
+  // A refused value: beep and the message (exclamation icon, app title).
+  static void Refuse(const std::string& message);
+  static void FocusBack();
+  void CallSaveRecord(const std::string& mode);
+  void CallDeleteRecord();
+
+  void CloseClicked() override;
+
+ private:
+  void OnLoad();
+  void OnActivate();
+  void OnResize();
+  void OnQueryUnload(bool& cancel, int mode);
+  void OnUnload();
+  void OnKeyDown(int& key, int shift);
+  void SkipCheck() { gVsSkipFieldCheck = "Y"; }
+
+  MaintenanceSupport& support_;
+  std::vector<std::unique_ptr<FieldRules>> fields_;
+  bool leaving_ = false;
+};
+
+}  // namespace appservices

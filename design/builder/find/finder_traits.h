@@ -1,0 +1,53 @@
+// What sets one finder apart from the others: its window's texts, buffers,
+// known callers and page reading.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "design/builder/find/finders.h"
+
+namespace find {
+
+struct FinderTraits {
+  std::string prefix;   // "tabfi"
+  std::string caption;  // "Find Table"
+  std::string column;   // key column of the selection box: tsel_<column>
+  std::string label;    // "Table name:"
+  int box_length = 15;
+  int box_width = 2400;
+  bool upper_case = true;
+  std::vector<appservices::BufferKey> data_keys, valid_keys;
+  std::vector<std::pair<appservices::BufferKey, int>> curr_keys;  // entry, grid column
+  std::vector<std::pair<std::string, int>> headings;               // text, width factor
+  std::vector<std::string> help_lines;                             // of the selection box
+  std::string help_label;
+  std::string help_keyword;
+  std::vector<std::string> disable_callers, return_callers;
+  bool skip_check_at_load = false;   // loading sets gVsSkipFieldCheck "Y"
+  bool lookup_only = false;          // cannot hand a row back
+  bool every_activation = false;     // reads the first page at every activation
+  bool no_focus_preset = false;      // activation leaves gVoFocusField alone
+  bool field_help = false;           // Help shows the field help, F1 always the keyword
+  bool form_title = false;           // boxes titled "Form: " + caption
+  bool rewrite_panels = false;       // column 3 shows the form names
+  // Reads a page into `out` (one array per page column); `grid_columns`
+  // gives each array's grid column. Returns the query's result, or 1 when
+  // the read was refused before any query ran (the message shown).
+  std::function<int(FindWindow&, const std::string& page_mode, const std::string& selection,
+                    std::vector<TextArray>& out)>
+      read;
+  std::vector<int> grid_columns;
+  int count_array = 0;  // the array whose size is the page's row count
+  // Whether array i is written into the grid (all when not given).
+  std::function<bool(FindWindow&, int)> writes_array;
+
+  std::string FormName() const { return prefix + "_sB"; }
+  std::string BoxName() const { return "tsel_" + column; }
+};
+
+const FinderTraits& TraitsOf(const std::string& prefix);
+
+}  // namespace find

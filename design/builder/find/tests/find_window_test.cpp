@@ -1,0 +1,188 @@
+// The find window: its loading, first page, selection box, paging into the
+// grid, leaving with OK, Cancel or Enter, and the differences of single
+// finders, driven by the scripted user on the demo dataset.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+
+namespace find {
+namespace {
+
+namespace forms = platform::forms;
+using design::testing::Dbms;
+
+// What the calling window saw: the calls of its two procedures.
+struct CallerLog {
+  std::vector<std::string> calls;
+  std::string find_ok;
+};
+
+class FindWindowTest : public module_parts::testing::KivrodDb {
+ protected:
+  void SetUp() override {
+    KivrodDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    forms::ResetRuntime();
+    ResetFinders();
+    appservices::gVoMdiFrame = nullptr;
+    appservices::gVsFirstActivate = "N";
+    // A calling window known to the finders, standing for the maintenance
+    // windows of later issues.
+    for (const char* caller : {"vwtma_mB", "domma_mB", "colma_mB", "dtdma_bB"}) {
+      appservices::RegisterFindCaller(
+          caller, {[this](const std::string& child, int child_n, const std::string& name, int n) {
+                     log.calls.push_back("disable " + child + " " + std::to_string(child_n) + " " + name + " " +
+                                         std::to_string(n));
+                     if (child == "dtrfi_sB") {
+                       dtrfi_ss_SetBufferValue("DATA", "tsel", "module_name", 0, module);
+                       dtrfi_ss_SetBufferValue("DATA", "tmp", "BuildBlock", 0, block);
+                     }
+                   },
+                   [this](const std::string& child, int child_n, const std::string& name, int n) {
+                     log.calls.push_back("return " + child + " " + std::to_string(child_n) + " " + name + " " +
+                                         std::to_string(n));
+                     log.find_ok = appservices::gVsFindOk;
+                   }});
+    }
+  }
+  void TearDown() override {
+    ResetFinders();
+    KivrodDb::TearDown();
+  }
+  FindWindow& W(const std::string& prefix) { return *Finder(prefix)->window; }
+  std::vector<std::string> Boxes() { return forms::GetJournal().Texts(forms::JournalKind::Box); }
+
+  CallerLog log;
+  std::string module = "CUSTMAS", block = "M_TAB";
+};
+
+TEST_P(FindWindowTest, FindTableOpensOnItsFirstPageAndReturnsTheChosenRow) {
+  forms::ScriptedUser user;
+  user.Check([&] {
+        FindWindow& w = W("tabfi");
+        EXPECT_EQ(w.Caption, "Find Table");
+        EXPECT_EQ(w.grd_stab.TextMatrix(0, 0), "Row");
+        EXPECT_EQ(w.grd_stab.TextMatrix(0, 1), "Table Name");
+        EXPECT_EQ(w.grd_stab.TextMatrix(0, 2), "Comment");
+        EXPECT_EQ(w.grd_stab.ColWidth(1), 20 * w.grd_stab.ColWidth(0) / 4);
+        EXPECT_TRUE(w.Option_starting.Value());
+        EXPECT_EQ(w.tsel.Text(), "");
+        EXPECT_EQ(w.grd_stab.Rows(), 7);  // the six tables of the dataset
+        EXPECT_EQ(w.grd_stab.Row(), 1);
+        EXPECT_FALSE(w.com_next_page.Enabled());
+        EXPECT_EQ(forms::ActiveControl(), &w.grd_stab);
+        EXPECT_EQ(appservices::gVsFirstActivate, "N");
+        EXPECT_EQ(log.calls, std::vector<std::string>{});  // Find Table disables no caller
+        W("tabfi").tsel.SetFocus();
+      })
+      .Type("cu")
+      .Check([&] { EXPECT_EQ(W("tabfi").tsel.Text(), "CU"); })
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(W("tabfi").grd_stab.Rows(), 2);
+        EXPECT_EQ(W("tabfi").grd_stab.TextMatrix(1, 1), "CUSTOMER");
+      })
+      .Enter()  // in the list: as OK
+      .Check([&] {
+        EXPECT_EQ(tabfi_ss_GetBufferValue("CURR", "qvd_libdef_relations", "table_name", 0), "CUSTOMER");
+        EXPECT_EQ(tabfi_ss_GetBufferValue("DATA", "tsel", "table_name", 0), "CU");
+        EXPECT_EQ(log.calls, std::vector<std::string>{"return tabfi_sB 0 vwtma_mB 3"});
+        EXPECT_EQ(log.find_ok, "Y");
+        EXPECT_EQ(appservices::gVsFindClosed, "Y");
+        EXPECT_EQ(appservices::gVsFieldCheck, "N");
+        EXPECT_EQ(appservices::gVsSkipFieldCheck, "N");
+      });
+  user.Run([&] { tabfi_ss_OpenForm("vwtma_mB", 3, "Maintain View", nullptr); });
+  EXPECT_FALSE(W("tabfi").Loaded());
+}
+
+TEST_P(FindWindowTest, AnEmptyListSaysSoOnlyWhenAskedAgain) {
+  forms::ScriptedUser user;
+  user.Check([&] {
+        FindWindow& w = W("domfi");
+        EXPECT_EQ(w.grd_stab.Rows(), 4);  // three domains
+        w.tsel.SetFocus();
+      })
+      .Type("nothing")
+      .Do("first page", [&] { W("domfi").com_first_page.UserClick(); })
+      .Answer(forms::vbOK, "No records found.")
+      .Check([&] {
+        FindWindow& w = W("domfi");
+        EXPECT_EQ(w.grd_stab.Rows(), 2);
+        EXPECT_EQ(w.grd_stab.TextMatrix(1, 0), "");
+        EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "");
+        EXPECT_FALSE(w.com_next_page.Enabled());
+        EXPECT_EQ(forms::ActiveControl(), &w.tsel);
+        EXPECT_EQ(forms::GetJournal().boxes().back().title, "Form: Find Domain");
+      })
+      .Do("option anywhere", [&] { W("domfi").option_anywhere.UserClick(); })
+      .Do("select", [&] {
+        W("domfi").tsel.SetText("");
+        W("domfi").com_first_page.UserClick();
+      })
+      .Escape()
+      .Check([&] {
+        EXPECT_EQ(log.find_ok, "N");
+        EXPECT_EQ(log.calls, std::vector<std::string>{"return domfi_sB 0 colma_mB 0"});
+      });
+  user.Run([&] { domfi_ss_OpenForm("colma_mB", 0, "", nullptr); });
+}
+
+TEST_P(FindWindowTest, ReservedWordsAreALookUpOnly) {
+  forms::ScriptedUser user;
+  user.Check([&] { EXPECT_GT(W("rswfi").grd_stab.Rows(), 2); })
+      .Do("double click", [&] { W("rswfi").grd_stab.UserDblClick(); })
+      .Check([&] { EXPECT_TRUE(W("rswfi").Loaded()); })
+      .Enter()
+      .Check([&] { EXPECT_TRUE(W("rswfi").Loaded()); })
+      .Do("close box", [&] { W("rswfi").Close(); })
+      .Check([&] {
+        EXPECT_EQ(log.find_ok, "N");
+        EXPECT_EQ(log.calls,
+                  (std::vector<std::string>{"disable rswfi_sB 0 domma_mB 0", "return rswfi_sB 0 domma_mB 0"}));
+      });
+  user.Run([&] { rswfi_ss_OpenForm("domma_mB", 0, "", nullptr); });
+}
+
+TEST_P(FindWindowTest, ReceivingColumnsFollowTheBuildingBlock) {
+  struct Case {
+    const char* module;
+    const char* block;
+    const char* column3;  // nullptr: refused
+  };
+  for (const Case& c : {Case{"CUSTMAS", "M_TAB", "Main"}, Case{"CUSTLST", "S_TAB", "Select"},
+                        Case{"CUSTMAS", "M_CHA", ""}, Case{"CUSTMAS", "V_TAB", nullptr}}) {
+    module = c.module;
+    block = c.block;
+    log = {};
+    forms::ScriptedUser user;
+    if (!c.column3)
+      user.Answer(forms::vbOK, std::string("Design Module ") + c.module +
+                                   ".\n\nThis Module has an unknown building block.");
+    user.Check([&] {
+          FindWindow& w = W("dtrfi");
+          if (c.column3) {
+            ASSERT_GT(w.grd_stab.Rows(), 1) << c.block;
+            EXPECT_NE(w.grd_stab.TextMatrix(1, 1), "") << c.block;
+            EXPECT_EQ(w.grd_stab.TextMatrix(1, 3), c.column3) << c.block;
+          } else {
+            EXPECT_EQ(w.grd_stab.Rows(), 2);
+            EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "");
+          }
+        })
+        .Do("OK", [&] { W("dtrfi").com_return_value.UserClick(); });
+    user.Run([&] { dtrfi_ss_OpenForm("dtdma_bB", 0, "", nullptr); });
+    EXPECT_EQ(log.calls.front(), "disable dtrfi_sB 0 dtdma_bB 0") << c.block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, FindWindowTest, ::testing::Values(Dbms::kSqlite), design::testing::DbmsName);
+
+}  // namespace
+}  // namespace find
