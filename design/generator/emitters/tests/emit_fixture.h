@@ -21,7 +21,7 @@ using reader::testing::Row;
 using Values = std::vector<std::pair<int, std::string>>;
 
 class EmitTest : public ::testing::Test {
- protected:
+ public:
   EmitTest() {
     d.settings.TemplateVersion = "VB4";
     d.job.ModulePrefix = "ord";

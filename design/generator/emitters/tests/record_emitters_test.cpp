@@ -221,6 +221,8 @@ struct DefaultCase {
   std::string value;  // the value of the DATA line; empty: no lines
 };
 
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.what; }
+
 class DefaultValueTest : public testing::EmitTest, public ::testing::WithParamInterface<DefaultCase> {};
 
 TEST_P(DefaultValueTest, ValueOfTheDataLine) {
