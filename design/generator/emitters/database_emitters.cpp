@@ -48,10 +48,6 @@ Limit KeyLimit(const Emit& e, int index, const std::string& mode) {
   return l;
 }
 
-std::string GetVal(const Emit& e, const std::string& table, const std::string& column) {
-  return e.prefix() + "c_GetVal(\"DATA\", \"" + table + "\", \"" + column + "\", t_curr_indx)";
-}
-
 // The deletion tests of the main table as one condition that holds when the
 // record may not be deleted: every comparison reversed, the tests of
 // different columns joined by Or.
@@ -94,7 +90,7 @@ std::string DeletionCondition(const Emit& e) {
       literal.clear();
       const int link = e.d.GetColDefIndx(table, column);
       last_type = link == 0 ? "A" : e.ColDef(link, coldef::DATA_TYPE);
-      field = GetVal(e, table, column);
+      field = GetVal(e, "DATA", table, column, "t_curr_indx");
       if (last_type == "A")
         field = "Trim$(" + field + ")";
       else if (last_type == "N")
@@ -190,7 +186,7 @@ std::string EditOBASGetRecordPar(const Emit& e, int param, const std::string& na
   if (from_record)
     l.Add("         " + arr + " = " +
           (vb432 ? "aVoDBEntity." + main + "_" + name
-                 : e.prefix() + "c_GetVal(\"DATA\", \"" + main + "\", \"" + name + "\", p_curr_indx)"));
+                 : GetVal(e, "DATA", main, name, "p_curr_indx")));
   else
     l.Add("         " + arr + " = " + Quoted(limit.value));
   if (from_record && type == "A" && mode == "NEXT") l.Add("         If " + arr + " = \"\" Then " + arr + " = \" \"");

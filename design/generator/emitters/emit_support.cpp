@@ -57,6 +57,11 @@ bool ChunkedLines::NextEntry() {
   return true;
 }
 
+std::string GetVal(const Emit& e, const std::string& buffer, const std::string& table, const std::string& column,
+                   const std::string& index) {
+  return e.prefix() + "c_GetVal(\"" + buffer + "\", \"" + table + "\", \"" + column + "\", " + index + ")";
+}
+
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {

@@ -73,6 +73,11 @@ class ChunkedLines {
   int chunks_ = 0;
 };
 
+// The call that reads a value of the generated client's record buffers:
+// prefix + "c_GetVal(" buffer, table, column, instance index ")".
+std::string GetVal(const Emit& e, const std::string& buffer, const std::string& table, const std::string& column,
+                   const std::string& index);
+
 // The text between double quotes as a Basic string literal: every double
 // quote inside is doubled, so a design text cannot end the literal early.
 std::string Quoted(std::string_view text);

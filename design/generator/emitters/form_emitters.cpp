@@ -26,11 +26,6 @@ std::string VbDataValue(const Emit& e, const std::string& table, const std::stri
   return "pVoDMGridFields.Item(\"" + table + "_" + column + "\").RowValue(aViCurrRow)";
 }
 
-std::string GetVal(const Emit& e, const std::string& buffer, const std::string& table, const std::string& column,
-                   const std::string& index) {
-  return e.prefix() + "c_GetVal(\"" + buffer + "\", \"" + table + "\", \"" + column + "\", " + index + ")";
-}
-
 }  // namespace
 
 std::string EditDeclareWindId(const Emit& e) {

@@ -21,12 +21,6 @@ std::string Args(const std::string& buffer, const std::string& table, const std:
   return "(\"" + buffer + "\", \"" + table + "\", \"" + column + "\", " + index;
 }
 
-// prefix + "c_GetVal(" buffer, table, column, index ")".
-std::string GetVal(const Emit& e, const std::string& buffer, const std::string& table, const std::string& column,
-                   const std::string& index) {
-  return e.prefix() + "c_GetVal" + Args(buffer, table, column, index) + ")";
-}
-
 // "    t_ok = " prefix + "c_PutVal(" buffer, table, column, index, value ")".
 std::string PutValLine(const Emit& e, const std::string& buffer, const std::string& table, const std::string& column,
                        const std::string& index, const std::string& value) {

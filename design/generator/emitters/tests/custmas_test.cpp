@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "design/generator/emitters/emitters.h"
+#include "design/generator/emitters/tests/emit_fixture.h"
 #include "design/generator/engine/tests/basic_blocks.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/readers.h"
@@ -16,11 +17,7 @@ namespace {
 
 using namespace reader;
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-  return text;
-}
+using testing::Joined;
 
 class CustmasTest : public reader::testing::ReaderDbTest {
  protected:
