@@ -228,7 +228,7 @@ std::string EditCollStmtHandle(const Emit& e, const std::string& mode) {
     l.Add("    mVcStmtHandleCol.Remove \"" + key + "\" & CStr(mViStmtColKey)");
   };
   const bool init = mode.size() > 5 && mode.compare(mode.size() - 5, 5, "_INIT") == 0;
-  const auto& handle = init ? std::function<void(const std::string&)>(create) : release;
+  auto handle = [&](const std::string& key) { init ? create(key) : release(key); };
   if (mode == "CHK_CHILD_INIT" || mode == "CHK_CHILD_TERM") {
     for (const ChildTabRow& c : e.d.ChildTabIndex) handle(c.table);
   } else if (mode == "GET_RECORD_INIT" || mode == "GET_RECORD_TERM") {
