@@ -6,6 +6,7 @@
 
 #include "design/common/text_services.h"
 #include "design/generator/engine/template_scan.h"
+#include "design/generator/engine/tests/basic_blocks.h"
 #include "design/generator/engine/tests/engine_fixture.h"
 #include "design/generator/mtab/event_lists.h"
 #include "platform/base/text.h"
@@ -13,96 +14,12 @@
 namespace generator::mtab {
 namespace {
 
+using generator::testing::BlockFault;
+
 struct Folder {
   std::string folder;   // BBLOCK\<folder>
   std::string version;  // as the generator holds it
 };
-
-// The code of a Basic file without its comments, one statement line per
-// element (continued lines joined).
-std::vector<std::string> CodeLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  std::string pending;
-  for (const std::string& raw : lines) {
-    std::string line;
-    bool quoted = false;
-    for (char c : raw) {
-      if (c == '"') quoted = !quoted;
-      if (c == '\'' && !quoted) break;
-      line += c;
-    }
-    line = platform::Trim(line);
-    if (line.size() >= 2 && line.substr(line.size() - 2) == " _") {
-      pending += line.substr(0, line.size() - 1);
-      continue;
-    }
-    out.push_back(pending + line);
-    pending.clear();
-  }
-  return out;
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-// Checks that the blocks of a generated Basic file close in order: the
-// controls of the form description (Begin ... End), then procedures, types,
-// If, Select, With and For blocks. Returns an empty text or the first fault.
-std::string BlockFault(const std::string& text) {
-  std::vector<std::string> lines = platform::SplitLines(text);
-  std::size_t i = 0;
-  std::vector<std::string> open;
-  if (!lines.empty() && (StartsWith(lines[0], "VERSION 4") || StartsWith(lines[0], "VERSION 5"))) {
-    int depth = 0;
-    for (; i < lines.size(); ++i) {
-      const std::string t = platform::Trim(lines[i]);
-      if (StartsWith(t, "Begin ")) ++depth;
-      if (t == "End" && --depth == 0) break;
-      if (depth < 0) return "form: End without Begin at line " + std::to_string(i + 1);
-    }
-    if (i == lines.size()) return "form description does not end";
-    ++i;
-  }
-  std::vector<std::string> rest(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.end());
-  for (std::string t : CodeLines(rest)) {
-    for (const char* scope : {"Public ", "Private ", "Friend "})
-      if (StartsWith(t, scope)) t = t.substr(std::string(scope).size());
-    if (StartsWith(t, "Static ")) t = t.substr(7);
-    auto close = [&](const std::string& kind) {
-      if (open.empty() || open.back() != kind) return false;
-      open.pop_back();
-      return true;
-    };
-    std::string fault;
-    if (StartsWith(t, "Sub ") || StartsWith(t, "Function ") || StartsWith(t, "Property ") || StartsWith(t, "Type "))
-      open.push_back(t.substr(0, t.find(' ')));
-    else if (t == "End Sub" || t == "End Function" || t == "End Property" || t == "End Type" || t == "End If" ||
-             t == "End Select" || t == "End With") {
-      if (!close(t.substr(4))) fault = t;
-    } else if (StartsWith(t, "Select Case "))
-      open.push_back("Select");
-    else if (StartsWith(t, "With "))
-      open.push_back("With");
-    else if (StartsWith(t, "For "))
-      open.push_back("For");
-    else if (t == "Next" || StartsWith(t, "Next "))
-      fault = close("For") ? "" : t;
-    else if (StartsWith(t, "If ") && t.size() >= 5 && t.substr(t.size() - 5) == " Then")
-      open.push_back("If");
-    if (!fault.empty()) return "unmatched " + fault;
-  }
-  if (!open.empty()) return "not closed: " + open.back();
-  return {};
-}
-
-TEST(BlockCheck, FindsUnclosedAndCrossedBlocks) {
-  EXPECT_EQ(BlockFault("Sub a()\r\n    If x Then\r\n    End If\r\nEnd Sub\r\n"), "");
-  EXPECT_EQ(BlockFault("Sub a()\r\n    If x Then y\r\nEnd Sub\r\n"), "");
-  EXPECT_EQ(BlockFault("Sub a()\r\n    If x Then\r\nEnd Sub\r\n"), "unmatched End Sub");
-  EXPECT_EQ(BlockFault("Function a() _\r\n  As Integer\r\n  Select Case b ' x\r\n  End Select\r\nEnd Function"), "");
-  EXPECT_EQ(BlockFault("Sub a()\r\n  For i = 1 To 2\r\nEnd Sub"), "unmatched End Sub");
-  EXPECT_EQ(BlockFault("VERSION 5.00\r\nBegin VB.Form f\r\n   Begin X y\r\nEnd\r\n"), "form description does not end");
-  EXPECT_EQ(BlockFault("Private Type t\r\nEnd Type\r\nSub b()\r\n"), "not closed: Sub");
-}
 
 void PrintTo(const Folder& f, std::ostream* os) { *os << f.folder << " as " << f.version; }
 
