@@ -1,0 +1,54 @@
+// What the client code emitters of a master-table module read: the design
+// indexes of the running job, the run's client target and the trace of the
+// running insert handler, plus the small helpers they share.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/generator/reader/design_indexes.h"
+
+namespace generator::emitters {
+
+struct EmitScope {
+  const reader::DesignIndexes& d;
+  std::string TemplateVersion;  // "VB5" held as "VB432"
+  std::string& EmitTrace;
+
+  bool Vb432() const { return TemplateVersion == "VB432"; }
+  const std::string& Prefix() const { return d.job.ModulePrefix; }
+  const std::string& MainTable() const { return d.job.gVsMainTable; }
+  const std::string& BuildingBlock() const { return d.job.JobKind; }
+  // Appends CR LF and `line` to the trace.
+  void Trace(std::string_view line) const;
+  // Column definition `link`; row 0 (no definition) reads empty texts.
+  const std::string& Col(int link, int column) const;
+};
+
+// Writes a piece of a long text to the output file as one print statement
+// (the text and a line end); false when the write failed.
+using ChunkWriter = std::function<bool(const std::string& text)>;
+
+// Lines joined by CR LF, without a line end after the last.
+std::string JoinLines(const std::vector<std::string>& lines);
+// `n` blanks followed by `text`.
+std::string Indent(int n, std::string_view text);
+// A number as Str$ writes it: one blank before a number that is not negative.
+std::string StrNumber(long long n);
+
+// The SQL type name of a column for generated parameter texts.
+std::string GetSQLType(std::string_view storage_type, std::string_view stored_length);
+
+// Column definition `link` holds a one-character check-box column: (data type
+// "A" or storage type "I"), stored length "1" and display format "#".
+bool IsCheckBoxColumn(const EmitScope& s, int link, std::string_view format);
+// The type argument of a check-box conversion: "Numeric" or "String" in
+// double quotes for data type "N" or "A", nothing otherwise.
+std::string CheckBoxKind(const EmitScope& s, int link);
+// The SQL name of a column: its long name when that is not blank, else
+// `column`.
+std::string SqlName(const EmitScope& s, int link, std::string_view column);
+
+}  // namespace generator::emitters

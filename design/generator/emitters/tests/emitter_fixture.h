@@ -1,0 +1,72 @@
+// Small master-table designs for the emitter tests, built straight into the
+// design indexes as the reader and the linking step leave them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/generator/emitters/emit_scope.h"
+#include "design/generator/reader/tests/index_builders.h"
+
+namespace generator::emitters::testing {
+
+using Lines = std::vector<std::string>;
+
+// `n` blanks and the text, as the lines of the tables are given.
+inline std::string L(int n, const std::string& text) { return std::string(static_cast<size_t>(n), ' ') + text; }
+
+// The lines of a returned text (split at CR LF).
+inline Lines Split(const std::string& text) {
+  Lines out;
+  if (text.empty()) return out;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find("\r\n", start);
+    out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return out;
+}
+
+class EmitterTest : public ::testing::Test {
+ protected:
+  reader::DesignIndexes d;
+  std::string trace;
+
+  EmitScope Scope(const std::string& version) { return EmitScope{d, version, trace}; }
+
+  // Module "ord" on main table "orders", date direction BACKWARD.
+  void Module(const std::string& prefix = "ord", const std::string& table = "orders",
+              const std::string& block = "M_TAB") {
+    d.job.ModulePrefix = prefix;
+    d.job.gVsMainTable = table;
+    d.job.JobKind = block;
+    d.job.gVsDateDirection = "BACKWARD";
+  }
+  int Column(const std::string& table, const std::string& column,
+             std::initializer_list<std::pair<int, std::string>> values) {
+    return d.ColDefIndex.Append(reader::testing::ColDef(table, column, values));
+  }
+  // A screen field linked to its column definition.
+  int Field(const std::string& table, const std::string& column, const std::string& type, const std::string& visible = "Y") {
+    reader::ScreenField f = reader::testing::Field(table, column, type);
+    f.visible = visible;
+    f.coldef_link = d.GetColDefIndx(table, column);
+    f.control_name = table + "_" + column;
+    return d.ScreenFieldIndex.Append(f);
+  }
+  void Key(const std::string& table, const std::vector<std::string>& columns) {
+    reader::KeyTabRow k;
+    k.table = table;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      k.columns[i] = columns[i];
+      k.coldef_links[i] = columns[i].empty() ? 0 : d.GetColDefIndx(table, columns[i]);
+    }
+    d.KeyTabIndex.Append(k);
+  }
+};
+
+}  // namespace generator::emitters::testing
