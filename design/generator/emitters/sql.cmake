@@ -10,3 +10,9 @@ pravik_library(NAME generator_emitters_sql
 pravik_test(NAME generator_emitters_sql_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sql_statements_test.cpp
   DEPS generator_emitters_sql platform_testing)
+
+pravik_test(NAME generator_emitters_custmas_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/custmas_statements_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../reader/tests/reader_fixture.cpp
+  DEPS generator_emitters_sql generator_reader platform_forms platform_testing
+  ODBC)
