@@ -1,5 +1,6 @@
 #include "design/generator/emitters/emit_scope.h"
 
+#include "design/generator/engine/insert_dispatch.h"
 #include "design/generator/reader/field_format.h"
 
 namespace generator::emitters {
@@ -34,6 +35,27 @@ std::string Indent(int n, std::string_view text) {
 }
 
 std::string StrNumber(long long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
+
+int InputOrder(std::string_view text) {
+  const std::string t = reader::TrimText(text);
+  size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+  if (i == t.size()) throw GenRuntimeError(13, "Type mismatch");
+  long long value = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') throw GenRuntimeError(13, "Type mismatch");
+    value = value * 10 + (t[i] - '0');
+    if (value > 32768) throw GenRuntimeError(6, "Overflow");
+  }
+  if (t[0] == '-') value = -value;
+  if (value > 32767) throw GenRuntimeError(6, "Overflow");
+  return static_cast<int>(value);
+}
+
+int FieldInputOrder(const EmitScope& s, int field) {
+  const int row = s.d.ScreenFieldIndex[field].screen_row_link;
+  if (row < 1 || row > s.d.FldPanIndex.Count()) return InputOrder("");
+  return InputOrder(s.d.FldPanIndex[row][reader::fldpan::INPUT_ORDER]);
+}
 
 std::string GetSQLType(std::string_view storage_type, std::string_view stored_length) {
   const std::string length = reader::TrimText(stored_length);

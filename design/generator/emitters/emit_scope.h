@@ -38,6 +38,13 @@ std::string Indent(int n, std::string_view text);
 // A number as Str$ writes it: one blank before a number that is not negative.
 std::string StrNumber(long long n);
 
+// An input order of the design as the 16-bit whole number it must be; any
+// other text raises the generator's run-time error (13 "Type mismatch", 6
+// "Overflow").
+int InputOrder(std::string_view text);
+// The input order of screen field `field` (its screen-field row's).
+int FieldInputOrder(const EmitScope& s, int field);
+
 // The SQL type name of a column for generated parameter texts.
 std::string GetSQLType(std::string_view storage_type, std::string_view stored_length);
 

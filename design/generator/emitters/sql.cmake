@@ -4,11 +4,12 @@
 # the field collection, returned data).
 pravik_library(NAME generator_emitters_sql
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/emit_scope.cpp ${CMAKE_CURRENT_LIST_DIR}/read_key_parts.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sql_statements.cpp
-  DEPS generator_reader design_common)
+    ${CMAKE_CURRENT_LIST_DIR}/sql_statements.cpp ${CMAKE_CURRENT_LIST_DIR}/data_entry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/form_fields.cpp ${CMAKE_CURRENT_LIST_DIR}/returned_data.cpp
+  DEPS generator_reader generator_engine design_common)
 
 pravik_test(NAME generator_emitters_sql_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sql_statements_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sql_statements_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/form_emitters_test.cpp
   DEPS generator_emitters_sql platform_testing)
 
 pravik_test(NAME generator_emitters_custmas_tests
