@@ -10,6 +10,9 @@
 #include <regex>
 
 #include "design/dbaccess/odbc_lib.h"
+#include "design/generator/emitters/data_entry.h"
+#include "design/generator/emitters/form_fields.h"
+#include "design/generator/emitters/returned_data.h"
 #include "design/generator/emitters/sql_statements.h"
 #include "design/generator/emitters/tests/emitter_fixture.h"
 #include "design/generator/reader/index_linking.h"
@@ -230,6 +233,82 @@ TEST_F(CustmasStatements, LinesOfBothStyles) {
             (Lines{L(9, "ReDim Preserve pVsParam(1 To 11)"), L(9, "pVsParam(11) = pVscustomer_customer_id"),
                    L(9, "pVsParam(11) = pVsParam(11) & \"*|*SQL_CHAR%|%10\""),
                    L(9, "pVsStmt = pVsStmt & Trim$(pVsQuote) & \"customer_id\" & Trim$(pVsQuote) & \" = ?\"")}));
+}
+
+// The blocks of a text whose blocks are separated by an empty line.
+std::vector<std::string> Blocks(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n\r\n", start)) != std::string::npos; start = end + 4)
+    out.push_back(text.substr(start, end - start));
+  out.push_back(text.substr(start));
+  return out;
+}
+
+TEST_F(CustmasStatements, FormEmittersOnTheCustomerModule) {
+  Read("VB432");
+  // No check boxes on the customer form.
+  EXPECT_EQ(EditReadToggle(Scope()), "");
+  EXPECT_EQ(EditUpdateToggle(Scope()), "");
+  // Button 1 (find a customer) works in every mode; extended form 1 holds
+  // the address.
+  Lines func = Split(EditDataEntry(Scope(), "FUNC"));
+  ASSERT_EQ(func.size(), 16u);
+  EXPECT_EQ(func[0], L(4, "mViModeComButton1 = gCiCB_ALWAYS"));
+  EXPECT_EQ(func[1], L(4, "Me!com_func_1.Visible = True"));
+  EXPECT_EQ(func[2], L(4, "mViModeComButton2 = gCiCB_UNDEF"));
+  Lines tabs = Split(EditDataEntry(Scope(), "TABS"));
+  ASSERT_EQ(tabs.size(), 9u);
+  EXPECT_EQ(tabs[0], L(7, "Me!tab_attributes.Tabs(\"ext1_frame\").Caption = mVsExt1Caption"));
+  EXPECT_EQ(tabs[2], L(7, "Me!tab_attributes.Tabs.Remove \"ext2_frame\""));
+  // The customer list returns the customer's identity.
+  EXPECT_EQ(Split(EditReceiveData(Scope(), "RECEIVE")),
+            (Lines{L(16, "Case \"customer_customer_id\""),
+                   L(18, "pVoDMFields.Item(\"customer_customer_id\").FormData = .FieldValue")}));
+  // Input fields with a rule or a list start as not validated; the company
+  // (checked for existence) does not.
+  Lines valid = Split(EditFldPos(Scope(), "VALID"));
+  ASSERT_EQ(valid.size(), 7u);
+  EXPECT_EQ(valid[0], L(7, "t_ok = custmasc_PutVal(\"VALID\", \"customer\", \"cu_first_name\", p_curr_indx, \"N\")"));
+  EXPECT_EQ(valid[3], L(7, "t_ok = custmasc_PutVal(\"VALID\", \"customer\", \"cu_country\", p_curr_indx, \"N\")"));
+  // Moves: every visible field on both panels; the turnover is a number.
+  Lines to = Split(EditMoveToForm(Scope()));
+  EXPECT_EQ(to[0], L(9, "Me!customer_customer_id = CStr(.Item(\"customer_customer_id\").FormData)"));
+  EXPECT_EQ(to[4], L(9, "Me!company_co_phone_no = CStr(.Item(\"company_co_phone_no\").FormData)"));
+  ASSERT_EQ(to.size(), 11u + 4);
+  EXPECT_EQ(to[11], L(9, "pVsUseFormat = .Item(\"customer_cu_total_amount\").Format"));
+  EXPECT_EQ(to[14], L(9, "Me!customer_cu_total_amount = pVsTmpData"));
+  // The field collection: the key of the main table, and the related
+  // company's phone shown for display; button 1 is active on every field.
+  std::vector<std::string> blocks = Blocks(EditFieldColAdd(Scope(), "FIELD"));
+  auto block = [&](const std::string& table, const std::string& column) {
+    for (const std::string& b : blocks)
+      if (b.find("GetDictionaryProp \"" + table + "\", \"" + column + "\",") != std::string::npos) return Split(b);
+    return Lines{};
+  };
+  const auto prop = [](const std::string& p, const std::string& v) {
+    return L(9, "pVvDMFieldPropArray(2, pVcDMFieldPropIndex.Item(\"" + p + "\")) = " + v);
+  };
+  EXPECT_EQ(block("customer", "customer_id"),
+            (Lines{L(9, "gVoDictField.GetDictionaryProp \"customer\", \"customer_id\", pVvDictFieldPropArray()"),
+                   prop("FieldType", "\"Pkey\""), prop("ActComButton1", "True"),
+                   L(9, ".Add \"customer\", \"customer_id\", pVvDictFieldPropArray(), pVvDMFieldPropArray()"),
+                   L(9, "Call WOLK_InitDMPropArray(pVvDMFieldPropArray(), pVcDMFieldPropIndex, \"SetDef\")")}));
+  EXPECT_EQ(block("company", "co_phone_no"),
+            (Lines{L(9, "gVoDictField.GetDictionaryProp \"company\", \"co_phone_no\", pVvDictFieldPropArray()"),
+                   prop("BtableColumn", "False"), prop("FieldType", "\"Display\""), prop("ActComButton1", "True"),
+                   prop("TabKey", "\"attr_frame\""),
+                   L(9, ".Add \"company\", \"co_phone_no\", pVvDictFieldPropArray(), pVvDMFieldPropArray()"),
+                   L(9, "Call WOLK_InitDMPropArray(pVvDMFieldPropArray(), pVcDMFieldPropIndex, \"SetDef\")")}));
+
+  Read("VB4");
+  EXPECT_EQ(Split(EditDataEntry(Scope(), "FUNC"))[0], L(7, "custmasb_comm(glob_curr_indx).func_1_mode = \"\""));
+  EXPECT_EQ(Split(EditReceiveData(Scope(), "RECEIVE")),
+            (Lines{L(7, "Case \"custlstB\" ' S_TAB, Customer list"),
+                   L(9, "t_ok = custmasc_PutVal(\"DATA\", \"customer\", \"customer_id\", t_calling_indx, "
+                        "WOLK_GetVal(\"customer\", \"customer_id\"))")}));
+  // The older targets move only the main form's fields.
+  EXPECT_EQ(Split(EditMoveFromForm(Scope())).size(), 7u);
 }
 
 TEST_F(CustmasStatements, StatementsRunOnThePrototypeTable) {
