@@ -14,6 +14,6 @@ pravik_test(NAME generator_emitters_sql_tests
 
 pravik_test(NAME generator_emitters_custmas_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/custmas_statements_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../reader/tests/reader_fixture.cpp
-  DEPS generator_emitters_sql generator_reader platform_forms platform_testing
+    ${CMAKE_CURRENT_LIST_DIR}/../../dbaccess/tests/db_fixture.cpp
+  DEPS generator_emitters_sql generator_reader design_utility_shell design_dbaccess platform_testing
   ODBC)

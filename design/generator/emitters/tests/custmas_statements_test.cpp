@@ -3,13 +3,15 @@
 // styles differ, and run: the generated lines of each statement are played
 // by a small evaluator of the Basic they are made of, joined with the fixed
 // text the code template puts around them, and the statement executes on
-// the demo database's prototype table with its parameters bound.
+// the demo database's prototype table with its parameters bound, on SQLite
+// and, when a server is given, on PostgreSQL.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
 
 #include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/tests/db_fixture.h"
 #include "design/generator/emitters/data_entry.h"
 #include "design/generator/emitters/form_fields.h"
 #include "design/generator/emitters/returned_data.h"
@@ -17,7 +19,8 @@
 #include "design/generator/emitters/tests/emitter_fixture.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/readers.h"
-#include "design/generator/reader/tests/reader_fixture.h"
+#include "design/generator/reader/reader_db.h"
+#include "design/utility/shell/design_db_load.h"
 
 namespace generator::emitters {
 namespace {
@@ -120,12 +123,31 @@ class BasicLines {
   design::TextArray params_{""};
 };
 
-class CustmasStatements : public reader::testing::ReaderDbTest {
+// The demo dataset's design database with its prototype tables, loaded by
+// the system's loader.
+class CustmasStatements : public design::testing::DbTest {
  protected:
-  std::string StructureFile() const override { return "KIVROD"; }
+  void SetUp() override {
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string login = IsPostgres() ? user : "admin";
+    ASSERT_EQ(utility::LoadDesignDatabase(std::filesystem::path(PRAVIK_SOURCE_DIR) / "design/templates/DSETINFO/KIVROD",
+                                          data_source, login, password),
+              "");
+    Connect();
+  }
+  void TearDown() override {
+    reader::ResetReaderStmts();
+    DbTest::TearDown();
+    // unixODBC keeps the driver list of the first ODBC folder it read, so
+    // every test's folder stays until the program ends.
+    static std::vector<std::unique_ptr<platform::testing::OdbcTestEnv>> kept;
+    if (env) kept.push_back(std::move(env));
+  }
   void Read(const std::string& version) {
     reader::ResetDesignIndexes(d);
     d.settings.TemplateVersion = version;
+    d.settings.UserLanguage = "ENG";
     d.job.CurrentModule = "CUSTMAS";
     ASSERT_EQ(reader::ReadDesignModule(d), "");
     reader::SetDesignIndexes(d);
@@ -193,11 +215,13 @@ class CustmasStatements : public reader::testing::ReaderDbTest {
   }
   static std::string Id(const design::ResultArray& r) { return design::ResultColStr(r, "customer_id"); }
 
+  reader::DesignIndexes d;
   std::string version_, trace;
   SaveRecordState state;
 };
 
-TEST_F(CustmasStatements, LinesOfBothStyles) {
+TEST_P(CustmasStatements, LinesOfBothStyles) {
+  if (IsPostgres()) GTEST_SKIP() << "the emitted lines do not depend on the database";
   Read("VB4");
   const std::string q4 = "\" & Trim$(dbase_quotechar) & \"customer_id\" & Trim$(dbase_quotechar) & \"";
   EXPECT_EQ(Split(Get("MATCH")),
@@ -245,7 +269,8 @@ std::vector<std::string> Blocks(const std::string& text) {
   return out;
 }
 
-TEST_F(CustmasStatements, FormEmittersOnTheCustomerModule) {
+TEST_P(CustmasStatements, FormEmittersOnTheCustomerModule) {
+  if (IsPostgres()) GTEST_SKIP() << "the emitted lines do not depend on the database";
   Read("VB432");
   // No check boxes on the customer form.
   EXPECT_EQ(EditReadToggle(Scope()), "");
@@ -311,7 +336,7 @@ TEST_F(CustmasStatements, FormEmittersOnTheCustomerModule) {
   EXPECT_EQ(Split(EditMoveFromForm(Scope())).size(), 7u);
 }
 
-TEST_F(CustmasStatements, StatementsRunOnThePrototypeTable) {
+TEST_P(CustmasStatements, StatementsRunOnThePrototypeTable) {
   for (const char* version : {"VB432", "VB4"}) {
     SCOPED_TRACE(version);
     Read(version);
@@ -337,14 +362,14 @@ TEST_F(CustmasStatements, StatementsRunOnThePrototypeTable) {
     design::ResultArray r = ReadRecord(row, "MATCH");
     EXPECT_EQ(design::ResultColStr(r, "cu_last_name"), "O'Brien");
     EXPECT_EQ(design::ResultColStr(r, "cu_street"), "x'); DROP TABLE customer");
-    EXPECT_EQ(design::ResultColStr(r, "cu_total_amount"), "1234");
+    EXPECT_EQ(std::stod(design::ResultColStr(r, "cu_total_amount")), 1234);  // numeric(.., 2) on a server
 
     row["customer_cu_last_name"] = "O\"Neill";
     row["customer_cu_total_amount"] = "99";
     SaveRecord(row, false);
     r = ReadRecord(row, "MATCH");
     EXPECT_EQ(design::ResultColStr(r, "cu_last_name"), "O\"Neill");
-    EXPECT_EQ(design::ResultColStr(r, "cu_total_amount"), "99");
+    EXPECT_EQ(std::stod(design::ResultColStr(r, "cu_total_amount")), 99);
     // The other customers are untouched.
     EXPECT_EQ(design::ResultColStr(ReadRecord({{"customer_customer_id", "C1001"}}, "MATCH"), "cu_last_name"),
               "Lindqvist");
@@ -354,6 +379,10 @@ TEST_F(CustmasStatements, StatementsRunOnThePrototypeTable) {
     EXPECT_EQ(Id(ReadRecord({{"customer_customer_id", "C1004"}}, "PREV")), "C1003");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dbms, CustmasStatements,
+                         ::testing::Values(design::testing::Dbms::kSqlite, design::testing::Dbms::kPostgres),
+                         design::testing::DbmsName);
 
 }  // namespace
 }  // namespace generator::emitters
