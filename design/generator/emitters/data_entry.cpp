@@ -116,18 +116,7 @@ std::string Delivered(const EmitScope& s) {
         const std::string key = row[caller_deli::RECEIVING_TABLE] + "_" + row[caller_deli::RECEIVING_COL];
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
       }
-    std::string out;
-    for (const std::string& key : keys) {
-      if (!out.empty()) out += "\r\n\r\n";
-      out += Indent(16, "Case \"" + key + "\"") + "\r\n";
-      if (master) {
-        out += Indent(18, "pVoDMFields.Item(\"" + key + "\").FormData = .FieldValue");
-      } else {
-        out += Indent(18, "pVoDMSelFields.Item(\"F_" + key + "\").FormData = .FieldValue");
-        if (select) out += "\r\n" + Indent(18, "pVoDMSelFields.Item(\"T_" + key + "\").FormData = .FieldValue");
-      }
-    }
-    return out;
+    return FieldValueCases(s, keys);
   }
   std::vector<std::string> lines;
   for (const CallingModuleRow& caller : s.d.CallingModuleIndex) {

@@ -57,6 +57,22 @@ int FieldInputOrder(const EmitScope& s, int field) {
   return InputOrder(s.d.FldPanIndex[row][reader::fldpan::INPUT_ORDER]);
 }
 
+std::string FieldValueCases(const EmitScope& s, const std::vector<std::string>& keys) {
+  std::string out;
+  for (const std::string& key : keys) {
+    if (!out.empty()) out += "\r\n\r\n";
+    out += Indent(16, "Case \"" + key + "\"") + "\r\n";
+    if (s.BuildingBlock() == "M_TAB") {
+      out += Indent(18, "pVoDMFields.Item(\"" + key + "\").FormData = .FieldValue");
+    } else {
+      out += Indent(18, "pVoDMSelFields.Item(\"F_" + key + "\").FormData = .FieldValue");
+      if (s.BuildingBlock() == "S_TAB")
+        out += "\r\n" + Indent(18, "pVoDMSelFields.Item(\"T_" + key + "\").FormData = .FieldValue");
+    }
+  }
+  return out;
+}
+
 std::string GetSQLType(std::string_view storage_type, std::string_view stored_length) {
   const std::string length = reader::TrimText(stored_length);
   if (storage_type == "A") return "SQL_CHAR";

@@ -45,6 +45,12 @@ int InputOrder(std::string_view text);
 // The input order of screen field `field` (its screen-field row's).
 int FieldInputOrder(const EmitScope& s, int field);
 
+// The Case arms that put a value into the field collection, one per key
+// "{table}_{column}", separated by an empty line: "pVoDMFields" for a
+// master-table module, the lower and (select-table module) upper selection
+// field of "pVoDMSelFields" otherwise.
+std::string FieldValueCases(const EmitScope& s, const std::vector<std::string>& keys);
+
 // The SQL type name of a column for generated parameter texts.
 std::string GetSQLType(std::string_view storage_type, std::string_view stored_length);
 

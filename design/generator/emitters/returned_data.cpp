@@ -23,18 +23,7 @@ std::string Receive(const EmitScope& s) {
       const std::string name = r.v[retu::RECEIVING_TABLE] + "_" + r.v[retu::RECEIVING_COL];
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
-    std::string out;
-    for (const std::string& name : names) {
-      if (!out.empty()) out += "\r\n\r\n";
-      out += Indent(16, "Case \"" + name + "\"") + "\r\n";
-      if (block == "M_TAB") {
-        out += Indent(18, "pVoDMFields.Item(\"" + name + "\").FormData = .FieldValue");
-      } else {
-        out += Indent(18, "pVoDMSelFields.Item(\"F_" + name + "\").FormData = .FieldValue");
-        if (block == "S_TAB") out += "\r\n" + Indent(18, "pVoDMSelFields.Item(\"T_" + name + "\").FormData = .FieldValue");
-      }
-    }
-    return out;
+    return FieldValueCases(s, names);
   }
   std::string out;
   std::string previous;

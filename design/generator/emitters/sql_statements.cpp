@@ -53,6 +53,31 @@ std::string WorkVar(const EmitScope& s, const std::string& table, const std::str
   return (s.Vb432() ? "pVs" : "t_") + table + "_" + column;
 }
 
+// The lines that fill the working variable of a main-table column before a
+// save or delete, converted for the database; `blank_for_empty` turns an
+// empty character value into one blank.
+void MoveLines(const EmitScope& s, std::vector<std::string>& lines, const std::string& column, int link,
+               bool blank_for_empty) {
+  const std::string& table = s.MainTable();
+  const std::string var = WorkVar(s, table, column);
+  const std::string format = reader::GetFieldFormat(s.d, link);
+  lines.push_back(Indent(4, var + " = " +
+                                (s.Vb432() ? "aVoDBEntity." + table + "_" + column
+                                           : s.Prefix() + "c_GetVal(\"DATA\", \"" + table + "\", \"" + column +
+                                                 "\", p_curr_indx)")));
+  if (blank_for_empty && s.Col(link, DATA_TYPE) == "A")
+    lines.push_back(Indent(4, "If " + var + " = \"\" Then " + var + " = \" \""));
+  if (s.Col(link, STORAGE_TYPE) == "T")
+    lines.push_back(Indent(4, s.Vb432() ? "Call WOLK_ConvertDate(" + var + ", gCsInternalDateFormat, " + var +
+                                              ", gCsODBCOutDateFormat, pVsDateOk)"
+                                        : "Call WOLK_ConvertDate(" + var + ", \"" + format + "\", " + var +
+                                              ", YLZ_date_format, t_date_ok)"));
+  if (!s.Vb432() && s.Col(link, DATA_TYPE) == "N")
+    lines.push_back(Indent(4, "Call WOLK_ConvertNum(\"DB_OUT\", " + var + ", " + var + ", \"" + format + "\")"));
+  if (s.Vb432() && IsCheckBoxColumn(s, link, format))
+    lines.push_back(Indent(4, "Call WOLK_ConvCheckBox(\"DB_OUT\", " + var + ", " + var + ", " + CheckBoxKind(s, link) + ")"));
+}
+
 // "pVsParam(3) = pVs..." and its bind suffix line.
 void ParamLines(const EmitScope& s, std::vector<std::string>& out, int p, const std::string& value, int link,
                 int indent) {
@@ -266,21 +291,7 @@ std::string EditOBASSaveRecord(const EmitScope& s, SaveRecordState& state, const
       if (mode == "DECL") {
         lines.push_back(Indent(4, "Dim " + var + " As String"));
       } else if (mode == "MOVE") {
-        const std::string format = reader::GetFieldFormat(s.d, link);
-        lines.push_back(Indent(4, var + " = " +
-                                      (s.Vb432() ? "aVoDBEntity." + table + "_" + e.column
-                                                 : s.Prefix() + "c_GetVal(\"DATA\", \"" + table + "\", \"" + e.column +
-                                                       "\", p_curr_indx)")));
-        if (s.Col(link, DATA_TYPE) == "A") lines.push_back(Indent(4, "If " + var + " = \"\" Then " + var + " = \" \""));
-        if (s.Col(link, STORAGE_TYPE) == "T")
-          lines.push_back(Indent(4, s.Vb432() ? "Call WOLK_ConvertDate(" + var + ", gCsInternalDateFormat, " + var +
-                                                    ", gCsODBCOutDateFormat, pVsDateOk)"
-                                              : "Call WOLK_ConvertDate(" + var + ", \"" + format + "\", " + var +
-                                                    ", YLZ_date_format, t_date_ok)"));
-        if (!s.Vb432() && s.Col(link, DATA_TYPE) == "N")
-          lines.push_back(Indent(4, "Call WOLK_ConvertNum(\"DB_OUT\", " + var + ", " + var + ", \"" + format + "\")"));
-        if (s.Vb432() && IsCheckBoxColumn(s, link, format))
-          lines.push_back(Indent(4, "Call WOLK_ConvCheckBox(\"DB_OUT\", " + var + ", " + var + ", " + CheckBoxKind(s, link) + ")"));
+        MoveLines(s, lines, e.column, link, true);
       } else if (mode == "INSERT1") {
         lines.push_back(Indent(9, QuotedColumnLine(s, j == 1 ? "" : "\", \" & ", SqlName(s, link, e.column), "")));
       } else {
@@ -343,20 +354,7 @@ std::string EditOBASDeleteRecord(const EmitScope& s, const std::string& mode) {
     if (mode == "DECL") {
       lines.push_back(Indent(4, "Dim " + var + " As String"));
     } else if (mode == "MOVE") {
-      const std::string format = reader::GetFieldFormat(s.d, link);
-      lines.push_back(Indent(4, var + " = " +
-                                    (s.Vb432() ? "aVoDBEntity." + table + "_" + column
-                                               : s.Prefix() + "c_GetVal(\"DATA\", \"" + table + "\", \"" + column +
-                                                     "\", p_curr_indx)")));
-      if (s.Col(link, STORAGE_TYPE) == "T")
-        lines.push_back(Indent(4, s.Vb432() ? "Call WOLK_ConvertDate(" + var + ", gCsInternalDateFormat, " + var +
-                                                  ", gCsODBCOutDateFormat, pVsDateOk)"
-                                            : "Call WOLK_ConvertDate(" + var + ", \"" + format + "\", " + var +
-                                                  ", YLZ_date_format, t_date_ok)"));
-      if (!s.Vb432() && s.Col(link, DATA_TYPE) == "N")
-        lines.push_back(Indent(4, "Call WOLK_ConvertNum(\"DB_OUT\", " + var + ", " + var + ", \"" + format + "\")"));
-      if (s.Vb432() && IsCheckBoxColumn(s, link, format))
-        lines.push_back(Indent(4, "Call WOLK_ConvCheckBox(\"DB_OUT\", " + var + ", " + var + ", " + CheckBoxKind(s, link) + ")"));
+      MoveLines(s, lines, column, link, false);
     } else {
       ParamLines(s, lines, k, var, link, 4);
       lines.push_back(Indent(4, QuotedColumnLine(s, last == 0 ? "" : "\" AND \" & ",

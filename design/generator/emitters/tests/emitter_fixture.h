@@ -31,6 +31,36 @@ inline Lines Split(const std::string& text) {
   return out;
 }
 
+inline reader::RelTabRow RelTab(const std::string& table, const std::string& save_flag) {
+  reader::RelTabRow r;
+  r.table = table;
+  r.save_flag = save_flag;
+  return r;
+}
+inline reader::PropColRow PropCol(const std::string& table, const std::string& column, int link = 0,
+                                  const std::string& format = "") {
+  reader::PropColRow p;
+  p.table = table;
+  p.column = column;
+  p.coldef_link = link;
+  p.format = format;
+  return p;
+}
+inline reader::MainColRow MainCol(const std::string& table, const std::string& column, int link) {
+  reader::MainColRow m;
+  m.table = table;
+  m.column = column;
+  m.coldef_link = link;
+  return m;
+}
+inline reader::GridColRow GridCol(const std::string& table, const std::string& column, const std::string& field_type) {
+  reader::GridColRow g;
+  g.table = table;
+  g.column = column;
+  g.field_type = field_type;
+  return g;
+}
+
 class EmitterTest : public ::testing::Test {
  protected:
   reader::DesignIndexes d;

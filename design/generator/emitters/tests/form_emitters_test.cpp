@@ -345,11 +345,11 @@ TEST_F(FormEmitters, FocusOfInsertAndUpdate) {
 
 TEST_F(FormEmitters, FieldCollection) {
   EXPECT_EQ(EditFieldColAdd(Scope("VB432"), "FIELD"), "");
-  d.PropColIndex.Append({"orders", "order_no"});
-  d.PropColIndex.Append({"company", "active"});
-  d.PropColIndex.Append({"orders", "kind"});
-  d.PropColIndex.Append({"orders", "stamp"});
-  d.PropColIndex.Append({"tloc_work", "note"});
+  d.PropColIndex.Append(testing::PropCol("orders", "order_no"));
+  d.PropColIndex.Append(testing::PropCol("company", "active"));
+  d.PropColIndex.Append(testing::PropCol("orders", "kind"));
+  d.PropColIndex.Append(testing::PropCol("orders", "stamp"));
+  d.PropColIndex.Append(testing::PropCol("tloc_work", "note"));
   Add("orders", "order_no", "K", "TBOX");
   Add("company", "active", "I", "TBOX", "3");
   Add("orders", "kind", "V", "COMB");
@@ -395,8 +395,8 @@ TEST_F(FormEmitters, FieldCollection) {
             (Lines{L(9, "gVoDictField.GetDictionaryProp \"customer\", \"cu_last_name\", pVvDictFieldPropArray()"),
                    L(9, ".Add \"F_customer\", \"cu_last_name\", pVvDictFieldPropArray(), pVvDMFieldPropArray()"),
                    L(9, ".Add \"T_customer\", \"cu_last_name\", pVvDictFieldPropArray(), pVvDMFieldPropArray()"), setdef}));
-  d.GridColIndex.Append({"customer", "customer_id", "1", "", "", "", "", 0, "I"});
-  d.GridColIndex.Append({"company", "co_name", "2", "", "", "", "", 0, "V"});
+  d.GridColIndex.Append(testing::GridCol("customer", "customer_id", "I"));
+  d.GridColIndex.Append(testing::GridCol("company", "co_name", "V"));
   EXPECT_EQ(Split(EditFieldColAdd(Scope("VB432"), "GRID_FIELD")),
             (Lines{L(9, "gVoDictField.GetDictionaryProp \"customer\", \"customer_id\", pVvDictFieldPropArray()"),
                    L(9, ".Add \"customer\", \"customer_id\", pVvDictFieldPropArray(), pVvDMFieldPropArray()"), setdef, "",

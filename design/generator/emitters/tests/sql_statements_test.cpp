@@ -45,7 +45,7 @@ class SqlStatements : public testing::EmitterTest {
     }
   }
   void MainCols(const std::vector<std::string>& columns) {
-    for (const std::string& c : columns) d.MainColIndex.Append({"orders", c, d.GetColDefIndx("orders", c), ""});
+    for (const std::string& c : columns) d.MainColIndex.Append(testing::MainCol("orders", c, d.GetColDefIndx("orders", c)));
   }
   std::string Read(const std::string& version, const std::string& mode) {
     std::string error = "untouched";
@@ -198,8 +198,8 @@ TEST_F(SqlStatements, SelectListAndFetchedRow) {
 
 TEST_F(SqlStatements, StatementHandlesAndModesWithoutText) {
   Key("orders", {"order_no"});
-  d.RelTabIndex.Append({"company", "SR01", "1", "Y"});
-  d.RelTabIndex.Append({"country", "SR02", "1", "N"});
+  d.RelTabIndex.Append(testing::RelTab("company", "Y"));
+  d.RelTabIndex.Append(testing::RelTab("country", "N"));
   EXPECT_EQ(Split(Read("VB4", "STMTHANDLE")), (Lines{L(4, "Static stmtInfocompany1 As typStmtInfo"),
                                                      L(4, "Static stmtInfocountry1 As typStmtInfo")}));
   EXPECT_EQ(Split(Save("VB4", "STMTHANDLE")), (Lines{L(4, "Static stmtInfocompany1 As typStmtInfo"),
@@ -222,8 +222,8 @@ TEST_F(SqlStatements, LongTextsAreWrittenFiftyColumnsAtATime) {
   for (int n = 1; n <= 51; ++n) {
     const std::string c = "c" + std::to_string(n);
     Column("orders", c, {{DATA_TYPE, "A"}, {STORAGE_TYPE, "A"}, {CHAR_STORED, "2"}});
-    d.PropColIndex.Append({"orders", c, d.GetColDefIndx("orders", c)});
-    d.MainColIndex.Append({"orders", c, d.GetColDefIndx("orders", c), ""});
+    d.PropColIndex.Append(testing::PropCol("orders", c, d.GetColDefIndx("orders", c)));
+    d.MainColIndex.Append(testing::MainCol("orders", c, d.GetColDefIndx("orders", c)));
   }
   std::vector<std::string> written;
   ChunkWriter write = [&](const std::string& text) {
@@ -254,7 +254,7 @@ TEST_F(SqlStatements, LongTextsAreWrittenFiftyColumnsAtATime) {
   EXPECT_TRUE(written.empty());
 
   // A failed write ends the call with the error text.
-  d.MainColIndex.Append({"orders", "c52", 0, ""});
+  d.MainColIndex.Append(testing::MainCol("orders", "c52", 0));
   ChunkWriter failing = [](const std::string&) { return false; };
   EXPECT_EQ(EditOBASSaveRecord(Scope("VB4"), state, "DECL", failing, error), "");
   EXPECT_EQ(error, "Error during write to file ");
