@@ -94,6 +94,24 @@ std::string QuotedColumnLine(const EmitScope& s, const std::string& glue, const 
   return StmtVar(s) + " = " + StmtVar(s) + " & " + glue + q + " & \"" + sqlname + "\" & " + q + tail;
 }
 
+// The key condition of an update or a delete: per present key part k its
+// parameter k + offset and "{sqlname} = ?", joined by AND. Returns the number
+// of the last present key part (0 for none).
+int KeyEqualityLines(const EmitScope& s, const reader::KeyTabRow& row, int offset, int indent,
+                     std::vector<std::string>& lines) {
+  int last = 0;
+  for (int k = 1; k <= 9; ++k) {
+    const std::string column = reader::TrimText(row.columns[static_cast<size_t>(k - 1)]);
+    if (column.empty()) continue;
+    const int link = row.coldef_links[static_cast<size_t>(k - 1)];
+    ParamLines(s, lines, k + offset, WorkVar(s, s.MainTable(), column), link, indent);
+    lines.push_back(Indent(indent, QuotedColumnLine(s, last == 0 ? "" : "\" AND \" & ",
+                                                    SqlName(s, link, reader::Lower(s.Col(link, COLUMN_NAME))), " & \" = ?\"")));
+    last = k;
+  }
+  return last;
+}
+
 // The key-condition lines of the read modes.
 std::string PkeyLine(const EmitScope& s, const std::string& sql) {
   return Indent(9, s.Vb432() ? "pVsPkeyStmt = pVsPkeyStmt & \"" + sql + "\"" : "t_pkey_stmt = t_pkey_stmt & \"" + sql + "\"");
@@ -318,19 +336,8 @@ std::string EditOBASSaveRecord(const EmitScope& s, SaveRecordState& state, const
   if (mode == "UPDATE2") {
     const int key = s.d.GetKeyTabIndx(table);
     if (key == 0) return "";
-    const reader::KeyTabRow& row = s.d.KeyTabIndex[key];
     std::vector<std::string> lines;
-    int last = 0;
-    for (int k = 1; k <= 9; ++k) {
-      const std::string column = reader::TrimText(row.columns[static_cast<size_t>(k - 1)]);
-      if (column.empty()) continue;
-      const int link = row.coldef_links[static_cast<size_t>(k - 1)];
-      const int p = k + state.UpdateParamCount;
-      ParamLines(s, lines, p, WorkVar(s, table, column), link, 9);
-      lines.push_back(Indent(9, QuotedColumnLine(s, last == 0 ? "" : "\" AND \" & ",
-                                                 SqlName(s, link, reader::Lower(s.Col(link, COLUMN_NAME))), " & \" = ?\"")));
-      last = k;
-    }
+    const int last = KeyEqualityLines(s, s.d.KeyTabIndex[key], state.UpdateParamCount, 9, lines);
     if (lines.empty()) return "";
     lines.insert(lines.begin(), ReDimLine(s, last + state.UpdateParamCount, true));
     return JoinLines(lines);
@@ -345,24 +352,21 @@ std::string EditOBASDeleteRecord(const EmitScope& s, const std::string& mode) {
   const std::string& table = s.MainTable();
   const reader::KeyTabRow& row = s.d.KeyTabIndex[key];
   std::vector<std::string> lines;
-  int last = 0;
+  if (mode == "1") {
+    const int last = KeyEqualityLines(s, row, 0, 4, lines);
+    if (last > 0) lines.insert(lines.begin(), ReDimLine(s, last, false, 4));
+    return JoinLines(lines);
+  }
   for (int k = 1; k <= 9; ++k) {
     const std::string column = reader::TrimText(row.columns[static_cast<size_t>(k - 1)]);
     if (column.empty()) continue;
     const int link = row.coldef_links[static_cast<size_t>(k - 1)];
-    const std::string var = WorkVar(s, table, column);
     if (mode == "DECL") {
-      lines.push_back(Indent(4, "Dim " + var + " As String"));
-    } else if (mode == "MOVE") {
-      MoveLines(s, lines, column, link, false);
+      lines.push_back(Indent(4, "Dim " + WorkVar(s, table, column) + " As String"));
     } else {
-      ParamLines(s, lines, k, var, link, 4);
-      lines.push_back(Indent(4, QuotedColumnLine(s, last == 0 ? "" : "\" AND \" & ",
-                                                 SqlName(s, link, reader::Lower(s.Col(link, COLUMN_NAME))), " & \" = ?\"")));
+      MoveLines(s, lines, column, link, false);
     }
-    last = k;
   }
-  if (mode == "1" && last > 0) lines.insert(lines.begin(), ReDimLine(s, last, false, 4));
   return JoinLines(lines);
 }
 
