@@ -144,11 +144,11 @@ class CustmasStatements : public design::testing::DbTest {
     static std::vector<std::unique_ptr<platform::testing::OdbcTestEnv>> kept;
     if (env) kept.push_back(std::move(env));
   }
-  void Read(const std::string& version) {
+  void Read(const std::string& version, const std::string& module = "CUSTMAS") {
     reader::ResetDesignIndexes(d);
     d.settings.TemplateVersion = version;
     d.settings.UserLanguage = "ENG";
-    d.job.CurrentModule = "CUSTMAS";
+    d.job.CurrentModule = module;
     ASSERT_EQ(reader::ReadDesignModule(d), "");
     reader::SetDesignIndexes(d);
     version_ = version;
@@ -334,6 +334,24 @@ TEST_P(CustmasStatements, FormEmittersOnTheCustomerModule) {
                         "WOLK_GetVal(\"customer\", \"customer_id\"))")}));
   // The older targets move only the main form's fields.
   EXPECT_EQ(Split(EditMoveFromForm(Scope())).size(), 7u);
+
+  // The customer list, called by the customer module: the caller's Case arm
+  // with its form labels, and the selection field and grid columns of the
+  // field collection.
+  Read("VB4", "CUSTLST");
+  EXPECT_EQ(EditDataEntry(Scope(), "DELIVERED"),
+            L(7, "Case \"custmasB\", \"custmas1\", \"custmas2\", \"custmas3\", \"custmas4\", \"custmas5\", "
+                 "\"custmas6\", \"custmas7\", \"custmas8\"  ' M_TAB, Customer maintenance"));
+  Read("VB432", "CUSTLST");
+  EXPECT_EQ(EditMoveToForm(Scope()), L(9, "Me!F_customer_cu_last_name = CStr(.Item(\"F_customer_cu_last_name\").FormData)"));
+  EXPECT_EQ(Split(EditFieldColAdd(Scope(), "SEL_FIELD")),
+            (Lines{L(9, "gVoDictField.GetDictionaryProp \"customer\", \"cu_last_name\", pVvDictFieldPropArray()"),
+                   L(9, ".Add \"F_customer\", \"cu_last_name\", pVvDictFieldPropArray(), pVvDMFieldPropArray()"),
+                   L(9, ".Add \"T_customer\", \"cu_last_name\", pVvDictFieldPropArray(), pVvDMFieldPropArray()"),
+                   L(9, "Call WOLK_InitDMPropArray(pVvDMFieldPropArray(), pVcDMFieldPropIndex, \"SetDef\")")}));
+  std::vector<std::string> grid = Blocks(EditFieldColAdd(Scope(), "GRID_FIELD"));
+  ASSERT_EQ(grid.size(), 5u);
+  EXPECT_EQ(Split(grid[0])[0], L(9, "gVoDictField.GetDictionaryProp \"customer\", \"customer_id\", pVvDictFieldPropArray()"));
 }
 
 TEST_P(CustmasStatements, StatementsRunOnThePrototypeTable) {
