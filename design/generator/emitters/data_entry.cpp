@@ -5,7 +5,7 @@
 
 #include "design/common/text_services.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::string EditDataEntry(const EmitScope& s, const std::string& mode) {
   return "";
 }
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -8,9 +8,9 @@
 
 #include "design/generator/emitters/emit_scope.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 // Modes "CHK_PKEY", "RESTORE_PKEY", "CLR_PKEY", "FUNC", "TABS", "DELIVERED".
 std::string EditDataEntry(const EmitScope& s, const std::string& mode);
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

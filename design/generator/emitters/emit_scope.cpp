@@ -3,7 +3,7 @@
 #include "design/generator/engine/insert_dispatch.h"
 #include "design/generator/reader/field_format.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 namespace {
 const std::string kEmpty;
@@ -109,4 +109,4 @@ std::string SqlName(const EmitScope& s, int link, std::string_view column) {
   return std::string(column);
 }
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

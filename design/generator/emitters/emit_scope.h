@@ -10,7 +10,7 @@
 
 #include "design/generator/reader/design_indexes.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 struct EmitScope {
   const reader::DesignIndexes& d;
@@ -64,4 +64,4 @@ std::string CheckBoxKind(const EmitScope& s, int link);
 // `column`.
 std::string SqlName(const EmitScope& s, int link, std::string_view column);
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace generator::emitters {
+namespace generator::emit {
 
 namespace {
 
@@ -348,4 +348,4 @@ std::string EditFieldColAdd(const EmitScope& s, const std::string& mode) {
   return out;
 }
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

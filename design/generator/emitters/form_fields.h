@@ -7,7 +7,7 @@
 
 #include "design/generator/emitters/emit_scope.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 // Database value to check-box value after a read, and back before a save.
 std::string EditReadToggle(const EmitScope& s);
@@ -23,4 +23,4 @@ std::string EditFldPos(const EmitScope& s, const std::string& mode);
 // Modes "FIELD", "SEL_FIELD", "GRID_FIELD".
 std::string EditFieldColAdd(const EmitScope& s, const std::string& mode);
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -4,7 +4,7 @@
 
 #include "design/generator/reader/field_format.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 using namespace reader::coldef;
 
@@ -113,4 +113,4 @@ std::string EditOBASGetRecordPar(const EmitScope& s, int number, const std::stri
   return JoinLines(lines);
 }
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

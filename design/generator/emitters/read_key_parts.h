@@ -7,7 +7,7 @@
 
 #include "design/generator/emitters/emit_scope.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 // Sets `longname` to the column quoted for the generated string literal, and
 // `operand` and `ascdesc` for the read modes MATCH, FIRST, NEXT, PREV and
@@ -21,4 +21,4 @@ void EditOBASGetRecordNP(const EmitScope& s, const std::string& name, int index,
 std::string EditOBASGetRecordPar(const EmitScope& s, int number, const std::string& name, int index,
                                  const std::string& mode);
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace generator::emitters {
+namespace generator::emit {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string EditReceiveData(const EmitScope& s, const std::string& mode) {
   return "";
 }
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

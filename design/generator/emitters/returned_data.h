@@ -6,10 +6,10 @@
 
 #include "design/generator/emitters/emit_scope.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 // Modes "RECEIVE", "INDX_EXT1".."INDX_EXT8", "REC_EXT1".."REC_EXT8",
 // "ENABLE_EXT1".."ENABLE_EXT8".
 std::string EditReceiveData(const EmitScope& s, const std::string& mode);
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -5,7 +5,7 @@
 #include "design/generator/emitters/read_key_parts.h"
 #include "design/generator/reader/field_format.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 using namespace reader::coldef;
 
@@ -370,4 +370,4 @@ std::string EditOBASDeleteRecord(const EmitScope& s, const std::string& mode) {
   return JoinLines(lines);
 }
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

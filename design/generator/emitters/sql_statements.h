@@ -9,7 +9,7 @@
 
 #include "design/generator/emitters/emit_scope.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 
 // The read statement; modes "STMTHANDLE", "MATCH", "FIRST", "PREV", "NEXT",
 // "LAST", "SELECT", "CONV1", "CONV2". SELECT, CONV1 and CONV2 write all but
@@ -33,4 +33,4 @@ std::string EditOBASSaveRecord(const EmitScope& s, SaveRecordState& state, const
 // The delete statement; modes "DECL", "MOVE", "1".
 std::string EditOBASDeleteRecord(const EmitScope& s, const std::string& mode);
 
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -22,7 +22,7 @@
 #include "design/generator/reader/reader_db.h"
 #include "design/utility/shell/design_db_load.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 namespace {
 
 using testing::L;
@@ -403,4 +403,4 @@ INSTANTIATE_TEST_SUITE_P(Dbms, CustmasStatements,
                          design::testing::DbmsName);
 
 }  // namespace
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -10,7 +10,7 @@
 #include "design/generator/emitters/emit_scope.h"
 #include "design/generator/reader/tests/index_builders.h"
 
-namespace generator::emitters::testing {
+namespace generator::emit::testing {
 
 using Lines = std::vector<std::string>;
 
@@ -99,4 +99,4 @@ class EmitterTest : public ::testing::Test {
   }
 };
 
-}  // namespace generator::emitters::testing
+}  // namespace generator::emit::testing

@@ -10,7 +10,7 @@
 #include "design/generator/emitters/tests/emitter_fixture.h"
 #include "design/generator/engine/insert_dispatch.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 namespace {
 
 using namespace reader::coldef;
@@ -455,4 +455,4 @@ TEST_F(FormEmitters, ReturnedData) {
 }
 
 }  // namespace
-}  // namespace generator::emitters
+}  // namespace generator::emit

@@ -8,7 +8,7 @@
 
 #include "design/generator/emitters/tests/emitter_fixture.h"
 
-namespace generator::emitters {
+namespace generator::emit {
 namespace {
 
 using namespace reader::coldef;
@@ -341,4 +341,4 @@ TEST_F(SqlStatements, Delete) {
 }
 
 }  // namespace
-}  // namespace generator::emitters
+}  // namespace generator::emit
