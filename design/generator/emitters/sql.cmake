@@ -9,7 +9,7 @@ pravik_library(NAME generator_emitters_sql
   DEPS generator_reader generator_engine design_common)
 
 pravik_test(NAME generator_emitters_sql_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sql_statements_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/form_emitters_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sql_statements_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/form_fields_test.cpp
   DEPS generator_emitters_sql platform_testing)
 
 pravik_test(NAME generator_emitters_custmas_tests
