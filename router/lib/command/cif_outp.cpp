@@ -11,6 +11,7 @@
 #include <string>
 
 #include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_proc.h"
@@ -22,12 +23,8 @@ int g_col = 1;  // 1-based column of the next character
 int g_screen_width = 80;
 int g_tab_width = 8;
 
-void StdoutSink(const char* line) {
-  std::fputs(line, stdout);
-  std::fflush(stdout);
-}
-
-cif_line_sink_t g_sink = StdoutSink;
+// The command program's lines go to its terminal (or where it is redirected).
+cif_line_sink_t g_sink = cif_terminal_write;
 
 void NewLine() {
   g_line += '\n';
@@ -128,7 +125,7 @@ extern "C" {
 
 cif_cmd_req_t* cur_req_ptr = nullptr;
 
-void cif_set_line_sink(cif_line_sink_t sink) { g_sink = sink ? sink : StdoutSink; }
+void cif_set_line_sink(cif_line_sink_t sink) { g_sink = sink ? sink : cif_terminal_write; }
 
 void configure_output(unsigned screen_width, unsigned tab_width) {
   g_col = 1;
