@@ -30,7 +30,6 @@ std::string g_redirect_name;
 int g_ctrl_z = 0;
 bool g_inited = false;
 
-FILE* BaseInput() { return g_inputs.empty() ? stdin : g_inputs.front().file; }
 FILE* CurrentInput() { return g_inputs.empty() ? stdin : g_inputs.back().file; }
 
 FILE* Out() {
@@ -42,27 +41,6 @@ FILE* Out() {
 bool Interactive() {
   return g_inputs.size() <= 1 && CurrentInput() == stdin && isatty(STDIN_FILENO) && Out() == stdout &&
          isatty(STDOUT_FILENO);
-}
-
-// Reads a line of at most `size - 1` characters from `f`.
-int ReadPlainLine(FILE* f, char* line, size_t size) {
-  size_t n = 0;
-  bool too_long = false;
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (c == '\r') continue;
-    if (n + 1 < size) {
-      line[n++] = static_cast<char>(c);
-    } else {
-      too_long = true;
-    }
-  }
-  line[n] = '\0';
-  if (!any) return -1;
-  return too_long ? TIO_LINE_TOO_LONG : 1;
 }
 
 }  // namespace
@@ -126,15 +104,8 @@ void tio_get_size(int* rows, int* cols) {
 
 int tio_read_composed_line(char* line, size_t size, const char* prompt) {
   if (!g_inited) tio_init_tio(1);
-  if (Interactive() && tio_edit_active()) {
-    int r = tio_edit_read_line(line, size, prompt);
-    if (r == TIO_EDIT_CTRL_Z) {
-      g_ctrl_z = 1;
-      return 1;
-    }
-    return r;
-  }
-  return ReadPlainLine(CurrentInput(), line, size);
+  if (Interactive() && tio_edit_active()) return tio_edit_read_line(line, size, prompt, nullptr);
+  return tio_edit_read_line(line, size, prompt, CurrentInput());
 }
 
 int tio_push_input_file(const char* path) {

@@ -82,7 +82,7 @@ bool g_handlers = false;
 
 void Restore() {
   if (g_raw) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
     g_raw = false;
   }
 }
@@ -100,10 +100,14 @@ void EnterRaw() {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &t) == 0) g_raw = true;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_raw = true;
 }
 
+bool g_echo = true;   // the line is shown (the operator's terminal)
+FILE* g_source = nullptr;  // where keys come from when not the terminal
+
 void Put(const std::string& s) {
+  if (!g_echo) return;
   size_t off = 0;
   while (off < s.size()) {
     ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
@@ -232,6 +236,10 @@ int ReadByte() {
     g_pending.erase(0, 1);
     return c;
   }
+  if (g_source) {
+    int c = std::fgetc(g_source);
+    return c == EOF ? -1 : c;
+  }
   unsigned char c;
   for (;;) {
     ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -336,7 +344,14 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
   bool in_esc = false;
   for (;;) {
     int c = ReadByte();
-    if (c < 0) return LINE_EOF;
+    if (c < 0) {
+      // The last line of a file may lack its line end.
+      if (!g_echo && !(l.left + l.right).empty()) {
+        *text = l.left + l.right;
+        return LINE_DONE;
+      }
+      return LINE_EOF;
+    }
     std::string label;
     if (in_esc) {
       esc += static_cast<char>(c);
@@ -453,7 +468,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       Repaint(prompt, l);
       continue;
     }
-    if (c == 26) {  // Ctrl-Z: the program ends
+    if (c == 26 && g_echo) {  // Ctrl-Z: the program ends
       Put("\r\n");
       WriteHistoryFile();
       Restore();
@@ -519,8 +534,10 @@ void tio_edit_end(void) {
 
 int tio_edit_active(void) { return g_active ? 1 : 0; }
 
-int tio_edit_read_line(char* line, size_t size, const char* prompt) {
-  EnterRaw();
+int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source) {
+  g_source = source;
+  g_echo = source == nullptr;
+  if (g_echo) EnterRaw();
   std::string initial;
   for (;;) {
     std::string text;
@@ -535,7 +552,7 @@ int tio_edit_read_line(char* line, size_t size, const char* prompt) {
       return -1;
     }
     text = Trim(text);
-    if (!text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
+    if (g_echo && !text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
     bool recall = std::strchr(prompt, '?') == nullptr && IsRecall(text);
     Store(text);
     if (recall) {
