@@ -51,6 +51,21 @@ std::string OutputFile() {
   return value;
 }
 
+// In the command program, output goes to the file of /OUTPUT when one is
+// given; false (after BADOUTFIL) when it cannot be opened.
+bool RedirectOutput(bool* redirected) {
+  *redirected = false;
+  if (cif_state != CIF_CLIENT) return true;
+  std::string out = OutputFile();
+  if (out.empty()) return true;
+  if (!cif_set_output_file(out.c_str())) {
+    cif_error_message(QBX_STS_BADOUTFIL, -1);
+    return false;
+  }
+  *redirected = true;
+  return true;
+}
+
 #define ACTION(name, state, lock, work) \
   qbx_status_t name() {                 \
     set_error_code(QBX_STS_OK);         \
@@ -235,16 +250,9 @@ qbx_status_t cifprotect_execute_protected(qbx_status_t (*protected_procedure)(vo
     return sts;
   }
   bool redirected = false;
-  if (cif_state == CIF_CLIENT) {
-    std::string out = OutputFile();
-    if (!out.empty()) {
-      if (!cif_set_output_file(out.c_str())) {
-        cif_error_message(QBX_STS_BADOUTFIL, -1);
-        knl_free_node_lock(&lksb);
-        return QBX_STS_BADOUTFIL;
-      }
-      redirected = true;
-    }
+  if (!RedirectOutput(&redirected)) {
+    knl_free_node_lock(&lksb);
+    return QBX_STS_BADOUTFIL;
   }
   protected_procedure();
   if (redirected) cif_set_output_file(nullptr);
@@ -255,17 +263,8 @@ qbx_status_t cifprotect_execute_protected(qbx_status_t (*protected_procedure)(vo
 qbx_status_t perform_in(int desired_state, qbx_status_t (*action_sub)(void), int lock) {
   JustInCaseItsAOneLiner();
   bool redirected = false;
-  if (cif_state == CIF_CLIENT) {
-    std::string out = OutputFile();
-    if (!out.empty()) {
-      if (!cif_set_output_file(out.c_str())) {
-        cif_error_message(QBX_STS_BADOUTFIL, -1);
-        return QBX_STS_BADOUTFIL;
-      }
-      redirected = true;
-    }
-    configure_output(80, 8);
-  }
+  if (!RedirectOutput(&redirected)) return QBX_STS_BADOUTFIL;
+  if (cif_state == CIF_CLIENT) configure_output(80, 8);
   if (cif_state == desired_state) {
     if (lock == UNPROTECTED) {
       action_sub();

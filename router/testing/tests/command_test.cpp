@@ -78,6 +78,17 @@ bool WaitUntil(const std::function<bool()>& cond, double seconds) {
   return cond();
 }
 
+// Each text occurs in the output after the one before it.
+template <size_t N>
+void ExpectInOrder(const std::string& out, const char* const (&expected)[N]) {
+  size_t at = 0;
+  for (const char* e : expected) {
+    size_t found = out.find(e, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
+    if (found != std::string::npos) at = found + 1;
+  }
+}
+
 class QbxCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,12 +129,7 @@ TEST_F(QbxCommandTest, CommandFilesSymbolsAndMessagesFromAPipe) {
       "spawned-42\n",
       "command not implemented\n",
   };
-  size_t at = 0;
-  for (const char* e : expected) {
-    size_t found = out.find(e, at);
-    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
-    if (found != std::string::npos) at = found;
-  }
+  ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("NEVER"), std::string::npos) << out;
   EXPECT_EQ(out.find("AFTER"), std::string::npos) << out;
 }
@@ -151,12 +157,7 @@ TEST_F(QbxCommandTest, StartAndStopTheRouterAndTheServersIdleTimeOut) {
       "%QBX-S-QBXSTOP, QBX stopped on node NODEA",
       "%QBX-F-QBXNOTSTA, QBX not running",
   };
-  size_t at = 0;
-  for (const char* e : expected) {
-    size_t found = out.find(e, at);
-    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
-    if (found != std::string::npos) at = found + 1;
-  }
+  ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("QBXSTART", out.find("QBXSTART") + 1), std::string::npos) << "a second engine:\n" << out;
   EXPECT_TRUE(WaitUntil([&] { return RoleProcesses(nodes_, "acp").empty(); }, 10)) << "the engine did not stop";
   // The command server ends after its idle time-out (10 s at the least).

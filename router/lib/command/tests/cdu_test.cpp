@@ -118,7 +118,9 @@ TEST_F(CduTest, TableHasTheLanguagesShape) {
   // Every action of the real table is bound.
   for (int i = 0; i < 125; ++i) {
     bool selects = g_base[i].action_routine_p == nullptr;
-    if (selects) EXPECT_LT(i, 61) << "sub-syntax " << i << " without action";
+    if (selects) {
+      EXPECT_LT(i, 61) << "sub-syntax " << i << " without action";
+    }
   }
 }
 
@@ -138,7 +140,9 @@ TEST_F(CduTest, VerbAbbreviations) {
   for (const Case& c : cases) {
     qbx_status_t sts = Parse(c.line);
     EXPECT_EQ(sts, c.sts) << c.line;
-    if (c.verb) EXPECT_EQ(probe_.verb, c.verb) << c.line;
+    if (c.verb) {
+      EXPECT_EQ(probe_.verb, c.verb) << c.line;
+    }
   }
 }
 
