@@ -20,6 +20,7 @@
 
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/knl.h"
 
 namespace {
@@ -370,7 +371,8 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       }
       if (esc[1] == 'O' || (c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
         in_esc = false;
-        label = SequenceLabel(esc);
+        const char* from_termcap = tio_termcap_key(esc.c_str());
+        label = from_termcap ? from_termcap : SequenceLabel(esc);
         if (label.empty()) continue;
         std::string defined;
         std::string lookup = g_gold_mode ? GoldLabel(label) : label;
@@ -520,6 +522,7 @@ void tio_edit_start(void) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS}) signal(sig, OnSignal);
   }
   ReadHistoryFile();
+  tio_init_termcap(std::getenv("TERM"));
   Put("\x1b[?1h");
   DefaultKeys();
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,13 @@ class Dir {
 // qbx under a pseudo-terminal, followed by "stty -a" on the same terminal.
 class PtyQbx {
  public:
-  explicit PtyQbx(const fs::path& dir) {
+  explicit PtyQbx(const fs::path& dir, const std::vector<std::string>& env = {}) {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
+      for (const std::string& e : env) putenv(strdup(e.c_str()));
       setenv("WINDIR", dir.c_str(), 1);
       setenv("QBXHISTORY", (dir / "history").c_str(), 1);
-      setenv("TERM", "vt100", 1);
+      setenv("TERM", "vt100", 0);
       chdir(dir.c_str());
       execl("/bin/sh", "sh", "-c", "\"$0\"; echo; echo STTY; stty -a", QBX_PROGRAM, static_cast<char*>(nullptr));
       _exit(127);
@@ -184,6 +186,28 @@ TEST(LineEditor, HistoryFileIsReadBackAtStart) {
   ASSERT_TRUE(q.WaitFor("QBX> "));
   q.Send(std::string(kUp) + "\r");
   EXPECT_TRUE(q.WaitFor("\\FROMFILE\\")) << q.out();
+}
+
+TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
+  Dir dir;
+  // An entry given as the text of TERMCAP, and the shipped file with its
+  // chained entry: the up arrow of each recalls the last line.
+  std::ofstream(dir.path() / "tc") << "# test\nbase|base terminal:\\\n\t:ku=\\E[98~:\nqbxt|test:k1=x:tc=base:\n";
+  struct {
+    std::vector<std::string> env;
+    std::string up;
+  } cases[] = {{{"TERM=qbxtest", "TERMCAP=qbxtest|x:ku=\\E[99~:"}, "\x1b[99~"},
+               {{"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string()}, "\x1b[98~"},
+               {{"TERM=xterm", std::string("TERMCAP=") + QBX_TERMCAP}, "\x1bOA"}};
+  for (const auto& c : cases) {
+    PtyQbx q(dir.path(), c.env);
+    ASSERT_TRUE(q.WaitFor("QBX> "));
+    q.Send("SHOW FACILITY /ONE\r");
+    ASSERT_TRUE(q.WaitFor("\\ONE\\"));
+    size_t mark = q.out().find("\\ONE\\") + 5;
+    q.Send(c.up + "\r");
+    EXPECT_TRUE(q.WaitFor("\\ONE\\", mark)) << c.env[1] << "\n" << q.out();
+  }
 }
 
 TEST(LineEditor, AnOverlongLineEndsTheInput) {
