@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,10 @@ int tio_read_composed_line(char* line, size_t size, const char* prompt) {
 }
 
 int tio_push_input_file(const char* path) {
+  if (strcasecmp(path, "SYS$INPUT") == 0) {
+    g_inputs.push_back(Input{g_inputs.empty() ? stdin : g_inputs.front().file, false});
+    return 1;
+  }
   FILE* f = std::fopen(path, "r");
   if (!f) return 0;
   g_inputs.push_back(Input{f, true});

@@ -111,7 +111,7 @@ TEST_F(QbxCommandTest, CommandFilesSymbolsAndMessagesFromAPipe) {
                                         "SHOW \"'X'\"\n"
                                         "SHOW 'UNDEFINED_SYMBOL'\n";
   std::string script = "cd " + home_.string() +
-                       " && printf '@outer\\nFROB\\nS FAC\\nSHOW FACILITY/BOGUS\\nSTOP QBX /NOCONFIRM/ABORT\\n"
+                       " && printf '@outer\\n@SYS$INPUT\\nSHOW FACILITY/FROMSTDIN\\nEXIT\\nFROB\\nS FAC\\nSHOW FACILITY/BOGUS\\nSTOP QBX /NOCONFIRM/ABORT\\n"
                        "DELETE FACILITY\\nSHOW FACILITY /NODE=\\nSPAWN echo spawned-$((6*7))\\nWAIT\\nEXIT\\nSHOW AFTER\\n' | " +
                        Qbx();
   std::string out = RunToEnd(nodes_, {"sh", "-c", script}, {"X=FACILITY"});
@@ -120,6 +120,7 @@ TEST_F(QbxCommandTest, CommandFilesSymbolsAndMessagesFromAPipe) {
       "\\CONTINUED\\",
       "%QBX-F-IVKEYW, unrecognized keyword - check validity and spelling\n \\'X'\\",
       "\\'UNDEFINED_SYMBOL'\\",
+      "\\FROMSTDIN\\",
       "%QBX-F-IVVERB, unrecognized command verb - check validity and spelling\n \\FROB\\",
       "%QBX-F-ABVERB, ambiguous command verb - supply more characters",
       "%QBX-F-IVQUAL, unrecognized qualifier - check validity, spelling, and placement\n \\BOGUS\\",
