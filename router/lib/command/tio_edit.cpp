@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +53,26 @@ bool KnownKey(const std::string& label) {
     if (label == g) return true;
   }
   return label.size() == 6 && label.compare(0, 5, "GOLD_") == 0 && label[5] >= 'A' && label[5] <= 'Z';
+}
+
+// The key's code: its place in the key table (plain keys, their GOLD
+// variants, then GOLD with a letter).
+int KeyCode(const std::string& label) {
+  for (int i = 0; i < 48; ++i) {
+    const char* k = kKeyLabels[i];
+    if (label == k) return i + 1;
+    if (label == std::string("GOLD_") + (std::strncmp(k, "CRS_", 4) == 0 ? k + 4 : k)) return i + 62;
+  }
+  if (label.size() == 6 && label.compare(0, 5, "GOLD_") == 0) return 110 + (label[5] - 'A');
+  return 200;
+}
+
+// Wildcard match: '*' any text, '%' one character.
+bool Matches(const char* pattern, const char* text) {
+  if (!*pattern) return !*text;
+  if (*pattern == '*') return Matches(pattern + 1, text) || (*text && Matches(pattern, text + 1));
+  if (!*text) return false;
+  return (*pattern == '%' || *pattern == *text) && Matches(pattern + 1, text + 1);
 }
 
 // The text a key stands for in the current state group, if any.
@@ -592,24 +613,26 @@ qbx_status_t tio_add_key_def(const char* key_label, const char* prgm_seq, const 
 }
 
 void tio_list_key_defs(const char*, const char* if_state, int, int) {
-  std::string pattern = if_state ? if_state : "DEFAULT";
+  std::string pattern = if_state && *if_state ? if_state : "DEFAULT";
+  std::vector<const KeyDef*> sorted;
+  for (const KeyDef& d : g_defs) sorted.push_back(&d);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const KeyDef* a, const KeyDef* b) { return KeyCode(a->key) < KeyCode(b->key); });
   std::vector<std::string> groups;
-  for (const char* k : kKeyLabels) (void)k;
-  for (const KeyDef& d : g_defs) {
-    bool match = pattern == "*" || d.state == pattern;
+  for (const KeyDef* d : sorted) {
     bool have = false;
-    for (const std::string& g : groups) have = have || g == d.state;
-    if (match && !have) groups.push_back(d.state);
+    for (const std::string& g : groups) have = have || g == d->state;
+    if (!have && Matches(pattern.c_str(), d->state.c_str())) groups.push_back(d->state);
   }
   for (const std::string& g : groups) {
     cif_terminal_write(("\nstate group : \x1b[1m" + g + "\x1b[m\n").c_str());
-    for (const KeyDef& d : g_defs) {
-      if (d.state != g) continue;
+    for (const KeyDef* d : sorted) {
+      if (d->state != g) continue;
       char label[64];
-      std::snprintf(label, sizeof label, "\x1b[1m%-12s\x1b[m", d.key.c_str());
-      std::string line = std::string(label) + "\"" + d.text + (d.terminate ? "<cr>" : "") + "\"";
-      if (d.set_mode) line += " /SET_STATE=" + d.state;
-      if (d.lock) line += " /LOCK_STATE";
+      std::snprintf(label, sizeof label, "\x1b[1m%-12s\x1b[m", d->key.c_str());
+      std::string line = std::string(label) + "\"" + d->text + (d->terminate ? "<cr>" : "") + "\"";
+      if (d->set_mode) line += " /SET_STATE=" + d->state;
+      if (d->lock) line += " /LOCK_STATE";
       cif_terminal_write((line + "\n").c_str());
     }
   }
