@@ -173,6 +173,29 @@ qbx_status_t cif_error_message_r(cif_cmd_req_t* cmdptr, qbx_status_t code, ...) 
 
 void cif_set_return_status(void) { knl_set_symbol("QBX_STATUS", err_get_code_text(get_error_code())); }
 
+long cifcli_hex_string_to_long(const char* hex_str, int int_size) {
+  const char* p = hex_str;
+  while (*p == '0') ++p;
+  unsigned long value = 0;
+  int digits = 0;
+  for (; *p; ++p) {
+    int d;
+    if (*p >= '0' && *p <= '9') d = *p - '0';
+    else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
+    else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+    else {
+      cif_error_message(QBX_STS_NUMCONILL, p, -1);
+      return static_cast<long>(value);
+    }
+    if (++digits > 2 * int_size) {
+      cif_error_message(QBX_STS_VALTOOBIG, hex_str, int_size, -1);
+      return static_cast<long>(value);
+    }
+    value = (value << 4) | static_cast<unsigned>(d);
+  }
+  return static_cast<long>(value);
+}
+
 int cli_present(const char* entity) {
   qbx_status_t s = cdu_present(entity);
   if (s == QBX_STS_CLIPRESENT || s == QBX_STS_CLIDEFAULTED) return 1;
@@ -193,13 +216,7 @@ int cifcli_integer(const char* entity, int minimum, int maximum, int c_default, 
   if (!text[0]) return c_default;
   long result = 0;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long v = std::strtoul(text + 2, &end, 16);
-    if (end == text + 2 || *end || errno) {
-      cif_error_message(QBX_STS_NUMCONILL, text, -1);
-      return c_default;
-    }
+    long v = cifcli_hex_string_to_long(text + 2, 4);
     if (sizeof_integer == 1) result = static_cast<signed char>(v & 0xFF);
     else if (sizeof_integer == 2) result = static_cast<int16_t>(v & 0xFFFF);
     else result = static_cast<int32_t>(static_cast<uint32_t>(v));

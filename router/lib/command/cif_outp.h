@@ -36,6 +36,8 @@ void cif_set_return_status(void);
 extern cif_cmd_req_t* cur_req_ptr;
 
 int cli_present(const char* entity);
+// Hexadecimal digits (no "0x") of at most `int_size` bytes.
+long cifcli_hex_string_to_long(const char* hex_str, int int_size);
 int cifcli_integer(const char* entity, int minimum, int maximum, int c_default, const char* number_str,
                    unsigned sizeof_integer);
 

@@ -148,13 +148,14 @@ TEST_F(QbxCommandTest, FeedingFilesRedirectInputAndOutput) {
 }
 
 TEST_F(QbxCommandTest, StartAndStopTheRouterAndTheServersIdleTimeOut) {
-  std::string script = "printf 'START QBX\\nSTART QBX\\nSTART QBX /PRIORITY=40\\nSTOP QBX\\nSHOW NODE\\n' | " + Qbx();
+  std::string script = "printf 'START QBX\\nSTART QBX\\nSTART QBX /PRIORITY=40\\nSTART QBX /PRIORITY=0x123456789\\nSTOP QBX\\nSHOW NODE\\n' | " + Qbx();
   std::string out = RunToEnd(nodes_, {"sh", "-c", script}, {"CSV_TIMEOUT=10"});
   const char* expected[] = {
       "%QBX-I-STACOMSRV, starting command server on node NODEA",
       "%QBX-S-QBXSTART, QBX started on node NODEA",
       "%QBX-F-QBXALRSTA, QBX already started",
       "%QBX-F-TOOBIG, PRIORITY may not be greater than 32",
+      "%QBX-F-VALTOOBIG, 0x123456789 is too big for 4 byte number",
       "%QBX-S-QBXSTOP, QBX stopped on node NODEA",
       "%QBX-F-QBXNOTSTA, QBX not running",
   };
