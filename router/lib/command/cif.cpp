@@ -1,9 +1,18 @@
-// Command interface: process role and life-cycle steps.
+// Command interface: process role, build stamp and the first and last calls
+// of each role.
 #include "router/lib/command/cif.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_sys.h"
 
 namespace {
 
@@ -11,32 +20,91 @@ namespace {
 const err_msg_struct_t CIF_msg_list[] = {{"NULL_CODE", "NULL_MSG", 0}};
 const err_msg_struct_t CDU_msg_list[] = {{"NULL_CODE", "NULL_MSG", 0}};
 
-bool g_stop_dispatch = false;
+char g_my_image_date_time[256];
+
+void RoleTags(const char* who, const char* trace_who) {
+  std::snprintf(g_cif_who_am_i, sizeof g_cif_who_am_i, "%s", who);
+  std::snprintf(g_cif_TRACE_who_am_i, sizeof g_cif_TRACE_who_am_i, "%s", trace_who);
+}
+
+// A command server or engine of another build than the last command
+// program of the node does not run.
+void CheckImage(const char* who) {
+  char stored[256] = "";
+  env_prm_get_parameter(1, "qbx_image_date_time", stored, sizeof stored);
+  if (std::strcmp(stored, g_my_image_date_time) != 0) {
+    knl_printf("(%s) A wrong image was fired up ! QBX is : %s  and I am : %s\n\r", who, stored, g_my_image_date_time);
+    knl_exit(99, "check_image");
+  }
+}
 
 }  // namespace
 
 extern "C" {
 
 int cif_state = 0;
+char g_cif_who_am_i[256] = "";
 char g_cif_TRACE_who_am_i[256] = "";
 
+int cif_am_i_qbx(void) { return cif_state == 1 ? 1 : 0; }
 int cif_am_i_acp(void) { return cif_state == 3 ? 1 : 0; }
 int cif_am_i_csv(void) { return cif_state == 2 ? 1 : 0; }
 
 void cif_first_call(void) {
   qbx_status_t sts = err_register_messages(env_sbs_cif, 0, 0, CIF_msg_list);
   if (QBX_STATUS_FAILED(sts)) knl_die(err_get_message_text(sts, nullptr), __FILE__, __LINE__);
+  std::snprintf(g_my_image_date_time, sizeof g_my_image_date_time, "%s %s", __DATE__, __TIME__);
 }
 void cif_last_call(void) {}
 void cdu_first_call(void) { err_register_messages(env_sbs_cdu, 0, 0, CDU_msg_list); }
 void cdu_last_call(void) {}
 
-// The command interface keeps no state block yet, so there is nothing to set.
-void set_error_code(qbx_status_t) {}
+void cif_first_call_as_qbx(void) {
+  char stored[256] = "";
+  env_prm_get_parameter(1, "qbx_image_date_time", stored, sizeof stored);
+  if (std::strcmp(stored, g_my_image_date_time) != 0)
+    env_prm_set_parameter(1, "qbx_image_date_time", g_my_image_date_time);
+  RoleTags(" (cli) ", " (r  ) ");
+  knl_sys_first_call();
+  ERR_TRACE(env_sbs_cif, "cli is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
+            knl_get_my_pid(), cifutil_get_my_group());
+}
 
-void cifcomserv_stop_dispatch(int) {
-  g_stop_dispatch = true;
-  evt_stop_dispatch();
+void cif_first_call_as_csv(void) {
+  CheckImage("CSV");
+  RoleTags(" (csv) ", " ( c ) ");
+  ipc_first_call();
+  knl_sys_first_call();
+  ERR_TRACE(env_sbs_cif, "csv is alive now ... my pid is : %u(0x%x), I am member of group : %s", knl_get_my_pid(),
+            knl_get_my_pid(), cifutil_get_my_group());
+}
+
+void cif_first_call_as_acp(void) {
+  CheckImage("ACP");
+  RoleTags(" (acp) ", " (  a) ");
+  ipc_first_call();
+  knl_sys_first_call();
+  knl_proc_startup_acp();
+  ERR_TRACE(env_sbs_cif, "acp is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
+            knl_get_my_pid(), cifutil_get_my_group());
+}
+
+void cif_last_call_as_qbx(void) {
+  ERR_TRACE(env_sbs_cif, "cli dies now ... my pid was : %u(0x%x), my group was :%s", knl_get_my_pid(),
+            knl_get_my_pid(), cifutil_get_my_group());
+}
+
+void cif_last_call_as_csv(void) {
+  ERR_TRACE(env_sbs_cif, "reset csv_pid and csv_ipchdl in cif_last_call_as_csv");
+  cifutil_set_csv_pid(0);
+  cifutil_set_csv_ipchdl(0);
+  ERR_TRACE(env_sbs_cif, "csv dies now ... my pid was : %u(0x%x), my group was : %s", knl_get_my_pid(),
+            knl_get_my_pid(), cifutil_get_my_group());
+}
+
+void cif_last_call_as_acp(void) {
+  ERR_TRACE(env_sbs_cif, "acp dies now ... my pid was : %u(0x%x), my group was : %s", knl_get_my_pid(),
+            knl_get_my_pid(), cifutil_get_my_group());
 }
 
 const char* cif_GetClassName(void) { return "tkit_971215_31d_167"; }

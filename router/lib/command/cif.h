@@ -1,5 +1,5 @@
-// Command interface: what the rest of the runtime needs of it so far (the
-// process role, the role marker of trace lines, its first and last calls).
+// Command interface: what the rest of the runtime needs of it (the process
+// role, the role markers of log and trace lines, its first and last calls).
 #pragma once
 
 #include "router/lib/kernel/qbx_status.h"
@@ -11,6 +11,7 @@ extern "C" {
 // Process role: 0 application, 1 command program, 2 command server,
 // 3 router engine, 4 network daemon.
 extern int cif_state;
+extern char g_cif_who_am_i[256];
 extern char g_cif_TRACE_who_am_i[256];
 
 int cif_am_i_acp(void);
@@ -19,6 +20,12 @@ void cif_first_call(void);
 void cif_last_call(void);
 void cdu_first_call(void);
 void cdu_last_call(void);
+void cif_first_call_as_qbx(void);
+void cif_first_call_as_csv(void);
+void cif_first_call_as_acp(void);
+void cif_last_call_as_qbx(void);
+void cif_last_call_as_csv(void);
+void cif_last_call_as_acp(void);
 void set_error_code(qbx_status_t status);
 void cifcomserv_stop_dispatch(int signal_number);
 const char* cif_GetClassName(void);

@@ -1,8 +1,14 @@
-// The entry of the command program and the network daemon.
+// The entry of the qbx program: the network daemon, or the command program
+// (which may become the command server or the router engine).
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "router/lib/command/cif.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/tio.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -10,9 +16,11 @@
 #include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/knl_w31.h"
 
+namespace {
+
 // A user outside the group of the shared parameter area cannot run a router
 // program: said with the status's text, and the program ends (exit 2).
-static bool ParameterAreaDenied() {
+bool ParameterAreaDenied() {
   const char* path = nullptr;
   qbx_status_t sts = env_param_area_status(&path);
   if (sts == QBX_STS_OK) return false;
@@ -22,22 +30,82 @@ static bool ParameterAreaDenied() {
   return true;
 }
 
-extern "C" __attribute__((visibility("default"))) int qbx_main(int argc, char** argv) {
-  knl_w31_install_exception_handlers();
+// Finds `search_str` (upper case) in the line, takes the file name after it
+// and removes both from the line.
+int ExtractFilename(std::string& line, const char* search_str, char* file_name, size_t size) {
+  std::string upper = line;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  size_t at = upper.find(search_str);
+  file_name[0] = '\0';
+  if (at == std::string::npos) return 0;
+  size_t start = at + std::strlen(search_str);
+  size_t end = line.find(' ', start);
+  if (end == std::string::npos) end = line.size();
+  std::string name = line.substr(start, end - start);
+  // Names longer than the 79 characters the program keeps are refused.
+  if (name.size() < size) std::snprintf(file_name, size, "%s", name.c_str());
+  std::string rest = line.substr(end);
+  size_t nb = rest.find_first_not_of(' ');
+  rest = nb == std::string::npos ? "" : rest.substr(nb);
+  line = line.substr(0, at) + rest;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return 1;
+}
+
+int QbxMain(int argc, char** argv) {
   env_register_args(static_cast<unsigned>(argc), argv);
+  std::string initial;
+  for (int i = 1; i < argc; ++i) {
+    if (initial.size() + std::strlen(argv[i]) + 1 > 1023) {
+      std::fputs("QBX-F-CMDTOOLON, command too long\n", stdout);
+      return 1;
+    }
+    initial += argv[i];
+    initial += ' ';
+  }
+  if (!initial.empty()) initial.pop_back();
   const char* first = argc > 1 && argv[1] ? argv[1] : "";
   if (std::strstr(first, "qbxd") || std::strstr(first, "QBXD")) {
-    cif_state = 4;
+    cif_state = CIF_DAEMON;
     env_all_first_calls();
     if (ParameterAreaDenied()) return 2;
+    knl_set_process_name("qbxd");
     knl_net_deliver_name(first);
     return 1;
   }
-  cif_state = 1;
-  std::snprintf(g_cif_TRACE_who_am_i, sizeof g_cif_TRACE_who_am_i, "%s", " (r  ) ");
+  cif_state = CIF_CLIENT;
   env_all_first_calls();
   if (ParameterAreaDenied()) return 2;
-  knl_sys_first_call();
-  // The command language runs here once the command interface has it.
-  return 0;
+  cif_first_call_as_qbx();
+  bool has_in = ExtractFilename(initial, "QBX_INP=", g_qbx_inFileName, sizeof g_qbx_inFileName);
+  bool has_out = ExtractFilename(initial, "QBX_OUT=", g_qbx_outFileName, sizeof g_qbx_outFileName);
+  if ((has_in && !g_qbx_inFileName[0]) || (has_out && !g_qbx_outFileName[0]) ||
+      !tio_set_feeding(g_qbx_inFileName, g_qbx_outFileName)) {
+    cif_error_message(QBX_STS_ERRACCFIL, has_in && !g_qbx_inFileName[0] ? "QBX_INP" : g_qbx_inFileName, -1);
+    return 1;
+  }
+  std::snprintf(g_cifkws_initial_command, sizeof g_cifkws_initial_command, "%s", initial.c_str());
+  cifcommand_execute_qbx_cmds(0, "QBX> ", "QBX$INIT", g_cifkws_initial_command);
+  cif_set_return_status();
+  return QBX_STATUS_FAILED(get_error_code()) ? 1 : 0;
 }
+
+}  // namespace
+
+extern "C" {
+
+char g_cifkws_initial_command[1024] = "";
+int g_its_a_one_liner = 0;
+char g_qbx_inFileName[80] = "";
+char g_qbx_outFileName[80] = "";
+
+__attribute__((visibility("default"))) int qbx_main(int argc, char** argv) {
+  knl_w31_install_exception_handlers();
+  int rc = QbxMain(argc, argv);
+  if (cif_state == CIF_CLIENT) cif_last_call_as_qbx();
+  env_all_last_calls();
+  std::fflush(stdout);
+  return rc;
+}
+
+}  // extern "C"

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "router/lib/api/api.h"
 #include "router/lib/command/cif.h"
@@ -226,6 +227,48 @@ int ConnectUnix(knl_handle_t* h, uint32_t rcvpid) {
   return s;
 }
 
+// The user id of the process at the other end of an accepted connection:
+// the socket's credentials on the local domain; on TCP the owner of the
+// peer's socket as the system lists it (the peer is on this host).
+bool PeerUid(int sd, uint32_t* uid) {
+  sockaddr_storage me = {}, peer = {};
+  socklen_t ml = sizeof me, pl = sizeof peer;
+  if (getsockname(sd, reinterpret_cast<sockaddr*>(&me), &ml) != 0 ||
+      getpeername(sd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
+    return false;
+  if (me.ss_family == AF_UNIX) {
+    struct ucred cred = {};
+    socklen_t len = sizeof cred;
+    if (getsockopt(sd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    *uid = cred.uid;
+    return true;
+  }
+  if (me.ss_family != AF_INET) return false;
+  const auto& m = *reinterpret_cast<sockaddr_in*>(&me);
+  const auto& p = *reinterpret_cast<sockaddr_in*>(&peer);
+  FILE* f = std::fopen("/proc/net/tcp", "r");
+  if (!f) return false;
+  char line[512];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, f)) {
+    unsigned lip = 0, lport = 0, rip = 0, rport = 0, st = 0, u = 0;
+    if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X %*x:%*x %*x:%*x %*x %u", &lip, &lport, &rip, &rport, &st, &u) != 6)
+      continue;
+    if (lip == p.sin_addr.s_addr && lport == ntohs(p.sin_port) && rip == m.sin_addr.s_addr &&
+        rport == ntohs(m.sin_port)) {
+      *uid = u;
+      found = true;
+    }
+  }
+  std::fclose(f);
+  return found;
+}
+
+// Peer user of each connection (learnt at its first message) and of each
+// message body handed to the event layer, until the body's block is reused.
+std::unordered_map<const void*, uint32_t> g_conn_uid;
+std::unordered_map<const void*, uint32_t> g_body_uid;
+
 }  // namespace
 
 extern "C" {
@@ -238,6 +281,13 @@ uint32_t knl_ipc_get_lock(void) {
   if (g_protocol == 0) return ipc_port;
   if (g_protocol == 3) return ipc_lock;
   return static_cast<uint32_t>(getpid());
+}
+
+int ipc_sender_uid(const void* msgptr, uint32_t* uid) {
+  auto it = g_body_uid.find(msgptr);
+  if (it == g_body_uid.end()) return 0;
+  *uid = it->second;
+  return 1;
 }
 
 void knl_ipc_allow_event(int32_t sbs, uint32_t evtcod) {
@@ -438,11 +488,20 @@ qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
     h->rlen += static_cast<int32_t>(n);
     if (static_cast<size_t>(n) < want) return QBX_STS_OK;
     if (h->pid == 0) {
+      uint32_t uid = 0;
+      if (PeerUid(h->sd, &uid)) g_conn_uid[h] = uid;
+      else g_conn_uid.erase(h);
       h->pid = hdr->sndpid;
       Dbg("  FIRST RECEIVE FROM %d  SOCKET %d\n\r", h->pid, h->sd);
       ERR_TRACE(env_sbs_knl, "IPC:  FIRST RECEIVE FROM %d  SOCKET %d", h->pid, h->sd);
     }
     ++env_node_counters.knlipc_received;
+    {
+      auto c = g_conn_uid.find(h);
+      if (g_body_uid.size() > 4096) g_body_uid.clear();
+      if (c != g_conn_uid.end()) g_body_uid[h->rptr] = c->second;
+      else g_body_uid.erase(h->rptr);
+    }
     evt_gen_then_free_block(hdr->sbs, static_cast<int32_t>(hdr->evtcod), h->rptr, static_cast<int32_t>(hdr->msglen));
     h->rptr = nullptr;
     h->hlen = h->rlen = 0;

@@ -58,6 +58,9 @@ qbx_status_t ipc_connect_acc(int32_t sbs, int32_t evtcod, void* msgptr, int32_t 
 // A received message for any event not declared ends its connection: the
 // kernel's and IPC's own events carry addresses and are never declared.
 void ipc_allow_event(int32_t sbs, uint32_t evtcod);
+// The user id of the process that sent the IPC message whose body an event
+// handler was given: 1 and the id, or 0 when it is not known.
+int ipc_sender_uid(const void* msgptr, uint32_t* uid);
 
 // Lower layer.
 void knl_ipc_first_call(int32_t psbs, uint32_t pevtcod);

@@ -97,6 +97,40 @@ int knl_user_privilege_from_groups(const char* operator_group, const char* info_
   return level;
 }
 
+int knl_get_privilege_of_uid(uint32_t uid) {
+  if (uid == 0) return KNL_PRIV_OPERATOR;
+  char oper_name[256], info_name[256];
+  GroupName("OPERATOR_GROUP", "qbxoper", oper_name, sizeof oper_name);
+  GroupName("INFO_GROUP", "qbxinfo", info_name, sizeof info_name);
+  knl_group_sid_t* oper = knl_user_w32_get_group(oper_name);
+  knl_group_sid_t* info = knl_user_w32_get_group(info_name);
+  int level = KNL_PRIV_OPERATOR;
+  if (oper || info) {
+    level = KNL_PRIV_NONE;
+    std::vector<char> buf(16384);
+    struct passwd pw, *result = nullptr;
+    if (getpwuid_r(static_cast<uid_t>(uid), &pw, buf.data(), buf.size(), &result) == 0 && result) {
+      int n = 64;
+      std::vector<gid_t> gids(static_cast<size_t>(n));
+      if (getgrouplist(pw.pw_name, pw.pw_gid, gids.data(), &n) < 0) {
+        gids.resize(static_cast<size_t>(n));
+        if (getgrouplist(pw.pw_name, pw.pw_gid, gids.data(), &n) < 0) n = 0;
+      }
+      for (int i = 0; i < n; ++i) {
+        if (oper && gids[static_cast<size_t>(i)] == oper->gid) {
+          level = KNL_PRIV_OPERATOR;
+          break;
+        }
+        if (info && gids[static_cast<size_t>(i)] == info->gid) level = KNL_PRIV_INFO;
+      }
+    }
+  }
+  knl_user_free_group(oper);
+  knl_user_free_group(info);
+  ERR_TRACE(env_sbs_knl, "Privilege of user %u: %s", static_cast<unsigned>(uid), knl_privilege_name(level));
+  return level;
+}
+
 int knl_get_privilege(void) {
   int level;
   if (knl_user_w32_admin_priv()) {

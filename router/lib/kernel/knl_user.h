@@ -35,6 +35,9 @@ typedef struct knl_group_list_t {
 void knl_get_my_username(char* user_name, size_t maxlen);
 void knl_get_my_fe_username(char* user_name, size_t maxlen);
 int knl_get_privilege(void);
+// The privilege level of another user (the peer of a request), by user id,
+// with the same rules as the own level.
+int knl_get_privilege_of_uid(uint32_t uid);
 knl_group_sid_t* knl_user_w32_get_group(const char* localGroup);
 int knl_user_w32_admin_priv(void);
 knl_group_list_t* knl_user_w32_get_my_groups(void);

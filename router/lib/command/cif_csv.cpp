@@ -1,0 +1,455 @@
+// The command server and the router engine's command side: the request
+// list, replies, the main loop and its dispatch, BECOME, START QBX and
+// STOP QBX.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_sys.h"
+#include "router/lib/kernel/knl_user.h"
+#include "router/lib/kernel/tim.h"
+
+namespace {
+
+struct Request {
+  cif_cmd_req_t req;
+  bool taken = false;
+  bool uid_known = false;
+  uint32_t uid = 0;
+};
+
+std::list<Request*> g_requests;
+volatile int g_cif_abort_env_main_loop = 1;
+int g_recursion = 0;
+uint32_t g_idle_timer_interval = 300;
+uint32_t g_idle_timer_id = 0;
+uint32_t g_watchdog_timer_id = 0;
+uint32_t g_our_ipc_hdl = 0;
+char g_cif_default_cwd[256] = "";
+
+}  // namespace
+
+void set_idle_timeout_internal();
+
+namespace {
+std::string g_our_object;
+
+Request* Wrapper(cif_cmd_req_t* r) {
+  for (Request* q : g_requests)
+    if (&q->req == r) return q;
+  return nullptr;
+}
+
+void SendReply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t& rsp, const char* data, uint32_t datlen) {
+  if (reqp->header.rq_ipchdl == 0) return;
+  std::vector<char> msg(CIF_RSP_SIZE + datlen);
+  cif_cmd_rsp_t r = rsp;
+  r.data_len = datlen;
+  r.data_ptr = 0;
+  std::memcpy(msg.data(), &r, CIF_RSP_SIZE);
+  if (datlen) std::memcpy(msg.data() + CIF_RSP_SIZE, data, datlen);
+  int evt = cif_state == CIF_ACP ? CIF_EVT_ACP_RSP : CIF_EVT_SRV_RSP;
+  ipc_send(env_sbs_cif, static_cast<uint32_t>(evt), msg.data(), static_cast<uint32_t>(msg.size()), 0,
+           reqp->header.rq_ipchdl, 0);
+}
+
+void SendText(cif_cmd_req_t* reqp, int reply_code, qbx_status_t sts, const char* str) {
+  cif_cmd_rsp_t rsp{};
+  rsp.header = reqp->header;
+  rsp.rsp_sts = sts;
+  rsp.reply_code = reply_code;
+  SendReply(reqp, rsp, str, static_cast<uint32_t>(std::strlen(str) + 1));
+}
+
+void DeleteCmdReq(cif_cmd_req_t* r) {
+  r->header.rq_ipchdl = 0;
+  evt_stop_dispatch();
+}
+
+void FinalReply(cif_cmd_req_t* r, const char* text) {
+  if (r->header.rq_ipchdl != 0) SendText(r, cif_rsp_final, r->latest_error_code, text);
+  DeleteCmdReq(r);
+}
+
+void ReplySink(const char* line) {
+  if (cur_req_ptr) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, text.c_str());
+  }
+}
+
+void HandleCommandRequest(cif_cmd_req_t* cmdptr) {
+  ERR_TRACE(env_sbs_cif, "processing: %.80s", cmdptr->command);
+  if (!have_qbx_operator_privilege()) return;
+  configure_output(cmdptr->output_width, 0);
+  if (cmdptr->default_dir[0]) (void)!chdir(cmdptr->default_dir);
+  cifcommand_process_one_command(cmdptr->command);
+  if (g_cif_default_cwd[0]) (void)!chdir(g_cif_default_cwd);
+}
+
+void SendCommandToAcp(cif_cmd_req_t* cmdptr) {
+  set_error_code(QBX_STS_OK);
+  uint32_t hdl = cifutil_get_acp_ipchdl();
+  uint32_t lock = cifutil_get_acp_ipclock();
+  if (hdl == 0) {
+    cif_error_message(QBX_STS_QBXNOTSTA, -1);
+    return;
+  }
+  uint32_t requester = cmdptr->header.rq_ipchdl;
+  cmdptr->header.rq_ipchdl = g_our_ipc_hdl;
+  size_t len = CIF_CMD_FIXED_PART + strnlen(cmdptr->command, CIF_CMD_MAX - 1) + 1;
+  qbx_status_t sts = ipc_send(env_sbs_cif, CIF_EVT_COMMAND, cmdptr, static_cast<uint32_t>(len), 0, hdl, lock);
+  cmdptr->header.rq_ipchdl = requester;
+  if (QBX_STATUS_FAILED(sts)) {
+    cif_error_message(QBX_STS_NOACP, -1);
+    cifutil_set_acp_pid(0);
+    return;
+  }
+  ERR_TRACE(env_sbs_cif, "acp command sent, awaiting results");
+  cur_req_ptr = nullptr;  // saved for later: the engine's final reply ends it
+}
+
+void Disconnect(cif_cmd_req_t* r) {
+  std::string plus = r->command;
+  for (Request* q : g_requests) {
+    if (q->req.header.rq_ipchdl == 0) continue;
+    cif_error_message_r(&q->req, QBX_STS_SRVDISCON, cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr), -1);
+    FinalReply(&q->req, "command server has disconnected");
+  }
+  cifcomserv_stop_dispatch(0);
+  if (!plus.empty() && plus[0] == '+') knl_net_make_qbxd_dead(1);
+}
+
+void DoCommands() {
+  if (g_recursion != 0) ERR_TRACE(env_sbs_cif, "WARNING: recursion %d", g_recursion);
+  ++g_recursion;
+  // Each request runs once, in arrival order; a nested pass skips what an
+  // outer pass has taken already.
+  for (Request* q : std::vector<Request*>(g_requests.begin(), g_requests.end())) {
+    cif_cmd_req_t* r = &q->req;
+    if (r->header.rq_ipchdl == 0 || q->taken) continue;
+    q->taken = true;
+    cur_req_ptr = r;
+    r->latest_error_code = QBX_STS_OK;
+    if (r->header.version != CIF_VERSION) {
+      cif_error_message(QBX_STS_VERMISMAT, -1);
+    } else if (std::strcmp(r->header.sr_node_name, cifutil_our_node_name()) != 0) {
+      // Requests for other nodes need the links between command servers.
+      cif_error_message(QBX_STS_ERRACCNOD, r->header.sr_node_name, -1);
+    } else {
+      switch (r->request_code) {
+        case cif_req_aurevoir:
+          Disconnect(r);
+          break;
+        case cif_req_sample:
+          if (have_qbx_operator_privilege()) cifcomserv_send_text_reply("command not implemented");
+          break;
+        case cif_req_acp_cmd:
+          if (cif_state == CIF_SERVER) {
+            if (have_qbx_operator_privilege()) SendCommandToAcp(r);
+          } else {
+            HandleCommandRequest(r);
+          }
+          break;
+        case cif_req_srv_cmd:
+          HandleCommandRequest(r);
+          break;
+        default:
+          knl_die("invalid server command request code", "cif_csv.c", __LINE__);
+      }
+    }
+    if (cur_req_ptr == r) FinalReply(r, "");
+    cur_req_ptr = nullptr;
+    if (cif_state == CIF_SERVER) set_idle_timeout_internal();
+  }
+  if (g_recursion == 1) {
+    for (auto it = g_requests.begin(); it != g_requests.end();) {
+      if ((*it)->req.header.rq_ipchdl == 0) {
+        delete *it;
+        it = g_requests.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  --g_recursion;
+}
+
+qbx_status_t HandleEvtCommand(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen < static_cast<int32_t>(CIF_CMD_FIXED_PART) + 1) return QBX_STS_OK;
+  auto* q = new Request();
+  size_t n = static_cast<size_t>(msglen) < sizeof(cif_cmd_req_t) ? static_cast<size_t>(msglen) : sizeof(cif_cmd_req_t);
+  std::memcpy(&q->req, msgptr, n);
+  q->req.command[CIF_CMD_MAX - 1] = '\0';
+  q->req.cmd_dev[79] = '\0';
+  q->req.header.rq_node_name[79] = '\0';
+  q->req.header.sr_node_name[79] = '\0';
+  q->req.default_dir[79] = '\0';
+  q->uid_known = ipc_sender_uid(msgptr, &q->uid) != 0;
+  g_requests.push_back(q);
+  evt_stop_dispatch();
+  return QBX_STS_OK;
+}
+
+qbx_status_t HandleEvtSrvRsp(int32_t, int32_t, void*, int32_t) {
+  knl_die("cif_state == client", "cif_csv.c", __LINE__);
+}
+
+qbx_status_t HandleEvtAcpRsp(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen < static_cast<int32_t>(CIF_RSP_SIZE)) return QBX_STS_OK;
+  cif_cmd_rsp_t rsp;
+  std::memcpy(&rsp, msgptr, CIF_RSP_SIZE);
+  if (rsp.data_len != static_cast<uint32_t>(msglen) - CIF_RSP_SIZE) return QBX_STS_OK;
+  Request* match = nullptr;
+  for (Request* q : g_requests) {
+    const cif_cmd_hdr_t& h = q->req.header;
+    if (h.request_id[0] == rsp.header.request_id[0] && h.request_id[1] == rsp.header.request_id[1] &&
+        h.rq_pid == rsp.header.rq_pid && rsp.header.rq_ipchdl == g_our_ipc_hdl && h.rq_ipchdl != 0 &&
+        std::strcmp(h.rq_node_name, rsp.header.rq_node_name) == 0)
+      match = q;
+  }
+  if (!match) {
+    ERR_TRACE(env_sbs_cif, "FAILED to find matching request for acp_response");
+    return QBX_STS_OK;
+  }
+  if (rsp.header.version != CIF_VERSION) {
+    cif_error_message_r(&match->req, QBX_STS_VERMISMAT, -1);
+    FinalReply(&match->req, "");
+    return QBX_STS_OK;
+  }
+  rsp.header.rq_ipchdl = match->req.header.rq_ipchdl;
+  const char* data = static_cast<const char*>(msgptr) + CIF_RSP_SIZE;
+  SendReply(&match->req, rsp, data, rsp.data_len);
+  if (rsp.reply_code == cif_rsp_final) DeleteCmdReq(&match->req);
+  return QBX_STS_OK;
+}
+
+qbx_status_t HandleEvtIdleTimeout(int32_t, int32_t, void*, int32_t);
+
+qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen < 4) return QBX_STS_OK;
+  uint32_t lost;
+  std::memcpy(&lost, msgptr, 4);
+  uint32_t acp = cif_state == CIF_SERVER ? cifutil_get_acp_ipchdl() : 0;
+  if (cif_state == CIF_SERVER && (acp == 0 || lost == acp)) {
+    for (Request* q : g_requests) {
+      if (q->req.request_code == cif_req_acp_cmd && q->req.header.rq_ipchdl != 0 && q->taken &&
+          std::strcmp(q->req.header.sr_node_name, cifutil_our_node_name()) == 0) {
+        if (acp != 0) cif_error_message_r(&q->req, QBX_STS_ACPNOTVIA, -1);
+        FinalReply(&q->req, "");
+      }
+    }
+  }
+  for (Request* q : g_requests)
+    if (q->req.header.rq_ipchdl == lost) {
+      ERR_TRACE(env_sbs_cif, "deleting command for dead client %d", static_cast<int>(lost));
+      DeleteCmdReq(&q->req);
+    }
+  return QBX_STS_OK;
+}
+
+qbx_status_t WatchdogTick(int32_t, int32_t, void*, int32_t) {
+  if (g_watchdog_timer_id) tim_cancel_timer(g_watchdog_timer_id);
+  g_watchdog_timer_id = 0;
+  knl_net_check_qbxd_alive();
+  tim_set_timer(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0, 10, &g_watchdog_timer_id);
+  return QBX_STS_OK;
+}
+
+void SignalStop(int) { cifcomserv_stop_dispatch(0); }
+
+void Initialized() {
+  ERR_TRACE(env_sbs_cif, "initialising for BECOME");
+  signal(SIGINT, SignalStop);
+  signal(SIGTERM, SignalStop);
+  evt_listen(env_sbs_cif, CIF_EVT_COMMAND, HandleEvtCommand);
+  evt_listen(env_sbs_cif, CIF_EVT_SRV_RSP, HandleEvtSrvRsp);
+  evt_listen(env_sbs_cif, CIF_EVT_ACP_RSP, HandleEvtAcpRsp);
+  evt_listen(env_sbs_cif, CIF_EVT_IDLE_TIMEOUT, HandleEvtIdleTimeout);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, HandleEvtIpcLost);
+  ipc_allow_event(env_sbs_cif, CIF_EVT_COMMAND);
+  if (cif_state == CIF_SERVER) ipc_allow_event(env_sbs_cif, CIF_EVT_ACP_RSP);
+  char name[256];
+  if (QBX_STATUS_FAILED(knl_get_system_name(name, sizeof name))) knl_die("no system name", "cif_csv.c", __LINE__);
+  g_our_ipc_hdl = ipc_get_handle();
+  char user[256] = "";
+  knl_get_my_username(user, sizeof user);
+  std::string prcnam;
+  if (cif_state == CIF_SERVER) {
+    cifutil_set_csv_ipclock(ipc_get_lock());
+    cifutil_set_csv_pid(knl_get_my_pid());
+    cifutil_set_csv_ipchdl(g_our_ipc_hdl);
+    prcnam = "qbx" + g_our_object + "_" + user;
+  } else {
+    cifutil_set_acp_ipclock(ipc_get_lock());
+    cifutil_set_acp_pid(knl_get_my_pid());
+    cifutil_set_acp_ipchdl(g_our_ipc_hdl);
+    prcnam = "qbx" + g_our_object;
+    const char* g = cifutil_get_my_group();
+    if (*g) prcnam += std::string("_") + g;
+  }
+  knl_set_process_name(prcnam.c_str());
+  const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
+  if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");
+  if (dump && chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s)", dump);
+  if (!getcwd(g_cif_default_cwd, sizeof g_cif_default_cwd)) g_cif_default_cwd[0] = '\0';
+  evt_listen(env_sbs_cif, CIF_EVT_WATCHDOG, WatchdogTick);
+  WatchdogTick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);
+}
+
+void MainLoop() {
+  g_cif_abort_env_main_loop = 0;
+  while (!g_cif_abort_env_main_loop) {
+    env_main_loop();
+    DoCommands();
+  }
+}
+
+}  // namespace
+
+void set_idle_timeout_internal() {
+  if (g_idle_timer_id) {
+    tim_cancel_timer(g_idle_timer_id);
+    g_idle_timer_id = 0;
+  } else {
+    const char* v = std::getenv("CSV_TIMEOUT");
+    if (!v) v = std::getenv("QBX$COMSERV_TIMEOUT");
+    if (!v) v = std::getenv("QBX_COMSERV_TIMEOUT");
+    char param[ENV_PARAM_VALUE_LEN] = "";
+    if (!v) {
+      env_prm_get_parameter(0, "csv_timeout", param, sizeof param);
+      v = param;
+    }
+    if (v && *v) g_idle_timer_interval = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+    if (g_idle_timer_interval < 10) g_idle_timer_interval = 10;
+    char text[32];
+    std::snprintf(text, sizeof text, "%u", g_idle_timer_interval);
+    env_prm_set_parameter(0, "csv_timeout", text);
+  }
+  tim_set_timer(env_sbs_cif, CIF_EVT_IDLE_TIMEOUT, nullptr, 0, g_idle_timer_interval, &g_idle_timer_id);
+}
+
+namespace {
+
+qbx_status_t HandleEvtIdleTimeout(int32_t, int32_t, void*, int32_t) {
+  g_idle_timer_id = 0;
+  bool live = false;
+  for (Request* q : g_requests)
+    if (q->req.header.rq_ipchdl != 0) live = true;
+  if (live) {
+    set_idle_timeout_internal();
+  } else {
+    ERR_TRACE(env_sbs_cif, "inactivity timeout");
+    cifcomserv_stop_dispatch(0);
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+void cifcomserv_stop_dispatch(int) {
+  g_cif_abort_env_main_loop = 1;
+  evt_stop_dispatch();
+}
+
+void cifcomserv_send_text_reply(const char* str) {
+  if (!cur_req_ptr) return;
+  std::string text = str;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, text.c_str());
+}
+
+void cifcomserv_send_final_reply(const char* receive_data) {
+  if (cif_state == CIF_CLIENT) knl_die("cif_state != client", "cif_csv.c", __LINE__);
+  if (cur_req_ptr) FinalReply(cur_req_ptr, receive_data);
+}
+
+int have_qbx_operator_privilege(void) {
+  Request* q = cur_req_ptr ? Wrapper(cur_req_ptr) : nullptr;
+  if (q && q->uid_known && knl_get_privilege_of_uid(q->uid) == KNL_PRIV_OPERATOR) return 1;
+  cif_error_message(QBX_STS_INSUFPRIV, -1);
+  return 0;
+}
+
+const char* cif_GetStateText(const int* p_state) {
+  static char text[16];
+  switch (*p_state) {
+    case 0: return "application - or too early to tell";
+    case 1: return "CLI";
+    case 2: return "COMSERV";
+    case 3: return "ACP";
+    case 4: return "DAEMON";
+    default: std::snprintf(text, sizeof text, "%d", *p_state); return text;
+  }
+}
+
+qbx_status_t cifcomserv_become_comserv(void) {
+  cif_state = CIF_SERVER;
+  g_our_object = "csv";
+  cif_first_call_as_csv();
+  cif_set_line_sink(ReplySink);
+  Initialized();
+  set_idle_timeout_internal();
+  knl_allow_large_heap();
+  MainLoop();
+  cif_last_call_as_csv();
+  knl_exit(0, "cifcomserv_become_comserv");
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifcomserv_become_acp(void) {
+  cif_state = CIF_ACP;
+  g_our_object = "acp";
+  cif_first_call_as_acp();
+  cif_set_line_sink(ReplySink);
+  Initialized();
+  knl_allow_large_heap();
+  MainLoop();
+  cif_last_call_as_acp();
+  knl_exit(0, "cifcomserv_become_acp");
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifstartqbx_start_qbx(void) {
+  _knl_process_quotas_t quo{};
+  quo.process_type = 0;
+  auto quota = [](const char* name, int mn, int mx, int dflt) {
+    if (was_there_an_error() || !cli_present(name)) return dflt;
+    return cifcli_integer(name, mn, mx, dflt, nullptr, 4);
+  };
+  quo.limits[0] = static_cast<uint32_t>(quota("LINK_TABLE_SIZE", 10, 1200, 1200));
+  quo.priority = quota("PRIORITY", -32, 32, 6);
+  quo.limits[1] = static_cast<uint32_t>(quota("VIRTUAL_SIZE", 50, 2147483647, 100));
+  quo.limits[2] = static_cast<uint32_t>(quota("PHYSICAL_SIZE", 10, 100, 50));
+  if (!was_there_an_error()) cifutil_create_qbx_prc_if_reqd(&quo);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifstopqbx_stop_qbx(void) {
+  ERR_TRACE(env_sbs_cif, "QBX stopped on node %s %s", cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr));
+  cif_error_message(QBX_STS_QBXSTOP, cifutil_our_node_name(), cifutil_dsp_group_or_not(nullptr), -1);
+  cifutil_set_acp_pid(0);
+  cifutil_set_acp_ipchdl(0);
+  cifcomserv_stop_dispatch(0);
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,252 @@
+// Command output, errors and value conversion.
+#include "router/lib/command/cif_outp.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_proc.h"
+
+namespace {
+
+std::string g_line;
+int g_col = 1;  // 1-based column of the next character
+int g_screen_width = 80;
+int g_tab_width = 8;
+
+// The command program's lines go to its terminal (or where it is redirected).
+cif_line_sink_t g_sink = cif_terminal_write;
+
+void NewLine() {
+  g_line += '\n';
+  g_sink(g_line.c_str());
+  g_line.clear();
+  g_col = 1;
+}
+
+void DoString(const char* s) {
+  for (const char* p = s; *p; ++p) {
+    if (*p == '\t') {
+      int newcol = ((g_col - 1) / g_tab_width + 1) * g_tab_width + 1;
+      if (newcol > g_screen_width) {
+        NewLine();
+      } else {
+        while (g_col < newcol) {
+          g_line += ' ';
+          ++g_col;
+        }
+      }
+    } else if (*p == '\n') {
+      NewLine();
+    } else {
+      g_line += *p;
+      ++g_col;
+    }
+    if (g_col > g_screen_width && p[1] != '\n') NewLine();
+  }
+}
+
+// Fills a message format with arguments taken from `ap` as its
+// placeholders ask; returns the number of arguments used.
+std::string Format(const char* fmt, va_list* ap, int available) {
+  std::string out;
+  for (const char* p = fmt; *p; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      out += '%';
+      continue;
+    }
+    std::string spec = "%";
+    while (*p && std::strchr("-+ #0123456789.l", *p)) spec += *p++;
+    if (!*p) break;
+    spec += *p;
+    char buf[1100];
+    if (available-- <= 0) {
+      out += spec;
+      continue;
+    }
+    if (*p == 's') {
+      const char* s = va_arg(*ap, const char*);
+      std::snprintf(buf, sizeof buf, "%.1023s", s ? s : "");
+    } else if (*p == 'c') {
+      std::snprintf(buf, sizeof buf, "%c", va_arg(*ap, int));
+    } else {
+      std::string ispec = spec;
+      ispec.erase(std::remove(ispec.begin(), ispec.end(), 'l'), ispec.end());
+      std::snprintf(buf, sizeof buf, ispec.c_str(), va_arg(*ap, int));
+    }
+    out += buf;
+  }
+  return out;
+}
+
+int Placeholders(const char* fmt) {
+  int n = 0;
+  for (const char* p = fmt; *p; ++p)
+    if (*p == '%') {
+      if (p[1] == '%') {
+        ++p;
+        continue;
+      }
+      ++n;
+    }
+  return n;
+}
+
+qbx_status_t ErrorMessageV(qbx_status_t code, va_list* ap) {
+  while (code != -1) {
+    if (!was_there_an_error()) set_error_code(code);
+    const char* fmt = err_get_message_text(code, nullptr);
+    // The table's format doubles the leading percent sign.
+    std::string text = Format(fmt, ap, Placeholders(fmt));
+    cif_write(text.c_str());
+    write_new_line();
+    code = va_arg(*ap, qbx_status_t);
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+cif_cmd_req_t* cur_req_ptr = nullptr;
+
+void cif_set_line_sink(cif_line_sink_t sink) { g_sink = sink ? sink : cif_terminal_write; }
+
+void configure_output(unsigned screen_width, unsigned tab_width) {
+  g_col = 1;
+  if (screen_width) g_screen_width = static_cast<int>(screen_width > 1023 ? 1023 : screen_width);
+  if (tab_width) g_tab_width = static_cast<int>(tab_width);
+}
+
+void write_string(unsigned ParamNum, ...) {
+  va_list ap;
+  va_start(ap, ParamNum);
+  for (unsigned i = 0; i < ParamNum; ++i) DoString(va_arg(ap, const char*));
+  va_end(ap);
+}
+
+void cif_write(const char* text) { DoString(text ? text : ""); }
+
+void write_new_line(void) { NewLine(); }
+
+void set_error_code(qbx_status_t errcod) {
+  if (cur_req_ptr) cur_req_ptr->latest_error_code = errcod;
+}
+
+qbx_status_t get_error_code(void) { return cur_req_ptr ? cur_req_ptr->latest_error_code : QBX_STS_OK; }
+
+int was_there_an_error(void) { return get_error_code() < 0 ? 1 : 0; }
+
+qbx_status_t cif_error_message(qbx_status_t code, ...) {
+  va_list ap;
+  va_start(ap, code);
+  ErrorMessageV(code, &ap);
+  va_end(ap);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cif_error_message_r(cif_cmd_req_t* cmdptr, qbx_status_t code, ...) {
+  cif_cmd_req_t* saved = cur_req_ptr;
+  cur_req_ptr = cmdptr;
+  va_list ap;
+  va_start(ap, code);
+  ErrorMessageV(code, &ap);
+  va_end(ap);
+  cur_req_ptr = saved;
+  return QBX_STS_OK;
+}
+
+void cif_set_return_status(void) { knl_set_symbol("QBX_STATUS", err_get_code_text(get_error_code())); }
+
+long cifcli_hex_string_to_long(const char* hex_str, int int_size) {
+  const char* p = hex_str;
+  while (*p == '0') ++p;
+  unsigned long value = 0;
+  int digits = 0;
+  for (; *p; ++p) {
+    int d;
+    if (*p >= '0' && *p <= '9') d = *p - '0';
+    else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
+    else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+    else {
+      cif_error_message(QBX_STS_NUMCONILL, p, -1);
+      return static_cast<long>(value);
+    }
+    if (++digits > 2 * int_size) {
+      cif_error_message(QBX_STS_VALTOOBIG, hex_str, int_size, -1);
+      return static_cast<long>(value);
+    }
+    value = (value << 4) | static_cast<unsigned>(d);
+  }
+  return static_cast<long>(value);
+}
+
+int cli_present(const char* entity) {
+  qbx_status_t s = cdu_present(entity);
+  if (s == QBX_STS_CLIPRESENT || s == QBX_STS_CLIDEFAULTED) return 1;
+  if (s == QBX_STS_CLINEGATED || s == QBX_STS_CLIABSENT) return 0;
+  knl_die(err_get_message_text(s, nullptr), "cif_cli.c", __LINE__);
+}
+
+int cifcli_integer(const char* entity, int minimum, int maximum, int c_default, const char* number_str,
+                   unsigned sizeof_integer) {
+  set_error_code(QBX_STS_OK);
+  char text[CDU_VALBUF_SIZE] = "";
+  if (entity) {
+    cdu_get_value(entity, text);
+  } else if (number_str) {
+    std::snprintf(text, sizeof text, "%s", number_str);
+  }
+  const char* name = entity ? entity : text;
+  if (!text[0]) return c_default;
+  long result = 0;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    long v = cifcli_hex_string_to_long(text + 2, 4);
+    if (sizeof_integer == 1) result = static_cast<signed char>(v & 0xFF);
+    else if (sizeof_integer == 2) result = static_cast<int16_t>(v & 0xFFFF);
+    else result = static_cast<int32_t>(static_cast<uint32_t>(v));
+  } else {
+    char* end = nullptr;
+    errno = 0;
+    result = std::strtol(text, &end, 10);
+    if (end == text) {
+      cif_error_message(QBX_STS_NUMCONILL, text, -1);
+      return c_default;
+    }
+    if (errno == ERANGE) {
+      if (result < 0) {
+        cif_error_message(QBX_STS_TOOSMALL, name, minimum, -1);
+        return minimum;
+      }
+      cif_error_message(QBX_STS_TOOBIG, name, maximum, -1);
+      return maximum;
+    }
+  }
+  if (was_there_an_error()) return static_cast<int>(result);
+  if (result < minimum) {
+    cif_error_message(QBX_STS_TOOSMALL, name, minimum, -1);
+    return minimum;
+  }
+  if (result > maximum) {
+    cif_error_message(QBX_STS_TOOBIG, name, maximum, -1);
+    return maximum;
+  }
+  return static_cast<int>(result);
+}
+
+}  // extern "C"

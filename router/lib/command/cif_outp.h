@@ -1,0 +1,46 @@
+// Command output, the error code of the command being executed, messages
+// and value conversion.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "router/lib/command/cif_req.h"
+#include "router/lib/kernel/qbx_status.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Where finished output lines go (the terminal in the command program, reply
+// text in the servers).
+typedef void (*cif_line_sink_t)(const char* line);
+void cif_set_line_sink(cif_line_sink_t sink);
+
+void configure_output(unsigned screen_width, unsigned tab_width);
+void write_string(unsigned ParamNum, ...);
+void write_new_line(void);
+// Writes one text (the common case of write_string).
+void cif_write(const char* text);
+
+void set_error_code(qbx_status_t errcod);
+qbx_status_t get_error_code(void);
+int was_there_an_error(void);
+// A status, its message's arguments (texts as const char*, numbers as int),
+// optionally further codes each with their arguments, and -1 at the end.
+qbx_status_t cif_error_message(qbx_status_t code, ...);
+qbx_status_t cif_error_message_r(cif_cmd_req_t* cmdptr, qbx_status_t code, ...);
+void cif_set_return_status(void);
+
+// Current request of this process (null when none).
+extern cif_cmd_req_t* cur_req_ptr;
+
+int cli_present(const char* entity);
+// Hexadecimal digits (no "0x") of at most `int_size` bytes.
+long cifcli_hex_string_to_long(const char* hex_str, int int_size);
+int cifcli_integer(const char* entity, int minimum, int maximum, int c_default, const char* number_str,
+                   unsigned sizeof_integer);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

@@ -1,0 +1,51 @@
+// Command lines from the operator, command files and symbols: each input is
+// parsed against the operator command table. No line may end the process;
+// the actions are replaced by one that reads every entity of the line.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_table.h"
+#include "router/lib/kernel/env.h"
+
+namespace {
+
+std::vector<cdu_vs_dsc_t> g_vs;
+cdu_table_t g_table;
+
+qbx_status_t Probe() {
+  char value[CDU_VALBUF_SIZE];
+  cdu_get_value("$VERB", value);
+  for (uint32_t i = 0; i < g_table.nr_pqt_entries; ++i) {
+    const char* name = g_table.pqt[i].label;
+    cdu_present(name);
+    for (int k = 0; k < 3; ++k) cdu_get_value(name, value);
+  }
+  return QBX_STS_OK;
+}
+
+void Quiet(const char*) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = [] {
+    env_all_first_calls();
+    g_table = *cif_init_cdu_table();
+    g_vs.assign(g_table.vs, g_table.vs + g_table.nr_vs_entries);
+    for (cdu_vs_dsc_t& v : g_vs)
+      if (v.action_routine_p) v.action_routine_p = Probe;
+    g_table.vs = g_vs.data();
+    return true;
+  }();
+  (void)ready;
+  std::string line(reinterpret_cast<const char*>(data), size);
+  line = line.c_str();  // a command line ends at its NUL
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back('\0');
+  cdu_parse_and_dispatch(buf.data(), nullptr, "QBX> ", nullptr, Quiet, g_table);
+  return 0;
+}

@@ -1,0 +1,249 @@
+// The line editor of the qbx program, driven through a pseudo-terminal:
+// editing keys, insert and overstrike, GOLD, key definitions, history
+// recall and the history file, overlong lines; the terminal's settings are
+// given back at the end and after a signal; the same keys from a pipe give
+// the same commands.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Dir {
+ public:
+  Dir() {
+    char tmpl[] = "/tmp/qbx_editor_XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~Dir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// qbx under a pseudo-terminal, followed by "stty -a" on the same terminal.
+class PtyQbx {
+ public:
+  explicit PtyQbx(const fs::path& dir, const std::vector<std::string>& env = {}) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      for (const std::string& e : env) putenv(strdup(e.c_str()));
+      setenv("WINDIR", dir.c_str(), 1);
+      setenv("QBXHISTORY", (dir / "history").c_str(), 1);
+      setenv("TERM", "vt100", 0);
+      chdir(dir.c_str());
+      execl("/bin/sh", "sh", "-c", "\"$0\"; echo; echo STTY; stty -a", QBX_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyQbx() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  void Send(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
+  // Reads until the output holds `text` after `from`, or 20 seconds pass.
+  bool WaitFor(const std::string& text, size_t from = 0) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (out_.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char buf[4096];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return out_.find(text, from) != std::string::npos;
+        out_.append(buf, static_cast<size_t>(n));
+      }
+    }
+    return true;
+  }
+  const std::string& out() const { return out_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string out_;
+};
+
+// The qbx process under the shell of `sh_pid`.
+pid_t ChildOf(pid_t sh_pid) {
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    int ppid;
+    rest >> state >> ppid;
+    if (ppid == sh_pid) return static_cast<pid_t>(std::stoi(name));
+  }
+  return -1;
+}
+
+const char kLeft[] = "\x1b[D";
+const char kUp[] = "\x1b[A";
+const char kInsertKey[] = "\x1b[2~";
+const char kPF1[] = "\x1bOP";
+const char kPF2[] = "\x1bOQ";
+
+// The keys of one session, and what the commands they make answer.
+std::string Keys() {
+  std::string k;
+  k += "SHOW FACILITY /ABCD";
+  k += std::string(kLeft) + kLeft + kLeft + kLeft + "Z";  // insert before A
+  k += std::string(kInsertKey) + "Q\r";                   // overstrike A
+  k += "DEFINE/KEY PF2 \"SHOW FACILITY /DEFINED\" /TERMINATE\r";
+  k += kPF2;
+  k += "DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r";
+  k += std::string(kPF1) + "g";
+  k += "SHOW FACILITY /TAB\tX\r";
+  k += "\x1b\x1bSHOW FACILITY /AFTERESC\r";
+  return k;
+}
+
+const char* const kAnswers[] = {
+    "\\ZQBCD\\", "DEFAULT PF2 defined as \"SHOW FACILITY /DEFINED\"", "\\DEFINED\\",
+    "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\", "\\TAB\\", "\\AFTERESC\\"};
+
+void ExpectInOrder(const std::string& out, size_t from) {
+  size_t at = from;
+  for (const char* a : kAnswers) {
+    size_t found = out.find(a, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << a << "\n--- output:\n" << out.substr(from);
+    if (found != std::string::npos) at = found;
+  }
+}
+
+TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> ")) << q.out();
+  q.Send(Keys());
+  ASSERT_TRUE(q.WaitFor("\\AFTERESC\\")) << q.out();
+  ExpectInOrder(q.out(), 0);
+  // SHOW KEY lists the definition; the up arrow recalls the last line.
+  size_t mark = q.out().size();
+  q.Send("SHOW KEY PF2\r");
+  ASSERT_TRUE(q.WaitFor("\"SHOW FACILITY /DEFINED<cr>\"", mark)) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("SHOW FACILITY /RECALLED\r");
+  ASSERT_TRUE(q.WaitFor("\\RECALLED\\", mark));
+  mark = q.out().size();
+  q.Send(std::string(kUp) + kUp + kUp + "\r");  // three lines back
+  ASSERT_TRUE(q.WaitFor("\\AFTERESC\\", mark)) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("RECALL SHOW FACILITY /REC\r\r");
+  ASSERT_TRUE(q.WaitFor("\\RECALLED\\", mark)) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("EXIT\r");
+  ASSERT_TRUE(q.WaitFor("STTY", mark));
+  ASSERT_TRUE(q.WaitFor("\n", q.out().find("STTY") + 5));
+  ASSERT_TRUE(q.WaitFor("isig", q.out().find("STTY")));
+  std::string stty = q.out().substr(q.out().find("STTY"));
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+  // The history file: the operator's own, with the lines of the session.
+  struct stat st {};
+  ASSERT_EQ(stat((dir.path() / "history").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ifstream in(dir.path() / "history");
+  std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(hist.find("SHOW FACILITY /ZQBCD\n"), std::string::npos) << hist;
+  EXPECT_NE(hist.find("SHOW FACILITY /RECALLED\n"), std::string::npos) << hist;
+  EXPECT_EQ(hist.find("RECALL\n"), std::string::npos) << hist;
+}
+
+TEST(LineEditor, HistoryFileIsReadBackAtStart) {
+  Dir dir;
+  std::ofstream(dir.path() / "history") << "SHOW FACILITY /FROMFILE\n";
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  q.Send(std::string(kUp) + "\r");
+  EXPECT_TRUE(q.WaitFor("\\FROMFILE\\")) << q.out();
+}
+
+TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
+  Dir dir;
+  // An entry given as the text of TERMCAP, and the shipped file with its
+  // chained entry: the up arrow of each recalls the last line.
+  std::ofstream(dir.path() / "tc") << "# test\nbase|base terminal:\\\n\t:ku=\\E[98~:\nqbxt|test:k1=x:tc=base:\n";
+  struct {
+    std::vector<std::string> env;
+    std::string up;
+  } cases[] = {{{"TERM=qbxtest", "TERMCAP=qbxtest|x:ku=\\E[99~:"}, "\x1b[99~"},
+               {{"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string()}, "\x1b[98~"},
+               {{"TERM=xterm", std::string("TERMCAP=") + QBX_TERMCAP}, "\x1bOA"}};
+  for (const auto& c : cases) {
+    PtyQbx q(dir.path(), c.env);
+    ASSERT_TRUE(q.WaitFor("QBX> "));
+    q.Send("SHOW FACILITY /ONE\r");
+    ASSERT_TRUE(q.WaitFor("\\ONE\\"));
+    size_t mark = q.out().find("\\ONE\\") + 5;
+    q.Send(c.up + "\r");
+    EXPECT_TRUE(q.WaitFor("\\ONE\\", mark)) << c.env[1] << "\n" << q.out();
+  }
+}
+
+TEST(LineEditor, AnOverlongLineEndsTheInput) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  q.Send("SHOW FACILITY /" + std::string(1100, 'A') + "\r");
+  EXPECT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long")) << q.out().substr(0, 300);
+  EXPECT_TRUE(q.WaitFor("STTY"));
+}
+
+TEST(LineEditor, TheTerminalIsRestoredAfterASignal) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  q.Send("SHOW PART");  // raw mode while the line is being edited
+  ASSERT_TRUE(q.WaitFor("SHOW PART"));
+  pid_t qbx = ChildOf(q.pid());
+  ASSERT_GT(qbx, 0);
+  kill(qbx, SIGTERM);
+  ASSERT_TRUE(q.WaitFor("STTY"));
+  ASSERT_TRUE(q.WaitFor("isig", q.out().find("STTY")));
+  std::string stty = q.out().substr(q.out().find("STTY"));
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-isig"), std::string::npos) << stty;
+}
+
+TEST(LineEditor, TheSameKeysFromAPipeGiveTheSameCommands) {
+  Dir dir;
+  std::ofstream(dir.path() / "keys") << Keys() << "EXIT\r";
+  std::string cmd = std::string("cd ") + dir.path().string() + " && WINDIR=" + dir.path().string() + " " +
+                    QBX_PROGRAM + " < keys > out 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir.path() / "out");
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ExpectInOrder(out, 0);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Terminal layer: input levels, output and its redirection, subprocesses.
+#include "router/lib/command/tio.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/tio_edit.h"
+#include "router/lib/kernel/knl.h"
+
+namespace {
+
+struct Input {
+  FILE* file = nullptr;
+  bool owned = false;
+};
+
+std::vector<Input> g_inputs;
+FILE* g_out = nullptr;       // QBX_OUT, or null for standard output
+FILE* g_redirect = nullptr;  // /OUTPUT of the command being run
+std::string g_redirect_name;
+int g_ctrl_z = 0;
+bool g_inited = false;
+
+FILE* CurrentInput() { return g_inputs.empty() ? stdin : g_inputs.back().file; }
+
+FILE* Out() {
+  if (g_redirect) return g_redirect;
+  return g_out ? g_out : stdout;
+}
+
+// Whether the current input is the operator at a terminal.
+bool Interactive() {
+  return g_inputs.size() <= 1 && CurrentInput() == stdin && isatty(STDIN_FILENO) && Out() == stdout &&
+         isatty(STDOUT_FILENO);
+}
+
+}  // namespace
+
+extern "C" {
+
+void cif_terminal_write(const char* text) {
+  FILE* f = Out();
+  std::fputs(text, f);
+  std::fflush(f);
+}
+
+int cif_set_output_file(const char* path) {
+  if (g_redirect) {
+    std::fclose(g_redirect);
+    g_redirect = nullptr;
+    g_redirect_name.clear();
+  }
+  if (!path) return 1;
+  g_redirect = std::fopen(path, "w");
+  if (!g_redirect) return 0;
+  g_redirect_name = path;
+  return 1;
+}
+
+int tio_set_feeding(const char* in_file, const char* out_file) {
+  if (in_file && *in_file) {
+    FILE* f = std::fopen(in_file, "r");
+    if (!f) return 0;
+    g_inputs.insert(g_inputs.begin(), Input{f, true});
+  }
+  if (out_file && *out_file) {
+    int fd = open(out_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    g_out = fdopen(fd, "w");
+    if (!g_out) return 0;
+  }
+  return 1;
+}
+
+void tio_init_tio(int init_type) {
+  if (g_inputs.empty()) g_inputs.push_back(Input{stdin, false});
+  g_inited = true;
+  if (init_type == 2 && Interactive()) tio_edit_start();
+}
+
+void tio_end_tio(int init_type) {
+  if (init_type == 2) tio_edit_end();
+  if (g_out) std::fflush(g_out);
+}
+
+void tio_get_size(int* rows, int* cols) {
+  *rows = 24;
+  *cols = 80;
+  struct winsize ws {};
+  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row && ws.ws_col) {
+    *rows = ws.ws_row;
+    *cols = ws.ws_col;
+  }
+}
+
+int tio_read_composed_line(char* line, size_t size, const char* prompt) {
+  if (!g_inited) tio_init_tio(1);
+  if (Interactive() && tio_edit_active()) return tio_edit_read_line(line, size, prompt, nullptr);
+  return tio_edit_read_line(line, size, prompt, CurrentInput());
+}
+
+int tio_push_input_file(const char* path) {
+  if (strcasecmp(path, "SYS$INPUT") == 0) {
+    g_inputs.push_back(Input{g_inputs.empty() ? stdin : g_inputs.front().file, false});
+    return 1;
+  }
+  FILE* f = std::fopen(path, "r");
+  if (!f) return 0;
+  g_inputs.push_back(Input{f, true});
+  return 1;
+}
+
+void tio_pop_input_file(void) {
+  if (g_inputs.size() <= 1) return;
+  if (g_inputs.back().owned) std::fclose(g_inputs.back().file);
+  g_inputs.pop_back();
+}
+
+int tio_get_ctrl_z_exit(void) {
+  int z = g_ctrl_z;
+  g_ctrl_z = 0;
+  return z;
+}
+
+void tio_write_err(const char* text) {
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+
+qbx_status_t tio_spawn(const char* command, const char* output_file) {
+  std::fflush(stdout);
+  if (g_out) std::fflush(g_out);
+  if (g_redirect) std::fflush(g_redirect);
+  int out_fd = -1;
+  if (output_file && *output_file) {
+    out_fd = open(output_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out_fd < 0) {
+      cif_error_message(QBX_STS_BADOUTFIL, -1);
+      return QBX_STS_BADOUTFIL;
+    }
+  } else if (Out() != stdout) {
+    out_fd = fileno(Out());
+  }
+  bool interactive_shell = !command || !*command;
+  tio_edit_suspend();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (out_fd >= 0) {
+      dup2(out_fd, STDOUT_FILENO);
+      dup2(out_fd, STDERR_FILENO);
+    }
+    if (!interactive_shell && !isatty(STDIN_FILENO)) {
+      int null_fd = open("/dev/null", O_RDONLY);
+      if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+    }
+    if (interactive_shell) execl("/bin/sh", "sh", static_cast<char*>(nullptr));
+    else execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (output_file && *output_file && out_fd >= 0) close(out_fd);
+  if (pid < 0) {
+    tio_edit_resume();
+    return QBX_STS_NFW;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  tio_edit_resume();
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,36 @@
+// The terminal layer of the command program: input levels (the terminal or
+// standard input, command files), terminal output and its redirection,
+// key definitions and subprocesses.
+#pragma once
+
+#include <stddef.h>
+
+#include "router/lib/kernel/qbx_status.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define TIO_LINE_TOO_LONG (-2)
+#define TIO_MAX_LINE 1023
+
+void tio_init_tio(int init_type);
+void tio_end_tio(int init_type);
+void tio_get_size(int* rows, int* cols);
+// Reads one line: 1, -1 at the end of the input, TIO_LINE_TOO_LONG.
+int tio_read_composed_line(char* line, size_t size, const char* prompt);
+int tio_push_input_file(const char* path);
+void tio_pop_input_file(void);
+int tio_get_ctrl_z_exit(void);
+void tio_write_err(const char* text);
+// Input and output named on the command line (QBX_INP=, QBX_OUT=).
+int tio_set_feeding(const char* in_file, const char* out_file);
+// Runs a command line through the system's command interpreter and waits.
+qbx_status_t tio_spawn(const char* command, const char* output_file);
+qbx_status_t tio_add_key_def(const char* key_label, const char* prgm_seq, const char* set_state,
+                             const char* if_state, int attributes);
+void tio_list_key_defs(const char* key_name, const char* if_state, int all, int full);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

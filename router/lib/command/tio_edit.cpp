@@ -1,0 +1,641 @@
+// The terminal line editor: the operator's terminal in raw mode, keys
+// decoded from their escape sequences, editing in insert or overstrike mode,
+// the GOLD prefix, key definitions, the command history and its file.
+// The terminal's settings are restored on every way out, signals included.
+#include "router/lib/command/tio_edit.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/tio.h"
+#include "router/lib/command/tio_termcap.h"
+#include "router/lib/kernel/knl.h"
+
+namespace {
+
+// --- key definitions -------------------------------------------------------
+
+struct KeyDef {
+  std::string key;
+  std::string text;
+  std::string state;
+  bool set_mode = false;
+  bool terminate = false;
+  bool lock = false;
+};
+
+std::vector<KeyDef> g_defs;
+std::string g_state_group = "DEFAULT";
+
+const char* const kKeyLabels[] = {
+    "KP0", "KP1", "KP2", "KP3", "KP4", "KP5", "KP6", "KP7", "KP8", "KP9", "PERIOD", "ENTER", "MINUS", "COMMA",
+    "INSERT", "HOME", "DELETE", "END", "PGUP", "PGDWN", "PF1", "PF2", "PF3", "PF4", "F1", "F2", "F3", "F4", "F5",
+    "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20",
+    "CRS_LEFT", "CRS_DOWN", "CRS_RIGHT", "CRS_UP"};
+
+bool KnownKey(const std::string& label) {
+  for (const char* k : kKeyLabels) {
+    if (label == k) return true;
+    std::string g = std::string("GOLD_") + (std::strncmp(k, "CRS_", 4) == 0 ? k + 4 : k);
+    if (label == g) return true;
+  }
+  return label.size() == 6 && label.compare(0, 5, "GOLD_") == 0 && label[5] >= 'A' && label[5] <= 'Z';
+}
+
+// The key's code: its place in the key table (plain keys, their GOLD
+// variants, then GOLD with a letter).
+int KeyCode(const std::string& label) {
+  for (int i = 0; i < 48; ++i) {
+    const char* k = kKeyLabels[i];
+    if (label == k) return i + 1;
+    if (label == std::string("GOLD_") + (std::strncmp(k, "CRS_", 4) == 0 ? k + 4 : k)) return i + 62;
+  }
+  if (label.size() == 6 && label.compare(0, 5, "GOLD_") == 0) return 110 + (label[5] - 'A');
+  return 200;
+}
+
+// Wildcard match: '*' any text, '%' one character.
+bool Matches(const char* pattern, const char* text) {
+  if (!*pattern) return !*text;
+  if (*pattern == '*') return Matches(pattern + 1, text) || (*text && Matches(pattern, text + 1));
+  if (!*text) return false;
+  return (*pattern == '%' || *pattern == *text) && Matches(pattern + 1, text + 1);
+}
+
+// The text a key stands for in the current state group, if any.
+bool ProgrammedText(const std::string& label, std::string* text) {
+  const KeyDef* found = nullptr;
+  for (const KeyDef& d : g_defs)
+    if (d.key == label && d.state == g_state_group && !d.set_mode) {
+      found = &d;
+      break;
+    }
+  if (!found)
+    for (const KeyDef& d : g_defs)
+      if (d.key == label && d.set_mode) {
+        found = &d;
+        g_state_group = d.state;
+        break;
+      }
+  if (!found) return false;
+  *text = found->text + (found->terminate ? "\n" : "");
+  return true;
+}
+
+// --- the terminal ----------------------------------------------------------
+
+struct termios g_saved;
+bool g_raw = false;
+bool g_active = false;
+bool g_handlers = false;
+
+void Restore() {
+  if (g_raw) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+    g_raw = false;
+  }
+}
+
+void OnSignal(int sig) {
+  Restore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void EnterRaw() {
+  if (g_raw || !isatty(STDIN_FILENO)) return;
+  struct termios t = g_saved;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_raw = true;
+}
+
+bool g_echo = true;   // the line is shown (the operator's terminal)
+FILE* g_source = nullptr;  // where keys come from when not the terminal
+
+void Put(const std::string& s) {
+  if (!g_echo) return;
+  size_t off = 0;
+  while (off < s.size()) {
+    ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    off += static_cast<size_t>(n);
+  }
+}
+
+// --- history ---------------------------------------------------------------
+
+const int kHistory = 50;
+std::string g_history[kHistory];
+int g_idx = 0;            // next write slot
+int g_curr_history_idx = -1;
+int g_recall_delta = 0;
+int g_extra = 0;
+
+bool IsRecall(const std::string& line) {
+  if (line.size() < 3) return false;
+  return std::toupper(static_cast<unsigned char>(line[0])) == 'R' &&
+         std::toupper(static_cast<unsigned char>(line[1])) == 'E' &&
+         std::toupper(static_cast<unsigned char>(line[2])) == 'C';
+}
+
+void Store(const std::string& line) {
+  if (line.empty() || IsRecall(line)) return;
+  int newest = (g_idx + kHistory - 1) % kHistory;
+  if (g_history[newest] == line) return;
+  g_history[g_idx] = line;
+  g_idx = (g_idx + 1) % kHistory;
+  g_recall_delta = 0;
+  g_curr_history_idx = g_idx;
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t");
+  size_t b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+void ListHistory() {
+  int n = 0;
+  for (int i = 0; i < kHistory; ++i) {
+    const std::string& l = g_history[(g_idx + i) % kHistory];
+    if (l.empty()) continue;
+    char num[16];
+    std::snprintf(num, sizeof num, "%2d ", ++n);
+    Put(std::string(num) + l.substr(0, 76) + "\r\n");
+  }
+}
+
+// Executes a recall command: the recalled line, or empty.
+std::string Recall(const std::string& line) {
+  size_t sep = line.find_first_of(" /");
+  std::string arg = sep == std::string::npos ? "" : Trim(line.substr(sep));
+  if (line.find("/all") != std::string::npos || line.find("/ALL") != std::string::npos) {
+    ListHistory();
+    return "";
+  }
+  if (!arg.empty() && arg[0] == '/') arg = Trim(arg.substr(1));
+  bool any = false;
+  for (const std::string& h : g_history) any = any || !h.empty();
+  if (!any) return "";
+  if (arg.empty()) return g_history[(g_idx + kHistory - 1) % kHistory];
+  if (arg.find_first_not_of("0123456789") == std::string::npos) {
+    int want = std::atoi(arg.c_str()), n = 0;
+    for (int i = 0; i < kHistory; ++i) {
+      const std::string& l = g_history[(g_idx + i) % kHistory];
+      if (!l.empty() && ++n == want) return l;
+    }
+    return "";
+  }
+  for (int i = 1; i <= kHistory; ++i) {
+    const std::string& l = g_history[(g_idx + kHistory - i) % kHistory];
+    if (!l.empty() && l.compare(0, arg.size(), arg) == 0) return l;
+  }
+  return "";
+}
+
+std::string HistoryPath() {
+  const char* p = std::getenv("QBXHISTORY");
+  return p && *p ? p : "";
+}
+
+void ReadHistoryFile() {
+  std::string path = HistoryPath();
+  if (path.empty()) return;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return;
+  char buf[1024];
+  for (int n = 0; n < kHistory && std::fgets(buf, sizeof buf, f); ++n) {
+    std::string l = buf;
+    if (!l.empty() && l.back() == '\n') l.pop_back();
+    Store(Trim(l));
+  }
+  std::fclose(f);
+}
+
+void WriteHistoryFile() {
+  std::string path = HistoryPath();
+  if (path.empty()) return;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  fchmod(fd, 0600);
+  std::string text;
+  for (int i = 0; i < kHistory; ++i) {
+    const std::string& l = g_history[(g_idx + i) % kHistory];
+    if (!l.empty()) text += l + "\n";
+  }
+  (void)!write(fd, text.data(), text.size());
+  close(fd);
+}
+
+// --- the editor --------------------------------------------------------------
+
+bool g_insert_mode = true;
+bool g_gold_mode = false;
+std::string g_pending;  // key definitions' text, read as if typed
+
+int ReadByte() {
+  if (!g_pending.empty()) {
+    unsigned char c = static_cast<unsigned char>(g_pending[0]);
+    g_pending.erase(0, 1);
+    return c;
+  }
+  if (g_source) {
+    int c = std::fgetc(g_source);
+    return c == EOF ? -1 : c;
+  }
+  unsigned char c;
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+// The label of a complete escape sequence (empty when unknown).
+std::string SequenceLabel(const std::string& seq) {
+  if (seq.size() == 3 && seq[1] == 'O') {
+    char f = seq[2];
+    if (f >= 'p' && f <= 'y') return std::string("KP") + static_cast<char>('0' + (f - 'p'));
+    switch (f) {
+      case 'n': return "PERIOD";
+      case 'M': return "ENTER";
+      case 'm': return "MINUS";
+      case 'l': return "COMMA";
+      case 'P': return "PF1";
+      case 'Q': return "PF2";
+      case 'R': return "PF3";
+      case 'S': return "PF4";
+      case 'D': return "CRS_LEFT";
+      case 'B': return "CRS_DOWN";
+      case 'C': return "CRS_RIGHT";
+      case 'A': return "CRS_UP";
+      default: return "";
+    }
+  }
+  if (seq.size() == 3 && seq[1] == '[') {
+    switch (seq[2]) {
+      case 'D': return "CRS_LEFT";
+      case 'B': return "CRS_DOWN";
+      case 'C': return "CRS_RIGHT";
+      case 'A': return "CRS_UP";
+      default: return "";
+    }
+  }
+  if (seq.size() >= 4 && seq[1] == '[' && seq.back() == '~') {
+    int n = std::atoi(seq.substr(2).c_str());
+    static const struct {
+      int n;
+      const char* label;
+    } kTilde[] = {{1, "HOME"}, {2, "INSERT"}, {3, "DELETE"}, {4, "END"}, {5, "PGUP"}, {6, "PGDWN"},
+                  {11, "F1"},  {12, "F2"},     {13, "F3"},     {14, "F4"},  {15, "F5"},   {17, "F6"},
+                  {18, "F7"},  {19, "F8"},     {20, "F9"},     {21, "F10"}, {23, "F11"},  {24, "F12"},
+                  {25, "F13"}, {26, "F14"},    {28, "F15"},    {29, "F16"}, {31, "F17"},  {32, "F18"},
+                  {33, "F19"}, {34, "F20"}};
+    for (const auto& t : kTilde)
+      if (t.n == n) return t.label;
+  }
+  return "";
+}
+
+std::string GoldLabel(const std::string& label) {
+  return "GOLD_" + (label.compare(0, 4, "CRS_") == 0 ? label.substr(4) : label);
+}
+
+struct Line {
+  std::string left, right;
+};
+
+void Repaint(const std::string& prompt, const Line& l) {
+  int rows = 0, cols = 80;
+  tio_get_size(&rows, &cols);
+  int width = cols;
+  size_t P = prompt.size();
+  std::string left = l.left, right = l.right;
+  bool lmark = false, rmark = false;
+  if (static_cast<int>(P + left.size() + right.size()) > width - 3) {
+    if (static_cast<int>(P + left.size()) > width - 3) {
+      int keep = width - 3 - static_cast<int>(P);
+      if (keep < 0) keep = 0;
+      left = left.substr(left.size() - static_cast<size_t>(keep));
+      lmark = true;
+    }
+    if (!right.empty()) {
+      int a = width - static_cast<int>(P + left.size() + 2 + (lmark ? 1 : 0));
+      if (a < 0) a = 0;
+      if (static_cast<size_t>(a) <= right.size()) {
+        right = right.substr(0, static_cast<size_t>(a));
+        rmark = true;
+      }
+    }
+  }
+  std::string out = "\r" + prompt + (lmark ? "\x1b[7m\x1b[1m<\x1b[m" : "") + left + right +
+                    (rmark ? "\x1b[7m\x1b[1m>\x1b[m" : "") + "\x1b[K";
+  size_t back = right.size() + (rmark ? 1 : 0);
+  if (back) out += "\x1b[" + std::to_string(back) + "D";
+  Put(out);
+}
+
+enum Result { LINE_DONE, LINE_EOF, LINE_CANCEL };
+
+// Edits one line; the finished text in `text`.
+Result EditLine(const std::string& prompt, const std::string& initial, std::string* text, bool* too_long) {
+  Line l;
+  l.left = initial;
+  Repaint(prompt, l);
+  std::string esc;
+  bool in_esc = false;
+  for (;;) {
+    int c = ReadByte();
+    if (c < 0) {
+      // The last line of a file may lack its line end.
+      if (!g_echo && !(l.left + l.right).empty()) {
+        *text = l.left + l.right;
+        return LINE_DONE;
+      }
+      return LINE_EOF;
+    }
+    std::string label;
+    if (in_esc) {
+      esc += static_cast<char>(c);
+      if (esc.size() == 2) {
+        if (c == 27) {  // ESC ESC: clear the line
+          in_esc = false;
+          l = Line();
+          Repaint(prompt, l);
+          continue;
+        }
+        if (c != '[' && c != 'O') {
+          in_esc = false;  // the ESC is dropped, the character typed
+          goto ordinary;
+        }
+        continue;
+      }
+      if (esc[1] == 'O' || (c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
+        in_esc = false;
+        const char* from_termcap = tio_termcap_key(esc.c_str());
+        label = from_termcap ? from_termcap : SequenceLabel(esc);
+        if (label.empty()) continue;
+        std::string defined;
+        std::string lookup = g_gold_mode ? GoldLabel(label) : label;
+        bool was_gold = g_gold_mode;
+        if (was_gold) g_gold_mode = false;
+        if (ProgrammedText(lookup, &defined) || (was_gold && ProgrammedText(label, &defined))) {
+          g_pending = defined + g_pending;
+          continue;
+        }
+        if (label == "CRS_LEFT") {
+          if (l.left.empty()) Put("\a");
+          else l.right.insert(0, 1, l.left.back()), l.left.pop_back();
+        } else if (label == "CRS_RIGHT") {
+          if (l.right.empty()) Put("\a");
+          else l.left += l.right[0], l.right.erase(0, 1);
+        } else if (label == "HOME") {
+          l.right = l.left + l.right, l.left.clear();
+        } else if (label == "END") {
+          l.left += l.right, l.right.clear();
+        } else if (label == "INSERT") {
+          g_insert_mode = !g_insert_mode;
+        } else if (label == "PF1") {
+          g_gold_mode = !was_gold;
+        } else if (label == "CRS_UP" || label == "CRS_DOWN") {
+          int step = label == "CRS_UP" ? -1 : 1;
+          if (g_recall_delta == 0) g_extra = 0;
+          if (step == g_extra) step = 0;
+          int sum = g_curr_history_idx + step + g_recall_delta + kHistory;
+          int slot = g_curr_history_idx < 0 || sum < 0 ? -1 : sum % kHistory;
+          if (slot >= 0 && !g_history[slot].empty() && g_recall_delta + step <= 0 && g_recall_delta + step > -kHistory) {
+            g_recall_delta += step;
+            g_extra = 0;
+            l.left = g_history[slot];
+            l.right.clear();
+          } else {
+            g_extra = step < 0 ? 1 : -1;
+            Put("\a");
+            l = Line();
+          }
+        }
+        Repaint(prompt, l);
+        continue;
+      }
+      continue;
+    }
+    if (c == 27) {
+      in_esc = true;
+      esc = "\x1b";
+      continue;
+    }
+  ordinary:
+    if (c == '\r' || c == '\n') {
+      Put("\r\n");
+      g_recall_delta = 0;
+      g_state_group = "DEFAULT";
+      *text = l.left + l.right;
+      return LINE_DONE;
+    }
+    if (c == 8 || c == 127) {
+      if (l.left.empty()) Put("\a");
+      else l.left.pop_back();
+      Repaint(prompt, l);
+      continue;
+    }
+    if (c == 1) {  // Ctrl-A
+      g_insert_mode = !g_insert_mode;
+      continue;
+    }
+    if (c == 3) {  // Ctrl-C
+      Put("\r\n");
+      *text = "";
+      return LINE_CANCEL;
+    }
+    if (c == 4) {  // Ctrl-D: left
+      if (!l.left.empty()) l.right.insert(0, 1, l.left.back()), l.left.pop_back();
+      Repaint(prompt, l);
+      continue;
+    }
+    if (c == 5) {  // Ctrl-E: end of line
+      l.left += l.right, l.right.clear();
+      Repaint(prompt, l);
+      continue;
+    }
+    if (c == 6) {  // Ctrl-F: right
+      if (!l.right.empty()) l.left += l.right[0], l.right.erase(0, 1);
+      Repaint(prompt, l);
+      continue;
+    }
+    if (c == 18 || c == 23) {  // Ctrl-R, Ctrl-W: redisplay
+      Repaint(prompt, l);
+      continue;
+    }
+    if (c == 21) {  // Ctrl-U: delete to the cursor
+      l.left.clear();
+      Repaint(prompt, l);
+      continue;
+    }
+    if (c == 26 && g_echo) {  // Ctrl-Z: the program ends
+      Put("\r\n");
+      WriteHistoryFile();
+      Restore();
+      knl_exit(1, "knltio_Ctrl_Z");
+      return LINE_EOF;
+    }
+    if (c == '\t') c = ' ';
+    if (c < 32) continue;
+    if (g_gold_mode) {
+      g_gold_mode = false;
+      if (std::isalpha(c)) {
+        std::string defined;
+        std::string gl = std::string("GOLD_") + static_cast<char>(std::toupper(c));
+        if (ProgrammedText(gl, &defined)) g_pending = defined + g_pending;
+        continue;
+      }
+    }
+    if (l.left.size() + 1 > 1021 || l.left.size() + l.right.size() + (g_insert_mode || l.right.empty() ? 1 : 0) > 1021) {
+      *too_long = true;
+      continue;
+    }
+    l.left += static_cast<char>(c);
+    if (!g_insert_mode && !l.right.empty()) l.right.erase(0, 1);
+    Repaint(prompt, l);
+  }
+}
+
+void DefaultKeys() {
+  const struct {
+    const char* key;
+    const char* text;
+  } kDefaults[] = {{"KP0", "MONITOR/RESUME"}, {"KP2", "SCROLL DOWN 1"},      {"KP4", "SCROLL LEFT 1"},
+                   {"KP5", "SCROLL HOME"},    {"KP6", "SCROLL RIGHT 1"},     {"KP8", "SCROLL UP 1"},
+                   {"GOLD_KP2", "SCROLL DOWN 10"}, {"GOLD_KP4", "SCROLL LEFT 10"}, {"GOLD_KP6", "SCROLL RIGHT 10"},
+                   {"GOLD_KP8", "SCROLL UP 10"},   {"F10", "Exit"}};
+  for (const auto& d : kDefaults) tio_add_key_def(d.key, d.text, "", "DEFAULT", 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+void tio_edit_start(void) {
+  if (g_active || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+  g_active = true;
+  std::atexit(Restore);
+  if (!g_handlers) {
+    g_handlers = true;
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS}) signal(sig, OnSignal);
+  }
+  ReadHistoryFile();
+  tio_init_termcap(std::getenv("TERM"));
+  Put("\x1b[?1h");
+  DefaultKeys();
+}
+
+void tio_edit_end(void) {
+  if (!g_active) return;
+  Restore();
+  Put("\x1b[?1l");
+  WriteHistoryFile();
+  g_active = false;
+}
+
+int tio_edit_active(void) { return g_active ? 1 : 0; }
+
+int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source) {
+  g_source = source;
+  g_echo = source == nullptr;
+  if (g_echo) EnterRaw();
+  std::string initial;
+  for (;;) {
+    std::string text;
+    bool too_long = false;
+    Result r = EditLine(prompt, initial, &text, &too_long);
+    if (r == LINE_EOF) {
+      Restore();
+      return -1;
+    }
+    if (r == LINE_CANCEL) {
+      Restore();
+      return -1;
+    }
+    text = Trim(text);
+    if (g_echo && !text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
+    bool recall = std::strchr(prompt, '?') == nullptr && IsRecall(text);
+    Store(text);
+    if (recall) {
+      initial = Recall(text);
+      continue;
+    }
+    Restore();
+    std::snprintf(line, size, "%s", text.c_str());
+    if (too_long) return TIO_LINE_TOO_LONG;
+    return 1;
+  }
+}
+
+void tio_edit_suspend(void) { Restore(); }
+void tio_edit_resume(void) {}
+
+qbx_status_t tio_add_key_def(const char* key_label, const char* prgm_seq, const char* set_state,
+                             const char* if_state, int attributes) {
+  if (!KnownKey(key_label)) return -2;
+  KeyDef d;
+  d.key = key_label;
+  d.text = prgm_seq;
+  d.set_mode = set_state && *set_state;
+  d.state = d.set_mode ? set_state : (if_state && *if_state ? if_state : "DEFAULT");
+  d.terminate = attributes & 1;
+  d.lock = (attributes & 4) != 0;
+  for (KeyDef& e : g_defs)
+    if (e.key == d.key && e.state == d.state && e.set_mode == d.set_mode) {
+      e = d;
+      return QBX_STS_OK;
+    }
+  g_defs.push_back(d);
+  return QBX_STS_OK;
+}
+
+void tio_list_key_defs(const char*, const char* if_state, int, int) {
+  std::string pattern = if_state && *if_state ? if_state : "DEFAULT";
+  std::vector<const KeyDef*> sorted;
+  for (const KeyDef& d : g_defs) sorted.push_back(&d);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const KeyDef* a, const KeyDef* b) { return KeyCode(a->key) < KeyCode(b->key); });
+  std::vector<std::string> groups;
+  for (const KeyDef* d : sorted) {
+    bool have = false;
+    for (const std::string& g : groups) have = have || g == d->state;
+    if (!have && Matches(pattern.c_str(), d->state.c_str())) groups.push_back(d->state);
+  }
+  for (const std::string& g : groups) {
+    cif_terminal_write(("\nstate group : \x1b[1m" + g + "\x1b[m\n").c_str());
+    for (const KeyDef* d : sorted) {
+      if (d->state != g) continue;
+      char label[64];
+      std::snprintf(label, sizeof label, "\x1b[1m%-12s\x1b[m", d->key.c_str());
+      std::string line = std::string(label) + "\"" + d->text + (d->terminate ? "<cr>" : "") + "\"";
+      if (d->set_mode) line += " /SET_STATE=" + d->state;
+      if (d->lock) line += " /LOCK_STATE";
+      cif_terminal_write((line + "\n").c_str());
+    }
+  }
+}
+
+}  // extern "C"

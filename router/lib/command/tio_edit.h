@@ -1,0 +1,25 @@
+// The terminal line editor: raw mode on the operator's terminal, key
+// decoding, editing, history and key definitions.
+#pragma once
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void tio_edit_start(void);
+void tio_edit_end(void);
+int tio_edit_active(void);
+// Reads one edited line: 1, -1 at the end of input, TIO_LINE_TOO_LONG.
+// Keys come from the terminal (`source` null, the line shown as it is
+// edited) or from `source` (a command file or a pipe, decoded the same way).
+int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source);
+// Gives the terminal back around a subprocess.
+void tio_edit_suspend(void);
+void tio_edit_resume(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
