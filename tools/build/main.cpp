@@ -7,7 +7,8 @@
 //   voltane --script FILE|- [--journal FILE] [FILE to open]
 //
 // PRAVIK_BVT_REXEC_PORT names the port of the remote-execution service
-// (512 when unset).
+// (512 when unset); PRAVIK_BVT_TIME_LIMIT_MS shortens the wait for the
+// server (1,200,000 ms when unset).
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -32,6 +33,11 @@ buildnet::ServerOptions Options() {
     char* end = nullptr;
     const long v = std::strtol(port, &end, 10);
     if (end != port && *end == '\0' && v > 0 && v < 65536) o.session.rexec_port = static_cast<std::uint16_t>(v);
+  }
+  if (const char* limit = std::getenv("PRAVIK_BVT_TIME_LIMIT_MS")) {
+    char* end = nullptr;
+    const long v = std::strtol(limit, &end, 10);
+    if (end != limit && *end == '\0' && v > 0 && v <= 1200000) o.session.time_limit_ms = static_cast<std::uint32_t>(v);
   }
   return o;
 }

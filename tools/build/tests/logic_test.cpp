@@ -336,7 +336,10 @@ TEST_F(Settings, TheEarlierReversibleFormIsStillRead) {
     EXPECT_EQ(s.protection, std::string(flag) == "T");
     EXPECT_TRUE(MatchesCheckValue("pw", s.passwordCheck));
     SaveSecurity(s);
-    EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, Root("Settings"), "Security")->find("pw"), std::string::npos);
+    // The next save stores the check value in place of the old form.
+    const std::string now = *reg::ReadString(reg::HKEY_CURRENT_USER, Root("Settings"), "Security");
+    EXPECT_EQ(now.substr(0, 1), flag);
+    EXPECT_TRUE(codelib::IsPasswordCheck(now.substr(1))) << now;
   }
 }
 
