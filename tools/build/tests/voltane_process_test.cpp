@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "platform/base/text.h"
+#include "platform/registry/registry.h"
+#include "tools/build/settings.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
@@ -34,6 +36,18 @@ class VoltaneProcess : public ::testing::Test {
     fs::create_directories(scratch / "tmp");
     return platform::testing::RunProgram({VOLTANE_PATH, "--script", script_file.string()}, scratch.path(),
                                          work.path());
+  }
+  // Settings stored before the run, as an earlier run left them.
+  void Seed(const std::string& startupAlias, unsigned confirmations, const std::string& security = "") {
+    namespace reg = platform::registry;
+    fs::create_directories(scratch / "windows");
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    const std::string key = std::string(kSettingsRoot) + "\\Settings";
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "AliasPath", work.path().string());
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "WorkingDirectory", work.path().string());
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "StartupAlias", startupAlias);
+    reg::WriteDword(reg::HKEY_CURRENT_USER, key, "Confirmations", confirmations);
+    if (!security.empty()) reg::WriteString(reg::HKEY_CURRENT_USER, key, "Security", security);
   }
   std::string File(const fs::path& p) { return platform::ReadFileBytes(p).value_or("<missing>"); }
   std::string Hive() { return File(scratch / "windows" / "HKEY_CURRENT_USER.reg"); }
@@ -196,6 +210,93 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
   EXPECT_EQ(server.rexec_fields[0], "smith");
   // Every temporary copy went with its window.
   EXPECT_EQ(TempFiles(), 0u);
+}
+
+TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
+  Seed("PROD", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n1\nPROD\n127.0.0.1\njones\n\n\n2\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  server.Run([](FakeBvtServer& s) {
+    ASSERT_TRUE(s.AcceptRexec());
+    s.rexec.Write("\x01" "Login incorrect\n");
+    s.rexec.Close();
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 407);
+    s.Send(2, 407, 0, "SYS$LOGIN = \"DISK:[SMITH]\"");
+    s.Send(0, 407);
+    s.data.Close();  // the server goes away
+  });
+  const ProcessResult r = Run(
+      // The startup alias always asks for the password.
+      "fill CEnterAliasPasswordDlg password wrong1\n"
+      "click CEnterAliasPasswordDlg IDOK\n"
+      "answer ok Unable to start session.\n"
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "fill CSetSessionDlg password right2\n"
+      "click CSetSessionDlg IDOK\n"
+      "menu view_logical_names\n"
+      "click CSessionInformationDlg IDOK\n"
+      "menu view_symbols\n"
+      "answer ok Unable to get symbols.\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("bvt message: Looking up alias \"PROD\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("box: BVT Client | Unable to start session.   \n\nReason:\n   ("), std::string::npos) << out;
+  EXPECT_NE(out.find("Login incorrect"), std::string::npos) << out;
+  EXPECT_NE(out.find("bvt message: %BVTClient-S-CONNECT, Connected to 127.0.0.1;  Username smith\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("window: CSessionInformationDlg.Load"), std::string::npos) << out;
+  EXPECT_NE(out.find("box: BVT Client | Unable to get symbols."), std::string::npos) << out;
+  EXPECT_NE(out.find("voltane: ended\n"), std::string::npos) << out;
+  ASSERT_EQ(server.rexec_fields.size(), 3u);
+  EXPECT_EQ(server.rexec_fields[0], "smith");
+  EXPECT_EQ(out.find("right2"), std::string::npos);
+  EXPECT_EQ(Hive().find("right2"), std::string::npos);
+}
+
+TEST_F(VoltaneProcess, ApplicationPasswordAndAMissingStartupAlias) {
+  Seed("GONE", 1, "T" + MakeCheckValue("lock"));
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  ProcessResult r = Run(
+      "fill CStartupPasswordDlg password nope\n"
+      "click CStartupPasswordDlg IDOK\n"
+      "answer ok Password did not match. Try again.\n"
+      "fill CStartupPasswordDlg password lock\n"
+      "click CStartupPasswordDlg IDOK\n"
+      "menu file_exit\n"
+      "answer no Do you really want to exit?\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt message: %BVTClient-E-NOALIAS, Startup Alias \"GONE\" not found\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("voltane: ended\n"), std::string::npos) << r.out;
+  // The missing alias is dropped from the stored settings.
+  {
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    EXPECT_EQ(platform::registry::ReadString(platform::registry::HKEY_CURRENT_USER,
+                                             std::string(kSettingsRoot) + "\\Settings", "StartupAlias"),
+              "");
+  }
+  // Three wrong passwords end the program at once.
+  r = Run(
+      "fill CStartupPasswordDlg password a\nclick CStartupPasswordDlg IDOK\nanswer ok Password did not match.\n"
+      "fill CStartupPasswordDlg password b\nclick CStartupPasswordDlg IDOK\nanswer ok Password did not match.\n"
+      "fill CStartupPasswordDlg password c\nclick CStartupPasswordDlg IDOK\n"
+      "answer ok Sorry - too many failed attempts. Now exiting BVT Client.\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("voltane: ended at start-up\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("CMessageFrame"), std::string::npos) << r.out;
 }
 
 }  // namespace
