@@ -227,12 +227,16 @@ TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
     s.Send(2, 407, 0, "SYS$LOGIN = \"DISK:[SMITH]\"");
     s.Send(0, 407);
     s.data.Close();  // the server goes away
+    // Connected again with the remembered password, ended at exit.
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.EndOfSession());
   });
   const ProcessResult r = Run(
       // The startup alias always asks for the password.
       "fill CEnterAliasPasswordDlg password wrong1\n"
       "click CEnterAliasPasswordDlg IDOK\n"
       "answer ok Unable to start session.\n"
+      "menu options_reuse_passwords\n"
       "menu file_set_session\n"
       "fill CSetSessionDlg node 127.0.0.1\n"
       "fill CSetSessionDlg user smith\n"
@@ -242,6 +246,11 @@ TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
       "click CSessionInformationDlg IDOK\n"
       "menu view_symbols\n"
       "answer ok Unable to get symbols.\n"
+      // Leaving the user name field brings the remembered password back.
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "click CSetSessionDlg IDOK\n"
       "menu file_exit\n",
       server.rexec_port());
   server.Join();
@@ -258,6 +267,8 @@ TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
   EXPECT_NE(out.find("voltane: ended\n"), std::string::npos) << out;
   ASSERT_EQ(server.rexec_fields.size(), 3u);
   EXPECT_EQ(server.rexec_fields[0], "smith");
+  EXPECT_EQ(server.rexec_fields[1], "right2");
+  EXPECT_EQ(out.find("CEnterAliasPasswordDlg.Load", out.find("Unable to get symbols.")), std::string::npos) << out;
   EXPECT_EQ(out.find("right2"), std::string::npos);
   EXPECT_EQ(Hive().find("right2"), std::string::npos);
 }
