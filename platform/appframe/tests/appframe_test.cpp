@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <thread>
 
@@ -195,6 +196,34 @@ TEST_F(AppframeTest, ScriptChoosesListItemsByText) {
   EXPECT_EQ(error, "line 1: choose needs a window, a list and an item");
 }
 
+TEST_F(AppframeTest, ScriptAwaitsANoteThatPostedWorkWrites) {
+  forms::ScriptedUser user;
+  Frame f;
+  ListDlg dlg;
+  PostQueue posted;
+  SetScriptPump([&] { posted.Drain(); });
+  // Another thread posts the work that writes the note, a little later.
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    posted.Post([] { forms::GetJournal().Add(forms::JournalKind::Note, "app: arrived"); });
+  });
+  std::istringstream script("await 5000 app: arrived\nclick pick IDOK\n");
+  std::string error;
+  ASSERT_TRUE(ReadScript(script, f, user, error)) << error;
+  user.Run([&] { dlg.DoModal(); });
+  late.join();
+  EXPECT_EQ(posted.pending(), 0u);
+
+  // Nothing arrives: the step fails when its time is up.
+  forms::ScriptedUser other;
+  std::istringstream never("await 20 app: never\n");
+  ASSERT_TRUE(ReadScript(never, f, other, error));
+  EXPECT_THROW(other.Run([&] { dlg.DoModal(); }), forms::ScriptFailure);
+  SetScriptPump(nullptr);
+  std::istringstream bad("await soon\n");
+  EXPECT_FALSE(ReadScript(bad, f, other, error));
+  EXPECT_EQ(error, "line 1: await needs a number of milliseconds and a text");
+}
 
 TEST_F(AppframeTest, ScrollAreaMovesByLinesAndPagesWithinTheContent) {
   ScrollArea a(FontMetrics{14, 400});  // lines of 14, characters of 8
