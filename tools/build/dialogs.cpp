@@ -497,6 +497,7 @@ CStartBuildDlg::CStartBuildDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CStart
     st = app_->server().SetLibrary(0, dlg.result.c_str());
     if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
   };
+  options.Click += [this] { RunBuildOptions(app_); };
   save.Click += [this] {
     Store();
     SaveBuildSettings(app_->settings.build);
@@ -923,6 +924,93 @@ void RunGeneratorLibraries(CBuildClientApp* app) {
   g.LinkLibraries = dlg.link_libraries.Text();
   g.OptionsFiles = dlg.option_files.Text();
   g.QDXLibrary = dlg.qdx_library.Text();
+}
+
+// ---- build options ---------------------------------------------------------------------------------
+
+namespace {
+struct FlagBox {
+  forms::CheckBox CBuildOptionsSheet::*box;
+  unsigned BuildSettings::*word;
+  unsigned bit;
+};
+const FlagBox kFlagBoxes[] = {
+    {&CBuildOptionsSheet::input_changed, &BuildSettings::InputFlags, 1},
+    {&CBuildOptionsSheet::input_macro, &BuildSettings::InputFlags, 2},
+    {&CBuildOptionsSheet::input_rules, &BuildSettings::InputFlags, 4},
+    {&CBuildOptionsSheet::input_krl, &BuildSettings::InputFlags, 8},
+    {&CBuildOptionsSheet::output_list, &BuildSettings::OutputFlags, 1},
+    {&CBuildOptionsSheet::output_action, &BuildSettings::OutputFlags, 2},
+    {&CBuildOptionsSheet::output_debug, &BuildSettings::OutputFlags, 4},
+    {&CBuildOptionsSheet::output_listings, &BuildSettings::OutputFlags, 8},
+    {&CBuildOptionsSheet::output_diag, &BuildSettings::OutputFlags, 16},
+    {&CBuildOptionsSheet::output_qdx, &BuildSettings::OutputFlags, 32},
+    {&CBuildOptionsSheet::control_check, &BuildSettings::ControlFlags, 1},
+    {&CBuildOptionsSheet::control_action, &BuildSettings::ControlFlags, 2},
+    {&CBuildOptionsSheet::control_override, &BuildSettings::ControlFlags, 4},
+    {&CBuildOptionsSheet::control_revise, &BuildSettings::ControlFlags, 8},
+    {&CBuildOptionsSheet::control_skip, &BuildSettings::ControlFlags, 16},
+    {&CBuildOptionsSheet::control_force, &BuildSettings::ControlFlags, 32},
+    {&CBuildOptionsSheet::control_ignore, &BuildSettings::ControlFlags, 64},
+    {&CBuildOptionsSheet::control_sources, &BuildSettings::ControlFlags, 128},
+};
+}  // namespace
+
+CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
+    : appframe::Dialog("CBuildOptionsSheet", "Build Options"), app_(app) {
+  const BuildSettings& b = app->settings.build;
+  for (const FlagBox& f : kFlagBoxes) (this->*f.box).SetValue(b.*f.word & f.bit ? 1 : 0);
+  input_changed_text.SetText(b.ChangedSource);
+  input_macro_text.SetText(b.MacroFile);
+  input_rules_text.SetText(b.RulesFile);
+  input_krl_class.SetText(b.KRLClass);
+  output_list_text.SetText(b.ListFile);
+  if (b.SeverityLevel == 0) severity_warning.SetValue(true);
+  else if (b.SeverityLevel == 1) severity_error.SetValue(true);
+  else if (b.SeverityLevel == 2) severity_fatal.SetValue(true);
+  input_changed.Click += [this] { EnableByCheckBox(input_changed, input_changed_text, &input_changed_button); };
+  input_macro.Click += [this] { EnableByCheckBox(input_macro, input_macro_text, &input_macro_button); };
+  input_rules.Click += [this] { EnableByCheckBox(input_rules, input_rules_text, &input_rules_button); };
+  input_krl.Click += [this] { EnableByCheckBox(input_krl, input_krl_class, nullptr); };
+  output_list.Click += [this] { EnableByCheckBox(output_list, output_list_text, &output_list_button); };
+  auto pick = [this](forms::TextBox& field, const char* title, const char* filter) {
+    CSelectFileDlg dlg(app_, title, filter);
+    dlg.preset = field.Text();
+    if (dlg.DoModal() == IDOK) field.SetText(dlg.result);
+  };
+  input_macro_button.Click += [this, pick] { pick(input_macro_text, "Select Macro FIle", "*.BVT"); };
+  input_rules_button.Click += [this, pick] { pick(input_rules_text, "Select BVT Rules File", "*.BVT"); };
+  output_list_button.Click += [this, pick] { pick(output_list_text, "Select List File", "*.LST"); };
+}
+
+void CBuildOptionsSheet::OnInitDialog() {
+  auto enable = [](forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button) {
+    const bool on = box.Value() != 0;
+    edit.SetEnabled(on);
+    if (button) button->SetEnabled(on);
+  };
+  enable(input_changed, input_changed_text, &input_changed_button);
+  enable(input_macro, input_macro_text, &input_macro_button);
+  enable(input_rules, input_rules_text, &input_rules_button);
+  enable(input_krl, input_krl_class, nullptr);
+  enable(output_list, output_list_text, &output_list_button);
+}
+
+void RunBuildOptions(CBuildClientApp* app) {
+  CBuildOptionsSheet sheet(app);
+  if (sheet.DoModal() != IDOK) return;
+  BuildSettings& b = app->settings.build;
+  for (const FlagBox& f : kFlagBoxes)
+    b.*f.word = (sheet.*f.box).Value() ? b.*f.word | f.bit : b.*f.word & ~f.bit;
+  b.ChangedSource = sheet.input_changed_text.Text();
+  b.MacroFile = sheet.input_macro_text.Text();
+  b.RulesFile = sheet.input_rules_text.Text();
+  b.KRLClass = sheet.input_krl_class.Text();
+  b.ListFile = sheet.output_list_text.Text();
+  b.SeverityLevel = sheet.severity_warning.Value() ? 0
+                    : sheet.severity_error.Value() ? 1
+                    : sheet.severity_fatal.Value() ? 2
+                                                   : -1;
 }
 
 }  // namespace voltane

@@ -355,4 +355,50 @@ class CGeneratorLibrariesDlg : public CHelpDlgBase {
 };
 void RunGeneratorLibraries(CBuildClientApp* app);
 
+// The "Build Options" sheet: the Input, Output and Control pages in one
+// window (controls named by page).
+class CBuildOptionsSheet : public appframe::Dialog {
+ public:
+  explicit CBuildOptionsSheet(CBuildClientApp* app);
+  forms::CheckBox input_changed{this, "input_changed"};
+  forms::TextBox input_changed_text{this, "input_changed_text"};
+  forms::CommandButton input_changed_button{this, "input_changed_button"};
+  forms::CheckBox input_macro{this, "input_macro"};
+  forms::TextBox input_macro_text{this, "input_macro_text"};
+  forms::CommandButton input_macro_button{this, "input_macro_button"};
+  forms::CheckBox input_rules{this, "input_rules"};
+  forms::TextBox input_rules_text{this, "input_rules_text"};
+  forms::CommandButton input_rules_button{this, "input_rules_button"};
+  forms::CheckBox input_krl{this, "input_krl"};
+  forms::TextBox input_krl_class{this, "input_krl_class"};
+  forms::CheckBox output_list{this, "output_list"};
+  forms::TextBox output_list_text{this, "output_list_text"};
+  forms::CommandButton output_list_button{this, "output_list_button"};
+  forms::CheckBox output_action{this, "output_action"};
+  forms::CheckBox output_qdx{this, "output_qdx"};
+  forms::CheckBox output_listings{this, "output_listings"};
+  forms::CheckBox output_debug{this, "output_debug"};
+  forms::CheckBox output_diag{this, "output_diag"};
+  forms::CheckBox control_force{this, "control_force"};
+  forms::CheckBox control_override{this, "control_override"};
+  forms::CheckBox control_action{this, "control_action"};
+  forms::CheckBox control_revise{this, "control_revise"};
+  forms::CheckBox control_check{this, "control_check"};
+  forms::CheckBox control_sources{this, "control_sources"};
+  forms::CheckBox control_skip{this, "control_skip"};
+  forms::CheckBox control_ignore{this, "control_ignore"};
+  forms::OptionButton severity_warning{this, "severity_warning"};
+  forms::OptionButton severity_error{this, "severity_error"};
+  forms::OptionButton severity_fatal{this, "severity_fatal"};
+
+ protected:
+  void OnInitDialog() override;
+
+ private:
+  CBuildClientApp* app_;
+};
+// Runs the sheet over the build settings; OK writes the pages back (the
+// bits the pages do not show are kept).
+void RunBuildOptions(CBuildClientApp* app);
+
 }  // namespace voltane

@@ -343,7 +343,7 @@ void MDIFrameWnd::BindCommands() {
     d->Show();
   });
   OnCommand(ID_MESSAGES, [a] { a->ShowMessagesWindow(); });
-  OnCommand(ID_BUILD_OPTIONS, [] {});
+  OnCommand(ID_BUILD_OPTIONS, [a] { RunBuildOptions(a); });
   OnCommand(ID_CONFIRMATIONS, [a] {
     CBuildConfirmationsDlg dlg(a);
     dlg.DoModal();

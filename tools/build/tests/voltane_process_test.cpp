@@ -157,6 +157,11 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "click CSelectFileDlg IDOK\n"
       "fill CRTFView text all depends_on a.obj b.obj c.obj\n"
       "menu file_save\n"
+      // Build options: no action lines, debug information.
+      "menu options_build_options\n"
+      "click CBuildOptionsSheet control_action\n"
+      "click CBuildOptionsSheet output_debug\n"
+      "click CBuildOptionsSheet IDOK\n"
       // Build, watch the output arrive, stop it.
       "menu commands_start_build\n"
       "fill CStartBuildDlg target X.EXE\n"
@@ -189,8 +194,10 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
   EXPECT_EQ(generate_request, "BVT /GENERATE  /Description=DESCRIP.BVT /KRL A.C,[LIB]B.C #[]");
   EXPECT_EQ(stored, "all depends_on a.obj b.obj c.obj");
   EXPECT_NE(out.find("bvt stored: descrip.bvt\n"), std::string::npos) << out;
-  EXPECT_EQ(build_request, "BVT  /Description=descrip.bvt X.EXE#descrip.bvt#[]#NL:#NL:");
-  EXPECT_NE(out.find("bvt message: ---------Starting Build---------\nbvt message: BVT \n"
+  EXPECT_EQ(build_request,
+            "BVT  /NoAction /Macro=(\"Debug=1\") /Description=descrip.bvt X.EXE#descrip.bvt#[]#NL:#NL:");
+  EXPECT_NE(out.find("bvt message: ---------Starting Build---------\nbvt message: BVT  /NoAction\n"
+                     "bvt message:  /Macro=(\"Debug=1\")\n"
                      "bvt message:  /Description=descrip.bvt X.EXE\n"),
             std::string::npos)
       << out;
