@@ -57,11 +57,7 @@ void CBuildClientApp::OnStartBuild() {
   const std::string argument = noDescription ? std::string() : fetch ? description + "~" : description;
   std::string qdx;
   if (b.OutputFlags & 32) {
-    CClientStatus st = server_.GetCurrentLibrary(1, &qdx);
-    if (st.IsError()) {
-      qdx.clear();
-      if (!st.HasCode(buildnet::kQdxLibraryNotDefined)) StatusErrorBox("Unable to get current library.", st, MB_OK);
-    }
+    qdx = CurrentLibrary(this, 1).value_or("");
   }
   const BuildCommand command = AssembleBuildCommand(b, argument, qdx);
   if (Verbose) {

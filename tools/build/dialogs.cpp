@@ -36,6 +36,15 @@ void Password(forms::TextBox& edit) { edit.PasswordChar = "*"; }
 
 }  // namespace
 
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind) {
+  std::string library;
+  CClientStatus st = app->server().GetCurrentLibrary(kind, &library);
+  if (!st.IsError()) return library;
+  if (!st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
+    StatusErrorBox("Unable to get current library.", st, MB_OK);
+  return std::nullopt;
+}
+
 unsigned HelpContext(int dialog, int control) {
   return 0x80000000u + static_cast<unsigned>(dialog) * 65536u + static_cast<unsigned>(control);
 }
@@ -484,17 +493,11 @@ CStartBuildDlg::CStartBuildDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CStart
     if (dlg.DoModal() == IDOK) directory.SetText(dlg.result);
   };
   krl_library.Click += [this] {
-    std::string current;
-    CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
-    if (st.IsError()) {
-      current.clear();
-      if (!st.HasCode(buildnet::kKrlLibraryNotDefined)) StatusErrorBox("Unable to get current library.", st, MB_OK);
-    }
     CSelectDirectoryDlg dlg(app_, "Select KRL Library", 1);
-    dlg.preset = current;
+    dlg.preset = CurrentLibrary(app_, 0).value_or("");
     if (dlg.DoModal() != IDOK) return;
     WaitCursor wait;
-    st = app_->server().SetLibrary(0, dlg.result.c_str());
+    CClientStatus st = app_->server().SetLibrary(0, dlg.result.c_str());
     if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
   };
   options.Click += [this] { RunBuildOptions(app_); };
@@ -728,14 +731,7 @@ CSetSessionLibraryDlg::CSetSessionLibraryDlg(CBuildClientApp* app, const std::st
 
 void CSetSessionLibraryDlg::OnInitDialog() {
   WaitCursor wait;
-  std::string current;
-  CClientStatus st = app_->server().GetCurrentLibrary(kind_, &current);
-  if (st.IsError()) {
-    current.clear();
-    if (!st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
-      StatusErrorBox("Unable to get current library.", st, MB_OK);
-  }
-  library.SetText(current);
+  library.SetText(CurrentLibrary(app_, kind_).value_or(""));
 }
 
 void CSetSessionLibraryDlg::OnOK() {
@@ -789,13 +785,9 @@ void CFetchDescriptionFileDlg::OnInitDialog() {
   filter.SetText("*.BVT");
   if (library.Text().empty()) {
     WaitCursor wait;
-    std::string current;
-    CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
-    if (st.IsError()) {
-      if (!st.HasCode(buildnet::kKrlLibraryNotDefined)) StatusErrorBox("Unable to get current library.", st, MB_OK);
-      return;
-    }
-    library.SetText(current);
+    const auto current = CurrentLibrary(app_, 0);
+    if (!current) return;
+    library.SetText(*current);
   }
   List();
 }
@@ -908,12 +900,7 @@ void CGeneratorLibrariesDlg::OnOK() {
 
 void RunGeneratorLibraries(CBuildClientApp* app) {
   GeneratorSettings& g = app->settings.generator;
-  std::string current;
-  CClientStatus st = app->server().GetCurrentLibrary(1, &current);
-  if (st.IsError()) {
-    current.clear();
-    if (!st.HasCode(buildnet::kQdxLibraryNotDefined)) StatusErrorBox("Unable to get current library.", st, MB_OK);
-  }
+  const std::string current = CurrentLibrary(app, 1).value_or("");
   CGeneratorLibrariesDlg dlg(app);
   dlg.object_library.SetText(g.ObjectLibrary);
   dlg.link_libraries.SetText(g.LinkLibraries);

@@ -5,6 +5,7 @@
 // undocumented options; the generator dialogs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace voltane {
 
 namespace forms = platform::forms;
 class CBuildClientApp;
+
+// The session's current library of the kind (0 KRL, 1 QDX); nullopt when
+// it cannot be read, after "Unable to get current library." unless it is
+// merely not defined.
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind);
 
 // The help context of a control: 0x80000000 + dialog id * 65536 + control.
 unsigned HelpContext(int dialog, int control);
