@@ -858,6 +858,7 @@ CDescriptionFileGeneratorDlg::CDescriptionFileGeneratorDlg(CBuildClientApp* app)
   linker.SetText(g.LinkerSwitches);
   target.SetText(g.Target);
   libraries.Click += [this] { RunGeneratorLibraries(app_); };
+  files.Click += [this] { PickSources(); };
   save.Click += [this] {
     Store();
     SaveGeneratorSettings(app_->settings.generator);
@@ -879,14 +880,42 @@ void CDescriptionFileGeneratorDlg::Store() {
   g.Target = target.Text();
 }
 
+void CDescriptionFileGeneratorDlg::PickSources() {
+  CSelectObjectsDlg dlg(app_, "Select Source Files", 0);
+  dlg.objects = sources.Text();
+  if (dlg.DoModal() == IDOK) sources.SetText(dlg.objects);
+}
+
 void CDescriptionFileGeneratorDlg::OnOK() {
+  if (app_->BrowseOnEnter && ActiveControl() == &sources) {
+    PickSources();
+    return;
+  }
   if (!RequireField(description, "A Description File name must be specified!")) return;
   if (!RequireField(sources, "One or more source files must be specified")) return;
   EndDialog(IDOK);
 }
 
 CGeneratorLibrariesDlg::CGeneratorLibrariesDlg(CBuildClientApp* app)
-    : CHelpDlgBase(app, "CGeneratorLibrariesDlg", "BVT Description File Generator Libraries", 1141) {}
+    : CHelpDlgBase(app, "CGeneratorLibrariesDlg", "BVT Description File Generator Libraries", 1141) {
+  object_button.Click += [this] {
+    CSelectFileDlg dlg(app_, "Select Object Library", "*.OLB");
+    dlg.preset = object_library.Text();
+    if (dlg.DoModal() == IDOK) object_library.SetText(dlg.result);
+  };
+  auto objects = [this](forms::TextBox& field, const char* title, int kind) {
+    CSelectObjectsDlg dlg(app_, title, kind);
+    dlg.objects = field.Text();
+    if (dlg.DoModal() == IDOK) field.SetText(dlg.objects);
+  };
+  link_button.Click += [this, objects] { objects(link_libraries, "Select Link Libraries", 1); };
+  option_button.Click += [this, objects] { objects(option_files, "Select Option Files", 2); };
+  qdx_button.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select QDX Library", 2);
+    dlg.preset = qdx_library.Text();
+    if (dlg.DoModal() == IDOK) qdx_library.SetText(dlg.result);
+  };
+}
 
 void CGeneratorLibrariesDlg::OnOK() {
   const std::string qdx = qdx_library.Text();
@@ -911,6 +940,210 @@ void RunGeneratorLibraries(CBuildClientApp* app) {
   g.LinkLibraries = dlg.link_libraries.Text();
   g.OptionsFiles = dlg.option_files.Text();
   g.QDXLibrary = dlg.qdx_library.Text();
+}
+
+// ---- object selection ----------------------------------------------------------------------------
+
+CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind)
+    : CHelpDlgBase(app, "CSelectObjectsDlg", SelectionCaption("Select Objects: ", caption), 171), kind_(kind) {
+  current_directory.SetValue(true);
+  current_directory.Click += [this] { SourceChanged(); };
+  other_directory.Click += [this] { SourceChanged(); };
+  krl_library.Click += [this] { SourceChanged(); };
+  filter_button.Click += [this] { Refresh(); };
+  other_button.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select Other Directory", 0);
+    dlg.preset = other_text.Text();
+    if (dlg.DoModal() != IDOK) return;
+    other_text.SetText(dlg.result);
+    Refresh();
+  };
+  library_button.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select KRL Library", 1);
+    dlg.preset = library_text.Text();
+    if (dlg.DoModal() != IDOK) return;
+    library_text.SetText(dlg.result);
+    Refresh();
+  };
+  auto take = [this](int i) {
+    const std::string text = candidates.List(i);
+    candidates.RemoveItem(i);
+    CheckGroupKind();
+    AddObject(list_source_, text, krl_library.Value());
+  };
+  add.Click += [this, take] {
+    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
+  };
+  candidates.DblClick += [this, take] {
+    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
+  };
+  all.Click += [this] {
+    CheckGroupKind();
+    for (int i = 0; i < candidates.ListCount(); ++i) AddObject(list_source_, candidates.List(i), krl_library.Value());
+    candidates.Clear();
+  };
+  remove.Click += [this] {
+    int row = selected.ListIndex();
+    for (auto g = groups_.begin(); g != groups_.end() && row >= 0; ++g) {
+      if (row == 0) {
+        groups_.erase(g);
+        break;
+      }
+      if (row <= static_cast<int>(g->objects.size())) {
+        g->objects.erase(g->objects.begin() + (row - 1));
+        break;
+      }
+      row -= 1 + static_cast<int>(g->objects.size());
+    }
+    ShowGroups();
+  };
+  main.Click += [this] {
+    int row = selected.ListIndex();
+    for (std::size_t g = 0; g < groups_.size() && row >= 0; ++g) {
+      if (row == 0) {
+        forms::Beep();  // a group
+        return;
+      }
+      if (row <= static_cast<int>(groups_[g].objects.size())) {
+        auto& objs = groups_[g].objects;
+        const std::string object = objs[static_cast<std::size_t>(row - 1)];
+        objs.erase(objs.begin() + (row - 1));
+        objs.insert(objs.begin(), object);
+        std::rotate(groups_.begin(), groups_.begin() + static_cast<long>(g), groups_.begin() + static_cast<long>(g) + 1);
+        main_object.SetText(object);
+        ShowGroups();
+        return;
+      }
+      row -= 1 + static_cast<int>(groups_[g].objects.size());
+    }
+  };
+  reset.Click += [this] {
+    main_object.SetText("");
+    candidates.Clear();
+    groups_.clear();
+    ShowGroups();
+  };
+  for (forms::TextBox* t : {&filter, &other_text, &library_text}) {
+    t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
+    t->LostFocus += [this] { SetDefaultButton(app_, ok_button); };
+  }
+}
+
+void CSelectObjectsDlg::AddObject(std::string group, const std::string& object, bool library) {
+  if (group.empty()) group = "  (none)  ";
+  if (groups_.empty() || groups_.back().text != group) groups_.push_back({group, library, {}});
+  groups_.back().objects.push_back(object);
+  ShowGroups();
+}
+
+void CSelectObjectsDlg::CheckGroupKind() {
+  if (groups_.empty()) return;
+  const bool library = krl_library.Value();
+  const Group& first = groups_.front();
+  if (first.library != library || (library && first.text != library_text.Text())) groups_.clear();
+  ShowGroups();
+}
+
+void CSelectObjectsDlg::ShowGroups() {
+  selected.Clear();
+  for (const Group& g : groups_) {
+    selected.AddItem(g.text);
+    for (const std::string& o : g.objects) selected.AddItem("    " + o);
+  }
+}
+
+void CSelectObjectsDlg::SourceChanged() {
+  other_text.SetEnabled(other_directory.Value());
+  other_button.SetEnabled(other_directory.Value());
+  library_text.SetEnabled(krl_library.Value());
+  library_button.SetEnabled(krl_library.Value());
+  if (current_directory.Value()) {
+    Refresh();
+    return;
+  }
+  forms::TextBox& edit = other_directory.Value() ? other_text : library_text;
+  FocusAndSelect(edit);
+  if (!edit.Text().empty()) Refresh();
+  else candidates.Clear();
+}
+
+void CSelectObjectsDlg::OnInitDialog() {
+  if (kind_ != 0) main_object.SetEnabled(false), main.SetEnabled(false), reset.SetEnabled(false);
+  if (kind_ == 1) krl_library.SetEnabled(false);
+  std::string copy = objects;
+  copy.push_back('\0');
+  std::vector<std::string> items;
+  for (const char* i = NextListItem(copy.data()); i != nullptr; i = NextListItem(nullptr)) items.emplace_back(i);
+  for (std::string item : items) {
+    const bool library = !item.empty() && item.back() == '~';
+    if (library) item.pop_back();
+    std::string dir, name;
+    SplitFileSpec(item, &dir, &name);
+    AddObject(dir, name, library);
+  }
+  filter.SetText(std::string(kind_ == 0 ? "*.*" : kind_ == 1 ? "*.OLB" : "*.OPT") + (app_->NoVersions ? ";" : ""));
+  SourceChanged();
+  library_text.SetText(CurrentLibrary(app_, 0).value_or(""));
+}
+
+void CSelectObjectsDlg::Refresh() {
+  WaitCursor wait;
+  std::string spec = filter.Text();
+  candidates.Clear();
+  std::vector<std::string> names;
+  CClientStatus st;
+  bool cut = spec.empty() ? app_->NoVersions != 0 : spec.back() == ';';
+  if (current_directory.Value()) {
+    std::string dir;
+    st = app_->server().GetDefaultDirectory(&dir);
+    if (st.IsError()) {
+      StatusErrorBox("Unable to determine default directory.", st, MB_OK);
+      return;
+    }
+    list_source_ = dir;
+    st = app_->server().ListFiles(spec.c_str(), 0, &names);
+    if (st.IsError()) return (void)StatusErrorBox("Unable to enumerate files.", st, MB_OK);
+  } else if (other_directory.Value()) {
+    st = app_->server().ListFiles((other_text.Text() + spec).c_str(), 0, &names);
+    if (st.IsError()) return (void)StatusErrorBox("Unable to enumerate files.", st, MB_OK);
+    list_source_ = other_text.Text();
+  } else {
+    StripVersion(spec);
+    st = app_->server().ListLibraryElements(spec.c_str(), &names, library_text.Text().c_str());
+    if (st.IsError()) return (void)StatusErrorBox("Unable to enumerate elements.", st, MB_OK);
+    list_source_ = library_text.Text();
+    cut = false;
+  }
+  FillListBox(candidates, names, cut, app_->LowercaseNames != 0);
+}
+
+void CSelectObjectsDlg::OnOK() {
+  std::string out;
+  std::string current;
+  bool checked = false;
+  for (const Group& g : groups_) {
+    std::string group = platform::Trim(g.text);
+    if (group == "(none)") group.clear();
+    for (const std::string& o : g.objects) {
+      const std::string object = platform::Trim(o);
+      if (object.empty()) continue;
+      if (!out.empty()) out += ",";
+      out += group + object;
+      if (!g.library) continue;
+      if (!checked) {
+        checked = true;
+        CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
+        if (st.IsError() || current != group) {
+          st = app_->server().SetLibrary(0, group.c_str());
+          if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
+          else current = group;
+        }
+      }
+      out += "~";
+    }
+  }
+  objects = out;
+  EndDialog(IDOK);
 }
 
 // ---- build options ---------------------------------------------------------------------------------
@@ -964,6 +1197,11 @@ CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
     CSelectFileDlg dlg(app_, title, filter);
     dlg.preset = field.Text();
     if (dlg.DoModal() == IDOK) field.SetText(dlg.result);
+  };
+  input_changed_button.Click += [this] {
+    CSelectObjectsDlg dlg(app_, "Select Changed Source Files", 0);
+    dlg.objects = input_changed_text.Text();
+    if (dlg.DoModal() == IDOK) input_changed_text.SetText(dlg.objects);
   };
   input_macro_button.Click += [this, pick] { pick(input_macro_text, "Select Macro FIle", "*.BVT"); };
   input_rules_button.Click += [this, pick] { pick(input_rules_text, "Select BVT Rules File", "*.BVT"); };

@@ -336,6 +336,7 @@ class CDescriptionFileGeneratorDlg : public CHelpDlgBase {
   forms::TextBox description{this, "description"};
   forms::CheckBox scan_includes{this, "scan_includes"};
   forms::TextBox sources{this, "sources"};
+  forms::CommandButton files{this, "files"};
   forms::TextBox compiler{this, "compiler"};
   forms::TextBox linker{this, "linker"};
   forms::TextBox target{this, "target"};
@@ -346,6 +347,9 @@ class CDescriptionFileGeneratorDlg : public CHelpDlgBase {
  protected:
   void OnInitDialog() override;
   void OnOK() override;
+
+ private:
+  void PickSources();
 };
 
 class CGeneratorLibrariesDlg : public CHelpDlgBase {
@@ -355,11 +359,63 @@ class CGeneratorLibrariesDlg : public CHelpDlgBase {
   forms::TextBox link_libraries{this, "link_libraries"};
   forms::TextBox option_files{this, "option_files"};
   forms::TextBox qdx_library{this, "qdx_library"};
+  forms::CommandButton object_button{this, "object_button"};
+  forms::CommandButton link_button{this, "link_button"};
+  forms::CommandButton option_button{this, "option_button"};
+  forms::CommandButton qdx_button{this, "qdx_button"};
 
  protected:
   void OnOK() override;
 };
 void RunGeneratorLibraries(CBuildClientApp* app);
+
+// Select Objects: candidate objects from one source (the session's default
+// directory, another directory or a KRL library) are added to the selected
+// objects, grouped by directory or library; OK returns them as one
+// comma-separated text (library objects end in "~").
+class CSelectObjectsDlg : public CHelpDlgBase {
+ public:
+  CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind);
+  forms::OptionButton current_directory{this, "current_directory"};
+  forms::OptionButton other_directory{this, "other_directory"};
+  forms::TextBox other_text{this, "other_text"};
+  forms::CommandButton other_button{this, "other_button"};
+  forms::OptionButton krl_library{this, "krl_library"};
+  forms::TextBox library_text{this, "library_text"};
+  forms::CommandButton library_button{this, "library_button"};
+  forms::TextBox filter{this, "filter"};
+  forms::CommandButton filter_button{this, "filter_button"};
+  forms::ListBox candidates{this, "candidates"};
+  forms::ListBox selected{this, "selected"};
+  forms::TextBox main_object{this, "main_object"};
+  forms::CommandButton add{this, "add"};
+  forms::CommandButton all{this, "all"};
+  forms::CommandButton main{this, "main"};
+  forms::CommandButton remove{this, "remove"};
+  forms::CommandButton reset{this, "reset"};
+  std::string objects;  // in: the current list; out: the result
+
+  struct Group {
+    std::string text;
+    bool library = false;
+    std::vector<std::string> objects;
+  };
+  const std::vector<Group>& groups() const { return groups_; }
+  void AddObject(std::string group, const std::string& object, bool library);
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Refresh();
+  void CheckGroupKind();
+  void ShowGroups();
+  void SourceChanged();
+  int kind_;
+  std::vector<Group> groups_;
+  std::string list_source_;
+};
 
 // The "Build Options" sheet: the Input, Output and Control pages in one
 // window (controls named by page).

@@ -92,7 +92,22 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
     EXPECT_EQ(m.code, 409);
     EXPECT_EQ(m.data, "LIB1");
     ServeFetch(s, "DESCRIP.BVT", "! old\nall depends_on a.obj\n");
-    // Generate: the tool's output, then the new file is opened.
+    // Generate: the sources picked, the tool's output, then the new file.
+    ASSERT_TRUE(s.Answer("[SRC]", &m));
+    EXPECT_EQ(m.code, 401);
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 403);
+    s.Send(2, 403, 0, "A.C;1");
+    s.Send(0, 403);
+    ASSERT_TRUE(s.Answer("LIB1:", &m));
+    EXPECT_EQ(m.code, 410);
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 417);
+    EXPECT_EQ(m.data, "LIB1:#*.*");
+    s.Send(2, 417, 0, "B.C");
+    s.Send(0, 417);
+    ASSERT_TRUE(s.Answer("LIB1:", &m));  // already the current library: not set again
+    EXPECT_EQ(m.code, 410);
     ASSERT_TRUE(s.Read(&m));
     generate_request = m.data;
     s.Send(2, 414, 0, "%BVT-I-SCANNING, scanning A.C");
@@ -148,7 +163,13 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "click CEnterAliasPasswordDlg IDOK\n"
       // Generate a description file.
       "menu commands_generate\n"
-      "fill CDescriptionFileGeneratorDlg sources A.C,[LIB]B.C~\n"
+      "click CDescriptionFileGeneratorDlg files\n"
+      "choose CSelectObjectsDlg candidates a.c\n"
+      "click CSelectObjectsDlg add\n"
+      "click CSelectObjectsDlg krl_library\n"  // a library object replaces the directory groups
+      "choose CSelectObjectsDlg candidates b.c\n"
+      "click CSelectObjectsDlg add\n"
+      "click CSelectObjectsDlg IDOK\n"
       "click CDescriptionFileGeneratorDlg IDOK\n"
       // Open it writable, edit and save it.
       "menu file_open_description\n"
@@ -187,11 +208,11 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
   EXPECT_NE(out.find("bvt window: Description File DESCRIP.BVT\n"), std::string::npos) << out;
   EXPECT_NE(out.find("bvt message: Starting Generate\n"
                      "bvt message:    BVT /GENERATE  /Description=DESCRIP.BVT /KRL\n"
-                     "bvt message:        A.C,[LIB]B.C \n"
+                     "bvt message:        LIB1:b.c \n"
                      "bvt message: %BVT-I-SCANNING, scanning A.C\n"),
             std::string::npos)
       << out;
-  EXPECT_EQ(generate_request, "BVT /GENERATE  /Description=DESCRIP.BVT /KRL A.C,[LIB]B.C #[]");
+  EXPECT_EQ(generate_request, "BVT /GENERATE  /Description=DESCRIP.BVT /KRL LIB1:b.c #[]");
   EXPECT_EQ(stored, "all depends_on a.obj b.obj c.obj");
   EXPECT_NE(out.find("bvt stored: descrip.bvt\n"), std::string::npos) << out;
   EXPECT_EQ(build_request,
