@@ -201,6 +201,14 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   notices.TimerEvent += [this] { app_->DrainNotices(); };
+  // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
+  KeyPreview = true;
+  KeyDown += [this](int& key, int shift) {
+    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) {
+      key = 0;
+      Execute(ID_UNDOCUMENTED);
+    }
+  };
   QueryUnload += [this](bool& cancel, int mode) {
     if (app_->exited() || mode == forms::vbFormCode) return;
     cancel = true;
@@ -236,8 +244,6 @@ void MDIFrameWnd::BuildMenus() {
   AddCommand(ID_START_BUILD, "commands_start_build", "Start Buil&d...", &commands);
   AddCommand(ID_STOP_BUILD, "commands_stop_build", "&Stop Build", &commands);
   AddCommand(ID_GENERATE, "commands_generate", "&Generate...", &commands);
-  AddCommand(ID_REVIEW_BUILD, "commands_review_build", "&Review Build...", &commands);
-  AddCommand(ID_DISCONNECT, "commands_disconnect", "&Disconnect Session", &commands);
   forms::MenuItem& view = AddPopup("view", "&View");
   AddCommand(ID_LOGICAL_NAMES, "view_logical_names", "Logical &Names...", &view);
   AddCommand(ID_SYMBOLS, "view_symbols", "S&ymbols...", &view);
@@ -261,7 +267,6 @@ void MDIFrameWnd::BuildMenus() {
   AddCommand(ID_ERASE_MESSAGES, "options_erase_messages", "&Erase Messages", &options);
   AddCommand(ID_SAVE_SETTINGS, "options_save_settings", "&Save Settings", &options);
   AddCommand(ID_SAVE_ON_EXIT, "options_save_on_exit", "Save Settings on E&xit", &options);
-  AddCommand(ID_UNDOCUMENTED, "options_undocumented", "", &options).SetVisible(false);
   forms::MenuItem& window = AddPopup("window", "&Window");
   AddCommand(ID_KRL_CLIENT, "window_krl_client", "&KRL Client", &window);
   AddCommand(ID_WINDOW_CASCADE, "window_cascade", "Ca&scade", &window);

@@ -135,7 +135,7 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
     EXPECT_EQ(m.kind, 6);
     s.Send(6, 413);
     s.Send(0, 413);
-    // Review Build: a log fetched into a read-only window.
+    // Remote File: a log fetched into a read-only window.
     ServeListing(s, "BUILD.LOG;1");
     ServeFetch(s, "build.log", "BUILD OK\n");
     std::uint32_t reason = 0;
@@ -192,7 +192,7 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "answer yes Do you really want to stop this build?\n"
       "await 10000 bvt message: Build Terminated.\n"
       // The build's log.
-      "menu commands_review_build\n"
+      "menu view_remote_file\n"
       "choose CSelectFileDlg files build.log\n"
       "click CSelectFileDlg IDOK\n"
       "menu file_exit\n"
