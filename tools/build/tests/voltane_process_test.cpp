@@ -301,6 +301,60 @@ TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
   EXPECT_EQ(Hive().find("right2"), std::string::npos);
 }
 
+TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  std::vector<std::string> requests;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    requests.push_back(m.data);
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "working");
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.kind, 6);
+    s.Send(6, 413);
+    s.Send(1, 413, 0, StatusRecord(16, 0x20000010, "stop refused"));
+    ASSERT_TRUE(s.Read(&m));
+    requests.push_back(m.data);
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "second");
+    s.Send(0, 413);  // the build's normal end
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "fill CSetSessionDlg password pw\n"
+      "click CSetSessionDlg IDOK\n"
+      "menu commands_start_build\n"
+      "click CStartBuildDlg no_description\n"
+      "click CStartBuildDlg IDOK\n"
+      "answer ok A target must be specified\n"
+      "fill CStartBuildDlg target ALL\n"
+      "click CStartBuildDlg IDOK\n"
+      "await 10000 bvt message: working\n"
+      "menu commands_stop_build\n"
+      "answer ok Error trying to stop build.\n"
+      "await 10000 bvt message: Build Terminated.\n"
+      // The build state follows the server: Start Build is open again.
+      "menu commands_start_build\n"
+      "click CStartBuildDlg IDOK\n"
+      "await 10000 bvt message: Build Completed.\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("stop refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bvt message: second\nbvt message: Build Completed.\nbeep\n"), std::string::npos) << r.out;
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
+  EXPECT_EQ(requests[1], requests[0]);
+}
+
 TEST_F(VoltaneProcess, ApplicationPasswordAndAMissingStartupAlias) {
   Seed("GONE", 1, "T" + MakeCheckValue("lock"));
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
