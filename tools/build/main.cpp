@@ -9,101 +9,39 @@
 // PRAVIK_BVT_REXEC_PORT names the port of the remote-execution service
 // (512 when unset); PRAVIK_BVT_TIME_LIMIT_MS shortens the wait for the
 // server (1,200,000 ms when unset).
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <string>
-#include <vector>
+#include <memory>
 
-#include "platform/appframe/frame.h"
+#include "platform/appframe/headless.h"
 #include "platform/appframe/script.h"
-#include "platform/forms/form.h"
-#include "platform/forms/runtime.h"
-#include "platform/forms/user.h"
 #include "tools/build/app.h"
 #include "tools/build/mainframe.h"
 
-namespace forms = platform::forms;
-
-namespace {
-
-buildnet::ServerOptions Options() {
-  buildnet::ServerOptions o;
-  if (const char* port = std::getenv("PRAVIK_BVT_REXEC_PORT")) {
-    char* end = nullptr;
-    const long v = std::strtol(port, &end, 10);
-    if (end != port && *end == '\0' && v > 0 && v < 65536) o.session.rexec_port = static_cast<std::uint16_t>(v);
-  }
-  if (const char* limit = std::getenv("PRAVIK_BVT_TIME_LIMIT_MS")) {
-    char* end = nullptr;
-    const long v = std::strtol(limit, &end, 10);
-    if (end != limit && *end == '\0' && v > 0 && v <= 1200000) o.session.time_limit_ms = static_cast<std::uint32_t>(v);
-  }
-  return o;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  std::string script_path, journal_path;
-  std::vector<const char*> own{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--script" && i + 1 < argc) script_path = argv[++i];
-    else if (arg == "--journal" && i + 1 < argc) journal_path = argv[++i];
-    else own.push_back(argv[i]);
-  }
-  if (script_path.empty()) {
-    std::cerr << "usage: voltane --script FILE|- [--journal FILE] [FILE]\n";
-    return 2;
-  }
-  std::ifstream file;
-  std::istream* script = appframe::OpenScript(script_path, file);
-  if (script == nullptr) {
-    std::cerr << "voltane: cannot read " << script_path << "\n";
-    return 2;
-  }
-  const appframe::CommandLineInfo cmd = appframe::ParseCommandLine(static_cast<int>(own.size()), own.data());
-
-  int rc = 0;
-  {
-    forms::ScriptedUser user;
-    voltane::CBuildClientApp app(Options());
-    appframe::SetScriptPump([&app] { app.DrainNotices(); });
-    std::string error;
-    {
-      voltane::CBuildClientApp names_app;
-      voltane::MDIFrameWnd names(&names_app);
-      if (!appframe::ReadScript(*script, names, [&app]() -> forms::MdiForm* { return app.frame(); }, user, error)) {
-        std::cerr << "voltane: " << error << "\n";
-        return 2;
-      }
+  buildnet::ServerOptions options;
+  if (auto port = appframe::EnvironmentNumber("PRAVIK_BVT_REXEC_PORT", 1, 65535))
+    options.session.rexec_port = static_cast<std::uint16_t>(*port);
+  if (auto limit = appframe::EnvironmentNumber("PRAVIK_BVT_TIME_LIMIT_MS", 1, 1200000))
+    options.session.time_limit_ms = static_cast<std::uint32_t>(*limit);
+  voltane::CBuildClientApp app(options);
+  voltane::CBuildClientApp names_app;
+  appframe::SetScriptPump([&app] { app.DrainNotices(); });
+  appframe::HeadlessProgram p;
+  p.name = "voltane";
+  p.usage = "usage: voltane --script FILE|- [--journal FILE] [FILE]\n";
+  p.note_prefix = "bvt ";
+  p.names = [&names_app] { return std::make_unique<voltane::MDIFrameWnd>(&names_app); };
+  p.frame = [&app]() -> platform::forms::MdiForm* { return app.frame(); };
+  p.start = [&app](const appframe::CommandLineInfo& cmd) { return app.InitInstance(cmd); };
+  p.ending = [&app](bool started, int& rc) -> std::string {
+    if (!started) {
+      rc = app.exit_code();
+      return "voltane: ended at start-up\n";
     }
-    bool started = false;
-    try {
-      user.Run([&] { started = app.InitInstance(cmd); });
-    } catch (const forms::ScriptFailure& e) {
-      std::cerr << "voltane: the script failed: " << e.what() << "\n";
-      rc = 1;
-    } catch (const forms::RuntimeError& e) {
-      std::cerr << "voltane: run-time error " << e.number() << ": " << e.what() << "\n";
-      rc = 1;
-    }
+    return app.exited() ? "voltane: ended\n" : "voltane: the script ended with the client open\n";
+  };
+  p.finish = [&app] {
     appframe::SetScriptPump(nullptr);
-    std::cout << appframe::JournalSummary("bvt ");
-    if (rc == 0) {
-      if (!started) {
-        std::cout << "voltane: ended at start-up\n";
-        rc = app.exit_code();
-      } else if (app.exited()) {
-        std::cout << "voltane: ended\n";
-      } else {
-        std::cout << "voltane: the script ended with the client open\n";
-      }
-    }
     if (!app.exited()) app.ExitInstance();
-    if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
-    if (!forms::Ended()) forms::End();
-  }
-  return rc;
+  };
+  return appframe::RunHeadless(argc, argv, p);
 }

@@ -6,9 +6,11 @@
 
 #include "platform/appframe/dialog.h"
 #include "platform/appframe/frame.h"
+#include "platform/appframe/headless.h"
 #include "platform/appframe/script.h"
 #include "platform/appframe/scroll.h"
 #include "platform/forms/runtime.h"
+#include "platform/testing/testing.h"
 #include "platform/forms/user.h"
 
 namespace appframe {
@@ -223,6 +225,18 @@ TEST_F(AppframeTest, ScriptAwaitsANoteThatPostedWorkWrites) {
   std::istringstream bad("await soon\n");
   EXPECT_FALSE(ReadScript(bad, f, other, error));
   EXPECT_EQ(error, "line 1: await needs a number of milliseconds and a text");
+}
+
+TEST_F(AppframeTest, EnvironmentNumbersWithinTheirRange) {
+  struct Case {
+    std::optional<std::string> text;
+    std::optional<long> expected;
+  } cases[] = {{std::nullopt, std::nullopt}, {"512", 512},   {"0", std::nullopt},   {"65536", std::nullopt},
+               {"12x", std::nullopt},      {"", std::nullopt}, {"-5", std::nullopt}, {"65535", 65535}};
+  for (const Case& c : cases) {
+    platform::testing::ScopedEnv env("PRAVIK_TEST_NUMBER", c.text);
+    EXPECT_EQ(EnvironmentNumber("PRAVIK_TEST_NUMBER", 1, 65535), c.expected) << c.text.value_or("(unset)");
+  }
 }
 
 TEST_F(AppframeTest, ScrollAreaMovesByLinesAndPagesWithinTheContent) {
