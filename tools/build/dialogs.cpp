@@ -535,6 +535,32 @@ void CStartBuildDlg::OnOK() {
 
 // ---- remote file and directory selection ------------------------------------------------------
 
+namespace {
+
+// The directory part of the browse specification, with its subdirectories
+// listed into the Browse list.
+std::string FillBrowseList(CBuildClientApp* app, const std::string& spec, forms::ListBox& directories) {
+  std::string dir, name;
+  SplitFileSpec(spec, &dir, &name);
+  std::vector<std::string> dirs;
+  CClientStatus st = app->server().ListDirectories((dir + "*.DIR").c_str(), &dirs);
+  if (st.IsError()) StatusErrorBox("Unable to enumerate directories.", st, MB_OK);
+  else FillListBox(directories, dirs, false, app->LowercaseNames != 0);
+  return dir;
+}
+
+// A Browse list entry chosen: the browse specification moves into it.
+bool BrowseInto(forms::ListBox& directories, forms::TextBox& browse) {
+  const int i = directories.ListIndex();
+  if (i < 0) return false;
+  std::string dir, name;
+  SplitFileSpec(browse.Text(), &dir, &name);
+  browse.SetText(directories.List(i) + name);
+  return true;
+}
+
+}  // namespace
+
 std::string SelectionCaption(const std::string& prefix, const std::string& caption) {
   if (caption.rfind("Select", 0) == 0) return prefix + (caption.size() > 7 ? caption.substr(7) : std::string());
   return prefix + caption;
@@ -553,12 +579,7 @@ CSelectFileDlg::CSelectFileDlg(CBuildClientApp* app, const std::string& caption,
     : CHelpDlgBase(app, "CSelectFileDlg", SelectionCaption("Select File: ", caption), 168), filter_(filter) {
   filter_button.Click += [this] { Refresh(); };
   directories.Click += [this] {
-    const int i = directories.ListIndex();
-    if (i < 0) return;
-    std::string dir, name;
-    SplitFileSpec(browse.Text(), &dir, &name);
-    browse.SetText(directories.List(i) + name);
-    Refresh();
+    if (BrowseInto(directories, browse)) Refresh();
   };
   files.Click += [this] {
     if (files.ListIndex() >= 0) selection.SetText(current_ + files.List(files.ListIndex()));
@@ -594,16 +615,7 @@ void CSelectFileDlg::Refresh() {
   }
   const bool cut = spec.empty() ? app_->NoVersions != 0 : spec.back() == ';';
   FillListBox(files, names, cut, app_->LowercaseNames != 0);
-  std::string dir, name;
-  SplitFileSpec(spec, &dir, &name);
-  current_ = dir;
-  std::vector<std::string> dirs;
-  st = app_->server().ListDirectories((dir + "*.DIR").c_str(), &dirs);
-  if (st.IsError()) {
-    StatusErrorBox("Unable to enumerate directories.", st, MB_OK);
-    return;
-  }
-  FillListBox(directories, dirs, false, app_->LowercaseNames != 0);
+  current_ = FillBrowseList(app_, spec, directories);
 }
 
 void CSelectFileDlg::OnOK() {
@@ -618,12 +630,7 @@ CSelectDirectoryDlg::CSelectDirectoryDlg(CBuildClientApp* app, const std::string
     : CHelpDlgBase(app, "CSelectDirectoryDlg", SelectionCaption("Select Directory: ", caption), 165), kind_(kind) {
   filter_button.Click += [this] { Refresh(); };
   directories.Click += [this] {
-    const int i = directories.ListIndex();
-    if (i < 0) return;
-    std::string dir, name;
-    SplitFileSpec(browse.Text(), &dir, &name);
-    browse.SetText(directories.List(i) + name);
-    Refresh();
+    if (BrowseInto(directories, browse)) Refresh();
   };
   candidates.Click += [this] {
     const int i = candidates.ListIndex();
@@ -666,16 +673,7 @@ void CSelectDirectoryDlg::Refresh() {
     return;
   }
   FillListBox(candidates, names, true, app_->LowercaseNames != 0);
-  std::string dir, name;
-  SplitFileSpec(spec, &dir, &name);
-  current_ = dir;
-  std::vector<std::string> dirs;
-  st = app_->server().ListDirectories((dir + "*.DIR").c_str(), &dirs);
-  if (st.IsError()) {
-    StatusErrorBox("Unable to enumerate directories.", st, MB_OK);
-    return;
-  }
-  FillListBox(directories, dirs, false, app_->LowercaseNames != 0);
+  current_ = FillBrowseList(app_, spec, directories);
 }
 
 void CSelectDirectoryDlg::OnOK() {
