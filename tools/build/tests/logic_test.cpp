@@ -10,7 +10,11 @@
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/user.h"
 #include "tools/build/aliases.h"
+#include "tools/build/app.h"
+#include "tools/build/dialogs.h"
 #include "tools/build/command.h"
 #include "tools/build/filespec.h"
 #include "tools/build/settings.h"
@@ -360,6 +364,94 @@ TEST(HomeDirectory, FallsBackWithoutHomeDrive) {
   platform::testing::ScopedEnv p("HOMEPATH", "/me");
   EXPECT_EQ(GetHomeDirectory(&out, "/start"), 1);
   EXPECT_EQ(out, "/home/me");
+}
+
+}  // namespace
+}  // namespace voltane
+
+namespace voltane {
+namespace {
+
+TEST(Selection, CaptionsAndSubdirectories) {
+  EXPECT_EQ(SelectionCaption("Select File: ", "Select BVT Description File"), "Select File: BVT Description File");
+  EXPECT_EQ(SelectionCaption("Select File: ", "Remote Log"), "Select File: Remote Log");
+  EXPECT_EQ(SubdirectorySelection("DISK:[PROJ]", "SUB.DIR;1"), "DISK:[PROJ.sub]");
+  EXPECT_EQ(SubdirectorySelection("", "sub.dir"), "[.sub]");
+  EXPECT_EQ(SubdirectorySelection("DISK:[PROJ]", "MAIN.C;2"), "");
+}
+
+using namespace appframe;  // NOLINT: the dialog results
+
+class Dialogs : public ::testing::Test {
+ protected:
+  platform::testing::ScopedWindowsDir windir;
+  CBuildClientApp app;
+};
+
+TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
+  app.aliases.Append({"B", "n2", 1, "u2", "", ""});
+  app.aliases.Append({"A", "n1", 0, "u1", "L", "D.BVT"});
+  CSetSessionDlg dlg(&app);
+  forms::ScriptedUser user;
+  std::vector<std::string> seen;
+  user.Check([&] {
+        ASSERT_EQ(dlg.alias.ListCount(), 3);
+        EXPECT_EQ(dlg.alias.List(0), "A");
+        EXPECT_EQ(dlg.alias.List(2), "   (none)   ");
+      })
+      .ChooseItem(dlg.alias, 0)
+      .Check([&] {
+        EXPECT_EQ(dlg.node.Text(), "n1");
+        EXPECT_EQ(dlg.library.Text(), "L");
+        EXPECT_TRUE(dlg.tcpip.Value());
+      })
+      .Click(dlg.node)
+      .Type("x")
+      .Check([&] {
+        EXPECT_EQ(dlg.alias.ListIndex(), 2);  // edited: no alias any more
+        EXPECT_EQ(dlg.node.Text(), "xn1");  // typed at the caret; the filled values stay
+      })
+      .ChooseItem(dlg.alias, 2)
+      .Check([&] {
+        EXPECT_EQ(dlg.node.Text(), "");
+        EXPECT_EQ(dlg.description.Text(), "");
+      })
+      .Click(dlg.ok_button)
+      .Answer(forms::vbOK, "Node must be specified!")
+      .ChooseItem(dlg.alias, 0)
+      .Click(dlg.ok_button);
+  int result = 0;
+  user.Run([&] { result = dlg.DoModal(); });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.a_node, "n1");
+  EXPECT_EQ(dlg.access, 1);
+  EXPECT_EQ(app.lastAlias, "A");
+}
+
+TEST_F(Dialogs, StartBuildDescriptionChoicesExcludeEachOther) {
+  CStartBuildDlg dlg(&app);
+  forms::ScriptedUser user;
+  user.Click(dlg.fetch_description)
+      .Click(dlg.no_description)
+      .Check([&] {
+        EXPECT_EQ(dlg.fetch_description.Value(), 0);
+        EXPECT_FALSE(dlg.description.Enabled());
+      })
+      .Click(dlg.target)
+      .Type("   ")
+      .Click(dlg.ok_button)
+      .Answer(forms::vbOK, "A target must be specified when \"No Description File\"\nis checked.")
+      .Click(dlg.fetch_description)
+      .Check([&] {
+        EXPECT_EQ(dlg.no_description.Value(), 0);
+        EXPECT_TRUE(dlg.description.Enabled());
+      })
+      .Click(dlg.ok_button);  // an empty target is fine with a description
+  int result = 0;
+  user.Run([&] { result = dlg.DoModal(); });
+  EXPECT_EQ(result, IDOK);
+  dlg.Store();
+  EXPECT_EQ(app.settings.build.BuildFlags, 1u);
 }
 
 }  // namespace
