@@ -25,7 +25,7 @@ namespace forms = platform::forms;
 
 // Message box styles and answers of the window layer (the form run time
 // numbers buttons, icons and answers the same way).
-inline constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4;
+inline constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4;
 inline constexpr unsigned MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
                           MB_ICONINFORMATION = 0x40;
 inline constexpr unsigned MB_SYSTEMMODAL = 0x1000;

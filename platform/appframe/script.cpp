@@ -1,6 +1,8 @@
 #include "platform/appframe/script.h"
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <map>
 #include <sstream>
 
@@ -44,6 +46,17 @@ bool ControlName(const std::string& text, std::string& name, int& index) {
     return false;
   }
   return !name.empty() && index >= 0;
+}
+
+std::function<void()>& Pump() {
+  static std::function<void()> pump;
+  return pump;
+}
+
+bool HasNote(const std::string& prefix) {
+  for (const forms::JournalEntry& e : forms::GetJournal().entries())
+    if (e.kind == forms::JournalKind::Note && e.text.rfind(prefix, 0) == 0) return true;
+  return false;
 }
 
 const std::map<std::string, int>& Answers() {
@@ -100,6 +113,21 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
       words >> ms;
       if (ms < 0) return fail("wait needs a number of milliseconds");
       user.Wait(ms);
+    } else if (verb == "await") {
+      int ms = -1;
+      words >> ms;
+      const auto at = rest.find(' ');
+      const std::string note = at == std::string::npos ? std::string() : platform::Trim(rest.substr(at + 1));
+      if (ms < 0 || note.empty()) return fail("await needs a number of milliseconds and a text");
+      user.Do(trimmed, [ms, note] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+          if (Pump()) Pump()();
+          if (HasNote(note)) return;
+          if (std::chrono::steady_clock::now() >= limit) throw forms::ScriptFailure("no note " + note);
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      });
     } else if (verb == "click" || verb == "rightclick") {
       words >> first >> second;
       std::string name;
@@ -220,6 +248,8 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
   }
   return true;
 }
+
+void SetScriptPump(std::function<void()> pump) { Pump() = std::move(pump); }
 
 std::istream* OpenScript(const std::string& path, std::ifstream& file) {
   if (path == "-") return &std::cin;

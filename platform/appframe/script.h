@@ -25,6 +25,10 @@
 //   fill dlg node HOST1           clicks a text box, selects all its text and
 //                                 types the rest of the line over it (with
 //                                 nothing to type, deletes the text)
+//   await 5000 bvt message: Build  waits, at most 5 seconds of real time,
+//                                 until a journal note begins with the rest
+//                                 of the line, running the program's pump
+//                                 (work posted by its other threads) meanwhile
 #pragma once
 
 #include <fstream>
@@ -51,6 +55,10 @@ bool ReadScript(std::istream& script, platform::forms::MdiForm& frame, platform:
 bool ReadScript(std::istream& script, const platform::forms::MdiForm& names,
                 const std::function<platform::forms::MdiForm*()>& frame, platform::forms::ScriptedUser& user,
                 std::string& error);
+
+// What the "await" step runs while it waits (the program's posted work);
+// none by default.
+void SetScriptPump(std::function<void()> pump);
 
 // The script named on a program's command line ("-": standard input), read
 // through `file`; nullptr when the file cannot be read.

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <thread>
 
 #include "platform/appframe/dialog.h"
 #include "platform/appframe/frame.h"
+#include "platform/appframe/headless.h"
 #include "platform/appframe/script.h"
 #include "platform/appframe/scroll.h"
 #include "platform/forms/runtime.h"
+#include "platform/testing/testing.h"
 #include "platform/forms/user.h"
 
 namespace appframe {
@@ -195,6 +198,46 @@ TEST_F(AppframeTest, ScriptChoosesListItemsByText) {
   EXPECT_EQ(error, "line 1: choose needs a window, a list and an item");
 }
 
+TEST_F(AppframeTest, ScriptAwaitsANoteThatPostedWorkWrites) {
+  forms::ScriptedUser user;
+  Frame f;
+  ListDlg dlg;
+  PostQueue posted;
+  SetScriptPump([&] { posted.Drain(); });
+  // Another thread posts the work that writes the note, a little later.
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    posted.Post([] { forms::GetJournal().Add(forms::JournalKind::Note, "app: arrived"); });
+  });
+  std::istringstream script("await 5000 app: arrived\nclick pick IDOK\n");
+  std::string error;
+  ASSERT_TRUE(ReadScript(script, f, user, error)) << error;
+  user.Run([&] { dlg.DoModal(); });
+  late.join();
+  EXPECT_EQ(posted.pending(), 0u);
+
+  // Nothing arrives: the step fails when its time is up.
+  forms::ScriptedUser other;
+  std::istringstream never("await 20 app: never\n");
+  ASSERT_TRUE(ReadScript(never, f, other, error));
+  EXPECT_THROW(other.Run([&] { dlg.DoModal(); }), forms::ScriptFailure);
+  SetScriptPump(nullptr);
+  std::istringstream bad("await soon\n");
+  EXPECT_FALSE(ReadScript(bad, f, other, error));
+  EXPECT_EQ(error, "line 1: await needs a number of milliseconds and a text");
+}
+
+TEST_F(AppframeTest, EnvironmentNumbersWithinTheirRange) {
+  struct Case {
+    std::optional<std::string> text;
+    std::optional<long> expected;
+  } cases[] = {{std::nullopt, std::nullopt}, {"512", 512},   {"0", std::nullopt},   {"65536", std::nullopt},
+               {"12x", std::nullopt},      {"", std::nullopt}, {"-5", std::nullopt}, {"65535", 65535}};
+  for (const Case& c : cases) {
+    platform::testing::ScopedEnv env("PRAVIK_TEST_NUMBER", c.text);
+    EXPECT_EQ(EnvironmentNumber("PRAVIK_TEST_NUMBER", 1, 65535), c.expected) << c.text.value_or("(unset)");
+  }
+}
 
 TEST_F(AppframeTest, ScrollAreaMovesByLinesAndPagesWithinTheContent) {
   ScrollArea a(FontMetrics{14, 400});  // lines of 14, characters of 8

@@ -1,0 +1,51 @@
+// The known sessions (aliases) and their file "bvt_aliases.cfg": node,
+// user, access type, KRL library and description file of each; never a
+// password.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace voltane {
+
+struct CAliasEntry {
+  std::string name;
+  std::string node;
+  int access = 0;  // 1 VNXnet, 0 TCP/IP
+  std::string user;
+  std::string library;
+  std::string description;
+};
+
+// What Load met; the caller (the application) shows the boxes.
+enum class AliasLoad { kOk, kMissing, kBadFormat, kCorrupt };
+
+class CAliasList {
+ public:
+  void SetPath(const std::string& file, const std::string& directory);
+  const std::string& path() const { return path_; }
+  // Reads the file into the list (replacing it): kMissing when it cannot
+  // be opened (nothing changed), kBadFormat when the format number is not
+  // 1001, kCorrupt for a short file or a wrong end marker (the list is
+  // then emptied).
+  AliasLoad Read();
+  // Writes the whole list over the file; false when it cannot be written.
+  bool Save() const;
+  void RemoveAll() { entries_.clear(); }
+  CAliasEntry* FindByName(const std::string& name);
+  CAliasEntry& Append(CAliasEntry entry);
+  void Remove(const CAliasEntry* entry);
+  std::list<std::unique_ptr<CAliasEntry>>& entries() { return entries_; }
+  const std::list<std::unique_ptr<CAliasEntry>>& entries() const { return entries_; }
+
+  // The file's text for the list, and the list of a file's text.
+  std::string Text() const;
+  AliasLoad Parse(const std::string& bytes);
+
+ private:
+  std::string path_;
+  std::list<std::unique_ptr<CAliasEntry>> entries_;
+};
+
+}  // namespace voltane

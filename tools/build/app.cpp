@@ -1,0 +1,364 @@
+#include "tools/build/app.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "tools/build/dialogs.h"
+#include "tools/build/filespec.h"
+#include "tools/build/mainframe.h"
+#include "tools/codelib/protocol/netio.h"
+
+namespace voltane {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+using namespace appframe;  // NOLINT: the window layer's box styles
+using buildnet::CClientStatus;
+
+namespace {
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  auto p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+void Wipe(std::string& s) {
+  codelib::WipeMemory(s.data(), s.size());
+  s.clear();
+}
+
+int Ask(const std::string& text) { return MessageBox(text, "BVT Client", MB_YESNO | MB_ICONQUESTION); }
+
+}  // namespace
+
+CBuildClientApp::CBuildClientApp(buildnet::ServerOptions options) : server_(options) {}
+
+CBuildClientApp::~CBuildClientApp() {
+  ForgetPasswords();
+  frame_.reset();
+}
+
+void CBuildClientApp::ForgetPasswords() {
+  for (auto& [key, password] : passwords_) Wipe(password);
+  passwords_.clear();
+}
+
+bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
+  BuildActive = 0;
+  DeleteKeyTree(kOldSettingsRoot);
+  Verbose = BrowseOnEnter = NoVersions = LowercaseNames = 1;
+  EnableMenus = 0;
+  if (std::string failed = LoadRegistrySettings(&settings); !failed.empty()) {
+    MessageBox(failed, "BVT Client", MB_ICONSTOP);
+    exit_code_ = 3;
+    return false;
+  }
+  frame_ = std::make_unique<MDIFrameWnd>(this);
+  MDIFrameWnd& f = *frame_;
+  // A file named on the command line opens as a file document.
+  for (const std::string& a : cmd.arguments) {
+    if (a.empty() || a[0] == '/' || a[0] == '-') continue;
+    CDocWnd* doc = f.NewDocument(false);
+    pendingReadOnly = 0;
+    if (!doc->OpenDocument(a)) doc->CloseDocument();
+  }
+  f.Load();
+  f.notices.SetInterval(50);
+  if (!(settings.Preferences & kPrefToolbar)) f.ShowToolbar(false);
+  if (!(settings.Preferences & kPrefStatusBar)) f.ShowStatusBar(false);
+  f.Show();
+  switch (settings.placement.showState) {
+    case 2: f.SetWindowState(forms::vbMaximized); break;
+    case 3: case 4: f.SetWindowState(forms::vbMinimized); break;
+    default: break;
+  }
+  if (settings.protection) {
+    CStartupPasswordDlg dlg(this);
+    const int r = dlg.DoModal();
+    if (r != IDOK || !dlg.accepted) {
+      settings.Preferences &= ~kPrefSaveOnExit;
+      settings.Confirmations = 0;
+      exit_code_ = 0;
+      return false;
+    }
+  }
+  startupDirectory = CurrentDirectory();
+  firstRun = false;
+  if (settings.AliasPath.empty()) {
+    firstRun = true;
+    GetHomeDirectory(&settings.AliasPath, startupDirectory);
+    if (!ChooseAliasDirectory(settings.AliasPath)) {
+      exit_code_ = 1;
+      return false;
+    }
+    WriteStringValue("Settings", "AliasPath", settings.AliasPath);
+    settings.WorkingDirectory = settings.AliasPath;
+    WriteStringValue("Settings", "WorkingDirectory", settings.WorkingDirectory);
+  }
+  if (settings.WorkingDirectory.empty()) {
+    settings.WorkingDirectory = startupDirectory;
+  } else {
+    std::error_code ec;
+    fs::current_path(settings.WorkingDirectory, ec);
+  }
+  f.SetWorkingDirectoryPane(settings.WorkingDirectory);
+  aliases.SetPath("bvt_aliases.cfg", settings.AliasPath);
+  LoadAliasFile();
+  if (exited_) return false;
+  f.CreateMessages(settings.MessageWndSize);
+  const std::string title = f.Caption;
+  f.Caption = title + "      " + "Headless build client";
+  const std::time_t started = std::time(nullptr);
+  ConnectStartupAlias();
+  if (std::time(nullptr) - started >= 4) f.Caption = title;
+  f.UpdateCommands();
+  return true;
+}
+
+bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {
+  const std::string original = directory;
+  int answer = MessageBox(
+      "Welcome to BVT Client for Windows.\n\nBVT Client needs to create several files on your\nbehalf.  Is this "
+      "directory acceptable?\n\n     " +
+          directory + "\n\nClick Yes to accept this directory.\nClick No to change directory.\nClick Cancel to exit.",
+      "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
+  for (int rounds = 0; rounds < 100; ++rounds) {
+    if (answer == IDCANCEL) return false;
+    if (answer == IDNO) {
+      // The folder browser: the path typed; nothing typed is Cancel.
+      const std::string chosen = forms::InputBox("Select folder", "Browse for Folder", directory);
+      if (chosen.empty()) return false;
+      directory = chosen;
+    }
+    const std::string file = directory + "/bvt_aliases.cfg";
+    if (std::ifstream(file)) {
+      answer = MessageBox(
+          "File bvt_aliases.cfg already exists in this\ndirectory.  Do you want to use it?\n\nClick Yes to use "
+          "existing file.\nClick No is select another directory.\nClick Cancel to exit.",
+          "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
+      if (answer == IDYES) return true;
+      continue;
+    }
+    const std::string probe = directory + "/bvt_aliases.tmp";
+    if (std::ofstream(probe)) {
+      std::error_code ec;
+      fs::remove(probe, ec);
+      return true;
+    }
+    SystemErrorBox("Files can not be created in this folder,\nplease select another folder.", errno,
+                   MB_ICONEXCLAMATION);
+    directory = original;
+    answer = IDNO;
+  }
+  return false;
+}
+
+void CBuildClientApp::LoadAliasFile() {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const AliasLoad r = aliases.Read();
+    if (r == AliasLoad::kOk) return;
+    if (r == AliasLoad::kMissing) {
+      if (!firstRun)
+        MessageBox("Can't find file " + aliases.path() + ", will create a new one.", "BVT Client",
+                   MB_ICONINFORMATION);
+      aliases.RemoveAll();
+      aliases.Save();
+      continue;
+    }
+    if (r == AliasLoad::kBadFormat) {
+      if (MessageBox(aliases.path() + " is corrupt.\nA new one will be created.", "BVT Client",
+                     MB_OKCANCEL | MB_ICONSTOP) == IDCANCEL) {
+        exited_ = true;
+        exit_code_ = 0;
+        return;
+      }
+    } else {
+      MessageBox("BVT_ALIASES.CFG file is corrupt. A new one will be created.", "BVT Client", MB_ICONINFORMATION);
+    }
+    aliases.RemoveAll();
+    aliases.Save();
+  }
+}
+
+void CBuildClientApp::ExitInstance() {
+  if (server_.IsConnected()) server_.EndSession(1);
+  aliases.RemoveAll();
+  ForgetPasswords();
+}
+
+void CBuildClientApp::OnClose() {
+  int answer = IDYES;
+  if (BuildActive == 1) {
+    answer = MessageBox(
+        "Do you really want to stop build & exit? \n \n Press YES to Stop build & exit         OR\n Press NO  to "
+        "Continue build and exit   OR\n Press CANCEL to not exit \n",
+        "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDNO) {
+      server_.EndSession(0);
+    } else if (answer != IDYES) {
+      return;
+    }
+  } else if ((settings.Confirmations & kConfirmEndSession) && server_.IsConnected()) {
+    answer = Ask("Do you really want to end session & exit?");
+    if (answer != IDYES) return;
+  } else if (settings.Confirmations & kConfirmExit) {
+    answer = Ask("Do you really want to exit?");
+    if (answer != IDYES) return;
+  }
+  if (answer == IDYES) server_.EndSession(1);
+  DrainNotices();
+  if (settings.Preferences & kPrefSaveOnExit) SaveAllSettings();
+  if (!SaveAllModified()) return;
+  CloseAllDocuments();
+  ExitInstance();
+  exited_ = true;
+  frame_->Unload(forms::vbFormCode);
+}
+
+// ---- sessions -----------------------------------------------------------------
+
+std::string CBuildClientApp::RememberedPassword(const std::string& node, const std::string& user) const {
+  auto it = passwords_.find({node, user});
+  return it == passwords_.end() ? std::string() : it->second;
+}
+
+int CBuildClientApp::ConnectSession(const std::string& node, int kind, const std::string& user,
+                                    std::string& password, const std::string& description,
+                                    const std::string& library) {
+  if (password.empty()) {
+    CEnterAliasPasswordDlg dlg(this, node, user);
+    if (dlg.DoModal() != IDOK) return 0;
+    password = dlg.answer;
+    Wipe(dlg.answer);
+  }
+  if (settings.Preferences & kPrefReusePasswords) {
+    std::string& kept = passwords_[{node, user}];
+    Wipe(kept);
+    kept = password;
+  }
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  struct Pointer {
+    ~Pointer() { forms::Screen().SetMousePointer(forms::vbDefault); }
+  } pointer;
+  if (server_.IsConnected() && DisconnectSession() == 0) return 0;
+  buildnet::Credentials credentials{user, codelib::SecretText(password)};
+  CClientStatus st = server_.OpenSession(&credentials, kind, node.c_str());
+  if (st.IsError()) {
+    StatusErrorBox("Unable to start session.", st, MB_OK, 1);
+    return 0;
+  }
+  AppendMessage("%BVTClient-S-CONNECT, Connected to " + node + ";  Username " + user);
+  frame_->Caption = "BVT Client - BVT Messages";
+  frame_->SetConnectedImage(true);
+  if (!library.empty()) {
+    st = server_.SetLibrary(0, library.c_str());
+    if (st.IsError()) {
+      StatusErrorBox("Connected, but unable to set KRL Library.", st, MB_OK);
+      ShowMessagesWindow();
+      AppendMessage("%BVTClient-E-NOKRL, Unable to set KRL Library");
+    } else if (Verbose) {
+      AppendMessage("KRL Library set to " + library);
+    }
+  }
+  if (!description.empty()) {
+    const std::string temporary = MakeTemporaryFileName();
+    st = server_.FetchFile(description.c_str(), temporary.c_str());
+    if (st.IsError()) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      StatusErrorBox("Connected, but unable to get description file.", st, MB_OK);
+      ShowMessagesWindow();
+      AppendMessage("%BVTClient-E-NODESC, Unable to get description file");
+    } else {
+      OpenDescriptionDocument(temporary, description, true);
+    }
+  }
+  frame_->UpdateCommands();
+  return 1;
+}
+
+int CBuildClientApp::DisconnectSession() {
+  if ((settings.Confirmations & kConfirmEndSession) &&
+      Ask("Do you really want to end current session?") != IDYES)
+    return 0;
+  if (!SaveAllModified()) return 0;
+  CloseAllDocuments();
+  CClientStatus st = server_.EndSession(1);
+  DrainNotices();
+  BuildActive = 0;
+  if (st.IsError()) StatusErrorBox("Session terminated with warnings", st, MB_OK, 0x30002);
+  if (Verbose) AppendMessage("%BVTClient-S-DISCONNECT, Disconnected");
+  frame_->SetConnectedImage(false);
+  frame_->UpdateCommands();
+  return 1;
+}
+
+int CBuildClientApp::ConnectStartupAlias() {
+  if (settings.StartupAlias.empty()) return 0;
+  AppendMessage("Looking up alias \"" + settings.StartupAlias + "\"");
+  if (CAliasEntry* a = aliases.FindByName(settings.StartupAlias)) {
+    const CAliasEntry alias = *a;
+    std::string password;
+    ConnectSession(alias.node, alias.access, alias.user, password, alias.description, alias.library);
+    Wipe(password);
+  } else {
+    WriteStringValue("Settings", "StartupAlias", "");
+    ShowMessagesWindow();
+    AppendMessage("%BVTClient-E-NOALIAS, Startup Alias \"" + settings.StartupAlias + "\" not found");
+  }
+  return 0;
+}
+
+// ---- messages -----------------------------------------------------------------
+
+void CBuildClientApp::AppendMessage(const std::string& text) {
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt message: " + text);
+  if (frame_ && frame_->messages()) frame_->messages()->Append(text);
+}
+
+void CBuildClientApp::ShowMessagesWindow() {
+  if (!frame_ || !frame_->messages()) return;
+  CMessageFrame* m = frame_->messages();
+  AfterModal([m] {
+    if (m->WindowState() == forms::vbMinimized) m->SetWindowState(forms::vbNormal);
+    m->Show();
+    m->ZOrder(forms::vbBringToFront);
+  });
+}
+
+void CBuildClientApp::EraseMessages() {
+  if (frame_ && frame_->messages()) frame_->messages()->text.SetText("");
+}
+
+// ---- settings -----------------------------------------------------------------
+
+void CBuildClientApp::SaveAllSettings() {
+  SaveBuildSettings(settings.build);
+  SaveGeneratorSettings(settings.generator);
+  if (frame_) {
+    WindowPlacement p;
+    const int px = forms::Screen().TwipsPerPixelX;
+    p.rect[0] = frame_->Left / px;
+    p.rect[1] = frame_->Top / px;
+    p.rect[2] = (frame_->Left + frame_->Width) / px;
+    p.rect[3] = (frame_->Top + frame_->Height) / px;
+    const int state = frame_->WindowState();
+    p.showState = state == forms::vbNormal ? 1 : state == forms::vbMaximized ? 2 : 3;
+    SaveWindowPlacement(p);
+  }
+}
+
+void CBuildClientApp::StoreWorkingDirectory(const std::string& dir) {
+  settings.WorkingDirectory = dir;
+  WriteStringValue("Settings", "WorkingDirectory", dir);
+}
+
+}  // namespace voltane

@@ -1,0 +1,106 @@
+// The build client's application object: the settings, the alias list,
+// the remembered remote passwords, the server operations object and its
+// session, the build state, and the operations every window calls: start-up
+// and exit, connecting and ending sessions, the build run and its output
+// notices, the generator, and the documents opened from the server.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/appframe/frame.h"
+#include "tools/build/aliases.h"
+#include "tools/build/net/server.h"
+#include "tools/build/settings.h"
+
+namespace voltane {
+
+class MDIFrameWnd;
+class CDocWnd;
+
+class CBuildClientApp {
+ public:
+  explicit CBuildClientApp(buildnet::ServerOptions options = {});
+  ~CBuildClientApp();
+  CBuildClientApp(const CBuildClientApp&) = delete;
+  CBuildClientApp& operator=(const CBuildClientApp&) = delete;
+
+  // The start-up sequence; false when the program ends at once (failed
+  // password: exit code 0; first-run dialogue cancelled: 1).
+  bool InitInstance(const appframe::CommandLineInfo& cmd);
+  void ExitInstance();
+  int exit_code() const { return exit_code_; }
+  bool exited() const { return exited_; }
+
+  // The close request of the main frame (Exit, close box).
+  void OnClose();
+
+  // Sessions.
+  int ConnectSession(const std::string& node, int kind, const std::string& user, std::string& password,
+                     const std::string& description, const std::string& library);
+  int DisconnectSession();
+  int ConnectStartupAlias();
+  std::string RememberedPassword(const std::string& node, const std::string& user) const;
+
+  // The messages window.
+  void AppendMessage(const std::string& text);
+  void ShowMessagesWindow();
+  void EraseMessages();
+
+  // Build runs.
+  void OnStartBuild();
+  void OnStopBuild();
+  void ExecuteCommand(const std::string& text);
+  void OnGenerate();
+  bool FindDescriptionFile(std::string* name, const std::string& directory);
+  bool FindLibraryDescriptionFile(std::string* name);
+  // The notices of the build reader, handled on the user-interface thread.
+  void OnBuildOutput(const std::string& line);
+  void OnBuildComplete(int value);
+  // Runs what the build reader posted; answers how many notices ran.
+  int DrainNotices() { return notices_.Drain(); }
+
+  // Documents.
+  int OpenDescriptionFile(const std::string& name, bool fromLibrary, bool readOnly);
+  CDocWnd* OpenDescriptionDocument(const std::string& temporary, const std::string& remote, bool readOnly);
+  void CloseDescriptionFiles();
+  void ViewRemoteFile(const std::string& filter, bool offerReadOnly);
+  void OnOpenDescriptionFile();
+  // The save-all-modified pass; false when the user cancelled.
+  bool SaveAllModified();
+  void CloseAllDocuments();
+
+  void SaveAllSettings();
+  void StoreWorkingDirectory(const std::string& dir);
+
+  MDIFrameWnd* frame() const { return frame_.get(); }
+  buildnet::CBuildServer& server() { return server_; }
+
+  AppSettings settings;
+  CAliasList aliases;
+  std::string startupDirectory;
+  bool firstRun = false;
+  // The five switches of the Undocumented Options dialog.
+  int Verbose = 1, BrowseOnEnter = 1, NoVersions = 1, LowercaseNames = 1, EnableMenus = 0;
+  int BuildActive = 0;
+  std::string CurrentDescriptionFile;
+  int pendingReadOnly = 0;
+  std::string lastAlias;  // the alias of the last Set Session OK
+
+ private:
+  void LoadAliasFile();
+  bool ChooseAliasDirectory(std::string& directory);
+  void ForgetPasswords();
+
+  buildnet::CBuildServer server_;
+  std::unique_ptr<MDIFrameWnd> frame_;
+  std::map<std::pair<std::string, std::string>, std::string> passwords_;
+  appframe::PostQueue notices_;
+  int exit_code_ = 0;
+  bool exited_ = false;
+};
+
+}  // namespace voltane

@@ -1,0 +1,1239 @@
+#include "tools/build/dialogs.h"
+
+#include <algorithm>
+
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/runtime.h"
+#include "tools/build/app.h"
+#include "tools/build/filespec.h"
+#include "tools/build/mainframe.h"
+#include "tools/codelib/protocol/netio.h"
+
+namespace voltane {
+
+using namespace appframe;  // NOLINT: the window layer's box styles and answers
+using buildnet::CClientStatus;
+
+namespace {
+
+void WipeField(forms::TextBox& edit) {
+  std::string t = edit.Text();
+  codelib::WipeMemory(t.data(), t.size());
+  edit.SetText("");
+}
+
+struct WaitCursor {
+  WaitCursor() { forms::Screen().SetMousePointer(forms::vbHourglass); }
+  ~WaitCursor() { forms::Screen().SetMousePointer(forms::vbDefault); }
+};
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return platform::ToUpperAscii(a) == platform::ToUpperAscii(b);
+}
+
+void Password(forms::TextBox& edit) { edit.PasswordChar = "*"; }
+
+}  // namespace
+
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind) {
+  std::string library;
+  CClientStatus st = app->server().GetCurrentLibrary(kind, &library);
+  if (!st.IsError()) return library;
+  if (!st.HasCode(buildnet::kKrlLibraryNotDefined) && !st.HasCode(buildnet::kQdxLibraryNotDefined))
+    StatusErrorBox("Unable to get current library.", st, MB_OK);
+  return std::nullopt;
+}
+
+unsigned HelpContext(int dialog, int control) {
+  return 0x80000000u + static_cast<unsigned>(dialog) * 65536u + static_cast<unsigned>(control);
+}
+
+CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string caption, int dialogId)
+    : appframe::Dialog(std::move(name), std::move(caption)), app_(app), dialog_id_(dialogId) {}
+
+void CHelpDlgBase::OnHelp() {
+  forms::ShowHelp(forms::App().HelpFile, static_cast<int>(HelpContext(187, 57670)));
+}
+
+bool RequireField(forms::TextBox& field, const std::string& message) {
+  std::string text = field.Text();
+  if (text.size() > 259) text.resize(259);
+  const std::string trimmed = platform::Trim(text);
+  field.SetText(trimmed);
+  if (!trimmed.empty()) return true;
+  MessageBox(message, "BVT Client", MB_ICONEXCLAMATION);
+  Dialog::FocusAndSelect(field);
+  return false;
+}
+
+void FillListBox(forms::ListControl& list, const std::vector<std::string>& names, bool cutVersions, bool lowerCase) {
+  for (std::string name : names) {
+    if (lowerCase) name = platform::ToLowerAscii(name);
+    if (cutVersions) StripVersion(name);
+    list.AddItem(name);
+  }
+}
+
+void SetDefaultButton(CBuildClientApp* app, forms::CommandButton& button) {
+  if (!app->BrowseOnEnter) return;
+  forms::Form* form = &button.form();
+  if (forms::CommandButton* old = form->DefaultButton(); old != nullptr && old != &button) old->Default = false;
+  button.Default = true;
+}
+
+void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button) {
+  const bool on = box.Value() == forms::vbChecked;
+  edit.SetEnabled(on);
+  if (button) button->SetEnabled(on);
+  if (on) Dialog::FocusAndSelect(edit);
+}
+
+// ---- passwords ----------------------------------------------------------------------
+
+CEnterAliasPasswordDlg::CEnterAliasPasswordDlg(CBuildClientApp* app, const std::string& node,
+                                               const std::string& user)
+    : CHelpDlgBase(app, "CEnterAliasPasswordDlg", "Enter Password", 185) {
+  Password(password);
+  prompt.Caption = node.empty() ? "Please enter your password for the remote system:"
+                                : "Please enter your password for " + node + "::" + user;
+}
+
+CEnterAliasPasswordDlg::~CEnterAliasPasswordDlg() {
+  codelib::WipeMemory(answer.data(), answer.size());
+  WipeField(password);
+}
+
+void CEnterAliasPasswordDlg::OnOK() {
+  answer = password.Text();
+  WipeField(password);
+  EndDialog(IDOK);
+}
+
+CStartupPasswordDlg::CStartupPasswordDlg(CBuildClientApp* app)
+    : CHelpDlgBase(app, "CStartupPasswordDlg", "Enter Password", 199) {
+  Password(password);
+}
+
+void CStartupPasswordDlg::OnOK() {
+  const bool match = MatchesCheckValue(password.Text(), app_->settings.passwordCheck);
+  WipeField(password);
+  if (match) {
+    accepted = true;
+    EndDialog(IDOK);
+    return;
+  }
+  if (++failed < 3) {
+    MessageBox("Password did not match. Try again.", "Confirm Password", MB_ICONEXCLAMATION);
+    return;
+  }
+  MessageBox("Sorry - too many failed attempts. Now exiting BVT Client.", "Confirm Password", MB_ICONEXCLAMATION);
+  EndDialog(IDOK);
+}
+
+CBuildSetPasswordDlg::CBuildSetPasswordDlg(CBuildClientApp* app)
+    : CHelpDlgBase(app, "CBuildSetPasswordDlg", "Set Password", 192) {
+  Password(current);
+  Password(new_password);
+  Password(confirmation);
+  current_label.Caption = "Current Password:";
+}
+
+CBuildSetPasswordDlg::~CBuildSetPasswordDlg() {
+  WipeField(current);
+  WipeField(new_password);
+  WipeField(confirmation);
+}
+
+void CBuildSetPasswordDlg::OnInitDialog() {
+  if (app_->settings.passwordCheck.empty()) {
+    current_label.SetEnabled(false);
+    current.PasswordChar.clear();
+    current.SetText(" (none)");
+    current.SetEnabled(false);
+  }
+}
+
+void CBuildSetPasswordDlg::OnOK() {
+  const std::string cur = platform::Trim(current.Text()), next = platform::Trim(new_password.Text()),
+                    conf = platform::Trim(confirmation.Text());
+  if (!app_->settings.passwordCheck.empty() && !MatchesCheckValue(cur, app_->settings.passwordCheck)) {
+    MessageBox("The current password entered does not match the real current password.", "Set Password",
+               MB_ICONEXCLAMATION);
+    FocusAndSelect(current);
+    return;
+  }
+  if (next != conf) {
+    MessageBox("The confirmation password does not match the new password.", "Set Password", MB_ICONEXCLAMATION);
+    FocusAndSelect(confirmation);
+    return;
+  }
+  app_->settings.passwordCheck = MakeCheckValue(next);
+  app_->settings.protection = !next.empty();
+  EndDialog(IDOK);
+}
+
+// ---- Set Session ----------------------------------------------------------------------
+
+namespace {
+constexpr const char* kNone = "   (none)   ";
+}
+
+CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSessionDlg", "Set Session", 164) {
+  Password(password);
+  tcpip.SetValue(true);
+  alias.Click += [this] { SelectionChanged(); };
+  for (forms::TextBox* t : {&node, &user, &library, &description}) t->Change += [this] { Edited(); };
+  vnxnet.Click += [this] { Edited(); };
+  tcpip.Click += [this] {
+    Edited();
+    ok_button.SetEnabled(true);
+  };
+  for (forms::TextBox* t : {&node, &user})
+    t->LostFocus += [this] {
+      password.SetText((app_->settings.Preferences & kPrefReusePasswords)
+                           ? app_->RememberedPassword(node.Text(), user.Text())
+                           : std::string());
+    };
+  aliases.Click += [this] {
+    CAliasEntry* chosen = nullptr;
+    if (RunKnownSessions(app_, &chosen) != IDOK) return;
+    FillAliases();
+    if (chosen == nullptr) return;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (items_[i] == chosen) alias.SetListIndex(static_cast<int>(i));
+  };
+}
+
+CSetSessionDlg::~CSetSessionDlg() {
+  WipeField(password);
+  codelib::WipeMemory(a_password.data(), a_password.size());
+}
+
+void CSetSessionDlg::FillAliases() {
+  filling_ = true;
+  alias.Clear();
+  items_.clear();
+  std::vector<CAliasEntry*> sorted;
+  for (auto& e : app_->aliases.entries()) sorted.push_back(e.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  for (CAliasEntry* e : sorted) {
+    alias.AddItem(e->name);
+    items_.push_back(e);
+  }
+  none_index_ = -1;
+  if (!items_.empty()) {
+    none_index_ = static_cast<int>(items_.size());
+    alias.AddItem(kNone);
+    items_.push_back(nullptr);
+  }
+  filling_ = false;
+}
+
+void CSetSessionDlg::OnInitDialog() {
+  FillAliases();
+  int found = -1;
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+    if (items_[i] != nullptr && SameNoCase(items_[i]->name, app_->lastAlias)) {
+      found = i;
+      break;
+    }
+  if (!initialised_) {
+    vnx_available_ = buildnet::CBuildServer::IsVnxnetAvailable();
+    if (found >= 0) alias.SetListIndex(found);
+    initialised_ = true;
+  } else if (found >= 0) {
+    filling_ = true;
+    alias.SetListIndex(found);
+    filling_ = false;
+  }
+  vnxnet.SetEnabled(vnx_available_);
+}
+
+void CSetSessionDlg::SelectionChanged() {
+  if (filling_) return;
+  const int i = alias.ListIndex();
+  if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  CAliasEntry empty;
+  const CAliasEntry& a = items_[i] != nullptr ? *items_[i] : empty;
+  filling_ = true;
+  node.SetText(a.node);
+  user.SetText(a.user);
+  library.SetText(a.library);
+  description.SetText(a.description);
+  password.SetText(app_->RememberedPassword(a.node, a.user));
+  if (a.access == 1) vnxnet.SetValue(true);
+  else tcpip.SetValue(true);
+  ok_button.SetEnabled(!(a.access == 1 && !vnx_available_));
+  filling_ = false;
+}
+
+void CSetSessionDlg::Edited() {
+  if (filling_ || none_index_ < 0 || alias.ListIndex() == none_index_) return;
+  filling_ = true;
+  alias.SetListIndex(none_index_);
+  filling_ = false;
+}
+
+void CSetSessionDlg::OnOK() {
+  if (!RequireField(node, "Node must be specified!")) return;
+  if (!RequireField(user, "Username must be specified!")) return;
+  const int i = alias.ListIndex();
+  if (items_.empty() || i == none_index_) app_->lastAlias.clear();
+  else if (i >= 0 && items_[i] != nullptr) app_->lastAlias = items_[i]->name;
+  a_node = node.Text();
+  a_user = user.Text();
+  a_password = password.Text();
+  a_library = library.Text();
+  a_description = description.Text();
+  access = vnxnet.Value() ? 0 : 1;
+  EndDialog(IDOK);
+}
+
+// ---- aliases ------------------------------------------------------------------------------
+
+CNewSessionAliasDlg::CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry* change)
+    : CHelpDlgBase(app, change ? "CChangeSessionAliasDlg" : "CNewSessionAliasDlg",
+                   change ? "Change BVT Alias \"" + change->name + "\"" : "New BVT Alias", change ? 189 : 188),
+      change_(change) {
+  alias_name.MaxLength = 40;
+  tcpip.SetValue(true);
+  if (change) {
+    result = *change;
+    node.SetText(change->node);
+    user.SetText(change->user);
+    library.SetText(change->library);
+    description.SetText(change->description);
+    if (change->access == 1) vnxnet.SetValue(true);
+  }
+}
+
+void CNewSessionAliasDlg::OnInitDialog() { vnxnet.SetEnabled(buildnet::CBuildServer::IsVnxnetAvailable()); }
+
+void CNewSessionAliasDlg::OnOK() {
+  if (!RequireField(node, "Node must be specified!")) return;
+  if (!RequireField(user, "Username must be specified!")) return;
+  if (!change_ && !RequireField(alias_name, "Alias name must be specified!")) return;
+  if (!change_) result.name = alias_name.Text();
+  result.node = node.Text();
+  result.user = user.Text();
+  result.library = library.Text();
+  result.description = description.Text();
+  result.access = vnxnet.Value() ? 1 : 0;
+  EndDialog(IDOK);
+}
+
+CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAlias)
+    : CHelpDlgBase(app, "CKnownSessionsDlg", "Known Sessions (Aliases)", 187), chosen(chosenAlias) {
+  list.Click += [this] { SelectionChanged(); };
+  list.DblClick += [this] { OnChange(); };
+  change.Click += [this] { OnChange(); };
+  rename.Click += [this] { OnRename(); };
+  delete_alias.Click += [this] { OnDelete(); };
+  new_alias.Click += [this] {
+    CNewSessionAliasDlg dlg(app_, nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    app_->aliases.Append(dlg.result);
+    modified = true;
+    Fill();
+    list.SetListIndex(list.ListCount() - 1);
+  };
+  mark_startup.Click += [this] {
+    if (CAliasEntry* a = Selected()) {
+      startup = a->name;
+      modified = true;
+      Fill();
+    }
+  };
+  no_startup.Click += [this] {
+    if (startup.empty()) return;
+    startup.clear();
+    modified = true;
+    Fill();
+  };
+  label.SetVisible(false);
+}
+
+void CKnownSessionsDlg::Fill() {
+  const int keep = list.ListIndex();
+  list.Clear();
+  for (auto& e : app_->aliases.entries())
+    list.AddItem(e->name + (!startup.empty() && SameNoCase(e->name, startup) ? "  (startup)" : ""));
+  if (keep >= 0 && keep < list.ListCount()) list.SetListIndex(keep);
+  SelectionChanged();
+}
+
+CAliasEntry* CKnownSessionsDlg::Selected() {
+  const int i = list.ListIndex();
+  int n = 0;
+  for (auto& e : app_->aliases.entries())
+    if (n++ == i) return e.get();
+  return nullptr;
+}
+
+void CKnownSessionsDlg::SelectionChanged() {
+  const bool on = Selected() != nullptr;
+  for (forms::CommandButton* b : {&rename, &change, &delete_alias, &mark_startup}) b->SetEnabled(on);
+}
+
+void CKnownSessionsDlg::OnInitDialog() {
+  modified = false;
+  startup = app_->settings.StartupAlias;
+  Fill();
+  if (chosen != nullptr) {
+    int n = 0;
+    for (auto& e : app_->aliases.entries()) {
+      if (e.get() == chosen) list.SetListIndex(n);
+      ++n;
+    }
+  }
+  SelectionChanged();
+}
+
+void CKnownSessionsDlg::OnChange() {
+  CAliasEntry* a = Selected();
+  if (a == nullptr) return;
+  CNewSessionAliasDlg dlg(app_, a);
+  if (dlg.DoModal() != IDOK) return;
+  a->node = dlg.result.node;
+  a->user = dlg.result.user;
+  a->access = dlg.result.access;
+  a->library = dlg.result.library;
+  a->description = dlg.result.description;
+  modified = true;
+}
+
+void CKnownSessionsDlg::OnRename() {
+  // The label editor: the new name is typed into the label field, shown
+  // while editing; Rename again ends the edit.
+  CAliasEntry* a = Selected();
+  if (a == nullptr) return;
+  if (!label.Visible()) {
+    label.SetVisible(true);
+    label.SetText(a->name);
+    FocusAndSelect(label);
+    return;
+  }
+  label.SetVisible(false);
+  const std::string name = label.Text();
+  if (name.empty()) {
+    forms::Beep();
+    return;
+  }
+  if (a->name == startup) startup = name;
+  a->name = name;
+  modified = true;
+  Fill();
+}
+
+void CKnownSessionsDlg::OnDelete() {
+  CAliasEntry* a = Selected();
+  if (a == nullptr) return;
+  if (MessageBox("Do you really want to delete BVT alias \"" + a->name + "\"?", "BVT Client",
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  if (a->name == startup) startup.clear();
+  app_->aliases.Remove(a);
+  modified = true;
+  list.SetListIndex(-1);
+  Fill();
+}
+
+void CKnownSessionsDlg::OnOK() {
+  chosen = Selected();
+  EndDialog(IDOK);
+}
+
+int RunKnownSessions(CBuildClientApp* app, CAliasEntry** chosen) {
+  CKnownSessionsDlg dlg(app, chosen ? *chosen : nullptr);
+  const int r = dlg.DoModal();
+  if (dlg.modified && r == IDOK) {
+    app->aliases.Save();
+    app->settings.StartupAlias = dlg.startup;
+    WriteStringValue("Settings", "StartupAlias", dlg.startup);
+  } else if (dlg.modified) {
+    app->aliases.RemoveAll();
+    app->aliases.Read();
+  }
+  if (r == IDOK && chosen) *chosen = dlg.chosen;
+  return r;
+}
+
+// ---- Start Build --------------------------------------------------------------------------
+
+CStartBuildDlg::CStartBuildDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CStartBuildDlg", "Start BVT Build", 169) {
+  const BuildSettings& b = app->settings.build;
+  description.SetText(app->CurrentDescriptionFile.empty() ? b.BuildDescFile : app->CurrentDescriptionFile);
+  target.SetText(b.BuildTarget);
+  init_file.SetText(b.BuildInitFile);
+  directory.SetText(b.BuildDirectory);
+  log_file.SetText(b.BuildLogFile);
+  fetch_description.SetValue(b.BuildFlags & 1 ? 1 : 0);
+  no_description.SetValue(b.BuildFlags & 2 ? 1 : 0);
+  log_info.SetValue(b.BuildFlags & 4 ? 1 : 0);
+  fetch_description.Click += [this] {
+    if (fetch_description.Value()) no_description.SetValue(0);
+    Enable();
+  };
+  no_description.Click += [this] {
+    if (no_description.Value()) fetch_description.SetValue(0);
+    Enable();
+  };
+  auto pickFile = [this](forms::TextBox& field, const char* title, const char* filter) {
+    CSelectFileDlg dlg(app_, title, filter);
+    dlg.preset = field.Text();
+    if (dlg.DoModal() == IDOK) field.SetText(dlg.result);
+  };
+  description_files.Click += [this, pickFile] { pickFile(description, "Select BVT Description File", "*.BVT"); };
+  init_files.Click += [this, pickFile] { pickFile(init_file, "Select Initialization File", "*.COM"); };
+  log_files.Click += [this, pickFile] { pickFile(log_file, "Select Log File", "*.LOG"); };
+  directories.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select Build Directory", 0);
+    dlg.preset = directory.Text();
+    if (dlg.DoModal() == IDOK) directory.SetText(dlg.result);
+  };
+  krl_library.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select KRL Library", 1);
+    dlg.preset = CurrentLibrary(app_, 0).value_or("");
+    if (dlg.DoModal() != IDOK) return;
+    WaitCursor wait;
+    CClientStatus st = app_->server().SetLibrary(0, dlg.result.c_str());
+    if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
+  };
+  options.Click += [this] { RunBuildOptions(app_); };
+  save.Click += [this] {
+    Store();
+    SaveBuildSettings(app_->settings.build);
+  };
+}
+
+void CStartBuildDlg::Enable() {
+  const bool on = no_description.Value() == 0;
+  description.SetEnabled(on);
+  description_files.SetEnabled(on);
+}
+
+void CStartBuildDlg::OnInitDialog() { Enable(); }
+
+void CStartBuildDlg::Store() {
+  BuildSettings& b = app_->settings.build;
+  b.BuildFlags = (b.BuildFlags & ~7u) | (fetch_description.Value() ? 1 : 0) | (no_description.Value() ? 2 : 0) |
+                 (log_info.Value() ? 4 : 0);
+  b.BuildDescFile = description.Text();
+  b.BuildTarget = target.Text();
+  b.BuildInitFile = init_file.Text();
+  b.BuildDirectory = directory.Text();
+  b.BuildLogFile = log_file.Text();
+}
+
+void CStartBuildDlg::OnOK() {
+  if (no_description.Value() &&
+      !RequireField(target, "A target must be specified when \"No Description File\"\nis checked."))
+    return;
+  EndDialog(IDOK);
+}
+
+// ---- remote file and directory selection ------------------------------------------------------
+
+namespace {
+
+// The directory part of the browse specification, with its subdirectories
+// listed into the Browse list.
+std::string FillBrowseList(CBuildClientApp* app, const std::string& spec, forms::ListBox& directories) {
+  std::string dir, name;
+  SplitFileSpec(spec, &dir, &name);
+  std::vector<std::string> dirs;
+  CClientStatus st = app->server().ListDirectories((dir + "*.DIR").c_str(), &dirs);
+  if (st.IsError()) StatusErrorBox("Unable to enumerate directories.", st, MB_OK);
+  else FillListBox(directories, dirs, false, app->LowercaseNames != 0);
+  return dir;
+}
+
+// A Browse list entry chosen: the browse specification moves into it.
+bool BrowseInto(forms::ListBox& directories, forms::TextBox& browse) {
+  const int i = directories.ListIndex();
+  if (i < 0) return false;
+  std::string dir, name;
+  SplitFileSpec(browse.Text(), &dir, &name);
+  browse.SetText(directories.List(i) + name);
+  return true;
+}
+
+}  // namespace
+
+std::string SelectionCaption(const std::string& prefix, const std::string& caption) {
+  if (caption.rfind("Select", 0) == 0) return prefix + (caption.size() > 7 ? caption.substr(7) : std::string());
+  return prefix + caption;
+}
+
+std::string SubdirectorySelection(const std::string& current, std::string entry) {
+  StripVersion(entry);
+  entry = platform::ToLowerAscii(entry);
+  if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".dir") != 0) return {};
+  const std::string name = entry.substr(0, entry.size() - 4);
+  const std::string base = current.empty() ? "[." : current.substr(0, current.size() - 1) + ".";
+  return base + name + "]";
+}
+
+CSelectFileDlg::CSelectFileDlg(CBuildClientApp* app, const std::string& caption, const std::string& filter)
+    : CHelpDlgBase(app, "CSelectFileDlg", SelectionCaption("Select File: ", caption), 168), filter_(filter) {
+  filter_button.Click += [this] { Refresh(); };
+  directories.Click += [this] {
+    if (BrowseInto(directories, browse)) Refresh();
+  };
+  files.Click += [this] {
+    if (files.ListIndex() >= 0) selection.SetText(current_ + files.List(files.ListIndex()));
+  };
+  files.DblClick += [this] { OnOK(); };
+  browse.GotFocus += [this] { SetDefaultButton(app_, filter_button); };
+  browse.LostFocus += [this] { SetDefaultButton(app_, ok_button); };
+}
+
+void CSelectFileDlg::OnInitDialog() {
+  read_only.SetVisible(show_read_only);
+  read_only.SetValue(readOnly ? 1 : 0);
+  std::string filter = filter_;
+  if (app_->NoVersions) filter += ";";
+  std::string dir, name;
+  SplitFileSpec(preset, &dir, &name);
+  browse.SetText(preset.empty() ? filter : dir + filter);
+  selection.SetText(preset);
+  Refresh();
+}
+
+void CSelectFileDlg::Refresh() {
+  WaitCursor wait;
+  const std::string spec = browse.Text();
+  files.Clear();
+  directories.Clear();
+  current_.clear();
+  std::vector<std::string> names;
+  CClientStatus st = app_->server().ListFiles(spec.c_str(), 0, &names);
+  if (st.IsError()) {
+    StatusErrorBox("Unable to enumerate files.", st, MB_OK);
+    return;
+  }
+  const bool cut = spec.empty() ? app_->NoVersions != 0 : spec.back() == ';';
+  FillListBox(files, names, cut, app_->LowercaseNames != 0);
+  current_ = FillBrowseList(app_, spec, directories);
+}
+
+void CSelectFileDlg::OnOK() {
+  if (!RequireField(selection, "Enter a file specification in the Selection box,\nclick on an entry in Files box"))
+    return;
+  result = selection.Text();
+  readOnly = read_only.Value() != 0;
+  EndDialog(IDOK);
+}
+
+CSelectDirectoryDlg::CSelectDirectoryDlg(CBuildClientApp* app, const std::string& caption, int kind)
+    : CHelpDlgBase(app, "CSelectDirectoryDlg", SelectionCaption("Select Directory: ", caption), 165), kind_(kind) {
+  filter_button.Click += [this] { Refresh(); };
+  directories.Click += [this] {
+    if (BrowseInto(directories, browse)) Refresh();
+  };
+  candidates.Click += [this] {
+    const int i = candidates.ListIndex();
+    if (i < 0) return;
+    if (kind_ != 0) selection.SetText(candidates.List(i));
+    else selection.SetText(SubdirectorySelection(current_, candidates.List(i)));
+  };
+  candidates.DblClick += [this] { OnOK(); };
+  browse.GotFocus += [this] { SetDefaultButton(app_, filter_button); };
+  browse.LostFocus += [this] { SetDefaultButton(app_, ok_button); };
+}
+
+void CSelectDirectoryDlg::OnInitDialog() {
+  static const char* const kLabels[] = {"Directories:", "KRL Libraries:", "QDX Libraries:"};
+  candidates_label.Caption = kLabels[kind_ >= 0 && kind_ <= 2 ? kind_ : 0];
+  std::string dir, name;
+  SplitFileSpec(preset, &dir, &name);
+  browse.SetText(preset.empty() ? "*.DIR" : dir + "*.DIR");
+  selection.SetText(preset);
+  Refresh();
+}
+
+void CSelectDirectoryDlg::Refresh() {
+  WaitCursor wait;
+  const std::string spec = browse.Text();
+  candidates.Clear();
+  directories.Clear();
+  current_.clear();
+  std::vector<std::string> names;
+  CClientStatus st;
+  const char* failure = "Unable to enumerate files.";
+  if (kind_ == 0) {
+    st = app_->server().ListFiles(spec.c_str(), 1, &names);
+  } else {
+    st = app_->server().ListLibraries(kind_ == 1 ? 0 : 1, spec.c_str(), &names);
+    failure = kind_ == 1 ? "Unable to enumerate KRL Libraries." : "Unable to enumerate QDX Libraries.";
+  }
+  if (st.IsError()) {
+    StatusErrorBox(failure, st, MB_OK);
+    return;
+  }
+  FillListBox(candidates, names, true, app_->LowercaseNames != 0);
+  current_ = FillBrowseList(app_, spec, directories);
+}
+
+void CSelectDirectoryDlg::OnOK() {
+  if (!RequireField(selection, "Enter a directory specification in the Selection box,\nor click on a name in the " +
+                                   candidates_label.Caption + " box"))
+    return;
+  result = selection.Text();
+  EndDialog(IDOK);
+}
+
+// ---- small dialogs ------------------------------------------------------------------------------
+
+namespace {
+struct ConfirmBit {
+  forms::CheckBox CBuildConfirmationsDlg::*box;
+  unsigned bit;
+};
+const ConfirmBit kConfirmBits[] = {
+    {&CBuildConfirmationsDlg::exit, kConfirmExit},
+    {&CBuildConfirmationsDlg::fetch, kConfirmFetch},
+    {&CBuildConfirmationsDlg::generate, kConfirmGenerate},
+    {&CBuildConfirmationsDlg::open, kConfirmOpen},
+    {&CBuildConfirmationsDlg::save_settings, kConfirmSaveSettings},
+    {&CBuildConfirmationsDlg::start_build, kConfirmStartBuild},
+    {&CBuildConfirmationsDlg::stop_build, kConfirmStopBuild},
+    {&CBuildConfirmationsDlg::end_session, kConfirmEndSession},
+};
+}  // namespace
+
+CBuildConfirmationsDlg::CBuildConfirmationsDlg(CBuildClientApp* app)
+    : CHelpDlgBase(app, "CBuildConfirmationsDlg", "Confirmations", 174) {}
+
+void CBuildConfirmationsDlg::OnInitDialog() {
+  for (const ConfirmBit& c : kConfirmBits) (this->*c.box).SetValue(app_->settings.Confirmations & c.bit ? 1 : 0);
+}
+
+void CBuildConfirmationsDlg::OnOK() {
+  unsigned& word = app_->settings.Confirmations;
+  for (const ConfirmBit& c : kConfirmBits) word = (this->*c.box).Value() ? word | c.bit : word & ~c.bit;
+  WriteNumberValue("Settings", "Confirmations", word);
+  EndDialog(IDOK);
+}
+
+CSetSessionLibraryDlg::CSetSessionLibraryDlg(CBuildClientApp* app, const std::string& caption, int kind)
+    : CHelpDlgBase(app, "CSetSessionLibraryDlg", caption, 172), kind_(kind) {
+  libraries.Caption = kind == 0 ? "KRL Libraries..." : "QDX Libraries...";
+  libraries.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, kind_ == 0 ? "Select KRL Library" : "Select QDX Library", kind_ == 0 ? 1 : 2);
+    dlg.preset = library.Text();
+    if (dlg.DoModal() == IDOK) library.SetText(dlg.result);
+  };
+}
+
+void CSetSessionLibraryDlg::OnInitDialog() {
+  WaitCursor wait;
+  library.SetText(CurrentLibrary(app_, kind_).value_or(""));
+}
+
+void CSetSessionLibraryDlg::OnOK() {
+  result = library.Text();
+  EndDialog(IDOK);
+}
+
+CSessionInformationDlg::CSessionInformationDlg(CBuildClientApp* app, const std::string& title, int kind,
+                                               const std::vector<std::string>& items)
+    : CHelpDlgBase(app, "CSessionInformationDlg", title, 173), kind_(kind), list_(items) {
+  list.Sorted = true;
+}
+
+void CSessionInformationDlg::OnInitDialog() {
+  info_label.Caption = kind_ == 0 ? "Logical Names:" : "Symbols:";
+  for (const std::string& s : list_) list.AddItem(s);
+}
+
+CFetchDescriptionFileDlg::CFetchDescriptionFileDlg(CBuildClientApp* app)
+    : CHelpDlgBase(app, "CFetchDescriptionFileDlg", "Fetch BVT Description File", 166) {
+  filter_button.Click += [this] { List(); };
+  files.Click += [this] {
+    const int i = files.ListIndex();
+    if (i < 0) return;
+    const std::string item = files.List(i);
+    const bool join = !listed_.empty() && listed_.back() != ':' && listed_.back() != ']';
+    selection.SetText(listed_ + (join ? ":" : "") + item);
+  };
+  files.DblClick += [this] { OnOK(); };
+  library_button.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select KRL Library", 1);
+    dlg.preset = library.Text();
+    if (dlg.DoModal() != IDOK) return;
+    WaitCursor wait;
+    CClientStatus st = app_->server().SetLibrary(0, dlg.result.c_str());
+    if (st.IsError()) {
+      StatusErrorBox("Unable to set default KRL Library.", st, MB_OK);
+      return;
+    }
+    if (app_->Verbose) app_->AppendMessage("KRL Library set to " + dlg.result);
+    library.SetText(dlg.result);
+    List();
+  };
+  for (forms::TextBox* t : {&filter, &library}) {
+    t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
+    t->LostFocus += [this] { SetDefaultButton(app_, ok_button); };
+  }
+}
+
+void CFetchDescriptionFileDlg::OnInitDialog() {
+  filter.SetText("*.BVT");
+  if (library.Text().empty()) {
+    WaitCursor wait;
+    const auto current = CurrentLibrary(app_, 0);
+    if (!current) return;
+    library.SetText(*current);
+  }
+  List();
+}
+
+void CFetchDescriptionFileDlg::List() {
+  WaitCursor wait;
+  files.Clear();
+  listed_.clear();
+  std::vector<std::string> names;
+  CClientStatus st = app_->server().ListLibraryElements(filter.Text().c_str(), &names, library.Text().c_str());
+  if (st.IsError()) {
+    StatusErrorBox("Unable to enumerate elements.", st, MB_OK);
+    return;
+  }
+  listed_ = library.Text();
+  FillListBox(files, names, false, app_->LowercaseNames != 0);
+}
+
+void CFetchDescriptionFileDlg::OnOK() {
+  if (!RequireField(selection,
+                    "Enter an element name in the Selection box,\nor click on a name in the Description Files box"))
+    return;
+  result = selection.Text();
+  EndDialog(IDOK);
+}
+
+CUndocumentedOptionsDlg::CUndocumentedOptionsDlg(CBuildClientApp* app)
+    : appframe::Dialog("CUndocumentedOptionsDlg", "Undocumented Options"), app_(app) {
+  int n = 1;
+  for (forms::CheckBox* b : {&option1, &option2, &option3, &option4, &option5, &option6, &option7, &option8, &option9})
+    b->Caption = "Option " + std::to_string(n++);
+}
+
+void CUndocumentedOptionsDlg::OnInitDialog() {
+  option1.Caption = "Verbose";
+  option2.Caption = "Browse on Enter";
+  option3.Caption = "No Versions";
+  option4.Caption = "Lowercase Names";
+  option7.Caption = "Enable Menus";
+}
+
+void RunUndocumentedOptions(CBuildClientApp* app) {
+  CUndocumentedOptionsDlg dlg(app);
+  dlg.option1.SetValue(app->Verbose);
+  dlg.option2.SetValue(app->BrowseOnEnter);
+  dlg.option3.SetValue(app->NoVersions);
+  dlg.option4.SetValue(app->LowercaseNames);
+  dlg.option7.SetValue(app->EnableMenus);
+  if (dlg.DoModal() != IDOK) return;
+  app->Verbose = dlg.option1.Value() ? 1 : 0;
+  app->BrowseOnEnter = dlg.option2.Value() ? 1 : 0;
+  app->NoVersions = dlg.option3.Value() ? 1 : 0;
+  app->LowercaseNames = dlg.option4.Value() ? 1 : 0;
+  app->EnableMenus = dlg.option7.Value() ? 1 : 0;
+  if (app->frame()) app->frame()->UpdateCommands();
+  if (!dlg.command.Text().empty()) app->ExecuteCommand(dlg.command.Text());
+}
+
+// ---- the generator dialogs ------------------------------------------------------------------------
+
+CDescriptionFileGeneratorDlg::CDescriptionFileGeneratorDlg(CBuildClientApp* app)
+    : CHelpDlgBase(app, "CDescriptionFileGeneratorDlg", "BVT Description File Generator", 170) {
+  const GeneratorSettings& g = app->settings.generator;
+  description.SetText(g.DescFile);
+  scan_includes.SetValue(g.GeneratorFlags & 1 ? 1 : 0);
+  sources.SetText(g.Sources);
+  compiler.SetText(g.CompilerSwitches);
+  linker.SetText(g.LinkerSwitches);
+  target.SetText(g.Target);
+  libraries.Click += [this] { RunGeneratorLibraries(app_); };
+  files.Click += [this] { PickSources(); };
+  save.Click += [this] {
+    Store();
+    SaveGeneratorSettings(app_->settings.generator);
+  };
+}
+
+void CDescriptionFileGeneratorDlg::OnInitDialog() {
+  compiler.SetEnabled(false);
+  linker.SetEnabled(false);
+}
+
+void CDescriptionFileGeneratorDlg::Store() {
+  GeneratorSettings& g = app_->settings.generator;
+  g.DescFile = description.Text();
+  g.GeneratorFlags = (g.GeneratorFlags & ~1u) | (scan_includes.Value() ? 1 : 0);
+  g.Sources = sources.Text();
+  g.CompilerSwitches = compiler.Text();
+  g.LinkerSwitches = linker.Text();
+  g.Target = target.Text();
+}
+
+void CDescriptionFileGeneratorDlg::PickSources() {
+  CSelectObjectsDlg dlg(app_, "Select Source Files", 0);
+  dlg.objects = sources.Text();
+  if (dlg.DoModal() == IDOK) sources.SetText(dlg.objects);
+}
+
+void CDescriptionFileGeneratorDlg::OnOK() {
+  if (app_->BrowseOnEnter && ActiveControl() == &sources) {
+    PickSources();
+    return;
+  }
+  if (!RequireField(description, "A Description File name must be specified!")) return;
+  if (!RequireField(sources, "One or more source files must be specified")) return;
+  EndDialog(IDOK);
+}
+
+CGeneratorLibrariesDlg::CGeneratorLibrariesDlg(CBuildClientApp* app)
+    : CHelpDlgBase(app, "CGeneratorLibrariesDlg", "BVT Description File Generator Libraries", 1141) {
+  object_button.Click += [this] {
+    CSelectFileDlg dlg(app_, "Select Object Library", "*.OLB");
+    dlg.preset = object_library.Text();
+    if (dlg.DoModal() == IDOK) object_library.SetText(dlg.result);
+  };
+  auto objects = [this](forms::TextBox& field, const char* title, int kind) {
+    CSelectObjectsDlg dlg(app_, title, kind);
+    dlg.objects = field.Text();
+    if (dlg.DoModal() == IDOK) field.SetText(dlg.objects);
+  };
+  link_button.Click += [this, objects] { objects(link_libraries, "Select Link Libraries", 1); };
+  option_button.Click += [this, objects] { objects(option_files, "Select Option Files", 2); };
+  qdx_button.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select QDX Library", 2);
+    dlg.preset = qdx_library.Text();
+    if (dlg.DoModal() == IDOK) qdx_library.SetText(dlg.result);
+  };
+}
+
+void CGeneratorLibrariesDlg::OnOK() {
+  const std::string qdx = qdx_library.Text();
+  if (!qdx.empty()) {
+    CClientStatus st = app_->server().SetLibrary(1, qdx.c_str());
+    if (st.IsError() && !st.HasCode(buildnet::kQdxLibraryNotDefined))
+      StatusErrorBox("Unable to set current library.", st, MB_OK);
+  }
+  EndDialog(IDOK);
+}
+
+void RunGeneratorLibraries(CBuildClientApp* app) {
+  GeneratorSettings& g = app->settings.generator;
+  const std::string current = CurrentLibrary(app, 1).value_or("");
+  CGeneratorLibrariesDlg dlg(app);
+  dlg.object_library.SetText(g.ObjectLibrary);
+  dlg.link_libraries.SetText(g.LinkLibraries);
+  dlg.option_files.SetText(g.OptionsFiles);
+  dlg.qdx_library.SetText(current);
+  if (dlg.DoModal() != IDOK) return;
+  g.ObjectLibrary = dlg.object_library.Text();
+  g.LinkLibraries = dlg.link_libraries.Text();
+  g.OptionsFiles = dlg.option_files.Text();
+  g.QDXLibrary = dlg.qdx_library.Text();
+}
+
+// ---- object selection ----------------------------------------------------------------------------
+
+CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind)
+    : CHelpDlgBase(app, "CSelectObjectsDlg", SelectionCaption("Select Objects: ", caption), 171), kind_(kind) {
+  current_directory.SetValue(true);
+  current_directory.Click += [this] { SourceChanged(); };
+  other_directory.Click += [this] { SourceChanged(); };
+  krl_library.Click += [this] { SourceChanged(); };
+  filter_button.Click += [this] { Refresh(); };
+  other_button.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select Other Directory", 0);
+    dlg.preset = other_text.Text();
+    if (dlg.DoModal() != IDOK) return;
+    other_text.SetText(dlg.result);
+    Refresh();
+  };
+  library_button.Click += [this] {
+    CSelectDirectoryDlg dlg(app_, "Select KRL Library", 1);
+    dlg.preset = library_text.Text();
+    if (dlg.DoModal() != IDOK) return;
+    library_text.SetText(dlg.result);
+    Refresh();
+  };
+  auto take = [this](int i) {
+    const std::string text = candidates.List(i);
+    candidates.RemoveItem(i);
+    CheckGroupKind();
+    AddObject(list_source_, text, krl_library.Value());
+  };
+  add.Click += [this, take] {
+    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
+  };
+  candidates.DblClick += [this, take] {
+    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
+  };
+  all.Click += [this] {
+    CheckGroupKind();
+    for (int i = 0; i < candidates.ListCount(); ++i) AddObject(list_source_, candidates.List(i), krl_library.Value());
+    candidates.Clear();
+  };
+  remove.Click += [this] {
+    int row = selected.ListIndex();
+    for (auto g = groups_.begin(); g != groups_.end() && row >= 0; ++g) {
+      if (row == 0) {
+        groups_.erase(g);
+        break;
+      }
+      if (row <= static_cast<int>(g->objects.size())) {
+        g->objects.erase(g->objects.begin() + (row - 1));
+        break;
+      }
+      row -= 1 + static_cast<int>(g->objects.size());
+    }
+    ShowGroups();
+  };
+  main.Click += [this] {
+    int row = selected.ListIndex();
+    for (std::size_t g = 0; g < groups_.size() && row >= 0; ++g) {
+      if (row == 0) {
+        forms::Beep();  // a group
+        return;
+      }
+      if (row <= static_cast<int>(groups_[g].objects.size())) {
+        auto& objs = groups_[g].objects;
+        const std::string object = objs[static_cast<std::size_t>(row - 1)];
+        objs.erase(objs.begin() + (row - 1));
+        objs.insert(objs.begin(), object);
+        std::rotate(groups_.begin(), groups_.begin() + static_cast<long>(g), groups_.begin() + static_cast<long>(g) + 1);
+        main_object.SetText(object);
+        ShowGroups();
+        return;
+      }
+      row -= 1 + static_cast<int>(groups_[g].objects.size());
+    }
+  };
+  reset.Click += [this] {
+    main_object.SetText("");
+    candidates.Clear();
+    groups_.clear();
+    ShowGroups();
+  };
+  for (forms::TextBox* t : {&filter, &other_text, &library_text}) {
+    t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
+    t->LostFocus += [this] { SetDefaultButton(app_, ok_button); };
+  }
+}
+
+void CSelectObjectsDlg::AddObject(std::string group, const std::string& object, bool library) {
+  if (group.empty()) group = "  (none)  ";
+  if (groups_.empty() || groups_.back().text != group) groups_.push_back({group, library, {}});
+  groups_.back().objects.push_back(object);
+  ShowGroups();
+}
+
+void CSelectObjectsDlg::CheckGroupKind() {
+  if (groups_.empty()) return;
+  const bool library = krl_library.Value();
+  const Group& first = groups_.front();
+  if (first.library != library || (library && first.text != library_text.Text())) groups_.clear();
+  ShowGroups();
+}
+
+void CSelectObjectsDlg::ShowGroups() {
+  selected.Clear();
+  for (const Group& g : groups_) {
+    selected.AddItem(g.text);
+    for (const std::string& o : g.objects) selected.AddItem("    " + o);
+  }
+}
+
+void CSelectObjectsDlg::SourceChanged() {
+  other_text.SetEnabled(other_directory.Value());
+  other_button.SetEnabled(other_directory.Value());
+  library_text.SetEnabled(krl_library.Value());
+  library_button.SetEnabled(krl_library.Value());
+  if (current_directory.Value()) {
+    Refresh();
+    return;
+  }
+  forms::TextBox& edit = other_directory.Value() ? other_text : library_text;
+  FocusAndSelect(edit);
+  if (!edit.Text().empty()) Refresh();
+  else candidates.Clear();
+}
+
+void CSelectObjectsDlg::OnInitDialog() {
+  if (kind_ != 0) main_object.SetEnabled(false), main.SetEnabled(false), reset.SetEnabled(false);
+  if (kind_ == 1) krl_library.SetEnabled(false);
+  std::string copy = objects;
+  copy.push_back('\0');
+  std::vector<std::string> items;
+  for (const char* i = NextListItem(copy.data()); i != nullptr; i = NextListItem(nullptr)) items.emplace_back(i);
+  for (std::string item : items) {
+    const bool library = !item.empty() && item.back() == '~';
+    if (library) item.pop_back();
+    std::string dir, name;
+    SplitFileSpec(item, &dir, &name);
+    AddObject(dir, name, library);
+  }
+  filter.SetText(std::string(kind_ == 0 ? "*.*" : kind_ == 1 ? "*.OLB" : "*.OPT") + (app_->NoVersions ? ";" : ""));
+  SourceChanged();
+  library_text.SetText(CurrentLibrary(app_, 0).value_or(""));
+}
+
+void CSelectObjectsDlg::Refresh() {
+  WaitCursor wait;
+  std::string spec = filter.Text();
+  candidates.Clear();
+  std::vector<std::string> names;
+  CClientStatus st;
+  bool cut = spec.empty() ? app_->NoVersions != 0 : spec.back() == ';';
+  if (current_directory.Value()) {
+    std::string dir;
+    st = app_->server().GetDefaultDirectory(&dir);
+    if (st.IsError()) {
+      StatusErrorBox("Unable to determine default directory.", st, MB_OK);
+      return;
+    }
+    list_source_ = dir;
+    st = app_->server().ListFiles(spec.c_str(), 0, &names);
+    if (st.IsError()) return (void)StatusErrorBox("Unable to enumerate files.", st, MB_OK);
+  } else if (other_directory.Value()) {
+    st = app_->server().ListFiles((other_text.Text() + spec).c_str(), 0, &names);
+    if (st.IsError()) return (void)StatusErrorBox("Unable to enumerate files.", st, MB_OK);
+    list_source_ = other_text.Text();
+  } else {
+    StripVersion(spec);
+    st = app_->server().ListLibraryElements(spec.c_str(), &names, library_text.Text().c_str());
+    if (st.IsError()) return (void)StatusErrorBox("Unable to enumerate elements.", st, MB_OK);
+    list_source_ = library_text.Text();
+    cut = false;
+  }
+  FillListBox(candidates, names, cut, app_->LowercaseNames != 0);
+}
+
+void CSelectObjectsDlg::OnOK() {
+  std::string out;
+  std::string current;
+  bool checked = false;
+  for (const Group& g : groups_) {
+    std::string group = platform::Trim(g.text);
+    if (group == "(none)") group.clear();
+    for (const std::string& o : g.objects) {
+      const std::string object = platform::Trim(o);
+      if (object.empty()) continue;
+      if (!out.empty()) out += ",";
+      out += group + object;
+      if (!g.library) continue;
+      if (!checked) {
+        checked = true;
+        CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
+        if (st.IsError() || current != group) {
+          st = app_->server().SetLibrary(0, group.c_str());
+          if (st.IsError()) StatusErrorBox("Unable to set KRL library.", st, MB_OK);
+          else current = group;
+        }
+      }
+      out += "~";
+    }
+  }
+  objects = out;
+  EndDialog(IDOK);
+}
+
+// ---- build options ---------------------------------------------------------------------------------
+
+namespace {
+struct FlagBox {
+  forms::CheckBox CBuildOptionsSheet::*box;
+  unsigned BuildSettings::*word;
+  unsigned bit;
+};
+const FlagBox kFlagBoxes[] = {
+    {&CBuildOptionsSheet::input_changed, &BuildSettings::InputFlags, 1},
+    {&CBuildOptionsSheet::input_macro, &BuildSettings::InputFlags, 2},
+    {&CBuildOptionsSheet::input_rules, &BuildSettings::InputFlags, 4},
+    {&CBuildOptionsSheet::input_krl, &BuildSettings::InputFlags, 8},
+    {&CBuildOptionsSheet::output_list, &BuildSettings::OutputFlags, 1},
+    {&CBuildOptionsSheet::output_action, &BuildSettings::OutputFlags, 2},
+    {&CBuildOptionsSheet::output_debug, &BuildSettings::OutputFlags, 4},
+    {&CBuildOptionsSheet::output_listings, &BuildSettings::OutputFlags, 8},
+    {&CBuildOptionsSheet::output_diag, &BuildSettings::OutputFlags, 16},
+    {&CBuildOptionsSheet::output_qdx, &BuildSettings::OutputFlags, 32},
+    {&CBuildOptionsSheet::control_check, &BuildSettings::ControlFlags, 1},
+    {&CBuildOptionsSheet::control_action, &BuildSettings::ControlFlags, 2},
+    {&CBuildOptionsSheet::control_override, &BuildSettings::ControlFlags, 4},
+    {&CBuildOptionsSheet::control_revise, &BuildSettings::ControlFlags, 8},
+    {&CBuildOptionsSheet::control_skip, &BuildSettings::ControlFlags, 16},
+    {&CBuildOptionsSheet::control_force, &BuildSettings::ControlFlags, 32},
+    {&CBuildOptionsSheet::control_ignore, &BuildSettings::ControlFlags, 64},
+    {&CBuildOptionsSheet::control_sources, &BuildSettings::ControlFlags, 128},
+};
+}  // namespace
+
+CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
+    : appframe::Dialog("CBuildOptionsSheet", "Build Options"), app_(app) {
+  const BuildSettings& b = app->settings.build;
+  for (const FlagBox& f : kFlagBoxes) (this->*f.box).SetValue(b.*f.word & f.bit ? 1 : 0);
+  input_changed_text.SetText(b.ChangedSource);
+  input_macro_text.SetText(b.MacroFile);
+  input_rules_text.SetText(b.RulesFile);
+  input_krl_class.SetText(b.KRLClass);
+  output_list_text.SetText(b.ListFile);
+  if (b.SeverityLevel == 0) severity_warning.SetValue(true);
+  else if (b.SeverityLevel == 1) severity_error.SetValue(true);
+  else if (b.SeverityLevel == 2) severity_fatal.SetValue(true);
+  input_changed.Click += [this] { EnableByCheckBox(input_changed, input_changed_text, &input_changed_button); };
+  input_macro.Click += [this] { EnableByCheckBox(input_macro, input_macro_text, &input_macro_button); };
+  input_rules.Click += [this] { EnableByCheckBox(input_rules, input_rules_text, &input_rules_button); };
+  input_krl.Click += [this] { EnableByCheckBox(input_krl, input_krl_class, nullptr); };
+  output_list.Click += [this] { EnableByCheckBox(output_list, output_list_text, &output_list_button); };
+  auto pick = [this](forms::TextBox& field, const char* title, const char* filter) {
+    CSelectFileDlg dlg(app_, title, filter);
+    dlg.preset = field.Text();
+    if (dlg.DoModal() == IDOK) field.SetText(dlg.result);
+  };
+  input_changed_button.Click += [this] {
+    CSelectObjectsDlg dlg(app_, "Select Changed Source Files", 0);
+    dlg.objects = input_changed_text.Text();
+    if (dlg.DoModal() == IDOK) input_changed_text.SetText(dlg.objects);
+  };
+  input_macro_button.Click += [this, pick] { pick(input_macro_text, "Select Macro FIle", "*.BVT"); };
+  input_rules_button.Click += [this, pick] { pick(input_rules_text, "Select BVT Rules File", "*.BVT"); };
+  output_list_button.Click += [this, pick] { pick(output_list_text, "Select List File", "*.LST"); };
+}
+
+void CBuildOptionsSheet::OnInitDialog() {
+  auto enable = [](forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button) {
+    const bool on = box.Value() != 0;
+    edit.SetEnabled(on);
+    if (button) button->SetEnabled(on);
+  };
+  enable(input_changed, input_changed_text, &input_changed_button);
+  enable(input_macro, input_macro_text, &input_macro_button);
+  enable(input_rules, input_rules_text, &input_rules_button);
+  enable(input_krl, input_krl_class, nullptr);
+  enable(output_list, output_list_text, &output_list_button);
+}
+
+void RunBuildOptions(CBuildClientApp* app) {
+  CBuildOptionsSheet sheet(app);
+  if (sheet.DoModal() != IDOK) return;
+  BuildSettings& b = app->settings.build;
+  for (const FlagBox& f : kFlagBoxes)
+    b.*f.word = (sheet.*f.box).Value() ? b.*f.word | f.bit : b.*f.word & ~f.bit;
+  b.ChangedSource = sheet.input_changed_text.Text();
+  b.MacroFile = sheet.input_macro_text.Text();
+  b.RulesFile = sheet.input_rules_text.Text();
+  b.KRLClass = sheet.input_krl_class.Text();
+  b.ListFile = sheet.output_list_text.Text();
+  b.SeverityLevel = sheet.severity_warning.Value() ? 0
+                    : sheet.severity_error.Value() ? 1
+                    : sheet.severity_fatal.Value() ? 2
+                                                   : -1;
+}
+
+}  // namespace voltane

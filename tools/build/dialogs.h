@@ -1,0 +1,466 @@
+// The build client's dialogs: the base with the shared field check, list
+// filling and default-button move; session, alias and password dialogs;
+// Start Build; remote file and directory selection; confirmations, library
+// and session-information dialogs; the description-file fetch dialog; the
+// undocumented options; the generator dialogs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/appframe/dialog.h"
+#include "platform/forms/controls.h"
+#include "tools/build/aliases.h"
+
+namespace voltane {
+
+namespace forms = platform::forms;
+class CBuildClientApp;
+
+// The session's current library of the kind (0 KRL, 1 QDX); nullopt when
+// it cannot be read, after "Unable to get current library." unless it is
+// merely not defined.
+std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind);
+
+// The help context of a control: 0x80000000 + dialog id * 65536 + control.
+unsigned HelpContext(int dialog, int control);
+
+class CHelpDlgBase : public appframe::Dialog {
+ public:
+  CHelpDlgBase(CBuildClientApp* app, std::string name, std::string caption, int dialogId);
+
+ protected:
+  void OnHelp() override;
+  CBuildClientApp* app_;
+  int dialog_id_;
+};
+
+// Trims the field in place; when empty shows the message, focuses the
+// field and answers false.
+bool RequireField(forms::TextBox& field, const std::string& message);
+// Adds the names, lower case and without versions when asked.
+void FillListBox(forms::ListControl& list, const std::vector<std::string>& names, bool cutVersions, bool lowerCase);
+// Makes `button` the default push button (only with "Browse on Enter").
+void SetDefaultButton(CBuildClientApp* app, forms::CommandButton& button);
+// Enables the edit (and button) by the check box; focuses a checked one.
+void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::CommandButton* button);
+
+class CEnterAliasPasswordDlg : public CHelpDlgBase {
+ public:
+  CEnterAliasPasswordDlg(CBuildClientApp* app, const std::string& node, const std::string& user);
+  ~CEnterAliasPasswordDlg() override;
+  forms::Label prompt{this, "prompt"};
+  forms::TextBox password{this, "password"};
+  std::string answer;
+
+ protected:
+  void OnOK() override;
+};
+
+class CStartupPasswordDlg : public CHelpDlgBase {
+ public:
+  explicit CStartupPasswordDlg(CBuildClientApp* app);
+  forms::TextBox password{this, "password"};
+  int failed = 0;
+  bool accepted = false;
+
+ protected:
+  void OnOK() override;
+};
+
+class CBuildSetPasswordDlg : public CHelpDlgBase {
+ public:
+  explicit CBuildSetPasswordDlg(CBuildClientApp* app);
+  ~CBuildSetPasswordDlg() override;
+  forms::Label current_label{this, "current_label"};
+  forms::TextBox current{this, "current"};
+  forms::TextBox new_password{this, "new_password"};
+  forms::TextBox confirmation{this, "confirmation"};
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+};
+
+class CSetSessionDlg : public CHelpDlgBase {
+ public:
+  explicit CSetSessionDlg(CBuildClientApp* app);
+  ~CSetSessionDlg() override;
+  forms::ComboBox alias{this, "alias"};
+  forms::TextBox node{this, "node"};
+  forms::TextBox user{this, "user"};
+  forms::TextBox password{this, "password"};
+  forms::TextBox library{this, "library"};
+  forms::TextBox description{this, "description"};
+  forms::OptionButton vnxnet{this, "vnxnet"};
+  forms::OptionButton tcpip{this, "tcpip"};
+  forms::CommandButton aliases{this, "aliases"};
+  // The answers after OK.
+  std::string a_node, a_user, a_password, a_library, a_description;
+  int access = 1;  // 0 VNXnet, 1 TCP/IP
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void FillAliases();
+  void SelectionChanged();
+  void Edited();
+  std::vector<CAliasEntry*> items_;
+  int none_index_ = -1;
+  bool vnx_available_ = false;
+  bool filling_ = false;
+  bool initialised_ = false;
+};
+
+class CNewSessionAliasDlg : public CHelpDlgBase {
+ public:
+  CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry* change);
+  forms::TextBox alias_name{this, "alias_name"};
+  forms::TextBox node{this, "node"};
+  forms::TextBox user{this, "user"};
+  forms::TextBox library{this, "library"};
+  forms::TextBox description{this, "description"};
+  forms::OptionButton vnxnet{this, "vnxnet"};
+  forms::OptionButton tcpip{this, "tcpip"};
+  CAliasEntry result;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  const CAliasEntry* change_;
+};
+
+class CKnownSessionsDlg : public CHelpDlgBase {
+ public:
+  CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosen);
+  forms::ListBox list{this, "list"};
+  forms::CommandButton new_alias{this, "new_alias"};
+  forms::CommandButton change{this, "change"};
+  forms::CommandButton rename{this, "rename"};
+  forms::TextBox label{this, "label"};
+  forms::CommandButton delete_alias{this, "delete_alias"};
+  forms::CommandButton mark_startup{this, "mark_startup"};
+  forms::CommandButton no_startup{this, "no_startup"};
+  std::string startup;
+  bool modified = false;
+  CAliasEntry* chosen;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Fill();
+  void SelectionChanged();
+  CAliasEntry* Selected();
+  void OnChange();
+  void OnRename();
+  void OnDelete();
+};
+
+// Runs Known Sessions; `chosen` (may be null) receives the alias selected
+// at OK. Saves or reloads the alias list as the dialog ended.
+int RunKnownSessions(CBuildClientApp* app, CAliasEntry** chosen);
+
+class CStartBuildDlg : public CHelpDlgBase {
+ public:
+  explicit CStartBuildDlg(CBuildClientApp* app);
+  forms::TextBox description{this, "description"};
+  forms::CommandButton description_files{this, "description_files"};
+  forms::CheckBox fetch_description{this, "fetch_description"};
+  forms::CheckBox no_description{this, "no_description"};
+  forms::TextBox target{this, "target"};
+  forms::TextBox init_file{this, "init_file"};
+  forms::CommandButton init_files{this, "init_files"};
+  forms::TextBox directory{this, "directory"};
+  forms::CommandButton directories{this, "directories"};
+  forms::TextBox log_file{this, "log_file"};
+  forms::CommandButton log_files{this, "log_files"};
+  forms::CheckBox log_info{this, "log_info"};
+  forms::CommandButton krl_library{this, "krl_library"};
+  forms::CommandButton options{this, "options"};
+  forms::CommandButton save{this, "save"};
+  // Takes the fields into the build settings' Start Build part.
+  void Store();
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Enable();
+};
+
+class CSelectFileDlg : public CHelpDlgBase {
+ public:
+  CSelectFileDlg(CBuildClientApp* app, const std::string& caption, const std::string& filter);
+  forms::TextBox browse{this, "browse"};
+  forms::CommandButton filter_button{this, "filter_button"};
+  forms::ListBox directories{this, "directories"};
+  forms::ListBox files{this, "files"};
+  forms::TextBox selection{this, "selection"};
+  forms::CheckBox read_only{this, "read_only"};
+  bool show_read_only = false;
+  bool readOnly = true;
+  std::string preset, result;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Refresh();
+  std::string filter_, current_;
+};
+
+class CSelectDirectoryDlg : public CHelpDlgBase {
+ public:
+  CSelectDirectoryDlg(CBuildClientApp* app, const std::string& caption, int kind);
+  forms::TextBox browse{this, "browse"};
+  forms::CommandButton filter_button{this, "filter_button"};
+  forms::Label candidates_label{this, "candidates_label"};
+  forms::ListBox candidates{this, "candidates"};
+  forms::ListBox directories{this, "directories"};
+  forms::TextBox selection{this, "selection"};
+  std::string preset, result;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Refresh();
+  int kind_;
+  std::string current_;
+};
+
+// The window text of a selection dialog: prefix and the caption without
+// its leading "Select ".
+std::string SelectionCaption(const std::string& prefix, const std::string& caption);
+// The directory a "*.dir" entry names below `current` ("" when the entry
+// is not a directory).
+std::string SubdirectorySelection(const std::string& current, std::string entry);
+
+class CBuildConfirmationsDlg : public CHelpDlgBase {
+ public:
+  explicit CBuildConfirmationsDlg(CBuildClientApp* app);
+  forms::CheckBox exit{this, "exit"};
+  forms::CheckBox fetch{this, "fetch"};
+  forms::CheckBox generate{this, "generate"};
+  forms::CheckBox open{this, "open"};
+  forms::CheckBox save_settings{this, "save_settings"};
+  forms::CheckBox start_build{this, "start_build"};
+  forms::CheckBox stop_build{this, "stop_build"};
+  forms::CheckBox end_session{this, "end_session"};
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+};
+
+class CSetSessionLibraryDlg : public CHelpDlgBase {
+ public:
+  CSetSessionLibraryDlg(CBuildClientApp* app, const std::string& caption, int kind);
+  forms::TextBox library{this, "library"};
+  forms::CommandButton libraries{this, "libraries"};
+  std::string result;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  int kind_;
+};
+
+class CSessionInformationDlg : public CHelpDlgBase {
+ public:
+  CSessionInformationDlg(CBuildClientApp* app, const std::string& title, int kind,
+                         const std::vector<std::string>& list);
+  forms::Label info_label{this, "info_label"};
+  forms::ListBox list{this, "list"};
+
+ protected:
+  void OnInitDialog() override;
+
+ private:
+  int kind_;
+  const std::vector<std::string>& list_;
+};
+
+class CFetchDescriptionFileDlg : public CHelpDlgBase {
+ public:
+  explicit CFetchDescriptionFileDlg(CBuildClientApp* app);
+  forms::TextBox library{this, "library"};
+  forms::CommandButton library_button{this, "library_button"};
+  forms::TextBox filter{this, "filter"};
+  forms::CommandButton filter_button{this, "filter_button"};
+  forms::ListBox files{this, "files"};
+  forms::TextBox selection{this, "selection"};
+  std::string result;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void List();
+  std::string listed_;
+};
+
+// The undocumented options: five switches and a command to run.
+class CUndocumentedOptionsDlg : public appframe::Dialog {
+ public:
+  explicit CUndocumentedOptionsDlg(CBuildClientApp* app);
+  forms::CheckBox option1{this, "option1"}, option2{this, "option2"}, option3{this, "option3"},
+      option4{this, "option4"}, option5{this, "option5"}, option6{this, "option6"}, option7{this, "option7"},
+      option8{this, "option8"}, option9{this, "option9"};
+  forms::TextBox command{this, "command"};
+
+ protected:
+  void OnInitDialog() override;
+
+ private:
+  CBuildClientApp* app_;
+};
+void RunUndocumentedOptions(CBuildClientApp* app);
+
+class CDescriptionFileGeneratorDlg : public CHelpDlgBase {
+ public:
+  explicit CDescriptionFileGeneratorDlg(CBuildClientApp* app);
+  forms::TextBox description{this, "description"};
+  forms::CheckBox scan_includes{this, "scan_includes"};
+  forms::TextBox sources{this, "sources"};
+  forms::CommandButton files{this, "files"};
+  forms::TextBox compiler{this, "compiler"};
+  forms::TextBox linker{this, "linker"};
+  forms::TextBox target{this, "target"};
+  forms::CommandButton libraries{this, "libraries"};
+  forms::CommandButton save{this, "save"};
+  void Store();
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void PickSources();
+};
+
+class CGeneratorLibrariesDlg : public CHelpDlgBase {
+ public:
+  explicit CGeneratorLibrariesDlg(CBuildClientApp* app);
+  forms::TextBox object_library{this, "object_library"};
+  forms::TextBox link_libraries{this, "link_libraries"};
+  forms::TextBox option_files{this, "option_files"};
+  forms::TextBox qdx_library{this, "qdx_library"};
+  forms::CommandButton object_button{this, "object_button"};
+  forms::CommandButton link_button{this, "link_button"};
+  forms::CommandButton option_button{this, "option_button"};
+  forms::CommandButton qdx_button{this, "qdx_button"};
+
+ protected:
+  void OnOK() override;
+};
+void RunGeneratorLibraries(CBuildClientApp* app);
+
+// Select Objects: candidate objects from one source (the session's default
+// directory, another directory or a KRL library) are added to the selected
+// objects, grouped by directory or library; OK returns them as one
+// comma-separated text (library objects end in "~").
+class CSelectObjectsDlg : public CHelpDlgBase {
+ public:
+  CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind);
+  forms::OptionButton current_directory{this, "current_directory"};
+  forms::OptionButton other_directory{this, "other_directory"};
+  forms::TextBox other_text{this, "other_text"};
+  forms::CommandButton other_button{this, "other_button"};
+  forms::OptionButton krl_library{this, "krl_library"};
+  forms::TextBox library_text{this, "library_text"};
+  forms::CommandButton library_button{this, "library_button"};
+  forms::TextBox filter{this, "filter"};
+  forms::CommandButton filter_button{this, "filter_button"};
+  forms::ListBox candidates{this, "candidates"};
+  forms::ListBox selected{this, "selected"};
+  forms::TextBox main_object{this, "main_object"};
+  forms::CommandButton add{this, "add"};
+  forms::CommandButton all{this, "all"};
+  forms::CommandButton main{this, "main"};
+  forms::CommandButton remove{this, "remove"};
+  forms::CommandButton reset{this, "reset"};
+  std::string objects;  // in: the current list; out: the result
+
+  struct Group {
+    std::string text;
+    bool library = false;
+    std::vector<std::string> objects;
+  };
+  const std::vector<Group>& groups() const { return groups_; }
+  void AddObject(std::string group, const std::string& object, bool library);
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Refresh();
+  void CheckGroupKind();
+  void ShowGroups();
+  void SourceChanged();
+  int kind_;
+  std::vector<Group> groups_;
+  std::string list_source_;
+};
+
+// The "Build Options" sheet: the Input, Output and Control pages in one
+// window (controls named by page).
+class CBuildOptionsSheet : public appframe::Dialog {
+ public:
+  explicit CBuildOptionsSheet(CBuildClientApp* app);
+  forms::CheckBox input_changed{this, "input_changed"};
+  forms::TextBox input_changed_text{this, "input_changed_text"};
+  forms::CommandButton input_changed_button{this, "input_changed_button"};
+  forms::CheckBox input_macro{this, "input_macro"};
+  forms::TextBox input_macro_text{this, "input_macro_text"};
+  forms::CommandButton input_macro_button{this, "input_macro_button"};
+  forms::CheckBox input_rules{this, "input_rules"};
+  forms::TextBox input_rules_text{this, "input_rules_text"};
+  forms::CommandButton input_rules_button{this, "input_rules_button"};
+  forms::CheckBox input_krl{this, "input_krl"};
+  forms::TextBox input_krl_class{this, "input_krl_class"};
+  forms::CheckBox output_list{this, "output_list"};
+  forms::TextBox output_list_text{this, "output_list_text"};
+  forms::CommandButton output_list_button{this, "output_list_button"};
+  forms::CheckBox output_action{this, "output_action"};
+  forms::CheckBox output_qdx{this, "output_qdx"};
+  forms::CheckBox output_listings{this, "output_listings"};
+  forms::CheckBox output_debug{this, "output_debug"};
+  forms::CheckBox output_diag{this, "output_diag"};
+  forms::CheckBox control_force{this, "control_force"};
+  forms::CheckBox control_override{this, "control_override"};
+  forms::CheckBox control_action{this, "control_action"};
+  forms::CheckBox control_revise{this, "control_revise"};
+  forms::CheckBox control_check{this, "control_check"};
+  forms::CheckBox control_sources{this, "control_sources"};
+  forms::CheckBox control_skip{this, "control_skip"};
+  forms::CheckBox control_ignore{this, "control_ignore"};
+  forms::OptionButton severity_warning{this, "severity_warning"};
+  forms::OptionButton severity_error{this, "severity_error"};
+  forms::OptionButton severity_fatal{this, "severity_fatal"};
+
+ protected:
+  void OnInitDialog() override;
+
+ private:
+  CBuildClientApp* app_;
+};
+// Runs the sheet over the build settings; OK writes the pages back (the
+// bits the pages do not show are kept).
+void RunBuildOptions(CBuildClientApp* app);
+
+}  // namespace voltane

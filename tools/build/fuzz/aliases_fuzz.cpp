@@ -1,0 +1,28 @@
+// The alias file as the build client reads it, and the file-specification
+// operations over the text of its fields.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tools/build/aliases.h"
+#include "tools/build/command.h"
+#include "tools/build/filespec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  voltane::CAliasList list;
+  if (list.Parse(bytes) == voltane::AliasLoad::kOk) {
+    voltane::CAliasList again;
+    if (again.Parse(list.Text()) != voltane::AliasLoad::kOk) __builtin_trap();
+  }
+  std::string dir, name, spec = bytes;
+  voltane::SplitFileSpec(spec, &dir, &name);
+  voltane::StripVersion(spec);
+  voltane::AddDefaultType(spec, ".bvt");
+  std::string copy = bytes;
+  copy.push_back('\0');
+  for (const char* item = voltane::NextListItem(copy.data()); item != nullptr; item = voltane::NextListItem(nullptr)) {
+  }
+  (void)voltane::ColourKeywords(bytes);
+  return 0;
+}

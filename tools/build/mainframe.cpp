@@ -1,0 +1,505 @@
+#include "tools/build/mainframe.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/appframe/dialog.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/shell/launcher.h"
+#include "tools/build/app.h"
+#include "tools/build/dialogs.h"
+#include "tools/build/filespec.h"
+
+namespace voltane {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+using namespace appframe;  // NOLINT: the window layer's box styles
+using buildnet::CClientStatus;
+
+std::string CommandPrompt(int id) {
+  static const std::map<int, const char*> kPrompts = {
+      {ID_SET_SESSION, "Set another BVT Session\nSet Session"},
+      {ID_CHANGE_LOCAL_DIR, "Change your local directory\nChange Local Directory"},
+      {ID_CHANGE_REMOTE_DIR, "Change your remote directory\nChange Remote Directory"},
+      {ID_FETCH_DESCRIPTION, "Fetch a description file from a KRL Library\nFetch Description File"},
+      {ID_OPEN_DESCRIPTION, "Open a description file\nOpen Description File"},
+      {ID_START_BUILD, "Start an BVT Build\nStart Build"},
+      {ID_STOP_BUILD, "Stop the current BVT Build\nStop Build"},
+      {ID_GENERATE, "Generate BVT Description File\nGenerate Description File"},
+      {ID_REVIEW_BUILD, "Review the result of an BVT Build Session\nReview Build"},
+      {ID_KRL_LIBRARY, "Set the current KRL Library"},
+      {ID_QDX_LIBRARY, "Set the current QDX Library"},
+      {ID_LOGICAL_NAMES, "Display the Session's logical names"},
+      {ID_SYMBOLS, "Display the Session's KWS symbols"},
+      {ID_LOCAL_FILE, "Display a file from local file system"},
+      {ID_REMOTE_FILE, "Display a file from remote file system"},
+      {ID_MESSAGES, "View the BVT Client messages"},
+      {ID_BUILD_OPTIONS, "Set BVT build options"},
+      {ID_CONFIRMATIONS, "Set the level of confirmations for BVT Client commands"},
+      {ID_KNOWN_SESSIONS, "Define known BVT Sessions & Startup Session"},
+      {ID_ENABLE_PASSWORD, "Enable password protection for the BVT Client"},
+      {ID_SET_PASSWORD, "Set the BVT Client password"},
+      {ID_REUSE_PASSWORDS, "Re-use alias passwords within the BVT Client"},
+      {ID_ERASE_MESSAGES, "Erase the messages from the BVT message window"},
+      {ID_SAVE_SETTINGS, "Save the current settings"},
+      {ID_SAVE_ON_EXIT, "Save the current settings on exit"},
+      {ID_KRL_CLIENT, "Invoke the KRL Client\nKRL Client"},
+      {ID_CLOSE_ALL, "Closes all the open windows"},
+      {ID_HELP_CONTENTS, "Help table of contents\nHelp Contents"},
+      {ID_HELP_INTRODUCTION, "Display introductory information about the BVT Client"},
+      {ID_DISCONNECT, "Disconnect an BVT Session\nDisconnect Session"},
+      {ID_APP_CLOSE, "Exit the BVT Client"},
+  };
+  auto it = kPrompts.find(id);
+  return it == kPrompts.end() ? std::string() : it->second;
+}
+
+// ---- the messages window ----------------------------------------------------------
+
+CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Form("CMessageFrame", frame) {
+  Caption = "BVT Messages";
+  text.MultiLine = true;
+  text.Locked = true;
+  const int w = frame->ClientWidth(), h = frame->ClientHeight();
+  const int width = w * 9 / 10;
+  int height = sizePercent * h / 100;
+  if (height < 44) height = 44;
+  int top = h - height - 10;
+  if (top < 0) top = 0;
+  Move((w - width) / 2, top, width, height);
+  QueryUnload += [this](bool& cancel, int mode) {
+    if (mode != forms::vbFormControlMenu) return;
+    cancel = true;
+    Hide();
+  };
+}
+
+void CMessageFrame::Append(const std::string& line) {
+  // Lines keep coming at the end; a caret placed elsewhere stays there.
+  const int start = text.SelStart(), length = text.SelLength();
+  const bool atEnd = start == static_cast<int>(text.Text().size());
+  text.SetText(text.Text() + line + "\r\n");
+  if (atEnd) {
+    text.SetSelStart(static_cast<int>(text.Text().size()));
+  } else {
+    text.SetSelStart(start);
+    text.SetSelLength(length);
+  }
+}
+
+// ---- file and description windows ---------------------------------------------------
+
+CDocWnd::CDocWnd(CBuildClientApp* app, forms::MdiForm* frame, bool isDescription)
+    : forms::Form(isDescription ? "CRTFView" : "CFileView", frame), description(isDescription), app_(app) {
+  text.MultiLine = true;
+  text.Change += [this] {
+    if (!loading_) modified = true;
+  };
+  QueryUnload += [this](bool& cancel, int) {
+    if (!closing_quietly_ && !SaveModified()) cancel = true;
+  };
+  UnloadEvent += [this](bool& cancel) {
+    if (cancel) return;
+    if (kind == 2 && !local.empty()) {
+      std::error_code ec;
+      fs::remove(local, ec);
+    }
+    auto* f = static_cast<MDIFrameWnd*>(mdi_parent());
+    forms::GetJournal().Add(forms::JournalKind::Note, "bvt closed: " + Caption);
+    AfterModal([f, this] { f->DocumentClosed(this); });
+  };
+}
+
+CDocWnd::~CDocWnd() = default;
+
+bool CDocWnd::OpenDocument(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  Load();
+  loading_ = true;
+  text.SetText(all.str());
+  loading_ = false;
+  kind = 1;
+  local = path;
+  readOnly = app_->pendingReadOnly;
+  text.Locked = readOnly != 0;
+  if (Caption.empty()) Caption = fs::path(path).filename().string();
+  modified = false;
+  if (description) Recolour();
+  return true;
+}
+
+void CDocWnd::Recolour() { colours = ColourKeywords(text.Text()); }
+
+bool CDocWnd::SaveModified() {
+  if (!modified) return true;
+  const std::string name = kind == 2 ? remote : Caption;
+  const int answer = MessageBox("Save changes to " + name + "?", "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDYES) return SaveDocument();
+  return true;
+}
+
+bool CDocWnd::SaveDocument() {
+  // A read-only file window writes nothing; a read-only description file
+  // still uploads its unchanged text.
+  if (!description && readOnly) return false;
+  {
+    std::ofstream out(local, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text.Text()) || !out.flush()) return false;
+  }
+  if (kind != 2) {
+    modified = false;
+    return true;
+  }
+  CClientStatus st = app_->server().StoreFile(local.c_str(), remote.c_str());
+  if (st.IsError()) {
+    if (description)
+      StatusErrorBox("Error writing remote file " + remote + ".\nIt has been saved as " + local + ".", st, MB_OK);
+    else
+      StatusErrorBox("Error writing remote file.", st, MB_OK);
+    modified = true;
+    return false;
+  }
+  if (description) Recolour();
+  modified = false;
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt stored: " + remote);
+  return true;
+}
+
+void CDocWnd::CloseDocument() {
+  closing_quietly_ = true;
+  if (Loaded()) {
+    Unload(forms::vbFormCode);
+  } else {
+    auto* f = static_cast<MDIFrameWnd*>(mdi_parent());
+    f->DocumentClosed(this);
+  }
+}
+
+// ---- the frame ----------------------------------------------------------------------
+
+MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd"), app_(app) {
+  Caption = "BVT Client";
+  BuildMenus();
+  BindCommands();
+  const int kButtons[][2] = {{ID_SET_SESSION, 11},      {0, 0},           {ID_CHANGE_LOCAL_DIR, 1},
+                             {ID_CHANGE_REMOTE_DIR, 2}, {0, 0},           {ID_OPEN_DESCRIPTION, 3},
+                             {ID_FETCH_DESCRIPTION, 4}, {0, 0},           {ID_START_BUILD, 5},
+                             {ID_STOP_BUILD, 6},        {ID_REVIEW_BUILD, 7}, {ID_GENERATE, 8},
+                             {0, 0},                    {ID_KRL_CLIENT, 9},   {0, 0},
+                             {ID_HELP_CONTENTS, 10}};
+  for (const auto& b : kButtons) AddToolbarButton(b[0], b[1]);
+  SetPaneCount(2);
+  SetPaneText(0, "Ready");
+  notices.TimerEvent += [this] { app_->DrainNotices(); };
+  // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
+  KeyPreview = true;
+  KeyDown += [this](int& key, int shift) {
+    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) {
+      key = 0;
+      Execute(ID_UNDOCUMENTED);
+    }
+  };
+  QueryUnload += [this](bool& cancel, int mode) {
+    if (app_->exited() || mode == forms::vbFormCode) return;
+    cancel = true;
+    app_->OnClose();
+  };
+}
+
+MDIFrameWnd::~MDIFrameWnd() {
+  closed_.clear();
+  docs_.clear();
+  messages_.reset();
+}
+
+void MDIFrameWnd::OnMenuSelect(forms::MenuItem& item) {
+  const std::string prompt = CommandPrompt(CommandOf(&item));
+  SetPaneText(0, prompt.substr(0, prompt.find('\n')));
+}
+
+void MDIFrameWnd::BuildMenus() {
+  forms::MenuItem& file = AddPopup("file", "&File");
+  AddCommand(ID_SET_SESSION, "file_set_session", "&Set Session...", &file);
+  AddCommand(ID_CHANGE_LOCAL_DIR, "file_change_local", "Change &Local Directory...", &file);
+  AddCommand(ID_CHANGE_REMOTE_DIR, "file_change_remote", "Change &Remote Directory...", &file);
+  AddSeparator(&file);
+  AddCommand(ID_FETCH_DESCRIPTION, "file_fetch_description", "&Fetch Description File...", &file);
+  AddCommand(ID_OPEN_DESCRIPTION, "file_open_description", "&Open Description File...", &file);
+  AddSeparator(&file);
+  AddCommand(ID_FILE_SAVE, "file_save", "Sa&ve", &file);
+  AddCommand(ID_SAVE_ALL, "file_save_all", "Save &All", &file);
+  AddSeparator(&file);
+  AddCommand(ID_APP_EXIT, "file_exit", "E&xit", &file);
+  forms::MenuItem& commands = AddPopup("commands", "&Commands");
+  AddCommand(ID_START_BUILD, "commands_start_build", "Start Buil&d...", &commands);
+  AddCommand(ID_STOP_BUILD, "commands_stop_build", "&Stop Build", &commands);
+  AddCommand(ID_GENERATE, "commands_generate", "&Generate...", &commands);
+  forms::MenuItem& view = AddPopup("view", "&View");
+  AddCommand(ID_LOGICAL_NAMES, "view_logical_names", "Logical &Names...", &view);
+  AddCommand(ID_SYMBOLS, "view_symbols", "S&ymbols...", &view);
+  AddCommand(ID_LOCAL_FILE, "view_local_file", "&Local File...", &view);
+  AddCommand(ID_REMOTE_FILE, "view_remote_file", "&Remote File...", &view);
+  AddSeparator(&view);
+  AddCommand(ID_VIEW_TOOLBAR, "view_toolbar", "&Tool Bar", &view);
+  AddCommand(ID_VIEW_STATUS_BAR, "view_status_bar", "Status &Bar", &view);
+  AddCommand(ID_MESSAGES, "view_messages", "&Messages", &view);
+  forms::MenuItem& options = AddPopup("options", "&Options");
+  AddCommand(ID_KRL_LIBRARY, "options_krl_library", "&KRL Library...", &options);
+  AddCommand(ID_QDX_LIBRARY, "options_qdx_library", "&QDX Library...", &options);
+  AddCommand(ID_BUILD_OPTIONS, "options_build_options", "&Build Options...", &options);
+  AddCommand(ID_CONFIRMATIONS, "options_confirmations", "&Confirmations...", &options);
+  AddCommand(ID_KNOWN_SESSIONS, "options_known_sessions", "&Known Sessions...", &options);
+  forms::MenuItem& security = AddPopup("options_security", "Securit&y", &options);
+  AddCommand(ID_ENABLE_PASSWORD, "options_enable_password", "&Enable Password", &security);
+  AddCommand(ID_SET_PASSWORD, "options_set_password", "&Set Password...", &security);
+  AddCommand(ID_REUSE_PASSWORDS, "options_reuse_passwords", "&ReUse Remote Passwords", &security);
+  AddSeparator(&options);
+  AddCommand(ID_ERASE_MESSAGES, "options_erase_messages", "&Erase Messages", &options);
+  AddCommand(ID_SAVE_SETTINGS, "options_save_settings", "&Save Settings", &options);
+  AddCommand(ID_SAVE_ON_EXIT, "options_save_on_exit", "Save Settings on E&xit", &options);
+  forms::MenuItem& window = AddPopup("window", "&Window");
+  AddCommand(ID_KRL_CLIENT, "window_krl_client", "&KRL Client", &window);
+  AddCommand(ID_WINDOW_CASCADE, "window_cascade", "Ca&scade", &window);
+  AddCommand(ID_WINDOW_TILE_HORZ, "window_tile", "&Tile", &window);
+  AddCommand(ID_WINDOW_ARRANGE, "window_arrange", "&Arrange Icons", &window);
+  AddCommand(ID_CLOSE_ALL, "window_close_all", "Close Al&l", &window);
+  forms::MenuItem& help = AddPopup("help", "&Help");
+  AddCommand(ID_HELP_CONTENTS, "help_contents", "&Contents", &help);
+  AddCommand(ID_HELP_INTRODUCTION, "help_introduction", "&Introduction to the BVT Client", &help);
+  AddCommand(ID_APP_ABOUT, "help_about", "&About...", &help);
+}
+
+void MDIFrameWnd::BindCommands() {
+  CBuildClientApp* a = app_;
+  auto serverRule = [a] { return a->EnableMenus || (a->server().IsConnected() && a->BuildActive == 0); };
+  for (int id : {ID_CHANGE_REMOTE_DIR, ID_FETCH_DESCRIPTION, ID_OPEN_DESCRIPTION, ID_GENERATE, ID_REVIEW_BUILD,
+                 ID_LOGICAL_NAMES, ID_SYMBOLS, ID_KRL_LIBRARY, ID_QDX_LIBRARY, ID_REMOTE_FILE, ID_START_BUILD})
+    OnUpdate(id, serverRule);
+  OnUpdate(ID_STOP_BUILD, [a] { return a->EnableMenus || (a->server().IsConnected() && a->BuildActive == 1); });
+  OnUpdate(ID_ENABLE_PASSWORD, [a] { return !a->settings.passwordCheck.empty(); });
+
+  OnCommand(ID_SET_SESSION, [this] { OnSetSession(); });
+  OnCommand(ID_CHANGE_LOCAL_DIR, [this] { OnChangeLocalDirectory(); });
+  OnCommand(ID_CHANGE_REMOTE_DIR, [a] {
+    CSelectDirectoryDlg dlg(a, "Select Remote (Default) Directory", 0);
+    if (dlg.DoModal() != IDOK) return;
+    CClientStatus st = a->server().SetDefaultDirectory(dlg.result.c_str());
+    if (st.IsError()) StatusErrorBox("Unable to change remote directory.", st, MB_OK);
+    else if (a->Verbose) a->AppendMessage("Remote directory changed to " + dlg.result);
+  });
+  OnCommand(ID_FETCH_DESCRIPTION, [a] {
+    CFetchDescriptionFileDlg dlg(a);
+    if (dlg.DoModal() != IDOK) return;
+    std::string library, element;
+    SplitFileSpec(dlg.result, &library, &element);
+    if ((a->settings.Confirmations & kConfirmFetch) &&
+        MessageBox("Do you really want to fetch element " + element + "?", "BVT Client",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+    a->CloseDescriptionFiles();
+    const std::string temporary = MakeTemporaryFileName();
+    CClientStatus st = a->server().FetchElement(element.c_str(), temporary.c_str(), library.c_str());
+    if (st.IsError()) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      StatusErrorBox("Unable to fetch description file.", st, MB_OK);
+      return;
+    }
+    a->OpenDescriptionDocument(temporary, dlg.result, true);
+  });
+  OnCommand(ID_OPEN_DESCRIPTION, [a] { a->OnOpenDescriptionFile(); });
+  OnCommand(ID_FILE_SAVE, [this] {
+    if (CDocWnd* d = ActiveDocument()) d->SaveDocument();
+  });
+  OnCommand(ID_SAVE_ALL, [a] { a->SaveAllModified(); });
+  OnCommand(ID_APP_EXIT, [a] { a->OnClose(); });
+  OnCommand(ID_APP_CLOSE, [a] { a->OnClose(); });
+  OnCommand(ID_START_BUILD, [a] { a->OnStartBuild(); });
+  OnCommand(ID_STOP_BUILD, [a] { a->OnStopBuild(); });
+  OnCommand(ID_GENERATE, [a] { a->OnGenerate(); });
+  OnCommand(ID_REVIEW_BUILD, [a] { a->ViewRemoteFile("*.log", false); });
+  OnCommand(ID_DISCONNECT, [a] { a->DisconnectSession(); });
+  OnCommand(ID_KRL_LIBRARY, [this] { OnSetLibrary(0); });
+  OnCommand(ID_QDX_LIBRARY, [this] { OnSetLibrary(1); });
+  OnCommand(ID_LOGICAL_NAMES, [this] { OnSessionList(0); });
+  OnCommand(ID_SYMBOLS, [this] { OnSessionList(1); });
+  OnCommand(ID_REMOTE_FILE, [a] { a->ViewRemoteFile("*.*", true); });
+  OnCommand(ID_LOCAL_FILE, [this, a] {
+    // The file-open dialog: the file typed; the open-as-read-only box is
+    // shown and checked.
+    const std::string path = forms::InputBox("File name:", "Open", "*.txt");
+    if (path.empty() || path == "*.txt") return;
+    a->pendingReadOnly = 1;
+    CDocWnd* d = NewDocument(false);
+    if (!d->OpenDocument(path)) {
+      d->CloseDocument();
+      return;
+    }
+    d->Show();
+  });
+  OnCommand(ID_MESSAGES, [a] { a->ShowMessagesWindow(); });
+  OnCommand(ID_BUILD_OPTIONS, [a] { RunBuildOptions(a); });
+  OnCommand(ID_CONFIRMATIONS, [a] {
+    CBuildConfirmationsDlg dlg(a);
+    dlg.DoModal();
+  });
+  OnCommand(ID_KNOWN_SESSIONS, [a] { RunKnownSessions(a, nullptr); });
+  OnCommand(ID_ENABLE_PASSWORD, [this, a] {
+    if (a->settings.passwordCheck.empty()) {
+      MessageBox("Please set password before using it.", "BVT Client", MB_OK);
+      return;
+    }
+    a->settings.protection = !a->settings.protection;
+    SetChecked(ID_ENABLE_PASSWORD, a->settings.protection);
+    SaveSecurity(a->settings);
+  });
+  OnCommand(ID_SET_PASSWORD, [this, a] {
+    CBuildSetPasswordDlg dlg(a);
+    if (dlg.DoModal() != IDOK) return;
+    SetChecked(ID_ENABLE_PASSWORD, a->settings.protection);
+    SaveSecurity(a->settings);
+  });
+  OnCommand(ID_REUSE_PASSWORDS, [this, a] {
+    a->settings.Preferences ^= kPrefReusePasswords;
+    SetChecked(ID_REUSE_PASSWORDS, a->settings.Preferences & kPrefReusePasswords);
+    SavePreferences(a->settings);
+  });
+  OnCommand(ID_ERASE_MESSAGES, [a] { a->EraseMessages(); });
+  OnCommand(ID_SAVE_SETTINGS, [a] {
+    if ((a->settings.Confirmations & kConfirmSaveSettings) &&
+        MessageBox("Do you really want to save current settings?", "BVT Client", MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
+      return;
+    a->SaveAllSettings();
+  });
+  OnCommand(ID_SAVE_ON_EXIT, [this, a] {
+    a->settings.Preferences ^= kPrefSaveOnExit;
+    SetChecked(ID_SAVE_ON_EXIT, a->settings.Preferences & kPrefSaveOnExit);
+    SavePreferences(a->settings);
+  });
+  OnCommand(ID_UNDOCUMENTED, [a] { RunUndocumentedOptions(a); });
+  OnCommand(ID_KRL_CLIENT, [this] { OnKrlClient(); });
+  OnCommand(ID_CLOSE_ALL, [a] {
+    if (a->SaveAllModified()) a->CloseAllDocuments();
+  });
+  OnCommand(ID_HELP_CONTENTS, [] { forms::ShowHelp(forms::App().HelpFile, 0); });
+  OnCommand(ID_HELP_INTRODUCTION, [] { forms::ShowHelp(forms::App().HelpFile, 98589); });
+  OnCommand(ID_APP_ABOUT, [] { MessageBox("About BVT Client", "About BVT Client", MB_OK); });
+  SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
+  SetChecked(ID_SAVE_ON_EXIT, app_->settings.Preferences & kPrefSaveOnExit);
+  SetChecked(ID_ENABLE_PASSWORD, app_->settings.protection);
+}
+
+void MDIFrameWnd::SetConnectedImage(bool connected) { SetToolbarButton(0, ID_SET_SESSION, connected ? 0 : 11); }
+
+void MDIFrameWnd::CreateMessages(int sizePercent) {
+  messages_ = std::make_unique<CMessageFrame>(this, sizePercent);
+  messages_->Load();
+  CMessageFrame* m = messages_.get();
+  AfterModal([m] { m->Show(); });
+}
+
+CDocWnd* MDIFrameWnd::NewDocument(bool description) {
+  closed_.clear();
+  docs_.push_back(std::make_unique<CDocWnd>(app_, this, description));
+  return docs_.back().get();
+}
+
+void MDIFrameWnd::DocumentClosed(CDocWnd* doc) {
+  for (auto it = docs_.begin(); it != docs_.end(); ++it)
+    if (it->get() == doc) {
+      closed_.push_back(std::move(*it));
+      docs_.erase(it);
+      break;
+    }
+  UpdateCommands();
+}
+
+std::vector<CDocWnd*> MDIFrameWnd::Documents(bool description) const {
+  std::vector<CDocWnd*> out;
+  for (const auto& d : docs_)
+    if (d->description == description && d->Loaded()) out.push_back(d.get());
+  return out;
+}
+
+CDocWnd* MDIFrameWnd::ActiveDocument() const {
+  forms::Form* active = ActiveForm();
+  for (const auto& d : docs_)
+    if (d.get() == active) return d.get();
+  return nullptr;
+}
+
+void MDIFrameWnd::OnSetSession() {
+  CSetSessionDlg dlg(app_);
+  for (;;) {
+    if (dlg.DoModal() != IDOK) return;
+    std::string password = dlg.a_password;
+    const int ok = app_->ConnectSession(dlg.a_node, 1 - dlg.access, dlg.a_user, password, dlg.a_description,
+                                        dlg.a_library);
+    codelib::WipeMemory(password.data(), password.size());
+    if (ok) return;
+  }
+}
+
+void MDIFrameWnd::OnChangeLocalDirectory() {
+  std::error_code ec;
+  std::string path = fs::current_path(ec).string();
+  const std::string chosen = forms::InputBox("Select working directory", "Browse for Folder", path);
+  if (chosen.empty()) return;
+  fs::current_path(chosen, ec);
+  if (ec) {
+    SystemErrorBox("Can't change working directory.", ec.value(), MB_OK);
+    return;
+  }
+  const std::string now = fs::current_path(ec).string();
+  SetWorkingDirectoryPane(now);
+  app_->StoreWorkingDirectory(now);
+  if (app_->Verbose) app_->AppendMessage("Local directory changed to " + now);
+}
+
+void MDIFrameWnd::OnSetLibrary(int kind) {
+  CSetSessionLibraryDlg dlg(app_, kind == 0 ? "Set KRL Library" : "Set QDX Library", kind);
+  if (dlg.DoModal() != IDOK) return;
+  CClientStatus st = app_->server().SetLibrary(kind, dlg.result.c_str());
+  if (st.IsError())
+    StatusErrorBox(kind == 0 ? "Unable to set KRL library." : "Unable to set QDX library.", st, MB_OK);
+  else if (app_->Verbose)
+    app_->AppendMessage((kind == 0 ? "KRL Library set to " : "QDX Library set to ") + dlg.result);
+}
+
+void MDIFrameWnd::OnSessionList(int kind) {
+  std::vector<std::string> list;
+  CClientStatus st =
+      kind == 0 ? app_->server().ListLogicalNames("*", &list) : app_->server().ListSymbols("*", &list);
+  if (st.IsError()) {
+    StatusErrorBox(kind == 0 ? "Unable to get logical names." : "Unable to get symbols.", st, MB_OK);
+    return;
+  }
+  CSessionInformationDlg dlg(app_, kind == 0 ? "Session Logical Names" : "Session Symbols", kind, list);
+  dlg.DoModal();
+}
+
+void MDIFrameWnd::OnKrlClient() {
+  int first = 0;
+  for (const char* program : {"DRESKO.exe", "C:\\Program Files\\KRL Client\\DRESKO.exe", "C:\\DRESKO\\DRESKO.exe"}) {
+    forms::GetJournal().Add(forms::JournalKind::Shell, program);
+    if (platform::shell::StartProgram(program, {}).started) return;
+    if (first == 0) first = ENOENT;
+  }
+  SystemErrorBox(
+      "Unable to start KRL Client.\n\nThe KRL Client may not be installed, or it may\nbe an old version that did not "
+      "set up the registry.",
+      first, MB_OK, 10);
+}
+
+}  // namespace voltane

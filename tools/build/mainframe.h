@@ -1,0 +1,130 @@
+// The build client's main window (menu, tool bar, two status panes, the
+// command table and its enabling rules), the messages window, and the file
+// and description-file windows with their documents.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/appframe/frame.h"
+#include "platform/forms/controls.h"
+#include "tools/build/command.h"
+
+namespace voltane {
+
+class CBuildClientApp;
+
+enum CommandId {
+  ID_SET_SESSION = 32800,
+  ID_OPEN_DESCRIPTION = 32803,
+  ID_FETCH_DESCRIPTION = 32804,
+  ID_APP_CLOSE = 32805,
+  ID_KNOWN_SESSIONS = 32831,
+  ID_REUSE_PASSWORDS = 32833,
+  ID_LOCAL_FILE = 32834,
+  ID_REMOTE_FILE = 32835,
+  ID_BUILD_OPTIONS = 32836,
+  ID_CHANGE_LOCAL_DIR = 32837,
+  ID_CHANGE_REMOTE_DIR = 32838,
+  ID_UNDOCUMENTED = 32845,
+  ID_DISCONNECT = 32846,
+  ID_SAVE_ALL = 32847,
+  ID_START_BUILD = 32850,
+  ID_STOP_BUILD = 32851,
+  ID_REVIEW_BUILD = 32852,
+  ID_GENERATE = 32853,
+  ID_KRL_LIBRARY = 32900,
+  ID_QDX_LIBRARY = 32901,
+  ID_LOGICAL_NAMES = 32902,
+  ID_SYMBOLS = 32903,
+  ID_MESSAGES = 32907,
+  ID_CONFIRMATIONS = 32950,
+  ID_ENABLE_PASSWORD = 32953,
+  ID_SET_PASSWORD = 32954,
+  ID_ERASE_MESSAGES = 32955,
+  ID_SAVE_SETTINGS = 32956,
+  ID_SAVE_ON_EXIT = 32957,
+  ID_KRL_CLIENT = 33000,
+  ID_CLOSE_ALL = 33004,
+  ID_HELP_CONTENTS = 33050,
+  ID_HELP_INTRODUCTION = 33053,
+  ID_FILE_SAVE = 57603,
+  ID_APP_ABOUT = 57664,
+  ID_APP_EXIT = 57665,
+};
+
+// The status-bar prompt of a command ("" when it has none).
+std::string CommandPrompt(int id);
+
+// The messages window: one for the program's life; its close box hides it.
+class CMessageFrame : public platform::forms::Form {
+ public:
+  CMessageFrame(platform::forms::MdiForm* frame, int sizePercent);
+  void Append(const std::string& text);
+  platform::forms::TextBox text{this, "text"};
+};
+
+// A file window (kind 1 local, 2 remote) or a description-file editor.
+class CDocWnd : public platform::forms::Form {
+ public:
+  CDocWnd(CBuildClientApp* app, platform::forms::MdiForm* frame, bool description);
+  ~CDocWnd() override;
+  // Reads the file into the window; false when it cannot be read.
+  bool OpenDocument(const std::string& path);
+  bool SaveModified();
+  bool SaveDocument();
+  // Closes without questions.
+  void CloseDocument();
+  void Recolour();
+
+  const bool description;
+  int kind = 0;
+  std::string local, remote;
+  int readOnly = 1;
+  bool modified = false;
+  std::vector<ColourRun> colours;
+  platform::forms::TextBox text{this, "text"};
+
+ private:
+  CBuildClientApp* app_;
+  bool closing_quietly_ = false;
+  bool loading_ = false;
+};
+
+class MDIFrameWnd : public appframe::FrameWnd {
+ public:
+  explicit MDIFrameWnd(CBuildClientApp* app);
+  ~MDIFrameWnd() override;
+
+  void SetConnectedImage(bool connected);
+  void SetWorkingDirectoryPane(const std::string& text) { SetPaneText(1, text); }
+
+  CMessageFrame* messages() const { return messages_.get(); }
+  void CreateMessages(int sizePercent);
+  CDocWnd* NewDocument(bool description);
+  void DocumentClosed(CDocWnd* doc);
+  std::vector<CDocWnd*> Documents(bool description) const;
+  CDocWnd* ActiveDocument() const;
+
+  platform::forms::Timer notices{this, "notices"};
+
+ protected:
+  void OnMenuSelect(platform::forms::MenuItem& item) override;
+
+ private:
+  void BuildMenus();
+  void BindCommands();
+  void OnSetSession();
+  void OnChangeLocalDirectory();
+  void OnSetLibrary(int kind);
+  void OnSessionList(int kind);
+  void OnKrlClient();
+
+  CBuildClientApp* app_;
+  std::unique_ptr<CMessageFrame> messages_;
+  std::vector<std::unique_ptr<CDocWnd>> docs_;
+  std::vector<std::unique_ptr<CDocWnd>> closed_;
+};
+
+}  // namespace voltane

@@ -1,0 +1,458 @@
+// The build client's logic without windows: file specifications, the alias
+// file, the command lines it sends, the description-file colouring and the
+// settings in the registry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/text.h"
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/user.h"
+#include "tools/build/aliases.h"
+#include "tools/build/app.h"
+#include "tools/build/dialogs.h"
+#include "tools/build/command.h"
+#include "tools/build/filespec.h"
+#include "tools/build/settings.h"
+#include "tools/codelib/settings.h"
+
+namespace voltane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace reg = platform::registry;
+
+TEST(FileSpec, SplitStripAndDefaultType) {
+  struct Case {
+    const char* spec;
+    const char* dir;
+    const char* name;
+  } cases[] = {{"NODE::DISK:[A.B]X.Y;2", "NODE::DISK:[A.B]", "X.Y;2"},
+               {"SYS$LOGIN:LOGIN.COM", "SYS$LOGIN:", "LOGIN.COM"},
+               {"PLAIN.TXT", "", "PLAIN.TXT"}};
+  for (const Case& c : cases) {
+    std::string dir, name;
+    SplitFileSpec(c.spec, &dir, &name);
+    EXPECT_EQ(dir, c.dir) << c.spec;
+    EXPECT_EQ(name, c.name) << c.spec;
+  }
+  struct Strip {
+    const char* in;
+    const char* out;
+  } strips[] = {{"X.Y;12", "X.Y"}, {"X.Y;", "X.Y"}, {"X.Y;*", "X.Y;*"}, {"X.Y", "X.Y"}};
+  for (const Strip& s : strips) {
+    std::string t = s.in;
+    StripVersion(t);
+    EXPECT_EQ(t, s.out) << s.in;
+  }
+  std::string a = "[A.B]DESCRIP", b = "DESCRIP.TXT", q = "\"ODD NAME\"";
+  EXPECT_EQ(AddDefaultType(a, ".bvt"), 1);
+  EXPECT_EQ(a, "[A.B]DESCRIP.bvt");
+  EXPECT_EQ(AddDefaultType(b, ".bvt"), 0);
+  EXPECT_EQ(AddDefaultType(q, ".bvt"), 0);
+  EXPECT_EQ(q, "\"ODD NAME\"");
+}
+
+TEST(FileSpec, NextListItemSplitsAtCommasAndTrims) {
+  char text[] = " x , y,,z";
+  std::vector<std::string> items;
+  for (const char* i = NextListItem(text); i != nullptr; i = NextListItem(nullptr)) items.emplace_back(i);
+  EXPECT_EQ(items, (std::vector<std::string>{"x", "y", "", "z"}));
+  EXPECT_EQ(NextListItem(nullptr), nullptr);
+}
+
+TEST(FileSpec, ErrorTextsNameTheFacilityOrLeaveItEmpty) {
+  buildnet::CClientStatus known(buildnet::kFacClient, buildnet::kNotConnected);
+  const std::string t = StatusErrorText("Unable to start session.", known);
+  EXPECT_EQ(t.rfind("Unable to start session.   \n\nReason:\n   (", 0), 0u) << t;
+  EXPECT_NE(t.find(known.GetText()), std::string::npos);
+  buildnet::CClientStatus odd(3, buildnet::kNotConnected, "odd");
+  EXPECT_EQ(StatusErrorText("X", odd), "X   \n\nReason:\n   ()   \n   odd   ");
+}
+
+TEST(FileSpec, TemporaryFilesAreMadePrivateAndUnique) {
+  platform::testing::TempDir dir;
+  platform::testing::ScopedEnv tmp("TMP", dir.path().string());
+  const std::string a = MakeTemporaryFileName(), b = MakeTemporaryFileName();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(fs::path(a).parent_path(), dir.path());
+  EXPECT_EQ(fs::path(a).filename().string().rfind("bvt_", 0), 0u);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(fs::status(a).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+// ---- the alias file ----------------------------------------------------------------
+
+TEST(AliasFile, SavesAndLoadsBack) {
+  CAliasList list;
+  EXPECT_EQ(list.Text(), "1001\n0\n[EOF ALIASES.CFG]\n");
+  list.Append({"DEV", "node1", 1, "smith", "", ""});
+  list.Append({"DEV", "node2", 0, "jones", "LIB1", "[A]DESCRIP.BVT"});
+  EXPECT_EQ(list.Text(),
+            "1001\n2\nDEV\nnode1\nsmith\n\n\n1\nDEV\nnode2\njones\nLIB1\n[A]DESCRIP.BVT\n2\n[EOF ALIASES.CFG]\n");
+  CAliasList back;
+  ASSERT_EQ(back.Parse(list.Text()), AliasLoad::kOk);
+  ASSERT_EQ(back.entries().size(), 2u);
+  EXPECT_EQ(back.FindByName("DEV")->node, "node1");  // the first of two
+  EXPECT_EQ(back.entries().back()->access, 0);
+  EXPECT_EQ(back.entries().back()->description, "[A]DESCRIP.BVT");
+  EXPECT_EQ(back.entries().front()->library, "");
+}
+
+TEST(AliasFile, ReadingRules) {
+  struct Case {
+    const char* what;
+    std::string text;
+    AliasLoad result;
+    std::size_t count;
+  } cases[] = {
+      {"access 3 is TCP/IP, blank lines skipped", "1001\n1\n  A\nn\nu\n\n\n3\n\n\n[EOF ALIASES.CFG]\n",
+       AliasLoad::kOk, 1},
+      {"CR LF lines", "1001\r\n0\r\n[EOF ALIASES.CFG]\r\n", AliasLoad::kOk, 0},
+      {"count larger than the aliases", "1001\n2\nA\nn\nu\n\n\n1\n[EOF ALIASES.CFG]\n", AliasLoad::kCorrupt, 0},
+      {"format 1000", "1000\n0\n[EOF ALIASES.CFG]\n", AliasLoad::kBadFormat, 0},
+      {"no end marker", "1001\n0\n", AliasLoad::kCorrupt, 0},
+      {"marker without its line end", "1001\n0\n[EOF ALIASES.CFG]", AliasLoad::kCorrupt, 0},
+      {"a huge count", "1001\n999999999999\n", AliasLoad::kCorrupt, 0},
+  };
+  for (const Case& c : cases) {
+    CAliasList list;
+    EXPECT_EQ(list.Parse(c.text), c.result) << c.what;
+    EXPECT_EQ(list.entries().size(), c.count) << c.what;
+  }
+  CAliasList list;
+  ASSERT_EQ(list.Parse(cases[0].text), AliasLoad::kOk);
+  EXPECT_EQ(list.entries().front()->name, "A");  // leading blanks are not kept
+  EXPECT_EQ(list.entries().front()->access, 0);
+}
+
+TEST(AliasFile, LoadsAndSavesItsFile) {
+  platform::testing::TempDir dir;
+  CAliasList list;
+  list.SetPath("bvt_aliases.cfg", dir.path().string());
+  EXPECT_EQ(list.Read(), AliasLoad::kMissing);
+  list.Append({"X", "n", 0, "u", "", ""});
+  ASSERT_TRUE(list.Save());
+  CAliasList back;
+  back.SetPath("bvt_aliases.cfg", dir.path().string());
+  ASSERT_EQ(back.Read(), AliasLoad::kOk);
+  EXPECT_EQ(back.entries().size(), 1u);
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+TEST(BuildCommand, QualifiersFollowTheSettings) {
+  struct Case {
+    const char* what;
+    void (*set)(BuildSettings&);
+    const char* description;
+    const char* qdx;
+    const char* expected;
+  } cases[] = {
+      {"defaults", [](BuildSettings&) {}, "DESCRIP.BVT;", "", "BVT  /Description=DESCRIP.BVT;"},
+      {"changed with an empty list", [](BuildSettings& s) { s.InputFlags |= 1; }, "D", "",
+       "BVT  /CHANGED=() /Description=D"},
+      {"rules off", [](BuildSettings& s) { s.InputFlags &= ~4u; }, "D", "", "BVT  /NoRules /Description=D"},
+      {"list file empty", [](BuildSettings& s) { s.OutputFlags |= 1; }, "D", "", "BVT  /List= /Description=D"},
+      {"KRL with a blank class",
+       [](BuildSettings& s) {
+         s.InputFlags |= 8;
+         s.KRLClass = "   ";
+       },
+       "D", "", "BVT  /KRL /Description=D"},
+      {"macro file only", [](BuildSettings& s) { s.MacroFile = "M"; }, "D", "", "BVT  /Macro=(M) /Description=D"},
+      {"debug and diag",
+       [](BuildSettings& s) {
+         s.OutputFlags |= 4 | 16;
+         s.InputFlags &= ~2u;
+       },
+       "D", "", "BVT  /Macro=(\"Debug=1\",\"Diag=1\") /Description=D"},
+      {"fetched description", [](BuildSettings&) {}, "D~", "", "BVT  /Description=D~"},
+      {"no description and a target",
+       [](BuildSettings& s) {
+         s.BuildFlags = 2;
+         s.BuildTarget = "ALL";
+       },
+       "", "", "BVT  /NoDescription ALL"},
+      {"ignore out of range",
+       [](BuildSettings& s) {
+         s.ControlFlags |= 64;
+         s.SeverityLevel = 7;
+       },
+       "D", "", "BVT  /Ignore /Description=D"},
+      {"everything",
+       [](BuildSettings& s) {
+         s.BuildFlags = 4;
+         s.ControlFlags = 0xFD;
+         s.SeverityLevel = 1;
+         s.InputFlags = 15;
+         s.ChangedSource = "A.C";
+         s.RulesFile = "R.BVT";
+         s.KRLClass = " C1 ";
+         s.MacroFile = "M";
+         s.OutputFlags = 0x3F;
+         s.ListFile = "L.LST";
+         s.BuildTarget = "T";
+       },
+       "D", "QLIB",
+       "BVT  /Log /Check_Status /NoAction /Force /Override /Revise_Date /Skip_Intermediate /From_Sources "
+       "/Ignore=Error /CHANGED=(A.C) /Rules=R.BVT /KRL "
+       "/Macro=(\"Debug=1\",\"List=1\",\"Diag=1\",\"KRLFLAGS=/Generation=C1\",M) /QDX_Library=QLIB /List=L.LST "
+       "/Description=D T"},
+  };
+  for (const Case& c : cases) {
+    BuildSettings s;
+    c.set(s);
+    const BuildCommand cmd = AssembleBuildCommand(s, c.description, c.qdx);
+    EXPECT_EQ(cmd.text, c.expected) << c.what;
+    EXPECT_EQ(cmd.cuts[3], cmd.text.size()) << c.what;
+  }
+  BuildSettings s;
+  s.InputFlags |= 8;
+  s.KRLClass = "  K ";
+  AssembleBuildCommand(s, "D", "");
+  EXPECT_EQ(s.KRLClass, "K");  // trimmed in place
+  s.InputFlags = 1;
+  s.ChangedSource = "X";
+  const BuildCommand cut = AssembleBuildCommand(s, "D", "");
+  EXPECT_EQ(cut.text.substr(0, cut.cuts[0]), "BVT ");
+  EXPECT_EQ(cut.text.substr(cut.cuts[0], cut.cuts[1] - cut.cuts[0]), " /CHANGED=(X)");
+}
+
+TEST(BuildCommand, GenerateListsAndFlags) {
+  GeneratorSettings g;
+  g.DescFile = "DESCRIP.BVT";
+  g.LinkLibraries = "A,B";
+  g.Target = "X.EXE";
+  g.CompilerSwitches = "/DEBUG";
+  g.QDXLibrary = "Q";
+  EXPECT_EQ(AssembleGenerateCommand(g, false),
+            "BVT /GENERATE  /Description=DESCRIP.BVT /Target=X.EXE /Link_Library=(A,B)");
+  g.GeneratorFlags = 1;
+  EXPECT_EQ(AssembleGenerateCommand(g, true),
+            "BVT /GENERATE  /Description=DESCRIP.BVT /Target=X.EXE /Link_Library=(A,B) /Includes /KRL");
+}
+
+TEST(DescriptionColours, DirectivesKeywordsAndComments) {
+  const std::string text =
+      "  depends_on x\r\n"      // 0: anywhere in the line
+      "  .ifdef X\r\n"          // 16: not at the start: nothing
+      "!.ifdef\r\n"             // 28: a comment
+      "a depends_on b depends_on\r\n"  // 37: the first only
+      ".INCLUDES y\r\n"         // 64: by prefix, any case
+      ".unknown\n";
+  const auto runs = ColourKeywords(text);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].start, 2u);
+  EXPECT_EQ(runs[0].length, 10u);
+  EXPECT_EQ(runs[1].start, 28u);
+  EXPECT_EQ(runs[1].length, 7u);
+  EXPECT_EQ(runs[1].rgb, kDarkGreen);
+  EXPECT_EQ(runs[2].start, 39u);
+  EXPECT_EQ(runs[3].start, 64u);
+  EXPECT_EQ(runs[3].length, 8u);
+  EXPECT_EQ(runs[3].rgb, kBlue);
+}
+
+// ---- settings --------------------------------------------------------------------------
+
+class Settings : public ::testing::Test {
+ protected:
+  platform::testing::TempDir dir;
+  platform::testing::ScopedEnv windir{"WINDIR", dir.path().string()};
+  std::string Root(const char* section) { return std::string(kSettingsRoot) + "\\" + section; }
+};
+
+TEST_F(Settings, EmptyStoreGivesTheDefaults) {
+  AppSettings s;
+  ASSERT_EQ(LoadRegistrySettings(&s), "");
+  EXPECT_FALSE(s.protection);
+  EXPECT_EQ(s.Preferences, 7u);
+  EXPECT_EQ(s.Confirmations, 384u);
+  EXPECT_EQ(s.MessageWndSize, 40);
+  EXPECT_EQ(s.ReadOnlyDefault, 1);
+  EXPECT_EQ(s.build.InputFlags, 6u);
+  EXPECT_EQ(s.build.OutputFlags, 2u);
+  EXPECT_EQ(s.build.ControlFlags, 2u);
+  EXPECT_EQ(s.placement.showState, 0);
+}
+
+TEST_F(Settings, WrongTypesAndSizesCountAsMissing) {
+  reg::WriteString(reg::HKEY_CURRENT_USER, Root("Settings"), "Preferences", "15");
+  reg::WriteBinary(reg::HKEY_CURRENT_USER, Root("Settings"), "WindowPlacement", std::string(24, '\x02'));
+  AppSettings s;
+  ASSERT_EQ(LoadRegistrySettings(&s), "");
+  EXPECT_EQ(s.Preferences, 7u);
+  EXPECT_EQ(s.placement.showState, 0);
+  WindowPlacement p;
+  p.showState = 4;
+  p.rect[2] = 640;
+  SaveWindowPlacement(p);
+  ASSERT_EQ(LoadRegistrySettings(&s), "");
+  EXPECT_EQ(s.placement.showState, 4);
+  EXPECT_EQ(s.placement.rect[2], 640);
+}
+
+TEST_F(Settings, SettingsSectionsRoundTrip) {
+  AppSettings s;
+  s.build.BuildDescFile = "[A]D.BVT";
+  s.build.SeverityLevel = -1;
+  s.build.ControlFlags = 0x41;
+  s.generator.LinkLibraries = "A,B";
+  SaveBuildSettings(s.build);
+  SaveGeneratorSettings(s.generator);
+  AppSettings back;
+  ASSERT_EQ(LoadRegistrySettings(&back), "");
+  EXPECT_EQ(back.build.BuildDescFile, "[A]D.BVT");
+  EXPECT_EQ(back.build.SeverityLevel, -1);
+  EXPECT_EQ(back.build.ControlFlags, 0x41u);
+  EXPECT_EQ(back.generator.LinkLibraries, "A,B");
+}
+
+TEST_F(Settings, TheApplicationPasswordIsStoredOnlyAsACheckValue) {
+  AppSettings s;
+  s.protection = true;
+  s.passwordCheck = MakeCheckValue("Secret1");
+  SaveSecurity(s);
+  const auto stored = reg::ReadString(reg::HKEY_CURRENT_USER, Root("Settings"), "Security");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->find("Secret1"), std::string::npos);
+  EXPECT_EQ((*stored)[0], 'T');
+  AppSettings back;
+  ASSERT_EQ(LoadRegistrySettings(&back), "");
+  EXPECT_TRUE(back.protection);
+  EXPECT_TRUE(MatchesCheckValue("Secret1", back.passwordCheck));
+  EXPECT_FALSE(MatchesCheckValue("Secret1 ", back.passwordCheck));  // no trimming
+  EXPECT_FALSE(MatchesCheckValue("", back.passwordCheck));
+  EXPECT_FALSE(MatchesCheckValue("x", ""));
+}
+
+TEST_F(Settings, TheEarlierReversibleFormIsStillRead) {
+  for (const char* flag : {"T", "F"}) {
+    reg::WriteString(reg::HKEY_CURRENT_USER, Root("Settings"), "Security",
+                     codelib::EncodeOldPassword(std::string(flag) + "pw"));
+    AppSettings s;
+    ASSERT_EQ(LoadRegistrySettings(&s), "");
+    EXPECT_EQ(s.protection, std::string(flag) == "T");
+    EXPECT_TRUE(MatchesCheckValue("pw", s.passwordCheck));
+    SaveSecurity(s);
+    // The next save stores the check value in place of the old form.
+    const std::string now = *reg::ReadString(reg::HKEY_CURRENT_USER, Root("Settings"), "Security");
+    EXPECT_EQ(now.substr(0, 1), flag);
+    EXPECT_TRUE(codelib::IsPasswordCheck(now.substr(1))) << now;
+  }
+}
+
+TEST_F(Settings, OldKeyTreeIsDeleted) {
+  reg::WriteDword(reg::HKEY_CURRENT_USER, std::string(kOldSettingsRoot) + "\\Sub", "X", 1);
+  EXPECT_EQ(DeleteKeyTree(kOldSettingsRoot), 0);
+  EXPECT_FALSE(reg::KeyExists(reg::HKEY_CURRENT_USER, kOldSettingsRoot));
+  EXPECT_EQ(DeleteKeyTree(kOldSettingsRoot), 0);  // a missing key is no error
+  EXPECT_EQ(DeleteKeyTree(""), 1010);
+}
+
+TEST(HomeDirectory, FallsBackWithoutHomeDrive) {
+  platform::testing::ScopedEnv drive("HOMEDRIVE", std::nullopt);
+  std::string out;
+  EXPECT_EQ(GetHomeDirectory(&out, "/start"), 0);
+  EXPECT_EQ(out, "/start");
+  platform::testing::ScopedEnv d("HOMEDRIVE", "/home");
+  platform::testing::ScopedEnv p("HOMEPATH", "/me");
+  EXPECT_EQ(GetHomeDirectory(&out, "/start"), 1);
+  EXPECT_EQ(out, "/home/me");
+}
+
+}  // namespace
+}  // namespace voltane
+
+namespace voltane {
+namespace {
+
+TEST(Selection, CaptionsAndSubdirectories) {
+  EXPECT_EQ(SelectionCaption("Select File: ", "Select BVT Description File"), "Select File: BVT Description File");
+  EXPECT_EQ(SelectionCaption("Select File: ", "Remote Log"), "Select File: Remote Log");
+  EXPECT_EQ(SubdirectorySelection("DISK:[PROJ]", "SUB.DIR;1"), "DISK:[PROJ.sub]");
+  EXPECT_EQ(SubdirectorySelection("", "sub.dir"), "[.sub]");
+  EXPECT_EQ(SubdirectorySelection("DISK:[PROJ]", "MAIN.C;2"), "");
+}
+
+using namespace appframe;  // NOLINT: the dialog results
+
+class Dialogs : public ::testing::Test {
+ protected:
+  platform::testing::ScopedWindowsDir windir;
+  CBuildClientApp app;
+};
+
+TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
+  app.aliases.Append({"B", "n2", 1, "u2", "", ""});
+  app.aliases.Append({"A", "n1", 0, "u1", "L", "D.BVT"});
+  CSetSessionDlg dlg(&app);
+  forms::ScriptedUser user;
+  std::vector<std::string> seen;
+  user.Check([&] {
+        ASSERT_EQ(dlg.alias.ListCount(), 3);
+        EXPECT_EQ(dlg.alias.List(0), "A");
+        EXPECT_EQ(dlg.alias.List(2), "   (none)   ");
+      })
+      .ChooseItem(dlg.alias, 0)
+      .Check([&] {
+        EXPECT_EQ(dlg.node.Text(), "n1");
+        EXPECT_EQ(dlg.library.Text(), "L");
+        EXPECT_TRUE(dlg.tcpip.Value());
+      })
+      .Click(dlg.node)
+      .Type("x")
+      .Check([&] {
+        EXPECT_EQ(dlg.alias.ListIndex(), 2);  // edited: no alias any more
+        EXPECT_EQ(dlg.node.Text(), "xn1");  // typed at the caret; the filled values stay
+      })
+      .ChooseItem(dlg.alias, 2)
+      .Check([&] {
+        EXPECT_EQ(dlg.node.Text(), "");
+        EXPECT_EQ(dlg.description.Text(), "");
+      })
+      .Click(dlg.ok_button)
+      .Answer(forms::vbOK, "Node must be specified!")
+      .ChooseItem(dlg.alias, 0)
+      .Click(dlg.ok_button);
+  int result = 0;
+  user.Run([&] { result = dlg.DoModal(); });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.a_node, "n1");
+  EXPECT_EQ(dlg.access, 1);
+  EXPECT_EQ(app.lastAlias, "A");
+}
+
+TEST_F(Dialogs, StartBuildDescriptionChoicesExcludeEachOther) {
+  CStartBuildDlg dlg(&app);
+  forms::ScriptedUser user;
+  user.Click(dlg.fetch_description)
+      .Click(dlg.no_description)
+      .Check([&] {
+        EXPECT_EQ(dlg.fetch_description.Value(), 0);
+        EXPECT_FALSE(dlg.description.Enabled());
+      })
+      .Click(dlg.target)
+      .Type("   ")
+      .Click(dlg.ok_button)
+      .Answer(forms::vbOK, "A target must be specified when \"No Description File\"\nis checked.")
+      .Click(dlg.fetch_description)
+      .Check([&] {
+        EXPECT_EQ(dlg.no_description.Value(), 0);
+        EXPECT_TRUE(dlg.description.Enabled());
+      })
+      .Click(dlg.ok_button);  // an empty target is fine with a description
+  int result = 0;
+  user.Run([&] { result = dlg.DoModal(); });
+  EXPECT_EQ(result, IDOK);
+  dlg.Store();
+  EXPECT_EQ(app.settings.build.BuildFlags, 1u);
+}
+
+}  // namespace
+}  // namespace voltane

@@ -1,0 +1,396 @@
+// voltane run as a process, headless with a script of user steps, against
+// the fake build server of the network-layer tests, with a Windows
+// directory (registry hives) and a working folder of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/text.h"
+#include "platform/registry/registry.h"
+#include "tools/build/settings.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/testing.h"
+#include "tools/build/net/tests/bvt_fake.h"
+
+namespace voltane {
+namespace {
+
+namespace fs = std::filesystem;
+using nettest::BvtMessage;
+using nettest::FakeBvtServer;
+using nettest::StatusRecord;
+using ProcessResult = platform::testing::ProgramResult;
+
+class VoltaneProcess : public ::testing::Test {
+ protected:
+  ProcessResult Run(const std::string& script, std::uint16_t port) {
+    const fs::path script_file = scratch / "steps.txt";
+    std::ofstream(script_file, std::ios::binary) << script;
+    platform::testing::ScopedEnv env("PRAVIK_BVT_REXEC_PORT", std::to_string(port));
+    platform::testing::ScopedEnv limit("PRAVIK_BVT_TIME_LIMIT_MS", "20000");
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    platform::testing::ScopedEnv tmp("TMP", (scratch / "tmp").string());
+    platform::testing::ScopedEnv home("HOMEDRIVE", std::nullopt);
+    fs::create_directories(scratch / "windows");
+    fs::create_directories(scratch / "tmp");
+    return platform::testing::RunProgram({VOLTANE_PATH, "--script", script_file.string()}, scratch.path(),
+                                         work.path());
+  }
+  // Settings stored before the run, as an earlier run left them.
+  void Seed(const std::string& startupAlias, unsigned confirmations, const std::string& security = "") {
+    namespace reg = platform::registry;
+    fs::create_directories(scratch / "windows");
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    const std::string key = std::string(kSettingsRoot) + "\\Settings";
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "AliasPath", work.path().string());
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "WorkingDirectory", work.path().string());
+    reg::WriteString(reg::HKEY_CURRENT_USER, key, "StartupAlias", startupAlias);
+    reg::WriteDword(reg::HKEY_CURRENT_USER, key, "Confirmations", confirmations);
+    if (!security.empty()) reg::WriteString(reg::HKEY_CURRENT_USER, key, "Security", security);
+  }
+  std::string File(const fs::path& p) { return platform::ReadFileBytes(p).value_or("<missing>"); }
+  std::string Hive() { return File(scratch / "windows" / "HKEY_CURRENT_USER.reg"); }
+  std::size_t TempFiles() {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(scratch / "tmp")) n += e.path().filename().string().rfind("bvt_", 0) == 0;
+    return n;
+  }
+
+  platform::testing::TempDir scratch;
+  platform::testing::TempDir work;
+};
+
+// The remote file listing of a selection dialog: files, then directories.
+void ServeListing(FakeBvtServer& s, const std::string& file) {
+  BvtMessage m;
+  ASSERT_TRUE(s.Read(&m));
+  EXPECT_EQ(m.code, 403);
+  s.Send(2, 403, 0, file);
+  s.Send(0, 403);
+  ASSERT_TRUE(s.Read(&m));
+  EXPECT_EQ(m.code, 402);
+  s.Send(0, 402);
+}
+
+void ServeFetch(FakeBvtServer& s, const std::string& name, const std::string& text) {
+  BvtMessage m;
+  ASSERT_TRUE(s.Read(&m));
+  EXPECT_EQ(m.code, 404);
+  EXPECT_EQ(m.data, name);
+  s.Send(2, 404, 0, text);
+  s.Send(0, 404);
+}
+
+TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
+  FakeBvtServer server;
+  std::string stored, build_request, generate_request;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Answer("", &m));  // the alias's KRL library
+    EXPECT_EQ(m.code, 409);
+    EXPECT_EQ(m.data, "LIB1");
+    ServeFetch(s, "DESCRIP.BVT", "! old\nall depends_on a.obj\n");
+    // Generate: the sources picked, the tool's output, then the new file.
+    ASSERT_TRUE(s.Answer("[SRC]", &m));
+    EXPECT_EQ(m.code, 401);
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 403);
+    s.Send(2, 403, 0, "A.C;1");
+    s.Send(0, 403);
+    ASSERT_TRUE(s.Answer("LIB1:", &m));
+    EXPECT_EQ(m.code, 410);
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 417);
+    EXPECT_EQ(m.data, "LIB1:#*.*");
+    s.Send(2, 417, 0, "B.C");
+    s.Send(0, 417);
+    ASSERT_TRUE(s.Answer("LIB1:", &m));  // already the current library: not set again
+    EXPECT_EQ(m.code, 410);
+    ASSERT_TRUE(s.Read(&m));
+    generate_request = m.data;
+    s.Send(2, 414, 0, "%BVT-I-SCANNING, scanning A.C");
+    s.Send(2, 414, 0, "%BVT-S-GENERATED, DESCRIP.BVT written");
+    s.Send(0, 414);
+    ServeFetch(s, "DESCRIP.BVT", "all depends_on a.obj b.obj\n");
+    // Open Description File, writable, edited and saved back.
+    ServeListing(s, "DESCRIP.BVT;3");
+    ServeFetch(s, "descrip.bvt", "all depends_on a.obj b.obj\n");
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 405);
+    EXPECT_EQ(m.data, "descrip.bvt");
+    do {
+      ASSERT_TRUE(s.Read(&m));
+      if (m.kind == 2) stored += m.data;
+    } while (!(m.kind == 0 && m.code == 0));
+    s.Send(0, 405);
+    // The build: two lines, then the stop.
+    ASSERT_TRUE(s.Read(&m));
+    build_request = m.data;
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "compiling A.C");
+    s.Send(2, 413, 0, "linking X.EXE");
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.kind, 6);
+    s.Send(6, 413);
+    s.Send(0, 413);
+    // Remote File: a log fetched into a read-only window.
+    ServeListing(s, "BUILD.LOG;1");
+    ServeFetch(s, "build.log", "BUILD OK\n");
+    std::uint32_t reason = 0;
+    ASSERT_TRUE(s.EndOfSession(&reason));
+    EXPECT_EQ(reason, 1u);
+  });
+  const ProcessResult r = Run(
+      "answer yes Welcome to BVT Client for Windows.\n"
+      // A known session, made the startup connection.
+      "menu options_known_sessions\n"
+      "click CKnownSessionsDlg new_alias\n"
+      "fill CNewSessionAliasDlg alias_name DEV\n"
+      "fill CNewSessionAliasDlg node 127.0.0.1\n"
+      "fill CNewSessionAliasDlg user smith\n"
+      "fill CNewSessionAliasDlg library LIB1\n"
+      "fill CNewSessionAliasDlg description DESCRIP.BVT\n"
+      "click CNewSessionAliasDlg IDOK\n"
+      "click CKnownSessionsDlg mark_startup\n"
+      "click CKnownSessionsDlg IDOK\n"
+      // Connected through the alias; the password is asked for.
+      "menu file_set_session\n"
+      "choose CSetSessionDlg alias DEV\n"
+      "click CSetSessionDlg IDOK\n"
+      "fill CEnterAliasPasswordDlg password secret\n"
+      "click CEnterAliasPasswordDlg IDOK\n"
+      // Generate a description file.
+      "menu commands_generate\n"
+      "click CDescriptionFileGeneratorDlg files\n"
+      "choose CSelectObjectsDlg candidates a.c\n"
+      "click CSelectObjectsDlg add\n"
+      "click CSelectObjectsDlg krl_library\n"  // a library object replaces the directory groups
+      "choose CSelectObjectsDlg candidates b.c\n"
+      "click CSelectObjectsDlg add\n"
+      "click CSelectObjectsDlg IDOK\n"
+      "click CDescriptionFileGeneratorDlg IDOK\n"
+      // Open it writable, edit and save it.
+      "menu file_open_description\n"
+      "click CSelectFileDlg read_only\n"
+      "choose CSelectFileDlg files descrip.bvt\n"
+      "click CSelectFileDlg IDOK\n"
+      "fill CRTFView text all depends_on a.obj b.obj c.obj\n"
+      "menu file_save\n"
+      // Build options: no action lines, debug information.
+      "menu options_build_options\n"
+      "click CBuildOptionsSheet control_action\n"
+      "click CBuildOptionsSheet output_debug\n"
+      "click CBuildOptionsSheet IDOK\n"
+      // Build, watch the output arrive, stop it.
+      "menu commands_start_build\n"
+      "fill CStartBuildDlg target X.EXE\n"
+      "click CStartBuildDlg IDOK\n"
+      "await 10000 bvt message: linking X.EXE\n"
+      "menu commands_stop_build\n"
+      "answer yes Do you really want to stop this build?\n"
+      "await 10000 bvt message: Build Terminated.\n"
+      // The build's log.
+      "menu view_remote_file\n"
+      "choose CSelectFileDlg files build.log\n"
+      "click CSelectFileDlg IDOK\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to end session & exit?\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("bvt message: %BVTClient-S-CONNECT, Connected to 127.0.0.1;  Username smith\n"
+                     "bvt message: KRL Library set to LIB1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("bvt window: Description File DESCRIP.BVT\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bvt message: Starting Generate\n"
+                     "bvt message:    BVT /GENERATE  /Description=DESCRIP.BVT /KRL\n"
+                     "bvt message:        LIB1:b.c \n"
+                     "bvt message: %BVT-I-SCANNING, scanning A.C\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(generate_request, "BVT /GENERATE  /Description=DESCRIP.BVT /KRL LIB1:b.c #[]");
+  EXPECT_EQ(stored, "all depends_on a.obj b.obj c.obj");
+  EXPECT_NE(out.find("bvt stored: descrip.bvt\n"), std::string::npos) << out;
+  EXPECT_EQ(build_request,
+            "BVT  /NoAction /Macro=(\"Debug=1\") /Description=descrip.bvt X.EXE#descrip.bvt#[]#NL:#NL:");
+  EXPECT_NE(out.find("bvt message: ---------Starting Build---------\nbvt message: BVT  /NoAction\n"
+                     "bvt message:  /Macro=(\"Debug=1\")\n"
+                     "bvt message:  /Description=descrip.bvt X.EXE\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("bvt message: compiling A.C\nbvt message: linking X.EXE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bvt message: Build Terminated.\nbeep\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bvt window: build.log\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("voltane: ended\n"), std::string::npos) << out;
+  // The alias file, the startup alias and no password anywhere.
+  EXPECT_EQ(File(work / "bvt_aliases.cfg"),
+            "1001\n1\nDEV\n127.0.0.1\nsmith\nLIB1\nDESCRIP.BVT\n2\n[EOF ALIASES.CFG]\n");
+  const std::string hive = Hive();
+  EXPECT_NE(hive.find("StartupAlias"), std::string::npos) << hive;
+  EXPECT_NE(hive.find("DEV"), std::string::npos) << hive;
+  EXPECT_EQ(hive.find("secret"), std::string::npos);
+  EXPECT_EQ(r.out.find("secret"), std::string::npos);
+  ASSERT_FALSE(server.rexec_fields.empty());
+  EXPECT_EQ(server.rexec_fields[0], "smith");
+  // Every temporary copy went with its window.
+  EXPECT_EQ(TempFiles(), 0u);
+}
+
+TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
+  Seed("PROD", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n1\nPROD\n127.0.0.1\njones\n\n\n2\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  server.Run([](FakeBvtServer& s) {
+    ASSERT_TRUE(s.AcceptRexec());
+    s.rexec.Write("\x01" "Login incorrect\n");
+    s.rexec.Close();
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.code, 407);
+    s.Send(2, 407, 0, "SYS$LOGIN = \"DISK:[SMITH]\"");
+    s.Send(0, 407);
+    s.data.Close();  // the server goes away
+    // Connected again with the remembered password, ended at exit.
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      // The startup alias always asks for the password.
+      "fill CEnterAliasPasswordDlg password wrong1\n"
+      "click CEnterAliasPasswordDlg IDOK\n"
+      "answer ok Unable to start session.\n"
+      "menu options_reuse_passwords\n"
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "fill CSetSessionDlg password right2\n"
+      "click CSetSessionDlg IDOK\n"
+      "menu view_logical_names\n"
+      "click CSessionInformationDlg IDOK\n"
+      "menu view_symbols\n"
+      "answer ok Unable to get symbols.\n"
+      // Leaving the user name field brings the remembered password back.
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "click CSetSessionDlg IDOK\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("bvt message: Looking up alias \"PROD\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("box: BVT Client | Unable to start session.   \n\nReason:\n   ("), std::string::npos) << out;
+  EXPECT_NE(out.find("Login incorrect"), std::string::npos) << out;
+  EXPECT_NE(out.find("bvt message: %BVTClient-S-CONNECT, Connected to 127.0.0.1;  Username smith\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("window: CSessionInformationDlg.Load"), std::string::npos) << out;
+  EXPECT_NE(out.find("box: BVT Client | Unable to get symbols."), std::string::npos) << out;
+  EXPECT_NE(out.find("voltane: ended\n"), std::string::npos) << out;
+  ASSERT_EQ(server.rexec_fields.size(), 3u);
+  EXPECT_EQ(server.rexec_fields[0], "smith");
+  EXPECT_EQ(server.rexec_fields[1], "right2");
+  EXPECT_EQ(out.find("CEnterAliasPasswordDlg.Load", out.find("Unable to get symbols.")), std::string::npos) << out;
+  EXPECT_EQ(out.find("right2"), std::string::npos);
+  EXPECT_EQ(Hive().find("right2"), std::string::npos);
+}
+
+TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  std::vector<std::string> requests;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    requests.push_back(m.data);
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "working");
+    ASSERT_TRUE(s.Read(&m));
+    EXPECT_EQ(m.kind, 6);
+    s.Send(6, 413);
+    s.Send(1, 413, 0, StatusRecord(16, 0x20000010, "stop refused"));
+    ASSERT_TRUE(s.Read(&m));
+    requests.push_back(m.data);
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "second");
+    s.Send(0, 413);  // the build's normal end
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "fill CSetSessionDlg password pw\n"
+      "click CSetSessionDlg IDOK\n"
+      "menu commands_start_build\n"
+      "click CStartBuildDlg no_description\n"
+      "click CStartBuildDlg IDOK\n"
+      "answer ok A target must be specified\n"
+      "fill CStartBuildDlg target ALL\n"
+      "click CStartBuildDlg IDOK\n"
+      "await 10000 bvt message: working\n"
+      "menu commands_stop_build\n"
+      "answer ok Error trying to stop build.\n"
+      "await 10000 bvt message: Build Terminated.\n"
+      // The build state follows the server: Start Build is open again.
+      "menu commands_start_build\n"
+      "click CStartBuildDlg IDOK\n"
+      "await 10000 bvt message: Build Completed.\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("stop refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bvt message: second\nbvt message: Build Completed.\nbeep\n"), std::string::npos) << r.out;
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "BVT  /NoDescription ALL#NL:#[]#NL:#NL:");
+  EXPECT_EQ(requests[1], requests[0]);
+}
+
+TEST_F(VoltaneProcess, ApplicationPasswordAndAMissingStartupAlias) {
+  Seed("GONE", 1, "T" + MakeCheckValue("lock"));
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  ProcessResult r = Run(
+      "fill CStartupPasswordDlg password nope\n"
+      "click CStartupPasswordDlg IDOK\n"
+      "answer ok Password did not match. Try again.\n"
+      "fill CStartupPasswordDlg password lock\n"
+      "click CStartupPasswordDlg IDOK\n"
+      "menu file_exit\n"
+      "answer no Do you really want to exit?\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt message: %BVTClient-E-NOALIAS, Startup Alias \"GONE\" not found\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("voltane: ended\n"), std::string::npos) << r.out;
+  // The missing alias is dropped from the stored settings.
+  {
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    EXPECT_EQ(platform::registry::ReadString(platform::registry::HKEY_CURRENT_USER,
+                                             std::string(kSettingsRoot) + "\\Settings", "StartupAlias"),
+              "");
+  }
+  // Three wrong passwords end the program at once.
+  r = Run(
+      "fill CStartupPasswordDlg password a\nclick CStartupPasswordDlg IDOK\nanswer ok Password did not match.\n"
+      "fill CStartupPasswordDlg password b\nclick CStartupPasswordDlg IDOK\nanswer ok Password did not match.\n"
+      "fill CStartupPasswordDlg password c\nclick CStartupPasswordDlg IDOK\n"
+      "answer ok Sorry - too many failed attempts. Now exiting BVT Client.\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("voltane: ended at start-up\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("CMessageFrame"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace voltane
