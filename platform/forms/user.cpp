@@ -84,6 +84,7 @@ void ScriptedUser::ActNext() {
   if (step.kind != Kind::Action)
     throw ScriptFailure("step \"" + step.label + "\" is scripted, but nothing of that kind was shown");
   step.action();
+  if (after_step_) after_step_(step.label);
 }
 
 void ScriptedUser::Run(const std::function<void()>& start) {
@@ -227,6 +228,14 @@ ScriptedUser& ScriptedUser::ChoosePopup(MenuItem& item) {
   s.kind = Kind::Popup;
   s.label = "popup choice " + item.name();
   s.popup = [&item](MenuItem&) { return &item; };
+  return Push(std::move(s));
+}
+
+ScriptedUser& ScriptedUser::ChoosePopup(std::string label, std::function<MenuItem*(MenuItem&)> choose) {
+  Step s;
+  s.kind = Kind::Popup;
+  s.label = std::move(label);
+  s.popup = std::move(choose);
   return Push(std::move(s));
 }
 
