@@ -147,14 +147,16 @@ TEST_F(OrnaveProcessTest, ScriptErrorsAreReported) {
   EXPECT_NE(r.err.find("the script failed"), std::string::npos) << r.err;
 }
 
-// Signs in to the demo dataset and goes on to a new project, which the
-// script cancels: the builder opens with both managers shown.
-const char kWithManagers[] =
-    "wait 8000\n"
-    "click start_mini comOK\n"
-    "answer ok\n"
-    "answer ok\n"
-    "answer yes Do you want to proceed\n"
+// Signs in to the demo dataset, up to the project choice.
+#define SIGNED_IN                       \
+  "wait 8000\n"                         \
+  "click start_mini comOK\n"            \
+  "answer ok\n"                         \
+  "answer ok\n"                         \
+  "answer yes Do you want to proceed\n"
+// Goes on to a new project, which the script cancels: the builder opens
+// with both managers shown.
+const char kWithManagers[] = SIGNED_IN
     "click sel_project opt_new\n"
     "click sel_project com_ok\n"
     "click new_project com_cancel\n"
@@ -204,12 +206,7 @@ TEST_F(OrnaveProcessTest, ListItemsAreChosenFieldsReplacedAndChordsPressed) {
     if (line == "KIVRODPROJ2=") line += "BETA";
   }
   std::ofstream(settings, std::ios::binary) << platform::JoinCrlf(lines);
-  ProcessResult r = Run(
-      "wait 8000\n"
-      "click start_mini comOK\n"
-      "answer ok\n"
-      "answer ok\n"
-      "answer yes Do you want to proceed\n"
+  ProcessResult r = Run(SIGNED_IN
       "choose sel_project lst_recent BETA\n"
       "click sel_project com_ok\n"
       "answer ok Project \n"
@@ -265,10 +262,8 @@ TEST_F(OrnaveProcessTest, StepsOnWhatIsNotThereFailNamingIt) {
   } kCases[] = {
       {"wait 8000\nclick start_mini nosuch\n", "window start_mini has no control nosuch"},
       {"wait 8000\nclick nowindow comOK\n", "no loaded window nowindow"},
-      {"wait 8000\nclick start_mini comOK\nanswer ok\nanswer ok\nanswer yes\nclick sel_project lst_recent\n",
-       "cannot click sel_project.lst_recent: hidden or disabled"},
-      {"wait 8000\nclick start_mini comOK\nanswer ok\nanswer ok\nanswer yes\nchoose sel_project lst_recent X\n",
-       "sel_project.lst_recent has no item X"},
+      {SIGNED_IN "click sel_project lst_recent\n", "cannot click sel_project.lst_recent: hidden or disabled"},
+      {SIGNED_IN "choose sel_project lst_recent X\n", "sel_project.lst_recent has no item X"},
       {"wait 8000\nfill start_mini comOK text\n", "start_mini.comOK is not a text box"},
       {managers + "select dict_tviews tree_dictdll OLETables#\n", "node OLETables# of dict_tviews.tree_dictdll is not shown"},
       {managers + "select dict_tviews tree_dictdll Nothing/Here\n", "dict_tviews.tree_dictdll has no node Nothing/Here"},
