@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -293,9 +294,23 @@ bool ParseScript(std::istream& script, std::vector<ScriptStep>& steps, std::stri
       if (it == Answers().end()) return fail("unknown answer " + w[1]);
       s.number = it->second;
       s.text_arg = w.After(2);
-    } else if (verb == "close") {
+    } else if (verb == "cell" || verb == "dblcell") {
       s.at.form = w[1];
-      if (s.at.form.empty()) return fail("close needs a window");
+      if (s.at.form.empty() || !control(2) || !Number(w[3], s.row) || !Number(w[4], s.col) || w.list.size() > 5)
+        return fail(verb + " needs a window, a grid, a row and a column");
+    } else if (verb == "color") {
+      int r = 0, g = 0, b = 0;
+      if (!(w[1] == "-" && w.list.size() == 2) &&
+          !(w.list.size() == 4 && Number(w[1], r) && Number(w[2], g) && Number(w[3], b) && r >= 0 && r < 256 &&
+            g >= 0 && g < 256 && b >= 0 && b < 256))
+        return fail("color needs red, green and blue from 0 to 255 (or -)");
+      s.text_arg = w[1];
+      s.number = static_cast<int>(forms::RGB(r, g, b));
+    } else if (verb == "close" || verb == "activate" || verb == "minimize" || verb == "maximize" ||
+               verb == "restore") {
+      s.at.form = w[1];
+      if (s.at.form.empty() || w.list.size() > 2) return fail(verb + " needs a window");
+      s.number = verb == "minimize" ? forms::vbMinimized : verb == "maximize" ? forms::vbMaximized : forms::vbNormal;
     } else {
       return fail("unknown step " + verb);
     }
@@ -428,10 +443,25 @@ void Act(const ScriptStep& s, const std::function<forms::MdiForm*()>& frame) {
     auto* item = f ? dynamic_cast<forms::MenuItem*>(f->Find(s.text_arg)) : nullptr;
     if (!item) throw forms::ScriptFailure("no main window with the menu item " + s.text_arg);
     item->UserChoose();
+  } else if (verb == "cell" || verb == "dblcell") {
+    auto& grid = ControlAs<forms::Grid>(s.at, "a grid");
+    CheckReachable(grid, s.at);
+    grid.UserClickCell(s.row, s.col);
+    if (verb == "dblcell" && grid.Reachable()) grid.Raise(grid.DblClick, "DblClick");
   } else if (verb == "close") {
     forms::Form& f = Window(s.at.form);
     if (!f.Visible()) throw forms::ScriptFailure("cannot close " + s.at.form + ": not shown");
     f.Close();
+  } else if (verb == "activate") {
+    forms::Form& f = Window(s.at.form);
+    if (!f.Visible() || !f.Enabled()) throw forms::ScriptFailure("cannot activate " + s.at.form + ": not shown or disabled");
+    forms::ActivateForm(f);
+  } else if (verb == "minimize" || verb == "maximize" || verb == "restore") {
+    forms::Form& f = Window(s.at.form);
+    if (!f.Visible()) throw forms::ScriptFailure("cannot " + verb + " " + s.at.form + ": not shown");
+    if ((verb == "minimize" && !f.MinButton) || (verb == "maximize" && !f.MaxButton))
+      throw forms::ScriptFailure(s.at.form + " has no " + verb + " button");
+    f.SetWindowState(s.number);
   }
 }
 
@@ -469,6 +499,9 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
     } else if (s.verb == "file") {
       if (s.text_arg == "-") user.CancelFileDialog();
       else user.ChooseFile(s.text_arg);
+    } else if (s.verb == "color") {
+      if (s.text_arg == "-") user.CancelColorDialog();
+      else user.ChooseColor(static_cast<forms::Color>(s.number));
     } else {
       user.Do(s.text, [s, frame] {
         try {

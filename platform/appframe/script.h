@@ -46,8 +46,9 @@ struct ScriptStep {
   };
   Place at, to;
   std::string text_arg;  // the text, item, caption, path or prompt
-  int number = 0;        // milliseconds, answer, key code
+  int number = 0;        // milliseconds, answer, key code, window state, colour
   int shift = 0;         // key shift bits
+  int row = 0, col = 0;  // a grid cell
 };
 
 // Reads a whole script into steps, without acting any. False with `error`

@@ -10,6 +10,7 @@
 #include "platform/appframe/script.h"
 #include "platform/appframe/scroll.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/tree.h"
@@ -229,6 +230,15 @@ class TreeDlg : public Dialog {
       }
     };
     keys.KeyDown += [this](int& key, int shift) { pressed.push_back(key * 10 + shift); };
+    grid.SetRows(4);
+    grid.SetCols(3);
+    grid.DblClick += [this] { ++doubles; };
+    colour.Click += [this] {
+      dialog.CancelError = false;
+      dialog.Color = 7;
+      dialog.ShowColor();
+      colours.push_back(dialog.Color);
+    };
   }
   forms::TreeView tree{this, "tree"};
   forms::MenuItem menu{this, "menu", nullptr, "Menu"};
@@ -237,6 +247,9 @@ class TreeDlg : public Dialog {
   forms::CommonDialog dialog{this, "dialog"};
   forms::CommandButton open{this, "open"};
   forms::TextBox keys{this, "keys"};
+  forms::Grid grid{this, "grid"};
+  forms::CommandButton colour{this, "colour"};
+  std::vector<forms::Color> colours;
   int doubles = 0;
   std::string chosen, file = "none";
   std::vector<int> pressed;
@@ -247,6 +260,7 @@ TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
   Frame f;
   TreeDlg dlg;
   dlg.off.SetEnabled(false);
+  dlg.MinButton = true;
   std::vector<std::string> acted;
   std::istringstream script(
       "expand trees tree Root\n"
@@ -265,11 +279,24 @@ TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
       "click trees keys\n"
       "key CTRL+SHIFT+S\n"
       "key alt+f4\n"
+      "cell trees grid 2 1\n"
+      "dblcell trees grid 3 2\n"
+      "click trees colour\n"
+      "color 255 0 0\n"
+      "click trees colour\n"
+      "color -\n"
+      "minimize trees\n"
+      "restore trees\n"
+      "activate trees\n"
       "click trees IDOK\n");
   std::string error;
   ASSERT_TRUE(ReadScript(script, f, user, error, [&](const std::string& step) { acted.push_back(step); })) << error;
   user.Run([&] { dlg.DoModal(); });
-  EXPECT_EQ(dlg.doubles, 1);
+  EXPECT_EQ(dlg.doubles, 2);  // the node and the cell
+  EXPECT_EQ(dlg.grid.Row(), 3);
+  EXPECT_EQ(dlg.grid.Col(), 2);
+  EXPECT_EQ(dlg.colours, (std::vector<forms::Color>{forms::RGB(255, 0, 0), 7}));
+  EXPECT_EQ(dlg.WindowState(), forms::vbNormal);
   EXPECT_TRUE(dlg.tree.Item("root#a").Expanded());  // collapsed, then opened by the double-click
   EXPECT_EQ(dlg.chosen, "root");                     // the node under the right button
   EXPECT_EQ(dlg.file, "cancelled 32755");            // the second time
@@ -291,6 +318,10 @@ TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
       {"tab trees tree Alpha\n", "trees.tree is not a tab strip"},
       {"clear trees open\n", "trees.open is not a text box"},
       {"drag trees keys to trees open\n", "dragging trees.keys began no drag"},
+      {"cell trees grid 4 0\n", "grid: no cell 4,0"},
+      {"cell trees tree 1 1\n", "trees.tree is not a grid"},
+      {"close nowhere\n", "no loaded window nowhere"},
+      {"minimize trees\n", "trees has no minimize button"},
   };
   for (auto [text, message] : kFailures) {
     forms::ScriptedUser other;
@@ -321,6 +352,9 @@ TEST_F(AppframeTest, ScriptLinesThatDoNotReadAreRefusedWithTheirNumber) {
       {"click f c(x)\n", "line 1: click needs a window and a control"},
       {"clear f c more\n", "line 1: clear takes a window and a text box only"},
       {"wait 99999999999\n", "line 1: wait needs a number of milliseconds"},
+      {"cell f g 1\n", "line 1: cell needs a window, a grid, a row and a column"},
+      {"color 1 2 256\n", "line 1: color needs red, green and blue from 0 to 255 (or -)"},
+      {"maximize\n", "line 1: maximize needs a window"},
   };
   for (auto [text, message] : kCases) {
     std::istringstream in(text);
