@@ -286,6 +286,8 @@ bool ParseScript(std::istream& script, std::vector<ScriptStep>& steps, std::stri
     } else if (verb == "popup") {
       s.text_arg = w.After(1);
       if (s.text_arg.empty()) return fail("popup needs an item of the popup menu (or -)");
+    } else if (verb == "input") {
+      s.text_arg = w.After(1);
     } else if (verb == "file") {
       s.text_arg = w.After(1);
       if (s.text_arg.empty()) return fail("file needs a file name (or -)");
@@ -499,6 +501,8 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
     } else if (s.verb == "file") {
       if (s.text_arg == "-") user.CancelFileDialog();
       else user.ChooseFile(s.text_arg);
+    } else if (s.verb == "input") {
+      user.AnswerInput(s.text_arg == "-" ? std::nullopt : std::optional<std::string>(s.text_arg));
     } else if (s.verb == "color") {
       if (s.text_arg == "-") user.CancelColorDialog();
       else user.ChooseColor(static_cast<forms::Color>(s.number));

@@ -74,6 +74,15 @@ ScriptedUser& ScriptedUser::CancelInput(std::string expected_prompt) {
   return Push(std::move(s));
 }
 
+ScriptedUser& ScriptedUser::AnswerInput(std::optional<std::string> text) {
+  Step s;
+  s.kind = Kind::Input;
+  s.label = text ? "input \"" + *text + "\"" : "cancel input";
+  s.text = std::move(text);
+  s.prefix = true;  // any prompt
+  return Push(std::move(s));
+}
+
 ScriptedUser& ScriptedUser::Wait(int ms) {
   return Do("wait " + std::to_string(ms) + " ms", [this, ms] { internal::WaitClock(*clock_, ms); });
 }

@@ -53,6 +53,9 @@ class ScriptedUser : public UserAgent {
   ScriptedUser& Input(std::string text, std::string expected_prompt);
   // Presses Cancel in the next input box.
   ScriptedUser& CancelInput(std::string expected_prompt);
+  // Answers the next input box whatever its prompt: OK with `text`, or
+  // Cancel when there is none.
+  ScriptedUser& AnswerInput(std::optional<std::string> text);
   // Lets `ms` milliseconds of clock pass; due timers fire on the way.
   ScriptedUser& Wait(int ms);
 

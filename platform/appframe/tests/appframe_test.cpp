@@ -12,6 +12,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/tree.h"
 #include "platform/forms/user.h"
@@ -233,6 +234,7 @@ class TreeDlg : public Dialog {
     grid.SetRows(4);
     grid.SetCols(3);
     grid.DblClick += [this] { ++doubles; };
+    ask.Click += [this] { answers.push_back(forms::InputBox("Name?", "Ask", "default")); };
     colour.Click += [this] {
       dialog.CancelError = false;
       dialog.Color = 7;
@@ -249,6 +251,8 @@ class TreeDlg : public Dialog {
   forms::TextBox keys{this, "keys"};
   forms::Grid grid{this, "grid"};
   forms::CommandButton colour{this, "colour"};
+  forms::CommandButton ask{this, "ask"};
+  std::vector<std::string> answers;
   std::vector<forms::Color> colours;
   int doubles = 0;
   std::string chosen, file = "none";
@@ -285,6 +289,10 @@ TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
       "color 255 0 0\n"
       "click trees colour\n"
       "color -\n"
+      "click trees ask\n"
+      "input JONES\n"
+      "click trees ask\n"
+      "input -\n"
       "minimize trees\n"
       "restore trees\n"
       "activate trees\n"
@@ -297,6 +305,7 @@ TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
   EXPECT_EQ(dlg.grid.Col(), 2);
   EXPECT_EQ(dlg.colours, (std::vector<forms::Color>{forms::RGB(255, 0, 0), 7}));
   EXPECT_EQ(dlg.WindowState(), forms::vbNormal);
+  EXPECT_EQ(dlg.answers, (std::vector<std::string>{"JONES", ""}));
   EXPECT_TRUE(dlg.tree.Item("root#a").Expanded());  // collapsed, then opened by the double-click
   EXPECT_EQ(dlg.chosen, "root");                     // the node under the right button
   EXPECT_EQ(dlg.file, "cancelled 32755");            // the second time
