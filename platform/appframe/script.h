@@ -3,32 +3,10 @@
 // scripted user of the form run time.
 //
 //   # a comment; blank lines are skipped
-//   wait 8000                     let 8 seconds pass (timers fire)
-//   click start_mini comOK        click a control of a loaded window
-//   click MAINMENU tool_bar(1)    a control-array element
-//   rightclick colma_mB field
-//   dblclick dlg directories      double-clicks a control
-//   drag view lines frame tool_button(4) 210 0
-//                                 presses on a control (at y twips), moves
-//                                 with the button held and, when that began
-//                                 a drag, drops on the target control (at y
-//                                 twips) or, for "-", on the target window
-//   type ORDERS                   type the rest of the line
-//   key ENTER                     ENTER, TAB, ESC, SPACE, F1 .. F12
-//   menu exit_item                choose a menu item of the main window
-//   answer yes Do you really      answer the next box (yes, no, ok, cancel,
-//                                 abort, retry, ignore); the rest of the line,
-//                                 when given, must begin its prompt
-//   close enter_builder           the close box of a loaded window
-//   choose dlg alias_list LIB1    chooses the item of a list or combo box
-//                                 whose text is the rest of the line
-//   fill dlg node HOST1           clicks a text box, selects all its text and
-//                                 types the rest of the line over it (with
-//                                 nothing to type, deletes the text)
-//   await 5000 bvt message: Build  waits, at most 5 seconds of real time,
-//                                 until a journal note begins with the rest
-//                                 of the line, running the program's pump
-//                                 (work posted by its other threads) meanwhile
+// Every step is listed with an example in design/builder/app/README.md. A
+// step that names a window, control, node, item or tab that does not exist,
+// is not shown or is disabled fails the run (ScriptFailure) with a message
+// that names it.
 #pragma once
 
 #include <fstream>
@@ -36,6 +14,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/user.h"
 
@@ -45,16 +24,47 @@ class MdiForm;
 
 namespace appframe {
 
+// Called after each step the user acts, with the step's line as written
+// (a program takes its screenshots there), also for steps acted while a
+// modal window waits. Answers to boxes, popup menus and file dialogs are
+// part of the step that opened them.
+using StepHook = std::function<void(const std::string& step)>;
+
+// One line of a script, read but not yet acted.
+struct ScriptStep {
+  int line = 0;
+  std::string text;  // the line as written, trimmed
+  std::string verb;  // in lower case
+  // Where the step acts: a window, a control (index -1: not an array
+  // element) and, for a tree, a node (its key or the path of its texts
+  // joined by "/"), or a point within the control.
+  struct Place {
+    std::string form, control, node;
+    int index = -1;
+    bool point = false;
+    int x = 0, y = 0;
+  };
+  Place at, to;
+  std::string text_arg;  // the text, item, caption, path or prompt
+  int number = 0;        // milliseconds, answer, key code, window state, colour
+  int shift = 0;         // key shift bits
+  int row = 0, col = 0;  // a grid cell
+};
+
+// Reads a whole script into steps, without acting any. False with `error`
+// ("line 3: ...") on the first line it cannot read.
+bool ParseScript(std::istream& script, std::vector<ScriptStep>& steps, std::string& error);
+
 // Adds the steps of `script` to `user`; menu items are looked up on
 // `frame`. False with `error` ("line 3: ...") on a line it cannot read.
 bool ReadScript(std::istream& script, platform::forms::MdiForm& frame, platform::forms::ScriptedUser& user,
-                std::string& error);
+                std::string& error, const StepHook& after_step = {});
 // The same for a program whose main window is made by its start-up: menu
 // items are checked against `names` (a frame with the same menu) when the
 // script is read, and looked up on `frame()` when the step is acted.
 bool ReadScript(std::istream& script, const platform::forms::MdiForm& names,
                 const std::function<platform::forms::MdiForm*()>& frame, platform::forms::ScriptedUser& user,
-                std::string& error);
+                std::string& error, const StepHook& after_step = {});
 
 // What the "await" step runs while it waits (the program's posted work);
 // none by default.

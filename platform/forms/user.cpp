@@ -74,6 +74,15 @@ ScriptedUser& ScriptedUser::CancelInput(std::string expected_prompt) {
   return Push(std::move(s));
 }
 
+ScriptedUser& ScriptedUser::AnswerInput(std::optional<std::string> text) {
+  Step s;
+  s.kind = Kind::Input;
+  s.label = text ? "input \"" + *text + "\"" : "cancel input";
+  s.text = std::move(text);
+  s.prefix = true;  // any prompt
+  return Push(std::move(s));
+}
+
 ScriptedUser& ScriptedUser::Wait(int ms) {
   return Do("wait " + std::to_string(ms) + " ms", [this, ms] { internal::WaitClock(*clock_, ms); });
 }
@@ -84,6 +93,7 @@ void ScriptedUser::ActNext() {
   if (step.kind != Kind::Action)
     throw ScriptFailure("step \"" + step.label + "\" is scripted, but nothing of that kind was shown");
   step.action();
+  if (after_step_) after_step_(step.label);
 }
 
 void ScriptedUser::Run(const std::function<void()>& start) {
@@ -227,6 +237,14 @@ ScriptedUser& ScriptedUser::ChoosePopup(MenuItem& item) {
   s.kind = Kind::Popup;
   s.label = "popup choice " + item.name();
   s.popup = [&item](MenuItem&) { return &item; };
+  return Push(std::move(s));
+}
+
+ScriptedUser& ScriptedUser::ChoosePopup(std::string label, std::function<MenuItem*(MenuItem&)> choose) {
+  Step s;
+  s.kind = Kind::Popup;
+  s.label = std::move(label);
+  s.popup = std::move(choose);
   return Push(std::move(s));
 }
 

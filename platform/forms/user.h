@@ -53,6 +53,9 @@ class ScriptedUser : public UserAgent {
   ScriptedUser& Input(std::string text, std::string expected_prompt);
   // Presses Cancel in the next input box.
   ScriptedUser& CancelInput(std::string expected_prompt);
+  // Answers the next input box whatever its prompt: OK with `text`, or
+  // Cancel when there is none.
+  ScriptedUser& AnswerInput(std::optional<std::string> text);
   // Lets `ms` milliseconds of clock pass; due timers fire on the way.
   ScriptedUser& Wait(int ms);
 
@@ -81,6 +84,9 @@ class ScriptedUser : public UserAgent {
   // Chooses `item` in the next popup menu (or nothing).
   ScriptedUser& ChoosePopup(MenuItem& item);
   ScriptedUser& DismissPopup();
+  // Chooses in the next popup menu the item that `choose` picks from the
+  // menu shown (nullptr: none); `label` names the step in failures.
+  ScriptedUser& ChoosePopup(std::string label, std::function<MenuItem*(MenuItem&)> choose);
   // Presses the mouse on `source` at (press_x, press_y) within it and
   // releases it over `target` at (x, y) within the target. When the press
   // began a drag (DragMode vbAutomatic, or Drag vbBeginDrag in MouseDown)
@@ -132,6 +138,9 @@ class ScriptedUser : public UserAgent {
   void Run(const std::function<void()>& start = {});
   // Steps not yet acted.
   std::size_t pending() const { return steps_.size(); }
+  // Called after each action step with its label, also for the steps acted
+  // inside a modal wait (a program takes its screenshots there).
+  void AfterEachStep(std::function<void(const std::string& label)> hook) { after_step_ = std::move(hook); }
 
   // ---- UserAgent ---------------------------------------------------------
   int AnswerBox(const BoxRecord& box) override;
@@ -167,6 +176,7 @@ class ScriptedUser : public UserAgent {
   std::optional<ScopedClock> scoped_clock_;
   UserAgent* previous_agent_;
   std::deque<Step> steps_;
+  std::function<void(const std::string&)> after_step_;
 };
 
 }  // namespace platform::forms

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/guide/aid_windows.h"
 
 namespace dictionary_manager {
 
@@ -11,6 +12,8 @@ namespace forms = platform::forms;
 namespace {
 std::unique_ptr<DictTviews> g_window;
 }
+
+std::function<forms::MenuItem&(const std::string&)> gPopupMenuItem;
 
 DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   tab_dict_tviews.Add("DictMan", "Dictionary Manager");
@@ -26,6 +29,33 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     com_generate.Caption = "S&tart Generation";
     com_gen_status.Caption = "Sh&ow Status...";
     loaded_once_ = true;
+  };
+  // The Dictionary OLE Server tree's popup: the right button selects the
+  // node under the pointer and pops the menu up with the items that apply.
+  tree_dictdll.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (button != forms::vbRightButton || !gPopupMenuItem) return;
+    if (forms::Node* n = tree_dictdll.HitTest(x, y)) tree_dictdll.SetSelectedItem(n);
+    if (guide::guide_form().Loaded()) guide::guide_form().Hide();
+    const forms::Node* selected = tree_dictdll.SelectedItem();
+    const forms::Node* root = tree_dictdll.Find("OLETables#");
+    const bool generating = root != nullptr && root->Image == "TABLE_GENERATING";
+    bool fixed = false;
+    for (const char* key : {"OLE Server", "OLETables#", "OLE Server#MakeDLL", "OLE Server#OpenVB", "OLE Server#Add"})
+      fixed = fixed || (selected != nullptr && selected->Key() == key);
+    auto set = [](const char* name, const char* caption, bool enabled) {
+      forms::MenuItem& item = gPopupMenuItem(name);
+      item.Caption = caption;
+      item.SetEnabled(enabled);
+    };
+    set("dictgen_popup_add", "Add Local Workspace...", !generating);
+    set("dictgen_popup_openvb", "Open Visual Basic...", !generating);
+    set("dictgen_popup_makedll", "Make OLE DLL File...", !generating);
+    set("dictgen_popup_remtab", "Remove from OLE Server", selected != nullptr && !fixed && !generating);
+    set("dictgen_popup_startgen", "Start Code Generation", com_generate.Enabled());
+    set("dictgen_popup_showstat", "Show Status...", com_gen_status.Enabled());
+    set("dictgen_popup_expand", "Expand/Collapse",
+        selected != nullptr && selected->ChildrenCount() > 0 && selected->Parent() != nullptr);
+    PopupMenu(gPopupMenuItem("dictgen_popup_menu"), forms::vbPopupMenuRightButton);
   };
 }
 

@@ -6,11 +6,13 @@
 // the words it is given.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/tree.h"
 
 namespace dictionary_manager {
@@ -35,6 +37,10 @@ class DictTviews : public platform::forms::Form {
   bool loaded_once_ = false;
   std::vector<std::string> actions_;
 };
+
+// A menu or item of the main window's popup menus (the hidden form
+// popup_menu_form) by name; the main window installs it when it is made.
+extern std::function<platform::forms::MenuItem&(const std::string& name)> gPopupMenuItem;
 
 // The window of the running builder, made on first use inside gVoMdiFrame;
 // its Dictionary OLE Server tree holds its fixed nodes from the start.

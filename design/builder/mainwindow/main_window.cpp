@@ -245,6 +245,9 @@ constexpr const char* kArrangeCaptions[] = {"&Cascade", "Tile &Horizontal", "Til
 
 MainMenu::MainMenu() : MdiForm("MAINMENU") {
   Caption = "PRAVIK, Builder";
+  dictionary_manager::gPopupMenuItem = [](const std::string& name) -> forms::MenuItem& {
+    return popup_menu_form().M(name);
+  };
   for (const MenuDef& m : kMenus) AddMenu(m.name, m.parent, m.caption, m.key, m.shift);
   for (const char* p : kPopupMenus) menu_by_name_[p]->SetVisible(false);
   for (int i = 0; i < 4; ++i) {
@@ -350,6 +353,7 @@ void MainMenu::WireStatusBar() {
 
 MainMenu::~MainMenu() {
   customize_.reset();
+  dictionary_manager::gPopupMenuItem = nullptr;
   ResetPopupMenuForm();
   if (appservices::gVoStatusLabel == status_label_.get()) appservices::gVoStatusLabel = nullptr;
   if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;

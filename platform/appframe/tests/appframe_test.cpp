@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+
 #include <sstream>
 #include <thread>
 
@@ -9,8 +11,13 @@
 #include "platform/appframe/headless.h"
 #include "platform/appframe/script.h"
 #include "platform/appframe/scroll.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/testing/testing.h"
+#include "platform/forms/tree.h"
 #include "platform/forms/user.h"
 
 namespace appframe {
@@ -237,6 +244,189 @@ TEST_F(AppframeTest, EnvironmentNumbersWithinTheirRange) {
     platform::testing::ScopedEnv env("PRAVIK_TEST_NUMBER", c.text);
     EXPECT_EQ(EnvironmentNumber("PRAVIK_TEST_NUMBER", 1, 65535), c.expected) << c.text.value_or("(unset)");
   }
+}
+
+// A window with a tree whose right button pops a menu up, a file dialog
+// behind a button and a key handler: the steps ornave's windows do not
+// reach yet.
+class TreeDlg : public Dialog {
+ public:
+  TreeDlg() : Dialog("trees", "Trees") {
+    LoadEvent += [this] {
+      tree.Add("root", "Root");
+      tree.Add("root", forms::tvwChild, "root#a", "Alpha");
+      tree.Add("root#a", forms::tvwChild, "root#a#x", "Deep");
+    };
+    tree.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
+      if (button != forms::vbRightButton) return;
+      if (forms::Node* n = tree.HitTest(x, y)) tree.SetSelectedItem(n);
+      PopupMenu(menu);
+    };
+    tree.DblClick += [this] { ++doubles; };
+    item.Click += [this] { chosen = tree.SelectedItem() ? tree.SelectedItem()->Key() : "?"; };
+    open.Click += [this] {
+      dialog.CancelError = true;
+      try {
+        dialog.ShowOpen();
+        file = dialog.FileName;
+      } catch (const forms::RuntimeError& e) {
+        file = "cancelled " + std::to_string(e.number());
+      }
+    };
+    keys.KeyDown += [this](int& key, int shift) { pressed.push_back(key * 10 + shift); };
+    grid.SetRows(4);
+    grid.SetCols(3);
+    grid.DblClick += [this] { ++doubles; };
+    ask.Click += [this] { answers.push_back(forms::InputBox("Name?", "Ask", "default")); };
+    colour.Click += [this] {
+      dialog.CancelError = false;
+      dialog.Color = 7;
+      dialog.ShowColor();
+      colours.push_back(dialog.Color);
+    };
+  }
+  forms::TreeView tree{this, "tree"};
+  forms::MenuItem menu{this, "menu", nullptr, "Menu"};
+  forms::MenuItem item{this, "menu_take", &menu, "&Take"};
+  forms::MenuItem off{this, "menu_off", &menu, "Off"};
+  forms::CommonDialog dialog{this, "dialog"};
+  forms::CommandButton open{this, "open"};
+  forms::TextBox keys{this, "keys"};
+  forms::Grid grid{this, "grid"};
+  forms::CommandButton colour{this, "colour"};
+  forms::CommandButton ask{this, "ask"};
+  std::vector<std::string> answers;
+  std::vector<forms::Color> colours;
+  int doubles = 0;
+  std::string chosen, file = "none";
+  std::vector<int> pressed;
+};
+
+TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
+  forms::ScriptedUser user;
+  Frame f;
+  TreeDlg dlg;
+  dlg.off.SetEnabled(false);
+  dlg.MinButton = true;
+  std::vector<std::string> acted;
+  std::istringstream script(
+      "expand trees tree Root\n"
+      "expand trees tree root#a\n"
+      "select trees tree Root/Alpha/Deep\n"
+      "collapse trees tree Root/Alpha\n"
+      "dblclick trees tree root#a\n"
+      "rightclick trees tree Root\n"
+      "popup Take\n"
+      "rightclick trees tree Root\n"
+      "popup -\n"
+      "click trees open\n"
+      "file C:\\DATA\\CUST.IMP\n"
+      "click trees open\n"
+      "file -\n"
+      "click trees keys\n"
+      "key CTRL+SHIFT+S\n"
+      "key alt+f4\n"
+      "cell trees grid 2 1\n"
+      "dblcell trees grid 3 2\n"
+      "click trees colour\n"
+      "color 255 0 0\n"
+      "click trees colour\n"
+      "color -\n"
+      "click trees ask\n"
+      "input JONES\n"
+      "click trees ask\n"
+      "input -\n"
+      "minimize trees\n"
+      "restore trees\n"
+      "activate trees\n"
+      "click trees IDOK\n");
+  std::string error;
+  ASSERT_TRUE(ReadScript(script, f, user, error, [&](const std::string& step) { acted.push_back(step); })) << error;
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(dlg.doubles, 2);  // the node and the cell
+  EXPECT_EQ(dlg.grid.Row(), 3);
+  EXPECT_EQ(dlg.grid.Col(), 2);
+  EXPECT_EQ(dlg.colours, (std::vector<forms::Color>{forms::RGB(255, 0, 0), 7}));
+  EXPECT_EQ(dlg.WindowState(), forms::vbNormal);
+  EXPECT_EQ(dlg.answers, (std::vector<std::string>{"JONES", ""}));
+  EXPECT_TRUE(dlg.tree.Item("root#a").Expanded());  // collapsed, then opened by the double-click
+  EXPECT_EQ(dlg.chosen, "root");                     // the node under the right button
+  EXPECT_EQ(dlg.file, "cancelled 32755");            // the second time
+  EXPECT_EQ(dlg.pressed, (std::vector<int>{'S' * 10 + forms::vbCtrlMask + forms::vbShiftMask,
+                                           forms::vbKeyF4 * 10 + forms::vbAltMask}));
+  ASSERT_FALSE(acted.empty());
+  EXPECT_EQ(acted.front(), "expand trees tree Root");
+  EXPECT_NE(std::find(acted.begin(), acted.end(), "click trees IDOK"), acted.end());
+
+  // What is not there, not shown or disabled stops the run naming it.
+  const std::pair<const char*, const char*> kFailures[] = {
+      {"select trees tree Root/Alpha/Deep\n", "node Root/Alpha/Deep of trees.tree is not shown"},
+      {"select trees tree Root/Beta\n", "trees.tree has no node Root/Beta"},
+      {"expand trees tree Root\nexpand trees tree Root/Alpha\nexpand trees tree Root/Alpha/Deep\n",
+       "node Root/Alpha/Deep of trees.tree has nothing to expand"},
+      {"rightclick trees tree Root\npopup Off\n", "popup choice menu_off is hidden or disabled"},
+      {"rightclick trees tree Root\npopup Nothing\n", "the popup menu menu has no item Nothing"},
+      {"click trees nothing\n", "window trees has no control nothing"},
+      {"tab trees tree Alpha\n", "trees.tree is not a tab strip"},
+      {"clear trees open\n", "trees.open is not a text box"},
+      {"drag trees keys to trees open\n", "dragging trees.keys began no drag"},
+      {"cell trees grid 4 0\n", "grid: no cell 4,0"},
+      {"cell trees tree 1 1\n", "trees.tree is not a grid"},
+      {"close nowhere\n", "no loaded window nowhere"},
+      {"minimize trees\n", "trees has no minimize button"},
+  };
+  for (auto [text, message] : kFailures) {
+    forms::ScriptedUser other;
+    TreeDlg again;
+    again.off.SetEnabled(false);
+    std::istringstream bad(text);
+    ASSERT_TRUE(ReadScript(bad, f, other, error)) << text << error;
+    try {
+      other.Run([&] { again.DoModal(); });
+      ADD_FAILURE() << text << " ran";
+    } catch (const forms::ScriptFailure& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << text << e.what();
+    }
+  }
+}
+
+TEST_F(AppframeTest, ScriptLinesThatDoNotReadAreRefusedWithTheirNumber) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"wait 10\nkey CTRL+\n", "line 2: unknown key CTRL+"},
+      {"key HYPER+S\n", "line 1: unknown key HYPER+S"},
+      {"key F13\n", "line 1: unknown key F13"},
+      {"select f tree\n", "line 1: select needs a window, a tree and a node"},
+      {"tab f strip\n", "line 1: tab needs a window, a tab strip and a caption"},
+      {"popup\n", "line 1: popup needs an item of the popup menu (or -)"},
+      {"file\n", "line 1: file needs a file name (or -)"},
+      {"drag a b to\n", "line 1: drag needs a window and a control, \"to\", and a target window and control (or -)"},
+      {"drag a b c d 1 2 3\n", "line 1: drag needs a window, a control, a target window and a target control (or -)"},
+      {"click f c(x)\n", "line 1: click needs a window and a control"},
+      {"clear f c more\n", "line 1: clear takes a window and a text box only"},
+      {"wait 99999999999\n", "line 1: wait needs a number of milliseconds"},
+      {"cell f g 1\n", "line 1: cell needs a window, a grid, a row and a column"},
+      {"color 1 2 256\n", "line 1: color needs red, green and blue from 0 to 255 (or -)"},
+      {"maximize\n", "line 1: maximize needs a window"},
+  };
+  for (auto [text, message] : kCases) {
+    std::istringstream in(text);
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(ParseScript(in, steps, error)) << text;
+    EXPECT_EQ(error, message);
+  }
+  std::istringstream good("drag w c 10 20 to x - 5 6\ndrag w c Root/Alpha to x t(2) node key\n");
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseScript(good, steps, error)) << error;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_TRUE(steps[0].at.point);
+  EXPECT_EQ(steps[0].at.y, 20);
+  EXPECT_EQ(steps[0].to.control, "-");
+  EXPECT_EQ(steps[0].to.x, 5);
+  EXPECT_EQ(steps[1].at.node, "Root/Alpha");
+  EXPECT_EQ(steps[1].to.index, 2);
+  EXPECT_EQ(steps[1].to.node, "node key");
 }
 
 TEST_F(AppframeTest, ScrollAreaMovesByLinesAndPagesWithinTheContent) {

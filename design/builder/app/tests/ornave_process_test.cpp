@@ -135,6 +135,156 @@ TEST_F(OrnaveProcessTest, ScriptErrorsAreReported) {
   r = Run("wait 8000\nclick start_mini comOK\nanswer no Nothing like this\n");
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("the script failed"), std::string::npos) << r.err;
+  // Lines that do not read as steps.
+  for (const char* line : {"key CTRL+", "key HYPER+S", "select dict_tviews tree_dictdll", "tab f t", "popup",
+                           "drag a b to", "drag a b c d 1 2 3", "wait -5", "click f c(x)", "clear f c more"}) {
+    r = Run(std::string(line) + "\n");
+    EXPECT_EQ(r.rc, 2) << line;
+    EXPECT_NE(r.err.find("line 1: "), std::string::npos) << line << r.err;
+  }
+  r = Run("wait 8000\nclick start_mini comOK\nanswer no Nothing like this\n");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("the script failed"), std::string::npos) << r.err;
+}
+
+// Signs in to the demo dataset, up to the project choice.
+#define SIGNED_IN                       \
+  "wait 8000\n"                         \
+  "click start_mini comOK\n"            \
+  "answer ok\n"                         \
+  "answer ok\n"                         \
+  "answer yes Do you want to proceed\n"
+// Goes on to a new project, which the script cancels: the builder opens
+// with both managers shown.
+const char kWithManagers[] = SIGNED_IN
+    "click sel_project opt_new\n"
+    "click sel_project com_ok\n"
+    "click new_project com_cancel\n"
+    "click enter_builder comOK\n";
+const char kExit[] =
+    "menu exit_item\n"
+    "answer yes Do you really want to exit PRAVIK, Builder?\n";
+
+std::string Journal(const fs::path& tmp) { return platform::ReadFileBytes(tmp / "journal.txt").value_or(""); }
+
+// A node selected in the Dictionary Manager's tree gives it the focus and
+// the selection that the Edit menu's Copy needs; the right button on a node
+// pops up the Dictionary OLE Server menu, whose Guide Me shows the guide.
+TEST_F(OrnaveProcessTest, TreeNodesAreExpandedSelectedAndPoppedUp) {
+  // Without a selected node Copy stays disabled and the script stops there.
+  ProcessResult r = Run(std::string(kWithManagers) + "menu copy_item\n" + kExit);
+  EXPECT_EQ(r.rc, 1) << r.err << r.out;
+  EXPECT_NE(r.err.find("menu copy_item"), std::string::npos) << r.err;
+
+  r = Run(std::string(kWithManagers) +
+          "tab dict_tviews tab_dict_tviews Dictionary OLE Server\n"
+          "expand dict_tviews tree_dictdll Dictionary OLE Server\n"
+          "select dict_tviews tree_dictdll Dictionary OLE Server/Tables\n"
+          "menu copy_item\n"
+          "rightclick dict_tviews tree_dictdll OLE Server#MakeDLL\n"
+          "popup Guide Me\n"
+          "collapse dict_tviews tree_dictdll OLE Server\n" +
+          kExit);
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  const std::string journal = Journal(tmp.path());
+  EXPECT_NE(journal.find("dict_tviews.tab_dict_tviews.Click"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("dict_tviews.tree_dictdll.NodeClick OLETables#"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("Tables"), journal.find("clipboard")) << journal;
+  EXPECT_NE(journal.find("popup dictgen_popup_menu -> dictgen_popup_guide"), std::string::npos) << journal;
+  EXPECT_NE(r.out.find("window: guide_form.Load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
+}
+
+// A recent project picked from the list of Select Project is the one
+// opened (its project file is missing here); a chord presses a menu
+// shortcut; a field's text is replaced, not added to.
+TEST_F(OrnaveProcessTest, ListItemsAreChosenFieldsReplacedAndChordsPressed) {
+  const fs::path settings = windir->path() / "PRAVIK_31F.INI";
+  std::vector<std::string> lines = platform::SplitLines(platform::ReadFileBytes(settings).value());
+  for (std::string& line : lines) {
+    if (line == "KIVRODPROJ1=") line += "ALPHA";
+    if (line == "KIVRODPROJ2=") line += "BETA";
+  }
+  std::ofstream(settings, std::ios::binary) << platform::JoinCrlf(lines);
+  ProcessResult r = Run(SIGNED_IN
+      "choose sel_project lst_recent BETA\n"
+      "click sel_project com_ok\n"
+      "answer ok Project \n"
+      "click enter_builder comOK\n"
+      "key CTRL+O\n"
+      "click open_proj com_cancel\n" +
+      std::string(kExit));
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("BETAM.VBP not found"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("window: open_proj.Load"), std::string::npos) << r.out;
+
+  // The sign-in's data source field holds the dataset's name; replaced by
+  // "ROD" (not added to it), the sign-in names "ROD" as no dataset.
+  r = Run(
+      "wait 8000\n"
+      "click start_mini opt_other\n"
+      "click start_mini comOK\n"
+      "fill Signin datasource ROD\n"
+      "key TAB\n"
+      "answer ok Dataset \"ROD\" not defined\n"
+      "clear Signin datasource\n"
+      "click Signin icon_quit\n"
+      "answer yes Do you really want to exit\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("Dataset \"ROD\" not defined"), std::string::npos) << r.out;
+}
+
+// A button dragged from the Customize Toolbars palette lands, shown, in the
+// second toolbar row where it is dropped, and the layout saved on Close
+// says so.
+TEST_F(OrnaveProcessTest, PaletteButtonDraggedOntoAToolbarRow) {
+  const fs::path settings = windir->path() / "PRAVIK_31F.INI";
+  std::vector<std::string> lines = platform::SplitLines(platform::ReadFileBytes(settings).value());
+  lines.insert(lines.begin() + 1, {"Toolbar2=1", "Toolbar2Table=-1"});  // row 2 shown, Table hidden in it
+  std::ofstream(settings, std::ios::binary) << platform::JoinCrlf(lines);
+  const ProcessResult r = Run(std::string(kWithManagers) +
+                              "menu modtbar_item\n"
+                              "drag tbar_button_drag tbar_drag_table to MAINMENU tool_bar(1) 6300 60\n"
+                              "click tbar_button_drag com_close\n" +
+                              kExit);
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  const std::string saved = platform::ReadFileBytes(settings).value_or("");
+  EXPECT_NE(saved.find("Toolbar2Table=6301\r\n"), std::string::npos) << saved;
+}
+
+// Each step that names what is not there, not shown or disabled stops the
+// script with a message naming it, and exit status 1.
+TEST_F(OrnaveProcessTest, StepsOnWhatIsNotThereFailNamingIt) {
+  const std::string managers = kWithManagers;
+  const std::string ole = managers + "expand dict_tviews tree_dictdll OLE Server\n";
+  const struct {
+    std::string script, message;
+  } kCases[] = {
+      {"wait 8000\nclick start_mini nosuch\n", "window start_mini has no control nosuch"},
+      {"wait 8000\nclick nowindow comOK\n", "no loaded window nowindow"},
+      {SIGNED_IN "click sel_project lst_recent\n", "cannot click sel_project.lst_recent: hidden or disabled"},
+      {SIGNED_IN "choose sel_project lst_recent X\n", "sel_project.lst_recent has no item X"},
+      {"wait 8000\nfill start_mini comOK text\n", "start_mini.comOK is not a text box"},
+      {managers + "select dict_tviews tree_dictdll OLETables#\n", "node OLETables# of dict_tviews.tree_dictdll is not shown"},
+      {managers + "select dict_tviews tree_dictdll Nothing/Here\n", "dict_tviews.tree_dictdll has no node Nothing/Here"},
+      {managers + "select dict_tviews tab_dict_tviews Tables\n", "dict_tviews.tab_dict_tviews is not a tree"},
+      {ole + "expand dict_tviews tree_dictdll OLETables#\n", "node OLETables# of dict_tviews.tree_dictdll has nothing to expand"},
+      {managers + "tab dict_tviews tab_dict_tviews Nope\n", "dict_tviews.tab_dict_tviews has no tab Nope"},
+      {ole + "rightclick dict_tviews tree_dictdll OLETables#\npopup dictgen_popup_remtab\n",
+       "popup choice dictgen_popup_remtab is hidden or disabled"},
+      {ole + "rightclick dict_tviews tree_dictdll OLETables#\npopup Nope\n",
+       "the popup menu dictgen_popup_menu has no item Nope"},
+      {managers + "menu modtbar_item\ndrag tbar_button_drag t_File to MAINMENU tool_bar(1) 100 60\n",
+       "dragging tbar_button_drag.t_File began no drag"},
+      {managers + "menu modtbar_item\ndrag tbar_button_drag tbar_drag_table to MAINMENU tool_bar(1) 100 60\n",
+       "MAINMENU.tool_bar(1) is hidden or disabled"},
+      {managers + "menu copy_item\n", "menu copy_item"},
+  };
+  for (const auto& c : kCases) {
+    const ProcessResult r = Run(c.script);
+    EXPECT_EQ(r.rc, 1) << c.script << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
+  }
 }
 
 }  // namespace
