@@ -84,6 +84,7 @@ void ScriptedUser::ActNext() {
   if (step.kind != Kind::Action)
     throw ScriptFailure("step \"" + step.label + "\" is scripted, but nothing of that kind was shown");
   step.action();
+  if (after_step_) after_step_(step.label);
 }
 
 void ScriptedUser::Run(const std::function<void()>& start) {

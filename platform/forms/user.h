@@ -132,6 +132,9 @@ class ScriptedUser : public UserAgent {
   void Run(const std::function<void()>& start = {});
   // Steps not yet acted.
   std::size_t pending() const { return steps_.size(); }
+  // Runs `after` with the step's label each time an action step has been
+  // acted (a renderer draws the windows as they are then).
+  void SetAfterStep(std::function<void(const std::string& label)> after) { after_step_ = std::move(after); }
 
   // ---- UserAgent ---------------------------------------------------------
   int AnswerBox(const BoxRecord& box) override;
@@ -167,6 +170,7 @@ class ScriptedUser : public UserAgent {
   std::optional<ScopedClock> scoped_clock_;
   UserAgent* previous_agent_;
   std::deque<Step> steps_;
+  std::function<void(const std::string&)> after_step_;
 };
 
 }  // namespace platform::forms
