@@ -134,6 +134,10 @@ bool KeyOf(const QKeyEvent& e, int& code, int& shift, int& ascii) {
 bool SystemColor(Color c) { return (c & 0x80000000u) != 0; }
 QColor ToQColor(Color c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
+// A control that the form never placed nor sized (a window whose layout is
+// still to come): the renderer lines such controls up itself.
+bool Unplaced(const Control& c) { return c.Left == 0 && c.Top == 0 && c.Width <= 0 && c.Height <= 0; }
+
 // The kinds that hold other controls.
 bool IsContainer(const Control& c) {
   return dynamic_cast<const Frame*>(&c) || dynamic_cast<const Panel3D*>(&c) || dynamic_cast<const PictureBox*>(&c) ||
@@ -187,6 +191,7 @@ struct Renderer::Impl : QObject {
   void SyncMenus(WindowView& v);
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
+  void FlowUnplaced(WindowView& v);
   void Watch(QWidget* w, Control* c);
   void ChooseMenu(MenuItem* item);
 };
@@ -307,6 +312,8 @@ void Renderer::Impl::Make(WindowView& v) {
   if (f.BorderStyle == 0) flags |= Qt::FramelessWindowHint;
   v.main->setWindowFlags(flags);
   if (f.Modal()) v.main->setWindowModality(Qt::ApplicationModal);
+  // The menu bar is the window's own, as the form's menus are.
+  v.main->menuBar()->setNativeMenuBar(false);
   v.client = new QWidget;
   v.client->setObjectName(Q(f.name() + ".client"));
   v.main->setCentralWidget(v.client);
@@ -363,6 +370,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     ControlView& cv = v.controls[c];
     if (cv.widget) SyncControl(v, *c, cv);
   }
+  FlowUnplaced(v);
   std::vector<QWidget*> z;
   for (Control* c : f.ZOrderList())
     if (auto it = v.controls.find(c); it != v.controls.end() && it->second.widget) z.push_back(it->second.widget);
@@ -712,7 +720,17 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
     SetText(static_cast<QLabel*>(w), Q(text));
   } else if (auto* x = dynamic_cast<Image*>(&c)) {
-    w->setToolTip(x->Picture ? Q(x->Picture->name) : QString());
+    // A picture has only a name here: the placeholder takes a tint of its
+    // own for each name, so that different pictures look different.
+    const QString name = x->Picture ? Q(x->Picture->name) : QString();
+    if (w->toolTip() != name) {
+      w->setToolTip(name);
+      QPalette p = w->palette();
+      p.setColor(QPalette::Window, name.isEmpty() ? QApplication::palette().color(QPalette::Window)
+                                                  : QColor::fromHsv(static_cast<int>(qHash(name) % 360), 40, 235));
+      w->setPalette(p);
+      w->setAutoFillBackground(!name.isEmpty());
+    }
   } else if (auto* x = dynamic_cast<ComboBox*>(&c)) {
     auto* b = static_cast<QComboBox*>(w);
     QStringList items;
@@ -820,8 +838,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (auto* line = dynamic_cast<LineControl*>(&c)) {
     g = QRect(QPoint(Px(std::min(line->X1, line->X2)), Px(std::min(line->Y1, line->Y2))),
               QSize(std::max(1, Px(std::abs(line->X2 - line->X1))), std::max(1, Px(std::abs(line->Y2 - line->Y1)))));
+  } else if (Unplaced(c)) {
+    g = w->geometry();  // FlowUnplaced places it
   } else if (c.Width <= 0 && c.Height <= 0) {
-    // Not laid out in the model: its natural size where the model puts it.
+    // Placed but not sized: its natural size where the model puts it.
     g = QRect(QPoint(Px(c.Left), Px(c.Top)), w->sizeHint());
   } else {
     g = QRect(Px(c.Left), Px(c.Top), Px(c.Width), Px(c.Height));
@@ -831,6 +851,38 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   w->setEnabled(c.Enabled());
   const bool visible = c.Visible() && page_shown;
   if (w->isHidden() == visible) w->setVisible(visible);
+}
+
+// Unplaced controls go in columns down their container, in the order the
+// form declares them, at their natural size, a new column when one is full.
+void Renderer::Impl::FlowUnplaced(WindowView& v) {
+  std::map<QWidget*, std::vector<QWidget*>> by_parent;
+  std::vector<QWidget*> parents;
+  for (Control* c : v.form->Controls()) {
+    auto it = v.controls.find(c);
+    if (it == v.controls.end() || !it->second.widget || !Unplaced(*c) || it->second.widget->isHidden()) continue;
+    QWidget* w = it->second.widget;
+    if (!by_parent.count(w->parentWidget())) parents.push_back(w->parentWidget());
+    by_parent[w->parentWidget()].push_back(w);
+  }
+  const int gap = 4;
+  for (QWidget* parent : parents) {
+    int x = gap, y = gap, column = 0;
+    const int bottom = parent->height() > 0 ? parent->height() : 1 << 20;
+    for (QWidget* w : by_parent[parent]) {
+      QSize size = w->sizeHint().expandedTo(QSize(16, 16));
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) size.setWidth(std::max(size.width(), 160));
+      if (y > gap && y + size.height() > bottom) {
+        x += column + gap;
+        y = gap;
+        column = 0;
+      }
+      const QRect g(QPoint(x, y), size);
+      if (w->geometry() != g) w->setGeometry(g);
+      y += size.height() + gap;
+      column = std::max(column, size.width());
+    }
+  }
 }
 
 // ---- what a person does -------------------------------------------------------

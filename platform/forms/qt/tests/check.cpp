@@ -74,11 +74,13 @@ std::vector<std::string> Differences(const Renderer& renderer, const Form& form)
     }
     QWidget* w = renderer.Widget(*c);
     if (!w) continue;
+    // A control the form never placed is lined up by the renderer.
+    const bool unplaced = c->Left == 0 && c->Top == 0 && c->Width <= 0 && c->Height <= 0;
     if (c->Width > 0 || c->Height > 0) {
       if (c->Kind() != "Line")
         differ(name + " place", rect(w->geometry()), rect(QRect(Px(c->Left), Px(c->Top), Px(c->Width), Px(c->Height))));
-    } else {
-      differ(name + " place", rect(QRect(w->pos(), QSize())), rect(QRect(Px(c->Left), Px(c->Top), 0, 0)));
+    } else if (!unplaced) {
+      differ(name + " place", rect(QRect(w->pos(), QSize(0, 0))), rect(QRect(Px(c->Left), Px(c->Top), 0, 0)));
     }
     QWidget* container = c->container() ? renderer.Widget(*c->container()) : nullptr;
     if (container) differ(name + " container", S(w->parentWidget()->objectName()), S(container->objectName()));
