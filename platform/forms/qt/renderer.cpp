@@ -57,14 +57,7 @@ void EnsureApplication(bool offscreen) {
   (void)app;
 }
 
-int Px(Twips t) { return static_cast<int>(std::lround(t / 15.0)); }
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// A caption as a label shows it: "&" marks the access key, "&&" is one "&".
-QString Shown(const std::string& caption) {
+std::string ShownCaption(const std::string& caption) {
   std::string out;
   for (std::size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == '&') {
@@ -73,8 +66,14 @@ QString Shown(const std::string& caption) {
     }
     out += caption[i];
   }
-  return Q(out);
+  return out;
 }
+
+int Px(Twips t) { return static_cast<int>(std::lround(t / 15.0)); }
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 int ShiftBits(Qt::KeyboardModifiers m) {
   int s = 0;
@@ -185,7 +184,7 @@ struct Renderer::Impl : QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   void Drop(WindowView& v);
-  void DropControl(WindowView& v, Control* c, ControlView& cv);
+  void DropControl(WindowView& v, ControlView& cv);
   void Make(WindowView& v);
   void SyncWindow(WindowView& v);
   void SyncMenus(WindowView& v);
@@ -229,9 +228,7 @@ void Renderer::Impl::Watch(QWidget* w, Control* c) {
   }
 }
 
-void Renderer::Impl::DropControl(WindowView& v, Control* c, ControlView& cv) {
-  (void)v;
-  (void)c;
+void Renderer::Impl::DropControl(WindowView& v, ControlView& cv) {
   if (!cv.widget) return;
   for (QWidget* child : cv.widget->findChildren<QWidget*>()) control_of.erase(child);
   control_of.erase(cv.widget.data());
@@ -349,7 +346,7 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     const bool gone = std::find(controls.begin(), controls.end(), it->first) == controls.end() ||
                       it->second.kind != it->first->Kind();
     if (gone) {
-      DropControl(v, it->first, it->second);
+      DropControl(v, it->second);
       it = v.controls.erase(it);
     } else {
       ++it;
@@ -508,10 +505,7 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
 
 QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
   QWidget* parent = v.client;
-  if (auto* x = dynamic_cast<Label*>(&c)) {
-    (void)x;
-    return new QLabel(parent);
-  }
+  if (dynamic_cast<Label*>(&c)) return new QLabel(parent);
   if (dynamic_cast<TextBox*>(&c)) return new QLineEdit(parent);
   if (dynamic_cast<CommandButton*>(&c)) return new QPushButton(parent);
   if (dynamic_cast<CheckBox*>(&c)) {
@@ -669,7 +663,7 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
 
   if (auto* x = dynamic_cast<Label*>(&c)) {
     auto* l = static_cast<QLabel*>(w);
-    SetText(l, Shown(x->Caption));
+    SetText(l, Q(ShownCaption(x->Caption)));
     l->setAlignment(LabelAlignment(x->Alignment) | (x->WordWrap ? Qt::AlignTop : Qt::Alignment()));
     l->setWordWrap(x->WordWrap);
   } else if (auto* x = dynamic_cast<TextBox*>(&c)) {
@@ -701,10 +695,10 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     if (b->isChecked() != x->Value()) b->setChecked(x->Value());
   } else if (auto* x = dynamic_cast<Frame*>(&c)) {
     auto* g = static_cast<QGroupBox*>(w);
-    if (g->title() != Shown(x->Caption)) g->setTitle(Shown(x->Caption));
+    if (g->title() != Q(ShownCaption(x->Caption))) g->setTitle(Q(ShownCaption(x->Caption)));
   } else if (auto* x = dynamic_cast<Panel3D*>(&c)) {
     auto* l = static_cast<QLabel*>(w);
-    QString text = Shown(x->Caption);
+    QString text = Q(ShownCaption(x->Caption));
     if (x->FloodType != 0 && x->FloodShowPct) text = QString("%1%").arg(x->FloodPercent);
     SetText(l, text);
     l->setAlignment(x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
@@ -825,8 +819,6 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     b->setGeometry(0, 0, Px(c.Width), b->sizeHint().height());
   }
 
-  if (!dynamic_cast<Panel3D*>(&c) && !dynamic_cast<Label*>(&c))
-    if (auto* l = qobject_cast<QLabel*>(w)) (void)l;
   if (auto* l = qobject_cast<QLabel*>(w); l && (dynamic_cast<Label*>(&c) || dynamic_cast<Panel3D*>(&c)))
     ApplyBackColor(l, c.BackColor);
   else if (dynamic_cast<PictureBox*>(&c) || dynamic_cast<TextBox*>(&c))
@@ -865,12 +857,20 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
     if (!by_parent.count(w->parentWidget())) parents.push_back(w->parentWidget());
     by_parent[w->parentWidget()].push_back(w);
   }
+  // Inner containers first: an unplaced frame or panel is then made as
+  // large as what was lined up in it.
+  std::set<QWidget*> unplaced_widgets;
+  for (auto& [p, ws] : by_parent) unplaced_widgets.insert(ws.begin(), ws.end());
+  std::stable_partition(parents.begin(), parents.end(), [&](QWidget* p) { return unplaced_widgets.count(p) != 0; });
+  std::map<QWidget*, QSize> fitted;
   const int gap = 4;
   for (QWidget* parent : parents) {
     int x = gap, y = gap, column = 0;
-    const int bottom = parent->height() > 0 ? parent->height() : 1 << 20;
+    if (qobject_cast<QGroupBox*>(parent)) y += parent->fontMetrics().height();
+    const int bottom = !unplaced_widgets.count(parent) && parent->height() > 0 ? parent->height() : 1 << 20;
     for (QWidget* w : by_parent[parent]) {
       QSize size = w->sizeHint().expandedTo(QSize(16, 16));
+      if (auto f = fitted.find(w); f != fitted.end()) size = size.expandedTo(f->second);
       if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) size.setWidth(std::max(size.width(), 160));
       if (y > gap && y + size.height() > bottom) {
         x += column + gap;
@@ -882,6 +882,7 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
       y += size.height() + gap;
       column = std::max(column, size.width());
     }
+    if (unplaced_widgets.count(parent)) fitted[parent] = QSize(x + column + gap, y);
   }
 }
 

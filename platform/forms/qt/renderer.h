@@ -38,6 +38,10 @@ namespace platform::forms::qt {
 // a display (Qt's offscreen platform) unless QT_QPA_PLATFORM says otherwise.
 void EnsureApplication(bool offscreen);
 
+// A caption as a label or frame shows it: "&" marks the access key and is
+// not shown, "&&" shows one "&".
+std::string ShownCaption(const std::string& caption);
+
 // Pixels of `t` twips on the model's screen (15 twips a pixel).
 int Px(Twips t);
 

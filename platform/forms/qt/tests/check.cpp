@@ -19,19 +19,6 @@ namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
 
-// A label's caption without its access-key marks.
-std::string Shown(const std::string& caption) {
-  std::string out;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&') {
-      if (i + 1 < caption.size() && caption[i + 1] == '&') out += '&', ++i;
-      continue;
-    }
-    out += caption[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> Differences(const Renderer& renderer, const Form& form) {
@@ -89,10 +76,10 @@ std::vector<std::string> Differences(const Renderer& renderer, const Form& form)
     const bool page_hidden = c->tab_page() >= 0 && c->container() &&
                              c->tab_page() != static_cast<const TabDialog*>(c->container())->Tab();
     differ(name + " visible", std::to_string(!w->isHidden()), std::to_string(c->Visible() && !page_hidden));
-    if (auto* x = dynamic_cast<Label*>(c)) differ(name + " caption", S(static_cast<QLabel*>(w)->text()), Shown(x->Caption));
-    if (auto* x = dynamic_cast<Frame*>(c)) differ(name + " caption", S(static_cast<QGroupBox*>(w)->title()), Shown(x->Caption));
+    if (auto* x = dynamic_cast<Label*>(c)) differ(name + " caption", S(static_cast<QLabel*>(w)->text()), ShownCaption(x->Caption));
+    if (auto* x = dynamic_cast<Frame*>(c)) differ(name + " caption", S(static_cast<QGroupBox*>(w)->title()), ShownCaption(x->Caption));
     if (auto* x = dynamic_cast<Panel3D*>(c); x && !(x->FloodType && x->FloodShowPct))
-      differ(name + " caption", S(static_cast<QLabel*>(w)->text()), Shown(x->Caption));
+      differ(name + " caption", S(static_cast<QLabel*>(w)->text()), ShownCaption(x->Caption));
     if (auto* x = dynamic_cast<CommandButton*>(c)) differ(name + " caption", S(static_cast<QAbstractButton*>(w)->text()), x->Caption);
     if (auto* x = dynamic_cast<CheckBox*>(c)) differ(name + " caption", S(static_cast<QAbstractButton*>(w)->text()), x->Caption);
     if (auto* x = dynamic_cast<OptionButton*>(c)) differ(name + " caption", S(static_cast<QAbstractButton*>(w)->text()), x->Caption);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -94,6 +95,8 @@ TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Entry");
   EXPECT_EQ(renderer.Widget(f.name)->geometry(), QRect(96, 8, 160, 21));
+  // A label shows its caption without the access-key mark.
+  EXPECT_EQ(static_cast<QLabel*>(renderer.Widget(f.caption))->text(), "Name:");
   // A control in a frame sits in the frame's widget, at its place there.
   EXPECT_EQ(renderer.Widget(f.fast)->parentWidget(), renderer.Widget(f.options));
   EXPECT_EQ(renderer.Widget(f.fast)->pos(), QPoint(8, 16));
@@ -106,6 +109,7 @@ TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
   f.later.SetEnabled(true);
   f.keep.SetVisible(false);
   f.ok.Caption = "&Done";
+  f.caption.Caption = "Name && &City:";
   f.name.SetText("Smith");
   f.options.Move(240, 1080, 2400, 900);
   f.save.SetEnabled(false);
@@ -114,6 +118,8 @@ TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
   renderer.Sync();
   EXPECT_THAT(testing::Differences(renderer, f), IsEmpty());
   EXPECT_TRUE(renderer.Widget(f.keep)->isHidden());
+  EXPECT_EQ(static_cast<QLabel*>(renderer.Widget(f.caption))->text(), "Name & City:");
+  EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(f.ok))->text(), "&Done");
   EXPECT_EQ(static_cast<QLineEdit*>(renderer.Widget(f.name))->text(), "Smith");
   EXPECT_EQ(renderer.Client(f)->size(), QSize(400, 200));
 
