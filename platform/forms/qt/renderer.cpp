@@ -280,8 +280,8 @@ void Renderer::Sync() {
     if (!v) {
       v = std::make_unique<WindowView>();
       v->form = f;
-      d.Make(*v);
     }
+    if (!v->top()) d.Make(*v);
     if (v->top()) d.SyncWindow(*v);
   }
   d.syncing = false;
@@ -918,7 +918,17 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (type == QEvent::KeyRelease) return c || form_of.count(watched);
-  if (!c) return false;
+  if (!c) {
+    // A press on a window's own surface activates it, as a click does.
+    auto it = form_of.find(watched);
+    if (type != QEvent::MouseButtonPress || it == form_of.end()) return false;
+    Form* f = it->second;
+    if (ActiveForm() != f) self->Act([f] {
+        Form* modal = internal::TopModal();
+        if (!modal || modal == f) ActivateForm(*f);
+      });
+    return false;
+  }
   // Lists, grids, trees, tab strips and combo boxes take the mouse
   // themselves and report through their signals.
   if (dynamic_cast<ListControl*>(c) || dynamic_cast<Grid*>(c) || dynamic_cast<TreeView*>(c) ||

@@ -262,6 +262,21 @@ TEST_F(RendererTest, MdiChildrenOpenInTheFramesAreaAndTheCloseBoxAsksTheModel) {
   EXPECT_NE(renderer.Window(frame), nullptr);
 }
 
+TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  EntryForm first;
+  Child1 other(nullptr);
+  first.Show();
+  other.Show();
+  renderer.Sync();
+  ASSERT_EQ(ActiveForm(), &other);
+  GetJournal().Clear();
+  QTest::mouseClick(renderer.Client(first), Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
+  EXPECT_EQ(ActiveForm(), &first);
+  EXPECT_THAT(GetJournal().Events(), ::testing::Contains("entry.Activate"));
+}
+
 TEST_F(RendererTest, ScreenshotWritesAPngOfEachWindow) {
   ScriptedUser user;
   Renderer renderer;
