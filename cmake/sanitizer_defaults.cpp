@@ -22,7 +22,9 @@ const char* __lsan_default_suppressions() {
          "leak:libodbcinst.so\n"
          "leak:libsqlite3odbc\n"
          "leak:libsqlite3.so\n"
-         "leak:psqlodbc\n";
+         "leak:psqlodbc\n"
+         // The font configuration that Qt's windows load keeps its caches.
+         "leak:libfontconfig.so\n";
 }
 
 }  // extern "C"

@@ -22,6 +22,7 @@ PACKAGES=(
   clang
   libclang-rt-14-dev
   libcrypt-dev
+  qt6-base-dev
 )
 
 missing=()

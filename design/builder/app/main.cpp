@@ -1,11 +1,16 @@
 // ornave: the builder program. Its main window runs the start-up on the
-// settings file of the Windows directory (WINDIR). Without a screen it runs
-// headless: the script of user steps drives it, and the journal of windows
-// and boxes is written when the script has run.
+// settings file of the Windows directory (WINDIR). With --gui it opens real
+// windows; otherwise it runs headless: the script of user steps drives it,
+// and the journal of windows and boxes is written when the script has run.
+// --screenshot DIR draws the windows offscreen and writes a PNG of each
+// after every step.
 //
-//   ornave --script FILE|- [--journal FILE]
+//   ornave --gui [--journal FILE]
+//   ornave --script FILE|- [--journal FILE] [--screenshot DIR]
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/appframe/script.h"
@@ -13,22 +18,77 @@
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
+#ifdef PRAVIK_WITH_QT
+#include "platform/forms/qt/renderer.h"
+#endif
 
 namespace forms = platform::forms;
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ornave --gui [--journal FILE]\n"
+    "       ornave --script FILE|- [--journal FILE] [--screenshot DIR]\n";
+
+#ifdef PRAVIK_WITH_QT
+// The builder in real windows, until its main window is closed.
+int RunInWindows(const std::string& journal_path) {
+  namespace fqt = forms::qt;
+  fqt::EnsureApplication(false);
+  forms::GetJournal().SetEnabled(!journal_path.empty());
+  int rc = 0;
+  {
+    fqt::Renderer renderer;
+    fqt::WindowUser user(renderer);
+    mainwindow::MainMenu frame;
+    try {
+      frame.Show();
+      renderer.RunWhile([&] { return frame.Loaded(); });
+    } catch (const std::exception& e) {
+      std::cerr << "ornave: " << e.what() << "\n";
+      rc = 1;
+    }
+    if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+    if (frame.Loaded() && !forms::Ended()) forms::End();
+  }
+  return rc;
+}
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string script_path, journal_path;
+  std::string script_path, journal_path, screenshot_dir;
+  bool gui = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--script" && i + 1 < argc)
       script_path = argv[++i];
     else if (arg == "--journal" && i + 1 < argc)
       journal_path = argv[++i];
+    else if (arg == "--screenshot" && i + 1 < argc)
+      screenshot_dir = argv[++i];
+    else if (arg == "--gui")
+      gui = true;
     else {
-      std::cerr << "usage: ornave --script FILE|- [--journal FILE]\n";
+      std::cerr << kUsage;
       return 2;
     }
   }
+#ifndef PRAVIK_WITH_QT
+  if (gui || !screenshot_dir.empty()) {
+    std::cerr << "ornave: this build has no windows (Qt 6 was not found when it was built)\n";
+    return 2;
+  }
+#else
+  if (gui) {
+    if (!script_path.empty() || !screenshot_dir.empty()) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    return RunInWindows(journal_path);
+  }
+#endif
   if (script_path.empty()) {
     std::cerr << "ornave: a headless run needs a script of user steps (--script FILE, or - for standard input)\n";
     return 2;
@@ -43,6 +103,20 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     forms::ScriptedUser user;
+#ifdef PRAVIK_WITH_QT
+    // Screenshots: the windows drawn offscreen, each written after every step.
+    std::unique_ptr<forms::qt::Renderer> renderer;
+    int step = 0;
+    if (!screenshot_dir.empty()) {
+      forms::qt::EnsureApplication(true);
+      renderer = std::make_unique<forms::qt::Renderer>();
+      user.AfterEachStep([&](const std::string&) {
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "%03d", ++step);
+        renderer->Screenshot(screenshot_dir, stem);
+      });
+    }
+#endif
     mainwindow::MainMenu frame;
     std::string error;
     if (!appframe::ReadScript(*script, frame, user, error)) {

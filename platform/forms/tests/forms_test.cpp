@@ -613,5 +613,22 @@ TEST_F(FormsFixture, KeysTypedIntoAPasswordBoxAreJournalledWithoutTheirCodes) {
   EXPECT_NE(GetJournal().Dump().find("frm.b.KeyPress 120"), std::string::npos);
 }
 
+TEST_F(FormsTest, AfterStepRunsOnceForEachActedStepIncludingThoseInAModalWait) {
+  FieldsForm f;
+  FieldsForm dlg("dlg");
+  f.ok.Click += [&] { dlg.Show(vbModal); };
+  dlg.ok.Click += [&] { dlg.Hide(); };
+  std::vector<std::string> seen;
+  ScriptedUser user;
+  user.AfterEachStep([&](const std::string& label) {
+    // The windows are as the step left them: the dialog is shown after its
+    // own step, hidden again after the outer click returns.
+    seen.push_back(label + (dlg.Visible() ? " +dlg" : ""));
+  });
+  user.Click(f.a).Type("x").Click(f.ok).Click(dlg.a).Click(dlg.ok);
+  user.Run([&] { f.Show(); });
+  EXPECT_THAT(seen, ElementsAre("click frm.a", "type \"x\"", "click dlg.a +dlg", "click dlg.ok", "click frm.ok"));
+}
+
 }  // namespace
 }  // namespace platform::forms

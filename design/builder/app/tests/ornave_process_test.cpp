@@ -37,12 +37,13 @@ class OrnaveProcessTest : public appservices::testing::BuilderTest {
 
   // Runs ornave with the script in the folder `cwd` (the test's temporary
   // folder when empty); the environment (WINDIR, ODBC files) is the test's.
-  ProcessResult Run(const std::string& script, const fs::path& cwd = {}) {
+  ProcessResult Run(const std::string& script, const fs::path& cwd = {}, const std::vector<std::string>& more = {}) {
     const fs::path script_file = tmp / "steps.txt";
     std::ofstream(script_file, std::ios::binary) << script;
     const std::string journal = (tmp / "journal.txt").string();
-    const auto r = platform::testing::RunProgram({ORNAVE_PATH, "--script", script_file.string(), "--journal", journal},
-                                                 tmp.path(), cwd.empty() ? tmp.path() : cwd);
+    std::vector<std::string> args = {ORNAVE_PATH, "--script", script_file.string(), "--journal", journal};
+    args.insert(args.end(), more.begin(), more.end());
+    const auto r = platform::testing::RunProgram(args, tmp.path(), cwd.empty() ? tmp.path() : cwd);
     return {r.rc, r.out, r.err};
   }
 };
@@ -66,6 +67,50 @@ TEST_F(OrnaveProcessTest, StartsOnTheDemoDatasetAndEndsOnAScriptedClose) {
   EXPECT_NE(r.out.find("Do you really want to exit PRAVIK, Builder?"), std::string::npos);
   EXPECT_NE(r.out.find("ornave: ended"), std::string::npos);
   EXPECT_TRUE(fs::exists(tmp / "journal.txt"));
+}
+
+TEST_F(OrnaveProcessTest, ScreenshotWritesEveryWindowAfterEachStep) {
+#ifndef ORNAVE_WINDOWS
+  GTEST_SKIP() << "ornave was built without Qt 6: no windows, no screenshots";
+#else
+  // The font configuration that Qt loads keeps its caches to the end; the
+  // leak checker of the test build is told so (the test programs' own
+  // suppressions are not compiled into ornave).
+  std::ofstream(tmp / "lsan.supp") << "leak:libfontconfig.so\n";
+  const char* old_lsan = std::getenv("LSAN_OPTIONS");
+  const std::string saved = old_lsan ? old_lsan : "";
+  setenv("LSAN_OPTIONS", ("suppressions=" + (tmp / "lsan.supp").string()).c_str(), 1);
+  // "wait 1" steps act while the modal windows are open.
+  const fs::path shots = tmp / "shots";
+  const ProcessResult r = Run(
+      "wait 8000\n"
+      "wait 1\n"
+      "click start_mini comOK\n"
+      "answer ok\n"
+      "answer ok\n"
+      "answer yes Do you want to proceed\n"
+      "click sel_project com_cancel\n"
+      "click enter_builder comOK\n"
+      "menu exit_item\n"
+      "answer yes Do you really want to exit PRAVIK, Builder?\n",
+      {}, {"--screenshot", shots.string()});
+  if (old_lsan) setenv("LSAN_OPTIONS", saved.c_str(), 1);
+  else unsetenv("LSAN_OPTIONS");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  // The windows shown after each step: the Select Dataset window over the
+  // main window after step 2, the main window alone after step 5.
+  for (const char* name : {"001-MAINMENU.png", "002-MAINMENU.png", "002-start_mini.png", "005-MAINMENU.png"}) {
+    std::ifstream png(shots / name, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic, 8), "\x89PNG\r\n\x1a\n") << name;
+  }
+  EXPECT_FALSE(fs::exists(shots / "003-start_mini.png"));
+  EXPECT_FALSE(fs::exists(shots / "006-MAINMENU.png"));  // the exit step closed it
+  // Real windows take no script.
+  const auto usage = platform::testing::RunProgram({ORNAVE_PATH, "--gui", "--script", "x"}, tmp.path());
+  EXPECT_EQ(usage.rc, 2);
+#endif
 }
 
 // Counts the occurrences of `text` in `s`.

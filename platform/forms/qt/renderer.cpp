@@ -1,0 +1,1119 @@
+#include "platform/forms/qt/renderer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <set>
+
+#include "platform/base/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/internal.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/tree.h"
+
+namespace platform::forms::qt {
+
+void EnsureApplication(bool offscreen) {
+  if (QApplication::instance()) return;
+  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "pravik";
+  static char* argv[] = {name, nullptr};
+  // Kept to the end of the process: Qt's own teardown at exit is not safe.
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+std::string ShownCaption(const std::string& caption) {
+  std::string out;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') out += '&', ++i;
+      continue;
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
+int Px(Twips t) { return static_cast<int>(std::lround(t / 15.0)); }
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+int ShiftBits(Qt::KeyboardModifiers m) {
+  int s = 0;
+  if (m & Qt::ShiftModifier) s |= vbShiftMask;
+  if (m & Qt::ControlModifier) s |= vbCtrlMask;
+  if (m & Qt::AltModifier) s |= vbAltMask;
+  return s;
+}
+
+int Button(Qt::MouseButton b) {
+  if (b == Qt::RightButton) return vbRightButton;
+  if (b == Qt::MiddleButton) return vbMiddleButton;
+  return vbLeftButton;
+}
+
+// A Qt key press as the run time's key code, shift bits and character;
+// false for keys it does not know (a lone Shift, say).
+bool KeyOf(const QKeyEvent& e, int& code, int& shift, int& ascii) {
+  shift = ShiftBits(e.modifiers());
+  ascii = 0;
+  const int k = e.key();
+  struct Named {
+    int qt, code, ascii;
+  };
+  static const Named named[] = {
+      {Qt::Key_Tab, vbKeyTab, 0},         {Qt::Key_Backtab, vbKeyTab, 0},     {Qt::Key_Return, vbKeyReturn, 13},
+      {Qt::Key_Enter, vbKeyReturn, 13},   {Qt::Key_Escape, vbKeyEscape, 27},  {Qt::Key_Backspace, vbKeyBack, 8},
+      {Qt::Key_Left, vbKeyLeft, 0},       {Qt::Key_Right, vbKeyRight, 0},     {Qt::Key_Up, vbKeyUp, 0},
+      {Qt::Key_Down, vbKeyDown, 0},       {Qt::Key_Home, vbKeyHome, 0},       {Qt::Key_End, vbKeyEnd, 0},
+      {Qt::Key_PageUp, vbKeyPageUp, 0},   {Qt::Key_PageDown, vbKeyPageDown, 0}, {Qt::Key_Insert, vbKeyInsert, 0},
+      {Qt::Key_Delete, vbKeyDelete, 0},
+  };
+  for (const auto& n : named)
+    if (n.qt == k) {
+      code = n.code;
+      ascii = n.ascii;
+      if (k == Qt::Key_Backtab) shift |= vbShiftMask;
+      return true;
+    }
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) {
+    code = vbKeyF1 + (k - Qt::Key_F1);
+    return true;
+  }
+  if ((shift & (vbCtrlMask | vbAltMask)) && ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))) {
+    code = k;
+    if ((shift & vbCtrlMask) && !(shift & vbAltMask) && k >= Qt::Key_A) ascii = k - 64;
+    return true;
+  }
+  const QString text = e.text();
+  if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
+    internal::KeyOfChar(static_cast<char>(text[0].unicode()), code, shift, ascii);
+    return true;
+  }
+  return false;
+}
+
+bool SystemColor(Color c) { return (c & 0x80000000u) != 0; }
+QColor ToQColor(Color c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+
+// A control that the form never placed nor sized (a window whose layout is
+// still to come): the renderer lines such controls up itself.
+bool Unplaced(const Control& c) { return c.Left == 0 && c.Top == 0 && c.Width <= 0 && c.Height <= 0; }
+
+// The kinds that hold other controls.
+bool IsContainer(const Control& c) {
+  return dynamic_cast<const Frame*>(&c) || dynamic_cast<const Panel3D*>(&c) || dynamic_cast<const PictureBox*>(&c) ||
+         dynamic_cast<const TabDialog*>(&c);
+}
+
+}  // namespace
+
+// ---- the views --------------------------------------------------------------
+
+struct ControlView {
+  QPointer<QWidget> widget;
+  std::string kind;
+  QRect geometry;
+  std::string signature;  // of list, grid or tree contents last shown
+};
+
+struct MenuView {
+  QPointer<QMenu> menu;      // items with items below them
+  QPointer<QAction> action;  // the entry in the menu above
+};
+
+struct WindowView {
+  Form* form = nullptr;
+  QPointer<QMainWindow> main;       // top-level forms
+  QPointer<QMdiSubWindow> sub;      // MDI children
+  QPointer<QWidget> client;         // where the controls sit
+  QPointer<QMdiArea> mdi;           // MDI frames
+  std::map<Control*, ControlView> controls;
+  std::map<MenuItem*, MenuView> menus;
+  std::size_t menu_count = 0;
+  QRect geometry;
+  std::vector<QWidget*> z;
+  QWidget* top() const { return main ? static_cast<QWidget*>(main.data()) : static_cast<QWidget*>(sub.data()); }
+};
+
+struct Renderer::Impl : QObject {
+  Renderer* self = nullptr;
+  std::map<const Form*, std::unique_ptr<WindowView>> windows;
+  std::map<QObject*, Control*> control_of;
+  std::map<QObject*, Form*> form_of;
+  QTimer wake;
+  bool syncing = false;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  void Drop(WindowView& v);
+  void DropControl(WindowView& v, ControlView& cv);
+  void Make(WindowView& v);
+  void SyncWindow(WindowView& v);
+  void SyncMenus(WindowView& v);
+  QWidget* MakeControl(WindowView& v, Control& c);
+  void SyncControl(WindowView& v, Control& c, ControlView& cv);
+  void FlowUnplaced(WindowView& v);
+  void Watch(QWidget* w, Control* c);
+  void ChooseMenu(MenuItem* item);
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
+  impl_->self = this;
+  impl_->wake.setSingleShot(true);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+Renderer::~Renderer() {
+  // The forms may be gone already: no event reaches them from here on.
+  impl_->control_of.clear();
+  impl_->form_of.clear();
+  for (auto& [f, v] : impl_->windows)
+    if (QWidget* t = v->top()) delete t;
+}
+
+void Renderer::Act(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    std::cerr << "refused: " << e.what() << "\n";
+    QApplication::beep();
+  }
+  Sync();
+}
+
+void Renderer::Impl::Watch(QWidget* w, Control* c) {
+  w->installEventFilter(this);
+  control_of[w] = c;
+  for (QWidget* child : w->findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+    control_of[child] = c;
+  }
+}
+
+void Renderer::Impl::DropControl(WindowView& v, ControlView& cv) {
+  if (!cv.widget) return;
+  for (QWidget* child : cv.widget->findChildren<QWidget*>()) control_of.erase(child);
+  control_of.erase(cv.widget.data());
+  // Controls sitting in it are moved back to the surface first.
+  for (auto& [other, ov] : v.controls)
+    if (ov.widget && ov.widget->parentWidget() == cv.widget) ov.widget->setParent(v.client), ov.widget->hide();
+  cv.widget->hide();
+  cv.widget->deleteLater();
+}
+
+void Renderer::Impl::Drop(WindowView& v) {
+  QWidget* top = v.top();
+  if (!top) return;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    control_of.erase(w);
+    form_of.erase(w);
+  }
+  control_of.erase(top);
+  form_of.erase(top);
+  top->hide();
+  top->deleteLater();
+}
+
+void Renderer::Sync() {
+  Impl& d = *impl_;
+  if (d.syncing) return;
+  d.syncing = true;
+  std::vector<Form*> shown;
+  if (!Ended())
+    for (Form* f : Forms())
+      if (f->Loaded() && f->Visible() && (!f->IsMdiChild() || (f->mdi_parent()->Loaded() && f->mdi_parent()->Visible())))
+        shown.push_back(f);
+  // Windows of forms gone or hidden: children before frames.
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto it = d.windows.begin(); it != d.windows.end();) {
+      const bool child = it->second->sub != nullptr;
+      if ((pass == 0) == child && std::find(shown.begin(), shown.end(), it->first) == shown.end()) {
+        d.Drop(*it->second);
+        it = d.windows.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  // Frames first, so that their children have an MDI area to open in.
+  std::stable_sort(shown.begin(), shown.end(), [](Form* a, Form* b) { return a->IsMdiFrame() > b->IsMdiFrame(); });
+  std::stable_sort(shown.begin(), shown.end(), [](Form* a, Form* b) { return a->IsMdiChild() < b->IsMdiChild(); });
+  for (Form* f : shown) {
+    auto& v = d.windows[f];
+    if (!v) {
+      v = std::make_unique<WindowView>();
+      v->form = f;
+    }
+    if (!v->top()) d.Make(*v);
+    if (v->top()) d.SyncWindow(*v);
+  }
+  d.syncing = false;
+}
+
+void Renderer::Impl::Make(WindowView& v) {
+  Form& f = *v.form;
+  if (f.IsMdiChild()) {
+    auto parent = windows.find(f.mdi_parent());
+    if (parent == windows.end() || !parent->second->mdi) return;
+    v.client = new QWidget;
+    v.sub = parent->second->mdi->addSubWindow(v.client);
+    v.sub->setObjectName(Q(f.name()));
+    v.sub->installEventFilter(this);
+    form_of[v.sub] = &f;
+    form_of[v.client] = &f;
+    v.client->installEventFilter(this);
+    v.sub->show();
+    return;
+  }
+  v.main = new QMainWindow;
+  v.main->setObjectName(Q(f.name()));
+  Qt::WindowFlags flags = Qt::Window;
+  if (f.BorderStyle == 1 || f.BorderStyle == 3) flags = Qt::Dialog;
+  if (f.BorderStyle == 0) flags |= Qt::FramelessWindowHint;
+  v.main->setWindowFlags(flags);
+  if (f.Modal()) v.main->setWindowModality(Qt::ApplicationModal);
+  // The menu bar is the window's own, as the form's menus are.
+  v.main->menuBar()->setNativeMenuBar(false);
+  v.client = new QWidget;
+  v.client->setObjectName(Q(f.name() + ".client"));
+  v.main->setCentralWidget(v.client);
+  if (f.IsMdiFrame()) {
+    v.mdi = new QMdiArea(v.client);
+    v.mdi->setObjectName(Q(f.name() + ".mdi"));
+    QObject::connect(v.mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+      // Only a person's click on a child window activates it in the model.
+      if (syncing || !sub || QApplication::mouseButtons() == Qt::NoButton) return;
+      auto it = form_of.find(sub);
+      if (it == form_of.end()) return;
+      Form* child = it->second;
+      if (ActiveForm() != child) self->Act([child] { ActivateForm(*child); });
+    });
+  }
+  v.main->installEventFilter(this);
+  v.client->installEventFilter(this);
+  form_of[v.main] = &f;
+  form_of[v.client] = &f;
+  v.main->show();
+}
+
+void Renderer::Impl::SyncWindow(WindowView& v) {
+  Form& f = *v.form;
+  QWidget* top = v.top();
+  if (top->windowTitle() != Q(f.Caption)) top->setWindowTitle(Q(f.Caption));
+  top->setEnabled(f.Enabled());
+  if (v.main) SyncMenus(v);
+
+  // Controls: drop the widgets of controls gone, make the new ones.
+  const auto& controls = f.Controls();
+  for (auto it = v.controls.begin(); it != v.controls.end();) {
+    const bool gone = std::find(controls.begin(), controls.end(), it->first) == controls.end() ||
+                      it->second.kind != it->first->Kind();
+    if (gone) {
+      DropControl(v, it->second);
+      it = v.controls.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (Control* c : controls) {
+    if (v.controls.count(c)) continue;
+    ControlView cv;
+    cv.kind = std::string(c->Kind());
+    cv.widget = MakeControl(v, *c);
+    if (cv.widget) {
+      cv.widget->setObjectName(Q(f.name() + "." + c->DisplayName()));
+      Watch(cv.widget, c);
+    }
+    v.controls.emplace(c, std::move(cv));
+  }
+  for (Control* c : controls) {
+    ControlView& cv = v.controls[c];
+    if (cv.widget) SyncControl(v, *c, cv);
+  }
+  FlowUnplaced(v);
+  std::vector<QWidget*> z;
+  for (Control* c : f.ZOrderList())
+    if (auto it = v.controls.find(c); it != v.controls.end() && it->second.widget) z.push_back(it->second.widget);
+  if (z != v.z) {
+    for (QWidget* w : z) w->raise();
+    v.z = z;
+  }
+
+  // The window's place and size: the client area is ScaleWidth x
+  // ScaleHeight, the menu bar above it.
+  if (v.main) {
+    QRect g(Px(f.Left), Px(f.Top), Px(f.ScaleWidth()), Px(f.ScaleHeight()));
+    if (g != v.geometry) {
+      v.main->move(g.topLeft());
+      // The menu bar takes what it needs above the client area.
+      v.main->resize(g.size());
+      v.main->layout()->activate();
+      const QSize extra = v.main->size() - v.client->size();
+      if (!extra.isNull()) {
+        v.main->resize(g.size() + extra);
+        v.main->layout()->activate();
+      }
+      v.geometry = g;
+    }
+  } else {
+    QRect g(Px(f.Left), Px(f.Top), Px(f.Width), Px(f.Height));
+    if (f.WindowState() == vbMaximized) {
+      if (!v.sub->isMaximized()) v.sub->showMaximized();
+    } else if (f.WindowState() == vbMinimized) {
+      if (!v.sub->isMinimized()) v.sub->showMinimized();
+    } else {
+      if (v.sub->isMaximized() || v.sub->isMinimized()) v.sub->showNormal();
+      if (g != v.geometry) v.sub->setGeometry(g);
+    }
+    v.geometry = g;
+  }
+  if (v.mdi) {
+    auto* frame = static_cast<MdiForm*>(&f);
+    Twips left = 0, top_edge = 0;
+    for (Control* c : controls)
+      if (auto* p = dynamic_cast<PictureBox*>(c); p && p->Visible()) {
+        if (p->Align == 1) top_edge += p->Height;
+        if (p->Align == 3) left += p->Width;
+      }
+    QRect g(Px(left), Px(top_edge), Px(frame->ClientWidth()), Px(frame->ClientHeight()));
+    if (v.mdi->geometry() != g) v.mdi->setGeometry(g);
+    v.mdi->lower();
+  }
+
+  // Focus and activation follow the model.
+  Form* active = ActiveForm();
+  if (active == &f || (active && active->mdi_parent() == &f)) {
+    if (v.main && !v.main->isActiveWindow()) v.main->activateWindow();
+  }
+  if (v.sub && active == &f) {
+    QMdiArea* area = v.sub->mdiArea();
+    if (area && area->activeSubWindow() != v.sub) area->setActiveSubWindow(v.sub);
+  }
+  if (active == &f)
+    if (Control* c = f.ActiveControl())
+      if (auto it = v.controls.find(c); it != v.controls.end() && it->second.widget && !it->second.widget->hasFocus())
+        it->second.widget->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- menus ------------------------------------------------------------------
+
+void Renderer::Impl::ChooseMenu(MenuItem* item) {
+  self->Act([item] {
+    if (!item->Available()) return;
+    item->Raise(item->Click, "Click");
+  });
+}
+
+void Renderer::Impl::SyncMenus(WindowView& v) {
+  std::vector<MenuItem*> items;
+  for (Control* c : v.form->Controls())
+    if (auto* m = dynamic_cast<MenuItem*>(c)) items.push_back(m);
+  if (items.empty() && v.menus.empty()) return;
+  if (items.size() != v.menu_count) {
+    // The structure changed (items loaded or unloaded): build it anew.
+    v.main->menuBar()->clear();
+    for (auto& [m, mv] : v.menus)
+      if (mv.menu && !mv.menu->parent()) delete mv.menu;
+    v.menus.clear();
+    v.menu_count = items.size();
+    std::function<void(MenuItem*, QMenu*)> add = [&](MenuItem* m, QMenu* into) {
+      MenuView mv;
+      const auto below = m->Items();
+      if (!below.empty() || !m->parent()) {
+        mv.menu = into ? into->addMenu(Q(m->Caption)) : v.main->menuBar()->addMenu(Q(m->Caption));
+        mv.action = mv.menu->menuAction();
+        // A menu opening raises its Click, as the run time's menus do.
+        QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m] {
+          if (syncing) return;
+          self->Act([m] {
+            if (m->Available()) m->Raise(m->Click, "Click");
+          });
+        });
+        for (MenuItem* b : below) add(b, mv.menu);
+      } else if (m->Caption == "-") {
+        mv.action = into->addSeparator();
+      } else {
+        mv.action = into->addAction(Q(m->Caption));
+        QObject::connect(mv.action, &QAction::triggered, this, [this, m] { ChooseMenu(m); });
+      }
+      if (mv.action) mv.action->setObjectName(Q(v.form->name() + "." + m->DisplayName()));
+      v.menus[m] = mv;
+    };
+    for (MenuItem* m : items)
+      if (!m->parent()) add(m, nullptr);
+  }
+  for (auto& [m, mv] : v.menus) {
+    if (!mv.action) continue;
+    if (m->Caption != "-") {
+      QString text = Q(m->Caption);
+      if (m->ShortcutKey) {
+        QString key = m->ShortcutKey >= vbKeyF1 && m->ShortcutKey <= vbKeyF12
+                          ? QString("F%1").arg(m->ShortcutKey - vbKeyF1 + 1)
+                          : QString(QChar(m->ShortcutKey));
+        if (m->ShortcutShift & vbShiftMask) key = "Shift+" + key;
+        if (m->ShortcutShift & vbAltMask) key = "Alt+" + key;
+        if (m->ShortcutShift & vbCtrlMask) key = "Ctrl+" + key;
+        text += "\t" + key;
+      }
+      if (mv.action->text() != text) mv.action->setText(text);
+      mv.action->setCheckable(m->Checked);
+      mv.action->setChecked(m->Checked);
+    }
+    mv.action->setVisible(m->Visible());
+    mv.action->setEnabled(m->Enabled());
+  }
+}
+
+// ---- controls ---------------------------------------------------------------
+
+QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
+  QWidget* parent = v.client;
+  if (dynamic_cast<Label*>(&c)) return new QLabel(parent);
+  if (dynamic_cast<TextBox*>(&c)) return new QLineEdit(parent);
+  if (dynamic_cast<CommandButton*>(&c)) return new QPushButton(parent);
+  if (dynamic_cast<CheckBox*>(&c)) {
+    auto* w = new QCheckBox(parent);
+    w->setTristate(true);
+    return w;
+  }
+  if (dynamic_cast<OptionButton*>(&c)) {
+    auto* w = new QRadioButton(parent);
+    w->setAutoExclusive(false);
+    return w;
+  }
+  if (dynamic_cast<Frame*>(&c)) return new QGroupBox(parent);
+  if (dynamic_cast<Panel3D*>(&c) || dynamic_cast<StatusBar*>(&c)) {
+    auto* w = new QLabel(parent);
+    w->setFrameShape(QFrame::Panel);
+    return w;
+  }
+  if (dynamic_cast<PictureBox*>(&c) || dynamic_cast<Shape*>(&c)) {
+    auto* w = new QFrame(parent);
+    w->setFrameShape(dynamic_cast<Shape*>(&c) ? QFrame::Box : QFrame::StyledPanel);
+    return w;
+  }
+  if (dynamic_cast<Image*>(&c)) {
+    // A picture is a name in the model: a placeholder shows where it is.
+    auto* w = new QLabel(parent);
+    w->setFrameShape(QFrame::StyledPanel);
+    w->setFrameShadow(QFrame::Raised);
+    w->setAlignment(Qt::AlignCenter);
+    return w;
+  }
+  if (auto* line = dynamic_cast<LineControl*>(&c)) {
+    auto* w = new QFrame(parent);
+    w->setFrameShape(line->Y1 == line->Y2 ? QFrame::HLine : QFrame::VLine);
+    return w;
+  }
+  if (auto* combo = dynamic_cast<ComboBox*>(&c)) {
+    auto* w = new QComboBox(parent);
+    w->setEditable(combo->Style == 0);
+    w->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(w, qOverload<int>(&QComboBox::activated), this, [this, combo](int i) {
+      if (!syncing) self->Act([combo, i] { combo->UserChoose(i); });
+    });
+    return w;
+  }
+  if (auto* list = dynamic_cast<ListBox*>(&c)) {
+    auto* w = new QListWidget(parent);
+    QObject::connect(w, &QListWidget::itemClicked, this, [this, list, w](QListWidgetItem* item) {
+      const int i = w->row(item);
+      if (!syncing) self->Act([list, i] { list->UserClickItem(i); });
+    });
+    return w;
+  }
+  if (auto* grid = dynamic_cast<Grid*>(&c)) {
+    auto* w = new QTableWidget(parent);
+    w->horizontalHeader()->hide();
+    w->verticalHeader()->hide();
+    w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(w, &QTableWidget::cellClicked, this, [this, grid](int r, int col) {
+      if (!syncing) self->Act([grid, r, col] { grid->UserClickCell(r, col); });
+    });
+    return w;
+  }
+  if (auto* tree = dynamic_cast<TreeView*>(&c)) {
+    auto* w = new QTreeWidget(parent);
+    w->setHeaderHidden(true);
+    auto key = [](QTreeWidgetItem* i) { return i->data(0, Qt::UserRole).toString().toStdString(); };
+    QObject::connect(w, &QTreeWidget::itemClicked, this, [this, tree, key](QTreeWidgetItem* i) {
+      if (!syncing) self->Act([tree, k = key(i)] { tree->UserClickNode(k); });
+    });
+    auto toggle = [this, tree, key](QTreeWidgetItem* i) {
+      if (syncing) return;
+      std::string k = key(i);
+      Node* n = tree->Find(k);
+      if (n && n->Expanded() != i->isExpanded()) self->Act([tree, k] { tree->UserToggleNode(k); });
+    };
+    QObject::connect(w, &QTreeWidget::itemExpanded, this, toggle);
+    QObject::connect(w, &QTreeWidget::itemCollapsed, this, toggle);
+    return w;
+  }
+  if (auto* tabs = dynamic_cast<TabStrip*>(&c)) {
+    auto* w = new QTabBar(parent);
+    QObject::connect(w, &QTabBar::tabBarClicked, this, [this, tabs](int i) {
+      if (!syncing && i >= 0) self->Act([tabs, i] { tabs->UserSelect(i + 1); });
+    });
+    return w;
+  }
+  if (auto* dialog = dynamic_cast<TabDialog*>(&c)) {
+    auto* w = new QWidget(parent);
+    auto* bar = new QTabBar(w);
+    bar->setObjectName("tabs");
+    QObject::connect(bar, &QTabBar::tabBarClicked, this, [this, dialog](int i) {
+      if (!syncing && i >= 0) self->Act([dialog, i] { dialog->UserSelect(i); });
+    });
+    return w;
+  }
+  return nullptr;  // timers, menus, image lists, common dialogs
+}
+
+namespace {
+
+template <class W>
+void SetText(W* w, const QString& text) {
+  if (w->text() != text) w->setText(text);
+}
+
+void ApplyFont(QWidget* w, const Font& font) {
+  QFont q = w->font();
+  // The model's metrics: a point is 20 twips, a pixel 15.
+  q.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * 20.0 / 15.0))));
+  q.setBold(font.bold);
+  q.setItalic(font.italic);
+  q.setUnderline(font.underline);
+  if (w->font() != q) w->setFont(q);
+}
+
+void ApplyBackColor(QWidget* w, Color c) {
+  if (SystemColor(c)) {
+    if (w->autoFillBackground()) {
+      w->setAutoFillBackground(false);
+      w->setPalette(QPalette());
+    }
+    return;
+  }
+  QPalette p = w->palette();
+  const QColor q = ToQColor(c);
+  if (w->autoFillBackground() && p.color(QPalette::Window) == q) return;
+  p.setColor(QPalette::Window, q);
+  p.setColor(QPalette::Base, q);
+  p.setColor(QPalette::Button, q);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+Qt::Alignment LabelAlignment(int a) {
+  if (a == 1) return Qt::AlignRight | Qt::AlignVCenter;
+  if (a == 2) return Qt::AlignCenter;
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
+  QWidget* w = cv.widget;
+  // The container: a frame, panel, picture box or tabbed dialog; else the
+  // form's surface.
+  QWidget* parent = v.client;
+  bool page_shown = true;
+  if (Control* box = c.container(); box && IsContainer(*box))
+    if (auto it = v.controls.find(box); it != v.controls.end() && it->second.widget) {
+      parent = it->second.widget;
+      if (auto* dialog = dynamic_cast<TabDialog*>(box)) page_shown = c.tab_page() < 0 || c.tab_page() == dialog->Tab();
+    }
+  if (w->parentWidget() != parent) w->setParent(parent);
+
+  if (auto* x = dynamic_cast<Label*>(&c)) {
+    auto* l = static_cast<QLabel*>(w);
+    SetText(l, Q(ShownCaption(x->Caption)));
+    l->setAlignment(LabelAlignment(x->Alignment) | (x->WordWrap ? Qt::AlignTop : Qt::Alignment()));
+    l->setWordWrap(x->WordWrap);
+  } else if (auto* x = dynamic_cast<TextBox*>(&c)) {
+    auto* e = static_cast<QLineEdit*>(w);
+    e->setEchoMode(x->PasswordChar.empty() ? QLineEdit::Normal : QLineEdit::Password);
+    e->setReadOnly(x->Locked);
+    SetText(e, Q(x->Text()));
+    const int start = x->SelStart(), length = x->SelLength();
+    if (length > 0) {
+      if (e->selectionStart() != start || e->selectedText().size() != length) e->setSelection(start, length);
+    } else if (e->hasSelectedText() || e->cursorPosition() != start) {
+      e->deselect();
+      e->setCursorPosition(start);
+    }
+  } else if (auto* x = dynamic_cast<CommandButton*>(&c)) {
+    auto* b = static_cast<QPushButton*>(w);
+    SetText(b, Q(x->Caption));
+    b->setDefault(x->Default);
+    if (x->Picture && x->Caption.empty()) b->setToolTip(Q(x->Picture->name));
+  } else if (auto* x = dynamic_cast<CheckBox*>(&c)) {
+    auto* b = static_cast<QCheckBox*>(w);
+    SetText(b, Q(x->Caption));
+    const Qt::CheckState s =
+        x->Value() == vbChecked ? Qt::Checked : x->Value() == vbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
+    if (b->checkState() != s) b->setCheckState(s);
+  } else if (auto* x = dynamic_cast<OptionButton*>(&c)) {
+    auto* b = static_cast<QRadioButton*>(w);
+    SetText(b, Q(x->Caption));
+    if (b->isChecked() != x->Value()) b->setChecked(x->Value());
+  } else if (auto* x = dynamic_cast<Frame*>(&c)) {
+    auto* g = static_cast<QGroupBox*>(w);
+    if (g->title() != Q(ShownCaption(x->Caption))) g->setTitle(Q(ShownCaption(x->Caption)));
+  } else if (auto* x = dynamic_cast<Panel3D*>(&c)) {
+    auto* l = static_cast<QLabel*>(w);
+    QString text = Q(ShownCaption(x->Caption));
+    if (x->FloodType != 0 && x->FloodShowPct) text = QString("%1%").arg(x->FloodPercent);
+    SetText(l, text);
+    l->setAlignment(x->Alignment == 0 || x->Alignment == 3 || x->Alignment == 6 ? Qt::AlignLeft | Qt::AlignVCenter
+                    : x->Alignment == 2 || x->Alignment == 5 || x->Alignment == 8 ? Qt::AlignRight | Qt::AlignVCenter
+                                                                                  : Qt::AlignCenter);
+    l->setFrameShadow(x->BevelOuter == 1 ? QFrame::Sunken : x->BevelOuter == 2 ? QFrame::Raised : QFrame::Plain);
+    l->setFrameShape(x->BevelOuter == 0 ? QFrame::NoFrame : QFrame::Panel);
+  } else if (auto* x = dynamic_cast<StatusBar*>(&c)) {
+    std::string text = x->SimpleText;
+    if (x->Style != 1) {
+      text.clear();
+      for (const auto& p : x->Panels) text += (text.empty() ? "" : "  |  ") + p;
+    }
+    SetText(static_cast<QLabel*>(w), Q(text));
+  } else if (auto* x = dynamic_cast<Image*>(&c)) {
+    // A picture has only a name here: the placeholder takes a tint of its
+    // own for each name, so that different pictures look different.
+    const QString name = x->Picture ? Q(x->Picture->name) : QString();
+    if (w->toolTip() != name) {
+      w->setToolTip(name);
+      QPalette p = w->palette();
+      p.setColor(QPalette::Window, name.isEmpty() ? QApplication::palette().color(QPalette::Window)
+                                                  : QColor::fromHsv(static_cast<int>(qHash(name) % 360), 40, 235));
+      w->setPalette(p);
+      w->setAutoFillBackground(!name.isEmpty());
+    }
+  } else if (auto* x = dynamic_cast<ComboBox*>(&c)) {
+    auto* b = static_cast<QComboBox*>(w);
+    QStringList items;
+    for (int i = 0; i < x->ListCount(); ++i) items << Q(x->List(i));
+    QStringList now;
+    for (int i = 0; i < b->count(); ++i) now << b->itemText(i);
+    if (items != now) {
+      b->clear();
+      b->addItems(items);
+    }
+    if (b->currentIndex() != x->ListIndex()) b->setCurrentIndex(x->ListIndex());
+    if (b->isEditable() && b->lineEdit()->text() != Q(x->Text())) b->lineEdit()->setText(Q(x->Text()));
+  } else if (auto* x = dynamic_cast<ListBox*>(&c)) {
+    auto* l = static_cast<QListWidget*>(w);
+    QStringList items;
+    for (int i = 0; i < x->ListCount(); ++i) items << Q(x->List(i));
+    QStringList now;
+    for (int i = 0; i < l->count(); ++i) now << l->item(i)->text();
+    if (items != now) {
+      l->clear();
+      l->addItems(items);
+    }
+    if (l->currentRow() != x->ListIndex()) l->setCurrentRow(x->ListIndex());
+    if (x->MultiSelect)
+      for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(x->Selected(i));
+  } else if (auto* x = dynamic_cast<Grid*>(&c)) {
+    auto* t = static_cast<QTableWidget*>(w);
+    if (t->rowCount() != x->Rows()) t->setRowCount(x->Rows());
+    if (t->columnCount() != x->Cols()) t->setColumnCount(x->Cols());
+    for (int col = 0; col < x->Cols(); ++col)
+      if (t->columnWidth(col) != Px(x->ColWidth(col))) t->setColumnWidth(col, Px(x->ColWidth(col)));
+    for (int r = 0; r < x->Rows(); ++r) {
+      if (t->rowHeight(r) != Px(x->RowHeight(r))) t->setRowHeight(r, Px(x->RowHeight(r)));
+      for (int col = 0; col < x->Cols(); ++col) {
+        QTableWidgetItem* item = t->item(r, col);
+        if (!item) {
+          item = new QTableWidgetItem;
+          if (r < x->FixedRows() || col < x->FixedCols()) item->setBackground(QApplication::palette().button());
+          t->setItem(r, col, item);
+        }
+        const QString text = Q(x->TextMatrix(r, col));
+        if (item->text() != text) item->setText(text);
+      }
+    }
+    if (t->currentRow() != x->Row() || t->currentColumn() != x->Col()) t->setCurrentCell(x->Row(), x->Col());
+  } else if (auto* x = dynamic_cast<TreeView*>(&c)) {
+    auto* t = static_cast<QTreeWidget*>(w);
+    std::string sig;
+    std::function<void(Node*)> walk = [&](Node* n) {
+      sig += n->Key() + "\x1f" + n->Text + (n->Expanded() ? "+" : "-") + "\x1e";
+      for (Node* ch : n->Children()) walk(ch);
+      sig += "\x1d";
+    };
+    for (Node* n : x->Roots()) walk(n);
+    if (sig != cv.signature) {
+      t->clear();
+      std::function<void(Node*, QTreeWidgetItem*)> add = [&](Node* n, QTreeWidgetItem* above) {
+        auto* item = above ? new QTreeWidgetItem(above) : new QTreeWidgetItem(t);
+        item->setText(0, Q(n->Text));
+        item->setData(0, Qt::UserRole, Q(n->Key()));
+        for (Node* ch : n->Children()) add(ch, item);
+        item->setExpanded(n->Expanded());
+      };
+      for (Node* n : x->Roots()) add(n, nullptr);
+      cv.signature = sig;
+    }
+    if (Node* sel = x->SelectedItem()) {
+      for (QTreeWidgetItemIterator it(t); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == Q(sel->Key())) {
+          if (t->currentItem() != *it) t->setCurrentItem(*it);
+          break;
+        }
+    }
+  } else if (auto* x = dynamic_cast<TabStrip*>(&c)) {
+    auto* b = static_cast<QTabBar*>(w);
+    while (b->count() > x->Count()) b->removeTab(b->count() - 1);
+    for (int i = 1; i <= x->Count(); ++i) {
+      if (b->count() < i) b->addTab(QString());
+      if (b->tabText(i - 1) != Q(x->Tab(i).caption)) b->setTabText(i - 1, Q(x->Tab(i).caption));
+      b->setTabToolTip(i - 1, Q(x->Tab(i).tool_tip));
+    }
+    if (b->currentIndex() != x->SelectedIndex() - 1) b->setCurrentIndex(x->SelectedIndex() - 1);
+  } else if (auto* x = dynamic_cast<TabDialog*>(&c)) {
+    auto* b = w->findChild<QTabBar*>("tabs");
+    while (b->count() > x->Tabs()) b->removeTab(b->count() - 1);
+    for (int i = 0; i < x->Tabs(); ++i) {
+      if (b->count() <= i) b->addTab(QString());
+      if (b->tabText(i) != Q(x->TabCaption(i))) b->setTabText(i, Q(x->TabCaption(i)));
+      b->setTabEnabled(i, x->TabEnabled(i));
+    }
+    if (b->currentIndex() != x->Tab()) b->setCurrentIndex(x->Tab());
+    b->setGeometry(0, 0, Px(c.Width), b->sizeHint().height());
+  }
+
+  if (auto* l = qobject_cast<QLabel*>(w); l && (dynamic_cast<Label*>(&c) || dynamic_cast<Panel3D*>(&c)))
+    ApplyBackColor(l, c.BackColor);
+  else if (dynamic_cast<PictureBox*>(&c) || dynamic_cast<TextBox*>(&c))
+    ApplyBackColor(w, c.BackColor);
+  ApplyFont(w, c.Font);
+  if (w->toolTip() != Q(c.ToolTipText) && !c.ToolTipText.empty()) w->setToolTip(Q(c.ToolTipText));
+
+  QRect g;
+  if (auto* line = dynamic_cast<LineControl*>(&c)) {
+    g = QRect(QPoint(Px(std::min(line->X1, line->X2)), Px(std::min(line->Y1, line->Y2))),
+              QSize(std::max(1, Px(std::abs(line->X2 - line->X1))), std::max(1, Px(std::abs(line->Y2 - line->Y1)))));
+  } else if (Unplaced(c)) {
+    g = w->geometry();  // FlowUnplaced places it
+  } else if (c.Width <= 0 && c.Height <= 0) {
+    // Placed but not sized: its natural size where the model puts it.
+    g = QRect(QPoint(Px(c.Left), Px(c.Top)), w->sizeHint());
+  } else {
+    g = QRect(Px(c.Left), Px(c.Top), Px(c.Width), Px(c.Height));
+  }
+  if (w->geometry() != g) w->setGeometry(g);
+  cv.geometry = g;
+  w->setEnabled(c.Enabled());
+  const bool visible = c.Visible() && page_shown;
+  if (w->isHidden() == visible) w->setVisible(visible);
+}
+
+// Unplaced controls go in columns down their container, in the order the
+// form declares them, at their natural size, a new column when one is full.
+void Renderer::Impl::FlowUnplaced(WindowView& v) {
+  std::map<QWidget*, std::vector<QWidget*>> by_parent;
+  std::vector<QWidget*> parents;
+  for (Control* c : v.form->Controls()) {
+    auto it = v.controls.find(c);
+    if (it == v.controls.end() || !it->second.widget || !Unplaced(*c) || it->second.widget->isHidden()) continue;
+    QWidget* w = it->second.widget;
+    if (!by_parent.count(w->parentWidget())) parents.push_back(w->parentWidget());
+    by_parent[w->parentWidget()].push_back(w);
+  }
+  // Inner containers first: an unplaced frame or panel is then made as
+  // large as what was lined up in it.
+  std::set<QWidget*> unplaced_widgets;
+  for (auto& [p, ws] : by_parent) unplaced_widgets.insert(ws.begin(), ws.end());
+  std::stable_partition(parents.begin(), parents.end(), [&](QWidget* p) { return unplaced_widgets.count(p) != 0; });
+  std::map<QWidget*, QSize> fitted;
+  const int gap = 4;
+  for (QWidget* parent : parents) {
+    int x = gap, y = gap, column = 0;
+    if (qobject_cast<QGroupBox*>(parent)) y += parent->fontMetrics().height();
+    const int bottom = !unplaced_widgets.count(parent) && parent->height() > 0 ? parent->height() : 1 << 20;
+    for (QWidget* w : by_parent[parent]) {
+      QSize size = w->sizeHint().expandedTo(QSize(16, 16));
+      if (auto f = fitted.find(w); f != fitted.end()) size = size.expandedTo(f->second);
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) size.setWidth(std::max(size.width(), 160));
+      if (y > gap && y + size.height() > bottom) {
+        x += column + gap;
+        y = gap;
+        column = 0;
+      }
+      const QRect g(QPoint(x, y), size);
+      if (w->geometry() != g) w->setGeometry(g);
+      y += size.height() + gap;
+      column = std::max(column, size.width());
+    }
+    if (unplaced_widgets.count(parent)) fitted[parent] = QSize(x + column + gap, y);
+  }
+}
+
+// ---- what a person does -------------------------------------------------------
+
+bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  auto control = control_of.find(watched);
+  Control* c = control == control_of.end() ? nullptr : control->second;
+  if (type == QEvent::Close) {
+    auto it = form_of.find(watched);
+    if (it == form_of.end()) return false;
+    auto view = windows.find(it->second);
+    if (view == windows.end() || watched != view->second->top()) return false;
+    // Windows go by hiding and deletion, never by close(): a close is the
+    // user's close box (or the window manager's), which the model decides.
+    event->ignore();
+    Form* f = it->second;
+    self->Act([f] {
+      if (f->ControlBox && f->BorderStyle != 0) f->Close();
+    });
+    return true;
+  }
+  if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
+    if (!c && !form_of.count(watched)) return false;
+    if (type == QEvent::ShortcutOverride) {
+      event->accept();  // every key goes to the run time, none to Qt's shortcuts
+      return true;
+    }
+    auto* k = static_cast<QKeyEvent*>(event);
+    int code = 0, shift = 0, ascii = 0;
+    if (KeyOf(*k, code, shift, ascii)) self->Act([=] { internal::DeliverKey(code, shift, ascii); });
+    return true;
+  }
+  if (type == QEvent::KeyRelease) return c || form_of.count(watched);
+  if (!c) {
+    // A press on a window's own surface activates it, as a click does.
+    auto it = form_of.find(watched);
+    if (type != QEvent::MouseButtonPress || it == form_of.end()) return false;
+    Form* f = it->second;
+    if (ActiveForm() != f) self->Act([f] {
+        Form* modal = internal::TopModal();
+        if (!modal || modal == f) ActivateForm(*f);
+      });
+    return false;
+  }
+  // Lists, grids, trees, tab strips and combo boxes take the mouse
+  // themselves and report through their signals.
+  if (dynamic_cast<ListControl*>(c) || dynamic_cast<Grid*>(c) || dynamic_cast<TreeView*>(c) ||
+      dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c))
+    return false;
+  if (type == QEvent::MouseButtonPress) return true;
+  if (type == QEvent::MouseButtonRelease) {
+    auto* m = static_cast<QMouseEvent*>(event);
+    auto* w = static_cast<QWidget*>(watched);
+    QWidget* cw = self->Widget(*c);
+    const QPoint at = cw && cw != w && cw->isAncestorOf(w) ? w->mapTo(cw, m->position().toPoint()) : m->position().toPoint();
+    const int button = Button(m->button()), shift = ShiftBits(m->modifiers());
+    self->Act([=] { c->UserClick(button, shift, at.x() * 15.0, at.y() * 15.0); });
+    return true;
+  }
+  if (type == QEvent::MouseButtonDblClick) {
+    self->Act([c] {
+      if (c->Reachable()) c->Raise(c->DblClick, "DblClick");
+    });
+    return true;
+  }
+  return false;
+}
+
+QWidget* Renderer::Window(const Form& form) const {
+  auto it = impl_->windows.find(&form);
+  return it == impl_->windows.end() ? nullptr : it->second->top();
+}
+
+QWidget* Renderer::Client(const Form& form) const {
+  auto it = impl_->windows.find(&form);
+  return it == impl_->windows.end() ? nullptr : it->second->client.data();
+}
+
+QWidget* Renderer::Widget(const Control& control) const {
+  auto it = impl_->windows.find(&control.form());
+  if (it == impl_->windows.end()) return nullptr;
+  auto c = it->second->controls.find(const_cast<Control*>(&control));
+  return c == it->second->controls.end() ? nullptr : c->second.widget.data();
+}
+
+std::vector<std::filesystem::path> Renderer::Screenshot(const std::filesystem::path& dir, const std::string& stem) {
+  Sync();
+  std::vector<std::filesystem::path> written;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (auto& [form, v] : impl_->windows) {
+    if (!v->main || !v->main->isVisible()) continue;
+    std::string name = form->name();
+    for (char& ch : name)
+      if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') ch = '_';
+    const auto path = dir / (stem + "-" + name + ".png");
+    if (v->main->grab().save(QString::fromStdString(path.string()), "PNG")) written.push_back(path);
+  }
+  return written;
+}
+
+void Renderer::WaitOnce(int max_ms) {
+  Sync();
+  int wait = max_ms;
+  if (auto due = internal::NextTimerDue()) {
+    const std::uint64_t now = platform::CurrentClock().TickMs();
+    wait = *due > now ? static_cast<int>(std::min<std::uint64_t>(*due - now, max_ms)) : 0;
+  }
+  if (wait > 0) {
+    impl_->wake.start(wait);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } else {
+    QCoreApplication::processEvents();
+  }
+  Act([] { internal::FireDueTimers(); });
+}
+
+void Renderer::RunWhile(const std::function<bool()>& keep_going) {
+  while (!Ended() && keep_going()) WaitOnce();
+}
+
+// ---- boxes and dialogs --------------------------------------------------------
+
+WindowUser::WindowUser(Renderer& renderer) : renderer_(renderer), previous_(CurrentUserAgent()) {
+  SetUserAgent(this);
+}
+
+WindowUser::~WindowUser() { SetUserAgent(previous_); }
+
+int WindowUser::AnswerBox(const BoxRecord& box) {
+  renderer_.Sync();
+  QMessageBox m;
+  m.setWindowTitle(Q(box.title));
+  m.setText(Q(box.prompt));
+  switch (box.buttons & 0x70) {
+    case vbCritical: m.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: m.setIcon(QMessageBox::Question); break;
+    case vbExclamation: m.setIcon(QMessageBox::Warning); break;
+    case vbInformation: m.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct Choice {
+    int result;
+    QMessageBox::StandardButton button;
+  };
+  static const Choice choices[] = {{vbOK, QMessageBox::Ok},       {vbCancel, QMessageBox::Cancel},
+                                   {vbAbort, QMessageBox::Abort}, {vbRetry, QMessageBox::Retry},
+                                   {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
+                                   {vbNo, QMessageBox::No}};
+  for (const auto& ch : choices)
+    if (ButtonAllowed(box.buttons, ch.result)) m.addButton(ch.button);
+  const int def = DefaultButton(box.buttons);
+  for (const auto& ch : choices)
+    if (ch.result == def) m.setDefaultButton(ch.button);
+  m.exec();
+  QAbstractButton* clicked = m.clickedButton();
+  for (const auto& ch : choices)
+    if (clicked && m.standardButton(clicked) == ch.button) return ch.result;
+  // Closed without a button: Cancel where there is one, else the default.
+  if (ButtonAllowed(box.buttons, vbCancel)) return vbCancel;
+  return def;
+}
+
+std::optional<std::string> WindowUser::AnswerInput(std::string_view prompt, std::string_view title,
+                                                   std::string_view default_text) {
+  renderer_.Sync();
+  bool ok = false;
+  QString text = QInputDialog::getText(nullptr, Q(std::string(title)), Q(std::string(prompt)), QLineEdit::Normal,
+                                       Q(std::string(default_text)), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdString();
+}
+
+namespace {
+// "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt) (*.txt);;All (*.*)".
+QString QtFilter(const std::string& filter) {
+  QStringList parts = Q(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  return out.join(";;");
+}
+}  // namespace
+
+bool WindowUser::AnswerFileDialog(FileDialogRequest& request) {
+  renderer_.Sync();
+  const QString start = Q(request.file_name.empty() ? request.init_dir : request.file_name);
+  const QString file = request.save ? QFileDialog::getSaveFileName(nullptr, Q(request.title), start, QtFilter(request.filter))
+                                    : QFileDialog::getOpenFileName(nullptr, Q(request.title), start, QtFilter(request.filter));
+  if (file.isEmpty()) return false;
+  request.file_name = file.toStdString();
+  return true;
+}
+
+bool WindowUser::AnswerColorDialog(ColorDialogRequest& request) {
+  renderer_.Sync();
+  const QColor c = QColorDialog::getColor(ToQColor(request.color));
+  if (!c.isValid()) return false;
+  request.color = RGB(c.red(), c.green(), c.blue());
+  return true;
+}
+
+MenuItem* WindowUser::AnswerPopup(MenuItem& menu) {
+  renderer_.Sync();
+  QMenu popup;
+  std::map<QAction*, MenuItem*> item_of;
+  std::function<void(MenuItem&, QMenu*)> add = [&](MenuItem& m, QMenu* into) {
+    for (MenuItem* i : m.Items()) {
+      if (!i->Visible()) continue;
+      if (i->Caption == "-") {
+        into->addSeparator();
+      } else if (!i->Items().empty()) {
+        QMenu* sub = into->addMenu(Q(i->Caption));
+        sub->setEnabled(i->Enabled());
+        add(*i, sub);
+      } else {
+        QAction* a = into->addAction(Q(i->Caption));
+        a->setEnabled(i->Enabled());
+        a->setCheckable(i->Checked);
+        a->setChecked(i->Checked);
+        item_of[a] = i;
+      }
+    }
+  };
+  add(menu, &popup);
+  QAction* chosen = popup.exec(QCursor::pos());
+  auto it = item_of.find(chosen);
+  return it == item_of.end() ? nullptr : it->second;
+}
+
+void WindowUser::Idle(std::string_view) { renderer_.WaitOnce(); }
+
+}  // namespace platform::forms::qt

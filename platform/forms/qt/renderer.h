@@ -1,0 +1,107 @@
+// Real windows for the form run time: Qt widgets that mirror the model of
+// platform/forms and turn a person's clicks and keys into the same calls the
+// scripted user makes. The model stays the only state: after every action
+// (and inside every wait) Sync() brings the widgets in line with it.
+//
+//   QApplication app(argc, argv);
+//   platform::forms::qt::Renderer renderer;
+//   platform::forms::qt::WindowUser user(renderer);   // boxes and waits in windows
+//   frame.Show();
+//   renderer.RunWhile([&] { return frame.Loaded(); });
+//
+// Only programs in window mode link this library.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/runtime.h"
+#include "platform/forms/types.h"
+
+class QWidget;
+class QTimer;
+
+namespace platform::forms {
+class Form;
+class Control;
+class MenuItem;
+}  // namespace platform::forms
+
+namespace platform::forms::qt {
+
+// The program's QApplication, made on first use. `offscreen`: drawn without
+// a display (Qt's offscreen platform) unless QT_QPA_PLATFORM says otherwise.
+void EnsureApplication(bool offscreen);
+
+// A caption as a label or frame shows it: "&" marks the access key and is
+// not shown, "&&" shows one "&".
+std::string ShownCaption(const std::string& caption);
+
+// Pixels of `t` twips on the model's screen (15 twips a pixel).
+int Px(Twips t);
+
+class Renderer {
+ public:
+  // A QApplication must exist.
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Makes a window for every shown form, drops those of forms no longer
+  // shown, and brings every control's widget in line with the model.
+  void Sync();
+  // The window of `form` (its MDI child window for a child); nullptr when
+  // it is not shown.
+  QWidget* Window(const Form& form) const;
+  // The surface the form's controls are placed on.
+  QWidget* Client(const Form& form) const;
+  // The widget of `control`; nullptr for kinds without one (timers, menus,
+  // image lists, common dialogs) and for controls of forms not shown.
+  QWidget* Widget(const Control& control) const;
+
+  // Writes a PNG of every shown top-level window into `dir`, named
+  // "<stem>-<form>.png"; returns the files written.
+  std::vector<std::filesystem::path> Screenshot(const std::filesystem::path& dir, const std::string& stem);
+
+  // Runs Qt's events and the run time's timers until `keep_going` is false.
+  void RunWhile(const std::function<bool()>& keep_going);
+  // One round of waiting: Qt's events that arrive before the next timer is
+  // due (at most `max_ms`), then the due timers, then Sync.
+  void WaitOnce(int max_ms = 100);
+
+  // Runs a user's action on the model (a click, a key, a menu choice), then
+  // Sync. A refused action is written to standard error and beeps.
+  void Act(const std::function<void()>& action);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The user agent of a program in windows: message boxes, input boxes, file
+// and colour dialogs and popup menus are Qt's dialogs, and a modal wait runs
+// Qt's events and the timers on the system clock.
+class WindowUser : public UserAgent {
+ public:
+  explicit WindowUser(Renderer& renderer);
+  ~WindowUser() override;
+  int AnswerBox(const BoxRecord& box) override;
+  std::optional<std::string> AnswerInput(std::string_view prompt, std::string_view title,
+                                         std::string_view default_text) override;
+  bool AnswerFileDialog(FileDialogRequest& request) override;
+  bool AnswerColorDialog(ColorDialogRequest& request) override;
+  MenuItem* AnswerPopup(MenuItem& menu) override;
+  void Idle(std::string_view what) override;
+
+ private:
+  Renderer& renderer_;
+  UserAgent* previous_;
+};
+
+}  // namespace platform::forms::qt

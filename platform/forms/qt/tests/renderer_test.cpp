@@ -1,0 +1,294 @@
+// The Qt view of the form run time, offscreen: the widgets follow the model,
+// and a person's clicks and keys in the widgets raise what the scripted
+// user's steps raise.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/qt/renderer.h"
+#include "platform/forms/qt/tests/check.h"
+#include "platform/forms/user.h"
+#include "platform/testing/testing.h"
+
+namespace platform::forms::qt {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct EntryForm : Form {
+  Label caption{this, "caption"};
+  TextBox name{this, "name"};
+  TextBox city{this, "city"};
+  Frame options{this, "options"};
+  OptionButton fast{this, "fast"};
+  CheckBox keep{this, "keep"};
+  CommandButton ok{this, "ok"};
+  CommandButton later{this, "later"};
+  ComboBox kind{this, "kind"};
+  MenuItem file{this, "file_menu", nullptr, "&File"};
+  MenuItem save{this, "save_item", &file, "&Save"};
+  MenuItem quit{this, "quit_item", &file, "E&xit"};
+  EntryForm() : Form("entry") {
+    caption.Move(120, 120, 1200, 255);
+    caption.Caption = "&Name:";
+    name.Move(1440, 120, 2400, 315);
+    name.TabIndex = 0;
+    city.Move(1440, 525, 2400, 315);
+    city.TabIndex = 1;
+    options.Move(120, 960, 2400, 900);
+    options.Caption = "Options";
+    fast.SetContainer(&options);
+    fast.Move(120, 240, 1800, 255);
+    fast.Caption = "&Fast";
+    keep.Move(2640, 960, 1500, 255);
+    keep.Caption = "&Keep";
+    keep.TabIndex = 2;
+    ok.Move(120, 2040, 1200, 375);
+    ok.Caption = "OK";
+    ok.TabIndex = 3;
+    later.Move(1440, 2040, 1200, 375);
+    later.Caption = "Later";
+    kind.Move(2640, 1440, 1500, 315);
+    kind.AddItem("Car");
+    kind.AddItem("Van");
+    file.Click += [this] { save.SetEnabled(!name.Text().empty()); };
+    LoadEvent += [this] {
+      Caption = "Entry";
+      later.SetEnabled(false);
+    };
+    ok.Click += [this] { Caption = "Entry " + name.Text(); };
+  }
+};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication(true);
+    ResetRuntime();
+  }
+  void TearDown() override { ResetRuntime(); }
+};
+
+TEST_F(RendererTest, WidgetsFollowTheModelAndGoWithTheForm) {
+  ScriptedUser user;
+  Renderer renderer;
+  EntryForm f;
+  f.Show();
+  renderer.Sync();
+  EXPECT_THAT(testing::Differences(renderer, f), IsEmpty());
+  auto* window = qobject_cast<QMainWindow*>(renderer.Window(f));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Entry");
+  EXPECT_EQ(renderer.Widget(f.name)->geometry(), QRect(96, 8, 160, 21));
+  // A label shows its caption without the access-key mark.
+  EXPECT_EQ(static_cast<QLabel*>(renderer.Widget(f.caption))->text(), "Name:");
+  // A control in a frame sits in the frame's widget, at its place there.
+  EXPECT_EQ(renderer.Widget(f.fast)->parentWidget(), renderer.Widget(f.options));
+  EXPECT_EQ(renderer.Widget(f.fast)->pos(), QPoint(8, 16));
+  EXPECT_FALSE(renderer.Widget(f.later)->isEnabled());
+  EXPECT_EQ(window->menuBar()->actions().size(), 1);
+  // Menu items, timers and the like have no widget.
+  EXPECT_EQ(renderer.Widget(f.save), nullptr);
+
+  // Changes made by code show at the next Sync.
+  f.later.SetEnabled(true);
+  f.keep.SetVisible(false);
+  f.ok.Caption = "&Done";
+  f.caption.Caption = "Name && &City:";
+  f.name.SetText("Smith");
+  f.options.Move(240, 1080, 2400, 900);
+  f.save.SetEnabled(false);
+  f.quit.SetVisible(false);
+  f.SetClientSize(6000, 3000);
+  renderer.Sync();
+  EXPECT_THAT(testing::Differences(renderer, f), IsEmpty());
+  EXPECT_TRUE(renderer.Widget(f.keep)->isHidden());
+  EXPECT_EQ(static_cast<QLabel*>(renderer.Widget(f.caption))->text(), "Name & City:");
+  EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(f.ok))->text(), "&Done");
+  EXPECT_EQ(static_cast<QLineEdit*>(renderer.Widget(f.name))->text(), "Smith");
+  EXPECT_EQ(renderer.Client(f)->size(), QSize(400, 200));
+
+  // The checker sees a widget that differs.
+  renderer.Widget(f.ok)->setEnabled(false);
+  EXPECT_THAT(testing::Differences(renderer, f), ElementsAre("entry.ok enabled: widget \"0\", model \"1\""));
+
+  f.Unload();
+  renderer.Sync();
+  EXPECT_EQ(renderer.Window(f), nullptr);
+}
+
+// The steps of one run, either as the scripted user's or as Qt events on
+// the widgets.
+void Steps(ScriptedUser& user, EntryForm& f, Renderer* renderer) {
+  if (!renderer) {
+    user.Click(f.name).Type("Al b").Tab().Type("Rome").Click(f.keep).Click(f.fast).Key(vbKeyTab, vbShiftMask)
+        .Menu(f.save).Click(f.ok).Enter();
+    return;
+  }
+  auto widget = [renderer](Control& c) { return renderer->Widget(c); };
+  user.Do("click name", [=, &f] { QTest::mouseClick(widget(f.name), Qt::LeftButton); })
+      .Do("type", [=, &f] { QTest::keyClicks(widget(f.name), "Al b"); })
+      .Do("tab", [=, &f] { QTest::keyClick(widget(f.name), Qt::Key_Tab); })
+      .Do("type", [=, &f] { QTest::keyClicks(widget(f.city), "Rome"); })
+      .Do("click keep", [=, &f] { QTest::mouseClick(widget(f.keep), Qt::LeftButton); })
+      .Do("click fast", [=, &f] { QTest::mouseClick(widget(f.fast), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3)); })
+      .Do("back tab", [=, &f] { QTest::keyClick(widget(f.fast), Qt::Key_Backtab, Qt::ShiftModifier); })
+      .Do("menu", [=, &f] {
+        auto* window = qobject_cast<QMainWindow*>(renderer->Window(f));
+        QMenu* menu = window->menuBar()->actions().at(0)->menu();
+        menu->popup(QPoint(0, 0));  // opening it raises the menu's Click
+        QAction* save = window->findChild<QAction*>("entry.save_item");
+        ASSERT_TRUE(save->isEnabled());
+        save->trigger();
+        menu->hide();
+      })
+      .Do("click ok", [=, &f] { QTest::mouseClick(widget(f.ok), Qt::LeftButton); })
+      .Do("enter", [=, &f] { QTest::keyClick(widget(f.keep), Qt::Key_Return); });
+}
+
+TEST_F(RendererTest, ClicksAndKeysInTheWidgetsRaiseWhatTheScriptedStepsRaise) {
+  std::vector<std::string> scripted, through_qt;
+  std::string scripted_caption;
+  {
+    ScriptedUser user;
+    EntryForm f;
+    Steps(user, f, nullptr);
+    user.Run([&] { f.Show(); });
+    scripted = GetJournal().Events();
+    scripted_caption = f.Caption;
+    EXPECT_EQ(f.name.Text(), "Al b");
+    EXPECT_EQ(f.city.Text(), "Rome");
+  }
+  ResetRuntime();
+  {
+    ScriptedUser user;
+    Renderer renderer;
+    EntryForm f;
+    f.ok.Default = true;
+    f.ok.Default = false;
+    Steps(user, f, &renderer);
+    user.AfterEachStep([&](const std::string&) { EXPECT_THAT(testing::Differences(renderer, f), IsEmpty()); });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+    through_qt = GetJournal().Events();
+    EXPECT_EQ(f.Caption, scripted_caption);
+    EXPECT_EQ(f.keep.Value(), vbChecked);
+    EXPECT_TRUE(f.fast.Value());
+    EXPECT_EQ(f.ActiveControl(), &f.ok);
+    EXPECT_EQ(renderer.Window(f)->focusWidget(), renderer.Widget(f.ok));
+    EXPECT_EQ(static_cast<QCheckBox*>(renderer.Widget(f.keep))->checkState(), Qt::Checked);
+  }
+  // The run saw typing, focus moves, clicks and the menu.
+  EXPECT_THAT(scripted, ::testing::Contains("entry.name.KeyPress 32"));
+  EXPECT_THAT(scripted, ::testing::Contains("entry.city.GotFocus"));
+  EXPECT_THAT(scripted, ::testing::Contains("entry.file_menu.Click"));
+  EXPECT_THAT(scripted, ::testing::Contains("entry.keep.Click"));
+  EXPECT_EQ(through_qt, scripted);
+}
+
+struct Frame1 : MdiForm {
+  PictureBox bar{this, "bar"};
+  Label hint{this, "hint"};
+  MenuItem window_menu{this, "window_menu", nullptr, "&Window"};
+  Frame1() : MdiForm("frame1") {
+    Caption = "Frame";
+    SetClientSize(9000, 6000);
+    bar.Align = 1;
+    bar.Move(0, 0, 9000, 420);
+    hint.SetContainer(&bar);
+    hint.Move(60, 60, 3000, 255);
+    hint.Caption = "Ready";
+  }
+};
+struct Child1 : Form {
+  CommandButton go{this, "go"};
+  explicit Child1(MdiForm* parent) : Form("child1", parent) {
+    Caption = "Child";
+    Move(300, 300, 4800, 3000);
+    go.Move(120, 120, 1200, 375);
+    go.Caption = "Go";
+  }
+};
+
+TEST_F(RendererTest, MdiChildrenOpenInTheFramesAreaAndTheCloseBoxAsksTheModel) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  Child1 child(&frame);
+  bool refuse = true;
+  child.QueryUnload += [&](bool& cancel, int) { cancel = refuse; };
+  frame.Show();
+  child.Show();
+  renderer.Sync();
+  EXPECT_THAT(testing::Differences(renderer, frame), IsEmpty());
+  EXPECT_THAT(testing::Differences(renderer, child), IsEmpty());
+  auto* sub = qobject_cast<QMdiSubWindow*>(renderer.Window(child));
+  ASSERT_NE(sub, nullptr);
+  auto* area = renderer.Window(frame)->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(sub->mdiArea(), area);
+  // The area is what the aligned bar leaves.
+  EXPECT_EQ(area->geometry(), QRect(0, 28, 600, 372));
+
+  // The close box is the model's: refused, the child stays; allowed, it
+  // goes, window and all.
+  GetJournal().Clear();
+  QCloseEvent close;
+  QApplication::sendEvent(sub, &close);
+  EXPECT_TRUE(child.Loaded());
+  EXPECT_THAT(GetJournal().Events(), ElementsAre("child1.QueryUnload 0"));
+  refuse = false;
+  QCloseEvent again;
+  QApplication::sendEvent(sub, &again);
+  EXPECT_FALSE(child.Loaded());
+  EXPECT_EQ(renderer.Window(child), nullptr);
+  EXPECT_NE(renderer.Window(frame), nullptr);
+}
+
+TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  EntryForm first;
+  Child1 other(nullptr);
+  first.Show();
+  other.Show();
+  renderer.Sync();
+  ASSERT_EQ(ActiveForm(), &other);
+  GetJournal().Clear();
+  QTest::mouseClick(renderer.Client(first), Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
+  EXPECT_EQ(ActiveForm(), &first);
+  EXPECT_THAT(GetJournal().Events(), ::testing::Contains("entry.Activate"));
+}
+
+TEST_F(RendererTest, ScreenshotWritesAPngOfEachWindow) {
+  ScriptedUser user;
+  Renderer renderer;
+  EntryForm f;
+  f.Show();
+  platform::testing::TempDir dir;
+  auto files = renderer.Screenshot(dir.path(), "001");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename(), "001-entry.png");
+  QImage image(QString::fromStdString(files[0].string()));
+  EXPECT_EQ(image.size(), renderer.Window(f)->size());
+}
+
+}  // namespace
+}  // namespace platform::forms::qt
