@@ -5,6 +5,7 @@
 
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/utility/shell/demo_dataset.h"
+#include "design/utility/shell/design_db_load.h"
 #include "platform/testing/processes.h"
 
 namespace {
@@ -27,9 +28,9 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
     BuilderTest::SetUp();
     utility::DemoDatasetResult r = utility::CreateDemoDataset(
         Templates(), tmp / "demo",
-        [this](const fs::path&, const fs::path& database, const std::string&, const std::string&) -> std::string {
-          fs::copy_file(MakeDesignDatabase(), database, fs::copy_options::overwrite_existing);
-          return "";
+        [](const fs::path& structure, const fs::path& database, const std::string& user,
+           const std::string& password) {
+          return utility::LoadDesignDatabase(structure, database.string(), user, password);
         });
     ASSERT_TRUE(r.ok) << r.message;
   }
@@ -69,6 +70,19 @@ TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatas
   EXPECT_NE(r.out.find("window: resma_mB.Load"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Please perform 'Close Dataset' before copying a Design Database."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("- Create Table including Primary Key and Foreign Keys."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
+}
+
+// The script that `make demo` runs.
+TEST_F(SaphenProcessTest, RunsTheDemoScript) {
+  std::ifstream file(Templates().parent_path() / "utility" / "app" / "demo.script", std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  const ProcessResult r = Run(script);
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("window: resma_mB.Unload"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("No more records."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
 }
 
