@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/systables/system_tables.h"
 #include "platform/base/clock.h"
@@ -79,12 +80,6 @@ appservices::MaintenanceSupport& SupportOf(const SystemTable& t) {
   return *s;
 }
 
-std::string Today6() {
-  const std::tm t = platform::LocalNow();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
-  return buf;
-}
 
 }  // namespace
 
@@ -246,7 +241,7 @@ void SystemTableForm::ClearData() {
 void SystemTableForm::SetDefaults() {
   for (const auto& [column, value] : spec_.new_record) Set("DATA", spec_.table, column, value);
   if (spec_.today_as_latest_update) {
-    Set("DATA", spec_.table, "latest_update", Today6());
+    Set("DATA", spec_.table, "latest_update", appservices::TodayYymmdd());
     Set("VALID", spec_.table, "latest_update", "Y");
   }
   DataToScreen();
