@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "design/utility/systables/messages.h"
 #include "design/utility/systables/system_tables.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -28,12 +29,15 @@ class SystemTables : public module_parts::testing::KivrodDb {
     design::gVsAppTitle = "PRAVIK, Utility";
     resma_ms().Reset();
     oprma_ms().Reset();
+    mesma_ms().Reset();
+    mesma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     resma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     oprma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
   }
   void TearDown() override {
     resma_ms().Reset();
     oprma_ms().Reset();
+    mesma_ms().Reset();
     KivrodDb::TearDown();
   }
   static std::string Word(const std::string& buffer = "DATA") {
@@ -188,6 +192,87 @@ TEST_P(SystemTables, ReservedWordFormInsertsUpdatesAndDeletes) {
   ClickOn(user, "resma_mB", "com_close");
   user.Run();
   EXPECT_FALSE(resma_ms().State(0).InUse);
+}
+
+constexpr const char* kMes = "qvd_lang_message";
+
+void SetMessage(const std::string& block, const std::string& number, const std::string& language) {
+  mesma_ms().SetBufferValue("DATA", kMes, "build_block", 0, block);
+  mesma_ms().SetBufferValue("DATA", kMes, "mess_nr", 0, number);
+  mesma_ms().SetBufferValue("DATA", kMes, "user_language", 0, language);
+}
+std::string Mes(const std::string& column) { return mesma_ms().GetBufferValue("DATA", kMes, column, 0); }
+
+// A common message of 100 characters is kept as three rows of 40, 40 and
+// 20 characters and read back joined; shortened to 41 characters its
+// continuation rows hold one character and nothing; deleted with them.
+// Another building block keeps 40 characters.
+TEST_P(SystemTables, CommonMessagesAreSpreadOverThreeRows) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char>('a' + i % 26);
+  SetMessage("CMES1", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, text);
+  mesma_ms().SetBufferValue("DATA", kMes, "mess_type", 0, "");
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  const std::string rows = "SELECT message_text FROM qvd_lang_message WHERE mess_nr = 'Q7' ORDER BY build_block";
+  EXPECT_EQ(Column(rows), (std::vector<std::string>{text.substr(0, 40), text.substr(40, 40), text.substr(80)}));
+  EXPECT_EQ(Column("SELECT mess_type FROM qvd_lang_message WHERE mess_nr = 'Q7' AND build_block = 'CMES3'"),
+            std::vector<std::string>{""});
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, "");
+  ASSERT_EQ(mesma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(Mes("message_text"), text);
+
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, text.substr(0, 41));
+  ASSERT_EQ(mesma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column(rows), (std::vector<std::string>{text.substr(0, 40), text.substr(40, 1), ""}));
+
+  // A continuation row read by its own key is not joined.
+  SetMessage("CMES2", "Q7", "ENG");
+  ASSERT_EQ(mesma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(Mes("message_text"), text.substr(40, 1));
+
+  SetMessage("CMES1", "Q7", "ENG");
+  ASSERT_EQ(mesma_mc_DeleteRecord(0), 0) << design::gVsOdbcErrorText;
+  EXPECT_TRUE(Column(rows).empty());
+
+  SetMessage("S_TAB", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, text.substr(0, 60));
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column(rows), std::vector<std::string>{text.substr(0, 40)});
+}
+
+// Browsing shows the building blocks S_TAB, M_TAB and CMES1 only, in key
+// order, to both ends.
+TEST_P(SystemTables, BrowsingMessagesSkipsContinuationRows) {
+  const std::vector<std::string> blocks = Column(
+      "SELECT build_block FROM qvd_lang_message WHERE build_block IN ('S_TAB', 'M_TAB', 'CMES1') ORDER BY "
+      "build_block, mess_nr, user_language");
+  ASSERT_FALSE(blocks.empty());
+  SetMessage("", "", "");
+  ASSERT_EQ(mesma_mc_GetRecord("READ_FIRST", 0, ""), 0);
+  std::vector<std::string> seen;
+  while (design::gVsIoStatus == appservices::kIoSuccess && seen.size() <= blocks.size()) {
+    seen.push_back(Mes("build_block"));
+    ASSERT_EQ(mesma_mc_GetRecord("READ_NEXT", 0, ""), 0) << design::gVsOdbcErrorText;
+  }
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoEndOfFile);
+  EXPECT_EQ(seen, blocks);
+  ASSERT_EQ(mesma_mc_GetRecord("READ_LAST", 0, ""), 0);
+  EXPECT_EQ(Mes("build_block"), blocks.back());
+}
+
+// The base language of the dataset, "ENG" without the system row.
+TEST_P(SystemTables, BaseLanguageIsReadIntoTheMessageBuffers) {
+  std::string language;
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_system_lang SET base_language = 'FRA'"));
+  ASSERT_EQ(mesma_mc_ReadBaseLanguage(0, language), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(language, "FRA");
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(mesma_ms().GetBufferValue("SAVE", kMes, "user_language", 0), "FRA");
+  ASSERT_TRUE(Other().Exec("DELETE FROM qvd_system_lang"));
+  ASSERT_EQ(mesma_mc_ReadBaseLanguage(0, language), 0);
+  EXPECT_EQ(language, "ENG");
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, SystemTables, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
