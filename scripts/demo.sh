@@ -40,3 +40,6 @@ export WINDIR="$DEMO/WINDOWS"
 echo
 echo "ORNAVE on the demo dataset (design/builder/app/demo.script):"
 WINDIR="$DEMO/WINDOWS" "$PWD/build/release/design/builder/app/ornave" --script "$PWD/design/builder/app/demo.script"
+echo
+echo "SAPHEN on the demo dataset (design/utility/app/demo.script):"
+WINDIR="$DEMO/WINDOWS" "$PWD/build/release/design/utility/app/saphen" --script "$PWD/design/utility/app/demo.script"

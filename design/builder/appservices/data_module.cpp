@@ -1,7 +1,9 @@
 #include "design/builder/appservices/data_module.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/base/clock.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -83,6 +85,13 @@ bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule) {
     return false;
   }
   return true;
+}
+
+std::string TodayYymmdd() {
+  const std::tm t = platform::LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
+  return buf;
 }
 
 std::vector<std::string>& GenerationCandidates() {

@@ -46,6 +46,10 @@ struct ReadModeRule {
 };
 bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule);
 
+// Today's date as "YYMMDD", the date of a new record's latest_update on
+// the forms that keep it so.
+std::string TodayYymmdd();
+
 // A value as a bound character parameter (an empty text as one blank).
 std::string TextParam(const std::string& value);
 

@@ -7,8 +7,8 @@ namespace appservices {
 
 namespace forms = platform::forms;
 
-MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int instance)
-    : Form(std::move(name), gVoMdiFrame), own_caption_(std::move(caption)), instance_(instance) {
+MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int instance, bool mdi_child)
+    : Form(std::move(name), mdi_child ? gVoMdiFrame : nullptr), own_caption_(std::move(caption)), instance_(instance) {
   Caption = own_caption_;
   for (const char* prefix : {"com_ext_", "com_func_"})
     for (int i = 1; i <= 8; ++i)

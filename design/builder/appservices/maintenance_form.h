@@ -25,8 +25,9 @@ struct CallingContext {
 class MaintenanceForm : public platform::forms::Form {
  public:
   // `name` is the form's name ("tabma_mB"), `caption` its own caption,
-  // `instance` its instance slot (1 based).
-  MaintenanceForm(std::string name, std::string caption, int instance);
+  // `instance` its instance slot (1 based). A child of the main window
+  // unless `mdi_child` is false (a modal window over it).
+  MaintenanceForm(std::string name, std::string caption, int instance, bool mdi_child = true);
   ~MaintenanceForm() override = default;
 
   const std::string& OwnCaption() const { return own_caption_; }

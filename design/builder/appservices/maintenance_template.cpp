@@ -110,6 +110,7 @@ void MaintenanceSupport::OpenForm(const std::string& caller_name, int caller_ind
   int grow = 1, slot = 0;
   bool any_in_use = false;
   for (const auto& s : mVtFormState) any_in_use = any_in_use || s.InUse;
+  if (any_in_use && modal_) return;  // the one instance is open
   if (any_in_use) {
     grow = 0;
     slot = -1;
@@ -136,7 +137,7 @@ void MaintenanceSupport::ShowForm(int grow, int slot, const std::string& caller_
   gVoOpenerForm = caller_form;
   auto& form = mVoForms[static_cast<std::size_t>(slot)];
   if (!form) form = make_();
-  form->Show();
+  form->Show(modal_ ? forms::vbModal : forms::vbModeless);
 }
 
 void MaintenanceSupport::PrepareSlot(int grow, int slot, const std::string& caller_name, int caller_index) {
@@ -204,7 +205,7 @@ void MaintenanceSupport::Reset() {
 // ---- the window -----------------------------------------------------------------
 
 TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSupport& support)
-    : MaintenanceForm(std::move(name), std::move(caption), 0), support_(support) {
+    : MaintenanceForm(std::move(name), std::move(caption), 0, !support.Modal()), support_(support) {
   KeyPreview = true;
   MaxButton = true;
   com_default.Default = true;
@@ -320,7 +321,8 @@ void TemplateForm::OnLoad() {
   for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) b->TabStop = browse;
   // The row of command buttons lies below the client area unless the
   // option shows it.
-  const bool buttons = gVsCommandButtonsMtab == "Y";
+  // The utility's modal forms always show their row of command buttons.
+  const bool buttons = gVsCommandButtonsMtab == "Y" || support_.Modal();
   for (forms::CommandButton* b : {&com_close, &com_save, &com_delete}) b->TabStop = buttons;
   if (gVsOpeningForm != "Y") {
     // Loaded without the support module: open a regular instance instead.
@@ -333,7 +335,11 @@ void TemplateForm::OnLoad() {
   pan_comm.Move(60, kClientHeight, kClientWidth - 120, kButtonRow - 60);
   Left = 0;
   Top = 0;
-  if (gVsOpenerCaption != "WOLK_TOP_MENU" && !gVsOpenerCaption.empty()) {
+  if (support_.Modal()) {
+    Caption = OwnCaption();
+    Left = (forms::Screen().Width - Width) / 2;
+    Top = (forms::Screen().Height - Height) / 2;
+  } else if (gVsOpenerCaption != "WOLK_TOP_MENU" && !gVsOpenerCaption.empty()) {
     Caption = gVsOpenerCaption + ", (Maintain)";
     if (gVoOpenerForm) {
       Left = gVoOpenerForm->Left + 240;
@@ -364,8 +370,10 @@ void TemplateForm::OnLoad() {
 }
 
 void TemplateForm::OnActivate() {
-  gVsCurrModule = Get("DATA", "tmp", "module_name");
-  gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
+  if (!support_.Modal()) {
+    gVsCurrModule = Get("DATA", "tmp", "module_name");
+    gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
+  }
   WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";

@@ -115,6 +115,11 @@ class MaintenanceSupport {
   MaintenanceSupport(std::string form_name, std::vector<BufferKeySpec> keys, Factory make);
 
   const std::string& FormName() const { return form_name_; }
+  // A modal form (the utility's): one instance, shown modally over the
+  // window that opened it, with its own caption; OpenForm returns when it
+  // has closed.
+  bool Modal() const { return modal_; }
+  void SetModal(bool modal) { modal_ = modal; }
 
   // Opens a window for the caller in the first free slot.
   void OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
@@ -149,6 +154,7 @@ class MaintenanceSupport {
   std::string form_name_;
   std::vector<BufferKeySpec> keys_;
   Factory make_;
+  bool modal_ = false;
 };
 
 // A field of a maintenance form and how its focus events behave.

@@ -57,6 +57,9 @@ void WOLK_ExecPendingCommand() {
     const std::string button = "com_" + suffix;
     if (word == button + "_menu") {
       forms::Form* target = gVoMdiFrame ? gVoMdiFrame->ActiveForm() : nullptr;
+      // A modal window over the main window (the utility's forms) is no
+      // child of it: the command goes to the active window.
+      if (!target && forms::ActiveForm() != gVoMdiFrame) target = forms::ActiveForm();
       if (!Press(target, button) && suffix == "close") Press(target, "com_ok");
       break;
     }

@@ -1,6 +1,7 @@
 #include "design/builder/module_parts/command_button.h"
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -44,12 +45,6 @@ CommandButtonForm& FormOf(int n) {
   return static_cast<CommandButtonForm&>(*cmdma_ms().mVoForms.at(static_cast<std::size_t>(n)));
 }
 
-std::string Today6() {
-  const std::tm t = platform::LocalNow();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
-  return buf;
-}
 
 }  // namespace
 
@@ -364,7 +359,7 @@ void CommandButtonForm::ClearData() {
 void CommandButtonForm::SetDefaults() {
   Set("DATA", kFunctions, "validation_code", "0");
   Set("VALID", kFunctions, "validation_code", "Y");
-  Set("DATA", kFunctions, "latest_update", Today6());
+  Set("DATA", kFunctions, "latest_update", appservices::TodayYymmdd());
   Set("VALID", kFunctions, "latest_update", "Y");
   Set("DATA", kFunctions, "activate_code", " ");
   Set("DATA", "tmp", "OptionAlways", "-1");

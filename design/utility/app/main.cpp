@@ -1,0 +1,59 @@
+// saphen: the utility program. Its main window UTILITY opens a dataset
+// through the sign-in window and the system table forms from its menus.
+// Without a screen it runs headless: the script of user steps drives it,
+// and the journal of windows and boxes is written when the script has run.
+//
+//   saphen --script FILE|- [--journal FILE]
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "design/utility/app/utility_window.h"
+#include "platform/appframe/script.h"
+#include "platform/forms/form.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+
+namespace forms = platform::forms;
+
+int main(int argc, char** argv) {
+  std::string script_path, journal_path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--script" && i + 1 < argc) {
+      script_path = argv[++i];
+    } else if (arg == "--journal" && i + 1 < argc) {
+      journal_path = argv[++i];
+    } else {
+      std::cerr << "usage: saphen --script FILE|- [--journal FILE]\n";
+      return 2;
+    }
+  }
+  std::ifstream file;
+  std::istream* script = script_path.empty() ? nullptr : appframe::OpenScript(script_path, file);
+  if (script == nullptr) {
+    std::cerr << (script_path.empty() ? "saphen: a headless run needs a script of user steps (--script FILE, or - "
+                                        "for standard input)\n"
+                                      : "saphen: cannot read " + script_path + "\n");
+    return 2;
+  }
+  int rc = 0;
+  forms::ScriptedUser user;
+  utility::UtilityWindow frame;
+  std::string error;
+  if (!appframe::ReadScript(*script, frame, user, error)) {
+    std::cerr << "saphen: " << error << "\n";
+    return 2;
+  }
+  try {
+    user.Run([&] { frame.Show(); });
+  } catch (const forms::ScriptFailure& e) {
+    std::cerr << "saphen: the script failed: " << e.what() << "\n";
+    rc = 1;
+  }
+  std::cout << appframe::JournalSummary();
+  if (rc == 0) std::cout << (frame.Loaded() ? "saphen: the script ended with the utility open\n" : "saphen: ended\n");
+  if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+  if (frame.Loaded() && !forms::Ended()) forms::End();
+  return rc;
+}

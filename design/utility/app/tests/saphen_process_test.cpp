@@ -1,0 +1,97 @@
+// saphen run as a process on the demo dataset, headless with a script.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "design/builder/appservices/tests/fixture.h"
+#include "design/utility/shell/demo_dataset.h"
+#include "design/utility/shell/design_db_load.h"
+#include "platform/testing/processes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessResult {
+  int rc = -1;
+  std::string out, err;
+};
+
+fs::path Templates() {
+  const char* source = std::getenv("PRAVIK_SOURCE_DIR");
+  return fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates";
+}
+
+class SaphenProcessTest : public appservices::testing::BuilderTest {
+ protected:
+  void SetUp() override {
+    BuilderTest::SetUp();
+    utility::DemoDatasetResult r = utility::CreateDemoDataset(
+        Templates(), tmp / "demo",
+        [](const fs::path& structure, const fs::path& database, const std::string& user,
+           const std::string& password) {
+          return utility::LoadDesignDatabase(structure, database.string(), user, password);
+        });
+    ASSERT_TRUE(r.ok) << r.message;
+  }
+
+  ProcessResult Run(const std::string& script) {
+    const fs::path script_file = tmp / "steps.txt";
+    std::ofstream(script_file, std::ios::binary) << script;
+    const std::string journal = (tmp / "journal.txt").string();
+    const auto r = platform::testing::RunProgram({SAPHEN_PATH, "--script", script_file.string(), "--journal", journal},
+                                                 tmp.path(), tmp.path());
+    return {r.rc, r.out, r.err};
+  }
+};
+
+// The copy of a design database is refused while a dataset is open; the
+// Create Database Objects question names the dataset and its connection.
+TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatasetIsOpen) {
+  const ProcessResult r =
+      Run("menu open_item\n"
+          "click Signin datasource\n"
+          "type KIVROD\n"
+          "click Signin Username\n"
+          "type admin\n"
+          "click Signin icon_ok\n"
+          "answer ok\n"
+          "answer ok\n"
+          "answer yes Do you want to proceed\n"
+          "menu copydesign_item\n"
+          "answer ok A dataset is currently open.\n"
+          "menu createdb_item\n"
+          "answer no Your current dataset is 'KIVROD', connected to the datasource:\n"
+          "menu reswords_item\n"
+          "click resma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("window: UTILITY.Load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("window: resma_mB.Load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Please perform 'Close Dataset' before copying a Design Database."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("- Create Table including Primary Key and Foreign Keys."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
+}
+
+// The script that `make demo` runs.
+TEST_F(SaphenProcessTest, RunsTheDemoScript) {
+  std::ifstream file(Templates().parent_path() / "utility" / "app" / "demo.script", std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  const ProcessResult r = Run(script);
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("window: resma_mB.Unload"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("No more records."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
+}
+
+TEST_F(SaphenProcessTest, ScriptErrorsAreReported) {
+  ProcessResult r = Run("menu open_item\nfly away\n");
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(r.err.find("line 2: unknown step fly"), std::string::npos) << r.err;
+  r = Run("menu no_such_item\n");
+  EXPECT_EQ(r.rc, 2) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The system table forms of the utility: the Operator form (oprma_mB) and
+// the Reserved Word form (resma_mB), each a modal window of the shared
+// maintenance frame over one table of the design database with a one-column
+// key. A table's description (its fields, checks, columns written and
+// compared) makes the form, its support module (xxxma_ms_...) and its data
+// module (xxxma_mc_...).
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "design/builder/appservices/maintenance_template.h"
+#include "platform/forms/controls.h"
+
+namespace systables {
+
+// A field of a form: its column, label, maximum length, help line and leave
+// check ("" none, else the message of an empty value).
+struct FieldSpec {
+  std::string column, label;
+  int max_length = 0;
+  std::string help, help_label;
+  std::string empty_message;
+  bool hidden = false;
+  bool upper = false;
+};
+
+struct SystemTable {
+  std::string form_name, caption, table;
+  std::vector<FieldSpec> fields;           // the key field first
+  std::vector<std::string> buffer_columns;  // the buffer lines, in order
+  std::vector<std::string> read_columns;    // taken from a found row
+  std::vector<std::string> insert_columns;  // without latest_update
+  std::vector<std::string> update_columns;
+  std::set<std::string> numbers;            // passed as numbers
+  bool blank_substitution = false;          // an empty value written as one blank
+  bool form_title_in_checks = false;        // check boxes titled "Form: " + caption
+  std::string help_keyword, guide_topic;
+  std::vector<std::pair<std::string, std::string>> new_record;  // defaults of a new record
+  bool today_as_latest_update = false;      // YYMMDD
+  std::string cleared_latest_update;
+
+  const std::string& KeyColumn() const { return fields.front().column; }
+};
+
+const SystemTable& OperatorTable();
+const SystemTable& ReservedWordTable();
+
+class SystemTableForm : public appservices::TemplateForm {
+ public:
+  SystemTableForm(const SystemTable& spec, appservices::MaintenanceSupport& support);
+
+  // The text box of a column ("bas__" + column).
+  platform::forms::TextBox& Field(const std::string& column);
+
+  void ScreenToData() override;
+  void DataToScreen() override;
+  int GetRecordData(const std::string& read_mode, const std::string& related) override;
+
+ protected:
+  std::string HelpTopic() const override { return spec_.help_keyword; }
+  std::string GuideId() const override { return spec_.guide_topic; }
+  std::string RefreshMode() const override { return ""; }
+  platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }
+  platform::forms::Control& FirstAttrField() override { return Field(spec_.fields.at(1).column); }
+  std::string KeyText() override { return Field(spec_.KeyColumn()).Text(); }
+  std::string FuncCaption(int n) const override { return n == 1 ? "..." : ""; }
+  std::vector<appservices::BufferKey> MaintainedColumns() const override;
+  std::vector<appservices::BufferKey> SaveCopyColumns() const override;
+  std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
+  void ClearData() override;
+  void SetDefaults() override;
+  void KeepKey() override;
+  void RestoreKey() override;
+  void MarkNewRecord() override;
+  bool SaveChecks(const std::string& mode) override;
+  int SaveRecordData(const std::string& mode) override;
+  int DeleteRecordData() override;
+
+ private:
+  const SystemTable& spec_;
+  std::vector<std::unique_ptr<platform::forms::Label>> labels_;
+  std::vector<std::unique_ptr<platform::forms::Panel3D>> panels_;
+  std::vector<std::unique_ptr<platform::forms::TextBox>> boxes_;
+};
+
+// The support module of a form.
+appservices::MaintenanceSupport& oprma_ms();
+appservices::MaintenanceSupport& resma_ms();
+
+void oprma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       platform::forms::Form* caller_form);
+void resma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       platform::forms::Form* caller_form);
+
+// The data modules: 0 done (outcome in gVsIoStatus), -1 database failure.
+int SystemTableGetRecord(const SystemTable& spec, const std::string& read_mode, int n);
+int SystemTableSaveRecord(const SystemTable& spec, const std::string& form_mode, int n);
+int SystemTableDeleteRecord(const SystemTable& spec, int n);
+
+int oprma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
+int oprma_mc_SaveRecord(const std::string& form_mode, int n);
+int oprma_mc_DeleteRecord(int n);
+int resma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
+int resma_mc_SaveRecord(const std::string& form_mode, int n);
+int resma_mc_DeleteRecord(int n);
+
+}  // namespace systables

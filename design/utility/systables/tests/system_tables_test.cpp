@@ -1,0 +1,282 @@
+// The operator and reserved word forms and their data modules on the demo
+// dataset KIVROD, on SQLite and on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/dbaccess/session_state.h"
+#include "design/utility/systables/messages.h"
+#include "design/utility/systables/system_tables.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+
+namespace systables {
+namespace {
+
+namespace forms = platform::forms;
+using design::testing::Dbms;
+
+constexpr const char* kWords = "qvd_system_res_words";
+constexpr const char* kOps = "qvd_system_operator";
+
+class SystemTables : public module_parts::testing::KivrodDb {
+ protected:
+  void SetUp() override {
+    KivrodDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    design::gVsAppTitle = "PRAVIK, Utility";
+    resma_ms().Reset();
+    oprma_ms().Reset();
+    mesma_ms().Reset();
+    mesma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
+    resma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
+    oprma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
+  }
+  void TearDown() override {
+    resma_ms().Reset();
+    oprma_ms().Reset();
+    mesma_ms().Reset();
+    KivrodDb::TearDown();
+  }
+  static std::string Word(const std::string& buffer = "DATA") {
+    return resma_ms().GetBufferValue(buffer, kWords, "reserved_word", 0);
+  }
+  // Reads the reserved words with `mode` from `from`; returns the status.
+  static std::string ReadWord(const std::string& mode, const std::string& from) {
+    resma_ms().SetBufferValue("DATA", kWords, "reserved_word", 0, from);
+    EXPECT_EQ(resma_mc_GetRecord(mode, 0, ""), 0) << design::gVsOdbcErrorText;
+    return design::gVsIoStatus;
+  }
+  static void SetOp(const std::string& column, const std::string& value, const std::string& buffer = "DATA") {
+    oprma_ms().SetBufferValue(buffer, kOps, column, 0, value);
+  }
+  static std::string Op(const std::string& column, const std::string& buffer = "DATA") {
+    return oprma_ms().GetBufferValue(buffer, kOps, column, 0);
+  }
+  // A control of a loaded window, looked up when the step runs.
+  static forms::Control& Ctl(const std::string& form, const std::string& control) {
+    for (forms::Form* f : forms::Forms())
+      if (f->name() == form) return f->Ctl(control);
+    throw forms::RuntimeError(forms::kErrObjectRequired, "no window " + form);
+  }
+  static forms::ScriptedUser& ClickOn(forms::ScriptedUser& user, const std::string& form, const std::string& control) {
+    return user.Do("click " + form + " " + control, [form, control] { Ctl(form, control).UserClick(forms::vbLeftButton); });
+  }
+};
+
+// Reserved words in key order: first, next, previous, last, the ends and a
+// key that is not stored; a related read reads nothing.
+TEST_P(SystemTables, ReservedWordsAreBrowsedInKeyOrder) {
+  const std::vector<std::string> stored = Column("SELECT reserved_word FROM qvd_system_res_words ORDER BY reserved_word");
+  ASSERT_GE(stored.size(), 3u);
+  const struct {
+    const char* mode;
+    std::string from, status, word;
+  } cases[] = {
+      {"READ_FIRST", "", appservices::kIoSuccess, stored.front()},
+      {"READ_NEXT", stored[0], appservices::kIoSuccess, stored[1]},
+      {"READ_PREV", stored[1], appservices::kIoSuccess, stored[0]},
+      {"READ_LAST", "", appservices::kIoSuccess, stored.back()},
+      {"READ_NEXT", stored.back(), appservices::kIoEndOfFile, stored.back()},
+      {"READ_PREV", stored.front(), appservices::kIoEndOfFile, stored.front()},
+      {"READ_MATCH", "NOSUCHWORD", appservices::kIoNotFound, "NOSUCHWORD"},
+      {"READ_MATCH", "SELECT", appservices::kIoSuccess, "SELECT"},
+      {"READ_RELATED", "X'Y", appservices::kIoSuccess, "X'Y"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadWord(c.mode, c.from), c.status) << c.mode << " " << c.from;
+    EXPECT_EQ(Word(), c.word) << c.mode << " " << c.from;
+  }
+  ReadWord("READ_MATCH", "SELECT");
+  EXPECT_EQ(resma_ms().GetBufferValue("DATA", kWords, "description", 0), "SQL reserved word");
+}
+
+// An operator is inserted with its numbers and queues, updated and
+// deleted; a name with a quote is stored as typed.
+TEST_P(SystemTables, OperatorInsertUpdateDelete) {
+  SetOp("op_username", "JOE");
+  SetOp("op_name", "Joe O'Brien");
+  SetOp("op_code_conv", "0");
+  SetOp("op_time_out", "");
+  SetOp("op_batch_que", "SYS$BATCH");
+  ASSERT_EQ(oprma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Column("SELECT op_name FROM qvd_system_operator WHERE op_username = 'JOE'"),
+            std::vector<std::string>{"Joe O'Brien"});
+  EXPECT_EQ(Column("SELECT op_time_out FROM qvd_system_operator WHERE op_username = 'JOE'"),
+            std::vector<std::string>{"0"});
+  EXPECT_FALSE(Column("SELECT latest_update FROM qvd_system_operator WHERE op_username = 'JOE'").front().empty());
+
+  SetOp("op_name", "");
+  ASSERT_EQ(oprma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(Op("op_name"), "Joe O'Brien");
+  EXPECT_EQ(Op("op_batch_que"), "SYS$BATCH");
+  for (const char* c : {"op_username", "op_name", "op_code", "op_code_conv", "op_batch_que", "op_print_que",
+                        "op_time_out", "op_print_type"})
+    SetOp(c, Op(c), "SAVE");
+  SetOp("op_name", "Joseph");
+  SetOp("op_time_out", "30");
+  ASSERT_EQ(oprma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Column("SELECT op_name FROM qvd_system_operator WHERE op_username = 'JOE'"),
+            std::vector<std::string>{"Joseph"});
+  EXPECT_EQ(Column("SELECT op_time_out FROM qvd_system_operator WHERE op_username = 'JOE'"),
+            std::vector<std::string>{"30"});
+
+  ASSERT_EQ(oprma_mc_DeleteRecord(0), 0) << design::gVsOdbcErrorText;
+  EXPECT_TRUE(Column("SELECT op_name FROM qvd_system_operator WHERE op_username = 'JOE'").empty());
+  // The administrator of the dataset is still there.
+  EXPECT_EQ(Column("SELECT op_username FROM qvd_system_operator WHERE op_username = 'ADMIN'").size(), 1u);
+}
+
+// A change that another user made after the record was read is never
+// overwritten: the update reports the changed record and writes nothing.
+TEST_P(SystemTables, AnUpdateNeverOverwritesAnotherUsersChange) {
+  ASSERT_EQ(ReadWord("READ_MATCH", "SELECT"), appservices::kIoSuccess);
+  for (const char* c : {"reserved_word", "description"})
+    resma_ms().SetBufferValue("SAVE", kWords, c, 0, resma_ms().GetBufferValue("DATA", kWords, c, 0));
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_system_res_words SET description = 'changed by another' WHERE reserved_word = 'SELECT'"));
+  resma_ms().SetBufferValue("DATA", kWords, "description", 0, "mine");
+  ASSERT_EQ(resma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoChanged);
+  EXPECT_EQ(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'SELECT'"),
+            std::vector<std::string>{"changed by another"});
+}
+
+// The Reserved Word form as the utility's menu opens it: a new word is
+// typed in lower case, entered and saved; the stored word is changed while
+// another user changed it (refused, nothing lost), then deleted; a new word
+// without a description is refused.
+TEST_P(SystemTables, ReservedWordFormInsertsUpdatesAndDeletes) {
+  resma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Check([] {
+    forms::Form& f = *resma_ms().mVoForms.at(0);
+    EXPECT_EQ(f.Caption, "Reserved Word Maintenance");
+    EXPECT_EQ(resma_ms().State(0).FocusArea, "KEY");
+    EXPECT_EQ(forms::ActiveControl(), &f.Ctl("bas__reserved_word"));
+  });
+  user.Type("zebra").Tab();
+  user.Check([] {
+    EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__reserved_word")).Text(), "ZEBRA");
+    EXPECT_EQ(resma_ms().State(0).FormMode, "INSERT");
+  });
+  user.Type("An animal").Enter();
+  user.Check([this] {
+    EXPECT_EQ(resma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'ZEBRA'"),
+              std::vector<std::string>{"An animal"});
+  });
+  // The stored word again: update mode; another user changes it meanwhile.
+  user.Tab();
+  user.Check([this] {
+    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("resma_mB", "bas__description")).Text(), "An animal");
+    ASSERT_TRUE(Other().Exec("UPDATE qvd_system_res_words SET description = 'A horse' WHERE reserved_word = 'ZEBRA'"));
+  });
+  user.Type(" with stripes").Enter();
+  user.Answer(forms::vbOK, "This record has been updated by another user.");
+  user.Check([this] {
+    EXPECT_EQ(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'ZEBRA'"),
+              std::vector<std::string>{"A horse"});
+  });
+  ClickOn(user, "resma_mB", "com_undo");
+  ClickOn(user, "resma_mB", "com_delete");
+  user.Answer(forms::vbYes, "Delete record?");
+  user.Check([this] {
+    EXPECT_TRUE(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'ZEBRA'").empty());
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+  EXPECT_FALSE(resma_ms().State(0).InUse);
+}
+
+constexpr const char* kMes = "qvd_lang_message";
+
+void SetMessage(const std::string& block, const std::string& number, const std::string& language) {
+  mesma_ms().SetBufferValue("DATA", kMes, "build_block", 0, block);
+  mesma_ms().SetBufferValue("DATA", kMes, "mess_nr", 0, number);
+  mesma_ms().SetBufferValue("DATA", kMes, "user_language", 0, language);
+}
+std::string Mes(const std::string& column) { return mesma_ms().GetBufferValue("DATA", kMes, column, 0); }
+
+// A common message of 100 characters is kept as three rows of 40, 40 and
+// 20 characters and read back joined; shortened to 41 characters its
+// continuation rows hold one character and nothing; deleted with them.
+// Another building block keeps 40 characters.
+TEST_P(SystemTables, CommonMessagesAreSpreadOverThreeRows) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char>('a' + i % 26);
+  SetMessage("CMES1", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, text);
+  mesma_ms().SetBufferValue("DATA", kMes, "mess_type", 0, "");
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  const std::string rows = "SELECT message_text FROM qvd_lang_message WHERE mess_nr = 'Q7' ORDER BY build_block";
+  EXPECT_EQ(Column(rows), (std::vector<std::string>{text.substr(0, 40), text.substr(40, 40), text.substr(80)}));
+  EXPECT_EQ(Column("SELECT mess_type FROM qvd_lang_message WHERE mess_nr = 'Q7' AND build_block = 'CMES3'"),
+            std::vector<std::string>{""});
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, "");
+  ASSERT_EQ(mesma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(Mes("message_text"), text);
+
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, text.substr(0, 41));
+  ASSERT_EQ(mesma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column(rows), (std::vector<std::string>{text.substr(0, 40), text.substr(40, 1), ""}));
+
+  // A continuation row read by its own key is not joined.
+  SetMessage("CMES2", "Q7", "ENG");
+  ASSERT_EQ(mesma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(Mes("message_text"), text.substr(40, 1));
+
+  SetMessage("CMES1", "Q7", "ENG");
+  ASSERT_EQ(mesma_mc_DeleteRecord(0), 0) << design::gVsOdbcErrorText;
+  EXPECT_TRUE(Column(rows).empty());
+
+  SetMessage("S_TAB", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, text.substr(0, 60));
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column(rows), std::vector<std::string>{text.substr(0, 40)});
+}
+
+// Browsing shows the building blocks S_TAB, M_TAB and CMES1 only, in key
+// order, to both ends.
+TEST_P(SystemTables, BrowsingMessagesSkipsContinuationRows) {
+  const std::vector<std::string> blocks = Column(
+      "SELECT build_block FROM qvd_lang_message WHERE build_block IN ('S_TAB', 'M_TAB', 'CMES1') ORDER BY "
+      "build_block, mess_nr, user_language");
+  ASSERT_FALSE(blocks.empty());
+  SetMessage("", "", "");
+  ASSERT_EQ(mesma_mc_GetRecord("READ_FIRST", 0, ""), 0);
+  std::vector<std::string> seen;
+  while (design::gVsIoStatus == appservices::kIoSuccess && seen.size() <= blocks.size()) {
+    seen.push_back(Mes("build_block"));
+    ASSERT_EQ(mesma_mc_GetRecord("READ_NEXT", 0, ""), 0) << design::gVsOdbcErrorText;
+  }
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoEndOfFile);
+  EXPECT_EQ(seen, blocks);
+  ASSERT_EQ(mesma_mc_GetRecord("READ_LAST", 0, ""), 0);
+  EXPECT_EQ(Mes("build_block"), blocks.back());
+}
+
+// The base language of the dataset, "ENG" without the system row.
+TEST_P(SystemTables, BaseLanguageIsReadIntoTheMessageBuffers) {
+  std::string language;
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_system_lang SET base_language = 'FRA'"));
+  ASSERT_EQ(mesma_mc_ReadBaseLanguage(0, language), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(language, "FRA");
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(mesma_ms().GetBufferValue("SAVE", kMes, "user_language", 0), "FRA");
+  ASSERT_TRUE(Other().Exec("DELETE FROM qvd_system_lang"));
+  ASSERT_EQ(mesma_mc_ReadBaseLanguage(0, language), 0);
+  EXPECT_EQ(language, "ENG");
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, SystemTables, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
+                         design::testing::DbmsName);
+
+}  // namespace
+}  // namespace systables
