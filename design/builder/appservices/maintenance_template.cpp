@@ -341,7 +341,7 @@ void TemplateForm::OnLoad() {
     }
   } else {
     std::string number = std::to_string(n + 1);
-    Caption = OwnCaption() + "[ " + number + "]" + " [" + gVsCurrModule + "] ";
+    Caption = OwnCaption() + "[ " + number + "]" + CaptionSuffix();
     if (n > 0) {
       const auto s = static_cast<forms::Twips>(
           std::lround(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
@@ -363,9 +363,15 @@ void TemplateForm::OnLoad() {
   for (int i = 2; i <= 8; ++i) Func(i).SetVisible(false);
 }
 
-void TemplateForm::OnActivate() {
+std::string TemplateForm::CaptionSuffix() const { return " [" + gVsCurrModule + "] "; }
+
+void TemplateForm::RestoreCurrentObject() {
   gVsCurrModule = Get("DATA", "tmp", "module_name");
   gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
+}
+
+void TemplateForm::OnActivate() {
+  RestoreCurrentObject();
   WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";
@@ -691,6 +697,10 @@ void TemplateForm::Delete() {
     return;
   }
   ScreenToData();
+  if (!DeleteAllowed()) {
+    FocusBack();
+    return;
+  }
   CallDeleteRecord();
   if (design::gVsIoStatus != kIoSuccess) {
     Refuse("Delete operation failed.\r\n" + WOLK_SrvErrorText());
