@@ -6,10 +6,9 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
-#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/tables/table_form.h"
 #include "design/dbaccess/session_state.h"
-#include "design/utility/shell/design_db_load.h"
 #include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -17,24 +16,16 @@
 namespace tables::testing {
 namespace {
 
-namespace fs = std::filesystem;
 namespace forms = platform::forms;
 using forms::vbNo;
 using forms::vbOK;
 using forms::vbYes;
 
-class TableFormTest : public mainwindow::testing::MainWindowTest {
+class TableFormTest : public module_parts::testing::KivrodBuilderTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
+    KivrodBuilderTest::SetUp();
     if (HasFatalFailure()) return;
-    database = root / "KIVROD" / "DBASE" / "KIVROD.MDB";
-    fs::remove(database);
-    ASSERT_EQ(design::CreateDesignDatabaseFile(database), "");
-    const char* source = std::getenv("PRAVIK_SOURCE_DIR");
-    const fs::path dsetinfo =
-        fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates" / "DSETINFO";
-    ASSERT_EQ(utility::LoadDesignDatabase(dsetinfo / "KIVROD", database.string(), "admin", ""), "");
     tabma_ms().Reset();
     dictionary_manager::ResetDictTviews();
   }
@@ -50,28 +41,9 @@ class TableFormTest : public mainwindow::testing::MainWindowTest {
   }
   TableForm& Form(int n = 0) { return tabma_mB(n); }
   const appservices::FormInstanceState& State(int n = 0) { return tabma_ms().State(n); }
-  std::vector<std::string> Query(const std::string& sql) {
-    design::StatementDescriptor d;
-    design::ResultArray r;
-    std::string text = sql;
-    const int rc = design::ODBC_execSQL(d, text, r);
-    design::ODBC_commit();
-    std::vector<std::string> out;
-    if (rc == 0)
-      for (int row = 1; row <= r.UpperRow(); ++row) out.push_back(platform::Trim(r.Str(1, row)));
-    return out;
-  }
-  static std::function<void()> SelectAll(forms::TextBox& box) {
-    return [&box] {
-      box.SetSelStart(0);
-      box.SetSelLength(static_cast<int>(box.Text().size()));
-    };
-  }
   std::vector<std::string> Prototype(const std::string& name) {
     return Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'");
   }
-
-  fs::path database;
 };
 
 // New Table from the Dictionary menu: a new table with its delete option
