@@ -28,19 +28,9 @@ std::string Data(const std::string& column, int n) { return tabma_ms_GetBufferVa
 
 std::string Two(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
-// The 33 columns of the row in the order of the buffers.
-std::vector<std::string> RowColumns() {
-  std::vector<std::string> c = {"table_name", "comment_text", "description", "version",      "cre_date",
-                                "cre_sign",   "mod_date",     "mod_sign",    "delete_module"};
-  for (int i = 1; i <= 10; ++i) c.push_back("child_table_" + Two(i));
-  for (int i = 1; i <= 10; ++i) c.push_back("delete_code_" + Two(i));
-  for (const char* last : {"table_name_long", "database_name", "table_type", "latest_update"}) c.push_back(last);
-  return c;
-}
-
 std::string SelectList() {
   std::string list;
-  for (const std::string& c : RowColumns()) list += (list.empty() ? "" : ", ") + c;
+  for (const std::string& c : RelationColumns()) list += (list.empty() ? "" : ", ") + c;
   return list;
 }
 
@@ -64,7 +54,7 @@ std::string StoredDate(const std::string& d) {
 // The stored row as the buffers hold it after a read.
 std::vector<std::string> BufferForm(const design::ResultArray& r) {
   std::vector<std::string> values;
-  for (const std::string& c : RowColumns()) {
+  for (const std::string& c : RelationColumns()) {
     std::string v = design::ResultColStr(r, platform::ToUpperAscii(c));
     if (c == "latest_update") {
       std::string out = v;
@@ -121,7 +111,7 @@ int tabma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /
     } else {
       const std::string buffer = appservices::gVsReadIntoCurr == "Y" ? "CURR" : "DATA";
       const std::vector<std::string> values = BufferForm(r);
-      const std::vector<std::string> columns = RowColumns();
+      const std::vector<std::string>& columns = RelationColumns();
       for (std::size_t i = 0; i < values.size(); ++i)
         tabma_ms_SetBufferValue(buffer, kRelations, columns[i], n, values[i]);
     }
@@ -132,7 +122,7 @@ int tabma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /
 int tabma_mc_SaveRecord(const std::string& form_mode, int n) {
   const std::string name = Data("table_name", n);
   std::vector<std::string> values;
-  for (const std::string& c : RowColumns()) {
+  for (const std::string& c : RelationColumns()) {
     std::string v = Data(c, n);
     if (c == "description") v = Data("comment_text", n);
     if (c == "cre_date" || c == "mod_date") v = StoredDate(v);
@@ -140,7 +130,7 @@ int tabma_mc_SaveRecord(const std::string& form_mode, int n) {
   }
   design::gVsIoStatus = kIoSuccess;
   design::ResultArray r;
-  const std::vector<std::string> columns = RowColumns();
+  const std::vector<std::string>& columns = RelationColumns();
   if (form_mode == "INSERT") {
     std::string now;
     design::dict_sqlNowLiteral(now, 1);

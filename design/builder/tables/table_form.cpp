@@ -31,8 +31,9 @@ std::string Two(int v) {
 std::string ChildColumn(int i) { return "child_table_" + Two(i); }
 std::string CodeColumn(int i) { return "delete_code_" + Two(i); }
 
-// The 33 columns of the row, in the order of the buffers.
-const std::vector<std::string>& RowColumns() {
+}  // namespace
+
+const std::vector<std::string>& RelationColumns() {
   static const std::vector<std::string> columns = [] {
     std::vector<std::string> c = {"table_name", "comment_text", "description", "version",      "cre_date",
                                   "cre_sign",   "mod_date",     "mod_sign",    "delete_module"};
@@ -44,9 +45,11 @@ const std::vector<std::string>& RowColumns() {
   return columns;
 }
 
+namespace {
+
 std::vector<appservices::BufferKeySpec> Keys() {
   std::vector<appservices::BufferKeySpec> keys = {{"tmp", "CurrTable", "D"}};
-  for (const std::string& c : RowColumns()) keys.push_back({kRelations, c, "DSCV"});
+  for (const std::string& c : RelationColumns()) keys.push_back({kRelations, c, "DSCV"});
   return keys;
 }
 
@@ -325,7 +328,7 @@ int TableForm::GetRecordData(const std::string& read_mode, const std::string& re
 
 std::vector<BufferKey> TableForm::MaintainedColumns() const {
   std::vector<BufferKey> out;
-  for (const std::string& c : RowColumns())
+  for (const std::string& c : RelationColumns())
     if (c != "table_name" && c != "description" && c != "delete_module" && c != "table_type" && c != "latest_update")
       out.emplace_back(kRelations, c);
   return out;
@@ -333,14 +336,14 @@ std::vector<BufferKey> TableForm::MaintainedColumns() const {
 
 std::vector<BufferKey> TableForm::SaveCopyColumns() const {
   std::vector<BufferKey> out;
-  for (const std::string& c : RowColumns()) out.emplace_back(kRelations, c);
+  for (const std::string& c : RelationColumns()) out.emplace_back(kRelations, c);
   return out;
 }
 
 std::vector<BufferKey> TableForm::ChangedByOtherColumns() const { return SaveCopyColumns(); }
 
 void TableForm::ClearData() {
-  for (const std::string& c : RowColumns()) Set("DATA", kRelations, c, c == "latest_update" ? "1858-11-17" : "");
+  for (const std::string& c : RelationColumns()) Set("DATA", kRelations, c, c == "latest_update" ? "1858-11-17" : "");
   DataToScreen();
 }
 

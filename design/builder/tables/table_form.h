@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "design/builder/appservices/maintenance_template.h"
 #include "platform/forms/controls.h"
@@ -14,6 +15,10 @@
 namespace tables {
 
 inline constexpr const char* kRelations = "qvd_libdef_relations";
+
+// The 33 columns of a row of qvd_libdef_relations in the order of the
+// buffers, the reads and the insert.
+const std::vector<std::string>& RelationColumns();
 
 class TableForm : public appservices::TemplateForm {
  public:

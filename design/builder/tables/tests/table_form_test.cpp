@@ -159,6 +159,42 @@ TEST_F(TableFormTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
   Start(user);
 }
 
+// The key is checked when it is left; a name that belongs to a view is
+// not taken into the attribute area.
+TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a view",
+          [&] { Query("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('VZ_VIEW', 'V')"); });
+  NewTable(user);
+  const std::pair<const char*, const char*> refused[] = {
+      {"TLOC_ORDERS", "Table Name may not start with 'TLOC_'."},
+      {"1ABC", "The first character in Table Name must be a letter."},
+      {"   ", "Table Name is mandatory."}};
+  for (auto [name, message] : refused) {
+    const std::string m = message;
+    user.Do("select", [&] { SelectAll(Form().bas__table_name)(); })
+        .Type(name)
+        .Tab()
+        .Answer(vbOK, m)
+        .Check([&, m] {
+          EXPECT_EQ(State().FormMode, "SHOW") << m;
+          EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name) << m;
+          EXPECT_EQ(tabma_ms_GetBufferValue("VALID", kRelations, "table_name", 0), "N") << m;
+        });
+  }
+  user.Do("select", [&] { SelectAll(Form().bas__table_name)(); })
+      .Type("VZ_VIEW")
+      .Tab()
+      .Answer(vbOK, "Table VZ_VIEW.\n\nThe table is already defined as View.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Form().bas__table_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+      });
+  Start(user);
+}
+
 // Instances: the lowest free number is taken again; with none in use the
 // arrays start over with one element.
 TEST_F(TableFormTest, WindowsTakeTheLowestFreeInstance) {
