@@ -187,6 +187,24 @@ TEST_P(TableData, DeletingAnUnusedTableRemovesItsRowsAndItsPrototypeTable) {
             std::vector<std::string>{});
 }
 
+// A delete that fails part-way leaves the dictionary and the prototype
+// table as they were, so that it can be tried again.
+TEST_P(TableData, AFailedDeleteLeavesEverythingAsItWas) {
+  Insert("SCRATCH", "");
+  ExecOk("ALTER TABLE qvd_libdef_fields RENAME TO qvd_libdef_fields_away");
+  EXPECT_EQ(tabma_mc_DeleteRecord(0), -1);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  ExecOk("ALTER TABLE qvd_libdef_fields_away RENAME TO qvd_libdef_fields");
+  EXPECT_EQ(Column("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'SCRATCH'"),
+            std::vector<std::string>{"SCRATCH"});
+  EXPECT_EQ(Column("SELECT table_name FROM qvd_libdef_unity WHERE table_name = 'SCRATCH'"),
+            std::vector<std::string>{"SCRATCH"});
+  EXPECT_EQ(CatalogTables("scratch"), std::vector<std::string>{"scratch"});
+  // Tried again, it goes through.
+  ASSERT_EQ(tabma_mc_DeleteRecord(0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(CatalogTables("scratch"), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, TableData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 
