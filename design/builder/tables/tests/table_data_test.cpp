@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/tables/table_form.h"
 #include "design/dbaccess/session_state.h"
@@ -24,6 +25,9 @@ class TableData : public KivrodDb {
   }
   void TearDown() override {
     tabma_ms().Reset();
+    // The save and the delete tell the dictionary manager's window, which
+    // goes with the test.
+    dictionary_manager::ResetDictTviews();
     KivrodDb::TearDown();
   }
   static void SetD(const std::string& column, const std::string& value) {
