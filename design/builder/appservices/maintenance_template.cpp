@@ -347,7 +347,7 @@ void TemplateForm::OnLoad() {
     }
   } else {
     std::string number = std::to_string(n + 1);
-    Caption = OwnCaption() + "[ " + number + "]" + " [" + gVsCurrModule + "] ";
+    Caption = OwnCaption() + "[ " + number + "]" + CaptionSuffix();
     if (n > 0) {
       const auto s = static_cast<forms::Twips>(
           std::lround(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
@@ -369,11 +369,16 @@ void TemplateForm::OnLoad() {
   for (int i = 2; i <= 8; ++i) Func(i).SetVisible(false);
 }
 
+std::string TemplateForm::CaptionSuffix() const { return " [" + gVsCurrModule + "] "; }
+
+void TemplateForm::RestoreCurrentObject() {
+  gVsCurrModule = Get("DATA", "tmp", "module_name");
+  gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
+}
+
 void TemplateForm::OnActivate() {
-  if (!support_.Modal()) {
-    gVsCurrModule = Get("DATA", "tmp", "module_name");
-    gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
-  }
+  // A modal form (the utility's) leaves the current design object alone.
+  if (!support_.Modal()) RestoreCurrentObject();
   WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";
@@ -699,6 +704,10 @@ void TemplateForm::Delete() {
     return;
   }
   ScreenToData();
+  if (!DeleteAllowed()) {
+    FocusBack();
+    return;
+  }
   CallDeleteRecord();
   if (design::gVsIoStatus != kIoSuccess) {
     Refuse("Delete operation failed.\r\n" + WOLK_SrvErrorText());

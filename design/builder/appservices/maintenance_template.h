@@ -269,6 +269,15 @@ class TemplateForm : public MaintenanceForm {
   virtual int DeleteRecordData() = 0;
   // Asks the manager to refresh the detail branch of the form.
   virtual void RefreshManager();
+  // The delete's where-used check, after the question: false after the
+  // refusal was shown (nothing is deleted).
+  virtual bool DeleteAllowed() { return true; }
+  // What follows the form's own caption and instance number: the current
+  // design module (" [CUSTMAS] ").
+  virtual std::string CaptionSuffix() const;
+  // Gives the builder back the current object of this window when it is
+  // activated (the design module and its building block).
+  virtual void RestoreCurrentObject();
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

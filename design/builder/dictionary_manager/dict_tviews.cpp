@@ -4,6 +4,8 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
 
 namespace dictionary_manager {
 
@@ -60,6 +62,36 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
 }
 
 void DictTviews::DictPopupAction(const std::string& word) { actions_.push_back(word); }
+
+void DictTviews::DictRefreshNavigator() {
+  const std::string before = design::StatusBarInfo();
+  design::SetStatusBarInfo("Refreshing the Dictionary Manager...");
+  ++refreshes_;
+  design::SetStatusBarInfo(before);
+}
+
+void DictTviews::AddToOLEServer(const std::string& table, const std::string& image) {
+  try {
+    const std::string key = "OLETables#" + platform::ToUpperAscii(table);
+    forms::Node& root = tree_dictdll.Item("OLETables#");
+    if (!tree_dictdll.Exists(key)) tree_dictdll.Add("OLETables#", forms::tvwChild, key, table, image);
+    root.SetSorted(true);
+    root.Image = "TABLE_ALTERED";
+    root.Tag = "TABLE_ALTERED";
+    WriteDictGen("DictionaryObjectChanged");
+  } catch (...) {
+  }
+}
+
+void DictTviews::RemoveFromOLEServer(const std::string& table) {
+  const std::string key = "OLETables#" + platform::ToUpperAscii(table);
+  if (tree_dictdll.Exists(key)) tree_dictdll.Remove(key);
+  if (forms::Node* root = tree_dictdll.Find("OLETables#")) {
+    root->Tag = "TABLE_ALTERED";
+    root->Image = "TABLE_ALTERED";
+  }
+  WriteDictGen("DictionaryObjectChanged");
+}
 
 DictTviews& dict_tviews() {
   if (!g_window) g_window = std::make_unique<DictTviews>(appservices::gVoMdiFrame);

@@ -33,9 +33,25 @@ class DictTviews : public platform::forms::Form {
   void DictPopupAction(const std::string& word);
   const std::vector<std::string>& Actions() const { return actions_; }
 
+  // Rebuilds the trees from the design database. Until the explorer fills
+  // them it shows its status text and counts the requests.
+  void DictRefreshNavigator();
+  int Refreshes() const { return refreshes_; }
+  // A table of the dictionary object: its node "OLETables#" + the name in
+  // capitals under the root "OLETables#", which is then marked altered and
+  // the state "DictionaryObjectChanged" written to the dataset's state file.
+  void AddToOLEServer(const std::string& table, const std::string& image);
+  void RemoveFromOLEServer(const std::string& table);
+  // Records the dictionary object's state ("DictionaryObjectChanged"); its
+  // state file is written by the explorer, which is still to come.
+  void WriteDictGen(const std::string& state) { dict_gen_state_ = state; }
+  const std::string& DictGenState() const { return dict_gen_state_; }
+
  private:
   bool loaded_once_ = false;
   std::vector<std::string> actions_;
+  int refreshes_ = 0;
+  std::string dict_gen_state_;
 };
 
 // A menu or item of the main window's popup menus (the hidden form

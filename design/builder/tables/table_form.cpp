@@ -1,12 +1,511 @@
 #include "design/builder/tables/table_form.h"
 
+#include <cstdio>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/grid_utils.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/settings.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/clock.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
 namespace tables {
 
-appservices::MaintenanceFamily& tabma_mB() {
-  static appservices::MaintenanceFamily family("tabma_mB", "Table Maintenance");
-  return family;
+namespace forms = platform::forms;
+using appservices::BufferKey;
+using appservices::FieldRules;
+
+namespace {
+
+std::string Two(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v % 100);
+  return buf;
 }
 
-void tabma_ms_OpenForm(const appservices::CallingContext& context) { tabma_mB().OpenForm(context); }
+// The delete option columns of row i (1 .. 10).
+std::string ChildColumn(int i) { return "child_table_" + Two(i); }
+std::string CodeColumn(int i) { return "delete_code_" + Two(i); }
+
+}  // namespace
+
+const std::vector<std::string>& RelationColumns() {
+  static const std::vector<std::string> columns = [] {
+    std::vector<std::string> c = {"table_name", "comment_text", "description", "version",      "cre_date",
+                                  "cre_sign",   "mod_date",     "mod_sign",    "delete_module"};
+    for (int i = 1; i <= 10; ++i) c.push_back(ChildColumn(i));
+    for (int i = 1; i <= 10; ++i) c.push_back(CodeColumn(i));
+    for (const char* last : {"table_name_long", "database_name", "table_type", "latest_update"}) c.push_back(last);
+    return c;
+  }();
+  return columns;
+}
+
+namespace {
+
+std::vector<appservices::BufferKeySpec> Keys() {
+  std::vector<appservices::BufferKeySpec> keys = {{"tmp", "CurrTable", "D"}};
+  for (const std::string& c : RelationColumns()) keys.push_back({kRelations, c, "DSCV"});
+  return keys;
+}
+
+void SafeFocus(forms::Control& c) {
+  try {
+    c.SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
+}  // namespace
+
+appservices::MaintenanceSupport& tabma_ms() {
+  static appservices::MaintenanceSupport* support =
+      new appservices::MaintenanceSupport("tabma_mB", Keys(), [] { return std::make_unique<TableForm>(); });
+  return *support;
+}
+
+TableForm& tabma_mB(int n) {
+  return static_cast<TableForm&>(*tabma_ms().mVoForms.at(static_cast<std::size_t>(n)));
+}
+
+void tabma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       forms::Form* caller_form) {
+  // The field that had the focus in the calling window is not checked when
+  // the focus passes to the new window.
+  appservices::gVsSkipFieldCheck = "Y";
+  tabma_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
+}
+
+void tabma_ms_OpenForm(const appservices::CallingContext& context) {
+  tabma_ms_OpenForm(context.caller_name, context.caller_instance, context.context_word, context.caller_form);
+}
+
+std::string tabma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n) {
+  return tabma_ms().GetBufferValue(buffer, table, column, n);
+}
+
+std::string tabma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n, const std::string& value) {
+  return tabma_ms().SetBufferValue(buffer, table, column, n, value);
+}
+
+int tabma_ms_AddBufferSlot() {
+  auto& s = tabma_ms();
+  const std::size_t slot = s.mVoForms.empty() ? 1 : s.mVoForms.size();
+  if (s.mVoForms.empty()) s.mVtBuffers.clear();
+  // Only DATA of the slot is used; the other buffers stay empty, so that
+  // nothing can be read from or written to them.
+  if (s.mVtBuffers.size() < slot + 1) s.mVtBuffers.resize(slot + 1);
+  s.mVtBuffers[slot] = appservices::RecordBuffers{};
+  s.mVtBuffers[slot].data = appservices::BuildRecordBuffer({{kRelations, "table_name"}, {kRelations, "table_name_long"}});
+  return static_cast<int>(slot);
+}
+
+std::string TableUseReason(const TableUse& use) {
+  const std::string& t = use.table;
+  if (t == "QVD_SCREEN_GENERAL") return "Used as basetable in module " + use.module + ".";
+  if (t == "QVD_SCREEN_FIELDS") return "Used in module " + use.module + ".";
+  if (t == "QVD_SCREEN_FLDPAN") return "Used in module " + use.module + " , panel " + use.panel + ".";
+  if (t == "QVD_SCREEN_FORMNAMES") return "Used in formula, module " + use.module + ".";
+  if (t == "QVD_COMMON_SELECT") return "Used as selection, module " + use.module + ".";
+  const bool view = use.kind == "V";
+  if (t == "QVD_LIBDEF_FIELDS")
+    return std::string("Target table for check record exist in ") + (view ? "view " : "table ") + use.referrer + ".";
+  if (t == "QVD_LIBDEF_UNITYKEYS")
+    return std::string("Used as foreign key in ") + (view ? "view " : "table ") + use.referrer + ".";
+  if (t == "QVD_LIBDEF_VIEWS") return "Basetable in view " + use.referrer + ".";
+  if (t == "QVD_LIBDEF_VIEW_COLS") return "Table used in view " + use.referrer + ".";
+  if (t == "QVD_LIBDEF_RELATIONS") return "Chained table in table " + use.referrer + ".";
+  return "";
+}
+
+// ---- the window -------------------------------------------------------------
+
+TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms()) {
+  for (int i = 1; i <= 10; ++i) {
+    auto code = std::make_unique<forms::ComboBox>(this, "bas__delete_code_" + Two(i));
+    auto child = std::make_unique<forms::TextBox>(this, "bas__child_table_" + Two(i));
+    delete_code[static_cast<std::size_t>(i - 1)] = code.get();
+    child_table[static_cast<std::size_t>(i - 1)] = child.get();
+    option_controls_.push_back(std::move(code));
+    option_controls_.push_back(std::move(child));
+  }
+  tab_attributes.Add("Attributes", "Attributes");
+  tab_attributes.Add("DeleteOptions", "Delete Options");
+  tab_attributes.TabStop = false;
+  bas__table_name.SetContainer(&key_frame);
+  t_table_name.SetContainer(&key_frame);
+  struct Placed {
+    forms::Label* label;
+    forms::TextBox* box;
+    const char* caption;
+    int max_length;
+  };
+  const Placed placed[] = {{&t_comment_text, &bas__comment_text, "Description:", 25},
+                           {&t_table_name_long, &bas__table_name_long, "Table (DB):", 31},
+                           {&t_version, &bas__version, "Version:", 5},
+                           {&t_cre_date, &bas__cre_date, "Creation Date:", 6},
+                           {&t_cre_sign, &bas__cre_sign, "Signature:", 3},
+                           {&t_mod_date, &bas__mod_date, "Modify Date:", 6},
+                           {&t_mod_sign, &bas__mod_sign, "Signature:", 3},
+                           {&t_database_name, &bas__database_name, "Database:", 31}};
+  t_table_name.Caption = "Table Name:";
+  t_table_name.Move(120, 300, 1600, 240);
+  bas__table_name.Move(1800, 240, 2700, 300);
+  bas__table_name.MaxLength = 20;
+  int top = 240;
+  for (const Placed& p : placed) {
+    p.label->SetContainer(&attr_frame);
+    p.box->SetContainer(&attr_frame);
+    p.label->Caption = p.caption;
+    p.label->Move(120, top + 60, 1600, 240);
+    p.box->Move(1800, top, 3000, 300);
+    p.box->MaxLength = p.max_length;
+    top += 360;
+  }
+  ext1_frame.SetVisible(false);
+  for (int i = 0; i < 10; ++i) {
+    const int column = i / 5, row = i % 5;
+    delete_code[static_cast<std::size_t>(i)]->SetContainer(&ext1_frame);
+    child_table[static_cast<std::size_t>(i)]->SetContainer(&ext1_frame);
+    delete_code[static_cast<std::size_t>(i)]->Move(120 + column * 3500, 300 + row * 380, 700, 315);
+    child_table[static_cast<std::size_t>(i)]->Move(900 + column * 3500, 300 + row * 380, 2400, 300);
+    child_table[static_cast<std::size_t>(i)]->MaxLength = 20;
+  }
+  Func(2).Caption = "Tables...";
+  int tab = 0;
+  std::vector<forms::Control*> order = {&bas__table_name};
+  for (const Placed& p : placed) order.push_back(p.box);
+  for (int i = 0; i < 10; ++i) {
+    order.push_back(delete_code[static_cast<std::size_t>(i)]);
+    order.push_back(child_table[static_cast<std::size_t>(i)]);
+  }
+  for (forms::Control* c : {static_cast<forms::Control*>(&com_first), static_cast<forms::Control*>(&com_prev),
+                            static_cast<forms::Control*>(&com_next), static_cast<forms::Control*>(&com_last),
+                            static_cast<forms::Control*>(&com_save), static_cast<forms::Control*>(&com_delete),
+                            static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_helpF1)})
+    order.push_back(c);
+  for (forms::Control* c : order) c->TabIndex = tab++;
+
+  FieldRules key;
+  key.control = &bas__table_name;
+  key.help_label = "Table Name";
+  key.help[0] = "Table Name. Max 20 characters.";
+  key.help[1] = "If table name is greater than 20 characters, use short name here and enter full name in 'Table (DB)'.";
+  key.key_field = true;
+  key.check = [this] { return CheckKey(); };
+  key.valid = {kRelations, "table_name"};
+  key.refocus_on_fail = true;
+  AddField(key);
+
+  auto plain = [this](forms::Control& c, const char* label, std::array<std::string, 7> help) {
+    FieldRules f;
+    f.control = &c;
+    f.help_label = label;
+    f.help = std::move(help);
+    AddField(f);
+  };
+  plain(bas__comment_text, "Description", {"Brief description."});
+  FieldRules longname;
+  longname.control = &bas__table_name_long;
+  longname.help_label = "Table (DB)";
+  longname.help = {"Table name used in ZRN and the database.",
+                   "Should be used only when the table name exceeds 20",
+                   "characters, which is the upper limit for a table name in",
+                   " the Builder.",
+                   "If no table name is entered in this field, the 20 long",
+                   "table name used in the Builder, is also used in ZRN and database updates."};
+  longname.check = [this] { return CheckTableNameLong(); };
+  longname.valid = {kRelations, "table_name_long"};
+  longname.refocus_on_fail = true;
+  AddField(longname);
+  plain(bas__version, "Version", {"Current version of this table definition."});
+  for (auto [box, label, line, column] :
+       {std::tuple{&bas__cre_date, "Creation Date", "Creation date for the table definition.", "cre_date"},
+        std::tuple{&bas__mod_date, "Modify Date", "Date when the table definition was last modified.", "mod_date"}}) {
+    FieldRules date;
+    date.control = box;
+    date.help_label = label;
+    date.help[0] = line;
+    forms::TextBox* b = box;
+    date.check = [this, b] { return CheckDate(*b); };
+    date.valid = {kRelations, column};
+    date.refocus_on_fail = true;
+    AddField(date);
+  }
+  plain(bas__cre_sign, "Signature", {"Signature of the person who created the table."});
+  plain(bas__mod_sign, "Signature", {"Signature of the person who modified the table definition."});
+  plain(bas__database_name, "Database", {"Database name."});
+  for (int i = 0; i < 10; ++i) {
+    plain(*delete_code[static_cast<std::size_t>(i)], "Option",
+          {"Delete option: C = check that no row of the child table exists,", "T = delete the rows by trigger."});
+    plain(*child_table[static_cast<std::size_t>(i)], "Child Table", {"Child table of the delete option."});
+  }
+
+  auto upper = [](forms::TextBox& box) {
+    box.Change += [&box] {
+      const int caret = box.SelStart();
+      const std::string u = platform::ToUpperAscii(box.Text());
+      if (u != box.Text()) {
+        box.SetText(u);
+        box.SetSelStart(caret);
+      }
+    };
+  };
+  upper(bas__table_name);
+  for (forms::TextBox* c : child_table) upper(*c);
+  for (forms::ComboBox* code : delete_code) {
+    code->AddItem("C");
+    code->AddItem("T");
+    forms::ComboBox* box = code;
+    code->KeyPress += [box](int& k) { appservices::bldrCodeComboKeyPress(k, "CT", 1, *box); };
+  }
+  tab_attributes.Click += [this] {
+    const bool options = tab_attributes.SelectedIndex() == tab_attributes.IndexOf("DeleteOptions");
+    ext1_frame.SetVisible(options);
+    attr_frame.SetVisible(!options);
+  };
+  LoadEvent += [this] {
+    if (Tag.empty()) return;  // a window that opened another instance and goes
+    State().FuncMode[2] = "";
+    for (int i = 1; i <= 8; ++i) Func(i).SetVisible(i == 2);
+    State().FuncMode[1] = "UNDEF";
+    if (appservices::gVsOpenerName == "NAVIGATOR") Set("DATA", kRelations, "table_name", appservices::gVsCurrTable);
+    DataToScreen();
+    appservices::gVsFirstActivate = "Y";
+  };
+}
+
+void TableForm::ScreenToData() {
+  Set("DATA", kRelations, "table_name", bas__table_name.Text());
+  Set("DATA", kRelations, "comment_text", bas__comment_text.Text());
+  Set("DATA", kRelations, "table_name_long", bas__table_name_long.Text());
+  Set("DATA", kRelations, "version", bas__version.Text());
+  Set("DATA", kRelations, "cre_date", bas__cre_date.Text());
+  Set("DATA", kRelations, "cre_sign", bas__cre_sign.Text());
+  Set("DATA", kRelations, "mod_date", bas__mod_date.Text());
+  Set("DATA", kRelations, "mod_sign", bas__mod_sign.Text());
+  Set("DATA", kRelations, "database_name", bas__database_name.Text());
+  for (int i = 1; i <= 10; ++i) {
+    Set("DATA", kRelations, CodeColumn(i), delete_code[static_cast<std::size_t>(i - 1)]->Text());
+    Set("DATA", kRelations, ChildColumn(i), child_table[static_cast<std::size_t>(i - 1)]->Text());
+  }
+}
+
+void TableForm::DataToScreen() {
+  auto put = [this](forms::Control& c, const std::string& column) {
+    const std::string v = Get("DATA", kRelations, column);
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->SetText(v);
+    if (auto* b = dynamic_cast<forms::ComboBox*>(&c)) b->SetText(v);
+  };
+  put(bas__table_name, "table_name");
+  put(bas__comment_text, "comment_text");
+  put(bas__table_name_long, "table_name_long");
+  put(bas__version, "version");
+  put(bas__cre_date, "cre_date");
+  put(bas__cre_sign, "cre_sign");
+  put(bas__mod_date, "mod_date");
+  put(bas__mod_sign, "mod_sign");
+  put(bas__database_name, "database_name");
+  for (int i = 1; i <= 10; ++i) {
+    put(*delete_code[static_cast<std::size_t>(i - 1)], CodeColumn(i));
+    put(*child_table[static_cast<std::size_t>(i - 1)], ChildColumn(i));
+  }
+}
+
+int TableForm::GetRecordData(const std::string& read_mode, const std::string& related) {
+  const int rc = tabma_mc_GetRecord(read_mode, N(), related);
+  if (rc == 0 && design::gVsIoStatus == appservices::kIoSuccess && appservices::gVsReadIntoCurr != "Y" &&
+      read_mode != "READ_MATCH" && read_mode != "READ_RELATED")
+    SetCurrTable(Get("DATA", kRelations, "table_name"));
+  return rc;
+}
+
+std::vector<BufferKey> TableForm::MaintainedColumns() const {
+  std::vector<BufferKey> out;
+  for (const std::string& c : RelationColumns())
+    if (c != "table_name" && c != "description" && c != "delete_module" && c != "table_type" && c != "latest_update")
+      out.emplace_back(kRelations, c);
+  return out;
+}
+
+std::vector<BufferKey> TableForm::SaveCopyColumns() const {
+  std::vector<BufferKey> out;
+  for (const std::string& c : RelationColumns()) out.emplace_back(kRelations, c);
+  return out;
+}
+
+std::vector<BufferKey> TableForm::ChangedByOtherColumns() const { return SaveCopyColumns(); }
+
+void TableForm::ClearData() {
+  for (const std::string& c : RelationColumns()) Set("DATA", kRelations, c, c == "latest_update" ? "1858-11-17" : "");
+  DataToScreen();
+}
+
+void TableForm::SetDefaults() {
+  if (State().FormMode == "INSERT") {
+    Set("DATA", kRelations, "table_name_long", platform::ToLowerAscii(Get("SAVE", kRelations, "table_name")));
+    Set("VALID", kRelations, "table_name_long", "Y");
+  }
+  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
+  const std::tm t = platform::LocalNow();
+  const std::string yy = Two(t.tm_year), mm = Two(t.tm_mon + 1), dd = Two(t.tm_mday);
+  std::string today;
+  if (order == "0") today = mm + dd + yy;
+  if (order == "1") today = dd + mm + yy;
+  if (order == "2") today = yy + mm + dd;
+  for (const char* column : {"cre_date", "mod_date"}) {
+    if (!today.empty()) Set("DATA", kRelations, column, today);
+    Set("VALID", kRelations, column, "Y");
+  }
+  Set("DATA", kRelations, "database_name", "DBASE_NAME");
+  Set("VALID", kRelations, "database_name", "Y");
+  Set("DATA", kRelations, "latest_update", yy + mm + dd);
+  Set("VALID", kRelations, "latest_update", "Y");
+  Set("DATA", kRelations, "table_type", "T");
+  Set("VALID", kRelations, "table_type", "Y");
+  DataToScreen();
+}
+
+void TableForm::KeepKey() { Set("SAVE", kRelations, "table_name", bas__table_name.Text()); }
+
+void TableForm::RestoreKey() {
+  bas__table_name.SetText(Get("SAVE", kRelations, "table_name"));
+  Set("DATA", kRelations, "table_name", bas__table_name.Text());
+}
+
+void TableForm::SetCurrTable(const std::string& name) {
+  appservices::gVsCurrTable = name;
+  Set("DATA", "tmp", "CurrTable", name);
+  appservices::WOLK_ShowCurrTable();
+}
+
+bool TableForm::AcceptExisting() {
+  const std::string type = Get("DATA", kRelations, "table_type");
+  if (type == "T") {
+    SetCurrTable(Get("DATA", kRelations, "table_name"));
+    return true;
+  }
+  std::string message = "Table " + Get("DATA", kRelations, "table_name") + ".\n\n";
+  if (type == "L") message += "The table is already defined as Local Workspace.";
+  if (type == "V") message += "The table is already defined as View.";
+  Refuse(message);
+  appservices::gVsSkipFieldCheck = "Y";
+  bas__table_name.SetText(Get("SAVE", kRelations, "table_name"));
+  SafeFocus(bas__table_name);
+  appservices::gVsEnterFromField = "N";
+  return false;
+}
+
+void TableForm::MarkNewRecord() { SetCurrTable(""); }
+
+bool TableForm::SaveChecks(const std::string& mode) {
+  // Delete options: a row without a child table has no option; a child
+  // table without an option is checked ("C").
+  for (int i = 0; i < 10; ++i) {
+    forms::ComboBox& code = *delete_code[static_cast<std::size_t>(i)];
+    if (platform::Trim(child_table[static_cast<std::size_t>(i)]->Text()).empty()) {
+      if (!code.Text().empty()) code.SetText("");
+    } else if (platform::Trim(code.Text()).empty()) {
+      code.SetText("C");
+    }
+  }
+  ScreenToData();
+  if (mode != "INSERT") return true;
+  if (Get("VALID", kRelations, "table_name") != "Y" || Get("VALID", kRelations, "database_name") != "Y") {
+    Refuse("Check all fields for valid input.");
+    FocusBack();
+    return false;
+  }
+  return true;
+}
+
+void TableForm::CodesBeforeWrite() {}
+
+int TableForm::SaveRecordData(const std::string& mode) {
+  const int rc = tabma_mc_SaveRecord(mode, N());
+  if (rc == 0 && design::gVsIoStatus == appservices::kIoSuccess)
+    SetCurrTable(Get("DATA", kRelations, "table_name"));
+  return rc;
+}
+
+int TableForm::DeleteRecordData() { return tabma_mc_DeleteRecord(N()); }
+
+void TableForm::RefreshManager() {
+  // After a delete, and after a new table; a changed table leaves the
+  // manager's trees as they are.
+  if (deleting_) {
+    deleting_ = false;
+    dictionary_manager::dict_tviews().DictRefreshNavigator();
+    SetCurrTable("");
+  } else if (State().FormMode == "INSERT") {
+    dictionary_manager::dict_tviews().DictRefreshNavigator();
+  }
+}
+
+bool TableForm::DeleteAllowed() {
+  TableUse use;
+  const int rc = appservices::CallDataProcedure("ChkDel", [&] { return tabma_mc_ChkDel(N(), use); });
+  if (rc == 0 && design::gVsIoStatus == "UNEXP_ERROR") Refuse("Unexpected error.: " + design::gVsIoStatus);
+  if (rc != 0) use.allowed = "N";
+  if (use.allowed != "Y") {
+    const std::string reason = TableUseReason(use);
+    Refuse("Deletion of table " + Get("DATA", kRelations, "table_name") + " is not allowed." +
+           (reason.empty() ? "" : "\n\n" + reason));
+    return false;
+  }
+  deleting_ = true;
+  return true;
+}
+
+void TableForm::RestoreCurrentObject() {
+  if (appservices::gVsFirstActivate == "Y") return;
+  appservices::gVsCurrTable = Get("DATA", "tmp", "CurrTable");
+  appservices::WOLK_ShowCurrTable();
+}
+
+std::string TableForm::CheckKey() {
+  const std::string t = bas__table_name.Text();
+  const std::string trimmed = platform::Trim(t);
+  if (trimmed.empty()) return "Table Name is mandatory.";
+  if (t.rfind("TLOC_", 0) == 0) return "Table Name may not start with 'TLOC_'.";
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+  if (c != '_' && (c < 'A' || c > 'Z')) return "The first character in Table Name must be a letter.";
+  return "";
+}
+
+std::string TableForm::CheckTableNameLong() {
+  const std::string& t = bas__table_name_long.Text();
+  if (t.empty()) return "";
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+  if (c != '_' && (c < 'A' || c > 'Z')) return "The first character in Table(DB) must be a letter.";
+  return "";
+}
+
+std::string TableForm::CheckDate(forms::TextBox& box) {
+  const std::string& t = box.Text();
+  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
+  if (t.size() != 6) return "Invalid date.";
+  for (char ch : t)
+    if (ch < '0' || ch > '9') return "Invalid date.";
+  int y = 0, m = 0, d = 0;
+  auto at = [&](int i) { return std::stoi(t.substr(static_cast<std::size_t>(i), 2)); };
+  if (order == "0") {
+    m = at(0), d = at(2), y = at(4);
+  } else if (order == "1") {
+    d = at(0), m = at(2), y = at(4);
+  } else {
+    y = at(0), m = at(2), d = at(4);
+  }
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return "Invalid date.";
+  if (m == 2 && d == 29 && y % 4 != 0) return "Invalid date.";
+  return "";
+}
 
 }  // namespace tables

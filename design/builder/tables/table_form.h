@@ -1,12 +1,117 @@
-// The table maintenance form and its open routine.
+// The table maintenance form "Table Maintenance" (tabma_mB): one row of
+// qvd_libdef_relations, a table of the design dictionary, with its delete
+// options. The window is the shared maintenance frame; this unit gives its
+// fields and checks (tabma_mB), its support module (tabma_ms_...) and its
+// data module (tabma_mc_...).
 #pragma once
 
-#include "design/builder/appservices/maintenance_form.h"
+#include <array>
+#include <string>
+#include <vector>
+
+#include "design/builder/appservices/maintenance_template.h"
+#include "platform/forms/controls.h"
 
 namespace tables {
 
-// Opens a new instance of "tabma_mB" ("Table Maintenance").
+inline constexpr const char* kRelations = "qvd_libdef_relations";
+
+// The 33 columns of a row of qvd_libdef_relations in the order of the
+// buffers, the reads and the insert.
+const std::vector<std::string>& RelationColumns();
+
+class TableForm : public appservices::TemplateForm {
+ public:
+  TableForm();
+
+  platform::forms::Label t_table_name{this, "t_table_name"}, t_comment_text{this, "t_comment_text"},
+      t_table_name_long{this, "t_table_name_long"}, t_version{this, "t_version"}, t_cre_date{this, "t_cre_date"},
+      t_cre_sign{this, "t_cre_sign"}, t_mod_date{this, "t_mod_date"}, t_mod_sign{this, "t_mod_sign"},
+      t_database_name{this, "t_database_name"};
+  platform::forms::TextBox bas__table_name{this, "bas__table_name"}, bas__comment_text{this, "bas__comment_text"},
+      bas__table_name_long{this, "bas__table_name_long"}, bas__version{this, "bas__version"},
+      bas__cre_date{this, "bas__cre_date"}, bas__cre_sign{this, "bas__cre_sign"},
+      bas__mod_date{this, "bas__mod_date"}, bas__mod_sign{this, "bas__mod_sign"},
+      bas__database_name{this, "bas__database_name"};
+  platform::forms::TabStrip tab_attributes{this, "tab_attributes"};
+  platform::forms::Frame ext1_frame{this, "ext1_frame"};
+  std::array<platform::forms::ComboBox*, 10> delete_code{};
+  std::array<platform::forms::TextBox*, 10> child_table{};
+
+  void ScreenToData() override;
+  void DataToScreen() override;
+  int GetRecordData(const std::string& read_mode, const std::string& related) override;
+
+ protected:
+  std::string HelpTopic() const override { return "mnt_tab_hlp"; }
+  std::string GuideId() const override { return "TABLE_PROP"; }
+  std::string RefreshMode() const override { return "TABLES"; }
+  platform::forms::Control& KeyField() override { return bas__table_name; }
+  platform::forms::Control& FirstAttrField() override { return bas__comment_text; }
+  std::string KeyText() override { return bas__table_name.Text(); }
+  std::string FuncCaption(int n) const override { return n == 2 ? "Tables..." : ""; }
+  std::vector<appservices::BufferKey> MaintainedColumns() const override;
+  std::vector<appservices::BufferKey> SaveCopyColumns() const override;
+  std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
+  void ClearData() override;
+  void SetDefaults() override;
+  void KeepKey() override;
+  void RestoreKey() override;
+  bool AcceptExisting() override;
+  void MarkNewRecord() override;
+  bool SaveChecks(const std::string& mode) override;
+  void CodesBeforeWrite() override;
+  int SaveRecordData(const std::string& mode) override;
+  int DeleteRecordData() override;
+  void RefreshManager() override;
+  bool DeleteAllowed() override;
+  std::string CaptionSuffix() const override { return ""; }
+  void RestoreCurrentObject() override;
+
+ private:
+  std::string CheckKey();
+  std::string CheckTableNameLong();
+  std::string CheckDate(platform::forms::TextBox& box);
+  void SetCurrTable(const std::string& name);
+
+  std::vector<std::unique_ptr<platform::forms::Control>> option_controls_;
+  bool deleting_ = false;
+};
+
+// The support module of the form.
+appservices::MaintenanceSupport& tabma_ms();
+
+void tabma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       platform::forms::Form* caller_form);
+// The open routine of the main window's menu items.
 void tabma_ms_OpenForm(const appservices::CallingContext& context);
-appservices::MaintenanceFamily& tabma_mB();
+std::string tabma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n);
+std::string tabma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n, const std::string& value);
+// A DATA slot without a window for a caller that deletes a table through
+// the data module: its keys are table_name and table_name_long.
+int tabma_ms_AddBufferSlot();
+
+// The window of instance n.
+TableForm& tabma_mB(int n);
+
+// Where a table is used: the first use found, in the order of the checks.
+struct TableUse {
+  std::string table = " ", module = " ", panel = " ", referrer = " ", kind = " ", allowed = "N";
+};
+// The reason line of a refused delete ("" for none).
+std::string TableUseReason(const TableUse& use);
+
+// The data module: 0 done (outcome in gVsIoStatus), -1 database failure.
+int tabma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
+int tabma_mc_SaveRecord(const std::string& form_mode, int n);
+int tabma_mc_CreateTable(const std::string& form_mode, int n);
+int tabma_mc_ChkDel(int n, TableUse& use);
+int tabma_mc_DeleteRecord(int n);
+int tabma_mc_DropTable(int n);
+// The name of a table's prototype table: table_name_long when it is not
+// blank, else the table name in small letters.
+std::string PrototypeTableName(const std::string& table_name, const std::string& table_name_long);
 
 }  // namespace tables

@@ -7,7 +7,6 @@
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_lists/combo_box_form.h"
 #include "design/builder/mainwindow/tests/fixture.h"
-#include "design/builder/tables/table_form.h"
 #include "design/builder/views/view_form.h"
 #include "platform/forms/runtime.h"
 
@@ -24,8 +23,8 @@ TEST_F(DictionaryNewItemsTest, EachItemOpensItsOwnFormOnItsOwn) {
     const char* form;
     const char* caption;
   };
-  const Case cases[] = {{"tabma_m_item", tables::tabma_mB(), "tabma_mB", "Table Maintenance"},
-                        {"vwtma_m_item", views::vwtma_mB(), "vwtma_mB", "Maintain View"},
+  // The table form has a test of its own (design/builder/tables).
+  const Case cases[] = {{"vwtma_m_item", views::vwtma_mB(), "vwtma_mB", "Maintain View"},
                         {"domma_m_item", dict_domains::domma_mB(), "domma_mB", "Maintain Domain"},
                         {"fmtma_m_item", dict_domains::fmtma_mB(), "fmtma_mB", "Maintain Format"},
                         // The combo box itself, not the form of its items.
@@ -62,27 +61,27 @@ TEST_F(DictionaryNewItemsTest, EachItemOpensItsOwnFormOnItsOwn) {
 }
 
 TEST_F(DictionaryNewItemsTest, AClosedInstanceFreesItsSlot) {
-  auto& tables = tables::tabma_mB();
+  auto& views = views::vwtma_mB();
   auto captions = [&] {
     std::vector<std::string> out;
-    for (auto* f : tables.Instances()) out.push_back(f->Caption);
+    for (auto* f : views.Instances()) out.push_back(f->Caption);
     return out;
   };
   forms::ScriptedUser user;
   StartSteps(user);
   user.Check([&] { appservices::gVsProject = "ORDERS"; })
-      .Menu(frame->M("tabma_m_item"))
-      .Menu(frame->M("tabma_m_item"))
+      .Menu(frame->M("vwtma_m_item"))
+      .Menu(frame->M("vwtma_m_item"))
       .Check([&] {
-        EXPECT_EQ(captions(), (std::vector<std::string>{"Table Maintenance (1)", "Table Maintenance (2)"}));
-        tables.Instances()[0]->com_close.UserClick();
-        EXPECT_EQ(captions(), std::vector<std::string>{"Table Maintenance (2)"});
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Maintain View (1)", "Maintain View (2)"}));
+        views.Instances()[0]->com_close.UserClick();
+        EXPECT_EQ(captions(), std::vector<std::string>{"Maintain View (2)"});
       })
-      .Menu(frame->M("tabma_m_item"))
-      .Menu(frame->M("tabma_m_item"))
+      .Menu(frame->M("vwtma_m_item"))
+      .Menu(frame->M("vwtma_m_item"))
       .Check([&] {
-        EXPECT_EQ(captions(), (std::vector<std::string>{"Table Maintenance (1)", "Table Maintenance (2)",
-                                                        "Table Maintenance (3)"}));
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Maintain View (1)", "Maintain View (2)",
+                                                        "Maintain View (3)"}));
       });
   Start(user);
 }

@@ -9,6 +9,7 @@
 #include "design/builder/find/finders.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/module_parts/command_button.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -25,18 +26,11 @@ using forms::vbNo;
 using forms::vbOK;
 using forms::vbYes;
 
-class CommandButtonFormTest : public mainwindow::testing::MainWindowTest {
+class CommandButtonFormTest : public KivrodBuilderTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
+    KivrodBuilderTest::SetUp();
     if (HasFatalFailure()) return;
-    database = root / "KIVROD" / "DBASE" / "KIVROD.MDB";
-    fs::remove(database);
-    ASSERT_EQ(design::CreateDesignDatabaseFile(database), "");
-    const char* source = std::getenv("PRAVIK_SOURCE_DIR");
-    const fs::path dsetinfo =
-        fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates" / "DSETINFO";
-    ASSERT_EQ(utility::LoadDesignDatabase(dsetinfo / "KIVROD", database.string(), "admin", ""), "");
     cmdma_ms().Reset();
     find::ResetFinders();
     project_manager::ResetDesignTviews();
@@ -59,32 +53,12 @@ class CommandButtonFormTest : public mainwindow::testing::MainWindowTest {
   CommandButtonForm& Form(int n = 0) {
     return static_cast<CommandButtonForm&>(*cmdma_ms().mVoForms.at(static_cast<std::size_t>(n)));
   }
-  // Selects the whole text of the focused text box, so that typing replaces it.
-  static std::function<void()> SelectAll(forms::TextBox& box) {
-    return [&box] {
-      box.SetSelStart(0);
-      box.SetSelLength(static_cast<int>(box.Text().size()));
-    };
-  }
   // Runs a statement as another user of the design database.
   void OtherUser(const std::string& sql) {
     testing::OtherUser other(database.string(), "", "");
     ASSERT_TRUE(other.Exec(sql)) << sql;
   }
-  std::vector<std::string> Query(const std::string& sql) {
-    design::StatementDescriptor d;
-    design::ResultArray r;
-    std::string text = sql;
-    const int rc = design::ODBC_execSQL(d, text, r);
-    design::ODBC_commit();
-    std::vector<std::string> out;
-    if (rc == 0)
-      for (int row = 1; row <= r.UpperRow(); ++row) out.push_back(platform::Trim(r.Str(1, row)));
-    return out;
-  }
   const appservices::FormInstanceState& State(int n = 0) { return cmdma_ms().State(n); }
-
-  fs::path database;
 };
 
 // Opened for button 1, changed, saved; changed again while another user

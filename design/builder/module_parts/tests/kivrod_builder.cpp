@@ -1,0 +1,46 @@
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "design/dbaccess/odbc_lib.h"
+#include "design/utility/shell/design_db_load.h"
+#include "platform/base/text.h"
+
+namespace module_parts::testing {
+
+namespace fs = std::filesystem;
+
+void KivrodBuilderTest::SetUp() {
+  MainWindowTest::SetUp();
+  if (HasFatalFailure()) return;
+  database = root / "KIVROD" / "DBASE" / "KIVROD.MDB";
+  fs::remove(database);
+  ASSERT_EQ(design::CreateDesignDatabaseFile(database), "");
+  const char* source = std::getenv("PRAVIK_SOURCE_DIR");
+  const fs::path dsetinfo =
+      fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates" / "DSETINFO";
+  ASSERT_EQ(utility::LoadDesignDatabase(dsetinfo / "KIVROD", database.string(), "admin", ""), "");
+}
+
+std::vector<std::string> KivrodBuilderTest::Query(const std::string& sql) {
+  design::StatementDescriptor d;
+  design::ResultArray r;
+  std::string text = sql;
+  const int rc = design::ODBC_execSQL(d, text, r);
+  design::ODBC_commit();
+  std::vector<std::string> out;
+  if (rc == 0)
+    for (int row = 1; row <= r.UpperRow(); ++row) out.push_back(platform::Trim(r.Str(1, row)));
+  return out;
+}
+
+std::function<void()> KivrodBuilderTest::SelectAll(platform::forms::TextBox& box) {
+  return [&box] {
+    box.SetSelStart(0);
+    box.SetSelLength(static_cast<int>(box.Text().size()));
+  };
+}
+
+}  // namespace module_parts::testing
