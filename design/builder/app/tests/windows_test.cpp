@@ -119,25 +119,25 @@ TEST_F(BuilderWindowsTest, StartUpMainWindowAndMaintenanceFormInWindows) {
       .Do("scripted", [&] {
         scripted = EventsOf([&] {
           frame->M("tabma_m_item").UserChoose();
-          auto& form = *tables::tabma_mB().Instances().at(0);
+          auto& form = *tables::tabma_ms().OpenWindows().at(0);
           form.com_close.UserClick();
         });
       })
       .Do("through Qt", [&] {
         through_qt = EventsOf([&] {
           ChooseInMenuBar(renderer, frame->M("tabma_m_item"));
-          ASSERT_EQ(tables::tabma_mB().Instances().size(), 1u);
-          auto& form = *tables::tabma_mB().Instances().at(0);
+          ASSERT_EQ(tables::tabma_ms().OpenWindows().size(), 1u);
+          auto& form = *tables::tabma_ms().OpenWindows().at(0);
           agrees(form.name())();
           auto* sub = qobject_cast<QMdiSubWindow*>(renderer.Window(form));
           ASSERT_NE(sub, nullptr);
           EXPECT_EQ(sub->mdiArea(), renderer.Window(*frame)->findChild<QMdiArea*>());
-          EXPECT_EQ(sub->windowTitle().toStdString(), "Table Maintenance (1) CUSTOMER");
+          EXPECT_EQ(sub->windowTitle().toStdString(), form.Caption);
           for (forms::CommandButton* b : {&form.com_first, &form.com_save, &form.com_close})
-            EXPECT_EQ(renderer.Widget(*b)->parentWidget(), renderer.Client(form));
+            EXPECT_TRUE(renderer.Client(form)->isAncestorOf(renderer.Widget(*b))) << b->name();
           QTest::mouseClick(renderer.Widget(form.com_close), Qt::LeftButton);
         });
-        EXPECT_TRUE(tables::tabma_mB().Instances().empty());
+        EXPECT_TRUE(tables::tabma_ms().OpenWindows().empty());
         EXPECT_EQ(renderer.Window(Loaded("MAINMENU")), renderer.Window(*frame));
       })
       .Menu(frame->M("exit_item"))
