@@ -341,7 +341,7 @@ void TemplateForm::OnLoad() {
     }
   } else {
     std::string number = std::to_string(n + 1);
-    Caption = OwnCaption() + "[ " + number + "]" + " [" + gVsCurrModule + "] ";
+    Caption = OwnCaption() + "[ " + number + "]" + CaptionTail();
     if (n > 0) {
       const auto s = static_cast<forms::Twips>(
           std::lround(static_cast<double>(Height - ScaleHeight()) - (Width - ScaleWidth()) / 2.0));
@@ -364,8 +364,12 @@ void TemplateForm::OnLoad() {
 }
 
 void TemplateForm::OnActivate() {
-  gVsCurrModule = Get("DATA", "tmp", "module_name");
-  gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
+  // A window of a design module's part brings its module back; the
+  // dictionary windows carry none.
+  const std::string module = Get("DATA", "tmp", "module_name");
+  if (module != kBufferAbsent) gVsCurrModule = module;
+  const std::string block = Get("DATA", "tmp", "build_block");
+  if (block != kBufferAbsent) gVsCurrBuildBlock = block;
   WOLK_SetToolbarImages();
   if (gVsFirstActivate == "Y") {
     gVsFirstActivate = "N";
@@ -631,6 +635,8 @@ void TemplateForm::FocusBack() {
 
 void TemplateForm::RefreshManager() {}
 
+std::string TemplateForm::CaptionTail() const { return " [" + gVsCurrModule + "] "; }
+
 void TemplateForm::CallSaveRecord(const std::string& mode) {
   ScreenToData();
   CodesBeforeWrite();
@@ -657,7 +663,7 @@ void TemplateForm::Save() {
       changed = changed || Get("SAVE", table, column) != Get("CURR", table, column);
     gVsReadIntoCurr = "N";
     if (changed) {
-      Refuse("This record has been updated by another user.");
+      Refuse(ChangedByOtherMessage());
       FocusBack();
       return;
     }
@@ -665,7 +671,7 @@ void TemplateForm::Save() {
   CallSaveRecord(mode);
   if (design::gVsIoStatus == kIoChanged) {
     // The stored row changed between the check above and the write.
-    Refuse("This record has been updated by another user.");
+    Refuse(ChangedByOtherMessage());
     FocusBack();
     return;
   }
@@ -673,6 +679,10 @@ void TemplateForm::Save() {
     Refuse("Update operation failed.\r\n" + WOLK_SrvErrorText());
   } else {
     RefreshManager();
+  }
+  if (mode == "INSERT" && StaysAfterInsert()) {
+    EditAttributes();
+    return;
   }
   KeyPos();
 }
@@ -691,6 +701,10 @@ void TemplateForm::Delete() {
     return;
   }
   ScreenToData();
+  if (!DeleteAllowed()) {
+    FocusBack();
+    return;
+  }
   CallDeleteRecord();
   if (design::gVsIoStatus != kIoSuccess) {
     Refuse("Delete operation failed.\r\n" + WOLK_SrvErrorText());

@@ -263,6 +263,17 @@ class TemplateForm : public MaintenanceForm {
   virtual int DeleteRecordData() = 0;
   // Asks the manager to refresh the detail branch of the form.
   virtual void RefreshManager();
+  // What follows "[ n]" in the caption of a window of its own: the design
+  // module in brackets; the dictionary windows show nothing there.
+  virtual std::string CaptionTail() const;
+  // The refusal of a save whose record another user changed meanwhile.
+  virtual std::string ChangedByOtherMessage() const { return "This record has been updated by another user."; }
+  // True when a save in INSERT mode goes back into the attributes (the
+  // stored record then updated) instead of to the key.
+  virtual bool StaysAfterInsert() const { return false; }
+  // The where-used check of a confirmed delete, with DATA taken from the
+  // screen: false after the refusal was shown (nothing is deleted).
+  virtual bool DeleteAllowed() { return true; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

@@ -9,11 +9,5 @@ appservices::MaintenanceFamily& domma_mB() {
 
 void domma_ms_OpenForm(const appservices::CallingContext& context) { domma_mB().OpenForm(context); }
 
-appservices::MaintenanceFamily& fmtma_mB() {
-  static appservices::MaintenanceFamily family("fmtma_mB", "Maintain Format");
-  return family;
-}
-
-void fmtma_ms_OpenForm(const appservices::CallingContext& context) { fmtma_mB().OpenForm(context); }
 
 }  // namespace dict_domains

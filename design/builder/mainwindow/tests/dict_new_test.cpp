@@ -27,7 +27,7 @@ TEST_F(DictionaryNewItemsTest, EachItemOpensItsOwnFormOnItsOwn) {
   const Case cases[] = {{"tabma_m_item", tables::tabma_mB(), "tabma_mB", "Table Maintenance"},
                         {"vwtma_m_item", views::vwtma_mB(), "vwtma_mB", "Maintain View"},
                         {"domma_m_item", dict_domains::domma_mB(), "domma_mB", "Maintain Domain"},
-                        {"fmtma_m_item", dict_domains::fmtma_mB(), "fmtma_mB", "Maintain Format"},
+                        // The format window, a full form, has its own tests.
                         // The combo box itself, not the form of its items.
                         {"locma_m_item", dict_lists::lotma_mB(), "lotma_mB", "Maintain Combo Box"}};
   forms::ScriptedUser user;

@@ -1,0 +1,32 @@
+// What the dictionary maintenance windows (formats, domains, combo boxes and
+// their items) share beside the maintenance frame: no design module in the
+// caption, the explorer preset of the key, the data slot of the explorer's
+// delete, and whole numbers checked before they reach a statement.
+#pragma once
+
+#include <string>
+
+#include "design/builder/appservices/maintenance_template.h"
+
+namespace dict_domains {
+
+// The key that an explorer caller name "NAVIGATOR/" + key + "/" presets,
+// upper case; empty for any other caller.
+std::string NavigatorKey(const std::string& caller_name);
+
+// A DATA slot without a window, holding only the given key entries; the
+// explorer deletes through it. Returns the slot.
+int AddDataSlot(appservices::MaintenanceSupport& support, const std::vector<appservices::BufferKey>& keys);
+
+// The text as an SQL number when it is a whole number (blanks around it
+// allowed, an empty text as 0); false for anything else.
+bool WholeNumber(const std::string& text, std::string& number);
+
+// Sets the focus, ignoring a control that cannot take it.
+void FocusOn(platform::forms::Control& control);
+
+// Every change of a text box turns its whole text into upper case, the
+// caret kept where it was.
+void KeepUpperCase(platform::forms::TextBox& box);
+
+}  // namespace dict_domains
