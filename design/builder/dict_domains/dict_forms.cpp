@@ -1,6 +1,8 @@
 #include "design/builder/dict_domains/dict_forms.h"
 
 #include "design/builder/appservices/record_buffer.h"
+#include "design/dbaccess/session_state.h"
+#include "design/dbaccess/text_services.h"
 #include "platform/base/text.h"
 #include "platform/forms/runtime.h"
 
@@ -51,6 +53,41 @@ void KeepUpperCase(platform::forms::TextBox& box) {
       box.SetSelStart(caret);
     }
   };
+}
+
+int ReadDictRecord(const std::string& read_mode, const DictRead& read) {
+  design::gVsIoStatus = appservices::kIoSuccess;
+  appservices::ReadModeRule rule;
+  if (read_mode == "READ_RELATED" || !appservices::ReadModeCondition(read_mode, rule))
+    return read.module->Commit("READ_MATCH");
+  if (read_mode == "READ_LAST") rule.value = read.last;
+  const std::string order = rule.descending ? " DESC" : " ASC";
+  std::string select = "SELECT ";
+  for (std::size_t i = 0; i < read.columns.size(); ++i) select += (i ? ", " : "") + read.columns[i];
+  select += " FROM " + read.table + " WHERE ";
+  std::vector<std::string> values = read.scope_values;
+  if (!read.scope.empty()) select += read.scope + " AND ";
+  select += read.key + " " + rule.op + " ? ORDER BY " + read.key + order;
+  values.push_back(rule.fixed_value ? rule.value : read.key_value);
+  design::ResultArray r;
+  const int rc = read.module->Exec(read_mode, select, values, r, 1);
+  if (rc == 100) {
+    design::gVsIoStatus = read_mode == "READ_MATCH" ? appservices::kIoNotFound : appservices::kIoEndOfFile;
+  } else if (rc != 0) {
+    return read.module->Fail(read_mode);
+  } else {
+    const std::string buffer = appservices::gVsReadIntoCurr == "Y" ? "CURR" : "DATA";
+    for (const std::string& c : read.columns) {
+      std::string value = design::ResultColStr(r, platform::ToUpperAscii(c));
+      if (c == "latest_update") {
+        std::string date = value;
+        design::WOLK_ConvertDate(value, "yyyy-mm-dd hh:nn:ss.tt", date, "yyyy-mm-dd");
+        value = date;
+      }
+      read.set(buffer, c, value);
+    }
+  }
+  return read.module->Commit(read_mode);
 }
 
 }  // namespace dict_domains

@@ -4,8 +4,11 @@
 // delete, and whole numbers checked before they reach a statement.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/maintenance_template.h"
 
 namespace dict_domains {
@@ -28,5 +31,22 @@ void FocusOn(platform::forms::Control& control);
 // Every change of a text box turns its whole text into upper case, the
 // caret kept where it was.
 void KeepUpperCase(platform::forms::TextBox& box);
+
+// One record of a dictionary table read by ReadMode into DATA, or into CURR
+// while gVsReadIntoCurr is "Y": the columns as the buffers hold them,
+// latest_update cut to its date. `scope` is a condition that every read
+// also meets (with its values), `key` the key column and `last` the upper
+// bound of READ_LAST. gVsIoStatus and the result as the data modules give
+// them; READ_RELATED reads nothing.
+struct DictRead {
+  appservices::DataModule* module;
+  std::string table;
+  std::vector<std::string> columns;
+  std::string scope;
+  std::vector<std::string> scope_values;
+  std::string key, key_value, last;
+  std::function<void(const std::string& buffer, const std::string& column, const std::string& value)> set;
+};
+int ReadDictRecord(const std::string& read_mode, const DictRead& read);
 
 }  // namespace dict_domains

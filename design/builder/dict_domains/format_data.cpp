@@ -28,33 +28,17 @@ std::string Data(const std::string& column, int n) { return fmtma_ms_GetBufferVa
 }  // namespace
 
 int fmtma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
-  design::gVsIoStatus = kIoSuccess;
-  appservices::ReadModeRule rule;
-  if (read_mode == "READ_RELATED" || !appservices::ReadModeCondition(read_mode, rule))
-    return Module().Commit("READ_MATCH");
-  if (read_mode == "READ_LAST") rule.value = "zzz";
-  const std::string order = rule.descending ? " DESC" : " ASC";
-  design::ResultArray r;
-  const int rc = Module().Exec(read_mode,
-                               "SELECT format_code, description, format_string, def_value, error_message, "
-                               "char_format, format_dfm, text_field, line_wrap, nr_rows, latest_update FROM "
-                               "qvd_libdef_gl_format WHERE format_code " +
-                                   rule.op + " ? ORDER BY format_code" + order,
-                               {rule.fixed_value ? rule.value : Data("format_code", n)}, r, 1);
-  if (rc == 100) {
-    design::gVsIoStatus = read_mode == "READ_MATCH" ? appservices::kIoNotFound : appservices::kIoEndOfFile;
-  } else if (rc != 0) {
-    return Module().Fail(read_mode);
-  } else {
-    const std::string buffer = appservices::gVsReadIntoCurr == "Y" ? "CURR" : "DATA";
-    for (const char* c : kColumns)
-      fmtma_ms_SetBufferValue(buffer, kFormat, c, n, design::ResultColStr(r, platform::ToUpperAscii(c)));
-    const std::string date = fmtma_ms_GetBufferValue(buffer, kFormat, "latest_update", n);
-    std::string out = date;
-    design::WOLK_ConvertDate(date, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
-    fmtma_ms_SetBufferValue(buffer, kFormat, "latest_update", n, out);
-  }
-  return Module().Commit(read_mode);
+  DictRead read;
+  read.module = &Module();
+  read.table = kFormat;
+  read.columns.assign(std::begin(kColumns), std::end(kColumns));
+  read.key = "format_code";
+  read.key_value = Data("format_code", n);
+  read.last = "zzz";
+  read.set = [n](const std::string& buffer, const std::string& column, const std::string& value) {
+    fmtma_ms_SetBufferValue(buffer, kFormat, column, n, value);
+  };
+  return ReadDictRecord(read_mode, read);
 }
 
 int fmtma_mc_SaveRecord(const std::string& form_mode, int n) {
