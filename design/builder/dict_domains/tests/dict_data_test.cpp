@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "design/builder/appservices/app_state.h"
-#include "design/builder/dict_domains/format_form.h"
+#include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
 
@@ -135,6 +135,73 @@ TEST_P(FormatData, TheWhereUsedCheckNamesTheFirstDomainAndWorksOnADataSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, FormatData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
+                         design::testing::DbmsName);
+
+}  // namespace
+}  // namespace dict_domains::testing
+
+namespace dict_domains::testing {
+namespace {
+
+constexpr const char* kDom = "qvd_libdef_gl_fields";
+
+class DomainData : public module_parts::testing::KivrodDb {
+ protected:
+  void SetUp() override {
+    KivrodDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    domma_ms().Reset();
+    domma_ms().PrepareSlot(1, 0, "", 0);
+  }
+  void TearDown() override {
+    domma_ms().Reset();
+    KivrodDb::TearDown();
+  }
+  static std::string D(const std::string& column, const std::string& table = kDom) {
+    return domma_ms_GetBufferValue("DATA", table, column, 0);
+  }
+  static void SetD(const std::string& column, const std::string& value) {
+    domma_ms_SetBufferValue("DATA", kDom, column, 0, value);
+  }
+  static std::string Read(const std::string& mode, const std::string& from) {
+    SetD("domain_name", from);
+    EXPECT_EQ(domma_mc_GetRecord(mode, 0, ""), 0) << design::gVsOdbcErrorText;
+    return design::gVsIoStatus;
+  }
+};
+
+TEST_P(DomainData, ReadsWithItsFormatsAndPassesAChangeOnToItsColumns) {
+  EXPECT_EQ(Read("READ_MATCH", "SHORT_DATE"), "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("format_code"), "SHD");
+  EXPECT_EQ(D("description", "qvd_libdef_gl_format"), "Short Date");
+  EXPECT_EQ(D("format_string", "tloc_domma_m"), "YYNNDD");
+  EXPECT_EQ(D("latest_update"), "1997-06-02");
+  EXPECT_EQ(Read("READ_MATCH", "TOGGLE"), "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("chkbox_fld", "tloc_domma_m"), "-1");
+  EXPECT_EQ(Read("READ_FIRST", ""), "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("domain_name"), "DEFAULT_DATE");
+  EXPECT_EQ(Read("READ_NEXT", "TOGGLE"), "END_OF_FILE    ");
+
+  EXPECT_EQ(Read("READ_MATCH", "TOGGLE"), "SUCCESSFUL_I/O ");
+  SetD("description", "Toggle, it's Y or N");
+  SetD("char_input", "2");
+  ASSERT_EQ(domma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT description FROM qvd_libdef_gl_fields WHERE domain_name = 'TOGGLE'"),
+            std::vector<std::string>{"Toggle, it's Y or N"});
+  const auto inputs = Column("SELECT DISTINCT char_input FROM qvd_libdef_fields WHERE domain_name = 'TOGGLE'");
+  EXPECT_EQ(inputs, std::vector<std::string>{"2"});
+
+  std::string table, table_name, column_name, allowed;
+  ASSERT_EQ(domma_mc_ChkDel(0, table, table_name, column_name, allowed), 0);
+  design::ODBC_rollback();
+  EXPECT_EQ(allowed, "N");
+  EXPECT_EQ(table_name, "VEHICLE");
+  SetD("char_input", "2 OR 1=1");
+  EXPECT_EQ(domma_mc_SaveRecord("UPDATE", 0), -1);
+  EXPECT_EQ(Column("SELECT DISTINCT char_input FROM qvd_libdef_fields WHERE domain_name = 'TOGGLE'"), inputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, DomainData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 
 }  // namespace

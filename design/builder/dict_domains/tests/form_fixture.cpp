@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 void ResetForms() {
   fmtma_ms().Reset();
+  domma_ms().Reset();
   dict_lists::locma_ms().Reset();
   dict_lists::lotma_ms().Reset();
   find::ResetFinders();

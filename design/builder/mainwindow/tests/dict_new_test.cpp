@@ -26,9 +26,8 @@ TEST_F(DictionaryNewItemsTest, EachItemOpensItsOwnFormOnItsOwn) {
   };
   const Case cases[] = {{"tabma_m_item", tables::tabma_mB(), "tabma_mB", "Table Maintenance"},
                         {"vwtma_m_item", views::vwtma_mB(), "vwtma_mB", "Maintain View"},
-                        {"domma_m_item", dict_domains::domma_mB(), "domma_mB", "Maintain Domain"},
-                        // The format and combo box windows, full forms, have
-                        // their own tests.
+                        // The domain, format and combo box windows, full
+                        // forms, have their own tests.
                        };
   forms::ScriptedUser user;
   StartSteps(user);
