@@ -3,6 +3,7 @@
 #include "design/builder/appservices/record_buffer.h"
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/text_services.h"
+#include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "platform/forms/runtime.h"
 
@@ -37,11 +38,18 @@ bool WholeNumber(const std::string& text, std::string& number) {
   return true;
 }
 
-void FocusOn(platform::forms::Control& control) {
-  try {
-    control.SetFocus();
-  } catch (const platform::forms::RuntimeError&) {
-  }
+std::string TodayYYMMDD() {
+  const std::tm t = platform::LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
+  return buf;
+}
+
+std::string TodayIso() {
+  const std::tm t = platform::LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  return buf;
 }
 
 void KeepUpperCase(platform::forms::TextBox& box) {

@@ -25,8 +25,10 @@ int AddDataSlot(appservices::MaintenanceSupport& support, const std::vector<apps
 // allowed, an empty text as 0); false for anything else.
 bool WholeNumber(const std::string& text, std::string& number);
 
-// Sets the focus, ignoring a control that cannot take it.
-void FocusOn(platform::forms::Control& control);
+// Today's date as "YYMMDD" and as "YYYY-MM-DD", the insert defaults of the
+// dictionary windows.
+std::string TodayYYMMDD();
+std::string TodayIso();
 
 // Every change of a text box turns its whole text into upper case, the
 // caret kept where it was.

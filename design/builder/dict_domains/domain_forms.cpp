@@ -35,13 +35,6 @@ std::vector<appservices::BufferKeySpec> Keys() {
   return keys;
 }
 
-std::string Today6() {
-  const std::tm t = platform::LocalNow();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
-  return buf;
-}
-
 bool InList(const forms::ComboBox& box) {
   for (int i = 0; i < box.ListCount(); ++i)
     if (box.List(i) == box.Text()) return true;
@@ -282,7 +275,7 @@ void DomainForm::SetDefaults() {
   const std::pair<const char*, std::string> defaults[] = {
       {"data_type", "A"},    {"char_input", "1"},   {"decimals", "0"},    {"neg_pos", "P"},
       {"justification", "L"}, {"storage_type", "A"}, {"char_stored", "1"}, {"upcase", "0"},
-      {"latest_update", Today6()}};
+      {"latest_update", TodayYYMMDD()}};
   for (const auto& [column, value] : defaults) {
     Set("DATA", kFields, column, value);
     Set("VALID", kFields, column, "Y");

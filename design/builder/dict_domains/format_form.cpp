@@ -27,13 +27,6 @@ std::vector<appservices::BufferKeySpec> Keys() {
   return keys;
 }
 
-std::string Today6() {
-  const std::tm t = platform::LocalNow();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
-  return buf;
-}
-
 }  // namespace
 
 appservices::MaintenanceSupport& fmtma_ms() {
@@ -193,7 +186,7 @@ void FormatForm::ClearData() {
 
 void FormatForm::SetDefaults() {
   const std::pair<const char*, std::string> defaults[] = {
-      {"text_field", "N"}, {"line_wrap", "N"}, {"nr_rows", "1"}, {"latest_update", Today6()}};
+      {"text_field", "N"}, {"line_wrap", "N"}, {"nr_rows", "1"}, {"latest_update", TodayYYMMDD()}};
   for (const auto& [column, value] : defaults) {
     Set("DATA", kFormat, column, value);
     Set("VALID", kFormat, column, "Y");

@@ -13,7 +13,6 @@ namespace dict_lists {
 namespace forms = platform::forms;
 using appservices::BufferKey;
 using appservices::FieldRules;
-using dict_domains::FocusOn;
 
 namespace {
 
@@ -37,13 +36,6 @@ std::vector<BufferKey> Columns(const char* table, const char* const (&columns)[N
   std::vector<BufferKey> out;
   for (const char* c : columns) out.emplace_back(table, c);
   return out;
-}
-
-std::string Today() {
-  const std::tm t = platform::LocalNow();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-  return buf;
 }
 
 void Place(forms::Frame& area, forms::Label& label, const char* caption, forms::Control& field, int top, int width) {
@@ -194,7 +186,7 @@ void ComboBoxForm::ClearData() {
 void ComboBoxForm::SetDefaults() {
   const std::pair<const char*, std::string> defaults[] = {{"code_length", "10"}, {"text_length", "30"},
                                                           {"nr_of_rows", "10"},  {"heb_type", "N"},
-                                                          {"latest_update", Today()}};
+                                                          {"latest_update", dict_domains::TodayIso()}};
   for (const auto& [column, value] : defaults) {
     Set("DATA", kList, column, value);
     Set("VALID", kList, column, "Y");
@@ -322,7 +314,7 @@ void ItemForm::ClearData() {
 }
 
 void ItemForm::SetDefaults() {
-  Set("DATA", kValue, "latest_update", Today());
+  Set("DATA", kValue, "latest_update", dict_domains::TodayIso());
   Set("VALID", kValue, "latest_update", "Y");
   DataToScreen();
 }
