@@ -95,7 +95,33 @@ int ReadDictRecord(const std::string& read_mode, const DictRead& read) {
       read.set(buffer, c, value);
     }
   }
-  return read.module->Commit(read_mode);
+  return read.commit ? read.module->Commit(read_mode) : 0;
+}
+
+int StillAsRead(DictRead read, const std::function<std::string(const std::string&)>& saved,
+                const std::function<std::string(const std::string&, const std::string&)>& as_buffer) {
+  design::ResultArray r;
+  std::vector<std::string> values = read.scope_values;
+  values.push_back(read.key_value);
+  const int rc = read.module->Exec("LOCK",
+                                   "UPDATE " + read.table + " SET " + read.key + " = " + read.key + " WHERE " +
+                                       (read.scope.empty() ? "" : read.scope + " AND ") + read.key + " = ?",
+                                   values, r);
+  if (rc != 0 && rc != 100) return read.module->Fail("LOCK");
+  bool same = true;
+  read.commit = false;
+  read.set = [&](const std::string&, const std::string& column, const std::string& value) {
+    same = same && (as_buffer ? as_buffer(column, value) : value) == saved(column);
+  };
+  const std::string curr = appservices::gVsReadIntoCurr;
+  appservices::gVsReadIntoCurr = "Y";
+  const int read_rc = ReadDictRecord("READ_MATCH", read);
+  appservices::gVsReadIntoCurr = curr;
+  if (read_rc != 0) return -1;
+  if (design::gVsIoStatus == appservices::kIoSuccess && same) return 0;
+  design::ODBC_rollback();
+  design::gVsIoStatus = appservices::kIoChanged;
+  return 1;
 }
 
 }  // namespace dict_domains

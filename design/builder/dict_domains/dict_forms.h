@@ -48,7 +48,17 @@ struct DictRead {
   std::vector<std::string> scope_values;
   std::string key, key_value, last;
   std::function<void(const std::string& buffer, const std::string& column, const std::string& value)> set;
+  bool commit = true;  // false: the transaction stays open for the caller
 };
 int ReadDictRecord(const std::string& read_mode, const DictRead& read);
+
+// The update's guard against another user's change: takes the stored row
+// for this transaction and reads it again; `saved` gives each column as it
+// was read when the attributes were entered, `as_buffer` turns a stored
+// value into the buffer's form. 0 when the row is still as it was read; 1
+// when it changed or is gone (rolled back, gVsIoStatus "CHANGED_RECORD ");
+// -1 on a failure.
+int StillAsRead(DictRead read, const std::function<std::string(const std::string&)>& saved,
+                const std::function<std::string(const std::string&, const std::string&)>& as_buffer = nullptr);
 
 }  // namespace dict_domains

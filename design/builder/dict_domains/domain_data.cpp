@@ -52,27 +52,31 @@ bool Numbers(int n, const std::vector<const char*>& columns, std::vector<std::st
   return true;
 }
 
+DictRead Reader(int n) {
+  DictRead read;
+  read.module = &Module();
+  read.table = kFields;
+  read.columns = {"domain_name",   "description",    "format_code",    "data_type",   "char_input",
+                  "decimals",      "neg_pos",        "storage_type",   "upcase",      "justification",
+                  "char_stored",   "format_code_out", "dom_name_long", "unit_stored", "char_set_info",
+                  "char_set_decf", "unit_stor_decf", "byte_char",      "byte_char_decf", "latest_update"};
+  read.key = "domain_name";
+  read.key_value = Data("domain_name", n);
+  read.last = "zzzzzzzzzzzzzzz";
+  read.set = [n](const std::string& buffer, const std::string& column, const std::string& value) {
+    domma_ms_SetBufferValue(buffer, kFields, column, n, value);
+    if (buffer == "DATA" && column == "format_code")
+      domma_ms_SetBufferValue("DATA", kOut, "chkbox_fld", n, value == "###" ? "-1" : "0");
+  };
+  return read;
+}
+
 }  // namespace
 
 int domma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related) {
   const bool into_curr = appservices::gVsReadIntoCurr == "Y";
   if (read_mode != "READ_RELATED") {
-    DictRead read;
-    read.module = &Module();
-    read.table = kFields;
-    read.columns = {"domain_name",   "description",    "format_code",    "data_type",   "char_input",
-                    "decimals",      "neg_pos",        "storage_type",   "upcase",      "justification",
-                    "char_stored",   "format_code_out", "dom_name_long", "unit_stored", "char_set_info",
-                    "char_set_decf", "unit_stor_decf", "byte_char",      "byte_char_decf", "latest_update"};
-    read.key = "domain_name";
-    read.key_value = Data("domain_name", n);
-    read.last = "zzzzzzzzzzzzzzz";
-    read.set = [n](const std::string& buffer, const std::string& column, const std::string& value) {
-      domma_ms_SetBufferValue(buffer, kFields, column, n, value);
-      if (buffer == "DATA" && column == "format_code")
-        domma_ms_SetBufferValue("DATA", kOut, "chkbox_fld", n, value == "###" ? "-1" : "0");
-    };
-    if (ReadDictRecord(read_mode, read) != 0) return -1;
+    if (ReadDictRecord(read_mode, Reader(n)) != 0) return -1;
   } else {
     design::gVsIoStatus = kIoSuccess;
   }
@@ -121,6 +125,14 @@ int domma_mc_SaveRecord(const std::string& form_mode, int n) {
         r);
     if (rc != 0) return Module().Fail("INSERT");
   } else if (form_mode == "UPDATE") {
+    // SAVE holds upcase as the window shows it, "-1" or "0".
+    const int same = StillAsRead(
+        Reader(n), [n](const std::string& c) { return domma_ms_GetBufferValue("SAVE", kFields, c, n); },
+        [](const std::string& column, const std::string& stored) {
+          if (column != "upcase" || (stored != "Y" && stored != "N")) return stored;
+          return std::string(stored == "Y" ? "-1" : "0");
+        });
+    if (same != 0) return same < 0 ? -1 : 0;
     int rc = Module().Exec(
         "UPDATE",
         "UPDATE qvd_libdef_gl_fields SET char_input = " + input + ", char_stored = " + stored +

@@ -27,7 +27,7 @@ std::string Data(const std::string& column, int n) { return fmtma_ms_GetBufferVa
 
 }  // namespace
 
-int fmtma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
+static DictRead Reader(int n) {
   DictRead read;
   read.module = &Module();
   read.table = kFormat;
@@ -38,7 +38,11 @@ int fmtma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /
   read.set = [n](const std::string& buffer, const std::string& column, const std::string& value) {
     fmtma_ms_SetBufferValue(buffer, kFormat, column, n, value);
   };
-  return ReadDictRecord(read_mode, read);
+  return read;
+}
+
+int fmtma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
+  return ReadDictRecord(read_mode, Reader(n));
 }
 
 int fmtma_mc_SaveRecord(const std::string& form_mode, int n) {
@@ -64,6 +68,10 @@ int fmtma_mc_SaveRecord(const std::string& form_mode, int n) {
         r);
     if (rc != 0) return Module().Fail("INSERT");
   } else if (form_mode == "UPDATE") {
+    const int same = StillAsRead(Reader(n), [n](const std::string& c) {
+      return fmtma_ms_GetBufferValue("SAVE", kFormat, c, n);
+    });
+    if (same != 0) return same < 0 ? -1 : 0;
     const int rc = Module().Exec("UPDATE",
                                  "UPDATE qvd_libdef_gl_format SET def_value = ?, description = ?, error_message = ?, "
                                  "format_string = ? WHERE format_code = ?",

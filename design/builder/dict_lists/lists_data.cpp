@@ -32,7 +32,7 @@ std::string ItemData(const std::string& column, int n) { return locma_ms_GetBuff
 
 }  // namespace
 
-int lotma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
+static dict_domains::DictRead ListReader(int n) {
   dict_domains::DictRead read;
   read.module = &Lists();
   read.table = kList;
@@ -44,7 +44,11 @@ int lotma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /
   read.set = [n](const std::string& buffer, const std::string& column, const std::string& value) {
     lotma_ms_SetBufferValue(buffer, kList, column, n, value);
   };
-  return dict_domains::ReadDictRecord(read_mode, read);
+  return read;
+}
+
+int lotma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
+  return dict_domains::ReadDictRecord(read_mode, ListReader(n));
 }
 
 int lotma_mc_SaveRecord(const std::string& form_mode, int n) {
@@ -73,6 +77,10 @@ int lotma_mc_SaveRecord(const std::string& form_mode, int n) {
         r);
     if (rc != 0) return Lists().Fail("INSERT");
   } else if (form_mode == "UPDATE") {
+    const int same = dict_domains::StillAsRead(ListReader(n), [n](const std::string& c) {
+      return lotma_ms_GetBufferValue("SAVE", kList, c, n);
+    });
+    if (same != 0) return same < 0 ? -1 : 0;
     const int rc = Lists().Exec("UPDATE", "UPDATE qvd_libdef_lov_table SET description = ? WHERE lov_table_name = ?",
                                 {ListData("description", n), ListData("lov_table_name", n)}, r);
     if (rc != 0 && rc != 100) return Lists().Fail("UPDATE");
@@ -110,7 +118,7 @@ int lotma_mc_ChkDel(int n, std::string& table, std::string& table_name, std::str
   return 0;
 }
 
-int locma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
+static dict_domains::DictRead ItemReader(int n) {
   dict_domains::DictRead read;
   read.module = &Items();
   read.table = kValue;
@@ -123,7 +131,11 @@ int locma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /
   read.set = [n](const std::string& buffer, const std::string& column, const std::string& value) {
     locma_ms_SetBufferValue(buffer, kValue, column, n, value);
   };
-  return dict_domains::ReadDictRecord(read_mode, read);
+  return read;
+}
+
+int locma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
+  return dict_domains::ReadDictRecord(read_mode, ItemReader(n));
 }
 
 int locma_mc_SaveRecord(const std::string& form_mode, int n) {
@@ -137,6 +149,10 @@ int locma_mc_SaveRecord(const std::string& form_mode, int n) {
         {ItemData("lov_table_name", n), ItemData("lov_code", n), ItemData("lov_descr", n), now}, r);
     if (rc != 0) return Items().Fail("INSERT");
   } else if (form_mode == "UPDATE") {
+    const int same = dict_domains::StillAsRead(ItemReader(n), [n](const std::string& c) {
+      return locma_ms_GetBufferValue("SAVE", kValue, c, n);
+    });
+    if (same != 0) return same < 0 ? -1 : 0;
     const int rc = Items().Exec(
         "UPDATE", "UPDATE qvd_libdef_lov_value SET lov_descr = ? WHERE lov_code = ? AND lov_table_name = ?",
         {ItemData("lov_descr", n), ItemData("lov_code", n), ItemData("lov_table_name", n)}, r);

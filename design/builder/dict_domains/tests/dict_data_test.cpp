@@ -38,6 +38,12 @@ class FormatData : public module_parts::testing::KivrodDb {
     EXPECT_EQ(fmtma_mc_GetRecord(mode, 0, ""), 0) << design::gVsOdbcErrorText;
     return design::gVsIoStatus;
   }
+  // SAVE := DATA, as the window does when it enters the attributes.
+  static void KeepAsRead() {
+    for (const char* c : {"format_code", "description", "format_string", "def_value", "error_message",
+                          "char_format", "format_dfm", "text_field", "line_wrap", "nr_rows", "latest_update"})
+      fmtma_ms_SetBufferValue("SAVE", kFmt, c, 0, D(c));
+  }
   void Insert(const std::string& code, const std::string& text) {
     for (auto [c, v] : {std::pair<const char*, std::string>{"format_code", code}, {"description", text},
                         {"format_string", text}, {"def_value", text}, {"error_message", text},
@@ -78,15 +84,29 @@ TEST_P(FormatData, StoresQuotesAndKeepsTheHiddenColumnsOnUpdate) {
       Column("SELECT latest_update FROM qvd_libdef_gl_format WHERE format_code = 'Q''1'").at(0);
   ASSERT_TRUE(Exec("UPDATE qvd_libdef_gl_format SET nr_rows = 7, text_field = 'Y' WHERE format_code = 'Q''1'") == 0);
   design::ODBC_commit();
+  EXPECT_EQ(Read("READ_MATCH", "Q'1"), "SUCCESSFUL_I/O ");
+  KeepAsRead();
   SetD("description", "new 'one'");
   SetD("nr_rows", "1");
   ASSERT_EQ(fmtma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
   EXPECT_EQ(Column("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'Q''1'"),
             std::vector<std::string>{"new 'one'"});
   EXPECT_EQ(Column("SELECT nr_rows FROM qvd_libdef_gl_format WHERE format_code = 'Q''1'"),
             std::vector<std::string>{"7"});
   EXPECT_EQ(Column("SELECT latest_update FROM qvd_libdef_gl_format WHERE format_code = 'Q''1'").at(0), stamp);
+  // Another user's change after the read is kept: the update is refused.
+  EXPECT_EQ(Read("READ_MATCH", "Q'1"), "SUCCESSFUL_I/O ");
+  KeepAsRead();
+  ASSERT_EQ(Exec("UPDATE qvd_libdef_gl_format SET format_dfm = 'theirs' WHERE format_code = 'Q''1'"), 0);
+  design::ODBC_commit();
+  SetD("description", "mine");
+  ASSERT_EQ(fmtma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "CHANGED_RECORD ");
+  EXPECT_EQ(Column("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'Q''1'"),
+            std::vector<std::string>{"new 'one'"});
   // Into CURR while a save re-reads: DATA keeps what was typed.
+  SetD("nr_rows", "1");
   appservices::gVsReadIntoCurr = "Y";
   EXPECT_EQ(Read("READ_MATCH", "Q'1"), "SUCCESSFUL_I/O ");
   appservices::gVsReadIntoCurr = "N";
@@ -183,6 +203,16 @@ TEST_P(DomainData, ReadsWithItsFormatsAndPassesAChangeOnToItsColumns) {
   EXPECT_EQ(Read("READ_NEXT", "TOGGLE"), "END_OF_FILE    ");
 
   EXPECT_EQ(Read("READ_MATCH", "TOGGLE"), "SUCCESSFUL_I/O ");
+  const std::string upcase = D("upcase") == "Y" ? "-1" : "0";
+  auto keep = [&] {
+    for (const char* c : {"domain_name", "description", "format_code", "data_type", "char_input", "decimals",
+                          "neg_pos", "storage_type", "upcase", "justification", "char_stored", "format_code_out",
+                          "dom_name_long", "unit_stored", "char_set_info", "char_set_decf", "unit_stor_decf",
+                          "byte_char", "byte_char_decf", "latest_update"})
+      domma_ms_SetBufferValue("SAVE", kDom, c, 0, D(c));
+    domma_ms_SetBufferValue("SAVE", kDom, "upcase", 0, upcase);
+  };
+  keep();
   SetD("description", "Toggle, it's Y or N");
   SetD("char_input", "2");
   ASSERT_EQ(domma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
@@ -196,6 +226,16 @@ TEST_P(DomainData, ReadsWithItsFormatsAndPassesAChangeOnToItsColumns) {
   design::ODBC_rollback();
   EXPECT_EQ(allowed, "N");
   EXPECT_EQ(table_name, "VEHICLE");
+  // Another user's change after the read is kept.
+  EXPECT_EQ(Read("READ_MATCH", "TOGGLE"), "SUCCESSFUL_I/O ");
+  keep();
+  ASSERT_EQ(Exec("UPDATE qvd_libdef_gl_fields SET unit_stored = 'x' WHERE domain_name = 'TOGGLE'"), 0);
+  design::ODBC_commit();
+  SetD("description", "mine");
+  ASSERT_EQ(domma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "CHANGED_RECORD ");
+  EXPECT_EQ(Column("SELECT description FROM qvd_libdef_gl_fields WHERE domain_name = 'TOGGLE'"),
+            std::vector<std::string>{"Toggle, it's Y or N"});
   SetD("char_input", "2 OR 1=1");
   EXPECT_EQ(domma_mc_SaveRecord("UPDATE", 0), -1);
   EXPECT_EQ(Column("SELECT DISTINCT char_input FROM qvd_libdef_fields WHERE domain_name = 'TOGGLE'"), inputs);

@@ -46,6 +46,16 @@ class ListsData : public module_parts::testing::KivrodDb {
     EXPECT_EQ(locma_mc_GetRecord(mode, 0, ""), 0) << design::gVsOdbcErrorText;
     return design::gVsIoStatus;
   }
+  // SAVE := DATA, as the windows do when they enter the attributes.
+  static void KeepList() {
+    for (const char* c : {"lov_table_name", "description", "code_length", "text_length", "error_message",
+                          "label_text", "code_heading", "text_heading", "nr_of_rows", "heb_type", "latest_update"})
+      lotma_ms_SetBufferValue("SAVE", kList, c, 0, L(c));
+  }
+  static void KeepItem() {
+    for (const char* c : {"lov_table_name", "lov_code", "lov_descr", "latest_update"})
+      locma_ms_SetBufferValue("SAVE", kValue, c, 0, I(c));
+  }
   static void Fill() {
     for (auto [c, v] : {std::pair<const char*, const char*>{"lov_table_name", ""}, {"description", "it's mine"},
                         {"code_length", "10"}, {"text_length", "30"}, {"error_message", "No 'such'"},
@@ -104,9 +114,18 @@ TEST_P(ListsData, WritesQuotesKeepsHiddenColumnsAndDeletesItemsWithTheirList) {
   SetL("lov_table_name", "O'LIST");
   ASSERT_EQ(lotma_mc_GetRecord("READ_MATCH", 0, ""), 0);
   EXPECT_EQ(L("description"), "it's mine");
+  KeepList();
   EXPECT_EQ(L("error_message"), "No 'such'");
   ASSERT_EQ(Exec("UPDATE qvd_libdef_lov_table SET nr_of_rows = 4 WHERE lov_table_name = 'O''LIST'"), 0);
   design::ODBC_commit();
+  // Read before the other user's change: the update is refused.
+  SetL("description", "lost");
+  ASSERT_EQ(lotma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "CHANGED_RECORD ");
+  EXPECT_EQ(Column("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'O''LIST'"),
+            std::vector<std::string>{"it's mine"});
+  ASSERT_EQ(lotma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  KeepList();
   SetL("description", "new 'one'");
   SetL("nr_of_rows", "10");
   ASSERT_EQ(lotma_mc_SaveRecord("UPDATE", 0), 0);
@@ -123,6 +142,7 @@ TEST_P(ListsData, WritesQuotesKeepsHiddenColumnsAndDeletesItemsWithTheirList) {
   }
   EXPECT_EQ(ReadItem("READ_MATCH", "A'1"), "SUCCESSFUL_I/O ");
   EXPECT_EQ(I("lov_descr"), "it's A'1");
+  KeepItem();
   SetI("lov_descr", "changed");
   ASSERT_EQ(locma_mc_SaveRecord("UPDATE", 0), 0);
   EXPECT_EQ(Column("SELECT lov_descr FROM qvd_libdef_lov_value WHERE lov_code = 'A''1'"),
