@@ -372,8 +372,12 @@ void TemplateForm::OnLoad() {
 std::string TemplateForm::CaptionSuffix() const { return " [" + gVsCurrModule + "] "; }
 
 void TemplateForm::RestoreCurrentObject() {
-  gVsCurrModule = Get("DATA", "tmp", "module_name");
-  gVsCurrBuildBlock = Get("DATA", "tmp", "build_block");
+  // A window of a design module's part brings its module back; the
+  // dictionary windows carry none.
+  const std::string module = Get("DATA", "tmp", "module_name");
+  if (module != kBufferAbsent) gVsCurrModule = module;
+  const std::string block = Get("DATA", "tmp", "build_block");
+  if (block != kBufferAbsent) gVsCurrBuildBlock = block;
 }
 
 void TemplateForm::OnActivate() {
@@ -644,6 +648,7 @@ void TemplateForm::FocusBack() {
 
 void TemplateForm::RefreshManager() {}
 
+
 void TemplateForm::CallSaveRecord(const std::string& mode) {
   ScreenToData();
   CodesBeforeWrite();
@@ -670,7 +675,7 @@ void TemplateForm::Save() {
       changed = changed || Get("SAVE", table, column) != Get("CURR", table, column);
     gVsReadIntoCurr = "N";
     if (changed) {
-      Refuse("This record has been updated by another user.");
+      Refuse(ChangedByOtherMessage());
       FocusBack();
       return;
     }
@@ -678,7 +683,7 @@ void TemplateForm::Save() {
   CallSaveRecord(mode);
   if (design::gVsIoStatus == kIoChanged) {
     // The stored row changed between the check above and the write.
-    Refuse("This record has been updated by another user.");
+    Refuse(ChangedByOtherMessage());
     FocusBack();
     return;
   }
@@ -686,6 +691,10 @@ void TemplateForm::Save() {
     Refuse("Update operation failed.\r\n" + WOLK_SrvErrorText());
   } else {
     RefreshManager();
+  }
+  if (mode == "INSERT" && StaysAfterInsert()) {
+    EditAttributes();
+    return;
   }
   KeyPos();
 }

@@ -269,15 +269,20 @@ class TemplateForm : public MaintenanceForm {
   virtual int DeleteRecordData() = 0;
   // Asks the manager to refresh the detail branch of the form.
   virtual void RefreshManager();
-  // The delete's where-used check, after the question: false after the
-  // refusal was shown (nothing is deleted).
+  // The delete's where-used check, after the question, with DATA taken from
+  // the screen: false after the refusal was shown (nothing is deleted).
   virtual bool DeleteAllowed() { return true; }
-  // What follows the form's own caption and instance number: the current
-  // design module (" [CUSTMAS] ").
+  // What follows "[ n]" in the caption of a window of its own: the current
+  // design module (" [CUSTMAS] "); the dictionary windows show nothing there.
   virtual std::string CaptionSuffix() const;
   // Gives the builder back the current object of this window when it is
-  // activated (the design module and its building block).
+  // activated (the design module and its building block, where it has them).
   virtual void RestoreCurrentObject();
+  // The refusal of a save whose record another user changed meanwhile.
+  virtual std::string ChangedByOtherMessage() const { return "This record has been updated by another user."; }
+  // True when a save in INSERT mode goes back into the attributes (the
+  // stored record then updated) instead of to the key.
+  virtual bool StaysAfterInsert() const { return false; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

@@ -1,16 +1,90 @@
-// The domain and format maintenance forms and their open routines.
+// The domain window "Maintain Domain" (domma_mB): the named field types of
+// the design dictionary, rows of qvd_libdef_gl_fields, on the shared
+// maintenance frame, with its support module (domma_ms_...) and data module
+// (domma_mc_...). The format window is in format_form.h.
 #pragma once
 
+#include <string>
+
 #include "design/builder/appservices/maintenance_form.h"
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/dict_domains/format_form.h"
+#include "platform/forms/controls.h"
 
 namespace dict_domains {
 
-// Opens a new instance of "domma_mB" ("Maintain Domain").
-void domma_ms_OpenForm(const appservices::CallingContext& context);
-appservices::MaintenanceFamily& domma_mB();
+class DomainForm : public appservices::TemplateForm {
+ public:
+  DomainForm();
 
-// Opens a new instance of "fmtma_mB" ("Maintain Format").
-void fmtma_ms_OpenForm(const appservices::CallingContext& context);
-appservices::MaintenanceFamily& fmtma_mB();
+  platform::forms::Label t_bas__domain_name{this, "t_bas__domain_name"},
+      t_bas__description{this, "t_bas__description"}, t_bas__dom_name_long{this, "t_bas__dom_name_long"},
+      t_bas__data_type{this, "t_bas__data_type"}, t_bas__char_input{this, "t_bas__char_input"},
+      t_bas__decimals{this, "t_bas__decimals"}, t_bas__neg_pos{this, "t_bas__neg_pos"},
+      t_bas__justification{this, "t_bas__justification"}, t_bas__storage_type{this, "t_bas__storage_type"},
+      t_bas__char_stored{this, "t_bas__char_stored"}, t_bas__format_code{this, "t_bas__format_code"},
+      t_bas__format_code_out{this, "t_bas__format_code_out"};
+  platform::forms::TextBox bas__domain_name{this, "bas__domain_name"}, bas__description{this, "bas__description"},
+      bas__dom_name_long{this, "bas__dom_name_long"}, bas__char_input{this, "bas__char_input"},
+      bas__decimals{this, "bas__decimals"}, bas__char_stored{this, "bas__char_stored"},
+      bas__format_code{this, "bas__format_code"}, bas__format_code_out{this, "bas__format_code_out"},
+      SR01_description{this, "SR01_description"}, tloc_description{this, "tloc_description"};
+  platform::forms::ComboBox bas__data_type{this, "bas__data_type"}, bas__neg_pos{this, "bas__neg_pos"},
+      bas__justification{this, "bas__justification"}, bas__storage_type{this, "bas__storage_type"};
+  platform::forms::CheckBox bas__upcase{this, "bas__upcase"};
+
+  void ScreenToData() override;
+  void DataToScreen() override;
+  void TranslateAfterRead() override;
+  int GetRecordData(const std::string& read_mode, const std::string& related) override;
+
+ protected:
+  std::string HelpTopic() const override { return "mnt_dom_hlp"; }
+  std::string GuideId() const override { return "DOMAIN"; }
+  std::string RefreshMode() const override { return "DOMAINS"; }
+  std::string CaptionSuffix() const override { return ""; }
+  std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+  platform::forms::Control& KeyField() override { return bas__domain_name; }
+  platform::forms::Control& FirstAttrField() override { return bas__description; }
+  std::string KeyText() override { return bas__domain_name.Text(); }
+  std::string FuncCaption(int) const override { return ""; }
+  std::vector<appservices::BufferKey> MaintainedColumns() const override;
+  std::vector<appservices::BufferKey> SaveCopyColumns() const override;
+  std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
+  void ClearData() override;
+  void SetDefaults() override;
+  void KeepKey() override;
+  void RestoreKey() override;
+  void MarkNewRecord() override;
+  bool SaveChecks(const std::string& mode) override;
+  void CodesBeforeWrite() override;
+  int SaveRecordData(const std::string& mode) override;
+  int DeleteRecordData() override;
+  bool DeleteAllowed() override;
+
+ private:
+  std::string CheckNumber(platform::forms::TextBox& box, const char* zero_message);
+  std::string CheckStorage();
+  std::string CheckFormat(platform::forms::TextBox& box, const char* related);
+};
+
+appservices::MaintenanceSupport& domma_ms();
+
+// Opens a new instance of "domma_mB" for the caller.
+void domma_ms_OpenForm(const appservices::CallingContext& context);
+int domma_ms_AddBufferSlot();
+std::string domma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n);
+std::string domma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n, const std::string& value);
+
+// The data module: 0 done (outcome in gVsIoStatus), -1 database failure.
+int domma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
+int domma_mc_SaveRecord(const std::string& form_mode, int n);
+int domma_mc_DeleteRecord(int n);
+// The where-used check: allowed "N" with a dictionary column that uses the
+// domain. A successful check leaves its transaction open for the caller.
+int domma_mc_ChkDel(int n, std::string& table, std::string& table_name, std::string& column_name,
+                    std::string& allowed);
 
 }  // namespace dict_domains

@@ -23,12 +23,9 @@ TEST_F(DictionaryNewItemsTest, EachItemOpensItsOwnFormOnItsOwn) {
     const char* form;
     const char* caption;
   };
-  // The table form has a test of its own (design/builder/tables).
-  const Case cases[] = {{"vwtma_m_item", views::vwtma_mB(), "vwtma_mB", "Maintain View"},
-                        {"domma_m_item", dict_domains::domma_mB(), "domma_mB", "Maintain Domain"},
-                        {"fmtma_m_item", dict_domains::fmtma_mB(), "fmtma_mB", "Maintain Format"},
-                        // The combo box itself, not the form of its items.
-                        {"locma_m_item", dict_lists::lotma_mB(), "lotma_mB", "Maintain Combo Box"}};
+  // The table, domain, format and combo box windows are full forms with
+  // tests of their own.
+  const Case cases[] = {{"vwtma_m_item", views::vwtma_mB(), "vwtma_mB", "Maintain View"}};
   forms::ScriptedUser user;
   StartSteps(user);
   user.Check([&] {

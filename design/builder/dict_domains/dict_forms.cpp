@@ -1,0 +1,127 @@
+#include "design/builder/dict_domains/dict_forms.h"
+
+#include "design/builder/appservices/record_buffer.h"
+#include "design/dbaccess/session_state.h"
+#include "design/dbaccess/text_services.h"
+#include "platform/base/clock.h"
+#include "platform/base/text.h"
+#include "platform/forms/runtime.h"
+
+namespace dict_domains {
+
+std::string NavigatorKey(const std::string& caller_name) {
+  const std::string prefix = "NAVIGATOR/";
+  if (caller_name.rfind(prefix, 0) != 0) return "";
+  std::string key = caller_name.substr(prefix.size());
+  const auto end = key.find('/');
+  if (end != std::string::npos) key.resize(end);
+  return platform::ToUpperAscii(platform::Trim(key));
+}
+
+int AddDataSlot(appservices::MaintenanceSupport& support, const std::vector<appservices::BufferKey>& keys) {
+  support.mVtBuffers.emplace_back();
+  support.mVtBuffers.back().data = appservices::BuildRecordBuffer(keys);
+  return static_cast<int>(support.mVtBuffers.size()) - 1;
+}
+
+bool WholeNumber(const std::string& text, std::string& number) {
+  const std::string t = platform::Trim(text);
+  if (t.empty()) {
+    number = "0";
+    return true;
+  }
+  std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size() || t.size() - i > 9) return false;
+  for (std::size_t j = i; j < t.size(); ++j)
+    if (t[j] < '0' || t[j] > '9') return false;
+  number = t[0] == '+' ? t.substr(1) : t;
+  return true;
+}
+
+std::string TodayYYMMDD() {
+  const std::tm t = platform::LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
+  return buf;
+}
+
+std::string TodayIso() {
+  const std::tm t = platform::LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  return buf;
+}
+
+void KeepUpperCase(platform::forms::TextBox& box) {
+  box.Change += [&box] {
+    const int caret = box.SelStart();
+    const std::string upper = platform::ToUpperAscii(box.Text());
+    if (upper != box.Text()) {
+      box.SetText(upper);
+      box.SetSelStart(caret);
+    }
+  };
+}
+
+int ReadDictRecord(const std::string& read_mode, const DictRead& read) {
+  design::gVsIoStatus = appservices::kIoSuccess;
+  appservices::ReadModeRule rule;
+  if (read_mode == "READ_RELATED" || !appservices::ReadModeCondition(read_mode, rule))
+    return read.module->Commit("READ_MATCH");
+  if (read_mode == "READ_LAST") rule.value = read.last;
+  const std::string order = rule.descending ? " DESC" : " ASC";
+  std::string select = "SELECT ";
+  for (std::size_t i = 0; i < read.columns.size(); ++i) select += (i ? ", " : "") + read.columns[i];
+  select += " FROM " + read.table + " WHERE ";
+  std::vector<std::string> values = read.scope_values;
+  if (!read.scope.empty()) select += read.scope + " AND ";
+  select += read.key + " " + rule.op + " ? ORDER BY " + read.key + order;
+  values.push_back(rule.fixed_value ? rule.value : read.key_value);
+  design::ResultArray r;
+  const int rc = read.module->Exec(read_mode, select, values, r, 1);
+  if (rc == 100) {
+    design::gVsIoStatus = read_mode == "READ_MATCH" ? appservices::kIoNotFound : appservices::kIoEndOfFile;
+  } else if (rc != 0) {
+    return read.module->Fail(read_mode);
+  } else {
+    const std::string buffer = appservices::gVsReadIntoCurr == "Y" ? "CURR" : "DATA";
+    for (const std::string& c : read.columns) {
+      std::string value = design::ResultColStr(r, platform::ToUpperAscii(c));
+      if (c == "latest_update") {
+        std::string date = value;
+        design::WOLK_ConvertDate(value, "yyyy-mm-dd hh:nn:ss.tt", date, "yyyy-mm-dd");
+        value = date;
+      }
+      read.set(buffer, c, value);
+    }
+  }
+  return read.commit ? read.module->Commit(read_mode) : 0;
+}
+
+int StillAsRead(DictRead read, const std::function<std::string(const std::string&)>& saved,
+                const std::function<std::string(const std::string&, const std::string&)>& as_buffer) {
+  design::ResultArray r;
+  std::vector<std::string> values = read.scope_values;
+  values.push_back(read.key_value);
+  const int rc = read.module->Exec("LOCK",
+                                   "UPDATE " + read.table + " SET " + read.key + " = " + read.key + " WHERE " +
+                                       (read.scope.empty() ? "" : read.scope + " AND ") + read.key + " = ?",
+                                   values, r);
+  if (rc != 0 && rc != 100) return read.module->Fail("LOCK");
+  bool same = true;
+  read.commit = false;
+  read.set = [&](const std::string&, const std::string& column, const std::string& value) {
+    same = same && (as_buffer ? as_buffer(column, value) : value) == saved(column);
+  };
+  const std::string curr = appservices::gVsReadIntoCurr;
+  appservices::gVsReadIntoCurr = "Y";
+  const int read_rc = ReadDictRecord("READ_MATCH", read);
+  appservices::gVsReadIntoCurr = curr;
+  if (read_rc != 0) return -1;
+  if (design::gVsIoStatus == appservices::kIoSuccess && same) return 0;
+  design::ODBC_rollback();
+  design::gVsIoStatus = appservices::kIoChanged;
+  return 1;
+}
+
+}  // namespace dict_domains

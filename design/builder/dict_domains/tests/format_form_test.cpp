@@ -1,0 +1,193 @@
+// The format window in the running builder on KIVROD, opened from the
+// Dictionary menu and driven by the scripted user.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/dict_domains/format_form.h"
+#include "design/builder/dict_domains/tests/form_fixture.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace dict_domains::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbOK;
+using forms::vbYes;
+
+class FormatFormTest : public DictFormTest {
+ protected:
+  forms::ScriptedUser& Open(forms::ScriptedUser& user) {
+    return user.Check([] { appservices::gVsProject = "RENTAL"; })
+        .Menu(frame->M("dictionary_menu"))
+        .Menu(frame->M("fmtma_m_item"));
+  }
+  FormatForm& Form(int n = 0) {
+    return static_cast<FormatForm&>(*fmtma_ms().mVoForms.at(static_cast<std::size_t>(n)));
+  }
+  const appservices::FormInstanceState& State(int n = 0) { return fmtma_ms().State(n); }
+  static std::function<void()> SelectAll(forms::TextBox& box) {
+    return [&box] {
+      box.SetSelStart(0);
+      box.SetSelLength(static_cast<int>(box.Text().size()));
+    };
+  }
+};
+
+// A new format from the menu: the key in upper case and three wide, the
+// error message open only with a format string, saved, browsed, changed,
+// refused over another user's change, deleted.
+TEST_F(FormatFormTest, CreatesChangesBrowsesAndDeletesAFormat) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user)
+      .Check([&] {
+        FormatForm& f = Form();
+        EXPECT_EQ(f.Caption, "Maintain Format[ 1]");
+        EXPECT_EQ(f.mdi_parent(), frame.get());
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__format_code);
+      })
+      .Tab()
+      .Answer(vbOK, "Format Code is mandatory.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code); })
+      .Type("kv1x")
+      .Check([&] { EXPECT_EQ(Form().bas__format_code.Text(), "KV1"); })
+      .Tab()
+      .Check([&] {
+        FormatForm& f = Form();
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__description);
+        EXPECT_FALSE(f.bas__error_message.Enabled());
+        EXPECT_EQ(fmtma_ms_GetBufferValue("DATA", "qvd_libdef_gl_format", "nr_rows", 0), "1");
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Insert mode)");
+      })
+      .Type("It's new")
+      .Tab()
+      .Type("yy-nn")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(Form().bas__format_string.Text(), "YY-NN");
+        EXPECT_TRUE(Form().bas__error_message.Enabled());
+      })
+      .Type("0")
+      .Tab()
+      .Type("Bad 'date'")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
+                  std::vector<std::string>{"It's new"});
+        EXPECT_EQ(Query("SELECT error_message FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
+                  std::vector<std::string>{"Bad 'date'"});
+        EXPECT_EQ(Query("SELECT nr_rows FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
+                  std::vector<std::string>{"1"});
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code);
+      })
+      .Do("prev", [&] { Form().com_prev.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__format_code.Text(),
+                  Query("SELECT format_code FROM qvd_libdef_gl_format WHERE format_code < 'KV1' ORDER BY "
+                        "format_code DESC").at(0));
+      })
+      .Do("last", [&] { Form().com_last.UserClick(); })
+      .Check([&] {
+        const auto codes = Query("SELECT format_code FROM qvd_libdef_gl_format ORDER BY format_code DESC");
+        EXPECT_EQ(Form().bas__format_code.Text(), codes.at(0));
+        EXPECT_NE(Form().bas__description.Text(), "");
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      .Do("key", [&] { SelectAll(Form().bas__format_code)(); })
+      .Type("KV1")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__description.Text(), "It's new");
+      })
+      .Do("another user", [&] {
+        OtherUser("UPDATE qvd_libdef_gl_format SET def_value = 'theirs' WHERE format_code = 'KV1'");
+      })
+      .Do("select", [&] { SelectAll(Form().bas__description)(); })
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Query("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
+                  std::vector<std::string>{"It's new"});
+        EXPECT_EQ(Query("SELECT def_value FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
+                  std::vector<std::string>{"theirs"});
+      })
+      // Read afresh, the change goes through.
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Do("key", [&] { Form().bas__format_code.SetFocus(); })
+      .Do("key", [&] { Form().bas__format_code.SetFocus(); })
+      .Enter()
+      .Do("select", [&] { SelectAll(Form().bas__description)(); })
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
+                  std::vector<std::string>{"Mine"});
+        EXPECT_EQ(Query("SELECT def_value FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
+                  std::vector<std::string>{"theirs"});
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_TRUE(Query("SELECT format_code FROM qvd_libdef_gl_format WHERE format_code = 'KV1'").empty());
+        EXPECT_EQ(Form().bas__format_code.Text(), "KV1");
+        EXPECT_EQ(Form().bas__description.Text(), "");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(State().InUse); });
+  Start(user);
+}
+
+// A format that a domain uses stays, and the first such domain is named.
+TEST_F(FormatFormTest, RefusesToDeleteAFormatInUse) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user)
+      .Type("shd")
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "The Format is used by Domain 'DEFAULT_DATE'.\n\nDelete not allowed.")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT format_code FROM qvd_libdef_gl_format WHERE format_code = 'SHD'"),
+                  std::vector<std::string>{"SHD"});
+      })
+      // The error message of a format without a picture is refused.
+      .Do("key", [&] { SelectAll(Form().bas__format_code)(); })
+      .Type("NEW")
+      .Tab()
+      .Tab()
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_string); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'NEW'"),
+                  std::vector<std::string>{""});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Opened from the explorer for a stored format, straight into its record.
+TEST_F(FormatFormTest, TheExplorerOpensStraightIntoTheRecord) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("explorer", [&] { fmtma_ms_OpenForm({"NAVIGATOR/lnd/", 0, "WOLK_TOP_MENU", frame.get()}); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__description.Text(), "Long Date");
+        EXPECT_TRUE(Form().bas__error_message.Enabled());
+        EXPECT_EQ(appservices::gVsCurrModule, "");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace dict_domains::testing

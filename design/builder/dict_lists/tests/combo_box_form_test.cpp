@@ -1,0 +1,157 @@
+// The combo box and item windows in the running builder on KIVROD, opened
+// from the Dictionary menu and the explorer, driven by the scripted user.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/dict_domains/tests/form_fixture.h"
+#include "design/builder/dict_lists/combo_box_form.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace dict_lists::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbOK;
+using forms::vbYes;
+
+class ComboBoxFormTest : public dict_domains::testing::DictFormTest {
+ protected:
+  forms::ScriptedUser& Open(forms::ScriptedUser& user) {
+    return user.Check([] { appservices::gVsProject = "RENTAL"; })
+        .Menu(frame->M("dictionary_menu"))
+        .Menu(frame->M("locma_m_item"));
+  }
+  ComboBoxForm& Form() { return static_cast<ComboBoxForm&>(*lotma_ms().mVoForms.at(0)); }
+  ItemForm& Items() { return static_cast<ItemForm&>(*locma_ms().mVoForms.at(0)); }
+  const appservices::FormInstanceState& State() { return lotma_ms().State(0); }
+  const appservices::FormInstanceState& ItemState() { return locma_ms().State(0); }
+};
+
+// A new combo box: saved, it stays in the attributes with Items... on; two
+// items added, browsed and one deleted; the description changed; then the
+// combo box deleted with its items.
+TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user)
+      .Check([&] {
+        EXPECT_EQ(Form().Caption, "Maintain Combo Box[ 1]");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+      })
+      .Type("colour's")
+      .Check([&] { EXPECT_EQ(Form().bas__lov_table_name.Text(), "COLOUR'S"); })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(lotma_ms_GetBufferValue("DATA", "qvd_libdef_lov_table", "code_length", 0), "10");
+        EXPECT_EQ(lotma_ms_GetBufferValue("DATA", "qvd_libdef_lov_table", "heb_type", 0), "N");
+        EXPECT_FALSE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().com_delete.Enabled());
+      })
+      .Type("Paint colours")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'"),
+                  std::vector<std::string>{"Paint colours"});
+        EXPECT_EQ(Query("SELECT nr_of_rows FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'"),
+                  std::vector<std::string>{"10"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_TRUE(Form().com_delete.Enabled());
+      })
+      .Do("items", [&] { Form().Func(1).UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Items().Caption, "Maintain Combo Box[ 1], (Maintain)");
+        EXPECT_EQ(Items().bas__lov_table_name.Text(), "COLOUR'S");
+        EXPECT_EQ(ItemState().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Items().bas__lov_code);
+      })
+      .Type("RED")
+      .Tab()
+      .Check([&] { EXPECT_EQ(ItemState().FormMode, "INSERT"); })
+      .Type("It's red")
+      .Enter()
+      .Check([&] { EXPECT_EQ(ItemState().FormMode, "SHOW"); })
+      .Do("code", [&] { Items().bas__lov_code.SetText("BLUE"); })
+      .Tab()
+      .Type("Blue")
+      .Do("save", [&] { Items().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COLOUR''S' ORDER BY "
+                        "lov_code"),
+                  (std::vector<std::string>{"BLUE", "RED"}));
+        EXPECT_EQ(Query("SELECT lov_descr FROM qvd_libdef_lov_value WHERE lov_code = 'RED'"),
+                  std::vector<std::string>{"It's red"});
+        EXPECT_EQ(Items().FillCodeList(), "Y");
+        EXPECT_EQ(Items().bas__lov_code.ListCount(), 2);
+        EXPECT_EQ(Items().bas__lov_code.Text(), "BLUE");
+      })
+      .Do("first", [&] { Items().com_first.UserClick(); })
+      .Do("next", [&] { Items().com_next.UserClick(); })
+      .Check([&] { EXPECT_EQ(Items().bas__lov_descr.Text(), "It's red"); })
+      .Do("next", [&] { Items().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      .Do("delete", [&] { Items().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COLOUR''S'"),
+                  std::vector<std::string>{"BLUE"});
+        EXPECT_EQ(Items().bas__lov_code.Text(), "RED");
+      })
+      .Do("close items", [&] { Items().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_TRUE(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COLOUR''S'").empty());
+        EXPECT_TRUE(
+            Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'").empty());
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Opened from the explorer on the demo's COUNTRY: straight into its record;
+// a change of a column the window does not show, made by another user,
+// refuses the save; the item window browses COUNTRY's items only.
+TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__description.Text(), "Country codes");
+        EXPECT_TRUE(Form().Func(1).Enabled());
+      })
+      .Do("another user", [&] {
+        OtherUser("UPDATE qvd_libdef_lov_table SET nr_of_rows = 12 WHERE lov_table_name = 'COUNTRY'");
+      })
+      .Type(" (ISO)")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
+                  std::vector<std::string>{"Country codes"});
+        EXPECT_EQ(Query("SELECT nr_of_rows FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
+                  std::vector<std::string>{"12"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      .Do("items", [&] { Form().Func(1).UserClick(); })
+      .Do("last", [&] { Items().com_last.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Items().bas__lov_code.Text(),
+                  Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' ORDER BY "
+                        "lov_code DESC")
+                      .at(0));
+      })
+      .Do("close items", [&] { Items().com_close.UserClick(); })
+      .Do("undo", [&] { Form().com_undo.UserClick(); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace dict_lists::testing
