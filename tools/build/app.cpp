@@ -11,7 +11,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "tools/build/dialogs.h"
-#include "tools/build/filespec.h"
+#include "tools/build/server_files.h"
 #include "tools/build/mainframe.h"
 #include "tools/codelib/protocol/netio.h"
 

@@ -6,7 +6,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
 #include "tools/build/app.h"
-#include "tools/build/filespec.h"
+#include "tools/build/server_files.h"
 #include "tools/build/mainframe.h"
 #include "tools/codelib/protocol/netio.h"
 

@@ -13,7 +13,7 @@
 #include "platform/shell/launcher.h"
 #include "tools/build/app.h"
 #include "tools/build/dialogs.h"
-#include "tools/build/filespec.h"
+#include "tools/build/server_files.h"
 
 namespace voltane {
 

@@ -6,7 +6,7 @@
 
 #include "tools/build/aliases.h"
 #include "tools/build/command.h"
-#include "tools/build/filespec.h"
+#include "tools/build/server_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -16,7 +16,7 @@
 #include "tools/build/app.h"
 #include "tools/build/dialogs.h"
 #include "tools/build/command.h"
-#include "tools/build/filespec.h"
+#include "tools/build/server_files.h"
 #include "tools/build/settings.h"
 #include "tools/codelib/settings.h"
 

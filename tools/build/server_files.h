@@ -36,7 +36,7 @@ void StripVersion(std::string& spec);
 // continues it. Blanks and tabs around an item are not part of it. The
 // position is kept between calls (not re-entrant); null when none is left.
 const char* NextListItem(char* text);
-// Appends `type` when the name part has no "." and the specification is
+// Appends `type` when the name part has no "." and the file name is
 // not in double quotes; 1 when appended.
 int AddDefaultType(std::string& spec, const std::string& type);
 

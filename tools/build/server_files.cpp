@@ -1,4 +1,4 @@
-#include "tools/build/filespec.h"
+#include "tools/build/server_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
