@@ -510,6 +510,7 @@ void TemplateForm::KeyPos() {
   ShowStatus();
   state.FocusArea = "KEY";
   state.FormMode = "SHOW";
+  AreaButtons();
   SetMenus();
   try {
     KeyField().SetFocus();
@@ -546,6 +547,7 @@ void TemplateForm::EditAttributes() {
   }
   SetMenus();
   ShowStatus();
+  AreaButtons();
   if (!(gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) {
     try {
       FirstAttrField().SetFocus();
@@ -789,7 +791,10 @@ void TemplateForm::EnableFuncButtons() {
   for (int i = 1; i <= 8; ++i) {
     const std::string& mode = state.FuncMode[static_cast<std::size_t>(i)];
     if (mode == "UNDEF") continue;
-    Func(i).SetEnabled(FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode));
+    const bool on = FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode);
+    Func(i).SetEnabled(on);
+    // A copy of the button on the form's other row of buttons follows it.
+    if (forms::Control* alt = Find("com_func_" + std::to_string(i) + "_alt")) alt->SetEnabled(on);
   }
 }
 
@@ -831,7 +836,9 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   gVoFocusField = traits.control;
   support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
   if (!traits.lookup_table.empty()) State().LookupTable = traits.lookup_table;
-  for (int i = 1; i <= 8; ++i) FuncEnabled(i) = std::string(1, traits.func_flags[static_cast<std::size_t>(i - 1)]);
+  const std::string flags = traits.func_flags_now ? traits.func_flags_now() : traits.func_flags;
+  for (int i = 1; i <= 8; ++i)
+    FuncEnabled(i) = i <= static_cast<int>(flags.size()) ? std::string(1, flags[static_cast<std::size_t>(i - 1)]) : "N";
   EnableFuncButtons();
   if (!traits.key_field && State().FormMode == "SHOW") {
     gVsEnterFromField = "Y";
@@ -861,9 +868,10 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
         }
       }
     }
-  } else {
+  } else if (!traits.keep_text_on_skip) {
     SetControlValue(*traits.control, gVsFieldValueAtFocus);
   }
+  if (traits.after_check) traits.after_check(skipped);
   if (skipped || Get("VALID", traits.valid.first, traits.valid.second) == "Y") {
     gVsSkipFieldCheck = "N";
     if (!gVsPendingCommand.empty()) WOLK_ExecPendingCommand();

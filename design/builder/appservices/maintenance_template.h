@@ -171,6 +171,15 @@ struct FieldRules {
   std::function<std::string()> check;
   BufferKey valid;          // the VALID entry of a checked field
   bool refocus_on_fail = false;
+  // A leave that skips the check keeps the typed text (else the text at
+  // the focus is put back).
+  bool keep_text_on_skip = false;
+  // The function-button flags at the focus, when they follow the field's
+  // value (else func_flags).
+  std::function<std::string()> func_flags_now;
+  // A step of the leave after the check (also when it was skipped, told by
+  // the argument) and before the waiting command.
+  std::function<void(bool skipped)> after_check;
 };
 
 // The window of a maintenance form.
@@ -283,6 +292,9 @@ class TemplateForm : public MaintenanceForm {
   // True when a save in INSERT mode goes back into the attributes (the
   // stored record then updated) instead of to the key.
   virtual bool StaysAfterInsert() const { return false; }
+  // The form's own buttons and fields of an area, set by KeyPos and by
+  // EditAttributes once the mode is known (before the focus moves).
+  virtual void AreaButtons() {}
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

@@ -1,11 +1,14 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 
+#include <fstream>
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/settings.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/winpath.h"
 
 namespace dictionary_manager {
 
@@ -91,6 +94,19 @@ void DictTviews::RemoveFromOLEServer(const std::string& table) {
     root->Image = "TABLE_ALTERED";
   }
   WriteDictGen("DictionaryObjectChanged");
+}
+
+void DictTviews::WriteDictGen(const std::string& state) {
+  dict_gen_state_ = state;
+  // The signed-in dataset's project directory; nothing is written without one.
+  const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
+  const auto directory = dataset.empty() ? std::nullopt : appservices::GetDatasetKey(dataset, "ProjectDirectory=");
+  if (!directory || platform::Trim(*directory).empty()) return;
+  const std::filesystem::path file = platform::FromWindowsPath(*directory + "\\" + dataset + "Y.GEN");
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  std::ofstream out(file, std::ios::binary);
+  if (out) out << state << "\r\n";
 }
 
 DictTviews& dict_tviews() {

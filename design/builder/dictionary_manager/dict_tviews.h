@@ -42,9 +42,10 @@ class DictTviews : public platform::forms::Form {
   // the state "DictionaryObjectChanged" written to the dataset's state file.
   void AddToOLEServer(const std::string& table, const std::string& image);
   void RemoveFromOLEServer(const std::string& table);
-  // Records the dictionary object's state ("DictionaryObjectChanged"); its
-  // state file is written by the explorer, which is still to come.
-  void WriteDictGen(const std::string& state) { dict_gen_state_ = state; }
+  // Writes the dictionary object's state ("DictionaryObjectChanged" or
+  // "DictionaryObjectGenerated") anew as the one line of its state file
+  // <ProjectDirectory>\<DATASET>Y.GEN; file errors are ignored.
+  void WriteDictGen(const std::string& state);
   const std::string& DictGenState() const { return dict_gen_state_; }
 
  private:
