@@ -70,14 +70,34 @@ class TableFormTest : public module_parts::testing::KivrodBuilderTest {
       Query("UPDATE qvd_libdef_relations SET child_table_01 = '', delete_code_01 = '' WHERE table_name = 'COMPANY'");
     });
   }
+  // The prototype table in the catalog of the design database, and its columns.
   std::vector<std::string> Prototype(const std::string& name) {
-    return Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'");
+    return Query(OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                "current_schema() AND table_name = '" + name + "'"
+                              : "SELECT name FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'");
+  }
+  std::vector<std::string> PrototypeColumns(const std::string& name) {
+    return Query(OnPostgres() ? "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                "current_schema() AND table_name = '" + name + "'"
+                              : "SELECT name FROM pragma_table_info('" + name + "')");
+  }
+  void NewTableScenario();
+  void DeleteScenario();
+};
+
+// The same on a server design database.
+class TableFormOnServerTest : public TableFormTest {
+ protected:
+  void SetUp() override {
+    TableFormTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
   }
 };
 
 // New Table from the Dictionary menu: a new table with its delete option
 // is saved and its prototype table made; then browsed, changed, undone.
-TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) {
+void TableFormTest::NewTableScenario() {
   forms::ScriptedUser user;
   StartSteps(user);
   NewTable(user).Check([&] {
@@ -114,7 +134,12 @@ TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable)
                   std::vector<std::string>{"C"});
         EXPECT_EQ(Query("SELECT child_table_01 FROM qvd_libdef_relations WHERE table_name = 'ORDER_LINE'"),
                   std::vector<std::string>{"CUSTOMER"});
+        EXPECT_EQ(design::gVsDbmsName, OnPostgres() ? "PostgreSQL" : "SQLite");
         EXPECT_EQ(Prototype("order_line"), std::vector<std::string>{"order_line"});
+        // The letters "AD" of the server drop the placeholder column again;
+        // SQLite keeps no table without a column.
+        EXPECT_EQ(PrototypeColumns("order_line"),
+                  OnPostgres() ? std::vector<std::string>{} : std::vector<std::string>{"dummy_col"});
         EXPECT_EQ(appservices::gVsCurrTable, "ORDER_LINE");
         auto& dict = dictionary_manager::dict_tviews();
         EXPECT_EQ(dict.Refreshes(), 1);
@@ -153,7 +178,7 @@ TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable)
 
 // Delete: a used table is refused with the reason, an unused one goes
 // with its rows and its prototype table.
-TEST_F(TableFormTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
+void TableFormTest::DeleteScenario() {
   forms::ScriptedUser user;
   StartSteps(user);
   NewTable(user)
@@ -187,6 +212,17 @@ TEST_F(TableFormTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
       .Answer(vbOK, "Record does not exist.")
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
+}
+
+TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) { NewTableScenario(); }
+TEST_F(TableFormOnServerTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) {
+  ASSERT_TRUE(OnPostgres());
+  NewTableScenario();
+}
+TEST_F(TableFormTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) { DeleteScenario(); }
+TEST_F(TableFormOnServerTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
+  ASSERT_TRUE(OnPostgres());
+  DeleteScenario();
 }
 
 // The key is checked when it is left; a name that belongs to a view is
