@@ -64,12 +64,16 @@ class TableFormTest : public module_parts::testing::KivrodBuilderTest {
     text << in.rdbuf();
     return text.str();
   }
-  // COMPANY without its delete option (CUSTOMER, "C").
-  forms::ScriptedUser& ClearCompanyOptions(forms::ScriptedUser& user) {
-    return user.Do("COMPANY without options", [&] {
+  // A new window on COMPANY, without its delete option (CUSTOMER, "C"),
+  // the page of the delete options in front, still in the key area.
+  forms::ScriptedUser& CompanyOptions(forms::ScriptedUser& user) {
+    user.Do("COMPANY without options", [&] {
       Query("UPDATE qvd_libdef_relations SET child_table_01 = '', delete_code_01 = '' WHERE table_name = 'COMPANY'");
     });
+    return NewTable(user).Type("COMPANY").Do("options page", [&] { Form().tab_attributes.UserSelect(2); });
   }
+  forms::TextBox& child(int row) { return *Form().child_table.at(static_cast<std::size_t>(row - 1)); }
+  forms::ComboBox& code(int row) { return *Form().delete_code.at(static_cast<std::size_t>(row - 1)); }
   // The prototype table in the catalog of the design database, and its columns.
   std::vector<std::string> Prototype(const std::string& name) {
     return Query(OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE table_schema = "
@@ -266,12 +270,7 @@ TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
 TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
   forms::ScriptedUser user;
   StartSteps(user);
-  ClearCompanyOptions(user);
-  auto child = [&](int row) -> forms::TextBox& { return *Form().child_table[static_cast<std::size_t>(row - 1)]; };
-  auto code = [&](int row) -> forms::ComboBox& { return *Form().delete_code[static_cast<std::size_t>(row - 1)]; };
-  NewTable(user)
-      .Type("COMPANY")
-      .Do("options page", [&] { Form().tab_attributes.UserSelect(2); })
+  CompanyOptions(user)
       .Check([&] {
         // In the key area the page changes and no field gets the focus.
         EXPECT_TRUE(Form().ext1_frame.Visible());
@@ -384,12 +383,7 @@ TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
 TEST_F(TableFormTest, TablesPicksTheChildTableOfTheRowFromFindTable) {
   forms::ScriptedUser user;
   StartSteps(user);
-  ClearCompanyOptions(user);
-  auto child = [&](int row) -> forms::TextBox& { return *Form().child_table[static_cast<std::size_t>(row - 1)]; };
-  auto code = [&](int row) -> forms::ComboBox& { return *Form().delete_code[static_cast<std::size_t>(row - 1)]; };
-  NewTable(user)
-      .Type("COMPANY")
-      .Do("options page", [&] { Form().tab_attributes.UserSelect(2); })
+  CompanyOptions(user)
       .Do("into option 3", [&] { code(3).SetFocus(); })
       .Do("choose T", [&] { code(3).UserChoose(1); })
       .Check([&] {
