@@ -367,12 +367,39 @@ TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
         EXPECT_EQ(forms::ActiveControl(), &child(2));
         EXPECT_EQ(child(2).Text(), "SITE");
       })
-      .Do("save", [&] { Form().com_save.UserClick(); })
+      // A leave that skips the check (Help) still gives a child table its code.
+      .Do("into child 5", [&] { child(5).SetFocus(); })
+      .Type("VEHICLE")
+      .Do("Help", [&] { Form().com_helpF1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(code(5).Text(), "C");
+        EXPECT_EQ(child(5).Text(), "VEHICLE");
+        EXPECT_EQ(Valid("child_table_05"), "");
+      })
+      // Save from the menu waits for the leave: not after a refusal, after a
+      // value that passes.
+      .Do("into child 2", [&] { child(2).SetFocus(); })
+      .Do("select", [&] { SelectAll(child(2))(); })
+      .Type("COMPANY")
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_save"))
+      .Answer(vbOK, "May not be the tables own name.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &child(2));
+        EXPECT_EQ(Query("SELECT child_table_02 FROM qvd_libdef_relations WHERE table_name = 'COMPANY'"),
+                  std::vector<std::string>{""});
+      })
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_save"))
       .Check([&] {
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(Query("SELECT child_table_01 || '/' || delete_code_01 || '/' || child_table_02 || '/' || "
                         "delete_code_02 FROM qvd_libdef_relations WHERE table_name = 'COMPANY'"),
                   std::vector<std::string>{"CUSTOMER/T/SITE/C"});
+        EXPECT_EQ(Query("SELECT child_table_05 || '/' || delete_code_05 FROM qvd_libdef_relations WHERE table_name = "
+                        "'COMPANY'"),
+                  std::vector<std::string>{"VEHICLE/C"});
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
