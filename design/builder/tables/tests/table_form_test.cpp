@@ -471,6 +471,17 @@ TEST_F(TableFormTest, TablesPicksTheChildTableOfTheRowFromFindTable) {
         EXPECT_EQ(child(4).Text(), "CUSTOMER");
         EXPECT_EQ(forms::ActiveControl(), &child(4));
       })
+      // The record popup offers the look-up as "Find Table".
+      .Do("right button", [&] { Form().ext1_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("Find Table",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     auto& item = frame->M("mtab_popup_com_func_2");
+                     EXPECT_EQ(item.Caption, "Find Table        ");
+                     EXPECT_TRUE(item.Visible());
+                     EXPECT_TRUE(item.Enabled());
+                     EXPECT_FALSE(frame->M("mtab_popup_com_ext_1").Visible());
+                     return nullptr;
+                   })
       .Do("select", [&] { SelectAll(child(4))(); })
       .Key(vbKeyBack)
       // In an attribute field the look-up is not offered.
