@@ -8,7 +8,9 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project/project_windows.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_files/project_settings.h"
 #include "design/builder/project_files/project_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -129,7 +131,6 @@ void WireUnfinishedCommands(MainMenu& frame) {
       {"srvcom_m_item", "Show Server COM Objects", "the Server COM Object Properties window"},
       {"prjsplit_item", "Copy and Split Project into Client/Server/MTS", "the project split window"},
       {"prjrn_m_item", "Run VB EXE File", "the Run VB EXE File window"},
-      {"genstat_item", "Show Generation Status", "the Code Generation Status window"},
       {"openvb_m_item", "Open Visual Basic", "the Visual Basic launchers"},
       {"prjmk_m_item", "Make VB EXE File", "the Visual Basic launchers"},
       {"prjrnweb_m_item", "Run Web Client", "the web tools"},
@@ -143,6 +144,11 @@ void WireUnfinishedCommands(MainMenu& frame) {
 }
 
 void WireProjectCommands(MainMenu& frame) {
+  project_files::gBuilderDirectories = [] {
+    return project_files::BuilderDirectories{gVsProjectDirectory, gVsModulesDirectory, gVsServerDirectory,
+                                             gVsProjectTemplateDirectory, gVsTpLongNames};
+  };
+  frame.M("genstat_item").Click += [] { project_files::prj_progress().Show(forms::vbModal); };
   frame.M("newdm_m_item").Click += [] { ShowNewModuleWizard(); };
   frame.M("prjde_m_item").Click += [] {
     project::DelProj window;
