@@ -186,6 +186,16 @@ void Wipe(std::string& secret) {
   secret.clear();
 }
 
+// The file of a module that every generation of the project's kind writes,
+// so that its presence says an earlier generation exists: the client form,
+// the web layout of a web client, the middleware code module of a server
+// project (which has no client form).
+std::string EarlierOutputSuffix(const std::string& template_version) {
+  if (template_version == "VBS20") return "L.ALX";
+  if (design::gVsProjectType == "ServerOnly") return CurrMware == "ODBC" ? "O.BAS" : "T.BAS";
+  return "B.FRM";
+}
+
 void EndProgress() {
   appservices::SetStatusText("");
   appservices::ShowProgress(100);
@@ -222,9 +232,11 @@ void bldrRequestGeneration(forms::Form* caller) {
   if (short_name.empty()) return Pointer(forms::vbDefault);
 
   GenerationRequest r;
+  r.template_version =
+      gVsClientKind == "VBS20" && design::gVsProjectType == "ClientOnly" ? std::string("VBS20") : CurrVBversion;
   std::string value, result;
-  const std::string old_form = dirs.modules + "\\" + short_name + "B.FRM";
-  WOLK_EditTextFile("N", old_form, old_form, old_form, "ONE", "TRY_OPEN", "", "", value, result);
+  const std::string earlier = dirs.modules + "\\" + short_name + EarlierOutputSuffix(r.template_version);
+  WOLK_EditTextFile("N", earlier, earlier, earlier, "ONE", "TRY_OPEN", "", "", value, result);
   r.generation_mode = result == "Y" ? "OLD" : "NEW";
 
   appservices::SetStatusText("Preparing Generator for Background Processing...");
@@ -247,8 +259,6 @@ void bldrRequestGeneration(forms::Form* caller) {
   r.template_directory = dirs.project_template + "\\BBLOCK";
   r.server_source = dirs.server;
   r.server_environment = ServerEnvironmentCode(design::gVsProjectType, gVsTpEnvironment);
-  r.template_version =
-      gVsClientKind == "VBS20" && design::gVsProjectType == "ClientOnly" ? std::string("VBS20") : CurrVBversion;
   r.task_group_suffix = dirs.tp_long_names == "Y" ? "_TASK_GRP" : "T";
   r.proc_group_suffix = dirs.tp_long_names == "Y" ? "_PROC_GRP" : "P";
   r.project_type = design::gVsProjectType;

@@ -254,6 +254,94 @@ TEST_F(GenerationTest, AGeneratorThatCannotStartLeavesAFailedJob) {
   Start(user);
 }
 
+// The request by project kind: the server environment code, the template
+// version, the group suffixes, and the generation mode decided from the file
+// that each kind of project gets from the generator.
+TEST_F(GenerationTest, TheRequestFollowsTheProjectKind) {
+  struct Case {
+    const char* type;
+    const char* client_kind;
+    const char* vb;
+    const char* mware;
+    const char* tp_environment;
+    const char* tp_long;
+    const char* earlier_file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"ServerOnly", "VB", "VB5", "ODBC", "WindowsNT/PELXxp(NC)/C/SQLServer", "N", "CUSTMASO.BAS",
+       {"#|#GENMODE=OLD", "#|#SERVERENV=NTX12B", "#|#TEMPLATEVERSION=VB5", "#|#TGRPSUFFIX=T", "#|#PGRPSUFFIX=P",
+        "#|#PROJECTTYPE=ServerOnly"}},
+      {"ClientOnly", "VBS20", "VB5", "ODBC", "TarventUnix/PELXxp/VNX Cobol/Oracle", "Y", "CUSTMASL.ALX",
+       {"#|#GENMODE=OLD", "#|#SERVERENV=", "#|#TEMPLATEVERSION=VBS20", "#|#TGRPSUFFIX=_TASK_GRP",
+        "#|#PGRPSUFFIX=_PROC_GRP", "#|#PROJECTTYPE=ClientOnly"}},
+      {"ClientAndServer", "VB", "VB432", "OpenYLZ/PELX/VNX Cobol/Rdb", "OpenYLZ/PELX/VNX Cobol/Rdb", "N",
+       "CUSTMASO.BAS",
+       {"#|#GENMODE=NEW", "#|#SERVERENV=QYP01", "#|#TEMPLATEVERSION=VB432", "#|#PROJECTTYPE=ClientAndServer"}},
+      {"ClientAndServer", "VBS20", "VB5", "ODBC", "Some/Other", "N", "CUSTMASB.FRM",
+       {"#|#GENMODE=OLD", "#|#SERVERENV=", "#|#TEMPLATEVERSION=VB5"}},
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject());
+  for (const Case& c : cases) {
+    user.Do(std::string("a ") + c.type + " project",
+              [&, c] {
+                for (const auto& e : fs::directory_iterator(Modules())) fs::remove(e.path());
+                std::ofstream(Modules() / c.earlier_file) << "x";
+                std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary)
+                    << "Module=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\nModule=SERV_LIB; C:\\T\\SERV_LIB.BAS\r\n";
+                design::gVsProjectType = c.type;
+                gVsClientKind = c.client_kind;
+                CurrVBversion = c.vb;
+                CurrMware = c.mware;
+                gVsTpEnvironment = c.tp_environment;
+                mainwindow::gVsTpLongNames = c.tp_long;
+              })
+        .Do("wizard finish: CUSTMAS", Request("CUSTMAS", "M_TAB", true))
+        .Check([&, c] {
+          const std::string request = Read(RequestFile());
+          for (const std::string& line : c.lines) EXPECT_NE(request.find(line + "\r\n"), std::string::npos) << line;
+          EXPECT_EQ(Jobs(), std::vector<std::string>{"CUSTMAS, Client; Generator: "}) << c.type;
+        })
+        .Do("the generator ends", [] { WaitForGenerator(); })
+        .Do("forget the job", [] { prj_progress().included_dm.Clear(); });
+  }
+  Start(user);
+}
+
+// The design checks: a select-table module without selection criteria, a
+// module that does not exist and one without a short name are refused with
+// their messages; nothing is requested.
+TEST_F(GenerationTest, TheDesignChecksRefuseAModuleThatCannotBeGenerated) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject())
+      .Do("no selection criteria", [&] {
+        module_parts::testing::OtherUser other(database.string(), "", "");
+        ASSERT_TRUE(other.Exec("DELETE FROM qvd_common_select WHERE module_name = 'CUSTLST'"));
+        ASSERT_TRUE(other.Exec("UPDATE qvd_screen_general SET pc_shortname = ' ' WHERE module_name = 'CUSTMAS'"));
+      })
+      .Do("Generate custlst", Request("custlst  ", "S_TAB", true))
+      .Answer(forms::vbOK,
+              "Form and Code Creation is not possible.\n\nThere are no Selection Criterias defined for the current "
+              "module (custlst).\nDefine Selection Criterias using the Design part of the Builder.")
+      .Do("Generate NOSUCH", Request("nosuch", "M_TAB", true))
+      .Answer(forms::vbOK,
+              "Design Module NOSUCH.\n\nThe module does not exist in the database.\nCheck the Design part of the "
+              "Builder.")
+      .Do("Generate CUSTMAS", Request("CUSTMAS", "M_TAB", true))
+      .Answer(forms::vbOK,
+              "Design Module CUSTMAS.\n\nThe module does not have a Short Name.\nCheck the Design part of the "
+              "Builder.")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(RequestFile()));
+        EXPECT_TRUE(Jobs().empty());
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+      });
+  Start(user);
+}
+
 // The job check on logs as the generator leaves them.
 TEST_F(GenerationTest, TheJobCheckReadsEachLog) {
   std::optional<platform::shell::WindowLock> running;
