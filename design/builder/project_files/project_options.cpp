@@ -10,6 +10,7 @@
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_files/project_dialogs.h"
+#include "design/builder/project_files/project_lines.h"
 #include "design/builder/project_files/project_settings.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/common/text_services.h"
@@ -158,17 +159,14 @@ void bldrRenameModuleMwareFiles(const std::string& project_file, const std::stri
                                 design::StatementDescriptor& stmt, bool plain_form, int& progress) {
   if (design::gVsProjectType == "ClientOnly") return;
   const bool server_only = design::gVsProjectType == "ServerOnly";
-  const std::string match = server_only ? "D.CLS" : "B.FRM";
   std::vector<std::string> modules;
   std::ifstream in(platform::ResolvePathNoCase(platform::FromWindowsPath(project_file)), std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
-    if (server_only && line.find("DMFIELD.CLS") != std::string::npos) continue;
-    const auto at = line.find(match);
-    if (at == std::string::npos) continue;
-    const auto slash = line.rfind('\\', at);
-    const std::string short_name =
-        platform::ToLowerAscii(slash == std::string::npos ? line.substr(0, at) : line.substr(slash + 1, at - slash - 1));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto found = ModuleShortNameOfLine(line, server_only);
+    if (!found) continue;
+    const std::string& short_name = *found;
     design::ResultArray r;
     std::string sql = "SELECT module_name FROM qvd_screen_general WHERE pc_shortname = '" +
                       design::WOLK_ReplaceSymbolExact(short_name, "'", "''") + "'";
