@@ -203,5 +203,35 @@ TEST_F(RecentProjectsTest, AMissingKeyStaysMissing) {
                                               "KIVRODPROJ5="}));
 }
 
+// The Project menu by project type and client kind.
+TEST_F(RecentProjectsTest, TheProjectMenuSuitsTheProject) {
+  StartWith({});
+  const char* const items[] = {"openvb_m_item", "openalx_m_item", "prjrnweb_m_item", "prjms_m_item",
+                               "project_sep_2", "prjmk_m_item",   "prjrn_m_item",    "srvdll_m_item",
+                               "srvexe_m_item", "prjsplit_item",  "srvcom_m_item"};
+  struct Case {
+    const char* type;
+    const char* kind;
+    std::string shown;  // one letter per item: 1 visible
+    bool vb_images;
+  };
+  const Case cases[] = {{"ServerOnly", "VB", "10000001100", true},
+                        {"ClientAndServer", "VB", "10011110010", true},
+                        {"ClientOnly", "VB", "10011110001", true},
+                        {"ClientOnly", "VBS20", "01100000001", false},
+                        {"ClientAndServer", "VBS20", "01100000000", false}};
+  for (const Case& c : cases) {
+    design::gVsProjectType = c.type;
+    gVsClientKind = c.kind;
+    SetProjectCommands();
+    std::string shown;
+    for (const char* item : items) shown += frame->M(item).Visible() ? '1' : '0';
+    EXPECT_EQ(shown, c.shown) << c.type << " " << c.kind;
+    EXPECT_EQ(frame->ToolbarImage("toolbar_img_vbent", 0).Enabled(), c.vb_images) << c.type << " " << c.kind;
+    EXPECT_EQ(frame->ToolbarImage("toolbar_img_vbent", 1).Enabled(), c.vb_images) << c.type << " " << c.kind;
+  }
+  design::gVsProjectType.clear();
+}
+
 }  // namespace
 }  // namespace project_files::testing
