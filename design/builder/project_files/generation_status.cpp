@@ -89,7 +89,10 @@ PrjProgress::PrjProgress() : Form("prj_progress") {
   Width = 6500;
   Height = 4000;
   pan_dm_cand.Left = 9000;
-  timer_check.SetInterval(1000);
+  // While the window is shown its job check runs every two seconds; hidden,
+  // it waits for the next showing or Refresh, so that no message comes out
+  // of nowhere.
+  timer_check.SetInterval(2000);
   timer_check.SetEnabled(false);
   LoadEvent += [this] { appservices::CentreOnScreen(*this); };
   Activate += [this] {
@@ -109,7 +112,9 @@ PrjProgress::PrjProgress() : Form("prj_progress") {
   };
   included_dm.Click += [this] { included_dm.SetListIndex(-1); };
   included_dm.DblClick += [this] { included_dm.SetListIndex(-1); };
-  timer_check.TimerEvent += [this] { CheckJobs(); };
+  timer_check.TimerEvent += [this] {
+    if (Visible()) CheckJobs();
+  };
   appservices::WireHelpKeys(*this, com_helpF1, com_close, "cre_status");
 }
 
