@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
@@ -379,6 +380,24 @@ TEST_F(GenerationTest, TheJobCheckReadsEachLog) {
       .Answer(forms::vbOK, "Errors during Code Generation of Design Module custlst.\r\nError when trying to read log file " +
                                ModulesWin() + "\\custlstC.LOG")
       .Check([&] { EXPECT_EQ(Jobs(), std::vector<std::string>{"no job entry"}); })
+      .Click(prj_progress().com_close)
+      // The dictionary object's job: its log is the project's own.
+      .Do("the generator runs",
+          [&] { running = platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle); })
+      .Do("jobs", jobs({"Dictionary OLE Server"}))
+      .Menu(frame->M("genstat_item"))
+      .Check([&] { EXPECT_EQ(Jobs(), (std::vector<std::string>{"no job entry", "Dictionary OLE Server"})); })
+      // While the window is shown, its timer checks again.
+      .Do("the dictionary log", [&] {
+        std::ofstream(ProjectDir() / "DEMOC.LOG", std::ios::binary) << "Code Generation ok.\r\n";
+      })
+      .Wait(2000)
+      .AnswerStartingWith(forms::vbOK, "You have now code generated the Dictionary OLE Server object.\r\n\r\n")
+      .Answer(forms::vbOK, "Code Generation finished successfully.")
+      .Check([&] {
+        EXPECT_EQ(dictionary_manager::dict_tviews().DictGenState(), "DictionaryObjectGenerated");
+        EXPECT_EQ(Jobs(), std::vector<std::string>{"no job entry"});
+      })
       .Click(prj_progress().com_close);
   Start(user);
 }
