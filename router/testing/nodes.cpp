@@ -126,4 +126,41 @@ void TestNodes::Kill(pid_t pid) {
     if (p == pid) p = -1;
 }
 
+std::string TestNodes::RunToEnd(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                double seconds) {
+  pid_t pid = Start(node, argv, env);
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      Kill(pid);
+      return Output(pid) + "\n(timed out)";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (auto& p : pids_)
+    if (p == pid) p = -1;
+  return Output(pid);
+}
+
+std::vector<pid_t> TestNodes::RoleProcesses(char node, const std::string& role) const {
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  std::vector<pid_t> out;
+  std::string windir = "WINDIR=" + (dir_ / (std::string("node_") + node)).string() + '\0';
+  std::string become = std::string("become") + '\0' + role + '\0';
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (read(e.path() / "cmdline").find(become) == std::string::npos) continue;
+    if (read(e.path() / "environ").find(windir) == std::string::npos) continue;
+    out.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return out;
+}
+
 }  // namespace router_testing

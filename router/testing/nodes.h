@@ -34,6 +34,11 @@ class TestNodes {
   // Waits until the output holds `text` (true) or `seconds` pass.
   bool WaitFor(pid_t pid, const std::string& text, double seconds = 30) const;
   void Kill(pid_t pid);
+  // Runs a program in a node to its end (at most `seconds`): its output.
+  std::string RunToEnd(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                       double seconds = 60);
+  // The processes of a node that run `qbx become <role>`.
+  std::vector<pid_t> RoleProcesses(char node, const std::string& role) const;
 
  private:
   std::string ns_a_, ns_b_, addr_a_, addr_b_, unavailable_;

@@ -7,12 +7,9 @@
 
 extern "C" {
 
-void qrm_first_call(void) {}
 void ncf_first_call(void) { ncf_register_messages(); }
-void nio_first_call(void) {}
 void quo_first_call(void) {}
 void rsc_first_call(void) {}
-void nio_last_call(void) {}
 void rsc_last_call(void) {}
 
 }  // extern "C"

@@ -1,0 +1,143 @@
+// Facility start and links between the engines of two test nodes, as an
+// operator sees them: command replies and each node's operator log. Node a
+// is router and frontend, node b the backend, over TCP and over the VNXnet
+// stand-in.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/nodes.h"
+
+namespace {
+
+using router_testing::TestNodes;
+namespace fs = std::filesystem;
+
+std::string Bin(const char* name) { return std::string(QBX_BIN_DIR) + "/" + name; }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool WaitUntil(const std::function<bool()>& cond, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return cond();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const char kCreate[] = "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB";
+
+class LinksTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    // The engines detach; a killed one is reaped here, so that its node sees
+    // it gone at once whatever the machine's first process does.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    if (std::string(GetParam()) == "vnxnet") {
+      fs::path vnx = nodes_.dir() / "vnxnet";
+      fs::create_directories(vnx);
+      std::ofstream(vnx / "nodes") << nodes_.host('a') << " 1.1\n" << nodes_.host('b') << " 1.2\n";
+      env_ = {"QBX_VNXNET_DIR=" + vnx.string(), "QBX_PREF_PROT=QBX_VNP_ONLY"};
+    }
+    env_.push_back("CSV_TIMEOUT=600");
+    env_.push_back("QBX_LOG_BUFFER_DISABLE=1");
+  }
+  void TearDown() override {
+    for (char n : {'a', 'b'})
+      for (pid_t p : nodes_.RoleProcesses(n, "acp")) kill(p, SIGKILL);
+    for (char n : {'a', 'b'})
+      for (pid_t p : nodes_.RoleProcesses(n, "comserv")) kill(p, SIGKILL);
+  }
+
+  fs::path Log(char node) const { return nodes_.dir() / (std::string("node_") + node) / "operator.log"; }
+  std::string LogText(char node) const { return ReadFile(Log(node)); }
+
+  // Starts the engine of a node with its operator log, then runs commands.
+  std::string Start(char node, const std::string& commands) {
+    // Over TCP the node's network daemon answers port queries for its
+    // objects.
+    if (std::string(GetParam()) == "tcp") {
+      nodes_.Start(node, {Bin("qbx"), "qbxd"}, env_);
+      std::string ready = nodes_.RunToEnd(node, {Bin("qbx_probe"), "qbxd"}, env_);
+      EXPECT_NE(ready.find("QBXD READY"), std::string::npos) << ready;
+    }
+    nodes_.RunToEnd(node, {Bin("qbx_probe"), "oplog", Log(node).string()}, env_);
+    return Qbx(node, "START QBX\\n" + commands);
+  }
+  std::string Qbx(char node, const std::string& commands) {
+    return nodes_.RunToEnd(node, {"sh", "-c", "printf '" + commands + "\\n' | " + Bin("qbx")}, env_);
+  }
+  bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 60) {
+    return WaitUntil([&] { return Count(LogText(node), text) >= times; }, seconds);
+  }
+
+  TestNodes nodes_;
+  std::vector<std::string> env_;
+};
+
+TEST_P(LinksTest, FacilityStartLinksRouterAndBackendAndLossesAreSeenOnBothSides) {
+  std::string out_a = Start('a', kCreate);
+  ASSERT_NE(out_a.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_a;
+  std::string out_b = Start('b', kCreate);
+  ASSERT_NE(out_b.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_b;
+
+  // Facility start links the router with the backend.
+  ASSERT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend")) << LogText('a') << LogText('b');
+  ASSERT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router")) << LogText('b');
+
+  // A second definition of the same facility is refused, the first stays.
+  std::string again = Qbx('a', kCreate);
+  EXPECT_NE(again.find("%QBX-F-FACALREXI, facility already exists, F1"), std::string::npos) << again;
+
+  // DISCONNECT LINK breaks the link; both sides report the loss, and the
+  // facility connects again.
+  std::string disc = Qbx('a', "DISCONNECT LINK NODEB");
+  EXPECT_NE(disc.find("Link to node NODEB disconnected"), std::string::npos) << disc;
+  EXPECT_TRUE(LogHas('a', "facility F1 lost Backend node NODEB")) << LogText('a');
+  EXPECT_TRUE(LogHas('b', "facility F1 lost Router node NODEA")) << LogText('b');
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 2)) << LogText('a');
+  EXPECT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router", 2)) << LogText('b');
+
+  // The backend's engine dies: the router sees it go ...
+  std::vector<pid_t> acp = nodes_.RoleProcesses('b', "acp");
+  ASSERT_EQ(acp.size(), 1u);
+  kill(acp[0], SIGKILL);
+  waitpid(acp[0], nullptr, 0);
+  EXPECT_TRUE(LogHas('a', "facility F1 lost Backend node NODEB", 2)) << LogText('a');
+  EXPECT_TRUE(LogHas('a', "node NODEB unreachable, retrying")) << LogText('a');
+  // ... and back when it runs again with its facility created again.
+  ASSERT_TRUE(WaitUntil([&] { return nodes_.RoleProcesses('b', "acp").empty(); }, 10));
+  out_b = Qbx('b', std::string("START QBX\\n") + kCreate);
+  ASSERT_NE(out_b.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_b;
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 3, 90)) << LogText('a');
+  EXPECT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router", 3, 90)) << LogText('b');
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, LinksTest, ::testing::Values("tcp", "vnxnet"));
+
+}  // namespace
