@@ -240,8 +240,9 @@ struct ncf_msg_t {
 };
 static_assert(sizeof(ncf_msg_t) == 88, "ncf_msg_t is 88 bytes");
 
-// The facility-update payload as it travels (fields packed, least
-// significant byte first).
+// The facility-update message as it travels: the header and the fields
+// packed, least significant byte first (46 bytes), sent as 50.
+#define NCF_FPD_PACKED_LEN 46
 #define NCF_FPD_LEN 50
 struct ncf_fpd_t {
   uint8_t fpd_role;
@@ -253,7 +254,7 @@ struct ncf_fpd_t {
   uint32_t fpd_attr;
 };
 size_t ncf_put_fpd(const ncf_fpd_t* f, uint8_t kind, uint8_t* out);
-// A facility-update message from a peer: at least its 50 bytes, kind 1.
+// A facility-update message from a peer: at least its 46 bytes, kind 1.
 qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f);
 
 // --- Databases (node and facility databases) ----------------------------

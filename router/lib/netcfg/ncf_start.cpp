@@ -218,7 +218,7 @@ size_t ncf_put_fpd(const ncf_fpd_t* f, uint8_t kind, uint8_t* out) {
 
 qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f) {
   *f = ncf_fpd_t{};
-  if (!msg || len < NCF_FPD_LEN - 4 || msg[0] != NCF_HDR_TYP || msg[1] != kFacUpd) return NCF_W_BADPARAM;
+  if (!msg || len < NCF_FPD_PACKED_LEN || msg[0] != NCF_HDR_TYP || msg[1] != kFacUpd) return NCF_W_BADPARAM;
   f->fpd_role = msg[2];
   f->fpd_status = msg[3];
   f->fpd_n_siz = msg[4];
@@ -226,7 +226,7 @@ qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f) {
   f->fpd_f_name[31] = '\0';
   f->fpd_f_id = Get32(msg + 36);
   f->fpd_cputyp = static_cast<uint16_t>(msg[40] | (msg[41] << 8));
-  f->fpd_attr = len >= NCF_FPD_LEN ? Get32(msg + 42) : 0;
+  f->fpd_attr = Get32(msg + 42);
   return QBX_STS_OK;
 }
 

@@ -1,6 +1,7 @@
 // What a partner node sends: the first byte picks the reader (connect,
 // accept or reject data, either identity block, a link message of either
-// format, a query/response packet), the rest is its input. Nothing may read
+// format, a query/response packet, a facility update), the rest is its
+// input. Nothing may read
 // past the input or end the process.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/qrm_packet.h"
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   knl_net_full_id_t me, peer, got;
   knl_net_vnet4_to_id(0x0401, &me);
   knl_net_vnet4_to_id(0x0402, &peer);
-  switch (which % 9) {
+  switch (which % 10) {
     case 0: {
       ncf_cimsg_t m;
       ncf_get_cimsg(p, n, &m);
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 5:
     case 6: {
-      int older = which % 9 == 6;
+      int older = which % 10 == 6;
       nio_in_msg_t msg;
       nio_rx_note_t note;
       if (nio_msg_check(p, static_cast<uint32_t>(n), older, which & 0x10, 0, &msg, &note) == QBX_STS_OK) {
@@ -73,11 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     }
+    case 9: {
+      ncf_fpd_t f;
+      if (ncf_get_fpd(p, static_cast<uint32_t>(n), &f) == QBX_STS_OK) {
+        volatile size_t l = std::strlen(f.fpd_f_name);
+        (void)l;
+      }
+      break;
+    }
     default: {
       qrm_msg_hdr_t h;
       const uint8_t* msg;
       uint32_t len;
-      if (qrm_get_packet(p, static_cast<uint32_t>(n), which % 9 == 8, which & 0x10, &h, &msg, &len) == QBX_STS_OK &&
+      if (qrm_get_packet(p, static_cast<uint32_t>(n), which % 10 == 8, which & 0x10, &h, &msg, &len) == QBX_STS_OK &&
           len >= 4)
         (void)qrm_get_status(msg, 0);
       break;

@@ -1,0 +1,198 @@
+// The node and facility databases of the engine in one process: names with
+// transport prefixes and templates, entries and memberships, link-watch
+// times, link reasons, and the order of the loss events of a link.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_msgs.h"
+
+namespace {
+
+// The own node of every facility made here: this process takes the
+// address 10.1.2.3 as its own.
+const char* Own() { return "10.1.2.3"; }
+
+class Databases : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    char dir[] = "/tmp/qbx-netcfg-test-XXXXXX";
+    if (mkdtemp(dir)) setenv("WINDIR", dir, 1);
+    env_all_first_calls();
+    knl_net_name_to_id(Own(), &knl_net_my_full_id);
+  }
+  void TearDown() override { ncf_reset_databases(); }
+};
+
+TEST_F(Databases, TransportPrefixesAndNames) {
+  unsetenv("QBX_TUNNEL_PREFIX");
+  unsetenv("QBX_TCP_PREFIX");
+  unsetenv("QBX_VNP_PREFIX");
+  char out[64];
+  EXPECT_EQ(ncf_UnAliasName("tcp.10.1.2.3", out, sizeof out), ncf_tcppref);
+  EXPECT_STREQ(out, "10.1.2.3");
+  EXPECT_EQ(ncf_UnAliasName("10.1.2.3", out, sizeof out), ncf_realname);
+  EXPECT_STREQ(out, "10.1.2.3");
+  // Neither the rest nor the whole name resolves: nothing, and the buffer
+  // stays empty.
+  std::strcpy(out, "junk");
+  EXPECT_EQ(ncf_UnAliasName("tcp.no-such-node.invalid", out, sizeof out), ncf_type_unknown);
+  EXPECT_STREQ(out, "");
+  // A buffer of one byte gets only the terminating zero.
+  char one[1] = {'x'};
+  EXPECT_EQ(ncf_UnAliasName("10.1.2.3", one, 1), ncf_realname);
+  EXPECT_EQ(one[0], '\0');
+  // An empty prefix matches every name: tried as a tunnel name first.
+  setenv("QBX_TUNNEL_PREFIX", "", 1);
+  EXPECT_EQ(ncf_UnAliasName("10.1.2.3", out, sizeof out), ncf_tunnelname);
+  unsetenv("QBX_TUNNEL_PREFIX");
+
+  EXPECT_TRUE(ncf_IsTemplateName("NODE*"));
+  EXPECT_TRUE(ncf_IsTemplateName("N%DE"));
+  EXPECT_FALSE(ncf_IsTemplateName("NODE"));
+  EXPECT_EQ(ncf_MatchNames("fe*", "tr1 FE7 be1"), 1);
+  EXPECT_EQ(ncf_MatchNames("fe*", "tr1 be1"), 0);
+  EXPECT_EQ(ncf_MatchNames("fe*", ""), 0);
+}
+
+TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
+  knl_net_full_id_t id;
+  ncf_fdb_t* f1 = ncf_add_facility("Alpha", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("BETA", Own(), 4, 0, 0);
+  EXPECT_EQ(f2->fdb_id, f1->fdb_id + 1);
+  EXPECT_EQ(ncf_get_facility_fdbptr("ALPHA"), f1);
+  EXPECT_EQ(ncf_get_facility_fdbptr("beta"), f2);
+  EXPECT_EQ(ncf_facility_exists("gamma"), 0);
+  // Not started yet: not found by the engine's lookups.
+  ncf_fdb_t* found = nullptr;
+  EXPECT_EQ(ncf_get_fac_id("Alpha", &found), QBX_STS_NOSUCHFAC);
+
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &id), QBX_STS_OK);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.9", &id, 4);
+  EXPECT_EQ(ncf_add_node_to_facility(f2, "10.9.9.9", &id, 2), n);
+  EXPECT_EQ(n->facs.size(), 2u);
+  // A role mask of 0 makes the entry but no membership.
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.8", &id), QBX_STS_OK);
+  ncf_ndb_t* bare = ncf_add_node_to_facility(f1, "10.9.9.8", &id, 0);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_TRUE(bare->facs.empty());
+  // A template is found only by its own spelling.
+  ncf_ndb_t* tmpl = ncf_add_node_to_facility(f1, "FE*", nullptr, 1);
+  EXPECT_EQ(ncf__get_node_ptr_in_ndb("FE*"), tmpl);
+  EXPECT_EQ(ncf__get_node_ptr_in_ndb("FE?"), nullptr);
+  EXPECT_TRUE(tmpl->ndb_status & NDB_TEMPLATE);
+  EXPECT_EQ(tmpl->ndb_cn_count_links, 0u);
+
+  uint32_t seq = n->ndb_sequence;
+  ncf_remove_node_from_facility(f1, n);
+  EXPECT_EQ(ncf_handle_to_ndb(seq), n);
+  ncf_remove_node_from_facility(f2, n);
+  EXPECT_EQ(ncf_handle_to_ndb(seq), nullptr);
+
+  // Numbers are not used again.
+  uint32_t last = f2->fdb_id;
+  ncf_reset_databases();
+  EXPECT_EQ(ncf_add_facility("GAMMA", Own(), 2, 0, 0)->fdb_id, last + 1);
+}
+
+TEST_F(Databases, LinkWatchTimes) {
+  struct {
+    uint32_t inact, period, query;
+  } cases[] = {{60, 20, 20}, {10, 3, 4}, {1, 1, 1}, {2, 1, 1}, {0, 20, 20}};
+  for (const auto& c : cases) {
+    uint32_t period = 0, query = 0;
+    ncf___get_linkw_timers(c.inact, &period, &query);
+    EXPECT_EQ(period, c.period) << c.inact;
+    EXPECT_EQ(query, c.query) << c.inact;
+  }
+  ncf_fdb_t* f = ncf_add_facility("F", Own(), 2, 0, 0);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  ncf_set_link_inactivity_timer(n, 10);
+  uint32_t t = 0;
+  ncf_get_link_inactivity_timer(n, &t);
+  EXPECT_EQ(t, 4u + 2 * 3u);
+  ncf_set_link_inactivity_timer(nullptr, 30);
+  ncf_get_link_inactivity_timer(nullptr, &t);
+  EXPECT_EQ(t, 30u);
+  EXPECT_EQ(n->ndb_lwtimr, 10u);
+  ncf_set_link_inactivity_timer(nullptr, 60);
+}
+
+std::vector<std::pair<int, std::string>> g_events;
+
+qbx_status_t Record(int32_t, int32_t evtcod, void* msgptr, int32_t) {
+  auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
+  g_events.emplace_back(evtcod, cbd->p_fdb ? cbd->p_fdb->fdb_f_name : "-");
+  return QBX_STS_OK;
+}
+
+TEST_F(Databases, LossEventsOfALinkComeBeforeTheLinkLoss) {
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {0, 7, 8, 13, 16}) evt_listen(env_sbs_ncf, e, Record);
+    listening = true;
+  }
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  // The node is frontend and backend of this router in one facility and a
+  // router of this backend in the other.
+  ncf_fdb_t* f1 = ncf_add_facility("ONE", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("TWO", Own(), 4, 0, 0);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.9", &id, 1 | 4);
+  ncf_add_node_to_facility(f2, "10.9.9.9", &id, 2);
+  ncf_fac_t* a = ncf_find_facb(n, f1);
+  ncf_fac_t* b = ncf_find_facb(n, f2);
+  a->fac_rfn = 7;
+  a->fac_fe |= ROL_CUR;
+  a->fac_event_bits |= EV_RTR_FE_GAIN | EV_RTR_BE_GAIN;
+  b->fac_rfn = 9;
+  b->fac_event_bits |= EV_BE_RTR_GAIN;
+  g_events.clear();
+  ncf_report_loss(n);
+  evt_dispatch();
+  std::vector<std::pair<int, std::string>> want = {{7, "ONE"}, {8, "ONE"}, {16, "TWO"}, {0, "-"}};
+  EXPECT_EQ(g_events, want);
+  EXPECT_EQ(a->fac_rfn, 0u);
+  // A second loss finds no gains to lose.
+  g_events.clear();
+  ncf_report_loss(n);
+  evt_dispatch();
+  want = {{0, "-"}};
+  EXPECT_EQ(g_events, want);
+}
+
+TEST_F(Databases, LinkReasonsCountMemberships) {
+  ncf_fdb_t* f1 = ncf_add_facility("ONE", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("TWO", Own(), 2, 0, 0);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.9", &id, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.9", &id, 4);
+  ncf_fac_t* a = ncf_find_facb(n, f1);
+  ncf_fac_t* b = ncf_find_facb(n, f2);
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, a);
+  ncf_incr_reasons(ncf_ev_rtr_fe_gain, n, a);
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, b);
+  EXPECT_EQ(n->ndb_reasons, 2u);
+  ncf_decr_reasons(ncf_ev_rtr_be_gain, n, a);
+  EXPECT_EQ(n->ndb_reasons, 2u);  // a still holds a reason
+  ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, a);
+  EXPECT_EQ(n->ndb_reasons, 1u);
+  EXPECT_EQ(a->fac_reasons, 0u);
+}
+
+}  // namespace
