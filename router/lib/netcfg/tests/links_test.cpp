@@ -141,3 +141,49 @@ TEST_P(LinksTest, FacilityStartLinksRouterAndBackendAndLossesAreSeenOnBothSides)
 INSTANTIATE_TEST_SUITE_P(Transports, LinksTest, ::testing::Values("tcp", "vnxnet"));
 
 }  // namespace
+
+// Query/response round trips between two engines: answered, lost (the
+// querier's time-out) and answered too late (after the querier gave up).
+class QueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    for (char n : {'a', 'b'}) {
+      nodes_.Start(n, {Bin("qbx"), "qbxd"});
+      std::string ready = nodes_.RunToEnd(n, {Bin("qbx_probe"), "qbxd"});
+      ASSERT_NE(ready.find("QBXD READY"), std::string::npos) << ready;
+    }
+  }
+  // The answering engine in node a, the querying one in node b: the
+  // querier's output and the answerer's.
+  std::pair<std::string, std::string> Run(const std::string& delay, const std::string& count,
+                                          const std::string& timeout) {
+    pid_t server = nodes_.Start('a', {Bin("qrm_probe"), "NODEA", "NODEB", "serve", delay});
+    EXPECT_TRUE(nodes_.WaitFor(server, "STARTED")) << nodes_.Output(server);
+    std::string out = nodes_.RunToEnd('b', {Bin("qrm_probe"), "NODEB", "NODEA", "query", count, "100", timeout});
+    if (delay != "0" && delay != "-1") nodes_.WaitFor(server, "LATE", 10);
+    std::string served = nodes_.Output(server);
+    nodes_.Kill(server);
+    return {out, served};
+  }
+  TestNodes nodes_;
+};
+
+TEST_F(QueryTest, AnsweredLostAndLateResponses) {
+  auto [answered, s1] = Run("0", "3", "5");
+  EXPECT_EQ(Count(answered, "ANSWER"), 3u) << answered;
+  EXPECT_NE(answered.find("RATE"), std::string::npos) << answered;
+
+  // No answer: the querier's time-out ends the query, once.
+  auto [lost, s2] = Run("-1", "1", "1");
+  EXPECT_EQ(Count(lost, "TIMEOUT"), 1u) << lost;
+  EXPECT_EQ(Count(lost, "ANSWER"), 0u) << lost;
+
+  // An answer after the querier's time-out: the query is gone on both
+  // sides, nothing reaches the querier, and the next query is answered
+  // again only by its own late answer, never by the earlier one.
+  auto [late, s3] = Run("2", "2", "1");
+  EXPECT_EQ(Count(late, "TIMEOUT"), 2u) << late;
+  EXPECT_EQ(Count(late, "ANSWER"), 0u) << late;
+  EXPECT_NE(s3.find("LATE NOSUCHQRY"), std::string::npos) << s3;
+}
