@@ -35,7 +35,11 @@ int Run(const std::vector<std::string>& args) {
 
 std::string NodesScript() { return std::string(PRAVIK_SOURCE_DIR) + "/router/testing/qbx_nodes.sh"; }
 
-TestNodes::TestNodes() {
+TestNodes::TestNodes() { Make({"NODEA", "NODEB"}); }
+
+TestNodes::TestNodes(const std::vector<std::string>& hosts) { Make(hosts); }
+
+void TestNodes::Make(const std::vector<std::string>& hosts) {
   if (geteuid() != 0) {
     unavailable_ = "test nodes need root (network namespaces); skipped";
     return;
@@ -46,31 +50,48 @@ TestNodes::TestNodes() {
   }
   std::random_device rd;
   unsigned tag = (rd() ^ static_cast<unsigned>(getpid())) & 0xFFFFFF;
-  std::ostringstream a, b;
-  a << "qbxt" << tag << "a";
-  b << "qbxt" << tag << "b";
-  ns_a_ = a.str();
-  ns_b_ = b.str();
   std::string net = "10." + std::to_string(100 + (tag >> 16) % 100) + "." + std::to_string(tag & 0xFF) + ".";
-  addr_a_ = net + "1";
-  addr_b_ = net + "2";
+  std::vector<std::string> args = {NodesScript()};
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    std::ostringstream ns;
+    ns << "qbxt" << tag << static_cast<char>('a' + i);
+    ns_.push_back(ns.str());
+    addrs_.push_back(net + std::to_string(i + 1));
+    hosts_.push_back(hosts[i]);
+  }
   dir_ = std::filesystem::temp_directory_path() / ("qbx_nodes_" + std::to_string(tag));
   std::filesystem::create_directories(dir_);
-  if (Run({NodesScript(), "pair", ns_a_, addr_a_, ns_b_, addr_b_}) != 0) {
-    Run({NodesScript(), "delete", ns_a_, ns_b_});
+  if (hosts.size() == 2) {
+    args.insert(args.end(), {"pair", ns_[0], addrs_[0], ns_[1], addrs_[1]});
+  } else {
+    switch_ = "qbxt" + std::to_string(tag) + "s";
+    args.insert(args.end(), {"star", switch_});
+    for (size_t i = 0; i < ns_.size(); ++i) args.insert(args.end(), {ns_[i], addrs_[i]});
+  }
+  if (Run(args) != 0) {
+    std::vector<std::string> del = {NodesScript(), "delete"};
+    del.insert(del.end(), ns_.begin(), ns_.end());
+    if (!switch_.empty()) del.push_back(switch_);
+    Run(del);
+    ns_.clear();
     unavailable_ = "test nodes could not be created (ip netns); skipped";
   }
 }
 
 TestNodes::~TestNodes() {
   for (pid_t p : pids_) Kill(p);
-  if (!ns_a_.empty()) Run({NodesScript(), "delete", ns_a_, ns_b_});
+  if (!ns_.empty()) {
+    std::vector<std::string> del = {NodesScript(), "delete"};
+    del.insert(del.end(), ns_.begin(), ns_.end());
+    if (!switch_.empty()) del.push_back(switch_);
+    Run(del);
+  }
   std::error_code ec;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::string ns = node == 'a' ? ns_a_ : ns_b_;
+  std::string ns = ns_.at(static_cast<size_t>(node - 'a'));
   std::filesystem::path home = dir_ / (std::string("node_") + node);
   std::vector<std::string> args = {NodesScript(), "run", ns, host(node), home.string()};
   for (const auto& e : env) args.push_back(e);
@@ -80,9 +101,10 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
     setpgid(0, 0);
     std::filesystem::create_directories(home / "root");
     std::filesystem::create_directories(home / "journal");
-    std::ofstream(home / "hosts") << "127.0.0.1 localhost\n"
-                                  << addr_a_ << " " << host('a') << "\n"
-                                  << addr_b_ << " " << host('b') << "\n";
+    std::ofstream hosts(home / "hosts");
+    hosts << "127.0.0.1 localhost\n";
+    for (size_t i = 0; i < addrs_.size(); ++i) hosts << addrs_[i] << " " << hosts_[i] << "\n";
+    hosts.close();
     // The node's own registry: its installation and journal folders.
     setenv("WINDIR", home.c_str(), 1);
     namespace reg = platform::registry;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,27 +52,27 @@ size_t Count(const std::string& text, const std::string& what) {
 
 const char kCreate[] = "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB";
 
-class LinksTest : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
-    // The engines detach; a killed one is reaped here, so that its node sees
-    // it gone at once whatever the machine's first process does.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    if (std::string(GetParam()) == "vnxnet") {
+// The engines of a set of test nodes, each with its operator log, over TCP
+// or over the VNXnet stand-in.
+class Engines {
+ public:
+  Engines(TestNodes& nodes, const std::string& transport, const std::string& vnx_nodes)
+      : nodes_(nodes), tcp_(transport == "tcp") {
+    if (!tcp_) {
       fs::path vnx = nodes_.dir() / "vnxnet";
       fs::create_directories(vnx);
-      std::ofstream(vnx / "nodes") << nodes_.host('a') << " 1.1\n" << nodes_.host('b') << " 1.2\n";
+      std::ofstream(vnx / "nodes") << vnx_nodes;
       env_ = {"QBX_VNXNET_DIR=" + vnx.string(), "QBX_PREF_PROT=QBX_VNP_ONLY"};
     }
     env_.push_back("CSV_TIMEOUT=600");
     env_.push_back("QBX_LOG_BUFFER_DISABLE=1");
   }
-  void TearDown() override {
-    for (char n : {'a', 'b'})
-      for (pid_t p : nodes_.RoleProcesses(n, "acp")) kill(p, SIGKILL);
-    for (char n : {'a', 'b'})
-      for (pid_t p : nodes_.RoleProcesses(n, "comserv")) kill(p, SIGKILL);
+  ~Engines() {
+    for (char n = 'a'; n <= 'z'; ++n) {
+      if (!fs::exists(nodes_.dir() / (std::string("node_") + n))) continue;
+      for (const char* role : {"acp", "comserv"})
+        for (pid_t p : nodes_.RoleProcesses(n, role)) kill(p, SIGKILL);
+    }
   }
 
   fs::path Log(char node) const { return nodes_.dir() / (std::string("node_") + node) / "operator.log"; }
@@ -81,7 +82,7 @@ class LinksTest : public ::testing::TestWithParam<const char*> {
   std::string Start(char node, const std::string& commands) {
     // Over TCP the node's network daemon answers port queries for its
     // objects.
-    if (std::string(GetParam()) == "tcp") {
+    if (tcp_) {
       nodes_.Start(node, {Bin("qbx"), "qbxd"}, env_);
       std::string ready = nodes_.RunToEnd(node, {Bin("qbx_probe"), "qbxd"}, env_);
       EXPECT_NE(ready.find("QBXD READY"), std::string::npos) << ready;
@@ -96,8 +97,33 @@ class LinksTest : public ::testing::TestWithParam<const char*> {
     return WaitUntil([&] { return Count(LogText(node), text) >= times; }, seconds);
   }
 
-  TestNodes nodes_;
+ private:
+  TestNodes& nodes_;
+  bool tcp_;
   std::vector<std::string> env_;
+};
+
+class LinksTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    // The engines detach; a killed one is reaped here, so that its node sees
+    // it gone at once whatever the machine's first process does.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    engines_ = std::make_unique<Engines>(nodes_, GetParam(), "NODEA 1.1\nNODEB 1.2\n");
+  }
+  void TearDown() override { engines_.reset(); }
+
+  fs::path Log(char node) const { return engines_->Log(node); }
+  std::string LogText(char node) const { return engines_->LogText(node); }
+  std::string Start(char node, const std::string& commands) { return engines_->Start(node, commands); }
+  std::string Qbx(char node, const std::string& commands) { return engines_->Qbx(node, commands); }
+  bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 60) {
+    return engines_->LogHas(node, text, times, seconds);
+  }
+
+  TestNodes nodes_;
+  std::unique_ptr<Engines> engines_;
 };
 
 TEST_P(LinksTest, FacilityStartLinksRouterAndBackendAndLossesAreSeenOnBothSides) {
@@ -139,6 +165,36 @@ TEST_P(LinksTest, FacilityStartLinksRouterAndBackendAndLossesAreSeenOnBothSides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, LinksTest, ::testing::Values("tcp", "vnxnet"));
+
+// Four nodes: a frontend, two routers and a backend. Facility start links
+// each router with the backend.
+class FourNodesTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    engines_ = std::make_unique<Engines>(nodes_, GetParam(), "FE1 1.1\nTR1 1.2\nTR2 1.3\nBE1 1.4\n");
+  }
+  void TearDown() override { engines_.reset(); }
+  TestNodes nodes_{{"FE1", "TR1", "TR2", "BE1"}};
+  std::unique_ptr<Engines> engines_;
+};
+
+TEST_P(FourNodesTest, EveryRouterGainsTheBackendAndTheBackendBothRouters) {
+  const std::string create = "CREATE FACILITY F4 /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
+  for (char n : {'a', 'b', 'c', 'd'}) {
+    std::string out = engines_->Start(n, create);
+    ASSERT_NE(out.find("%QBX-S-FACCREATED, facility F4 created"), std::string::npos) << n << ": " << out;
+  }
+  EXPECT_TRUE(engines_->LogHas('b', "facility F4 started on node BE1 as Backend")) << engines_->LogText('b');
+  EXPECT_TRUE(engines_->LogHas('c', "facility F4 started on node BE1 as Backend")) << engines_->LogText('c');
+  EXPECT_TRUE(engines_->LogHas('d', "facility F4 started on node TR1 as Router")) << engines_->LogText('d');
+  EXPECT_TRUE(engines_->LogHas('d', "facility F4 started on node TR2 as Router")) << engines_->LogText('d');
+  // The routers know no other router, the backend no frontend.
+  EXPECT_EQ(engines_->LogText('b').find("TR2"), std::string::npos) << engines_->LogText('b');
+  EXPECT_EQ(engines_->LogText('d').find("FE1"), std::string::npos) << engines_->LogText('d');
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, FourNodesTest, ::testing::Values("tcp", "vnxnet"));
 
 }  // namespace
 
