@@ -28,6 +28,8 @@ bool g_started = false;
 // Buffers whose write was in flight when their link broke: their write
 // completion frees them.
 std::set<nio_buf_t*> g_orphans;
+// Freed buffers kept for the next messages (a few, for the busiest links).
+std::vector<nio_buf_t*> g_spare;
 
 bool Older(const ncf_ndb_t* n) { return n->ndb_vers < NCF_PROTOCOL_VERSION; }
 bool Self(const ncf_ndb_t* n) { return n->ndb_adjacency == ncf_adj_self; }
@@ -51,7 +53,13 @@ int EvalVar(const char* name, int dflt) {
 }
 
 nio_buf_t* GetNwb(ncf_ndb_t* n) {
-  auto* b = new nio_buf_t;
+  nio_buf_t* b;
+  if (!g_spare.empty()) {
+    b = g_spare.back();
+    g_spare.pop_back();
+  } else {
+    b = new nio_buf_t;
+  }
   b->owner = n->ndb_sequence;
   nio_msg_init(&b->nwb, Older(n));
   env_node_counters.nio_bytes_alloc += NIO_NWB_SIZE;
@@ -65,7 +73,11 @@ nio_buf_t* GetNwb(ncf_ndb_t* n) {
 void FreeNwb(ncf_ndb_t* n, nio_buf_t* b) {
   if (n) --n->ndb_cn_nio_xbufs;
   env_node_counters.nio_bytes_alloc -= NIO_NWB_SIZE;
-  delete b;
+  if (g_spare.size() < 8) {
+    g_spare.push_back(b);
+  } else {
+    delete b;
+  }
 }
 
 void XmitMsg(ncf_ndb_t* n) {

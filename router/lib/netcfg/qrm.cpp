@@ -148,11 +148,17 @@ void DispatchQuery(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, uin
     if (h.timeout) tim_set_timer(kSbs, kQryTimeout, &a->rspid, sizeof a->rspid, h.timeout, &a->rsptid);
     rsp.usecnt = rspid = a->rspid;
   }
-  // Handlers read the message at any alignment: give them an aligned copy.
-  std::vector<uint32_t> copy((len + 3) / 4 + 1);
-  std::memcpy(copy.data(), msg, len);
+  // A message that does not start on a 4-byte boundary is handed over as
+  // an aligned copy.
+  std::vector<uint32_t> copy;
+  void* body = const_cast<uint8_t*>(msg);
+  if (reinterpret_cast<uintptr_t>(msg) % 4) {
+    copy.resize((len + 3) / 4 + 1);
+    std::memcpy(copy.data(), msg, len);
+    body = copy.data();
+  }
   uint32_t seq = n->ndb_sequence;
-  sts = rde->qryhdlr(&rsp, copy.data(), len, n, f, 0);
+  sts = rde->qryhdlr(&rsp, body, len, n, f, 0);
   if ((h.qual & QRM_Q_IMPLICIT) || ((h.qual & QRM_Q_EXPLICIT) && QBX_STATUS_FAILED(sts))) {
     auto a = g_qars.find(rspid);
     if (a != g_qars.end()) {
@@ -179,8 +185,13 @@ void DispatchResponse(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, 
     deliver = nullptr;
     dlen = 0;
   }
-  std::vector<uint32_t> copy((dlen + 3) / 4 + 1);
-  if (deliver) std::memcpy(copy.data(), deliver, dlen);
+  std::vector<uint32_t> copy;
+  void* body = const_cast<uint8_t*>(deliver);
+  if (deliver && reinterpret_cast<uintptr_t>(deliver) % 4) {
+    copy.resize((dlen + 3) / 4 + 1);
+    std::memcpy(copy.data(), deliver, dlen);
+    body = copy.data();
+  }
   auto qi = g_qirs.find(r->qir_id);
   g_raes.erase(it);
   --env_node_counters.qrm_raes;
@@ -190,7 +201,7 @@ void DispatchResponse(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, 
   qrm_qir_t* q = qi->second;
   --q->rsp_cnt;
   uint32_t id = q->id;
-  q->qcrptr->call_addr(status, q->usr_ctxt, deliver ? copy.data() : nullptr, dlen, q->rsp_cnt, n);
+  q->qcrptr->call_addr(status, q->usr_ctxt, body, dlen, q->rsp_cnt, n);
   auto again = g_qirs.find(id);
   if (again != g_qirs.end() && again->second->rsp_cnt == 0) FreeQir(again->second);
 }
