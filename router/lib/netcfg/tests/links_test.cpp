@@ -164,6 +164,26 @@ TEST_P(LinksTest, FacilityStartLinksRouterAndBackendAndLossesAreSeenOnBothSides)
   EXPECT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router", 3, 90)) << LogText('b');
 }
 
+TEST_P(LinksTest, ASilentPartnerIsIsolatedByTheLinkWatch) {
+  // Short link-watch times: a period of 1 second, a query time-out of 1.
+  std::string out_a = Start('a', std::string("SET NODE /INACTIVITY_TIMER=3\\n") + kCreate);
+  ASSERT_NE(out_a.find("inactivity timeout set for node : NODEA"), std::string::npos) << out_a;
+  Start('b', kCreate);
+  ASSERT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend")) << LogText('a');
+  std::string set = Qbx('a', "SET LINK NODEB /INACTIVITY_TIMER=3");
+  EXPECT_NE(set.find("NODEA: inactivity timeout set for : NODEB to 3 seconds."), std::string::npos) << set;
+
+  // The backend's engine stops answering: its link is isolated ...
+  std::vector<pid_t> acp = nodes_.RoleProcesses('b', "acp");
+  ASSERT_EQ(acp.size(), 1u);
+  kill(acp[0], SIGSTOP);
+  EXPECT_TRUE(LogHas('a', "isolating NODEB, node suspected of causing congestion", 1, 40)) << LogText('a');
+  EXPECT_TRUE(LogHas('a', "facility F1 lost Backend node NODEB")) << LogText('a');
+  // ... and comes back once it answers again.
+  kill(acp[0], SIGCONT);
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 2)) << LogText('a');
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LinksTest, ::testing::Values("tcp", "vnxnet"));
 
 // Four nodes: a frontend, two routers and a backend. Facility start links
