@@ -13,6 +13,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
@@ -192,9 +193,8 @@ bool GoodFacilityName(const char* name) {
   return true;
 }
 
-qbx_status_t CreateOrAdd(qbx_status_t success) {
-  set_error_code(QBX_STS_OK);
-  Command c;
+// The executing node's id and names, and the call-out roles of the command.
+void Reset(Command& c) {
   knl_net_get_my_full_id(&c.own_id);
   knl_net_id_to_name(&c.own_id, c.own_names, sizeof c.own_names);
   char value[CDU_VALBUF_SIZE];
@@ -204,6 +204,19 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
     if (first == 'F') c.call_out_roles |= 1u;
     if (first == 'R') c.call_out_roles |= 2u;
   }
+}
+
+void Operation(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
+  ncf_msg_t msg = {};
+  msg.hdr_typ = NCF_HDR_TYP;
+  msg.hdr_subtyp = kind;
+  ncf_cfg_dispatch(n, f, &msg);
+}
+
+qbx_status_t CreateOrAdd(qbx_status_t success) {
+  set_error_code(QBX_STS_OK);
+  Command c;
+  Reset(c);
   if (!GatherNodes(c)) return get_error_code();
   MergeForAdding(c);
   RoleSets(c);
@@ -218,12 +231,66 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
   for (s_node_entry_type& e : c.nodes)
     if (e.definition_version == 1 && Mask(e.role_set[2]))
       ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
-  ncf_msg_t msg = {};
-  msg.hdr_typ = NCF_HDR_TYP;
-  msg.hdr_subtyp = 2;
-  ncf_cfg_dispatch(nullptr, f, &msg);
+  Operation(nullptr, f, 2);
   cif_error_message(success, name, -1);
   return QBX_STS_OK;
+}
+
+// BALANCE given switches the frontends' load balancing on, /NOBALANCE off.
+void BalanceStep(ncf_fdb_t* f) {
+  qbx_status_t b = cdu_present("BALANCE");
+  if (!f) return;
+  if (b == QBX_STS_CLIPRESENT) f->fdb_attr |= FDB_AT_FESHARE;
+  if (b == QBX_STS_CLINEGATED) f->fdb_attr &= ~FDB_AT_FESHARE;
+}
+
+qbx_status_t Extend() {
+  set_error_code(QBX_STS_OK);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
+  if (!f) return CreateOrAdd(QBX_STS_FACEXTENDED);
+  Command c;
+  Reset(c);
+  // The current definition first.
+  c.version = 0;
+  uint32_t roles = 0;
+  bool ok = true;
+  for (ncf_ndb_t* n = ncf_get_next_ndb(f, nullptr, &roles); n && ok; n = ncf_get_next_ndb(f, n, &roles)) {
+    if (roles & 1u) ok = ok && AddName(c, n->ndb_name, FRONTEND);
+    if (roles & 2u) ok = ok && AddName(c, n->ndb_name, ROUTER);
+    if (roles & 4u) ok = ok && AddName(c, n->ndb_name, BACKEND);
+  }
+  c.version = 1;
+  if (ok) ok = GatherNodes(c);
+  if (ok) {
+    MergeForAdding(c);
+    RoleSets(c);
+    ok = RoleCheck(c);
+  }
+  if (ok) {
+    TrimUnneeded(c);
+    std::vector<size_t> order;
+    if (c.own >= 0) order.push_back(static_cast<size_t>(c.own));
+    for (size_t i = 0; i < c.nodes.size(); ++i)
+      if (static_cast<int>(i) != c.own) order.push_back(i);
+    for (size_t i : order) {
+      s_node_entry_type& e = c.nodes[i];
+      if (!Mask(e.role_set[1])) continue;
+      ncf_ndb_t* n = nullptr;
+      if (e.definition_version == 1) {
+        n = ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
+      } else if (QBX_STATUS_FAILED(ncf_get_ndbe_ptrEx(e.node_name.c_str(), &e.node_id, &n))) {
+        KNL_DIE("EXTEND FACILITY: a node of the facility has no entry");
+      }
+      if (e.role_set[1].is[ROUTER]) Operation(n, f, 17);
+      if (e.role_set[1].is[BACKEND]) Operation(n, f, 18);
+      if (e.role_set[1].is[FRONTEND]) Operation(n, f, 16);
+    }
+    cif_error_message(QBX_STS_FACEXTENDED, name, -1);
+  }
+  BalanceStep(f);
+  return get_error_code();
 }
 
 bool Logging() { return cdu_present("LOG") != QBX_STS_CLINEGATED; }
@@ -244,6 +311,29 @@ extern "C" {
 
 qbx_status_t cifaddfac_create_facility(void) { return CreateOrAdd(QBX_STS_FACCREATED); }
 qbx_status_t cifaddfac_add_facility(void) { return CreateOrAdd(QBX_STS_FACADDED); }
+qbx_status_t cifaddfac_extend_facility(void) { return Extend(); }
+
+qbx_status_t cifsetfac_set_facility(void) {
+  set_error_code(QBX_STS_OK);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
+  if (!f || (f->fdb_status & FDB_ST_MARKDEL)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  bool log = Logging();
+  if (cli_present("QUORUM_THRESHOLD")) {
+    int v = cifcli_integer("QUORUM_THRESHOLD", 0, 2147483647, 0, nullptr, 4);
+    if (was_there_an_error()) return get_error_code();
+    if (log) {
+      char text[160];
+      std::snprintf(text, sizeof text, "quorum threshold set to %d (from %u) for facility %s\n", v, f->fdb_iqt_cnt,
+                    f->fdb_f_name);
+      cif_write(text);
+    }
+    f->fdb_iqt_cnt = static_cast<uint32_t>(v);
+  }
+  BalanceStep(f);
+  return QBX_STS_OK;
+}
 
 qbx_status_t cifdisc_disconnect_link(void) {
   set_error_code(QBX_STS_OK);

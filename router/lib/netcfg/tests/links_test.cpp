@@ -201,13 +201,20 @@ class FourNodesTest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(FourNodesTest, EveryRouterGainsTheBackendAndTheBackendBothRouters) {
   const std::string create = "CREATE FACILITY F4 /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
-  for (char n : {'a', 'b', 'c', 'd'}) {
+  for (char n : {'a', 'b', 'c'}) {
     std::string out = engines_->Start(n, create);
     ASSERT_NE(out.find("%QBX-S-FACCREATED, facility F4 created"), std::string::npos) << n << ": " << out;
   }
+  // The backend knows one router at first and is extended by the second.
+  std::string out = engines_->Start('d', "CREATE FACILITY F4 /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1");
+  ASSERT_NE(out.find("%QBX-S-FACCREATED, facility F4 created"), std::string::npos) << out;
+  EXPECT_TRUE(engines_->LogHas('d', "facility F4 started on node TR1 as Router")) << engines_->LogText('d');
+  out = engines_->Qbx('d', "EXTEND FACILITY f4 /ROUTER=TR2");
+  EXPECT_NE(out.find("%QBX-S-FACEXTENDED, facility f4 extended"), std::string::npos) << out;
+  EXPECT_TRUE(engines_->LogHas('d', "Facility F4 extended, with router TR2")) << engines_->LogText('d');
+
   EXPECT_TRUE(engines_->LogHas('b', "facility F4 started on node BE1 as Backend")) << engines_->LogText('b');
   EXPECT_TRUE(engines_->LogHas('c', "facility F4 started on node BE1 as Backend")) << engines_->LogText('c');
-  EXPECT_TRUE(engines_->LogHas('d', "facility F4 started on node TR1 as Router")) << engines_->LogText('d');
   EXPECT_TRUE(engines_->LogHas('d', "facility F4 started on node TR2 as Router")) << engines_->LogText('d');
   // The routers know no other router, the backend no frontend.
   EXPECT_EQ(engines_->LogText('b').find("TR2"), std::string::npos) << engines_->LogText('b');
