@@ -66,9 +66,13 @@ bool AddLine(Command& c, const std::string& raw, int role, int depth) {
     if (one.empty()) continue;
     if (one.find('@') != std::string::npos) {
       if (depth > 8) continue;  // a list that names itself ends here
+      // Completed with the default "nodes.lst": a missing name, or a
+      // missing type.
       std::string file = one.substr(one.find('@') + 1);
-      if (file.empty()) file = "nodes.lst";
-      else if (file.find('.') == std::string::npos) file += ".lst";
+      size_t base = file.rfind('/');
+      base = base == std::string::npos ? 0 : base + 1;
+      if (base == file.size()) file += "nodes.lst";
+      else if (file.find('.', base) == std::string::npos) file += ".lst";
       std::ifstream in(file);
       if (!in) {
         cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);

@@ -270,3 +270,48 @@ TEST_F(QueryTest, AnsweredLostAndLateResponses) {
   EXPECT_EQ(Count(late, "ANSWER"), 0u) << late;
   EXPECT_NE(s3.find("LATE NOSUCHQRY"), std::string::npos) << s3;
 }
+
+// What the facility commands refuse, on one node, before anything reaches
+// the network configuration.
+TEST(FacilityCommands, RefusalsAndNodeLists) {
+  TestNodes nodes;
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  Engines engines(nodes, "tcp", "");
+  fs::path home = nodes.dir() / "node_a";
+  fs::create_directories(home);
+  std::ofstream(home / "nodes.lst") << "NODEB, @" << (home / "more").string() << "\n\n";
+  std::ofstream(home / "more.lst") << "\"NODEA\"\n";
+  const std::string dir = home.string() + "/";
+  std::string out = engines.Start(
+      'a', "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "CREATE FACILITY X2 /ROUTER=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
+           "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X6 /ROUTER=NOWHERE\\n"
+           "CREATE FACILITY X7 /ROUTER=@missing\\n"
+           "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
+           "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
+           "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n");
+  const char* expected[] = {
+      "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
+      "%QBX-F-NOFRONTEN, no frontends specified",
+      "%QBX-F-NOROUTERS, no routers specified",
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
+      "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
+      "%QBX-F-ERROPEFIL, error opening file missing.lst",
+      // A folder's "@" reads nodes.lst there, which names NODEB and, through
+      // more.lst, NODEA: both backends.
+      "%QBX-S-FACCREATED, facility X8 created",
+      "quorum threshold set to 3 (from 0) for facility X8",
+      "%QBX-F-NOSUCHFAC, no facility matched X9",
+  };
+  size_t at = 0;
+  for (const char* e : expected) {
+    size_t found = out.find(e, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
+    if (found != std::string::npos) at = found + 1;
+  }
+  EXPECT_EQ(Count(out, "FACCREATED"), 1u) << out;
+}
