@@ -333,6 +333,8 @@ qbx_status_t ncf_add_fe(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_add_tr(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_add_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_t* fdb);
+// Connects every started facility again to the nodes its roles need.
+void ncf_reconnect_facilities(void);
 void ncf_startup(void);
 qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                               uintptr_t user);

@@ -27,6 +27,8 @@ char NCF_SERVICE_NAME[257] = "";
 int NCF_NAMEDECLARED = 0;
 uint32_t g_template_ndb_created = 0, g_template_ndb_deleted = 0;
 
+void IsolateNode();
+
 void* Hdl(ncf_ndb_t* n) { return reinterpret_cast<void*>(static_cast<uintptr_t>(n->ndb_sequence)); }
 uint32_t SeqOf(void* usrhdl) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(usrhdl)); }
 
@@ -449,6 +451,11 @@ qbx_status_t OnConnectAst(int32_t, int32_t, void* msgptr, int32_t) {
       if (cr.cr_reason != NCF_RJ_ALRDCNCTD) nio_break_link(n);
       if (cr.cr_reason == NCF_RJ_ALRINPRGS && knl_net_compare_ids(OwnId(), n->ndb_idp) == 2)
         reason = NCF_E_ALRINPRGS;
+      if (cr.cr_reason == NCF_RJ_LINKSHUT) {
+        uint32_t seq = n->ndb_sequence;
+        IsolateNode();
+        if (!(n = ncf_handle_to_ndb(seq))) return QBX_STS_OK;
+      }
     } else {
       nio_break_link(n);
       if (e->status == QBX_STS_OK) reason = QBX_STS_PROTOCOL;
@@ -533,6 +540,34 @@ qbx_status_t OnRemoveComp(int32_t, int32_t, void* msgptr, int32_t) {
 
 qbx_status_t Ignore(int32_t, int32_t, void*, int32_t) { return QBX_STS_OK; }
 
+// The partner no longer takes connects from this node: shut every link and
+// stop listening until the operator lifts the isolation.
+void IsolateNode() {
+  for (ncf_ndb_t* n : std::vector<ncf_ndb_t*>(g_ncf_ndbs)) {
+    if (!(n->ndb_status & NDB_CONFIGURED) || n->ndb_adjacency == ncf_adj_self) continue;
+    uint32_t seq = n->ndb_sequence;
+    bool up = n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING);
+    if (n->ndb_status & NDB_KHNDL) {
+      knl_net_handle_t h = n->ndb_knlhdl;
+      n->ndb_knlhdl = {};
+      knl_net_close_link(h, NCF_EVT_LINK_CLOSED, kSbs, nullptr);
+    }
+    nio_break_link(n);
+    n->ndb_status = NDB_CONFIGURED | (n->ndb_status & (NDB_TUNNELER | NDB_FROMTEMPLATE | NDB_TEMPLATE));
+    State(n, ncf_no_connection);
+    ClearAllReasons(n);
+    if (up) ncf_report_loss(n);
+    if ((n = ncf_handle_to_ndb(seq))) ++n->ndb_cn_ncf_isolates;
+  }
+  if (NCF_NAMEDECLARED) {
+    knl_net_delete_object(NCF_SERVICE_NAME, NCF_EVT_SERVICE_DELETED, kSbs, nullptr);
+    NCF_NAMEDECLARED = 0;
+    uint32_t id = 0;
+    tim_set_timer(kSbs, NCF_EVT_RESTART_NET, nullptr, 0, 30, &id);
+  }
+  env_node_counters.ncf_isolated = 1;
+}
+
 qbx_status_t OnRestartNetwork(int32_t, int32_t, void*, int32_t) {
   if (env_node_counters.ncf_isolated) {
     uint32_t id = 0;
@@ -540,7 +575,9 @@ qbx_status_t OnRestartNetwork(int32_t, int32_t, void*, int32_t) {
     return QBX_STS_OK;
   }
   qbx_status_t sts = knl_net_create_object(NCF_SERVICE_NAME, NCF_EVT_ACCEPT, kSbs, nullptr);
-  if (sts == QBX_STS_OK || sts == KNL_STS_OBJALREXISTS) ++NCF_NAMEDECLARED;
+  if (sts != QBX_STS_OK && sts != KNL_STS_OBJALREXISTS) return QBX_STS_OK;
+  ++NCF_NAMEDECLARED;
+  ncf_reconnect_facilities();
   return QBX_STS_OK;
 }
 
@@ -690,6 +727,8 @@ void ncf_initiate_asynch(ncf_ndb_t* n) {
   if (!(n->ndb_status & NDB_CONFIGURED) || (n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING))) return;
   if (n->ndb_adjacency == ncf_adj_self) KNL_DIE("ncf_initiate_asynch(): own node");
   if (n->ndb_status & NDB_TEMPLATE) return;  // templates only admit
+  // An isolated node connects again only when the network restarts.
+  if (env_node_counters.ncf_isolated) return;
   ncf_cimsg_t ci = {static_cast<uint16_t>(n->ndb_rbsz < 65536 ? n->ndb_rbsz : 65535), 0, NCF_PROTOCOL_VERSION, 0};
   knl_net_get_my_vnet4_id(&ci.ci_cputyp);
   n->ndb_status |= NDB_CONNECTING | NDB_INITIATOR;

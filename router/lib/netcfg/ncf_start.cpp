@@ -295,6 +295,19 @@ qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_
   return QBX_STS_OK;
 }
 
+void ncf_reconnect_facilities(void) {
+  for (ncf_fdb_t* f : g_ncf_fdbs) {
+    if (!(f->fdb_status & FDB_ST_STARTED)) continue;
+    for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
+      if (fac->fac_ndb == NCF_NDB_SELF) continue;
+      if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && !(fac->fac_event_bits & EV_RTR_BE_GAIN))
+        Reconnect(f, fac, ncf_ev_rtr_be_gain);
+      if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && !(fac->fac_event_bits & EV_BE_RTR_GAIN))
+        Reconnect(f, fac, ncf_ev_be_rtr_gain);
+    }
+  }
+}
+
 static void InitNodeInModFac(ncf_ndb_t* n, ncf_fdb_t* f) {
   ncf_fac_t* fac = ncf_find_facb(n, f);
   if (fac && !(fac->fac_status_bits & 1u)) {
