@@ -33,6 +33,15 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
+bool WaitUntil(const std::function<bool()>& cond, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return cond();
+}
+
 std::string NodesScript() { return std::string(PRAVIK_SOURCE_DIR) + "/router/testing/qbx_nodes.sh"; }
 
 TestNodes::TestNodes() { Make({"NODEA", "NODEB"}); }
@@ -131,12 +140,7 @@ std::string TestNodes::Output(pid_t pid) const {
 }
 
 bool TestNodes::WaitFor(pid_t pid, const std::string& text, double seconds) const {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (Output(pid).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([&] { return Output(pid).find(text) != std::string::npos; }, seconds);
 }
 
 void TestNodes::Kill(pid_t pid) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,8 @@ class TestNodes {
 
 // The qbx_nodes.sh script and the built programs' folder.
 std::string NodesScript();
+
+// Waits until `cond` holds (true) or `seconds` pass.
+bool WaitUntil(const std::function<bool()>& cond, double seconds);
 
 }  // namespace router_testing

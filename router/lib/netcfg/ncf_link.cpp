@@ -499,11 +499,16 @@ qbx_status_t OnConnectAst3(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != 4) return QBX_STS_OK;
+// The node entry a timer of a link was set for, or null when it has gone.
+ncf_ndb_t* TimerNode(const void* msgptr, int32_t msglen) {
+  if (msglen != 4) return nullptr;
   uint32_t seq;
   std::memcpy(&seq, msgptr, 4);
-  ncf_ndb_t* n = ncf_handle_to_ndb(seq);
+  return ncf_handle_to_ndb(seq);
+}
+
+qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ncf_ndb_t* n = TimerNode(msgptr, msglen);
   if (!n) return QBX_STS_OK;
   n->ndb_connect_tid = 0;
   if (n->ndb_status & NDB_CONNECTED) return QBX_STS_OK;
@@ -517,10 +522,7 @@ qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
 }
 
 qbx_status_t OnConnectRestart(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != 4) return QBX_STS_OK;
-  uint32_t seq;
-  std::memcpy(&seq, msgptr, 4);
-  ncf_ndb_t* n = ncf_handle_to_ndb(seq);
+  ncf_ndb_t* n = TimerNode(msgptr, msglen);
   if (!n) return QBX_STS_OK;
   n->ndb_connect_tid = 0;
   if (n->ndb_status & NDB_CONNECTED) return QBX_STS_OK;
@@ -645,11 +647,9 @@ int OnInactiveResponse(qbx_status_t status, void* q_parm, void*, uint32_t, uint3
 }
 
 qbx_status_t OnCheckLinkState(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != 4) return QBX_STS_OK;
-  uint32_t seq;
-  std::memcpy(&seq, msgptr, 4);
-  ncf_ndb_t* n = ncf_handle_to_ndb(seq);
+  ncf_ndb_t* n = TimerNode(msgptr, msglen);
   if (!n) return QBX_STS_OK;
+  uint32_t seq = n->ndb_sequence;
   n->ndb_htid = 0;
   n->ndb_lw_check_ts = SecondsNow();
   n->ndb_lw_check_actn = 1;

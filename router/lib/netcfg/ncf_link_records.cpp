@@ -6,21 +6,14 @@
 
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+using ncf_wire::Get16;
+using ncf_wire::Get32;
+using ncf_wire::Put16;
+using ncf_wire::Put32;
 
 // A node id as the sender stored it; the two leading words are swapped when
 // the sender's byte order differs from ours.

@@ -13,6 +13,7 @@
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
 
@@ -25,13 +26,8 @@ constexpr uint32_t kReconnectBase = 1;
 bool g_started = false;
 qrm_qcr_t* NCF_FACUPDQXT = nullptr;
 
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+using ncf_wire::Get32;
+using ncf_wire::Put32;
 
 // What a facility connection waits for, kept by numbers: the facility and
 // the node may go meanwhile.

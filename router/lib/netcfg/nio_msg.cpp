@@ -4,25 +4,15 @@
 #include <cstring>
 
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
 
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-uint32_t GetNet32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
+using ncf_wire::Get16;
+using ncf_wire::Get32;
+using ncf_wire::GetNet32;
+using ncf_wire::Put16;
+using ncf_wire::Put32;
 
 uint32_t HdrLen(int older) { return older ? NIO_HDRV2_LEN : NIO_HDRV3_LEN; }
 uint32_t PfxLen(int older) { return older ? 2u : 4u; }
@@ -46,7 +36,7 @@ uint64_t PrefixAt(uint64_t msg_len, int older) { return older ? msg_len : (msg_l
 uint32_t PacketSize(const uint8_t* p, int older, int swap) {
   if (!older) return GetNet32(p);
   uint32_t v = Get16(p);
-  return swap ? ((v << 8) | (v >> 8)) & 0xFFFFu : v;
+  return swap ? ncf_wire::Swap16(v) : v;
 }
 
 }  // namespace
@@ -82,14 +72,10 @@ uint32_t nio_msg_add_packet(nio_nwb_t* b, int older, int swap, const nio_split_p
   uint32_t pad = at - len;
   std::memset(b->bytes + len, 0, pad);
   if (older) {
-    uint32_t v = swap ? ((pktlen << 8) | (pktlen >> 8)) & 0xFFFFu : pktlen;
+    uint32_t v = swap ? ncf_wire::Swap16(pktlen) : pktlen;
     Put16(b->bytes + at, v);
   } else {
-    uint8_t* p = b->bytes + at;
-    p[0] = static_cast<uint8_t>(pktlen >> 24);
-    p[1] = static_cast<uint8_t>(pktlen >> 16);
-    p[2] = static_cast<uint8_t>(pktlen >> 8);
-    p[3] = static_cast<uint8_t>(pktlen);
+    ncf_wire::PutNet32(b->bytes + at, pktlen);
   }
   uint8_t* data = b->bytes + at + PfxLen(older);
   for (const nio_split_pkt_dx_t* d = dx; d && d->ptr; ++d) {

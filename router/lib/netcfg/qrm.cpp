@@ -83,8 +83,10 @@ void FreeQar(qrm_qar_t* a) {
   delete a;
 }
 
-// Frees the entry and calls its context's response routine: once per node.
-void DeliverFailure(qbx_status_t status, qrm_rae_t* r) {
+// Frees the entry and calls its context's response routine (once per
+// queried node) with the answer or the failure; frees the query instance
+// when nothing more is awaited.
+void Deliver(qrm_rae_t* r, qbx_status_t status, void* msg, uint32_t len) {
   auto qi = g_qirs.find(r->qir_id);
   ncf_ndb_t* n = ncf_handle_to_ndb(r->ndb_seq);
   g_raes.erase(r->query_id.id1);
@@ -95,10 +97,12 @@ void DeliverFailure(qbx_status_t status, qrm_rae_t* r) {
   qrm_qir_t* q = qi->second;
   --q->rsp_cnt;
   uint32_t id = q->id;
-  q->qcrptr->call_addr(status, q->usr_ctxt, nullptr, 0, q->rsp_cnt, n);
+  q->qcrptr->call_addr(status, q->usr_ctxt, msg, len, q->rsp_cnt, n);
   auto again = g_qirs.find(id);
   if (again != g_qirs.end() && again->second->rsp_cnt == 0) FreeQir(again->second);
 }
+
+void DeliverFailure(qbx_status_t status, qrm_rae_t* r) { Deliver(r, status, nullptr, 0); }
 
 qbx_status_t SendPacket(ncf_ndb_t* n, ncf_fdb_t* f, uint16_t dsp_code, uint32_t to_secs, uint32_t quals,
                         qrm_query_id_t query_id, const void* msg, uint32_t msglen) {
@@ -192,18 +196,7 @@ void DispatchResponse(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, 
     std::memcpy(copy.data(), deliver, dlen);
     body = copy.data();
   }
-  auto qi = g_qirs.find(r->qir_id);
-  g_raes.erase(it);
-  --env_node_counters.qrm_raes;
-  env_node_counters.qrm_bytes_alloc -= 16;
-  delete r;
-  if (qi == g_qirs.end()) return;
-  qrm_qir_t* q = qi->second;
-  --q->rsp_cnt;
-  uint32_t id = q->id;
-  q->qcrptr->call_addr(status, q->usr_ctxt, body, dlen, q->rsp_cnt, n);
-  auto again = g_qirs.find(id);
-  if (again != g_qirs.end() && again->second->rsp_cnt == 0) FreeQir(again->second);
+  Deliver(r, status, body, dlen);
 }
 
 qbx_status_t OnRspTimeout(int32_t, int32_t, void* msgptr, int32_t len) {

@@ -3,16 +3,13 @@
 
 #include <cstring>
 
+#include "router/lib/netcfg/wire_bytes.h"
+
 namespace {
 
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
+using ncf_wire::Get32;
+using ncf_wire::Put32;
+using ncf_wire::Swap32;
 
 }  // namespace
 
@@ -37,10 +34,7 @@ size_t qrm_put_prefix(const qrm_msg_hdr_t* h, int older, int swap, uint32_t msgl
     return QRM_HDRV2_LEN + 2;
   }
   Put32(out + 20, h->qual);
-  out[24] = static_cast<uint8_t>(msglen >> 24);
-  out[25] = static_cast<uint8_t>(msglen >> 16);
-  out[26] = static_cast<uint8_t>(msglen >> 8);
-  out[27] = static_cast<uint8_t>(msglen);
+  ncf_wire::PutNet32(out + 24, msglen);
   return QRM_HDR_LEN + 4;
 }
 
@@ -64,11 +58,10 @@ qbx_status_t qrm_get_packet(const uint8_t* pkt, uint32_t len, int older, int swa
   if (older) {
     h->qual = pkt[20];
     n = static_cast<uint32_t>(pkt[21] | (pkt[22] << 8));
-    if (swap) n = ((n << 8) | (n >> 8)) & 0xFFFFu;
+    if (swap) n = ncf_wire::Swap16(n);
   } else {
     h->qual = Get32(pkt + 20);
-    n = (static_cast<uint32_t>(pkt[24]) << 24) | (static_cast<uint32_t>(pkt[25]) << 16) |
-        (static_cast<uint32_t>(pkt[26]) << 8) | pkt[27];
+    n = ncf_wire::GetNet32(pkt + 24);
   }
   uint32_t left = len - hlen - lfld;
   const uint8_t* body = pkt + hlen + lfld;

@@ -24,6 +24,7 @@
 namespace {
 
 using router_testing::TestNodes;
+using router_testing::WaitUntil;
 namespace fs = std::filesystem;
 
 std::string Bin(const char* name) { return std::string(QBX_BIN_DIR) + "/" + name; }
@@ -33,15 +34,6 @@ std::string ReadFile(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool WaitUntil(const std::function<bool()>& cond, double seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return cond();
 }
 
 size_t Count(const std::string& text, const std::string& what) {
