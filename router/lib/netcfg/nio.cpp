@@ -9,6 +9,7 @@
 #include <ctime>
 #include <set>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -168,6 +169,12 @@ qbx_status_t OnWriteComp(int32_t, int32_t, void* msgptr, int32_t) {
     if (!(n->ndb_status & NDB_READING)) ncf_remove_link(n, e->status);
     return QBX_STS_OK;
   }
+  // A read that failed while this message was in flight left the link to
+  // this completion.
+  if ((n->ndb_status & NDB_RDERROR) && (n->ndb_status & NDB_CONNECTED)) {
+    ncf_remove_link(n, NIO_E_IOERROR);
+    return QBX_STS_OK;
+  }
   if (!n->ndb_xtid && (n->ndb_status & NDB_CONNECTED)) XmitMsg(n);
   return QBX_STS_OK;
 }
@@ -281,7 +288,32 @@ qbx_status_t OnReadComp(int32_t, int32_t, void* msgptr, int32_t) {
 
 extern "C" {
 
-void nio_first_call(void) {}
+void nio_first_call(void) {
+  static const struct {
+    const char* name;
+    int dtype;
+    uint32_t size;
+    const char* dsdef;
+  } types[] = {
+      {"nio_msg_hdrv2_t", 501, 8, "%UChdr_type%UChdr_len%UWhdr_msg_len%UChdr_xsq_nr%UChdr_rsq_nr%UChdr_pckt_cnt"},
+      {"nio_msg_hdrv3_t", 502, 12, "%UChdr_type%UChdr_len%UChdr_xsq_nr%UChdr_rsq_nr%ULhdr_msg_len%ULhdr_pckt_cnt"},
+      {"nio_msgpfxv2_t", 503, 2, "%UWp_size"},
+      {"nio_msgpfxv3_t", 504, 4, "%ULp_size"},
+      {"nio_msgv2_t", 505, 10, "%O(nio_msg_hdrv2_t)msg_hdr%O(nio_msgpfxv2_t)msg_packet"},
+      {"nio_msgv3_t", 506, 16, "%O(nio_msg_hdrv3_t)msg_hdr%O(nio_msgpfxv3_t)msg_packet"},
+      {"nio_nwb_t", 507, 65464, "%O(nio_msg_hdrv3_t)nwb_hdr%65450UCnwb_pkts"},
+      {"qrm_query_id_t", 1201, 8, "%ULid1%ULid2"},
+      {"qrm_query_quals_t", 1202, 4, "%5FL(is_qry,status,repeat,explicit,implicit)bits"},
+      {"qrm_msg_hdr_t", 1203, 24,
+       "%UCtype%UClen%UWdsp_code%O(qrm_query_id_t)query_id%ULtimeout%ULfacid%O(qrm_query_quals_t)qual"},
+      {"qrm_rsp_id_t", 1206, 8, "%ULusecnt%UWdsp_code"},
+  };
+  for (const auto& t : types) {
+    if (ddc_dtype_to_dsdef(t.dtype)) continue;
+    const char* const list[] = {t.dsdef, ""};
+    ddc_define_ds(t.name, t.dtype, t.size, list);
+  }
+}
 void nio_last_call(void) {}
 
 void nio_startup(void) {

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/nio_msg.h"
 #include "router/lib/netcfg/qrm_packet.h"
 
@@ -319,6 +321,25 @@ TEST(QueryPacket, HeaderRoundTripAndChecks) {
   ASSERT_EQ(qrm_get_packet(pkt, n + 4, 0, 0, &got, &msg, &len), QBX_STS_OK);
   EXPECT_EQ(qrm_get_status(msg, 0), QBX_STS_FACNOTDEC);
   EXPECT_EQ(qrm_get_packet(pkt, n + 3, 0, 0, &got, &msg, &len), QBX_STS_PROTOCOL);
+}
+
+TEST(Statuses, WireTypesAreRegistered) {
+  ddc_first_call();
+  nio_first_call();
+  EXPECT_EQ(ddc_dtype_to_size(502), 12u);
+  EXPECT_EQ(ddc_dtype_to_size(507), 65464u);
+  EXPECT_STREQ(ddc_typename_from_dtype(1203), "qrm_msg_hdr_t");
+  // A query header converted for a big-endian peer keeps its 24 bytes and
+  // turns its words round.
+  ddc_marshal_operation_t op = {};
+  ddc_marshal_action(DDC_ARCH_I386, 0, DDC_ARCH_SPARC, &op);
+  qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 9, {0x01020304, 0}, 30, 3, QRM_Q_IS_QRY};
+  uint8_t net[64] = {};
+  uint32_t len = sizeof h;
+  ASSERT_EQ(ddc_marshal_msg(&h, 1203, net, &op, &len, nullptr), QBX_STS_OK);
+  EXPECT_EQ(len, 24u);
+  EXPECT_EQ(net[4], 0x01);
+  EXPECT_EQ(net[7], 0x04);
 }
 
 TEST(Statuses, TextsOfTheThreeSubsystems) {
