@@ -226,6 +226,7 @@ ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb) {
 
 void ncf_delete_ndb(ncf_ndb_t* ndb) {
   if (NCF_NDB_SELF == ndb) NCF_NDB_SELF = nullptr;
+  if (ndb->ndb_status & NDB_KHNDL) knl_net_drop_link(ndb->ndb_knlhdl);
   for (ncf_rcb_t* r : ndb->rcbs) ncf_free_rcb(r);
   nio_break_link(ndb);
   if (ndb->ndb_connect_tid) tim_cancel_timer(ndb->ndb_connect_tid);

@@ -247,6 +247,7 @@ class QueryTest : public ::testing::Test {
 TEST_F(QueryTest, AnsweredLostAndLateResponses) {
   auto [answered, s1] = Run("0", "3", "5");
   EXPECT_EQ(Count(answered, "ANSWER"), 3u) << answered;
+  EXPECT_EQ(answered.find("Sanitizer"), std::string::npos) << answered;
   EXPECT_NE(answered.find("RATE"), std::string::npos) << answered;
 
   // No answer: the querier's time-out ends the query, once.
