@@ -317,6 +317,22 @@ void ncf_report_fac_gain(ncf_fdb_t* fdb);
 void ncf_report_link_config(ncf_fdb_t* fdb);
 void ncf_report_link_clear(ncf_ndb_t* ndb);
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg);
+// Destination selector of address lists and the subsets.
+enum : uint32_t {
+  NCF_LD_ARF = 1u << 0, NCF_LD_ARB = 1u << 1, NCF_LD_AFR = 1u << 2, NCF_LD_ABR = 1u << 3, NCF_LD_CRTR = 1u << 4,
+  NCF_LD_FQM = 1u << 5, NCF_LD_SELF = 1u << 6
+};
+enum { NCF_SUBSET_CONFIGURED = 0, NCF_SUBSET_REACHABLE = 1, NCF_SUBSET_QUORATE = 2 };
+qbx_status_t ncf_get_address_list(ncf_fdb_t* fdb, int subset, uint32_t selector, ncf_ndb_t** list, uint32_t size);
+qbx_status_t ncf_get_address_list_size(ncf_fdb_t* fdb, int subset, uint32_t selector, uint32_t* count);
+qbx_status_t ncf_get_address_list_sorted(ncf_fdb_t* fdb, int subset, uint32_t selector, ncf_ndb_t** list,
+                                         uint32_t size);
+qbx_status_t ncf_get_next_fac_id(ncf_fdb_t** fdb, uint32_t* context);
+qbx_status_t ncf_get_fac_name(char* name, uint32_t* length, ncf_fdb_t* fdb);
+qbx_status_t ncf_get_node_info(ncf_fdb_t* fdb, knl_net_full_id_t* id, const char** name, uint32_t* roles,
+                               uint32_t* credit);
+qbx_status_t ncf_get_node_adr(ncf_ndb_t* ndb, knl_net_full_id_t* id);
+ncf_ndb_t* ncf_get_any_next_ndb(uint32_t* context);
 qbx_status_t ncf_get_fac_id(const char* name, ncf_fdb_t** fdb);
 qbx_status_t ncf_trnslt_remote_fac_id(uint32_t number, ncf_ndb_t* ndb, ncf_fdb_t** fdb);
 qbx_status_t ncf_check_facility_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t* number);

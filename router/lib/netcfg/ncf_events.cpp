@@ -1,6 +1,8 @@
 // Configuration events: raising link, facility and role-loss events, node
 // configuration, the operations of the command interface, the event
 // counters with their operator-log messages, and the read-only queries.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "router/lib/kernel/ddc.h"
@@ -103,6 +105,170 @@ void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
       if (msg->hdr_subtyp >= 4 && msg->hdr_subtyp <= 15) break;
       KNL_DIE("ncf_cfg_dispatch(): broken switch");
   }
+}
+
+}  // extern "C"
+
+namespace {
+
+struct RoleMasks {
+  uint32_t incl[3] = {0, 0, 0};  // frontend, router, backend role sets
+  uint32_t excl[3] = {0, 0, 0};
+  uint32_t events = 0;
+};
+
+enum { FE = 0, TR = 1, BE = 2 };
+
+RoleMasks GenRoleMask(const ncf_fdb_t* f, int subset, uint32_t sel) {
+  RoleMasks m;
+  if (f->fdb_attr & FDB_AT_IS_FE) {
+    if (sel & NCF_LD_ARF) {
+      if (subset == NCF_SUBSET_REACHABLE) {
+        m.incl[TR] |= ROL_CUR;
+        m.excl[TR] |= ROL_MRKDEL;
+        m.events |= EV_FE_RTR_GAIN;
+      } else {
+        m.incl[TR] |= ROL_CFG;
+      }
+    }
+    if (sel & NCF_LD_CRTR) {
+      m.incl[TR] |= ROL_CUR;
+      m.excl[TR] |= ROL_MRKDEL;
+      m.events |= EV_FE_RTR_GAIN;
+    }
+  }
+  if (f->fdb_attr & FDB_AT_IS_RTR) {
+    if (sel & NCF_LD_AFR) {
+      if (subset == NCF_SUBSET_REACHABLE) {
+        m.incl[FE] |= ROL_CUR;
+        m.excl[FE] |= ROL_MRKDEL;
+        m.events |= EV_RTR_FE_GAIN;
+      } else {
+        m.incl[FE] |= ROL_CFG;
+      }
+    }
+    if (sel & NCF_LD_ABR) {
+      m.incl[BE] |= subset == NCF_SUBSET_QUORATE ? ROL_QUORUM : ROL_CFG;
+      m.excl[BE] |= ROL_MRKDEL;
+      m.events |= EV_RTR_BE_GAIN;
+    }
+    if (sel & NCF_LD_FQM) m.incl[BE] |= ROL_QMASTER;
+  }
+  if (f->fdb_attr & FDB_AT_IS_BE) {
+    if (sel & NCF_LD_ARB) {
+      m.incl[TR] |= subset == NCF_SUBSET_QUORATE ? ROL_QUORUM : ROL_CFG;
+      m.excl[TR] |= ROL_MRKDEL;
+      m.events |= EV_BE_RTR_GAIN;
+    }
+    if (sel & NCF_LD_FQM) m.incl[TR] |= ROL_QMASTER;
+  }
+  return m;
+}
+
+// Calls `take` with every selected node; a negative status ends the walk.
+template <class Fn>
+qbx_status_t ScanAddressList(ncf_fdb_t* f, int subset, uint32_t sel, Fn take) {
+  RoleMasks m = GenRoleMask(f, subset, sel);
+  for (ncf_fac_t* fac : f->members) {
+    bool pick;
+    if (fac->fac_ndb == NCF_NDB_SELF && (sel & NCF_LD_SELF)) {
+      pick = true;
+    } else {
+      const uint32_t roles[3] = {fac->fac_fe & 0xFFu, fac->fac_tr & 0xFFu, fac->fac_be & 0xFFu};
+      bool in = false, out = false;
+      for (int r = 0; r < 3; ++r) {
+        in = in || (roles[r] & m.incl[r]);
+        out = out || (roles[r] & m.excl[r]);
+      }
+      pick = in && !out && (subset != NCF_SUBSET_REACHABLE || (fac->fac_event_bits & m.events));
+    }
+    if (!pick) continue;
+    qbx_status_t sts = take(fac->fac_ndb);
+    if (QBX_STATUS_FAILED(sts)) return sts;
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+qbx_status_t ncf_get_address_list(ncf_fdb_t* f, int subset, uint32_t sel, ncf_ndb_t** list, uint32_t size) {
+  uint32_t used = 0;
+  qbx_status_t sts = ScanAddressList(f, subset, sel, [&](ncf_ndb_t* n) -> qbx_status_t {
+    if (used + 1 >= size) {
+      if (size) list[used] = nullptr;
+      return NCF_W_LISTOOSML;
+    }
+    list[used++] = n;
+    return QBX_STS_OK;
+  });
+  if (sts == NCF_W_LISTOOSML) return sts;
+  list[used] = nullptr;
+  return used ? NCF_S_NORMAL : NCF_W_EMPTYLIST;
+}
+
+qbx_status_t ncf_get_address_list_size(ncf_fdb_t* f, int subset, uint32_t sel, uint32_t* count) {
+  *count = 0;
+  ScanAddressList(f, subset, sel, [&](ncf_ndb_t*) -> qbx_status_t {
+    ++*count;
+    return QBX_STS_OK;
+  });
+  return *count ? NCF_S_NORMAL : NCF_W_EMPTYLIST;
+}
+
+qbx_status_t ncf_get_address_list_sorted(ncf_fdb_t* f, int subset, uint32_t sel, ncf_ndb_t** list, uint32_t size) {
+  qbx_status_t sts = ncf_get_address_list(f, subset, sel, list, size);
+  if (sts != NCF_S_NORMAL) return sts;
+  uint32_t n = 0;
+  while (list[n]) ++n;
+  // Ids that cannot be ordered keep their database order among themselves.
+  std::stable_sort(list, list + n, [](ncf_ndb_t* a, ncf_ndb_t* b) {
+    int c = knl_net_compare_ids(a->ndb_idp, b->ndb_idp);
+    if (c > 2) ERR_TRACE(env_sbs_ncf, "ndb_compare: ids of %s and %s not comparable", a->ndb_name.c_str(),
+                         b->ndb_name.c_str());
+    return c == 1;
+  });
+  return sts;
+}
+
+qbx_status_t ncf_get_next_fac_id(ncf_fdb_t** fdb, uint32_t* context) {
+  for (; *context < g_ncf_fdbs.size(); ++*context) {
+    ncf_fdb_t* f = g_ncf_fdbs[*context];
+    if (f->fdb_status & FDB_ST_STARTED) {
+      ++*context;
+      *fdb = f;
+      return NCF_S_NORMAL;
+    }
+  }
+  *fdb = nullptr;
+  return QBX_STS_NOSUCHFAC;
+}
+
+qbx_status_t ncf_get_fac_name(char* name, uint32_t* length, ncf_fdb_t* fdb) {
+  std::snprintf(name, sizeof fdb->fdb_f_name, "%s", fdb->fdb_f_name);
+  *length = static_cast<uint32_t>(std::strlen(name));
+  return NCF_S_NORMAL;
+}
+
+qbx_status_t ncf_get_node_info(ncf_fdb_t* fdb, knl_net_full_id_t* id, const char** name, uint32_t* roles,
+                               uint32_t* credit) {
+  if (NCF_NDB_SELF) {
+    if (id) *id = *NCF_NDB_SELF->ndb_idp;
+    if (name) *name = NCF_NDB_SELF->ndb_name.c_str();
+    if (credit) *credit = NCF_NDB_SELF->ndb_credit;
+  }
+  if (roles && fdb) *roles = fdb->fdb_attr;
+  return NCF_S_NORMAL;
+}
+
+qbx_status_t ncf_get_node_adr(ncf_ndb_t* ndb, knl_net_full_id_t* id) {
+  *id = *ndb->ndb_idp;
+  return NCF_S_NORMAL;
+}
+
+ncf_ndb_t* ncf_get_any_next_ndb(uint32_t* context) {
+  return *context < g_ncf_ndbs.size() ? g_ncf_ndbs[(*context)++] : nullptr;
 }
 
 qbx_status_t ncf_get_fac_id(const char* name, ncf_fdb_t** fdb) {

@@ -196,3 +196,53 @@ TEST_F(Databases, LinkReasonsCountMemberships) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Databases, AddressListsOfAFacility) {
+  // This node is a router; three frontends and two backends.
+  ncf_fdb_t* f = ncf_add_facility("LISTS", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  std::vector<ncf_ndb_t*> fe, be;
+  for (const char* a : {"10.9.9.3", "10.9.9.1", "10.9.9.2"}) {
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId(a, &id);
+    fe.push_back(ncf_add_node_to_facility(f, a, &id, 1));
+  }
+  for (const char* a : {"10.9.8.1", "10.9.8.2"}) {
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId(a, &id);
+    be.push_back(ncf_add_node_to_facility(f, a, &id, 4));
+  }
+  ncf_ndb_t* list[8];
+  // Configured frontends, in database order.
+  ASSERT_EQ(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, NCF_LD_AFR, list, 8), NCF_S_NORMAL);
+  EXPECT_EQ(std::vector<ncf_ndb_t*>(list, list + 4), (std::vector<ncf_ndb_t*>{fe[0], fe[1], fe[2], nullptr}));
+  // Reachable: only those served whose gain was reported, not marked for
+  // deletion.
+  EXPECT_EQ(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, NCF_LD_AFR, list, 8), NCF_W_EMPTYLIST);
+  for (ncf_ndb_t* n : fe) {
+    ncf_fac_t* fac = ncf_find_facb(n, f);
+    fac->fac_fe |= ROL_CUR;
+    fac->fac_event_bits |= EV_RTR_FE_GAIN;
+  }
+  ncf_find_facb(fe[1], f)->fac_event_bits = 0;
+  ncf_find_facb(fe[2], f)->fac_fe |= ROL_MRKDEL;
+  ASSERT_EQ(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, NCF_LD_AFR, list, 8), NCF_S_NORMAL);
+  EXPECT_EQ(list[0], fe[0]);
+  EXPECT_EQ(list[1], nullptr);
+  // A list of three slots for three nodes: two, then a null.
+  EXPECT_EQ(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, NCF_LD_AFR, list, 3), NCF_W_LISTOOSML);
+  EXPECT_EQ(list[0], fe[0]);
+  EXPECT_EQ(list[1], fe[1]);
+  EXPECT_EQ(list[2], nullptr);
+  // Sorted by node id; the own node only on request.
+  ASSERT_EQ(ncf_get_address_list_sorted(f, NCF_SUBSET_CONFIGURED, NCF_LD_AFR, list, 8), NCF_S_NORMAL);
+  EXPECT_EQ(std::vector<ncf_ndb_t*>(list, list + 3), (std::vector<ncf_ndb_t*>{fe[1], fe[2], fe[0]}));
+  uint32_t count = 0;
+  EXPECT_EQ(ncf_get_address_list_size(f, NCF_SUBSET_CONFIGURED, NCF_LD_ABR | NCF_LD_SELF, &count), NCF_S_NORMAL);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(ncf_get_address_list_size(f, NCF_SUBSET_CONFIGURED, NCF_LD_ARB, &count), NCF_W_EMPTYLIST);
+}
+
+}  // namespace
