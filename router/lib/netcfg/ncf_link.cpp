@@ -591,7 +591,13 @@ qbx_status_t OnLinkGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
   ncf_ndb_t* n = static_cast<ncf_cbd_t*>(msgptr)->p_ndb;
   if (!n || n->ndb_adjacency == ncf_adj_self) return QBX_STS_OK;
-  if (n->ndb_htid || (n->ndb_reservation & NDB_RV_LWACT)) KNL_DIE("ncf_hdl_link_gain(): link watch already running");
+  if (n->ndb_htid || (n->ndb_reservation & NDB_RV_LWACT)) {
+    // Never expected; a watch left over is restarted rather than the engine
+    // stopped.
+    ERR_TRACE(env_sbs_ncf, "ncf_hdl_link_gain(): link watch of %s already running", n->ndb_name.c_str());
+    Cancel(&n->ndb_htid);
+    n->ndb_reservation &= ~NDB_RV_LWACT;
+  }
   n->ndb_rmem = 0;
   uint32_t extra = ncf_GetNewSortId() * 10 / 32767;
   SetTimer(n, NCF_EVT_LINKWATCH, n->ndb_lwtimr + extra, &n->ndb_htid);

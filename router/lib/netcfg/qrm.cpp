@@ -55,6 +55,10 @@ std::map<uint32_t, qrm_qir_t*> g_qirs;
 std::map<uint32_t, qrm_rae_t*> g_raes;  // by query id word 1
 std::map<uint32_t, qrm_qar_t*> g_qars;  // by number
 uint32_t g_qir_count = 0, g_rae_usage_count = 0, g_qar_usage_count = 0;
+// Queries a node may keep open here at once: a peer that never lets its
+// queries end cannot use up the engine's memory.
+constexpr uint32_t kMaxOpenQueriesPerNode = 4096;
+std::map<uint32_t, uint32_t> g_open_by_node;
 bool g_started = false;
 
 uint32_t Next(uint32_t* counter) {
@@ -77,6 +81,7 @@ void FreeQir(qrm_qir_t* q) {
 
 void FreeQar(qrm_qar_t* a) {
   if (a->rsptid) tim_cancel_timer(a->rsptid);
+  if (--g_open_by_node[a->src_seq] == 0) g_open_by_node.erase(a->src_seq);
   g_qars.erase(a->rspid);
   --env_node_counters.qrm_qars;
   env_node_counters.qrm_bytes_alloc -= 24;
@@ -137,6 +142,9 @@ void DispatchQuery(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, uin
     sts = ncf_trnslt_remote_fac_id(h.facid, n, &f);
   }
   bool answers = (h.qual & (QRM_Q_IMPLICIT | QRM_Q_EXPLICIT)) != 0;
+  auto open = g_open_by_node.find(n->ndb_sequence);
+  if (answers && !QBX_STATUS_FAILED(sts) && open != g_open_by_node.end() && open->second >= kMaxOpenQueriesPerNode)
+    sts = QRM_STS_EXCQUOTA;
   if (QBX_STATUS_FAILED(sts)) {
     if (answers) StatusResponse(sts, n, h);
     return;
@@ -147,6 +155,7 @@ void DispatchQuery(ncf_ndb_t* n, const qrm_msg_hdr_t& h, const uint8_t* msg, uin
     auto* a = new qrm_qar_t{n->ndb_sequence, h.query_id, 0, f ? f->fdb_id : 0, Next(&g_qar_usage_count), h.dsp_code,
                             h.qual};
     g_qars[a->rspid] = a;
+    ++g_open_by_node[a->src_seq];
     ++env_node_counters.qrm_qars;
     env_node_counters.qrm_bytes_alloc += 24;
     if (h.timeout) tim_set_timer(kSbs, kQryTimeout, &a->rspid, sizeof a->rspid, h.timeout, &a->rsptid);

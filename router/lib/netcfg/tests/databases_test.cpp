@@ -246,3 +246,46 @@ TEST_F(Databases, AddressListsOfAFacility) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_handled = 0;
+
+qbx_status_t NeverAnswers(qrm_rsp_id_t*, void*, uint32_t, ncf_ndb_t*, ncf_fdb_t*, uintptr_t) {
+  ++g_handled;
+  return QBX_STS_OK;
+}
+
+TEST_F(Databases, APeerCannotKeepQueriesOpenWithoutEnd) {
+  static bool declared = false;
+  if (!declared) qrm_declare_query_handler(31, NeverAnswers);
+  declared = true;
+  ncf_fdb_t* f = ncf_add_facility("OPEN", Own(), 2, 0, 0);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  n->ndb_vers = NCF_PROTOCOL_VERSION;
+  // Explicit queries that ask to be kept open without a time limit.
+  qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 31, {1, 0}, 0, 0, QRM_Q_IS_QRY | QRM_Q_EXPLICIT};
+  uint8_t pkt[64];
+  size_t plen = qrm_put_prefix(&h, 0, 0, 4, pkt);
+  std::memcpy(pkt + plen, "ping", 4);
+  size_t before = qrm_records_held();
+  g_handled = 0;
+  for (int i = 0; i < 5000; ++i) {
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(n, pkt, static_cast<uint32_t>(plen + 4), &bad);
+    ASSERT_EQ(bad, 0);
+  }
+  EXPECT_EQ(g_handled, 4096);
+  EXPECT_EQ(qrm_records_held() - before, 4096u);
+  // A packet that does not add up is refused, never dispatched.
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(n, pkt, static_cast<uint32_t>(plen + 3), &bad);
+  EXPECT_EQ(bad, 1);
+  // The node's link goes: so do its open queries.
+  qrm_hdl_nodeunconfig(n);
+  EXPECT_EQ(qrm_records_held(), before);
+}
+
+}  // namespace
