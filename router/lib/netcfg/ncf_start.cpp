@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -229,7 +230,8 @@ qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f) {
 extern "C" {
 
 void ncf_startup(void) {
-  if (g_started) return;
+  // Only the router engine keeps a network configuration.
+  if (g_started || !cif_am_i_acp()) return;
   g_started = true;
   qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, OnFpdResponse, 0);
   qrm_declare_query_handler(9, ncf_hdl_dialogue);

@@ -289,3 +289,36 @@ TEST_F(Databases, APeerCannotKeepQueriesOpenWithoutEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Databases, TheDialogueOutsideTheEngine) {
+  // Not the router engine: the start-up leaves the configuration alone.
+  ncf_startup();
+  EXPECT_EQ(qrm_declare_query_handler(9, ncf_hdl_dialogue), QBX_STS_OK);  // still free
+  ncf_fdb_t* f = ncf_add_facility("DIAL", Own(), 2, 0, 0);
+  f->fdb_status |= FDB_ST_STARTED;
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  // Kinds without a handler are counted and accepted.
+  for (uint8_t kind : {11, 14}) {
+    uint8_t msg[2] = {NCF_HDR_TYP, kind};
+    EXPECT_EQ(ncf_hdl_dialogue(nullptr, msg, sizeof msg, n, f, 0), QBX_STS_OK);
+  }
+  EXPECT_EQ(n->ndb_cn_ncf_queries_rcvd, 2u);
+  // Not a configuration message.
+  uint8_t other[2] = {'x', 1};
+  EXPECT_EQ(ncf_hdl_dialogue(nullptr, other, sizeof other, n, f, 0), NCF_W_BADPARAM);
+  // The link-watch query names a facility that no node has.
+  ncf_fpd_t probe = {};
+  std::snprintf(probe.fpd_f_name, sizeof probe.fpd_f_name, "%s", "$$NCF_INACTIVE_LINK_CHECK_QUERY");
+  uint8_t msg[NCF_FPD_LEN];
+  ncf_put_fpd(&probe, 1, msg);
+  qrm_rsp_id_t rsp = {0, 9};
+  EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, sizeof msg, n, nullptr, 0), QBX_STS_FACNOTDEC);
+  // A facility update cut short is refused.
+  EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, NCF_FPD_PACKED_LEN - 1, n, nullptr, 0), NCF_W_BADPARAM);
+}
+
+}  // namespace
