@@ -285,7 +285,10 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "CREATE FACILITY X7 /ROUTER=@missing\\n"
            "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
            "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
-           "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n");
+           "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n"
+           "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY AB-C /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n");
   const char* expected[] = {
       "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
       "%QBX-F-NOFRONTEN, no frontends specified",
@@ -299,6 +302,9 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
       "%QBX-S-FACCREATED, facility X8 created",
       "quorum threshold set to 3 (from 0) for facility X8",
       "%QBX-F-NOSUCHFAC, no facility matched X9",
+      "%QBX-F-FACNAMSTA, facility name 1ABC does not start with a letter",
+      "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"",
+      "%QBX-F-FACNAMLON, facility name A234567890123456789012345678901 is longer than",
   };
   size_t at = 0;
   for (const char* e : expected) {
