@@ -29,8 +29,13 @@ struct ncf_fdb_t;
 enum : uint32_t { FDB_ST_STARTED = 1u << 5, FDB_ST_MARKDEL = 1u << 6 };
 // fdb_attr (also the role set of a facility message)
 enum : uint32_t {
-  FDB_AT_IS_FE = 1u << 0, FDB_AT_IS_RTR = 1u << 1, FDB_AT_IS_BE = 1u << 2, FDB_AT_FE_CALL_OUT = 1u << 3,
-  FDB_AT_TR_CALL_OUT = 1u << 4, FDB_AT_BE_CALL_OUT = 1u << 5, FDB_AT_FESHARE = 1u << 8
+  FDB_AT_IS_FE = 1u << 0,
+  FDB_AT_IS_RTR = 1u << 1,
+  FDB_AT_IS_BE = 1u << 2,
+  FDB_AT_FE_CALL_OUT = 1u << 3,
+  FDB_AT_TR_CALL_OUT = 1u << 4,
+  FDB_AT_BE_CALL_OUT = 1u << 5,
+  FDB_AT_FESHARE = 1u << 8
 };
 // fdb_state
 enum : uint32_t { FDB_SA_DELPEND = 1u << 0 };
@@ -38,15 +43,36 @@ enum : uint32_t { FDB_SA_DELPEND = 1u << 0 };
 enum { ncf_unused = 0, ncf_waiting = 1, ncf_cncting = 2, ncf_asking = 3, ncf_abort = 4, ncf_current = 5 };
 
 // ndb_reservation
-enum : uint32_t { NDB_RV_RPTLOSS = 1u << 0, NDB_RV_RPTGAIN = 1u << 1, NDB_RV_RPTRJCT = 1u << 2, NDB_RV_LWACT = 1u << 3 };
+enum : uint32_t {
+  NDB_RV_RPTLOSS = 1u << 0,
+  NDB_RV_RPTGAIN = 1u << 1,
+  NDB_RV_RPTRJCT = 1u << 2,
+  NDB_RV_LWACT = 1u << 3
+};
 // ndb_status
 enum : uint32_t {
-  NDB_CONFIGURED = 1u << 0, NDB_CONNECTING = 1u << 1, NDB_CONNECTED = 1u << 2, NDB_INITIATOR = 1u << 3,
-  NDB_READING = 1u << 4, NDB_WRITING = 1u << 5, NDB_ABORTED = 1u << 6, NDB_BLOCKED = 1u << 7,
-  NDB_RDINCMP = 1u << 8, NDB_RDERROR = 1u << 9, NDB_WRERROR = 1u << 10, NDB_WBUFALC = 1u << 11,
-  NDB_WBUFRDY = 1u << 12, NDB_WBUFTMO = 1u << 13, NDB_CLEAR = 1u << 14, NDB_PLOST = 1u << 15,
-  NDB_KHNDL = 1u << 16, NDB_CHKSUM = 1u << 17, NDB_TEMPLATE = 1u << 18, NDB_FROMTEMPLATE = 1u << 19,
-  NDB_TUNNELER = 1u << 20, NDB_FROMTUNNEL = 1u << 21
+  NDB_CONFIGURED = 1u << 0,
+  NDB_CONNECTING = 1u << 1,
+  NDB_CONNECTED = 1u << 2,
+  NDB_INITIATOR = 1u << 3,
+  NDB_READING = 1u << 4,
+  NDB_WRITING = 1u << 5,
+  NDB_ABORTED = 1u << 6,
+  NDB_BLOCKED = 1u << 7,
+  NDB_RDINCMP = 1u << 8,
+  NDB_RDERROR = 1u << 9,
+  NDB_WRERROR = 1u << 10,
+  NDB_WBUFALC = 1u << 11,
+  NDB_WBUFRDY = 1u << 12,
+  NDB_WBUFTMO = 1u << 13,
+  NDB_CLEAR = 1u << 14,
+  NDB_PLOST = 1u << 15,
+  NDB_KHNDL = 1u << 16,
+  NDB_CHKSUM = 1u << 17,
+  NDB_TEMPLATE = 1u << 18,
+  NDB_FROMTEMPLATE = 1u << 19,
+  NDB_TUNNELER = 1u << 20,
+  NDB_FROMTUNNEL = 1u << 21
 };
 // ndb_attr
 enum : uint32_t { NDB_AT_CLOSED = 1u << 0, NDB_AT_ISOLATED = 1u << 1, NDB_AT_BENDIAN = 1u << 2 };
@@ -56,26 +82,47 @@ enum { ncf_type_unknown = 0, ncf_realname = 1, ncf_tunnelname = 2, ncf_vnppref =
 enum { ncf_arch_qbxv2 = 0, ncf_arch_i386 = 3, ncf_arch_unknown = 11 };
 // Connect states.
 enum {
-  ncf_no_connection = 0, ncf_conn_init = 1, ncf_isend = 2, ncf_irecv = 3, ncf_acc_init = 4, ncf_arecv = 5,
-  ncf_asend = 6, ncf_connected = 7
+  ncf_no_connection = 0,
+  ncf_conn_init = 1,
+  ncf_isend = 2,
+  ncf_irecv = 3,
+  ncf_acc_init = 4,
+  ncf_arecv = 5,
+  ncf_asend = 6,
+  ncf_connected = 7
 };
 
 // ncf_role_t
 enum : uint32_t {
-  ROL_CFG = 1u << 0, ROL_CUR = 1u << 1, ROL_QUORUM = 1u << 2, ROL_QMASTER = 1u << 3, ROL_MAYDEL = 1u << 4,
+  ROL_CFG = 1u << 0,
+  ROL_CUR = 1u << 1,
+  ROL_QUORUM = 1u << 2,
+  ROL_QMASTER = 1u << 3,
+  ROL_MAYDEL = 1u << 4,
   ROL_MRKDEL = 1u << 5
 };
 // fac_event_bits
 enum : uint32_t {
-  EV_RTR_FE_LOSS = 1u << 0, EV_RTR_BE_LOSS = 1u << 1, EV_RTR_FE_GAIN = 1u << 2, EV_RTR_BE_GAIN = 1u << 3,
-  EV_FE_RTR_LOSS = 1u << 6, EV_FE_RTR_GAIN = 1u << 8, EV_BE_RTR_LOSS = 1u << 9, EV_BE_RTR_GAIN = 1u << 10
+  EV_RTR_FE_LOSS = 1u << 0,
+  EV_RTR_BE_LOSS = 1u << 1,
+  EV_RTR_FE_GAIN = 1u << 2,
+  EV_RTR_BE_GAIN = 1u << 3,
+  EV_FE_RTR_LOSS = 1u << 6,
+  EV_FE_RTR_GAIN = 1u << 8,
+  EV_BE_RTR_LOSS = 1u << 9,
+  EV_BE_RTR_GAIN = 1u << 10
 };
 // fac_reasons
 enum : uint32_t { FAC_FETRLNK = 1u << 0, FAC_TRFELNK = 1u << 1, FAC_TRBELNK = 1u << 2, FAC_BETRLNK = 1u << 3 };
 // rcb_reason_bits
 enum : uint32_t {
-  RCB_LINK = 1u << 0, RCB_CURRTR = 1u << 1, RCB_BE_RTR = 1u << 2, RCB_NOREP = 1u << 3, RCB_FACUPD = 1u << 4,
-  RCB_MRKDEL = 1u << 5, RCB_INIT = 1u << 6
+  RCB_LINK = 1u << 0,
+  RCB_CURRTR = 1u << 1,
+  RCB_BE_RTR = 1u << 2,
+  RCB_NOREP = 1u << 3,
+  RCB_FACUPD = 1u << 4,
+  RCB_MRKDEL = 1u << 5,
+  RCB_INIT = 1u << 6
 };
 
 // --- Records ------------------------------------------------------------
@@ -109,12 +156,11 @@ struct ncf_fdb_t {
   uint32_t fdb_iqt_cnt = 0;
   uint32_t fdb_id = 0;
   // Counters kept by the network configuration.
-  uint32_t fdb_cn_ncf_tr_fe_loss = 0, fdb_cn_ncf_tr_be_loss = 0, fdb_cn_ncf_tr_fe_gain = 0,
-           fdb_cn_ncf_tr_be_gain = 0, fdb_cn_ncf_tr_fqm_loss = 0, fdb_cn_ncf_fe_tr_loss = 0,
-           fdb_cn_ncf_fe_tr_nocur = 0, fdb_cn_ncf_fe_tr_gain = 0, fdb_cn_ncf_be_tr_loss = 0,
-           fdb_cn_ncf_be_tr_gain = 0, fdb_cn_ncf_fqm_tr_loss = 0;
-  uint32_t fdb_cn_ncf_fe_state = 0, fdb_cn_ncf_fe_in_prog = 0, fdb_cn_ncf_fe_rjct_sts = 0,
-           fdb_cn_ncf_fe_searches = 0, fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
+  uint32_t fdb_cn_ncf_tr_fe_loss = 0, fdb_cn_ncf_tr_be_loss = 0, fdb_cn_ncf_tr_fe_gain = 0, fdb_cn_ncf_tr_be_gain = 0,
+           fdb_cn_ncf_tr_fqm_loss = 0, fdb_cn_ncf_fe_tr_loss = 0, fdb_cn_ncf_fe_tr_nocur = 0, fdb_cn_ncf_fe_tr_gain = 0,
+           fdb_cn_ncf_be_tr_loss = 0, fdb_cn_ncf_be_tr_gain = 0, fdb_cn_ncf_fqm_tr_loss = 0;
+  uint32_t fdb_cn_ncf_fe_state = 0, fdb_cn_ncf_fe_in_prog = 0, fdb_cn_ncf_fe_rjct_sts = 0, fdb_cn_ncf_fe_searches = 0,
+           fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
 };
@@ -171,19 +217,18 @@ struct ncf_ndb_t {
   // Counters of the link transport and the network configuration.
   uint32_t ndb_cn_nio_msgs_sent = 0, ndb_cn_nio_tmo_sends = 0, ndb_cn_nio_msgs_rcvd = 0, ndb_cn_nio_pckts_sent = 0,
            ndb_cn_nio_pckts_rcvd = 0, ndb_cn_nio_bytes_sent = 0, ndb_cn_nio_bytes_rcvd = 0,
-           ndb_cn_nio_writes_active = 0, ndb_cn_nio_reads_active = 0, ndb_cn_nio_seqerr = 0,
-           ndb_cn_nio_rderror = 0, ndb_cn_nio_wrerror = 0, ndb_cn_nio_lrcerror = 0, ndb_cn_nio_waiting = 0,
-           ndb_cn_nio_xbufs = 0, ndb_cn_nio_max_wait_xbufs = 0, ndb_cn_nio_recv2short = 0,
-           ndb_cn_nio_recv2shortbytes = 0, ndb_cn_nio_recv2long = 0, ndb_cn_nio_recv2longbytes = 0,
-           ndb_cn_nio_lrcheader = 0, ndb_cn_nio_lrctrailer = 0, ndb_cn_nio_lrcundone = 0,
-           ndb_cn_nio_stall_1_sec = 0, ndb_cn_nio_stall_3_sec = 0, ndb_cn_nio_stall_10_sec = 0,
-           ndb_cn_nio_stall_30_sec = 0, ndb_cn_nio_tot_stall = 0, ndb_cn_nio_tot_stall_sec = 0;
+           ndb_cn_nio_writes_active = 0, ndb_cn_nio_reads_active = 0, ndb_cn_nio_seqerr = 0, ndb_cn_nio_rderror = 0,
+           ndb_cn_nio_wrerror = 0, ndb_cn_nio_lrcerror = 0, ndb_cn_nio_waiting = 0, ndb_cn_nio_xbufs = 0,
+           ndb_cn_nio_max_wait_xbufs = 0, ndb_cn_nio_recv2short = 0, ndb_cn_nio_recv2shortbytes = 0,
+           ndb_cn_nio_recv2long = 0, ndb_cn_nio_recv2longbytes = 0, ndb_cn_nio_lrcheader = 0, ndb_cn_nio_lrctrailer = 0,
+           ndb_cn_nio_lrcundone = 0, ndb_cn_nio_stall_1_sec = 0, ndb_cn_nio_stall_3_sec = 0,
+           ndb_cn_nio_stall_10_sec = 0, ndb_cn_nio_stall_30_sec = 0, ndb_cn_nio_tot_stall = 0,
+           ndb_cn_nio_tot_stall_sec = 0;
   uint32_t ndb_cn_ncf_initiated = 0, ndb_cn_ncf_confirmed = 0, ndb_cn_ncf_accepted = 0, ndb_cn_ncf_aborted = 0,
-           ndb_cn_ncf_rejectee = 0, ndb_cn_ncf_link_loss = 0, ndb_cn_ncf_link_gain = 0,
-           ndb_cn_ncf_queries_sent = 0, ndb_cn_ncf_responses_rcvd = 0, ndb_cn_ncf_queries_rcvd = 0,
-           ndb_cn_ncf_isolates = 0, ndb_cn_ncf_not_isolates = 0, ndb_cn_ncf_connect_timeouts = 0,
-           ndb_cn_ncf_connect_restarts = 0, ndb_cn_ncf_connect_late_fail = 0,
-           ndb_cn_ncf_connect_late_success = 0, ndb_cn_ncf_transport_fover = 0;
+           ndb_cn_ncf_rejectee = 0, ndb_cn_ncf_link_loss = 0, ndb_cn_ncf_link_gain = 0, ndb_cn_ncf_queries_sent = 0,
+           ndb_cn_ncf_responses_rcvd = 0, ndb_cn_ncf_queries_rcvd = 0, ndb_cn_ncf_isolates = 0,
+           ndb_cn_ncf_not_isolates = 0, ndb_cn_ncf_connect_timeouts = 0, ndb_cn_ncf_connect_restarts = 0,
+           ndb_cn_ncf_connect_late_fail = 0, ndb_cn_ncf_connect_late_success = 0, ndb_cn_ncf_transport_fover = 0;
   int32_t ndb_cn_ncf_failcode = 0;
   const char* ndb_cn_ncf_failtext = nullptr;
   int32_t ndb_cn_ncf_removes = 0;
@@ -198,10 +243,10 @@ struct ncf_ndb_t {
   knl_net_handle_t ndb_knlhdl = {};
   uint32_t ndb_id = 0;
 
-  std::vector<ncf_fac_t*> facs;      // memberships of this node
-  std::list<ncf_rcb_t*> rcbs;        // requests waiting for the link
-  std::deque<nio_buf_t*> xbufs;      // queued outgoing messages, oldest first
-  nio_buf_t* ndb_xbuf = nullptr;     // the one open for more packets
+  std::vector<ncf_fac_t*> facs;   // memberships of this node
+  std::list<ncf_rcb_t*> rcbs;     // requests waiting for the link
+  std::deque<nio_buf_t*> xbufs;   // queued outgoing messages, oldest first
+  nio_buf_t* ndb_xbuf = nullptr;  // the one open for more packets
 
   ncf_ndb_t() = default;
   ncf_ndb_t(const ncf_ndb_t&) = delete;
@@ -217,15 +262,40 @@ struct ncf_cbd_t {
 // --- Events of subsystem 4 -------------------------------------------------
 
 enum {
-  ncf_ev_link_loss = 0, ncf_ev_link_gain = 1, ncf_ev_fac_gain = 2, ncf_ev_fac_loss = 3, ncf_ev_rtr_fe_loss = 7,
-  ncf_ev_rtr_be_loss = 8, ncf_ev_rtr_fe_gain = 9, ncf_ev_rtr_be_gain = 10, ncf_ev_fe_rtr_loss = 13,
-  ncf_ev_fe_rtr_gain = 15, ncf_ev_be_rtr_loss = 16, ncf_ev_be_rtr_gain = 17, ncf_ev_link_config = 22,
-  ncf_ev_link_unconfig = 23, ncf_ev_link_clear = 24, ncf_ev_fe_added = 29, ncf_ev_tr_added = 30,
+  ncf_ev_link_loss = 0,
+  ncf_ev_link_gain = 1,
+  ncf_ev_fac_gain = 2,
+  ncf_ev_fac_loss = 3,
+  ncf_ev_rtr_fe_loss = 7,
+  ncf_ev_rtr_be_loss = 8,
+  ncf_ev_rtr_fe_gain = 9,
+  ncf_ev_rtr_be_gain = 10,
+  ncf_ev_fe_rtr_loss = 13,
+  ncf_ev_fe_rtr_gain = 15,
+  ncf_ev_be_rtr_loss = 16,
+  ncf_ev_be_rtr_gain = 17,
+  ncf_ev_link_config = 22,
+  ncf_ev_link_unconfig = 23,
+  ncf_ev_link_clear = 24,
+  ncf_ev_fe_added = 29,
+  ncf_ev_tr_added = 30,
   ncf_ev_be_added = 31,
-  NCF_EVT_RECONNECT = 35, NCF_EVT_ACCEPT = 36, NCF_EVT_RESTART_NET = 38, NCF_EVT_CONNECT_AST = 39,
-  NCF_EVT_ACCEPT_AST = 40, NCF_EVT_LINK_CLOSED = 41, NCF_EVT_SERVICE_DELETED = 42, NCF_EVT_REMOVE_COMP = 43,
-  NCF_EVT_BREAK_CONT = 44, NCF_EVT_LINKWATCH = 47, NCF_EVT_CONNECT_AST2 = 48, NCF_EVT_ACCEPT_AST2 = 49,
-  NCF_EVT_CONNECT_AST3 = 50, NCF_EVT_ACCEPT_AST3 = 51, NCF_EVT_CONNECT_TMO = 55, NCF_EVT_CONNECT_RESTART = 56,
+  NCF_EVT_RECONNECT = 35,
+  NCF_EVT_ACCEPT = 36,
+  NCF_EVT_RESTART_NET = 38,
+  NCF_EVT_CONNECT_AST = 39,
+  NCF_EVT_ACCEPT_AST = 40,
+  NCF_EVT_LINK_CLOSED = 41,
+  NCF_EVT_SERVICE_DELETED = 42,
+  NCF_EVT_REMOVE_COMP = 43,
+  NCF_EVT_BREAK_CONT = 44,
+  NCF_EVT_LINKWATCH = 47,
+  NCF_EVT_CONNECT_AST2 = 48,
+  NCF_EVT_ACCEPT_AST2 = 49,
+  NCF_EVT_CONNECT_AST3 = 50,
+  NCF_EVT_ACCEPT_AST3 = 51,
+  NCF_EVT_CONNECT_TMO = 55,
+  NCF_EVT_CONNECT_RESTART = 56,
   NCF_EVT_TUNNEL_REFUSED = 57
 };
 
@@ -266,8 +336,7 @@ extern std::vector<ncf_fdb_t*> g_ncf_fdbs;
 extern "C" {
 ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t roles, uint32_t call_out,
                             uint32_t balance);
-ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id,
-                                    uint32_t role_mask);
+ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask);
 ncf_ndb_t* ncf_create_ndb(const char* name, int* existed);
 ncf_ndb_t* ncf__get_node_ptr_in_ndb(const char* name);
 int ncf_node_defined(const char* name);
@@ -319,8 +388,13 @@ void ncf_report_link_clear(ncf_ndb_t* ndb);
 void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg);
 // Destination selector of address lists and the subsets.
 enum : uint32_t {
-  NCF_LD_ARF = 1u << 0, NCF_LD_ARB = 1u << 1, NCF_LD_AFR = 1u << 2, NCF_LD_ABR = 1u << 3, NCF_LD_CRTR = 1u << 4,
-  NCF_LD_FQM = 1u << 5, NCF_LD_SELF = 1u << 6
+  NCF_LD_ARF = 1u << 0,
+  NCF_LD_ARB = 1u << 1,
+  NCF_LD_AFR = 1u << 2,
+  NCF_LD_ABR = 1u << 3,
+  NCF_LD_CRTR = 1u << 4,
+  NCF_LD_FQM = 1u << 5,
+  NCF_LD_SELF = 1u << 6
 };
 enum { NCF_SUBSET_CONFIGURED = 0, NCF_SUBSET_REACHABLE = 1, NCF_SUBSET_QUORATE = 2 };
 qbx_status_t ncf_get_address_list(ncf_fdb_t* fdb, int subset, uint32_t selector, ncf_ndb_t** list, uint32_t size);
@@ -393,8 +467,8 @@ qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler
 qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
                                    uint32_t retry_tmo);
 qbx_status_t qrm_mdfy_query_context(qrm_qcr_t* ctx, uint32_t retry_tmo);
-qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* q_msg, uint32_t q_msg_len,
-                       void* q_parm, ncf_fdb_t* fdb);
+qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* q_msg, uint32_t q_msg_len, void* q_parm,
+                       ncf_fdb_t* fdb);
 qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len);
 void qrm_dispatch_nio_read_pkt(ncf_ndb_t* ndb, const uint8_t* pkt, uint32_t pkt_len, int* bad);
 // Records held (tests).

@@ -68,8 +68,8 @@ int ncf_UnAliasName(const char* name, char* out, size_t len) {
   const struct {
     const char* prefix;
     int kind;
-  } kinds[] = {{ncf_GetTunnelPrefix(), ncf_tunnelname}, {ncf_GetTcpPrefix(), ncf_tcppref},
-               {ncf_GetVnpPrefix(), ncf_vnppref}};
+  } kinds[] = {
+      {ncf_GetTunnelPrefix(), ncf_tunnelname}, {ncf_GetTcpPrefix(), ncf_tcppref}, {ncf_GetVnpPrefix(), ncf_vnppref}};
   int kind = ncf_realname;
   const char* result = name;
   for (const auto& k : kinds) {
@@ -116,7 +116,9 @@ uint32_t ncf_GetNewSortId(void) {
   static std::minstd_rand gen = [] {
     knl_timespec_t tod{};
     knl_tod(&tod);
-    uint32_t seed = tod.nanoseconds ? tod.nanoseconds : tod.seconds ? tod.seconds : static_cast<uint32_t>(time(nullptr));
+    uint32_t seed = tod.nanoseconds ? tod.nanoseconds
+                    : tod.seconds   ? tod.seconds
+                                    : static_cast<uint32_t>(time(nullptr));
     return std::minstd_rand(seed);
   }();
   return static_cast<uint32_t>(gen() % 32768);
@@ -198,8 +200,7 @@ ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t rol
   return f;
 }
 
-ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id,
-                                    uint32_t role_mask) {
+ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask) {
   int existed = 0;
   ncf_ndb_t* n = ncf_create_ndb(name, &existed);
   if (!existed && n != NCF_NDB_SELF && id) *n->ndb_idp = *id;

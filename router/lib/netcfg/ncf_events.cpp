@@ -46,8 +46,10 @@ void ncf_report_loss(ncf_ndb_t* n) {
       }
       if (fac->fac_be & ROL_CFG) RaiseLoss(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
     }
-    if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG)) RaiseLoss(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
-    if ((f->fdb_attr & FDB_AT_IS_FE) && (fac->fac_tr & ROL_CUR)) RaiseLoss(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+    if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG))
+      RaiseLoss(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+    if ((f->fdb_attr & FDB_AT_IS_FE) && (fac->fac_tr & ROL_CUR))
+      RaiseLoss(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
     fac->fac_rfn = 0;
     fac->fac_attr = 0;
     fac->fac_reasons = 0;
@@ -225,8 +227,8 @@ qbx_status_t ncf_get_address_list_sorted(ncf_fdb_t* f, int subset, uint32_t sel,
   // Ids that cannot be ordered keep their database order among themselves.
   std::stable_sort(list, list + n, [](ncf_ndb_t* a, ncf_ndb_t* b) {
     int c = knl_net_compare_ids(a->ndb_idp, b->ndb_idp);
-    if (c > 2) ERR_TRACE(env_sbs_ncf, "ndb_compare: ids of %s and %s not comparable", a->ndb_name.c_str(),
-                         b->ndb_name.c_str());
+    if (c > 2)
+      ERR_TRACE(env_sbs_ncf, "ndb_compare: ids of %s and %s not comparable", a->ndb_name.c_str(), b->ndb_name.c_str());
     return c == 1;
   });
   return sts;
@@ -332,7 +334,8 @@ ncf_ndb_t* ncf_get_next_ndb(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t* roles) {
   if (!ndb) at = 0;
   if (at >= fdb->members.size()) return nullptr;
   ncf_fac_t* fac = fdb->members[at++];
-  *roles = ((fac->fac_fe & ROL_CFG) ? 1u : 0u) | ((fac->fac_tr & ROL_CFG) ? 2u : 0u) | ((fac->fac_be & ROL_CFG) ? 4u : 0u);
+  *roles =
+      ((fac->fac_fe & ROL_CFG) ? 1u : 0u) | ((fac->fac_tr & ROL_CFG) ? 2u : 0u) | ((fac->fac_be & ROL_CFG) ? 4u : 0u);
   return fac->fac_ndb;
 }
 
@@ -363,39 +366,98 @@ qbx_status_t ncf_add_fac_evt_counters(int32_t, int32_t evtcod, void* msgptr, int
   auto log2 = [&](qbx_status_t sts) { err_write_operator_log(sts, 2, fname, nname, -1); };
   auto log1 = [&](qbx_status_t sts) { err_write_operator_log(sts, 1, fname, -1); };
   switch (evtcod) {
-    case ncf_ev_link_loss: if (n) ++n->ndb_cn_ncf_link_loss; break;
-    case ncf_ev_link_gain: if (n) ++n->ndb_cn_ncf_link_gain; break;
-    case ncf_ev_fac_gain: ++env_node_counters.ncf_facility_up; break;
-    case ncf_ev_fac_loss: ++env_node_counters.ncf_facility_down; log2(QBX_STS_FACSTOP); break;
-    default: break;
+    case ncf_ev_link_loss:
+      if (n) ++n->ndb_cn_ncf_link_loss;
+      break;
+    case ncf_ev_link_gain:
+      if (n) ++n->ndb_cn_ncf_link_gain;
+      break;
+    case ncf_ev_fac_gain:
+      ++env_node_counters.ncf_facility_up;
+      break;
+    case ncf_ev_fac_loss:
+      ++env_node_counters.ncf_facility_down;
+      log2(QBX_STS_FACSTOP);
+      break;
+    default:
+      break;
   }
   if (!f) return QBX_STS_OK;
   switch (evtcod) {
-    case ncf_ev_rtr_fe_loss: ++f->fdb_cn_ncf_tr_fe_loss; log2(QBX_STS_FACLOSTFE); break;
-    case ncf_ev_rtr_be_loss: ++f->fdb_cn_ncf_tr_be_loss; log2(QBX_STS_FACLOSTBE); break;
-    case ncf_ev_rtr_fe_gain: ++f->fdb_cn_ncf_tr_fe_gain; log2(QBX_STS_FACSTARTFE); break;
-    case ncf_ev_rtr_be_gain: ++f->fdb_cn_ncf_tr_be_gain; log2(QBX_STS_FACSTARTBE); break;
-    case 11: ++f->fdb_cn_ncf_tr_fqm_loss; break;
-    case ncf_ev_fe_rtr_loss: ++f->fdb_cn_ncf_fe_tr_loss; log1(QBX_STS_CURRTRLOSS); break;
-    case 14: ++f->fdb_cn_ncf_fe_tr_nocur; log1(QBX_STS_NOCURRTR); break;
+    case ncf_ev_rtr_fe_loss:
+      ++f->fdb_cn_ncf_tr_fe_loss;
+      log2(QBX_STS_FACLOSTFE);
+      break;
+    case ncf_ev_rtr_be_loss:
+      ++f->fdb_cn_ncf_tr_be_loss;
+      log2(QBX_STS_FACLOSTBE);
+      break;
+    case ncf_ev_rtr_fe_gain:
+      ++f->fdb_cn_ncf_tr_fe_gain;
+      log2(QBX_STS_FACSTARTFE);
+      break;
+    case ncf_ev_rtr_be_gain:
+      ++f->fdb_cn_ncf_tr_be_gain;
+      log2(QBX_STS_FACSTARTBE);
+      break;
+    case 11:
+      ++f->fdb_cn_ncf_tr_fqm_loss;
+      break;
+    case ncf_ev_fe_rtr_loss:
+      ++f->fdb_cn_ncf_fe_tr_loss;
+      log1(QBX_STS_CURRTRLOSS);
+      break;
+    case 14:
+      ++f->fdb_cn_ncf_fe_tr_nocur;
+      log1(QBX_STS_NOCURRTR);
+      break;
     case ncf_ev_fe_rtr_gain:
       ++f->fdb_cn_ncf_fe_tr_gain;
       err_write_operator_log(QBX_STS_CURRTR, 2, nname, fname, -1);
       break;
-    case ncf_ev_be_rtr_loss: ++f->fdb_cn_ncf_be_tr_loss; log2(QBX_STS_FACLOSTTR); break;
-    case ncf_ev_be_rtr_gain: ++f->fdb_cn_ncf_be_tr_gain; log2(QBX_STS_FACSTARTTR); break;
-    case 19: ++f->fdb_cn_ncf_fqm_tr_loss; break;
-    case 25: log1(QBX_STS_TRINQUO); break;
-    case 26: log1(QBX_STS_TRNOQUO); break;
-    case 27: log1(QBX_STS_BEINQUO); break;
-    case 28: log1(QBX_STS_BENOQUO); break;
-    case ncf_ev_fe_added: log2(QBX_STS_FACEXTNFE); break;
-    case ncf_ev_tr_added: log2(QBX_STS_FACEXTNTR); break;
-    case ncf_ev_be_added: log2(QBX_STS_FACEXTNBE); break;
-    case 32: log2(QBX_STS_FACTRMFE); break;
-    case 33: log2(QBX_STS_FACTRMTR); break;
-    case 34: log2(QBX_STS_FACTRMBE); break;
-    default: break;
+    case ncf_ev_be_rtr_loss:
+      ++f->fdb_cn_ncf_be_tr_loss;
+      log2(QBX_STS_FACLOSTTR);
+      break;
+    case ncf_ev_be_rtr_gain:
+      ++f->fdb_cn_ncf_be_tr_gain;
+      log2(QBX_STS_FACSTARTTR);
+      break;
+    case 19:
+      ++f->fdb_cn_ncf_fqm_tr_loss;
+      break;
+    case 25:
+      log1(QBX_STS_TRINQUO);
+      break;
+    case 26:
+      log1(QBX_STS_TRNOQUO);
+      break;
+    case 27:
+      log1(QBX_STS_BEINQUO);
+      break;
+    case 28:
+      log1(QBX_STS_BENOQUO);
+      break;
+    case ncf_ev_fe_added:
+      log2(QBX_STS_FACEXTNFE);
+      break;
+    case ncf_ev_tr_added:
+      log2(QBX_STS_FACEXTNTR);
+      break;
+    case ncf_ev_be_added:
+      log2(QBX_STS_FACEXTNBE);
+      break;
+    case 32:
+      log2(QBX_STS_FACTRMFE);
+      break;
+    case 33:
+      log2(QBX_STS_FACTRMTR);
+      break;
+    case 34:
+      log2(QBX_STS_FACTRMBE);
+      break;
+    default:
+      break;
   }
   return QBX_STS_OK;
 }

@@ -1,11 +1,11 @@
 // What crosses the network between two engines: link set-up records and
 // identity blocks, link messages, query/response packets. Each reader is
 // shown refusing what does not add up, without reading past its input.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
@@ -34,8 +34,7 @@ TEST(LinkRecords, WrittenLeastSignificantByteFirstAndPacked) {
 
   ncf_ccmsg_t cc = {0, 0, NCF_PROTOCOL_VERSION, 70000, 1, 3};
   ASSERT_EQ(ncf_put_ccmsg(&cc, out), 14u);
-  EXPECT_EQ(Bytes(out, out + 14),
-            (Bytes{0, 0, 0, 0, 0x31, 0x44, 0x30, 0x01, 0x70, 0x11, 0x01, 0x00, 0x01, 0x03}));
+  EXPECT_EQ(Bytes(out, out + 14), (Bytes{0, 0, 0, 0, 0x31, 0x44, 0x30, 0x01, 0x70, 0x11, 0x01, 0x00, 0x01, 0x03}));
 
   ncf_crmsg_t cr = {NCF_RJ_ALRINPRGS, 0};
   ASSERT_EQ(ncf_put_crmsg(&cr, out), 5u);
@@ -163,7 +162,7 @@ TEST(LinkMessage, OlderFormatBytes) {
   nio_msg_init(&b, 1);
   nio_split_pkt_dx_t abc[] = {{"abc", 3}, {nullptr, 0}};
   nio_msg_add_packet(&b, 1, 0, abc, 3);
-  nio_msg_add_packet(&b, 1, 1, abc, 3);  // a peer of the other byte order
+  nio_msg_add_packet(&b, 1, 1, abc, 3);          // a peer of the other byte order
   ASSERT_EQ(nio_msg_seal(&b, 1, 1, 2, 1), 17u);  // no trailer
   Bytes body(b.bytes + 1, b.bytes + 17);
   EXPECT_EQ(body, (Bytes{7, 17, 0, 1, 2, 2, 3, 0, 'a', 'b', 'c', 0, 3, 'a', 'b', 'c'}));
@@ -205,9 +204,12 @@ Bytes Sealed(int older, int chksum) {
 
 std::vector<std::string> Walk(const nio_in_msg_t& in) {
   std::vector<std::string> out;
-  nio_walk_message(&in, [](void* p, const uint8_t* pkt, uint32_t len) {
-    static_cast<std::vector<std::string>*>(p)->emplace_back(reinterpret_cast<const char*>(pkt), len);
-  }, &out);
+  nio_walk_message(
+      &in,
+      [](void* p, const uint8_t* pkt, uint32_t len) {
+        static_cast<std::vector<std::string>*>(p)->emplace_back(reinterpret_cast<const char*>(pkt), len);
+      },
+      &out);
   return out;
 }
 
@@ -237,13 +239,23 @@ TEST(LinkMessage, BadMessagesAreRefused) {
       {"cut short", 0, 0, [](Bytes& m) { m.resize(m.size() - 1); }, NIO_E_LEN},
       {"header only partly", 0, 0, [](Bytes& m) { m.resize(5); }, NIO_E_LEN},
       {"wrong header length", 0, 0, [](Bytes& m) { m[1] = 16; }, NIO_E_LEN},
-      {"too many packets", 0, 0, [](Bytes& m) { m[8] = 0; m[9] = 1; }, NIO_E_LEN},
+      {"too many packets", 0, 0,
+       [](Bytes& m) {
+         m[8] = 0;
+         m[9] = 1;
+       },
+       NIO_E_LEN},
       {"one packet fewer than held", 0, 0, [](Bytes& m) { m[8] = 1; }, NIO_E_LEN},
       {"packet beyond the message", 0, 0, [](Bytes& m) { m[15] = 200; }, NIO_E_LEN},
       {"huge packet size", 0, 0, [](Bytes& m) { m[12] = 0xFF; }, NIO_E_LEN},
       {"message length below header", 0, 0, [](Bytes& m) { m[4] = 3; }, NIO_E_LEN},
       {"a changed byte", 0, 1, [](Bytes& m) { m[17] ^= 1; }, QBX_STS_LRCERROR},
-      {"a changed trailer", 0, 1, [](Bytes& m) { m.back() ^= 1; m[0] = 'd'; }, QBX_STS_LRCERROR},
+      {"a changed trailer", 0, 1,
+       [](Bytes& m) {
+         m.back() ^= 1;
+         m[0] = 'd';
+       },
+       QBX_STS_LRCERROR},
       {"older, cut short", 1, 0, [](Bytes& m) { m.resize(m.size() - 2); }, NIO_E_LEN},
       {"older, packet beyond", 1, 0, [](Bytes& m) { m[8] = 40; }, NIO_E_LEN},
       {"older, a changed byte", 1, 1, [](Bytes& m) { m[10] ^= 4; }, QBX_STS_LRCERROR},
@@ -346,8 +358,10 @@ TEST(Statuses, TextsOfTheThreeSubsystems) {
   err_first_call();
   ncf_register_messages();
   uint16_t n = 0;
-  EXPECT_STREQ(err_get_message_text(NCF_E_CPROTOADR, &n), "%%NCF-F-E_CPROTOADR, Connect protocol error - address - check hosts data base");
-  EXPECT_STREQ(err_get_message_text(NIO_E_LEN, &n), "%%NIO-F-E_LEN, Message from %s length discrepancy: recvd %d, expected %d");
+  EXPECT_STREQ(err_get_message_text(NCF_E_CPROTOADR, &n),
+               "%%NCF-F-E_CPROTOADR, Connect protocol error - address - check hosts data base");
+  EXPECT_STREQ(err_get_message_text(NIO_E_LEN, &n),
+               "%%NIO-F-E_LEN, Message from %s length discrepancy: recvd %d, expected %d");
   EXPECT_EQ(n, 3);
   EXPECT_STREQ(err_get_message_text(QRM_STS_TIMEOUT, &n), "%%QRM-F-TIMEOUT, No response within reasonable time");
 }
