@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/testing.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -28,8 +29,9 @@ class Databases : public ::testing::Test {
     static bool started = false;
     if (started) return;
     started = true;
-    char dir[] = "/tmp/qbx-netcfg-test-XXXXXX";
-    if (mkdtemp(dir)) setenv("WINDIR", dir, 1);
+    // The process's Windows directory (shared sections), gone at its end.
+    static platform::testing::TempDir dir;
+    setenv("WINDIR", dir.path().c_str(), 1);
     env_all_first_calls();
     knl_net_name_to_id(Own(), &knl_net_my_full_id);
   }
