@@ -511,6 +511,7 @@ void TemplateForm::KeyPos() {
   state.FocusArea = "KEY";
   state.FormMode = "SHOW";
   SetMenus();
+  KeyAreaEntered();
   try {
     KeyField().SetFocus();
   } catch (const forms::RuntimeError&) {
@@ -546,7 +547,8 @@ void TemplateForm::EditAttributes() {
   }
   SetMenus();
   ShowStatus();
-  if (!(gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) {
+  AttributeAreaEntered();
+  if (!(gVsEnterFromField == "Y" && (state.FormMode == "UPDATE" || NewRecordKeepsFieldFocus()))) {
     try {
       FirstAttrField().SetFocus();
     } catch (const forms::RuntimeError&) {
@@ -680,6 +682,10 @@ void TemplateForm::Save() {
       return;
     }
   }
+  if (!ConfirmSave(mode)) {
+    FocusBack();
+    return;
+  }
   CallSaveRecord(mode);
   if (design::gVsIoStatus == kIoChanged) {
     // The stored row changed between the check above and the write.
@@ -707,6 +713,10 @@ void TemplateForm::Delete() {
       FocusBack();
       return;
     }
+  }
+  if (!DeleteRecordAllowed()) {
+    FocusBack();
+    return;
   }
   if (forms::MsgBox("Delete record?", forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
     FocusBack();

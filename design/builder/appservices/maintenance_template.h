@@ -283,6 +283,19 @@ class TemplateForm : public MaintenanceForm {
   // True when a save in INSERT mode goes back into the attributes (the
   // stored record then updated) instead of to the key.
   virtual bool StaysAfterInsert() const { return false; }
+  // The record's own refusal of a delete before the question is asked:
+  // false after the refusal was shown.
+  virtual bool DeleteRecordAllowed() { return true; }
+  // The last question before a save, after the changed-by-another-user
+  // test: false when the user declined (nothing is saved).
+  virtual bool ConfirmSave(const std::string& /*mode*/) { return true; }
+  // What a form sets on entering the key area and the attribute area
+  // (enabled fields, pages), before the focus is placed.
+  virtual void KeyAreaEntered() {}
+  virtual void AttributeAreaEntered() {}
+  // True when an attribute field that opened a new record keeps the focus
+  // (otherwise the first attribute field takes it).
+  virtual bool NewRecordKeepsFieldFocus() const { return false; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);
