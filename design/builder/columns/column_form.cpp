@@ -1,5 +1,6 @@
 #include "design/builder/columns/column_form.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -242,7 +243,8 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
   tab_attributes.Add("InputConditions", "Input Conditions");
   tab_attributes.Add("Validations", "Validations");
   tab_attributes.Add("FieldLevelHelp", "Field Level Help");
-  tab_attributes.Move(60, 720, appservices::kClientWidth - 120, 2500);
+  tab_attributes.Move(60, 720, appservices::kClientWidth - 120, 330);
+  tab_attributes.TabStop = false;
   t_column_name.SetContainer(&key_frame);
   bas__column_name.SetContainer(&key_frame);
   bas__table_name.SetContainer(&key_frame);
@@ -322,7 +324,17 @@ ColumnForm::ColumnForm() : TemplateForm("colma_mB", "Maintain Table Column", col
                                         &bas__lov_code,     &bas__lov_table_name, &bas__validation,
                                         &bas__error_message};
   for (forms::TextBox* b : bas__handbook_text) order.push_back(b);
+  for (forms::Control* c : {static_cast<forms::Control*>(&com_first), static_cast<forms::Control*>(&com_prev),
+                            static_cast<forms::Control*>(&com_next), static_cast<forms::Control*>(&com_last),
+                            static_cast<forms::Control*>(&Func(1)), static_cast<forms::Control*>(&Func(2)),
+                            static_cast<forms::Control*>(&com_save), static_cast<forms::Control*>(&com_delete),
+                            static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_helpF1),
+                            static_cast<forms::Control*>(&Func(3))})
+    order.push_back(c);
   for (forms::Control* c : order) c->TabIndex = tab++;
+  // Every other control comes after the fields and buttons.
+  for (forms::Control* c : Controls())
+    if (std::find(order.begin(), order.end(), c) == order.end()) c->TabIndex = tab++;
 
   // ---- the fields, their help and their rules ----
   auto field = [this](forms::Control& c, const std::string& label, std::array<std::string, 7> help,
