@@ -302,6 +302,16 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
   ShowColumns(user, "CU_PHONE_NO");
   DictItem(user, "dictdel_item_m")
       .Answer(vbOK, "Deletion of column CU_PHONE_NO is not allowed.\n\nUsed in screen, module CUSTLST.");
+  // A column whose prototype column cannot be dropped stays, and the
+  // failure is told.
+  user.Do("column without its prototype column", [&] {
+    Query("INSERT INTO qvd_libdef_fields (table_name, column_name, start_pos_asc, key_part_1, char_stored, "
+          "storage_type, decimals) VALUES ('CUSTOMER', 'CU_GHOST', '0901', '0', 5, 'A', 0)");
+  });
+  ShowColumns(user, "CU_GHOST");
+  DictItem(user, "dictdel_item_m").AnswerStartingWith(vbOK, "Delete of Column failed\r\n").Check([&] {
+    EXPECT_EQ(Stored("column_name", "CU_GHOST"), Rows{"CU_GHOST"});
+  });
   ShowColumns(user, "CU_SPARE");
   DictItem(user, "dictdel_item_m").Check([&] {
     EXPECT_TRUE(Stored("column_name", "CU_SPARE").empty());
@@ -310,6 +320,46 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
     EXPECT_FALSE(Dict().tree_twdetails.Exists("Table#CUSTOMER#Columns#CU_SPARE"));
     EXPECT_EQ(Stored("column_name", "CU_PHONE_NO"), Rows{"CU_PHONE_NO"});
   });
+  Start(user);
+}
+
+// A storage change asks first where the database drops and adds the
+// column; a record another user changed meanwhile is not saved.
+TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChange) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m");
+  Enter(user, F(&ColumnForm::bas__char_stored), "30").Tab();
+  user.Do("save", [&] { Form().com_save.UserClick(); })
+      .AnswerStartingWith(vbNo, "The Design Database currently in use is:\r\n\r\n")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"20"});
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .AnswerStartingWith(vbYes, "The Design Database currently in use is:\r\n\r\n")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"30"});
+        EXPECT_EQ(Query("SELECT type FROM pragma_table_info('customer') WHERE name = 'cu_note'"), Rows{"char(30)"});
+      })
+      .Tab();
+  Enter(user, F(&ColumnForm::bas__comment_text), "Mine");
+  user.Do("another user", [&] {
+        Query("UPDATE qvd_libdef_fields SET screen_label = 'Theirs' WHERE table_name = 'CUSTOMER' AND "
+              "column_name = 'CU_NOTE'");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Mine");
+        EXPECT_EQ(Stored("comment_text", "CU_NOTE"), Rows{"Comment"});
+        EXPECT_EQ(Stored("screen_label", "CU_NOTE"), Rows{"Theirs"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Maintain Table Column[ 1] [CUSTOMER].");
   Start(user);
 }
 
