@@ -175,6 +175,16 @@ void MaintenanceSupport::PrepareSlot(int grow, int slot, const std::string& call
   b.valid = BuildRecordBuffer(valid);
 }
 
+int MaintenanceSupport::AddDataSlot(const std::vector<BufferKey>& keys) {
+  const std::size_t slot = mVoForms.empty() ? 1 : mVoForms.size();
+  if (mVoForms.empty()) mVtBuffers.clear();
+  if (mVtBuffers.size() < slot + 1) mVtBuffers.resize(slot + 1);
+  // Only DATA: nothing can be read from or written to the other buffers.
+  mVtBuffers[slot] = RecordBuffers{};
+  mVtBuffers[slot].data = BuildRecordBuffer(keys);
+  return static_cast<int>(slot);
+}
+
 std::string MaintenanceSupport::GetBufferValue(const std::string& buffer, const std::string& table,
                                                const std::string& column, int n) {
   if (n < 0 || n >= static_cast<int>(mVtBuffers.size())) return kBufferAbsent;

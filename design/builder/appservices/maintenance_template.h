@@ -133,6 +133,11 @@ class MaintenanceSupport {
   // state in use and its buffers built with empty values.
   void PrepareSlot(int grow, int slot, const std::string& caller_name, int caller_index);
 
+  // A DATA buffer with `keys` and no window, for a caller that works with
+  // the data module alone: the slot past the instances (1 before any),
+  // taken again by the next call; the other buffers stay empty.
+  int AddDataSlot(const std::vector<BufferKey>& keys);
+
   std::string GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                              int n);
   std::string SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,

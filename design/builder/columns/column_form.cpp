@@ -109,18 +109,11 @@ bool ValidDate(const std::string& text, const std::string& order) {
 }  // namespace
 
 const std::vector<std::string>& ColumnRecord() {
+  // The stored columns, the view indicator under its one buffer name.
   static const std::vector<std::string> record = [] {
-    std::vector<std::string> c = {"table_name", "column_name", "comment_text", "mod_date",    "domain_name", "data_type",
-                                  "char_input", "decimals",    "neg_pos",      "storage_type", "char_stored", "start_pos"};
-    for (int k = 1; k <= 9; ++k) c.push_back("key_part_" + std::to_string(k));
-    for (const char* n : {"outside_casckey", "key_incr", "access_test", "cop_def_value", "echo_code", "upcase",
-                          "justification", "extra_test", "modify_code", "validation", "foreign_key_ref", "target_table",
-                          "existing_record", "error_message", "deletion_test"})
-      c.push_back(n);
-    for (int k = 1; k <= 7; ++k) c.push_back(HelpLine(k));
-    for (const char* n : {"status_codes", "lov_code", "lov_table_name", "screen_label", "start_pos_asc",
-                          "col_name_long", "def_value", "view_dbkey_ind", "latest_update"})
-      c.push_back(n);
+    std::vector<std::string> c = design::FieldColumns();
+    for (std::string& name : c)
+      if (name.size() > 10 && name.compare(name.size() - 10, 10, "_dbkey_ind") == 0) name = "view_dbkey_ind";
     return c;
   }();
   return record;
@@ -165,15 +158,8 @@ std::string colma_ms_SetBufferValue(const std::string& buffer, const std::string
 }
 
 int colma_ms_AddBufferSlot() {
-  auto& s = colma_ms();
-  const std::size_t slot = s.mVoForms.empty() ? 1 : s.mVoForms.size();
-  if (s.mVoForms.empty()) s.mVtBuffers.clear();
-  if (s.mVtBuffers.size() < slot + 1) s.mVtBuffers.resize(slot + 1);
-  // Only DATA: nothing can be read from or written to the other buffers.
-  s.mVtBuffers[slot] = appservices::RecordBuffers{};
-  s.mVtBuffers[slot].data = appservices::BuildRecordBuffer(
+  return colma_ms().AddDataSlot(
       {{kFields, "table_name"}, {kFields, "column_name"}, {kFields, "col_name_long"}, {"tmp", "CurrTable"}});
-  return static_cast<int>(slot);
 }
 
 void colma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
