@@ -9,6 +9,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
@@ -30,8 +31,10 @@ class ColumnFormTest : public module_parts::testing::KivrodBuilderTest {
     if (HasFatalFailure()) return;
     colma_ms().Reset();
     dictionary_manager::ResetDictTviews();
+    find::ResetFinders();
   }
   void TearDown() override {
+    find::ResetFinders();
     colma_ms().Reset();
     dictionary_manager::ResetDictTviews();
     MainWindowTest::TearDown();
@@ -360,6 +363,47 @@ TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChan
       })
       .Do("close", [&] { Form().com_close.UserClick(); })
       .AnswerStartingWith(vbYes, "Form: Maintain Table Column[ 1] [CUSTOMER].");
+  Start(user);
+}
+
+// The Find Domain window of the first function button gives the column its
+// domain, whose attributes it takes; Cancel in Find Combo Box gives none.
+TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().Func(2).Enabled());
+        EXPECT_TRUE(Form().Func(3).Enabled());
+      })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("domfi")->window;
+        EXPECT_EQ(w.Caption, "Find Domain");
+        EXPECT_EQ(w.grd_stab.TextMatrix(3, 1), "TOGGLE");
+      })
+      .Do("choose TOGGLE", [&] { find::Finder("domfi")->window->grd_stab.UserClickCell(3, 1); })
+      .Do("OK", [&] { find::Finder("domfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        ColumnForm& f = Form();
+        EXPECT_TRUE(f.Enabled());
+        EXPECT_EQ(f.bas__domain_name.Text(), "TOGGLE");
+        EXPECT_EQ(f.SR01_description.Text(), "Toggle field, Y or N");
+        EXPECT_EQ(f.bas__char_input.Text(), "1");
+        EXPECT_EQ(f.bas__upcase.Value(), forms::vbChecked);
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      // The domain's storage length is not the column's.
+      .AnswerStartingWith(vbYes, "The Design Database currently in use is:")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("domain_name", "CU_NOTE"), Rows{"TOGGLE"});
+        EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"1"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
 
