@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/windir.h"
+#include "platform/testing/testing.h"
 
 namespace columns::testing {
 namespace {
@@ -226,6 +229,28 @@ TEST_P(ColumnData, TheWhereUsedCheckRefusesAUsedColumnAndTheDeleteDropsTheProtot
   EXPECT_EQ(use.allowed, "N");
   EXPECT_EQ(use.code, "QVD_LIBDEF_UNITYKEYS");
   EXPECT_EQ(ColumnDeleteReason(use), "Used as foreign key in table CUSTOMER.");
+}
+
+// The date of the last change is shown in the workstation's short-date
+// order and stored as year, month, day.
+TEST_P(ColumnData, TheDateFollowsTheShortDateOrder) {
+  struct Case {
+    const char* setting;
+    std::string shown;
+  };
+  const Case cases[] = {{"1", "020697"}, {"0", "060297"}, {"2", "970602"}, {"", "970602"}};
+  const platform::testing::ScopedWindowsDir windows;
+  for (const Case& c : cases) {
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=" << c.setting << "\r\n";
+    ReadForEdit("CU_NOTE");
+    EXPECT_EQ(D("mod_date"), c.shown) << c.setting;
+    SetD("comment_text", std::string("Order ") + c.setting);
+    Codes();
+    ASSERT_EQ(colma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << c.setting;
+    EXPECT_EQ(Column("SELECT mod_date FROM qvd_libdef_fields WHERE column_name = 'CU_NOTE'"), Rows{"970602"})
+        << c.setting;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, ColumnData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),

@@ -407,5 +407,84 @@ TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
   Start(user);
 }
 
+// The key and the database name refuse a name that does not begin with a
+// letter; a reserved word is only a warning. The code lists take their
+// codes only, the lengths digits only.
+TEST_F(ColumnFormTest, NamesAndInputFilters) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user);
+  DictItem(user, "dictnew_item_m");
+  const std::pair<const char*, const char*> refused[] = {
+      {"1abc", "The first character in Column Name must be a letter."}, {"   ", "Column Name is Mandatory."}};
+  for (auto [name, message] : refused) {
+    const std::string m = message;
+    Enter(user, F(&ColumnForm::bas__column_name), name).Tab().Answer(vbOK, m).Check([m] {
+      EXPECT_EQ(State().FormMode, "SHOW") << m;
+      EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name) << m;
+      EXPECT_EQ(Valid("column_name"), "N") << m;
+    });
+  }
+  Enter(user, F(&ColumnForm::bas__column_name), "date")
+      .Tab()
+      .Answer(vbOK, "Avoid Reserved Word as Column Name.")
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Valid("column_name"), "Y");
+        EXPECT_EQ(Form().bas__col_name_long.Text(), "date");
+      });
+  Enter(user, F(&ColumnForm::bas__col_name_long), "1st")
+      .Tab()
+      .Answer(vbOK, "The first character in Column Name (Database) must be a letter.")
+      .Check([] { EXPECT_EQ(Form().bas__col_name_long.Text(), "date"); });
+  Enter(user, F(&ColumnForm::bas__col_name_long), "_Date").Tab();
+  user.Do("click", [] { Form().bas__data_type.UserClick(); })
+      .Type("x")
+      .Type("n")
+      .Check([] { EXPECT_EQ(Form().bas__data_type.Text(), "A"); });
+  // The combo box usage switches the combo box name with it.
+  Tab(user, 3);
+  Enter(user, F(&ColumnForm::bas__lov_code), "o").Check([] {
+    EXPECT_EQ(Form().bas__lov_code.Text(), "O");
+    EXPECT_TRUE(Form().bas__lov_table_name.Enabled());
+  });
+  Enter(user, F(&ColumnForm::bas__lov_code), "n").Check([] { EXPECT_FALSE(Form().bas__lov_table_name.Enabled()); });
+  Tab(user, 1);
+  Enter(user, F(&ColumnForm::bas__data_type), "n")
+      .Check([] { EXPECT_EQ(Form().bas__data_type.Text(), "N"); })
+      .Tab()
+      .Check([] {
+        EXPECT_TRUE(Form().bas__decimals.Enabled());
+        EXPECT_TRUE(Form().bas__neg_pos.Enabled());
+        EXPECT_FALSE(Form().bas__upcase.Enabled());
+      });
+  Enter(user, F(&ColumnForm::bas__char_input), "1-2.3").Check([] { EXPECT_EQ(Form().bas__char_input.Text(), "123"); });
+  Enter(user, F(&ColumnForm::bas__storage_type), "i")
+      .Tab()
+      .Check([] { EXPECT_EQ(Valid("storage_type"), "Y"); });
+  Enter(user, F(&ColumnForm::bas__char_stored), "3")
+      .Tab()
+      .Answer(vbOK, "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).");
+  Enter(user, F(&ColumnForm::bas__char_stored), "4").Tab();
+  // A numeric column takes no combo box: the save says so.
+  user.Do("usage", [] { Form().bas__lov_code.SetText("Y"); })
+      .Do("save", [] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "ComboBox usage requires column datatype 'A'.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Stored("column_name", "DATE").empty());
+      })
+      .Do("usage", [] { Form().bas__lov_code.SetText("N"); })
+      .Do("save", [] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("storage_type", "DATE"), Rows{"I"});
+        EXPECT_EQ(Stored("char_input", "DATE"), Rows{"123"});
+        EXPECT_TRUE(Has(PrototypeColumns(), "_Date"));
+      })
+      .Do("close", [] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace columns::testing
