@@ -486,5 +486,41 @@ TEST_F(ColumnFormTest, NamesAndInputFilters) {
   Start(user);
 }
 
+// Each New Column opens a window of its own, numbered by its slot; a
+// closed window's slot is taken again. A changed record asks before the
+// window closes.
+TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user);
+  DictItem(user, "dictnew_item_m");
+  DictItem(user, "dictnew_item_m").Check([] {
+    EXPECT_EQ(Form(1).Caption, "Maintain Table Column[ 2] [CUSTOMER]");
+    EXPECT_GT(Form(1).Left, Form(0).Left);
+  });
+  user.Do("close 2", [] { Form(1).com_close.UserClick(); });
+  DictItem(user, "dictnew_item_m").Check([] {
+    EXPECT_EQ(colma_ms().mVtFormState.size(), 2u);
+    EXPECT_TRUE(State(1).InUse);
+    EXPECT_EQ(Form(1).Caption, "Maintain Table Column[ 2] [CUSTOMER]");
+  });
+  user.Type("cu_note").Tab().Check([] { EXPECT_EQ(State(1).FormMode, "UPDATE"); });
+  user.Do("click", [] { Form(1).bas__comment_text.UserClick(); })
+      .Do("select", [] { SelectAll(Form(1).bas__comment_text)(); })
+      .Type("Changed");
+  user.Do("close", [] { Form(1).com_close.UserClick(); })
+      .Answer(vbNo, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
+      .Check([] { EXPECT_TRUE(State(1).InUse); })
+      .Do("close", [] { Form(1).com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
+      .Check([&] {
+        EXPECT_FALSE(State(1).InUse);
+        EXPECT_EQ(Stored("comment_text", "CU_NOTE"), Rows{"Comment"});
+      })
+      .Do("close 1", [] { Form(0).com_close.UserClick(); })
+      .Check([] { EXPECT_FALSE(State(0).InUse); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace columns::testing
