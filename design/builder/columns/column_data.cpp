@@ -7,6 +7,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/settings.h"
+#include "design/builder/appservices/short_date.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/dictionary.h"
@@ -30,10 +31,6 @@ appservices::DataModule& Module() {
 
 std::string D(const std::string& column, int n) { return colma_ms_GetBufferValue("DATA", kFields, column, n); }
 std::string S(const std::string& column, int n) { return colma_ms_GetBufferValue("SAVE", kFields, column, n); }
-
-std::string Piece(const std::string& d, std::size_t from) { return from < d.size() ? d.substr(from, 2) : ""; }
-
-std::string DateOrder() { return appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI"); }
 
 // The stored name of an entry of the column record.
 std::string StoredColumn(const std::string& entry) {
@@ -75,7 +72,7 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
     } else if (c == "lov_code" && platform::Trim(v).empty()) {
       v = "N";
     } else if (c == "mod_date") {
-      v = DisplayDate(v);
+      v = appservices::ShortDateFromStored(v);
     }
     values.push_back(v);
   }
@@ -181,21 +178,6 @@ bool ReadRelated(bool lists, bool domains, int n) {
 
 }  // namespace
 
-std::string DisplayDate(const std::string& d) {
-  const std::string order = DateOrder();
-  if (order == "0") return Piece(d, 2) + Piece(d, 4) + Piece(d, 0);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  return d;
-}
-
-std::string StoredDate(const std::string& d) {
-  const std::string order = DateOrder();
-  if (order == "0") return Piece(d, 4) + Piece(d, 0) + Piece(d, 2);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  if (order == "2") return Piece(d, 0) + Piece(d, 2) + Piece(d, 4);
-  return d;
-}
-
 int colma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related) {
   design::gVsIoStatus = kIoSuccess;
   const bool into_curr = appservices::gVsReadIntoCurr == "Y";
@@ -235,7 +217,7 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
     for (const std::string& c : entries) {
       std::string v = D(c, n);
       if (c == "table_name") v = table;
-      if (c == "mod_date") v = StoredDate(v);
+      if (c == "mod_date") v = appservices::ShortDateToStored(v);
       if (c == "start_pos") v = "9999";
       if (c == "start_pos_asc") v = "9999";
       values.push_back(c == "latest_update" ? design::LatestUpdateParameter() : Param(c, v));
@@ -279,7 +261,7 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
     for (const char* c : kUpdated) {
       set += (set.empty() ? "" : ", ") + std::string(c) + " = ?";
       const std::string v = D(c, n);
-      values.push_back(Param(c, std::string(c) == "mod_date" ? StoredDate(v) : v));
+      values.push_back(Param(c, std::string(c) == "mod_date" ? appservices::ShortDateToStored(v) : v));
     }
     values.push_back(TextParam(table));
     values.push_back(TextParam(column));

@@ -10,6 +10,7 @@
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
+#include "design/builder/appservices/short_date.h"
 #include "design/builder/find/finders.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -27,12 +28,6 @@ using appservices::BufferKey;
 using appservices::FieldRules;
 
 namespace {
-
-std::string Two(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", v % 100);
-  return buf;
-}
 
 std::string HelpLine(int i) { return "handbook_text_" + std::to_string(i); }
 
@@ -90,20 +85,6 @@ void KeepUpper(Box& box) {
     box.SetText(upper);
     box.SetSelStart(caret);
   };
-}
-
-// Six digits in the order of the short-date setting as a calendar date.
-bool ValidDate(const std::string& text, const std::string& order) {
-  if (text.size() != 6) return false;
-  for (char c : text)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  auto at = [&](int i) { return std::stoi(text.substr(static_cast<std::size_t>(i), 2)); };
-  int y = at(0), m = at(2), d = at(4);
-  if (order == "0") m = at(0), d = at(2), y = at(4);
-  if (order == "1") d = at(0), m = at(2), y = at(4);
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
-  return !(m == 2 && d == 29 && y % 4 != 0);
 }
 
 }  // namespace
@@ -682,12 +663,8 @@ void ColumnForm::SetDefaults() {
     Set("DATA", kFields, "col_name_long", platform::ToLowerAscii(Get("SAVE", kFields, "column_name")));
     Set("VALID", kFields, "col_name_long", "Y");
   }
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  const std::tm t = platform::LocalNow();
-  const std::string yy = Two(t.tm_year), mm = Two(t.tm_mon + 1), dd = Two(t.tm_mday);
-  if (order == "0") Set("DATA", kFields, "mod_date", mm + dd + yy);
-  if (order == "1") Set("DATA", kFields, "mod_date", dd + mm + yy);
-  if (order == "2") Set("DATA", kFields, "mod_date", yy + mm + dd);
+  const std::string today = appservices::ShortDateToday();
+  if (!today.empty()) Set("DATA", kFields, "mod_date", today);
   Set("VALID", kFields, "mod_date", "Y");
   std::vector<std::pair<std::string, std::string>> defaults = {
       {"data_type", "A"}, {"char_input", "1"}, {"decimals", "0"}, {"neg_pos", "P"}, {"storage_type", "A"},
@@ -702,7 +679,7 @@ void ColumnForm::SetDefaults() {
     Set("DATA", kFields, c, v);
     Set("VALID", kFields, c, "Y");
   }
-  Set("DATA", kFields, "latest_update", yy + mm + dd);
+  Set("DATA", kFields, "latest_update", appservices::TodayYymmddLocal());
   Set("VALID", kFields, "latest_update", "Y");
   DataToScreen();
 }
@@ -867,9 +844,8 @@ std::string ColumnForm::CheckDefValue() {
 }
 
 std::string ColumnForm::CheckModDate() {
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
   // Without a short-date setting the text is taken in the stored order.
-  if (!ValidDate(bas__mod_date.Text(), order)) return Reject(0, "Invalid date.");
+  if (!appservices::IsShortDate(bas__mod_date.Text())) return Reject(0, "Invalid date.");
   return "";
 }
 

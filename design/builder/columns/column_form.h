@@ -163,9 +163,4 @@ int colma_mc_DeleteRecord(int n);
 int colma_mc_DropColumn(int n);
 int colma_mc_ChkResWord(int n, const std::string& word, std::string& found);
 
-// mod_date between its stored order (YYMMDD) and the order of the
-// workstation's short-date setting.
-std::string DisplayDate(const std::string& stored);
-std::string StoredDate(const std::string& shown);
-
 }  // namespace columns
