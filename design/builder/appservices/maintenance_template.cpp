@@ -175,6 +175,16 @@ void MaintenanceSupport::PrepareSlot(int grow, int slot, const std::string& call
   b.valid = BuildRecordBuffer(valid);
 }
 
+int MaintenanceSupport::AddDataSlot(const std::vector<BufferKey>& keys) {
+  const std::size_t slot = mVoForms.empty() ? 1 : mVoForms.size();
+  if (mVoForms.empty()) mVtBuffers.clear();
+  if (mVtBuffers.size() < slot + 1) mVtBuffers.resize(slot + 1);
+  // Only DATA: nothing can be read from or written to the other buffers.
+  mVtBuffers[slot] = RecordBuffers{};
+  mVtBuffers[slot].data = BuildRecordBuffer(keys);
+  return static_cast<int>(slot);
+}
+
 std::string MaintenanceSupport::GetBufferValue(const std::string& buffer, const std::string& table,
                                                const std::string& column, int n) {
   if (n < 0 || n >= static_cast<int>(mVtBuffers.size())) return kBufferAbsent;
@@ -512,6 +522,7 @@ void TemplateForm::KeyPos() {
   state.FormMode = "SHOW";
   AreaButtons();
   SetMenus();
+  KeyAreaEntered();
   try {
     KeyField().SetFocus();
   } catch (const forms::RuntimeError&) {
@@ -548,7 +559,8 @@ void TemplateForm::EditAttributes() {
   SetMenus();
   ShowStatus();
   AreaButtons();
-  if (!(gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) {
+  AttributeAreaEntered();
+  if (!(gVsEnterFromField == "Y" && (state.FormMode == "UPDATE" || NewRecordKeepsFieldFocus()))) {
     try {
       FirstAttrField().SetFocus();
     } catch (const forms::RuntimeError&) {
@@ -682,6 +694,10 @@ void TemplateForm::Save() {
       return;
     }
   }
+  if (!ConfirmSave(mode)) {
+    FocusBack();
+    return;
+  }
   CallSaveRecord(mode);
   if (design::gVsIoStatus == kIoChanged) {
     // The stored row changed between the check above and the write.
@@ -709,6 +725,10 @@ void TemplateForm::Delete() {
       FocusBack();
       return;
     }
+  }
+  if (!DeleteRecordAllowed()) {
+    FocusBack();
+    return;
   }
   if (forms::MsgBox("Delete record?", forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
     FocusBack();

@@ -133,6 +133,11 @@ class MaintenanceSupport {
   // state in use and its buffers built with empty values.
   void PrepareSlot(int grow, int slot, const std::string& caller_name, int caller_index);
 
+  // A DATA buffer with `keys` and no window, for a caller that works with
+  // the data module alone: the slot past the instances (1 before any),
+  // taken again by the next call; the other buffers stay empty.
+  int AddDataSlot(const std::vector<BufferKey>& keys);
+
   std::string GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                              int n);
   std::string SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
@@ -295,6 +300,19 @@ class TemplateForm : public MaintenanceForm {
   // The form's own buttons and fields of an area, set by KeyPos and by
   // EditAttributes once the mode is known (before the focus moves).
   virtual void AreaButtons() {}
+  // The record's own refusal of a delete before the question is asked:
+  // false after the refusal was shown.
+  virtual bool DeleteRecordAllowed() { return true; }
+  // The last question before a save, after the changed-by-another-user
+  // test: false when the user declined (nothing is saved).
+  virtual bool ConfirmSave(const std::string& /*mode*/) { return true; }
+  // What a form sets on entering the key area and the attribute area
+  // (enabled fields, pages), before the focus is placed.
+  virtual void KeyAreaEntered() {}
+  virtual void AttributeAreaEntered() {}
+  // True when an attribute field that opened a new record keeps the focus
+  // (otherwise the first attribute field takes it).
+  virtual bool NewRecordKeepsFieldFocus() const { return false; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

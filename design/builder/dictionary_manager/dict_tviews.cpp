@@ -35,6 +35,7 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     com_gen_status.Caption = "Sh&ow Status...";
     loaded_once_ = true;
   };
+  tree_twdetails.Expand += [this](forms::Node& node) { ReadDetailColumns(node); };
   // The Dictionary OLE Server tree's popup: the right button selects the
   // node under the pointer and pops the menu up with the items that apply.
   tree_dictdll.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
@@ -64,7 +65,10 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   };
 }
 
-void DictTviews::DictPopupAction(const std::string& word) { actions_.push_back(word); }
+void DictTviews::DictPopupAction(const std::string& word) {
+  actions_.push_back(word);
+  ColumnCommand(word);
+}
 
 void DictTviews::DictRefreshNavigator() {
   const std::string before = design::StatusBarInfo();

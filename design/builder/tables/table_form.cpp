@@ -146,15 +146,7 @@ void tabma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
 }
 
 int tabma_ms_AddBufferSlot() {
-  auto& s = tabma_ms();
-  const std::size_t slot = s.mVoForms.empty() ? 1 : s.mVoForms.size();
-  if (s.mVoForms.empty()) s.mVtBuffers.clear();
-  // Only DATA of the slot is used; the other buffers stay empty, so that
-  // nothing can be read from or written to them.
-  if (s.mVtBuffers.size() < slot + 1) s.mVtBuffers.resize(slot + 1);
-  s.mVtBuffers[slot] = appservices::RecordBuffers{};
-  s.mVtBuffers[slot].data = appservices::BuildRecordBuffer({{kRelations, "table_name"}, {kRelations, "table_name_long"}});
-  return static_cast<int>(slot);
+  return tabma_ms().AddDataSlot({{kRelations, "table_name"}, {kRelations, "table_name_long"}});
 }
 
 std::string TableUseReason(const TableUse& use) {

@@ -479,6 +479,9 @@ TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
         EXPECT_FALSE(frame->M("dict_addtloc_m").Enabled());
       })
       .Menu(frame->M("dictdel_item_m"))
+      // The column delete reads the column first; this small design
+      // database has no column rows.
+      .AnswerStartingWith(forms::vbOK, "Delete of Column failed")
       .Check([&] {
         EXPECT_EQ(dictionary_manager::dict_tviews().Actions(), std::vector<std::string>{"TWDET_DELETE_ITEM"});
       });
