@@ -500,6 +500,7 @@ void TemplateForm::OnKeyDown(int& key, int shift) {
 }
 
 void TemplateForm::KeyPos() {
+  KeyAreaEntered();
   com_attributes.SetEnabled(true);
   com_save.SetEnabled(false);
   com_undo.SetEnabled(false);
@@ -544,9 +545,10 @@ void TemplateForm::EditAttributes() {
     com_delete.SetEnabled(true);
     state.StatusText = kStatusUpdate;
   }
+  AttributesEntered();
   SetMenus();
   ShowStatus();
-  if (!(gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) {
+  if (!(gVsEnterFromField == "Y" && StaysInEnteredField(state.FormMode))) {
     try {
       FirstAttrField().SetFocus();
     } catch (const forms::RuntimeError&) {
@@ -628,9 +630,11 @@ void TemplateForm::BrowseRecord() {
   if (State().FormMode != "SHOW" && ChkLeaveAttributes()) return;
   static const std::pair<const char*, const char*> kModes[] = {
       {"FIRST", "READ_FIRST"}, {"PREV", "READ_PREV"}, {"NEXT", "READ_NEXT"}, {"LAST", "READ_LAST"}};
+  bool read = false;
   for (const auto& [action, mode] : kModes)
-    if (gVsButtonAction == action) CallGetRecord(mode, "");
+    if (gVsButtonAction == action) CallGetRecord(mode, ""), read = true;
   KeyPos();
+  if (read && design::gVsIoStatus == kIoSuccess) AfterBrowse();
 }
 
 void TemplateForm::Refuse(const std::string& message) {
@@ -708,7 +712,7 @@ void TemplateForm::Delete() {
       return;
     }
   }
-  if (forms::MsgBox("Delete record?", forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
+  if (forms::MsgBox(DeleteQuestion(), forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
     FocusBack();
     return;
   }

@@ -283,6 +283,18 @@ class TemplateForm : public MaintenanceForm {
   // True when a save in INSERT mode goes back into the attributes (the
   // stored record then updated) instead of to the key.
   virtual bool StaysAfterInsert() const { return false; }
+  // Per-window steps of the areas: on the way back to the key area (before
+  // the focus goes to the key field), on entering the attribute area (the
+  // mode and area set, before the menus and the focus), after a browse step
+  // that read a record.
+  virtual void KeyAreaEntered() {}
+  virtual void AttributesEntered() {}
+  virtual void AfterBrowse() {}
+  // The question before a delete.
+  virtual std::string DeleteQuestion() const { return "Delete record?"; }
+  // True when entering the attribute area from one of its fields leaves
+  // the focus in that field in this mode.
+  virtual bool StaysInEnteredField(const std::string& mode) const { return mode == "UPDATE"; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);
