@@ -510,6 +510,8 @@ void MtabForm::AttributesEntered() {
   const bool buttons = appservices::gVsCommandButtonsMtab == "Y";
   com_ext_1_alt.SetEnabled(buttons);
   com_ext_1.SetEnabled(!buttons);
+  // Entered from a field: its function buttons follow the new mode.
+  EnableFuncButtons();
 }
 
 void MtabForm::KeyAreaEntered() {
