@@ -126,6 +126,8 @@ void mtbma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
       } catch (const forms::RuntimeError&) {
       }
       form.DataToScreen();
+      // A chosen table: the table name field is next.
+      if (child == "tabfi_sB" && appservices::gVsFindOk != "N") SafeFocus(form.bas__table_name);
     } else if (caller == "mtbma_m1") {
       DocWindow& w = *mtbm1().forms.at(static_cast<std::size_t>(caller_n));
       w.SetEnabled(true);
@@ -409,7 +411,10 @@ int MtabForm::GetRecordData(const std::string& read_mode, const std::string& rel
 }
 
 void MtabForm::OpenFinder(int n) {
-  if (n == 1) find::tabfi_ss_OpenForm("mtbma_mB", N(), Caption, this);
+  if (n != 1) return;
+  // The chosen table's dictionary row is read when the finder has closed.
+  State().LookupTable = kRelations;
+  find::tabfi_ss_OpenForm("mtbma_mB", N(), Caption, this);
 }
 
 void MtabForm::PreWrite() {

@@ -7,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
+#include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/mtab/mtab_form.h"
@@ -41,6 +42,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
     if (HasFatalFailure()) return;
     mtbma_data().Reset();
     ResetDocWindows();
+    find::ResetFinders();
     appservices::GenerationCandidates().clear();
     // Day, month, year.
     std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
@@ -48,6 +50,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
   void TearDown() override {
     mtbma_data().Reset();
     ResetDocWindows();
+    find::ResetFinders();
     appservices::GenerationCandidates().clear();
     MainWindowTest::TearDown();
   }
@@ -187,12 +190,30 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
       .Type("ORDmas")
       .Check([&] { EXPECT_EQ(Form().bas__pc_shortname.Text(), "ordmas"); })
       .Tab()
-      .Type("customer")
+      .Type("nosuch")
       .Tab()
+      .Answer(vbOK,
+              "Table Name NOSUCH does not exist in the database or is not defined with a primary key.\n\nEntered "
+              "name must be a database table or single-table view defined in the Dictionary with a primary key.")
       .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "table_name", 0), "N");
+      })
+      // The base table from the Find Table window.
+      .Do("find table", [&] { Form().Func(1).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("tabfi")->window;
+        EXPECT_EQ(w.grd_stab.TextMatrix(2, 1), "CUSTOMER");
+      })
+      .Do("choose row 2", [&] { find::Finder("tabfi")->window->grd_stab.SetRow(2); })
+      .Do("OK", [&] { find::Finder("tabfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
         EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
         EXPECT_EQ(Form().SR01_comment_text.Text(), "Customers");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
       })
+      .Tab()
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, kNewModuleGuidance)
       .Check([&] {
