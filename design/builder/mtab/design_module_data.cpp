@@ -28,10 +28,6 @@ const std::pair<const char*, const char*> kModuleTables[] = {
     {"qvd_screen_messages", "module_name"},  {"qvd_screen_general_2", "module_name"}};
 constexpr int kProgress[] = {0, 8, 15, 22, 29, 36, 43, 50, 58, 65, 72, 79, 86, 93, 100};
 
-std::string Piece(const std::string& d, std::size_t from) { return from < d.size() ? d.substr(from, 2) : ""; }
-
-std::string DateOrder() { return appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI"); }
-
 // The now literal of the connected driver, without its apostrophes.
 std::string Now() {
   std::string literal;
@@ -90,32 +86,6 @@ std::vector<std::string> ScreenGeneralKeys() {
   keys.push_back(std::string(kGeneral) + "pc_modal");
   keys.push_back(std::string(kGeneral) + "pc_buff_size");
   return keys;
-}
-
-std::string DisplayDate(const std::string& d) {
-  const std::string order = DateOrder();
-  if (order == "0") return Piece(d, 2) + Piece(d, 4) + Piece(d, 0);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  return d;
-}
-
-std::string StoredDate(const std::string& d) {
-  const std::string order = DateOrder();
-  if (order == "0") return Piece(d, 4) + Piece(d, 0) + Piece(d, 2);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  return d;
-}
-
-bool TodayInDateOrder(std::string& out) {
-  const std::string order = DateOrder();
-  if (order != "0" && order != "1" && order != "2") return false;
-  const std::tm t = platform::LocalNow();
-  char yy[4], mm[4], dd[4];
-  std::snprintf(yy, sizeof yy, "%02d", t.tm_year % 100);
-  std::snprintf(mm, sizeof mm, "%02d", (t.tm_mon + 1) % 100);
-  std::snprintf(dd, sizeof dd, "%02d", t.tm_mday % 100);
-  out = order == "0" ? std::string(mm) + dd + yy : order == "1" ? std::string(dd) + mm + yy : std::string(yy) + mm + dd;
-  return true;
 }
 
 // ---- the data ----------------------------------------------------------------

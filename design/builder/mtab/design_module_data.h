@@ -32,14 +32,6 @@ bool IsNumberColumn(const std::string& column);
 // comment and name; CURR list A.
 std::vector<appservices::BufferKeySpec> DesignModuleKeys();
 
-// The design date (stored YYMMDD) in the workstation's short-date order
-// (WIN.INI [intl] iDate "0" MMDDYY, "1" DDMMYY, "2" YYMMDD), and back. Any
-// other order, or none, leaves the digits as they are.
-std::string DisplayDate(const std::string& stored);
-std::string StoredDate(const std::string& shown);
-// Today's date in that order; false when the order is none of the three.
-bool TodayInDateOrder(std::string& out);
-
 class DesignModuleData {
  public:
   // A look of the where-used check: a row of `table` whose `column` names

@@ -41,7 +41,7 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
       design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
       v = out;
     } else if (c == "programmer_date") {
-      v = DisplayDate(v);
+      v = appservices::ShownShortDate(v);
     }
     values.push_back(v);
   }
@@ -208,7 +208,7 @@ int mtbma_mc_SaveRecord(const std::string& mode, int n) {
     for (const std::string& c : ModuleColumns()) {
       std::string v = Data(c, n);
       if (c == "build_block") v = "M_TAB";
-      if (c == "programmer_date") v = StoredDate(v);
+      if (c == "programmer_date") v = appservices::StoredShortDate(v);
       if (c == "pc_shortname") v = shortname;
       if (c == "latest_update") {
         design::dict_sqlNowLiteral(v, 1);
@@ -260,7 +260,7 @@ int mtbma_mc_SaveRecord(const std::string& mode, int n) {
       const std::string column = c;
       std::string v = Data(column, n);
       if (column == "pc_shortname") v = shortname;
-      if (column == "programmer_date") v = StoredDate(v);
+      if (column == "programmer_date") v = appservices::StoredShortDate(v);
       sets += (sets.empty() ? "" : ", ") + column + " = ?";
       values.push_back(v);
     }

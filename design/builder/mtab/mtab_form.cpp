@@ -37,36 +37,19 @@ std::vector<BufferKey> EditedColumns() {
   return out;
 }
 
+// One step of a transfer: a control that refuses its value is passed over.
+void Each(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
 void SafeFocus(forms::Control& c) {
   try {
     c.SetFocus();
   } catch (const forms::RuntimeError&) {
   }
-}
-
-// Whether "aa-bb-cc" (two digits each) names a day in the given order of
-// year (y), month (m) and day (d).
-bool IsDate(const std::string& text, const std::string& order) {
-  if (text.size() != 8 || text[2] != '-' || text[5] != '-') return false;
-  int parts[3];
-  for (int i = 0; i < 3; ++i) {
-    const char a = text[static_cast<std::size_t>(i * 3)], b = text[static_cast<std::size_t>(i * 3 + 1)];
-    if (!std::isdigit(static_cast<unsigned char>(a)) || !std::isdigit(static_cast<unsigned char>(b))) return false;
-    parts[i] = (a - '0') * 10 + (b - '0');
-  }
-  int y = 0, m = 0, d = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (order[static_cast<std::size_t>(i)] == 'y') y = parts[i];
-    if (order[static_cast<std::size_t>(i)] == 'm') m = parts[i];
-    if (order[static_cast<std::size_t>(i)] == 'd') d = parts[i];
-  }
-  if (m < 1 || m > 12 || d < 1) return false;
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d > kDays[m - 1]) return false;
-  // Two-digit years: 1930 to 2029.
-  const int year = y < 30 ? 2000 + y : 1900 + y;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return !(m == 2 && d == 29 && !leap);
 }
 
 }  // namespace
@@ -344,24 +327,27 @@ void MtabForm::FoldCase(forms::TextBox& box, bool upper) {
   box.SetSelStart(caret);
 }
 
+std::vector<std::pair<forms::TextBox*, BufferKey>> MtabForm::TextFields() {
+  return {{&bas__module_name, {kGeneral, "module_name"}},
+          {&bas__description, {kGeneral, "description"}},
+          {&bas__programmer_sign, {kGeneral, "programmer_sign"}},
+          {&bas__programmer_date, {kGeneral, "programmer_date"}},
+          {&bas__pc_shortname, {kGeneral, "pc_shortname"}},
+          {&bas__table_name, {kGeneral, "table_name"}},
+          {&bas__screen_heading, {kGeneral, "screen_heading"}},
+          {&bas__program_name, {kGeneral, "program_name"}},
+          {&SR01_comment_text, {kRelations, "comment_text"}},
+          {&bas__design_version, {kGeneral, "design_version"}}};
+}
+
+std::vector<std::pair<forms::CheckBox*, std::string>> MtabForm::CheckBoxes() {
+  return {{&bas__storage_code, "storage_code"}, {&bas__modify_code, "modify_code"}, {&bas__delete_code, "delete_code"}};
+}
+
 void MtabForm::ScreenToData() {
-  auto each = [](const std::function<void()>& step) {
-    try {
-      step();
-    } catch (...) {
-    }
-  };
-  const std::pair<forms::TextBox*, BufferKey> texts[] = {
-      {&bas__module_name, {kGeneral, "module_name"}},     {&bas__description, {kGeneral, "description"}},
-      {&bas__programmer_sign, {kGeneral, "programmer_sign"}}, {&bas__programmer_date, {kGeneral, "programmer_date"}},
-      {&bas__pc_shortname, {kGeneral, "pc_shortname"}},   {&bas__table_name, {kGeneral, "table_name"}},
-      {&bas__screen_heading, {kGeneral, "screen_heading"}}, {&bas__program_name, {kGeneral, "program_name"}},
-      {&SR01_comment_text, {kRelations, "comment_text"}}, {&bas__design_version, {kGeneral, "design_version"}}};
-  for (const auto& [box, key] : texts) each([&] { Set("DATA", key.first, key.second, box->Text()); });
-  for (auto [box, column] : {std::pair<forms::CheckBox*, const char*>{&bas__storage_code, "storage_code"},
-                             {&bas__modify_code, "modify_code"},
-                             {&bas__delete_code, "delete_code"}})
-    each([&] { Set("DATA", kGeneral, column, box->Value() == 1 ? "-1" : "0"); });
+  for (const auto& [box, key] : TextFields()) Each([&] { Set("DATA", key.first, key.second, box->Text()); });
+  for (const auto& [box, column] : CheckBoxes())
+    Each([&] { Set("DATA", kGeneral, column, box->Value() == 1 ? "-1" : "0"); });
 }
 
 void MtabForm::DataToScreen() {
@@ -370,23 +356,9 @@ void MtabForm::DataToScreen() {
     hide_read_ = false;
     return;
   }
-  auto each = [](const std::function<void()>& step) {
-    try {
-      step();
-    } catch (...) {
-    }
-  };
-  const std::pair<forms::TextBox*, BufferKey> texts[] = {
-      {&bas__module_name, {kGeneral, "module_name"}},     {&bas__description, {kGeneral, "description"}},
-      {&bas__programmer_sign, {kGeneral, "programmer_sign"}}, {&bas__programmer_date, {kGeneral, "programmer_date"}},
-      {&bas__pc_shortname, {kGeneral, "pc_shortname"}},   {&bas__table_name, {kGeneral, "table_name"}},
-      {&bas__screen_heading, {kGeneral, "screen_heading"}}, {&bas__program_name, {kGeneral, "program_name"}},
-      {&SR01_comment_text, {kRelations, "comment_text"}}, {&bas__design_version, {kGeneral, "design_version"}}};
-  for (const auto& [box, key] : texts) each([&] { box->SetText(Get("DATA", key.first, key.second)); });
-  for (auto [box, column] : {std::pair<forms::CheckBox*, const char*>{&bas__storage_code, "storage_code"},
-                             {&bas__modify_code, "modify_code"},
-                             {&bas__delete_code, "delete_code"}})
-    each([&] {
+  for (const auto& [box, key] : TextFields()) Each([&] { box->SetText(Get("DATA", key.first, key.second)); });
+  for (const auto& [box, column] : CheckBoxes())
+    Each([&] {
       const std::string v = Get("DATA", kGeneral, column);
       if (v == "-1") box->SetValue(1);
       if (v == "0") box->SetValue(0);
@@ -472,7 +444,7 @@ void MtabForm::SetDefaults() {
     Set("VALID", kGeneral, column, "Y");
   }
   std::string date;
-  if (TodayInDateOrder(date)) Set("DATA", kGeneral, "programmer_date", date);
+  if (appservices::TodayShortDate(date)) Set("DATA", kGeneral, "programmer_date", date);
   Set("VALID", kGeneral, "programmer_date", "Y");
   const std::pair<const char*, std::string> rest[] = {
       {"first_panel", "KK"}, {"max_page_sel", "0"}, {"latest_update", today}, {"design_version", "3.1"}};
@@ -626,18 +598,7 @@ std::string MtabForm::CheckShortName() {
 }
 
 std::string MtabForm::CheckDate() {
-  const std::string text = bas__programmer_date.Text();
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  auto piece = [&](std::size_t from) { return from < text.size() ? text.substr(from, 2) : std::string(); };
-  std::string test = text, sequence = "ymd";
-  if (order == "0" || order == "1" || order == "2") {
-    test = piece(0) + "-" + piece(2) + "-" + piece(4);
-    sequence = order == "0" ? "mdy" : order == "1" ? "dmy" : "ymd";
-  } else if (text.size() == 6) {
-    // Without a date order the digits are read as they are stored.
-    test = piece(0) + "-" + piece(2) + "-" + piece(4);
-  }
-  return IsDate(test, sequence) ? "" : "Invalid date.";
+  return appservices::IsShortDate(bas__programmer_date.Text()) ? "" : "Invalid date.";
 }
 
 std::string MtabForm::CheckTableName() {

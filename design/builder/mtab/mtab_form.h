@@ -90,6 +90,9 @@ class MtabForm : public appservices::TemplateForm {
   std::string CheckTableName();
   void MakeCurrent(const std::string& module, const std::string& block);
   void FoldCase(platform::forms::TextBox& box, bool upper);
+  // The field map of the transfers between the controls and DATA.
+  std::vector<std::pair<platform::forms::TextBox*, appservices::BufferKey>> TextFields();
+  std::vector<std::pair<platform::forms::CheckBox*, std::string>> CheckBoxes();
 
   bool deleting_ = false;
   bool hide_read_ = false;

@@ -79,7 +79,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
   }
   std::string Today() {
     std::string d;
-    TodayInDateOrder(d);
+    appservices::TodayShortDate(d);
     return d;
   }
 };
