@@ -322,5 +322,67 @@ TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
   Start(user);
 }
 
+// The checks on leaving a field of a new module, and the save's own
+// checks: the last that fails is the one told.
+TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWONE")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      .Tab()
+      .Tab()
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("310299")
+      .Tab()
+      .Answer(vbOK, "Invalid date.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__programmer_date);
+        EXPECT_EQ(Form().bas__programmer_date.Text(), Today());
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "programmer_date", 0), "N");
+      })
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("290200")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "programmer_date", 0), "Y");
+      })
+      .Type("CUSTMAS")
+      .Tab()
+      .Answer(vbOK, "Short Name must be unique.\nEntered name already exist for module CUSTMAS.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "pc_shortname", 0), "N");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Table Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'NEWONE'").empty());
+      })
+      .Type("CUSTOMER")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Short Name is Mandatory.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname); })
+      .Do("select", [&] { Replace(Form().bas__pc_shortname)(); })
+      .Type("newone")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, kNewModuleGuidance)
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT programmer_date FROM qvd_screen_general WHERE module_name = 'NEWONE'"),
+                  std::vector<std::string>{"000229"});
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_screen_general WHERE module_name = 'NEWONE'"),
+                  std::vector<std::string>{"CUSTOMER"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace mtab::testing
