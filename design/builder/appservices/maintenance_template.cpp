@@ -438,7 +438,7 @@ void TemplateForm::OnResize() {
   const int ws = WindowState();
   if (ws == forms::vbMinimized) {
     if (state.Minimised == 1) return;
-    if (Caption.find(", (Maintain)") != std::string::npos) {
+    if (Caption.find(", (Maintain") != std::string::npos) {  // ", (Maintain)", ", (Maintain MTAB)"
       SetWindowState(forms::vbNormal);
       forms::MsgBox("Minimizing is only supported when the window is activated from the menu or a navigator.",
                     forms::vbInformation, design::gVsAppTitle);

@@ -31,6 +31,10 @@ std::string SelectList() {
   return list;
 }
 
+bool ClientOrServerOnly() {
+  return design::gVsProjectType == "ClientOnly" || design::gVsProjectType == "ServerOnly";
+}
+
 // The row as the buffers hold it after a read (check boxes still "Y"/"N").
 std::vector<std::string> BufferForm(const design::ResultArray& r) {
   std::vector<std::string> values;
@@ -42,6 +46,10 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
       v = out;
     } else if (c == "programmer_date") {
       v = appservices::ShownShortDate(v);
+    } else if (c == "pc_shortname" && ClientOrServerOnly()) {
+      // A client-only or server-only project names its modules' sources
+      // after the module.
+      v = design::ResultColStr(r, "MODULE_NAME");
     }
     values.push_back(v);
   }
@@ -58,10 +66,6 @@ const appservices::FormInstanceState* StateOf(int n) {
   auto& states = mtbma_ms().mVtFormState;
   if (n < 0 || n >= static_cast<int>(states.size()) || !states[static_cast<std::size_t>(n)].InUse) return nullptr;
   return &states[static_cast<std::size_t>(n)];
-}
-
-bool ClientOrServerOnly() {
-  return design::gVsProjectType == "ClientOnly" || design::gVsProjectType == "ServerOnly";
 }
 
 // A number column's value as the statement writes it: the whole number
@@ -175,8 +179,13 @@ int mtbma_mc_GetRecord(const std::string& read_mode, int n, const std::string& r
 int mtbma_mc_GetModuleByShortName(const std::string& short_name, std::string& module) {
   design::gVsIoStatus = kIoSuccess;
   design::ResultArray r;
-  const int rc = Module().Exec("SHORTNAME", "SELECT module_name FROM qvd_screen_general WHERE pc_shortname = ?",
-                               {short_name}, r, 1);
+  // In a client-only or server-only project a short name is a module's
+  // name.
+  const int rc = ClientOrServerOnly()
+                     ? Module().Exec("SHORTNAME", "SELECT module_name FROM qvd_screen_general WHERE module_name = ?",
+                                     {platform::ToUpperAscii(short_name)}, r, 1)
+                     : Module().Exec("SHORTNAME", "SELECT module_name FROM qvd_screen_general WHERE pc_shortname = ?",
+                                     {short_name}, r, 1);
   if (rc == 100) {
     design::gVsIoStatus = appservices::kIoNotFound;
   } else if (rc != 0) {

@@ -184,6 +184,15 @@ TEST_P(MtabData, ReadsBrowseMasterTableModulesOnly) {
   ASSERT_EQ(mtbma_mc_GetModuleByShortName("nobody", owner), 0);
   EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
   EXPECT_EQ(owner, "CUSTMAS");
+  // In a client-only project the module's name stands for its short name.
+  design::gVsProjectType = "ClientOnly";
+  Other().Exec("UPDATE qvd_screen_general SET pc_shortname = 'other' WHERE module_name = 'CUSTMAS'");
+  SetD("module_name", "CUSTMAS");
+  ASSERT_EQ(mtbma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(D("pc_shortname"), "CUSTMAS");
+  owner.clear();
+  ASSERT_EQ(mtbma_mc_GetModuleByShortName("custlst", owner), 0);
+  EXPECT_EQ(owner, "CUSTLST");
 }
 
 // The where-used check names the first module that refers to the one to
