@@ -28,12 +28,10 @@ const std::pair<const char*, const char*> kModuleTables[] = {
     {"qvd_screen_messages", "module_name"},  {"qvd_screen_general_2", "module_name"}};
 constexpr int kProgress[] = {0, 8, 15, 22, 29, 36, 43, 50, 58, 65, 72, 79, 86, 93, 100};
 
-// The now literal of the connected driver, without its apostrophes.
+// The current date and time as the connected driver takes it.
 std::string Now() {
   std::string literal;
   design::dict_sqlNowLiteral(literal, 1);
-  if (literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\'')
-    literal = literal.substr(1, literal.size() - 2);
   return literal;
 }
 
