@@ -134,6 +134,18 @@ TEST_P(MtabData, ANewModuleGetsItsRowsAndTheGeneratorReadsIt) {
   EXPECT_EQ(d.job.gVsModalFlag, "N");
 }
 
+// A client-only project keeps no short names of its own.
+TEST_P(MtabData, AClientOnlyProjectStoresNoShortName) {
+  design::gVsProjectType = "ClientOnly";
+  const int slot = NewModule("CLIMAS", "climas");
+  ASSERT_EQ(mtbma_mc_SaveRecord("INSERT", slot), 0);
+  ASSERT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ") << design::gVsOdbcErrorText;
+  // (The access layer reads module_name for pc_shortname in such projects.)
+  design::gVsProjectType = "ClientAndServer";
+  EXPECT_EQ(Column("SELECT pc_shortname FROM qvd_screen_general WHERE module_name = 'CLIMAS'"),
+            std::vector<std::string>{"notused"});
+}
+
 // A failure part-way (the second row's table is away) leaves nothing of
 // the new module; the same save goes through once the table is back.
 TEST_P(MtabData, AFailedSaveLeavesNothingBehind) {
