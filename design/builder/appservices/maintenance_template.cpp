@@ -448,7 +448,7 @@ void TemplateForm::OnResize() {
   const int ws = WindowState();
   if (ws == forms::vbMinimized) {
     if (state.Minimised == 1) return;
-    if (Caption.find(", (Maintain)") != std::string::npos) {
+    if (Caption.find(", (Maintain") != std::string::npos) {  // ", (Maintain)", ", (Maintain MTAB)"
       SetWindowState(forms::vbNormal);
       forms::MsgBox("Minimizing is only supported when the window is activated from the menu or a navigator.",
                     forms::vbInformation, design::gVsAppTitle);
@@ -520,9 +520,8 @@ void TemplateForm::KeyPos() {
   ShowStatus();
   state.FocusArea = "KEY";
   state.FormMode = "SHOW";
-  AreaButtons();
-  SetMenus();
   KeyAreaEntered();
+  SetMenus();
   try {
     KeyField().SetFocus();
   } catch (const forms::RuntimeError&) {
@@ -556,11 +555,10 @@ void TemplateForm::EditAttributes() {
     com_delete.SetEnabled(true);
     state.StatusText = kStatusUpdate;
   }
+  AttributesEntered();
   SetMenus();
   ShowStatus();
-  AreaButtons();
-  AttributeAreaEntered();
-  if (!(gVsEnterFromField == "Y" && (state.FormMode == "UPDATE" || NewRecordKeepsFieldFocus()))) {
+  if (!(gVsEnterFromField == "Y" && StaysInEnteredField(state.FormMode))) {
     try {
       FirstAttrField().SetFocus();
     } catch (const forms::RuntimeError&) {
@@ -642,9 +640,11 @@ void TemplateForm::BrowseRecord() {
   if (State().FormMode != "SHOW" && ChkLeaveAttributes()) return;
   static const std::pair<const char*, const char*> kModes[] = {
       {"FIRST", "READ_FIRST"}, {"PREV", "READ_PREV"}, {"NEXT", "READ_NEXT"}, {"LAST", "READ_LAST"}};
+  bool read = false;
   for (const auto& [action, mode] : kModes)
-    if (gVsButtonAction == action) CallGetRecord(mode, "");
+    if (gVsButtonAction == action) CallGetRecord(mode, ""), read = true;
   KeyPos();
+  if (read && design::gVsIoStatus == kIoSuccess) AfterBrowse();
 }
 
 void TemplateForm::Refuse(const std::string& message) {
@@ -726,11 +726,7 @@ void TemplateForm::Delete() {
       return;
     }
   }
-  if (!DeleteRecordAllowed()) {
-    FocusBack();
-    return;
-  }
-  if (forms::MsgBox("Delete record?", forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
+  if (forms::MsgBox(DeleteQuestion(), forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
     FocusBack();
     return;
   }

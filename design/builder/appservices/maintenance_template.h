@@ -297,22 +297,24 @@ class TemplateForm : public MaintenanceForm {
   // True when a save in INSERT mode goes back into the attributes (the
   // stored record then updated) instead of to the key.
   virtual bool StaysAfterInsert() const { return false; }
-  // The form's own buttons and fields of an area, set by KeyPos and by
-  // EditAttributes once the mode is known (before the focus moves).
-  virtual void AreaButtons() {}
   // The record's own refusal of a delete before the question is asked:
   // false after the refusal was shown.
   virtual bool DeleteRecordAllowed() { return true; }
   // The last question before a save, after the changed-by-another-user
   // test: false when the user declined (nothing is saved).
   virtual bool ConfirmSave(const std::string& /*mode*/) { return true; }
-  // What a form sets on entering the key area and the attribute area
-  // (enabled fields, pages), before the focus is placed.
+  // Per-window steps of the areas (enabled fields and buttons, pages): on
+  // the way back to the key area and on entering the attribute area, each
+  // once the area and the mode are set and before the focus moves; and
+  // after a browse step that read a record.
   virtual void KeyAreaEntered() {}
-  virtual void AttributeAreaEntered() {}
-  // True when an attribute field that opened a new record keeps the focus
-  // (otherwise the first attribute field takes it).
-  virtual bool NewRecordKeepsFieldFocus() const { return false; }
+  virtual void AttributesEntered() {}
+  virtual void AfterBrowse() {}
+  // The question before a delete.
+  virtual std::string DeleteQuestion() const { return "Delete record?"; }
+  // True when entering the attribute area from one of its fields leaves
+  // the focus in that field in this mode.
+  virtual bool StaysInEnteredField(const std::string& mode) const { return mode == "UPDATE"; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

@@ -7,7 +7,6 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/settings.h"
-#include "design/builder/appservices/short_date.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/dictionary.h"
@@ -72,7 +71,7 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
     } else if (c == "lov_code" && platform::Trim(v).empty()) {
       v = "N";
     } else if (c == "mod_date") {
-      v = appservices::ShortDateFromStored(v);
+      v = appservices::ShownShortDate(v);
     }
     values.push_back(v);
   }
@@ -217,7 +216,7 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
     for (const std::string& c : entries) {
       std::string v = D(c, n);
       if (c == "table_name") v = table;
-      if (c == "mod_date") v = appservices::ShortDateToStored(v);
+      if (c == "mod_date") v = appservices::StoredShortDate(v);
       if (c == "start_pos") v = "9999";
       if (c == "start_pos_asc") v = "9999";
       values.push_back(c == "latest_update" ? design::LatestUpdateParameter() : Param(c, v));
@@ -261,7 +260,7 @@ int colma_mc_SaveRecord(const std::string& mode, int n) {
     for (const char* c : kUpdated) {
       set += (set.empty() ? "" : ", ") + std::string(c) + " = ?";
       const std::string v = D(c, n);
-      values.push_back(Param(c, std::string(c) == "mod_date" ? appservices::ShortDateToStored(v) : v));
+      values.push_back(Param(c, std::string(c) == "mod_date" ? appservices::StoredShortDate(v) : v));
     }
     values.push_back(TextParam(table));
     values.push_back(TextParam(column));

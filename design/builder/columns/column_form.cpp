@@ -1,5 +1,7 @@
 #include "design/builder/columns/column_form.h"
 
+#include "design/builder/appservices/data_module.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
-#include "design/builder/appservices/short_date.h"
 #include "design/builder/find/finders.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -663,8 +664,7 @@ void ColumnForm::SetDefaults() {
     Set("DATA", kFields, "col_name_long", platform::ToLowerAscii(Get("SAVE", kFields, "column_name")));
     Set("VALID", kFields, "col_name_long", "Y");
   }
-  const std::string today = appservices::ShortDateToday();
-  if (!today.empty()) Set("DATA", kFields, "mod_date", today);
+  if (std::string today; appservices::TodayShortDate(today)) Set("DATA", kFields, "mod_date", today);
   Set("VALID", kFields, "mod_date", "Y");
   std::vector<std::pair<std::string, std::string>> defaults = {
       {"data_type", "A"}, {"char_input", "1"}, {"decimals", "0"}, {"neg_pos", "P"}, {"storage_type", "A"},
@@ -679,7 +679,7 @@ void ColumnForm::SetDefaults() {
     Set("DATA", kFields, c, v);
     Set("VALID", kFields, c, "Y");
   }
-  Set("DATA", kFields, "latest_update", appservices::TodayYymmddLocal());
+  Set("DATA", kFields, "latest_update", appservices::TodayYymmdd());
   Set("VALID", kFields, "latest_update", "Y");
   DataToScreen();
 }
@@ -713,7 +713,7 @@ void ColumnForm::KeyAreaEntered() {
   }
 }
 
-void ColumnForm::AttributeAreaEntered() {
+void ColumnForm::AttributesEntered() {
   const bool update = State().FormMode == "UPDATE";
   if (update) bas__col_name_long.SetEnabled(false);
   SetTypeFields();

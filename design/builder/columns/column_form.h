@@ -93,8 +93,8 @@ class ColumnForm : public appservices::TemplateForm {
   bool DeleteAllowed() override;
   bool ConfirmSave(const std::string& mode) override;
   void KeyAreaEntered() override;
-  void AttributeAreaEntered() override;
-  bool NewRecordKeepsFieldFocus() const override { return true; }
+  void AttributesEntered() override;
+  bool StaysInEnteredField(const std::string&) const override { return true; }
   std::string CaptionSuffix() const override;
   void RestoreCurrentObject() override;
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user."; }

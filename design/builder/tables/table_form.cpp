@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
@@ -439,20 +440,15 @@ void TableForm::SetDefaults() {
     Set("DATA", kRelations, "table_name_long", platform::ToLowerAscii(Get("SAVE", kRelations, "table_name")));
     Set("VALID", kRelations, "table_name_long", "Y");
   }
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  const std::tm t = platform::LocalNow();
-  const std::string yy = Two(t.tm_year), mm = Two(t.tm_mon + 1), dd = Two(t.tm_mday);
   std::string today;
-  if (order == "0") today = mm + dd + yy;
-  if (order == "1") today = dd + mm + yy;
-  if (order == "2") today = yy + mm + dd;
+  appservices::TodayShortDate(today);
   for (const char* column : {"cre_date", "mod_date"}) {
     if (!today.empty()) Set("DATA", kRelations, column, today);
     Set("VALID", kRelations, column, "Y");
   }
   Set("DATA", kRelations, "database_name", "DBASE_NAME");
   Set("VALID", kRelations, "database_name", "Y");
-  Set("DATA", kRelations, "latest_update", yy + mm + dd);
+  Set("DATA", kRelations, "latest_update", appservices::TodayYymmdd());
   Set("VALID", kRelations, "latest_update", "Y");
   Set("DATA", kRelations, "table_type", "T");
   Set("VALID", kRelations, "table_type", "Y");
@@ -575,24 +571,7 @@ std::string TableForm::CheckTableNameLong() {
 }
 
 std::string TableForm::CheckDate(forms::TextBox& box) {
-  const std::string& t = box.Text();
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (t.size() != 6) return "Invalid date.";
-  for (char ch : t)
-    if (ch < '0' || ch > '9') return "Invalid date.";
-  int y = 0, m = 0, d = 0;
-  auto at = [&](int i) { return std::stoi(t.substr(static_cast<std::size_t>(i), 2)); };
-  if (order == "0") {
-    m = at(0), d = at(2), y = at(4);
-  } else if (order == "1") {
-    d = at(0), m = at(2), y = at(4);
-  } else {
-    y = at(0), m = at(2), d = at(4);
-  }
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return "Invalid date.";
-  if (m == 2 && d == 29 && y % 4 != 0) return "Invalid date.";
-  return "";
+  return appservices::IsShortDate(box.Text()) ? "" : "Invalid date.";
 }
 
 void TableForm::AddOptionRow(int row) {

@@ -80,7 +80,9 @@ class TableForm : public appservices::TemplateForm {
   bool DeleteAllowed() override;
   std::string CaptionSuffix() const override { return ""; }
   void RestoreCurrentObject() override;
-  void AreaButtons() override;
+  void KeyAreaEntered() override { AreaButtons(); }
+  void AttributesEntered() override { AreaButtons(); }
+  void AreaButtons();
 
  private:
   std::string CheckKey();
