@@ -1,7 +1,5 @@
 #include "design/builder/columns/column_form.h"
 
-#include "design/builder/appservices/data_module.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/condition_check.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
