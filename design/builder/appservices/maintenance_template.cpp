@@ -726,6 +726,10 @@ void TemplateForm::Delete() {
       return;
     }
   }
+  if (!DeleteRecordAllowed()) {
+    FocusBack();
+    return;
+  }
   if (forms::MsgBox(DeleteQuestion(), forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
     FocusBack();
     return;
