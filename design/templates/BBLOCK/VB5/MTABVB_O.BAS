@@ -68,7 +68,8 @@ Public Function Z_MTAB_A80_Zo_ChkChilds(aVoDBEntity As Object) As Integer
 End Function
 
 Public Function Z_MTAB_A80_Zo_DeleteRecord(aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
+    Dim pVsStmt As String
+    Dim pVsQuote As String
     Dim pVvResult As Variant
 '(* _Zdelete_record_DECL.._ *)
     Dim pVsKey1 As String
@@ -76,23 +77,34 @@ Public Function Z_MTAB_A80_Zo_DeleteRecord(aVoDBEntity As Object) As Integer
 '(* _Zdelete_record_MOVE.._ *)
     pVsKey1 = aVoDBEntity.Z_KNAME_FORM_Z
 '(* _..Zdelete_record_MOVE_ *)
-    pVsSQL = "DELETE FROM _A04_ WHERE "
+    pVsQuote = ODBC_getQuoteChar()
+    pVsStmt = "DELETE FROM " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote) & " WHERE "
 '(* _Zdelete_record_1.._ *)
-    pVsSQL = pVsSQL & "key_column = '" & pVsKey1 & "'"
+    pVsStmt = pVsStmt & "key_column = '" & pVsKey1 & "'"
 '(* _..Zdelete_record_1_ *)
 '(* _Zdelete_record_TEST_TEMPLATE.._ *)
-    Debug.Print pVsSQL
+    Debug.Print pVsStmt
 '(* _..Zdelete_record_TEST_TEMPLATE_ *)
-    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsStmt, pVvResult)
 End Function
 
 Public Function Z_MTAB_A80_Zo_GetRecord(ByVal aVsReadMode As String, aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
-    Dim pVvResult As Variant
+    Dim pVsStmt As String
+    Dim pVsPkeyStmt As String
+    Dim pVsOrderBy As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsResultArea() As String
+    Dim pVsTmpData As String
+    Dim pVbDateOk As Boolean
+    Dim pVsDateOk As String
     Dim pViStatus As Integer
+    pVsQuote = ODBC_getQuoteChar()
+    pVsStmt = "SELECT "
 '(* _Zget_record_SELECT.._ *)
-    pVsSQL = "SELECT * FROM _A04_"
+    pVsStmt = pVsStmt & "*"
 '(* _..Zget_record_SELECT_ *)
+    pVsStmt = pVsStmt & " FROM " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote)
     Select Case aVsReadMode
         Case "MATCH"
 '(* _Zget_record_MATCH.._ *)
@@ -110,14 +122,13 @@ Public Function Z_MTAB_A80_Zo_GetRecord(ByVal aVsReadMode As String, aVoDBEntity
 '(* _Zget_record_LAST.._ *)
 '(* _..Zget_record_LAST_ *)
     End Select
+    If pVsPkeyStmt <> "" Then pVsStmt = pVsStmt & " WHERE " & pVsPkeyStmt
+    If pVsOrderBy <> "" Then pVsStmt = pVsStmt & " ORDER BY " & pVsOrderBy
 '(* _Zget_record_TEST_TEMPLATE1.._ *)
-    Debug.Print pVsSQL
+    Debug.Print pVsStmt
 '(* _..Zget_record_TEST_TEMPLATE1_ *)
-    pViStatus = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVsResultArea)
     If pViStatus = 0 Then
-'(* _Zget_record_TEST_TEMPLATE2.._ *)
-        aVoDBEntity.Z_KNAME_FORM_Z = ""
-'(* _..Zget_record_TEST_TEMPLATE2_ *)
 '(* _Zget_record_CONV2.._ *)
 '(* _..Zget_record_CONV2_ *)
     End If
@@ -153,32 +164,36 @@ End Function
 '(* _..Zget_record_SR_%_ *)
 
 Public Function Z_MTAB_A80_Zo_SaveRecord(ByVal aVbInsert As Boolean, aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsDateOk As String
     Dim pVvResult As Variant
 '(* _Zsave_record_DECL.._ *)
 '(* _..Zsave_record_DECL_ *)
 '(* _Zsave_record_MOVE.._ *)
 '(* _..Zsave_record_MOVE_ *)
+    pVsQuote = ODBC_getQuoteChar()
     If aVbInsert Then
-        pVsSQL = "INSERT INTO _A04_ ("
+        pVsStmt = "INSERT INTO " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote) & " ("
 '(* _Zsave_record_INSERT1.._ *)
 '(* _..Zsave_record_INSERT1_ *)
-        pVsSQL = pVsSQL & ") VALUES ("
+        pVsStmt = pVsStmt & ") VALUES ("
 '(* _Zsave_record_INSERT2.._ *)
 '(* _..Zsave_record_INSERT2_ *)
-        pVsSQL = pVsSQL & ")"
+        pVsStmt = pVsStmt & ")"
     Else
-        pVsSQL = "UPDATE _A04_ SET "
+        pVsStmt = "UPDATE " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote) & " SET "
 '(* _Zsave_record_UPDATE1.._ *)
 '(* _..Zsave_record_UPDATE1_ *)
-        pVsSQL = pVsSQL & " WHERE "
+        pVsStmt = pVsStmt & " WHERE "
 '(* _Zsave_record_UPDATE2.._ *)
 '(* _..Zsave_record_UPDATE2_ *)
     End If
 '(* _Zsave_record_TEST_TEMPLATE.._ *)
-    Debug.Print pVsSQL
+    Debug.Print pVsStmt
 '(* _..Zsave_record_TEST_TEMPLATE_ *)
-    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQLWithParams(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVvResult)
 End Function
 
 ' Related-table saves: one function per saved related table.
