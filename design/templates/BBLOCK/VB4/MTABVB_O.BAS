@@ -18,26 +18,30 @@ Dim tUpdateStmt As StatementDescriptor
 ' Child-table checks before a delete: one function per child table.
 '(* _Zchk_childs_CT_ *)
 '(* _Zchk_childs_CT__ZCHILDM_*_ *)
-Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_() As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
-    Dim iStatus As Integer
-    Dim vParams() As String
-    ReDim vParams(0)
-    sSQL = "SELECT COUNT(*) FROM _ZCHILD_ WHERE "
+Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_date_ok As Integer
+    stmt = "SELECT "
 '(* _Zchk_childs_CT__ZCHILDM__1.._ *)
-    sSQL = sSQL & "key_column = ?"
 '(* _..Zchk_childs_CT__ZCHILDM__1_ *)
+    stmt = stmt & " FROM " & Trim$(dbase_quotechar) & "_ZCHILD_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zchk_childs_CT__ZCHILDM__2.._ *)
-    vParams(0) = ""
 '(* _..Zchk_childs_CT__ZCHILDM__2_ *)
-    iStatus = ODBC_execSQL(tChkChildStmt, sSQL, vResult)
-    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = iStatus
+    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = ODBC_execSQLWithParams(tChkChildStmt, stmt, par(), result())
 End Function
 '(* _..Zchk_childs_CT__ZCHILDM_%_ *)
 
+Sub ChkChilds(ByVal p_curr_indx As Integer, p_delete_ok As Integer)
+'(* _Zchk_childs_STMTHANDLE.._ *)
+'(* _..Zchk_childs_STMTHANDLE_ *)
+    p_delete_ok = True
+End Sub
+
 Function Z_MTAB_A80_Zo_DeleteRecord(ByVal p_curr_indx As Integer) As Integer
     Dim stmt As String
+    Dim par() As String
     Dim result() As String
 '(* _Zdelete_record_DECL.._ *)
     Dim t_key1 As String
@@ -49,7 +53,7 @@ Function Z_MTAB_A80_Zo_DeleteRecord(ByVal p_curr_indx As Integer) As Integer
 '(* _Zdelete_record_1.._ *)
     stmt = stmt & "key_column = '" & t_key1 & "'"
 '(* _..Zdelete_record_1_ *)
-    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(tGetRecordStmt, stmt, result())
+    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQLWithParams(tGetRecordStmt, stmt, par(), result())
 End Function
 
 Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String, ByVal p_curr_indx As Integer) As Integer
@@ -100,19 +104,24 @@ End Function
 ' before the last one.
 '(* _Zget_record_SR_*_ *)
 '(* _Zget_record__ZSIDM_*_ *)
-Function Z_MTAB_A80_Zo_GetRel__ZSIDM_() As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_GetRel__ZSIDM_(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_tmp_data As String
+    Dim t_ok As Integer
+    Dim t_date_ok As Integer
     Dim iStatus As Integer
+    stmt = "SELECT "
 '(* _Zget_record__ZSIDM__1.._ *)
-    sSQL = "SELECT * FROM _ZSID_"
 '(* _..Zget_record__ZSIDM__1_ *)
+    stmt = stmt & " FROM " & Trim$(dbase_quotechar) & "_ZSID_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zget_record__ZSIDM__2.._ *)
 '(* _..Zget_record__ZSIDM__2_ *)
+    iStatus = ODBC_execSQLWithParams(tGetRecordStmt, stmt, par(), result())
+    If iStatus = 0 Then
 '(* _Zget_record__ZSIDM__3.._ *)
 '(* _..Zget_record__ZSIDM__3_ *)
-    iStatus = ODBC_execSQL(tGetRecordStmt, sSQL, vResult)
-    If iStatus = 0 Then
 '(* _Zget_record__ZSIDM__4.._ *)
 '(* _..Zget_record__ZSIDM__4_ *)
     End If
@@ -155,30 +164,33 @@ End Function
 ' Related-table saves: one function per saved related table.
 '(* _Zsave_record_SR_ *)
 '(* _Zsave_record__ZSIDM_*_ *)
-Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal bInsert As Integer) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_date_ok As Integer
+    Dim iStatus As Integer
 '(* _Zsave_record__ZSIDM__1.._ *)
 '(* _..Zsave_record__ZSIDM__1_ *)
+    stmt = "SELECT "
 '(* _Zsave_record__ZSIDM__2.._ *)
 '(* _..Zsave_record__ZSIDM__2_ *)
-    If bInsert Then
-        sSQL = "INSERT INTO _ZSID_ ("
+    stmt = stmt & " FROM " & Trim$(dbase_quotechar) & "_ZSID_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zsave_record__ZSIDM__3.._ *)
 '(* _..Zsave_record__ZSIDM__3_ *)
-        sSQL = sSQL & ") VALUES ("
+    iStatus = ODBC_execSQLWithParams(tGetRecordStmt, stmt, par(), result())
+    If iStatus = 0 Then
 '(* _Zsave_record__ZSIDM__4.._ *)
 '(* _..Zsave_record__ZSIDM__4_ *)
-        sSQL = sSQL & ")"
-    Else
-        sSQL = "UPDATE _ZSID_ SET "
+       stmt = "UPDATE " & Trim$(dbase_quotechar) & "_ZSID_" & Trim$(dbase_quotechar) & " SET "
 '(* _Zsave_record__ZSIDM__5.._ *)
 '(* _..Zsave_record__ZSIDM__5_ *)
-        sSQL = sSQL & " WHERE "
+       stmt = stmt & " WHERE "
 '(* _Zsave_record__ZSIDM__6.._ *)
 '(* _..Zsave_record__ZSIDM__6_ *)
+       iStatus = ODBC_execSQLWithParams(tUpdateStmt, stmt, par(), result())
     End If
-    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = ODBC_execSQL(tUpdateStmt, sSQL, vResult)
+    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = iStatus
 End Function
 '(* _..Zsave_record__ZSIDM_%_ *)
 
