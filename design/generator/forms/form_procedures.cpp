@@ -113,7 +113,10 @@ std::string FilledLostFocus(const FormScope& s, int field, const std::string& te
   const std::string calc = "(* _..Zpost_" + c + "_CALC_ *)";
   std::vector<std::pair<std::string, std::string>> blocks{{datatype, EditMTABCheckDatatype(s, field)}};
   if (!s.Vb432() && f.field_type != "K") blocks.push_back({protected_when, EditMTABProtectedWhen(s, field)});
-  blocks.push_back({validation, EditMTABValidation(s, field)});
+  // A field without a check keeps its validation region empty: every later
+  // run in mode OLD empties it again and puts nothing there, so an empty line
+  // here would be gone after the next run.
+  if (std::string text = EditMTABValidation(s, field); !text.empty()) blocks.push_back({validation, text});
   if (!s.Vb432()) blocks.push_back({calc, EditMTABFieldCalc(s, field)});
   return FillBlocks(text, blocks);
 }
