@@ -171,23 +171,6 @@ bool WriteField(const FormScope& s, int field, OutputFile& out, const std::strin
   return true;
 }
 
-// Walks the screen fields in index order and writes the controls of those
-// marked for insertion that `takes` selects.
-template <typename Takes>
-void InsertFields(const FormScope& s, const std::string& trace, OutputFile& out, const std::string& path,
-                  std::string& error, Takes takes) {
-  s.Trace(trace);
-  for (int field = 1; field <= s.d.ScreenFieldIndex.Count(); ++field) {
-    if (s.d.ScreenFieldIndex[field].changed != "Y") continue;
-    s.Restart(trace);
-    s.Pump();
-    EnsureControlName(s, field);
-    const ScreenField& f = s.d.ScreenFieldIndex[field];
-    if (f.visible == "N" || !takes(f)) continue;
-    if (!WriteField(s, field, out, path, error)) return;
-  }
-}
-
 }  // namespace
 
 bool IsPropertyLine(const std::string& line, const std::string& word) {
@@ -211,16 +194,32 @@ const std::string& EnsureControlName(const FormScope& s, int field) {
   return f.control_name;
 }
 
+void ForEachFieldToInsert(const FormScope& s, const std::string& trace, const std::function<bool(int field)>& each) {
+  s.Trace(trace);
+  for (int field = 1; field <= s.d.ScreenFieldIndex.Count(); ++field) {
+    if (s.d.ScreenFieldIndex[field].changed != "Y") continue;
+    s.Restart(trace);
+    s.Pump();
+    EnsureControlName(s, field);
+    if (!each(field)) return;
+  }
+}
+
 void EditMTABFRMInsertKfld(const FormScope& s, OutputFile& out, const std::string& path, std::string& error) {
-  InsertFields(s, "EditMTABFRMInsertKfld, File '" + path + "'", out, path, error,
-               [](const ScreenField& f) { return f.field_type == "K"; });
+  ForEachFieldToInsert(s, "EditMTABFRMInsertKfld, File '" + path + "'", [&](int field) {
+    const ScreenField& f = s.d.ScreenFieldIndex[field];
+    return f.visible == "N" || f.field_type != "K" || WriteField(s, field, out, path, error);
+  });
 }
 
 void EditMTABFRMInsertAfld(const FormScope& s, int form, OutputFile& out, const std::string& path,
                            std::string& error) {
   const std::string panel = std::to_string(form);
-  InsertFields(s, "EditMTABFRMInsertAfld, Form '" + Str(form) + "', File '" + path + "'", out, path, error,
-               [&](const ScreenField& f) { return f.field_type != "K" && TrimText(f.ext_form) == panel; });
+  ForEachFieldToInsert(s, "EditMTABFRMInsertAfld, Form '" + Str(form) + "', File '" + path + "'", [&](int field) {
+    const ScreenField& f = s.d.ScreenFieldIndex[field];
+    if (f.visible == "N" || f.field_type == "K" || TrimText(f.ext_form) != panel) return true;
+    return WriteField(s, field, out, path, error);
+  });
 }
 
 }  // namespace generator::forms

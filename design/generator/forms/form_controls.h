@@ -3,6 +3,7 @@
 // rewritten for the field, and the field's label.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "design/generator/engine/output_file.h"
@@ -21,6 +22,11 @@ void EditMTABFRMInsertAfld(const FormScope& s, int form, OutputFile& out, const 
 // "bas__", the range table and "_", "tloc_", the related table's slot and
 // "_", or "????_", followed by the column.
 const std::string& EnsureControlName(const FormScope& s, int field);
+
+// Walks ScreenFieldIndex in order and, for each field marked for insertion,
+// makes `trace` the whole trace, lets pending window events run, gives the
+// field its control name and calls `each`, which returns false to stop.
+void ForEachFieldToInsert(const FormScope& s, const std::string& trace, const std::function<bool(int field)>& each);
 
 // True when `word` occurs in `line`, compared without regard to case, with
 // only blanks before its first occurrence.

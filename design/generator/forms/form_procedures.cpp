@@ -146,18 +146,15 @@ bool WriteFieldProcs(const FormScope& s, int field, OutputFile& out, const std::
 void EditMTABFRMInsertProc(const FormScope& s, int form, OutputFile& out, const std::string& path,
                            std::string& error) {
   const std::string trace = "EditMTABFRMInsertProc, Form '" + Str(form) + "', File '" + path + "'";
-  s.Trace(trace);
   const std::string panel = std::to_string(form);
-  for (int field = 1; field <= s.d.ScreenFieldIndex.Count(); ++field) {
-    if (s.d.ScreenFieldIndex[field].changed != "Y") continue;
-    s.Restart(trace);
-    s.Pump();
-    EnsureControlName(s, field);
+  bool written = true;
+  ForEachFieldToInsert(s, trace, [&](int field) {
     const ScreenField& f = s.d.ScreenFieldIndex[field];
-    if (f.field_type == "V" || f.visible == "N") continue;
-    if (TrimText(f.ext_form) != panel && !s.Vb432()) continue;
-    if (!WriteFieldProcs(s, field, out, path, error)) return;
-  }
+    if (f.field_type == "V" || f.visible == "N") return true;
+    if (TrimText(f.ext_form) != panel && !s.Vb432()) return true;
+    return written = WriteFieldProcs(s, field, out, path, error);
+  });
+  if (!written) return;
   const TemplateSections& p = s.pieces;
   for (int n = 1; n <= 8; ++n) {
     if (s.d.CmdButtonFlags(n) != "I") continue;
