@@ -76,6 +76,19 @@ TEST_F(InsertHandlers, ExtendedFormsAnswerTheirOwnNumber) {
   EXPECT_EQ(new_line, "   Caption = \"Delivery\"");
 }
 
+// The engine rewrites the option buttons of an existing group in mode OLD
+// through the editors registered with the handlers.
+TEST_F(InsertHandlers, TheOptionButtonEditorsAreRegistered) {
+  reader::LovRow value{};
+  value[reader::lov::LOV_CODE] = "O";
+  value[reader::lov::LOV_DESCR] = "Open";
+  const int row = d.LovIndex.Append(value);
+  ASSERT_TRUE(ctx.option_editors.EditOptCaption && ctx.option_editors.EditOptTag && ctx.option_editors.EditOptIndex);
+  EXPECT_EQ(ctx.option_editors.EditOptCaption("   Caption = \"x\"", row), "   Caption = \"Open\"");
+  EXPECT_EQ(ctx.option_editors.EditOptTag("   Tag = \"x\"", row), "   Tag = \"O\"");
+  EXPECT_EQ(ctx.option_editors.EditOptIndex("   Index = 9", 2), "   Index =  2");
+}
+
 TEST_F(InsertHandlers, FailuresComeBackAsTheErrorText) {
   // A field row with a number that is no whole number is the generator's
   // run-time error, for the engine to report with the trace.
