@@ -400,6 +400,16 @@ TEST_P(TelmirCustmas, NewFilesHoldTheControlsProceduresAndBlocksOfTheDesign) {
   EXPECT_NE(module.find(Vb432() ? "pVsParam(1) = aVoDBEntity.customer_comp_name_id\r\n"
                                 : "par(1) = custmasc_GetVal(\"DATA\", \"customer\", \"comp_name_id\", p_curr_indx)\r\n"),
             std::string::npos);
+  // The statements of the database module use the variables that its
+  // procedures declare.
+  for (const char* variable : {"pVsSQL", "sSQL", "vParams"}) EXPECT_EQ(module.find(variable), std::string::npos);
+  const std::vector<std::string> declared =
+      Vb432() ? std::vector<std::string>{"pVsStmt", "pVsPkeyStmt", "pVsOrderBy", "pVsParam()", "pVsResultArea()"}
+              : std::vector<std::string>{"pVsStmt", "t_pkey_stmt", "t_order_by", "par()", "result()"};
+  const std::size_t get = module.find("Function custmaso_GetRecord(");
+  ASSERT_NE(get, std::string::npos);
+  for (const std::string& v : declared)
+    EXPECT_NE(module.find("    Dim " + v + " As String\r\n", get), std::string::npos) << v;
   if (Vb432()) {
     EXPECT_EQ(File("custmasB.FRX"), platform::ReadFileBytes(Templates() + "/VB432/MTABVB_B.FRX").value());
     const std::string entity = File("custmasD.CLS");
