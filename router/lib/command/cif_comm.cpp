@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_help.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tio.h"
@@ -299,7 +300,19 @@ qbx_status_t cifcommand_exit(void) {
 
 qbx_status_t cifcommand_help(void) {
   set_error_code(QBX_STS_OK);
-  cif_error_message(QBX_STS_HLPNOTFND, "", -1);
+  std::string topic = command_line;
+  size_t blank = topic.find(' ');
+  topic = blank == std::string::npos ? "" : topic.substr(blank + 1);
+  while (!topic.empty() && std::isspace(static_cast<unsigned char>(topic.back()))) topic.pop_back();
+  while (!topic.empty() && std::isspace(static_cast<unsigned char>(topic.front()))) topic.erase(0, 1);
+  if (!topic.empty() && topic.front() == '"') {
+    topic.erase(0, 1);
+    if (!topic.empty() && topic.back() == '"') topic.pop_back();
+  }
+  int rows = 24, cols = 80;
+  tio_get_size(&rows, &cols);
+  qbx_status_t sts = cifhelp_help(topic.c_str(), rows - 6, cols);
+  if (sts == QBX_STS_HLPNOTFND || sts == QBX_STS_HLBNCPTBL) cif_error_message(sts, cifhelp_library_name(), -1);
   set_error_code(QBX_STS_OK);
   return QBX_STS_OK;
 }
