@@ -62,6 +62,14 @@ void cifcomserv_send_final_reply(const char* receive_data);
 int have_qbx_operator_privilege(void);
 const char* cif_GetStateText(const int* p_state);
 
+// Trace, log and mode commands (command server).
+qbx_status_t ciftrace_set_trace(void);
+qbx_status_t ciftrace_suspend_trace(void);
+qbx_status_t ciftrace_resume_trace(void);
+qbx_status_t ciftrace_show_trace(void);
+qbx_status_t cifsetlog_set_log(void);
+qbx_status_t cifsetmode_set_mode(void);
+
 // Utilities and process bookkeeping.
 uint32_t cifutil_get_csv_pid(void);
 uint32_t cifutil_get_acp_pid(void);

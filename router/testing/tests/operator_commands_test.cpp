@@ -1,0 +1,94 @@
+// Operator commands of the qbx program in a test node: HELP from the help
+// library, SET LOG, the trace commands and unsupported mode, DO with its
+// output in pieces.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/tests/qbx_session.h"
+
+namespace {
+
+using namespace router_testing;
+
+class OperatorCommandTest : public QbxCommandTest {
+ protected:
+  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
+    env.push_back("CSV_TIMEOUT=10");
+    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
+    return RunToEnd(nodes_, {"sh", "-c", script}, env);
+  }
+};
+
+TEST_F(OperatorCommandTest, HelpShowsTopicsFromTheLibraryAndNamesALibraryItCannotUse) {
+  std::string hlb = std::string(QBX_BIN_DIR) + "/qbx.hlb";
+  std::string out = Run("HELP SET LOG\\n\\n\\nHELP \"EXIT\"\\n\\n", {"QBXHELP=" + hlb});
+  // Prompts are not shown for input from a pipe.
+  const char* expected[] = {"\nSET\n\n  LOG\n\n  SET LOG /FILES=file,... /OPERATOR /TERMINAL\n",
+                            "\nEXIT\n\n  Ends the command program.\n"};
+  ExpectInOrder(out, expected);
+
+  std::string missing = "nothere.hlb";
+  out = Run("HELP SET\\n", {"QBXHELP=" + missing});
+  EXPECT_NE(out.find("%QBX-I-HLPNOTFND, no help available (help file " + missing + " not found)"), std::string::npos)
+      << out;
+  std::ofstream(home_ / "other.hlb") << "CNV_HELP V0.99 something else\n";
+  std::string other = "other.hlb";
+  out = Run("HELP SET\\n", {"QBXHELP=" + other});
+  EXPECT_NE(out.find("%QBX-F-HLBNCPTBL, format of help library " + other + " is unknown"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Additional information"), std::string::npos) << out;
+}
+
+TEST_F(OperatorCommandTest, SetLogSendsTheOperatorLogToTheFilesNamed) {
+  std::string a = "ops1", b = "ops2.txt";
+  std::string out = Run("SET LOG /FILES=(" + a + "," + b + ")\\nSTART QBX\\nSTOP QBX\\n"
+                        "SET LOG /FILES=(f1,f2,f3,f4,f5)\\nSET LOG\\n");
+  const char* expected[] = {
+      "%QBX-S-LOGFILSET, logging to \"ops1.log\"",
+      "%QBX-S-LOGFILSET, logging to \"ops2.txt\"",
+      "%QBX-F-TOOMANLOG, too many log files specified",
+      "%QBX-S-LOGFILSUP, logging suppressed",
+      "     ...  closing log-file : \"ops1.log\"",
+  };
+  ExpectInOrder(out, expected);
+  EXPECT_TRUE(fs::exists(home_ / "ops1.log")) << out;
+  EXPECT_TRUE(fs::exists(home_ / "ops2.txt")) << out;
+  EXPECT_FALSE(fs::exists(home_ / "f1.log")) << "a refused SET LOG opened files";
+}
+
+TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTrace) {
+  std::string out = Run(
+      "SET TRACE /SUBSYSTEM=CIF\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "SET TRACE /SUBSYSTEM=(cif,knl<x>) /EXCLUDE=IPC\\n"
+      "SHOW TRACE\\n"
+      "SUSPEND TRACE\\nSUSPEND TRACE\\nRESUME TRACE\\nRESUME TRACE\\n"
+      "SET TRACE /SUBSYSTEM=ABCDEFGHIJKLMNOPQRSTUVWXYZABCD\\n"
+      "SET TRACE /EXCLUDE=IPC\\n"
+      "SHOW TRACE\\n"
+      "SET MODE /NOUNSUPPORTED\\n"
+      "SHOW TRACE\\n");
+  const char* expected[] = {
+      "%QBX-F-CMDRESDEV, command reserved to QBX development",
+      "*** WARNING ***",
+      "UNSUPPORTED mode is now enabled in GROUP \"\"",
+      "%QBX-S-TRACESTAR, trace started",
+      "Include: CIF<*> KNL<X> \nExclude: IPC<*> \n",
+      "Node length:",
+      "Total length:",
+      "%QBX-F-TRAALRSUS, trace already suspended",
+      "%QBX-F-TRANOTSUS, trace not suspended",
+      "%QBX-F-SUBTOOLON, subsystem name is too long, ABCDEFGHIJKLMNOPQRSTUVWXYZABCD<*>",
+      "%QBX-S-TRACESTOP, trace stopped",
+      "%QBX-F-TRANOTACT, trace not active",
+      "UNSUPPORTED mode is no longer enabled in GROUP \"\"",
+      "%QBX-F-CMDRESDEV, command reserved to QBX development",
+  };
+  ExpectInOrder(out, expected);
+  // The second SET MODE /UNSUPPORTED, with the mode on, says nothing.
+  size_t first = out.find("*** WARNING ***");
+  EXPECT_EQ(out.find("*** WARNING ***", first + 1), std::string::npos) << out;
+}
+
+}  // namespace
