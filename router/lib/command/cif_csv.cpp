@@ -31,6 +31,7 @@ struct Request {
   bool taken = false;
   bool uid_known = false;
   uint32_t uid = 0;
+  bool waits_for_child = false;  // term_id holds the pid of its DO child
 };
 
 std::list<Request*> g_requests;
@@ -283,6 +284,8 @@ void Initialized() {
   evt_listen(env_sbs_cif, CIF_EVT_ACP_RSP, HandleEvtAcpRsp);
   evt_listen(env_sbs_cif, CIF_EVT_IDLE_TIMEOUT, HandleEvtIdleTimeout);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, HandleEvtIpcLost);
+  evt_listen(env_sbs_knl, KNL_EVT_CHILD_OUTPUT, handle_evt_child_data);
+  evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, handle_evt_child_exit);
   ipc_allow_event(env_sbs_cif, CIF_EVT_COMMAND);
   if (cif_state == CIF_SERVER) ipc_allow_event(env_sbs_cif, CIF_EVT_ACP_RSP);
   char name[256];
@@ -377,6 +380,38 @@ void cifcomserv_send_text_reply(const char* str) {
   SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, text.c_str());
 }
 
+cif_cmd_req_t* find_child_cmd(uint32_t pid) {
+  for (Request* q : g_requests)
+    if (q->waits_for_child && q->req.header.term_id == pid) return &q->req;
+  return nullptr;
+}
+
+void cif_save_for_child(uint32_t pid) {
+  Request* q = cur_req_ptr ? Wrapper(cur_req_ptr) : nullptr;
+  if (!q) return;
+  q->waits_for_child = true;
+  q->req.header.term_id = pid;
+  cur_req_ptr = nullptr;
+}
+
+void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t len) {
+  if (reqp->header.rq_ipchdl == 0) return;
+  cif_cmd_rsp_t rsp{};
+  rsp.header = reqp->header;
+  rsp.rsp_sts = QBX_STS_OK;
+  rsp.reply_code = cif_rsp_text;
+  std::string data(text, len);
+  SendReply(reqp, rsp, data.c_str(), static_cast<uint32_t>(data.size() + 1));
+}
+
+void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text) { FinalReply(reqp, text); }
+
+void cif_trace_request_list(void) {
+  for (Request* q : g_requests)
+    ERR_TRACE(env_sbs_cif, "request %.80s term_id %lu live %d", q->req.command,
+              static_cast<unsigned long>(q->req.header.term_id), q->req.header.rq_ipchdl != 0);
+}
+
 void cifcomserv_send_final_reply(const char* receive_data) {
   if (cif_state == CIF_CLIENT) knl_die("cif_state != client", "cif_csv.c", __LINE__);
   if (cur_req_ptr) FinalReply(cur_req_ptr, receive_data);
@@ -407,7 +442,8 @@ qbx_status_t cifcomserv_become_comserv(void) {
   cif_first_call_as_csv();
   cif_set_line_sink(ReplySink);
   Initialized();
-  set_idle_timeout_internal();
+  const char* quota = std::getenv("QBX_SUBPROCESS_QUOTA");
+  cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
   MainLoop();
   cif_last_call_as_csv();

@@ -62,6 +62,20 @@ void cifcomserv_send_final_reply(const char* receive_data);
 int have_qbx_operator_privilege(void);
 const char* cif_GetStateText(const int* p_state);
 
+// Child command processes (DO) and their replies.
+extern uint32_t cif_subprocess_count;
+extern uint32_t cif_subprocess_quota;
+qbx_status_t cifdo_do_command(void);
+qbx_status_t handle_evt_child_data(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t handle_evt_child_exit(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// Saves the current request for later, waiting for its child `pid`.
+void cif_save_for_child(uint32_t pid);
+// The request that waits for the child `pid`, or null.
+cif_cmd_req_t* find_child_cmd(uint32_t pid);
+void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t len);
+void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text);
+void cif_trace_request_list(void);
+
 // Trace, log and mode commands (command server).
 qbx_status_t ciftrace_set_trace(void);
 qbx_status_t ciftrace_suspend_trace(void);

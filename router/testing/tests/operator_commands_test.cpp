@@ -1,6 +1,7 @@
 // Operator commands of the qbx program in a test node: HELP from the help
 // library, SET LOG, the trace commands and unsupported mode, DO with its
 // output in pieces.
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,28 @@ TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTr
   // The second SET MODE /UNSUPPORTED, with the mode on, says nothing.
   size_t first = out.find("*** WARNING ***");
   EXPECT_EQ(out.find("*** WARNING ***", first + 1), std::string::npos) << out;
+}
+
+TEST_F(OperatorCommandTest, DoReturnsTheOutputInPiecesThenItsFinalReply) {
+  // The words run without a shell: the ";" and what follows are arguments.
+  std::string out = Run("DO_COMMAND printf %%0200d 7\\nDO_COMMAND echo one ; touch never\\n"
+                        "DO_COMMAND false\\nSHOW MARK\\n");
+  std::istringstream lines(out);
+  std::string line, joined;
+  int pieces = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
+    EXPECT_LE(line.size(), 81u) << out;
+    joined += line;
+    ++pieces;
+  }
+  EXPECT_EQ(joined, std::string(199, '0') + "7") << out;
+  EXPECT_GE(pieces, 3) << out;
+  EXPECT_NE(out.find("one ; touch never\n"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(home_ / "never"));
+  // The exit code is not reported; the next command runs after the final reply.
+  EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-F", out.find("one ; touch")), out.find("%QBX-F-IVKEYW")) << out;
 }
 
 }  // namespace
