@@ -78,7 +78,7 @@ ACTION(ACTION_BECOME_COMSERV, CIF_CLIENT, UNPROTECTED, cifcomserv_become_comserv
 ACTION(ACTION_BECOME_ACP, CIF_CLIENT, UNPROTECTED, cifcomserv_become_acp)
 ACTION(ACTION_CLEAR, CIF_CLIENT, UNPROTECTED, NotImplemented)
 ACTION(ACTION_DEBUG_REQUESTER, CIF_CLIENT, UNPROTECTED, NotImplemented)
-ACTION(ACTION_DEBUG_ALIGNMENT, CIF_CLIENT, UNPROTECTED, NotImplemented)
+ACTION(ACTION_DEBUG_ALIGNMENT, CIF_CLIENT, UNPROTECTED, cifshow_write_program)
 ACTION(ACTION_DEFINE_KEY, CIF_CLIENT, UNPROTECTED, cifcommand_define_key)
 ACTION(ACTION_DISCONNECT_SERVER, CIF_CLIENT, SHARED, cifremexe_disconnect_server)
 ACTION(ACTION_DISPLAY_NUMERIC, CIF_CLIENT, UNPROTECTED, NotImplemented)
@@ -100,8 +100,8 @@ ACTION(ACTION_SHOW_KEY, CIF_CLIENT, UNPROTECTED, cifcommand_show_key)
 ACTION(ACTION_SPAWN, CIF_CLIENT, UNPROTECTED, cifcommand_spawn)
 ACTION(ACTION_WAIT, CIF_CLIENT, UNPROTECTED, cifcommand_wait)
 ACTION(ACTION_RAISE_REQUESTER, CIF_CLIENT, UNPROTECTED, NotImplemented)
-ACTION(ACTION_TEST_CONNECTION, CIF_CLIENT, UNPROTECTED, NotImplemented)
-ACTION(ACTION_FORMAT_TIME, CIF_CLIENT, UNPROTECTED, NotImplemented)
+ACTION(ACTION_TEST_CONNECTION, CIF_CLIENT, UNPROTECTED, ciftest_ConnectSoak)
+ACTION(ACTION_FORMAT_TIME, CIF_CLIENT, UNPROTECTED, ciftest_format_time)
 // Command server.
 ACTION(ACTION_CONNECT, CIF_SERVER, UNPROTECTED, NotImplemented)
 ACTION(ACTION_CREATE_JOURNAL, CIF_SERVER, EXCLUSIVE, NotImplemented)
@@ -182,7 +182,7 @@ qbx_status_t ACTION_LIST() {
   int where = (cli_present("FIELD_NAMES") || cli_present("CLIENT")) ? CIF_CLIENT
               : cli_present("SERVER")                                ? CIF_SERVER
                                                                      : CIF_ACP;
-  return perform_in(where, NotImplemented, SHARED);
+  return perform_in(where, ciflist_list, SHARED);
 }
 
 qbx_status_t ACTION_EXECUTE() {

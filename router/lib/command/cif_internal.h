@@ -76,6 +76,12 @@ void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t 
 void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text);
 void cif_trace_request_list(void);
 
+// Inspection and developer commands.
+qbx_status_t ciflist_list(void);
+qbx_status_t cifshow_write_program(void);
+qbx_status_t ciftest_ConnectSoak(void);
+qbx_status_t ciftest_format_time(void);
+
 // Trace, log and mode commands (command server).
 qbx_status_t ciftrace_set_trace(void);
 qbx_status_t ciftrace_suspend_trace(void);

@@ -1,6 +1,7 @@
 // Operator commands of the qbx program in a test node: HELP from the help
 // library, SET LOG, the trace commands and unsupported mode, DO with its
 // output in pieces.
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -112,6 +113,56 @@ TEST_F(OperatorCommandTest, DoReturnsTheOutputInPiecesThenItsFinalReply) {
   // The exit code is not reported; the next command runs after the final reply.
   EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;
   EXPECT_EQ(out.find("%QBX-F", out.find("one ; touch")), out.find("%QBX-F-IVKEYW")) << out;
+}
+
+TEST_F(OperatorCommandTest, DeveloperAndInspectionCommands) {
+  std::string out = Run(
+      "_FORMAT TIME 0 /UTC\\n"
+      "_TEST CONNECTION NODEB T 3\\n"
+      "DEBUG ALIGN /NAMES=err_trace_fmt_t /TRAVERSE\\n"
+      "SHOW MARK1\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "_TEST CONNECTION NODEB T 3\\n"
+      "_TEST CONNECTION NODEB X 3\\n"
+      "DEBUG ALIGN /NAMES=err_trace_fmt_t /TRAVERSE\\n"
+      "DEBUG ALIGN /NAMES=no_such_type_t /TRAVERSE\\n"
+      "LIST /CLIENT bogus_t:*\\n"
+      "LIST /CLIENT /NAMES /OFFSET err_log_data_t:*\\n"
+      "LIST /CLIENT err_trace_fmt_t:node*\\n"
+      "SET MODE /NOUNSUPPORTED\\n");
+  const char* expected[] = {
+      "Thu Jan  1 00:00:00 1970\n",
+      "\\MARK1\\",
+      "Connection soak test \n\nTo node      : NODEB\nGroup        : \nStarted at   : ",
+      "Try count    : 3\n",
+      "Ended at     : ",
+      "Unrecognised transport\nUsage: _test connect <node> <transport> <try count>\n",
+      "(   0) (nil): qbx_uns_32_t trace_id\n",
+      "(   4)  0x4: qbx_uns_16_t node_length\n",
+      "pointer cranked by 16\nSize same\n",
+      "No such dtype no_such_type_t\n",
+      "expected dtype, encountered bogus_t\n",
+      "Level err_log_data_t\n",
+      "     0x8: [   8] num_files:                         qbx_uns_16_t\n",
+      "     0xa: [  10] file_list:                         qbx_sgn_8_t [ 1024 ]\n",
+      "Level err_trace_fmt_t\n",
+      "no objects found of type err_trace_fmt_t:node*\n",
+  };
+  ExpectInOrder(out, expected);
+  // Outside unsupported mode the developer commands write nothing.
+  size_t mark = out.find("\\MARK1\\");
+  EXPECT_EQ(out.find("Connection soak test"), out.find("Connection soak test", mark)) << out;
+  EXPECT_EQ(out.find("pointer cranked"), out.find("pointer cranked", mark)) << out;
+  // Every try is a connect that worked or failed, and a close.
+  int ok = 0, fail = 0, cok = 0, cfail = 0;
+  size_t at = out.find("Connect OK   : ");
+  ASSERT_NE(at, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "Connect OK   : %d\nConnect fail : %d\nClose OK     : %d\nClose fail   : %d",
+                        &ok, &fail, &cok, &cfail),
+            4)
+      << out;
+  EXPECT_EQ(ok + fail, 3) << out;
+  EXPECT_EQ(cok + cfail, 3) << out;
 }
 
 }  // namespace
