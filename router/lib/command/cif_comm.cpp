@@ -26,6 +26,7 @@ struct Level {
   bool exit_requested = false;
   bool end_of_file = false;
   int verify = 0;
+  cif_line_filter_t filter = nullptr;  // set while a monitor definition file is read
 };
 
 std::vector<Level> g_levels;
@@ -120,9 +121,11 @@ int InputRoutineEntry(std::string* out, const std::string& prompt_in) {
 }
 
 // One command level: the current input (empty name) or a command file.
-void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const char* initial_command) {
+void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const char* initial_command,
+                    cif_line_filter_t filter = nullptr) {
   Level lvl;
   lvl.verify = verify || (!g_levels.empty() && g_levels.back().verify);
+  lvl.filter = filter ? filter : (!g_levels.empty() ? g_levels.back().filter : nullptr);
   g_levels.push_back(lvl);
   bool opened = true;
   if (filespec && *filespec) {
@@ -171,8 +174,13 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         break;
       }
       std::string cmd = command_line;
-      if (!cmd.empty() && cmd[0] == '!') cmd.clear();
-      qbx_status_t sts = cifcommand_process_one_command(cmd.c_str());
+      qbx_status_t sts;
+      if (CurLevel().filter) {
+        sts = CurLevel().filter(cmd.c_str());
+      } else {
+        if (!cmd.empty() && cmd[0] == '!') cmd.clear();
+        sts = cifcommand_process_one_command(cmd.c_str());
+      }
       if (g_levels.size() != depth) break;
       if (sts == QBX_STS_NONPRINTBLE) {
         set_error_code(QBX_STS_OK);
@@ -381,6 +389,12 @@ qbx_status_t cifcommand_show_key(void) {
 }
 
 qbx_status_t cifcommand_recall(void) { return QBX_STS_OK; }
+
+qbx_status_t cifcommand_process_filtered_file(const char* filespec, const char* prompt, int verify,
+                                             cif_line_filter_t filter) {
+  ProcessCmdFile(filespec, prompt, verify, "", filter);
+  return get_error_code();
+}
 
 qbx_status_t cifcommand_execute(void) {
   char file[CDU_VALBUF_SIZE];

@@ -159,7 +159,7 @@ void DoCommands() {
           Disconnect(r);
           break;
         case cif_req_sample:
-          if (have_qbx_operator_privilege()) cifcomserv_send_text_reply("command not implemented");
+          if (have_qbx_operator_privilege()) cifsample_get_sample(r);
           break;
         case cif_req_acp_cmd:
           if (cif_state == CIF_SERVER) {
@@ -410,6 +410,15 @@ void cif_trace_request_list(void) {
   for (Request* q : g_requests)
     ERR_TRACE(env_sbs_cif, "request %.80s term_id %lu live %d", q->req.command,
               static_cast<unsigned long>(q->req.header.term_id), q->req.header.rq_ipchdl != 0);
+}
+
+void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len) {
+  if (reqp->header.rq_ipchdl == 0) return;
+  cif_cmd_rsp_t rsp{};
+  rsp.header = reqp->header;
+  rsp.rsp_sts = QBX_STS_OK;
+  rsp.reply_code = cif_rsp_sample;
+  SendReply(reqp, rsp, data, static_cast<uint32_t>(len));
 }
 
 void cifcomserv_send_final_reply(const char* receive_data) {

@@ -43,6 +43,11 @@ qbx_status_t cifcommand_define_key(void);
 qbx_status_t cifcommand_show_key(void);
 qbx_status_t cifcommand_recall(void);
 qbx_status_t cifcommand_execute(void);
+// Runs a command file whose every line goes to `filter` instead of the
+// command parser (nested command files included).
+typedef qbx_status_t (*cif_line_filter_t)(const char* raw_command);
+qbx_status_t cifcommand_process_filtered_file(const char* filespec, const char* prompt, int verify,
+                                             cif_line_filter_t filter);
 // Terminal text of the command program (honours /OUTPUT redirection).
 void cif_terminal_write(const char* text);
 // Redirects the command program's output to a file (null: back to the terminal).
@@ -51,6 +56,16 @@ int cif_set_output_file(const char* path);
 // Remote execution (command program side).
 qbx_status_t cifremexe_execute_remote_cmd(int desired_state);
 qbx_status_t cifremexe_disconnect_server(void);
+// Sends a request of the given code with the command text to the own
+// node's command server and shows or keeps its replies.
+qbx_status_t cifremexe_contact_servers(int request_code, const char* command);
+
+// Monitor.
+qbx_status_t cifmonitor_monitor(void);
+qbx_status_t cifmonitor_scroll(void);
+qbx_status_t cifmonitor_print(void);
+// The command server's answer to a sample request.
+void cifsample_get_sample(cif_cmd_req_t* reqp);
 
 // Command server and engine.
 qbx_status_t cifcomserv_become_comserv(void);
@@ -75,6 +90,7 @@ cif_cmd_req_t* find_child_cmd(uint32_t pid);
 void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t len);
 void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text);
 void cif_trace_request_list(void);
+void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len);
 
 // Inspection and developer commands.
 qbx_status_t ciflist_list(void);
