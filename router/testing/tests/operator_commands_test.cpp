@@ -1,7 +1,12 @@
 // Operator commands of the qbx program in a test node: HELP from the help
 // library, SET LOG, the trace commands and unsupported mode, DO with its
 // output in pieces.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -163,6 +168,41 @@ TEST_F(OperatorCommandTest, DeveloperAndInspectionCommands) {
       << out;
   EXPECT_EQ(ok + fail, 3) << out;
   EXPECT_EQ(cok + cfail, 3) << out;
+}
+
+TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
+  fs::copy_file(fs::path(PRAVIK_SOURCE_DIR) / "router/lib/command/monitor/ipc.mon", home_ / "ipc.mon");
+  std::string fifo = (home_ / "keys").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The program on a pseudo-terminal, its keys from the fifo.
+  pid_t qbx = nodes_.Start('a', {"sh", "-c", "cd " + home_.string() + " && script -qfec " + Qbx() + " /dev/null < keys"},
+                           {"TERM=vt100", "CSV_TIMEOUT=30"});
+  int keys = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(keys, 0);
+  auto send = [&](const std::string& k) { ASSERT_EQ(write(keys, k.data(), k.size()), static_cast<ssize_t>(k.size())); };
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> ")) << nodes_.Output(qbx);
+  send("MONITOR ipc /INTERVAL=1\r");
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "connects:      1")) << nodes_.Output(qbx);
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "Node NODEA |")) << nodes_.Output(qbx);
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "bar: #         ")) << nodes_.Output(qbx);
+  // Two more programs connect to the command server.
+  for (int i = 0; i < 2; ++i) {
+    std::string other = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW NODE\\n' | " + Qbx()}, {"CSV_TIMEOUT=30"});
+    EXPECT_NE(other.find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos) << other;
+  }
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "connects:      3")) << nodes_.Output(qbx);
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "bar: ###       ")) << nodes_.Output(qbx);
+  send("\x10");  // Ctrl-P
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(home_ / "scrdump.txt").find("connects:      3") != std::string::npos; }, 20))
+      << ReadFile(home_ / "scrdump.txt");
+  EXPECT_NE(ReadFile(home_ / "scrdump.txt").find(" Node NODEA |\n\n connects:      3\n bar: ###\n"), std::string::npos)
+      << ReadFile(home_ / "scrdump.txt");
+  // A key ends monitor mode; the picture list stays for SHOW DISPLAY.
+  size_t before = nodes_.Output(qbx).size();
+  send(" ");
+  send("SHOW DISPLAY /ALL\rEXIT\r");
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "/LABEL=\"bar: \"")) << nodes_.Output(qbx).substr(before);
+  close(keys);
 }
 
 }  // namespace
