@@ -205,4 +205,63 @@ TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
   close(keys);
 }
 
+TEST_F(OperatorCommandTest, DisplayEntriesStackAndAreListedAndClearedAndDefinitionFilesAreChecked) {
+  std::ofstream(home_ / "bad.mon") << "DISPLAY TEXT \"fine\"\nSHOW NODE\n";
+  std::ofstream(home_ / "twin1.mon") << "DISPLAY TEXT one\n";
+  std::ofstream(home_ / "twin2.mon") << "DISPLAY TEXT two\n";
+  std::ofstream(home_ / "pic.mon") << "! three values, one picture each second\n"
+                                       "DISPLAY NUMERIC \"1+2*3\" /LABEL=\"seven \"\n"
+                                       "@more.mon\n";
+  std::ofstream(home_ / "more.mon") << "DISPLAY STRING \"{abc}+{def}\" /LABEL=\"text \" /WIDTH=8 /JUSTIFY=RIGHT\n";
+  std::string out = Run(
+      "SHOW DISPLAY\\n"
+      "SCROLL UP 1\\n"
+      "DISPLAY NUMERIC 1 /ROWS=5 /SEPARATE=PARTITION /NODE=AVER\\n"
+      "DISPLAY NUMERIC 2\\n"
+      "DISPLAY NUMERIC 3 /Y=1\\n"
+      "DISPLAY NUMERIC \"(1\"\\n"
+      "SHOW DISPLAY /ALL\\n"
+      "SCROLL UP 1\\n"
+      "CLEAR /X=1 /Y=6\\n"
+      "CLEAR /X=1 /Y=6\\n"
+      "CLEAR /ALL\\n"
+      "MONITOR bad\\n"
+      "MONITOR twin\\n"
+      "MONITOR nothere\\n"
+      "MONITOR pic.mon /COUNT=3 /INTERVAL=1\\n"
+      "SHOW DISPLAY /ALL\\n");
+  const char* expected[] = {
+      "%QBX-F-NOTHTODIS, there is nothing to display",
+      "%QBX-F-NOTHTODIS, there is nothing to display",
+      "%QBX-F-ITMALREXI, there is already something displayed at x = 1, y = 1",
+      "%QBX-F-UNEXPEND, expression ended before right parenthesis encountered",
+      // Tabs reach the terminal as blanks to the next multiple of 8.
+      "DISPLAY NUMERIC         \"1\" -\n        /X=1    /Y=1 -\n        /ROWS=5-\n"
+      "        SEPARATE=(PARTITION,KEYRANGE)-\n        AVERAGE=NODE -\n        /BOLD\n\n",
+      "DISPLAY NUMERIC         \"2\" -\n        /BOLD\n\n",
+      "%QBX-F-MONNOTACT, monitor not active",
+      "%QBX-S-DISITMCLR, 1 display item(s) cleared",
+      "%QBX-F-NOSUCHITM, nothing displayed at x = 1, y = 6",
+      "%QBX-S-DISITMCLR, 1 display item(s) cleared",
+      " ... compiling monitor file bad.mon ...",
+      "%QBX-F-ONLYDISP, only \"DISPLAY\" command allowed in this context \n\\SHOW NODE\\",
+      "%QBX-F-AMBIGDISP, ambiguous monitor file name, twin.mon",
+      "%QBX-F-NOSUCHDIS, no such monitor file, nothere.mon",
+      " ... compiling monitor file pic.mon ...",
+      "seven 7\ntext   abcdef\n",
+      "\f\n",
+      "seven 7\ntext   abcdef\n",
+      "\f\n",
+      "seven 7\ntext   abcdef\n",
+      "\f\n",
+      "DISPLAY STRING          \"{abc}+{def}\" -\n        /LABEL=\"text \" -\n        /WIDTH=8 -\n"
+      "        /JUSTIFY=RIGHT",
+  };
+  ExpectInOrder(out, expected);
+  // Three pictures and no more.
+  size_t pictures = 0;
+  for (size_t at = out.find("seven 7"); at != std::string::npos; at = out.find("seven 7", at + 1)) ++pictures;
+  EXPECT_EQ(pictures, 3u) << out;
+}
+
 }  // namespace
