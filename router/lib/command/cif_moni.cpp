@@ -170,32 +170,39 @@ std::string Fixed(double v, int width, int decimals) {
   return buf;
 }
 
+}  // namespace
+
+// The displayed value of a value: its rate, then the entry's processing.
+double cifupdate_processed_value(const cifmon_entry_t& e, const cifmon_value_t& v, double elapsed_seconds) {
+  double shown = v.raw_value;
+  if (e.rate != 0) {
+    shown = e.rate * (v.raw_value - v.previous_raw_value) / elapsed_seconds;
+    if (shown < 0) shown = v.previous_displayed_value;
+  }
+  switch (e.value_processing) {
+    case CIFMON_CURRENT:
+      shown = (e.damping * v.previous_displayed_value + shown) / (e.damping + 1);
+      break;
+    case CIFMON_VAL_AVERAGE:
+      shown = (shown - v.previous_displayed_value) / std::max(e.nr_samples, 1) + v.previous_displayed_value;
+      break;
+    case CIFMON_MAXIMUM:
+      shown = std::max(v.previous_displayed_value, shown);
+      break;
+    case CIFMON_MINIMUM:
+      if (e.nr_samples > 1) shown = std::min(shown, v.previous_displayed_value);
+      break;
+  }
+  return shown;
+}
+
+namespace {
+
 // Draws one entry; false when it drew fewer rows than the time before.
 bool DrawEntry(cifmon_entry_t* e) {
   std::vector<cifmon_value_t*> values;
   for (cifmon_value_t* v = e->value_list_ptr; v && values.size() < 1024; v = v->nxt) values.push_back(v);
-  for (cifmon_value_t* v : values) {
-    double shown = v->raw_value;
-    if (e->rate != 0) {
-      shown = e->rate * (v->raw_value - v->previous_raw_value) / g_elapsed_seconds;
-      if (shown < 0) shown = v->previous_displayed_value;
-    }
-    switch (e->value_processing) {
-      case CIFMON_CURRENT:
-        shown = (e->damping * v->previous_displayed_value + shown) / (e->damping + 1);
-        break;
-      case CIFMON_VAL_AVERAGE:
-        shown = (shown - v->previous_displayed_value) / std::max(e->nr_samples, 1) + v->previous_displayed_value;
-        break;
-      case CIFMON_MAXIMUM:
-        shown = std::max(v->previous_displayed_value, shown);
-        break;
-      case CIFMON_MINIMUM:
-        if (e->nr_samples > 1) shown = std::min(shown, v->previous_displayed_value);
-        break;
-    }
-    v->displayed_value = shown;
-  }
+  for (cifmon_value_t* v : values) v->displayed_value = cifupdate_processed_value(*e, *v, g_elapsed_seconds);
   if (e->sorted_group)
     std::stable_sort(values.begin(), values.end(),
                      [](const cifmon_value_t* a, const cifmon_value_t* b) { return a->displayed_value > b->displayed_value; });

@@ -47,6 +47,9 @@ struct cifmon_entry_t {
   _calculation_type calculation;
 };
 
+// The displayed value of a value: its rate, then the entry's processing.
+double cifupdate_processed_value(const cifmon_entry_t& e, const cifmon_value_t& v, double elapsed_seconds);
+
 // The list in DISPLAY order.
 std::vector<cifmon_entry_t*>& cifmon_list();
 void cifmonlist_dispose_monitor_list();

@@ -139,7 +139,8 @@ void AddValue(cifmon_entry_t* e, std::string* names, cifmon_value_t* old, cifmon
   } else {
     v->previous_bell = v->bell;
     v->previous_raw_value = v->raw_value;
-    v->previous_displayed_value = v->raw_value;
+    // A new instance has no rate yet; without a rate it starts from itself.
+    v->previous_displayed_value = e->rate ? 0 : v->raw_value;
   }
   *tail = v;
   tail = &v->nxt;

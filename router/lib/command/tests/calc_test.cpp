@@ -8,6 +8,7 @@
 
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monitor.h"
+#include "router/lib/command/cif_monlist.h"
 #include "router/lib/kernel/env.h"
 
 namespace {
@@ -117,6 +118,41 @@ TEST_F(CalcTest, CountersAreNamedByClassAndShareTheirItemPosition) {
   EXPECT_EQ(b.operation[0].u.v_counter_op.val_nr, 2);
   EXPECT_STREQ(cifsample_item_list(0), "knlipc_connects,knlipc_received,");
   cifsample_clear_sample_list();
+}
+
+// Rates and value processing of a picture over a few samples: each case is
+// the raw values read one picture after the other, 10 seconds apart.
+TEST(MonitorValueTest, RatesAndProcessingFollowTheSamples) {
+  struct Case {
+    const char* what;
+    int rate, damping, processing;
+    std::vector<double> raw, shown;
+  } cases[] = {
+      {"rate 1", 1, 0, CIFMON_CURRENT, {100, 150, 200}, {0, 5, 5}},
+      {"rate 60", 60, 0, CIFMON_CURRENT, {100, 150}, {0, 300}},
+      {"a counter that goes back keeps its rate", 1, 0, CIFMON_CURRENT, {100, 150, 20}, {0, 5, 5}},
+      {"damping 1 is the mean with the last", 0, 1, CIFMON_CURRENT, {10, 20, 20}, {10, 15, 17.5}},
+      {"minimum never rises", 0, 0, CIFMON_MINIMUM, {7, 9, 3, 5}, {7, 7, 3, 3}},
+      {"maximum never falls", 0, 0, CIFMON_MAXIMUM, {7, 9, 3}, {7, 9, 9}},
+      {"average is the running mean", 0, 0, CIFMON_VAL_AVERAGE, {2, 4, 6}, {2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    cifmon_entry_t e;
+    e.rate = c.rate;
+    e.damping = c.damping;
+    e.value_processing = c.processing;
+    cifmon_value_t v;
+    for (size_t i = 0; i < c.raw.size(); ++i) {
+      // As the value list does: a new value starts from itself, without a rate.
+      v.previous_raw_value = i == 0 ? c.raw[0] : v.raw_value;
+      v.previous_displayed_value = i == 0 ? c.raw[0] : v.displayed_value;
+      if (i == 0 && c.rate) v.previous_displayed_value = 0;
+      v.raw_value = c.raw[i];
+      e.nr_samples = static_cast<int>(i) + 1;
+      v.displayed_value = cifupdate_processed_value(e, v, 10);
+      EXPECT_DOUBLE_EQ(v.displayed_value, c.shown[i]) << c.what << ", picture " << i + 1;
+    }
+  }
 }
 
 }  // namespace
