@@ -517,6 +517,13 @@ qbx_status_t cifmonitor_monitor(void) {
     g_pasteboard_row = g_pasteboard_column = 1;
     if (ProcessDefinitionFile(file) != QBX_STS_OK || was_there_an_error()) return QBX_STS_OK;
     g_definition_file_name = file;
+    // The selection of instances: PROCESS, LINK, FACILITY and KEYRANGE.
+    const struct {
+      int infcla;
+      const char* qualifier;
+    } selections[] = {{3, "IDENTIFICATION"}, {1, "LINK"}, {2, "FACILITY"}, {5, "PARTITION"}};
+    for (const auto& sel : selections)
+      cifsample_set_selval(sel.infcla, cli_present(sel.qualifier) ? Value(sel.qualifier).c_str() : "");
   }
   if (cifmon_list().empty()) {
     cif_error_message(QBX_STS_NOTHTODIS, -1);

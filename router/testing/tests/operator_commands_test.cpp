@@ -258,6 +258,8 @@ TEST_F(OperatorCommandTest, DisplayEntriesStackAndAreListedAndClearedAndDefiniti
       "        /JUSTIFY=RIGHT",
   };
   ExpectInOrder(out, expected);
+  // A DISPLAY whose expression failed added nothing.
+  EXPECT_EQ(out.find("NUMERIC         \"\""), std::string::npos) << out;
   // Three pictures and no more.
   size_t pictures = 0;
   for (size_t at = out.find("seven 7"); at != std::string::npos; at = out.find("seven 7", at + 1)) ++pictures;
