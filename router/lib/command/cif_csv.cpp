@@ -69,6 +69,16 @@ void SendReply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t& rsp, const char* data, 
            reqp->header.rq_ipchdl, 0);
 }
 
+// A successful reply of the given code with the data as they are.
+void SendData(cif_cmd_req_t* reqp, int reply_code, const char* data, size_t len) {
+  if (reqp->header.rq_ipchdl == 0) return;
+  cif_cmd_rsp_t rsp{};
+  rsp.header = reqp->header;
+  rsp.rsp_sts = QBX_STS_OK;
+  rsp.reply_code = reply_code;
+  SendReply(reqp, rsp, data, static_cast<uint32_t>(len));
+}
+
 void SendText(cif_cmd_req_t* reqp, int reply_code, qbx_status_t sts, const char* str) {
   cif_cmd_rsp_t rsp{};
   rsp.header = reqp->header;
@@ -395,13 +405,8 @@ void cif_save_for_child(uint32_t pid) {
 }
 
 void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t len) {
-  if (reqp->header.rq_ipchdl == 0) return;
-  cif_cmd_rsp_t rsp{};
-  rsp.header = reqp->header;
-  rsp.rsp_sts = QBX_STS_OK;
-  rsp.reply_code = cif_rsp_text;
   std::string data(text, len);
-  SendReply(reqp, rsp, data.c_str(), static_cast<uint32_t>(data.size() + 1));
+  SendData(reqp, cif_rsp_text, data.c_str(), data.size() + 1);
 }
 
 void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text) { FinalReply(reqp, text); }
@@ -413,12 +418,7 @@ void cif_trace_request_list(void) {
 }
 
 void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len) {
-  if (reqp->header.rq_ipchdl == 0) return;
-  cif_cmd_rsp_t rsp{};
-  rsp.header = reqp->header;
-  rsp.rsp_sts = QBX_STS_OK;
-  rsp.reply_code = cif_rsp_sample;
-  SendReply(reqp, rsp, data, static_cast<uint32_t>(len));
+  SendData(reqp, cif_rsp_sample, data, len);
 }
 
 void cifcomserv_send_final_reply(const char* receive_data) {

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "router/lib/command/cif_help.h"
+#include "router/lib/command/cif_table.h"
 
 namespace {
 
@@ -49,18 +51,14 @@ class HelpTest : public ::testing::Test {
 };
 
 TEST_F(HelpTest, EveryVerbOfTheCommandLanguageHasATopic) {
-  const char* verbs[] = {"ADD", "ATTACH", "BECOME", "CALL", "CLEAR", "CONNECT", "CREATE", "DEBUG", "DEFINE",
-                         "DELETE", "DISCONNECT", "DISPLAY", "DO_COMMAND", "DUMP", "EXECUTE", "EXIT", "EXTEND",
-                         "HELP", "INITIALIZE", "LIST", "LOG", "MODIFY", "MONITOR", "PAUSE", "PRINT", "QUIT",
-                         "RECALL", "RESUME", "QBX_ACCEPT_TX", "QBX_BROADCAST_EVENT", "QBX_CLOSE_CHANNEL",
-                         "QBX_ERROR_TEXT", "QBX_GET_TID", "QBX_OPEN_CHANNEL", "QBX_RECEIVE_MESSAGE",
-                         "QBX_REJECT_TX", "QBX_REPLY_TO_CLIENT", "QBX_REQUEST_INFO", "QBX_SEND_TO_SERVER",
-                         "QBX_SET_USER_HANDLE", "QBX_START_TX", "SCROLL", "SET", "SHOW", "SPAWN", "START", "STOP",
-                         "SUSPEND", "TRIM", "WAIT", "$ABORT_TX", "$COMMIT_TX", "$DCL_TX_PRC", "$DEQ_TX",
-                         "$ENQ_TX", "$START_TX", "$SYNCH", "$VOTE_TX", "_RAISE", "_TEST", "_FORMAT"};
-  for (const char* v : verbs) {
+  const cdu_table_t* table = cif_init_cdu_table();
+  std::vector<std::string> verbs;
+  for (uint32_t i = 0; i < table->nr_vs_entries; ++i)
+    if (table->vs[i].verb_name && table->vs[i].verb_name[0]) verbs.push_back(table->vs[i].verb_name);
+  EXPECT_EQ(verbs.size(), 61u);
+  for (const std::string& v : verbs) {
     g_out.clear();
-    std::string out = Help(v, {});
+    std::string out = Help(v.c_str(), {});
     EXPECT_EQ(out.find("Sorry, no documentation"), std::string::npos) << v << "\n" << out;
     EXPECT_NE(out.find(std::string("\n") + v + "\n\n"), std::string::npos) << v << "\n" << out;
   }
