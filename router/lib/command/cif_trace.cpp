@@ -64,7 +64,9 @@ bool GatherNames(const char* qualifier, TraceList& list, int& count) {
   return !was_there_an_error();
 }
 
+// A width given on the line, or the trace's own default.
 uint16_t Width(const char* name, int maximum, int dflt) {
+  if (cdu_present(name) != QBX_STS_CLIPRESENT) return static_cast<uint16_t>(dflt);
   int v = cifcli_integer(name, 0, maximum, dflt, nullptr, 4);
   if (v > 256) v = 256;
   if (v < 0) v = 0;

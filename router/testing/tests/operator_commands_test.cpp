@@ -82,8 +82,8 @@ TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTr
       "UNSUPPORTED mode is now enabled in GROUP \"\"",
       "%QBX-S-TRACESTAR, trace started",
       "Include: CIF<*> KNL<X> \nExclude: IPC<*> \n",
-      "Node length:",
-      "Total length:",
+      "Node length:      6\nPrcnam length:   15  (+2)\nTime length:     12  (+2)\nDate length:      8  (+2)\n"
+      "Subsys. length:   3  (+2)\nMessage length: 132  (+2)\n                ---\nTotal length:   188\n",
       "%QBX-F-TRAALRSUS, trace already suspended",
       "%QBX-F-TRANOTSUS, trace not suspended",
       "%QBX-F-SUBTOOLON, subsystem name is too long, ABCDEFGHIJKLMNOPQRSTUVWXYZABCD<*>",
