@@ -35,6 +35,12 @@ TEST_F(OperatorCommandTest, HelpShowsTopicsFromTheLibraryAndNamesALibraryItCanno
                             "\nEXIT\n\n  Ends the command program.\n"};
   ExpectInOrder(out, expected);
 
+  // Without QBXHELP the library is found in the router's directory.
+  fs::copy_file(hlb, home_ / "root" / "qbx.hlb");
+  out = Run("HELP EXIT\\n");
+  EXPECT_NE(out.find("\nEXIT\n\n  Ends the command program.\n"), std::string::npos) << out;
+  fs::remove(home_ / "root" / "qbx.hlb");
+
   std::string missing = "nothere.hlb";
   out = Run("HELP SET\\n", {"QBXHELP=" + missing});
   EXPECT_NE(out.find("%QBX-I-HLPNOTFND, no help available (help file " + missing + " not found)"), std::string::npos)
