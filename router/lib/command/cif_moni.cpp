@@ -19,6 +19,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monlist.h"
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_edit.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
 
@@ -36,6 +37,7 @@ std::string g_definition_file_name;
 int g_pasteboard_row = 1, g_pasteboard_column = 1;
 int g_nr_pasteboard_rows = 0, g_nr_pasteboard_columns = 0;
 bool g_error_pending = false;
+char g_mon_break_char = '\0';
 
 // --- The picture and the screen --------------------------------------------
 
@@ -360,6 +362,7 @@ void EnterMonitorMode() {
   g_display_exists = true;
   g_state = 0;
   g_error_pending = false;
+  g_mon_break_char = '\0';
   ClearPicture();
   ClearScreen();
   RawTerminal raw;
@@ -383,6 +386,9 @@ void EnterMonitorMode() {
           elapsed = g_interval;
           continue;
         } else {
+          // A printable key (or the first of a key's escape sequence) starts
+          // the next command line.
+          if (key != '\0' && !std::isspace(static_cast<unsigned char>(key))) g_mon_break_char = key;
           break;
         }
       }
@@ -396,6 +402,10 @@ void EnterMonitorMode() {
   // Command mode.
   if (g_screen.terminal) cif_terminal_write("\x1b[H\x1b[2J");
   g_state = 1;
+  if (g_mon_break_char) {
+    char text[2] = {g_mon_break_char, '\0'};
+    tio_edit_type_ahead(text);
+  }
 }
 
 // --- Definition files ----------------------------------------------------------

@@ -203,10 +203,12 @@ TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
       << ReadFile(home_ / "scrdump.txt");
   EXPECT_NE(ReadFile(home_ / "scrdump.txt").find(" Node NODEA |\n\n connects:      3\n bar: ###\n"), std::string::npos)
       << ReadFile(home_ / "scrdump.txt");
-  // A key ends monitor mode; the picture list stays for SHOW DISPLAY.
+  // A printable key ends monitor mode and starts the next command line;
+  // the picture list stays for SHOW DISPLAY.
   size_t before = nodes_.Output(qbx).size();
-  send(" ");
-  send("SHOW DISPLAY /ALL\rEXIT\r");
+  send("S");
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> S")) << nodes_.Output(qbx).substr(before);
+  send("HOW DISPLAY /ALL\rEXIT\r");
   EXPECT_TRUE(nodes_.WaitFor(qbx, "/LABEL=\"bar: \"")) << nodes_.Output(qbx).substr(before);
   close(keys);
 }
