@@ -245,7 +245,7 @@ bool DrawEntry(cifmon_entry_t* e) {
         int n = 0;
         if (e->maximum != e->minimum) {
           double f = e->bar_length * (v->displayed_value - e->minimum) / (e->maximum - e->minimum);
-          n = f < 0 ? 0 : f > e->bar_length ? e->bar_length : static_cast<int>(f);
+          n = !(f > 0) ? 0 : f > e->bar_length ? e->bar_length : static_cast<int>(f);
         }
         n = std::min(n, 255);
         std::string bar = e->character ? std::string(static_cast<size_t>(n), e->character) : std::string();
@@ -257,7 +257,7 @@ bool DrawEntry(cifmon_entry_t* e) {
       case CIFMON_SYMBOLIC: {
         WriteField(x, y, label, v->blank);
         double d = v->displayed_value;
-        if (d < 0 || d >= static_cast<double>(e->symbols.size())) {
+        if (!(d >= 0 && d < static_cast<double>(e->symbols.size()))) {
           text = Fixed(d, e->sym_width, std::max(e->sym_width - 2, 1));
         } else {
           text = e->symbols[static_cast<size_t>(d)];
