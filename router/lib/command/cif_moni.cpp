@@ -499,6 +499,11 @@ std::string Value(const char* name) {
 
 }  // namespace
 
+void cifupdate_update_screen(const char* monitor_name) {
+  g_definition_file_name = monitor_name ? monitor_name : "";
+  UpdateScreen();
+}
+
 extern "C" {
 
 qbx_status_t cifmonitor_monitor(void) {

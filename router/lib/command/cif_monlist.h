@@ -50,6 +50,9 @@ struct cifmon_entry_t {
 // The displayed value of a value: its rate, then the entry's processing.
 double cifupdate_processed_value(const cifmon_entry_t& e, const cifmon_value_t& v, double elapsed_seconds);
 
+// Draws the whole display list once on the picture.
+void cifupdate_update_screen(const char* monitor_name);
+
 // The list in DISPLAY order.
 std::vector<cifmon_entry_t*>& cifmon_list();
 void cifmonlist_dispose_monitor_list();
