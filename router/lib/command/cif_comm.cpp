@@ -27,6 +27,7 @@ struct Level {
   bool end_of_file = false;
   int verify = 0;
   cif_line_filter_t filter = nullptr;  // set while a monitor definition file is read
+  int line_number = 0;                 // lines read from the file
 };
 
 std::vector<Level> g_levels;
@@ -55,6 +56,16 @@ void ExecCbErrorRoutine(const char* text) {
   if (cifutil_check_if_printable(text) == QBX_STS_OK) {
     cif_write(text);
     write_new_line();
+    // While a monitor definition file is read: where in it.
+    for (auto it = g_levels.rbegin(); it != g_levels.rend(); ++it)
+      if (it->filter && !it->resultant_filespec.empty()) {
+        char where[400];
+        std::snprintf(where, sizeof where, "see command ending in line %d in file %.300s", it->line_number,
+                      it->resultant_filespec.c_str());
+        cif_write(where);
+        write_new_line();
+        break;
+      }
   } else {
     cif_error_message(QBX_STS_NONPRINTBLE, -1);
   }
@@ -162,6 +173,7 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
       do {
         std::string line;
         std::string p = g_continuation_mode ? std::string("_") + prompt : std::string(prompt);
+        ++CurLevel().line_number;
         if (InputRoutineEntry(&line, p) != 1) {
           got = false;
           break;

@@ -214,7 +214,7 @@ TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
 }
 
 TEST_F(OperatorCommandTest, DisplayEntriesStackAndAreListedAndClearedAndDefinitionFilesAreChecked) {
-  std::ofstream(home_ / "bad.mon") << "DISPLAY TEXT \"fine\"\nSHOW NODE\n";
+  std::ofstream(home_ / "bad.mon") << "DISPLAY TEXT \"fine\"\nDISPLAY TEXT x -\n  /BOGUS\nSHOW NODE\n";
   std::ofstream(home_ / "twin1.mon") << "DISPLAY TEXT one\n";
   std::ofstream(home_ / "twin2.mon") << "DISPLAY TEXT two\n";
   std::ofstream(home_ / "pic.mon") << "! three values, one picture each second\n"
@@ -252,6 +252,8 @@ TEST_F(OperatorCommandTest, DisplayEntriesStackAndAreListedAndClearedAndDefiniti
       "%QBX-F-NOSUCHITM, nothing displayed at x = 1, y = 6",
       "%QBX-S-DISITMCLR, 1 display item(s) cleared",
       " ... compiling monitor file bad.mon ...",
+      "%QBX-F-IVQUAL, unrecognized qualifier - check validity, spelling, and placement\n \\BOGUS\\\n"
+      "see command ending in line 3 in file bad.mon\n",
       "%QBX-F-ONLYDISP, only \"DISPLAY\" command allowed in this context \n\\SHOW NODE\\",
       "%QBX-F-AMBIGDISP, ambiguous monitor file name, twin.mon",
       "%QBX-F-NOSUCHDIS, no such monitor file, nothere.mon",
