@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_help.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/command/tio.h"
@@ -25,6 +26,8 @@ struct Level {
   bool exit_requested = false;
   bool end_of_file = false;
   int verify = 0;
+  cif_line_filter_t filter = nullptr;  // set while a monitor definition file is read
+  int line_number = 0;                 // lines read from the file
 };
 
 std::vector<Level> g_levels;
@@ -53,6 +56,16 @@ void ExecCbErrorRoutine(const char* text) {
   if (cifutil_check_if_printable(text) == QBX_STS_OK) {
     cif_write(text);
     write_new_line();
+    // While a monitor definition file is read: where in it.
+    for (auto it = g_levels.rbegin(); it != g_levels.rend(); ++it)
+      if (it->filter && !it->resultant_filespec.empty()) {
+        char where[400];
+        std::snprintf(where, sizeof where, "see command ending in line %d in file %.300s", it->line_number,
+                      it->resultant_filespec.c_str());
+        cif_write(where);
+        write_new_line();
+        break;
+      }
   } else {
     cif_error_message(QBX_STS_NONPRINTBLE, -1);
   }
@@ -119,9 +132,11 @@ int InputRoutineEntry(std::string* out, const std::string& prompt_in) {
 }
 
 // One command level: the current input (empty name) or a command file.
-void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const char* initial_command) {
+void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const char* initial_command,
+                    cif_line_filter_t filter = nullptr) {
   Level lvl;
   lvl.verify = verify || (!g_levels.empty() && g_levels.back().verify);
+  lvl.filter = filter ? filter : (!g_levels.empty() ? g_levels.back().filter : nullptr);
   g_levels.push_back(lvl);
   bool opened = true;
   if (filespec && *filespec) {
@@ -158,6 +173,7 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
       do {
         std::string line;
         std::string p = g_continuation_mode ? std::string("_") + prompt : std::string(prompt);
+        ++CurLevel().line_number;
         if (InputRoutineEntry(&line, p) != 1) {
           got = false;
           break;
@@ -170,8 +186,13 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         break;
       }
       std::string cmd = command_line;
-      if (!cmd.empty() && cmd[0] == '!') cmd.clear();
-      qbx_status_t sts = cifcommand_process_one_command(cmd.c_str());
+      qbx_status_t sts;
+      if (CurLevel().filter) {
+        sts = CurLevel().filter(cmd.c_str());
+      } else {
+        if (!cmd.empty() && cmd[0] == '!') cmd.clear();
+        sts = cifcommand_process_one_command(cmd.c_str());
+      }
       if (g_levels.size() != depth) break;
       if (sts == QBX_STS_NONPRINTBLE) {
         set_error_code(QBX_STS_OK);
@@ -299,7 +320,19 @@ qbx_status_t cifcommand_exit(void) {
 
 qbx_status_t cifcommand_help(void) {
   set_error_code(QBX_STS_OK);
-  cif_error_message(QBX_STS_HLPNOTFND, "", -1);
+  std::string topic = command_line;
+  size_t blank = topic.find(' ');
+  topic = blank == std::string::npos ? "" : topic.substr(blank + 1);
+  while (!topic.empty() && std::isspace(static_cast<unsigned char>(topic.back()))) topic.pop_back();
+  while (!topic.empty() && std::isspace(static_cast<unsigned char>(topic.front()))) topic.erase(0, 1);
+  if (!topic.empty() && topic.front() == '"') {
+    topic.erase(0, 1);
+    if (!topic.empty() && topic.back() == '"') topic.pop_back();
+  }
+  int rows = 24, cols = 80;
+  tio_get_size(&rows, &cols);
+  qbx_status_t sts = cifhelp_help(topic.c_str(), rows - 6, cols);
+  if (sts == QBX_STS_HLPNOTFND || sts == QBX_STS_HLBNCPTBL) cif_error_message(sts, cifhelp_library_name(), -1);
   set_error_code(QBX_STS_OK);
   return QBX_STS_OK;
 }
@@ -368,6 +401,12 @@ qbx_status_t cifcommand_show_key(void) {
 }
 
 qbx_status_t cifcommand_recall(void) { return QBX_STS_OK; }
+
+qbx_status_t cifcommand_process_filtered_file(const char* filespec, const char* prompt, int verify,
+                                             cif_line_filter_t filter) {
+  ProcessCmdFile(filespec, prompt, verify, "", filter);
+  return get_error_code();
+}
 
 qbx_status_t cifcommand_execute(void) {
   char file[CDU_VALBUF_SIZE];

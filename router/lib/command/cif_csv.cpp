@@ -31,6 +31,7 @@ struct Request {
   bool taken = false;
   bool uid_known = false;
   uint32_t uid = 0;
+  bool waits_for_child = false;  // term_id holds the pid of its DO child
 };
 
 std::list<Request*> g_requests;
@@ -66,6 +67,16 @@ void SendReply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t& rsp, const char* data, 
   int evt = cif_state == CIF_ACP ? CIF_EVT_ACP_RSP : CIF_EVT_SRV_RSP;
   ipc_send(env_sbs_cif, static_cast<uint32_t>(evt), msg.data(), static_cast<uint32_t>(msg.size()), 0,
            reqp->header.rq_ipchdl, 0);
+}
+
+// A successful reply of the given code with the data as they are.
+void SendData(cif_cmd_req_t* reqp, int reply_code, const char* data, size_t len) {
+  if (reqp->header.rq_ipchdl == 0) return;
+  cif_cmd_rsp_t rsp{};
+  rsp.header = reqp->header;
+  rsp.rsp_sts = QBX_STS_OK;
+  rsp.reply_code = reply_code;
+  SendReply(reqp, rsp, data, static_cast<uint32_t>(len));
 }
 
 void SendText(cif_cmd_req_t* reqp, int reply_code, qbx_status_t sts, const char* str) {
@@ -158,7 +169,7 @@ void DoCommands() {
           Disconnect(r);
           break;
         case cif_req_sample:
-          if (have_qbx_operator_privilege()) cifcomserv_send_text_reply("command not implemented");
+          if (have_qbx_operator_privilege()) cifsample_get_sample(r);
           break;
         case cif_req_acp_cmd:
           if (cif_state == CIF_SERVER) {
@@ -283,6 +294,8 @@ void Initialized() {
   evt_listen(env_sbs_cif, CIF_EVT_ACP_RSP, HandleEvtAcpRsp);
   evt_listen(env_sbs_cif, CIF_EVT_IDLE_TIMEOUT, HandleEvtIdleTimeout);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, HandleEvtIpcLost);
+  evt_listen(env_sbs_knl, KNL_EVT_CHILD_OUTPUT, handle_evt_child_data);
+  evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, handle_evt_child_exit);
   ipc_allow_event(env_sbs_cif, CIF_EVT_COMMAND);
   if (cif_state == CIF_SERVER) ipc_allow_event(env_sbs_cif, CIF_EVT_ACP_RSP);
   char name[256];
@@ -377,6 +390,37 @@ void cifcomserv_send_text_reply(const char* str) {
   SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, text.c_str());
 }
 
+cif_cmd_req_t* find_child_cmd(uint32_t pid) {
+  for (Request* q : g_requests)
+    if (q->waits_for_child && q->req.header.term_id == pid) return &q->req;
+  return nullptr;
+}
+
+void cif_save_for_child(uint32_t pid) {
+  Request* q = cur_req_ptr ? Wrapper(cur_req_ptr) : nullptr;
+  if (!q) return;
+  q->waits_for_child = true;
+  q->req.header.term_id = pid;
+  cur_req_ptr = nullptr;
+}
+
+void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t len) {
+  std::string data(text, len);
+  SendData(reqp, cif_rsp_text, data.c_str(), data.size() + 1);
+}
+
+void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text) { FinalReply(reqp, text); }
+
+void cif_trace_request_list(void) {
+  for (Request* q : g_requests)
+    ERR_TRACE(env_sbs_cif, "request %.80s term_id %lu live %d", q->req.command,
+              static_cast<unsigned long>(q->req.header.term_id), q->req.header.rq_ipchdl != 0);
+}
+
+void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len) {
+  SendData(reqp, cif_rsp_sample, data, len);
+}
+
 void cifcomserv_send_final_reply(const char* receive_data) {
   if (cif_state == CIF_CLIENT) knl_die("cif_state != client", "cif_csv.c", __LINE__);
   if (cur_req_ptr) FinalReply(cur_req_ptr, receive_data);
@@ -407,7 +451,8 @@ qbx_status_t cifcomserv_become_comserv(void) {
   cif_first_call_as_csv();
   cif_set_line_sink(ReplySink);
   Initialized();
-  set_idle_timeout_internal();
+  const char* quota = std::getenv("QBX_SUBPROCESS_QUOTA");
+  cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
   MainLoop();
   cif_last_call_as_csv();

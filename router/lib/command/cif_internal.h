@@ -43,6 +43,11 @@ qbx_status_t cifcommand_define_key(void);
 qbx_status_t cifcommand_show_key(void);
 qbx_status_t cifcommand_recall(void);
 qbx_status_t cifcommand_execute(void);
+// Runs a command file whose every line goes to `filter` instead of the
+// command parser (nested command files included).
+typedef qbx_status_t (*cif_line_filter_t)(const char* raw_command);
+qbx_status_t cifcommand_process_filtered_file(const char* filespec, const char* prompt, int verify,
+                                             cif_line_filter_t filter);
 // Terminal text of the command program (honours /OUTPUT redirection).
 void cif_terminal_write(const char* text);
 // Redirects the command program's output to a file (null: back to the terminal).
@@ -51,6 +56,16 @@ int cif_set_output_file(const char* path);
 // Remote execution (command program side).
 qbx_status_t cifremexe_execute_remote_cmd(int desired_state);
 qbx_status_t cifremexe_disconnect_server(void);
+// Sends a request of the given code with the command text to the own
+// node's command server and shows or keeps its replies.
+qbx_status_t cifremexe_contact_servers(int request_code, const char* command);
+
+// Monitor.
+qbx_status_t cifmonitor_monitor(void);
+qbx_status_t cifmonitor_scroll(void);
+qbx_status_t cifmonitor_print(void);
+// The command server's answer to a sample request.
+void cifsample_get_sample(cif_cmd_req_t* reqp);
 
 // Command server and engine.
 qbx_status_t cifcomserv_become_comserv(void);
@@ -61,6 +76,35 @@ void cifcomserv_send_text_reply(const char* str);
 void cifcomserv_send_final_reply(const char* receive_data);
 int have_qbx_operator_privilege(void);
 const char* cif_GetStateText(const int* p_state);
+
+// Child command processes (DO) and their replies.
+extern uint32_t cif_subprocess_count;
+extern uint32_t cif_subprocess_quota;
+qbx_status_t cifdo_do_command(void);
+qbx_status_t handle_evt_child_data(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t handle_evt_child_exit(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// Saves the current request for later, waiting for its child `pid`.
+void cif_save_for_child(uint32_t pid);
+// The request that waits for the child `pid`, or null.
+cif_cmd_req_t* find_child_cmd(uint32_t pid);
+void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t len);
+void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text);
+void cif_trace_request_list(void);
+void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len);
+
+// Inspection and developer commands.
+qbx_status_t ciflist_list(void);
+qbx_status_t cifshow_write_program(void);
+qbx_status_t ciftest_ConnectSoak(void);
+qbx_status_t ciftest_format_time(void);
+
+// Trace, log and mode commands (command server).
+qbx_status_t ciftrace_set_trace(void);
+qbx_status_t ciftrace_suspend_trace(void);
+qbx_status_t ciftrace_resume_trace(void);
+qbx_status_t ciftrace_show_trace(void);
+qbx_status_t cifsetlog_set_log(void);
+qbx_status_t cifsetmode_set_mode(void);
 
 // Utilities and process bookkeeping.
 uint32_t cifutil_get_csv_pid(void);

@@ -144,11 +144,16 @@ void cif_write(const char* text) { DoString(text ? text : ""); }
 
 void write_new_line(void) { NewLine(); }
 
+// The error code of a command that has no request (the command program
+// before its first remote command).
+qbx_status_t g_local_error_code = QBX_STS_OK;
+
 void set_error_code(qbx_status_t errcod) {
   if (cur_req_ptr) cur_req_ptr->latest_error_code = errcod;
+  else g_local_error_code = errcod;
 }
 
-qbx_status_t get_error_code(void) { return cur_req_ptr ? cur_req_ptr->latest_error_code : QBX_STS_OK; }
+qbx_status_t get_error_code(void) { return cur_req_ptr ? cur_req_ptr->latest_error_code : g_local_error_code; }
 
 int was_there_an_error(void) { return get_error_code() < 0 ? 1 : 0; }
 

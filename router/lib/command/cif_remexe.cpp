@@ -11,6 +11,7 @@
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_monlist.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -23,6 +24,7 @@ namespace {
 struct Response {
   cif_cmd_rsp_t rsp;
   std::string data;
+  std::string raw;  // the data as received, NULs included
 };
 
 bool g_inited = false;
@@ -41,6 +43,7 @@ qbx_status_t HandleResponse(int32_t, int32_t, void* msgptr, int32_t msglen) {
       r.rsp.header.request_id[1] != g_req->header.request_id[1])
     return QBX_STS_OK;  // stale
   r.data.assign(static_cast<const char*>(msgptr) + CIF_RSP_SIZE, r.rsp.data_len);
+  r.raw = r.data;
   if (!r.data.empty() && r.data.back() == '\0') r.data.pop_back();
   r.data = r.data.c_str();  // the text ends at its NUL
   g_responses.push_back(std::move(r));
@@ -135,6 +138,7 @@ void Collect(int request_code) {
         break;
       case cif_rsp_sample:
         if (r.rsp.rsp_sts < 0) cif_error_message(QBX_STS_ERRACCNOD, r.rsp.header.sr_node_name, -1);
+        else cifsample_save(r.rsp.header.sr_node_name, r.raw.data(), r.raw.size());
         break;
       case cif_rsp_text:
         if (!r.data.empty()) {
@@ -202,6 +206,10 @@ qbx_status_t cifremexe_execute_remote_cmd(int desired_state) {
   }
   if (OtherNodesNamed()) return QBX_STS_ERRACCNOD;
   return ContactServers(desired_state == CIF_ACP ? cif_req_acp_cmd : cif_req_srv_cmd, command_line);
+}
+
+qbx_status_t cifremexe_contact_servers(int request_code, const char* command) {
+  return ContactServers(request_code, command);
 }
 
 qbx_status_t cifremexe_disconnect_server(void) {

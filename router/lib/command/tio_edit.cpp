@@ -558,6 +558,8 @@ void tio_edit_end(void) {
 
 int tio_edit_active(void) { return g_active ? 1 : 0; }
 
+void tio_edit_type_ahead(const char* text) { g_pending = std::string(text ? text : "") + g_pending; }
+
 int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source) {
   g_source = source;
   g_echo = source == nullptr;

@@ -16,6 +16,8 @@ int tio_edit_active(void);
 // Keys come from the terminal (`source` null, the line shown as it is
 // edited) or from `source` (a command file or a pipe, decoded the same way).
 int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source);
+// Text read by the next line as if typed before any other key.
+void tio_edit_type_ahead(const char* text);
 // Gives the terminal back around a subprocess.
 void tio_edit_suspend(void);
 void tio_edit_resume(void);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_w32.h"
 #include "router/lib/kernel/rdm.h"
 
 namespace {
@@ -172,15 +174,13 @@ uint32_t knl_exec(const char* cmd, const _knl_process_quotas_t*) {
   return pid;
 }
 
-uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {
-  char cmd[256];
-  if (typ == 4) std::snprintf(cmd, sizeof cmd, "%s %s %s", "/bin/sh", "-c", cmdparam ? cmdparam : "");
-  else std::snprintf(cmd, sizeof cmd, "%s", cmdparam ? cmdparam : "");
-  if (pro_dbg) std::printf("PRO:KNL_EXEC_CHILD CMD:%s\n", cmd);
-  ERR_TRACE(env_sbs_knl, "PRO:KNL_EXEC_CHILD CMD:%s", cmd);
-  std::vector<std::string> args;
-  if (typ == 4) args = {"/bin/sh", "-c", std::string(cmd + 10)};  // behind "/bin/sh -c "
-  else args = Split(cmd);
+}  // extern "C"
+
+namespace {
+
+// Starts a child with its output (and errors) on a pipe that the event loop
+// reads; its pid, or 0xFFFFFFFF when it could not be made.
+uint32_t StartChild(int typ, const std::vector<std::string>& args) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     LogSystemError("MS Windows CreatePipe for subprocess output", errno);
@@ -218,6 +218,30 @@ uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {
     knl_io_register_handle(h, h, env_sbs_knl, kChildEnded, KNL_IO_READ);
   }
   return static_cast<uint32_t>(pid);
+}
+
+// A word that no shell treats specially and no program takes for an option.
+bool PlainWord(const std::string& w, const char* extra) {
+  if (w.empty() || w[0] == '-') return false;
+  for (unsigned char c : w)
+    if (!std::isalnum(c) && !std::strchr(extra, c)) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t knl_exec_child(int typ, const char* cmdparam, int, uint32_t) {
+  char cmd[256];
+  if (typ == 4) std::snprintf(cmd, sizeof cmd, "%s %s %s", "/bin/sh", "-c", cmdparam ? cmdparam : "");
+  else std::snprintf(cmd, sizeof cmd, "%s", cmdparam ? cmdparam : "");
+  if (pro_dbg) std::printf("PRO:KNL_EXEC_CHILD CMD:%s\n", cmd);
+  ERR_TRACE(env_sbs_knl, "PRO:KNL_EXEC_CHILD CMD:%s", cmd);
+  std::vector<std::string> args;
+  if (typ == 4) args = {"/bin/sh", "-c", std::string(cmd + 10)};  // behind "/bin/sh -c "
+  else args = Split(cmd);
+  return StartChild(typ, args);
 }
 
 qbx_status_t knl_proc_child_data(int32_t, int32_t, void* msgptr, int32_t) {
@@ -281,9 +305,36 @@ uint32_t knl_remote_exec(const char* node_name, const char* cmd, const char*, co
   if (prefix == "tcp.") proto = 2, node = node.substr(4);
   else if (prefix == "vnp.") proto = 1, node = node.substr(4);
   if (proto != 2) return 0;
-  char line[600];
-  std::snprintf(line, sizeof line, "rsh %s %s", node.c_str(), cmd ? cmd : "");
-  uint32_t pid = knl_exec_child(2, line, 0, 0);
+  // The remote shell is a configured program (QBX_REMOTE_SHELL, else the
+  // registry value REMOTE_SHELL, else ssh in batch mode) started without a
+  // shell; the node and each word of the command are arguments of their own
+  // and must be plain words, since the far side joins the command's words
+  // for its own shell.
+  std::vector<std::string> args;
+  if (const char* env = std::getenv("QBX_REMOTE_SHELL"); env && *env) {
+    args = Split(env);
+  } else {
+    char value[256];
+    size_t n = knl_w32_get_qbx_registry_entry("REMOTE_SHELL", value, sizeof value - 1);
+    if (n > 0 && n < sizeof value) {
+      value[n] = '\0';
+      args = Split(value);
+    }
+  }
+  if (args.empty()) args = {"ssh", "-o", "BatchMode=yes"};
+  if (!PlainWord(node, "._-")) {
+    ERR_TRACE(env_sbs_knl, "remote exec refused for node %.80s", node.c_str());
+    return 0;
+  }
+  args.push_back(node);
+  for (const std::string& w : Split(cmd ? cmd : "")) {
+    if (!PlainWord(w, "._-/=:,")) {
+      ERR_TRACE(env_sbs_knl, "remote exec refused for %.80s", w.c_str());
+      return 0;
+    }
+    args.push_back(w);
+  }
+  uint32_t pid = StartChild(2, args);
   return pid == 0xFFFFFFFFu ? 0 : pid;
 }
 

@@ -1,10 +1,13 @@
 // Processes: children whose output and end arrive as events, detached
 // processes, published process ids with their creation time.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -81,6 +84,31 @@ TEST_F(Processes, ChildOutputArrivesInPiecesOfAtMost80BytesThenItsEnd) {
   ASSERT_EQ(g_exits.size(), 1u);
   EXPECT_EQ(g_exits[0].typ, 4);
   EXPECT_EQ(g_exits[0].status, 3u);
+}
+
+TEST_F(Processes, TheRemoteShellIsAConfiguredProgramGivenPlainWordsOnly) {
+  platform::testing::TempDir dir;
+  std::string shell = (dir.path() / "rsh-standin").string();
+  {
+    FILE* f = std::fopen(shell.c_str(), "w");
+    std::fputs("#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done\n", f);
+    std::fclose(f);
+  }
+  chmod(shell.c_str(), 0755);
+  setenv("QBX_REMOTE_SHELL", (shell + " -x").c_str(), 1);
+  uint32_t pid = knl_remote_exec("tcp.NODEB", "qbx CONNECT /NODE=NODEA /USER=ops", nullptr, nullptr);
+  ASSERT_NE(pid, 0u);
+  ASSERT_TRUE(router_test::Pump([&] { return Ended(pid); }));
+  std::string all;
+  for (auto& p : g_pieces) all += p.data;
+  EXPECT_EQ(all, "[-x][NODEB][qbx][CONNECT][/NODE=NODEA][/USER=ops]");
+  // Nothing that a shell or the remote shell would read as more than a word.
+  EXPECT_EQ(knl_remote_exec("tcp.-oProxyCommand=touch", "qbx", nullptr, nullptr), 0u);
+  EXPECT_EQ(knl_remote_exec("tcp.NODEB;id", "qbx", nullptr, nullptr), 0u);
+  EXPECT_EQ(knl_remote_exec("tcp.NODEB", "qbx CONNECT;id", nullptr, nullptr), 0u);
+  EXPECT_EQ(knl_remote_exec("tcp.NODEB", "qbx $(id)", nullptr, nullptr), 0u);
+  EXPECT_EQ(knl_remote_exec("tcp.NODEB", "qbx /USER=$HOME", nullptr, nullptr), 0u);
+  unsetenv("QBX_REMOTE_SHELL");
 }
 
 TEST_F(Processes, ChildWithoutOutputGivesOnlyItsEnd) {

@@ -1,0 +1,78 @@
+// Child processes of the command server: DO runs a command line of the
+// operating system and its output comes back to the requester in pieces;
+// the exit ends the request. The children are counted.
+#include <cstdio>
+#include <cstring>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_proc.h"
+
+namespace {
+
+// The kind the kernel reports back at the child's exit.
+constexpr int kDoChild = 1;
+
+}  // namespace
+
+extern "C" {
+
+uint32_t cif_subprocess_count = 0;
+uint32_t cif_subprocess_quota = 100;
+
+qbx_status_t cifdo_do_command(void) {
+  set_error_code(QBX_STS_OK);
+  char value[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("COMMAND", value);
+  value[255] = '\0';
+  // The command line is split into its words and run without a shell: no
+  // text of the request is ever interpreted by a command interpreter.
+  uint32_t pid = knl_exec_child(kDoChild, value, 1, 0);
+  if (pid == 0 || pid == 0xFFFFFFFFu) return QBX_STS_OK;
+  ++cif_subprocess_count;
+  ERR_TRACE(env_sbs_cif, "EXEC subprocess started for DO, now %d outstanding", static_cast<int>(cif_subprocess_count));
+  ERR_TRACE(env_sbs_cif, "%lu=knl_exec_child(%.480s)", static_cast<unsigned long>(pid), value);
+  cif_save_for_child(pid);
+  return QBX_STS_OK;
+}
+
+qbx_status_t handle_evt_child_data(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ERR_TRACE(env_sbs_cif, "evt_child_data received");
+  if (msglen < 8) return QBX_STS_OK;
+  knl_proc_msg_t m{};
+  std::memcpy(&m, msgptr, static_cast<size_t>(msglen) < sizeof m ? static_cast<size_t>(msglen) : sizeof m);
+  size_t room = static_cast<size_t>(msglen) - 8;
+  if (room > sizeof m.data) room = sizeof m.data;
+  size_t len = m.len < room ? m.len : room;
+  ERR_TRACE(env_sbs_cif, "%lu %lu %.80s", static_cast<unsigned long>(m.pid), static_cast<unsigned long>(len), m.data);
+  cif_cmd_req_t* r = find_child_cmd(m.pid);
+  if (!r) {
+    ERR_TRACE(env_sbs_cif, "FAILED to find request for child %lu data", static_cast<unsigned long>(m.pid));
+    cif_trace_request_list();
+    return QBX_STS_OK;
+  }
+  ERR_TRACE(env_sbs_cif, "found command wanting child data");
+  cifcomserv_send_text_reply_r(r, m.data, len);
+  return QBX_STS_OK;
+}
+
+qbx_status_t handle_evt_child_exit(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen < static_cast<int32_t>(sizeof(knl_proc_exit_t))) return QBX_STS_OK;
+  knl_proc_exit_t e;
+  std::memcpy(&e, msgptr, sizeof e);
+  if (cif_subprocess_count == 0) ERR_TRACE(env_sbs_cif, "ANOMALY more subprocesses exited than started");
+  else --cif_subprocess_count;
+  ERR_TRACE(env_sbs_cif, "EXEC subprocess exited, now %d outstanding", static_cast<int>(cif_subprocess_count));
+  cif_cmd_req_t* r = find_child_cmd(e.pid);
+  if (!r) {
+    ERR_TRACE(env_sbs_cif, "FAILED to find request for child %lu exit", static_cast<unsigned long>(e.pid));
+    cif_trace_request_list();
+    return QBX_STS_OK;
+  }
+  cifcomserv_send_final_reply_r(r, "");
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

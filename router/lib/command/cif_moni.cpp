@@ -1,0 +1,589 @@
+// MONITOR, SCROLL and PRINT: definition files, monitor mode with its
+// refresh loop, and the drawing of the display list on the screen.
+#include <dirent.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_monlist.h"
+#include "router/lib/command/tio.h"
+#include "router/lib/command/tio_edit.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_file.h"
+
+namespace {
+
+constexpr int kDisplayWidth = 256;
+constexpr int kDisplayHeight = 128;
+
+int g_state = 1;  // 1 command mode, 0 monitor mode
+bool g_display_exists = false;
+int g_interval = 0;
+int g_count = -1;
+int g_operations_remaining = -1;
+std::string g_definition_file_name;
+int g_pasteboard_row = 1, g_pasteboard_column = 1;
+int g_nr_pasteboard_rows = 0, g_nr_pasteboard_columns = 0;
+bool g_error_pending = false;
+char g_mon_break_char = '\0';
+
+// --- The picture and the screen --------------------------------------------
+
+struct Screen {
+  std::vector<std::string> picture = std::vector<std::string>(kDisplayHeight, std::string(kDisplayWidth, ' '));
+  std::vector<std::string> shown;  // the lines on the terminal now
+  int rows = 24, cols = 80;
+  bool terminal = false;
+};
+Screen g_screen;
+
+void WriteField(int x, int y, const std::string& text, bool blank) {
+  if (y < 1 || y > kDisplayHeight || x < 1 || x > kDisplayWidth) return;
+  std::string& line = g_screen.picture[static_cast<size_t>(y - 1)];
+  for (size_t i = 0; i < text.size() && x - 1 + static_cast<int>(i) < kDisplayWidth; ++i)
+    line[static_cast<size_t>(x - 1) + i] = blank ? ' ' : text[i];
+}
+
+void ClearPicture() {
+  for (std::string& l : g_screen.picture) l.assign(kDisplayWidth, ' ');
+}
+
+// The window of the picture that the screen shows.
+std::vector<std::string> Window() {
+  std::vector<std::string> out;
+  for (int r = 0; r < g_screen.rows; ++r) {
+    int pr = g_pasteboard_row - 1 + r;
+    std::string line = pr < kDisplayHeight ? g_screen.picture[static_cast<size_t>(pr)].substr(
+                                                 static_cast<size_t>(g_pasteboard_column - 1),
+                                                 static_cast<size_t>(g_screen.cols))
+                                           : std::string();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string Dump() {
+  std::string out;
+  for (std::string line : Window()) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+void ClearScreen() {
+  if (g_screen.terminal) cif_terminal_write("\x1b[H\x1b[2J");
+  g_screen.shown.assign(static_cast<size_t>(g_screen.rows), std::string());
+}
+
+// Writes the lines that changed since the last picture.
+void Flush() {
+  if (!g_screen.terminal) {
+    cif_terminal_write((Dump() + "\f\n").c_str());
+    return;
+  }
+  std::vector<std::string> w = Window();
+  g_screen.shown.resize(w.size());
+  std::string out;
+  for (size_t r = 0; r < w.size(); ++r) {
+    if (w[r] == g_screen.shown[r]) continue;
+    out += "\x1b[" + std::to_string(r + 1) + ";1H" + w[r];
+    g_screen.shown[r] = w[r];
+  }
+  if (!out.empty()) cif_terminal_write(out.c_str());
+}
+
+// --- Drawing one picture -----------------------------------------------------
+
+std::string g_current_date_str, g_current_time_str;
+double g_elapsed_seconds = 1;
+time_t g_last_picture = 0;
+
+struct Template {
+  const char* name;
+  int width;
+};
+const Template kTemplates[] = {{"$NODE_NAME", 20},     {"$LINK_NAME", 6},        {"$FACILITY_NAME", 30},
+                               {"$PROCESS_NAME", 15},  {"$PARTITION_NAME", 42},  {"$PROCESS_ID", 8},
+                               {"$FULL_IMAGE_NAME", 64}, {"$IMAGE_NAME", 12},    {"$MONITOR_NAME", 12},
+                               {"$TIME", 8},           {"$DATE", 15}};
+
+std::string TemplateValue(int t, const cifmon_value_t* v) {
+  switch (t) {
+    case 0: return v ? v->val_name[0] : "";
+    case 1: return v ? v->val_name[1] : "";
+    case 2: return v ? v->val_name[2] : "";
+    case 3: case 5: case 6: return v ? v->val_name[3] : "";
+    case 4: return v ? v->val_name[5] : "";
+    case 7: {
+      std::string full = v ? v->val_name[3] : "";
+      size_t i = full.size();
+      while (i > 0 && (std::isalnum(static_cast<unsigned char>(full[i - 1])) || std::strchr("_.;", full[i - 1]))) --i;
+      return full.substr(i);
+    }
+    case 8: return g_definition_file_name;
+    case 9: return g_current_time_str;
+    default: return g_current_date_str;
+  }
+}
+
+std::string Substitute(const std::string& label, const cifmon_value_t* v) {
+  if (label.find('$') == std::string::npos) return label;
+  std::string out = label;
+  for (int t = 0; t < static_cast<int>(sizeof kTemplates / sizeof kTemplates[0]); ++t) {
+    std::string name = kTemplates[t].name;
+    for (size_t at = 0;;) {
+      std::string up = out;
+      for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      at = up.find(name, at);
+      if (at == std::string::npos) break;
+      size_t end = at + name.size();
+      int width = 0;
+      if (end < out.size() && out[end] == ':') {
+        ++end;
+        if (end < out.size()) width = out[end++] - '0';
+        while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) width = width * 10 + (out[end++] - '0');
+      }
+      if (width <= 0 || width > 255) width = kTemplates[t].width;
+      std::string value = TemplateValue(t, v);
+      value.resize(static_cast<size_t>(width), ' ');
+      out.replace(at, end - at, value);
+      at += value.size();
+    }
+  }
+  return out;
+}
+
+std::string Fixed(double v, int width, int decimals) {
+  char buf[300];
+  std::snprintf(buf, sizeof buf, "%*.*f", std::min(width, 255), std::min(decimals, 60), v);
+  return buf;
+}
+
+}  // namespace
+
+// The displayed value of a value: its rate, then the entry's processing.
+double cifupdate_processed_value(const cifmon_entry_t& e, const cifmon_value_t& v, double elapsed_seconds) {
+  double shown = v.raw_value;
+  if (e.rate != 0) {
+    shown = e.rate * (v.raw_value - v.previous_raw_value) / elapsed_seconds;
+    if (shown < 0) shown = v.previous_displayed_value;
+  }
+  switch (e.value_processing) {
+    case CIFMON_CURRENT:
+      shown = (e.damping * v.previous_displayed_value + shown) / (e.damping + 1);
+      break;
+    case CIFMON_VAL_AVERAGE:
+      shown = (shown - v.previous_displayed_value) / std::max(e.nr_samples, 1) + v.previous_displayed_value;
+      break;
+    case CIFMON_MAXIMUM:
+      shown = std::max(v.previous_displayed_value, shown);
+      break;
+    case CIFMON_MINIMUM:
+      if (e.nr_samples > 1) shown = std::min(shown, v.previous_displayed_value);
+      break;
+  }
+  return shown;
+}
+
+namespace {
+
+// Draws one entry; false when it drew fewer rows than the time before.
+bool DrawEntry(cifmon_entry_t* e) {
+  std::vector<cifmon_value_t*> values;
+  for (cifmon_value_t* v = e->value_list_ptr; v && values.size() < 1024; v = v->nxt) values.push_back(v);
+  for (cifmon_value_t* v : values) v->displayed_value = cifupdate_processed_value(*e, *v, g_elapsed_seconds);
+  if (e->sorted_group)
+    std::stable_sort(values.begin(), values.end(),
+                     [](const cifmon_value_t* a, const cifmon_value_t* b) { return a->displayed_value > b->displayed_value; });
+  int rows = std::max(1, std::min(static_cast<int>(values.size()), e->rows));
+  bool shrunk = rows < e->previous_rows;
+  e->previous_rows = rows;
+  int widest = 0;
+  for (int i = 0; i < rows && i < static_cast<int>(values.size()); ++i) {
+    cifmon_value_t* v = values[static_cast<size_t>(i)];
+    if (v->bell && !v->previous_bell) cif_terminal_write("\a");
+    std::string label = Substitute(e->title, v);
+    int x = e->x, y = e->y + i;
+    std::string text;
+    switch (e->value_display) {
+      case CIFMON_NUMERIC:
+        WriteField(x, y, label, false);
+        text = Fixed(v->displayed_value, e->width, e->decimals);
+        break;
+      case CIFMON_STRING: {
+        WriteField(x, y, label, false);
+        std::string s = v->string_value;
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+        size_t w = e->width ? static_cast<size_t>(e->width) : s.size();
+        if (e->justification == 1) {
+          if (s.size() > w) s = s.substr(s.size() - w);
+          else s = std::string(w - s.size(), ' ') + s;
+        } else if (e->justification == 2 && e->width) {
+          if (s.size() > w) s = s.substr((s.size() - w) / 2);
+          else s = std::string((w - s.size()) / 2, ' ') + s;
+        }
+        s.resize(w, ' ');
+        text = s;
+        break;
+      }
+      case CIFMON_BAR: {
+        WriteField(x, y, label, false);
+        int n = 0;
+        if (e->maximum != e->minimum) {
+          double f = e->bar_length * (v->displayed_value - e->minimum) / (e->maximum - e->minimum);
+          n = !(f > 0) ? 0 : f > e->bar_length ? e->bar_length : static_cast<int>(f);
+        }
+        n = std::min(n, 255);
+        std::string bar = e->character ? std::string(static_cast<size_t>(n), e->character) : std::string();
+        WriteField(x + static_cast<int>(label.size()), y, bar, v->blank);
+        WriteField(x + static_cast<int>(label.size() + bar.size()), y,
+                   std::string(static_cast<size_t>(std::min(e->bar_length, 255) - n), ' '), false);
+        continue;
+      }
+      case CIFMON_SYMBOLIC: {
+        WriteField(x, y, label, v->blank);
+        double d = v->displayed_value;
+        if (!(d >= 0 && d < static_cast<double>(e->symbols.size()))) {
+          text = Fixed(d, e->sym_width, std::max(e->sym_width - 2, 1));
+        } else {
+          text = e->symbols[static_cast<size_t>(d)];
+          text.resize(static_cast<size_t>(std::min(e->sym_width, 255)), ' ');
+        }
+        break;
+      }
+      case CIFMON_TEXT:
+        WriteField(x, y, label, v->blank);
+        continue;
+      default:
+        continue;
+    }
+    WriteField(x + static_cast<int>(label.size()), y, text, v->blank);
+    int len = static_cast<int>(text.size());
+    if (e->previous_width > len)
+      WriteField(x + static_cast<int>(label.size()) + len, y, std::string(static_cast<size_t>(e->previous_width - len), ' '),
+                 false);
+    widest = std::max(widest, len);
+  }
+  e->previous_width = widest;
+  if (e->rows > 1)
+    for (int i = static_cast<int>(values.size()); i < e->rows; ++i)
+      WriteField(e->x, e->y + i,
+                 std::string(e->title.size() + static_cast<size_t>(e->width ? std::min(e->width, 255) : 10), ' '), false);
+  return !shrunk;
+}
+
+void UpdateScreen() {
+  time_t now = time(nullptr);
+  g_elapsed_seconds = g_last_picture ? std::max(1.0, std::fabs(difftime(now, g_last_picture))) : 1;
+  g_last_picture = now;
+  char buf[32];
+  struct tm tm {};
+  localtime_r(&now, &tm);
+  std::string date = asctime_r(&tm, buf) ? buf : "";
+  if (date.size() >= 24) {
+    g_current_date_str = date.substr(0, 11) + date.substr(20, 4);
+    g_current_time_str = date.substr(11, 8);
+  }
+  for (;;) {
+    bool all_kept = true;
+    for (cifmon_entry_t* e : cifmon_list())
+      if (!DrawEntry(e)) all_kept = false;
+    if (all_kept) break;
+    ClearPicture();
+    ClearScreen();
+  }
+}
+
+// --- Samples -----------------------------------------------------------------
+
+qbx_status_t GetMonitorValues() {
+  cifsample_clear_saved();
+  for (int c = 0; c < CIFMON_NR_CLASSES; ++c) {
+    char text[16000];
+    if (!cifsample_request_text(c, text, sizeof text)) continue;
+    qbx_status_t sts = cifremexe_contact_servers(cif_req_sample, text);
+    if (QBX_STATUS_FAILED(sts)) return sts;
+  }
+  for (cifmon_entry_t* e : cifmon_list()) cifgetmonval_build_values(e);
+  return QBX_STS_OK;
+}
+
+bool DoMonitorPicture() {
+  if (g_operations_remaining == 0 || g_error_pending) return false;
+  if (QBX_STATUS_FAILED(GetMonitorValues())) {
+    g_error_pending = true;
+    return false;
+  }
+  UpdateScreen();
+  Flush();
+  if (g_operations_remaining > 0) --g_operations_remaining;
+  return g_operations_remaining != 0;
+}
+
+// --- Monitor mode --------------------------------------------------------------
+
+struct RawTerminal {
+  bool on = false;
+  struct termios saved {};
+  RawTerminal() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    struct termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    on = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  ~RawTerminal() {
+    if (on) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+};
+
+void EnterMonitorMode() {
+  int rows = 24, cols = 80;
+  tio_get_size(&rows, &cols);
+  g_screen.rows = rows;
+  g_screen.cols = cols;
+  g_screen.terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+  g_display_exists = true;
+  g_state = 0;
+  g_error_pending = false;
+  g_mon_break_char = '\0';
+  ClearPicture();
+  ClearScreen();
+  RawTerminal raw;
+  int elapsed = g_interval;
+  bool go_on = true;
+  time_t last = time(nullptr);
+  while (go_on) {
+    if (elapsed >= std::max(g_interval, 1) || g_interval == 0) {
+      elapsed = 0;
+      go_on = DoMonitorPicture();
+      if (!go_on) break;
+    }
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (raw.on && poll(&p, 1, 1000) > 0) {
+      char key = 0;
+      if (read(STDIN_FILENO, &key, 1) == 1) {
+        if (key == 0x10) {
+          std::ofstream("scrdump.txt", std::ios::app) << Dump();
+        } else if (key == 0x17) {
+          ClearScreen();
+          elapsed = g_interval;
+          continue;
+        } else {
+          // A printable key (or the first of a key's escape sequence) starts
+          // the next command line.
+          if (key != '\0' && !std::isspace(static_cast<unsigned char>(key))) g_mon_break_char = key;
+          break;
+        }
+      }
+    } else if (!raw.on) {
+      sleep(1);
+    }
+    time_t now = time(nullptr);
+    elapsed += static_cast<int>(std::max<time_t>(now - last, raw.on ? 0 : 1));
+    last = now;
+  }
+  // Command mode.
+  if (g_screen.terminal) cif_terminal_write("\x1b[H\x1b[2J");
+  g_state = 1;
+  if (g_mon_break_char) {
+    char text[2] = {g_mon_break_char, '\0'};
+    tio_edit_type_ahead(text);
+  }
+}
+
+// --- Definition files ----------------------------------------------------------
+
+bool Opens(const std::string& path) {
+  std::ifstream f(path);
+  return static_cast<bool>(f);
+}
+
+qbx_status_t FindFile(std::string& name) {
+  if (Opens(name)) return QBX_STS_OK;
+  std::string stem = name;
+  size_t mon = stem.find(".mon");
+  if (mon != std::string::npos) stem.erase(mon, 4);
+  std::vector<std::string> dirs = {""};
+  if (const char* root = knl_get_qbx_dir()) dirs.push_back(root);
+  for (const std::string& dir : dirs) {
+    std::string exact = dir + stem + ".mon";
+    if (Opens(exact)) {
+      name = exact;
+      return QBX_STS_OK;
+    }
+    std::string folder = dir.empty() ? "." : dir;
+    std::string base = stem;
+    size_t slash = stem.rfind('/');
+    std::string prefix = dir;
+    if (slash != std::string::npos) {
+      folder = dir + stem.substr(0, slash + 1);
+      prefix = folder;
+      base = stem.substr(slash + 1);
+    }
+    DIR* d = opendir(folder.c_str());
+    if (!d) continue;
+    int count = 0;
+    std::string last;
+    while (struct dirent* ent = readdir(d)) {
+      std::string n = ent->d_name;
+      if (n.size() >= base.size() + 4 && n.compare(0, base.size(), base) == 0 &&
+          n.compare(n.size() - 4, 4, ".mon") == 0) {
+        ++count;
+        last = prefix + n;
+      }
+    }
+    closedir(d);
+    if (count == 1) {
+      name = last;
+      return QBX_STS_OK;
+    }
+    if (count > 1) return QBX_STS_AMBIGDISP;
+  }
+  return QBX_STS_NOSUCHDIS;
+}
+
+qbx_status_t DisplayLineFilter(const char* raw_command) {
+  std::string line = raw_command;
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+  size_t b = 0;
+  while (b < line.size() && std::isspace(static_cast<unsigned char>(line[b]))) ++b;
+  line = line.substr(b);
+  if (line.empty() || line[0] == '!') return QBX_STS_OK;
+  qbx_status_t sts = cifutil_check_if_printable(line.c_str());
+  if (sts != QBX_STS_OK) {
+    cif_error_message(sts, -1);
+    return sts;
+  }
+  std::string up = line;
+  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (up.compare(0, 4, "DISP") == 0 || up[0] == '@') return cifcommand_process_one_command(line.c_str());
+  cif_error_message(QBX_STS_ONLYDISP, line.c_str(), -1);
+  return QBX_STS_ONLYDISP;
+}
+
+qbx_status_t ProcessDefinitionFile(std::string& name) {
+  if (name.find('.') == std::string::npos) name += ".mon";
+  qbx_status_t sts = FindFile(name);
+  if (sts != QBX_STS_OK) {
+    cif_error_message(sts, name.c_str(), -1);
+    return sts;
+  }
+  cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
+  set_error_code(QBX_STS_OK);
+  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), DisplayLineFilter);
+  return get_error_code();
+}
+
+std::string Value(const char* name) {
+  char v[CDU_VALBUF_SIZE] = "";
+  cdu_get_value(name, v);
+  return v;
+}
+
+}  // namespace
+
+void cifupdate_update_screen(const char* monitor_name) {
+  g_definition_file_name = monitor_name ? monitor_name : "";
+  UpdateScreen();
+}
+
+extern "C" {
+
+qbx_status_t cifmonitor_monitor(void) {
+  set_error_code(QBX_STS_OK);
+  if (cli_present("GEN_XREF") || cdu_present("XREF") == QBX_STS_CLIPRESENT ||
+      cdu_present("XREF") == QBX_STS_CLINEGATED)
+    return QBX_STS_OK;
+  g_count = 0;
+  if (cdu_present("INTERVAL") == QBX_STS_CLIPRESENT) {
+    std::string v = Value("INTERVAL");
+    g_interval = v.empty() ? 10 : cifcli_integer(nullptr, 1, 2147483647, 10, v.c_str(), 4);
+  }
+  if (cdu_present("COUNT") != QBX_STS_CLIPRESENT) {
+    g_count = -1;
+  } else {
+    std::string v = Value("COUNT");
+    g_count = v.empty() ? 1 : cifcli_integer(nullptr, -2147483647, 2147483647, 1, v.c_str(), 4);
+  }
+  if (g_count < 1 && !isatty(STDOUT_FILENO)) g_count = 1;
+  if (was_there_an_error()) return QBX_STS_OK;
+  std::string file = cli_present("DEFINITION_FILE_NAME") ? Value("DEFINITION_FILE_NAME") : "";
+  bool resume = file.empty() || cli_present("RESUME");
+  if (!resume) {
+    cifmonlist_dispose_monitor_list();
+    cifsample_clear_sample_list();
+    g_pasteboard_row = g_pasteboard_column = 1;
+    if (ProcessDefinitionFile(file) != QBX_STS_OK || was_there_an_error()) return QBX_STS_OK;
+    g_definition_file_name = file;
+    // The selection of instances: PROCESS, LINK, FACILITY and KEYRANGE.
+    const struct {
+      int infcla;
+      const char* qualifier;
+    } selections[] = {{3, "IDENTIFICATION"}, {1, "LINK"}, {2, "FACILITY"}, {5, "PARTITION"}};
+    for (const auto& sel : selections)
+      cifsample_set_selval(sel.infcla, cli_present(sel.qualifier) ? Value(sel.qualifier).c_str() : "");
+  }
+  if (cifmon_list().empty()) {
+    cif_error_message(QBX_STS_NOTHTODIS, -1);
+    return QBX_STS_OK;
+  }
+  g_operations_remaining = g_count >= 1 ? g_count : -1;
+  EnterMonitorMode();
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifmonitor_scroll(void) {
+  set_error_code(QBX_STS_OK);
+  if (cifmon_list().empty()) {
+    cif_error_message(QBX_STS_NOTHTODIS, -1);
+    return QBX_STS_OK;
+  }
+  if (!g_display_exists) {
+    cif_error_message(QBX_STS_MONNOTACT, -1);
+    return QBX_STS_OK;
+  }
+  std::string amount_text = Value("AMOUNT");
+  int amount = amount_text.empty() ? 0 : cifcli_integer(nullptr, -2147483647, 2147483647, 0, amount_text.c_str(), 4);
+  switch (std::toupper(static_cast<unsigned char>(Value("DIRECTION")[0]))) {
+    case 'D': g_pasteboard_row += amount; break;
+    case 'U': g_pasteboard_row -= amount; break;
+    case 'R': g_pasteboard_column += amount; break;
+    case 'L': g_pasteboard_column -= amount; break;
+    case 'H': g_pasteboard_row = g_pasteboard_column = 1; break;
+    default: knl_die("bad case selector", "cif_moni.c", __LINE__);
+  }
+  g_pasteboard_row = std::clamp(g_pasteboard_row, 1, kDisplayHeight - g_nr_pasteboard_rows + 1);
+  g_pasteboard_column = std::clamp(g_pasteboard_column, 1, kDisplayWidth - g_nr_pasteboard_columns + 1);
+  EnterMonitorMode();
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifmonitor_print(void) {
+  set_error_code(QBX_STS_OK);
+  if (!g_display_exists) {
+    cif_error_message(QBX_STS_MONNOTACT, -1);
+    return QBX_STS_OK;
+  }
+  // Printing waits for the terminal layer's print file.
+  cif_write("command not implemented\n");
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

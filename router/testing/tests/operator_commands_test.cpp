@@ -1,0 +1,279 @@
+// Operator commands of the qbx program in a test node: HELP from the help
+// library, SET LOG, the trace commands and unsupported mode, DO with its
+// output in pieces.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/tests/qbx_session.h"
+
+namespace {
+
+using namespace router_testing;
+
+class OperatorCommandTest : public QbxCommandTest {
+ protected:
+  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
+    env.push_back("CSV_TIMEOUT=10");
+    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
+    return RunToEnd(nodes_, {"sh", "-c", script}, env);
+  }
+};
+
+TEST_F(OperatorCommandTest, HelpShowsTopicsFromTheLibraryAndNamesALibraryItCannotUse) {
+  std::string hlb = std::string(QBX_BIN_DIR) + "/qbx.hlb";
+  std::string out = Run("HELP SET LOG\\n\\n\\nHELP \"EXIT\"\\n\\n", {"QBXHELP=" + hlb});
+  // Prompts are not shown for input from a pipe.
+  const char* expected[] = {"\nSET\n\n  LOG\n\n  SET LOG /FILES=file,... /OPERATOR /TERMINAL\n",
+                            "\nEXIT\n\n  Ends the command program.\n"};
+  ExpectInOrder(out, expected);
+
+  // Without QBXHELP the library is found in the router's directory.
+  fs::copy_file(hlb, home_ / "root" / "qbx.hlb");
+  out = Run("HELP EXIT\\n");
+  EXPECT_NE(out.find("\nEXIT\n\n  Ends the command program.\n"), std::string::npos) << out;
+  fs::remove(home_ / "root" / "qbx.hlb");
+
+  std::string missing = "nothere.hlb";
+  out = Run("HELP SET\\n", {"QBXHELP=" + missing});
+  EXPECT_NE(out.find("%QBX-I-HLPNOTFND, no help available (help file " + missing + " not found)"), std::string::npos)
+      << out;
+  std::ofstream(home_ / "other.hlb") << "CNV_HELP V0.99 something else\n";
+  std::string other = "other.hlb";
+  out = Run("HELP SET\\n", {"QBXHELP=" + other});
+  EXPECT_NE(out.find("%QBX-F-HLBNCPTBL, format of help library " + other + " is unknown"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Additional information"), std::string::npos) << out;
+}
+
+TEST_F(OperatorCommandTest, SetLogSendsTheOperatorLogToTheFilesNamed) {
+  std::string a = "ops1", b = "ops2.txt";
+  std::string out = Run("SET LOG /FILES=(" + a + "," + b + ")\\nSTART QBX\\nSTOP QBX\\n"
+                        "SET LOG /FILES=(f1,f2,f3,f4,f5)\\nSET LOG\\n");
+  const char* expected[] = {
+      "%QBX-S-LOGFILSET, logging to \"ops1.log\"",
+      "%QBX-S-LOGFILSET, logging to \"ops2.txt\"",
+      "%QBX-F-TOOMANLOG, too many log files specified",
+      "%QBX-S-LOGFILSUP, logging suppressed",
+      "     ...  closing log-file : \"ops1.log\"",
+  };
+  ExpectInOrder(out, expected);
+  EXPECT_TRUE(fs::exists(home_ / "ops1.log")) << out;
+  EXPECT_TRUE(fs::exists(home_ / "ops2.txt")) << out;
+  EXPECT_FALSE(fs::exists(home_ / "f1.log")) << "a refused SET LOG opened files";
+}
+
+TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTrace) {
+  std::string out = Run(
+      "SET TRACE /SUBSYSTEM=CIF\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "SET TRACE /SUBSYSTEM=(cif,knl<x>) /EXCLUDE=IPC\\n"
+      "SHOW TRACE\\n"
+      "SUSPEND TRACE\\nSUSPEND TRACE\\nRESUME TRACE\\nRESUME TRACE\\n"
+      "SET TRACE /SUBSYSTEM=ABCDEFGHIJKLMNOPQRSTUVWXYZABCD\\n"
+      "SET TRACE /EXCLUDE=IPC\\n"
+      "SHOW TRACE\\n"
+      "SET MODE /NOUNSUPPORTED\\n"
+      "SHOW TRACE\\n");
+  const char* expected[] = {
+      "%QBX-F-CMDRESDEV, command reserved to QBX development",
+      "*** WARNING ***",
+      "UNSUPPORTED mode is now enabled in GROUP \"\"",
+      "%QBX-S-TRACESTAR, trace started",
+      "Include: CIF<*> KNL<X> \nExclude: IPC<*> \n",
+      "Node length:      6\nPrcnam length:   15  (+2)\nTime length:     12  (+2)\nDate length:      8  (+2)\n"
+      "Subsys. length:   3  (+2)\nMessage length: 132  (+2)\n                ---\nTotal length:   188\n",
+      "%QBX-F-TRAALRSUS, trace already suspended",
+      "%QBX-F-TRANOTSUS, trace not suspended",
+      "%QBX-F-SUBTOOLON, subsystem name is too long, ABCDEFGHIJKLMNOPQRSTUVWXYZABCD<*>",
+      "%QBX-S-TRACESTOP, trace stopped",
+      "%QBX-F-TRANOTACT, trace not active",
+      "UNSUPPORTED mode is no longer enabled in GROUP \"\"",
+      "%QBX-F-CMDRESDEV, command reserved to QBX development",
+  };
+  ExpectInOrder(out, expected);
+  // The second SET MODE /UNSUPPORTED, with the mode on, says nothing.
+  size_t first = out.find("*** WARNING ***");
+  EXPECT_EQ(out.find("*** WARNING ***", first + 1), std::string::npos) << out;
+}
+
+TEST_F(OperatorCommandTest, DoReturnsTheOutputInPiecesThenItsFinalReply) {
+  // The words run without a shell: the ";" and what follows are arguments.
+  std::string out = Run("DO_COMMAND printf %%0200d 7\\nDO_COMMAND echo one ; touch never\\n"
+                        "DO_COMMAND false\\nSHOW MARK\\n");
+  std::istringstream lines(out);
+  std::string line, joined;
+  int pieces = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
+    EXPECT_LE(line.size(), 81u) << out;
+    joined += line;
+    ++pieces;
+  }
+  EXPECT_EQ(joined, std::string(199, '0') + "7") << out;
+  EXPECT_GE(pieces, 3) << out;
+  EXPECT_NE(out.find("one ; touch never\n"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(home_ / "never"));
+  // The exit code is not reported; the next command runs after the final reply.
+  EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-F", out.find("one ; touch")), out.find("%QBX-F-IVKEYW")) << out;
+}
+
+TEST_F(OperatorCommandTest, DeveloperAndInspectionCommands) {
+  std::string out = Run(
+      "_FORMAT TIME 0 /UTC\\n"
+      "_TEST CONNECTION NODEB T 3\\n"
+      "DEBUG ALIGN /NAMES=err_trace_fmt_t /TRAVERSE\\n"
+      "SHOW MARK1\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "_TEST CONNECTION NODEB T 3\\n"
+      "_TEST CONNECTION NODEB X 3\\n"
+      "DEBUG ALIGN /NAMES=err_trace_fmt_t /TRAVERSE\\n"
+      "DEBUG ALIGN /NAMES=no_such_type_t /TRAVERSE\\n"
+      "LIST /CLIENT bogus_t:*\\n"
+      "LIST /CLIENT /NAMES /OFFSET err_log_data_t:*\\n"
+      "LIST /CLIENT err_trace_fmt_t:node*\\n"
+      "SET MODE /NOUNSUPPORTED\\n");
+  const char* expected[] = {
+      "Thu Jan  1 00:00:00 1970\n",
+      "\\MARK1\\",
+      "Connection soak test \n\nTo node      : NODEB\nGroup        : \nStarted at   : ",
+      "Try count    : 3\n",
+      "Ended at     : ",
+      "Unrecognised transport\nUsage: _test connect <node> <transport> <try count>\n",
+      "(   0) (nil): qbx_uns_32_t trace_id\n",
+      "(   4)  0x4: qbx_uns_16_t node_length\n",
+      "pointer cranked by 16\nSize same\n",
+      "No such dtype no_such_type_t\n",
+      "expected dtype, encountered bogus_t\n",
+      "Level err_log_data_t\n",
+      "     0x8: [   8] num_files:                         qbx_uns_16_t\n",
+      "     0xa: [  10] file_list:                         qbx_sgn_8_t [ 1024 ]\n",
+      "Level err_trace_fmt_t\n",
+      "no objects found of type err_trace_fmt_t:node*\n",
+  };
+  ExpectInOrder(out, expected);
+  // Outside unsupported mode the developer commands write nothing.
+  size_t mark = out.find("\\MARK1\\");
+  EXPECT_EQ(out.find("Connection soak test"), out.find("Connection soak test", mark)) << out;
+  EXPECT_EQ(out.find("pointer cranked"), out.find("pointer cranked", mark)) << out;
+  // Every try is a connect that worked or failed, and a close.
+  int ok = 0, fail = 0, cok = 0, cfail = 0;
+  size_t at = out.find("Connect OK   : ");
+  ASSERT_NE(at, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "Connect OK   : %d\nConnect fail : %d\nClose OK     : %d\nClose fail   : %d",
+                        &ok, &fail, &cok, &cfail),
+            4)
+      << out;
+  EXPECT_EQ(ok + fail, 3) << out;
+  EXPECT_EQ(cok + cfail, 3) << out;
+}
+
+TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
+  fs::copy_file(fs::path(PRAVIK_SOURCE_DIR) / "router/lib/command/monitor/ipc.mon", home_ / "ipc.mon");
+  std::string fifo = (home_ / "keys").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The program on a pseudo-terminal, its keys from the fifo.
+  pid_t qbx = nodes_.Start('a', {"sh", "-c", "cd " + home_.string() + " && script -qfec " + Qbx() + " /dev/null < keys"},
+                           {"TERM=vt100", "CSV_TIMEOUT=30"});
+  int keys = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(keys, 0);
+  auto send = [&](const std::string& k) { ASSERT_EQ(write(keys, k.data(), k.size()), static_cast<ssize_t>(k.size())); };
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> ")) << nodes_.Output(qbx);
+  send("MONITOR ipc /INTERVAL=1\r");
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "connects:      1")) << nodes_.Output(qbx);
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "Node NODEA |")) << nodes_.Output(qbx);
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "bar: #         ")) << nodes_.Output(qbx);
+  // Two more programs connect to the command server.
+  for (int i = 0; i < 2; ++i) {
+    std::string other = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW NODE\\n' | " + Qbx()}, {"CSV_TIMEOUT=30"});
+    EXPECT_NE(other.find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos) << other;
+  }
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "connects:      3")) << nodes_.Output(qbx);
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "bar: ###       ")) << nodes_.Output(qbx);
+  send("\x10");  // Ctrl-P
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(home_ / "scrdump.txt").find("connects:      3") != std::string::npos; }, 20))
+      << ReadFile(home_ / "scrdump.txt");
+  EXPECT_NE(ReadFile(home_ / "scrdump.txt").find(" Node NODEA |\n\n connects:      3\n bar: ###\n"), std::string::npos)
+      << ReadFile(home_ / "scrdump.txt");
+  // A printable key ends monitor mode and starts the next command line;
+  // the picture list stays for SHOW DISPLAY.
+  size_t before = nodes_.Output(qbx).size();
+  send("S");
+  ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> S")) << nodes_.Output(qbx).substr(before);
+  send("HOW DISPLAY /ALL\rEXIT\r");
+  EXPECT_TRUE(nodes_.WaitFor(qbx, "/LABEL=\"bar: \"")) << nodes_.Output(qbx).substr(before);
+  close(keys);
+}
+
+TEST_F(OperatorCommandTest, DisplayEntriesStackAndAreListedAndClearedAndDefinitionFilesAreChecked) {
+  std::ofstream(home_ / "bad.mon") << "DISPLAY TEXT \"fine\"\nDISPLAY TEXT x -\n  /BOGUS\nSHOW NODE\n";
+  std::ofstream(home_ / "twin1.mon") << "DISPLAY TEXT one\n";
+  std::ofstream(home_ / "twin2.mon") << "DISPLAY TEXT two\n";
+  std::ofstream(home_ / "pic.mon") << "! three values, one picture each second\n"
+                                       "DISPLAY NUMERIC \"1+2*3\" /LABEL=\"seven \"\n"
+                                       "@more.mon\n";
+  std::ofstream(home_ / "more.mon") << "DISPLAY STRING \"{abc}+{def}\" /LABEL=\"text \" /WIDTH=8 /JUSTIFY=RIGHT\n";
+  std::string out = Run(
+      "SHOW DISPLAY\\n"
+      "SCROLL UP 1\\n"
+      "DISPLAY NUMERIC 1 /ROWS=5 /SEPARATE=PARTITION /NODE=AVER\\n"
+      "DISPLAY NUMERIC 2\\n"
+      "DISPLAY NUMERIC 3 /Y=1\\n"
+      "DISPLAY NUMERIC \"(1\"\\n"
+      "SHOW DISPLAY /ALL\\n"
+      "SCROLL UP 1\\n"
+      "CLEAR /X=1 /Y=6\\n"
+      "CLEAR /X=1 /Y=6\\n"
+      "CLEAR /ALL\\n"
+      "MONITOR bad\\n"
+      "MONITOR twin\\n"
+      "MONITOR nothere\\n"
+      "MONITOR pic.mon /COUNT=3 /INTERVAL=1\\n"
+      "SHOW DISPLAY /ALL\\n");
+  const char* expected[] = {
+      "%QBX-F-NOTHTODIS, there is nothing to display",
+      "%QBX-F-NOTHTODIS, there is nothing to display",
+      "%QBX-F-ITMALREXI, there is already something displayed at x = 1, y = 1",
+      "%QBX-F-UNEXPEND, expression ended before right parenthesis encountered",
+      // Tabs reach the terminal as blanks to the next multiple of 8.
+      "DISPLAY NUMERIC         \"1\" -\n        /X=1    /Y=1 -\n        /ROWS=5-\n"
+      "        SEPARATE=(PARTITION,KEYRANGE)-\n        AVERAGE=NODE -\n        /BOLD\n\n",
+      "DISPLAY NUMERIC         \"2\" -\n        /BOLD\n\n",
+      "%QBX-F-MONNOTACT, monitor not active",
+      "%QBX-S-DISITMCLR, 1 display item(s) cleared",
+      "%QBX-F-NOSUCHITM, nothing displayed at x = 1, y = 6",
+      "%QBX-S-DISITMCLR, 1 display item(s) cleared",
+      " ... compiling monitor file bad.mon ...",
+      "%QBX-F-IVQUAL, unrecognized qualifier - check validity, spelling, and placement\n \\BOGUS\\\n"
+      "see command ending in line 3 in file bad.mon\n",
+      "%QBX-F-ONLYDISP, only \"DISPLAY\" command allowed in this context \n\\SHOW NODE\\",
+      "%QBX-F-AMBIGDISP, ambiguous monitor file name, twin.mon",
+      "%QBX-F-NOSUCHDIS, no such monitor file, nothere.mon",
+      " ... compiling monitor file pic.mon ...",
+      "seven 7\ntext   abcdef\n",
+      "\f\n",
+      "seven 7\ntext   abcdef\n",
+      "\f\n",
+      "seven 7\ntext   abcdef\n",
+      "\f\n",
+      "DISPLAY STRING          \"{abc}+{def}\" -\n        /LABEL=\"text \" -\n        /WIDTH=8 -\n"
+      "        /JUSTIFY=RIGHT",
+  };
+  ExpectInOrder(out, expected);
+  // A DISPLAY whose expression failed added nothing.
+  EXPECT_EQ(out.find("NUMERIC         \"\""), std::string::npos) << out;
+  // Three pictures and no more.
+  size_t pictures = 0;
+  for (size_t at = out.find("seven 7"); at != std::string::npos; at = out.find("seven 7", at + 1)) ++pictures;
+  EXPECT_EQ(pictures, 3u) << out;
+}
+
+}  // namespace
