@@ -13,28 +13,30 @@ namespace platform::forms {
 
 namespace {
 
+// The registries outlive every form, also forms that are static objects
+// of a program and go at its exit.
 std::vector<Form*>& AllForms() {
-  static std::vector<Form*> forms;
-  return forms;
+  static auto* forms = new std::vector<Form*>;
+  return *forms;
 }
 // Loaded forms in load order.
 std::vector<Form*>& LoadedForms() {
-  static std::vector<Form*> forms;
-  return forms;
+  static auto* forms = new std::vector<Form*>;
+  return *forms;
 }
 // Visible windows, front first.
 std::vector<Form*>& WindowOrder() {
-  static std::vector<Form*> order;
-  return order;
+  static auto* order = new std::vector<Form*>;
+  return *order;
 }
 std::vector<Form*>& ModalStack() {
-  static std::vector<Form*> stack;
-  return stack;
+  static auto* stack = new std::vector<Form*>;
+  return *stack;
 }
 Form* g_active_top = nullptr;  // active top-level window (form or MDI frame)
 std::map<const MdiForm*, Form*>& ActiveChildren() {
-  static std::map<const MdiForm*, Form*> m;
-  return m;
+  static auto* m = new std::map<const MdiForm*, Form*>;
+  return *m;
 }
 bool g_ended = false;
 Control* g_drag_source = nullptr;

@@ -127,6 +127,8 @@ TEST(StructureFileLoader, RemembersDesignTablesConvertedToTheDbms) {
   EXPECT_EQ(gVtOrigColumnInfo[1][1], "QVD_LIBDEF_VIEWS");
   EXPECT_EQ(gVtOrigColumnInfo[2][5], "DATE");
   EXPECT_EQ(gVtOrigColumnInfo[3][2], "ROW");
+  // The remembered columns would convert the design tables of later loads.
+  gVtOrigColumnInfo.assign(1, OrigColumnRow{});
   gVsDriverKind.clear();
 }
 
