@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "design/builder/appservices/main_window_parts.h"
@@ -9,6 +10,7 @@
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "design/dbaccess/text_services.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
 
@@ -86,15 +88,47 @@ std::vector<std::string> ScreenGeneralKeys() {
   return keys;
 }
 
+bool ClientOrServerOnly() {
+  return design::gVsProjectType == "ClientOnly" || design::gVsProjectType == "ServerOnly";
+}
+
+std::string BufferValueOf(const design::ResultArray& r, const std::string& column) {
+  std::string v = design::ResultColStr(r, platform::ToUpperAscii(column));
+  if (column == "latest_update") {
+    std::string out = v;
+    design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
+    return out;
+  }
+  if (column == "programmer_date") return appservices::ShownShortDate(v);
+  // A client-only or server-only project names its modules' sources after
+  // the module.
+  if (column == "pc_shortname" && ClientOrServerOnly()) return design::ResultColStr(r, "MODULE_NAME");
+  return v;
+}
+
+bool WholeNumber(const std::string& text, std::string& out) {
+  const std::string t = platform::Trim(text);
+  if (t.empty()) {
+    out = "0";
+    return true;
+  }
+  char* end = nullptr;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || t.size() > 9) return false;
+  out = std::to_string(v);
+  return true;
+}
+
 // ---- the data ----------------------------------------------------------------
 
 DesignModuleData::DesignModuleData(appservices::MaintenanceSupport& support, std::vector<Look> looks)
     : support_(&support), looks_(std::move(looks)) {}
 
-DesignModuleData::DesignModuleData(std::vector<std::string> extra_keys, std::vector<Look> looks)
+DesignModuleData::DesignModuleData(std::vector<std::string> extra_columns, std::vector<Look> looks)
     : looks_(std::move(looks)) {
   std::vector<appservices::BufferKeySpec> keys = DesignModuleKeys();
-  for (const std::string& k : extra_keys) keys.push_back({"", k, "D"});
+  auto at = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() - 2);
+  for (const std::string& c : extra_columns) at = keys.insert(at, {kGeneral, c, "DSCV"}) + 1;
   own_ = std::make_unique<appservices::MaintenanceSupport>("", std::move(keys), nullptr);
   support_ = own_.get();
 }

@@ -17,6 +17,7 @@
 
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/maintenance_template.h"
+#include "design/dbaccess/odbc_lib.h"
 
 namespace mtab {
 
@@ -40,8 +41,10 @@ class DesignModuleData {
   // The data of a form whose windows the support module keeps: a slot is
   // numbered after the form's instances and shares their DATA texts.
   DesignModuleData(appservices::MaintenanceSupport& support, std::vector<Look> looks);
-  // The data of a form that has no window yet: a support module of its own.
-  DesignModuleData(std::vector<std::string> extra_keys, std::vector<Look> looks);
+  // The data of a form that keeps its own support module: the form keys
+  // with `extra_columns` of qvd_screen_general after list A (in DATA,
+  // SAVE, CURR and VALID).
+  DesignModuleData(std::vector<std::string> extra_columns, std::vector<Look> looks);
 
   // A DATA slot for a caller without a window: list A, pc_modal and
   // pc_buff_size, all empty. The slot is one past the form's instances
@@ -89,6 +92,16 @@ class DesignModuleData {
   std::vector<Look> looks_;
   appservices::DataModule module_;
 };
+
+// A stored value of a module's row (result `r`) as the form buffers hold
+// it: latest_update its date part, programmer_date in the workstation's
+// order, pc_shortname the module's name in a client-only or server-only
+// project.
+std::string BufferValueOf(const design::ResultArray& r, const std::string& column);
+// A number column's value as a statement writes it: the whole number the
+// text holds (an empty text is 0). False for any other text.
+bool WholeNumber(const std::string& text, std::string& out);
+bool ClientOrServerOnly();
 
 // The master-table design-module form's data.
 DesignModuleData& mtbma_data();

@@ -31,26 +31,11 @@ std::string SelectList() {
   return list;
 }
 
-bool ClientOrServerOnly() {
-  return design::gVsProjectType == "ClientOnly" || design::gVsProjectType == "ServerOnly";
-}
-
 // The row as the buffers hold it after a read (check boxes still "Y"/"N").
 std::vector<std::string> BufferForm(const design::ResultArray& r) {
   std::vector<std::string> values;
   for (const std::string& c : ModuleColumns()) {
-    std::string v = design::ResultColStr(r, platform::ToUpperAscii(c));
-    if (c == "latest_update") {
-      std::string out = v;
-      design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
-      v = out;
-    } else if (c == "programmer_date") {
-      v = appservices::ShownShortDate(v);
-    } else if (c == "pc_shortname" && ClientOrServerOnly()) {
-      // A client-only or server-only project names its modules' sources
-      // after the module.
-      v = design::ResultColStr(r, "MODULE_NAME");
-    }
+    const std::string v = BufferValueOf(r, c);
     values.push_back(v);
   }
   return values;
@@ -66,21 +51,6 @@ const appservices::FormInstanceState* StateOf(int n) {
   auto& states = mtbma_ms().mVtFormState;
   if (n < 0 || n >= static_cast<int>(states.size()) || !states[static_cast<std::size_t>(n)].InUse) return nullptr;
   return &states[static_cast<std::size_t>(n)];
-}
-
-// A number column's value as the statement writes it: the whole number
-// the text holds (an empty text is 0). False for any other text.
-bool NumberValue(const std::string& text, std::string& out) {
-  const std::string t = platform::Trim(text);
-  if (t.empty()) {
-    out = "0";
-    return true;
-  }
-  char* end = nullptr;
-  const long v = std::strtol(t.c_str(), &end, 10);
-  if (end == nullptr || *end != '\0' || t.size() > 9) return false;
-  out = std::to_string(v);
-  return true;
 }
 
 int Refused(const std::string& why) {
@@ -224,7 +194,7 @@ int mtbma_mc_SaveRecord(const std::string& mode, int n) {
       }
       if (IsNumberColumn(c)) {
         std::string number;
-        if (!NumberValue(v, number)) return Refused(" " + c + " is not a number: " + v);
+        if (!WholeNumber(v, number)) return Refused(" " + c + " is not a number: " + v);
         add(c, number, true);
       } else {
         add(c, v, false);
