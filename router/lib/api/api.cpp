@@ -53,6 +53,7 @@ void brm_first_call(void) {}
 void brm_last_call(void) {}
 
 int api_started(void) { return g_api.started ? 1 : 0; }
+int api_ending(void) { return g_api.ending ? 1 : 0; }
 
 __attribute__((visibility("default"))) const char* qbx_error_text(qbx_status_t status) {
   {

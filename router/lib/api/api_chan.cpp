@@ -1,0 +1,486 @@
+// Channels of an application and the exported calls that check their
+// arguments and send requests to the node's engine.
+#include "router/lib/api/api_chan.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "router/lib/api/api.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_user.h"
+
+namespace {
+
+constexpr uint32_t kFlagClient = 0x001;
+constexpr uint32_t kFlagServer = 0x002;
+constexpr uint32_t kServerBits = 0x7FE;
+constexpr uint32_t kCallOutBits = 0x038;
+constexpr uint8_t kEvtUser = 252;
+constexpr uint8_t kEvtQbx = 253;
+constexpr uint8_t kEvtTo = 254;
+constexpr uint8_t kEvtEnd = 255;
+constexpr uint32_t kOpenFixedLen = 648;
+constexpr uint32_t kKeysegHdrLen = 12;
+
+struct ChanBlk {
+  bool allocated = false;
+  bool open = false;
+  bool in_trans = false;
+  uint16_t seq_nr = 0;
+  uint32_t open_flags = 0;
+  void* usrhdl = nullptr;
+  uint32_t fac_id = 0;
+};
+
+struct ApiChannels {
+  bool initialised = false;
+  ChanBlk blocks[API_MAX_CHANNELS + 1];
+  int allocated = 0;
+  uint16_t seq = 0;
+  uint32_t acp_pid = 0, acp_ipchdl = 0, acp_ipclock = 0;
+  uint32_t dead_pid = 0, dead_ipchdl = 0;
+  qbx_status_t acpsts = QBX_STS_OK;
+  void (*wakeup)(void) = nullptr;
+};
+
+ApiChannels g_chan;
+
+std::recursive_mutex& ApiLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+bool TooLong(const char* text) { return strnlen(text, API_NAME_FIELD) >= API_NAME_FIELD; }
+
+uint32_t ReadAcpParameter(const char* name) {
+  char text[64] = {};
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, name, text, sizeof text);
+  char* end = nullptr;
+  unsigned long value = strtoul(text, &end, 10);
+  if (end == text || *end != '\0' || value > 0xFFFFFFFFul) return 0;
+  return static_cast<uint32_t>(value);
+}
+
+void ReadAcp() {
+  if (g_chan.acp_pid == 0) g_chan.acp_pid = ReadAcpParameter("acp_pid");
+  if (g_chan.acp_pid == 0) {
+    g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+    return;
+  }
+  if (g_chan.acp_ipchdl == 0) g_chan.acp_ipchdl = ReadAcpParameter("acp_ipchdl");
+  if (g_chan.acp_ipclock == 0) g_chan.acp_ipclock = ReadAcpParameter("acp_ipclock");
+}
+
+// The beginning every exported call shares: false after the last calls.
+bool Begin(bool must_be_started) {
+  if (!api_started()) {
+    if (must_be_started) return false;
+    env_all_first_calls();
+  }
+  if (api_ending()) return false;
+  if (!g_chan.initialised) {
+    if (must_be_started) return false;
+    g_chan.initialised = true;
+    api__refresh_acp_status();
+  }
+  return true;
+}
+
+uint32_t AllocateChannel(uint32_t flags) {
+  for (uint32_t ch = 1; ch <= API_MAX_CHANNELS; ++ch) {
+    ChanBlk& blk = g_chan.blocks[ch];
+    if (blk.allocated) continue;
+    blk = ChanBlk{};
+    blk.allocated = true;
+    blk.open_flags = flags;
+    blk.seq_nr = g_chan.seq++;
+    ++g_chan.allocated;
+    return ch;
+  }
+  return 0;
+}
+
+void FreeChannel(uint32_t ch) {
+  ChanBlk& blk = g_chan.blocks[ch];
+  if (!blk.allocated) return;
+  blk.allocated = false;
+  blk.open = false;
+  if (--g_chan.allocated == 0) g_chan.initialised = false;
+}
+
+void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
+  hdr->pid = knl_get_my_pid();
+  hdr->ipchdl = ipc_get_handle();
+  hdr->channel = ch == 0 ? 0 : (ch | (static_cast<uint32_t>(g_chan.blocks[ch].seq_nr) << 16));
+  hdr->seq_nr = 0;
+  hdr->fac_id = ch == 0 ? 0 : g_chan.blocks[ch].fac_id;
+}
+
+qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len) {
+  if (len > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+  qbx_status_t sts = api__refresh_acp_status();
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  ipc_msg_array_t pieces[2] = {{body, static_cast<uint32_t>(len)}, {nullptr, 0}};
+  sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+  if (sts == IPC_STS_SIZE) return QBX_STS_INVBUFLEN;
+  if (QBX_STATUS_FAILED(sts)) {
+    g_chan.dead_pid = g_chan.acp_pid;
+    g_chan.dead_ipchdl = g_chan.acp_ipchdl;
+    return api__refresh_acp_status();
+  }
+  return QBX_STS_OK;
+}
+
+void Put32(std::vector<uint8_t>& buf, size_t at, uint32_t value) { memcpy(buf.data() + at, &value, 4); }
+
+void PutText(std::vector<uint8_t>& buf, size_t at, const char* text) {
+  if (text) memcpy(buf.data() + at, text, strnlen(text, API_NAME_FIELD - 1));
+}
+
+int CompareIntegers(const void* lo, const void* hi, uint32_t len, bool is_signed) {
+  uint64_t a = 0, b = 0;
+  memcpy(&a, lo, len);
+  memcpy(&b, hi, len);
+  if (is_signed && len < 8) {
+    const unsigned shift = 64 - 8 * len;
+    a = static_cast<uint64_t>(static_cast<int64_t>(a << shift) >> shift);
+    b = static_cast<uint64_t>(static_cast<int64_t>(b << shift) >> shift);
+  }
+  if (is_signed) return static_cast<int64_t>(a) < static_cast<int64_t>(b) ? -1 : (a == b ? 0 : 1);
+  return a < b ? -1 : (a == b ? 0 : 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+qbx_status_t api_check_open_flags(uint32_t flags) {
+  if (flags & kFlagClient) return flags == kFlagClient ? QBX_STS_OK : QBX_STS_INVFLAGS;
+  if (!(flags & kFlagServer)) return QBX_STS_INVFLAGS;
+  if (flags & ~kServerBits) return QBX_STS_INVFLAGS;
+  const uint32_t callout = flags & kCallOutBits;
+  if (callout != 0 && callout != 0x010 && callout != 0x020) return QBX_STS_INVFLAGS;
+  return QBX_STS_OK;
+}
+
+qbx_status_t api__check_evtnumlist(const uint8_t* pevtnum) {
+  if (!pevtnum) return QBX_STS_OK;
+  bool range = false;
+  int last = -1;
+  // A list has at most one entry per byte value and marker; anything longer
+  // than that without its end is refused rather than read further.
+  for (size_t i = 0; i < 4096; ++i) {
+    const uint8_t v = pevtnum[i];
+    if (v == kEvtEnd) return range ? QBX_STS_INVEVTRAN : QBX_STS_OK;
+    if (v == kEvtUser || v == kEvtQbx) {
+      range = false;
+      continue;
+    }
+    if (v == kEvtTo) {
+      if (range || last < 0) return QBX_STS_INVEVTRAN;
+      range = true;
+      continue;
+    }
+    if (range && (v < last || v > 250)) return QBX_STS_INVEVTRAN;
+    range = false;
+    last = v;
+  }
+  return QBX_STS_INVEVTRAN;
+}
+
+void api__add_evtnums_to_bitset(const uint8_t* pevtnum, uint8_t* qbx_bitset, uint8_t* user_bitset) {
+  if (!pevtnum) return;
+  uint8_t* target = qbx_bitset;
+  bool range = false;
+  int last = -1;
+  for (size_t i = 0; i < 4096 && pevtnum[i] != kEvtEnd; ++i) {
+    const uint8_t v = pevtnum[i];
+    if (v == kEvtUser || v == kEvtQbx) {
+      target = v == kEvtUser ? user_bitset : qbx_bitset;
+      range = false;
+    } else if (v == kEvtTo) {
+      range = true;
+    } else {
+      const int from = range && last >= 0 && last < v ? last : v;
+      for (int n = from; n <= v; ++n) target[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+      range = false;
+      last = v;
+    }
+  }
+}
+
+qbx_status_t api_check_keysegs(uint32_t flags, uint32_t* numseg, const api_keyseg_t* pkeyseg, uint32_t* total_len) {
+  *total_len = 0;
+  if (flags & kFlagClient) return *numseg != 0 ? QBX_STS_INVNUMSEG : QBX_STS_OK;
+  if (flags & (0x010 | 0x020)) {
+    *numseg = 0;
+    return QBX_STS_OK;
+  }
+  if (*numseg == 0 || *numseg > API_MAX_KEYSEGS) return QBX_STS_INVNUMSEG;
+  if (!pkeyseg) return QBX_STS_INVPKEYSEG;
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < *numseg; ++i) {
+    const api_keyseg_t& ks = pkeyseg[i];
+    if (ks.ks_type == 0 || ks.ks_type == 1) {
+      if (ks.ks_length != 1 && ks.ks_length != 2 && ks.ks_length != 4 && ks.ks_length != 8) return QBX_STS_INVKSLENGTH;
+      if (!ks.ks_lo_bound || !ks.ks_hi_bound) return QBX_STS_INVARGPTR;
+      if (CompareIntegers(ks.ks_lo_bound, ks.ks_hi_bound, ks.ks_length, ks.ks_type == 0) > 0) return QBX_STS_UPPLESLOW;
+    } else if (ks.ks_type == 2) {
+      if (ks.ks_length == 0 || ks.ks_length > API_MAX_KEYLEN) return QBX_STS_INVKSLENGTH;
+      if (!ks.ks_lo_bound || !ks.ks_hi_bound) return QBX_STS_INVARGPTR;
+      if (strncmp(static_cast<const char*>(ks.ks_lo_bound), static_cast<const char*>(ks.ks_hi_bound), ks.ks_length) > 0)
+        return QBX_STS_UPPLESLOW;
+    } else {
+      return QBX_STS_INVKSTYPE;
+    }
+    sum += ks.ks_length;
+  }
+  if (sum > API_MAX_KEYLEN) return QBX_STS_INVKSLENGTH;
+  *total_len = static_cast<uint32_t>(sum);
+  return QBX_STS_OK;
+}
+
+qbx_status_t api__channel_open(uint32_t channel) {
+  if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
+  const ChanBlk& blk = g_chan.blocks[channel];
+  return blk.allocated && blk.open ? QBX_STS_OK : QBX_STS_CHANOTOPE;
+}
+
+qbx_status_t api__refresh_acp_status(void) {
+  ReadAcp();
+  qbx_status_t sts = QBX_STS_OK;
+  if (g_chan.acp_pid == 0) {
+    sts = QBX_STS_NOACP;
+  } else if (!knl_pid_exists(g_chan.acp_pid) ||
+             (g_chan.acp_pid == g_chan.dead_pid && g_chan.acp_ipchdl == g_chan.dead_ipchdl)) {
+    sts = QBX_STS_ACPNOTVIA;
+  } else {
+    g_chan.dead_pid = g_chan.dead_ipchdl = 0;
+  }
+  if (QBX_STATUS_FAILED(sts)) g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  g_chan.acpsts = sts;
+  return sts;
+}
+
+#define QBX_EXPORT __attribute__((visibility("default")))
+
+QBX_EXPORT qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
+                                         const uint8_t* pevtnum, const char* access, uint32_t numseg,
+                                         const api_keyseg_t* pkeyseg) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (!pchannel) return QBX_STS_INVARGPTR;
+  qbx_status_t sts = api_check_open_flags(flags);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!facnam || TooLong(facnam)) return QBX_STS_INVFACNAM;
+  if (chanam && TooLong(chanam)) return QBX_STS_INVRCPNAM;
+  sts = api__check_evtnumlist(pevtnum);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (access && TooLong(access)) return QBX_STS_INVACCESS;
+  uint32_t total = 0;
+  sts = api_check_keysegs(flags, &numseg, pkeyseg, &total);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+
+  std::vector<uint8_t> req(kOpenFixedLen + kKeysegHdrLen * numseg + 2ull * total, 0);
+  const uint32_t ch = AllocateChannel(flags);
+  *pchannel = ch;
+  if (ch == 0) return QBX_STS_TOOMANCHA;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, ch);
+  memcpy(req.data(), &hdr, sizeof hdr);
+  Put32(req, 20, flags);
+  PutText(req, 24, facnam);
+  PutText(req, 55, chanam);
+  api__add_evtnums_to_bitset(pevtnum, req.data() + 86, req.data() + 341);
+  PutText(req, 596, access);
+  Put32(req, 628, numseg);
+  size_t at = kOpenFixedLen;
+  size_t lo_at = at + kKeysegHdrLen * numseg, hi_at = lo_at + total;
+  for (uint32_t i = 0; i < numseg; ++i, at += kKeysegHdrLen) {
+    Put32(req, at, static_cast<uint32_t>(pkeyseg[i].ks_type));
+    Put32(req, at + 4, pkeyseg[i].ks_length);
+    Put32(req, at + 8, pkeyseg[i].ks_offset);
+    memcpy(req.data() + lo_at, pkeyseg[i].ks_lo_bound, pkeyseg[i].ks_length);
+    memcpy(req.data() + hi_at, pkeyseg[i].ks_hi_bound, pkeyseg[i].ks_length);
+    lo_at += pkeyseg[i].ks_length;
+    hi_at += pkeyseg[i].ks_length;
+  }
+  sts = SendToAcp((flags & kFlagClient) ? API_EVT_APP2ACP_OPEN_CLIENT : API_EVT_APP2ACP_OPEN_SERVER, req.data(),
+                  req.size());
+  if (QBX_STATUS_FAILED(sts)) {
+    // No number was handed out for the block, so it is given back.
+    FreeChannel(ch);
+    *pchannel = 0;
+    return sts;
+  }
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
+  if (!g_chan.blocks[channel].allocated) return QBX_STS_CHANOTOPE;
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  uint8_t req[24] = {};
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, channel);
+  memcpy(req, &hdr, sizeof hdr);
+  const bool client = g_chan.blocks[channel].open_flags & kFlagClient;
+  qbx_status_t sts = SendToAcp(client ? API_EVT_APP2ACP_CLOSE_CLIENT : API_EVT_APP2ACP_CLOSE_SERVER, req, sizeof req);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  FreeChannel(channel);
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(true)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (g_chan.blocks[channel].in_trans) return QBX_STS_TXACTIVE;
+  g_chan.blocks[channel].usrhdl = usrhdl;
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
+                                            uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (!pchannel || !pmsgsb || (maxlen != 0 && !pmsg) || !prcvchan) return QBX_STS_INVARGPTR;
+  if (prcvchan == reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1))) {
+    if (g_chan.allocated == 0 && timoutms == 0xFFFFFFFFu) return QBX_STS_CHANOTOPE;
+  } else {
+    size_t i = 0;
+    do {
+      if (prcvchan[i] == 0 || prcvchan[i] > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
+      if (!g_chan.blocks[prcvchan[i]].allocated) return QBX_STS_CHANOTOPE;
+    } while (prcvchan[++i] != 0 && i < API_MAX_CHANNELS);
+    if (prcvchan[i] != 0) return QBX_STS_INVCHANNEL;
+  }
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  qbx_status_t sts = api__refresh_acp_status();
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  // Messages from the engine are not received here yet.
+  return QBX_STS_FUNCNOTSUP;
+}
+
+// The checks every transaction call on an open channel shares.
+static qbx_status_t TxBegin(uint32_t channel, bool flags_ok, const void* pmsg, uint32_t msglen, bool need_msg) {
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!flags_ok) return QBX_STS_INVFLAGS;
+  if (need_msg && msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
+  if (need_msg && msglen > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+  return api__refresh_acp_status();
+}
+
+QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                           const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)msgfmt;
+  const bool flags_ok = (flags & ~0x1Fu) == 0 && (!(flags & 0x10u) || (flags & 0x01u));
+  qbx_status_t sts = TxBegin(channel, flags_ok, pmsg, msglen, true);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!(g_chan.blocks[channel].open_flags & kFlagClient)) return QBX_STS_INVOP4SRV;
+  return QBX_STS_FUNCNOTSUP;
+}
+
+QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                            const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)msgfmt;
+  qbx_status_t sts = TxBegin(channel, (flags & ~0x01u) == 0, pmsg, msglen, true);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (g_chan.blocks[channel].open_flags & kFlagClient) return QBX_STS_INVOP4CLI;
+  return g_chan.blocks[channel].in_trans ? QBX_STS_FUNCNOTSUP : QBX_STS_TXNOTACT;
+}
+
+static qbx_status_t Vote(uint32_t channel, uint32_t flags) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  qbx_status_t sts = TxBegin(channel, (flags & ~0x01u) == 0, nullptr, 0, false);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  return g_chan.blocks[channel].in_trans ? QBX_STS_FUNCNOTSUP : QBX_STS_TXNOTACT;
+}
+
+QBX_EXPORT qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+  (void)reason;
+  return Vote(channel, flags);
+}
+
+QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+  (void)reason;
+  return Vote(channel, flags);
+}
+
+QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                            uint8_t evtnum, const char* rcpnam, const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)msgfmt;
+  qbx_status_t sts = TxBegin(channel, flags == 0, pmsg, msglen, true);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (evtnum > 250) return QBX_STS_INVEVTNUM;
+  if (rcpnam && TooLong(rcpnam)) return QBX_STS_INVRCPNAM;
+  return QBX_STS_FUNCNOTSUP;
+}
+
+QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)flags;
+  if (!Begin(true)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!ptid) return QBX_STS_INVARGPTR;
+  return QBX_STS_TXNOTACT;
+}
+
+QBX_EXPORT qbx_status_t qbx_set_wakeup(void (*wu_rou)(void)) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  g_chan.wakeup = wu_rou;
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                                         const char* selval, const char* getitms) {
+  const int privilege = knl_get_privilege();
+  if (privilege != 1 && privilege != 2) return QBX_STS_INSUFPRIV;
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (!pchannel || !infcla || !selitm || !selval || !getitms) return QBX_STS_INVARGPTR;
+  std::vector<uint8_t> req(24, 0);
+  for (const char* text : {infcla, selitm, selval, getitms}) {
+    const size_t len = strnlen(text, IPC_MAX_BODY + 1);
+    if (req.size() + len + 1 > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+    req.insert(req.end(), text, text + len + 1);
+  }
+  const uint32_t ch = AllocateChannel(0);
+  *pchannel = ch;
+  if (ch == 0) return QBX_STS_TOOMANCHA;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, ch);
+  hdr.fac_id = 0;
+  memcpy(req.data(), &hdr, sizeof hdr);
+  qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_GET, req.data(), req.size());
+  if (QBX_STATUS_FAILED(sts)) {
+    FreeChannel(ch);
+    *pchannel = 0;
+    return sts;
+  }
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                                     const char* selval, const char* setitm, const char* setval) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)pchannel, (void)flags, (void)infcla, (void)selitm, (void)selval, (void)setitm, (void)setval;
+  return QBX_STS_FUNCNOTSUP;
+}
+
+}  // extern "C"
