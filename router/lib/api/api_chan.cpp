@@ -2,13 +2,18 @@
 // arguments and send requests to the node's engine.
 #include "router/lib/api/api_chan.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <vector>
 
 #include "router/lib/api/api.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_user.h"
@@ -34,7 +39,20 @@ struct ChanBlk {
   uint32_t open_flags = 0;
   void* usrhdl = nullptr;
   uint32_t fac_id = 0;
+  bool close_in_progress = false;
 };
+
+// A message from the engine waiting to be received.
+struct RcvqEntry {
+  uint32_t channel = 0;
+  uint16_t seq_nr = 0;
+  std::vector<uint8_t> msg;
+};
+
+constexpr int32_t kMtOpened = 9;
+constexpr int32_t kMtClosed = 10;
+constexpr int32_t kMtTid = 14;
+constexpr int32_t kMtCredit = 15;
 
 struct ApiChannels {
   bool initialised = false;
@@ -42,9 +60,12 @@ struct ApiChannels {
   int allocated = 0;
   uint16_t seq = 0;
   uint32_t acp_pid = 0, acp_ipchdl = 0, acp_ipclock = 0;
+  char acp_pid_text[64] = {};
   uint32_t dead_pid = 0, dead_ipchdl = 0;
   qbx_status_t acpsts = QBX_STS_OK;
   void (*wakeup)(void) = nullptr;
+  std::deque<RcvqEntry> rcvq;
+  bool listening = false;
 };
 
 ApiChannels g_chan;
@@ -56,17 +77,21 @@ std::recursive_mutex& ApiLock() {
 
 bool TooLong(const char* text) { return strnlen(text, API_NAME_FIELD) >= API_NAME_FIELD; }
 
-uint32_t ReadAcpParameter(const char* name) {
-  char text[64] = {};
-  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, name, text, sizeof text);
+// A number parameter; the pid parameter carries the process's start time
+// after a blank, kept in *text for the check that the process is the same.
+uint32_t ReadAcpParameter(const char* name, char (*text)[64] = nullptr) {
+  char local[64] = {};
+  char (&value_text)[64] = text ? *text : local;
+  memset(value_text, 0, sizeof value_text);
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, name, value_text, sizeof value_text);
   char* end = nullptr;
-  unsigned long value = strtoul(text, &end, 10);
-  if (end == text || *end != '\0' || value > 0xFFFFFFFFul) return 0;
+  unsigned long value = strtoul(value_text, &end, 10);
+  if (end == value_text || (*end != '\0' && *end != ' ') || value > 0xFFFFFFFFul) return 0;
   return static_cast<uint32_t>(value);
 }
 
 void ReadAcp() {
-  if (g_chan.acp_pid == 0) g_chan.acp_pid = ReadAcpParameter("acp_pid");
+  if (g_chan.acp_pid == 0) g_chan.acp_pid = ReadAcpParameter("acp_pid", &g_chan.acp_pid_text);
   if (g_chan.acp_pid == 0) {
     g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
     return;
@@ -75,6 +100,8 @@ void ReadAcp() {
   if (g_chan.acp_ipclock == 0) g_chan.acp_ipclock = ReadAcpParameter("acp_ipclock");
 }
 
+qbx_status_t OnEngineMsg(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+
 // The beginning every exported call shares: false after the last calls.
 bool Begin(bool must_be_started) {
   if (!api_started()) {
@@ -82,6 +109,12 @@ bool Begin(bool must_be_started) {
     env_all_first_calls();
   }
   if (api_ending()) return false;
+  if (!g_chan.listening) {
+    g_chan.listening = true;
+    ipc_first_call();
+    evt_listen(env_sbs_api, API_EVT_ACP2APP_MSG, OnEngineMsg);
+    ipc_allow_event(env_sbs_api, API_EVT_ACP2APP_MSG);
+  }
   if (!g_chan.initialised) {
     if (must_be_started) return false;
     g_chan.initialised = true;
@@ -107,9 +140,83 @@ uint32_t AllocateChannel(uint32_t flags) {
 void FreeChannel(uint32_t ch) {
   ChanBlk& blk = g_chan.blocks[ch];
   if (!blk.allocated) return;
+  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
+    ApiEngineMsg m;
+    const bool closed = api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) && m.msgtype == kMtClosed;
+    if (it->channel == ch && it->seq_nr == blk.seq_nr && !closed) {
+      it = g_chan.rcvq.erase(it);
+    } else {
+      ++it;
+    }
+  }
   blk.allocated = false;
   blk.open = false;
   if (--g_chan.allocated == 0) g_chan.initialised = false;
+}
+
+qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ApiEngineMsg m;
+  if (msglen < 0 || !api_decode_engine_msg(msgptr, static_cast<size_t>(msglen), &m)) return QBX_STS_OK;
+  const uint32_t ch = m.channel & 0xFFFFu;
+  const auto seq = static_cast<uint16_t>(m.channel >> 16);
+  if (ch != 0) {
+    if (ch > API_MAX_CHANNELS) return QBX_STS_OK;
+    ChanBlk& blk = g_chan.blocks[ch];
+    if (!blk.allocated || blk.seq_nr != seq || blk.close_in_progress) return QBX_STS_OK;
+    if (m.msgtype == kMtClosed) blk.close_in_progress = true;
+  }
+  RcvqEntry entry;
+  entry.channel = ch;
+  entry.seq_nr = seq;
+  entry.msg.assign(static_cast<const uint8_t*>(msgptr),
+                   static_cast<const uint8_t*>(msgptr) + API_ACP2APP_HDR_LEN + m.msglen);
+  const uint32_t number = ch;
+  memcpy(entry.msg.data(), &number, 4);
+  g_chan.rcvq.push_back(std::move(entry));
+  return QBX_STS_OK;
+}
+
+bool Listed(const uint32_t* prcvchan, uint32_t ch) {
+  if (prcvchan == reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1))) return true;
+  for (size_t i = 0; i < API_MAX_CHANNELS && prcvchan[i] != 0; ++i)
+    if (prcvchan[i] == ch) return true;
+  return false;
+}
+
+// Hands the first queued message of a listed channel to the caller; false
+// when there is none.
+bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t maxlen, api_msgsb_t* pmsgsb,
+             qbx_status_t* sts) {
+  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end(); ++it) {
+    ApiEngineMsg m;
+    if (!api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) || m.msgtype == kMtTid ||
+        m.msgtype == kMtCredit || !Listed(prcvchan, it->channel))
+      continue;
+    const RcvqEntry entry = std::move(*it);
+    g_chan.rcvq.erase(it);
+    ChanBlk* blk = entry.channel ? &g_chan.blocks[entry.channel] : nullptr;
+    // A block freed or given to a new channel since the message came is
+    // left alone: the message was meant for its earlier user.
+    const bool current = blk && blk->allocated && blk->seq_nr == entry.seq_nr;
+    *pchannel = entry.channel;
+    memset(pmsgsb, 0, sizeof *pmsgsb);
+    pmsgsb->msgtype = m.msgtype;
+    pmsgsb->usrhdl = current ? blk->usrhdl : nullptr;
+    pmsgsb->tid = m.tid;
+    pmsgsb->evtnum = m.evtnum;
+    const uint32_t n = m.msglen < maxlen ? m.msglen : maxlen;
+    if (n) memcpy(pmsg, entry.msg.data() + API_ACP2APP_HDR_LEN, n);
+    pmsgsb->msglen = n;
+    *sts = n < m.msglen ? QBX_STS_TRUNCATED : QBX_STS_OK;
+    if (current && m.msgtype == kMtOpened) {
+      blk->open = true;
+      blk->fac_id = m.fac_id;
+    } else if (current && m.msgtype == kMtClosed) {
+      FreeChannel(entry.channel);
+    }
+    return true;
+  }
+  return false;
 }
 
 void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
@@ -250,12 +357,16 @@ qbx_status_t api__channel_open(uint32_t channel) {
   return blk.allocated && blk.open ? QBX_STS_OK : QBX_STS_CHANOTOPE;
 }
 
+qbx_status_t api__get_acp_status(void) {
+  return QBX_STATUS_FAILED(g_chan.acpsts) ? api__refresh_acp_status() : g_chan.acpsts;
+}
+
 qbx_status_t api__refresh_acp_status(void) {
   ReadAcp();
   qbx_status_t sts = QBX_STS_OK;
   if (g_chan.acp_pid == 0) {
     sts = QBX_STS_NOACP;
-  } else if (!knl_pid_exists(g_chan.acp_pid) ||
+  } else if (!knl_shmem_pid_exist(g_chan.acp_pid, g_chan.acp_pid_text) ||
              (g_chan.acp_pid == g_chan.dead_pid && g_chan.acp_ipchdl == g_chan.dead_ipchdl)) {
     sts = QBX_STS_ACPNOTVIA;
   } else {
@@ -363,10 +474,19 @@ QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, 
     if (prcvchan[i] != 0) return QBX_STS_INVCHANNEL;
   }
   if (flags != 0) return QBX_STS_INVFLAGS;
-  qbx_status_t sts = api__refresh_acp_status();
-  if (QBX_STATUS_FAILED(sts)) return sts;
-  // Messages from the engine are not received here yet.
-  return QBX_STS_FUNCNOTSUP;
+  using Clock = std::chrono::steady_clock;
+  const bool forever = timoutms == 0xFFFFFFFFu;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timoutms);
+  for (;;) {
+    evt_dispatch();
+    qbx_status_t sts = QBX_STS_OK;
+    if (Deliver(prcvchan, pchannel, pmsg, maxlen, pmsgsb, &sts)) return sts;
+    sts = api__get_acp_status();
+    if (QBX_STATUS_FAILED(sts)) return sts;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (!forever && left <= 0) return QBX_STS_TIMOUT;
+    knl_io_poll(forever || left > 100 ? 100 : static_cast<int>(left));
+  }
 }
 
 // The checks every transaction call on an open channel shares.

@@ -70,6 +70,8 @@ qbx_status_t api__channel_open(uint32_t channel);
 
 // The engine's status as this process sees it.
 qbx_status_t api__refresh_acp_status(void);
+// The stored status, evaluated again while it is a failure.
+qbx_status_t api__get_acp_status(void);
 
 #ifdef __cplusplus
 }  // extern "C"

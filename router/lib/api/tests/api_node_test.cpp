@@ -1,0 +1,53 @@
+// An application in a test node finds the node's engine through the shared
+// parameters; its requests reach the engine, which answers each on its
+// channel, and the engine goes on serving after an application dies.
+#include <signal.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/nodes.h"
+
+namespace {
+
+using router_testing::TestNodes;
+
+std::string Qbx() { return std::string(QBX_BIN_DIR) + "/qbx"; }
+
+class ApiNodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+  }
+  void TearDown() override {
+    if (nodes_.unavailable().empty()) nodes_.RunToEnd('a', {"sh", "-c", "printf 'STOP QBX\\n' | " + Qbx()});
+  }
+  TestNodes nodes_;
+};
+
+TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
+  const std::string none = nodes_.RunToEnd('a', {API_PROBE});
+  EXPECT_NE(none.find("open no QBXACP process available channel 0"), std::string::npos) << none;
+
+  const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
+  ASSERT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u);
+
+  // An application killed while it waits leaves the engine serving.
+  const pid_t waiting = nodes_.Start('a', {API_PROBE});
+  nodes_.Kill(waiting);
+
+  const std::string out = nodes_.RunToEnd('a', {API_PROBE});
+  for (const char* line : {"open normal successful completion channel 1\n",
+                           "open type 10 on its channel, status function not supported\n",
+                           "close after refusal channel not opened\n",
+                           "request normal successful completion\n",
+                           "request type 10 on its channel, status",
+                           "set function not supported\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n--- output:\n" << out;
+  }
+  EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+/* Drives the application interface against the node's engine and prints
+ * what comes back, one line per step. */
+#include <qbx.h>
+#include <stdio.h>
+#include <string.h>
+
+static void Receive(const char* step, uint32_t channel) {
+  char buffer[256];
+  qbx_msgsb_t sb;
+  uint32_t from = 0;
+  const uint32_t list[] = {channel, 0};
+  qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 20000, &sb);
+  if (sts != QBX_STS_OK) {
+    printf("%s receive %s\n", step, qbx_error_text(sts));
+    return;
+  }
+  qbx_status_t carried = 0;
+  if (sb.msgtype == qbx_mt_closed && sb.msglen >= 4) memcpy(&carried, buffer, 4);
+  printf("%s type %d on %s channel, status %s\n", step, sb.msgtype, from == channel ? "its" : "another",
+         sb.msgtype == qbx_mt_closed ? qbx_error_text(carried) : "-");
+}
+
+int main(void) {
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  printf("open %s channel %u\n", qbx_error_text(sts), channel);
+  if (sts == QBX_STS_OK) {
+    Receive("open", channel);
+    sts = qbx_close_channel(channel, 0);
+    printf("close after refusal %s\n", qbx_error_text(sts));
+  }
+  sts = qbx_request_info(&channel, 0, "NODE", "", "", "MODE");
+  printf("request %s\n", qbx_error_text(sts));
+  if (sts == QBX_STS_OK) Receive("request", channel);
+  sts = qbx_set_info(&channel, 0, "NODE", "", "", "MODE", "X");
+  printf("set %s\n", qbx_error_text(sts));
+  return 0;
+}
