@@ -187,17 +187,24 @@ bool Listed(const uint32_t* prcvchan, uint32_t ch) {
 // when there is none.
 bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t maxlen, api_msgsb_t* pmsgsb,
              qbx_status_t* sts) {
-  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end(); ++it) {
+  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
     ApiEngineMsg m;
     if (!api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) || m.msgtype == kMtTid ||
-        m.msgtype == kMtCredit || !Listed(prcvchan, it->channel))
+        m.msgtype == kMtCredit || !Listed(prcvchan, it->channel)) {
+      ++it;
       continue;
+    }
+    ChanBlk* blk = it->channel ? &g_chan.blocks[it->channel] : nullptr;
+    // A message for a block freed (or given to a new channel) since it came
+    // was meant for the block's earlier user: it is dropped, and its block
+    // is not freed a second time.
+    if (blk && !(blk->allocated && blk->seq_nr == it->seq_nr)) {
+      it = g_chan.rcvq.erase(it);
+      continue;
+    }
     const RcvqEntry entry = std::move(*it);
     g_chan.rcvq.erase(it);
-    ChanBlk* blk = entry.channel ? &g_chan.blocks[entry.channel] : nullptr;
-    // A block freed or given to a new channel since the message came is
-    // left alone: the message was meant for its earlier user.
-    const bool current = blk && blk->allocated && blk->seq_nr == entry.seq_nr;
+    const bool current = blk != nullptr;
     *pchannel = entry.channel;
     memset(pmsgsb, 0, sizeof *pmsgsb);
     pmsgsb->msgtype = m.msgtype;

@@ -4,12 +4,12 @@
 #include <stdio.h>
 #include <string.h>
 
-static void Receive(const char* step, uint32_t channel) {
+static void Receive(const char* step, uint32_t channel, uint32_t timoutms) {
   char buffer[256];
   qbx_msgsb_t sb;
   uint32_t from = 0;
   const uint32_t list[] = {channel, 0};
-  qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 20000, &sb);
+  qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, timoutms, &sb);
   if (sts != QBX_STS_OK) {
     printf("%s receive %s\n", step, qbx_error_text(sts));
     return;
@@ -25,13 +25,22 @@ int main(void) {
   qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
   printf("open %s channel %u\n", qbx_error_text(sts), channel);
   if (sts == QBX_STS_OK) {
-    Receive("open", channel);
+    Receive("open", channel, 20000);
     sts = qbx_close_channel(channel, 0);
     printf("close after refusal %s\n", qbx_error_text(sts));
   }
   sts = qbx_request_info(&channel, 0, "NODE", "", "", "MODE");
   printf("request %s\n", qbx_error_text(sts));
-  if (sts == QBX_STS_OK) Receive("request", channel);
+  if (sts == QBX_STS_OK) Receive("request", channel, 20000);
+  /* A channel closed before its answer came, and its number taken again by
+   * a request: the request gets its own answer once, the old one is dropped. */
+  uint32_t first = 0, second = 0;
+  qbx_open_channel(&first, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  qbx_close_channel(first, 0);
+  qbx_request_info(&second, 0, "NODE", "", "", "MODE");
+  printf("reuse %s\n", first == second && first != 0 ? "same number" : "another number");
+  Receive("reuse", second, 20000);
+  Receive("reuse again", second, 1000);
   sts = qbx_set_info(&channel, 0, "NODE", "", "", "MODE", "X");
   printf("set %s\n", qbx_error_text(sts));
   return 0;
