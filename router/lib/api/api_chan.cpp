@@ -2,11 +2,13 @@
 // arguments and send requests to the node's engine.
 #include "router/lib/api/api_chan.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "router/lib/api/api.h"
@@ -66,12 +68,20 @@ struct ApiChannels {
   void (*wakeup)(void) = nullptr;
   std::deque<RcvqEntry> rcvq;
   bool listening = false;
+  std::thread poller;
+  std::atomic<bool> stop_polling{false};
 };
 
 ApiChannels g_chan;
 
 std::recursive_mutex& ApiLock() {
   static std::recursive_mutex lock;
+  return lock;
+}
+
+// Held around every wait for the link, so that one thread polls at a time.
+std::mutex& IoLock() {
+  static std::mutex lock;
   return lock;
 }
 
@@ -234,6 +244,34 @@ void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
   hdr->fac_id = ch == 0 ? 0 : g_chan.blocks[ch].fac_id;
 }
 
+// Takes the engine's messages off the link while the application does not
+// call, and calls its wake-up routine after every poll (at least every
+// 100 ms). It is stopped by a flag it checks, never in the middle of a poll,
+// so the lock is never left held.
+void PollingThread() {
+  for (;;) {
+    void (*wakeup)(void) = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> guard(ApiLock());
+      if (g_chan.stop_polling || QBX_STATUS_FAILED(g_chan.acpsts)) return;
+      evt_dispatch();
+      {
+        std::lock_guard<std::mutex> io(IoLock());
+        knl_io_poll(0);
+      }
+      evt_dispatch();
+      wakeup = g_chan.wakeup;
+    }
+    if (wakeup) wakeup();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void StartPollingThread() {
+  if (g_chan.poller.joinable() || g_chan.stop_polling) return;
+  g_chan.poller = std::thread(PollingThread);
+}
+
 qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len) {
   if (len > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
   qbx_status_t sts = api__refresh_acp_status();
@@ -246,6 +284,7 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len) {
     g_chan.dead_ipchdl = g_chan.acp_ipchdl;
     return api__refresh_acp_status();
   }
+  if (!api_in_command_process()) StartPollingThread();
   return QBX_STS_OK;
 }
 
@@ -362,6 +401,16 @@ qbx_status_t api__channel_open(uint32_t channel) {
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
   const ChanBlk& blk = g_chan.blocks[channel];
   return blk.allocated && blk.open ? QBX_STS_OK : QBX_STS_CHANOTOPE;
+}
+
+void api_stop_polling(void) {
+  g_chan.stop_polling = true;
+  if (!g_chan.poller.joinable()) return;
+  if (g_chan.poller.get_id() != std::this_thread::get_id()) {
+    g_chan.poller.join();
+  } else {
+    g_chan.poller.detach();  // the process ends from its wake-up routine
+  }
 }
 
 qbx_status_t api__get_acp_status(void) {
@@ -492,7 +541,15 @@ QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, 
     if (QBX_STATUS_FAILED(sts)) return sts;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (!forever && left <= 0) return QBX_STS_TIMOUT;
-    knl_io_poll(forever || left > 100 ? 100 : static_cast<int>(left));
+    // The wait lets the other threads of the application call meanwhile.
+    const int wait_ms = forever || left > 100 ? 100 : static_cast<int>(left);
+    ApiLock().unlock();
+    {
+      std::lock_guard<std::mutex> io(IoLock());
+      knl_io_poll(wait_ms);
+    }
+    ApiLock().lock();
+    if (!g_chan.listening || api_ending()) return QBX_STS_INVCHANNEL;
   }
 }
 

@@ -70,6 +70,10 @@ qbx_status_t api__channel_open(uint32_t channel);
 
 // The engine's status as this process sees it.
 qbx_status_t api__refresh_acp_status(void);
+// Ends the polling thread (last call); it ends between two polls.
+void api_stop_polling(void);
+// The command program, command server and engine run their own event loop.
+int api_in_command_process(void);
 // The stored status, evaluated again while it is a failure.
 qbx_status_t api__get_acp_status(void);
 

@@ -44,12 +44,15 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
                            "close after refusal channel not opened\n",
                            "request normal successful completion\n",
                            "request type 10 on its channel, status",
+                           "wakeups while idle: several\n",
                            "set function not supported\n",
                            "reuse same number\n",
                            "reuse type 10 on its channel, status the requested data-class",
                            "reuse again receive channel not opened\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n--- output:\n" << out;
   }
+  EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+  EXPECT_NE(out.find("probe done"), std::string::npos) << out;
   EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
 }
 

@@ -3,6 +3,10 @@
 #include <qbx.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
+
+static volatile int g_wakeups;
+static void WakeUp(void) { ++g_wakeups; }
 
 static void Receive(const char* step, uint32_t channel, uint32_t timoutms) {
   char buffer[256];
@@ -22,6 +26,7 @@ static void Receive(const char* step, uint32_t channel, uint32_t timoutms) {
 
 int main(void) {
   uint32_t channel = 0;
+  printf("wakeup %s\n", qbx_error_text(qbx_set_wakeup(WakeUp)));
   qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
   printf("open %s channel %u\n", qbx_error_text(sts), channel);
   if (sts == QBX_STS_OK) {
@@ -41,7 +46,13 @@ int main(void) {
   printf("reuse %s\n", first == second && first != 0 ? "same number" : "another number");
   Receive("reuse", second, 20000);
   Receive("reuse again", second, 1000);
+  /* The polling thread calls the routine while the program does not call. */
+  g_wakeups = 0;
+  usleep(1000 * 1000);
+  printf("wakeups while idle: %s\n", g_wakeups >= 5 ? "several" : "too few");
   sts = qbx_set_info(&channel, 0, "NODE", "", "", "MODE", "X");
   printf("set %s\n", qbx_error_text(sts));
+  printf("probe done\n");
+  fflush(stdout);
   return 0;
 }
