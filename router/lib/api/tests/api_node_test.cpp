@@ -46,6 +46,8 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
                            "request type 10 on its channel, status",
                            "wakeups while idle: several\n",
                            "set function not supported\n",
+                           "table of 256, next too many channels",
+                           "freed 256, then normal successful completion channel 1\n",
                            "reuse same number\n",
                            "reuse type 10 on its channel, status the requested data-class",
                            "reuse again receive channel not opened\n"}) {

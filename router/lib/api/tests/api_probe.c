@@ -52,6 +52,22 @@ int main(void) {
   printf("wakeups while idle: %s\n", g_wakeups >= 5 ? "several" : "too few");
   sts = qbx_set_info(&channel, 0, "NODE", "", "", "MODE", "X");
   printf("set %s\n", qbx_error_text(sts));
+  /* A full table: 256 channels wait for their answers, the 257th open is
+   * refused; then every answer frees its channel. */
+  int opened = 0, freed = 0;
+  for (int i = 0; i < 256; ++i)
+    if (qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL) == QBX_STS_OK) ++opened;
+  sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  printf("table of %d, next %s channel %u\n", opened, qbx_error_text(sts), channel);
+  for (;;) {
+    char buffer[64];
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    if (qbx_receive_message(&from, 0, QBX_ANYCHAN, buffer, sizeof buffer, 2000, &sb) != QBX_STS_OK) break;
+    if (sb.msgtype == qbx_mt_closed) ++freed;
+  }
+  sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  printf("freed %d, then %s channel %u\n", freed, qbx_error_text(sts), channel);
   printf("probe done\n");
   fflush(stdout);
   return 0;
