@@ -8,6 +8,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_user.h"
 
 namespace {
 
@@ -32,10 +33,20 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       // Facilities take channels once the routing core declares them.
       AnswerClosed(req, QBX_STS_FUNCNOTSUP);
       break;
-    case API_EVT_APP2ACP_GET:
+    case API_EVT_APP2ACP_GET: {
+      // The application checks its own privilege; the engine checks it
+      // again for the user the link belongs to.
+      uint32_t uid = 0;
+      const bool known = ipc_sender_uid(msgptr, &uid) != 0;
+      const int privilege = known ? knl_get_privilege_of_uid(uid) : 0;
+      if (privilege != 1 && privilege != 2) {
+        AnswerClosed(req, QBX_STS_INSUFPRIV);
+        break;
+      }
       // No information class is registered with the engine yet.
       AnswerClosed(req, QBX_STS_CLSNFND);
       break;
+    }
     case API_EVT_APP2ACP_SET:
       AnswerClosed(req, QBX_STS_NFW);
       break;

@@ -2,11 +2,14 @@
 // parameters; its requests reach the engine, which answers each on its
 // channel, and the engine goes on serving after an application dies.
 #include <signal.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/registry/registry.h"
 #include "router/testing/nodes.h"
 
 namespace {
@@ -54,6 +57,29 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n--- output:\n" << out;
   }
   EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+
+  // Operators are the members of the group "root" here. The user nobody is
+  // not one, though its process runs with that group for the node's shared
+  // sections: the engine refuses its information request by the user the
+  // link belongs to.
+  namespace fs = std::filesystem;
+  const fs::path home = nodes_.dir() / "node_a";
+  {
+    const char* old = std::getenv("WINDIR");
+    const std::string saved = old ? old : "";
+    setenv("WINDIR", home.c_str(), 1);
+    platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE,
+                                    "SOFTWARE\\Tarventcorp\\QBX\\OPERATOR_GROUP", "", "root");
+    if (old) setenv("WINDIR", saved.c_str(), 1);
+    else unsetenv("WINDIR");
+  }
+  fs::permissions(home, fs::perms::all, fs::perm_options::add);
+  for (const auto& e : fs::recursive_directory_iterator(home)) fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+  const std::string nobody = nodes_.RunToEnd(
+      'a', {"sh", "-c", std::string("cd /tmp && setpriv --reuid=65534 --regid=65534 --groups=0 ") + API_PROBE});
+  EXPECT_NE(nobody.find("request type 10 on its channel, status insufficient privileges to run QBX\n"),
+            std::string::npos)
+      << nobody;
   EXPECT_NE(out.find("probe done"), std::string::npos) << out;
   EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
 }
