@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "router/lib/api/api_chan.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/rdm.h"
@@ -46,13 +47,23 @@ void api_first_call(void) {
   own_process_counters_ptr = &g_private_counters;
 }
 
-void api_last_call(void) { g_api.ending = true; }
+void api_last_call(void) {
+  g_api.ending = true;
+  api_stop_polling();
+}
 
 void fct_first_call(void) {}
 void brm_first_call(void) {}
 void brm_last_call(void) {}
 
 int api_started(void) { return g_api.started ? 1 : 0; }
+// The process role of the command interface (0 in an application); absent
+// from programs linked without it.
+extern int cif_state __attribute__((weak));
+
+int api_in_command_process(void) { return &cif_state != nullptr && cif_state != 0 ? 1 : 0; }
+
+int api_ending(void) { return g_api.ending ? 1 : 0; }
 
 __attribute__((visibility("default"))) const char* qbx_error_text(qbx_status_t status) {
   {

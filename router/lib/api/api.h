@@ -24,6 +24,8 @@ void fct_first_call(void);
 void brm_first_call(void);
 void brm_last_call(void);
 int api_started(void);
+// The last calls have run: every interface call fails.
+int api_ending(void);
 
 // Exported: the text of a status.
 const char* qbx_error_text(qbx_status_t status);

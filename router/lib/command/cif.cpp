@@ -15,6 +15,10 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/kernel/knl_sys.h"
 
+// The engine's handlers of application requests (absent from programs
+// linked without the application interface).
+extern "C" __attribute__((weak)) void api_acp_startup(void);
+
 namespace {
 
 // CIF and CDU have one message each (number 0).
@@ -89,6 +93,7 @@ void cif_first_call_as_acp(void) {
   nio_startup();
   qrm_startup();
   ncf_startup();
+  if (api_acp_startup) api_acp_startup();
   ERR_TRACE(env_sbs_cif, "acp is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }

@@ -1,0 +1,670 @@
+// Channels of an application and the exported calls that check their
+// arguments and send requests to the node's engine.
+#include "router/lib/api/api_chan.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "router/lib/api/api.h"
+#include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_user.h"
+
+namespace {
+
+constexpr uint32_t kFlagClient = 0x001;
+constexpr uint32_t kFlagServer = 0x002;
+constexpr uint32_t kServerBits = 0x7FE;
+constexpr uint32_t kCallOutBits = 0x038;
+constexpr uint8_t kEvtUser = 252;
+constexpr uint8_t kEvtQbx = 253;
+constexpr uint8_t kEvtTo = 254;
+constexpr uint8_t kEvtEnd = 255;
+constexpr uint32_t kOpenFixedLen = 648;
+constexpr uint32_t kKeysegHdrLen = 12;
+
+struct ChanBlk {
+  bool allocated = false;
+  bool open = false;
+  bool in_trans = false;
+  uint16_t seq_nr = 0;
+  uint32_t open_flags = 0;
+  void* usrhdl = nullptr;
+  uint32_t fac_id = 0;
+  bool close_in_progress = false;
+};
+
+// A message from the engine waiting to be received.
+struct RcvqEntry {
+  uint32_t channel = 0;
+  uint16_t seq_nr = 0;
+  std::vector<uint8_t> msg;
+};
+
+constexpr int32_t kMtOpened = 9;
+constexpr int32_t kMtClosed = 10;
+constexpr int32_t kMtTid = 14;
+constexpr int32_t kMtCredit = 15;
+
+struct ApiChannels {
+  bool initialised = false;
+  ChanBlk blocks[API_MAX_CHANNELS + 1];
+  int allocated = 0;
+  uint16_t seq = 0;
+  uint32_t acp_pid = 0, acp_ipchdl = 0, acp_ipclock = 0;
+  char acp_pid_text[64] = {};
+  uint32_t dead_pid = 0, dead_ipchdl = 0;
+  qbx_status_t acpsts = QBX_STS_OK;
+  void (*wakeup)(void) = nullptr;
+  std::deque<RcvqEntry> rcvq;
+  bool listening = false;
+  std::thread poller;
+  std::atomic<bool> stop_polling{false};
+};
+
+ApiChannels g_chan;
+
+std::recursive_mutex& ApiLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+// Held around every wait for the link, so that one thread polls at a time.
+std::mutex& IoLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool TooLong(const char* text) { return strnlen(text, API_NAME_FIELD) >= API_NAME_FIELD; }
+
+// A number parameter; the pid parameter carries the process's start time
+// after a blank, kept in *text for the check that the process is the same.
+uint32_t ReadAcpParameter(const char* name, char (*text)[64] = nullptr) {
+  char local[64] = {};
+  char (&value_text)[64] = text ? *text : local;
+  memset(value_text, 0, sizeof value_text);
+  env_prm_get_parameter(ENV_PRM_CLASS_GROUP, name, value_text, sizeof value_text);
+  char* end = nullptr;
+  unsigned long value = strtoul(value_text, &end, 10);
+  if (end == value_text || (*end != '\0' && *end != ' ') || value > 0xFFFFFFFFul) return 0;
+  return static_cast<uint32_t>(value);
+}
+
+void ReadAcp() {
+  if (g_chan.acp_pid == 0) g_chan.acp_pid = ReadAcpParameter("acp_pid", &g_chan.acp_pid_text);
+  if (g_chan.acp_pid == 0) {
+    g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+    return;
+  }
+  if (g_chan.acp_ipchdl == 0) g_chan.acp_ipchdl = ReadAcpParameter("acp_ipchdl");
+  if (g_chan.acp_ipclock == 0) g_chan.acp_ipclock = ReadAcpParameter("acp_ipclock");
+}
+
+qbx_status_t OnEngineMsg(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+
+// The beginning every exported call shares: false after the last calls.
+bool Begin(bool must_be_started) {
+  if (!api_started()) {
+    if (must_be_started) return false;
+    env_all_first_calls();
+  }
+  if (api_ending()) return false;
+  if (!g_chan.listening) {
+    g_chan.listening = true;
+    ipc_first_call();
+    evt_listen(env_sbs_api, API_EVT_ACP2APP_MSG, OnEngineMsg);
+    ipc_allow_event(env_sbs_api, API_EVT_ACP2APP_MSG);
+  }
+  if (!g_chan.initialised) {
+    if (must_be_started) return false;
+    g_chan.initialised = true;
+    api__refresh_acp_status();
+  }
+  return true;
+}
+
+uint32_t AllocateChannel(uint32_t flags) {
+  for (uint32_t ch = 1; ch <= API_MAX_CHANNELS; ++ch) {
+    ChanBlk& blk = g_chan.blocks[ch];
+    if (blk.allocated) continue;
+    blk = ChanBlk{};
+    blk.allocated = true;
+    blk.open_flags = flags;
+    blk.seq_nr = g_chan.seq++;
+    ++g_chan.allocated;
+    return ch;
+  }
+  return 0;
+}
+
+void FreeChannel(uint32_t ch) {
+  ChanBlk& blk = g_chan.blocks[ch];
+  if (!blk.allocated) return;
+  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
+    ApiEngineMsg m;
+    const bool closed = api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) && m.msgtype == kMtClosed;
+    if (it->channel == ch && it->seq_nr == blk.seq_nr && !closed) {
+      it = g_chan.rcvq.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  blk.allocated = false;
+  blk.open = false;
+  if (--g_chan.allocated == 0) g_chan.initialised = false;
+}
+
+qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ApiEngineMsg m;
+  if (msglen < 0 || !api_decode_engine_msg(msgptr, static_cast<size_t>(msglen), &m)) return QBX_STS_OK;
+  const uint32_t ch = m.channel & 0xFFFFu;
+  const auto seq = static_cast<uint16_t>(m.channel >> 16);
+  if (ch != 0) {
+    if (ch > API_MAX_CHANNELS) return QBX_STS_OK;
+    ChanBlk& blk = g_chan.blocks[ch];
+    if (!blk.allocated || blk.seq_nr != seq || blk.close_in_progress) return QBX_STS_OK;
+    if (m.msgtype == kMtClosed) blk.close_in_progress = true;
+  }
+  RcvqEntry entry;
+  entry.channel = ch;
+  entry.seq_nr = seq;
+  entry.msg.assign(static_cast<const uint8_t*>(msgptr),
+                   static_cast<const uint8_t*>(msgptr) + API_ACP2APP_HDR_LEN + m.msglen);
+  const uint32_t number = ch;
+  memcpy(entry.msg.data(), &number, 4);
+  g_chan.rcvq.push_back(std::move(entry));
+  return QBX_STS_OK;
+}
+
+bool Listed(const uint32_t* prcvchan, uint32_t ch) {
+  if (prcvchan == reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1))) return true;
+  for (size_t i = 0; i < API_MAX_CHANNELS && prcvchan[i] != 0; ++i)
+    if (prcvchan[i] == ch) return true;
+  return false;
+}
+
+// Hands the first queued message of a listed channel to the caller; false
+// when there is none.
+bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t maxlen, api_msgsb_t* pmsgsb,
+             qbx_status_t* sts) {
+  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
+    ApiEngineMsg m;
+    if (!api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) || m.msgtype == kMtTid ||
+        m.msgtype == kMtCredit || !Listed(prcvchan, it->channel)) {
+      ++it;
+      continue;
+    }
+    ChanBlk* blk = it->channel ? &g_chan.blocks[it->channel] : nullptr;
+    // A message for a block freed (or given to a new channel) since it came
+    // was meant for the block's earlier user: it is dropped, and its block
+    // is not freed a second time.
+    if (blk && !(blk->allocated && blk->seq_nr == it->seq_nr)) {
+      it = g_chan.rcvq.erase(it);
+      continue;
+    }
+    const RcvqEntry entry = std::move(*it);
+    g_chan.rcvq.erase(it);
+    const bool current = blk != nullptr;
+    *pchannel = entry.channel;
+    memset(pmsgsb, 0, sizeof *pmsgsb);
+    pmsgsb->msgtype = m.msgtype;
+    pmsgsb->usrhdl = current ? blk->usrhdl : nullptr;
+    pmsgsb->tid = m.tid;
+    pmsgsb->evtnum = m.evtnum;
+    const uint32_t n = m.msglen < maxlen ? m.msglen : maxlen;
+    if (n) memcpy(pmsg, entry.msg.data() + API_ACP2APP_HDR_LEN, n);
+    pmsgsb->msglen = n;
+    *sts = n < m.msglen ? QBX_STS_TRUNCATED : QBX_STS_OK;
+    if (current && m.msgtype == kMtOpened) {
+      blk->open = true;
+      blk->fac_id = m.fac_id;
+    } else if (current && m.msgtype == kMtClosed) {
+      FreeChannel(entry.channel);
+    }
+    return true;
+  }
+  return false;
+}
+
+void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
+  hdr->pid = knl_get_my_pid();
+  hdr->ipchdl = ipc_get_handle();
+  hdr->channel = ch == 0 ? 0 : (ch | (static_cast<uint32_t>(g_chan.blocks[ch].seq_nr) << 16));
+  hdr->seq_nr = 0;
+  hdr->fac_id = ch == 0 ? 0 : g_chan.blocks[ch].fac_id;
+}
+
+// Takes the engine's messages off the link while the application does not
+// call, and calls its wake-up routine after every poll (at least every
+// 100 ms). It is stopped by a flag it checks, never in the middle of a poll,
+// so the lock is never left held.
+void PollingThread() {
+  for (;;) {
+    void (*wakeup)(void) = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> guard(ApiLock());
+      if (g_chan.stop_polling || QBX_STATUS_FAILED(g_chan.acpsts)) return;
+      evt_dispatch();
+      {
+        std::lock_guard<std::mutex> io(IoLock());
+        knl_io_poll(0);
+      }
+      evt_dispatch();
+      wakeup = g_chan.wakeup;
+    }
+    if (wakeup) wakeup();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void StartPollingThread() {
+  if (g_chan.poller.joinable() || g_chan.stop_polling) return;
+  g_chan.poller = std::thread(PollingThread);
+}
+
+qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len) {
+  if (len > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+  qbx_status_t sts = api__refresh_acp_status();
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  ipc_msg_array_t pieces[2] = {{body, static_cast<uint32_t>(len)}, {nullptr, 0}};
+  sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+  if (sts == IPC_STS_SIZE) return QBX_STS_INVBUFLEN;
+  if (QBX_STATUS_FAILED(sts)) {
+    g_chan.dead_pid = g_chan.acp_pid;
+    g_chan.dead_ipchdl = g_chan.acp_ipchdl;
+    return api__refresh_acp_status();
+  }
+  if (!api_in_command_process()) StartPollingThread();
+  return QBX_STS_OK;
+}
+
+void Put32(std::vector<uint8_t>& buf, size_t at, uint32_t value) { memcpy(buf.data() + at, &value, 4); }
+
+void PutText(std::vector<uint8_t>& buf, size_t at, const char* text) {
+  if (text) memcpy(buf.data() + at, text, strnlen(text, API_NAME_FIELD - 1));
+}
+
+int CompareIntegers(const void* lo, const void* hi, uint32_t len, bool is_signed) {
+  uint64_t a = 0, b = 0;
+  memcpy(&a, lo, len);
+  memcpy(&b, hi, len);
+  if (is_signed && len < 8) {
+    const unsigned shift = 64 - 8 * len;
+    a = static_cast<uint64_t>(static_cast<int64_t>(a << shift) >> shift);
+    b = static_cast<uint64_t>(static_cast<int64_t>(b << shift) >> shift);
+  }
+  if (is_signed) return static_cast<int64_t>(a) < static_cast<int64_t>(b) ? -1 : (a == b ? 0 : 1);
+  return a < b ? -1 : (a == b ? 0 : 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+qbx_status_t api_check_open_flags(uint32_t flags) {
+  if (flags & kFlagClient) return flags == kFlagClient ? QBX_STS_OK : QBX_STS_INVFLAGS;
+  if (!(flags & kFlagServer)) return QBX_STS_INVFLAGS;
+  if (flags & ~kServerBits) return QBX_STS_INVFLAGS;
+  const uint32_t callout = flags & kCallOutBits;
+  if (callout != 0 && callout != 0x010 && callout != 0x020) return QBX_STS_INVFLAGS;
+  return QBX_STS_OK;
+}
+
+qbx_status_t api__check_evtnumlist(const uint8_t* pevtnum) {
+  if (!pevtnum) return QBX_STS_OK;
+  bool range = false;
+  int last = -1;
+  // A list has at most one entry per byte value and marker; anything longer
+  // than that without its end is refused rather than read further.
+  for (size_t i = 0; i < 4096; ++i) {
+    const uint8_t v = pevtnum[i];
+    if (v == kEvtEnd) return range ? QBX_STS_INVEVTRAN : QBX_STS_OK;
+    if (v == kEvtUser || v == kEvtQbx) {
+      range = false;
+      continue;
+    }
+    if (v == kEvtTo) {
+      if (range || last < 0) return QBX_STS_INVEVTRAN;
+      range = true;
+      continue;
+    }
+    if (range && (v < last || v > 250)) return QBX_STS_INVEVTRAN;
+    range = false;
+    last = v;
+  }
+  return QBX_STS_INVEVTRAN;
+}
+
+void api__add_evtnums_to_bitset(const uint8_t* pevtnum, uint8_t* qbx_bitset, uint8_t* user_bitset) {
+  if (!pevtnum) return;
+  uint8_t* target = qbx_bitset;
+  bool range = false;
+  int last = -1;
+  for (size_t i = 0; i < 4096 && pevtnum[i] != kEvtEnd; ++i) {
+    const uint8_t v = pevtnum[i];
+    if (v == kEvtUser || v == kEvtQbx) {
+      target = v == kEvtUser ? user_bitset : qbx_bitset;
+      range = false;
+    } else if (v == kEvtTo) {
+      range = true;
+    } else {
+      const int from = range && last >= 0 && last < v ? last : v;
+      for (int n = from; n <= v; ++n) target[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+      range = false;
+      last = v;
+    }
+  }
+}
+
+qbx_status_t api_check_keysegs(uint32_t flags, uint32_t* numseg, const api_keyseg_t* pkeyseg, uint32_t* total_len) {
+  *total_len = 0;
+  if (flags & kFlagClient) return *numseg != 0 ? QBX_STS_INVNUMSEG : QBX_STS_OK;
+  if (flags & (0x010 | 0x020)) {
+    *numseg = 0;
+    return QBX_STS_OK;
+  }
+  if (*numseg == 0 || *numseg > API_MAX_KEYSEGS) return QBX_STS_INVNUMSEG;
+  if (!pkeyseg) return QBX_STS_INVPKEYSEG;
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < *numseg; ++i) {
+    const api_keyseg_t& ks = pkeyseg[i];
+    if (ks.ks_type == 0 || ks.ks_type == 1) {
+      if (ks.ks_length != 1 && ks.ks_length != 2 && ks.ks_length != 4 && ks.ks_length != 8) return QBX_STS_INVKSLENGTH;
+      if (!ks.ks_lo_bound || !ks.ks_hi_bound) return QBX_STS_INVARGPTR;
+      if (CompareIntegers(ks.ks_lo_bound, ks.ks_hi_bound, ks.ks_length, ks.ks_type == 0) > 0) return QBX_STS_UPPLESLOW;
+    } else if (ks.ks_type == 2) {
+      if (ks.ks_length == 0 || ks.ks_length > API_MAX_KEYLEN) return QBX_STS_INVKSLENGTH;
+      if (!ks.ks_lo_bound || !ks.ks_hi_bound) return QBX_STS_INVARGPTR;
+      if (strncmp(static_cast<const char*>(ks.ks_lo_bound), static_cast<const char*>(ks.ks_hi_bound), ks.ks_length) > 0)
+        return QBX_STS_UPPLESLOW;
+    } else {
+      return QBX_STS_INVKSTYPE;
+    }
+    sum += ks.ks_length;
+  }
+  if (sum > API_MAX_KEYLEN) return QBX_STS_INVKSLENGTH;
+  *total_len = static_cast<uint32_t>(sum);
+  return QBX_STS_OK;
+}
+
+qbx_status_t api__channel_open(uint32_t channel) {
+  if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
+  const ChanBlk& blk = g_chan.blocks[channel];
+  return blk.allocated && blk.open ? QBX_STS_OK : QBX_STS_CHANOTOPE;
+}
+
+void api_stop_polling(void) {
+  g_chan.stop_polling = true;
+  if (!g_chan.poller.joinable()) return;
+  if (g_chan.poller.get_id() != std::this_thread::get_id()) {
+    g_chan.poller.join();
+  } else {
+    g_chan.poller.detach();  // the process ends from its wake-up routine
+  }
+}
+
+qbx_status_t api__get_acp_status(void) {
+  return QBX_STATUS_FAILED(g_chan.acpsts) ? api__refresh_acp_status() : g_chan.acpsts;
+}
+
+qbx_status_t api__refresh_acp_status(void) {
+  ReadAcp();
+  qbx_status_t sts = QBX_STS_OK;
+  if (g_chan.acp_pid == 0) {
+    sts = QBX_STS_NOACP;
+  } else if (!knl_shmem_pid_exist(g_chan.acp_pid, g_chan.acp_pid_text) ||
+             (g_chan.acp_pid == g_chan.dead_pid && g_chan.acp_ipchdl == g_chan.dead_ipchdl)) {
+    sts = QBX_STS_ACPNOTVIA;
+  } else {
+    g_chan.dead_pid = g_chan.dead_ipchdl = 0;
+  }
+  if (QBX_STATUS_FAILED(sts)) g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  g_chan.acpsts = sts;
+  return sts;
+}
+
+#define QBX_EXPORT __attribute__((visibility("default")))
+
+QBX_EXPORT qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
+                                         const uint8_t* pevtnum, const char* access, uint32_t numseg,
+                                         const api_keyseg_t* pkeyseg) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (!pchannel) return QBX_STS_INVARGPTR;
+  qbx_status_t sts = api_check_open_flags(flags);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!facnam || TooLong(facnam)) return QBX_STS_INVFACNAM;
+  if (chanam && TooLong(chanam)) return QBX_STS_INVRCPNAM;
+  sts = api__check_evtnumlist(pevtnum);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (access && TooLong(access)) return QBX_STS_INVACCESS;
+  uint32_t total = 0;
+  sts = api_check_keysegs(flags, &numseg, pkeyseg, &total);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+
+  std::vector<uint8_t> req(kOpenFixedLen + kKeysegHdrLen * numseg + 2ull * total, 0);
+  const uint32_t ch = AllocateChannel(flags);
+  *pchannel = ch;
+  if (ch == 0) return QBX_STS_TOOMANCHA;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, ch);
+  memcpy(req.data(), &hdr, sizeof hdr);
+  Put32(req, 20, flags);
+  PutText(req, 24, facnam);
+  PutText(req, 55, chanam);
+  api__add_evtnums_to_bitset(pevtnum, req.data() + 86, req.data() + 341);
+  PutText(req, 596, access);
+  Put32(req, 628, numseg);
+  size_t at = kOpenFixedLen;
+  size_t lo_at = at + kKeysegHdrLen * numseg, hi_at = lo_at + total;
+  for (uint32_t i = 0; i < numseg; ++i, at += kKeysegHdrLen) {
+    Put32(req, at, static_cast<uint32_t>(pkeyseg[i].ks_type));
+    Put32(req, at + 4, pkeyseg[i].ks_length);
+    Put32(req, at + 8, pkeyseg[i].ks_offset);
+    memcpy(req.data() + lo_at, pkeyseg[i].ks_lo_bound, pkeyseg[i].ks_length);
+    memcpy(req.data() + hi_at, pkeyseg[i].ks_hi_bound, pkeyseg[i].ks_length);
+    lo_at += pkeyseg[i].ks_length;
+    hi_at += pkeyseg[i].ks_length;
+  }
+  sts = SendToAcp((flags & kFlagClient) ? API_EVT_APP2ACP_OPEN_CLIENT : API_EVT_APP2ACP_OPEN_SERVER, req.data(),
+                  req.size());
+  if (QBX_STATUS_FAILED(sts)) {
+    // No number was handed out for the block, so it is given back.
+    FreeChannel(ch);
+    *pchannel = 0;
+    return sts;
+  }
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
+  if (!g_chan.blocks[channel].allocated) return QBX_STS_CHANOTOPE;
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  uint8_t req[24] = {};
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, channel);
+  memcpy(req, &hdr, sizeof hdr);
+  const bool client = g_chan.blocks[channel].open_flags & kFlagClient;
+  qbx_status_t sts = SendToAcp(client ? API_EVT_APP2ACP_CLOSE_CLIENT : API_EVT_APP2ACP_CLOSE_SERVER, req, sizeof req);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  FreeChannel(channel);
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(true)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (g_chan.blocks[channel].in_trans) return QBX_STS_TXACTIVE;
+  g_chan.blocks[channel].usrhdl = usrhdl;
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
+                                            uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (!pchannel || !pmsgsb || (maxlen != 0 && !pmsg) || !prcvchan) return QBX_STS_INVARGPTR;
+  if (prcvchan == reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1))) {
+    if (g_chan.allocated == 0 && timoutms == 0xFFFFFFFFu) return QBX_STS_CHANOTOPE;
+  } else {
+    size_t i = 0;
+    do {
+      if (prcvchan[i] == 0 || prcvchan[i] > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
+      if (!g_chan.blocks[prcvchan[i]].allocated) return QBX_STS_CHANOTOPE;
+    } while (prcvchan[++i] != 0 && i < API_MAX_CHANNELS);
+    if (prcvchan[i] != 0) return QBX_STS_INVCHANNEL;
+  }
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  using Clock = std::chrono::steady_clock;
+  const bool forever = timoutms == 0xFFFFFFFFu;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timoutms);
+  for (;;) {
+    evt_dispatch();
+    qbx_status_t sts = QBX_STS_OK;
+    if (Deliver(prcvchan, pchannel, pmsg, maxlen, pmsgsb, &sts)) return sts;
+    sts = api__get_acp_status();
+    if (QBX_STATUS_FAILED(sts)) return sts;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (!forever && left <= 0) return QBX_STS_TIMOUT;
+    // The wait lets the other threads of the application call meanwhile.
+    const int wait_ms = forever || left > 100 ? 100 : static_cast<int>(left);
+    ApiLock().unlock();
+    {
+      std::lock_guard<std::mutex> io(IoLock());
+      knl_io_poll(wait_ms);
+    }
+    ApiLock().lock();
+    if (!g_chan.listening || api_ending()) return QBX_STS_INVCHANNEL;
+  }
+}
+
+// The checks every transaction call on an open channel shares.
+static qbx_status_t TxBegin(uint32_t channel, bool flags_ok, const void* pmsg, uint32_t msglen, bool need_msg) {
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!flags_ok) return QBX_STS_INVFLAGS;
+  if (need_msg && msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
+  if (need_msg && msglen > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+  return api__refresh_acp_status();
+}
+
+QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                           const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)msgfmt;
+  const bool flags_ok = (flags & ~0x1Fu) == 0 && (!(flags & 0x10u) || (flags & 0x01u));
+  qbx_status_t sts = TxBegin(channel, flags_ok, pmsg, msglen, true);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!(g_chan.blocks[channel].open_flags & kFlagClient)) return QBX_STS_INVOP4SRV;
+  return QBX_STS_FUNCNOTSUP;
+}
+
+QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                            const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)msgfmt;
+  qbx_status_t sts = TxBegin(channel, (flags & ~0x01u) == 0, pmsg, msglen, true);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (g_chan.blocks[channel].open_flags & kFlagClient) return QBX_STS_INVOP4CLI;
+  return g_chan.blocks[channel].in_trans ? QBX_STS_FUNCNOTSUP : QBX_STS_TXNOTACT;
+}
+
+static qbx_status_t Vote(uint32_t channel, uint32_t flags) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  qbx_status_t sts = TxBegin(channel, (flags & ~0x01u) == 0, nullptr, 0, false);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  return g_chan.blocks[channel].in_trans ? QBX_STS_FUNCNOTSUP : QBX_STS_TXNOTACT;
+}
+
+QBX_EXPORT qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+  (void)reason;
+  return Vote(channel, flags);
+}
+
+QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+  (void)reason;
+  return Vote(channel, flags);
+}
+
+QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                            uint8_t evtnum, const char* rcpnam, const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)msgfmt;
+  qbx_status_t sts = TxBegin(channel, flags == 0, pmsg, msglen, true);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (evtnum > 250) return QBX_STS_INVEVTNUM;
+  if (rcpnam && TooLong(rcpnam)) return QBX_STS_INVRCPNAM;
+  return QBX_STS_FUNCNOTSUP;
+}
+
+QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)flags;
+  if (!Begin(true)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (!ptid) return QBX_STS_INVARGPTR;
+  return QBX_STS_TXNOTACT;
+}
+
+QBX_EXPORT qbx_status_t qbx_set_wakeup(void (*wu_rou)(void)) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  g_chan.wakeup = wu_rou;
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                                         const char* selval, const char* getitms) {
+  const int privilege = knl_get_privilege();
+  if (privilege != 1 && privilege != 2) return QBX_STS_INSUFPRIV;
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (!pchannel || !infcla || !selitm || !selval || !getitms) return QBX_STS_INVARGPTR;
+  std::vector<uint8_t> req(24, 0);
+  for (const char* text : {infcla, selitm, selval, getitms}) {
+    const size_t len = strnlen(text, IPC_MAX_BODY + 1);
+    if (req.size() + len + 1 > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+    req.insert(req.end(), text, text + len + 1);
+  }
+  const uint32_t ch = AllocateChannel(0);
+  *pchannel = ch;
+  if (ch == 0) return QBX_STS_TOOMANCHA;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, ch);
+  hdr.fac_id = 0;
+  memcpy(req.data(), &hdr, sizeof hdr);
+  qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_GET, req.data(), req.size());
+  if (QBX_STATUS_FAILED(sts)) {
+    FreeChannel(ch);
+    *pchannel = 0;
+    return sts;
+  }
+  return QBX_STS_OK;
+}
+
+QBX_EXPORT qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                                     const char* selval, const char* setitm, const char* setval) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  (void)pchannel, (void)flags, (void)infcla, (void)selitm, (void)selval, (void)setitm, (void)setval;
+  return QBX_STS_FUNCNOTSUP;
+}
+
+}  // extern "C"

@@ -1,0 +1,84 @@
+// Channels of an application: the channel table, the argument checks of the
+// exported calls and the requests they send to the engine.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "router/lib/kernel/qbx_status.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define API_MAX_CHANNELS 256
+#define API_MAX_KEYSEGS 20
+#define API_MAX_KEYLEN 64000u
+#define API_NAME_FIELD 31
+
+// Event codes of the application interface.
+enum {
+  API_EVT_ACP2APP_MSG = 1,
+  API_EVT_APP2ACP_OPEN_CLIENT = 2,
+  API_EVT_APP2ACP_CLOSE_CLIENT = 3,
+  API_EVT_APP2ACP_OPEN_SERVER = 11,
+  API_EVT_APP2ACP_CLOSE_SERVER = 12,
+  API_EVT_APP2ACP_GET = 18,
+  API_EVT_APP2ACP_SET = 19
+};
+
+// Same layout as the public qbx_keyseg_t.
+typedef struct api_keyseg_t {
+  int32_t ks_type;
+  uint32_t ks_length;
+  uint32_t ks_offset;
+  const void* ks_lo_bound;
+  const void* ks_hi_bound;
+} api_keyseg_t;
+
+// Same layout as the public qbx_msgsb_t.
+#pragma pack(push, 4)
+typedef struct api_msgsb_t {
+  int32_t msgtype;
+  void* usrhdl;
+  uint32_t msglen;
+  qbx_tid_t tid;
+  uint8_t evtnum;
+  uint8_t spare[3];
+} api_msgsb_t;
+#pragma pack(pop)
+
+// Header of every request to the engine (20 bytes).
+typedef struct api_app2acp_msg_hdr_t {
+  uint32_t pid;
+  uint32_t ipchdl;
+  uint32_t channel;
+  uint32_t seq_nr;
+  uint32_t fac_id;
+} api_app2acp_msg_hdr_t;
+
+// Checks of qbx_open_channel, in the order the call makes them.
+qbx_status_t api_check_open_flags(uint32_t flags);
+qbx_status_t api__check_evtnumlist(const uint8_t* pevtnum);
+// Sets the router and user event bits (32 bytes each) from a checked list.
+void api__add_evtnums_to_bitset(const uint8_t* pevtnum, uint8_t* qbx_bitset, uint8_t* user_bitset);
+// Checks the key segments; *numseg becomes 0 for a call-out server.
+qbx_status_t api_check_keysegs(uint32_t flags, uint32_t* numseg, const api_keyseg_t* pkeyseg, uint32_t* total_len);
+
+// Allocated and open: QBX_STS_OK; else QBX_STS_INVCHANNEL / QBX_STS_CHANOTOPE.
+qbx_status_t api__channel_open(uint32_t channel);
+
+// The engine's status as this process sees it.
+qbx_status_t api__refresh_acp_status(void);
+// Ends the polling thread (last call); it ends between two polls.
+void api_stop_polling(void);
+// The command program, command server and engine run their own event loop.
+int api_in_command_process(void);
+// The stored status, evaluated again while it is a failure.
+qbx_status_t api__get_acp_status(void);
+
+#ifdef __cplusplus
+}  // extern "C"
+static_assert(sizeof(api_app2acp_msg_hdr_t) == 20, "request header");
+static_assert(sizeof(api_msgsb_t) == 4 + sizeof(void*) + 4 + 28 + 4, "status block");
+#endif

@@ -1,0 +1,91 @@
+// Decoding and building of the application's exchange with the engine.
+#include "router/lib/api/api_msg.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t Get32(const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+// A NUL-padded name field of `width` bytes.
+std::string Field(const uint8_t* p, size_t width) {
+  return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), width));
+}
+
+// The next NUL-terminated text from *at; false when no NUL is left.
+bool Text(const uint8_t* body, size_t len, size_t* at, std::string* out) {
+  if (*at >= len) return false;
+  const void* nul = memchr(body + *at, 0, len - *at);
+  if (!nul) return false;
+  const size_t end = static_cast<size_t>(static_cast<const uint8_t*>(nul) - body);
+  out->assign(reinterpret_cast<const char*>(body + *at), end - *at);
+  *at = end + 1;
+  return true;
+}
+
+}  // namespace
+
+bool api_decode_request(uint32_t evtcod, const void* body, size_t len, ApiRequest* out) {
+  const auto* p = static_cast<const uint8_t*>(body);
+  if (!p || len < sizeof(api_app2acp_msg_hdr_t)) return false;
+  memcpy(&out->hdr, p, sizeof out->hdr);
+  const uint32_t ch = out->hdr.channel & 0xFFFFu;
+  switch (evtcod) {
+    case API_EVT_APP2ACP_OPEN_CLIENT:
+    case API_EVT_APP2ACP_OPEN_SERVER: {
+      if (len < API_OPEN_FIXED_LEN || ch == 0 || ch > API_MAX_CHANNELS) return false;
+      out->flags = Get32(p + 20);
+      out->facnam = Field(p + 24, 31);
+      out->chanam = Field(p + 55, 31);
+      out->access = Field(p + 596, 31);
+      out->numseg = Get32(p + 628);
+      if (out->numseg > API_MAX_KEYSEGS) return false;
+      const size_t seg_end = API_OPEN_FIXED_LEN + 12u * out->numseg;
+      if (seg_end > len) return false;
+      uint64_t total = 0;
+      for (uint32_t i = 0; i < out->numseg; ++i) total += Get32(p + API_OPEN_FIXED_LEN + 12u * i + 4);
+      return total <= API_MAX_KEYLEN && seg_end + 2 * total == len;
+    }
+    case API_EVT_APP2ACP_CLOSE_CLIENT:
+    case API_EVT_APP2ACP_CLOSE_SERVER:
+      if (len != 24 || ch == 0 || ch > API_MAX_CHANNELS) return false;
+      out->flags = Get32(p + 20);
+      return true;
+    case API_EVT_APP2ACP_GET:
+    case API_EVT_APP2ACP_SET: {
+      if (len < API_GET_FIXED_LEN || ch == 0 || ch > API_MAX_CHANNELS) return false;
+      out->flags = Get32(p + 20);
+      size_t at = API_GET_FIXED_LEN;
+      return Text(p, len, &at, &out->infcla) && Text(p, len, &at, &out->selitm) && Text(p, len, &at, &out->selval) &&
+             Text(p, len, &at, &out->items) && at == len;
+    }
+    default:
+      return false;
+  }
+}
+
+bool api_decode_engine_msg(const void* body, size_t len, ApiEngineMsg* out) {
+  const auto* p = static_cast<const uint8_t*>(body);
+  if (!p || len < API_ACP2APP_HDR_LEN) return false;
+  out->channel = Get32(p);
+  out->fac_id = Get32(p + 4);
+  out->msgtype = static_cast<int32_t>(Get32(p + 8));
+  out->usrhdl = Get32(p + 12);
+  out->msglen = Get32(p + 16);
+  memcpy(&out->tid, p + 20, sizeof out->tid);
+  out->evtnum = p[48];
+  if (out->msglen > len - API_ACP2APP_HDR_LEN) return false;
+  out->data = p + API_ACP2APP_HDR_LEN;
+  return true;
+}
+
+void api_build_closed_msg(uint32_t channel, qbx_status_t status, uint8_t out[68]) {
+  memset(out, 0, 68);
+  const uint32_t words[] = {channel, 0, 10 /* closed */, 0, 8};
+  memcpy(out, words, sizeof words);
+  memcpy(out + 60, &status, 4);
+}

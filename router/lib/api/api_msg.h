@@ -1,0 +1,45 @@
+// The messages between an application and its node's engine, decoded with
+// every length checked against the bytes received.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+#include "router/lib/api/api_chan.h"
+
+#define API_ACP2APP_HDR_LEN 60u
+#define API_OPEN_FIXED_LEN 648u
+#define API_GET_FIXED_LEN 24u
+
+// A request from an application, as far as the engine reads it today.
+struct ApiRequest {
+  api_app2acp_msg_hdr_t hdr{};
+  uint32_t flags = 0;
+  std::string facnam, chanam, access;  // open
+  uint32_t numseg = 0;                 // open
+  std::string infcla, selitm, selval, items;  // get and set
+};
+
+// Decodes the body of request `evtcod`; false when it is malformed.
+bool api_decode_request(uint32_t evtcod, const void* body, size_t len, ApiRequest* out);
+
+// A message from the engine: the fixed part and where its data lies.
+struct ApiEngineMsg {
+  uint32_t channel = 0;
+  uint32_t fac_id = 0;
+  int32_t msgtype = 0;
+  uint32_t usrhdl = 0;
+  uint32_t msglen = 0;
+  qbx_tid_t tid{};
+  uint8_t evtnum = 0;
+  const uint8_t* data = nullptr;
+};
+
+// Decodes a message from the engine; false when its data length does not fit
+// the bytes received.
+bool api_decode_engine_msg(const void* body, size_t len, ApiEngineMsg* out);
+
+// The 68-byte message that ends a channel with a status.
+void api_build_closed_msg(uint32_t channel, qbx_status_t status, uint8_t out[68]);

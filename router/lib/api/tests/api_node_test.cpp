@@ -1,0 +1,87 @@
+// An application in a test node finds the node's engine through the shared
+// parameters; its requests reach the engine, which answers each on its
+// channel, and the engine goes on serving after an application dies.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+#include "router/testing/nodes.h"
+
+namespace {
+
+using router_testing::TestNodes;
+
+std::string Qbx() { return std::string(QBX_BIN_DIR) + "/qbx"; }
+
+class ApiNodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+  }
+  void TearDown() override {
+    if (nodes_.unavailable().empty()) nodes_.RunToEnd('a', {"sh", "-c", "printf 'STOP QBX\\n' | " + Qbx()});
+  }
+  TestNodes nodes_;
+};
+
+TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
+  const std::string none = nodes_.RunToEnd('a', {API_PROBE});
+  EXPECT_NE(none.find("open no QBXACP process available channel 0"), std::string::npos) << none;
+
+  const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
+  ASSERT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u);
+
+  // An application killed while it waits leaves the engine serving.
+  const pid_t waiting = nodes_.Start('a', {API_PROBE});
+  nodes_.Kill(waiting);
+
+  const std::string out = nodes_.RunToEnd('a', {API_PROBE});
+  for (const char* line : {"open normal successful completion channel 1\n",
+                           "open type 10 on its channel, status function not supported\n",
+                           "close after refusal channel not opened\n",
+                           "request normal successful completion\n",
+                           "request type 10 on its channel, status",
+                           "wakeups while idle: several\n",
+                           "set function not supported\n",
+                           "table of 256, next too many channels",
+                           "freed 256, then normal successful completion channel 1\n",
+                           "reuse same number\n",
+                           "reuse type 10 on its channel, status the requested data-class",
+                           "reuse again receive channel not opened\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n--- output:\n" << out;
+  }
+  EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+
+  // Operators are the members of the group "root" here. The user nobody is
+  // not one, though its process runs with that group for the node's shared
+  // sections: the engine refuses its information request by the user the
+  // link belongs to.
+  namespace fs = std::filesystem;
+  const fs::path home = nodes_.dir() / "node_a";
+  {
+    const char* old = std::getenv("WINDIR");
+    const std::string saved = old ? old : "";
+    setenv("WINDIR", home.c_str(), 1);
+    platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE,
+                                    "SOFTWARE\\Tarventcorp\\QBX\\OPERATOR_GROUP", "", "root");
+    if (old) setenv("WINDIR", saved.c_str(), 1);
+    else unsetenv("WINDIR");
+  }
+  fs::permissions(home, fs::perms::all, fs::perm_options::add);
+  for (const auto& e : fs::recursive_directory_iterator(home)) fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+  const std::string nobody = nodes_.RunToEnd(
+      'a', {"sh", "-c", std::string("cd /tmp && setpriv --reuid=65534 --regid=65534 --groups=0 ") + API_PROBE});
+  EXPECT_NE(nobody.find("request type 10 on its channel, status insufficient privileges to run QBX\n"),
+            std::string::npos)
+      << nobody;
+  EXPECT_NE(out.find("probe done"), std::string::npos) << out;
+  EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+/* Drives the application interface against the node's engine and prints
+ * what comes back, one line per step. */
+#include <qbx.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+static volatile int g_wakeups;
+static void WakeUp(void) { ++g_wakeups; }
+
+static void Receive(const char* step, uint32_t channel, uint32_t timoutms) {
+  char buffer[256];
+  qbx_msgsb_t sb;
+  uint32_t from = 0;
+  const uint32_t list[] = {channel, 0};
+  qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, timoutms, &sb);
+  if (sts != QBX_STS_OK) {
+    printf("%s receive %s\n", step, qbx_error_text(sts));
+    return;
+  }
+  qbx_status_t carried = 0;
+  if (sb.msgtype == qbx_mt_closed && sb.msglen >= 4) memcpy(&carried, buffer, 4);
+  printf("%s type %d on %s channel, status %s\n", step, sb.msgtype, from == channel ? "its" : "another",
+         sb.msgtype == qbx_mt_closed ? qbx_error_text(carried) : "-");
+}
+
+int main(void) {
+  uint32_t channel = 0;
+  printf("wakeup %s\n", qbx_error_text(qbx_set_wakeup(WakeUp)));
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  printf("open %s channel %u\n", qbx_error_text(sts), channel);
+  if (sts == QBX_STS_OK) {
+    Receive("open", channel, 20000);
+    sts = qbx_close_channel(channel, 0);
+    printf("close after refusal %s\n", qbx_error_text(sts));
+  }
+  sts = qbx_request_info(&channel, 0, "NODE", "", "", "MODE");
+  printf("request %s\n", qbx_error_text(sts));
+  if (sts == QBX_STS_OK) Receive("request", channel, 20000);
+  /* A channel closed before its answer came, and its number taken again by
+   * a request: the request gets its own answer once, the old one is dropped. */
+  uint32_t first = 0, second = 0;
+  qbx_open_channel(&first, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  qbx_close_channel(first, 0);
+  qbx_request_info(&second, 0, "NODE", "", "", "MODE");
+  printf("reuse %s\n", first == second && first != 0 ? "same number" : "another number");
+  Receive("reuse", second, 20000);
+  Receive("reuse again", second, 1000);
+  /* The polling thread calls the routine while the program does not call. */
+  g_wakeups = 0;
+  usleep(1000 * 1000);
+  printf("wakeups while idle: %s\n", g_wakeups >= 5 ? "several" : "too few");
+  sts = qbx_set_info(&channel, 0, "NODE", "", "", "MODE", "X");
+  printf("set %s\n", qbx_error_text(sts));
+  /* A full table: 256 channels wait for their answers, the 257th open is
+   * refused; then every answer frees its channel. */
+  int opened = 0, freed = 0;
+  for (int i = 0; i < 256; ++i)
+    if (qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL) == QBX_STS_OK) ++opened;
+  sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  printf("table of %d, next %s channel %u\n", opened, qbx_error_text(sts), channel);
+  for (;;) {
+    char buffer[64];
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    if (qbx_receive_message(&from, 0, QBX_ANYCHAN, buffer, sizeof buffer, 2000, &sb) != QBX_STS_OK) break;
+    if (sb.msgtype == qbx_mt_closed) ++freed;
+  }
+  sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
+  printf("freed %d, then %s channel %u\n", freed, qbx_error_text(sts), channel);
+  printf("probe done\n");
+  fflush(stdout);
+  return 0;
+}
