@@ -849,11 +849,18 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
   const bool skipped = gVsSkipFieldCheck == "Y";
   if (!skipped) {
     Set("VALID", traits.valid.first, traits.valid.second, "Y");
+    refusal_keeps_value_ = false;
     const std::string refusal = traits.check();
-    if (!refusal.empty()) {
+    const bool keeps = refusal_keeps_value_;
+    refusal_keeps_value_ = false;
+    if (!refusal.empty() && keeps) {
+      Refuse(refusal);
+      Set("VALID", traits.valid.first, traits.valid.second, "N");
+    } else if (!refusal.empty()) {
       Refuse(refusal);
       Set("VALID", traits.valid.first, traits.valid.second, "N");
       SetControlValue(*traits.control, gVsFieldValueAtFocus);
+      if (traits.on_refuse) traits.on_refuse();
       if (traits.refocus_on_fail) {
         try {
           traits.control->SetFocus();

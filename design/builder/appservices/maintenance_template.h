@@ -171,6 +171,9 @@ struct FieldRules {
   std::function<std::string()> check;
   BufferKey valid;          // the VALID entry of a checked field
   bool refocus_on_fail = false;
+  // Runs after a refusal has put the old value back, before the focus
+  // returns (a form with pages shows the field's page).
+  std::function<void()> on_refuse;
 };
 
 // The window of a maintenance form.
@@ -293,6 +296,9 @@ class TemplateForm : public MaintenanceForm {
   static void FocusBack();
   void CallSaveRecord(const std::string& mode);
   void CallDeleteRecord();
+  // Set by a check whose refusal is a warning that still marks the field
+  // invalid: the value stays and the focus goes where the user sent it.
+  bool refusal_keeps_value_ = false;
 
   void CloseClicked() override;
 
