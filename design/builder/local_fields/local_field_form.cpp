@@ -135,9 +135,8 @@ std::string StoredDate(const std::string& d) {
 }
 
 bool ValidScreenDate(const std::string& text) {
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
+  // Without a known order the text is taken year first, as it is stored.
   if (text.size() != 6 || !AllDigits(text)) return false;
-  if (order != "0" && order != "1" && order != "2") return false;
   const std::string stored = StoredDate(text);
   const int y = std::stoi(stored.substr(0, 2)), m = std::stoi(stored.substr(2, 2)), d = std::stoi(stored.substr(4, 2));
   if (m < 1 || m > 12 || d < 1) return false;
