@@ -868,7 +868,7 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
         }
       }
     }
-  } else {
+  } else if (traits.restore_on_skip) {
     SetControlValue(*traits.control, gVsFieldValueAtFocus);
   }
   if (skipped || Get("VALID", traits.valid.first, traits.valid.second) == "Y") {

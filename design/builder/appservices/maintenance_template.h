@@ -174,6 +174,9 @@ struct FieldRules {
   // Runs after a refusal has put the old value back, before the focus
   // returns (a form with pages shows the field's page).
   std::function<void()> on_refuse;
+  // Whether a skipped check puts back the value the field had on getting
+  // the focus (a form whose skipped checks leave the field alone says no).
+  bool restore_on_skip = true;
 };
 
 // The window of a maintenance form.

@@ -226,7 +226,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   bas__table_name.Locked = true;
   bas__table_name.TabStop = false;
   bas__column_name.MaxLength = 15;
-  tab_attributes.Move(60, 760, appservices::kClientWidth - 120, 2440);
+  tab_attributes.Move(60, 740, appservices::kClientWidth - 120, 340);
   tab_attributes.Add("attr", "Attributes");
   tab_attributes.Add("ext1", "Input Conditions");
   tab_attributes.Add("ext2", "Validations");
@@ -327,6 +327,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
       f.check = std::move(check);
       f.valid = {kFields, c.name().substr(5)};
       f.refocus_on_fail = true;
+      f.restore_on_skip = false;
       if (page >= 0) f.on_refuse = [this, page] { ShowTab(page); };
     }
     AddField(std::move(f));
@@ -350,6 +351,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     key.check = [this] { return CheckName(); };
     key.valid = {kFields, "column_name"};
     key.refocus_on_fail = true;
+    key.restore_on_skip = false;
     AddField(key);
   }
   const std::string attr_flags = "YNYNNNNN";
@@ -429,6 +431,19 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   for (int i = 1; i <= 7; ++i)
     add(Handbook(i), "Field Level Help, Line " + std::to_string(i),
         {"Online help text, line " + std::to_string(i) + "."}, "NNNNNNNN", nullptr, 3);
+
+  // Every field's GotFocus clears the skip of the check on leaving; the
+  // domain field's value on entry is the one after the attributes were
+  // entered (its record read).
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &bas__table_name, &bas__column_name, &bas__domain_name, &bas__comment_text, &bas__mod_date,
+           &bas__screen_label, &bas__char_input, &bas__justification, &bas__data_type, &bas__decimals, &bas__neg_pos,
+           &bas__upcase, &bas__char_stored, &bas__storage_type, &bas__access_test, &bas__modify_code,
+           &bas__lov_table_name, &bas__lov_code, &bas__validation, &bas__error_message, &bas__handbook_text_1,
+           &bas__handbook_text_2, &bas__handbook_text_3, &bas__handbook_text_4, &bas__handbook_text_5,
+           &bas__handbook_text_6, &bas__handbook_text_7})
+    c->GotFocus += [] { appservices::gVsSkipFieldCheck = "N"; };
+  bas__domain_name.GotFocus += [this] { appservices::gVsFieldValueAtFocus = bas__domain_name.Text(); };
 
   // ---- typing aids -------------------------------------------------------------
   for (forms::TextBox* t : {&bas__column_name, &bas__table_name, &bas__domain_name, &bas__access_test,
@@ -995,7 +1010,8 @@ std::string LocalFieldForm::CheckAccessTest() {
   Changed(bas__access_test);
   int ok = 0;
   std::string message;
-  appservices::bldrCheckCondition(bas__access_test.Text(), "2", ok, message);
+  // A blank condition means no restriction.
+  appservices::bldrCheckCondition(platform::Trim(bas__access_test.Text()), "2", ok, message);
   return ok == 0 ? message : "";
 }
 
@@ -1027,7 +1043,8 @@ std::string LocalFieldForm::CheckValidation() {
   if (Changed(bas__validation) && Get("DATA", kFields, "lov_code") != "N") return "Field is protected from input";
   int ok = 0;
   std::string message;
-  appservices::bldrCheckCondition(bas__validation.Text(), "1", ok, message);
+  // A blank validation (the form's own empty value) means no validation.
+  appservices::bldrCheckCondition(platform::Trim(bas__validation.Text()), "1", ok, message);
   if (ok == 0) return message;
   if (!platform::Trim(bas__validation.Text()).empty() || platform::Trim(Get("DATA", kFields, "data_type")) != "A") {
     bas__lov_code.SetEnabled(false);

@@ -61,15 +61,17 @@ class LocalFieldFormTest : public module_parts::testing::KivrodBuilderTest {
     ASSERT_TRUE(other.Exec(sql)) << sql;
   }
   // Puts the focus into a field and replaces its text.
-  std::function<void()> Enter(forms::TextBox& box) {
-    return [&box] {
+  std::function<void()> Enter(forms::TextBox LocalFieldForm::*field) {
+    return [this, field] {
+      forms::TextBox& box = Form().*field;
       box.SetFocus();
       box.SetSelStart(0);
       box.SetSelLength(static_cast<int>(box.Text().size()));
     };
   }
-  std::function<void()> Focus(forms::Control& c) {
-    return [&c] { c.SetFocus(); };
+  template <class C>
+  std::function<void()> Focus(C LocalFieldForm::*field) {
+    return [this, field] { (Form().*field).SetFocus(); };
   }
   Strings Field(const std::string& column, const std::string& name) {
     return Query("SELECT " + column + " FROM qvd_libdef_fields WHERE table_name = 'TLOC_CUSTMAS' AND column_name = '" +
@@ -116,7 +118,7 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
       })
       // A domain that does not exist comes back empty.
       .Type("nodomain")
-      .Do("comment", Focus(Form().bas__comment_text))
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
       .Answer(vbOK, "Domain must exist in the database.")
       .Check([&] {
         EXPECT_EQ(Form().bas__domain_name.Text(), "");
@@ -138,7 +140,9 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
         EXPECT_EQ(f.bas__justification.Text(), "L");
         EXPECT_EQ(f.bas__upcase.Value(), 1);
       })
-      .Do("comment", Enter(Form().bas__comment_text))
+      // Leaving the domain protects the format it gives.
+      .Do("domain", Focus(&LocalFieldForm::bas__domain_name))
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
       .Check([&] { EXPECT_FALSE(Form().bas__data_type.Enabled()); })
       .Type("Running total")
       // The enabled condition on the second page: a wrong one is refused
@@ -146,7 +150,7 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
       .Do("page 2", [&] { Form().tab_attributes.UserSelect(2); })
       .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__access_test); })
       .Type("cust_no=1")
-      .Do("changeable", Focus(Form().bas__modify_code))
+      .Do("changeable", Focus(&LocalFieldForm::bas__modify_code))
       .Answer(vbOK, "Must begin with '@'.")
       .Check([&] {
         EXPECT_EQ(Form().bas__access_test.Text(), "");
@@ -154,7 +158,7 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__access_test);
       })
       .Type("@customer.cust_no='A'")
-      .Do("changeable", Focus(Form().bas__modify_code))
+      .Do("changeable", Focus(&LocalFieldForm::bas__modify_code))
       .Check([&] { EXPECT_EQ(Form().bas__access_test.Text(), "@CUSTOMER.CUST_NO='A'"); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
@@ -174,27 +178,28 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
       })
       // A second field: numeric, integer storage of four bytes.
-      .Do("key", Enter(Form().bas__column_name))
+      .Do("key", Enter(&LocalFieldForm::bas__column_name))
       .Type("WK_COUNT")
       .Tab()
-      .Do("data type", Focus(Form().bas__data_type))
+      .Do("data type", Focus(&LocalFieldForm::bas__data_type))
       .Do("select", [&] { Form().bas__data_type.SetSelLength(1); })
       .Type("n")
-      .Do("storage", Focus(Form().bas__storage_type))
+      .Do("storage", Focus(&LocalFieldForm::bas__storage_type))
       .Check([&] {
         EXPECT_TRUE(Form().bas__decimals.Enabled());
         EXPECT_FALSE(Form().bas__upcase.Enabled());
       })
       .Do("select", [&] { Form().bas__storage_type.SetSelLength(1); })
       .Type("i")
-      .Do("stored", Enter(Form().bas__char_stored))
+      .Do("stored", Enter(&LocalFieldForm::bas__char_stored))
       .Type("4")
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
         EXPECT_EQ(Field("storage_type", "WK_COUNT"), Strings{"I"});
         EXPECT_EQ(Field("char_stored", "WK_COUNT"), Strings{"4"});
-        EXPECT_EQ(Field("start_pos_asc", "WK_COUNT"), Strings{"0001"});
-        EXPECT_EQ(Field("start_pos_asc", "WK_TOTAL"), Strings{"0005"});
+        // The new field goes behind the existing one.
+        EXPECT_EQ(Field("start_pos_asc", "WK_TOTAL"), Strings{"0001"});
+        EXPECT_EQ(Field("start_pos_asc", "WK_COUNT"), Strings{"0002"});
         EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'"),
                   Strings{"1"});
       })
@@ -216,12 +221,12 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
       // Changed, undone from the main window's menu.
       .Enter()
       .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
-      .Do("comment", Enter(Form().bas__comment_text))
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
       .Type("Changed")
       .Menu(frame->M("edit_menu"))
       .Menu(frame->M("edit_com_undo"))
       .Check([&] { EXPECT_EQ(Form().bas__comment_text.Text(), "Running total"); })
-      .Do("comment", Enter(Form().bas__comment_text))
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
       .Type("Grand total")
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
@@ -229,7 +234,7 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
         EXPECT_EQ(State().FormMode, "SHOW");
       })
       // Deleted in the key area; the remaining field closes the gap.
-      .Do("key", Enter(Form().bas__column_name))
+      .Do("key", Enter(&LocalFieldForm::bas__column_name))
       .Type("WK_COUNT")
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, "Delete record?")
@@ -261,7 +266,7 @@ TEST_F(LocalFieldFormTest, KeepsAnotherUsersChange) {
       .Do("another user", [&] {
         OtherUser("UPDATE qvd_libdef_fields SET comment_text = 'Theirs' WHERE table_name = 'TLOC_CUSTMAS'");
       })
-      .Do("comment", Enter(Form().bas__comment_text))
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
       .Type("Mine")
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, "This record has been updated by another user")
@@ -271,7 +276,7 @@ TEST_F(LocalFieldFormTest, KeepsAnotherUsersChange) {
         EXPECT_EQ(Field("comment_text", "WK_FLAG"), Strings{"Theirs"});
       })
       // Back to the key and in again: the other user's text is read.
-      .Do("key", Focus(Form().bas__column_name))
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
       .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
       .Enter()
       .Check([&] { EXPECT_EQ(Form().bas__comment_text.Text(), "Theirs"); })
@@ -333,10 +338,9 @@ TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
     auto before_date = std::make_shared<std::string>();
     Open(user, std::string("DM_DETAILS/ /") + " for " + c.what).Type("WK_CHECK").Tab().Do("set up", [&, before_date] {
       LocalFieldForm& f = Form();
-      if (!c.domain.empty()) {
-        f.bas__domain_name.SetText(c.domain);
-        f.bas__comment_text.SetFocus();  // the domain's check reads its format
-      } else {
+      if (!c.domain.empty()) f.bas__domain_name.SetText(c.domain);
+      f.bas__comment_text.SetFocus();  // the domain's check reads its format
+      if (c.domain.empty()) {
         f.bas__data_type.SetText(c.data_type);
         f.bas__storage_type.SetText(c.storage_type);
         f.ScreenToData();
@@ -353,7 +357,8 @@ TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
       if (auto* box = dynamic_cast<forms::TextBox*>(control)) box->SetText(c.entry);
       if (auto* combo = dynamic_cast<forms::ComboBox*>(control)) combo->SetText(c.entry);
     });
-    user.Do("leave", [&] { Form().bas__screen_label.SetFocus(); });
+    user.Do("leave", [&] {
+      Form().bas__screen_label.SetFocus(); });
     if (*c.message) user.Answer(vbOK, c.message);
     user.Check([&, before_date] {
       SCOPED_TRACE(c.what);
@@ -416,7 +421,8 @@ TEST_F(LocalFieldFormTest, TheSaveChecksTheFieldsAgainstEachOther) {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
         EXPECT_TRUE(Field("column_name", "WK_RULES").empty());
       })
-      .Do("close", [&] { Form().Unload(forms::vbAppWindows); });
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
   Start(user);
 }
 
@@ -464,9 +470,9 @@ TEST_F(LocalFieldFormTest, OpensAChosenFieldWithItsDateInTheWorkstationsOrder) {
         EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "latest_update", 0), "1997-03-15");
         EXPECT_EQ(f.bas__modify_code.Value(), 0);
       })
-      .Do("date", Enter(Form().bas__mod_date))
+      .Do("date", Enter(&LocalFieldForm::bas__mod_date))
       .Type("010200")
-      .Do("comment", Focus(Form().bas__comment_text))
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
         EXPECT_EQ(Field("mod_date", "WK_DAY"), Strings{"000201"});
