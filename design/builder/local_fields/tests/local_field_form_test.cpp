@@ -426,6 +426,89 @@ TEST_F(LocalFieldFormTest, TheSaveChecksTheFieldsAgainstEachOther) {
   Start(user);
 }
 
+// The validations page keeps a list of values and a validation apart; the
+// combo box finder hands its table back into the field, which then has the
+// focus.
+TEST_F(LocalFieldFormTest, TheValidationsPageTakesAComboBoxFromItsFinder) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a list of values", [&] {
+    OtherUser("INSERT INTO qvd_libdef_lov_table (lov_table_name, description) VALUES ('COLOURS', 'Car colours')");
+  });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_COLOUR")
+      .Tab()
+      .Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_TRUE(f.ext2_frame.Visible());
+        EXPECT_FALSE(f.attr_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__lov_code);
+        EXPECT_FALSE(f.Func(2).Enabled());
+        EXPECT_TRUE(f.bas__validation.Enabled());
+      })
+      .Type("x")  // no code: swallowed
+      .Do("select", [&] { Form().bas__lov_code.SetSelLength(1); })
+      .Type("y")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__lov_code.Text(), "Y");
+        EXPECT_TRUE(Form().bas__lov_table_name.Enabled());
+      })
+      .Do("table name", Focus(&LocalFieldForm::bas__lov_table_name))
+      .Do("...", [&] { Form().Func(2).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("lotfi")->window;
+        int row = 0;
+        for (int r = 1; r < w.grd_stab.Rows(); ++r)
+          if (w.grd_stab.TextMatrix(r, 1) == "COLOURS") row = r;
+        ASSERT_GT(row, 0);
+        w.grd_stab.SetRow(row);
+        EXPECT_FALSE(Form().Enabled());
+      })
+      .Do("OK", [&] { find::Finder("lotfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_TRUE(f.Enabled());
+        EXPECT_EQ(f.bas__lov_table_name.Text(), "COLOURS");
+        EXPECT_EQ(f.SR02_description.Text(), "Car colours");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__lov_table_name);
+        EXPECT_FALSE(f.bas__validation.Enabled());
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Field("lov_code", "WK_COLOUR"), Strings{"Y"});
+        EXPECT_EQ(Field("lov_table_name", "WK_COLOUR"), Strings{"COLOURS"});
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      // A number has no list of values: its page clears the usage.
+      .Enter()
+      .Do("Attributes", [&] { Form().tab_attributes.UserSelect(1); })
+      .Do("data type", Focus(&LocalFieldForm::bas__data_type))
+      .Do("numeric", [&] {
+        Form().bas__data_type.SetText("N");
+        Form().bas__storage_type.SetText("F");
+        Form().bas__char_stored.SetText("8");
+      })
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_FALSE(f.bas__lov_code.Enabled());
+        EXPECT_EQ(f.bas__lov_code.Text(), "N");
+        EXPECT_EQ(f.bas__lov_table_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__validation);
+      })
+      .Type("=1/=2")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Field("validation", "WK_COLOUR"), Strings{"=1/=2"});
+        EXPECT_EQ(Field("lov_code", "WK_COLOUR"), Strings{"N"});
+        EXPECT_EQ(Field("storage_type", "WK_COLOUR"), Strings{"F"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   forms::ScriptedUser user;
