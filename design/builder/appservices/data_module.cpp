@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/base/clock.h"
+#include "design/builder/appservices/settings.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -92,6 +93,26 @@ std::string TodayYymmdd() {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
   return buf;
+}
+
+namespace {
+
+std::string Piece(const std::string& d, std::size_t from) { return from < d.size() ? d.substr(from, 2) : ""; }
+
+}  // namespace
+
+std::string ShortDateToScreen(const std::string& d) {
+  const std::string order = WOLK_ReadIniString("intl", "iDate", "WIN.INI");
+  if (order == "0") return Piece(d, 2) + Piece(d, 4) + Piece(d, 0);
+  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
+  return d;
+}
+
+std::string ShortDateToStored(const std::string& d) {
+  const std::string order = WOLK_ReadIniString("intl", "iDate", "WIN.INI");
+  if (order == "0") return Piece(d, 4) + Piece(d, 0) + Piece(d, 2);
+  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
+  return d;
 }
 
 std::vector<std::string>& GenerationCandidates() {

@@ -50,6 +50,12 @@ bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule);
 // the forms that keep it so.
 std::string TodayYymmdd();
 
+// A stored short date (YYMMDD) in the workstation's date order ("iDate"
+// of section "intl" of WIN.INI: "0" month first, "1" day first, anything
+// else year first), and back.
+std::string ShortDateToScreen(const std::string& stored);
+std::string ShortDateToStored(const std::string& screen);
+
 // A value as a bound character parameter (an empty text as one blank).
 std::string TextParam(const std::string& value);
 

@@ -8,6 +8,7 @@
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/settings.h"
+#include "design/builder/dict_domains/dict_forms.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/dictionary.h"
@@ -44,8 +45,6 @@ LocalFieldForm& FormOf(int n) {
   return static_cast<LocalFieldForm&>(*tlcma_ms().mVoForms.at(static_cast<std::size_t>(n)));
 }
 
-std::string Piece(const std::string& d, std::size_t from) { return from < d.size() ? d.substr(from, 2) : ""; }
-
 std::string Two(int v) {
   const int x = v % 100;
   return std::string(1, static_cast<char>('0' + x / 10)) + static_cast<char>('0' + x % 10);
@@ -80,7 +79,8 @@ bool InList(const forms::ComboBox& box) {
   return false;
 }
 
-void UpperOnChange(forms::TextBox& box) {
+// The combo boxes turn their text into upper case as the text boxes do.
+void UpperOnChange(forms::ComboBox& box) {
   box.Change += [&box] {
     const int caret = box.SelStart();
     const std::string upper = platform::ToUpperAscii(box.Text());
@@ -91,15 +91,21 @@ void UpperOnChange(forms::TextBox& box) {
   };
 }
 
-void UpperOnChange(forms::ComboBox& box) {
-  box.Change += [&box] {
-    const int caret = box.SelStart();
-    const std::string upper = platform::ToUpperAscii(box.Text());
-    if (upper != box.Text()) {
-      box.SetText(upper);
-      box.SetSelStart(caret);
-    }
-  };
+// The refusal of a storage type that does not suit the data type, and of
+// stored characters that do not suit the storage type; empty when they do.
+std::string StorageRefusal(const std::string& type, const std::string& store) {
+  if (type == "A" && store != "A" && store != "V") return "Datatype 'A' requires Store Type 'A' (Alpha) or 'V' (Varying).";
+  if (type == "N" && store != "I" && store != "F")
+    return "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).";
+  return "";
+}
+
+std::string StoredCharsRefusal(const std::string& store, const std::string& stored) {
+  if (store == "I" && stored != "2" && stored != "4" && stored != "8")
+    return "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).";
+  if (store == "F" && stored != "4" && stored != "8")
+    return "Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).";
+  return "";
 }
 
 }  // namespace
@@ -120,24 +126,10 @@ const std::vector<std::string>& FieldColumns() {
   return columns;
 }
 
-std::string ScreenDate(const std::string& d) {
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (order == "0") return Piece(d, 2) + Piece(d, 4) + Piece(d, 0);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  return d;
-}
-
-std::string StoredDate(const std::string& d) {
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (order == "0") return Piece(d, 4) + Piece(d, 0) + Piece(d, 2);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  return d;
-}
-
 bool ValidScreenDate(const std::string& text) {
   // Without a known order the text is taken year first, as it is stored.
   if (text.size() != 6 || !AllDigits(text)) return false;
-  const std::string stored = StoredDate(text);
+  const std::string stored = appservices::ShortDateToStored(text);
   const int y = std::stoi(stored.substr(0, 2)), m = std::stoi(stored.substr(2, 2)), d = std::stoi(stored.substr(4, 2));
   if (m < 1 || m > 12 || d < 1) return false;
   static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -448,7 +440,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
   // ---- typing aids -------------------------------------------------------------
   for (forms::TextBox* t : {&bas__column_name, &bas__table_name, &bas__domain_name, &bas__access_test,
                             &bas__lov_table_name})
-    UpperOnChange(*t);
+    dict_domains::KeepUpperCase(*t);
   for (forms::ComboBox* c : {&bas__data_type, &bas__neg_pos, &bas__justification, &bas__storage_type, &bas__lov_code})
     UpperOnChange(*c);
   for (forms::TextBox* t : {&bas__char_input, &bas__decimals, &bas__char_stored})
@@ -835,16 +827,8 @@ bool LocalFieldForm::SaveChecks(const std::string& mode) {
   };
   if (type == "D" && !domain) return fail("Data type 'D' requires Domain with date format.", 0, bas__domain_name);
   if (!domain) {
-    if (type == "A" && store != "A" && store != "V")
-      return fail("Datatype 'A' requires Store Type 'A' (Alpha) or 'V' (Varying).", 0, bas__storage_type);
-    if (type == "N" && store != "I" && store != "F")
-      return fail("Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).", 0, bas__storage_type);
-    if (store == "I" && stored != "2" && stored != "4" && stored != "8")
-      return fail("Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).", 0,
-                  bas__char_stored);
-    if (store == "F" && stored != "4" && stored != "8")
-      return fail("Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).", 0,
-                  bas__char_stored);
+    if (std::string m = StorageRefusal(type, store); !m.empty()) return fail(m, 0, bas__storage_type);
+    if (std::string m = StoredCharsRefusal(store, stored); !m.empty()) return fail(m, 0, bas__char_stored);
   }
   if (type == "A" && !platform::Trim(bas__validation.Text()).empty() && usage != "N")
     return fail("Validation string must be empty when ComboBox usage is activated.", 2, bas__lov_code);
@@ -950,11 +934,7 @@ std::string LocalFieldForm::CheckDataType() {
 std::string LocalFieldForm::CheckStorageType() {
   if (Changed(bas__storage_type) && DomainNamed()) return "Field is protected from input";
   if (!InList(bas__storage_type)) return "Alpha, Integer, Time, Floating, Varying.";
-  const std::string store = bas__storage_type.Text(), type = bas__data_type.Text();
-  if (type == "A" && store != "A" && store != "V") return "Datatype 'A' requires Store Type 'A' (Alpha) or 'V' (Varying).";
-  if (type == "N" && store != "I" && store != "F")
-    return "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).";
-  return "";
+  return StorageRefusal(bas__data_type.Text(), bas__storage_type.Text());
 }
 
 std::string LocalFieldForm::CheckCharInput() {
@@ -971,12 +951,7 @@ std::string LocalFieldForm::CheckCharStored() {
   if (!Numeric(text, value)) return "Invalid numeric data";
   if (Changed(bas__char_stored) && DomainNamed()) return "Field is protected from input";
   if (value <= 0) return "Enter number of storage characters.";
-  const std::string store = bas__storage_type.Text();
-  if (store == "I" && text != "2" && text != "4" && text != "8")
-    return "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).";
-  if (store == "F" && text != "4" && text != "8")
-    return "Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).";
-  return "";
+  return StoredCharsRefusal(bas__storage_type.Text(), text);
 }
 
 std::string LocalFieldForm::CheckDecimals() {

@@ -34,23 +34,6 @@ std::string SelectList() {
   return list;
 }
 
-std::string Piece(const std::string& d, std::size_t from) { return from < d.size() ? d.substr(from, 2) : ""; }
-
-// A stored short date (year, month, day) in the workstation's order, and
-// back.
-std::string DisplayDate(const std::string& d) {
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (order == "0") return Piece(d, 2) + Piece(d, 4) + Piece(d, 0);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  return d;
-}
-std::string StoredDate(const std::string& d) {
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (order == "0") return Piece(d, 4) + Piece(d, 0) + Piece(d, 2);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
-  return d;
-}
-
 // The stored row as the buffers hold it after a read.
 std::vector<std::string> BufferForm(const design::ResultArray& r) {
   std::vector<std::string> values;
@@ -61,7 +44,7 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
       design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
       v = out;
     } else if (c == "cre_date" || c == "mod_date") {
-      v = DisplayDate(v);
+      v = appservices::ShortDateToScreen(v);
     }
     values.push_back(v);
   }
@@ -125,7 +108,7 @@ int tabma_mc_SaveRecord(const std::string& form_mode, int n) {
   for (const std::string& c : RelationColumns()) {
     std::string v = Data(c, n);
     if (c == "description") v = Data("comment_text", n);
-    if (c == "cre_date" || c == "mod_date") v = StoredDate(v);
+    if (c == "cre_date" || c == "mod_date") v = appservices::ShortDateToStored(v);
     values.push_back(v);
   }
   design::gVsIoStatus = kIoSuccess;
