@@ -436,6 +436,11 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
            &bas__handbook_text_6, &bas__handbook_text_7})
     c->GotFocus += [] { appservices::gVsSkipFieldCheck = "N"; };
   bas__domain_name.GotFocus += [this] { appservices::gVsFieldValueAtFocus = bas__domain_name.Text(); };
+  // The key fields have no look-up table.
+  for (forms::TextBox* t : {&bas__table_name, &bas__column_name})
+    t->GotFocus += [this] {
+      if (!Tag.empty()) State().LookupTable.clear();
+    };
 
   // ---- typing aids -------------------------------------------------------------
   for (forms::TextBox* t : {&bas__column_name, &bas__table_name, &bas__domain_name, &bas__access_test,

@@ -509,6 +509,45 @@ TEST_F(LocalFieldFormTest, TheValidationsPageTakesAComboBoxFromItsFinder) {
   Start(user);
 }
 
+// A reserved word as the name is a warning only; the reserved words can be
+// looked at from the key field and change nothing.
+TEST_F(LocalFieldFormTest, WarnsOfAReservedWordAndShowsTheReservedWords) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Do("Reserved Words", [&] { Form().Func(3).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("rswfi")->window;
+        EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "ALTER");
+      })
+      .Escape()
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Type("alter")
+      .Tab()
+      .Answer(vbOK, "Avoid Reserved Word as Column Name.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, "column_name", 0), "Y");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] { EXPECT_EQ(Field("column_name", "ALTER"), Strings{"ALTER"}); })
+      // An empty name is refused and the earlier one comes back.
+      .Do("key", Enter(&LocalFieldForm::bas__column_name))
+      .Do("empty", [&] { Form().bas__column_name.SetText("  "); })
+      .Tab()
+      .Answer(vbOK, "Column Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "ALTER");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   forms::ScriptedUser user;
