@@ -420,6 +420,15 @@ void TemplateForm::ActivateSteps() {
   gVsFindReturned = "N";
 }
 
+void TemplateForm::BackFromFinder() {
+  SetEnabled(true);
+  try {
+    SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+  DataToScreen();
+}
+
 void TemplateForm::ShowStatus() {
   if (design::StatusBarInfo() != State().StatusText) {
     WOLK_ResetStatusBar("ALL");

@@ -227,6 +227,9 @@ class TemplateForm : public MaintenanceForm {
   void FunctionButton(int n);
   // Brings the record back after a finder returned (the Activate steps).
   void ActivateSteps();
+  // The window again takes input and the focus (a failure to take it is
+  // ignored) and shows DATA: the last step of a finder's return.
+  void BackFromFinder();
 
   // ---- what the support module does for its window --------------------------
   virtual void ScreenToData() = 0;

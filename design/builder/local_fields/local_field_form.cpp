@@ -193,13 +193,7 @@ void tlcma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
   } catch (...) {
   }
   try {
-    LocalFieldForm& form = FormOf(caller_n);
-    form.SetEnabled(true);
-    try {
-      form.SetFocus();
-    } catch (const forms::RuntimeError&) {
-    }
-    form.DataToScreen();
+    FormOf(caller_n).BackFromFinder();
   } catch (...) {
   }
 }
