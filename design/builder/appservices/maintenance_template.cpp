@@ -823,6 +823,9 @@ void TemplateForm::AddField(FieldRules traits) {
 void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   const std::string name = Support().FormName().substr(0, 5) + "_mf_" + traits.control->name();
   if (traits.empties_pending) gVsPendingCommand.clear();
+  // A skip asked for by the last button press ends here: the field that
+  // now has the focus is checked when it is left.
+  gVsSkipFieldCheck = "N";
   gVsCurrField = name;
   if (traits.check) gVsFieldCheck = "Y";
   leaving_ = false;

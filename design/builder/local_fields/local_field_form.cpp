@@ -418,17 +418,8 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     add(Handbook(i), "Field Level Help, Line " + std::to_string(i),
         {"Online help text, line " + std::to_string(i) + "."}, "NNNNNNNN", nullptr, 3);
 
-  // Every field's GotFocus clears the skip of the check on leaving; the
-  // domain field's value on entry is the one after the attributes were
+  // The domain field's value on entry is the one after the attributes were
   // entered (its record read).
-  for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &bas__table_name, &bas__column_name, &bas__domain_name, &bas__comment_text, &bas__mod_date,
-           &bas__screen_label, &bas__char_input, &bas__justification, &bas__data_type, &bas__decimals, &bas__neg_pos,
-           &bas__upcase, &bas__char_stored, &bas__storage_type, &bas__access_test, &bas__modify_code,
-           &bas__lov_table_name, &bas__lov_code, &bas__validation, &bas__error_message, &bas__handbook_text_1,
-           &bas__handbook_text_2, &bas__handbook_text_3, &bas__handbook_text_4, &bas__handbook_text_5,
-           &bas__handbook_text_6, &bas__handbook_text_7})
-    c->GotFocus += [] { appservices::gVsSkipFieldCheck = "N"; };
   bas__domain_name.GotFocus += [this] { appservices::gVsFieldValueAtFocus = bas__domain_name.Text(); };
   // The key fields have no look-up table.
   for (forms::TextBox* t : {&bas__table_name, &bas__column_name})

@@ -548,6 +548,33 @@ TEST_F(LocalFieldFormTest, WarnsOfAReservedWordAndShowsTheReservedWords) {
   Start(user);
 }
 
+// A button press that skips the check of the field being left skips that
+// one check only: the key field that the browse then focuses is checked.
+TEST_F(LocalFieldFormTest, ABrowseButtonSkipsOnlyTheCheckOfTheFieldItLeaves) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_A")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Enter()
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      .Do("empty the name", [&] { Form().bas__column_name.SetText(""); })
+      .Tab()
+      .Answer(vbOK, "Column Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "WK_A");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
   forms::ScriptedUser user;
