@@ -75,8 +75,19 @@ std::optional<fs::path> PostgresOdbcDriverPath() {
                         "/usr/lib/aarch64-linux-gnu/odbc/psqlodbcw.so", "/usr/lib/odbc/psqlodbcw.so"});
 }
 
+namespace {
+
+// The one ODBC folder of this process (see the header for why there is one).
+const fs::path& ProgramOdbcFolder() {
+  static TempDir folder;
+  return folder.path();
+}
+
+}  // namespace
+
 OdbcTestEnv::OdbcTestEnv()
-    : old_sysini_(GetEnv("ODBCSYSINI")), old_ini_(GetEnv("ODBCINI")), old_odbcinstini_(GetEnv("ODBCINSTINI")) {
+    : dir_(ProgramOdbcFolder()),
+      old_sysini_(GetEnv("ODBCSYSINI")), old_ini_(GetEnv("ODBCINI")), old_odbcinstini_(GetEnv("ODBCINSTINI")) {
   auto sqlite = SqliteOdbcDriverPath();
   if (!sqlite) throw std::runtime_error("the SQLite ODBC driver (libsqliteodbc) is not installed");
   {
@@ -88,8 +99,8 @@ OdbcTestEnv::OdbcTestEnv()
            << "\nUsageCount=1\nDontDLClose=1\n\n";
     }
   }
-  { std::ofstream ini(odbc_ini()); }
-  ::setenv("ODBCSYSINI", dir_.path().c_str(), 1);
+  { std::ofstream ini(odbc_ini(), std::ios::trunc); }
+  ::setenv("ODBCSYSINI", dir_.c_str(), 1);
   ::setenv("ODBCINI", odbc_ini().c_str(), 1);
   ::unsetenv("ODBCINSTINI");
 }

@@ -3,10 +3,12 @@
 // machine's own ODBC files.
 //
 // unixODBC keeps the ODBC folder it has read first for the life of a process,
-// so a test program that makes several OdbcTestEnv folders may find the
-// driver or a data source of a later folder missing (IM002). A test program
-// whose tests each need ODBC files uses OdbcTestEnv::ForThisProgram(): one
-// folder for the whole program, its odbc.ini emptied for each test.
+// so a test program that pointed it at several folders would find the driver
+// or a data source of a later folder missing (IM002). Every OdbcTestEnv of a
+// process therefore uses one folder, made on first use and removed when the
+// program ends; each new OdbcTestEnv empties its odbc.ini, so a test starts
+// without the data sources of the tests before it. Only one OdbcTestEnv is
+// meant to be alive at a time.
 #pragma once
 
 #include <filesystem>
@@ -79,7 +81,7 @@ class ScopedWindowsDir {
 std::optional<std::filesystem::path> SqliteOdbcDriverPath();
 std::optional<std::filesystem::path> PostgresOdbcDriverPath();
 
-// Points ODBCSYSINI and ODBCINI at a temporary folder whose odbcinst.ini
+// Points ODBCSYSINI and ODBCINI at the program's ODBC folder whose odbcinst.ini
 // registers the SQLite ODBC driver as "SQLite3" (and the PostgreSQL driver as
 // "PostgreSQL Unicode" when it is installed). Data sources can be added to
 // the folder's odbc.ini. Everything is restored when the object goes.
@@ -90,9 +92,9 @@ class OdbcTestEnv {
   OdbcTestEnv(const OdbcTestEnv&) = delete;
   OdbcTestEnv& operator=(const OdbcTestEnv&) = delete;
 
-  const std::filesystem::path& dir() const { return dir_.path(); }
-  std::filesystem::path odbcinst_ini() const { return dir_.path() / "odbcinst.ini"; }
-  std::filesystem::path odbc_ini() const { return dir_.path() / "odbc.ini"; }
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path odbcinst_ini() const { return dir_ / "odbcinst.ini"; }
+  std::filesystem::path odbc_ini() const { return dir_ / "odbc.ini"; }
 
   // Adds a data source section to odbc.ini: [name] with Driver=<driver> and
   // the given keys.
@@ -105,13 +107,13 @@ class OdbcTestEnv {
   // A connection string for a SQLite file without a data source.
   static std::string SqliteConnectionString(const std::filesystem::path& file);
 
-  // The one ODBC folder of this test program, made on the first call and
-  // kept until the program ends; each call empties its odbc.ini, so that a
-  // test starts without the data sources of the tests before it.
+  // An environment kept until the program ends, for fixtures that set it up
+  // once; each call empties its odbc.ini, so that a test starts without the
+  // data sources of the tests before it.
   static OdbcTestEnv& ForThisProgram();
 
  private:
-  TempDir dir_;
+  std::filesystem::path dir_;
   std::optional<std::string> old_sysini_, old_ini_, old_odbcinstini_;
 };
 

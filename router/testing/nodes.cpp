@@ -33,9 +33,22 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
+bool WaitUntil(const std::function<bool()>& cond, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return cond();
+}
+
 std::string NodesScript() { return std::string(PRAVIK_SOURCE_DIR) + "/router/testing/qbx_nodes.sh"; }
 
-TestNodes::TestNodes() {
+TestNodes::TestNodes() { Make({"NODEA", "NODEB"}); }
+
+TestNodes::TestNodes(const std::vector<std::string>& hosts) { Make(hosts); }
+
+void TestNodes::Make(const std::vector<std::string>& hosts) {
   if (geteuid() != 0) {
     unavailable_ = "test nodes need root (network namespaces); skipped";
     return;
@@ -46,31 +59,48 @@ TestNodes::TestNodes() {
   }
   std::random_device rd;
   unsigned tag = (rd() ^ static_cast<unsigned>(getpid())) & 0xFFFFFF;
-  std::ostringstream a, b;
-  a << "qbxt" << tag << "a";
-  b << "qbxt" << tag << "b";
-  ns_a_ = a.str();
-  ns_b_ = b.str();
   std::string net = "10." + std::to_string(100 + (tag >> 16) % 100) + "." + std::to_string(tag & 0xFF) + ".";
-  addr_a_ = net + "1";
-  addr_b_ = net + "2";
+  std::vector<std::string> args = {NodesScript()};
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    std::ostringstream ns;
+    ns << "qbxt" << tag << static_cast<char>('a' + i);
+    ns_.push_back(ns.str());
+    addrs_.push_back(net + std::to_string(i + 1));
+    hosts_.push_back(hosts[i]);
+  }
   dir_ = std::filesystem::temp_directory_path() / ("qbx_nodes_" + std::to_string(tag));
   std::filesystem::create_directories(dir_);
-  if (Run({NodesScript(), "pair", ns_a_, addr_a_, ns_b_, addr_b_}) != 0) {
-    Run({NodesScript(), "delete", ns_a_, ns_b_});
+  if (hosts.size() == 2) {
+    args.insert(args.end(), {"pair", ns_[0], addrs_[0], ns_[1], addrs_[1]});
+  } else {
+    switch_ = "qbxt" + std::to_string(tag) + "s";
+    args.insert(args.end(), {"star", switch_});
+    for (size_t i = 0; i < ns_.size(); ++i) args.insert(args.end(), {ns_[i], addrs_[i]});
+  }
+  if (Run(args) != 0) {
+    std::vector<std::string> del = {NodesScript(), "delete"};
+    del.insert(del.end(), ns_.begin(), ns_.end());
+    if (!switch_.empty()) del.push_back(switch_);
+    Run(del);
+    ns_.clear();
     unavailable_ = "test nodes could not be created (ip netns); skipped";
   }
 }
 
 TestNodes::~TestNodes() {
   for (pid_t p : pids_) Kill(p);
-  if (!ns_a_.empty()) Run({NodesScript(), "delete", ns_a_, ns_b_});
+  if (!ns_.empty()) {
+    std::vector<std::string> del = {NodesScript(), "delete"};
+    del.insert(del.end(), ns_.begin(), ns_.end());
+    if (!switch_.empty()) del.push_back(switch_);
+    Run(del);
+  }
   std::error_code ec;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
 pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::string ns = node == 'a' ? ns_a_ : ns_b_;
+  std::string ns = ns_.at(static_cast<size_t>(node - 'a'));
   std::filesystem::path home = dir_ / (std::string("node_") + node);
   std::vector<std::string> args = {NodesScript(), "run", ns, host(node), home.string()};
   for (const auto& e : env) args.push_back(e);
@@ -80,9 +110,10 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
     setpgid(0, 0);
     std::filesystem::create_directories(home / "root");
     std::filesystem::create_directories(home / "journal");
-    std::ofstream(home / "hosts") << "127.0.0.1 localhost\n"
-                                  << addr_a_ << " " << host('a') << "\n"
-                                  << addr_b_ << " " << host('b') << "\n";
+    std::ofstream hosts(home / "hosts");
+    hosts << "127.0.0.1 localhost\n";
+    for (size_t i = 0; i < addrs_.size(); ++i) hosts << addrs_[i] << " " << hosts_[i] << "\n";
+    hosts.close();
     // The node's own registry: its installation and journal folders.
     setenv("WINDIR", home.c_str(), 1);
     namespace reg = platform::registry;
@@ -109,12 +140,7 @@ std::string TestNodes::Output(pid_t pid) const {
 }
 
 bool TestNodes::WaitFor(pid_t pid, const std::string& text, double seconds) const {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (Output(pid).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([&] { return Output(pid).find(text) != std::string::npos; }, seconds);
 }
 
 void TestNodes::Kill(pid_t pid) {
@@ -124,6 +150,43 @@ void TestNodes::Kill(pid_t pid) {
   waitpid(pid, nullptr, 0);
   for (auto& p : pids_)
     if (p == pid) p = -1;
+}
+
+std::string TestNodes::RunToEnd(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                double seconds) {
+  pid_t pid = Start(node, argv, env);
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      Kill(pid);
+      return Output(pid) + "\n(timed out)";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (auto& p : pids_)
+    if (p == pid) p = -1;
+  return Output(pid);
+}
+
+std::vector<pid_t> TestNodes::RoleProcesses(char node, const std::string& role) const {
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  std::vector<pid_t> out;
+  std::string windir = "WINDIR=" + (dir_ / (std::string("node_") + node)).string() + '\0';
+  std::string become = std::string("become") + '\0' + role + '\0';
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (read(e.path() / "cmdline").find(become) == std::string::npos) continue;
+    if (read(e.path() / "environ").find(windir) == std::string::npos) continue;
+    out.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return out;
 }
 
 }  // namespace router_testing

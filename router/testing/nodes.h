@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,20 @@ namespace router_testing {
 
 class TestNodes {
  public:
-  // Two nodes, "a" and "b", with addresses 10.<x>.<y>.1 and .2 on one link.
+  // Two nodes, "a" and "b" (hosts NODEA and NODEB), with addresses
+  // 10.<x>.<y>.1 and .2 on one link.
   TestNodes();
+  // Nodes "a", "b", "c", ... with the given host names and addresses
+  // 10.<x>.<y>.1, .2, ... on one bridge.
+  explicit TestNodes(const std::vector<std::string>& hosts);
   ~TestNodes();
   TestNodes(const TestNodes&) = delete;
   TestNodes& operator=(const TestNodes&) = delete;
 
   // Why nodes cannot be made here (not root, no `ip`), or empty when ready.
   const std::string& unavailable() const { return unavailable_; }
-  std::string address(char node) const { return node == 'a' ? addr_a_ : addr_b_; }
-  std::string host(char node) const { return node == 'a' ? "NODEA" : "NODEB"; }
+  std::string address(char node) const { return addrs_.at(static_cast<size_t>(node - 'a')); }
+  std::string host(char node) const { return hosts_.at(static_cast<size_t>(node - 'a')); }
   const std::filesystem::path& dir() const { return dir_; }
 
   // Starts a program in a node with extra environment settings
@@ -34,14 +39,24 @@ class TestNodes {
   // Waits until the output holds `text` (true) or `seconds` pass.
   bool WaitFor(pid_t pid, const std::string& text, double seconds = 30) const;
   void Kill(pid_t pid);
+  // Runs a program in a node to its end (at most `seconds`): its output.
+  std::string RunToEnd(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                       double seconds = 60);
+  // The processes of a node that run `qbx become <role>`.
+  std::vector<pid_t> RoleProcesses(char node, const std::string& role) const;
 
  private:
-  std::string ns_a_, ns_b_, addr_a_, addr_b_, unavailable_;
+  void Make(const std::vector<std::string>& hosts);
+  std::vector<std::string> ns_, addrs_, hosts_;
+  std::string switch_, unavailable_;
   std::filesystem::path dir_;
   std::vector<pid_t> pids_;
 };
 
 // The qbx_nodes.sh script and the built programs' folder.
 std::string NodesScript();
+
+// Waits until `cond` holds (true) or `seconds` pass.
+bool WaitUntil(const std::function<bool()>& cond, double seconds);
 
 }  // namespace router_testing

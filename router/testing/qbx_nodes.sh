@@ -4,6 +4,8 @@
 # per test run); nothing outside these namespaces is touched.
 #
 #   qbx_nodes.sh pair NS_A ADDR_A NS_B ADDR_B   two nodes on one link (/24)
+#   qbx_nodes.sh star SWITCH NS ADDR [NS ADDR]... nodes on one bridge (/24)
+#                 that lives in the namespace SWITCH
 #   qbx_nodes.sh run NS HOST DIR PROGRAM [ARG...]
 #                 runs a program in node NS with host name HOST, its own
 #                 registry and shared sections below DIR (WINDIR) and, when
@@ -28,6 +30,26 @@ case "$cmd" in
     for ns in "$a" "$b"; do ip -n "$ns" link set lo up; done
     ip -n "$a" link set "$va" up
     ip -n "$b" link set "$vb" up
+    ;;
+  star)
+    sw=$1
+    shift
+    ip netns add "$sw"
+    ip -n "$sw" link add br0 type bridge
+    ip -n "$sw" link set br0 up
+    while [ $# -ge 2 ]; do
+      ns=$1 addr=$2
+      shift 2
+      ip netns add "$ns"
+      v="v$(printf %s "$ns" | cksum | cut -c1-8)n"
+      s="v$(printf %s "$ns" | cksum | cut -c1-8)s"
+      ip link add "$v" netns "$ns" type veth peer name "$s" netns "$sw"
+      ip -n "$sw" link set "$s" master br0
+      ip -n "$sw" link set "$s" up
+      ip -n "$ns" addr add "$addr/24" dev "$v"
+      ip -n "$ns" link set lo up
+      ip -n "$ns" link set "$v" up
+    done
     ;;
   run)
     ns=$1 host=$2 dir=$3

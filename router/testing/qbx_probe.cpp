@@ -17,6 +17,7 @@
 //   qbx_probe qbxd                  waits until the node's network daemon
 //                                  has published its record (it listens
 //                                  then) and prints QBXD READY
+//   qbx_probe oplog FILE            makes FILE the node's operator log
 //   qbx_probe connect PROTO NODE OBJECT
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
 //                                  data "hi", sends "m1", reads the echo,
@@ -37,6 +38,7 @@
 
 #include "router/lib/command/cif.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_file.h"
@@ -125,6 +127,10 @@ int main(int argc, char** argv) {
     if (knl_net_first_proto(&id, 1, &pos))
       std::printf("ID %s NAMES %s\n", dotted_decimal(&id.ids[pos], 4), names);
     return 0;
+  }
+  if (!std::strcmp(argv[1], "oplog") && argc >= 3) {
+    const char* failed = nullptr;
+    return err_set_operator_log(0, 0, argv[2], "", "", "", &failed) == QBX_STS_OK ? 0 : 1;
   }
   if (!std::strcmp(argv[1], "keepalive")) {
     knl_net_check_qbxd_alive();

@@ -1,57 +1,54 @@
 #include "design/builder/appservices/condition_check.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace appservices {
 
 namespace {
 
-bool Comparison(char c) { return c == '=' || c == '<' || c == '>'; }
-bool Joining(char c) { return c == '/' || c == '&'; }
+constexpr std::string_view kNoOperand = "No operand found after '=', '>', '< ', '/' or '&'.";
+
+bool In(char c, std::string_view set) { return c != '\0' && set.find(c) != std::string_view::npos; }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
-// One check: positions are 0-based here; at(i) is '\0' past the end.
+// One check: positions are 0-based here; At gives '\0' past the end.
 class Checker {
  public:
-  Checker(const std::string& text, char kind) : t_(text), kind_(kind) {}
+  Checker(const std::string& text, char kind) : s_(text), kind_(kind) {}
 
-  // The refusal message, or empty when the condition passes.
+  // The refusal text, or empty when the condition passes.
   std::string Run() {
-    if (std::string m = PreCheck(); !m.empty()) return m;
+    if (!PreCheck()) return why_;
     std::size_t i = 0;
-    if (kind_ == '1' || kind_ == '3') {
-      const char c = at(0);
-      if (c != '!' && !Comparison(c)) return "First character is wrong.";
-    } else {
-      if (at(0) != '@') return "Must begin with '@'.";
-      if (at(1) == '.') return "'.' not allowed after '@'.";
-      if (std::string m = Operand(0, false, i); !m.empty()) return m;
+    if (kind_ == '2') {
+      if (At(0) != '@') return "Must begin with '@'.";
+      if (At(1) == '.') return "'.' not allowed after '@'.";
+      if (!Operand(0, false, i)) return why_;
+    } else if (!In(At(0), "!=<>")) {
+      return "First character is wrong.";
     }
-    while (i < t_.size()) {
-      const char c = t_[i];
+    while (i < s_.size()) {
+      const char c = s_[i];
       if (c == '!') {
         if (negated_) return "'!' found in wrong place.";
-        if (kind_ == '1' && i > 0 && !Joining(t_[i - 1])) return "No left operand allowed.";
+        if (kind_ == '1' && i > 0 && !In(s_[i - 1], "/&")) return "No left operand allowed.";
         negated_ = true;
         awaiting_ = false;
         ++i;
-      } else if (Comparison(c)) {
-        if (kind_ == '1' && i > 0 && !Joining(t_[i - 1]) && t_[i - 1] != '!') return "No left operand allowed.";
+      } else if (In(c, "=<>")) {
+        if (kind_ == '1' && i > 0 && !In(s_[i - 1], "/&!")) return "No left operand allowed.";
         awaiting_ = false;
-        std::size_t next = i;
-        if (std::string m = Operand(i, true, next); !m.empty()) return m;
+        if (!Operand(i, true, i)) return why_;
         negated_ = false;
-        i = next;
-      } else if (Joining(c)) {
+      } else if (c == '/' || c == '&') {
         const bool slash = c == '/';
         if (negated_ || awaiting_ || (slash ? ampersand_ : slash_))
           return slash ? "'/' found in wrong place." : "'&' found in wrong place.";
         (slash ? slash_ : ampersand_) = true;
         if (kind_ == '2') {
-          if (at(i + 1) != '@') return slash ? "'@' must be entered after '/'." : "'@' must be entered after '&'.";
-          std::size_t next = i;
-          if (std::string m = Operand(i, false, next); !m.empty()) return m;
-          i = next;
+          if (At(i + 1) != '@') return slash ? "'@' must be entered after '/'." : "'@' must be entered after '&'.";
+          if (!Operand(i, false, i)) return why_;
         } else {
           ++i;
         }
@@ -61,90 +58,98 @@ class Checker {
         ++i;
       }
     }
-    if (awaiting_ || empty_right_) return "No operand found after '=', '>', '< ', '/' or '&'.";
-    if (type_ == 'a' && (t_.back() != '\'' || t_.size() - 1 == apostrophe_))
+    if (awaiting_ || empty_right_) return std::string(kNoOperand);
+    if (type_ == kAlpha && (s_.back() != '\'' || s_.size() - 1 == apostrophe_))
       return "Alpha constant must end with apostrophe.";
     return "";
   }
 
  private:
-  char at(std::size_t i) const { return i < t_.size() ? t_[i] : '\0'; }
+  enum Type { kNone, kNumeric, kAlpha };
 
-  std::string PreCheck() const {
+  char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+
+  bool Refuse(std::string why) {
+    why_ = std::move(why);
+    return false;
+  }
+
+  bool PreCheck() {
     switch (kind_) {
       case '1':
-        for (std::size_t i = 0; i < t_.size(); ++i) {
-          if (t_[i] == '\'') return "Apostrophe not allowed.";
-          if (t_[i] == '@' && i == 0) return "'@' not allowed in first pos.";
-          if (t_[i] == '@' && Joining(t_[i - 1])) return "'@' not allowed after '/' or '&'.";
+        for (std::size_t i = 0; i < s_.size(); ++i) {
+          if (s_[i] == '\'') return Refuse("Apostrophe not allowed.");
+          if (s_[i] == '@' && i == 0) return Refuse("'@' not allowed in first pos.");
+          if (s_[i] == '@' && In(s_[i - 1], "/&")) return Refuse("'@' not allowed after '/' or '&'.");
         }
-        return "";
+        return true;
       case '2':
-        for (char c : t_)
-          if (Comparison(c)) return "";
-        return "No '=', '<' or '>' found.";
+        for (char c : s_)
+          if (In(c, "=<>")) return true;
+        return Refuse("No '=', '<' or '>' found.");
       case '3':
-        for (char c : t_)
-          if (c == '@' || c == '.' || Joining(c)) return "'@', '.', '/' or '&' not allowed.";
-        return "";
+        for (char c : s_)
+          if (In(c, "@./&")) return Refuse("'@', '.', '/' or '&' not allowed.");
+        return true;
       default:
-        return "Wrong type of call.";
+        return Refuse("Wrong type of call.");
     }
   }
 
-  // Scans the operand that follows position p; `next` becomes the position
-  // of the character that ended it (or the end).
-  std::string Operand(std::size_t p, bool right, std::size_t& next) {
-    type_ = 0;
+  // Scans the operand that follows position p (a comparison sign for a
+  // right operand; a joining sign or the leading "@" for a left operand);
+  // `end` becomes the position of the character that ended it.
+  bool Operand(std::size_t p, bool right, std::size_t& end) {
+    type_ = kNone;
     empty_right_ = right;
     std::size_t first = p + 1;
-    if (at(p + 1) == '@') {
-      if (at(p + 2) == '.') return "'.' found after '@'.";
+    if (At(p + 1) == '@') {
+      if (At(p + 2) == '.') return Refuse("'.' found after '@'.");
       first = p + 2;
     } else if (right && kind_ == '2') {
-      const char c = at(first);
+      const char c = At(first);
       if (c == '\'') {
-        type_ = 'a';
+        type_ = kAlpha;
         apostrophe_ = first;
       } else if (Digit(c)) {
-        type_ = 'n';
-      } else if (!(c == '!' || Comparison(c) || Joining(c))) {
-        return "Alpha constant requires apostrophe characters.";
+        type_ = kNumeric;
+      } else if (!In(c, "!=><&/")) {
+        return Refuse("Alpha constant requires apostrophe characters.");
       }
     }
     std::size_t i = first;
-    for (; i < t_.size(); ++i) {
-      const char c = t_[i];
+    for (; i < s_.size(); ++i) {
+      const char c = s_[i];
       if (!right) {
-        if (c == '!' || Comparison(c)) {
-          if (i == first) return "No left operand found.";
+        if (In(c, "!=<>")) {
+          if (i == first) return Refuse("No left operand found.");
           break;
         }
-        // A joining sign or a second "@" inside a column name.
-        if (Joining(c) || c == '@') return "Invalid column name.";
+        // A column name holds no joining sign and no further "@".
+        if (In(c, "/&@")) return Refuse("'/', '&' or '@' not allowed in a column name.");
       } else {
-        if (Joining(c)) {
-          if (type_ == 'a' && t_[i - 1] != '\'') return "Alpha constant must end with apostrophe.";
-          type_ = 0;
-          if (i == first) return "No right operand found.";
+        if (c == '/' || c == '&') {
+          if (type_ == kAlpha && s_[i - 1] != '\'') return Refuse("Alpha constant must end with apostrophe.");
+          type_ = kNone;
+          if (i == first) return Refuse("No right operand found.");
           break;
         }
-        if (c == '!' || Comparison(c) || c == '@') return "After right operand only '/' or '&' are allowed.";
-        if (type_ == 'n' && !Digit(c)) return "Only 0-9 in a numeric constant.";
-        if (type_ == 'a' && c == '\'' && i > apostrophe_ && t_[i - 1] == '\'') return "Too many apostrophes.";
+        if (In(c, "!=<>@")) return Refuse("After right operand only '/' or '&' are allowed.");
+        if (type_ == kNumeric && !Digit(c)) return Refuse("Only 0-9 in a numeric constant.");
+        if (type_ == kAlpha && c == '\'' && i > apostrophe_ && s_[i - 1] == '\'') return Refuse("Too many apostrophes.");
       }
       empty_right_ = false;
     }
-    const std::size_t before = i - 1;
-    if (before < t_.size() && t_[before] == '.') return "No column name found after '.'.";
-    next = i;
-    return "";
+    if (i > 0 && s_[i - 1] == '.') return Refuse("No column name found after '.'.");
+    end = i;
+    return true;
   }
 
-  const std::string& t_;
-  char kind_;
+  const std::string& s_;
+  const char kind_;
+  std::string why_ = " ";
   bool negated_ = false, awaiting_ = false, slash_ = false, ampersand_ = false, empty_right_ = false;
-  char type_ = 0;  // 0 none, 'n' numeric, 'a' alpha constant
+  Type type_ = kNone;
   std::size_t apostrophe_ = 0;
 };
 
@@ -154,12 +159,10 @@ void bldrCheckCondition(const std::string& condition, const std::string& kind, i
   message = " ";
   ok = 1;
   if (condition.empty()) return;
-  const char k = kind.size() == 1 ? kind[0] : '?';
-  const std::string refusal = Checker(condition, k).Run();
-  if (!refusal.empty()) {
-    ok = 0;
-    message = refusal;
-  }
+  const std::string why = Checker(condition, kind.size() == 1 ? kind[0] : '\0').Run();
+  if (why.empty()) return;
+  ok = 0;
+  message = why;
 }
 
 }  // namespace appservices

@@ -1,13 +1,14 @@
-// The syntax check of the condition texts of a dictionary column or a local
-// workspace field: validations (kind "1"), enabled conditions (kind "2")
-// and delete conditions (kind "3"). It judges the text alone.
+// The syntax check of the condition expressions that dictionary columns and
+// local workspace fields carry: a validation (kind "1"), an enabled
+// condition (kind "2") or a delete condition (kind "3"). The check judges
+// the text alone; it reads no database and no buffer.
 #pragma once
 
 #include <string>
 
 namespace appservices {
 
-// ok 1 and the message " " when the condition is accepted (an empty one
+// ok 1 and message " " when the condition is accepted (an empty condition
 // always is); ok 0 and the reason otherwise.
 void bldrCheckCondition(const std::string& condition, const std::string& kind, int& ok, std::string& message);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/base/clock.h"
 #include "design/builder/appservices/settings.h"
+#include "platform/base/clock.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -97,22 +97,50 @@ std::string TodayYymmdd() {
 
 namespace {
 
-std::string Piece(const std::string& d, std::size_t from) { return from < d.size() ? d.substr(from, 2) : ""; }
+std::string DateOrder() { return WOLK_ReadIniString("intl", "iDate", "WIN.INI"); }
+std::string Pair(const std::string& d, std::size_t from) { return from < d.size() ? d.substr(from, 2) : ""; }
+std::string TwoDigits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v % 100);
+  return buf;
+}
 
 }  // namespace
 
-std::string ShortDateToScreen(const std::string& d) {
-  const std::string order = WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (order == "0") return Piece(d, 2) + Piece(d, 4) + Piece(d, 0);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
+std::string ShownShortDate(const std::string& d) {
+  const std::string order = DateOrder();
+  if (order == "0") return Pair(d, 2) + Pair(d, 4) + Pair(d, 0);
+  if (order == "1") return Pair(d, 4) + Pair(d, 2) + Pair(d, 0);
   return d;
 }
 
-std::string ShortDateToStored(const std::string& d) {
-  const std::string order = WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (order == "0") return Piece(d, 4) + Piece(d, 0) + Piece(d, 2);
-  if (order == "1") return Piece(d, 4) + Piece(d, 2) + Piece(d, 0);
+std::string StoredShortDate(const std::string& d) {
+  const std::string order = DateOrder();
+  if (order == "0") return Pair(d, 4) + Pair(d, 0) + Pair(d, 2);
+  if (order == "1") return Pair(d, 4) + Pair(d, 2) + Pair(d, 0);
   return d;
+}
+
+bool TodayShortDate(std::string& out) {
+  const std::string order = DateOrder();
+  const std::tm t = platform::LocalNow();
+  const std::string yy = TwoDigits(t.tm_year), mm = TwoDigits(t.tm_mon + 1), dd = TwoDigits(t.tm_mday);
+  if (order == "0") out = mm + dd + yy;
+  else if (order == "1") out = dd + mm + yy;
+  else if (order == "2") out = yy + mm + dd;
+  else return false;
+  return true;
+}
+
+bool IsShortDate(const std::string& t) {
+  if (t.size() != 6) return false;
+  for (char ch : t)
+    if (ch < '0' || ch > '9') return false;
+  const std::string stored = StoredShortDate(t);
+  const int y = std::stoi(stored.substr(0, 2)), m = std::stoi(stored.substr(2, 2)), d = std::stoi(stored.substr(4, 2));
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
+  return !(m == 2 && d == 29 && y % 4 != 0);
 }
 
 std::vector<std::string>& GenerationCandidates() {

@@ -50,11 +50,17 @@ bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule);
 // the forms that keep it so.
 std::string TodayYymmdd();
 
-// A stored short date (YYMMDD) in the workstation's date order ("iDate"
-// of section "intl" of WIN.INI: "0" month first, "1" day first, anything
-// else year first), and back.
-std::string ShortDateToScreen(const std::string& stored);
-std::string ShortDateToStored(const std::string& screen);
+// A short date of six digits as the workstation orders it (WIN.INI [intl]
+// iDate: "0" MMDDYY, "1" DDMMYY, "2" YYMMDD) and as it is stored (YYMMDD).
+// Without one of the three orders the digits stay as they are.
+std::string ShownShortDate(const std::string& stored);
+std::string StoredShortDate(const std::string& shown);
+// Today in the workstation's order; false (and `out` untouched) without
+// one of the three orders.
+bool TodayShortDate(std::string& out);
+// Whether six digits in the workstation's order (YYMMDD without one) name
+// a day.
+bool IsShortDate(const std::string& shown);
 
 // A value as a bound character parameter (an empty text as one blank).
 std::string TextParam(const std::string& value);

@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/app.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/shell/help.h"
@@ -69,6 +70,27 @@ void glo_showHelpTopic(const std::string& keyword) {
   }
   forms::App().HelpFile = gVsWolkExeDir + (keyword == "entry_tutorial" ? "\\FENOLT.HLP" : "\\WOLKHELP.HLP");
   active->HelpContextID = *context;
+}
+
+void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
+                  platform::forms::CommandButton& after, const std::string& topic) {
+  namespace forms = platform::forms;
+  form.KeyPreview = true;
+  form.KeyDown += [&help, topic](int& key, int) {
+    if (key == forms::vbKeyF1) {
+      glo_showHelpTopic(forms::ActiveControl() == &help ? topic : topic + "xxx");
+      return;
+    }
+    forms::App().HelpFile.clear();
+  };
+  help.Click += [&after] {
+    forms::SendKeys("{F1}");
+    try {
+      after.SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+    forms::SendKeys("^");
+  };
 }
 
 }  // namespace appservices

@@ -175,6 +175,16 @@ void MaintenanceSupport::PrepareSlot(int grow, int slot, const std::string& call
   b.valid = BuildRecordBuffer(valid);
 }
 
+int MaintenanceSupport::AddDataSlot(const std::vector<BufferKey>& keys) {
+  const std::size_t slot = mVoForms.empty() ? 1 : mVoForms.size();
+  if (mVoForms.empty()) mVtBuffers.clear();
+  if (mVtBuffers.size() < slot + 1) mVtBuffers.resize(slot + 1);
+  // Only DATA: nothing can be read from or written to the other buffers.
+  mVtBuffers[slot] = RecordBuffers{};
+  mVtBuffers[slot].data = BuildRecordBuffer(keys);
+  return static_cast<int>(slot);
+}
+
 std::string MaintenanceSupport::GetBufferValue(const std::string& buffer, const std::string& table,
                                                const std::string& column, int n) {
   if (n < 0 || n >= static_cast<int>(mVtBuffers.size())) return kBufferAbsent;
@@ -447,7 +457,7 @@ void TemplateForm::OnResize() {
   const int ws = WindowState();
   if (ws == forms::vbMinimized) {
     if (state.Minimised == 1) return;
-    if (Caption.find(", (Maintain)") != std::string::npos) {
+    if (Caption.find(", (Maintain") != std::string::npos) {  // ", (Maintain)", ", (Maintain MTAB)"
       SetWindowState(forms::vbNormal);
       forms::MsgBox("Minimizing is only supported when the window is activated from the menu or a navigator.",
                     forms::vbInformation, design::gVsAppTitle);
@@ -519,6 +529,7 @@ void TemplateForm::KeyPos() {
   ShowStatus();
   state.FocusArea = "KEY";
   state.FormMode = "SHOW";
+  KeyAreaEntered();
   SetMenus();
   try {
     KeyField().SetFocus();
@@ -553,9 +564,10 @@ void TemplateForm::EditAttributes() {
     com_delete.SetEnabled(true);
     state.StatusText = kStatusUpdate;
   }
+  AttributesEntered();
   SetMenus();
   ShowStatus();
-  if (!(gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) {
+  if (!(gVsEnterFromField == "Y" && StaysInEnteredField(state.FormMode))) {
     try {
       FirstAttrField().SetFocus();
     } catch (const forms::RuntimeError&) {
@@ -637,9 +649,11 @@ void TemplateForm::BrowseRecord() {
   if (State().FormMode != "SHOW" && ChkLeaveAttributes()) return;
   static const std::pair<const char*, const char*> kModes[] = {
       {"FIRST", "READ_FIRST"}, {"PREV", "READ_PREV"}, {"NEXT", "READ_NEXT"}, {"LAST", "READ_LAST"}};
+  bool read = false;
   for (const auto& [action, mode] : kModes)
-    if (gVsButtonAction == action) CallGetRecord(mode, "");
+    if (gVsButtonAction == action) CallGetRecord(mode, ""), read = true;
   KeyPos();
+  if (read && design::gVsIoStatus == kIoSuccess) AfterBrowse();
 }
 
 void TemplateForm::Refuse(const std::string& message) {
@@ -689,6 +703,10 @@ void TemplateForm::Save() {
       return;
     }
   }
+  if (!ConfirmSave(mode)) {
+    FocusBack();
+    return;
+  }
   CallSaveRecord(mode);
   if (design::gVsIoStatus == kIoChanged) {
     // The stored row changed between the check above and the write.
@@ -717,7 +735,11 @@ void TemplateForm::Delete() {
       return;
     }
   }
-  if (forms::MsgBox("Delete record?", forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
+  if (!DeleteRecordAllowed()) {
+    FocusBack();
+    return;
+  }
+  if (forms::MsgBox(DeleteQuestion(), forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes) {
     FocusBack();
     return;
   }
@@ -798,7 +820,10 @@ void TemplateForm::EnableFuncButtons() {
   for (int i = 1; i <= 8; ++i) {
     const std::string& mode = state.FuncMode[static_cast<std::size_t>(i)];
     if (mode == "UNDEF") continue;
-    Func(i).SetEnabled(FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode));
+    const bool on = FuncEnabled(i) == "Y" && (mode.empty() || mode == state.FormMode);
+    Func(i).SetEnabled(on);
+    // A copy of the button on the form's other row of buttons follows it.
+    if (forms::Control* alt = Find("com_func_" + std::to_string(i) + "_alt")) alt->SetEnabled(on);
   }
 }
 
@@ -843,7 +868,9 @@ void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   gVoFocusField = traits.control;
   support_.mVoLastFocus.at(static_cast<std::size_t>(N())) = traits.control;
   if (!traits.lookup_table.empty()) State().LookupTable = traits.lookup_table;
-  for (int i = 1; i <= 8; ++i) FuncEnabled(i) = std::string(1, traits.func_flags[static_cast<std::size_t>(i - 1)]);
+  const std::string flags = traits.func_flags_now ? traits.func_flags_now() : traits.func_flags;
+  for (int i = 1; i <= 8; ++i)
+    FuncEnabled(i) = i <= static_cast<int>(flags.size()) ? std::string(1, flags[static_cast<std::size_t>(i - 1)]) : "N";
   EnableFuncButtons();
   if (!traits.key_field && State().FormMode == "SHOW") {
     gVsEnterFromField = "Y";
@@ -880,9 +907,10 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
         }
       }
     }
-  } else if (traits.restore_on_skip) {
+  } else if (!traits.keep_text_on_skip) {
     SetControlValue(*traits.control, gVsFieldValueAtFocus);
   }
+  if (traits.after_check) traits.after_check(skipped);
   if (skipped || Get("VALID", traits.valid.first, traits.valid.second) == "Y") {
     gVsSkipFieldCheck = "N";
     if (!gVsPendingCommand.empty()) WOLK_ExecPendingCommand();

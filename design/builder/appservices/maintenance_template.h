@@ -133,6 +133,11 @@ class MaintenanceSupport {
   // state in use and its buffers built with empty values.
   void PrepareSlot(int grow, int slot, const std::string& caller_name, int caller_index);
 
+  // A DATA buffer with `keys` and no window, for a caller that works with
+  // the data module alone: the slot past the instances (1 before any),
+  // taken again by the next call; the other buffers stay empty.
+  int AddDataSlot(const std::vector<BufferKey>& keys);
+
   std::string GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                              int n);
   std::string SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
@@ -174,9 +179,15 @@ struct FieldRules {
   // Runs after a refusal has put the old value back, before the focus
   // returns (a form with pages shows the field's page).
   std::function<void()> on_refuse;
-  // Whether a skipped check puts back the value the field had on getting
-  // the focus (a form whose skipped checks leave the field alone says no).
-  bool restore_on_skip = true;
+  // A leave that skips the check keeps the typed text (else the text at
+  // the focus is put back).
+  bool keep_text_on_skip = false;
+  // The function-button flags at the focus, when they follow the field's
+  // value (else func_flags).
+  std::function<std::string()> func_flags_now;
+  // A step of the leave after the check (also when it was skipped, told by
+  // the argument) and before the waiting command.
+  std::function<void(bool skipped)> after_check;
 };
 
 // The window of a maintenance form.
@@ -292,6 +303,24 @@ class TemplateForm : public MaintenanceForm {
   // True when a save in INSERT mode goes back into the attributes (the
   // stored record then updated) instead of to the key.
   virtual bool StaysAfterInsert() const { return false; }
+  // The record's own refusal of a delete before the question is asked:
+  // false after the refusal was shown.
+  virtual bool DeleteRecordAllowed() { return true; }
+  // The last question before a save, after the changed-by-another-user
+  // test: false when the user declined (nothing is saved).
+  virtual bool ConfirmSave(const std::string& /*mode*/) { return true; }
+  // Per-window steps of the areas (enabled fields and buttons, pages): on
+  // the way back to the key area and on entering the attribute area, each
+  // once the area and the mode are set and before the focus moves; and
+  // after a browse step that read a record.
+  virtual void KeyAreaEntered() {}
+  virtual void AttributesEntered() {}
+  virtual void AfterBrowse() {}
+  // The question before a delete.
+  virtual std::string DeleteQuestion() const { return "Delete record?"; }
+  // True when entering the attribute area from one of its fields leaves
+  // the focus in that field in this mode.
+  virtual bool StaysInEnteredField(const std::string& mode) const { return mode == "UPDATE"; }
 
   // Wires the focus events of a field.
   void AddField(FieldRules traits);

@@ -1,11 +1,14 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 
+#include <fstream>
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/settings.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/winpath.h"
 
 namespace dictionary_manager {
 
@@ -32,6 +35,7 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     com_gen_status.Caption = "Sh&ow Status...";
     loaded_once_ = true;
   };
+  tree_twdetails.Expand += [this](forms::Node& node) { ReadDetailColumns(node); };
   // The Dictionary OLE Server tree's popup: the right button selects the
   // node under the pointer and pops the menu up with the items that apply.
   tree_dictdll.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
@@ -61,7 +65,10 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   };
 }
 
-void DictTviews::DictPopupAction(const std::string& word) { actions_.push_back(word); }
+void DictTviews::DictPopupAction(const std::string& word) {
+  actions_.push_back(word);
+  ColumnCommand(word);
+}
 
 void DictTviews::DictRefreshNavigator() {
   const std::string before = design::StatusBarInfo();
@@ -91,6 +98,19 @@ void DictTviews::RemoveFromOLEServer(const std::string& table) {
     root->Image = "TABLE_ALTERED";
   }
   WriteDictGen("DictionaryObjectChanged");
+}
+
+void DictTviews::WriteDictGen(const std::string& state) {
+  dict_gen_state_ = state;
+  // The signed-in dataset's project directory; nothing is written without one.
+  const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
+  const auto directory = dataset.empty() ? std::nullopt : appservices::GetDatasetKey(dataset, "ProjectDirectory=");
+  if (!directory || platform::Trim(*directory).empty()) return;
+  const std::filesystem::path file = platform::FromWindowsPath(*directory + "\\" + dataset + "Y.GEN");
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  std::ofstream out(file, std::ios::binary);
+  if (out) out << state << "\r\n";
 }
 
 DictTviews& dict_tviews() {

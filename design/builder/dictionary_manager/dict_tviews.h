@@ -42,10 +42,29 @@ class DictTviews : public platform::forms::Form {
   // the state "DictionaryObjectChanged" written to the dataset's state file.
   void AddToOLEServer(const std::string& table, const std::string& image);
   void RemoveFromOLEServer(const std::string& table);
-  // Records the dictionary object's state ("DictionaryObjectChanged"); its
-  // state file is written by the explorer, which is still to come.
-  void WriteDictGen(const std::string& state) { dict_gen_state_ = state; }
+  // Writes the dictionary object's state ("DictionaryObjectChanged" or
+  // "DictionaryObjectGenerated") anew as the one line of its state file
+  // <ProjectDirectory>\<DATASET>Y.GEN; file errors are ignored.
+  void WriteDictGen(const std::string& state);
   const std::string& DictGenState() const { return dict_gen_state_; }
+
+  // Marks the Dictionary OLE Server's tables changed when it holds the
+  // table ("#COMBOBOX#": always) and they are not marked yet.
+  void MarkOLEServerChanged(const std::string& table);
+  // "COLUMNS": reads the column list of the object shown in the table and
+  // view details anew when it is expanded.
+  void RefreshTWDetail(const std::string& mode);
+  // The column commands: "NEW_COLUMN", "EDIT_COLUMN" (the column of the
+  // selected details node, or `column` when given), "DELETE_COLUMN".
+  void ColumnCommand(const std::string& word, const std::string& column = "");
+
+ private:
+  void DeleteColumn(const std::string& column);
+  // The column nodes under an expanded "#Columns" node, from the design
+  // database.
+  void ReadDetailColumns(platform::forms::Node& node);
+
+ public:
 
  private:
   bool loaded_once_ = false;
@@ -53,6 +72,30 @@ class DictTviews : public platform::forms::Form {
   int refreshes_ = 0;
   std::string dict_gen_state_;
 };
+
+// Where a column is used, as the column data module's where-used check
+// answers it: the use code, the module, panel and target it names (" "
+// when none) and "Y" when the column may be deleted.
+struct ColumnUse {
+  std::string code = " ", module = " ", panel = " ", target = " ", allowed = "Y";
+};
+// The reason line of a refused column delete of the explorer.
+std::string ColumnUseReason(const ColumnUse& use);
+
+// The column form's procedures that the explorer calls; the builder's main
+// window installs them with the column form.
+struct ColumnProcedures {
+  std::function<void(const std::string& caller, int caller_index, const std::string& caption,
+                     platform::forms::Form* caller_form)>
+      open_form;
+  std::function<int()> add_buffer_slot;
+  std::function<std::string(const std::string& buffer, const std::string& table, const std::string& column, int n,
+                            const std::string& value)>
+      set_buffer_value;
+  std::function<int(int n, ColumnUse& use)> chk_del;
+  std::function<int(int n)> delete_record;
+};
+extern ColumnProcedures gColumnProcedures;
 
 // A menu or item of the main window's popup menus (the hidden form
 // popup_menu_form) by name; the main window installs it when it is made.

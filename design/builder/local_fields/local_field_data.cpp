@@ -43,7 +43,7 @@ std::vector<std::string> StoredColumns() {
 
 // A stored value in the form in which the buffers hold it.
 std::string BufferValue(const std::string& column, const std::string& value) {
-  if (column == "mod_date") return appservices::ShortDateToScreen(value);
+  if (column == "mod_date") return appservices::ShownShortDate(value);
   if (column == "lov_code" && platform::Trim(value).empty()) return "N";
   if (column == "upcase" || column == "modify_code") return value == "Y" ? "-1" : value == "N" ? "0" : value;
   return value;
@@ -63,7 +63,7 @@ dict_domains::DictRead FieldRead(int n) {
   read.set = [n](const std::string& buffer, const std::string& column, const std::string& value) {
     const std::string name = column == ViewKeyColumn() ? "view_dbkey_ind" : column;
     std::string v = value;
-    if (name == "mod_date") v = appservices::ShortDateToScreen(value);
+    if (name == "mod_date") v = appservices::ShownShortDate(value);
     if (name == "lov_code" && platform::Trim(value).empty()) {
       v = "N";
       if (buffer == "DATA") tlcma_ms_SetBufferValue("SAVE", kFields, "lov_code", n, "N");
@@ -204,7 +204,7 @@ int tlcma_mc_UpdateFormFieldChars(int n) {
 
 int tlcma_mc_SaveRecord(const std::string& form_mode, int n) {
   const std::string table = Table(n);
-  const std::string date = appservices::ShortDateToStored(Data(kFields, "mod_date", n));
+  const std::string date = appservices::StoredShortDate(Data(kFields, "mod_date", n));
   design::gVsIoStatus = kIoSuccess;
   // Whole numbers reach the statements as numbers; anything else as 0.
   auto number = [n](const char* column) {

@@ -126,21 +126,6 @@ const std::vector<std::string>& FieldColumns() {
   return columns;
 }
 
-bool ValidScreenDate(const std::string& text) {
-  // Without a known order the text is taken year first, as it is stored.
-  if (text.size() != 6 || !AllDigits(text)) return false;
-  const std::string stored = appservices::ShortDateToStored(text);
-  const int y = std::stoi(stored.substr(0, 2)), m = std::stoi(stored.substr(2, 2)), d = std::stoi(stored.substr(4, 2));
-  if (m < 1 || m > 12 || d < 1) return false;
-  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d > days[m - 1]) return false;
-  // Two-digit years: a 29 February needs a leap year of the century the
-  // platform's short dates mean (1930 to 2029).
-  const int year = y < 30 ? 2000 + y : 1900 + y;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return !(m == 2 && d == 29 && !leap);
-}
-
 // ---- support module -----------------------------------------------------------
 
 appservices::MaintenanceSupport& tlcma_ms() {
@@ -313,7 +298,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
       f.check = std::move(check);
       f.valid = {kFields, c.name().substr(5)};
       f.refocus_on_fail = true;
-      f.restore_on_skip = false;
+      f.keep_text_on_skip = true;
       if (page >= 0) f.on_refuse = [this, page] { ShowTab(page); };
     }
     AddField(std::move(f));
@@ -337,7 +322,7 @@ LocalFieldForm::LocalFieldForm() : TemplateForm("tlcma_mB", "Maintain Local Work
     key.check = [this] { return CheckName(); };
     key.valid = {kFields, "column_name"};
     key.refocus_on_fail = true;
-    key.restore_on_skip = false;
+    key.keep_text_on_skip = true;
     AddField(key);
   }
   const std::string attr_flags = "YNYNNNNN";
@@ -898,7 +883,7 @@ std::string LocalFieldForm::CheckDomain() {
 }
 
 std::string LocalFieldForm::CheckDate() {
-  return ValidScreenDate(bas__mod_date.Text()) ? "" : "Invalid date";
+  return appservices::IsShortDate(bas__mod_date.Text()) ? "" : "Invalid date";
 }
 
 std::string LocalFieldForm::CheckDataType() {

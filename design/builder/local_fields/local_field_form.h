@@ -24,10 +24,6 @@ const std::vector<std::string>& FieldColumns();
 // The workspace table of a design module.
 inline std::string WorkspaceTable(const std::string& module) { return "TLOC_" + module; }
 
-// True when six digits in the workstation's date order form a calendar
-// date (the text is tested as it stands without a known order).
-bool ValidScreenDate(const std::string& text);
-
 class LocalFieldForm : public appservices::TemplateForm {
  public:
   LocalFieldForm();

@@ -10,6 +10,7 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/mtab/design_module_data.h"
+#include "design/builder/mtab/mtab_form.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/tables/table_form.h"
@@ -280,7 +281,16 @@ void MainMenu::WireDictionaryAndDesignMenus() {
       {"delitm_m_item", "DMDET_DELETE_ITEM"}};
   for (auto [item, word] : design_words) {
     const std::string w = word;
-    M(item).Click += [w] { project_manager::design_tviews().PopupAction(w); };
+    M(item).Click += [w] {
+      // The properties of a master-table module are its own window, with
+      // the current module as its key.
+      const std::string& block = appservices::gVsCurrBuildBlock;
+      if (w == "DMDET_PROPERTIES" && (block == "M_TAB" || block == "M_CHA" || block == "M_KEY")) {
+        mtab::mtbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
+        return;
+      }
+      project_manager::design_tviews().PopupAction(w);
+    };
   }
 }
 

@@ -5,6 +5,7 @@
 #include "design/builder/appservices/maintenance_form.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/options_dialog.h"
+#include "design/builder/columns/column_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
@@ -349,11 +350,13 @@ void MainMenu::WireStatusBar() {
   // The windows of the guided workflow that the start-up windows open.
   appservices::gShowWorkflowStartAid = [] { guide::ShowWorkflowStartAid(); };
   appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
+  columns::InstallColumnProcedures();
 }
 
 MainMenu::~MainMenu() {
   customize_.reset();
   dictionary_manager::gPopupMenuItem = nullptr;
+  dictionary_manager::gColumnProcedures = {};
   ResetPopupMenuForm();
   if (appservices::gVoStatusLabel == status_label_.get()) appservices::gVoStatusLabel = nullptr;
   if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;

@@ -8,8 +8,11 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project/project_windows.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_files/project_settings.h"
+#include "design/builder/project_files/recent_projects.h"
 #include "design/builder/project_files/project_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
@@ -48,18 +51,6 @@ void RefreshExplorers() {
   forms::Screen().SetMousePointer(forms::vbDefault);
 }
 
-// The recent-project items: the project to the first item, the others
-// moved down (its old place dropped, at most five).
-void UpdateRecentProjects(MainMenu& frame) {
-  std::vector<std::string> names{gVsProject};
-  for (int i = 1; i <= 5; ++i) {
-    const std::string caption = frame.M("project" + std::to_string(i) + "_item").Caption;
-    if (caption.size() > 3 && caption.substr(3) != gVsProject) names.push_back(caption.substr(3));
-  }
-  for (int i = 1; i <= 5 && i <= static_cast<int>(names.size()); ++i)
-    frame.M("project" + std::to_string(i) + "_item").Caption = "&" + std::to_string(i) + " " + names[i - 1];
-}
-
 template <class Window>
 void NewOrOpen(MainMenu& frame, const std::string& closing) {
   if (!gVsProject.empty() && !frame.PendingWorkCheck(LeaveProject(closing))) return;
@@ -85,24 +76,25 @@ void OpenRecentProject(MainMenu& frame, int n) {
   const std::string native = platform::FromWindowsPath(vbp).string();
   project_files::WOLK_EditTextFile("N", native, native, native, "ONE", "TRY_OPEN", "", "", value, result);
   if (result != "Y") return Exclaim("Project " + vbp + " not found", true);
-  project_files::ProjectSettings settings;
   const std::string frm = gVsProjectDirectory + "\\" + name + "M.FRM";
-  const std::string status = project_files::bldrReadProjectSettings(gVsProjectDirectory, name, settings);
+  std::string project = name, status;
+  project_files::bldrReadProjectSettings(project, status);
   if (status == "OPEN") return Exclaim("Project file " + frm + " not found", true);
   if (status == "CURR") return Exclaim("CurrMware not found or invalid in file " + frm, true);
   if (status == "V21")
     return Exclaim("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.", true);
+  if (status == "TPENV") return Exclaim(project, true);
   // The generation list of the project being left is kept in its file.
   if (!platform::Trim(gVsProject).empty()) frame.WriteGenList(platform::Trim(gVsProject));
-  design::gVsProjectType = settings.project_type;
-  gVsVbVersion = settings.vb_version;
+  gVsVbVersion = project_files::CurrVBversion;
+  project_files::gVsProjectFileKind = gVsVbVersion == "VB3" ? "MAK" : "VBP";
   gVsProject = name;
   const auto bracket = frame.Caption.find(']');
   frame.Caption = (bracket == std::string::npos ? std::string() : frame.Caption.substr(0, bracket + 1)) +
                   ", Current Project = " + name;
   if (design::gVsProjectType == "ClientOnly") frame.Caption += " (Client Only)";
   if (design::gVsProjectType == "ServerOnly") frame.Caption += " (Server Only)";
-  UpdateRecentProjects(frame);
+  project_files::bldrUpdateRecentProjects(result);
   appservices::WOLK_SetToolbarImages();
   RefreshExplorers();
 }
@@ -129,7 +121,6 @@ void WireUnfinishedCommands(MainMenu& frame) {
       {"srvcom_m_item", "Show Server COM Objects", "the Server COM Object Properties window"},
       {"prjsplit_item", "Copy and Split Project into Client/Server/MTS", "the project split window"},
       {"prjrn_m_item", "Run VB EXE File", "the Run VB EXE File window"},
-      {"genstat_item", "Show Generation Status", "the Code Generation Status window"},
       {"openvb_m_item", "Open Visual Basic", "the Visual Basic launchers"},
       {"prjmk_m_item", "Make VB EXE File", "the Visual Basic launchers"},
       {"prjrnweb_m_item", "Run Web Client", "the web tools"},
@@ -143,6 +134,11 @@ void WireUnfinishedCommands(MainMenu& frame) {
 }
 
 void WireProjectCommands(MainMenu& frame) {
+  project_files::gBuilderDirectories = [] {
+    return project_files::BuilderDirectories{gVsProjectDirectory, gVsModulesDirectory, gVsServerDirectory,
+                                             gVsProjectTemplateDirectory, gVsTpLongNames};
+  };
+  frame.M("genstat_item").Click += [] { project_files::prj_progress().Show(forms::vbModal); };
   frame.M("newdm_m_item").Click += [] { ShowNewModuleWizard(); };
   frame.M("prjde_m_item").Click += [] {
     project::DelProj window;

@@ -239,7 +239,10 @@ void MainMenu::StartUp() {
     }
   }
   // 20, 21
-  project_files::bldrReadLayoutOptions(gVsProjectTemplateDirectory);
+  project_files::bldrReadLayoutOptions(
+      gVsProjectTemplateDirectory,
+      {appservices::SetStatusText, appservices::ShowProgress,
+       [] { appservices::SetProgressTextColor(0xFFFFFF); }, appservices::HideProgress});
   bldrLoadToolbarLayout();
   Pointer(forms::vbDefault);
   gVsVbReloadAdvice = VbReloadAdvice();

@@ -12,30 +12,7 @@ namespace mainwindow {
 namespace forms = platform::forms;
 using platform::ToLowerAscii;
 
-namespace {
-
-// F1 opens the window's topic when its Help button has the focus, else the
-// help file's search; any other key forgets the help file.
-void HelpKeys(forms::Form& form, forms::CommandButton& help, forms::CommandButton& after, const std::string& topic) {
-  form.KeyPreview = true;
-  form.KeyDown += [&help, topic](int& key, int) {
-    if (key == forms::vbKeyF1) {
-      appservices::glo_showHelpTopic(forms::ActiveControl() == &help ? topic : topic + "xxx");
-      return;
-    }
-    forms::App().HelpFile.clear();
-  };
-  help.Click += [&after] {
-    forms::SendKeys("{F1}");
-    try {
-      after.SetFocus();
-    } catch (const forms::RuntimeError&) {
-    }
-    forms::SendKeys("^");
-  };
-}
-
-}  // namespace
+using appservices::WireHelpKeys;
 
 CurrTables::CurrTables() : Form("curr_tables") {
   Caption = "Current Settings";
@@ -57,7 +34,7 @@ CurrTables::CurrTables() : Form("curr_tables") {
     curr_table.Caption = ToLowerAscii(appservices::gVsCurrTable);
   };
   com_ok.Click += [this] { Unload(); };
-  HelpKeys(*this, com_helpF1, com_ok, "cur_tab");
+  WireHelpKeys(*this, com_helpF1, com_ok, "cur_tab");
 }
 
 CurrDbView::CurrDbView() : Form("curr_db_view") {
@@ -127,7 +104,7 @@ ColorOptions::ColorOptions() : Form("color_options") {
     Unload();
   };
   com_cancel.Click += [this] { Unload(); };
-  HelpKeys(*this, com_helpF1, com_close, "colr_opts");
+  WireHelpKeys(*this, com_helpF1, com_close, "colr_opts");
 }
 
 void ShowCurrentSettings() {

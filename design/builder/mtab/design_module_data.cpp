@@ -1,15 +1,20 @@
 #include "design/builder/mtab/design_module_data.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/settings.h"
+#include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/clock.h"
 #include "platform/base/text.h"
 
 namespace mtab {
 
 namespace {
-
-constexpr const char* kGeneral = "qvd_screen_general";
 
 // The tables of a design module, in delete order, with the column that
 // names the module.
@@ -23,119 +28,207 @@ const std::pair<const char*, const char*> kModuleTables[] = {
     {"qvd_screen_messages", "module_name"},  {"qvd_screen_general_2", "module_name"}};
 constexpr int kProgress[] = {0, 8, 15, 22, 29, 36, 43, 50, 58, 65, 72, 79, 86, 93, 100};
 
-std::string ModuleOf(const DesignModuleData& data, int slot) {
-  return platform::ToUpperAscii(platform::Trim(data.BufferValue("DATA", kGeneral, "module_name", slot)));
-}
-
-int Fail(const design::StatementDescriptor& stmt) {
-  design::ODBC_describeError(stmt);
-  design::gVsIoStatus = "ODBC_UNEXPERROR";
-  design::ODBC_rollback();
-  return -1;
+// The current date and time as the connected driver takes it.
+std::string Now() {
+  std::string literal;
+  design::dict_sqlNowLiteral(literal, 1);
+  return literal;
 }
 
 }  // namespace
 
-std::vector<std::string> ScreenGeneralKeys() {
-  std::vector<std::string> columns = {
-      "module_name", "table_name", "build_block", "description", "screen_heading", "program_name",
-      "storage_code", "modify_code", "delete_code", "q_cop_def_val", "q_update_ok", "q_storing_ok",
-      "select_column", "window_nr", "start_row", "start_col", "nr_rows", "nr_cols", "video_type", "border",
-      "border_label", "input_dir", "output_dir", "gen_date", "gen_version", "man_modified"};
-  for (int i = 1; i <= 7; ++i) columns.push_back("handbook_text_" + std::to_string(i));
-  for (const char* c : {"page_rows", "page_cols", "row_adr_type", "new_page", "q_extra_page", "q_batch_mode",
-                        "q_clear_file", "end_row", "end_col", "start_row_page", "start_col_page", "print_form",
-                        "sub_rout_gen", "code_language", "data_base", "screen_man", "printer_version",
-                        "screenhead_attr", "programmer_sign", "programmer_date", "first_panel"})
-    columns.push_back(c);
-  for (const char* part : {"input", "inpord", "record"})
-    for (int i = 1; i <= 9; ++i) columns.push_back("keyfld_" + std::to_string(i) + "_" + part);
-  for (const char* c : {"design_version", "max_page_sel", "latest_update", "pc_shortname", "pc_modal",
-                        "pc_buff_size"})
-    columns.push_back(c);
-  for (std::string& c : columns) c = kGeneral + c;
+const std::vector<std::string>& ModuleColumns() {
+  static const std::vector<std::string> columns = [] {
+    std::vector<std::string> c = {
+        "module_name", "table_name", "build_block", "description", "screen_heading", "program_name",
+        "storage_code", "modify_code", "delete_code", "q_cop_def_val", "q_update_ok", "q_storing_ok",
+        "select_column", "window_nr", "start_row", "start_col", "nr_rows", "nr_cols", "video_type", "border",
+        "border_label", "input_dir", "output_dir", "gen_date", "gen_version", "man_modified"};
+    for (int i = 1; i <= 7; ++i) c.push_back("handbook_text_" + std::to_string(i));
+    for (const char* s : {"page_rows", "page_cols", "row_adr_type", "new_page", "q_extra_page", "q_batch_mode",
+                          "q_clear_file", "end_row", "end_col", "start_row_page", "start_col_page", "print_form",
+                          "sub_rout_gen", "code_language", "data_base", "screen_man", "printer_version",
+                          "screenhead_attr", "programmer_sign", "programmer_date", "first_panel"})
+      c.push_back(s);
+    for (const char* part : {"input", "inpord", "record"})
+      for (int i = 1; i <= 9; ++i) c.push_back("keyfld_" + std::to_string(i) + "_" + part);
+    for (const char* s : {"design_version", "max_page_sel", "latest_update", "pc_shortname"}) c.push_back(s);
+    return c;
+  }();
   return columns;
 }
 
+bool IsNumberColumn(const std::string& column) {
+  static const char* const kNumbers[] = {"window_nr", "start_row",      "start_col",      "nr_rows",
+                                         "nr_cols",   "video_type",     "gen_version",    "page_rows",
+                                         "page_cols", "end_row",        "end_col",        "start_row_page",
+                                         "start_col_page", "max_page_sel", "pc_buff_size"};
+  return std::find(std::begin(kNumbers), std::end(kNumbers), column) != std::end(kNumbers);
+}
+
+std::vector<appservices::BufferKeySpec> DesignModuleKeys() {
+  std::vector<appservices::BufferKeySpec> keys = {{"tmp", "CurrModule", "D"},
+                                                  {"tmp", "CurrBblock", "D"},
+                                                  {"qvd_libdef_relations", "table_type", "D"},
+                                                  {"qvd_libdef_views", "single_table", "D"},
+                                                  {"qvd_libdef_fields", "key_part_1", "D"}};
+  for (const std::string& c : ModuleColumns()) keys.push_back({kGeneral, c, "DSCV"});
+  keys.push_back({"qvd_libdef_relations", "comment_text", "DSV"});
+  keys.push_back({"qvd_libdef_relations", "table_name", "DSV"});
+  return keys;
+}
+
+std::vector<std::string> ScreenGeneralKeys() {
+  std::vector<std::string> keys;
+  for (const std::string& c : ModuleColumns()) keys.push_back(kGeneral + c);
+  keys.push_back(std::string(kGeneral) + "pc_modal");
+  keys.push_back(std::string(kGeneral) + "pc_buff_size");
+  return keys;
+}
+
+// ---- the data ----------------------------------------------------------------
+
+DesignModuleData::DesignModuleData(appservices::MaintenanceSupport& support, std::vector<Look> looks)
+    : support_(&support), looks_(std::move(looks)) {}
+
 DesignModuleData::DesignModuleData(std::vector<std::string> extra_keys, std::vector<Look> looks)
-    : keys_(ScreenGeneralKeys()), looks_(std::move(looks)) {
-  keys_.insert(keys_.end(), extra_keys.begin(), extra_keys.end());
+    : looks_(std::move(looks)) {
+  std::vector<appservices::BufferKeySpec> keys = DesignModuleKeys();
+  for (const std::string& k : extra_keys) keys.push_back({"", k, "D"});
+  own_ = std::make_unique<appservices::MaintenanceSupport>("", std::move(keys), nullptr);
+  support_ = own_.get();
 }
 
 std::int16_t DesignModuleData::AddBufferSlot() {
-  Slot slot;
-  for (const std::string& k : keys_) slot[k];
-  auto& data = buffers_["DATA"];
-  data.push_back(std::move(slot));
-  return static_cast<std::int16_t>(data.size());
+  auto& s = *support_;
+  std::size_t slot = 1;
+  if (s.mVoForms.empty()) {
+    s.mVtBuffers.assign(2, appservices::RecordBuffers{});
+  } else {
+    slot = s.mVoForms.size();
+    if (s.mVtBuffers.size() < slot + 1) s.mVtBuffers.resize(slot + 1);
+    s.mVtBuffers[slot] = appservices::RecordBuffers{};
+  }
+  std::vector<appservices::BufferKey> keys;
+  for (const std::string& c : ModuleColumns()) keys.emplace_back(kGeneral, c);
+  keys.emplace_back(kGeneral, "pc_modal");
+  keys.emplace_back(kGeneral, "pc_buff_size");
+  s.mVtBuffers[slot].data = appservices::BuildRecordBuffer(keys);
+  return static_cast<std::int16_t>(slot);
 }
 
 std::string DesignModuleData::SetBufferValue(const std::string& buffer, const std::string& table,
-                                             const std::string& column, int slot, const std::string& value) {
-  auto b = buffers_.find(buffer);
-  if (value == "#|#" || b == buffers_.end() || slot < 1 || slot > static_cast<int>(b->second.size())) return "N";
-  auto k = b->second[slot - 1].find(table + column);
-  if (k == b->second[slot - 1].end()) return "N";
-  k->second = value;
-  return "Y";
+                                             const std::string& column, int n, const std::string& value) {
+  return support_->SetBufferValue(buffer, table, column, n, value);
 }
 
-std::string DesignModuleData::BufferValue(const std::string& buffer, const std::string& table,
-                                          const std::string& column, int slot) const {
-  auto b = buffers_.find(buffer);
-  if (b == buffers_.end() || slot < 1 || slot > static_cast<int>(b->second.size())) return "";
-  auto k = b->second[slot - 1].find(table + column);
-  return k == b->second[slot - 1].end() ? "" : k->second;
+std::string DesignModuleData::GetBufferValue(const std::string& buffer, const std::string& table,
+                                             const std::string& column, int n) const {
+  return support_->GetBufferValue(buffer, table, column, n);
 }
 
-int DesignModuleData::ChkDel(int slot, std::string& referencing, std::string& allowed) {
+int DesignModuleData::ChkDel(int n, std::string& referencing, std::string& allowed) {
+  design::gVsIoStatus = appservices::kIoNotFound;
+  const std::string module = GetBufferValue("DATA", kGeneral, "module_name", n);
   referencing = " ";
   allowed = "Y";
-  const std::string module = design::SqlLiteral(ModuleOf(*this, slot));
   for (const auto& [table, column] : looks_) {
-    std::string sql = "SELECT module_name FROM " + table + " WHERE " + column + " = " + module;
     design::ResultArray r;
-    const int rc = design::ODBC_execSQL(stmt_, sql, r);
-    if (rc == 100) continue;
-    if (rc != 0 && rc != design::kResultOverflow) return Fail(stmt_);
-    allowed = "N";
-    referencing = platform::Trim(design::ResultColStr(r, "module_name"));
-    break;
+    const int rc = module_.Exec("CHKDEL", "SELECT module_name FROM " + table + " WHERE " + column + " = ?",
+                                {module}, r, 1);
+    if (rc != 0 && rc != 100) return module_.Fail("CHKDEL");
+    design::ODBC_rollback();
+    if (rc == 0) {
+      allowed = "N";
+      const design::TextArray found = design::ResultColArr(r, "MODULE_NAME");
+      referencing = found.size() > 1 ? platform::Trim(found[1]) : " ";
+      break;
+    }
   }
-  design::ODBC_commit();
   return 0;
 }
 
-int DesignModuleData::DeleteRecord(int slot) {
-  const std::string module = ModuleOf(*this, slot);
-  const std::string literal = design::SqlLiteral(module);
+int DesignModuleData::DeleteRecord(int n) {
+  const std::string module = GetBufferValue("DATA", kGeneral, "module_name", n);
   appservices::SetStatusText("Deleting Design Module Definitions...");
   appservices::ShowProgress(kProgress[0]);
+  design::gVsIoStatus = appservices::kIoSuccess;
   auto failed = [this] {
-    Fail(stmt_);
+    module_.Fail("DELETE");
     appservices::HideProgress();
     appservices::SetStatusText("");
     return -1;
   };
   int step = 0;
   for (const auto& [table, column] : kModuleTables) {
-    std::string sql = std::string("DELETE FROM ") + table + " WHERE " + column + " = " + literal;
     design::ResultArray r;
-    const int rc = design::ODBC_execSQL(stmt_, sql, r);
+    const int rc =
+        module_.Exec("DELETE", std::string("DELETE FROM ") + table + " WHERE " + column + " = ?", {module}, r);
+    // A delete that meets no row is done as well.
     if (rc != 0 && rc != 100) return failed();
     appservices::ShowProgress(kProgress[++step]);
   }
   if (design::ODBC_commit() != 0) return failed();
   appservices::HideProgress();
   appservices::SetStatusText("");
+  auto& list = appservices::GenerationCandidates();
+  auto it = std::find(list.begin(), list.end(), platform::ToUpperAscii(module));
+  if (it != list.end()) list.erase(it);
   return 0;
 }
 
-DesignModuleData& mtbma_data() {
-  static DesignModuleData data({}, {{"qvd_screen_extsub", "module_to_call"},
-                                    {"qvd_screen_general", "select_column"},
-                                    {"qvd_screen_general", "print_form"}});
-  return data;
+int DesignModuleData::InsertDefaultPanels(int n) {
+  const std::string module = GetBufferValue("DATA", kGeneral, "module_name", n);
+  design::gVsIoStatus = appservices::kIoSuccess;
+  static const char* const kColumns =
+      "module_name, panel_name, panel_type, description, deact_panel, start_row, start_col, nr_rows, nr_cols, "
+      "video_type, border, border_label, display_sel, display_fld, display_key, quit_return_fld, "
+      "read_return_fld, ready_leave_key, read_choice_sel, quit_choice_sel, quit_query, last_fld_action, "
+      "perform_valid, select_eq_func, q_update_ok, q_storing_ok, fun_always_act, ext_act_if_fld, keypart_i_o, "
+      "panel_nr_ext, latest_update";
+  for (int panel = 0; panel <= 8; ++panel) {
+    const std::string name = panel == 0 ? "WOLK_PC_DBOX_BP" : "WOLK_PC_DBOX_E" + std::to_string(panel);
+    const std::vector<std::string> values = {
+        module, name, panel == 0 ? "FLD" : "EXT", panel == 0 ? "Main PC Form" : " ", "N", "N", " ", "N", "N",
+        "N",    "N",  "N",                        "K",                           "K", "L", "N", "R", "N",
+        "0",    "N",  "N",                        "N",                           "N", "N", std::to_string(panel),
+        Now()};
+    design::ResultArray r;
+    const int rc = module_.Exec("PANELS",
+                                std::string("INSERT INTO qvd_screen_panels (") + kColumns +
+                                    ") VALUES (?, ?, ?, ?, ?, 2, 1, 20, 80, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                    "?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                values, r);
+    if (rc != 0) return module_.Fail("PANELS");
+  }
+  return 0;
+}
+
+int DesignModuleData::InsertGeneral2(int n) {
+  const std::string module = GetBufferValue("DATA", kGeneral, "module_name", n);
+  design::gVsIoStatus = appservices::kIoSuccess;
+  std::string columns = "module_name";
+  std::string marks = "?";
+  std::vector<std::string> values = {module};
+  std::vector<std::string> blanks;
+  for (int i = 1; i <= 9; ++i) blanks.push_back("keyfld_" + std::to_string(i) + "_colnam");
+  for (const char* c : {"code_gen_link", "compile_link", "code_gen", "compile", "input_dir", "output_dir",
+                        "sub_rout_gen", "data_base", "enviroment", "code_lang", "code_s_tab", "update_zrn", "debug",
+                        "comp_zrn", "link_forms", "debug_link"})
+    blanks.push_back(c);
+  for (const std::string& c : blanks) {
+    columns += ", " + c;
+    marks += ", ?";
+    values.push_back(" ");
+  }
+  columns += ", latest_update";
+  marks += ", ?";
+  values.push_back(Now());
+  design::ResultArray r;
+  if (module_.Exec("GENERAL2", "INSERT INTO qvd_screen_general_2 (" + columns + ") VALUES (" + marks + ")", values,
+                   r) != 0)
+    return module_.Fail("GENERAL2");
+  return 0;
 }
 
 std::int16_t mtbma_ms_AddBufferSlot() { return mtbma_data().AddBufferSlot(); }
@@ -143,9 +236,15 @@ std::string mtbma_ms_SetBufferValue(const std::string& buffer, const std::string
                                     int slot, const std::string& value) {
   return mtbma_data().SetBufferValue(buffer, table, column, slot, value);
 }
+std::string mtbma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int slot) {
+  return mtbma_data().GetBufferValue(buffer, table, column, slot);
+}
 int mtbma_mc_ChkDel(int slot, std::string& referencing, std::string& allowed) {
   return mtbma_data().ChkDel(slot, referencing, allowed);
 }
 int mtbma_mc_DeleteRecord(int slot) { return mtbma_data().DeleteRecord(slot); }
+int mtbma_mc_InsertDefaultPanels(int n) { return mtbma_data().InsertDefaultPanels(n); }
+int mtbma_mc_InsertGeneral2(int n) { return mtbma_data().InsertGeneral2(n); }
 
 }  // namespace mtab

@@ -1,56 +1,93 @@
-// The data side of the design-module forms as far as a caller without a form
-// instance uses it: the record buffers (DATA, SAVE, CURR, VALID) with one
-// slot per form instance, the where-used check before a module is deleted
-// and the delete of a module with all its definitions. The master-table
-// (M_TAB) family is here; the select-table family (stab) differs only in
-// its keys and its where-used looks.
+// What the design-module forms share (the master-table form here, the
+// select-table form later): the columns of a design module's row of
+// qvd_screen_general, the key sets of the form buffers, the DATA slot that a
+// caller without a window fills, the module's dates in the workstation's
+// order, the where-used check before a delete, the delete of a module from
+// every design-module table, and the rows that every new module gets (its
+// second row and its nine default dialog panels). Each data call is one
+// transaction on the design-database connection; every value reaches the
+// SQL as a bound parameter or, for numbers, as a number checked to be one.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "design/dbaccess/odbc_lib.h"
+#include "design/builder/appservices/data_module.h"
+#include "design/builder/appservices/maintenance_template.h"
 
 namespace mtab {
+
+inline constexpr const char* kGeneral = "qvd_screen_general";
+
+// The 85 columns of a design module's row that the form buffers hold, in
+// buffer order ("list A").
+const std::vector<std::string>& ModuleColumns();
+// The columns of qvd_screen_general written as numbers.
+bool IsNumberColumn(const std::string& column);
+// The buffer keys of a design-module form: DATA with its work keys, list A
+// and the base table's comment and name; SAVE and VALID list A with the
+// comment and name; CURR list A.
+std::vector<appservices::BufferKeySpec> DesignModuleKeys();
 
 class DesignModuleData {
  public:
   // A look of the where-used check: a row of `table` whose `column` names
   // the module refers to it; that row's module_name is reported.
   using Look = std::pair<std::string, std::string>;
+  // The data of a form whose windows the support module keeps: a slot is
+  // numbered after the form's instances and shares their DATA texts.
+  DesignModuleData(appservices::MaintenanceSupport& support, std::vector<Look> looks);
+  // The data of a form that has no window yet: a support module of its own.
   DesignModuleData(std::vector<std::string> extra_keys, std::vector<Look> looks);
 
-  // A new DATA slot with every key present and empty. Result: its number.
+  // A DATA slot for a caller without a window: list A, pc_modal and
+  // pc_buff_size, all empty. The slot is one past the form's instances
+  // (1 when the form never opened); a second call gives the same number
+  // and empties it; an opening of the form may reuse or drop it.
   std::int16_t AddBufferSlot();
-  // Stores `value` under <table><column> of slot `slot` of `buffer` ("DATA",
-  // "SAVE", "CURR", "VALID"): "Y" stored, "N" key absent or value "#|#".
+  // Stores `value` under <table><column> of `buffer` ("DATA", "SAVE",
+  // "CURR", "VALID") of instance or slot `n`: "Y" stored, "N" key absent or
+  // value "#|#".
   std::string SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
-                             int slot, const std::string& value);
-  // The value under <table><column>; empty when absent.
+                             int n, const std::string& value);
+  // The value under <table><column>, "#|#" when absent.
+  std::string GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                             int n) const;
   std::string BufferValue(const std::string& buffer, const std::string& table, const std::string& column,
-                          int slot) const;
-  // Where-used check of the module named in the slot: `allowed` "N" and
+                          int n) const {
+    return GetBufferValue(buffer, table, column, n);
+  }
+  // Where-used check of the module named in DATA of `n`: `allowed` "N" and
   // `referencing` the first module found that refers to it, else "Y" and
-  // " ". Result 0; -1 on a database error (gVsIoStatus "ODBC_UNEXPERROR",
-  // rolled back, `allowed` left as it was).
-  int ChkDel(int slot, std::string& referencing, std::string& allowed);
-  // Deletes the module named in the slot from every design-module table in
-  // one transaction. Result 0, or -1 (gVsIoStatus "ODBC_UNEXPERROR", rolled
-  // back) on the first failure.
-  int DeleteRecord(int slot);
+  // " ". Result 0 (gVsIoStatus "NOT_FOUND      "); -1 on a database error
+  // (gVsIoStatus "ODBC_UNEXPERROR", rolled back, `allowed` still "Y").
+  int ChkDel(int n, std::string& referencing, std::string& allowed);
+  // Deletes the module named in DATA of `n` from every design-module table
+  // in one transaction, with the progress in the main window, and takes it
+  // off the generation candidates. Result 0 (gVsIoStatus "SUCCESSFUL_I/O "),
+  // or -1 (gVsIoStatus "ODBC_UNEXPERROR", rolled back) on the first failure.
+  int DeleteRecord(int n);
+  // The nine default dialog panels of the module named in DATA of `n`,
+  // inside the caller's transaction. 0, or -1 after the first failed insert
+  // (gVsIoStatus "ODBC_UNEXPERROR", rolled back).
+  int InsertDefaultPanels(int n);
+  // The module's row of qvd_screen_general_2, inside the caller's
+  // transaction. 0, or -1 as above.
+  int InsertGeneral2(int n);
 
+  appservices::MaintenanceSupport& Support() { return *support_; }
+  appservices::DataModule& Module() { return module_; }
   // Drops every slot.
-  void Reset() { buffers_.clear(); }
+  void Reset() { support_->Reset(); }
 
  private:
-  using Slot = std::map<std::string, std::string>;
-  std::vector<std::string> keys_;
+  std::unique_ptr<appservices::MaintenanceSupport> own_;
+  appservices::MaintenanceSupport* support_;
   std::vector<Look> looks_;
-  design::StatementDescriptor stmt_;
-  std::map<std::string, std::vector<Slot>> buffers_;  // buffer -> slots (index 0 = slot 1)
+  appservices::DataModule module_;
 };
 
 // The master-table design-module form's data.
@@ -58,10 +95,26 @@ DesignModuleData& mtbma_data();
 std::int16_t mtbma_ms_AddBufferSlot();
 std::string mtbma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int slot, const std::string& value);
+std::string mtbma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int slot);
 int mtbma_mc_ChkDel(int slot, std::string& referencing, std::string& allowed);
 int mtbma_mc_DeleteRecord(int slot);
+int mtbma_mc_InsertDefaultPanels(int n);
+int mtbma_mc_InsertGeneral2(int n);
+// The master-table data module (mtab_data.cpp).
+// Reads by ReadMode into DATA (CURR while gVsReadIntoCurr is "Y"): 0 done
+// (outcome in gVsIoStatus), -1 database failure.
+int mtbma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
+// The module that owns a short name: 0 (gVsIoStatus "SUCCESSFUL_I/O " with
+// `module` set, or "NOT_FOUND      "), -1 database failure.
+int mtbma_mc_GetModuleByShortName(const std::string& short_name, std::string& module);
+// Stores DATA of `n` as a new module ("INSERT") or over the stored one
+// ("UPDATE"), with its default panels and, when new, its second row, in one
+// transaction, then marks it for code generation.
+int mtbma_mc_SaveRecord(const std::string& mode, int n);
 
-// The keys of qvd_screen_general, <table><column>.
+// The keys of qvd_screen_general with pc_modal and pc_buff_size,
+// <table><column>.
 std::vector<std::string> ScreenGeneralKeys();
 
 }  // namespace mtab

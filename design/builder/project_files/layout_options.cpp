@@ -46,14 +46,26 @@ bool WholeNumber(const std::string& text, std::int16_t& out) {
 
 }  // namespace
 
-void bldrReadLayoutOptions(const std::string& project_template) {
+int LayoutOptionProgress(int n) { return n <= 24 ? 4 * n : n == 25 ? 98 : 100; }
+
+void bldrReadLayoutOptions(const std::string& project_template, const LayoutProgress& progress) {
+  if (progress.status) progress.status("Getting Code Creation Options from Project Template...");
+  if (progress.show) progress.show(0);
   const std::string file = project_template + "\\PROJT\\VB432\\WOLKPROJ.FRM";
+  int n = 0;
   for (const LayoutOption& o : LayoutOptions()) {
+    ++n;
     std::string value, result;
     WOLK_EditTextFile("N", file, file, file, "ONE", "GET_INFO_EOL", std::string("' ") + o.name + "=", "", value,
                       result);
+    if (result == "Y") {
+      if (n == 12 && progress.white) progress.white();
+      if (progress.show) progress.show(LayoutOptionProgress(n));
+    }
     if (result != "Y" || !WholeNumber(value, *o.value)) *o.value = o.default_value;
   }
+  if (progress.status) progress.status("");
+  if (progress.hide) progress.hide();
 }
 
 }  // namespace project_files

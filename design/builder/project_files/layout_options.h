@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace project_files {
@@ -24,9 +25,21 @@ extern std::int16_t StabFormWidth, StabNonKeyRow, StabFldHeight, StabFldDist, St
 // The 26 options in reading order.
 const LayoutOption (&LayoutOptions())[26];
 
+// The main window's status text and progress indicator while the options
+// are read; any of them may be left out.
+struct LayoutProgress {
+  std::function<void(const std::string&)> status;
+  std::function<void(int)> show;  // shows the indicator at a percentage
+  std::function<void()> white;    // the indicator's text turns white
+  std::function<void()> hide;
+};
+
+// The percentage shown when option `n` (1 to 26) is found.
+int LayoutOptionProgress(int n);
+
 // Reads the options from `project_template` + "\PROJT\VB432\WOLKPROJ.FRM"
 // (the first line holding "' " + name + "="); a missing file or line, or a
 // value that is no whole number from -32768 to 32767, gives the default.
-void bldrReadLayoutOptions(const std::string& project_template);
+void bldrReadLayoutOptions(const std::string& project_template, const LayoutProgress& progress = {});
 
 }  // namespace project_files

@@ -1,23 +1,25 @@
-// The settings of a project read from its main form file
-// <project directory>\<project>M.FRM: the middleware, the Visual Basic
-// version and the project type.
+// A project's settings: the "Const " lines of its main form file
+// <project directory>\<project>M.FRM ("Const CurrMware = "ODBC"") and the TP
+// environment of the dataset's setup script, checked and loaded into the
+// open project's settings (current_project.h) before the project is opened.
 #pragma once
 
 #include <string>
 
 namespace project_files {
 
-struct ProjectSettings {
-  std::string mware;
-  std::string vb_version;    // "VB3", "VB4", "VB432", "VB5"
-  std::string project_type;  // "ClientOnly", "ServerOnly", "ClientAndServer"
-};
+// The rest of the first line of `file` holding `label`, without its first
+// and last character when `quoted`; false when no line holds it.
+bool ReadProjectConstant(const std::string& file, const std::string& label, bool quoted, std::string& value);
 
-// Status "" on success; "OPEN" when the file cannot be opened, "CURR"
-// without a "Const CurrMware = " line, "V21" without a
-// "Const CurrVBversion = " line. Values are the rest of their lines
-// without the quotes; the project type defaults to "ClientAndServer".
-std::string bldrReadProjectSettings(const std::string& project_directory, const std::string& project,
-                                    ProjectSettings& settings);
+// Status "" when the project may be opened (its settings are loaded);
+// "OPEN" the main form file cannot be opened, "CURR" no CurrMware line,
+// "V21" no CurrVBversion line, "TPENV" the dataset setup file check failed,
+// with the message to show in `project`.
+void bldrReadProjectSettings(std::string& project, std::string& status);
+
+// Shows the Project menu's commands and the Visual Basic toolbar images that
+// suit the project's type and client kind.
+void SetProjectCommands();
 
 }  // namespace project_files

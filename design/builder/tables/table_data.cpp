@@ -44,7 +44,7 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
       design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
       v = out;
     } else if (c == "cre_date" || c == "mod_date") {
-      v = appservices::ShortDateToScreen(v);
+      v = appservices::ShownShortDate(v);
     }
     values.push_back(v);
   }
@@ -108,7 +108,7 @@ int tabma_mc_SaveRecord(const std::string& form_mode, int n) {
   for (const std::string& c : RelationColumns()) {
     std::string v = Data(c, n);
     if (c == "description") v = Data("comment_text", n);
-    if (c == "cre_date" || c == "mod_date") v = appservices::ShortDateToStored(v);
+    if (c == "cre_date" || c == "mod_date") v = appservices::StoredShortDate(v);
     values.push_back(v);
   }
   design::gVsIoStatus = kIoSuccess;
@@ -194,6 +194,41 @@ int tabma_mc_CreateTable(const std::string& form_mode, int n) {
     if (Module().Exec("CREATE_TABLE", "ALTER TABLE " + table + " DROP dummy_col", {}, r) != 0)
       return Module().Fail("CREATE_TABLE");
   }
+  return 0;
+}
+
+int tabma_mc_ChkChildTable(int n, std::string& word, const std::string& delete_code, const std::string& child_table,
+                           const std::string& row) {
+  word = " ";
+  design::gVsIoStatus = appservices::kIoNotFound;
+  auto refuse = [&](const char* why) {
+    word = why;
+    return Module().Fail("CHK_CHILD");
+  };
+  const std::string name = Data("table_name", n);
+  if (name == child_table) return refuse("CHILD ITSELF");
+  design::ResultArray r;
+  if (Module().Exec("CHK_CHILD",
+                    "SELECT table_name FROM qvd_libdef_relations WHERE table_name = ? AND table_type = 'T'",
+                    {child_table}, r, 1) != 0)
+    return refuse("NOT FOUND");
+  if (Module().Commit("CHK_CHILD") != 0) return -1;
+  if (delete_code == "T") {
+    if (Module().Exec("CHK_CHILD_KEY",
+                      "SELECT source_table FROM qvd_libdef_unitykeys WHERE source_table = ? AND target_table = ?",
+                      {child_table, name}, r, 1) != 0) {
+      word = "NO CONNECTION";
+      return Module().Fail("CHK_CHILD_KEY");
+    }
+    if (Module().Commit("CHK_CHILD_KEY") != 0) return -1;
+  }
+  for (int i = 1; i <= 10; ++i) {
+    bool known = false;
+    for (int j = 1; j <= 10; ++j) known = known || row == Two(j);
+    if (!known) break;
+    if (Two(i) != row && Data("child_table_" + Two(i), n) == child_table) return refuse("ALREADY USED");
+  }
+  design::gVsIoStatus = appservices::kIoNotFound;
   return 0;
 }
 

@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/find/finders.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -53,18 +55,47 @@ std::vector<appservices::BufferKeySpec> Keys() {
   return keys;
 }
 
-void SafeFocus(forms::Control& c) {
+template <typename T>
+void SafeFocus(T& c) {
   try {
     c.SetFocus();
   } catch (const forms::RuntimeError&) {
   }
 }
 
+// Keeps the text of a box in capitals, the caret where it was.
+template <typename Box>
+void KeepUpper(Box& box) {
+  box.Change += [&box] {
+    const int caret = box.SelStart();
+    const std::string u = platform::ToUpperAscii(box.Text());
+    if (u != box.Text()) {
+      box.SetText(u);
+      box.SetSelStart(caret);
+    }
+  };
+}
+
+// The message of a refused delete-option row.
+std::string RowRefusal(const std::string& word) {
+  if (word == "CHILD ITSELF") return "May not be the tables own name.";
+  if (word == "NOT FOUND") return "Table not found.";
+  if (word == "NO CONNECTION") return "Connection not found.";
+  if (word == "ALREADY USED") return "Table already used.";
+  return "";
+}
+
 }  // namespace
 
 appservices::MaintenanceSupport& tabma_ms() {
-  static appservices::MaintenanceSupport* support =
-      new appservices::MaintenanceSupport("tabma_mB", Keys(), [] { return std::make_unique<TableForm>(); });
+  static appservices::MaintenanceSupport* support = [] {
+    auto* s = new appservices::MaintenanceSupport("tabma_mB", Keys(), [] { return std::make_unique<TableForm>(); });
+    // The Find Table window returns to "tabma_mB" (all tables) and to
+    // "tabma_mT" (the tables with a foreign key to this one).
+    for (const char* caller : {"tabma_mB", "tabma_mT"})
+      appservices::RegisterFindCaller(caller, {nullptr, tabma_ms_ReturnFromFind});
+    return s;
+  }();
   return *support;
 }
 
@@ -94,16 +125,29 @@ std::string tabma_ms_SetBufferValue(const std::string& buffer, const std::string
   return tabma_ms().SetBufferValue(buffer, table, column, n, value);
 }
 
+void tabma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n) {
+  if (caller != "tabma_mB" && caller != "tabma_mT") return;
+  try {
+    TableForm& form = tabma_mB(caller_n);
+    if (appservices::gVsFindOk != "N" && child == "tabfi_sB") {
+      appservices::gVsFindReturned = "Y";
+      if (const int row = form.FocusRow(); row > 0) {
+        const std::string chosen = find::tabfi_ss_GetBufferValue("CURR", kRelations, "table_name", child_n);
+        if (chosen != appservices::kBufferAbsent)
+          tabma_ms_SetBufferValue("DATA", kRelations, ChildColumn(row), caller_n, chosen);
+        if (platform::Trim(tabma_ms_GetBufferValue("DATA", kRelations, CodeColumn(row), caller_n)).empty())
+          tabma_ms_SetBufferValue("DATA", kRelations, CodeColumn(row), caller_n, "C");
+      }
+    }
+    form.SetEnabled(true);
+    SafeFocus(form);
+    form.DataToScreen();
+  } catch (...) {
+  }
+}
+
 int tabma_ms_AddBufferSlot() {
-  auto& s = tabma_ms();
-  const std::size_t slot = s.mVoForms.empty() ? 1 : s.mVoForms.size();
-  if (s.mVoForms.empty()) s.mVtBuffers.clear();
-  // Only DATA of the slot is used; the other buffers stay empty, so that
-  // nothing can be read from or written to them.
-  if (s.mVtBuffers.size() < slot + 1) s.mVtBuffers.resize(slot + 1);
-  s.mVtBuffers[slot] = appservices::RecordBuffers{};
-  s.mVtBuffers[slot].data = appservices::BuildRecordBuffer({{kRelations, "table_name"}, {kRelations, "table_name_long"}});
-  return static_cast<int>(slot);
+  return tabma_ms().AddDataSlot({{kRelations, "table_name"}, {kRelations, "table_name_long"}});
 }
 
 std::string TableUseReason(const TableUse& use) {
@@ -178,6 +222,23 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     child_table[static_cast<std::size_t>(i)]->MaxLength = 20;
   }
   Func(2).Caption = "Tables...";
+  com_func_2_alt.Caption = "T&ables...";
+  com_ext_1().Caption = "Delete &Options...";
+  com_ext_1_alt.Caption = "Delete &Options...";
+  {
+    int left = 60;
+    for (forms::CommandButton* b : {&com_close, &com_save, &com_delete, &com_func_2_alt, &com_helpF1}) {
+      b->SetContainer(&pan_comm_2);
+      b->Move(left, 45, 1020, 375);
+      left += 1080;
+    }
+    com_ext_1_alt.SetContainer(&pan_comm_2);
+    com_ext_1_alt.Move(left, 45, 1560, 375);
+    Func(2).SetContainer(&pan_comm_1);
+    Func(2).Move(45, 45, 1140, 375);
+    com_ext_1().SetContainer(&pan_comm_1);
+    com_ext_1().Move(1260, 45, 1965, 375);
+  }
   int tab = 0;
   std::vector<forms::Control*> order = {&bas__table_name};
   for (const Placed& p : placed) order.push_back(p.box);
@@ -188,7 +249,9 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   for (forms::Control* c : {static_cast<forms::Control*>(&com_first), static_cast<forms::Control*>(&com_prev),
                             static_cast<forms::Control*>(&com_next), static_cast<forms::Control*>(&com_last),
                             static_cast<forms::Control*>(&com_save), static_cast<forms::Control*>(&com_delete),
-                            static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_helpF1)})
+                            static_cast<forms::Control*>(&com_close), static_cast<forms::Control*>(&com_helpF1),
+                            static_cast<forms::Control*>(&com_func_2_alt), static_cast<forms::Control*>(&com_ext_1_alt),
+                            static_cast<forms::Control*>(&Func(2)), static_cast<forms::Control*>(&com_ext_1())})
     order.push_back(c);
   for (forms::Control* c : order) c->TabIndex = tab++;
 
@@ -201,6 +264,7 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   key.check = [this] { return CheckKey(); };
   key.valid = {kRelations, "table_name"};
   key.refocus_on_fail = true;
+  key.keep_text_on_skip = true;
   AddField(key);
 
   auto plain = [this](forms::Control& c, const char* label, std::array<std::string, 7> help) {
@@ -223,6 +287,7 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   longname.check = [this] { return CheckTableNameLong(); };
   longname.valid = {kRelations, "table_name_long"};
   longname.refocus_on_fail = true;
+  longname.keep_text_on_skip = true;
   AddField(longname);
   plain(bas__version, "Version", {"Current version of this table definition."});
   for (auto [box, label, line, column] :
@@ -236,42 +301,65 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     date.check = [this, b] { return CheckDate(*b); };
     date.valid = {kRelations, column};
     date.refocus_on_fail = true;
+    date.keep_text_on_skip = true;
     AddField(date);
   }
   plain(bas__cre_sign, "Signature", {"Signature of the person who created the table."});
   plain(bas__mod_sign, "Signature", {"Signature of the person who modified the table definition."});
   plain(bas__database_name, "Database", {"Database name."});
-  for (int i = 0; i < 10; ++i) {
-    plain(*delete_code[static_cast<std::size_t>(i)], "Option",
-          {"Delete option: C = check that no row of the child table exists,", "T = delete the rows by trigger."});
-    plain(*child_table[static_cast<std::size_t>(i)], "Child Table", {"Child table of the delete option."});
-  }
+  for (int i = 1; i <= 10; ++i) AddOptionRow(i);
 
-  auto upper = [](forms::TextBox& box) {
-    box.Change += [&box] {
-      const int caret = box.SelStart();
-      const std::string u = platform::ToUpperAscii(box.Text());
-      if (u != box.Text()) {
-        box.SetText(u);
-        box.SetSelStart(caret);
-      }
-    };
-  };
-  upper(bas__table_name);
-  for (forms::TextBox* c : child_table) upper(*c);
+  KeepUpper(bas__table_name);
+  for (forms::TextBox* c : child_table) KeepUpper(*c);
   for (forms::ComboBox* code : delete_code) {
     code->AddItem("C");
     code->AddItem("T");
     forms::ComboBox* box = code;
+    KeepUpper(*box);
     code->KeyPress += [box](int& k) { appservices::bldrCodeComboKeyPress(k, "CT", 1, *box); };
+    // A code chosen from the list sets "Tables..." at once; a typed one at
+    // the box's next focus.
+    code->Click += [this, box] {
+      appservices::gVsFuncEnabled2 = platform::ToUpperAscii(box->Text()) == "T" ? "Y" : "N";
+      EnableFuncButtons();
+    };
   }
   tab_attributes.Click += [this] {
     const bool options = tab_attributes.SelectedIndex() == tab_attributes.IndexOf("DeleteOptions");
     ext1_frame.SetVisible(options);
     attr_frame.SetVisible(!options);
+    if (showing_page_ || Tag.empty()) return;
+    const std::string mode = State().FormMode;
+    if (!platform::Trim(mode).empty() && mode != "SHOW") {
+      if (options) SafeFocus(*delete_code[0]);
+      else SafeFocus(bas__comment_text);
+    }
   };
+  ext1_frame.MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button != 2) return;
+    appservices::gVsSkipFieldCheck = "Y";
+    ShowPopupMenu();
+  };
+  ext1_frame.MouseMove += [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
+  // "Tables...": the mouse press skips the check of the field it takes the
+  // focus from; after a look-up the focus goes to the row's child table.
+  Func(2).MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  Func(2).Click += [this] { AfterLookup(); };
+  com_func_2_alt.Click += [this] {
+    FunctionButton(2);
+    AfterLookup();
+  };
+  // "Delete Options...": turns to the page of the delete options.
+  for (forms::CommandButton* b : {&com_ext_1(), &com_ext_1_alt}) {
+    b->Click += [this, b] {
+      if (forms::ActiveControl() != b || State().FocusArea != "FLD") return;
+      ShowPage(1);
+      SafeFocus(*delete_code[0]);
+    };
+  }
   LoadEvent += [this] {
     if (Tag.empty()) return;  // a window that opened another instance and goes
+    PlaceButtonRows();
     State().FuncMode[2] = "";
     for (int i = 1; i <= 8; ++i) Func(i).SetVisible(i == 2);
     State().FuncMode[1] = "UNDEF";
@@ -352,20 +440,15 @@ void TableForm::SetDefaults() {
     Set("DATA", kRelations, "table_name_long", platform::ToLowerAscii(Get("SAVE", kRelations, "table_name")));
     Set("VALID", kRelations, "table_name_long", "Y");
   }
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  const std::tm t = platform::LocalNow();
-  const std::string yy = Two(t.tm_year), mm = Two(t.tm_mon + 1), dd = Two(t.tm_mday);
   std::string today;
-  if (order == "0") today = mm + dd + yy;
-  if (order == "1") today = dd + mm + yy;
-  if (order == "2") today = yy + mm + dd;
+  appservices::TodayShortDate(today);
   for (const char* column : {"cre_date", "mod_date"}) {
     if (!today.empty()) Set("DATA", kRelations, column, today);
     Set("VALID", kRelations, column, "Y");
   }
   Set("DATA", kRelations, "database_name", "DBASE_NAME");
   Set("VALID", kRelations, "database_name", "Y");
-  Set("DATA", kRelations, "latest_update", yy + mm + dd);
+  Set("DATA", kRelations, "latest_update", appservices::TodayYymmdd());
   Set("VALID", kRelations, "latest_update", "Y");
   Set("DATA", kRelations, "table_type", "T");
   Set("VALID", kRelations, "table_type", "Y");
@@ -488,24 +571,154 @@ std::string TableForm::CheckTableNameLong() {
 }
 
 std::string TableForm::CheckDate(forms::TextBox& box) {
-  const std::string& t = box.Text();
-  const std::string order = appservices::WOLK_ReadIniString("intl", "iDate", "WIN.INI");
-  if (t.size() != 6) return "Invalid date.";
-  for (char ch : t)
-    if (ch < '0' || ch > '9') return "Invalid date.";
-  int y = 0, m = 0, d = 0;
-  auto at = [&](int i) { return std::stoi(t.substr(static_cast<std::size_t>(i), 2)); };
-  if (order == "0") {
-    m = at(0), d = at(2), y = at(4);
-  } else if (order == "1") {
-    d = at(0), m = at(2), y = at(4);
-  } else {
-    y = at(0), m = at(2), d = at(4);
+  return appservices::IsShortDate(box.Text()) ? "" : "Invalid date.";
+}
+
+void TableForm::AddOptionRow(int row) {
+  const std::string n = std::to_string(row);
+  forms::ComboBox* code = delete_code[static_cast<std::size_t>(row - 1)];
+  forms::TextBox* child = child_table[static_cast<std::size_t>(row - 1)];
+  // "Tables..." acts in a row whose code is "T".
+  auto flags = [code] { return std::string(platform::ToUpperAscii(code->Text()) == "T" ? "NY" : "NN") + "NNNNNN"; };
+  FieldRules c;
+  c.control = code;
+  c.help_label = "Option " + n;
+  c.help = {"Rules to be followed at deletion of a record in the table:",
+            "C (check) = Delete is not performed if matching records are",
+            "found in child table " + n + ".",
+            "T (Trigger) = Delete all matching records found in child",
+            "table " + n + " (using a database trigger)."};
+  c.check = [this, row] { return CheckCode(row); };
+  c.valid = {kRelations, CodeColumn(row)};
+  c.refocus_on_fail = true;
+  c.keep_text_on_skip = true;
+  c.func_flags_now = flags;
+  c.after_check = [this, row](bool) { CodeRowCheck(row); };
+  AddField(c);
+  FieldRules t;
+  t.control = child;
+  t.help_label = "Child Table " + n;
+  t.help = {"Name of Child Table " + n + ".",
+            "If delete option = T (trigger), child table " + n + " must have a",
+            "foreign key connection to the table you currently are",
+            "maintaining. This foreign key connection is established in",
+            "table maintenance for child table " + n + ", and is used to define",
+            "the cascading delete condition for the trigger."};
+  t.check = [this, row] { return CheckChild(row); };
+  t.valid = {kRelations, ChildColumn(row)};
+  t.refocus_on_fail = true;
+  t.keep_text_on_skip = true;
+  t.func_flags_now = flags;
+  t.after_check = [this, row](bool skipped) { DefaultCode(row, skipped); };
+  AddField(t);
+}
+
+void TableForm::ShowPage(int page) {
+  showing_page_ = true;
+  tab_attributes.Select(tab_attributes.IndexOf(page == 1 ? "DeleteOptions" : "Attributes"));
+  showing_page_ = false;
+  ext1_frame.SetVisible(page == 1);
+  attr_frame.SetVisible(page != 1);
+}
+
+std::string TableForm::CheckCode(int row) {
+  const std::string text = delete_code[static_cast<std::size_t>(row - 1)]->Text();
+  if (platform::Trim(text).empty() || text == "C" || text == "T") return "";
+  ShowPage(1);
+  return "Valid options are Check (C) and Trigger (T).";
+}
+
+std::string TableForm::CheckChild(int row) {
+  ScreenToData();
+  const std::string child = child_table[static_cast<std::size_t>(row - 1)]->Text();
+  if (platform::Trim(child).empty()) return "";
+  std::string word;
+  tabma_mc_ChkChildTable(N(), word, delete_code[static_cast<std::size_t>(row - 1)]->Text(), child, Two(row));
+  const std::string refusal = RowRefusal(word);
+  if (!refusal.empty()) ShowPage(1);
+  return refusal;
+}
+
+void TableForm::CodeRowCheck(int row) {
+  forms::ComboBox& code = *delete_code[static_cast<std::size_t>(row - 1)];
+  const std::string child = child_table[static_cast<std::size_t>(row - 1)]->Text();
+  if (Get("VALID", kRelations, CodeColumn(row)) != "Y" || platform::Trim(child).empty()) return;
+  std::string word;
+  tabma_mc_ChkChildTable(N(), word, code.Text(), child, Two(row));
+  const std::string refusal = RowRefusal(word);
+  if (refusal.empty()) return;
+  Refuse(refusal);
+  Set("VALID", kRelations, CodeColumn(row), "N");
+  code.SetText(appservices::gVsFieldValueAtFocus);
+  ShowPage(1);
+  SafeFocus(code);
+}
+
+void TableForm::DefaultCode(int row, bool skipped) {
+  if (!skipped && Get("VALID", kRelations, ChildColumn(row)) != "Y") return;
+  forms::ComboBox& code = *delete_code[static_cast<std::size_t>(row - 1)];
+  if (!platform::Trim(code.Text()).empty() || platform::Trim(child_table[static_cast<std::size_t>(row - 1)]->Text()).empty())
+    return;
+  Set("DATA", kRelations, CodeColumn(row), "C");
+  code.SetText(Get("DATA", kRelations, CodeColumn(row)));
+}
+
+int TableForm::FocusRow() {
+  const auto& last = Support().mVoLastFocus;
+  const std::size_t n = static_cast<std::size_t>(N());
+  const forms::Control* focus = n < last.size() ? last[n] : nullptr;
+  for (int i = 0; i < 10; ++i)
+    if (focus != nullptr && (focus == delete_code[static_cast<std::size_t>(i)] ||
+                             focus == child_table[static_cast<std::size_t>(i)]))
+      return i + 1;
+  return 0;
+}
+
+void TableForm::OpenFinder(int n) {
+  if (n != 2) return;
+  const int row = FocusRow();
+  const std::string caller = row > 0 && Get("DATA", kRelations, CodeColumn(row)) == "T" ? "tabma_mT" : "tabma_mB";
+  find::tabfi_ss_OpenForm(caller, N(), Caption, this);
+  finder_closed_ = appservices::gVsFindClosed == "Y";
+}
+
+void TableForm::AfterLookup() {
+  if (!finder_closed_) return;
+  finder_closed_ = false;
+  if (const int row = FocusRow(); row > 0) SafeFocus(*child_table[static_cast<std::size_t>(row - 1)]);
+}
+
+void TableForm::AreaButtons() {
+  const appservices::FormInstanceState& state = State();
+  if (state.FocusArea == "KEY") {
+    bas__table_name_long.SetEnabled(true);
+    for (forms::CommandButton* b : {&com_ext_1(), &com_ext_1_alt, &Func(2), &com_func_2_alt}) b->SetEnabled(false);
+    return;
   }
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return "Invalid date.";
-  if (m == 2 && d == 29 && y % 4 != 0) return "Invalid date.";
-  return "";
+  bas__table_name_long.SetEnabled(state.FormMode != "UPDATE");
+  const bool full = appservices::gVsCommandButtonsMtab == "Y";
+  com_ext_1_alt.SetEnabled(full);
+  com_ext_1().SetEnabled(!full);
+  // Entered from a field of a stored record, the page stays as it is.
+  if (!(appservices::gVsEnterFromField == "Y" && state.FormMode == "UPDATE")) ShowPage(0);
+}
+
+void TableForm::PlaceButtonRows() {
+  const bool full = appservices::gVsCommandButtonsMtab == "Y";
+  // Both rows lie in the client area, one in front of the other.
+  SetClientSize(appservices::kClientWidth, appservices::kClientHeight + appservices::kButtonRow);
+  pan_comm.SetVisible(false);
+  for (forms::Panel3D* p : {&pan_comm_1, &pan_comm_2})
+    p->Move(60, appservices::kClientHeight, appservices::kClientWidth - 120, appservices::kButtonRow - 60);
+  (full ? pan_comm_2 : pan_comm_1).ZOrder(forms::vbBringToFront);
+  for (forms::CommandButton* b : {&com_close, &com_save, &com_delete, &com_ext_1_alt, &com_func_2_alt})
+    b->TabStop = full;
+  com_ext_1_alt.SetEnabled(full);
+  com_func_2_alt.SetEnabled(full);
+  for (forms::CommandButton* b : {&com_ext_1(), &Func(2)}) {
+    b->TabStop = !full;
+    b->SetEnabled(!full);
+  }
 }
 
 }  // namespace tables

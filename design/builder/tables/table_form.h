@@ -37,10 +37,23 @@ class TableForm : public appservices::TemplateForm {
   platform::forms::Frame ext1_frame{this, "ext1_frame"};
   std::array<platform::forms::ComboBox*, 10> delete_code{};
   std::array<platform::forms::TextBox*, 10> child_table{};
+  // The two rows of command buttons in the same place, the one chosen by
+  // the builder's options in front: the full row (Close, Save, Delete,
+  // Tables, Help, Delete Options) and the reduced one (Tables, Delete
+  // Options).
+  platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"}, pan_comm_2{this, "pan_comm_2"};
+  platform::forms::CommandButton com_func_2_alt{this, "com_func_2_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
+  platform::forms::CommandButton& com_func_2() { return Func(2); }
+  platform::forms::CommandButton& com_ext_1() { return Numbered("com_ext_", 1); }
 
   void ScreenToData() override;
   void DataToScreen() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
+  // The delete-option row (1 .. 10) of the field that had the focus last;
+  // 0 when that field is none of them.
+  int FocusRow();
+  // "Tables...": the Find Table window for the row of the focus.
+  void OpenFinder(int n) override;
 
  protected:
   std::string HelpTopic() const override { return "mnt_tab_hlp"; }
@@ -49,7 +62,7 @@ class TableForm : public appservices::TemplateForm {
   platform::forms::Control& KeyField() override { return bas__table_name; }
   platform::forms::Control& FirstAttrField() override { return bas__comment_text; }
   std::string KeyText() override { return bas__table_name.Text(); }
-  std::string FuncCaption(int n) const override { return n == 2 ? "Tables..." : ""; }
+  std::string FuncCaption(int n) const override { return n == 2 ? "Find Table        " : ""; }
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
@@ -67,15 +80,32 @@ class TableForm : public appservices::TemplateForm {
   bool DeleteAllowed() override;
   std::string CaptionSuffix() const override { return ""; }
   void RestoreCurrentObject() override;
+  void KeyAreaEntered() override { AreaButtons(); }
+  void AttributesEntered() override { AreaButtons(); }
+  void AreaButtons();
 
  private:
   std::string CheckKey();
   std::string CheckTableNameLong();
   std::string CheckDate(platform::forms::TextBox& box);
   void SetCurrTable(const std::string& name);
+  // Turns the tab control to a page (0 attributes, 1 delete options)
+  // without moving the focus.
+  void ShowPage(int page);
+  void AddOptionRow(int row);
+  std::string CheckCode(int row);
+  std::string CheckChild(int row);
+  // The row check of a code box that passed its checks; a refusal is
+  // handled here.
+  void CodeRowCheck(int row);
+  void DefaultCode(int row, bool skipped);
+  void AfterLookup();
+  void PlaceButtonRows();
 
   std::vector<std::unique_ptr<platform::forms::Control>> option_controls_;
   bool deleting_ = false;
+  bool finder_closed_ = false;
+  bool showing_page_ = false;
 };
 
 // The support module of the form.
@@ -87,6 +117,9 @@ void tabma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
 void tabma_ms_OpenForm(const appservices::CallingContext& context);
 std::string tabma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int n);
+// The Find Table window hands its chosen table back (callers "tabma_mB"
+// and "tabma_mT").
+void tabma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
 std::string tabma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int n, const std::string& value);
 // A DATA slot without a window for a caller that deletes a table through
@@ -107,6 +140,12 @@ std::string TableUseReason(const TableUse& use);
 int tabma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
 int tabma_mc_SaveRecord(const std::string& form_mode, int n);
 int tabma_mc_CreateTable(const std::string& form_mode, int n);
+// The row check of a delete option (row "01" .. "10"): 0 with the word " "
+// when the row is accepted; -1 with "CHILD ITSELF", "NOT FOUND",
+// "NO CONNECTION" or "ALREADY USED" when it is refused (or with " " when a
+// commit failed). Reads the table and the other rows from DATA.
+int tabma_mc_ChkChildTable(int n, std::string& word, const std::string& delete_code, const std::string& child_table,
+                           const std::string& row);
 int tabma_mc_ChkDel(int n, TableUse& use);
 int tabma_mc_DeleteRecord(int n);
 int tabma_mc_DropTable(int n);

@@ -79,6 +79,42 @@ std::optional<std::string> PostgresConnectionString() {
   return std::nullopt;
 }
 
+PostgresSchema::~PostgresSchema() {
+  if (role.empty()) return;
+  if (auto cs = PostgresConnectionString()) {
+    std::string error;
+    AdminExec(*cs, {"DROP SCHEMA " + role + " CASCADE", "DROP ROLE " + role}, &error);
+  }
+}
+
+bool PostgresSchema::Create(std::string& error) {
+  auto cs = PostgresConnectionString();
+  if (!cs) {
+    error = "no PostgreSQL server given: set PRAVIK_PG_DSN to an ODBC connection string "
+            "(scripts/postgres-test.sh start writes one to build/postgres/dsn)";
+    return false;
+  }
+  std::random_device rd;
+  const std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(rd() % 1000000);
+  if (!AdminExec(*cs, {"CREATE ROLE " + name + " LOGIN", "CREATE SCHEMA AUTHORIZATION " + name}, &error)) return false;
+  role = name;
+  return true;
+}
+
+void PostgresSchema::AddDataSource(platform::testing::OdbcTestEnv& env, const std::string& name) const {
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::string driver;
+  for (auto& [k, v] : SplitConnectionString(PostgresConnectionString().value_or(""))) {
+    std::string up = platform::ToUpperAscii(k);
+    if (up == "DRIVER") {
+      driver = v;
+    } else if (up != "USERNAME" && up != "UID" && up != "PASSWORD" && up != "PWD") {
+      keys.emplace_back(k, v);
+    }
+  }
+  env.AddDataSource(name, driver, keys);
+}
+
 BoxAnswerer::BoxAnswerer() : previous_(platform::forms::CurrentUserAgent()) { platform::forms::SetUserAgent(this); }
 BoxAnswerer::~BoxAnswerer() { platform::forms::SetUserAgent(previous_); }
 
@@ -113,28 +149,15 @@ void DbTest::SetUp() {
     user.clear();
     password.clear();
   } else {
-    auto cs = PostgresConnectionString();
-    if (!cs) {
-      GTEST_SKIP() << "no PostgreSQL server given: set PRAVIK_PG_DSN to an ODBC connection string "
-                      "(scripts/postgres-test.sh start writes one to build/postgres/dsn)";
-    }
-    std::random_device rd;
-    role = "t" + std::to_string(getpid()) + "_" + std::to_string(rd() % 1000000);
+    pg = std::make_unique<PostgresSchema>();
     std::string error;
-    ASSERT_TRUE(AdminExec(*cs, {"CREATE ROLE " + role + " LOGIN", "CREATE SCHEMA AUTHORIZATION " + role}, &error))
-        << error;
-    std::vector<std::pair<std::string, std::string>> keys;
-    std::string driver;
-    for (auto& [k, v] : SplitConnectionString(*cs)) {
-      std::string up = platform::ToUpperAscii(k);
-      if (up == "DRIVER") {
-        driver = v;
-      } else if (up != "USERNAME" && up != "UID" && up != "PASSWORD" && up != "PWD") {
-        keys.emplace_back(k, v);
-      }
+    if (!pg->Create(error)) {
+      if (!PostgresConnectionString()) GTEST_SKIP() << error;
+      FAIL() << error;
     }
-    env->AddDataSource("PRAVIK_PG", driver, keys);
+    pg->AddDataSource(*env, "PRAVIK_PG");
     data_source = "PRAVIK_PG";
+    role = pg->role;
     user = role;
     password = "";
   }
@@ -145,12 +168,7 @@ void DbTest::SetUp() {
 
 void DbTest::TearDown() {
   Disconnect();
-  if (!role.empty()) {
-    if (auto cs = PostgresConnectionString()) {
-      std::string error;
-      AdminExec(*cs, {"DROP SCHEMA " + role + " CASCADE", "DROP ROLE " + role}, &error);
-    }
-  }
+  pg.reset();
 }
 
 void DbTest::Connect() {

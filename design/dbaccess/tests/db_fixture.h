@@ -26,6 +26,23 @@ std::string DbmsName(const ::testing::TestParamInfo<Dbms>& info);
 // The PostgreSQL connection string of the environment, if any.
 std::optional<std::string> PostgresConnectionString();
 
+// A role and a schema of the same name on the PostgreSQL server of the
+// environment, for one test; dropped again with the object.
+class PostgresSchema {
+ public:
+  PostgresSchema() = default;
+  PostgresSchema(const PostgresSchema&) = delete;
+  PostgresSchema& operator=(const PostgresSchema&) = delete;
+  ~PostgresSchema();
+  // Creates them; false with the reason when no server is given or the
+  // server refuses.
+  bool Create(std::string& error);
+  // Registers the server as the data source `name` in the ODBC folder.
+  void AddDataSource(platform::testing::OdbcTestEnv& env, const std::string& name) const;
+
+  std::string role;  // the user name that logs in (no password)
+};
+
 // One message box as shown, for the journal.
 struct ShownBox {
   std::string prompt;
@@ -81,6 +98,7 @@ class DbTest : public ::testing::TestWithParam<Dbms> {
   std::string user;
   std::string password;
   std::string role;  // PostgreSQL: the test's own role and schema
+  std::unique_ptr<PostgresSchema> pg;
   ConnectionRecord record;
   StatementDescriptor stmt;
   bool connected = false;

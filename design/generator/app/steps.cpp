@@ -1,5 +1,8 @@
 #include "design/generator/app/steps.h"
 
+#include "design/generator/engine/step_sequences.h"
+#include "design/generator/forms/insert_handlers.h"
+#include "design/generator/mtab/steps.h"
 #include "design/generator/reader/design_indexes.h"
 #include "design/generator/reader/job_steps.h"
 
@@ -7,22 +10,40 @@ namespace generator::app {
 
 namespace {
 
-// The dictionary class generation and the generators of the client, server
-// and web files are not part of this build yet: a job that needs them ends
-// with a failure log that says so, under its own name.
+// The dictionary class generation is not part of this build yet: its job
+// ends with a failure log that says so. The sequences of the other kinds of
+// job end at their first step that no directory registers, under its name.
 constexpr const char* kNoDictionaryClass = "The dictionary class generation is not part of this build of the generator.";
-constexpr const char* kNoSequences = "The generation steps are not part of this build of the generator.";
+
+// Everything a run keeps from job to job: the design indexes, the engine's
+// context (lists, template pieces, handlers), the master-table state and
+// the steps of the sequences over them.
+struct Run {
+  reader::DesignIndexes design;
+  GeneratorContext ctx;
+  reader::DesignIndexAccess access{design};
+  mtab::MasterTableState master_table;
+  forms::MasterTableHandlerState handlers;
+  SequenceSteps steps;
+
+  Run() {
+    ctx.design = &access;
+    steps = EngineSteps(ctx);
+    reader::AddDesignReaderSequenceSteps(steps, design);
+    mtab::AddMasterTableSteps(steps, ctx, design, master_table);
+    forms::AddMasterTableHandlers(ctx, design, handlers);
+  }
+};
 
 }  // namespace
 
 GenerationSteps GenerationStepsOfThisBuild() {
-  // The design indexes of the running job, for the whole run.
-  static reader::DesignIndexes design;
+  static Run run;
   GenerationSteps steps;
-  reader::AddDesignReaderSteps(steps, design);
+  reader::AddDesignReaderSteps(steps, run.design);
   steps.ReadDictTables = [](const GenerationSettings&, JobContext&) -> std::string { return kNoDictionaryClass; };
-  steps.RunSequence = [](std::string_view, const GenerationSettings&, JobContext&) -> std::string {
-    return kNoSequences;
+  steps.RunSequence = [](std::string_view kind, const GenerationSettings& settings, JobContext& job) {
+    return RunSequenceForJob(run.ctx, run.steps, kind, settings, job);
   };
   return steps;
 }

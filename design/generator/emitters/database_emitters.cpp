@@ -10,44 +10,6 @@ using namespace reader;
 
 namespace {
 
-bool IsReadLimitMode(const std::string& mode) { return mode == "FIRST" || mode == "LAST"; }
-
-// The limit values of a key column for FIRST and LAST, and the mask of a
-// numeric limit.
-struct Limit {
-  std::string value;
-  std::string mask;
-};
-
-Limit KeyLimit(const Emit& e, int index, const std::string& mode) {
-  const bool first = mode == "FIRST";
-  const std::string& type = e.ColDef(index, coldef::DATA_TYPE);
-  const int input = TextToInt(e.ColDef(index, coldef::CHAR_INPUT));
-  Limit l;
-  if (type == "A") {
-    l.value = first ? " " : std::string(static_cast<size_t>(std::max(input, 0)), 'z');
-  } else if (type == "N") {
-    const int decimals = TextToInt(e.ColDef(index, coldef::DECIMALS));
-    const int whole = input - decimals;
-    auto digits = [&](char c) {
-      std::string s(static_cast<size_t>(std::max(whole, 0)), c);
-      if (decimals > 0) s += "." + std::string(static_cast<size_t>(decimals), c);
-      return s;
-    };
-    l.value = digits(first ? '0' : '9');
-    l.mask = digits('#');
-    if (!l.mask.empty()) l.mask[0] = '0';
-  }
-  if (e.ColDef(index, coldef::STORAGE_TYPE) == "T") {
-    const bool oldest_first = (e.d.job.gVsDateDirection == "BACKWARD") != first;
-    if (e.vb432())
-      l.value = oldest_first ? "01-01-1900 00.00.00" : "01-01-2999 00.00.00";
-    else
-      l.value = oldest_first ? "01-01-01" : "99-01-01";
-  }
-  return l;
-}
-
 // The deletion tests of the main table as one condition that holds when the
 // record may not be deleted: every comparison reversed, the tests of
 // different columns joined by Or.
@@ -124,90 +86,6 @@ std::string DeletionCondition(const Emit& e) {
 }
 
 }  // namespace
-
-std::string GetSQLType(const std::string& storage_type, const std::string& length) {
-  const long long n = design::WholeNumberOr(length, 0);
-  if (storage_type == "A") return "SQL_CHAR";
-  if (storage_type == "V") return "SQL_VARCHAR";
-  if (storage_type == "T") return "SQL_TIMESTAMP";
-  if (storage_type == "I") return n == 2 ? "SQL_SMALLINT" : n == 4 ? "SQL_INTEGER" : n == 8 ? "SQL_BIGINT" : "";
-  if (storage_type == "F") return n == 4 ? "SQL_REAL" : n == 8 ? "SQL_DOUBLE" : "";
-  return {};
-}
-
-void EditOBASGetRecordNP(const Emit& e, const std::string& name, int index, const std::string& mode,
-                         std::string& longname, std::string& operand, std::string& ascdesc) {
-  e.Trace("EditOBASGetRecordNP, Name '" + name + "', Mode '" + mode + "', Index '" + TraceNumber(index) +
-          "', Longname '" + longname + "', Operand '" + operand + "', AscDesc '" + ascdesc + "'");
-  const std::string q = e.vb432() ? " & Trim$(pVsQuote) & " : " & Trim$(dbase_quotechar) & ";
-  const std::string& long_name = e.ColDef(index, coldef::COL_NAME_LONG);
-  const std::string col = TrimText(long_name).empty() ? Lower(e.ColDef(index, coldef::COLUMN_NAME)) : long_name;
-  longname = "\"" + q + "\"" + col + "\"" + q + "\"";
-
-  struct Order {
-    const char* mode;
-    const char* operand;
-    const char* ascdesc;
-    const char* reversed_operand;
-    const char* reversed_ascdesc;
-  };
-  static const Order kOrders[] = {{"MATCH", "=", "ASC", "=", "DESC"},
-                                  {"FIRST", ">=", "ASC", "<=", "DESC"},
-                                  {"NEXT", ">", "ASC", "<", "DESC"},
-                                  {"PREV", "<", "DESC", ">", "ASC"},
-                                  {"LAST", "<=", "DESC", ">=", "ASC"}};
-  const bool reversed = e.ColDef(index, coldef::STORAGE_TYPE) == "T" && e.d.job.gVsDateDirection == "BACKWARD";
-  for (const Order& o : kOrders) {
-    if (mode != o.mode) continue;
-    operand = reversed ? o.reversed_operand : o.operand;
-    ascdesc = reversed ? o.reversed_ascdesc : o.ascdesc;
-  }
-}
-
-std::string EditOBASGetRecordPar(const Emit& e, int param, const std::string& name, int index,
-                                 const std::string& mode) {
-  e.Trace("EditOBASGetRecordPar, Mode '" + mode + "', Index '" + TraceNumber(index) + "', Parameter '" +
-          TraceNumber(param) + "', Name '" + name + "'");
-  const bool vb432 = e.vb432();
-  const std::string arr = (vb432 ? "pVsParam(" : "par(") + std::to_string(param) + ")";
-  const std::string& main = e.main_table();
-  const std::string& type = e.ColDef(index, coldef::DATA_TYPE);
-  const std::string& storage = e.ColDef(index, coldef::STORAGE_TYPE);
-  const std::string& stored = e.ColDef(index, coldef::CHAR_STORED);
-  const std::string display = GetFieldFormat(e.d, index);
-
-  const int field = e.d.GetScreenFieldIndx(main, name);
-  const bool visible_key =
-      field > 0 && e.d.ScreenFieldIndex[field].field_type == "K" && e.d.ScreenFieldIndex[field].visible == "Y";
-  const bool from_record = !IsReadLimitMode(mode) || visible_key;
-  const Limit limit = from_record ? Limit{} : KeyLimit(e, index, mode);
-
-  Lines l;
-  if (from_record)
-    l.Add("         " + arr + " = " +
-          (vb432 ? "aVoDBEntity." + main + "_" + name
-                 : GetVal(e, "DATA", main, name, "p_curr_indx")));
-  else
-    l.Add("         " + arr + " = " + Quoted(limit.value));
-  if (from_record && type == "A" && mode == "NEXT") l.Add("         If " + arr + " = \"\" Then " + arr + " = \" \"");
-  if (storage == "T") {
-    if (vb432)
-      l.Add("         Call WOLK_ConvertDate(" + arr + ", gCsInternalDateFormat, " + arr +
-            ", gCsODBCOutDateFormat, pVsDateOk)");
-    else
-      l.Add("         Call WOLK_ConvertDate(" + arr + ", " + Quoted(from_record ? display : "YY-MM-DD") + ", " + arr +
-            ", YLZ_date_format, t_date_ok)");
-  }
-  if (!vb432 && type == "N") {
-    l.Add("         Call WOLK_ConvertNum(\"DB_OUT\", " + arr + ", " + arr + ", " +
-          Quoted(from_record ? display : limit.mask) + ")");
-  } else if (vb432 && (type == "A" || storage == "I") && TrimText(stored) == "1" && display == "#") {
-    l.Add("         Call WOLK_ConvCheckBox(\"DB_OUT\", " + arr + ", " + arr + ", \"" +
-          (type == "N" ? "Numeric" : "String") + "\")");
-  }
-  l.Add("         " + arr + " = " + arr + " & \"*|*" + GetSQLType(storage, stored) + "%|%" + TrimText(stored) + "\"");
-  return l.Take();
-}
 
 std::string EditOBASChkChilds(const Emit& e) {
   e.Trace("EditOBASChkChilds");

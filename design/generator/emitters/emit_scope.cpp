@@ -74,20 +74,15 @@ std::string FieldValueCases(const EmitScope& s, const std::vector<std::string>& 
 }
 
 std::string GetSQLType(std::string_view storage_type, std::string_view stored_length) {
-  const std::string length = reader::TrimText(stored_length);
   if (storage_type == "A") return "SQL_CHAR";
   if (storage_type == "V") return "SQL_VARCHAR";
   if (storage_type == "T") return "SQL_TIMESTAMP";
-  if (storage_type == "I") {
-    if (length == "2") return "SQL_SMALLINT";
-    if (length == "4") return "SQL_INTEGER";
-    if (length == "8") return "SQL_BIGINT";
-  }
-  if (storage_type == "F") {
-    if (length == "4") return "SQL_REAL";
-    if (length == "8") return "SQL_DOUBLE";
-  }
-  return "";
+  if (storage_type != "I" && storage_type != "F") return "";
+  // The length is read only for the numeric storage types; a length that is
+  // no number is a design fault that the engine reports with the trace.
+  const int length = InputOrder(stored_length);
+  if (storage_type == "I") return length == 2 ? "SQL_SMALLINT" : length == 4 ? "SQL_INTEGER" : length == 8 ? "SQL_BIGINT" : "";
+  return length == 4 ? "SQL_REAL" : length == 8 ? "SQL_DOUBLE" : "";
 }
 
 bool IsCheckBoxColumn(const EmitScope& s, int link, std::string_view format) {

@@ -51,7 +51,10 @@ int FieldInputOrder(const EmitScope& s, int field);
 // field of "pVoDMSelFields" otherwise.
 std::string FieldValueCases(const EmitScope& s, const std::vector<std::string>& keys);
 
-// The SQL type name of a column for generated parameter texts.
+// The SQL type name of a column for generated parameter texts, from its
+// storage type and stored length; empty for a pair without a name. The
+// length of an "I" or "F" column that is no whole number raises the
+// generator's run-time error.
 std::string GetSQLType(std::string_view storage_type, std::string_view stored_length);
 
 // Column definition `link` holds a one-character check-box column: (data type

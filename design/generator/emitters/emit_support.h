@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/generator/emitters/emit_scope.h"
 #include "design/generator/engine/output_file.h"
 #include "design/generator/reader/design_indexes.h"
 
@@ -34,6 +35,9 @@ struct Emit {
   // A value of the column definition at `link`; empty for link 0 or a link
   // beyond the index.
   const std::string& ColDef(int link, int column) const;
+
+  // The same design and trace as the scope of the statement emitters.
+  operator emit::EmitScope() const { return emit::EmitScope{d, vb432() || version() == "VB5" ? "VB432" : version(), trace}; }
 };
 
 // A form or parameter number as the trace writes it: one blank before a

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "design/generator/emitters/emit_support.h"
+#include "design/generator/emitters/read_key_parts.h"
 
 namespace generator::emitters {
 
@@ -85,17 +86,11 @@ std::string EditCalculate(const Emit& e);
 
 // --- Read statement conditions and parameters ------------------------------
 
-// The quoted column name, comparison and sort direction of the key column at
-// ColDefIndex position `index` for a read mode ("MATCH", "FIRST", "NEXT",
-// "PREV", "LAST"); other modes leave operand and ascdesc as passed.
-void EditOBASGetRecordNP(const Emit& e, const std::string& name, int index, const std::string& mode,
-                         std::string& longname, std::string& operand, std::string& ascdesc);
-// The lines that fill statement parameter `param` for that key column.
-std::string EditOBASGetRecordPar(const Emit& e, int param, const std::string& name, int index,
-                                 const std::string& mode);
-// The SQL type name of a storage type and length ("SQL_CHAR" ...); empty for
-// any other.
-std::string GetSQLType(const std::string& storage_type, const std::string& length);
+// EditOBASGetRecordNP, EditOBASGetRecordPar and GetSQLType of the database
+// module's statements (read_key_parts.h), over the scope of an Emit.
+using emit::EditOBASGetRecordNP;
+using emit::EditOBASGetRecordPar;
+using emit::GetSQLType;
 
 // --- Statement handles and delete checks -----------------------------------
 

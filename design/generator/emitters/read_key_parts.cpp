@@ -18,7 +18,8 @@ void EditOBASGetRecordNP(const EmitScope& s, const std::string& name, int index,
       reader::TrimText(long_name).empty() ? reader::Lower(s.Col(index, COLUMN_NAME)) : long_name;
   longname = "\"" + q + "\"" + col + "\"" + q + "\"";
 
-  const bool reversed = s.Col(index, STORAGE_TYPE) == "T" && s.d.job.gVsDateDirection != "FORWARD";
+  // Timestamps are read newest first under the date direction BACKWARD.
+  const bool reversed = s.Col(index, STORAGE_TYPE) == "T" && s.d.job.gVsDateDirection == "BACKWARD";
   struct Way {
     const char *mode, *op, *dir, *rop, *rdir;
   };
@@ -57,8 +58,8 @@ void Limit(const EmitScope& s, int index, bool first, std::string& value, std::s
     if (!mask.empty()) mask[0] = '0';
   }
   if (s.Col(index, STORAGE_TYPE) == "T") {
-    const bool forward = s.d.job.gVsDateDirection == "FORWARD";
-    const bool oldest = first == forward;
+    // The limits pair with the operators: reversed with them.
+    const bool oldest = first != (s.d.job.gVsDateDirection == "BACKWARD");
     if (s.Vb432())
       value = oldest ? "01-01-1900 00.00.00" : "01-01-2999 00.00.00";
     else

@@ -12,6 +12,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/kernel/knl_sys.h"
 
 namespace {
@@ -85,6 +86,9 @@ void cif_first_call_as_acp(void) {
   ipc_first_call();
   knl_sys_first_call();
   knl_proc_startup_acp();
+  nio_startup();
+  qrm_startup();
+  ncf_startup();
   ERR_TRACE(env_sbs_cif, "acp is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }

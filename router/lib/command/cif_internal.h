@@ -82,6 +82,15 @@ const char* cifutil_get_my_group(void);
 const char* cifutil_dsp_group_or_not(const char* group_name);
 const char* cifutil_our_node_name(void);
 
+// Facility definition, link and node commands.
+qbx_status_t cifaddfac_create_facility(void);
+qbx_status_t cifaddfac_add_facility(void);
+qbx_status_t cifaddfac_extend_facility(void);
+qbx_status_t cifsetfac_set_facility(void);
+qbx_status_t cifdisc_disconnect_link(void);
+qbx_status_t ciflink_set_link(void);
+qbx_status_t ciflink_set_node(void);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -3,14 +3,13 @@
 // the routing layer's last call deletes do not exist yet.
 #include "router/lib/netcfg/netcfg.h"
 
+#include "router/lib/netcfg/ncf_msgs.h"
+
 extern "C" {
 
-void qrm_first_call(void) {}
-void ncf_first_call(void) {}
-void nio_first_call(void) {}
+void ncf_first_call(void) { ncf_register_messages(); }
 void quo_first_call(void) {}
 void rsc_first_call(void) {}
-void nio_last_call(void) {}
 void rsc_last_call(void) {}
 
 }  // extern "C"

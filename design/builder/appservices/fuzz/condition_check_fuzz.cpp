@@ -1,6 +1,5 @@
-// The condition syntax check on any text: the first byte is the kind, the
-// rest the condition. Every text gets an answer: accepted with a blank
-// message, or refused with a reason.
+// Condition texts of any bytes, of each kind: every call ends with an
+// answer, the same answer twice, and a refusal always carries a reason.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,12 +9,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string kind(1, static_cast<char>(data[0]));
-  const std::string condition(reinterpret_cast<const char*>(data + 1), size - 1);
-  int ok = -1;
-  std::string message;
-  appservices::bldrCheckCondition(condition, kind, ok, message);
+  const std::string kind(1, static_cast<char>('0' + data[0] % 5));
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  int ok = -1, again = -1;
+  std::string message, second;
+  appservices::bldrCheckCondition(text, kind, ok, message);
+  appservices::bldrCheckCondition(text, kind, again, second);
+  if (ok != again || message != second) std::abort();
   if (ok != 0 && ok != 1) std::abort();
   if ((ok == 1) != (message == " ")) std::abort();
+  if (text.empty() && ok != 1) std::abort();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "design/builder/appservices/pending_command.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/app.h"
@@ -283,7 +284,12 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
   user.Menu(frame->M("view_menu"))
       .Check([&] { EXPECT_TRUE(frame->M("genstat_item").Enabled()); })
       .Shortcut(frame->M("genstat_item"))
-      .AnswerStartingWith(forms::vbOK, "Show Generation Status is not available yet: it needs ")
+      .Check([&] {
+        EXPECT_TRUE(project_files::prj_progress().Visible());
+        EXPECT_EQ(design::StatusBarInfo(), "No Server Jobs or Background Processing in Progress");
+      })
+      .Click(project_files::prj_progress().com_close)
+      .Check([&] { EXPECT_FALSE(project_files::prj_progress().Visible()); })
       .Shortcut(frame->M("openvb_m_item"))
       .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ")
       .Check([&] { gVsVbVersion = "VB5"; })
@@ -299,7 +305,7 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ");
   Start(user);
   const auto& boxes = forms::GetJournal().boxes();
-  ASSERT_EQ(boxes.size(), 14u);
+  ASSERT_EQ(boxes.size(), 13u);
   EXPECT_EQ(boxes[0].buttons, forms::vbInformation);
   EXPECT_EQ(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Caption, "Arrange &Icons");
 }
@@ -473,6 +479,9 @@ TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
         EXPECT_FALSE(frame->M("dict_addtloc_m").Enabled());
       })
       .Menu(frame->M("dictdel_item_m"))
+      // The column delete reads the column first; this small design
+      // database has no column rows.
+      .AnswerStartingWith(forms::vbOK, "Delete of Column failed")
       .Check([&] {
         EXPECT_EQ(dictionary_manager::dict_tviews().Actions(), std::vector<std::string>{"TWDET_DELETE_ITEM"});
       });

@@ -5,6 +5,8 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/mainwindow/globals.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/project_files/generation_status.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "platform/forms/form.h"
@@ -65,6 +67,8 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  project_files::ResetPrjProgress();
+  project_files::ResetCurrentProject();
   frame.reset();
   appservices::gVoMdiFrame = nullptr;
   appservices::gVoPopupForm = nullptr;

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "platform/base/nocase.h"
+#include "platform/base/winpath.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -227,7 +232,13 @@ TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
       })
       .Do("Cancel", ClickOn("newmod_wizard", "com_cancel"))
       .Check([&] { EXPECT_EQ(gVsGenFromWizard, "N"); })
-      .Do("project", [] { appservices::gVsProject = "ORDERS"; })
+      .Do("project",
+          [] {
+            appservices::gVsProject = "ORDERS";
+            const auto dir = platform::ResolvePathNoCase(platform::FromWindowsPath(gVsProjectDirectory));
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / "ORDERSM.FRM", std::ios::binary) << "Const CurrMware = \"ODBC\"\r\n";
+          })
       .Menu(frame->M("project_menu"))
       .Menu(frame->M("prjup_m_item"))
       .Check([&] { EXPECT_EQ(project_files::gVsProjOptionsLaunch, "00"); })

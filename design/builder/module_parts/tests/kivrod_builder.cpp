@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/utility/shell/design_db_load.h"
 #include "platform/base/text.h"
@@ -22,6 +23,33 @@ void KivrodBuilderTest::SetUp() {
   const fs::path dsetinfo =
       fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates" / "DSETINFO";
   ASSERT_EQ(utility::LoadDesignDatabase(dsetinfo / "KIVROD", database.string(), "admin", ""), "");
+}
+
+void KivrodBuilderTest::UsePostgres() {
+  auto schema = std::make_unique<design::testing::PostgresSchema>();
+  std::string error;
+  if (!schema->Create(error)) {
+    if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
+    FAIL() << error;
+  }
+  schema->AddDataSource(*odbc, "PRAVIK_PG");
+  const char* source = std::getenv("PRAVIK_SOURCE_DIR");
+  const fs::path dsetinfo =
+      fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates" / "DSETINFO";
+  ASSERT_EQ(utility::LoadDesignDatabase(dsetinfo / "KIVROD", "PRAVIK_PG", schema->role, ""), "");
+  {
+    // The role signs in: it is an operator of the dataset.
+    OtherUser role("PRAVIK_PG", schema->role, "");
+    ASSERT_TRUE(role.Exec("INSERT INTO qvd_system_operator (op_username) VALUES ('" +
+                          platform::ToUpperAscii(schema->role) + "')"));
+  }
+  EditSettings([&](std::vector<std::string>& lines) {
+    for (std::string& line : lines) {
+      if (line.rfind("KIVRODDataSourceName=", 0) == 0) line = "KIVRODDataSourceName=PRAVIK_PG";
+      if (line.rfind("DemoUserName=", 0) == 0) line = "DemoUserName=" + schema->role;
+    }
+  });
+  postgres_ = std::move(schema);
 }
 
 std::vector<std::string> KivrodBuilderTest::Query(const std::string& sql) {

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "design/builder/mainwindow/tests/fixture.h"
+#include "design/dbaccess/tests/db_fixture.h"
 #include "platform/forms/controls.h"
 
 namespace module_parts::testing {
@@ -22,7 +24,17 @@ class KivrodBuilderTest : public mainwindow::testing::MainWindowTest {
   // Selects the whole text of the focused text box, so that typing replaces it.
   static std::function<void()> SelectAll(platform::forms::TextBox& box);
 
+  // Moves the dataset to a schema of its own on the PostgreSQL server of
+  // the environment: its data source becomes "PRAVIK_PG", loaded from the
+  // same structure file, and the schema's role signs in as the demo user.
+  // Skips the test when no server is given.
+  void UsePostgres();
+  bool OnPostgres() const { return postgres_ != nullptr; }
+
   std::filesystem::path database;
+
+ private:
+  std::unique_ptr<design::testing::PostgresSchema> postgres_;
 };
 
 }  // namespace module_parts::testing

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/testing/testing.h"
 
@@ -28,6 +29,27 @@ TEST(LayoutOptions, DefaultsAndTemplateValues) {
   EXPECT_EQ(ExtFldDist, 200);
   EXPECT_EQ(ExtRowDist, 390);
   EXPECT_EQ(MainFormWidth, 7890);
+}
+
+// The progress shown: only for options found; the text turns white when
+// ExtFormWidth is found.
+TEST(LayoutOptions, ProgressOfTheOptionsFound) {
+  platform::testing::TempDir dir;
+  std::vector<std::string> seen;
+  LayoutProgress progress{[&](const std::string& s) { seen.push_back("status " + s); },
+                          [&](int p) { seen.push_back(std::to_string(p)); }, [&] { seen.push_back("white"); },
+                          [&] { seen.push_back("hide"); }};
+  std::filesystem::create_directories(dir / "PROJT" / "VB432");
+  std::ofstream(dir / "PROJT" / "VB432" / "WOLKPROJ.FRM") << "' StabLblFactor=150\r\n";
+  bldrReadLayoutOptions(dir.path().string(), progress);
+  EXPECT_EQ(seen, (std::vector<std::string>{"status Getting Code Creation Options from Project Template...", "0",
+                                            "100", "status ", "hide"}));
+  seen.clear();
+  std::ofstream(dir / "PROJT" / "VB432" / "WOLKPROJ.FRM") << "' ExtFormWidth=7000\r\n' StabTextFactor=150\r\n";
+  bldrReadLayoutOptions(dir.path().string(), progress);
+  EXPECT_EQ(seen, (std::vector<std::string>{"status Getting Code Creation Options from Project Template...", "0",
+                                            "white", "48", "98", "status ", "hide"}));
+  EXPECT_EQ(ExtFormWidth, 7000);
 }
 
 }  // namespace

@@ -209,6 +209,56 @@ TEST_P(TableData, AFailedDeleteLeavesEverythingAsItWas) {
   EXPECT_EQ(CatalogTables("scratch"), std::vector<std::string>{});
 }
 
+// The row check of a delete option: the table's own name, a table of the
+// dictionary (not a view), the foreign key a trigger needs, the other rows.
+TEST_P(TableData, TheRowCheckHoldsADeleteOptionToItsRules) {
+  ExecOk("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('VZ_VIEW', 'V')");
+  struct Case {
+    const char *code, *child, *row, *word;
+  };
+  // COMPANY is the maintained table; its row 02 names SITE already.
+  const Case cases[] = {
+      {"C", "COMPANY", "01", "CHILD ITSELF"},
+      {"C", "NOPE", "01", "NOT FOUND"},
+      {"C", "VZ_VIEW", "01", "NOT FOUND"},
+      {"C", "customer", "01", "NOT FOUND"},     // names are taken as they are
+      {"C", "O'BRIEN", "01", "NOT FOUND"},
+      {"T", "CUSTOMER", "01", " "},             // CUSTOMER has a foreign key to COMPANY
+      {"T", "VEHICLE", "01", "NO CONNECTION"},  // VEHICLE has none
+      {"t", "VEHICLE", "01", " "},              // only "T" asks for the key
+      {"", "VEHICLE", "01", " "},
+      {"C", "SITE", "01", "ALREADY USED"},
+      {"C", "SITE", "02", " "},  // its own row is not compared
+      {"C", "SITE", "XX", " "},  // no row: no comparison
+  };
+  SetD("table_name", "COMPANY");
+  SetD("child_table_02", "SITE");
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.code) + "/" + c.child + "/" + c.row;
+    std::string word = "?";
+    const int rc = tabma_mc_ChkChildTable(0, word, c.code, c.child, c.row);
+    EXPECT_EQ(word, c.word) << what;
+    EXPECT_EQ(rc, std::string(c.word) == " " ? 0 : -1) << what;
+    EXPECT_EQ(design::gVsIoStatus, std::string(c.word) == " " ? "NOT_FOUND      " : "ODBC_UNEXPERROR") << what;
+  }
+  // Nothing is left open: another user can change the rows read.
+  EXPECT_TRUE(Other().Exec("UPDATE qvd_libdef_relations SET version = '2' WHERE table_name = 'CUSTOMER'"));
+}
+
+// READ_RELATED reads nothing: the buffer stays, the transaction ends.
+TEST_P(TableData, ARelatedReadLeavesTheBufferAlone) {
+  SetD("table_name", "SITE");
+  ASSERT_EQ(tabma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  const std::string before = tabma_ms().mVtBuffers[0].data;
+  SetD("table_name", "COMPANY");
+  ASSERT_EQ(tabma_mc_GetRecord("READ_RELATED", 0, "qvd_libdef_relations"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("comment_text"), "Rental Sites");
+  EXPECT_EQ(D("table_name"), "COMPANY");
+  SetD("table_name", "SITE");
+  EXPECT_EQ(tabma_ms().mVtBuffers[0].data, before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dbms, TableData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
                          design::testing::DbmsName);
 

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/tables/table_form.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/winpath.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -19,6 +24,7 @@ namespace {
 namespace forms = platform::forms;
 using forms::vbNo;
 using forms::vbOK;
+using forms::vbKeyBack;
 using forms::vbYes;
 
 class TableFormTest : public module_parts::testing::KivrodBuilderTest {
@@ -28,10 +34,13 @@ class TableFormTest : public module_parts::testing::KivrodBuilderTest {
     if (HasFatalFailure()) return;
     tabma_ms().Reset();
     dictionary_manager::ResetDictTviews();
+    find::ResetFinders();
   }
   void TearDown() override {
     tabma_ms().Reset();
     dictionary_manager::ResetDictTviews();
+    find::ResetFinders();
+    appservices::gVsCommandButtonsMtab = "Y";
     MainWindowTest::TearDown();
   }
   forms::ScriptedUser& NewTable(forms::ScriptedUser& user) {
@@ -41,14 +50,58 @@ class TableFormTest : public module_parts::testing::KivrodBuilderTest {
   }
   TableForm& Form(int n = 0) { return tabma_mB(n); }
   const appservices::FormInstanceState& State(int n = 0) { return tabma_ms().State(n); }
+  static std::string Valid(const std::string& column, int n = 0) {
+    return tabma_ms_GetBufferValue("VALID", kRelations, column, n);
+  }
+  static std::string Data(const std::string& column, int n = 0) {
+    return tabma_ms_GetBufferValue("DATA", kRelations, column, n);
+  }
+  static find::FindWindow& FindTable() { return *find::Finder("tabfi")->window; }
+  // The dictionary object's state file of the signed-in dataset.
+  static std::string DictGenFile() {
+    std::ifstream in(platform::FromWindowsPath(mainwindow::gVsProjectDirectory + "\\KIVRODY.GEN"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // A new window on COMPANY, without its delete option (CUSTOMER, "C"),
+  // the page of the delete options in front, still in the key area.
+  forms::ScriptedUser& CompanyOptions(forms::ScriptedUser& user) {
+    user.Do("COMPANY without options", [&] {
+      Query("UPDATE qvd_libdef_relations SET child_table_01 = '', delete_code_01 = '' WHERE table_name = 'COMPANY'");
+    });
+    return NewTable(user).Type("COMPANY").Do("options page", [&] { Form().tab_attributes.UserSelect(2); });
+  }
+  forms::TextBox& child(int row) { return *Form().child_table.at(static_cast<std::size_t>(row - 1)); }
+  forms::ComboBox& code(int row) { return *Form().delete_code.at(static_cast<std::size_t>(row - 1)); }
+  // The prototype table in the catalog of the design database, and its columns.
   std::vector<std::string> Prototype(const std::string& name) {
-    return Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'");
+    return Query(OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                "current_schema() AND table_name = '" + name + "'"
+                              : "SELECT name FROM sqlite_master WHERE type = 'table' AND name = '" + name + "'");
+  }
+  std::vector<std::string> PrototypeColumns(const std::string& name) {
+    return Query(OnPostgres() ? "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                "current_schema() AND table_name = '" + name + "'"
+                              : "SELECT name FROM pragma_table_info('" + name + "')");
+  }
+  void NewTableScenario();
+  void DeleteScenario();
+};
+
+// The same on a server design database.
+class TableFormOnServerTest : public TableFormTest {
+ protected:
+  void SetUp() override {
+    TableFormTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
   }
 };
 
 // New Table from the Dictionary menu: a new table with its delete option
 // is saved and its prototype table made; then browsed, changed, undone.
-TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) {
+void TableFormTest::NewTableScenario() {
   forms::ScriptedUser user;
   StartSteps(user);
   NewTable(user).Check([&] {
@@ -85,12 +138,18 @@ TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable)
                   std::vector<std::string>{"C"});
         EXPECT_EQ(Query("SELECT child_table_01 FROM qvd_libdef_relations WHERE table_name = 'ORDER_LINE'"),
                   std::vector<std::string>{"CUSTOMER"});
+        EXPECT_EQ(design::gVsDbmsName, OnPostgres() ? "PostgreSQL" : "SQLite");
         EXPECT_EQ(Prototype("order_line"), std::vector<std::string>{"order_line"});
+        // The letters "AD" of the server drop the placeholder column again;
+        // SQLite keeps no table without a column.
+        EXPECT_EQ(PrototypeColumns("order_line"),
+                  OnPostgres() ? std::vector<std::string>{} : std::vector<std::string>{"dummy_col"});
         EXPECT_EQ(appservices::gVsCurrTable, "ORDER_LINE");
         auto& dict = dictionary_manager::dict_tviews();
         EXPECT_EQ(dict.Refreshes(), 1);
         EXPECT_TRUE(dict.tree_dictdll.Exists("OLETables#ORDER_LINE"));
         EXPECT_EQ(dict.DictGenState(), "DictionaryObjectChanged");
+        EXPECT_EQ(DictGenFile(), "DictionaryObjectChanged\r\n");
       })
       // Browse: first, next.
       .Do("first", [&] { Form().com_first.UserClick(); })
@@ -123,7 +182,7 @@ TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable)
 
 // Delete: a used table is refused with the reason, an unused one goes
 // with its rows and its prototype table.
-TEST_F(TableFormTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
+void TableFormTest::DeleteScenario() {
   forms::ScriptedUser user;
   StartSteps(user);
   NewTable(user)
@@ -159,6 +218,17 @@ TEST_F(TableFormTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
   Start(user);
 }
 
+TEST_F(TableFormTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) { NewTableScenario(); }
+TEST_F(TableFormOnServerTest, NewTableFromTheDictionaryMenuIsSavedWithItsPrototypeTable) {
+  ASSERT_TRUE(OnPostgres());
+  NewTableScenario();
+}
+TEST_F(TableFormTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) { DeleteScenario(); }
+TEST_F(TableFormOnServerTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
+  ASSERT_TRUE(OnPostgres());
+  DeleteScenario();
+}
+
 // The key is checked when it is left; a name that belongs to a view is
 // not taken into the attribute area.
 TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
@@ -191,6 +261,338 @@ TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(Form().bas__table_name.Text(), "");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+      });
+  Start(user);
+}
+
+// Delete options: each row is checked when one of its fields is left, the
+// refused value put back with the page of the options in front.
+TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  CompanyOptions(user)
+      .Check([&] {
+        // In the key area the page changes and no field gets the focus.
+        EXPECT_TRUE(Form().ext1_frame.Visible());
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("into option 1", [&] { code(1).SetFocus(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &code(1));
+        EXPECT_TRUE(Form().ext1_frame.Visible());
+        EXPECT_EQ(appservices::gVsHelpLabel, "Option 1");
+        EXPECT_EQ(appservices::gVsHelpText3, "found in child table 1.");
+        EXPECT_FALSE(Form().com_func_2_alt.Enabled());
+      })
+      .Type("t")
+      .Check([&] { EXPECT_EQ(code(1).Text(), "T"); })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &child(1));
+        EXPECT_EQ(appservices::gVsHelpLabel, "Child Table 1");
+        // A row with the code "T" offers the look-up.
+        EXPECT_TRUE(Form().com_func_2_alt.Enabled());
+        EXPECT_TRUE(Form().com_func_2().Enabled());
+      })
+      .Type("company")
+      .Check([&] { EXPECT_EQ(child(1).Text(), "COMPANY"); })
+      .Tab()
+      .Answer(vbOK, "May not be the tables own name.")
+      .Check([&] {
+        EXPECT_EQ(child(1).Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &child(1));
+        EXPECT_EQ(Valid("child_table_01"), "N");
+      })
+      .Type("VEHICLE")
+      .Tab()
+      .Answer(vbOK, "Connection not found.")
+      .Type("NOPE")
+      .Tab()
+      .Answer(vbOK, "Table not found.")
+      .Type("CUSTOMER")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &code(2));
+        EXPECT_EQ(Valid("child_table_01"), "Y");
+        EXPECT_EQ(Data("child_table_01"), "CUSTOMER");
+        EXPECT_EQ(code(1).Text(), "T");
+        EXPECT_FALSE(Form().com_func_2_alt.Enabled());  // row 2 has no code
+      })
+      .Tab()
+      .Type("CUSTOMER")
+      .Tab()
+      .Answer(vbOK, "Table already used.")
+      .Check([&] { EXPECT_EQ(child(2).Text(), ""); })
+      .Type("SITE")
+      .Tab()
+      .Check([&] {
+        // A child table without a code is checked ("C").
+        EXPECT_EQ(code(2).Text(), "C");
+        EXPECT_EQ(Data("delete_code_02"), "C");
+        EXPECT_EQ(forms::ActiveControl(), &code(3));
+      })
+      // A code that did not come through the keyboard is refused on leaving.
+      .Do("back to option 2", [&] { code(2).SetFocus(); })
+      .Do("paste", [&] { code(2).SetText("X"); })
+      .Tab()
+      .Answer(vbOK, "Valid options are Check (C) and Trigger (T).")
+      .Check([&] {
+        EXPECT_EQ(code(2).Text(), "C");
+        EXPECT_EQ(forms::ActiveControl(), &code(2));
+        EXPECT_EQ(Valid("delete_code_02"), "N");
+      })
+      // The code's leave checks the row too: a trigger needs a foreign key.
+      .Do("select", [&] {
+        code(2).SetSelStart(0);
+        code(2).SetSelLength(1);
+      })
+      .Type("T")
+      .Tab()
+      .Answer(vbOK, "Connection not found.")
+      .Check([&] {
+        EXPECT_EQ(code(2).Text(), "C");
+        EXPECT_EQ(forms::ActiveControl(), &code(2));
+        EXPECT_EQ(Valid("delete_code_02"), "N");
+      })
+      // A refusal brings the page of the options back.
+      .Do("into child 2", [&] { child(2).SetFocus(); })
+      .Do("select", [&] { SelectAll(child(2))(); })
+      .Type("COMPANY")
+      .Do("attributes page", [&] { Form().tab_attributes.UserSelect(1); })
+      .Answer(vbOK, "May not be the tables own name.")
+      .Check([&] {
+        EXPECT_TRUE(Form().ext1_frame.Visible());
+        EXPECT_FALSE(Form().attr_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &child(2));
+        EXPECT_EQ(child(2).Text(), "SITE");
+      })
+      // A leave that skips the check (Help) still gives a child table its code.
+      .Do("into child 5", [&] { child(5).SetFocus(); })
+      .Type("VEHICLE")
+      .Do("Help", [&] { Form().com_helpF1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(code(5).Text(), "C");
+        EXPECT_EQ(child(5).Text(), "VEHICLE");
+        EXPECT_EQ(Valid("child_table_05"), "");
+      })
+      // Save from the menu waits for the leave: not after a refusal, after a
+      // value that passes.
+      .Do("into child 2", [&] { child(2).SetFocus(); })
+      .Do("select", [&] { SelectAll(child(2))(); })
+      .Type("COMPANY")
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_save"))
+      .Answer(vbOK, "May not be the tables own name.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &child(2));
+        EXPECT_EQ(Query("SELECT child_table_02 FROM qvd_libdef_relations WHERE table_name = 'COMPANY'"),
+                  std::vector<std::string>{""});
+      })
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_save"))
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT child_table_01 || '/' || delete_code_01 || '/' || child_table_02 || '/' || "
+                        "delete_code_02 FROM qvd_libdef_relations WHERE table_name = 'COMPANY'"),
+                  std::vector<std::string>{"CUSTOMER/T/SITE/C"});
+        EXPECT_EQ(Query("SELECT child_table_05 || '/' || delete_code_05 FROM qvd_libdef_relations WHERE table_name = "
+                        "'COMPANY'"),
+                  std::vector<std::string>{"VEHICLE/C"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// "Tables...": the Find Table window for the row of the focus; the chosen
+// table goes into the row's child table and the focus there.
+TEST_F(TableFormTest, TablesPicksTheChildTableOfTheRowFromFindTable) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  CompanyOptions(user)
+      .Do("into option 3", [&] { code(3).SetFocus(); })
+      .Do("choose T", [&] { code(3).UserChoose(1); })
+      .Check([&] {
+        EXPECT_EQ(code(3).Text(), "T");
+        EXPECT_TRUE(Form().com_func_2_alt.Enabled());
+      })
+      // With a trigger the list holds the tables with a foreign key to COMPANY.
+      .Do("Tables...", [&] { Form().com_func_2_alt.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(FindTable().Caption, "Find Table");
+        EXPECT_EQ(FindTable().grd_stab.Rows(), 2);
+        EXPECT_EQ(FindTable().grd_stab.TextMatrix(1, 1), "CUSTOMER");
+      })
+      .Do("OK", [&] { FindTable().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(FindTable().Loaded());
+        EXPECT_EQ(child(3).Text(), "CUSTOMER");
+        EXPECT_EQ(code(3).Text(), "T");
+        EXPECT_EQ(forms::ActiveControl(), &child(3));
+        EXPECT_EQ(appservices::gVsFindClosed, "N");
+        EXPECT_EQ(appservices::gVsFindReturned, "N");
+      })
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(Valid("child_table_03"), "Y");
+        EXPECT_EQ(forms::ActiveControl(), &code(4));
+      })
+      // A code typed over after the focus leaves the button as it was: the
+      // list then holds every table, and the chosen one keeps the code.
+      .Do("choose T", [&] { code(4).UserChoose(1); })
+      .Do("select", [&] {
+        code(4).SetSelStart(0);
+        code(4).SetSelLength(1);
+      })
+      .Type("C")
+      .Do("Tables...", [&] { Form().com_func_2_alt.UserClick(); })
+      .Check([&] { EXPECT_EQ(FindTable().grd_stab.Rows(), 7); })
+      .Do("Cancel", [&] { FindTable().com_skip_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(child(4).Text(), "");
+        EXPECT_EQ(code(4).Text(), "C");
+        EXPECT_EQ(forms::ActiveControl(), &child(4));
+      })
+      // Chosen from the list, "T" offers the look-up at once; the table
+      // chosen is taken although another row has it, and refused on leaving.
+      .Do("choose T", [&] { code(4).UserChoose(1); })
+      .Do("Tables...", [&] { Form().com_func_2_alt.UserClick(); })
+      .Check([&] { EXPECT_EQ(FindTable().grd_stab.Rows(), 2); })
+      .Do("OK", [&] { FindTable().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(child(4).Text(), "CUSTOMER");
+        EXPECT_EQ(code(4).Text(), "T");
+        EXPECT_EQ(forms::ActiveControl(), &child(4));
+      })
+      .Tab()
+      .Answer(vbOK, "Table already used.")
+      .Check([&] {
+        EXPECT_EQ(child(4).Text(), "CUSTOMER");
+        EXPECT_EQ(forms::ActiveControl(), &child(4));
+      })
+      // The record popup offers the look-up as "Find Table".
+      .Do("right button", [&] { Form().ext1_frame.UserClick(forms::vbRightButton); })
+      .ChoosePopup("Find Table",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     auto& item = frame->M("mtab_popup_com_func_2");
+                     EXPECT_EQ(item.Caption, "Find Table        ");
+                     EXPECT_TRUE(item.Visible());
+                     EXPECT_TRUE(item.Enabled());
+                     EXPECT_FALSE(frame->M("mtab_popup_com_ext_1").Visible());
+                     return nullptr;
+                   })
+      .Do("select", [&] { SelectAll(child(4))(); })
+      .Key(vbKeyBack)
+      // In an attribute field the look-up is not offered.
+      .Do("description", [&] {
+        Form().tab_attributes.UserSelect(1);
+      })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+        EXPECT_FALSE(Form().com_func_2_alt.Enabled());
+        EXPECT_FALSE(Form().com_func_2().Enabled());
+      });
+  Start(user);
+}
+
+// The builder's options choose the row of command buttons in front; the
+// Delete Options buttons are offered in the attribute area only.
+TEST_F(TableFormTest, TheOptionsChooseTheFullOrTheReducedRowOfButtons) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  const forms::Twips x = 200, y = appservices::kClientHeight + 120;
+  user.Check([] { appservices::gVsCommandButtonsMtab = "Y"; });
+  NewTable(user)
+      .Check([&] {
+        TableForm& f = Form(0);
+        EXPECT_EQ(f.ControlAt(x, y), &f.com_close);
+        for (forms::CommandButton* b : {&f.com_close, &f.com_save, &f.com_delete, &f.com_func_2_alt, &f.com_ext_1_alt})
+          EXPECT_TRUE(b->TabStop) << b->name();
+        EXPECT_FALSE(f.com_func_2().TabStop);
+        EXPECT_FALSE(f.com_ext_1().TabStop);
+        EXPECT_FALSE(f.com_ext_1_alt.Enabled());  // key area
+      })
+      .Type("COMPANY")
+      .Tab()
+      .Check([&] {
+        TableForm& f = Form(0);
+        EXPECT_TRUE(f.com_ext_1_alt.Enabled());
+        EXPECT_FALSE(f.com_ext_1().Enabled());
+        EXPECT_FALSE(f.bas__table_name_long.Enabled());  // a stored table keeps its name
+      })
+      .Do("Delete Options...", [&] { Form(0).com_ext_1_alt.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form(0).ext1_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), Form(0).delete_code[0]);
+      });
+  user.Check([] { appservices::gVsCommandButtonsMtab = "N"; });
+  NewTable(user)
+      .Check([&] {
+        TableForm& f = Form(1);
+        EXPECT_EQ(f.ControlAt(x, y), &f.com_func_2());
+        EXPECT_TRUE(f.com_func_2().TabStop);
+        EXPECT_TRUE(f.com_ext_1().TabStop);
+        for (forms::CommandButton* b : {&f.com_close, &f.com_save, &f.com_delete, &f.com_func_2_alt, &f.com_ext_1_alt})
+          EXPECT_FALSE(b->TabStop) << b->name();
+      })
+      .Type("BRAND_NEW")
+      .Tab()
+      .Check([&] {
+        TableForm& f = Form(1);
+        EXPECT_EQ(State(1).FormMode, "INSERT");
+        EXPECT_TRUE(f.com_ext_1().Enabled());
+        EXPECT_FALSE(f.com_ext_1_alt.Enabled());
+        EXPECT_TRUE(f.bas__table_name_long.Enabled());
+      })
+      // Close and Save through the main window, as the reduced row has neither.
+      .Menu(frame->M("file_menu"))
+      .Menu(frame->M("file_com_save"))
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'BRAND_NEW'"),
+                  std::vector<std::string>{"BRAND_NEW"});
+        EXPECT_FALSE(Form(1).com_ext_1().Enabled());
+      });
+  Start(user);
+}
+
+// The dictionary manager opens its current table in the attribute area,
+// and a new one in the key area.
+TEST_F(TableFormTest, TheDictionaryManagerOpensItsCurrentTableOrANewOne) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("edit the current table",
+          [&] {
+            appservices::gVsCurrTable = "CUSTOMER";
+            tabma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews());
+          })
+      .Check([&] {
+        TableForm& f = Form(0);
+        EXPECT_EQ(f.Caption, "Table Maintenance[ 1]");
+        EXPECT_EQ(State(0).CallerName, "NAVIGATOR");
+        EXPECT_EQ(State(0).FormMode, "UPDATE");
+        EXPECT_EQ(f.bas__table_name.Text(), "CUSTOMER");
+        EXPECT_EQ(f.bas__comment_text.Text(), "Customers");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__comment_text);
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
+      })
+      .Do("a new table", [&] { tabma_ms_OpenForm("NAVIGATOR_NEW", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews()); })
+      .Check([&] {
+        TableForm& f = Form(1);
+        EXPECT_EQ(f.Caption, "Table Maintenance[ 2]");
+        EXPECT_EQ(State(1).FormMode, "SHOW");
+        EXPECT_EQ(f.bas__table_name.Text(), "");
+        EXPECT_EQ(f.bas__database_name.Text(), "DBASE_NAME");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__table_name);
+      })
+      .Type("SITE")
+      .Tab()
+      .Check([&] { EXPECT_EQ(appservices::gVsCurrTable, "SITE"); })
+      // The first window gives its table back when it is active again.
+      .Do("activate the first", [&] { Form(0).SetFocus(); })
+      .Check([&] {
+        EXPECT_EQ(appservices::gVsCurrTable, "CUSTOMER");
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
       });
   Start(user);
 }

@@ -131,4 +131,32 @@ inline std::string IncompleteStatement(const std::string& text) {
   return {};
 }
 
+// The first line of a form description that is no Begin, End, BeginProperty
+// or EndProperty line and no property line "Name = value" with a value; an
+// empty text when every line is well formed or the text has no form
+// description.
+inline std::string FormPropertyFault(const std::string& text) {
+  std::vector<std::string> lines = platform::SplitLines(text);
+  if (lines.empty() || !(StartsWith(lines[0], "VERSION 4") || StartsWith(lines[0], "VERSION 5"))) return {};
+  int depth = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string t = platform::Trim(lines[i]);
+    if (StartsWith(t, "Begin ")) {
+      ++depth;
+      continue;
+    }
+    if (t == "End") {
+      if (--depth == 0) return {};
+      continue;
+    }
+    if (StartsWith(t, "BeginProperty ") || t == "EndProperty") continue;
+    const std::size_t eq = t.find('=');
+    if (depth == 0 && StartsWith(t, "Object")) continue;
+    if (eq == std::string::npos || eq == 0 || platform::Trim(t.substr(0, eq)).find(' ') != std::string::npos ||
+        platform::Trim(t.substr(eq + 1)).empty())
+      return "line " + std::to_string(i + 1) + ": " + t;
+  }
+  return {};
+}
+
 }  // namespace generator::testing

@@ -101,7 +101,12 @@ class TemplateFolderTest : public testing::EngineTest, public ::testing::WithPar
         EXPECT_EQ(design::FindNoCase(text, p.word), std::string::npos) << kind << " left " << p.word;
     for (const char* word : {"Z_MTAB_A80_Z", "MTABVB_", "ZxMTABxA90xZ"})
       EXPECT_EQ(text.find(word), std::string::npos) << kind << " left " << word;
-    EXPECT_EQ(BlockFault(text), "") << kind;
+    // The key test of the main form (VB4) opens an If that the template
+    // closes after the block; the stub writes a marker line in its place.
+    std::string blocks = text;
+    const std::string key_test = "<INSERT_BEFORE _..Zdata_entry_CHK_PKEY_>";
+    if (std::size_t at = blocks.find(key_test); at != std::string::npos) blocks.replace(at, key_test.size(), "If x Then");
+    EXPECT_EQ(BlockFault(blocks), "") << kind;
     return text;
   }
 };

@@ -10,62 +10,70 @@ Option Explicit
 
 Global Const gsZxMTABxA90xZ_TABLE = "_A04_"
 
-'(* _Zchk_childs_STMTHANDLE.._ *)
 Dim tChkChildStmt As StatementDescriptor
-'(* _..Zchk_childs_STMTHANDLE_ *)
-'(* _Zget_record_STMTHANDLE.._ *)
 Dim tGetRecordStmt As StatementDescriptor
-'(* _..Zget_record_STMTHANDLE_ *)
-'(* _Zsave_record_STMTHANDLE.._ *)
 Dim tInsertStmt As StatementDescriptor
 Dim tUpdateStmt As StatementDescriptor
-'(* _..Zsave_record_STMTHANDLE_ *)
 
 ' Child-table checks before a delete: one function per child table.
 '(* _Zchk_childs_CT_ *)
 '(* _Zchk_childs_CT__ZCHILDM_*_ *)
-Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_() As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
-    Dim iStatus As Integer
-    Dim vParams() As String
-    ReDim vParams(0)
-    sSQL = "SELECT COUNT(*) FROM _ZCHILD_ WHERE "
+Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_date_ok As Integer
+    stmt = "SELECT "
 '(* _Zchk_childs_CT__ZCHILDM__1.._ *)
-    sSQL = sSQL & "key_column = ?"
 '(* _..Zchk_childs_CT__ZCHILDM__1_ *)
+    stmt = stmt & " FROM " & Trim$(dbase_quotechar) & "_ZCHILD_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zchk_childs_CT__ZCHILDM__2.._ *)
-    vParams(0) = ""
 '(* _..Zchk_childs_CT__ZCHILDM__2_ *)
-    iStatus = ODBC_execSQL(tChkChildStmt, sSQL, vResult)
-    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = iStatus
+    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = ODBC_execSQLWithParams(tChkChildStmt, stmt, par(), result())
 End Function
 '(* _..Zchk_childs_CT__ZCHILDM_%_ *)
 
-Function Z_MTAB_A80_Zo_DeleteRecord() As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Sub ChkChilds(ByVal p_curr_indx As Integer, p_delete_ok As Integer)
+'(* _Zchk_childs_STMTHANDLE.._ *)
+'(* _..Zchk_childs_STMTHANDLE_ *)
+    p_delete_ok = True
+End Sub
+
+Function Z_MTAB_A80_Zo_DeleteRecord(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
 '(* _Zdelete_record_DECL.._ *)
-    Dim sKey1 As String
+    Dim t_key1 As String
 '(* _..Zdelete_record_DECL_ *)
 '(* _Zdelete_record_MOVE.._ *)
-    sKey1 = DATA.Z_KNAME_FORM_Z
+    t_key1 = DATA.Z_KNAME_FORM_Z
 '(* _..Zdelete_record_MOVE_ *)
-    sSQL = "DELETE FROM _A04_ WHERE "
+    stmt = "DELETE FROM " & Trim$(dbase_quotechar) & "_A04_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zdelete_record_1.._ *)
-    sSQL = sSQL & "key_column = '" & sKey1 & "'"
+    stmt = stmt & "key_column = '" & t_key1 & "'"
 '(* _..Zdelete_record_1_ *)
-    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(tGetRecordStmt, sSQL, vResult)
+    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQLWithParams(tGetRecordStmt, stmt, par(), result())
 End Function
 
-Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String, ByVal p_curr_indx As Integer) As Integer
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim t_pkey_stmt As String
+    Dim t_order_by As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_tmp_data As String
+    Dim t_ok As Integer
+    Dim t_date_ok As Integer
     Dim iStatus As Integer
+'(* _Zget_record_STMTHANDLE.._ *)
+'(* _..Zget_record_STMTHANDLE_ *)
+    pVsQuote = dbase_quotechar
+    pVsStmt = "SELECT * FROM " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote)
     Select Case sReadMode
         Case "MATCH"
 '(* _Zget_record_MATCH.._ *)
-            sSQL = "SELECT * FROM _A04_"
 '(* _..Zget_record_MATCH_ *)
         Case "FIRST"
 '(* _Zget_record_FIRST.._ *)
@@ -80,7 +88,9 @@ Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String) As Integer
 '(* _Zget_record_LAST.._ *)
 '(* _..Zget_record_LAST_ *)
     End Select
-    iStatus = ODBC_execSQL(tGetRecordStmt, sSQL, vResult)
+    If t_pkey_stmt <> "" Then pVsStmt = pVsStmt & " WHERE " & t_pkey_stmt
+    If t_order_by <> "" Then pVsStmt = pVsStmt & " ORDER BY " & t_order_by
+    iStatus = ODBC_execSQLWithParams(tGetRecordStmt, pVsStmt, par(), result())
     If iStatus = 0 Then
 '(* _Zget_record_CONV1.._ *)
 '(* _..Zget_record_CONV1_ *)
@@ -94,19 +104,24 @@ End Function
 ' before the last one.
 '(* _Zget_record_SR_*_ *)
 '(* _Zget_record__ZSIDM_*_ *)
-Function Z_MTAB_A80_Zo_GetRel__ZSIDM_() As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_GetRel__ZSIDM_(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_tmp_data As String
+    Dim t_ok As Integer
+    Dim t_date_ok As Integer
     Dim iStatus As Integer
+    stmt = "SELECT "
 '(* _Zget_record__ZSIDM__1.._ *)
-    sSQL = "SELECT * FROM _ZSID_"
 '(* _..Zget_record__ZSIDM__1_ *)
+    stmt = stmt & " FROM " & Trim$(dbase_quotechar) & "_ZSID_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zget_record__ZSIDM__2.._ *)
 '(* _..Zget_record__ZSIDM__2_ *)
+    iStatus = ODBC_execSQLWithParams(tGetRecordStmt, stmt, par(), result())
+    If iStatus = 0 Then
 '(* _Zget_record__ZSIDM__3.._ *)
 '(* _..Zget_record__ZSIDM__3_ *)
-    iStatus = ODBC_execSQL(tGetRecordStmt, sSQL, vResult)
-    If iStatus = 0 Then
 '(* _Zget_record__ZSIDM__4.._ *)
 '(* _..Zget_record__ZSIDM__4_ *)
     End If
@@ -115,59 +130,67 @@ End Function
 '(* _..Zget_record__ZSIDM_%_ *)
 '(* _..Zget_record_SR_%_ *)
 
-Function Z_MTAB_A80_Zo_SaveRecord(ByVal bInsert As Integer) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_SaveRecord(ByVal bInsert As Integer, ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_date_ok As Integer
+'(* _Zsave_record_STMTHANDLE.._ *)
+'(* _..Zsave_record_STMTHANDLE_ *)
 '(* _Zsave_record_DECL.._ *)
 '(* _..Zsave_record_DECL_ *)
 '(* _Zsave_record_MOVE.._ *)
 '(* _..Zsave_record_MOVE_ *)
     If bInsert Then
-        sSQL = "INSERT INTO _A04_ ("
+        stmt = "INSERT INTO " & Trim$(dbase_quotechar) & "_A04_" & Trim$(dbase_quotechar) & " ("
 '(* _Zsave_record_INSERT1.._ *)
 '(* _..Zsave_record_INSERT1_ *)
-        sSQL = sSQL & ") VALUES ("
+        stmt = stmt & ") VALUES ("
 '(* _Zsave_record_INSERT2.._ *)
 '(* _..Zsave_record_INSERT2_ *)
-        sSQL = sSQL & ")"
+        stmt = stmt & ")"
+        Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQLWithParams(tInsertStmt, stmt, par(), result())
     Else
-        sSQL = "UPDATE _A04_ SET "
+        stmt = "UPDATE " & Trim$(dbase_quotechar) & "_A04_" & Trim$(dbase_quotechar) & " SET "
 '(* _Zsave_record_UPDATE1.._ *)
 '(* _..Zsave_record_UPDATE1_ *)
-        sSQL = sSQL & " WHERE "
+        stmt = stmt & " WHERE "
 '(* _Zsave_record_UPDATE2.._ *)
 '(* _..Zsave_record_UPDATE2_ *)
+        Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQLWithParams(tUpdateStmt, stmt, par(), result())
     End If
-    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQL(tInsertStmt, sSQL, vResult)
 End Function
 
 ' Related-table saves: one function per saved related table.
 '(* _Zsave_record_SR_ *)
 '(* _Zsave_record__ZSIDM_*_ *)
-Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal bInsert As Integer) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_date_ok As Integer
+    Dim iStatus As Integer
 '(* _Zsave_record__ZSIDM__1.._ *)
 '(* _..Zsave_record__ZSIDM__1_ *)
+    stmt = "SELECT "
 '(* _Zsave_record__ZSIDM__2.._ *)
 '(* _..Zsave_record__ZSIDM__2_ *)
-    If bInsert Then
-        sSQL = "INSERT INTO _ZSID_ ("
+    stmt = stmt & " FROM " & Trim$(dbase_quotechar) & "_ZSID_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zsave_record__ZSIDM__3.._ *)
 '(* _..Zsave_record__ZSIDM__3_ *)
-        sSQL = sSQL & ") VALUES ("
+    iStatus = ODBC_execSQLWithParams(tGetRecordStmt, stmt, par(), result())
+    If iStatus = 0 Then
 '(* _Zsave_record__ZSIDM__4.._ *)
 '(* _..Zsave_record__ZSIDM__4_ *)
-        sSQL = sSQL & ")"
-    Else
-        sSQL = "UPDATE _ZSID_ SET "
+       stmt = "UPDATE " & Trim$(dbase_quotechar) & "_ZSID_" & Trim$(dbase_quotechar) & " SET "
 '(* _Zsave_record__ZSIDM__5.._ *)
 '(* _..Zsave_record__ZSIDM__5_ *)
-        sSQL = sSQL & " WHERE "
+       stmt = stmt & " WHERE "
 '(* _Zsave_record__ZSIDM__6.._ *)
 '(* _..Zsave_record__ZSIDM__6_ *)
+       iStatus = ODBC_execSQLWithParams(tUpdateStmt, stmt, par(), result())
     End If
-    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = ODBC_execSQL(tUpdateStmt, sSQL, vResult)
+    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = iStatus
 End Function
 '(* _..Zsave_record__ZSIDM_%_ *)
 

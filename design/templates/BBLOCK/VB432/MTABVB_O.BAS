@@ -42,20 +42,19 @@ End Sub
 '(* _Zchk_childs_CT_ *)
 '(* _Zchk_childs_CT__ZCHILDM_*_ *)
 Public Function Z_MTAB_A80_Zo_ChkChild__ZCHILDM_(aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
-    Dim pVvResult As Variant
-    Dim pViStatus As Integer
-    Dim pVsParams() As String
-    ReDim pVsParams(0)
-    pVsSQL = "SELECT COUNT(*) FROM _ZCHILD_ WHERE "
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsResultArea() As String
+    Dim pVsDateOk As String
+    pVsQuote = ODBC_getQuoteChar()
+    pVsStmt = "SELECT "
 '(* _Zchk_childs_CT__ZCHILDM__1.._ *)
-    pVsSQL = pVsSQL & "key_column = ?"
 '(* _..Zchk_childs_CT__ZCHILDM__1_ *)
+    pVsStmt = pVsStmt & " FROM " & Trim$(pVsQuote) & "_ZCHILD_" & Trim$(pVsQuote) & " WHERE "
 '(* _Zchk_childs_CT__ZCHILDM__2.._ *)
-    pVsParams(0) = ""
 '(* _..Zchk_childs_CT__ZCHILDM__2_ *)
-    pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("_ZCHILDM_" & CStr(mViStmtColKey)), pVsSQL, pVsParams, pVvResult)
-    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = pViStatus
+    Z_MTAB_A80_Zo_ChkChild__ZCHILDM_ = ODBC_execSQLWithParams(mVcStmtHandleCol("_ZCHILDM_" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVsResultArea)
 End Function
 '(* _..Zchk_childs_CT__ZCHILDM_%_ *)
 
@@ -68,7 +67,10 @@ Public Function Z_MTAB_A80_Zo_ChkChilds(aVoDBEntity As Object) As Integer
 End Function
 
 Public Function Z_MTAB_A80_Zo_DeleteRecord(aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsDateOk As String
     Dim pVvResult As Variant
 '(* _Zdelete_record_DECL.._ *)
     Dim pVsKey1 As String
@@ -76,23 +78,34 @@ Public Function Z_MTAB_A80_Zo_DeleteRecord(aVoDBEntity As Object) As Integer
 '(* _Zdelete_record_MOVE.._ *)
     pVsKey1 = aVoDBEntity.Z_KNAME_FORM_Z
 '(* _..Zdelete_record_MOVE_ *)
-    pVsSQL = "DELETE FROM _A04_ WHERE "
+    pVsQuote = ODBC_getQuoteChar()
+    pVsStmt = "DELETE FROM " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote) & " WHERE "
 '(* _Zdelete_record_1.._ *)
-    pVsSQL = pVsSQL & "key_column = '" & pVsKey1 & "'"
+    pVsStmt = pVsStmt & "key_column = '" & pVsKey1 & "'"
 '(* _..Zdelete_record_1_ *)
 '(* _Zdelete_record_TEST_TEMPLATE.._ *)
-    Debug.Print pVsSQL
+    Debug.Print pVsStmt
 '(* _..Zdelete_record_TEST_TEMPLATE_ *)
-    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQLWithParams(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVvResult)
 End Function
 
 Public Function Z_MTAB_A80_Zo_GetRecord(ByVal aVsReadMode As String, aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
-    Dim pVvResult As Variant
+    Dim pVsStmt As String
+    Dim pVsPkeyStmt As String
+    Dim pVsOrderBy As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsResultArea() As String
+    Dim pVsTmpData As String
+    Dim pVbDateOk As Boolean
+    Dim pVsDateOk As String
     Dim pViStatus As Integer
+    pVsQuote = ODBC_getQuoteChar()
+    pVsStmt = "SELECT "
 '(* _Zget_record_SELECT.._ *)
-    pVsSQL = "SELECT * FROM _A04_"
+    pVsStmt = pVsStmt & "*"
 '(* _..Zget_record_SELECT_ *)
+    pVsStmt = pVsStmt & " FROM " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote)
     Select Case aVsReadMode
         Case "MATCH"
 '(* _Zget_record_MATCH.._ *)
@@ -110,14 +123,13 @@ Public Function Z_MTAB_A80_Zo_GetRecord(ByVal aVsReadMode As String, aVoDBEntity
 '(* _Zget_record_LAST.._ *)
 '(* _..Zget_record_LAST_ *)
     End Select
+    If pVsPkeyStmt <> "" Then pVsStmt = pVsStmt & " WHERE " & pVsPkeyStmt
+    If pVsOrderBy <> "" Then pVsStmt = pVsStmt & " ORDER BY " & pVsOrderBy
 '(* _Zget_record_TEST_TEMPLATE1.._ *)
-    Debug.Print pVsSQL
+    Debug.Print pVsStmt
 '(* _..Zget_record_TEST_TEMPLATE1_ *)
-    pViStatus = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVsResultArea)
     If pViStatus = 0 Then
-'(* _Zget_record_TEST_TEMPLATE2.._ *)
-        aVoDBEntity.Z_KNAME_FORM_Z = ""
-'(* _..Zget_record_TEST_TEMPLATE2_ *)
 '(* _Zget_record_CONV2.._ *)
 '(* _..Zget_record_CONV2_ *)
     End If
@@ -131,19 +143,25 @@ End Function
 ' before the last one.
 '(* _Zget_record_SR_*_ *)
 '(* _Zget_record__ZSIDM_*_ *)
-Public Function Z_MTAB_A80_Zo_GetRel__ZSIDM_(aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
-    Dim pVvResult As Variant
-    Dim pViStatus As Integer
+Public Function Z_MTAB_A80_Zo_GetRel__ZSIDM_(ByVal aViMethod As Integer, aVoDBEntity As Object) As Integer
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsResultArea() As String
+    Dim pVsTmpData As String
+        Dim pVsDateOk As String
+    Dim pVpViStatus As Integer
+    pVsQuote = ODBC_getQuoteChar()
+    pVsStmt = "SELECT "
 '(* _Zget_record__ZSIDM__1.._ *)
-    pVsSQL = "SELECT * FROM _ZSID_"
 '(* _..Zget_record__ZSIDM__1_ *)
+    pVsStmt = pVsStmt & " FROM " & Trim$(pVsQuote) & "_ZSID_" & Trim$(pVsQuote) & " WHERE "
 '(* _Zget_record__ZSIDM__2.._ *)
 '(* _..Zget_record__ZSIDM__2_ *)
+    pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("Read_ZSIDM_" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVsResultArea)
+    If pViStatus = 0 Then
 '(* _Zget_record__ZSIDM__3.._ *)
 '(* _..Zget_record__ZSIDM__3_ *)
-    pViStatus = ODBC_execSQL(mVcStmtHandleCol("Read_ZSIDM_" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
-    If pViStatus = 0 Then
 '(* _Zget_record__ZSIDM__4.._ *)
 '(* _..Zget_record__ZSIDM__4_ *)
     End If
@@ -153,61 +171,70 @@ End Function
 '(* _..Zget_record_SR_%_ *)
 
 Public Function Z_MTAB_A80_Zo_SaveRecord(ByVal aVbInsert As Boolean, aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsDateOk As String
     Dim pVvResult As Variant
 '(* _Zsave_record_DECL.._ *)
 '(* _..Zsave_record_DECL_ *)
 '(* _Zsave_record_MOVE.._ *)
 '(* _..Zsave_record_MOVE_ *)
+    pVsQuote = ODBC_getQuoteChar()
     If aVbInsert Then
-        pVsSQL = "INSERT INTO _A04_ ("
+        pVsStmt = "INSERT INTO " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote) & " ("
 '(* _Zsave_record_INSERT1.._ *)
 '(* _..Zsave_record_INSERT1_ *)
-        pVsSQL = pVsSQL & ") VALUES ("
+        pVsStmt = pVsStmt & ") VALUES ("
 '(* _Zsave_record_INSERT2.._ *)
 '(* _..Zsave_record_INSERT2_ *)
-        pVsSQL = pVsSQL & ")"
+        pVsStmt = pVsStmt & ")"
     Else
-        pVsSQL = "UPDATE _A04_ SET "
+        pVsStmt = "UPDATE " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote) & " SET "
 '(* _Zsave_record_UPDATE1.._ *)
 '(* _..Zsave_record_UPDATE1_ *)
-        pVsSQL = pVsSQL & " WHERE "
+        pVsStmt = pVsStmt & " WHERE "
 '(* _Zsave_record_UPDATE2.._ *)
 '(* _..Zsave_record_UPDATE2_ *)
     End If
 '(* _Zsave_record_TEST_TEMPLATE.._ *)
-    Debug.Print pVsSQL
+    Debug.Print pVsStmt
 '(* _..Zsave_record_TEST_TEMPLATE_ *)
-    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQL(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQLWithParams(mVcStmtHandleCol("Main" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVvResult)
 End Function
 
 ' Related-table saves: one function per saved related table.
 '(* _Zsave_record_SR_ *)
 '(* _Zsave_record__ZSIDM_*_ *)
-Public Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(ByVal aVbInsert As Boolean, aVoDBEntity As Object) As Integer
-    Dim pVsSQL As String
-    Dim pVvResult As Variant
+Public Function Z_MTAB_A80_Zo_SaveRel__ZSIDM_(aVoDBEntity As Object) As Integer
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim pVsParam() As String
+    Dim pVsResultArea() As String
+    Dim pVsDateOk As String
+    Dim pVpViStatus As Integer
 '(* _Zsave_record__ZSIDM__1.._ *)
 '(* _..Zsave_record__ZSIDM__1_ *)
+    pVsQuote = ODBC_getQuoteChar()
+    pVsStmt = "SELECT "
 '(* _Zsave_record__ZSIDM__2.._ *)
 '(* _..Zsave_record__ZSIDM__2_ *)
-    If aVbInsert Then
-        pVsSQL = "INSERT INTO _ZSID_ ("
+    pVsStmt = pVsStmt & " FROM " & Trim$(pVsQuote) & "_ZSID_" & Trim$(pVsQuote) & " WHERE "
 '(* _Zsave_record__ZSIDM__3.._ *)
 '(* _..Zsave_record__ZSIDM__3_ *)
-        pVsSQL = pVsSQL & ") VALUES ("
+    pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("Read_ZSIDM_" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVsResultArea)
+    If pViStatus = 0 Then
 '(* _Zsave_record__ZSIDM__4.._ *)
 '(* _..Zsave_record__ZSIDM__4_ *)
-        pVsSQL = pVsSQL & ")"
-    Else
-        pVsSQL = "UPDATE _ZSID_ SET "
+       pVsStmt = "UPDATE " & Trim$(pVsQuote) & "_ZSID_" & Trim$(pVsQuote) & " SET "
 '(* _Zsave_record__ZSIDM__5.._ *)
 '(* _..Zsave_record__ZSIDM__5_ *)
-        pVsSQL = pVsSQL & " WHERE "
+       pVsStmt = pVsStmt & " WHERE "
 '(* _Zsave_record__ZSIDM__6.._ *)
 '(* _..Zsave_record__ZSIDM__6_ *)
+       pViStatus = ODBC_execSQLWithParams(mVcStmtHandleCol("Save_ZSIDM_2" & CStr(mViStmtColKey)), pVsStmt, pVsParam, pVsResultArea)
     End If
-    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = ODBC_execSQL(mVcStmtHandleCol("Save_ZSIDM_" & IIf(aVbInsert, "1", "2") & CStr(mViStmtColKey)), pVsSQL, pVvResult)
+    Z_MTAB_A80_Zo_SaveRel__ZSIDM_ = pViStatus
 End Function
 '(* _..Zsave_record__ZSIDM_%_ *)
 

@@ -10,44 +10,55 @@ Option Explicit
 
 Global Const gsZxMTABxA90xZ_TABLE = "_A04_"
 
-'(* _Zchk_childs_STMTHANDLE.._ *)
 Dim tChkChildStmt As StatementDescriptor
-'(* _..Zchk_childs_STMTHANDLE_ *)
-'(* _Zget_record_STMTHANDLE.._ *)
 Dim tGetRecordStmt As StatementDescriptor
-'(* _..Zget_record_STMTHANDLE_ *)
-'(* _Zsave_record_STMTHANDLE.._ *)
 Dim tInsertStmt As StatementDescriptor
 Dim tUpdateStmt As StatementDescriptor
-'(* _..Zsave_record_STMTHANDLE_ *)
 
 ' Child-table checks before a delete: one function per child table.
 '(* _Zchk_childs_CT_ *)
 
-Function Z_MTAB_A80_Zo_DeleteRecord() As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Sub ChkChilds(ByVal p_curr_indx As Integer, p_delete_ok As Integer)
+'(* _Zchk_childs_STMTHANDLE.._ *)
+'(* _..Zchk_childs_STMTHANDLE_ *)
+    p_delete_ok = True
+End Sub
+
+Function Z_MTAB_A80_Zo_DeleteRecord(ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
 '(* _Zdelete_record_DECL.._ *)
-    Dim sKey1 As String
+    Dim t_key1 As String
 '(* _..Zdelete_record_DECL_ *)
 '(* _Zdelete_record_MOVE.._ *)
-    sKey1 = DATA.Z_KNAME_FORM_Z
+    t_key1 = DATA.Z_KNAME_FORM_Z
 '(* _..Zdelete_record_MOVE_ *)
-    sSQL = "DELETE FROM _A04_ WHERE "
+    stmt = "DELETE FROM " & Trim$(dbase_quotechar) & "_A04_" & Trim$(dbase_quotechar) & " WHERE "
 '(* _Zdelete_record_1.._ *)
-    sSQL = sSQL & "key_column = '" & sKey1 & "'"
+    stmt = stmt & "key_column = '" & t_key1 & "'"
 '(* _..Zdelete_record_1_ *)
-    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQL(tGetRecordStmt, sSQL, vResult)
+    Z_MTAB_A80_Zo_DeleteRecord = ODBC_execSQLWithParams(tGetRecordStmt, stmt, par(), result())
 End Function
 
-Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String, ByVal p_curr_indx As Integer) As Integer
+    Dim pVsStmt As String
+    Dim pVsQuote As String
+    Dim t_pkey_stmt As String
+    Dim t_order_by As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_tmp_data As String
+    Dim t_ok As Integer
+    Dim t_date_ok As Integer
     Dim iStatus As Integer
+'(* _Zget_record_STMTHANDLE.._ *)
+'(* _..Zget_record_STMTHANDLE_ *)
+    pVsQuote = dbase_quotechar
+    pVsStmt = "SELECT * FROM " & Trim$(pVsQuote) & "_A04_" & Trim$(pVsQuote)
     Select Case sReadMode
         Case "MATCH"
 '(* _Zget_record_MATCH.._ *)
-            sSQL = "SELECT * FROM _A04_"
 '(* _..Zget_record_MATCH_ *)
         Case "FIRST"
 '(* _Zget_record_FIRST.._ *)
@@ -62,7 +73,9 @@ Function Z_MTAB_A80_Zo_GetRecord(ByVal sReadMode As String) As Integer
 '(* _Zget_record_LAST.._ *)
 '(* _..Zget_record_LAST_ *)
     End Select
-    iStatus = ODBC_execSQL(tGetRecordStmt, sSQL, vResult)
+    If t_pkey_stmt <> "" Then pVsStmt = pVsStmt & " WHERE " & t_pkey_stmt
+    If t_order_by <> "" Then pVsStmt = pVsStmt & " ORDER BY " & t_order_by
+    iStatus = ODBC_execSQLWithParams(tGetRecordStmt, pVsStmt, par(), result())
     If iStatus = 0 Then
 '(* _Zget_record_CONV1.._ *)
 '(* _..Zget_record_CONV1_ *)
@@ -77,30 +90,35 @@ End Function
 '(* _Zget_record_SR_*_ *)
 '(* _..Zget_record_SR_%_ *)
 
-Function Z_MTAB_A80_Zo_SaveRecord(ByVal bInsert As Integer) As Integer
-    Dim sSQL As String
-    Dim vResult As Variant
+Function Z_MTAB_A80_Zo_SaveRecord(ByVal bInsert As Integer, ByVal p_curr_indx As Integer) As Integer
+    Dim stmt As String
+    Dim par() As String
+    Dim result() As String
+    Dim t_date_ok As Integer
+'(* _Zsave_record_STMTHANDLE.._ *)
+'(* _..Zsave_record_STMTHANDLE_ *)
 '(* _Zsave_record_DECL.._ *)
 '(* _..Zsave_record_DECL_ *)
 '(* _Zsave_record_MOVE.._ *)
 '(* _..Zsave_record_MOVE_ *)
     If bInsert Then
-        sSQL = "INSERT INTO _A04_ ("
+        stmt = "INSERT INTO " & Trim$(dbase_quotechar) & "_A04_" & Trim$(dbase_quotechar) & " ("
 '(* _Zsave_record_INSERT1.._ *)
 '(* _..Zsave_record_INSERT1_ *)
-        sSQL = sSQL & ") VALUES ("
+        stmt = stmt & ") VALUES ("
 '(* _Zsave_record_INSERT2.._ *)
 '(* _..Zsave_record_INSERT2_ *)
-        sSQL = sSQL & ")"
+        stmt = stmt & ")"
+        Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQLWithParams(tInsertStmt, stmt, par(), result())
     Else
-        sSQL = "UPDATE _A04_ SET "
+        stmt = "UPDATE " & Trim$(dbase_quotechar) & "_A04_" & Trim$(dbase_quotechar) & " SET "
 '(* _Zsave_record_UPDATE1.._ *)
 '(* _..Zsave_record_UPDATE1_ *)
-        sSQL = sSQL & " WHERE "
+        stmt = stmt & " WHERE "
 '(* _Zsave_record_UPDATE2.._ *)
 '(* _..Zsave_record_UPDATE2_ *)
+        Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQLWithParams(tUpdateStmt, stmt, par(), result())
     End If
-    Z_MTAB_A80_Zo_SaveRecord = ODBC_execSQL(tInsertStmt, sSQL, vResult)
 End Function
 
 ' Related-table saves: one function per saved related table.

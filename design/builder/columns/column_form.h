@@ -1,0 +1,166 @@
+// The column maintenance form "Maintain Table Column" (colma_mB): one row
+// of qvd_libdef_fields, a column of a dictionary table, with its type and
+// storage, default, date, conditions, domain, combo box and field-level
+// help. The window is the shared maintenance frame; this unit gives its
+// fields and rules (colma_mB), its support module (colma_ms_...) and its
+// data module (colma_mc_...).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "platform/forms/controls.h"
+
+namespace columns {
+
+inline constexpr const char* kFields = "qvd_libdef_fields";
+inline constexpr const char* kDomains = "qvd_libdef_gl_fields";
+inline constexpr const char* kLists = "qvd_libdef_lov_table";
+
+// The 52 entries of the column record in the buffers, in their order; the
+// view indicator is "view_dbkey_ind" whatever the connection's view word.
+const std::vector<std::string>& ColumnRecord();
+// The eight type attributes that a domain gives its columns.
+const std::vector<std::string>& DomainAttributes();
+
+class ColumnForm : public appservices::TemplateForm {
+ public:
+  ColumnForm();
+
+  platform::forms::Label t_column_name{this, "t_column_name"};
+  platform::forms::TextBox bas__column_name{this, "bas__column_name"}, bas__table_name{this, "bas__table_name"};
+  platform::forms::TabStrip tab_attributes{this, "tab_attributes"};
+  platform::forms::Frame ext1_frame{this, "ext1_frame"}, ext2_frame{this, "ext2_frame"}, ext3_frame{this, "ext3_frame"},
+      frameData{this, "frameData"}, frameStore{this, "frameStore"}, frameCombo{this, "frameCombo"},
+      frameFKey{this, "frameFKey"};
+  // Page 0.
+  platform::forms::TextBox bas__domain_name{this, "bas__domain_name"}, SR01_description{this, "SR01_description"},
+      bas__comment_text{this, "bas__comment_text"}, bas__mod_date{this, "bas__mod_date"},
+      bas__screen_label{this, "bas__screen_label"}, bas__char_input{this, "bas__char_input"},
+      bas__decimals{this, "bas__decimals"}, bas__char_stored{this, "bas__char_stored"},
+      bas__col_name_long{this, "bas__col_name_long"};
+  platform::forms::ComboBox bas__data_type{this, "bas__data_type"}, bas__neg_pos{this, "bas__neg_pos"},
+      bas__justification{this, "bas__justification"}, bas__storage_type{this, "bas__storage_type"};
+  platform::forms::CheckBox bas__upcase{this, "bas__upcase"};
+  // Page 1.
+  platform::forms::TextBox bas__def_value{this, "bas__def_value"}, bas__access_test{this, "bas__access_test"},
+      bas__deletion_test{this, "bas__deletion_test"};
+  platform::forms::CheckBox bas__modify_code{this, "bas__modify_code"};
+  // Page 2.
+  platform::forms::ComboBox bas__lov_code{this, "bas__lov_code"};
+  platform::forms::TextBox bas__lov_table_name{this, "bas__lov_table_name"},
+      SR02_description{this, "SR02_description"}, bas__validation{this, "bas__validation"},
+      bas__error_message{this, "bas__error_message"}, bas__target_table{this, "bas__target_table"};
+  platform::forms::CheckBox bas__existing_record{this, "bas__existing_record"};
+  // Page 3.
+  std::array<platform::forms::TextBox*, 7> bas__handbook_text{};
+
+  void ScreenToData() override;
+  void DataToScreen() override;
+  void TranslateAfterRead() override;
+  int GetRecordData(const std::string& read_mode, const std::string& related) override;
+  void OpenFinder(int n) override;
+  // Shows page n (0 to 3) of tab_attributes.
+  void ShowPage(int page);
+  // The field rules of the eight type fields by the domain and data type.
+  void SetTypeFields();
+
+ protected:
+  std::string HelpTopic() const override { return "mnt_col_hlp"; }
+  std::string GuideId() const override { return "TABLE_COL"; }
+  std::string RefreshMode() const override { return "COLUMNS"; }
+  platform::forms::Control& KeyField() override { return bas__column_name; }
+  platform::forms::Control& FirstAttrField() override { return bas__domain_name; }
+  std::string KeyText() override { return bas__column_name.Text(); }
+  std::string FuncCaption(int n) const override;
+  std::vector<appservices::BufferKey> MaintainedColumns() const override;
+  std::vector<appservices::BufferKey> SaveCopyColumns() const override;
+  std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
+  void ClearData() override;
+  void SetDefaults() override;
+  void KeepKey() override;
+  void RestoreKey() override;
+  bool SaveChecks(const std::string& mode) override;
+  void CodesBeforeWrite() override;
+  int SaveRecordData(const std::string& mode) override;
+  int DeleteRecordData() override;
+  void RefreshManager() override;
+  bool DeleteRecordAllowed() override;
+  bool DeleteAllowed() override;
+  bool ConfirmSave(const std::string& mode) override;
+  void KeyAreaEntered() override;
+  void AttributesEntered() override;
+  bool StaysInEnteredField(const std::string&) const override { return true; }
+  std::string CaptionSuffix() const override;
+  void RestoreCurrentObject() override;
+  std::string ChangedByOtherMessage() const override { return "This record has been updated by another user."; }
+
+ private:
+  // A refusal of a field rule: the field's page is shown first.
+  std::string Reject(int page, const std::string& message);
+  bool Changed(platform::forms::Control& c) const;
+  // The protection test: true when the changed field is protected.
+  bool Protected(platform::forms::Control& c, bool rule);
+  std::string Data(const std::string& column) { return Get("DATA", kFields, column); }
+  void ValidationsPage();
+  std::string DdlQuestion(bool drop_only) const;
+
+  std::string CheckColumnName();
+  std::string CheckColNameLong();
+  std::string CheckDefValue();
+  std::string CheckModDate();
+  std::string CheckValidation();
+  std::string CheckCondition(platform::forms::TextBox& box, const char* kind);
+  std::string CheckDomain();
+  std::string CheckLovCode();
+  std::string CheckLovTableName();
+  std::string CheckDataType();
+  std::string CheckStorageType();
+  std::string CheckLength(platform::forms::TextBox& box, const char* empty_message);
+  std::string CheckDecimals();
+  std::string CheckCode(platform::forms::ComboBox& box, bool by_type, const char* message);
+  std::string CheckUpcase();
+
+  std::vector<std::unique_ptr<platform::forms::Control>> owned_;
+  bool page_from_rule_ = false;
+};
+
+// The support module of the form.
+appservices::MaintenanceSupport& colma_ms();
+
+void colma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       platform::forms::Form* caller_form);
+std::string colma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n);
+std::string colma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
+                                    int n, const std::string& value);
+// A DATA slot without a window for the explorer's column delete.
+int colma_ms_AddBufferSlot();
+void colma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
+void colma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
+// Gives the explorer the column procedures (the builder's main window
+// calls it when it is made).
+void InstallColumnProcedures();
+
+// The window of instance n.
+ColumnForm& colma_mB(int n);
+
+using ColumnUse = dictionary_manager::ColumnUse;
+// The reason line of a refused delete ("" for none).
+std::string ColumnDeleteReason(const ColumnUse& use);
+
+// The data module: 0 done (outcome in gVsIoStatus), -1 database failure.
+int colma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
+int colma_mc_SaveRecord(const std::string& mode, int n);
+int colma_mc_UpdateFieldInput(int n);
+int colma_mc_AddColumn(const std::string& mode, int n);
+int colma_mc_ChkDel(int n, ColumnUse& use);
+int colma_mc_DeleteRecord(int n);
+int colma_mc_DropColumn(int n);
+int colma_mc_ChkResWord(int n, const std::string& word, std::string& found);
+
+}  // namespace columns

@@ -1,0 +1,526 @@
+// The column form in the running builder on the demo dataset KIVROD, opened
+// by the scripted user from the Dictionary menu's column items with a
+// column list shown in the Dictionary Manager's table details.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/columns/column_form.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace columns::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+class ColumnFormTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    colma_ms().Reset();
+    dictionary_manager::ResetDictTviews();
+    find::ResetFinders();
+  }
+  void TearDown() override {
+    find::ResetFinders();
+    colma_ms().Reset();
+    dictionary_manager::ResetDictTviews();
+    MainWindowTest::TearDown();
+  }
+  static dictionary_manager::DictTviews& Dict() { return dictionary_manager::dict_tviews(); }
+  // The table details of the Dictionary Manager show CUSTOMER with its
+  // columns; `node` is selected ("" the column list itself).
+  forms::ScriptedUser& ShowColumns(forms::ScriptedUser& user, const std::string& node = "") {
+    return user.Do("table details", [node] {
+      appservices::gVsProject = "ORDERS";
+      appservices::gVsCurrTable = "CUSTOMER";
+      auto& tree = Dict().tree_twdetails;
+      tree.Clear();
+      tree.Add("Table#CUSTOMER", "CUSTOMER");
+      tree.Add("Table#CUSTOMER", forms::tvwChild, "Table#CUSTOMER#Columns", "Columns");
+      tree.Item("Table#CUSTOMER#Columns").SetExpanded(true);
+      tree.SetSelectedItem(&tree.Item(node.empty() ? "Table#CUSTOMER#Columns" : "Table#CUSTOMER#Columns#" + node));
+    });
+  }
+  forms::ScriptedUser& DictItem(forms::ScriptedUser& user, const char* item) {
+    return user.Menu(frame->M("dictionary_menu")).Menu(frame->M(item));
+  }
+  static ColumnForm& Form(int n = 0) { return colma_mB(n); }
+  static const appservices::FormInstanceState& State(int n = 0) { return colma_ms().State(n); }
+  static std::string Valid(const std::string& column) { return colma_ms_GetBufferValue("VALID", kFields, column, 0); }
+  Rows Stored(const std::string& column, const std::string& name) {
+    return Query("SELECT " + column + " FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = '" +
+                 name + "'");
+  }
+  Rows PrototypeColumns() { return Query("SELECT name FROM pragma_table_info('customer') ORDER BY name"); }
+  static bool Has(const Rows& rows, const std::string& v) {
+    for (const std::string& r : rows)
+      if (r == v) return true;
+    return false;
+  }
+  // A field of the window of instance 0, found when the step runs.
+  using Field = std::function<forms::Control&()>;
+  template <class C>
+  static Field F(C ColumnForm::*member) {
+    return [member]() -> forms::Control& { return Form().*member; };
+  }
+  static forms::ScriptedUser& Tab(forms::ScriptedUser& user, int index) {
+    return user.Do("choose tab " + std::to_string(index), [index] { Form().tab_attributes.UserSelect(index); });
+  }
+  // Focus to a field, its text selected, then typed over.
+  static forms::ScriptedUser& Enter(forms::ScriptedUser& user, Field field, const std::string& text) {
+    user.Do("click", [field] { field().UserClick(); }).Do("select", [field] {
+      if (auto* t = dynamic_cast<forms::TextBox*>(&field())) {
+        t->SetSelStart(0);
+        t->SetSelLength(static_cast<int>(t->Text().size()));
+      } else if (auto* c = dynamic_cast<forms::ComboBox*>(&field())) {
+        c->SetSelStart(0);
+        c->SetSelLength(static_cast<int>(c->Text().size()));
+      }
+    });
+    if (!text.empty()) {
+      user.Type(text);
+    } else {
+      user.Type("\b");
+    }
+    return user;
+  }
+  static std::string TextOf(forms::Control& c) {
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) return t->Text();
+    if (auto* b = dynamic_cast<forms::ComboBox*>(&c)) return b->Text();
+    return "";
+  }
+};
+
+// A new column from the Dictionary menu: typed, given a domain, a combo
+// box, a default and a condition, saved into the design database and the
+// prototype table, browsed, and deleted again.
+TEST_F(ColumnFormTest, ANewColumnIsTypedSavedBrowsedAndDeleted) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user).Menu(frame->M("dictionary_menu")).Check([&] {
+    EXPECT_EQ(frame->M("dictnew_item_m").Caption, "&New Column...");
+    EXPECT_TRUE(frame->M("dictnew_item_m").Enabled());
+  });
+  user.Menu(frame->M("dictnew_item_m"))
+      .Check([&] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(f.Caption, "Maintain Table Column[ 1] [CUSTOMER]");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__column_name);
+        EXPECT_EQ(colma_ms_GetBufferValue("DATA", "tmp", "CurrTable", 0), "CUSTOMER");
+      })
+      .Type("cu_email")
+      .Check([&] { EXPECT_EQ(Form().bas__column_name.Text(), "CU_EMAIL"); })
+      .Tab()
+      .Check([&] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(f.bas__col_name_long.Text(), "cu_email");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__domain_name);
+        EXPECT_EQ(f.bas__data_type.Text(), "A");
+        EXPECT_EQ(f.bas__char_input.Text(), "1");
+        EXPECT_EQ(f.bas__neg_pos.Text(), "P");
+        EXPECT_EQ(f.bas__modify_code.Value(), forms::vbChecked);
+        EXPECT_FALSE(f.bas__decimals.Enabled());
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Insert mode)");
+      })
+      .Type("toggle")
+      .Tab()
+      .Check([&] {
+        ColumnForm& f = Form();
+        EXPECT_EQ(f.bas__domain_name.Text(), "TOGGLE");
+        EXPECT_EQ(f.SR01_description.Text(), "Toggle field, Y or N");
+        EXPECT_EQ(f.bas__upcase.Value(), forms::vbChecked);
+        EXPECT_FALSE(f.bas__data_type.Enabled());
+        EXPECT_FALSE(f.bas__char_stored.Enabled());
+      })
+      .Type("E-mail");
+  Tab(user, 3).Check([&] {
+    ColumnForm& f = Form();
+    EXPECT_TRUE(f.ext2_frame.Visible());
+    EXPECT_EQ(forms::ActiveControl(), &f.bas__lov_code);
+  });
+  Enter(user, F(&ColumnForm::bas__lov_code), "y")
+      .Tab()
+      .Check([&] {
+        EXPECT_FALSE(Form().bas__validation.Enabled());
+        EXPECT_TRUE(Form().bas__lov_table_name.Enabled());
+      });
+  Enter(user, F(&ColumnForm::bas__lov_table_name), "country").Tab().Check([&] {
+    EXPECT_EQ(Form().SR02_description.Text(), "Country codes");
+  });
+  Tab(user, 2).Check([&] {
+    EXPECT_EQ(forms::ActiveControl(), &Form().bas__def_value);
+  });
+  user.Type("Y").Tab();
+  Enter(user, F(&ColumnForm::bas__access_test), "@customer.cu_country='SE'").Tab();
+  user.Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("domain_name", "CU_EMAIL"), Rows{"TOGGLE"});
+        EXPECT_EQ(Stored("comment_text", "CU_EMAIL"), Rows{"E-mail"});
+        EXPECT_EQ(Stored("lov_code", "CU_EMAIL"), Rows{"Y"});
+        EXPECT_EQ(Stored("lov_table_name", "CU_EMAIL"), Rows{"COUNTRY"});
+        EXPECT_EQ(Stored("def_value", "CU_EMAIL"), Rows{"Y"});
+        EXPECT_EQ(Stored("access_test", "CU_EMAIL"), Rows{"@CUSTOMER.CU_COUNTRY='SE'"});
+        EXPECT_EQ(Stored("upcase", "CU_EMAIL"), Rows{"Y"});
+        EXPECT_EQ(Stored("modify_code", "CU_EMAIL"), Rows{"Y"});
+        EXPECT_TRUE(Has(PrototypeColumns(), "cu_email"));
+        EXPECT_TRUE(Dict().tree_twdetails.Exists("Table#CUSTOMER#Columns#CU_EMAIL"));
+        EXPECT_FALSE(Form().com_save.Enabled());
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      // Browse: the new column is the table's last.
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__column_name.Text(), "CUSTOMER_ID"); })
+      .Do("last", [&] { Form().com_last.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "CU_EMAIL");
+        EXPECT_EQ(Form().bas__lov_table_name.Text(), "COUNTRY");
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      // A used column is refused with its use; the new one goes.
+      .Do("select", [&] { SelectAll(Form().bas__column_name)(); })
+      .Type("CU_PHONE_NO")
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Deletion of column CU_PHONE_NO is not allowed.\n\nUsed in screen, module CUSTLST , panel "
+                    "WOLK_PC_DBOX_BP.")
+      .Check([&] { EXPECT_EQ(Stored("column_name", "CU_PHONE_NO"), Rows{"CU_PHONE_NO"}); })
+      .Do("select", [&] { SelectAll(Form().bas__column_name)(); })
+      .Type("CUSTOMER_ID")
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbOK, "Column CUSTOMER_ID.\n\nThe column is part of the primary key.\nYou must remove the column from "
+                    "the primary key before deleteing it.")
+      .Do("select", [&] { SelectAll(Form().bas__column_name)(); })
+      .Type("CU_EMAIL")
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_TRUE(Stored("column_name", "CU_EMAIL").empty());
+        EXPECT_FALSE(Has(PrototypeColumns(), "cu_email"));
+        EXPECT_FALSE(Dict().tree_twdetails.Exists("Table#CUSTOMER#Columns#CU_EMAIL"));
+        EXPECT_EQ(Form().bas__column_name.Text(), "CU_EMAIL");
+        EXPECT_EQ(Form().bas__comment_text.Text(), "");
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbOK, "Record does not exist.")
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Edit Column opens the selected column in its attributes; the type,
+// storage, date, name and condition rules refuse bad values as the field
+// is left, put the value at entry back and keep the focus.
+TEST_F(ColumnFormTest, FieldRulesRefuseBadValuesWhenTheFieldIsLeft) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m").Check([&] {
+    EXPECT_EQ(State().FormMode, "UPDATE");
+    EXPECT_EQ(Form().bas__column_name.Text(), "CU_NOTE");
+    EXPECT_FALSE(Form().bas__col_name_long.Enabled());
+    EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+  });
+  struct Case {
+    Field field;
+    int page;  // tab to show first (1-based), 0 none
+    std::string text, message, column;
+  };
+  const Case cases[] = {
+      {F(&ColumnForm::bas__char_input), 0, "", "Invalid numeric data.", "char_input"},
+      {F(&ColumnForm::bas__char_input), 0, "000", "Enter number of input characters.", "char_input"},
+      {F(&ColumnForm::bas__char_stored), 0, "0", "Enter number of storage characters.", "char_stored"},
+      {F(&ColumnForm::bas__storage_type), 0, "i",
+       "Datatype 'A' requires Store Type 'A' (Alpha) or 'V' (Varying).", "storage_type"},
+      {F(&ColumnForm::bas__mod_date), 0, "970231", "Invalid date.", "mod_date"},
+      {F(&ColumnForm::bas__validation), 3, "x=5", "First character is wrong.", "validation"},
+      {F(&ColumnForm::bas__validation), 3, "=5/@a=6", "'@' not allowed after '/' or '&'.", "validation"},
+      {F(&ColumnForm::bas__access_test), 2, "a=5", "Must begin with '@'.", "access_test"},
+      {F(&ColumnForm::bas__access_test), 2, "@a='it''s'", "Too many apostrophes.", "access_test"},
+      {F(&ColumnForm::bas__deletion_test), 2, "=a.b", "'@', '.', '/' or '&' not allowed.", "deletion_test"},
+  };
+  auto before = std::make_shared<std::string>();
+  for (const Case& c : cases) {
+    if (c.page) Tab(user, c.page);
+    const Field field = c.field;
+    const std::string message = c.message, column = c.column;
+    user.Do("value at entry", [before, field] { *before = TextOf(field()); });
+    Enter(user, field, c.text).Tab().Answer(vbOK, message).Check([before, field, message, column] {
+      EXPECT_EQ(forms::ActiveControl(), &field()) << message;
+      EXPECT_EQ(Valid(column), "N") << message;
+      EXPECT_EQ(TextOf(field()), *before) << message;
+    });
+  }
+  // The data type "D" without a domain is kept, but not valid.
+  Tab(user, 1);
+  Enter(user, F(&ColumnForm::bas__data_type), "d")
+      .Tab()
+      .Answer(vbOK, "Data type 'D' requires Domain with date format.")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__data_type.Text(), "D");
+        EXPECT_EQ(Valid("data_type"), "N");
+      })
+      // The save refuses it with the same rule.
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Data type 'D' requires Domain with date format.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Stored("data_type", "CU_NOTE"), Rows{"A"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Maintain Table Column[ 1] [CUSTOMER].");
+  Start(user);
+}
+
+// The Dictionary menu's Delete Column deletes without a form: a key
+// column and a used one are refused, an unused one goes with its
+// prototype column.
+TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("unused column", [&] {
+    Query("INSERT INTO qvd_libdef_fields (table_name, column_name, start_pos_asc, key_part_1, char_stored, "
+          "storage_type, decimals) VALUES ('CUSTOMER', 'CU_SPARE', '0900', '0', 5, 'A', 0)");
+    Query("ALTER TABLE customer ADD cu_spare CHAR(5)");
+  });
+  ShowColumns(user, "CUSTOMER_ID");
+  DictItem(user, "dictdel_item_m")
+      .Answer(vbOK, "The column CUSTOMER_ID is part of the primary key.\nYou must remove the column from the primary "
+                    "key before deleting it.");
+  ShowColumns(user, "CU_PHONE_NO");
+  DictItem(user, "dictdel_item_m")
+      .Answer(vbOK, "Deletion of column CU_PHONE_NO is not allowed.\n\nUsed in screen, module CUSTLST.");
+  // A column whose prototype column cannot be dropped stays, and the
+  // failure is told.
+  user.Do("column without its prototype column", [&] {
+    Query("INSERT INTO qvd_libdef_fields (table_name, column_name, start_pos_asc, key_part_1, char_stored, "
+          "storage_type, decimals) VALUES ('CUSTOMER', 'CU_GHOST', '0901', '0', 5, 'A', 0)");
+  });
+  ShowColumns(user, "CU_GHOST");
+  DictItem(user, "dictdel_item_m").AnswerStartingWith(vbOK, "Delete of Column failed\r\n").Check([&] {
+    EXPECT_EQ(Stored("column_name", "CU_GHOST"), Rows{"CU_GHOST"});
+  });
+  ShowColumns(user, "CU_SPARE");
+  DictItem(user, "dictdel_item_m").Check([&] {
+    EXPECT_TRUE(Stored("column_name", "CU_SPARE").empty());
+    EXPECT_FALSE(Has(PrototypeColumns(), "cu_spare"));
+    EXPECT_TRUE(Has(PrototypeColumns(), "cu_note"));
+    EXPECT_FALSE(Dict().tree_twdetails.Exists("Table#CUSTOMER#Columns#CU_SPARE"));
+    EXPECT_EQ(Stored("column_name", "CU_PHONE_NO"), Rows{"CU_PHONE_NO"});
+  });
+  Start(user);
+}
+
+// A storage change asks first where the database drops and adds the
+// column; a record another user changed meanwhile is not saved.
+TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChange) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m");
+  Enter(user, F(&ColumnForm::bas__char_stored), "30").Tab();
+  user.Do("save", [&] { Form().com_save.UserClick(); })
+      .AnswerStartingWith(vbNo, "The Design Database currently in use is:\r\n\r\n")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"20"});
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .AnswerStartingWith(vbYes, "The Design Database currently in use is:\r\n\r\n")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"30"});
+        EXPECT_EQ(Query("SELECT type FROM pragma_table_info('customer') WHERE name = 'cu_note'"), Rows{"char(30)"});
+      })
+      .Tab();
+  Enter(user, F(&ColumnForm::bas__comment_text), "Mine");
+  user.Do("another user", [&] {
+        Query("UPDATE qvd_libdef_fields SET screen_label = 'Theirs' WHERE table_name = 'CUSTOMER' AND "
+              "column_name = 'CU_NOTE'");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Mine");
+        EXPECT_EQ(Stored("comment_text", "CU_NOTE"), Rows{"Comment"});
+        EXPECT_EQ(Stored("screen_label", "CU_NOTE"), Rows{"Theirs"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbYes, "Form: Maintain Table Column[ 1] [CUSTOMER].");
+  Start(user);
+}
+
+// The Find Domain window of the first function button gives the column its
+// domain, whose attributes it takes; Cancel in Find Combo Box gives none.
+TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user, "CU_NOTE");
+  DictItem(user, "dictedit_item_m")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().Func(2).Enabled());
+        EXPECT_TRUE(Form().Func(3).Enabled());
+      })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("domfi")->window;
+        EXPECT_EQ(w.Caption, "Find Domain");
+        EXPECT_EQ(w.grd_stab.TextMatrix(3, 1), "TOGGLE");
+      })
+      .Do("choose TOGGLE", [&] { find::Finder("domfi")->window->grd_stab.UserClickCell(3, 1); })
+      .Do("OK", [&] { find::Finder("domfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        ColumnForm& f = Form();
+        EXPECT_TRUE(f.Enabled());
+        EXPECT_EQ(f.bas__domain_name.Text(), "TOGGLE");
+        EXPECT_EQ(f.SR01_description.Text(), "Toggle field, Y or N");
+        EXPECT_EQ(f.bas__char_input.Text(), "1");
+        EXPECT_EQ(f.bas__upcase.Value(), forms::vbChecked);
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      // The domain's storage length is not the column's.
+      .AnswerStartingWith(vbYes, "The Design Database currently in use is:")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("domain_name", "CU_NOTE"), Rows{"TOGGLE"});
+        EXPECT_EQ(Stored("char_stored", "CU_NOTE"), Rows{"1"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The key and the database name refuse a name that does not begin with a
+// letter; a reserved word is only a warning. The code lists take their
+// codes only, the lengths digits only.
+TEST_F(ColumnFormTest, NamesAndInputFilters) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user);
+  DictItem(user, "dictnew_item_m");
+  const std::pair<const char*, const char*> refused[] = {
+      {"1abc", "The first character in Column Name must be a letter."}, {"   ", "Column Name is Mandatory."}};
+  for (auto [name, message] : refused) {
+    const std::string m = message;
+    Enter(user, F(&ColumnForm::bas__column_name), name).Tab().Answer(vbOK, m).Check([m] {
+      EXPECT_EQ(State().FormMode, "SHOW") << m;
+      EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name) << m;
+      EXPECT_EQ(Valid("column_name"), "N") << m;
+    });
+  }
+  Enter(user, F(&ColumnForm::bas__column_name), "date")
+      .Tab()
+      .Answer(vbOK, "Avoid Reserved Word as Column Name.")
+      .Check([] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(Valid("column_name"), "Y");
+        EXPECT_EQ(Form().bas__col_name_long.Text(), "date");
+      });
+  Enter(user, F(&ColumnForm::bas__col_name_long), "1st")
+      .Tab()
+      .Answer(vbOK, "The first character in Column Name (Database) must be a letter.")
+      .Check([] { EXPECT_EQ(Form().bas__col_name_long.Text(), "date"); });
+  Enter(user, F(&ColumnForm::bas__col_name_long), "_Date").Tab();
+  user.Do("click", [] { Form().bas__data_type.UserClick(); })
+      .Type("x")
+      .Type("n")
+      .Check([] { EXPECT_EQ(Form().bas__data_type.Text(), "A"); });
+  // The combo box usage switches the combo box name with it.
+  Tab(user, 3);
+  Enter(user, F(&ColumnForm::bas__lov_code), "o").Check([] {
+    EXPECT_EQ(Form().bas__lov_code.Text(), "O");
+    EXPECT_TRUE(Form().bas__lov_table_name.Enabled());
+  });
+  Enter(user, F(&ColumnForm::bas__lov_code), "n").Check([] { EXPECT_FALSE(Form().bas__lov_table_name.Enabled()); });
+  Tab(user, 1);
+  Enter(user, F(&ColumnForm::bas__data_type), "n")
+      .Check([] { EXPECT_EQ(Form().bas__data_type.Text(), "N"); })
+      .Tab()
+      .Check([] {
+        EXPECT_TRUE(Form().bas__decimals.Enabled());
+        EXPECT_TRUE(Form().bas__neg_pos.Enabled());
+        EXPECT_FALSE(Form().bas__upcase.Enabled());
+      });
+  Enter(user, F(&ColumnForm::bas__char_input), "1-2.3").Check([] { EXPECT_EQ(Form().bas__char_input.Text(), "123"); });
+  Enter(user, F(&ColumnForm::bas__storage_type), "i")
+      .Tab()
+      .Check([] { EXPECT_EQ(Valid("storage_type"), "Y"); });
+  Enter(user, F(&ColumnForm::bas__char_stored), "3")
+      .Tab()
+      .Answer(vbOK, "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).");
+  Enter(user, F(&ColumnForm::bas__char_stored), "4").Tab();
+  // A numeric column takes no combo box: the save says so.
+  user.Do("usage", [] { Form().bas__lov_code.SetText("Y"); })
+      .Do("save", [] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "ComboBox usage requires column datatype 'A'.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Stored("column_name", "DATE").empty());
+      })
+      .Do("usage", [] { Form().bas__lov_code.SetText("N"); })
+      .Do("save", [] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Stored("storage_type", "DATE"), Rows{"I"});
+        EXPECT_EQ(Stored("char_input", "DATE"), Rows{"123"});
+        EXPECT_TRUE(Has(PrototypeColumns(), "_Date"));
+      })
+      .Do("close", [] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Each New Column opens a window of its own, numbered by its slot; a
+// closed window's slot is taken again. A changed record asks before the
+// window closes.
+TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  ShowColumns(user);
+  DictItem(user, "dictnew_item_m");
+  DictItem(user, "dictnew_item_m").Check([] {
+    EXPECT_EQ(Form(1).Caption, "Maintain Table Column[ 2] [CUSTOMER]");
+    EXPECT_GT(Form(1).Left, Form(0).Left);
+  });
+  user.Do("close 2", [] { Form(1).com_close.UserClick(); });
+  DictItem(user, "dictnew_item_m").Check([] {
+    EXPECT_EQ(colma_ms().mVtFormState.size(), 2u);
+    EXPECT_TRUE(State(1).InUse);
+    EXPECT_EQ(Form(1).Caption, "Maintain Table Column[ 2] [CUSTOMER]");
+  });
+  user.Type("cu_note").Tab().Check([] { EXPECT_EQ(State(1).FormMode, "UPDATE"); });
+  user.Do("click", [] { Form(1).bas__comment_text.UserClick(); })
+      .Do("select", [] { SelectAll(Form(1).bas__comment_text)(); })
+      .Type("Changed");
+  user.Do("close", [] { Form(1).com_close.UserClick(); })
+      .Answer(vbNo, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
+      .Check([] { EXPECT_TRUE(State(1).InUse); })
+      .Do("close", [] { Form(1).com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Table Column[ 2] [CUSTOMER].\n\nClose without saving your changes?")
+      .Check([&] {
+        EXPECT_FALSE(State(1).InUse);
+        EXPECT_EQ(Stored("comment_text", "CU_NOTE"), Rows{"Comment"});
+      })
+      .Do("close 1", [] { Form(0).com_close.UserClick(); })
+      .Check([] { EXPECT_FALSE(State(0).InUse); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace columns::testing

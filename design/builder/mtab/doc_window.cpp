@@ -1,0 +1,387 @@
+// The documentation window "Documentation" (mtbma_m1): the seven
+// documentation lines of the design module that a window of the
+// master-table form has open in its attribute area. The lines are edited in
+// that window's DATA and reach the database with its save.
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/pending_command.h"
+#include "design/builder/mtab/design_module_data.h"
+#include "design/builder/mtab/mtab_form.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace mtab {
+
+namespace forms = platform::forms;
+
+namespace {
+
+constexpr const char* kStatus = "  Edit record attributes, when ready close this form with ReturnToMainForm";
+
+std::string Column(int i) { return "handbook_text_" + std::to_string(i); }
+
+std::string SaveBuffer() {
+  std::vector<appservices::BufferKey> keys;
+  for (int i = 1; i <= 7; ++i) keys.emplace_back(kGeneral, Column(i));
+  return appservices::BuildRecordBuffer(keys);
+}
+
+DocWindow& Window(int w) { return *mtbm1().forms.at(static_cast<std::size_t>(w)); }
+int CallerOf(int w) { return mtbm1().state.at(static_cast<std::size_t>(w)).CallerIndex; }
+
+void ShowStatusText(const std::string& text) {
+  if (design::StatusBarInfo() == text) return;
+  appservices::WOLK_ResetStatusBar("ALL");
+  design::SetStatusBarInfo(text);
+}
+
+}  // namespace
+
+DocWindows& mtbm1() {
+  static DocWindows windows;
+  return windows;
+}
+
+void ResetDocWindows() {
+  auto& m = mtbm1();
+  m.forms.clear();
+  m.state.clear();
+  m.focus.clear();
+  m.save.clear();
+}
+
+void mtbma_ms_DataToScreenM1(int w, int c) {
+  DocWindow& win = Window(w);
+  for (int i = 1; i <= 7; ++i) {
+    try {
+      win.line[static_cast<std::size_t>(i - 1)]->SetText(mtbma_ms_GetBufferValue("DATA", kGeneral, Column(i), c));
+    } catch (...) {
+    }
+  }
+}
+
+void mtbma_ms_ScreenToDataM1(int w, int c) {
+  DocWindow& win = Window(w);
+  for (int i = 1; i <= 7; ++i) {
+    try {
+      mtbma_ms_SetBufferValue("DATA", kGeneral, Column(i), c, win.line[static_cast<std::size_t>(i - 1)]->Text());
+    } catch (...) {
+    }
+  }
+}
+
+std::string mtbma_ms_GetBufferValueM1(const std::string& buffer, const std::string& table, const std::string& column,
+                                      int w) {
+  auto& save = mtbm1().save;
+  if (buffer != "SAVE" || w < 0 || w >= static_cast<int>(save.size())) return appservices::kBufferAbsent;
+  return appservices::GetBufferText(save[static_cast<std::size_t>(w)], table, column);
+}
+
+std::string mtbma_ms_SetBufferValueM1(const std::string& buffer, const std::string& table, const std::string& column,
+                                      int w, const std::string& value) {
+  auto& save = mtbm1().save;
+  if (buffer != "SAVE" || w < 0 || w >= static_cast<int>(save.size())) return "N";
+  return appservices::SetBufferText(save[static_cast<std::size_t>(w)], table, column, value);
+}
+
+namespace {
+
+void ShowFormM1(int grow, int w, int caller_index, const std::string& caller_caption, forms::Form* caller_form) {
+  auto& m = mtbm1();
+  if (grow == 1) {
+    const auto size = static_cast<std::size_t>(w) + 1;
+    if (w == 0) {
+      m.state.clear();
+      m.focus.clear();
+      m.save.clear();
+    }
+    m.forms.resize(std::max(m.forms.size(), size));
+    m.state.resize(size);
+    m.focus.resize(size, nullptr);
+    m.save.resize(size);
+  }
+  DocWindowState& s = m.state[static_cast<std::size_t>(w)];
+  s.Minimised = 0;
+  s.InUse = -1;
+  s.CallerIndex = caller_index;
+  m.save[static_cast<std::size_t>(w)] = SaveBuffer();
+  appservices::gViOpenerIndx = caller_index;
+  appservices::gViNewIndx = w;
+  appservices::gVsOpenerCaption = caller_caption;
+  appservices::gVoOpenerForm = caller_form;
+  auto& form = m.forms[static_cast<std::size_t>(w)];
+  if (!form) form = std::make_unique<DocWindow>();
+  form->Show(forms::vbModeless);
+}
+
+}  // namespace
+
+void mtbma_ms_OpenFormM1(int caller_index, const std::string& caller_caption, forms::Form* caller_form) {
+  appservices::gVsOpeningForm = "Y";
+  appservices::gVsSkipFieldCheck = "Y";
+  auto& m = mtbm1();
+  int grow = 1, slot = 0;
+  bool any = false;
+  for (const DocWindowState& s : m.state) any = any || s.InUse != 0;
+  if (any) {
+    slot = -1;
+    for (std::size_t i = 0; i < m.state.size() && slot < 0; ++i)
+      if (m.state[i].InUse == 0) slot = static_cast<int>(i), grow = 0;
+    if (slot < 0) slot = static_cast<int>(m.state.size());
+  }
+  try {
+    ShowFormM1(grow, slot, caller_index, caller_caption, caller_form);
+  } catch (...) {
+    appservices::gVsOpeningForm = "N";
+    throw;
+  }
+  appservices::gVsOpeningForm = "N";
+}
+
+// ---- the window -------------------------------------------------------------
+
+DocWindow::DocWindow() : Form("mtbma_m1", appservices::gVoMdiFrame) {
+  Caption = "Documentation";
+  KeyPreview = true;
+  MaxButton = false;
+  com_default.Default = true;
+  com_skip_value.Cancel = true;
+  attr_frame.Move(60, 60, 7215, 2640);
+  t_bas__handbook_text_1.SetContainer(&attr_frame);
+  t_bas__handbook_text_1.Caption = "Documentation Text:";
+  t_bas__handbook_text_1.Move(120, 180, 3000, 240);
+  for (int i = 1; i <= 7; ++i) {
+    auto box = std::make_unique<forms::TextBox>(this, "bas__handbook_text_" + std::to_string(i));
+    box->SetContainer(&attr_frame);
+    box->Move(120, 420 + (i - 1) * 300, 6825, 285);
+    box->MaxLength = 60;
+    box->TabIndex = i - 1;
+    line[static_cast<std::size_t>(i - 1)] = box.get();
+    box->GotFocus += [this, i] { LineFocus(i); };
+    owned_.push_back(std::move(box));
+  }
+  com_return_value.Caption = "OK";
+  com_return_value.Move(60, 2820, 1140, 375);
+  com_return_value.TabIndex = 7;
+  com_skip_value.Caption = "&Cancel";
+  com_skip_value.Move(1260, 2820, 1140, 375);
+  com_skip_value.TabIndex = 8;
+  picture_hide_buttons.Move(7500, 0, 1200, 3270);
+  for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form, &com_ok, &com_undo, &com_help}) {
+    b->SetContainer(&picture_hide_buttons);
+    b->TabStop = false;
+  }
+  com_escape.Caption = "ESC";
+  com_default.Caption = "DEF";
+  com_show_calling_form.Caption = "CF";
+  for (int i = 1; i <= 8; ++i) {
+    auto b = std::make_unique<forms::CommandButton>(this, "com_func_" + std::to_string(i));
+    b->SetContainer(&picture_hide_buttons);
+    b->TabStop = false;
+    func[static_cast<std::size_t>(i - 1)] = b.get();
+    owned_.push_back(std::move(b));
+  }
+  func[0]->MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  func[0]->Click += [this] {
+    appservices::gVsButtonAction = "FUNC_1";
+    // No window is bound to a function button of this window.
+    if (appservices::gVsFindClosed == "Y") {
+      OnActivate();
+      appservices::gVsFindClosed = "N";
+    }
+  };
+  com_return_value.Click += [this] { Ok(); };
+  com_ok.Click += [this] { Ok(); };
+  com_skip_value.Click += [this] { Cancel(); };
+  com_escape.Click += [this] { Cancel(); };
+  com_undo.Click += [this] { Undo(); };
+  com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+  com_default.Click += [this] {
+    if (appservices::gVsFieldCheck == "N") {
+      Ok();
+      return;
+    }
+    appservices::gVsPendingCommand = "com_ok_menu";
+    appservices::gVsSkipFieldCheck = "N";
+    try {
+      com_ok.SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+  };
+  com_show_calling_form.Click += [this] {
+    try {
+      mtbma_mB(CallerOf(N())).ZOrder();
+      ZOrder();
+    } catch (...) {
+    }
+  };
+  auto right_press = [this](int button, int, forms::Twips, forms::Twips) {
+    if (button != 2) return;
+    appservices::gVsSkipFieldCheck = "Y";
+    appservices::WOLK_DisablePopupMenus();
+    auto* frame = appservices::gVoMdiFrame;
+    if (!frame) return;
+    auto item = [frame](const std::string& name) { return dynamic_cast<forms::MenuItem*>(frame->Find(name)); };
+    for (const char* n : {"mtab_ext_popup_com_help", "mtab_ext_popup_com_ok", "mtab_ext_popup_com_undo"})
+      if (auto* m = item(n)) m->SetEnabled(true);
+    if (auto* sep = item("mtab_ext_popup_sep_1")) sep->SetVisible(false);
+    appservices::gVoPopupForm = this;
+    if (auto* menu = item("mtab_ext_popup_menu")) frame->PopupMenu(*menu, 2);
+  };
+  MouseDown += right_press;
+  attr_frame.MouseDown += right_press;
+  auto moved = [this](int, int, forms::Twips, forms::Twips) { ShowStatus(); };
+  MouseMove += moved;
+  attr_frame.MouseMove += moved;
+  com_return_value.MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    ShowStatusText(" Close the window and return values to the calling form");
+  };
+  com_skip_value.MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    ShowStatusText(" Close the window without returning values to the calling form");
+  };
+  LoadEvent += [this] { OnLoad(); };
+  Activate += [this] { OnActivate(); };
+  QueryUnload += [this](bool&, int mode) {
+    closing_with_application = (mode == forms::vbAppWindows || mode == forms::vbAppTaskManager ||
+                                mode == forms::vbFormMDIForm)
+                                   ? "Y"
+                                   : "N";
+  };
+  UnloadEvent += [this](bool&) { OnUnload(); };
+  Resize += [this] {
+    if (Tag.empty()) return;
+    DocWindowState& s = mtbm1().state.at(static_cast<std::size_t>(N()));
+    if (WindowState() == forms::vbMinimized && s.Minimised == 0) s.Minimised = 1;
+    if (WindowState() == forms::vbNormal && s.Minimised == 1) s.Minimised = 0;
+  };
+  KeyDown += [](int& key, int) {
+    if (key == forms::vbKeyF1) {
+      appservices::glo_showHelpTopic("mtab_doc");
+      key = 0;
+    }
+  };
+}
+
+int DocWindow::N() const {
+  try {
+    return std::stoi(Tag);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void DocWindow::OnLoad() {
+  if (appservices::gVsOpeningForm != "Y") return;
+  const int w = appservices::gViNewIndx, c = appservices::gViOpenerIndx;
+  Tag = std::to_string(w);
+  if (appservices::gVsMdiMenus == "Y") SetClientSize(7335, 3270);
+  Caption = appservices::gVsOpenerCaption + ", (Documentation)";
+  if (forms::Form* opener = appservices::gVoOpenerForm) {
+    Left = opener->Left + 60;
+    Top = opener->Top + 1020;
+  }
+  appservices::gVoOpenerForm = nullptr;
+  const appservices::FormInstanceState& main = mtbma_ms().State(c);
+  for (int i = 1; i <= 8; ++i) {
+    func[static_cast<std::size_t>(i - 1)]->SetVisible(main.FuncMode[static_cast<std::size_t>(i)] != "UNDEF");
+    func[static_cast<std::size_t>(i - 1)]->SetEnabled(false);
+  }
+  mtbma_ms_DisableForm("mtbma_m1", w, "mtbma_mB", c);
+  for (int i = 1; i <= 7; ++i)
+    mtbma_ms_SetBufferValueM1("SAVE", kGeneral, Column(i), w, mtbma_ms_GetBufferValue("DATA", kGeneral, Column(i), c));
+}
+
+void DocWindow::ShowStatus() {
+  if (Tag.empty()) return;
+  ShowStatusText(mtbm1().state.at(static_cast<std::size_t>(N())).StatusText);
+}
+
+void DocWindow::OnActivate() {
+  if (Tag.empty()) return;
+  const int w = N(), c = CallerOf(w);
+  appservices::gVsFindOk = "Y";
+  appservices::gVsFieldCheck = "N";
+  appservices::gVsSkipFieldCheck = "Y";
+  appservices::gVsPendingCommand.clear();
+  appservices::WOLK_DisablePopupMenus();
+  appservices::WOLK_DisableRecordMenu();
+  appservices::WOLK_DisableNavImages();
+  appservices::WOLK_EnableExtFormMenu();
+  if (WindowState() != forms::vbMinimized) {
+    mtbm1().state.at(static_cast<std::size_t>(w)).StatusText = kStatus;
+    ShowStatus();
+    const std::string lookup = mtbma_ms().State(c).LookupTable;
+    if (appservices::gVsFindReturned == "Y" && !lookup.empty()) {
+      mtbma_ms_ScreenToDataM1(w, c);
+      mtbma_mB(c).CallGetRecord("READ_RELATED", lookup, 1);
+      if (design::gVsIoStatus == appservices::kIoSuccess) mtbma_ms_DataToScreenM1(w, c);
+    }
+  }
+  appservices::gVsFindReturned = "N";
+}
+
+void DocWindow::LineFocus(int i) {
+  const int w = N(), c = CallerOf(w);
+  appservices::gVsPendingCommand.clear();
+  appservices::gVsSkipFieldCheck = "N";
+  appservices::gVsCurrField = "mtbma_mf_e1_bas__handbook_text_" + std::to_string(i) + " " + std::to_string(w);
+  mtbma_ms().State(c).LookupTable.clear();
+  appservices::gVsHelpText1 = "Online help text, line " + std::to_string(i) + ".";
+  for (std::string* t : {&appservices::gVsHelpText2, &appservices::gVsHelpText3, &appservices::gVsHelpText4,
+                         &appservices::gVsHelpText5, &appservices::gVsHelpText6, &appservices::gVsHelpText7})
+    t->clear();
+  appservices::gVsHelpLabel = "Documentation Text, Line " + std::to_string(i);
+  forms::TextBox* box = line[static_cast<std::size_t>(i - 1)];
+  appservices::gVsFieldValueAtFocus = box->Text();
+  appservices::gVoFocusField = box;
+  mtbm1().focus.at(static_cast<std::size_t>(w)) = box;
+  for (int f = 1; f <= 8; ++f) appservices::FuncEnabled(f) = "N";
+  const appservices::FormInstanceState& main = mtbma_ms().State(c);
+  for (int f = 1; f <= 8; ++f)
+    if (main.FuncMode[static_cast<std::size_t>(f)] != "UNDEF") func[static_cast<std::size_t>(f - 1)]->SetEnabled(false);
+}
+
+void DocWindow::Ok() {
+  appservices::gVsFindOk = "Y";
+  Unload();
+}
+
+void DocWindow::Undo() {
+  appservices::gVsSkipFieldCheck = "Y";
+  const int w = N();
+  for (int i = 1; i <= 7; ++i)
+    line[static_cast<std::size_t>(i - 1)]->SetText(mtbma_ms_GetBufferValueM1("SAVE", kGeneral, Column(i), w));
+  if (appservices::gVoFocusField) {
+    try {
+      appservices::gVoFocusField->SetFocus();
+    } catch (const forms::RuntimeError&) {
+    }
+  }
+}
+
+void DocWindow::Cancel() {
+  appservices::gVsFindOk = "N";
+  Undo();
+  mtbma_ms_ScreenToDataM1(N(), CallerOf(N()));
+  Unload();
+}
+
+void DocWindow::OnUnload() {
+  appservices::gVsFieldCheck = "N";
+  appservices::gVsSkipFieldCheck = "N";
+  appservices::gVsPendingCommand.clear();
+  if (Tag.empty()) return;
+  const int w = N(), c = CallerOf(w);
+  if (closing_with_application != "Y") mtbma_ms_ReturnFromFind("mtbma_m1", w, "mtbma_mB", c);
+  mtbm1().state.at(static_cast<std::size_t>(w)).InUse = 0;
+  mtbm1().focus.at(static_cast<std::size_t>(w)) = nullptr;
+  appservices::WOLK_DisablePopupMenus();
+  appservices::WOLK_DisableRecordMenu();
+  appservices::WOLK_DisableNavImages();
+}
+
+}  // namespace mtab

@@ -1,0 +1,388 @@
+// The master-table design-module form in the running builder on the demo
+// dataset KIVROD, opened by the scripted user from the Design menu's
+// Properties item of the current design module.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/mtab/design_module_data.h"
+#include "design/builder/mtab/mtab_form.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/base/windir.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace mtab::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+
+constexpr const char* kNewModuleGuidance =
+    "You have now defined the basic characteristics for a new MTAB Design Module.\r\n"
+    "In addition it is necessary to specify the columns to be included in your MTAB form.\r\n"
+    "For this purpose, you will now enter the 'Define Form' screen.\r\n"
+    "Note that you must finish the 'Define Form' screen with 'Save' and 'Close' before you can reference the new "
+    "Design Module in other screens.";
+constexpr const char* kDeleteQuestion =
+    "Important!\nBefore You delete the Design Module You have to remove it from all Projects where it is used.\n"
+    "Use 'Remove Design Module from Project...' in the 'Project' Menu.\n\nDelete record?";
+
+class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    mtbma_data().Reset();
+    ResetDocWindows();
+    find::ResetFinders();
+    appservices::GenerationCandidates().clear();
+    // Day, month, year.
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
+  }
+  void TearDown() override {
+    mtbma_data().Reset();
+    ResetDocWindows();
+    find::ResetFinders();
+    appservices::GenerationCandidates().clear();
+    MainWindowTest::TearDown();
+  }
+  // Design > Edit <module> Design Details > Properties... of the current
+  // module.
+  forms::ScriptedUser& Properties(forms::ScriptedUser& user, const std::string& module) {
+    return user
+        .Check([module] {
+          appservices::gVsProject = "ORDERS";
+          appservices::gVsCurrModule = module;
+          appservices::gVsCurrBuildBlock = "M_TAB";
+        })
+        .Menu(frame->M("design_menu"))
+        .Menu(frame->M("edtdm_m_item"))
+        .Menu(frame->M("dmprop_m_item"));
+  }
+  MtabForm& Form(int n = 0) { return mtbma_mB(n); }
+  const appservices::FormInstanceState& State(int n = 0) { return mtbma_ms().State(n); }
+  DocWindow& Doc(int w = 0) { return *mtbm1().forms.at(static_cast<std::size_t>(w)); }
+  std::function<void()> Replace(forms::TextBox& box) {
+    return [&box] {
+      box.SetFocus();
+      box.SetSelStart(0);
+      box.SetSelLength(static_cast<int>(box.Text().size()));
+    };
+  }
+  std::string Today() {
+    std::string d;
+    appservices::TodayShortDate(d);
+    return d;
+  }
+};
+
+// CUSTMAS opens with its record; it is changed and undone, documented,
+// saved; a new module is saved with its default panels, browsed to, and
+// deleted after the where-used check has refused it once.
+TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTMAS").Check([&] {
+    MtabForm& f = Form();
+    EXPECT_EQ(f.Caption, "Maintain M TAB[ 1]");
+    EXPECT_EQ(f.mdi_parent(), frame.get());
+    EXPECT_EQ(State().FormMode, "UPDATE");
+    EXPECT_EQ(State().FocusArea, "FLD");
+    EXPECT_EQ(f.bas__module_name.Text(), "CUSTMAS");
+    EXPECT_EQ(f.bas__description.Text(), "Customer maintenance");
+    EXPECT_EQ(f.bas__programmer_sign.Text(), "ADM");
+    EXPECT_EQ(f.bas__programmer_date.Text(), "020697");
+    EXPECT_EQ(f.bas__pc_shortname.Text(), "custmas");
+    EXPECT_EQ(f.bas__table_name.Text(), "CUSTOMER");
+    EXPECT_EQ(f.bas__screen_heading.Text(), "Customers");
+    EXPECT_EQ(f.bas__program_name.Text(), "Customers");
+    EXPECT_EQ(f.bas__storage_code.Value(), 1);
+    EXPECT_EQ(f.bas__modify_code.Value(), 1);
+    EXPECT_EQ(f.bas__delete_code.Value(), 1);
+    EXPECT_EQ(f.SR01_comment_text.Text(), "Customers");
+    EXPECT_EQ(f.bas__design_version.Text(), "3.1");
+    EXPECT_EQ(forms::ActiveControl(), &f.bas__description);
+    // A stored short name and the base table stay as they are.
+    EXPECT_FALSE(f.bas__pc_shortname.Enabled());
+    EXPECT_FALSE(f.bas__table_name.Enabled());
+    EXPECT_FALSE(f.Func(1).Enabled());
+    EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
+  });
+  // Changed, then undone from the Edit menu.
+  user.Do("select", [&] { Replace(Form().bas__description)(); })
+      .Type("Clients")
+      .Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_undo"))
+      .Check([&] { EXPECT_EQ(Form().bas__description.Text(), "Customer maintenance"); })
+      // The documentation window shows the module's lines and hands back
+      // what was typed.
+      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
+      .Check([&] {
+        DocWindow& d = Doc();
+        EXPECT_EQ(d.Caption, "Maintain M TAB[ 1], (Documentation)");
+        EXPECT_EQ(d.line[0]->Text(), "Maintains the customers of the car rental.");
+        EXPECT_EQ(d.line[1]->Text(), "Button 1 finds a customer in the customer list.");
+        EXPECT_EQ(d.line[2]->Text(), "");
+        EXPECT_FALSE(Form().Enabled());
+        EXPECT_EQ(forms::ActiveControl(), d.line[0]);
+        EXPECT_EQ(design::StatusBarInfo(),
+                  "  Edit record attributes, when ready close this form with ReturnToMainForm");
+      })
+      .Do("line 3", [&] { Doc().line[2]->SetFocus(); })
+      .Type("Rentals are kept elsewhere.")
+      .Do("ok", [&] { Doc().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_3", 0), "Rentals are kept elsewhere.");
+      })
+      .Do("select", [&] { Replace(Form().bas__description)(); })
+      .Type("Clients")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT description FROM qvd_screen_general WHERE module_name = 'CUSTMAS'"),
+                  std::vector<std::string>{"Clients"});
+        EXPECT_EQ(Query("SELECT handbook_text_3 FROM qvd_screen_general WHERE module_name = 'CUSTMAS'"),
+                  std::vector<std::string>{"Rentals are kept elsewhere."});
+        EXPECT_EQ(Query("SELECT programmer_date FROM qvd_screen_general WHERE module_name = 'CUSTMAS'"),
+                  std::vector<std::string>{"970602"});
+        EXPECT_EQ(Query("SELECT storage_code FROM qvd_screen_general WHERE module_name = 'CUSTMAS'"),
+                  std::vector<std::string>{"Y"});
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
+        EXPECT_EQ(appservices::GenerationCandidates(), std::vector<std::string>{"CUSTMAS"});
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+        EXPECT_EQ(design::StatusBarInfo(),
+                  "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
+      });
+
+  // A new module: its name in the key field, the attributes by TAB.
+  user.Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("ordmas")
+      .Check([&] { EXPECT_EQ(Form().bas__module_name.Text(), "ORDMAS"); })
+      .Tab()
+      .Check([&] {
+        MtabForm& f = Form();
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__description);
+        EXPECT_EQ(f.bas__module_name.Text(), "ORDMAS");
+        EXPECT_EQ(f.bas__description.Text(), "");
+        EXPECT_EQ(f.bas__storage_code.Value(), 1);
+        EXPECT_EQ(f.bas__design_version.Text(), "3.1");
+        EXPECT_EQ(f.bas__programmer_date.Text(), Today());
+        EXPECT_TRUE(f.bas__table_name.Enabled());
+        EXPECT_TRUE(f.Func(1).Enabled());
+        EXPECT_FALSE(f.com_delete.Enabled());
+        EXPECT_EQ(appservices::gVsCurrModule, "");
+      })
+      .Type("Orders")
+      .Tab()
+      .Type("abc")
+      .Tab()
+      .Tab()
+      .Type("ORDmas")
+      .Check([&] { EXPECT_EQ(Form().bas__pc_shortname.Text(), "ordmas"); })
+      .Tab()
+      .Type("nosuch")
+      .Tab()
+      .Answer(vbOK,
+              "Table Name NOSUCH does not exist in the database or is not defined with a primary key.\n\nEntered "
+              "name must be a database table or single-table view defined in the Dictionary with a primary key.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "table_name", 0), "N");
+      })
+      // The base table from the Find Table window.
+      .Do("find table", [&] { Form().Func(1).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("tabfi")->window;
+        EXPECT_EQ(w.grd_stab.TextMatrix(2, 1), "CUSTOMER");
+      })
+      .Do("choose row 2", [&] { find::Finder("tabfi")->window->grd_stab.SetRow(2); })
+      .Do("OK", [&] { find::Finder("tabfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Customers");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+      })
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, kNewModuleGuidance)
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT build_block FROM qvd_screen_general WHERE module_name = 'ORDMAS'"),
+                  std::vector<std::string>{"M_TAB"});
+        EXPECT_EQ(Query("SELECT pc_shortname FROM qvd_screen_general WHERE module_name = 'ORDMAS'"),
+                  std::vector<std::string>{"ordmas"});
+        EXPECT_EQ(Query("SELECT panel_name FROM qvd_screen_panels WHERE module_name = 'ORDMAS' ORDER BY panel_name"),
+                  (std::vector<std::string>{"WOLK_PC_DBOX_BP", "WOLK_PC_DBOX_E1", "WOLK_PC_DBOX_E2", "WOLK_PC_DBOX_E3",
+                                            "WOLK_PC_DBOX_E4", "WOLK_PC_DBOX_E5", "WOLK_PC_DBOX_E6", "WOLK_PC_DBOX_E7",
+                                            "WOLK_PC_DBOX_E8"}));
+        EXPECT_EQ(Query("SELECT module_name FROM qvd_screen_general_2 WHERE module_name = 'ORDMAS'"),
+                  std::vector<std::string>{"ORDMAS"});
+        EXPECT_EQ(appservices::gVsCurrModule, "ORDMAS");
+        EXPECT_EQ(appservices::gVsCurrBuildBlock, "M_TAB");
+      })
+      // Browsing: first, then the next module.
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__module_name.Text(), "CUSTMAS"); })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__module_name.Text(), "ORDMAS");
+        EXPECT_EQ(Form().bas__description.Text(), "Orders");
+        EXPECT_EQ(appservices::gVsCurrModule, "ORDMAS");
+        EXPECT_FALSE(Form().bas__table_name.Enabled());
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      // Deleted after the where-used check: refused while another module
+      // names it, done once nothing does.
+      .Do("used", [&] { Query("UPDATE qvd_screen_general SET print_form = 'ORDMAS' WHERE module_name = 'CUSTMAS'"); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, kDeleteQuestion)
+      .Answer(vbOK, "Deletion of module ORDMAS is not allowed.\n\nIs called from module CUSTMAS.")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'ORDMAS'"),
+                  std::vector<std::string>{"ORDMAS"});
+      })
+      .Do("unused", [&] { Query("UPDATE qvd_screen_general SET print_form = ' ' WHERE module_name = 'CUSTMAS'"); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbNo, kDeleteQuestion)
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, kDeleteQuestion)
+      .Check([&] {
+        for (const char* table : {"qvd_screen_general", "qvd_screen_panels", "qvd_screen_general_2"})
+          EXPECT_TRUE(Query(std::string("SELECT module_name FROM ") + table + " WHERE module_name = 'ORDMAS'").empty())
+              << table;
+        EXPECT_EQ(Form().bas__module_name.Text(), "ORDMAS");
+        EXPECT_EQ(Form().bas__description.Text(), "");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(appservices::gVsCurrModule, "");
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbOK, "Record does not exist.")
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The other user's change is never overwritten; a module of another
+// building block is not taken into the attributes; Cancel in the
+// documentation window hands back the lines as they were.
+TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
+      .Do("select", [&] { Replace(*Doc().line[0])(); })
+      .Type("Scrapped")
+      .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(mtbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_1", 0),
+                  "Maintains the customers of the car rental.");
+        EXPECT_TRUE(Form().Enabled());
+      })
+      .Do("select", [&] { Replace(Form().bas__description)(); })
+      .Type("Mine")
+      .Do("other user", [&] {
+        Query("UPDATE qvd_screen_general SET handbook_text_7 = 'Theirs' WHERE module_name = 'CUSTMAS'");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__description.Text(), "Mine");
+        EXPECT_EQ(Query("SELECT description FROM qvd_screen_general WHERE module_name = 'CUSTMAS'"),
+                  std::vector<std::string>{"Customer maintenance"});
+        EXPECT_EQ(Query("SELECT handbook_text_7 FROM qvd_screen_general WHERE module_name = 'CUSTMAS'"),
+                  std::vector<std::string>{"Theirs"});
+      })
+      // Back to the key: the question, then the stored row again.
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("CUSTLST")
+      .Do("attributes", [&] { Form().com_attributes.UserClick(); })
+      .Answer(vbOK, "Design Module CUSTLST.\n\nThis Module already exist as S_TAB building block.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Form().bas__description.Text(), "Customer maintenance");
+        EXPECT_EQ(Form().bas__module_name.Text(), "CUSTMAS");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The checks on leaving a field of a new module, and the save's own
+// checks: the last that fails is the one told.
+TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTMAS")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Check([&] { EXPECT_EQ(State().FormMode, "SHOW"); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("NEWONE")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      .Tab()
+      .Tab()
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("310299")
+      .Tab()
+      .Answer(vbOK, "Invalid date.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__programmer_date);
+        EXPECT_EQ(Form().bas__programmer_date.Text(), Today());
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "programmer_date", 0), "N");
+      })
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("290200")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "programmer_date", 0), "Y");
+      })
+      .Type("CUSTMAS")
+      .Tab()
+      .Answer(vbOK, "Short Name must be unique.\nEntered name already exist for module CUSTMAS.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "pc_shortname", 0), "N");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Table Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'NEWONE'").empty());
+      })
+      .Type("CUSTOMER")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Short Name is Mandatory.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname); })
+      .Do("select", [&] { Replace(Form().bas__pc_shortname)(); })
+      .Type("newone")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, kNewModuleGuidance)
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT programmer_date FROM qvd_screen_general WHERE module_name = 'NEWONE'"),
+                  std::vector<std::string>{"000229"});
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_screen_general WHERE module_name = 'NEWONE'"),
+                  std::vector<std::string>{"CUSTOMER"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace mtab::testing

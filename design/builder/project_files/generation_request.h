@@ -1,0 +1,46 @@
+// Handing a design module to the generator TELMIR: the design checks before
+// generation, the request file <modules directory>\<project>C.GEN and the
+// start of the generator with the design-database password on its standard
+// input (never on its command line, in the request or in a log).
+#pragma once
+
+#include <string>
+
+namespace platform::forms {
+class Form;
+}
+
+namespace project_files {
+
+// Whether `module` may be generated: `ok` false after a message box has
+// told the user why not (no selection criteria for an "S_TAB" module, no
+// module row, no short name). 0 when the check ran to its end, -1 on a
+// database failure (the error text is left with the access library).
+int bldrCheckDesign(bool& ok, const std::string& module, const std::string& building_block);
+
+// The general row of the current design module; the out texts keep the
+// caller's values when there is no row. 0, or -1 on a database failure.
+int bldrReadGeneral(std::string& table_name, std::string& design_version, std::string& short_name,
+                    std::string& modal);
+
+// The generator's server environment code of a project: empty for a
+// client-only project and for a text that is none of the seven.
+std::string ServerEnvironmentCode(const std::string& project_type, const std::string& tp_environment);
+
+// The lines of the request file for the current module, each ending CR LF.
+struct GenerationRequest {
+  std::string module, dataset, data_source, user, user_language, generation_mode, template_directory,
+      server_source, server_environment, template_version, task_group_suffix, proc_group_suffix, project_type;
+};
+std::string RequestFileText(const GenerationRequest& request);
+
+// The generation request of the current module (gVsCurrModule of building
+// block gVsCurrBuildBlock) as the Define Form window's Generate and the
+// new-module wizard's finish make it. `caller` is repainted once the
+// question is answered. Every outcome is shown to the user.
+void bldrRequestGeneration(platform::forms::Form* caller);
+
+// Deletes every file of `directory` named `name` without regard to case.
+void RemoveFileNoCase(const std::string& directory, const std::string& name);
+
+}  // namespace project_files

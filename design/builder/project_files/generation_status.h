@@ -1,0 +1,52 @@
+// The window "Code Generation Status" (prj_progress): the list of generation
+// jobs handed to the generator whose outcome the builder has not yet seen
+// (included_dm), the design modules marked for code generation (dm_cand,
+// never shown), and the job check that reads each job's log, reports
+// failures and takes finished jobs off the list. The window stays loaded,
+// hidden, while either list holds an entry.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+namespace project_files {
+
+// The job entry of a design module: its name in upper case + this marker.
+inline constexpr char kModuleJobMarker[] = ", Client; Generator: ";
+inline constexpr char kDictionaryJob[] = "Dictionary OLE Server";
+
+class PrjProgress : public platform::forms::Form {
+ public:
+  platform::forms::Label t_content{this, "t_content"};
+  platform::forms::Panel3D pan_included_dm{this, "pan_included_dm"};
+  platform::forms::ListBox included_dm{this, "included_dm"};
+  platform::forms::Panel3D pan_dm_cand{this, "pan_dm_cand"};
+  platform::forms::ListBox dm_cand{this, "dm_cand"};
+  platform::forms::CommandButton com_refresh{this, "com_refresh"};
+  platform::forms::CommandButton com_close{this, "com_close"};
+  platform::forms::CommandButton com_helpF1{this, "com_helpF1"};
+  platform::forms::Timer timer_check{this, "timer_check"};
+  PrjProgress();
+
+  // The job check: run by the activation, by Refresh and by the timer.
+  void CheckJobs();
+  // Removes the first entry of dm_cand equal to `module` (if any).
+  void RemoveCandidate(const std::string& module);
+};
+
+// The one window of the builder, loaded.
+PrjProgress& prj_progress();
+void ResetPrjProgress();
+
+// Rewrites the web layout files of the modules named (short names, upper
+// case) in a mode ("ALL"); installed by the project explorer.
+extern std::function<void(const std::vector<std::string>&, const std::string&)> gUpdateLayoutFiles;
+
+// Whether the generator runs: its window is open (it is brought to the front).
+bool GeneratorRunning();
+
+}  // namespace project_files

@@ -1,0 +1,115 @@
+// The code blocks of a field's event procedures and the If lines of its
+// validation rule and enabled condition.
+#include "design/generator/forms/field_blocks.h"
+
+#include "design/generator/forms/tests/forms_fixture.h"
+
+namespace generator::forms {
+namespace {
+
+using namespace reader::coldef;
+
+class FieldRules : public testing::FormsTest {
+ protected:
+  int Rule(const std::string& column, const std::string& type, const std::string& rule, int which = VALIDATION) {
+    Column("orders", column, {{DATA_TYPE, type}, {which, rule}});
+    const int f = Field("orders", column, "I", "TBOX", "5", "0", "0", "1");
+    d.ScreenFieldIndex[f].control_name = column == "country" ? "ord_country" : column;
+    d.ScreenFieldIndex[f].format = "DD-MM-YYYY";
+    return f;
+  }
+};
+
+TEST_F(FieldRules, ValidationRulesAreWrittenNegated) {
+  struct Case {
+    const char *column, *type, *rule, *line;
+  };
+  const std::string pad(13, ' ');
+  for (const Case& c : {
+           Case{"cust_status", "A", "=A/=B",
+                "If (Trim$(t_curr_form!cust_status) <> Trim$(\"A\") And Trim$(t_curr_form!cust_status) <> Trim$(\"B\")) Then"},
+           Case{"ord_qty", "N", ">0&<100", "If (Val(t_curr_form!ord_qty) <= 0 Or Val(t_curr_form!ord_qty) >= 100) Then"},
+           Case{"ord_date", "D", "!<TODAY", "If (t_curr_form!ord_date < Format$(Now, \"DD-MM-YYYY\")) Then"},
+           Case{"country", "A", "=@customer.country",
+                "If (Trim$(t_curr_form!ord_country) <> Trim$(ordc_GetVal(\"DATA\", \"customer\", \"country\", t_curr_indx))) Then"},
+           Case{"blank", "A", "=A$B", "If (Trim$(t_curr_form!blank) <> Trim$(\"A B\")) Then"},
+           Case{"quote", "A", "='S'", "If (Trim$(t_curr_form!quote) <> Trim$(\"'S'\")) Then"},
+           Case{"lower", "D", "=today", "If (t_curr_form!lower <> today) Then"},
+           Case{"mixed", "A", "=A/=B&=C",
+                "If (Trim$(t_curr_form!mixed) <> Trim$(\"A\") And Trim$(t_curr_form!mixed) <> Trim$(\"B\") Or "
+                "Trim$(t_curr_form!mixed) <> Trim$(\"C\")) Then"},
+           // A double quote in a value cannot end the generated literal.
+           Case{"dq", "A", "=a\"b", "If (Trim$(t_curr_form!dq) <> Trim$(\"a\"\"b\")) Then"}}) {
+    const int f = Rule(c.column, c.type, c.rule);
+    EXPECT_EQ(EditMTABPostFldValid(S(), f), pad + c.line) << c.rule;
+  }
+  EXPECT_NE(trace.find("\r\nEditMTABPostFldValid, Index ' 1'"), std::string::npos);
+}
+
+TEST_F(FieldRules, EnabledConditionsInBothStyles) {
+  Column("item", "code", {{DATA_TYPE, "A"}});
+  const int f = Rule("status", "A", "@ITEM.CODE='S'", ACCESS_TEST);
+  EXPECT_EQ(EditMTABPostFldProtWhen(S(), f),
+            "             If (Trim$(ordc_GetVal(\"DATA\", \"item\", \"code\", t_curr_indx)) <> Trim$(\"S\")) Then");
+  d.settings.TemplateVersion = "VB432";
+  EXPECT_EQ(EditMTABPostFldProtWhen(S(), f),
+            "If (CStr(Trim(.Item(\"item_code\").FormData)) <> CStr(Trim(\"S\"))) Then");
+  // A value before any reference is written unchanged; "@a.b.c" is table
+  // "a.b", column "c"; an unknown column counts as character.
+  d.settings.TemplateVersion = "VB4";
+  const int g = Rule("other", "A", "5!>@a.b.c", ACCESS_TEST);
+  EXPECT_EQ(EditMTABPostFldProtWhen(S(), g),
+            "             If (5 > Trim$(ordc_GetVal(\"DATA\", \"a.b\", \"c\", t_curr_indx))) Then");
+}
+
+TEST_F(FieldRules, BlocksOfMainAndExtendedFormFields) {
+  Column("orders", "code", {{DATA_TYPE, "A"}, {UPCASE, "Y"}, {TARGET_TABLE, "ITEM"}, {ERROR_MESSAGE, "No \"item\""}});
+  const int f = Field("orders", "code", "I", "TBOX", "5", "0", "0", "1");
+  reader::ScreenField& field = d.ScreenFieldIndex[f];
+  field.control_name = "bas__code";
+  field.check_kind = "CHK";
+  field.data_type = "A";
+  field.ext_form = "3";
+  d.FldPanIndex[1][reader::fldpan::REFRESH_CODE] = "Y";
+  EXPECT_EQ(EditMTABPreFldValid(S(), f),
+            "    glob_validate = \"Y\"\r\n    ordb_comm(t_calling_indx).iochk_table = \"item\"");
+  EXPECT_EQ(EditMTABPostFldChkExist(S(), f),
+            "                Call ordc_GetRecord(\"READ_RELATED\", t_curr_indx, \"item\", 3)");
+  EXPECT_EQ(EditMTABFieldCalc(S(), f), "             Call ordc_CalculateE3(t_curr_indx, t_calling_indx)");
+  EXPECT_EQ(EditMTABPostFldMessage(S(), f),
+            "                   MsgBox \"No \"\"item\"\"\", MB_ICONEXCLAMATION, \"Form: \" + t_curr_form.Caption");
+  EXPECT_EQ(EditMTABPostFldFormat(S(), f), "");
+  EXPECT_EQ(EditMTABChgFldUpcase(S(), f),
+            "    CurrStart = bas__code.SelStart\r\n    bas__code.Text = UCase$(bas__code.Text)\r\n"
+            "    bas__code.SelStart = CurrStart");
+  d.settings.TemplateVersion = "VB432";
+  EXPECT_EQ(EditMTABPreFldValid(S(), f), "    glob_validate = \"Y\"\r\n    ordb_comm(t_curr_indx).iochk_table = \"item\"");
+  EXPECT_EQ(EditMTABPostFldChkExist(S(), f),
+            "                Call ordc_GetRecord(\"READ_RELATED\", t_curr_indx, \"item\", 0)");
+  EXPECT_EQ(EditMTABFieldCalc(S(), f), "             Call ordc_Calculate(t_curr_indx)");
+  // A check box gets no selection lines and validation switch "N".
+  field.control_type = "CBOX";
+  EXPECT_EQ(EditMTABPreFldSelected(S(), f), "");
+  EXPECT_EQ(EditMTABValidation(S(), f), "");
+  EXPECT_EQ(EditMTABPreFldValid(S(), f).substr(0, 24), "    glob_validate = \"N\"\r");
+}
+
+TEST_F(FieldRules, TheValidationRegionTemplateGetsItsInnerBlocks) {
+  Column("orders", "qty", {{DATA_TYPE, "N"}, {VALIDATION, ">0"}, {ERROR_MESSAGE, "Too few"}});
+  const int f = Field("orders", "qty", "I", "TBOX", "5", "0", "0", "1");
+  d.ScreenFieldIndex[f].control_name = "bas__qty";
+  d.ScreenFieldIndex[f].check_kind = "IF";
+  pieces.BFRMValidCheckText =
+      "'(* _Zpost_Z_FNAME_FORM_Z_VALID.._ *)\r\n    old\r\n'(* _..Zpost_Z_FNAME_FORM_Z_VALID_ *)\r\n"
+      "'(* _Zpost_Z_FNAME_FORM_Z_MESSAGE.._ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_MESSAGE_ *)\r\n"
+      "    iOk = False\r\n    End If\r\n";
+  EXPECT_EQ(EditMTABValidation(S(), f),
+            "'(* _Zpost_bas__qty_VALID.._ *)\r\n"
+            "             If (Val(t_curr_form!bas__qty) <= 0) Then\r\n"
+            "'(* _..Zpost_bas__qty_VALID_ *)\r\n'(* _Zpost_bas__qty_MESSAGE.._ *)\r\n"
+            "                   MsgBox \"Too few\", MB_ICONEXCLAMATION, \"Form: \" + t_curr_form.Caption\r\n"
+            "'(* _..Zpost_bas__qty_MESSAGE_ *)\r\n    iOk = False\r\n    End If\r\n");
+}
+
+}  // namespace
+}  // namespace generator::forms

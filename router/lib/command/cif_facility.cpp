@@ -1,0 +1,438 @@
+// Facility definition commands (CREATE and ADD FACILITY) and the link and
+// node commands (DISCONNECT LINK, SET LINK, SET NODE). They run in the
+// router engine, under exclusive protection, and hand the result to the
+// network configuration.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
+
+namespace {
+
+enum { ROUTER = 0, BACKEND = 1, FRONTEND = 2 };
+const char* const kRoleNames[3] = {"ROUTER", "BACKEND", "FRONTEND"};
+
+struct node_role_set_type {
+  int is[3] = {0, 0, 0};
+};
+
+struct s_node_entry_type {
+  std::string node_name;
+  node_role_set_type role_set[3];  // current definition, this command, result
+  knl_net_full_id_t node_id = {};
+  int definition_version = 0;
+};
+
+struct Command {
+  std::vector<s_node_entry_type> nodes;
+  knl_net_full_id_t own_id = {};
+  char own_names[256] = "";
+  int own = -1;
+  node_role_set_type own_role_set, other_role_set;
+  uint32_t call_out_roles = 0;
+  int version = 1;
+};
+
+bool IsTemplate(const std::string& n) { return n.find_first_of("*%?") != std::string::npos; }
+
+uint32_t Mask(const node_role_set_type& r) {
+  return (r.is[FRONTEND] ? 1u : 0u) | (r.is[ROUTER] ? 2u : 0u) | (r.is[BACKEND] ? 4u : 0u);
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+bool AddName(Command& c, std::string name, int role);
+
+bool AddLine(Command& c, const std::string& raw, int role, int depth) {
+  std::string line = Trim(raw);
+  while (!line.empty()) {
+    size_t comma = line.find(',');
+    std::string one = Trim(line.substr(0, comma));
+    line = comma == std::string::npos ? "" : Trim(line.substr(comma + 1));
+    if (one.empty()) continue;
+    if (one.find('@') != std::string::npos) {
+      if (depth > 8) continue;  // a list that names itself ends here
+      // Completed with the default "nodes.lst": a missing name, or a
+      // missing type.
+      std::string file = one.substr(one.find('@') + 1);
+      size_t base = file.rfind('/');
+      base = base == std::string::npos ? 0 : base + 1;
+      if (base == file.size()) file += "nodes.lst";
+      else if (file.find('.', base) == std::string::npos) file += ".lst";
+      std::ifstream in(file);
+      if (!in) {
+        cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
+        return false;
+      }
+      std::string l;
+      while (std::getline(in, l)) {
+        l = Trim(l.substr(0, 255));
+        if (l.size() >= 2 && l.front() == '"' && l.back() == '"') l = l.substr(1, l.size() - 2);
+        if (!l.empty() && !AddLine(c, l, role, depth + 1)) return false;
+      }
+      continue;
+    }
+    if (!AddName(c, one, role)) return false;
+  }
+  return true;
+}
+
+bool AddName(Command& c, std::string name, int role) {
+  char translated[256];
+  if (translate_logical(translated, name.c_str(), "LNM$FILE_DEV") && translated[0]) {
+    name = translated;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  if (name.size() >= 2 && name.compare(name.size() - 2, 2, "::") == 0) name.resize(name.size() - 2);
+  name = name.substr(0, name.find('"'));
+  knl_net_full_id_t id = {};
+  bool tmpl = IsTemplate(name);
+  if (!tmpl && ncf_AliasedNameToId(name.c_str(), &id) != QBX_STS_OK) {
+    cif_error_message(QBX_STS_NODNOTKNO, name.c_str(), -1);
+    return false;
+  }
+  if (tmpl && role != FRONTEND) {
+    cif_error_message(QBX_STS_TEMPLATE_NOT_FE, name.c_str(), -1);
+    return false;
+  }
+  for (s_node_entry_type& e : c.nodes) {
+    bool same = (tmpl || IsTemplate(e.node_name)) ? e.node_name == name : knl_net_compare_ids(&e.node_id, &id) == 0;
+    if (!same) continue;
+    if (e.role_set[c.version].is[role]) {
+      cif_error_message(QBX_STS_DUPNODNAM, name.c_str(), -1);
+      return false;
+    }
+    e.role_set[c.version].is[role] = 1;
+    return true;
+  }
+  s_node_entry_type e;
+  e.node_name = name;
+  e.role_set[c.version].is[role] = 1;
+  e.definition_version = c.version;
+  e.node_id = id;
+  c.nodes.push_back(e);
+  if (!tmpl && knl_net_compare_ids(&id, &c.own_id) == 0) c.own = static_cast<int>(c.nodes.size()) - 1;
+  return true;
+}
+
+bool GatherNodes(Command& c) {
+  char value[CDU_VALBUF_SIZE];
+  while (cdu_get_value("ALL_ROLES", value) == QBX_STS_CLIPRESENT) {
+    for (int r : {ROUTER, BACKEND, FRONTEND})
+      if (!AddLine(c, value, r, 0)) return false;
+  }
+  for (int r : {ROUTER, BACKEND, FRONTEND}) {
+    while (cdu_get_value(kRoleNames[r], value) == QBX_STS_CLIPRESENT)
+      if (!AddLine(c, value, r, 0)) return false;
+  }
+  return true;
+}
+
+void MergeForAdding(Command& c) {
+  for (s_node_entry_type& e : c.nodes) {
+    for (int r = 0; r < 3; ++r) {
+      e.role_set[1].is[r] = e.role_set[1].is[r] && !e.role_set[0].is[r];
+      e.role_set[2].is[r] = e.role_set[1].is[r] || e.role_set[0].is[r];
+    }
+  }
+}
+
+void RoleSets(Command& c) {
+  c.own_role_set = {};
+  c.other_role_set = {};
+  for (size_t i = 0; i < c.nodes.size(); ++i)
+    for (int r = 0; r < 3; ++r) {
+      if (static_cast<int>(i) == c.own)
+        c.own_role_set.is[r] = c.nodes[i].role_set[2].is[r];
+      else if (c.nodes[i].role_set[2].is[r])
+        c.other_role_set.is[r] = 1;
+    }
+}
+
+bool RoleCheck(const Command& c) {
+  const node_role_set_type& o = c.own_role_set;
+  const node_role_set_type& x = c.other_role_set;
+  if (!o.is[ROUTER] && !o.is[BACKEND] && !o.is[FRONTEND]) {
+    cif_error_message(QBX_STS_OWNNODMIS, c.own_names, -1);
+    return false;
+  }
+  if (!o.is[ROUTER] && !x.is[ROUTER]) return cif_error_message(QBX_STS_NOROUTERS, -1), false;
+  if (o.is[ROUTER] && !o.is[FRONTEND] && !x.is[FRONTEND]) return cif_error_message(QBX_STS_NOFRONTEN, -1), false;
+  if (o.is[ROUTER] && !o.is[BACKEND] && !x.is[BACKEND]) return cif_error_message(QBX_STS_NOBACKEND, -1), false;
+  return true;
+}
+
+// A frontend or backend knows only the routers; a pure router only the
+// frontends and backends.
+void TrimUnneeded(Command& c) {
+  for (size_t i = 0; i < c.nodes.size(); ++i) {
+    if (static_cast<int>(i) == c.own) continue;
+    for (int set : {1, 2}) {
+      node_role_set_type& r = c.nodes[i].role_set[set];
+      if (!c.own_role_set.is[ROUTER]) r.is[BACKEND] = r.is[FRONTEND] = 0;
+      if (!c.own_role_set.is[BACKEND] && !c.own_role_set.is[FRONTEND]) r.is[ROUTER] = 0;
+    }
+  }
+}
+
+// A facility name: a letter, then letters, digits, "_" and "$", at most 30
+// characters (the limit its message names).
+bool GoodFacilityName(const char* name) {
+  size_t n = std::strlen(name);
+  if (n == 0) return cif_error_message(QBX_STS_FACNAMBLA, -1), false;
+  if (n > 30) return cif_error_message(QBX_STS_FACNAMLON, name, -1), false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return cif_error_message(QBX_STS_FACNAMSTA, name, -1), false;
+  for (size_t i = 1; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c) && c != '_' && c != '$')
+      return cif_error_message(QBX_STS_FACNAMILL, name, static_cast<int>(c), -1), false;
+  }
+  return true;
+}
+
+// The executing node's id and names, and the call-out roles of the command.
+void Reset(Command& c) {
+  knl_net_get_my_full_id(&c.own_id);
+  knl_net_id_to_name(&c.own_id, c.own_names, sizeof c.own_names);
+  char value[CDU_VALBUF_SIZE];
+  while (cdu_get_value("CALL_OUT", value) == QBX_STS_CLIPRESENT) {
+    char first = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    if (first == 'B') c.call_out_roles |= 4u;
+    if (first == 'F') c.call_out_roles |= 1u;
+    if (first == 'R') c.call_out_roles |= 2u;
+  }
+}
+
+void Operation(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
+  ncf_msg_t msg = {};
+  msg.hdr_typ = NCF_HDR_TYP;
+  msg.hdr_subtyp = kind;
+  ncf_cfg_dispatch(n, f, &msg);
+}
+
+qbx_status_t CreateOrAdd(qbx_status_t success) {
+  set_error_code(QBX_STS_OK);
+  Command c;
+  Reset(c);
+  if (!GatherNodes(c)) return get_error_code();
+  MergeForAdding(c);
+  RoleSets(c);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  if (!GoodFacilityName(name)) return get_error_code();
+  if (ncf_facility_exists(name)) return cif_error_message(QBX_STS_FACALREXI, name, -1), get_error_code();
+  if (!RoleCheck(c)) return get_error_code();
+  TrimUnneeded(c);
+  ncf_fdb_t* f = ncf_add_facility(name, c.nodes[static_cast<size_t>(c.own)].node_name.c_str(), Mask(c.own_role_set),
+                                  c.call_out_roles, cli_present("BALANCE") ? 1u : 0u);
+  for (s_node_entry_type& e : c.nodes)
+    if (e.definition_version == 1 && Mask(e.role_set[2]))
+      ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
+  Operation(nullptr, f, 2);
+  cif_error_message(success, name, -1);
+  return QBX_STS_OK;
+}
+
+// BALANCE given switches the frontends' load balancing on, /NOBALANCE off.
+void BalanceStep(ncf_fdb_t* f) {
+  qbx_status_t b = cdu_present("BALANCE");
+  if (!f) return;
+  if (b == QBX_STS_CLIPRESENT) f->fdb_attr |= FDB_AT_FESHARE;
+  if (b == QBX_STS_CLINEGATED) f->fdb_attr &= ~FDB_AT_FESHARE;
+}
+
+qbx_status_t Extend() {
+  set_error_code(QBX_STS_OK);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
+  if (!f) return CreateOrAdd(QBX_STS_FACEXTENDED);
+  Command c;
+  Reset(c);
+  // The current definition first.
+  c.version = 0;
+  uint32_t roles = 0;
+  bool ok = true;
+  for (ncf_ndb_t* n = ncf_get_next_ndb(f, nullptr, &roles); n && ok; n = ncf_get_next_ndb(f, n, &roles)) {
+    if (roles & 1u) ok = ok && AddName(c, n->ndb_name, FRONTEND);
+    if (roles & 2u) ok = ok && AddName(c, n->ndb_name, ROUTER);
+    if (roles & 4u) ok = ok && AddName(c, n->ndb_name, BACKEND);
+  }
+  c.version = 1;
+  if (ok) ok = GatherNodes(c);
+  if (ok) {
+    MergeForAdding(c);
+    RoleSets(c);
+    ok = RoleCheck(c);
+  }
+  if (ok) {
+    TrimUnneeded(c);
+    std::vector<size_t> order;
+    if (c.own >= 0) order.push_back(static_cast<size_t>(c.own));
+    for (size_t i = 0; i < c.nodes.size(); ++i)
+      if (static_cast<int>(i) != c.own) order.push_back(i);
+    for (size_t i : order) {
+      s_node_entry_type& e = c.nodes[i];
+      if (!Mask(e.role_set[1])) continue;
+      ncf_ndb_t* n = nullptr;
+      if (e.definition_version == 1) {
+        n = ncf_add_node_to_facility(f, e.node_name.c_str(), &e.node_id, Mask(e.role_set[2]));
+      } else if (QBX_STATUS_FAILED(ncf_get_ndbe_ptrEx(e.node_name.c_str(), &e.node_id, &n))) {
+        KNL_DIE("EXTEND FACILITY: a node of the facility has no entry");
+      }
+      if (e.role_set[1].is[ROUTER]) Operation(n, f, 17);
+      if (e.role_set[1].is[BACKEND]) Operation(n, f, 18);
+      if (e.role_set[1].is[FRONTEND]) Operation(n, f, 16);
+    }
+    cif_error_message(QBX_STS_FACEXTENDED, name, -1);
+  }
+  BalanceStep(f);
+  return get_error_code();
+}
+
+bool Logging() { return cdu_present("LOG") != QBX_STS_CLINEGATED; }
+
+std::string Upper(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+bool Matches(const std::string& name, const std::string& pattern) {
+  std::string n = Upper(name), p = Upper(pattern);
+  return utl_str_match_wild(n.c_str(), p.c_str()) != 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+qbx_status_t cifaddfac_create_facility(void) { return CreateOrAdd(QBX_STS_FACCREATED); }
+qbx_status_t cifaddfac_add_facility(void) { return CreateOrAdd(QBX_STS_FACADDED); }
+qbx_status_t cifaddfac_extend_facility(void) { return Extend(); }
+
+qbx_status_t cifsetfac_set_facility(void) {
+  set_error_code(QBX_STS_OK);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
+  if (!f || (f->fdb_status & FDB_ST_MARKDEL)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  bool log = Logging();
+  if (cli_present("QUORUM_THRESHOLD")) {
+    int v = cifcli_integer("QUORUM_THRESHOLD", 0, 2147483647, 0, nullptr, 4);
+    if (was_there_an_error()) return get_error_code();
+    if (log) {
+      char text[160];
+      std::snprintf(text, sizeof text, "quorum threshold set to %d (from %u) for facility %s\n", v, f->fdb_iqt_cnt,
+                    f->fdb_f_name);
+      cif_write(text);
+    }
+    f->fdb_iqt_cnt = static_cast<uint32_t>(v);
+  }
+  BalanceStep(f);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifdisc_disconnect_link(void) {
+  set_error_code(QBX_STS_OK);
+  bool log = Logging();
+  char value[CDU_VALBUF_SIZE];
+  while (cdu_get_value("LINK", value) == QBX_STS_CLIPRESENT) {
+    for (ncf_ndb_t* n : std::vector<ncf_ndb_t*>(g_ncf_ndbs)) {
+      if (n == NCF_NDB_SELF || !Matches(n->ndb_name, value)) continue;
+      bool up = n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING);
+      std::string name = n->ndb_name;
+      qbx_status_t sts = ncf_disconnect_link(n);
+      if (QBX_STATUS_FAILED(sts)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "bad call to ncf_disconnect_link %d\n", sts);
+        cif_write(text);
+        continue;
+      }
+      if (up && log) cif_error_message(QBX_STS_LNKDSC, name.c_str(), -1);
+    }
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t ciflink_set_link(void) {
+  set_error_code(QBX_STS_OK);
+  bool log = Logging();
+  bool timer = cli_present("INACTIVITY_TIMER");
+  uint32_t seconds = 0;
+  if (timer) {
+    char v[CDU_VALBUF_SIZE] = "";
+    cdu_get_value("INACTIVITY_TIMER", v);
+    if (v[0]) {
+      seconds = static_cast<uint32_t>(cifcli_integer(nullptr, 1, 2147483647, 0, v, 4));
+      if (was_there_an_error()) return get_error_code();
+    } else {
+      ncf_get_link_inactivity_timer(nullptr, &seconds);
+    }
+  }
+  bool enable = cdu_present("ENABLE") == QBX_STS_CLIPRESENT;
+  bool disable = cdu_present("DISABLE") == QBX_STS_CLIPRESENT;
+  qbx_status_t suspect = cdu_present("SUSPECT");
+  char pattern[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("LINK_NAME", pattern);
+  char host[256] = "";
+  knlnet_get_system_name(host, sizeof host);
+  for (ncf_ndb_t* n : g_ncf_ndbs) {
+    if (!Matches(n->ndb_name, pattern)) continue;
+    if (timer) {
+      ncf_set_link_inactivity_timer(n, seconds);
+      if (log) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: inactivity timeout set for : %s to %u seconds.\n", host,
+                      n->ndb_name.c_str(), seconds);
+        cif_write(text);
+      }
+    }
+    if (enable) n->ndb_attr &= ~NDB_AT_CLOSED;
+    if (disable) n->ndb_attr |= NDB_AT_CLOSED;
+    if (suspect == QBX_STS_CLIPRESENT) n->ndb_attr |= NDB_AT_ISOLATED;
+    if (suspect == QBX_STS_CLINEGATED) n->ndb_attr &= ~NDB_AT_ISOLATED;
+    if (!std::strchr(pattern, '*')) break;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t ciflink_set_node(void) {
+  set_error_code(QBX_STS_OK);
+  bool log = Logging();
+  if (cdu_present("INACTIVITY_TIMER") == QBX_STS_CLIPRESENT) {
+    char v[CDU_VALBUF_SIZE] = "";
+    cdu_get_value("INACTIVITY_TIMER", v);
+    uint32_t seconds = v[0] ? static_cast<uint32_t>(cifcli_integer(nullptr, 1, 2147483647, 60, v, 4)) : 60u;
+    if (was_there_an_error()) return get_error_code();
+    ncf_set_link_inactivity_timer(nullptr, seconds);
+    if (log) {
+      char host[256] = "";
+      knlnet_get_system_name(host, sizeof host);
+      cif_write((std::string("inactivity timeout set for node : ") + host + "\n").c_str());
+    }
+  }
+  qbx_status_t iso = cdu_present("ISOLATE");
+  if (iso == QBX_STS_CLINEGATED) {
+    env_node_counters.ncf_isolated = 0;
+    env_node_counters.ncf_isol_ebld = 0;
+  } else if (iso == QBX_STS_CLIPRESENT) {
+    env_node_counters.ncf_isol_ebld = 0;
+  }
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

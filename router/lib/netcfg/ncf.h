@@ -1,0 +1,476 @@
+// The network configuration of the router engine: the node and facility
+// databases, links between nodes, the link transport, the query/response
+// manager, configuration events and facility start. Everything here runs on
+// the engine's single event-loop thread.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <deque>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/qbx_status.h"
+#include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/nio_msg.h"
+#include "router/lib/netcfg/qrm_packet.h"
+
+struct ncf_fac_t;
+struct ncf_ndb_t;
+struct ncf_fdb_t;
+
+// --- Bits ---------------------------------------------------------------
+
+// fdb_status
+enum : uint32_t { FDB_ST_STARTED = 1u << 5, FDB_ST_MARKDEL = 1u << 6 };
+// fdb_attr (also the role set of a facility message)
+enum : uint32_t {
+  FDB_AT_IS_FE = 1u << 0,
+  FDB_AT_IS_RTR = 1u << 1,
+  FDB_AT_IS_BE = 1u << 2,
+  FDB_AT_FE_CALL_OUT = 1u << 3,
+  FDB_AT_TR_CALL_OUT = 1u << 4,
+  FDB_AT_BE_CALL_OUT = 1u << 5,
+  FDB_AT_FESHARE = 1u << 8
+};
+// fdb_state
+enum : uint32_t { FDB_SA_DELPEND = 1u << 0 };
+// fdb_trsrch
+enum { ncf_unused = 0, ncf_waiting = 1, ncf_cncting = 2, ncf_asking = 3, ncf_abort = 4, ncf_current = 5 };
+
+// ndb_reservation
+enum : uint32_t {
+  NDB_RV_RPTLOSS = 1u << 0,
+  NDB_RV_RPTGAIN = 1u << 1,
+  NDB_RV_RPTRJCT = 1u << 2,
+  NDB_RV_LWACT = 1u << 3
+};
+// ndb_status
+enum : uint32_t {
+  NDB_CONFIGURED = 1u << 0,
+  NDB_CONNECTING = 1u << 1,
+  NDB_CONNECTED = 1u << 2,
+  NDB_INITIATOR = 1u << 3,
+  NDB_READING = 1u << 4,
+  NDB_WRITING = 1u << 5,
+  NDB_ABORTED = 1u << 6,
+  NDB_BLOCKED = 1u << 7,
+  NDB_RDINCMP = 1u << 8,
+  NDB_RDERROR = 1u << 9,
+  NDB_WRERROR = 1u << 10,
+  NDB_WBUFALC = 1u << 11,
+  NDB_WBUFRDY = 1u << 12,
+  NDB_WBUFTMO = 1u << 13,
+  NDB_CLEAR = 1u << 14,
+  NDB_PLOST = 1u << 15,
+  NDB_KHNDL = 1u << 16,
+  NDB_CHKSUM = 1u << 17,
+  NDB_TEMPLATE = 1u << 18,
+  NDB_FROMTEMPLATE = 1u << 19,
+  NDB_TUNNELER = 1u << 20,
+  NDB_FROMTUNNEL = 1u << 21
+};
+// ndb_attr
+enum : uint32_t { NDB_AT_CLOSED = 1u << 0, NDB_AT_ISOLATED = 1u << 1, NDB_AT_BENDIAN = 1u << 2 };
+enum { ncf_none = 0, ncf_vnp = 1, ncf_tcp = 2, ncf_local = 3 };
+enum { ncf_adj_noinit = 0, ncf_adj_self = 1, ncf_adj_neighbour = 2, ncf_adj_remote = 3 };
+enum { ncf_type_unknown = 0, ncf_realname = 1, ncf_tunnelname = 2, ncf_vnppref = 3, ncf_tcppref = 4 };
+enum { ncf_arch_qbxv2 = 0, ncf_arch_i386 = 3, ncf_arch_unknown = 11 };
+// Connect states.
+enum {
+  ncf_no_connection = 0,
+  ncf_conn_init = 1,
+  ncf_isend = 2,
+  ncf_irecv = 3,
+  ncf_acc_init = 4,
+  ncf_arecv = 5,
+  ncf_asend = 6,
+  ncf_connected = 7
+};
+
+// ncf_role_t
+enum : uint32_t {
+  ROL_CFG = 1u << 0,
+  ROL_CUR = 1u << 1,
+  ROL_QUORUM = 1u << 2,
+  ROL_QMASTER = 1u << 3,
+  ROL_MAYDEL = 1u << 4,
+  ROL_MRKDEL = 1u << 5
+};
+// fac_event_bits
+enum : uint32_t {
+  EV_RTR_FE_LOSS = 1u << 0,
+  EV_RTR_BE_LOSS = 1u << 1,
+  EV_RTR_FE_GAIN = 1u << 2,
+  EV_RTR_BE_GAIN = 1u << 3,
+  EV_FE_RTR_LOSS = 1u << 6,
+  EV_FE_RTR_GAIN = 1u << 8,
+  EV_BE_RTR_LOSS = 1u << 9,
+  EV_BE_RTR_GAIN = 1u << 10
+};
+// fac_reasons
+enum : uint32_t { FAC_FETRLNK = 1u << 0, FAC_TRFELNK = 1u << 1, FAC_TRBELNK = 1u << 2, FAC_BETRLNK = 1u << 3 };
+// rcb_reason_bits
+enum : uint32_t {
+  RCB_LINK = 1u << 0,
+  RCB_CURRTR = 1u << 1,
+  RCB_BE_RTR = 1u << 2,
+  RCB_NOREP = 1u << 3,
+  RCB_FACUPD = 1u << 4,
+  RCB_MRKDEL = 1u << 5,
+  RCB_INIT = 1u << 6
+};
+
+// --- Records ------------------------------------------------------------
+
+struct ncf_rcb_t;
+typedef void (*ncf_rcb_rtn_t)(ncf_rcb_t* rcb, void* msg, qbx_status_t status);
+
+struct ncf_rcb_t {
+  uint16_t rcb_size = sizeof(ncf_rcb_t);
+  uint8_t rcb_type = 96;
+  uint32_t rcb_reason_bits = 0;
+  uint32_t rcb_fdb_id = 0;  // the facility, by number (it may go meanwhile)
+  ncf_fac_t* rcb_facb = nullptr;
+  uint32_t rcb_ndb_seq = 0;
+  uint32_t rcb_event = 0;
+  ncf_rcb_rtn_t rcb_ok_call = nullptr;
+  ncf_rcb_rtn_t rcb_fail_call = nullptr;
+};
+
+struct ncf_fdb_t {
+  ncf_fac_t* fdb_nlink = nullptr;
+  uint16_t fdb_size = sizeof(ncf_fdb_t);
+  uint8_t fdb_type = 91;
+  uint32_t fdb_status = 0;
+  uint32_t fdb_attr = 0;
+  uint32_t fdb_state = 0;
+  char fdb_f_name[32] = {};
+  uint32_t fdb_tidld = 0, fdb_tid = 0;
+  uint16_t fdb_ng_cnt = 0, fdb_fecnt = 0, fdb_fecdt = 0, fdb_fetot = 0, fdb_curcdt = 0, fdb_trtot = 0, fdb_trupd = 0;
+  uint32_t fdb_trsrch = ncf_unused;
+  uint32_t fdb_iqt_cnt = 0;
+  uint32_t fdb_id = 0;
+  // Counters kept by the network configuration.
+  uint32_t fdb_cn_ncf_tr_fe_loss = 0, fdb_cn_ncf_tr_be_loss = 0, fdb_cn_ncf_tr_fe_gain = 0, fdb_cn_ncf_tr_be_gain = 0,
+           fdb_cn_ncf_tr_fqm_loss = 0, fdb_cn_ncf_fe_tr_loss = 0, fdb_cn_ncf_fe_tr_nocur = 0, fdb_cn_ncf_fe_tr_gain = 0,
+           fdb_cn_ncf_be_tr_loss = 0, fdb_cn_ncf_be_tr_gain = 0, fdb_cn_ncf_fqm_tr_loss = 0;
+  uint32_t fdb_cn_ncf_fe_state = 0, fdb_cn_ncf_fe_in_prog = 0, fdb_cn_ncf_fe_rjct_sts = 0, fdb_cn_ncf_fe_searches = 0,
+           fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
+  // All memberships of the facility in creation order.
+  std::vector<ncf_fac_t*> members;
+};
+
+struct ncf_fac_t {
+  ncf_fac_t* fac_nlink = nullptr;
+  uint16_t fac_size = sizeof(ncf_fac_t);
+  uint8_t fac_type = 92;
+  uint32_t fac_status_bits = 0;  // bit 0 init_compl
+  uint32_t fac_fe = 0, fac_tr = 0, fac_be = 0;
+  uint32_t fac_attr = 0;
+  uint32_t fac_event_bits = 0;
+  ncf_ndb_t* fac_ndb = nullptr;
+  ncf_fdb_t* fac_ifn = nullptr;
+  uint32_t fac_rfn = 0;
+  uint32_t fac_reasons = 0;
+  uint32_t fac_reconnect_tid = 0;
+  uint32_t fac_sort_id = 0;
+};
+
+struct nio_buf_t;
+
+struct ncf_ndb_t {
+  uint16_t ndb_size = sizeof(ncf_ndb_t);
+  uint8_t ndb_type = 90;
+  uint32_t ndb_reservation = 0;
+  std::string ndb_name;
+  std::string ndb_realname;
+  uint32_t ndb_status = 0;
+  uint32_t ndb_attr = 0;
+  uint32_t ndb_link_protocol = ncf_none, ndb_link_protocol_mon = 0;
+  uint32_t ndb_adjacency = ncf_adj_noinit;
+  uint32_t ndb_reasons = 0;
+  uint32_t ndb_credit = 0, ndb_cdt_out = 0;
+  uint16_t ndb_faccnt = 0;
+  uint32_t ndb_write_time = 0;
+  uint32_t ndb_rtid = 0, ndb_xtid = 0, ndb_btid = 0;
+  uint32_t ndb_rbsz = 2048, ndb_xbsz = 0;
+  uint16_t ndb_rcnt = 0, ndb_xcnt = 0, ndb_pxct = 0, ndb_txct = 0;
+  uint32_t ndb_vers = 0;
+  uint16_t ndb_rmem = 0;
+  uint32_t ndb_htid = 0;
+  int32_t ndb_reason = 0;
+  uint8_t ndb_cimsg[NCF_CIMSG_BUFLEN] = {};
+  uint32_t ndb_cimsg_len = 0;
+  uint8_t ndb_ccmsg[NCF_CCMSG_BUFLEN] = {};
+  uint32_t ndb_ccmsg_len = 0;
+  uint32_t ndb_lw_inact = 60, ndb_lwtimr = 20, ndb_lwqtmo = 20;
+  uint32_t ndb_lw_ts = 0, ndb_lw_trips = 0, ndb_lw_trips_ms = 0;
+  uint32_t ndb_lw_check_ts = 0, ndb_lw_check_actn = 0, ndb_lw_check_qsts = 0, ndb_lw_check_qsts_err = 0;
+  uint32_t ndb_lw_rsp_ts = 0, ndb_lw_rsp_actn = 0, ndb_lw_rsp_insts = 0;
+  uint32_t ndb_connect_tid = 0;
+  uint32_t ndb_name_type = ncf_type_unknown;
+  // Counters of the link transport and the network configuration.
+  uint32_t ndb_cn_nio_msgs_sent = 0, ndb_cn_nio_tmo_sends = 0, ndb_cn_nio_msgs_rcvd = 0, ndb_cn_nio_pckts_sent = 0,
+           ndb_cn_nio_pckts_rcvd = 0, ndb_cn_nio_bytes_sent = 0, ndb_cn_nio_bytes_rcvd = 0,
+           ndb_cn_nio_writes_active = 0, ndb_cn_nio_reads_active = 0, ndb_cn_nio_seqerr = 0, ndb_cn_nio_rderror = 0,
+           ndb_cn_nio_wrerror = 0, ndb_cn_nio_lrcerror = 0, ndb_cn_nio_waiting = 0, ndb_cn_nio_xbufs = 0,
+           ndb_cn_nio_max_wait_xbufs = 0, ndb_cn_nio_recv2short = 0, ndb_cn_nio_recv2shortbytes = 0,
+           ndb_cn_nio_recv2long = 0, ndb_cn_nio_recv2longbytes = 0, ndb_cn_nio_lrcheader = 0, ndb_cn_nio_lrctrailer = 0,
+           ndb_cn_nio_lrcundone = 0, ndb_cn_nio_stall_1_sec = 0, ndb_cn_nio_stall_3_sec = 0,
+           ndb_cn_nio_stall_10_sec = 0, ndb_cn_nio_stall_30_sec = 0, ndb_cn_nio_tot_stall = 0,
+           ndb_cn_nio_tot_stall_sec = 0;
+  uint32_t ndb_cn_ncf_initiated = 0, ndb_cn_ncf_confirmed = 0, ndb_cn_ncf_accepted = 0, ndb_cn_ncf_aborted = 0,
+           ndb_cn_ncf_rejectee = 0, ndb_cn_ncf_link_loss = 0, ndb_cn_ncf_link_gain = 0, ndb_cn_ncf_queries_sent = 0,
+           ndb_cn_ncf_responses_rcvd = 0, ndb_cn_ncf_queries_rcvd = 0, ndb_cn_ncf_isolates = 0,
+           ndb_cn_ncf_not_isolates = 0, ndb_cn_ncf_connect_timeouts = 0, ndb_cn_ncf_connect_restarts = 0,
+           ndb_cn_ncf_connect_late_fail = 0, ndb_cn_ncf_connect_late_success = 0, ndb_cn_ncf_transport_fover = 0;
+  int32_t ndb_cn_ncf_failcode = 0;
+  const char* ndb_cn_ncf_failtext = nullptr;
+  int32_t ndb_cn_ncf_removes = 0;
+  int32_t ndb_cn_ncf_connect_state = ncf_no_connection, ndb_cn_ncf_connect_state_mon = 0;
+  uint32_t ndb_cn_count_links = 0;
+  uint32_t ndb_arch = ncf_arch_unknown;
+  int32_t ndb_arch_mon = ncf_arch_unknown;
+  knl_net_full_id_t ndb_store_only = {};
+  knl_net_full_id_t* ndb_idp = &ndb_store_only;
+  uint32_t ndb_sequence = 0;
+  knl_net_full_id_t ndb_id_remote = {};
+  knl_net_handle_t ndb_knlhdl = {};
+  uint32_t ndb_id = 0;
+
+  std::vector<ncf_fac_t*> facs;   // memberships of this node
+  std::list<ncf_rcb_t*> rcbs;     // requests waiting for the link
+  std::deque<nio_buf_t*> xbufs;   // queued outgoing messages, oldest first
+  nio_buf_t* ndb_xbuf = nullptr;  // the one open for more packets
+
+  ncf_ndb_t() = default;
+  ncf_ndb_t(const ncf_ndb_t&) = delete;
+  ncf_ndb_t& operator=(const ncf_ndb_t&) = delete;
+};
+
+// Event data of every configuration event.
+struct ncf_cbd_t {
+  ncf_ndb_t* p_ndb;
+  ncf_fdb_t* p_fdb;
+};
+
+// --- Events of subsystem 4 -------------------------------------------------
+
+enum {
+  ncf_ev_link_loss = 0,
+  ncf_ev_link_gain = 1,
+  ncf_ev_fac_gain = 2,
+  ncf_ev_fac_loss = 3,
+  ncf_ev_rtr_fe_loss = 7,
+  ncf_ev_rtr_be_loss = 8,
+  ncf_ev_rtr_fe_gain = 9,
+  ncf_ev_rtr_be_gain = 10,
+  ncf_ev_fe_rtr_loss = 13,
+  ncf_ev_fe_rtr_gain = 15,
+  ncf_ev_be_rtr_loss = 16,
+  ncf_ev_be_rtr_gain = 17,
+  ncf_ev_link_config = 22,
+  ncf_ev_link_unconfig = 23,
+  ncf_ev_link_clear = 24,
+  ncf_ev_fe_added = 29,
+  ncf_ev_tr_added = 30,
+  ncf_ev_be_added = 31,
+  NCF_EVT_RECONNECT = 35,
+  NCF_EVT_ACCEPT = 36,
+  NCF_EVT_RESTART_NET = 38,
+  NCF_EVT_CONNECT_AST = 39,
+  NCF_EVT_ACCEPT_AST = 40,
+  NCF_EVT_LINK_CLOSED = 41,
+  NCF_EVT_SERVICE_DELETED = 42,
+  NCF_EVT_REMOVE_COMP = 43,
+  NCF_EVT_BREAK_CONT = 44,
+  NCF_EVT_LINKWATCH = 47,
+  NCF_EVT_CONNECT_AST2 = 48,
+  NCF_EVT_ACCEPT_AST2 = 49,
+  NCF_EVT_CONNECT_AST3 = 50,
+  NCF_EVT_ACCEPT_AST3 = 51,
+  NCF_EVT_CONNECT_TMO = 55,
+  NCF_EVT_CONNECT_RESTART = 56,
+  NCF_EVT_TUNNEL_REFUSED = 57
+};
+
+// Configuration message (operations from the command interface and the
+// dialogue between engines).
+#define NCF_HDR_TYP 94
+struct ncf_msg_t {
+  uint8_t hdr_typ;
+  uint8_t hdr_subtyp;
+  uint8_t pad[2];
+  uint8_t payload[84];
+};
+static_assert(sizeof(ncf_msg_t) == 88, "ncf_msg_t is 88 bytes");
+
+// The facility-update message as it travels: the header and the fields
+// packed, least significant byte first (46 bytes), sent as 50.
+#define NCF_FPD_PACKED_LEN 46
+#define NCF_FPD_LEN 50
+struct ncf_fpd_t {
+  uint8_t fpd_role;
+  uint8_t fpd_status;
+  uint8_t fpd_n_siz;
+  char fpd_f_name[32];  // 31 characters and a zero
+  uint32_t fpd_f_id;
+  uint16_t fpd_cputyp;
+  uint32_t fpd_attr;
+};
+size_t ncf_put_fpd(const ncf_fpd_t* f, uint8_t kind, uint8_t* out);
+// A facility-update message from a peer: at least its 46 bytes, kind 1.
+qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f);
+
+// --- Databases (node and facility databases) ----------------------------
+
+extern ncf_ndb_t* NCF_NDB_SELF;
+extern std::vector<ncf_ndb_t*> g_ncf_ndbs;
+extern std::vector<ncf_fdb_t*> g_ncf_fdbs;
+
+extern "C" {
+ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t roles, uint32_t call_out,
+                            uint32_t balance);
+ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask);
+ncf_ndb_t* ncf_create_ndb(const char* name, int* existed);
+ncf_ndb_t* ncf__get_node_ptr_in_ndb(const char* name);
+int ncf_node_defined(const char* name);
+ncf_fdb_t* ncf_get_facility_fdbptr(const char* name);
+int ncf_facility_exists(const char* name);
+ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
+void ncf_delete_ndb(ncf_ndb_t* ndb);
+ncf_rcb_t* ncf_get_rcb(void);
+void ncf_free_rcb(ncf_rcb_t* rcb);
+const char* ncf_GetTunnelPrefix(void);
+const char* ncf_GetTcpPrefix(void);
+const char* ncf_GetVnpPrefix(void);
+int ncf_UnAliasName(const char* name, char* out, size_t len);
+qbx_status_t ncf_AliasedNameToId(const char* name, knl_net_full_id_t* id);
+int ncf_IsTemplateName(const char* name);
+uint32_t ncf_GetNewSortId(void);
+ncf_ndb_t* ncf_handle_to_ndb(uint32_t sequence);
+ncf_fdb_t* ncf_handle_to_fdb(uint32_t facility_number);
+int ncf_MatchNames(const char* template_name, const char* names);
+// Forgets every entry (engine start and tests).
+void ncf_reset_databases(void);
+
+// --- Links -----------------------------------------------------------------
+void ncf_netinit(void);
+void ncf_dclnam(void);
+int ncf_name_declared(void);
+void ncf_initiate_asynch(ncf_ndb_t* ndb);
+void ncf_connect_self(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_disconnect_link(ncf_ndb_t* ndb);
+void ncf_remove_link(ncf_ndb_t* ndb, qbx_status_t reason);
+void ncf_isolate_link(ncf_ndb_t* ndb);
+void ncf_incr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
+void ncf_decr_reasons(uint32_t event, ncf_ndb_t* ndb, ncf_fac_t* fac);
+void ncf_set_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t seconds);
+void ncf_get_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t* seconds);
+void ncf___get_linkw_timers(uint32_t inact, uint32_t* period, uint32_t* query_timeout);
+void ncf_LinkWatchUpdate(ncf_ndb_t* ndb);
+uint32_t ncf_tod(void);
+extern uint32_t ncf_lw_inact;
+
+// --- Events and queries ----------------------------------------------------
+void ncf_report_facility(uint32_t event, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+void ncf_report_gain(ncf_ndb_t* ndb);
+void ncf_report_loss(ncf_ndb_t* ndb);
+void ncf_report_fac_gain(ncf_fdb_t* fdb);
+void ncf_report_link_config(ncf_fdb_t* fdb);
+void ncf_report_link_clear(ncf_ndb_t* ndb);
+void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg);
+// Destination selector of address lists and the subsets.
+enum : uint32_t {
+  NCF_LD_ARF = 1u << 0,
+  NCF_LD_ARB = 1u << 1,
+  NCF_LD_AFR = 1u << 2,
+  NCF_LD_ABR = 1u << 3,
+  NCF_LD_CRTR = 1u << 4,
+  NCF_LD_FQM = 1u << 5,
+  NCF_LD_SELF = 1u << 6
+};
+enum { NCF_SUBSET_CONFIGURED = 0, NCF_SUBSET_REACHABLE = 1, NCF_SUBSET_QUORATE = 2 };
+qbx_status_t ncf_get_address_list(ncf_fdb_t* fdb, int subset, uint32_t selector, ncf_ndb_t** list, uint32_t size);
+qbx_status_t ncf_get_address_list_size(ncf_fdb_t* fdb, int subset, uint32_t selector, uint32_t* count);
+qbx_status_t ncf_get_address_list_sorted(ncf_fdb_t* fdb, int subset, uint32_t selector, ncf_ndb_t** list,
+                                         uint32_t size);
+qbx_status_t ncf_get_next_fac_id(ncf_fdb_t** fdb, uint32_t* context);
+qbx_status_t ncf_get_fac_name(char* name, uint32_t* length, ncf_fdb_t* fdb);
+qbx_status_t ncf_get_node_info(ncf_fdb_t* fdb, knl_net_full_id_t* id, const char** name, uint32_t* roles,
+                               uint32_t* credit);
+qbx_status_t ncf_get_node_adr(ncf_ndb_t* ndb, knl_net_full_id_t* id);
+ncf_ndb_t* ncf_get_any_next_ndb(uint32_t* context);
+qbx_status_t ncf_get_fac_id(const char* name, ncf_fdb_t** fdb);
+qbx_status_t ncf_trnslt_remote_fac_id(uint32_t number, ncf_ndb_t* ndb, ncf_fdb_t** fdb);
+qbx_status_t ncf_check_facility_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t* number);
+qbx_status_t ncf_get_ndbe_ptr(const knl_net_full_id_t* id, ncf_ndb_t** ndb);
+qbx_status_t ncf_get_ndbe_ptrEx(const char* name, const knl_net_full_id_t* id, ncf_ndb_t** ndb);
+ncf_ndb_t* ncf_get_next_ndb(ncf_fdb_t* fdb, ncf_ndb_t* ndb, uint32_t* roles);
+int ncf_my_own_node_adr(const knl_net_full_id_t* id);
+int ncf_marshal_action(ncf_ndb_t* ndb, int direction, void* operation);
+qbx_status_t ncf_add_fac_evt_counters(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+
+// --- Facility start and role addition -------------------------------------
+void ncf_fac_add(ncf_msg_t* msg, ncf_fdb_t* fdb);
+qbx_status_t ncf_add_fe(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_add_tr(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_add_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_t* fdb);
+// Connects every started facility again to the nodes its roles need.
+void ncf_reconnect_facilities(void);
+void ncf_startup(void);
+qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
+                              uintptr_t user);
+}
+
+// --- Link transport --------------------------------------------------------
+
+struct nio_buf_t {
+  uint32_t owner;  // ndb_sequence of the link
+  nio_nwb_t nwb;
+};
+
+extern "C" {
+void nio_startup(void);
+void nio_init_link(ncf_ndb_t* ndb);
+void nio_start_link(ncf_ndb_t* ndb);
+qbx_status_t nio_send_split_pckt(const nio_split_pkt_dx_t* pkt_dx, ncf_ndb_t* ndb);
+qbx_status_t nio_break_link(ncf_ndb_t* ndb);
+int nio__lrc_enabled(ncf_ndb_t* ndb);
+}
+
+// --- Query/response manager ------------------------------------------------
+
+typedef qbx_status_t (*qrm_qryhdlr_t)(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
+                                      uintptr_t user);
+typedef int (*qrm_rsp_rtn_t)(qbx_status_t rsp_sts, void* q_parm, void* msg, uint32_t len, uint32_t rsp_outst,
+                             ncf_ndb_t* ndb);
+struct qrm_qcr_t {
+  qrm_rsp_rtn_t call_addr;
+  uint32_t retry_tmo;
+  uint16_t e_class;
+  uint16_t dsp_code;
+};
+
+extern "C" {
+void qrm_startup(void);
+int qrm_node_init(ncf_ndb_t* ndb);
+int qrm_hdl_nodeunconfig(ncf_ndb_t* ndb);
+qbx_status_t qrm_declare_query_handler(uint16_t disp_code, qrm_qryhdlr_t handler);
+qbx_status_t qrm_dcl_query_context(qrm_qcr_t** ctx, uint16_t e_class, uint16_t dsp_code, qrm_rsp_rtn_t call_addr,
+                                   uint32_t retry_tmo);
+qbx_status_t qrm_mdfy_query_context(qrm_qcr_t* ctx, uint32_t retry_tmo);
+qbx_status_t qrm_query(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* q_msg, uint32_t q_msg_len, void* q_parm,
+                       ncf_fdb_t* fdb);
+qbx_status_t qrm_respond(const qrm_rsp_id_t* rsp_id, const void* r_msg, uint32_t r_msg_len);
+void qrm_dispatch_nio_read_pkt(ncf_ndb_t* ndb, const uint8_t* pkt, uint32_t pkt_len, int* bad);
+// Records held (tests).
+size_t qrm_records_held(void);
+}

@@ -1,0 +1,301 @@
+// Node and facility databases: entries, memberships, node naming with
+// transport prefixes and templates, and the lookups.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
+
+ncf_ndb_t* NCF_NDB_SELF = nullptr;
+std::vector<ncf_ndb_t*> g_ncf_ndbs;
+std::vector<ncf_fdb_t*> g_ncf_fdbs;
+
+namespace {
+
+uint32_t g_next_fdb_id = 1;
+uint32_t g_next_sequence = 0;
+
+const char* Prefix(const char* var, const char* dflt) {
+  const char* v = std::getenv(var);
+  return v ? v : dflt;
+}
+
+bool Resolves(const char* name, knl_net_full_id_t* id) {
+  knl_net_full_id_t scratch;
+  return knl_net_name_to_id(name, id ? id : &scratch) == QBX_STS_OK;
+}
+
+// The facility's member list in ascending order of node id.
+void Insert(ncf_fdb_t* fdb, ncf_fac_t* fac) {
+  ncf_fac_t** at = &fdb->fdb_nlink;
+  while (*at && knl_net_compare_ids((*at)->fac_ndb->ndb_idp, fac->fac_ndb->ndb_idp) != 2) at = &(*at)->fac_nlink;
+  fac->fac_nlink = *at;
+  *at = fac;
+}
+
+void Unlink(ncf_fdb_t* fdb, ncf_fac_t* fac) {
+  for (ncf_fac_t** at = &fdb->fdb_nlink; *at; at = &(*at)->fac_nlink) {
+    if (*at == fac) {
+      *at = fac->fac_nlink;
+      fac->fac_nlink = nullptr;
+      return;
+    }
+  }
+  KNL_DIE("ncf: membership not on its facility's list");
+}
+
+template <class T>
+void Erase(std::vector<T*>& v, T* x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* ncf_GetTunnelPrefix(void) { return Prefix("QBX_TUNNEL_PREFIX", "tunnel."); }
+const char* ncf_GetTcpPrefix(void) { return Prefix("QBX_TCP_PREFIX", "tcp."); }
+const char* ncf_GetVnpPrefix(void) { return Prefix("QBX_VNP_PREFIX", "vnp."); }
+
+int ncf_UnAliasName(const char* name, char* out, size_t len) {
+  if (out && len) out[0] = '\0';
+  const struct {
+    const char* prefix;
+    int kind;
+  } kinds[] = {
+      {ncf_GetTunnelPrefix(), ncf_tunnelname}, {ncf_GetTcpPrefix(), ncf_tcppref}, {ncf_GetVnpPrefix(), ncf_vnppref}};
+  int kind = ncf_realname;
+  const char* result = name;
+  for (const auto& k : kinds) {
+    size_t n = std::strlen(k.prefix);
+    if (std::strncmp(name, k.prefix, n) == 0) {
+      kind = k.kind;
+      if (Resolves(name + n, nullptr)) {
+        result = name + n;
+      } else if (Resolves(name, nullptr)) {
+        kind = ncf_realname;
+        result = name;
+      } else {
+        kind = ncf_type_unknown;
+        result = nullptr;
+      }
+      break;
+    }
+  }
+  if (result && out && len) {
+    std::strncpy(out, result, len);
+    out[len - 1] = '\0';
+  }
+  return kind;
+}
+
+qbx_status_t ncf_AliasedNameToId(const char* name, knl_net_full_id_t* id) {
+  char stripped[1024];
+  int kind = ncf_UnAliasName(name, stripped, sizeof stripped);
+  if (kind == ncf_type_unknown) return -1;
+  uint32_t flags = 0;
+  if (knl_net_name_to_idEx(stripped, id, &flags) != QBX_STS_OK) return -1;
+  int pos = 0;
+  if (kind == ncf_tcppref) return knl_net_first_proto(id, 1, &pos) ? QBX_STS_OK : -1;
+  if (kind == ncf_vnppref)
+    return knl_net_first_proto(id, 2, &pos) || knl_net_first_proto(id, 3, &pos) || knl_net_first_proto(id, 4, &pos)
+               ? QBX_STS_OK
+               : -1;
+  return QBX_STS_OK;
+}
+
+int ncf_IsTemplateName(const char* name) { return std::strpbrk(name, "*%?") ? 1 : 0; }
+
+uint32_t ncf_GetNewSortId(void) {
+  static std::minstd_rand gen = [] {
+    knl_timespec_t tod{};
+    knl_tod(&tod);
+    uint32_t seed = tod.nanoseconds ? tod.nanoseconds
+                    : tod.seconds   ? tod.seconds
+                                    : static_cast<uint32_t>(time(nullptr));
+    return std::minstd_rand(seed);
+  }();
+  return static_cast<uint32_t>(gen() % 32768);
+}
+
+ncf_ndb_t* ncf__get_node_ptr_in_ndb(const char* name) {
+  knl_net_full_id_t id = {};
+  bool tmpl = ncf_IsTemplateName(name);
+  if (!tmpl && ncf_AliasedNameToId(name, &id) != QBX_STS_OK) std::memset(&id, 0, sizeof id);
+  for (ncf_ndb_t* n : g_ncf_ndbs) {
+    if (tmpl || (n->ndb_status & NDB_TEMPLATE)) {
+      if (n->ndb_name == name) return n;
+    } else if (id.size && knl_net_compare_ids(n->ndb_idp, &id) == 0) {
+      return n;
+    }
+  }
+  return nullptr;
+}
+
+int ncf_node_defined(const char* name) { return ncf__get_node_ptr_in_ndb(name) ? 1 : 0; }
+
+ncf_ndb_t* ncf_create_ndb(const char* name, int* existed) {
+  if (ncf_ndb_t* n = ncf__get_node_ptr_in_ndb(name)) {
+    *existed = 1;
+    return n;
+  }
+  auto* n = new ncf_ndb_t;
+  n->ndb_name = name;
+  n->ndb_reservation = NDB_RV_RPTLOSS | NDB_RV_RPTGAIN | NDB_RV_RPTRJCT;
+  ncf_set_link_inactivity_timer(n, ncf_lw_inact);
+  n->ndb_sequence = g_next_sequence++;
+  if (ncf_IsTemplateName(name)) {
+    n->ndb_status |= NDB_TEMPLATE;
+  } else {
+    n->ndb_cn_count_links = 1;
+  }
+  char real[1024];
+  n->ndb_name_type = static_cast<uint32_t>(ncf_UnAliasName(name, real, sizeof real));
+  if (n->ndb_name_type == ncf_tunnelname) n->ndb_status |= NDB_TUNNELER;
+  n->ndb_realname = real;
+  g_ncf_ndbs.push_back(n);
+  *existed = 0;
+  return n;
+}
+
+ncf_fdb_t* ncf_get_facility_fdbptr(const char* name) {
+  for (ncf_fdb_t* f : g_ncf_fdbs)
+    if (utl_strcase_cmp(f->fdb_f_name, name)) return f;
+  return nullptr;
+}
+
+int ncf_facility_exists(const char* name) { return ncf_get_facility_fdbptr(name) ? 1 : 0; }
+
+ncf_fdb_t* ncf_add_facility(const char* name, const char* own_node, uint32_t roles, uint32_t call_out,
+                            uint32_t balance) {
+  auto* f = new ncf_fdb_t;
+  f->fdb_id = g_next_fdb_id++;
+  std::snprintf(f->fdb_f_name, sizeof f->fdb_f_name, "%s", name);
+  uint32_t a = roles & 7u;
+  if ((call_out & 1u) && (a & FDB_AT_IS_FE)) a |= FDB_AT_FE_CALL_OUT;
+  if ((call_out & 2u) && (a & FDB_AT_IS_RTR)) a |= FDB_AT_TR_CALL_OUT;
+  if ((call_out & 4u) && (a & FDB_AT_IS_BE)) a |= FDB_AT_BE_CALL_OUT;
+  if (balance & 1u) a |= FDB_AT_FESHARE;
+  f->fdb_attr = a;
+  g_ncf_fdbs.push_back(f);
+  int existed = 0;
+  ncf_ndb_t* own = ncf_create_ndb(own_node, &existed);
+  if (!NCF_NDB_SELF) {
+    NCF_NDB_SELF = own;
+    int order = 0, arch = ncf_arch_i386;
+    knl_gethostplatform(&order, &arch);
+    own->ndb_arch = static_cast<uint32_t>(arch);
+    own->ndb_arch_mon = arch;
+    if (order) own->ndb_attr |= NDB_AT_BENDIAN;
+    knl_net_get_my_full_id(own->ndb_idp);
+  } else if (NCF_NDB_SELF != own) {
+    KNL_DIE("ncf_add_facility(): own node name names another node");
+  }
+  return f;
+}
+
+ncf_ndb_t* ncf_add_node_to_facility(ncf_fdb_t* fdb, const char* name, const knl_net_full_id_t* id, uint32_t role_mask) {
+  int existed = 0;
+  ncf_ndb_t* n = ncf_create_ndb(name, &existed);
+  if (!existed && n != NCF_NDB_SELF && id) *n->ndb_idp = *id;
+  if (role_mask & 7u) {
+    auto* fac = new ncf_fac_t;
+    fac->fac_ifn = fdb;
+    fac->fac_ndb = n;
+    if (role_mask & 2u) fac->fac_tr |= ROL_CFG;
+    if (role_mask & 1u) fac->fac_fe |= ROL_CFG;
+    if (role_mask & 4u) fac->fac_be |= ROL_CFG;
+    n->facs.push_back(fac);
+    fdb->members.push_back(fac);
+    Insert(fdb, fac);
+    fac->fac_sort_id = ncf_GetNewSortId();
+  }
+  return n;
+}
+
+ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb) {
+  for (ncf_fac_t* f : ndb->facs)
+    if (f->fac_ifn == fdb) return f;
+  return nullptr;
+}
+
+void ncf_delete_ndb(ncf_ndb_t* ndb) {
+  if (NCF_NDB_SELF == ndb) NCF_NDB_SELF = nullptr;
+  if (ndb->ndb_status & NDB_KHNDL) knl_net_drop_link(ndb->ndb_knlhdl);
+  for (ncf_rcb_t* r : ndb->rcbs) ncf_free_rcb(r);
+  nio_break_link(ndb);
+  if (ndb->ndb_connect_tid) tim_cancel_timer(ndb->ndb_connect_tid);
+  if (ndb->ndb_htid) tim_cancel_timer(ndb->ndb_htid);
+  Erase(g_ncf_ndbs, ndb);
+  delete ndb;
+}
+
+qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
+  ncf_fac_t* fac = ncf_find_facb(ndb, fdb);
+  if (!fac) return QBX_STS_OK;
+  Unlink(fdb, fac);
+  Erase(fdb->members, fac);
+  Erase(ndb->facs, fac);
+  if (fac->fac_reconnect_tid) tim_cancel_timer(fac->fac_reconnect_tid);
+  delete fac;
+  if (ndb->facs.empty()) ncf_delete_ndb(ndb);
+  return QBX_STS_OK;
+}
+
+ncf_rcb_t* ncf_get_rcb(void) { return new ncf_rcb_t; }
+
+void ncf_free_rcb(ncf_rcb_t* rcb) {
+  if (rcb->rcb_type != 96) KNL_DIE("ncf_free_rcb(): not a role control block");
+  delete rcb;
+}
+
+ncf_ndb_t* ncf_handle_to_ndb(uint32_t sequence) {
+  for (ncf_ndb_t* n : g_ncf_ndbs)
+    if (n->ndb_sequence == sequence) return n;
+  return nullptr;
+}
+
+ncf_fdb_t* ncf_handle_to_fdb(uint32_t facility_number) {
+  for (ncf_fdb_t* f : g_ncf_fdbs)
+    if (f->fdb_id == facility_number) return f;
+  return nullptr;
+}
+
+int ncf_MatchNames(const char* template_name, const char* names) {
+  char pattern[1024];
+  std::snprintf(pattern, sizeof pattern, "%s", template_name);
+  utl_string_upper(pattern);
+  std::string all = names ? names : "";
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find(' ', at);
+    if (end == std::string::npos) end = all.size();
+    std::string one = all.substr(at, end - at);
+    at = end + 1;
+    if (one.empty()) continue;
+    std::vector<char> up(one.begin(), one.end());
+    up.push_back('\0');
+    utl_string_upper(up.data());
+    if (utl_str_match_wild(up.data(), pattern)) return 1;
+  }
+  return 0;
+}
+
+void ncf_reset_databases(void) {
+  while (!g_ncf_fdbs.empty()) {
+    ncf_fdb_t* f = g_ncf_fdbs.back();
+    while (!f->members.empty()) ncf_remove_node_from_facility(f, f->members.back()->fac_ndb);
+    g_ncf_fdbs.pop_back();
+    delete f;
+  }
+  while (!g_ncf_ndbs.empty()) ncf_delete_ndb(g_ncf_ndbs.back());
+  NCF_NDB_SELF = nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,361 @@
+// Start-up of the network configuration in the engine, its dialogue with
+// other engines, facility start and role addition, and the facility
+// connections that a router opens to its backends and a backend to its
+// routers.
+#include <cstdio>
+#include <cstring>
+
+#include "router/lib/command/cif.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/wire_bytes.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_ncf;
+constexpr uint8_t kFacUpd = 1;
+// Seconds before a facility connection that failed is tried again: a
+// random part keeps two nodes that connect to each other from colliding
+// again and again.
+constexpr uint32_t kReconnectBase = 1;
+bool g_started = false;
+qrm_qcr_t* NCF_FACUPDQXT = nullptr;
+
+using ncf_wire::Get32;
+using ncf_wire::Put32;
+
+// What a facility connection waits for, kept by numbers: the facility and
+// the node may go meanwhile.
+struct FacConn {
+  uint32_t fdb_id;
+  uint32_t ndb_seq;
+  uint32_t event;
+};
+
+ncf_fac_t* Membership(const FacConn& c, ncf_fdb_t** fdb, ncf_ndb_t** ndb) {
+  *fdb = ncf_handle_to_fdb(c.fdb_id);
+  *ndb = ncf_handle_to_ndb(c.ndb_seq);
+  if (!*fdb || !*ndb || !((*fdb)->fdb_status & FDB_ST_STARTED)) return nullptr;
+  return ncf_find_facb(*ndb, *fdb);
+}
+
+void FillFpd(ncf_fdb_t* f, ncf_fpd_t* fpd) {
+  *fpd = ncf_fpd_t{};
+  fpd->fpd_role = static_cast<uint8_t>(f->fdb_attr & 7u);
+  fpd->fpd_n_siz = static_cast<uint8_t>(std::strlen(f->fdb_f_name));
+  std::snprintf(fpd->fpd_f_name, sizeof fpd->fpd_f_name, "%s", f->fdb_f_name);
+  fpd->fpd_f_id = f->fdb_id;
+  fpd->fpd_attr = f->fdb_attr;
+}
+
+// A facility link with the node exists from now on: remember its number
+// there and report the role gains that the two nodes' roles make.
+void FacilityLinkUp(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t& peer) {
+  fac->fac_rfn = peer.fpd_f_id;
+  fac->fac_attr = peer.fpd_attr;
+  if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && (peer.fpd_attr & FDB_AT_IS_BE) &&
+      !(fac->fac_event_bits & EV_RTR_BE_GAIN)) {
+    fac->fac_event_bits |= EV_RTR_BE_GAIN;
+    fac->fac_event_bits &= ~EV_RTR_BE_LOSS;
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, n, fac);
+    ncf_report_facility(ncf_ev_rtr_be_gain, n, f);
+  }
+  if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && (peer.fpd_attr & FDB_AT_IS_RTR) &&
+      !(fac->fac_event_bits & EV_BE_RTR_GAIN)) {
+    fac->fac_event_bits |= EV_BE_RTR_GAIN;
+    fac->fac_event_bits &= ~EV_BE_RTR_LOSS;
+    ncf_incr_reasons(ncf_ev_be_rtr_gain, n, fac);
+    ncf_report_facility(ncf_ev_be_rtr_gain, n, f);
+  }
+}
+
+int OnFpdResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t len, uint32_t, ncf_ndb_t*) {
+  auto* c = static_cast<FacConn*>(q_parm);
+  ncf_fdb_t* f;
+  ncf_ndb_t* n;
+  ncf_fac_t* fac = Membership(*c, &f, &n);
+  ncf_fpd_t peer;
+  if (fac && status == QRM_STS_NORMAL && ncf_get_fpd(static_cast<const uint8_t*>(msg), len, &peer) == QBX_STS_OK &&
+      utl_strcase_cmp(peer.fpd_f_name, f->fdb_f_name)) {
+    FacilityLinkUp(f, n, fac, peer);
+  } else if (fac && !(status == QRM_STS_NORMAL)) {
+    ERR_TRACE(env_sbs_ncf, "facility update of %s from %s: %x", f->fdb_f_name, n->ndb_name.c_str(), status);
+  }
+  delete c;
+  return 0;
+}
+
+void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status);
+
+void Reconnect(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event) {
+  if (fac->fac_reconnect_tid) return;
+  uint32_t data[3] = {f->fdb_id, fac->fac_ndb->ndb_sequence, event};
+  tim_set_timer(kSbs, NCF_EVT_RECONNECT, data, sizeof data, kReconnectBase + ncf_GetNewSortId() % 4,
+                &fac->fac_reconnect_tid);
+}
+
+void ConnectOk(ncf_rcb_t* r, void*, qbx_status_t) {
+  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event};
+  ncf_free_rcb(r);
+  ncf_fdb_t* f;
+  ncf_ndb_t* n;
+  ncf_fac_t* fac = Membership(c, &f, &n);
+  if (!fac) return;
+  ncf_fpd_t fpd;
+  FillFpd(f, &fpd);
+  uint8_t msg[NCF_FPD_LEN];
+  ncf_put_fpd(&fpd, kFacUpd, msg);
+  ncf_ndb_t* list[2] = {n, nullptr};
+  qrm_query(NCF_FACUPDQXT, list, msg, sizeof msg, new FacConn(c), nullptr);
+}
+
+void ConnectFail(ncf_rcb_t* r, void*, qbx_status_t status) {
+  FacConn c = {r->rcb_fdb_id, r->rcb_ndb_seq, r->rcb_event};
+  ncf_free_rcb(r);
+  ncf_fdb_t* f;
+  ncf_ndb_t* n;
+  ncf_fac_t* fac = Membership(c, &f, &n);
+  ERR_TRACE(env_sbs_ncf, "facility connection failed: %x", status);
+  if (fac) Reconnect(f, fac, c.event);
+}
+
+// One facility connection to the node of a membership.
+void OpenFacilityConnection(ncf_fdb_t* f, ncf_fac_t* fac, uint32_t event, bool init) {
+  ncf_ndb_t* n = fac->fac_ndb;
+  ncf_rcb_t* r = ncf_get_rcb();
+  if (init) {
+    r->rcb_reason_bits |= RCB_INIT;
+    ++f->fdb_ng_cnt;
+  }
+  r->rcb_event = event;
+  fac->fac_event_bits &= ~(event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN);
+  r->rcb_reason_bits &= ~RCB_NOREP;
+  r->rcb_reason_bits |= RCB_BE_RTR;
+  r->rcb_facb = fac;
+  r->rcb_fdb_id = f->fdb_id;
+  r->rcb_ndb_seq = n->ndb_sequence;
+  if (n->ndb_status & NDB_CONNECTED) {
+    ConnectOk(r, nullptr, QBX_STS_OK);
+    return;
+  }
+  r->rcb_ok_call = ConnectOk;
+  r->rcb_fail_call = ConnectFail;
+  n->rcbs.push_back(r);
+  if (!(n->ndb_status & NDB_CONNECTING)) {
+    r->rcb_reason_bits |= RCB_LINK;
+    ncf_initiate_asynch(n);
+  }
+}
+
+qbx_status_t OnReconnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != 12) return QBX_STS_OK;
+  uint32_t data[3];
+  std::memcpy(data, msgptr, sizeof data);
+  FacConn c = {data[0], data[1], data[2]};
+  ncf_fdb_t* f;
+  ncf_ndb_t* n;
+  ncf_fac_t* fac = Membership(c, &f, &n);
+  if (!fac) return QBX_STS_OK;
+  fac->fac_reconnect_tid = 0;
+  uint32_t gain = c.event == ncf_ev_be_rtr_gain ? EV_BE_RTR_GAIN : EV_RTR_BE_GAIN;
+  if (!(fac->fac_event_bits & gain)) OpenFacilityConnection(f, fac, c.event, false);
+  return QBX_STS_OK;
+}
+
+// A router that lost a backend, or a backend that lost a router, connects
+// again.
+qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
+  auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
+  if (!cbd->p_ndb || !cbd->p_fdb || !(cbd->p_fdb->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
+  ncf_fac_t* fac = ncf_find_facb(cbd->p_ndb, cbd->p_fdb);
+  if (fac) Reconnect(cbd->p_fdb, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain);
+  return QBX_STS_OK;
+}
+
+qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* n) {
+  ncf_fpd_t peer;
+  if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
+  if (n) ncf_LinkWatchUpdate(n);
+  ncf_fdb_t* f = nullptr;
+  if (ncf_get_fac_id(peer.fpd_f_name, &f) != NCF_S_NORMAL) return QBX_STS_FACNOTDEC;
+  ncf_fac_t* fac = n ? ncf_find_facb(n, f) : nullptr;
+  if (!fac) return NCF_E_NOSUCHNOD;
+  FacilityLinkUp(f, n, fac, peer);
+  ncf_fpd_t mine;
+  FillFpd(f, &mine);
+  uint8_t out[NCF_FPD_LEN];
+  ncf_put_fpd(&mine, kFacUpd, out);
+  qrm_respond(rsp_id, out, sizeof out);
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+size_t ncf_put_fpd(const ncf_fpd_t* f, uint8_t kind, uint8_t* out) {
+  std::memset(out, 0, NCF_FPD_LEN);
+  out[0] = NCF_HDR_TYP;
+  out[1] = kind;
+  out[2] = f->fpd_role;
+  out[3] = f->fpd_status;
+  out[4] = f->fpd_n_siz;
+  std::memcpy(out + 5, f->fpd_f_name, 31);
+  Put32(out + 36, f->fpd_f_id);
+  out[40] = static_cast<uint8_t>(f->fpd_cputyp);
+  out[41] = static_cast<uint8_t>(f->fpd_cputyp >> 8);
+  Put32(out + 42, f->fpd_attr);
+  return NCF_FPD_LEN;
+}
+
+qbx_status_t ncf_get_fpd(const uint8_t* msg, uint32_t len, ncf_fpd_t* f) {
+  *f = ncf_fpd_t{};
+  if (!msg || len < NCF_FPD_PACKED_LEN || msg[0] != NCF_HDR_TYP || msg[1] != kFacUpd) return NCF_W_BADPARAM;
+  f->fpd_role = msg[2];
+  f->fpd_status = msg[3];
+  f->fpd_n_siz = msg[4];
+  std::memcpy(f->fpd_f_name, msg + 5, 31);
+  f->fpd_f_name[31] = '\0';
+  f->fpd_f_id = Get32(msg + 36);
+  f->fpd_cputyp = static_cast<uint16_t>(msg[40] | (msg[41] << 8));
+  f->fpd_attr = Get32(msg + 42);
+  return QBX_STS_OK;
+}
+
+extern "C" {
+
+void ncf_startup(void) {
+  // Only the router engine keeps a network configuration.
+  if (g_started || !cif_am_i_acp()) return;
+  g_started = true;
+  qrm_dcl_query_context(&NCF_FACUPDQXT, 0, 9, OnFpdResponse, 0);
+  qrm_declare_query_handler(9, ncf_hdl_dialogue);
+  for (int e : {0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
+    evt_listen(kSbs, e, ncf_add_fac_evt_counters);
+  evt_listen(kSbs, ncf_ev_rtr_be_loss, OnRoleLoss);
+  evt_listen(kSbs, ncf_ev_be_rtr_loss, OnRoleLoss);
+  evt_listen(kSbs, NCF_EVT_RECONNECT, OnReconnect);
+  ncf_netinit();
+  ncf_set_link_inactivity_timer(nullptr, 60);
+}
+
+qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
+                              uintptr_t) {
+  if (fdb && fdb->fdb_type != 91) KNL_DIE("ncf_hdl_dialogue(): not a facility entry");
+  const auto* m = static_cast<const uint8_t*>(msg);
+  if (!m || len < 2 || m[0] != NCF_HDR_TYP) return NCF_W_BADPARAM;
+  if (ndb) ++ndb->ndb_cn_ncf_queries_rcvd;
+  switch (m[1]) {
+    case kFacUpd: return RespondFacilityUpdate(rsp_id, m, len, ndb);
+    default: return QBX_STS_OK;
+  }
+}
+
+void ncf_fac_add(ncf_msg_t*, ncf_fdb_t* f) {
+  if (f->fdb_type != 91) KNL_DIE("ncf_fac_add(): not a facility entry");
+  if (!ncf_name_declared()) ncf_dclnam();
+  ncf_report_link_config(f);
+  f->fdb_trupd = 0;
+  f->fdb_tid = 0;
+  for (ncf_fac_t* fac : f->members) {
+    if (fac->fac_status_bits & 1u) continue;
+    fac->fac_status_bits |= 1u;
+    fac->fac_reasons = 0;
+  }
+  f->fdb_status |= FDB_ST_STARTED;
+  ncf_report_fac_gain(f);
+  f->fdb_ng_cnt = 0;
+  if (f->fdb_attr & FDB_AT_IS_RTR) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  if (f->fdb_attr & FDB_AT_IS_BE) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
+  f->fdb_trsrch = ncf_unused;
+  f->fdb_cn_ncf_fe_state = f->fdb_cn_ncf_fe_in_prog = f->fdb_cn_ncf_fe_rjct_sts = f->fdb_cn_ncf_fe_searches =
+      f->fdb_cn_ncf_fe_quo_loss = f->fdb_cn_ncf_fe_balance = 0;
+  if (f->fdb_attr & FDB_AT_IS_FE) {
+    // The router search itself comes with router selection.
+    f->fdb_trsrch = ncf_waiting;
+    f->fdb_cn_ncf_fe_state = 1;
+  }
+}
+
+qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_t* f) {
+  for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
+    ncf_ndb_t* n = fac->fac_ndb;
+    if (n == NCF_NDB_SELF) continue;
+    bool has = ((role_mask & 1u) && (fac->fac_fe & ROL_CFG)) || ((role_mask & 2u) && (fac->fac_tr & ROL_CFG)) ||
+               ((role_mask & 4u) && (fac->fac_be & ROL_CFG));
+    if (has) OpenFacilityConnection(f, fac, event_code, true);
+  }
+  return QBX_STS_OK;
+}
+
+void ncf_reconnect_facilities(void) {
+  for (ncf_fdb_t* f : g_ncf_fdbs) {
+    if (!(f->fdb_status & FDB_ST_STARTED)) continue;
+    for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
+      if (fac->fac_ndb == NCF_NDB_SELF) continue;
+      if ((f->fdb_attr & FDB_AT_IS_RTR) && (fac->fac_be & ROL_CFG) && !(fac->fac_event_bits & EV_RTR_BE_GAIN))
+        Reconnect(f, fac, ncf_ev_rtr_be_gain);
+      if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_tr & ROL_CFG) && !(fac->fac_event_bits & EV_BE_RTR_GAIN))
+        Reconnect(f, fac, ncf_ev_be_rtr_gain);
+    }
+  }
+}
+
+static void InitNodeInModFac(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (fac && !(fac->fac_status_bits & 1u)) {
+    fac->fac_status_bits |= 1u;
+    fac->fac_reasons = 0;
+  }
+  ncf_report_link_config(f);
+}
+
+qbx_status_t ncf_add_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
+  InitNodeInModFac(n, f);
+  if (ncf_fac_t* fac = ncf_find_facb(n, f)) fac->fac_fe = (fac->fac_fe & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
+  if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_FE;
+  ncf_report_facility(ncf_ev_fe_added, n, f);
+  if (n == NCF_NDB_SELF) {
+    f->fdb_trsrch = ncf_waiting;
+    f->fdb_cn_ncf_fe_state = 1;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_add_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
+  InitNodeInModFac(n, f);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (fac) fac->fac_tr = (fac->fac_tr & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
+  if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_RTR;
+  ncf_report_facility(ncf_ev_tr_added, n, f);
+  if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
+  if (n != NCF_NDB_SELF && fac) {
+    if (f->fdb_attr & FDB_AT_IS_FE) {
+      if (f->fdb_trsrch != ncf_waiting && f->fdb_trsrch != ncf_current) {
+        f->fdb_trsrch = ncf_abort;
+        f->fdb_cn_ncf_fe_state = 4;
+      }
+    }
+    if (f->fdb_attr & FDB_AT_IS_BE) OpenFacilityConnection(f, fac, ncf_ev_be_rtr_gain, false);
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncf_add_be(ncf_ndb_t* n, ncf_fdb_t* f) {
+  InitNodeInModFac(n, f);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (fac) fac->fac_be = (fac->fac_be & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
+  if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_BE;
+  ncf_report_facility(ncf_ev_be_added, n, f);
+  if (n == NCF_NDB_SELF) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
+  if (n != NCF_NDB_SELF && fac && (f->fdb_attr & FDB_AT_IS_RTR))
+    OpenFacilityConnection(f, fac, ncf_ev_rtr_be_gain, false);
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

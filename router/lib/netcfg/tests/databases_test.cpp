@@ -1,0 +1,326 @@
+// The node and facility databases of the engine in one process: names with
+// transport prefixes and templates, entries and memberships, link-watch
+// times, link reasons, and the order of the loss events of a link.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_msgs.h"
+
+namespace {
+
+// The own node of every facility made here: this process takes the
+// address 10.1.2.3 as its own.
+const char* Own() { return "10.1.2.3"; }
+
+class Databases : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // The process's Windows directory (shared sections), gone at its end.
+    static platform::testing::TempDir dir;
+    setenv("WINDIR", dir.path().c_str(), 1);
+    env_all_first_calls();
+    knl_net_name_to_id(Own(), &knl_net_my_full_id);
+  }
+  void TearDown() override { ncf_reset_databases(); }
+};
+
+TEST_F(Databases, TransportPrefixesAndNames) {
+  unsetenv("QBX_TUNNEL_PREFIX");
+  unsetenv("QBX_TCP_PREFIX");
+  unsetenv("QBX_VNP_PREFIX");
+  char out[64];
+  EXPECT_EQ(ncf_UnAliasName("tcp.10.1.2.3", out, sizeof out), ncf_tcppref);
+  EXPECT_STREQ(out, "10.1.2.3");
+  EXPECT_EQ(ncf_UnAliasName("10.1.2.3", out, sizeof out), ncf_realname);
+  EXPECT_STREQ(out, "10.1.2.3");
+  // Neither the rest nor the whole name resolves: nothing, and the buffer
+  // stays empty.
+  std::strcpy(out, "junk");
+  EXPECT_EQ(ncf_UnAliasName("tcp.no-such-node.invalid", out, sizeof out), ncf_type_unknown);
+  EXPECT_STREQ(out, "");
+  // A buffer of one byte gets only the terminating zero.
+  char one[1] = {'x'};
+  EXPECT_EQ(ncf_UnAliasName("10.1.2.3", one, 1), ncf_realname);
+  EXPECT_EQ(one[0], '\0');
+  // An empty prefix matches every name: tried as a tunnel name first.
+  setenv("QBX_TUNNEL_PREFIX", "", 1);
+  EXPECT_EQ(ncf_UnAliasName("10.1.2.3", out, sizeof out), ncf_tunnelname);
+  unsetenv("QBX_TUNNEL_PREFIX");
+
+  EXPECT_TRUE(ncf_IsTemplateName("NODE*"));
+  EXPECT_TRUE(ncf_IsTemplateName("N%DE"));
+  EXPECT_FALSE(ncf_IsTemplateName("NODE"));
+  EXPECT_EQ(ncf_MatchNames("fe*", "tr1 FE7 be1"), 1);
+  EXPECT_EQ(ncf_MatchNames("fe*", "tr1 be1"), 0);
+  EXPECT_EQ(ncf_MatchNames("fe*", ""), 0);
+}
+
+TEST_F(Databases, EntriesMembershipsAndFacilityNumbers) {
+  knl_net_full_id_t id;
+  ncf_fdb_t* f1 = ncf_add_facility("Alpha", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("BETA", Own(), 4, 0, 0);
+  EXPECT_EQ(f2->fdb_id, f1->fdb_id + 1);
+  EXPECT_EQ(ncf_get_facility_fdbptr("ALPHA"), f1);
+  EXPECT_EQ(ncf_get_facility_fdbptr("beta"), f2);
+  EXPECT_EQ(ncf_facility_exists("gamma"), 0);
+  // Not started yet: not found by the engine's lookups.
+  ncf_fdb_t* found = nullptr;
+  EXPECT_EQ(ncf_get_fac_id("Alpha", &found), QBX_STS_NOSUCHFAC);
+
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.9", &id), QBX_STS_OK);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.9", &id, 4);
+  EXPECT_EQ(ncf_add_node_to_facility(f2, "10.9.9.9", &id, 2), n);
+  EXPECT_EQ(n->facs.size(), 2u);
+  // A role mask of 0 makes the entry but no membership.
+  ASSERT_EQ(ncf_AliasedNameToId("10.9.9.8", &id), QBX_STS_OK);
+  ncf_ndb_t* bare = ncf_add_node_to_facility(f1, "10.9.9.8", &id, 0);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_TRUE(bare->facs.empty());
+  // A template is found only by its own spelling.
+  ncf_ndb_t* tmpl = ncf_add_node_to_facility(f1, "FE*", nullptr, 1);
+  EXPECT_EQ(ncf__get_node_ptr_in_ndb("FE*"), tmpl);
+  EXPECT_EQ(ncf__get_node_ptr_in_ndb("FE?"), nullptr);
+  EXPECT_TRUE(tmpl->ndb_status & NDB_TEMPLATE);
+  EXPECT_EQ(tmpl->ndb_cn_count_links, 0u);
+
+  uint32_t seq = n->ndb_sequence;
+  ncf_remove_node_from_facility(f1, n);
+  EXPECT_EQ(ncf_handle_to_ndb(seq), n);
+  ncf_remove_node_from_facility(f2, n);
+  EXPECT_EQ(ncf_handle_to_ndb(seq), nullptr);
+
+  // Numbers are not used again.
+  uint32_t last = f2->fdb_id;
+  ncf_reset_databases();
+  EXPECT_EQ(ncf_add_facility("GAMMA", Own(), 2, 0, 0)->fdb_id, last + 1);
+}
+
+TEST_F(Databases, LinkWatchTimes) {
+  struct {
+    uint32_t inact, period, query;
+  } cases[] = {{60, 20, 20}, {10, 3, 4}, {1, 1, 1}, {2, 1, 1}, {0, 20, 20}};
+  for (const auto& c : cases) {
+    uint32_t period = 0, query = 0;
+    ncf___get_linkw_timers(c.inact, &period, &query);
+    EXPECT_EQ(period, c.period) << c.inact;
+    EXPECT_EQ(query, c.query) << c.inact;
+  }
+  ncf_fdb_t* f = ncf_add_facility("F", Own(), 2, 0, 0);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  ncf_set_link_inactivity_timer(n, 10);
+  uint32_t t = 0;
+  ncf_get_link_inactivity_timer(n, &t);
+  EXPECT_EQ(t, 4u + 2 * 3u);
+  ncf_set_link_inactivity_timer(nullptr, 30);
+  ncf_get_link_inactivity_timer(nullptr, &t);
+  EXPECT_EQ(t, 30u);
+  EXPECT_EQ(n->ndb_lwtimr, 10u);
+  ncf_set_link_inactivity_timer(nullptr, 60);
+}
+
+std::vector<std::pair<int, std::string>> g_events;
+
+qbx_status_t Record(int32_t, int32_t evtcod, void* msgptr, int32_t) {
+  auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
+  g_events.emplace_back(evtcod, cbd->p_fdb ? cbd->p_fdb->fdb_f_name : "-");
+  return QBX_STS_OK;
+}
+
+TEST_F(Databases, LossEventsOfALinkComeBeforeTheLinkLoss) {
+  static bool listening = false;
+  if (!listening) {
+    for (int e : {0, 7, 8, 13, 16}) evt_listen(env_sbs_ncf, e, Record);
+    listening = true;
+  }
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  // The node is frontend and backend of this router in one facility and a
+  // router of this backend in the other.
+  ncf_fdb_t* f1 = ncf_add_facility("ONE", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("TWO", Own(), 4, 0, 0);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.9", &id, 1 | 4);
+  ncf_add_node_to_facility(f2, "10.9.9.9", &id, 2);
+  ncf_fac_t* a = ncf_find_facb(n, f1);
+  ncf_fac_t* b = ncf_find_facb(n, f2);
+  a->fac_rfn = 7;
+  a->fac_fe |= ROL_CUR;
+  a->fac_event_bits |= EV_RTR_FE_GAIN | EV_RTR_BE_GAIN;
+  b->fac_rfn = 9;
+  b->fac_event_bits |= EV_BE_RTR_GAIN;
+  g_events.clear();
+  ncf_report_loss(n);
+  evt_dispatch();
+  std::vector<std::pair<int, std::string>> want = {{7, "ONE"}, {8, "ONE"}, {16, "TWO"}, {0, "-"}};
+  EXPECT_EQ(g_events, want);
+  EXPECT_EQ(a->fac_rfn, 0u);
+  // A second loss finds no gains to lose.
+  g_events.clear();
+  ncf_report_loss(n);
+  evt_dispatch();
+  want = {{0, "-"}};
+  EXPECT_EQ(g_events, want);
+}
+
+TEST_F(Databases, LinkReasonsCountMemberships) {
+  ncf_fdb_t* f1 = ncf_add_facility("ONE", Own(), 2, 0, 0);
+  ncf_fdb_t* f2 = ncf_add_facility("TWO", Own(), 2, 0, 0);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f1, "10.9.9.9", &id, 4);
+  ncf_add_node_to_facility(f2, "10.9.9.9", &id, 4);
+  ncf_fac_t* a = ncf_find_facb(n, f1);
+  ncf_fac_t* b = ncf_find_facb(n, f2);
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, a);
+  ncf_incr_reasons(ncf_ev_rtr_fe_gain, n, a);
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, n, b);
+  EXPECT_EQ(n->ndb_reasons, 2u);
+  ncf_decr_reasons(ncf_ev_rtr_be_gain, n, a);
+  EXPECT_EQ(n->ndb_reasons, 2u);  // a still holds a reason
+  ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, a);
+  EXPECT_EQ(n->ndb_reasons, 1u);
+  EXPECT_EQ(a->fac_reasons, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Databases, AddressListsOfAFacility) {
+  // This node is a router; three frontends and two backends.
+  ncf_fdb_t* f = ncf_add_facility("LISTS", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(f, Own(), nullptr, 2);
+  std::vector<ncf_ndb_t*> fe, be;
+  for (const char* a : {"10.9.9.3", "10.9.9.1", "10.9.9.2"}) {
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId(a, &id);
+    fe.push_back(ncf_add_node_to_facility(f, a, &id, 1));
+  }
+  for (const char* a : {"10.9.8.1", "10.9.8.2"}) {
+    knl_net_full_id_t id;
+    ncf_AliasedNameToId(a, &id);
+    be.push_back(ncf_add_node_to_facility(f, a, &id, 4));
+  }
+  ncf_ndb_t* list[8];
+  // Configured frontends, in database order.
+  ASSERT_EQ(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, NCF_LD_AFR, list, 8), NCF_S_NORMAL);
+  EXPECT_EQ(std::vector<ncf_ndb_t*>(list, list + 4), (std::vector<ncf_ndb_t*>{fe[0], fe[1], fe[2], nullptr}));
+  // Reachable: only those served whose gain was reported, not marked for
+  // deletion.
+  EXPECT_EQ(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, NCF_LD_AFR, list, 8), NCF_W_EMPTYLIST);
+  for (ncf_ndb_t* n : fe) {
+    ncf_fac_t* fac = ncf_find_facb(n, f);
+    fac->fac_fe |= ROL_CUR;
+    fac->fac_event_bits |= EV_RTR_FE_GAIN;
+  }
+  ncf_find_facb(fe[1], f)->fac_event_bits = 0;
+  ncf_find_facb(fe[2], f)->fac_fe |= ROL_MRKDEL;
+  ASSERT_EQ(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, NCF_LD_AFR, list, 8), NCF_S_NORMAL);
+  EXPECT_EQ(list[0], fe[0]);
+  EXPECT_EQ(list[1], nullptr);
+  // A list of three slots for three nodes: two, then a null.
+  EXPECT_EQ(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, NCF_LD_AFR, list, 3), NCF_W_LISTOOSML);
+  EXPECT_EQ(list[0], fe[0]);
+  EXPECT_EQ(list[1], fe[1]);
+  EXPECT_EQ(list[2], nullptr);
+  // Sorted by node id; the own node only on request.
+  ASSERT_EQ(ncf_get_address_list_sorted(f, NCF_SUBSET_CONFIGURED, NCF_LD_AFR, list, 8), NCF_S_NORMAL);
+  EXPECT_EQ(std::vector<ncf_ndb_t*>(list, list + 3), (std::vector<ncf_ndb_t*>{fe[1], fe[2], fe[0]}));
+  uint32_t count = 0;
+  EXPECT_EQ(ncf_get_address_list_size(f, NCF_SUBSET_CONFIGURED, NCF_LD_ABR | NCF_LD_SELF, &count), NCF_S_NORMAL);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(ncf_get_address_list_size(f, NCF_SUBSET_CONFIGURED, NCF_LD_ARB, &count), NCF_W_EMPTYLIST);
+}
+
+}  // namespace
+
+namespace {
+
+int g_handled = 0;
+
+qbx_status_t NeverAnswers(qrm_rsp_id_t*, void*, uint32_t, ncf_ndb_t*, ncf_fdb_t*, uintptr_t) {
+  ++g_handled;
+  return QBX_STS_OK;
+}
+
+TEST_F(Databases, APeerCannotKeepQueriesOpenWithoutEnd) {
+  static bool declared = false;
+  if (!declared) qrm_declare_query_handler(31, NeverAnswers);
+  declared = true;
+  ncf_fdb_t* f = ncf_add_facility("OPEN", Own(), 2, 0, 0);
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  n->ndb_vers = NCF_PROTOCOL_VERSION;
+  // Explicit queries that ask to be kept open without a time limit.
+  qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 31, {1, 0}, 0, 0, QRM_Q_IS_QRY | QRM_Q_EXPLICIT};
+  uint8_t pkt[64];
+  size_t plen = qrm_put_prefix(&h, 0, 0, 4, pkt);
+  std::memcpy(pkt + plen, "ping", 4);
+  size_t before = qrm_records_held();
+  g_handled = 0;
+  for (int i = 0; i < 5000; ++i) {
+    int bad = 0;
+    qrm_dispatch_nio_read_pkt(n, pkt, static_cast<uint32_t>(plen + 4), &bad);
+    ASSERT_EQ(bad, 0);
+  }
+  EXPECT_EQ(g_handled, 4096);
+  EXPECT_EQ(qrm_records_held() - before, 4096u);
+  // A packet that does not add up is refused, never dispatched.
+  int bad = 0;
+  qrm_dispatch_nio_read_pkt(n, pkt, static_cast<uint32_t>(plen + 3), &bad);
+  EXPECT_EQ(bad, 1);
+  // The node's link goes: so do its open queries.
+  qrm_hdl_nodeunconfig(n);
+  EXPECT_EQ(qrm_records_held(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Databases, TheDialogueOutsideTheEngine) {
+  // Not the router engine: the start-up leaves the configuration alone.
+  ncf_startup();
+  EXPECT_EQ(qrm_declare_query_handler(9, ncf_hdl_dialogue), QBX_STS_OK);  // still free
+  ncf_fdb_t* f = ncf_add_facility("DIAL", Own(), 2, 0, 0);
+  f->fdb_status |= FDB_ST_STARTED;
+  knl_net_full_id_t id;
+  ncf_AliasedNameToId("10.9.9.9", &id);
+  ncf_ndb_t* n = ncf_add_node_to_facility(f, "10.9.9.9", &id, 4);
+  // Kinds without a handler are counted and accepted.
+  for (uint8_t kind : {11, 14}) {
+    uint8_t msg[2] = {NCF_HDR_TYP, kind};
+    EXPECT_EQ(ncf_hdl_dialogue(nullptr, msg, sizeof msg, n, f, 0), QBX_STS_OK);
+  }
+  EXPECT_EQ(n->ndb_cn_ncf_queries_rcvd, 2u);
+  // Not a configuration message.
+  uint8_t other[2] = {'x', 1};
+  EXPECT_EQ(ncf_hdl_dialogue(nullptr, other, sizeof other, n, f, 0), NCF_W_BADPARAM);
+  // The link-watch query names a facility that no node has.
+  ncf_fpd_t probe = {};
+  std::snprintf(probe.fpd_f_name, sizeof probe.fpd_f_name, "%s", "$$NCF_INACTIVE_LINK_CHECK_QUERY");
+  uint8_t msg[NCF_FPD_LEN];
+  ncf_put_fpd(&probe, 1, msg);
+  qrm_rsp_id_t rsp = {0, 9};
+  EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, sizeof msg, n, nullptr, 0), QBX_STS_FACNOTDEC);
+  // A facility update cut short is refused.
+  EXPECT_EQ(ncf_hdl_dialogue(&rsp, msg, NCF_FPD_PACKED_LEN - 1, n, nullptr, 0), NCF_W_BADPARAM);
+}
+
+}  // namespace

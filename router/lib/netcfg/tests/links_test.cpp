@@ -1,0 +1,316 @@
+// Facility start and links between the engines of two test nodes, as an
+// operator sees them: command replies and each node's operator log. Node a
+// is router and frontend, node b the backend, over TCP and over the VNXnet
+// stand-in.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/nodes.h"
+
+namespace {
+
+using router_testing::TestNodes;
+using router_testing::WaitUntil;
+namespace fs = std::filesystem;
+
+std::string Bin(const char* name) { return std::string(QBX_BIN_DIR) + "/" + name; }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const char kCreate[] = "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB";
+
+// The engines of a set of test nodes, each with its operator log, over TCP
+// or over the VNXnet stand-in.
+class Engines {
+ public:
+  Engines(TestNodes& nodes, const std::string& transport, const std::string& vnx_nodes)
+      : nodes_(nodes), tcp_(transport == "tcp") {
+    if (!tcp_) {
+      fs::path vnx = nodes_.dir() / "vnxnet";
+      fs::create_directories(vnx);
+      std::ofstream(vnx / "nodes") << vnx_nodes;
+      env_ = {"QBX_VNXNET_DIR=" + vnx.string(), "QBX_PREF_PROT=QBX_VNP_ONLY"};
+    }
+    env_.push_back("CSV_TIMEOUT=600");
+    env_.push_back("QBX_LOG_BUFFER_DISABLE=1");
+  }
+  ~Engines() {
+    for (char n = 'a'; n <= 'z'; ++n) {
+      if (!fs::exists(nodes_.dir() / (std::string("node_") + n))) continue;
+      for (const char* role : {"acp", "comserv"})
+        for (pid_t p : nodes_.RoleProcesses(n, role)) kill(p, SIGKILL);
+    }
+  }
+
+  fs::path Log(char node) const { return nodes_.dir() / (std::string("node_") + node) / "operator.log"; }
+  std::string LogText(char node) const { return ReadFile(Log(node)); }
+
+  // Starts the engine of a node with its operator log, then runs commands.
+  std::string Start(char node, const std::string& commands) {
+    // Over TCP the node's network daemon answers port queries for its
+    // objects.
+    if (tcp_) {
+      nodes_.Start(node, {Bin("qbx"), "qbxd"}, env_);
+      std::string ready = nodes_.RunToEnd(node, {Bin("qbx_probe"), "qbxd"}, env_);
+      EXPECT_NE(ready.find("QBXD READY"), std::string::npos) << ready;
+    }
+    nodes_.RunToEnd(node, {Bin("qbx_probe"), "oplog", Log(node).string()}, env_);
+    return Qbx(node, "START QBX\\n" + commands);
+  }
+  std::string Qbx(char node, const std::string& commands) {
+    return nodes_.RunToEnd(node, {"sh", "-c", "printf '" + commands + "\\n' | " + Bin("qbx")}, env_);
+  }
+  bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 60) {
+    return WaitUntil([&] { return Count(LogText(node), text) >= times; }, seconds);
+  }
+
+ private:
+  TestNodes& nodes_;
+  bool tcp_;
+  std::vector<std::string> env_;
+};
+
+class LinksTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    // The engines detach; a killed one is reaped here, so that its node sees
+    // it gone at once whatever the machine's first process does.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    engines_ = std::make_unique<Engines>(nodes_, GetParam(), "NODEA 1.1\nNODEB 1.2\n");
+  }
+  void TearDown() override { engines_.reset(); }
+
+  fs::path Log(char node) const { return engines_->Log(node); }
+  std::string LogText(char node) const { return engines_->LogText(node); }
+  std::string Start(char node, const std::string& commands) { return engines_->Start(node, commands); }
+  std::string Qbx(char node, const std::string& commands) { return engines_->Qbx(node, commands); }
+  bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 60) {
+    return engines_->LogHas(node, text, times, seconds);
+  }
+
+  TestNodes nodes_;
+  std::unique_ptr<Engines> engines_;
+};
+
+TEST_P(LinksTest, FacilityStartLinksRouterAndBackendAndLossesAreSeenOnBothSides) {
+  std::string out_a = Start('a', kCreate);
+  ASSERT_NE(out_a.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_a;
+  std::string out_b = Start('b', kCreate);
+  ASSERT_NE(out_b.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_b;
+
+  // Facility start links the router with the backend.
+  ASSERT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend")) << LogText('a') << LogText('b');
+  ASSERT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router")) << LogText('b');
+
+  // A second definition of the same facility is refused, the first stays.
+  std::string again = Qbx('a', kCreate);
+  EXPECT_NE(again.find("%QBX-F-FACALREXI, facility already exists, F1"), std::string::npos) << again;
+
+  // DISCONNECT LINK breaks the link; both sides report the loss, and the
+  // facility connects again.
+  std::string disc = Qbx('a', "DISCONNECT LINK NODEB");
+  EXPECT_NE(disc.find("Link to node NODEB disconnected"), std::string::npos) << disc;
+  EXPECT_TRUE(LogHas('a', "facility F1 lost Backend node NODEB")) << LogText('a');
+  EXPECT_TRUE(LogHas('b', "facility F1 lost Router node NODEA")) << LogText('b');
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 2)) << LogText('a');
+  EXPECT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router", 2)) << LogText('b');
+
+  // The backend's engine dies: the router sees it go ...
+  std::vector<pid_t> acp = nodes_.RoleProcesses('b', "acp");
+  ASSERT_EQ(acp.size(), 1u);
+  kill(acp[0], SIGKILL);
+  waitpid(acp[0], nullptr, 0);
+  EXPECT_TRUE(LogHas('a', "facility F1 lost Backend node NODEB", 2)) << LogText('a');
+  EXPECT_TRUE(LogHas('a', "node NODEB unreachable, retrying")) << LogText('a');
+  // ... and back when it runs again with its facility created again.
+  ASSERT_TRUE(WaitUntil([&] { return nodes_.RoleProcesses('b', "acp").empty(); }, 10));
+  out_b = Qbx('b', std::string("START QBX\\n") + kCreate);
+  ASSERT_NE(out_b.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_b;
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 3, 90)) << LogText('a');
+  EXPECT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router", 3, 90)) << LogText('b');
+}
+
+TEST_P(LinksTest, ASilentPartnerIsIsolatedByTheLinkWatch) {
+  // Short link-watch times: a period of 1 second, a query time-out of 1.
+  std::string out_a = Start('a', std::string("SET NODE /INACTIVITY_TIMER=3\\n") + kCreate);
+  ASSERT_NE(out_a.find("inactivity timeout set for node : NODEA"), std::string::npos) << out_a;
+  Start('b', kCreate);
+  ASSERT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend")) << LogText('a');
+  std::string set = Qbx('a', "SET LINK NODEB /INACTIVITY_TIMER=3");
+  EXPECT_NE(set.find("NODEA: inactivity timeout set for : NODEB to 3 seconds."), std::string::npos) << set;
+
+  // The backend's engine stops answering: its link is isolated ...
+  std::vector<pid_t> acp = nodes_.RoleProcesses('b', "acp");
+  ASSERT_EQ(acp.size(), 1u);
+  kill(acp[0], SIGSTOP);
+  EXPECT_TRUE(LogHas('a', "isolating NODEB, node suspected of causing congestion", 1, 40)) << LogText('a');
+  EXPECT_TRUE(LogHas('a', "facility F1 lost Backend node NODEB")) << LogText('a');
+  // ... and comes back once it answers again.
+  kill(acp[0], SIGCONT);
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 2)) << LogText('a');
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, LinksTest, ::testing::Values("tcp", "vnxnet"));
+
+// Four nodes: a frontend, two routers and a backend. Facility start links
+// each router with the backend.
+class FourNodesTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    engines_ = std::make_unique<Engines>(nodes_, GetParam(), "FE1 1.1\nTR1 1.2\nTR2 1.3\nBE1 1.4\n");
+  }
+  void TearDown() override { engines_.reset(); }
+  TestNodes nodes_{{"FE1", "TR1", "TR2", "BE1"}};
+  std::unique_ptr<Engines> engines_;
+};
+
+TEST_P(FourNodesTest, EveryRouterGainsTheBackendAndTheBackendBothRouters) {
+  const std::string create = "CREATE FACILITY F4 /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
+  for (char n : {'a', 'b', 'c'}) {
+    std::string out = engines_->Start(n, create);
+    ASSERT_NE(out.find("%QBX-S-FACCREATED, facility F4 created"), std::string::npos) << n << ": " << out;
+  }
+  // The backend knows one router at first and is extended by the second.
+  std::string out = engines_->Start('d', "CREATE FACILITY F4 /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1");
+  ASSERT_NE(out.find("%QBX-S-FACCREATED, facility F4 created"), std::string::npos) << out;
+  EXPECT_TRUE(engines_->LogHas('d', "facility F4 started on node TR1 as Router")) << engines_->LogText('d');
+  out = engines_->Qbx('d', "EXTEND FACILITY f4 /ROUTER=TR2");
+  EXPECT_NE(out.find("%QBX-S-FACEXTENDED, facility f4 extended"), std::string::npos) << out;
+  EXPECT_TRUE(engines_->LogHas('d', "Facility F4 extended, with router TR2")) << engines_->LogText('d');
+
+  EXPECT_TRUE(engines_->LogHas('b', "facility F4 started on node BE1 as Backend")) << engines_->LogText('b');
+  EXPECT_TRUE(engines_->LogHas('c', "facility F4 started on node BE1 as Backend")) << engines_->LogText('c');
+  EXPECT_TRUE(engines_->LogHas('d', "facility F4 started on node TR2 as Router")) << engines_->LogText('d');
+  // The routers know no other router, the backend no frontend.
+  EXPECT_EQ(engines_->LogText('b').find("TR2"), std::string::npos) << engines_->LogText('b');
+  EXPECT_EQ(engines_->LogText('d').find("FE1"), std::string::npos) << engines_->LogText('d');
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, FourNodesTest, ::testing::Values("tcp", "vnxnet"));
+
+}  // namespace
+
+// Query/response round trips between two engines: answered, lost (the
+// querier's time-out) and answered too late (after the querier gave up).
+class QueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    for (char n : {'a', 'b'}) {
+      nodes_.Start(n, {Bin("qbx"), "qbxd"});
+      std::string ready = nodes_.RunToEnd(n, {Bin("qbx_probe"), "qbxd"});
+      ASSERT_NE(ready.find("QBXD READY"), std::string::npos) << ready;
+    }
+  }
+  // The answering engine in node a, the querying one in node b: the
+  // querier's output and the answerer's.
+  std::pair<std::string, std::string> Run(const std::string& delay, const std::string& count,
+                                          const std::string& timeout) {
+    pid_t server = nodes_.Start('a', {Bin("qrm_probe"), "NODEA", "NODEB", "serve", delay});
+    EXPECT_TRUE(nodes_.WaitFor(server, "STARTED")) << nodes_.Output(server);
+    std::string out = nodes_.RunToEnd('b', {Bin("qrm_probe"), "NODEB", "NODEA", "query", count, "100", timeout});
+    if (delay != "0" && delay != "-1") nodes_.WaitFor(server, "LATE", 10);
+    std::string served = nodes_.Output(server);
+    nodes_.Kill(server);
+    return {out, served};
+  }
+  TestNodes nodes_;
+};
+
+TEST_F(QueryTest, AnsweredLostAndLateResponses) {
+  auto [answered, s1] = Run("0", "3", "5");
+  EXPECT_EQ(Count(answered, "ANSWER"), 3u) << answered;
+  EXPECT_EQ(answered.find("Sanitizer"), std::string::npos) << answered;
+  EXPECT_NE(answered.find("RATE"), std::string::npos) << answered;
+
+  // No answer: the querier's time-out ends the query, once.
+  auto [lost, s2] = Run("-1", "1", "1");
+  EXPECT_EQ(Count(lost, "TIMEOUT"), 1u) << lost;
+  EXPECT_EQ(Count(lost, "ANSWER"), 0u) << lost;
+
+  // An answer after the querier's time-out: the query is gone on both
+  // sides, nothing reaches the querier, and the next query is answered
+  // again only by its own late answer, never by the earlier one.
+  auto [late, s3] = Run("2", "2", "1");
+  EXPECT_EQ(Count(late, "TIMEOUT"), 2u) << late;
+  EXPECT_EQ(Count(late, "ANSWER"), 0u) << late;
+  EXPECT_NE(s3.find("LATE NOSUCHQRY"), std::string::npos) << s3;
+}
+
+// What the facility commands refuse, on one node, before anything reaches
+// the network configuration.
+TEST(FacilityCommands, RefusalsAndNodeLists) {
+  TestNodes nodes;
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  Engines engines(nodes, "tcp", "");
+  fs::path home = nodes.dir() / "node_a";
+  fs::create_directories(home);
+  std::ofstream(home / "nodes.lst") << "NODEB, @" << (home / "more").string() << "\n\n";
+  std::ofstream(home / "more.lst") << "\"NODEA\"\n";
+  const std::string dir = home.string() + "/";
+  std::string out = engines.Start(
+      'a', "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "CREATE FACILITY X2 /ROUTER=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
+           "CREATE FACILITY X5 /ROUTER=NODE* /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY X6 /ROUTER=NOWHERE\\n"
+           "CREATE FACILITY X7 /ROUTER=@missing\\n"
+           "CREATE FACILITY X8 /ROUTER=NODEA /FRONTEND=NODE* /BACKEND=\"@" + dir + "\"\\n"
+           "SET FACILITY X8 /QUORUM_THRESHOLD=3\\n"
+           "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n"
+           "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY AB-C /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n");
+  const char* expected[] = {
+      "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
+      "%QBX-F-NOFRONTEN, no frontends specified",
+      "%QBX-F-NOROUTERS, no routers specified",
+      "%QBX-F-DUPNODNAM, duplicate node name, NODEA",
+      "%QBX-F-TEMPLATE_NOT_FE, Template link NODE* valid for front-ends only",
+      "%QBX-F-NODNOTKNO, Node not known, NOWHERE",
+      "%QBX-F-ERROPEFIL, error opening file missing.lst",
+      // A folder's "@" reads nodes.lst there, which names NODEB and, through
+      // more.lst, NODEA: both backends.
+      "%QBX-S-FACCREATED, facility X8 created",
+      "quorum threshold set to 3 (from 0) for facility X8",
+      "%QBX-F-NOSUCHFAC, no facility matched X9",
+      "%QBX-F-FACNAMSTA, facility name 1ABC does not start with a letter",
+      "%QBX-F-FACNAMILL, facility name AB-C contains illegal character \"-\"",
+      "%QBX-F-FACNAMLON, facility name A234567890123456789012345678901 is longer than",
+  };
+  size_t at = 0;
+  for (const char* e : expected) {
+    size_t found = out.find(e, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
+    if (found != std::string::npos) at = found + 1;
+  }
+  EXPECT_EQ(Count(out, "FACCREATED"), 1u) << out;
+}

@@ -1,0 +1,369 @@
+// What crosses the network between two engines: link set-up records and
+// identity blocks, link messages, query/response packets. Each reader is
+// shown refusing what does not add up, without reading past its input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/netcfg.h"
+#include "router/lib/netcfg/nio_msg.h"
+#include "router/lib/netcfg/qrm_packet.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+knl_net_full_id_t Id(uint16_t address) {
+  knl_net_full_id_t id;
+  knl_net_vnet4_to_id(address, &id);
+  return id;
+}
+
+TEST(LinkRecords, WrittenLeastSignificantByteFirstAndPacked) {
+  uint8_t out[NCF_CCMSG_LEN];
+  ncf_cimsg_t ci = {2048, 0x0401, NCF_PROTOCOL_VERSION, 0};
+  ASSERT_EQ(ncf_put_cimsg(&ci, out), 9u);
+  EXPECT_EQ(Bytes(out, out + 9), (Bytes{0x00, 0x08, 0x01, 0x04, 0x31, 0x44, 0x30, 0x01, 0x00}));
+
+  ncf_ccmsg_t cc = {0, 0, NCF_PROTOCOL_VERSION, 70000, 1, 3};
+  ASSERT_EQ(ncf_put_ccmsg(&cc, out), 14u);
+  EXPECT_EQ(Bytes(out, out + 14), (Bytes{0, 0, 0, 0, 0x31, 0x44, 0x30, 0x01, 0x70, 0x11, 0x01, 0x00, 0x01, 0x03}));
+
+  ncf_crmsg_t cr = {NCF_RJ_ALRINPRGS, 0};
+  ASSERT_EQ(ncf_put_crmsg(&cr, out), 5u);
+  EXPECT_EQ(Bytes(out, out + 5), (Bytes{0x02, 0xAC, 0x0B, 0x00, 0x00}));
+}
+
+TEST(LinkRecords, ReadersTakeOnlyTheirOwnLengths) {
+  uint8_t buf[32] = {};
+  ncf_cimsg_t ci = {65535, 0, NCF_PROTOCOL_VERSION, 0};
+  ncf_put_cimsg(&ci, buf);
+  ncf_cimsg_t got;
+  EXPECT_EQ(ncf_get_cimsg(buf, 9, &got), QBX_STS_OK);
+  EXPECT_EQ(got.ci_version, NCF_PROTOCOL_VERSION);
+  EXPECT_EQ(got.ci_bufsiz2, 65535);
+  for (size_t len : {0, 8, 10, 14}) EXPECT_EQ(ncf_get_cimsg(buf, len, &got), QBX_STS_PROTOCOL) << len;
+
+  ncf_crmsg_t cr;
+  EXPECT_EQ(ncf_get_crmsg(buf, 4, &cr), QBX_STS_PROTOCOL);
+  EXPECT_EQ(ncf_get_crmsg(buf, 6, &cr), QBX_STS_PROTOCOL);
+
+  struct Case {
+    uint32_t version;
+    uint16_t bufsiz2;
+    size_t len;
+    qbx_status_t want;
+    int v3;
+  } cases[] = {
+      {NCF_PROTOCOL_VERSION, 0, 14, QBX_STS_OK, 1},
+      // A version-3 acceptor that sends the short form would be read past.
+      {NCF_PROTOCOL_VERSION, 2048, 9, NCF_E_CPROTO1, 0},
+      {NCF_V2_LAST_VERSION, 2048, 9, QBX_STS_OK, 0},
+      // An older acceptor without a receive buffer.
+      {NCF_V2_LAST_VERSION, 0, 9, QBX_STS_PROTOCOL, 0},
+      {NCF_PROTOCOL_VERSION, 0, 13, NCF_E_CPROTO1, 0},
+      {NCF_PROTOCOL_VERSION, 0, 5, NCF_E_CPROTO1, 0},
+  };
+  for (const Case& c : cases) {
+    ncf_ccmsg_t cc = {c.bufsiz2, 0, c.version, 4096, 0, 3};
+    ncf_put_ccmsg(&cc, buf);
+    ncf_ccmsg_t out;
+    int v3 = -1;
+    EXPECT_EQ(ncf_get_ccmsg(buf, c.len, &out, &v3), c.want) << c.version << " " << c.len;
+    if (c.want == QBX_STS_OK) {
+      EXPECT_EQ(v3, c.v3);
+    }
+    if (c.v3) {
+      EXPECT_EQ(out.cc_bufsiz, 4096u);
+    }
+  }
+}
+
+TEST(LinkRecords, IdentityBlocksAreCheckedAgainstTheLink) {
+  knl_net_full_id_t me = Id(0x0401), peer = Id(0x0402), other = Id(0x0403), got;
+  uint8_t block[NCF_INITIATOR_BLOCK_LEN];
+  ncf_cimsg2_t m = {4096, 0, 3};
+  ncf_cimsg2_t read;
+
+  // The acceptor (me) reads what the initiator (peer) wrote.
+  ncf_put_initiator_block(&m, &me, &peer, block);
+  EXPECT_EQ(ncf_check_initiator_block(block, sizeof block, &me, &peer, 0, &read, &got), QBX_STS_OK);
+  EXPECT_EQ(knl_net_compare_ids(&got, &peer), 0);
+  EXPECT_EQ(read.ci_bufsiz, 4096u);
+  // Sent to someone else.
+  EXPECT_EQ(ncf_check_initiator_block(block, sizeof block, &other, &peer, 0, &read, &got), NCF_E_CPROTOADR);
+  // A node that claims another node's identity on this link.
+  EXPECT_EQ(ncf_check_initiator_block(block, sizeof block, &me, &other, 0, &read, &got), NCF_E_CPROTOADR);
+  // The tunnel rule checks the initiator's id itself.
+  EXPECT_EQ(ncf_check_initiator_block(block, sizeof block, &me, nullptr, 0, &read, &got), QBX_STS_OK);
+  EXPECT_EQ(ncf_check_initiator_block(block, sizeof block - 1, &me, &peer, 0, &read, &got), NCF_E_CPROTOR);
+
+  // The initiator (peer) reads the acceptor's (me) answer.
+  uint8_t acc[NCF_ACCEPTOR_BLOCK_LEN];
+  ncf_put_acceptor_block(&peer, &me, acc);
+  EXPECT_EQ(ncf_check_acceptor_block(acc, sizeof acc, &peer, &me, 0, &got), QBX_STS_OK);
+  EXPECT_EQ(knl_net_compare_ids(&got, &me), 0);
+  EXPECT_EQ(ncf_check_acceptor_block(acc, sizeof acc, &other, &me, 0, &got), NCF_E_CPROTOADR);
+  EXPECT_EQ(ncf_check_acceptor_block(acc, sizeof acc, &peer, &other, 0, &got), NCF_E_CPROTOADR);
+  EXPECT_EQ(ncf_check_acceptor_block(acc, 80, &peer, &me, 0, &got), NCF_E_CPROTOR);
+  ncf_put_acceptor_block(nullptr, nullptr, acc);
+  EXPECT_EQ(ncf_check_acceptor_block(acc, sizeof acc, &peer, &me, 0, &got), QBX_STS_NOTRECOGNISED);
+
+  // A peer of the other byte order stores the leading words swapped.
+  knl_net_full_id_t swapped = peer;
+  swapped.size = static_cast<uint16_t>((peer.size << 8) | (peer.size >> 8));
+  ncf_put_acceptor_block(&me, &me, acc);
+  std::memcpy(acc, &me, sizeof me);
+  knl_net_full_id_t me_swapped = me;
+  me_swapped.size = static_cast<uint16_t>((me.size << 8) | (me.size >> 8));
+  ncf_put_acceptor_block(&me_swapped, &swapped, acc);
+  EXPECT_EQ(ncf_check_acceptor_block(acc, sizeof acc, &me, &peer, 1, &got), QBX_STS_OK);
+  EXPECT_EQ(got.size, peer.size);
+}
+
+TEST(LinkRecords, RejectReasonsTranslate) {
+  EXPECT_EQ(ncf__TranslateV2ToV3(static_cast<qbx_status_t>(NCF_RJ_NOTRECOGNISED)), QBX_STS_NOTRECOGNISED);
+  EXPECT_EQ(ncf__TranslateV2ToV3(static_cast<qbx_status_t>(NCF_RJ_LINKSHUT)), QBX_STS_LINKSHUT);
+  EXPECT_EQ(ncf__TranslateV2ToV3(NCF_E_ALRINPRGS), QBX_STS_ALRINPRGS);
+  EXPECT_EQ(ncf__TranslateV2ToV3(KNL_STS_REFUSED), NCF_E_REFUSED);
+  EXPECT_EQ(ncf__TranslateV2ToV3(QBX_STS_CONTIMOUT), QBX_STS_CONTIMOUT);
+}
+
+TEST(LinkMessage, CurrentFormatBytes) {
+  nio_nwb_t b;
+  nio_msg_init(&b, 0);
+  nio_split_pkt_dx_t abc[] = {{"ab", 2}, {"c", 1}, {nullptr, 0}};
+  nio_split_pkt_dx_t de[] = {{"de", 2}, {nullptr, 0}};
+  EXPECT_EQ(nio_msg_add_packet(&b, 0, 0, abc, 3), 12u + 4 + 3);
+  EXPECT_EQ(nio_msg_add_packet(&b, 0, 0, de, 2), 1u + 4 + 2);  // one byte of padding
+  ASSERT_EQ(nio_msg_seal(&b, 0, 5, 7, 0), 26u);
+  Bytes want = {'d', 12, 5, 7, 26, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 0, 0, 0, 0, 2, 'd', 'e'};
+  EXPECT_EQ(Bytes(b.bytes, b.bytes + 26), want);
+
+  // With checksums the LRC leads and trails, and the bytes sum to 0.
+  nio_msg_init(&b, 0);
+  nio_msg_add_packet(&b, 0, 0, abc, 3);
+  ASSERT_EQ(nio_msg_seal(&b, 0, 0, 0, 1), 20u);
+  EXPECT_EQ(b.bytes[0], b.bytes[19]);
+  unsigned sum = 0;
+  for (int i = 0; i < 19; ++i) sum += b.bytes[i];
+  EXPECT_EQ(sum % 256, 0u);
+}
+
+TEST(LinkMessage, OlderFormatBytes) {
+  nio_nwb_t b;
+  nio_msg_init(&b, 1);
+  nio_split_pkt_dx_t abc[] = {{"abc", 3}, {nullptr, 0}};
+  nio_msg_add_packet(&b, 1, 0, abc, 3);
+  nio_msg_add_packet(&b, 1, 1, abc, 3);          // a peer of the other byte order
+  ASSERT_EQ(nio_msg_seal(&b, 1, 1, 2, 1), 17u);  // no trailer
+  Bytes body(b.bytes + 1, b.bytes + 17);
+  EXPECT_EQ(body, (Bytes{7, 17, 0, 1, 2, 2, 3, 0, 'a', 'b', 'c', 0, 3, 'a', 'b', 'c'}));
+  EXPECT_EQ(b.bytes[0], nio_lrc(Bytes{0, 7, 17, 0, 1, 2, 2, 3, 0, 'a', 'b', 'c', 0, 3, 'a', 'b', 'c'}.data(), 17));
+}
+
+TEST(LinkMessage, LimitsOfOneMessage) {
+  for (int older : {0, 1}) {
+    nio_nwb_t b;
+    nio_msg_init(&b, older);
+    uint32_t room = NIO_PACKET_LIMIT - (older ? 7 + 2 : 12 + 4);
+    EXPECT_TRUE(nio_msg_fits(&b, older, room));
+    EXPECT_FALSE(nio_msg_fits(&b, older, room + 1));
+    nio_split_pkt_dx_t one[] = {{"x", 1}, {nullptr, 0}};
+    for (unsigned i = 0; i < NIO_MAX_PACKETS; ++i) {
+      ASSERT_TRUE(nio_msg_fits(&b, older, 1)) << i;
+      nio_msg_add_packet(&b, older, 0, one, 1);
+    }
+    EXPECT_FALSE(nio_msg_fits(&b, older, 1));
+    uint32_t n = nio_msg_seal(&b, older, 0, 0, 1);
+    nio_in_msg_t in;
+    nio_rx_note_t note;
+    ASSERT_EQ(nio_msg_check(b.bytes, n, older, 0, 0, &in, &note), QBX_STS_OK);
+    EXPECT_EQ(in.pckt_cnt, 255u);
+  }
+}
+
+// A message of two packets, checked and walked back.
+Bytes Sealed(int older, int chksum) {
+  nio_nwb_t b;
+  nio_msg_init(&b, older);
+  nio_split_pkt_dx_t p1[] = {{"hello", 5}, {nullptr, 0}};
+  nio_split_pkt_dx_t p2[] = {{"world!", 6}, {nullptr, 0}};
+  nio_msg_add_packet(&b, older, 0, p1, 5);
+  nio_msg_add_packet(&b, older, 0, p2, 6);
+  uint32_t n = nio_msg_seal(&b, older, 9, 0, chksum);
+  return Bytes(b.bytes, b.bytes + n);
+}
+
+std::vector<std::string> Walk(const nio_in_msg_t& in) {
+  std::vector<std::string> out;
+  nio_walk_message(
+      &in,
+      [](void* p, const uint8_t* pkt, uint32_t len) {
+        static_cast<std::vector<std::string>*>(p)->emplace_back(reinterpret_cast<const char*>(pkt), len);
+      },
+      &out);
+  return out;
+}
+
+TEST(LinkMessage, ReceivedMessagesAreCheckedThenWalked) {
+  for (int older : {0, 1}) {
+    for (int chksum : {0, 1}) {
+      Bytes m = Sealed(older, chksum);
+      nio_in_msg_t in;
+      nio_rx_note_t note;
+      ASSERT_EQ(nio_msg_check(m.data(), m.size(), older, 0, 0, &in, &note), QBX_STS_OK) << older << chksum;
+      EXPECT_EQ(in.xsq_nr, 9);
+      EXPECT_EQ(Walk(in), (std::vector<std::string>{"hello", "world!"}));
+      EXPECT_EQ(note.lrc_undone, !chksum);
+      EXPECT_EQ(note.lrc_header, chksum);
+    }
+  }
+}
+
+TEST(LinkMessage, BadMessagesAreRefused) {
+  struct Case {
+    const char* what;
+    int older;
+    int chksum;
+    void (*spoil)(Bytes&);
+    qbx_status_t want;
+  } cases[] = {
+      {"cut short", 0, 0, [](Bytes& m) { m.resize(m.size() - 1); }, NIO_E_LEN},
+      {"header only partly", 0, 0, [](Bytes& m) { m.resize(5); }, NIO_E_LEN},
+      {"wrong header length", 0, 0, [](Bytes& m) { m[1] = 16; }, NIO_E_LEN},
+      {"too many packets", 0, 0,
+       [](Bytes& m) {
+         m[8] = 0;
+         m[9] = 1;
+       },
+       NIO_E_LEN},
+      {"one packet fewer than held", 0, 0, [](Bytes& m) { m[8] = 1; }, NIO_E_LEN},
+      {"packet beyond the message", 0, 0, [](Bytes& m) { m[15] = 200; }, NIO_E_LEN},
+      {"huge packet size", 0, 0, [](Bytes& m) { m[12] = 0xFF; }, NIO_E_LEN},
+      {"message length below header", 0, 0, [](Bytes& m) { m[4] = 3; }, NIO_E_LEN},
+      {"a changed byte", 0, 1, [](Bytes& m) { m[17] ^= 1; }, QBX_STS_LRCERROR},
+      {"a changed trailer", 0, 1,
+       [](Bytes& m) {
+         m.back() ^= 1;
+         m[0] = 'd';
+       },
+       QBX_STS_LRCERROR},
+      {"older, cut short", 1, 0, [](Bytes& m) { m.resize(m.size() - 2); }, NIO_E_LEN},
+      {"older, packet beyond", 1, 0, [](Bytes& m) { m[8] = 40; }, NIO_E_LEN},
+      {"older, a changed byte", 1, 1, [](Bytes& m) { m[10] ^= 4; }, QBX_STS_LRCERROR},
+  };
+  for (const Case& c : cases) {
+    Bytes m = Sealed(c.older, c.chksum);
+    c.spoil(m);
+    nio_in_msg_t in;
+    nio_rx_note_t note;
+    EXPECT_EQ(nio_msg_check(m.data(), m.size(), c.older, 0, 0, &in, &note), c.want) << c.what;
+  }
+}
+
+TEST(LinkMessage, ChecksumRulesOfTheReader) {
+  // A sender without checksums whose message happens to be followed by a
+  // byte: checked against that trailer, which turns checksums on.
+  Bytes m = Sealed(0, 1);
+  m[0] = 'd';
+  nio_in_msg_t in;
+  nio_rx_note_t note;
+  EXPECT_EQ(nio_msg_check(m.data(), m.size(), 0, 0, 0, &in, &note), QBX_STS_OK);
+  EXPECT_TRUE(note.lrc_trailer);
+  // Bytes beyond the trailer are counted, not refused.
+  m = Sealed(0, 1);
+  m.push_back(0);
+  m.push_back(0);
+  EXPECT_EQ(nio_msg_check(m.data(), m.size(), 0, 0, 0, &in, &note), QBX_STS_OK);
+  EXPECT_EQ(note.too_long, 2u);
+  // The loop to self is never checked.
+  m = Sealed(0, 1);
+  m[0] ^= 0x55;
+  EXPECT_EQ(nio_msg_check(m.data(), m.size() - 1, 0, 0, 1, &in, &note), QBX_STS_OK);
+  // An older peer's 4-byte interrupt message carries nothing.
+  uint8_t four[4] = {1, 2, 3, 4};
+  EXPECT_EQ(nio_msg_check(four, 4, 1, 0, 0, &in, &note), QBX_STS_OK);
+  EXPECT_TRUE(note.v2_interrupt);
+  EXPECT_EQ(in.pckt_cnt, 0u);
+}
+
+TEST(QueryPacket, HeaderRoundTripAndChecks) {
+  qrm_msg_hdr_t h = {QRM_PKT_TYPE, 0, 9, {77, 0}, 30, 3, QRM_Q_IS_QRY | QRM_Q_EXPLICIT};
+  for (int older : {0, 1}) {
+    for (int swap : {0, 1}) {
+      uint8_t pkt[64];
+      size_t n = qrm_put_prefix(&h, older, swap, 5, pkt);
+      EXPECT_EQ(n, older ? 23u : 28u);
+      std::memcpy(pkt + n, "hello", 5);
+      qrm_msg_hdr_t got;
+      const uint8_t* msg;
+      uint32_t len;
+      ASSERT_EQ(qrm_get_packet(pkt, n + 5, older, swap, &got, &msg, &len), QBX_STS_OK);
+      EXPECT_EQ(got.dsp_code, 9);
+      EXPECT_EQ(got.query_id.id1, 77u);
+      EXPECT_EQ(got.timeout, 30u);
+      EXPECT_EQ(got.facid, 3u);
+      EXPECT_EQ(got.qual, QRM_Q_IS_QRY | QRM_Q_EXPLICIT);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(msg), len), "hello");
+      // The length field must match what the packet holds.
+      EXPECT_EQ(qrm_get_packet(pkt, n + 4, older, swap, &got, &msg, &len), QBX_STS_PROTOCOL);
+      EXPECT_EQ(qrm_get_packet(pkt, n + 6, older, swap, &got, &msg, &len), QBX_STS_PROTOCOL);
+      EXPECT_EQ(qrm_get_packet(pkt, n - 1, older, swap, &got, &msg, &len), QBX_STS_PROTOCOL);
+      pkt[0] = 'y';
+      EXPECT_EQ(qrm_get_packet(pkt, n + 5, older, swap, &got, &msg, &len), QBX_STS_PROTOCOL);
+    }
+  }
+  // A status response holds four bytes whatever its length says, and needs
+  // them.
+  qrm_msg_hdr_t s = {QRM_PKT_TYPE, 0, 9, {77, 0}, 0, 0, QRM_Q_STATUS | QRM_Q_EXPLICIT};
+  uint8_t pkt[64];
+  size_t n = qrm_put_prefix(&s, 0, 0, 1000, pkt);
+  qrm_put_status(QBX_STS_FACNOTDEC, 0, pkt + n);
+  qrm_msg_hdr_t got;
+  const uint8_t* msg;
+  uint32_t len;
+  ASSERT_EQ(qrm_get_packet(pkt, n + 4, 0, 0, &got, &msg, &len), QBX_STS_OK);
+  EXPECT_EQ(qrm_get_status(msg, 0), QBX_STS_FACNOTDEC);
+  EXPECT_EQ(qrm_get_packet(pkt, n + 3, 0, 0, &got, &msg, &len), QBX_STS_PROTOCOL);
+}
+
+TEST(Statuses, WireTypesAreRegistered) {
+  ddc_first_call();
+  nio_first_call();
+  EXPECT_EQ(ddc_dtype_to_size(502), 12u);
+  EXPECT_EQ(ddc_dtype_to_size(507), 65464u);
+  EXPECT_STREQ(ddc_typename_from_dtype(1203), "qrm_msg_hdr_t");
+  // A query header converted for a big-endian peer keeps its 24 bytes and
+  // turns its words round.
+  ddc_marshal_operation_t op = {};
+  ddc_marshal_action(DDC_ARCH_I386, 0, DDC_ARCH_SPARC, &op);
+  qrm_msg_hdr_t h = {QRM_PKT_TYPE, QRM_HDR_LEN, 9, {0x01020304, 0}, 30, 3, QRM_Q_IS_QRY};
+  uint8_t net[64] = {};
+  uint32_t len = sizeof h;
+  ASSERT_EQ(ddc_marshal_msg(&h, 1203, net, &op, &len, nullptr), QBX_STS_OK);
+  EXPECT_EQ(len, 24u);
+  EXPECT_EQ(net[4], 0x01);
+  EXPECT_EQ(net[7], 0x04);
+}
+
+TEST(Statuses, TextsOfTheThreeSubsystems) {
+  err_first_call();
+  ncf_register_messages();
+  uint16_t n = 0;
+  EXPECT_STREQ(err_get_message_text(NCF_E_CPROTOADR, &n),
+               "%%NCF-F-E_CPROTOADR, Connect protocol error - address - check hosts data base");
+  EXPECT_STREQ(err_get_message_text(NIO_E_LEN, &n),
+               "%%NIO-F-E_LEN, Message from %s length discrepancy: recvd %d, expected %d");
+  EXPECT_EQ(n, 3);
+  EXPECT_STREQ(err_get_message_text(QRM_STS_TIMEOUT, &n), "%%QRM-F-TIMEOUT, No response within reasonable time");
+}
+
+}  // namespace
