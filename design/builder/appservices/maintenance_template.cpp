@@ -430,6 +430,15 @@ void TemplateForm::ActivateSteps() {
   gVsFindReturned = "N";
 }
 
+void TemplateForm::BackFromFinder() {
+  SetEnabled(true);
+  try {
+    SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+  DataToScreen();
+}
+
 void TemplateForm::ShowStatus() {
   if (design::StatusBarInfo() != State().StatusText) {
     WOLK_ResetStatusBar("ALL");
@@ -839,6 +848,9 @@ void TemplateForm::AddField(FieldRules traits) {
 void TemplateForm::FieldGotFocus(const FieldRules& traits) {
   const std::string name = Support().FormName().substr(0, 5) + "_mf_" + traits.control->name();
   if (traits.empties_pending) gVsPendingCommand.clear();
+  // A skip asked for by the last button press ends here: the field that
+  // now has the focus is checked when it is left.
+  gVsSkipFieldCheck = "N";
   gVsCurrField = name;
   if (traits.check) gVsFieldCheck = "Y";
   leaving_ = false;
@@ -876,11 +888,18 @@ void TemplateForm::FieldLostFocus(const FieldRules& traits) {
   const bool skipped = gVsSkipFieldCheck == "Y";
   if (!skipped) {
     Set("VALID", traits.valid.first, traits.valid.second, "Y");
+    refusal_keeps_value_ = false;
     const std::string refusal = traits.check();
-    if (!refusal.empty()) {
+    const bool keeps = refusal_keeps_value_;
+    refusal_keeps_value_ = false;
+    if (!refusal.empty() && keeps) {
+      Refuse(refusal);
+      Set("VALID", traits.valid.first, traits.valid.second, "N");
+    } else if (!refusal.empty()) {
       Refuse(refusal);
       Set("VALID", traits.valid.first, traits.valid.second, "N");
       SetControlValue(*traits.control, gVsFieldValueAtFocus);
+      if (traits.on_refuse) traits.on_refuse();
       if (traits.refocus_on_fail) {
         try {
           traits.control->SetFocus();

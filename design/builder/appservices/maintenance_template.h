@@ -176,6 +176,9 @@ struct FieldRules {
   std::function<std::string()> check;
   BufferKey valid;          // the VALID entry of a checked field
   bool refocus_on_fail = false;
+  // Runs after a refusal has put the old value back, before the focus
+  // returns (a form with pages shows the field's page).
+  std::function<void()> on_refuse;
   // A leave that skips the check keeps the typed text (else the text at
   // the focus is put back).
   bool keep_text_on_skip = false;
@@ -235,6 +238,9 @@ class TemplateForm : public MaintenanceForm {
   void FunctionButton(int n);
   // Brings the record back after a finder returned (the Activate steps).
   void ActivateSteps();
+  // The window again takes input and the focus (a failure to take it is
+  // ignored) and shows DATA: the last step of a finder's return.
+  void BackFromFinder();
 
   // ---- what the support module does for its window --------------------------
   virtual void ScreenToData() = 0;
@@ -325,6 +331,9 @@ class TemplateForm : public MaintenanceForm {
   static void FocusBack();
   void CallSaveRecord(const std::string& mode);
   void CallDeleteRecord();
+  // Set by a check whose refusal is a warning that still marks the field
+  // invalid: the value stays and the focus goes where the user sent it.
+  bool refusal_keeps_value_ = false;
 
   void CloseClicked() override;
 

@@ -93,13 +93,7 @@ void cmdma_ms_ReturnFromFind(const std::string& child, int child_n, const std::s
       cmdma_ms_SetBufferValue("DATA", kExtsub, "comment_text", caller_n,
                               find::confi_ss_GetBufferValue("CURR", kExtsub, "comment_text", child_n));
     }
-    CommandButtonForm& form = FormOf(caller_n);
-    form.SetEnabled(true);
-    try {
-      form.SetFocus();
-    } catch (const forms::RuntimeError&) {
-    }
-    form.DataToScreen();
+    FormOf(caller_n).BackFromFinder();
   } catch (...) {
   }
 }

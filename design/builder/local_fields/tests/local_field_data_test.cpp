@@ -1,0 +1,224 @@
+// The data module of the local workspace field form on the demo dataset
+// KIVROD, on SQLite and, when a server is given, on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/local_fields/local_field_form.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/dbaccess/session_state.h"
+
+namespace local_fields {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class LocalFieldDataTest : public module_parts::testing::KivrodDb {
+ protected:
+  void SetUp() override {
+    KivrodDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    tlcma_ms().Reset();
+    tlcma_ms().PrepareSlot(1, 0, "DM_DETAILS/ /", 0);
+    Set("tmp", "CurrModule", "CUSTMAS");
+    appservices::GenerationCandidates().clear();
+  }
+  void TearDown() override {
+    tlcma_ms().Reset();
+    KivrodDb::TearDown();
+  }
+  static void Set(const std::string& table, const std::string& column, const std::string& value) {
+    tlcma_ms_SetBufferValue("DATA", table, column, 0, value);
+  }
+  static std::string Get(const std::string& buffer, const std::string& column) {
+    return tlcma_ms_GetBufferValue(buffer, kFields, column, 0);
+  }
+  // A new field in DATA with the form's defaults, the check boxes already
+  // in their stored form.
+  static void NewField(const std::string& name, const std::string& type, const std::string& store,
+                       const std::string& stored) {
+    for (const std::string& c : FieldColumns()) Set(kFields, c, "");
+    const std::pair<const char*, std::string> values[] = {
+        {"column_name", name}, {"data_type", type},    {"storage_type", store}, {"char_input", "5"},
+        {"char_stored", stored}, {"decimals", "0"},    {"neg_pos", "P"},        {"justification", "L"},
+        {"upcase", "N"},        {"modify_code", "Y"},  {"lov_code", "N"},       {"validation", " "},
+        {"existing_record", "N"}, {"view_dbkey_ind", "1"}, {"mod_date", "991231"}, {"comment_text", "It's new"}};
+    for (const auto& [c, v] : values) Set(kFields, c, v);
+  }
+  // Reads the field of DATA's name as the form enters its attributes: the
+  // row into DATA, the check boxes as the form holds them, DATA into SAVE.
+  static int ReadForUpdate() {
+    const int rc = tlcma_mc_GetRecord("READ_MATCH", 0, "");
+    for (const char* c : {"upcase", "modify_code"}) {
+      const std::string v = Get("DATA", c);
+      Set(kFields, c, v == "Y" ? "-1" : v == "N" ? "0" : v);
+    }
+    for (const std::string& c : FieldColumns()) tlcma_ms_SetBufferValue("SAVE", kFields, c, 0, Get("DATA", c));
+    for (const char* c : {"upcase", "modify_code"}) Set(kFields, c, Get("DATA", c) == "-1" ? "Y" : "N");
+    return rc;
+  }
+  Strings Stored(const std::string& column, const std::string& name) {
+    return Column("SELECT " + column + " FROM qvd_libdef_fields WHERE table_name = 'TLOC_CUSTMAS' AND column_name = '" +
+                  name + "'");
+  }
+};
+
+// The first field registers the workspace table and its identity path;
+// the second neither again; start positions follow the names' storage.
+TEST_P(LocalFieldDataTest, InsertsRegisterTheWorkspaceTableOnceAndRenumberThePositions) {
+  NewField("WK_B", "A", "A", "10");
+  ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  NewField("WK_A", "N", "I", "4");
+  ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  EXPECT_EQ(Column("SELECT table_type FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'"), Strings{"L"});
+  EXPECT_EQ(Column("SELECT database_name FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'"),
+            Strings{"DBASE_NAME"});
+  EXPECT_EQ(Column("SELECT cre_date FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'"),
+            Strings{appservices::TodayYymmdd()});
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_libdef_unity WHERE table_name = 'TLOC_CUSTMAS'"), Strings{"1"});
+  EXPECT_EQ(Stored("start_pos_asc", "WK_B"), Strings{"0001"});
+  EXPECT_EQ(Stored("start_pos_asc", "WK_A"), Strings{"0011"});
+  EXPECT_EQ(Stored("comment_text", "WK_A"), Strings{"It's new"});
+  EXPECT_EQ(Stored("mod_date", "WK_A"), Strings{"991231"});
+  EXPECT_EQ(appservices::GenerationCandidates(), Strings{"CUSTMAS"});
+  // The same name again is refused by the database, and nothing is lost.
+  NewField("WK_A", "A", "A", "1");
+  EXPECT_EQ(tlcma_mc_SaveRecord("INSERT", 0), -1);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoOdbcError);
+  EXPECT_EQ(Stored("storage_type", "WK_A"), Strings{"I"});
+}
+
+// An update writes only when the stored row is still the one read: another
+// user's change since the read stays.
+TEST_P(LocalFieldDataTest, AnUpdateNeverOverwritesAnotherUsersChange) {
+  NewField("WK_C", "A", "A", "5");
+  ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  ASSERT_EQ(ReadForUpdate(), 0);
+  ASSERT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  ASSERT_TRUE(Other().Exec(
+      "UPDATE qvd_libdef_fields SET error_message = 'Theirs' WHERE table_name = 'TLOC_CUSTMAS' AND column_name = "
+      "'WK_C'"));
+  Set(kFields, "comment_text", "Mine");
+  EXPECT_EQ(tlcma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoChanged);
+  EXPECT_EQ(Stored("error_message", "WK_C"), Strings{"Theirs"});
+  EXPECT_EQ(Stored("comment_text", "WK_C"), Strings{"It's new"});
+  // Read again, the change goes in; the input length is carried to the
+  // form fields that show the field.
+  ASSERT_TRUE(Other().Exec("INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name, "
+                           "char_input) VALUES ('CUSTMAS', 'P1', 'TLOC_CUSTMAS', 'WK_C', 5)"));
+  ASSERT_EQ(ReadForUpdate(), 0);
+  Set(kFields, "comment_text", "Mine");
+  Set(kFields, "char_input", "7");
+  EXPECT_EQ(tlcma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(Stored("comment_text", "WK_C"), Strings{"Mine"});
+  EXPECT_EQ(Stored("error_message", "WK_C"), Strings{"Theirs"});
+  EXPECT_EQ(Column("SELECT char_input FROM qvd_screen_fldpan WHERE column_name = 'WK_C'"), Strings{"7"});
+  // A row deleted by another user is a change as well.
+  ASSERT_EQ(ReadForUpdate(), 0);
+  ASSERT_TRUE(Other().Exec("DELETE FROM qvd_libdef_fields WHERE column_name = 'WK_C'"));
+  EXPECT_EQ(tlcma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoChanged);
+  EXPECT_TRUE(Stored("column_name", "WK_C").empty());
+}
+
+// Reads in name order within the module, the stored forms turned into the
+// buffers' forms, and the look-ups beside the field.
+TEST_P(LocalFieldDataTest, ReadsTheModulesFieldsInNameOrder) {
+  for (const char* name : {"WK_A", "WK_B"}) {
+    NewField(name, "A", "A", "1");
+    ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  }
+  ASSERT_TRUE(Other().Exec("INSERT INTO qvd_libdef_fields (table_name, column_name, lov_code, domain_name) VALUES "
+                           "('TLOC_CUSTLST', 'WK_0', '', 'TOGGLE')"));
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_libdef_fields SET lov_code = '', domain_name = 'TOGGLE', upcase = 'N' WHERE "
+                           "column_name = 'WK_B'"));
+  struct Step {
+    const char* mode;
+    const char* from;
+    const char* status;
+    const char* name;  // the name in DATA afterwards
+  };
+  const Step steps[] = {
+      {"READ_FIRST", "", appservices::kIoSuccess, "WK_A"},
+      {"READ_NEXT", "WK_A", appservices::kIoSuccess, "WK_B"},
+      {"READ_NEXT", "WK_B", appservices::kIoEndOfFile, "WK_B"},
+      {"READ_PREV", "WK_AA", appservices::kIoSuccess, "WK_A"},
+      {"READ_PREV", "WK_A", appservices::kIoEndOfFile, "WK_A"},
+      {"READ_LAST", "", appservices::kIoSuccess, "WK_B"},
+      {"READ_MATCH", "WK_0", appservices::kIoNotFound, "WK_0"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.mode) + " from " + s.from);
+    Set(kFields, "column_name", s.from);
+    ASSERT_EQ(tlcma_mc_GetRecord(s.mode, 0, ""), 0);
+    EXPECT_EQ(design::gVsIoStatus, s.status);
+    EXPECT_EQ(Get("DATA", "column_name"), s.name);
+  }
+  Set(kFields, "column_name", "WK_B");
+  ASSERT_EQ(tlcma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(Get("DATA", "lov_code"), "N");
+  EXPECT_EQ(Get("SAVE", "lov_code"), "N");
+  EXPECT_EQ(Get("DATA", "upcase"), "Y");  // the domain's format
+  EXPECT_EQ(Get("DATA", "char_stored"), "1");
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kDomains, "description", 0), "Toggle field, Y or N");
+  EXPECT_EQ(Get("DATA", "latest_update").size(), 10u);
+  // A look-up alone: a domain that does not exist.
+  Set(kFields, "domain_name", "NOSUCH");
+  ASSERT_EQ(tlcma_mc_GetRecord("READ_RELATED", 0, kDomains), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
+  EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kDomains, "description", 0), "");
+  ASSERT_EQ(tlcma_mc_GetRecord("READ_RELATED", 0, ""), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+}
+
+// The where-used check names the first use; the delete closes the gap in
+// the start positions; reserved words are told.
+TEST_P(LocalFieldDataTest, ChecksUsesDeletesAndTellsReservedWords) {
+  for (const char* name : {"WK_A", "WK_B"}) {
+    NewField(name, "A", "A", "3");
+    ASSERT_EQ(tlcma_mc_SaveRecord("INSERT", 0), 0);
+  }
+  std::string kind, module, panel, allowed;
+  Set(kFields, "table_name", "TLOC_CUSTMAS");
+  Set(kFields, "column_name", "WK_A");
+  ASSERT_EQ(tlcma_mc_ChkDel(0, kind, module, panel, allowed), 0);
+  EXPECT_EQ(allowed, "Y");
+  ASSERT_TRUE(Other().Exec("INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name) VALUES "
+                           "('CUSTLST', 'P9', 'TLOC_CUSTMAS', 'WK_A')"));
+  ASSERT_TRUE(Other().Exec("INSERT INTO qvd_screen_fields (module_name, table_name, column_name) VALUES ('CUSTMAS', "
+                           "'TLOC_CUSTMAS', 'WK_A')"));
+  ASSERT_EQ(tlcma_mc_ChkDel(0, kind, module, panel, allowed), 0);
+  EXPECT_EQ(allowed, "N");
+  EXPECT_EQ(kind, "QVD_SCREEN_FIELDS");
+  EXPECT_EQ(module, "CUSTMAS");
+  ASSERT_TRUE(Other().Exec("DELETE FROM qvd_screen_fields WHERE table_name = 'TLOC_CUSTMAS'"));
+  ASSERT_EQ(tlcma_mc_ChkDel(0, kind, module, panel, allowed), 0);
+  EXPECT_EQ(kind, "QVD_SCREEN_FLDPAN");
+  EXPECT_EQ(module, "CUSTLST");
+  EXPECT_EQ(panel, "P9");
+  // A field of another module with the same name does not count.
+  Set(kFields, "table_name", "TLOC_OTHER");
+  ASSERT_EQ(tlcma_mc_ChkDel(0, kind, module, panel, allowed), 0);
+  EXPECT_EQ(allowed, "Y");
+
+  ASSERT_EQ(tlcma_mc_DeleteRecord(0), 0);
+  EXPECT_TRUE(Stored("column_name", "WK_A").empty());
+  EXPECT_EQ(Stored("start_pos_asc", "WK_B"), Strings{"0001"});
+
+  std::string reserved;
+  ASSERT_EQ(tlcma_mc_ChkReservedWord(0, "ALTER", reserved), 0);
+  EXPECT_EQ(reserved, "Y");
+  ASSERT_EQ(tlcma_mc_ChkReservedWord(0, "alter'x", reserved), 0);
+  EXPECT_EQ(reserved, "N");
+}
+
+using design::testing::Dbms;
+INSTANTIATE_TEST_SUITE_P(Dbms, LocalFieldDataTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
+                         design::testing::DbmsName);
+
+}  // namespace
+}  // namespace local_fields

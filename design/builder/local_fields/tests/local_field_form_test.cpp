@@ -1,0 +1,635 @@
+// The local workspace field form in the running builder on the demo dataset
+// KIVROD, driven by the scripted user as the Project and Design Manager
+// opens it for the module CUSTMAS ("NEW_TLOC" and "EDIT_TLOC").
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/local_fields/local_field_form.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/windir.h"
+#include "platform/base/text.h"
+#include "platform/forms/runtime.h"
+
+namespace local_fields {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+using Strings = std::vector<std::string>;
+
+class LocalFieldFormTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    tlcma_ms().Reset();
+    find::ResetFinders();
+    project_manager::ResetDesignTviews();
+    appservices::GenerationCandidates().clear();
+  }
+  void TearDown() override {
+    tlcma_ms().Reset();
+    find::ResetFinders();
+    project_manager::ResetDesignTviews();
+    MainWindowTest::TearDown();
+  }
+
+  forms::ScriptedUser& Open(forms::ScriptedUser& user, const std::string& context) {
+    return user.Do("open " + context, [context] {
+      appservices::gVsCurrModule = "CUSTMAS";
+      appservices::gVsCurrBuildBlock = "M_TAB";
+      tlcma_ms_OpenForm(context, 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+    });
+  }
+  LocalFieldForm& Form(int n = 0) {
+    return static_cast<LocalFieldForm&>(*tlcma_ms().mVoForms.at(static_cast<std::size_t>(n)));
+  }
+  const appservices::FormInstanceState& State(int n = 0) { return tlcma_ms().State(n); }
+  void OtherUser(const std::string& sql) {
+    module_parts::testing::OtherUser other(database.string(), "", "");
+    ASSERT_TRUE(other.Exec(sql)) << sql;
+  }
+  // Puts the focus into a field and replaces its text.
+  std::function<void()> Enter(forms::TextBox LocalFieldForm::*field) {
+    return [this, field] {
+      forms::TextBox& box = Form().*field;
+      box.SetFocus();
+      box.SetSelStart(0);
+      box.SetSelLength(static_cast<int>(box.Text().size()));
+    };
+  }
+  template <class C>
+  std::function<void()> Focus(C LocalFieldForm::*field) {
+    return [this, field] { (Form().*field).SetFocus(); };
+  }
+  Strings Field(const std::string& column, const std::string& name) {
+    return Query("SELECT " + column + " FROM qvd_libdef_fields WHERE table_name = 'TLOC_CUSTMAS' AND column_name = '" +
+                 name + "'");
+  }
+};
+
+// A field with a domain and an enabled condition is created, saved and
+// registered with its workspace table; a second one without a domain;
+// both browsed; the first changed, undone and changed again; the second
+// deleted.
+TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_EQ(f.Caption, "Maintain Local Workspace[ 1] [CUSTMAS]");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(f.bas__column_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__column_name);
+        EXPECT_EQ(design::StatusBarInfo(),
+                  "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
+        EXPECT_TRUE(f.Func(3).Enabled());
+        EXPECT_FALSE(f.Func(1).Enabled());
+      })
+      .Type("wk_total")
+      .Tab()
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_EQ(f.bas__column_name.Text(), "WK_TOTAL");
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(State().FocusArea, "FLD");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__domain_name);
+        EXPECT_EQ(f.bas__data_type.Text(), "A");
+        EXPECT_EQ(f.bas__char_input.Text(), "1");
+        EXPECT_EQ(f.bas__storage_type.Text(), "A");
+        EXPECT_EQ(f.bas__modify_code.Value(), 1);
+        EXPECT_EQ(f.bas__lov_code.Text(), "N");
+        EXPECT_EQ(f.bas__mod_date.Text().size(), 6u);
+        EXPECT_FALSE(f.com_delete.Enabled());
+        EXPECT_FALSE(f.bas__decimals.Enabled());
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Insert mode)");
+      })
+      // A domain that does not exist comes back empty.
+      .Type("nodomain")
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Answer(vbOK, "Domain must exist in the database.")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__domain_name);
+      })
+      // The domain finder hands TOGGLE back with its description and format.
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("domfi")->window;
+        ASSERT_EQ(w.grd_stab.Rows(), 4);
+        EXPECT_EQ(w.grd_stab.TextMatrix(3, 1), "TOGGLE");
+      })
+      .Do("choose TOGGLE", [&] { find::Finder("domfi")->window->grd_stab.SetRow(3); })
+      .Do("OK", [&] { find::Finder("domfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_EQ(f.bas__domain_name.Text(), "TOGGLE");
+        EXPECT_EQ(f.SR01_description.Text(), "Toggle field, Y or N");
+        EXPECT_EQ(f.bas__justification.Text(), "L");
+        EXPECT_EQ(f.bas__upcase.Value(), 1);
+      })
+      // Leaving the domain protects the format it gives.
+      .Do("domain", Focus(&LocalFieldForm::bas__domain_name))
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+      .Check([&] { EXPECT_FALSE(Form().bas__data_type.Enabled()); })
+      .Type("Running total")
+      // The enabled condition on the second page: a wrong one is refused
+      // there and comes back empty.
+      .Do("page 2", [&] { Form().tab_attributes.UserSelect(2); })
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__access_test); })
+      .Type("cust_no=1")
+      .Do("changeable", Focus(&LocalFieldForm::bas__modify_code))
+      .Answer(vbOK, "Must begin with '@'.")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__access_test.Text(), "");
+        EXPECT_EQ(Form().tab_attributes.SelectedIndex(), 2);
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__access_test);
+      })
+      .Type("@customer.cust_no='A'")
+      .Do("changeable", Focus(&LocalFieldForm::bas__modify_code))
+      .Check([&] { EXPECT_EQ(Form().bas__access_test.Text(), "@CUSTOMER.CUST_NO='A'"); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Field("access_test", "WK_TOTAL"), Strings{"@CUSTOMER.CUST_NO='A'"});
+        EXPECT_EQ(Field("domain_name", "WK_TOTAL"), Strings{"TOGGLE"});
+        EXPECT_EQ(Field("comment_text", "WK_TOTAL"), Strings{"Running total"});
+        EXPECT_EQ(Field("upcase", "WK_TOTAL"), Strings{"Y"});
+        EXPECT_EQ(Field("modify_code", "WK_TOTAL"), Strings{"Y"});
+        EXPECT_EQ(Field("start_pos_asc", "WK_TOTAL"), Strings{"0001"});
+        EXPECT_EQ(Query("SELECT table_type FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'"),
+                  Strings{"L"});
+        EXPECT_EQ(Query("SELECT target_table FROM qvd_libdef_unity WHERE table_name = 'TLOC_CUSTMAS'"),
+                  Strings{"TLOC_CUSTMAS"});
+        EXPECT_EQ(project_manager::design_tviews().Refreshed(), Strings{"LOCALFIELDS"});
+        EXPECT_EQ(appservices::GenerationCandidates(), Strings{"CUSTMAS"});
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      // A second field: numeric, integer storage of four bytes.
+      .Do("key", Enter(&LocalFieldForm::bas__column_name))
+      .Type("WK_COUNT")
+      .Tab()
+      .Do("data type", Focus(&LocalFieldForm::bas__data_type))
+      .Do("select", [&] { Form().bas__data_type.SetSelLength(1); })
+      .Type("n")
+      .Do("storage", Focus(&LocalFieldForm::bas__storage_type))
+      .Check([&] {
+        EXPECT_TRUE(Form().bas__decimals.Enabled());
+        EXPECT_FALSE(Form().bas__upcase.Enabled());
+      })
+      .Do("select", [&] { Form().bas__storage_type.SetSelLength(1); })
+      .Type("i")
+      .Do("stored", Enter(&LocalFieldForm::bas__char_stored))
+      .Type("4")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Field("storage_type", "WK_COUNT"), Strings{"I"});
+        EXPECT_EQ(Field("char_stored", "WK_COUNT"), Strings{"4"});
+        // The new field goes behind the existing one.
+        EXPECT_EQ(Field("start_pos_asc", "WK_TOTAL"), Strings{"0001"});
+        EXPECT_EQ(Field("start_pos_asc", "WK_COUNT"), Strings{"0002"});
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_libdef_relations WHERE table_name = 'TLOC_CUSTMAS'"),
+                  Strings{"1"});
+      })
+      // Browsing in name order.
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "WK_COUNT");
+        EXPECT_TRUE(Form().bas__data_type.Enabled());
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "WK_TOTAL");
+        EXPECT_EQ(Form().SR01_description.Text(), "Toggle field, Y or N");
+        EXPECT_FALSE(Form().bas__data_type.Enabled());
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      .Check([&] { EXPECT_EQ(Form().bas__column_name.Text(), "WK_TOTAL"); })
+      // Changed, undone from the main window's menu.
+      .Enter()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+      .Type("Changed")
+      .Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_undo"))
+      .Check([&] { EXPECT_EQ(Form().bas__comment_text.Text(), "Running total"); })
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+      .Type("Grand total")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Field("comment_text", "WK_TOTAL"), Strings{"Grand total"});
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      // Deleted in the key area; the remaining field closes the gap.
+      .Do("key", Enter(&LocalFieldForm::bas__column_name))
+      .Type("WK_COUNT")
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_TRUE(Field("column_name", "WK_COUNT").empty());
+        EXPECT_EQ(Field("start_pos_asc", "WK_TOTAL"), Strings{"0001"});
+        EXPECT_EQ(Form().bas__column_name.Text(), "WK_COUNT");
+        EXPECT_EQ(Form().bas__comment_text.Text(), "");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbOK, "Record does not exist.")
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The save re-reads the stored row: another user's change since the read
+// is refused and stays in the database.
+TEST_F(LocalFieldFormTest, KeepsAnotherUsersChange) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_FLAG")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] { EXPECT_EQ(Field("column_name", "WK_FLAG"), Strings{"WK_FLAG"}); })
+      .Enter()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("another user", [&] {
+        OtherUser("UPDATE qvd_libdef_fields SET comment_text = 'Theirs' WHERE table_name = 'TLOC_CUSTMAS'");
+      })
+      .Do("comment", Enter(&LocalFieldForm::bas__comment_text))
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__comment_text.Text(), "Mine");
+        EXPECT_EQ(Field("comment_text", "WK_FLAG"), Strings{"Theirs"});
+      })
+      // Back to the key and in again: the other user's text is read.
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Enter()
+      .Check([&] { EXPECT_EQ(Form().bas__comment_text.Text(), "Theirs"); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The format fields' checks on leaving: each entry with the message it
+// gets (none for an accepted one).
+TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
+  struct Case {
+    const char* what;
+    std::string domain, data_type, storage_type;  // set up before the field is entered
+    const char* field;
+    const char* entry;
+    const char* message;  // "" accepted
+    const char* after;    // the text after the check
+  };
+  const Case cases[] = {
+      {"data type empty", "", "A", "A", "bas__data_type", "", "Alpha (A), Numeric (N), Date (D).", "A"},
+      {"data type N", "", "A", "A", "bas__data_type", "N", "", "N"},
+      {"data type D without domain", "", "A", "A", "bas__data_type", "D",
+       "Data type 'D' requires Domain with date format.", "D"},
+      {"data type under a domain", "TOGGLE", "", "", "bas__data_type", "N", "Field is protected from input", "A"},
+      {"store T for alpha", "", "A", "A", "bas__storage_type", "T",
+       "Datatype 'A' requires Store Type 'A' (Alpha) or 'V' (Varying).", "A"},
+      {"store V for alpha", "", "A", "A", "bas__storage_type", "V", "", "V"},
+      {"store A for numeric", "", "N", "I", "bas__storage_type", "A",
+       "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).", "I"},
+      {"store T for a date", "SHORT_DATE", "", "", "bas__storage_type", "T", "", "T"},
+      {"input chars empty", "", "A", "A", "bas__char_input", "", "Invalid numeric data", "1"},
+      {"input chars 0", "", "A", "A", "bas__char_input", "0", "Enter number of input characters.", "1"},
+      {"input chars 12", "", "A", "A", "bas__char_input", "12", "", "12"},
+      {"input chars under a domain", "TOGGLE", "", "", "bas__char_input", "5", "Field is protected from input",
+       "1"},
+      {"stored chars 0", "", "A", "A", "bas__char_stored", "0", "Enter number of storage characters.", "1"},
+      {"stored chars 3 for integer", "", "N", "I", "bas__char_stored", "3",
+       "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).", "1"},
+      {"stored chars 04 for integer", "", "N", "I", "bas__char_stored", "04",
+       "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).", "1"},
+      {"stored chars 2 for float", "", "N", "F", "bas__char_stored", "2",
+       "Store Type 'F' requires storage characters '4' (Longword) or '8' (Quadword).", "1"},
+      {"stored chars 8 for float", "", "N", "F", "bas__char_stored", "8", "", "8"},
+      {"stored chars 16 for alpha", "", "A", "A", "bas__char_stored", "16", "", "16"},
+      {"decimals for alpha", "", "A", "A", "bas__decimals", "2", "Field is protected from input", "0"},
+      {"decimals for numeric", "", "N", "I", "bas__decimals", "2", "", "2"},
+      {"sign for alpha", "", "A", "A", "bas__neg_pos", "N", "Field is protected from input", "P"},
+      {"sign for numeric", "", "N", "I", "bas__neg_pos", "N", "", "N"},
+      {"justification R", "", "A", "A", "bas__justification", "R", "", "R"},
+      {"justification under a domain", "TOGGLE", "", "", "bas__justification", "R",
+       "Field is protected from input", "L"},
+      {"date", "", "A", "A", "bas__mod_date", "990230", "Invalid date", ""},
+      {"date with separators", "", "A", "A", "bas__mod_date", "99-1-1", "Invalid date", ""},
+      {"date good", "", "A", "A", "bas__mod_date", "991231", "", "991231"},
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  for (const Case& c : cases) {
+    auto before_date = std::make_shared<std::string>();
+    Open(user, std::string("DM_DETAILS/ /") + " for " + c.what).Type("WK_CHECK").Tab().Do("set up", [&, before_date] {
+      LocalFieldForm& f = Form();
+      if (!c.domain.empty()) f.bas__domain_name.SetText(c.domain);
+      f.bas__comment_text.SetFocus();  // the domain's check reads its format
+      if (c.domain.empty()) {
+        f.bas__data_type.SetText(c.data_type);
+        f.bas__storage_type.SetText(c.storage_type);
+        f.ScreenToData();
+        f.EnableFormatFields();
+      }
+      *before_date = f.bas__mod_date.Text();
+    });
+    user.Do(std::string("enter ") + c.field + " for " + c.what, [&] {
+      forms::Control* control = Form().Find(c.field);
+      ASSERT_NE(control, nullptr);
+      // A protected field is entered as a click would reach it.
+      control->SetEnabled(true);
+      control->SetFocus();
+      if (auto* box = dynamic_cast<forms::TextBox*>(control)) box->SetText(c.entry);
+      if (auto* combo = dynamic_cast<forms::ComboBox*>(control)) combo->SetText(c.entry);
+    });
+    user.Do("leave", [&] {
+      Form().bas__screen_label.SetFocus(); });
+    if (*c.message) user.Answer(vbOK, c.message);
+    user.Check([&, before_date] {
+      SCOPED_TRACE(c.what);
+      forms::Control* control = Form().Find(c.field);
+      std::string text;
+      if (auto* box = dynamic_cast<forms::TextBox*>(control)) text = box->Text();
+      if (auto* combo = dynamic_cast<forms::ComboBox*>(control)) text = combo->Text();
+      EXPECT_EQ(text, std::string(c.field) == "bas__mod_date" && !*c.after ? *before_date : std::string(c.after));
+      const std::string column = std::string(c.field).substr(5);
+      EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, column, 0), *c.message ? "N" : "Y");
+    });
+    // The record is dropped unsaved.
+    user.Do("close", [&] {
+      tlcma_ms().State(0).FocusArea = "KEY";
+      Form().Unload(forms::vbAppWindows);
+    });
+  }
+  Start(user);
+}
+
+// The save's own rules across fields, each with its page and field.
+TEST_F(LocalFieldFormTest, TheSaveChecksTheFieldsAgainstEachOther) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_RULES")
+      .Tab()
+      .Do("numeric with alpha storage", [&] {
+        Form().bas__data_type.SetText("N");
+        Form().bas__storage_type.SetText("A");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__storage_type);
+        EXPECT_EQ(State().FormMode, "INSERT");
+      })
+      .Do("integer of 3", [&] {
+        Form().bas__storage_type.SetText("I");
+        Form().bas__char_stored.SetText("3");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).")
+      .Do("combo box on a number", [&] {
+        Form().bas__char_stored.SetText("4");
+        Form().bas__lov_table_name.SetText("COLOURS");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "ComboBox usage requires column datatype 'A'.")
+      .Check([&] { EXPECT_EQ(Form().tab_attributes.SelectedIndex(), 3); })
+      .Do("alpha with a combo box that does not exist", [&] {
+        Form().bas__data_type.SetText("A");
+        Form().bas__storage_type.SetText("A");
+        Form().bas__lov_code.SetText("Y");
+        Form().bas__validation.SetText(" ");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Combo Box not found.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+        EXPECT_TRUE(Field("column_name", "WK_RULES").empty());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain Local Workspace[ 1] [CUSTMAS].\n\nClose without saving your changes?");
+  Start(user);
+}
+
+// The validations page keeps a list of values and a validation apart; the
+// combo box finder hands its table back into the field, which then has the
+// focus.
+TEST_F(LocalFieldFormTest, TheValidationsPageTakesAComboBoxFromItsFinder) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a list of values", [&] {
+    OtherUser("INSERT INTO qvd_libdef_lov_table (lov_table_name, description) VALUES ('COLOURS', 'Car colours')");
+  });
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_COLOUR")
+      .Tab()
+      .Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_TRUE(f.ext2_frame.Visible());
+        EXPECT_FALSE(f.attr_frame.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__lov_code);
+        EXPECT_FALSE(f.Func(2).Enabled());
+        EXPECT_TRUE(f.bas__validation.Enabled());
+      })
+      .Type("x")  // no code: swallowed
+      .Do("select", [&] { Form().bas__lov_code.SetSelLength(1); })
+      .Type("y")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__lov_code.Text(), "Y");
+        EXPECT_TRUE(Form().bas__lov_table_name.Enabled());
+      })
+      .Do("table name", Focus(&LocalFieldForm::bas__lov_table_name))
+      .Do("...", [&] { Form().Func(2).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("lotfi")->window;
+        int row = 0;
+        for (int r = 1; r < w.grd_stab.Rows(); ++r)
+          if (w.grd_stab.TextMatrix(r, 1) == "COLOURS") row = r;
+        ASSERT_GT(row, 0);
+        w.grd_stab.SetRow(row);
+        EXPECT_FALSE(Form().Enabled());
+      })
+      .Do("OK", [&] { find::Finder("lotfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_TRUE(f.Enabled());
+        EXPECT_EQ(f.bas__lov_table_name.Text(), "COLOURS");
+        EXPECT_EQ(f.SR02_description.Text(), "Car colours");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__lov_table_name);
+        EXPECT_FALSE(f.bas__validation.Enabled());
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Field("lov_code", "WK_COLOUR"), Strings{"Y"});
+        EXPECT_EQ(Field("lov_table_name", "WK_COLOUR"), Strings{"COLOURS"});
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      // A number has no list of values: its page clears the usage.
+      .Enter()
+      .Do("Attributes", [&] { Form().tab_attributes.UserSelect(1); })
+      .Do("data type", Focus(&LocalFieldForm::bas__data_type))
+      .Do("numeric", [&] {
+        Form().bas__data_type.SetText("N");
+        Form().bas__storage_type.SetText("F");
+        Form().bas__char_stored.SetText("8");
+      })
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Do("Validations", [&] { Form().tab_attributes.UserSelect(3); })
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_FALSE(f.bas__lov_code.Enabled());
+        EXPECT_EQ(f.bas__lov_code.Text(), "N");
+        EXPECT_EQ(f.bas__lov_table_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__validation);
+      })
+      .Type("=1/=2")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Field("validation", "WK_COLOUR"), Strings{"=1/=2"});
+        EXPECT_EQ(Field("lov_code", "WK_COLOUR"), Strings{"N"});
+        EXPECT_EQ(Field("storage_type", "WK_COLOUR"), Strings{"F"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A reserved word as the name is a warning only; the reserved words can be
+// looked at from the key field and change nothing.
+TEST_F(LocalFieldFormTest, WarnsOfAReservedWordAndShowsTheReservedWords) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Do("Reserved Words", [&] { Form().Func(3).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("rswfi")->window;
+        EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "ALTER");
+      })
+      .Escape()
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("key", Focus(&LocalFieldForm::bas__column_name))
+      .Type("alter")
+      .Tab()
+      .Answer(vbOK, "Avoid Reserved Word as Column Name.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(tlcma_ms_GetBufferValue("VALID", kFields, "column_name", 0), "Y");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] { EXPECT_EQ(Field("column_name", "ALTER"), Strings{"ALTER"}); })
+      // An empty name is refused and the earlier one comes back.
+      .Do("key", Enter(&LocalFieldForm::bas__column_name))
+      .Do("empty", [&] { Form().bas__column_name.SetText("  "); })
+      .Tab()
+      .Answer(vbOK, "Column Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "ALTER");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A button press that skips the check of the field being left skips that
+// one check only: the key field that the browse then focuses is checked.
+TEST_F(LocalFieldFormTest, ABrowseButtonSkipsOnlyTheCheckOfTheFieldItLeaves) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_A")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Enter()
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__column_name);
+      })
+      .Do("empty the name", [&] { Form().bas__column_name.SetText(""); })
+      .Tab()
+      .Answer(vbOK, "Column Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__column_name.Text(), "WK_A");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A field that a form of a design module shows may not be deleted.
+TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Open(user, "DM_DETAILS/ /")
+      .Type("WK_USED")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Do("used on a panel", [&] {
+        OtherUser("INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name) VALUES "
+                  "('CUSTLST', 'P1', 'TLOC_CUSTMAS', 'WK_USED')");
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Deletion of workspace field WK_USED is not allowed.\n\nUsed in form, module CUSTLST.")
+      .Check([&] { EXPECT_EQ(Field("column_name", "WK_USED"), Strings{"WK_USED"}); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// "EDIT_TLOC" opens the chosen field in its attributes; the date shows in
+// the workstation's order and is stored year first.
+TEST_F(LocalFieldFormTest, OpensAChosenFieldWithItsDateInTheWorkstationsOrder) {
+  std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a stored field", [&] {
+    OtherUser(
+        "INSERT INTO qvd_libdef_fields (table_name, column_name, comment_text, mod_date, data_type, char_input, "
+        "decimals, neg_pos, storage_type, char_stored, upcase, modify_code, lov_code, justification, validation, "
+        "latest_update) VALUES ('TLOC_CUSTMAS', 'WK_DAY', 'Day', '991231', 'A', 2, 0, 'P', 'A', 2, 'N', 'N', '', "
+        "'L', ' ', '1997-03-15 10:20:30')");
+  });
+  Open(user, "DM_DETAILS/wk_day/")
+      .Check([&] {
+        LocalFieldForm& f = Form();
+        EXPECT_EQ(f.bas__column_name.Text(), "WK_DAY");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(f.bas__mod_date.Text(), "311299");
+        EXPECT_EQ(f.bas__lov_code.Text(), "N");
+        EXPECT_EQ(tlcma_ms_GetBufferValue("SAVE", kFields, "lov_code", 0), "N");
+        EXPECT_EQ(tlcma_ms_GetBufferValue("DATA", kFields, "latest_update", 0), "1997-03-15");
+        EXPECT_EQ(f.bas__modify_code.Value(), 0);
+      })
+      .Do("date", Enter(&LocalFieldForm::bas__mod_date))
+      .Type("010200")
+      .Do("comment", Focus(&LocalFieldForm::bas__comment_text))
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Field("mod_date", "WK_DAY"), Strings{"000201"});
+        EXPECT_EQ(Field("modify_code", "WK_DAY"), Strings{"N"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace local_fields
