@@ -50,10 +50,23 @@ class PkFormTest : public module_parts::testing::KivrodBuilderTest {
       g.UserClickCell(row, 0);
     });
   }
+  // Columns moved into the key, ordered and saved; the nine-column limit;
+  // the question before a close that loses changes; an empty key saved.
+  void MoveSaveAndClose();
   static forms::CommandButton& Up() { return Form().pan_comm_1.Visible() ? Form().ComUp : Form().ComUp_alt; }
 };
 
-TEST_F(PkFormTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) {
+// The same on a PostgreSQL design database.
+class PkFormPostgresTest : public PkFormTest {
+ protected:
+  void SetUp() override {
+    PkFormTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
+  }
+};
+
+void PkFormTest::MoveSaveAndClose() {
   forms::ScriptedUser user;
   StartSteps(user);
   user.Do("table details", [] {
@@ -115,6 +128,9 @@ TEST_F(PkFormTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) {
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });
   Start(user);
 }
+
+TEST_F(PkFormTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) { MoveSaveAndClose(); }
+TEST_F(PkFormPostgresTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) { MoveSaveAndClose(); }
 
 }  // namespace
 }  // namespace keys::testing
