@@ -18,6 +18,7 @@ namespace dictionary_manager {
 namespace forms = platform::forms;
 
 ColumnProcedures gColumnProcedures;
+std::function<void(const std::string&, int, const std::string&, forms::Form*)> gOpenPrimaryKeyForm;
 
 std::string ColumnUseReason(const ColumnUse& use) {
   const std::string& c = use.code;
@@ -82,6 +83,17 @@ void DictTviews::ReadDetailColumns(forms::Node& node) {
 void DictTviews::ColumnCommand(const std::string& word, const std::string& column) {
   static const char* const kWords[] = {"TWDET_NEW_ITEM", "TWDET_EDIT_ITEM", "TWDET_DELETE_ITEM",
                                        "NEW_COLUMN",     "EDIT_COLUMN",     "DELETE_COLUMN"};
+  if (word == "TWDET_PKEY" || word == "EDIT_PKEY") {
+    // The key of the table of the selected details node, else of the
+    // current table.
+    if (forms::Node* n = tree_twdetails.SelectedItem()) {
+      const TwDetailsIdentity id = TWDetailsIdentity(*n);
+      if (id.object_type == "Table") appservices::gVsCurrTable = id.table;
+    }
+    if (!appservices::gVsCurrTable.empty() && gOpenPrimaryKeyForm)
+      gOpenPrimaryKeyForm("NAVIGATOR", 0, "WOLK_TOP_MENU", this);
+    return;
+  }
   bool known = false;
   for (const char* w : kWords) known = known || word == w;
   if (!known) return;

@@ -97,6 +97,12 @@ struct ColumnProcedures {
 };
 extern ColumnProcedures gColumnProcedures;
 
+// The open routine of the primary key chooser, for the command
+// "TWDET_PKEY" on the current table; the builder's main window installs it.
+extern std::function<void(const std::string& caller, int caller_index, const std::string& caption,
+                          platform::forms::Form* caller_form)>
+    gOpenPrimaryKeyForm;
+
 // A menu or item of the main window's popup menus (the hidden form
 // popup_menu_form) by name; the main window installs it when it is made.
 extern std::function<platform::forms::MenuItem&(const std::string& name)> gPopupMenuItem;

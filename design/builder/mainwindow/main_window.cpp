@@ -6,6 +6,7 @@
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/options_dialog.h"
 #include "design/builder/columns/column_form.h"
+#include "design/builder/keys/pk_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
@@ -351,6 +352,7 @@ void MainMenu::WireStatusBar() {
   appservices::gShowWorkflowStartAid = [] { guide::ShowWorkflowStartAid(); };
   appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
   columns::InstallColumnProcedures();
+  keys::InstallKeyProcedures();
 }
 
 MainMenu::~MainMenu() {

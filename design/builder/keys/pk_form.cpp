@@ -1,0 +1,301 @@
+#include "design/builder/keys/pk_form.h"
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/grid_utils.h"
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/appservices/session.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/keys/keys.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
+namespace keys {
+
+namespace forms = platform::forms;
+
+namespace {
+
+std::vector<std::unique_ptr<PkChooser>>& Windows() {
+  static std::vector<std::unique_ptr<PkChooser>> windows;
+  return windows;
+}
+
+constexpr int kKeyListRows = 10;  // nine key columns and the header
+
+void SetUpList(forms::Grid& grid) {
+  grid.SetCols(4);
+  grid.SetRows(2);
+  grid.SetFixedRows(1);
+  grid.SetFixedCols(0);
+  const char* headers[] = {"Column Name", "Type", "Char", "Comment"};
+  const int widths[] = {15, 4, 4, 25};
+  for (int c = 0; c < 4; ++c) {
+    grid.SetTextMatrix(0, c, headers[c]);
+    grid.SetColWidth(c, widths[c] * 120);
+    grid.SetColAlignment(c, c == 1 || c == 2 ? 2 : 0);
+  }
+}
+
+}  // namespace
+
+PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot + 1), slot_(slot) {
+  KeyPreview = true;
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last, &com_delete, &com_attributes,
+                                  &com_undo, &com_extattr})
+    b->SetVisible(false);
+  lblAvail.Caption = "Available Columns:";
+  lblAvail.Move(90, 525, 1665, 225);
+  lblPKey.Caption = "Primary Key Columns:";
+  lblPKey.Move(4890, 525, 1875, 225);
+  panel_grd_avail.Move(90, 765, 4095, 2775);
+  panel_grd_pkey.Move(4890, 765, 4095, 2775);
+  grd_avail.SetContainer(&panel_grd_avail);
+  grd_pkey.SetContainer(&panel_grd_pkey);
+  grd_avail.Move(45, 45, 4005, 2685);
+  grd_pkey.Move(45, 45, 4005, 2685);
+  panNoAvail.Move(3750, 465, 435, 285);
+  panNoPKey.Move(8550, 465, 435, 285);
+  ComMove1.Caption = ">";
+  ComMove1.Move(4290, 1515, 495, 375);
+  ComMove2.Caption = "<";
+  ComMove2.Move(4290, 2145, 495, 375);
+  pan_comm_2.Move(0, 3585, 9240, 465);
+  pan_comm_1.Move(0, 3585, 9195, 465);
+  com_close.Caption = "&Close";
+  com_save.Caption = "Save";
+  com_helpF1.Caption = "He&lp";
+  int left = 135;
+  for (forms::CommandButton* b : {&com_close, &com_save, &com_helpF1}) {
+    b->SetContainer(&pan_comm_2);
+    b->Move(left, 45, 1140, 375);
+    left += 1215;
+  }
+  ComUp_alt.Caption = ComUp.Caption = "Up";
+  ComDown_alt.Caption = ComDown.Caption = "Dn";
+  ComUp_alt.SetContainer(&pan_comm_2);
+  ComDown_alt.SetContainer(&pan_comm_2);
+  ComUp.SetContainer(&pan_comm_1);
+  ComDown.SetContainer(&pan_comm_1);
+  for (forms::CommandButton* b : {&ComUp, &ComUp_alt}) b->Move(6390, 45, 495, 375);
+  for (forms::CommandButton* b : {&ComDown, &ComDown_alt}) b->Move(6975, 45, 495, 375);
+  com_guide.Caption = "Guide Me";
+  com_guide.Move(8190, 45, 825, 375);
+  com_escape.Caption = "ESC";
+  com_escape.Cancel = true;
+  com_default.Caption = "DEF";
+  com_default.Default = true;
+  com_show_calling_form.Caption = "CF";
+  for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form}) b->Move(9100, 2250, 495, 375);
+  SetUpList(grd_avail);
+  SetUpList(grd_pkey);
+
+  LoadEvent += [this] {
+    const bool full = appservices::gVsCommandButtonsMtab == "Y";
+    pan_comm_2.SetVisible(full);
+    pan_comm_1.SetVisible(!full);
+    ComUp_alt.SetEnabled(full);
+    ComDown_alt.SetEnabled(full);
+    ComUp.SetEnabled(!full);
+    ComDown.SetEnabled(!full);
+    Tag = std::to_string(slot_);
+    tpkma_bs_SetBufferValue("DATA", "tmp", "CurrTable", slot_, appservices::gVsCurrTable);
+    SetClientSize(9045, 4080);
+    if (opener_caption_ == "WOLK_TOP_MENU") {
+      Caption = "Primary Key[ " + std::to_string(slot_ + 1) + "] [" + Table() + "]";
+      // Each further window one title bar lower and to the right.
+      const forms::Twips d = (Height - ScaleHeight()) - (Width - ScaleWidth()) / 2;
+      Move(180 + slot_ * d, 300 + slot_ * d);
+    } else {
+      Caption = opener_caption_ + ", (Primary Key)";
+      if (opener_form_ != nullptr) Move(opener_form_->Left + 180, opener_form_->Top + 300);
+    }
+    com_save.SetEnabled(false);
+    mVbPkChanged = false;
+    appservices::gVsFirstActivate = "Y";
+  };
+  Activate += [this] {
+    appservices::gVsCurrTable = Table();
+    if (appservices::gVsFirstActivate == "Y") {
+      appservices::gVsFirstActivate = "N";
+      CallGetPage(false, "FPAGE");
+      CallGetPage(true, "FPAGE");
+      appservices::bldrShowGridRowCount(grd_avail, panNoAvail);
+      appservices::bldrShowGridRowCount(grd_pkey, panNoPKey);
+    }
+    appservices::gVsSkipFieldCheck = "N";
+  };
+  ComMove1.Click += [this] { MoveToKey(); };
+  ComMove2.Click += [this] { MoveBack(); };
+  grd_avail.DblClick += [this] { MoveToKey(); };
+  grd_pkey.DblClick += [this] { MoveBack(); };
+  grd_avail.Click += [this] { appservices::glo_selGridRow(grd_avail); };
+  grd_pkey.Click += [this] { appservices::glo_selGridRow(grd_pkey); };
+  for (forms::CommandButton* b : {&ComUp, &ComUp_alt}) b->Click += [this] { UpDown(true); };
+  for (forms::CommandButton* b : {&ComDown, &ComDown_alt}) b->Click += [this] { UpDown(false); };
+  com_save.Click += [this] { SaveKey(); };
+  com_default.Click += [this] { SaveKey(); };
+  com_escape.Click += [this] { Unload(); };
+  // Enter saves from the lists too.
+  KeyDown += [this](int& code, int) {
+    if (code != forms::vbKeyReturn) return;
+    code = 0;
+    SaveKey();
+  };
+  QueryUnload += [this](bool& cancel, int) {
+    if (!mVbPkChanged) return;
+    const int answer = forms::MsgBox("Form: " + Caption + ".\n\nDo You want to close without saving Your changes?",
+                                     forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
+    if (answer != forms::vbYes) cancel = true;
+  };
+  UnloadEvent += [this](bool& cancel) {
+    if (cancel) return;
+    appservices::gVsSkipFieldCheck = "N";
+    tpkma_bs().State(slot_).InUse = false;
+  };
+}
+
+std::string PkChooser::Table() const { return tpkma_bs_GetBufferValue("DATA", "tmp", "CurrTable", slot_); }
+
+void PkChooser::CallGetPage(bool key_list, const std::string& page_mode) {
+  forms::Grid& grid = key_list ? grd_pkey : grd_avail;
+  design::TextArray names, types, lengths, comments;
+  int rc = 0;
+  if (appservices::gVsMiddleware == "ODBC") {
+    rc = key_list ? tpkma_bd_GetPagePKey(slot_, page_mode, 5000, names, types, lengths, comments)
+                  : tpkma_bd_GetPageAvail(slot_, page_mode, 5000, names, types, lengths, comments);
+  } else if (appservices::gVsMiddleware != "OTHER") {
+    rc = -1;
+  }
+  if (rc != 0) {
+    forms::MsgBox(std::string(key_list ? "Call to GetPagePKey failed" : "Call to GetPageAvail failed") + "\r\n" +
+                      appservices::WOLK_SrvErrorText(),
+                  forms::vbExclamation, design::gVsAppTitle);
+    design::gVsIoStatus = "UNEXP_ERROR";
+    return;
+  }
+  if (design::gVsIoStatus == appservices::kIoNotFound && page_mode == "FPAGE") {
+    appservices::glo_clearControl(grid);
+    return;
+  }
+  if (design::gVsIoStatus != appservices::kIoSuccess && design::gVsIoStatus != appservices::kIoEndOfFile) {
+    forms::Beep();
+    forms::MsgBox("Unexpected error: " + design::gVsIoStatus, forms::vbExclamation, design::gVsAppTitle);
+  }
+  if (page_mode == "FPAGE" && names.size() > 1) {
+    appservices::glo_clearControl(grid);
+    appservices::glo_arr2gridCol(names, grid, 0);
+    appservices::glo_arr2gridCol(types, grid, 1);
+    appservices::glo_arr2gridCol(lengths, grid, 2);
+    appservices::glo_arr2gridCol(comments, grid, 3);
+    grid.SetRow(1);
+    appservices::glo_selGridRow(grid);
+  }
+}
+
+void PkChooser::UpDownEnabled(bool enabled) {
+  for (forms::CommandButton* b : {&ComUp, &ComDown, &ComUp_alt, &ComDown_alt}) b->SetEnabled(enabled);
+}
+
+void PkChooser::Changes() {
+  com_save.SetEnabled(true);
+  mVbPkChanged = true;
+}
+
+void PkChooser::MoveToKey() {
+  if (appservices::bldrGridIsEmpty(grd_avail)) return;
+  if (grd_pkey.Rows() >= kKeyListRows) {
+    forms::MsgBox(kMaxKeyMessage, forms::vbExclamation, design::gVsAppTitle);
+    return;
+  }
+  const int from = grd_avail.SelStartRow(), to = grd_avail.SelEndRow();
+  appservices::bldrAppendGridRows(grd_avail, grd_pkey, from, to);
+  appservices::bldrDelGridRows(grd_avail, to, from);
+  appservices::bldrSetGridTopRow(grd_avail, from);
+  appservices::bldrShowGridRowCount(grd_avail, panNoAvail);
+  appservices::bldrShowGridRowCount(grd_pkey, panNoPKey);
+  if (!appservices::bldrGridIsEmpty(grd_pkey)) UpDownEnabled(true);
+  Changes();
+}
+
+void PkChooser::MoveBack() {
+  if (appservices::bldrGridIsEmpty(grd_pkey)) return;
+  const int from = grd_pkey.SelStartRow(), to = grd_pkey.SelEndRow();
+  appservices::bldrAppendGridRows(grd_pkey, grd_avail, from, to);
+  appservices::bldrDelGridRows(grd_pkey, to, from);
+  appservices::bldrSetGridTopRow(grd_pkey, from);
+  appservices::bldrShowGridRowCount(grd_avail, panNoAvail);
+  appservices::bldrShowGridRowCount(grd_pkey, panNoPKey);
+  if (appservices::bldrGridIsEmpty(grd_pkey)) UpDownEnabled(false);
+  Changes();
+}
+
+void PkChooser::UpDown(bool up) {
+  if (appservices::bldrGridIsEmpty(grd_pkey) || grd_pkey.Rows() < 3) return;
+  if (up)
+    appservices::bldrMoveGridRowsUp(grd_pkey, 9);
+  else
+    appservices::bldrMoveGridRowsDown(grd_pkey, 9);
+  Changes();
+}
+
+void PkChooser::SaveKey() {
+  if (grd_pkey.Rows() > kKeyListRows) {
+    forms::MsgBox(kMaxKeyMessage, forms::vbExclamation, design::gVsAppTitle);
+    return;
+  }
+  std::vector<std::string> names;
+  if (!appservices::bldrGridIsEmpty(grd_pkey))
+    for (int r = 1; r < grd_pkey.Rows(); ++r) names.push_back(grd_pkey.TextMatrix(r, 0));
+  // The window's own table, whichever window was active before.
+  appservices::gVsCurrTable = Table();
+  if (tpkma_bd_UpdatePrimaryKey(slot_, names) != 0) {
+    forms::MsgBox("Call to Update Primary Key failed\r\n" + appservices::WOLK_SrvErrorText(), forms::vbExclamation,
+                  design::gVsAppTitle);
+    design::gVsIoStatus = "UNEXP_ERROR";
+  } else {
+    com_save.SetEnabled(false);
+    dictionary_manager::dict_tviews().RefreshTWDetail("COLUMNS");
+  }
+  mVbPkChanged = false;
+}
+
+void tpkma_bs_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       forms::Form* caller_form) {
+  appservices::gVsOpeningForm = "Y";
+  appservices::MaintenanceSupport& s = tpkma_bs();
+  auto& windows = Windows();
+  int slot = -1, grow = 1;
+  bool any = false;
+  for (std::size_t i = 0; i < s.mVtFormState.size(); ++i) any = any || s.mVtFormState[i].InUse;
+  if (!any) {
+    slot = 0;
+    windows.clear();
+  } else {
+    for (std::size_t i = 0; i < s.mVtFormState.size() && slot < 0; ++i)
+      if (!s.mVtFormState[i].InUse) slot = static_cast<int>(i), grow = 0;
+    if (slot < 0) slot = static_cast<int>(s.mVtFormState.size());
+  }
+  s.PrepareSlot(grow, slot, caller_name, caller_index);
+  if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
+  if (!windows[static_cast<std::size_t>(slot)]) windows[static_cast<std::size_t>(slot)] = std::make_unique<PkChooser>(slot);
+  appservices::gViNewIndx = slot;
+  windows[static_cast<std::size_t>(slot)]->SetOpener(caller_caption.empty() ? "WOLK_TOP_MENU" : caller_caption,
+                                                     caller_form);
+  windows[static_cast<std::size_t>(slot)]->Show();
+  appservices::gVsOpeningForm = "N";
+}
+
+PkChooser& tpkma_bB(int n) { return *Windows().at(static_cast<std::size_t>(n)); }
+
+void ResetPkChooser() {
+  Windows().clear();
+  tpkma_bs().Reset();
+}
+
+void InstallKeyProcedures() {
+  dictionary_manager::gOpenPrimaryKeyForm = [](const std::string& caller, int index, const std::string& caption,
+                                               forms::Form* form) { tpkma_bs_OpenForm(caller, index, caption, form); };
+}
+
+}  // namespace keys

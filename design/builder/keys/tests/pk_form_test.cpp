@@ -1,0 +1,136 @@
+// The Primary Key window in the running builder on the demo dataset
+// KIVROD, opened by the scripted user from the Dictionary menu for the
+// current table: columns moved into the key and ordered, the key saved,
+// the nine-column limit and the question before a close that loses changes.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/keys/keys.h"
+#include "design/builder/keys/pk_form.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace keys::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+class PkFormTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    ResetPkChooser();
+    dictionary_manager::ResetDictTviews();
+  }
+  void TearDown() override {
+    ResetPkChooser();
+    dictionary_manager::ResetDictTviews();
+    MainWindowTest::TearDown();
+  }
+  static PkChooser& Form() { return tpkma_bB(0); }
+  Rows KeyParts() {
+    return Query("SELECT column_name || '=' || key_part_1 FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' "
+                 "AND key_part_1 <> '0' ORDER BY key_part_1");
+  }
+  static Rows List(forms::Grid& g) {
+    Rows r;
+    for (int i = 1; i < g.Rows(); ++i) r.push_back(g.TextMatrix(i, 0));
+    return r;
+  }
+  static forms::ScriptedUser& Pick(forms::ScriptedUser& user, bool key_list, int row) {
+    return user.Do("click row " + std::to_string(row), [key_list, row] {
+      forms::Grid& g = key_list ? Form().grd_pkey : Form().grd_avail;
+      g.UserClickCell(row, 0);
+    });
+  }
+  // Columns moved into the key, ordered and saved; the nine-column limit;
+  // the question before a close that loses changes; an empty key saved.
+  void MoveSaveAndClose();
+  static forms::CommandButton& Up() { return Form().pan_comm_1.Visible() ? Form().ComUp : Form().ComUp_alt; }
+};
+
+// The same on a PostgreSQL design database.
+class PkFormPostgresTest : public PkFormTest {
+ protected:
+  void SetUp() override {
+    PkFormTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
+  }
+};
+
+void PkFormTest::MoveSaveAndClose() {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("table details", [] {
+        appservices::gVsProject = "ORDERS";
+        appservices::gVsCurrTable = "CUSTOMER";
+        auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
+        tree.Clear();
+        tree.Add("Table#CUSTOMER", "CUSTOMER");
+        tree.SetSelectedItem(&tree.Item("Table#CUSTOMER"));
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictpkey_m"))
+      .Check([&] {
+        PkChooser& f = Form();
+        EXPECT_EQ(f.Caption, "Primary Key[ 1] [CUSTOMER]");
+        EXPECT_EQ(List(f.grd_pkey), Rows{"CUSTOMER_ID"});
+        ASSERT_EQ(List(f.grd_avail).size(), 10u);
+        EXPECT_EQ(List(f.grd_avail)[0], "CU_FIRST_NAME");
+        EXPECT_FALSE(f.com_save.Enabled());
+      });
+  Pick(user, false, 2)
+      .Do("double click", [] { Form().grd_avail.UserDblClick(); })
+      .Check([&] {
+        EXPECT_EQ(List(Form().grd_pkey), (Rows{"CUSTOMER_ID", "CU_LAST_NAME"}));
+        EXPECT_EQ(List(Form().grd_avail).size(), 9u);
+        EXPECT_TRUE(Form().com_save.Enabled());
+      });
+  Pick(user, true, 2)
+      .Do("up", [] { Up().UserClick(); })
+      .Check([&] { EXPECT_EQ(List(Form().grd_pkey), (Rows{"CU_LAST_NAME", "CUSTOMER_ID"})); })
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(KeyParts(), (Rows{"CU_LAST_NAME=1", "CUSTOMER_ID=2"}));
+        EXPECT_FALSE(Form().com_save.Enabled());
+        EXPECT_FALSE(Form().Changed());
+      });
+  // Seven more make nine; the tenth is refused.
+  for (int i = 0; i < 7; ++i) Pick(user, false, 1).Do("move", [] { Form().ComMove1.UserClick(); });
+  Pick(user, false, 1)
+      .Do("move", [] { Form().ComMove1.UserClick(); })
+      .Answer(vbOK, kMaxKeyMessage)
+      .Check([&] {
+        EXPECT_EQ(List(Form().grd_pkey).size(), 9u);
+        EXPECT_EQ(List(Form().grd_avail).size(), 2u);
+      })
+      .Do("close", [] { Form().com_close.UserClick(); })
+      .AnswerStartingWith(vbNo, "Form: Primary Key[ 1] [CUSTOMER].")
+      .Check([&] { EXPECT_TRUE(Form().Loaded()); });
+  // Every key column back: the key is saved empty.
+  for (int i = 0; i < 9; ++i) Pick(user, true, 1).Do("back", [] { Form().ComMove2.UserClick(); });
+  user.Check([&] {
+        EXPECT_EQ(List(Form().grd_pkey), Rows{""});
+        EXPECT_FALSE(Up().Enabled());
+        EXPECT_TRUE(Form().com_save.Enabled());
+      })
+      .Enter()
+      .Check([&] { EXPECT_EQ(KeyParts(), Rows{}); })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+}
+
+TEST_F(PkFormTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) { MoveSaveAndClose(); }
+TEST_F(PkFormPostgresTest, ColumnsAreMovedIntoTheKeyOrderedAndSaved) { MoveSaveAndClose(); }
+
+}  // namespace
+}  // namespace keys::testing
