@@ -1,6 +1,7 @@
 #include "design/generator/stab/steps.h"
 
 #include "design/generator/stab/change_analysis.h"
+#include "design/generator/stab/event_lists.h"
 
 namespace generator::stab {
 
@@ -12,6 +13,9 @@ void AddSelectTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
   steps.GetOldInfoSTAB = [c, design, tables](const std::string& mode) {
     return mtab::GetOldInfoSTAB(mode, c->settings.ClientSourceDir, *design, *tables);
   };
+  auto values = [c, design] { return SelectValuesOf(*design, c->settings.TemplateVersion, c->settings.ProjectType); };
+  steps.InitEventsSBFRM = [c, values] { InitEventsSBFRM(c->lists, values()); };
+  steps.InitEventsSCBAS = [c, values] { InitEventsSCBAS(c->lists, values()); };
   auto scope = [c, design] {
     return mtab::ComparisonScope{c->lists, *design, c->settings.TemplateVersion, c->settings.ServerEnv};
   };
