@@ -27,6 +27,8 @@ SelectModuleValues SelectValuesOf(const reader::DesignIndexes& d, const std::str
   m.prefix = d.job.ModulePrefix;
   m.identifier = d.job.gVsShortNameX;
   m.print_form_identifier = d.job.gVsPrintFormX;
+  m.main_table = d.job.gVsMainTable;
+  m.main_table_db = d.job.gVsMainTableLong;
   if (!d.ModuleDefIndex.Empty()) m.select_column = d.ModuleDefIndex[1][reader::moddef::SELECT_COLUMN];
   return m;
 }
@@ -93,6 +95,35 @@ void InitEventsSCBAS(EditListStore& store, const SelectModuleValues& m) {
   Emptied(c, "InitText_UserLanguage");
   Pairs(c, {"InitText_BasicLanguage2", "data_entry_DELIVERED", "data_exit_RETURN", "selfield_col_ADD",
             "gridfield_col_ADD", "updateMTAB_ACTIVATE", "updateMTAB_DEACTIVATE", "updateMTAB_REMOVE_FIELDS"});
+}
+
+void InitEventsSOBAS(EditListStore& store, const SelectModuleValues& m) {
+  const bool vb432 = m.TemplateVersion == "VB432";
+  const bool list = !m.find_form;
+  KindEditLists& l = Fresh(store, "SOBAS");
+  l.PlaceholderList = {{list ? "Z_STAB_A80_Z" : "Z_STABFI_A80_Z", m.prefix},
+                       {"_A04_", m.main_table_db},
+                       {"_A04M_", m.main_table}};
+  if (Vb4Family(m.TemplateVersion)) {
+    l.PlaceholderList.push_back({list ? "STABVB_" : "STABFI_O", Upper(m.prefix) + (list ? "" : "O")});
+    l.PlaceholderList.push_back({list ? "ZxSTABxA90xZ" : "ZxSTABFIxA90xZ", m.identifier});
+  }
+  l.OldPlaceholderList = {{"_A04_", m.main_table_db}, {"_A04M_", m.main_table}};
+
+  EventRows& c = l.ProcEventList;
+  Pairs(c, {"init_INIT", "get_page_SELECT", "get_page_FROM_REL", "get_page_WHERE", "get_page_ORDERBY",
+            "get_page_CONV"});
+  if (!vb432) Pair(c, "get_page_NO_OF_ROWS");
+  Pair(c, "get_page_CONV2");
+  if (vb432) {
+    Removed(c, "get_page_TEST_TEMPLATE1");
+    Removed(c, "get_page_TEST_TEMPLATE2");
+    return;
+  }
+  // The heading of the page read, written in its place from the design.
+  AddEvent(c, "REPLACE_LINE", "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer", "", "OBASd_GetPage");
+  if (m.TemplateVersion == "VB4")
+    AddEvent(c, "REPLACE_LINE", "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer", "", "OBASd_GetPage");
 }
 
 }  // namespace generator::stab

@@ -21,6 +21,8 @@ struct SelectModuleValues {
   std::string identifier;             // prefix in upper case, "_" as "x"
   std::string print_form_identifier;  // PRINT_FORM in upper case, "_" as "x"
   std::string select_column;          // SELECT_COLUMN of the module definition
+  std::string main_table;             // lower case
+  std::string main_table_db;          // long name, or the table name
 };
 
 SelectModuleValues SelectValuesOf(const reader::DesignIndexes& d, const std::string& template_version,
@@ -29,5 +31,6 @@ SelectModuleValues SelectValuesOf(const reader::DesignIndexes& d, const std::str
 // Each replaces the lists of its file whole.
 void InitEventsSBFRM(EditListStore& store, const SelectModuleValues& m);
 void InitEventsSCBAS(EditListStore& store, const SelectModuleValues& m);
+void InitEventsSOBAS(EditListStore& store, const SelectModuleValues& m);
 
 }  // namespace generator::stab

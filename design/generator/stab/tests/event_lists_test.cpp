@@ -22,6 +22,8 @@ SelectModuleValues Module(const std::string& version, bool find_form, const std:
   m.identifier = "MYxMOD";
   m.print_form_identifier = "SALESxBASE";
   m.select_column = select_column;
+  m.main_table = "customer";
+  m.main_table_db = "Customer Master";
   return m;
 }
 
@@ -146,6 +148,55 @@ TEST(SelectControlModuleLists, BlocksAndPlaceholders) {
   EXPECT_EQ(store.Find("SCBAS")->PlaceholderList,
             (PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}, {"STABVB_", "MY_MOD"}, {"ZxSTABxA90xZ", "SALESxBASE"}}));
   EXPECT_TRUE(store.Find("SCBAS")->OldPlaceholderList.empty());
+}
+
+TEST(SelectDatabaseModuleLists, PagesReadByVersion) {
+  const std::string heading = "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer";
+  const std::string tight = "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer";
+  const std::vector<std::string> pairs = {"init_INIT",        "get_page_SELECT", "get_page_FROM_REL",
+                                          "get_page_WHERE",   "get_page_ORDERBY", "get_page_CONV",
+                                          "get_page_NO_OF_ROWS", "get_page_CONV2"};
+  struct Case {
+    std::string version;
+    std::vector<std::string> blocks;
+    EventRows tail;
+  };
+  const Case cases[] = {
+      {"VB432",
+       Without(pairs, {"get_page_NO_OF_ROWS"}),
+       {Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE1.._ *)", "(* _..Zget_page_TEST_TEMPLATE1_ *)"),
+        Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE2.._ *)", "(* _..Zget_page_TEST_TEMPLATE2_ *)")}},
+      {"VB4",
+       pairs,
+       {Row("REPLACE_LINE", heading, "", "OBASd_GetPage"), Row("REPLACE_LINE", tight, "", "OBASd_GetPage")}},
+      {"VB3", pairs, {Row("REPLACE_LINE", heading, "", "OBASd_GetPage")}},
+  };
+  for (const Case& c : cases) {
+    EditListStore store;
+    InitEventsSOBAS(store, Module(c.version, false));
+    const EventRows& rows = store.Find("FOBAS")->ProcEventList;
+    EXPECT_EQ(Blocks(rows), c.blocks) << c.version;
+    ASSERT_EQ(rows.size(), c.blocks.size() * 2 + c.tail.size()) << c.version;
+    mtab::testing::ExpectRows(EventRows(rows.end() - static_cast<long>(c.tail.size()), rows.end()), c.tail,
+                              c.version);
+  }
+}
+
+TEST(SelectDatabaseModuleLists, Placeholders) {
+  EditListStore store;
+  InitEventsSOBAS(store, Module("VB432", true));
+  const KindEditLists& l = *store.Find("SOBAS");
+  EXPECT_EQ(l.PlaceholderList, (PlaceholderRows{{"Z_STABFI_A80_Z", "my_mod"},
+                                                 {"_A04_", "Customer Master"},
+                                                 {"_A04M_", "customer"},
+                                                 {"STABFI_O", "MY_MODO"},
+                                                 {"ZxSTABFIxA90xZ", "MYxMOD"}}));
+  EXPECT_EQ(l.OldPlaceholderList, (PlaceholderRows{{"_A04_", "Customer Master"}, {"_A04M_", "customer"}}));
+  SelectModuleValues client_only = Module("VB3", false);
+  client_only.ProjectType = "ClientOnly";
+  InitEventsSOBAS(store, client_only);
+  EXPECT_EQ(store.Find("SOBAS")->PlaceholderList,
+            (PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}, {"_A04_", "Customer Master"}, {"_A04M_", "customer"}}));
 }
 
 }  // namespace
