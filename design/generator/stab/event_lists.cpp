@@ -126,4 +126,14 @@ void InitEventsSOBAS(EditListStore& store, const SelectModuleValues& m) {
     AddEvent(c, "REPLACE_LINE", "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer", "", "OBASd_GetPage");
 }
 
+void InitEventsSDCLS(EditListStore& store, const SelectModuleValues& m) {
+  const bool list = !m.find_form;
+  KindEditLists& l = Fresh(store, "SDCLS");
+  l.PlaceholderList = {{list ? "Z_STAB_A80_Z" : "Z_STABFI_A80_Z", m.prefix},
+                       {list ? "ZxSTABxA90xZ" : "ZxSTABFIxA90xZ", m.identifier}};
+  Pairs(l.ProcEventList, {"DECLARATIONS_PROPS", "DECLARATIONS_PSIZE", "db_prop_select", "db_prop_list",
+                          "set_select_prop", "get_prop_list", "db_clearprop", "get_rowvalue_max", "get_rowvalue_move",
+                          "set_rowvalue_max", "set_rowvalue_move", "db_redimprop", "init_FIELDCOL"});
+}
+
 }  // namespace generator::stab

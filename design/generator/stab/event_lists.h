@@ -32,5 +32,6 @@ SelectModuleValues SelectValuesOf(const reader::DesignIndexes& d, const std::str
 void InitEventsSBFRM(EditListStore& store, const SelectModuleValues& m);
 void InitEventsSCBAS(EditListStore& store, const SelectModuleValues& m);
 void InitEventsSOBAS(EditListStore& store, const SelectModuleValues& m);
+void InitEventsSDCLS(EditListStore& store, const SelectModuleValues& m);
 
 }  // namespace generator::stab

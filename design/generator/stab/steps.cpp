@@ -17,6 +17,7 @@ void AddSelectTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
   steps.InitEventsSBFRM = [c, values] { InitEventsSBFRM(c->lists, values()); };
   steps.InitEventsSCBAS = [c, values] { InitEventsSCBAS(c->lists, values()); };
   steps.InitEventsSOBAS = [c, values] { InitEventsSOBAS(c->lists, values()); };
+  steps.InitEventsSDCLS = [c, values] { InitEventsSDCLS(c->lists, values()); };
   auto scope = [c, design] {
     return mtab::ComparisonScope{c->lists, *design, c->settings.TemplateVersion, c->settings.ServerEnv};
   };

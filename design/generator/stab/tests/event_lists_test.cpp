@@ -199,5 +199,24 @@ TEST(SelectDatabaseModuleLists, Placeholders) {
             (PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}, {"_A04_", "Customer Master"}, {"_A04M_", "customer"}}));
 }
 
+TEST(SelectEntityClassLists, ThirteenBlocksForBothFamilies) {
+  const std::vector<std::string> blocks = {
+      "DECLARATIONS_PROPS", "DECLARATIONS_PSIZE", "db_prop_select",    "db_prop_list",     "set_select_prop",
+      "get_prop_list",      "db_clearprop",       "get_rowvalue_max",  "get_rowvalue_move", "set_rowvalue_max",
+      "set_rowvalue_move",  "db_redimprop",       "init_FIELDCOL"};
+  for (bool find_form : {false, true}) {
+    EditListStore store;
+    InitEventsSDCLS(store, Module("VB432", find_form));
+    const KindEditLists& l = *store.Find("FDCLS");
+    EXPECT_EQ(Blocks(l.ProcEventList), blocks);
+    EXPECT_EQ(l.ProcEventList.size(), 26u);
+    const PlaceholderRows words = find_form
+                                      ? PlaceholderRows{{"Z_STABFI_A80_Z", "my_mod"}, {"ZxSTABFIxA90xZ", "MYxMOD"}}
+                                      : PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}, {"ZxSTABxA90xZ", "MYxMOD"}};
+    EXPECT_EQ(l.PlaceholderList, words);
+    EXPECT_TRUE(l.OldPlaceholderList.empty());
+  }
+}
+
 }  // namespace
 }  // namespace generator::stab
