@@ -16,6 +16,20 @@ constexpr const char* kGridUpdateProcedures[] = {
     "Sub ValidateCell",               "Sub MoveFromCellsToMTAB",         "Sub MoveFromMTABToCells",
     "Sub ConvertCellValue"};
 
+// The end of the lists of the two files that read pages: the test blocks of
+// a VB432 template dropped, else the heading of the page read replaced by
+// the one that `handler_key` writes from the design.
+void PageReadEnd(EventRows& c, const std::string& version, const std::string& handler_key) {
+  if (version == "VB432") {
+    Removed(c, "get_page_TEST_TEMPLATE1");
+    Removed(c, "get_page_TEST_TEMPLATE2");
+    return;
+  }
+  AddEvent(c, "REPLACE_LINE", "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer", "", handler_key);
+  if (version == "VB4")
+    AddEvent(c, "REPLACE_LINE", "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer", "", handler_key);
+}
+
 }  // namespace
 
 SelectModuleValues SelectValuesOf(const reader::DesignIndexes& d, const std::string& template_version,
@@ -27,6 +41,7 @@ SelectModuleValues SelectValuesOf(const reader::DesignIndexes& d, const std::str
   m.prefix = d.job.ModulePrefix;
   m.identifier = d.job.gVsShortNameX;
   m.print_form_identifier = d.job.gVsPrintFormX;
+  m.name = reader::Lower(d.job.gVsModuleName);
   m.main_table = d.job.gVsMainTable;
   m.main_table_db = d.job.gVsMainTableLong;
   if (!d.ModuleDefIndex.Empty()) m.select_column = d.ModuleDefIndex[1][reader::moddef::SELECT_COLUMN];
@@ -115,15 +130,7 @@ void InitEventsSOBAS(EditListStore& store, const SelectModuleValues& m) {
             "get_page_CONV"});
   if (!vb432) Pair(c, "get_page_NO_OF_ROWS");
   Pair(c, "get_page_CONV2");
-  if (vb432) {
-    Removed(c, "get_page_TEST_TEMPLATE1");
-    Removed(c, "get_page_TEST_TEMPLATE2");
-    return;
-  }
-  // The heading of the page read, written in its place from the design.
-  AddEvent(c, "REPLACE_LINE", "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer", "", "OBASd_GetPage");
-  if (m.TemplateVersion == "VB4")
-    AddEvent(c, "REPLACE_LINE", "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer", "", "OBASd_GetPage");
+  PageReadEnd(c, m.TemplateVersion, "OBASd_GetPage");
 }
 
 void InitEventsSDCLS(EditListStore& store, const SelectModuleValues& m) {
@@ -134,6 +141,22 @@ void InitEventsSDCLS(EditListStore& store, const SelectModuleValues& m) {
   Pairs(l.ProcEventList, {"DECLARATIONS_PROPS", "DECLARATIONS_PSIZE", "db_prop_select", "db_prop_list",
                           "set_select_prop", "get_prop_list", "db_clearprop", "get_rowvalue_max", "get_rowvalue_move",
                           "set_rowvalue_max", "set_rowvalue_move", "db_redimprop", "init_FIELDCOL"});
+}
+
+void InitEventsSTBAS(EditListStore& store, const SelectModuleValues& m) {
+  const bool list = !m.find_form;
+  KindEditLists& l = Fresh(store, "STBAS");
+  l.PlaceholderList = {{list ? "Z_STAB_A80_Z" : "Z_STABFI_A80_Z", m.prefix},
+                       {list ? "Z_STAB_A80_LONG_Z" : "Z_STABFI_A80_LONG_Z", m.name}};
+  if (Vb4Family(m.TemplateVersion)) {
+    l.PlaceholderList.push_back({list ? "STABVB_" : "STABFI_T", Upper(m.prefix) + (list ? "" : "T")});
+    l.PlaceholderList.push_back({list ? "ZxSTABxA90xZ" : "ZxSTABFIxA90xZ", m.identifier});
+  }
+  EventRows& c = l.ProcEventList;
+  Pairs(c, {"DECLARATIONS_COMBUF", "DECLARATIONS_SEL_VALUES", "DECLARATIONS_PSIZE", "get_page_SEL_VALUES"});
+  if (m.TemplateVersion != "VB432") Pair(c, "get_page_DIM_ARR");
+  Pair(c, "get_page_CONV");
+  PageReadEnd(c, m.TemplateVersion, "TBASd_GetPage");
 }
 
 }  // namespace generator::stab

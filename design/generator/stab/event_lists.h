@@ -23,6 +23,7 @@ struct SelectModuleValues {
   std::string select_column;          // SELECT_COLUMN of the module definition
   std::string main_table;             // lower case
   std::string main_table_db;          // long name, or the table name
+  std::string name;                   // module name, lower case
 };
 
 SelectModuleValues SelectValuesOf(const reader::DesignIndexes& d, const std::string& template_version,
@@ -33,5 +34,6 @@ void InitEventsSBFRM(EditListStore& store, const SelectModuleValues& m);
 void InitEventsSCBAS(EditListStore& store, const SelectModuleValues& m);
 void InitEventsSOBAS(EditListStore& store, const SelectModuleValues& m);
 void InitEventsSDCLS(EditListStore& store, const SelectModuleValues& m);
+void InitEventsSTBAS(EditListStore& store, const SelectModuleValues& m);
 
 }  // namespace generator::stab

@@ -18,6 +18,7 @@ void AddSelectTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::De
   steps.InitEventsSCBAS = [c, values] { InitEventsSCBAS(c->lists, values()); };
   steps.InitEventsSOBAS = [c, values] { InitEventsSOBAS(c->lists, values()); };
   steps.InitEventsSDCLS = [c, values] { InitEventsSDCLS(c->lists, values()); };
+  steps.InitEventsSTBAS = [c, values] { InitEventsSTBAS(c->lists, values()); };
   auto scope = [c, design] {
     return mtab::ComparisonScope{c->lists, *design, c->settings.TemplateVersion, c->settings.ServerEnv};
   };

@@ -10,8 +10,7 @@
 
 namespace generator::stab {
 
-// Sets GetOldInfoSTAB, the InitEvents steps of the form, the control
-// module, the database module and the entity class, AnalyzeOldFieldsSTAB and AnalyzeOldPropsSTAB to work
+// Sets GetOldInfoSTAB, the InitEvents steps of the five client files, AnalyzeOldFieldsSTAB and AnalyzeOldPropsSTAB to work
 // on `ctx`, `d` and `old`. `old` is the table that GetOldInfoProps of the
 // master-table steps fills, so that the property comparison sees it.
 void AddSelectTableSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::DesignIndexes& d,

@@ -22,6 +22,7 @@ SelectModuleValues Module(const std::string& version, bool find_form, const std:
   m.identifier = "MYxMOD";
   m.print_form_identifier = "SALESxBASE";
   m.select_column = select_column;
+  m.name = "customer_list";
   m.main_table = "customer";
   m.main_table_db = "Customer Master";
   return m;
@@ -216,6 +217,48 @@ TEST(SelectEntityClassLists, ThirteenBlocksForBothFamilies) {
     EXPECT_EQ(l.PlaceholderList, words);
     EXPECT_TRUE(l.OldPlaceholderList.empty());
   }
+}
+
+TEST(SelectTpClientLists, PageFetchByVersionAndPlaceholders) {
+  const std::string heading = "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer";
+  const std::string tight = "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer";
+  const std::vector<std::string> pairs = {"DECLARATIONS_COMBUF", "DECLARATIONS_SEL_VALUES", "DECLARATIONS_PSIZE",
+                                          "get_page_SEL_VALUES", "get_page_DIM_ARR", "get_page_CONV"};
+  struct Case {
+    std::string version;
+    std::vector<std::string> blocks;
+    EventRows tail;
+  };
+  const Case cases[] = {
+      {"VB432",
+       Without(pairs, {"get_page_DIM_ARR"}),
+       {Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE1.._ *)", "(* _..Zget_page_TEST_TEMPLATE1_ *)"),
+        Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE2.._ *)", "(* _..Zget_page_TEST_TEMPLATE2_ *)")}},
+      {"VB4",
+       pairs,
+       {Row("REPLACE_LINE", heading, "", "TBASd_GetPage"), Row("REPLACE_LINE", tight, "", "TBASd_GetPage")}},
+      {"VB3", pairs, {Row("REPLACE_LINE", heading, "", "TBASd_GetPage")}},
+  };
+  for (const Case& c : cases) {
+    EditListStore store;
+    InitEventsSTBAS(store, Module(c.version, true));
+    const EventRows& rows = store.Find("FTBAS")->ProcEventList;
+    EXPECT_EQ(Blocks(rows), c.blocks) << c.version;
+    ASSERT_EQ(rows.size(), c.blocks.size() * 2 + c.tail.size()) << c.version;
+    mtab::testing::ExpectRows(EventRows(rows.end() - static_cast<long>(c.tail.size()), rows.end()), c.tail,
+                              c.version);
+  }
+  EditListStore store;
+  InitEventsSTBAS(store, Module("VB432", true));
+  EXPECT_EQ(store.Find("STBAS")->PlaceholderList,
+            (PlaceholderRows{{"Z_STABFI_A80_Z", "my_mod"},
+                             {"Z_STABFI_A80_LONG_Z", "customer_list"},
+                             {"STABFI_T", "MY_MODT"},
+                             {"ZxSTABFIxA90xZ", "MYxMOD"}}));
+  InitEventsSTBAS(store, Module("VB3", false));
+  EXPECT_EQ(store.Find("STBAS")->PlaceholderList,
+            (PlaceholderRows{{"Z_STAB_A80_Z", "my_mod"}, {"Z_STAB_A80_LONG_Z", "customer_list"}}));
+  EXPECT_TRUE(store.Find("STBAS")->OldPlaceholderList.empty());
 }
 
 }  // namespace
