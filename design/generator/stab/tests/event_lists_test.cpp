@@ -151,12 +151,13 @@ TEST(SelectControlModuleLists, BlocksAndPlaceholders) {
   EXPECT_TRUE(store.Find("SCBAS")->OldPlaceholderList.empty());
 }
 
-TEST(SelectDatabaseModuleLists, PagesReadByVersion) {
+// The rows of a file that reads pages (database module, TP client module):
+// its pairs by version, the one left out with VB432, and the end rows.
+void ExpectPageReadRows(void (*init)(EditListStore&, const SelectModuleValues&), const std::string& kind,
+                        const std::vector<std::string>& pairs, const std::string& not_vb432,
+                        const std::string& heading_key) {
   const std::string heading = "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer";
   const std::string tight = "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer";
-  const std::vector<std::string> pairs = {"init_INIT",        "get_page_SELECT", "get_page_FROM_REL",
-                                          "get_page_WHERE",   "get_page_ORDERBY", "get_page_CONV",
-                                          "get_page_NO_OF_ROWS", "get_page_CONV2"};
   struct Case {
     std::string version;
     std::vector<std::string> blocks;
@@ -164,23 +165,34 @@ TEST(SelectDatabaseModuleLists, PagesReadByVersion) {
   };
   const Case cases[] = {
       {"VB432",
-       Without(pairs, {"get_page_NO_OF_ROWS"}),
+       Without(pairs, {not_vb432}),
        {Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE1.._ *)", "(* _..Zget_page_TEST_TEMPLATE1_ *)"),
         Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE2.._ *)", "(* _..Zget_page_TEST_TEMPLATE2_ *)")}},
-      {"VB4",
-       pairs,
-       {Row("REPLACE_LINE", heading, "", "OBASd_GetPage"), Row("REPLACE_LINE", tight, "", "OBASd_GetPage")}},
-      {"VB3", pairs, {Row("REPLACE_LINE", heading, "", "OBASd_GetPage")}},
+      {"VB4", pairs, {Row("REPLACE_LINE", heading, "", heading_key), Row("REPLACE_LINE", tight, "", heading_key)}},
+      {"VB3", pairs, {Row("REPLACE_LINE", heading, "", heading_key)}},
   };
   for (const Case& c : cases) {
-    EditListStore store;
-    InitEventsSOBAS(store, Module(c.version, false));
-    const EventRows& rows = store.Find("FOBAS")->ProcEventList;
-    EXPECT_EQ(Blocks(rows), c.blocks) << c.version;
-    ASSERT_EQ(rows.size(), c.blocks.size() * 2 + c.tail.size()) << c.version;
-    mtab::testing::ExpectRows(EventRows(rows.end() - static_cast<long>(c.tail.size()), rows.end()), c.tail,
-                              c.version);
+    for (bool find_form : {false, true}) {
+      EditListStore store;
+      init(store, Module(c.version, find_form));
+      const EventRows& rows = store.Find(kind)->ProcEventList;
+      EXPECT_EQ(Blocks(rows), c.blocks) << kind << " " << c.version;
+      ASSERT_EQ(rows.size(), c.blocks.size() * 2 + c.tail.size()) << kind << " " << c.version;
+      mtab::testing::ExpectRows(EventRows(rows.end() - static_cast<long>(c.tail.size()), rows.end()), c.tail,
+                                kind + " " + c.version);
+    }
   }
+}
+
+TEST(SelectPageReadLists, DatabaseAndTpClientModulesByVersion) {
+  ExpectPageReadRows(&InitEventsSOBAS, "FOBAS",
+                     {"init_INIT", "get_page_SELECT", "get_page_FROM_REL", "get_page_WHERE", "get_page_ORDERBY",
+                      "get_page_CONV", "get_page_NO_OF_ROWS", "get_page_CONV2"},
+                     "get_page_NO_OF_ROWS", "OBASd_GetPage");
+  ExpectPageReadRows(&InitEventsSTBAS, "STBAS",
+                     {"DECLARATIONS_COMBUF", "DECLARATIONS_SEL_VALUES", "DECLARATIONS_PSIZE", "get_page_SEL_VALUES",
+                      "get_page_DIM_ARR", "get_page_CONV"},
+                     "get_page_DIM_ARR", "TBASd_GetPage");
 }
 
 TEST(SelectDatabaseModuleLists, Placeholders) {
@@ -219,35 +231,7 @@ TEST(SelectEntityClassLists, ThirteenBlocksForBothFamilies) {
   }
 }
 
-TEST(SelectTpClientLists, PageFetchByVersionAndPlaceholders) {
-  const std::string heading = "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer";
-  const std::string tight = "d_GetPage(p_curr_indx%, p_method$, rowsPerPage As Integer";
-  const std::vector<std::string> pairs = {"DECLARATIONS_COMBUF", "DECLARATIONS_SEL_VALUES", "DECLARATIONS_PSIZE",
-                                          "get_page_SEL_VALUES", "get_page_DIM_ARR", "get_page_CONV"};
-  struct Case {
-    std::string version;
-    std::vector<std::string> blocks;
-    EventRows tail;
-  };
-  const Case cases[] = {
-      {"VB432",
-       Without(pairs, {"get_page_DIM_ARR"}),
-       {Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE1.._ *)", "(* _..Zget_page_TEST_TEMPLATE1_ *)"),
-        Row("DELETE_INCLUDE", "(* _Zget_page_TEST_TEMPLATE2.._ *)", "(* _..Zget_page_TEST_TEMPLATE2_ *)")}},
-      {"VB4",
-       pairs,
-       {Row("REPLACE_LINE", heading, "", "TBASd_GetPage"), Row("REPLACE_LINE", tight, "", "TBASd_GetPage")}},
-      {"VB3", pairs, {Row("REPLACE_LINE", heading, "", "TBASd_GetPage")}},
-  };
-  for (const Case& c : cases) {
-    EditListStore store;
-    InitEventsSTBAS(store, Module(c.version, true));
-    const EventRows& rows = store.Find("FTBAS")->ProcEventList;
-    EXPECT_EQ(Blocks(rows), c.blocks) << c.version;
-    ASSERT_EQ(rows.size(), c.blocks.size() * 2 + c.tail.size()) << c.version;
-    mtab::testing::ExpectRows(EventRows(rows.end() - static_cast<long>(c.tail.size()), rows.end()), c.tail,
-                              c.version);
-  }
+TEST(SelectTpClientLists, Placeholders) {
   EditListStore store;
   InitEventsSTBAS(store, Module("VB432", true));
   EXPECT_EQ(store.Find("STBAS")->PlaceholderList,
