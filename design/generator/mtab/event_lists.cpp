@@ -1,37 +1,13 @@
 #include "design/generator/mtab/event_lists.h"
 
 #include "design/common/text_services.h"
+#include "design/generator/mtab/event_rows.h"
 
 namespace generator::mtab {
 
 namespace {
 
-std::string Begin(const std::string& block) { return "(* _Z" + block + ".._ *)"; }
-std::string End(const std::string& block) { return "(* _..Z" + block + "_ *)"; }
-
-void Pair(EventRows& rows, const std::string& block) { AddRefreshPair(rows, Begin(block), End(block)); }
-void Pairs(EventRows& rows, std::initializer_list<const char*> blocks) {
-  for (const char* b : blocks) Pair(rows, b);
-}
-// A block emptied on every run and left empty.
-void Emptied(EventRows& rows, const std::string& block) { AddEvent(rows, "DELETE_BETWEEN", Begin(block), End(block)); }
-// A block removed with both its marker lines.
-void Removed(EventRows& rows, const std::string& block) { AddEvent(rows, "DELETE_INCLUDE", Begin(block), End(block)); }
-// A row on a marker line that stays in the file.
-void OnMarker(EventRows& rows, const std::string& command, const std::string& marker) {
-  AddEvent(rows, command, marker, marker);
-}
-
-bool Vb4Family(const std::string& version) { return version == "VB4" || version == "VB432"; }
-
-std::string Upper(const std::string& s) { return reader::Upper(s); }
-
-// Starts a kind's lists afresh.
-KindEditLists& Fresh(EditListStore& store, const std::string& kind) {
-  KindEditLists& lists = store.For(kind);
-  lists = KindEditLists{};
-  return lists;
-}
+using namespace rows;
 
 void FrameRows(EventRows& rows) {
   AddEvent(rows, "INSERT_KFIELD", "Begin", "End", "key_frame");

@@ -1,6 +1,7 @@
 #include "design/generator/mtab/old_info.h"
 
 #include <cctype>
+#include <span>
 
 #include "design/common/text_services.h"
 #include "design/generator/engine/output_file.h"
@@ -189,18 +190,18 @@ void ResetOldInfoMTAB(DesignIndexes& d, OldInfoTables& old) {
   old.OldChildTabList.Clear();
 }
 
-std::string ReadOldInfoMTAB(const std::vector<std::string>& lines, const std::string& path, DesignIndexes& d,
-                            OldInfoTables& old) {
-  constexpr OldInfoKind kinds[] = {OldInfoKind::Fields, OldInfoKind::ExtForms, OldInfoKind::CmdButtons,
-                                   OldInfoKind::RelTab, OldInfoKind::SubRelTab};
-  std::array<bool, 5> read{};
+std::string ReadOldInfoBlocks(const std::vector<std::string>& lines, const std::string& path, DesignIndexes& d,
+                              OldInfoTables& old, std::span<const OldInfoKind> kinds) {
+  std::vector<bool> read(kinds.size(), false);
+  bool fields_read = false;
   std::size_t i = 0;
   while (i < lines.size()) {
     std::size_t at = i;
-    for (std::size_t k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
       const OldInfoKind kind = kinds[k];
       if (read[k] || !Contains(lines[at], BeginMarker(kind))) continue;
       read[k] = true;
+      fields_read = fields_read || kind == OldInfoKind::Fields;
       int n = 0;
       while (true) {
         if (++at >= lines.size()) return NotFoundEnd(kind, path);
@@ -234,10 +235,17 @@ std::string ReadOldInfoMTAB(const std::vector<std::string>& lines, const std::st
     }
     i = at + 1;
   }
-  if (!read[0])
+  if (!fields_read)
     return "Can not find marker " + BeginMarker(OldInfoKind::Fields) + " in file " + path +
            ". Check the Design Module version (must be version 3.0 or later).";
   return {};
+}
+
+std::string ReadOldInfoMTAB(const std::vector<std::string>& lines, const std::string& path, DesignIndexes& d,
+                            OldInfoTables& old) {
+  constexpr OldInfoKind kinds[] = {OldInfoKind::Fields, OldInfoKind::ExtForms, OldInfoKind::CmdButtons,
+                                   OldInfoKind::RelTab, OldInfoKind::SubRelTab};
+  return ReadOldInfoBlocks(lines, path, d, old, kinds);
 }
 
 std::string ReadOldInfoProps(const std::vector<std::string>& lines, const std::string& path, OldInfoTables& old) {
@@ -252,14 +260,31 @@ std::string ReadOldInfoProps(const std::vector<std::string>& lines, const std::s
   return NotFoundEnd(OldInfoKind::Props, path);
 }
 
-std::string GetOldInfoMTAB(const std::string& mode, const std::string& client_dir, DesignIndexes& d,
-                           OldInfoTables& old) {
+namespace {
+
+std::string GetOldInfo(const std::string& mode, const std::string& client_dir, DesignIndexes& d, OldInfoTables& old,
+                       std::span<const OldInfoKind> kinds) {
   ResetOldInfoMTAB(d, old);
   if (mode != "OLD") return {};
   const std::string path = client_dir + d.job.ModulePrefix + "C.BAS";
   std::vector<std::string> lines;
   if (!ReadLines(path, lines)) return "Can not open " + path;
-  return ReadOldInfoMTAB(lines, path, d, old);
+  return ReadOldInfoBlocks(lines, path, d, old, kinds);
+}
+
+}  // namespace
+
+std::string GetOldInfoMTAB(const std::string& mode, const std::string& client_dir, DesignIndexes& d,
+                           OldInfoTables& old) {
+  constexpr OldInfoKind kinds[] = {OldInfoKind::Fields, OldInfoKind::ExtForms, OldInfoKind::CmdButtons,
+                                   OldInfoKind::RelTab, OldInfoKind::SubRelTab};
+  return GetOldInfo(mode, client_dir, d, old, kinds);
+}
+
+std::string GetOldInfoSTAB(const std::string& mode, const std::string& client_dir, DesignIndexes& d,
+                           OldInfoTables& old) {
+  constexpr OldInfoKind kinds[] = {OldInfoKind::Fields, OldInfoKind::RelTab};
+  return GetOldInfo(mode, client_dir, d, old, kinds);
 }
 
 std::string GetOldInfoProps(const std::string& mode, const std::string& client_dir, const std::string& module_prefix,

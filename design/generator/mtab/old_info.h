@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,12 @@ bool ReadOldRelTab(reader::DesignIndexes& d, std::string_view line);
 // and no earlier child table. The earlier properties stay.
 void ResetOldInfoMTAB(reader::DesignIndexes& d, OldInfoTables& old);
 
+// Reads the first block of each of `kinds` from a control module's lines, in
+// whatever order they stand; the FIELDS block must be among them (a control
+// module of a design before version 3.0 has none). `path` names the file in
+// messages. Returns an empty text, or the message of the first fault.
+std::string ReadOldInfoBlocks(const std::vector<std::string>& lines, const std::string& path,
+                              reader::DesignIndexes& d, OldInfoTables& old, std::span<const OldInfoKind> kinds);
 // Reads the five blocks of a control module's lines. `path` names the file
 // in messages. Returns an empty text, or the message of the first fault.
 std::string ReadOldInfoMTAB(const std::vector<std::string>& lines, const std::string& path, reader::DesignIndexes& d,
@@ -94,6 +101,9 @@ std::string GetOldInfoMTAB(const std::string& mode, const std::string& client_di
                            OldInfoTables& old);
 std::string GetOldInfoProps(const std::string& mode, const std::string& client_dir, const std::string& module_prefix,
                             OldInfoTables& old);
+// The same for a select-table job: only the FIELDS and RELTAB blocks.
+std::string GetOldInfoSTAB(const std::string& mode, const std::string& client_dir, reader::DesignIndexes& d,
+                           OldInfoTables& old);
 
 // ---------------------------------------------------------------------------
 // Writing.

@@ -24,5 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   generator::mtab::OldInfoTables old;
   (void)generator::mtab::ReadOldInfoMTAB(lines, "C:\\x.BAS", d, old);
   (void)generator::mtab::ReadOldInfoProps(lines, "C:\\x.CLS", old);
+  // The blocks of a select-table control module.
+  constexpr generator::mtab::OldInfoKind select_kinds[] = {generator::mtab::OldInfoKind::Fields,
+                                                           generator::mtab::OldInfoKind::RelTab};
+  generator::reader::DesignIndexes select_design;
+  generator::mtab::OldInfoTables select_old;
+  (void)generator::mtab::ReadOldInfoBlocks(lines, "C:\\x.BAS", select_design, select_old, select_kinds);
   return 0;
 }
