@@ -314,7 +314,6 @@ class TelmirCustmas : public TelmirOnDemo, public ::testing::WithParamInterface<
     ASSERT_EQ(r.status, 0) << r.err << DemoLog("custmas");
     const std::string log = DemoLog("custmas");
     ASSERT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
-    if (const char* keep = std::getenv("GEN50_KEEP")) fs::copy(modules(), fs::path(keep) / (Version() + mode), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   std::string Templates() const { return std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK"; }
   // The client files of the module in this style.
@@ -473,8 +472,6 @@ TEST_P(TelmirCustmas, AChangedDesignIsMergedIntoTheEarlierFiles) {
   Exec("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_BP', pc_row_pos = '2300' WHERE module_name = "
        "'CUSTMAS' AND column_name = 'CU_NOTE'");
   Generate("OLD");
-  if (const char* keep = std::getenv("GEN50_KEEP"))
-    fs::copy(modules(), fs::path(keep) / (Version() + "changed"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   ExpectWellFormed();
   const std::string form = File("custmasB.FRM");
   const std::string dropped = Vb432() ? "customer_cu_phone_no" : "bas__cu_phone_no";
