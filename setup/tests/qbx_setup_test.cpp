@@ -118,7 +118,7 @@ TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
   ASSERT_EQ(first.exit_code, 0) << first.err;
   EXPECT_THAT(first.out, HasSubstr("QBX (QBX V3.1D (167)) for Windows NT"));
   const fs::path dest = dest_;
-  for (const char* file : {"qbx", "libzentrix.so", "readment.txt", "readme95.txt", "libkelstrup.so",
+  for (const char* file : {"qbx", "libzentrix.so", "qbx.hlb", "readment.txt", "readme95.txt", "libkelstrup.so",
                            "kelstrup-install"})
     EXPECT_TRUE(fs::is_regular_file(dest / file)) << file;
   EXPECT_TRUE(fs::is_regular_file(windows_.path() / "SYSTEM32" / "libkelstrup.so"));
