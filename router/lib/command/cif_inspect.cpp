@@ -132,7 +132,7 @@ struct TypeMatch {
   std::vector<std::string> names;
 };
 
-void WalkSpec(const std::vector<std::string>& parts, size_t idx, void* owner, int dtype, const std::string& whole,
+void WalkObjectPath(const std::vector<std::string>& parts, size_t idx, void* owner, int dtype, const std::string& whole,
               bool& stop) {
   if (stop) return;
   if (idx + 1 < parts.size()) {
@@ -144,14 +144,14 @@ void WalkSpec(const std::vector<std::string>& parts, size_t idx, void* owner, in
     }
     cif_write((std::string("Level ") + ddc_typename_from_dtype(dt) + "\n").c_str());
     if (g_list.names) {
-      WalkSpec(parts, idx + 1, nullptr, dt, whole, stop);
+      WalkObjectPath(parts, idx + 1, nullptr, dt, whole, stop);
       return;
     }
     uint32_t ctx = 0;
     while (void* rec = rdm_find(owner, dt, &ctx)) {
       g_list.none_found = false;
       g_list.stack.push_back(reinterpret_cast<uintptr_t>(rec));
-      WalkSpec(parts, idx + 1, rec, dt, whole, stop);
+      WalkObjectPath(parts, idx + 1, rec, dt, whole, stop);
       g_list.stack.pop_back();
       if (stop) return;
     }
@@ -258,15 +258,15 @@ qbx_status_t ciflist_list(void) {
   char object[CDU_VALBUF_SIZE] = "";
   cdu_get_value("OBJECT", object);
   std::vector<std::string> parts;
-  std::string spec = object;
+  std::string object_path = object;
   size_t start = 0;
-  for (size_t colon; (colon = spec.find(':', start)) != std::string::npos; start = colon + 1)
-    parts.push_back(spec.substr(start, colon - start));
-  parts.push_back(spec.substr(start));
+  for (size_t colon; (colon = object_path.find(':', start)) != std::string::npos; start = colon + 1)
+    parts.push_back(object_path.substr(start, colon - start));
+  parts.push_back(object_path.substr(start));
   bool stop = false;
-  WalkSpec(parts, 0, nullptr, -1, spec, stop);
+  WalkObjectPath(parts, 0, nullptr, -1, object_path, stop);
   if (!stop && parts.size() > 1 && !g_list.names && g_list.none_found)
-    cif_write(("no objects found of type " + spec + "\n").c_str());
+    cif_write(("no objects found of type " + object_path + "\n").c_str());
   set_error_code(QBX_STS_OK);
   return QBX_STS_OK;
 }
