@@ -17,6 +17,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/quo.h"
 
 namespace {
 
@@ -324,6 +325,21 @@ qbx_status_t cifaddfac_create_facility(void) { return CreateOrAdd(QBX_STS_FACCRE
 qbx_status_t cifaddfac_add_facility(void) { return CreateOrAdd(QBX_STS_FACADDED); }
 qbx_status_t cifaddfac_extend_facility(void) { return Extend(); }
 
+// The facility is marked for deletion at once; the network configuration
+// tells its partners, stops it and deletes its entries a few seconds later.
+qbx_status_t cifmodfac_delete_facility(void) {
+  set_error_code(QBX_STS_OK);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
+  if (!f || (f->fdb_status & FDB_ST_MARKDEL) || (f->fdb_state & FDB_SA_DELPEND))
+    return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  f->fdb_status |= FDB_ST_MARKDEL;
+  Operation(nullptr, f, 3);
+  cif_error_message(QBX_STS_FACDELETE, name, -1);
+  return QBX_STS_OK;
+}
+
 qbx_status_t cifsetfac_set_facility(void) {
   set_error_code(QBX_STS_OK);
   char name[CDU_VALBUF_SIZE] = "";
@@ -341,6 +357,7 @@ qbx_status_t cifsetfac_set_facility(void) {
       cif_write(text);
     }
     f->fdb_iqt_cnt = static_cast<uint32_t>(v);
+    quo_new_quorum_threshold(f, f->fdb_iqt_cnt);
   }
   BalanceStep(f);
   return QBX_STS_OK;

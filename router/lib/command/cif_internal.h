@@ -131,6 +131,7 @@ qbx_status_t cifaddfac_create_facility(void);
 qbx_status_t cifaddfac_add_facility(void);
 qbx_status_t cifaddfac_extend_facility(void);
 qbx_status_t cifsetfac_set_facility(void);
+qbx_status_t cifmodfac_delete_facility(void);
 qbx_status_t cifdisc_disconnect_link(void);
 qbx_status_t ciflink_set_link(void);
 qbx_status_t ciflink_set_node(void);
