@@ -92,7 +92,7 @@ void ReportFacLinkLoss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
 }
 
 void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
-  if (to.empty()) return;
+  if (to.empty() || !g_oneway) return;
   ncf_msg_t msg = {};
   msg.hdr_typ = NCF_HDR_TYP;
   msg.hdr_subtyp = kind;

@@ -475,7 +475,7 @@ qbx_status_t ncf_hdl_tr_quorum_loss_msg(ncf_ndb_t* n, ncf_fdb_t* f) {
   // A frontend holds the frontend-to-router reason for its router: that is
   // the one the router's message makes it give up.
   ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
-  if (!fac->fac_reasons) return NCF_S_NORMAL;
+  if (!n->ndb_reasons) return NCF_S_NORMAL;
   if (f->fdb_trsrch == ncf_cncting || f->fdb_trsrch == ncf_asking) {
     f->fdb_trsrch = ncf_abort;
     f->fdb_cn_ncf_fe_state = ncf_abort;

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vector>
+
 #include "router/lib/netcfg/ncf.h"
 
 // Kinds (hdr_subtyp) of configuration messages between engines.
@@ -64,7 +66,9 @@ qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, cons
 ncf_fac_t* ncfrtr_GetNextTrFac(ncf_fdb_t* fdb, uint32_t* context);
 void ncfrtr_SortFacs(ncf_fdb_t* fdb);
 void ncfrtr_SendTRListToTR(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
-// A frontend's router order as a router keeps it (names of the routers).
+// Reads a router list from a frontend: exactly 8 + 80 x count bytes.
+qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_net_full_id_t>* ids);
+// A frontend's router order as a router keeps it.
 qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
 void ncf_SetFeBalanceMode(ncf_fdb_t* fdb, uint32_t mode);
 // The frontend's answer routine for a facility update it sent to a router.

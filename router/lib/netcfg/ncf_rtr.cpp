@@ -141,7 +141,7 @@ void Ask(ncf_fdb_t* f, ncf_rcb_t* r) {
   uint8_t msg[NCF_FPD_LEN];
   ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
   ncf_ndb_t* list[2] = {n, nullptr};
-  if (QBX_STATUS_FAILED(qrm_query(g_fpd, list, msg, sizeof msg, r, nullptr)))
+  if (g_fpd && QBX_STATUS_FAILED(qrm_query(g_fpd, list, msg, sizeof msg, r, nullptr)))
     KNL_DIE("snd_facility_update: message not queued");
 }
 
@@ -357,7 +357,7 @@ void SendGeneric(ncf_fdb_t* f, ncf_ndb_t* n, uint8_t kind) {
   msg.hdr_typ = NCF_HDR_TYP;
   msg.hdr_subtyp = kind;
   ncf_ndb_t* list[2] = {n, nullptr};
-  if (QBX_STATUS_FAILED(qrm_query(g_oneway, list, &msg, sizeof msg, nullptr, f)))
+  if (g_oneway && QBX_STATUS_FAILED(qrm_query(g_oneway, list, &msg, sizeof msg, nullptr, f)))
     KNL_DIE("ncfrtr: message not queued");
 }
 
@@ -421,25 +421,33 @@ void ncfrtr_SendTRListToTR(ncf_ndb_t* n, ncf_fdb_t* f) {
     std::memcpy(p + 4, id.ids, sizeof id.ids);
   }
   ncf_ndb_t* list[2] = {n, nullptr};
-  qrm_query(g_oneway, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  if (g_oneway) qrm_query(g_oneway, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
 }
 
-qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* n, ncf_fdb_t* f, const uint8_t* msg, uint32_t len) {
-  ncf_fac_t* fac = ncf_find_facb(n, f);
-  if (!fac) return QBX_STS_OK;
-  if (len < NCF_TRLST_HDR_LEN) return NCF_W_BADPARAM;
+qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_net_full_id_t>* ids) {
+  ids->clear();
+  if (!msg || len < NCF_TRLST_HDR_LEN) return NCF_W_BADPARAM;
   uint32_t count = Get32(msg + 4);
   if (count > (len - NCF_TRLST_HDR_LEN) / NCF_TRLST_ID_LEN || len != NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * count)
     return NCF_W_BADPARAM;
-  fac->fac_fecfg.clear();
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* p = msg + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i;
     knl_net_full_id_t id;
     id.size = Get16(p);
     id.cpl_flg = Get16(p + 2);
     std::memcpy(id.ids, p + 4, sizeof id.ids);
-    fac->fac_fecfg.push_back(id);
+    ids->push_back(id);
   }
+  return QBX_STS_OK;
+}
+
+qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* n, ncf_fdb_t* f, const uint8_t* msg, uint32_t len) {
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return QBX_STS_OK;
+  std::vector<knl_net_full_id_t> ids;
+  qbx_status_t sts = ncf_get_trlist(msg, len, &ids);
+  if (sts != QBX_STS_OK) return sts;
+  fac->fac_fecfg = std::move(ids);
   return QBX_STS_OK;
 }
 
