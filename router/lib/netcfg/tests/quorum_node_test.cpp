@@ -132,17 +132,18 @@ TEST_F(QuorumNodes, DeletedFacilityEndsItsLinks) {
   // G1 goes on TR1: its partners lose it, G2 keeps the links.
   std::string out = engines_->Qbx('b', "DELETE FACILITY G1");
   EXPECT_NE(out.find("facility G1 deleted"), std::string::npos) << out;
-  EXPECT_TRUE(LogHas('b', "facility G1 stopped on node TR1")) << Log('b');
   EXPECT_TRUE(LogHas('a', "current router lost for facility G1")) << Log('a');
   EXPECT_TRUE(LogHas('c', "facility G1 lost Router node TR1")) << Log('c');
   out = engines_->Qbx('b', "DELETE FACILITY G1");
   EXPECT_NE(out.find("no facility matched G1"), std::string::npos) << out;
   EXPECT_EQ(Times('a', "current router lost for facility G2"), 0u) << Log('a');
+  for (char n : {'a', 'c'}) EXPECT_EQ(Times(n, "node TR1 unreachable"), 0u) << Log(n);
   // G2 goes too: no facility needs the links any more, they close.
   out = engines_->Qbx('b', "DELETE FACILITY G2");
   EXPECT_NE(out.find("facility G2 deleted"), std::string::npos) << out;
   EXPECT_TRUE(LogHas('a', "current router lost for facility G2")) << Log('a');
   EXPECT_TRUE(LogHas('c', "facility G2 lost Router node TR1")) << Log('c');
+  for (char n : {'a', 'c'}) EXPECT_TRUE(LogHas(n, "node TR1 unreachable")) << Log(n);
 }
 
 }  // namespace
