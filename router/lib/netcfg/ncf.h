@@ -167,6 +167,13 @@ struct ncf_fdb_t {
   ncf_fac_t* fdb_qmbe = nullptr;  // on a router: the block of the facility master backend
   ncf_fac_t* fdb_qmtr = nullptr;  // on a backend: the block of the master router
   uint32_t fdb_cn_rfb_tr_timerset = 0;
+  // The new quorate router announcement: routers in the own block's list,
+  // the walk over the frontends, and its counters.
+  uint32_t fdb_newtr_count = 0, fdb_newtr_srchcntxt = 0;
+  uint32_t fdb_cn_rfb_tr_qevents = 0, fdb_cn_rfb_tr_nobe = 0, fdb_cn_rfb_tr_be_qry = 0, fdb_cn_rfb_tr_be_qryfail = 0,
+           fdb_cn_rfb_be_qryin = 0, fdb_cn_rfb_be_qevents = 0, fdb_cn_rfb_be_notr = 0, fdb_cn_rfb_be_tr_qry = 0,
+           fdb_cn_rfb_be_tr_qryfail = 0, fdb_cn_rfb_trs_qryin = 0, fdb_cn_rfb_trs_maxdepth = 0,
+           fdb_cn_rfb_trs_msgopt = 0, fdb_cn_rfb_trs_fe_msgs = 0, fdb_cn_rfb_trs_fe_qry = 0;
   // Counters of the quorum records (see quo.h).
   uint32_t fdb_cn_quo_roles = 0, fdb_cn_quo_tr_negos = 0, fdb_cn_quo_be_negos = 0, fdb_cn_quo_cfg_rejects = 0,
            fdb_cn_quo_viw_rejects = 0, fdb_cn_quo_atr_rejects = 0, fdb_cn_quo_tr_dmrs = 0, fdb_cn_quo_be_dmrs = 0,
@@ -204,7 +211,9 @@ struct ncf_fac_t {
   uint32_t fac_reconnect_tid = 0;
   uint32_t fac_sort_id = 0;
   uint16_t fac_fecnt = 0, fac_fecdt = 0;  // on the facility master: that router's frontends and credit
-  uint32_t fac_newtr_tmrid = 0;
+  uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;
+  // On the own block of a router: routers newly announced as quorate.
+  std::vector<knl_net_full_id_t> fac_newtr;
   // Requests waiting for this node's answer in this facility.
   std::list<ncf_rcb_t*> rcbs;
   // On a router: the frontend's router order as it last sent it.
@@ -484,7 +493,8 @@ enum {
   ncf_ev_del_fe_role = 52,
   ncf_ev_del_tr_role = 53,
   ncf_ev_del_be_role = 54,
-  NCF_EVT_NEW_TR = 58
+  NCF_EVT_NEW_TR = 58,
+  NCF_EVT_NEXT_FE = 59
 };
 extern "C" {
 qbx_status_t ncf_enable_backend_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb);

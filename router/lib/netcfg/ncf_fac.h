@@ -23,6 +23,8 @@ enum : uint8_t {
   NCF_K_TR_QTR = 12,
   NCF_K_FE_FER = 13,
   NCF_K_LOAD_UPD = 15,
+  NCF_K_NEW_QTR = 26,
+  NCF_K_NEW_TR_REQ = 28,
   NCF_K_TR_RSN = 23,
   NCF_K_BE_RSN = 24,
   NCF_K_TR_LIST = 27
@@ -78,6 +80,13 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint3
 void ncf_rtr_startup(void);
 // The router's side of a frontend's facility update: the status to answer.
 qbx_status_t ncf_accept_frontend(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, const ncf_fpd_t* request);
+
+// The new quorate router announcement.
+qbx_status_t ncf_hdl_newtr_message(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+void ncf_add_quorate_router(ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
+// The router a frontend attached here prefers among the new ones, or null.
+const knl_net_full_id_t* ncfrtr__FEPreferredTR(ncf_fdb_t* fdb, ncf_fac_t* fe, ncf_fac_t* self);
+void ncf_newtr_startup(void);
 
 // Facility and role deletion.
 void ncf_fac_del(ncf_fdb_t* fdb);

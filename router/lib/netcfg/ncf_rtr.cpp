@@ -25,9 +25,7 @@ constexpr uint32_t kRetrySeconds = 20;
 qrm_qcr_t* g_fpd = nullptr;     // a frontend's facility updates to routers
 qrm_qcr_t* g_oneway = nullptr;  // router lists and resignations
 
-using ncf_wire::Get16;
 using ncf_wire::Get32;
-using ncf_wire::Put16;
 using ncf_wire::Put32;
 
 bool IsFe(const ncf_fdb_t* f) { return (f->fdb_attr & FDB_AT_IS_FE) != 0; }
@@ -414,11 +412,7 @@ void ncfrtr_SendTRListToTR(ncf_ndb_t* n, ncf_fdb_t* f) {
   msg[1] = NCF_K_TR_LIST;
   Put32(msg.data() + 4, static_cast<uint32_t>(ids.size()));
   for (size_t i = 0; i < ids.size(); ++i) {
-    uint8_t* p = msg.data() + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i;
-    const knl_net_full_id_t& id = *ids[i]->ndb_idp;
-    Put16(p, id.size);
-    Put16(p + 2, id.cpl_flg);
-    std::memcpy(p + 4, id.ids, sizeof id.ids);
+    ncf_wire::PutId(msg.data() + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i, *ids[i]->ndb_idp);
   }
   ncf_ndb_t* list[2] = {n, nullptr};
   if (g_oneway) qrm_query(g_oneway, list, msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
@@ -431,12 +425,7 @@ qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_ne
   if (count > (len - NCF_TRLST_HDR_LEN) / NCF_TRLST_ID_LEN || len != NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * count)
     return NCF_W_BADPARAM;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* p = msg + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i;
-    knl_net_full_id_t id;
-    id.size = Get16(p);
-    id.cpl_flg = Get16(p + 2);
-    std::memcpy(id.ids, p + 4, sizeof id.ids);
-    ids->push_back(id);
+    ids->push_back(ncf_wire::GetId(msg + NCF_TRLST_HDR_LEN + NCF_TRLST_ID_LEN * i));
   }
   return QBX_STS_OK;
 }
@@ -543,10 +532,7 @@ qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t*, const uint8_t* m, uint32_t len, 
       // A router of the facility gained quorum: leave the current router
       // when the new one comes earlier in this frontend's order.
       if (len < NCF_QTR_MSG_LEN || !IsFe(f)) return QBX_STS_OK;
-      knl_net_full_id_t id;
-      id.size = Get16(m + 2);
-      id.cpl_flg = Get16(m + 4);
-      std::memcpy(id.ids, m + 6, sizeof id.ids);
+      knl_net_full_id_t id = ncf_wire::GetId(m + 2);
       ncf_fac_t* fac = ncf_find_facb(n, f);
       if (fac && (fac->fac_tr & ROL_CUR)) ncf_scan_prefer_tr_list_resign(n, f, &id);
       return QBX_STS_OK;

@@ -264,6 +264,7 @@ void ncf_startup(void) {
   ncf_fac_startup();
   ncf_rtr_startup();
   ncf_del_startup();
+  ncf_newtr_startup();
   quo_startup();
   ncf_netinit();
   ncf_set_link_inactivity_timer(nullptr, 60);
@@ -290,6 +291,8 @@ qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf
     case NCF_K_TR_QTR:
     case NCF_K_FE_FER:
     case NCF_K_TR_LIST: return ncf_hdl_rtr_message(rsp_id, m, len, ndb, fdb);
+    case NCF_K_NEW_QTR:
+    case NCF_K_NEW_TR_REQ: return ncf_hdl_newtr_message(m, len, ndb, fdb);
     default: return QBX_STS_OK;
   }
 }

@@ -23,8 +23,10 @@ bool g_started = false;
 uint32_t g_timer = 0;
 
 using ncf_wire::Get16;
+using ncf_wire::GetId;
 using ncf_wire::Get32;
 using ncf_wire::Put16;
+using ncf_wire::PutId;
 using ncf_wire::Put32;
 
 bool Quorate(uint32_t state) { return state == quo_uncertain || state == quo_quorate; }
@@ -463,17 +465,6 @@ qbx_status_t TimeoutExpired(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
-void PutId(uint8_t* p, const knl_net_full_id_t& id) {
-  Put16(p, id.size);
-  Put16(p + 2, id.cpl_flg);
-  std::memcpy(p + 4, id.ids, sizeof id.ids);
-}
-void GetId(const uint8_t* p, knl_net_full_id_t* id) {
-  id->size = Get16(p);
-  id->cpl_flg = Get16(p + 2);
-  std::memcpy(id->ids, p + 4, sizeof id->ids);
-}
-
 }  // namespace
 
 size_t quo_put_query(const quo_qry_hdr_t& h, const quo_node_info_t* infos, uint8_t* out, size_t room) {
@@ -519,7 +510,7 @@ qbx_status_t quo_get_query(const uint8_t* msg, uint32_t len, quo_qry_hdr_t* h, s
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* p = msg + QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * i;
     quo_node_info_t& info = (*infos)[i];
-    GetId(p, &info.node_id);
+    info.node_id = GetId(p);
     info.nr_fes_configured = Get16(p + 80);
     info.nr_fes_connected = Get16(p + 82);
     info.node_status = Get32(p + 84);

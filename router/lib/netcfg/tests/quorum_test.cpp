@@ -434,3 +434,68 @@ TEST_F(Quorum, RouterListOfAFrontendIsReadOnlyWhenItAddsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which new router a frontend attached here prefers, by the order it sent.
+TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
+  const char* kR1 = "10.1.2.4";
+  ncf_fdb_t* f = Facility("QN", 2, {{kR1, 2}, {"10.1.2.10", 1}, {"10.1.2.11", 1}, {"10.1.2.12", 1}});
+  ncf_fac_t* self = Block(f, Own());
+  knl_net_full_id_t r1 = *Node(kR1)->ndb_idp, me = *NCF_NDB_SELF->ndb_idp;
+  // An announcement of this router itself is ignored; one of R1 counts once.
+  ncf_add_quorate_router(f, &me);
+  EXPECT_TRUE(self->fac_newtr.empty());
+  ncf_add_quorate_router(f, &r1);
+  ncf_add_quorate_router(f, &r1);
+  EXPECT_EQ(self->fac_newtr.size(), 1u);
+  EXPECT_EQ(f->fdb_newtr_count, 1u);
+  EXPECT_EQ(f->fdb_cn_rfb_trs_qryin, 3u);
+  Block(f, "10.1.2.10")->fac_fecfg = {r1, me};
+  Block(f, "10.1.2.11")->fac_fecfg = {me, r1};
+  const knl_net_full_id_t* p = ncfrtr__FEPreferredTR(f, Block(f, "10.1.2.10"), self);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(knl_net_compare_ids(p, &r1), 0);
+  EXPECT_EQ(ncfrtr__FEPreferredTR(f, Block(f, "10.1.2.11"), self), nullptr);
+  // A frontend that sent no order: the first new router.
+  p = ncfrtr__FEPreferredTR(f, Block(f, "10.1.2.12"), self);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(knl_net_compare_ids(p, &r1), 0);
+}
+
+// A router removes a backend: the link reason of that backend goes with
+// it, and a node left without a role is forgotten.
+TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
+  static bool started = false;
+  if (!started) {
+    ncf_del_startup();
+    started = true;
+  }
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QD", 2, {{kB1, 4}, {kB2, 4}});
+  ncf_fdb_t* g = Facility("QE", 2, {{kB2, 4}});
+  for (auto [fdb, node] : {std::pair{f, kB1}, {f, kB2}, {g, kB2}}) {
+    ncf_fac_t* fac = Block(fdb, node);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, Node(node), fac);
+    fac->fac_event_bits |= EV_RTR_BE_GAIN;
+    fac->fac_rfn = 3;
+  }
+  ncf_enable_backend_link(f, Node(kB2));
+  ncf_delete_be(Node(kB2), f);
+  EXPECT_EQ(Block(f, kB2)->fac_reasons, 0u);
+  EXPECT_EQ(Node(kB2)->ndb_reasons, 1u);  // QE still needs the link
+  evt_dispatch();
+  // Forgotten in QD, kept in QE; the master backend went with it.
+  EXPECT_EQ(ncf_find_facb(Node(kB2), f), nullptr);
+  EXPECT_NE(ncf_find_facb(Node(kB2), g), nullptr);
+  EXPECT_EQ(f->fdb_qmbe, nullptr);
+  std::vector<std::pair<int, std::string>> want = {{12, kB2}};
+  EXPECT_EQ(g_seen, want);
+  // The router gives up its own role: every backend link reason of QD goes.
+  ncf_delete_tr(NCF_NDB_SELF, f);
+  EXPECT_EQ(Block(f, kB1)->fac_reasons, 0u);
+  EXPECT_FALSE(f->fdb_attr & FDB_AT_IS_RTR);
+  EXPECT_EQ(Node(kB2)->ndb_reasons, 1u);
+}
+
+}  // namespace
