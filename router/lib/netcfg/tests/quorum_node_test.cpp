@@ -79,9 +79,11 @@ TEST_F(QuorumNodes, FrontendFollowsTheQuorateRouterWhenTheFirstIsCutOff) {
   EXPECT_EQ(Times('c', "router has no quorum in facility F4"), 0u) << Log('c');
   EXPECT_EQ(Times('d', "backend has no quorum in facility F4"), 0u) << Log('d');
 
-  // Healed: TR1 links to BE1 again and is quorate again.
+  // Healed: TR1 links to BE1 again and is quorate again; TR2 hears of it
+  // through BE1 and tells the frontend, which prefers TR1 and returns.
   ASSERT_TRUE(nodes_->SetLinks('b', true));
   EXPECT_TRUE(LogHas('b', tr_quorate, 2, 120)) << Log('b');
+  EXPECT_TRUE(LogHas('a', "node TR1 now a router for facility F4", 2)) << Log('a');
   EXPECT_TRUE(LogHas('d', "facility F4 started on node TR1 as Router", 2)) << Log('d');
   EXPECT_EQ(Times('c', "router has no quorum in facility F4"), 0u) << Log('c');
   EXPECT_EQ(Times('d', "backend has no quorum in facility F4"), 0u) << Log('d');
