@@ -22,12 +22,6 @@ constexpr uint32_t kDeleteDelay = 3;
 constexpr uint32_t kDeleteLoss = 1u << 11;  // fac_event_bits: the partner deleted the facility
 qrm_qcr_t* g_oneway = nullptr;
 
-bool Cbd(void* msgptr, int32_t msglen, ncf_cbd_t* out) {
-  if (!msgptr || msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return false;
-  std::memcpy(out, msgptr, sizeof *out);
-  return out->p_fdb != nullptr;
-}
-
 void CloseInit(ncf_fdb_t* f, ncf_rcb_t* r) {
   if (!(r->rcb_reason_bits & RCB_INIT)) return;
   r->rcb_reason_bits &= ~RCB_INIT;
@@ -150,7 +144,7 @@ void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t k
 
 qbx_status_t OnDownEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
-  if (!Cbd(msgptr, msglen, &c)) return QBX_STS_OK;
+  if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
   uint32_t next = evtcod == ncf_ev_fac_del ? ncf_ev_fac_loss : evtcod + 20;
   ncf_report_facility(next, c.p_ndb, c.p_fdb);
   return QBX_STS_OK;
@@ -158,7 +152,7 @@ qbx_status_t OnDownEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) 
 
 qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
-  if (!Cbd(msgptr, msglen, &c)) return QBX_STS_OK;
+  if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   if (f->fdb_type != 91) KNL_DIE("ncf_delete_facility(): not a facility entry");
   if (!(f->fdb_state & FDB_SA_DELPEND)) return QBX_STS_OK;
@@ -178,10 +172,7 @@ qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
 }
 
 qbx_status_t OnScheduleDelete(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != sizeof(uint32_t)) return QBX_STS_OK;
-  uint32_t id;
-  std::memcpy(&id, msgptr, sizeof id);
-  ncf_fdb_t* f = ncf_handle_to_fdb(id);
+  ncf_fdb_t* f = ncf_timer_fdb(msgptr, msglen);
   if (!f || !(f->fdb_status & FDB_ST_MARKDEL)) return QBX_STS_OK;
   while (!f->members.empty()) {
     ncf_fac_t* fac = f->members.back();
@@ -206,7 +197,7 @@ void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
 
 qbx_status_t OnRoleGone(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
-  if (!Cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   ncf_ndb_t* n = c.p_ndb;
   ERR_TRACE(kSbs, "ncf_del_node_role %d: %s %s", evtcod, f->fdb_f_name, n->ndb_name.c_str());

@@ -85,9 +85,9 @@ bool DropFrontend(ncf_fdb_t* f, ncf_fac_t* fac, std::vector<ncf_ndb_t*>* list) {
 }
 
 qbx_status_t OnFqmEnable(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
-  ncf_fdb_t* f = static_cast<ncf_cbd_t*>(msgptr)->p_fdb;
-  if (!f) return QBX_STS_OK;
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
+  ncf_fdb_t* f = c.p_fdb;
   f->fdb_fetot = 0;
   std::vector<ncf_ndb_t*> list;
   for (ncf_fac_t* fac : f->members) {
@@ -110,9 +110,9 @@ int OnLoadUpdateResponse(qbx_status_t status, void* q_parm, void* msg, uint32_t 
 }
 
 qbx_status_t OnFeGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
-  ncf_fdb_t* f = static_cast<ncf_cbd_t*>(msgptr)->p_fdb;
-  if (!f) return QBX_STS_OK;
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
+  ncf_fdb_t* f = c.p_fdb;
   if ((f->fdb_attr & FDB_AT_FESHARE) || f->fdb_fecdt >= f->fdb_fecnt) {
     SendLoadshare(f, NCF_K_FE_ADD);
     ERR_TRACE(kSbs, "Sent FE addition msg, count %d", f->fdb_fecnt);
@@ -121,11 +121,10 @@ qbx_status_t OnFeGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
 }
 
 qbx_status_t OnFeLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
-  auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
-  ncf_fdb_t* f = cbd->p_fdb;
-  if (!f || !Started(f)) return QBX_STS_OK;
-  if (ncf_fac_t* fac = cbd->p_ndb ? ncf_find_facb(cbd->p_ndb, f) : nullptr) {
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !Started(c.p_fdb)) return QBX_STS_OK;
+  ncf_fdb_t* f = c.p_fdb;
+  if (ncf_fac_t* fac = c.p_ndb ? ncf_find_facb(c.p_ndb, f) : nullptr) {
     if (!fac->fac_reasons) fac->fac_rfn = fac->fac_attr = 0;
   }
   if (f->fdb_fecnt) --f->fdb_fecnt;
@@ -137,10 +136,7 @@ qbx_status_t OnFeLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
 }
 
 qbx_status_t OnRoundTimer(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != sizeof(uint32_t)) return QBX_STS_OK;
-  uint32_t id;
-  std::memcpy(&id, msgptr, sizeof id);
-  ncf_fdb_t* f = ncf_handle_to_fdb(id);
+  ncf_fdb_t* f = ncf_timer_fdb(msgptr, msglen);
   if (!f) return QBX_STS_OK;
   f->fdb_tidld = 0;
   if (f->fdb_status & FDB_ST_QM_BE) ncf_reevaluate_fe_load(f);
@@ -148,9 +144,8 @@ qbx_status_t OnRoundTimer(int32_t, int32_t, void* msgptr, int32_t msglen) {
 }
 
 qbx_status_t OnTrQuorumLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return QBX_STS_OK;
-  ncf_fdb_t* f = static_cast<ncf_cbd_t*>(msgptr)->p_fdb;
-  if (f) ncf_tr_quorum_loss(f);
+  ncf_cbd_t c;
+  if (ncf_event_cbd(msgptr, msglen, &c)) ncf_tr_quorum_loss(c.p_fdb);
   return QBX_STS_OK;
 }
 

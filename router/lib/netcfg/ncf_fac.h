@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
@@ -45,6 +46,22 @@ struct ncf_cbd2_t {
   uint32_t cbd_ulNdbHandle;
   uint32_t cbd_ulTimerId;
 };
+
+// The node and facility of a configuration event (false without a
+// facility or when the message is short).
+inline bool ncf_event_cbd(const void* msgptr, int32_t msglen, ncf_cbd_t* out) {
+  if (!msgptr || msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return false;
+  memcpy(out, msgptr, sizeof *out);
+  return out->p_fdb != nullptr;
+}
+// The facility a timer was set for by its number, or null when the timer's
+// message is not a facility number or the facility has gone.
+inline ncf_fdb_t* ncf_timer_fdb(const void* msgptr, int32_t msglen) {
+  if (!msgptr || msglen != static_cast<int32_t>(sizeof(uint32_t))) return nullptr;
+  uint32_t id;
+  memcpy(&id, msgptr, sizeof id);
+  return ncf_handle_to_fdb(id);
+}
 
 extern "C" {
 // Load sharing (router and facility master).

@@ -272,10 +272,8 @@ void Retry(ncf_rcb_t* r, void*, qbx_status_t) {
 }
 
 qbx_status_t OnRetryTimer(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != sizeof(uint32_t)) return QBX_STS_OK;  // the reconnection timer of a facility block
-  uint32_t id;
-  std::memcpy(&id, msgptr, sizeof id);
-  ncf_fdb_t* f = ncf_handle_to_fdb(id);
+  // (The reconnection timer of a facility block has a longer message.)
+  ncf_fdb_t* f = ncf_timer_fdb(msgptr, msglen);
   if (!f || !(f->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
   ERR_TRACE(kSbs, "ncf_hdl_reconnect_timeout()");
   f->fdb_tid = 0;
@@ -290,15 +288,9 @@ qbx_status_t OnRetryTimer(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-bool Cbd(void* msgptr, int32_t msglen, ncf_cbd_t* out) {
-  if (!msgptr || msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return false;
-  std::memcpy(out, msgptr, sizeof *out);
-  return out->p_fdb != nullptr;
-}
-
 qbx_status_t OnRouterLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
-  if (!Cbd(msgptr, msglen, &c) || !(c.p_fdb->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !(c.p_fdb->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   ERR_TRACE(kSbs, "hdl_router_loss: facility: %s", f->fdb_f_name);
   if (ncf_fac_t* fac = c.p_ndb ? ncf_find_facb(c.p_ndb, f) : nullptr) fac->fac_tr &= ~ROL_CUR;
@@ -324,7 +316,7 @@ qbx_status_t OnRouterLoss(int32_t, int32_t, void* msgptr, int32_t msglen) {
 
 qbx_status_t OnRouterQuorumGain(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_cbd_t c;
-  if (!Cbd(msgptr, msglen, &c)) return QBX_STS_OK;
+  if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
   ncf_fdb_t* f = c.p_fdb;
   if (!IsFe(f) || f->fdb_trsrch != ncf_waiting) return QBX_STS_OK;
   ERR_TRACE(kSbs, "hdl_rou_quo_gain: facility: %s, state %u", f->fdb_f_name, f->fdb_trsrch);

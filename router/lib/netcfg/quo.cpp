@@ -10,6 +10,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
@@ -421,33 +422,22 @@ void ForgetQri(quo_qri_t* q) {
   delete q;
 }
 
-struct CbdArgs {
-  ncf_ndb_t* n;
-  ncf_fdb_t* f;
-};
-bool Args(void* msgptr, int32_t msglen, CbdArgs* a) {
-  if (msglen < static_cast<int32_t>(sizeof(ncf_cbd_t)) || !msgptr) return false;
-  auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
-  if (!cbd->p_fdb) return false;
-  *a = {cbd->p_ndb, cbd->p_fdb};
-  return true;
-}
-
 template <void (*Action)(ncf_ndb_t*, ncf_fdb_t*, uint32_t), uint32_t Role>
 qbx_status_t NcfEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
-  CbdArgs a;
-  if (!Args(msgptr, msglen, &a)) return QBX_STS_OK;
-  ERR_TRACE(kSbs, "ncf event %d: node %s for fac %s", evtcod, a.n ? a.n->ndb_name.c_str() : "NULL", a.f->fdb_f_name);
-  Action(a.n, a.f, Role);
+  ncf_cbd_t a;
+  if (!ncf_event_cbd(msgptr, msglen, &a)) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "ncf event %d: node %s for fac %s", evtcod, a.p_ndb ? a.p_ndb->ndb_name.c_str() : "NULL",
+            a.p_fdb->fdb_f_name);
+  Action(a.p_ndb, a.p_fdb, Role);
   return QBX_STS_OK;
 }
 
 qbx_status_t LostFac(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  CbdArgs a;
-  if (!Args(msgptr, msglen, &a)) return QBX_STS_OK;
-  ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.f->fdb_f_name);
-  quo_handle_role_loss(a.n, a.f, quo_role_router);
-  quo_handle_role_loss(a.n, a.f, quo_role_backend);
+  ncf_cbd_t a;
+  if (!ncf_event_cbd(msgptr, msglen, &a)) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "ncf event: facility delete for fac %s", a.p_fdb->fdb_f_name);
+  quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_router);
+  quo_handle_role_loss(a.p_ndb, a.p_fdb, quo_role_backend);
   return QBX_STS_OK;
 }
 

@@ -20,12 +20,13 @@
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/quo.h"
+#include "router/lib/netcfg/tests/engine_process.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
 
 // This process is 10.1.2.3; the other nodes sort after it by address.
-const char* Own() { return "10.1.2.3"; }
+using netcfg_testing::Own;
 const char* kR1 = "10.1.2.4";
 const char* kR2 = "10.1.2.5";
 const char* kB2 = "10.1.2.6";
@@ -45,10 +46,7 @@ class Quorum : public ::testing::Test {
     static bool started = false;
     if (started) return;
     started = true;
-    static platform::testing::TempDir dir;
-    setenv("WINDIR", dir.path().c_str(), 1);
-    env_all_first_calls();
-    knl_net_name_to_id(Own(), &knl_net_my_full_id);
+    netcfg_testing::StartEngineProcess();
     for (int e : {12, 13, 14, 18, 19, 20, 21, 25, 26, 27, 28}) evt_listen(env_sbs_ncf, e, Seen);
   }
   void SetUp() override {
