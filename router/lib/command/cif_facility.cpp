@@ -17,6 +17,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/quo.h"
 
 namespace {
@@ -252,8 +253,8 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
 void BalanceStep(ncf_fdb_t* f) {
   qbx_status_t b = cdu_present("BALANCE");
   if (!f) return;
-  if (b == QBX_STS_CLIPRESENT) f->fdb_attr |= FDB_AT_FESHARE;
-  if (b == QBX_STS_CLINEGATED) f->fdb_attr &= ~FDB_AT_FESHARE;
+  if (b == QBX_STS_CLIPRESENT) ncf_SetFeBalanceMode(f, 1);
+  if (b == QBX_STS_CLINEGATED) ncf_SetFeBalanceMode(f, 0);
 }
 
 qbx_status_t Extend() {

@@ -466,21 +466,45 @@ qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* n, ncf_fdb_t* f, const kn
   return QBX_STS_OK;
 }
 
+// A frontend's reaction to a change of the facility's routers (a router
+// added or removed, balance mode switched on): in balance mode it leaves its
+// current router for `tr` (or the first router) when that comes earlier in
+// its order; a current router learns the new order.
+static void NewTRConfig(ncf_fdb_t* f, ncf_ndb_t* tr) {
+  if (!IsFe(f) || IsRtr(f)) return;
+  if (f->fdb_attr & FDB_AT_FESHARE) {
+    ncfrtr_SortFacs(f);
+    for (ncf_fac_t* fac : Candidates(f)) {
+      if (!tr) tr = fac->fac_ndb;
+      if (!(fac->fac_tr & ROL_CUR)) continue;
+      ncf_scan_prefer_tr_list_resign(fac->fac_ndb, f, tr->ndb_idp);
+      break;
+    }
+  }
+  if (f->fdb_trsrch != ncf_current) {
+    ERR_TRACE(kSbs, "_TRConfigEvent() - no current TR in facility %s", f->fdb_f_name);
+    return;
+  }
+  for (ncf_fac_t* fac : Candidates(f))
+    if (fac->fac_tr & ROL_CUR) {
+      ncfrtr_SendTRListToTR(fac->fac_ndb, f);
+      break;
+    }
+}
+
+static qbx_status_t OnTRConfigEvent(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ncf_cbd_t c;
+  if (ncf_event_cbd(msgptr, msglen, &c)) NewTRConfig(c.p_fdb, c.p_ndb);
+  return QBX_STS_OK;
+}
+
 void ncf_SetFeBalanceMode(ncf_fdb_t* f, uint32_t mode) {
   bool was = (f->fdb_attr & FDB_AT_FESHARE) != 0;
   if (mode & 1u)
     f->fdb_attr |= FDB_AT_FESHARE;
   else
     f->fdb_attr &= ~FDB_AT_FESHARE;
-  if (!(mode & 1u) || was || !IsFe(f) || IsRtr(f)) return;
-  // Balance mode switched on: leave the current router for one earlier in
-  // this node's own order.
-  ncf_fac_t* first = FirstRouter(f);
-  for (ncf_fac_t* fac : Candidates(f)) {
-    if (!(fac->fac_tr & ROL_CUR)) continue;
-    if (first) ncf_scan_prefer_tr_list_resign(fac->fac_ndb, f, first->fac_ndb->ndb_idp);
-    break;
-  }
+  if ((mode & 1u) && !was) NewTRConfig(f, nullptr);
 }
 
 qbx_status_t ncf_accept_frontend(ncf_fdb_t* f, ncf_ndb_t* n, ncf_fac_t* fac, const ncf_fpd_t* req) {
@@ -539,6 +563,8 @@ void ncf_rtr_startup(void) {
   evt_listen(kSbs, NCF_EVT_RECONNECT, OnRetryTimer);
   evt_listen(kSbs, ncf_ev_fe_rtr_loss, OnRouterLoss);
   evt_listen(kSbs, ncf_ev_tr_quorate, OnRouterQuorumGain);
+  evt_listen(kSbs, ncf_ev_tr_added, OnTRConfigEvent);
+  evt_listen(kSbs, ncf_ev_tr_removed, OnTRConfigEvent);
 }
 
 }  // extern "C"

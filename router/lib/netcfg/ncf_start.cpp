@@ -177,7 +177,18 @@ qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
   if (!cbd->p_ndb || !cbd->p_fdb || !(cbd->p_fdb->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
   ncf_fac_t* fac = ncf_find_facb(cbd->p_ndb, cbd->p_fdb);
-  if (fac) Reconnect(cbd->p_fdb, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain);
+  ncf_fdb_t* f = cbd->p_fdb;
+  // The facility master no longer counts that router's frontends.
+  if (fac && evtcod == ncf_ev_be_rtr_loss && (f->fdb_status & FDB_ST_QM_BE)) {
+    f->fdb_fetot = static_cast<uint16_t>(f->fdb_fetot >= fac->fac_fecnt ? f->fdb_fetot - fac->fac_fecnt : 0);
+    fac->fac_fecnt = 0;
+  }
+  if (!fac) return QBX_STS_OK;
+  fac->fac_attr = 0;
+  // Connect again unless the facility or the partner's role is going.
+  uint32_t role = evtcod == ncf_ev_rtr_be_loss ? fac->fac_be : fac->fac_tr;
+  if ((f->fdb_state & FDB_SA_DELPEND) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return QBX_STS_OK;
+  Reconnect(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain);
   return QBX_STS_OK;
 }
 

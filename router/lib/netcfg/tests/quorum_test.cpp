@@ -497,3 +497,39 @@ TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Balance mode orders the routers by this node's own sort numbers: a
+// frontend whose current router is no longer its first leaves it, once.
+TEST_F(Quorum, BalanceModeMakesTheFrontendLeaveALaterRouter) {
+  const char* kR1 = "10.1.2.4";
+  ncf_fdb_t* f = Facility("QBAL", 1, {{kR1, 2}, {kR2, 2}});
+  Block(f, kR1)->fac_sort_id = 5;
+  Block(f, kR2)->fac_sort_id = 1;
+  ncf_fac_t* cur = Block(f, kR1);
+  ncf_ndb_t* r1 = Node(kR1);
+  ncf_incr_reasons(ncf_ev_fe_rtr_gain, r1, cur);
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, r1, Block(f, kR1));  // the link serves more than the frontend
+  cur->fac_tr |= ROL_CUR;
+  cur->fac_event_bits |= EV_FE_RTR_GAIN;
+  f->fdb_trsrch = ncf_current;
+  uint32_t ctx = 0;
+  EXPECT_EQ(ncfrtr_GetNextTrFac(f, &ctx), Block(f, kR1));  // configuration order
+  ncf_SetFeBalanceMode(f, 0);
+  evt_dispatch();
+  EXPECT_TRUE(g_seen.empty());
+  ncf_SetFeBalanceMode(f, 1);
+  ctx = 0;
+  EXPECT_EQ(ncfrtr_GetNextTrFac(f, &ctx), Block(f, kR2));
+  EXPECT_EQ(cur->fac_reasons & FAC_FETRLNK, 0u);
+  evt_dispatch();
+  std::vector<std::pair<int, std::string>> want = {{13, kR1}};
+  EXPECT_EQ(g_seen, want);
+  // Already on: nothing more.
+  ncf_SetFeBalanceMode(f, 1);
+  evt_dispatch();
+  EXPECT_EQ(g_seen, want);
+}
+
+}  // namespace
