@@ -130,6 +130,7 @@ const char* cifutil_our_node_name(void);
 qbx_status_t cifaddfac_create_facility(void);
 qbx_status_t cifaddfac_add_facility(void);
 qbx_status_t cifaddfac_extend_facility(void);
+qbx_status_t cifaddfac_trim_facility(void);
 qbx_status_t cifsetfac_set_facility(void);
 qbx_status_t cifmodfac_delete_facility(void);
 qbx_status_t cifdisc_disconnect_link(void);

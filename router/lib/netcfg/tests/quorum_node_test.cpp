@@ -92,7 +92,8 @@ TEST_F(QuorumNodes, FrontendFollowsTheQuorateRouterWhenTheFirstIsCutOff) {
 // A second backend BE2 (.5). TR1 is cut off and TR2 and BE1 cannot reach
 // each other: BE2 reaches TR2 alone, and TR2 (its master) reaches BE2
 // alone, 2 nodes of the 4 configured. With a quorum threshold of 3 that is
-// a minority; with 2 it is not. BE1 reaches no router at all.
+// a minority; with 2 it is not. BE1 reaches no router at all. Last, TRIM
+// FACILITY takes BE2's role away on TR2.
 TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
   Begin({"FE1", "TR1", "TR2", "BE1", "BE2"},
         "CREATE FACILITY F5 /ROUTER=(TR1,TR2) /BACKEND=(BE1,BE2) /FRONTEND=FE1");
@@ -120,6 +121,13 @@ TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
   ASSERT_NE(set.find("quorum threshold set to 2 (from 3) for facility F5"), std::string::npos) << set;
   EXPECT_TRUE(LogHas('e', be_quorate, 2)) << Log('e');
   EXPECT_EQ(Times('d', be_quorate), 1u) << Log('d');
+
+  // TR2 no longer has BE2 as a backend: the link that only F5 needed ends.
+  std::string trim = engines_->Qbx('c', "TRIM FACILITY F5 /BACKEND=BE2");
+  EXPECT_NE(trim.find("facility F5 trimmed"), std::string::npos) << trim;
+  EXPECT_TRUE(LogHas('c', "Facility F5 modified, BE2 no longer a backend")) << Log('c');
+  EXPECT_TRUE(LogHas('e', "facility F5 lost Router node TR2")) << Log('e');
+  EXPECT_TRUE(LogHas('e', "node TR2 unreachable")) << Log('e');
 }
 
 // DELETE FACILITY on a router: the facility stops there, its partners hear
