@@ -447,10 +447,7 @@ qbx_status_t TimeoutExpired(int32_t, int32_t, void*, int32_t) {
   g_timer = 0;
   ncf_fdb_t* f = nullptr;
   uint32_t ctx = 0;
-  while (ncf_get_next_fac_id(&f, &ctx) == NCF_S_NORMAL && f) {
-    quo_clarify_tr_uncertainty(f);
-    ++ctx;
-  }
+  while (ncf_get_next_fac_id(&f, &ctx) == NCF_S_NORMAL && f) quo_clarify_tr_uncertainty(f);
   StartTimer();
   return QBX_STS_OK;
 }

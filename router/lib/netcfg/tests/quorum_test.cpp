@@ -533,3 +533,30 @@ TEST_F(Quorum, BalanceModeMakesTheFrontendLeaveALaterRouter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every tick of the quorum timer clarifies the uncertain router record of
+// every started facility: at the third tick without a master both lose
+// their quorum.
+TEST_F(Quorum, TimerTicksReachEveryFacility) {
+  quo_startup();
+  std::vector<ncf_fdb_t*> fs = {Facility("QX1", 2, {{kB2, 4}}), Facility("QX2", 2, {{kB2, 4}}),
+                                Facility("QX3", 2, {{kB2, 4}})};
+  for (ncf_fdb_t* f : fs) {
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = quo_find_qri(f, quo_role_router);
+    q->quorum_state = quo_uncertain;
+    f->fdb_state |= FDB_SA_TR_QRT;
+  }
+  for (int tick = 0; tick < 3; ++tick) {
+    evt_gen(env_sbs_quo, quo_ev_timer, nullptr, 0);
+    evt_dispatch();
+  }
+  for (ncf_fdb_t* f : fs) {
+    EXPECT_EQ(quo_get_router_quorum_state(f), quo_bad_config) << f->fdb_f_name;
+    EXPECT_EQ(f->fdb_cn_quo_tr_negos, 1u) << f->fdb_f_name;
+  }
+}
+
+}  // namespace
