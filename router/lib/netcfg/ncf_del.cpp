@@ -174,14 +174,7 @@ qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
 qbx_status_t OnScheduleDelete(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ncf_fdb_t* f = ncf_timer_fdb(msgptr, msglen);
   if (!f || !(f->fdb_status & FDB_ST_MARKDEL)) return QBX_STS_OK;
-  while (!f->members.empty()) {
-    ncf_fac_t* fac = f->members.back();
-    ncf_ndb_t* n = fac->fac_ndb;
-    // A node that no facility needs any more is unconfigured with it.
-    if (n->facs.size() == 1 && (n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING)) && n != NCF_NDB_SELF)
-      ncf_disconnect_link(n);
-    ncf_remove_node_from_facility(f, n);
-  }
+  // The blocks go with the entry; a node left in no facility goes too.
   ncf_delete_fdb(f);
   return QBX_STS_OK;
 }
