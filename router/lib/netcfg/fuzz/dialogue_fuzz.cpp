@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ ncf_fdb_t* Setup() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static char dir[] = "/tmp/dialogue_fuzzXXXXXX";
   if (!mkdtemp(dir)) abort();
+  atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   setenv("WINDIR", dir, 1);
   env_all_first_calls();
   knl_net_name_to_id("10.1.2.3", &knl_net_my_full_id);
