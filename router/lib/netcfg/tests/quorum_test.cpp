@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -557,6 +558,44 @@ TEST_F(Quorum, TimerTicksReachEveryFacility) {
     EXPECT_EQ(quo_get_router_quorum_state(f), quo_bad_config) << f->fdb_f_name;
     EXPECT_EQ(f->fdb_cn_quo_tr_negos, 1u) << f->fdb_f_name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A router answers a frontend's facility update: only with router quorum,
+// only for a configured frontend, counting each frontend once, and in
+// balance mode only within its credit.
+TEST_F(Quorum, RouterAcceptsAFrontendOnlyWhenItMay) {
+  const char* kFe = "10.1.2.9";
+  ncf_fdb_t* f = Facility("QA", 2, {{kFe, 1}, {kB2, 4}});
+  auto request = [&](const char* from, uint8_t name_size, uint32_t attr) {
+    ncf_fpd_t fpd = {};
+    fpd.fpd_role = FDB_AT_IS_RTR;
+    fpd.fpd_status = FDB_AT_IS_FE;
+    fpd.fpd_n_siz = name_size;
+    std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "%s", "QA");
+    fpd.fpd_f_id = 9;
+    fpd.fpd_attr = attr;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+    qrm_rsp_id_t rsp = {0, 9};
+    return ncf_hdl_dialogue(&rsp, msg, sizeof msg, Node(from), nullptr, 0);
+  };
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE), QBX_STS_TRNOQUO);
+  f->fdb_state |= FDB_SA_TR_QRT;
+  f->fdb_fecdt = 1;
+  EXPECT_EQ(request(kFe, 40, FDB_AT_IS_FE), QBX_STS_FACNOTDEC);  // a name size beyond its field
+  EXPECT_EQ(request(kB2, 2, FDB_AT_IS_FE), QBX_STS_ROLESMISMATCH);
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE), QBX_STS_OK);
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE), QBX_STS_OK);
+  EXPECT_EQ(f->fdb_fecnt, 1u);
+  EXPECT_TRUE(Block(f, kFe)->fac_fe & ROL_CUR);
+  EXPECT_EQ(Block(f, kFe)->fac_rfn, 9u);
+  // Both in balance mode and the credit used up: refused.
+  f->fdb_attr |= FDB_AT_FESHARE;
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE | FDB_AT_FESHARE), QBX_STS_NOFECREDIT);
 }
 
 }  // namespace
