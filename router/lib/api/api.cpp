@@ -38,7 +38,10 @@ extern "C" {
 
 rsc_prc_cntr_t* own_process_counters_ptr = nullptr;
 
+void api_info_first_call(void);
+
 void api_first_call(void) {
+  api_info_first_call();
   g_api.started = true;
   for (auto& slot : g_api.channels) slot = nullptr;
   g_api.pid = getpid();

@@ -77,6 +77,12 @@ int api_in_command_process(void);
 // The stored status, evaluated again while it is a failure.
 qbx_status_t api__get_acp_status(void);
 
+// Exported calls that the command interface makes itself.
+qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                              const char* selval, const char* getitms);
+qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
+                                 uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb);
+
 #ifdef __cplusplus
 }  // extern "C"
 static_assert(sizeof(api_app2acp_msg_hdr_t) == 20, "request header");
