@@ -24,6 +24,32 @@ static void Receive(const char* step, uint32_t channel, uint32_t timoutms) {
          sb.msgtype == qbx_mt_closed ? qbx_error_text(carried) : "-");
 }
 
+/* Reads an information stream to its end: the answers, then the closing
+ * status. */
+static void ReceiveStream(const char* step, uint32_t channel) {
+  static char buffer[64000];
+  int answers = 0;
+  for (;;) {
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    const uint32_t list[] = {channel, 0};
+    qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 20000, &sb);
+    if (sts != QBX_STS_OK) {
+      printf("%s receive %s\n", step, qbx_error_text(sts));
+      return;
+    }
+    if (sb.msgtype == qbx_mt_request_info) {
+      ++answers;
+      printf("%s answer %d of %u bytes: %.*s\n", step, answers, sb.msglen, (int)strnlen(buffer, sb.msglen), buffer);
+      continue;
+    }
+    qbx_status_t carried = 0;
+    if (sb.msgtype == qbx_mt_closed && sb.msglen >= 4) memcpy(&carried, buffer, 4);
+    printf("%s ends after %d answers, type %d, status %s\n", step, answers, sb.msgtype, qbx_error_text(carried));
+    return;
+  }
+}
+
 int main(void) {
   uint32_t channel = 0;
   printf("wakeup %s\n", qbx_error_text(qbx_set_wakeup(WakeUp)));
@@ -37,6 +63,12 @@ int main(void) {
   sts = qbx_request_info(&channel, 0, "NODE", "", "", "MODE");
   printf("request %s\n", qbx_error_text(sts));
   if (sts == QBX_STS_OK) Receive("request", channel, 20000);
+  sts = qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups,#,no_such_item");
+  if (sts == QBX_STS_OK) ReceiveStream("node counters", channel);
+  sts = qbx_request_info(&channel, 0, "lnk", "$name", "*", "ndb_name");
+  if (sts == QBX_STS_OK) ReceiveStream("links", channel);
+  sts = qbx_request_info(&channel, 0, "qbx", "no_such_item", "*", "acp_wakeups");
+  if (sts == QBX_STS_OK) ReceiveStream("bad selection", channel);
   /* A channel closed before its answer came, and its number taken again by
    * a request: the request gets its own answer once, the old one is dropped. */
   uint32_t first = 0, second = 0;
