@@ -89,4 +89,17 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
   EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
 }
 
+TEST_F(ApiNodeTest, AWaitingApplicationLearnsAtOnceThatTheEngineIsGone) {
+  const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
+  const pid_t app = nodes_.Start('a', {API_PROBE, "wait"});
+  ASSERT_TRUE(nodes_.WaitFor(app, "waiting\n", 30)) << nodes_.Output(app);
+  for (pid_t engine : nodes_.RoleProcesses('a', "acp")) kill(engine, SIGKILL);
+  // Well before the receive's own time limit of 30 seconds.
+  EXPECT_TRUE(nodes_.WaitFor(app, "wait ended: QBX ACP is no longer a viable entity, restart QBX\n", 10))
+      << nodes_.Output(app);
+  EXPECT_TRUE(nodes_.WaitFor(app, "then request: QBX ACP is no longer a viable entity, restart QBX\n", 10))
+      << nodes_.Output(app);
+}
+
 }  // namespace

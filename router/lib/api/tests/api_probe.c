@@ -50,8 +50,24 @@ static void ReceiveStream(const char* step, uint32_t channel) {
   }
 }
 
-int main(void) {
+int main(int argc, char** argv) {
   uint32_t channel = 0;
+  if (argc > 1 && strcmp(argv[1], "wait") == 0) {
+    /* Waits for a message that never comes while the engine goes away. */
+    qbx_set_wakeup(WakeUp);
+    if (qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups") == QBX_STS_OK) ReceiveStream("before", channel);
+    printf("waiting\n");
+    fflush(stdout);
+    char buffer[64];
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    qbx_status_t sts = qbx_receive_message(&from, 0, QBX_ANYCHAN, buffer, sizeof buffer, 30000, &sb);
+    printf("wait ended: %s\n", qbx_error_text(sts));
+    sts = qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups");
+    printf("then request: %s\n", qbx_error_text(sts));
+    fflush(stdout);
+    return 0;
+  }
   printf("wakeup %s\n", qbx_error_text(qbx_set_wakeup(WakeUp)));
   qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
   printf("open %s channel %u\n", qbx_error_text(sts), channel);

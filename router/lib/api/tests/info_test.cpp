@@ -2,12 +2,17 @@
 // selection with its wildcards, items of the objects and of related records,
 // counts, unknown items, fields read through registered descriptions, and
 // the bound of one answer.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "router/lib/api/api.h"
+#include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_info.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
@@ -179,6 +184,47 @@ TEST_F(InfoTest, FieldsOfARegisteredDescription) {
   ASSERT_EQ(a.records.size(), 1u);
   EXPECT_EQ(a.records[0], V({"7", "9", "yes", "no", "abc", "?inner?", "?bits.delta?", "?inner.c?"}));
   EXPECT_EQ(api_info::CounterNames("srv"), (std::vector<std::string>{"count", "bits", "name"}));
+}
+
+}  // namespace
+
+extern "C" {
+qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
+                              const uint8_t* pevtnum, const char* access, uint32_t numseg, const api_keyseg_t* pkeyseg);
+qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags);
+qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                          const char* selval, const char* setitm, const char* setval);
+}
+
+namespace {
+
+// Each exported call counts its outcome in the process's counter block.
+TEST_F(InfoTest, CallsCountTheirOutcomes) {
+  rsc_prc_cntr_t& c = *own_process_counters_ptr;
+  EXPECT_EQ(c.block_in_use, 1u);
+  EXPECT_EQ(c.process_id, static_cast<uint32_t>(getpid()));
+  const rsc_prc_cntr_t before = c;
+  uint32_t channel = 0;
+  EXPECT_EQ(qbx_open_channel(&channel, 0x100, "F", nullptr, nullptr, nullptr, 0, nullptr), QBX_STS_INVFLAGS);
+  EXPECT_EQ(qbx_close_channel(7, 0), QBX_STS_CHANOTOPE);
+  EXPECT_EQ(qbx_set_info(&channel, 0, "qbx", "", "", "x", "y"), QBX_STS_FUNCNOTSUP);
+  api_msgsb_t sb;
+  // No engine runs here.
+  EXPECT_EQ(qbx_receive_message(&channel, 0, reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1)), nullptr, 0,
+                                0, &sb),
+            QBX_STS_NOACP);
+  EXPECT_EQ(qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups"), QBX_STS_NOACP);
+  qbx_error_text(QBX_STS_OK);
+  EXPECT_EQ(c.qbx_open_channel_fail, before.qbx_open_channel_fail + 1);
+  EXPECT_EQ(c.qbx_open_channel_cli_succ + c.qbx_open_channel_srv_succ,
+            before.qbx_open_channel_cli_succ + before.qbx_open_channel_srv_succ);
+  EXPECT_EQ(c.qbx_close_channel_fail, before.qbx_close_channel_fail + 1);
+  EXPECT_EQ(c.qbx_set_info_fail, before.qbx_set_info_fail + 1);
+  EXPECT_EQ(c.qbx_receive_message_started, before.qbx_receive_message_started + 1);
+  EXPECT_EQ(c.qbx_receive_message_fail, before.qbx_receive_message_fail + 1);
+  EXPECT_EQ(c.qbx_request_info_fail, before.qbx_request_info_fail + 1);
+  EXPECT_EQ(c.qbx_request_info_bytes, before.qbx_request_info_bytes);
+  EXPECT_EQ(c.qbx_error_text_succ, before.qbx_error_text_succ + 1);
 }
 
 }  // namespace
