@@ -795,9 +795,13 @@ QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
 
 QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                             uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  Add(C(qbx_receive_message_started));
+  // The call lets go of the lock while it waits, so it is not held around it.
+  {
+    std::lock_guard<std::recursive_mutex> guard(ApiLock());
+    Add(C(qbx_receive_message_started));
+  }
   const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (sts == QBX_STS_TIMOUT) {
     Add(C(qbx_receive_message_timout));
     return sts;

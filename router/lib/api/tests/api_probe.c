@@ -1,6 +1,7 @@
 /* Drives the application interface against the node's engine and prints
  * what comes back, one line per step. */
 #include <qbx.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -52,6 +53,33 @@ static void ReceiveStream(const char* step, uint32_t channel) {
 
 int main(int argc, char** argv) {
   uint32_t channel = 0;
+  if (argc > 1 && strcmp(argv[1], "flood") == 0) {
+    /* Asks for much and stops reading until it is continued. */
+    int asked = 0;
+    for (int i = 0; i < 200; ++i)
+      if (qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups") == QBX_STS_OK) ++asked;
+    printf("asked %d, stopping\n", asked);
+    fflush(stdout);
+    raise(SIGSTOP);
+    int answers = 0, closed = 0, ok = 0;
+    for (;;) {
+      static char buffer[64000];
+      qbx_msgsb_t sb;
+      uint32_t from = 0;
+      if (qbx_receive_message(&from, 0, QBX_ANYCHAN, buffer, sizeof buffer, 5000, &sb) != QBX_STS_OK) break;
+      if (sb.msgtype == qbx_mt_request_info) ++answers;
+      if (sb.msgtype == qbx_mt_closed) {
+        qbx_status_t carried = 0;
+        if (sb.msglen >= 4) memcpy(&carried, buffer, 4);
+        ++closed;
+        if (carried == QBX_STS_OK) ++ok;
+      }
+      if (closed == asked) break;
+    }
+    printf("continued: %d answers, %d closed, %d of them normally\n", answers, closed, ok);
+    fflush(stdout);
+    return 0;
+  }
   if (argc > 1 && strcmp(argv[1], "wait") == 0) {
     /* Waits for a message that never comes while the engine goes away. */
     qbx_set_wakeup(WakeUp);
