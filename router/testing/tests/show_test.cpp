@@ -28,7 +28,8 @@ TEST_F(ShowTest, StateOfTheRouterBeforeAndAfterItStarts) {
   std::string out = Run("SHOW QBX\\nSHOW QBX /VERSION\\nSHOW MODE\\nSHOW LOG\\nSTART QBX\\nSHOW QBX\\n"
                         "SHOW QBX /COUNTERS=ACP_WAKE*\\nSHOW NODE\\nSET MODE /UNSUPPORTED\\nSHOW MODE\\n"
                         "SET LOG /FILES=ops\\nSHOW LOG\\nSHOW FACILITY /NOQUICHE\\nSET MODE /NOUNSUPPORTED\\n"
-                        "SHOW FACILITY /NOQUICHE\\n");
+                        "SHOW FACILITY /NOQUICHE\\nSHOW QBX /CLIENT /COUNTERS=ACP_WAKEUP*\\n"
+                        "SHOW QBX /ACP /COUNTERS=ACP_WAKEUP*\\n");
   const char* expected[] = {
       "%QBX-F-QBXNOTSTA, QBX not running\n",
       "QBX version:    QBX V3.1D (167)\n%QBX-F-QBXNOTSTA, QBX not running\n",
@@ -47,6 +48,12 @@ TEST_F(ShowTest, StateOfTheRouterBeforeAndAfterItStarts) {
       // In unsupported mode QUICHE may be negated; else it is refused.
       "Facilities:\n",
       "%QBX-F-CMDRESDEV, command reserved to QBX development\n",
+      // In the command program itself empty lines are shown; the engine can
+      // ask itself too.
+      "\nCounters:-\n\nacp_wakeups:                                     0\n"
+      "acp_wakeup_flags:                                0\n\n",
+      "Counters:-\nacp_wakeups:                                     0\n"
+      "acp_wakeup_flags:                                0\n",
   };
   ExpectInOrder(out, expected);
 }
