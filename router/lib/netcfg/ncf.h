@@ -27,10 +27,10 @@ struct ncf_fdb_t;
 
 // fdb_status
 enum : uint32_t {
-  FDB_ST_QM_TR = 1u << 0,    // this node is the quorum master of the router role
-  FDB_ST_QM_BE = 1u << 1,    // ... of the backend role (the facility master)
+  FDB_ST_INITIAL = 1u << 0,  // initial negotiations done
   FDB_ST_CURRTR = 1u << 2,   // this node is its own current router
-  FDB_ST_INITIAL = 1u << 3,  // initial negotiations done
+  FDB_ST_QM_TR = 1u << 3,    // this node is the quorum master of the router role
+  FDB_ST_QM_BE = 1u << 4,    // ... of the backend role (the facility master)
   FDB_ST_STARTED = 1u << 5,
   FDB_ST_MARKDEL = 1u << 6
 };
@@ -42,8 +42,9 @@ enum : uint32_t {
   FDB_AT_FE_CALL_OUT = 1u << 3,
   FDB_AT_TR_CALL_OUT = 1u << 4,
   FDB_AT_BE_CALL_OUT = 1u << 5,
+  FDB_AT_NO_CURROU = 1u << 7,  // the loss of a current router was reported
   FDB_AT_FESHARE = 1u << 8,
-  FDB_AT_NO_CURROU = 1u << 9,  // the loss of a current router was reported
+  FDB_AT_QRT_CHK = 1u << 9,
   FDB_AT_FAC_SORTED = 1u << 10
 };
 // fdb_state
