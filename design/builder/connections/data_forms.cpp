@@ -480,10 +480,6 @@ DataForm::DataForm(const DataSide& side, int slot)
   ComDownRec.Click += [this] { MoveRows(false, false); };
   com_save.Click += [this] { SaveGrids(); };
   com_default.Click += [this] { SaveGrids(); };
-  com_close.Click += [this] {
-    appservices::gVsFindOk = "Y";
-    Unload();
-  };
   com_escape.Click += [this] {
     appservices::gVsFindOk = "Y";
     Unload();
@@ -536,6 +532,11 @@ DataForm::DataForm(const DataSide& side, int slot)
       ShowPopupMenu();
     }
   };
+}
+
+void DataForm::CloseClicked() {
+  appservices::gVsFindOk = "Y";
+  Unload();
 }
 
 void DataForm::Guide() {

@@ -68,6 +68,10 @@ class DataForm : public appservices::MaintenanceForm {
   void ShowPopupMenu();
   void Guide();
 
+ protected:
+  // Close: the values count as returned.
+  void CloseClicked() override;
+
  private:
   void GridsChanged();
   void GridFocus(bool sending);

@@ -54,8 +54,9 @@ appservices::MaintenanceSupport& msgms_ms() {
 
 void msgms_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        forms::Form* caller_form) {
-  msgms_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
+  // Before the window shows: its first GotFocus makes the checks count again.
   appservices::gVsSkipFieldCheck = "Y";
+  msgms_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
 }
 
 std::string msgms_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
@@ -167,9 +168,13 @@ MessageForm::MessageForm() : TemplateForm("msgms_mB", "Maintain Message", msgms_
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
   };
-  // After the template's activation: a field left without a GotFocus of
-  // another field in between is not checked.
-  Activate += [] { appservices::gVsSkipFieldCheck = "Y"; };
+  // A window activated again keeps its focused field without a GotFocus:
+  // that field's next LostFocus is not checked. (On the first activation
+  // the key position has already given a field the focus.)
+  Activate += [this] {
+    if (activated_) appservices::gVsSkipFieldCheck = "Y";
+    activated_ = true;
+  };
 }
 
 void MessageForm::ScreenToData() {

@@ -49,6 +49,9 @@ class MessageForm : public appservices::TemplateForm {
   void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
+
+ private:
+  bool activated_ = false;
 };
 
 // The support module of the form.
