@@ -36,17 +36,12 @@ bool Failed(int rc) { return rc != 0 && rc != 100; }
 int conma_mc_GetRecord(const std::string& read_mode, int n, const std::string& /*related*/) {
   const bool into_curr = appservices::gVsReadIntoCurr == "Y";
   design::gVsIoStatus = kIoSuccess;
-  appservices::ReadModeRule rule;
-  if (!appservices::ReadModeCondition(read_mode, rule)) return Module().Commit("READ_MATCH");
-  if (read_mode == "READ_LAST") rule.value = "zzzzzzzzzzzzzzz";
-  const std::string key = rule.fixed_value ? rule.value : Data(kExtsub, "module_to_call", n);
-  const std::string order = rule.descending ? " DESC" : "";
   design::ResultArray r;
-  const int rc = Module().Exec(read_mode,
-                               "SELECT module_name, module_to_call, after_update, comment_text, act_type, "
-                               "latest_update FROM qvd_screen_extsub WHERE module_name = ? AND module_to_call " +
-                                   rule.op + " ? ORDER BY module_name" + order + ", module_to_call" + order,
-                               {appservices::gVsCurrModule, key}, r, 1);
+  const int rc = Module().ReadPart(read_mode,
+                                   "module_name, module_to_call, after_update, comment_text, act_type, latest_update",
+                                   kExtsub, "module_to_call", appservices::gVsCurrModule,
+                                   Data(kExtsub, "module_to_call", n), "zzzzzzzzzzzzzzz", r);
+  if (rc == -2) return Module().Commit("READ_MATCH");
   if (rc == 100) {
     design::gVsIoStatus = read_mode == "READ_MATCH" ? appservices::kIoNotFound : appservices::kIoEndOfFile;
   } else if (rc != 0) {

@@ -590,47 +590,18 @@ void DataForm::GridFocus(bool sending) {
   }
 }
 
-void DataForm::FillSendGrid(const std::string& page_mode) {
-  forms::Screen().SetMousePointer(forms::vbHourglass);
-  PairList list;
-  int rc = appservices::CallDataProcedure("GetPageSend", [&] {
-    return (side_.returning ? dtrma_bd_GetPageSend : dtdma_bd_GetPageSend)(
-        slot_, page_mode, kRowsPerPage, Get("DATA", "tsel", "calling_module"), Get("DATA", "tsel", "called_module"),
-        list);
-  });
-  forms::Screen().SetMousePointer(forms::vbDefault);
-  if (rc != 0) return;
-  const std::string& status = design::gVsIoStatus;
-  if (status != kIoSuccess && status != appservices::kIoEndOfFile && status != appservices::kIoNotFound) {
-    forms::Beep();
-    forms::MsgBox("Unexpected error: " + status, forms::vbExclamation, design::gVsAppTitle);
-    return;
-  }
-  if (page_mode != "FPAGE") return;
-  SetUpGrid(grd_send, true);
-  for (int c = 0; c < grd_send.Cols(); ++c) grd_send.SetTextMatrix(1, c, "");
-  if (status == appservices::kIoNotFound) {
-    grd_send.SetRow(1);
-    return;
-  }
-  for (auto* v : {&list.data_type, &list.char_stored, &list.comment})
-    for (std::string& s : *v) s = NullToEmpty(s);
-  appservices::glo_arr2gridCol(list.table, grd_send, 0);
-  appservices::glo_arr2gridCol(list.column, grd_send, 1);
-  appservices::glo_arr2gridCol(list.data_type, grd_send, 2);
-  appservices::glo_arr2gridCol(list.char_stored, grd_send, 3);
-  appservices::glo_arr2gridCol(list.comment, grd_send, 4);
-  appservices::glo_arr2gridCol(list.const_value, grd_send, 5);
-  appservices::glo_selGridRow(grd_send);
-}
+void DataForm::FillSendGrid(const std::string& page_mode) { FillGrid(true, page_mode); }
 
-void DataForm::FillRecGrid(const std::string& page_mode) {
+void DataForm::FillRecGrid(const std::string& page_mode) { FillGrid(false, page_mode); }
+
+void DataForm::FillGrid(bool sending, const std::string& page_mode) {
   forms::Screen().SetMousePointer(forms::vbHourglass);
   PairList list;
-  int rc = appservices::CallDataProcedure("GetPageRec", [&] {
-    return (side_.returning ? dtrma_bd_GetPageRec : dtdma_bd_GetPageRec)(
-        slot_, page_mode, kRowsPerPage, Get("DATA", "tsel", "calling_module"), Get("DATA", "tsel", "called_module"),
-        list);
+  const int rc = appservices::CallDataProcedure(sending ? "GetPageSend" : "GetPageRec", [&] {
+    auto read = sending ? (side_.returning ? dtrma_bd_GetPageSend : dtdma_bd_GetPageSend)
+                        : (side_.returning ? dtrma_bd_GetPageRec : dtdma_bd_GetPageRec);
+    return read(slot_, page_mode, kRowsPerPage, Get("DATA", "tsel", "calling_module"),
+                Get("DATA", "tsel", "called_module"), list);
   });
   forms::Screen().SetMousePointer(forms::vbDefault);
   if (rc != 0) return;
@@ -641,20 +612,20 @@ void DataForm::FillRecGrid(const std::string& page_mode) {
     return;
   }
   if (page_mode != "FPAGE") return;
-  SetUpGrid(grd_rec, false);
-  for (int c = 0; c < grd_rec.Cols(); ++c) grd_rec.SetTextMatrix(1, c, "");
+  forms::Grid& grid = sending ? grd_send : grd_rec;
+  SetUpGrid(grid, sending);
+  for (int c = 0; c < grid.Cols(); ++c) grid.SetTextMatrix(1, c, "");
   if (status == appservices::kIoNotFound) {
-    grd_rec.SetRow(1);
+    grid.SetRow(1);
     return;
   }
   for (auto* v : {&list.data_type, &list.char_stored, &list.comment})
-    for (std::string& s : *v) s = NullToEmpty(s);
-  appservices::glo_arr2gridCol(list.table, grd_rec, 0);
-  appservices::glo_arr2gridCol(list.column, grd_rec, 1);
-  appservices::glo_arr2gridCol(list.data_type, grd_rec, 2);
-  appservices::glo_arr2gridCol(list.char_stored, grd_rec, 3);
-  appservices::glo_arr2gridCol(list.comment, grd_rec, 4);
-  appservices::glo_selGridRow(grd_rec);
+    for (std::string& text : *v) text = NullToEmpty(text);
+  int col = 0;
+  for (const auto* v : {&list.table, &list.column, &list.data_type, &list.char_stored, &list.comment})
+    appservices::glo_arr2gridCol(*v, grid, col++);
+  if (sending) appservices::glo_arr2gridCol(list.const_value, grid, 5);
+  appservices::glo_selGridRow(grid);
 }
 
 void DataForm::GridsChanged() {

@@ -73,6 +73,7 @@ class DataForm : public appservices::MaintenanceForm {
   void CloseClicked() override;
 
  private:
+  void FillGrid(bool sending, const std::string& page_mode);
   void GridsChanged();
   void GridFocus(bool sending);
   void SetMenus();

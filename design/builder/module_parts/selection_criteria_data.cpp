@@ -128,18 +128,13 @@ int selma_mc_GetRecord(const std::string& read_mode, int n, const std::string& r
   const bool into_curr = appservices::gVsReadIntoCurr == "Y";
   design::gVsIoStatus = kIoSuccess;
   if (read_mode != "READ_RELATED") {
-    appservices::ReadModeRule rule;
-    if (!appservices::ReadModeCondition(read_mode, rule)) return Module().Commit("READ_MATCH");
-    if (read_mode == "READ_LAST") rule.value = "zz";
-    const std::string key = rule.fixed_value ? rule.value : Data(kSelect, "select_nr", n);
-    const std::string order = rule.descending ? " DESC" : "";
     design::ResultArray r;
-    const int rc = Module().Exec(read_mode,
-                                 "SELECT module_name, select_nr, table_name, column_name, heading_text, select_value, "
-                                 "select_type, range_selection, latest_update FROM qvd_common_select WHERE "
-                                 "module_name = ? AND select_nr " +
-                                     rule.op + " ? ORDER BY module_name" + order + ", select_nr" + order,
-                                 {appservices::gVsCurrModule, key}, r, 1);
+    const int rc = Module().ReadPart(read_mode,
+                                     "module_name, select_nr, table_name, column_name, heading_text, select_value, "
+                                     "select_type, range_selection, latest_update",
+                                     kSelect, "select_nr", appservices::gVsCurrModule, Data(kSelect, "select_nr", n),
+                                     "zz", r);
+    if (rc == -2) return Module().Commit("READ_MATCH");
     if (rc == 100) {
       design::gVsIoStatus = read_mode == "READ_MATCH" ? appservices::kIoNotFound : appservices::kIoEndOfFile;
     } else if (rc != 0) {

@@ -9,7 +9,7 @@
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/mainwindow/tests/fixture.h"
-#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/connections/tests/parts_builder.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -23,26 +23,7 @@ using forms::vbOK;
 using forms::vbYes;
 using Rows = std::vector<std::string>;
 
-class ConnectionFormTest : public module_parts::testing::KivrodBuilderTest {
- protected:
-  void SetUp() override {
-    KivrodBuilderTest::SetUp();
-    if (HasFatalFailure()) return;
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    MainWindowTest::TearDown();
-  }
-  static void Reset() {
-    conma_ms().Reset();
-    dtdma_bs().Reset();
-    dtrma_bs().Reset();
-    find::ResetFinders();
-    project_manager::ResetDesignTviews();
-  }
-  static ConnectionForm& Conn() { return static_cast<ConnectionForm&>(*conma_ms().mVoForms.at(0)); }
-};
+using ConnectionFormTest = testing::PartsBuilderTest;
 
 TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
   forms::ScriptedUser user;

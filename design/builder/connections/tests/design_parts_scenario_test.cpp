@@ -16,7 +16,7 @@
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/module_parts/message.h"
 #include "design/builder/module_parts/selection_criteria.h"
-#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/connections/tests/parts_builder.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
@@ -33,26 +33,8 @@ using forms::vbOK;
 using forms::vbYes;
 using Rows = std::vector<std::string>;
 
-class DesignPartsScenario : public module_parts::testing::KivrodBuilderTest {
+class DesignPartsScenario : public testing::PartsBuilderTest {
  protected:
-  void SetUp() override {
-    KivrodBuilderTest::SetUp();
-    if (HasFatalFailure()) return;
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    MainWindowTest::TearDown();
-  }
-  static void Reset() {
-    module_parts::selma_ms().Reset();
-    module_parts::msgms_ms().Reset();
-    conma_ms().Reset();
-    dtdma_bs().Reset();
-    dtrma_bs().Reset();
-    find::ResetFinders();
-    project_manager::ResetDesignTviews();
-  }
   // Opens a form as the manager's detail command does for `module`.
   static std::function<void()> Open(const std::string& module, const std::string& block,
                                     void (*open)(const std::string&, int, const std::string&, forms::Form*),
@@ -63,15 +45,6 @@ class DesignPartsScenario : public module_parts::testing::KivrodBuilderTest {
       open(context, 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
     };
   }
-  static module_parts::SelectionCriteriaForm& Sel() {
-    return static_cast<module_parts::SelectionCriteriaForm&>(*module_parts::selma_ms().mVoForms.at(0));
-  }
-  static module_parts::MessageForm& Msg() {
-    return static_cast<module_parts::MessageForm&>(*module_parts::msgms_ms().mVoForms.at(0));
-  }
-  static ConnectionForm& Conn() { return static_cast<ConnectionForm&>(*conma_ms().mVoForms.at(0)); }
-  static DataForm& Deli() { return *dtdma_bs().Window(0); }
-  static DataForm& Retu() { return *dtrma_bs().Window(0); }
   // The enabled one of a pair of buttons (the option chooses the row shown).
   static forms::CommandButton& EnabledOf(forms::CommandButton& a, forms::CommandButton& b) {
     return a.Enabled() ? a : b;

@@ -9,12 +9,12 @@
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/module_parts/message.h"
 #include "design/builder/module_parts/selection_criteria.h"
-#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/connections/tests/parts_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/runtime.h"
 
-namespace module_parts::testing {
+namespace module_parts {
 namespace {
 
 namespace forms = platform::forms;
@@ -22,26 +22,7 @@ using forms::vbOK;
 using forms::vbYes;
 using Rows = std::vector<std::string>;
 
-class PartFormsTest : public KivrodBuilderTest {
- protected:
-  void SetUp() override {
-    KivrodBuilderTest::SetUp();
-    if (HasFatalFailure()) return;
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    MainWindowTest::TearDown();
-  }
-  static void Reset() {
-    selma_ms().Reset();
-    msgms_ms().Reset();
-    find::ResetFinders();
-    project_manager::ResetDesignTviews();
-  }
-  static SelectionCriteriaForm& Sel() { return static_cast<SelectionCriteriaForm&>(*selma_ms().mVoForms.at(0)); }
-  static MessageForm& Msg() { return static_cast<MessageForm&>(*msgms_ms().mVoForms.at(0)); }
-};
+using PartFormsTest = connections::testing::PartsBuilderTest;
 
 TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
   forms::ScriptedUser user;
@@ -175,4 +156,4 @@ TEST_F(PartFormsTest, StandardMessagesBecomeTheModulesOwnWhenSaved) {
 }
 
 }  // namespace
-}  // namespace module_parts::testing
+}  // namespace module_parts
