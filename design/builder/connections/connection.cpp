@@ -175,8 +175,10 @@ ConnectionForm::ConnectionForm() : TemplateForm("conma_mB", "Maintain Connection
     com_delivered_data.TabStop = com_returned_data.TabStop = !full;
     com_delivered_data_alt.TabStop = com_returned_data_alt.TabStop = full;
     DataButtons(false);
-    // The module finder stays out of reach: its button is hidden.
+    // The module finder stays out of reach: its button is hidden. There is
+    // no Guide Me either.
     Func(1).SetVisible(false);
+    com_guide.SetVisible(false);
     bas__module_to_call.SetText("");
     Set("DATA", "tmp", "module_name", appservices::gVsCurrModule);
     Set("DATA", "tmp", "build_block", appservices::gVsCurrBuildBlock);

@@ -38,6 +38,9 @@ TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
         EXPECT_EQ(forms::ActiveControl(), &Conn().bas__module_to_call);
         EXPECT_FALSE(Conn().Func(1).Visible());
       })
+      // No guide: Alt+G shows nothing.
+      .Key('G', forms::vbAltMask)
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Conn().bas__module_to_call); })
       // Connections are made in the manager, never here.
       .Type("custxxx")
       .Enter()
