@@ -573,6 +573,116 @@ class TelmirCustlst : public TelmirOnDemo,
   static constexpr const char* kHandWritten = "' kept by hand: \"x\" & y\r\n";
 };
 
+// Checked against the rules of the select-table emitters: CUSTLST selects
+// customers by the beginning of the last name (criterion "=" on
+// customer.cu_last_name, stored as 20 characters), shows five grid columns
+// (customer_id at 1, cu_last_name at 2, cu_first_name at 3, cu_address at 4,
+// cu_phone_no at 5) 50 rows a page, and the key of customer is customer_id.
+TEST_P(TelmirCustlst, NewFilesHoldTheSectionsOfTheDesign) {
+  Generate("NEW");
+  ExpectWellFormed();
+  const std::string form = File("custlstB.FRM"), control = File("custlstC.BAS"), module = File("custlstO.BAS");
+  const std::string quote = Vb432() ? " & Trim$(pVsQuote)" : " & Trim$(dbase_quotechar)";
+  const std::string stmt = Vb432() ? "    pVsStmt = pVsStmt & " : "    stmt = stmt & ";
+  const std::string par = Vb432() ? "pVsParam" : "par";
+  // The paged read: one condition with its bind parameter, and the order of
+  // the selection column followed by the key.
+  EXPECT_NE(module.find("'(* _Zget_page_WHERE.._ *)\r\n    ReDim " + par + "(1 To 1)\r\n    " + par + "(1) = " +
+                        (Vb432() ? "aVoDBEntity.F_customer_cu_last_name" : "tsel_cu_last_name") + "\r\n    " + par +
+                        "(1) = " + par + "(1) & \"%\"\r\n    " + par + "(1) = " + par +
+                        "(1) & \"*|*SQL_CHAR%|%20\"\r\n" + stmt + "\"customer.\"" + quote + " & \"cu_last_name\"" +
+                        quote + " & \" LIKE ?\"\r\n'(* _..Zget_page_WHERE_ *)\r\n"),
+            std::string::npos)
+      << module;
+  EXPECT_NE(module.find("'(* _Zget_page_ORDERBY.._ *)\r\n" + stmt + "\"customer.\"" + quote + " & \"cu_last_name\"" +
+                        quote + "\r\n" + stmt + "\", customer.\"" + quote + " & \"customer_id\"" + quote +
+                        "\r\n'(* _..Zget_page_ORDERBY_ *)\r\n"),
+            std::string::npos);
+  if (Vb432()) {
+    EXPECT_NE(module.find("        Case \"CU_LAST_NAME\"\r\n          pViColumnNr = pViColIndx\r\n"
+                          "          pVsItemName = \"customer_cu_last_name\"\r\n"),
+              std::string::npos);
+    EXPECT_EQ(module.find("TEST_TEMPLATE"), std::string::npos);
+    EXPECT_EQ(File("custlstB.FRX"),
+              platform::ReadFileBytes(std::string(PRAVIK_SOURCE_DIR) + "/design/templates/BBLOCK/VB432/" +
+                                      (FindForm() ? "STABFI_B.FRX" : "STABVB_B.FRX"))
+                  .value());
+    const std::string entity = File("custlstD.CLS");
+    EXPECT_NE(entity.find("'(* _ZDECLARATIONS_PROPS.._ *)\r\n'tsel|cu_last_name|customer|\r\n"), std::string::npos);
+    EXPECT_NE(entity.find("Private Const mViDBPageSize As Integer = 50\r\n"), std::string::npos);
+    EXPECT_NE(entity.find("Public Property Let F_customer_cu_last_name("), std::string::npos);
+    EXPECT_NE(form.find("    Me!dbgrd_stab.Columns(2).Width = 20 * pViWidth1Char\r\n"), std::string::npos);
+    EXPECT_NE(form.find("      mVscustlst_GridCol1 = \"Customer ID\"\r\n"), std::string::npos);
+    // A find form returns its row; only a select list opens a connection.
+    EXPECT_EQ(form.find("    mVbConnModule = False\r\n") == std::string::npos, FindForm());
+    // No master-table module maintains the rows: the grid update procedures
+    // are gone.
+    EXPECT_EQ(form.find("Sub dbgrd_stab_BeforeColUpdate"), std::string::npos);
+    EXPECT_NE(form.find("    mVbUpdatableSTAB = False\r\n"), std::string::npos);
+    EXPECT_NE(form.find("Begin VB.TextBox F_customer_cu_last_name \r\n"), std::string::npos);
+  } else {
+    EXPECT_NE(module.find("\r\nFunction custlstd_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer, ByVal "
+                          "tsel_cu_last_name As String, t_c_customer_customer_id() As String, "
+                          "t_c_customer_cu_address() As String, t_c_customer_cu_first_name() As String, "
+                          "t_c_customer_cu_last_name() As String, t_c_customer_cu_phone_no() As String) As Integer\r\n"),
+              std::string::npos);
+    EXPECT_NE(module.find("    noOfRows = Ubound(t_c_customer_customer_id)\r\n"), std::string::npos);
+    EXPECT_NE(form.find("    Const custlst_PSIZE = 50\r\n"), std::string::npos);
+    EXPECT_NE(form.find("    rc = custlstd_GetPage(p_curr_indx, p_method, custlst_PSIZE, "
+                        "CStr(p_curr_form!tsel_cu_last_name), t_c_customer_customer_id(), "
+                        "t_c_customer_cu_address(), t_c_customer_cu_first_name(), t_c_customer_cu_last_name(), "
+                        "t_c_customer_cu_phone_no())\r\n"),
+              std::string::npos);
+    EXPECT_NE(form.find("       custlstb_form(glob_curr_indx)!grd_stab.Col = 2: "
+                        "custlstb_form(glob_curr_indx)!grd_stab.Text = \"Last Name\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(form.find("      Cols            =  6\r\n"), std::string::npos);
+    // The select form's indentation: 4 and 7 blanks in a find form, 7 and 10
+    // in a select list.
+    const std::string a(FindForm() ? 4 : 7, ' '), b(FindForm() ? 7 : 10, ' ');
+    EXPECT_NE(form.find(a + "If custlstb_form(t_curr_indx)!tsel_cu_last_name <> \"\" Then\r\n"), std::string::npos);
+    EXPECT_NE(form.find(b + "custlstb_form(t_curr_indx)!tsel_cu_last_name.SetFocus\r\n"), std::string::npos);
+    EXPECT_NE(form.find("Begin VB.TextBox tsel_cu_last_name \r\n"), std::string::npos);
+    EXPECT_NE(control.find("    custlstb_valid(p_indx) = custlstb_valid(p_indx) & \"%|%tselcu_last_name*|*\" & "
+                           "t_crlf\r\n"),
+              std::string::npos);
+    EXPECT_NE(control.find("    t_ok = custlstc_PutVal(\"DATA\", \"tsel\", \"cu_last_name\", p_curr_indx, "
+                           "Cstr(custlstb_form(p_curr_indx)!tsel_cu_last_name))\r\n"),
+              std::string::npos);
+    EXPECT_EQ(control.find("Sub custlstc_SendData") == std::string::npos, FindForm());
+  }
+}
+
+// The criterion moved from the last name to the first name: in mode OLD the
+// control, procedures and (VB432) properties of the last name go, those of
+// the first name come, hand-written lines stay, and a further run changes
+// nothing.
+TEST_P(TelmirCustlst, AChangedCriterionIsMergedIntoTheEarlierFiles) {
+  Generate("NEW");
+  AddHandWrittenLines();
+  Exec("UPDATE qvd_common_select SET column_name = 'CU_FIRST_NAME', heading_text = 'First Name' "
+       "WHERE module_name = 'CUSTLST'");
+  Generate("OLD");
+  ExpectWellFormed();
+  const std::string form = File("custlstB.FRM");
+  const std::string gone = Vb432() ? "F_customer_cu_last_name" : "tsel_cu_last_name";
+  const std::string come = Vb432() ? "F_customer_cu_first_name" : "tsel_cu_first_name";
+  EXPECT_EQ(form.find(gone), std::string::npos) << form;
+  EXPECT_NE(form.find("Begin VB.TextBox " + come + " \r\n"), std::string::npos);
+  EXPECT_NE(form.find("Private Sub " + come + "_LostFocus()"), std::string::npos);
+  if (Vb432()) {
+    const std::string entity = File("custlstD.CLS");
+    EXPECT_EQ(entity.find("Property Get F_customer_cu_last_name"), std::string::npos);
+    EXPECT_NE(entity.find("Public Property Get F_customer_cu_first_name"), std::string::npos);
+    EXPECT_NE(entity.find("'tsel|cu_first_name|customer|"), std::string::npos);
+  }
+  for (const auto& [name, text] : Files())
+    if (name.find(".FRX") == std::string::npos) EXPECT_NE(text.find(kHandWritten), std::string::npos) << name;
+  const auto merged = Files();
+  Generate("OLD");
+  EXPECT_EQ(Files(), merged);
+}
+
 TEST_P(TelmirCustlst, OldRunsKeepHandWrittenLinesAndSettle) {
   Generate("NEW");
   ExpectWellFormed();
