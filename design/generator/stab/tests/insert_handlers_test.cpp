@@ -116,7 +116,7 @@ TEST_F(SelectHandlers, TheSelectFormEditsItsCaptionAndGridColumnsInTheLineOnly) 
   d.ModuleDefIndex[1][reader::moddef::SCREEN_HEADING] = "Find \"Customer\"";
   line = "   Caption         =   \"Select List\"";
   EXPECT_EQ(Call("InsertSBFRM", "FORM_CAPTION", ""), "");
-  EXPECT_EQ(new_line.rfind("   Caption         =   \"Find ", 0), 0u) << new_line;
+  EXPECT_EQ(new_line, "   Caption         =   \"Find \"\"Customer\"\"\"");
   reader::GridColRow g;
   g.table = "customer";
   g.column = "name";
