@@ -71,7 +71,7 @@ std::string EditMTABFieldColInstance(const EmitScope& s, const std::string& mode
   } else if (mode == "REMOVE_FIELDS") {
     t.Add(Ind(4, "Set pVoDMFields = " + collection + ".Item(CStr(aViMTABFieldColIndex))"));
   }
-  return t.str();
+  return t.Take();
 }
 
 }  // namespace generator::stab

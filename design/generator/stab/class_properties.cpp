@@ -43,7 +43,7 @@ std::string EditSTABDBSelProp(const EmitScope& s, const std::string& mode) {
       t.Add(Ind(10, "m_" + name + " = aVsPropertyArray(2, pViIndx)"));
     }
   }
-  return t.str();
+  return t.Take();
 }
 
 std::string EditSTABDBListProp(const EmitScope& s, const std::string& mode) {
@@ -75,7 +75,7 @@ std::string EditSTABDBListProp(const EmitScope& s, const std::string& mode) {
       t.Add(Ind(7, "ReDim " + member + "(NrFoundRows)"));
     }
   }
-  return t.str();
+  return t.Take();
 }
 
 }  // namespace generator::stab

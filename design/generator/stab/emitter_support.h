@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "design/generator/emitters/emit_scope.h"
+#include "design/generator/emitters/emit_support.h"
 
 namespace generator::stab::detail {
 
@@ -13,30 +14,9 @@ using emit::EmitScope;
 using reader::GridColRow;
 using reader::ScreenField;
 
-// Lines joined by CR LF; Add puts a line end before every line but the
-// first, Break one before the next line whatever came before.
-class Text {
- public:
-  void Add(std::string_view line) {
-    if (started_) text_ += "\r\n";
-    started_ = true;
-    text_ += line;
-  }
-  void AddAfterBreak(std::string_view line) {
-    text_ += "\r\n";
-    text_ += line;
-    started_ = true;
-  }
-  void Raw(std::string_view piece) {
-    text_ += piece;
-    started_ = true;
-  }
-  const std::string& str() const { return text_; }
-
- private:
-  std::string text_;
-  bool started_ = false;
-};
+// Lines joined by CR LF (Add puts a line end before every line but the
+// first, AddAfterBreak one before its line whatever came before).
+using Text = emitters::Lines;
 
 std::string Ind(int n, std::string_view text);
 // A grid column without a database column (its table begins "TLOC_").

@@ -20,7 +20,7 @@ template <typename Fn>
 std::string PerColumn(const EmitScope& s, Fn fn) {
   Text t;
   for (const GridColRow& g : s.d.GridColIndex) fn(t, g);
-  return t.str();
+  return t.Take();
 }
 
 const std::string& DataType(const EmitScope& s, const GridColRow& g) {
@@ -105,7 +105,7 @@ std::string EditSTABLoadNewForm(const EmitScope& s, const std::string& mode) {
     }
     if (s.Vb432() && s.d.job.gVsModalFlag != "Y")
       t.AddAfterBreak(Ind(4, s.d.CalledModuleIndex.Empty() ? "mVbConnModule = False" : "mVbConnModule = True"));
-    return t.str();
+    return t.Take();
   }
   if (mode == "ADD_GRID")
     return PerColumn(s, [](Text& t, const GridColRow&) {
@@ -141,7 +141,7 @@ std::string EditSTABUpdateOptions(const EmitScope& s) {
   t.Add(Ind(7, std::string("Me!dbgrd_stab.AllowAddNew = ") + flag(reader::moddef::STORAGE_CODE)));
   t.Add(Ind(7, std::string("Me!dbgrd_stab.AllowUpdate = ") + flag(reader::moddef::MODIFY_CODE)));
   t.Add(Ind(7, std::string("Me!dbgrd_stab.AllowDelete = ") + flag(reader::moddef::DELETE_CODE)));
-  return t.str();
+  return t.Take();
 }
 
 std::string EditReadGridData(const EmitScope& s) {

@@ -39,7 +39,7 @@ std::string Select(const EmitScope& s, const Pieces& p) {
     t.Add(ColumnLine(p, first ? "" : ",", g.table, column));
     first = false;
   }
-  return t.str();
+  return t.Take();
 }
 
 std::string FromRel(const EmitScope& s, const Pieces& p) {
@@ -52,7 +52,7 @@ std::string FromRel(const EmitScope& s, const Pieces& p) {
     }
     t.Add(p.S + "\",\"" + p.Q + "\"" + db_table + "\"" + p.Q + "\" " + r.table + "\"");
   }
-  return t.str();
+  return t.Take();
 }
 
 std::string Operator(const EmitScope& s, const ScreenField& f) {
@@ -152,11 +152,11 @@ std::string OrderBy(const EmitScope& s, const Pieces& p) {
     for (int j = 0; j < 9; ++j)
       if (!Trimmed(key.columns[j]).empty())
         add(ColTable(s, key.coldef_links[j]), DbColumn(s, key.coldef_links[j]));
-    return t.str();
+    return t.Take();
   }
   for (const GridColRow& g : s.d.GridColIndex)
     if (!LocalWorkField(g)) add(ColTable(s, g.coldef_link), DbColumn(s, g.coldef_link));
-  return t.str();
+  return t.Take();
 }
 
 std::string Conv(const EmitScope& s) {

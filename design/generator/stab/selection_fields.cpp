@@ -53,7 +53,7 @@ std::string EditSTABDataEntry(const EmitScope& s, const std::string& mode) {
       condition += Form(s, "t_curr_indx") + f.control_name + " <> " + EmptyValue(f);
     }
     t.Add(Ind(IndA(s), "If " + condition + " Then"));
-    return t.str();
+    return t.Take();
   }
   if (mode == "SETFOCUS") {
     if (fields.Empty()) return "";
@@ -65,7 +65,7 @@ std::string EditSTABDataEntry(const EmitScope& s, const std::string& mode) {
     Text t;
     for (const ScreenField& f : fields)
       t.Add(Ind(IndA(s), Form(s, "glob_curr_indx") + f.control_name + " = " + EmptyValue(f)));
-    return t.str();
+    return t.Take();
   }
   return "";
 }
@@ -87,7 +87,7 @@ std::string EditSTABClearField(const EmitScope& s) {
       clear = EmptyValue(f);
     t.Add(Ind(IndB(s), Form(s, "t_curr_indx") + f.control_name + " = " + clear));
   }
-  return t.str();
+  return t.Take();
 }
 
 std::string EditSTABSetDefval(const EmitScope& s) {
@@ -116,7 +116,7 @@ std::string EditSTABSetDefval(const EmitScope& s) {
     t.Add(Ind(7, "t_ok = " + s.Prefix() + "c_PutVal(\"VALID\", \"" + f.table + "\", \"" + f.column +
                      "\", t_curr_indx, \"Y\")"));
   }
-  return t.str();
+  return t.Take();
 }
 
 std::string EditClearComm(const EmitScope& s) {
@@ -125,7 +125,7 @@ std::string EditClearComm(const EmitScope& s) {
   for (const GridColRow& g : s.d.GridColIndex)
     t.Add(Ind(4, "t_ok = " + s.Prefix() + "c_PutVal(\"CURR\", \"" + Trimmed(g.table) + "\", \"" + Trimmed(g.column) +
                      "\", t_curr_indx, \"\")"));
-  return t.str();
+  return t.Take();
 }
 
 std::string EditSTABMoveFromForm(const EmitScope& s, const std::string& mode) {
@@ -143,7 +143,7 @@ std::string EditSTABMoveFromForm(const EmitScope& s, const std::string& mode) {
                        Form(s, "p_curr_indx") + "grd_stab))"));
     }
   }
-  return t.str();
+  return t.Take();
 }
 
 std::string EditSTABDeclBuf(const EmitScope& s) {
@@ -158,7 +158,7 @@ std::string EditSTABDeclBuf(const EmitScope& s) {
   for (const GridColRow& g : s.d.GridColIndex)
     t.AddAfterBreak(Ind(4, p + "b_curr(p_indx) = " + p + "b_curr(p_indx) & \"%|%" + Trimmed(g.table) +
                                Trimmed(g.column) + "*|*\" & t_crlf"));
-  return t.str();
+  return t.Take();
 }
 
 }  // namespace generator::stab
