@@ -69,6 +69,19 @@ std::vector<Field> FacilityFields() {
       NUM(T, fdb_cn_ncf_be_tr_gain), NUM(T, fdb_cn_ncf_fqm_tr_loss), NUM(T, fdb_cn_ncf_fe_state),
       NUM(T, fdb_cn_ncf_fe_in_prog), NUM(T, fdb_cn_ncf_fe_rjct_sts), NUM(T, fdb_cn_ncf_fe_searches),
       NUM(T, fdb_cn_ncf_fe_quo_loss), NUM(T, fdb_cn_ncf_fe_balance),
+      NUM(T, fdb_cn_rfb_tr_timerset), NUM(T, fdb_cn_rfb_tr_qevents), NUM(T, fdb_cn_rfb_tr_nobe),
+      NUM(T, fdb_cn_rfb_tr_be_qry), NUM(T, fdb_cn_rfb_tr_be_qryfail), NUM(T, fdb_cn_rfb_be_qryin),
+      NUM(T, fdb_cn_rfb_be_qevents), NUM(T, fdb_cn_rfb_be_notr), NUM(T, fdb_cn_rfb_be_tr_qry),
+      NUM(T, fdb_cn_rfb_be_tr_qryfail), NUM(T, fdb_cn_rfb_trs_qryin), NUM(T, fdb_cn_rfb_trs_maxdepth),
+      NUM(T, fdb_cn_rfb_trs_msgopt), NUM(T, fdb_cn_rfb_trs_fe_msgs), NUM(T, fdb_cn_rfb_trs_fe_qry),
+      NUM(T, fdb_cn_quo_roles), NUM(T, fdb_cn_quo_tr_negos), NUM(T, fdb_cn_quo_be_negos),
+      NUM(T, fdb_cn_quo_cfg_rejects), NUM(T, fdb_cn_quo_viw_rejects), NUM(T, fdb_cn_quo_atr_rejects),
+      NUM(T, fdb_cn_quo_tr_dmrs), NUM(T, fdb_cn_quo_be_dmrs), NUM(T, fdb_cn_quo_be_mdps), NUM(T, fdb_cn_quo_tr_mdps),
+      NUM(T, fdb_cn_quo_tr_state), NUM(T, fdb_cn_quo_tr_trs_cnf), NUM(T, fdb_cn_quo_tr_trs_rch),
+      NUM(T, fdb_cn_quo_tr_trs_qrt), NUM(T, fdb_cn_quo_tr_bes_cnf), NUM(T, fdb_cn_quo_tr_bes_rch),
+      NUM(T, fdb_cn_quo_tr_bes_qrt), NUM(T, fdb_cn_quo_be_state), NUM(T, fdb_cn_quo_be_bes_cnf),
+      NUM(T, fdb_cn_quo_be_bes_rch), NUM(T, fdb_cn_quo_be_bes_qrt), NUM(T, fdb_cn_quo_be_trs_cnf),
+      NUM(T, fdb_cn_quo_be_trs_rch), NUM(T, fdb_cn_quo_be_trs_qrt),
   };
 }
 

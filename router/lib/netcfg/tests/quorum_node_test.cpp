@@ -6,8 +6,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,36 @@ using netcfg_testing::Count;
 using netcfg_testing::Engines;
 using router_testing::TestNodes;
 using router_testing::WaitUntil;
+
+// The cells of a SHOW display, "label: value" as the full layout and the
+// counters print them: the record's own cells, then one set per repeated
+// group ("Link to" of a facility, "In facility" of a link) under the
+// group's value.
+struct Shown {
+  std::map<std::string, std::string> cells;
+  std::map<std::string, std::map<std::string, std::string>> groups;
+};
+
+Shown ParseShow(const std::string& out) {
+  static const std::regex cell("([A-Za-z][^:%\\n]*?):[ ]*([^ \\n]*)");
+  Shown shown;
+  std::map<std::string, std::string>* into = &shown.cells;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), cell); it != std::sregex_iterator(); ++it) {
+    const std::string label = (*it)[1], value = (*it)[2];
+    if (label == "Link to" || label == "In facility") {
+      into = &shown.groups[value];
+      continue;
+    }
+    into->emplace(label, value);
+  }
+  return shown;
+}
+
+// One expected cell: the group ("" for the record's own cells), the label
+// and the value.
+struct Cell {
+  std::string group, label, value;
+};
 
 // Short link-watch times, so that a node that is cut off is noticed within
 // seconds.
@@ -46,6 +79,40 @@ class QuorumNodes : public ::testing::Test {
     return engines_->LogHas(node, text, times, seconds);
   }
   std::string Log(char node) { return engines_->LogText(node); }
+  // Waits until the SHOW command on a node displays every expected cell.
+  ::testing::AssertionResult Shows(char node, const std::string& command, const std::vector<Cell>& expected,
+                                   double seconds = 90) {
+    std::string out, wrong;
+    auto matches = [&] {
+      out = engines_->Qbx(node, command);
+      const Shown shown = ParseShow(out);
+      for (const Cell& e : expected) {
+        const std::map<std::string, std::string>* cells = &shown.cells;
+        if (!e.group.empty()) {
+          auto g = shown.groups.find(e.group);
+          if (g == shown.groups.end()) {
+            wrong = "no group " + e.group;
+            return false;
+          }
+          cells = &g->second;
+        }
+        auto c = cells->find(e.label);
+        if (c == cells->end() || c->second != e.value) {
+          wrong = e.group + " " + e.label + " is " + (c == cells->end() ? "missing" : c->second) + ", not " + e.value;
+          return false;
+        }
+      }
+      return true;
+    };
+    if (WaitUntil(matches, seconds)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "node " << node << ": " << command << ": " << wrong << "\n" << out;
+  }
+  // The facility's event counters on a node, as SHOW FACILITY /COUNTERS
+  // gives them.
+  ::testing::AssertionResult Counters(char node, const std::string& facility, const std::vector<Cell>& expected,
+                                      double seconds = 30) {
+    return Shows(node, "SHOW FACILITY " + facility + " /COUNTERS=FDB_CN_*", expected, seconds);
+  }
   size_t Times(char node, const std::string& text) { return Count(Log(node), text); }
 
   std::unique_ptr<TestNodes> nodes_;
@@ -66,6 +133,33 @@ TEST_F(QuorumNodes, FrontendFollowsTheQuorateRouterWhenTheFirstIsCutOff) {
   ASSERT_TRUE(LogHas('a', "node TR1 now a router for facility F4")) << Log('a');
   EXPECT_TRUE(LogHas('b', "facility F4 started on node FE1 as Frontend")) << Log('b');
 
+  // What the nodes display. The frontend's search has ended on TR1, its
+  // current router, which it links to; each router links to BE1, which is
+  // quorate and the routers' quorum master ("Backend coordinator"); BE1
+  // holds both routers quorate and, master of the routers' reports, is the
+  // facility master ("Load coordinator"). Every record is in state 4.
+  const std::string links = "SHOW FACILITY F4 /STATE /LINKS";
+  const std::string load = "SHOW FACILITY F4 /STATE /BALANCE /LINKS";
+  EXPECT_TRUE(Shows('a', links, {{"", "FE -> TR", "current"}, {"", "Router quorate", "no"},
+                                 {"TR1", "Router current", "yes"}, {"TR1", "Frontend -> Router", "yes"},
+                                 {"TR2", "Router current", "no"}, {"TR2", "Frontend -> Router", "no"}}));
+  for (char tr : {'b', 'c'}) {
+    EXPECT_TRUE(Shows(tr, links, {{"", "Router quorate", "yes"}, {"", "Backend quorate", "no"},
+                                  {"BE1", "Router -> Backend", "yes"}, {"BE1", "Backend quorate", "yes"},
+                                  {"BE1", "Backend coordinator", "yes"},
+                                  {"FE1", "Router -> Frontend", tr == 'b' ? "yes" : "no"}}));
+    EXPECT_TRUE(Counters(tr, "F4", {{"", "fdb_cn_ncf_tr_be_gain", "1"}, {"", "fdb_cn_ncf_tr_fe_gain", tr == 'b' ? "1" : "0"},
+                                    {"", "fdb_cn_quo_tr_state", "4"}, {"", "fdb_cn_quo_tr_bes_cnf", "1"},
+                                    {"", "fdb_cn_quo_tr_bes_rch", "1"}}));
+  }
+  EXPECT_TRUE(Shows('d', load, {{"", "Backend quorate", "yes"}, {"", "Router quorate", "no"},
+                                {"", "Load coordinator", "yes"}, {"", "Quorate routers", "2"},
+                                {"TR1", "Backend -> Router", "yes"}, {"TR1", "Router quorate", "yes"},
+                                {"TR2", "Backend -> Router", "yes"}, {"TR2", "Router quorate", "yes"}}));
+  EXPECT_TRUE(Counters('a', "F4", {{"", "fdb_cn_ncf_fe_tr_gain", "1"}, {"", "fdb_cn_ncf_fe_tr_loss", "0"}}));
+  EXPECT_TRUE(Counters('d', "F4", {{"", "fdb_cn_ncf_be_tr_gain", "2"}, {"", "fdb_cn_quo_be_state", "4"},
+                                   {"", "fdb_cn_quo_be_trs_cnf", "2"}, {"", "fdb_cn_quo_be_trs_rch", "2"}}));
+
   // TR1 cut off: it loses BE1, its master, and after its uncertainty
   // (three ticks of the quorum timer) its quorum. BE1 goes on with TR2 as
   // its master: reaching one of two routers, with its master reaching the
@@ -78,6 +172,25 @@ TEST_F(QuorumNodes, FrontendFollowsTheQuorateRouterWhenTheFirstIsCutOff) {
   EXPECT_TRUE(LogHas('d', "facility F4 lost Router node TR1")) << Log('d');
   EXPECT_EQ(Times('c', "router has no quorum in facility F4"), 0u) << Log('c');
   EXPECT_EQ(Times('d', "backend has no quorum in facility F4"), 0u) << Log('d');
+  // TR1, with no master left and past its uncertainty, is in state 0; its
+  // quorum loss took the backend's quorum mark with it. The frontend is
+  // current with TR2; BE1 counts one quorate router and reaches one of two.
+  EXPECT_TRUE(Shows('b', links, {{"", "Router quorate", "no"}, {"BE1", "Backend quorate", "no"}}));
+  EXPECT_TRUE(Counters('b', "F4", {{"", "fdb_cn_quo_tr_state", "0"}, {"", "fdb_cn_quo_tr_negos", "1"},
+                                   {"", "fdb_cn_quo_cfg_rejects", "1"}, {"", "fdb_cn_quo_tr_bes_rch", "0"},
+                                   {"", "fdb_cn_ncf_tr_be_loss", "1"}, {"", "fdb_cn_ncf_tr_fe_loss", "1"}}));
+  EXPECT_TRUE(Shows('b', "SHOW LINK BE1 /STATUS", {{"", "To Node", "BE1"}, {"", "Connection established", "no"}}));
+  EXPECT_TRUE(Shows('a', links, {{"", "FE -> TR", "current"}, {"TR1", "Router current", "no"},
+                                 {"TR2", "Router current", "yes"}, {"TR2", "Frontend -> Router", "yes"}}));
+  EXPECT_TRUE(Counters('a', "F4", {{"", "fdb_cn_ncf_fe_tr_gain", "2"}, {"", "fdb_cn_ncf_fe_tr_loss", "1"}}));
+  EXPECT_TRUE(Shows('c', links, {{"", "Router quorate", "yes"}, {"BE1", "Backend quorate", "yes"},
+                                 {"BE1", "Backend coordinator", "yes"}, {"FE1", "Router -> Frontend", "yes"}}));
+  EXPECT_TRUE(Shows('d', load, {{"", "Backend quorate", "yes"}, {"", "Load coordinator", "yes"},
+                                {"", "Quorate routers", "1"}, {"TR1", "Router quorate", "no"},
+                                {"TR2", "Router quorate", "yes"}}));
+  EXPECT_TRUE(Counters('d', "F4", {{"", "fdb_cn_ncf_be_tr_loss", "1"}, {"", "fdb_cn_quo_be_state", "4"},
+                                   {"", "fdb_cn_quo_be_trs_cnf", "2"}, {"", "fdb_cn_quo_be_trs_rch", "1"}}));
+  EXPECT_NE(engines_->Qbx('b', "SHOW NODE").find("Node isolation on congestion disabled"), std::string::npos);
 
   // Healed: TR1 links to BE1 again and is quorate again; TR2 hears of it
   // through BE1 and tells the frontend, which prefers TR1 and returns.
@@ -87,6 +200,17 @@ TEST_F(QuorumNodes, FrontendFollowsTheQuorateRouterWhenTheFirstIsCutOff) {
   EXPECT_TRUE(LogHas('d', "facility F4 started on node TR1 as Router", 2)) << Log('d');
   EXPECT_EQ(Times('c', "router has no quorum in facility F4"), 0u) << Log('c');
   EXPECT_EQ(Times('d', "backend has no quorum in facility F4"), 0u) << Log('d');
+  // Everything is displayed as before the cut; the frontend's counters show
+  // the second change of router (TR2 left for TR1).
+  EXPECT_TRUE(Shows('a', links, {{"", "FE -> TR", "current"}, {"TR1", "Router current", "yes"},
+                                 {"TR2", "Router current", "no"}, {"TR2", "Frontend -> Router", "no"}}));
+  EXPECT_TRUE(Counters('a', "F4", {{"", "fdb_cn_ncf_fe_tr_gain", "3"}, {"", "fdb_cn_ncf_fe_tr_loss", "2"}}));
+  EXPECT_TRUE(Shows('b', links, {{"", "Router quorate", "yes"}, {"BE1", "Backend quorate", "yes"},
+                                 {"BE1", "Backend coordinator", "yes"}, {"FE1", "Router -> Frontend", "yes"}}));
+  EXPECT_TRUE(Counters('b', "F4", {{"", "fdb_cn_quo_tr_state", "4"}, {"", "fdb_cn_ncf_tr_be_gain", "2"}}));
+  EXPECT_TRUE(Shows('b', "SHOW LINK BE1 /STATUS", {{"", "Connection established", "yes"}}));
+  EXPECT_TRUE(Shows('d', load, {{"", "Backend quorate", "yes"}, {"", "Quorate routers", "2"},
+                                {"TR1", "Router quorate", "yes"}, {"TR2", "Router quorate", "yes"}}));
 }
 
 // A second backend BE2 (.5). TR1 is cut off and TR2 and BE1 cannot reach
@@ -116,11 +240,27 @@ TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
   // TR2 keeps BE2 as its master and stays quorate.
   EXPECT_TRUE(LogHas('e', "facility F5 lost Router node TR1")) << Log('e');
   EXPECT_EQ(Times('c', "router has no quorum in facility F5"), 0u) << Log('c');
+  // BE2 counts 2 against the threshold 3: state 2, a minority. BE1, with
+  // no router to elect as master, is in state 0.
+  const std::string state = "SHOW FACILITY F5 /STATE /LINKS";
+  EXPECT_TRUE(Shows('e', state, {{"", "Backend quorate", "no"}, {"", "Quorum threshold", "3"}}));
+  EXPECT_TRUE(Counters('e', "F5", {{"", "fdb_cn_quo_be_state", "2"}, {"", "fdb_cn_quo_atr_rejects", "1"},
+                                   {"", "fdb_cn_quo_be_trs_cnf", "2"}, {"", "fdb_cn_quo_be_trs_rch", "1"}}));
+  EXPECT_TRUE(Shows('d', state, {{"", "Backend quorate", "no"}, {"TR1", "Router quorate", "no"},
+                                 {"TR2", "Router quorate", "no"}}));
+  EXPECT_TRUE(Counters('d', "F5", {{"", "fdb_cn_quo_be_state", "0"}, {"", "fdb_cn_quo_be_trs_rch", "0"}}));
 
   set = engines_->Qbx('e', "SET FACILITY F5 /QUORUM_THRESHOLD=2");
   ASSERT_NE(set.find("quorum threshold set to 2 (from 3) for facility F5"), std::string::npos) << set;
   EXPECT_TRUE(LogHas('e', be_quorate, 2)) << Log('e');
   EXPECT_EQ(Times('d', be_quorate), 1u) << Log('d');
+  EXPECT_TRUE(Shows('e', state, {{"", "Backend quorate", "yes"}, {"", "Quorum threshold", "2"},
+                                 {"TR2", "Router quorate", "yes"}, {"TR1", "Router quorate", "no"}}));
+  EXPECT_TRUE(Counters('e', "F5", {{"", "fdb_cn_quo_be_state", "4"}}));
+  // TR2's master is now BE2, the one backend it reaches.
+  EXPECT_TRUE(Shows('c', state, {{"", "Router quorate", "yes"}, {"BE2", "Backend quorate", "yes"},
+                                 {"BE2", "Backend coordinator", "yes"}, {"BE1", "Backend quorate", "no"},
+                                 {"BE1", "Backend coordinator", "no"}}));
 
   // TR2 no longer has BE2 as a backend: the link that only F5 needed ends.
   std::string trim = engines_->Qbx('c', "TRIM FACILITY F5 /BACKEND=BE2");
@@ -147,6 +287,11 @@ TEST_F(QuorumNodes, DeletedFacilityEndsItsLinks) {
   out = engines_->Qbx('b', "DELETE FACILITY G1");
   EXPECT_NE(out.find("no facility matched G1"), std::string::npos) << out;
   EXPECT_EQ(Times('a', "current router lost for facility G2"), 0u) << Log('a');
+  // FE1 keeps G1 configured, without a current router; G2 is served by TR1.
+  EXPECT_TRUE(Shows('a', "SHOW LINK TR1 /FACILITIES",
+                    {{"G1", "Router current", "no"}, {"G2", "Router current", "yes"}, {"G2", "Frontend -> Router", "yes"}}));
+  EXPECT_TRUE(Counters('a', "G1", {{"", "fdb_cn_ncf_fe_tr_loss", "1"}}));
+  EXPECT_TRUE(Counters('a', "G2", {{"", "fdb_cn_ncf_fe_tr_loss", "0"}}));
   for (char n : {'a', 'c'}) EXPECT_EQ(Times(n, "node TR1 unreachable"), 0u) << Log(n);
   // G2 goes too: no facility needs the links any more, they close.
   out = engines_->Qbx('b', "DELETE FACILITY G2");
@@ -154,6 +299,7 @@ TEST_F(QuorumNodes, DeletedFacilityEndsItsLinks) {
   EXPECT_TRUE(LogHas('a', "current router lost for facility G2")) << Log('a');
   EXPECT_TRUE(LogHas('c', "facility G2 lost Router node TR1")) << Log('c');
   for (char n : {'a', 'c'}) EXPECT_TRUE(LogHas(n, "node TR1 unreachable")) << Log(n);
+  for (char n : {'a', 'c'}) EXPECT_TRUE(Shows(n, "SHOW LINK TR1 /STATUS", {{"", "Connection established", "no"}}));
 }
 
 }  // namespace
