@@ -641,6 +641,7 @@ void TemplateForm::ShowPopupMenu() {
     }
     if (sep) sep->SetVisible(true);
   }
+  PopupItems();
   gVoPopupForm = this;
   if (auto* menu = item("mtab_popup_menu")) gVoMdiFrame->PopupMenu(*menu, kRightButton);
 }

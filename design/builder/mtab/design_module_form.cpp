@@ -12,6 +12,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 
 namespace mtab {
@@ -369,7 +370,9 @@ void DesignModuleForm::AttributesEntered() {
   }
   const bool buttons = appservices::gVsCommandButtonsMtab == "Y";
   com_ext_1_alt.SetEnabled(buttons);
-  com_ext_1.SetEnabled(!buttons);
+  // The popup's Documentation item presses com_ext_1: it takes the press
+  // also while its panel lies behind the row of command buttons.
+  com_ext_1.SetEnabled(!buttons || !family_.popup_documentation.empty());
   // Entered from a field: its function buttons follow the new mode.
   EnableFuncButtons();
 }
@@ -396,6 +399,15 @@ void DesignModuleForm::MakeCurrent(const std::string& module, const std::string&
 void DesignModuleForm::RestoreCurrentObject() {
   appservices::gVsCurrModule = Get("DATA", "tmp", "CurrModule");
   appservices::gVsCurrBuildBlock = Get("DATA", "tmp", "CurrBblock");
+}
+
+void DesignModuleForm::PopupItems() {
+  if (family_.popup_documentation.empty() || State().FocusArea != "FLD" || !appservices::gVoMdiFrame) return;
+  if (auto* m = dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find("mtab_popup_com_ext_1"))) {
+    m->SetEnabled(true);
+    m->SetVisible(true);
+    m->Caption = family_.popup_documentation;
+  }
 }
 
 std::string DesignModuleForm::DeleteQuestion() const {

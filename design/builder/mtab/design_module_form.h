@@ -38,6 +38,9 @@ struct FormFamily {
   // Shown in the key field after a new module was saved.
   std::string guidance;
   std::string find_table_caption;  // the popup item of the look-up button
+  // The record popup's first extended-form item while the attributes are
+  // edited (it presses com_ext_1); empty: not offered.
+  std::string popup_documentation;
   // A refused short name stays in its field for correction (else the
   // name the field held on entry comes back).
   bool refused_short_name_stays = false;
@@ -127,6 +130,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   void AfterBrowse() override;
   std::string DeleteQuestion() const override;
   bool StaysInEnteredField(const std::string&) const override { return true; }
+  void PopupItems() override;
 
   // ---- what a form of the family adds ----------------------------------------
   // The text boxes and check boxes besides the shared ones, with their DATA

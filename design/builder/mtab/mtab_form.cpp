@@ -45,6 +45,7 @@ const FormFamily& MtabFamily() {
       "Note that you must finish the 'Define Form' screen with 'Save' and 'Close' before you can reference the "
       "new Design Module in other screens.",
       "Find Table...",
+      "",
       false,
       ModuleColumns,
       {"storage_code", "modify_code", "delete_code", "window_nr", "start_row", "start_col", "nr_rows", "nr_cols",

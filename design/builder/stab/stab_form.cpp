@@ -64,6 +64,7 @@ const mtab::FormFamily& StabFamily() {
       "Note that you must finish both screens with 'Save' and 'Close' before you can reference the new Design "
       "Module in other screens.",
       "Find Table",
+      "Documentation...",
       true,
       SelectModuleColumns,
       {"window_nr", "start_row", "start_col", "nr_rows", "nr_cols", "video_type", "gen_version", "page_rows",

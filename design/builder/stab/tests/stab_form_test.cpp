@@ -412,6 +412,28 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       .Type("newlst")
       .Tab()
       .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      // The popup of a new module: no delete, the documentation offered.
+      .Do("right press", [&] { Form().attr_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("documentation item",
+                   [&](forms::MenuItem&) {
+                     auto on = [&](const char* n) { return frame->M(n).Enabled(); };
+                     EXPECT_FALSE(on("mtab_popup_com_delete"));
+                     EXPECT_FALSE(on("mtab_popup_com_attributes"));
+                     EXPECT_TRUE(on("mtab_popup_com_save"));
+                     EXPECT_TRUE(on("mtab_popup_com_undo"));
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_1").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Table");
+                     forms::MenuItem& doc = frame->M("mtab_popup_com_ext_1");
+                     EXPECT_TRUE(doc.Visible() && doc.Enabled());
+                     EXPECT_EQ(doc.Caption, "Documentation...");
+                     return &doc;
+                   })
+      .Check([&] {
+        EXPECT_EQ(Doc().Caption, "Maintain S TAB[ 1], (Documentation)");
+        EXPECT_FALSE(Form().Enabled());
+      })
+      .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
+      .Do("description", [&] { Form().bas__description.SetFocus(); })
       .Tab()
       .Tab()
       .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
