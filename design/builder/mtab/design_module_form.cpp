@@ -33,12 +33,31 @@ void Each(const std::function<void()>& step) {
   }
 }
 
-void SafeFocus(forms::Control& c) {
-  try {
-    c.SetFocus();
-  } catch (const forms::RuntimeError&) {
-  }
-}
+// What every family clears to "0", sets for a new module, compares and
+// puts back, and says on its shared fields.
+const std::vector<std::string> kZeroColumns = {
+    "window_nr", "start_row", "start_col",      "nr_rows",        "nr_cols",     "video_type",
+    "gen_version", "page_rows", "page_cols",    "end_row",        "end_col",     "start_row_page",
+    "start_col_page", "max_page_sel"};
+const std::vector<std::pair<std::string, std::string>> kDefaults = {
+    {"q_cop_def_val", "N"},   {"q_update_ok", "Y"},   {"q_storing_ok", "Y"},     {"window_nr", "0"},
+    {"start_row", "1"},       {"start_col", "1"},     {"nr_rows", "21"},         {"nr_cols", "80"},
+    {"video_type", "0"},      {"border", "N"},        {"output_dir", "SRC"},     {"gen_date", "%TODAY%"},
+    {"page_rows", "21"},      {"page_cols", "80"},    {"row_adr_type", "R"},     {"new_page", "N"},
+    {"q_extra_page", "Y"},    {"programmer_date", "%SHORTDATE%"}, {"first_panel", "KK"},
+    {"max_page_sel", "0"},    {"latest_update", "%TODAY%"}, {"design_version", "3.1"}};
+const std::vector<FieldHelp> kHelp = {
+    {"bas__module_name",
+     "Module Name",
+     {"Design Module Name.", "This will be the name used in the generated server source files."}},
+    {"bas__description", "Description", {"Brief description of the Design Module."}},
+    {"bas__programmer_sign", "Signature", {"Designers signature."}},
+    {"bas__programmer_date", "Design Date", {"Date when the Design Module was designed."}},
+    {"bas__screen_heading", "Window Title", {"Text displayed in the form title bar."}},
+    {"bas__program_name",
+     "Window Id",
+     {"Short name identifying a form.",
+      "This name is used as the suffix supplied in the title bar of a called Design Module form."}}};
 
 bool Has(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -96,7 +115,7 @@ void DesignModuleReturnFromFind(const FormFamily& family, const std::string& chi
       DesignModuleForm& form = DesignModuleWindow(family, caller_n);
       form.BackFromFinder();
       // A chosen table: the table name field is next.
-      if (child == "tabfi_sB" && appservices::gVsFindOk != "N") SafeFocus(form.bas__table_name);
+      if (child == "tabfi_sB" && appservices::gVsFindOk != "N") DesignModuleForm::TryFocus(form.bas__table_name);
     } else if (caller == doc_name) {
       DocWindow& w = *docs.forms.at(static_cast<std::size_t>(caller_n));
       w.SetEnabled(true);
@@ -216,16 +235,36 @@ DesignModuleForm::DesignModuleForm(const FormFamily& family)
   };
 }
 
+void DesignModuleForm::TryFocus(forms::Control& c) {
+  try {
+    c.SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
 FieldRules DesignModuleForm::Rules(forms::Control& control) {
   FieldRules f;
   f.control = &control;
   f.func_flags = "YNNNNNNN";
-  for (const FieldHelp& h : family_.help) {
-    if (h.control != control.name()) continue;
-    f.help_label = h.label;
-    f.help = h.help;
-  }
+  for (const std::vector<FieldHelp>* table : {&kHelp, &family_.help})
+    for (const FieldHelp& h : *table) {
+      if (h.control != control.name()) continue;
+      f.help_label = h.label;
+      f.help = h.help;
+    }
   return f;
+}
+
+std::vector<BufferKey> DesignModuleForm::MaintainedColumns() const {
+  std::vector<BufferKey> out;
+  for (const char* c : {"description", "programmer_sign", "programmer_date", "pc_shortname", "table_name",
+                        "screen_heading", "program_name"})
+    out.emplace_back(kGeneral, c);
+  for (const std::string& c : family_.edited) out.emplace_back(kGeneral, c);
+  for (int i = 1; i <= 7; ++i) out.emplace_back(kGeneral, "handbook_text_" + std::to_string(i));
+  out.emplace_back(kRelations, "comment_text");
+  out.emplace_back(kGeneral, "design_version");
+  return out;
 }
 
 void DesignModuleForm::FoldCase(forms::TextBox& box, bool upper) {
@@ -320,14 +359,17 @@ std::vector<BufferKey> DesignModuleForm::ChangedByOtherColumns() const {
 
 void DesignModuleForm::ClearData() {
   for (const std::string& c : family_.columns())
-    Set("DATA", kGeneral, c, Has(family_.zero_columns, c) ? "0" : c == "latest_update" ? "1858-11-17" : "");
+    Set("DATA", kGeneral, c,
+        Has(kZeroColumns, c) || Has(family_.zero_columns, c) ? "0" : c == "latest_update" ? "1858-11-17" : "");
   Set("DATA", kRelations, "comment_text", "");
   DataToScreen();
 }
 
 void DesignModuleForm::SetDefaults() {
   const std::string today = appservices::TodayYymmdd();
-  for (const auto& [column, value] : family_.defaults) {
+  std::vector<std::pair<std::string, std::string>> defaults = family_.defaults;
+  defaults.insert(defaults.end(), kDefaults.begin(), kDefaults.end());
+  for (const auto& [column, value] : defaults) {
     if (value == "%SHORTDATE%") {
       std::string date;
       if (appservices::TodayShortDate(date)) Set("DATA", kGeneral, column, date);
@@ -350,7 +392,7 @@ bool DesignModuleForm::AcceptExisting() {
          " building block.");
   appservices::gVsSkipFieldCheck = "Y";
   bas__module_name.SetText(Get("SAVE", kGeneral, "module_name"));
-  SafeFocus(bas__module_name);
+  TryFocus(bas__module_name);
   appservices::gVsEnterFromField = "N";
   return false;
 }
@@ -419,7 +461,7 @@ bool DesignModuleForm::SaveChecks(const std::string& mode) {
   if (mode == "UPDATE") {
     if (Get("VALID", kGeneral, "pc_shortname") != "Y") {
       Refuse("Short Name is Mandatory.");
-      SafeFocus(bas__pc_shortname);
+      TryFocus(bas__pc_shortname);
       return false;
     }
     return true;
@@ -431,10 +473,10 @@ bool DesignModuleForm::SaveChecks(const std::string& mode) {
   if (outcome.empty()) return true;
   if (outcome == "table") {
     Refuse("Table Name is Mandatory.");
-    SafeFocus(bas__table_name);
+    TryFocus(bas__table_name);
   } else if (outcome == "short") {
     Refuse("Short Name is Mandatory.");
-    SafeFocus(bas__pc_shortname);
+    TryFocus(bas__pc_shortname);
   } else {
     Refuse("Check all fields for valid input.");
     FocusBack();

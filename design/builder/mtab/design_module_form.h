@@ -46,16 +46,21 @@ struct FormFamily {
   bool refused_short_name_stays = false;
   // The columns of qvd_screen_general that the buffers hold.
   const std::vector<std::string>& (*columns)();
-  // Columns a clear sets to "0" (all others empty; latest_update its date).
+  // Beside the number columns that every family clears to "0": the
+  // family's own (all others are cleared empty, latest_update to its date).
   std::vector<std::string> zero_columns;
-  // A new module's values, in order: "%TODAY%" is today as YYMMDD,
-  // "%SHORTDATE%" today in the workstation's order (left as it is
-  // without one); each also marks its column valid.
+  // A new module's values of the family's own, set before those that every
+  // family sets: "%TODAY%" is today as YYMMDD, "%SHORTDATE%" today in the
+  // workstation's order (left as it is without one); each also marks its
+  // column valid.
   std::vector<std::pair<std::string, std::string>> defaults;
-  // What the change test compares and the undo puts back (table, column).
-  std::vector<appservices::BufferKey> edited;
+  // The family's own columns that the change test compares and the undo
+  // puts back, beside the shared attribute fields and the documentation.
+  std::vector<std::string> edited;
   // Columns shown as check boxes: stored "Y"/"N", held "-1"/"0".
   std::vector<std::string> check_boxes;
+  // The help of the short name, the base table and the family's own fields
+  // (the other shared fields have one help in every family).
   std::vector<FieldHelp> help;
   // The data procedures.
   appservices::MaintenanceSupport& (*support)();
@@ -100,6 +105,8 @@ class DesignModuleForm : public appservices::TemplateForm {
   // Check boxes to their stored codes ("-1" is "Y", "0" is "N").
   void PreWrite();
   void OpenDocumentation(int extension);
+  // Gives `c` the focus; a control that cannot take it is left as it is.
+  static void TryFocus(platform::forms::Control& c);
 
  protected:
   std::string HelpTopic() const override { return family_.help_topic; }
@@ -109,7 +116,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__module_name.Text(); }
   std::string FuncCaption(int n) const override { return n == 1 ? family_.find_table_caption : ""; }
-  std::vector<appservices::BufferKey> MaintainedColumns() const override { return family_.edited; }
+  std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
   void ClearData() override;

@@ -17,17 +17,6 @@ namespace {
 
 constexpr const char* kRelations = "qvd_libdef_relations";
 
-std::vector<BufferKey> EditedColumns() {
-  std::vector<BufferKey> out;
-  for (const char* c : {"description", "programmer_sign", "programmer_date", "pc_shortname", "table_name",
-                        "screen_heading", "program_name", "storage_code", "modify_code", "delete_code"})
-    out.emplace_back(kGeneral, c);
-  for (int i = 1; i <= 7; ++i) out.emplace_back(kGeneral, "handbook_text_" + std::to_string(i));
-  out.emplace_back(kRelations, "comment_text");
-  out.emplace_back(kGeneral, "design_version");
-  return out;
-}
-
 }  // namespace
 
 const FormFamily& MtabFamily() {
@@ -48,25 +37,11 @@ const FormFamily& MtabFamily() {
       "",
       false,
       ModuleColumns,
-      {"storage_code", "modify_code", "delete_code", "window_nr", "start_row", "start_col", "nr_rows", "nr_cols",
-       "video_type", "gen_version", "page_rows", "page_cols", "end_row", "end_col", "start_row_page",
-       "start_col_page", "max_page_sel"},
-      {{"storage_code", "-1"}, {"modify_code", "-1"}, {"delete_code", "-1"}, {"q_cop_def_val", "N"},
-       {"q_update_ok", "Y"},   {"q_storing_ok", "Y"}, {"window_nr", "0"},    {"start_row", "1"},
-       {"start_col", "1"},     {"nr_rows", "21"},     {"nr_cols", "80"},     {"video_type", "0"},
-       {"border", "N"},        {"output_dir", "SRC"}, {"gen_date", "%TODAY%"}, {"page_rows", "21"},
-       {"page_cols", "80"},    {"row_adr_type", "R"}, {"new_page", "N"},     {"q_extra_page", "Y"},
-       {"programmer_date", "%SHORTDATE%"}, {"first_panel", "KK"}, {"max_page_sel", "0"},
-       {"latest_update", "%TODAY%"}, {"design_version", "3.1"}},
-      EditedColumns(),
       {"storage_code", "modify_code", "delete_code"},
-      {{"bas__module_name",
-        "Module Name",
-        {"Design Module Name.", "This will be the name used in the generated server source files."}},
-       {"bas__description", "Description", {"Brief description of the Design Module."}},
-       {"bas__programmer_sign", "Signature", {"Designers signature."}},
-       {"bas__programmer_date", "Design Date", {"Date when the Design Module was designed."}},
-       {"bas__pc_shortname",
+      {{"storage_code", "-1"}, {"modify_code", "-1"}, {"delete_code", "-1"}},
+      {"storage_code", "modify_code", "delete_code"},
+      {"storage_code", "modify_code", "delete_code"},
+      {{"bas__pc_shortname",
         "Short Name",
         {"Short name for the Design Module.", "Used in the generated client source files.",
          "This name is used in the project VBP file for source file references."}},
@@ -76,11 +51,6 @@ const FormFamily& MtabFamily() {
          "All columns used in the module must be accessable from the",
          "basetable (directly or indirectly through foreign key connections).", "",
          "Can be a DB table or a single-table DB view."}},
-       {"bas__screen_heading", "Window Title", {"Text displayed in the form title bar."}},
-       {"bas__program_name",
-        "Window Id",
-        {"Short name identifying a form.",
-         "This name is used as the suffix supplied in the title bar of a called Design Module form."}},
        {"bas__storage_code", "Table Operations, Insert", {"Checked = allow insert of records."}},
        {"bas__modify_code", "Table Operations, Update", {"Checked = allow update of records."}},
        {"bas__delete_code", "Table Operations, Delete", {"Checked = allow delete of records."}}},

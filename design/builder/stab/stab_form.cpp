@@ -20,24 +20,6 @@ namespace {
 constexpr const char* kRelations = "qvd_libdef_relations";
 constexpr int kWidth = 8715, kHeight = 3720;
 
-std::vector<BufferKey> EditedColumns() {
-  std::vector<BufferKey> out;
-  for (const char* c : {"description", "programmer_sign", "programmer_date", "pc_shortname", "table_name",
-                        "screen_heading", "program_name", "pc_buff_size", "pc_modal"})
-    out.emplace_back(kGeneral, c);
-  for (int i = 1; i <= 7; ++i) out.emplace_back(kGeneral, "handbook_text_" + std::to_string(i));
-  out.emplace_back(kRelations, "comment_text");
-  out.emplace_back(kGeneral, "design_version");
-  return out;
-}
-
-void SafeFocus(forms::Control& c) {
-  try {
-    c.SetFocus();
-  } catch (const forms::RuntimeError&) {
-  }
-}
-
 }  // namespace
 
 const mtab::FormFamily& StabFamily() {
@@ -67,37 +49,19 @@ const mtab::FormFamily& StabFamily() {
       "Documentation...",
       true,
       SelectModuleColumns,
-      {"window_nr", "start_row", "start_col", "nr_rows", "nr_cols", "video_type", "gen_version", "page_rows",
-       "page_cols", "end_row", "end_col", "start_row_page", "start_col_page", "max_page_sel", "pc_modal",
-       "pc_buff_size"},
-      {{"storage_code", "Y"},      {"modify_code", "Y"},     {"delete_code", "Y"},    {"q_cop_def_val", "N"},
-       {"q_update_ok", "Y"},       {"q_storing_ok", "Y"},    {"window_nr", "0"},      {"start_row", "1"},
-       {"start_col", "1"},         {"nr_rows", "21"},        {"nr_cols", "80"},       {"video_type", "0"},
-       {"border", "N"},            {"output_dir", "SRC"},    {"gen_date", "%TODAY%"}, {"page_rows", "21"},
-       {"page_cols", "80"},        {"row_adr_type", "R"},    {"new_page", "N"},       {"q_extra_page", "Y"},
-       {"programmer_date", "%SHORTDATE%"}, {"first_panel", "KK"}, {"design_version", "3.1"},
-       {"max_page_sel", "0"},      {"latest_update", "%TODAY%"}, {"pc_buff_size", "50"}},
-      EditedColumns(),
+      {"pc_modal", "pc_buff_size"},
+      {{"storage_code", "Y"}, {"modify_code", "Y"}, {"delete_code", "Y"}, {"pc_buff_size", "50"}},
+      {"pc_buff_size", "pc_modal"},
       {"pc_modal"},
-      {{"bas__module_name",
-        "Module Name",
-        {"Design Module Name.", "This will be the name used in the generated server source files."}},
-       {"bas__description", "Description", {"Brief description of the Design Module."}},
-       {"bas__programmer_sign", "Signature", {"Designers signature."}},
-       {"bas__programmer_date", "Design Date", {"Date when the Design Module was designed."}},
-       // The third line names the project's file kind when the field is entered.
-       {"bas__pc_shortname", "Short Name", {"Short name for the Design Module.", "Used in client generated source files."}},
+      // The short name's third line names the project's file kind when the
+      // field is entered.
+      {{"bas__pc_shortname", "Short Name", {"Short name for the Design Module.", "Used in client generated source files."}},
        {"bas__table_name",
         "Table Name",
         {"Name of Base Table used in the Design Module.", "Not modifiable.",
          "All columns used in the module must be accessable from the",
          "basetable (directly or indirectly through foreign key connections).", "", "Can be a DB table or a DB view.",
          ""}},
-       {"bas__screen_heading", "Window Title", {"Text displayed in the form title bar."}},
-       {"bas__program_name",
-        "Window Id",
-        {"Short name identifying a form.",
-         "This name is used as the suffix supplied in the title bar of a called Design Module form."}},
        {"bas__pc_buff_size",
         "Buffersize",
         {"Setup of the buffer size to be used when a 'page' of records is retrieved from the database."}},
@@ -277,7 +241,7 @@ bool StabForm::SaveChecks(const std::string& mode) {
   // The field's own check has run unless it was skipped.
   if (CheckBufferSize().empty()) return true;
   Refuse("Invalid numeric data.");
-  SafeFocus(bas__pc_buff_size);
+  TryFocus(bas__pc_buff_size);
   return false;
 }
 
