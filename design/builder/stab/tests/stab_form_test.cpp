@@ -490,6 +490,18 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname); })
       .Do("select", [&] { Replace(Form().bas__pc_shortname)(); })
       .Type("newlst")
+      // A buffer size that passed no check is refused by the save with the
+      // field's message: no statement runs.
+      .Do("unchecked buffer size", [&] { Form().bas__pc_buff_size.SetText("x5"); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Invalid numeric data.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_buff_size);
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Where("module_name", kGeneral, "NEWLST").empty());
+      })
+      .Do("select", [&] { Replace(Form().bas__pc_buff_size)(); })
+      .Type("50")
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, kNewModuleGuidance)
       .Check([&] {
