@@ -138,6 +138,7 @@ class DesignModuleForm : public appservices::TemplateForm {
   std::string DeleteQuestion() const override;
   bool StaysInEnteredField(const std::string&) const override { return true; }
   void PopupItems() override;
+  bool HelpTopicAnywhere() const override { return true; }
 
   // ---- what a form of the family adds ----------------------------------------
   // The text boxes and check boxes besides the shared ones, with their DATA

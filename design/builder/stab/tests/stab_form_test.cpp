@@ -173,6 +173,8 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
         EXPECT_EQ(appservices::gVsCurrField, "stbma_mf_e1_bas__handbook_text_1 0");
       })
       .Do("line 2", [&] { Doc().line[1]->SetFocus(); })
+      .Key(forms::vbKeyF1)
+      .Check([&] { EXPECT_EQ(Doc().HelpContextID, 2034); })
       .Type("The grid shows 30 customers a page.")
       .Do("ok", [&] { Doc().com_return_value.UserClick(); })
       .Check([&] {
@@ -434,6 +436,9 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       })
       .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
       .Do("description", [&] { Form().bas__description.SetFocus(); })
+      // F1 in a field shows the window's topic.
+      .Key(forms::vbKeyF1)
+      .Check([&] { EXPECT_EQ(Form().HelpContextID, 2020); })
       .Tab()
       .Tab()
       .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
