@@ -395,6 +395,60 @@ TEST_F(StabFormTest, RefusalsKeepWhatIsStored) {
   Start(user);
 }
 
+// Two windows on one module: the second stands one step further, its
+// documentation window serves it alone; Enter in an unchecked field saves;
+// a close with changes asks first.
+TEST_F(StabFormTest, TwoWindowsKeepTheirOwnRecords) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTLST");
+  Properties(user, "CUSTLST")
+      .Check([&] {
+        EXPECT_EQ(Form(1).Caption, "Maintain S TAB[ 2]");
+        EXPECT_GT(Form(1).Left, Form(0).Left);
+        EXPECT_EQ(Form(1).Left - Form(0).Left, Form(1).Top - Form(0).Top);
+        EXPECT_EQ(State(1).FormMode, "UPDATE");
+      })
+      .Do("documentation", [&] { Form(1).com_ext_1_alt.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Doc().Caption, "Maintain S TAB[ 2], (Documentation)");
+        EXPECT_FALSE(Form(1).Enabled());
+        EXPECT_TRUE(Form(0).Enabled());
+      })
+      .Do("line 7", [&] { Doc().line[6]->SetFocus(); })
+      .Type("Second window.")
+      .Do("ok", [&] { Doc().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_7", 1), "Second window.");
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_7", 0), "");
+      })
+      .Do("heading", [&] { Replace(Form(1).bas__screen_heading)(); })
+      .Type("Customers")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State(1).FormMode, "SHOW");
+        EXPECT_EQ(Where("screen_heading", kGeneral, "CUSTLST"), Rows{"Customers"});
+        EXPECT_EQ(Where("handbook_text_7", kGeneral, "CUSTLST"), Rows{"Second window."});
+      })
+      // The first window still holds the row as it read it: its save is
+      // refused, and a close with its change asks.
+      .Do("first window", [&] { Replace(Form(0).bas__description)(); })
+      .Type("First")
+      .Do("save", [&] { Form(0).com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Do("close", [&] { Form(0).com_close.UserClick(); })
+      .Answer(vbNo, "Form: Maintain S TAB[ 1].\n\nClose without saving your changes?")
+      .Check([&] { EXPECT_EQ(stbma_ms().OpenWindows().size(), 2u); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain S TAB[ 1].\n\nClose without saving your changes?")
+      .Check([&] {
+        EXPECT_EQ(stbma_ms().OpenWindows().size(), 1u);
+        EXPECT_EQ(Where("description", kGeneral, "CUSTLST"), Rows{"Customer list"});
+      })
+      .Do("close", [&] { Form(1).com_close.UserClick(); });
+  Start(user);
+}
+
 // The checks on leaving a field of a new module, and the save's own
 // checks: the last that fails is the one told.
 TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
