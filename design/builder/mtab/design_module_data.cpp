@@ -68,12 +68,13 @@ bool IsNumberColumn(const std::string& column) {
   return std::find(std::begin(kNumbers), std::end(kNumbers), column) != std::end(kNumbers);
 }
 
-std::vector<appservices::BufferKeySpec> DesignModuleKeys(const std::vector<std::string>& extra_columns) {
-  std::vector<appservices::BufferKeySpec> keys = {{"tmp", "CurrModule", "D"},
-                                                  {"tmp", "CurrBblock", "D"},
-                                                  {"qvd_libdef_relations", "table_type", "D"},
-                                                  {"qvd_libdef_views", "single_table", "D"},
-                                                  {"qvd_libdef_fields", "key_part_1", "D"}};
+std::vector<appservices::BufferKeySpec> DesignModuleKeys(const std::vector<std::string>& extra_columns,
+                                                         bool table_check) {
+  std::vector<appservices::BufferKeySpec> keys = {{"tmp", "CurrModule", "D"}, {"tmp", "CurrBblock", "D"}};
+  if (table_check)
+    keys.insert(keys.end(), {{"qvd_libdef_relations", "table_type", "D"},
+                             {"qvd_libdef_views", "single_table", "D"},
+                             {"qvd_libdef_fields", "key_part_1", "D"}});
   for (const std::string& c : ModuleColumns()) keys.push_back({kGeneral, c, "DSCV"});
   for (const std::string& c : extra_columns) keys.push_back({kGeneral, c, "DSCV"});
   keys.push_back({"qvd_libdef_relations", "comment_text", "DSV"});

@@ -31,8 +31,12 @@ bool IsNumberColumn(const std::string& column);
 // The buffer keys of a design-module form: DATA with its work keys, list A
 // and the base table's comment and name; SAVE and VALID list A with the
 // comment and name; CURR list A.
-// `extra_columns` of qvd_screen_general follow list A in each buffer.
-std::vector<appservices::BufferKeySpec> DesignModuleKeys(const std::vector<std::string>& extra_columns = {});
+// `extra_columns` of qvd_screen_general follow list A in each buffer;
+// `table_check` adds the DATA keys that the master-table form's check of
+// the base table reads (its kind, a view's single-table flag, its first key
+// column).
+std::vector<appservices::BufferKeySpec> DesignModuleKeys(const std::vector<std::string>& extra_columns = {},
+                                                         bool table_check = true);
 
 class DesignModuleData {
  public:

@@ -78,7 +78,7 @@ const mtab::FormFamily& StabFamily() {
 
 appservices::MaintenanceSupport& stbma_ms() {
   static appservices::MaintenanceSupport* support = mtab::NewDesignModuleSupport(
-      StabFamily(), mtab::DesignModuleKeys({"pc_modal", "pc_buff_size"}), [] { return std::make_unique<StabForm>(); });
+      StabFamily(), mtab::DesignModuleKeys({"pc_modal", "pc_buff_size"}, false), [] { return std::make_unique<StabForm>(); });
   return *support;
 }
 

@@ -102,6 +102,20 @@ TEST_P(StabData, BuffersHoldTheSelectModuleKeys) {
   EXPECT_EQ(D("pc_modal", 1), "");
 
   FormSlot();
+  // Its lines: the current module's two, the 87 columns, the base table's
+  // comment and name; CURR the columns alone.
+  const appservices::RecordBuffers& b = stbma_data().Support().mVtBuffers.at(0);
+  auto lines = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+    return n;
+  };
+  EXPECT_EQ(lines(b.data), 91u);
+  EXPECT_EQ(lines(b.save), 89u);
+  EXPECT_EQ(lines(b.valid), 89u);
+  EXPECT_EQ(lines(b.curr), 87u);
+  EXPECT_EQ(b.data.rfind("%|%tmpCurrModule*|*\r\n%|%tmpCurrBblock*|*\r\n%|%qvd_screen_generalmodule_name*|*\r\n", 0),
+            0u);
   for (const char* buffer : {"DATA", "SAVE", "CURR", "VALID"})
     for (const char* c : {"pc_modal", "pc_buff_size"})
       EXPECT_EQ(stbma_ms_SetBufferValue(buffer, kGeneral, c, 0, "0"), "Y") << buffer << " " << c;
