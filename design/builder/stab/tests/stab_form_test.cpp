@@ -71,31 +71,11 @@ class StabFormTest : public module_parts::testing::KivrodBuilderTest {
   // Design > Edit <module> Design Details > Properties... of the current
   // module.
   forms::ScriptedUser& Properties(forms::ScriptedUser& user, const std::string& module) {
-    return user
-        .Check([module] {
-          appservices::gVsProject = "ORDERS";
-          appservices::gVsCurrModule = module;
-          appservices::gVsCurrBuildBlock = "S_TAB";
-        })
-        .Menu(frame->M("design_menu"))
-        .Menu(frame->M("edtdm_m_item"))
-        .Menu(frame->M("dmprop_m_item"));
+    return DesignProperties(user, module, "S_TAB");
   }
   StabForm& Form(int n = 0) { return stbma_mB(n); }
   const appservices::FormInstanceState& State(int n = 0) { return stbma_ms().State(n); }
   mtab::DocWindow& Doc(int w = 0) { return *stbm1().forms.at(static_cast<std::size_t>(w)); }
-  std::function<void()> Replace(forms::TextBox& box) {
-    return [&box] {
-      box.SetFocus();
-      box.SetSelStart(0);
-      box.SetSelLength(static_cast<int>(box.Text().size()));
-    };
-  }
-  static std::string Today() {
-    std::string d;
-    appservices::TodayShortDate(d);
-    return d;
-  }
   Rows Where(const std::string& column, const std::string& table, const std::string& module) {
     return Query("SELECT " + column + " FROM " + table + " WHERE module_name = '" + module + "'");
   }
@@ -227,7 +207,7 @@ void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
         EXPECT_EQ(f.bas__pc_buff_size.Text(), "50");
         EXPECT_EQ(f.bas__pc_modal.Value(), 0);
         EXPECT_EQ(f.bas__design_version.Text(), "3.1");
-        EXPECT_EQ(f.bas__programmer_date.Text(), Today());
+        EXPECT_EQ(f.bas__programmer_date.Text(), TodayShort());
         EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "gen_date", 0), appservices::TodayYymmdd());
         EXPECT_EQ(stbma_ms_GetBufferValue("VALID", kGeneral, "pc_shortname", 0), "N");
         EXPECT_TRUE(f.bas__table_name.Enabled());
@@ -501,7 +481,7 @@ TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       .Answer(vbOK, "Invalid date.")
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__programmer_date);
-        EXPECT_EQ(Form().bas__programmer_date.Text(), Today());
+        EXPECT_EQ(Form().bas__programmer_date.Text(), TodayShort());
       })
       .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
       .Type("311297")
