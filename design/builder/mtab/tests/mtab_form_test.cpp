@@ -96,6 +96,8 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
     EXPECT_FALSE(f.Func(1).Enabled());
     EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
   });
+  // F1 in a field shows the window's topic.
+  user.Key(forms::vbKeyF1).Check([&] { EXPECT_EQ(Form().HelpContextID, 2019); });
   // Changed, then undone from the Edit menu.
   user.Do("select", [&] { Replace(Form().bas__description)(); })
       .Type("Clients")
