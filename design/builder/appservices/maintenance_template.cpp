@@ -510,7 +510,8 @@ void TemplateForm::OnUnload() {
 
 void TemplateForm::OnKeyDown(int& key, int shift) {
   if (key == forms::vbKeyF1) {
-    glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? HelpTopic() : HelpTopic() + "xxx");
+    glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 || HelpTopicAnywhere() ? HelpTopic()
+                                                                                    : HelpTopic() + "xxx");
     key = 0;
     return;
   }
@@ -641,6 +642,7 @@ void TemplateForm::ShowPopupMenu() {
     }
     if (sep) sep->SetVisible(true);
   }
+  PopupItems();
   gVoPopupForm = this;
   if (auto* menu = item("mtab_popup_menu")) gVoMdiFrame->PopupMenu(*menu, kRightButton);
 }

@@ -316,6 +316,12 @@ class TemplateForm : public MaintenanceForm {
   virtual void KeyAreaEntered() {}
   virtual void AttributesEntered() {}
   virtual void AfterBrowse() {}
+  // True when F1 shows the form's help topic wherever the focus is (else
+  // only on the Help button, and the keyword search elsewhere).
+  virtual bool HelpTopicAnywhere() const { return false; }
+  // Items of the record popup menu that the form adds once the frame has
+  // set its own, just before the menu is shown.
+  virtual void PopupItems() {}
   // The question before a delete.
   virtual std::string DeleteQuestion() const { return "Delete record?"; }
   // True when entering the attribute area from one of its fields leaves

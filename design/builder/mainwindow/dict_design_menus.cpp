@@ -13,6 +13,7 @@
 #include "design/builder/mtab/mtab_form.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/stab/select_module_data.h"
+#include "design/builder/stab/stab_form.h"
 #include "design/builder/tables/table_form.h"
 #include "design/builder/views/view_form.h"
 #include "design/dbaccess/session_state.h"
@@ -282,11 +283,15 @@ void MainMenu::WireDictionaryAndDesignMenus() {
   for (auto [item, word] : design_words) {
     const std::string w = word;
     M(item).Click += [w] {
-      // The properties of a master-table module are its own window, with
-      // the current module as its key.
+      // The properties of a master-table or select-table module are its
+      // own window, with the current module as its key.
       const std::string& block = appservices::gVsCurrBuildBlock;
       if (w == "DMDET_PROPERTIES" && (block == "M_TAB" || block == "M_CHA" || block == "M_KEY")) {
         mtab::mtbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
+        return;
+      }
+      if (w == "DMDET_PROPERTIES" && block == "S_TAB") {
+        stab::stbma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
         return;
       }
       project_manager::design_tviews().PopupAction(w);

@@ -68,13 +68,15 @@ bool IsNumberColumn(const std::string& column) {
   return std::find(std::begin(kNumbers), std::end(kNumbers), column) != std::end(kNumbers);
 }
 
-std::vector<appservices::BufferKeySpec> DesignModuleKeys() {
-  std::vector<appservices::BufferKeySpec> keys = {{"tmp", "CurrModule", "D"},
-                                                  {"tmp", "CurrBblock", "D"},
-                                                  {"qvd_libdef_relations", "table_type", "D"},
-                                                  {"qvd_libdef_views", "single_table", "D"},
-                                                  {"qvd_libdef_fields", "key_part_1", "D"}};
+std::vector<appservices::BufferKeySpec> DesignModuleKeys(const std::vector<std::string>& extra_columns,
+                                                         bool table_check) {
+  std::vector<appservices::BufferKeySpec> keys = {{"tmp", "CurrModule", "D"}, {"tmp", "CurrBblock", "D"}};
+  if (table_check)
+    keys.insert(keys.end(), {{"qvd_libdef_relations", "table_type", "D"},
+                             {"qvd_libdef_views", "single_table", "D"},
+                             {"qvd_libdef_fields", "key_part_1", "D"}});
   for (const std::string& c : ModuleColumns()) keys.push_back({kGeneral, c, "DSCV"});
+  for (const std::string& c : extra_columns) keys.push_back({kGeneral, c, "DSCV"});
   keys.push_back({"qvd_libdef_relations", "comment_text", "DSV"});
   keys.push_back({"qvd_libdef_relations", "table_name", "DSV"});
   return keys;
@@ -123,15 +125,6 @@ bool WholeNumber(const std::string& text, std::string& out) {
 
 DesignModuleData::DesignModuleData(appservices::MaintenanceSupport& support, std::vector<Look> looks)
     : support_(&support), looks_(std::move(looks)) {}
-
-DesignModuleData::DesignModuleData(std::vector<std::string> extra_columns, std::vector<Look> looks)
-    : looks_(std::move(looks)) {
-  std::vector<appservices::BufferKeySpec> keys = DesignModuleKeys();
-  auto at = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() - 2);
-  for (const std::string& c : extra_columns) at = keys.insert(at, {kGeneral, c, "DSCV"}) + 1;
-  own_ = std::make_unique<appservices::MaintenanceSupport>("", std::move(keys), nullptr);
-  support_ = own_.get();
-}
 
 std::int16_t DesignModuleData::AddBufferSlot() {
   auto& s = *support_;
@@ -209,6 +202,36 @@ int DesignModuleData::DeleteRecord(int n) {
   auto it = std::find(list.begin(), list.end(), platform::ToUpperAscii(module));
   if (it != list.end()) list.erase(it);
   return 0;
+}
+
+bool DesignModuleData::IsWindow(int n) const {
+  const auto& states = support_->mVtFormState;
+  return n >= 0 && n < static_cast<int>(states.size()) && states[static_cast<std::size_t>(n)].InUse;
+}
+
+int DesignModuleData::HoldIfUnchanged(int n, const std::vector<std::string>& columns,
+                                      const std::vector<std::string>& check_boxes) {
+  const std::string module = GetBufferValue("DATA", kGeneral, "module_name", n);
+  design::ResultArray r;
+  // A no-op update takes the row for this transaction before it is read.
+  int rc = module_.Exec("LOCK", "UPDATE qvd_screen_general SET module_name = module_name WHERE module_name = ?",
+                        {module}, r);
+  if (rc != 0 && rc != 100) return module_.Fail("LOCK");
+  std::string list;
+  for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
+  rc = module_.Exec("RECHECK", "SELECT " + list + " FROM qvd_screen_general WHERE module_name = ?", {module}, r, 1);
+  if (rc != 0 && rc != 100) return module_.Fail("RECHECK");
+  bool same = rc == 0;
+  for (std::size_t i = 0; i < columns.size() && same; ++i) {
+    std::string v = BufferValueOf(r, columns[i]);
+    if (std::find(check_boxes.begin(), check_boxes.end(), columns[i]) != check_boxes.end())
+      v = v == "Y" ? "-1" : v == "N" ? "0" : v;
+    same = v == GetBufferValue("SAVE", kGeneral, columns[i], n);
+  }
+  if (same) return 0;
+  design::ODBC_rollback();
+  design::gVsIoStatus = appservices::kIoChanged;
+  return 1;
 }
 
 int DesignModuleData::InsertDefaultPanels(int n) {

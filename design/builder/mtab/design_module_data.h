@@ -31,7 +31,12 @@ bool IsNumberColumn(const std::string& column);
 // The buffer keys of a design-module form: DATA with its work keys, list A
 // and the base table's comment and name; SAVE and VALID list A with the
 // comment and name; CURR list A.
-std::vector<appservices::BufferKeySpec> DesignModuleKeys();
+// `extra_columns` of qvd_screen_general follow list A in each buffer;
+// `table_check` adds the DATA keys that the master-table form's check of
+// the base table reads (its kind, a view's single-table flag, its first key
+// column).
+std::vector<appservices::BufferKeySpec> DesignModuleKeys(const std::vector<std::string>& extra_columns = {},
+                                                         bool table_check = true);
 
 class DesignModuleData {
  public:
@@ -41,10 +46,6 @@ class DesignModuleData {
   // The data of a form whose windows the support module keeps: a slot is
   // numbered after the form's instances and shares their DATA texts.
   DesignModuleData(appservices::MaintenanceSupport& support, std::vector<Look> looks);
-  // The data of a form that keeps its own support module: the form keys
-  // with `extra_columns` of qvd_screen_general after list A (in DATA,
-  // SAVE, CURR and VALID).
-  DesignModuleData(std::vector<std::string> extra_columns, std::vector<Look> looks);
 
   // A DATA slot for a caller without a window: list A, pc_modal and
   // pc_buff_size, all empty. The slot is one past the form's instances
@@ -73,6 +74,15 @@ class DesignModuleData {
   // off the generation candidates. Result 0 (gVsIoStatus "SUCCESSFUL_I/O "),
   // or -1 (gVsIoStatus "ODBC_UNEXPERROR", rolled back) on the first failure.
   int DeleteRecord(int n);
+  // Inside the update of a module that window `n` shows: takes the stored
+  // row of the module for this transaction and compares its `columns`
+  // with SAVE of `n` (the `check_boxes` in their screen form "-1"/"0").
+  // 0 when it is still the row read on entering the attributes; 1 when
+  // another user changed or deleted it (rolled back, gVsIoStatus
+  // "CHANGED_RECORD "); -1 on a database failure (rolled back).
+  int HoldIfUnchanged(int n, const std::vector<std::string>& columns, const std::vector<std::string>& check_boxes);
+  // True when `n` is an open window's instance (not a caller's slot).
+  bool IsWindow(int n) const;
   // The nine default dialog panels of the module named in DATA of `n`,
   // inside the caller's transaction. 0, or -1 after the first failed insert
   // (gVsIoStatus "ODBC_UNEXPERROR", rolled back).
@@ -87,7 +97,6 @@ class DesignModuleData {
   void Reset() { support_->Reset(); }
 
  private:
-  std::unique_ptr<appservices::MaintenanceSupport> own_;
   appservices::MaintenanceSupport* support_;
   std::vector<Look> looks_;
   appservices::DataModule module_;

@@ -1,14 +1,14 @@
-// The documentation window "Documentation" (mtbma_m1): the seven
-// documentation lines of the design module that a window of the
-// master-table form has open in its attribute area. The lines are edited in
-// that window's DATA and reach the database with its save.
+// The documentation window of a design-module form ("Documentation",
+// <prefix>_m1): the seven documentation lines of the design module that a
+// window of the form has open in its attribute area. The lines are edited
+// in that window's DATA and reach the database with its save.
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/pending_command.h"
 #include "design/builder/mtab/design_module_data.h"
-#include "design/builder/mtab/mtab_form.h"
+#include "design/builder/mtab/design_module_form.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
@@ -30,8 +30,8 @@ std::string SaveBuffer() {
   return appservices::BuildRecordBuffer(keys);
 }
 
-DocWindow& Window(int w) { return *mtbm1().forms.at(static_cast<std::size_t>(w)); }
-int CallerOf(int w) { return mtbm1().state.at(static_cast<std::size_t>(w)).CallerIndex; }
+DocWindow& Window(DocWindows& docs, int w) { return *docs.forms.at(static_cast<std::size_t>(w)); }
+int CallerOf(DocWindows& docs, int w) { return docs.state.at(static_cast<std::size_t>(w)).CallerIndex; }
 
 void ShowStatusText(const std::string& text) {
   if (design::StatusBarInfo() == text) return;
@@ -41,57 +41,53 @@ void ShowStatusText(const std::string& text) {
 
 }  // namespace
 
-DocWindows& mtbm1() {
-  static DocWindows windows;
-  return windows;
+void DocWindows::Reset() {
+  forms.clear();
+  state.clear();
+  focus.clear();
+  save.clear();
 }
 
-void ResetDocWindows() {
-  auto& m = mtbm1();
-  m.forms.clear();
-  m.state.clear();
-  m.focus.clear();
-  m.save.clear();
-}
-
-void mtbma_ms_DataToScreenM1(int w, int c) {
-  DocWindow& win = Window(w);
+void DocDataToScreen(DocWindows& docs, int w, int c) {
+  DocWindow& win = Window(docs, w);
   for (int i = 1; i <= 7; ++i) {
     try {
-      win.line[static_cast<std::size_t>(i - 1)]->SetText(mtbma_ms_GetBufferValue("DATA", kGeneral, Column(i), c));
+      win.line[static_cast<std::size_t>(i - 1)]->SetText(
+          docs.family.support().GetBufferValue("DATA", kGeneral, Column(i), c));
     } catch (...) {
     }
   }
 }
 
-void mtbma_ms_ScreenToDataM1(int w, int c) {
-  DocWindow& win = Window(w);
+void DocScreenToData(DocWindows& docs, int w, int c) {
+  DocWindow& win = Window(docs, w);
   for (int i = 1; i <= 7; ++i) {
     try {
-      mtbma_ms_SetBufferValue("DATA", kGeneral, Column(i), c, win.line[static_cast<std::size_t>(i - 1)]->Text());
+      docs.family.support().SetBufferValue("DATA", kGeneral, Column(i), c,
+                                           win.line[static_cast<std::size_t>(i - 1)]->Text());
     } catch (...) {
     }
   }
 }
 
-std::string mtbma_ms_GetBufferValueM1(const std::string& buffer, const std::string& table, const std::string& column,
-                                      int w) {
-  auto& save = mtbm1().save;
+std::string DocGetBufferValue(DocWindows& docs, const std::string& buffer, const std::string& table,
+                              const std::string& column, int w) {
+  auto& save = docs.save;
   if (buffer != "SAVE" || w < 0 || w >= static_cast<int>(save.size())) return appservices::kBufferAbsent;
   return appservices::GetBufferText(save[static_cast<std::size_t>(w)], table, column);
 }
 
-std::string mtbma_ms_SetBufferValueM1(const std::string& buffer, const std::string& table, const std::string& column,
-                                      int w, const std::string& value) {
-  auto& save = mtbm1().save;
+std::string DocSetBufferValue(DocWindows& docs, const std::string& buffer, const std::string& table,
+                              const std::string& column, int w, const std::string& value) {
+  auto& save = docs.save;
   if (buffer != "SAVE" || w < 0 || w >= static_cast<int>(save.size())) return "N";
   return appservices::SetBufferText(save[static_cast<std::size_t>(w)], table, column, value);
 }
 
 namespace {
 
-void ShowFormM1(int grow, int w, int caller_index, const std::string& caller_caption, forms::Form* caller_form) {
-  auto& m = mtbm1();
+void ShowFormM1(DocWindows& m, int grow, int w, int caller_index, const std::string& caller_caption,
+                forms::Form* caller_form) {
   if (grow == 1) {
     const auto size = static_cast<std::size_t>(w) + 1;
     if (w == 0) {
@@ -114,16 +110,15 @@ void ShowFormM1(int grow, int w, int caller_index, const std::string& caller_cap
   appservices::gVsOpenerCaption = caller_caption;
   appservices::gVoOpenerForm = caller_form;
   auto& form = m.forms[static_cast<std::size_t>(w)];
-  if (!form) form = std::make_unique<DocWindow>();
+  if (!form) form = std::make_unique<DocWindow>(m);
   form->Show(forms::vbModeless);
 }
 
 }  // namespace
 
-void mtbma_ms_OpenFormM1(int caller_index, const std::string& caller_caption, forms::Form* caller_form) {
+void DocOpenForm(DocWindows& m, int caller_index, const std::string& caller_caption, forms::Form* caller_form) {
   appservices::gVsOpeningForm = "Y";
   appservices::gVsSkipFieldCheck = "Y";
-  auto& m = mtbm1();
   int grow = 1, slot = 0;
   bool any = false;
   for (const DocWindowState& s : m.state) any = any || s.InUse != 0;
@@ -134,7 +129,7 @@ void mtbma_ms_OpenFormM1(int caller_index, const std::string& caller_caption, fo
     if (slot < 0) slot = static_cast<int>(m.state.size());
   }
   try {
-    ShowFormM1(grow, slot, caller_index, caller_caption, caller_form);
+    ShowFormM1(m, grow, slot, caller_index, caller_caption, caller_form);
   } catch (...) {
     appservices::gVsOpeningForm = "N";
     throw;
@@ -144,7 +139,7 @@ void mtbma_ms_OpenFormM1(int caller_index, const std::string& caller_caption, fo
 
 // ---- the window -------------------------------------------------------------
 
-DocWindow::DocWindow() : Form("mtbma_m1", appservices::gVoMdiFrame) {
+DocWindow::DocWindow(DocWindows& owner) : Form(owner.family.prefix + "_m1", appservices::gVoMdiFrame), owner_(owner) {
   Caption = "Documentation";
   KeyPreview = true;
   MaxButton = false;
@@ -214,7 +209,7 @@ DocWindow::DocWindow() : Form("mtbma_m1", appservices::gVoMdiFrame) {
   };
   com_show_calling_form.Click += [this] {
     try {
-      mtbma_mB(CallerOf(N())).ZOrder();
+      owner_.family.support().mVoForms.at(static_cast<std::size_t>(CallerOf(owner_, N())))->ZOrder();
       ZOrder();
     } catch (...) {
     }
@@ -254,17 +249,19 @@ DocWindow::DocWindow() : Form("mtbma_m1", appservices::gVoMdiFrame) {
   UnloadEvent += [this](bool&) { OnUnload(); };
   Resize += [this] {
     if (Tag.empty()) return;
-    DocWindowState& s = mtbm1().state.at(static_cast<std::size_t>(N()));
+    DocWindowState& s = owner_.state.at(static_cast<std::size_t>(N()));
     if (WindowState() == forms::vbMinimized && s.Minimised == 0) s.Minimised = 1;
     if (WindowState() == forms::vbNormal && s.Minimised == 1) s.Minimised = 0;
   };
-  KeyDown += [](int& key, int) {
+  KeyDown += [this](int& key, int) {
     if (key == forms::vbKeyF1) {
-      appservices::glo_showHelpTopic("mtab_doc");
+      appservices::glo_showHelpTopic(Family().doc_help_topic);
       key = 0;
     }
   };
 }
+
+const FormFamily& DocWindow::Family() const { return owner_.family; }
 
 int DocWindow::N() const {
   try {
@@ -285,24 +282,25 @@ void DocWindow::OnLoad() {
     Top = opener->Top + 1020;
   }
   appservices::gVoOpenerForm = nullptr;
-  const appservices::FormInstanceState& main = mtbma_ms().State(c);
+  const appservices::FormInstanceState& main = Family().support().State(c);
   for (int i = 1; i <= 8; ++i) {
     func[static_cast<std::size_t>(i - 1)]->SetVisible(main.FuncMode[static_cast<std::size_t>(i)] != "UNDEF");
     func[static_cast<std::size_t>(i - 1)]->SetEnabled(false);
   }
-  mtbma_ms_DisableForm("mtbma_m1", w, "mtbma_mB", c);
+  DesignModuleDisableForm(Family(), Family().prefix + "_m1", w, Family().prefix + "_mB", c);
   for (int i = 1; i <= 7; ++i)
-    mtbma_ms_SetBufferValueM1("SAVE", kGeneral, Column(i), w, mtbma_ms_GetBufferValue("DATA", kGeneral, Column(i), c));
+    DocSetBufferValue(owner_, "SAVE", kGeneral, Column(i), w,
+                      Family().support().GetBufferValue("DATA", kGeneral, Column(i), c));
 }
 
 void DocWindow::ShowStatus() {
   if (Tag.empty()) return;
-  ShowStatusText(mtbm1().state.at(static_cast<std::size_t>(N())).StatusText);
+  ShowStatusText(owner_.state.at(static_cast<std::size_t>(N())).StatusText);
 }
 
 void DocWindow::OnActivate() {
   if (Tag.empty()) return;
-  const int w = N(), c = CallerOf(w);
+  const int w = N(), c = CallerOf(owner_, w);
   appservices::gVsFindOk = "Y";
   appservices::gVsFieldCheck = "N";
   appservices::gVsSkipFieldCheck = "Y";
@@ -312,24 +310,24 @@ void DocWindow::OnActivate() {
   appservices::WOLK_DisableNavImages();
   appservices::WOLK_EnableExtFormMenu();
   if (WindowState() != forms::vbMinimized) {
-    mtbm1().state.at(static_cast<std::size_t>(w)).StatusText = kStatus;
+    owner_.state.at(static_cast<std::size_t>(w)).StatusText = kStatus;
     ShowStatus();
-    const std::string lookup = mtbma_ms().State(c).LookupTable;
+    const std::string lookup = Family().support().State(c).LookupTable;
     if (appservices::gVsFindReturned == "Y" && !lookup.empty()) {
-      mtbma_ms_ScreenToDataM1(w, c);
-      mtbma_mB(c).CallGetRecord("READ_RELATED", lookup, 1);
-      if (design::gVsIoStatus == appservices::kIoSuccess) mtbma_ms_DataToScreenM1(w, c);
+      DocScreenToData(owner_, w, c);
+      Family().support().mVoForms.at(static_cast<std::size_t>(c))->CallGetRecord("READ_RELATED", lookup, 1);
+      if (design::gVsIoStatus == appservices::kIoSuccess) DocDataToScreen(owner_, w, c);
     }
   }
   appservices::gVsFindReturned = "N";
 }
 
 void DocWindow::LineFocus(int i) {
-  const int w = N(), c = CallerOf(w);
+  const int w = N(), c = CallerOf(owner_, w);
   appservices::gVsPendingCommand.clear();
   appservices::gVsSkipFieldCheck = "N";
-  appservices::gVsCurrField = "mtbma_mf_e1_bas__handbook_text_" + std::to_string(i) + " " + std::to_string(w);
-  mtbma_ms().State(c).LookupTable.clear();
+  appservices::gVsCurrField = Family().prefix + "_mf_e1_bas__handbook_text_" + std::to_string(i) + " " + std::to_string(w);
+  Family().support().State(c).LookupTable.clear();
   appservices::gVsHelpText1 = "Online help text, line " + std::to_string(i) + ".";
   for (std::string* t : {&appservices::gVsHelpText2, &appservices::gVsHelpText3, &appservices::gVsHelpText4,
                          &appservices::gVsHelpText5, &appservices::gVsHelpText6, &appservices::gVsHelpText7})
@@ -338,9 +336,9 @@ void DocWindow::LineFocus(int i) {
   forms::TextBox* box = line[static_cast<std::size_t>(i - 1)];
   appservices::gVsFieldValueAtFocus = box->Text();
   appservices::gVoFocusField = box;
-  mtbm1().focus.at(static_cast<std::size_t>(w)) = box;
+  owner_.focus.at(static_cast<std::size_t>(w)) = box;
   for (int f = 1; f <= 8; ++f) appservices::FuncEnabled(f) = "N";
-  const appservices::FormInstanceState& main = mtbma_ms().State(c);
+  const appservices::FormInstanceState& main = Family().support().State(c);
   for (int f = 1; f <= 8; ++f)
     if (main.FuncMode[static_cast<std::size_t>(f)] != "UNDEF") func[static_cast<std::size_t>(f - 1)]->SetEnabled(false);
 }
@@ -354,7 +352,7 @@ void DocWindow::Undo() {
   appservices::gVsSkipFieldCheck = "Y";
   const int w = N();
   for (int i = 1; i <= 7; ++i)
-    line[static_cast<std::size_t>(i - 1)]->SetText(mtbma_ms_GetBufferValueM1("SAVE", kGeneral, Column(i), w));
+    line[static_cast<std::size_t>(i - 1)]->SetText(DocGetBufferValue(owner_, "SAVE", kGeneral, Column(i), w));
   if (appservices::gVoFocusField) {
     try {
       appservices::gVoFocusField->SetFocus();
@@ -366,7 +364,7 @@ void DocWindow::Undo() {
 void DocWindow::Cancel() {
   appservices::gVsFindOk = "N";
   Undo();
-  mtbma_ms_ScreenToDataM1(N(), CallerOf(N()));
+  DocScreenToData(owner_, N(), CallerOf(owner_, N()));
   Unload();
 }
 
@@ -375,10 +373,10 @@ void DocWindow::OnUnload() {
   appservices::gVsSkipFieldCheck = "N";
   appservices::gVsPendingCommand.clear();
   if (Tag.empty()) return;
-  const int w = N(), c = CallerOf(w);
-  if (closing_with_application != "Y") mtbma_ms_ReturnFromFind("mtbma_m1", w, "mtbma_mB", c);
-  mtbm1().state.at(static_cast<std::size_t>(w)).InUse = 0;
-  mtbm1().focus.at(static_cast<std::size_t>(w)) = nullptr;
+  const int w = N(), c = CallerOf(owner_, w);
+  if (closing_with_application != "Y") DesignModuleReturnFromFind(Family(), Family().prefix + "_m1", w, Family().prefix + "_mB", c);
+  owner_.state.at(static_cast<std::size_t>(w)).InUse = 0;
+  owner_.focus.at(static_cast<std::size_t>(w)) = nullptr;
   appservices::WOLK_DisablePopupMenus();
   appservices::WOLK_DisableRecordMenu();
   appservices::WOLK_DisableNavImages();

@@ -41,10 +41,6 @@ std::vector<std::string> BufferForm(const design::ResultArray& r) {
   return values;
 }
 
-bool IsCheckBox(const std::string& c) { return c == "storage_code" || c == "modify_code" || c == "delete_code"; }
-
-// A stored check-box code as the form shows it.
-std::string CheckBoxValue(const std::string& v) { return v == "Y" ? "-1" : v == "N" ? "0" : v; }
 
 // The state of instance n, nullptr for a slot without a window.
 const appservices::FormInstanceState* StateOf(int n) {
@@ -206,29 +202,12 @@ int mtbma_mc_SaveRecord(const std::string& mode, int n) {
                       values, r) != 0)
       return Module().Fail("INSERT");
   } else if (mode == "UPDATE") {
-    if (StateOf(n)) {
-      // The row is taken for this transaction first, and written only when
-      // it is still the row that was read when the attributes were entered.
-      int rc = Module().Exec("LOCK", "UPDATE qvd_screen_general SET module_name = module_name WHERE module_name = ?",
-                             {module}, r);
-      if (rc != 0 && rc != 100) return Module().Fail("LOCK");
-      rc = Module().Exec("RECHECK", "SELECT " + SelectList() + " FROM qvd_screen_general WHERE module_name = ?",
-                         {module}, r, 1);
-      if (rc != 0 && rc != 100) return Module().Fail("RECHECK");
-      bool same = rc == 0;
-      if (same) {
-        const std::vector<std::string> stored = BufferForm(r);
-        const std::vector<std::string>& columns = ModuleColumns();
-        for (std::size_t i = 0; i < stored.size() && same; ++i) {
-          const std::string v = IsCheckBox(columns[i]) ? CheckBoxValue(stored[i]) : stored[i];
-          same = v == mtbma_ms_GetBufferValue("SAVE", kGeneral, columns[i], n);
-        }
-      }
-      if (!same) {
-        design::ODBC_rollback();
-        design::gVsIoStatus = appservices::kIoChanged;
-        return 0;
-      }
+    // The row is taken for this transaction first, and written only when
+    // it is still the row that was read when the attributes were entered.
+    if (mtbma_data().IsWindow(n)) {
+      const int held = mtbma_data().HoldIfUnchanged(n, ModuleColumns(), {"storage_code", "modify_code", "delete_code"});
+      if (held < 0) return -1;
+      if (held > 0) return 0;
     }
     std::vector<std::string> values;
     std::string sets;

@@ -1,5 +1,7 @@
 #include "design/builder/stab/select_module_data.h"
 
+#include "design/builder/stab/stab_form.h"
+
 #include "design/builder/appservices/app_state.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -60,8 +62,8 @@ constexpr SubParam kSubParams[] = {{"A", "P_FIRST_PANEL", "S-PAR, panel to enter
 mtab::DesignModuleData& stbma_data() {
   // A select module is referred to only as a called module or as the
   // general definition's print form.
-  static mtab::DesignModuleData data({"pc_modal", "pc_buff_size"}, {{"qvd_screen_extsub", "module_to_call"},
-                                                                    {"qvd_screen_general", "print_form"}});
+  static mtab::DesignModuleData data(stbma_ms(), {{"qvd_screen_extsub", "module_to_call"},
+                                                  {"qvd_screen_general", "print_form"}});
   return data;
 }
 
@@ -198,6 +200,14 @@ int stbma_mc_SaveRecord(const std::string& mode, int n) {
     }
     values.push_back(module);
     sql = "UPDATE qvd_screen_general SET " + sets + " WHERE module_name = ?";
+    // The row that a window shows is taken for this transaction first, and
+    // written only when it is still the row read on entering the
+    // attributes: another user's change is never overwritten.
+    if (stbma_data().IsWindow(n)) {
+      const int held = stbma_data().HoldIfUnchanged(n, SelectModuleColumns(), {"pc_modal"});
+      if (held < 0) return -1;
+      if (held > 0) return 0;
+    }
   }
   design::ResultArray r;
   int rc = Module().Exec(mode, sql, values, r);

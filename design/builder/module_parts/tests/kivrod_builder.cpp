@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/utility/shell/design_db_load.h"
@@ -69,6 +71,33 @@ std::function<void()> KivrodBuilderTest::SelectAll(platform::forms::TextBox& box
     box.SetSelStart(0);
     box.SetSelLength(static_cast<int>(box.Text().size()));
   };
+}
+
+std::function<void()> KivrodBuilderTest::Replace(platform::forms::TextBox& box) {
+  return [&box] {
+    box.SetFocus();
+    SelectAll(box)();
+  };
+}
+
+platform::forms::ScriptedUser& KivrodBuilderTest::DesignProperties(platform::forms::ScriptedUser& user,
+                                                                   const std::string& module,
+                                                                   const std::string& block) {
+  return user
+      .Check([module, block] {
+        appservices::gVsProject = "ORDERS";
+        appservices::gVsCurrModule = module;
+        appservices::gVsCurrBuildBlock = block;
+      })
+      .Menu(frame->M("design_menu"))
+      .Menu(frame->M("edtdm_m_item"))
+      .Menu(frame->M("dmprop_m_item"));
+}
+
+std::string KivrodBuilderTest::TodayShort() {
+  std::string d;
+  appservices::TodayShortDate(d);
+  return d;
 }
 
 }  // namespace module_parts::testing

@@ -23,6 +23,14 @@ class KivrodBuilderTest : public mainwindow::testing::MainWindowTest {
   std::vector<std::string> Query(const std::string& sql);
   // Selects the whole text of the focused text box, so that typing replaces it.
   static std::function<void()> SelectAll(platform::forms::TextBox& box);
+  // Focuses the text box and selects its whole text.
+  static std::function<void()> Replace(platform::forms::TextBox& box);
+  // Design > Edit <module> Design Details > Properties... with `module` of
+  // building block `block` the current design module of project ORDERS.
+  platform::forms::ScriptedUser& DesignProperties(platform::forms::ScriptedUser& user, const std::string& module,
+                                                  const std::string& block);
+  // Today as six digits in the workstation's order.
+  static std::string TodayShort();
 
   // Moves the dataset to a schema of its own on the PostgreSQL server of
   // the environment: its data source becomes "PRAVIK_PG", loaded from the

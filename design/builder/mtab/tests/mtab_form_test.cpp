@@ -57,31 +57,11 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
   // Design > Edit <module> Design Details > Properties... of the current
   // module.
   forms::ScriptedUser& Properties(forms::ScriptedUser& user, const std::string& module) {
-    return user
-        .Check([module] {
-          appservices::gVsProject = "ORDERS";
-          appservices::gVsCurrModule = module;
-          appservices::gVsCurrBuildBlock = "M_TAB";
-        })
-        .Menu(frame->M("design_menu"))
-        .Menu(frame->M("edtdm_m_item"))
-        .Menu(frame->M("dmprop_m_item"));
+    return DesignProperties(user, module, "M_TAB");
   }
   MtabForm& Form(int n = 0) { return mtbma_mB(n); }
   const appservices::FormInstanceState& State(int n = 0) { return mtbma_ms().State(n); }
   DocWindow& Doc(int w = 0) { return *mtbm1().forms.at(static_cast<std::size_t>(w)); }
-  std::function<void()> Replace(forms::TextBox& box) {
-    return [&box] {
-      box.SetFocus();
-      box.SetSelStart(0);
-      box.SetSelLength(static_cast<int>(box.Text().size()));
-    };
-  }
-  std::string Today() {
-    std::string d;
-    appservices::TodayShortDate(d);
-    return d;
-  }
 };
 
 // CUSTMAS opens with its record; it is changed and undone, documented,
@@ -116,6 +96,8 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
     EXPECT_FALSE(f.Func(1).Enabled());
     EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
   });
+  // F1 in a field shows the window's topic.
+  user.Key(forms::vbKeyF1).Check([&] { EXPECT_EQ(Form().HelpContextID, 2019); });
   // Changed, then undone from the Edit menu.
   user.Do("select", [&] { Replace(Form().bas__description)(); })
       .Type("Clients")
@@ -176,7 +158,7 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
         EXPECT_EQ(f.bas__description.Text(), "");
         EXPECT_EQ(f.bas__storage_code.Value(), 1);
         EXPECT_EQ(f.bas__design_version.Text(), "3.1");
-        EXPECT_EQ(f.bas__programmer_date.Text(), Today());
+        EXPECT_EQ(f.bas__programmer_date.Text(), TodayShort());
         EXPECT_TRUE(f.bas__table_name.Enabled());
         EXPECT_TRUE(f.Func(1).Enabled());
         EXPECT_FALSE(f.com_delete.Enabled());
@@ -342,7 +324,7 @@ TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
       .Answer(vbOK, "Invalid date.")
       .Check([&] {
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__programmer_date);
-        EXPECT_EQ(Form().bas__programmer_date.Text(), Today());
+        EXPECT_EQ(Form().bas__programmer_date.Text(), TodayShort());
         EXPECT_EQ(mtbma_ms_GetBufferValue("VALID", kGeneral, "programmer_date", 0), "N");
       })
       .Do("select", [&] { Replace(Form().bas__programmer_date)(); })

@@ -50,6 +50,15 @@ class StabData : public KivrodDb {
   void DateOrder(const std::string& order) {
     std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=" << order << "\r\n";
   }
+  // What entering the attributes of a window leaves in SAVE: the row as
+  // read, the modal flag as its check box holds it.
+  static void TakeSave(int n = 0) {
+    for (const std::string& c : SelectModuleColumns()) {
+      std::string v = D(c, n);
+      if (c == "pc_modal") v = v == "Y" ? "-1" : v == "N" ? "0" : v;
+      stbma_ms_SetBufferValue("SAVE", kGeneral, c, n, v);
+    }
+  }
   // A new module the way the new-module wizard stores it: a slot of its
   // own, the values it has, "INSERT".
   int NewModule(const std::string& name, const std::string& shortname) {
@@ -93,6 +102,20 @@ TEST_P(StabData, BuffersHoldTheSelectModuleKeys) {
   EXPECT_EQ(D("pc_modal", 1), "");
 
   FormSlot();
+  // Its lines: the current module's two, the 87 columns, the base table's
+  // comment and name; CURR the columns alone.
+  const appservices::RecordBuffers& b = stbma_data().Support().mVtBuffers.at(0);
+  auto lines = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+    return n;
+  };
+  EXPECT_EQ(lines(b.data), 91u);
+  EXPECT_EQ(lines(b.save), 89u);
+  EXPECT_EQ(lines(b.valid), 89u);
+  EXPECT_EQ(lines(b.curr), 87u);
+  EXPECT_EQ(b.data.rfind("%|%tmpCurrModule*|*\r\n%|%tmpCurrBblock*|*\r\n%|%qvd_screen_generalmodule_name*|*\r\n", 0),
+            0u);
   for (const char* buffer : {"DATA", "SAVE", "CURR", "VALID"})
     for (const char* c : {"pc_modal", "pc_buff_size"})
       EXPECT_EQ(stbma_ms_SetBufferValue(buffer, kGeneral, c, 0, "0"), "Y") << buffer << " " << c;
@@ -229,6 +252,7 @@ TEST_P(StabData, AnUpdateWritesItsColumnsAndTheGeneratorReadsIt) {
   FormSlot();
   SetD("module_name", "CUSTLST");
   ASSERT_EQ(stbma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  TakeSave();
   const Rows latest = Where("latest_update", kGeneral, "CUSTLST");
   const Rows params = Column("SELECT COUNT(*) FROM qvd_screen_subparam WHERE module_name = 'CUSTLST'");
   const Rows window = Where("window_nr", kGeneral, "CUSTLST");
@@ -256,6 +280,28 @@ TEST_P(StabData, AnUpdateWritesItsColumnsAndTheGeneratorReadsIt) {
   ASSERT_EQ(generator::reader::ReadDesignModule(d), "");
   EXPECT_EQ(d.job.JobKind, "S_TAB");
   EXPECT_EQ(d.job.gVsModalFlag, "N");
+}
+
+// An update of a window's module whose stored row another user changed
+// after it was read, or deleted, is not written, and the other user's
+// change stays.
+TEST_P(StabData, AnUpdateNeverOverwritesAnotherUsersChange) {
+  FormSlot();
+  SetD("module_name", "CUSTLST");
+  ASSERT_EQ(stbma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  TakeSave();
+  SetD("description", "Mine");
+  ASSERT_TRUE(Other().Exec("UPDATE qvd_screen_general SET handbook_text_7 = 'Theirs' WHERE module_name = 'CUSTLST'"));
+  EXPECT_EQ(stbma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoChanged);
+  EXPECT_EQ(Where("description", kGeneral, "CUSTLST"), Rows{"Customer list"});
+  EXPECT_EQ(Where("handbook_text_7", kGeneral, "CUSTLST"), Rows{"Theirs"});
+  EXPECT_TRUE(appservices::GenerationCandidates().empty());
+  // A row that is gone is not written either.
+  ASSERT_TRUE(Other().Exec("DELETE FROM qvd_screen_general WHERE module_name = 'CUSTLST'"));
+  EXPECT_EQ(stbma_mc_SaveRecord("UPDATE", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoChanged);
+  EXPECT_TRUE(Where("module_name", kGeneral, "CUSTLST").empty());
 }
 
 // The where-used check names the module that calls a select module.

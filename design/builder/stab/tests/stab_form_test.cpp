@@ -1,0 +1,557 @@
+// The select-table design-module form in the running builder on the demo
+// dataset KIVROD, opened by the scripted user from the Design menu's
+// Properties item of the current design module, on SQLite and PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/stab/select_module_data.h"
+#include "design/builder/stab/stab_form.h"
+#include "design/dbaccess/session_state.h"
+#include "design/generator/reader/reader_db.h"
+#include "design/generator/reader/readers.h"
+#include "platform/base/text.h"
+#include "platform/base/windir.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace stab::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+using mtab::kGeneral;
+using Rows = std::vector<std::string>;
+
+constexpr const char* kNewModuleGuidance =
+    "You have now defined the basic characteristics for a new STAB Design Module.\r\n"
+    "In addition it is necessary to perform the following:\r\n"
+    "\r\n"
+    "1. Specify the columns to be included in the STAB grid.\r\n"
+    "2. Define selection criteria in the 'Selection Criteria' screen.\r\n"
+    "    These definitions will be used to:\r\n"
+    "    - Include selection input fields in your STAB form.\r\n"
+    "    - Limit the number of records read from the database (WHERE clause).\r\n"
+    "\r\n"
+    "You will now enter the 'Define Form' screen to perform the first action.\r\n"
+    "When you close the 'Define Form' window you will enter the 'Selection Criteria' screen to perform the second "
+    "action.\r\n"
+    "Note that you must finish both screens with 'Save' and 'Close' before you can reference the new Design Module "
+    "in other screens.";
+constexpr const char* kDeleteQuestion =
+    "Important!\nBefore You delete the Design Module You have to remove it from all Projects where it is used.\n"
+    "Use 'Remove Design Module from Project...' in the 'Project' Menu.\n\nDelete record?";
+
+class StabFormTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    Reset();
+    // Day, month, year.
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
+  }
+  void TearDown() override {
+    Reset();
+    MainWindowTest::TearDown();
+  }
+  static void Reset() {
+    stbma_data().Reset();
+    stbm1().Reset();
+    find::ResetFinders();
+    appservices::GenerationCandidates().clear();
+  }
+  // Design > Edit <module> Design Details > Properties... of the current
+  // module.
+  forms::ScriptedUser& Properties(forms::ScriptedUser& user, const std::string& module) {
+    return DesignProperties(user, module, "S_TAB");
+  }
+  StabForm& Form(int n = 0) { return stbma_mB(n); }
+  const appservices::FormInstanceState& State(int n = 0) { return stbma_ms().State(n); }
+  mtab::DocWindow& Doc(int w = 0) { return *stbm1().forms.at(static_cast<std::size_t>(w)); }
+  Rows Where(const std::string& column, const std::string& table, const std::string& module) {
+    return Query("SELECT " + column + " FROM " + table + " WHERE module_name = '" + module + "'");
+  }
+  void ShownChangedSavedCreatedAndDeleted();
+};
+
+class StabFormOnServerTest : public StabFormTest {
+ protected:
+  void SetUp() override {
+    StabFormTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
+  }
+};
+
+// CUSTLST opens with its record and keeps its selection criterion; it is
+// changed and undone, documented, saved, and the generator's reader reads
+// it; a new module is saved with its rows, browsed to and deleted.
+void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTLST").Check([&] {
+    StabForm& f = Form();
+    EXPECT_EQ(f.Caption, "Maintain S TAB[ 1]");
+    EXPECT_EQ(f.mdi_parent(), frame.get());
+    EXPECT_EQ(f.ScaleWidth(), 8715);
+    EXPECT_EQ(f.ScaleHeight(), 3720);
+    EXPECT_EQ(State().FormMode, "UPDATE");
+    EXPECT_EQ(State().FocusArea, "FLD");
+    EXPECT_EQ(f.bas__module_name.Text(), "CUSTLST");
+    EXPECT_EQ(f.bas__description.Text(), "Customer list");
+    EXPECT_EQ(f.bas__programmer_sign.Text(), "ADM");
+    EXPECT_EQ(f.bas__programmer_date.Text(), "020697");
+    EXPECT_EQ(f.bas__pc_shortname.Text(), "custlst");
+    EXPECT_EQ(f.bas__table_name.Text(), "CUSTOMER");
+    EXPECT_EQ(f.bas__screen_heading.Text(), "Find Customer");
+    EXPECT_EQ(f.bas__program_name.Text(), "Customer List");
+    EXPECT_EQ(f.bas__pc_buff_size.Text(), "50");
+    EXPECT_EQ(f.bas__pc_modal.Value(), 1);
+    EXPECT_EQ(f.SR01_comment_text.Text(), "Customers");
+    EXPECT_EQ(f.bas__design_version.Text(), "3.1");
+    EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "pc_modal", 0), "-1");
+    EXPECT_EQ(forms::ActiveControl(), &f.bas__description);
+    // A stored short name, the base table and the modal flag stay.
+    EXPECT_FALSE(f.bas__pc_shortname.Enabled());
+    EXPECT_FALSE(f.bas__table_name.Enabled());
+    EXPECT_FALSE(f.bas__pc_modal.Enabled());
+    EXPECT_FALSE(f.Func(1).Enabled());
+    EXPECT_EQ(appservices::gVsCurrModule, "CUSTLST");
+    EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
+    EXPECT_EQ(Where("column_name", "qvd_common_select", "CUSTLST"), Rows{"CU_LAST_NAME"});
+  });
+  // Changed, then undone from the Edit menu.
+  user.Do("select", [&] { Replace(Form().bas__description)(); })
+      .Type("Customers by name")
+      .Do("select", [&] { Replace(Form().bas__pc_buff_size)(); })
+      .Type("30")
+      .Menu(frame->M("edit_menu"))
+      .Menu(frame->M("edit_com_undo"))
+      .Check([&] {
+        EXPECT_EQ(Form().bas__description.Text(), "Customer list");
+        EXPECT_EQ(Form().bas__pc_buff_size.Text(), "50");
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      // The documentation window shows the module's lines and hands back
+      // what was typed.
+      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
+      .Check([&] {
+        mtab::DocWindow& d = Doc();
+        EXPECT_EQ(d.Caption, "Maintain S TAB[ 1], (Documentation)");
+        EXPECT_EQ(d.line[0]->Text(), "Lists the customers, selected by last name.");
+        EXPECT_EQ(d.line[1]->Text(), "");
+        EXPECT_FALSE(Form().Enabled());
+        EXPECT_EQ(forms::ActiveControl(), d.line[0]);
+        EXPECT_EQ(appservices::gVsCurrField, "stbma_mf_e1_bas__handbook_text_1 0");
+      })
+      .Do("line 2", [&] { Doc().line[1]->SetFocus(); })
+      .Key(forms::vbKeyF1)
+      .Check([&] { EXPECT_EQ(Doc().HelpContextID, 2034); })
+      .Type("The grid shows 30 customers a page.")
+      .Do("ok", [&] { Doc().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_2", 0),
+                  "The grid shows 30 customers a page.");
+      })
+      .Do("select", [&] { Replace(Form().bas__description)(); })
+      .Type("Customers by name")
+      .Do("select", [&] { Replace(Form().bas__pc_buff_size)(); })
+      .Type("30")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Where("description", kGeneral, "CUSTLST"), Rows{"Customers by name"});
+        EXPECT_EQ(Where("handbook_text_2", kGeneral, "CUSTLST"), Rows{"The grid shows 30 customers a page."});
+        EXPECT_EQ(Where("pc_buff_size", kGeneral, "CUSTLST"), Rows{"30"});
+        EXPECT_EQ(Where("pc_modal", kGeneral, "CUSTLST"), Rows{"Y"});
+        EXPECT_EQ(Where("programmer_date", kGeneral, "CUSTLST"), Rows{"970602"});
+        EXPECT_EQ(Where("nr_rows", "qvd_screen_panels", "CUSTLST"), Rows{"31"});
+        EXPECT_EQ(Where("column_name", "qvd_common_select", "CUSTLST"), Rows{"CU_LAST_NAME"});
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTLST");
+        EXPECT_EQ(appservices::gVsCurrBuildBlock, "S_TAB");
+        EXPECT_EQ(appservices::GenerationCandidates(), Rows{"CUSTLST"});
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+        EXPECT_EQ(design::StatusBarInfo(),
+                  "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
+        // The generator reads the module as saved.
+        generator::reader::ResetReaderStmts();
+        generator::reader::DesignIndexes d;
+        generator::reader::ResetDesignIndexes(d);
+        d.settings.TemplateVersion = "VB432";
+        d.job.CurrentModule = "CUSTLST";
+        ASSERT_EQ(generator::reader::ReadDesignModule(d), "");
+        EXPECT_EQ(d.job.JobKind, "S_TAB");
+        EXPECT_EQ(d.job.gVsModalFlag, "Y");
+      });
+
+  // A new module: its name in the key field, the attributes by TAB.
+  user.Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("ordlst")
+      .Check([&] { EXPECT_EQ(Form().bas__module_name.Text(), "ORDLST"); })
+      .Tab()
+      .Check([&] {
+        StabForm& f = Form();
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__description);
+        EXPECT_EQ(f.bas__module_name.Text(), "ORDLST");
+        EXPECT_EQ(f.bas__description.Text(), "");
+        EXPECT_EQ(f.bas__pc_buff_size.Text(), "50");
+        EXPECT_EQ(f.bas__pc_modal.Value(), 0);
+        EXPECT_EQ(f.bas__design_version.Text(), "3.1");
+        EXPECT_EQ(f.bas__programmer_date.Text(), TodayShort());
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "gen_date", 0), appservices::TodayYymmdd());
+        EXPECT_EQ(stbma_ms_GetBufferValue("VALID", kGeneral, "pc_shortname", 0), "N");
+        EXPECT_TRUE(f.bas__table_name.Enabled());
+        EXPECT_TRUE(f.bas__pc_modal.Enabled());
+        EXPECT_FALSE(f.com_delete.Enabled());
+        EXPECT_EQ(appservices::gVsCurrModule, "");
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Insert mode)");
+      })
+      .Type("Orders list")
+      .Tab()
+      .Tab()
+      .Tab()
+      .Type("ORDlst")
+      .Check([&] { EXPECT_EQ(Form().bas__pc_shortname.Text(), "ordlst"); })
+      .Tab()
+      .Check([&] { EXPECT_TRUE(Form().Func(1).Enabled()); })
+      .Type("nosuch")
+      .Tab()
+      .Answer(vbOK,
+              "Table Name NOSUCH does not exist in the database.\n\nEntered name must be a database table defined in "
+              "the Dictionary.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_EQ(Form().bas__table_name.Text(), "");
+        EXPECT_EQ(stbma_ms_GetBufferValue("VALID", kGeneral, "table_name", 0), "N");
+      })
+      // The base table from the Find Table window.
+      .Do("find table", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(find::Finder("tabfi")->window->grd_stab.TextMatrix(2, 1), "CUSTOMER"); })
+      .Do("choose row 2", [&] { find::Finder("tabfi")->window->grd_stab.SetRow(2); })
+      .Do("OK", [&] { find::Finder("tabfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__table_name.Text(), "CUSTOMER");
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Customers");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+      })
+      .Tab()
+      .Do("modal", [&] { Form().bas__pc_modal.UserClick(); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, kNewModuleGuidance)
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Where("build_block", kGeneral, "ORDLST"), Rows{"S_TAB"});
+        EXPECT_EQ(Where("table_name", kGeneral, "ORDLST"), Rows{"CUSTOMER"});
+        EXPECT_EQ(Where("pc_shortname", kGeneral, "ORDLST"), Rows{"ordlst"});
+        EXPECT_EQ(Where("pc_modal", kGeneral, "ORDLST"), Rows{"Y"});
+        EXPECT_EQ(Where("pc_buff_size", kGeneral, "ORDLST"), Rows{"50"});
+        EXPECT_EQ(Where("storage_code", kGeneral, "ORDLST"), Rows{"Y"});
+        EXPECT_EQ(Where("panel_name", "qvd_screen_panels", "ORDLST"), Rows{"WOLK_PC_DBOX_BP"});
+        EXPECT_EQ(Where("nr_rows", "qvd_screen_panels", "ORDLST"), Rows{"51"});
+        EXPECT_EQ(Where("COUNT(*)", "qvd_screen_subparam", "ORDLST"), Rows{"10"});
+        EXPECT_EQ(Where("module_name", "qvd_screen_general_2", "ORDLST"), Rows{"ORDLST"});
+        EXPECT_EQ(appservices::gVsCurrModule, "ORDLST");
+        EXPECT_EQ(appservices::gVsCurrBuildBlock, "S_TAB");
+        EXPECT_EQ(Form().mVsNewModuleSaved, "N");
+      })
+      // Browsing sees the select modules only.
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__module_name.Text(), "CUSTLST"); })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__module_name.Text(), "ORDLST");
+        EXPECT_EQ(Form().bas__description.Text(), "Orders list");
+        EXPECT_EQ(Form().bas__pc_modal.Value(), 1);
+        EXPECT_EQ(appservices::gVsCurrModule, "ORDLST");
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      .Check([&] { EXPECT_EQ(Form().bas__module_name.Text(), "ORDLST"); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbNo, kDeleteQuestion)
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, kDeleteQuestion)
+      .Check([&] {
+        for (const char* table : {"qvd_screen_general", "qvd_screen_panels", "qvd_screen_subparam",
+                                  "qvd_screen_general_2"})
+          EXPECT_TRUE(Where("module_name", table, "ORDLST").empty()) << table;
+        EXPECT_EQ(Where("module_name", kGeneral, "CUSTLST"), Rows{"CUSTLST"});
+        EXPECT_EQ(Form().bas__module_name.Text(), "ORDLST");
+        EXPECT_EQ(Form().bas__description.Text(), "");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(appservices::gVsCurrModule, "");
+        EXPECT_EQ(design::StatusBarInfo(),
+                  "  Enter a Id or browse with First/Prev/Next/Last, then press TAB to edit the record");
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbOK, "Record does not exist.")
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+TEST_F(StabFormTest, ASelectModuleIsShownChangedDocumentedSavedCreatedAndDeleted) {
+  ShownChangedSavedCreatedAndDeleted();
+}
+TEST_F(StabFormOnServerTest, ASelectModuleIsShownChangedDocumentedSavedCreatedAndDeleted) {
+  ASSERT_TRUE(OnPostgres());
+  ShownChangedSavedCreatedAndDeleted();
+}
+
+// The other user's change is never overwritten; a module of another
+// building block is not taken into the attributes; Cancel in the
+// documentation window hands back the lines as they were; a module that
+// another module calls, or whose where-used check cannot be made, is not
+// deleted.
+TEST_F(StabFormTest, RefusalsKeepWhatIsStored) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
+      .Do("select", [&] { Replace(*Doc().line[0])(); })
+      .Type("Scrapped")
+      .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_1", 0),
+                  "Lists the customers, selected by last name.");
+        EXPECT_TRUE(Form().Enabled());
+      })
+      .Do("select", [&] { Replace(Form().bas__description)(); })
+      .Type("Mine")
+      .Do("other user", [&] {
+        Query("UPDATE qvd_screen_general SET keyfld_9_record = 'X' WHERE module_name = 'CUSTLST'");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__description.Text(), "Mine");
+        EXPECT_EQ(Where("description", kGeneral, "CUSTLST"), Rows{"Customer list"});
+        EXPECT_EQ(Where("keyfld_9_record", kGeneral, "CUSTLST"), Rows{"X"});
+      })
+      // Back to the key: the question, then the stored row again.
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Form().bas__description.Text(), "Customer list");
+      })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("CUSTMAS")
+      .Do("attributes", [&] { Form().com_attributes.UserClick(); })
+      .Answer(vbOK, "Design Module CUSTMAS.\n\nThis Module already exist as M_TAB building block.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Form().bas__description.Text(), "Customer list");
+        EXPECT_EQ(Form().bas__module_name.Text(), "CUSTLST");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+      })
+      // CUSTMAS calls CUSTLST.
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, kDeleteQuestion)
+      .Answer(vbOK, "Deletion of module CUSTLST is not allowed.\n\nIs called from module CUSTMAS.")
+      .Check([&] { EXPECT_EQ(Where("module_name", kGeneral, "CUSTLST"), Rows{"CUSTLST"}); })
+      // Without the table of the calls the check cannot be made: nothing is
+      // deleted.
+      .Do("no calls table", [&] { Query("DROP TABLE qvd_screen_extsub"); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, kDeleteQuestion)
+      .AnswerStartingWith(vbOK, "Where-used check of module CUSTLST failed.\r\n")
+      .Check([&] {
+        EXPECT_EQ(Where("module_name", kGeneral, "CUSTLST"), Rows{"CUSTLST"});
+        EXPECT_EQ(Where("module_name", "qvd_screen_subparam", "CUSTLST").size(), 10u);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Two windows on one module: the second stands one step further, its
+// documentation window serves it alone; Enter in an unchecked field saves;
+// a close with changes asks first.
+TEST_F(StabFormTest, TwoWindowsKeepTheirOwnRecords) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTLST");
+  Properties(user, "CUSTLST")
+      .Check([&] {
+        EXPECT_EQ(Form(1).Caption, "Maintain S TAB[ 2]");
+        EXPECT_GT(Form(1).Left, Form(0).Left);
+        EXPECT_EQ(Form(1).Left - Form(0).Left, Form(1).Top - Form(0).Top);
+        EXPECT_EQ(State(1).FormMode, "UPDATE");
+      })
+      .Do("documentation", [&] { Form(1).com_ext_1_alt.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Doc().Caption, "Maintain S TAB[ 2], (Documentation)");
+        EXPECT_FALSE(Form(1).Enabled());
+        EXPECT_TRUE(Form(0).Enabled());
+      })
+      .Do("line 7", [&] { Doc().line[6]->SetFocus(); })
+      .Type("Second window.")
+      .Do("ok", [&] { Doc().com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_7", 1), "Second window.");
+        EXPECT_EQ(stbma_ms_GetBufferValue("DATA", kGeneral, "handbook_text_7", 0), "");
+      })
+      .Do("heading", [&] { Replace(Form(1).bas__screen_heading)(); })
+      .Type("Customers")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State(1).FormMode, "SHOW");
+        EXPECT_EQ(Where("screen_heading", kGeneral, "CUSTLST"), Rows{"Customers"});
+        EXPECT_EQ(Where("handbook_text_7", kGeneral, "CUSTLST"), Rows{"Second window."});
+      })
+      // The first window still holds the row as it read it: its save is
+      // refused, and a close with its change asks.
+      .Do("first window", [&] { Replace(Form(0).bas__description)(); })
+      .Type("First")
+      .Do("save", [&] { Form(0).com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Do("close", [&] { Form(0).com_close.UserClick(); })
+      .Answer(vbNo, "Form: Maintain S TAB[ 1].\n\nClose without saving your changes?")
+      .Check([&] { EXPECT_EQ(stbma_ms().OpenWindows().size(), 2u); })
+      .Do("close", [&] { Form(0).com_close.UserClick(); })
+      .Answer(vbYes, "Form: Maintain S TAB[ 1].\n\nClose without saving your changes?")
+      .Check([&] {
+        EXPECT_EQ(stbma_ms().OpenWindows().size(), 1u);
+        EXPECT_EQ(Where("description", kGeneral, "CUSTLST"), Rows{"Customer list"});
+      })
+      .Do("close", [&] { Form(1).com_close.UserClick(); });
+  Start(user);
+}
+
+// The checks on leaving a field of a new module, and the save's own
+// checks: the last that fails is the one told.
+TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  Properties(user, "CUSTLST")
+      .Do("key", [&] { Form().bas__module_name.SetFocus(); })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type(" ")
+      .Tab()
+      .Answer(vbOK, "Module Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__module_name);
+        EXPECT_EQ(Form().bas__module_name.Text(), "CUSTLST");
+      })
+      .Do("select", [&] { Replace(Form().bas__module_name)(); })
+      .Type("newlst")
+      .Tab()
+      .Check([&] { EXPECT_EQ(State().FormMode, "INSERT"); })
+      // The popup of a new module: no delete, the documentation offered.
+      .Do("right press", [&] { Form().attr_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("documentation item",
+                   [&](forms::MenuItem&) {
+                     auto on = [&](const char* n) { return frame->M(n).Enabled(); };
+                     EXPECT_FALSE(on("mtab_popup_com_delete"));
+                     EXPECT_FALSE(on("mtab_popup_com_attributes"));
+                     EXPECT_TRUE(on("mtab_popup_com_save"));
+                     EXPECT_TRUE(on("mtab_popup_com_undo"));
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_1").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "Find Table");
+                     forms::MenuItem& doc = frame->M("mtab_popup_com_ext_1");
+                     EXPECT_TRUE(doc.Visible() && doc.Enabled());
+                     EXPECT_EQ(doc.Caption, "Documentation...");
+                     return &doc;
+                   })
+      .Check([&] {
+        EXPECT_EQ(Doc().Caption, "Maintain S TAB[ 1], (Documentation)");
+        EXPECT_FALSE(Form().Enabled());
+      })
+      .Do("cancel", [&] { Doc().com_skip_value.UserClick(); })
+      .Do("description", [&] { Form().bas__description.SetFocus(); })
+      // F1 in a field shows the window's topic.
+      .Key(forms::vbKeyF1)
+      .Check([&] { EXPECT_EQ(Form().HelpContextID, 2020); })
+      .Tab()
+      .Tab()
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("310299")
+      .Tab()
+      .Answer(vbOK, "Invalid date.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__programmer_date);
+        EXPECT_EQ(Form().bas__programmer_date.Text(), TodayShort());
+      })
+      .Do("select", [&] { Replace(Form().bas__programmer_date)(); })
+      .Type("311297")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_EQ(appservices::gVsHelpText3, "This name is used in the project " +
+                                                 project_files::gVsProjectFileKind +
+                                                 " file for source file references.");
+      })
+      // The short name of another module stays for correction.
+      .Type("CUSTLST")
+      .Tab()
+      .Answer(vbOK, "Short Name must be unique.\nEntered name already exist for module CUSTLST.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname);
+        EXPECT_EQ(Form().bas__pc_shortname.Text(), "custlst");
+        EXPECT_EQ(stbma_ms_GetBufferValue("VALID", kGeneral, "pc_shortname", 0), "N");
+      })
+      // Emptied: no message until the save.
+      .Do("empty", [&] { Form().bas__pc_shortname.SetText(""); })
+      // Only a whole number is a buffer size; the value before comes back.
+      .Do("buffer size", [&] { Replace(Form().bas__pc_buff_size)(); })
+      .Type("ab")
+      .Tab()
+      .Answer(vbOK, "Invalid numeric data.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_buff_size);
+        EXPECT_EQ(Form().bas__pc_buff_size.Text(), "50");
+      })
+      .Do("select", [&] { Replace(Form().bas__pc_buff_size)(); })
+      .Type("1.5")
+      .Tab()
+      .Answer(vbOK, "Invalid numeric data.")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Table Name is Mandatory.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_TRUE(Where("module_name", kGeneral, "NEWLST").empty());
+      })
+      .Type("customer")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Short Name is Mandatory.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_shortname); })
+      .Do("select", [&] { Replace(Form().bas__pc_shortname)(); })
+      .Type("newlst")
+      // A buffer size that passed no check is refused by the save with the
+      // field's message: no statement runs.
+      .Do("unchecked buffer size", [&] { Form().bas__pc_buff_size.SetText("x5"); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Invalid numeric data.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__pc_buff_size);
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_TRUE(Where("module_name", kGeneral, "NEWLST").empty());
+      })
+      .Do("select", [&] { Replace(Form().bas__pc_buff_size)(); })
+      .Type("50")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, kNewModuleGuidance)
+      .Check([&] {
+        EXPECT_EQ(Where("programmer_date", kGeneral, "NEWLST"), Rows{"971231"});
+        EXPECT_EQ(Where("table_name", kGeneral, "NEWLST"), Rows{"CUSTOMER"});
+        EXPECT_EQ(Where("pc_buff_size", kGeneral, "NEWLST"), Rows{"50"});
+        EXPECT_EQ(Where("pc_modal", kGeneral, "NEWLST"), Rows{"N"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace stab::testing
