@@ -709,6 +709,9 @@ void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/,
   ViewColumnsInstance& inst = gVtVwcmaInst[static_cast<std::size_t>(slot)];
   inst = ViewColumnsInstance{};
   inst.in_use = -1;
+  // The view is the instance's before the window shows: its activation
+  // makes the instance's view the current one.
+  inst.view_name = appservices::gVsCurrView;
   if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
   auto& window = windows[static_cast<std::size_t>(slot)];
   if (!window) window = std::make_unique<ViewColumnsForm>(slot);
@@ -732,7 +735,6 @@ void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/,
     f.Move(180 + slot * d, 300 + slot * d);
   }
   if (f.com_help.Caption == "FH") f.com_help.Caption.clear();
-  inst.view_name = appservices::gVsCurrView;
   inst.removed = 0;
   inst.changed = 0;
   f.LoadLists();
@@ -769,6 +771,25 @@ RelatedTablesForm::RelatedTablesForm() : Form("vwcrt_bB") {
   com_default.Default = true;
   com_escape.Caption = "ESC";
   com_escape.Cancel = true;
+  SetClientSize(11790, 3400);
+  LabelAvail.Move(90, 60, 2000, 225);
+  LabelIncl.Move(6300, 60, 2000, 225);
+  PanelTextAvail.Move(5055, 30, 435, 285);
+  PanelTextIncl.Move(11265, 30, 435, 285);
+  int top = 600;
+  for (forms::CommandButton* b : {&ComMove1, &ComMoveAll1, &ComMove2, &ComMoveAll2}) {
+    b->Move(5655, top, 480, 330);
+    top += 420;
+  }
+  int left = 90;
+  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_helpF1}) {
+    b->Move(left, 2900, 1140, 375);
+    left += 1215;
+  }
+  com_close.Move(10800, 2900, 375, 375);
+  com_help.Move(11250, 2900, 375, 375);
+  // The three hidden buttons lie outside the client area.
+  for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(12000, 0, 495, 375);
   ComMove1.Click += [this] { Move(false, false); };
   ComMoveAll1.Click += [this] { Move(false, true); };
   ComMove2.Click += [this] { Move(true, false); };
@@ -949,6 +970,8 @@ ViewColAttrForm::ViewColAttrForm() : Form("vwcat_uB") {
   com_default.Default = true;
   com_escape.Caption = "ESC";
   com_escape.Cancel = true;
+  SetClientSize(4800, 2500);
+  for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(5000, 0, 495, 375);
   txtViewColName.TabIndex = 0;
   comCancel.TabIndex = 1;
   comSave.TabIndex = 2;

@@ -157,7 +157,8 @@ ViewForm::ViewForm() : TemplateForm("vwtma_mB", "Maintain View", vwtma_ms()) {
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &bas__view_name, &bas__comment_text, &bas__table_name, &Func(1), &bas__cre_date, &bas__cre_sign,
-           &bas__mod_date, &bas__mod_sign, &bas__single_table, &com_close, &com_save, &com_delete, &com_helpF1})
+           &bas__mod_date, &bas__mod_sign, &bas__single_table, &com_close, &com_save, &com_delete, &com_helpF1,
+           &com_first, &com_prev, &com_next, &com_last})
     c->TabIndex = tab++;
 
   FieldRules key;
