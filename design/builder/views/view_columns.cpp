@@ -216,12 +216,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     appservices::gVsFindOk = "N";
     appservices::gVsSkipFieldCheck = "Y";
   };
-  auto close = [this] {
-    appservices::gVsFindOk = "N";
-    Unload();
-  };
-  com_close.Click += close;
-  com_escape.Click += close;
+  com_escape.Click += [this] { CloseClicked(); };
   com_show_calling_form.Click += [this] {
     try {
       ZOrder();
@@ -348,6 +343,11 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     appservices::WOLK_DisableRecordMenu();
     appservices::WOLK_DisableNavImages();
   };
+}
+
+void ViewColumnsForm::CloseClicked() {
+  appservices::gVsFindOk = "N";
+  Unload();
 }
 
 void ViewColumnsForm::SetMenuState() {

@@ -82,6 +82,10 @@ class ViewColumnsForm : public appservices::MaintenanceForm {
   void ShowCounts();
   void SetMenuState();
 
+ protected:
+  // Close and Escape: nothing is handed back, the window unloads.
+  void CloseClicked() override;
+
  private:
   void Status(const std::string& text);
   void Progress(int percent, bool visible);

@@ -354,6 +354,8 @@ void ViewForm::AttributesEntered() {
   const bool update = State().FormMode == "UPDATE";
   bas__table_name.SetEnabled(!update);
   bas__single_table.SetEnabled(!update);
+  // The look-up follows the mode the field that has the focus now finds.
+  EnableFuncButtons();
 }
 
 void ViewForm::RestoreCurrentObject() {

@@ -252,5 +252,235 @@ TEST_F(ViewFormOnServerTest, AViewOverTwoTablesIsDefinedChangedAndDropped) {
   Scenario();
 }
 
+
+// The checks of the view window: the view name on leaving, the base table
+// on saving, the look-up of the base table; browsing; a stored view's base
+// table and flag fixed; another user's change never overwritten; a used
+// view not deleted.
+TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a stored view used by a module", [&] {
+    Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, cre_date, cre_sign, "
+          "mod_date, mod_sign, single_table, latest_update) VALUES ('V_OLD', 'CUSTOMER', 'Old one', 'Old one', "
+          "'980312', 'ADM', '980312', 'ADM', 'Y', '1998-03-12 10:00:00')");
+    Query("INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('VMOD', 'V_OLD')");
+  });
+  NewView(user);
+  const std::pair<const char*, const char*> refused[] = {
+      {"1abc", "The first character in View Name must be a letter."},
+      {"customer", "View Name CUSTOMER.\n\nThe name is already used as a Table Name.\nUse another Name."},
+      {"  ", "View Name is Mandatory."}};
+  for (auto [name, message] : refused) {
+    const std::string m = message;
+    user.Type(name).Tab().Answer(vbOK, m).Check([&, m] {
+      EXPECT_EQ(State().FormMode, "SHOW") << m;
+      EXPECT_EQ(Form().bas__view_name.Text(), "") << m;
+      EXPECT_EQ(forms::ActiveControl(), &Form().bas__view_name) << m;
+      EXPECT_EQ(vwtma_ms_GetBufferValue("VALID", kViews, "view_name", 0), "N") << m;
+    });
+  }
+  auto find_table = [] { return find::Finder("tabfi")->window.get(); };
+  user.Type("_v1")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+        EXPECT_TRUE(Form().Func(1).Enabled());
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Base Table is Mandatory.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(find_table()->Caption, "Find Table"); })
+      .Do("OK", [&] { find_table()->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__table_name.Text(), "COMPANY");
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Companies");
+      })
+      .Do("single table", [&] { Form().bas__single_table.UserClick(); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT single_table FROM qvd_libdef_views WHERE view_name = '_V1'"), Rows{"Y"});
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_libdef_view_cols WHERE view_name = '_V1'"),
+                  Query("SELECT COUNT(*) FROM qvd_libdef_fields WHERE table_name = 'COMPANY'"));
+        EXPECT_TRUE(InCatalog("_v1"));
+      })
+      // Browsing in name order.
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__view_name.Text(), "V_OLD");
+        EXPECT_EQ(Form().bas__single_table.Value(), forms::vbChecked);
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Customers");
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__view_name.Text(), "_V1"); })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      .Check([&] { EXPECT_EQ(Form().bas__view_name.Text(), "_V1"); })
+      .Do("select", [&] { SelectAll(Form().bas__view_name)(); })
+      .Type("V_OLD")
+      .Tab()
+      .Check([&] {
+        ViewForm& f = Form();
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(appservices::gVsCurrView, "V_OLD");
+        EXPECT_FALSE(f.bas__table_name.Enabled());
+        EXPECT_FALSE(f.bas__single_table.Enabled());
+        EXPECT_FALSE(f.Func(1).Enabled());
+      })
+      .Do("another user", [&] { Query("UPDATE qvd_libdef_views SET mod_sign = 'OTH' WHERE view_name = 'V_OLD'"); })
+      .Do("select", [&] { SelectAll(Form().bas__comment_text)(); })
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Do("save again", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Query("SELECT comment_text FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"Old one"});
+        EXPECT_EQ(Query("SELECT mod_sign FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"OTH"});
+      })
+      .Do("to the key", [&] { Form().bas__view_name.SetFocus(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_TRUE(Form().bas__table_name.Enabled());
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Deletion of view V_OLD is not allowed.\n\nUsed as basetable in module VMOD.")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT view_name FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"V_OLD"});
+      })
+      // Read again, the change is saved; the dictionary manager is not
+      // refreshed after an update.
+      .Tab()
+      .Do("select", [&] { SelectAll(Form().bas__comment_text)(); })
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT comment_text FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"Mine"});
+        EXPECT_EQ(Query("SELECT mod_sign FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"OTH"});
+        EXPECT_EQ(dictionary_manager::dict_tviews().Refreshes(), 1);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Windows take the lowest free instance; the dictionary manager's
+// properties open the current view in the attribute area.
+TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOnce) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto captions = [] {
+    Rows out;
+    for (auto* f : vwtma_ms().OpenWindows()) out.push_back(f->Caption);
+    return out;
+  };
+  auto close_active = [&]() -> forms::ScriptedUser& {
+    return user.Menu(frame->M("file_menu")).Menu(frame->M("file_com_close"));
+  };
+  NewView(user);
+  NewView(user).Check([&] {
+    EXPECT_EQ(captions(), (Rows{"Maintain View[ 1]", "Maintain View[ 2]"}));
+    EXPECT_GT(Form(1).Top, Form(0).Top);
+  });
+  close_active();
+  NewView(user).Check([&] {
+    EXPECT_EQ(captions(), (Rows{"Maintain View[ 1]", "Maintain View[ 2]"}));
+    EXPECT_EQ(vwtma_ms().mVoForms.size(), 2u);
+  });
+  close_active();
+  close_active();
+  user
+      .Do("a stored view", [&] {
+        Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, single_table) VALUES ('V_OLD', "
+              "'CUSTOMER', 'Old one', 'N')");
+        appservices::gVsCurrView = "V_OLD";
+        vwtma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews());
+      })
+      .Check([&] {
+        ViewForm& f = Form();
+        EXPECT_EQ(captions(), Rows{"Maintain View[ 1]"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(f.bas__comment_text.Text(), "Old one");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__comment_text);
+        EXPECT_FALSE(f.bas__table_name.Enabled());
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The View Columns window: a view used by another view is not changed; the
+// key columns of the base table stay when all columns leave; unsaved moves
+// are asked about on closing; a related table with included columns stays.
+TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  NewView(user).Type("res_k").Tab();
+  user.Do("base table", [&] { Form().bas__table_name.SetFocus(); })
+      .Type("RESERVATION")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Do("used by another view", [&] {
+        Query("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) VALUES "
+              "('OTHER', 'RES_K', 'RESERVATION_ID', 'R_ID')");
+        auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
+        tree.Clear();
+        tree.Add("View#RES_K", "RES_K");
+        tree.SetSelectedItem(&tree.Item("View#RES_K"));
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictvcols_m"))
+      .Do(">>", [&] { Columns().ComMoveAll1.UserClick(); })
+      .Answer(vbOK, "View RES_K is referenced by another View.\nNo modifications of this view is allowed.")
+      .Do("save", [&] { Columns().com_save.UserClick(); })
+      .Answer(vbOK, "View RES_K is referenced by another View.\nNo modifications of this view is allowed.")
+      .Check([&] { EXPECT_EQ(List(Columns().grd_incl), Rows{"RESERVATION_ID"}); })
+      .Do("close", [&] { Columns().com_close.UserClick(); })
+      .Do("no longer used", [&] { Query("DELETE FROM qvd_libdef_view_cols WHERE view_name = 'OTHER'"); })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictvcols_m"))
+      .Check([&] { EXPECT_EQ(Columns().Caption, "View Columns[1] [RES_K]"); })
+      .Do(">>", [&] { Columns().ComMoveAll1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(List(Columns().grd_incl).size(), 15u);
+        EXPECT_EQ(Columns().PanelTextAvail.Caption, "0");
+      })
+      .Do("<<", [&] { Columns().ComMoveAll2.UserClick(); })
+      .Answer(vbYes,
+              "Can not remove column RESERVATION_ID.\nThe column is a key column for the actual base table "
+              "RESERVATION.\n\nDo You want to move the rest of the columns?")
+      .Check([&] {
+        EXPECT_EQ(List(Columns().grd_incl), Rows{"RESERVATION_ID"});
+        EXPECT_EQ(List(Columns().grd_avail).size(), 14u);
+      })
+      .Do("close", [&] { Columns().com_close.UserClick(); })
+      .Answer(forms::vbNo, "Form: View Columns[1] [RES_K].\n\nDo You want to close without saving Your changes?")
+      .Check([&] { EXPECT_TRUE(Columns().Loaded()); })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_avail.UserClickCell(2, 0); })
+      .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
+      .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); });
+  Pick(user, false, "CUSTOMER", "CU_NOTE").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  user.Do("save", [&] { Columns().com_save.UserClick(); })
+      .Check([&] { EXPECT_EQ(ViewColumnsInCatalog("res_k"), (Rows{"cu_note", "reservation_id"})); })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
+      .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_incl.UserClickCell(1, 0); })
+      .Do("<", [&] { vwcrt_bB()->ComMove2.UserClick(); })
+      .Answer(vbOK, "Can not remove table CUSTOMER.\nColumns of this table are defined as included columns.")
+      .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
+      .Do("Cancel", [&] { vwcrt_bB()->com_skip_value.UserClick(); })
+      .Check([&] { EXPECT_EQ(gVsRelChosenTables, Rows{" "}); })
+      // Saved, the window closes without a question.
+      .Do("close", [&] { Columns().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Columns().Loaded()); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace views::testing
