@@ -15,6 +15,7 @@
 #include "design/dbaccess/views.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 
 namespace views {
@@ -293,6 +294,12 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
   MouseMove += [](int, int, forms::Twips, forms::Twips) {
     ShowStatusText(" Select columns to be used in the current View");
   };
+  auto right_press = [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == forms::vbRightButton) ShowPopupMenu();
+  };
+  MouseDown += right_press;
+  grd_avail.MouseDown += right_press;
+  grd_incl.MouseDown += right_press;
   t_com_surrounding.MouseMove += [](int, int, forms::Twips, forms::Twips) {
     if (!design::StatusBarInfo().empty()) design::SetStatusBarInfo("");
   };
@@ -348,6 +355,25 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
 void ViewColumnsForm::CloseClicked() {
   appservices::gVsFindOk = "N";
   Unload();
+}
+
+void ViewColumnsForm::ShowPopupMenu() {
+  appservices::WOLK_DisablePopupMenus();
+  forms::MdiForm* frame = appservices::gVoMdiFrame;
+  if (!frame) return;
+  auto item = [frame](const char* name) { return dynamic_cast<forms::MenuItem*>(frame->Find(name)); };
+  for (const char* hidden : {"btab_popup_ComFindSendCols", "btab_popup_ComFindRecCols", "btab_popup_ComGen"})
+    if (auto* m = item(hidden)) m->SetVisible(false);
+  for (const char* shown : {"btab_popup_ComRelTables", "btab_popup_ComAttr"})
+    if (auto* m = item(shown)) m->SetVisible(true);
+  for (const char* on : {"btab_popup_com_close", "btab_popup_com_help"})
+    if (auto* m = item(on)) m->SetEnabled(true);
+  const std::pair<const char*, forms::CommandButton*> mirrored[] = {
+      {"btab_popup_ComAttr", &ComAttr}, {"btab_popup_ComRelTables", &ComRelTables}, {"btab_popup_com_save", &com_save}};
+  for (auto [name, button] : mirrored)
+    if (auto* m = item(name)) m->SetEnabled(button->Enabled());
+  appservices::gVoPopupForm = this;
+  if (auto* menu = item("btab_popup_menu")) frame->PopupMenu(*menu, forms::vbPopupMenuRightButton);
 }
 
 void ViewColumnsForm::SetMenuState() {
@@ -506,17 +532,11 @@ void ViewColumnsForm::Move(bool included_out, bool all) {
   int first = all ? 1 : source.SelStartRow(), last = all ? source.Rows() - 1 : source.SelEndRow();
   if (first > last) std::swap(first, last);
   std::vector<std::vector<std::string>> kept;
-  if (included_out) {
-    if (!ChkKeyRows(first, last, all, kept)) return;
-    if (all) last = source.Rows() - 1;
-    else last = first + (last - first);  // a selection move keeps no row
-  }
-  if (all && !kept.empty() && appservices::bldrGridIsEmpty(source)) {
-    // Every row but the kept ones has gone.
-  } else {
-    appservices::bldrAppendGridRows(source, target, first, last);
-    appservices::bldrDelGridRows(source, last, first);
-  }
+  // The rule takes the kept rows out first (a selection move keeps none).
+  if (included_out && !ChkKeyRows(first, last, all, kept)) return;
+  if (all) last = source.Rows() - 1;
+  appservices::bldrAppendGridRows(source, target, first, last);
+  appservices::bldrDelGridRows(source, last, first);
   if (!all) appservices::bldrSetGridTopRow(source, first);
   if (all && included_out) PutBack(grd_incl, kept);
   ShowCounts();

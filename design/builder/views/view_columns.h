@@ -81,6 +81,8 @@ class ViewColumnsForm : public appservices::MaintenanceForm {
   bool ChkKeyRows(int first, int last, bool move_all, std::vector<std::vector<std::string>>& kept);
   void ShowCounts();
   void SetMenuState();
+  // The main window's popup menu of the chooser windows, for this window.
+  void ShowPopupMenu();
 
  protected:
   // Close and Escape: nothing is handed back, the window unloads.

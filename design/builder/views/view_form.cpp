@@ -384,6 +384,7 @@ bool ViewForm::SaveChecks(const std::string& mode) {
 }
 
 int ViewForm::SaveRecordData(const std::string& mode) {
+  deleting_ = false;
   const int rc = vwtma_mc_SaveRecord(mode, N());
   if (rc == 0 && design::gVsIoStatus == appservices::kIoSuccess) SetCurrView(Get("DATA", kViews, "view_name"));
   return rc;
@@ -407,6 +408,7 @@ void ViewForm::RefreshManager() {
 }
 
 bool ViewForm::DeleteAllowed() {
+  deleting_ = false;
   tables::TableUse use;
   use.allowed = "Y";
   const int rc = appservices::CallDataProcedure("ChkDel", [&] { return vwtma_mc_ChkDel(N(), use); });

@@ -466,8 +466,18 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
       .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_NOTE").Do(">", [&] { Columns().ComMove1.UserClick(); });
-  user.Do("save", [&] { Columns().com_save.UserClick(); })
-      .Check([&] { EXPECT_EQ(ViewColumnsInCatalog("res_k"), (Rows{"cu_note", "reservation_id"})); })
+  // Save from the popup menu of the lists.
+  user.Do("right click", [&] { Columns().grd_incl.UserClick(forms::vbRightButton); })
+      .ChoosePopup("Save",
+                   [&](forms::MenuItem&) {
+                     EXPECT_FALSE(frame->M("btab_popup_ComGen").Visible());
+                     EXPECT_TRUE(frame->M("btab_popup_ComRelTables").Enabled());
+                     return &frame->M("btab_popup_com_save");
+                   })
+      .Check([&] {
+        EXPECT_EQ(ViewColumnsInCatalog("res_k"), (Rows{"cu_note", "reservation_id"}));
+        EXPECT_FALSE(Columns().com_save.Enabled());
+      })
       .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
       .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
       .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_incl.UserClickCell(1, 0); })
