@@ -37,17 +37,8 @@ std::string SelectList() {
 // The stored row as the buffers hold it after a read.
 std::vector<std::string> BufferForm(const design::ResultArray& r) {
   std::vector<std::string> values;
-  for (const std::string& c : RelationColumns()) {
-    std::string v = design::ResultColStr(r, platform::ToUpperAscii(c));
-    if (c == "latest_update") {
-      std::string out = v;
-      design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
-      v = out;
-    } else if (c == "cre_date" || c == "mod_date") {
-      v = appservices::ShownShortDate(v);
-    }
-    values.push_back(v);
-  }
+  for (const std::string& c : RelationColumns())
+    values.push_back(appservices::BufferValue(c, design::ResultColStr(r, platform::ToUpperAscii(c))));
   return values;
 }
 

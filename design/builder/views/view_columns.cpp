@@ -92,6 +92,20 @@ void WholeRows(forms::Grid& grid) {
   grid.SetSelEndCol(grid.Cols() - 1);
 }
 
+// The four move buttons and the two lists of a two-list window: a double
+// click moves the row as ">" or "<" does, a selection takes whole rows.
+template <typename Window>
+void WireMoves(Window& w) {
+  w.ComMove1.Click += [&w] { w.Move(false, false); };
+  w.ComMoveAll1.Click += [&w] { w.Move(false, true); };
+  w.ComMove2.Click += [&w] { w.Move(true, false); };
+  w.ComMoveAll2.Click += [&w] { w.Move(true, true); };
+  w.grd_avail.DblClick += [&w] { w.ComMove1.Press(); };
+  w.grd_incl.DblClick += [&w] { w.ComMove2.Press(); };
+  w.grd_avail.SelChange += [&w] { WholeRows(w.grd_avail); };
+  w.grd_incl.SelChange += [&w] { WholeRows(w.grd_incl); };
+}
+
 void SetUpGrid(forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns) {
   grid.SetCols(static_cast<int>(columns.size()));
   grid.SetRows(2);
@@ -201,14 +215,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     b->TabStop = false;
   }
 
-  ComMove1.Click += [this] { Move(false, false); };
-  ComMoveAll1.Click += [this] { Move(false, true); };
-  ComMove2.Click += [this] { Move(true, false); };
-  ComMoveAll2.Click += [this] { Move(true, true); };
-  grd_avail.DblClick += [this] { ComMove1.Press(); };
-  grd_incl.DblClick += [this] { ComMove2.Press(); };
-  grd_avail.SelChange += [this] { WholeRows(grd_avail); };
-  grd_incl.SelChange += [this] { WholeRows(grd_incl); };
+  WireMoves(*this);
   ComAttr.Click += [this] { Attributes(); };
   ComRelTables.Click += [this] { RelatedTables(); };
   com_save.Click += [this] { Save(); };
@@ -810,14 +817,7 @@ RelatedTablesForm::RelatedTablesForm() : Form("vwcrt_bB") {
   com_help.Move(11250, 2900, 375, 375);
   // The three hidden buttons lie outside the client area.
   for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(12000, 0, 495, 375);
-  ComMove1.Click += [this] { Move(false, false); };
-  ComMoveAll1.Click += [this] { Move(false, true); };
-  ComMove2.Click += [this] { Move(true, false); };
-  ComMoveAll2.Click += [this] { Move(true, true); };
-  grd_avail.DblClick += [this] { ComMove1.Press(); };
-  grd_incl.DblClick += [this] { ComMove2.Press(); };
-  grd_avail.SelChange += [this] { WholeRows(grd_avail); };
-  grd_incl.SelChange += [this] { WholeRows(grd_incl); };
+  WireMoves(*this);
   auto ok = [this] {
     appservices::gVsFindOk = "Y";
     Unload();

@@ -42,17 +42,8 @@ std::string SelectList() {
 // workstation's order, the latest update cut to its date.
 std::vector<std::string> BufferForm(const design::ResultArray& r) {
   std::vector<std::string> values;
-  for (const std::string& c : ViewColumns()) {
-    std::string v = design::ResultColStr(r, platform::ToUpperAscii(StoredColumn(c)));
-    if (c == "latest_update") {
-      std::string out = v;
-      design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
-      v = out;
-    } else if (c == "cre_date" || c == "mod_date") {
-      v = appservices::ShownShortDate(v);
-    }
-    values.push_back(v);
-  }
+  for (const std::string& c : ViewColumns())
+    values.push_back(appservices::BufferValue(c, design::ResultColStr(r, platform::ToUpperAscii(StoredColumn(c)))));
   return values;
 }
 
