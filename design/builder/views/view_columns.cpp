@@ -826,6 +826,22 @@ RelatedTablesForm::RelatedTablesForm() : Form("vwcrt_bB") {
     appservices::gVsFindOk = "N";
     Unload();
   };
+  MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    ShowStatusText(" Select related tables to be available in the 'View Columns' window");
+  };
+  const std::pair<forms::Control*, const char*> statuses[] = {
+      {&grd_avail, " Available tables. Move table to included list to make it available"},
+      {&grd_incl, " Tables which will be available in the 'View Columns' window"},
+      {&ComMove1, " Move selected available tables to included list"},
+      {&ComMoveAll1, " Move all available tables to included list"},
+      {&ComMove2, " Move selected included tables to available list"},
+      {&ComMoveAll2, " Move all included tables to available list"},
+      {&com_return_value, " Close the window and return values to the calling form"},
+      {&com_skip_value, " Close the window without returning values to the calling form"}};
+  for (auto [part, text] : statuses) {
+    const std::string t = text;
+    part->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusText(t); };
+  }
   com_return_value.Click += ok;
   com_default.Click += ok;
   com_skip_value.Click += cancel;

@@ -86,6 +86,16 @@ TEST_P(ViewData, ANewViewGetsItsRowsAndItsDatabaseView) {
   EXPECT_EQ(Column("SELECT reservation_id FROM res_keys ORDER BY reservation_id"), (Rows{"1", "2", "3"}));
   EXPECT_TRUE(dictionary_manager::dict_tviews().tree_dictdll.Exists("OLETables#RES_KEYS"));
 
+  // A name with the identifier quote and an apostrophe stays a name.
+  Insert("V\"Q'2", "N");
+  EXPECT_TRUE(InCatalog("v\"q''2"));
+  EXPECT_EQ(Column("SELECT reservation_id FROM \"v\"\"q'2\" WHERE reservation_id = 2"), Rows{"2"});
+  const int slot = vwtma_ms_AddBufferSlot();
+  vwtma_ms_SetBufferValue("DATA", kViews, "view_name", slot, "V\"Q'2");
+  ASSERT_EQ(vwtma_mc_DeleteRecord(slot), 0) << design::gVsOdbcErrorText;
+  EXPECT_FALSE(InCatalog("v\"q''2"));
+  EXPECT_TRUE(InCatalog("res_keys"));
+
   // A single-table view takes every column of its base table.
   Insert("RES_ALL", "Y");
   EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_libdef_view_cols WHERE view_name = 'RES_ALL'"), Rows{"15"});
