@@ -211,6 +211,13 @@ void ViewFormTest::Scenario() {
       .Do("save", [&] { vwcat_uB()->comSave.UserClick(); })
       .Answer(vbOK, "View Column Name CU_FIRST_NAME.\n\nThe name is already used in this View by table CUSTOMER and "
                     "column CU_FIRST_NAME.\nUse another Name.")
+      // A reserved word is only warned about when the box is left.
+      .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
+      .Type("select")
+      .Tab()
+      .Answer(vbOK, "Avoid Reserved Word as Name.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &vwcat_uB()->comCancel); })
+      .Do("back to the name", [&] { vwcat_uB()->txtViewColName.SetFocus(); })
       .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
       .Type("last_name")
       .Do("save", [&] { vwcat_uB()->comSave.UserClick(); })
@@ -466,6 +473,16 @@ TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
       .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
       .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); });
   Pick(user, false, "CUSTOMER", "CU_NOTE").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  // Attributes of a column not stored yet: the question, No does nothing.
+  Pick(user, true, "CUSTOMER", "CU_NOTE")
+      .Do("attributes", [&] { Columns().ComAttr.UserClick(); })
+      .Answer(forms::vbNo,
+              "The selected column does not exist in the database.\n\nDo You want to save Your changes in 'Included "
+              "Columns' list and proceed with Attributes?")
+      .Check([&] {
+        EXPECT_EQ(vwcat_uB(), nullptr);
+        EXPECT_TRUE(Columns().com_save.Enabled());
+      });
   // Save from the popup menu of the lists.
   user.Do("right click", [&] { Columns().grd_incl.UserClick(forms::vbRightButton); })
       .ChoosePopup("Save",
