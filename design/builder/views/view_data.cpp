@@ -185,65 +185,9 @@ int vwtma_mc_DeleteRecord(int n) {
 }
 
 int vwtma_mc_ChkDel(int n, tables::TableUse& use) {
+  // The answer is in `use`; the status word stays.
   design::gVsIoStatus = appservices::kIoNotFound;
-  use = tables::TableUse{};
-  use.allowed = "Y";
-  const std::string view = Data("view_name", n);
-  const std::string key_up = platform::ToUpperAscii(Key());
-  struct Check {
-    std::string sql, table, module, panel, referrer;
-    bool kind;
-  };
-  std::string children;
-  for (int i = 1; i <= 10; ++i)
-    children += std::string(i > 1 ? " OR " : "") + "child_table_" + (i < 10 ? "0" : "") + std::to_string(i) + " = ?";
-  const Check checks[] = {
-      {"SELECT module_name FROM qvd_screen_general WHERE table_name = ?", "QVD_SCREEN_GENERAL", "MODULE_NAME", "", "",
-       false},
-      {"SELECT module_name FROM qvd_screen_fields WHERE table_name = ?", "QVD_SCREEN_FIELDS", "MODULE_NAME", "", "",
-       false},
-      {"SELECT module_name, panel_name FROM qvd_screen_fldpan WHERE table_name = ?", "QVD_SCREEN_FLDPAN",
-       "MODULE_NAME", "PANEL_NAME", "", false},
-      {"SELECT module_name FROM qvd_screen_formnames WHERE table_name = ?", "QVD_SCREEN_FORMNAMES", "MODULE_NAME", "",
-       "", false},
-      {"SELECT module_name FROM qvd_common_select WHERE table_name = ?", "QVD_COMMON_SELECT", "MODULE_NAME", "", "",
-       false},
-      {"SELECT table_name FROM qvd_libdef_fields WHERE target_table = ?", "QVD_LIBDEF_FIELDS", "", "", "TABLE_NAME",
-       true},
-      {"SELECT source_table FROM qvd_libdef_unitykeys WHERE target_table = ?", "QVD_LIBDEF_UNITYKEYS", "", "",
-       "SOURCE_TABLE", true},
-      {"SELECT " + Key() + " FROM " + Views() + " WHERE table_name = ?", "QVD_LIBDEF_VIEWS", "", "", key_up, false},
-      {"SELECT " + Key() + " FROM " + ViewCols() + " WHERE table_name = ?", "QVD_LIBDEF_VIEW_COLS", "", "", key_up,
-       false},
-      {"SELECT table_name FROM qvd_libdef_relations WHERE " + children, "QVD_LIBDEF_RELATIONS", "", "", "TABLE_NAME",
-       false},
-  };
-  auto fail = [&] {
-    use.allowed = "N";
-    return Module().Fail("CHKDEL");
-  };
-  design::ResultArray r;
-  for (const Check& c : checks) {
-    const std::vector<std::string> args(c.table == "QVD_LIBDEF_RELATIONS" ? 10 : 1, view);
-    const int rc = Module().Exec("CHKDEL", c.sql, args, r, 1);
-    if (rc == 100) continue;
-    if (rc != 0) return fail();
-    use.table = c.table;
-    use.allowed = "N";
-    if (!c.module.empty()) use.module = design::ResultColStr(r, c.module);
-    if (!c.panel.empty()) use.panel = design::ResultColStr(r, c.panel);
-    if (!c.referrer.empty()) use.referrer = design::ResultColStr(r, c.referrer);
-    if (c.kind) {
-      // The kind of the table or view that uses this view.
-      design::ResultArray k;
-      const int krc = Module().Exec("CHKDEL", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?",
-                                    {use.referrer}, k, 1);
-      if (krc == 0) use.kind = design::ResultColStr(k, "TABLE_TYPE");
-      else if (krc != 100) return fail();
-    }
-    return 0;
-  }
-  return 0;
+  return tables::WhereUsed(Module(), Data("view_name", n), true, use);
 }
 
 int vwtma_mc_ChkChilds(int /*n*/) {
