@@ -7,6 +7,7 @@
 #include "platform/base/clock.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
+#include "design/dbaccess/text_services.h"
 #include "platform/base/text.h"
 
 namespace appservices {
@@ -132,6 +133,16 @@ std::string StoredShortDate(const std::string& d) {
   if (order == "0") return Pair(d, 4) + Pair(d, 0) + Pair(d, 2);
   if (order == "1") return Pair(d, 4) + Pair(d, 2) + Pair(d, 0);
   return d;
+}
+
+std::string BufferValue(const std::string& column, const std::string& stored) {
+  if (column == "latest_update") {
+    std::string out = stored;
+    design::WOLK_ConvertDate(stored, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
+    return out;
+  }
+  if (column == "cre_date" || column == "mod_date") return ShownShortDate(stored);
+  return stored;
 }
 
 bool TodayShortDate(std::string& out) {

@@ -64,6 +64,10 @@ std::string TodayYymmdd();
 // Without one of the three orders the digits stay as they are.
 std::string ShownShortDate(const std::string& stored);
 std::string StoredShortDate(const std::string& shown);
+// A stored value of a dictionary row as the record buffers hold it: the
+// latest update cut to its date ("yyyy-mm-dd"), the short dates cre_date
+// and mod_date in the workstation's order, any other column as stored.
+std::string BufferValue(const std::string& column, const std::string& stored);
 // Today in the workstation's order; false (and `out` untouched) without
 // one of the three orders.
 bool TodayShortDate(std::string& out);

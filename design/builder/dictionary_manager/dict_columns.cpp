@@ -19,6 +19,7 @@ namespace forms = platform::forms;
 
 ColumnProcedures gColumnProcedures;
 std::function<void(const std::string&, int, const std::string&, forms::Form*)> gOpenPrimaryKeyForm;
+std::function<void(const std::string&, int, const std::string&, forms::Form*)> gOpenViewColumnsForm;
 
 std::string ColumnUseReason(const ColumnUse& use) {
   const std::string& c = use.code;
@@ -92,6 +93,17 @@ void DictTviews::ColumnCommand(const std::string& word, const std::string& colum
     }
     if (!appservices::gVsCurrTable.empty() && gOpenPrimaryKeyForm)
       gOpenPrimaryKeyForm("NAVIGATOR", 0, "WOLK_TOP_MENU", this);
+    return;
+  }
+  if (word == "TWDET_VCOLS") {
+    // The columns of the view of the selected details node, else of the
+    // current view.
+    if (forms::Node* n = tree_twdetails.SelectedItem()) {
+      const TwDetailsIdentity id = TWDetailsIdentity(*n);
+      if (id.object_type == "View") appservices::gVsCurrView = id.table;
+    }
+    if (!appservices::gVsCurrView.empty() && gOpenViewColumnsForm)
+      gOpenViewColumnsForm("NAVIGATOR", 0, "WOLK_TOP_MENU", this);
     return;
   }
   bool known = false;

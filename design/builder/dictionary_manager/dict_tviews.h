@@ -103,6 +103,12 @@ extern std::function<void(const std::string& caller, int caller_index, const std
                           platform::forms::Form* caller_form)>
     gOpenPrimaryKeyForm;
 
+// The open routine of the View Columns window, for the command
+// "TWDET_VCOLS" on the current view; the builder's main window installs it.
+extern std::function<void(const std::string& caller, int caller_index, const std::string& caption,
+                          platform::forms::Form* caller_form)>
+    gOpenViewColumnsForm;
+
 // A menu or item of the main window's popup menus (the hidden form
 // popup_menu_form) by name; the main window installs it when it is made.
 extern std::function<platform::forms::MenuItem&(const std::string& name)> gPopupMenuItem;

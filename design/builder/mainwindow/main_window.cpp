@@ -15,6 +15,7 @@
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/views/view_form.h"
 #include "platform/forms/types.h"
 
 namespace mainwindow {
@@ -353,6 +354,7 @@ void MainMenu::WireStatusBar() {
   appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
   columns::InstallColumnProcedures();
   keys::InstallKeyProcedures();
+  views::InstallViewProcedures();
 }
 
 MainMenu::~MainMenu() {

@@ -37,17 +37,8 @@ std::string SelectList() {
 // The stored row as the buffers hold it after a read.
 std::vector<std::string> BufferForm(const design::ResultArray& r) {
   std::vector<std::string> values;
-  for (const std::string& c : RelationColumns()) {
-    std::string v = design::ResultColStr(r, platform::ToUpperAscii(c));
-    if (c == "latest_update") {
-      std::string out = v;
-      design::WOLK_ConvertDate(v, "yyyy-mm-dd hh:nn:ss.tt", out, "yyyy-mm-dd");
-      v = out;
-    } else if (c == "cre_date" || c == "mod_date") {
-      v = appservices::ShownShortDate(v);
-    }
-    values.push_back(v);
-  }
+  for (const std::string& c : RelationColumns())
+    values.push_back(appservices::BufferValue(c, design::ResultColStr(r, platform::ToUpperAscii(c))));
   return values;
 }
 
@@ -232,10 +223,8 @@ int tabma_mc_ChkChildTable(int n, std::string& word, const std::string& delete_c
   return 0;
 }
 
-int tabma_mc_ChkDel(int n, TableUse& use) {
-  design::gVsIoStatus = appservices::kIoNotFound;
+int WhereUsed(appservices::DataModule& module, const std::string& name, bool referrer_kind, TableUse& use) {
   use = TableUse{};
-  const std::string name = Data("table_name", n);
   const std::string& w = design::gVsViewWord;
   struct Check {
     std::string sql, table, module, panel, referrer;
@@ -268,22 +257,21 @@ int tabma_mc_ChkDel(int n, TableUse& use) {
   design::ResultArray r;
   auto fail = [&] {
     use.allowed = "N";
-    return Module().Fail("CHKDEL");
+    return module.Fail("CHKDEL");
   };
   for (const Check& c : checks) {
     const std::vector<std::string> args(c.table == "QVD_LIBDEF_RELATIONS" ? 10 : 1, name);
-    const int rc = Module().Exec("CHKDEL", c.sql + " ORDER BY 1", args, r, 1);
+    const int rc = module.Exec("CHKDEL", c.sql + " ORDER BY 1", args, r, 1);
     if (rc == 100) continue;
     if (rc != 0) return fail();
     use.table = c.table;
     if (!c.module.empty()) use.module = design::ResultColStr(r, c.module);
     if (!c.panel.empty()) use.panel = design::ResultColStr(r, c.panel);
     if (!c.referrer.empty()) use.referrer = design::ResultColStr(r, c.referrer);
-    design::gVsIoStatus = kIoSuccess;
     if (c.kind) {
       design::ResultArray k;
-      const int krc = Module().Exec("CHKDEL_KIND", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?",
-                                    {name}, k, 1);
+      const int krc = module.Exec("CHKDEL_KIND", "SELECT table_type FROM qvd_libdef_relations WHERE table_name = ?",
+                                  {referrer_kind ? use.referrer : name}, k, 1);
       if (krc == 0) use.kind = design::ResultColStr(k, "TABLE_TYPE");
       else if (krc != 100) return fail();
     }
@@ -292,6 +280,13 @@ int tabma_mc_ChkDel(int n, TableUse& use) {
   }
   use.allowed = "Y";
   return 0;
+}
+
+int tabma_mc_ChkDel(int n, TableUse& use) {
+  design::gVsIoStatus = appservices::kIoNotFound;
+  const int rc = WhereUsed(Module(), Data("table_name", n), false, use);
+  if (rc == 0 && use.allowed == "N") design::gVsIoStatus = kIoSuccess;
+  return rc;
 }
 
 int tabma_mc_DropTable(int n) {

@@ -12,6 +12,10 @@
 #include "design/builder/appservices/maintenance_template.h"
 #include "platform/forms/controls.h"
 
+namespace appservices {
+class DataModule;
+}
+
 namespace tables {
 
 inline constexpr const char* kRelations = "qvd_libdef_relations";
@@ -135,6 +139,12 @@ struct TableUse {
 };
 // The reason line of a refused delete ("" for none).
 std::string TableUseReason(const TableUse& use);
+// The where-used checks of a dictionary table or view `name`, in their
+// order, on the statements of `module`: the first use found (allowed "N"),
+// else allowed "Y". The kind of the existence-check and foreign-key uses is
+// that of `name` itself, or with `referrer_kind` that of the table or view
+// that uses it. 0, or -1 when a query failed (allowed "N", rolled back).
+int WhereUsed(appservices::DataModule& module, const std::string& name, bool referrer_kind, TableUse& use);
 
 // The data module: 0 done (outcome in gVsIoStatus), -1 database failure.
 int tabma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);

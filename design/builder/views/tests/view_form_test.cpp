@@ -1,0 +1,513 @@
+// The view windows in the running builder on the demo dataset KIVROD, on
+// SQLite and PostgreSQL: a view opened from the Dictionary menu's New View
+// item, its columns chosen in the View Columns window that the Dictionary
+// Manager opens, with the Related Tables and Attributes windows.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/views/view_columns.h"
+#include "design/builder/views/view_form.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+
+namespace views::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+class ViewFormTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    Reset();
+  }
+  void TearDown() override {
+    Reset();
+    appservices::gVsCommandButtonsMtab = "Y";
+    MainWindowTest::TearDown();
+  }
+  static void Reset() {
+    vwtma_ms().Reset();
+    ResetViewColumns();
+    dictionary_manager::ResetDictTviews();
+    find::ResetFinders();
+  }
+  forms::ScriptedUser& NewView(forms::ScriptedUser& user) {
+    return user.Check([] { appservices::gVsProject = "ORDERS"; })
+        .Menu(frame->M("dictionary_menu"))
+        .Menu(frame->M("vwtma_m_item"));
+  }
+  static ViewForm& Form(int n = 0) { return vwtma_mB(n); }
+  static const appservices::FormInstanceState& State(int n = 0) { return vwtma_ms().State(n); }
+  static ViewColumnsForm& Columns(int n = 0) { return vwcma_bB(n); }
+  static Rows List(forms::Grid& g, int col = 1) {
+    Rows r;
+    for (int i = 1; i < g.Rows(); ++i) r.push_back(g.TextMatrix(i, col));
+    return r;
+  }
+  static int RowOf(forms::Grid& g, const std::string& table, const std::string& column) {
+    for (int i = 1; i < g.Rows(); ++i)
+      if (g.TextMatrix(i, 0) == table && g.TextMatrix(i, 1) == column) return i;
+    return -1;
+  }
+  static forms::ScriptedUser& Pick(forms::ScriptedUser& user, bool included, const std::string& table,
+                                   const std::string& column) {
+    return user.Do("pick " + column, [=] {
+      forms::Grid& g = included ? Columns().grd_incl : Columns().grd_avail;
+      const int row = RowOf(g, table, column);
+      ASSERT_GT(row, 0) << column;
+      g.UserClickCell(row, 0);
+    });
+  }
+  bool InCatalog(const std::string& view) {
+    return !Query(OnPostgres() ? "SELECT table_name FROM information_schema.views WHERE table_schema = "
+                                 "current_schema() AND table_name = '" + view + "'"
+                               : "SELECT name FROM sqlite_master WHERE type = 'view' AND name = '" + view + "'")
+                .empty();
+  }
+  Rows ViewColumnsInCatalog(const std::string& view) {
+    return Query(OnPostgres() ? "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                "current_schema() AND table_name = '" + view + "' ORDER BY column_name"
+                              : "SELECT name FROM pragma_table_info('" + view + "') ORDER BY name");
+  }
+  void Scenario();
+};
+
+class ViewFormOnServerTest : public ViewFormTest {
+ protected:
+  void SetUp() override {
+    ViewFormTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
+  }
+};
+
+// A view over RESERVATION and CUSTOMER: defined in the view window (a base
+// table that does not exist is refused), its columns chosen through the
+// related tables and named, saved, changed and deleted.
+void ViewFormTest::Scenario() {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  NewView(user)
+      .Check([&] {
+        ViewForm& f = Form();
+        EXPECT_EQ(f.Caption, "Maintain View[ 1]");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__view_name);
+        EXPECT_FALSE(f.Func(1).Enabled());
+      })
+      .Type("res_cust")
+      .Check([&] { EXPECT_EQ(Form().bas__view_name.Text(), "RES_CUST"); })
+      .Tab()
+      .Check([&] {
+        ViewForm& f = Form();
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__comment_text);
+        EXPECT_EQ(f.bas__single_table.Value(), forms::vbUnchecked);
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Insert mode)");
+      })
+      .Type("Rentals, customers")
+      .Tab()
+      .Type("nowhere")
+      .Tab()
+      .Answer(vbOK, "Table Name NOWHERE.\n\nThe Table does not exist in the database.\n")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__table_name.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name);
+        EXPECT_EQ(vwtma_ms_GetBufferValue("VALID", kViews, "table_name", 0), "N");
+      })
+      .Type("reservation")
+      .Tab()
+      .Check([&] { EXPECT_EQ(Form().SR01_comment_text.Text(), "Reservations"); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_views WHERE view_name = 'RES_CUST'"), Rows{"RESERVATION"});
+        EXPECT_EQ(Query("SELECT single_table FROM qvd_libdef_views WHERE view_name = 'RES_CUST'"), Rows{"N"});
+        EXPECT_TRUE(InCatalog("res_cust"));
+        EXPECT_EQ(appservices::gVsCurrView, "RES_CUST");
+        auto& dict = dictionary_manager::dict_tviews();
+        EXPECT_EQ(dict.Refreshes(), 1);
+        EXPECT_TRUE(dict.tree_dictdll.Exists("OLETables#RES_CUST"));
+      })
+      // The Dictionary Manager's View Columns for the view.
+      .Do("view details", [] {
+        auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
+        tree.Clear();
+        tree.Add("View#RES_CUST", "RES_CUST");
+        tree.SetSelectedItem(&tree.Item("View#RES_CUST"));
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictvcols_m"))
+      .Check([&] {
+        ViewColumnsForm& c = Columns();
+        EXPECT_EQ(c.Caption, "View Columns[1] [RES_CUST]");
+        EXPECT_EQ(List(c.grd_incl), Rows{"RESERVATION_ID"});
+        EXPECT_EQ(List(c.grd_avail).size(), 14u);
+        EXPECT_EQ(c.PanelTextIncl.Caption, "1");
+        EXPECT_TRUE(c.ComRelTables.Enabled());
+      })
+      // A key column of the base table stays in the view.
+      .Do("pick key", [&] { Columns().grd_incl.UserClickCell(1, 0); })
+      .Do("<", [&] { Columns().ComMove2.UserClick(); })
+      .Answer(vbOK, "Can not remove column RESERVATION_ID.\nThe column is a key column for the actual base table "
+                    "RESERVATION.")
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .Check([&] {
+        RelatedTablesForm& r = *vwcrt_bB();
+        EXPECT_EQ(List(r.grd_avail, 0), (Rows{"COMPANY", "CUSTOMER", "SITE", "VEHICLE", "VEH_TYPE"}));
+        EXPECT_FALSE(Columns().Enabled());
+      })
+      .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_avail.UserClickCell(2, 0); })
+      .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
+      .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
+      .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Columns().Enabled());
+        EXPECT_GT(RowOf(Columns().grd_avail, "CUSTOMER", "CU_LAST_NAME"), 0);
+      });
+  Pick(user, false, "CUSTOMER", "CU_LAST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  Pick(user, false, "CUSTOMER", "CU_FIRST_NAME").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  // Two columns of the same name from two tables: the second is refused
+  // and nothing of the save stays.
+  Pick(user, false, "CUSTOMER", "CUSTOMER_ID").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  Pick(user, false, "RESERVATION", "CUSTOMER_ID").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  user.Do("save", [&] { Columns().com_save.UserClick(); })
+      .Answer(vbOK, "View Column Name CUSTOMER_ID.\n\nThe name is already used in this View by table CUSTOMER and "
+                    "column CUSTOMER_ID.\nUse another Name.")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_view_cols WHERE view_name = 'RES_CUST'"),
+                  Rows{"RESERVATION_ID"});
+        EXPECT_TRUE(Columns().com_save.Enabled());
+      });
+  Pick(user, true, "RESERVATION", "CUSTOMER_ID").Do("<", [&] { Columns().ComMove2.UserClick(); });
+  user.Do("save", [&] { Columns().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(Columns().com_save.Enabled());
+        EXPECT_EQ(Query("SELECT cu_last_name FROM res_cust ORDER BY reservation_id"),
+                  (Rows{"Lindqvist", "Lindqvist", "Nordmann"}));
+        EXPECT_EQ(ViewColumnsInCatalog("res_cust"),
+                  (Rows{"cu_first_name", "cu_last_name", "customer_id", "reservation_id"}));
+      });
+  // The Attributes window names a column within the view.
+  Pick(user, true, "CUSTOMER", "CU_LAST_NAME")
+      .Do("attributes", [&] { Columns().ComAttr.UserClick(); })
+      .Check([&] {
+        ViewColAttrForm& a = *vwcat_uB();
+        EXPECT_EQ(a.panTableName.Caption, "CUSTOMER");
+        EXPECT_EQ(a.txtViewColName.Text(), "CU_LAST_NAME");
+      })
+      .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
+      .Type("cu_first_name")
+      .Do("save", [&] { vwcat_uB()->comSave.UserClick(); })
+      .Answer(vbOK, "View Column Name CU_FIRST_NAME.\n\nThe name is already used in this View by table CUSTOMER and "
+                    "column CU_FIRST_NAME.\nUse another Name.")
+      // A reserved word is only warned about when the box is left.
+      .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
+      .Type("select")
+      .Tab()
+      .Answer(vbOK, "Avoid Reserved Word as Name.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &vwcat_uB()->comCancel); })
+      .Do("back to the name", [&] { vwcat_uB()->txtViewColName.SetFocus(); })
+      .Do("select", [&] { SelectAll(vwcat_uB()->txtViewColName)(); })
+      .Type("last_name")
+      .Do("save", [&] { vwcat_uB()->comSave.UserClick(); })
+      .Check([&] { EXPECT_EQ(vwcat_uB()->comCancel.Caption, "&Close"); })
+      .Do("close", [&] { vwcat_uB()->comCancel.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT view_col_name FROM qvd_libdef_view_cols WHERE column_name = 'CU_LAST_NAME'"),
+                  Rows{"LAST_NAME"});
+      });
+  // A column taken out: the view is rebuilt without it.
+  Pick(user, true, "CUSTOMER", "CU_FIRST_NAME").Do("<", [&] { Columns().ComMove2.UserClick(); });
+  user.Do("save", [&] { Columns().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(ViewColumnsInCatalog("res_cust"), (Rows{"customer_id", "last_name", "reservation_id"}));
+        EXPECT_EQ(Query("SELECT last_name FROM res_cust WHERE reservation_id = 3"), Rows{"Nordmann"});
+        EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'RES_CUST' ORDER BY column_name"),
+                  (Rows{"CUSTOMER_ID", "LAST_NAME", "RESERVATION_ID"}));
+      })
+      .Do("close columns", [&] { Columns().com_close.UserClick(); })
+      // The view is deleted from its window: the database view goes.
+      .Do("activate the view window", [&] { forms::ActivateForm(Form()); })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_FALSE(InCatalog("res_cust"));
+        EXPECT_TRUE(Query("SELECT view_name FROM qvd_libdef_views WHERE view_name = 'RES_CUST'").empty());
+        EXPECT_TRUE(Query("SELECT view_name FROM qvd_libdef_view_cols WHERE view_name = 'RES_CUST'").empty());
+        EXPECT_EQ(Form().bas__view_name.Text(), "RES_CUST");
+        EXPECT_EQ(appservices::gVsCurrView, "");
+        EXPECT_FALSE(dictionary_manager::dict_tviews().tree_dictdll.Exists("OLETables#RES_CUST"));
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+TEST_F(ViewFormTest, AViewOverTwoTablesIsDefinedChangedAndDropped) { Scenario(); }
+TEST_F(ViewFormOnServerTest, AViewOverTwoTablesIsDefinedChangedAndDropped) {
+  ASSERT_TRUE(OnPostgres());
+  Scenario();
+}
+
+
+// The checks of the view window: the view name on leaving, the base table
+// on saving, the look-up of the base table; browsing; a stored view's base
+// table and flag fixed; another user's change never overwritten; a used
+// view not deleted.
+TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a stored view used by a module", [&] {
+    Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, cre_date, cre_sign, "
+          "mod_date, mod_sign, single_table, latest_update) VALUES ('V_OLD', 'CUSTOMER', 'Old one', 'Old one', "
+          "'980312', 'ADM', '980312', 'ADM', 'Y', '1998-03-12 10:00:00')");
+    Query("INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('VMOD', 'V_OLD')");
+  });
+  NewView(user);
+  const std::pair<const char*, const char*> refused[] = {
+      {"1abc", "The first character in View Name must be a letter."},
+      {"customer", "View Name CUSTOMER.\n\nThe name is already used as a Table Name.\nUse another Name."},
+      {"  ", "View Name is Mandatory."}};
+  for (auto [name, message] : refused) {
+    const std::string m = message;
+    user.Type(name).Tab().Answer(vbOK, m).Check([&, m] {
+      EXPECT_EQ(State().FormMode, "SHOW") << m;
+      EXPECT_EQ(Form().bas__view_name.Text(), "") << m;
+      EXPECT_EQ(forms::ActiveControl(), &Form().bas__view_name) << m;
+      EXPECT_EQ(vwtma_ms_GetBufferValue("VALID", kViews, "view_name", 0), "N") << m;
+    });
+  }
+  auto find_table = [] { return find::Finder("tabfi")->window.get(); };
+  user.Type("_v1")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__comment_text);
+        EXPECT_TRUE(Form().Func(1).Enabled());
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Base Table is Mandatory.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__table_name); })
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(find_table()->Caption, "Find Table"); })
+      .Do("OK", [&] { find_table()->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__table_name.Text(), "COMPANY");
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Companies");
+      })
+      .Do("single table", [&] { Form().bas__single_table.UserClick(); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT single_table FROM qvd_libdef_views WHERE view_name = '_V1'"), Rows{"Y"});
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_libdef_view_cols WHERE view_name = '_V1'"),
+                  Query("SELECT COUNT(*) FROM qvd_libdef_fields WHERE table_name = 'COMPANY'"));
+        EXPECT_TRUE(InCatalog("_v1"));
+      })
+      // Browsing in name order.
+      .Do("first", [&] { Form().com_first.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__view_name.Text(), "V_OLD");
+        EXPECT_EQ(Form().bas__single_table.Value(), forms::vbChecked);
+        EXPECT_EQ(Form().SR01_comment_text.Text(), "Customers");
+      })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Check([&] { EXPECT_EQ(Form().bas__view_name.Text(), "_V1"); })
+      .Do("next", [&] { Form().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      .Check([&] { EXPECT_EQ(Form().bas__view_name.Text(), "_V1"); })
+      .Do("select", [&] { SelectAll(Form().bas__view_name)(); })
+      .Type("V_OLD")
+      .Tab()
+      .Check([&] {
+        ViewForm& f = Form();
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(appservices::gVsCurrView, "V_OLD");
+        EXPECT_FALSE(f.bas__table_name.Enabled());
+        EXPECT_FALSE(f.bas__single_table.Enabled());
+        EXPECT_FALSE(f.Func(1).Enabled());
+      })
+      .Do("another user", [&] { Query("UPDATE qvd_libdef_views SET mod_sign = 'OTH' WHERE view_name = 'V_OLD'"); })
+      .Do("select", [&] { SelectAll(Form().bas__comment_text)(); })
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Do("save again", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Query("SELECT comment_text FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"Old one"});
+        EXPECT_EQ(Query("SELECT mod_sign FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"OTH"});
+      })
+      .Do("to the key", [&] { Form().bas__view_name.SetFocus(); })
+      .Answer(vbYes, "Do you want to leave Attributes without saving current record?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_TRUE(Form().bas__table_name.Enabled());
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Deletion of view V_OLD is not allowed.\n\nUsed as basetable in module VMOD.")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT view_name FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"V_OLD"});
+      })
+      // Read again, the change is saved; the dictionary manager is not
+      // refreshed after an update.
+      .Tab()
+      .Do("select", [&] { SelectAll(Form().bas__comment_text)(); })
+      .Type("Mine")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT comment_text FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"Mine"});
+        EXPECT_EQ(Query("SELECT mod_sign FROM qvd_libdef_views WHERE view_name = 'V_OLD'"), Rows{"OTH"});
+        EXPECT_EQ(dictionary_manager::dict_tviews().Refreshes(), 1);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// Windows take the lowest free instance; the dictionary manager's
+// properties open the current view in the attribute area.
+TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOnce) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto captions = [] {
+    Rows out;
+    for (auto* f : vwtma_ms().OpenWindows()) out.push_back(f->Caption);
+    return out;
+  };
+  auto close_active = [&]() -> forms::ScriptedUser& {
+    return user.Menu(frame->M("file_menu")).Menu(frame->M("file_com_close"));
+  };
+  NewView(user);
+  NewView(user).Check([&] {
+    EXPECT_EQ(captions(), (Rows{"Maintain View[ 1]", "Maintain View[ 2]"}));
+    EXPECT_GT(Form(1).Top, Form(0).Top);
+  });
+  close_active();
+  NewView(user).Check([&] {
+    EXPECT_EQ(captions(), (Rows{"Maintain View[ 1]", "Maintain View[ 2]"}));
+    EXPECT_EQ(vwtma_ms().mVoForms.size(), 2u);
+  });
+  close_active();
+  close_active();
+  user
+      .Do("a stored view", [&] {
+        Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, single_table) VALUES ('V_OLD', "
+              "'CUSTOMER', 'Old one', 'N')");
+        appservices::gVsCurrView = "V_OLD";
+        vwtma_ms_OpenForm("NAVIGATOR", 0, "WOLK_TOP_MENU", &dictionary_manager::dict_tviews());
+      })
+      .Check([&] {
+        ViewForm& f = Form();
+        EXPECT_EQ(captions(), Rows{"Maintain View[ 1]"});
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(f.bas__comment_text.Text(), "Old one");
+        EXPECT_EQ(forms::ActiveControl(), &f.bas__comment_text);
+        EXPECT_FALSE(f.bas__table_name.Enabled());
+        EXPECT_EQ(design::StatusBarInfo(), "  Edit record attributes (Update mode)");
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The View Columns window: a view used by another view is not changed; the
+// key columns of the base table stay when all columns leave; unsaved moves
+// are asked about on closing; a related table with included columns stays.
+TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  NewView(user).Type("res_k").Tab();
+  user.Do("base table", [&] { Form().bas__table_name.SetFocus(); })
+      .Type("RESERVATION")
+      .Tab()
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Do("used by another view", [&] {
+        Query("INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) VALUES "
+              "('OTHER', 'RES_K', 'RESERVATION_ID', 'R_ID')");
+        auto& tree = dictionary_manager::dict_tviews().tree_twdetails;
+        tree.Clear();
+        tree.Add("View#RES_K", "RES_K");
+        tree.SetSelectedItem(&tree.Item("View#RES_K"));
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictvcols_m"))
+      .Do(">>", [&] { Columns().ComMoveAll1.UserClick(); })
+      .Answer(vbOK, "View RES_K is referenced by another View.\nNo modifications of this view is allowed.")
+      .Do("save", [&] { Columns().com_save.UserClick(); })
+      .Answer(vbOK, "View RES_K is referenced by another View.\nNo modifications of this view is allowed.")
+      .Check([&] { EXPECT_EQ(List(Columns().grd_incl), Rows{"RESERVATION_ID"}); })
+      .Do("close", [&] { Columns().com_close.UserClick(); })
+      .Do("no longer used", [&] { Query("DELETE FROM qvd_libdef_view_cols WHERE view_name = 'OTHER'"); })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dictvcols_m"))
+      .Check([&] { EXPECT_EQ(Columns().Caption, "View Columns[1] [RES_K]"); })
+      .Do(">>", [&] { Columns().ComMoveAll1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(List(Columns().grd_incl).size(), 15u);
+        EXPECT_EQ(Columns().PanelTextAvail.Caption, "0");
+      })
+      .Do("<<", [&] { Columns().ComMoveAll2.UserClick(); })
+      .Answer(vbYes,
+              "Can not remove column RESERVATION_ID.\nThe column is a key column for the actual base table "
+              "RESERVATION.\n\nDo You want to move the rest of the columns?")
+      .Check([&] {
+        EXPECT_EQ(List(Columns().grd_incl), Rows{"RESERVATION_ID"});
+        EXPECT_EQ(List(Columns().grd_avail).size(), 14u);
+      })
+      .Do("close", [&] { Columns().com_close.UserClick(); })
+      .Answer(forms::vbNo, "Form: View Columns[1] [RES_K].\n\nDo You want to close without saving Your changes?")
+      .Check([&] { EXPECT_TRUE(Columns().Loaded()); })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_avail.UserClickCell(2, 0); })
+      .Do(">", [&] { vwcrt_bB()->ComMove1.UserClick(); })
+      .Do("OK", [&] { vwcrt_bB()->com_return_value.UserClick(); });
+  Pick(user, false, "CUSTOMER", "CU_NOTE").Do(">", [&] { Columns().ComMove1.UserClick(); });
+  // Attributes of a column not stored yet: the question, No does nothing.
+  Pick(user, true, "CUSTOMER", "CU_NOTE")
+      .Do("attributes", [&] { Columns().ComAttr.UserClick(); })
+      .Answer(forms::vbNo,
+              "The selected column does not exist in the database.\n\nDo You want to save Your changes in 'Included "
+              "Columns' list and proceed with Attributes?")
+      .Check([&] {
+        EXPECT_EQ(vwcat_uB(), nullptr);
+        EXPECT_TRUE(Columns().com_save.Enabled());
+      });
+  // Save from the popup menu of the lists.
+  user.Do("right click", [&] { Columns().grd_incl.UserClick(forms::vbRightButton); })
+      .ChoosePopup("Save",
+                   [&](forms::MenuItem&) {
+                     EXPECT_FALSE(frame->M("btab_popup_ComGen").Visible());
+                     EXPECT_TRUE(frame->M("btab_popup_ComRelTables").Enabled());
+                     return &frame->M("btab_popup_com_save");
+                   })
+      .Check([&] {
+        EXPECT_EQ(ViewColumnsInCatalog("res_k"), (Rows{"cu_note", "reservation_id"}));
+        EXPECT_FALSE(Columns().com_save.Enabled());
+      })
+      .Do("related tables", [&] { Columns().ComRelTables.UserClick(); })
+      .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
+      .Do("pick CUSTOMER", [&] { vwcrt_bB()->grd_incl.UserClickCell(1, 0); })
+      .Do("<", [&] { vwcrt_bB()->ComMove2.UserClick(); })
+      .Answer(vbOK, "Can not remove table CUSTOMER.\nColumns of this table are defined as included columns.")
+      .Check([&] { EXPECT_EQ(List(vwcrt_bB()->grd_incl, 0), Rows{"CUSTOMER"}); })
+      .Do("Cancel", [&] { vwcrt_bB()->com_skip_value.UserClick(); })
+      .Check([&] { EXPECT_EQ(gVsRelChosenTables, Rows{" "}); })
+      // Saved, the window closes without a question.
+      .Do("close", [&] { Columns().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Columns().Loaded()); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace views::testing

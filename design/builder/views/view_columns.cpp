@@ -1,0 +1,1097 @@
+#include "design/builder/views/view_columns.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/maintenance_template.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/appservices/session.h"
+#include "design/dbaccess/dictionary.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
+#include "design/dbaccess/views.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
+
+namespace views {
+
+namespace forms = platform::forms;
+using appservices::kIoNotFound;
+using appservices::kIoSuccess;
+
+std::string NoViewsMessage();
+
+std::vector<ViewColumnsInstance> gVtVwcmaInst;
+int gViVwcmaReferenced = 0;
+ViewColumnRecord gVtViewColumn;
+design::ResultArray gVsAvailCols, gVsInclCols, gVsAvailColRows;
+TextList gVsColTables;
+TextList gVsRelInclTables, gVsRelUsedTables, gVsRelChosenTables;
+ViewColAttrState gVtViewColAttr;
+RelatedTablesState gVtVwcrtInst;
+
+namespace {
+
+std::vector<std::unique_ptr<ViewColumnsForm>>& Windows() {
+  static std::vector<std::unique_ptr<ViewColumnsForm>> windows;
+  return windows;
+}
+std::unique_ptr<RelatedTablesForm>& RelatedWindow() {
+  static std::unique_ptr<RelatedTablesForm> window;
+  return window;
+}
+std::unique_ptr<ViewColAttrForm>& AttrWindow() {
+  static std::unique_ptr<ViewColAttrForm> window;
+  return window;
+}
+
+const char* const kColumnNames[] = {"TABLE_NAME", "COLUMN_NAME", "STORAGE_TYPE",
+                                    "CHAR_STORED", "DOMAIN_NAME", "COMMENT_TEXT"};
+
+void Box(const std::string& text, int buttons = forms::vbExclamation) {
+  forms::MsgBox(text, buttons, design::gVsAppTitle);
+}
+void Refuse(const std::string& text) {
+  forms::Beep();
+  Box(text);
+}
+
+bool Failed() { return design::gVsIoStatus == "UNEXP_ERROR" || design::gVsIoStatus == appservices::kIoOdbcError; }
+
+template <typename T>
+void SafeFocus(T& c) {
+  try {
+    c.SetFocus();
+  } catch (const forms::RuntimeError&) {
+  }
+}
+
+void EnableMain(const char* name, bool on) {
+  if (!appservices::gVoMdiFrame) return;
+  if (forms::Control* c = appservices::gVoMdiFrame->Find(name)) c->SetEnabled(on);
+}
+
+// The status text of a part of a window, shown when the bar holds another.
+void ShowStatusText(const std::string& text) {
+  if (design::StatusBarInfo() == text) return;
+  appservices::WOLK_ResetStatusBar("ALL");
+  design::SetStatusBarInfo(text);
+}
+
+// Whole rows: a selection that starts at a data row is widened to every
+// column.
+void WholeRows(forms::Grid& grid) {
+  if (grid.SelStartRow() < 1) return;
+  grid.SetCol(0);
+  grid.SetSelStartCol(0);
+  grid.SetSelEndCol(grid.Cols() - 1);
+}
+
+// The four move buttons and the two lists of a two-list window: a double
+// click moves the row as ">" or "<" does, a selection takes whole rows.
+template <typename Window>
+void WireMoves(Window& w) {
+  w.ComMove1.Click += [&w] { w.Move(false, false); };
+  w.ComMoveAll1.Click += [&w] { w.Move(false, true); };
+  w.ComMove2.Click += [&w] { w.Move(true, false); };
+  w.ComMoveAll2.Click += [&w] { w.Move(true, true); };
+  w.grd_avail.DblClick += [&w] { w.ComMove1.Press(); };
+  w.grd_incl.DblClick += [&w] { w.ComMove2.Press(); };
+  w.grd_avail.SelChange += [&w] { WholeRows(w.grd_avail); };
+  w.grd_incl.SelChange += [&w] { WholeRows(w.grd_incl); };
+}
+
+void SetUpGrid(forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns) {
+  grid.SetCols(static_cast<int>(columns.size()));
+  grid.SetRows(2);
+  grid.SetFixedRows(1);
+  grid.SetFixedCols(0);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    grid.SetTextMatrix(0, static_cast<int>(c), columns[c].first);
+    grid.SetColWidth(static_cast<int>(c), columns[c].second * 120);
+  }
+}
+
+std::vector<std::string> RowCells(forms::Grid& grid, int row) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < grid.Cols(); ++c) cells.push_back(grid.TextMatrix(row, c));
+  return cells;
+}
+
+// Puts refused or kept rows back into a grid: the first into row 1, the
+// others appended.
+void PutBack(forms::Grid& grid, const std::vector<std::vector<std::string>>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i == 0) {
+      if (grid.Rows() < 2) grid.SetRows(2);
+      for (int c = 0; c < grid.Cols() && c < static_cast<int>(rows[i].size()); ++c)
+        grid.SetTextMatrix(1, c, rows[i][static_cast<std::size_t>(c)]);
+    } else {
+      std::string line;
+      for (std::size_t c = 0; c < rows[i].size(); ++c) line += (c ? "\t" : "") + rows[i][c];
+      grid.AddItem(line);
+    }
+  }
+}
+
+void EnableSaveImages(bool on) {
+  EnableMain("file_com_save", on);
+  if (!appservices::gVoMdiFrame || !appservices::gVoToolbarBitmaps) return;
+  auto* store = dynamic_cast<forms::Image*>(
+      appservices::gVoToolbarBitmaps->Find(on ? "toolbar_img_save_up" : "toolbar_img_save_disabled"));
+  if (!store) return;
+  for (int i = 0; i <= 1; ++i)
+    if (auto* image = dynamic_cast<forms::Image*>(appservices::gVoMdiFrame->Find("toolbar_img_save", i)))
+      image->Picture = store->Picture;
+}
+
+}  // namespace
+
+// ---- the View Columns window ---------------------------------------------------
+
+ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View Columns", slot + 1), slot_(slot) {
+  KeyPreview = true;
+  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last, &com_delete, &com_attributes,
+                                  &com_undo, &com_extattr})
+    b->SetVisible(false);
+  LabelAvail.Caption = "Available Columns:";
+  LabelIncl.Caption = "Included Columns:";
+  LabelAvail.Move(90, 60, 2000, 225);
+  LabelIncl.Move(90, 2400, 2000, 225);
+  PanelTextAvail.Move(9000, 60, 435, 285);
+  PanelTextIncl.Move(9000, 2400, 435, 285);
+  PanelGrdAvail.Move(90, 330, 9300, 1950);
+  PanelGrdIncl.Move(90, 2670, 9300, 1950);
+  grd_avail.SetContainer(&PanelGrdAvail);
+  grd_incl.SetContainer(&PanelGrdIncl);
+  grd_avail.Move(45, 45, 9210, 1860);
+  grd_incl.Move(45, 45, 9210, 1860);
+  const std::vector<std::pair<const char*, int>> columns = {{"Table Name", 13}, {"Column Name", 16}, {"Store Type", 8},
+                                                            {"Length", 5},      {"Domain Name", 15}, {"Comment", 25}};
+  for (forms::Grid* g : {&grd_avail, &grd_incl}) {
+    SetUpGrid(*g, columns);
+    g->SetColAlignment(2, 2);
+    g->SetColAlignment(3, 2);
+  }
+  ComMove1.Caption = ">";
+  ComMoveAll1.Caption = ">>";
+  ComMove2.Caption = "<";
+  ComMoveAll2.Caption = "<<";
+  int left = 2400;
+  for (forms::CommandButton* b : {&ComMove1, &ComMoveAll1, &ComMove2, &ComMoveAll2}) {
+    b->Move(left, 2310, 495, 330);
+    left += 540;
+  }
+  ComAttr.Caption = "&Attributes...";
+  ComAttr.Move(5400, 2310, 1500, 330);
+  ComRelTables.Caption = "Related &Tables...";
+  ComRelTables.Move(7000, 2310, 1800, 330);
+  pan_comm_1.Move(0, 4700, 9500, 465);
+  pan_comm_2.Move(0, 4700, 9500, 465);
+  com_helpF1.Caption = "He&lp";
+  com_save.Caption = "Save";
+  com_close.Caption = "&Close";
+  left = 90;
+  for (forms::CommandButton* b : {&com_helpF1, &com_save, &com_close}) {
+    b->SetContainer(&pan_comm_2);
+    b->Move(left, 45, 1140, 375);
+    left += 1215;
+  }
+  com_guide.Caption = "Guide Me";
+  com_guide.Move(8400, 4760, 825, 375);
+  com_default.Caption = "DEF";
+  com_default.Default = true;
+  com_escape.Caption = "ESC";
+  com_escape.Cancel = true;
+  com_show_calling_form.Caption = "CF";
+  picture_hide_buttons.Move(9600, 0, 600, 1200);
+  for (forms::CommandButton* b : {&com_default, &com_escape, &com_show_calling_form, &com_help}) {
+    b->SetContainer(&picture_hide_buttons);
+    b->TabStop = false;
+  }
+
+  WireMoves(*this);
+  ComAttr.Click += [this] { Attributes(); };
+  ComRelTables.Click += [this] { RelatedTables(); };
+  com_save.Click += [this] { Save(); };
+  com_default.Click += [this] { Save(); };
+  com_close.MouseDown += [](int, int, forms::Twips, forms::Twips) {
+    appservices::gVsFindOk = "N";
+    appservices::gVsSkipFieldCheck = "Y";
+  };
+  com_escape.Click += [this] { CloseClicked(); };
+  com_show_calling_form.Click += [this] {
+    try {
+      ZOrder();
+    } catch (const forms::RuntimeError&) {
+    }
+  };
+  com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+  com_helpF1.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  com_helpF1.Click += [] {
+    appservices::gVsSkipFieldCheck = "Y";
+    appservices::glo_showHelpTopic("vwcol_hlp");
+    if (appservices::gVoFocusField) SafeFocus(*appservices::gVoFocusField);
+  };
+  auto guide = [] {
+    appservices::gVsSkipFieldCheck = "Y";
+    if (appservices::gShowGuideModal) appservices::gShowGuideModal("VIEW_COL");
+  };
+  com_guide.MouseDown += [guide](int, int, forms::Twips, forms::Twips) { guide(); };
+  KeyDown += [this, guide](int& key, int shift) {
+    if (key == forms::vbKeyF1) {
+      appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? "vwcol_hlp" : "vwcol_hlpxxx");
+      key = 0;
+      return;
+    }
+    forms::App().HelpFile.clear();
+    if (key == 71 && (shift & forms::vbAltMask)) guide();
+  };
+  struct Help {
+    forms::Grid* grid;
+    const char* field;
+    const char* line1;
+    const char* line5;
+    const char* label;
+    const char* status;
+  };
+  const Help helps[] = {
+      {&grd_avail, "vwcma_bf_grd_avail", "Available columns to use in a DB view.",
+       "Doubleclick to move the column to the included columns list.", "List of Available Columns",
+       " Available columns. Must be moved to included list to be used in the View"},
+      {&grd_incl, "vwcma_bf_grd_incl", "Included columns to be used in a DB view.",
+       "Doubleclick to move the column to the available columns list.", "List of Included Columns",
+       " Columns included in the current View"}};
+  for (const Help& h : helps) {
+    forms::Grid* grid = h.grid;
+    grid->GotFocus += [this, h, grid] {
+      appservices::gVsCurrField = h.field;
+      appservices::gVsFieldCheck = "N";
+      appservices::gVsHelpText1 = h.line1;
+      appservices::gVsHelpText2.clear();
+      appservices::gVsHelpText3 = "Click a row to select a column.";
+      appservices::gVsHelpText4.clear();
+      appservices::gVsHelpText5 = h.line5;
+      appservices::gVsHelpText6.clear();
+      appservices::gVsHelpText7.clear();
+      appservices::gVsHelpLabel = h.label;
+      appservices::gVoFocusField = grid;
+      SetMenuState();
+    };
+    const std::string status = h.status;
+    grid->MouseMove += [status](int, int, forms::Twips, forms::Twips) { ShowStatusText(status); };
+  }
+  const std::pair<forms::Control*, const char*> statuses[] = {
+      {&ComAttr, " Define attributes for the selected row"},
+      {&ComMove1, " Move selected available columns to included list"},
+      {&ComMove2, " Move selected included columns to available list"},
+      {&ComMoveAll1, " Move all available columns to included list"},
+      {&ComMoveAll2, " Move all included columns to available list"},
+      {&ComRelTables, " Select related tables to extend available columns"},
+      {&com_save, " Save changes in database"}};
+  for (auto [control, text] : statuses) {
+    const std::string t = text;
+    control->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusText(t); };
+  }
+  MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    ShowStatusText(" Select columns to be used in the current View");
+  };
+  auto right_press = [this](int button, int, forms::Twips, forms::Twips) {
+    if (button == forms::vbRightButton) ShowPopupMenu();
+  };
+  MouseDown += right_press;
+  grd_avail.MouseDown += right_press;
+  grd_incl.MouseDown += right_press;
+  t_com_surrounding.MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    if (!design::StatusBarInfo().empty()) design::SetStatusBarInfo("");
+  };
+  LoadEvent += [] {
+    if (design::gVsDdlViews == "N") Box(NoViewsMessage());
+  };
+  Activate += [this] {
+    appservices::gVsFindOk = "Y";
+    appservices::gVsFieldCheck = "N";
+    appservices::gVsSkipFieldCheck = "N";
+    appservices::gVsPendingCommand.clear();
+    appservices::WOLK_DisablePopupMenus();
+    appservices::WOLK_DisableRecordMenu();
+    appservices::WOLK_DisableNavImages();
+    for (const char* n : {"file_com_save", "file_com_close", "help_com_help"}) EnableMain(n, true);
+    for (const char* n : {"edit_com_attributes", "file_com_next_page", "file_com_first_page", "edit_com_new_record"})
+      EnableMain(n, false);
+    SetMenuState();
+    appservices::gVsCurrView = Inst().view_name;
+    appservices::WOLK_ShowCurrTable();
+    if (WindowState() == forms::vbMinimized) return;
+    if (!design::StatusBarInfo().empty()) {
+      appservices::WOLK_ResetStatusBar("ALL");
+      design::SetStatusBarInfo("");
+    }
+  };
+  Resize += [this] {
+    if (WindowState() == forms::vbMaximized) SetWindowState(forms::vbNormal);
+  };
+  QueryUnload += [this](bool& cancel, int mode) {
+    if (Inst().changed != 0) {
+      const int answer = forms::MsgBox("Form: " + Caption + ".\n\nDo You want to close without saving Your changes?",
+                                       forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
+      if (answer != forms::vbYes) {
+        cancel = true;
+        if (mode == forms::vbFormMDIForm && Enabled()) SafeFocus(*this);
+      }
+    }
+    appservices::gVsCloseClicked = "N";
+  };
+  UnloadEvent += [this](bool& cancel) {
+    if (cancel) return;
+    appservices::gVsFieldCheck = "N";
+    appservices::gVsSkipFieldCheck = "N";
+    appservices::gVsPendingCommand.clear();
+    Inst().in_use = 0;
+    appservices::WOLK_DisablePopupMenus();
+    appservices::WOLK_DisableRecordMenu();
+    appservices::WOLK_DisableNavImages();
+  };
+}
+
+void ViewColumnsForm::CloseClicked() {
+  appservices::gVsFindOk = "N";
+  Unload();
+}
+
+void ViewColumnsForm::ShowPopupMenu() {
+  appservices::WOLK_DisablePopupMenus();
+  forms::MdiForm* frame = appservices::gVoMdiFrame;
+  if (!frame) return;
+  auto item = [frame](const char* name) { return dynamic_cast<forms::MenuItem*>(frame->Find(name)); };
+  for (const char* hidden : {"btab_popup_ComFindSendCols", "btab_popup_ComFindRecCols", "btab_popup_ComGen"})
+    if (auto* m = item(hidden)) m->SetVisible(false);
+  for (const char* shown : {"btab_popup_ComRelTables", "btab_popup_ComAttr"})
+    if (auto* m = item(shown)) m->SetVisible(true);
+  for (const char* on : {"btab_popup_com_close", "btab_popup_com_help"})
+    if (auto* m = item(on)) m->SetEnabled(true);
+  const std::pair<const char*, forms::CommandButton*> mirrored[] = {
+      {"btab_popup_ComAttr", &ComAttr}, {"btab_popup_ComRelTables", &ComRelTables}, {"btab_popup_com_save", &com_save}};
+  for (auto [name, button] : mirrored)
+    if (auto* m = item(name)) m->SetEnabled(button->Enabled());
+  appservices::gVoPopupForm = this;
+  if (auto* menu = item("btab_popup_menu")) frame->PopupMenu(*menu, forms::vbPopupMenuRightButton);
+}
+
+void ViewColumnsForm::SetMenuState() {
+  EnableMain("file_com_save", com_save.Enabled());
+  EnableMain("file_com_next_page", false);
+  EnableMain("edit_com_attributes", false);
+}
+
+void ViewColumnsForm::ShowCounts() {
+  appservices::bldrShowGridRowCount(grd_avail, PanelTextAvail);
+  appservices::bldrShowGridRowCount(grd_incl, PanelTextIncl);
+}
+
+void ViewColumnsForm::Status(const std::string& text) { design::SetStatusBarInfo(text); }
+
+void ViewColumnsForm::Progress(int percent, bool visible) {
+  if (visible) {
+    appservices::ShowProgress(percent);
+  } else {
+    appservices::ShowProgress(100);
+    appservices::HideProgress();
+  }
+}
+
+bool ViewColumnsForm::ChkReferenced() {
+  if (gViVwcmaReferenced != -1) return false;
+  Refuse("View " + platform::Trim(Inst().view_name) +
+         " is referenced by another View.\nNo modifications of this view is allowed.");
+  return true;
+}
+
+void ViewColumnsForm::AddBaseTable() {
+  const std::string& base = Inst().base_table;
+  if (gVsColTables.empty() || (gVsColTables.size() == 1 && platform::Trim(gVsColTables[0]).empty())) {
+    gVsColTables.assign(1, base);
+  } else if (std::find(gVsColTables.begin(), gVsColTables.end(), base) == gVsColTables.end()) {
+    gVsColTables.push_back(base);
+  }
+}
+
+namespace {
+
+// gVsAvailColRows: the available columns that are not included.
+void BuildAvailRows() {
+  gVsAvailColRows.Reset(6, 0);
+  for (int c = 1; c <= 6; ++c) gVsAvailColRows.Set(c, 0, kColumnNames[c - 1]);
+  appservices::bldrArrRowsDiff(gVsAvailCols, gVsInclCols, gVsAvailColRows, 2);
+}
+
+void FillGrid(forms::Grid& grid, const design::ResultArray& rows) {
+  if (rows.UpperRow() < 1) return;
+  for (int c = 0; c < 6; ++c) appservices::glo_arr2gridCol(design::ResultColArr(rows, kColumnNames[c]), grid, c);
+}
+
+void ReadAvailable(int slot) {
+  gVsAvailCols.Reset(0, 0);
+  for (const std::string& table : gVsColTables) {
+    if (platform::Trim(table).empty()) continue;
+    vwcma_bo_get_available(slot, table);
+  }
+}
+
+}  // namespace
+
+void ViewColumnsForm::FillAvailGrid() {
+  appservices::bldrDelGridRows(grd_avail, grd_avail.Rows() - 1, 1);
+  FillGrid(grd_avail, gVsAvailColRows);
+}
+
+void ViewColumnsForm::FillInclGrid() {
+  if (gVsInclCols.Cols() != 6) gVsInclCols.Reset(6, 0);
+  for (int c = 1; c <= 6; ++c) gVsInclCols.Set(c, 0, kColumnNames[c - 1]);
+  appservices::glo_clearControl(grd_incl);
+  FillGrid(grd_incl, gVsInclCols);
+  appservices::glo_selGridRow(grd_incl);
+}
+
+void ViewColumnsForm::LoadLists() {
+  com_save.SetEnabled(true);
+  EnableMain("file_com_save", true);
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  Inst().base_table.clear();
+  gViVwcmaReferenced = 0;
+  std::string message, status;
+  design::ViewService(Inst().view_name, "R", message, status);
+  if (status == "F") gViVwcmaReferenced = -1;
+  if (status == "E") Box("Unexpected ODBC Error when calling stored procedure.");
+  vwcma_bo_ReadViews(slot_);
+  ComRelTables.SetEnabled(Inst().single_table != "Y");
+  gVsColTables.assign(1, " ");
+  vwcma_bo_get_page(*this, slot_);
+  AddBaseTable();
+  ReadAvailable(slot_);
+  if (gVsAvailCols.UpperRow() >= 1) {
+    BuildAvailRows();
+    FillAvailGrid();
+    FillInclGrid();
+  } else {
+    appservices::glo_clearControl(grd_avail);
+    grd_avail.SetSelStartRow(1);
+    grd_avail.SetSelStartCol(0);
+  }
+  forms::Screen().SetMousePointer(forms::vbDefault);
+}
+
+void ViewColumnsForm::RefreshAvailable() {
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  gVsColTables.assign(1, " ");
+  if (!appservices::bldrGridIsEmpty(grd_incl)) appservices::bldrGridColDistinct2Arr(grd_incl, gVsColTables, 0);
+  AddBaseTable();
+  appservices::bldrArrUnion(gVsColTables, gVsRelChosenTables);
+  ReadAvailable(slot_);
+  if (gVsAvailCols.UpperRow() >= 1) {
+    gVsInclCols.Reset(0, 0);
+    appservices::bldrGridRows2Arr(grd_incl, gVsInclCols, 2);
+    BuildAvailRows();
+    FillAvailGrid();
+  } else {
+    appservices::glo_clearControl(grd_avail);
+    grd_avail.SetSelStartRow(1);
+    grd_avail.SetSelStartCol(0);
+  }
+  forms::Screen().SetMousePointer(forms::vbDefault);
+}
+
+bool ViewColumnsForm::ChkKeyRows(int first, int last, bool move_all, std::vector<std::vector<std::string>>& kept) {
+  std::vector<int> noted;
+  const std::string base = Inst().base_table;
+  for (int row = first; row <= last; ++row) {
+    if (grd_incl.TextMatrix(row, 0) != base) continue;
+    const std::string column = grd_incl.TextMatrix(row, 1);
+    vwcma_bo_ChkKey(slot_, column);
+    if (design::gVsIoStatus != kIoSuccess) continue;
+    const std::string text = "Can not remove column " + column + ".\nThe column is a key column for the actual base table " +
+                             base + ".";
+    if (first == last || !move_all) {
+      Box(text);
+      return false;
+    }
+    if (forms::MsgBox(text + "\n\nDo You want to move the rest of the columns?", forms::vbYesNo | forms::vbExclamation,
+                      design::gVsAppTitle) != forms::vbYes)
+      return false;
+    kept.push_back(RowCells(grd_incl, row));
+    noted.push_back(row);
+  }
+  if (static_cast<int>(noted.size()) == last - first + 1) return false;
+  for (auto it = noted.rbegin(); it != noted.rend(); ++it) appservices::bldrDelGridRows(grd_incl, *it, *it);
+  return true;
+}
+
+void ViewColumnsForm::Move(bool included_out, bool all) {
+  forms::Grid& source = included_out ? grd_incl : grd_avail;
+  forms::Grid& target = included_out ? grd_avail : grd_incl;
+  if (appservices::bldrGridIsEmpty(source)) return;
+  if (ChkReferenced()) return;
+  int first = all ? 1 : source.SelStartRow(), last = all ? source.Rows() - 1 : source.SelEndRow();
+  if (first > last) std::swap(first, last);
+  std::vector<std::vector<std::string>> kept;
+  // The rule takes the kept rows out first (a selection move keeps none).
+  if (included_out && !ChkKeyRows(first, last, all, kept)) return;
+  if (all) last = source.Rows() - 1;
+  appservices::bldrAppendGridRows(source, target, first, last);
+  appservices::bldrDelGridRows(source, last, first);
+  if (!all) appservices::bldrSetGridTopRow(source, first);
+  if (all && included_out) PutBack(grd_incl, kept);
+  ShowCounts();
+  com_save.SetEnabled(true);
+  EnableSaveImages(true);
+  Inst().changed = -1;
+  if (included_out) Inst().removed = -1;
+}
+
+int ViewColumnsForm::SaveColumns() {
+  int result = -1;
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  ViewColumnsInstance& inst = Inst();
+  auto stop = [&] {
+    forms::Screen().SetMousePointer(forms::vbDefault);
+    Progress(100, false);
+    Status("");
+    return 0;
+  };
+  if (!appservices::bldrGridIsEmpty(grd_avail) && inst.removed != 0) {
+    for (int row = 1; row < grd_avail.Rows(); ++row) {
+      vwcma_bo_DeleteViewCols(slot_, grd_avail.TextMatrix(row, 0), grd_avail.TextMatrix(row, 1));
+      if (Failed()) {
+        forms::Screen().SetMousePointer(forms::vbDefault);
+        return 0;
+      }
+    }
+  }
+  if (!appservices::bldrGridIsEmpty(grd_incl)) {
+    Status("Updating included columns...");
+    appservices::SetProgressTextColor(0);
+    Progress(0, true);
+    const double step = 100.0 / (grd_incl.Rows() - 1);
+    double total = 0;
+    for (int row = 1; row < grd_incl.Rows(); ++row) {
+      const std::string table = grd_incl.TextMatrix(row, 0), column = grd_incl.TextMatrix(row, 1);
+      vwcma_bo_ReadViewCols(slot_, table, column);
+      gVtViewColumn.view_name = inst.view_name;
+      gVtViewColumn.table_name = table;
+      gVtViewColumn.column_name = column;
+      std::string other_table, other_column;
+      if (design::gVsIoStatus == kIoNotFound) {
+        gVtViewColumn.view_col_name = column;
+        vwcma_bo_SaveViewCols("INSERT", slot_, other_table, other_column);
+      }
+      if (!other_table.empty()) {
+        Refuse("View Column Name " + platform::Trim(gVtViewColumn.view_col_name) +
+               ".\n\nThe name is already used in this View by table " + platform::Trim(other_table) +
+               " and column " + platform::Trim(other_column) + ".\nUse another Name.");
+        SafeFocus(grd_incl);
+        design::ODBC_rollback();
+        return stop();
+      }
+      if (Failed()) return stop();
+      total += step;
+      appservices::ShowProgress(static_cast<int>(total));
+      if (total > 44) appservices::SetProgressTextColor(0xFFFFFF);
+    }
+    Progress(100, false);
+    Status("");
+  }
+  if (!Failed()) {
+    Status("Updating View Metadata...");
+    appservices::SetProgressTextColor(0);
+    Progress(25, true);
+    std::string message, status;
+    design::ViewService(inst.view_name, "U", message, status);
+    appservices::SetProgressTextColor(0xFFFFFF);
+    appservices::ShowProgress(65);
+    if (status == "Y") design::dict_calcStartPositions(platform::ToUpperAscii(inst.view_name));
+    Progress(100, false);
+    Status("");
+    if (status != "Y") {
+      Refuse(message);
+      design::gVsIoStatus = appservices::kIoOdbcError;
+      design::ODBC_rollback();
+      result = 0;
+    } else {
+      Status("Completed");
+      if (vwcma_bo_Commit() != 0) {
+        Box("Call to vwcma_bo_Commit failed\r\n" + appservices::WOLK_SrvErrorText());
+        result = 0;
+      }
+      inst.removed = 0;
+      inst.changed = 0;
+    }
+  } else {
+    result = 0;
+  }
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  return result;
+}
+
+void ViewColumnsForm::Save() {
+  if (ChkReferenced()) return;
+  if (SaveColumns() == -1) {
+    com_save.SetEnabled(false);
+    EnableSaveImages(false);
+  }
+}
+
+void ViewColumnsForm::Attributes() {
+  if (ChkReferenced()) return;
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  const int row = grd_incl.SelStartRow() < 1 ? 1 : grd_incl.SelStartRow();
+  gVtViewColumn.table_name = grd_incl.TextMatrix(row, 0);
+  gVtViewColumn.column_name = grd_incl.TextMatrix(row, 1);
+  if (vwcma_bd_GetViewColumn("ONE", slot_) != 0) {
+    forms::Screen().SetMousePointer(forms::vbDefault);
+    Box("Call to vwcma_bd_GetViewColumn failed\r\n" + appservices::WOLK_SrvErrorText());
+    return;
+  }
+  if (design::gVsIoStatus == kIoNotFound) {
+    forms::Screen().SetMousePointer(forms::vbDefault);
+    if (forms::MsgBox("The selected column does not exist in the database.\n\nDo You want to save Your changes in "
+                      "'Included Columns' list and proceed with Attributes?",
+                      forms::vbYesNo | forms::vbExclamation, design::gVsAppTitle) != forms::vbYes)
+      return;
+    if (SaveColumns() != -1) {
+      forms::Screen().SetMousePointer(forms::vbDefault);
+      return;
+    }
+    com_save.SetEnabled(false);
+    EnableSaveImages(false);
+    vwcma_bd_GetViewColumn("ONE", slot_);
+  }
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  vwcat_us_OpenForm("vwcma_bB", slot_, Caption, this);
+  SetEnabled(true);
+  SafeFocus(*this);
+}
+
+void ViewColumnsForm::RelatedTables() {
+  if (ChkReferenced()) return;
+  vwcrt_bs_OpenForm("vwcma_bB", slot_, Caption, this);
+  if (appservices::gVsFindOk == "Y") {
+    RefreshAvailable();
+    ShowCounts();
+  }
+  SetEnabled(true);
+  SafeFocus(*this);
+}
+
+void vwcma_bs_DisableForm(const std::string& child, int /*child_n*/, const std::string& /*own*/, int own_n) {
+  try {
+    ViewColumnsForm& form = vwcma_bB(own_n);
+    if (child == "vwcrt_bB") {
+      gVtVwcrtInst.view_name = form.Inst().view_name;
+      gVtVwcrtInst.base_table = form.Inst().base_table;
+      TextList shown(1, " ");
+      if (!appservices::bldrGridIsEmpty(form.grd_avail))
+        appservices::bldrGridColDistinct2Arr(form.grd_avail, shown, 0);
+      if (!appservices::bldrGridIsEmpty(form.grd_incl)) appservices::bldrGridColDistinct2Arr(form.grd_incl, shown, 0);
+      gVsRelInclTables.assign(1, " ");
+      appservices::bldrArrDiff(shown, TextList{form.Inst().base_table}, gVsRelInclTables);
+      gVsRelUsedTables.assign(1, " ");
+      if (!appservices::bldrGridIsEmpty(form.grd_incl))
+        appservices::bldrGridColDistinct2Arr(form.grd_incl, gVsRelUsedTables, 0);
+    } else if (child == "vwcat_uB") {
+      gVtViewColAttr.ViewName = appservices::gVsCurrView;
+      gVtViewColAttr.TableName = gVtViewColumn.table_name;
+      gVtViewColAttr.ColumnName = gVtViewColumn.column_name;
+      gVtViewColAttr.ViewColName = gVtViewColumn.view_col_name;
+    }
+    form.SetEnabled(false);
+  } catch (...) {
+  }
+}
+
+void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/, const std::string& caller_caption,
+                       forms::Form* caller_form) {
+  auto& windows = Windows();
+  int slot = -1;
+  bool any = false;
+  for (const auto& i : gVtVwcmaInst) any = any || i.in_use != 0;
+  if (!any) {
+    gVtVwcmaInst.assign(1, {});
+    for (auto& w : windows)
+      if (w && w->Loaded()) w->Unload();
+    windows.clear();
+    slot = 0;
+  } else {
+    for (std::size_t i = 0; i < gVtVwcmaInst.size() && slot < 0; ++i)
+      if (gVtVwcmaInst[i].in_use == 0) slot = static_cast<int>(i);
+    if (slot < 0) {
+      slot = static_cast<int>(gVtVwcmaInst.size());
+      gVtVwcmaInst.resize(static_cast<std::size_t>(slot) + 1);
+    }
+  }
+  ViewColumnsInstance& inst = gVtVwcmaInst[static_cast<std::size_t>(slot)];
+  inst = ViewColumnsInstance{};
+  inst.in_use = -1;
+  // The view is the instance's before the window shows: its activation
+  // makes the instance's view the current one.
+  inst.view_name = appservices::gVsCurrView;
+  if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
+  auto& window = windows[static_cast<std::size_t>(slot)];
+  if (!window) window = std::make_unique<ViewColumnsForm>(slot);
+  ViewColumnsForm& f = *window;
+  f.Tag = std::to_string(slot);
+  f.Show();
+  const bool full = appservices::gVsCommandButtonsMtab == "Y";
+  (full ? f.pan_comm_2 : f.pan_comm_1).ZOrder(forms::vbBringToFront);
+  f.pan_comm_2.SetVisible(full);
+  f.pan_comm_1.SetVisible(!full);
+  f.com_close.TabStop = full;
+  f.com_save.TabStop = full;
+  f.SetClientSize(9500, full ? 5165 : 4700);
+  if (caller_caption != "WOLK_TOP_MENU" && !caller_caption.empty()) {
+    f.Caption = caller_caption + ", (View Columns)";
+    if (caller_form) f.Move(caller_form->Left + 240, caller_form->Top + 240);
+  } else {
+    f.Caption = "View Columns[" + std::to_string(slot + 1) + "] [" + appservices::gVsCurrView + "]";
+    const auto d = static_cast<forms::Twips>(
+        std::lround(static_cast<double>(f.Height - f.ScaleHeight()) - (f.Width - f.ScaleWidth()) / 2.0));
+    f.Move(180 + slot * d, 300 + slot * d);
+  }
+  if (f.com_help.Caption == "FH") f.com_help.Caption.clear();
+  inst.removed = 0;
+  inst.changed = 0;
+  f.LoadLists();
+  f.ShowCounts();
+}
+
+ViewColumnsForm& vwcma_bB(int slot) { return *Windows().at(static_cast<std::size_t>(slot)); }
+
+void ResetViewColumns() {
+  Windows().clear();
+  gVtVwcmaInst.clear();
+  RelatedWindow().reset();
+  AttrWindow().reset();
+}
+
+// ---- the Related Tables window -------------------------------------------------
+
+RelatedTablesForm::RelatedTablesForm() : Form("vwcrt_bB") {
+  Caption = "Related Tables";
+  KeyPreview = true;
+  LabelAvail.Caption = "Available Tables:";
+  LabelIncl.Caption = "Included Tables:";
+  for (forms::Grid* g : {&grd_avail, &grd_incl}) SetUpGrid(*g, {{"Table Name", 18}, {"Comment", 25}});
+  grd_avail.Move(90, 330, 5400, 2400);
+  grd_incl.Move(6300, 330, 5400, 2400);
+  ComMove1.Caption = ">";
+  ComMoveAll1.Caption = ">>";
+  ComMove2.Caption = "<";
+  ComMoveAll2.Caption = "<<";
+  com_return_value.Caption = "&OK";
+  com_skip_value.Caption = "&Cancel";
+  com_helpF1.Caption = "He&lp";
+  com_default.Caption = "DEF";
+  com_default.Default = true;
+  com_escape.Caption = "ESC";
+  com_escape.Cancel = true;
+  SetClientSize(11790, 3400);
+  LabelAvail.Move(90, 60, 2000, 225);
+  LabelIncl.Move(6300, 60, 2000, 225);
+  PanelTextAvail.Move(5055, 30, 435, 285);
+  PanelTextIncl.Move(11265, 30, 435, 285);
+  int top = 600;
+  for (forms::CommandButton* b : {&ComMove1, &ComMoveAll1, &ComMove2, &ComMoveAll2}) {
+    b->Move(5655, top, 480, 330);
+    top += 420;
+  }
+  int left = 90;
+  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_helpF1}) {
+    b->Move(left, 2900, 1140, 375);
+    left += 1215;
+  }
+  com_close.Move(10800, 2900, 375, 375);
+  com_help.Move(11250, 2900, 375, 375);
+  // The three hidden buttons lie outside the client area.
+  for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(12000, 0, 495, 375);
+  WireMoves(*this);
+  auto ok = [this] {
+    appservices::gVsFindOk = "Y";
+    Unload();
+  };
+  auto cancel = [this] {
+    appservices::gVsFindOk = "N";
+    Unload();
+  };
+  MouseMove += [](int, int, forms::Twips, forms::Twips) {
+    ShowStatusText(" Select related tables to be available in the 'View Columns' window");
+  };
+  const std::pair<forms::Control*, const char*> statuses[] = {
+      {&grd_avail, " Available tables. Move table to included list to make it available"},
+      {&grd_incl, " Tables which will be available in the 'View Columns' window"},
+      {&ComMove1, " Move selected available tables to included list"},
+      {&ComMoveAll1, " Move all available tables to included list"},
+      {&ComMove2, " Move selected included tables to available list"},
+      {&ComMoveAll2, " Move all included tables to available list"},
+      {&com_return_value, " Close the window and return values to the calling form"},
+      {&com_skip_value, " Close the window without returning values to the calling form"}};
+  for (auto [part, text] : statuses) {
+    const std::string t = text;
+    part->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusText(t); };
+  }
+  com_return_value.Click += ok;
+  com_default.Click += ok;
+  com_skip_value.Click += cancel;
+  com_escape.Click += cancel;
+  com_close.Click += cancel;
+  com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+  appservices::WireHelpKeys(*this, com_helpF1, com_skip_value, "vwcol_rel_hlp");
+  for (forms::Grid* g : {&grd_avail, &grd_incl}) {
+    const std::string key = g == &grd_avail ? "vwcrt_bf_grd_avail" : "vwcrt_bf_grd_incl";
+    g->GotFocus += [g, key] {
+      appservices::gVsCurrField = key;
+      appservices::gVsFieldCheck = "N";
+      for (std::string* s : {&appservices::gVsHelpText1, &appservices::gVsHelpText2, &appservices::gVsHelpText3,
+                             &appservices::gVsHelpText4, &appservices::gVsHelpText5, &appservices::gVsHelpText6,
+                             &appservices::gVsHelpText7, &appservices::gVsHelpLabel})
+        s->clear();
+      appservices::gVoFocusField = g;
+    };
+  }
+  Activate += [] {
+    appservices::gVsFindOk = "Y";
+    appservices::gVsFieldCheck = "N";
+    appservices::gVsSkipFieldCheck = "N";
+    appservices::gVsPendingCommand.clear();
+    appservices::WOLK_DisablePopupMenus();
+  };
+  UnloadEvent += [this](bool& cancelled) {
+    if (cancelled) return;
+    gVsRelChosenTables.assign(1, " ");
+    if (appservices::gVsFindOk == "Y" && !appservices::bldrGridIsEmpty(grd_incl))
+      appservices::bldrGridCol2Arr(grd_incl, gVsRelChosenTables, 0);
+    appservices::gVsFieldCheck = "N";
+    appservices::gVsSkipFieldCheck = "N";
+    appservices::gVsPendingCommand.clear();
+    appservices::WOLK_DisablePopupMenus();
+  };
+}
+
+void RelatedTablesForm::LoadTables() {
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  design::ResultArray related;
+  related.Reset(2, 0);
+  appservices::CallDataProcedure("vwcrt_bd_GetRelated", [&] { return vwcrt_bd_GetRelated(0, 5000, related); });
+  const bool found = design::gVsIoStatus != kIoNotFound && related.UpperRow() >= 1;
+  design::ResultArray incl;
+  incl.Reset(2, 0);
+  const bool listed = gVsRelInclTables.size() > 1 ||
+                      (gVsRelInclTables.size() == 1 && !platform::Trim(gVsRelInclTables[0]).empty());
+  if (listed) {
+    appservices::CallDataProcedure("vwcrt_bd_SetInclTab", [&] { return vwcrt_bd_SetInclTab(gVsRelInclTables, incl); });
+  } else {
+    appservices::glo_clearControl(grd_incl);
+  }
+  if (found) {
+    design::ResultArray avail;
+    avail.Reset(2, 0);
+    avail.Set(1, 0, "TABLE_NAME");
+    avail.Set(2, 0, "COMMENT_TEXT");
+    appservices::bldrArrRowsDiff(related, incl, avail, 1);
+    incl.Set(1, 0, "TABLE_NAME");
+    incl.Set(2, 0, "COMMENT_TEXT");
+    if (avail.UpperRow() >= 1) {
+      appservices::glo_arr2gridCol(design::ResultColArr(avail, "TABLE_NAME"), grd_avail, 0);
+      appservices::glo_arr2gridCol(design::ResultColArr(avail, "COMMENT_TEXT"), grd_avail, 1);
+    }
+    if (incl.UpperRow() >= 1) {
+      appservices::glo_clearControl(grd_incl);
+      appservices::glo_arr2gridCol(design::ResultColArr(incl, "TABLE_NAME"), grd_incl, 0);
+      appservices::glo_arr2gridCol(design::ResultColArr(incl, "COMMENT_TEXT"), grd_incl, 1);
+      appservices::glo_selGridRow(grd_incl);
+    }
+  } else {
+    appservices::glo_clearControl(grd_avail);
+  }
+  forms::Screen().SetMousePointer(forms::vbDefault);
+}
+
+bool RelatedTablesForm::ChkRemoveTables(int first, int last, bool move_all,
+                                        std::vector<std::vector<std::string>>& refused) {
+  std::vector<int> noted;
+  for (int row = first; row <= last; ++row) {
+    const std::string table = grd_incl.TextMatrix(row, 0);
+    if (!appservices::bldrInArray(gVsRelUsedTables, table)) continue;
+    const std::string text =
+        "Can not remove table " + table + ".\nColumns of this table are defined as included columns.";
+    if (first == last || !move_all) {
+      Box(text, forms::vbOKOnly);
+      return false;
+    }
+    if (forms::MsgBox(text + "\n\nDo You want to move the rest of the tables?", forms::vbYesNo, design::gVsAppTitle) !=
+        forms::vbYes)
+      return false;
+    refused.push_back(RowCells(grd_incl, row));
+    noted.push_back(row);
+  }
+  for (auto it = noted.rbegin(); it != noted.rend(); ++it) appservices::bldrDelGridRows(grd_incl, *it, *it);
+  return true;
+}
+
+void RelatedTablesForm::Move(bool included_out, bool all) {
+  forms::Grid& source = included_out ? grd_incl : grd_avail;
+  forms::Grid& target = included_out ? grd_avail : grd_incl;
+  if (appservices::bldrGridIsEmpty(source)) return;
+  int first = all ? 1 : source.SelStartRow(), last = all ? source.Rows() - 1 : source.SelEndRow();
+  if (first > last) std::swap(first, last);
+  std::vector<std::vector<std::string>> refused;
+  if (included_out && !ChkRemoveTables(first, last, all, refused)) return;
+  if (all) last = source.Rows() - 1;
+  if (!(all && !refused.empty() && appservices::bldrGridIsEmpty(source))) {
+    appservices::bldrAppendGridRows(source, target, first, last);
+    appservices::bldrDelGridRows(source, last, first);
+  }
+  if (!all) appservices::bldrSetGridTopRow(source, first);
+  if (all && included_out) PutBack(grd_incl, refused);
+  appservices::bldrShowGridRowCount(grd_avail, PanelTextAvail);
+  appservices::bldrShowGridRowCount(grd_incl, PanelTextIncl);
+}
+
+void vwcrt_bs_OpenForm(const std::string& caller_name, int caller_index, const std::string& /*caption*/,
+                       forms::Form* /*caller_form*/) {
+  appservices::gVsOpenerName = caller_name;
+  appservices::gViOpenerIndx = caller_index;
+  auto& window = RelatedWindow();
+  window = std::make_unique<RelatedTablesForm>();
+  RelatedTablesForm& f = *window;
+  f.Tag = "0";
+  if (caller_name == "vwcma_bB") vwcma_bs_DisableForm("vwcrt_bB", 0, caller_name, caller_index);
+  f.LoadTables();
+  appservices::bldrShowGridRowCount(f.grd_avail, f.PanelTextAvail);
+  appservices::bldrShowGridRowCount(f.grd_incl, f.PanelTextIncl);
+  f.Show(forms::vbModal);
+}
+
+RelatedTablesForm* vwcrt_bB() { return RelatedWindow().get(); }
+
+// ---- the Attributes window ------------------------------------------------------
+
+ViewColAttrForm::ViewColAttrForm() : Form("vwcat_uB") {
+  Caption = "Attributes";
+  KeyPreview = true;
+  frmSelected.Caption = "Selected Row";
+  frmSelected.Move(120, 60, 4500, 1000);
+  panTableName.SetContainer(&frmSelected);
+  panColumnName.SetContainer(&frmSelected);
+  panTableName.Move(120, 240, 4200, 300);
+  panColumnName.Move(120, 600, 4200, 300);
+  txtTitle.Caption = "View Column Name:";
+  txtTitle.Move(120, 1200, 2000, 240);
+  panColTitle.Move(120, 1460, 2400, 360);
+  txtViewColName.SetContainer(&panColTitle);
+  txtViewColName.Move(30, 30, 2340, 300);
+  txtViewColName.MaxLength = 15;
+  comCancel.Caption = "&Cancel";
+  comSave.Caption = "Save";
+  com_helpF1.Caption = "He&lp";
+  int left = 120;
+  for (forms::CommandButton* b : {&comCancel, &comSave, &com_helpF1}) {
+    b->Move(left, 2000, 1140, 375);
+    left += 1215;
+  }
+  com_default.Caption = "DEF";
+  com_default.Default = true;
+  com_escape.Caption = "ESC";
+  com_escape.Cancel = true;
+  SetClientSize(4800, 2500);
+  for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(5000, 0, 495, 375);
+  txtViewColName.TabIndex = 0;
+  comCancel.TabIndex = 1;
+  comSave.TabIndex = 2;
+  com_helpF1.TabIndex = 3;
+  txtViewColName.Change += [this] {
+    const int caret = txtViewColName.SelStart();
+    const std::string u = platform::ToUpperAscii(txtViewColName.Text());
+    if (u != txtViewColName.Text()) {
+      txtViewColName.SetText(u);
+      txtViewColName.SetSelStart(caret);
+    }
+  };
+  txtViewColName.LostFocus += [this] {
+    std::string flag;
+    vwcat_uo_ChkResWord(txtViewColName.Text(), flag);
+    if (flag == "Y") Refuse("Avoid Reserved Word as Name.");
+  };
+  comSave.Click += [this] { SaveViewColName(); };
+  com_default.Click += [this] { SaveViewColName(); };
+  comCancel.Click += [this] { Unload(); };
+  com_escape.Click += [this] { Unload(); };
+  appservices::WireHelpKeys(*this, com_helpF1, comCancel, "vwcol_attr_hlp");
+  MouseMove += [](int, int, forms::Twips, forms::Twips) { ShowStatusText(" Define attributes for the selected row"); };
+  Activate += [] {
+    appservices::gVsFindOk = "Y";
+    appservices::gVsFieldCheck = "N";
+    appservices::gVsSkipFieldCheck = "N";
+    appservices::gVsPendingCommand.clear();
+  };
+  UnloadEvent += [this](bool& cancelled) {
+    if (cancelled) return;
+    appservices::gVsFieldCheck = "N";
+    appservices::gVsSkipFieldCheck = "N";
+    appservices::gVsPendingCommand.clear();
+    gVtViewColAttr.ViewColName = txtViewColName.Text();
+    appservices::WOLK_DisablePopupMenus();
+  };
+}
+
+void ViewColAttrForm::SaveViewColName() {
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  gVtViewColAttr.ViewColName = txtViewColName.Text();
+  std::string table, column;
+  const int rc = vwcat_uo_ChkViewColName(table, column, 0);
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  if (rc != 0) {
+    // A check that could not be read leaves the name as it was: a name
+    // taken twice would break the view at its next rebuild.
+    Box("Call to vwcat_uo_ChkViewColName failed\r\n" + appservices::WOLK_SrvErrorText());
+    return;
+  }
+  const bool own = platform::Trim(table) == platform::Trim(panTableName.Caption) &&
+                   platform::Trim(column) == platform::Trim(panColumnName.Caption);
+  if (design::gVsIoStatus != kIoSuccess || own) {
+    if (vwcat_uo_UpdateViewColName(0) == 0) {
+      comCancel.Caption = "&Close";
+    } else {
+      Box("Call to vwcat_uo_UpdateViewColName failed\r\n" + appservices::WOLK_SrvErrorText());
+    }
+    return;
+  }
+  Refuse("View Column Name " + platform::Trim(txtViewColName.Text()) +
+         ".\n\nThe name is already used in this View by table " + platform::Trim(table) + " and column " +
+         platform::Trim(column) + ".\nUse another Name.");
+  SafeFocus(txtViewColName);
+}
+
+void vwcat_us_OpenForm(const std::string& caller_name, int caller_index, const std::string& /*caption*/,
+                       forms::Form* /*caller_form*/) {
+  appservices::gVsOpenerName = caller_name;
+  appservices::gViOpenerIndx = caller_index;
+  gVtViewColAttr.CallerName = caller_name;
+  gVtViewColAttr.CallerIndx = caller_index;
+  auto& window = AttrWindow();
+  window = std::make_unique<ViewColAttrForm>();
+  ViewColAttrForm& f = *window;
+  f.Tag = "0";
+  if (caller_name == "vwcma_bB") vwcma_bs_DisableForm("vwcat_uB", 0, caller_name, caller_index);
+  f.panTableName.Caption = gVtViewColAttr.TableName;
+  f.panColumnName.Caption = gVtViewColAttr.ColumnName;
+  f.txtViewColName.SetText(gVtViewColAttr.ViewColName);
+  f.Show(forms::vbModal);
+}
+
+ViewColAttrForm* vwcat_uB() { return AttrWindow().get(); }
+
+}  // namespace views
