@@ -45,6 +45,7 @@ void DictTviews::MarkOLEServerChanged(const std::string& table) {
 }
 
 void DictTviews::RefreshTWDetail(const std::string& mode) {
+  detail_refreshes_.push_back(mode);
   if (mode != "COLUMNS") return;
   try {
     forms::Node* shown = tree_twdetails.Roots().empty() ? nullptr : tree_twdetails.Roots().front();

@@ -5,6 +5,7 @@
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/keys/fk_form.h"
 #include "design/builder/keys/keys.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/app.h"
@@ -23,7 +24,9 @@ std::vector<std::unique_ptr<PkChooser>>& Windows() {
 
 constexpr int kKeyListRows = 10;  // nine key columns and the header
 
-void SetUpList(forms::Grid& grid) {
+}  // namespace
+
+void SetUpColumnList(forms::Grid& grid, int char_width) {
   grid.SetCols(4);
   grid.SetRows(2);
   grid.SetFixedRows(1);
@@ -32,12 +35,10 @@ void SetUpList(forms::Grid& grid) {
   const int widths[] = {15, 4, 4, 25};
   for (int c = 0; c < 4; ++c) {
     grid.SetTextMatrix(0, c, headers[c]);
-    grid.SetColWidth(c, widths[c] * 120);
+    grid.SetColWidth(c, widths[c] * char_width);
     grid.SetColAlignment(c, c == 1 || c == 2 ? 2 : 0);
   }
 }
-
-}  // namespace
 
 PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot + 1), slot_(slot) {
   KeyPreview = true;
@@ -87,8 +88,8 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   com_default.Default = true;
   com_show_calling_form.Caption = "CF";
   for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form}) b->Move(9100, 2250, 495, 375);
-  SetUpList(grd_avail);
-  SetUpList(grd_pkey);
+  SetUpColumnList(grd_avail, 120);
+  SetUpColumnList(grd_pkey, 120);
 
   LoadEvent += [this] {
     const bool full = appservices::gVsCommandButtonsMtab == "Y";
@@ -296,6 +297,17 @@ void ResetPkChooser() {
 void InstallKeyProcedures() {
   dictionary_manager::gOpenPrimaryKeyForm = [](const std::string& caller, int index, const std::string& caption,
                                                forms::Form* form) { tpkma_bs_OpenForm(caller, index, caption, form); };
+  dictionary_manager::gForeignKeyProcedures = {
+      [](const std::string& caller, int index, const std::string& caption, forms::Form* form) {
+        tfkma_ms_OpenForm(caller, index, caption, form);
+      },
+      [] { return tfkma_ms_AddBufferSlot(); },
+      [](const std::string& buffer, const std::string& table, const std::string& column, int n,
+         const std::string& value) { return tfkma_ms_SetBufferValue(buffer, table, column, n, value); },
+      [](int n, std::string& used, std::string& module, std::string& third, std::string& view, std::string& allowed) {
+        return tfkma_mc_ChkDel(n, used, module, third, view, allowed);
+      },
+      [](int n) { return tfkma_mc_DeleteRecord(n); }};
 }
 
 }  // namespace keys

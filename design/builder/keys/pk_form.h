@@ -54,6 +54,10 @@ class PkChooser : public appservices::MaintenanceForm {
   bool mVbPkChanged = false;
 };
 
+// The four columns of a key window's column list ("Column Name", "Type",
+// "Char", "Comment"), their widths in characters of `char_width` twips.
+void SetUpColumnList(platform::forms::Grid& grid, int char_width);
+
 // Opens a window in the first free slot for the current table (gVsCurrTable).
 void tpkma_bs_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        platform::forms::Form* caller_form);
