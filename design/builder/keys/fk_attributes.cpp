@@ -110,14 +110,7 @@ ColumnAttributes::ColumnAttributes() : Form("tfkat_ub") {
     appservices::WOLK_ResetStatusBar("ALL");
     design::SetStatusBarInfo(kStatusText);
   };
-  KeyDown += [this](int& key, int) {
-    if (key == forms::vbKeyF1) {
-      appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? "fkey_attr_hlp" : "fkey_attr_hlpxxx");
-      key = 0;
-      return;
-    }
-    forms::App().HelpFile.clear();
-  };
+  appservices::WireHelpKeys(*this, com_helpF1, com_close, "fkey_attr_hlp");
   comSave.Click += [this] { Save(); };
   com_default.Click += [this] { Save(); };
   comCancel.Click += [this] { Unload(); };
@@ -127,13 +120,6 @@ ColumnAttributes::ColumnAttributes() : Form("tfkat_ub") {
     Unload();
   };
   com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
-  com_helpF1.Click += [this] {
-    appservices::glo_showHelpTopic("fkey_attr_hlp");
-    try {
-      com_close.SetFocus();
-    } catch (const forms::RuntimeError&) {
-    }
-  };
   com_show_calling_form.Click += [this] {
     try {
       ZOrder();

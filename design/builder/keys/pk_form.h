@@ -39,6 +39,12 @@ class PkChooser : public appservices::MaintenanceForm {
   void UpDown(bool up);
   void SaveKey();
   void CallGetPage(bool key_list, const std::string& page_mode);
+  // Switches off the main window's commands that this window does not serve.
+  void DisableUnusedMenus();
+  // Shows the window's status text again when another one is shown.
+  void RestoreStatusText();
+  void ShowPopupMenu();
+  void Guide();
   // The caller's caption and window, for the caption and place at Load.
   void SetOpener(const std::string& caption, platform::forms::Form* form) {
     opener_caption_ = caption;
