@@ -18,7 +18,7 @@ namespace dictionary_manager {
 namespace forms = platform::forms;
 
 ColumnProcedures gColumnProcedures;
-std::function<void(const std::string&, int, const std::string&, forms::Form*)> gOpenPrimaryKeyForm;
+OpenFormProcedure gOpenPrimaryKeyForm;
 
 std::string ColumnUseReason(const ColumnUse& use) {
   const std::string& c = use.code;

@@ -99,41 +99,40 @@ struct ColumnUse {
 // The reason line of a refused column delete of the explorer.
 std::string ColumnUseReason(const ColumnUse& use);
 
-// The column form's procedures that the explorer calls; the builder's main
-// window installs them with the column form.
-struct ColumnProcedures {
-  std::function<void(const std::string& caller, int caller_index, const std::string& caption,
-                     platform::forms::Form* caller_form)>
-      open_form;
+// A form's open routine (caller name or calling context, caller instance,
+// caller caption or context word, calling window).
+using OpenFormProcedure = std::function<void(const std::string& caller, int caller_index, const std::string& caption,
+                                             platform::forms::Form* caller_form)>;
+
+// What the explorer calls on a kind's form support and data modules: the
+// open routine, and to delete an object without its form a DATA buffer
+// slot, a value stored in it, the where-used check (with the kind's
+// findings) and the delete.
+template <class ChkDel>
+struct FormProcedures {
+  OpenFormProcedure open_form;
   std::function<int()> add_buffer_slot;
   std::function<std::string(const std::string& buffer, const std::string& table, const std::string& column, int n,
                             const std::string& value)>
       set_buffer_value;
-  std::function<int(int n, ColumnUse& use)> chk_del;
+  std::function<ChkDel> chk_del;
   std::function<int(int n)> delete_record;
 };
+
+// The column form's procedures; the builder's main window installs them
+// with the column form.
+using ColumnProcedures = FormProcedures<int(int n, ColumnUse& use)>;
 extern ColumnProcedures gColumnProcedures;
 
 // The open routine of the primary key chooser, for the command
 // "TWDET_PKEY" on the current table; the builder's main window installs it.
-extern std::function<void(const std::string& caller, int caller_index, const std::string& caption,
-                          platform::forms::Form* caller_form)>
-    gOpenPrimaryKeyForm;
+extern OpenFormProcedure gOpenPrimaryKeyForm;
 
-// The foreign key form's procedures that the explorer calls; installed with
-// the key forms by the builder's main window.
-struct ForeignKeyProcedures {
-  std::function<void(const std::string& caller, int caller_index, const std::string& caption,
-                     platform::forms::Form* caller_form)>
-      open_form;
-  std::function<int()> add_buffer_slot;
-  std::function<std::string(const std::string& buffer, const std::string& table, const std::string& column, int n,
-                            const std::string& value)>
-      set_buffer_value;
-  // Status; out: where used, module, third text, view, allowed.
-  std::function<int(int n, std::string&, std::string&, std::string&, std::string&, std::string&)> chk_del;
-  std::function<int(int n)> delete_record;
-};
+// The foreign key form's procedures, installed with the key forms by the
+// builder's main window. The where-used check gives its status and the
+// findings: where used, module, a third text, view, allowed.
+using ForeignKeyProcedures =
+    FormProcedures<int(int n, std::string&, std::string&, std::string&, std::string&, std::string&)>;
 extern ForeignKeyProcedures gForeignKeyProcedures;
 
 // A menu or item of the main window's popup menus (the hidden form
