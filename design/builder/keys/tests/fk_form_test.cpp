@@ -26,6 +26,8 @@ using forms::vbOK;
 using forms::vbYes;
 using Rows = std::vector<std::string>;
 
+struct Refusal;
+
 class FkFormTest : public module_parts::testing::KivrodBuilderTest {
  protected:
   void SetUp() override {
@@ -161,7 +163,8 @@ class FkFormTest : public module_parts::testing::KivrodBuilderTest {
   }
 
   void DeleteChooseKeyCreateAndDelete();
-  void Refusals();
+  void Refused(std::size_t index);
+  static const std::vector<Refusal>& Refusals();
 };
 
 class FkFormPostgresTest : public FkFormTest {
@@ -249,15 +252,17 @@ TEST_F(FkFormPostgresTest, ARelationshipIsDeletedMadeAgainOnAChosenKeyAndDeleted
   DeleteChooseKeyCreateAndDelete();
 }
 
-// Each case opens a window, acts and expects the refusal and the state after it.
-void FkFormTest::Refusals() {
-  struct Case {
-    std::string name;
-    std::function<void(FkFormTest&, forms::ScriptedUser&)> act;
-    std::string message;
-    std::string mode_after;
-  };
-  const Case cases[] = {
+// A refusal of the window: a window opened and acted on, the message
+// expected and the mode after it.
+struct Refusal {
+  std::string name;
+  std::function<void(FkFormTest&, forms::ScriptedUser&)> act;
+  std::string message;
+  std::string mode_after;
+};
+
+const std::vector<Refusal>& FkFormTest::Refusals() {
+  static const std::vector<Refusal> cases = {
       {"a target equal to the source",
        [](FkFormTest& t, forms::ScriptedUser& u) {
          t.Relationship(u, "RESERVATION");
@@ -268,6 +273,33 @@ void FkFormTest::Refusals() {
           }).Type("RESERVATION").Tab();
        },
        "Target Table may not be the same as Source Table.", "SHOW"},
+      {"a new foreign key whose preset target is the source",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.Relationship(u, "RESERVATION");
+         u.Do("open on itself", [] {
+           appservices::gVsCurrTable = "RESERVATION";
+           tfkma_ms_OpenForm("NAVIGATOR/RESERVATION/", 0, "WOLK_TOP_MENU_TAB", &Dict());
+         });
+       },
+       "Target Table may not be the same as Source Table.", "SHOW"},
+      {"an empty target",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.Relationship(u, "RESERVATION");
+         u.Do("open without a target", [] {
+            appservices::gVsCurrTable = "RESERVATION";
+            tfkma_ms_OpenForm("NAVIGATOR//", 0, "WOLK_TOP_MENU_TAB", &Dict());
+          }).Tab();
+       },
+       "Target Table is Mandatory.", "SHOW"},
+      {"a target that is no table of the dictionary",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.Relationship(u, "RESERVATION");
+         u.Do("open without a target", [] {
+            appservices::gVsCurrTable = "RESERVATION";
+            tfkma_ms_OpenForm("NAVIGATOR//", 0, "WOLK_TOP_MENU_TAB", &Dict());
+          }).Type("nosuch").Tab();
+       },
+       "Target Table does not exist as Table in the Dictionary.", "SHOW"},
       {"a target without primary key",
        [](FkFormTest& t, forms::ScriptedUser& u) {
          u.Do("CUSTOMER without key", [&t] {
@@ -290,23 +322,39 @@ void FkFormTest::Refusals() {
        },
        "Can not Save without any Foreign Key Columns.", "UPDATE"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    forms::ScriptedUser user;
-    StartSteps(user);
-    c.act(*this, user);
-    user.Answer(vbOK, c.message).Check([&] {
-      EXPECT_EQ(State().FormMode, c.mode_after);
-      EXPECT_EQ(Keys("RESERVATION", "CUSTOMER"), Rows{"CUSTOMER_ID"});
-    });
-    Start(user);
-    TearDown();
-    SetUp();
-  }
+  return cases;
 }
 
-TEST_F(FkFormTest, TheWindowRefusesWhatTheKeyCannotBe) { Refusals(); }
-TEST_F(FkFormPostgresTest, TheWindowRefusesWhatTheKeyCannotBe) { Refusals(); }
+void FkFormTest::Refused(std::size_t index) {
+  const Refusal& c = Refusals().at(index);
+  SCOPED_TRACE(c.name);
+  forms::ScriptedUser user;
+  StartSteps(user);
+  c.act(*this, user);
+  user.Answer(vbOK, c.message).Check([&] {
+    EXPECT_EQ(State().FormMode, c.mode_after);
+    // A refused target field gets back the text it had.
+    if (c.mode_after == "SHOW")
+      EXPECT_EQ(Form().bas__target_table.Text(), c.name == "a target without primary key" ? "CUSTOMER" : "");
+    EXPECT_EQ(Keys("RESERVATION", "CUSTOMER"), Rows{"CUSTOMER_ID"});
+  });
+  Start(user);
+}
+
+class FkRefusalTest : public FkFormTest, public ::testing::WithParamInterface<std::size_t> {};
+class FkRefusalPostgresTest : public FkRefusalTest {
+ protected:
+  void SetUp() override {
+    FkRefusalTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
+  }
+};
+
+TEST_P(FkRefusalTest, TheWindowRefusesWhatTheKeyCannotBe) { Refused(GetParam()); }
+TEST_P(FkRefusalPostgresTest, TheWindowRefusesWhatTheKeyCannotBe) { Refused(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Cases, FkRefusalTest, ::testing::Range<std::size_t>(0, 7));
+INSTANTIATE_TEST_SUITE_P(Cases, FkRefusalPostgresTest, ::testing::Range<std::size_t>(0, 7));
 
 TEST_F(FkFormTest, AnotherUsersChangeStopsTheSaveAndStays) {
   forms::ScriptedUser user;
