@@ -349,7 +349,9 @@ void TemplateForm::OnLoad() {
     Caption = OwnCaption();
     Left = (forms::Screen().Width - Width) / 2;
     Top = (forms::Screen().Height - Height) / 2;
-  } else if (gVsOpenerCaption != "WOLK_TOP_MENU" && !gVsOpenerCaption.empty()) {
+  } else if (gVsOpenerCaption.rfind("WOLK_TOP_MENU", 0) != 0 && !gVsOpenerCaption.empty()) {
+    // A calling window's caption ("WOLK_TOP_MENU", "WOLK_TOP_MENU_TAB" and
+    // "WOLK_TOP_MENU_VIEW" are context words instead).
     Caption = gVsOpenerCaption + ", (Maintain)";
     if (gVoOpenerForm) {
       Left = gVoOpenerForm->Left + 240;
@@ -542,6 +544,10 @@ void TemplateForm::EditAttributes() {
   CallGetRecord("READ_MATCH", "");
   FormInstanceState& state = State();
   if (design::gVsIoStatus != kIoSuccess) {
+    if (!AcceptNew()) {
+      gVsEnterFromField = "N";
+      return;
+    }
     state.FormMode = "INSERT";
     KeepKey();
     ClearData();
@@ -550,6 +556,11 @@ void TemplateForm::EditAttributes() {
   } else {
     if (!AcceptExisting()) return;
     state.FormMode = "UPDATE";
+  }
+  if (!ReadyForAttributes()) {
+    state.FormMode = "SHOW";
+    gVsEnterFromField = "N";
+    return;
   }
   for (const auto& [table, column] : SaveCopyColumns()) Set("SAVE", table, column, Get("DATA", table, column));
   com_attributes.SetEnabled(false);
@@ -596,6 +607,7 @@ bool TemplateForm::ChkChanged() {
 void TemplateForm::UndoRecord() {
   for (const auto& [table, column] : MaintainedColumns()) Set("DATA", table, column, Get("SAVE", table, column));
   DataToScreen();
+  RecordRestored();
   if (gVoFocusField && gVoFocusField == support_.mVoLastFocus.at(static_cast<std::size_t>(N()))) FocusBack();
 }
 
@@ -673,6 +685,8 @@ void TemplateForm::FocusBack() {
 
 void TemplateForm::RefreshManager() {}
 
+std::string TemplateForm::SaveFailedMessage() const { return "Update operation failed.\r\n" + WOLK_SrvErrorText(); }
+
 
 void TemplateForm::CallSaveRecord(const std::string& mode) {
   ScreenToData();
@@ -717,7 +731,7 @@ void TemplateForm::Save() {
     return;
   }
   if (design::gVsIoStatus != kIoSuccess) {
-    Refuse("Update operation failed.\r\n" + WOLK_SrvErrorText());
+    Refuse(SaveFailedMessage());
   } else {
     RefreshManager();
   }

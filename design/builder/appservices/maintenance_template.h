@@ -279,6 +279,13 @@ class TemplateForm : public MaintenanceForm {
   // The acceptance test of an existing record: false after the refusal was
   // shown (the focus is on the key field).
   virtual bool AcceptExisting() { return true; }
+  // The acceptance test of a new record, before the mode is set: false
+  // after the refusal was shown (the window stays in the key area).
+  virtual bool AcceptNew() { return true; }
+  // The last step before the attribute area is entered, with the mode set
+  // and the record read or cleared: false after a refusal was shown, and
+  // the window goes back to mode "SHOW" in the key area.
+  virtual bool ReadyForAttributes() { return true; }
   // Marks a new record's mandatory fields not yet valid.
   virtual void MarkNewRecord() {}
   // The save checks; false after the message was shown.
@@ -300,6 +307,8 @@ class TemplateForm : public MaintenanceForm {
   virtual void RestoreCurrentObject();
   // The refusal of a save whose record another user changed meanwhile.
   virtual std::string ChangedByOtherMessage() const { return "This record has been updated by another user."; }
+  // The message after a save call that did not succeed.
+  virtual std::string SaveFailedMessage() const;
   // True when a save in INSERT mode goes back into the attributes (the
   // stored record then updated) instead of to the key.
   virtual bool StaysAfterInsert() const { return false; }
@@ -309,6 +318,9 @@ class TemplateForm : public MaintenanceForm {
   // The last question before a save, after the changed-by-another-user
   // test: false when the user declined (nothing is saved).
   virtual bool ConfirmSave(const std::string& /*mode*/) { return true; }
+  // After Undo has put the record back on the screen, before the focus
+  // returns.
+  virtual void RecordRestored() {}
   // Per-window steps of the areas (enabled fields and buttons, pages): on
   // the way back to the key area and on entering the attribute area, each
   // once the area and the mode are set and before the focus moves; and

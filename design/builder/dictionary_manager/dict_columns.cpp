@@ -18,8 +18,8 @@ namespace dictionary_manager {
 namespace forms = platform::forms;
 
 ColumnProcedures gColumnProcedures;
-std::function<void(const std::string&, int, const std::string&, forms::Form*)> gOpenPrimaryKeyForm;
-std::function<void(const std::string&, int, const std::string&, forms::Form*)> gOpenViewColumnsForm;
+OpenFormProcedure gOpenPrimaryKeyForm;
+OpenFormProcedure gOpenViewColumnsForm;
 
 std::string ColumnUseReason(const ColumnUse& use) {
   const std::string& c = use.code;
@@ -46,6 +46,7 @@ void DictTviews::MarkOLEServerChanged(const std::string& table) {
 }
 
 void DictTviews::RefreshTWDetail(const std::string& mode) {
+  detail_refreshes_.push_back(mode);
   if (mode != "COLUMNS") return;
   try {
     forms::Node* shown = tree_twdetails.Roots().empty() ? nullptr : tree_twdetails.Roots().front();

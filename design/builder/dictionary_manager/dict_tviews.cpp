@@ -68,6 +68,7 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
 void DictTviews::DictPopupAction(const std::string& word) {
   actions_.push_back(word);
   ColumnCommand(word);
+  RelationshipCommand(word);
 }
 
 void DictTviews::DictRefreshNavigator() {

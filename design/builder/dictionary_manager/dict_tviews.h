@@ -54,12 +54,28 @@ class DictTviews : public platform::forms::Form {
   // "COLUMNS": reads the column list of the object shown in the table and
   // view details anew when it is expanded.
   void RefreshTWDetail(const std::string& mode);
+  // The details branches refreshed, in order ("COLUMNS", "CONNECTIONS").
+  const std::vector<std::string>& DetailRefreshes() const { return detail_refreshes_; }
+  // Opens a form or runs a delete for a dictionary object; so far the
+  // foreign key actions "NEW_CONN", "EDIT_CONN", "EDIT_FOR_KEY" and
+  // "DELETE_CONN" (result "Y" when the foreign key was deleted).
+  void DictObjectAction(const std::string& action, const std::string& first, const std::string& second,
+                        std::string& result);
+  // The foreign key commands of the relationships explorer and the table
+  // details: "NEW_CONN", "EXPL_FOR_KEY", "DEL_CONN", "TWDET_FOR_KEY".
+  void RelationshipCommand(const std::string& word);
   // The column commands: "NEW_COLUMN", "EDIT_COLUMN" (the column of the
   // selected details node, or `column` when given), "DELETE_COLUMN".
   void ColumnCommand(const std::string& word, const std::string& column = "");
 
  private:
   void DeleteColumn(const std::string& column);
+  // A new relationship from the selected table of the relationships
+  // explorer to the selected object of the dictionary objects tree.
+  void NewRelationship();
+  // The trash can's drop of the selected relationship.
+  void DeleteRelationship();
+  std::string DeleteDictForeignKey(const std::string& source, const std::string& target);
   // The column nodes under an expanded "#Columns" node, from the design
   // database.
   void ReadDetailColumns(platform::forms::Node& node);
@@ -71,6 +87,7 @@ class DictTviews : public platform::forms::Form {
   std::vector<std::string> actions_;
   int refreshes_ = 0;
   std::string dict_gen_state_;
+  std::vector<std::string> detail_refreshes_;
 };
 
 // Where a column is used, as the column data module's where-used check
@@ -82,32 +99,45 @@ struct ColumnUse {
 // The reason line of a refused column delete of the explorer.
 std::string ColumnUseReason(const ColumnUse& use);
 
-// The column form's procedures that the explorer calls; the builder's main
-// window installs them with the column form.
-struct ColumnProcedures {
-  std::function<void(const std::string& caller, int caller_index, const std::string& caption,
-                     platform::forms::Form* caller_form)>
-      open_form;
+// A form's open routine (caller name or calling context, caller instance,
+// caller caption or context word, calling window).
+using OpenFormProcedure = std::function<void(const std::string& caller, int caller_index, const std::string& caption,
+                                             platform::forms::Form* caller_form)>;
+
+// What the explorer calls on a kind's form support and data modules: the
+// open routine, and to delete an object without its form a DATA buffer
+// slot, a value stored in it, the where-used check (with the kind's
+// findings) and the delete.
+template <class ChkDel>
+struct FormProcedures {
+  OpenFormProcedure open_form;
   std::function<int()> add_buffer_slot;
   std::function<std::string(const std::string& buffer, const std::string& table, const std::string& column, int n,
                             const std::string& value)>
       set_buffer_value;
-  std::function<int(int n, ColumnUse& use)> chk_del;
+  std::function<ChkDel> chk_del;
   std::function<int(int n)> delete_record;
 };
+
+// The column form's procedures; the builder's main window installs them
+// with the column form.
+using ColumnProcedures = FormProcedures<int(int n, ColumnUse& use)>;
 extern ColumnProcedures gColumnProcedures;
 
 // The open routine of the primary key chooser, for the command
 // "TWDET_PKEY" on the current table; the builder's main window installs it.
-extern std::function<void(const std::string& caller, int caller_index, const std::string& caption,
-                          platform::forms::Form* caller_form)>
-    gOpenPrimaryKeyForm;
+extern OpenFormProcedure gOpenPrimaryKeyForm;
+
+// The foreign key form's procedures, installed with the key forms by the
+// builder's main window. The where-used check gives its status and the
+// findings: where used, module, a third text, view, allowed.
+using ForeignKeyProcedures =
+    FormProcedures<int(int n, std::string&, std::string&, std::string&, std::string&, std::string&)>;
+extern ForeignKeyProcedures gForeignKeyProcedures;
 
 // The open routine of the View Columns window, for the command
 // "TWDET_VCOLS" on the current view; the builder's main window installs it.
-extern std::function<void(const std::string& caller, int caller_index, const std::string& caption,
-                          platform::forms::Form* caller_form)>
-    gOpenViewColumnsForm;
+extern OpenFormProcedure gOpenViewColumnsForm;
 
 // A menu or item of the main window's popup menus (the hidden form
 // popup_menu_form) by name; the main window installs it when it is made.

@@ -2,6 +2,7 @@
 // primary key chooser.
 #include <map>
 
+#include "design/builder/keys/fk_form.h"
 #include "design/builder/keys/keys.h"
 
 namespace keys {
@@ -35,8 +36,13 @@ std::vector<appservices::BufferKeySpec> PkKeys() {
 }  // namespace
 
 appservices::MaintenanceSupport& tfkma_ms() {
-  static appservices::MaintenanceSupport support("tfkma_mB", FkKeys(), [] { return nullptr; });
-  return support;
+  static appservices::MaintenanceSupport* support = [] {
+    auto* s = new appservices::MaintenanceSupport("tfkma_mB", FkKeys(),
+                                                  [] { return std::make_unique<ForeignKeyForm>(); });
+    appservices::RegisterFindCaller("tfkma_mB", {tfkma_ms_DisableForm, tfkma_ms_ReturnFromFind});
+    return s;
+  }();
+  return *support;
 }
 
 std::string tfkma_ms_GetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,

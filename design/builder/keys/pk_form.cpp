@@ -1,14 +1,22 @@
 #include "design/builder/keys/pk_form.h"
 
+#include <tuple>
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/grid_utils.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/keys/fk_form.h"
 #include "design/builder/keys/keys.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/app.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
 
 namespace keys {
 
@@ -22,8 +30,20 @@ std::vector<std::unique_ptr<PkChooser>>& Windows() {
 }
 
 constexpr int kKeyListRows = 10;  // nine key columns and the header
+constexpr const char* kListStatus = "  Click EditAttributes to edit the selected record";
 
-void SetUpList(forms::Grid& grid) {
+void EnableMenu(const char* name, bool on) {
+  if (!appservices::gVoMdiFrame) return;
+  if (forms::Control* c = appservices::gVoMdiFrame->Find(name)) c->SetEnabled(on);
+}
+
+forms::MenuItem* MenuItem(const std::string& name) {
+  return appservices::gVoMdiFrame ? dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find(name)) : nullptr;
+}
+
+}  // namespace
+
+void SetUpColumnList(forms::Grid& grid, int char_width) {
   grid.SetCols(4);
   grid.SetRows(2);
   grid.SetFixedRows(1);
@@ -32,12 +52,10 @@ void SetUpList(forms::Grid& grid) {
   const int widths[] = {15, 4, 4, 25};
   for (int c = 0; c < 4; ++c) {
     grid.SetTextMatrix(0, c, headers[c]);
-    grid.SetColWidth(c, widths[c] * 120);
+    grid.SetColWidth(c, widths[c] * char_width);
     grid.SetColAlignment(c, c == 1 || c == 2 ? 2 : 0);
   }
 }
-
-}  // namespace
 
 PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot + 1), slot_(slot) {
   KeyPreview = true;
@@ -87,8 +105,8 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   com_default.Default = true;
   com_show_calling_form.Caption = "CF";
   for (forms::CommandButton* b : {&com_escape, &com_default, &com_show_calling_form}) b->Move(9100, 2250, 495, 375);
-  SetUpList(grd_avail);
-  SetUpList(grd_pkey);
+  SetUpColumnList(grd_avail, 120);
+  SetUpColumnList(grd_pkey, 120);
 
   LoadEvent += [this] {
     const bool full = appservices::gVsCommandButtonsMtab == "Y";
@@ -111,20 +129,83 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
       if (opener_form_ != nullptr) Move(opener_form_->Left + 180, opener_form_->Top + 300);
     }
     com_save.SetEnabled(false);
+    EnableMenu("file_com_save", false);
     mVbPkChanged = false;
     appservices::gVsFirstActivate = "Y";
   };
   Activate += [this] {
     appservices::gVsCurrTable = Table();
+    appservices::WOLK_ShowCurrTable();
     if (appservices::gVsFirstActivate == "Y") {
       appservices::gVsFirstActivate = "N";
+      appservices::gVoFocusField = &grd_avail;
       CallGetPage(false, "FPAGE");
       CallGetPage(true, "FPAGE");
       appservices::bldrShowGridRowCount(grd_avail, panNoAvail);
       appservices::bldrShowGridRowCount(grd_pkey, panNoPKey);
     }
+    appservices::gVsFieldCheck = "N";
     appservices::gVsSkipFieldCheck = "N";
+    appservices::gVsPendingCommand.clear();
+    appservices::WOLK_DisablePopupMenus();
+    appservices::WOLK_DisableRecordMenu();
+    appservices::WOLK_DisableNavImages();
+    appservices::WOLK_EnableBrowseMenu();
+    DisableUnusedMenus();
+    if (WindowState() != forms::vbMinimized) RestoreStatusText();
   };
+  // The two lists: their help lines, the field that takes the focus back
+  // and the status text.
+  const std::tuple<forms::Grid*, const char*, const char*, const char*, const char*> lists[] = {
+      {&grd_avail, "tpkma_bf_grd_avail", "List of Available Columns", "Available columns in the table.",
+       "Doubleclick to move the column to the primary key list."},
+      {&grd_pkey, "tpkma_bf_grd_pkey", "List of Primary Key Columns", "Columns defined as primary key columns.",
+       "Doubleclick to move the column to the available columns list."}};
+  for (const auto& [grid, field, label, line1, line5] : lists) {
+    forms::Grid* g = grid;
+    const std::string f = field, l = label, h1 = line1, h5 = line5;
+    g->GotFocus += [this, g, f, l, h1, h5] {
+      appservices::gVsCurrField = f;
+      appservices::gVsHelpLabel = l;
+      appservices::gVsHelpText1 = h1;
+      appservices::gVsHelpText3 = "Click a row to select a column.";
+      appservices::gVsHelpText5 = h5;
+      for (std::string* t : {&appservices::gVsHelpText2, &appservices::gVsHelpText4, &appservices::gVsHelpText6,
+                             &appservices::gVsHelpText7})
+        t->clear();
+      appservices::gVsFieldCheck = "N";
+      appservices::gVoFocusField = g;
+      DisableUnusedMenus();
+      tpkma_bs().State(slot_).StatusText = kListStatus;
+      if (appservices::gVsToolTipShown == "Y" || design::StatusBarInfo() != kListStatus)
+        design::SetStatusBarInfo(kListStatus);
+    };
+    g->MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+      if (button != forms::vbRightButton) return;
+      appservices::gVsSkipFieldCheck = "Y";
+      ShowPopupMenu();
+    };
+    g->MouseMove += [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText(); };
+  }
+  MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button != forms::vbRightButton) return;
+    appservices::gVsSkipFieldCheck = "Y";
+    ShowPopupMenu();
+  };
+  MouseMove += [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText(); };
+  com_helpF1.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  com_helpF1.Click += [] {
+    appservices::gVsSkipFieldCheck = "Y";
+    appservices::glo_showHelpTopic("pkey_hlp");
+    if (appservices::gVoFocusField) {
+      try {
+        appservices::gVoFocusField->SetFocus();
+      } catch (const forms::RuntimeError&) {
+      }
+    }
+  };
+  com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
+  com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide(); };
   ComMove1.Click += [this] { MoveToKey(); };
   ComMove2.Click += [this] { MoveBack(); };
   grd_avail.DblClick += [this] { MoveToKey(); };
@@ -136,8 +217,19 @@ PkChooser::PkChooser(int slot) : MaintenanceForm("tpkma_bB", "Primary Key", slot
   com_save.Click += [this] { SaveKey(); };
   com_default.Click += [this] { SaveKey(); };
   com_escape.Click += [this] { Unload(); };
-  // Enter saves from the lists too.
-  KeyDown += [this](int& code, int) {
+  // Enter saves from the lists too; F1 opens the window's help topic from
+  // its Help button and the help search elsewhere; Alt+G the guide.
+  KeyDown += [this](int& code, int shift) {
+    if (code == forms::vbKeyF1) {
+      appservices::glo_showHelpTopic(forms::ActiveControl() == &com_helpF1 ? "pkey_hlp" : "pkey_hlpxxx");
+      code = 0;
+      return;
+    }
+    forms::App().HelpFile.clear();
+    if (code == 71 && (shift & forms::vbAltMask)) {
+      Guide();
+      return;
+    }
     if (code != forms::vbKeyReturn) return;
     code = 0;
     SaveKey();
@@ -199,7 +291,40 @@ void PkChooser::UpDownEnabled(bool enabled) {
 
 void PkChooser::Changes() {
   com_save.SetEnabled(true);
+  EnableMenu("file_com_save", true);
   mVbPkChanged = true;
+}
+
+void PkChooser::DisableUnusedMenus() {
+  if (appservices::gVsMdiMenus != "Y") return;
+  for (const char* name : {"file_com_next_page", "edit_com_attributes", "file_com_first_page", "edit_com_new_record"})
+    EnableMenu(name, false);
+}
+
+void PkChooser::RestoreStatusText() {
+  if (Tag.empty()) return;
+  const std::string& text = tpkma_bs().State(slot_).StatusText;
+  if (design::StatusBarInfo() == text) return;
+  appservices::WOLK_ResetStatusBar("ALL");
+  design::SetStatusBarInfo(text);
+}
+
+void PkChooser::ShowPopupMenu() {
+  for (const char* name : {"btab_popup_sep_1", "btab_popup_ComAttr", "btab_popup_ComRelTables", "btab_popup_ComGen",
+                           "btab_popup_ComFindSendCols", "btab_popup_ComFindRecCols"})
+    if (forms::MenuItem* m = MenuItem(name)) m->SetVisible(false);
+  for (const char* name : {"btab_popup_ComFindSendCols", "btab_popup_ComFindRecCols"})
+    if (forms::MenuItem* m = MenuItem(name)) m->SetEnabled(false);
+  for (const char* name : {"btab_popup_com_close", "btab_popup_com_help"})
+    if (forms::MenuItem* m = MenuItem(name)) m->SetEnabled(true);
+  if (forms::MenuItem* m = MenuItem("btab_popup_com_save")) m->SetEnabled(com_save.Enabled());
+  appservices::gVoPopupForm = this;
+  if (forms::MenuItem* menu = MenuItem("btab_popup_menu")) appservices::gVoMdiFrame->PopupMenu(*menu, 2);
+}
+
+void PkChooser::Guide() {
+  appservices::gVsSkipFieldCheck = "Y";
+  if (appservices::gShowGuideModal) appservices::gShowGuideModal("PRIM_KEY");
 }
 
 void PkChooser::MoveToKey() {
@@ -255,6 +380,7 @@ void PkChooser::SaveKey() {
     design::gVsIoStatus = "UNEXP_ERROR";
   } else {
     com_save.SetEnabled(false);
+    EnableMenu("file_com_save", false);
     dictionary_manager::dict_tviews().RefreshTWDetail("COLUMNS");
   }
   mVbPkChanged = false;
@@ -296,6 +422,17 @@ void ResetPkChooser() {
 void InstallKeyProcedures() {
   dictionary_manager::gOpenPrimaryKeyForm = [](const std::string& caller, int index, const std::string& caption,
                                                forms::Form* form) { tpkma_bs_OpenForm(caller, index, caption, form); };
+  dictionary_manager::gForeignKeyProcedures = {
+      [](const std::string& caller, int index, const std::string& caption, forms::Form* form) {
+        tfkma_ms_OpenForm(caller, index, caption, form);
+      },
+      [] { return tfkma_ms_AddBufferSlot(); },
+      [](const std::string& buffer, const std::string& table, const std::string& column, int n,
+         const std::string& value) { return tfkma_ms_SetBufferValue(buffer, table, column, n, value); },
+      [](int n, std::string& used, std::string& module, std::string& third, std::string& view, std::string& allowed) {
+        return tfkma_mc_ChkDel(n, used, module, third, view, allowed);
+      },
+      [](int n) { return tfkma_mc_DeleteRecord(n); }};
 }
 
 }  // namespace keys

@@ -39,6 +39,12 @@ class PkChooser : public appservices::MaintenanceForm {
   void UpDown(bool up);
   void SaveKey();
   void CallGetPage(bool key_list, const std::string& page_mode);
+  // Switches off the main window's commands that this window does not serve.
+  void DisableUnusedMenus();
+  // Shows the window's status text again when another one is shown.
+  void RestoreStatusText();
+  void ShowPopupMenu();
+  void Guide();
   // The caller's caption and window, for the caption and place at Load.
   void SetOpener(const std::string& caption, platform::forms::Form* form) {
     opener_caption_ = caption;
@@ -53,6 +59,10 @@ class PkChooser : public appservices::MaintenanceForm {
   platform::forms::Form* opener_form_ = nullptr;
   bool mVbPkChanged = false;
 };
+
+// The four columns of a key window's column list ("Column Name", "Type",
+// "Char", "Comment"), their widths in characters of `char_width` twips.
+void SetUpColumnList(platform::forms::Grid& grid, int char_width);
 
 // Opens a window in the first free slot for the current table (gVsCurrTable).
 void tpkma_bs_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,

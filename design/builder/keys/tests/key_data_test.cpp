@@ -180,6 +180,18 @@ TEST_P(KeyData, AKeyToItselfDeletesEveryPathThroughTheTableAndNoCheck) {
   EXPECT_EQ(Check("VEHICLE", "SITE_ID"), Rows{"SITE/Y"});
 }
 
+TEST_P(KeyData, AStoredKeyToItselfCanBeChanged) {
+  ASSERT_TRUE(Other().Exec("INSERT INTO qvd_libdef_unitykeys (source_table, target_table, key_column_1, "
+                           "latest_update) VALUES ('SITE', 'SITE', 'SITE_ID', '1997-06-02 10:00:00')"));
+  ReadForEdit("SITE", "SITE");
+  SetD("key_column_1", "SI_NAME");
+  ASSERT_EQ(tfkma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(Column("SELECT key_column_1 FROM qvd_libdef_unitykeys WHERE source_table = 'SITE' AND "
+                   "target_table = 'SITE'"),
+            Rows{"SI_NAME"});
+}
+
 TEST_P(KeyData, AnUpdateNeverOverwritesAnotherUsersChange) {
   ReadForEdit("RESERVATION", "VEHICLE");
   ASSERT_TRUE(Other().Exec("UPDATE qvd_libdef_unitykeys SET key_column_2 = 'RE_SITE_ID' "

@@ -9,6 +9,7 @@
 #include "design/builder/keys/keys.h"
 #include "design/builder/keys/pk_form.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -95,14 +96,35 @@ void PkFormTest::MoveSaveAndClose() {
         EXPECT_TRUE(Form().com_save.Enabled());
       });
   Pick(user, true, 2)
+      .Check([&] {
+        EXPECT_EQ(design::StatusBarInfo(), "  Click EditAttributes to edit the selected record");
+        EXPECT_EQ(appservices::gVsHelpLabel, "List of Primary Key Columns");
+        EXPECT_FALSE(frame->M("edit_com_attributes").Enabled());
+      })
       .Do("up", [] { Up().UserClick(); })
-      .Check([&] { EXPECT_EQ(List(Form().grd_pkey), (Rows{"CU_LAST_NAME", "CUSTOMER_ID"})); })
-      .Enter()
+      .Check([&] {
+        EXPECT_EQ(List(Form().grd_pkey), (Rows{"CU_LAST_NAME", "CUSTOMER_ID"}));
+        EXPECT_TRUE(frame->M("file_com_save").Enabled());
+      })
+      // The main window's Save Record saves the key.
+      .Menu(frame->M("file_com_save"))
       .Check([&] {
         EXPECT_EQ(KeyParts(), (Rows{"CU_LAST_NAME=1", "CUSTOMER_ID=2"}));
         EXPECT_FALSE(Form().com_save.Enabled());
+        EXPECT_FALSE(frame->M("file_com_save").Enabled());
         EXPECT_FALSE(Form().Changed());
       });
+  // F1 on a list opens the help search, on the Help button the topic.
+  Pick(user, true, 1)
+      .Key(forms::vbKeyF1)
+      .Check([&] {
+        const auto help = forms::GetJournal().Texts(forms::JournalKind::Help);
+        ASSERT_FALSE(help.empty());
+        EXPECT_NE(help.back().find("WOLKHELP.HLP"), std::string::npos) << help.back();
+      })
+      .Do("focus on Help", [] { Form().com_helpF1.SetFocus(); })
+      .Key(forms::vbKeyF1)
+      .Check([&] { EXPECT_EQ(forms::ActiveForm()->HelpContextID, 3114); });
   // Seven more make nine; the tenth is refused.
   for (int i = 0; i < 7; ++i) Pick(user, false, 1).Do("move", [] { Form().ComMove1.UserClick(); });
   Pick(user, false, 1)
@@ -122,7 +144,9 @@ void PkFormTest::MoveSaveAndClose() {
         EXPECT_FALSE(Up().Enabled());
         EXPECT_TRUE(Form().com_save.Enabled());
       })
-      .Enter()
+      // The popup's Save saves it.
+      .Do("right click", [] { Form().grd_pkey.UserClick(forms::vbRightButton); })
+      .ChoosePopup(frame->M("btab_popup_com_save"))
       .Check([&] { EXPECT_EQ(KeyParts(), Rows{}); })
       .Escape()
       .Check([&] { EXPECT_FALSE(Form().Loaded()); });

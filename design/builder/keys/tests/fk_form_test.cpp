@@ -1,0 +1,453 @@
+// The foreign key window in the running builder on the demo dataset KIVROD,
+// opened by the scripted user through the Dictionary menu's relationship
+// items: a relationship deleted, a primary key chosen, the relationship made
+// again with its columns paired and saved, and deleted in the window; the
+// window's refusals; another user's change kept; the attributes of a
+// foreign key column.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/keys/fk_form.h"
+#include "design/builder/keys/keys.h"
+#include "design/builder/keys/pk_form.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/dbaccess/dictionary.h"
+#include "platform/base/text.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace keys::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+struct Refusal;
+
+class FkFormTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    Reset();
+  }
+  void TearDown() override {
+    Reset();
+    MainWindowTest::TearDown();
+  }
+  static void Reset() {
+    tfkma_ms().Reset();
+    ResetPkChooser();
+    dictionary_manager::ResetDictTviews();
+  }
+  static dictionary_manager::DictTviews& Dict() { return dictionary_manager::dict_tviews(); }
+  static ForeignKeyForm& Form() { return tfkma_mB(0); }
+  static const appservices::FormInstanceState& State() { return tfkma_ms().State(0); }
+  static Rows List(forms::Grid& g) {
+    Rows r;
+    for (int i = 1; i < g.Rows(); ++i) r.push_back(g.TextMatrix(i, 0));
+    return r;
+  }
+  // The relationships explorer shows `source` and, when given, its link to
+  // `target`; the deepest node is selected.
+  static forms::ScriptedUser& Relationship(forms::ScriptedUser& user, const std::string& source,
+                                           const std::string& target = "") {
+    return user.Do("relationships " + source + " " + target, [source, target] {
+      // A project is open and a table shown, so that the menu offers the
+      // relationship items.
+      appservices::gVsProject = "ORDERS";
+      appservices::gVsCurrTable = source;
+      auto& tree = Dict().tree_relships;
+      tree.Clear();
+      tree.Add("#", "Relationships").Tag = "";
+      tree.Add("#", forms::tvwChild, "#" + source + "#", source).Tag = source;
+      std::string selected = "#" + source + "#";
+      if (!target.empty()) {
+        selected += target + "#";
+        tree.Add("#" + source + "#", forms::tvwChild, selected, target).Tag = target;
+      }
+      tree.SetSelectedItem(&tree.Item(selected));
+    });
+  }
+  static forms::ScriptedUser& DictObject(forms::ScriptedUser& user, const std::string& table) {
+    return user.Do("dictionary object " + table, [table] {
+      auto& tree = Dict().tree_dictman;
+      tree.Clear();
+      tree.Add("Dictionary Objects", "Dictionary Objects");
+      tree.Add("Dictionary Objects", forms::tvwChild, "Table#", "Tables");
+      tree.Add("Table#", forms::tvwChild, "Table#" + table, table);
+      tree.SetSelectedItem(&tree.Item("Table#" + table));
+    });
+  }
+  // Chooses an item of the Dictionary menu, opened first so that it sets
+  // its items for the selections.
+  forms::ScriptedUser& DictMenu(forms::ScriptedUser& user, const char* item) {
+    return user.Menu(frame->M("dictionary_menu")).Menu(frame->M(item));
+  }
+  // Opens the window on the stored foreign key from `source` to `target`.
+  forms::ScriptedUser& EditForeignKey(forms::ScriptedUser& user, const std::string& source,
+                                      const std::string& target) {
+    return DictMenu(Relationship(user, source, target), "dictedit_fkey_m");
+  }
+  static forms::ScriptedUser& Pick(forms::ScriptedUser& user, bool key_list, const std::string& column) {
+    return user.Do("pick " + column, [key_list, column] {
+      forms::Grid& g = key_list ? Form().grd_srcpkey : Form().grd_avail;
+      for (int r = 1; r < g.Rows(); ++r)
+        if (g.TextMatrix(r, 0) == column) return g.UserClickCell(r, 0);
+      FAIL() << column << " is not in the list";
+    });
+  }
+  static forms::CommandButton& Attr() { return Form().pan_comm_1.Visible() ? Form().ComAttr : Form().ComAttr_alt; }
+  Rows Keys(const std::string& source, const std::string& target) {
+    return Query("SELECT key_column_1 FROM qvd_libdef_unitykeys WHERE source_table = '" + source +
+                 "' AND target_table = '" + target + "'");
+  }
+  static Rows Paths(const std::string& source, const std::string& target) {
+    design::TextArray sources, reached;
+    std::string status;
+    int count = 0;
+    design::bldrReadFkPaths(source, target, sources, reached, status, count);
+    design::ODBC_commit();
+    Rows r;
+    for (int i = 1; i <= count; ++i)
+      r.push_back(platform::Trim(sources[static_cast<std::size_t>(i)]) + ">" +
+                  platform::Trim(reached[static_cast<std::size_t>(i)]));
+    return r;
+  }
+  // The refreshes of the explorer's relationships asked for.
+  static int Connections() {
+    int n = 0;
+    for (const std::string& mode : Dict().DetailRefreshes()) n += mode == "CONNECTIONS";
+    return n;
+  }
+  static bool Has(const Rows& rows, const std::string& v) {
+    for (const std::string& r : rows)
+      if (r == v) return true;
+    return false;
+  }
+  // The primary key window on CUSTOMER: its key columns moved out, or
+  // CUSTOMER_ID moved in, saved and closed.
+  forms::ScriptedUser& ChoosePrimaryKey(forms::ScriptedUser& user, bool with_key) {
+    user.Do("table details", [] {
+          appservices::gVsProject = "ORDERS";
+          appservices::gVsCurrTable = "CUSTOMER";
+          auto& tree = Dict().tree_twdetails;
+          tree.Clear();
+          tree.Add("Table#CUSTOMER", "CUSTOMER");
+          tree.SetSelectedItem(&tree.Item("Table#CUSTOMER"));
+        })
+        .Menu(frame->M("dictionary_menu"))
+        .Menu(frame->M("dictpkey_m"))
+        .Do(with_key ? "CUSTOMER_ID into the key" : "the key emptied", [with_key] {
+          appservices::gVsProject = "ORDERS";
+          PkChooser& pk = tpkma_bB(0);
+          forms::Grid& from = with_key ? pk.grd_avail : pk.grd_pkey;
+          if (with_key) {
+            for (int r = 1; r < from.Rows(); ++r)
+              if (from.TextMatrix(r, 0) == "CUSTOMER_ID") from.UserClickCell(r, 0);
+            pk.ComMove1.UserClick();
+          } else {
+            for (int i = 0; i < 9 && !from.TextMatrix(1, 0).empty(); ++i) {
+              from.UserClickCell(1, 0);
+              pk.ComMove2.UserClick();
+            }
+          }
+          pk.SaveKey();
+          pk.com_close.UserClick();
+        });
+    return user;
+  }
+
+  void DeleteChooseKeyCreateAndDelete();
+  void Refused(std::size_t index);
+  static const std::vector<Refusal>& Refusals();
+};
+
+class FkFormPostgresTest : public FkFormTest {
+ protected:
+  void SetUp() override {
+    FkFormTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
+  }
+};
+
+void FkFormTest::DeleteChooseKeyCreateAndDelete() {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  // The demo's relationship from RESERVATION to CUSTOMER goes.
+  DictMenu(Relationship(user, "RESERVATION", "CUSTOMER"), "dictdel_rship_m")
+      .Answer(vbYes, "Delete the relationship from Table/View 'RESERVATION' to Table/View 'CUSTOMER' ?")
+      .Check([&] {
+        EXPECT_EQ(Keys("RESERVATION", "CUSTOMER"), Rows{});
+        EXPECT_FALSE(Has(Paths("RESERVATION", "CUSTOMER"), "RESERVATION>CUSTOMER"));
+        EXPECT_FALSE(Dict().tree_relships.Exists("#RESERVATION#CUSTOMER#"));
+      });
+  // Without a primary key of CUSTOMER no foreign key can point at it.
+  ChoosePrimaryKey(user, false);
+  Relationship(user, "RESERVATION");
+  DictMenu(DictObject(user, "CUSTOMER"), "dictnew_rship_m")
+      .Answer(vbYes, "Create a new Relationship from Table 'RESERVATION' to Table 'CUSTOMER'?")
+      .Answer(vbOK, "There is no Primary Key defined for the Target Table.")
+      .Check([&] {
+        EXPECT_EQ(Form().Caption, "Maintain Foreign Key[ 1] [RESERVATION]");
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(State().FocusArea, "KEY");
+        EXPECT_EQ(Form().bas__target_table.Text(), "CUSTOMER");
+      })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  // CUSTOMER_ID becomes the key; the relationship is made again.
+  ChoosePrimaryKey(user, true);
+  Relationship(user, "RESERVATION");
+  DictMenu(DictObject(user, "CUSTOMER"), "dictnew_rship_m")
+      .Answer(vbYes, "Create a new Relationship from Table 'RESERVATION' to Table 'CUSTOMER'?")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(State().FocusArea, "FLD");
+        EXPECT_EQ(List(Form().grd_tgtpkey), Rows{"CUSTOMER_ID"});
+        EXPECT_EQ(Form().panTgtPKey.Caption, "CUSTOMER");
+        EXPECT_EQ(Form().panSrcCols.Caption, "RESERVATION");
+        EXPECT_TRUE(Has(List(Form().grd_avail), "CUSTOMER_ID"));
+        EXPECT_EQ(Form().panNoAvail.Caption, std::to_string(List(Form().grd_avail).size()));
+        EXPECT_EQ(List(Form().grd_srcpkey), Rows{""});
+        EXPECT_EQ(appservices::gVsCurrTable, "RESERVATION");
+      });
+  Pick(user, false, "CUSTOMER_ID")
+      .Do("move in", [] { Form().ComMove1.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(List(Form().grd_srcpkey), Rows{"CUSTOMER_ID"});
+        EXPECT_FALSE(Has(List(Form().grd_avail), "CUSTOMER_ID"));
+      })
+      .Menu(frame->M("file_com_save"))
+      .Check([&] {
+        EXPECT_EQ(Keys("RESERVATION", "CUSTOMER"), Rows{"CUSTOMER_ID"});
+        EXPECT_TRUE(Has(Paths("RESERVATION", "CUSTOMER"), "RESERVATION>CUSTOMER"));
+        EXPECT_EQ(Connections(), 1);
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(List(Form().grd_srcpkey), Rows{""});
+      })
+      // Deleted again from the key area.
+      .Menu(frame->M("file_com_delete"))
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_EQ(Keys("RESERVATION", "CUSTOMER"), Rows{});
+        EXPECT_FALSE(Has(Paths("RESERVATION", "CUSTOMER"), "RESERVATION>CUSTOMER"));
+        EXPECT_EQ(Connections(), 2);
+        EXPECT_EQ(Form().bas__target_table.Text(), "CUSTOMER");
+        EXPECT_EQ(State().FormMode, "SHOW");
+      })
+      .Escape();
+  Start(user);
+}
+
+TEST_F(FkFormTest, ARelationshipIsDeletedMadeAgainOnAChosenKeyAndDeletedInTheWindow) {
+  DeleteChooseKeyCreateAndDelete();
+}
+TEST_F(FkFormPostgresTest, ARelationshipIsDeletedMadeAgainOnAChosenKeyAndDeletedInTheWindow) {
+  DeleteChooseKeyCreateAndDelete();
+}
+
+// A refusal of the window: a window opened and acted on, the message
+// expected and the mode after it.
+struct Refusal {
+  std::string name;
+  std::function<void(FkFormTest&, forms::ScriptedUser&)> act;
+  std::string message;
+  std::string mode_after;
+};
+
+const std::vector<Refusal>& FkFormTest::Refusals() {
+  static const std::vector<Refusal> cases = {
+      {"a target equal to the source",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.Relationship(u, "RESERVATION");
+         t.DictObject(u, "CUSTOMER");
+         u.Do("open without a target", [] {
+            appservices::gVsCurrTable = "RESERVATION";
+            tfkma_ms_OpenForm("NAVIGATOR//", 0, "WOLK_TOP_MENU_TAB", &Dict());
+          }).Type("RESERVATION").Tab();
+       },
+       "Target Table may not be the same as Source Table.", "SHOW"},
+      {"a new foreign key whose preset target is the source",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.Relationship(u, "RESERVATION");
+         u.Do("open on itself", [] {
+           appservices::gVsCurrTable = "RESERVATION";
+           tfkma_ms_OpenForm("NAVIGATOR/RESERVATION/", 0, "WOLK_TOP_MENU_TAB", &Dict());
+         });
+       },
+       "Target Table may not be the same as Source Table.", "SHOW"},
+      {"an empty target",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.Relationship(u, "RESERVATION");
+         u.Do("open without a target", [] {
+            appservices::gVsCurrTable = "RESERVATION";
+            tfkma_ms_OpenForm("NAVIGATOR//", 0, "WOLK_TOP_MENU_TAB", &Dict());
+          }).Tab();
+       },
+       "Target Table is Mandatory.", "SHOW"},
+      {"a target that is no table of the dictionary",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.Relationship(u, "RESERVATION");
+         u.Do("open without a target", [] {
+            appservices::gVsCurrTable = "RESERVATION";
+            tfkma_ms_OpenForm("NAVIGATOR//", 0, "WOLK_TOP_MENU_TAB", &Dict());
+          }).Type("nosuch").Tab();
+       },
+       "Target Table does not exist as Table in the Dictionary.", "SHOW"},
+      {"a target without primary key",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         u.Do("CUSTOMER without key", [&t] {
+           t.Query("UPDATE qvd_libdef_fields SET key_part_1 = '0' WHERE table_name = 'CUSTOMER'");
+         });
+         t.EditForeignKey(u, "RESERVATION", "CUSTOMER");
+       },
+       "There is no Primary Key defined for the Target Table.", "SHOW"},
+      {"a foreign key longer than the primary key",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.EditForeignKey(u, "RESERVATION", "CUSTOMER");
+         Pick(u, false, "VEHICLE_ID").Do("move in", [] { Form().ComMove1.UserClick(); });
+       },
+       "The Foreign Key can not have more columns than the Primary Key of the Target Table.", "UPDATE"},
+      {"a save without key columns",
+       [](FkFormTest& t, forms::ScriptedUser& u) {
+         t.EditForeignKey(u, "RESERVATION", "CUSTOMER");
+         Pick(u, true, "CUSTOMER_ID").Do("move back", [] { Form().ComMove2.UserClick(); });
+         u.Menu(t.frame->M("file_com_save"));
+       },
+       "Can not Save without any Foreign Key Columns.", "UPDATE"},
+  };
+  return cases;
+}
+
+void FkFormTest::Refused(std::size_t index) {
+  const Refusal& c = Refusals().at(index);
+  SCOPED_TRACE(c.name);
+  forms::ScriptedUser user;
+  StartSteps(user);
+  c.act(*this, user);
+  user.Answer(vbOK, c.message).Check([&] {
+    EXPECT_EQ(State().FormMode, c.mode_after);
+    // A refused target field gets back the text it had.
+    if (c.mode_after == "SHOW")
+      EXPECT_EQ(Form().bas__target_table.Text(), c.name == "a target without primary key" ? "CUSTOMER" : "");
+    EXPECT_EQ(Keys("RESERVATION", "CUSTOMER"), Rows{"CUSTOMER_ID"});
+  });
+  Start(user);
+}
+
+class FkRefusalTest : public FkFormTest, public ::testing::WithParamInterface<std::size_t> {};
+class FkRefusalPostgresTest : public FkRefusalTest {
+ protected:
+  void SetUp() override {
+    FkRefusalTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    UsePostgres();
+  }
+};
+
+TEST_P(FkRefusalTest, TheWindowRefusesWhatTheKeyCannotBe) { Refused(GetParam()); }
+TEST_P(FkRefusalPostgresTest, TheWindowRefusesWhatTheKeyCannotBe) { Refused(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Cases, FkRefusalTest, ::testing::Range<std::size_t>(0, 7));
+INSTANTIATE_TEST_SUITE_P(Cases, FkRefusalPostgresTest, ::testing::Range<std::size_t>(0, 7));
+
+TEST_F(FkFormTest, AnotherUsersChangeStopsTheSaveAndStays) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  EditForeignKey(user, "RESERVATION", "VEHICLE").Check([&] {
+    EXPECT_EQ(State().FormMode, "UPDATE");
+    EXPECT_EQ(List(Form().grd_srcpkey), Rows{"VEHICLE_ID"});
+  });
+  Pick(user, true, "VEHICLE_ID").Do("move back", [] { Form().ComMove2.UserClick(); });
+  Pick(user, false, "CUSTOMER_ID")
+      .Do("move in", [] { Form().ComMove1.UserClick(); })
+      .Do("another user", [&] {
+        Query("UPDATE qvd_libdef_unitykeys SET key_column_1 = 'RE_VEHICLE' WHERE source_table = 'RESERVATION' "
+              "AND target_table = 'VEHICLE'");
+      })
+      .Menu(frame->M("file_com_save"))
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(List(Form().grd_srcpkey), Rows{"CUSTOMER_ID"});
+        EXPECT_EQ(Keys("RESERVATION", "VEHICLE"), Rows{"RE_VEHICLE"});
+      })
+      // Leaving with the change asks first.
+      .Escape()
+      .AnswerStartingWith(vbYes, "Form: Maintain Foreign Key[ 1] [RESERVATION].")
+      .Check([&] { EXPECT_FALSE(Form().Loaded()); });
+  Start(user);
+}
+
+TEST_F(FkFormTest, TheAttributesOfAKeyColumnSetItsExistenceCheck) {
+  auto stored = [this] {
+    return Query("SELECT existing_record || '/' || target_table FROM qvd_libdef_fields WHERE table_name = "
+                 "'RESERVATION' AND column_name = 'CUSTOMER_ID'");
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("no check yet", [&] {
+    Query("UPDATE qvd_libdef_fields SET existing_record = 'N', target_table = '', validation = '', lov_code = 'N' "
+          "WHERE table_name = 'RESERVATION' AND column_name = 'CUSTOMER_ID'");
+  });
+  EditForeignKey(user, "RESERVATION", "CUSTOMER");
+  Pick(user, true, "CUSTOMER_ID")
+      .Do("attributes", [] { Attr().UserClick(); })
+      .Check([&] {
+        ColumnAttributes* w = tfkat_ub();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->panTableName.Caption, "RESERVATION");
+        EXPECT_EQ(w->panColumnName.Caption, "CUSTOMER_ID");
+        EXPECT_EQ(w->panTargetTable.Caption, "");
+        EXPECT_EQ(w->chkExist.Value(), forms::vbUnchecked);
+        EXPECT_TRUE(w->txtErrorMessage.Enabled());
+      })
+      .Do("tick and save", [] {
+        tfkat_ub()->chkExist.UserClick();
+        tfkat_ub()->txtErrorMessage.SetText("  NO SUCH CUSTOMER ");
+        tfkat_ub()->comSave.UserClick();
+      })
+      .Check([&] {
+        EXPECT_EQ(stored(), Rows{"Y/CUSTOMER"});
+        EXPECT_EQ(Query("SELECT error_message FROM qvd_libdef_fields WHERE table_name = 'RESERVATION' AND "
+                        "column_name = 'CUSTOMER_ID'"),
+                  Rows{"NO SUCH CUSTOMER"});
+        EXPECT_EQ(tfkat_ub()->panTargetTable.Caption, "CUSTOMER");
+        EXPECT_EQ(tfkat_ub()->comCancel.Caption, "&Close");
+      })
+      .Escape()
+      .Check([&] {
+        EXPECT_EQ(tfkat_ub(), nullptr);
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(State().FormMode, "UPDATE");
+      })
+      // A column with a validation rule takes no existence check.
+      .Do("a rule", [&] {
+        Query("UPDATE qvd_libdef_fields SET validation = '!=$', existing_record = 'N' WHERE table_name = "
+              "'RESERVATION' AND column_name = 'CUSTOMER_ID'");
+      });
+  Pick(user, true, "CUSTOMER_ID")
+      .Do("attributes", [] { Attr().UserClick(); })
+      .Check([&] { EXPECT_FALSE(tfkat_ub()->txtErrorMessage.Enabled()); })
+      .Do("tick and save", [] {
+        tfkat_ub()->chkExist.UserClick();
+        tfkat_ub()->comSave.UserClick();
+      })
+      .Answer(vbOK, "You can not define an existence check for column CUSTOMER_ID because the column has a "
+                    "validation check already defined.")
+      .Check([&] {
+        EXPECT_EQ(tfkat_ub()->chkExist.Value(), forms::vbUnchecked);
+        EXPECT_EQ(stored(), Rows{"N/CUSTOMER"});
+      })
+      .Escape()
+      .Escape();
+  Start(user);
+}
+
+}  // namespace
+}  // namespace keys::testing
