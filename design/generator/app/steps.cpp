@@ -6,6 +6,7 @@
 #include "design/generator/reader/design_indexes.h"
 #include "design/generator/reader/job_steps.h"
 #include "design/generator/stab/steps.h"
+#include "design/generator/tpserver/server_handlers.h"
 
 namespace generator::app {
 
@@ -34,6 +35,8 @@ struct Run {
     mtab::AddMasterTableSteps(steps, ctx, design, master_table);
     stab::AddSelectTableSteps(steps, ctx, design, master_table.old);
     forms::AddMasterTableHandlers(ctx, design, handlers);
+    tpserver::AddServerSteps(steps, ctx, design);
+    tpserver::AddServerHandlers(ctx, design);
   }
 };
 
