@@ -248,6 +248,18 @@ class TelmirOnDemo : public TelmirProcess {
     EXPECT_EQ(design::ODBC_disconnect(record), 0);
   }
   fs::path demo_db() const { return dir_.path() / "kivrod.db"; }
+  // Runs a statement on the demo design database.
+  void Exec(const std::string& sql) {
+    design::ConnectionRecord record;
+    std::string user, password;
+    ASSERT_EQ(design::ODBC_connect(record, demo_db().string(), user, password), 0) << design::ODBC_getErrorText();
+    design::StatementDescriptor d;
+    design::ResultArray result;
+    std::string text = sql;
+    EXPECT_EQ(design::ODBC_execSQL(d, text, result), 0) << design::ODBC_getErrorText();
+    EXPECT_EQ(design::ODBC_commit(), 0);
+    EXPECT_EQ(design::ODBC_disconnect(record), 0);
+  }
   std::string DemoLog(const std::string& prefix) const {
     return platform::ReadFileBytes(modules() / (prefix + "C.LOG")).value_or("<none>");
   }
@@ -341,18 +353,6 @@ class TelmirCustmas : public TelmirOnDemo, public ::testing::WithParamInterface<
       EXPECT_EQ(generator::testing::IncompleteStatement(text), "") << f;
       EXPECT_EQ(text.find("Z_MTAB_A80_Z"), std::string::npos) << f;
     }
-  }
-  // Runs a statement on the demo design database.
-  void Exec(const std::string& sql) {
-    design::ConnectionRecord record;
-    std::string user, password;
-    ASSERT_EQ(design::ODBC_connect(record, demo_db().string(), user, password), 0) << design::ODBC_getErrorText();
-    design::StatementDescriptor d;
-    design::ResultArray result;
-    std::string text = sql;
-    EXPECT_EQ(design::ODBC_execSQL(d, text, result), 0) << design::ODBC_getErrorText();
-    EXPECT_EQ(design::ODBC_commit(), 0);
-    EXPECT_EQ(design::ODBC_disconnect(record), 0);
   }
   // A hand-written line after "Option Explicit" of every Basic part.
   void AddHandWrittenLines() {
@@ -604,6 +604,35 @@ TEST_F(TelmirServer, Ntx12ServerFilesAreGeneratedCheckedAndKeptInModeOld) {
   Generate("OLD", "NTX12", &status);
   ASSERT_EQ(status, 0);
   for (const auto& [name, text] : first) EXPECT_EQ(ServerFile(name), text) << name;
+}
+
+// A related table whose field the form lets the user change is saved by
+// the write server: its save block compiles, and mode OLD renews its
+// sub-blocks in place and settles.
+TEST_F(TelmirServer, ASavedRelatedTableGetsItsSaveBlock) {
+  Exec("UPDATE qvd_screen_fldpan SET field_type = 'I' WHERE module_name = 'CUSTMAS' AND column_name = 'CO_PHONE_NO'");
+  int status = -1;
+  std::string log = Generate("NEW", "NTX12", &status);
+  ASSERT_EQ(status, 0) << log;
+  const std::string write = ServerFile("custmasW.C");
+  const std::string head = "int custmasw_save_company(custmasa *p_workspace)\r\n";
+  ASSERT_NE(write.find(head), std::string::npos) << write;
+  EXPECT_NE(write.find("        \"UPDATE company SET \"\r\n"
+                       "/* (* _Zsave_record_company_3.._ *) */\r\n"
+                       "        \"co_phone_no = ?\"\r\n"
+                       "/* (* _..Zsave_record_company_3_ *) */\r\n"),
+            std::string::npos)
+      << write;
+  // The lookup takes its key from the main record's foreign key, typed by
+  // the related key column.
+  EXPECT_NE(write.find("             WOLK_CHAR, sizeof(p_custmasa->customer.comp_name_id), 0,\r\n"), std::string::npos);
+  ExpectCompiles("custmasW.C");
+  log = Generate("OLD", "NTX12", &status);
+  ASSERT_EQ(status, 0) << log;
+  const std::string old_write = ServerFile("custmasW.C");
+  EXPECT_EQ(old_write, write);
+  Generate("OLD", "NTX12", &status);
+  EXPECT_EQ(ServerFile("custmasW.C"), old_write);
 }
 
 // A "B" environment writes the files of its base code; only the task file
