@@ -1,10 +1,10 @@
 #include "design/generator/tpserver/server_handlers.h"
 
 #include <functional>
-#include <optional>
 
 #include "design/common/text_services.h"
 #include "design/generator/engine/text_utils.h"
+#include "design/generator/tpserver/cobol_emitters.h"
 #include "design/generator/tpserver/ntx12_read.h"
 #include "design/generator/tpserver/ntx12_write.h"
 #include "design/generator/tpserver/server_lists.h"
@@ -15,7 +15,7 @@ namespace generator::tpserver {
 
 namespace {
 
-using Text = std::optional<std::string>;
+using Text = std::string;
 
 bool InsertCommand(const std::string& command) { return command == "INSERT_BEFORE" || command == "INSERT_AFTER"; }
 
@@ -86,10 +86,10 @@ class Handlers {
     return std::string();
   }
 
-  // The conversion part is written by emitters this build does not have.
-  Text CSRV(const ServerScope&, const std::string& key) const {
-    if ((key == Key("FROM_REQ") || key == Key("TO_REQ")) && (Env() == "QYP01" || Env() == "QYX01"))
-      return std::nullopt;
+  Text CSRV(const ServerScope& s, const std::string& key) const {
+    if (Env() != "QYP01" && Env() != "QYX01") return std::string();
+    if (key == Key("FROM_REQ")) return MTQYP01CSRVFromReq(s);
+    if (key == Key("TO_REQ")) return MTQYP01CSRVToReq(s);
     return std::string();
   }
 
@@ -103,20 +103,20 @@ class Handlers {
           if (mode != std::string(read) + "_" + section) continue;
           const bool binding = std::string(section).rfind("BIND", 0) == 0;
           if (Env() == "NTX12") return MTNTX12RSRVGetRecord(s, mode);
-          if (Cobol() && !binding) return std::nullopt;
+          if (Cobol() && !binding) return MTQYP01RSRVGetRecord(s, mode);
           return std::string();
         }
     }
     for (const char* code : {"B1", "1", "2"})
       if (key == Key(std::string("chk_childs_CT_CHILDTAB_") + code)) {
         if (Env() == "NTX12") return MTNTX12RSRVChkChild(s, Int16Param(index), code);
-        if (Cobol() && std::string(code) != "B1") return std::nullopt;
+        if (Cobol() && std::string(code) != "B1") return MTQYP01RSRVChkChild(s, Int16Param(index), code);
         return std::string();
       }
     for (const char* code : {"0", "B1", "B2", "1", "2", "3"})
       if (key == Key(std::string("get_record_RELTAB_") + code)) {
         if (Env() == "NTX12") return MTNTX12RSRVReadRel(s, Int16Param(index), code);
-        if (Cobol() && code[0] != 'B') return std::nullopt;
+        if (Cobol() && code[0] != 'B') return MTQYP01RSRVReadRel(s, Int16Param(index), code);
         return std::string();
       }
     return std::string();
@@ -125,61 +125,69 @@ class Handlers {
   Text WSRV(const ServerScope& s, const std::string& key, const std::string& index) const {
     const bool ntx12 = Env() == "NTX12";
     if (key == Key("update_record_SET_TRANS") || key == Key("insert_record_SET_TRANS")) {
-      if (Env() == "QYP01") return std::nullopt;
+      if (Env() == "QYP01") return MTQYP01WSRVSetTrans(s, key == Key("update_record_SET_TRANS") ? "UPDATE" : "INSERT");
       return std::string();
     }
     for (const char* mode : {"UPDATE0", "UPDATE1", "UPDATE2", "INSERT0", "INSERT1", "INSERT2"})
       if (key == Key(std::string("save_record_") + mode)) {
         if (ntx12) return MTNTX12WSRVSaveRecord(s, mode);
-        if (Cobol() && mode[6] != '0') return std::nullopt;
+        if (Cobol() && mode[6] != '0') return MTQYP01WSRVSaveRecord(s, mode);
         return std::string();
       }
     for (const char* mode : {"0", "1"})
       if (key == Key(std::string("delete_record_") + mode)) {
         if (ntx12) return MTNTX12WSRVDeleteRecord(s, mode);
-        if (Cobol() && mode[0] == '1') return std::nullopt;
+        if (Cobol() && mode[0] == '1') return MTQYP01WSRVDeleteRecord(s, mode);
         return std::string();
       }
     for (const char* code : {"B1", "B2", "1", "2", "3", "4"})
       if (key == Key(std::string("save_record_RELTAB_") + code)) {
         if (ntx12) return MTNTX12WSRVSaveRel(s, Int16Param(index), code);
-        if (Cobol() && code[0] != 'B') return std::nullopt;
+        if (Cobol() && code[0] != 'B') return MTQYP01WSRVSaveRel(s, Int16Param(index), code);
         return std::string();
       }
     return std::string();
+  }
+
+  // One block per table of `rows` that `wanted` picks, written after one
+  // another; an environment without emitters writes the pieces alone.
+  struct BlockKind {
+    const std::string* block;
+    const char *name_word, *long_word, *stem;
+    std::vector<std::string> codes;
+    std::function<std::string(int row, const std::string& code)> emit;
+  };
+  void InsertBlocks(const ServerScope& s, const BlockKind& kind, int count,
+                    const std::function<bool(int)>& wanted, const std::function<std::string(int)>& table,
+                    const std::function<int(int)>& tabdef, OutputFile& out, const std::string& path,
+                    std::string& error) const {
+    for (int n = 1; n <= count; ++n) {
+      if (!wanted(n)) continue;
+      ctx_.PumpEvents();
+      const std::string t = table(n);
+      const std::string text =
+          FillBlock(s, *kind.block, kind.name_word, kind.long_word, t, SqlTableName(s, tabdef(n), t), kind.stem,
+                    kind.codes, [&](const std::string& code) { return kind.emit(n, code); });
+      if (!out.WriteLine(text)) {
+        error = "Error during write to file " + path;
+        return;
+      }
+    }
   }
 
   // The child-check blocks of the new child tables.
   void InsertChkChild(const ServerScope& s, OutputFile& out, const std::string& path, std::string& error) const {
     s.Trace("EditMTABRSRVInsertChkChild, File '" + path + "'");
     const bool ntx12 = Env() == "NTX12";
-    for (int n = 1; n <= d_.ChildTabIndex.Count(); ++n) {
-      const reader::ChildTabRow& c = d_.ChildTabIndex[n];
-      if (c.new_flag != "Y") continue;
-      ctx_.PumpEvents();
-      if (!ntx12 && !Cobol()) {
-        error = MissingEnvironmentMessage("Read", Env());
-        return;
-      }
-      const std::vector<std::string> codes = ntx12 ? std::vector<std::string>{"B1", "1", "2"}
-                                                   : std::vector<std::string>{"1", "2"};
-      std::optional<std::string> missing;
-      const std::string block = FillBlock(
-          s, ctx_.pieces.RSRVChkChildBlock, "_ZCHILDM_", "_ZCHILD_", c.table, SqlTableName(s, c.tabdef_link, c.table),
-          "chk_childs_CT_", codes, [&](const std::string& code) -> std::string {
-            if (ntx12) return MTNTX12RSRVChkChild(s, n, code);
-            missing = MissingEnvironmentMessage("Read", Env());
-            return {};
-          });
-      if (missing) {
-        error = *missing;
-        return;
-      }
-      if (!out.WriteLine(block)) {
-        error = "Error during write to file " + path;
-        return;
-      }
-    }
+    BlockKind kind{&ctx_.pieces.RSRVChkChildBlock, "_ZCHILDM_", "_ZCHILD_", "chk_childs_CT_",
+                   ntx12 ? std::vector<std::string>{"B1", "1", "2"} : std::vector<std::string>{"1", "2"},
+                   [&](int n, const std::string& code) {
+                     return ntx12 ? MTNTX12RSRVChkChild(s, n, code) : MTQYP01RSRVChkChild(s, n, code);
+                   }};
+    InsertBlocks(
+        s, kind, d_.ChildTabIndex.Count(), [&](int n) { return d_.ChildTabIndex[n].new_flag == "Y"; },
+        [&](int n) { return d_.ChildTabIndex[n].table; }, [&](int n) { return d_.ChildTabIndex[n].tabdef_link; }, out,
+        path, error);
   }
 
   // The read blocks of the new related tables of one level.
@@ -187,45 +195,37 @@ class Handlers {
                      std::string& error) const {
     s.Trace("EditMTABRSRVInsertReadRel, Level ' " + std::to_string(level) + "', File '" + path + "'");
     const bool ntx12 = Env() == "NTX12";
-    for (int n = 1; n <= d_.RelTabIndex.Count(); ++n) {
-      const reader::RelTabRow& r = d_.RelTabIndex[n];
-      if ((r.state != "R" && r.state != "A") || reader::TrimText(r.level) != std::to_string(level)) continue;
-      ctx_.PumpEvents();
-      if (!ntx12) {
-        error = MissingEnvironmentMessage("Read", Env());
-        return;
-      }
-      const std::string block = FillBlock(s, ctx_.pieces.RSRVReadRelBlock, "_ZSIDM_", "_ZSID_", r.table,
-                                          SqlTableName(s, r.tabdef_link, r.table), "get_record_",
-                                          {"0", "B1", "1", "3", "B2", "2"},
-                                          [&](const std::string& code) { return MTNTX12RSRVReadRel(s, n, code); });
-      if (!out.WriteLine(block)) {
-        error = "Error during write to file " + path;
-        return;
-      }
-    }
+    BlockKind kind{&ctx_.pieces.RSRVReadRelBlock, "_ZSIDM_", "_ZSID_", "get_record_",
+                   ntx12 ? std::vector<std::string>{"0", "B1", "1", "3", "B2", "2"}
+                         : std::vector<std::string>{"0", "1", "2", "3"},
+                   [&](int n, const std::string& code) {
+                     return ntx12 ? MTNTX12RSRVReadRel(s, n, code) : MTQYP01RSRVReadRel(s, n, code);
+                   }};
+    InsertBlocks(
+        s, kind, d_.RelTabIndex.Count(),
+        [&](int n) {
+          const reader::RelTabRow& r = d_.RelTabIndex[n];
+          return (r.state == "R" || r.state == "A") && reader::TrimText(r.level) == std::to_string(level);
+        },
+        [&](int n) { return d_.RelTabIndex[n].table; }, [&](int n) { return d_.RelTabIndex[n].tabdef_link; }, out,
+        path, error);
   }
 
   // The save blocks of the related tables saved from now on.
   void InsertSaveRel(const ServerScope& s, OutputFile& out, const std::string& path, std::string& error) const {
     s.Trace("EditMTABWSRVInsertSaveRel, File '" + path + "'");
-    for (int n = 1; n <= d_.RelTabIndex.Count(); ++n) {
-      const reader::RelTabRow& r = d_.RelTabIndex[n];
-      if (r.state != "S" && r.state != "A") continue;
-      ctx_.PumpEvents();
-      if (Env() != "NTX12") {
-        error = MissingEnvironmentMessage("Write", Env());
-        return;
-      }
-      const std::string block = FillBlock(s, ctx_.pieces.WSRVSaveRelBlock, "_ZSIDM_", "_ZSID_", r.table,
-                                          SqlTableName(s, r.tabdef_link, r.table), "save_record_",
-                                          {"B1", "1", "2", "B2", "3", "4"},
-                                          [&](const std::string& code) { return MTNTX12WSRVSaveRel(s, n, code); });
-      if (!out.WriteLine(block)) {
-        error = "Error during write to file " + path;
-        return;
-      }
-    }
+    const bool ntx12 = Env() == "NTX12";
+    BlockKind kind{&ctx_.pieces.WSRVSaveRelBlock, "_ZSIDM_", "_ZSID_", "save_record_",
+                   ntx12 ? std::vector<std::string>{"B1", "1", "2", "B2", "3", "4"}
+                         : std::vector<std::string>{"1", "2", "3", "4"},
+                   [&](int n, const std::string& code) {
+                     return ntx12 ? MTNTX12WSRVSaveRel(s, n, code) : MTQYP01WSRVSaveRel(s, n, code);
+                   }};
+    InsertBlocks(
+        s, kind, d_.RelTabIndex.Count(),
+        [&](int n) { return d_.RelTabIndex[n].state == "S" || d_.RelTabIndex[n].state == "A"; },
+        [&](int n) { return d_.RelTabIndex[n].table; }, [&](int n) { return d_.RelTabIndex[n].tabdef_link; }, out,
+        path, error);
   }
 
  private:
@@ -234,11 +234,6 @@ class Handlers {
 };
 
 }  // namespace
-
-std::string MissingEnvironmentMessage(const std::string& part, const std::string& env) {
-  return "The " + part + " part of the TP server for the environment " + env +
-         " is not part of this build of the generator.";
-}
 
 void AddServerSteps(SequenceSteps& steps, GeneratorContext& ctx, const reader::DesignIndexes& d) {
   GeneratorContext* c = &ctx;
@@ -267,35 +262,30 @@ void AddServerHandlers(GeneratorContext& ctx, const reader::DesignIndexes& d) {
   using Pick = Text (*)(const Handlers&, const ServerScope&, const std::string& key, const std::string& index);
   // The frame of every handler: error and trace emptied, the emitter of the
   // row's second marker written with one line end.
-  auto handler = [h](const char* part, Pick pick) {
-    return [h, part, pick](int, const std::string& cmd, const std::string&, const std::string& p2,
+  auto handler = [h](Pick pick) {
+    return [h, pick](int, const std::string& cmd, const std::string&, const std::string& p2,
                            const std::string& key, OutputFile& out, const std::string&, std::string&,
                            const std::string& path, std::string& error) {
       error.clear();
       h->Scope().trace.clear();
       if (!InsertCommand(cmd)) return;
       const ServerScope s = h->Scope();
-      Text text = pick(*h, s, key, p2);
-      if (!text) {
-        error = MissingEnvironmentMessage(part, h->Env());
-        return;
-      }
-      WriteText(out, *text, path, error);
+      WriteText(out, pick(*h, s, key, p2), path, error);
     };
   };
-  ctx.handlers["InsertTBAS"] = handler("TP client", [](const Handlers& x, const ServerScope& s, const std::string& k,
+  ctx.handlers["InsertTBAS"] = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
                                                        const std::string&) { return x.TBAS(s, k); });
-  ctx.handlers["InsertASRV"] = handler("Workspace (ASCII)", [](const Handlers& x, const ServerScope& s,
+  ctx.handlers["InsertASRV"] = handler([](const Handlers& x, const ServerScope& s,
                                                                const std::string& k, const std::string&) {
     return x.ASRV(s, k);
   });
-  ctx.handlers["InsertDSRV"] = handler("Workspace (converted)", [](const Handlers& x, const ServerScope& s,
+  ctx.handlers["InsertDSRV"] = handler([](const Handlers& x, const ServerScope& s,
                                                                    const std::string& k, const std::string&) {
     return x.DSRV(s, k);
   });
-  ctx.handlers["InsertCSRV"] = handler("Conversion", [](const Handlers& x, const ServerScope& s, const std::string& k,
+  ctx.handlers["InsertCSRV"] = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
                                                         const std::string&) { return x.CSRV(s, k); });
-  auto read = handler("Read", [](const Handlers& x, const ServerScope& s, const std::string& k, const std::string& i) {
+  auto read = handler([](const Handlers& x, const ServerScope& s, const std::string& k, const std::string& i) {
     return x.RSRV(s, k, i);
   });
   ctx.handlers["InsertRSRV"] = [h, read](int form, const std::string& cmd, const std::string& p1,
@@ -314,7 +304,7 @@ void AddServerHandlers(GeneratorContext& ctx, const reader::DesignIndexes& d) {
     }
     read(form, cmd, p1, p2, key, out, line, new_line, path, error);
   };
-  auto write = handler("Write", [](const Handlers& x, const ServerScope& s, const std::string& k,
+  auto write = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
                                    const std::string& i) { return x.WSRV(s, k, i); });
   ctx.handlers["InsertWSRV"] = [h, write](int form, const std::string& cmd, const std::string& p1,
                                           const std::string& p2, const std::string& key, OutputFile& out,

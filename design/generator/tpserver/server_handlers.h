@@ -18,8 +18,4 @@ void AddServerSteps(SequenceSteps& steps, GeneratorContext& ctx, const reader::D
 // InsertWSRV in ctx.handlers, working on `d`, ctx.pieces and ctx.EmitTrace.
 void AddServerHandlers(GeneratorContext& ctx, const reader::DesignIndexes& d);
 
-// The message of an edit that needs emitters this build does not have for
-// the server environment (the file would lack its generated code).
-std::string MissingEnvironmentMessage(const std::string& part, const std::string& env);
-
 }  // namespace generator::tpserver

@@ -16,6 +16,7 @@
 #include "design/dbaccess/structure_file.h"
 #include "design/generator/engine/tests/basic_blocks.h"
 #include "design/generator/tpserver/tests/c_server_check.h"
+#include "design/generator/tpserver/tests/cobol_check.h"
 #include "platform/base/text.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
@@ -642,7 +643,7 @@ TEST_F(TelmirServer, TheNcFormTakesTheTaskTemplateWithN) {
   const std::string log = Generate("NEW", "NTX12B", &status);
   ASSERT_EQ(status, 0) << log;
   EXPECT_NE(log.find("WindowsNT/PELXxp(NC)/C/SQLServer."), std::string::npos) << log;
-  EXPECT_EQ(ServerFile("custmasT.STD"), Golden("NTX12", "custmasN.STD"));
+  EXPECT_EQ(ServerFile("custmasT.STD"), Golden("NTX12", "nc_custmasT.STD"));
   EXPECT_EQ(ServerFile("custmasR.C"), Golden("NTX12", "custmasR.C"));
 }
 
@@ -674,13 +675,80 @@ TEST_F(TelmirServer, TheCCheckFindsBrokenCode) {
   }
 }
 
-// An environment whose server emitters this build does not have fails its
-// job with a message instead of writing incomplete files.
-TEST_F(TelmirServer, AnEnvironmentNotBuiltFailsItsJob) {
+
+
+// The COBOL environments and their NC forms: the files of their Part names
+// (TXX02 in lower case), each against its golden file, the programs and copy
+// books well formed; mode OLD keeps hand-written lines and settles.
+struct CobolCase {
+  const char* env;   // the request's SERVERENV
+  const char* base;  // its code
+  std::vector<std::string> files;
+  const char* task;  // the task file, from the "N." template for an NC form
+};
+
+class TelmirCobolServer : public TelmirServer, public ::testing::WithParamInterface<CobolCase> {};
+
+TEST_P(TelmirCobolServer, ServerFilesAreGeneratedCheckedAndKeptInModeOld) {
+  const CobolCase& c = GetParam();
+  const bool nc = std::string(c.env) != c.base;
+  auto golden = [&](const std::string& name) { return Golden(c.base, (nc && name == c.task ? "nc_" : "") + name); };
   int status = -1;
-  const std::string log = Generate("NEW", "QYP01", &status);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n", 0), 0u) << log;
+  std::string log = Generate("NEW", c.env, &status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_NE(log.find("Log status: MTAB Write part server source code edited."), std::string::npos) << log;
+  std::vector<std::string> expected = c.files;
+  expected.push_back("MTABRSRV.SRV");
+  expected.push_back("MTABWSRV.SRV");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ServerFiles(), expected);
+  for (const std::string& name : c.files) {
+    const std::string text = ServerFile(name);
+    EXPECT_EQ(text, golden(name)) << name;
+    const std::string ext = platform::ToLowerAscii(name.substr(name.rfind('.')));
+    if (ext == ".sco") EXPECT_EQ(generator::tpserver::testing::CobolProgramFault(text), "") << name;
+    if (ext == ".cop") EXPECT_EQ(generator::tpserver::testing::CobolCopyBookFault(text), "") << name;
+    EXPECT_EQ(text.find("Z_MTAB_A80_Z"), std::string::npos) << name;
+  }
+  const std::string client = platform::ReadFileBytes(modules() / "custmasT.BAS").value_or("");
+  EXPECT_EQ(client, Golden(std::string(c.base) == "QYP01" ? "QYP01" : "NTX12", "custmasT.BAS"));
+  EXPECT_EQ(generator::testing::BlockFault(client), "");
+
+  for (const std::string& name : c.files) {
+    if (name == c.task) continue;
+    const std::string text = ServerFile(name);
+    std::ofstream(server() / name, std::ios::binary) << "* kept by hand\r\n" << text;
+  }
+  log = Generate("OLD", c.env, &status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(log.find("was not found"), std::string::npos) << log;
+  std::map<std::string, std::string> first;
+  for (const std::string& name : c.files) {
+    first[name] = ServerFile(name);
+    const std::string kept = name == c.task ? "" : "* kept by hand\r\n";
+    EXPECT_EQ(first[name], kept + golden(name)) << name;
+  }
+  Generate("OLD", c.env, &status);
+  ASSERT_EQ(status, 0);
+  for (const auto& [name, text] : first) EXPECT_EQ(ServerFile(name), text) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, TelmirCobolServer,
+    ::testing::Values(
+        CobolCase{"QYP01", "QYP01",
+                  {"custmasT.TDF", "custmasW.QZV", "custmasW.COP", "custmasC.SCO", "custmasR.SCO", "custmasW.SCO"},
+                  "custmasT.TDF"},
+        CobolCase{"QYX01", "QYX01",
+                  {"custmasT.STD", "custmasW.STD", "custmasW.COP", "custmasC.SCO", "custmasR.SCO", "custmasW.SCO"},
+                  "custmasT.STD"},
+        CobolCase{"QYX01B", "QYX01",
+                  {"custmasT.STD", "custmasW.STD", "custmasW.COP", "custmasC.SCO", "custmasR.SCO", "custmasW.SCO"},
+                  "custmasT.STD"},
+        CobolCase{"TXX02", "TXX02", {"custmast.std", "custmasw.std", "custmasw.cop", "custmasr.sco", "custmasw.sco"},
+                  "custmast.std"},
+        CobolCase{"TXX02B", "TXX02", {"custmast.std", "custmasw.std", "custmasw.cop", "custmasr.sco", "custmasw.sco"},
+                  "custmast.std"}),
+    [](const ::testing::TestParamInfo<CobolCase>& info) { return std::string(info.param.env); });
 
 }  // namespace
