@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "design/generator/engine/insert_dispatch.h"
 
 namespace generator::tpserver {
 
@@ -12,7 +11,6 @@ namespace {
 using namespace reader::coldef;
 
 bool Oracle(const ServerScope& s) { return s.env == "TXX02"; }
-std::string Blank(long n) { return " " + std::to_string(n); }
 
 // The indents of the generated lines: `rdb` blanks, or for TXX02 two tabs
 // and `oracle` blanks.
@@ -32,31 +30,14 @@ std::string Host(const ServerScope& s, const std::string& table, const std::stri
   return {};
 }
 
-bool ScreenKey(const ServerScope& s, const KeyPart& k) {
-  const int f = s.d.GetScreenFieldIndx(s.MainTable(), k.column);
-  return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";
-}
 
-// A whole number of the design; a text that is none stops the edit.
-int Whole(const std::string& text) {
-  const std::string t = reader::TrimText(text);
-  std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  if (i == t.size()) throw GenRuntimeError(13, "Type mismatch");
-  int value = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') throw GenRuntimeError(13, "Type mismatch");
-    value = value * 10 + (t[i] - '0');
-    if (value > 32767) throw GenRuntimeError(6, "Overflow");
-  }
-  return t[0] == '-' ? -value : value;
-}
 
 std::string StartValue(const ServerScope& s, int link, bool first) {
   std::string value;
   const std::string& type = s.Col(link, DATA_TYPE);
-  if (type == "A") value = first ? "' '" : "'" + std::string(static_cast<size_t>(std::max(Whole(s.Col(link, CHAR_INPUT)), 0)), 'z') + "'";
+  if (type == "A") value = first ? "' '" : "'" + std::string(static_cast<size_t>(std::max(DesignNumber(s.Col(link, CHAR_INPUT)), 0)), 'z') + "'";
   if (type == "N") {
-    const int digits = Whole(s.Col(link, CHAR_INPUT)) - Whole(s.Col(link, DECIMALS));
+    const int digits = DesignNumber(s.Col(link, CHAR_INPUT)) - DesignNumber(s.Col(link, DECIMALS));
     value = first ? "0" : std::string(static_cast<size_t>(std::max(digits, 1)), '9');
   }
   if (s.Col(link, STORAGE_TYPE) == "T") {
@@ -159,7 +140,7 @@ std::string MTQYP01RSRVGetRecord(const ServerScope& s, const std::string& mode) 
 }
 
 std::string MTQYP01RSRVChkChild(const ServerScope& s, int child, const std::string& sub_block) {
-  s.Trace("MTQYP01RSRVChkChild, Index '" + Blank(child) + "', Marker '" + sub_block + "'");
+  s.Trace("MTQYP01RSRVChkChild, Index '" + TraceNumber(child) + "', Marker '" + sub_block + "'");
   if (child < 1 || child > s.d.ChildTabIndex.Count()) return {};
   const int main_key = s.d.GetKeyTabIndx(s.MainTable());
   const int child_key = s.d.GetKeyTabIndx(s.d.ChildTabIndex[child].table);
@@ -193,7 +174,7 @@ std::string MTQYP01RSRVChkChild(const ServerScope& s, int child, const std::stri
 }
 
 std::string MTQYP01RSRVReadRel(const ServerScope& s, int rel, const std::string& sub_block) {
-  s.Trace("MTQYP01RSRVReadRel, Index '" + Blank(rel) + "', Marker '" + sub_block + "'");
+  s.Trace("MTQYP01RSRVReadRel, Index '" + TraceNumber(rel) + "', Marker '" + sub_block + "'");
   if (rel < 1 || rel > s.d.RelTabIndex.Count()) return {};
   const std::string& r = s.d.RelTabIndex[rel].table;
   const ForeignKey fk = ForeignKeyOf(s.d, rel);
@@ -268,7 +249,7 @@ std::string MTQYP01WSRVSaveRecord(const ServerScope& s, const std::string& mode)
 }
 
 std::string MTQYP01WSRVSaveRel(const ServerScope& s, int rel, const std::string& code) {
-  s.Trace("MTQYP01WSRVSaveRel, Index '" + Blank(rel) + "', Marker '" + code + "'");
+  s.Trace("MTQYP01WSRVSaveRel, Index '" + TraceNumber(rel) + "', Marker '" + code + "'");
   if (rel < 1 || rel > s.d.RelTabIndex.Count()) return {};
   const std::string& r = s.d.RelTabIndex[rel].table;
   const ForeignKey fk = ForeignKeyOf(s.d, rel);
@@ -298,7 +279,7 @@ std::string Conversion(const ServerScope& s, bool from_request) {
   for (const reader::PropColRow& c : s.d.PropColIndex) {
     const std::string& storage = s.Col(c.coldef_link, STORAGE_TYPE);
     const std::string length = reader::TrimText(s.Col(c.coldef_link, CHAR_STORED));
-    const std::string decimals = std::to_string(Whole(s.Col(c.coldef_link, DECIMALS)));
+    const std::string decimals = std::to_string(DesignNumber(s.Col(c.coldef_link, DECIMALS)));
     const std::string d = c.column + " OF " + c.table + " OF " + s.Prefix() + "d";
     const std::string a = c.column + " OF " + c.table + " OF " + s.Prefix() + "a";
     std::vector<std::string> l;

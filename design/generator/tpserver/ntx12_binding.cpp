@@ -1,6 +1,5 @@
 #include "design/generator/tpserver/ntx12_binding.h"
 
-#include "design/generator/engine/insert_dispatch.h"
 
 namespace generator::tpserver {
 
@@ -8,24 +7,8 @@ namespace {
 
 using namespace reader::coldef;
 
-std::string Ind(int n, const std::string& text) { return std::string(static_cast<size_t>(n), ' ') + text; }
 
-// A design number as the generator converts it: a text that is no number
-// stops the edit with the generator's run-time error.
-int Number(const std::string& text) {
-  const std::string t = reader::TrimText(text);
-  std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  if (i == t.size()) throw GenRuntimeError(13, "Type mismatch");
-  long value = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') throw GenRuntimeError(13, "Type mismatch");
-    value = value * 10 + (t[i] - '0');
-    if (value > 2147483647L) throw GenRuntimeError(6, "Overflow");
-  }
-  return static_cast<int>(t[0] == '-' ? -value : value);
-}
 
-std::string Blank(long n) { return " " + std::to_string(n); }
 
 }  // namespace
 
@@ -38,19 +21,19 @@ void NTX12GetSqlType(const std::string& storage, const std::string& stored, cons
     if (with_precision) precision = std::string("WOLK_PREC_") + (type + 5);
   };
   if (storage == "A") {
-    set(Number(stored) <= 255 ? "WOLK_CHAR" : "WOLK_LONGCHAR", false);
+    set(DesignNumber(stored) <= 255 ? "WOLK_CHAR" : "WOLK_LONGCHAR", false);
   } else if (storage == "V") {
-    set(Number(stored) <= 255 ? "WOLK_VARYING" : "WOLK_LONGVARYING", false);
+    set(DesignNumber(stored) <= 255 ? "WOLK_VARYING" : "WOLK_LONGVARYING", false);
   } else if (storage == "T") {
     set("WOLK_DATE", true);
   } else if (storage == "I") {
-    const int length = Number(stored);
-    const bool scaled = Number(decimals) > 0;
+    const int length = DesignNumber(stored);
+    const bool scaled = DesignNumber(decimals) > 0;
     if (length == 2) set(scaled ? "WOLK_WORD_SCALE" : "WOLK_WORD_NOSCALE", true);
     if (length == 4) set(scaled ? "WOLK_INTEGER_SCALE" : "WOLK_INTEGER_NOSCALE", true);
     if (length == 8) set(scaled ? "WOLK_QUAD_SCALE" : "WOLK_QUAD_NOSCALE", true);
   } else if (storage == "F") {
-    const int length = Number(stored);
+    const int length = DesignNumber(stored);
     if (length == 4) set("WOLK_REAL", true);
     if (length == 8) set("WOLK_DOUBLE", true);
   }
@@ -58,7 +41,7 @@ void NTX12GetSqlType(const std::string& storage, const std::string& stored, cons
 
 std::string NTX12GetRecordPar(const ServerScope& s, const std::string& kind, int number, const std::string& table,
                               const std::string& column, int link) {
-  s.Trace("NTX12GetRecordPar, Index '" + Blank(link) + "', Parameter '" + Blank(number) + "', TblName '" + table +
+  s.Trace("NTX12GetRecordPar, Index '" + TraceNumber(link) + "', Parameter '" + TraceNumber(number) + "', TblName '" + table +
           "', ColName '" + column + "'");
   const std::string& type = s.Col(link, DATA_TYPE);
   std::string sql_type, precision;
@@ -91,7 +74,7 @@ std::string NTX12GetRecordPar(const ServerScope& s, const std::string& kind, int
 }
 
 std::string NTX12GetRecordInto(const ServerScope& s, const std::string& table, const std::string& column, int link) {
-  s.Trace("NTX12GetRecordInto, Index '" + Blank(link) + "', TblName '" + table + "', ColName '" + column + "'");
+  s.Trace("NTX12GetRecordInto, Index '" + TraceNumber(link) + "', TblName '" + table + "', ColName '" + column + "'");
   const std::string& type = s.Col(link, DATA_TYPE);
   const std::string a = "p_" + s.Prefix() + "a->" + table + "." + column;
   const std::string w = "p_" + s.Prefix() + "d." + table + "." + column;

@@ -8,16 +8,8 @@ namespace {
 
 using namespace reader::coldef;
 
-std::string Ind(int n, const std::string& text) { return std::string(static_cast<size_t>(n), ' ') + text; }
 std::string Literal(int n, const std::string& sql) { return Ind(n, "\"" + sql + "\""); }
-std::string Blank(long n) { return " " + std::to_string(n); }
 
-// A key column that the form shows as a visible key field: the reads
-// navigate on it; every other key column is compared for equality.
-bool ScreenKey(const ServerScope& s, const KeyPart& k) {
-  const int f = s.d.GetScreenFieldIndx(s.MainTable(), k.column);
-  return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";
-}
 
 // The constant a navigated key column starts from under FIRST and LAST.
 std::string StartValue(const ServerScope& s, int link, bool first) {
@@ -170,7 +162,7 @@ std::string MTNTX12RSRVGetRecord(const ServerScope& s, const std::string& mode) 
 }
 
 std::string MTNTX12RSRVChkChild(const ServerScope& s, int child, const std::string& sub_block) {
-  s.Trace("MTNTX12RSRVChkChild, Index '" + Blank(child) + "', Marker '" + sub_block + "'");
+  s.Trace("MTNTX12RSRVChkChild, Index '" + TraceNumber(child) + "', Marker '" + sub_block + "'");
   if (child < 1 || child > s.d.ChildTabIndex.Count()) return {};
   const std::string& c = s.d.ChildTabIndex[child].table;
   const int main_key = s.d.GetKeyTabIndx(s.MainTable()), child_key = s.d.GetKeyTabIndx(c);
@@ -197,7 +189,7 @@ std::string MTNTX12RSRVChkChild(const ServerScope& s, int child, const std::stri
 }
 
 std::string MTNTX12RSRVReadRel(const ServerScope& s, int rel, const std::string& sub_block) {
-  s.Trace("MTNTX12RSRVReadRel, Index '" + Blank(rel) + "', Marker '" + sub_block + "'");
+  s.Trace("MTNTX12RSRVReadRel, Index '" + TraceNumber(rel) + "', Marker '" + sub_block + "'");
   if (rel < 1 || rel > s.d.RelTabIndex.Count()) return {};
   const std::string& r = s.d.RelTabIndex[rel].table;
   const ForeignKey fk = ForeignKeyOf(s.d, rel);

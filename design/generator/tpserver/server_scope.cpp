@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "design/generator/engine/insert_dispatch.h"
+
 namespace generator::tpserver {
 
 using reader::TrimText;
@@ -124,6 +126,28 @@ ForeignKey ForeignKeyOf(const reader::DesignIndexes& d, int rel) {
 std::string Join(const std::vector<std::string>& lines) { return emit::JoinLines(lines); }
 
 int Int16Param(const std::string& text) { return emit::InputOrder(text); }
+
+std::string Ind(int n, const std::string& text) { return std::string(static_cast<size_t>(n), ' ') + text; }
+
+std::string TraceNumber(long n) { return " " + std::to_string(n); }
+
+int DesignNumber(const std::string& text) {
+  const std::string t = TrimText(text);
+  std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+  if (i == t.size()) throw GenRuntimeError(13, "Type mismatch");
+  long value = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') throw GenRuntimeError(13, "Type mismatch");
+    value = value * 10 + (t[i] - '0');
+    if (value > 2147483647L) throw GenRuntimeError(6, "Overflow");
+  }
+  return static_cast<int>(t[0] == '-' ? -value : value);
+}
+
+bool ScreenKey(const ServerScope& s, const KeyPart& k) {
+  const int f = s.d.GetScreenFieldIndx(s.MainTable(), k.column);
+  return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";
+}
 
 }  // namespace generator::tpserver
 

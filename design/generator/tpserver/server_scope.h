@@ -75,6 +75,16 @@ ForeignKey ForeignKeyOf(const reader::DesignIndexes& d, int rel);
 
 // Lines joined by CR LF, without a line end after the last.
 std::string Join(const std::vector<std::string>& lines);
+// `n` blanks and `text`.
+std::string Ind(int n, const std::string& text);
+// A number as the trace lines write it: one leading blank.
+std::string TraceNumber(long n);
+// A whole number of the design (a length, decimals); a text that is none
+// stops the edit with the generator's run-time error.
+int DesignNumber(const std::string& text);
+// A key column of the main table that the form shows as a visible key
+// field: the reads navigate on it, every other key column is held equal.
+bool ScreenKey(const ServerScope& s, const KeyPart& k);
 // A whole number of 16 bits from a handler parameter; other text raises the
 // generator's run-time error.
 int Int16Param(const std::string& text);

@@ -31,7 +31,6 @@ Column ColumnOf(const ServerScope& s, int prop) {
   return c;
 }
 
-std::string Ind(int n, const std::string& text) { return std::string(static_cast<size_t>(n), ' ') + text; }
 
 // The workspace field of a column in the older targets and in VB432.
 std::string Noio(const ServerScope& s, const Column& c) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "design/generator/engine/insert_dispatch.h"
 
 namespace generator::tpserver {
 
@@ -21,19 +20,6 @@ Col ColOf(const ServerScope& s, int prop) {
           p.coldef_link};
 }
 
-// Decimals as a number; a text that is none stops the edit.
-int Decimals(const ServerScope& s, int link) {
-  const std::string t = reader::TrimText(s.Col(link, DECIMALS));
-  std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  if (i == t.size()) throw GenRuntimeError(13, "Type mismatch");
-  int value = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') throw GenRuntimeError(13, "Type mismatch");
-    value = value * 10 + (t[i] - '0');
-    if (value > 32767) throw GenRuntimeError(6, "Overflow");
-  }
-  return t[0] == '-' ? -value : value;
-}
 
 // Calls `group` per table with its PropColIndex rows, tables in order of
 // their first row.
@@ -82,7 +68,7 @@ std::string MTQYP01ASRVDeclareCombuf(const ServerScope& s, const std::string& mo
       } else if (c.storage == "V") {
         type = "VARYING STRING SIZE IS " + c.length + ".";
       } else if (c.storage == "I") {
-        const int decimals = Decimals(s, c.link);
+        const int decimals = DesignNumber(s.Col(c.link, DECIMALS));
         type = c.length == "2" ? "SIGNED WORD" : c.length == "8" ? "SIGNED QUADWORD" : "SIGNED LONGWORD";
         if (decimals > 0) type += " SCALE -" + std::to_string(decimals);
         type += ".";
@@ -133,7 +119,7 @@ std::string MTQYP01DSRVDeclareCombuf(const ServerScope& s, const std::string& mo
         lines.push_back("           49 " + c.column + "l PIC S9(4) USAGE IS COMP.");
         lines.push_back("           49 " + c.column + "c PIC X(" + c.length + ").");
       } else if (c.storage == "I") {
-        const int decimals = Decimals(s, c.link);
+        const int decimals = DesignNumber(s.Col(c.link, DECIMALS));
         const int digits = c.length == "2" ? 4 : c.length == "8" ? 18 : 9;
         const std::string pic = decimals < 1 ? "(" + std::to_string(digits) + ")"
                                              : "(" + std::to_string(digits - decimals) + ")V9(" +
