@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "design/generator/engine/insert_dispatch.h"
+#include "design/generator/forms/form_scope.h"
 
 namespace generator::tpserver {
 
@@ -131,18 +131,7 @@ std::string Ind(int n, const std::string& text) { return std::string(static_cast
 
 std::string TraceNumber(long n) { return " " + std::to_string(n); }
 
-int DesignNumber(const std::string& text) {
-  const std::string t = TrimText(text);
-  std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  if (i == t.size()) throw GenRuntimeError(13, "Type mismatch");
-  long value = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') throw GenRuntimeError(13, "Type mismatch");
-    value = value * 10 + (t[i] - '0');
-    if (value > 2147483647L) throw GenRuntimeError(6, "Overflow");
-  }
-  return static_cast<int>(t[0] == '-' ? -value : value);
-}
+int DesignNumber(const std::string& text) { return static_cast<int>(forms::Int32(text)); }
 
 bool ScreenKey(const ServerScope& s, const KeyPart& k) {
   const int f = s.d.GetScreenFieldIndx(s.MainTable(), k.column);
