@@ -636,6 +636,21 @@ TEST_F(TelmirServer, ASavedRelatedTableGetsItsSaveBlock) {
   EXPECT_EQ(ServerFile("custmasW.C"), old_write);
 }
 
+// A read server missing in mode OLD is made from the template again, with
+// the blocks of every child and related table, and the log names it.
+TEST_F(TelmirServer, AMissingReadServerIsMadeAgainWithAllItsBlocks) {
+  int status = -1;
+  ASSERT_EQ((Generate("NEW", "NTX12", &status), status), 0);
+  fs::remove(server() / "custmasR.C");
+  const std::string log = Generate("OLD", "NTX12", &status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_NE(log.find("Input file '" + server().string() +
+                     "\\custmasR.c' was not found. Code Templates are used as input for this file."),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(ServerFile("custmasR.C"), Golden("NTX12", "custmasR.C"));
+}
+
 // A "B" environment writes the files of its base code; only the task file
 // comes from the template with "N." in its name.
 TEST_F(TelmirServer, TheNcFormTakesTheTaskTemplateWithN) {
