@@ -711,7 +711,16 @@ TEST_P(TelmirCobolServer, ServerFilesAreGeneratedCheckedAndKeptInModeOld) {
   int status = -1;
   std::string log = Generate("NEW", c.env, &status);
   ASSERT_EQ(status, 0) << log;
-  EXPECT_NE(log.find("Log status: MTAB Write part server source code edited."), std::string::npos) << log;
+  const bool conversion = std::string(c.base) != "TXX02";
+  std::string edited = "Log status: MTAB TP part client source code edited.\r\n"
+                       "Log status: MTAB TP part server source code edited.\r\n"
+                       "Log status: MTAB Workspace (ASCII) part server source code edited.\r\n"
+                       "Log status: MTAB Workspace (converted) part server source code edited.\r\n";
+  if (conversion) edited += "Log status: MTAB Conversion part server source code edited.\r\n";
+  edited += "Log status: MTAB Read part server source code edited.\r\n"
+            "Log status: MTAB Write part server source code edited.";
+  EXPECT_NE(log.find(edited), std::string::npos) << log;
+  EXPECT_EQ(log.find("Conversion part server events initialized.") != std::string::npos, conversion) << log;
   std::vector<std::string> expected = c.files;
   expected.push_back("MTABRSRV.SRV");
   expected.push_back("MTABWSRV.SRV");
