@@ -45,16 +45,18 @@ echo "SAPHEN on the demo dataset (design/utility/app/demo.script):"
 WINDIR="$DEMO/WINDOWS" "$PWD/build/release/design/utility/app/saphen" --script "$PWD/design/utility/app/demo.script"
 
 # The generator TELMIR on the demo dataset: the master-table module CUSTMAS
-# generated for the project DEMO into the dataset's modules folder, first
-# from the code templates (NEW), then again over its own earlier files (OLD).
-# The password of the demo login (empty) is the first line of its input.
+# and the select-table module CUSTLST (a find form) generated for the
+# project DEMO into the dataset's modules folder, first from the code
+# templates (NEW), then again over their own earlier files (OLD). The
+# password of the demo login (empty) is the first line of its input.
 MODULES="$DEMO/KIVROD/MODULES"
 for MODE in NEW OLD; do
-  printf '#|#MODULE=CUSTMAS\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=%s\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=%s\r\n#|#TEMPLATEDIRECTORY=%s\r\n#|#SERVERSRC=%s\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n' \
+  printf '#|#MODULE=CUSTMAS\r\n#|#MODULE=CUSTLST\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=%s\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=%s\r\n#|#TEMPLATEDIRECTORY=%s\r\n#|#SERVERSRC=%s\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n' \
     "$DEMO/KIVROD/DBASE/KIVROD.MDB" "$MODE" "$PWD/design/templates/BBLOCK" "$DEMO/KIVROD/SERVER" >"$MODULES/DEMOC.GEN"
   echo
-  echo "TELMIR generates CUSTMAS ($MODE) into $MODULES:"
+  echo "TELMIR generates CUSTMAS and CUSTLST ($MODE) into $MODULES:"
   printf '\r\n' | WINDIR="$DEMO/WINDOWS" "$PWD/build/release/design/generator/app/telmir" "DEMO,,$MODULES"
-  ls -l "$MODULES"/custmas*
+  ls -l "$MODULES"/custmas* "$MODULES"/custlst*
   echo "Log: $(head -n 1 "$MODULES/custmasC.LOG" | tr -d '\r')"
+  echo "Log: $(head -n 1 "$MODULES/custlstC.LOG" | tr -d '\r')"
 done

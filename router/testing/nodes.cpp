@@ -99,6 +99,21 @@ TestNodes::~TestNodes() {
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }
 
+bool TestNodes::SetLinks(char node, bool up) {
+  bool ok = Run({NodesScript(), "link", ns_.at(static_cast<size_t>(node - 'a')), up ? "up" : "down"}) == 0;
+  for (size_t i = 0; i < ns_.size(); ++i) {
+    if (static_cast<char>('a' + i) == node) continue;
+    ok = Run({NodesScript(), up ? "mend" : "cut", ns_[i], address(node)}) == 0 && ok;
+  }
+  return ok;
+}
+
+bool TestNodes::Cut(char a, char b, bool cut) {
+  const char* how = cut ? "cut" : "mend";
+  return Run({NodesScript(), how, ns_.at(static_cast<size_t>(a - 'a')), address(b)}) == 0 &&
+         Run({NodesScript(), how, ns_.at(static_cast<size_t>(b - 'a')), address(a)}) == 0;
+}
+
 pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::string ns = ns_.at(static_cast<size_t>(node - 'a'));
   std::filesystem::path home = dir_ / (std::string("node_") + node);

@@ -42,6 +42,13 @@ class TestNodes {
   // Runs a program in a node to its end (at most `seconds`): its output.
   std::string RunToEnd(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                        double seconds = 60);
+  // Takes a node's links to the others down (false) or up again (true).
+  // The other nodes find it unreachable at once, as when its absence is
+  // reported by the network, rather than after their own time-outs.
+  bool SetLinks(char node, bool up);
+  // Refuses everything the two nodes send each other (true), or passes it
+  // again (false); their other links stay.
+  bool Cut(char a, char b, bool cut);
   // The processes of a node that run `qbx become <role>`.
   std::vector<pid_t> RoleProcesses(char node, const std::string& role) const;
 

@@ -11,6 +11,9 @@
 #                 registry and shared sections below DIR (WINDIR) and, when
 #                 DIR/hosts exists, that file as its /etc/hosts (in a mount
 #                 namespace of its own)
+#   qbx_nodes.sh link NS up|down                 a node's links to the others
+#   qbx_nodes.sh cut NS ADDR | mend NS ADDR      refuses (or again passes)
+#                 what node NS sends to ADDR
 #   qbx_nodes.sh delete NS...                    removes the nodes
 set -eu
 
@@ -58,6 +61,18 @@ case "$cmd" in
     exec ip netns exec "$ns" unshare --uts --mount sh -c \
       'if [ -f "$1/hosts" ]; then mount --bind "$1/hosts" /etc/hosts; fi; hostname "$0" && shift && exec "$@"' \
       "$host" "$dir" env WINDIR="$dir" "$@"
+    ;;
+  link)
+    ns=$1 state=$2
+    for dev in $(ip -n "$ns" -o link show | sed -n 's/^[0-9]*: \([^:@]*\).*/\1/p'); do
+      [ "$dev" = lo ] || ip -n "$ns" link set "$dev" "$state"
+    done
+    ;;
+  cut)
+    ip -n "$1" route add unreachable "$2/32"
+    ;;
+  mend)
+    ip -n "$1" route del unreachable "$2/32"
     ;;
   delete)
     for ns in "$@"; do ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true; done

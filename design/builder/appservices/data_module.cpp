@@ -70,6 +70,19 @@ int DataModule::Fail(const std::string& kind) {
 
 int DataModule::Commit(const std::string& kind) { return design::ODBC_commit() == 0 ? 0 : Fail(kind); }
 
+int DataModule::ReadPart(const std::string& read_mode, const std::string& columns, const std::string& table,
+                         const std::string& key_column, const std::string& module, const std::string& key,
+                         const std::string& highest, design::ResultArray& result) {
+  ReadModeRule rule;
+  if (!ReadModeCondition(read_mode, rule)) return -2;
+  if (read_mode == "READ_LAST") rule.value = highest;
+  const std::string order = rule.descending ? " DESC" : "";
+  return Exec(read_mode,
+              "SELECT " + columns + " FROM " + table + " WHERE module_name = ? AND " + key_column + " " + rule.op +
+                  " ? ORDER BY module_name" + order + ", " + key_column + order,
+              {module, rule.fixed_value ? rule.value : key}, result, 1);
+}
+
 bool ReadModeCondition(const std::string& read_mode, ReadModeRule& rule) {
   rule = ReadModeRule{};
   if (read_mode == "READ_MATCH") {

@@ -786,6 +786,8 @@ void TemplateForm::Help() {
 }
 
 void TemplateForm::Guide() {
+  // A form without a Guide Me panel has no guide to show.
+  if (GuideId().empty()) return;
   SkipCheck();
   if (gShowGuideModal) gShowGuideModal(GuideId());
 }

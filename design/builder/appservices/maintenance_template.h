@@ -219,7 +219,7 @@ class TemplateForm : public MaintenanceForm {
 
   // ---- form procedures of the frame ----------------------------------------
   void KeyPos();
-  void EditAttributes();
+  virtual void EditAttributes();
   void BrowseRecord();
   // True when the user chose to stay in the attribute area.
   bool ChkLeaveAttributes();

@@ -5,6 +5,7 @@
 #include "design/generator/mtab/steps.h"
 #include "design/generator/reader/design_indexes.h"
 #include "design/generator/reader/job_steps.h"
+#include "design/generator/stab/insert_handlers.h"
 #include "design/generator/stab/steps.h"
 #include "design/generator/tpserver/server_handlers.h"
 
@@ -35,6 +36,7 @@ struct Run {
     mtab::AddMasterTableSteps(steps, ctx, design, master_table);
     stab::AddSelectTableSteps(steps, ctx, design, master_table.old);
     forms::AddMasterTableHandlers(ctx, design, handlers);
+    stab::AddSelectTableHandlers(ctx, design, handlers, {});
     tpserver::AddServerSteps(steps, ctx, design);
     tpserver::AddServerHandlers(ctx, design);
   }

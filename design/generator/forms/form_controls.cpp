@@ -33,6 +33,21 @@ ControlTemplate TemplateOf(const FormScope& s, const ScreenField& f) {
   const TemplateSections& p = s.pieces;
   const bool key = f.field_type == "K";
   ControlTemplate t;
+  if (s.SelectModule()) {
+    // The selection fields, from the select form's own samples.
+    const LineList* label = &p.SBFRMFieldLabelBlock;
+    if (f.control_type == "TBOX")
+      t = {&p.SBFRMFieldTextBlock, "Z_FNAME_FORM_Z", label, "Z_FNAME_FORM_Z", true};
+    else if (f.control_type == "COMB")
+      t = {&p.SBFRMLovBlock, "Z_FNAME_LOV_FORM_Z", label, "Z_FNAME_FORM_Z", false};
+    else if (f.control_type == "MASK")
+      t = {&p.SBFRMDateBlock, "Z_FNAME_DATE_FORM_Z", label, "Z_FNAME_FORM_Z", true};
+    else if (f.control_type == "CBOX")
+      t = {&p.SBFRMCheckBlock, "Z_FNAME_CHECK_FORM_Z", nullptr, "", false};
+    else if (f.control_type == "OPTB")
+      t = {&p.SBFRMOptionFrameHead, "Z_FNAME_OPT_FORM_Z", nullptr, "", false};
+    return t;
+  }
   const LineList* label = key ? &p.BFRMKeyLabelBlock : &p.BFRMFieldLabelBlock;
   const char* label_word = key ? "Z_KNAME_FORM_Z" : "Z_FNAME_FORM_Z";
   if (f.control_type == "TBOX") {
@@ -132,7 +147,7 @@ class ControlWriter {
     int k = 0;
     for (int row = 1; row <= s_.d.LovIndex.Count(); ++row) {
       if (Lower(TrimText(s_.d.LovIndex[row][lov::LOV_TABLE_NAME])) != list) continue;
-      for (std::string l : s_.pieces.BFRMOptionButtonBlock) {
+      for (std::string l : s_.SelectModule() ? s_.pieces.SBFRMOptionButtonBlock : s_.pieces.BFRMOptionButtonBlock) {
         l = Replace(l, t_.placeholder, f_.control_name);
         if (IsPropertyLine(l, "Caption")) l = EditOptCaption(s_, l, row);
         if (IsPropertyLine(l, "Index")) l = EditOptIndex(s_, l, k);
@@ -143,7 +158,8 @@ class ControlWriter {
       }
       ++k;
     }
-    return text + Replace(s_.pieces.BFRMOptionFrameEnd, t_.placeholder, f_.control_name) + "\r\n";
+    const std::string& end = s_.SelectModule() ? s_.pieces.SBFRMOptionFrameEnd : s_.pieces.BFRMOptionFrameEnd;
+    return text + Replace(end, t_.placeholder, f_.control_name) + "\r\n";
   }
 
   const FormScope& s_;

@@ -43,12 +43,29 @@ FieldProcs ProcsOf(const FormScope& s, const ScreenField& f) {
     r.control_word = "Z_FNAME_FORM_Z";
     return r;
   }
+  const bool select = s.SelectModule();
   if (f.control_type == "OPTB") {
-    r.got_focus = &p.BFRMOptionGotFocusProc;
-    r.lost_focus = &p.BFRMOptionLostFocusProc;
+    r.got_focus = select ? &p.SBFRMOptionGotFocusProc : &p.BFRMOptionGotFocusProc;
+    r.lost_focus = select ? &p.SBFRMOptionLostFocusProc : &p.BFRMOptionLostFocusProc;
     r.column_word = "Z_CNAME_OPT_Z";
     r.control_word = "Z_FNAME_OPT_FORM_Z";
     r.compound_word = "Z_TNAME_Z_Z_CNAME_OPT_Z";
+    return r;
+  }
+  if (select) {
+    // A selection field: the select form's own samples; the drag procedures
+    // belong to a select list only.
+    r.change = tbox ? &p.SBFRMFieldChangeProc : nullptr;
+    r.got_focus = &p.SBFRMFieldGotFocusProc;
+    r.lost_focus = &p.SBFRMFieldLostFocusProc;
+    if (tbox && vb432 && s.d.job.gVsModalFlag != "Y") {
+      r.mouse_down = &p.SBFRMFieldMouseDownProc;
+      r.drag_over = &p.SBFRMFieldDragOverProc;
+      r.drag_drop = &p.SBFRMFieldDragDropProc;
+    }
+    r.column_word = "Z_CNAME_Z";
+    r.control_word = "Z_FNAME_FORM_Z";
+    r.compound_word = "Z_TNAME_Z_Z_CNAME_Z";
     return r;
   }
   const bool key = f.field_type == "K";

@@ -56,7 +56,7 @@ int Family(const std::string& key, const std::string& head, const std::string& t
 std::string Key(const char* name) { return std::string("(* _..Z") + name + "_ *)"; }
 
 // Table F: the blocks of one field.
-Text FieldRow(Call& c, const std::string& key) {
+Text FieldRow(const FormScope& s, const std::string& number, const std::string& key) {
   using Block = std::string (*)(const FormScope&, int);
   static const std::pair<const char*, Block> kRows[] = {
       {"upcase_FIELD", &EditMTABChgFldUpcase},
@@ -75,7 +75,7 @@ Text FieldRow(Call& c, const std::string& key) {
       {"post_PROTECTED_WHEN_FIELD", &EditMTABProtectedWhen},
       {"post_VALIDATION_FIELD", &EditMTABValidation}};
   for (const auto& [name, block] : kRows)
-    if (key == Key(name)) return block(c.s, c.Number());
+    if (key == Key(name)) return block(s, Int16(number));
   return std::nullopt;
 }
 
@@ -245,6 +245,10 @@ void WriteMarkerText(Call& c, const Text& text, const std::string& path) {
   if (!c.out.WriteLine(text.value_or(""))) c.error = "Error during write to file " + path;
 }
 
+bool InsertCommand(const std::string& command) { return command == "INSERT_BEFORE" || command == "INSERT_AFTER"; }
+
+}  // namespace
+
 // The property commands of the form files; false for any other command.
 bool FieldPropertyCommand(const FormScope& s, const std::string& command, const std::string& number,
                           const std::string& line, std::string& new_line) {
@@ -263,9 +267,16 @@ bool FieldPropertyCommand(const FormScope& s, const std::string& command, const 
   return true;
 }
 
-bool InsertCommand(const std::string& command) { return command == "INSERT_BEFORE" || command == "INSERT_AFTER"; }
-
-}  // namespace
+std::optional<std::string> FieldBlockText(const FormScope& s, const std::string& number, const std::string& key,
+                                          bool select_form) {
+  // The select form has no function keys, protection, existence checks or
+  // calculations of a field.
+  if (select_form)
+    for (const char* name : {"pre_FUNC_FIELD", "post_PROT_WHEN_FIELD", "post_CHK_EXIST_FIELD", "post_CALC_FIELD",
+                             "post_PROTECTED_WHEN_FIELD"})
+      if (key == Key(name)) return std::nullopt;
+  return FieldRow(s, number, key);
+}
 
 void AddMasterTableHandlers(GeneratorContext& ctx, reader::DesignIndexes& d, MasterTableHandlerState& state) {
   GeneratorContext* g = &ctx;
@@ -298,7 +309,7 @@ void AddMasterTableHandlers(GeneratorContext& ctx, reader::DesignIndexes& d, Mas
     } else if (FieldPropertyCommand(s, cmd, p2, line, new_line)) {
     } else if (InsertCommand(cmd)) {
       Call c{s, st->save, p2, out, error};
-      Text text = FieldRow(c, marker);
+      Text text = FieldRow(s, p2, marker);
       if (!text) text = MainFormRow(c, marker);
       WriteMarkerText(c, text, path);
     }
@@ -320,7 +331,7 @@ void AddMasterTableHandlers(GeneratorContext& ctx, reader::DesignIndexes& d, Mas
     } else if (FieldPropertyCommand(s, cmd, p2, line, new_line)) {
     } else if (InsertCommand(cmd)) {
       Call c{s, st->save, p2, out, error};
-      Text text = FieldRow(c, marker);
+      Text text = FieldRow(s, p2, marker);
       if (!text) text = ExtFormRow(c, marker, form);
       WriteMarkerText(c, text, path);
     }

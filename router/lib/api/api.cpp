@@ -8,19 +8,16 @@
 #include "router/lib/api/api_chan.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
-#include "router/lib/kernel/rdm.h"
 
 namespace {
 
 constexpr int kChannelSlots = 256;
-constexpr unsigned kProcessBlockSize = 1532;
 
 struct ApiState {
   bool started = false;
   bool ending = false;
   pid_t pid = 0;
   void* channels[kChannelSlots] = {};
-  void* process_block = nullptr;
 };
 
 ApiState g_api;
@@ -38,12 +35,16 @@ extern "C" {
 
 rsc_prc_cntr_t* own_process_counters_ptr = nullptr;
 
+void api_info_first_call(void);
+
 void api_first_call(void) {
+  api_info_first_call();
   g_api.started = true;
   for (auto& slot : g_api.channels) slot = nullptr;
   g_api.pid = getpid();
-  g_api.process_block = rdm_calloc(env_sbs_api, kProcessBlockSize);
   g_private_counters = rsc_prc_cntr_t{};
+  g_private_counters.process_id = static_cast<uint32_t>(g_api.pid);
+  g_private_counters.block_in_use = 1;
   own_process_counters_ptr = &g_private_counters;
 }
 
@@ -69,6 +70,7 @@ __attribute__((visibility("default"))) const char* qbx_error_text(qbx_status_t s
   {
     std::lock_guard<std::recursive_mutex> guard(InterfaceLock());
     if (!g_api.started) env_all_first_calls();
+    if (own_process_counters_ptr) ++own_process_counters_ptr->qbx_error_text_succ;
   }
   return err_qbx_message_text(status);
 }

@@ -1,8 +1,16 @@
 // The engine's side of the application exchange: requests from the
-// applications of the node, each checked before it is acted on.
+// applications of the node, each checked before it is acted on, and the
+// messages to them, queued per application while its link cannot take more.
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "router/lib/api/api.h"
+#include "router/lib/api/api_info.h"
 #include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -12,13 +20,118 @@
 
 namespace {
 
+constexpr int32_t kMtRequestInfo = 11;
+// Bytes kept for one channel whose application does not read; beyond them
+// the channel is closed by force.
+constexpr size_t kMaxQueuedBytes = 16u << 20;
+
+struct Pending {
+  std::vector<uint8_t> msg;
+};
+
+// The messages of one channel that wait for its application's link.
+struct ChannelQueue {
+  uint32_t ipchdl = 0;
+  uint32_t channel = 0;
+  std::deque<Pending> msgs;
+  size_t bytes = 0;
+  bool overflowed = false;  // only the final closed message is left
+};
+
+std::list<ChannelQueue>& Queues() {
+  static std::list<ChannelQueue> queues;
+  return queues;
+}
+
+// Sends one message; false when the link cannot take it now.
+bool SendNow(uint32_t ipchdl, const Pending& p) {
+  const qbx_status_t sts = ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, p.msg.data(),
+                                    static_cast<uint32_t>(p.msg.size()), 1, ipchdl, 0);
+  if (sts == IPC_STS_EAGAIN) return false;
+  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "message to application %u not sent", ipchdl);
+  return true;
+}
+
+Pending ClosedMsg(uint32_t channel, qbx_status_t status) {
+  Pending p;
+  p.msg.resize(68);
+  api_build_closed_msg(channel, status, p.msg.data());
+  return p;
+}
+
+// Sends a message to an application's channel, or queues it behind the
+// channel's waiting ones. A failure means the channel has been closed by
+// force and the message was dropped.
+qbx_status_t Deliver(uint32_t ipchdl, uint32_t channel, Pending p) {
+  auto q = std::find_if(Queues().begin(), Queues().end(),
+                        [&](const ChannelQueue& c) { return c.ipchdl == ipchdl && c.channel == channel; });
+  if (q == Queues().end()) {
+    if (SendNow(ipchdl, p)) return QBX_STS_OK;
+    ERR_TRACE(env_sbs_api, "msg wait Q created on CH %u IPCHDL %u", channel & 0xFFFFu, ipchdl);
+    Queues().push_back(ChannelQueue{ipchdl, channel, {}, 0, false});
+    q = std::prev(Queues().end());
+  }
+  if (q->overflowed) return QBX_STS_CACHEXHAU;
+  q->bytes += p.msg.size();
+  q->msgs.push_back(std::move(p));
+  if (q->bytes <= kMaxQueuedBytes) return QBX_STS_OK;
+  ERR_TRACE(env_sbs_api, "channel overflow, discarding wait Q IPCHDL %u CH %u", ipchdl, channel & 0xFFFFu);
+  q->msgs.clear();
+  q->msgs.push_back(ClosedMsg(channel, QBX_STS_CACHEXHAU));
+  q->bytes = 68;
+  q->overflowed = true;
+  return QBX_STS_CACHEXHAU;
+}
+
+// Sends the waiting messages, one per channel in turn, while links take them.
+qbx_status_t OnDrained(int32_t, int32_t, void*, int32_t) {
+  for (bool sent = true; sent;) {
+    sent = false;
+    for (auto q = Queues().begin(); q != Queues().end();) {
+      if (!q->msgs.empty() && SendNow(q->ipchdl, q->msgs.front())) {
+        q->bytes -= q->msgs.front().msg.size();
+        q->msgs.pop_front();
+        sent = true;
+      }
+      q = q->msgs.empty() ? Queues().erase(q) : std::next(q);
+    }
+  }
+  return QBX_STS_OK;
+}
+
+// An application closed a channel (0: all of them, it has died): its waiting
+// messages go, except the closed message of a channel closed by force.
+void DropQueues(uint32_t ipchdl, uint32_t channel) {
+  for (auto q = Queues().begin(); q != Queues().end();) {
+    const bool match = q->ipchdl == ipchdl && (channel == 0 || q->channel == channel);
+    q = match && !(q->overflowed && channel != 0) ? Queues().erase(q) : std::next(q);
+  }
+}
+
+qbx_status_t OnLost(int32_t, int32_t, void* data, int32_t len) {
+  if (len == sizeof(int32_t)) {
+    int32_t peer;
+    memcpy(&peer, data, sizeof peer);
+    DropQueues(static_cast<uint32_t>(peer), 0);
+  }
+  return QBX_STS_OK;
+}
+
 // Ends the requester's channel with `status`. The message goes out without
 // blocking, so an application that stops reading cannot stall the engine.
 void AnswerClosed(const ApiRequest& req, qbx_status_t status) {
-  uint8_t msg[68];
-  api_build_closed_msg(req.hdr.channel, status, msg);
-  const qbx_status_t sts = ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, msg, sizeof msg, 1, req.hdr.ipchdl, 0);
-  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(env_sbs_api, "answer to channel %u not sent", req.hdr.channel & 0xFFFFu);
+  Deliver(req.hdr.ipchdl, req.hdr.channel, ClosedMsg(req.hdr.channel, status));
+}
+
+qbx_status_t SendInfo(const ApiRequest& req, const std::string& data) {
+  // The answer travels with the bytes its data area uses.
+  Pending p;
+  p.msg.assign(API_ACP2APP_HDR_LEN + data.size(), 0);
+  const uint32_t words[] = {req.hdr.channel, 0, static_cast<uint32_t>(kMtRequestInfo), 0,
+                            static_cast<uint32_t>(data.size())};
+  memcpy(p.msg.data(), words, sizeof words);
+  memcpy(p.msg.data() + API_ACP2APP_HDR_LEN, data.data(), data.size());
+  return Deliver(req.hdr.ipchdl, req.hdr.channel, std::move(p));
 }
 
 qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
@@ -43,14 +156,16 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
         AnswerClosed(req, QBX_STS_INSUFPRIV);
         break;
       }
-      // No information class is registered with the engine yet.
-      AnswerClosed(req, QBX_STS_CLSNFND);
+      const qbx_status_t sts = api_info::Answer(req.infcla, req.selitm, req.selval, req.items,
+                                                [&](const std::string& data) { return SendInfo(req, data); });
+      AnswerClosed(req, sts);
       break;
     }
     case API_EVT_APP2ACP_SET:
       AnswerClosed(req, QBX_STS_NFW);
       break;
-    default:  // a close needs no answer
+    default:  // a close needs no answer; its waiting messages go
+      DropQueues(req.hdr.ipchdl, req.hdr.channel);
       break;
   }
   return QBX_STS_OK;
@@ -64,4 +179,6 @@ extern "C" void api_acp_startup(void) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
     ipc_allow_event(env_sbs_api, code);
   }
+  evt_listen(env_sbs_ipc, IPC_EVT_DRAINED, OnDrained);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnLost);
 }

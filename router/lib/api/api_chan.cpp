@@ -70,6 +70,8 @@ struct ApiChannels {
   bool listening = false;
   std::thread poller;
   std::atomic<bool> stop_polling{false};
+  uint32_t last_sent = 0;      // bytes of the last request sent
+  int last_kind = 2;           // kind of the channel of the last message delivered
 };
 
 ApiChannels g_chan;
@@ -110,6 +112,57 @@ void ReadAcp() {
   if (g_chan.acp_ipclock == 0) g_chan.acp_ipclock = ReadAcpParameter("acp_ipclock");
 }
 
+// --- Counters of the process's counter block -----------------------------
+
+using Counter = uint32_t rsc_prc_cntr_t::*;
+enum { kCli = 0, kSrv = 1, kOth = 2 };
+
+void Add(Counter c, uint32_t n = 1) {
+  if (c && own_process_counters_ptr) own_process_counters_ptr->*c += n;
+}
+
+// The kind of an allocated channel: client, server, or neither (an
+// information channel, or channel 0).
+int KindOf(uint32_t ch) {
+  if (ch == 0 || ch > API_MAX_CHANNELS || !g_chan.blocks[ch].allocated) return kOth;
+  const uint32_t f = g_chan.blocks[ch].open_flags;
+  return (f & kFlagClient) ? kCli : (f & kFlagServer) ? kSrv : kOth;
+}
+
+// The counters of one message type from the engine; split ones per kind.
+struct MtCounters {
+  Counter rcvd, disc, bytes[3], dlvr[3];
+};
+
+#define MT_PLAIN(t) \
+  { &rsc_prc_cntr_t::t##_rcvd, &rsc_prc_cntr_t::t##_disc, {&rsc_prc_cntr_t::t##_bytes, &rsc_prc_cntr_t::t##_bytes, \
+    &rsc_prc_cntr_t::t##_bytes}, {&rsc_prc_cntr_t::t##_dlvr, &rsc_prc_cntr_t::t##_dlvr, &rsc_prc_cntr_t::t##_dlvr} }
+#define MT_SPLIT(t) \
+  { &rsc_prc_cntr_t::t##_rcvd, &rsc_prc_cntr_t::t##_disc, \
+    {&rsc_prc_cntr_t::t##_cli_bytes, &rsc_prc_cntr_t::t##_srv_bytes, nullptr}, \
+    {&rsc_prc_cntr_t::t##_cli_dlvr, &rsc_prc_cntr_t::t##_srv_dlvr, nullptr} }
+#define MT_SPLIT3(t) \
+  { &rsc_prc_cntr_t::t##_rcvd, &rsc_prc_cntr_t::t##_disc, \
+    {&rsc_prc_cntr_t::t##_cli_bytes, &rsc_prc_cntr_t::t##_srv_bytes, &rsc_prc_cntr_t::t##_oth_bytes}, \
+    {&rsc_prc_cntr_t::t##_cli_dlvr, &rsc_prc_cntr_t::t##_srv_dlvr, &rsc_prc_cntr_t::t##_oth_dlvr} }
+
+const MtCounters kMtCounters[] = {
+    MT_PLAIN(qbx_mt_msg1),        MT_PLAIN(qbx_mt_msgn),        MT_PLAIN(qbx_mt_msg1_uncertain),
+    MT_PLAIN(qbx_mt_reply),       MT_PLAIN(qbx_mt_prepare),     MT_SPLIT(qbx_mt_qbx_event),
+    MT_SPLIT(qbx_mt_user_event),  MT_SPLIT(qbx_mt_accepted),    MT_SPLIT(qbx_mt_rejected),
+    MT_SPLIT3(qbx_mt_opened),     MT_SPLIT3(qbx_mt_closed),     MT_PLAIN(qbx_mt_request_info),
+    MT_PLAIN(qbx_mt_set_info),    MT_PLAIN(qbx_mt_rettosend),   MT_PLAIN(qbx_mt_tid),
+    MT_PLAIN(qbx_mt_credit),
+};
+#undef MT_PLAIN
+#undef MT_SPLIT
+#undef MT_SPLIT3
+
+const MtCounters* CountersOf(int32_t msgtype) {
+  if (msgtype < 0 || static_cast<size_t>(msgtype) >= sizeof kMtCounters / sizeof kMtCounters[0]) return nullptr;
+  return &kMtCounters[msgtype];
+}
+
 qbx_status_t OnEngineMsg(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 
 // The beginning every exported call shares: false after the last calls.
@@ -124,6 +177,7 @@ bool Begin(bool must_be_started) {
     ipc_first_call();
     evt_listen(env_sbs_api, API_EVT_ACP2APP_MSG, OnEngineMsg);
     ipc_allow_event(env_sbs_api, API_EVT_ACP2APP_MSG);
+    if (!api_in_command_process()) evt_listen(env_sbs_ipc, IPC_EVT_LOST, api__cb_ipc_lost);
   }
   if (!g_chan.initialised) {
     if (must_be_started) return false;
@@ -169,11 +223,19 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < 0 || !api_decode_engine_msg(msgptr, static_cast<size_t>(msglen), &m)) return QBX_STS_OK;
   const uint32_t ch = m.channel & 0xFFFFu;
   const auto seq = static_cast<uint16_t>(m.channel >> 16);
+  const MtCounters* mc = CountersOf(m.msgtype);
+  if (mc) {
+    Add(mc->rcvd);
+    Add(mc->bytes[KindOf(ch)], m.msglen);
+  }
   if (ch != 0) {
-    if (ch > API_MAX_CHANNELS) return QBX_STS_OK;
-    ChanBlk& blk = g_chan.blocks[ch];
-    if (!blk.allocated || blk.seq_nr != seq || blk.close_in_progress) return QBX_STS_OK;
-    if (m.msgtype == kMtClosed) blk.close_in_progress = true;
+    const bool valid = ch <= API_MAX_CHANNELS && g_chan.blocks[ch].allocated && g_chan.blocks[ch].seq_nr == seq &&
+                       !g_chan.blocks[ch].close_in_progress;
+    if (!valid) {
+      if (mc) Add(mc->disc);
+      return QBX_STS_OK;
+    }
+    if (m.msgtype == kMtClosed) g_chan.blocks[ch].close_in_progress = true;
   }
   RcvqEntry entry;
   entry.channel = ch;
@@ -209,12 +271,15 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
     // was meant for the block's earlier user: it is dropped, and its block
     // is not freed a second time.
     if (blk && !(blk->allocated && blk->seq_nr == it->seq_nr)) {
+      if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->disc);
       it = g_chan.rcvq.erase(it);
       continue;
     }
     const RcvqEntry entry = std::move(*it);
     g_chan.rcvq.erase(it);
     const bool current = blk != nullptr;
+    g_chan.last_kind = KindOf(entry.channel);
+    if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->dlvr[g_chan.last_kind]);
     *pchannel = entry.channel;
     memset(pmsgsb, 0, sizeof *pmsgsb);
     pmsgsb->msgtype = m.msgtype;
@@ -285,6 +350,7 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len) {
     return api__refresh_acp_status();
   }
   if (!api_in_command_process()) StartPollingThread();
+  g_chan.last_sent = static_cast<uint32_t>(len);
   return QBX_STS_OK;
 }
 
@@ -413,6 +479,19 @@ void api_stop_polling(void) {
   }
 }
 
+qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen < 4 || g_chan.acp_ipchdl == 0) return QBX_STS_OK;
+  uint32_t lost;
+  memcpy(&lost, msgptr, 4);
+  if (lost != g_chan.acp_ipchdl) return QBX_STS_OK;
+  // Every later call fails until the shared parameters name another engine.
+  g_chan.dead_pid = g_chan.acp_pid;
+  g_chan.dead_ipchdl = g_chan.acp_ipchdl;
+  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  g_chan.acpsts = QBX_STS_ACPNOTVIA;
+  return QBX_STS_OK;
+}
+
 qbx_status_t api__get_acp_status(void) {
   return QBX_STATUS_FAILED(g_chan.acpsts) ? api__refresh_acp_status() : g_chan.acpsts;
 }
@@ -435,7 +514,7 @@ qbx_status_t api__refresh_acp_status(void) {
 
 #define QBX_EXPORT __attribute__((visibility("default")))
 
-QBX_EXPORT qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
+static qbx_status_t qbx_open_channel_impl(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
                                          const uint8_t* pevtnum, const char* access, uint32_t numseg,
                                          const api_keyseg_t* pkeyseg) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
@@ -487,7 +566,7 @@ QBX_EXPORT qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, con
   return QBX_STS_OK;
 }
 
-QBX_EXPORT qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags) {
+static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
@@ -504,7 +583,7 @@ QBX_EXPORT qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags) {
   return QBX_STS_OK;
 }
 
-QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
+static qbx_status_t qbx_set_user_handle_impl(uint32_t channel, void* usrhdl) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (!Begin(true)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(channel);
@@ -514,7 +593,7 @@ QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
   return QBX_STS_OK;
 }
 
-QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
+static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                             uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
@@ -564,7 +643,7 @@ static qbx_status_t TxBegin(uint32_t channel, bool flags_ok, const void* pmsg, u
   return api__refresh_acp_status();
 }
 
-QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                            const char* msgfmt) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   (void)msgfmt;
@@ -575,7 +654,7 @@ QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, con
   return QBX_STS_FUNCNOTSUP;
 }
 
-QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             const char* msgfmt) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   (void)msgfmt;
@@ -592,17 +671,17 @@ static qbx_status_t Vote(uint32_t channel, uint32_t flags) {
   return g_chan.blocks[channel].in_trans ? QBX_STS_FUNCNOTSUP : QBX_STS_TXNOTACT;
 }
 
-QBX_EXPORT qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+static qbx_status_t qbx_accept_tx_impl(uint32_t channel, uint32_t flags, uint32_t reason) {
   (void)reason;
   return Vote(channel, flags);
 }
 
-QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+static qbx_status_t qbx_reject_tx_impl(uint32_t channel, uint32_t flags, uint32_t reason) {
   (void)reason;
   return Vote(channel, flags);
 }
 
-QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             uint8_t evtnum, const char* rcpnam, const char* msgfmt) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   (void)msgfmt;
@@ -613,7 +692,7 @@ QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, co
   return QBX_STS_FUNCNOTSUP;
 }
 
-QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
+static qbx_status_t qbx_get_tid_impl(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   (void)flags;
   if (!Begin(true)) return QBX_STS_INVCHANNEL;
@@ -623,14 +702,14 @@ QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t*
   return QBX_STS_TXNOTACT;
 }
 
-QBX_EXPORT qbx_status_t qbx_set_wakeup(void (*wu_rou)(void)) {
+static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   g_chan.wakeup = wu_rou;
   return QBX_STS_OK;
 }
 
-QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+static qbx_status_t qbx_request_info_impl(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                          const char* selval, const char* getitms) {
   const int privilege = knl_get_privilege();
   if (privilege != 1 && privilege != 2) return QBX_STS_INSUFPRIV;
@@ -660,11 +739,147 @@ QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, con
   return QBX_STS_OK;
 }
 
-QBX_EXPORT qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+static qbx_status_t qbx_set_info_impl(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                      const char* selval, const char* setitm, const char* setval) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   (void)pchannel, (void)flags, (void)infcla, (void)selitm, (void)selval, (void)setitm, (void)setval;
   return QBX_STS_FUNCNOTSUP;
 }
+
+// --- The exported calls: each counts its outcome ---------------------------
+
+#define C(name) &rsc_prc_cntr_t::name
+#define KIND3(name) (kind == kCli ? C(name##_cli_succ) : kind == kSrv ? C(name##_srv_succ) : C(name##_oth_succ))
+#define KIND3_BYTES(name) (kind == kCli ? C(name##_cli_bytes) : kind == kSrv ? C(name##_srv_bytes) : C(name##_oth_bytes))
+#define KIND2(name) (kind == kCli ? C(name##_cli_succ) : C(name##_srv_succ))
+#define KIND2_BYTES(name) (kind == kCli ? C(name##_cli_bytes) : C(name##_srv_bytes))
+
+namespace {
+
+// The counters of one call: its failure, or its success and the bytes sent.
+qbx_status_t Counted(qbx_status_t sts, Counter fail, Counter succ, Counter bytes = nullptr) {
+  if (QBX_STATUS_FAILED(sts)) {
+    Add(fail);
+  } else {
+    Add(succ);
+    Add(bytes, g_chan.last_sent);
+  }
+  return sts;
+}
+
+}  // namespace
+
+QBX_EXPORT qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
+                                         const uint8_t* pevtnum, const char* access, uint32_t numseg,
+                                         const api_keyseg_t* pkeyseg) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.last_sent = 0;
+  const qbx_status_t sts = qbx_open_channel_impl(pchannel, flags, facnam, chanam, pevtnum, access, numseg, pkeyseg);
+  const int kind = (flags & kFlagClient) ? kCli : kSrv;
+  return Counted(sts, C(qbx_open_channel_fail), KIND3(qbx_open_channel), KIND3_BYTES(qbx_open_channel));
+}
+
+QBX_EXPORT qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.last_sent = 0;
+  const int kind = KindOf(channel);
+  return Counted(qbx_close_channel_impl(channel, flags), C(qbx_close_channel_fail), KIND3(qbx_close_channel),
+                 KIND3_BYTES(qbx_close_channel));
+}
+
+QBX_EXPORT qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  const int kind = KindOf(channel);
+  return Counted(qbx_set_user_handle_impl(channel, usrhdl), C(qbx_set_user_handle_fail), KIND2(qbx_set_user_handle));
+}
+
+QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
+                                            uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb) {
+  // The call lets go of the lock while it waits, so it is not held around it.
+  {
+    std::lock_guard<std::recursive_mutex> guard(ApiLock());
+    Add(C(qbx_receive_message_started));
+  }
+  const qbx_status_t sts = qbx_receive_message_impl(pchannel, flags, prcvchan, pmsg, maxlen, timoutms, pmsgsb);
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  if (sts == QBX_STS_TIMOUT) {
+    Add(C(qbx_receive_message_timout));
+    return sts;
+  }
+  const int kind = g_chan.last_kind;
+  return Counted(sts, C(qbx_receive_message_fail), KIND3(qbx_receive_message));
+}
+
+QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                           const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.last_sent = 0;
+  return Counted(qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt), C(qbx_send_to_server_fail),
+                 C(qbx_send_to_server_succ), C(qbx_send_to_server_bytes));
+}
+
+QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                            const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.last_sent = 0;
+  return Counted(qbx_reply_to_client_impl(channel, flags, pmsg, msglen, msgfmt), C(qbx_reply_to_client_fail),
+                 C(qbx_reply_to_client_succ), C(qbx_reply_to_client_bytes));
+}
+
+QBX_EXPORT qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.last_sent = 0;
+  const int kind = KindOf(channel);
+  return Counted(qbx_accept_tx_impl(channel, flags, reason), C(qbx_accept_tx_fail), KIND2(qbx_accept_tx),
+                 KIND2_BYTES(qbx_accept_tx));
+}
+
+QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.last_sent = 0;
+  const int kind = KindOf(channel);
+  return Counted(qbx_reject_tx_impl(channel, flags, reason), C(qbx_reject_tx_fail), KIND2(qbx_reject_tx),
+                 KIND2_BYTES(qbx_reject_tx));
+}
+
+QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                            uint8_t evtnum, const char* rcpnam, const char* msgfmt) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.last_sent = 0;
+  const int kind = KindOf(channel);
+  return Counted(qbx_broadcast_event_impl(channel, flags, pmsg, msglen, evtnum, rcpnam, msgfmt),
+                 C(qbx_broadcast_event_fail), KIND2(qbx_broadcast_event), KIND2_BYTES(qbx_broadcast_event));
+}
+
+QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  const int kind = KindOf(channel);
+  return Counted(qbx_get_tid_impl(channel, flags, ptid), C(qbx_get_tid_fail), KIND2(qbx_get_tid));
+}
+
+QBX_EXPORT qbx_status_t qbx_set_wakeup(void (*wu_rou)(void)) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  return Counted(qbx_set_wakeup_impl(wu_rou), C(qbx_set_wakeup_fail), C(qbx_set_wakeup_succ));
+}
+
+QBX_EXPORT qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                                         const char* selval, const char* getitms) {
+  const qbx_status_t sts = qbx_request_info_impl(pchannel, flags, infcla, selitm, selval, getitms);
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  return Counted(sts, C(qbx_request_info_fail), C(qbx_request_info_succ), C(qbx_request_info_bytes));
+}
+
+QBX_EXPORT qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                                     const char* selval, const char* setitm, const char* setval) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  return Counted(qbx_set_info_impl(pchannel, flags, infcla, selitm, selval, setitm, setval), C(qbx_set_info_fail),
+                 C(qbx_set_info_succ), C(qbx_set_info_bytes));
+}
+
+#undef C
+#undef KIND3
+#undef KIND3_BYTES
+#undef KIND2
+#undef KIND2_BYTES
 
 }  // extern "C"

@@ -74,8 +74,17 @@ qbx_status_t api__refresh_acp_status(void);
 void api_stop_polling(void);
 // The command program, command server and engine run their own event loop.
 int api_in_command_process(void);
+// The IPC link to a peer was lost: when the peer is the engine, every later
+// call fails until the shared parameters name another engine.
+qbx_status_t api__cb_ipc_lost(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 // The stored status, evaluated again while it is a failure.
 qbx_status_t api__get_acp_status(void);
+
+// Exported calls that the command interface makes itself.
+qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
+                              const char* selval, const char* getitms);
+qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
+                                 uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -17,6 +17,8 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/quo.h"
 
 namespace {
 
@@ -251,8 +253,71 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
 void BalanceStep(ncf_fdb_t* f) {
   qbx_status_t b = cdu_present("BALANCE");
   if (!f) return;
-  if (b == QBX_STS_CLIPRESENT) f->fdb_attr |= FDB_AT_FESHARE;
-  if (b == QBX_STS_CLINEGATED) f->fdb_attr &= ~FDB_AT_FESHARE;
+  if (b == QBX_STS_CLIPRESENT) ncf_SetFeBalanceMode(f, 1);
+  if (b == QBX_STS_CLINEGATED) ncf_SetFeBalanceMode(f, 0);
+}
+
+// The facility's current definition (version 0), then the command's own
+// names are gathered as version 1.
+bool LoadCurrent(Command& c, ncf_fdb_t* f) {
+  c.version = 0;
+  uint32_t roles = 0;
+  bool ok = true;
+  for (ncf_ndb_t* n = ncf_get_next_ndb(f, nullptr, &roles); n && ok; n = ncf_get_next_ndb(f, n, &roles)) {
+    if (roles & 1u) ok = ok && AddName(c, n->ndb_name, FRONTEND);
+    if (roles & 2u) ok = ok && AddName(c, n->ndb_name, ROUTER);
+    if (roles & 4u) ok = ok && AddName(c, n->ndb_name, BACKEND);
+  }
+  c.version = 1;
+  return ok;
+}
+
+// Only roles the node holds can go; the result is what stays.
+void MergeForTrimming(Command& c) {
+  for (s_node_entry_type& e : c.nodes) {
+    for (int r = 0; r < 3; ++r) {
+      e.role_set[1].is[r] = e.role_set[1].is[r] && e.role_set[0].is[r];
+      e.role_set[2].is[r] = e.role_set[0].is[r] && !e.role_set[1].is[r];
+    }
+  }
+}
+
+qbx_status_t Trim() {
+  set_error_code(QBX_STS_OK);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
+  if (!f || (f->fdb_status & FDB_ST_MARKDEL)) return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  Command c;
+  Reset(c);
+  if (!LoadCurrent(c, f) || !GatherNodes(c)) return get_error_code();
+  MergeForTrimming(c);
+  RoleSets(c);
+  const node_role_set_type& o = c.own_role_set;
+  if (!o.is[ROUTER] && !o.is[BACKEND] && !o.is[FRONTEND]) {
+    // Nothing left for this node: the facility goes here.
+    Operation(nullptr, f, 3);
+    cif_error_message(QBX_STS_FACDELETE, name, -1);
+    return QBX_STS_OK;
+  }
+  if (!RoleCheck(c)) return get_error_code();
+  TrimUnneeded(c);
+  std::vector<size_t> order;
+  for (size_t i = 0; i < c.nodes.size(); ++i)
+    if (static_cast<int>(i) != c.own) order.push_back(i);
+  if (c.own >= 0) order.push_back(static_cast<size_t>(c.own));
+  for (size_t i : order) {
+    s_node_entry_type& e = c.nodes[i];
+    if (!Mask(e.role_set[1])) continue;
+    ncf_ndb_t* n = nullptr;
+    if (QBX_STATUS_FAILED(ncf_get_ndbe_ptrEx(e.node_name.c_str(), &e.node_id, &n)))
+      KNL_DIE("TRIM FACILITY: a node of the facility has no entry");
+    if (e.role_set[1].is[FRONTEND]) Operation(n, f, 19);
+    if (e.role_set[1].is[BACKEND]) Operation(n, f, 21);
+    if (e.role_set[1].is[ROUTER]) Operation(n, f, 20);
+  }
+  cif_error_message(QBX_STS_FACTRIMMED, name, -1);
+  return QBX_STS_OK;
 }
 
 qbx_status_t Extend() {
@@ -263,17 +328,7 @@ qbx_status_t Extend() {
   if (!f) return CreateOrAdd(QBX_STS_FACEXTENDED);
   Command c;
   Reset(c);
-  // The current definition first.
-  c.version = 0;
-  uint32_t roles = 0;
-  bool ok = true;
-  for (ncf_ndb_t* n = ncf_get_next_ndb(f, nullptr, &roles); n && ok; n = ncf_get_next_ndb(f, n, &roles)) {
-    if (roles & 1u) ok = ok && AddName(c, n->ndb_name, FRONTEND);
-    if (roles & 2u) ok = ok && AddName(c, n->ndb_name, ROUTER);
-    if (roles & 4u) ok = ok && AddName(c, n->ndb_name, BACKEND);
-  }
-  c.version = 1;
-  if (ok) ok = GatherNodes(c);
+  bool ok = LoadCurrent(c, f) && GatherNodes(c);
   if (ok) {
     MergeForAdding(c);
     RoleSets(c);
@@ -323,6 +378,22 @@ extern "C" {
 qbx_status_t cifaddfac_create_facility(void) { return CreateOrAdd(QBX_STS_FACCREATED); }
 qbx_status_t cifaddfac_add_facility(void) { return CreateOrAdd(QBX_STS_FACADDED); }
 qbx_status_t cifaddfac_extend_facility(void) { return Extend(); }
+qbx_status_t cifaddfac_trim_facility(void) { return Trim(); }
+
+// The facility is marked for deletion at once; the network configuration
+// tells its partners, stops it and deletes its entries a few seconds later.
+qbx_status_t cifmodfac_delete_facility(void) {
+  set_error_code(QBX_STS_OK);
+  char name[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("FACILITY_NAME", name);
+  ncf_fdb_t* f = ncf_get_facility_fdbptr(name);
+  if (!f || (f->fdb_status & FDB_ST_MARKDEL) || (f->fdb_state & FDB_SA_DELPEND))
+    return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
+  f->fdb_status |= FDB_ST_MARKDEL;
+  Operation(nullptr, f, 3);
+  cif_error_message(QBX_STS_FACDELETE, name, -1);
+  return QBX_STS_OK;
+}
 
 qbx_status_t cifsetfac_set_facility(void) {
   set_error_code(QBX_STS_OK);
@@ -341,6 +412,7 @@ qbx_status_t cifsetfac_set_facility(void) {
       cif_write(text);
     }
     f->fdb_iqt_cnt = static_cast<uint32_t>(v);
+    quo_new_quorum_threshold(f, f->fdb_iqt_cnt);
   }
   BalanceStep(f);
   return QBX_STS_OK;

@@ -126,11 +126,21 @@ const char* cifutil_get_my_group(void);
 const char* cifutil_dsp_group_or_not(const char* group_name);
 const char* cifutil_our_node_name(void);
 
+// SHOW commands.
+qbx_status_t cifshowqbx_show_qbx(void);
+qbx_status_t cifshowfac_show_facility(void);
+qbx_status_t cifshowlink_show_link(void);
+qbx_status_t cifshowlog_show_log(void);
+qbx_status_t cifshownode_show_node(void);
+qbx_status_t cifshowmode_show_mode(void);
+
 // Facility definition, link and node commands.
 qbx_status_t cifaddfac_create_facility(void);
 qbx_status_t cifaddfac_add_facility(void);
 qbx_status_t cifaddfac_extend_facility(void);
+qbx_status_t cifaddfac_trim_facility(void);
 qbx_status_t cifsetfac_set_facility(void);
+qbx_status_t cifmodfac_delete_facility(void);
 qbx_status_t cifdisc_disconnect_link(void);
 qbx_status_t ciflink_set_link(void);
 qbx_status_t ciflink_set_node(void);

@@ -26,7 +26,14 @@ struct ncf_fdb_t;
 // --- Bits ---------------------------------------------------------------
 
 // fdb_status
-enum : uint32_t { FDB_ST_STARTED = 1u << 5, FDB_ST_MARKDEL = 1u << 6 };
+enum : uint32_t {
+  FDB_ST_INITIAL = 1u << 0,  // initial negotiations done
+  FDB_ST_CURRTR = 1u << 2,   // this node is its own current router
+  FDB_ST_QM_TR = 1u << 3,    // this node is the quorum master of the router role
+  FDB_ST_QM_BE = 1u << 4,    // ... of the backend role (the facility master)
+  FDB_ST_STARTED = 1u << 5,
+  FDB_ST_MARKDEL = 1u << 6
+};
 // fdb_attr (also the role set of a facility message)
 enum : uint32_t {
   FDB_AT_IS_FE = 1u << 0,
@@ -35,10 +42,13 @@ enum : uint32_t {
   FDB_AT_FE_CALL_OUT = 1u << 3,
   FDB_AT_TR_CALL_OUT = 1u << 4,
   FDB_AT_BE_CALL_OUT = 1u << 5,
-  FDB_AT_FESHARE = 1u << 8
+  FDB_AT_NO_CURROU = 1u << 7,  // the loss of a current router was reported
+  FDB_AT_FESHARE = 1u << 8,
+  FDB_AT_QRT_CHK = 1u << 9,
+  FDB_AT_FAC_SORTED = 1u << 10
 };
 // fdb_state
-enum : uint32_t { FDB_SA_DELPEND = 1u << 0 };
+enum : uint32_t { FDB_SA_DELPEND = 1u << 0, FDB_SA_TR_QRT = 1u << 1, FDB_SA_BE_QRT = 1u << 2 };
 // fdb_trsrch
 enum { ncf_unused = 0, ncf_waiting = 1, ncf_cncting = 2, ncf_asking = 3, ncf_abort = 4, ncf_current = 5 };
 
@@ -155,6 +165,26 @@ struct ncf_fdb_t {
   uint32_t fdb_trsrch = ncf_unused;
   uint32_t fdb_iqt_cnt = 0;
   uint32_t fdb_id = 0;
+  ncf_fac_t* fdb_qmbe = nullptr;  // on a router: the block of the facility master backend
+  ncf_fac_t* fdb_qmtr = nullptr;  // on a backend: the block of the master router
+  uint32_t fdb_cn_rfb_tr_timerset = 0;
+  // The new quorate router announcement: routers in the own block's list,
+  // the walk over the frontends, and its counters.
+  uint32_t fdb_newtr_count = 0, fdb_newtr_srchcntxt = 0;
+  uint32_t fdb_cn_rfb_tr_qevents = 0, fdb_cn_rfb_tr_nobe = 0, fdb_cn_rfb_tr_be_qry = 0, fdb_cn_rfb_tr_be_qryfail = 0,
+           fdb_cn_rfb_be_qryin = 0, fdb_cn_rfb_be_qevents = 0, fdb_cn_rfb_be_notr = 0, fdb_cn_rfb_be_tr_qry = 0,
+           fdb_cn_rfb_be_tr_qryfail = 0, fdb_cn_rfb_trs_qryin = 0, fdb_cn_rfb_trs_maxdepth = 0,
+           fdb_cn_rfb_trs_msgopt = 0, fdb_cn_rfb_trs_fe_msgs = 0, fdb_cn_rfb_trs_fe_qry = 0;
+  // Counters of the quorum records (see quo.h).
+  uint32_t fdb_cn_quo_roles = 0, fdb_cn_quo_tr_negos = 0, fdb_cn_quo_be_negos = 0, fdb_cn_quo_cfg_rejects = 0,
+           fdb_cn_quo_viw_rejects = 0, fdb_cn_quo_atr_rejects = 0, fdb_cn_quo_tr_dmrs = 0, fdb_cn_quo_be_dmrs = 0,
+           fdb_cn_quo_be_mdps = 0, fdb_cn_quo_tr_mdps = 0;
+  uint32_t fdb_cn_quo_tr_state = 0, fdb_cn_quo_tr_trs_cnf = 0, fdb_cn_quo_tr_trs_rch = 0, fdb_cn_quo_tr_trs_qrt = 0,
+           fdb_cn_quo_tr_bes_cnf = 0, fdb_cn_quo_tr_bes_rch = 0, fdb_cn_quo_tr_bes_qrt = 0;
+  uint32_t fdb_cn_quo_be_state = 0, fdb_cn_quo_be_bes_cnf = 0, fdb_cn_quo_be_bes_rch = 0, fdb_cn_quo_be_bes_qrt = 0,
+           fdb_cn_quo_be_trs_cnf = 0, fdb_cn_quo_be_trs_rch = 0, fdb_cn_quo_be_trs_qrt = 0;
+  // The quorum records of the router role [0] and the backend role [1].
+  struct quo_qri_t* fdb_quo[2] = {nullptr, nullptr};
   // Counters kept by the network configuration.
   uint32_t fdb_cn_ncf_tr_fe_loss = 0, fdb_cn_ncf_tr_be_loss = 0, fdb_cn_ncf_tr_fe_gain = 0, fdb_cn_ncf_tr_be_gain = 0,
            fdb_cn_ncf_tr_fqm_loss = 0, fdb_cn_ncf_fe_tr_loss = 0, fdb_cn_ncf_fe_tr_nocur = 0, fdb_cn_ncf_fe_tr_gain = 0,
@@ -163,6 +193,8 @@ struct ncf_fdb_t {
            fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
+  // Requests parked on the facility's retry timer (fdb_tid).
+  std::list<ncf_rcb_t*> rcbs;
 };
 
 struct ncf_fac_t {
@@ -179,6 +211,14 @@ struct ncf_fac_t {
   uint32_t fac_reasons = 0;
   uint32_t fac_reconnect_tid = 0;
   uint32_t fac_sort_id = 0;
+  uint16_t fac_fecnt = 0, fac_fecdt = 0;  // on the facility master: that router's frontends and credit
+  uint32_t fac_newtr_tmrid = 0, fac_newtr_run_timer_id = 0;
+  // On the own block of a router: routers newly announced as quorate.
+  std::vector<knl_net_full_id_t> fac_newtr;
+  // Requests waiting for this node's answer in this facility.
+  std::list<ncf_rcb_t*> rcbs;
+  // On a router: the frontend's router order as it last sent it.
+  std::vector<knl_net_full_id_t> fac_fecfg;
 };
 
 struct nio_buf_t;
@@ -226,7 +266,7 @@ struct ncf_ndb_t {
            ndb_cn_nio_tot_stall_sec = 0;
   uint32_t ndb_cn_ncf_initiated = 0, ndb_cn_ncf_confirmed = 0, ndb_cn_ncf_accepted = 0, ndb_cn_ncf_aborted = 0,
            ndb_cn_ncf_rejectee = 0, ndb_cn_ncf_link_loss = 0, ndb_cn_ncf_link_gain = 0, ndb_cn_ncf_queries_sent = 0,
-           ndb_cn_ncf_responses_rcvd = 0, ndb_cn_ncf_queries_rcvd = 0, ndb_cn_ncf_isolates = 0,
+           ndb_cn_ncf_responses_rcvd = 0, ndb_cn_ncf_responses_sent = 0, ndb_cn_ncf_queries_rcvd = 0, ndb_cn_ncf_isolates = 0,
            ndb_cn_ncf_not_isolates = 0, ndb_cn_ncf_connect_timeouts = 0, ndb_cn_ncf_connect_restarts = 0,
            ndb_cn_ncf_connect_late_fail = 0, ndb_cn_ncf_connect_late_success = 0, ndb_cn_ncf_transport_fover = 0;
   int32_t ndb_cn_ncf_failcode = 0;
@@ -345,6 +385,8 @@ int ncf_facility_exists(const char* name);
 ncf_fac_t* ncf_find_facb(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
 qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
 void ncf_delete_ndb(ncf_ndb_t* ndb);
+// Deletes a facility entry with its quorum records and parked requests.
+void ncf_delete_fdb(ncf_fdb_t* fdb);
 ncf_rcb_t* ncf_get_rcb(void);
 void ncf_free_rcb(ncf_rcb_t* rcb);
 const char* ncf_GetTunnelPrefix(void);
@@ -428,6 +470,49 @@ void ncf_reconnect_facilities(void);
 void ncf_startup(void);
 qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                               uintptr_t user);
+}
+
+// --- Facility links, masters and quorum -----------------------------------
+enum {
+  ncf_ev_fac_init = 4,
+  ncf_ev_fac_del = 6,
+  ncf_ev_new_fqm_be = 12,
+  ncf_ev_fe_no_currtr = 14,
+  ncf_ev_new_qm_tr = 18,
+  ncf_ev_fqm_loss = 19,
+  ncf_ev_fqm_enable = 20,
+  ncf_ev_fqm_disable = 21,
+  ncf_ev_tr_quorate = 25,
+  ncf_ev_tr_noquorum = 26,
+  ncf_ev_be_quorate = 27,
+  ncf_ev_be_noquorum = 28,
+  ncf_ev_fe_removed = 32,
+  ncf_ev_tr_removed = 33,
+  ncf_ev_be_removed = 34,
+  NCF_EVT_SCHEDULE_DELETE = 45,
+  NCF_EVT_REEVALUATE = 46,
+  ncf_ev_del_fe_role = 52,
+  ncf_ev_del_tr_role = 53,
+  ncf_ev_del_be_role = 54,
+  NCF_EVT_NEW_TR = 58,
+  NCF_EVT_NEXT_FE = 59
+};
+extern "C" {
+qbx_status_t ncf_enable_backend_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
+qbx_status_t ncf_disable_backend_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
+qbx_status_t ncf_enable_router_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
+qbx_status_t ncf_disable_router_link(ncf_fdb_t* fdb, ncf_ndb_t* ndb);
+qbx_status_t ncf_enable_facility_master_be(ncf_fdb_t* fdb);
+qbx_status_t ncf_disable_facility_master_be(ncf_fdb_t* fdb);
+qbx_status_t ncf_enable_facility_master_tr(ncf_fdb_t* fdb);
+qbx_status_t ncf_disable_facility_master_tr(ncf_fdb_t* fdb);
+qbx_status_t ncf_enable_tr_quorum(ncf_fdb_t* fdb);
+qbx_status_t ncf_disable_tr_quorum(ncf_fdb_t* fdb);
+qbx_status_t ncf_enable_be_quorum(ncf_fdb_t* fdb);
+qbx_status_t ncf_disable_be_quorum(ncf_fdb_t* fdb);
+qbx_status_t ncf_check_for_new_fqm(ncf_fdb_t* fdb);
+// The frontend load figures of the facility master.
+void ncf_reevaluate_fe_load(ncf_fdb_t* fdb);
 }
 
 // --- Link transport --------------------------------------------------------

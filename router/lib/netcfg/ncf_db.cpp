@@ -11,6 +11,7 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/quo.h"
 
 ncf_ndb_t* NCF_NDB_SELF = nullptr;
 std::vector<ncf_ndb_t*> g_ncf_ndbs;
@@ -240,6 +241,14 @@ qbx_status_t ncf_remove_node_from_facility(ncf_fdb_t* fdb, ncf_ndb_t* ndb) {
   ncf_fac_t* fac = ncf_find_facb(ndb, fdb);
   if (!fac) return QBX_STS_OK;
   Unlink(fdb, fac);
+  if (fdb->fdb_qmbe == fac) fdb->fdb_qmbe = nullptr;
+  if (fdb->fdb_qmtr == fac) fdb->fdb_qmtr = nullptr;
+  if (fac->fac_newtr_tmrid) tim_cancel_timer(fac->fac_newtr_tmrid);
+  // Answers still to come for the block free their requests.
+  for (ncf_rcb_t* r : fac->rcbs) {
+    r->rcb_reason_bits |= RCB_MRKDEL;
+    r->rcb_facb = nullptr;
+  }
   Erase(fdb->members, fac);
   Erase(ndb->facs, fac);
   if (fac->fac_reconnect_tid) tim_cancel_timer(fac->fac_reconnect_tid);
@@ -287,12 +296,23 @@ int ncf_MatchNames(const char* template_name, const char* names) {
   return 0;
 }
 
+void ncf_delete_fdb(ncf_fdb_t* f) {
+  quo_forget_facility(f);
+  for (uint32_t* t : {&f->fdb_tid, &f->fdb_tidld})
+    if (*t) tim_cancel_timer(*t);
+  for (ncf_rcb_t* r : f->rcbs) ncf_free_rcb(r);
+  f->rcbs.clear();
+  while (!f->members.empty()) ncf_remove_node_from_facility(f, f->members.back()->fac_ndb);
+  Erase(g_ncf_fdbs, f);
+  f->fdb_type = 0;
+  f->fdb_size = 0;
+  delete f;
+}
+
 void ncf_reset_databases(void) {
   while (!g_ncf_fdbs.empty()) {
     ncf_fdb_t* f = g_ncf_fdbs.back();
-    while (!f->members.empty()) ncf_remove_node_from_facility(f, f->members.back()->fac_ndb);
-    g_ncf_fdbs.pop_back();
-    delete f;
+    ncf_delete_fdb(f);
   }
   while (!g_ncf_ndbs.empty()) ncf_delete_ndb(g_ncf_ndbs.back());
   NCF_NDB_SELF = nullptr;

@@ -12,6 +12,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 
 namespace {
@@ -97,6 +98,16 @@ void ncf_cfg_dispatch(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_msg_t* msg) {
       if (msg->hdr_subtyp == 18) ncf_add_be(ndb, fdb);
       break;
     }
+    case 3:
+      ncf_fac_del(fdb);
+      break;
+    case 19:
+    case 20:
+    case 21:
+      if (msg->hdr_subtyp == 19) ncf_delete_fe(ndb, fdb);
+      if (msg->hdr_subtyp == 20) ncf_delete_tr(ndb, fdb);
+      if (msg->hdr_subtyp == 21) ncf_delete_be(ndb, fdb);
+      break;
     case 1:
     case 22:
     case 23:

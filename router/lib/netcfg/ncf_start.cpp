@@ -13,7 +13,9 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/wire_bytes.h"
 
 namespace {
@@ -175,7 +177,18 @@ qbx_status_t OnRoleLoss(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
   if (!cbd->p_ndb || !cbd->p_fdb || !(cbd->p_fdb->fdb_status & FDB_ST_STARTED)) return QBX_STS_OK;
   ncf_fac_t* fac = ncf_find_facb(cbd->p_ndb, cbd->p_fdb);
-  if (fac) Reconnect(cbd->p_fdb, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain);
+  ncf_fdb_t* f = cbd->p_fdb;
+  // The facility master no longer counts that router's frontends.
+  if (fac && evtcod == ncf_ev_be_rtr_loss && (f->fdb_status & FDB_ST_QM_BE)) {
+    f->fdb_fetot = static_cast<uint16_t>(f->fdb_fetot >= fac->fac_fecnt ? f->fdb_fetot - fac->fac_fecnt : 0);
+    fac->fac_fecnt = 0;
+  }
+  if (!fac) return QBX_STS_OK;
+  fac->fac_attr = 0;
+  // Connect again unless the facility or the partner's role is going.
+  uint32_t role = evtcod == ncf_ev_rtr_be_loss ? fac->fac_be : fac->fac_tr;
+  if ((f->fdb_state & FDB_SA_DELPEND) || !(role & ROL_CFG) || (role & ROL_MRKDEL)) return QBX_STS_OK;
+  Reconnect(f, fac, evtcod == ncf_ev_rtr_be_loss ? ncf_ev_rtr_be_gain : ncf_ev_be_rtr_gain);
   return QBX_STS_OK;
 }
 
@@ -183,13 +196,32 @@ qbx_status_t RespondFacilityUpdate(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uin
   ncf_fpd_t peer;
   if (ncf_get_fpd(msg, len, &peer) != QBX_STS_OK) return NCF_W_BADPARAM;
   if (n) ncf_LinkWatchUpdate(n);
+  // The name is what its size says, never more than its field holds.
+  if (peer.fpd_n_siz > 31) return QBX_STS_FACNOTDEC;
+  peer.fpd_f_name[peer.fpd_n_siz] = '\0';
   ncf_fdb_t* f = nullptr;
   if (ncf_get_fac_id(peer.fpd_f_name, &f) != NCF_S_NORMAL) return QBX_STS_FACNOTDEC;
   ncf_fac_t* fac = n ? ncf_find_facb(n, f) : nullptr;
-  if (!fac) return NCF_E_NOSUCHNOD;
-  FacilityLinkUp(f, n, fac, peer);
+  if (!fac) return QBX_STS_NODENOTCNFG;
+  if (f->fdb_state & FDB_SA_DELPEND) return QBX_STS_FACNOTDEC;
+  ERR_TRACE(kSbs, "respond_facility_update: %s, role: %x, status: %x", f->fdb_f_name, peer.fpd_role, peer.fpd_status);
+  uint32_t asked = peer.fpd_role & 7u, as = peer.fpd_status & 7u;
+  // A frontend asks this node to become its current router.
+  if (as == FDB_AT_IS_FE) {
+    if (!(asked & FDB_AT_IS_RTR) || !(f->fdb_attr & FDB_AT_IS_RTR) || !(fac->fac_fe & ROL_CFG))
+      return QBX_STS_ROLESMISMATCH;
+    qbx_status_t sts = ncf_accept_frontend(f, n, fac, &peer);
+    if (sts != QBX_STS_OK) return sts;
+  } else {
+    FacilityLinkUp(f, n, fac, peer);
+  }
   ncf_fpd_t mine;
   FillFpd(f, &mine);
+  mine.fpd_role = 0;
+  if (fac->fac_fe & ROL_CFG) mine.fpd_role |= FDB_AT_IS_FE;
+  if (fac->fac_tr & ROL_CFG) mine.fpd_role |= FDB_AT_IS_RTR;
+  if (fac->fac_be & ROL_CFG) mine.fpd_role |= FDB_AT_IS_BE;
+  mine.fpd_status = static_cast<uint8_t>(as);
   uint8_t out[NCF_FPD_LEN];
   ncf_put_fpd(&mine, kFacUpd, out);
   qrm_respond(rsp_id, out, sizeof out);
@@ -240,6 +272,11 @@ void ncf_startup(void) {
   evt_listen(kSbs, ncf_ev_rtr_be_loss, OnRoleLoss);
   evt_listen(kSbs, ncf_ev_be_rtr_loss, OnRoleLoss);
   evt_listen(kSbs, NCF_EVT_RECONNECT, OnReconnect);
+  ncf_fac_startup();
+  ncf_rtr_startup();
+  ncf_del_startup();
+  ncf_newtr_startup();
+  quo_startup();
   ncf_netinit();
   ncf_set_link_inactivity_timer(nullptr, 60);
 }
@@ -252,6 +289,21 @@ qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf
   if (ndb) ++ndb->ndb_cn_ncf_queries_rcvd;
   switch (m[1]) {
     case kFacUpd: return RespondFacilityUpdate(rsp_id, m, len, ndb);
+    case NCF_K_FAC_DEL:
+    case NCF_K_TR_RSN:
+    case NCF_K_BE_RSN: return ncf_hdl_del_message(m, len, ndb, fdb);
+    case NCF_K_FE_ADD:
+    case NCF_K_FE_DEL:
+    case NCF_K_FE_ENB:
+    case NCF_K_FE_CDT_UPD:
+    case NCF_K_TR_NOQUO:
+    case NCF_K_FE_SHED:
+    case NCF_K_LOAD_UPD: return ncf_hdl_load_message(rsp_id, m, len, ndb, fdb);
+    case NCF_K_TR_QTR:
+    case NCF_K_FE_FER:
+    case NCF_K_TR_LIST: return ncf_hdl_rtr_message(rsp_id, m, len, ndb, fdb);
+    case NCF_K_NEW_QTR:
+    case NCF_K_NEW_TR_REQ: return ncf_hdl_newtr_message(m, len, ndb, fdb);
     default: return QBX_STS_OK;
   }
 }
@@ -275,10 +327,11 @@ void ncf_fac_add(ncf_msg_t*, ncf_fdb_t* f) {
   f->fdb_trsrch = ncf_unused;
   f->fdb_cn_ncf_fe_state = f->fdb_cn_ncf_fe_in_prog = f->fdb_cn_ncf_fe_rjct_sts = f->fdb_cn_ncf_fe_searches =
       f->fdb_cn_ncf_fe_quo_loss = f->fdb_cn_ncf_fe_balance = 0;
+  quo_hdl_fac_gain(f);
   if (f->fdb_attr & FDB_AT_IS_FE) {
-    // The router search itself comes with router selection.
     f->fdb_trsrch = ncf_waiting;
-    f->fdb_cn_ncf_fe_state = 1;
+    f->fdb_cn_ncf_fe_state = ncf_waiting;
+    ncf_first_rtrsearch(f);
   }
 }
 
@@ -320,9 +373,10 @@ qbx_status_t ncf_add_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
   if (ncf_fac_t* fac = ncf_find_facb(n, f)) fac->fac_fe = (fac->fac_fe & ~(ROL_MAYDEL | ROL_MRKDEL)) | ROL_CFG;
   if (n == NCF_NDB_SELF) f->fdb_attr |= FDB_AT_IS_FE;
   ncf_report_facility(ncf_ev_fe_added, n, f);
-  if (n == NCF_NDB_SELF) {
+  if (n == NCF_NDB_SELF && f->fdb_trsrch == ncf_unused) {
     f->fdb_trsrch = ncf_waiting;
-    f->fdb_cn_ncf_fe_state = 1;
+    f->fdb_cn_ncf_fe_state = ncf_waiting;
+    if (f->fdb_status & FDB_ST_STARTED) ncf_first_rtrsearch(f);
   }
   return QBX_STS_OK;
 }

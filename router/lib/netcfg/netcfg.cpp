@@ -7,7 +7,12 @@
 
 extern "C" {
 
-void ncf_first_call(void) { ncf_register_messages(); }
+void ncf_info_first_call(void);
+
+void ncf_first_call(void) {
+  ncf_register_messages();
+  ncf_info_first_call();
+}
 void quo_first_call(void) {}
 void rsc_first_call(void) {}
 void rsc_last_call(void) {}

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
+
+#include "router/lib/kernel/knl_netid.h"
 
 namespace ncf_wire {
 
@@ -27,5 +30,21 @@ inline uint32_t GetNet32(const uint8_t* p) {
 }
 inline uint16_t Swap16(uint32_t v) { return static_cast<uint16_t>(((v << 8) | ((v >> 8) & 0xFFu)) & 0xFFFFu); }
 inline uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
+
+// A node id as it travels in configuration and quorum messages: its two
+// words least significant byte first, then its 76 bytes (80 in all).
+constexpr uint32_t kIdLen = 80;
+inline void PutId(uint8_t* p, const knl_net_full_id_t& id) {
+  Put16(p, id.size);
+  Put16(p + 2, id.cpl_flg);
+  memcpy(p + 4, id.ids, sizeof id.ids);
+}
+inline knl_net_full_id_t GetId(const uint8_t* p) {
+  knl_net_full_id_t id;
+  id.size = Get16(p);
+  id.cpl_flg = Get16(p + 2);
+  memcpy(id.ids, p + 4, sizeof id.ids);
+  return id;
+}
 
 }  // namespace ncf_wire

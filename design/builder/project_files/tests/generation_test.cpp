@@ -174,8 +174,7 @@ TEST_F(GenerationTest, BothDemoModulesGoToTheGeneratorAndTheStatusWindowReportsT
         EXPECT_NE(Read(Modules() / "custmasC.LOG").find("Design DB read and analyzed"), std::string::npos)
             << Read(Modules() / "custmasC.LOG");
       })
-      // The master-table client is generated whole; the select-table client
-      // is not built by this generator yet and ends in errors below.
+      // Both clients are generated whole.
       .Menu(frame->M("genstat_item"))
       .Answer(forms::vbOK, "Code Generation finished successfully.")
       .Check([&] {
@@ -194,7 +193,7 @@ TEST_F(GenerationTest, BothDemoModulesGoToTheGeneratorAndTheStatusWindowReportsT
       .Do("the generator ends", [] { WaitForGenerator(); })
       .Check([&] { EXPECT_NE(Read(Modules() / "custlstC.LOG").find("Design DB read and analyzed"), std::string::npos); })
       .Menu(frame->M("genstat_item"))
-      .AnswerStartingWith(forms::vbOK, "Errors during Code Generation of Design Module custlst.\r\nCheck log file")
+      .Answer(forms::vbOK, "Code Generation finished successfully.")
       .Click(prj_progress().com_close)
       .Check([&] {
         EXPECT_EQ(platform::shell::LaunchRecord().size(), 2u);

@@ -4,9 +4,51 @@
 // end the process.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "router/lib/api/api_info.h"
 #include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/rdm.h"
+
+extern "C" void api_info_first_call(void);
+
+namespace {
+
+// The classes an engine answers for: the node's counters through their
+// description, and a class of two objects with related records.
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  rdm_first_call();
+  ddc_first_call();
+  static const char* const counters[] = {"%ULacp_wakeups%ULacp_wake_reqs%3FL(a,b,c)bits%8Cname", ""};
+  ddc_define_ds("env_node_counters_t", 2, 20, counters);
+  api_info_first_call();
+  static const std::vector<std::string> names = {"NODEA", "nodeb"};
+  api_info::InfoClass c;
+  c.name = "lnk";
+  c.name_field = "ndb_name";
+  c.fold_case = true;
+  c.objects = [](const api_info::Visit& visit) {
+    for (const std::string& n : names)
+      if (!visit(&n)) return;
+  };
+  c.paths.push_back(api_info::TablePath(
+      "ncf_ndb_t", {{"ndb_name", [](const void* p) { return *static_cast<const std::string*>(p); }}}));
+  api_info::Path rel = api_info::TablePath(
+      "ncf_fac_t", {{"fac_ifn", [](const void* p) { return *static_cast<const std::string*>(p); }}});
+  rel.related = [](const void* obj, const api_info::Visit& visit) {
+    visit(obj);
+    visit(obj);
+  };
+  c.paths.push_back(rel);
+  api_info::RegisterClass(c);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -16,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] <= 21) {
     ApiRequest req;
     if (api_decode_request(data[0], p, body.size(), &req)) {
+      if (data[0] == 18) {
+        RegisterClasses();
+        api_info::Answer(req.infcla, req.selitm, req.selval, req.items, [](const std::string& answer) {
+          return answer.size() <= API_INFO_DATA_LEN ? QBX_STS_OK : QBX_STS_NFW;
+        });
+      }
       volatile size_t sum = req.facnam.size() + req.chanam.size() + req.access.size() + req.infcla.size() +
                             req.selitm.size() + req.selval.size() + req.items.size();
       (void)sum;

@@ -52,7 +52,12 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
                            "table of 256, next too many channels",
                            "freed 256, then normal successful completion channel 1\n",
                            "reuse same number\n",
-                           "reuse type 10 on its channel, status the requested data-class",
+                           "request type 10 on its channel, status data-class required\n",
+                           "node counters answer 1 of ",
+                           "node counters ends after 1 answers, type 10, status normal successful completion\n",
+                           "links ends after 0 answers, type 10, status normal successful completion\n",
+                           "bad selection ends after 0 answers, type 10, status invalid selection item\n",
+                           "reuse type 10 on its channel, status data-class required\n",
                            "reuse again receive channel not opened\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n--- output:\n" << out;
   }
@@ -82,6 +87,36 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
       << nobody;
   EXPECT_NE(out.find("probe done"), std::string::npos) << out;
   EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
+}
+
+TEST_F(ApiNodeTest, AnApplicationThatStopsReadingDoesNotStallTheEngine) {
+  const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
+  const pid_t flood = nodes_.Start('a', {API_PROBE, "flood"});
+  ASSERT_TRUE(nodes_.WaitFor(flood, "asked 200, stopping\n", 30)) << nodes_.Output(flood);
+  // Another application is served meanwhile.
+  const std::string other = nodes_.RunToEnd('a', {API_PROBE}, {}, 60);
+  EXPECT_NE(other.find("node counters ends after 1 answers, type 10, status normal successful completion\n"),
+            std::string::npos)
+      << other;
+  kill(-flood, SIGCONT);
+  // The answers waited for it in order: every request ends on its channel.
+  EXPECT_TRUE(nodes_.WaitFor(flood, "continued: 200 answers, 200 closed, 200 of them normally\n", 60))
+      << nodes_.Output(flood);
+  EXPECT_EQ(nodes_.RoleProcesses('a', "acp").size(), 1u) << "the engine ended";
+}
+
+TEST_F(ApiNodeTest, AWaitingApplicationLearnsAtOnceThatTheEngineIsGone) {
+  const std::string started = nodes_.RunToEnd('a', {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  ASSERT_NE(started.find("QBX started"), std::string::npos) << started;
+  const pid_t app = nodes_.Start('a', {API_PROBE, "wait"});
+  ASSERT_TRUE(nodes_.WaitFor(app, "waiting\n", 30)) << nodes_.Output(app);
+  for (pid_t engine : nodes_.RoleProcesses('a', "acp")) kill(engine, SIGKILL);
+  // Well before the receive's own time limit of 30 seconds.
+  EXPECT_TRUE(nodes_.WaitFor(app, "wait ended: QBX ACP is no longer a viable entity, restart QBX\n", 10))
+      << nodes_.Output(app);
+  EXPECT_TRUE(nodes_.WaitFor(app, "then request: QBX ACP is no longer a viable entity, restart QBX\n", 10))
+      << nodes_.Output(app);
 }
 
 }  // namespace

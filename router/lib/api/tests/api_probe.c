@@ -1,6 +1,7 @@
 /* Drives the application interface against the node's engine and prints
  * what comes back, one line per step. */
 #include <qbx.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -24,8 +25,77 @@ static void Receive(const char* step, uint32_t channel, uint32_t timoutms) {
          sb.msgtype == qbx_mt_closed ? qbx_error_text(carried) : "-");
 }
 
-int main(void) {
+/* Reads an information stream to its end: the answers, then the closing
+ * status. */
+static void ReceiveStream(const char* step, uint32_t channel) {
+  static char buffer[64000];
+  int answers = 0;
+  for (;;) {
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    const uint32_t list[] = {channel, 0};
+    qbx_status_t sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 20000, &sb);
+    if (sts != QBX_STS_OK) {
+      printf("%s receive %s\n", step, qbx_error_text(sts));
+      return;
+    }
+    if (sb.msgtype == qbx_mt_request_info) {
+      ++answers;
+      printf("%s answer %d of %u bytes: %.*s\n", step, answers, sb.msglen, (int)strnlen(buffer, sb.msglen), buffer);
+      continue;
+    }
+    qbx_status_t carried = 0;
+    if (sb.msgtype == qbx_mt_closed && sb.msglen >= 4) memcpy(&carried, buffer, 4);
+    printf("%s ends after %d answers, type %d, status %s\n", step, answers, sb.msgtype, qbx_error_text(carried));
+    return;
+  }
+}
+
+int main(int argc, char** argv) {
   uint32_t channel = 0;
+  if (argc > 1 && strcmp(argv[1], "flood") == 0) {
+    /* Asks for much and stops reading until it is continued. */
+    int asked = 0;
+    for (int i = 0; i < 200; ++i)
+      if (qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups") == QBX_STS_OK) ++asked;
+    printf("asked %d, stopping\n", asked);
+    fflush(stdout);
+    raise(SIGSTOP);
+    int answers = 0, closed = 0, ok = 0;
+    for (;;) {
+      static char buffer[64000];
+      qbx_msgsb_t sb;
+      uint32_t from = 0;
+      if (qbx_receive_message(&from, 0, QBX_ANYCHAN, buffer, sizeof buffer, 5000, &sb) != QBX_STS_OK) break;
+      if (sb.msgtype == qbx_mt_request_info) ++answers;
+      if (sb.msgtype == qbx_mt_closed) {
+        qbx_status_t carried = 0;
+        if (sb.msglen >= 4) memcpy(&carried, buffer, 4);
+        ++closed;
+        if (carried == QBX_STS_OK) ++ok;
+      }
+      if (closed == asked) break;
+    }
+    printf("continued: %d answers, %d closed, %d of them normally\n", answers, closed, ok);
+    fflush(stdout);
+    return 0;
+  }
+  if (argc > 1 && strcmp(argv[1], "wait") == 0) {
+    /* Waits for a message that never comes while the engine goes away. */
+    qbx_set_wakeup(WakeUp);
+    if (qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups") == QBX_STS_OK) ReceiveStream("before", channel);
+    printf("waiting\n");
+    fflush(stdout);
+    char buffer[64];
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    qbx_status_t sts = qbx_receive_message(&from, 0, QBX_ANYCHAN, buffer, sizeof buffer, 30000, &sb);
+    printf("wait ended: %s\n", qbx_error_text(sts));
+    sts = qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups");
+    printf("then request: %s\n", qbx_error_text(sts));
+    fflush(stdout);
+    return 0;
+  }
   printf("wakeup %s\n", qbx_error_text(qbx_set_wakeup(WakeUp)));
   qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, "EXAMPLE", NULL, NULL, NULL, 0, NULL);
   printf("open %s channel %u\n", qbx_error_text(sts), channel);
@@ -37,6 +107,12 @@ int main(void) {
   sts = qbx_request_info(&channel, 0, "NODE", "", "", "MODE");
   printf("request %s\n", qbx_error_text(sts));
   if (sts == QBX_STS_OK) Receive("request", channel, 20000);
+  sts = qbx_request_info(&channel, 0, "qbx", "", "", "acp_wakeups,#,no_such_item");
+  if (sts == QBX_STS_OK) ReceiveStream("node counters", channel);
+  sts = qbx_request_info(&channel, 0, "lnk", "$name", "*", "ndb_name");
+  if (sts == QBX_STS_OK) ReceiveStream("links", channel);
+  sts = qbx_request_info(&channel, 0, "qbx", "no_such_item", "*", "acp_wakeups");
+  if (sts == QBX_STS_OK) ReceiveStream("bad selection", channel);
   /* A channel closed before its answer came, and its number taken again by
    * a request: the request gets its own answer once, the old one is dropped. */
   uint32_t first = 0, second = 0;

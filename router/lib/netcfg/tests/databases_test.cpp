@@ -16,25 +16,16 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/tests/engine_process.h"
 
 namespace {
 
-// The own node of every facility made here: this process takes the
-// address 10.1.2.3 as its own.
-const char* Own() { return "10.1.2.3"; }
+// The own node of every facility made here.
+using netcfg_testing::Own;
 
 class Databases : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    // The process's Windows directory (shared sections), gone at its end.
-    static platform::testing::TempDir dir;
-    setenv("WINDIR", dir.path().c_str(), 1);
-    env_all_first_calls();
-    knl_net_name_to_id(Own(), &knl_net_my_full_id);
-  }
+  static void SetUpTestSuite() { netcfg_testing::StartEngineProcess(); }
   void TearDown() override { ncf_reset_databases(); }
 };
 

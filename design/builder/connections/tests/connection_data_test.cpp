@@ -1,0 +1,239 @@
+// The connection data modules on the demo dataset: the connection reads of
+// the current module with the called module, the comment update, the
+// dependency check before a delete, and the delivered and returned data of
+// a connection, read back pair by pair and replaced in one transaction.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/connections/connection.h"
+#include "design/builder/connections/data_forms.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/grid.h"
+
+namespace connections {
+namespace {
+
+using design::testing::Dbms;
+using Rows = std::vector<std::string>;
+
+constexpr const char* kE = "qvd_screen_extsub";
+
+class ConnectionData : public module_parts::testing::KivrodDb {
+ protected:
+  void SetUp() override {
+    KivrodDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    conma_ms().Reset();
+    conma_ms().PrepareSlot(1, 0, "", 0);
+    conma_ms_SetBufferValue("DATA", "tmp", "module_name", 0, "CUSTMAS");
+  }
+  void TearDown() override {
+    conma_ms().Reset();
+    KivrodDb::TearDown();
+  }
+  static std::string D(const std::string& column, const std::string& table = kE) {
+    return conma_ms_GetBufferValue("DATA", table, column, 0);
+  }
+  static std::string Read(const std::string& mode, const std::string& from) {
+    conma_ms_SetBufferValue("DATA", kE, "module_to_call", 0, from);
+    EXPECT_EQ(conma_mc_GetRecord(mode, 0, ""), 0) << design::gVsOdbcErrorText;
+    return design::gVsIoStatus;
+  }
+};
+
+TEST_P(ConnectionData, ReadsTheConnectionsOfTheCurrentModuleWithTheCalledModule) {
+  ExecOk("INSERT INTO qvd_screen_extsub (module_name, module_to_call, after_update, comment_text, act_type, "
+         "latest_update) VALUES ('CUSTLST', 'CUSTMAS', '0', 'Back to the customer', ' ', '2001-01-01 00:00:00')");
+  EXPECT_EQ(Read("READ_FIRST", ""), "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("module_to_call"), "CUSTLST");
+  EXPECT_EQ(D("comment_text"), "Find a customer");
+  EXPECT_EQ(D("after_update"), "0");
+  EXPECT_EQ(D("latest_update"), "1997-06-02");
+  EXPECT_EQ(D("build_block", "qvd_screen_general"), "S_TAB");
+  EXPECT_EQ(D("description", "qvd_screen_general"), "Customer list");
+  // CUSTMAS has one connection: the other module's is not browsed.
+  EXPECT_EQ(Read("READ_NEXT", "CUSTLST"), "END_OF_FILE    ");
+  EXPECT_EQ(Read("READ_PREV", "CUSTLST"), "END_OF_FILE    ");
+  EXPECT_EQ(Read("READ_LAST", ""), "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("module_to_call"), "CUSTLST");
+  // A called module without a connection: not found, and nothing of the
+  // module read before stays on show.
+  EXPECT_EQ(Read("READ_MATCH", "NOSUCH"), "NOT_FOUND      ");
+  EXPECT_EQ(D("build_block", "qvd_screen_general"), "");
+  // The save check's re-read fills CURR only.
+  conma_ms_SetBufferValue("DATA", kE, "comment_text", 0, "Typed");
+  appservices::gVsReadIntoCurr = "Y";
+  EXPECT_EQ(Read("READ_MATCH", "CUSTLST"), "SUCCESSFUL_I/O ");
+  appservices::gVsReadIntoCurr = "N";
+  EXPECT_EQ(conma_ms_GetBufferValue("CURR", kE, "comment_text", 0), "Find a customer");
+  EXPECT_EQ(D("comment_text"), "Typed");
+
+  // The modal flag of the current module.
+  ASSERT_EQ(conma_mo_ReadGeneral(0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("pc_modal", "qvd_screen_general"), "N");
+}
+
+TEST_P(ConnectionData, SavesTheCommentAndRefusesToDeleteWhatOthersDependOn) {
+  ASSERT_EQ(Read("READ_MATCH", "CUSTLST"), "SUCCESSFUL_I/O ");
+  conma_ms_SetBufferValue("DATA", kE, "comment_text", 0, "Customer's list");
+  appservices::GenerationCandidates().clear();
+  ASSERT_EQ(conma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT comment_text FROM qvd_screen_extsub"), Rows{"Customer's list"});
+  EXPECT_EQ(appservices::GenerationCandidates(), (Rows{"CUSTMAS", "CUSTLST"}));
+
+  // The returned data, then the command button, keep the connection; so
+  // does delivered data.
+  struct Step {
+    const char* change;  // what changes before the check
+    const char* reason;  // nullptr: the delete is allowed
+  };
+  const Step steps[] = {
+      {nullptr, "Delete not allowed.\n\nReturning Data is defined for the current Connection."},
+      {"DELETE FROM qvd_screen_retu_data", "Delete not allowed.\n\nCommand Button is defined for the current Connection."},
+      {"DELETE FROM qvd_screen_functions", nullptr},
+      {"INSERT INTO qvd_screen_deli_data (calling_module, called_module, sending_table, sending_column, "
+       "receiving_table, receiving_col, const_value, latest_update) VALUES ('CUSTMAS', 'CUSTLST', 'CUSTOMER', "
+       "'CUSTOMER_ID', 'CUSTOMER', 'CUSTOMER_ID', ' ', '2001-01-01 00:00:00')",
+       "Delete not allowed.\n\nDelivering Data is defined for the current Connection."},
+      {"DELETE FROM qvd_screen_deli_data", nullptr},
+  };
+  for (const Step& s : steps) {
+    if (s.change) ExecOk(s.change);
+    boxes.clear();
+    ASSERT_EQ(conma_mc_ChkChilds(0), 0) << design::gVsOdbcErrorText;
+    if (s.reason) {
+      EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].prompt, s.reason);
+    } else {
+      EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+  ASSERT_EQ(conma_mc_DeleteRecord(0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT module_to_call FROM qvd_screen_extsub"), Rows{});
+}
+
+class PairData : public module_parts::testing::KivrodDb {
+ protected:
+  void SetUp() override {
+    KivrodDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (DataFormSupport* s : {&dtdma_bs(), &dtrma_bs()}) {
+      s->Reset();
+      s->PrepareSlot(1, 0, "", 0);
+      s->SetBufferValue("DATA", "tsel", "calling_module", 0, "CUSTLST");
+      s->SetBufferValue("DATA", "tsel", "called_module", 0, "CUSTMAS");
+    }
+    ExecOk("INSERT INTO qvd_screen_extsub (module_name, module_to_call, after_update, comment_text, act_type, "
+           "latest_update) VALUES ('CUSTLST', 'CUSTMAS', '0', 'Show the customer', ' ', '2001-01-01 00:00:00')");
+    for (platform::forms::Grid* g : {&send, &rec}) {
+      g->SetCols(6);
+      g->SetRows(2);
+      g->SetFixedRows(1);
+    }
+  }
+  void TearDown() override {
+    dtdma_bs().Reset();
+    dtrma_bs().Reset();
+    KivrodDb::TearDown();
+  }
+  // Fills the grids with rows of (table, column[, constant value]).
+  void Grids(const std::vector<Rows>& sending, const std::vector<Rows>& receiving) {
+    send.SetRows(static_cast<int>(std::max<std::size_t>(sending.size(), 1)) + 1);
+    rec.SetRows(static_cast<int>(std::max<std::size_t>(receiving.size(), 1)) + 1);
+    for (int c = 0; c < 6; ++c) send.SetTextMatrix(1, c, ""), rec.SetTextMatrix(1, c, "");
+    for (std::size_t i = 0; i < sending.size(); ++i)
+      for (std::size_t c = 0; c < sending[i].size(); ++c)
+        send.SetTextMatrix(static_cast<int>(i) + 1, c == 2 ? 5 : static_cast<int>(c), sending[i][c]);
+    for (std::size_t i = 0; i < receiving.size(); ++i)
+      for (std::size_t c = 0; c < receiving[i].size(); ++c)
+        rec.SetTextMatrix(static_cast<int>(i) + 1, static_cast<int>(c), receiving[i][c]);
+  }
+  // Both lists as "send table.column[=value] -> rec table.column (type char comment)".
+  Rows Pairs(bool returning) {
+    PairList s, r;
+    auto send_read = returning ? dtrma_bd_GetPageSend : dtdma_bd_GetPageSend;
+    auto rec_read = returning ? dtrma_bd_GetPageRec : dtdma_bd_GetPageRec;
+    EXPECT_EQ(send_read(0, "FPAGE", 5000, "CUSTLST", "CUSTMAS", s), 0) << design::gVsOdbcErrorText;
+    const std::string send_status = design::gVsIoStatus;
+    EXPECT_EQ(rec_read(0, "FPAGE", 5000, "CUSTLST", "CUSTMAS", r), 0) << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, send_status);
+    if (send_status != "SUCCESSFUL_I/O ") return {send_status};
+    EXPECT_EQ(s.table.size(), r.table.size());
+    Rows out;
+    for (std::size_t i = 1; i < s.table.size() && i < r.table.size(); ++i)
+      out.push_back(s.table[i] + "." + s.column[i] + (s.const_value[i].empty() ? "" : "=" + s.const_value[i]) + " (" +
+                    s.data_type[i] + " " + s.char_stored[i] + " " + s.comment[i] + ") -> " + r.table[i] + "." +
+                    r.column[i] + " (" + r.data_type[i] + " " + r.char_stored[i] + " " + r.comment[i] + ")");
+    return out;
+  }
+  platform::forms::Form holder{"pair_grids"};
+  platform::forms::Grid send{&holder, "grd_send"}, rec{&holder, "grd_rec"};
+};
+
+TEST_P(PairData, SavesPairsInGridOrderAndReadsThemBackPairedByTheirOrder) {
+  // Two columns in the order B, A, and a constant.
+  Grids({{"CUSTOMER", "CU_LAST_NAME"}, {"CUSTOMER", "CUSTOMER_ID"}, {"WOLK_CONSTANT", "MODE", "It's new"}},
+        {{"CUSTOMER", "CU_LAST_NAME"}, {"CUSTOMER", "CUSTOMER_ID"}, {"CUSTOMER", "CU_NOTE"}});
+  appservices::GenerationCandidates().clear();
+  ASSERT_EQ(dtdma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(appservices::GenerationCandidates(), (Rows{"CUSTLST", "CUSTMAS"}));
+  EXPECT_EQ(Pairs(false), (Rows{
+                              "CUSTOMER.CUSTOMER_ID (A 10 Customer ID) -> CUSTOMER.CUSTOMER_ID (A 10 Customer ID)",
+                              "CUSTOMER.CU_LAST_NAME (A 20 Last Name) -> CUSTOMER.CU_LAST_NAME (A 20 Last Name)",
+                              "WOLK_CONSTANT.MODE=It's new (  ) -> CUSTOMER.CU_NOTE (A 20 Comment)",
+                          }));
+  // A receiving column that leaves the dictionary keeps its row.
+  ExecOk("DELETE FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = 'CU_LAST_NAME'");
+  EXPECT_EQ(Pairs(false)[1], "CUSTOMER.CU_LAST_NAME (  ) -> CUSTOMER.CU_LAST_NAME (  )");
+
+  // The returned data: its own table, read by the receiving column.
+  Grids({{"CUSTOMER", "CU_PHONE_NO"}, {"CUSTOMER", "CUSTOMER_ID"}},
+        {{"CUSTOMER", "CU_PHONE_NO"}, {"CUSTOMER", "CU_ADDRESS"}});
+  ASSERT_EQ(dtrma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Pairs(true), (Rows{
+                             "CUSTOMER.CUSTOMER_ID (A 10 Customer ID) -> CUSTOMER.CU_ADDRESS (A 25 Customer, City)",
+                             "CUSTOMER.CU_PHONE_NO (A 16 Phone Number) -> CUSTOMER.CU_PHONE_NO (A 16 Phone Number)",
+                         }));
+  EXPECT_EQ(Column("SELECT sending_column FROM qvd_screen_retu_data WHERE receiving_col = 'CU_ADDRESS'"),
+            Rows{"CUSTOMER_ID"});
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_screen_deli_data WHERE calling_module = 'CUSTLST'"), Rows{"3"});
+
+  // Empty grids remove the connection's pairs, and only those.
+  ExecOk("INSERT INTO qvd_screen_deli_data (calling_module, called_module, sending_table, sending_column, "
+         "receiving_table, receiving_col, const_value, latest_update) VALUES ('CUSTMAS', 'CUSTLST', 'CUSTOMER', "
+         "'CUSTOMER_ID', 'CUSTOMER', 'CUSTOMER_ID', ' ', '2001-01-01 00:00:00')");
+  Grids({}, {});
+  ASSERT_EQ(dtdma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Pairs(false), Rows{"NOT_FOUND      "});
+  EXPECT_EQ(Column("SELECT calling_module FROM qvd_screen_deli_data"), Rows{"CUSTMAS"});
+}
+
+TEST_P(PairData, AFailedSaveKeepsTheStoredPairs) {
+  Grids({{"CUSTOMER", "CUSTOMER_ID"}}, {{"CUSTOMER", "CUSTOMER_ID"}});
+  ASSERT_EQ(dtdma_bd_SaveData(0, send, rec), 0) << design::gVsOdbcErrorText;
+  // The same sending column twice breaks the table's key on the second row.
+  Grids({{"CUSTOMER", "CU_NOTE"}, {"CUSTOMER", "CU_NOTE"}}, {{"CUSTOMER", "CU_NOTE"}, {"CUSTOMER", "CU_ADDRESS"}});
+  EXPECT_EQ(dtdma_bd_SaveData(0, send, rec), -1);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_EQ(Column("SELECT sending_column FROM qvd_screen_deli_data WHERE calling_module = 'CUSTLST'"),
+            Rows{"CUSTOMER_ID"});
+  // The column attributes for a found pick, and none for an unknown one.
+  ASSERT_EQ(dtdma_bd_GetColumnInfo(0, "CUSTOMER", "CU_PHONE_NO"), 0);
+  EXPECT_EQ(dtdma_bs_GetBufferValue("DATA", "tmp", "CommentText", 0), "Phone Number");
+  ASSERT_EQ(dtdma_bd_GetColumnInfo(0, "CUSTOMER", "NOSUCH"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  EXPECT_EQ(dtdma_bs_GetBufferValue("DATA", "tmp", "CommentText", 0), "");
+  PairList unused;
+  EXPECT_EQ(dtdma_bd_GetPageSend(0, "XPAGE", 5000, "CUSTLST", "CUSTMAS", unused), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, ConnectionData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
+                         design::testing::DbmsName);
+INSTANTIATE_TEST_SUITE_P(Dbms, PairData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
+
+}  // namespace
+}  // namespace connections

@@ -1,0 +1,121 @@
+// The connection form in the running builder on the demo dataset KIVROD:
+// finding and browsing the connections of CUSTMAS, the refusals of the step
+// into the attributes and of the delete, the update check against another
+// user's change, and the delivered data form opened from the manager.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/connections/connection.h"
+#include "design/builder/connections/data_forms.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/connections/tests/parts_builder.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/runtime.h"
+
+namespace connections {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+using ConnectionFormTest = testing::PartsBuilderTest;
+
+TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        conma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "SHOW");
+        EXPECT_EQ(forms::ActiveControl(), &Conn().bas__module_to_call);
+        EXPECT_FALSE(Conn().Func(1).Visible());
+      })
+      // No guide: Alt+G shows nothing.
+      .Key('G', forms::vbAltMask)
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Conn().bas__module_to_call); })
+      // Connections are made in the manager, never here.
+      .Type("custxxx")
+      .Enter()
+      .Answer(vbOK, "Connection not found. New connections can be defined in the Project and Design Manager")
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_extsub"), Rows{"1"});
+      })
+      .Do("first", [&] { Conn().com_first.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Conn().bas__module_to_call.Text(), "CUSTLST");
+        EXPECT_EQ(Conn().SR01_build_block.Text(), "S_TAB");
+      })
+      .Do("next", [&] { Conn().com_next.UserClick(); })
+      .Answer(vbOK, "No more records.")
+      // What depends on the connection keeps it.
+      .Do("delete", [&] { Conn().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Delete not allowed.\n\nReturning Data is defined for the current Connection.")
+      .Check([&] { EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_extsub"), Rows{"1"}); })
+      // Into the attributes; another user changes the comment meanwhile.
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(conma_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(forms::ActiveControl(), &Conn().bas__comment_text);
+      })
+      .Do("another user", [&] {
+        module_parts::testing::OtherUser other(database.string(), "", "");
+        ASSERT_TRUE(other.Exec("UPDATE qvd_screen_extsub SET comment_text = 'Theirs'"));
+      })
+      .Do("select comment", [&] { SelectAll(Conn().bas__comment_text)(); })
+      .Type("Mine")
+      .Do("save", [&] { Conn().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user.")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT comment_text FROM qvd_screen_extsub"), Rows{"Theirs"});
+        EXPECT_EQ(conma_ms().State(0).FormMode, "UPDATE");
+      })
+      .Escape()
+      .Answer(vbYes, "Form: Maintain Connection[ 1] [CUSTMAS] .\n\nClose without saving your changes?")
+      // The manager opens the delivered data of a connection by its modules.
+      .Do("delivered data", [] {
+        dtdma_bs_OpenForm("DM_DETAILS/custmas/M_TAB/custlst/S_TAB/", 0, "WOLK_TOP_MENU",
+                          &project_manager::design_tviews());
+      })
+      .Check([&] {
+        DataForm& d = *dtdma_bs().Window(0);
+        EXPECT_EQ(d.Caption, "Delivering Data[ 1]");
+        EXPECT_EQ(d.PanelSendModule.Caption, "CUSTMAS");
+        EXPECT_EQ(d.PanelRecBblock.Caption, "S_TAB");
+      })
+      // The receiving columns of a select-table module are its criteria.
+      .Do("find receiving", [&] {
+        DataForm& d = *dtdma_bs().Window(0);
+        (d.ComFindRecCols.Enabled() ? d.ComFindRecCols : d.ComFindRecCols_alt).UserClick();
+      })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("dtrfi")->window;
+        EXPECT_EQ(w.grd_stab.TextMatrix(1, 2), "CU_LAST_NAME");
+        EXPECT_EQ(w.grd_stab.TextMatrix(1, 3), "Select");
+      })
+      .Do("OK", [] { find::Finder("dtrfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        DataForm& d = *dtdma_bs().Window(0);
+        EXPECT_EQ(d.grd_rec.TextMatrix(1, 1), "CU_LAST_NAME");
+        EXPECT_EQ(d.grd_rec.TextMatrix(1, 4), "Last Name");
+      })
+      .Do("skip", [] { dtdma_bs().Window(0)->com_skip_value.UserClick(); })
+      .Answer(forms::vbYes, "Form: Delivering Data[ 1].\n\nDo You want to close without saving Your changes?")
+      .Check([&] {
+        EXPECT_FALSE(dtdma_bs().Window(0)->Loaded());
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_deli_data"), Rows{"0"});
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace connections

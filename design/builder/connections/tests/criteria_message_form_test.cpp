@@ -1,0 +1,159 @@
+// The selection criteria and message forms in the running builder on the
+// demo dataset KIVROD, driven by the scripted user as the Project and
+// Design Manager opens them: their field checks and the standard messages
+// of a module's building block.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/find/finders.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/module_parts/message.h"
+#include "design/builder/module_parts/selection_criteria.h"
+#include "design/builder/connections/tests/parts_builder.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/runtime.h"
+
+namespace module_parts {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+using PartFormsTest = connections::testing::PartsBuilderTest;
+
+TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::gVsCurrBuildBlock = "S_TAB";
+        selma_ms_OpenForm("DM_DETAILS/ /", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] {
+        EXPECT_EQ(selma_ms().State(0).FormMode, "SHOW");
+        EXPECT_EQ(Sel().bas__select_nr.ListCount(), 9);
+        EXPECT_EQ(forms::ActiveControl(), &Sel().bas__select_nr);
+      })
+      // Only one digit from 1 to 9 gets in; an empty key is refused.
+      .Type("0")
+      .Tab()
+      .Answer(vbOK, "Valid input 1-9.")
+      .Type("5")
+      .Tab()
+      .Check([&] {
+        EXPECT_EQ(selma_ms().State(0).FormMode, "INSERT");
+        EXPECT_EQ(Sel().bas__select_nr.Text(), "5");
+      })
+      // "Greater than" with a range; then "Less than" takes the range away.
+      .Do("greater than", [&] { Sel().rb_sel5.UserClick(); })
+      .Do("range", [&] { Sel().bas__range_selection.UserClick(); })
+      .Do("less than", [&] { Sel().rb_sel4.UserClick(); })
+      .Answer(vbOK, "Only Y when Range is not given.")
+      .Check([&] {
+        EXPECT_TRUE(Sel().rb_sel4.Value());
+        EXPECT_EQ(Sel().bas__range_selection.Value(), 0);
+      })
+      // A new criterion needs its column.
+      .Do("save", [&] { Sel().com_save.UserClick(); })
+      .Answer(vbOK, "Check fields with database validations for valid input.")
+      // The column finder lists the base table's columns.
+      .Do("column", [&] { Sel().bas__column_name.UserClick(); })
+      .Do("...", [&] { Sel().Func(1).UserClick(); })
+      .Check([&] {
+        find::FindWindow& w = *find::Finder("colfi")->window;
+        EXPECT_GT(w.grd_stab.Rows(), 5);
+        EXPECT_FALSE(Sel().Enabled());
+      })
+      .Do("OK", [&] {
+        find::FindWindow& w = *find::Finder("colfi")->window;
+        for (int r = 1; r < w.grd_stab.Rows(); ++r)
+          for (int c = 0; c < w.grd_stab.Cols(); ++c)
+            if (w.grd_stab.TextMatrix(r, c) == "CU_PHONE_NO") w.grd_stab.SetRow(r);
+        w.com_return_value.UserClick();
+      })
+      .Check([&] {
+        EXPECT_TRUE(Sel().Enabled());
+        EXPECT_EQ(Sel().bas__column_name.Text(), "CU_PHONE_NO");
+        EXPECT_EQ(Sel().SR01_comment_text.Text(), "Phone Number");
+        EXPECT_EQ(Sel().bas__table_name.Text(), "CUSTOMER");
+      })
+      .Do("save", [&] { Sel().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT column_name || '|' || select_type || '|' || range_selection FROM qvd_common_select "
+                        "WHERE select_nr = '05'"),
+                  Rows{"CU_PHONE_NO|<|N"});
+        EXPECT_EQ(Query("SELECT param_type || '|' || CAST(param_length AS VARCHAR(5)) FROM qvd_screen_subparam WHERE "
+                        "module_name = 'CUSTLST' AND param_nr = '10'"),
+                  Rows{"A|16"});
+      })
+      .Do("delete", [&] { Sel().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT select_nr FROM qvd_common_select WHERE module_name = 'CUSTLST'"), Rows{"01"});
+        EXPECT_EQ(Query("SELECT description FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr = "
+                        "'10'"),
+                  Rows{"S-PAR, selection 5"});
+        EXPECT_EQ(Sel().bas__select_nr.Text(), "5");
+      })
+      .Do("close", [&] { Sel().com_close.UserClick(); });
+  Start(user);
+}
+
+TEST_F(PartFormsTest, StandardMessagesBecomeTheModulesOwnWhenSaved) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open message 06", [] {
+        appservices::gVsCurrModule = "CUSTMAS";
+        appservices::gVsCurrBuildBlock = "M_TAB";
+        msgms_ms_OpenForm("DM_DETAILS/06/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+      })
+      .Check([&] {
+        // A standard message of M_TAB shows in Update mode.
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "UPDATE");
+        EXPECT_EQ(Msg().bas__message_text.Text(), "Record already exists.");
+        EXPECT_EQ(msgms_ms_GetBufferValue("DATA", "tmp", "edit_mode", 0), "INSERT");
+        EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_type);
+      })
+      .Tab()
+      .Do("select text", [&] { SelectAll(Msg().bas__message_text)(); })
+      .Type("This customer exists.")
+      .Do("save", [&] { Msg().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT message_text FROM qvd_screen_messages WHERE module_name = 'CUSTMAS' AND mess_nr = "
+                        "'06'"),
+                  Rows{"This customer exists."});
+        EXPECT_EQ(msgms_ms().State(0).FormMode, "SHOW");
+      })
+      // Browsing passes own and standard messages in number order.
+      .Do("first", [&] { Msg().com_first.UserClick(); })
+      .Check([&] { EXPECT_EQ(Msg().bas__mess_nr.Text(), "05"); })
+      .Do("next", [&] { Msg().com_next.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Msg().bas__mess_nr.Text(), "06");
+        EXPECT_EQ(msgms_ms_GetBufferValue("DATA", "tmp", "edit_mode", 0), "UPDATE");
+      })
+      .Do("next", [&] { Msg().com_next.UserClick(); })
+      .Check([&] { EXPECT_EQ(Msg().bas__message_text.Text(), "Do you want to delete the record?"); })
+      // Deleting a standard message writes nothing.
+      .Do("delete", [&] { Msg().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_lang_message WHERE build_block = 'M_TAB' AND mess_nr = '09'"),
+                  Rows{"1"});
+        EXPECT_EQ(project_manager::design_tviews().Refreshed().back(), "MESSAGES");
+      })
+      // The number check.
+      .Do("select number", [&] { SelectAll(Msg().bas__mess_nr)(); })
+      .Type("99")
+      .Tab()
+      .Answer(vbOK, "Valid input 01-98.")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Msg().bas__mess_nr); })
+      .Do("close", [&] { Msg().com_close.UserClick(); });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace module_parts

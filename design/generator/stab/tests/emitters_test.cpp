@@ -1,0 +1,259 @@
+// The select-table emitters against the rules of their sections: the sort
+// order that paging relies on, the selection conditions, the grid headings,
+// the selection fields and the entity class.
+#include "design/generator/stab/emitters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+
+namespace generator::stab {
+namespace {
+
+namespace cd = reader::coldef;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = text.find("\r\n", at);
+    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return out;
+    at = end + 2;
+  }
+}
+
+class SelectEmitterTest : public ::testing::Test {
+ protected:
+  reader::DesignIndexes d;
+  std::string trace;
+  std::string version = "VB4";
+
+  SelectEmitterTest() {
+    d.job.ModulePrefix = "cus";
+    d.job.gVsMainTable = "item";
+    reader::ModuleDefRow def{};
+    def[reader::moddef::PC_BUFF_SIZE] = "20";
+    d.ModuleDefIndex.Append(def);
+  }
+  EmitScope S() { return EmitScope{d, version, trace}; }
+  int Column(const std::string& table, const std::string& column, const std::string& data_type = "A",
+             const std::string& storage = "A", const std::string& stored = "10") {
+    reader::ColDefRow c{};
+    c[cd::TABLE_NAME] = table;
+    c[cd::COLUMN_NAME] = column;
+    c[cd::DATA_TYPE] = data_type;
+    c[cd::STORAGE_TYPE] = storage;
+    c[cd::CHAR_STORED] = stored;
+    return d.ColDefIndex.Append(c);
+  }
+  void Key(const std::string& table, const std::vector<std::string>& columns) {
+    reader::KeyTabRow k;
+    k.table = table;
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      k.columns[j] = columns[j];
+      k.coldef_links[j] = d.GetColDefIndx(table, columns[j]);
+    }
+    d.KeyTabIndex.Append(k);
+  }
+  // A criterion and its from field (and to field for a range).
+  void Criterion(const std::string& table, const std::string& column, const std::string& type, bool range = false,
+                 const std::string& format = "") {
+    reader::SelectRow r;
+    r.v[reader::selcrit::SELECT_TYPE] = type;
+    r.coldef_link = d.GetColDefIndx(table, column);
+    const int k = d.SelectIndex.Append(r);
+    for (const char* word : {"tsel", "tse2"}) {
+      if (std::string(word) == "tse2" && !range) break;
+      reader::ScreenField f;
+      f.table = word;
+      f.column = column;
+      f.control_name = std::string(word) + "_" + column;
+      f.coldef_link = r.coldef_link;
+      f.select_link = k;
+      f.control_type = "TBOX";
+      f.data_type = d.ColDefIndex[r.coldef_link][cd::DATA_TYPE];
+      f.format = format;
+      d.ScreenFieldIndex.Append(f);
+    }
+  }
+  void Grid(const std::string& table, const std::string& column, const std::string& pos,
+            const std::string& heading = "H") {
+    reader::GridColRow g;
+    g.table = table;
+    g.column = column;
+    g.col_pos = pos;
+    g.heading_text = heading;
+    g.heading_len = std::to_string(heading.size());
+    g.coldef_link = d.GetColDefIndx(table, column);
+    g.field_type = "I";
+    d.GridColIndex.Append(g);
+  }
+  // The table.column pairs of the ORDERBY section, in order.
+  std::vector<std::string> SortColumns() {
+    std::vector<std::string> out;
+    static const std::regex kLine(R"re("(?:, )?(\w+)\." & Trim\$\(dbase_quotechar\) & "(\w+)" & Trim\$\(dbase_quotechar\))re");
+    for (const std::string& l : Lines(EditOBASGetPage(S(), "ORDERBY"))) {
+      std::smatch m;
+      EXPECT_TRUE(std::regex_search(l, m, kLine)) << l;
+      out.push_back(m[1].str() + "." + m[2].str());
+    }
+    return out;
+  }
+};
+
+// Items of a category: the main table item has the key code; the criterion
+// is the category's own column code, whose values many items share.
+TEST_F(SelectEmitterTest, TheSortOrderEndsWithTheMainTableKeyEvenWhenACriterionHasAColumnOfTheSameName) {
+  Column("item", "code");
+  Column("item", "cat_code");
+  Column("category", "code");
+  Key("item", {"code"});
+  Criterion("category", "code", "=");
+  EXPECT_EQ(SortColumns(), (std::vector<std::string>{"category.code", "item.code"}));
+  // A criterion on the key column itself sorts on it once, at its place.
+  d.SelectIndex.Clear();
+  d.ScreenFieldIndex.Clear();
+  Criterion("item", "code", "!<", true);
+  EXPECT_EQ(SortColumns(), (std::vector<std::string>{"item.code"}));
+}
+
+TEST_F(SelectEmitterTest, WithoutAKeyOfTheMainTableTheListColumnsCompleteTheSortOrder) {
+  Column("item", "cat_code");
+  Column("item", "name");
+  Column("item", "price", "N", "F", "8");
+  Criterion("item", "cat_code", "==");
+  Grid("item", "name", "1");
+  Grid("TLOC_cus", "note", "2");
+  Grid("item", "cat_code", "3");
+  Grid("item", "price", "4");
+  EXPECT_EQ(SortColumns(), (std::vector<std::string>{"item.cat_code", "item.name", "item.price"}));
+}
+
+// Pages read one at a time, each by a statement of its own: rows that the
+// sort order does not tell apart may come in another order each time. Every
+// row must be read exactly once over all pages.
+TEST_F(SelectEmitterTest, PagingOverRowsWithEqualSelectionValuesReadsEveryRowOnce) {
+  Column("item", "code");
+  Column("item", "cat_code");
+  Column("category", "code");
+  Key("item", {"code"});
+  Criterion("category", "code", "=");
+  const std::vector<std::string> order = SortColumns();
+  // Nine items, all of category "A".
+  std::vector<std::map<std::string, std::string>> rows;
+  for (int i = 1; i <= 9; ++i) rows.push_back({{"item.code", "I" + std::to_string(i)}, {"category.code", "A"}});
+  auto less = [&](const auto& a, const auto& b) {
+    for (const std::string& c : order)
+      if (a.at(c) != b.at(c)) return a.at(c) < b.at(c);
+    return false;
+  };
+  std::mt19937 random(7);
+  std::multiset<std::string> read;
+  for (int page = 0; page < 3; ++page) {
+    std::vector<std::map<std::string, std::string>> result = rows;
+    std::shuffle(result.begin(), result.end(), random);
+    std::stable_sort(result.begin(), result.end(), less);
+    for (int i = page * 4; i < std::min(page * 4 + 4, 9); ++i) read.insert(result[static_cast<std::size_t>(i)].at("item.code"));
+  }
+  std::multiset<std::string> all;
+  for (const auto& r : rows) all.insert(r.at("item.code"));
+  EXPECT_EQ(read, all);
+}
+
+TEST_F(SelectEmitterTest, ARangeOnANumberSelectsBetweenItsValuesAndConvertsThem) {
+  Column("item", "price", "N", "F", "8");
+  Criterion("item", "price", "!<", true, "######0.00");
+  const std::vector<std::string> where = Lines(EditOBASGetPage(S(), "WHERE"));
+  ASSERT_EQ(where.size(), 9u);
+  EXPECT_EQ(where[0], "    ReDim par(1 To 2)");
+  EXPECT_EQ(where[1], "    par(1) = tsel_price");
+  EXPECT_EQ(where[2].rfind("    Call WOLK_ConvertNum(\"DB_OUT\", par(1), par(1), \"", 0), 0u) << where[2];
+  EXPECT_EQ(where[3], "    par(1) = par(1) & \"*|*SQL_DOUBLE%|%8\"");
+  EXPECT_EQ(where[4],
+            "    stmt = stmt & \"item.\" & Trim$(dbase_quotechar) & \"price\" & Trim$(dbase_quotechar) & \" >= ?\"");
+  EXPECT_EQ(where[8], "    stmt = stmt & \" AND item.\" & Trim$(dbase_quotechar) & \"price\" & Trim$(dbase_quotechar) & "
+                      "\" <= ?\"");
+  version = "VB432";
+  const std::vector<std::string> entity = Lines(EditOBASGetPage(S(), "WHERE"));
+  EXPECT_EQ(entity[1], "    pVsParam(1) = aVoDBEntity.F_item_price");
+  EXPECT_EQ(entity[4], "    pVsParam(2) = aVoDBEntity.T_item_price");
+}
+
+TEST_F(SelectEmitterTest, HeadingsWithDoubleQuotesStayOneBasicString) {
+  Column("item", "size");
+  Grid("item", "size", "1", "Size \"XL\"");
+  EXPECT_EQ(EditSTABLoadNewForm(S(), "COLUMN_2"),
+            "       cusb_form(glob_curr_indx)!grd_stab.Col = 1: cusb_form(glob_curr_indx)!grd_stab.Text = "
+            "\"Size \"\"XL\"\"\"");
+  version = "VB432";
+  EXPECT_EQ(EditInitTextGrid(S()), "      mVscus_GridCol1 = \"Size \"\"XL\"\"\"");
+}
+
+TEST_F(SelectEmitterTest, SelectionFieldsOfADateRangeTestTheEmptyDateOfTheirFormat) {
+  Column("customer", "name");
+  Column("orders", "orderdate", "D", "T", "8");
+  Criterion("customer", "name", "=");
+  Criterion("orders", "orderdate", "!<", true, "DD-MMM-YYYY");
+  d.ScreenFieldIndex[1].control_name = "sel_name";
+  d.ScreenFieldIndex[2].control_name = "sel_from";
+  d.ScreenFieldIndex[3].control_name = "sel_to";
+  EXPECT_EQ(Lines(EditSTABDataEntry(S(), "CHK_SELECT")),
+            (std::vector<std::string>{
+                "       Set glob_curr_control = cusb_form(t_curr_indx)!sel_name", "",
+                "       If cusb_form(t_curr_indx)!sel_name <> \"\" And cusb_form(t_curr_indx)!sel_from <> "
+                "Format$(\"17-Nov-1858\", \"DD-MMM-YYYY\") And cusb_form(t_curr_indx)!sel_to <> "
+                "Format$(\"17-Nov-1858\", \"DD-MMM-YYYY\") Then"}));
+  d.job.gVsModalFlag = "Y";
+  EXPECT_EQ(EditSTABDataEntry(S(), "SETFOCUS"), "       cusb_form(t_curr_indx)!sel_name.SetFocus");
+  d.ScreenFieldIndex[3].format = "DD.MM.YYYY HH:NN";
+  EXPECT_EQ(Lines(EditSTABClearField(S()))[2],
+            "       cusb_form(t_curr_indx)!sel_to = Format$(\"17.11.1858 00:00\", \"DD.MM.YYYY HH:NN\")");
+  EXPECT_EQ(trace, "\r\nEditSTABDataEntry, Mode 'CHK_SELECT'\r\nEditSTABDataEntry, Mode 'SETFOCUS'\r\n"
+                   "EditSTABClearField");
+}
+
+TEST_F(SelectEmitterTest, TheEntityClassNamesTheSelectionPropertiesByTheirDictionaryTable) {
+  Column("customer", "name");
+  Column("orders", "orderdate", "D", "T", "8");
+  Criterion("orders", "orderdate", "!<", true);
+  Criterion("customer", "name", "=");
+  Grid("customer", "name", "1");
+  Grid("orders", "orderdate", "2");
+  EXPECT_EQ(EditSTABDBSelProp(S(), "OLD_INFO"), "'tsel|orderdate|orders|\r\n'tse2|orderdate|orders|\r\n"
+                                                "'tsel|name|customer|");
+  EXPECT_EQ(Lines(EditSTABDBSelProp(S(), "SET_PROP"))[1], "          m_F_orders_orderdate = aVsPropertyArray(2, pViIndx)");
+  EXPECT_EQ(EditSTABDBSelProp(S(), "INIT_COLL"),
+            "         mVoDBDictField.GetDictionaryProp \"orders\", \"orderdate\", pVvDictFieldPropArray()\r\n"
+            "        .Add \"orders\", \"orderdate\", pVvDictFieldPropArray()\r\n\r\n"
+            "         mVoDBDictField.GetDictionaryProp \"customer\", \"name\", pVvDictFieldPropArray()\r\n"
+            "        .Add \"customer\", \"name\", pVvDictFieldPropArray()\r\n");
+  EXPECT_EQ(EditSTABDBListProp(S(), "GET_MAX"), "    pViMaxRows = UBound(m_customer_name)");
+  EXPECT_EQ(EditSTABDBListProp(S(), "REDIM"),
+            "       ReDim m_customer_name(NrFoundRows)\r\n       ReDim m_orders_orderdate(NrFoundRows)");
+}
+
+TEST_F(SelectEmitterTest, TheFirstConnectionIsActivatedAndTheUpdateModuleNamedInLowerCase) {
+  reader::ModuleDefRow acc{};
+  acc[reader::moddef::PC_SHORTNAME] = "ACC";
+  reader::CalledModuleRow conn;
+  conn.moddef_link = d.ModuleDefIndex.Append(acc);
+  d.CalledModuleIndex.Append(conn);
+  EXPECT_EQ(EditAttrActivate(S()), "    Call cusc_SendData(\"accB\", p_curr_indx, \"cusB\", p_curr_indx)\r\n"
+                                   "    Call accc_Act(\"cusB\", p_curr_indx, t_curr_caption, cusb_form(p_curr_indx))");
+  version = "VB432";
+  EXPECT_EQ(EditNewRecActivate(S()),
+            "    Call accB.Activate(pVsCurrModule, pViCurrIndx, pVsCurrCaption, pViCurrLeft, pViCurrTop)");
+  EXPECT_EQ(EditMTABFieldColInstance(S(), "REMOVE_FIELDS"), "");
+  d.ModuleDefIndex[1][reader::moddef::SELECT_COLUMN] = "ORDMOD";
+  EXPECT_EQ(EditMTABFieldColInstance(S(), "REMOVE_FIELDS"),
+            "    Set pVoDMFields = gVcordmodC_DMFieldsCol.Item(CStr(aViMTABFieldColIndex))");
+  EXPECT_EQ(EditUpdatableSTAB(S()), "    mVbUpdatableSTAB = True");
+}
+
+}  // namespace
+}  // namespace generator::stab

@@ -1,0 +1,317 @@
+// Information requests: the registry of information classes and the
+// engine's walk over the objects of a class, with the selection and the item
+// values of each object.
+#include "router/lib/api/api_info.h"
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/utl.h"
+
+namespace api_info {
+
+namespace {
+
+const char* const kClassNames[API_INFCLA_END] = {"qbx", "lnk", "fac", "prc", "rpt", "bpt",
+                                                 "ksg", "ftx", "rtx", "btx", "srv", "cli"};
+
+// Selection values are compared on at most this many characters.
+constexpr size_t kSelectionCut = 155;
+
+std::map<std::string, InfoClass>& Classes() {
+  static std::map<std::string, InfoClass> classes;
+  return classes;
+}
+
+// What an item name stands for in a class.
+struct Item {
+  bool found = false;
+  bool count = false;
+  size_t path = 0;
+  Reader read;
+};
+
+bool HasWildcard(const std::string& s) { return s.find_first_of("*%?") != std::string::npos; }
+
+Item LookUp(const InfoClass& cls, std::string name) {
+  Item it;
+  if (name == "$name") name = cls.name_field;
+  if (name.empty()) return it;
+  if (name[0] == '#') {
+    const std::string type = name.substr(1);
+    for (size_t i = 0; i < cls.paths.size(); ++i) {
+      if (type.empty() ? i == 0 : cls.paths[i].type_name == type) {
+        it.found = it.count = true;
+        it.path = i;
+        return it;
+      }
+    }
+    return it;
+  }
+  if (HasWildcard(name)) return it;
+  for (size_t i = 0; i < cls.paths.size(); ++i) {
+    Reader r;
+    if (cls.paths[i].find && cls.paths[i].find(name, &r)) {
+      it.found = true;
+      it.path = i;
+      it.read = std::move(r);
+      return it;
+    }
+  }
+  return it;
+}
+
+// The value text of an item for one object: one value per record reached,
+// separated by commas.
+std::string ValueOf(const InfoClass& cls, const Item& it, const void* obj) {
+  if (it.path == 0) return it.count ? "1" : it.read(obj);
+  const Path& p = cls.paths[it.path];
+  std::string out;
+  size_t n = 0;
+  if (p.related) {
+    p.related(obj, [&](const void* rec) {
+      if (!it.count) {
+        if (n) out += ',';
+        out += it.read(rec);
+      }
+      ++n;
+      return true;
+    });
+  }
+  return it.count ? std::to_string(n) : out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> SplitItems(const std::string& itmlst) {
+  std::vector<std::string> out;
+  if (itmlst.empty()) return out;
+  size_t start = 0;
+  for (size_t comma; (comma = itmlst.find(',', start)) != std::string::npos; start = comma + 1)
+    out.push_back(itmlst.substr(start, comma - start));
+  out.push_back(itmlst.substr(start));
+  return out;
+}
+
+// --- Fields read through a registered description ----------------------------
+
+struct FoundField {
+  bool found = false;
+  int kind = 0;
+  std::string type_text;
+  uint32_t count = 0;
+  uintptr_t offset = 0;
+};
+
+void MatchField(const char*, int kind, const char* type_text, uint32_t count, uintptr_t* adr, void* context) {
+  auto* f = static_cast<FoundField*>(context);
+  if (f->found) {
+    // A later object field of the same name is stepped over by the walk.
+    return;
+  }
+  f->found = true;
+  f->kind = kind;
+  f->type_text = type_text ? type_text : "";
+  f->count = count;
+  f->offset = *adr;
+}
+
+// Finds `item` ("field", "struct.field", "bits.bit") in the description of
+// `dtype`; the field's offset from the start of the record.
+bool FindDescribed(int dtype, const std::string& item, Reader* out) {
+  std::string rest = item;
+  uintptr_t base = 0;
+  for (int level = 0; level < 4 && dtype >= 0; ++level) {
+    const size_t dot = rest.find('.');
+    const std::string head = rest.substr(0, dot);
+    const std::string tail = dot == std::string::npos ? "" : rest.substr(dot + 1);
+    FoundField f;
+    uintptr_t adr = base;
+    ddc_find_fields(ddc_dtype_to_dsdef(dtype), &adr, head.c_str(), MatchField, &f);
+    if (!f.found) return false;
+    if (f.kind == DDC_O && !tail.empty()) {
+      dtype = ddc_find_dtype(f.type_text.c_str());
+      base = f.offset;
+      rest = tail;
+      continue;
+    }
+    if (f.kind == DDC_FL && !tail.empty()) {
+      const int bit = ddc_bit_nr_from_name(f.type_text.c_str(), tail.c_str(), f.count);
+      if (bit < 0) return false;
+      const uintptr_t off = f.offset;
+      *out = [bit, off](const void* rec) -> std::string {
+        return ddc_boolean_from_bit_nr(bit, static_cast<const uint8_t*>(rec) + off) ? "yes" : "no";
+      };
+      return true;
+    }
+    if (!tail.empty() || f.kind == DDC_O || f.kind == DDC_PTR || f.kind == DDC_STR || f.kind == DDC_FN) return false;
+    const FoundField field = f;
+    *out = [field](const void* rec) -> std::string {
+      char buf[2048];
+      ddc_convert_2_text(field.type_text.c_str(), field.kind, field.count, static_cast<const uint8_t*>(rec) + field.offset,
+                         buf, sizeof buf);
+      return buf;
+    };
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RegisterClass(InfoClass cls) {
+  std::string name = cls.name;
+  Classes()[name] = std::move(cls);
+}
+
+const InfoClass* FindClass(const std::string& name) {
+  auto it = Classes().find(name);
+  return it == Classes().end() ? nullptr : &it->second;
+}
+
+Path TablePath(const std::string& type_name, std::vector<Field> fields) {
+  auto table = std::make_shared<std::vector<Field>>(std::move(fields));
+  Path p;
+  p.type_name = type_name;
+  p.find = [table](const std::string& item, Reader* out) {
+    for (const Field& f : *table) {
+      if (f.name == item) {
+        *out = f.read;
+        return true;
+      }
+    }
+    return false;
+  };
+  p.field_names = [table] {
+    std::vector<std::string> names;
+    for (const Field& f : *table) names.push_back(f.name);
+    return names;
+  };
+  return p;
+}
+
+Path DescribedPath(const std::string& type_name) {
+  Path p;
+  p.type_name = type_name;
+  p.find = [type_name](const std::string& item, Reader* out) {
+    return FindDescribed(ddc_find_dtype(type_name.c_str()), item, out);
+  };
+  p.field_names = [type_name] {
+    std::vector<std::string> names;
+    uintptr_t adr = 0;
+    ddc_find_fields(
+        ddc_dtype_to_dsdef(ddc_find_dtype(type_name.c_str())), &adr, "*",
+        [](const char* name, int kind, const char*, uint32_t, uintptr_t*, void* ctx) {
+          if (kind != DDC_O) static_cast<std::vector<std::string>*>(ctx)->push_back(name);
+        },
+        &names);
+    return names;
+  };
+  return p;
+}
+
+qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const std::string& selval,
+                    const std::string& itmlst, const std::function<qbx_status_t(const std::string& data)>& send) {
+  ERR_TRACE(env_sbs_api, "api_cb_app2acp_request_info: clanam=%s selitm=%s selval=%s", clanam.c_str(),
+            selitm.c_str(), selval.c_str());
+  const InfoClass* cls = FindClass(clanam);
+  if (!cls || !cls->objects) return QBX_STS_CLASSREQ;
+  Item sel;
+  if (!selitm.empty()) {
+    sel = LookUp(*cls, selitm);
+    if (!sel.found) return QBX_STS_INVSELITM;
+  }
+  std::string pattern = selval;
+  if (cls->fold_case) pattern = Upper(pattern.substr(0, kSelectionCut));
+  std::vector<Item> items;
+  for (const std::string& name : SplitItems(itmlst)) {
+    Item it = LookUp(*cls, name);
+    if (!it.found) {
+      ERR_TRACE(env_sbs_api, "get_item_field_info: couldn't find field %s", name.c_str());
+      it.found = true;
+      it.path = 0;
+      const std::string text = "?" + name + "?";
+      it.read = [text](const void*) { return text; };
+    }
+    items.push_back(std::move(it));
+  }
+  qbx_status_t status = QBX_STS_OK;
+  cls->objects([&](const void* obj) {
+    if (!selitm.empty()) {
+      std::string value = ValueOf(*cls, sel, obj);
+      if (value.size() >= API_INFO_DATA_LEN) {
+        status = QBX_STS_INVSELITM;
+        return false;
+      }
+      if (cls->fold_case) value = Upper(value.substr(0, kSelectionCut));
+      if (!utl_str_match_wild(value.c_str(), pattern.c_str())) return true;
+    }
+    std::string data;
+    for (const Item& it : items) {
+      const std::string value = ValueOf(*cls, it, obj);
+      // A value may not end the data area early: its NULs become blanks.
+      const size_t at = data.size();
+      if (at + value.size() + 1 > API_INFO_DATA_LEN) {
+        status = QBX_STS_TOOMUCDAT;
+        return false;
+      }
+      data += value;
+      for (size_t i = at; i < data.size(); ++i)
+        if (data[i] == '\0') data[i] = ' ';
+      data += '\0';
+    }
+    status = send(data);
+    return !QBX_STATUS_FAILED(status);
+  });
+  return status;
+}
+
+std::vector<std::string> CounterNames(const std::string& clanam) {
+  const InfoClass* cls = FindClass(clanam);
+  if (!cls || cls->paths.empty() || !cls->paths[0].field_names) return {};
+  return cls->paths[0].field_names();
+}
+
+}  // namespace api_info
+
+extern "C" {
+
+const char* api_info_class_to_name(int infcla) {
+  knl_assert(infcla >= 0 && infcla < API_INFCLA_END, "infcla < api_infcla_end", __FILE__, __LINE__);
+  return api_info::kClassNames[infcla];
+}
+
+int api_name_to_info_class(const char* clanam) {
+  if (!clanam) return API_INFCLA_END;
+  for (int i = 0; i < API_INFCLA_END; ++i)
+    if (std::strcmp(clanam, api_info::kClassNames[i]) == 0) return i;
+  return API_INFCLA_END;
+}
+
+int api_valid_item_name(const char* clanam, const char* itmnam) {
+  if (!clanam || !itmnam) return 0;
+  const api_info::InfoClass* cls = api_info::FindClass(clanam);
+  return cls && api_info::LookUp(*cls, itmnam).found ? 1 : 0;
+}
+
+}  // extern "C"
+
+extern "C" void api_info_first_call(void) {
+  // The node's counters: one object, the counter block of this process
+  // (the engine's own when the engine answers).
+  api_info::InfoClass qbx;
+  qbx.name = "qbx";
+  qbx.name_field = "acp_wakeups";
+  qbx.objects = [](const api_info::Visit& visit) { visit(&env_node_counters); };
+  qbx.paths.push_back(api_info::DescribedPath("env_node_counters_t"));
+  api_info::RegisterClass(std::move(qbx));
+}

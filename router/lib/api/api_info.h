@@ -1,0 +1,85 @@
+// Information requests: the classes of the engine's live objects that an
+// information request may name, registered by the subsystems that own the
+// objects, and the engine's answer to a request.
+//
+// A class has a list of paths. The first path yields the objects of the
+// class; every further path leads from one object to related records whose
+// fields may be asked for too. A path knows its fields by name; an item name
+// is a field name, "$name" for the class's name field, "#" for the number of
+// objects (1), or "#" followed by the type name of a path for the number of
+// related records on it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "router/lib/kernel/qbx_status.h"
+
+#define API_INFO_DATA_LEN 64000u
+#define API_INFCLA_END 12
+
+namespace api_info {
+
+// Reads one field of a record as text.
+using Reader = std::function<std::string(const void* rec)>;
+// Visits records; a false return stops the walk.
+using Visit = std::function<bool(const void* rec)>;
+
+struct Field {
+  std::string name;
+  Reader read;
+};
+
+struct Path {
+  std::string type_name;  // the last record type of the path
+  // The records the path leads to from an object (unused for the first path).
+  std::function<void(const void* obj, const Visit& visit)> related;
+  // Finds the reader of a field by its (possibly dotted) name.
+  std::function<bool(const std::string& item, Reader* out)> find;
+  // The names of the plain fields of the path's type (counters).
+  std::function<std::vector<std::string>()> field_names;
+};
+
+struct InfoClass {
+  std::string name;
+  std::string name_field;
+  // Every object of the class, in order (in the engine only).
+  std::function<void(const Visit& visit)> objects;
+  std::vector<Path> paths;
+  // Upper-case comparison of the selection ("fac" and "lnk").
+  bool fold_case = false;
+};
+
+// Registers (or replaces) a class; the order of registration does not matter.
+void RegisterClass(InfoClass cls);
+// The registered class of that exact name, or null.
+const InfoClass* FindClass(const std::string& name);
+
+// A path from a table of fields.
+Path TablePath(const std::string& type_name, std::vector<Field> fields);
+// A path over the fields of a registered record type, read through its
+// description (nested structures and bit names as "a.b").
+Path DescribedPath(const std::string& type_name);
+
+// Answers a request: calls `send` with the data of each selected object
+// (at most API_INFO_DATA_LEN bytes: the items' values, each ended by a NUL)
+// and returns the request's final status.
+qbx_status_t Answer(const std::string& clanam, const std::string& selitm, const std::string& selval,
+                    const std::string& itmlst, const std::function<qbx_status_t(const std::string& data)>& send);
+
+// The names of the counters of a class's objects (its first path's fields).
+std::vector<std::string> CounterNames(const std::string& clanam);
+
+}  // namespace api_info
+
+extern "C" {
+const char* api_info_class_to_name(int infcla);
+// The number of a class name; API_INFCLA_END when it is no class.
+int api_name_to_info_class(const char* clanam);
+// The item names a field of the class.
+int api_valid_item_name(const char* clanam, const char* itmnam);
+}

@@ -1,0 +1,54 @@
+// SHOW commands: display tables and the layouts of information records.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "router/lib/kernel/qbx_status.h"
+
+// One row of a display table.
+struct field_desc_t {
+  const char* field_label;      // empty for a filler cell
+  const char* field_name;       // item asked for; empty for a filler cell
+  int brief_field_width;        // 0: not a column of the brief layout
+  int full_field_width;
+  const char* postfield_separator;
+  int use_real_value;           // 0: the cell shows "*tbs*"
+  int individual;               // one element per repetition of its group
+  int special_display_routine;  // conversion kind
+  uint32_t display_set;         // groups of the full layout
+  const char* title;            // group heading, or empty
+  int SelectAlso;               // 1 facility pattern, 2 identification pattern
+};
+
+#define CIF_ALL_SETS 0xFFFFFFFFu
+
+extern const std::vector<field_desc_t> ciftab_show_facility;
+extern const std::vector<field_desc_t> ciftab_show_link;
+
+// The layout of a table-based display, apart from the information stream.
+struct CifShowLayout {
+  bool brief = true;
+  uint32_t mask = 1;
+  bool print_names = false;
+  std::string facility_pattern = "*";
+  std::string id_pattern = "*";
+};
+
+// The item list a table asks for in a layout.
+std::string cifshow__item_list(const std::vector<field_desc_t>& table, const CifShowLayout& layout);
+// The column headings of the brief layout (without a line end).
+std::string cifshow__headings(const std::vector<field_desc_t>& table);
+// One record (its values in item-list order) in the layout; false when the
+// record fails the further selection and is not shown.
+bool cifshow__format_record(const std::vector<field_desc_t>& table, const CifShowLayout& layout,
+                            const std::vector<std::string>& values, std::string* out);
+// One record of the item-list (counters) display.
+std::string cifshow__format_items(const std::vector<std::string>& names, const std::vector<std::string>& values);
+// A conversion of a raw value; kind 0 copies.
+std::string cifshow__special_display(int kind, const std::string& in);
+std::string cifshow__make_printable(const std::string& in);
+// The counter names of a class that match a pattern, within the list limit.
+std::vector<std::string> cifshow__counter_names(const std::string& clanam, const std::string& pattern);

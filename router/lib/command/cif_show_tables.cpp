@@ -1,0 +1,205 @@
+// Display tables of the SHOW commands: the items each asks the engine for,
+// their labels, widths and groups, and the conversions of raw values.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cif_show.h"
+
+namespace {
+
+constexpr uint32_t kAll = CIF_ALL_SETS;
+const char* const kB3 = "   ";
+const char* const kB5 = "     ";
+const char* const kEol = "\n";
+
+// A plain row; the others are built from it.
+field_desc_t Row(const char* label, const char* item, int brief, int full, const char* after, uint32_t set,
+                 const char* title = "", int conv = 0) {
+  return field_desc_t{label, item, brief, full, after, 1, 0, conv, set, title, 0};
+}
+field_desc_t Filler(int full, const char* after, uint32_t set, int individual = 0) {
+  return field_desc_t{"", "", 0, full, after, 0, individual, 0, set, "", 0};
+}
+field_desc_t Each(const char* label, const char* item, int full, const char* after, uint32_t set,
+                  const char* title = "") {
+  return field_desc_t{label, item, 0, full, after, 1, 1, 0, set, title, 0};
+}
+
+// The membership rows that SHOW FACILITY /LINKS and SHOW LINK /FACILITIES share.
+void AddMembershipRows(std::vector<field_desc_t>& t, uint32_t set) {
+  t.push_back(Each("Frontend", "fac_fe.rol_bits.rol_cfg", 24, kB3, set));
+  t.push_back(Each("Router", "fac_tr.rol_bits.rol_cfg", 24, kB3, set));
+  t.push_back(Each("Backend", "fac_be.rol_bits.rol_cfg", 24, kEol, set));
+  t.push_back(Each("Router -> Frontend", "fac_reasons.fac_reason_bits.trfelnk", 24, kB3, set));
+  t.push_back(Each("Frontend -> Router", "fac_reasons.fac_reason_bits.fetrlnk", 24, kEol, set));
+  t.push_back(Filler(24, kB3, set, 1));
+  t.push_back(Each("Backend -> Router", "fac_reasons.fac_reason_bits.betrlnk", 24, kB3, set));
+  t.push_back(Each("Router -> Backend", "fac_reasons.fac_reason_bits.trbelnk", 24, kEol, set));
+  t.push_back(Filler(24, kB3, set, 1));
+  t.push_back(Each("Router quorate", "fac_tr.rol_bits.rol_quorum", 24, kB3, set));
+  t.push_back(Each("Backend quorate", "fac_be.rol_bits.rol_quorum", 24, kEol, set));
+  t.push_back(Filler(24, kB3, set, 1));
+  t.push_back(Each("Router current", "fac_tr.rol_bits.rol_cur", 24, kB3, set));
+  t.push_back(Each("Backend coordinator", "fac_be.rol_bits.rol_qmaster", 24, kEol, set));
+}
+
+std::vector<field_desc_t> FacilityTable() {
+  std::vector<field_desc_t> t = {
+      Row("Facility", "fdb_f_name", 36, 36, kEol, kAll),
+      Row("Frontend", "fdb_attr.fdb_attr_bits.is_fe", 12, 24, kB3, 2, "Configuration:-"),
+      Row("Router", "fdb_attr.fdb_attr_bits.is_qbx", 12, 24, kB3, 2),
+      Row("Backend", "fdb_attr.fdb_attr_bits.is_be", 12, 24, kEol, 2),
+      Filler(24, kB3, 2),
+      Row("Router call-out", "fdb_attr.fdb_attr_bits.tr_call_out", 0, 24, kB3, 2),
+      Row("Backend call-out", "fdb_attr.fdb_attr_bits.be_call_out", 0, 24, kEol, 2),
+      Filler(24, kB3, 2),
+      Row("Load balance", "fdb_attr.fdb_attr_bits.feshare", 0, 24, kB3, 2),
+      Row("Quorum-check off", "fdb_attr.fdb_attr_bits.qrt_chk", 0, 24, kEol, 2),
+      Row("FE -> TR", "fdb_trsrch", 0, 24, kB3, 4, "State:-", 9),
+      Row("Router quorate", "fdb_state.fdb_state_bits.tr_qrt", 0, 24, kB3, 4),
+      Row("Backend quorate", "fdb_state.fdb_state_bits.be_qrt", 0, 24, kEol, 4),
+      Filler(24, kB3, 4),
+      Row("Quorum threshold", "fdb_iqt_cnt", 0, 24, kB3, 4),
+      Row("Min broadcast rate", "fdb_cn_fct_min_brd_out_rate", 0, 24, kEol, 4),
+      Row("Frontends connected", "fdb_fecnt", 0, 36, kB5, 16, "Load:-"),
+      Row("Frontends allowed", "fdb_fecdt", 0, 36, kEol, 16),
+      Row("Load coordinator", "fdb_status.fdb_status_bits.qm_be", 0, 36, kB5, 16),
+      Row("Quorate routers", "fdb_trtot", 0, 36, kEol, 16),
+      Row("Total Frontends", "fdb_fetot", 0, 36, kB5, 16),
+      Row("Current Credit", "fdb_curcdt", 0, 36, kEol, 16),
+      Row("FE -> TR", "fdb_trsrch", 0, 36, kEol, 16, "", 9),
+      Each("Link to", "fac_ndb", 36, kEol, 8, "Links:-"),
+  };
+  AddMembershipRows(t, 8);
+  return t;
+}
+
+std::vector<field_desc_t> LinkTable() {
+  std::vector<field_desc_t> t = {
+      Row("To Node", "ndb_name", 32, 36, kB5, kAll),
+      Row("Address", "ndb_idp", 32, 36, kEol, kAll),
+      Row("Outgoing message sequence nr", "ndb_xcnt", 0, 36, kB5, 4, "Status:-"),
+      Row("Incoming message sequence nr", "ndb_rcnt", 0, 36, kEol, 4),
+      Row("Current receive buffer size", "ndb_credit", 0, 36, kB5, 4),
+      Row("Current transmit buffer size", "ndb_cdt_out", 0, 36, kEol, 4),
+      Row("Current number of link users", "ndb_reasons", 0, 36, kB5, 4),
+      Row("Write buffer timed out", "ndb_status.wbuftmo", 0, 36, kEol, 4),
+      Row("Write buffer full, may be sent", "ndb_status.wbufrdy", 0, 36, kB5, 4),
+      Row("Write buffer allocated", "ndb_status.wbufalc", 0, 36, kEol, 4),
+      Row("I/O error detected in write", "ndb_status.wrerror", 0, 36, kB5, 4),
+      Row("I/O error detected in read", "ndb_status.rderror", 0, 36, kEol, 4),
+      Row("Pipe temporarily blocked", "ndb_status.blocked", 0, 36, kB5, 4),
+      Row("Connection broken", "ndb_status.aborted", 0, 36, kEol, 4),
+      Row("Write issued, not completed", "ndb_status.writing", 0, 36, kB5, 4),
+      Row("Read is pending", "ndb_status.reading", 0, 36, kEol, 4),
+      Row("Node initiated the connection", "ndb_status.initiator", 0, 36, kB5, 4),
+      Row("Connection established", "ndb_status.connected", 0, 36, kEol, 4),
+      Row("Connection in progress", "ndb_status.connecting", 0, 36, kB5, 4),
+      Row("Node is configured", "ndb_status.configured", 0, 36, kEol, 4),
+      Row("Link is in disabled state", "ndb_attr.attr_bits.closed", 0, 36, kB5, 4),
+      Row("Link may be suspect", "ndb_attr.attr_bits.isolated", 0, 36, kEol, 4),
+      Each("In facility", "fac_ifn", 36, kEol, 32, "Facilities:-"),
+  };
+  AddMembershipRows(t, 32);
+  return t;
+}
+
+struct Conversion {
+  const char* from;
+  const char* to;
+};
+
+const std::vector<Conversion>& Table(int kind) {
+  static const std::vector<Conversion> k4 = {{"0", "SENDING"}, {"1", "VOTING"}};
+  static const std::vector<Conversion> k5 = {{"0", "SENDING"}, {"1", "VOTING"}, {"2", "COMMITTING"}, {"3", "ABORTING"}};
+  static const std::vector<Conversion> k6 = {{"0", "RECEIVING"}, {"1", "VOTED"}, {"2", "COMMIT"}, {"3", "ABORT"}};
+  static const std::vector<Conversion> k7 = {{"0", "SENDING"}, {"1", "VOTED"}, {"2", "COMMIT"},   {"3", "ABORT"},
+                                             {"4", "DONE"},    {"5", "PRI_DONE"}, {"6", "SEC_DONE"}, {"7", "PRI_FORGET"}};
+  static const std::vector<Conversion> k8 = {{"0", "WAITING"}, {"1", "RECEIVING"}, {"2", "VREQ"}, {"3", "VOTED"},
+                                             {"4", "COMMIT"},  {"5", "ABORT"},     {"6", "DONE"}};
+  static const std::vector<Conversion> k9 = {{"ncf_unused", "unused"},   {"ncf_waiting", "waiting"},
+                                             {"ncf_cncting", "connecting"}, {"ncf_asking", "negotiating"},
+                                             {"ncf_abort", "aborting"}, {"ncf_current", "current"}};
+  static const std::vector<Conversion> k10 = {{"0", "signed"}, {"1", "unsigned"}, {"2", "string"}};
+  static const std::vector<Conversion> k11 = {{"0", "locl_rec"}, {"1", "shad_rec"}, {"2", "active"}, {"3", "sec_act"},
+                                              {"4", "pri_act"},  {"5", "pri_lone"}, {"6", "sec_chup"}};
+  static const std::vector<Conversion> k12 = {{"0", "ORIGINAL"}, {"1", "REPLAY"}, {"2", "RECOVERY"}};
+  static const std::vector<Conversion> k14 = {
+      {"1", "BLOCKED"}, {"2", "ACTIVE"}, {"3", "CATCHUP"}, {"4", "TAKEOVR"}, {"5", "LAGGING"}};
+  static const std::vector<Conversion> none;
+  switch (kind) {
+    case 4: return k4;
+    case 5: return k5;
+    case 6: return k6;
+    case 7: return k7;
+    case 8: return k8;
+    case 9: return k9;
+    case 10: return k10;
+    case 11: return k11;
+    case 12: return k12;
+    case 14: return k14;
+    default: return none;
+  }
+}
+
+std::string RemoveAll(std::string s, const std::string& prefix) {
+  for (size_t at; (at = s.find(prefix)) != std::string::npos;) s.erase(at, prefix.size());
+  return s;
+}
+
+// Declaration flags by their short names; bits without one in hexadecimal first.
+std::string DeclarationFlags(const std::string& in, size_t size) {
+  static const char* const kNames[] = {"CLI", "SRV", "EXA", "FEC", "TRC", "BEC", "SHD", "NSB", "NCC", "EXP", "DTM"};
+  const unsigned long v = std::strtoul(in.c_str(), nullptr, 10);
+  std::string names;
+  for (unsigned i = 0; i < 11; ++i) {
+    if (!(v & (1ul << i))) continue;
+    if (!names.empty()) names += ",";
+    names += kNames[i];
+  }
+  std::string out;
+  if (v & ~0x7FFul) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%lx,", v & ~0x7FFul);
+    out = hex;
+  }
+  out += names;
+  if (out.size() >= size) return "!" + in;
+  return out;
+}
+
+}  // namespace
+
+const std::vector<field_desc_t> ciftab_show_facility = FacilityTable();
+const std::vector<field_desc_t> ciftab_show_link = LinkTable();
+
+std::string cifshow__special_display(int kind, const std::string& in) {
+  switch (kind) {
+    case 0: return in;
+    case 1: return DeclarationFlags(in, 256);
+    case 2: return RemoveAll(in, "rsc_rs_");
+    case 3: return "\"" + in + "\"";
+    case 13: return RemoveAll(in, "rsc_ps_");
+    default: break;
+  }
+  const std::vector<Conversion>& table = Table(kind);
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = in.find(',', start);
+    std::string element = in.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    for (const Conversion& c : table) {
+      if (element == c.from) {
+        element = c.to;
+        break;
+      }
+    }
+    out += element;
+    if (comma == std::string::npos) break;
+    out += ",";
+    start = comma + 1;
+  }
+  return out;
+}

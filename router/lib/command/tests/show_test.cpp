@@ -1,0 +1,154 @@
+// Layout of the SHOW displays: the brief columns, the full cells with their
+// groups and repeated link groups, the item lists asked for, the further
+// selection, the counters layout and the conversions of raw values.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/command/cif_show.h"
+
+namespace {
+
+std::string Sp(size_t n) { return std::string(n, ' '); }
+
+// A facility with two links: NODEA as frontend and router, NODEB as backend.
+const std::vector<std::string> kF2 = {"F2",    "yes",     "yes",   "no",    "no",    "no",    "no",
+                                      "no",    "NODEA,NODEB", "yes,no", "yes,no", "no,yes", "no,no", "no,no",
+                                      "no,no", "no,yes", "yes,no", "no,no", "yes,no", "no,no"};
+
+TEST(ShowLayoutTest, FacilityBrief) {
+  CifShowLayout brief;
+  EXPECT_EQ(cifshow__item_list(ciftab_show_facility, brief),
+            "fdb_f_name,fdb_attr.fdb_attr_bits.is_fe,fdb_attr.fdb_attr_bits.is_qbx,fdb_attr.fdb_attr_bits.is_be");
+  // "Facility" in 36 columns, then "Frontend", "Router" and "Backend" in 12.
+  EXPECT_EQ(cifshow__headings(ciftab_show_facility), "Facility" + Sp(28) + "Frontend" + Sp(4) + "Router" + Sp(6) +
+                                                          "Backend" + Sp(5));
+  std::string out;
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_facility, brief, {"F2", "yes", "yes", "no"}, &out));
+  EXPECT_EQ(out, "F2" + Sp(34) + "yes" + Sp(9) + "yes" + Sp(9) + "no" + Sp(10));
+  // A value longer than its cell is cut.
+  out.clear();
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_facility, brief, {std::string(40, 'F'), "yes", "yes", "no"}, &out));
+  EXPECT_EQ(out.substr(0, 37), std::string(36, 'F') + "y");
+}
+
+TEST(ShowLayoutTest, FacilityFullWithConfigurationAndOneGroupPerLink) {
+  CifShowLayout full;
+  full.brief = false;
+  full.mask = 2 + 8;
+  EXPECT_EQ(cifshow__item_list(ciftab_show_facility, full),
+            "fdb_f_name,fdb_attr.fdb_attr_bits.is_fe,fdb_attr.fdb_attr_bits.is_qbx,fdb_attr.fdb_attr_bits.is_be,"
+            "fdb_attr.fdb_attr_bits.tr_call_out,fdb_attr.fdb_attr_bits.be_call_out,fdb_attr.fdb_attr_bits.feshare,"
+            "fdb_attr.fdb_attr_bits.qrt_chk,fac_ndb,fac_fe.rol_bits.rol_cfg,fac_tr.rol_bits.rol_cfg,"
+            "fac_be.rol_bits.rol_cfg,fac_reasons.fac_reason_bits.trfelnk,fac_reasons.fac_reason_bits.fetrlnk,"
+            "fac_reasons.fac_reason_bits.betrlnk,fac_reasons.fac_reason_bits.trbelnk,fac_tr.rol_bits.rol_quorum,"
+            "fac_be.rol_bits.rol_quorum,fac_tr.rol_bits.rol_cur,fac_be.rol_bits.rol_qmaster");
+  const std::string three = Sp(3);
+  const std::string expected =
+      // Every cell fills its full width: label, colon, value right-justified.
+      "Facility:" + Sp(25) + "F2\n" +
+      "\nConfiguration:-\n\n" +
+      "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(14) + "no\n" +
+      Sp(24) + three + "Router call-out:" + Sp(6) + "no" + three + "Backend call-out:" + Sp(5) + "no\n" +
+      Sp(24) + three + "Load balance:" + Sp(9) + "no" + three + "Quorum-check off:" + Sp(5) + "no\n" +
+      // The first link under the group's title...
+      "\nLinks:-\n\n" +
+      "Link to:" + Sp(23) + "NODEA\n" +
+      "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(14) + "no\n" +
+      "Router -> Frontend:   no" + three + "Frontend -> Router:   no\n" +
+      Sp(24) + three + "Backend -> Router:    no" + three + "Router -> Backend:    no\n" +
+      Sp(24) + three + "Router quorate:" + Sp(6) + "yes" + three + "Backend quorate:" + Sp(6) + "no\n" +
+      Sp(24) + three + "Router current:" + Sp(6) + "yes" + three + "Backend coordinator:  no\n" +
+      // ...the next after an empty line.
+      "\nLink to:" + Sp(23) + "NODEB\n" +
+      "Frontend:" + Sp(13) + "no" + three + "Router:" + Sp(15) + "no" + three + "Backend:" + Sp(13) + "yes\n" +
+      "Router -> Frontend:   no" + three + "Frontend -> Router:   no\n" +
+      Sp(24) + three + "Backend -> Router:    no" + three + "Router -> Backend:   yes\n" +
+      Sp(24) + three + "Router quorate:" + Sp(7) + "no" + three + "Backend quorate:" + Sp(6) + "no\n" +
+      Sp(24) + three + "Router current:" + Sp(7) + "no" + three + "Backend coordinator:  no\n";
+  std::string out;
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_facility, full, kF2, &out));
+  EXPECT_EQ(out, expected);
+}
+
+TEST(ShowLayoutTest, FacilityStateConvertsTheRouterSearch) {
+  CifShowLayout full;
+  full.brief = false;
+  full.mask = 4;
+  EXPECT_EQ(cifshow__item_list(ciftab_show_facility, full),
+            "fdb_f_name,fdb_trsrch,fdb_state.fdb_state_bits.tr_qrt,fdb_state.fdb_state_bits.be_qrt,fdb_iqt_cnt,"
+            "fdb_cn_fct_min_brd_out_rate");
+  std::string out;
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_facility, full, {"F1", "ncf_current", "yes", "no", "3", "0"}, &out));
+  EXPECT_EQ(out, "Facility:" + Sp(25) + "F1\n" + "\nState:-\n\n" + "FE -> TR:" + Sp(8) + "current" + Sp(3) +
+                     "Router quorate:" + Sp(6) + "yes" + Sp(3) + "Backend quorate:" + Sp(6) + "no\n" + Sp(27) +
+                     "Quorum threshold:" + Sp(6) + "3" + Sp(3) + "Min broadcast rate:" + Sp(4) + "0\n");
+}
+
+TEST(ShowLayoutTest, LinkBriefAndFieldNamesAndUnprintableBytes) {
+  CifShowLayout brief;
+  EXPECT_EQ(cifshow__headings(ciftab_show_link), "To Node" + Sp(25) + "Address" + Sp(25));
+  std::string out;
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_link, brief, {"NODEB", "a\nb"}, &out));
+  // A line feed prints as less-than, 0, a, greater-than.
+  EXPECT_EQ(out, "NODEB" + Sp(27) + "a<0a>b" + Sp(26));
+  brief.print_names = true;
+  out.clear();
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_link, brief, {"NODEB", "x"}, &out));
+  EXPECT_EQ(out, "ndb_name" + Sp(24) + "ndb_idp" + Sp(25));
+  EXPECT_EQ(cifshow__make_printable(std::string("A\x7f\x80\x01", 4)), "A\x7f<80><01>");
+}
+
+TEST(ShowLayoutTest, FurtherSelectionByFacilityAndProcess) {
+  const std::vector<field_desc_t> table = {
+      {"Process-id", "dpb_pid", 13, 36, "     ", 1, 0, 0, CIF_ALL_SETS, "", 2},
+      {"Facility", "fdb_f_name", 33, 36, "\n", 1, 0, 0, CIF_ALL_SETS, "", 1},
+      {"Frontend", "fe_node_id", 0, 36, "\n", 0, 0, 0, CIF_ALL_SETS, "", 0},
+  };
+  CifShowLayout layout;
+  layout.facility_pattern = "f*";
+  layout.id_pattern = "1A4";
+  std::string out;
+  EXPECT_TRUE(cifshow__format_record(table, layout, {"1a4", "FAC1"}, &out));
+  EXPECT_FALSE(cifshow__format_record(table, layout, {"1A5", "FAC1"}, &out));
+  EXPECT_FALSE(cifshow__format_record(table, layout, {"1A4", "GAC1"}, &out));
+  // A row without a value asks for nothing and shows "*tbs*".
+  layout.brief = false;
+  EXPECT_EQ(cifshow__item_list(table, layout), "dpb_pid,fdb_f_name");
+  out.clear();
+  ASSERT_TRUE(cifshow__format_record(table, layout, {"1A4", "FAC1"}, &out));
+  EXPECT_NE(out.find("Frontend:" + Sp(22) + "*tbs*\n"), std::string::npos) << out;
+}
+
+TEST(ShowLayoutTest, CountersEndInColumnFifty) {
+  EXPECT_EQ(cifshow__format_items({"acp_wakeups", "ncf_isolated"}, {"12", "0"}),
+            "acp_wakeups:" + Sp(36) + "12\n" + "ncf_isolated:" + Sp(36) + "0\n\n");
+}
+
+TEST(ShowLayoutTest, Conversions) {
+  struct Case {
+    int kind;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {0, "ncf_current", "ncf_current"},
+      {1, "3", "CLI,SRV"},
+      {1, "2051", "800,CLI,SRV"},
+      {1, "0", ""},
+      {2, "rsc_rs_active,rsc_rs_idle", "active,idle"},
+      {3, "name", "\"name\""},
+      {4, "1", "VOTING"},
+      {5, "3", "ABORTING"},
+      {7, "0,5,9", "SENDING,PRI_DONE,9"},
+      {9, "ncf_asking", "negotiating"},
+      {10, "2", "string"},
+      {11, "6", "sec_chup"},
+      {12, "1", "REPLAY"},
+      {13, "rsc_ps_active", "active"},
+      {14, "4", "TAKEOVR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cifshow__special_display(c.kind, c.in), c.out) << c.kind << " " << c.in;
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// Facility deletion and role removal: the requests that wait for a purpose
+// that went are withdrawn, the partners are told, link reasons that no
+// facility needs any more are given up (a link without reasons closes), and
+// the entries go once the facility has stopped.
+#include <cstring>
+#include <vector>
+
+#include "router/lib/command/cif.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_msgs.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_ncf;
+constexpr uint32_t kDeleteDelay = 3;
+constexpr uint32_t kDeleteLoss = 1u << 11;  // fac_event_bits: the partner deleted the facility
+qrm_qcr_t* g_oneway = nullptr;
+
+void CloseInit(ncf_fdb_t* f, ncf_rcb_t* r) {
+  if (!(r->rcb_reason_bits & RCB_INIT)) return;
+  r->rcb_reason_bits &= ~RCB_INIT;
+  if (f->fdb_ng_cnt) --f->fdb_ng_cnt;
+}
+
+void RemoveParked(ncf_fdb_t* f) {
+  if (f->fdb_tid) tim_cancel_timer(f->fdb_tid);
+  if (f->fdb_tidld) tim_cancel_timer(f->fdb_tidld);
+  f->fdb_tid = f->fdb_tidld = 0;
+  for (ncf_rcb_t* r : f->rcbs) {
+    CloseInit(f, r);
+    ncf_free_rcb(r);
+  }
+  f->rcbs.clear();
+}
+
+// Requests out to the block's node: freed when their answer comes.
+void MarkBlockRequests(ncf_fdb_t* f, ncf_fac_t* fac) {
+  for (ncf_rcb_t* r : fac->rcbs) {
+    CloseInit(f, r);
+    r->rcb_reason_bits |= RCB_MRKDEL;
+    r->rcb_facb = nullptr;
+  }
+  fac->rcbs.clear();
+}
+
+// Requests of the facility waiting for the node's link.
+void RemoveNodeRequests(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t event) {
+  for (auto it = n->rcbs.begin(); it != n->rcbs.end();) {
+    ncf_rcb_t* r = *it;
+    if (r->rcb_fdb_id != f->fdb_id || (event && r->rcb_event != event)) {
+      ++it;
+      continue;
+    }
+    it = n->rcbs.erase(it);
+    CloseInit(f, r);
+    ncf_free_rcb(r);
+  }
+}
+
+void DropAllReasons(ncf_ndb_t* n, ncf_fac_t* fac) {
+  for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain})
+    ncf_decr_reasons(e, n, fac);
+}
+
+void RaiseIfGained(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac, uint32_t gain_bit, uint32_t event) {
+  if (!(fac->fac_event_bits & gain_bit)) return;
+  fac->fac_event_bits &= ~gain_bit;
+  ncf_report_facility(event, n, f);
+}
+
+// The losses of a facility link whose node stays connected for others.
+void ReportFacLinkLoss(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) {
+  if (fac->fac_fe & ROL_CUR) {
+    fac->fac_fe &= ~ROL_CUR;
+    RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
+  }
+  RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+  RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+  RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+}
+
+void SendKind(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, uint8_t kind) {
+  if (to.empty() || !g_oneway) return;
+  ncf_msg_t msg = {};
+  msg.hdr_typ = NCF_HDR_TYP;
+  msg.hdr_subtyp = kind;
+  std::vector<ncf_ndb_t*> list(to);
+  list.push_back(nullptr);
+  if (QBX_STATUS_FAILED(qrm_query(g_oneway, list.data(), &msg, sizeof msg, nullptr, f)))
+    KNL_DIE("ncf: role or facility message not queued");
+}
+
+// Gives up this node's reasons of a role towards every partner and tells
+// those that stay connected.
+void DoRoleResignation(ncf_fdb_t* f, uint32_t reasons, uint32_t event, uint8_t kind) {
+  std::vector<ncf_ndb_t*> list;
+  for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(f->rcbs))
+    if (r->rcb_event == event) {
+      f->rcbs.remove(r);
+      CloseInit(f, r);
+      ncf_free_rcb(r);
+    }
+  for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
+    ncf_ndb_t* n = fac->fac_ndb;
+    for (ncf_rcb_t* r : std::list<ncf_rcb_t*>(fac->rcbs))
+      if (r->rcb_event == event) {
+        fac->rcbs.remove(r);
+        CloseInit(f, r);
+        r->rcb_reason_bits |= RCB_MRKDEL;
+        r->rcb_facb = nullptr;
+      }
+    if (!(fac->fac_reasons & reasons)) {
+      RemoveNodeRequests(f, n, event);
+      continue;
+    }
+    list.push_back(n);
+    if (fac->fac_reasons & FAC_FETRLNK & reasons) RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+    if (fac->fac_reasons & FAC_TRFELNK & reasons) {
+      fac->fac_fe &= ~ROL_CUR;
+      RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
+    }
+    if (fac->fac_reasons & FAC_TRBELNK & reasons) RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+    if (fac->fac_reasons & FAC_BETRLNK & reasons) RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+    for (uint32_t e : {ncf_ev_fe_rtr_gain, ncf_ev_rtr_fe_gain, ncf_ev_rtr_be_gain, ncf_ev_be_rtr_gain}) {
+      uint32_t bit = e == ncf_ev_fe_rtr_gain   ? FAC_FETRLNK
+                     : e == ncf_ev_rtr_fe_gain ? FAC_TRFELNK
+                     : e == ncf_ev_rtr_be_gain ? FAC_TRBELNK
+                                               : FAC_BETRLNK;
+      if (reasons & bit) ncf_decr_reasons(e, n, fac);
+    }
+  }
+  // Nodes whose link closed with the last reason are not told.
+  std::vector<ncf_ndb_t*> live;
+  for (ncf_ndb_t* n : list)
+    if (n->ndb_reasons) live.push_back(n);
+  SendKind(f, live, kind);
+}
+
+qbx_status_t OnDownEvent(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
+  uint32_t next = evtcod == ncf_ev_fac_del ? ncf_ev_fac_loss : evtcod + 20;
+  ncf_report_facility(next, c.p_ndb, c.p_fdb);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnFacilityStopped(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c)) return QBX_STS_OK;
+  ncf_fdb_t* f = c.p_fdb;
+  if (f->fdb_type != 91) KNL_DIE("ncf_delete_facility(): not a facility entry");
+  if (!(f->fdb_state & FDB_SA_DELPEND)) return QBX_STS_OK;
+  for (ncf_fac_t* fac : f->members) {
+    ncf_ndb_t* n = fac->fac_ndb;
+    if (n->ndb_faccnt) --n->ndb_faccnt;
+  }
+  RemoveParked(f);
+  for (ncf_fac_t* fac : f->members) {
+    MarkBlockRequests(f, fac);
+    fac->fac_rfn = fac->fac_attr = 0;
+  }
+  f->fdb_status = (f->fdb_status & ~FDB_ST_STARTED) | FDB_ST_MARKDEL;
+  uint32_t id = f->fdb_id;
+  tim_set_timer(kSbs, NCF_EVT_SCHEDULE_DELETE, &id, sizeof id, kDeleteDelay, nullptr);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnScheduleDelete(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  ncf_fdb_t* f = ncf_timer_fdb(msgptr, msglen);
+  if (!f || !(f->fdb_status & FDB_ST_MARKDEL)) return QBX_STS_OK;
+  // The blocks go with the entry; a node left in no facility goes too.
+  ncf_delete_fdb(f);
+  return QBX_STS_OK;
+}
+
+// Role bookkeeping after a role was removed (events 52, 53, 54).
+void Forget(ncf_fdb_t* f, ncf_fac_t* fac) {
+  if ((fac->fac_fe | fac->fac_tr | fac->fac_be) & ROL_CFG) return;
+  ncf_ndb_t* n = fac->fac_ndb;
+  if (n == NCF_NDB_SELF) return;
+  DropAllReasons(n, fac);
+  ncf_remove_node_from_facility(f, n);
+}
+
+qbx_status_t OnRoleGone(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  ncf_cbd_t c;
+  if (!ncf_event_cbd(msgptr, msglen, &c) || !c.p_ndb) return QBX_STS_OK;
+  ncf_fdb_t* f = c.p_fdb;
+  ncf_ndb_t* n = c.p_ndb;
+  ERR_TRACE(kSbs, "ncf_del_node_role %d: %s %s", evtcod, f->fdb_f_name, n->ndb_name.c_str());
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return QBX_STS_OK;
+  if (n == NCF_NDB_SELF) {
+    std::vector<ncf_fac_t*> others;
+    for (ncf_fac_t* o : f->members)
+      if (o != fac) others.push_back(o);
+    if (evtcod == ncf_ev_del_fe_role) {
+      f->fdb_cn_ncf_fe_state = f->fdb_cn_ncf_fe_in_prog = f->fdb_cn_ncf_fe_rjct_sts = f->fdb_cn_ncf_fe_searches =
+          f->fdb_cn_ncf_fe_quo_loss = f->fdb_cn_ncf_fe_balance = 0;
+      f->fdb_trsrch = ncf_unused;
+      f->fdb_status &= ~FDB_ST_CURRTR;
+      fac->fac_fe &= ~(ROL_CFG | ROL_CUR);
+      if (!(f->fdb_attr & FDB_AT_IS_BE))
+        for (ncf_fac_t* o : others)
+          if (o->fac_tr & ROL_CFG) {
+            o->fac_tr &= ~ROL_CFG;
+            Forget(f, o);
+          }
+    } else if (evtcod == ncf_ev_del_tr_role) {
+      fac->fac_tr &= ~ROL_CFG;
+      for (ncf_fac_t* o : others) {
+        o->fac_fe &= ~ROL_CFG;
+        o->fac_be &= ~(ROL_CFG | ROL_QUORUM | ROL_QMASTER);
+        Forget(f, o);
+      }
+    } else {
+      fac->fac_be &= ~ROL_CFG;
+      if (!(f->fdb_attr & FDB_AT_IS_FE))
+        for (ncf_fac_t* o : others)
+          if (o->fac_tr & ROL_CFG) {
+            o->fac_tr &= ~ROL_CFG;
+            Forget(f, o);
+          }
+    }
+    return QBX_STS_OK;
+  }
+  uint32_t* role = evtcod == ncf_ev_del_fe_role ? &fac->fac_fe : evtcod == ncf_ev_del_tr_role ? &fac->fac_tr : &fac->fac_be;
+  *role &= ~ROL_CFG;
+  if (evtcod == ncf_ev_del_fe_role) fac->fac_fe &= ~ROL_CUR;
+  if (!((fac->fac_fe | fac->fac_tr | fac->fac_be) & ROL_CFG)) {
+    Forget(f, fac);
+    return QBX_STS_OK;
+  }
+  if (evtcod == ncf_ev_del_tr_role) {
+    fac->fac_tr &= ~(ROL_QUORUM | ROL_QMASTER | ROL_CUR);
+    fac->fac_be &= ~(ROL_QUORUM | ROL_QMASTER);
+  } else if (evtcod == ncf_ev_del_be_role) {
+    fac->fac_be &= ~(ROL_QUORUM | ROL_QMASTER);
+    fac->fac_tr &= ~(ROL_QUORUM | ROL_QMASTER);
+  }
+  *role |= ROL_MAYDEL;
+  if (f->fdb_qmbe == fac && !(fac->fac_be & ROL_QUORUM)) ncf_check_for_new_fqm(f);
+  if (f->fdb_qmtr == fac && !(fac->fac_tr & ROL_QUORUM)) ncf_check_for_new_fqm(f);
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+void ncf_fac_del(ncf_fdb_t* f) {
+  f->fdb_state |= FDB_SA_DELPEND;
+  ncf_report_facility(ncf_ev_fac_del, NCF_NDB_SELF, f);
+  RemoveParked(f);
+  std::vector<ncf_ndb_t*> told;
+  for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
+    ncf_ndb_t* n = fac->fac_ndb;
+    MarkBlockRequests(f, fac);
+    bool known = fac->fac_rfn != 0;
+    DropAllReasons(n, fac);
+    if (n != NCF_NDB_SELF && n->ndb_reasons && known && (n->ndb_status & NDB_CONNECTED)) {
+      told.push_back(n);
+      ncf_report_fac_linkloss_of(n, f, fac);
+    } else {
+      RemoveNodeRequests(f, n, 0);
+    }
+  }
+  SendKind(f, told, NCF_K_FAC_DEL);
+}
+
+void ncf_report_fac_linkloss_of(ncf_ndb_t* n, ncf_fdb_t* f, ncf_fac_t* fac) { ReportFacLinkLoss(n, f, fac); }
+
+qbx_status_t ncf_hdl_del_message(const uint8_t* m, uint32_t len, ncf_ndb_t* n, ncf_fdb_t* f) {
+  if (!f || !n || len < 2) return NCF_W_BADPARAM;
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  switch (m[1]) {
+    case NCF_K_FAC_DEL: {
+      ERR_TRACE(kSbs, "respond_facility_delete");
+      // From a node without a block in the facility: nothing changes.
+      if (!fac) return NCF_W_BADPARAM;
+      DropAllReasons(n, fac);
+      if (n->ndb_reasons) ReportFacLinkLoss(n, f, fac);
+      fac->fac_rfn = fac->fac_attr = 0;
+      if (n->ndb_status & NDB_FROMTEMPLATE) {
+        ncf_remove_node_from_facility(f, n);
+        ++env_node_counters.ncf_template_fac_deleted;
+      } else {
+        fac->fac_event_bits |= kDeleteLoss;
+      }
+      return NCF_S_NORMAL;
+    }
+    case NCF_K_TR_RSN:
+      ERR_TRACE(kSbs, "hdl_tr_resignation: facility %s", f->fdb_f_name);
+      if (!fac) return QBX_STS_OK;
+      if (fac->fac_reasons & FAC_FETRLNK) {
+        ncf_decr_reasons(ncf_ev_fe_rtr_gain, n, fac);
+        if (!n->ndb_reasons) return QBX_STS_OK;
+        if (f->fdb_trsrch == ncf_current)
+          RaiseIfGained(n, f, fac, EV_FE_RTR_GAIN, ncf_ev_fe_rtr_loss);
+        else
+          f->fdb_trsrch = f->fdb_cn_ncf_fe_state = ncf_abort;
+      }
+      if (fac->fac_reasons & FAC_BETRLNK) {
+        ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
+        if (!n->ndb_reasons) return QBX_STS_OK;
+        RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+      }
+      if (!fac->fac_reasons) fac->fac_rfn = fac->fac_attr = 0;
+      return QBX_STS_OK;
+    case NCF_K_BE_RSN:
+      ERR_TRACE(kSbs, "hdl_be_resignation: facility %s", f->fdb_f_name);
+      if (!fac || !(fac->fac_reasons & FAC_TRBELNK)) return QBX_STS_OK;
+      ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
+      if (fac->fac_reasons)
+        RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+      else
+        fac->fac_rfn = fac->fac_attr = 0;
+      return QBX_STS_OK;
+    default: return QBX_STS_OK;
+  }
+}
+
+void ncf_delete_fe(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "delete_fe: node %s, facility %s", n->ndb_name.c_str(), f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return;
+  fac->fac_fe |= ROL_MRKDEL;
+  ncf_report_facility(ncf_ev_fe_removed, n, f);
+  if (n == NCF_NDB_SELF) {
+    if (!(f->fdb_attr & FDB_AT_IS_FE)) return;
+    f->fdb_attr &= ~FDB_AT_IS_FE;
+    if (f->fdb_trsrch == ncf_current) {
+      for (ncf_fac_t* o : f->members)
+        if (o->fac_tr & ROL_CUR) {
+          ncf_send_fe_resignation(o->fac_ndb, f);
+          break;
+        }
+    } else if (f->fdb_trsrch != ncf_asking) {
+      DoRoleResignation(f, 0, ncf_ev_fe_rtr_gain, 0);
+    }
+    return;
+  }
+  if (!(f->fdb_attr & FDB_AT_IS_RTR) || !(fac->fac_reasons & FAC_TRFELNK)) return;
+  ERR_TRACE(kSbs, "_del_fe_on_tr: facility %s", f->fdb_f_name);
+  if (fac->fac_fe & ROL_CUR) {
+    fac->fac_fe &= ~ROL_CUR;
+    RaiseIfGained(n, f, fac, EV_RTR_FE_GAIN, ncf_ev_rtr_fe_loss);
+  }
+  ncf_decr_reasons(ncf_ev_rtr_fe_gain, n, fac);
+  if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_NOQUO);
+}
+
+void ncf_delete_tr(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "delete_tr: node %s, facility %s", n->ndb_name.c_str(), f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return;
+  fac->fac_tr |= ROL_MRKDEL;
+  ncf_report_facility(ncf_ev_tr_removed, n, f);
+  if (n == NCF_NDB_SELF) {
+    if (!(f->fdb_attr & FDB_AT_IS_RTR)) return;
+    f->fdb_attr &= ~FDB_AT_IS_RTR;
+    f->fdb_status &= ~(FDB_ST_QM_TR | FDB_ST_CURRTR);
+    DoRoleResignation(f, FAC_TRFELNK | FAC_TRBELNK, ncf_ev_rtr_be_gain, NCF_K_TR_RSN);
+    if ((f->fdb_attr & FDB_AT_IS_FE) && f->fdb_trsrch == ncf_waiting) {
+      RemoveParked(f);
+      ncf_first_rtrsearch(f);
+    }
+  }
+  if (n == NCF_NDB_SELF) return;
+  if (f->fdb_attr & FDB_AT_IS_FE) {
+    if (fac->fac_reasons & FAC_FETRLNK) {
+      if (f->fdb_trsrch == ncf_current) {
+        ncf_send_fe_resignation(n, f);
+        return;
+      }
+      MarkBlockRequests(f, fac);
+    }
+    RemoveNodeRequests(f, n, ncf_ev_fe_rtr_gain);
+  }
+  if ((f->fdb_attr & FDB_AT_IS_BE) && (fac->fac_reasons & FAC_BETRLNK)) {
+    ERR_TRACE(kSbs, "_del_tr_on_be: facility %s", f->fdb_f_name);
+    RaiseIfGained(n, f, fac, EV_BE_RTR_GAIN, ncf_ev_be_rtr_loss);
+    ncf_decr_reasons(ncf_ev_be_rtr_gain, n, fac);
+    if (n->ndb_reasons) SendKind(f, {n}, NCF_K_BE_RSN);
+  }
+}
+
+void ncf_delete_be(ncf_ndb_t* n, ncf_fdb_t* f) {
+  ERR_TRACE(kSbs, "delete_be: node %s, facility %s", n->ndb_name.c_str(), f->fdb_f_name);
+  ncf_fac_t* fac = ncf_find_facb(n, f);
+  if (!fac) return;
+  fac->fac_be |= ROL_MRKDEL;
+  ncf_report_facility(ncf_ev_be_removed, n, f);
+  if (n == NCF_NDB_SELF) {
+    if (!(f->fdb_attr & FDB_AT_IS_BE)) return;
+    f->fdb_attr &= ~FDB_AT_IS_BE;
+    f->fdb_status &= ~FDB_ST_QM_BE;
+    DoRoleResignation(f, FAC_BETRLNK, ncf_ev_be_rtr_gain, NCF_K_BE_RSN);
+    return;
+  }
+  if (!(f->fdb_attr & FDB_AT_IS_RTR) || !(fac->fac_reasons & FAC_TRBELNK)) return;
+  ERR_TRACE(kSbs, "_del_be_on_tr: facility %s", f->fdb_f_name);
+  RaiseIfGained(n, f, fac, EV_RTR_BE_GAIN, ncf_ev_rtr_be_loss);
+  ncf_decr_reasons(ncf_ev_rtr_be_gain, n, fac);
+  if (n->ndb_reasons) SendKind(f, {n}, NCF_K_TR_RSN);
+}
+
+void ncf_del_startup(void) {
+  qrm_dcl_query_context(&g_oneway, 2, 9, nullptr, 0);
+  for (int e : {ncf_ev_fac_del, ncf_ev_fe_removed, ncf_ev_tr_removed, ncf_ev_be_removed}) evt_listen(kSbs, e, OnDownEvent);
+  evt_listen(kSbs, ncf_ev_fac_loss, OnFacilityStopped);
+  evt_listen(kSbs, NCF_EVT_SCHEDULE_DELETE, OnScheduleDelete);
+  for (int e : {ncf_ev_del_fe_role, ncf_ev_del_tr_role, ncf_ev_del_be_role}) evt_listen(kSbs, e, OnRoleGone);
+}
+
+}  // extern "C"

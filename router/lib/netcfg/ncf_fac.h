@@ -1,0 +1,116 @@
+// The facility dialogue between engines beyond the facility update: frontend
+// load sharing, router selection by frontends, resignations, the new
+// quorate router announcement and facility deletion.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include "router/lib/netcfg/ncf.h"
+
+// Kinds (hdr_subtyp) of configuration messages between engines.
+enum : uint8_t {
+  NCF_K_FAC_UPD = 1,
+  NCF_K_FAC_DEL = 3,
+  NCF_K_FE_ADD = 5,
+  NCF_K_FE_DEL = 6,
+  NCF_K_FE_ENB = 7,
+  NCF_K_FE_CDT_UPD = 8,
+  NCF_K_TR_NOQUO = 9,
+  NCF_K_FE_SHED = 10,
+  NCF_K_TR_QTR = 12,
+  NCF_K_FE_FER = 13,
+  NCF_K_LOAD_UPD = 15,
+  NCF_K_NEW_QTR = 26,
+  NCF_K_NEW_TR_REQ = 28,
+  NCF_K_TR_RSN = 23,
+  NCF_K_BE_RSN = 24,
+  NCF_K_TR_LIST = 27
+};
+// A header and a 32-bit count or credit.
+#define NCF_COUNT_MSG_LEN 8u
+// The generic message length of resignations and announcements.
+#define NCF_GENERIC_MSG_LEN 88u
+// The router list: header, count at offset 4, then 80-byte node ids.
+#define NCF_TRLST_HDR_LEN 8u
+#define NCF_TRLST_ID_LEN 80u
+// The new quorate router announcement: header and the router's node id.
+#define NCF_QTR_MSG_LEN 82u
+
+// Context of the new-router timer: handles only, the facility may go.
+struct ncf_cbd2_t {
+  uint32_t cbd_ulFdbHandle;
+  uint32_t cbd_ulNdbHandle;
+  uint32_t cbd_ulTimerId;
+};
+
+// The node and facility of a configuration event (false without a
+// facility or when the message is short).
+inline bool ncf_event_cbd(const void* msgptr, int32_t msglen, ncf_cbd_t* out) {
+  if (!msgptr || msglen < static_cast<int32_t>(sizeof(ncf_cbd_t))) return false;
+  memcpy(out, msgptr, sizeof *out);
+  return out->p_fdb != nullptr;
+}
+// The facility a timer was set for by its number, or null when the timer's
+// message is not a facility number or the facility has gone.
+inline ncf_fdb_t* ncf_timer_fdb(const void* msgptr, int32_t msglen) {
+  if (!msgptr || msglen != static_cast<int32_t>(sizeof(uint32_t))) return nullptr;
+  uint32_t id;
+  memcpy(&id, msgptr, sizeof id);
+  return ncf_handle_to_fdb(id);
+}
+
+extern "C" {
+// Load sharing (router and facility master).
+qbx_status_t ncf_hdl_load_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
+                                  ncf_fdb_t* fdb);
+// The master takes a router's answer to its load update request: a success
+// must be 4 bytes, from a node with a block in the facility; anything else
+// leaves the figures unchanged.
+void ncf_load_update_response(ncf_fdb_t* fdb, ncf_ndb_t* ndb, qbx_status_t status, const uint8_t* msg, uint32_t len,
+                              uint32_t left);
+void ncf_fe_credit_loss(ncf_fdb_t* fdb);
+void ncf_tr_quorum_loss(ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_tr_quorum_loss_msg(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+void ncf_fac_startup(void);
+
+// Router selection by frontends.
+qbx_status_t ncf_first_rtrsearch(ncf_fdb_t* fdb);
+void ncf_report_fac_trloss(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+qbx_status_t ncf_send_fe_resignation(ncf_ndb_t* ndb_tr, ncf_fdb_t* fdb);
+qbx_status_t ncf_scan_prefer_tr_list_resign(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
+ncf_fac_t* ncfrtr_GetNextTrFac(ncf_fdb_t* fdb, uint32_t* context);
+void ncfrtr_SortFacs(ncf_fdb_t* fdb);
+void ncfrtr_SendTRListToTR(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+// Reads a router list from a frontend: exactly 8 + 80 x count bytes.
+qbx_status_t ncf_get_trlist(const uint8_t* msg, uint32_t len, std::vector<knl_net_full_id_t>* ids);
+// A frontend's router order as a router keeps it.
+qbx_status_t ncfrtr_FEUpdateTRList(ncf_ndb_t* ndb, ncf_fdb_t* fdb, const uint8_t* msg, uint32_t len);
+void ncf_SetFeBalanceMode(ncf_fdb_t* fdb, uint32_t mode);
+// The frontend's answer routine for a facility update it sent to a router.
+void ncf_rtr_fpd_answer(ncf_rcb_t* rcb, qbx_status_t status, const ncf_fpd_t* answer);
+qbx_status_t ncf_hdl_rtr_message(qrm_rsp_id_t* rsp_id, const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb,
+                                 ncf_fdb_t* fdb);
+void ncf_rtr_startup(void);
+// The router's side of a frontend's facility update: the status to answer.
+qbx_status_t ncf_accept_frontend(ncf_fdb_t* fdb, ncf_ndb_t* ndb, ncf_fac_t* fac, const ncf_fpd_t* request);
+
+// The new quorate router announcement.
+qbx_status_t ncf_hdl_newtr_message(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+void ncf_add_quorate_router(ncf_fdb_t* fdb, const knl_net_full_id_t* adr);
+// The router a frontend attached here prefers among the new ones, or null.
+const knl_net_full_id_t* ncfrtr__FEPreferredTR(ncf_fdb_t* fdb, ncf_fac_t* fe, ncf_fac_t* self);
+void ncf_newtr_startup(void);
+
+// Facility and role deletion.
+void ncf_fac_del(ncf_fdb_t* fdb);
+void ncf_report_fac_linkloss_of(ncf_ndb_t* ndb, ncf_fdb_t* fdb, ncf_fac_t* fac);
+void ncf_delete_fe(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+void ncf_delete_tr(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+void ncf_delete_be(ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+qbx_status_t ncf_hdl_del_message(const uint8_t* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb);
+void ncf_del_startup(void);
+}

@@ -1,0 +1,220 @@
+// The information classes of the network configuration: facilities ("fac")
+// with their memberships and waiting requests, and links to nodes ("lnk")
+// with their memberships and waiting requests, read field by field by the
+// engine's information requests (SHOW FACILITY, SHOW LINK).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "router/lib/api/api_info.h"
+#include "router/lib/netcfg/ncf.h"
+
+namespace {
+
+using api_info::Field;
+using api_info::Visit;
+
+std::string YesNo(bool b) { return b ? "yes" : "no"; }
+
+const char* SearchState(uint32_t s) {
+  switch (s) {
+    case ncf_unused: return "ncf_unused";
+    case ncf_waiting: return "ncf_waiting";
+    case ncf_cncting: return "ncf_cncting";
+    case ncf_asking: return "ncf_asking";
+    case ncf_abort: return "ncf_abort";
+    case ncf_current: return "ncf_current";
+    default: return "?";
+  }
+}
+
+template <typename T, typename F>
+Field Make(const char* name, F f) {
+  return Field{name, [f](const void* rec) -> std::string { return f(static_cast<const T*>(rec)); }};
+}
+
+#define NUM(T, field) Make<T>(#field, [](const T* r) { return std::to_string(r->field); })
+#define BIT(T, name, word, mask) Make<T>(name, [](const T* r) { return YesNo((r->word & (mask)) != 0); })
+
+std::vector<Field> FacilityFields() {
+  using T = ncf_fdb_t;
+  return {
+      Make<T>("fdb_f_name", [](const T* r) { return std::string(r->fdb_f_name, strnlen(r->fdb_f_name, sizeof r->fdb_f_name)); }),
+      NUM(T, fdb_id), NUM(T, fdb_status), NUM(T, fdb_attr), NUM(T, fdb_state),
+      BIT(T, "fdb_attr.fdb_attr_bits.is_fe", fdb_attr, FDB_AT_IS_FE),
+      BIT(T, "fdb_attr.fdb_attr_bits.is_qbx", fdb_attr, FDB_AT_IS_RTR),
+      BIT(T, "fdb_attr.fdb_attr_bits.is_rtr", fdb_attr, FDB_AT_IS_RTR),
+      BIT(T, "fdb_attr.fdb_attr_bits.is_be", fdb_attr, FDB_AT_IS_BE),
+      BIT(T, "fdb_attr.fdb_attr_bits.fe_call_out", fdb_attr, FDB_AT_FE_CALL_OUT),
+      BIT(T, "fdb_attr.fdb_attr_bits.tr_call_out", fdb_attr, FDB_AT_TR_CALL_OUT),
+      BIT(T, "fdb_attr.fdb_attr_bits.be_call_out", fdb_attr, FDB_AT_BE_CALL_OUT),
+      BIT(T, "fdb_attr.fdb_attr_bits.feshare", fdb_attr, FDB_AT_FESHARE),
+      BIT(T, "fdb_attr.fdb_attr_bits.qrt_chk", fdb_attr, FDB_AT_QRT_CHK),
+      BIT(T, "fdb_state.fdb_state_bits.delpend", fdb_state, FDB_SA_DELPEND),
+      BIT(T, "fdb_state.fdb_state_bits.tr_qrt", fdb_state, FDB_SA_TR_QRT),
+      BIT(T, "fdb_state.fdb_state_bits.be_qrt", fdb_state, FDB_SA_BE_QRT),
+      BIT(T, "fdb_status.fdb_status_bits.qm_tr", fdb_status, FDB_ST_QM_TR),
+      BIT(T, "fdb_status.fdb_status_bits.qm_be", fdb_status, FDB_ST_QM_BE),
+      BIT(T, "fdb_status.fdb_status_bits.started", fdb_status, FDB_ST_STARTED),
+      BIT(T, "fdb_status.fdb_status_bits.markdel", fdb_status, FDB_ST_MARKDEL),
+      Make<T>("fdb_trsrch", [](const T* r) { return std::string(SearchState(r->fdb_trsrch)); }),
+      NUM(T, fdb_iqt_cnt),
+      // Flow control keeps no minimum broadcast rate of its own yet.
+      Make<T>("fdb_cn_fct_min_brd_out_rate", [](const T*) { return std::string("0"); }),
+      NUM(T, fdb_fecnt), NUM(T, fdb_fecdt), NUM(T, fdb_trtot), NUM(T, fdb_fetot), NUM(T, fdb_curcdt),
+      NUM(T, fdb_ng_cnt), NUM(T, fdb_trupd), NUM(T, fdb_tid), NUM(T, fdb_tidld),
+      NUM(T, fdb_cn_ncf_tr_fe_loss), NUM(T, fdb_cn_ncf_tr_be_loss), NUM(T, fdb_cn_ncf_tr_fe_gain),
+      NUM(T, fdb_cn_ncf_tr_be_gain), NUM(T, fdb_cn_ncf_tr_fqm_loss), NUM(T, fdb_cn_ncf_fe_tr_loss),
+      NUM(T, fdb_cn_ncf_fe_tr_nocur), NUM(T, fdb_cn_ncf_fe_tr_gain), NUM(T, fdb_cn_ncf_be_tr_loss),
+      NUM(T, fdb_cn_ncf_be_tr_gain), NUM(T, fdb_cn_ncf_fqm_tr_loss), NUM(T, fdb_cn_ncf_fe_state),
+      NUM(T, fdb_cn_ncf_fe_in_prog), NUM(T, fdb_cn_ncf_fe_rjct_sts), NUM(T, fdb_cn_ncf_fe_searches),
+      NUM(T, fdb_cn_ncf_fe_quo_loss), NUM(T, fdb_cn_ncf_fe_balance),
+  };
+}
+
+std::vector<Field> MembershipFields() {
+  using T = ncf_fac_t;
+  std::vector<Field> f = {
+      Make<T>("fac_ndb", [](const T* r) { return r->fac_ndb ? r->fac_ndb->ndb_name : std::string(); }),
+      Make<T>("fac_ifn", [](const T* r) {
+        return r->fac_ifn ? std::string(r->fac_ifn->fdb_f_name, strnlen(r->fac_ifn->fdb_f_name, 32)) : std::string();
+      }),
+      BIT(T, "fac_reasons.fac_reason_bits.fetrlnk", fac_reasons, FAC_FETRLNK),
+      BIT(T, "fac_reasons.fac_reason_bits.trfelnk", fac_reasons, FAC_TRFELNK),
+      BIT(T, "fac_reasons.fac_reason_bits.trbelnk", fac_reasons, FAC_TRBELNK),
+      BIT(T, "fac_reasons.fac_reason_bits.betrlnk", fac_reasons, FAC_BETRLNK),
+  };
+  struct Role {
+    const char* name;
+    uint32_t T::*word;
+  };
+  struct Bit {
+    const char* name;
+    uint32_t mask;
+  };
+  for (const Role& role : {Role{"fac_fe", &T::fac_fe}, Role{"fac_tr", &T::fac_tr}, Role{"fac_be", &T::fac_be}}) {
+    for (const Bit& bit : {Bit{"rol_cfg", ROL_CFG}, Bit{"rol_cur", ROL_CUR}, Bit{"rol_quorum", ROL_QUORUM},
+                           Bit{"rol_qmaster", ROL_QMASTER}, Bit{"rol_maydel", ROL_MAYDEL},
+                           Bit{"rol_mrkdel", ROL_MRKDEL}}) {
+      const auto word = role.word;
+      const uint32_t mask = bit.mask;
+      f.push_back(Field{std::string(role.name) + ".rol_bits." + bit.name,
+                        [word, mask](const void* rec) { return YesNo((static_cast<const T*>(rec)->*word & mask) != 0); }});
+    }
+  }
+  return f;
+}
+
+std::vector<Field> RequestFields() {
+  using T = ncf_rcb_t;
+  return {NUM(T, rcb_reason_bits), NUM(T, rcb_fdb_id), NUM(T, rcb_event), NUM(T, rcb_ndb_seq)};
+}
+
+std::vector<Field> NodeFields() {
+  using T = ncf_ndb_t;
+  std::vector<Field> f = {
+      Make<T>("ndb_name", [](const T* r) { return r->ndb_name; }),
+      Make<T>("ndb_realname", [](const T* r) { return r->ndb_realname; }),
+      Make<T>("ndb_idp", [](const T* r) {
+        char names[256] = "";
+        if (r->ndb_idp) knl_net_id_to_name(r->ndb_idp, names, sizeof names);
+        return std::string(names);
+      }),
+      NUM(T, ndb_xcnt), NUM(T, ndb_rcnt), NUM(T, ndb_credit), NUM(T, ndb_cdt_out), NUM(T, ndb_reasons),
+      NUM(T, ndb_status), NUM(T, ndb_attr), NUM(T, ndb_faccnt), NUM(T, ndb_vers), NUM(T, ndb_lw_inact),
+      NUM(T, ndb_sequence), NUM(T, ndb_id), NUM(T, ndb_link_protocol),
+      BIT(T, "ndb_attr.attr_bits.closed", ndb_attr, NDB_AT_CLOSED),
+      BIT(T, "ndb_attr.attr_bits.isolated", ndb_attr, NDB_AT_ISOLATED),
+      BIT(T, "ndb_attr.attr_bits.bendian", ndb_attr, NDB_AT_BENDIAN),
+      NUM(T, ndb_cn_nio_msgs_sent), NUM(T, ndb_cn_nio_tmo_sends), NUM(T, ndb_cn_nio_msgs_rcvd),
+      NUM(T, ndb_cn_nio_pckts_sent), NUM(T, ndb_cn_nio_pckts_rcvd), NUM(T, ndb_cn_nio_bytes_sent),
+      NUM(T, ndb_cn_nio_bytes_rcvd), NUM(T, ndb_cn_nio_writes_active), NUM(T, ndb_cn_nio_reads_active),
+      NUM(T, ndb_cn_nio_seqerr), NUM(T, ndb_cn_nio_rderror), NUM(T, ndb_cn_nio_wrerror), NUM(T, ndb_cn_nio_lrcerror),
+      NUM(T, ndb_cn_nio_waiting), NUM(T, ndb_cn_nio_xbufs), NUM(T, ndb_cn_nio_max_wait_xbufs),
+      NUM(T, ndb_cn_nio_recv2short), NUM(T, ndb_cn_nio_recv2shortbytes), NUM(T, ndb_cn_nio_recv2long),
+      NUM(T, ndb_cn_nio_recv2longbytes), NUM(T, ndb_cn_nio_lrcheader), NUM(T, ndb_cn_nio_lrctrailer),
+      NUM(T, ndb_cn_nio_lrcundone), NUM(T, ndb_cn_nio_stall_1_sec), NUM(T, ndb_cn_nio_stall_3_sec),
+      NUM(T, ndb_cn_nio_stall_10_sec), NUM(T, ndb_cn_nio_stall_30_sec), NUM(T, ndb_cn_nio_tot_stall),
+      NUM(T, ndb_cn_nio_tot_stall_sec), NUM(T, ndb_cn_ncf_initiated), NUM(T, ndb_cn_ncf_confirmed),
+      NUM(T, ndb_cn_ncf_accepted), NUM(T, ndb_cn_ncf_aborted), NUM(T, ndb_cn_ncf_rejectee),
+      NUM(T, ndb_cn_ncf_link_loss), NUM(T, ndb_cn_ncf_link_gain), NUM(T, ndb_cn_ncf_queries_sent),
+      NUM(T, ndb_cn_ncf_responses_rcvd), NUM(T, ndb_cn_ncf_queries_rcvd), NUM(T, ndb_cn_ncf_isolates),
+      NUM(T, ndb_cn_ncf_not_isolates), NUM(T, ndb_cn_ncf_connect_timeouts), NUM(T, ndb_cn_ncf_connect_restarts),
+      NUM(T, ndb_cn_ncf_connect_late_fail), NUM(T, ndb_cn_ncf_connect_late_success),
+      NUM(T, ndb_cn_ncf_transport_fover), NUM(T, ndb_cn_ncf_failcode), NUM(T, ndb_cn_ncf_removes),
+      NUM(T, ndb_cn_ncf_connect_state), NUM(T, ndb_cn_count_links),
+  };
+  struct Bit {
+    const char* name;
+    uint32_t mask;
+  };
+  for (const Bit& b : {Bit{"configured", NDB_CONFIGURED}, Bit{"connecting", NDB_CONNECTING},
+                       Bit{"connected", NDB_CONNECTED}, Bit{"initiator", NDB_INITIATOR}, Bit{"reading", NDB_READING},
+                       Bit{"writing", NDB_WRITING}, Bit{"aborted", NDB_ABORTED}, Bit{"blocked", NDB_BLOCKED},
+                       Bit{"rdincmp", NDB_RDINCMP}, Bit{"rderror", NDB_RDERROR}, Bit{"wrerror", NDB_WRERROR},
+                       Bit{"wbufalc", NDB_WBUFALC}, Bit{"wbufrdy", NDB_WBUFRDY}, Bit{"wbuftmo", NDB_WBUFTMO},
+                       Bit{"clear", NDB_CLEAR}, Bit{"plost", NDB_PLOST}, Bit{"khndl", NDB_KHNDL},
+                       Bit{"chksum", NDB_CHKSUM}, Bit{"template", NDB_TEMPLATE}, Bit{"fromtemplate", NDB_FROMTEMPLATE},
+                       Bit{"tunneler", NDB_TUNNELER}, Bit{"fromtunnel", NDB_FROMTUNNEL}}) {
+    const uint32_t mask = b.mask;
+    f.push_back(Field{std::string("ndb_status.") + b.name,
+                      [mask](const void* rec) { return YesNo((static_cast<const T*>(rec)->ndb_status & mask) != 0); }});
+  }
+  return f;
+}
+
+#undef NUM
+#undef BIT
+
+// The requests of any node that wait for something of this facility.
+void FacilityRequests(const void* obj, const Visit& visit) {
+  const auto* fdb = static_cast<const ncf_fdb_t*>(obj);
+  for (ncf_ndb_t* n : g_ncf_ndbs)
+    for (ncf_rcb_t* r : n->rcbs)
+      if (r->rcb_fdb_id == fdb->fdb_id && !visit(r)) return;
+}
+
+}  // namespace
+
+extern "C" void ncf_info_first_call(void) {
+  api_info::InfoClass fac;
+  fac.name = "fac";
+  fac.name_field = "fdb_f_name";
+  fac.fold_case = true;
+  fac.objects = [](const Visit& visit) {
+    for (ncf_fdb_t* f : g_ncf_fdbs)
+      if (!visit(f)) return;
+  };
+  fac.paths.push_back(api_info::TablePath("ncf_fdb_t", FacilityFields()));
+  api_info::Path members = api_info::TablePath("ncf_fac_t", MembershipFields());
+  members.related = [](const void* obj, const Visit& visit) {
+    for (ncf_fac_t* m : static_cast<const ncf_fdb_t*>(obj)->members)
+      if (!visit(m)) return;
+  };
+  fac.paths.push_back(members);
+  api_info::Path requests = api_info::TablePath("ncf_rcb_t", RequestFields());
+  requests.related = FacilityRequests;
+  fac.paths.push_back(requests);
+  api_info::RegisterClass(std::move(fac));
+
+  api_info::InfoClass lnk;
+  lnk.name = "lnk";
+  lnk.name_field = "ndb_name";
+  lnk.fold_case = true;
+  lnk.objects = [](const Visit& visit) {
+    for (ncf_ndb_t* n : g_ncf_ndbs)
+      if (!visit(n)) return;
+  };
+  lnk.paths.push_back(api_info::TablePath("ncf_ndb_t", NodeFields()));
+  members.related = [](const void* obj, const Visit& visit) {
+    for (ncf_fac_t* m : static_cast<const ncf_ndb_t*>(obj)->facs)
+      if (!visit(m)) return;
+  };
+  lnk.paths.push_back(members);
+  requests.related = [](const void* obj, const Visit& visit) {
+    for (ncf_rcb_t* r : static_cast<const ncf_ndb_t*>(obj)->rcbs)
+      if (!visit(r)) return;
+  };
+  lnk.paths.push_back(requests);
+  api_info::RegisterClass(std::move(lnk));
+}

@@ -1,0 +1,26 @@
+// The network configuration of an engine in the test process itself: the
+// process's Windows directory (gone at its end), its first calls, and the
+// address it takes as its own (10.1.2.3). Done once per process.
+#pragma once
+
+#include <stdlib.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl_netid.h"
+
+namespace netcfg_testing {
+
+inline const char* Own() { return "10.1.2.3"; }
+
+inline void StartEngineProcess() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  static platform::testing::TempDir dir;
+  setenv("WINDIR", dir.path().c_str(), 1);
+  env_all_first_calls();
+  knl_net_name_to_id(Own(), &knl_net_my_full_id);
+}
+
+}  // namespace netcfg_testing

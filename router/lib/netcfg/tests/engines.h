@@ -1,0 +1,89 @@
+// The engines of a set of test nodes, each with its operator log, for the
+// node tests of the network configuration.
+#pragma once
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/nodes.h"
+
+namespace netcfg_testing {
+
+using router_testing::TestNodes;
+using router_testing::WaitUntil;
+namespace fs = std::filesystem;
+
+inline std::string Bin(const char* name) { return std::string(QBX_BIN_DIR) + "/" + name; }
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The engines of a set of test nodes, each with its operator log, over TCP
+// or over the VNXnet stand-in.
+class Engines {
+ public:
+  Engines(TestNodes& nodes, const std::string& transport, const std::string& vnx_nodes)
+      : nodes_(nodes), tcp_(transport == "tcp") {
+    if (!tcp_) {
+      fs::path vnx = nodes_.dir() / "vnxnet";
+      fs::create_directories(vnx);
+      std::ofstream(vnx / "nodes") << vnx_nodes;
+      env_ = {"QBX_VNXNET_DIR=" + vnx.string(), "QBX_PREF_PROT=QBX_VNP_ONLY"};
+    }
+    env_.push_back("CSV_TIMEOUT=600");
+    env_.push_back("QBX_LOG_BUFFER_DISABLE=1");
+  }
+  ~Engines() {
+    for (char n = 'a'; n <= 'z'; ++n) {
+      if (!fs::exists(nodes_.dir() / (std::string("node_") + n))) continue;
+      for (const char* role : {"acp", "comserv"})
+        for (pid_t p : nodes_.RoleProcesses(n, role)) kill(p, SIGKILL);
+    }
+  }
+
+  fs::path Log(char node) const { return nodes_.dir() / (std::string("node_") + node) / "operator.log"; }
+  std::string LogText(char node) const { return ReadFile(Log(node)); }
+
+  // Starts the engine of a node with its operator log, then runs commands.
+  std::string Start(char node, const std::string& commands) {
+    // Over TCP the node's network daemon answers port queries for its
+    // objects.
+    if (tcp_) {
+      nodes_.Start(node, {Bin("qbx"), "qbxd"}, env_);
+      std::string ready = nodes_.RunToEnd(node, {Bin("qbx_probe"), "qbxd"}, env_);
+      EXPECT_NE(ready.find("QBXD READY"), std::string::npos) << ready;
+    }
+    nodes_.RunToEnd(node, {Bin("qbx_probe"), "oplog", Log(node).string()}, env_);
+    return Qbx(node, "START QBX\\n" + commands);
+  }
+  std::string Qbx(char node, const std::string& commands) {
+    return nodes_.RunToEnd(node, {"sh", "-c", "printf '" + commands + "\\n' | " + Bin("qbx")}, env_);
+  }
+  bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 60) {
+    return WaitUntil([&] { return Count(LogText(node), text) >= times; }, seconds);
+  }
+
+ private:
+  TestNodes& nodes_;
+  bool tcp_;
+  std::vector<std::string> env_;
+};
+
+}  // namespace netcfg_testing

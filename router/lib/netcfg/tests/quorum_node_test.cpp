@@ -1,0 +1,159 @@
+// Router selection and quorum between the engines of test nodes, as the
+// operator log of each node shows them: the frontend finds its router, the
+// routers and backends become quorate, a router that is cut off loses its
+// quorum and its frontend, and a backend that reaches too few nodes is in a
+// minority.
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/netcfg/tests/engines.h"
+#include "router/testing/nodes.h"
+
+namespace {
+
+using netcfg_testing::Count;
+using netcfg_testing::Engines;
+using router_testing::TestNodes;
+using router_testing::WaitUntil;
+
+// Short link-watch times, so that a node that is cut off is noticed within
+// seconds.
+const char kWatch[] = "SET NODE /INACTIVITY_TIMER=3\\n";
+
+class QuorumNodes : public ::testing::Test {
+ protected:
+  void Begin(const std::vector<std::string>& hosts, const std::string& create) {
+    nodes_ = std::make_unique<TestNodes>(hosts);
+    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      char n = static_cast<char>('a' + i);
+      std::string out = engines_->Start(n, kWatch + create);
+      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << hosts[i] << ": " << out;
+    }
+  }
+  void TearDown() override {
+    engines_.reset();
+    nodes_.reset();
+  }
+  bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 90) {
+    return engines_->LogHas(node, text, times, seconds);
+  }
+  std::string Log(char node) { return engines_->LogText(node); }
+  size_t Times(char node, const std::string& text) { return Count(Log(node), text); }
+
+  std::unique_ptr<TestNodes> nodes_;
+  std::unique_ptr<Engines> engines_;
+};
+
+// FE1 .1, TR1 .2, TR2 .3, BE1 .4: both routers elect BE1 as their quorum
+// master, BE1 elects TR1 (the lower router).
+TEST_F(QuorumNodes, FrontendFollowsTheQuorateRouterWhenTheFirstIsCutOff) {
+  Begin({"FE1", "TR1", "TR2", "BE1"}, "CREATE FACILITY F4 /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1");
+  if (HasFatalFailure() || IsSkipped()) return;
+  const char* tr_quorate = "Router is quorate in facility F4";
+  const char* be_quorate = "Backend is quorate in facility F4";
+  ASSERT_TRUE(LogHas('b', tr_quorate)) << Log('b');
+  ASSERT_TRUE(LogHas('c', tr_quorate)) << Log('c');
+  ASSERT_TRUE(LogHas('d', be_quorate)) << Log('d');
+  // The frontend takes the first router of its order, TR1.
+  ASSERT_TRUE(LogHas('a', "node TR1 now a router for facility F4")) << Log('a');
+  EXPECT_TRUE(LogHas('b', "facility F4 started on node FE1 as Frontend")) << Log('b');
+
+  // TR1 cut off: it loses BE1, its master, and after its uncertainty
+  // (three ticks of the quorum timer) its quorum. BE1 goes on with TR2 as
+  // its master: reaching one of two routers, with its master reaching the
+  // one backend, it counts 2 of 3 configured nodes, a majority, and stays
+  // quorate; TR2 keeps its master BE1 and stays quorate.
+  ASSERT_TRUE(nodes_->SetLinks('b', false));
+  EXPECT_TRUE(LogHas('a', "current router lost for facility F4")) << Log('a');
+  EXPECT_TRUE(LogHas('a', "node TR2 now a router for facility F4")) << Log('a');
+  EXPECT_TRUE(LogHas('b', "router has no quorum in facility F4")) << Log('b');
+  EXPECT_TRUE(LogHas('d', "facility F4 lost Router node TR1")) << Log('d');
+  EXPECT_EQ(Times('c', "router has no quorum in facility F4"), 0u) << Log('c');
+  EXPECT_EQ(Times('d', "backend has no quorum in facility F4"), 0u) << Log('d');
+
+  // Healed: TR1 links to BE1 again and is quorate again; TR2 hears of it
+  // through BE1 and tells the frontend, which prefers TR1 and returns.
+  ASSERT_TRUE(nodes_->SetLinks('b', true));
+  EXPECT_TRUE(LogHas('b', tr_quorate, 2, 120)) << Log('b');
+  EXPECT_TRUE(LogHas('a', "node TR1 now a router for facility F4", 2)) << Log('a');
+  EXPECT_TRUE(LogHas('d', "facility F4 started on node TR1 as Router", 2)) << Log('d');
+  EXPECT_EQ(Times('c', "router has no quorum in facility F4"), 0u) << Log('c');
+  EXPECT_EQ(Times('d', "backend has no quorum in facility F4"), 0u) << Log('d');
+}
+
+// A second backend BE2 (.5). TR1 is cut off and TR2 and BE1 cannot reach
+// each other: BE2 reaches TR2 alone, and TR2 (its master) reaches BE2
+// alone, 2 nodes of the 4 configured. With a quorum threshold of 3 that is
+// a minority; with 2 it is not. BE1 reaches no router at all. Last, TRIM
+// FACILITY takes BE2's role away on TR2.
+TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
+  Begin({"FE1", "TR1", "TR2", "BE1", "BE2"},
+        "CREATE FACILITY F5 /ROUTER=(TR1,TR2) /BACKEND=(BE1,BE2) /FRONTEND=FE1");
+  if (HasFatalFailure() || IsSkipped()) return;
+  const char* be_quorate = "Backend is quorate in facility F5";
+  const char* be_lost = "backend has no quorum in facility F5";
+  ASSERT_TRUE(LogHas('d', be_quorate)) << Log('d');
+  ASSERT_TRUE(LogHas('e', be_quorate)) << Log('e');
+  ASSERT_TRUE(LogHas('b', "Router is quorate in facility F5")) << Log('b');
+  ASSERT_TRUE(LogHas('c', "Router is quorate in facility F5")) << Log('c');
+  std::string set = engines_->Qbx('e', "SET FACILITY F5 /QUORUM_THRESHOLD=3");
+  ASSERT_NE(set.find("quorum threshold set to 3 (from 0) for facility F5"), std::string::npos) << set;
+  // Everything reachable: the threshold changes nothing.
+  EXPECT_EQ(Times('e', be_lost), 0u) << Log('e');
+
+  ASSERT_TRUE(nodes_->SetLinks('b', false));
+  ASSERT_TRUE(nodes_->Cut('c', 'd', true));
+  EXPECT_TRUE(LogHas('d', be_lost)) << Log('d');
+  EXPECT_TRUE(LogHas('e', be_lost)) << Log('e');
+  // TR2 keeps BE2 as its master and stays quorate.
+  EXPECT_TRUE(LogHas('e', "facility F5 lost Router node TR1")) << Log('e');
+  EXPECT_EQ(Times('c', "router has no quorum in facility F5"), 0u) << Log('c');
+
+  set = engines_->Qbx('e', "SET FACILITY F5 /QUORUM_THRESHOLD=2");
+  ASSERT_NE(set.find("quorum threshold set to 2 (from 3) for facility F5"), std::string::npos) << set;
+  EXPECT_TRUE(LogHas('e', be_quorate, 2)) << Log('e');
+  EXPECT_EQ(Times('d', be_quorate), 1u) << Log('d');
+
+  // TR2 no longer has BE2 as a backend: the link that only F5 needed ends.
+  std::string trim = engines_->Qbx('c', "TRIM FACILITY F5 /BACKEND=BE2");
+  EXPECT_NE(trim.find("facility F5 trimmed"), std::string::npos) << trim;
+  EXPECT_TRUE(LogHas('c', "Facility F5 modified, BE2 no longer a backend")) << Log('c');
+  EXPECT_TRUE(LogHas('e', "facility F5 lost Router node TR2")) << Log('e');
+  EXPECT_TRUE(LogHas('e', "node TR2 unreachable")) << Log('e');
+}
+
+// DELETE FACILITY on a router: the facility stops there, its partners hear
+// of it, and the links that no other facility needs close.
+TEST_F(QuorumNodes, DeletedFacilityEndsItsLinks) {
+  Begin({"FE1", "TR1", "BE1"},
+        "CREATE FACILITY G1 /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1\\n"
+        "CREATE FACILITY G2 /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1");
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(LogHas('a', "node TR1 now a router for facility G1")) << Log('a');
+  ASSERT_TRUE(LogHas('a', "node TR1 now a router for facility G2")) << Log('a');
+  // G1 goes on TR1: its partners lose it, G2 keeps the links.
+  std::string out = engines_->Qbx('b', "DELETE FACILITY G1");
+  EXPECT_NE(out.find("facility G1 deleted"), std::string::npos) << out;
+  EXPECT_TRUE(LogHas('a', "current router lost for facility G1")) << Log('a');
+  EXPECT_TRUE(LogHas('c', "facility G1 lost Router node TR1")) << Log('c');
+  out = engines_->Qbx('b', "DELETE FACILITY G1");
+  EXPECT_NE(out.find("no facility matched G1"), std::string::npos) << out;
+  EXPECT_EQ(Times('a', "current router lost for facility G2"), 0u) << Log('a');
+  for (char n : {'a', 'c'}) EXPECT_EQ(Times(n, "node TR1 unreachable"), 0u) << Log(n);
+  // G2 goes too: no facility needs the links any more, they close.
+  out = engines_->Qbx('b', "DELETE FACILITY G2");
+  EXPECT_NE(out.find("facility G2 deleted"), std::string::npos) << out;
+  EXPECT_TRUE(LogHas('a', "current router lost for facility G2")) << Log('a');
+  EXPECT_TRUE(LogHas('c', "facility G2 lost Router node TR1")) << Log('c');
+  for (char n : {'a', 'c'}) EXPECT_TRUE(LogHas(n, "node TR1 unreachable")) << Log(n);
+}
+
+}  // namespace

@@ -1,0 +1,601 @@
+// Quorum records and facility quorum in one process: the query messages as
+// they travel, the evaluation of a record against its master's view, the
+// quorum master's election and publication, the facility masters, the
+// master's frontend figures, and a frontend leaving a router that lost its
+// quorum.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/quo.h"
+#include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/netcfg/wire_bytes.h"
+
+namespace {
+
+// This process is 10.1.2.3; the other nodes sort after it by address.
+using netcfg_testing::Own;
+const char* kR1 = "10.1.2.4";
+const char* kR2 = "10.1.2.5";
+const char* kB2 = "10.1.2.6";
+
+std::vector<std::pair<int, std::string>> g_seen;
+
+qbx_status_t Seen(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
+  auto* cbd = static_cast<ncf_cbd_t*>(msgptr);
+  std::string who = msglen >= static_cast<int32_t>(sizeof(ncf_cbd_t)) && cbd->p_ndb ? cbd->p_ndb->ndb_name : "-";
+  g_seen.emplace_back(evtcod, who);
+  return QBX_STS_OK;
+}
+
+class Quorum : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    netcfg_testing::StartEngineProcess();
+    for (int e : {12, 13, 14, 18, 19, 20, 21, 25, 26, 27, 28}) evt_listen(env_sbs_ncf, e, Seen);
+  }
+  void SetUp() override {
+    evt_dispatch();
+    g_seen.clear();
+  }
+  void TearDown() override {
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+
+  // A started facility in which this node holds `own_roles`; the other
+  // nodes are added by name with their role masks.
+  ncf_fdb_t* Facility(const char* name, uint32_t own_roles, std::vector<std::pair<const char*, uint32_t>> others) {
+    ncf_fdb_t* f = ncf_add_facility(name, Own(), own_roles, 0, 0);
+    ncf_add_node_to_facility(f, Own(), nullptr, own_roles);
+    for (auto& [node, roles] : others) {
+      knl_net_full_id_t id;
+      EXPECT_EQ(ncf_AliasedNameToId(node, &id), QBX_STS_OK);
+      ncf_add_node_to_facility(f, node, &id, roles);
+    }
+    f->fdb_status |= FDB_ST_STARTED;
+    return f;
+  }
+  static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
+  static ncf_fac_t* Block(ncf_fdb_t* f, const char* name) { return ncf_find_facb(Node(name), f); }
+  static quo_node_info_t Info(const char* name, uint32_t status) {
+    quo_node_info_t i;
+    if (std::strcmp(name, Own()) == 0)
+      knl_net_get_my_full_id(&i.node_id);
+    else
+      ncf_AliasedNameToId(name, &i.node_id);
+    i.node_status = status;
+    return i;
+  }
+  // A query as a peer sends it.
+  static std::vector<uint8_t> Query(uint32_t code, quo_role_counts_t colleagues, uint32_t state,
+                                    const std::vector<quo_node_info_t>& infos) {
+    quo_qry_hdr_t h;
+    h.qry_code = code;
+    h.colleagues = colleagues;
+    h.partners.nr_configured = static_cast<uint32_t>(infos.size());
+    for (const quo_node_info_t& i : infos) {
+      if (i.node_status) ++h.partners.nr_reachable;
+      if (i.node_status == quo_nss_quorate) ++h.partners.nr_quorate;
+    }
+    h.sender_quorum_state = state;
+    std::vector<uint8_t> out(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * infos.size());
+    EXPECT_EQ(quo_put_query(h, infos.data(), out.data(), out.size()), out.size());
+    return out;
+  }
+  static void Deliver(const char* from, ncf_fdb_t* f, std::vector<uint8_t> msg) {
+    EXPECT_EQ(quo_cb_qrm2quo_query_handler(nullptr, msg.data(), static_cast<uint32_t>(msg.size()), Node(from), f, 0),
+              QBX_STS_OK);
+  }
+};
+
+TEST_F(Quorum, QueryMessagesAreReadOnlyWhenTheyAddUp) {
+  std::vector<quo_node_info_t> three = {Info(kR1, 2), Info(kR2, 1), Info(kB2, 0)};
+  std::vector<uint8_t> msg = Query(qcd_be_view_of_trs_to_tr0beqm, {1, 2, 3}, 0x00010004u, three);
+  EXPECT_EQ(msg.size(), 308u);
+  quo_qry_hdr_t h;
+  std::vector<quo_node_info_t> infos;
+  ASSERT_EQ(quo_get_query(msg.data(), static_cast<uint32_t>(msg.size()), &h, &infos), QBX_STS_OK);
+  EXPECT_EQ(h.qry_code, qcd_be_view_of_trs_to_tr0beqm);
+  EXPECT_EQ(h.colleagues, (quo_role_counts_t{1, 2, 3}));
+  EXPECT_EQ(h.partners, (quo_role_counts_t{1, 2, 3}));
+  EXPECT_EQ(h.sender_quorum_state, quo_quorate);  // only the low 16 bits count
+  ASSERT_EQ(infos.size(), 3u);
+  EXPECT_EQ(knl_net_compare_ids(&infos[1].node_id, &three[1].node_id), 0);
+  EXPECT_EQ(infos[1].node_status, 1u);
+
+  // Lengths and counts that do not add up, an unknown code.
+  auto with = [&](size_t at, uint32_t v) {
+    std::vector<uint8_t> m = msg;
+    ncf_wire::Put32(m.data() + at, v);
+    return m;
+  };
+  struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t len;
+  } bad[] = {
+      {"short header", msg, 31},
+      {"one byte short", msg, 307},
+      {"one byte long", msg, 309},
+      {"count too large for the bytes", with(24, 4), 308},
+      {"count beyond a query", with(24, 579), 308},
+      {"count that would wrap", with(24, 0xFFFFFFFFu), 308},
+      {"unknown code", with(0, 4), 308},
+  };
+  for (auto& c : bad) {
+    std::vector<uint8_t> b = c.bytes;
+    b.resize(std::max<size_t>(b.size(), c.len));
+    EXPECT_EQ(quo_get_query(b.data(), c.len, &h, &infos), QBX_STS_PROTOCOL) << c.what;
+    EXPECT_TRUE(infos.empty()) << c.what;
+  }
+  // More than a query holds is never written.
+  quo_qry_hdr_t big;
+  big.partners.nr_configured = QUO_MAX_NODEINFO + 1;
+  std::vector<quo_node_info_t> many(QUO_MAX_NODEINFO + 1);
+  std::vector<uint8_t> room(QUO_QRY_HDR_LEN + QUO_NODE_INFO_LEN * many.size());
+  EXPECT_EQ(quo_put_query(big, many.data(), room.data(), room.size()), 0u);
+}
+
+// The state of a record against its master's view, as a table: which
+// partners this node reaches, what the master published, the threshold.
+TEST_F(Quorum, EvaluationOfABackendRecord) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> reach;
+    std::vector<quo_node_info_t> master_view;  // empty: no master view
+    quo_role_counts_t best_colleagues;
+    uint32_t threshold;
+    uint32_t old_state;
+    uint32_t want;
+  };
+  std::vector<Case> cases = {
+      {"reaches every router", {kR1, kR2}, {Info(kR1, 2), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_quorate},
+      {"tie won: its lowest router is reachable", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 0, 0, quo_quorate},
+      {"tie lost: only the higher router", {kR2}, {Info(kR1, 0), Info(kR2, 2)}, {1, 1, 2}, 0, 0, quo_minority},
+      {"threshold 3 puts one router in a minority", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 3, 0,
+       quo_minority},
+      {"threshold 2 does not", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {1, 1, 2}, 2, 0, quo_quorate},
+      {"a majority of the configured nodes", {kR1}, {Info(kR1, 2), Info(kR2, 0)}, {2, 2, 2}, 0, 0, quo_quorate},
+      {"master names a node not configured here", {kR1, kR2}, {Info(kR1, 2), Info("10.1.2.99", 1)}, {1, 1, 2}, 0, 0,
+       quo_bad_config},
+      {"no master view, no master", {}, {}, {}, 0, quo_quorate, quo_bad_config},
+      {"no master view, master known, was quorate", {kR1}, {}, {}, 0, quo_quorate, quo_uncertain},
+      {"no master view, master known, was in a minority", {kR1}, {}, {}, 0, quo_minority, quo_minority},
+  };
+  for (const Case& c : cases) {
+    ncf_fdb_t* f = Facility("QB", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+    ASSERT_NE(q, nullptr);
+    for (const char* r : c.reach) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+    if (!c.reach.empty()) q->my_partner_qm = Node(c.reach.front())->ndb_sequence;
+    if (!c.master_view.empty()) q->mop = new quo_mop_t{q->my_partner_qm, c.master_view};
+    q->best_colleagues = c.best_colleagues;
+    q->quorum_state = c.old_state;
+    f->fdb_iqt_cnt = c.threshold;
+    EXPECT_EQ(quo_evaluate_my_view(q), c.want) << c.what;
+    EXPECT_EQ(f->fdb_cn_quo_be_state, c.want) << c.what;
+    ncf_reset_databases();
+  }
+}
+
+TEST_F(Quorum, EvaluationOfARouterRecord) {
+  struct Case {
+    const char* what;
+    bool reach_b1, reach_b2;  // B2 is the master when reached
+    bool master_view;
+    uint32_t seconds_uncertain;
+    uint32_t old_state;
+    uint32_t want;
+  };
+  Case cases[] = {
+      {"reaches what the master sees", true, true, true, 0, quo_quorate, quo_quorate},
+      {"a backend the master sees is out of reach", false, true, true, 0, quo_quorate, quo_uncertain},
+      {"... still after 30 seconds", false, true, true, 30, quo_uncertain, quo_bad_view},
+      {"no master view, no master, was quorate", false, false, false, 0, quo_quorate, quo_uncertain},
+      {"no master view, no master, was uncertain", false, false, false, 20, quo_uncertain, quo_bad_config},
+  };
+  const char* kB1 = "10.1.2.7";
+  for (const Case& c : cases) {
+    ncf_fdb_t* f = Facility("QR", 2, {{kB1, 4}, {kB2, 4}, {kR2, 2}});
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = quo_find_qri(f, quo_role_router);
+    ASSERT_NE(q, nullptr);
+    if (c.reach_b1) Block(f, kB1)->fac_event_bits |= EV_RTR_BE_GAIN;
+    if (c.reach_b2) {
+      Block(f, kB2)->fac_event_bits |= EV_RTR_BE_GAIN;
+      q->my_partner_qm = Node(kB2)->ndb_sequence;
+    }
+    if (c.master_view) q->mop = new quo_mop_t{q->my_partner_qm, {Info(kB1, 2), Info(kB2, 2)}};
+    q->tr_seconds_since_quorate = c.seconds_uncertain;
+    q->quorum_state = c.old_state;
+    EXPECT_EQ(quo_evaluate_my_view(q), c.want) << c.what;
+    EXPECT_EQ(f->fdb_cn_quo_tr_state, c.want) << c.what;
+    ncf_reset_databases();
+  }
+}
+
+// This backend is the lowest of its role: both routers elect it. It
+// publishes once it holds the reports of every router it reaches, and stops
+// being master when a router names another.
+TEST_F(Quorum, MasterPublishesWhenEveryReachablePartnerReported) {
+  ncf_fdb_t* f = Facility("QM", 4, {{kR1, 2}, {kR2, 2}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = quo_find_qri(f, quo_role_backend);
+  for (const char* r : {kR1, kR2}) Block(f, r)->fac_event_bits |= EV_BE_RTR_GAIN;
+  auto report = [&](uint32_t state, const char* elected) {
+    std::vector<quo_node_info_t> v = {Info(elected, 1), Info(std::strcmp(elected, Own()) ? Own() : kB2, 1)};
+    return Query(qcd_tr_view_of_bes_to_be0trqm, {0, 2, 2}, state, v);
+  };
+  Deliver(kR1, f, report(0, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 0u);  // R2 has not reported yet
+  EXPECT_EQ(q->quorum_master, 0u);
+  Deliver(kR2, f, report(0, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
+  EXPECT_EQ(q->quorum_master, 1u);
+  EXPECT_TRUE(f->fdb_status & FDB_ST_QM_BE);
+  // The same report again changes nothing: no new publication.
+  Deliver(kR2, f, report(0, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 1u);
+  // A report from a node that is no router of the facility is dropped.
+  Deliver(kB2, f, report(4, Own()));
+  EXPECT_EQ(q->pvws.size(), 2u);
+  // A router's quorate-ness changed: a new publication.
+  Deliver(kR1, f, report(quo_quorate, Own()));
+  EXPECT_EQ(f->fdb_cn_quo_tr_mdps, 2u);
+  // R1 now elects another backend: this one forgets it and is no master.
+  Deliver(kR1, f, report(quo_quorate, kB2));
+  EXPECT_EQ(q->quorum_master, 0u);
+  EXPECT_FALSE(f->fdb_status & FDB_ST_QM_BE);
+  EXPECT_EQ(q->pvws.size(), 1u);
+  evt_dispatch();
+  std::vector<std::pair<int, std::string>> want = {{20, Own()}, {21, Own()}};
+  EXPECT_EQ(g_seen, want);
+}
+
+// A publication of the own master enables the links of the quorate
+// partners; the record's state follows, and the network configuration
+// hears of the gain.
+TEST_F(Quorum, PublicationOfTheMasterMakesTheRecordQuorate) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QP", 2, {{kB1, 4}, {kB2, 4}});
+  quo_hdl_fac_gain(f);
+  quo_qri_t* q = quo_find_qri(f, quo_role_router);
+  for (const char* b : {kB1, kB2}) Block(f, b)->fac_event_bits |= EV_RTR_BE_GAIN;
+  quo_send_my_view_to_master_partner(q);
+  EXPECT_EQ(q->my_partner_qm, Node(kB2)->ndb_sequence);  // 10.1.2.6 sorts before 10.1.2.7
+  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 1u);
+  // A publication from a backend that is not its master is ignored.
+  std::vector<uint8_t> pub = Query(qcd_publish_view_of_bes_to_tr, {1, 1, 1}, quo_quorate,
+                                   {Info(kB1, 2), Info(kB2, 2)});
+  Deliver(kB1, f, pub);
+  EXPECT_EQ(q->quorum_state, quo_bad_config);
+  Deliver(kB2, f, pub);
+  EXPECT_EQ(q->quorum_state, quo_quorate);
+  EXPECT_TRUE(f->fdb_state & FDB_SA_TR_QRT);
+  EXPECT_TRUE(Block(f, kB1)->fac_be & ROL_QUORUM);
+  EXPECT_TRUE(Block(f, kB2)->fac_be & ROL_QUORUM);
+  EXPECT_EQ(f->fdb_cn_quo_tr_dmrs, 2u);  // the gain goes to the master
+  // The master's link goes: uncertain, then bad_config at the third tick.
+  Block(f, kB2)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+  Block(f, kB1)->fac_event_bits &= ~EV_RTR_BE_GAIN;
+  quo_handle_link_loss(Node(kB2), f, quo_role_backend);
+  EXPECT_EQ(q->quorum_state, quo_uncertain);
+  EXPECT_EQ(f->fdb_cn_quo_tr_negos, 0u);
+  quo_clarify_tr_uncertainty(f);
+  quo_clarify_tr_uncertainty(f);
+  EXPECT_EQ(q->quorum_state, quo_uncertain);
+  quo_clarify_tr_uncertainty(f);
+  EXPECT_EQ(q->quorum_state, quo_bad_config);
+  EXPECT_EQ(f->fdb_cn_quo_tr_negos, 1u);
+  EXPECT_EQ(f->fdb_cn_quo_cfg_rejects, 1u);
+  EXPECT_FALSE(f->fdb_state & FDB_SA_TR_QRT);
+  EXPECT_FALSE(Block(f, kB1)->fac_be & ROL_QUORUM);
+  evt_dispatch();
+  ASSERT_FALSE(g_seen.empty());
+  EXPECT_EQ(g_seen.front().first, 12);  // a master backend
+  EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), std::make_pair(25, std::string(Own()))), g_seen.end());
+  EXPECT_EQ(g_seen.back(), std::make_pair(26, std::string(Own())));
+}
+
+TEST_F(Quorum, MasterBackendIsTheFirstQuorateBackendInBlockOrder) {
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QF", 2, {{kB1, 4}, {kB2, 4}});
+  std::vector<ncf_fac_t*> order;
+  for (ncf_fac_t* fac = f->fdb_nlink; fac; fac = fac->fac_nlink)
+    if (fac->fac_be & ROL_CFG) order.push_back(fac);
+  ASSERT_EQ(order.size(), 2u);
+  ncf_ndb_t* first = order[0]->fac_ndb;
+  ncf_ndb_t* second = order[1]->fac_ndb;
+  ncf_enable_backend_link(f, second);
+  EXPECT_EQ(f->fdb_qmbe, order[1]);
+  ncf_enable_backend_link(f, second);  // already quorate: nothing
+  ncf_enable_backend_link(f, first);
+  EXPECT_EQ(f->fdb_qmbe, order[0]);
+  EXPECT_FALSE(order[1]->fac_be & ROL_QMASTER);
+  ncf_disable_backend_link(f, first);
+  EXPECT_EQ(f->fdb_qmbe, order[1]);
+  ncf_disable_backend_link(f, second);
+  EXPECT_EQ(f->fdb_qmbe, nullptr);
+  evt_dispatch();
+  std::vector<std::pair<int, std::string>> want = {{12, second->ndb_name}, {12, first->ndb_name},
+                                                   {19, first->ndb_name}, {12, second->ndb_name},
+                                                   {19, second->ndb_name}};
+  EXPECT_EQ(g_seen, want);
+  // Not started: disabling changes nothing.
+  ncf_enable_backend_link(f, first);
+  f->fdb_status &= ~FDB_ST_STARTED;
+  ncf_disable_backend_link(f, first);
+  EXPECT_TRUE(order[0]->fac_be & ROL_QUORUM);
+}
+
+// The facility master's figures take only what adds up: a load answer of 4
+// bytes from a router of the facility, reports of the facility's routers.
+TEST_F(Quorum, MasterFiguresIgnoreWhatDoesNotAddUp) {
+  const char* kR3 = "10.1.2.8";
+  ncf_fdb_t* f = Facility("QL", 4, {{kR1, 2}, {kR2, 2}, {kR3, 2}, {kB2, 4}});
+  f->fdb_state |= FDB_SA_BE_QRT;
+  f->fdb_status |= FDB_ST_QM_BE;
+  for (const char* r : {kR1, kR2, kR3}) ncf_enable_router_link(f, Node(r));
+  EXPECT_EQ(f->fdb_trtot, 3u);
+  uint8_t seven[4];
+  ncf_wire::PutNet32(seven, 7);
+  ncf_load_update_response(f, Node(kR1), QRM_STS_NORMAL, seven, 3, 1);  // not 4 bytes
+  EXPECT_EQ(Block(f, kR1)->fac_fecnt, 0u);
+  EXPECT_EQ(f->fdb_fetot, 0u);
+  Facility("QO", 4, {{"10.1.2.50", 2}});
+  ncf_load_update_response(f, Node("10.1.2.50"), QRM_STS_NORMAL, seven, 4, 0);  // no block in QL
+  EXPECT_EQ(f->fdb_fetot, 0u);
+  ncf_load_update_response(f, Node(kR1), QRM_STS_NORMAL, seven, 4, 0);
+  EXPECT_EQ(Block(f, kR1)->fac_fecnt, 7u);
+  EXPECT_EQ(f->fdb_fetot, 7u);
+  // 7 frontends on 3 quorate routers: a credit of 3 each.
+  EXPECT_EQ(f->fdb_curcdt, 3u);
+  for (const char* r : {kR1, kR2, kR3}) EXPECT_EQ(Block(f, r)->fac_fecdt, 3u) << r;
+  // Count reports: cut short, or from a node that is no router here.
+  uint8_t add[NCF_COUNT_MSG_LEN] = {NCF_HDR_TYP, NCF_K_FE_ADD};
+  ncf_wire::Put32(add + 4, 1);
+  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, 7, Node(kR2), f), NCF_W_BADPARAM);
+  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, sizeof add, Node(kB2), f), QBX_STS_OK);
+  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, sizeof add, Node("10.1.2.50"), f), QBX_STS_OK);
+  EXPECT_EQ(f->fdb_fetot, 7u);
+  EXPECT_EQ(ncf_hdl_load_message(nullptr, add, sizeof add, Node(kR2), f), QBX_STS_OK);
+  EXPECT_EQ(f->fdb_fetot, 8u);
+  EXPECT_EQ(Block(f, kR2)->fac_fecnt, 1u);
+  // The last quorate router goes: the proposed credit is 1.
+  for (const char* r : {kR1, kR2, kR3}) ncf_disable_router_link(f, Node(r));
+  EXPECT_EQ(f->fdb_trtot, 0u);
+  EXPECT_EQ(f->fdb_curcdt, 1u);
+}
+
+// A router that lost quorum sends its frontends away; the frontend gives up
+// its own frontend-to-router reason, so its link to that router no longer
+// holds it there, and it looks for a router again.
+TEST_F(Quorum, FrontendLeavesARouterThatLostQuorum) {
+  ncf_fdb_t* f = Facility("QFE", 1, {{kR1, 2}, {kR2, 2}});
+  ncf_fdb_t* g = Facility("QOTHER", 1, {{kR1, 2}});
+  ncf_ndb_t* r1 = Node(kR1);
+  ncf_fac_t* fac = Block(f, kR1);
+  // The link to R1 serves both facilities.
+  ncf_incr_reasons(ncf_ev_fe_rtr_gain, r1, fac);
+  ncf_incr_reasons(ncf_ev_fe_rtr_gain, r1, Block(g, kR1));
+  fac->fac_rfn = 5;
+  fac->fac_tr |= ROL_CUR;
+  fac->fac_event_bits |= EV_FE_RTR_GAIN;
+  f->fdb_trsrch = ncf_current;
+  EXPECT_EQ(ncf_hdl_tr_quorum_loss_msg(r1, f), NCF_S_NORMAL);
+  EXPECT_EQ(fac->fac_reasons & FAC_FETRLNK, 0u);
+  EXPECT_EQ(r1->ndb_reasons, 1u);  // held by the other facility only
+  EXPECT_EQ(f->fdb_cn_ncf_fe_quo_loss, 1u);
+  EXPECT_EQ(fac->fac_rfn, 0u);
+  evt_dispatch();
+  std::vector<std::pair<int, std::string>> want = {{13, kR1}};
+  EXPECT_EQ(g_seen, want);
+  // While asking another router the search only notes the resignation.
+  ncf_incr_reasons(ncf_ev_fe_rtr_gain, r1, fac);
+  f->fdb_trsrch = ncf_asking;
+  ncf_hdl_tr_quorum_loss_msg(r1, f);
+  EXPECT_EQ(f->fdb_trsrch, static_cast<uint32_t>(ncf_abort));
+}
+
+TEST_F(Quorum, RouterListOfAFrontendIsReadOnlyWhenItAddsUp) {
+  ncf_fdb_t* f = Facility("QT", 2, {{"10.1.2.9", 1}, {kR2, 2}});
+  ncf_ndb_t* fe = Node("10.1.2.9");
+  std::vector<uint8_t> msg(NCF_TRLST_HDR_LEN + 3 * NCF_TRLST_ID_LEN);
+  msg[0] = NCF_HDR_TYP;
+  msg[1] = NCF_K_TR_LIST;
+  ncf_wire::Put32(msg.data() + 4, 3);
+  EXPECT_EQ(msg.size(), 248u);
+  EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 248), QBX_STS_OK);
+  EXPECT_EQ(Block(f, "10.1.2.9")->fac_fecfg.size(), 3u);
+  EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 247), NCF_W_BADPARAM);
+  ncf_wire::Put32(msg.data() + 4, 0xFFFFFFFFu);
+  EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 248), NCF_W_BADPARAM);
+  EXPECT_EQ(ncfrtr_FEUpdateTRList(fe, f, msg.data(), 7), NCF_W_BADPARAM);
+  EXPECT_EQ(Block(f, "10.1.2.9")->fac_fecfg.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Which new router a frontend attached here prefers, by the order it sent.
+TEST_F(Quorum, FrontendsPreferNewRoutersByTheirOwnOrder) {
+  const char* kR1 = "10.1.2.4";
+  ncf_fdb_t* f = Facility("QN", 2, {{kR1, 2}, {"10.1.2.10", 1}, {"10.1.2.11", 1}, {"10.1.2.12", 1}});
+  ncf_fac_t* self = Block(f, Own());
+  knl_net_full_id_t r1 = *Node(kR1)->ndb_idp, me = *NCF_NDB_SELF->ndb_idp;
+  // An announcement of this router itself is ignored; one of R1 counts once.
+  ncf_add_quorate_router(f, &me);
+  EXPECT_TRUE(self->fac_newtr.empty());
+  ncf_add_quorate_router(f, &r1);
+  ncf_add_quorate_router(f, &r1);
+  EXPECT_EQ(self->fac_newtr.size(), 1u);
+  EXPECT_EQ(f->fdb_newtr_count, 1u);
+  EXPECT_EQ(f->fdb_cn_rfb_trs_qryin, 3u);
+  Block(f, "10.1.2.10")->fac_fecfg = {r1, me};
+  Block(f, "10.1.2.11")->fac_fecfg = {me, r1};
+  const knl_net_full_id_t* p = ncfrtr__FEPreferredTR(f, Block(f, "10.1.2.10"), self);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(knl_net_compare_ids(p, &r1), 0);
+  EXPECT_EQ(ncfrtr__FEPreferredTR(f, Block(f, "10.1.2.11"), self), nullptr);
+  // A frontend that sent no order: the first new router.
+  p = ncfrtr__FEPreferredTR(f, Block(f, "10.1.2.12"), self);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(knl_net_compare_ids(p, &r1), 0);
+}
+
+// A router removes a backend: the link reason of that backend goes with
+// it, and a node left without a role is forgotten.
+TEST_F(Quorum, RemovedRoleGivesUpItsLinkReason) {
+  static bool started = false;
+  if (!started) {
+    ncf_del_startup();
+    started = true;
+  }
+  const char* kB1 = "10.1.2.7";
+  ncf_fdb_t* f = Facility("QD", 2, {{kB1, 4}, {kB2, 4}});
+  ncf_fdb_t* g = Facility("QE", 2, {{kB2, 4}});
+  for (auto [fdb, node] : {std::pair{f, kB1}, {f, kB2}, {g, kB2}}) {
+    ncf_fac_t* fac = Block(fdb, node);
+    ncf_incr_reasons(ncf_ev_rtr_be_gain, Node(node), fac);
+    fac->fac_event_bits |= EV_RTR_BE_GAIN;
+    fac->fac_rfn = 3;
+  }
+  ncf_enable_backend_link(f, Node(kB2));
+  ncf_delete_be(Node(kB2), f);
+  EXPECT_EQ(Block(f, kB2)->fac_reasons, 0u);
+  EXPECT_EQ(Node(kB2)->ndb_reasons, 1u);  // QE still needs the link
+  evt_dispatch();
+  // Forgotten in QD, kept in QE; the master backend went with it.
+  EXPECT_EQ(ncf_find_facb(Node(kB2), f), nullptr);
+  EXPECT_NE(ncf_find_facb(Node(kB2), g), nullptr);
+  EXPECT_EQ(f->fdb_qmbe, nullptr);
+  std::vector<std::pair<int, std::string>> want = {{12, kB2}};
+  EXPECT_EQ(g_seen, want);
+  // The router gives up its own role: every backend link reason of QD goes.
+  ncf_delete_tr(NCF_NDB_SELF, f);
+  EXPECT_EQ(Block(f, kB1)->fac_reasons, 0u);
+  EXPECT_FALSE(f->fdb_attr & FDB_AT_IS_RTR);
+  EXPECT_EQ(Node(kB2)->ndb_reasons, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Balance mode orders the routers by this node's own sort numbers: a
+// frontend whose current router is no longer its first leaves it, once.
+TEST_F(Quorum, BalanceModeMakesTheFrontendLeaveALaterRouter) {
+  const char* kR1 = "10.1.2.4";
+  ncf_fdb_t* f = Facility("QBAL", 1, {{kR1, 2}, {kR2, 2}});
+  Block(f, kR1)->fac_sort_id = 5;
+  Block(f, kR2)->fac_sort_id = 1;
+  ncf_fac_t* cur = Block(f, kR1);
+  ncf_ndb_t* r1 = Node(kR1);
+  ncf_incr_reasons(ncf_ev_fe_rtr_gain, r1, cur);
+  ncf_incr_reasons(ncf_ev_rtr_be_gain, r1, Block(f, kR1));  // the link serves more than the frontend
+  cur->fac_tr |= ROL_CUR;
+  cur->fac_event_bits |= EV_FE_RTR_GAIN;
+  f->fdb_trsrch = ncf_current;
+  uint32_t ctx = 0;
+  EXPECT_EQ(ncfrtr_GetNextTrFac(f, &ctx), Block(f, kR1));  // configuration order
+  ncf_SetFeBalanceMode(f, 0);
+  evt_dispatch();
+  EXPECT_TRUE(g_seen.empty());
+  ncf_SetFeBalanceMode(f, 1);
+  ctx = 0;
+  EXPECT_EQ(ncfrtr_GetNextTrFac(f, &ctx), Block(f, kR2));
+  EXPECT_EQ(cur->fac_reasons & FAC_FETRLNK, 0u);
+  evt_dispatch();
+  std::vector<std::pair<int, std::string>> want = {{13, kR1}};
+  EXPECT_EQ(g_seen, want);
+  // Already on: nothing more.
+  ncf_SetFeBalanceMode(f, 1);
+  evt_dispatch();
+  EXPECT_EQ(g_seen, want);
+}
+
+}  // namespace
+
+namespace {
+
+// Every tick of the quorum timer clarifies the uncertain router record of
+// every started facility: at the third tick without a master both lose
+// their quorum.
+TEST_F(Quorum, TimerTicksReachEveryFacility) {
+  quo_startup();
+  std::vector<ncf_fdb_t*> fs = {Facility("QX1", 2, {{kB2, 4}}), Facility("QX2", 2, {{kB2, 4}}),
+                                Facility("QX3", 2, {{kB2, 4}})};
+  for (ncf_fdb_t* f : fs) {
+    quo_hdl_fac_gain(f);
+    quo_qri_t* q = quo_find_qri(f, quo_role_router);
+    q->quorum_state = quo_uncertain;
+    f->fdb_state |= FDB_SA_TR_QRT;
+  }
+  for (int tick = 0; tick < 3; ++tick) {
+    evt_gen(env_sbs_quo, quo_ev_timer, nullptr, 0);
+    evt_dispatch();
+  }
+  for (ncf_fdb_t* f : fs) {
+    EXPECT_EQ(quo_get_router_quorum_state(f), quo_bad_config) << f->fdb_f_name;
+    EXPECT_EQ(f->fdb_cn_quo_tr_negos, 1u) << f->fdb_f_name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A router answers a frontend's facility update: only with router quorum,
+// only for a configured frontend, counting each frontend once, and in
+// balance mode only within its credit.
+TEST_F(Quorum, RouterAcceptsAFrontendOnlyWhenItMay) {
+  const char* kFe = "10.1.2.9";
+  ncf_fdb_t* f = Facility("QA", 2, {{kFe, 1}, {kB2, 4}});
+  auto request = [&](const char* from, uint8_t name_size, uint32_t attr) {
+    ncf_fpd_t fpd = {};
+    fpd.fpd_role = FDB_AT_IS_RTR;
+    fpd.fpd_status = FDB_AT_IS_FE;
+    fpd.fpd_n_siz = name_size;
+    std::snprintf(fpd.fpd_f_name, sizeof fpd.fpd_f_name, "%s", "QA");
+    fpd.fpd_f_id = 9;
+    fpd.fpd_attr = attr;
+    uint8_t msg[NCF_FPD_LEN];
+    ncf_put_fpd(&fpd, NCF_K_FAC_UPD, msg);
+    qrm_rsp_id_t rsp = {0, 9};
+    return ncf_hdl_dialogue(&rsp, msg, sizeof msg, Node(from), nullptr, 0);
+  };
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE), QBX_STS_TRNOQUO);
+  f->fdb_state |= FDB_SA_TR_QRT;
+  f->fdb_fecdt = 1;
+  EXPECT_EQ(request(kFe, 40, FDB_AT_IS_FE), QBX_STS_FACNOTDEC);  // a name size beyond its field
+  EXPECT_EQ(request(kB2, 2, FDB_AT_IS_FE), QBX_STS_ROLESMISMATCH);
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE), QBX_STS_OK);
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE), QBX_STS_OK);
+  EXPECT_EQ(f->fdb_fecnt, 1u);
+  EXPECT_TRUE(Block(f, kFe)->fac_fe & ROL_CUR);
+  EXPECT_EQ(Block(f, kFe)->fac_rfn, 9u);
+  // Both in balance mode and the credit used up: refused.
+  f->fdb_attr |= FDB_AT_FESHARE;
+  EXPECT_EQ(request(kFe, 2, FDB_AT_IS_FE | FDB_AT_FESHARE), QBX_STS_NOFECREDIT);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// SHOW commands of the qbx program in a test node: the engine's facilities
+// and links laid out by the display tables, and SHOW QBX, NODE, MODE and LOG.
+// Lines come back from the servers one by one; empty lines are not shown.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/tests/qbx_session.h"
+
+namespace {
+
+using namespace router_testing;
+
+std::string Sp(size_t n) { return std::string(n, ' '); }
+
+class ShowTest : public QbxCommandTest {
+ protected:
+  void TearDown() override {
+    if (nodes_.unavailable().empty()) Run("STOP QBX\\n");
+  }
+  std::string Run(const std::string& lines) {
+    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
+    return RunToEnd(nodes_, {"sh", "-c", script}, {"CSV_TIMEOUT=60", "QBX_LOG_BUFFER_DISABLE=1"});
+  }
+};
+
+TEST_F(ShowTest, StateOfTheRouterBeforeAndAfterItStarts) {
+  std::string out = Run("SHOW QBX\\nSHOW QBX /VERSION\\nSHOW MODE\\nSHOW LOG\\nSTART QBX\\nSHOW QBX\\n"
+                        "SHOW QBX /COUNTERS=ACP_WAKE*\\nSHOW NODE\\nSET MODE /UNSUPPORTED\\nSHOW MODE\\n"
+                        "SET LOG /FILES=ops\\nSHOW LOG\\nSHOW FACILITY /NOQUICHE\\nSET MODE /NOUNSUPPORTED\\n"
+                        "SHOW FACILITY /NOQUICHE\\nSHOW QBX /CLIENT /COUNTERS=ACP_WAKEUP*\\n"
+                        "SHOW QBX /ACP /COUNTERS=ACP_WAKEUP*\\n");
+  const char* expected[] = {
+      "%QBX-F-QBXNOTSTA, QBX not running\n",
+      "QBX version:    QBX V3.1D (167)\n%QBX-F-QBXNOTSTA, QBX not running\n",
+      "GROUP name is \"\"\n",
+      "%QBX-F-LOGNOTACT, logging not active\n",
+      "%QBX-S-QBXSTART, QBX started on node NODEA",
+      "\nQBX running on node NODEA\n",
+      // The node's counters whose names match, ending in column 50.
+      "QBX running on node NODEA\nCounters:-\n"
+      "acp_wakeups:                                     0\n"
+      "acp_wake_reqs:                                   0\n"
+      "acp_wakeup_flags:                                0\n",
+      "Node isolation on congestion disabled\n",
+      "UNSUPPORTED mode is enabled\nGROUP name is \"\"\n",
+      "Messages not being sent to operator console\nLog file[0]:    ops.log\n",
+      // In unsupported mode QUICHE may be negated; else it is refused.
+      "Facilities:\n",
+      "%QBX-F-CMDRESDEV, command reserved to QBX development\n",
+      // In the command program itself empty lines are shown; the engine can
+      // ask itself too.
+      "\nCounters:-\n\nacp_wakeups:                                     0\n"
+      "acp_wakeup_flags:                                0\n\n",
+      "Counters:-\nacp_wakeups:                                     0\n"
+      "acp_wakeup_flags:                                0\n",
+  };
+  ExpectInOrder(out, expected);
+}
+
+TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
+  std::string out = Run(
+      "START QBX\\nSHOW FACILITY\\n"
+      "CREATE FACILITY F1 /ALL_ROLES=NODEA\\n"
+      "CREATE FACILITY F2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+      "SHOW FACILITY\\nSHOW MARK1\\n"
+      "SHOW FACILITY f1 /CONFIGURATION /LINKS\\nSHOW MARK2\\n"
+      "SHOW FACILITY F2 /LINKS\\nSHOW MARK3\\n"
+      "SHOW LINK NODEA\\nSHOW LINK NODEA /FACILITIES\\nSHOW MARK4\\n"
+      "SHOW LINK NODEA /STATUS\\nSHOW MARK5\\n"
+      "SHOW FACILITY F* /COUNTERS=FDB_CN_NCF_FE_B*\\nSHOW LINK NOWHERE\\nSHOW MARK6\\n");
+  const std::string three = Sp(3);
+  const std::string brief_heading = "Facility" + Sp(28) + "Frontend" + Sp(4) + "Router" + Sp(6) + "Backend" + Sp(5) + "\n";
+  const std::string f1_links =
+      "Facility:" + Sp(25) + "F1\n" +
+      "Configuration:-\n" +
+      "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(13) + "yes\n" +
+      Sp(24) + three + "Router call-out:" + Sp(6) + "no" + three + "Backend call-out:" + Sp(5) + "no\n" +
+      Sp(24) + three + "Load balance:" + Sp(9) + "no" + three + "Quorum-check off:" + Sp(5) + "no\n" +
+      "Links:-\n" +
+      "Link to:" + Sp(23) + "NODEA\n" +
+      "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(13) + "yes\n" +
+      "Router -> Frontend:   no" + three + "Frontend -> Router:   no\n" +
+      Sp(24) + three + "Backend -> Router:    no" + three + "Router -> Backend:    no\n" +
+      Sp(24) + three + "Router quorate:" + Sp(7) + "no" + three + "Backend quorate:" + Sp(6) + "no\n" +
+      Sp(24) + three + "Router current:" + Sp(7) + "no" + three + "Backend coordinator:  no\n";
+  const std::string link_brief = "Links:\n" + std::string("To Node") + Sp(25) + "Address" + Sp(25) + "\n" + "NODEA" +
+                                 Sp(27) + "NODEA" + Sp(27) + "\n";
+  const std::string expected[] = {
+      // No facility yet: the title alone.
+      "Facilities:\n%QBX-S-FACCREATED, facility F1 created",
+      // The brief layout: one line per facility under the column headings.
+      "Facilities:\n" + brief_heading + "F1" + Sp(34) + "yes" + Sp(9) + "yes" + Sp(9) + "yes" + Sp(9) + "\n" + "F2" +
+          Sp(34) + "yes" + Sp(9) + "yes" + Sp(9) + "no" + Sp(10) + "\n",
+      "\\MARK1\\",
+      // The facility's name is matched without regard to case.
+      "Facilities:\n" + f1_links,
+      "\\MARK2\\",
+      // One group per link, in the order the facility's nodes were added.
+      "Facilities:\nFacility:" + Sp(25) + "F2\nLinks:-\nLink to:" + Sp(23) + "NODEA\n" + "Frontend:" + Sp(12) +
+          "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(14) + "no\n",
+      "Link to:" + Sp(23) + "NODEB\n" + "Frontend:" + Sp(13) + "no" + three + "Router:" + Sp(15) + "no" + three +
+          "Backend:" + Sp(13) + "yes\n",
+      "\\MARK3\\",
+      link_brief,
+      "Links:\nTo Node:" + Sp(23) + "NODEA" + Sp(5) + "Address:" + Sp(23) + "NODEA\n" + "Facilities:-\n" +
+          "In facility:" + Sp(22) + "F1\n" + "Frontend:" + Sp(12) + "yes",
+      "In facility:" + Sp(22) + "F2\n" + "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three +
+          "Backend:" + Sp(14) + "no\n",
+      "\\MARK4\\",
+      "Links:\nTo Node:" + Sp(23) + "NODEA" + Sp(5) + "Address:" + Sp(23) + "NODEA\n" + "Status:-\n" +
+          "Outgoing message sequence nr:      0" + Sp(5) + "Incoming message sequence nr:      0\n",
+      "Connection established:          yes\n",
+      "Link is in disabled state:        no" + Sp(5) + "Link may be suspect:              no\n",
+      "\\MARK5\\",
+      // Counters of each facility after its line.
+      "Facilities:\n" + brief_heading + "F1" + Sp(34) + "yes",
+      "Counters:-\nfdb_cn_ncf_fe_balance:                           0\n" + brief_heading + "F2" + Sp(34) + "yes",
+      "Counters:-\nfdb_cn_ncf_fe_balance:                           0\n",
+      "Links:\n%QBX-F-IVKEYW",
+      "\\MARK6\\",
+  };
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    size_t found = out.find(e, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order:\n" << e << "\n--- output:\n" << out;
+    if (found != std::string::npos) at = found + 1;
+  }
+}
+
+}  // namespace
