@@ -7,6 +7,7 @@
 #include "design/generator/reader/job_steps.h"
 #include "design/generator/stab/insert_handlers.h"
 #include "design/generator/stab/steps.h"
+#include "design/generator/tpserver/server_handlers.h"
 
 namespace generator::app {
 
@@ -36,6 +37,8 @@ struct Run {
     stab::AddSelectTableSteps(steps, ctx, design, master_table.old);
     forms::AddMasterTableHandlers(ctx, design, handlers);
     stab::AddSelectTableHandlers(ctx, design, handlers, {});
+    tpserver::AddServerSteps(steps, ctx, design);
+    tpserver::AddServerHandlers(ctx, design);
   }
 };
 

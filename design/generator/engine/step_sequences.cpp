@@ -331,6 +331,8 @@ SequenceSteps EngineSteps(GeneratorContext& ctx) {
   s.ScanTemplateDCLS = bind(&ScanTemplateDCLS);
   s.ScanTemplateSBFRM = bind(&ScanTemplateSBFRM);
   s.ScanTemplateSDCLS = bind(&ScanTemplateSDCLS);
+  s.ScanTemplateRSRV = bind(&ScanTemplateRSRV);
+  s.ScanTemplateWSRV = bind(&ScanTemplateWSRV);
   s.Edit = [c](const std::string& mode, const std::string& kind) { return ApplyEditEventsForKind(*c, mode, kind); };
   return s;
 }

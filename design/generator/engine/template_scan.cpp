@@ -133,6 +133,14 @@ class Scanner {
         mode_(std::move(mode)),
         template_path_(ctx.settings.TemplateFolder + template_name),
         copy_path_(ctx.settings.ClientSourceDir + copy_name) {}
+  // A server template in the template root and its working copy in the
+  // server source folder.
+  struct ServerFiles {};
+  Scanner(GeneratorContext& ctx, std::string mode, std::string template_name, std::string copy_name, ServerFiles)
+      : ctx_(ctx),
+        mode_(std::move(mode)),
+        template_path_(ctx.settings.TemplateRoot + template_name),
+        copy_path_(ctx.settings.ServerSourceDir + copy_name) {}
 
   std::string Run(std::vector<ScanTest>& tests) {
     if (!in_.Open(template_path_)) return "Can not open " + template_path_;
@@ -527,6 +535,46 @@ std::string ScanTemplateSDCLS(GeneratorContext& ctx, const std::string& mode) {
     tests.push_back(Procedure(start, "End Property", text, true, {}, start));
   return Scanner(ctx, mode, modal ? "STABFI_D.CLS" : "STABVB_D.CLS", modal ? "STFIDCLS.CLS" : "STABDCLS.CLS")
       .Run(tests);
+}
+
+// --- server templates ------------------------------------------------------------
+
+namespace {
+
+// A repeated block of a server template whose sub-blocks are emptied: the
+// block keeps its lines and the begin and end lines of each sub-block.
+ScanTest ServerBlock(const std::string& stem, std::string* text, const std::vector<std::string>& codes) {
+  std::vector<InnerRegion> subs;
+  for (const std::string& code : codes)
+    subs.push_back(Region("_Z" + stem + "_" + code + "..", "_..Z" + stem + "_" + code + "_"));
+  return RegionBlock("_Z" + stem + "*_", "_..Z" + stem + "%_", text, true, std::move(subs));
+}
+
+std::string ServerTemplateName(const GeneratorContext& ctx, const char* letter) {
+  return "MT" + ctx.settings.ServerEnv + letter + (ctx.settings.ServerEnv == "NTX12" ? "C" : "COB");
+}
+
+}  // namespace
+
+std::string ScanTemplateRSRV(GeneratorContext& ctx, const std::string& mode) {
+  const bool ntx12 = ctx.settings.ServerEnv == "NTX12";
+  TemplateSections& p = ctx.pieces;
+  std::vector<ScanTest> tests;
+  tests.push_back(ServerBlock("chk_childs_CT__ZCHILDM_", &p.RSRVChkChildBlock,
+                              ntx12 ? std::vector<std::string>{"B1", "1", "2"} : std::vector<std::string>{"1", "2"}));
+  tests.push_back(ServerBlock("get_record__ZSIDM_", &p.RSRVReadRelBlock,
+                              ntx12 ? std::vector<std::string>{"0", "B1", "1", "3", "B2", "2"}
+                                    : std::vector<std::string>{"0", "1", "2", "3"}));
+  return Scanner(ctx, mode, ServerTemplateName(ctx, "R."), "MTABRSRV.SRV", Scanner::ServerFiles{}).Run(tests);
+}
+
+std::string ScanTemplateWSRV(GeneratorContext& ctx, const std::string& mode) {
+  const bool ntx12 = ctx.settings.ServerEnv == "NTX12";
+  std::vector<ScanTest> tests;
+  tests.push_back(ServerBlock("save_record__ZSIDM_", &ctx.pieces.WSRVSaveRelBlock,
+                              ntx12 ? std::vector<std::string>{"B1", "1", "2", "B2", "3", "4"}
+                                    : std::vector<std::string>{"1", "2", "3", "4"}));
+  return Scanner(ctx, mode, ServerTemplateName(ctx, "W."), "MTABWSRV.SRV", Scanner::ServerFiles{}).Run(tests);
 }
 
 }  // namespace generator

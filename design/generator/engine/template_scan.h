@@ -19,5 +19,11 @@ std::string ScanTemplateCBAS(GeneratorContext& ctx, const std::string& mode);
 std::string ScanTemplateOBAS(GeneratorContext& ctx, const std::string& mode);
 std::string ScanTemplateDCLS(GeneratorContext& ctx, const std::string& mode);
 std::string ScanTemplateSDCLS(GeneratorContext& ctx, const std::string& mode);
+// The read-server and write-server templates of the request's server
+// environment ("MT" + code + "R."/"W." + "COB", or "C" for NTX12) in the
+// template root; the working copies "MTABRSRV.SRV" and "MTABWSRV.SRV" go to the
+// server source folder.
+std::string ScanTemplateRSRV(GeneratorContext& ctx, const std::string& mode);
+std::string ScanTemplateWSRV(GeneratorContext& ctx, const std::string& mode);
 
 }  // namespace generator

@@ -46,6 +46,9 @@ struct TemplateSections {
   // Entity classes "MTABVB_D.CLS" and "STABVB_D.CLS" / "STABFI_D.CLS".
   std::string DCLSGetProperty, DCLSLetProperty;
   std::string SDCLSGetProperty, SDCLSLetProperty;
+
+  // Read and write servers "MT<code>R.<ext>" and "MT<code>W.<ext>".
+  std::string RSRVChkChildBlock, RSRVReadRelBlock, WSRVSaveRelBlock;
 };
 
 }  // namespace generator

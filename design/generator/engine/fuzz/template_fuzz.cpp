@@ -111,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(root / "PRJ");
   fs::create_directories(root / "PRJ");
   fs::create_directories(root / "TPL");
-  for (const char* name :
-       {"MTABVB_B.FRM", "STABVB_B.FRM", "MTABVB_1.FRM", "MTABVB_C.BAS", "MTABVB_O.BAS", "MTABVB_D.CLS", "STABVB_D.CLS"})
+  fs::create_directories(root / "SRV");
+  for (const char* name : {"MTABVB_B.FRM", "STABVB_B.FRM", "MTABVB_1.FRM", "MTABVB_C.BAS", "MTABVB_O.BAS",
+                           "MTABVB_D.CLS", "STABVB_D.CLS", "MTNTX12R.C", "MTNTX12W.C", "MTQYP01R.COB", "MTQYP01W.COB"})
     WriteAs(root / "TPL" / name, data, size);
 
   FuzzDesign design;
@@ -124,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.settings.TemplateRoot = "C:\\TPL\\";
     ctx.settings.TemplateFolder = "C:\\TPL\\";
     ctx.settings.TemplateVersion = version;
+    ctx.settings.ServerSourceDir = "C:\\SRV\\";
     ctx.job.ModulePrefix = "cust";
     ctx.job.JobKind = "M_TAB";
     for (const char* mode : {"OLD", "NEW"}) {
@@ -134,6 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)ScanTemplateOBAS(ctx, mode);
       (void)ScanTemplateDCLS(ctx, mode);
       (void)ScanTemplateSDCLS(ctx, mode);
+      for (const char* env : {"NTX12", "QYP01"}) {
+        ctx.settings.ServerEnv = env;
+        (void)ScanTemplateRSRV(ctx, mode);
+        (void)ScanTemplateWSRV(ctx, mode);
+      }
     }
     Handlers(ctx);
     Lists(ctx);

@@ -1,0 +1,165 @@
+#include "design/generator/tpserver/server_scope.h"
+
+#include <algorithm>
+
+#include "design/generator/forms/form_scope.h"
+
+namespace generator::tpserver {
+
+using reader::TrimText;
+
+void ServerScope::Trace(std::string_view line) const {
+  trace += "\r\n";
+  trace += line;
+}
+
+const std::string& ServerScope::Col(int link, int column) const {
+  static const std::string kEmpty;
+  if (link < 1 || link > d.ColDefIndex.Count()) return kEmpty;
+  return d.ColDefIndex[link][static_cast<size_t>(column)];
+}
+
+std::string AsciiWidth(std::string_view storage, std::string_view stored) {
+  const std::string length = TrimText(stored);
+  if (storage == "A" || storage == "V") return length;
+  if (storage == "I") {
+    if (length == "2") return "7";
+    if (length == "4") return "12";
+    if (length == "8") return "19";
+  }
+  if (storage == "F") {
+    if (length == "4") return "12";
+    if (length == "8") return "19";
+  }
+  if (storage == "T") return "23";
+  return length;
+}
+
+std::string CWidth(std::string_view storage, std::string_view stored) {
+  const std::string length = TrimText(stored);
+  if (storage == "A" || storage == "V") return std::to_string(reader::TextToInt(length) + 1);
+  if (storage == "I") {
+    if (length == "2" || length == "4") return "14";
+    if (length == "8") return "23";
+  }
+  if (storage == "F") {
+    if (length == "4") return "14";
+    if (length == "8") return "23";
+  }
+  if (storage == "T") return "29";
+  return std::to_string(reader::TextToInt(length) + 1);
+}
+
+std::string AsciiWidthOf(const ServerScope& s, int link) {
+  using namespace reader::coldef;
+  return AsciiWidth(s.Col(link, STORAGE_TYPE), s.Col(link, CHAR_STORED));
+}
+
+std::vector<int> PropColsByTable(const reader::DesignIndexes& d) {
+  std::vector<std::string> tables;
+  for (const reader::PropColRow& p : d.PropColIndex)
+    if (std::find(tables.begin(), tables.end(), p.table) == tables.end()) tables.push_back(p.table);
+  std::vector<int> rows;
+  for (const std::string& t : tables) {
+    std::vector<int> of = PropColsOf(d, t);
+    rows.insert(rows.end(), of.begin(), of.end());
+  }
+  return rows;
+}
+
+std::vector<int> PropColsOf(const reader::DesignIndexes& d, std::string_view table) {
+  std::vector<int> rows;
+  for (int n = 1; n <= d.PropColIndex.Count(); ++n)
+    if (d.PropColIndex[n].table == table) rows.push_back(n);
+  return rows;
+}
+
+std::vector<KeyPart> KeyPartsOf(const reader::DesignIndexes& d, std::string_view table) {
+  std::vector<KeyPart> parts;
+  const int key = d.GetKeyTabIndx(table);
+  if (key == 0) return parts;
+  const reader::KeyTabRow& row = d.KeyTabIndex[key];
+  for (int n = 1; n <= 9; ++n) {
+    const std::string& column = row.columns[static_cast<size_t>(n - 1)];
+    if (TrimText(column).empty()) continue;
+    parts.push_back({n, column, row.coldef_links[static_cast<size_t>(n - 1)]});
+  }
+  return parts;
+}
+
+std::string SqlName(const ServerScope& s, int link, std::string_view column) {
+  const std::string& long_name = s.Col(link, reader::coldef::COL_NAME_LONG);
+  if (!TrimText(long_name).empty()) return long_name;
+  return std::string(column);
+}
+
+std::string SqlTableName(const ServerScope& s, int tabdef_link, std::string_view table) {
+  if (tabdef_link >= 1 && tabdef_link <= s.d.TabDefIndex.Count()) {
+    const std::string& long_name = s.d.TabDefIndex[tabdef_link].v[reader::tabdef::TABLE_NAME_LONG];
+    if (!TrimText(long_name).empty()) return long_name;
+  }
+  return std::string(table);
+}
+
+std::vector<int> InputFieldsOf(const reader::DesignIndexes& d, std::string_view table) {
+  std::vector<int> rows;
+  for (int n = 1; n <= d.ScreenFieldIndex.Count(); ++n) {
+    const reader::ScreenField& f = d.ScreenFieldIndex[n];
+    if (f.table == table && f.field_type == "I") rows.push_back(n);
+  }
+  return rows;
+}
+
+ForeignKey ForeignKeyOf(const reader::DesignIndexes& d, int rel) {
+  ForeignKey key;
+  if (rel < 1 || rel > d.RelTabIndex.Count()) return key;
+  const int link = d.RelTabIndex[rel].unitykey_link;
+  if (link < 1 || link > d.UnityKeyIndex.Count()) return key;
+  const reader::UnityKeyRow& row = d.UnityKeyIndex[link];
+  key.source = reader::Lower(TrimText(row[reader::unitykey::SOURCE_TABLE]));
+  for (int n = 0; n < 9; ++n)
+    key.columns[static_cast<size_t>(n)] =
+        reader::Lower(TrimText(row[static_cast<size_t>(reader::unitykey::KEY_COLUMN_1 + n)]));
+  return key;
+}
+
+std::string Join(const std::vector<std::string>& lines) { return emit::JoinLines(lines); }
+
+int Int16Param(const std::string& text) { return emit::InputOrder(text); }
+
+std::string Ind(int n, const std::string& text) { return std::string(static_cast<size_t>(n), ' ') + text; }
+
+std::string TraceNumber(long n) { return " " + std::to_string(n); }
+
+int DesignNumber(const std::string& text) { return static_cast<int>(forms::Int32(text)); }
+
+bool ScreenKey(const ServerScope& s, const KeyPart& k) {
+  const int f = s.d.GetScreenFieldIndx(s.MainTable(), k.column);
+  return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";
+}
+
+}  // namespace generator::tpserver
+
+namespace generator::tpserver {
+
+void CompareOrder(const ServerScope& s, const std::string& clause, int link, std::string& op, std::string& dir) {
+  const std::string mode = clause.substr(0, clause.find('_'));
+  const std::string part = clause.size() > mode.size() ? clause.substr(mode.size()) : "";
+  if (part != "_WHERE" && part != "_ORDER") return;
+  const bool reversed = s.Col(link, reader::coldef::STORAGE_TYPE) == "T" && !s.Forward();
+  struct Row {
+    const char *mode, *op, *dir, *rop, *rdir;
+  };
+  static const Row rows[] = {{"FIRST", " >= ", " ASC", " <= ", " DESC"},
+                             {"LAST", " <= ", " DESC", " >= ", " ASC"},
+                             {"MATCH", " = ", " ASC", " = ", " DESC"},
+                             {"PREV", " < ", " DESC", " > ", " ASC"},
+                             {"NEXT", " > ", " ASC", " < ", " DESC"}};
+  for (const Row& r : rows) {
+    if (mode != r.mode) continue;
+    op = reversed ? r.rop : r.op;
+    dir = reversed ? r.rdir : r.dir;
+  }
+}
+
+}  // namespace generator::tpserver

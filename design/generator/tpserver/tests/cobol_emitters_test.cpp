@@ -1,0 +1,129 @@
+// The COBOL emitters on the Parts' examples, and the structural check of
+// the generated COBOL on the golden files and on broken copies of them.
+#include "design/generator/tpserver/cobol_emitters.h"
+
+#include "design/generator/tpserver/tests/cobol_check.h"
+#include "design/generator/tpserver/tests/server_fixture.h"
+#include "platform/base/text.h"
+
+namespace generator::tpserver {
+namespace {
+
+using testing::ServerTest;
+
+class Cobol : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    env = "QYP01";
+    Column("orders", "company", "A", "A", "4", "4");
+    Column("orders", "order_no", "N", "I", "4", "7");
+    Column("orders", "line_no", "N", "I", "2", "3");
+    for (const char* c : {"company", "order_no", "line_no"}) Prop("orders", c);
+    Key("orders", {"company", "order_no", "line_no"});
+    Field("orders", "order_no", "K");
+    Field("orders", "line_no", "K");
+  }
+  std::string Get(const std::string& mode) { return MTQYP01RSRVGetRecord(S(), mode); }
+};
+
+TEST_F(Cobol, TheReadStatementsOfTheWorkedExample) {
+  const std::string i(14, ' ');
+  EXPECT_EQ(Get("NEXT_WHERE"), "\r\n" + i + "company = :ordd.orders.company\r\n" + i + "AND (\r\n" + i +
+                                   "(company = :ordd.orders.company AND \r\n" + i +
+                                   "order_no > :ordd.orders.order_no)\r\n" + i +
+                                   " OR (company = :ordd.orders.company AND \r\n" + i +
+                                   "order_no = :ordd.orders.order_no AND \r\n" + i +
+                                   "line_no > :ordd.orders.line_no)\r\n" + i + ")");
+  EXPECT_EQ(Get("NEXT_ORDER"), i + "company ASC\r\n" + i + ", order_no ASC\r\n" + i + ", line_no ASC");
+  EXPECT_EQ(Get("FIRST_WHERE"), i + "(company = :ordd.orders.company)\r\n" + i + "AND (order_no >= 0)\r\n" + i +
+                                    "AND (line_no >= 0)");
+  EXPECT_NE(Get("LAST_WHERE").find("AND (order_no <= 9999999)"), std::string::npos);
+  EXPECT_EQ(Get("FIRST_INTO"), i + ":ordd.orders.company:t_nulind\r\n" + i + ", :ordd.orders.order_no:t_nulind\r\n" +
+                                   i + ", :ordd.orders.line_no:t_nulind");
+  env = "TXX02";
+  const std::string t = "\t\t    ";
+  EXPECT_EQ(Get("MATCH_WHERE"), t + "(company = :orda.orders.company)\r\n" + t +
+                                    "AND (order_no = TO_NUMBER(:orda.orders.order_no))\r\n" + t +
+                                    "AND (line_no = TO_NUMBER(:orda.orders.line_no))");
+  EXPECT_EQ(Get("FIRST_SELECT"), t + "company\r\n" + t + ", TO_CHAR(order_no)\r\n" + t + ", TO_CHAR(line_no)");
+}
+
+// Only fixed key columns: no row before or after, in valid SQL.
+TEST_F(Cobol, AKeyWithoutNavigatedColumnsHasNoEmptyParentheses) {
+  d.ScreenFieldIndex.Clear();
+  const std::string where = Get("PREV_WHERE");
+  EXPECT_NE(where.find("AND (\r\n              1 = 0\r\n              )"), std::string::npos) << where;
+}
+
+TEST_F(Cobol, WriteStatementsCompareTheKeyAndSetTheInputFields) {
+  Field("orders", "company", "I");
+  EXPECT_EQ(MTQYP01WSRVSaveRecord(S(), "UPDATE1"), "              company = :ordd.orders.company");
+  EXPECT_EQ(MTQYP01WSRVDeleteRecord(S(), "1"),
+            "              (company = :ordd.orders.company)\r\n              AND (order_no = :ordd.orders.order_no)\r\n"
+            "              AND (line_no = :ordd.orders.line_no)");
+  Column("orders", "shipped", "D", "T", "8", "11");
+  reader::MainColRow c;
+  c.table = "orders";
+  c.column = "shipped";
+  c.coldef_link = d.GetColDefIndx("orders", "shipped");
+  d.MainColIndex.Append(c);
+  env = "TXX02";
+  EXPECT_EQ(MTQYP01WSRVSaveRecord(S(), "INSERT2"),
+            "\t\t    TO_DATE(:orda.orders.shipped,'DD-Mon-YYYY HH24:MI:SS---','NLS_DATE_LANGUAGE = American')");
+  reader::RelTabRow r;
+  r.table = "customer";
+  r.save_flag = "Y";
+  d.RelTabIndex.Append(r);
+  r.table = "country";
+  r.save_flag = "N";
+  d.RelTabIndex.Append(r);
+  env = "QYP01";
+  EXPECT_EQ(MTQYP01WSRVSetTrans(S(), "INSERT"),
+            "               , DB1.customer FOR SHARED WRITE\r\n               , DB1.country FOR SHARED READ");
+}
+
+TEST_F(Cobol, TheConversionOfTheExample) {
+  d.PropColIndex.Clear();
+  d.job.ModulePrefix = "cu";
+  Column("cust", "credit", "N", "I", "4", "9", "2");
+  Column("cust", "name", "A", "A", "30", "30");
+  Prop("cust", "credit");
+  Prop("cust", "name");
+  EXPECT_EQ(MTQYP01CSRVFromReq(S()),
+            "          MOVE 2 TO t_dec\r\n          CALL \"MLC_A_LONG\" USING\r\n"
+            "               BY REFERENCE credit OF cust OF cud\r\n               BY REFERENCE t_dec\r\n"
+            "               BY DESCRIPTOR credit OF cust OF cua\r\n"
+            "          MOVE name OF cust OF cua TO name OF cust OF cud");
+  EXPECT_NE(MTQYP01CSRVToReq(S()).find("CALL \"MLC_LONG_A\" USING"), std::string::npos);
+  EXPECT_NE(MTQYP01CSRVToReq(S()).find("MOVE name OF cust OF cud TO name OF cust OF cua"), std::string::npos);
+}
+
+std::string GoldenFile(const std::string& name) {
+  return platform::ReadFileBytes(std::string(PRAVIK_SOURCE_DIR) + "/design/generator/tpserver/tests/golden/" + name)
+      .value_or("");
+}
+
+// The check passes the generated files and fails copies with one fault.
+TEST(CobolCheck, FindsTheFaultsOfBrokenCopies) {
+  const std::string program = GoldenFile("QYP01/custmasW.SCO");
+  const std::string book = GoldenFile("QYP01/custmasW.COP");
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(testing::CobolProgramFault(program), "");
+  EXPECT_EQ(testing::CobolProgramFault(GoldenFile("QYP01/custmasC.SCO")), "");
+  EXPECT_EQ(testing::CobolCopyBookFault(book), "");
+  auto broken = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+  };
+  EXPECT_NE(testing::CobolProgramFault(broken(program, "    END-EXEC.\r\n", "    .\r\n")), "");
+  EXPECT_NE(testing::CobolProgramFault(broken(program, "    END-IF.\r\n", "    .\r\n")), "");
+  EXPECT_NE(testing::CobolProgramFault(broken(program, "SET-STATUS.\r\n", "SET-STATUS\r\n")), "");
+  EXPECT_NE(testing::CobolProgramFault(broken(program, "PROCEDURE DIVISION", "DATA DIVISION")), "");
+  EXPECT_NE(testing::CobolCopyBookFault(broken(book, "PIC X(25).", "PIC X(25)")), "");
+  EXPECT_NE(testing::CobolCopyBookFault(broken(book, "     03 company.\r\n", "     03 company.\r\n     03 x.\r\n")), "");
+}
+
+}  // namespace
+}  // namespace generator::tpserver

@@ -1,0 +1,191 @@
+// The NTX12 emitters on small designs: the type constants, the bindings, the
+// read statements with their parameter numbers, the child check, and the
+// workspace records.
+#include "design/generator/tpserver/ntx12_binding.h"
+#include "design/generator/tpserver/ntx12_read.h"
+#include "design/generator/tpserver/ntx12_write.h"
+#include "design/generator/tpserver/tests/server_fixture.h"
+#include "design/generator/tpserver/workspace.h"
+
+namespace generator::tpserver {
+namespace {
+
+using testing::ServerTest;
+
+TEST(Ntx12SqlType, ConstantsFollowStorageLengthAndDecimals) {
+  struct Case {
+    const char *storage, *stored, *decimals, *type, *precision;
+  } cases[] = {
+      {"A", "255", "0", "WOLK_CHAR", ""},         {"A", "256", "0", "WOLK_LONGCHAR", ""},
+      {"V", "255", "0", "WOLK_VARYING", ""},      {"V", "256", "0", "WOLK_LONGVARYING", ""},
+      {"T", "8", "0", "WOLK_DATE", "WOLK_PREC_DATE"},
+      {"I", "2", "0", "WOLK_WORD_NOSCALE", "WOLK_PREC_WORD_NOSCALE"},
+      {"I", "4", "2", "WOLK_INTEGER_SCALE", "WOLK_PREC_INTEGER_SCALE"},
+      {"I", "8", "-1", "WOLK_QUAD_NOSCALE", "WOLK_PREC_QUAD_NOSCALE"},
+      {"I", "3", "0", "", ""},                    {"F", "8", "0", "WOLK_DOUBLE", "WOLK_PREC_DOUBLE"},
+      {"X", "8", "0", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string type = "old", precision = "old";
+    NTX12GetSqlType(c.storage, c.stored, c.decimals, type, precision);
+    EXPECT_EQ(type, c.type) << c.storage << c.stored << c.decimals;
+    EXPECT_EQ(precision, c.precision) << c.storage << c.stored << c.decimals;
+  }
+}
+
+class Ntx12 : public ServerTest {
+ protected:
+  // orders: key (company fixed, code on the form as a visible key field,
+  // sub navigated too); one more column.
+  void Keys(bool code_on_form = true) {
+    Column("orders", "company", "A", "A", "4", "4");
+    Column("orders", "code", "A", "A", "4", "4", "0", "", "CODE_LONG");
+    Column("orders", "sub", "N", "I", "2", "3");
+    Column("orders", "amount", "N", "F", "8", "9", "2");
+    for (const char* c : {"company", "code", "sub", "amount"}) Prop("orders", c);
+    Key("orders", {"company", "code", "sub"});
+    if (code_on_form) {
+      Field("orders", "code", "K");
+      Field("orders", "sub", "K");
+    }
+  }
+  std::string Get(const std::string& mode) { return MTNTX12RSRVGetRecord(S(), mode); }
+  // The parameter numbers of the bindings in a text, in order.
+  static std::vector<std::string> Numbers(const std::string& text) {
+    std::vector<std::string> n;
+    const std::string head = "status = SQLBindParameter (statement_handle,\r\n             ";
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+      const std::size_t from = at + head.size();
+      n.push_back(text.substr(from, text.find(',', from) - from));
+    }
+    return n;
+  }
+};
+
+TEST_F(Ntx12, BindingsFollowTheDataType) {
+  Keys();
+  EXPECT_EQ(NTX12GetRecordPar(S(), "STAB", 3, "orders", "company", 1),
+            "    p_ordd.l_orders_company = sizeof(p_orda->orders_company);\r\n"
+            "    status = SQLBindParameter (statement_handle,\r\n"
+            "             3, SQL_PARAM_INPUT, SQL_C_CHAR,\r\n"
+            "             WOLK_CHAR, sizeof(p_orda->orders_company), 0,\r\n"
+            "             p_orda->orders_company, 0,\r\n"
+            "             &p_ordd.l_orders_company);\r\n"
+            "    if (status != SQL_SUCCESS) goto sub_sql_error;");
+  EXPECT_EQ(trace, "\r\nNTX12GetRecordPar, Index ' 1', Parameter ' 3', TblName 'orders', ColName 'company'");
+  EXPECT_NE(NTX12GetRecordPar(S(), "MTAB", 1, "orders", "sub", 3)
+                .find("             WOLK_WORD_NOSCALE, WOLK_PREC_WORD_NOSCALE, 0,\r\n"
+                      "             p_ordd.orders.sub, 0,\r\n             NULL);"),
+            std::string::npos);
+  // A numeric value is copied for its own length, never beyond the field.
+  EXPECT_NE(NTX12GetRecordInto(S(), "orders", "amount", 4)
+                .find("          strncpy(p_orda->orders.amount, p_ordd.orders.amount,\r\n"
+                      "                  (strlen(p_ordd.orders.amount) < sizeof(p_orda->orders.amount) ? "
+                      "strlen(p_ordd.orders.amount) : sizeof(p_orda->orders.amount)));\r\n"),
+            std::string::npos);
+}
+
+TEST_F(Ntx12, FirstAndLastCompareNavigatedColumnsWithStartValuesAndBindTheFixedOnesInMarkerOrder) {
+  Keys();
+  EXPECT_EQ(Get("FIRST_WHERE"), "        \"(company = ?)\"\r\n        \"AND (CODE_LONG >= ' ')\"\r\n"
+                                "        \"AND (sub >= 0)\"");
+  EXPECT_EQ(Get("LAST_WHERE"), "        \"(company = ?)\"\r\n        \"AND (CODE_LONG <= 'zzzz')\"\r\n"
+                               "        \"AND (sub <= 999)\"");
+  EXPECT_EQ(Get("LAST_ORDER"), "        \"company DESC\"\r\n        \", CODE_LONG DESC\"\r\n        \", sub DESC\"");
+  EXPECT_EQ(Numbers(Get("FIRST_BINDPARAM")), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Numbers(Get("MATCH_BINDPARAM")), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// A navigated key column before a fixed one: the fixed column's parameter
+// is the first marker of the statement, not its key position.
+TEST_F(Ntx12, AFixedColumnAfterANavigatedOneIsBoundAsTheMarkerItFills) {
+  Column("orders", "code", "A", "A", "4", "4");
+  Column("orders", "company", "A", "A", "4", "4");
+  Key("orders", {"code", "company"});
+  Field("orders", "code", "K");
+  EXPECT_EQ(Get("FIRST_WHERE"), "        \"(code >= ' ')\"\r\n        \"AND (company = ?)\"");
+  EXPECT_EQ(Numbers(Get("FIRST_BINDPARAM")), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(Ntx12, NextComparesTheKeyColumnByColumnWithMarkersInOrder) {
+  Keys();
+  EXPECT_EQ(Get("NEXT_WHERE"),
+            "\r\n      \"company = ?\"\r\n      \"AND (\"\r\n"
+            "      \"(company = ? AND \"\r\n      \"CODE_LONG > ?)\"\r\n"
+            "      \" OR (company = ? AND \"\r\n      \"CODE_LONG = ? AND \"\r\n      \"sub > ?)\"\r\n      \")\"");
+  EXPECT_EQ(Numbers(Get("NEXT_BINDPARAM")), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+  EXPECT_EQ(Get("PREV_ORDER"), "      \"company DESC\"\r\n      \", CODE_LONG DESC\"\r\n      \", sub DESC\"");
+}
+
+// A key with no navigated column: PREV and NEXT find no row, with a
+// condition the database accepts (no empty parentheses).
+TEST_F(Ntx12, AKeyWithoutNavigatedColumnsReadsNoNeighbour) {
+  Keys(false);
+  const std::string where = Get("PREV_WHERE");
+  EXPECT_EQ(where.find("\"AND (\"\r\n      \")\""), std::string::npos) << where;
+  EXPECT_NE(where.find("      \"AND (\"\r\n      \"1 = 0\"\r\n      \")\""), std::string::npos) << where;
+  EXPECT_EQ(Numbers(Get("PREV_BINDPARAM")), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(Ntx12, NoKeyDefinitionGivesNothingAndNoTrace) {
+  Column("orders", "code", "A", "A", "4", "4");
+  Prop("orders", "code");
+  EXPECT_EQ(Get("FIRST_SELECT"), "");
+  EXPECT_EQ(trace, "");
+  Key("orders", {"code"});
+  EXPECT_EQ(Get("FIRST_SELECT"), "        \"code\"");
+  EXPECT_EQ(Get("FIRST_NONSENSE"), "");
+  EXPECT_EQ(trace, "\r\nMTNTX12RSRVGetRecord, Mode 'FIRST_SELECT'\r\nMTNTX12RSRVGetRecord, Mode 'FIRST_NONSENSE'");
+}
+
+TEST_F(Ntx12, TheChildCheckComparesTheChildKeyWithTheMainKey) {
+  Column("orders", "company", "A", "A", "4", "4");
+  Column("orders", "code", "A", "A", "4", "4");
+  Column("lines", "l_company", "A", "A", "4", "4");
+  Column("lines", "l_code", "A", "A", "4", "4", "0", "", "LINE_CODE");
+  Column("lines", "l_no", "N", "I", "2", "3");
+  Key("orders", {"company", "code"});
+  Key("lines", {"l_company", "l_code", "l_no"});
+  reader::ChildTabRow c;
+  c.table = "lines";
+  d.ChildTabIndex.Append(c);
+  EXPECT_EQ(MTNTX12RSRVChkChild(S(), 1, "1"), "          \"l_company\"");
+  EXPECT_EQ(MTNTX12RSRVChkChild(S(), 1, "2"), "           \"(l_company = ?)\"\r\n           \"AND (LINE_CODE = ?)\"");
+  const std::string b1 = MTNTX12RSRVChkChild(S(), 1, "B1");
+  EXPECT_EQ(Numbers(b1), (std::vector<std::string>{"1", "2"}));
+  EXPECT_NE(b1.find("p_orda->orders.code, 0,"), std::string::npos);
+  EXPECT_EQ(MTNTX12RSRVChkChild(S(), 1, "9"), "");
+  EXPECT_NE(trace.find("\r\nMTNTX12RSRVChkChild, Index ' 1', Marker '9'"), std::string::npos);
+}
+
+TEST_F(Ntx12, TheWriteStatementsNumberSetParametersBeforeKeyParameters) {
+  Keys();
+  Field("orders", "amount", "I");
+  EXPECT_EQ(MTNTX12WSRVSaveRecord(S(), "UPDATE1"), "        \"amount = ?\"");
+  EXPECT_EQ(Numbers(MTNTX12WSRVSaveRecord(S(), "UPDATE0")), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(MTNTX12WSRVDeleteRecord(S(), "1"),
+            "        \"(company = ?)\"\r\n        \"AND (CODE_LONG = ?)\"\r\n        \"AND (sub = ?)\"");
+  EXPECT_EQ(MTNTX12WSRVDeleteRecord(S(), "2"), "");
+}
+
+TEST_F(Ntx12, WorkspaceRecordsCarryTheAsciiAndTheCWidths) {
+  Keys();
+  Column("customer", "born", "D", "T", "8", "11");
+  Prop("customer", "born");
+  EXPECT_EQ(MTNTX12ASRVDeclareCombuf(S(), "COMBUF_A1"),
+            "    orders RECORD\r\n      company      TEXT SIZE 4;\r\n      code      TEXT SIZE 4;\r\n"
+            "      sub      TEXT SIZE 7;\r\n      amount      TEXT SIZE 19;\r\n    END RECORD;\r\n"
+            "    customer RECORD\r\n      born      TEXT SIZE 23;\r\n    END RECORD;");
+  const std::string work = MTNTX12ASRVDeclareCombuf(S(), "COMBUF_D1");
+  EXPECT_NE(work.find("      company      TEXT SIZE 5;\r\n      l_company      INTEGER;\r\n"), std::string::npos);
+  EXPECT_NE(work.find("      sub      TEXT SIZE 14;\r\n"), std::string::npos);
+  EXPECT_NE(work.find("      born      TEXT SIZE 29;\r\n"), std::string::npos);
+  EXPECT_EQ(MTNTX12ASRVDeclareCombuf(S(), "COMBUF_A2"), "");
+  EXPECT_EQ(MTQYP01DSRVDeclareCombuf(S(), "COMBUF_D"),
+            "     03 orders.\r\n        05 company      PIC X(4).\r\n        05 code      PIC X(4).\r\n"
+            "        05 sub      PIC S9(4) COMP.\r\n        05 amount      COMP-2.\r\n"
+            "     03 customer.\r\n        05 born      PIC S9(11)V9(7) COMP.");
+}
+
+}  // namespace
+}  // namespace generator::tpserver

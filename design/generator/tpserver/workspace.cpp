@@ -1,0 +1,138 @@
+#include "design/generator/tpserver/workspace.h"
+
+#include <algorithm>
+
+
+namespace generator::tpserver {
+
+namespace {
+
+using namespace reader::coldef;
+
+struct Col {
+  std::string table, column, storage, length;
+  int link = 0;
+};
+
+Col ColOf(const ServerScope& s, int prop) {
+  const reader::PropColRow& p = s.d.PropColIndex[prop];
+  return {p.table, p.column, s.Col(p.coldef_link, STORAGE_TYPE), reader::TrimText(s.Col(p.coldef_link, CHAR_STORED)),
+          p.coldef_link};
+}
+
+
+// Calls `group` per table with its PropColIndex rows, tables in order of
+// their first row.
+template <typename Fn>
+void ByTable(const ServerScope& s, Fn group) {
+  std::vector<std::string> tables;
+  for (const reader::PropColRow& p : s.d.PropColIndex)
+    if (std::find(tables.begin(), tables.end(), p.table) == tables.end()) tables.push_back(p.table);
+  for (const std::string& t : tables) group(t, PropColsOf(s.d, t));
+}
+
+// STDL records: "    <table> RECORD", the field lines, "    END RECORD;".
+std::string Records(const ServerScope& s, bool work_record) {
+  std::vector<std::string> lines;
+  ByTable(s, [&](const std::string& table, const std::vector<int>& rows) {
+    lines.push_back("    " + table + " RECORD");
+    for (int n : rows) {
+      const Col c = ColOf(s, n);
+      const std::string width = work_record ? CWidth(c.storage, c.length) : AsciiWidth(c.storage, c.length);
+      lines.push_back("      " + c.column + "      TEXT SIZE " + width + ";");
+      if (work_record) lines.push_back("      l_" + c.column + "      INTEGER;");
+    }
+    lines.push_back("    END RECORD;");
+  });
+  return Join(lines);
+}
+
+}  // namespace
+
+std::string MTQYP01ASRVDeclareCombuf(const ServerScope& s, const std::string& mode) {
+  s.Trace("MTQYP01ASRVDeclareCombuf, Mode '" + mode + "'");
+  std::vector<std::string> lines;
+  if (mode == "COMBUF_A1" || mode == "COMBUF_D1") {
+    std::vector<std::string> seen;
+    for (int n = 1; n <= s.d.PropColIndex.Count(); ++n) {
+      const Col c = ColOf(s, n);
+      if (std::find(seen.begin(), seen.end(), c.column) != seen.end()) continue;
+      seen.push_back(c.column);
+      lines.push_back("DEFINE FIELD " + c.column);
+      lines.push_back("       DESCRIPTION IS  /* " + s.Col(c.link, COMMENT_TEXT) + " */");
+      std::string type;
+      if (mode == "COMBUF_A1") {
+        type = "TEXT SIZE IS " + AsciiWidth(c.storage, c.length) + ".";
+      } else if (c.storage == "A") {
+        type = "TEXT SIZE IS " + c.length + ".";
+      } else if (c.storage == "V") {
+        type = "VARYING STRING SIZE IS " + c.length + ".";
+      } else if (c.storage == "I") {
+        const int decimals = DesignNumber(s.Col(c.link, DECIMALS));
+        type = c.length == "2" ? "SIGNED WORD" : c.length == "8" ? "SIGNED QUADWORD" : "SIGNED LONGWORD";
+        if (decimals > 0) type += " SCALE -" + std::to_string(decimals);
+        type += ".";
+      } else if (c.storage == "F") {
+        type = c.length == "4" ? "F_FLOATING." : "D_FLOATING.";
+      } else {
+        type = "DATE.";
+      }
+      lines.push_back("       DATATYPE IS " + type);
+    }
+  } else if (mode == "COMBUF_A2" || mode == "COMBUF_D2") {
+    ByTable(s, [&](const std::string& table, const std::vector<int>& rows) {
+      lines.push_back("    " + table + " STRUCTURE.");
+      for (int n : rows) lines.push_back(s.d.PropColIndex[n].column + ".");
+      lines.push_back("    END " + table + " STRUCTURE.");
+    });
+  }
+  return Join(lines);
+}
+
+std::string MTQYX01ASRVDeclareCombuf(const ServerScope& s, const std::string& mode) {
+  s.Trace("MTQYX01ASRVDeclareCombuf, Mode '" + mode + "'");
+  return mode == "COMBUF_A1" ? Records(s, false) : std::string();
+}
+
+std::string MTNTX12ASRVDeclareCombuf(const ServerScope& s, const std::string& mode) {
+  s.Trace("MTNTX12ASRVDeclareCombuf, Mode '" + mode + "'");
+  if (mode == "COMBUF_A1") return Records(s, false);
+  if (mode == "COMBUF_D1") return Records(s, true);
+  return {};
+}
+
+std::string MTQYP01DSRVDeclareCombuf(const ServerScope& s, const std::string& mode) {
+  s.Trace("MTQYP01DSRVDeclareCombuf, Mode '" + mode + "'");
+  if (mode != "COMBUF_A" && mode != "COMBUF_D") return {};
+  std::vector<std::string> lines;
+  ByTable(s, [&](const std::string& table, const std::vector<int>& rows) {
+    lines.push_back("     03 " + table + ".");
+    for (int n : rows) {
+      const Col c = ColOf(s, n);
+      const std::string head = "        05 " + c.column + "      ";
+      if (mode == "COMBUF_A") {
+        lines.push_back(head + "PIC X(" + AsciiWidth(c.storage, c.length) + ").");
+      } else if (c.storage == "A") {
+        lines.push_back(head + "PIC X(" + c.length + ").");
+      } else if (c.storage == "V") {
+        lines.push_back(head + ".");
+        lines.push_back("           49 " + c.column + "l PIC S9(4) USAGE IS COMP.");
+        lines.push_back("           49 " + c.column + "c PIC X(" + c.length + ").");
+      } else if (c.storage == "I") {
+        const int decimals = DesignNumber(s.Col(c.link, DECIMALS));
+        const int digits = c.length == "2" ? 4 : c.length == "8" ? 18 : 9;
+        const std::string pic = decimals < 1 ? "(" + std::to_string(digits) + ")"
+                                             : "(" + std::to_string(digits - decimals) + ")V9(" +
+                                                   std::to_string(decimals) + ")";
+        lines.push_back(head + "PIC S9" + pic + " COMP.");
+      } else if (c.storage == "F") {
+        lines.push_back(head + (c.length == "4" ? "COMP-1." : "COMP-2."));
+      } else {
+        lines.push_back(head + "PIC S9(11)V9(7) COMP.");
+      }
+    }
+  });
+  return Join(lines);
+}
+
+}  // namespace generator::tpserver
