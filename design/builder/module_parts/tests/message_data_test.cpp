@@ -84,6 +84,7 @@ TEST_P(MessageData, BrowsesOwnAndStandardMessagesInNumberOrder) {
 
 TEST_P(MessageData, SavingAStandardMessageMakesItTheModulesOwn) {
   ASSERT_EQ(Read("READ_MATCH", "07"), "07 Standard seven INSERT");
+  appservices::GenerationCandidates().clear();  // earlier cases of this program mark modules too
   SetD("message_text", "Customer's own seven");
   ASSERT_EQ(msgms_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
   EXPECT_EQ(appservices::GenerationCandidates().back(), "CUSTMAS");
