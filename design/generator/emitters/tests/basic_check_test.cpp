@@ -16,6 +16,17 @@ TEST(BlockCheck, FindsUnclosedAndCrossedBlocks) {
   EXPECT_EQ(BlockFault("Private Type t\r\nEnd Type\r\nSub b()\r\n"), "not closed: Sub");
   EXPECT_EQ(BlockFault("Sub a()\r\n  Do Until Err <> 0\r\n    If x Then\r\n  Loop\r\nEnd Sub"), "unmatched Loop");
   EXPECT_EQ(BlockFault("Sub a()\r\n  Do Until Err <> 0\r\n  Loop\r\nEnd Sub"), "");
+  // Case arms stand directly inside a Select Case block.
+  EXPECT_EQ(BlockFault("Sub a()\r\n  Select Case b\r\n  Case \"x\"  ' M_TAB\r\n    If c Then\r\n    End If\r\n"
+                       "  Case Else\r\n  End Select\r\nEnd Sub"),
+            "");
+  EXPECT_EQ(BlockFault("Sub a()\r\n    Case \"custB\", \"cust1\"  ' M_TAB, Customers\r\n          x = 1\r\nEnd Sub"),
+            "Case outside Select: Case \"custB\", \"cust1\"");
+  EXPECT_EQ(BlockFault("Sub a()\r\n  Select Case b\r\n  Case 1\r\n    If c Then\r\n  Case 2\r\n    End If\r\n"
+                       "  End Select\r\nEnd Sub"),
+            "Case outside Select: Case 2");
+  EXPECT_EQ(BlockFault("Case Else\r\n"), "Case outside Select: Case Else");
+  EXPECT_EQ(BlockFault("Sub a()\r\n  Select Case b\r\n  End Select\r\n  Case 1\r\nEnd Sub"), "Case outside Select: Case 1");
 }
 
 TEST(StatementCheck, FindsStatementsWithAPartLeftOut) {

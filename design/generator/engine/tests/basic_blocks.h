@@ -42,8 +42,8 @@ inline std::vector<std::string> CodeLines(const std::vector<std::string>& lines)
 
 // Checks that the blocks of a generated Basic file close in order: the
 // controls of the form description (Begin ... End), then procedures, types,
-// If, Select, With, For and Do blocks. Returns an empty text or the first
-// fault.
+// If, Select, With, For and Do blocks, and every Case arm stands directly
+// inside a Select Case block. Returns an empty text or the first fault.
 inline std::string BlockFault(const std::string& text) {
   std::vector<std::string> lines = platform::SplitLines(text);
   std::size_t i = 0;
@@ -77,7 +77,11 @@ inline std::string BlockFault(const std::string& text) {
       if (!close(t.substr(4))) fault = t;
     } else if (StartsWith(t, "Select Case "))
       open.push_back("Select");
-    else if (StartsWith(t, "With "))
+    else if (t == "Case" || StartsWith(t, "Case ") || StartsWith(t, "Case:")) {
+      // A Case arm belongs directly to the innermost open block, which must
+      // be a Select Case.
+      if (open.empty() || open.back() != "Select") return "Case outside Select: " + t;
+    } else if (StartsWith(t, "With "))
       open.push_back("With");
     else if (StartsWith(t, "For "))
       open.push_back("For");

@@ -106,6 +106,14 @@ class TemplateFolderTest : public testing::EngineTest, public ::testing::WithPar
     std::string blocks = text;
     const std::string key_test = "<INSERT_BEFORE _..Zdata_entry_CHK_PKEY_>";
     if (std::size_t at = blocks.find(key_test); at != std::string::npos) blocks.replace(at, key_test.size(), "If x Then");
+    // The blocks whose emitters write Case arms (one per calling or called
+    // module, or per delivered field) must stand inside a Select Case.
+    for (const char* marker : {"_..Zshow_calling_form_ZORDER_", "_..Zdata_entry_DELIVERED_", "_..Zdata_exit_RETURN_",
+                               "_..Zreceive_data_RECEIVE_", "_..Zsend_data_SEND_"}) {
+      const std::string stub = std::string("<INSERT_BEFORE ") + marker + ">";
+      for (std::size_t at = blocks.find(stub); at != std::string::npos; at = blocks.find(stub, at))
+        blocks.replace(at, stub.size(), "Case \"custB\"");
+    }
     EXPECT_EQ(BlockFault(blocks), "") << kind;
     return text;
   }

@@ -62,13 +62,19 @@ Sub Z_MTAB_A80_Zc_ToForm()
 End Sub
 
 Sub Z_MTAB_A80_Zc_ReceiveData(ByVal sCaller As String)
+    Dim t_ok As Integer
+    Select Case sCaller
 '(* _Zreceive_data_RECEIVE.._ *)
 '(* _..Zreceive_data_RECEIVE_ *)
+    End Select
 End Sub
 
 Sub Z_MTAB_A80_Zc_SendData(ByVal sCalled As String)
+    Dim t_ok As Integer
+    Select Case sCalled
 '(* _Zsend_data_SEND.._ *)
 '(* _..Zsend_data_SEND_ *)
+    End Select
 End Sub
 
 Function Z_MTAB_A80_Zc_GetRecord(ByVal sReadMode As String) As Integer

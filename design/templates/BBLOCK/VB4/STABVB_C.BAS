@@ -43,14 +43,18 @@ End Sub
 
 Sub Z_STAB_A80_Zc_ReceiveData(ByVal p_calling_form As String, ByVal p_calling_indx As Integer, ByVal p_curr_indx As Integer)
     Dim t_ok As Integer
+    Select Case p_calling_form
 '(* _Zreceive_data_RECEIVE.._ *)
 '(* _..Zreceive_data_RECEIVE_ *)
+    End Select
 End Sub
 
 Sub Z_STAB_A80_Zc_SendData(ByVal p_called_form As String, ByVal p_called_indx As Integer, ByVal p_curr_form As String, ByVal p_curr_indx As Integer)
     Dim t_ok As Integer
+    Select Case p_called_form
 '(* _Zsend_data_SEND.._ *)
 '(* _..Zsend_data_SEND_ *)
+    End Select
 End Sub
 
 Function Z_STAB_A80_Zc_PutVal(ByVal p_buffer As String, ByVal p_table As String, ByVal p_column As String, ByVal p_indx As Integer, ByVal p_value As String) As Integer

@@ -78,8 +78,15 @@ Public Sub Z_MTAB_A80_Zc_DataEntryDelivered()
     Dim pVsValue As String
     Dim pVoDMFields As Object
     Set pVoDMFields = oZ_MTAB_A80_Z.Fields
+    Dim pVoCommField As Object
+    For Each pVoCommField In gVoCommData.Fields
+        With pVoCommField
+            Select Case .FieldKey
 '(* _Zdata_entry_DELIVERED.._ *)
 '(* _..Zdata_entry_DELIVERED_ *)
+            End Select
+        End With
+    Next pVoCommField
     Set pVoDMFields = Nothing
 End Sub
 
@@ -87,19 +94,34 @@ Public Sub Z_MTAB_A80_Zc_DataExit()
     Dim pVsValue As String
     Dim pVoDMFields As Object
     Set pVoDMFields = oZ_MTAB_A80_Z.Fields
+    With gVoCommData
+        Select Case .CallingModule
 '(* _Zdata_exit_RETURN.._ *)
 '(* _..Zdata_exit_RETURN_ *)
+        End Select
+    End With
     Set pVoDMFields = Nothing
 End Sub
 
 Public Sub Z_MTAB_A80_Zc_ReceiveData(ByVal aVsCaller As String)
+    Dim pVoCommField As Object
+    For Each pVoCommField In gVoCommData.Fields
+        With pVoCommField
+            Select Case .FieldKey
 '(* _Zreceive_data_RECEIVE.._ *)
 '(* _..Zreceive_data_RECEIVE_ *)
+            End Select
+        End With
+    Next pVoCommField
 End Sub
 
 Public Sub Z_MTAB_A80_Zc_SendData(ByVal aVsCalled As String)
+    With gVoCommData
+        Select Case aVsCalled
 '(* _Zsend_data_SEND.._ *)
 '(* _..Zsend_data_SEND_ *)
+        End Select
+    End With
 End Sub
 
 Public Function Z_MTAB_A80_Zc_GetRecord(ByVal aViEditMode As Integer, ByVal aViReadMode As Integer, _

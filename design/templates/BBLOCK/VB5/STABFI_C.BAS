@@ -45,13 +45,24 @@ Public Sub Z_STABFI_A80_Zc_InitText()
 End Sub
 
 Public Sub Z_STABFI_A80_Zc_DataEntry(ByVal aViCurrIndx As Integer)
+    Dim pVoCommField As Object
+    For Each pVoCommField In gVoCommData.Fields
+        With pVoCommField
+            Select Case .FieldKey
 '(* _Zdata_entry_DELIVERED.._ *)
 '(* _..Zdata_entry_DELIVERED_ *)
+            End Select
+        End With
+    Next pVoCommField
 End Sub
 
 Public Sub Z_STABFI_A80_Zc_DataExit(ByVal aViCurrIndx As Integer)
+    With gVoCommData
+        Select Case .CallingModule
 '(* _Zdata_exit_RETURN.._ *)
 '(* _..Zdata_exit_RETURN_ *)
+        End Select
+    End With
 End Sub
 
 Public Sub Z_STABFI_A80_Zc_AddFields(pVoDMSelFields As Object, pVoDMGridFields As Object)

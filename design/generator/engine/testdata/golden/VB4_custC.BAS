@@ -62,15 +62,21 @@ Sub custc_ToForm()
 End Sub
 
 Sub custc_ReceiveData(ByVal sCaller As String)
+    Dim t_ok As Integer
+    Select Case sCaller
 '(* _Zreceive_data_RECEIVE.._ *)
 <INSERT_BEFORE _..Zreceive_data_RECEIVE_>
 '(* _..Zreceive_data_RECEIVE_ *)
+    End Select
 End Sub
 
 Sub custc_SendData(ByVal sCalled As String)
+    Dim t_ok As Integer
+    Select Case sCalled
 '(* _Zsend_data_SEND.._ *)
 <INSERT_BEFORE _..Zsend_data_SEND_>
 '(* _..Zsend_data_SEND_ *)
+    End Select
 End Sub
 
 Function custc_GetRecord(ByVal sReadMode As String) As Integer
