@@ -25,8 +25,6 @@ int gViCharWidth = 0;
 
 namespace {
 
-constexpr int kPageSize = 50;
-
 void IgnoringErrors(const std::function<void()>& step) {
   try {
     step();
@@ -48,9 +46,9 @@ FindWindow::FindWindow(FinderModule& m)
   BorderStyle = 3;
   MinButton = false;
   MaxButton = false;
-  SetClientSize(9210, 4170);
+  SetClientSize(traits.width, traits.height);
   sel_frame.Caption = "Selection";
-  sel_frame.Move(45, 0, 9105, 1095);
+  sel_frame.Move(45, 0, traits.width - 105, 1095);
   t_tsel.Caption = traits.label;
   t_tsel.SetContainer(&sel_frame);
   t_tsel.Move(135, 300, 1110, 240);
@@ -72,41 +70,46 @@ FindWindow::FindWindow(FinderModule& m)
   option_anywhere.Caption = "Anywhere In Field";
   option_anywhere.SetContainer(&frame_search_where);
   option_anywhere.Move(120, 540, 1815, 225);
-  Panel_grd_stab.Move(60, 1125, 9120, 2535);
+  Panel_grd_stab.Move(60, 1125, traits.grid_width, traits.grid_height);
   grd_stab.SetContainer(&Panel_grd_stab);
-  grd_stab.Move(45, 45, 9030, 2445);
+  grd_stab.Move(45, 45, traits.grid_width - 90, traits.grid_height - 90);
   grd_stab.SetCols(static_cast<int>(traits.headings.size()));
   grd_stab.SetRows(2);
+  const int bottom = traits.height - 390;  // the row of buttons
   com_return_value.Caption = "&OK";
-  com_return_value.Move(45, 3780, 1140, 330);
+  com_return_value.Move(45, bottom, 1140, 330);
   com_skip_value.Caption = "&Cancel";
   com_skip_value.Cancel = true;
-  com_skip_value.Move(1260, 3780, 1140, 330);
+  com_skip_value.Move(1260, bottom, 1140, 330);
   com_next_page.Caption = "Ne&xt Page";
-  com_next_page.Move(2475, 3780, 1140, 330);
+  com_next_page.Move(2475, bottom, 1140, 330);
   com_print.Caption = "Pr&int";
-  com_print.Move(3690, 3780, 1140, 330);
+  com_print.Move(3690, bottom, 1140, 330);
   com_help.Caption = "He&lp";
-  com_help.Move(4905, 3780, 1140, 330);
-  picture_hide_buttons.Move(7710, 3660, 555, 510);
+  com_help.Move(4905, bottom, 1140, 330);
+  if (!traits.print_button) {
+    com_print.SetVisible(false);
+    com_help.Move(3690, bottom, 1140, 330);
+  }
+  picture_hide_buttons.Move(traits.width - 1500, bottom - 120, 555, 510);
   com_default.Caption = "DEF";
   com_default.Default = true;
   com_default.SetContainer(&picture_hide_buttons);
   com_default.Move(120, 75, 375, 375);
   if (traits.lookup_only) {
     com_return_value.Caption = "ok";
-    picture_hide_buttons.Move(7740, 3690, 1065, 525);
+    picture_hide_buttons.Move(traits.width - 1470, bottom - 90, 1065, 525);
     com_return_value.SetContainer(&picture_hide_buttons);
     com_return_value.Move(570, 60, 375, 330);
-    com_skip_value.Move(45, 3780, 1140, 330);
-    com_next_page.Move(1260, 3780, 1140, 330);
-    com_print.Move(2475, 3780, 1140, 330);
-    com_help.Move(3690, 3780, 1140, 330);
+    com_skip_value.Move(45, bottom, 1140, 330);
+    com_next_page.Move(1260, bottom, 1140, 330);
+    com_print.Move(2475, bottom, 1140, 330);
+    com_help.Move(3690, bottom, 1140, 330);
   }
   if (traits.prefix == "tabfi") {
     t_com_surrounding.SetVisible(false);
   } else {
-    t_com_surrounding.Move(30, 3630, 9150, 555);
+    t_com_surrounding.Move(30, traits.height - 540, traits.width - 60, 555);
     t_com_surrounding.ZOrder(forms::vbSendToBack);
   }
   int tab = 0;
@@ -303,7 +306,7 @@ void FindWindow::ReadPage(const std::string& page_mode) {
     const int n = count_index < out.size() && !out[count_index].empty()
                       ? static_cast<int>(out[count_index].size()) - 1
                       : 0;
-    com_next_page.SetEnabled(n >= kPageSize && io != appservices::kIoEndOfFile);
+    com_next_page.SetEnabled(n >= traits.rows_per_page && io != appservices::kIoEndOfFile);
     auto writes = [&](std::size_t i) { return !traits.writes_array || traits.writes_array(*this, static_cast<int>(i)); };
     if (page_mode == "FPAGE") {
       appservices::glo_clearControl(grd_stab);
@@ -316,7 +319,7 @@ void FindWindow::ReadPage(const std::string& page_mode) {
       grd_stab.SetRows(s + n);
       appservices::glo_addRowNr2gridCol(n, grd_stab, s);
       for (std::size_t i = 0; i < out.size() && i < traits.grid_columns.size(); ++i)
-        if (writes(i)) appservices::glo_addArr2gridCol(out[i], grd_stab, traits.grid_columns[i], s, kPageSize);
+        if (writes(i)) appservices::glo_addArr2gridCol(out[i], grd_stab, traits.grid_columns[i], s, traits.rows_per_page);
     }
     if (traits.rewrite_panels) {
       appservices::glo_selGridRow(grd_stab);

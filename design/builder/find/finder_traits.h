@@ -33,6 +33,10 @@ struct FinderTraits {
   bool field_help = false;           // Help shows the field help, F1 always the keyword
   bool form_title = false;           // boxes titled "Form: " + caption
   bool rewrite_panels = false;       // column 3 shows the form names
+  bool print_button = true;          // the window has the Print button
+  int rows_per_page = 50;
+  int width = 9210, height = 4170;   // client size
+  int grid_width = 9120, grid_height = 2535;
   // Reads a page into `out` (one array per page column); `grid_columns`
   // gives each array's grid column. Returns the query's result, or 1 when
   // the read was refused before any query ran (the message shown).
@@ -49,5 +53,29 @@ struct FinderTraits {
 };
 
 const FinderTraits& TraitsOf(const std::string& prefix);
+
+// Adds a finder of another program (the utility's) to the table; its prefix
+// must not be one of the builder's.
+void RegisterFinder(FinderTraits traits);
+
+// One page query: the rows of `from` whose `search` column is LIKE the
+// selection, read one page at a time in the order of `key`.
+struct PageQuery {
+  const char* kind;
+  std::string select;                 // the selected columns
+  std::string from;
+  std::string fixed;                  // fixed conditions, "" for none
+  std::string search;                 // the column the selection matches
+  std::string order;                  // ORDER BY list
+  std::vector<std::string> key;       // the order key, as expressions
+  std::vector<int> key_pos;           // and as result columns (1 based)
+  std::vector<std::string> out;       // result columns of the out arrays
+};
+
+// Reads page "FPAGE" or "NPAGE" of a query for a finder: 0 done (outcome in
+// gVsIoStatus), -1 failure. `fixed_values` are the parameters of the fixed
+// conditions.
+int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
+                 const std::string& mode, int rows, const std::string& selection, const std::vector<TextArray*>& outs);
 
 }  // namespace find

@@ -255,6 +255,11 @@ std::map<std::string, std::unique_ptr<FinderModule>>& Modules() {
 
 const FinderTraits& TraitsOf(const std::string& prefix) { return TraitsTable().at(prefix); }
 
+void RegisterFinder(FinderTraits traits) {
+  const std::string prefix = traits.prefix;
+  TraitsTable().insert_or_assign(prefix, std::move(traits));
+}
+
 std::vector<std::string> FinderPrefixes() {
   return {"tabfi", "colfi", "domfi", "fmtfi", "lotfi", "rswfi", "cmdfi", "confi", "prpfi", "dtsfi", "dtrfi"};
 }

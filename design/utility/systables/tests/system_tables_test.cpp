@@ -5,9 +5,12 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "design/builder/find/finder_traits.h"
+#include "design/utility/systables/find_forms.h"
 #include "design/utility/systables/messages.h"
 #include "design/utility/systables/system_tables.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -33,8 +36,10 @@ class SystemTables : public module_parts::testing::KivrodDb {
     mesma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     resma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     oprma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
+    find::ResetFinders();
   }
   void TearDown() override {
+    find::ResetFinders();
     resma_ms().Reset();
     oprma_ms().Reset();
     mesma_ms().Reset();
@@ -273,6 +278,136 @@ TEST_P(SystemTables, BaseLanguageIsReadIntoTheMessageBuffers) {
   ASSERT_EQ(mesma_mc_ReadBaseLanguage(0, language), 0);
   EXPECT_EQ(language, "ENG");
   EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
+}
+
+// Twenty more operators: the Find Operator query reads them 14 a page in
+// the order of the user name, the next pages continuing after the last one
+// shown; a selection with a quote or matching nothing finds nothing.
+TEST_P(SystemTables, FindOperatorReadsFourteenOperatorsAPage) {
+  for (int i = 1; i <= 20; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "OP%02d", 21 - i);
+    ASSERT_TRUE(Other().Exec(std::string("INSERT INTO qvd_system_operator (op_username, op_name, op_code_conv, "
+                                         "op_time_out) VALUES ('") + name + "', 'Operator " + name + "', 0, 0)"));
+  }
+  find::TextArray users, names;
+  auto page = [&](const std::string& mode, const std::string& selection) {
+    users = names = find::TextArray(1);
+    EXPECT_EQ(oprfi_sd_GetPage(0, mode, 14, selection, users, names), 0) << design::gVsOdbcErrorText;
+    return design::gVsIoStatus;
+  };
+  auto expected = [](int from, int to) {
+    std::vector<std::string> v{""};
+    for (int i = from; i <= to; ++i) v.push_back((i < 10 ? "OP0" : "OP") + std::to_string(i));
+    return v;
+  };
+  EXPECT_EQ(page("FPAGE", "OP"), appservices::kIoSuccess);
+  EXPECT_EQ(users, expected(1, 14));
+  EXPECT_EQ(names[3], "Operator OP03");
+  EXPECT_EQ(page("NPAGE", "OP"), appservices::kIoSuccess);
+  EXPECT_EQ(users, expected(15, 20));
+  // Past the last page: no rows, no failure.
+  EXPECT_EQ(page("NPAGE", "OP"), appservices::kIoSuccess);
+  EXPECT_EQ(users, expected(1, 0));
+  // Without a selection the administrator comes first.
+  EXPECT_EQ(page("FPAGE", ""), appservices::kIoSuccess);
+  ASSERT_EQ(users.size(), 15u);
+  EXPECT_EQ(users[1], "ADMIN");
+  EXPECT_EQ(page("FPAGE", "O'P"), appservices::kIoNotFound);
+  EXPECT_EQ(page("FPAGE", "ZZ"), appservices::kIoNotFound);
+  EXPECT_EQ(oprfi_sd_GetPage(0, "LPAGE", 14, "", users, names), -1);
+}
+
+// The Reserved Word form's "..." opens Find Reserved Word on all words; a
+// selection lists SELECT, a double click hands it back and the form shows
+// its description; Cancel hands nothing back.
+TEST_P(SystemTables, ReservedWordFormFindsAWord) {
+  resma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  ClickOn(user, "resma_mB", "com_func_1");
+  user.Check([this] {
+    find::FindWindow& w = *SystemFinder("resfi").window;
+    EXPECT_EQ(w.Caption, "Find Reserved Word");
+    EXPECT_FALSE(resma_ms().mVoForms.at(0)->Enabled());
+    EXPECT_EQ(w.grd_stab.TextMatrix(0, 1), "Reserved Word");
+    const auto words = Column("SELECT reserved_word FROM qvd_system_res_words ORDER BY reserved_word");
+    EXPECT_EQ(w.grd_stab.Rows(), static_cast<int>(words.size()) + 1);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), words.front());
+    EXPECT_FALSE(w.com_print.Visible());
+  });
+  user.Do("fill", [] { SystemFinder("resfi").window->tsel.SetFocus(); });
+  user.Type("sel").Enter();
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("resfi").window;
+    EXPECT_EQ(w.tsel.Text(), "SEL");
+    EXPECT_EQ(w.grd_stab.Rows(), 2);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "SELECT");
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 2), "SQL reserved word");
+  });
+  user.Do("double click", [] { SystemFinder("resfi").window->grd_stab.UserDblClick(); });
+  user.Check([] {
+    EXPECT_FALSE(SystemFinder("resfi").window->Loaded());
+    forms::Form& f = *resma_ms().mVoForms.at(0);
+    EXPECT_TRUE(f.Enabled());
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__reserved_word")).Text(), "SELECT");
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__description")).Text(), "SQL reserved word");
+    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+  });
+  // Back in the key: Cancel leaves the word as it is.
+  ClickOn(user, "resma_mB", "bas__reserved_word");
+  ClickOn(user, "resma_mB", "com_func_1");
+  user.Do("cancel", [] { SystemFinder("resfi").window->com_skip_value.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    forms::Form& f = *resma_ms().mVoForms.at(0);
+    EXPECT_TRUE(f.Enabled());
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__reserved_word")).Text(), "SELECT");
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
+// Find Operator: 14 rows a page with Next Page, a selection without
+// operators says so, and OK hands the chosen operator to the form.
+TEST_P(SystemTables, OperatorFormFindsAnOperator) {
+  for (int i = 1; i <= 15; ++i)
+    ASSERT_TRUE(Other().Exec("INSERT INTO qvd_system_operator (op_username, op_name, op_code_conv, op_time_out) "
+                             "VALUES ('U" + std::to_string(100 + i) + "', 'User " + std::to_string(i) + "', 0, 0)"));
+  oprma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  ClickOn(user, "oprma_mB", "com_func_1");
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("oprfi").window;
+    EXPECT_EQ(w.Caption, "Find Operator");
+    EXPECT_EQ(w.grd_stab.Rows(), 15);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "ADMIN");
+    EXPECT_TRUE(w.com_next_page.Enabled());
+  });
+  user.Do("next page", [] { SystemFinder("oprfi").window->com_next_page.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("oprfi").window;
+    EXPECT_EQ(w.grd_stab.Rows(), 17);
+    EXPECT_EQ(w.grd_stab.TextMatrix(16, 0), "16");
+    EXPECT_EQ(w.grd_stab.TextMatrix(16, 1), "U115");
+    EXPECT_FALSE(w.com_next_page.Enabled());
+  });
+  user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
+  user.Type("nobody").Enter();
+  user.Answer(forms::vbOK, "No records found.");
+  user.Check([] { EXPECT_FALSE(SystemFinder("oprfi").window->com_next_page.Enabled()); });
+  user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetText(""); });
+  user.Do("option", [] { SystemFinder("oprfi").window->option_anywhere.UserClick(forms::vbLeftButton); });
+  user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
+  user.Type("107").Enter();
+  user.Do("ok", [] { SystemFinder("oprfi").window->com_return_value.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    forms::Form& f = *oprma_ms().mVoForms.at(0);
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__op_username")).Text(), "U107");
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__op_name")).Text(), "User 7");
+  });
+  ClickOn(user, "oprma_mB", "com_close");
+  user.Run();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, SystemTables, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
