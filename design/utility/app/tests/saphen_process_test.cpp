@@ -73,6 +73,46 @@ TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatas
   EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
 }
 
+// The "..." button of the Reserved Word form opens Find Reserved Word; the
+// word chosen there is deleted through the form, and a second search for it
+// finds nothing. Find Operator lists the administrator and is cancelled.
+TEST_F(SaphenProcessTest, FindsAReservedWordAndAnOperator) {
+  const ProcessResult r =
+      Run("menu open_item\n"
+          "click Signin datasource\n"
+          "type KIVROD\n"
+          "click Signin Username\n"
+          "type admin\n"
+          "click Signin icon_ok\n"
+          "answer ok\n"
+          "answer ok\n"
+          "answer yes Do you want to proceed\n"
+          "menu reswords_item\n"
+          "click resma_mB com_func_1\n"
+          "fill resfi_sB tsel_reserved_word sel\n"
+          "click resfi_sB com_first_page\n"
+          "dblclick resfi_sB grd_stab\n"
+          "click resma_mB com_delete\n"
+          "answer yes Delete record?\n"
+          "click resma_mB com_func_1\n"
+          "fill resfi_sB tsel_reserved_word SELECT\n"
+          "click resfi_sB com_first_page\n"
+          "answer ok No records found.\n"
+          "click resfi_sB com_skip_value\n"
+          "click resma_mB com_close\n"
+          "menu oper_item\n"
+          "click oprma_mB com_func_1\n"
+          "click oprfi_sB com_skip_value\n"
+          "click oprma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  for (const char* seen : {"window: resfi_sB.Load", "window: resfi_sB.Unload", "window: oprfi_sB.Load",
+                           "Delete record?", "No records found."})
+    EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
+}
+
 // The script that `make demo` runs.
 TEST_F(SaphenProcessTest, RunsTheDemoScript) {
   std::ifstream file(Templates().parent_path() / "utility" / "app" / "demo.script", std::ios::binary);
