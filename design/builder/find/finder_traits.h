@@ -66,6 +66,7 @@ struct PageQuery {
   std::string from;
   std::string fixed;                  // fixed conditions, "" for none
   std::string search;                 // the column the selection matches
+  std::vector<std::string> more_search;  // columns of further selections
   std::string order;                  // ORDER BY list
   std::vector<std::string> key;       // the order key, as expressions
   std::vector<int> key_pos;           // and as result columns (1 based)
@@ -77,5 +78,10 @@ struct PageQuery {
 // conditions.
 int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
                  const std::string& mode, int rows, const std::string& selection, const std::vector<TextArray*>& outs);
+// The same with one selection for `search` and one for each column of
+// `more_search`, all of which must match.
+int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
+                 const std::string& mode, int rows, const std::vector<std::string>& selections,
+                 const std::vector<TextArray*>& outs);
 
 }  // namespace find

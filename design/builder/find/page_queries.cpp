@@ -49,6 +49,13 @@ bool StartOfField(FinderModule& m) { return !m.window || m.window->Option_starti
 
 int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
                  const std::string& mode, int rows, const std::string& selection, const std::vector<TextArray*>& outs) {
+  return RunPageQuery(m, q, fixed_values, mode, rows, std::vector<std::string>{selection}, outs);
+}
+
+int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
+                 const std::string& mode, int rows, const std::vector<std::string>& selections,
+                 const std::vector<TextArray*>& outs) {
+  if (selections.size() != 1 + q.more_search.size()) return -1;
   FindFormState& state = m.state;
   int page;
   if (mode == "FPAGE") {
@@ -61,12 +68,15 @@ int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::str
   }
   design::gVsIoStatus = kIoSuccess;
   if (rows < 1) rows = 1;
-  const std::string pattern = StartOfField(m) ? selection + "%" : "%" + selection + "%";
+  std::vector<std::string> patterns;
+  for (const std::string& selection : selections)
+    patterns.push_back(StartOfField(m) ? selection + "%" : "%" + selection + "%");
   std::string base = "SELECT " + q.select + " FROM " + q.from + " WHERE ";
   if (!q.fixed.empty()) base += q.fixed + " AND ";
   base += q.search + " LIKE ?";
+  for (const std::string& column : q.more_search) base += " AND " + column + " LIKE ?";
   std::vector<std::string> params = fixed_values;
-  params.push_back(pattern);
+  params.insert(params.end(), patterns.begin(), patterns.end());
 
   const bool by_key = page > 1 && m.cursor.valid;
   std::string sql = base;
@@ -91,7 +101,7 @@ int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::str
     // Past the last row: an empty page while the selection still has rows,
     // the end of the file when it has none.
     std::vector<std::string> base_params = fixed_values;
-    base_params.push_back(pattern);
+    base_params.insert(base_params.end(), patterns.begin(), patterns.end());
     design::ResultArray any;
     rc = m.data.Exec(std::string(q.kind) + "_ANY", base, base_params, any, 1);
     if (rc != 0 && rc != 100) return m.data.Fail(std::string(q.kind) + "_ANY");

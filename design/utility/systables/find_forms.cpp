@@ -69,6 +69,21 @@ void Register() {
     res.grid_width = 7305;
     Reads(res, resfi_sd_GetPage);
     find::RegisterFinder(std::move(res));
+
+    // Find Default Message: its page query and buffers. Its window, with a
+    // selection box for each key column, is not built yet: nothing opens it.
+    find::FinderTraits mes;
+    mes.prefix = "mesfi";
+    mes.caption = "Find Default Message";
+    mes.column = "build_block";
+    mes.data_keys = {{"tsel", "build_block"}, {"tsel", "mess_nr"}, {"tsel", "user_language"}};
+    mes.valid_keys = mes.data_keys;
+    int grid_column = 1;
+    for (const char* c : {"build_block", "mess_nr", "user_language", "message_text", "mess_type"})
+      mes.curr_keys.push_back({{"qvd_lang_message", c}, grid_column++});
+    mes.headings = {{"Row", 4}, {"Identity", 11}, {"Number", 6}, {"Language", 7}, {"Text", 40}, {"Type", 4}};
+    mes.help_keyword = "fnd_mes";
+    find::RegisterFinder(std::move(mes));
     return true;
   }();
   (void)done;
@@ -108,6 +123,29 @@ int resfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& 
       SystemFinder("resfi"),
       KeyQuery("qvd_system_res_words", "reserved_word", "description", "RESERVED_WORD", "DESCRIPTION"), {}, mode,
       rows, reserved_word, {&reserved_word_out, &description});
+}
+
+int mesfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& build_block,
+                     const std::string& mess_nr, const std::string& user_language, find::TextArray& build_block_out,
+                     find::TextArray& mess_nr_out, find::TextArray& user_language_out, find::TextArray& message_text,
+                     find::TextArray& mess_type) {
+  const std::string t = "qvd_lang_message";
+  find::PageQuery q;
+  q.kind = "PAGE";
+  q.select = t + ".build_block, " + t + ".mess_nr, " + t + ".user_language, " + t + ".message_text, " + t +
+             ".mess_type";
+  q.from = t + " " + t;
+  // The continuation rows of a common message (CMES2, CMES3) are not listed.
+  q.fixed = t + ".build_block IN ('S_TAB', 'M_TAB', 'CMES1')";
+  q.search = t + ".build_block";
+  q.more_search = {t + ".mess_nr", t + ".user_language"};
+  q.order = t + ".build_block, " + t + ".mess_nr, " + t + ".user_language";
+  q.key = {t + ".build_block", t + ".mess_nr", t + ".user_language"};
+  q.key_pos = {1, 2, 3};
+  q.out = {"BUILD_BLOCK", "MESS_NR", "USER_LANGUAGE", "MESSAGE_TEXT", "MESS_TYPE"};
+  return find::RunPageQuery(SystemFinder("mesfi"), q, {}, mode, rows,
+                            std::vector<std::string>{build_block, mess_nr, user_language},
+                            {&build_block_out, &mess_nr_out, &user_language_out, &message_text, &mess_type});
 }
 
 void oprfi_ss_OpenForm(const std::string& caller, int caller_index, const std::string&, platform::forms::Form*) {

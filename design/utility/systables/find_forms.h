@@ -1,6 +1,6 @@
 // The find windows of the system table forms: Find Operator (oprfi_sB) and
 // Find Reserved Word (resfi_sB), on the builder's finder template, with
-// their page queries.
+// their page queries, and the page query of Find Default Message.
 #pragma once
 
 #include <string>
@@ -19,6 +19,10 @@ int oprfi_sd_GetPage(int n, const std::string& page_mode, int rows, const std::s
                      find::TextArray& op_username_out, find::TextArray& op_name);
 int resfi_sd_GetPage(int n, const std::string& page_mode, int rows, const std::string& reserved_word,
                      find::TextArray& reserved_word_out, find::TextArray& description);
+int mesfi_sd_GetPage(int n, const std::string& page_mode, int rows, const std::string& build_block,
+                     const std::string& mess_nr, const std::string& user_language, find::TextArray& build_block_out,
+                     find::TextArray& mess_nr_out, find::TextArray& user_language_out, find::TextArray& message_text,
+                     find::TextArray& mess_type);
 
 // Opens a finder modally for the caller; returns when it has been unloaded.
 void oprfi_ss_OpenForm(const std::string& caller, int caller_index, const std::string& caption,

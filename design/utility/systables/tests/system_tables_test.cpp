@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "design/builder/appservices/help_topics.h"
 #include "design/builder/find/finder_traits.h"
 #include "design/utility/systables/find_forms.h"
 #include "design/utility/systables/messages.h"
@@ -408,6 +409,56 @@ TEST_P(SystemTables, OperatorFormFindsAnOperator) {
   });
   ClickOn(user, "oprma_mB", "com_close");
   user.Run();
+}
+
+// Find Default Message's query: the messages of S_TAB, M_TAB and CMES1 by
+// their three-column key, read two a page to the end; the continuation rows
+// of a common message are never listed; each selection narrows its column.
+TEST_P(SystemTables, FindDefaultMessagePagesByTheWholeKey) {
+  SetMessage("CMES1", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, std::string(100, 'x'));
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  const std::vector<std::string> all = Column(
+      "SELECT build_block || '/' || mess_nr || '/' || user_language FROM qvd_lang_message WHERE build_block IN "
+      "('S_TAB', 'M_TAB', 'CMES1') ORDER BY build_block, mess_nr, user_language");
+  ASSERT_GE(all.size(), 3u);
+  find::TextArray blocks, numbers, languages, texts, types;
+  auto page = [&](const std::string& mode, int rows, const std::string& block, const std::string& number,
+                  const std::string& language) {
+    blocks = numbers = languages = texts = types = find::TextArray(1);
+    EXPECT_EQ(mesfi_sd_GetPage(0, mode, rows, block, number, language, blocks, numbers, languages, texts, types), 0)
+        << design::gVsOdbcErrorText;
+    std::vector<std::string> keys;
+    for (std::size_t i = 1; i < blocks.size(); ++i) keys.push_back(blocks[i] + "/" + numbers[i] + "/" + languages[i]);
+    return keys;
+  };
+  std::vector<std::string> seen = page("FPAGE", 2, "", "", "");
+  for (int i = 0; i < 100 && design::gVsIoStatus == appservices::kIoSuccess; ++i) {
+    const auto more = page("NPAGE", 2, "", "", "");
+    if (more.empty()) break;
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(seen, all);
+  EXPECT_EQ(page("FPAGE", 50, "CMES", "Q", "EN"), std::vector<std::string>{"CMES1/Q7/ENG"});
+  EXPECT_EQ(texts.at(1), std::string(40, 'x'));
+  EXPECT_TRUE(page("FPAGE", 50, "CMES1", "Q7", "FRA").empty());
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
+}
+
+// The help topics of the utility's windows; a keyword ending in "xxx" has
+// none (the help file's search).
+TEST(SystemTableHelp, TheUtilitysKeywordsHaveTheirTopics) {
+  const std::pair<const char*, int> topics[] = {
+      {"mnt_opr", 1536},    {"fnd_opr", 1539},    {"mnt_def_mes", 1541}, {"fnd_mes", 1544},
+      {"mnt_rsw", 1545},    {"fnd_rsw", 1546},    {"imp_seltab", 1547},  {"imp_status", 1547},
+      {"imp_modtab", 1547}, {"imp_table", 1547},  {"create_db", 1549},   {"cre_script", 1550},
+      {"copy_db", 1552}};
+  for (const auto& [keyword, topic] : topics) EXPECT_EQ(appservices::HelpContextOf(keyword), topic) << keyword;
+  EXPECT_EQ(appservices::HelpContextOf("fnd_rswxxx"), std::nullopt);
+  EXPECT_EQ(find::TraitsOf("rswfi").help_keyword, "find_res_hlp");
+  SystemFinder("resfi");
+  EXPECT_EQ(find::TraitsOf("resfi").help_keyword, "fnd_rsw");
+  EXPECT_EQ(find::TraitsOf("oprfi").help_keyword, "fnd_opr");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, SystemTables, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
