@@ -8,67 +8,68 @@ namespace {
 
 using Arrays = std::vector<find::TextArray>;
 
-// What the two finders share: a single selection box over the key, two
-// grid columns, no Print button, the first page read at every activation.
-find::FinderTraits Traits(const std::string& prefix, const std::string& caption, const std::string& table,
-                          const std::string& key, const std::string& second, const std::string& caller_base) {
+using PageQueryFn = int (*)(int, const std::string&, int, const std::string&, find::TextArray&, find::TextArray&);
+
+// A finder over a table with a one-column key: a single selection box, the
+// key and one more column in the grid, no Print button, the first page read
+// at every activation.
+struct OneKeyFinder {
+  const char *prefix, *caption, *table, *key, *second, *caller_base, *label;
+  const char *key_title, *second_title;
+  int second_width;
+  const char *help1, *help2, *help_label, *keyword;
+  int rows, width, height, grid_width, grid_height;
+  PageQueryFn query;
+};
+
+find::FinderTraits Traits(const OneKeyFinder& d) {
   find::FinderTraits s;
-  s.prefix = prefix;
-  s.caption = caption;
-  s.column = key;
+  s.prefix = d.prefix;
+  s.caption = d.caption;
+  s.column = d.key;
+  s.label = d.label;
   s.box_length = 15;
   s.box_width = 2400;
-  s.data_keys = {{"tsel", key}};
+  s.data_keys = {{"tsel", d.key}};
   s.valid_keys = s.data_keys;
-  s.curr_keys = {{{table, key}, 1}, {{table, second}, 2}};
-  s.disable_callers = {caller_base + "B"};
-  for (int i = 1; i <= 8; ++i) s.disable_callers.push_back(caller_base + std::to_string(i));
+  s.curr_keys = {{{d.table, d.key}, 1}, {{d.table, d.second}, 2}};
+  s.headings = {{"Row", 4}, {d.key_title, 15}, {d.second_title, d.second_width}};
+  s.help_lines = {d.help1, d.help2};
+  s.help_label = d.help_label;
+  s.help_keyword = d.keyword;
+  s.disable_callers = {std::string(d.caller_base) + "B"};
+  for (int i = 1; i <= 8; ++i) s.disable_callers.push_back(d.caller_base + std::to_string(i));
   s.return_callers = s.disable_callers;
   s.skip_check_at_load = true;
   s.every_activation = true;
   s.print_button = false;
+  s.rows_per_page = d.rows;
+  s.width = d.width;
+  s.height = d.height;
+  s.grid_width = d.grid_width;
+  s.grid_height = d.grid_height;
   s.grid_columns = {1, 2};
-  return s;
-}
-
-template <typename Query>
-void Reads(find::FinderTraits& s, Query query) {
-  const int rows = s.rows_per_page;
+  const PageQueryFn query = d.query;
+  const int rows = d.rows;
   s.read = [query, rows](find::FindWindow& w, const std::string& mode, const std::string& sel, Arrays& out) {
     out.assign(2, find::TextArray(1));
     return query(w.N(), mode, rows, sel, out[0], out[1]);
   };
+  return s;
 }
 
 void Register() {
   static const bool done = [] {
-    find::FinderTraits opr =
-        Traits("oprfi", "Find Operator", "qvd_system_operator", "op_username", "op_name", "oprma_m");
-    opr.label = "Operator:";
-    opr.headings = {{"Row", 4}, {"Operator", 15}, {"Name", 30}};
-    opr.help_lines = {"Selection on operator.", "Empty string = all operators will be shown."};
-    opr.help_label = "Operator";
-    opr.help_keyword = "fnd_opr";
-    opr.rows_per_page = 14;
-    opr.width = 6945;
-    opr.height = 3720;
-    opr.grid_width = 6855;
-    opr.grid_height = 2085;
-    Reads(opr, oprfi_sd_GetPage);
-    find::RegisterFinder(std::move(opr));
-
-    find::FinderTraits res = Traits("resfi", "Find Reserved Word", "qvd_system_res_words", "reserved_word",
-                                    "description", "resma_m");
-    res.label = "Reserved Word:";
-    res.headings = {{"Row", 4}, {"Reserved Word", 15}, {"Description", 60}};
-    res.help_lines = {"Reserved word.", "Word which should not be used as Table or Column Name."};
-    res.help_label = "Reserved word";
-    res.help_keyword = "fnd_rsw";
-    res.width = 7395;
-    res.height = 4170;
-    res.grid_width = 7305;
-    Reads(res, resfi_sd_GetPage);
-    find::RegisterFinder(std::move(res));
+    const OneKeyFinder finders[] = {
+        {"oprfi", "Find Operator", "qvd_system_operator", "op_username", "op_name", "oprma_m", "Operator:",
+         "Operator", "Name", 30, "Selection on operator.", "Empty string = all operators will be shown.", "Operator",
+         "fnd_opr", 14, 6945, 3720, 6855, 2085, oprfi_sd_GetPage},
+        {"resfi", "Find Reserved Word", "qvd_system_res_words", "reserved_word", "description", "resma_m",
+         "Reserved Word:", "Reserved Word", "Description", 60, "Reserved word.",
+         "Word which should not be used as Table or Column Name.", "Reserved word", "fnd_rsw", 50, 7395, 4170, 7305,
+         2535, resfi_sd_GetPage},
+    };
+    for (const OneKeyFinder& d : finders) find::RegisterFinder(Traits(d));
 
     // Find Default Message: its page query and buffers. Its window, with a
     // selection box for each key column, is not built yet: nothing opens it.

@@ -22,6 +22,18 @@ fs::path Templates() {
   return fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates";
 }
 
+// Opens KIVROD through the sign-in window and answers its warnings.
+constexpr const char* kSignIn =
+    "menu open_item\n"
+    "click Signin datasource\n"
+    "type KIVROD\n"
+    "click Signin Username\n"
+    "type admin\n"
+    "click Signin icon_ok\n"
+    "answer ok\n"
+    "answer ok\n"
+    "answer yes Do you want to proceed\n";
+
 class SaphenProcessTest : public appservices::testing::BuilderTest {
  protected:
   void SetUp() override {
@@ -49,15 +61,7 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
 // Create Database Objects question names the dataset and its connection.
 TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatasetIsOpen) {
   const ProcessResult r =
-      Run("menu open_item\n"
-          "click Signin datasource\n"
-          "type KIVROD\n"
-          "click Signin Username\n"
-          "type admin\n"
-          "click Signin icon_ok\n"
-          "answer ok\n"
-          "answer ok\n"
-          "answer yes Do you want to proceed\n"
+      Run(std::string(kSignIn) +
           "menu copydesign_item\n"
           "answer ok A dataset is currently open.\n"
           "menu createdb_item\n"
@@ -78,15 +82,7 @@ TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatas
 // finds nothing. Find Operator lists the administrator and is cancelled.
 TEST_F(SaphenProcessTest, FindsAReservedWordAndAnOperator) {
   const ProcessResult r =
-      Run("menu open_item\n"
-          "click Signin datasource\n"
-          "type KIVROD\n"
-          "click Signin Username\n"
-          "type admin\n"
-          "click Signin icon_ok\n"
-          "answer ok\n"
-          "answer ok\n"
-          "answer yes Do you want to proceed\n"
+      Run(std::string(kSignIn) +
           "menu reswords_item\n"
           "click resma_mB com_func_1\n"
           "fill resfi_sB tsel_reserved_word sel\n"
