@@ -122,15 +122,37 @@ FindWindow::FindWindow(FinderModule& m)
   Activate += [this] { OnActivate(); };
   UnloadEvent += [this](bool&) { OnUnload(); };
   KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
-  tsel.Change += [this] {
-    if (!module.traits.upper_case) return;
-    const int caret = tsel.SelStart();
-    const std::string upper = platform::ToUpperAscii(tsel.Text());
-    if (upper == tsel.Text()) return;
-    tsel.SetText(upper);
-    tsel.SetSelStart(caret);
-  };
+  tsel.Change += [this] { UpperCase(tsel); };
   tsel.GotFocus += [this] { SelectionGotFocus(); };
+  for (std::size_t i = 0; i < traits.more_boxes.size(); ++i) {
+    const SelectionBox& b = traits.more_boxes[i];
+    auto label = std::make_unique<forms::Label>(this, "t_tsel_" + b.column);
+    auto panel = std::make_unique<forms::Panel3D>(this, "Pan_tsel_" + b.column);
+    auto box = std::make_unique<forms::TextBox>(this, "tsel_" + b.column);
+    label->Caption = b.label;
+    label->SetContainer(&sel_frame);
+    label->Move(b.left, 300, b.width + 90, 240);
+    panel->SetContainer(&sel_frame);
+    panel->Move(b.left, 510, b.width + 90, 300);
+    box->SetContainer(panel.get());
+    box->Move(45, 45, b.width, 210);
+    box->MaxLength = b.length;
+    box->TabIndex = static_cast<int>(i) + 1;
+    forms::TextBox* raw = box.get();
+    raw->Change += [this, raw] { UpperCase(*raw); };
+    raw->GotFocus += [this, i] { SelectionGotFocus(static_cast<int>(i) + 1); };
+    more_labels.push_back(std::move(label));
+    more_panels.push_back(std::move(panel));
+    more_tsel.push_back(std::move(box));
+  }
+  if (!more_tsel.empty()) {
+    // The boxes come first in the tab order.
+    const int shift = static_cast<int>(more_tsel.size());
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &com_first_page, &Option_starting, &option_anywhere, &grd_stab, &com_return_value, &com_skip_value,
+             &com_next_page, &com_print, &com_help})
+      c->TabIndex = c->TabIndex + shift;
+  }
   grd_stab.GotFocus += [this] { GridGotFocus(); };
   grd_stab.Click += [this] { appservices::glo_selGridRow(grd_stab); };
   grd_stab.KeyUp += [this](int&, int) { appservices::glo_selGridRow(grd_stab); };
@@ -170,6 +192,15 @@ FindWindow::FindWindow(FinderModule& m)
   };
 }
 
+void FindWindow::UpperCase(forms::TextBox& box) {
+  if (!module.traits.upper_case) return;
+  const int caret = box.SelStart();
+  const std::string upper = platform::ToUpperAscii(box.Text());
+  if (upper == box.Text()) return;
+  box.SetText(upper);
+  box.SetSelStart(caret);
+}
+
 int FindWindow::N() const {
   try {
     return std::stoi(Tag);
@@ -192,6 +223,7 @@ void FindWindow::OnLoad() {
   }
   if (com_first_page.Caption == "ST") com_first_page.Caption.clear();
   if (traits.prefix != "cmdfi") tsel.SetText("");
+  for (auto& box : more_tsel) box->SetText("");
   const std::string& opener = appservices::gVsOpenerName;
   if (std::find(traits.disable_callers.begin(), traits.disable_callers.end(), opener) != traits.disable_callers.end())
     if (const auto* caller = appservices::FindCallerOf(opener); caller && caller->disable_form)
@@ -239,17 +271,21 @@ void FindWindow::OnKeyDown(int& key, int) {
   if (!traits.field_help) forms::App().HelpFile.clear();
 }
 
-void FindWindow::SelectionGotFocus() {
+void FindWindow::SelectionGotFocus(int box) {
   const FinderTraits& traits = module.traits;
+  forms::TextBox& focused = box == 0 ? tsel : *more_tsel.at(static_cast<std::size_t>(box - 1));
+  const std::vector<std::string>& help =
+      box == 0 ? traits.help_lines : traits.more_boxes.at(static_cast<std::size_t>(box - 1)).help_lines;
   if (traits.skip_check_at_load) appservices::gVsSkipFieldCheck = "N";
-  appservices::gVsCurrField = traits.prefix + "_sf_" + traits.BoxName();
+  appservices::gVsCurrField = traits.prefix + "_sf_" + focused.name();
   std::string* lines[] = {&appservices::gVsHelpText1, &appservices::gVsHelpText2, &appservices::gVsHelpText3,
                           &appservices::gVsHelpText4, &appservices::gVsHelpText5, &appservices::gVsHelpText6,
                           &appservices::gVsHelpText7};
-  for (std::size_t i = 0; i < 7; ++i) *lines[i] = i < traits.help_lines.size() ? traits.help_lines[i] : "";
-  appservices::gVsHelpLabel = traits.help_label;
-  appservices::gVsFieldValueAtFocus = tsel.Text();
-  appservices::gVoFocusField = &tsel;
+  for (std::size_t i = 0; i < 7; ++i) *lines[i] = i < help.size() ? help[i] : "";
+  appservices::gVsHelpLabel =
+      box == 0 ? traits.help_label : traits.more_boxes.at(static_cast<std::size_t>(box - 1)).help_label;
+  appservices::gVsFieldValueAtFocus = focused.Text();
+  appservices::gVoFocusField = &focused;
   module.state.FindFocus = "SEL";
 }
 

@@ -11,6 +11,15 @@
 
 namespace find {
 
+// A further selection box of a finder (beside the first one), with its
+// label above it.
+struct SelectionBox {
+  std::string column, label;
+  int length = 15, width = 2400, left = 0;
+  std::vector<std::string> help_lines;
+  std::string help_label;
+};
+
 struct FinderTraits {
   std::string prefix;   // "tabfi"
   std::string caption;  // "Find Table"
@@ -24,6 +33,7 @@ struct FinderTraits {
   std::vector<std::pair<std::string, int>> headings;               // text, width factor
   std::vector<std::string> help_lines;                             // of the selection box
   std::string help_label;
+  std::vector<SelectionBox> more_boxes;
   std::string help_keyword;
   std::vector<std::string> disable_callers, return_callers;
   bool skip_check_at_load = false;   // loading sets gVsSkipFieldCheck "Y"

@@ -71,19 +71,29 @@ void Register() {
     };
     for (const OneKeyFinder& d : finders) find::RegisterFinder(Traits(d));
 
-    // Find Default Message: its page query and buffers. Its window, with a
-    // selection box for each key column, is not built yet: nothing opens it.
-    find::FinderTraits mes;
-    mes.prefix = "mesfi";
-    mes.caption = "Find Default Message";
-    mes.column = "build_block";
+    // Find Default Message: a selection box for each key column.
+    find::FinderTraits mes = Traits({"mesfi", "Find Default Message", "qvd_lang_message", "build_block",
+                                     "mess_nr", "mesma_m", "Identity:", "Identity", "Number", 6,
+                                     "Type of message.", "", "Identity", "fnd_mes", 50, 8640, 4155, 8520, 2535,
+                                     nullptr});
+    mes.box_length = 5;
+    mes.box_width = 795;
+    mes.help_lines = {"Type of message."};
+    mes.more_boxes = {{"user_language", "Language:", 3, 525, 1620, {"User language."}, "User Language"},
+                      {"mess_nr", "Message Number:", 2, 375, 3240, {"Message number."}, "Message Number"}};
     mes.data_keys = {{"tsel", "build_block"}, {"tsel", "mess_nr"}, {"tsel", "user_language"}};
     mes.valid_keys = mes.data_keys;
+    mes.curr_keys.clear();
     int grid_column = 1;
     for (const char* c : {"build_block", "mess_nr", "user_language", "message_text", "mess_type"})
       mes.curr_keys.push_back({{"qvd_lang_message", c}, grid_column++});
     mes.headings = {{"Row", 4}, {"Identity", 11}, {"Number", 6}, {"Language", 7}, {"Text", 40}, {"Type", 4}};
-    mes.help_keyword = "fnd_mes";
+    mes.grid_columns = {1, 2, 3, 4, 5};
+    mes.read = [](find::FindWindow& w, const std::string& mode, const std::string& block, Arrays& out) {
+      out.assign(5, find::TextArray(1));
+      return mesfi_sd_GetPage(w.N(), mode, 50, block, w.more_tsel.at(1)->Text(), w.more_tsel.at(0)->Text(), out[0],
+                              out[1], out[2], out[3], out[4]);
+    };
     find::RegisterFinder(std::move(mes));
     return true;
   }();
@@ -147,6 +157,10 @@ int mesfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& 
   return find::RunPageQuery(SystemFinder("mesfi"), q, {}, mode, rows,
                             std::vector<std::string>{build_block, mess_nr, user_language},
                             {&build_block_out, &mess_nr_out, &user_language_out, &message_text, &mess_type});
+}
+
+void mesfi_ss_OpenForm(const std::string& caller, int caller_index, const std::string&, platform::forms::Form*) {
+  SystemFinder("mesfi").OpenForm(caller, caller_index);
 }
 
 void oprfi_ss_OpenForm(const std::string& caller, int caller_index, const std::string&, platform::forms::Form*) {

@@ -1,6 +1,7 @@
 // The find windows of the system table forms: Find Operator (oprfi_sB) and
 // Find Reserved Word (resfi_sB), on the builder's finder template, with
-// their page queries, and the page query of Find Default Message.
+// their page queries, and Find Default Message (mesfi_sB) for the Default
+// Message form.
 #pragma once
 
 #include <string>
@@ -25,6 +26,8 @@ int mesfi_sd_GetPage(int n, const std::string& page_mode, int rows, const std::s
                      find::TextArray& mess_type);
 
 // Opens a finder modally for the caller; returns when it has been unloaded.
+void mesfi_ss_OpenForm(const std::string& caller, int caller_index, const std::string& caption,
+                       platform::forms::Form* caller_form);
 void oprfi_ss_OpenForm(const std::string& caller, int caller_index, const std::string& caption,
                        platform::forms::Form* caller_form);
 void resfi_ss_OpenForm(const std::string& caller, int caller_index, const std::string& caption,

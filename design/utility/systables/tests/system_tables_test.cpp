@@ -445,6 +445,52 @@ TEST_P(SystemTables, FindDefaultMessagePagesByTheWholeKey) {
   EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
 }
 
+// Find Default Message has a selection box for the identity, the language
+// and the number; each narrows the list, and OK leaves the chosen row's key
+// in the window's CURR buffer.
+TEST_P(SystemTables, FindDefaultMessageSelectsOnEachKeyColumn) {
+  SetMessage("CMES1", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, "Quite so");
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  forms::ScriptedUser user;
+  user.Do("open", [] { mesfi_ss_OpenForm("mesma_mB", 0, "", nullptr); });
+  user.Check([this] {
+    find::FindWindow& w = *SystemFinder("mesfi").window;
+    EXPECT_EQ(w.Caption, "Find Default Message");
+    ASSERT_EQ(w.more_tsel.size(), 2u);
+    EXPECT_EQ(w.more_tsel[0]->name(), "tsel_user_language");
+    EXPECT_EQ(w.grd_stab.TextMatrix(0, 4), "Text");
+    const auto listed = Column("SELECT mess_nr FROM qvd_lang_message WHERE build_block IN ('S_TAB', 'M_TAB', 'CMES1')");
+    EXPECT_EQ(w.grd_stab.Rows(), std::min<int>(static_cast<int>(listed.size()), 50) + 1);
+  });
+  user.Do("block", [] { SystemFinder("mesfi").window->tsel.SetFocus(); });
+  user.Type("cmes");
+  user.Do("language", [] { SystemFinder("mesfi").window->more_tsel[0]->SetFocus(); });
+  user.Check([] {
+    EXPECT_EQ(appservices::gVsCurrField, "mesfi_sf_tsel_user_language");
+    EXPECT_EQ(appservices::gVsHelpLabel, "User Language");
+  });
+  user.Type("en");
+  user.Do("number", [] { SystemFinder("mesfi").window->more_tsel[1]->SetFocus(); });
+  user.Type("q").Enter();
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("mesfi").window;
+    EXPECT_EQ(w.tsel.Text(), "CMES");
+    EXPECT_EQ(w.more_tsel[0]->Text(), "EN");
+    ASSERT_EQ(w.grd_stab.Rows(), 2);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 4), "Quite so");
+  });
+  user.Do("ok", [] { SystemFinder("mesfi").window->com_return_value.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    find::FinderModule& m = SystemFinder("mesfi");
+    EXPECT_EQ(m.GetBufferValue("CURR", kMes, "build_block", 0), "CMES1");
+    EXPECT_EQ(m.GetBufferValue("CURR", kMes, "mess_nr", 0), "Q7");
+    EXPECT_EQ(m.GetBufferValue("CURR", kMes, "user_language", 0), "ENG");
+    EXPECT_EQ(m.GetBufferValue("DATA", "tsel", "user_language", 0), "EN");
+  });
+  user.Run();
+}
+
 // The help topics of the utility's windows; a keyword ending in "xxx" has
 // none (the help file's search).
 TEST(SystemTableHelp, TheUtilitysKeywordsHaveTheirTopics) {
