@@ -39,6 +39,9 @@ const std::map<std::string, int>& Topics() {
       {"mnt_lovc_hlp", 3145},  {"find_lov_hlp", 3147},   {"view_hlp", 3151},      {"mnt_view_hlp", 3154},
       {"find_tab_hlp", 3158},  {"vwcol_hlp", 3160},      {"vwcol_rel_hlp", 3164}, {"vwcol_attr_hlp", 3165},
       {"find_res_hlp", 3167},  {"help_job_hlp", 3501},   {"entry_tutorial", 11001},
+      // the utility's
+      {"fnd_rsw", 1546},       {"imp_seltab", 1547},     {"imp_status", 1547},    {"imp_modtab", 1547},
+      {"imp_table", 1547},     {"create_db", 1549},      {"cre_script", 1550},    {"copy_db", 1552},
   };
   return topics;
 }

@@ -25,8 +25,6 @@ int gViCharWidth = 0;
 
 namespace {
 
-constexpr int kPageSize = 50;
-
 void IgnoringErrors(const std::function<void()>& step) {
   try {
     step();
@@ -48,9 +46,9 @@ FindWindow::FindWindow(FinderModule& m)
   BorderStyle = 3;
   MinButton = false;
   MaxButton = false;
-  SetClientSize(9210, 4170);
+  SetClientSize(traits.width, traits.height);
   sel_frame.Caption = "Selection";
-  sel_frame.Move(45, 0, 9105, 1095);
+  sel_frame.Move(45, 0, traits.width - 105, 1095);
   t_tsel.Caption = traits.label;
   t_tsel.SetContainer(&sel_frame);
   t_tsel.Move(135, 300, 1110, 240);
@@ -72,41 +70,46 @@ FindWindow::FindWindow(FinderModule& m)
   option_anywhere.Caption = "Anywhere In Field";
   option_anywhere.SetContainer(&frame_search_where);
   option_anywhere.Move(120, 540, 1815, 225);
-  Panel_grd_stab.Move(60, 1125, 9120, 2535);
+  Panel_grd_stab.Move(60, 1125, traits.grid_width, traits.grid_height);
   grd_stab.SetContainer(&Panel_grd_stab);
-  grd_stab.Move(45, 45, 9030, 2445);
+  grd_stab.Move(45, 45, traits.grid_width - 90, traits.grid_height - 90);
   grd_stab.SetCols(static_cast<int>(traits.headings.size()));
   grd_stab.SetRows(2);
+  const int bottom = traits.height - 390;  // the row of buttons
   com_return_value.Caption = "&OK";
-  com_return_value.Move(45, 3780, 1140, 330);
+  com_return_value.Move(45, bottom, 1140, 330);
   com_skip_value.Caption = "&Cancel";
   com_skip_value.Cancel = true;
-  com_skip_value.Move(1260, 3780, 1140, 330);
+  com_skip_value.Move(1260, bottom, 1140, 330);
   com_next_page.Caption = "Ne&xt Page";
-  com_next_page.Move(2475, 3780, 1140, 330);
+  com_next_page.Move(2475, bottom, 1140, 330);
   com_print.Caption = "Pr&int";
-  com_print.Move(3690, 3780, 1140, 330);
+  com_print.Move(3690, bottom, 1140, 330);
   com_help.Caption = "He&lp";
-  com_help.Move(4905, 3780, 1140, 330);
-  picture_hide_buttons.Move(7710, 3660, 555, 510);
+  com_help.Move(4905, bottom, 1140, 330);
+  if (!traits.print_button) {
+    com_print.SetVisible(false);
+    com_help.Move(3690, bottom, 1140, 330);
+  }
+  picture_hide_buttons.Move(traits.width - 1500, bottom - 120, 555, 510);
   com_default.Caption = "DEF";
   com_default.Default = true;
   com_default.SetContainer(&picture_hide_buttons);
   com_default.Move(120, 75, 375, 375);
   if (traits.lookup_only) {
     com_return_value.Caption = "ok";
-    picture_hide_buttons.Move(7740, 3690, 1065, 525);
+    picture_hide_buttons.Move(traits.width - 1470, bottom - 90, 1065, 525);
     com_return_value.SetContainer(&picture_hide_buttons);
     com_return_value.Move(570, 60, 375, 330);
-    com_skip_value.Move(45, 3780, 1140, 330);
-    com_next_page.Move(1260, 3780, 1140, 330);
-    com_print.Move(2475, 3780, 1140, 330);
-    com_help.Move(3690, 3780, 1140, 330);
+    com_skip_value.Move(45, bottom, 1140, 330);
+    com_next_page.Move(1260, bottom, 1140, 330);
+    com_print.Move(2475, bottom, 1140, 330);
+    com_help.Move(3690, bottom, 1140, 330);
   }
   if (traits.prefix == "tabfi") {
     t_com_surrounding.SetVisible(false);
   } else {
-    t_com_surrounding.Move(30, 3630, 9150, 555);
+    t_com_surrounding.Move(30, traits.height - 540, traits.width - 60, 555);
     t_com_surrounding.ZOrder(forms::vbSendToBack);
   }
   int tab = 0;
@@ -119,15 +122,37 @@ FindWindow::FindWindow(FinderModule& m)
   Activate += [this] { OnActivate(); };
   UnloadEvent += [this](bool&) { OnUnload(); };
   KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
-  tsel.Change += [this] {
-    if (!module.traits.upper_case) return;
-    const int caret = tsel.SelStart();
-    const std::string upper = platform::ToUpperAscii(tsel.Text());
-    if (upper == tsel.Text()) return;
-    tsel.SetText(upper);
-    tsel.SetSelStart(caret);
-  };
+  tsel.Change += [this] { UpperCase(tsel); };
   tsel.GotFocus += [this] { SelectionGotFocus(); };
+  for (std::size_t i = 0; i < traits.more_boxes.size(); ++i) {
+    const SelectionBox& b = traits.more_boxes[i];
+    auto label = std::make_unique<forms::Label>(this, "t_tsel_" + b.column);
+    auto panel = std::make_unique<forms::Panel3D>(this, "Pan_tsel_" + b.column);
+    auto box = std::make_unique<forms::TextBox>(this, "tsel_" + b.column);
+    label->Caption = b.label;
+    label->SetContainer(&sel_frame);
+    label->Move(b.left, 300, b.width + 90, 240);
+    panel->SetContainer(&sel_frame);
+    panel->Move(b.left, 510, b.width + 90, 300);
+    box->SetContainer(panel.get());
+    box->Move(45, 45, b.width, 210);
+    box->MaxLength = b.length;
+    box->TabIndex = static_cast<int>(i) + 1;
+    forms::TextBox* raw = box.get();
+    raw->Change += [this, raw] { UpperCase(*raw); };
+    raw->GotFocus += [this, i] { SelectionGotFocus(static_cast<int>(i) + 1); };
+    more_labels.push_back(std::move(label));
+    more_panels.push_back(std::move(panel));
+    more_tsel.push_back(std::move(box));
+  }
+  if (!more_tsel.empty()) {
+    // The boxes come first in the tab order.
+    const int shift = static_cast<int>(more_tsel.size());
+    for (forms::Control* c : std::initializer_list<forms::Control*>{
+             &com_first_page, &Option_starting, &option_anywhere, &grd_stab, &com_return_value, &com_skip_value,
+             &com_next_page, &com_print, &com_help})
+      c->TabIndex = c->TabIndex + shift;
+  }
   grd_stab.GotFocus += [this] { GridGotFocus(); };
   grd_stab.Click += [this] { appservices::glo_selGridRow(grd_stab); };
   grd_stab.KeyUp += [this](int&, int) { appservices::glo_selGridRow(grd_stab); };
@@ -167,6 +192,15 @@ FindWindow::FindWindow(FinderModule& m)
   };
 }
 
+void FindWindow::UpperCase(forms::TextBox& box) {
+  if (!module.traits.upper_case) return;
+  const int caret = box.SelStart();
+  const std::string upper = platform::ToUpperAscii(box.Text());
+  if (upper == box.Text()) return;
+  box.SetText(upper);
+  box.SetSelStart(caret);
+}
+
 int FindWindow::N() const {
   try {
     return std::stoi(Tag);
@@ -189,6 +223,7 @@ void FindWindow::OnLoad() {
   }
   if (com_first_page.Caption == "ST") com_first_page.Caption.clear();
   if (traits.prefix != "cmdfi") tsel.SetText("");
+  for (auto& box : more_tsel) box->SetText("");
   const std::string& opener = appservices::gVsOpenerName;
   if (std::find(traits.disable_callers.begin(), traits.disable_callers.end(), opener) != traits.disable_callers.end())
     if (const auto* caller = appservices::FindCallerOf(opener); caller && caller->disable_form)
@@ -236,17 +271,21 @@ void FindWindow::OnKeyDown(int& key, int) {
   if (!traits.field_help) forms::App().HelpFile.clear();
 }
 
-void FindWindow::SelectionGotFocus() {
+void FindWindow::SelectionGotFocus(int box) {
   const FinderTraits& traits = module.traits;
+  forms::TextBox& focused = box == 0 ? tsel : *more_tsel.at(static_cast<std::size_t>(box - 1));
+  const std::vector<std::string>& help =
+      box == 0 ? traits.help_lines : traits.more_boxes.at(static_cast<std::size_t>(box - 1)).help_lines;
   if (traits.skip_check_at_load) appservices::gVsSkipFieldCheck = "N";
-  appservices::gVsCurrField = traits.prefix + "_sf_" + traits.BoxName();
+  appservices::gVsCurrField = traits.prefix + "_sf_" + focused.name();
   std::string* lines[] = {&appservices::gVsHelpText1, &appservices::gVsHelpText2, &appservices::gVsHelpText3,
                           &appservices::gVsHelpText4, &appservices::gVsHelpText5, &appservices::gVsHelpText6,
                           &appservices::gVsHelpText7};
-  for (std::size_t i = 0; i < 7; ++i) *lines[i] = i < traits.help_lines.size() ? traits.help_lines[i] : "";
-  appservices::gVsHelpLabel = traits.help_label;
-  appservices::gVsFieldValueAtFocus = tsel.Text();
-  appservices::gVoFocusField = &tsel;
+  for (std::size_t i = 0; i < 7; ++i) *lines[i] = i < help.size() ? help[i] : "";
+  appservices::gVsHelpLabel =
+      box == 0 ? traits.help_label : traits.more_boxes.at(static_cast<std::size_t>(box - 1)).help_label;
+  appservices::gVsFieldValueAtFocus = focused.Text();
+  appservices::gVoFocusField = &focused;
   module.state.FindFocus = "SEL";
 }
 
@@ -303,7 +342,7 @@ void FindWindow::ReadPage(const std::string& page_mode) {
     const int n = count_index < out.size() && !out[count_index].empty()
                       ? static_cast<int>(out[count_index].size()) - 1
                       : 0;
-    com_next_page.SetEnabled(n >= kPageSize && io != appservices::kIoEndOfFile);
+    com_next_page.SetEnabled(n >= traits.rows_per_page && io != appservices::kIoEndOfFile);
     auto writes = [&](std::size_t i) { return !traits.writes_array || traits.writes_array(*this, static_cast<int>(i)); };
     if (page_mode == "FPAGE") {
       appservices::glo_clearControl(grd_stab);
@@ -316,7 +355,7 @@ void FindWindow::ReadPage(const std::string& page_mode) {
       grd_stab.SetRows(s + n);
       appservices::glo_addRowNr2gridCol(n, grd_stab, s);
       for (std::size_t i = 0; i < out.size() && i < traits.grid_columns.size(); ++i)
-        if (writes(i)) appservices::glo_addArr2gridCol(out[i], grd_stab, traits.grid_columns[i], s, kPageSize);
+        if (writes(i)) appservices::glo_addArr2gridCol(out[i], grd_stab, traits.grid_columns[i], s, traits.rows_per_page);
     }
     if (traits.rewrite_panels) {
       appservices::glo_selGridRow(grd_stab);

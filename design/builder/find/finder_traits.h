@@ -11,6 +11,15 @@
 
 namespace find {
 
+// A further selection box of a finder (beside the first one), with its
+// label above it.
+struct SelectionBox {
+  std::string column, label;
+  int length = 15, width = 2400, left = 0;
+  std::vector<std::string> help_lines;
+  std::string help_label;
+};
+
 struct FinderTraits {
   std::string prefix;   // "tabfi"
   std::string caption;  // "Find Table"
@@ -24,6 +33,7 @@ struct FinderTraits {
   std::vector<std::pair<std::string, int>> headings;               // text, width factor
   std::vector<std::string> help_lines;                             // of the selection box
   std::string help_label;
+  std::vector<SelectionBox> more_boxes;
   std::string help_keyword;
   std::vector<std::string> disable_callers, return_callers;
   bool skip_check_at_load = false;   // loading sets gVsSkipFieldCheck "Y"
@@ -33,6 +43,10 @@ struct FinderTraits {
   bool field_help = false;           // Help shows the field help, F1 always the keyword
   bool form_title = false;           // boxes titled "Form: " + caption
   bool rewrite_panels = false;       // column 3 shows the form names
+  bool print_button = true;          // the window has the Print button
+  int rows_per_page = 50;
+  int width = 9210, height = 4170;   // client size
+  int grid_width = 9120, grid_height = 2535;
   // Reads a page into `out` (one array per page column); `grid_columns`
   // gives each array's grid column. Returns the query's result, or 1 when
   // the read was refused before any query ran (the message shown).
@@ -49,5 +63,35 @@ struct FinderTraits {
 };
 
 const FinderTraits& TraitsOf(const std::string& prefix);
+
+// Adds a finder of another program (the utility's) to the table; its prefix
+// must not be one of the builder's.
+void RegisterFinder(FinderTraits traits);
+
+// One page query: the rows of `from` whose `search` column is LIKE the
+// selection, read one page at a time in the order of `key`.
+struct PageQuery {
+  const char* kind;
+  std::string select;                 // the selected columns
+  std::string from;
+  std::string fixed;                  // fixed conditions, "" for none
+  std::string search;                 // the column the selection matches
+  std::vector<std::string> more_search;  // columns of further selections
+  std::string order;                  // ORDER BY list
+  std::vector<std::string> key;       // the order key, as expressions
+  std::vector<int> key_pos;           // and as result columns (1 based)
+  std::vector<std::string> out;       // result columns of the out arrays
+};
+
+// Reads page "FPAGE" or "NPAGE" of a query for a finder: 0 done (outcome in
+// gVsIoStatus), -1 failure. `fixed_values` are the parameters of the fixed
+// conditions.
+int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
+                 const std::string& mode, int rows, const std::string& selection, const std::vector<TextArray*>& outs);
+// The same with one selection for `search` and one for each column of
+// `more_search`, all of which must match.
+int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
+                 const std::string& mode, int rows, const std::vector<std::string>& selections,
+                 const std::vector<TextArray*>& outs);
 
 }  // namespace find

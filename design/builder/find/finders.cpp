@@ -255,6 +255,11 @@ std::map<std::string, std::unique_ptr<FinderModule>>& Modules() {
 
 const FinderTraits& TraitsOf(const std::string& prefix) { return TraitsTable().at(prefix); }
 
+void RegisterFinder(FinderTraits traits) {
+  const std::string prefix = traits.prefix;
+  TraitsTable().insert_or_assign(prefix, std::move(traits));
+}
+
 std::vector<std::string> FinderPrefixes() {
   return {"tabfi", "colfi", "domfi", "fmtfi", "lotfi", "rswfi", "cmdfi", "confi", "prpfi", "dtsfi", "dtrfi"};
 }
@@ -303,6 +308,12 @@ void FinderModule::DataToScreen(int n) {
     if (window) window->tsel.SetText(GetBufferValue("DATA", "tsel", traits.column, n));
   } catch (...) {
   }
+  for (std::size_t i = 0; window && i < window->more_tsel.size(); ++i) {
+    try {
+      window->more_tsel[i]->SetText(GetBufferValue("DATA", "tsel", traits.more_boxes[i].column, n));
+    } catch (...) {
+    }
+  }
 }
 
 void FinderModule::ScreenToData(int n) {
@@ -310,6 +321,12 @@ void FinderModule::ScreenToData(int n) {
   try {
     SetBufferValue("DATA", "tsel", traits.column, n, window->tsel.Text());
   } catch (...) {
+  }
+  for (std::size_t i = 0; i < window->more_tsel.size(); ++i) {
+    try {
+      SetBufferValue("DATA", "tsel", traits.more_boxes[i].column, n, window->more_tsel[i]->Text());
+    } catch (...) {
+    }
   }
   auto entries = traits.curr_keys;
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });

@@ -92,6 +92,11 @@ class FindWindow : public platform::forms::Form {
   platform::forms::CommandButton com_default{this, "com_default"};
   platform::forms::Label t_com_surrounding{this, "t_com_surrounding"};
 
+  // The further selection boxes (the finder's more_boxes, in order).
+  std::vector<std::unique_ptr<platform::forms::TextBox>> more_tsel;
+  std::vector<std::unique_ptr<platform::forms::Label>> more_labels;
+  std::vector<std::unique_ptr<platform::forms::Panel3D>> more_panels;
+
   // Reads the first ("FPAGE") or next ("NPAGE") page into the grid.
   void ReadPage(const std::string& page_mode);
   void DeliverSelection(int n, const std::string& caller_name, int caller_index);
@@ -102,7 +107,8 @@ class FindWindow : public platform::forms::Form {
   void OnActivate();
   void OnUnload();
   void OnKeyDown(int& key, int shift);
-  void SelectionGotFocus();
+  void SelectionGotFocus(int box = 0);
+  void UpperCase(platform::forms::TextBox& box);
   void GridGotFocus();
   void MessageBox(const std::string& text);
 };

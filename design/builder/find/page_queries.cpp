@@ -17,17 +17,6 @@ using appservices::kIoEndOfFile;
 using appservices::kIoNotFound;
 using appservices::kIoSuccess;
 
-struct PageQuery {
-  const char* kind;
-  std::string select;                 // the selected columns
-  std::string from;
-  std::string fixed;                  // fixed conditions, "" for none
-  std::string search;                 // the column the selection matches
-  std::string order;                  // ORDER BY list
-  std::vector<std::string> key;       // the order key, as expressions
-  std::vector<int> key_pos;           // and as result columns (1 based)
-  std::vector<std::string> out;       // result columns of the out arrays
-};
 
 std::string RTrim(std::string_view v) {
   auto end = v.find_last_not_of(' ');
@@ -56,8 +45,17 @@ std::string KeyCondition(const std::vector<std::string>& key, const std::vector<
 
 bool StartOfField(FinderModule& m) { return !m.window || m.window->Option_starting.Value(); }
 
-int Run(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values, const std::string& mode,
-        int rows, const std::string& selection, const std::vector<TextArray*>& outs) {
+}  // namespace
+
+int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
+                 const std::string& mode, int rows, const std::string& selection, const std::vector<TextArray*>& outs) {
+  return RunPageQuery(m, q, fixed_values, mode, rows, std::vector<std::string>{selection}, outs);
+}
+
+int RunPageQuery(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fixed_values,
+                 const std::string& mode, int rows, const std::vector<std::string>& selections,
+                 const std::vector<TextArray*>& outs) {
+  if (selections.size() != 1 + q.more_search.size()) return -1;
   FindFormState& state = m.state;
   int page;
   if (mode == "FPAGE") {
@@ -70,12 +68,15 @@ int Run(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fix
   }
   design::gVsIoStatus = kIoSuccess;
   if (rows < 1) rows = 1;
-  const std::string pattern = StartOfField(m) ? selection + "%" : "%" + selection + "%";
+  std::vector<std::string> patterns;
+  for (const std::string& selection : selections)
+    patterns.push_back(StartOfField(m) ? selection + "%" : "%" + selection + "%");
   std::string base = "SELECT " + q.select + " FROM " + q.from + " WHERE ";
   if (!q.fixed.empty()) base += q.fixed + " AND ";
   base += q.search + " LIKE ?";
+  for (const std::string& column : q.more_search) base += " AND " + column + " LIKE ?";
   std::vector<std::string> params = fixed_values;
-  params.push_back(pattern);
+  params.insert(params.end(), patterns.begin(), patterns.end());
 
   const bool by_key = page > 1 && m.cursor.valid;
   std::string sql = base;
@@ -100,7 +101,7 @@ int Run(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fix
     // Past the last row: an empty page while the selection still has rows,
     // the end of the file when it has none.
     std::vector<std::string> base_params = fixed_values;
-    base_params.push_back(pattern);
+    base_params.insert(base_params.end(), patterns.begin(), patterns.end());
     design::ResultArray any;
     rc = m.data.Exec(std::string(q.kind) + "_ANY", base, base_params, any, 1);
     if (rc != 0 && rc != 100) return m.data.Fail(std::string(q.kind) + "_ANY");
@@ -140,6 +141,9 @@ int Run(FinderModule& m, const PageQuery& q, const std::vector<std::string>& fix
   return m.data.Commit(kind);
 }
 
+namespace {
+
+
 const char* const kUsableBlocks = "('M_TAB', 'M_CHA', 'M_KEY', 'S_TAB')";
 
 PageQuery Simple(const char* kind, const std::string& table, const std::string& key, const std::string& second,
@@ -168,7 +172,7 @@ int tabfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& 
   PageQuery q = Simple("PAGE", "qvd_libdef_relations", "table_name", "comment_text");
   // Trimmed: a CHAR column may come padded with blanks.
   q.fixed = "RTRIM(table_name) NOT LIKE 'TLOC_%'";
-  return Run(*Finder("tabfi"), q, {}, mode, rows, selection, {&table_name, &comment_text});
+  return RunPageQuery(*Finder("tabfi"), q, {}, mode, rows, selection, {&table_name, &comment_text});
 }
 
 int tabfi_sd_GetPageSource(int, const std::string& mode, int rows, const std::string& selection,
@@ -184,7 +188,7 @@ int tabfi_sd_GetPageSource(int, const std::string& mode, int rows, const std::st
   q.key = {"qvd_libdef_unitykeys.source_table"};
   q.key_pos = {1};
   q.out = {"SOURCE_TABLE", "COMMENT_TEXT"};
-  return Run(*Finder("tabfi"), q, {appservices::gVsCurrTable}, mode, rows, selection, {&source_table, &comment_text});
+  return RunPageQuery(*Finder("tabfi"), q, {appservices::gVsCurrTable}, mode, rows, selection, {&source_table, &comment_text});
 }
 
 int colfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& selection, TextArray& column_name,
@@ -200,30 +204,30 @@ int colfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& 
   q.key = {"table_name", "column_name"};
   q.key_pos = {1, 2};
   q.out = {"COLUMN_NAME", "COMMENT_TEXT"};
-  return Run(m, q, {Data(m, "tsel", "table_name")}, mode, rows, selection, {&column_name, &comment_text});
+  return RunPageQuery(m, q, {Data(m, "tsel", "table_name")}, mode, rows, selection, {&column_name, &comment_text});
 }
 
 int domfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& selection, TextArray& domain_name,
                      TextArray& description) {
-  return Run(*Finder("domfi"), Simple("PAGE", "qvd_libdef_gl_fields", "domain_name", "description"), {}, mode, rows,
+  return RunPageQuery(*Finder("domfi"), Simple("PAGE", "qvd_libdef_gl_fields", "domain_name", "description"), {}, mode, rows,
              selection, {&domain_name, &description});
 }
 
 int fmtfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& selection, TextArray& format_code,
                      TextArray& description, TextArray& format_string) {
-  return Run(*Finder("fmtfi"), Simple("PAGE", "qvd_libdef_gl_format", "format_code", "description", "format_string"),
+  return RunPageQuery(*Finder("fmtfi"), Simple("PAGE", "qvd_libdef_gl_format", "format_code", "description", "format_string"),
              {}, mode, rows, selection, {&format_code, &description, &format_string});
 }
 
 int lotfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& selection, TextArray& lov_table_name,
                      TextArray& description) {
-  return Run(*Finder("lotfi"), Simple("PAGE", "qvd_libdef_lov_table", "lov_table_name", "description"), {}, mode,
+  return RunPageQuery(*Finder("lotfi"), Simple("PAGE", "qvd_libdef_lov_table", "lov_table_name", "description"), {}, mode,
              rows, selection, {&lov_table_name, &description});
 }
 
 int rswfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& selection, TextArray& reserved_word,
                      TextArray& description) {
-  return Run(*Finder("rswfi"), Simple("PAGE", "qvd_system_res_words", "reserved_word", "description"), {}, mode,
+  return RunPageQuery(*Finder("rswfi"), Simple("PAGE", "qvd_system_res_words", "reserved_word", "description"), {}, mode,
              rows, selection, {&reserved_word, &description});
 }
 
@@ -239,7 +243,7 @@ int cmdfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& 
   q.key = {"module_name", "prog_func_nr"};
   q.key_pos = {1, 2};
   q.out = {"PROG_FUNC_NR", "FUNCTION_TEXT", "MODULE_OR_PANEL", "DESCRIPTION"};
-  return Run(*Finder("cmdfi"), q, {appservices::gVsCurrModule}, mode, rows, selection,
+  return RunPageQuery(*Finder("cmdfi"), q, {appservices::gVsCurrModule}, mode, rows, selection,
              {&prog_func_nr, &function_text, &module_or_panel, &description});
 }
 
@@ -258,14 +262,14 @@ int confi_sd_GetPage(int, const std::string& mode, int rows, const std::string& 
   q.key = {"qvd_screen_extsub.module_name", "qvd_screen_extsub.module_to_call"};
   q.key_pos = {1, 2};
   q.out = {"MODULE_TO_CALL", "COMMENT_TEXT"};
-  return Run(m, q, {Data(m, "tsel", "module_name")}, mode, rows, selection, {&module_to_call, &comment_text});
+  return RunPageQuery(m, q, {Data(m, "tsel", "module_name")}, mode, rows, selection, {&module_to_call, &comment_text});
 }
 
 int prpfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& selection, TextArray& module_name,
                      TextArray& description) {
   PageQuery q = Simple("PAGE", "qvd_screen_general", "module_name", "description");
   q.fixed = std::string("build_block IN ") + kUsableBlocks;
-  return Run(*Finder("prpfi"), q, {}, mode, rows, selection, {&module_name, &description});
+  return RunPageQuery(*Finder("prpfi"), q, {}, mode, rows, selection, {&module_name, &description});
 }
 
 namespace {
@@ -293,13 +297,13 @@ PageQuery FormFieldsQuery() {
 
 int dtsfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& module, const std::string& selection,
                      TextArray& panel_name, TextArray& table_name, TextArray& column_name, TextArray& comment_text) {
-  return Run(*Finder("dtsfi"), FormFieldsQuery(), {module}, mode, rows, selection,
+  return RunPageQuery(*Finder("dtsfi"), FormFieldsQuery(), {module}, mode, rows, selection,
              {&panel_name, &table_name, &column_name, &comment_text});
 }
 
 int dtrfi_sd_GetPage(int, const std::string& mode, int rows, const std::string& module, const std::string& selection,
                      TextArray& panel_name, TextArray& table_name, TextArray& column_name, TextArray& comment_text) {
-  return Run(*Finder("dtrfi"), FormFieldsQuery(), {module}, mode, rows, selection,
+  return RunPageQuery(*Finder("dtrfi"), FormFieldsQuery(), {module}, mode, rows, selection,
              {&panel_name, &table_name, &column_name, &comment_text});
 }
 
@@ -318,7 +322,7 @@ int dtrfi_sd_GetPageSelect(int, const std::string& mode, int rows, const std::st
   q.key = {"qvd_common_select.table_name", "qvd_common_select.column_name"};
   q.key_pos = {1, 2};
   q.out = {"TABLE_NAME", "COLUMN_NAME", "COMMENT_TEXT"};
-  return Run(*Finder("dtrfi"), q, {module}, mode, rows, selection, {&table_name, &column_name, &comment_text});
+  return RunPageQuery(*Finder("dtrfi"), q, {module}, mode, rows, selection, {&table_name, &column_name, &comment_text});
 }
 
 }  // namespace find

@@ -3,6 +3,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/dbaccess/session_state.h"
+#include "design/utility/systables/find_forms.h"
 #include "design/utility/systables/system_tables.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -40,6 +41,7 @@ SystemTable MakeOperatorTable() {
   t.numbers = {"op_code_conv", "op_time_out"};
   t.help_keyword = "mnt_opr";
   t.guide_topic = "OPERATOR";
+  t.finder = "oprfi";
   t.new_record = {{"op_code_conv", "0"}, {"op_time_out", "0"}};
   t.cleared_latest_update = "1858-11-17";
   return t;
@@ -61,6 +63,7 @@ SystemTable MakeReservedWordTable() {
   t.form_title_in_checks = true;
   t.help_keyword = "mnt_rsw";
   t.guide_topic = "RES_WORDS";
+  t.finder = "resfi";
   t.today_as_latest_update = true;
   t.cleared_latest_update = "581117";
   return t;
@@ -77,6 +80,41 @@ appservices::MaintenanceSupport& SupportOf(const SystemTable& t) {
     return std::make_unique<SystemTableForm>(t, t.form_name == "oprma_mB" ? oprma_ms() : resma_ms());
   });
   s->SetModal(true);
+  // The find window disables the form while it loads and hands the chosen
+  // key back while it unloads.
+  auto form_of = [s, &t](const std::string& caller, int n) -> appservices::TemplateForm* {
+    if (caller != t.form_name || n < 0 || static_cast<std::size_t>(n) >= s->mVoForms.size()) return nullptr;
+    return s->mVoForms[static_cast<std::size_t>(n)].get();
+  };
+  appservices::FindCaller procedures;
+  procedures.disable_form = [form_of](const std::string&, int, const std::string& caller, int n) {
+    try {
+      if (auto* form = form_of(caller, n)) form->SetEnabled(false);
+    } catch (...) {
+    }
+  };
+  procedures.return_from_find = [s, &t, form_of](const std::string& child, int child_n, const std::string& caller,
+                                                 int n) {
+    if (appservices::gVsFindOk != "N" && child == t.finder + "_sB") {
+      appservices::gVsFindReturned = "Y";
+      try {
+        s->SetBufferValue("DATA", t.table, t.KeyColumn(), n,
+                          SystemFinder(t.finder).GetBufferValue("CURR", t.table, t.KeyColumn(), child_n));
+      } catch (...) {
+      }
+    }
+    try {
+      if (auto* form = form_of(caller, n)) {
+        // The fields show the chosen key before the form takes the focus
+        // again: taking it activates the form, which reads the record of
+        // the key in its fields.
+        form->DataToScreen();
+        form->BackFromFinder();
+      }
+    } catch (...) {
+    }
+  };
+  appservices::RegisterFindCaller(t.form_name, std::move(procedures));
   return *s;
 }
 
@@ -275,5 +313,9 @@ bool SystemTableForm::SaveChecks(const std::string& mode) {
 int SystemTableForm::SaveRecordData(const std::string& mode) { return SystemTableSaveRecord(spec_, mode, N()); }
 
 int SystemTableForm::DeleteRecordData() { return SystemTableDeleteRecord(spec_, N()); }
+
+void SystemTableForm::OpenFinder(int n) {
+  if (n == 1) SystemFinder(spec_.finder).OpenForm(spec_.form_name, N());
+}
 
 }  // namespace systables

@@ -37,6 +37,7 @@ struct SystemTable {
   bool blank_substitution = false;          // an empty value written as one blank
   bool form_title_in_checks = false;        // check boxes titled "Form: " + caption
   std::string help_keyword, guide_topic;
+  std::string finder;                       // prefix of the find window ("oprfi")
   std::vector<std::pair<std::string, std::string>> new_record;  // defaults of a new record
   bool today_as_latest_update = false;      // YYMMDD
   std::string cleared_latest_update;
@@ -77,6 +78,7 @@ class SystemTableForm : public appservices::TemplateForm {
   bool SaveChecks(const std::string& mode) override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
+  void OpenFinder(int n) override;
 
  private:
   const SystemTable& spec_;

@@ -22,6 +22,18 @@ fs::path Templates() {
   return fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates";
 }
 
+// Opens KIVROD through the sign-in window and answers its warnings.
+constexpr const char* kSignIn =
+    "menu open_item\n"
+    "click Signin datasource\n"
+    "type KIVROD\n"
+    "click Signin Username\n"
+    "type admin\n"
+    "click Signin icon_ok\n"
+    "answer ok\n"
+    "answer ok\n"
+    "answer yes Do you want to proceed\n";
+
 class SaphenProcessTest : public appservices::testing::BuilderTest {
  protected:
   void SetUp() override {
@@ -49,15 +61,7 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
 // Create Database Objects question names the dataset and its connection.
 TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatasetIsOpen) {
   const ProcessResult r =
-      Run("menu open_item\n"
-          "click Signin datasource\n"
-          "type KIVROD\n"
-          "click Signin Username\n"
-          "type admin\n"
-          "click Signin icon_ok\n"
-          "answer ok\n"
-          "answer ok\n"
-          "answer yes Do you want to proceed\n"
+      Run(std::string(kSignIn) +
           "menu copydesign_item\n"
           "answer ok A dataset is currently open.\n"
           "menu createdb_item\n"
@@ -70,6 +74,38 @@ TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatas
   EXPECT_NE(r.out.find("window: resma_mB.Load"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Please perform 'Close Dataset' before copying a Design Database."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("- Create Table including Primary Key and Foreign Keys."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
+}
+
+// The "..." button of the Reserved Word form opens Find Reserved Word; the
+// word chosen there is deleted through the form, and a second search for it
+// finds nothing. Find Operator lists the administrator and is cancelled.
+TEST_F(SaphenProcessTest, FindsAReservedWordAndAnOperator) {
+  const ProcessResult r =
+      Run(std::string(kSignIn) +
+          "menu reswords_item\n"
+          "click resma_mB com_func_1\n"
+          "fill resfi_sB tsel_reserved_word sel\n"
+          "click resfi_sB com_first_page\n"
+          "dblclick resfi_sB grd_stab\n"
+          "click resma_mB com_delete\n"
+          "answer yes Delete record?\n"
+          "click resma_mB com_func_1\n"
+          "fill resfi_sB tsel_reserved_word SELECT\n"
+          "click resfi_sB com_first_page\n"
+          "answer ok No records found.\n"
+          "click resfi_sB com_skip_value\n"
+          "click resma_mB com_close\n"
+          "menu oper_item\n"
+          "click oprma_mB com_func_1\n"
+          "click oprfi_sB com_skip_value\n"
+          "click oprma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  for (const char* seen : {"window: resfi_sB.Load", "window: resfi_sB.Unload", "window: oprfi_sB.Load",
+                           "Delete record?", "No records found."})
+    EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
 }
 

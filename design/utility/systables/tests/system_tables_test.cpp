@@ -5,9 +5,13 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/find/finder_traits.h"
+#include "design/utility/systables/find_forms.h"
 #include "design/utility/systables/messages.h"
 #include "design/utility/systables/system_tables.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -33,8 +37,10 @@ class SystemTables : public module_parts::testing::KivrodDb {
     mesma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     resma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     oprma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
+    find::ResetFinders();
   }
   void TearDown() override {
+    find::ResetFinders();
     resma_ms().Reset();
     oprma_ms().Reset();
     mesma_ms().Reset();
@@ -273,6 +279,232 @@ TEST_P(SystemTables, BaseLanguageIsReadIntoTheMessageBuffers) {
   ASSERT_EQ(mesma_mc_ReadBaseLanguage(0, language), 0);
   EXPECT_EQ(language, "ENG");
   EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
+}
+
+// Twenty more operators: the Find Operator query reads them 14 a page in
+// the order of the user name, the next pages continuing after the last one
+// shown; a selection with a quote or matching nothing finds nothing.
+TEST_P(SystemTables, FindOperatorReadsFourteenOperatorsAPage) {
+  for (int i = 1; i <= 20; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "OP%02d", 21 - i);
+    ASSERT_TRUE(Other().Exec(std::string("INSERT INTO qvd_system_operator (op_username, op_name, op_code_conv, "
+                                         "op_time_out) VALUES ('") + name + "', 'Operator " + name + "', 0, 0)"));
+  }
+  find::TextArray users, names;
+  auto page = [&](const std::string& mode, const std::string& selection) {
+    users = names = find::TextArray(1);
+    EXPECT_EQ(oprfi_sd_GetPage(0, mode, 14, selection, users, names), 0) << design::gVsOdbcErrorText;
+    return design::gVsIoStatus;
+  };
+  auto expected = [](int from, int to) {
+    std::vector<std::string> v{""};
+    for (int i = from; i <= to; ++i) v.push_back((i < 10 ? "OP0" : "OP") + std::to_string(i));
+    return v;
+  };
+  EXPECT_EQ(page("FPAGE", "OP"), appservices::kIoSuccess);
+  EXPECT_EQ(users, expected(1, 14));
+  EXPECT_EQ(names[3], "Operator OP03");
+  EXPECT_EQ(page("NPAGE", "OP"), appservices::kIoSuccess);
+  EXPECT_EQ(users, expected(15, 20));
+  // Past the last page: no rows, no failure.
+  EXPECT_EQ(page("NPAGE", "OP"), appservices::kIoSuccess);
+  EXPECT_EQ(users, expected(1, 0));
+  // Without a selection the administrator comes first.
+  EXPECT_EQ(page("FPAGE", ""), appservices::kIoSuccess);
+  ASSERT_EQ(users.size(), 15u);
+  EXPECT_EQ(users[1], "ADMIN");
+  EXPECT_EQ(page("FPAGE", "O'P"), appservices::kIoNotFound);
+  EXPECT_EQ(page("FPAGE", "ZZ"), appservices::kIoNotFound);
+  EXPECT_EQ(oprfi_sd_GetPage(0, "LPAGE", 14, "", users, names), -1);
+}
+
+// The Reserved Word form's "..." opens Find Reserved Word on all words; a
+// selection lists SELECT, a double click hands it back and the form shows
+// its description; Cancel hands nothing back.
+TEST_P(SystemTables, ReservedWordFormFindsAWord) {
+  resma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  ClickOn(user, "resma_mB", "com_func_1");
+  user.Check([this] {
+    find::FindWindow& w = *SystemFinder("resfi").window;
+    EXPECT_EQ(w.Caption, "Find Reserved Word");
+    EXPECT_FALSE(resma_ms().mVoForms.at(0)->Enabled());
+    EXPECT_EQ(w.grd_stab.TextMatrix(0, 1), "Reserved Word");
+    const auto words = Column("SELECT reserved_word FROM qvd_system_res_words ORDER BY reserved_word");
+    EXPECT_EQ(w.grd_stab.Rows(), static_cast<int>(words.size()) + 1);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), words.front());
+    EXPECT_FALSE(w.com_print.Visible());
+  });
+  user.Do("fill", [] { SystemFinder("resfi").window->tsel.SetFocus(); });
+  user.Type("sel").Enter();
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("resfi").window;
+    EXPECT_EQ(w.tsel.Text(), "SEL");
+    EXPECT_EQ(w.grd_stab.Rows(), 2);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "SELECT");
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 2), "SQL reserved word");
+  });
+  user.Do("double click", [] { SystemFinder("resfi").window->grd_stab.UserDblClick(); });
+  user.Check([] {
+    EXPECT_FALSE(SystemFinder("resfi").window->Loaded());
+    forms::Form& f = *resma_ms().mVoForms.at(0);
+    EXPECT_TRUE(f.Enabled());
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__reserved_word")).Text(), "SELECT");
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__description")).Text(), "SQL reserved word");
+    EXPECT_EQ(resma_ms().State(0).FormMode, "UPDATE");
+  });
+  // Back in the key: Cancel leaves the word as it is.
+  ClickOn(user, "resma_mB", "bas__reserved_word");
+  ClickOn(user, "resma_mB", "com_func_1");
+  user.Do("cancel", [] { SystemFinder("resfi").window->com_skip_value.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    forms::Form& f = *resma_ms().mVoForms.at(0);
+    EXPECT_TRUE(f.Enabled());
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__reserved_word")).Text(), "SELECT");
+  });
+  ClickOn(user, "resma_mB", "com_close");
+  user.Run();
+}
+
+// Find Operator: 14 rows a page with Next Page, a selection without
+// operators says so, and OK hands the chosen operator to the form.
+TEST_P(SystemTables, OperatorFormFindsAnOperator) {
+  for (int i = 1; i <= 15; ++i)
+    ASSERT_TRUE(Other().Exec("INSERT INTO qvd_system_operator (op_username, op_name, op_code_conv, op_time_out) "
+                             "VALUES ('U" + std::to_string(100 + i) + "', 'User " + std::to_string(i) + "', 0, 0)"));
+  oprma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  ClickOn(user, "oprma_mB", "com_func_1");
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("oprfi").window;
+    EXPECT_EQ(w.Caption, "Find Operator");
+    EXPECT_EQ(w.grd_stab.Rows(), 15);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "ADMIN");
+    EXPECT_TRUE(w.com_next_page.Enabled());
+  });
+  user.Do("next page", [] { SystemFinder("oprfi").window->com_next_page.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("oprfi").window;
+    EXPECT_EQ(w.grd_stab.Rows(), 17);
+    EXPECT_EQ(w.grd_stab.TextMatrix(16, 0), "16");
+    EXPECT_EQ(w.grd_stab.TextMatrix(16, 1), "U115");
+    EXPECT_FALSE(w.com_next_page.Enabled());
+  });
+  user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
+  user.Type("nobody").Enter();
+  user.Answer(forms::vbOK, "No records found.");
+  user.Check([] { EXPECT_FALSE(SystemFinder("oprfi").window->com_next_page.Enabled()); });
+  user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetText(""); });
+  user.Do("option", [] { SystemFinder("oprfi").window->option_anywhere.UserClick(forms::vbLeftButton); });
+  user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
+  user.Type("107").Enter();
+  user.Do("ok", [] { SystemFinder("oprfi").window->com_return_value.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    forms::Form& f = *oprma_ms().mVoForms.at(0);
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__op_username")).Text(), "U107");
+    EXPECT_EQ(static_cast<forms::TextBox&>(f.Ctl("bas__op_name")).Text(), "User 7");
+  });
+  ClickOn(user, "oprma_mB", "com_close");
+  user.Run();
+}
+
+// Find Default Message's query: the messages of S_TAB, M_TAB and CMES1 by
+// their three-column key, read two a page to the end; the continuation rows
+// of a common message are never listed; each selection narrows its column.
+TEST_P(SystemTables, FindDefaultMessagePagesByTheWholeKey) {
+  SetMessage("CMES1", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, std::string(100, 'x'));
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  const std::vector<std::string> all = Column(
+      "SELECT build_block || '/' || mess_nr || '/' || user_language FROM qvd_lang_message WHERE build_block IN "
+      "('S_TAB', 'M_TAB', 'CMES1') ORDER BY build_block, mess_nr, user_language");
+  ASSERT_GE(all.size(), 3u);
+  find::TextArray blocks, numbers, languages, texts, types;
+  auto page = [&](const std::string& mode, int rows, const std::string& block, const std::string& number,
+                  const std::string& language) {
+    blocks = numbers = languages = texts = types = find::TextArray(1);
+    EXPECT_EQ(mesfi_sd_GetPage(0, mode, rows, block, number, language, blocks, numbers, languages, texts, types), 0)
+        << design::gVsOdbcErrorText;
+    std::vector<std::string> keys;
+    for (std::size_t i = 1; i < blocks.size(); ++i) keys.push_back(blocks[i] + "/" + numbers[i] + "/" + languages[i]);
+    return keys;
+  };
+  std::vector<std::string> seen = page("FPAGE", 2, "", "", "");
+  for (int i = 0; i < 100 && design::gVsIoStatus == appservices::kIoSuccess; ++i) {
+    const auto more = page("NPAGE", 2, "", "", "");
+    if (more.empty()) break;
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(seen, all);
+  EXPECT_EQ(page("FPAGE", 50, "CMES", "Q", "EN"), std::vector<std::string>{"CMES1/Q7/ENG"});
+  EXPECT_EQ(texts.at(1), std::string(40, 'x'));
+  EXPECT_TRUE(page("FPAGE", 50, "CMES1", "Q7", "FRA").empty());
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoNotFound);
+}
+
+// Find Default Message has a selection box for the identity, the language
+// and the number; each narrows the list, and OK leaves the chosen row's key
+// in the window's CURR buffer.
+TEST_P(SystemTables, FindDefaultMessageSelectsOnEachKeyColumn) {
+  SetMessage("CMES1", "Q7", "ENG");
+  mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, "Quite so");
+  ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  forms::ScriptedUser user;
+  user.Do("open", [] { mesfi_ss_OpenForm("mesma_mB", 0, "", nullptr); });
+  user.Check([this] {
+    find::FindWindow& w = *SystemFinder("mesfi").window;
+    EXPECT_EQ(w.Caption, "Find Default Message");
+    ASSERT_EQ(w.more_tsel.size(), 2u);
+    EXPECT_EQ(w.more_tsel[0]->name(), "tsel_user_language");
+    EXPECT_EQ(w.grd_stab.TextMatrix(0, 4), "Text");
+    const auto listed = Column("SELECT mess_nr FROM qvd_lang_message WHERE build_block IN ('S_TAB', 'M_TAB', 'CMES1')");
+    EXPECT_EQ(w.grd_stab.Rows(), std::min<int>(static_cast<int>(listed.size()), 50) + 1);
+  });
+  user.Do("block", [] { SystemFinder("mesfi").window->tsel.SetFocus(); });
+  user.Type("cmes");
+  user.Do("language", [] { SystemFinder("mesfi").window->more_tsel[0]->SetFocus(); });
+  user.Check([] {
+    EXPECT_EQ(appservices::gVsCurrField, "mesfi_sf_tsel_user_language");
+    EXPECT_EQ(appservices::gVsHelpLabel, "User Language");
+  });
+  user.Type("en");
+  user.Do("number", [] { SystemFinder("mesfi").window->more_tsel[1]->SetFocus(); });
+  user.Type("q").Enter();
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("mesfi").window;
+    EXPECT_EQ(w.tsel.Text(), "CMES");
+    EXPECT_EQ(w.more_tsel[0]->Text(), "EN");
+    ASSERT_EQ(w.grd_stab.Rows(), 2);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 4), "Quite so");
+  });
+  user.Do("ok", [] { SystemFinder("mesfi").window->com_return_value.UserClick(forms::vbLeftButton); });
+  user.Check([] {
+    find::FinderModule& m = SystemFinder("mesfi");
+    EXPECT_EQ(m.GetBufferValue("CURR", kMes, "build_block", 0), "CMES1");
+    EXPECT_EQ(m.GetBufferValue("CURR", kMes, "mess_nr", 0), "Q7");
+    EXPECT_EQ(m.GetBufferValue("CURR", kMes, "user_language", 0), "ENG");
+    EXPECT_EQ(m.GetBufferValue("DATA", "tsel", "user_language", 0), "EN");
+  });
+  user.Run();
+}
+
+// The help topics of the utility's windows; a keyword ending in "xxx" has
+// none (the help file's search).
+TEST(SystemTableHelp, TheUtilitysKeywordsHaveTheirTopics) {
+  const std::pair<const char*, int> topics[] = {
+      {"mnt_opr", 1536},    {"fnd_opr", 1539},    {"mnt_def_mes", 1541}, {"fnd_mes", 1544},
+      {"mnt_rsw", 1545},    {"fnd_rsw", 1546},    {"imp_seltab", 1547},  {"imp_status", 1547},
+      {"imp_modtab", 1547}, {"imp_table", 1547},  {"create_db", 1549},   {"cre_script", 1550},
+      {"copy_db", 1552}};
+  for (const auto& [keyword, topic] : topics) EXPECT_EQ(appservices::HelpContextOf(keyword), topic) << keyword;
+  EXPECT_EQ(appservices::HelpContextOf("fnd_rswxxx"), std::nullopt);
+  EXPECT_EQ(find::TraitsOf("rswfi").help_keyword, "find_res_hlp");
+  SystemFinder("resfi");
+  EXPECT_EQ(find::TraitsOf("resfi").help_keyword, "fnd_rsw");
+  EXPECT_EQ(find::TraitsOf("oprfi").help_keyword, "fnd_opr");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, SystemTables, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
