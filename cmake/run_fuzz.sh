@@ -2,7 +2,9 @@
 # Runs one libFuzzer target of the fuzz build for a fixed number of inputs.
 #   run_fuzz.sh <executable> <runs> <work folder> <seed corpus folder>
 # New inputs go to the work folder; the seed corpus is only read. Exit 77
-# (skipped) when the fuzz build was not made (no clang).
+# (skipped) when the fuzz build was not made (no clang). libFuzzer's own
+# exit code for a crash is also 77, so a crash, leak or time-out is turned
+# into exit 1 here: it must fail the test, never look skipped.
 set -euo pipefail
 exe=$1 runs=$2 work=$3 corpus=$4
 if [ ! -x "$exe" ]; then
@@ -10,4 +12,4 @@ if [ ! -x "$exe" ]; then
   exit 77
 fi
 mkdir -p "$work"
-exec "$exe" -runs="$runs" -seed=1 -timeout=25 -rss_limit_mb=2048 "$work" "$corpus"
+exec "$exe" -runs="$runs" -seed=1 -timeout=25 -rss_limit_mb=2048 -error_exitcode=1 -timeout_exitcode=1 "$work" "$corpus"
