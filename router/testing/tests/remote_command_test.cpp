@@ -1,0 +1,109 @@
+// Commands for other nodes: the own command server runs CONNECT on the
+// other node through the remote shell (here a stand-in that enters the
+// node's namespace) and sends the command over the link that node's command
+// server opens; the output comes back under each node's header.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/tests/qbx_session.h"
+
+namespace {
+
+using namespace router_testing;
+
+class RemoteCommandTest : public ::testing::Test {
+ protected:
+  void Make(const std::vector<std::string>& hosts) {
+    nodes_ = std::make_unique<TestNodes>(hosts);
+    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+    home_ = nodes_->dir() / "node_a";
+    fs::create_directories(home_);
+    // The remote shell: its first word names the node, the next is the
+    // program ("qbx"), the rest are the program's words.
+    std::string script = "#!/bin/sh\nnode=$1\nshift 2\ncase \"$node\" in\n";
+    for (size_t i = 1; i < hosts.size(); ++i) {
+      char n = static_cast<char>('a' + i);
+      // Each node's registry is written by the first program started in it.
+      nodes_->RunToEnd(n, {"true"});
+      script += "  " + hosts[i] + ") exec";
+      for (const std::string& w : nodes_->RunPrefix(n)) script += " '" + w + "'";
+      script += " CSV_TIMEOUT=30 '" + Qbx() + "' \"$@\" ;;\n";
+    }
+    script += "  *) echo \"no route to $node\" >&2; exit 255 ;;\nesac\n";
+    shell_ = nodes_->dir() / "remote-shell";
+    std::ofstream(shell_) << script;
+    chmod(shell_.c_str(), 0755);
+  }
+
+  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
+    env.push_back("CSV_TIMEOUT=30");
+    env.push_back("QBX_REMOTE_SHELL=" + shell_.string());
+    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
+    return RunToEnd(*nodes_, {"sh", "-c", script}, env, 120);
+  }
+
+  std::unique_ptr<TestNodes> nodes_;
+  fs::path home_, shell_;
+};
+
+std::string Header(const std::string& node) { return ("----" + node + std::string(80, '-')).substr(0, 80) + "\n"; }
+
+TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeader) {
+  Make({"NODEA", "NODEB"});
+  std::ofstream(home_ / "nodes.lst") << "NODEA\n\"NODEB\"\n";
+  std::string out = Run(
+      "SET ENVIRONMENT /NODE=@\\n"
+      "DO_COMMAND hostname\\n"
+      "SHOW MODE /NODE=(NODEB,NODEB::)\\n"
+      "SET ENVIRONMENT\\n"
+      "SHOW ENVIRONMENT\\n"
+      "DO_COMMAND hostname\\n");
+  const std::string rule = std::string(80, '-') + "\n";
+  // The connect-back's own output reaches the waiting command too.
+  const std::string expected[] = {
+      "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
+      "%QBX-S-COMARESEN, commands sent by default to node NODEB\n",
+      Header("NODEA") + "NODEA\n",
+      Header("NODEB"),
+      "NODEB\n",
+      rule + "GROUP name is \"\"\n",
+      "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
+      "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
+      "NODEA\n",
+  };
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    size_t found = out.find(e, at);
+    ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << out;
+    at = found + e.size();
+  }
+  // One node named twice shows no header; after the reset only this node
+  // answers.
+  EXPECT_EQ(out.find("----", out.find("GROUP name")), std::string::npos) << out;
+  EXPECT_EQ(out.find("NODEB\n", out.find("GROUP name")), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+}
+
+TEST_F(RemoteCommandTest, ANodeThatIsDownIsReportedAndTheOthersStillAnswer) {
+  Make({"NODEA", "NODEB", "NODEC"});
+  ASSERT_TRUE(nodes_->SetLinks('c', false));
+  std::string out = Run("SET ENVIRONMENT /NODE=(NODEC,NODEB,NODEA)\\nDO_COMMAND hostname\\nSHOW AFTER\\n");
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEC", "----NODEB", "NODEB\n", "----NODEA",
+                            "NODEA\n", "\\AFTER\\"};
+  ExpectInOrder(out, expected);
+}
+
+TEST_F(RemoteCommandTest, WithAQuotaOfOneChildTheSecondNodeWaitsForTheFirstConnectBack) {
+  Make({"NODEA", "NODEB", "NODEC"});
+  std::string out = Run("SET ENVIRONMENT /NODE=(NODEB,NODEC)\\nDO_COMMAND hostname\\n", {"QBX_SUBPROCESS_QUOTA=1"});
+  const char* expected[] = {"----NODEB", "NODEB\n", "----NODEC", "waiting to connect to remote node\n", "NODEC\n"};
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+}
+
+}  // namespace
