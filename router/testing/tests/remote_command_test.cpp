@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@ using namespace router_testing;
 
 class RemoteCommandTest : public ::testing::Test {
  protected:
-  void Make(const std::vector<std::string>& hosts) {
+  // `instead` replaces what the remote shell does for a host.
+  void Make(const std::vector<std::string>& hosts, const std::map<std::string, std::string>& instead = {}) {
     nodes_ = std::make_unique<TestNodes>(hosts);
     if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
     home_ = nodes_->dir() / "node_a";
@@ -30,6 +33,10 @@ class RemoteCommandTest : public ::testing::Test {
       char n = static_cast<char>('a' + i);
       // Each node's registry is written by the first program started in it.
       nodes_->RunToEnd(n, {"true"});
+      if (instead.count(hosts[i])) {
+        script += "  " + hosts[i] + ") " + instead.at(hosts[i]) + " ;;\n";
+        continue;
+      }
       script += "  " + hosts[i] + ") exec";
       for (const std::string& w : nodes_->RunPrefix(n)) script += " '" + w + "'";
       script += " CSV_TIMEOUT=30 '" + Qbx() + "' \"$@\" ;;\n";
@@ -40,11 +47,22 @@ class RemoteCommandTest : public ::testing::Test {
     chmod(shell_.c_str(), 0755);
   }
 
-  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
+  std::vector<std::string> Script(const std::string& lines) {
+    return {"sh", "-c", "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx()};
+  }
+  std::vector<std::string> Env(std::vector<std::string> env = {}) {
     env.push_back("CSV_TIMEOUT=30");
     env.push_back("QBX_REMOTE_SHELL=" + shell_.string());
-    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
-    return RunToEnd(*nodes_, {"sh", "-c", script}, env, 120);
+    return env;
+  }
+  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
+    return RunToEnd(*nodes_, Script(lines), Env(env), 120);
+  }
+  // A connection to node a's command server from `from`, claiming to be
+  // `claimed`: the probe's output.
+  std::string ConnectAs(char from, const std::string& claimed) {
+    return nodes_->RunToEnd(from, {std::string(QBX_BIN_DIR) + "/qbx_probe", "connectas", "2", "NODEA", "QBX$root", claimed},
+                            {}, 40);
   }
 
   std::unique_ptr<TestNodes> nodes_;
@@ -104,6 +122,34 @@ TEST_F(RemoteCommandTest, WithAQuotaOfOneChildTheSecondNodeWaitsForTheFirstConne
   const char* expected[] = {"----NODEB", "NODEB\n", "----NODEC", "waiting to connect to remote node\n", "NODEC\n"};
   ExpectInOrder(out, expected);
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+}
+
+TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNames) {
+  // Node b's remote shell never connects back: the command waits.
+  Make({"NODEA", "NODEB", "NODEC"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 25"}});
+  fs::path called = nodes_->dir() / "b-called";
+  pid_t qbx = nodes_->Start('a', Script("SET ENVIRONMENT /NODE=NODEB\\nDO_COMMAND hostname\\nSHOW AFTER\\n"), Env());
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
+  nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+
+  // Node c claims to be node b; node b claims to be node c, which was not
+  // asked for: both are refused.
+  std::string out = ConnectAs('c', "NODEB");
+  EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CONNECTED"), std::string::npos) << out;
+  out = ConnectAs('b', "NODEC");
+  EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CONNECTED"), std::string::npos) << out;
+
+  // Node b itself is taken; the command goes to it, and when its link is
+  // lost the command ends with the node's error.
+  pid_t probe = nodes_->Start('b', {std::string(QBX_BIN_DIR) + "/qbx_probe", "connectas", "2", "NODEA", "QBX$root", "NODEB"});
+  EXPECT_TRUE(nodes_->WaitFor(probe, "CONNECTED", 30)) << nodes_->Output(probe);
+  EXPECT_TRUE(nodes_->WaitFor(probe, "GOT", 30)) << nodes_->Output(probe);
+  nodes_->Kill(probe);
+  EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
+  ExpectInOrder(nodes_->Output(qbx), expected);
 }
 
 }  // namespace
