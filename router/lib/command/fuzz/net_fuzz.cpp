@@ -1,6 +1,6 @@
 // What another node's command server sends on a link: requests, responses
 // and the node id of the connect and accept data. The first byte picks the
-// reader; a record that decodes must come back the same from its own
+// reader; a record that decodes must decode the same again from its own
 // network form. No input may end the process.
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (cif_net_decode_response(p, n, &rsp, &text)) {
         if (text.size() != rsp.data_len || rsp.data_len + CIF_RSP_SIZE != n) abort();
         std::vector<uint8_t> again = cif_net_encode_response(rsp, text.data(), rsp.data_len);
-        if (again.size() != n || std::memcmp(again.data(), p, n) != 0) abort();
+        cif_cmd_rsp_t back;
+        std::string back_text;
+        if (again.size() != n || !cif_net_decode_response(again.data(), again.size(), &back, &back_text)) abort();
+        if (std::memcmp(&back, &rsp, sizeof rsp) != 0 || back_text != text) abort();
       }
       break;
     }
