@@ -4,6 +4,7 @@
 // on that node through the remote shell (the connect-back) and accepts only
 // the link it asked for, from an address of the node the link names. On
 // the other side, CONNECT opens the link and runs what arrives on it.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_env.h"
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
@@ -432,6 +434,19 @@ void cif_rmon_register(void) {
 
 void cif_rmon_deregister(void) {
   if (!g_registered) return;
+  // The last replies (a DISCONNECT SERVER's among them) go out before the
+  // links close, for a few seconds at most.
+  auto pending = [] {
+    for (auto* list : {&g_clients, &g_servers})
+      for (Conn* c : *list)
+        if (c->state == cif_connected && !c->writes.empty()) return true;
+    return false;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (pending() && std::chrono::steady_clock::now() < end) {
+    evt_dispatch();
+    if (!tim_dispatch()) knl_io_poll(50);
+  }
   for (auto* list : {&g_clients, &g_servers})
     for (Conn* c : *list) {
       if (!c->hdl.io_han) continue;

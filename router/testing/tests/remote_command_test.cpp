@@ -71,7 +71,7 @@ class RemoteCommandTest : public ::testing::Test {
 
 std::string Header(const std::string& node) { return ("----" + node + std::string(80, '-')).substr(0, 80) + "\n"; }
 
-TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeader) {
+TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeaderAndDisconnectReachesEveryServer) {
   Make({"NODEA", "NODEB"});
   std::ofstream(home_ / "nodes.lst") << "NODEA\n\"NODEB\"\n";
   std::string out = Run(
@@ -80,20 +80,25 @@ TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeader) {
       "SHOW MODE /NODE=(NODEB,NODEB::)\\n"
       "SET ENVIRONMENT\\n"
       "SHOW ENVIRONMENT\\n"
-      "DO_COMMAND hostname\\n");
+      "DO_COMMAND hostname\\n"
+      "DISCONNECT SERVER /NODE=(NODEA,NODEB)\\n");
   const std::string rule = std::string(80, '-') + "\n";
   // The connect-back's own output reaches the waiting command too.
   const std::string expected[] = {
       "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
       "%QBX-S-COMARESEN, commands sent by default to node NODEB\n",
       Header("NODEA") + "NODEA\n",
-      Header("NODEB"),
+      Header("NODEB") + "%QBX-I-STACOMSRV, starting command server on node NODEB\n",
       "NODEB\n",
       rule + "GROUP name is \"\"\n",
       "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
       "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
       "NODEA\n",
+      // The own command server, which carries the link, goes last.
+      Header("NODEB") + "%QBX-I-SRVDISCON, server disconnected on node NODEB\n" + Header("NODEA") +
+          "%QBX-I-SRVDISCON, server disconnected on node NODEA\n" + rule,
   };
+  size_t group = out.find("GROUP name"), disconnect = out.find(expected[5]);
   size_t at = 0;
   for (const std::string& e : expected) {
     size_t found = out.find(e, at);
@@ -102,8 +107,9 @@ TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeader) {
   }
   // One node named twice shows no header; after the reset only this node
   // answers.
-  EXPECT_EQ(out.find("----", out.find("GROUP name")), std::string::npos) << out;
-  EXPECT_EQ(out.find("NODEB\n", out.find("GROUP name")), std::string::npos) << out;
+  std::string between = out.substr(group, disconnect - group);
+  EXPECT_EQ(between.find("----"), std::string::npos) << out;
+  EXPECT_EQ(between.find("NODEB"), std::string::npos) << out;
   EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
 }
 
