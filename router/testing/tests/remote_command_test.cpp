@@ -20,7 +20,8 @@ using namespace router_testing;
 
 class RemoteCommandTest : public ::testing::Test {
  protected:
-  // `instead` replaces what the remote shell does for a host.
+  // `instead` replaces what the remote shell does for a host ("{run}" in it
+  // stands for running the program in the host's node).
   void Make(const std::vector<std::string>& hosts, const std::map<std::string, std::string>& instead = {}) {
     nodes_ = std::make_unique<TestNodes>(hosts);
     if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
@@ -33,13 +34,12 @@ class RemoteCommandTest : public ::testing::Test {
       char n = static_cast<char>('a' + i);
       // Each node's registry is written by the first program started in it.
       nodes_->RunToEnd(n, {"true"});
-      if (instead.count(hosts[i])) {
-        script += "  " + hosts[i] + ") " + instead.at(hosts[i]) + " ;;\n";
-        continue;
-      }
-      script += "  " + hosts[i] + ") exec";
-      for (const std::string& w : nodes_->RunPrefix(n)) script += " '" + w + "'";
-      script += " CSV_TIMEOUT=30 '" + Qbx() + "' \"$@\" ;;\n";
+      std::string run = "exec";
+      for (const std::string& w : nodes_->RunPrefix(n)) run += " '" + w + "'";
+      run += " CSV_TIMEOUT=30 '" + Qbx() + "' \"$@\"";
+      std::string what = instead.count(hosts[i]) ? instead.at(hosts[i]) : "{run}";
+      if (what.find("{run}") != std::string::npos) what.replace(what.find("{run}"), 5, run);
+      script += "  " + hosts[i] + ") " + what + " ;;\n";
     }
     script += "  *) echo \"no route to $node\" >&2; exit 255 ;;\nesac\n";
     shell_ = nodes_->dir() / "remote-shell";
@@ -156,6 +156,20 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
   EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
   const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
   ExpectInOrder(nodes_->Output(qbx), expected);
+}
+
+TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAnswered) {
+  Make({"NODEA", "NODEB"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 3; {run}"}});
+  fs::path called = nodes_->dir() / "b-called";
+  pid_t first = nodes_->Start('a', Script("SHOW MODE /NODE=(NODEB,NODEA)\\n"), Env());
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(first);
+  std::string second = Run("SHOW MODE /NODE=(NODEB,NODEA)\\n");
+  const char* expected[] = {"----NODEB", "connecting to remote node\n", "GROUP name is \"\"\n", "----NODEA",
+                            "GROUP name is \"\"\n"};
+  ExpectInOrder(second, expected);
+  EXPECT_TRUE(nodes_->WaitFor(first, "----NODEA", 60)) << nodes_->Output(first);
+  EXPECT_EQ(nodes_->Output(first).find("%QBX-F"), std::string::npos) << nodes_->Output(first);
+  EXPECT_EQ(second.find("%QBX-F"), std::string::npos) << second;
 }
 
 }  // namespace
