@@ -116,10 +116,19 @@ TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeaderAndDisco
 TEST_F(RemoteCommandTest, ANodeThatIsDownIsReportedAndTheOthersStillAnswer) {
   Make({"NODEA", "NODEB", "NODEC"});
   ASSERT_TRUE(nodes_->SetLinks('c', false));
-  std::string out = Run("SET ENVIRONMENT /NODE=(NODEC,NODEB,NODEA)\\nDO_COMMAND hostname\\nSHOW AFTER\\n");
-  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEC", "----NODEB", "NODEB\n", "----NODEA",
-                            "NODEA\n", "\\AFTER\\"};
+  std::string out = Run(
+      "SET ENVIRONMENT /NODE=(NODEC,NODEB,NODEA)\\nDO_COMMAND hostname\\n"
+      "SHOW MODE /NODE=(NODEA,NOSUCHNODE)\\nSHOW AFTER\\n");
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEC",
+                            "----NODEB",
+                            "NODEB\n",
+                            "----NODEA",
+                            "NODEA\n",
+                            "%QBX-F-NODNOTKNO, Node not known, NOSUCHNODE",
+                            "\\AFTER\\"};
   ExpectInOrder(out, expected);
+  // A list with an unknown node is not used at all.
+  EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
 }
 
 TEST_F(RemoteCommandTest, WithAQuotaOfOneChildTheSecondNodeWaitsForTheFirstConnectBack) {
@@ -170,6 +179,17 @@ TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAns
   EXPECT_TRUE(nodes_->WaitFor(first, "----NODEA", 60)) << nodes_->Output(first);
   EXPECT_EQ(nodes_->Output(first).find("%QBX-F"), std::string::npos) << nodes_->Output(first);
   EXPECT_EQ(second.find("%QBX-F"), std::string::npos) << second;
+}
+
+TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
+  // The shell's output is shown and renews the time-out; then nothing
+  // comes for longer than the 30 seconds, long before the shell would end
+  // (or the run is given up).
+  Make({"NODEA", "NODEB"}, {{"NODEB", "echo trying; sleep 2; echo still trying; exec sleep 300"}});
+  std::string out = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
+  const char* expected[] = {"trying\n", "still trying\n", "%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
 }
 
 }  // namespace
