@@ -147,6 +147,11 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
   return pid;
 }
 
+std::vector<std::string> TestNodes::RunPrefix(char node) const {
+  std::filesystem::path home = dir_ / (std::string("node_") + node);
+  return {NodesScript(), "run", ns_.at(static_cast<size_t>(node - 'a')), host(node), home.string()};
+}
+
 std::string TestNodes::Output(pid_t pid) const {
   std::ifstream in(dir_ / ("out_" + std::to_string(pid)));
   std::stringstream s;

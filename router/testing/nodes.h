@@ -34,6 +34,10 @@ class TestNodes {
   // Starts a program in a node with extra environment settings
   // ("NAME=value"); its standard output and error go to a file. The pid.
   pid_t Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+  // The words that run a program in a node (the program and its arguments
+  // follow), for scripts that enter a node themselves; the node's registry
+  // is there once Start has run a program in it.
+  std::vector<std::string> RunPrefix(char node) const;
   // The output of a started process so far.
   std::string Output(pid_t pid) const;
   // Waits until the output holds `text` (true) or `seconds` pass.

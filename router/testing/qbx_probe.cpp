@@ -22,6 +22,10 @@
 //                                  PROTO 2 TCP, 1 VNXnet: connects with the
 //                                  data "hi", sends "m1", reads the echo,
 //                                  then waits for the link's loss
+//   qbx_probe connectas PROTO NODE OBJECT IDNODE
+//                                  the same with the node id of IDNODE (its
+//                                  network form) as the connect data, as a
+//                                  command server connecting back sends it
 //
 // It prints one line per step (REQUEST, CONNECTED, GOT, LOST) and ends on
 // its own after 30 seconds.
@@ -37,6 +41,7 @@
 #include <string>
 
 #include "router/lib/command/cif.h"
+#include "router/lib/command/cif_net.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -58,6 +63,7 @@ char g_reply[128];
 char g_msg[] = "m1";
 char g_ok[] = "ok";
 char g_hi[] = "hi";
+uint8_t g_id[CIF_NET_ID_LEN];
 
 void Say(const char* what, const knl_net_event_t* e) {
   std::string data = e->datptr ? std::string(static_cast<char*>(e->datptr), e->datlen) : "";
@@ -195,6 +201,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   } else if (!std::strcmp(argv[1], "connect") && argc >= 5) {
     knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], g_hi, 2, kConnected, kSbs, nullptr, nullptr);
+  } else if (!std::strcmp(argv[1], "connectas") && argc >= 6) {
+    knl_net_full_id_t id;
+    if (knl_net_name_to_id(argv[5], &id) != QBX_STS_OK) return 2;
+    cif_net_encode_id(id, g_id);
+    knl_net_connect(std::atoi(argv[2]), argv[3], argv[4], g_id, sizeof g_id, kConnected, kSbs, nullptr, nullptr);
   } else {
     return 2;
   }

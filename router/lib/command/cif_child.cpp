@@ -1,6 +1,7 @@
 // Child processes of the command server: DO runs a command line of the
 // operating system and its output comes back to the requester in pieces;
-// the exit ends the request. The children are counted.
+// the exit ends the request. The children are counted, connect-backs to
+// other nodes included (their output and exit go to the links' records).
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,7 @@ qbx_status_t handle_evt_child_data(int32_t, int32_t, void* msgptr, int32_t msgle
   if (room > sizeof m.data) room = sizeof m.data;
   size_t len = m.len < room ? m.len : room;
   ERR_TRACE(env_sbs_cif, "%lu %lu %.80s", static_cast<unsigned long>(m.pid), static_cast<unsigned long>(len), m.data);
+  if (cif_remote_child_data(m.pid, m.data, len)) return QBX_STS_OK;
   cif_cmd_req_t* r = find_child_cmd(m.pid);
   if (!r) {
     ERR_TRACE(env_sbs_cif, "FAILED to find request for child %lu data", static_cast<unsigned long>(m.pid));
@@ -65,13 +67,17 @@ qbx_status_t handle_evt_child_exit(int32_t, int32_t, void* msgptr, int32_t msgle
   if (cif_subprocess_count == 0) ERR_TRACE(env_sbs_cif, "ANOMALY more subprocesses exited than started");
   else --cif_subprocess_count;
   ERR_TRACE(env_sbs_cif, "EXEC subprocess exited, now %d outstanding", static_cast<int>(cif_subprocess_count));
-  cif_cmd_req_t* r = find_child_cmd(e.pid);
-  if (!r) {
-    ERR_TRACE(env_sbs_cif, "FAILED to find request for child %lu exit", static_cast<unsigned long>(e.pid));
-    cif_trace_request_list();
-    return QBX_STS_OK;
+  if (!cif_remote_child_exit(e.pid)) {
+    cif_cmd_req_t* r = find_child_cmd(e.pid);
+    if (r) {
+      cifcomserv_send_final_reply_r(r, "");
+    } else {
+      ERR_TRACE(env_sbs_cif, "FAILED to find request for child %lu exit", static_cast<unsigned long>(e.pid));
+      cif_trace_request_list();
+    }
   }
-  cifcomserv_send_final_reply_r(r, "");
+  // A slot is free: connect-backs waiting for one start now.
+  cif_remote_start_waiting();
   return QBX_STS_OK;
 }
 

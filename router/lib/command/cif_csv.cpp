@@ -32,6 +32,9 @@ struct Request {
   bool uid_known = false;
   uint32_t uid = 0;
   bool waits_for_child = false;  // term_id holds the pid of its DO child
+  // The link from another node's command server that brought the request
+  // (its replies go back there); null for a request of this node.
+  void* link = nullptr;
 };
 
 std::list<Request*> g_requests;
@@ -58,10 +61,17 @@ Request* Wrapper(cif_cmd_req_t* r) {
 
 void SendReply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t& rsp, const char* data, uint32_t datlen) {
   if (reqp->header.rq_ipchdl == 0) return;
-  std::vector<char> msg(CIF_RSP_SIZE + datlen);
   cif_cmd_rsp_t r = rsp;
   r.data_len = datlen;
   r.data_ptr = 0;
+  if (cif_state != CIF_ACP) {
+    Request* q = Wrapper(reqp);
+    if (q && q->link) {
+      cif_remote_send_reply(q->link, &r, data, datlen);
+      return;
+    }
+  }
+  std::vector<char> msg(CIF_RSP_SIZE + datlen);
   std::memcpy(msg.data(), &r, CIF_RSP_SIZE);
   if (datlen) std::memcpy(msg.data() + CIF_RSP_SIZE, data, datlen);
   int evt = cif_state == CIF_ACP ? CIF_EVT_ACP_RSP : CIF_EVT_SRV_RSP;
@@ -160,9 +170,11 @@ void DoCommands() {
     r->latest_error_code = QBX_STS_OK;
     if (r->header.version != CIF_VERSION) {
       cif_error_message(QBX_STS_VERMISMAT, -1);
-    } else if (std::strcmp(r->header.sr_node_name, cifutil_our_node_name()) != 0) {
-      // Requests for other nodes need the links between command servers.
-      cif_error_message(QBX_STS_ERRACCNOD, r->header.sr_node_name, -1);
+    } else if (!q->link && cif_remote_node(r->header.sr_node_name)) {
+      // The command server passes a request for another node to that
+      // node's command server; what arrived on a link always runs here.
+      if (cif_state != CIF_SERVER) cif_error_message(QBX_STS_ERRACCNOD, r->header.sr_node_name, -1);
+      else if (have_qbx_operator_privilege()) do_remote_command(r);
     } else {
       switch (r->request_code) {
         case cif_req_aurevoir:
@@ -192,6 +204,7 @@ void DoCommands() {
   if (g_recursion == 1) {
     for (auto it = g_requests.begin(); it != g_requests.end();) {
       if ((*it)->req.header.rq_ipchdl == 0) {
+        cif_remote_forget_request(&(*it)->req);
         delete *it;
         it = g_requests.erase(it);
       } else {
@@ -261,14 +274,14 @@ qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (cif_state == CIF_SERVER && (acp == 0 || lost == acp)) {
     for (Request* q : g_requests) {
       if (q->req.request_code == cif_req_acp_cmd && q->req.header.rq_ipchdl != 0 && q->taken &&
-          std::strcmp(q->req.header.sr_node_name, cifutil_our_node_name()) == 0) {
+          (q->link || !cif_remote_node(q->req.header.sr_node_name))) {
         if (acp != 0) cif_error_message_r(&q->req, QBX_STS_ACPNOTVIA, -1);
         FinalReply(&q->req, "");
       }
     }
   }
   for (Request* q : g_requests)
-    if (q->req.header.rq_ipchdl == lost) {
+    if (!q->link && q->req.header.rq_ipchdl == lost) {
       ERR_TRACE(env_sbs_cif, "deleting command for dead client %d", static_cast<int>(lost));
       DeleteCmdReq(&q->req);
     }
@@ -411,6 +424,35 @@ void cifcomserv_send_text_reply_r(cif_cmd_req_t* reqp, const char* text, size_t 
 
 void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text) { FinalReply(reqp, text); }
 
+cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* h) {
+  cif_cmd_req_t* match = nullptr;
+  for (Request* q : g_requests) {
+    const cif_cmd_hdr_t& r = q->req.header;
+    if (r.request_id[0] != h->request_id[0] || r.request_id[1] != h->request_id[1]) continue;
+    if (r.rq_ipchdl != h->rq_ipchdl && r.rq_ipchdl != g_our_ipc_hdl && h->rq_ipchdl != g_our_ipc_hdl) continue;
+    if (std::strcmp(r.rq_node_name, h->rq_node_name) != 0 || std::strcmp(r.sr_node_name, h->sr_node_name) != 0 ||
+        r.rq_pid != h->rq_pid)
+      continue;
+    if (match) ERR_TRACE(env_sbs_cif, "ANOMALY: multiple request match");
+    match = &q->req;
+  }
+  return match;
+}
+
+void cifcomserv_send_reply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t* rsp, const void* data, uint32_t len) {
+  SendReply(reqp, *rsp, static_cast<const char*>(data), len);
+}
+
+void cifcomserv_delete_cmd_req(cif_cmd_req_t* cmdptr) { DeleteCmdReq(cmdptr); }
+
+void cifcomserv_queue_link_request(const cif_cmd_req_t* req, void* link) {
+  auto* q = new Request();
+  q->req = *req;
+  q->link = link;
+  g_requests.push_back(q);
+  evt_stop_dispatch();
+}
+
 void cif_trace_request_list(void) {
   for (Request* q : g_requests)
     ERR_TRACE(env_sbs_cif, "request %.80s term_id %lu live %d", q->req.command,
@@ -428,6 +470,9 @@ void cifcomserv_send_final_reply(const char* receive_data) {
 
 int have_qbx_operator_privilege(void) {
   Request* q = cur_req_ptr ? Wrapper(cur_req_ptr) : nullptr;
+  // A link from another node exists because an operator of this node ran
+  // CONNECT for it, to a peer whose address matched the node it names.
+  if (q && q->link) return 1;
   if (q && q->uid_known && knl_get_privilege_of_uid(q->uid) == KNL_PRIV_OPERATOR) return 1;
   cif_error_message(QBX_STS_INSUFPRIV, -1);
   return 0;
@@ -454,7 +499,9 @@ qbx_status_t cifcomserv_become_comserv(void) {
   const char* quota = std::getenv("QBX_SUBPROCESS_QUOTA");
   cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
+  cif_rmon_register();
   MainLoop();
+  cif_rmon_deregister();
   cif_last_call_as_csv();
   knl_exit(0, "cifcomserv_become_comserv");
   return QBX_STS_OK;

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,45 +51,10 @@ uint32_t Mask(const node_role_set_type& r) {
   return (r.is[FRONTEND] ? 1u : 0u) | (r.is[ROUTER] ? 2u : 0u) | (r.is[BACKEND] ? 4u : 0u);
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 bool AddName(Command& c, std::string name, int role);
 
-bool AddLine(Command& c, const std::string& raw, int role, int depth) {
-  std::string line = Trim(raw);
-  while (!line.empty()) {
-    size_t comma = line.find(',');
-    std::string one = Trim(line.substr(0, comma));
-    line = comma == std::string::npos ? "" : Trim(line.substr(comma + 1));
-    if (one.empty()) continue;
-    if (one.find('@') != std::string::npos) {
-      if (depth > 8) continue;  // a list that names itself ends here
-      // Completed with the default "nodes.lst": a missing name, or a
-      // missing type.
-      std::string file = one.substr(one.find('@') + 1);
-      size_t base = file.rfind('/');
-      base = base == std::string::npos ? 0 : base + 1;
-      if (base == file.size()) file += "nodes.lst";
-      else if (file.find('.', base) == std::string::npos) file += ".lst";
-      std::ifstream in(file);
-      if (!in) {
-        cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
-        return false;
-      }
-      std::string l;
-      while (std::getline(in, l)) {
-        l = Trim(l.substr(0, 255));
-        if (l.size() >= 2 && l.front() == '"' && l.back() == '"') l = l.substr(1, l.size() - 2);
-        if (!l.empty() && !AddLine(c, l, role, depth + 1)) return false;
-      }
-      continue;
-    }
-    if (!AddName(c, one, role)) return false;
-  }
-  return true;
+bool AddLine(Command& c, const std::string& raw, int role) {
+  return cifutil_each_listed_node(raw, [&](const std::string& one) { return AddName(c, one, role); });
 }
 
 bool AddName(Command& c, std::string name, int role) {
@@ -135,11 +99,11 @@ bool GatherNodes(Command& c) {
   char value[CDU_VALBUF_SIZE];
   while (cdu_get_value("ALL_ROLES", value) == QBX_STS_CLIPRESENT) {
     for (int r : {ROUTER, BACKEND, FRONTEND})
-      if (!AddLine(c, value, r, 0)) return false;
+      if (!AddLine(c, value, r)) return false;
   }
   for (int r : {ROUTER, BACKEND, FRONTEND}) {
     while (cdu_get_value(kRoleNames[r], value) == QBX_STS_CLIPRESENT)
-      if (!AddLine(c, value, r, 0)) return false;
+      if (!AddLine(c, value, r)) return false;
   }
   return true;
 }

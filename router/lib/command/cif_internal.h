@@ -92,6 +92,33 @@ void cifcomserv_send_final_reply_r(cif_cmd_req_t* reqp, const char* text);
 void cif_trace_request_list(void);
 void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t len);
 
+// Requests of the command server (the same list serves every module).
+cif_cmd_req_t* cifcomserv_find_matching_req(const cif_cmd_hdr_t* header);
+void cifcomserv_send_reply(cif_cmd_req_t* reqp, const cif_cmd_rsp_t* rsp, const void* data, uint32_t len);
+void cifcomserv_delete_cmd_req(cif_cmd_req_t* cmdptr);
+// Queues a request that arrived on a link from another node's command
+// server (`link`); its replies go back over that link.
+void cifcomserv_queue_link_request(const cif_cmd_req_t* req, void* link);
+
+// Links between the command servers of two nodes.
+enum { cif_no_connection = 0, cif_pre_connecting = 1, cif_connecting = 2, cif_connected = 3, cif_closing = 4 };
+void cif_rmon_register(void);
+void cif_rmon_deregister(void);
+// 0 when the name is this node, else 1 (also for a name that can't be resolved).
+int cif_remote_node(const char* node_name);
+qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr);
+qbx_status_t cif_do_connect_command(const char* node_name, const char* node_user);
+void cif_remote_send_reply(void* link, const cif_cmd_rsp_t* rsp, const void* data, uint32_t len);
+void cif_remote_forget_request(cif_cmd_req_t* r);
+// A connect-back child's output and exit: 1 when the child was one.
+int cif_remote_child_data(uint32_t pid, const char* text, size_t len);
+int cif_remote_child_exit(uint32_t pid);
+// Starts the connect-backs that wait for a free child slot.
+void cif_remote_start_waiting(void);
+qbx_status_t cifconnect(void);
+qbx_status_t cifremexe_set_environment(void);
+qbx_status_t cifremexe_show_environment(void);
+
 // Inspection and developer commands.
 qbx_status_t ciflist_list(void);
 qbx_status_t cifshow_write_program(void);
@@ -147,4 +174,14 @@ qbx_status_t ciflink_set_node(void);
 
 #ifdef __cplusplus
 }  // extern "C"
+#endif
+
+#ifdef __cplusplus
+#include <functional>
+#include <string>
+// Each node name of a node list value: names separated by commas, and
+// "@file" for the names of a node list file (default "nodes.lst", type
+// ".lst"; its lines may hold lists of their own). False when `fn` refuses a
+// name or a file can't be read (reported).
+bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn);
 #endif

@@ -18,6 +18,9 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/knl_sys.h"
+#include "router/lib/netcfg/ncf.h"
 
 namespace {
 
@@ -27,12 +30,28 @@ struct Response {
   std::string raw;  // the data as received, NULs included
 };
 
+// A node of the environment list (the nodes commands go to by default) or
+// of the command list (the nodes of the command being executed).
+struct Node {
+  std::string name;
+  knl_net_full_id_t id{};
+  std::deque<Response> responses;
+};
+enum { kEnvironment = 0, kCommand = 1 };
+std::vector<Node> g_lists[2];
+size_t g_node_count = 0;
+
 bool g_inited = false;
 cif_cmd_req_t* g_req = nullptr;
-std::deque<Response> g_responses;
 bool g_link_lost = false;
 qbx_status_t g_lost_status = QBX_STS_OK;
 uint32_t g_prev_id[2] = {0, 0};
+
+Node* CommandNode(const char* name) {
+  for (Node& n : g_lists[kCommand])
+    if (n.name == name) return &n;
+  return nullptr;
+}
 
 qbx_status_t HandleResponse(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (msglen < static_cast<int32_t>(CIF_RSP_SIZE)) return QBX_STS_OK;
@@ -42,11 +61,14 @@ qbx_status_t HandleResponse(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (r.rsp.header.request_id[0] != g_req->header.request_id[0] ||
       r.rsp.header.request_id[1] != g_req->header.request_id[1])
     return QBX_STS_OK;  // stale
+  r.rsp.header.sr_node_name[sizeof r.rsp.header.sr_node_name - 1] = '\0';
+  Node* n = CommandNode(r.rsp.header.sr_node_name);
+  if (!n) return QBX_STS_OK;
   r.data.assign(static_cast<const char*>(msgptr) + CIF_RSP_SIZE, r.rsp.data_len);
   r.raw = r.data;
   if (!r.data.empty() && r.data.back() == '\0') r.data.pop_back();
   r.data = r.data.c_str();  // the text ends at its NUL
-  g_responses.push_back(std::move(r));
+  n->responses.push_back(std::move(r));
   evt_stop_dispatch();
   return QBX_STS_OK;
 }
@@ -94,10 +116,63 @@ void NewRequestId() {
   g_req->header.request_id[1] = id[1];
 }
 
-// Sends the request to the own node's command server; false after a failure.
-bool SendToNode(int request_code) {
-  std::snprintf(g_req->header.sr_node_name, sizeof g_req->header.sr_node_name, "%s", cifutil_our_node_name());
-  if (request_code == cif_req_aurevoir && cifutil_get_csv_ipchdl() == 0) {
+// Adds a node to a list once (by its id); false after a name that is not
+// known (reported).
+bool AddNode(std::vector<Node>& list, std::string name) {
+  if (name.size() >= 2 && name.compare(name.size() - 2, 2, "::") == 0) name.resize(name.size() - 2);
+  if (name.empty()) name = cifutil_our_node_name();
+  knl_net_full_id_t id{};
+  // A name that does not fit a request's node field is not known either.
+  if (name.size() >= sizeof g_req->header.sr_node_name || ncf_AliasedNameToId(name.c_str(), &id) != QBX_STS_OK) {
+    cif_error_message(QBX_STS_NODNOTKNO, name.c_str(), -1);
+    return false;
+  }
+  for (const Node& n : list)
+    if (knl_net_compare_ids(&n.id, &id) == 0) return true;
+  Node n;
+  n.name = name;
+  n.id = id;
+  list.push_back(std::move(n));
+  ++g_node_count;
+  return true;
+}
+
+void BuildServerList(int kind) {
+  std::vector<Node> list;
+  g_node_count = 0;
+  if (kind == kCommand) cifsample_clear_saved();
+  bool ok = true;
+  if (cli_present("CLUSTER")) {
+    uint32_t ctx = 0;
+    char name[256];
+    bool any = false;
+    while (ok && knl_get_cluster_node_name(&ctx, name, sizeof name)) {
+      ok = AddNode(list, name);
+      any = true;
+    }
+    if (ok && !any) ok = AddNode(list, cifutil_our_node_name());
+  } else if (cli_present("NODE")) {
+    char value[CDU_VALBUF_SIZE];
+    bool first = true;
+    while (ok && cdu_get_value("NODE", value) != QBX_STS_CLIABSENT) {
+      if (first && !value[0]) ok = AddNode(list, cifutil_our_node_name());
+      else ok = cifutil_each_listed_node(value, [&](const std::string& n) { return AddNode(list, n); });
+      first = false;
+    }
+  } else if (kind == kCommand && !g_lists[kEnvironment].empty()) {
+    for (const Node& n : g_lists[kEnvironment]) ok = ok && AddNode(list, n.name);
+  } else {
+    ok = AddNode(list, cifutil_our_node_name());
+  }
+  if (!ok || was_there_an_error()) list.clear();
+  g_lists[kind] = std::move(list);
+}
+
+// Sends the request to one node through the own node's command server;
+// false after a failure.
+bool SendToNode(Node& node, int request_code) {
+  std::snprintf(g_req->header.sr_node_name, sizeof g_req->header.sr_node_name, "%s", node.name.c_str());
+  if (request_code == cif_req_aurevoir && cifutil_get_csv_ipchdl() == 0 && !cif_remote_node(node.name.c_str())) {
     cif_error_message(QBX_STS_SRVNOTRUN, cifutil_our_node_name(), -1);
     set_error_code(QBX_STS_NFW);
     return false;
@@ -121,18 +196,25 @@ bool SendToNode(int request_code) {
   return false;
 }
 
-// Shows the responses of the own node until its final one.
-void Collect(int request_code) {
+std::string Rule(const std::string& head) {
+  std::string line = head + std::string(80, '-');
+  return line.substr(0, 80) + "\n";
+}
+
+// Shows the responses of one node until its final one; false when the link
+// to the command server was lost.
+bool Collect(Node& node, qbx_status_t* worst) {
+  bool header_shown = false;
   for (;;) {
-    while (g_responses.empty() && !g_link_lost) env_main_loop();
-    if (g_responses.empty()) {
+    while (node.responses.empty() && !g_link_lost) env_main_loop();
+    if (node.responses.empty()) {
       if (g_lost_status == QBX_STS_ERRACCNOD) cif_error_message(QBX_STS_ERRACCNOD, cifutil_our_node_name(), -1);
       else set_error_code(QBX_STS_NFW);
       g_link_lost = false;
-      return;
+      return false;
     }
-    Response r = std::move(g_responses.front());
-    g_responses.pop_front();
+    Response r = std::move(node.responses.front());
+    node.responses.pop_front();
     switch (r.rsp.reply_code) {
       case cif_rsp_aurevoir:
         break;
@@ -141,16 +223,19 @@ void Collect(int request_code) {
         else cifsample_save(r.rsp.header.sr_node_name, r.raw.data(), r.raw.size());
         break;
       case cif_rsp_text:
+        if (g_node_count > 1 && !header_shown) {
+          cif_terminal_write(Rule("----" + node.name).c_str());
+          header_shown = true;
+        }
         if (!r.data.empty()) {
           cif_terminal_write(r.data.c_str());
           cif_terminal_write("\n");
         }
         break;
       case cif_rsp_final:
-        if (!was_there_an_error()) set_error_code(r.rsp.rsp_sts);
+        if (!QBX_STATUS_FAILED(*worst)) *worst = r.rsp.rsp_sts;
         knl_set_symbol("QBX$MESSAGE", r.data.c_str());
-        (void)request_code;
-        return;
+        return true;
       default:
         knl_die("invalid reply code", "cif_remexe.c", __LINE__);
     }
@@ -161,38 +246,47 @@ qbx_status_t ContactServers(int request_code, const char* command) {
   Init();
   cur_req_ptr = g_req;
   set_error_code(QBX_STS_OK);
+  if (g_lists[kCommand].empty()) BuildServerList(kCommand);
   g_req->request_code = request_code;
   std::string cmd = command;
   while (!cmd.empty() && cmd.back() == ' ') cmd.pop_back();
   while (!cmd.empty() && cmd.front() == ' ') cmd.erase(0, 1);
   std::snprintf(g_req->command, sizeof g_req->command, "%s", cmd.c_str());
-  int rows = 24, cols = 80;
-  (void)rows;
-  g_req->output_width = static_cast<uint32_t>(cols);
+  g_req->output_width = 80;
   if (!getcwd(g_req->default_dir, sizeof g_req->default_dir)) g_req->default_dir[0] = '\0';
   g_req->header.rq_pid = knl_get_my_pid();
   NewRequestId();
-  g_responses.clear();
   g_link_lost = false;
-  if (SendToNode(request_code)) Collect(request_code);
+  qbx_status_t worst = QBX_STS_OK;
+  std::vector<Node*> order;
+  for (Node& n : g_lists[kCommand]) {
+    n.responses.clear();
+    order.push_back(&n);
+  }
+  // DISCONNECT SERVER reaches the other nodes through the own command
+  // server, so that one goes last.
+  std::vector<std::vector<Node*>> rounds;
+  if (request_code == cif_req_aurevoir) {
+    std::vector<Node*> others, own;
+    for (Node* n : order) (cif_remote_node(n->name.c_str()) ? others : own).push_back(n);
+    rounds = {others, own};
+  } else {
+    rounds = {order};
+  }
+  bool complete = true;
+  for (const auto& round : rounds) {
+    for (Node* n : round)
+      if (!(complete = SendToNode(*n, request_code))) break;
+    for (Node* n : round)
+      if (complete && !(complete = Collect(*n, &worst))) break;
+    if (!complete) break;
+  }
+  if (complete && !was_there_an_error()) {
+    if (request_code != cif_req_sample && g_node_count > 1) cif_terminal_write(Rule("").c_str());
+    set_error_code(worst);
+  }
   knl_ipc_flush_link_events();
   return get_error_code();
-}
-
-// Whether the command names nodes other than this one (their command
-// servers are reached through links not built here).
-bool OtherNodesNamed() {
-  if (cli_present("CLUSTER")) return false;
-  if (!cli_present("NODE")) return false;
-  char value[CDU_VALBUF_SIZE];
-  while (cdu_get_value("NODE", value) != QBX_STS_CLIABSENT) {
-    std::string n = value;
-    if (n.size() >= 2 && n.compare(n.size() - 2, 2, "::") == 0) n.resize(n.size() - 2);
-    if (n.empty() || strcasecmp(n.c_str(), cifutil_our_node_name()) == 0) continue;
-    cif_error_message(QBX_STS_ERRACCNOD, n.c_str(), -1);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -204,7 +298,9 @@ qbx_status_t cifremexe_execute_remote_cmd(int desired_state) {
     cif_error_message(QBX_STS_CMDTOOLON, -1);
     return QBX_STS_CMDTOOLON;
   }
-  if (OtherNodesNamed()) return QBX_STS_ERRACCNOD;
+  Init();
+  BuildServerList(kCommand);
+  if (g_lists[kCommand].empty()) return get_error_code();
   return ContactServers(desired_state == CIF_ACP ? cif_req_acp_cmd : cif_req_srv_cmd, command_line);
 }
 
@@ -214,7 +310,41 @@ qbx_status_t cifremexe_contact_servers(int request_code, const char* command) {
 
 qbx_status_t cifremexe_disconnect_server(void) {
   bool daemon = cli_present("DAEMON") || cli_present("DEMON");
+  Init();
+  BuildServerList(kCommand);
+  if (g_lists[kCommand].empty()) return get_error_code();
   return ContactServers(cif_req_aurevoir, daemon ? "+" : "-");
+}
+
+qbx_status_t cifremexe_set_environment(void) {
+  Init();
+  BuildServerList(kEnvironment);
+  if (was_there_an_error()) return get_error_code();
+  return cifremexe_show_environment();
+}
+
+qbx_status_t cifremexe_show_environment(void) {
+  if (g_lists[kEnvironment].empty()) {
+    cif_error_message(QBX_STS_COMARESEN, cifutil_our_node_name(), -1);
+  } else {
+    for (const Node& n : g_lists[kEnvironment]) cif_error_message(QBX_STS_COMARESEN, n.name.c_str(), -1);
+  }
+  return get_error_code();
+}
+
+// CONNECT, in the command server: opens the links to the command servers of
+// the nodes named, whose network objects belong to the user given.
+qbx_status_t cifconnect(void) {
+  char user[CDU_VALBUF_SIZE] = "";
+  if (cli_present("USER")) cdu_get_value("USER", user);
+  user[255] = '\0';
+  cifsetmode_set_mode();
+  char node[CDU_VALBUF_SIZE];
+  while (!was_there_an_error() && cdu_get_value("REMOTE_NODE", node) != QBX_STS_CLIABSENT && node[0]) {
+    node[255] = '\0';
+    cif_do_connect_command(node, user);
+  }
+  return get_error_code();
 }
 
 }  // extern "C"

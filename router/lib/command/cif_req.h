@@ -24,7 +24,16 @@ enum {
   CIF_EVT_SRV_RSP = 1,
   CIF_EVT_ACP_RSP = 2,
   CIF_EVT_IDLE_TIMEOUT = 3,
-  CIF_EVT_WATCHDOG = 4
+  CIF_EVT_WATCHDOG = 4,
+  // Links between the command servers of two nodes.
+  CIF_EVT_NET_CREATE = 7,
+  CIF_EVT_NET_CONNECT = 8,
+  CIF_EVT_NET_ACCEPT = 9,
+  CIF_EVT_NET_WRITE = 10,
+  CIF_EVT_NET_READ = 11,
+  CIF_EVT_NET_CLOSE = 12,
+  CIF_EVT_NET_DELETE = 13,
+  CIF_EVT_CONNECT_TIMEOUT = 14
 };
 
 typedef struct cif_cmd_hdr_t {

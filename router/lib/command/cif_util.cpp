@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "router/lib/command/cif_internal.h"
@@ -161,3 +162,50 @@ void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas)
 }
 
 }  // extern "C"
+
+namespace {
+
+std::string TrimBlanks(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+bool EachListedNode(const std::string& raw, const std::function<bool(const std::string&)>& fn, int depth) {
+  std::string line = TrimBlanks(raw);
+  while (!line.empty()) {
+    size_t comma = line.find(',');
+    std::string one = TrimBlanks(line.substr(0, comma));
+    line = comma == std::string::npos ? "" : TrimBlanks(line.substr(comma + 1));
+    if (one.empty()) continue;
+    if (one.find('@') == std::string::npos) {
+      if (!fn(one)) return false;
+      continue;
+    }
+    if (depth > 8) continue;  // a list that names itself ends here
+    // Completed with the default "nodes.lst": a missing name, or a missing
+    // type.
+    std::string file = one.substr(one.find('@') + 1);
+    size_t base = file.rfind('/');
+    base = base == std::string::npos ? 0 : base + 1;
+    if (base == file.size()) file += "nodes.lst";
+    else if (file.find('.', base) == std::string::npos) file += ".lst";
+    std::ifstream in(file);
+    if (!in) {
+      cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
+      return false;
+    }
+    std::string l;
+    while (std::getline(in, l)) {
+      l = TrimBlanks(l.substr(0, 255));
+      if (l.size() >= 2 && l.front() == '"' && l.back() == '"') l = l.substr(1, l.size() - 2);
+      if (!l.empty() && !EachListedNode(l, fn, depth + 1)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn) {
+  return EachListedNode(value, fn, 0);
+}

@@ -1,0 +1,630 @@
+// Links between the command servers of two nodes. A command for another
+// node goes from the own command server over a link that the other node's
+// command server opened at this server's request: this server runs CONNECT
+// on that node through the remote shell (the connect-back) and accepts only
+// the link it asked for, from an address of the node the link names. On
+// the other side, CONNECT opens the link and runs what arrives on it.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_net.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_net.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_user.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf.h"
+
+namespace {
+
+constexpr uint32_t kConnectTimeout = 30;
+const char* const kWaiting = "waiting to connect to remote node";
+const char* const kConnecting = "connecting to remote node";
+
+struct Conn {
+  knl_net_handle_t hdl{};
+  int state = cif_no_connection;
+  uint32_t sequence = 0;
+  uint32_t refs = 0;
+  char node_name[80] = "";
+  knl_net_full_id_t node_id{};
+  uint32_t child_pid = 0;
+  uint32_t connect_tid = 0;
+  uint32_t key = 0;     // names the record in its timer's message
+  bool server = false;  // a link to a node this server sends requests to
+  std::vector<uint8_t> cdata;  // connect or accept data while they travel
+  std::deque<std::vector<uint8_t>> writes;
+  std::vector<cif_cmd_req_t*> linked;
+};
+
+// Records are never deleted while the server runs.
+std::vector<Conn*> g_servers, g_clients;
+uint32_t g_server_sequence = 0, g_client_sequence = 0, g_next_key = 0;
+std::map<cif_cmd_req_t*, Conn*> g_link_of;
+char g_service_name[32] = "";
+bool g_registered = false;
+
+const char* StateName(int s) {
+  static const char* const names[] = {"cif_no_connection", "cif_pre_connecting", "cif_connecting", "cif_connected",
+                                      "cif_closing"};
+  return s >= 0 && s <= 4 ? names[s] : "";
+}
+
+Conn* Known(void* usrhdl) {
+  for (auto* list : {&g_servers, &g_clients})
+    for (Conn* c : *list)
+      if (c == usrhdl) return c;
+  return nullptr;
+}
+
+Conn* ByKey(uint32_t key) {
+  for (auto* list : {&g_servers, &g_clients})
+    for (Conn* c : *list)
+      if (c->key == key) return c;
+  return nullptr;
+}
+
+bool Resolve(const char* name, knl_net_full_id_t* id) {
+  char plain[256];
+  if (ncf_UnAliasName(name, plain, sizeof plain) < 0 || !plain[0]) std::snprintf(plain, sizeof plain, "%s", name);
+  return knl_net_name_to_id(plain, id) == QBX_STS_OK;
+}
+
+bool SameNode(const knl_net_full_id_t& a, const knl_net_full_id_t& b) { return knl_net_compare_ids(&a, &b) == 0; }
+
+// Whether the link's far end has an address of the node `id` names.
+bool PeerIs(knl_net_handle_t link, const knl_net_full_id_t& id) {
+  knl_net_full_id_t partner;
+  knl_net_get_partner_id(link, &partner);
+  return SameNode(partner, id);
+}
+
+void Link(cif_cmd_req_t* r, Conn* c) {
+  c->linked.push_back(r);
+  g_link_of[r] = c;
+}
+
+void Unlink(cif_cmd_req_t* r) {
+  auto it = g_link_of.find(r);
+  if (it == g_link_of.end()) return;
+  auto& v = it->second->linked;
+  for (auto i = v.begin(); i != v.end(); ++i)
+    if (*i == r) {
+      v.erase(i);
+      break;
+    }
+  g_link_of.erase(it);
+}
+
+void CancelTimer(Conn* c) {
+  if (c->connect_tid) tim_cancel_timer(c->connect_tid);
+  c->connect_tid = 0;
+}
+
+void AbortCmds(Conn* c) {
+  for (cif_cmd_req_t* r : std::vector<cif_cmd_req_t*>(c->linked)) {
+    Unlink(r);
+    if (r->header.rq_ipchdl == 0) continue;
+    ERR_TRACE(env_sbs_cif, "abandon command, %s", c->node_name);
+    cif_error_message_r(r, QBX_STS_ERRACCNOD, c->node_name, -1);
+    cifcomserv_send_final_reply_r(r, "");
+  }
+}
+
+void Close(Conn* c) {
+  ++c->refs;
+  c->state = cif_closing;
+  knl_net_close_link(c->hdl, CIF_EVT_NET_CLOSE, env_sbs_cif, c);
+}
+
+void StartRead(Conn* c) {
+  ++c->refs;
+  knl_net_read(c->hdl, CIF_EVT_NET_READ, env_sbs_cif, c);
+}
+
+void Write(Conn* c, std::vector<uint8_t> buf) {
+  c->writes.push_back(std::move(buf));
+  if (c->writes.size() > 1) {
+    ERR_TRACE(env_sbs_cif, "queueing net_write");
+    return;
+  }
+  ++c->refs;
+  knl_net_write(c->hdl, c->writes.front().data(), static_cast<uint32_t>(c->writes.front().size()), CIF_EVT_NET_WRITE,
+                env_sbs_cif, c);
+}
+
+void SetConnectTimer(Conn* c) {
+  if (c->connect_tid) {
+    ERR_TRACE(env_sbs_cif, "restarting existing connect timeout %u", c->connect_tid);
+    tim_cancel_timer(c->connect_tid);
+  }
+  tim_set_timer(env_sbs_cif, CIF_EVT_CONNECT_TIMEOUT, &c->key, sizeof c->key, kConnectTimeout, &c->connect_tid);
+  ERR_TRACE(env_sbs_cif, "starting connect timeout %u", c->connect_tid);
+}
+
+// Runs CONNECT on the node through the remote shell: its command server
+// then opens the link to this server's network object.
+void ConnectBack(cif_cmd_req_t* cmdptr, Conn* c) {
+  if (cif_state != CIF_SERVER) knl_die("cif_state == server", "cif_remote.c", __LINE__);
+  c->state = cif_connecting;
+  char user[33] = "";
+  knl_get_my_username(user, sizeof user);
+  const char* group = cifutil_get_my_group();
+  char line[512];
+  if (*group)
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /group=%s /node=%s", cifutil_our_node_name(),
+                  user, group, c->node_name);
+  else
+    std::snprintf(line, sizeof line, "qbx connect /remote=%s /user=%s /nogroup /node=%s", cifutil_our_node_name(),
+                  user, c->node_name);
+  SetConnectTimer(c);
+  c->child_pid = knl_remote_exec(cmdptr ? cmdptr->header.sr_node_name : c->node_name, line, group, user);
+  if (c->child_pid) ++cif_subprocess_count;
+  ERR_TRACE(env_sbs_cif, "%lu=knl_remote_exec(%s)", static_cast<unsigned long>(c->child_pid), line);
+}
+
+Conn* NewConn(std::vector<Conn*>& list, bool server) {
+  Conn* c = new Conn();
+  c->server = server;
+  c->key = ++g_next_key;
+  list.push_back(c);
+  return c;
+}
+
+// --- Link events --------------------------------------------------------
+
+const knl_net_event_t* Event(void* msgptr, int32_t msglen) {
+  if (!msgptr || msglen < static_cast<int32_t>(sizeof(knl_net_event_t))) return nullptr;
+  return static_cast<const knl_net_event_t*>(msgptr);
+}
+
+qbx_status_t OnCreate(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(msgptr, msglen);
+  if (!e) return QBX_STS_OK;
+  if (QBX_STATUS_FAILED(e->status)) {
+    ERR_TRACE(env_sbs_cif, "createFAILED status %s", err_get_message_text(e->status, nullptr));
+    return QBX_STS_OK;
+  }
+  knl_net_full_id_t id;
+  if (!cif_net_decode_id(e->datptr, e->datlen, &id)) {
+    ERR_TRACE(env_sbs_cif, e->datlen != CIF_NET_ID_LEN ? "WRONG LENGTH connect request ignored"
+                                                      : "UNRECOGNIZABLE connect request ignored");
+    knl_net_reject_req(e->knlhdl, nullptr, 0);
+    return QBX_STS_OK;
+  }
+  Conn* found = nullptr;
+  for (int want : {cif_connecting, cif_no_connection}) {
+    for (Conn* c : g_servers)
+      if (c->state == want && SameNode(c->node_id, id)) {
+        found = c;
+        break;
+      }
+    if (found) break;
+  }
+  // The node id in the connect data is the peer's own word; the link's
+  // address must belong to the node this server asked to connect back.
+  if (!found || !PeerIs(e->knlhdl, found->node_id)) {
+    ERR_TRACE(env_sbs_cif, "UNSOLICITED CONNECTION: reject it");
+    knl_net_reject_req(e->knlhdl, nullptr, 0);
+    return QBX_STS_OK;
+  }
+  ERR_TRACE(env_sbs_cif, "solicited connection");
+  found->node_id = id;
+  found->hdl = e->knlhdl;
+  found->state = cif_connected;
+  CancelTimer(found);
+  if (!found->cdata.empty()) knl_die("!bufp", "cif_remote.c", __LINE__);
+  found->cdata.resize(CIF_NET_ID_LEN);
+  knl_net_full_id_t own;
+  knl_net_get_my_full_id(&own);
+  cif_net_encode_id(own, found->cdata.data());
+  ++found->refs;
+  knl_net_accept_req(e->knlhdl, found->cdata.data(), CIF_NET_ID_LEN, CIF_EVT_NET_ACCEPT, env_sbs_cif, found);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnAccept(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(msgptr, msglen);
+  Conn* c = e ? Known(e->usrhdl) : nullptr;
+  if (!c) return QBX_STS_OK;
+  c->cdata.clear();
+  if (e->status == QBX_STS_OK) {
+    if (!c->server) {
+      ERR_TRACE(env_sbs_cif, "ANOMALY: cannot find accepted connection in list");
+      knl_die("accepted connection in no list", "cif_remote.c", __LINE__);
+    }
+    StartRead(c);
+    ERR_TRACE(env_sbs_cif, "Reactivating commands for newly connected node %s", c->node_name);
+    for (cif_cmd_req_t* r : std::vector<cif_cmd_req_t*>(c->linked)) do_remote_command(r);
+  } else if (e->status == KNL_STS_LINKFAIL) {
+    ERR_TRACE(env_sbs_cif, "Closing failed connection");
+    Close(c);
+  } else if (e->status != KNL_STS_CLOSING) {
+    ERR_TRACE(env_sbs_cif, "accept FAILED status %s", err_get_message_text(e->status, nullptr));
+  }
+  if (c->refs) --c->refs;
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnConnect(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(msgptr, msglen);
+  Conn* c = e ? Known(e->usrhdl) : nullptr;
+  if (!c) return QBX_STS_OK;
+  c->cdata.clear();
+  knl_net_full_id_t id;
+  bool ok = e->status == QBX_STS_OK;
+  if (ok) {
+    CancelTimer(c);
+    // The accepting side must be the node CONNECT named, by its id and by
+    // the address the link reached.
+    if (!cif_net_decode_id(e->datptr, e->datlen, &id)) {
+      ERR_TRACE(env_sbs_cif, "ANOMALY: accept data are no node id");
+      ok = false;
+    } else if (!SameNode(c->node_id, id) || !PeerIs(e->knlhdl, c->node_id)) {
+      ERR_TRACE(env_sbs_cif, "ANOMALY: Connected to node we were not trying to connect to");
+      ok = false;
+    }
+    if (!ok) knl_net_close_link(e->knlhdl, CIF_EVT_NET_CLOSE, env_sbs_cif, nullptr);
+  }
+  if (ok) {
+    for (Conn* o : g_clients)
+      if (o != c && o->state == cif_connected && SameNode(o->node_id, id))
+        ERR_TRACE(env_sbs_cif, "ANOMALY: Duplicate connection, maybe multiple routes to same node?");
+    c->hdl = e->knlhdl;
+    c->node_id = id;
+    c->state = cif_connected;
+    StartRead(c);
+    ERR_TRACE(env_sbs_cif, "completing connect command");
+    for (cif_cmd_req_t* r : std::vector<cif_cmd_req_t*>(c->linked)) {
+      Unlink(r);
+      if (r->header.rq_ipchdl) cifcomserv_send_final_reply_r(r, "");
+    }
+  } else {
+    ERR_TRACE(env_sbs_cif, "connect FAILED status %s", err_get_message_text(e->status, nullptr));
+    AbortCmds(c);
+    c->state = cif_no_connection;
+    c->hdl = knl_net_handle_t{};
+  }
+  if (c->refs) --c->refs;
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnWrite(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(msgptr, msglen);
+  Conn* c = e ? Known(e->usrhdl) : nullptr;
+  if (!c) return QBX_STS_OK;
+  if (e->status == QBX_STS_OK) {
+    if (c->writes.empty()) knl_die("write completed with no buffer", "cif_remote.c", __LINE__);
+    c->writes.pop_front();
+    if (!c->writes.empty()) {
+      ++c->refs;
+      knl_net_write(c->hdl, c->writes.front().data(), static_cast<uint32_t>(c->writes.front().size()),
+                    CIF_EVT_NET_WRITE, env_sbs_cif, c);
+    }
+  } else {
+    c->writes.clear();
+    if (e->status == KNL_STS_LINKFAIL) {
+      ERR_TRACE(env_sbs_cif, "Closing failed connection");
+      Close(c);
+    } else if (e->status != KNL_STS_CLOSING) {
+      ERR_TRACE(env_sbs_cif, "write FAILED status %s", err_get_message_text(e->status, nullptr));
+    }
+  }
+  if (c->refs) --c->refs;
+  return QBX_STS_OK;
+}
+
+void HandleRemoteResponse(const cif_cmd_rsp_t& rsp, const std::string& data) {
+  cif_cmd_req_t* r = cifcomserv_find_matching_req(&rsp.header);
+  if (!r) {
+    ERR_TRACE(env_sbs_cif, "failed to find any corresponding request for this reponse");
+    return;
+  }
+  if (rsp.header.version != CIF_VERSION) {
+    ERR_TRACE(env_sbs_cif, "version mismatch");
+    cif_error_message_r(r, QBX_STS_VERMISMAT, -1);
+    cifcomserv_send_final_reply_r(r, "");
+    return;
+  }
+  cif_cmd_rsp_t out = rsp;
+  out.header.rq_ipchdl = r->header.rq_ipchdl;
+  ERR_TRACE(env_sbs_cif, "found command, sending to ipchdl %lu", static_cast<unsigned long>(r->header.rq_ipchdl));
+  cifcomserv_send_reply(r, &out, data.data(), static_cast<uint32_t>(data.size()));
+  if (rsp.reply_code == cif_rsp_final) cifcomserv_delete_cmd_req(r);
+}
+
+qbx_status_t OnRead(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(msgptr, msglen);
+  Conn* c = e ? Known(e->usrhdl) : nullptr;
+  if (!c) return QBX_STS_OK;
+  if (e->status == QBX_STS_OK) {
+    ERR_TRACE(env_sbs_cif, "assuming dtype %s", c->server ? "cif_net_cmd_rsp_t" : "cif_cmd_req_t");
+    if (c->server) {
+      cif_cmd_rsp_t rsp;
+      std::string data;
+      if (cif_net_decode_response(e->datptr, e->datlen, &rsp, &data)) {
+        ERR_TRACE(env_sbs_cif, "about to forward remote reply");
+        HandleRemoteResponse(rsp, data);
+        ERR_TRACE(env_sbs_cif, "forwarded");
+      } else {
+        ERR_TRACE(env_sbs_cif, "read unexpected type or length too short");
+      }
+    } else {
+      auto* req = new cif_cmd_req_t;
+      if (cif_net_decode_request(e->datptr, e->datlen, req)) cifcomserv_queue_link_request(req, c);
+      else ERR_TRACE(env_sbs_cif, "read unexpected type or length too short");
+      delete req;
+    }
+    StartRead(c);
+  } else if (e->status == KNL_STS_LINKFAIL) {
+    ERR_TRACE(env_sbs_cif, "Closing failed connection using remembered handle");
+    Close(c);
+  } else if (e->status != KNL_STS_CLOSING) {
+    ERR_TRACE(env_sbs_cif, "read FAILED status %s", err_get_message_text(e->status, nullptr));
+  }
+  if (c->refs) --c->refs;
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnClose(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  const knl_net_event_t* e = Event(msgptr, msglen);
+  Conn* c = e ? Known(e->usrhdl) : nullptr;
+  if (!c) return QBX_STS_OK;
+  if (c->refs) --c->refs;
+  c->hdl = knl_net_handle_t{};
+  c->writes.clear();
+  AbortCmds(c);
+  c->state = cif_no_connection;
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnDelete(int32_t, int32_t, void*, int32_t) {
+  ERR_TRACE(env_sbs_cif, "network object deleted");
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnConnectTimeout(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != 4) knl_die("connect time-out message", "cif_remote.c", __LINE__);
+  uint32_t key;
+  std::memcpy(&key, msgptr, 4);
+  Conn* c = ByKey(key);
+  if (!c) return QBX_STS_OK;
+  c->connect_tid = 0;
+  if (c->server && c->state != cif_connected) {
+    if (c->child_pid) knl_kill_process(c->child_pid);
+    ERR_TRACE(env_sbs_cif, "tell clients about timeout");
+    AbortCmds(c);
+    c->state = cif_no_connection;
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+void cif_rmon_register(void) {
+  char user[256] = "";
+  knl_get_my_username(user, sizeof user);
+  std::snprintf(g_service_name, sizeof g_service_name, "QBX$%.27s", user);
+  qbx_status_t sts = knl_net_create_object(g_service_name, CIF_EVT_NET_CREATE, env_sbs_cif, nullptr);
+  ERR_TRACE(env_sbs_cif, "knl_net_create_object(%s) %s", g_service_name,
+            sts == QBX_STS_OK || sts == KNL_STS_OBJALREXISTS ? "successful" : "failed");
+  evt_listen(env_sbs_cif, CIF_EVT_NET_CREATE, OnCreate);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_CONNECT, OnConnect);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_ACCEPT, OnAccept);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_WRITE, OnWrite);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_READ, OnRead);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_CLOSE, OnClose);
+  evt_listen(env_sbs_cif, CIF_EVT_NET_DELETE, OnDelete);
+  evt_listen(env_sbs_cif, CIF_EVT_CONNECT_TIMEOUT, OnConnectTimeout);
+  g_registered = true;
+}
+
+void cif_rmon_deregister(void) {
+  if (!g_registered) return;
+  // The last replies (a DISCONNECT SERVER's among them) go out before the
+  // links close, for a few seconds at most.
+  auto pending = [] {
+    for (auto* list : {&g_clients, &g_servers})
+      for (Conn* c : *list)
+        if (c->state == cif_connected && !c->writes.empty()) return true;
+    return false;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (pending() && std::chrono::steady_clock::now() < end) {
+    evt_dispatch();
+    if (!tim_dispatch()) knl_io_poll(50);
+  }
+  for (auto* list : {&g_clients, &g_servers})
+    for (Conn* c : *list) {
+      if (!c->hdl.io_han) continue;
+      ERR_TRACE(env_sbs_cif, "knl_net_close_link(%s)", c->node_name);
+      Close(c);
+    }
+  ERR_TRACE(env_sbs_cif, "knl_net_delete_object(%s)", g_service_name);
+  knl_net_delete_object(g_service_name, CIF_EVT_NET_DELETE, env_sbs_cif, nullptr);
+}
+
+int cif_remote_node(const char* node_name) {
+  if (std::strcmp(node_name, cifutil_our_node_name()) == 0) return 0;
+  knl_net_full_id_t id, own;
+  if (!Resolve(node_name, &id)) {
+    ERR_TRACE(env_sbs_cif, "knl_net_name_to_id failed for node %s", node_name);
+    return 1;
+  }
+  knl_net_get_my_full_id(&own);
+  return SameNode(id, own) ? 0 : 1;
+}
+
+qbx_status_t do_remote_command(cif_cmd_req_t* cmdptr) {
+  knl_net_full_id_t id;
+  if (!Resolve(cmdptr->header.sr_node_name, &id)) {
+    cif_error_message_r(cmdptr, QBX_STS_ERRACCNOD, cmdptr->header.sr_node_name, -1);
+    return QBX_STS_OK;
+  }
+  Conn* chosen = nullptr;
+  for (Conn* c : g_servers) {
+    if (!SameNode(c->node_id, id)) continue;
+    if (c->state == cif_connected) {
+      chosen = c;
+      break;
+    }
+    if (!chosen || chosen->state == cif_no_connection) chosen = c;
+  }
+  auto linked = g_link_of.find(cmdptr);
+  bool already = linked != g_link_of.end() && linked->second == chosen;
+  if (linked != g_link_of.end() && !already) Unlink(cmdptr);
+  int state = chosen ? chosen->state : cif_no_connection;
+  switch (state) {
+    case cif_connected: {
+      ERR_TRACE(env_sbs_cif, "Existing connection");
+      Write(chosen, cif_net_encode_request(*cmdptr));
+      break;
+    }
+    case cif_pre_connecting:
+      if (!already) cifcomserv_send_text_reply_r(cmdptr, kWaiting, std::strlen(kWaiting));
+      break;
+    case cif_connecting:
+      if (!already) cifcomserv_send_text_reply_r(cmdptr, kConnecting, std::strlen(kConnecting));
+      break;
+    case cif_closing:
+      break;
+    default:
+      if (!chosen) chosen = NewConn(g_servers, true);
+      std::snprintf(chosen->node_name, sizeof chosen->node_name, "%s", cmdptr->header.sr_node_name);
+      chosen->node_id = id;
+      chosen->sequence = g_server_sequence++;
+      if (cif_subprocess_count < cif_subprocess_quota) {
+        ConnectBack(cmdptr, chosen);
+      } else {
+        ERR_TRACE(env_sbs_cif, "EXEC already %d subprocesses outstanding, waiting", static_cast<int>(cif_subprocess_count));
+        chosen->state = cif_pre_connecting;
+        if (!already) cifcomserv_send_text_reply_r(cmdptr, kWaiting, std::strlen(kWaiting));
+      }
+      break;
+  }
+  if (!already) Link(cmdptr, chosen);
+  if (cur_req_ptr == cmdptr) cur_req_ptr = nullptr;  // waits for the node's final reply
+  return QBX_STS_OK;
+}
+
+qbx_status_t cif_do_connect_command(const char* node_name, const char* node_user) {
+  char plain[256] = "";
+  int kind = ncf_UnAliasName(node_name, plain, sizeof plain);
+  if (!plain[0]) std::snprintf(plain, sizeof plain, "%s", node_name);
+  int proto = kind == ncf_vnppref ? 1 : kind == ncf_tcppref ? 2 : 0;
+  char object[40];
+  std::snprintf(object, sizeof object, "QBX$%.32s", node_user);
+  knl_net_full_id_t id;
+  if (knl_net_name_to_id(plain, &id) != QBX_STS_OK) {
+    cif_error_message(QBX_STS_ERRACCNOD, node_name, -1);
+    return QBX_STS_ERRACCNOD;
+  }
+  Conn* c = nullptr;
+  for (Conn* o : g_clients)
+    if (SameNode(o->node_id, id)) {
+      if (o->state == cif_connected) return QBX_STS_OK;
+      if (!c || o->state != cif_no_connection) c = o;
+    }
+  if (c && (c->state == cif_connecting || c->state == cif_closing)) {
+    ERR_TRACE(env_sbs_cif, "ignoring new connect request while closing or opening connection");
+    return QBX_STS_OK;
+  }
+  if (c) {
+    ERR_TRACE(env_sbs_cif, "recycled connection");
+    if (c->refs) ERR_TRACE(env_sbs_cif, "ANOMALY: recycling a closed remote connection with outstanding events");
+    CancelTimer(c);
+  } else {
+    ERR_TRACE(env_sbs_cif, "new connection");
+    c = NewConn(g_clients, false);
+  }
+  c->node_id = id;
+  std::snprintf(c->node_name, sizeof c->node_name, "%s", node_name);
+  c->state = cif_connecting;
+  c->sequence = g_client_sequence++;
+  if (!c->cdata.empty()) knl_die("!bufp", "cif_remote.c", __LINE__);
+  c->cdata.resize(CIF_NET_ID_LEN);
+  knl_net_full_id_t own;
+  knl_net_get_my_full_id(&own);
+  cif_net_encode_id(own, c->cdata.data());
+  ++c->refs;
+  if (proto == 0) proto = g_net_transports[0] ? g_net_transports[0] : g_net_transports[1];
+  knl_net_handle_t hdl{};
+  knl_net_connect(proto, plain, object, c->cdata.data(), CIF_NET_ID_LEN, CIF_EVT_NET_CONNECT, env_sbs_cif, c, &hdl);
+  if (cur_req_ptr) {
+    Link(cur_req_ptr, c);
+    cur_req_ptr = nullptr;  // answered when the connect completes
+  }
+  return QBX_STS_OK;
+}
+
+void cif_remote_send_reply(void* link, const cif_cmd_rsp_t* rsp, const void* data, uint32_t len) {
+  Conn* c = Known(link);
+  if (!c || c->state != cif_connected) {
+    ERR_TRACE(env_sbs_cif, "cannot reply to node %s", rsp->header.rq_node_name);
+    return;
+  }
+  std::vector<uint8_t> msg = cif_net_encode_response(*rsp, data, len);
+  ERR_TRACE(env_sbs_cif, "queuing knl_net_write %lu bytes to %s", static_cast<unsigned long>(msg.size()), c->node_name);
+  Write(c, std::move(msg));
+}
+
+void cif_remote_forget_request(cif_cmd_req_t* r) { Unlink(r); }
+
+int cif_remote_child_data(uint32_t pid, const char* text, size_t len) {
+  for (Conn* c : g_servers) {
+    if (!c->child_pid || c->child_pid != pid) continue;
+    ERR_TRACE(env_sbs_cif, "got child data for a remote connect attempt");
+    if (c->state != cif_connecting) {
+      ERR_TRACE(env_sbs_cif, "ignoring connect child data when not connecting");
+      return 1;
+    }
+    SetConnectTimer(c);
+    for (cif_cmd_req_t* r : c->linked) {
+      ERR_TRACE(env_sbs_cif, "Notifying an interested remote client for %s", r->header.sr_node_name);
+      cifcomserv_send_text_reply_r(r, text, len);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+int cif_remote_child_exit(uint32_t pid) {
+  for (Conn* c : g_servers) {
+    if (!c->child_pid || c->child_pid != pid) continue;
+    ERR_TRACE(env_sbs_cif, "child for CONNECT exited");
+    c->child_pid = 0;
+    if (c->state != cif_connected) {
+      ERR_TRACE(env_sbs_cif, "aborting commands after failed connect child exit");
+      c->state = cif_no_connection;
+      AbortCmds(c);
+      CancelTimer(c);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void cif_remote_start_waiting(void) {
+  for (Conn* c : g_servers) {
+    if (cif_subprocess_count >= cif_subprocess_quota) break;
+    if (c->state != cif_pre_connecting || c->linked.empty()) continue;
+    ConnectBack(c->linked.front(), c);
+  }
+}
+
+const char* cif_remote_state_name(int state) { return StateName(state); }
+
+}  // extern "C"

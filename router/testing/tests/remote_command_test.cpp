@@ -1,0 +1,195 @@
+// Commands for other nodes: the own command server runs CONNECT on the
+// other node through the remote shell (here a stand-in that enters the
+// node's namespace) and sends the command over the link that node's command
+// server opens; the output comes back under each node's header.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/tests/qbx_session.h"
+
+namespace {
+
+using namespace router_testing;
+
+class RemoteCommandTest : public ::testing::Test {
+ protected:
+  // `instead` replaces what the remote shell does for a host ("{run}" in it
+  // stands for running the program in the host's node).
+  void Make(const std::vector<std::string>& hosts, const std::map<std::string, std::string>& instead = {}) {
+    nodes_ = std::make_unique<TestNodes>(hosts);
+    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+    home_ = nodes_->dir() / "node_a";
+    fs::create_directories(home_);
+    // The remote shell: its first word names the node, the next is the
+    // program ("qbx"), the rest are the program's words.
+    std::string script = "#!/bin/sh\nnode=$1\nshift 2\ncase \"$node\" in\n";
+    for (size_t i = 1; i < hosts.size(); ++i) {
+      char n = static_cast<char>('a' + i);
+      // Each node's registry is written by the first program started in it.
+      nodes_->RunToEnd(n, {"true"});
+      std::string run = "exec";
+      for (const std::string& w : nodes_->RunPrefix(n)) run += " '" + w + "'";
+      run += " CSV_TIMEOUT=30 '" + Qbx() + "' \"$@\"";
+      std::string what = instead.count(hosts[i]) ? instead.at(hosts[i]) : "{run}";
+      if (what.find("{run}") != std::string::npos) what.replace(what.find("{run}"), 5, run);
+      script += "  " + hosts[i] + ") " + what + " ;;\n";
+    }
+    script += "  *) echo \"no route to $node\" >&2; exit 255 ;;\nesac\n";
+    shell_ = nodes_->dir() / "remote-shell";
+    std::ofstream(shell_) << script;
+    chmod(shell_.c_str(), 0755);
+  }
+
+  std::vector<std::string> Script(const std::string& lines) {
+    return {"sh", "-c", "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx()};
+  }
+  std::vector<std::string> Env(std::vector<std::string> env = {}) {
+    env.push_back("CSV_TIMEOUT=30");
+    env.push_back("QBX_REMOTE_SHELL=" + shell_.string());
+    return env;
+  }
+  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
+    return RunToEnd(*nodes_, Script(lines), Env(env), 120);
+  }
+  // A connection to node a's command server from `from`, claiming to be
+  // `claimed`: the probe's output.
+  std::string ConnectAs(char from, const std::string& claimed) {
+    return nodes_->RunToEnd(from, {std::string(QBX_BIN_DIR) + "/qbx_probe", "connectas", "2", "NODEA", "QBX$root", claimed},
+                            {}, 40);
+  }
+
+  std::unique_ptr<TestNodes> nodes_;
+  fs::path home_, shell_;
+};
+
+std::string Header(const std::string& node) { return ("----" + node + std::string(80, '-')).substr(0, 80) + "\n"; }
+
+TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeaderAndDisconnectReachesEveryServer) {
+  Make({"NODEA", "NODEB"});
+  std::ofstream(home_ / "nodes.lst") << "NODEA\n\"NODEB\"\n";
+  std::string out = Run(
+      "SET ENVIRONMENT /NODE=@\\n"
+      "DO_COMMAND hostname\\n"
+      "SHOW MODE /NODE=(NODEB,NODEB::)\\n"
+      "SET ENVIRONMENT\\n"
+      "SHOW ENVIRONMENT\\n"
+      "DO_COMMAND hostname\\n"
+      "DISCONNECT SERVER /NODE=(NODEA,NODEB)\\n");
+  const std::string rule = std::string(80, '-') + "\n";
+  // The connect-back's own output reaches the waiting command too.
+  const std::string expected[] = {
+      "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
+      "%QBX-S-COMARESEN, commands sent by default to node NODEB\n",
+      Header("NODEA") + "NODEA\n",
+      Header("NODEB") + "%QBX-I-STACOMSRV, starting command server on node NODEB\n",
+      "NODEB\n",
+      rule + "GROUP name is \"\"\n",
+      "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
+      "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
+      "NODEA\n",
+      // The own command server, which carries the link, goes last.
+      Header("NODEB") + "%QBX-I-SRVDISCON, server disconnected on node NODEB\n" + Header("NODEA") +
+          "%QBX-I-SRVDISCON, server disconnected on node NODEA\n" + rule,
+  };
+  size_t group = out.find("GROUP name"), disconnect = out.find(expected[5]);
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    size_t found = out.find(e, at);
+    ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << out;
+    at = found + e.size();
+  }
+  // One node named twice shows no header; after the reset only this node
+  // answers.
+  std::string between = out.substr(group, disconnect - group);
+  EXPECT_EQ(between.find("----"), std::string::npos) << out;
+  EXPECT_EQ(between.find("NODEB"), std::string::npos) << out;
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+}
+
+TEST_F(RemoteCommandTest, ANodeThatIsDownIsReportedAndTheOthersStillAnswer) {
+  Make({"NODEA", "NODEB", "NODEC"});
+  ASSERT_TRUE(nodes_->SetLinks('c', false));
+  std::string out = Run(
+      "SET ENVIRONMENT /NODE=(NODEC,NODEB,NODEA)\\nDO_COMMAND hostname\\n"
+      "SHOW MODE /NODE=(NODEA,NOSUCHNODE)\\nSHOW AFTER\\n");
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEC",
+                            "----NODEB",
+                            "NODEB\n",
+                            "----NODEA",
+                            "NODEA\n",
+                            "%QBX-F-NODNOTKNO, Node not known, NOSUCHNODE",
+                            "\\AFTER\\"};
+  ExpectInOrder(out, expected);
+  // A list with an unknown node is not used at all.
+  EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
+}
+
+TEST_F(RemoteCommandTest, WithAQuotaOfOneChildTheSecondNodeWaitsForTheFirstConnectBack) {
+  Make({"NODEA", "NODEB", "NODEC"});
+  std::string out = Run("SET ENVIRONMENT /NODE=(NODEB,NODEC)\\nDO_COMMAND hostname\\n", {"QBX_SUBPROCESS_QUOTA=1"});
+  const char* expected[] = {"----NODEB", "NODEB\n", "----NODEC", "waiting to connect to remote node\n", "NODEC\n"};
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("%QBX-F"), std::string::npos) << out;
+}
+
+TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNames) {
+  // Node b's remote shell never connects back: the command waits.
+  Make({"NODEA", "NODEB", "NODEC"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 25"}});
+  fs::path called = nodes_->dir() / "b-called";
+  pid_t qbx = nodes_->Start('a', Script("SET ENVIRONMENT /NODE=NODEB\\nDO_COMMAND hostname\\nSHOW AFTER\\n"), Env());
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
+  nodes_->RunToEnd('a', {std::string(QBX_BIN_DIR) + "/qbx_probe", "qbxd"}, {}, 30);
+
+  // Node c claims to be node b; node b claims to be node c, which was not
+  // asked for: both are refused.
+  std::string out = ConnectAs('c', "NODEB");
+  EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CONNECTED"), std::string::npos) << out;
+  out = ConnectAs('b', "NODEC");
+  EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CONNECTED"), std::string::npos) << out;
+
+  // Node b itself is taken; the command goes to it, and when its link is
+  // lost the command ends with the node's error.
+  pid_t probe = nodes_->Start('b', {std::string(QBX_BIN_DIR) + "/qbx_probe", "connectas", "2", "NODEA", "QBX$root", "NODEB"});
+  EXPECT_TRUE(nodes_->WaitFor(probe, "CONNECTED", 30)) << nodes_->Output(probe);
+  EXPECT_TRUE(nodes_->WaitFor(probe, "GOT", 30)) << nodes_->Output(probe);
+  nodes_->Kill(probe);
+  EXPECT_TRUE(nodes_->WaitFor(qbx, "\\AFTER\\", 60)) << nodes_->Output(qbx);
+  const char* expected[] = {"%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
+  ExpectInOrder(nodes_->Output(qbx), expected);
+}
+
+TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAnswered) {
+  Make({"NODEA", "NODEB"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 3; {run}"}});
+  fs::path called = nodes_->dir() / "b-called";
+  pid_t first = nodes_->Start('a', Script("SHOW MODE /NODE=(NODEB,NODEA)\\n"), Env());
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(first);
+  std::string second = Run("SHOW MODE /NODE=(NODEB,NODEA)\\n");
+  const char* expected[] = {"----NODEB", "connecting to remote node\n", "GROUP name is \"\"\n", "----NODEA",
+                            "GROUP name is \"\"\n"};
+  ExpectInOrder(second, expected);
+  EXPECT_TRUE(nodes_->WaitFor(first, "----NODEA", 60)) << nodes_->Output(first);
+  EXPECT_EQ(nodes_->Output(first).find("%QBX-F"), std::string::npos) << nodes_->Output(first);
+  EXPECT_EQ(second.find("%QBX-F"), std::string::npos) << second;
+}
+
+TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTimeOut) {
+  // The shell's output is shown and renews the time-out; then nothing
+  // comes for longer than the 30 seconds, long before the shell would end
+  // (or the run is given up).
+  Make({"NODEA", "NODEB"}, {{"NODEB", "echo trying; sleep 2; echo still trying; exec sleep 300"}});
+  std::string out = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
+  const char* expected[] = {"trying\n", "still trying\n", "%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
+  ExpectInOrder(out, expected);
+  EXPECT_EQ(out.find("GROUP name"), std::string::npos) << out;
+}
+
+}  // namespace
