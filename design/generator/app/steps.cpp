@@ -8,15 +8,14 @@
 #include "design/generator/stab/insert_handlers.h"
 #include "design/generator/stab/steps.h"
 #include "design/generator/tpserver/server_handlers.h"
+#include "design/generator/web/dict_object.h"
 
 namespace generator::app {
 
 namespace {
 
-// The dictionary class generation is not part of this build yet: its job
-// ends with a failure log that says so. The sequences of the other kinds of
-// job end at their first step that no directory registers, under its name.
-constexpr const char* kNoDictionaryClass = "The dictionary class generation is not part of this build of the generator.";
+// The sequences of the kinds of job end at their first step that no
+// directory registers, under its name.
 
 // Everything a run keeps from job to job: the design indexes, the engine's
 // context (lists, template pieces, handlers), the master-table state and
@@ -26,6 +25,7 @@ struct Run {
   GeneratorContext ctx;
   reader::DesignIndexAccess access{design};
   mtab::MasterTableState master_table;
+  web::DictObjectState dictionary;
   forms::MasterTableHandlerState handlers;
   SequenceSteps steps;
 
@@ -48,7 +48,7 @@ GenerationSteps GenerationStepsOfThisBuild() {
   static Run run;
   GenerationSteps steps;
   reader::AddDesignReaderSteps(steps, run.design);
-  steps.ReadDictTables = [](const GenerationSettings&, JobContext&) -> std::string { return kNoDictionaryClass; };
+  web::AddDictObjectSteps(steps, run.steps, run.ctx, run.design, run.dictionary);
   steps.RunSequence = [](std::string_view kind, const GenerationSettings& settings, JobContext& job) {
     return RunSequenceForJob(run.ctx, run.steps, kind, settings, job);
   };
