@@ -9,6 +9,7 @@
 #include "design/generator/stab/steps.h"
 #include "design/generator/tpserver/server_handlers.h"
 #include "design/generator/web/dict_object.h"
+#include "design/generator/web/web_job.h"
 
 namespace generator::app {
 
@@ -26,6 +27,7 @@ struct Run {
   reader::DesignIndexAccess access{design};
   mtab::MasterTableState master_table;
   web::DictObjectState dictionary;
+  web::LayoutTemplates web_layout;
   forms::MasterTableHandlerState handlers;
   SequenceSteps steps;
 
@@ -39,6 +41,7 @@ struct Run {
     stab::AddSelectTableHandlers(ctx, design, handlers, {});
     tpserver::AddServerSteps(steps, ctx, design);
     tpserver::AddServerHandlers(ctx, design);
+    web::AddWebLayoutSteps(steps, ctx, design, web_layout);
   }
 };
 
