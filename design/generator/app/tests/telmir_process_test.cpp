@@ -1136,6 +1136,15 @@ TEST_F(TelmirDictionary, FailuresLeaveTheClassAlone) {
       << log;
   EXPECT_FALSE(fs::exists(modules() / "KIVRODY.CLS"));
   EXPECT_FALSE(fs::exists(modules() / "DICTTEMP.CLS"));
+  // A table without columns.
+  Exec("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('EMPTYTAB', 'T')");
+  const std::string empty_log = GenerateDictionary({"customer", "EmptyTab"}, "NEW", 1);
+  EXPECT_EQ(empty_log.rfind("Errors during Code Generation.\r\n"
+                            "Error in procedure qvd_libdef_fields_GetRec, table 'emptytab'.\r\n",
+                            0),
+            0u)
+      << empty_log;
+  EXPECT_FALSE(fs::exists(modules() / "KIVRODY.CLS"));
 
   const std::string broken = "Option Explicit\r\n'(* _ZDECLARATIONS_TABLES.._ *)\r\n'customer|\r\n";
   std::ofstream(modules() / "KIVRODY.CLS", std::ios::binary) << broken;
