@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,13 +14,20 @@
 
 namespace {
 
+// A folder of this run's own, removed when the run ends (the name outlives
+// every static object, so the exit handler can still read it).
 const std::string& Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/dictfuzzXXXXXX";
-    const char* made = ::mkdtemp(name);
-    return std::string(made != nullptr ? made : "/tmp");
+  static const std::string* folder = [] {
+    std::string name = (std::filesystem::temp_directory_path() / "dictfuzzXXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) std::abort();
+    auto* kept = new std::string(name);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(Folder(), ec);
+    });
+    return kept;
   }();
-  return folder;
+  return *folder;
 }
 
 }  // namespace
