@@ -8,15 +8,15 @@
 #include "design/generator/stab/insert_handlers.h"
 #include "design/generator/stab/steps.h"
 #include "design/generator/tpserver/server_handlers.h"
+#include "design/generator/web/dict_object.h"
+#include "design/generator/web/web_job.h"
 
 namespace generator::app {
 
 namespace {
 
-// The dictionary class generation is not part of this build yet: its job
-// ends with a failure log that says so. The sequences of the other kinds of
-// job end at their first step that no directory registers, under its name.
-constexpr const char* kNoDictionaryClass = "The dictionary class generation is not part of this build of the generator.";
+// The sequences of the kinds of job end at their first step that no
+// directory registers, under its name.
 
 // Everything a run keeps from job to job: the design indexes, the engine's
 // context (lists, template pieces, handlers), the master-table state and
@@ -26,6 +26,8 @@ struct Run {
   GeneratorContext ctx;
   reader::DesignIndexAccess access{design};
   mtab::MasterTableState master_table;
+  web::DictObjectState dictionary;
+  web::LayoutTemplates web_layout;
   forms::MasterTableHandlerState handlers;
   SequenceSteps steps;
 
@@ -39,6 +41,7 @@ struct Run {
     stab::AddSelectTableHandlers(ctx, design, handlers, {});
     tpserver::AddServerSteps(steps, ctx, design);
     tpserver::AddServerHandlers(ctx, design);
+    web::AddWebLayoutSteps(steps, ctx, design, web_layout);
   }
 };
 
@@ -48,7 +51,7 @@ GenerationSteps GenerationStepsOfThisBuild() {
   static Run run;
   GenerationSteps steps;
   reader::AddDesignReaderSteps(steps, run.design);
-  steps.ReadDictTables = [](const GenerationSettings&, JobContext&) -> std::string { return kNoDictionaryClass; };
+  web::AddDictObjectSteps(steps, run.steps, run.ctx, run.design, run.dictionary);
   steps.RunSequence = [](std::string_view kind, const GenerationSettings& settings, JobContext& job) {
     return RunSequenceForJob(run.ctx, run.steps, kind, settings, job);
   };

@@ -19,6 +19,7 @@
 #include "design/generator/engine/tests/basic_blocks.h"
 #include "design/generator/tpserver/tests/c_server_check.h"
 #include "design/generator/tpserver/tests/cobol_check.h"
+#include "design/templates/tests/kivrod_dictionary.h"
 #include "platform/base/text.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
@@ -948,3 +949,280 @@ INSTANTIATE_TEST_SUITE_P(Styles, TelmirCustlst,
                          });
 
 }  // namespace
+
+// The statement lines of the arm Case "<column>" of the procedure whose head
+// line begins with `head`.
+std::vector<std::string> CaseBlock(const std::vector<std::string>& lines, const std::string& head,
+                                   const std::string& column) {
+  std::vector<std::string> block;
+  bool in_proc = false, in_case = false;
+  for (const std::string& line : lines) {
+    if (!in_proc) {
+      in_proc = line.rfind(head, 0) == 0;
+      continue;
+    }
+    const std::string t = platform::Trim(line);
+    if (t == "End Sub") break;
+    if (t.rfind("Case ", 0) == 0 || t.rfind("'", 0) == 0) {
+      in_case = t == "Case \"" + column + "\"";
+      continue;
+    }
+    if (in_case && !t.empty()) block.push_back(line);
+  }
+  EXPECT_TRUE(in_proc) << head;
+  return block;
+}
+
+// The text of a literal, its doubled quotes undone.
+std::string Unquoted(const std::string& literal) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return literal;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+    out += literal[i];
+    if (literal[i] == '"') ++i;
+  }
+  return out;
+}
+
+// The language text that the class adds under `key`; empty when none.
+std::string LangText(const std::vector<std::string>& lines, const std::string& key) {
+  const std::string tail = ", Key:=\"" + key + "\"";
+  for (const std::string& line : lines) {
+    const std::size_t item = line.find("mVcUserLangTexts.Add Item:=");
+    if (item == std::string::npos || line.size() < tail.size() ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+      continue;
+    return Unquoted(line.substr(item + 27, line.size() - tail.size() - item - 27));
+  }
+  return "";
+}
+
+// A class as a rerun in mode OLD writes it: the blocks of the procedures
+// that a run inserted hold an empty line after their begin marker, which a
+// refresh of the block does not write again (the demo has no empty
+// class-level block).
+std::string WithoutGapsAfterBeginMarkers(std::string text) {
+  for (std::size_t at = 0; (at = text.find(".._ *)\r\n\r\n", at)) != std::string::npos;) text.erase(at + 8, 2);
+  return text;
+}
+
+// The dictionary field class of the demo dataset, written by the program as
+// shipped from the class template.
+class TelmirDictionary : public TelmirModule {
+ protected:
+  std::string Version() const override { return "VB4"; }
+  std::vector<std::string> ClientFiles() const override { return {"KIVRODY.CLS"}; }
+  static constexpr const char* kDemoTables[] = {"company", "customer", "reservation", "site", "veh_type", "vehicle"};
+
+  // Runs the dictionary job over `tables` in `mode`; returns the job's log
+  // (under the project's name).
+  std::string GenerateDictionary(const std::vector<std::string>& tables, const std::string& mode, int status = 0) {
+    std::string lines = "#|#MODULE=DICTIONARY_OBJECT\r\n";
+    for (const std::string& t : tables) lines += "#|#MODULE=" + t + "\r\n";
+    Request(demo_db().string(), lines);
+    std::string request = platform::ReadFileBytes(modules() / "DEMOPROJC.GEN").value();
+    request.replace(request.find("DATASET=DEMO"), 12, "DATASET=KIVROD");
+    request.replace(request.find("GENMODE=NEW"), 11, "GENMODE=" + mode);
+    request.replace(request.find("/nowhere\\BBLOCK"), 15, Templates());
+    std::ofstream(modules() / "DEMOPROJC.GEN", std::ios::binary) << request;
+    ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work());
+    const std::string log = DemoLog("DEMOPROJ");
+    EXPECT_EQ(r.status, status) << r.err << log;
+    return log;
+  }
+  std::vector<std::string> DemoTables() const { return {std::begin(kDemoTables), std::end(kDemoTables)}; }
+};
+
+TEST_F(TelmirDictionary, NewClassOfTheDemoTables) {
+  const std::string log = GenerateDictionary(DemoTables(), "NEW");
+  EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\n\r\nInput requested to be taken from code template.\r\n"
+                     "Log status: Design DB read and analyzed.\r\n"
+                     "Log status: DictionaryField Object old info retrieved.\r\n"
+                     "Log status: DictionaryField Object .CLS events initialized.\r\n"
+                     "Log status: DictionaryField Object internal DB indexes set.\r\n"
+                     "Log status: DictionaryField Object old info regarding tables analyzed.\r\n"
+                     "Log status: DictionaryField Object DICT_FLD.CLS template scanned.\r\n"
+                     "Log status: DictionaryField Object .CLS source code edited."),
+            std::string::npos)
+      << log;
+  // A dictionary job names no environment.
+  EXPECT_EQ(log.find("environment"), std::string::npos) << log;
+  ExpectWellFormed({"Z_TNAME_Z"});
+  EXPECT_EQ(File("KIVRODY.CLS"),
+            platform::ReadFileBytes(fs::path(PRAVIK_SOURCE_DIR) / "design/generator/app/tests/golden/KIVRODY.CLS")
+                .value_or("<no golden file>"));
+  EXPECT_TRUE(fs::exists(modules() / "DICTTEMP.CLS"));
+
+  // Run 2 in mode OLD keeps a hand-written line; the per-table blocks lose
+  // the empty line that the new procedures hold after their begin marker.
+  const std::string first = File("KIVRODY.CLS");
+  AddHandWrittenLines();
+  std::string expected = File("KIVRODY.CLS");
+  ASSERT_NE(expected, first);
+  expected = WithoutGapsAfterBeginMarkers(expected);
+  fs::remove(modules() / "DICTTEMP.CLS");
+  const std::string old_log = GenerateDictionary(DemoTables(), "OLD");
+  EXPECT_NE(old_log.find("Log status: DictionaryField Object .CLS source code edited."), std::string::npos) << old_log;
+  EXPECT_EQ(File("KIVRODY.CLS"), expected);
+  // Run 3 changes nothing.
+  GenerateDictionary(DemoTables(), "OLD");
+  EXPECT_EQ(File("KIVRODY.CLS"), expected);
+  // Mode OLD reads the template for its procedures but writes no working
+  // copy.
+  EXPECT_FALSE(fs::exists(modules() / "DICTTEMP.CLS"));
+}
+
+// A table dropped from the request loses its three procedures, one added
+// gets them, and a kept table keeps what was written by hand in its
+// procedures; orders is dropped while orders2 stays.
+TEST_F(TelmirDictionary, DroppedAndAddedTablesInModeOld) {
+  // The dictionary holds its names in capitals.
+  for (const char* t : {"ORDERS", "ORDERS2"}) {
+    Exec(std::string("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('") + t + "', 'T')");
+    Exec(std::string("INSERT INTO qvd_libdef_fields (table_name, column_name, data_type, key_part_1, lov_code, "
+                     "validation, comment_text) VALUES ('") +
+         t + "', 'ORDER_ID', 'N', '1', 'N', '>0', 'Order \"number\"')");
+  }
+  GenerateDictionary({"orders2", "orders", "customer", "orders"}, "NEW");
+  std::string cls = File("KIVRODY.CLS");
+  EXPECT_NE(cls.find("'(* _ZDECLARATIONS_TABLES.._ *)\r\n'orders2|\r\n'orders|\r\n'customer|\r\n"
+                     "'(* _..ZDECLARATIONS_TABLES_ *)"),
+            std::string::npos);
+  // A design text with double quotes stays one literal.
+  EXPECT_NE(cls.find("Item:=\"Order \"\"number\"\"\", Key:=\"\\HELPT\\orders_order_id\""), std::string::npos);
+  // A hand-written line in a procedure of orders2, outside its blocks.
+  const std::string tail = "    Exit Sub\r\nProp_Error:\r\n    Err.Raise Number:=Err.Number, Description:=Err.Description & "
+                           "vbCrLf & ProcedureText & \" DictionaryField, Prop_orders2\"";
+  const std::size_t at = cls.find(tail);
+  ASSERT_NE(at, std::string::npos);
+  cls.insert(at, "    ' orders2 by hand\r\n");
+  std::ofstream(modules() / "KIVRODY.CLS", std::ios::binary) << cls;
+
+  GenerateDictionary({"orders2", "site"}, "OLD");
+  const std::string second = File("KIVRODY.CLS");
+  for (const char* gone : {"Private Sub Prop_orders(", "Private Sub Valid_orders(", "Private Sub LangTexts_orders(",
+                           "Private Sub Prop_customer(", "Call Prop_orders(", "Call LangTexts_customer"})
+    EXPECT_EQ(second.find(gone), std::string::npos) << gone;
+  for (const char* kept : {"Private Sub Prop_orders2(", "Private Sub Valid_orders2(", "Private Sub LangTexts_orders2(",
+                           "Private Sub Prop_site(", "Private Sub Valid_site(", "Private Sub LangTexts_site(",
+                           "    ' orders2 by hand\r\n", "      Call Valid_site(ColumnName, FieldCol, CheckOk)\r\n"})
+    EXPECT_NE(second.find(kept), std::string::npos) << kept;
+  EXPECT_NE(second.find("'(* _ZDECLARATIONS_TABLES.._ *)\r\n'orders2|\r\n'site|\r\n'(* _..ZDECLARATIONS_TABLES_ *)"),
+            std::string::npos);
+  // The new table's procedures stand before the first procedure of the
+  // class, which is now one of the kept table.
+  EXPECT_LT(second.find("Private Sub Valid_site("), second.find("Private Sub LangTexts_orders2("));
+  EXPECT_EQ(generator::testing::BlockFault(second), "");
+  EXPECT_EQ(generator::testing::IncompleteStatement(second), "");
+
+  // The same request again settles: run 3 refreshes the blocks of the
+  // procedures that run 2 inserted, run 4 changes nothing.
+  GenerateDictionary({"orders2", "site"}, "OLD");
+  const std::string third = File("KIVRODY.CLS");
+  EXPECT_NE(third.find("    ' orders2 by hand\r\n"), std::string::npos);
+  GenerateDictionary({"orders2", "site"}, "OLD");
+  EXPECT_EQ(File("KIVRODY.CLS"), third);
+}
+
+// A table that the dictionary does not hold stops the job before any file is
+// touched; so does a class whose TABLES block does not end.
+TEST_F(TelmirDictionary, FailuresLeaveTheClassAlone) {
+  const std::string log = GenerateDictionary({"customer", "nosuch"}, "NEW", 1);
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n"
+                      "Error in procedure qvd_libdef_relations_GetRec, table 'nosuch'.\r\n",
+                      0),
+            0u)
+      << log;
+  EXPECT_FALSE(fs::exists(modules() / "KIVRODY.CLS"));
+  EXPECT_FALSE(fs::exists(modules() / "DICTTEMP.CLS"));
+  // A table without columns.
+  Exec("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('EMPTYTAB', 'T')");
+  const std::string empty_log = GenerateDictionary({"customer", "EmptyTab"}, "NEW", 1);
+  EXPECT_EQ(empty_log.rfind("Errors during Code Generation.\r\n"
+                            "Error in procedure qvd_libdef_fields_GetRec, table 'emptytab'.\r\n",
+                            0),
+            0u)
+      << empty_log;
+  EXPECT_FALSE(fs::exists(modules() / "KIVRODY.CLS"));
+
+  const std::string broken = "Option Explicit\r\n'(* _ZDECLARATIONS_TABLES.._ *)\r\n'customer|\r\n";
+  std::ofstream(modules() / "KIVRODY.CLS", std::ios::binary) << broken;
+  const std::string old_log = GenerateDictionary({"customer"}, "OLD", 1);
+  EXPECT_NE(old_log.find("Can not find end marker _..ZDECLARATIONS_TABLES_ in file "), std::string::npos) << old_log;
+  EXPECT_EQ(File("KIVRODY.CLS"), broken);
+}
+
+// What the class says of each column of the demo tables is what the demo
+// dataset's dictionary object answers.
+TEST_F(TelmirDictionary, TheClassAnswersWhatTheDemoDictionarySays) {
+  GenerateDictionary(DemoTables(), "NEW");
+  const std::vector<std::string> lines = platform::SplitLines(File("KIVRODY.CLS"));
+  for (const templates_test::ExpectedColumn& e : templates_test::ExpectedDictionary()) {
+    SCOPED_TRACE(e.table + "." + e.column);
+    templates_test::ColumnProps p;
+    const std::vector<std::string> prop = CaseBlock(lines, "Private Sub Prop_" + e.table + "(", e.column);
+    for (const std::string& line : prop) {
+      const std::string t = platform::Trim(line);
+      const std::size_t eq = t.find(" = ");
+      ASSERT_NE(eq, std::string::npos) << t;
+      const std::string name = t.substr(0, eq), value = Unquoted(t.substr(eq + 3));
+      if (name == "mVsPkeyNumber") p.pkey = value;
+      else if (name == "mVsDataType") p.data_type = value;
+      else if (name == "mVsFormat") p.format = value;
+      else if (name == "mVsNamedCPFormat") p.named_format = value;
+      else if (name == "mVbUppercased") p.uppercased = value == "True";
+      else if (name == "mVbNegativeValue") p.negative = value == "True";
+      else if (name == "mVsJustification") p.justification = value;
+      else if (name == "mVsDefaultValue") p.default_value = value;
+      else if (name == "mVbChangeable") p.changeable = value == "True";
+      else if (name == "mVbValidationRule") p.validation = value == "True";
+      else if (name == "mVsListOfValTable") p.lov_table = value;
+      else if (name == "mVsChkRelatedTable") p.related_table = value;
+      else ADD_FAILURE() << t;
+    }
+    const std::string key = e.table + "_" + e.column;
+    p.error = LangText(lines, "\\ERROR\\" + key);
+    p.title = LangText(lines, "\\HELPT\\" + key);
+    for (int n = 1; n <= 7; ++n) {
+      const std::string help = LangText(lines, "\\HELP" + std::to_string(n) + "\\" + key);
+      if (!help.empty()) p.help.resize(static_cast<std::size_t>(n), ""), p.help.back() = help;
+    }
+    templates_test::ExpectSameProps(p, e.props);
+    // The rule's check in the validation procedure.
+    std::string check;
+    for (const std::string& line : CaseBlock(lines, "Private Sub Valid_" + e.table + "(", e.column))
+      if (line.find("If (") != std::string::npos || line.find("For Each") != std::string::npos)
+        check += platform::Trim(line);
+    const std::string v = "Val(pVsTmpValue)", s = "CStr(Trim(pVsTmpValue))";
+    const std::map<std::string, std::string> kChecks = {
+        {"", ""},
+        {"not blank", "If (" + s + " = CStr(Trim(\" \"))) Then"},
+        {"<46", "If (" + v + " >= Val(\"46\")) Then"},
+        {">0", "If (" + v + " <= Val(\"0\")) Then"},
+        {">49.99", "If (" + v + " <= Val(\"49.99\")) Then"},
+        {"one of R,O,I", "If (" + s + " <> CStr(Trim(\"R\")) And " + s + " <> CStr(Trim(\"O\")) And " + s +
+                             " <> CStr(Trim(\"I\"))) Then"},
+        {"one of Y,N", "If (" + s + " <> CStr(Trim(\"Y\")) And " + s + " <> CStr(Trim(\"N\"))) Then"},
+        {"list country", "For Each pVvListValue In mVcListOfValueTables.Item(\"country\")"},
+    };
+    ASSERT_EQ(kChecks.count(e.rule), 1u) << e.rule;
+    EXPECT_EQ(check, kChecks.at(e.rule));
+  }
+  // The one list and the one deletion test of the demo.
+  std::string countries;
+  for (const std::string& c : templates_test::ExpectedCountries())
+    countries += "    pVcListOfValues.Add Item:=\"" + c + "\", Key:=\"" + c + "\"\r\n";
+  const std::string cls = File("KIVRODY.CLS");
+  EXPECT_NE(cls.find("    Set pVcListOfValues = New Collection\r\n" + countries +
+                     "    mVcListOfValueTables.Add Item:=pVcListOfValues, Key:=\"country\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(cls.find("'(* _Zchk_del_ok.._ *)\r\n"
+                     "    Case \"reservation\"\r\n"
+                     "      If (CStr(Trim(FieldCol.Item(\"reservation_re_status_flag\").FormData)) <> "
+                     "CStr(Trim(\"I\"))) Then\r\n"
+                     "         CheckOk = False\r\n"
+                     "      End If\r\n"
+                     "'(* _..Zchk_del_ok_ *)\r\n"),
+            std::string::npos);
+}

@@ -1,0 +1,37 @@
+// The service routines that the dictionary library carries: the module
+// texts that every error trace uses, the reading and writing of numbers as
+// the generated code does, and the positional date conversion.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dictobject {
+
+// The internal date format of the generated applications.
+inline constexpr const char* kInternalDateFormat = "mm-dd-yyyy hh.nn.ss";
+// The ODBC timestamp format.
+inline constexpr const char* kOdbcTimestampFormat = "{ts 'yyyy-mm-dd hh:nn:ss.tt'}";
+
+// The module text of `key` ("ProcedureText", "InvalidColName", ...); the
+// library's start-up sets the defaults, and texts without one are empty.
+std::string ModuleText(std::string_view key);
+void SetModuleText(std::string_view key, std::string_view text);
+// The defaults of the start-up routine.
+void InitModuleTexts();
+
+// The leading number of a text: blanks, tabs and line feeds are skipped
+// wherever they stand; a sign, digits, one decimal point and an exponent
+// make up the number; a text that does not begin with one reads as 0.
+double Val(std::string_view text);
+// A number as the platform writes a double: shortest form with at most 15
+// significant digits.
+std::string DoubleText(double value);
+
+// Converts `date` from the positional format `from` to `to` (part codes
+// yyyy/yy, mmm/mm, dd, hh, nn, ss, tt); `flag` becomes "N" when either
+// format lacks a year, month or day code, else "Y".
+std::string ConvertDatePositional(std::string_view date, std::string_view from, std::string_view to,
+                                  std::string& flag);
+
+}  // namespace dictobject

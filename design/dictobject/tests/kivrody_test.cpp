@@ -1,0 +1,316 @@
+// The library KIVRODY as a client uses it: registered in the registry,
+// loaded by its class name, and asked what the demo dictionary says.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "design/dictobject/library.h"
+#include "design/dictobject/loader.h"
+#include "design/dictobject/serv_lib.h"
+#include "design/templates/tests/kivrod_dictionary.h"
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+
+namespace dictobject {
+namespace {
+
+namespace reg = platform::registry;
+
+// A client's field collection of text fields.
+class Fields : public FieldCollection {
+ public:
+  struct Value : Field {
+    std::string data, type;
+    std::string FormData() const override { return data; }
+    std::string DataType() const override { return type; }
+  };
+  Fields& Set(const std::string& key, const std::string& data, const std::string& type = "String") {
+    Value& v = values_[Lower(key)];
+    v.data = data;
+    v.type = type;
+    return *this;
+  }
+  const Field* Item(const std::string& key) const override {
+    auto it = values_.find(Lower(key));
+    return it == values_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  std::map<std::string, Value> values_;
+};
+
+// A new collection as the client passes it to GetListOfValues.
+class Collection : public ListTarget {
+ public:
+  Status Add(const std::string& item, const std::string&) override {
+    for (const std::string& i : items)
+      if (i == item) return {kDuplicateKey, "This key is already associated with an element of this collection"};
+    items.push_back(item);
+    return {};
+  }
+  std::vector<std::string> items;
+};
+
+class Kivrody : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(RegisterLibrary(KIVRODY_PATH, why)) << why;
+    object_ = CreateDictionaryField("KIVRODY.DictionaryField", why);
+    ASSERT_NE(object_, nullptr) << why;
+    ASSERT_TRUE(object_->InitPropertyArray(array_).ok());
+  }
+  std::string Text(std::size_t i) const {
+    const std::string* s = std::get_if<std::string>(&array_.cells[2][i]);
+    return s != nullptr ? *s : "<not a text>";
+  }
+  bool Flag(std::size_t i) const {
+    const bool* b = std::get_if<bool>(&array_.cells[2][i]);
+    EXPECT_NE(b, nullptr) << i;
+    return b != nullptr && *b;
+  }
+  templates_test::ColumnProps Props(const std::string& table, const std::string& column) {
+    Status s = object_->GetDictionaryProp(table, column, array_);
+    EXPECT_TRUE(s.ok()) << s.description;
+    templates_test::ColumnProps p;
+    EXPECT_TRUE(Flag(1));
+    p.pkey = Text(2);
+    p.data_type = Text(3);
+    p.format = Text(4);
+    p.named_format = Text(5);
+    p.uppercased = Flag(6);
+    p.negative = Flag(7);
+    p.justification = Text(8);
+    p.default_value = Text(9);
+    p.changeable = Flag(10);
+    p.validation = Flag(11);
+    p.lov_table = Text(12);
+    p.related_table = Text(13);
+    p.error = Text(14);
+    for (std::size_t n = 15; n <= 21; ++n) p.help.push_back(Text(n));
+    while (!p.help.empty() && p.help.back().empty()) p.help.pop_back();
+    p.title = Text(22);
+    return p;
+  }
+  bool Validate(const std::string& table, const std::string& column, const std::string& value) {
+    Fields f;
+    f.Set(table + "_" + column, value);
+    bool ok = false;
+    Status s = object_->ValidateField(table, column, f, ok);
+    EXPECT_TRUE(s.ok()) << s.description;
+    return ok;
+  }
+
+  platform::testing::ScopedWindowsDir windows_;
+  DictionaryFieldPtr object_;
+  PropertyArray array_;
+};
+
+TEST_F(Kivrody, RegisteredUnderItsClassNameWithItsTypeLibrary) {
+  EXPECT_EQ(TypeLibIdOf("KIVRODY.DictionaryField"), "{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}");
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CLASSES_ROOT, "TypeLib\\{B9D4D413-BD53-11D0-BB1C-0020AF88F95B}\\1.0", ""),
+            "KIVRODY DictionaryField Project");
+  std::string why;
+  EXPECT_EQ(CreateDictionaryField("OTHER.DictionaryField", why), nullptr);
+  EXPECT_EQ(why, "Class OTHER.DictionaryField is not registered");
+  std::int32_t error = -1;
+  std::string description = "x";
+  EXPECT_TRUE(object_->ClassInitError(error).ok());
+  EXPECT_TRUE(object_->ClassInitErrDescr(description).ok());
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(description, "");
+  // The unregistered class can no longer be made.
+  using Unregister = long (*)();
+  void* handle = ::dlopen(KIVRODY_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(handle, nullptr);
+  auto unregister = reinterpret_cast<Unregister>(::dlsym(handle, "DllUnregisterServer"));
+  auto can_unload = reinterpret_cast<Unregister>(::dlsym(handle, "DllCanUnloadNow"));
+  EXPECT_EQ(can_unload(), 1);  // our object is alive
+  EXPECT_EQ(unregister(), 0);
+  EXPECT_EQ(TypeLibIdOf("KIVRODY.DictionaryField"), "");
+  EXPECT_EQ(CreateDictionaryField("KIVRODY.DictionaryField", why), nullptr);
+  object_.reset();
+  EXPECT_EQ(can_unload(), 0);
+  ::dlclose(handle);
+}
+
+TEST_F(Kivrody, EveryColumnAnswersWhatTheDemoDictionarySays) {
+  for (const templates_test::ExpectedColumn& e : templates_test::ExpectedDictionary()) {
+    SCOPED_TRACE(e.table + "." + e.column);
+    templates_test::ExpectSameProps(Props(e.table, e.column), e.props);
+  }
+}
+
+TEST_F(Kivrody, PropertyArrayEdges) {
+  // ve_free_flag in full, as the demo gives it.
+  templates_test::ColumnProps p = Props("vehicle", "ve_free_flag");
+  EXPECT_EQ(p.data_type, "String");
+  EXPECT_EQ(p.justification, "Right");
+  EXPECT_EQ(p.default_value, "Y");
+  EXPECT_EQ(p.help, (std::vector<std::string>{"Flag for Vehicle.", "  - Y = free", "  - N = occupied"}));
+  // The second call holds nothing of the first.
+  p = Props("reservation", "re_note");
+  EXPECT_EQ(p.default_value, "");
+  EXPECT_EQ(p.justification, "Left");
+  EXPECT_EQ(p.error, "");
+  EXPECT_TRUE(p.help.empty());
+  EXPECT_EQ(p.title, "Note field");
+  // "bookmark" as table or column: defaults and no texts.
+  p = Props("bookmark", "anything");
+  EXPECT_EQ(p.title, "");
+  p = Props("site", "bookmark");
+  EXPECT_EQ(p.pkey, "0");
+
+  // A subset of names in any order.
+  PropertyArray two;
+  two.cells.assign(3, std::vector<Variant>(3));
+  two.cells[1][1] = std::string("Format");
+  two.cells[1][2] = std::string("DataType");
+  ASSERT_TRUE(object_->GetDictionaryProp("company", "co_agree_rev", two).ok());
+  EXPECT_EQ(std::get<std::string>(two.cells[2][1]), "##0");
+  EXPECT_EQ(std::get<std::string>(two.cells[2][2]), "Numeric");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(two.cells[2][0]));
+
+  PropertyArray none;
+  EXPECT_EQ(object_->GetDictionaryProp("site", "si_name", none).number, kSubscript);
+}
+
+TEST_F(Kivrody, UnknownTablesAndColumnsRaiseTheirErrorsWithTheirTrace) {
+  Status s = object_->GetDictionaryProp("Company", "co_address", array_);
+  EXPECT_EQ(s.number, kUnknownTable);
+  EXPECT_EQ(s.description, " ('Company')\r\nProcedure: DictionaryField, GetDictionaryProp");
+  s = object_->GetDictionaryProp("site", "abc", array_);
+  EXPECT_EQ(s.number, static_cast<std::int32_t>(0x800403EF));
+  EXPECT_EQ(s.description,
+            " ('site_abc')\r\nProcedure: DictionaryField, Prop_site\r\nProcedure: DictionaryField, GetDictionaryProp");
+  Fields f;
+  bool ok = false;
+  s = object_->ValidateField("site", "abc", f, ok);
+  EXPECT_EQ(s.number, kUnknownColumn);
+  EXPECT_EQ(s.description,
+            " ('site_abc')\r\nProcedure: DictionaryField, Valid_site\r\nProcedure: DictionaryField, ValidateField");
+  EXPECT_EQ(object_->ValidateField("nosuch", "x", f, ok).number, kUnknownTable);
+  // A rule that reads a field the collection does not hold.
+  s = object_->ValidateField("site", "si_name", f, ok);
+  EXPECT_EQ(s.number, kInvalidCall);
+  EXPECT_NE(s.description.find("\r\nProcedure: DictionaryField, Valid_site\r\n"), std::string::npos) << s.description;
+  // bookmark reads nothing.
+  ok = false;
+  EXPECT_TRUE(object_->ValidateField("bookmark", "x", f, ok).ok());
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(Kivrody, ValidationRulesOfTheDemo) {
+  struct Case {
+    const char* table;
+    const char* column;
+    const char* value;
+    bool ok;
+  } cases[] = {
+      {"company", "co_discount", "46", false},       {"company", "co_discount", "100", false},
+      {"company", "co_discount", "45", true},        {"company", "co_discount", "abc", true},
+      {"reservation", "re_total_amt", "49.99", false}, {"reservation", "re_total_amt", "50", true},
+      {"reservation", "reservation_id", "0", false}, {"reservation", "reservation_id", "7", true},
+      {"customer", "cu_country", "SWE", true},       {"customer", "cu_country", "swe", false},
+      {"customer", "cu_country", "SWE ", false},     {"vehicle", "ve_free_flag", " Y ", true},
+      {"vehicle", "ve_free_flag", "y", false},       {"reservation", "re_status_flag", "O", true},
+      {"reservation", "re_status_flag", "X", false}, {"site", "si_address", "", true},
+      {"site", "si_name", "   ", false},             {"site", "si_name", "Main", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Validate(c.table, c.column, c.value), c.ok) << c.table << "." << c.column << " '" << c.value << "'";
+}
+
+TEST_F(Kivrody, DeleteCheckAndDataTypes) {
+  Fields f;
+  bool ok = false;
+  for (auto [status, allowed] : {std::pair{"I", true}, {" I ", true}, {"R", false}, {"O", false}, {"i", false}}) {
+    f.Set("reservation_re_status_flag", status);
+    ASSERT_TRUE(object_->ChkDeleteOk("reservation", f, ok).ok());
+    EXPECT_EQ(ok, allowed) << status;
+  }
+  Fields empty;
+  ASSERT_TRUE(object_->ChkDeleteOk("vehicle", empty, ok).ok());
+  EXPECT_TRUE(ok);
+
+  auto check = [&](const std::string& value, const std::string& type) {
+    Fields one;
+    one.Set("t_c", value, type);
+    bool result = false;
+    EXPECT_TRUE(object_->CheckDatatype("t", "c", one, result).ok());
+    return result;
+  };
+  for (const char* v : {"123", "007", "0.50", "-0.5", "5.", ".5", "1234567890123", " "})
+    EXPECT_TRUE(check(v, "Numeric")) << "'" << v << "'";
+  for (const char* v : {"1,000", "12a", "1-2", "--5", "+5", " 5", "5 ", "12345678901234", ""})
+    EXPECT_FALSE(check(v, "Numeric")) << "'" << v << "'";
+  for (const char* v : {"05-17-1998 14.03.09", "13-45-1998 99.99.99"}) EXPECT_TRUE(check(v, "Date")) << v;
+  for (const char* v : {"05/17/1998 14:03:09", "05-17-1998", "05-17-1998 14.03.09 ", "  -17-1998 14.03.09"})
+    EXPECT_FALSE(check(v, "Date")) << v;
+  EXPECT_TRUE(check("anything", "String"));
+}
+
+TEST_F(Kivrody, ListsAndTexts) {
+  Collection c;
+  ASSERT_TRUE(object_->GetListOfValues("country", c).ok());
+  EXPECT_EQ(c.items, templates_test::ExpectedCountries());
+  Collection upper;
+  ASSERT_TRUE(object_->GetListOfValues("COUNTRY", upper).ok());
+  EXPECT_EQ(upper.items.size(), 15u);
+  Status again = object_->GetListOfValues("country", c);
+  EXPECT_EQ(again.number, kDuplicateKey);
+  EXPECT_NE(again.description.find("\r\nProcedure: DictionaryField, GetListOfValues"), std::string::npos);
+  EXPECT_EQ(c.items.size(), 15u);
+  EXPECT_EQ(object_->GetListOfValues("colour", c).number, kInvalidCall);
+
+  std::string text;
+  ASSERT_TRUE(object_->GetCommonText("MessExitAppl", text).ok());
+  EXPECT_EQ(text, "Do you really want to exit the application?");
+  ASSERT_TRUE(object_->GetCommonText("messexitappl", text).ok());
+  EXPECT_EQ(text, "Do you really want to exit the application?");
+  ASSERT_TRUE(object_->GetCommonText("DBGetLatestFailed", text).ok());
+  EXPECT_EQ(text, "Method GetRecordLatest failed.");
+  ASSERT_TRUE(object_->GetCommonText("InvalidInternalDate", text).ok());
+  EXPECT_EQ(text, "Invalid internal date format, must be 'mm-dd-yyyy hh.nn.ss'.");
+  ASSERT_TRUE(object_->GetCommonText("TextListHelp2", text).ok());
+  EXPECT_EQ(text, "");
+  ASSERT_TRUE(object_->GetCommonText("NoSuchText", text).ok());
+  EXPECT_EQ(text, "");
+
+  // Any other user language finds nothing.
+  ASSERT_TRUE(object_->SetUserLanguage("ENG").ok());
+  std::string code;
+  ASSERT_TRUE(object_->GetUserLanguage(code).ok());
+  EXPECT_EQ(code, "ENG");
+  ASSERT_TRUE(object_->GetCommonText("MessExitAppl", text).ok());
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(Props("vehicle", "ve_free_flag").title, "");
+}
+
+TEST(ServLib, NumbersAndDates) {
+  EXPECT_EQ(Val(" 1 2.5e1x"), 125);
+  EXPECT_EQ(Val("abc"), 0);
+  EXPECT_EQ(Val("-.5"), -0.5);
+  EXPECT_EQ(DoubleText(11231), "11231");
+  EXPECT_EQ(DoubleText(-10.51), "-10.51");
+  EXPECT_EQ(DoubleText(1e-5), "1E-05");
+  std::string flag;
+  EXPECT_EQ(ConvertDatePositional("05-17-1998 14.03.09", kInternalDateFormat, kOdbcTimestampFormat, flag),
+            "{ts '1998-05-17 14:03:09.00'}");
+  EXPECT_EQ(flag, "Y");
+  EXPECT_EQ(ConvertDatePositional("{ts '1998-05-17 14:03:09.00'}", kOdbcTimestampFormat, kInternalDateFormat, flag),
+            "05-17-1998 14.03.09");
+  EXPECT_EQ(ConvertDatePositional("05-17-1998", kInternalDateFormat, kOdbcTimestampFormat, flag),
+            "{ts '1998-05-17 00:00:00.00'}");
+  EXPECT_EQ(ConvertDatePositional("98-02-01", "yy-mm-dd", "dd-mmm-yyyy", flag), "01-Feb-1998");
+  EXPECT_EQ(ConvertDatePositional("05-17-1998", kInternalDateFormat, "Long Date", flag), "Long Date");
+  EXPECT_EQ(flag, "N");
+}
+
+}  // namespace
+}  // namespace dictobject
