@@ -237,7 +237,10 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
     ERR_TRACE(env_sbs_api, "counter slot %u of page %u is not this process's", offset, page);
     return;
   }
+  // The engine's framing of the block stays; the counts so far move in.
   rsc_prc_cntr_t copy = *own_process_counters_ptr;
+  memcpy(copy.intro, slot->intro, sizeof copy.intro);
+  memcpy(copy.last_process_counter, slot->last_process_counter, sizeof copy.last_process_counter);
   copy.block_in_use = 1;
   *slot = copy;
   own_process_counters_ptr = slot;

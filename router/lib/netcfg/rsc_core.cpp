@@ -338,7 +338,6 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   }
   p->ppb_pst = new_s;
   if (rvy) p->ppb_rvy_be = *rvy;
-  bool tell = true;
   switch (new_s) {
     case rsc_ps_wt_quorum: break;
     case rsc_ps_lcl_rec:
@@ -356,15 +355,10 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_pri_act:
     case rsc_ps_sec_act:
     case rsc_ps_remember: Broadcast(p); break;
-    default:
-      ReportToMaster(p);
-      tell = false;
-      break;
+    default: ReportToMaster(p); break;
   }
-  if (tell) {
-    rsc_send_updmsk(p->ppb_fdbptr, 2);
-    if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
-  }
+  rsc_send_updmsk(p->ppb_fdbptr, 2);
+  if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
 }
 
 void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
@@ -512,3 +506,14 @@ void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_statu
   ReturnDeclareStatus(d, f, sts);
 }
 void rsc_send_raw(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) { Send(f, to, msg); }
+
+void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p) {
+  const uint32_t s = p->ppb_pst;
+  if (s == rsc_ps_standby) {
+    RaiseChannelEvent(d, 109);
+  } else if (s == rsc_ps_active || s == rsc_ps_pri_act || s == rsc_ps_remember ||
+             (s == rsc_ps_sec_act && !p->ppb_remember_pending)) {
+    RaiseChannelEvent(d, s == rsc_ps_sec_act ? 110 : 108);
+    RaiseChannelEvent(d, 113);
+  }
+}

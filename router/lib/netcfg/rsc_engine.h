@@ -117,6 +117,8 @@ qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32
 void rsc_free_process_counters(uint32_t ipchdl);
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
+// Events to a server channel that joined a partition in service.
+void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p);
 void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to);
 void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t* rvy);
 void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p);

@@ -648,6 +648,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
     if (p->ppb_pst > rsc_ps_wt_quorum) {
       dp->dpb_flags |= kDclSent;
       rsc_return_declare_status(*dp, f, QBX_STS_OK);
+      rsc_tell_joined(dp, p);
     }
     return QBX_STS_OK;
   }
