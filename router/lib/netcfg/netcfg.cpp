@@ -10,6 +10,7 @@ extern "C" {
 void ncf_info_first_call(void);
 }
 void rsc_core_last_call(void);
+void rsc_info_first_call(void);
 extern "C" {
 
 void ncf_first_call(void) {
@@ -17,7 +18,7 @@ void ncf_first_call(void) {
   ncf_info_first_call();
 }
 void quo_first_call(void) {}
-void rsc_first_call(void) {}
+void rsc_first_call(void) { rsc_info_first_call(); }
 void rsc_last_call(void) { rsc_core_last_call(); }
 
 }  // extern "C"

@@ -60,6 +60,7 @@ struct rsc_dpb_t {
   uint32_t dpb_req_sts = rsc_rs_notreq;
   uint32_t dpb_req_access = 0;
   rsc_ppb_t* ppb = nullptr;
+  ncf_fdb_t* fdb = nullptr;
 };
 
 // Event-mask block of a remote node.

@@ -565,6 +565,7 @@ bool ReadOpen(int32_t evtcod, const void* data, int32_t len, OpenMsg* m) {
 
 rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
   auto dp = std::make_unique<rsc_dpb_t>();
+  dp->fdb = d->fad_facid;
   dp->dpb_mhqid = m.req.hdr.ipchdl;
   dp->dpb_chan = m.req.hdr.channel;
   dp->dpb_pid = m.req.hdr.pid;

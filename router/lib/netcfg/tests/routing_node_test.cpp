@@ -126,6 +126,20 @@ TEST_F(RoutingNodes, ServersDeclareKeyRangesAndClientsOpenOnceTheRoutersKnowThem
   const pid_t standby = Server('e', "KEYAB", 100, 199);
   EXPECT_TRUE(Says(standby, "opened: successful server declaration, but as standby")) << Out(standby);
   EXPECT_TRUE(Says(standby, "event 109")) << Out(standby);
+  // Both routers hold BE1 primary and BE2 standby for 100..199 (the first
+  // range in key order), the range routable.
+  for (char tr : {'b', 'c'})
+    EXPECT_TRUE(engines_->Shows(tr, "SHOW PARTITION /ROUTER /FULL",
+                                {{"", "Facility", "F5"}, {"", "State", "ACTIVE"}, {"", "Low Bound", "100"},
+                                 {"", "High Bound", "199"}, {"", "Backends", "BE1,BE2"},
+                                 {"", "States", "active,standby"}, {"", "Primary Main", "BE1"}}, 30));
+  EXPECT_TRUE(engines_->Shows('e', "SHOW PARTITION /BACKEND /FULL",
+                              {{"", "Low Bound", "200"}, {"", "High Bound", "299"}, {"", "State", "active"}}, 30));
+  EXPECT_TRUE(engines_->Shows('d', "SHOW SERVER /FULL",
+                              {{"", "Facility", "F5"}, {"", "Flags", "SRV"}, {"", "State", "active"},
+                               {"", "Low Bound", "100"}, {"", "High Bound", "199"}, {"", "Partition-Id", "1000000"}},
+                              30));
+  EXPECT_TRUE(engines_->Shows('a', "SHOW REQUESTER /FULL", {{"", "Facility", "F5"}, {"", "State", "declared"}}, 30));
 
   // The server channels of BE1's partition go: the partition ends, the
   // routers drop BE1 from the range and choose BE2, whose standby server
@@ -135,6 +149,10 @@ TEST_F(RoutingNodes, ServersDeclareKeyRangesAndClientsOpenOnceTheRoutersKnowThem
   EXPECT_TRUE(engines_->LogHas('d', "partition 16777216 exit")) << engines_->LogText('d');
   EXPECT_TRUE(Says(standby, "event 108", 90)) << Out(standby);
   EXPECT_TRUE(Says(standby, "event 113")) << Out(standby);
+  for (char tr : {'b', 'c'})
+    EXPECT_TRUE(engines_->Shows(tr, "SHOW PARTITION /ROUTER /FULL",
+                                {{"", "Low Bound", "100"}, {"", "Backends", "BE2"}, {"", "States", "active"},
+                                 {"", "Primary Main", "BE2"}}, 30));
   // A new server on BE1 for the range now stands by behind BE2.
   const pid_t back = Server('d', "KEYAB", 100, 199);
   EXPECT_TRUE(Says(back, "opened: successful server declaration, but as standby")) << Out(back);

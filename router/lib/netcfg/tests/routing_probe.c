@@ -4,7 +4,7 @@
  *     a server channel on the key range LOW..HIGH (one unsigned 32-bit
  *     segment at offset 0), kept for SECONDS while its events are printed;
  *   routing_probe client FACILITY ACCESS SECONDS
- *     a client channel, waiting at most SECONDS for its answer. */
+ *     a client channel, kept for SECONDS. */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       break;
     }
     Print(&sb, buffer);
-    if (sb.msgtype == qbx_mt_closed || (!server && sb.msgtype == qbx_mt_opened)) break;
+    if (sb.msgtype == qbx_mt_closed) break;
   }
   printf("done\n");
   fflush(stdout);
