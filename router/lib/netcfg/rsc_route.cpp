@@ -374,6 +374,14 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     ERR_TRACE(kSbs, "dcl sts msg for krid %d which no longer exists on BE", m.krid);
     return;
   }
+  rsc_tpsb_t* t = nullptr;
+  for (auto& x : p->tpsbs)
+    if (x->tpsb_ndbptr == from) t = x.get();
+  if (!t && !QBX_STATUS_FAILED(m.status)) {
+    // Only a router this partition reports to confirms its declarations.
+    ERR_TRACE(kSbs, "rsc_send_dclsts: no tpsb for krid %d", m.krid);
+    return;
+  }
   if (p->ppb_seq_nr == 0) p->ppb_seq_nr = m.seq_nr;
   if (QBX_STATUS_FAILED(m.status)) {
     ERR_TRACE(kSbs, "dcl sts returned error %d for krid %d, closing all channels", m.status, m.krid);
@@ -390,13 +398,6 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     if (dp->ppb != p || (dp->dpb_flags & kDclSent)) continue;
     dp->dpb_flags |= kDclSent;
     rsc_return_declare_status(*dp, f, m.status);
-  }
-  rsc_tpsb_t* t = nullptr;
-  for (auto& x : p->tpsbs)
-    if (x->tpsb_ndbptr == from) t = x.get();
-  if (!t) {
-    ERR_TRACE(kSbs, "rsc_send_dclsts: no tpsb for krid %d", m.krid);
-    return;
   }
   t->tpsb_pst = m.pst;
   t->tpsb_rvy_be = m.rvy_be;
@@ -460,6 +461,13 @@ static void DropEms(rsc_fad_t* d, ncf_ndb_t* n, uint32_t kind) {
                d->ems.end());
 }
 
+// The sender holds the role in the facility that its message belongs to.
+static bool FromPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
+  for (ncf_ndb_t* x : Nodes(f, NCF_SUBSET_CONFIGURED, selector))
+    if (x == n) return true;
+  return false;
+}
+
 qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb, uintptr_t) {
   const auto* m = static_cast<const uint8_t*>(msg);
   uint32_t type = 0;
@@ -467,6 +475,18 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
   static const char* const kNames[] = {"null marker", "UPDMSK", "DCLSRV", "DCLSTS", "KEYINF", "DELSCL"};
   if (type >= 1 && type <= 5)
     ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);
+  // Declarations, server class deletions and backend masks come from the
+  // facility's backends, frontend masks from its frontends, declare
+  // statuses and key information from its routers; anything else is
+  // dropped.
+  uint32_t role = NCF_LD_ABR;
+  if (type == RSC_K_DCLSTS || type == RSC_K_KEYINF) role = NCF_LD_ARF | NCF_LD_ARB;
+  if (type == RSC_K_UPDMSK && len >= 12 && m[11] == 1) role = NCF_LD_AFR;
+  if (type >= 1 && type <= 5 && !FromPartner(fdb, ndb, role)) {
+    ERR_TRACE(kSbs, "RSCQRM: msg typ %u from node %s, not a partner in fac %s, dropped", type, ndb->ndb_name.c_str(),
+              fdb->fdb_f_name);
+    return QBX_STS_OK;
+  }
   qbx_status_t sts = QBX_STS_OK;
   switch (type) {
     case RSC_K_UPDMSK: {
