@@ -3,6 +3,8 @@
 // and their states, a router's key ranges and its choice of backends, and
 // the exchange of declarations, declare statuses and key information.
 #include <algorithm>
+#include <cctype>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_mem.h"
+#include "router/lib/kernel/knl_proc.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
@@ -39,6 +42,7 @@ qrm_qcr_t* g_ctx = nullptr;
 bool g_started = false;
 std::vector<std::unique_ptr<rsc_fad_t>> g_fads;
 rsc_prc_pages_t g_pages;
+rsc_prt_counter_t g_counters[RSC_MAX_KRIDS + 1];
 
 const char* Name(const ncf_ndb_t* n) { return n ? n->ndb_name.c_str() : "NULL"; }
 
@@ -222,6 +226,8 @@ static void SendDclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t 
 }
 
 static void SendDclsrv(rsc_ppb_t* p, rsc_tpsb_t* t) {
+  rsc_counters_call(p, t == p->ppb_master_tpsb ? rsc_send_dclsrv_master : rsc_send_dclsrv_other, p->ppb_pst,
+                    p->ppb_seq_nr, Name(t->tpsb_ndbptr));
   rsc_dclsrv_t m;
   m.cluid = IdOf(NCF_NDB_SELF);
   m.access = p->ppb_access;
@@ -338,6 +344,14 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   }
   p->ppb_pst = new_s;
   if (rvy) p->ppb_rvy_be = *rvy;
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  if (new_s == rsc_ps_lcl_rec || new_s == rsc_ps_shd_rec) {
+    char name[256] = "";
+    knl_net_id_to_name(&p->ppb_rvy_be, name, sizeof name);
+    for (char* q = name; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
+    std::snprintf(c->rsc_rvy_be, sizeof c->rsc_rvy_be, "%.31s", name);
+    ++(new_s == rsc_ps_lcl_rec ? c->rsc_lcl_rvy_scanned : c->rsc_shd_rvy_scanned);
+  }
   switch (new_s) {
     case rsc_ps_wt_quorum: break;
     case rsc_ps_lcl_rec:
@@ -359,6 +373,8 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   }
   rsc_send_updmsk(p->ppb_fdbptr, 2);
   if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
+  c->rsc_be_state = p->ppb_pst;
+  c->bpt_state_hist.Add(p->ppb_pst);
 }
 
 void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
@@ -516,4 +532,63 @@ void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p) {
     RaiseChannelEvent(d, s == rsc_ps_sec_act ? 110 : 108);
     RaiseChannelEvent(d, 113);
   }
+}
+
+// --- Partition counters ----------------------------------------------------
+
+void rsc_hist_nodename_t::Add(const char* name) {
+  memset(hist[next], 0, sizeof hist[next]);
+  std::snprintf(hist[next], sizeof hist[next], "%.31s", name ? name : "");
+  next = (next + 1) % 32;
+}
+
+rsc_prt_counter_t* rsc_counters(uint32_t krid) {
+  const uint32_t slot = rsc_krid_slot(krid);
+  return &g_counters[slot <= RSC_MAX_KRIDS ? slot : RSC_MAX_KRIDS];
+}
+
+std::string rsc_format_start(time_t t) {
+  struct tm tmv;
+  localtime_r(&t, &tmv);
+  static const char* const kDay[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+  static const char* const kMon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s %s %2d %02d:%02d:%02d %04d", kDay[tmv.tm_wday % 7], kMon[tmv.tm_mon % 12],
+                tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec, tmv.tm_year + 1900);
+  return buf;
+}
+
+void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now) {
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  *c = rsc_prt_counter_t{};
+  c->fac_indx = p->ppb_fdbptr;
+  c->partition_id = p->ppb_krid;
+  std::snprintf(c->partition_start, sizeof c->partition_start, "%s", rsc_format_start(now).c_str());
+  c->partition_epoch = static_cast<uint32_t>(now);
+  std::snprintf(c->image_name, sizeof c->image_name, "XXX.XXX");
+  c->rsc_kr_segments = static_cast<uint32_t>(p->ppb_krd.ksd.size());
+  auto first4 = [](const std::vector<uint8_t>& b) {
+    uint8_t v[4] = {0, 0, 0, 0};
+    memcpy(v, b.data(), std::min<size_t>(4, b.size()));
+    uint32_t out;
+    memcpy(&out, v, 4);
+    return out;
+  };
+  c->rsc_kr_lobound = first4(p->ppb_krd.low);
+  c->rsc_kr_hibound = first4(p->ppb_krd.high);
+  char image[65] = "";
+  if (pid && knl_get_process_image_name(&pid, image, sizeof image) > 0 && image[0]) {
+    for (char* q = image; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
+    std::snprintf(c->image_name, sizeof c->image_name, "%.63s", image);
+  }
+}
+
+void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq, const char* node) {
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  c->bpt_call_hist.Add(kind);
+  c->bpt_call_timestamp.Add(static_cast<uint32_t>(time(nullptr)));
+  c->bpt_call_state_hist.Add(state);
+  c->bpt_call_seqnr_hist.Add(static_cast<uint32_t>(seq));
+  c->bpt_call_node_hist.Add(node);
 }

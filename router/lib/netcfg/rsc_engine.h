@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -107,6 +108,52 @@ struct rsc_prc_pages_t {
   void Free(uint32_t ipchdl);
   void DeleteAll();
 };
+
+// Rings of the last 32 values.
+struct rsc_hist_ulong_t {
+  uint32_t next = 0;
+  uint32_t hist[32] = {};
+  uint32_t total = 0;  // values ever added
+  void Add(uint32_t v) {
+    hist[next] = v;
+    next = (next + 1) % 32;
+    ++total;
+  }
+};
+struct rsc_hist_nodename_t {
+  uint32_t next = 0;
+  char hist[32][32] = {};
+  void Add(const char* name);
+};
+
+// The counters of one partition slot (the slot number of its key-range id).
+struct rsc_prt_counter_t {
+  const ncf_fdb_t* fac_indx = nullptr;
+  uint32_t partition_id = 0;
+  uint32_t rsc_be_state = 0;
+  uint32_t rsc_servers = 0;
+  char rsc_rvy_be[32] = {};
+  uint32_t rsc_lcl_rvy_scanned = 0, rsc_shd_rvy_scanned = 0;
+  uint32_t rsc_kr_lobound = 0, rsc_kr_hibound = 0, rsc_kr_segments = 0;
+  char partition_start[32] = {};
+  uint32_t partition_epoch = 0;
+  rsc_hist_ulong_t bpt_state_hist, bpt_call_hist, bpt_call_timestamp, bpt_call_state_hist, bpt_call_seqnr_hist;
+  rsc_hist_nodename_t bpt_call_node_hist;
+  char image_name[64] = {};
+};
+// Kinds of declaration calls in a partition's history.
+enum : uint32_t {
+  rsc_send_dclsrv_master = 0,
+  rsc_send_dclsrv_other = 1,
+  rsc_handle_dclsts_ok = 6,
+  rsc_handle_dclsts_error = 7
+};
+rsc_prt_counter_t* rsc_counters(uint32_t krid);
+// A new partition takes its slot: cleared, then its identity and start.
+void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now);
+void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq, const char* node);
+// The creation time as the partition counters show it ("WED JAN  2 02:03:55 1980").
+std::string rsc_format_start(time_t t);
 
 rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f);
 rsc_fad_t* rsc_get_fad_or_null(const ncf_fdb_t* f);

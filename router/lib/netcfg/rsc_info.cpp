@@ -76,6 +76,15 @@ std::string EventList(const uint8_t* mask) {
   return out;
 }
 
+// The values of a ring that are still held, oldest first.
+std::string Ring(const rsc_hist_ulong_t& h) {
+  std::string out;
+  const uint32_t n = h.total < 32 ? h.total : 32;
+  for (uint32_t i = 0; i < n; ++i)
+    out += (out.empty() ? "" : ",") + std::to_string(h.hist[(h.next + 32 - n + i) % 32]);
+  return out;
+}
+
 template <typename T, typename F>
 Field Make(const char* name, F f) {
   return Field{name, [f](const void* rec) -> std::string { return f(static_cast<const T*>(rec)); }};
@@ -152,7 +161,13 @@ std::vector<Field> PartitionFields() {
       Make<T>("ppb_pst.prt_ps", [](const T* r) { return std::string(StateName(r->ppb_pst)); }),
       Make<T>("ppb_krid", [](const T* r) { return Hex(r->ppb_krid); }),
       Make<T>("ppb_seq_nr", [](const T* r) { return std::to_string(r->ppb_seq_nr); }),
-      Make<T>("rsc_servers", [](const T* r) { return std::to_string(r->servers); }),
+      Make<T>("rsc_servers", [](const T* r) { return std::to_string(rsc_counters(r->ppb_krid)->rsc_servers); }),
+      Make<T>("rsc_be_state", [](const T* r) { return std::to_string(rsc_counters(r->ppb_krid)->rsc_be_state); }),
+      Make<T>("partition_start", [](const T* r) { return std::string(rsc_counters(r->ppb_krid)->partition_start); }),
+      Make<T>("image_name", [](const T* r) { return std::string(rsc_counters(r->ppb_krid)->image_name); }),
+      Make<T>("bpt_state_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_state_hist); }),
+      Make<T>("bpt_call_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_call_hist); }),
+      Make<T>("bpt_call_state_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_call_state_hist); }),
       Make<T>("last_lcl_rec_be", [](const T* r) {
         char name[256] = "";
         static const knl_net_full_id_t zero = {};

@@ -3,6 +3,7 @@
 // transaction), the declarations of the node's applications, the
 // frontend's key information, and the events that drive them.
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 
 #include "router/lib/api/api_chan.h"
@@ -383,6 +384,8 @@ void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     return;
   }
   if (p->ppb_seq_nr == 0) p->ppb_seq_nr = m.seq_nr;
+  rsc_counters_call(p, QBX_STATUS_FAILED(m.status) ? rsc_handle_dclsts_error : rsc_handle_dclsts_ok, m.pst, m.seq_nr,
+                    from->ndb_name.c_str());
   if (QBX_STATUS_FAILED(m.status)) {
     ERR_TRACE(kSbs, "dcl sts returned error %d for krid %d, closing all channels", m.status, m.krid);
     std::vector<rsc_dpb_t*> gone;
@@ -535,7 +538,10 @@ static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
                 d->dpbs.end());
   if (!p) return;
   --p->servers;
+  --rsc_counters(p->ppb_krid)->rsc_servers;
   if (p->servers) return;
+  rsc_counters(p->ppb_krid)->fac_indx = nullptr;
+  rsc_counters(p->ppb_krid)->partition_id = 0;
   ncf_fdb_t* f = d->fad_facid;
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>("-"), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
@@ -646,6 +652,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   const uint32_t access = dp->dpb_req_access;
   if (p) {
     ++p->servers;
+    ++rsc_counters(p->ppb_krid)->rsc_servers;
     dp->ppb = p;
     dp->dpb_krid = p->ppb_krid;
     sts = QBX_STS_OK;
@@ -691,6 +698,8 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   d->ppbs.push_back(std::move(np));
   dp->ppb = p;
   dp->dpb_krid = krid;
+  rsc_counters_start(p, m.req.hdr.pid, time(nullptr));
+  rsc_counters(krid)->rsc_servers = 1;
   if (callout) {
     if (be_co) rsc_send_updmsk(f, 2);
     dp->dpb_flags |= kDclSent;

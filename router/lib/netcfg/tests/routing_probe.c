@@ -4,7 +4,10 @@
  *     a server channel on the key range LOW..HIGH (one unsigned 32-bit
  *     segment at offset 0), kept for SECONDS while its events are printed;
  *   routing_probe client FACILITY ACCESS SECONDS
- *     a client channel, kept for SECONDS. */
+ *     a client channel, kept for SECONDS;
+ *   routing_probe info CLASS ITEMS
+ *     the engine's records of an information class, one line each with the
+ *     items' values separated by "|". */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +24,35 @@ static void Print(qbx_msgsb_t* sb, const char* buffer) {
   fflush(stdout);
 }
 
+static int Info(const char* clanam, const char* items) {
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_request_info(&channel, 0, clanam, "", "", items);
+  if (sts != QBX_STS_OK) {
+    printf("info: %s\n", qbx_error_text(sts));
+    return 1;
+  }
+  for (;;) {
+    static char buffer[64000];
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    const uint32_t list[] = {channel, 0};
+    sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 20000, &sb);
+    if (sts != QBX_STS_OK || sb.msgtype != qbx_mt_request_info) break;
+    printf("record:");
+    for (uint32_t at = 0; at < sb.msglen;) {
+      const size_t n = strnlen(buffer + at, sb.msglen - at);
+      printf("%s%.*s", at ? "|" : " ", (int)n, buffer + at);
+      at += (uint32_t)n + 1;
+    }
+    printf("\n");
+  }
+  printf("end\n");
+  fflush(stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], "info") == 0) return Info(argv[2], argv[3]);
   if (argc < 5) return 2;
   const int server = strcmp(argv[1], "server") == 0;
   if (server && argc < 7) return 2;
