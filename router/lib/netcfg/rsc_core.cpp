@@ -55,9 +55,6 @@ bool IsZero(const knl_net_full_id_t& id) {
   static const knl_net_full_id_t zero = {};
   return memcmp(&id, &zero, sizeof id) == 0;
 }
-bool SameId(const knl_net_full_id_t& a, const knl_net_full_id_t& b) {
-  return knl_net_compare_ids(const_cast<knl_net_full_id_t*>(&a), const_cast<knl_net_full_id_t*>(&b)) == 0;
-}
 
 std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool sorted) {
   std::vector<ncf_ndb_t*> list(kListSize + 1, nullptr);
@@ -219,12 +216,6 @@ static void SendDclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t 
   Send(f, {to}, rsc_put_dclsts(m));
 }
 
-[[maybe_unused]] static void SendBpsbDclsts(rsc_bpsb_t* b) {
-  const qbx_status_t sts = b->bpsb_pst == rsc_ps_standby ? QBX_STS_SRVDCLSBY : QBX_STS_OK;
-  SendDclsts(b->bpsb_krbptr->krb_fdbptr, b->bpsb_ndbptr, b->bpsb_krid, sts, b->bpsb_pst, &b->bpsb_rvy_be,
-             static_cast<int32_t>(b->bpsb_seq_nr));
-}
-
 static void SendDclsrv(rsc_ppb_t* p, rsc_tpsb_t* t) {
   rsc_counters_call(p, t == p->ppb_master_tpsb ? rsc_send_dclsrv_master : rsc_send_dclsrv_other, p->ppb_pst,
                     p->ppb_seq_nr, Name(t->tpsb_ndbptr));
@@ -347,7 +338,7 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
   if (new_s == rsc_ps_lcl_rec || new_s == rsc_ps_shd_rec) {
     char name[256] = "";
-    knl_net_id_to_name(&p->ppb_rvy_be, name, sizeof name);
+    if (!IsZero(p->ppb_rvy_be)) knl_net_id_to_name(&p->ppb_rvy_be, name, sizeof name);
     for (char* q = name; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
     std::snprintf(c->rsc_rvy_be, sizeof c->rsc_rvy_be, "%.31s", name);
     ++(new_s == rsc_ps_lcl_rec ? c->rsc_lcl_rvy_scanned : c->rsc_shd_rvy_scanned);
