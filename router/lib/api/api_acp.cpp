@@ -143,8 +143,7 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
   switch (evtcod) {
     case API_EVT_APP2ACP_OPEN_CLIENT:
     case API_EVT_APP2ACP_OPEN_SERVER:
-      // Facilities take channels once the routing core declares them.
-      AnswerClosed(req, QBX_STS_FUNCNOTSUP);
+      // The routing core declares the channel and answers it.
       break;
     case API_EVT_APP2ACP_GET: {
       // The application checks its own privilege; the engine checks it
@@ -172,6 +171,33 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
 }
 
 }  // namespace
+
+void api_send_close_channel_2_app(uint32_t channel, bool, uint32_t ipchdl, uint32_t fac_id, qbx_status_t status) {
+  Pending p = ClosedMsg(channel, status);
+  memcpy(p.msg.data() + 4, &fac_id, 4);
+  Deliver(ipchdl, channel, std::move(p));
+}
+
+void api_send_open_channel_2_app(uint32_t channel, bool, uint32_t ipchdl, uint32_t fac_id, uint32_t page_number,
+                                 uint32_t page_offset, qbx_status_t status) {
+  Pending p;
+  p.msg.assign(76, 0);
+  const uint32_t words[] = {channel, fac_id, 9 /* opened */, 0, 8};
+  memcpy(p.msg.data(), words, sizeof words);
+  memcpy(p.msg.data() + 60, &status, 4);
+  memcpy(p.msg.data() + 68, &page_number, 4);
+  memcpy(p.msg.data() + 72, &page_offset, 4);
+  Deliver(ipchdl, channel, std::move(p));
+}
+
+void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum) {
+  Pending p;
+  p.msg.assign(API_ACP2APP_HDR_LEN, 0);
+  const uint32_t words[] = {channel, 0, 5 /* router event */, 0, 0};
+  memcpy(p.msg.data(), words, sizeof words);
+  p.msg[48] = static_cast<uint8_t>(evtnum);
+  Deliver(ipchdl, channel, std::move(p));
+}
 
 extern "C" void api_acp_startup(void) {
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,

@@ -15,7 +15,9 @@
 #include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl_env.h"
+#include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_user.h"
@@ -218,6 +220,33 @@ void FreeChannel(uint32_t ch) {
   if (--g_chan.allocated == 0) g_chan.initialised = false;
 }
 
+// Moves the process's counters into the shared slot the engine named in an
+// opened message, once; a slot that cannot be mapped or is not this
+// process's leaves the private block in use.
+void MapProcessCounters(const uint8_t* msg, size_t len) {
+  static bool mapped = false;
+  if (mapped || len < 76) return;
+  uint32_t page, offset;
+  memcpy(&page, msg + 68, 4);
+  memcpy(&offset, msg + 72, 4);
+  if (page == 0 || offset >= 10) return;
+  auto* base = static_cast<uint8_t*>(knl_map_shmem_area(env_get_prc_ctr_section_name(page), 15320));
+  if (!base) return;
+  auto* slot = reinterpret_cast<rsc_prc_cntr_t*>(base + 1532u * offset);
+  if (!own_process_counters_ptr || slot->process_id != own_process_counters_ptr->process_id) {
+    ERR_TRACE(env_sbs_api, "counter slot %u of page %u is not this process's", offset, page);
+    return;
+  }
+  // The engine's framing of the block stays; the counts so far move in.
+  rsc_prc_cntr_t copy = *own_process_counters_ptr;
+  memcpy(copy.intro, slot->intro, sizeof copy.intro);
+  memcpy(copy.last_process_counter, slot->last_process_counter, sizeof copy.last_process_counter);
+  copy.block_in_use = 1;
+  *slot = copy;
+  own_process_counters_ptr = slot;
+  mapped = true;
+}
+
 qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   ApiEngineMsg m;
   if (msglen < 0 || !api_decode_engine_msg(msgptr, static_cast<size_t>(msglen), &m)) return QBX_STS_OK;
@@ -236,6 +265,7 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
       return QBX_STS_OK;
     }
     if (m.msgtype == kMtClosed) g_chan.blocks[ch].close_in_progress = true;
+    if (m.msgtype == kMtOpened) MapProcessCounters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen));
   }
   RcvqEntry entry;
   entry.channel = ch;

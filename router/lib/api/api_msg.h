@@ -43,3 +43,11 @@ bool api_decode_engine_msg(const void* body, size_t len, ApiEngineMsg* out);
 
 // The 68-byte message that ends a channel with a status.
 void api_build_closed_msg(uint32_t channel, qbx_status_t status, uint8_t out[68]);
+
+// The engine's answers to an application's open (the routing core calls
+// them): the opened message with the process's counter page and slot, or
+// the closed message with the failure; a router event to a channel.
+void api_send_open_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl, uint32_t fac_id, uint32_t page_number,
+                                 uint32_t page_offset, qbx_status_t status);
+void api_send_close_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl, uint32_t fac_id, qbx_status_t status);
+void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum);

@@ -403,6 +403,33 @@ qbx_status_t cifshowfac_show_facility(void) {
   return QBX_STS_OK;
 }
 
+qbx_status_t cifshowsrv_show_server(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  TableBasedShow("Servers:", "srv", ciftab_show_server, g_opt.id.empty() ? "*" : g_opt.id, "$name", brief, 1, false);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifshowreq_show_requester(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  TableBasedShow("Clients:", "cli", ciftab_show_client, g_opt.id.empty() ? "*" : g_opt.id, "$name", brief, 1, false);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifshowprt_show_partition(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  bool router = cli_present("ROUTER"), backend = cli_present("BACKEND");
+  if (!router && !backend) router = backend = true;
+  if (router) TableBasedShow("Router partitions:", "rpt", ciftab_show_prt_router, "*", "", brief, 1, false);
+  if (backend) TableBasedShow("Backend partitions:", "bpt", ciftab_show_prt_backend, "*", "", brief, 1, false);
+  return QBX_STS_OK;
+}
+
 qbx_status_t cifshowlink_show_link(void) {
   set_error_code(QBX_STS_OK);
   if (!CommonOptions()) return QBX_STS_OK;

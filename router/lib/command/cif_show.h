@@ -27,6 +27,10 @@ struct field_desc_t {
 
 extern const std::vector<field_desc_t> ciftab_show_facility;
 extern const std::vector<field_desc_t> ciftab_show_link;
+extern const std::vector<field_desc_t> ciftab_show_server;
+extern const std::vector<field_desc_t> ciftab_show_client;
+extern const std::vector<field_desc_t> ciftab_show_prt_router;
+extern const std::vector<field_desc_t> ciftab_show_prt_backend;
 
 // The layout of a table-based display, apart from the information stream.
 struct CifShowLayout {

@@ -27,6 +27,54 @@ field_desc_t Each(const char* label, const char* item, int full, const char* aft
   return field_desc_t{label, item, 0, full, after, 1, 1, 0, set, title, 0};
 }
 
+// A row that also selects by the facility pattern.
+field_desc_t FacilityRow(const char* item, int brief, const char* after) {
+  field_desc_t r = Row("Facility", item, brief, 36, after, kAll);
+  r.SelectAlso = 1;
+  return r;
+}
+
+// The routing core's displays: server and client declarations, a router's
+// key ranges and a backend's partitions.
+std::vector<field_desc_t> ServerTable(bool servers) {
+  std::vector<field_desc_t> t = {Row("Process-id", "dpb_pid", 13, 36, kB5, kAll), FacilityRow("fdb_f_name", 33, kEol),
+                                 Row("Channel", "dpb_chan", 10, 36, kB5, kAll),
+                                 Row("Flags", "dpb_dclflg", 10, 36, kEol, kAll, "", 1)};
+  if (servers) {
+    t.push_back(Row("State", "ppb_pst.prt_ps", 10, 36, kB5, kAll, "", 13));
+    t.push_back(Row("Low Bound", "ppb_krd.krd_low_bound", 0, 36, kEol, kAll));
+    t.push_back(Row("High Bound", "ppb_krd.krd_high_bound", 0, 36, kB5, kAll));
+  } else {
+    t.push_back(Row("State", "dpb_req_sts", 10, 36, kB5, kAll, "", 2));
+  }
+  t.push_back(Row("rcpnam", "dpb_evtnam", 0, 36, kEol, kAll, "", 3));
+  t.push_back(Row("User Events", "dpb_user_evtnum", 0, 36, kB5, kAll));
+  t.push_back(Row("QBX Events", "dpb_qbx_evtnum", 0, 36, kEol, kAll));
+  if (servers) t.push_back(Row("Partition-Id", "dpb_krid", 0, 36, kEol, kAll));
+  return t;
+}
+
+std::vector<field_desc_t> RouterPartitionTable() {
+  return {FacilityRow("fdb_f_name", 31, kB5),
+          Row("State", "krb_sts", 0, 36, kEol, kAll, "", 14),
+          Row("Low Bound", "krb_low_bound", 17, 36, kB5, kAll),
+          Row("High Bound", "krb_high_bound", 17, 36, kEol, kAll),
+          Row("Backends", "bpsb_ndbptr", 0, 77, kEol, kAll),
+          Row("States", "bpsb_pst.prt_ps", 0, 77, kEol, kAll, "", 13),
+          Row("Primary Main", "krb_pri_act_bpsbptr.bpsb_ndbptr", 14, 36, kB5, kAll),
+          Row("Shadow Main", "krb_sec_act_bpsbptr.bpsb_ndbptr", 0, 36, kEol, kAll)};
+}
+
+// The transaction manager's rows of a partition (servers, transactions)
+// are not part of it yet.
+std::vector<field_desc_t> BackendPartitionTable() {
+  return {FacilityRow("fac_id", 31, kEol),
+          Row("Low Bound", "ppb_krd.krd_low_bound", 17, 36, kB5, kAll),
+          Row("High Bound", "ppb_krd.krd_high_bound", 17, 36, kEol, kAll),
+          Row("State", "ppb_pst.prt_ps", 14, 36, kB5, kAll, "", 13),
+          Row("Last Rcvy BE", "last_lcl_rec_be", 0, 36, kEol, kAll)};
+}
+
 // The membership rows that SHOW FACILITY /LINKS and SHOW LINK /FACILITIES share.
 void AddMembershipRows(std::vector<field_desc_t>& t, uint32_t set) {
   t.push_back(Each("Frontend", "fac_fe.rol_bits.rol_cfg", 24, kB3, set));
@@ -174,6 +222,10 @@ std::string DeclarationFlags(const std::string& in, size_t size) {
 
 const std::vector<field_desc_t> ciftab_show_facility = FacilityTable();
 const std::vector<field_desc_t> ciftab_show_link = LinkTable();
+const std::vector<field_desc_t> ciftab_show_server = ServerTable(true);
+const std::vector<field_desc_t> ciftab_show_client = ServerTable(false);
+const std::vector<field_desc_t> ciftab_show_prt_router = RouterPartitionTable();
+const std::vector<field_desc_t> ciftab_show_prt_backend = BackendPartitionTable();
 
 std::string cifshow__special_display(int kind, const std::string& in) {
   switch (kind) {

@@ -13,6 +13,7 @@
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/quo.h"
@@ -277,6 +278,7 @@ void ncf_startup(void) {
   ncf_del_startup();
   ncf_newtr_startup();
   quo_startup();
+  rsc_startup();
   ncf_netinit();
   ncf_set_link_inactivity_timer(nullptr, 60);
 }

@@ -1,6 +1,6 @@
 // Routing and network: life-cycle steps. Each layer registers its message
-// table and record types here as it is built; the process counter pages that
-// the routing layer's last call deletes do not exist yet.
+// table and record types here as it is built; the routing layer's last call
+// deletes its process counter pages.
 #include "router/lib/netcfg/netcfg.h"
 
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -8,13 +8,17 @@
 extern "C" {
 
 void ncf_info_first_call(void);
+}
+void rsc_core_last_call(void);
+void rsc_info_first_call(void);
+extern "C" {
 
 void ncf_first_call(void) {
   ncf_register_messages();
   ncf_info_first_call();
 }
 void quo_first_call(void) {}
-void rsc_first_call(void) {}
-void rsc_last_call(void) {}
+void rsc_first_call(void) { rsc_info_first_call(); }
+void rsc_last_call(void) { rsc_core_last_call(); }
 
 }  // extern "C"

@@ -43,7 +43,7 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
 
   const std::string out = nodes_.RunToEnd('a', {API_PROBE});
   for (const char* line : {"open normal successful completion channel 1\n",
-                           "open type 10 on its channel, status function not supported\n",
+                           "open type 10 on its channel, status no facility matched",
                            "close after refusal channel not opened\n",
                            "request normal successful completion\n",
                            "request type 10 on its channel, status",

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,36 @@ inline size_t Count(const std::string& text, const std::string& what) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
+
+// The cells of a SHOW display, "label: value" as the full layout and the
+// counters print them: the record's own cells, then one set per repeated
+// group ("Link to" of a facility, "In facility" of a link) under the
+// group's value.
+struct Shown {
+  std::map<std::string, std::string> cells;
+  std::map<std::string, std::map<std::string, std::string>> groups;
+};
+
+inline Shown ParseShow(const std::string& out) {
+  static const std::regex cell("([A-Za-z][^:%\\n]*?):[ ]*([^ \\n]*)");
+  Shown shown;
+  std::map<std::string, std::string>* into = &shown.cells;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), cell); it != std::sregex_iterator(); ++it) {
+    const std::string label = (*it)[1], value = (*it)[2];
+    if (label == "Link to" || label == "In facility") {
+      into = &shown.groups[value];
+      continue;
+    }
+    into->emplace(label, value);
+  }
+  return shown;
+}
+
+// One expected cell: the group ("" for the record's own cells), the label
+// and the value.
+struct Cell {
+  std::string group, label, value;
+};
 
 // The engines of a set of test nodes, each with its operator log, over TCP
 // or over the VNXnet stand-in.
@@ -78,6 +110,33 @@ class Engines {
   }
   bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 60) {
     return WaitUntil([&] { return Count(LogText(node), text) >= times; }, seconds);
+  }
+  ::testing::AssertionResult Shows(char node, const std::string& command, const std::vector<Cell>& expected,
+                                   double seconds = 90) {
+    std::string out, wrong;
+    auto matches = [&] {
+      out = Qbx(node, command);
+      const Shown shown = ParseShow(out);
+      for (const Cell& e : expected) {
+        const std::map<std::string, std::string>* cells = &shown.cells;
+        if (!e.group.empty()) {
+          auto g = shown.groups.find(e.group);
+          if (g == shown.groups.end()) {
+            wrong = "no group " + e.group;
+            return false;
+          }
+          cells = &g->second;
+        }
+        auto c = cells->find(e.label);
+        if (c == cells->end() || c->second != e.value) {
+          wrong = e.group + " " + e.label + " is " + (c == cells->end() ? "missing" : c->second) + ", not " + e.value;
+          return false;
+        }
+      }
+      return true;
+    };
+    if (WaitUntil(matches, seconds)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "node " << node << ": " << command << ": " << wrong << "\n" << out;
   }
 
  private:

@@ -19,40 +19,13 @@
 
 namespace {
 
+using netcfg_testing::Cell;
 using netcfg_testing::Count;
+using netcfg_testing::ParseShow;
+using netcfg_testing::Shown;
 using netcfg_testing::Engines;
 using router_testing::TestNodes;
 using router_testing::WaitUntil;
-
-// The cells of a SHOW display, "label: value" as the full layout and the
-// counters print them: the record's own cells, then one set per repeated
-// group ("Link to" of a facility, "In facility" of a link) under the
-// group's value.
-struct Shown {
-  std::map<std::string, std::string> cells;
-  std::map<std::string, std::map<std::string, std::string>> groups;
-};
-
-Shown ParseShow(const std::string& out) {
-  static const std::regex cell("([A-Za-z][^:%\\n]*?):[ ]*([^ \\n]*)");
-  Shown shown;
-  std::map<std::string, std::string>* into = &shown.cells;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), cell); it != std::sregex_iterator(); ++it) {
-    const std::string label = (*it)[1], value = (*it)[2];
-    if (label == "Link to" || label == "In facility") {
-      into = &shown.groups[value];
-      continue;
-    }
-    into->emplace(label, value);
-  }
-  return shown;
-}
-
-// One expected cell: the group ("" for the record's own cells), the label
-// and the value.
-struct Cell {
-  std::string group, label, value;
-};
 
 // Short link-watch times, so that a node that is cut off is noticed within
 // seconds.
@@ -82,30 +55,7 @@ class QuorumNodes : public ::testing::Test {
   // Waits until the SHOW command on a node displays every expected cell.
   ::testing::AssertionResult Shows(char node, const std::string& command, const std::vector<Cell>& expected,
                                    double seconds = 90) {
-    std::string out, wrong;
-    auto matches = [&] {
-      out = engines_->Qbx(node, command);
-      const Shown shown = ParseShow(out);
-      for (const Cell& e : expected) {
-        const std::map<std::string, std::string>* cells = &shown.cells;
-        if (!e.group.empty()) {
-          auto g = shown.groups.find(e.group);
-          if (g == shown.groups.end()) {
-            wrong = "no group " + e.group;
-            return false;
-          }
-          cells = &g->second;
-        }
-        auto c = cells->find(e.label);
-        if (c == cells->end() || c->second != e.value) {
-          wrong = e.group + " " + e.label + " is " + (c == cells->end() ? "missing" : c->second) + ", not " + e.value;
-          return false;
-        }
-      }
-      return true;
-    };
-    if (WaitUntil(matches, seconds)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "node " << node << ": " << command << ": " << wrong << "\n" << out;
+    return engines_->Shows(node, command, expected, seconds);
   }
   // The facility's event counters on a node, as SHOW FACILITY /COUNTERS
   // gives them.

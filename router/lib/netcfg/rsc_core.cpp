@@ -1,0 +1,585 @@
+// The routing core in the engine: facility data per facility, server and
+// requester declarations of the node's applications, a backend's partitions
+// and their states, a router's key ranges and its choice of backends, and
+// the exchange of declarations, declare statuses and key information.
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_mem.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/quo.h"
+#include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_engine.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_rsc;
+// Own event: a recovery that the node completes at once (no journal to
+// recover from on this node).
+constexpr int kEvRecoveryDone = 1;
+constexpr uint32_t kListSize = 512;
+constexpr uint32_t kDclSent = 1;
+struct RecoveryRef {
+  ncf_fdb_t* fdb;
+  uint32_t krid;
+};
+
+qrm_qcr_t* g_ctx = nullptr;
+bool g_started = false;
+std::vector<std::unique_ptr<rsc_fad_t>> g_fads;
+rsc_prc_pages_t g_pages;
+rsc_prt_counter_t g_counters[RSC_MAX_KRIDS + 1];
+
+const char* Name(const ncf_ndb_t* n) { return n ? n->ndb_name.c_str() : "NULL"; }
+
+knl_net_full_id_t IdOf(ncf_ndb_t* n) {
+  knl_net_full_id_t id = {};
+  if (n) ncf_get_node_adr(n, &id);
+  return id;
+}
+bool IsZero(const knl_net_full_id_t& id) {
+  static const knl_net_full_id_t zero = {};
+  return memcmp(&id, &zero, sizeof id) == 0;
+}
+
+std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool sorted) {
+  std::vector<ncf_ndb_t*> list(kListSize + 1, nullptr);
+  const qbx_status_t sts = sorted ? ncf_get_address_list_sorted(f, subset, selector, list.data(), kListSize)
+                                  : ncf_get_address_list(f, subset, selector, list.data(), kListSize);
+  std::vector<ncf_ndb_t*> out;
+  if (QBX_STATUS_FAILED(sts)) return out;
+  for (ncf_ndb_t* n : list) {
+    if (!n) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+void Send(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) {
+  if (to.empty() || !g_ctx) return;
+  to.push_back(nullptr);
+  const qbx_status_t sts = qrm_query(g_ctx, to.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  if (QBX_STATUS_FAILED(sts)) KNL_DIE("routing message refused by the query manager");
+}
+
+}  // namespace
+
+// --- Facility data -----------------------------------------------------------
+
+rsc_fad_t* rsc_get_fad_or_null(const ncf_fdb_t* f) {
+  for (auto& p : g_fads)
+    if (p->fad_facid == f) return p.get();
+  return nullptr;
+}
+
+rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) KNL_DIE("rsclocal.c: FAD entry not found for this facid.");
+  return d;
+}
+
+const std::vector<std::unique_ptr<rsc_fad_t>>& rsc_all_fads() { return g_fads; }
+
+rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid) {
+  for (auto& p : d->ppbs)
+    if (p->ppb_krid == krid) return p.get();
+  return nullptr;
+}
+
+// --- Process counters ------------------------------------------------------
+
+qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot) {
+  return g_pages.Allocate(pid, ipchdl, page, slot);
+}
+
+qbx_status_t rsc_prc_pages_t::Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot) {
+  if (!cleaned) {
+    // Pages of an earlier engine are removed first.
+    cleaned = true;
+    for (unsigned n = 0; n < 100; ++n) {
+      const char* name = env_get_prc_ctr_section_name(n);
+      if (void* old = knl_map_shmem_area(name, kPageSize)) knl_delete_shmem_area(old, name);
+    }
+  }
+  for (Process& p : processes)
+    if (p.pid == pid) {
+      *page = p.page;
+      *slot = p.slot;
+      return QBX_STS_OK;
+    }
+  Page* pg = nullptr;
+  for (Page& candidate : pages)
+    if (candidate.use_count < 10) {
+      pg = &candidate;
+      break;
+    }
+  if (!pg) {
+    const uint32_t number = static_cast<uint32_t>(pages.size()) + 1;
+    void* mem = knl_create_shmem_area(2, env_get_prc_ctr_section_name(number), kPageSize);
+    if (!mem) return QBX_STS_ACPINSRES;
+    memset(mem, 0, kPageSize);
+    pages.push_back(Page{number, static_cast<uint8_t*>(mem), 0});
+    pg = &pages.back();
+    ERR_TRACE(kSbs, "new process counter page allocated: %u", number);
+  }
+  uint32_t s = 0;
+  for (; s < 10; ++s) {
+    uint32_t in_use;
+    memcpy(&in_use, pg->ptr + kBlockSize * s + 16, 4);
+    if (in_use != 1) break;
+  }
+  if (s >= 10) KNL_DIE("current_page_offset < 10");
+  ++pg->use_count;
+  uint8_t* b = pg->ptr + kBlockSize * s;
+  memset(b, 0, kBlockSize);
+  memcpy(b, "PROCESS COUNTERS", 16);
+  const uint32_t one = 1;
+  memcpy(b + 16, &one, 4);
+  memcpy(b + 20, &pid, 4);
+  memcpy(b + 1524, "THE END", 8);
+  processes.push_back(Process{pid, ipchdl, pg->number, s});
+  *page = pg->number;
+  *slot = s;
+  return QBX_STS_OK;
+}
+
+void rsc_prc_pages_t::Free(uint32_t ipchdl) {
+  for (auto it = processes.begin(); it != processes.end();) {
+    if (it->ipchdl != ipchdl) {
+      ++it;
+      continue;
+    }
+    for (Page& pg : pages) {
+      if (pg.number != it->page) continue;
+      uint8_t* b = pg.ptr + kBlockSize * it->slot;
+      uint32_t owner;
+      memcpy(&owner, b + 20, 4);
+      if (owner == it->pid) {
+        memset(b, 0, kBlockSize);
+        --pg.use_count;
+      } else {
+        ERR_TRACE(kSbs, "****** Process id not match in shared mem ******");
+      }
+    }
+    it = processes.erase(it);
+  }
+}
+
+void rsc_prc_pages_t::DeleteAll() {
+  for (Page& pg : pages) {
+    knl_delete_shmem_area(pg.ptr, env_get_prc_ctr_section_name(pg.number));
+    ERR_TRACE(kSbs, "process counter page %u deallocated.", pg.number);
+  }
+  pages.clear();
+  processes.clear();
+}
+
+// --- Answers to the applications -------------------------------------------
+
+static void ReturnDeclareStatus(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts) {
+  const bool server = (d.dpb_dclflg & RSC_DCL_SERVER) != 0;
+  if (QBX_STATUS_FAILED(sts)) {
+    api_send_close_channel_2_app(d.dpb_chan, server, d.dpb_mhqid, f ? f->fdb_id : 0, sts);
+    return;
+  }
+  uint32_t page = 0, slot = 0;
+  rsc_allocate_process_counters(d.dpb_pid, d.dpb_mhqid, &page, &slot);
+  api_send_open_channel_2_app(d.dpb_chan, server, d.dpb_mhqid, f ? f->fdb_id : 0, page, slot, sts);
+}
+
+// --- Messages ----------------------------------------------------------------
+
+static void SendDclsts(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
+                       const knl_net_full_id_t* rvy, int32_t seq) {
+  rsc_dclsts_t m;
+  m.krid = krid;
+  m.seq_nr = seq;
+  m.status = sts;
+  m.pst = pst;
+  if (rvy) m.rvy_be = *rvy;
+  ERR_TRACE(kSbs, "RSC_SEND_DCLSTS() called, fac %s, to %s krid %d, sts %d, prt_ps %s, seq_nr %d", f->fdb_f_name,
+            Name(to), krid, sts, rsc_state_text(pst), seq);
+  Send(f, {to}, rsc_put_dclsts(m));
+}
+
+static void SendDclsrv(rsc_ppb_t* p, rsc_tpsb_t* t) {
+  rsc_counters_call(p, t == p->ppb_master_tpsb ? rsc_send_dclsrv_master : rsc_send_dclsrv_other, p->ppb_pst,
+                    p->ppb_seq_nr, Name(t->tpsb_ndbptr));
+  rsc_dclsrv_t m;
+  m.cluid = IdOf(NCF_NDB_SELF);
+  m.access = p->ppb_access;
+  m.pst = p->ppb_pst == rsc_ps_catchup ? rsc_ps_sec_act : p->ppb_pst;
+  m.rvy_be = t->tpsb_rvy_be;
+  m.krid = p->ppb_krid;
+  m.seq_nr = p->ppb_seq_nr;
+  m.dclflg = p->ppb_dclflg;
+  m.krd = p->ppb_krd;
+  ERR_TRACE(kSbs, "RSC_SEND_DCLSRV - for krid %d prt_ps %s to node %s seq_nr %d", p->ppb_krid,
+            rsc_state_text(p->ppb_pst), Name(t->tpsb_ndbptr), p->ppb_seq_nr);
+  Send(p->ppb_fdbptr, {t->tpsb_ndbptr}, rsc_put_dclsrv(m));
+}
+
+void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return;
+  rsc_updmsk_t m;
+  m.node = kind;
+  bool nameless = false;
+  for (auto& dp : d->dpbs) {
+    const bool req = (dp->dpb_dclflg & RSC_DCL_CLIENT) != 0;
+    if (kind == 1 ? !(req && dp->dpb_req_sts == rsc_rs_declared) : req) continue;
+    if (kind == 2) {
+      const uint32_t s = dp->ppb ? dp->ppb->ppb_pst : rsc_ps_wt_tr_ok;
+      if (s != rsc_ps_catchup && s < rsc_ps_active) continue;
+    }
+    for (int i = 0; i < 255; ++i) {
+      m.qbx_evtnum[i] |= dp->dpb_qbx_evtnum[i];
+      m.user_evtnum[i] |= dp->dpb_user_evtnum[i];
+    }
+    if (!dp->dpb_evtnam.empty() || !nameless) {
+      nameless = nameless || dp->dpb_evtnam.empty();
+      ++m.nr_evtnams;
+      m.evtnamtab.push_back(static_cast<uint8_t>(dp->dpb_evtnam.size()));
+      m.evtnamtab.insert(m.evtnamtab.end(), dp->dpb_evtnam.begin(), dp->dpb_evtnam.end());
+    }
+  }
+  Send(f, Nodes(f, NCF_SUBSET_REACHABLE, kind == 1 ? NCF_LD_CRTR : NCF_LD_ARB, false), rsc_put_updmsk(m));
+}
+
+void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d || to.empty()) return;
+  if (!d->tree.ksd.empty()) {
+    bool routable = false;
+    for (rsc_krb_t* k : rsc_tree_ranges(&d->tree)) routable = routable || (k->krb_sts >= 2 && k->krb_sts <= 4);
+    if (!routable) return;
+  }
+  ERR_TRACE(kSbs, "RSC_SEND_KEYINF called, facility %s", f->fdb_f_name);
+  rsc_keyinf_t m;
+  m.access = d->fad_tr_access;
+  m.ksd = d->tree.ksd;
+  Send(f, to, rsc_put_keyinf(m));
+}
+
+// --- Backend: partition states ---------------------------------------------
+
+static rsc_tpsb_t* MasterTpsb(rsc_ppb_t* p) {
+  std::vector<ncf_ndb_t*> trs = Nodes(p->ppb_fdbptr, NCF_SUBSET_REACHABLE, NCF_LD_ARB, true);
+  if (trs.empty()) return nullptr;
+  for (auto& t : p->tpsbs)
+    if (t->tpsb_ndbptr == trs.front()) return t.get();
+  return nullptr;
+}
+
+static void RaiseChannelEvent(rsc_dpb_t* d, uint32_t evtnum) {
+  if (!(d->dpb_flags & kDclSent)) return;
+  if (!(d->dpb_qbx_evtnum[evtnum / 8] & (1u << (evtnum % 8)))) return;
+  api_send_event_2_app(d->dpb_chan, d->dpb_mhqid, evtnum);
+}
+
+static void TellChannels(rsc_fad_t* fd, rsc_ppb_t* p, uint32_t old_s, uint32_t new_s) {
+  for (auto& d : fd->dpbs) {
+    if (d->ppb != p) continue;
+    if (new_s == rsc_ps_standby && old_s != rsc_ps_standby) RaiseChannelEvent(d.get(), 109);
+    if (new_s >= rsc_ps_active) {
+      if (new_s == rsc_ps_sec_act) {
+        RaiseChannelEvent(d.get(), 110);
+      } else {
+        if (old_s != rsc_ps_remember && old_s != rsc_ps_pri_act) RaiseChannelEvent(d.get(), 108);
+        if (new_s == rsc_ps_remember && old_s == rsc_ps_pri_act) RaiseChannelEvent(d.get(), 111);
+        if (new_s == rsc_ps_pri_act && old_s == rsc_ps_remember) RaiseChannelEvent(d.get(), 112);
+      }
+      const bool quiet = old_s == rsc_ps_active || old_s == rsc_ps_pri_act || old_s == rsc_ps_remember ||
+                         (old_s == rsc_ps_sec_act && new_s != rsc_ps_remember);
+      if (!quiet) RaiseChannelEvent(d.get(), 113);
+    }
+  }
+}
+
+static void ReportToMaster(rsc_ppb_t* p) {
+  if (rsc_tpsb_t* m = p->ppb_master_tpsb) {
+    m->tpsb_pst = p->ppb_pst;
+    SendDclsrv(p, m);
+  } else {
+    p->ppb_pst = rsc_ps_wt_quorum;
+  }
+}
+
+static void Broadcast(rsc_ppb_t* p) {
+  for (auto& t : p->tpsbs) {
+    const bool agreed = p->ppb_remember_pending && p->ppb_pst == rsc_ps_sec_act && t->tpsb_pst == rsc_ps_remember;
+    if (t->tpsb_pst != p->ppb_pst && !agreed) SendDclsrv(p, t.get());
+    if (t->tpsb_pst == rsc_ps_wt_quorum) t->tpsb_pst = rsc_ps_wt_tr_ok;
+  }
+}
+
+void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t* rvy) {
+  const uint32_t old_s = p->ppb_pst;
+  if (new_s == old_s && new_s != rsc_ps_standby && !rvy) {
+    ERR_TRACE(kSbs, "update_ppb_state: ignoring update - krid %d state unchanged", p->ppb_krid);
+    return;
+  }
+  p->ppb_pst = new_s;
+  if (rvy) p->ppb_rvy_be = *rvy;
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  if (new_s == rsc_ps_lcl_rec || new_s == rsc_ps_shd_rec) {
+    char name[256] = "";
+    if (!IsZero(p->ppb_rvy_be)) knl_net_id_to_name(&p->ppb_rvy_be, name, sizeof name);
+    for (char* q = name; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
+    std::snprintf(c->rsc_rvy_be, sizeof c->rsc_rvy_be, "%.31s", name);
+    ++(new_s == rsc_ps_lcl_rec ? c->rsc_lcl_rvy_scanned : c->rsc_shd_rvy_scanned);
+  }
+  switch (new_s) {
+    case rsc_ps_wt_quorum: break;
+    case rsc_ps_lcl_rec:
+    case rsc_ps_shd_rec:
+      // This node has no journal of another node: a recovery ends at once,
+      // complete, through the event loop.
+      {
+        const RecoveryRef r{p->ppb_fdbptr, p->ppb_krid};
+        evt_gen(kSbs, kEvRecoveryDone, &r, sizeof r);
+      }
+      break;
+    case rsc_ps_catchup:
+    case rsc_ps_standby:
+    case rsc_ps_active:
+    case rsc_ps_pri_act:
+    case rsc_ps_sec_act:
+    case rsc_ps_remember: Broadcast(p); break;
+    default: ReportToMaster(p); break;
+  }
+  rsc_send_updmsk(p->ppb_fdbptr, 2);
+  if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
+  c->rsc_be_state = p->ppb_pst;
+  c->bpt_state_hist.Add(p->ppb_pst);
+}
+
+void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
+  rsc_tpsb_t* old_master = p->ppb_master_tpsb;
+  p->ppb_master_tpsb = MasterTpsb(p);
+  rsc_tpsb_t* m = p->ppb_master_tpsb;
+  const uint32_t s = p->ppb_pst;
+  if (s == rsc_ps_lcl_rec || s == rsc_ps_shd_rec || s == rsc_ps_catchup) {
+    ERR_TRACE(kSbs, "Ignoring partition %d state change while in rvy state %s", p->ppb_krid, rsc_state_text(s));
+    return;
+  }
+  if (s < rsc_ps_catchup) {
+    if (m != old_master && m) {
+      if (s == rsc_ps_wt_quorum) {
+        m->tpsb_pst = rsc_ps_wt_tr_ok;
+        rsc_update_ppb_state(p, rsc_ps_wt_tr_ok, nullptr);
+      } else {
+        m->tpsb_pst = s;
+        SendDclsrv(p, m);
+      }
+      return;
+    }
+    if (m != old_master) {
+      if (s == rsc_ps_wt_tr_ok) rsc_update_ppb_state(p, rsc_ps_wt_quorum, nullptr);
+      return;
+    }
+    if (!m) return;
+    const uint32_t ms = m->tpsb_pst;
+    if (ms == rsc_ps_wt_quorum) {
+      m->tpsb_pst = rsc_ps_wt_tr_ok;
+      rsc_update_ppb_state(p, rsc_ps_wt_tr_ok, &m->tpsb_rvy_be);
+    } else if (ms == rsc_ps_lcl_rec || ms == rsc_ps_shd_rec || ms >= rsc_ps_catchup) {
+      if (ms == rsc_ps_remember) {
+        p->ppb_pst = rsc_ps_sec_act;
+        p->ppb_remember_pending = 1;
+        Broadcast(p);
+        return;
+      }
+      rsc_update_ppb_state(p, ms, &m->tpsb_rvy_be);
+      if (ms == rsc_ps_catchup) m->tpsb_pst = rsc_ps_sec_act;
+    } else {
+      rsc_update_ppb_state(p, s, nullptr);
+    }
+    return;
+  }
+  if (s > rsc_ps_remember) {
+    rsc_update_ppb_state(p, s, nullptr);
+    return;
+  }
+  uint32_t c = rsc_ps_wt_quorum;
+  knl_net_full_id_t rvy = {};
+  bool have_rvy = false;
+  auto in = [&c](std::initializer_list<uint32_t> l) { return std::find(l.begin(), l.end(), c) != l.end(); };
+  for (auto& t : p->tpsbs) {
+    uint32_t b = t->tpsb_pst;
+    if (b == rsc_ps_wt_quorum) {
+      t->tpsb_pst = rsc_ps_wt_tr_ok;
+      SendDclsrv(p, t.get());
+      b = rsc_ps_wt_tr_ok;
+    }
+    switch (b) {
+      case 0: if (!in({2, 6, 10, 11, 14, 13})) c = 0; break;
+      case 2:
+        c = 2;
+        if (!IsZero(t->tpsb_rvy_be)) rvy = t->tpsb_rvy_be, have_rvy = true;
+        break;
+      case 6: if (c != 2) c = 6, rvy = t->tpsb_rvy_be, have_rvy = true; break;
+      case 10:
+        if (c != 2 && c != 6) c = 10, rvy = t->tpsb_rvy_be, have_rvy = true, t->tpsb_pst = rsc_ps_sec_act;
+        break;
+      case 11: if (!in({2, 6, 10})) c = 11; break;
+      case 12: if (c != 2) c = 12; break;
+      case 13: if (!in({2, 6, 10, 11, 14})) c = 13; break;
+      case 14: if (!in({2, 6, 10, 11})) c = 14; break;
+      case 15: if (!in({2, 6, 10, 11, 14, 13, 0})) c = 15; break;
+      default: if (c == 1) c = s; break;
+    }
+  }
+  if (c == 0) {
+    ERR_TRACE(kSbs, "Waiting for TR ok before going remember - krid %d in state %s", p->ppb_krid, rsc_state_text(s));
+    return;
+  }
+  if (c == rsc_ps_remember) {
+    const uint32_t q = quo_get_backend_quorum_state(p->ppb_fdbptr);
+    if (q == quo_uncertain) return;
+    if (q != quo_quorate && !p->ppb_remember_pending) c = rsc_ps_lcl_rec_cpl;
+  }
+  p->ppb_remember_pending = 0;
+  rsc_update_ppb_state(p, c, have_rvy ? &rvy : nullptr);
+}
+
+// A recovery of this node has ended, complete.
+static qbx_status_t RecoveryDone(int32_t, int32_t, void* data, int32_t len) {
+  RecoveryRef r;
+  if (len != sizeof r) return QBX_STS_OK;
+  memcpy(&r, data, sizeof r);
+  const uint32_t krid = r.krid;
+  rsc_fad_t* fd = rsc_get_fad_or_null(r.fdb);
+  rsc_ppb_t* p = fd ? rsc_get_ppb(fd, krid) : nullptr;
+  if (!p) {
+    ERR_TRACE(kSbs, "CRM completed recovery for krid %u which no longer exists on BE", krid);
+    return QBX_STS_OK;
+  }
+  const bool callout = (p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT)) != 0;
+  if (p->ppb_pst == rsc_ps_lcl_rec) rsc_update_ppb_state(p, callout ? rsc_ps_active : rsc_ps_lcl_rec_cpl, nullptr);
+  else if (p->ppb_pst == rsc_ps_shd_rec) rsc_update_ppb_state(p, rsc_ps_shd_rec_cpl, nullptr);
+  return QBX_STS_OK;
+}
+
+void rsc_free_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
+
+rsc_fad_t* rsc_facility_up(ncf_fdb_t* f) {
+  if (rsc_get_fad_or_null(f)) KNL_DIE("rscncfev.c: FAD already exisits for this FACID");
+  auto d = std::make_unique<rsc_fad_t>();
+  d->fad_facid = f;
+  if (f->fdb_attr & FDB_AT_IS_FE) d->fad_flags |= RSC_FAD_FE;
+  if (f->fdb_attr & FDB_AT_IS_RTR) d->fad_flags |= RSC_FAD_TR;
+  if (f->fdb_attr & FDB_AT_IS_BE) d->fad_flags |= RSC_FAD_BE;
+  ERR_TRACE(kSbs, "Initializing FAD");
+  g_fads.push_back(std::move(d));
+  return g_fads.back().get();
+}
+
+void rsc_forget_fad(ncf_fdb_t* f) {
+  g_fads.erase(std::remove_if(g_fads.begin(), g_fads.end(), [f](auto& d) { return d->fad_facid == f; }),
+               g_fads.end());
+}
+
+void rsc_core_startup(void) {
+  if (g_started) return;
+  g_started = true;
+  qrm_dcl_query_context(&g_ctx, 2, RSC_DSP_CODE, nullptr, 0);
+  qrm_declare_query_handler(RSC_DSP_CODE, rsc__qrm_dispatcher);
+  evt_listen(kSbs, kEvRecoveryDone, RecoveryDone);
+}
+
+void rsc_core_last_call(void) { g_pages.DeleteAll(); }
+
+void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
+                        const knl_net_full_id_t* rvy, int32_t seq) {
+  SendDclsts(f, to, krid, sts, pst, rvy, seq);
+}
+void rsc_send_dclsrv_to(rsc_ppb_t* p, rsc_tpsb_t* t) { SendDclsrv(p, t); }
+void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts) {
+  ReturnDeclareStatus(d, f, sts);
+}
+void rsc_send_raw(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) { Send(f, to, msg); }
+
+void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p) {
+  const uint32_t s = p->ppb_pst;
+  if (s == rsc_ps_standby) {
+    RaiseChannelEvent(d, 109);
+  } else if (s == rsc_ps_active || s == rsc_ps_pri_act || s == rsc_ps_remember ||
+             (s == rsc_ps_sec_act && !p->ppb_remember_pending)) {
+    RaiseChannelEvent(d, s == rsc_ps_sec_act ? 110 : 108);
+    RaiseChannelEvent(d, 113);
+  }
+}
+
+// --- Partition counters ----------------------------------------------------
+
+void rsc_hist_nodename_t::Add(const char* name) {
+  memset(hist[next], 0, sizeof hist[next]);
+  std::snprintf(hist[next], sizeof hist[next], "%.31s", name ? name : "");
+  next = (next + 1) % 32;
+}
+
+rsc_prt_counter_t* rsc_counters(uint32_t krid) {
+  const uint32_t slot = rsc_krid_slot(krid);
+  return &g_counters[slot <= RSC_MAX_KRIDS ? slot : RSC_MAX_KRIDS];
+}
+
+std::string rsc_format_start(time_t t) {
+  struct tm tmv;
+  localtime_r(&t, &tmv);
+  static const char* const kDay[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+  static const char* const kMon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s %s %2d %02d:%02d:%02d %04d", kDay[tmv.tm_wday % 7], kMon[tmv.tm_mon % 12],
+                tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec, tmv.tm_year + 1900);
+  return buf;
+}
+
+void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now) {
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  *c = rsc_prt_counter_t{};
+  c->fac_indx = p->ppb_fdbptr;
+  c->partition_id = p->ppb_krid;
+  std::snprintf(c->partition_start, sizeof c->partition_start, "%s", rsc_format_start(now).c_str());
+  c->partition_epoch = static_cast<uint32_t>(now);
+  std::snprintf(c->image_name, sizeof c->image_name, "XXX.XXX");
+  c->rsc_kr_segments = static_cast<uint32_t>(p->ppb_krd.ksd.size());
+  auto first4 = [](const std::vector<uint8_t>& b) {
+    uint8_t v[4] = {0, 0, 0, 0};
+    memcpy(v, b.data(), std::min<size_t>(4, b.size()));
+    uint32_t out;
+    memcpy(&out, v, 4);
+    return out;
+  };
+  c->rsc_kr_lobound = first4(p->ppb_krd.low);
+  c->rsc_kr_hibound = first4(p->ppb_krd.high);
+  char image[65] = "";
+  if (pid && knl_get_process_image_name(&pid, image, sizeof image) > 0 && image[0]) {
+    for (char* q = image; *q; ++q) *q = static_cast<char>(toupper(static_cast<unsigned char>(*q)));
+    std::snprintf(c->image_name, sizeof c->image_name, "%.63s", image);
+  }
+}
+
+void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq, const char* node) {
+  rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  c->bpt_call_hist.Add(kind);
+  c->bpt_call_timestamp.Add(static_cast<uint32_t>(time(nullptr)));
+  c->bpt_call_state_hist.Add(state);
+  c->bpt_call_seqnr_hist.Add(static_cast<uint32_t>(seq));
+  c->bpt_call_node_hist.Add(node);
+}

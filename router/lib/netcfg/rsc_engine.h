@@ -1,0 +1,186 @@
+// The routing core's records in the engine and the operations the
+// routing modules share.
+#pragma once
+
+#include <stdint.h>
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "router/lib/netcfg/rsc.h"
+
+enum : uint32_t { rsc_rs_notreq = 0, rsc_rs_wait_keyinf = 1, rsc_rs_declared = 2 };
+enum : uint32_t {
+  RSC_FAD_FE = 1u << 1,
+  RSC_FAD_TR = 1u << 2,
+  RSC_FAD_BE = 1u << 3,
+  RSC_FAD_INITED = 1u << 5,
+  RSC_FAD_QUORATE = 1u << 6
+};
+
+struct rsc_ppb_t;
+
+// Router partition state block (backend): one router's view.
+struct rsc_tpsb_t {
+  ncf_ndb_t* tpsb_ndbptr = nullptr;
+  uint32_t tpsb_pst = rsc_ps_wt_quorum;
+  rsc_ppb_t* tpsb_ppbptr = nullptr;
+  knl_net_full_id_t tpsb_rvy_be = {};
+};
+
+// Partition (backend).
+struct rsc_ppb_t {
+  uint32_t ppb_dclflg = 0;
+  uint32_t ppb_pst = rsc_ps_wt_quorum;
+  int32_t ppb_seq_nr = 0;
+  uint32_t ppb_krid = 0;
+  knl_net_full_id_t ppb_rvy_be = {};
+  rsc_tpsb_t* ppb_master_tpsb = nullptr;
+  uint32_t ppb_access = 0;
+  std::string ppb_access_str;  // the servers' string, compared where known
+  rsc_krd_t ppb_krd;
+  ncf_fdb_t* ppb_fdbptr = nullptr;
+  int32_t ppb_remember_pending = 0;
+  uint32_t servers = 0;
+  std::vector<std::unique_ptr<rsc_tpsb_t>> tpsbs;
+};
+
+// Declare parameter block: one declared channel.
+struct rsc_dpb_t {
+  uint32_t dpb_krid = 0;
+  uint32_t dpb_mhqid = 0;
+  uint32_t dpb_chan = 0;
+  uint32_t dpb_pid = 0;
+  uint32_t dpb_dclflg = 0;
+  uint32_t dpb_flags = 0;
+  uint8_t dpb_qbx_evtnum[255] = {};
+  uint8_t dpb_user_evtnum[255] = {};
+  std::string dpb_evtnam;
+  uint32_t dpb_req_sts = rsc_rs_notreq;
+  uint32_t dpb_req_access = 0;
+  rsc_ppb_t* ppb = nullptr;
+  ncf_fdb_t* fdb = nullptr;
+};
+
+// Event-mask block of a remote node.
+struct rsc_ems_t {
+  ncf_ndb_t* ems_ndbe = nullptr;
+  uint32_t kind = 1;  // 1 frontend, 2 backend
+  uint8_t ems_qbx_evtnum[255] = {};
+  uint8_t ems_user_evtnum[255] = {};
+  uint32_t ems_nr_evtnams = 0;
+  std::vector<uint8_t> ems_evtnamtab;
+};
+
+// Local facility data.
+struct rsc_fad_t {
+  uint32_t fad_flags = 0;
+  ncf_fdb_t* fad_facid = nullptr;
+  rsc_tree_t tree;  // root and key definition (router)
+  std::vector<std::unique_ptr<rsc_krb_t>> krbs;
+  uint32_t fad_minmsglen = 0;
+  uint32_t fad_tr_access = 0;
+  uint32_t fad_fe_access = 0;
+  std::vector<rsc_ksd_t> fe_ksd;
+  int32_t fad_key_arch = ncf_arch_unknown;
+  std::vector<std::unique_ptr<rsc_dpb_t>> dpbs;  // declaration order
+  std::vector<std::unique_ptr<rsc_ppb_t>> ppbs;
+  std::vector<std::unique_ptr<rsc_ems_t>> ems;
+};
+
+// The shared pages of the process counters.
+struct rsc_prc_pages_t {
+  static constexpr uint32_t kBlockSize = 1532, kPageSize = 15320;
+  struct Page {
+    uint32_t number;
+    uint8_t* ptr;
+    uint32_t use_count;
+  };
+  struct Process {
+    uint32_t pid, ipchdl, page, slot;
+  };
+  bool cleaned = false;
+  std::vector<Page> pages;
+  std::vector<Process> processes;
+  qbx_status_t Allocate(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
+  void Free(uint32_t ipchdl);
+  void DeleteAll();
+};
+
+// Rings of the last 32 values.
+struct rsc_hist_ulong_t {
+  uint32_t next = 0;
+  uint32_t hist[32] = {};
+  uint32_t total = 0;  // values ever added
+  void Add(uint32_t v) {
+    hist[next] = v;
+    next = (next + 1) % 32;
+    ++total;
+  }
+};
+struct rsc_hist_nodename_t {
+  uint32_t next = 0;
+  char hist[32][32] = {};
+  void Add(const char* name);
+};
+
+// The counters of one partition slot (the slot number of its key-range id).
+struct rsc_prt_counter_t {
+  const ncf_fdb_t* fac_indx = nullptr;
+  uint32_t partition_id = 0;
+  uint32_t rsc_be_state = 0;
+  uint32_t rsc_servers = 0;
+  char rsc_rvy_be[32] = {};
+  uint32_t rsc_lcl_rvy_scanned = 0, rsc_shd_rvy_scanned = 0;
+  uint32_t rsc_kr_lobound = 0, rsc_kr_hibound = 0, rsc_kr_segments = 0;
+  char partition_start[32] = {};
+  uint32_t partition_epoch = 0;
+  rsc_hist_ulong_t bpt_state_hist, bpt_call_hist, bpt_call_timestamp, bpt_call_state_hist, bpt_call_seqnr_hist;
+  rsc_hist_nodename_t bpt_call_node_hist;
+  char image_name[64] = {};
+};
+// Kinds of declaration calls in a partition's history.
+enum : uint32_t {
+  rsc_send_dclsrv_master = 0,
+  rsc_send_dclsrv_other = 1,
+  rsc_handle_dclsts_ok = 6,
+  rsc_handle_dclsts_error = 7
+};
+rsc_prt_counter_t* rsc_counters(uint32_t krid);
+// A new partition takes its slot: cleared, then its identity and start.
+void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now);
+void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq, const char* node);
+// The creation time as the partition counters show it ("WED JAN  2 02:03:55 1980").
+std::string rsc_format_start(time_t t);
+
+rsc_fad_t* rsc_get_fad(const ncf_fdb_t* f);
+rsc_fad_t* rsc_get_fad_or_null(const ncf_fdb_t* f);
+const std::vector<std::unique_ptr<rsc_fad_t>>& rsc_all_fads();
+rsc_fad_t* rsc_facility_up(ncf_fdb_t* f);
+void rsc_delete_facility(ncf_fdb_t* f);
+rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid);
+qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
+void rsc_free_process_counters(uint32_t ipchdl);
+
+void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
+// Events to a server channel that joined a partition in service.
+void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p);
+void rsc_send_keyinf(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to);
+void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t* rvy);
+void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p);
+void rsc_set_krb_from_bpsbs(rsc_krb_t* k);
+void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid);
+void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
+void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
+void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f);
+void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
+// Checks a declaration against what a router knows of the facility.
+qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found);
+
+// Destination of a transaction message on a router.
+qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
+                          ncf_ndb_t** sec, uint32_t* sec_krid);
+qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
+                             ncf_ndb_t** sec, uint32_t* sec_krid);

@@ -1,0 +1,222 @@
+// The information classes of the routing core, read by SHOW SERVER ("srv"),
+// SHOW REQUESTER ("cli") and SHOW PARTITION ("rpt" a router's key ranges
+// with their backends, "bpt" a backend's partitions).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "router/lib/api/api_info.h"
+#include "router/lib/netcfg/rsc_engine.h"
+
+namespace {
+
+using api_info::Field;
+using api_info::Visit;
+
+const char* StateName(uint32_t s) {
+  static const char* const kNames[16] = {
+      "rsc_ps_wt_tr_ok",     "rsc_ps_wt_quorum",    "rsc_ps_lcl_rec",      "rsc_ps_lcl_rec_fail",
+      "rsc_ps_lcl_rec_icpl", "rsc_ps_lcl_rec_cpl",  "rsc_ps_shd_rec",      "rsc_ps_shd_rec_fail",
+      "rsc_ps_shd_rec_icpl", "rsc_ps_shd_rec_cpl",  "rsc_ps_catchup",      "rsc_ps_standby",
+      "rsc_ps_active",       "rsc_ps_pri_act",      "rsc_ps_sec_act",      "rsc_ps_remember"};
+  return s < 16 ? kNames[s] : "?";
+}
+
+const char* RequesterState(uint32_t s) {
+  switch (s) {
+    case rsc_rs_notreq: return "rsc_rs_notreq";
+    case rsc_rs_wait_keyinf: return "rsc_rs_wait_keyinf";
+    case rsc_rs_declared: return "rsc_rs_declared";
+    default: return "?";
+  }
+}
+
+std::string FacName(const ncf_fdb_t* f) {
+  return f ? std::string(f->fdb_f_name, strnlen(f->fdb_f_name, sizeof f->fdb_f_name)) : "";
+}
+std::string NodeName(const ncf_ndb_t* n) { return n ? n->ndb_name : ""; }
+
+// A key as text: each segment by its type (integers in decimal, strings as
+// their printable characters), segments joined by "/".
+std::string KeyText(const std::vector<rsc_ksd_t>& ksd, const std::vector<uint8_t>& key) {
+  std::string out;
+  uint32_t at = 0;
+  for (const rsc_ksd_t& d : ksd) {
+    if (at + d.ksd_length > key.size()) break;
+    if (!out.empty()) out += "/";
+    const uint8_t* p = key.data() + at;
+    char buf[32];
+    switch (d.ksd_dtyp) {
+      case rsc_dt_ub: std::snprintf(buf, sizeof buf, "%u", p[0]); break;
+      case rsc_dt_sb: std::snprintf(buf, sizeof buf, "%d", static_cast<int8_t>(p[0])); break;
+      case rsc_dt_uw: { uint16_t v; memcpy(&v, p, 2); std::snprintf(buf, sizeof buf, "%u", v); break; }
+      case rsc_dt_sw: { int16_t v; memcpy(&v, p, 2); std::snprintf(buf, sizeof buf, "%d", v); break; }
+      case rsc_dt_ul: { uint32_t v; memcpy(&v, p, 4); std::snprintf(buf, sizeof buf, "%u", v); break; }
+      case rsc_dt_sl: { int32_t v; memcpy(&v, p, 4); std::snprintf(buf, sizeof buf, "%d", v); break; }
+      case rsc_dt_uq: { unsigned long long v; memcpy(&v, p, 8); std::snprintf(buf, sizeof buf, "%llu", v); break; }
+      case rsc_dt_sq: { long long v; memcpy(&v, p, 8); std::snprintf(buf, sizeof buf, "%lld", v); break; }
+      default: buf[0] = '\0'; break;
+    }
+    if (d.ksd_dtyp == rsc_dt_c) {
+      for (uint32_t i = 0; i < d.ksd_length; ++i) out += (p[i] >= 0x20 && p[i] < 0x7F) ? static_cast<char>(p[i]) : '.';
+    } else {
+      out += buf;
+    }
+    at += d.ksd_length;
+  }
+  return out;
+}
+
+// The numbers of the events set in a 255-byte mask, joined by commas.
+std::string EventList(const uint8_t* mask) {
+  std::string out;
+  for (int n = 0; n < 255 * 8; ++n)
+    if (mask[n / 8] & (1u << (n % 8))) out += (out.empty() ? "" : ",") + std::to_string(n);
+  return out;
+}
+
+// The values of a ring that are still held, oldest first.
+std::string Ring(const rsc_hist_ulong_t& h) {
+  std::string out;
+  const uint32_t n = h.total < 32 ? h.total : 32;
+  for (uint32_t i = 0; i < n; ++i)
+    out += (out.empty() ? "" : ",") + std::to_string(h.hist[(h.next + 32 - n + i) % 32]);
+  return out;
+}
+
+template <typename T, typename F>
+Field Make(const char* name, F f) {
+  return Field{name, [f](const void* rec) -> std::string { return f(static_cast<const T*>(rec)); }};
+}
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", v);
+  return buf;
+}
+
+std::vector<Field> DeclarationFields() {
+  using T = rsc_dpb_t;
+  return {
+      Make<T>("dpb_pid", [](const T* r) { return Hex(r->dpb_pid); }),
+      Make<T>("fdb_f_name", [](const T* r) { return FacName(r->fdb); }),
+      Make<T>("dpb_chan", [](const T* r) { return std::to_string(r->dpb_chan & 0xFFFFu); }),
+      Make<T>("dpb_dclflg", [](const T* r) { return std::to_string(r->dpb_dclflg); }),
+      Make<T>("ppb_pst.prt_ps", [](const T* r) { return std::string(r->ppb ? StateName(r->ppb->ppb_pst) : ""); }),
+      Make<T>("ppb_krd.krd_low_bound",
+              [](const T* r) { return r->ppb ? KeyText(r->ppb->ppb_krd.ksd, r->ppb->ppb_krd.low) : ""; }),
+      Make<T>("ppb_krd.krd_high_bound",
+              [](const T* r) { return r->ppb ? KeyText(r->ppb->ppb_krd.ksd, r->ppb->ppb_krd.high) : ""; }),
+      Make<T>("dpb_evtnam", [](const T* r) { return r->dpb_evtnam; }),
+      Make<T>("dpb_user_evtnum", [](const T* r) { return EventList(r->dpb_user_evtnum); }),
+      Make<T>("dpb_qbx_evtnum", [](const T* r) { return EventList(r->dpb_qbx_evtnum); }),
+      Make<T>("dpb_krid", [](const T* r) { return Hex(r->dpb_krid); }),
+      Make<T>("dpb_req_sts", [](const T* r) { return std::string(RequesterState(r->dpb_req_sts)); }),
+  };
+}
+
+void Declarations(bool servers, const Visit& visit) {
+  for (auto& d : rsc_all_fads())
+    for (auto& dp : d->dpbs)
+      if (((dp->dpb_dclflg & RSC_DCL_CLIENT) == 0) == servers && !visit(dp.get())) return;
+}
+
+const std::vector<rsc_ksd_t>& RouterKeys(const rsc_krb_t* k) {
+  static const std::vector<rsc_ksd_t> none;
+  const rsc_fad_t* d = rsc_get_fad_or_null(k->krb_fdbptr);
+  return d ? d->tree.ksd : none;
+}
+
+std::vector<Field> RangeFields() {
+  using T = rsc_krb_t;
+  return {
+      Make<T>("fdb_f_name", [](const T* r) { return FacName(r->krb_fdbptr); }),
+      Make<T>("krb_sts", [](const T* r) { return std::to_string(r->krb_sts); }),
+      Make<T>("krb_low_bound", [](const T* r) { return KeyText(RouterKeys(r), r->krb_low_bound); }),
+      Make<T>("krb_high_bound", [](const T* r) { return KeyText(RouterKeys(r), r->krb_high_bound); }),
+      Make<T>("krb_pri_act_bpsbptr.bpsb_ndbptr",
+              [](const T* r) { return r->krb_pri_act_bpsbptr ? NodeName(r->krb_pri_act_bpsbptr->bpsb_ndbptr) : ""; }),
+      Make<T>("krb_sec_act_bpsbptr.bpsb_ndbptr",
+              [](const T* r) { return r->krb_sec_act_bpsbptr ? NodeName(r->krb_sec_act_bpsbptr->bpsb_ndbptr) : ""; }),
+  };
+}
+
+std::vector<Field> BackendBlockFields() {
+  using T = rsc_bpsb_t;
+  return {
+      Make<T>("bpsb_ndbptr", [](const T* r) { return NodeName(r->bpsb_ndbptr); }),
+      Make<T>("bpsb_pst.prt_ps", [](const T* r) { return std::string(StateName(r->bpsb_pst)); }),
+      Make<T>("bpsb_seq_nr", [](const T* r) { return std::to_string(r->bpsb_seq_nr); }),
+      Make<T>("bpsb_krid", [](const T* r) { return Hex(r->bpsb_krid); }),
+  };
+}
+
+std::vector<Field> PartitionFields() {
+  using T = rsc_ppb_t;
+  return {
+      Make<T>("fac_id", [](const T* r) { return FacName(r->ppb_fdbptr); }),
+      Make<T>("ppb_krd.krd_low_bound", [](const T* r) { return KeyText(r->ppb_krd.ksd, r->ppb_krd.low); }),
+      Make<T>("ppb_krd.krd_high_bound", [](const T* r) { return KeyText(r->ppb_krd.ksd, r->ppb_krd.high); }),
+      Make<T>("ppb_pst.prt_ps", [](const T* r) { return std::string(StateName(r->ppb_pst)); }),
+      Make<T>("ppb_krid", [](const T* r) { return Hex(r->ppb_krid); }),
+      Make<T>("ppb_seq_nr", [](const T* r) { return std::to_string(r->ppb_seq_nr); }),
+      Make<T>("rsc_servers", [](const T* r) { return std::to_string(rsc_counters(r->ppb_krid)->rsc_servers); }),
+      Make<T>("rsc_be_state", [](const T* r) { return std::to_string(rsc_counters(r->ppb_krid)->rsc_be_state); }),
+      Make<T>("partition_start", [](const T* r) { return std::string(rsc_counters(r->ppb_krid)->partition_start); }),
+      Make<T>("image_name", [](const T* r) { return std::string(rsc_counters(r->ppb_krid)->image_name); }),
+      Make<T>("bpt_state_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_state_hist); }),
+      Make<T>("bpt_call_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_call_hist); }),
+      Make<T>("bpt_call_state_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_call_state_hist); }),
+      Make<T>("last_lcl_rec_be", [](const T* r) {
+        char name[256] = "";
+        static const knl_net_full_id_t zero = {};
+        if (memcmp(&r->ppb_rvy_be, &zero, sizeof zero) != 0) knl_net_id_to_name(&r->ppb_rvy_be, name, sizeof name);
+        return std::string(name);
+      }),
+  };
+}
+
+}  // namespace
+
+void rsc_info_first_call(void) {
+  for (bool servers : {true, false}) {
+    api_info::InfoClass c;
+    c.name = servers ? "srv" : "cli";
+    c.name_field = "dpb_pid";
+    c.fold_case = true;
+    c.objects = [servers](const Visit& visit) { Declarations(servers, visit); };
+    c.paths.push_back(api_info::TablePath("rsc_dpb_t", DeclarationFields()));
+    api_info::RegisterClass(std::move(c));
+  }
+
+  api_info::InfoClass rpt;
+  rpt.name = "rpt";
+  rpt.name_field = "fdb_f_name";
+  rpt.fold_case = true;
+  rpt.objects = [](const Visit& visit) {
+    for (auto& d : rsc_all_fads())
+      for (rsc_krb_t* k : rsc_tree_ranges(&d->tree))
+        if (!visit(k)) return;
+  };
+  rpt.paths.push_back(api_info::TablePath("rsc_krb_t", RangeFields()));
+  api_info::Path backends = api_info::TablePath("rsc_bpsb_t", BackendBlockFields());
+  backends.related = [](const void* obj, const Visit& visit) {
+    for (auto& b : static_cast<const rsc_krb_t*>(obj)->bpsbs)
+      if (!visit(b.get())) return;
+  };
+  rpt.paths.push_back(backends);
+  api_info::RegisterClass(std::move(rpt));
+
+  api_info::InfoClass bpt;
+  bpt.name = "bpt";
+  bpt.name_field = "fac_id";
+  bpt.fold_case = true;
+  bpt.objects = [](const Visit& visit) {
+    for (auto& d : rsc_all_fads())
+      for (auto& p : d->ppbs)
+        if (!visit(p.get())) return;
+  };
+  bpt.paths.push_back(api_info::TablePath("rsc_ppb_t", PartitionFields()));
+  api_info::RegisterClass(std::move(bpt));
+}

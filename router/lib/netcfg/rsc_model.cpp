@@ -1,0 +1,336 @@
+// The routing core's data model: state texts, key definitions and key
+// comparison, access codes, key-range ids, and the height-balanced tree of
+// a router's key ranges.
+#include <cstring>
+
+#include "router/lib/kernel/knl.h"
+#include "router/lib/netcfg/rsc.h"
+
+namespace {
+
+uint32_t g_kritab[RSC_MAX_KRIDS];
+bool g_kritab_set = false;
+
+template <typename T>
+T Read(const uint8_t* p) {
+  T v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+int Cmp(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+}  // namespace
+
+const char* rsc_state_text(uint32_t state) {
+  static const char kText[16][12] = {"WT_TR_OK   ", "WT_QUORUM  ", "LCL_REC    ", "LCL_REC_FAI", "LCL_REC_ICP",
+                                     "LCL_REC_CPL", "SHD_REC    ", "SHD_REC_FAI", "SHD_REC_ICP", "SHD_REC_CPL",
+                                     "CATCHUP    ", "STANDBY    ", "ACTIVE     ", "PRI_ACT    ", "SEC_ACT    ",
+                                     "REMEMBER   "};
+  return state < 16 ? kText[state] : "?";
+}
+
+bool rsc_ksd_type(const rsc_open_seg_t& seg, uint32_t* dtyp) {
+  static const uint32_t kSigned[] = {rsc_dt_sb, rsc_dt_sw, rsc_dt_sl, rsc_dt_sq};
+  static const uint32_t kUnsigned[] = {rsc_dt_ub, rsc_dt_uw, rsc_dt_ul, rsc_dt_uq};
+  if (seg.ks_type == 2) {
+    *dtyp = rsc_dt_c;
+    return true;
+  }
+  if (seg.ks_type > 1) return false;
+  int index;
+  switch (seg.ks_length) {
+    case 1: index = 0; break;
+    case 2: index = 1; break;
+    case 4: index = 2; break;
+    case 8: index = 3; break;
+    default: return false;
+  }
+  *dtyp = seg.ks_type == 0 ? kSigned[index] : kUnsigned[index];
+  return true;
+}
+
+bool rsc_verify_keydef(const std::vector<rsc_open_seg_t>& segs) {
+  uint32_t dtyp;
+  for (const rsc_open_seg_t& s : segs)
+    if (!rsc_ksd_type(s, &dtyp)) return false;
+  return true;
+}
+
+uint32_t rsc_type_width(uint32_t dtyp) {
+  switch (dtyp) {
+    case rsc_dt_ul: case rsc_dt_sl: return 4;
+    case rsc_dt_uw: case rsc_dt_sw: return 2;
+    case rsc_dt_ub: case rsc_dt_sb: return 1;
+    case rsc_dt_uq: case rsc_dt_sq: return 8;
+    case rsc_dt_c: return 0;
+    default: return UINT32_MAX;
+  }
+}
+
+static void CheckKsd(const rsc_ksd_t& d) {
+  if (d.ksd_blid != RSC_KSD_TAG) KNL_DIE("RSC__INVALBLID");
+}
+
+uint32_t rsc_get_key_length(const std::vector<rsc_ksd_t>& ksd) {
+  uint32_t n = 0;
+  for (const rsc_ksd_t& d : ksd) {
+    CheckKsd(d);
+    n += d.ksd_length;
+  }
+  return n;
+}
+
+uint32_t rsc_get_min_msglen(const std::vector<rsc_ksd_t>& ksd) {
+  uint32_t n = 0;
+  for (const rsc_ksd_t& d : ksd) {
+    CheckKsd(d);
+    if (d.ksd_offset + d.ksd_length > n) n = d.ksd_offset + d.ksd_length;
+  }
+  return n;
+}
+
+int rsc_compare_key_func(const std::vector<rsc_ksd_t>& ksd, const uint8_t* key1, const uint8_t* key2,
+                         bool concatenated) {
+  uint32_t at = 0;
+  for (const rsc_ksd_t& d : ksd) {
+    const uint8_t* a = concatenated ? key1 + at : key1 + d.ksd_offset;
+    const uint8_t* b = key2 + at;
+    int c;
+    switch (d.ksd_dtyp) {
+      case rsc_dt_ul: c = Cmp(Read<uint32_t>(a), Read<uint32_t>(b)); break;
+      case rsc_dt_ub: c = Cmp(a[0], b[0]); break;
+      case rsc_dt_sl: c = Cmp(Read<int32_t>(a), Read<int32_t>(b)); break;
+      case rsc_dt_sb: c = Cmp(static_cast<int8_t>(a[0]), static_cast<int8_t>(b[0])); break;
+      case rsc_dt_uw: c = Cmp(Read<uint16_t>(a), Read<uint16_t>(b)); break;
+      case rsc_dt_sw: c = Cmp(Read<int16_t>(a), Read<int16_t>(b)); break;
+      case rsc_dt_c: {
+        const int m = memcmp(a, b, d.ksd_length);
+        c = m < 0 ? -1 : (m > 0 ? 1 : 0);
+        break;
+      }
+      // 8-byte integers are compared as integers too.
+      case rsc_dt_uq: c = Cmp(Read<uint64_t>(a), Read<uint64_t>(b)); break;
+      case rsc_dt_sq: c = Cmp(Read<int64_t>(a), Read<int64_t>(b)); break;
+      default: KNL_DIE("Invalid DDC type in a key comparison");
+    }
+    if (c) return c;
+    at += d.ksd_length;
+  }
+  return 0;
+}
+
+uint32_t rsc_hash_access_str(const char* str, size_t len) {
+  uint8_t acc[4] = {0, 0, 0, 0};
+  for (size_t i = 0; str && i < len; ++i) acc[i % 4] = static_cast<uint8_t>(acc[i % 4] + static_cast<uint8_t>(str[i]));
+  const uint32_t v = acc[0] | (static_cast<uint32_t>(acc[1]) << 8) | (static_cast<uint32_t>(acc[2]) << 16) |
+                     (static_cast<uint32_t>(acc[3]) << 24);
+  return ~v;
+}
+
+void rsc_reset_krids(void) {
+  for (uint32_t i = 0; i < RSC_MAX_KRIDS; ++i) g_kritab[i] = i;
+  g_kritab_set = true;
+}
+
+qbx_status_t rsc_get_next_krid(uint32_t kind, uint32_t* krid) {
+  if (!g_kritab_set) rsc_reset_krids();
+  for (uint32_t i = 0; i < RSC_MAX_KRIDS; ++i) {
+    if ((g_kritab[i] >> 24) != 0) continue;
+    g_kritab[i] = (kind << 24) | (g_kritab[i] & 0xFFFFFFu);
+    *krid = g_kritab[i];
+    return QBX_STS_OK;
+  }
+  return QBX_STS_NOMOREPRT;
+}
+
+void rsc_free_krid(uint32_t krid) {
+  const uint32_t slot = rsc_krid_slot(krid);
+  if (slot >= RSC_MAX_KRIDS || g_kritab[slot] != krid) KNL_DIE("QBX_STS_ILLKRIDVAL");
+  g_kritab[slot] = (krid + 0x10000u) & 0xFFFFFFu;
+}
+
+// --- AVL tree --------------------------------------------------------------
+
+namespace {
+
+using Node = rsc_node_header_t;
+
+// Rotations that repair a subtree leaning by 2 towards `left`; the new
+// root of the subtree.
+Node* RepairLeft(Node* p) {
+  Node* l = p->left_link;
+  if (l->balance <= 0) {  // single right rotation
+    p->left_link = l->right_link;
+    l->right_link = p;
+    p->balance = l->balance = 0;
+    return l;
+  }
+  Node* g = l->right_link;  // double rotation
+  l->right_link = g->left_link;
+  p->left_link = g->right_link;
+  g->left_link = l;
+  g->right_link = p;
+  l->balance = g->balance == 1 ? -1 : 0;
+  p->balance = g->balance == -1 ? 1 : 0;
+  g->balance = 0;
+  return g;
+}
+
+Node* RepairRight(Node* p) {
+  Node* r = p->right_link;
+  if (r->balance >= 0) {
+    p->right_link = r->left_link;
+    r->left_link = p;
+    p->balance = r->balance = 0;
+    return r;
+  }
+  Node* g = r->left_link;
+  r->left_link = g->right_link;
+  p->right_link = g->left_link;
+  g->right_link = r;
+  g->left_link = p;
+  r->balance = g->balance == -1 ? 1 : 0;
+  p->balance = g->balance == 1 ? -1 : 0;
+  g->balance = 0;
+  return g;
+}
+
+// Inserts below *link; true when the subtree there has grown.
+qbx_status_t Insert(Node** link, const void* key, uint32_t flags, rsc_tree_cmp_t cmp, Node* node, const void* user,
+                    bool* grown) {
+  Node* p = *link;
+  if (!p) {
+    node->left_link = node->right_link = nullptr;
+    node->balance = 0;
+    *link = node;
+    *grown = true;
+    return QBX_STS_OK;
+  }
+  const int c = cmp(key, p, user);
+  if (c == 0 && !(flags & 1u)) {
+    *grown = false;
+    return RSC_I_DUPLICATE;
+  }
+  const bool right = c > 0;
+  qbx_status_t sts = Insert(right ? &p->right_link : &p->left_link, key, flags, cmp, node, user, grown);
+  if (sts != QBX_STS_OK || !*grown) return sts;
+  p->balance = static_cast<int16_t>(p->balance + (right ? 1 : -1));
+  if (p->balance == 0) {
+    *grown = false;
+  } else if (p->balance == 2) {
+    *link = RepairRight(p);
+    *grown = false;
+  } else if (p->balance == -2) {
+    *link = RepairLeft(p);
+    *grown = false;
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+qbx_status_t lib_insert_tree(rsc_node_header_t** root, const void* key, uint32_t flags, rsc_tree_cmp_t cmp,
+                             rsc_node_header_t* node, const void* user) {
+  Node* r = *root;
+  bool grown = false;
+  const qbx_status_t sts = Insert(&r, key, flags, cmp, node, user, &grown);
+  if (sts == QBX_STS_OK) *root = r;
+  return sts;
+}
+
+qbx_status_t lib_lookup_tree(rsc_node_header_t* root, const void* key, rsc_tree_cmp_t cmp, rsc_node_header_t** out,
+                             const void* user) {
+  for (Node* p = root; p;) {
+    const int c = cmp(key, p, user);
+    if (c == 0) {
+      *out = p;
+      return QBX_STS_OK;
+    }
+    p = c > 0 ? p->right_link : p->left_link;
+  }
+  *out = nullptr;
+  return RSC_I_NOTFOUND;
+}
+
+int lib_traverse_tree(rsc_node_header_t* root, rsc_tree_act_t action, void* user) {
+  if (!root) return 1;
+  if (!lib_traverse_tree(root->left_link, action, user)) return 0;
+  if (!action(root, user)) return 0;
+  return lib_traverse_tree(root->right_link, action, user);
+}
+
+// --- The key-range tree ----------------------------------------------------
+
+namespace {
+
+rsc_krb_t* Krb(rsc_node_header_t* n) { return reinterpret_cast<rsc_krb_t*>(n); }
+
+int CompareRanges(const void* key, const rsc_node_header_t* node, const void* user) {
+  const auto* t = static_cast<const rsc_tree_t*>(user);
+  const auto* a = static_cast<const rsc_krb_t*>(key);
+  const auto* b = reinterpret_cast<const rsc_krb_t*>(node);
+  const int lc = rsc_compare_key_func(t->ksd, a->krb_low_bound.data(), b->krb_low_bound.data(), true);
+  const int hc = rsc_compare_key_func(t->ksd, a->krb_high_bound.data(), b->krb_high_bound.data(), true);
+  if (lc != hc) KNL_DIE("lc == hc");
+  return lc;
+}
+
+template <bool Concatenated>
+rsc_krb_t* Search(const rsc_tree_t* t, const uint8_t* key, rsc_krb_t** below) {
+  if (below) *below = nullptr;
+  for (rsc_krb_t* p = t->root; p;) {
+    if (rsc_compare_key_func(t->ksd, key, p->krb_high_bound.data(), Concatenated) > 0) {
+      if (below) *below = p;
+      p = Krb(p->krb_tree_hdr.right_link);
+    } else if (rsc_compare_key_func(t->ksd, key, p->krb_low_bound.data(), Concatenated) >= 0) {
+      return p;
+    } else {
+      p = Krb(p->krb_tree_hdr.left_link);
+    }
+  }
+  return nullptr;
+}
+
+void PostOrder(rsc_node_header_t* n, std::vector<rsc_krb_t*>* out) {
+  if (!n) return;
+  PostOrder(n->left_link, out);
+  PostOrder(n->right_link, out);
+  out->push_back(Krb(n));
+}
+
+}  // namespace
+
+void rsc_tree_insert(rsc_tree_t* t, rsc_krb_t* krb) {
+  rsc_node_header_t* root = t->root ? &t->root->krb_tree_hdr : nullptr;
+  const qbx_status_t sts = lib_insert_tree(&root, krb, 0, CompareRanges, &krb->krb_tree_hdr, t);
+  if (sts != QBX_STS_OK) KNL_DIE("key range already in the tree");
+  t->root = Krb(root);
+}
+
+rsc_krb_t* rsc_search_krb(const rsc_tree_t* t, const uint8_t* key, rsc_krb_t** below) {
+  return Search<true>(t, key, below);
+}
+
+rsc_krb_t* rsc_search_krb_offset(const rsc_tree_t* t, const uint8_t* msg) { return Search<false>(t, msg, nullptr); }
+
+std::vector<rsc_krb_t*> rsc_tree_ranges(const rsc_tree_t* t) {
+  std::vector<rsc_krb_t*> out;
+  lib_traverse_tree(t->root ? &t->root->krb_tree_hdr : nullptr,
+                    [](rsc_node_header_t* n, void* u) {
+                      static_cast<std::vector<rsc_krb_t*>*>(u)->push_back(Krb(n));
+                      return 1;
+                    },
+                    &out);
+  return out;
+}
+
+std::vector<rsc_krb_t*> rsc_tree_detach(rsc_tree_t* t) {
+  std::vector<rsc_krb_t*> out;
+  PostOrder(t->root ? &t->root->krb_tree_hdr : nullptr, &out);
+  t->root = nullptr;
+  return out;
+}

@@ -1,0 +1,907 @@
+// The router's side of the routing core (key ranges, the choice of the
+// primary and secondary backend, declare statuses, the destination of a
+// transaction), the declarations of the node's applications, the
+// frontend's key information, and the events that drive them.
+#include <algorithm>
+#include <ctime>
+#include <cstring>
+
+#include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_engine.h"
+
+void rsc_core_startup(void);
+void rsc_forget_fad(ncf_fdb_t* f);
+void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
+                        const knl_net_full_id_t* rvy, int32_t seq);
+void rsc_send_dclsrv_to(rsc_ppb_t* p, rsc_tpsb_t* t);
+void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts);
+void rsc_send_raw(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg);
+
+namespace {
+
+constexpr int kSbs = env_sbs_rsc;
+constexpr uint32_t kDclSent = 1;
+
+knl_net_full_id_t IdOf(ncf_ndb_t* n) {
+  knl_net_full_id_t id = {};
+  if (n) ncf_get_node_adr(n, &id);
+  return id;
+}
+int CompareIds(const knl_net_full_id_t& a, const knl_net_full_id_t& b) {
+  return knl_net_compare_ids(const_cast<knl_net_full_id_t*>(&a), const_cast<knl_net_full_id_t*>(&b));
+}
+bool IsZero(const knl_net_full_id_t& id) {
+  static const knl_net_full_id_t zero = {};
+  return memcmp(&id, &zero, sizeof id) == 0;
+}
+
+std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector) {
+  std::vector<ncf_ndb_t*> list(1025, nullptr);
+  std::vector<ncf_ndb_t*> out;
+  if (QBX_STATUS_FAILED(ncf_get_address_list_sorted(f, subset, selector, list.data(), 1024))) return out;
+  for (ncf_ndb_t* n : list) {
+    if (!n) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+bool Shadow(const rsc_krb_t* k) { return (k->krb_dclflg & RSC_DCL_SHADOW) != 0; }
+bool DifferentSites(const rsc_krb_t* k, const rsc_bpsb_t* a, const rsc_bpsb_t* b) {
+  return (k->krb_dclflg & RSC_DCL_NO_STANDBY) || memcmp(&a->bpsb_cluid, &b->bpsb_cluid, sizeof a->bpsb_cluid) != 0;
+}
+bool ActiveOrAbout(uint32_t s) {
+  return s == rsc_ps_pri_act || s == rsc_ps_remember || s == rsc_ps_shd_rec_icpl || s == rsc_ps_shd_rec_cpl;
+}
+
+}  // namespace
+
+// --- Choice of backends ----------------------------------------------------
+
+int bpsb1_later_than_bpsb2(const rsc_bpsb_t* b1, const rsc_bpsb_t* b2) {
+  const rsc_krb_t* k = b1->bpsb_krbptr;
+  bool lag1 = false, lag2 = false;
+  if (Shadow(k) && DifferentSites(k, b1, b2)) {
+    lag1 = ActiveOrAbout(b2->bpsb_pst) && b1->bpsb_pst == rsc_ps_shd_rec;
+    lag2 = ActiveOrAbout(b1->bpsb_pst) && b2->bpsb_pst == rsc_ps_shd_rec;
+  }
+  if (lag1) return 1;
+  if (lag2) return 0;
+  if (b1->bpsb_seq_nr != b2->bpsb_seq_nr) return b1->bpsb_seq_nr > b2->bpsb_seq_nr;
+  return CompareIds(IdOf(b1->bpsb_ndbptr), IdOf(b2->bpsb_ndbptr)) == 2;
+}
+
+static bool BeStillExists(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+  for (ncf_ndb_t* n : Nodes(f, NCF_SUBSET_CONFIGURED, NCF_LD_ABR))
+    if (CompareIds(IdOf(n), id) == 0) return true;
+  return false;
+}
+
+static bool SelectRecoveryNode(rsc_bpsb_t* b, ncf_ndb_t* prev) {
+  const knl_net_full_id_t old = b->bpsb_rvy_be;
+  if (prev) {
+    b->bpsb_rvy_be = IdOf(prev);
+    return IsZero(old) || CompareIds(b->bpsb_rvy_be, old) != 0;
+  }
+  for (ncf_ndb_t* n : Nodes(b->bpsb_krbptr->krb_fdbptr, NCF_SUBSET_CONFIGURED, NCF_LD_ABR)) {
+    b->bpsb_rvy_be = IdOf(n);
+    if (IsZero(old) || CompareIds(b->bpsb_rvy_be, old) == 2) return true;
+  }
+  return false;
+}
+
+static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
+  rsc_krb_t* k = b->bpsb_krbptr;
+  ncf_fdb_t* f = k->krb_fdbptr;
+  const uint32_t entry = b->bpsb_pst;
+  uint32_t s = entry;
+  ERR_TRACE(kSbs, "Updating active bpsb state for be %s, krid %d, old state %s", b->bpsb_ndbptr->ndb_name.c_str(),
+            b->bpsb_krid, rsc_state_text(s));
+  // No journal of another node is visible to this router: a failed
+  // recovery waits for its node to go.
+  if (s == rsc_ps_lcl_rec_fail && !BeStillExists(f, b->bpsb_rvy_be)) s = rsc_ps_lcl_rec_icpl;
+  if (s == rsc_ps_wt_tr_ok || s == rsc_ps_standby || s == rsc_ps_lcl_rec_icpl)
+    s = SelectRecoveryNode(b, prev) ? rsc_ps_lcl_rec : rsc_ps_lcl_rec_cpl;
+  if (s == rsc_ps_lcl_rec_cpl) {
+    if (Shadow(k)) {
+      s = rsc_ps_shd_rec_icpl;
+      b->bpsb_rvy_be = {};
+    } else {
+      s = rsc_ps_active;
+    }
+  }
+  if (s == rsc_ps_shd_rec_fail && !BeStillExists(f, b->bpsb_rvy_be)) s = rsc_ps_shd_rec_icpl;
+  if (s == rsc_ps_shd_rec_icpl) s = SelectRecoveryNode(b, k->krb_prv_sec_ndbptr) ? rsc_ps_shd_rec : rsc_ps_shd_rec_cpl;
+  if (s == rsc_ps_shd_rec_cpl) s = b == k->krb_pri_act_bpsbptr ? rsc_ps_pri_act : rsc_ps_catchup;
+  rsc_bpsb_t* sec = k->krb_sec_act_bpsbptr;
+  if (s == rsc_ps_pri_act || s == rsc_ps_remember || s == rsc_ps_sec_act) {
+    if (!sec) {
+      s = rsc_ps_remember;
+    } else if (b == k->krb_pri_act_bpsbptr) {
+      if (sec->bpsb_pst == rsc_ps_remember) {
+        b->bpsb_rvy_be = IdOf(sec->bpsb_ndbptr);
+        s = rsc_ps_shd_rec;
+        sec->bpsb_pst = rsc_ps_shd_rec_cpl;
+      } else if (sec->bpsb_pst == rsc_ps_catchup || sec->bpsb_pst == rsc_ps_sec_act) {
+        if (s == rsc_ps_remember && sec->bpsb_pst == rsc_ps_sec_act) sec->bpsb_pst = rsc_ps_shd_rec_cpl;
+        s = rsc_ps_pri_act;
+      } else {
+        s = rsc_ps_remember;
+      }
+    } else if (s != rsc_ps_sec_act) {
+      s = rsc_ps_catchup;
+    }
+  }
+  if (s == rsc_ps_catchup && k->krb_pri_act_bpsbptr) b->bpsb_rvy_be = IdOf(k->krb_pri_act_bpsbptr->bpsb_ndbptr);
+  b->bpsb_pst = s;
+  ERR_TRACE(kSbs, "Updating active bpsb state for be %s, krid %d, new state %s", b->bpsb_ndbptr->ndb_name.c_str(),
+            b->bpsb_krid, rsc_state_text(s));
+  if (s != entry || s == rsc_ps_active || s == rsc_ps_pri_act || s == rsc_ps_remember || s == rsc_ps_sec_act) {
+    rsc_bpsb_t* pri = k->krb_pri_act_bpsbptr;
+    if (s == rsc_ps_catchup && pri && pri != b && pri->bpsb_pst == rsc_ps_remember) {
+      pri->bpsb_pst = rsc_ps_pri_act;
+      rsc_send_dclsts_to(f, pri->bpsb_ndbptr, pri->bpsb_krid, QBX_STS_OK, pri->bpsb_pst, &pri->bpsb_rvy_be,
+                         static_cast<int32_t>(pri->bpsb_seq_nr));
+    }
+    rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, b->bpsb_pst == rsc_ps_standby ? QBX_STS_SRVDCLSBY : QBX_STS_OK,
+                       b->bpsb_pst, &b->bpsb_rvy_be, static_cast<int32_t>(b->bpsb_seq_nr));
+  }
+}
+
+void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
+  ncf_fdb_t* f = k->krb_fdbptr;
+  k->krb_pri_act_bpsbptr = k->krb_sec_act_bpsbptr = nullptr;
+  for (auto& b : k->bpsbs)
+    if (!k->krb_pri_act_bpsbptr || bpsb1_later_than_bpsb2(k->krb_pri_act_bpsbptr, b.get()))
+      k->krb_pri_act_bpsbptr = b.get();
+  rsc_bpsb_t* pri = k->krb_pri_act_bpsbptr;
+  if (!pri) return;
+  if (Shadow(k))
+    for (auto& b : k->bpsbs)
+      if (b.get() != pri && DifferentSites(k, pri, b.get()) &&
+          (!k->krb_sec_act_bpsbptr || bpsb1_later_than_bpsb2(k->krb_sec_act_bpsbptr, b.get())))
+        k->krb_sec_act_bpsbptr = b.get();
+  rsc_bpsb_t* sec = k->krb_sec_act_bpsbptr;
+  for (auto& b : k->bpsbs) {
+    if (b.get() == pri || b.get() == sec || b->bpsb_pst == rsc_ps_standby) continue;
+    b->bpsb_pst = rsc_ps_standby;
+    rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, QBX_STS_SRVDCLSBY, b->bpsb_pst, &b->bpsb_rvy_be,
+                       static_cast<int32_t>(b->bpsb_seq_nr));
+  }
+  UpdateActiveBpsbState(pri, k->krb_prv_pri_ndbptr);
+  if (sec)
+    UpdateActiveBpsbState(sec, k->krb_prv_sec_ndbptr);
+  else
+    k->krb_prv_sec_ndbptr = nullptr;
+  const uint32_t ps = pri->bpsb_pst;
+  if (ps == rsc_ps_active || ps == rsc_ps_remember || ps == rsc_ps_pri_act) {
+    k->krb_prv_pri_ndbptr = pri->bpsb_ndbptr;
+    if (sec && sec->bpsb_pst != rsc_ps_sec_act && sec->bpsb_pst != rsc_ps_catchup) {
+      k->krb_sts = 3;
+    } else {
+      k->krb_sts = 2;
+      if (sec) k->krb_prv_sec_ndbptr = sec->bpsb_ndbptr;
+    }
+    rsc_send_keyinf(f, Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_AFR));
+    if (!(k->krb_flags & 1u)) {
+      k->krb_flags |= 1u;
+      ERR_TRACE(kSbs, "key range gained in facility %s", f->fdb_f_name);
+    }
+  } else {
+    k->krb_sts = 1;
+  }
+  ERR_TRACE(kSbs, "set_krb_from_bpsbs: new primary in krb is %s.", pri->bpsb_ndbptr->ndb_name.c_str());
+  ERR_TRACE(kSbs, "set_krb_from_bpsbs: new secondary in krb is %s.", sec ? sec->bpsb_ndbptr->ndb_name.c_str() : "NULL");
+}
+
+// --- Declarations on a router ------------------------------------------------
+
+qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found) {
+  *found = nullptr;
+  if (!d->tree.root) return QBX_STS_OK;
+  if (m.access != d->fad_tr_access) return QBX_STS_NOACCESS;
+  if (m.krd.ksd.size() != d->tree.ksd.size()) return QBX_STS_NRSEGSDIF;
+  const bool same_arch = from && static_cast<int32_t>(from->ndb_arch) == d->fad_key_arch;
+  for (size_t i = 0; i < m.krd.ksd.size(); ++i) {
+    const rsc_ksd_t &a = m.krd.ksd[i], &b = d->tree.ksd[i];
+    if (a.ksd_dtyp != b.ksd_dtyp) return QBX_STS_DATTYPDIF;
+    if (same_arch && a.ksd_offset != b.ksd_offset) return QBX_STS_KEYOFFDIF;
+    if (a.ksd_length != b.ksd_length) return QBX_STS_KEYLENDIF;
+  }
+  const int32_t own_arch = static_cast<int32_t>(NCF_NDB_SELF ? NCF_NDB_SELF->ndb_arch : ncf_arch_unknown);
+  if (d->fad_key_arch != own_arch && from && static_cast<int32_t>(from->ndb_arch) == own_arch) {
+    d->tree.ksd = m.krd.ksd;
+    d->fad_key_arch = own_arch;
+  }
+  rsc_krb_t *below_low = nullptr, *below_high = nullptr;
+  rsc_krb_t* lo = rsc_search_krb(&d->tree, m.krd.low.data(), &below_low);
+  rsc_krb_t* hi = rsc_search_krb(&d->tree, m.krd.high.data(), &below_high);
+  if (lo != hi || (!lo && below_low != below_high)) return QBX_STS_KEYRANOVE;
+  if (!lo) return QBX_STS_OK;
+  if (lo->krb_low_bound != m.krd.low || lo->krb_high_bound != m.krd.high) return QBX_STS_KEYRANOVE;
+  *found = lo;
+  for (auto& b : lo->bpsbs)
+    if (b->bpsb_ndbptr == from) return QBX_STS_OK;
+  if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_NO_STANDBY) return QBX_STS_ALLSRVSTA;
+  if ((m.dclflg ^ lo->krb_dclflg) & RSC_DCL_SHADOW) return QBX_STS_ALLSRVSHA;
+  const bool shadow = (m.dclflg & RSC_DCL_SHADOW) != 0;
+  if ((m.dclflg & RSC_DCL_NO_STANDBY) && !shadow && lo->krb_pri_act_bpsbptr &&
+      lo->krb_pri_act_bpsbptr->bpsb_ndbptr != from)
+    return QBX_STS_NOTSAMNOD;
+  if (!shadow || !lo->krb_pri_act_bpsbptr || !lo->krb_sec_act_bpsbptr) return QBX_STS_OK;
+  if (m.dclflg & RSC_DCL_NO_STANDBY) return QBX_STS_TOOMANSHA;
+  if (memcmp(&m.cluid, &lo->krb_pri_act_bpsbptr->bpsb_cluid, sizeof m.cluid) == 0 ||
+      memcmp(&m.cluid, &lo->krb_sec_act_bpsbptr->bpsb_cluid, sizeof m.cluid) == 0)
+    return QBX_STS_OK;
+  return QBX_STS_TOOMANSHA;
+}
+
+void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d || !(d->fad_flags & RSC_FAD_TR)) return;
+  ERR_TRACE(kSbs, "RSC_HANDLE_DCLSRV called, fac %s krid %d from %s, prt_ps %s, seq_nr %d", f->fdb_f_name, m.krid,
+            from->ndb_name.c_str(), rsc_state_text(m.pst), m.seq_nr);
+  rsc_krb_t* k = nullptr;
+  const qbx_status_t sts = rsc_check_declare(d, m, from, &k);
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "check_declare_parameters failed with sts=%d", sts);
+    rsc_send_dclsts_to(f, from, m.krid, sts, 0, nullptr, 0);
+    return;
+  }
+  if (!d->tree.root) {
+    ERR_TRACE(kSbs, "First server for %s", f->fdb_f_name);
+    d->tree.ksd = m.krd.ksd;
+    d->fad_minmsglen = rsc_get_min_msglen(m.krd.ksd);
+    d->fad_tr_access = m.access;
+    d->fad_key_arch = static_cast<int32_t>(from->ndb_arch);
+  }
+  if (!k) {
+    auto nk = std::make_unique<rsc_krb_t>();
+    nk->krb_low_bound = m.krd.low;
+    nk->krb_high_bound = m.krd.high;
+    nk->krb_fdbptr = f;
+    k = nk.get();
+    d->krbs.push_back(std::move(nk));
+    rsc_tree_insert(&d->tree, k);
+  }
+  k->krb_dclflg |= m.dclflg;
+  rsc_bpsb_t* b = nullptr;
+  for (auto& x : k->bpsbs)
+    if (x->bpsb_ndbptr == from) b = x.get();
+  if (!b) {
+    auto nb = std::make_unique<rsc_bpsb_t>();
+    nb->bpsb_cluid = m.cluid;
+    nb->bpsb_ndbptr = from;
+    nb->bpsb_krid = m.krid;
+    uint32_t seq = static_cast<uint32_t>(m.seq_nr);
+    if (seq == 0)
+      for (auto& x : k->bpsbs) seq = std::max(seq, x->bpsb_seq_nr);
+    nb->bpsb_seq_nr = m.seq_nr ? seq : seq + 1;
+    nb->bpsb_krbptr = k;
+    b = nb.get();
+    k->bpsbs.push_back(std::move(nb));
+  }
+  b->bpsb_pst = m.pst;
+  b->bpsb_rvy_be = m.rvy_be;
+  rsc_set_krb_from_bpsbs(k);
+}
+
+void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return;
+  ERR_TRACE(kSbs, "RSC_DELETE_TREE called, facility %s", f->fdb_f_name);
+  const bool had = d->tree.root != nullptr;
+  for (rsc_krb_t* k : rsc_tree_detach(&d->tree)) {
+    bool keep = true;
+    if (node) {
+      auto it = std::find_if(k->bpsbs.begin(), k->bpsbs.end(), [&](auto& b) {
+        return b->bpsb_ndbptr == node && (krid == 0 || b->bpsb_krid == krid);
+      });
+      if (it != k->bpsbs.end()) {
+        ERR_TRACE(kSbs, "deleting bpsb for node %s", node->ndb_name.c_str());
+        if (k->krb_pri_act_bpsbptr == it->get()) k->krb_pri_act_bpsbptr = nullptr;
+        if (k->krb_sec_act_bpsbptr == it->get()) k->krb_sec_act_bpsbptr = nullptr;
+        k->bpsbs.erase(it);
+        if (k->bpsbs.empty())
+          keep = false;
+        else
+          rsc_set_krb_from_bpsbs(k);
+      }
+    } else {
+      keep = false;
+    }
+    if (keep) {
+      rsc_tree_insert(&d->tree, k);
+    } else {
+      ERR_TRACE(kSbs, "key range lost in facility %s", f->fdb_f_name);
+      d->krbs.erase(std::remove_if(d->krbs.begin(), d->krbs.end(), [k](auto& x) { return x.get() == k; }),
+                    d->krbs.end());
+    }
+  }
+  if (had && !d->tree.root) {
+    ERR_TRACE(kSbs, "No more servers for facility %s", f->fdb_f_name);
+    d->tree.ksd.clear();
+    d->fad_minmsglen = 0;
+    d->fad_tr_access = 0;
+    d->fad_key_arch = ncf_arch_unknown;
+    rsc_send_keyinf(f, Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_AFR));
+  }
+}
+
+qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
+                             ncf_ndb_t** sec, uint32_t* sec_krid) {
+  *pri = *sec = nullptr;
+  *pri_krid = *sec_krid = 0;
+  if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
+  rsc_krb_t* k = d->tree.root ? rsc_search_krb_offset(&d->tree, msg) : nullptr;
+  if (!k || !k->krb_pri_act_bpsbptr) return QBX_STS_NODSTFND;
+  *pri = k->krb_pri_act_bpsbptr->bpsb_ndbptr;
+  *pri_krid = k->krb_pri_act_bpsbptr->bpsb_krid;
+  if (k->krb_sec_act_bpsbptr) {
+    *sec = k->krb_sec_act_bpsbptr->bpsb_ndbptr;
+    *sec_krid = k->krb_sec_act_bpsbptr->bpsb_krid;
+  }
+  switch (k->krb_sts) {
+    case 2: return QBX_STS_OK;
+    case 1:
+    case 5: return QBX_STS_KRRVYINPRG;
+    case 4: return QBX_STS_KRTAKEOVR;
+    case 3: return QBX_STS_KRCATCHUP;
+    default: return QBX_STS_NODSTFND;
+  }
+}
+
+qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
+                          ncf_ndb_t** sec, uint32_t* sec_krid) {
+  return rsc_gettxdst_in(rsc_get_fad(f), msg, len, pri, pri_krid, sec, sec_krid);
+}
+
+// --- Declare statuses on a backend -------------------------------------------
+
+static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp);
+
+void rsc_handle_dclsts(const rsc_dclsts_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  rsc_ppb_t* p = d ? rsc_get_ppb(d, m.krid) : nullptr;
+  if (!p) {
+    ERR_TRACE(kSbs, "dcl sts msg for krid %d which no longer exists on BE", m.krid);
+    return;
+  }
+  rsc_tpsb_t* t = nullptr;
+  for (auto& x : p->tpsbs)
+    if (x->tpsb_ndbptr == from) t = x.get();
+  if (!t && !QBX_STATUS_FAILED(m.status)) {
+    // Only a router this partition reports to confirms its declarations.
+    ERR_TRACE(kSbs, "rsc_send_dclsts: no tpsb for krid %d", m.krid);
+    return;
+  }
+  if (p->ppb_seq_nr == 0) p->ppb_seq_nr = m.seq_nr;
+  rsc_counters_call(p, QBX_STATUS_FAILED(m.status) ? rsc_handle_dclsts_error : rsc_handle_dclsts_ok, m.pst, m.seq_nr,
+                    from->ndb_name.c_str());
+  if (QBX_STATUS_FAILED(m.status)) {
+    ERR_TRACE(kSbs, "dcl sts returned error %d for krid %d, closing all channels", m.status, m.krid);
+    std::vector<rsc_dpb_t*> gone;
+    for (auto& dp : d->dpbs)
+      if (dp->ppb == p) gone.push_back(dp.get());
+    for (rsc_dpb_t* dp : gone) {
+      rsc_return_declare_status(*dp, f, m.status);
+      RemoveDpb(d, dp);
+    }
+    return;
+  }
+  for (auto& dp : d->dpbs) {
+    if (dp->ppb != p || (dp->dpb_flags & kDclSent)) continue;
+    dp->dpb_flags |= kDclSent;
+    rsc_return_declare_status(*dp, f, m.status);
+  }
+  t->tpsb_pst = m.pst;
+  t->tpsb_rvy_be = m.rvy_be;
+  rsc_set_ppb_from_tpsbs(p);
+}
+
+// --- Key information and event masks ---------------------------------------
+
+static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
+  ncf_fdb_t* f = d->fad_facid;
+  qbx_status_t sts = QBX_STS_OK;
+  if (d->fe_ksd.empty())
+    sts = QBX_STS_NOSRVAVL;
+  else if (dp->dpb_req_access != d->fad_fe_access)
+    sts = QBX_STS_INVACCESS;
+  rsc_return_declare_status(*dp, f, sts);
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "after unsuccesful requester declare");
+    RemoveDpb(d, dp);
+    return;
+  }
+  dp->dpb_flags |= kDclSent;
+  dp->dpb_req_sts = rsc_rs_declared;
+  rsc_send_updmsk(f, 1);
+}
+
+void rsc_handle_keyinf(const rsc_keyinf_t& m, ncf_fdb_t* f) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d || !(d->fad_flags & RSC_FAD_FE)) return;
+  ERR_TRACE(kSbs, "RSC$HANDLE_KEYINF called, facility %s", f->fdb_f_name);
+  d->fe_ksd = m.ksd;
+  d->fad_fe_access = m.access;
+  if (d->fe_ksd.empty()) return;
+  std::vector<rsc_dpb_t*> waiting;
+  for (auto& dp : d->dpbs)
+    if (dp->dpb_req_sts == rsc_rs_wait_keyinf) waiting.push_back(dp.get());
+  for (rsc_dpb_t* dp : waiting) CompleteRequester(d, dp);
+}
+
+void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d || !(d->fad_flags & RSC_FAD_TR)) return;
+  rsc_ems_t* e = nullptr;
+  for (auto& x : d->ems)
+    if (x->ems_ndbe == from && x->kind == m.node) e = x.get();
+  if (!e) {
+    d->ems.push_back(std::make_unique<rsc_ems_t>());
+    e = d->ems.back().get();
+    e->ems_ndbe = from;
+    e->kind = m.node;
+  }
+  memcpy(e->ems_qbx_evtnum, m.qbx_evtnum, 255);
+  memcpy(e->ems_user_evtnum, m.user_evtnum, 255);
+  e->ems_nr_evtnams = m.nr_evtnams;
+  e->ems_evtnamtab = m.evtnamtab;
+}
+
+static void DropEms(rsc_fad_t* d, ncf_ndb_t* n, uint32_t kind) {
+  d->ems.erase(std::remove_if(d->ems.begin(), d->ems.end(),
+                              [&](auto& e) { return e->ems_ndbe == n && e->kind == kind; }),
+               d->ems.end());
+}
+
+// The sender holds the role in the facility that its message belongs to.
+static bool FromPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
+  for (ncf_ndb_t* x : Nodes(f, NCF_SUBSET_CONFIGURED, selector))
+    if (x == n) return true;
+  return false;
+}
+
+qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb, uintptr_t) {
+  const auto* m = static_cast<const uint8_t*>(msg);
+  uint32_t type = 0;
+  if (!ndb || !fdb || QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
+  static const char* const kNames[] = {"null marker", "UPDMSK", "DCLSRV", "DCLSTS", "KEYINF", "DELSCL"};
+  if (type >= 1 && type <= 5)
+    ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);
+  // Declarations, server class deletions and backend masks come from the
+  // facility's backends, frontend masks from its frontends, declare
+  // statuses and key information from its routers; anything else is
+  // dropped.
+  uint32_t role = NCF_LD_ABR;
+  if (type == RSC_K_DCLSTS || type == RSC_K_KEYINF) role = NCF_LD_ARF | NCF_LD_ARB;
+  if (type == RSC_K_UPDMSK && len >= 12 && m[11] == 1) role = NCF_LD_AFR;
+  if (type >= 1 && type <= 5 && !FromPartner(fdb, ndb, role)) {
+    ERR_TRACE(kSbs, "RSCQRM: msg typ %u from node %s, not a partner in fac %s, dropped", type, ndb->ndb_name.c_str(),
+              fdb->fdb_f_name);
+    return QBX_STS_OK;
+  }
+  qbx_status_t sts = QBX_STS_OK;
+  switch (type) {
+    case RSC_K_UPDMSK: {
+      rsc_updmsk_t u;
+      if ((sts = rsc_get_updmsk(m, len, &u)) == QBX_STS_OK) rsc_handle_updmsk(u, ndb, fdb);
+      break;
+    }
+    case RSC_K_DCLSRV: {
+      rsc_dclsrv_t u;
+      if ((sts = rsc_get_dclsrv(m, len, &u)) == QBX_STS_OK) rsc_handle_dclsrv(u, ndb, fdb);
+      break;
+    }
+    case RSC_K_DCLSTS: {
+      rsc_dclsts_t u;
+      if ((sts = rsc_get_dclsts(m, len, &u)) == QBX_STS_OK) rsc_handle_dclsts(u, ndb, fdb);
+      break;
+    }
+    case RSC_K_KEYINF: {
+      rsc_keyinf_t u;
+      if ((sts = rsc_get_keyinf(m, len, &u)) == QBX_STS_OK) rsc_handle_keyinf(u, fdb);
+      break;
+    }
+    case RSC_K_DELSCL: {
+      uint32_t krid = 0;
+      if ((sts = rsc_get_delscl(m, len, &krid)) == QBX_STS_OK) {
+        ERR_TRACE(kSbs, "RSC_HANDLE_DELSCL() called, facility %s, from %s, krid %X", fdb->fdb_f_name,
+                  ndb->ndb_name.c_str(), krid);
+        rsc_delete_tree(fdb, ndb, krid);
+      }
+      break;
+    }
+    default:
+      ERR_TRACE(kSbs, "RSCQRM: Unsupported msg typ %u from node %s for fac %s", type, ndb->ndb_name.c_str(),
+                fdb->fdb_f_name);
+      break;
+  }
+  if (sts != QBX_STS_OK) ERR_TRACE(kSbs, "RSCQRM: malformed msg typ %u from node %s dropped", type, ndb->ndb_name.c_str());
+  return QBX_STS_OK;
+}
+
+// --- Declarations of the node's applications -----------------------------
+
+static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
+  rsc_ppb_t* p = dp->ppb;
+  d->dpbs.erase(std::remove_if(d->dpbs.begin(), d->dpbs.end(), [dp](auto& x) { return x.get() == dp; }),
+                d->dpbs.end());
+  if (!p) return;
+  --p->servers;
+  --rsc_counters(p->ppb_krid)->rsc_servers;
+  if (p->servers) return;
+  rsc_counters(p->ppb_krid)->fac_indx = nullptr;
+  rsc_counters(p->ppb_krid)->partition_id = 0;
+  ncf_fdb_t* f = d->fad_facid;
+  err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>("-"), -1);
+  ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
+  if (!(p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT))) {
+    std::vector<ncf_ndb_t*> trs = Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
+    if (!trs.empty()) {
+      trs.push_back(nullptr);
+      std::vector<uint8_t> msg = rsc_put_delscl(p->ppb_krid);
+      trs.pop_back();
+      rsc_send_raw(f, trs, msg);
+    }
+  }
+  rsc_free_krid(p->ppb_krid);
+  d->ppbs.erase(std::remove_if(d->ppbs.begin(), d->ppbs.end(), [p](auto& x) { return x.get() == p; }),
+                d->ppbs.end());
+}
+
+namespace {
+
+// The open message as the routing core reads it (its lengths were checked
+// by the interface's decoder).
+struct OpenMsg {
+  ApiRequest req;
+  uint8_t qbx_evtnum[255], user_evtnum[255];
+  std::vector<rsc_open_seg_t> segs;
+  std::vector<uint8_t> low, high;
+};
+
+bool ReadOpen(int32_t evtcod, const void* data, int32_t len, OpenMsg* m) {
+  if (len < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), data, static_cast<size_t>(len), &m->req))
+    return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  memcpy(m->qbx_evtnum, p + 86, 255);
+  memcpy(m->user_evtnum, p + 341, 255);
+  uint32_t keylen = 0;
+  for (uint32_t i = 0; i < m->req.numseg; ++i) {
+    rsc_open_seg_t s;
+    memcpy(&s, p + API_OPEN_FIXED_LEN + 12 * i, 12);
+    keylen += s.ks_length;
+    m->segs.push_back(s);
+  }
+  const uint8_t* b = p + API_OPEN_FIXED_LEN + 12 * m->req.numseg;
+  m->low.assign(b, b + keylen);
+  m->high.assign(b + keylen, b + 2 * keylen);
+  return true;
+}
+
+rsc_dpb_t* NewDpb(rsc_fad_t* d, const OpenMsg& m) {
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->fdb = d->fad_facid;
+  dp->dpb_mhqid = m.req.hdr.ipchdl;
+  dp->dpb_chan = m.req.hdr.channel;
+  dp->dpb_pid = m.req.hdr.pid;
+  dp->dpb_dclflg = m.req.flags;
+  memcpy(dp->dpb_qbx_evtnum, m.qbx_evtnum, 255);
+  memcpy(dp->dpb_user_evtnum, m.user_evtnum, 255);
+  dp->dpb_evtnam = m.req.chanam;
+  dp->dpb_req_access = rsc_hash_access_str(m.req.access.data(), m.req.access.size());
+  uint32_t page, slot;
+  if (QBX_STATUS_FAILED(rsc_allocate_process_counters(dp->dpb_pid, dp->dpb_mhqid, &page, &slot))) return nullptr;
+  d->dpbs.push_back(std::move(dp));
+  return d->dpbs.back().get();
+}
+
+void Refuse(const OpenMsg& m, const ncf_fdb_t* f, qbx_status_t sts) {
+  rsc_dpb_t d;
+  d.dpb_chan = m.req.hdr.channel;
+  d.dpb_mhqid = m.req.hdr.ipchdl;
+  d.dpb_dclflg = m.req.flags;
+  rsc_return_declare_status(d, f, sts);
+}
+
+qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
+  OpenMsg m;
+  if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
+  m.req.flags |= RSC_DCL_SERVER;
+  ncf_fdb_t* f = nullptr;
+  qbx_status_t sts = ncf_get_fac_id(m.req.facnam.c_str(), &f);
+  if (QBX_STATUS_FAILED(sts) || !f) return Refuse(m, nullptr, QBX_STATUS_FAILED(sts) ? sts : QBX_STS_UNKNOFAC), QBX_STS_OK;
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  const uint32_t fl = m.req.flags;
+  const bool tr_co = (fl & RSC_DCL_TR_CALL_OUT) != 0, be_co = (fl & RSC_DCL_BE_CALL_OUT) != 0;
+  if (!d || !((f->fdb_attr & FDB_AT_IS_BE) || ((f->fdb_attr & FDB_AT_TR_CALL_OUT) && tr_co)))
+    return Refuse(m, f, QBX_STS_NODNOTBAC), QBX_STS_OK;
+  if ((tr_co && !(f->fdb_attr & FDB_AT_TR_CALL_OUT)) || (be_co && !(f->fdb_attr & FDB_AT_BE_CALL_OUT)))
+    return Refuse(m, f, QBX_STS_NOCALLOUT), QBX_STS_OK;
+  std::vector<rsc_ksd_t> ksd;
+  for (const rsc_open_seg_t& s : m.segs) {
+    rsc_ksd_t k;
+    if (!rsc_ksd_type(s, &k.ksd_dtyp)) return Refuse(m, f, QBX_STS_INVKEYFMT), QBX_STS_OK;
+    k.ksd_length = s.ks_length;
+    k.ksd_offset = s.ks_offset;
+    ksd.push_back(k);
+  }
+  rsc_dpb_t* dp = NewDpb(d, m);
+  if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
+  const bool callout = tr_co || be_co;
+  rsc_krd_t krd{ksd, m.low, m.high};
+  rsc_ppb_t* p = nullptr;
+  for (auto& x : d->ppbs) {
+    const uint32_t kind = rsc_krid_kind(x->ppb_krid);
+    if (callout ? kind == (tr_co ? rsc_krid_tr_call_out : rsc_krid_be_call_out)
+                : (kind == rsc_krid_range && x->ppb_krd == krd)) {
+      p = x.get();
+      break;
+    }
+  }
+  const uint32_t access = dp->dpb_req_access;
+  if (p) {
+    ++p->servers;
+    ++rsc_counters(p->ppb_krid)->rsc_servers;
+    dp->ppb = p;
+    dp->dpb_krid = p->ppb_krid;
+    sts = QBX_STS_OK;
+    if (!(fl & RSC_DCL_NOT_CONCURRENT) && (p->ppb_dclflg & RSC_DCL_NOT_CONCURRENT))
+      sts = QBX_STS_EXINOTCON;
+    else if (fl & RSC_DCL_NOT_CONCURRENT)
+      sts = QBX_STS_CONNOTSET;
+    else if ((fl ^ p->ppb_dclflg) & RSC_DCL_NO_STANDBY)
+      sts = QBX_STS_ALLSRVSTA;
+    else if ((fl ^ p->ppb_dclflg) & RSC_DCL_SHADOW)
+      sts = QBX_STS_ALLSRVSHA;
+    else if (access != p->ppb_access || m.req.access != p->ppb_access_str)
+      // Both strings are known here: a string whose code collides with the
+      // partition's is refused as well.
+      sts = QBX_STS_NOACCESS;
+    if (QBX_STATUS_FAILED(sts)) {
+      RemoveDpb(d, dp);
+      return Refuse(m, f, sts), QBX_STS_OK;
+    }
+    if (!tr_co) rsc_send_updmsk(f, 2);
+    if (p->ppb_pst > rsc_ps_wt_quorum) {
+      dp->dpb_flags |= kDclSent;
+      rsc_return_declare_status(*dp, f, QBX_STS_OK);
+      rsc_tell_joined(dp, p);
+    }
+    return QBX_STS_OK;
+  }
+  auto np = std::make_unique<rsc_ppb_t>();
+  uint32_t krid = 0;
+  if (QBX_STATUS_FAILED(rsc_get_next_krid(tr_co ? rsc_krid_tr_call_out : be_co ? rsc_krid_be_call_out : rsc_krid_range,
+                                          &krid))) {
+    RemoveDpb(d, dp);
+    return Refuse(m, f, QBX_STS_NOMOREPRT), QBX_STS_OK;
+  }
+  np->ppb_krid = krid;
+  np->ppb_fdbptr = f;
+  np->ppb_dclflg = fl;
+  np->ppb_access = access;
+  np->ppb_access_str = m.req.access;
+  np->servers = 1;
+  if (!callout) np->ppb_krd = krd;
+  p = np.get();
+  d->ppbs.push_back(std::move(np));
+  dp->ppb = p;
+  dp->dpb_krid = krid;
+  rsc_counters_start(p, m.req.hdr.pid, time(nullptr));
+  rsc_counters(krid)->rsc_servers = 1;
+  if (callout) {
+    if (be_co) rsc_send_updmsk(f, 2);
+    dp->dpb_flags |= kDclSent;
+    rsc_return_declare_status(*dp, f, QBX_STS_OK);
+    ERR_TRACE(kSbs, "Starting callout server rcvry for krid %d", krid);
+    knl_net_full_id_t own = IdOf(NCF_NDB_SELF);
+    rsc_update_ppb_state(p, rsc_ps_lcl_rec, &own);
+    return QBX_STS_OK;
+  }
+  char pid[16];
+  snprintf(pid, sizeof pid, "%08X", m.req.hdr.pid);
+  err_write_operator_log(QBX_STS_PRTBEGIN, 3, static_cast<intptr_t>(krid), reinterpret_cast<intptr_t>(pid),
+                         reinterpret_cast<intptr_t>("XXX.XXX"), -1);
+  for (ncf_ndb_t* tr : Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB)) {
+    auto t = std::make_unique<rsc_tpsb_t>();
+    t->tpsb_ndbptr = tr;
+    t->tpsb_ppbptr = p;
+    p->tpsbs.push_back(std::move(t));
+  }
+  rsc_set_ppb_from_tpsbs(p);
+  return QBX_STS_OK;
+}
+
+qbx_status_t RequesterDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
+  OpenMsg m;
+  if (!ReadOpen(evtcod, data, len, &m)) return QBX_STS_OK;
+  m.req.flags |= RSC_DCL_CLIENT;
+  ncf_fdb_t* f = nullptr;
+  qbx_status_t sts = ncf_get_fac_id(m.req.facnam.c_str(), &f);
+  if (QBX_STATUS_FAILED(sts) || !f) return Refuse(m, nullptr, QBX_STATUS_FAILED(sts) ? sts : QBX_STS_UNKNOFAC), QBX_STS_OK;
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d || !(f->fdb_attr & FDB_AT_IS_FE)) return Refuse(m, f, QBX_STS_ROLESMISMATCH), QBX_STS_OK;
+  rsc_dpb_t* dp = NewDpb(d, m);
+  if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
+  ERR_TRACE(kSbs, "rsc_r_declare: hashval=0x%x", dp->dpb_req_access);
+  // Without key information the requester waits for it.
+  if (!d->fe_ksd.empty())
+    CompleteRequester(d, dp);
+  else
+    dp->dpb_req_sts = rsc_rs_wait_keyinf;
+  return QBX_STS_OK;
+}
+
+void Undeclare(uint32_t ipchdl, uint32_t chan) {
+  ERR_TRACE(kSbs, "RSC_UNDECLARE called, ipchdl = %d, chan = %d", ipchdl, chan);
+  for (auto& d : rsc_all_fads()) {
+    bool req = false, srv = false;
+    std::vector<rsc_dpb_t*> gone;
+    for (auto& dp : d->dpbs)
+      if (dp->dpb_mhqid == ipchdl && (chan == 0 || (dp->dpb_chan & 0xFFFFu) == (chan & 0xFFFFu))) {
+        gone.push_back(dp.get());
+        ((dp->dpb_dclflg & RSC_DCL_CLIENT) ? req : srv) = true;
+      }
+    ncf_fdb_t* f = d->fad_facid;
+    for (rsc_dpb_t* dp : gone) RemoveDpb(d.get(), dp);
+    if (req && (d->fad_flags & RSC_FAD_FE)) rsc_send_updmsk(f, 1);
+    if (srv && (d->fad_flags & RSC_FAD_BE)) rsc_send_updmsk(f, 2);
+  }
+}
+
+qbx_status_t OnClose(int32_t, int32_t evtcod, void* data, int32_t len) {
+  ApiRequest req;
+  if (len < 0 || !api_decode_request(static_cast<uint32_t>(evtcod), data, static_cast<size_t>(len), &req))
+    return QBX_STS_OK;
+  Undeclare(req.hdr.ipchdl, req.hdr.channel);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnRundown(int32_t, int32_t, void* data, int32_t len) {
+  int32_t peer;
+  if (len != sizeof peer) return QBX_STS_OK;
+  memcpy(&peer, data, sizeof peer);
+  Undeclare(static_cast<uint32_t>(peer), 0);
+  rsc_free_process_counters(static_cast<uint32_t>(peer));
+  return QBX_STS_OK;
+}
+
+void AbortDeclares(rsc_fad_t* d, bool requesters) {
+  std::vector<rsc_dpb_t*> gone;
+  for (auto& dp : d->dpbs)
+    if (((dp->dpb_dclflg & RSC_DCL_CLIENT) != 0) == requesters) gone.push_back(dp.get());
+  for (rsc_dpb_t* dp : gone) {
+    rsc_return_declare_status(*dp, d->fad_facid, QBX_STS_UNKNOFAC);
+    RemoveDpb(d, dp);
+  }
+}
+
+// Network configuration events.
+qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
+  ncf_cbd_t a;
+  if (!ncf_event_cbd(data, len, &a) || !a.p_fdb) return QBX_STS_OK;
+  ncf_fdb_t* f = a.p_fdb;
+  ncf_ndb_t* n = a.p_ndb;
+  if (code == ncf_ev_fac_gain) {
+    if (!rsc_get_fad_or_null(f)) rsc_facility_up(f);
+    return QBX_STS_OK;
+  }
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) {
+    ERR_TRACE(kSbs, "rsc_ncf_event: drop ncf evtcod %d - no fad found", code);
+    return QBX_STS_OK;
+  }
+  const bool own = n == NCF_NDB_SELF;
+  switch (code) {
+    case ncf_ev_fac_loss:
+    case ncf_ev_fac_del:
+      AbortDeclares(d, true);
+      AbortDeclares(d, false);
+      rsc_forget_fad(f);
+      return QBX_STS_OK;
+    case ncf_ev_fac_init: d->fad_flags |= RSC_FAD_INITED; break;
+    case ncf_ev_rtr_fe_loss: DropEms(d, n, 1); break;
+    case ncf_ev_rtr_be_loss:
+      DropEms(d, n, 2);
+      if (d->fad_flags & RSC_FAD_TR) rsc_delete_tree(f, n, 0);
+      break;
+    case ncf_ev_rtr_fe_gain: if (n) rsc_send_keyinf(f, {n}); break;
+    case ncf_ev_fe_rtr_gain: rsc_send_updmsk(f, 1); break;
+    case ncf_ev_be_rtr_loss:
+      for (auto& p : d->ppbs) {
+        if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
+        if (p->ppb_master_tpsb && p->ppb_master_tpsb->tpsb_ndbptr == n) p->ppb_master_tpsb = nullptr;
+        p->tpsbs.erase(std::remove_if(p->tpsbs.begin(), p->tpsbs.end(), [n](auto& t) { return t->tpsb_ndbptr == n; }),
+                       p->tpsbs.end());
+        rsc_set_ppb_from_tpsbs(p.get());
+      }
+      break;
+    case ncf_ev_be_rtr_gain:
+      for (auto& p : d->ppbs) {
+        if (rsc_krid_kind(p->ppb_krid) != rsc_krid_range) continue;
+        auto t = std::make_unique<rsc_tpsb_t>();
+        t->tpsb_ndbptr = n;
+        t->tpsb_ppbptr = p.get();
+        p->tpsbs.push_back(std::move(t));
+        rsc_set_ppb_from_tpsbs(p.get());
+      }
+      rsc_send_updmsk(f, 2);
+      break;
+    case ncf_ev_be_quorate: d->fad_flags |= RSC_FAD_QUORATE; break;
+    case ncf_ev_be_noquorum: d->fad_flags &= ~RSC_FAD_QUORATE; break;
+    case ncf_ev_fe_added: if (own) d->fad_flags |= RSC_FAD_FE; break;
+    case ncf_ev_tr_added: if (own) d->fad_flags |= RSC_FAD_TR; break;
+    case ncf_ev_be_added: if (own) d->fad_flags |= RSC_FAD_BE; break;
+    case ncf_ev_fe_removed:
+      if (own) {
+        AbortDeclares(d, true);
+        d->fe_ksd.clear();
+        d->fad_flags &= ~RSC_FAD_FE;
+      } else {
+        DropEms(d, n, 1);
+      }
+      break;
+    case ncf_ev_tr_removed:
+      if (own && (d->fad_flags & RSC_FAD_TR)) {
+        rsc_delete_tree(f, nullptr, 0);
+        d->ems.clear();
+        d->fad_flags &= ~RSC_FAD_TR;
+      }
+      break;
+    case ncf_ev_be_removed:
+      if (own) {
+        AbortDeclares(d, false);
+        d->fad_flags &= ~RSC_FAD_BE;
+      } else {
+        DropEms(d, n, 2);
+      }
+      break;
+    default: break;
+  }
+  // A partition waiting for quorum looks again once the backend is quorate.
+  if ((d->fad_flags & RSC_FAD_QUORATE))
+    for (auto& p : d->ppbs)
+      if (rsc_krid_kind(p->ppb_krid) == rsc_krid_range && p->ppb_pst == rsc_ps_wt_quorum) rsc_set_ppb_from_tpsbs(p.get());
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnQuorum(int32_t, int32_t, void* data, int32_t len) {
+  ncf_fdb_t* f = nullptr;
+  if (len != sizeof f) return QBX_STS_OK;
+  memcpy(&f, data, sizeof f);
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "rsc_ppb_quo_check: quorum state change event for facility %s", f->fdb_f_name);
+  for (auto& p : d->ppbs)
+    if (rsc_krid_kind(p->ppb_krid) == rsc_krid_range) rsc_set_ppb_from_tpsbs(p.get());
+  return QBX_STS_OK;
+}
+
+bool g_listening = false;
+
+}  // namespace
+
+void rsc_startup(void) {
+  if (g_listening) return;
+  g_listening = true;
+  rsc_reset_krids();
+  rsc_core_startup();
+  for (int e : {2, 3, 4, 6, 7, 8, 9, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34}) evt_listen(env_sbs_ncf, e, OnNcf);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_CLIENT, RequesterDeclare);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, ServerDeclare);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT, OnClose);
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, OnClose);
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnRundown);
+  evt_listen(env_sbs_quo, 0, OnQuorum);
+}
