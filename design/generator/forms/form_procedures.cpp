@@ -114,10 +114,15 @@ std::string FilledGotFocus(const FormScope& s, int field, std::string text) {
   const std::string& c = s.d.ScreenFieldIndex[field].control_name;
   for (const char* x : {"SELECTED", "VALIDATE", "HELP", "FUNC"})
     DeleteTextBetween(text, text, Marker("pre_" + c + "_" + x), EndMarker("pre_" + c + "_" + x));
-  return FillBlocks(text, {{EndMarker("pre_" + c + "_SELECTED"), EditMTABPreFldSelected(s, field)},
-                           {EndMarker("pre_" + c + "_VALIDATE"), EditMTABPreFldValid(s, field)},
-                           {EndMarker("pre_" + c + "_HELP"), EditMTABPreFldHelp(s, field)},
-                           {EndMarker("pre_" + c + "_FUNC"), EditMTABPreFldFunc(s, field)}});
+  // A selection field has no function keys: its FUNC block is not filled and
+  // the piece in front of its end marker is left out (the select-table
+  // templates carry no such block, so nothing is lost).
+  BlockFill func{EndMarker("pre_" + c + "_FUNC"), {}, BlockFill::LeftOut};
+  if (!s.SelectModule()) func = {func.end, EditMTABPreFldFunc(s, field)};
+  return FillBlockList(text, {{EndMarker("pre_" + c + "_SELECTED"), EditMTABPreFldSelected(s, field)},
+                                                 {EndMarker("pre_" + c + "_VALIDATE"), EditMTABPreFldValid(s, field)},
+                                                 {EndMarker("pre_" + c + "_HELP"), EditMTABPreFldHelp(s, field)},
+                                                 func});
 }
 
 std::string FilledLostFocus(const FormScope& s, int field, const std::string& text) {
@@ -128,14 +133,24 @@ std::string FilledLostFocus(const FormScope& s, int field, const std::string& te
   const std::string protected_when = "(* _..Zpost_" + c + "_PROTECTED_WHEN%_ *)";
   const std::string validation = "(* _..Zpost_" + c + "_VALIDATION%_ *)";
   const std::string calc = "(* _..Zpost_" + c + "_CALC_ *)";
-  std::vector<std::pair<std::string, std::string>> blocks{{datatype, EditMTABCheckDatatype(s, field)}};
+  std::vector<BlockFill> blocks{{datatype, EditMTABCheckDatatype(s, field)}};
+  if (!s.Vb432() && s.SelectModule()) {
+    // A selection field of the older forms: the data type check only. The
+    // pieces in front of the protected-when and calculation end markers are
+    // left out (the select-table templates carry neither block) and the
+    // validation region stays as the template has it.
+    blocks.push_back({protected_when, {}, BlockFill::LeftOut});
+    blocks.push_back({validation, {}, BlockFill::Bare});
+    blocks.push_back({calc, {}, BlockFill::LeftOut});
+    return FillBlockList(text, blocks);
+  }
   if (!s.Vb432() && f.field_type != "K") blocks.push_back({protected_when, EditMTABProtectedWhen(s, field)});
   // A field without a check keeps its validation region empty: every later
   // run in mode OLD empties it again and puts nothing there, so an empty line
   // here would be gone after the next run.
   if (std::string text = EditMTABValidation(s, field); !text.empty()) blocks.push_back({validation, text});
   if (!s.Vb432()) blocks.push_back({calc, EditMTABFieldCalc(s, field)});
-  return FillBlocks(text, blocks);
+  return FillBlockList(text, blocks);
 }
 
 bool WriteText(OutputFile& out, const std::string& text, const std::string& path, std::string& error) {

@@ -38,12 +38,22 @@ std::string Replace(std::string_view text, std::string_view word, std::string_vi
 }
 
 std::string FillBlocks(const std::string& text, const std::vector<std::pair<std::string, std::string>>& end_and_text) {
+  std::vector<BlockFill> blocks;
+  for (const auto& [end, block] : end_and_text) blocks.push_back({end, block});
+  return FillBlockList(text, blocks);
+}
+
+std::string FillBlockList(const std::string& text, const std::vector<BlockFill>& blocks) {
   std::vector<MarkerPiece> pieces;
-  for (const auto& [end, block] : end_and_text) pieces.push_back({end, {}});
+  for (const BlockFill& b : blocks) pieces.push_back({b.end, {}});
   std::string rest;
   SplitTextAtMarkers(text, pieces, rest);
   std::string out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) out += pieces[i].piece + end_and_text[i].second + "\r\n";
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (blocks[i].kind == BlockFill::LeftOut) continue;
+    out += pieces[i].piece;
+    if (blocks[i].kind == BlockFill::Fill) out += blocks[i].text + "\r\n";
+  }
   return out + rest;
 }
 

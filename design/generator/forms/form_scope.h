@@ -63,6 +63,15 @@ std::string Replace(std::string_view text, std::string_view word, std::string_vi
 // front of the end markers in order and each block's text with CR LF put
 // there: piece 1, text 1, CR LF, piece 2, ..., rest.
 std::string FillBlocks(const std::string& text, const std::vector<std::pair<std::string, std::string>>& end_and_text);
+// One block of the cut: filled (its piece, its text, CR LF), kept bare (its
+// piece alone) or left out (neither its piece nor a text).
+struct BlockFill {
+  enum Kind { Fill, Bare, LeftOut };
+  std::string end;
+  std::string text;
+  Kind kind = Fill;
+};
+std::string FillBlockList(const std::string& text, const std::vector<BlockFill>& blocks);
 // The quoted Basic string literal of a design text (a double quote inside is
 // doubled, so the text cannot end the literal early).
 std::string Quote(std::string_view text);

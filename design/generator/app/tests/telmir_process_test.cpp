@@ -373,6 +373,68 @@ class TelmirModule : public TelmirOnDemo {
     }
   }
   static constexpr const char* kHandWritten = "' kept by hand: \"x\" & y\r\n";
+
+  // Every file the job left in the modules folder but the request (the
+  // generated files, the working copies of the templates, the log), by
+  // name; in the log the times and the folder of this run are masked.
+  std::map<std::string, std::string> WrittenFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(modules())) {
+      const std::string name = e.path().filename().string();
+      if (name == "DEMOPROJC.GEN") continue;
+      std::string text = platform::ReadFileBytes(e.path()).value_or("");
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".LOG") text = MaskedLog(text);
+      files[name] = text;
+    }
+    return files;
+  }
+  std::string MaskedLog(std::string text) const {
+    for (std::size_t at = 0; (at = text.find(modules().string(), at)) != std::string::npos;)
+      text.replace(at, modules().string().size(), "<modules>");
+    for (const std::string& head : {std::string("Started: "), std::string("Ended: ")}) {
+      for (std::size_t at = 0; (at = text.find(head, at)) != std::string::npos;) {
+        at += head.size();
+        const std::size_t end = text.find('.', at);
+        if (end == std::string::npos) break;
+        text.replace(at, end - at, "<time>");
+      }
+    }
+    const std::size_t seconds = text.find("\r\nSeconds: ");
+    if (seconds != std::string::npos) {
+      const std::size_t at = seconds + 11, end = text.find("\r\n", at);
+      if (end != std::string::npos) text.replace(at, end - at, "<n>");
+    }
+    return text;
+  }
+  // Compares the files of the job with the golden files of `set` byte for
+  // byte: the same names, the same bytes. With PRAVIK_GOLDEN_CANDIDATES set
+  // every file that differs or is missing is written beside the golden
+  // files as <name>.candidate, to be read against the rules (golden/README.md)
+  // before it takes the golden file's place; the test fails all the same.
+  void ExpectGoldenFiles(const std::string& set) const {
+    const fs::path folder = fs::path(PRAVIK_SOURCE_DIR) / "design/generator/app/tests/golden" / set;
+    const auto actual = WrittenFiles();
+    std::map<std::string, std::string> golden;
+    if (fs::is_directory(folder))
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".candidate") == std::string::npos) golden[name] = platform::ReadFileBytes(e.path()).value_or("");
+      }
+    std::vector<std::string> names, golden_names;
+    for (const auto& [name, text] : actual) names.push_back(name);
+    for (const auto& [name, text] : golden) golden_names.push_back(name);
+    EXPECT_EQ(names, golden_names) << set;
+    const bool candidates = std::getenv("PRAVIK_GOLDEN_CANDIDATES") != nullptr;
+    for (const auto& [name, text] : actual) {
+      const auto it = golden.find(name);
+      const bool same = it != golden.end() && it->second == text;
+      EXPECT_TRUE(same) << set << "/" << name << " differs from its golden file";
+      if (!same && candidates) {
+        fs::create_directories(folder);
+        std::ofstream(folder / (name + ".candidate"), std::ios::binary) << text;
+      }
+    }
+  }
 };
 
 // The master-table module CUSTMAS, in both client styles.
@@ -514,6 +576,22 @@ TEST_P(TelmirCustmas, AChangedDesignIsMergedIntoTheEarlierFiles) {
   const auto merged = Files();
   Generate("OLD");
   EXPECT_EQ(Files(), merged);
+}
+
+// Every file of CUSTMAS generated NEW against its golden file; generated
+// OLD over them, the files stay as they are, and so they do in a further
+// run.
+TEST_P(TelmirCustmas, NewFilesEqualTheirGoldenFilesAndOldRunsSettle) {
+  Generate("NEW");
+  ExpectGoldenFiles("custmas_" + Version());
+  ExpectWellFormed();
+  const auto fresh = WrittenFiles();
+  Generate("OLD");
+  const auto old = WrittenFiles();
+  for (const auto& [name, text] : old)
+    if (name.find(".LOG") == std::string::npos) EXPECT_EQ(text, fresh.at(name)) << name;
+  Generate("OLD");
+  EXPECT_EQ(WrittenFiles(), old);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TelmirCustmas, ::testing::Values("VB4", "VB432"));
@@ -940,6 +1018,22 @@ TEST_P(TelmirCustlst, OldRunsKeepHandWrittenLinesAndSettle) {
   ExpectWellFormed();
   Generate("OLD");
   EXPECT_EQ(Files(), second);
+}
+
+// Every file of CUSTLST generated NEW against its golden file, as a find
+// form and as a select list; generated OLD over them, the files stay as
+// they are, and so they do in a further run.
+TEST_P(TelmirCustlst, NewFilesEqualTheirGoldenFilesAndOldRunsSettle) {
+  Generate("NEW");
+  ExpectGoldenFiles("custlst_" + Version() + (FindForm() ? "_find" : "_list"));
+  ExpectWellFormed();
+  const auto fresh = WrittenFiles();
+  Generate("OLD");
+  const auto old = WrittenFiles();
+  for (const auto& [name, text] : old)
+    if (name.find(".LOG") == std::string::npos) EXPECT_EQ(text, fresh.at(name)) << name;
+  Generate("OLD");
+  EXPECT_EQ(WrittenFiles(), old);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TelmirCustlst,

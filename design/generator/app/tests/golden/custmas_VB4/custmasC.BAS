@@ -1,0 +1,271 @@
+Attribute VB_Name = "custmasc"
+'-----------------------------------------------------------------
+' CUSTMASC.BAS - control module of the master-table module
+' custmas: record buffers, moves between form and record,
+' calculations and the data passed to and from other modules.
+' Generated code stands between the marker lines; lines outside
+' them are kept when the module is generated again.
+'-----------------------------------------------------------------
+Option Explicit
+
+Global Const gsCUSTMAS_PROGRAM = "CUSTMAS"
+
+' Design of the last generation, read back by the next one.
+'(* _ZDECLARATIONS_RELTAB.._ *)
+'SR01|company|1|N|company|
+'(* _..ZDECLARATIONS_RELTAB_ *)
+'(* _ZDECLARATIONS_FIELDS.._ *)
+'customer|customer_id|bas__customer_id|0|K|Y|TBOX|A|IF|N|Y|10|NONE|NONE|
+'customer|cu_first_name|bas__cu_first_name|0|I|Y|TBOX|A|IF|N|Y|15|NONE|NONE|
+'customer|cu_last_name|bas__cu_last_name|0|I|Y|TBOX|A|IF|N|Y|20|NONE|NONE|
+'customer|comp_name_id|bas__comp_name_id|0|I|Y|TBOX|A|CHK|N|Y|25|NONE|NONE|
+'company|co_phone_no|SR01_co_phone_no|0|V|Y|TBOX|A|NONE|N|N|16|NONE|NONE|
+'customer|cu_phone_no|bas__cu_phone_no|0|I|Y|TBOX|A|IF|N|Y|16|NONE|NONE|
+'customer|cu_country|bas__cu_country|0|I|Y|COMB|A|LOV|N|Y|3|NONE|NONE|
+'customer|cu_street|bas__cu_street|1|I|Y|TBOX|A|IF|N|Y|25|NONE|NONE|
+'customer|cu_address|bas__cu_address|1|I|Y|TBOX|A|IF|N|Y|25|NONE|NONE|
+'customer|cu_postal_code|bas__cu_postal_code|1|I|Y|TBOX|A|IF|N|Y|10|NONE|NONE|
+'customer|cu_note|bas__cu_note|1|I|Y|TBOX|A|NONE|N|Y|20|NONE|NONE|
+'customer|cu_total_amount|bas__cu_total_amount|1|I|Y|TBOX|N|NONE|N|Y|10|"#######0.00"|"#######0.00"|
+'(* _..ZDECLARATIONS_FIELDS_ *)
+'(* _ZDECLARATIONS_EXTFORMS.._ *)
+'Y|N|N|N|N|N|N|N|
+'(* _..ZDECLARATIONS_EXTFORMS_ *)
+'(* _ZDECLARATIONS_CMDBUTTNS.._ *)
+'Y|N|N|N|N|N|N|N|
+'(* _..ZDECLARATIONS_CMDBUTTNS_ *)
+'(* _ZDECLARATIONS_MESSAGES.._ *)
+    Const custmas_mess05 = "No customer with this identity."
+    Const custmas_mess06 = "Record already exists."
+    Const custmas_mess09 = "Do you want to delete the record?"
+    Const custmas_mess10 = "The record has been deleted."
+    Const custmas_mess12 = "Record changed by another user."
+    Const custmas_mess15 = "Do you want to save your changes?"
+    Const custmas_mess16 = "A value is required in this field."
+    Const custmas_mess19 = "No more records."
+    Const custmas_mess20 = "The record has been saved."
+    Const custmas_mess21 = "Delete refused, dependent records exist"
+    Const custmas_mess50 = "Procedure:"
+    Const custmas_mess51 = "Method GetRecordMatch failed."
+    Const custmas_mess52 = "Method GetFirstRecord failed."
+    Const custmas_mess53 = "Method GetPreviousRecord failed."
+    Const custmas_mess54 = "Method GetNextRecord failed."
+    Const custmas_mess55 = "Method GetLastRecord failed."
+    Const custmas_mess56 = "Method ReadRelatedTable failed."
+    Const custmas_mess57 = "Method DeleteRecord failed."
+    Const custmas_mess58 = "Method UpdateRecord failed."
+    Const custmas_mess59 = "Method CheckChildTables failed."
+    Const custmas_mess60 = "Method InsertRecord failed."
+    Const custmas_mess61 = "Method GetFirstPage failed."
+    Const custmas_mess62 = "Method GetNextPage failed."
+    Const custmas_mess63 = "Invalid field value."
+    Const custmas_mess64 = "Invalid reference to a Collection Item."
+    Const custmas_mess65 = "Connection 'DBServerConn' already set."
+    Const custmas_mess66 = "Connection 'DBServerConn' not set."
+    Const custmas_mess67 = "Method ServerConnect failed."
+    Const custmas_mess68 = "Method ServerDisconnect failed."
+    Const custmas_mess69 = "Middleware DBMware already set."
+    Const custmas_mess70 = "Middleware DBMware not set."
+    Const custmas_mess71 = "Invalid row index."
+    Const custmas_mess72 = "Invalid column name."
+    Const custmas_mess73 = "Invalid table name."
+    Const custmas_mess74 = "Invalid internal date format, must be '"
+    Const custmas_mess75 = "Invalid internal numeric format."
+    Const custmas_mess76 = "DescribeError failed in StmtGetHandle."
+    Const custmas_mess77 = "Environment Handle:"
+    Const custmas_mess78 = "Driver Handle:"
+    Const custmas_mess79 = "Statement Handle:"
+    Const custmas_mess80 = "Invalid Environment Handle."
+    Const custmas_mess81 = "Invalid Driver Handle."
+    Const custmas_mess82 = "Invalid Statement Handle."
+    Const custmas_mess83 = "Method GetRecordLatest failed."
+    Const custmas_mess84 = "  Click a cell or EditAttributes to edit"
+    Const custmas_mess85 = "Click a cell or doubleclick to edit."
+    Const custmas_mess86 = "This cell is display only."
+'(* _..ZDECLARATIONS_MESSAGES_ *)
+'(* _ZDECLARATIONS_SUBRELTAB.._ *)
+'reservation|reservation|
+'(* _..ZDECLARATIONS_SUBRELTAB_ *)
+
+' Record buffers: DATA on the form, SAVE as read, CURR in the
+' database, VALID for the checks.
+'(* _ZDECLARATIONS_COMBUF.._ *)
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercomp_name_id*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercomp_name_id*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercomp_name_id*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercomp_name_id*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercustomer_id*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercustomer_id*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercustomer_id*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercustomer_id*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_address*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_address*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_address*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_address*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_country*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_country*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_country*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_country*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_first_name*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_first_name*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_first_name*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_first_name*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_last_name*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_last_name*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_last_name*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_last_name*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_note*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_note*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_note*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_note*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_phone_no*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_phone_no*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_phone_no*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_phone_no*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_postal_code*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_postal_code*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_postal_code*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_postal_code*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_street*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_street*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_street*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_street*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercu_total_amount*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercu_total_amount*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%customercu_total_amount*|*" & t_crlf
+    custmasb_curr(p_indx) = custmasb_curr(p_indx) & "%|%customercu_total_amount*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%companyco_phone_no*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%companyco_phone_no*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%companyco_phone_no*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%companycomp_name_id*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%companycomp_name_id*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%companycomp_name_id*|*" & t_crlf
+    custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%reservationreservation_id*|*" & t_crlf
+    custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%reservationreservation_id*|*" & t_crlf
+    custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%reservationreservation_id*|*" & t_crlf
+'(* _..ZDECLARATIONS_COMBUF_ *)
+
+Sub custmasc_ActE1()
+    Call custmasc_LoadNewE1
+    Call custmasc_ToFormE1
+    custmas1_form.Show
+End Sub
+Sub custmasc_CalculateE1()
+'(* _Zcalculate_e1_CALC.._ *)
+
+'(* _..Zcalculate_e1_CALC_ *)
+End Sub
+Sub custmasc_FromFormE1()
+'(* _Zmove_from_form_e1_MOVE.._ *)
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_street", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_street))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_address", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_address))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_postal_code", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_postal_code))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_note", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_note))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_total_amount", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_total_amount))
+'(* _..Zmove_from_form_e1_MOVE_ *)
+End Sub
+Function custmasc_GetValE1(ByVal sName As String) As String
+    Call custmasc_FromFormE1
+    custmasc_GetValE1 = custmasc_GetVal(sName)
+End Function
+Sub custmasc_LoadNewE1()
+'(* _ZDECLARATIONS_COMBUF_EXT1_1.._ *)
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_street*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_address*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_postal_code*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_note*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_total_amount*|*" & t_crlf
+'(* _..ZDECLARATIONS_COMBUF_EXT1_1_ *)
+    Load custmas1_form
+End Sub
+Function custmasc_PutValE1(ByVal sName As String, ByVal sValue As String) As Integer
+    custmasc_PutValE1 = False
+    If UCase$(sName) = "Z_FNAME_FORM_Z" Then
+        DATA.Z_FNAME_FORM_Z = sValue
+        Call custmasc_ToFormE1
+        custmasc_PutValE1 = True
+    End If
+End Function
+Sub custmasc_ToFormE1()
+'(* _Zmove_to_form_e1_MOVE.._ *)
+    custmas1_form(p_curr_indx)!bas__cu_street = custmasc_GetVal("DATA", "customer", "cu_street", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_address = custmasc_GetVal("DATA", "customer", "cu_address", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_postal_code = custmasc_GetVal("DATA", "customer", "cu_postal_code", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_note = custmasc_GetVal("DATA", "customer", "cu_note", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_total_amount = custmasc_GetVal("DATA", "customer", "cu_total_amount", p_calling_indx)
+'(* _..Zmove_to_form_e1_MOVE_ *)
+End Sub
+Sub custmasc_Calculate()
+'(* _Zcalculate_CALC.._ *)
+
+'(* _..Zcalculate_CALC_ *)
+End Sub
+
+Sub custmasc_FromForm()
+'(* _Zmove_from_form_MOVE.._ *)
+    t_ok = custmasc_PutVal("DATA", "customer", "customer_id", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__customer_id))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_first_name", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__cu_first_name))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_last_name", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__cu_last_name))
+    t_ok = custmasc_PutVal("DATA", "customer", "comp_name_id", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__comp_name_id))
+    t_ok = custmasc_PutVal("DATA", "company", "co_phone_no", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!SR01_co_phone_no))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_phone_no", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__cu_phone_no))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_country", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__cu_country))
+'(* _..Zmove_from_form_MOVE_ *)
+End Sub
+
+Sub custmasc_ReadToggle()
+'(* _Zread_toggle_CONV.._ *)
+
+'(* _..Zread_toggle_CONV_ *)
+End Sub
+
+Sub custmasc_ToForm()
+'(* _Zmove_to_form_MOVE.._ *)
+    custmasb_form(p_curr_indx)!bas__customer_id = custmasc_GetVal("DATA", "customer", "customer_id", p_curr_indx)
+    custmasb_form(p_curr_indx)!bas__cu_first_name = custmasc_GetVal("DATA", "customer", "cu_first_name", p_curr_indx)
+    custmasb_form(p_curr_indx)!bas__cu_last_name = custmasc_GetVal("DATA", "customer", "cu_last_name", p_curr_indx)
+    custmasb_form(p_curr_indx)!bas__comp_name_id = custmasc_GetVal("DATA", "customer", "comp_name_id", p_curr_indx)
+    custmasb_form(p_curr_indx)!SR01_co_phone_no = custmasc_GetVal("DATA", "company", "co_phone_no", p_curr_indx)
+    custmasb_form(p_curr_indx)!bas__cu_phone_no = custmasc_GetVal("DATA", "customer", "cu_phone_no", p_curr_indx)
+    custmasb_form(p_curr_indx)!bas__cu_country = custmasc_GetVal("DATA", "customer", "cu_country", p_curr_indx)
+'(* _..Zmove_to_form_MOVE_ *)
+End Sub
+
+Sub custmasc_ReceiveData(ByVal sCaller As String)
+    Dim t_ok As Integer
+    Select Case sCaller
+'(* _Zreceive_data_RECEIVE.._ *)
+       Case "custlstB" ' S_TAB, Customer list
+         t_ok = custmasc_PutVal("DATA", "customer", "customer_id", t_calling_indx, WOLK_GetVal("customer", "customer_id"))
+'(* _..Zreceive_data_RECEIVE_ *)
+    End Select
+End Sub
+
+Sub custmasc_SendData(ByVal sCalled As String)
+    Dim t_ok As Integer
+    Select Case sCalled
+'(* _Zsend_data_SEND.._ *)
+
+'(* _..Zsend_data_SEND_ *)
+    End Select
+End Sub
+
+Function custmasc_GetRecord(ByVal sReadMode As String) As Integer
+    Dim iStatus As Integer
+    Call custmasc_FromForm
+    If iStatus = 0 Then
+        Call custmasc_ReadToggle
+        Call custmasc_Calculate
+        Call custmasc_ToForm
+    End If
+    custmasc_GetRecord = iStatus
+End Function
+
+Function custmasc_GetVal(ByVal sName As String) As String
+    Select Case UCase$(sName)
+        Case "Z_KNAME_FORM_Z"
+            custmasc_GetVal = DATA.Z_KNAME_FORM_Z
+        Case Else
+            custmasc_GetVal = ""
+    End Select
+End Function

@@ -1,0 +1,133 @@
+// The event procedures that a new field gets in its form: which blocks are
+// filled on a master-table form and on a select-table form.
+#include "design/generator/forms/form_procedures.h"
+
+#include "design/generator/forms/tests/forms_fixture.h"
+#include "platform/base/text.h"
+#include "platform/testing/testing.h"
+
+namespace generator::forms {
+namespace {
+
+using namespace reader::coldef;
+
+// GotFocus and LostFocus samples with every block a master-table field has.
+const char kGotFocus[] =
+    "Private Sub Z_FNAME_FORM_Z_GotFocus()\r\n"
+    "'(* _Zpre_Z_FNAME_FORM_Z_SELECTED.._ *)\r\n'(* _..Zpre_Z_FNAME_FORM_Z_SELECTED_ *)\r\n"
+    "'(* _Zpre_Z_FNAME_FORM_Z_VALIDATE.._ *)\r\n'(* _..Zpre_Z_FNAME_FORM_Z_VALIDATE_ *)\r\n"
+    "'(* _Zpre_Z_FNAME_FORM_Z_HELP.._ *)\r\n'(* _..Zpre_Z_FNAME_FORM_Z_HELP_ *)\r\n"
+    "'(* _Zpre_Z_FNAME_FORM_Z_FUNC.._ *)\r\n'(* _..Zpre_Z_FNAME_FORM_Z_FUNC_ *)\r\n"
+    "End Sub";
+const char kLostFocus[] =
+    "Private Sub Z_FNAME_FORM_Z_LostFocus()\r\n"
+    "'(* _Zpost_Z_FNAME_FORM_Z_CHECK_DATATYPE*_ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_CHECK_DATATYPE%_ *)\r\n"
+    "'(* _Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN*_ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_PROTECTED_WHEN%_ *)\r\n"
+    "'(* _Zpost_Z_FNAME_FORM_Z_VALIDATION*_ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_VALIDATION%_ *)\r\n"
+    "'(* _Zpost_Z_FNAME_FORM_Z_CALC.._ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_CALC_ *)\r\n"
+    "End Sub";
+
+class FormProcedures : public testing::FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    ASSERT_TRUE(out.Create(path()));
+    // A numeric field with a validation rule and a help text.
+    Column("orders", "qty", {{DATA_TYPE, "N"}, {VALIDATION, ">0"}, {ERROR_MESSAGE, "Too few"},
+                             {COMMENT_TEXT, "Quantity"}});
+    field = Field("orders", "qty", "I", "TBOX", "5", "0", "0", "1");
+    reader::ScreenField& f = d.ScreenFieldIndex[field];
+    f.control_name = "sel_qty";
+    f.changed = "Y";
+    f.data_type = "N";
+    f.check_kind = "IF";
+    f.format = "##0";
+    pieces.BFRMFieldGotFocusProc = pieces.SBFRMFieldGotFocusProc = kGotFocus;
+    pieces.BFRMFieldLostFocusProc = pieces.SBFRMFieldLostFocusProc = kLostFocus;
+    pieces.BFRMNumCheckText = pieces.SBFRMNumCheckText = "    number check Z_FNAME_FORM_Z\r\n";
+    pieces.BFRMValidCheckText = pieces.SBFRMValidCheckText = "    rule check Z_FNAME_FORM_Z\r\n";
+  }
+  std::filesystem::path path() const { return dir.path() / "ordB.TMP"; }
+  std::string Written() {
+    std::string error;
+    EditMTABFRMInsertProc(S(), 0, out, path().string(), error);
+    EXPECT_EQ(error, "");
+    out.Close();
+    return platform::ReadFileBytes(path()).value_or("<none>");
+  }
+
+  platform::testing::TempDir dir;
+  OutputFile out;
+  int field = 0;
+};
+
+// The select-table samples: no function keys, no protected-when test, no
+// calculation.
+const char kSelectGotFocus[] =
+    "Private Sub Z_FNAME_FORM_Z_GotFocus()\r\n"
+    "'(* _Zpre_Z_FNAME_FORM_Z_SELECTED.._ *)\r\n'(* _..Zpre_Z_FNAME_FORM_Z_SELECTED_ *)\r\n"
+    "'(* _Zpre_Z_FNAME_FORM_Z_VALIDATE.._ *)\r\n'(* _..Zpre_Z_FNAME_FORM_Z_VALIDATE_ *)\r\n"
+    "'(* _Zpre_Z_FNAME_FORM_Z_HELP.._ *)\r\n'(* _..Zpre_Z_FNAME_FORM_Z_HELP_ *)\r\n"
+    "End Sub";
+const char kSelectLostFocus[] =
+    "Private Sub Z_FNAME_FORM_Z_LostFocus()\r\n"
+    "'(* _Zpost_Z_FNAME_FORM_Z_CHECK_DATATYPE*_ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_CHECK_DATATYPE%_ *)\r\n"
+    "'(* _Zpost_Z_FNAME_FORM_Z_VALIDATION*_ *)\r\n'(* _..Zpost_Z_FNAME_FORM_Z_VALIDATION%_ *)\r\n"
+    "    If Not iOk Then Z_FNAME_FORM_Z.SetFocus\r\n"
+    "End Sub";
+
+// A selection field of an older select form checks its data type only: its
+// help and selection blocks are filled, its validation region stays empty
+// although its column has a rule, and every line of the sample is kept.
+TEST_F(FormProcedures, ASelectionFieldGetsTheDataTypeCheckOnly) {
+  d.job.JobKind = "S_TAB";
+  d.job.gVsModalFlag = "Y";
+  pieces.SBFRMFieldGotFocusProc = kSelectGotFocus;
+  pieces.SBFRMFieldLostFocusProc = kSelectLostFocus;
+  const std::string text = Written();
+  EXPECT_EQ(text.substr(text.find("Private Sub sel_qty_GotFocus")),
+            "Private Sub sel_qty_GotFocus()\r\n"
+            "'(* _Zpre_sel_qty_SELECTED.._ *)\r\n    sel_qty.SelStart = 0\r\n    sel_qty.SelLength = Len(sel_qty)\r\n"
+            "'(* _..Zpre_sel_qty_SELECTED_ *)\r\n"
+            "'(* _Zpre_sel_qty_VALIDATE.._ *)\r\n    glob_validate = \"Y\"\r\n'(* _..Zpre_sel_qty_VALIDATE_ *)\r\n"
+            "'(* _Zpre_sel_qty_HELP.._ *)\r\n    glob_help_text_1 = \"\"\r\n    glob_help_text_2 = \"\"\r\n"
+            "    glob_help_text_3 = \"\"\r\n    glob_help_text_4 = \"\"\r\n    glob_help_text_5 = \"\"\r\n"
+            "    glob_help_text_6 = \"\"\r\n    glob_help_text_7 = \"\"\r\n    glob_help_title = \"Quantity\"\r\n"
+            "'(* _..Zpre_sel_qty_HELP_ *)\r\nEnd Sub\r\n"
+            "Private Sub sel_qty_LostFocus()\r\n"
+            "'(* _Zpost_sel_qty_CHECK_DATATYPE*_ *)\r\n    number check sel_qty\r\n\r\n"
+            "'(* _..Zpost_sel_qty_CHECK_DATATYPE%_ *)\r\n"
+            "'(* _Zpost_sel_qty_VALIDATION*_ *)\r\n'(* _..Zpost_sel_qty_VALIDATION%_ *)\r\n"
+            "    If Not iOk Then sel_qty.SetFocus\r\nEnd Sub\r\n");
+}
+
+// A select-table sample that still holds the master-table blocks loses the
+// pieces in front of their end markers: they are left out, not filled.
+TEST_F(FormProcedures, MasterTableBlocksInASelectSampleAreLeftOut) {
+  d.job.JobKind = "S_TAB";
+  const std::string text = Written();
+  EXPECT_EQ(text.find("glob_func_"), std::string::npos) << text;
+  EXPECT_EQ(text.find("rule check"), std::string::npos) << text;
+  EXPECT_NE(text.find("    glob_help_title = \"Quantity\"\r\n'(* _..Zpre_sel_qty_FUNC_ *)\r\nEnd Sub\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("    number check sel_qty\r\n\r\n'(* _..Zpost_sel_qty_PROTECTED_WHEN%_ *)\r\n"
+                      "'(* _Zpost_sel_qty_VALIDATION*_ *)\r\n'(* _..Zpost_sel_qty_CALC_ *)\r\nEnd Sub\r\n"),
+            std::string::npos)
+      << text;
+}
+
+// The same field on a master-table form gets every block.
+TEST_F(FormProcedures, AMasterTableFieldGetsEveryBlock) {
+  const std::string text = Written();
+  EXPECT_NE(text.find("'(* _Zpre_sel_qty_FUNC.._ *)\r\n    glob_func_1_act = \"\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("'(* _Zpost_sel_qty_PROTECTED_WHEN*_ *)\r\n\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("'(* _Zpost_sel_qty_VALIDATION*_ *)\r\n             If (Val(t_curr_form!sel_qty) <= 0) Then\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("'(* _Zpost_sel_qty_CALC.._ *)\r\n\r\n'(* _..Zpost_sel_qty_CALC_ *)\r\n"), std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace generator::forms
