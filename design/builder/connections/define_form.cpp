@@ -886,6 +886,9 @@ void frmma_bs_OpenForm(const std::string& caller_name, int caller_index, const s
   inst.in_use = -1;
   inst.caller_name = caller_name;
   inst.caller_instance = caller_index;
+  // The instance's module is the current one from the first activation on.
+  inst.module_name = appservices::gVsCurrModule;
+  inst.build_block = appservices::gVsCurrBuildBlock;
   if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
   auto& window = windows[static_cast<std::size_t>(slot)];
   if (window && window->Loaded()) window->Unload();
