@@ -77,6 +77,68 @@ void ShowStatusHint(const std::string& text) {
   design::SetStatusBarInfo(text);
 }
 
+void WireGridHelp(forms::Grid& grid, const GridHelp& help, std::function<void()> focused) {
+  forms::Grid* g = &grid;
+  grid.GotFocus += [g, help, focused] {
+    gVsCurrField = help.field;
+    gVsFieldCheck = "N";
+    gVsHelpText1 = help.line1;
+    gVsHelpText2.clear();
+    gVsHelpText3 = help.line3;
+    gVsHelpText4.clear();
+    gVsHelpText5 = help.line5;
+    gVsHelpText6.clear();
+    gVsHelpText7.clear();
+    gVsHelpLabel = help.label;
+    gVoFocusField = g;
+    if (focused) focused();
+  };
+  const std::string status = help.status;
+  grid.MouseMove += [status](int, int, forms::Twips, forms::Twips) { ShowStatusHint(status); };
+}
+
+void WireStatusHints(const std::vector<std::pair<forms::Control*, std::string>>& hints) {
+  for (const auto& [control, text] : hints) {
+    const std::string t = text;
+    control->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusHint(t); };
+  }
+}
+
+void ActivateChooser() {
+  gVsFindOk = "Y";
+  gVsFieldCheck = "N";
+  gVsSkipFieldCheck = "N";
+  gVsPendingCommand.clear();
+  WOLK_DisablePopupMenus();
+  WOLK_DisableRecordMenu();
+  WOLK_DisableNavImages();
+}
+
+void UnloadChooser() {
+  gVsFieldCheck = "N";
+  gVsSkipFieldCheck = "N";
+  gVsPendingCommand.clear();
+  WOLK_DisablePopupMenus();
+  WOLK_DisableRecordMenu();
+  WOLK_DisableNavImages();
+}
+
+void AskBeforeClosing(forms::Form& form, bool changed, bool& cancel, int mode) {
+  if (changed) {
+    const int answer = forms::MsgBox("Form: " + form.Caption + ".\n\nDo You want to close without saving Your changes?",
+                                     forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
+    if (answer != forms::vbYes) {
+      cancel = true;
+      try {
+        if (mode == forms::vbFormCode && gVsCloseClicked == "Y" && gVoFocusField) gVoFocusField->SetFocus();
+        if (mode == forms::vbFormMDIForm && form.Enabled()) form.SetFocus();
+      } catch (const forms::RuntimeError&) {
+      }
+    }
+  }
+  gVsCloseClicked = "N";
+}
+
 // ---- the Related Tables window ---------------------------------------------------
 
 int ReadRelatedTables(DataModule& module, const std::string& base, int max_rows, design::ResultArray& related) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,24 @@ void ShowStatusHint(const std::string& text);
 // A menu item or control of the main window, enabled or disabled.
 void EnableMainItem(const char* name, bool on);
 
+// The field help of a grid, set when it gets the focus (then `focused`
+// runs), and its status-bar hint.
+struct GridHelp {
+  std::string field, line1, line3, line5, label, status;
+};
+void WireGridHelp(platform::forms::Grid& grid, const GridHelp& help, std::function<void()> focused);
+// Status-bar hints shown while the mouse moves over the controls.
+void WireStatusHints(const std::vector<std::pair<platform::forms::Control*, std::string>>& hints);
+// The activation of a chooser window: the check words reset, the popup
+// menus, the record menu and the navigation images disabled.
+void ActivateChooser();
+// The unload of a chooser window: the check words reset, the same menus
+// disabled.
+void UnloadChooser();
+// The close question of a chooser with unsaved changes; No cancels the
+// close and gives the focus back.
+void AskBeforeClosing(platform::forms::Form& form, bool changed, bool& cancel, int mode);
+
 // The four move buttons and the two lists of a two-list window: a double
 // click moves the row as ">" or "<" does, a selection takes whole rows.
 template <typename Window>
@@ -50,6 +69,35 @@ void WireMoves(Window& w) {
   w.grd_incl.DblClick += [&w] { w.ComMove2.Press(); };
   w.grd_avail.SelChange += [&w] { WholeRows(w.grd_avail); };
   w.grd_incl.SelChange += [&w] { WholeRows(w.grd_incl); };
+}
+
+// The slot of a new instance of a chooser window: when no instance is in
+// use the arrays start anew with slot 0 (open windows closed), else the
+// first free slot, or a new one after the last. The slot's record is reset
+// and marked in use, and its window vector holds a place for it.
+template <typename Inst, typename Window>
+int ChooserSlot(std::vector<Inst>& insts, std::vector<std::unique_ptr<Window>>& windows) {
+  int slot = -1;
+  bool any = false;
+  for (const auto& i : insts) any = any || i.in_use != 0;
+  if (!any) {
+    insts.assign(1, {});
+    for (auto& w : windows)
+      if (w && w->Loaded()) w->Unload();
+    windows.clear();
+    slot = 0;
+  } else {
+    for (std::size_t i = 0; i < insts.size() && slot < 0; ++i)
+      if (insts[i].in_use == 0) slot = static_cast<int>(i);
+    if (slot < 0) {
+      slot = static_cast<int>(insts.size());
+      insts.resize(static_cast<std::size_t>(slot) + 1);
+    }
+  }
+  insts[static_cast<std::size_t>(slot)] = Inst{};
+  insts[static_cast<std::size_t>(slot)].in_use = -1;
+  if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
+  return slot;
 }
 
 // ---- the Related Tables window ------------------------------------------------

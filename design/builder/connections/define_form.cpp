@@ -219,54 +219,25 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
       key = 0;
     }
   };
-  struct Help {
-    forms::Grid* grid;
-    const char* field;
-    const char* line1;
-    const char* line5;
-    const char* label;
-    const char* status;
-  };
-  const Help helps[] = {
-      {&grd_avail, "frmma_bf_grd_avail", "Available Columns to use in a Form.",
-       "Doubleclick to move the column to the included list.", "List of Available Columns",
-       " Available columns. Must be moved to included list to be part of gen."},
-      {&grd_incl, "frmma_bf_grd_incl", "Included Columns to be used in a Form.",
-       "Doubleclick to move the column to the available list.", "List of Included Columns",
-       " Columns included in code generation"}};
-  for (const Help& h : helps) {
-    forms::Grid* grid = h.grid;
-    grid->GotFocus += [this, h, grid] {
-      appservices::gVsCurrField = h.field;
-      appservices::gVsFieldCheck = "N";
-      appservices::gVsHelpText1 = h.line1;
-      appservices::gVsHelpText2.clear();
-      appservices::gVsHelpText3 = "Click a row to select a record.";
-      appservices::gVsHelpText4.clear();
-      appservices::gVsHelpText5 = h.line5;
-      appservices::gVsHelpText6.clear();
-      appservices::gVsHelpText7.clear();
-      appservices::gVsHelpLabel = h.label;
-      appservices::gVoFocusField = grid;
-      EnableMainMenu();
-    };
-    const std::string status = h.status;
-    grid->MouseMove += [status](int, int, forms::Twips, forms::Twips) { appservices::ShowStatusHint(status); };
-  }
-  const std::pair<forms::Control*, const char*> statuses[] = {
-      {&com_save, " Save changes in database"},
-      {&ComGen, " Generate form and code for current design module"},
-      {&ComGen_alt, " Generate form and code for current design module"},
-      {&ComAttr, " Define attributes for the selected row"},
-      {&ComRelTables, " Select related tables to extend available columns"},
-      {&ComMove1, " Move selected available columns to included list"},
-      {&ComMoveAll1, " Move all available columns to included list"},
-      {&ComMove2, " Move selected included columns to available list"},
-      {&ComMoveAll2, " Move all included columns to available list"}};
-  for (auto [control, text] : statuses) {
-    const std::string t = text;
-    control->MouseMove += [t](int, int, forms::Twips, forms::Twips) { appservices::ShowStatusHint(t); };
-  }
+  appservices::WireGridHelp(grd_avail,
+                            {"frmma_bf_grd_avail", "Available Columns to use in a Form.", "Click a row to select a record.",
+                             "Doubleclick to move the column to the included list.", "List of Available Columns",
+                             " Available columns. Must be moved to included list to be part of gen."},
+                            [this] { EnableMainMenu(); });
+  appservices::WireGridHelp(grd_incl,
+                            {"frmma_bf_grd_incl", "Included Columns to be used in a Form.", "Click a row to select a record.",
+                             "Doubleclick to move the column to the available list.", "List of Included Columns",
+                             " Columns included in code generation"},
+                            [this] { EnableMainMenu(); });
+  appservices::WireStatusHints({{&com_save, " Save changes in database"},
+                                {&ComGen, " Generate form and code for current design module"},
+                                {&ComGen_alt, " Generate form and code for current design module"},
+                                {&ComAttr, " Define attributes for the selected row"},
+                                {&ComRelTables, " Select related tables to extend available columns"},
+                                {&ComMove1, " Move selected available columns to included list"},
+                                {&ComMoveAll1, " Move all available columns to included list"},
+                                {&ComMove2, " Move selected included columns to available list"},
+                                {&ComMoveAll2, " Move all included columns to available list"}});
   for (forms::CommandButton* b : {&ComUp, &ComDown}) {
     const std::string way = b == &ComUp ? "upwards" : "downwards";
     b->MouseMove += [way](int, int, forms::Twips, forms::Twips) {
@@ -289,13 +260,7 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   grd_avail.MouseDown += right_press;
   grd_incl.MouseDown += right_press;
   Activate += [this] {
-    appservices::gVsFindOk = "Y";
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
-    appservices::WOLK_DisablePopupMenus();
-    appservices::WOLK_DisableRecordMenu();
-    appservices::WOLK_DisableNavImages();
+    appservices::ActivateChooser();
     if (appservices::gVsMdiMenus == "Y") {
       for (const char* n : {"file_com_save", "file_com_close", "help_com_help"}) appservices::EnableMainItem(n, true);
       for (const char* n :
@@ -314,27 +279,12 @@ DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", sl
   };
   Resize += [this] { Inst().minimised = WindowState() == forms::vbMinimized ? -1 : 0; };
   QueryUnload += [this](bool& cancel, int mode) {
-    if (Inst().changed != 0) {
-      const int answer = forms::MsgBox("Form: " + Caption + ".\n\nDo You want to close without saving Your changes?",
-                                       forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
-      if (answer != forms::vbYes) {
-        cancel = true;
-        if (mode == forms::vbFormCode && appservices::gVsCloseClicked == "Y" && appservices::gVoFocusField)
-          SafeFocus(*appservices::gVoFocusField);
-        if (mode == forms::vbFormMDIForm && Enabled()) SafeFocus(*this);
-      }
-    }
-    appservices::gVsCloseClicked = "N";
+    appservices::AskBeforeClosing(*this, Inst().changed != 0, cancel, mode);
   };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
     Inst().in_use = 0;
-    appservices::WOLK_DisablePopupMenus();
-    appservices::WOLK_DisableRecordMenu();
-    appservices::WOLK_DisableNavImages();
+    appservices::UnloadChooser();
     // After the form of a new select-table module come its criteria.
     if (Inst().caller_name == "NEW_STAB_MODULE")
       module_parts::selma_ms_OpenForm("NEW_STAB_MODULE", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
@@ -864,32 +814,13 @@ void frmma_bs_DisableForm(const std::string& child, int /*child_n*/, const std::
 void frmma_bs_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        forms::Form* caller_form) {
   auto& windows = Windows();
-  int slot = -1;
-  bool any = false;
-  for (const auto& i : gVtFrmmaInst) any = any || i.in_use != 0;
-  if (!any) {
-    gVtFrmmaInst.assign(1, {});
-    for (auto& w : windows)
-      if (w && w->Loaded()) w->Unload();
-    windows.clear();
-    slot = 0;
-  } else {
-    for (std::size_t i = 0; i < gVtFrmmaInst.size() && slot < 0; ++i)
-      if (gVtFrmmaInst[i].in_use == 0) slot = static_cast<int>(i);
-    if (slot < 0) {
-      slot = static_cast<int>(gVtFrmmaInst.size());
-      gVtFrmmaInst.resize(static_cast<std::size_t>(slot) + 1);
-    }
-  }
+  const int slot = appservices::ChooserSlot(gVtFrmmaInst, windows);
   DefineFormInstance& inst = gVtFrmmaInst[static_cast<std::size_t>(slot)];
-  inst = DefineFormInstance{};
-  inst.in_use = -1;
   inst.caller_name = caller_name;
   inst.caller_instance = caller_index;
   // The instance's module is the current one from the first activation on.
   inst.module_name = appservices::gVsCurrModule;
   inst.build_block = appservices::gVsCurrBuildBlock;
-  if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
   auto& window = windows[static_cast<std::size_t>(slot)];
   if (window && window->Loaded()) window->Unload();
   window = std::make_unique<DefineForm>(slot);

@@ -107,6 +107,10 @@ void frmma_bs_NextInputOrder(const std::string& kind);
 
 // ---- the form field store: 0 done (outcome in gVsIoStatus), -1 failure ------------
 
+// The insert of one qvd_screen_fldpan row with its 39 columns in order
+// (the row column named as the connected driver names it).
+std::string FldpanInsertSql();
+
 int frmma_bd_ReadFields(const std::string& table, const std::string& column);
 int frmma_bd_ReadFldpan(int n, const std::string& table, const std::string& column);
 int frmma_bd_ReadFldpanAttr(const std::string& mode);

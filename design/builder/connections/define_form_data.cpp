@@ -84,13 +84,8 @@ std::string VisibleText(const std::string& stored) { return Int16Of(stored) == 1
 
 // A typed statement (character values with the column's length, whole
 // numbers as integers) on the kind's own descriptor.
-int Run(const std::string& kind, const std::string& sql, const design::TextArray& values,
-        design::ResultArray& r) {
-  design::StatementDescriptor& d = Module().Stmt(kind);
-  design::ODBC_stmtSetMaxRows(d, 0);
-  design::TextArray params(1);
-  params.insert(params.end(), values.begin(), values.end());
-  return design::ODBC_execSQLParams(d, sql, params, r);
+int Run(const std::string& kind, const std::string& sql, const design::TextArray& values, design::ResultArray& r) {
+  return Module().ExecTyped(kind, sql, values, r);
 }
 std::string Chr(const std::string& v, int len) { return design::CharParameter(v, len); }
 std::string Int(long v) { return design::IntegerParameter(v); }
@@ -129,6 +124,18 @@ std::string GlobalSetting(const std::string& label) {
 }  // namespace
 
 // ---- the form field store ---------------------------------------------------------
+
+std::string FldpanInsertSql() {
+  std::string marks;
+  for (int i = 0; i < 39; ++i) marks += i ? ", ?" : "?";
+  return "INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name, " + RowColumn() +
+         ", column_position, field_type, screen_group, refresh_code, prog_func_1, prog_func_2, prog_func_3, "
+         "prog_func_4, prog_func_5, prog_func_6, prog_func_7, prog_func_8, input_order, module_to_call, formula, "
+         "rounding, char_input, decimals, return_value, handbook_head, result_default, module_def_val, sum_pointer, "
+         "ext_before, ext_after, format_code_out, select_type, field_attribute, function_text, act_type, "
+         "latest_update, pc_row_pos, pc_col_pos, pc_visible) VALUES (" +
+         marks + ")";
+}
 
 int frmma_bd_ReadFields(const std::string& table, const std::string& column) {
   design::gVsIoStatus = kIoSuccess;
@@ -324,16 +331,7 @@ int frmma_bd_SaveFldpan(const std::string& mode, int /*n*/) {
           Chr(f.act_type, 1), design::LatestUpdateParameter(), Int(f.pc_row_pos), Int(f.pc_col_pos),
           Int(Int16Of(f.pc_visible))})
       v.push_back(x);
-    std::string marks;
-    for (std::size_t i = 0; i < v.size(); ++i) marks += i ? ", ?" : "?";
-    rc = Run("INSERT",
-             "INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name, " + RowColumn() +
-                 ", column_position, field_type, screen_group, refresh_code, prog_func_1, prog_func_2, prog_func_3, "
-                 "prog_func_4, prog_func_5, prog_func_6, prog_func_7, prog_func_8, input_order, module_to_call, "
-                 "formula, rounding, char_input, decimals, return_value, handbook_head, result_default, "
-                 "module_def_val, sum_pointer, ext_before, ext_after, format_code_out, select_type, field_attribute, "
-                 "function_text, act_type, latest_update, pc_row_pos, pc_col_pos, pc_visible) VALUES (" +
-                 marks + ")",
+    rc = Run("INSERT", FldpanInsertSql(),
              v, r);
     return rc == 0 ? 0 : Module().Fail("INSERT");
   }

@@ -59,11 +59,7 @@ std::string Col(const design::ResultArray& r, const std::string& name) {
 std::string Chr(const std::string& v, int len) { return design::CharParameter(v, len); }
 
 int Run(const std::string& kind, const std::string& sql, const design::TextArray& values, design::ResultArray& r) {
-  design::StatementDescriptor& d = Module().Stmt(kind);
-  design::ODBC_stmtSetMaxRows(d, 0);
-  design::TextArray params(1);
-  params.insert(params.end(), values.begin(), values.end());
-  return design::ODBC_execSQLParams(d, sql, params, r);
+  return Module().ExecTyped(kind, sql, values, r);
 }
 
 long Whole(const std::string& text) {
@@ -132,25 +128,31 @@ void WireSmallWindow(W& w, const char* topic, const std::function<void()>& save)
   w.comCancel.Caption = "&Cancel";
 }
 
+// The window's caption, size, selected row and title box.
+template <typename W>
+void LayOutSelectedRow(W& w, const char* title, int width, int height) {
+  w.Caption = "Attributes";
+  w.KeyPreview = true;
+  w.SetClientSize(width, height);
+  w.frmSelected.Caption = "Selected Row";
+  w.frmSelected.Move(120, 60, 4500, 1000);
+  for (forms::Panel3D* p : {&w.panTableName, &w.panColumnName}) p->SetContainer(&w.frmSelected);
+  w.panTableName.Move(120, 240, 4200, 300);
+  w.panColumnName.Move(120, 600, 4200, 300);
+  w.txtTitle.Caption = title;
+  w.txtTitle.Move(120, 1150, 2000, 240);
+  w.panColTitle.Move(120, 1400, 2400, 360);
+  w.txtHandbookHead.SetContainer(&w.panColTitle);
+  w.txtHandbookHead.Move(30, 30, 2340, 300);
+  w.txtHandbookHead.MaxLength = 15;
+}
+
 }  // namespace
 
 // ---- the field attribute window ----------------------------------------------------------
 
 FieldAttributeForm::FieldAttributeForm() : Form("frmam_uB") {
-  Caption = "Attributes";
-  KeyPreview = true;
-  SetClientSize(7400, 5600);
-  frmSelected.Caption = "Selected Row";
-  frmSelected.Move(120, 60, 4500, 1000);
-  for (forms::Panel3D* p : {&panTableName, &panColumnName}) p->SetContainer(&frmSelected);
-  panTableName.Move(120, 240, 4200, 300);
-  panColumnName.Move(120, 600, 4200, 300);
-  txtTitle.Caption = "Help Text Title:";
-  txtTitle.Move(120, 1150, 2000, 240);
-  panColTitle.Move(120, 1400, 2400, 360);
-  txtHandbookHead.SetContainer(&panColTitle);
-  txtHandbookHead.Move(30, 30, 2340, 300);
-  txtHandbookHead.MaxLength = 15;
+  LayOutSelectedRow(*this, "Help Text Title:", 7400, 5600);
   frmFieldType.Caption = "Field Type";
   frmFieldType.Move(4800, 60, 2400, 1300);
   optKeyField.Caption = "Key Field";
@@ -400,20 +402,7 @@ void frmam_us_ReturnFromFind(const std::string& child, int child_n, const std::s
 // ---- the grid column title window ---------------------------------------------------------
 
 ColumnTitleForm::ColumnTitleForm() : Form("frmas_uB") {
-  Caption = "Attributes";
-  KeyPreview = true;
-  SetClientSize(4800, 2500);
-  frmSelected.Caption = "Selected Row";
-  frmSelected.Move(120, 60, 4500, 1000);
-  for (forms::Panel3D* p : {&panTableName, &panColumnName}) p->SetContainer(&frmSelected);
-  panTableName.Move(120, 240, 4200, 300);
-  panColumnName.Move(120, 600, 4200, 300);
-  txtTitle.Caption = "Grid Column Title:";
-  txtTitle.Move(120, 1200, 2000, 240);
-  panColTitle.Move(120, 1460, 2400, 360);
-  txtHandbookHead.SetContainer(&panColTitle);
-  txtHandbookHead.Move(30, 30, 2340, 300);
-  txtHandbookHead.MaxLength = 15;
+  LayOutSelectedRow(*this, "Grid Column Title:", 4800, 2500);
   comSave.Move(120, 2000, 1140, 375);
   comCancel.Move(1335, 2000, 1140, 375);
   com_close.Move(3900, 2000, 375, 375);
@@ -535,7 +524,6 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
     const bool found = rc == 0;
     auto text = [&](const char* name, int len) { return Chr(found ? Col(stored, name) : " ", len); };
     auto number = [&](const char* name) { return design::IntegerParameter(found ? Whole(Col(stored, name)) : 0); };
-    const std::string row_column = design::gVsDriverKind == "ODBCdrvVNX" ? "row" : "vt_row";
     std::string row_value = found ? Col(stored, "VT_ROW") : " ";
     if (found && design::ResultColArr(stored, "VT_ROW").size() <= 1) row_value = Col(stored, "ROW");
     if (found) {
@@ -557,16 +545,7 @@ int frmam_uo_SaveAttributes(const std::string& mode, int /*n*/) {
           text("FUNCTION_TEXT", 18), text("ACT_TYPE", 1), design::LatestUpdateParameter(),
           design::IntegerParameter(0), design::IntegerParameter(200), design::IntegerParameter(Whole(a.visibility))})
       v.push_back(x);
-    std::string marks;
-    for (std::size_t i = 0; i < v.size(); ++i) marks += i ? ", ?" : "?";
-    rc = Run("SAVE_INSERT",
-             "INSERT INTO qvd_screen_fldpan (module_name, panel_name, table_name, column_name, " + row_column +
-                 ", column_position, field_type, screen_group, refresh_code, prog_func_1, prog_func_2, prog_func_3, "
-                 "prog_func_4, prog_func_5, prog_func_6, prog_func_7, prog_func_8, input_order, module_to_call, "
-                 "formula, rounding, char_input, decimals, return_value, handbook_head, result_default, "
-                 "module_def_val, sum_pointer, ext_before, ext_after, format_code_out, select_type, field_attribute, "
-                 "function_text, act_type, latest_update, pc_row_pos, pc_col_pos, pc_visible) VALUES (" +
-                 marks + ")",
+    rc = Run("SAVE_INSERT", FldpanInsertSql(),
              v, r);
     if (rc != 0) return Module().Fail("SAVE_INSERT");
   }

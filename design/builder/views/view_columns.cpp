@@ -182,52 +182,26 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     forms::App().HelpFile.clear();
     if (key == 71 && (shift & forms::vbAltMask)) guide();
   };
-  struct Help {
-    forms::Grid* grid;
-    const char* field;
-    const char* line1;
-    const char* line5;
-    const char* label;
-    const char* status;
-  };
-  const Help helps[] = {
-      {&grd_avail, "vwcma_bf_grd_avail", "Available columns to use in a DB view.",
-       "Doubleclick to move the column to the included columns list.", "List of Available Columns",
-       " Available columns. Must be moved to included list to be used in the View"},
-      {&grd_incl, "vwcma_bf_grd_incl", "Included columns to be used in a DB view.",
-       "Doubleclick to move the column to the available columns list.", "List of Included Columns",
-       " Columns included in the current View"}};
-  for (const Help& h : helps) {
-    forms::Grid* grid = h.grid;
-    grid->GotFocus += [this, h, grid] {
-      appservices::gVsCurrField = h.field;
-      appservices::gVsFieldCheck = "N";
-      appservices::gVsHelpText1 = h.line1;
-      appservices::gVsHelpText2.clear();
-      appservices::gVsHelpText3 = "Click a row to select a column.";
-      appservices::gVsHelpText4.clear();
-      appservices::gVsHelpText5 = h.line5;
-      appservices::gVsHelpText6.clear();
-      appservices::gVsHelpText7.clear();
-      appservices::gVsHelpLabel = h.label;
-      appservices::gVoFocusField = grid;
-      SetMenuState();
-    };
-    const std::string status = h.status;
-    grid->MouseMove += [status](int, int, forms::Twips, forms::Twips) { ShowStatusText(status); };
-  }
-  const std::pair<forms::Control*, const char*> statuses[] = {
-      {&ComAttr, " Define attributes for the selected row"},
-      {&ComMove1, " Move selected available columns to included list"},
-      {&ComMove2, " Move selected included columns to available list"},
-      {&ComMoveAll1, " Move all available columns to included list"},
-      {&ComMoveAll2, " Move all included columns to available list"},
-      {&ComRelTables, " Select related tables to extend available columns"},
-      {&com_save, " Save changes in database"}};
-  for (auto [control, text] : statuses) {
-    const std::string t = text;
-    control->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusText(t); };
-  }
+  appservices::WireGridHelp(grd_avail,
+                            {"vwcma_bf_grd_avail", "Available columns to use in a DB view.",
+                             "Click a row to select a column.",
+                             "Doubleclick to move the column to the included columns list.",
+                             "List of Available Columns",
+                             " Available columns. Must be moved to included list to be used in the View"},
+                            [this] { SetMenuState(); });
+  appservices::WireGridHelp(grd_incl,
+                            {"vwcma_bf_grd_incl", "Included columns to be used in a DB view.",
+                             "Click a row to select a column.",
+                             "Doubleclick to move the column to the available columns list.",
+                             "List of Included Columns", " Columns included in the current View"},
+                            [this] { SetMenuState(); });
+  appservices::WireStatusHints({{&ComAttr, " Define attributes for the selected row"},
+                                {&ComMove1, " Move selected available columns to included list"},
+                                {&ComMove2, " Move selected included columns to available list"},
+                                {&ComMoveAll1, " Move all available columns to included list"},
+                                {&ComMoveAll2, " Move all included columns to available list"},
+                                {&ComRelTables, " Select related tables to extend available columns"},
+                                {&com_save, " Save changes in database"}});
   MouseMove += [](int, int, forms::Twips, forms::Twips) {
     ShowStatusText(" Select columns to be used in the current View");
   };
@@ -244,13 +218,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     if (design::gVsDdlViews == "N") Box(NoViewsMessage());
   };
   Activate += [this] {
-    appservices::gVsFindOk = "Y";
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
-    appservices::WOLK_DisablePopupMenus();
-    appservices::WOLK_DisableRecordMenu();
-    appservices::WOLK_DisableNavImages();
+    appservices::ActivateChooser();
     for (const char* n : {"file_com_save", "file_com_close", "help_com_help"}) EnableMain(n, true);
     for (const char* n : {"edit_com_attributes", "file_com_next_page", "file_com_first_page", "edit_com_new_record"})
       EnableMain(n, false);
@@ -267,25 +235,12 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     if (WindowState() == forms::vbMaximized) SetWindowState(forms::vbNormal);
   };
   QueryUnload += [this](bool& cancel, int mode) {
-    if (Inst().changed != 0) {
-      const int answer = forms::MsgBox("Form: " + Caption + ".\n\nDo You want to close without saving Your changes?",
-                                       forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
-      if (answer != forms::vbYes) {
-        cancel = true;
-        if (mode == forms::vbFormMDIForm && Enabled()) SafeFocus(*this);
-      }
-    }
-    appservices::gVsCloseClicked = "N";
+    appservices::AskBeforeClosing(*this, Inst().changed != 0, cancel, mode);
   };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
     Inst().in_use = 0;
-    appservices::WOLK_DisablePopupMenus();
-    appservices::WOLK_DisableRecordMenu();
-    appservices::WOLK_DisableNavImages();
+    appservices::UnloadChooser();
   };
 }
 
@@ -646,30 +601,11 @@ void vwcma_bs_DisableForm(const std::string& child, int /*child_n*/, const std::
 void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/, const std::string& caller_caption,
                        forms::Form* caller_form) {
   auto& windows = Windows();
-  int slot = -1;
-  bool any = false;
-  for (const auto& i : gVtVwcmaInst) any = any || i.in_use != 0;
-  if (!any) {
-    gVtVwcmaInst.assign(1, {});
-    for (auto& w : windows)
-      if (w && w->Loaded()) w->Unload();
-    windows.clear();
-    slot = 0;
-  } else {
-    for (std::size_t i = 0; i < gVtVwcmaInst.size() && slot < 0; ++i)
-      if (gVtVwcmaInst[i].in_use == 0) slot = static_cast<int>(i);
-    if (slot < 0) {
-      slot = static_cast<int>(gVtVwcmaInst.size());
-      gVtVwcmaInst.resize(static_cast<std::size_t>(slot) + 1);
-    }
-  }
+  const int slot = appservices::ChooserSlot(gVtVwcmaInst, windows);
   ViewColumnsInstance& inst = gVtVwcmaInst[static_cast<std::size_t>(slot)];
-  inst = ViewColumnsInstance{};
-  inst.in_use = -1;
   // The view is the instance's before the window shows: its activation
   // makes the instance's view the current one.
   inst.view_name = appservices::gVsCurrView;
-  if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
   auto& window = windows[static_cast<std::size_t>(slot)];
   if (!window) window = std::make_unique<ViewColumnsForm>(slot);
   ViewColumnsForm& f = *window;
