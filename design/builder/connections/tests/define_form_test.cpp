@@ -281,5 +281,36 @@ TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsSt
   Start(user);
 }
 
+TEST_F(DefineFormTest, NewSelectTableModuleSavesBeforeCloseAndGoesOnToItsCriteria) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::gVsCurrBuildBlock = "S_TAB";
+        appservices::gVsCommandButtonsMtab = "Y";
+        frmma_bs_OpenForm("NEW_STAB_MODULE", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
+      })
+      .Check([&] {
+        EXPECT_FALSE(Def().com_close.Enabled());
+        EXPECT_FALSE(Def().ComGen_alt.Enabled());
+        EXPECT_TRUE(Def().com_save.Enabled());
+      })
+      .Do("save", [] { Def().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Def().com_close.Enabled());
+        // Generate waits for the module's own form: only a new master-table module's comes at once.
+        EXPECT_FALSE(Def().ComGen_alt.Enabled());
+        EXPECT_FALSE(Def().com_save.Enabled());
+      })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(Def().Loaded());
+        ASSERT_FALSE(module_parts::selma_ms().mVoForms.empty());
+        EXPECT_TRUE(Sel().Loaded());
+        EXPECT_EQ(module_parts::selma_ms().State(0).CallerName, "NEW_STAB_MODULE");
+      });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace connections
