@@ -62,6 +62,15 @@ int DataModule::Exec(const std::string& kind, const std::string& sql, const std:
   return design::ODBC_execSQLParams(d, text, params, result);
 }
 
+int DataModule::ExecTyped(const std::string& kind, const std::string& sql, const design::TextArray& values,
+                          design::ResultArray& result) {
+  design::StatementDescriptor& d = Stmt(kind);
+  design::ODBC_stmtSetMaxRows(d, 0);
+  design::TextArray params(1);
+  params.insert(params.end(), values.begin(), values.end());
+  return design::ODBC_execSQLParams(d, sql, params, result);
+}
+
 int DataModule::Fail(const std::string& kind) {
   design::gVsIoStatus = "ODBC_UNEXPERROR";
   design::ODBC_describeError(Stmt(kind));

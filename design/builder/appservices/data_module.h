@@ -24,6 +24,11 @@ class DataModule {
   // 0, 100 no row, else a failure.
   int Exec(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
            design::ResultArray& result, int max_rows = 0);
+  // Runs `sql` with values already typed as BindParameterTexts (whole
+  // numbers, character values of a column's length, the latest-update
+  // stamp) on the kind's descriptor. The ODBC result.
+  int ExecTyped(const std::string& kind, const std::string& sql, const design::TextArray& values,
+                design::ResultArray& result);
   // A failed statement of `kind`: gVsIoStatus "ODBC_UNEXPERROR", the error
   // text, rollback. Returns -1.
   int Fail(const std::string& kind);

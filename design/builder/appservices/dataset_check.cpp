@@ -39,7 +39,8 @@ std::string LabelMessage(const std::string& label) {
 
 std::string Trimmed(const std::string& s) { return platform::Trim(s); }
 
-// Whether the design database has a stored procedure of that name.
+}  // namespace
+
 bool ProcedureExists(const std::string& name) {
   SQLHSTMT h = SQL_NULL_HSTMT;
   if (design::gVlHdbc == SQL_NULL_HDBC || !SQL_SUCCEEDED(SQLAllocStmt(design::gVlHdbc, &h))) return false;
@@ -51,8 +52,6 @@ bool ProcedureExists(const std::string& name) {
   SQLFreeStmt(h, SQL_DROP);
   return found;
 }
-
-}  // namespace
 
 bool FileFoundNoCase(const std::string& path) {
   try {

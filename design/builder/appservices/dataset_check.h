@@ -16,6 +16,10 @@ namespace appservices {
 void glo_chkDatasetItem(const std::string& item, const std::string& argument, std::string& status,
                         std::string& message);
 
+// Whether the design database has a stored procedure of that name (the
+// driver's catalogue is asked; a DBMS without procedures has none).
+bool ProcedureExists(const std::string& name);
+
 // Whether a file named by a Windows (or native) path exists, found without
 // regard to case; a failing look-up counts as missing.
 bool FileFoundNoCase(const std::string& path);

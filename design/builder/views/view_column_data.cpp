@@ -277,41 +277,12 @@ void vwcma_bo_SaveViewCols(const std::string& mode, int n, std::string& table, s
 // ---- Related Tables -------------------------------------------------------------
 
 int vwcrt_bd_GetRelated(int /*n*/, int max_rows, design::ResultArray& related) {
-  design::gVsIoStatus = kIoSuccess;
-  const std::string base = gVtVwcrtInst.base_table;
-  design::ResultArray r;
-  const int rc = Module().Exec("GET_RELATED",
-                               "SELECT a.target_table, b.comment_text FROM qvd_libdef_unity a, qvd_libdef_relations b "
-                               "WHERE a.table_name = ? AND a.target_table <> ? AND a.target_table = b.table_name "
-                               "ORDER BY a.target_table",
-                               {base, base}, r, max_rows);
-  if (Outcome("GET_RELATED", rc) != 0) return -1;
-  if (rc == 0) {
-    related.Reset(2, r.UpperRow());
-    related.Set(1, 0, "TABLE_NAME");
-    related.Set(2, 0, "COMMENT_TEXT");
-    for (int i = 1; i <= r.UpperRow(); ++i)
-      for (int c = 1; c <= 2; ++c) related.Set(c, i, TrimRight(std::string(r.Get(c, i))));
-  }
-  return Module().Commit("GET_RELATED");
+  return appservices::ReadRelatedTables(Module(), gVtVwcrtInst.base_table, max_rows, related);
 }
 
 // The comments of the listed tables, one row per table.
 int vwcrt_bd_SetInclTab(const TextList& tables, design::ResultArray& rows) {
-  rows.Reset(2, 0);
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    rows.SetUpperRow(static_cast<int>(i) + 1);
-    rows.Set(1, static_cast<int>(i) + 1, tables[i]);
-    design::gVsIoStatus = kIoSuccess;
-    design::ResultArray r;
-    const int rc = Module().Exec("SET_INCL_TAB",
-                                 "SELECT comment_text FROM qvd_libdef_relations WHERE table_name = ? ORDER BY "
-                                 "table_name ASC",
-                                 {tables[i]}, r, 1);
-    if (Outcome("SET_INCL_TAB", rc) != 0) return -1;
-    rows.Set(2, static_cast<int>(i) + 1, rc == 0 ? design::ResultColStr(r, "COMMENT_TEXT") : "");
-  }
-  return Module().Commit("SET_INCL_TAB");
+  return appservices::ReadTableComments(Module(), tables, rows);
 }
 
 // ---- Attributes -----------------------------------------------------------------

@@ -71,84 +71,14 @@ void SafeFocus(T& c) {
   }
 }
 
-void EnableMain(const char* name, bool on) {
-  if (!appservices::gVoMdiFrame) return;
-  if (forms::Control* c = appservices::gVoMdiFrame->Find(name)) c->SetEnabled(on);
-}
+using appservices::EnableSaveImages;
+using appservices::PutBack;
+using appservices::RowCells;
+using appservices::SetUpGrid;
+using appservices::WireMoves;
 
-// The status text of a part of a window, shown when the bar holds another.
-void ShowStatusText(const std::string& text) {
-  if (design::StatusBarInfo() == text) return;
-  appservices::WOLK_ResetStatusBar("ALL");
-  design::SetStatusBarInfo(text);
-}
-
-// Whole rows: a selection that starts at a data row is widened to every
-// column.
-void WholeRows(forms::Grid& grid) {
-  if (grid.SelStartRow() < 1) return;
-  grid.SetCol(0);
-  grid.SetSelStartCol(0);
-  grid.SetSelEndCol(grid.Cols() - 1);
-}
-
-// The four move buttons and the two lists of a two-list window: a double
-// click moves the row as ">" or "<" does, a selection takes whole rows.
-template <typename Window>
-void WireMoves(Window& w) {
-  w.ComMove1.Click += [&w] { w.Move(false, false); };
-  w.ComMoveAll1.Click += [&w] { w.Move(false, true); };
-  w.ComMove2.Click += [&w] { w.Move(true, false); };
-  w.ComMoveAll2.Click += [&w] { w.Move(true, true); };
-  w.grd_avail.DblClick += [&w] { w.ComMove1.Press(); };
-  w.grd_incl.DblClick += [&w] { w.ComMove2.Press(); };
-  w.grd_avail.SelChange += [&w] { WholeRows(w.grd_avail); };
-  w.grd_incl.SelChange += [&w] { WholeRows(w.grd_incl); };
-}
-
-void SetUpGrid(forms::Grid& grid, const std::vector<std::pair<const char*, int>>& columns) {
-  grid.SetCols(static_cast<int>(columns.size()));
-  grid.SetRows(2);
-  grid.SetFixedRows(1);
-  grid.SetFixedCols(0);
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    grid.SetTextMatrix(0, static_cast<int>(c), columns[c].first);
-    grid.SetColWidth(static_cast<int>(c), columns[c].second * 120);
-  }
-}
-
-std::vector<std::string> RowCells(forms::Grid& grid, int row) {
-  std::vector<std::string> cells;
-  for (int c = 0; c < grid.Cols(); ++c) cells.push_back(grid.TextMatrix(row, c));
-  return cells;
-}
-
-// Puts refused or kept rows back into a grid: the first into row 1, the
-// others appended.
-void PutBack(forms::Grid& grid, const std::vector<std::vector<std::string>>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i == 0) {
-      if (grid.Rows() < 2) grid.SetRows(2);
-      for (int c = 0; c < grid.Cols() && c < static_cast<int>(rows[i].size()); ++c)
-        grid.SetTextMatrix(1, c, rows[i][static_cast<std::size_t>(c)]);
-    } else {
-      std::string line;
-      for (std::size_t c = 0; c < rows[i].size(); ++c) line += (c ? "\t" : "") + rows[i][c];
-      grid.AddItem(line);
-    }
-  }
-}
-
-void EnableSaveImages(bool on) {
-  EnableMain("file_com_save", on);
-  if (!appservices::gVoMdiFrame || !appservices::gVoToolbarBitmaps) return;
-  auto* store = dynamic_cast<forms::Image*>(
-      appservices::gVoToolbarBitmaps->Find(on ? "toolbar_img_save_up" : "toolbar_img_save_disabled"));
-  if (!store) return;
-  for (int i = 0; i <= 1; ++i)
-    if (auto* image = dynamic_cast<forms::Image*>(appservices::gVoMdiFrame->Find("toolbar_img_save", i)))
-      image->Picture = store->Picture;
-}
+void EnableMain(const char* name, bool on) { appservices::EnableMainItem(name, on); }
+void ShowStatusText(const std::string& text) { appservices::ShowStatusHint(text); }
 
 }  // namespace
 
@@ -252,52 +182,26 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     forms::App().HelpFile.clear();
     if (key == 71 && (shift & forms::vbAltMask)) guide();
   };
-  struct Help {
-    forms::Grid* grid;
-    const char* field;
-    const char* line1;
-    const char* line5;
-    const char* label;
-    const char* status;
-  };
-  const Help helps[] = {
-      {&grd_avail, "vwcma_bf_grd_avail", "Available columns to use in a DB view.",
-       "Doubleclick to move the column to the included columns list.", "List of Available Columns",
-       " Available columns. Must be moved to included list to be used in the View"},
-      {&grd_incl, "vwcma_bf_grd_incl", "Included columns to be used in a DB view.",
-       "Doubleclick to move the column to the available columns list.", "List of Included Columns",
-       " Columns included in the current View"}};
-  for (const Help& h : helps) {
-    forms::Grid* grid = h.grid;
-    grid->GotFocus += [this, h, grid] {
-      appservices::gVsCurrField = h.field;
-      appservices::gVsFieldCheck = "N";
-      appservices::gVsHelpText1 = h.line1;
-      appservices::gVsHelpText2.clear();
-      appservices::gVsHelpText3 = "Click a row to select a column.";
-      appservices::gVsHelpText4.clear();
-      appservices::gVsHelpText5 = h.line5;
-      appservices::gVsHelpText6.clear();
-      appservices::gVsHelpText7.clear();
-      appservices::gVsHelpLabel = h.label;
-      appservices::gVoFocusField = grid;
-      SetMenuState();
-    };
-    const std::string status = h.status;
-    grid->MouseMove += [status](int, int, forms::Twips, forms::Twips) { ShowStatusText(status); };
-  }
-  const std::pair<forms::Control*, const char*> statuses[] = {
-      {&ComAttr, " Define attributes for the selected row"},
-      {&ComMove1, " Move selected available columns to included list"},
-      {&ComMove2, " Move selected included columns to available list"},
-      {&ComMoveAll1, " Move all available columns to included list"},
-      {&ComMoveAll2, " Move all included columns to available list"},
-      {&ComRelTables, " Select related tables to extend available columns"},
-      {&com_save, " Save changes in database"}};
-  for (auto [control, text] : statuses) {
-    const std::string t = text;
-    control->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusText(t); };
-  }
+  appservices::WireGridHelp(grd_avail,
+                            {"vwcma_bf_grd_avail", "Available columns to use in a DB view.",
+                             "Click a row to select a column.",
+                             "Doubleclick to move the column to the included columns list.",
+                             "List of Available Columns",
+                             " Available columns. Must be moved to included list to be used in the View"},
+                            [this] { SetMenuState(); });
+  appservices::WireGridHelp(grd_incl,
+                            {"vwcma_bf_grd_incl", "Included columns to be used in a DB view.",
+                             "Click a row to select a column.",
+                             "Doubleclick to move the column to the available columns list.",
+                             "List of Included Columns", " Columns included in the current View"},
+                            [this] { SetMenuState(); });
+  appservices::WireStatusHints({{&ComAttr, " Define attributes for the selected row"},
+                                {&ComMove1, " Move selected available columns to included list"},
+                                {&ComMove2, " Move selected included columns to available list"},
+                                {&ComMoveAll1, " Move all available columns to included list"},
+                                {&ComMoveAll2, " Move all included columns to available list"},
+                                {&ComRelTables, " Select related tables to extend available columns"},
+                                {&com_save, " Save changes in database"}});
   MouseMove += [](int, int, forms::Twips, forms::Twips) {
     ShowStatusText(" Select columns to be used in the current View");
   };
@@ -314,13 +218,7 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     if (design::gVsDdlViews == "N") Box(NoViewsMessage());
   };
   Activate += [this] {
-    appservices::gVsFindOk = "Y";
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
-    appservices::WOLK_DisablePopupMenus();
-    appservices::WOLK_DisableRecordMenu();
-    appservices::WOLK_DisableNavImages();
+    appservices::ActivateChooser();
     for (const char* n : {"file_com_save", "file_com_close", "help_com_help"}) EnableMain(n, true);
     for (const char* n : {"edit_com_attributes", "file_com_next_page", "file_com_first_page", "edit_com_new_record"})
       EnableMain(n, false);
@@ -337,25 +235,12 @@ ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View C
     if (WindowState() == forms::vbMaximized) SetWindowState(forms::vbNormal);
   };
   QueryUnload += [this](bool& cancel, int mode) {
-    if (Inst().changed != 0) {
-      const int answer = forms::MsgBox("Form: " + Caption + ".\n\nDo You want to close without saving Your changes?",
-                                       forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
-      if (answer != forms::vbYes) {
-        cancel = true;
-        if (mode == forms::vbFormMDIForm && Enabled()) SafeFocus(*this);
-      }
-    }
-    appservices::gVsCloseClicked = "N";
+    appservices::AskBeforeClosing(*this, Inst().changed != 0, cancel, mode);
   };
   UnloadEvent += [this](bool& cancel) {
     if (cancel) return;
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
     Inst().in_use = 0;
-    appservices::WOLK_DisablePopupMenus();
-    appservices::WOLK_DisableRecordMenu();
-    appservices::WOLK_DisableNavImages();
+    appservices::UnloadChooser();
   };
 }
 
@@ -716,30 +601,11 @@ void vwcma_bs_DisableForm(const std::string& child, int /*child_n*/, const std::
 void vwcma_bs_OpenForm(const std::string& /*caller_name*/, int /*caller_index*/, const std::string& caller_caption,
                        forms::Form* caller_form) {
   auto& windows = Windows();
-  int slot = -1;
-  bool any = false;
-  for (const auto& i : gVtVwcmaInst) any = any || i.in_use != 0;
-  if (!any) {
-    gVtVwcmaInst.assign(1, {});
-    for (auto& w : windows)
-      if (w && w->Loaded()) w->Unload();
-    windows.clear();
-    slot = 0;
-  } else {
-    for (std::size_t i = 0; i < gVtVwcmaInst.size() && slot < 0; ++i)
-      if (gVtVwcmaInst[i].in_use == 0) slot = static_cast<int>(i);
-    if (slot < 0) {
-      slot = static_cast<int>(gVtVwcmaInst.size());
-      gVtVwcmaInst.resize(static_cast<std::size_t>(slot) + 1);
-    }
-  }
+  const int slot = appservices::ChooserSlot(gVtVwcmaInst, windows);
   ViewColumnsInstance& inst = gVtVwcmaInst[static_cast<std::size_t>(slot)];
-  inst = ViewColumnsInstance{};
-  inst.in_use = -1;
   // The view is the instance's before the window shows: its activation
   // makes the instance's view the current one.
   inst.view_name = appservices::gVsCurrView;
-  if (windows.size() <= static_cast<std::size_t>(slot)) windows.resize(static_cast<std::size_t>(slot) + 1);
   auto& window = windows[static_cast<std::size_t>(slot)];
   if (!window) window = std::make_unique<ViewColumnsForm>(slot);
   ViewColumnsForm& f = *window;
@@ -779,199 +645,29 @@ void ResetViewColumns() {
 
 // ---- the Related Tables window -------------------------------------------------
 
-RelatedTablesForm::RelatedTablesForm() : Form("vwcrt_bB") {
-  Caption = "Related Tables";
-  KeyPreview = true;
-  LabelAvail.Caption = "Available Tables:";
-  LabelIncl.Caption = "Included Tables:";
-  for (forms::Grid* g : {&grd_avail, &grd_incl}) SetUpGrid(*g, {{"Table Name", 18}, {"Comment", 25}});
-  grd_avail.Move(90, 330, 5400, 2400);
-  grd_incl.Move(6300, 330, 5400, 2400);
-  ComMove1.Caption = ">";
-  ComMoveAll1.Caption = ">>";
-  ComMove2.Caption = "<";
-  ComMoveAll2.Caption = "<<";
-  com_return_value.Caption = "&OK";
-  com_skip_value.Caption = "&Cancel";
-  com_helpF1.Caption = "He&lp";
-  com_default.Caption = "DEF";
-  com_default.Default = true;
-  com_escape.Caption = "ESC";
-  com_escape.Cancel = true;
-  SetClientSize(11790, 3400);
-  LabelAvail.Move(90, 60, 2000, 225);
-  LabelIncl.Move(6300, 60, 2000, 225);
-  PanelTextAvail.Move(5055, 30, 435, 285);
-  PanelTextIncl.Move(11265, 30, 435, 285);
-  int top = 600;
-  for (forms::CommandButton* b : {&ComMove1, &ComMoveAll1, &ComMove2, &ComMoveAll2}) {
-    b->Move(5655, top, 480, 330);
-    top += 420;
-  }
-  int left = 90;
-  for (forms::CommandButton* b : {&com_return_value, &com_skip_value, &com_helpF1}) {
-    b->Move(left, 2900, 1140, 375);
-    left += 1215;
-  }
-  com_close.Move(10800, 2900, 375, 375);
-  com_help.Move(11250, 2900, 375, 375);
-  // The three hidden buttons lie outside the client area.
-  for (forms::CommandButton* b : {&com_default, &com_escape}) b->Move(12000, 0, 495, 375);
-  WireMoves(*this);
-  auto ok = [this] {
-    appservices::gVsFindOk = "Y";
-    Unload();
-  };
-  auto cancel = [this] {
-    appservices::gVsFindOk = "N";
-    Unload();
-  };
-  MouseMove += [](int, int, forms::Twips, forms::Twips) {
-    ShowStatusText(" Select related tables to be available in the 'View Columns' window");
-  };
-  const std::pair<forms::Control*, const char*> statuses[] = {
-      {&grd_avail, " Available tables. Move table to included list to make it available"},
-      {&grd_incl, " Tables which will be available in the 'View Columns' window"},
-      {&ComMove1, " Move selected available tables to included list"},
-      {&ComMoveAll1, " Move all available tables to included list"},
-      {&ComMove2, " Move selected included tables to available list"},
-      {&ComMoveAll2, " Move all included tables to available list"},
-      {&com_return_value, " Close the window and return values to the calling form"},
-      {&com_skip_value, " Close the window without returning values to the calling form"}};
-  for (auto [part, text] : statuses) {
-    const std::string t = text;
-    part->MouseMove += [t](int, int, forms::Twips, forms::Twips) { ShowStatusText(t); };
-  }
-  com_return_value.Click += ok;
-  com_default.Click += ok;
-  com_skip_value.Click += cancel;
-  com_escape.Click += cancel;
-  com_close.Click += cancel;
-  com_help.Click += [] { appservices::WOLK_ShowFieldHelp(); };
-  appservices::WireHelpKeys(*this, com_helpF1, com_skip_value, "vwcol_rel_hlp");
-  for (forms::Grid* g : {&grd_avail, &grd_incl}) {
-    const std::string key = g == &grd_avail ? "vwcrt_bf_grd_avail" : "vwcrt_bf_grd_incl";
-    g->GotFocus += [g, key] {
-      appservices::gVsCurrField = key;
-      appservices::gVsFieldCheck = "N";
-      for (std::string* s : {&appservices::gVsHelpText1, &appservices::gVsHelpText2, &appservices::gVsHelpText3,
-                             &appservices::gVsHelpText4, &appservices::gVsHelpText5, &appservices::gVsHelpText6,
-                             &appservices::gVsHelpText7, &appservices::gVsHelpLabel})
-        s->clear();
-      appservices::gVoFocusField = g;
-    };
-  }
-  Activate += [] {
-    appservices::gVsFindOk = "Y";
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
-    appservices::WOLK_DisablePopupMenus();
-  };
-  UnloadEvent += [this](bool& cancelled) {
-    if (cancelled) return;
-    gVsRelChosenTables.assign(1, " ");
-    if (appservices::gVsFindOk == "Y" && !appservices::bldrGridIsEmpty(grd_incl))
-      appservices::bldrGridCol2Arr(grd_incl, gVsRelChosenTables, 0);
-    appservices::gVsFieldCheck = "N";
-    appservices::gVsSkipFieldCheck = "N";
-    appservices::gVsPendingCommand.clear();
-    appservices::WOLK_DisablePopupMenus();
-  };
-}
-
-void RelatedTablesForm::LoadTables() {
-  forms::Screen().SetMousePointer(forms::vbHourglass);
-  design::ResultArray related;
-  related.Reset(2, 0);
-  appservices::CallDataProcedure("vwcrt_bd_GetRelated", [&] { return vwcrt_bd_GetRelated(0, 5000, related); });
-  const bool found = design::gVsIoStatus != kIoNotFound && related.UpperRow() >= 1;
-  design::ResultArray incl;
-  incl.Reset(2, 0);
-  const bool listed = gVsRelInclTables.size() > 1 ||
-                      (gVsRelInclTables.size() == 1 && !platform::Trim(gVsRelInclTables[0]).empty());
-  if (listed) {
-    appservices::CallDataProcedure("vwcrt_bd_SetInclTab", [&] { return vwcrt_bd_SetInclTab(gVsRelInclTables, incl); });
-  } else {
-    appservices::glo_clearControl(grd_incl);
-  }
-  if (found) {
-    design::ResultArray avail;
-    avail.Reset(2, 0);
-    avail.Set(1, 0, "TABLE_NAME");
-    avail.Set(2, 0, "COMMENT_TEXT");
-    appservices::bldrArrRowsDiff(related, incl, avail, 1);
-    incl.Set(1, 0, "TABLE_NAME");
-    incl.Set(2, 0, "COMMENT_TEXT");
-    if (avail.UpperRow() >= 1) {
-      appservices::glo_arr2gridCol(design::ResultColArr(avail, "TABLE_NAME"), grd_avail, 0);
-      appservices::glo_arr2gridCol(design::ResultColArr(avail, "COMMENT_TEXT"), grd_avail, 1);
-    }
-    if (incl.UpperRow() >= 1) {
-      appservices::glo_clearControl(grd_incl);
-      appservices::glo_arr2gridCol(design::ResultColArr(incl, "TABLE_NAME"), grd_incl, 0);
-      appservices::glo_arr2gridCol(design::ResultColArr(incl, "COMMENT_TEXT"), grd_incl, 1);
-      appservices::glo_selGridRow(grd_incl);
-    }
-  } else {
-    appservices::glo_clearControl(grd_avail);
-  }
-  forms::Screen().SetMousePointer(forms::vbDefault);
-}
-
-bool RelatedTablesForm::ChkRemoveTables(int first, int last, bool move_all,
-                                        std::vector<std::vector<std::string>>& refused) {
-  std::vector<int> noted;
-  for (int row = first; row <= last; ++row) {
-    const std::string table = grd_incl.TextMatrix(row, 0);
-    if (!appservices::bldrInArray(gVsRelUsedTables, table)) continue;
-    const std::string text =
-        "Can not remove table " + table + ".\nColumns of this table are defined as included columns.";
-    if (first == last || !move_all) {
-      Box(text, forms::vbOKOnly);
-      return false;
-    }
-    if (forms::MsgBox(text + "\n\nDo You want to move the rest of the tables?", forms::vbYesNo, design::gVsAppTitle) !=
-        forms::vbYes)
-      return false;
-    refused.push_back(RowCells(grd_incl, row));
-    noted.push_back(row);
-  }
-  for (auto it = noted.rbegin(); it != noted.rend(); ++it) appservices::bldrDelGridRows(grd_incl, *it, *it);
-  return true;
-}
-
-void RelatedTablesForm::Move(bool included_out, bool all) {
-  forms::Grid& source = included_out ? grd_incl : grd_avail;
-  forms::Grid& target = included_out ? grd_avail : grd_incl;
-  if (appservices::bldrGridIsEmpty(source)) return;
-  int first = all ? 1 : source.SelStartRow(), last = all ? source.Rows() - 1 : source.SelEndRow();
-  if (first > last) std::swap(first, last);
-  std::vector<std::vector<std::string>> refused;
-  if (included_out && !ChkRemoveTables(first, last, all, refused)) return;
-  if (all) last = source.Rows() - 1;
-  if (!(all && !refused.empty() && appservices::bldrGridIsEmpty(source))) {
-    appservices::bldrAppendGridRows(source, target, first, last);
-    appservices::bldrDelGridRows(source, last, first);
-  }
-  if (!all) appservices::bldrSetGridTopRow(source, first);
-  if (all && included_out) PutBack(grd_incl, refused);
-  appservices::bldrShowGridRowCount(grd_avail, PanelTextAvail);
-  appservices::bldrShowGridRowCount(grd_incl, PanelTextIncl);
-}
-
 void vwcrt_bs_OpenForm(const std::string& caller_name, int caller_index, const std::string& /*caption*/,
                        forms::Form* /*caller_form*/) {
   appservices::gVsOpenerName = caller_name;
   appservices::gViOpenerIndx = caller_index;
   auto& window = RelatedWindow();
-  window = std::make_unique<RelatedTablesForm>();
+  appservices::RelatedTablesSetup setup;
+  setup.form_name = "vwcrt_bB";
+  setup.chooser_title = "View Columns";
+  setup.help_topic = "vwcol_rel_hlp";
+  setup.field_prefix = "vwcrt_bf_";
+  setup.related_call = "vwcrt_bd_GetRelated";
+  setup.incl_call = "vwcrt_bd_SetInclTab";
+  setup.get_related = [](design::ResultArray& related) { return vwcrt_bd_GetRelated(0, 5000, related); };
+  setup.set_incl = [](const TextList& tables, design::ResultArray& rows) { return vwcrt_bd_SetInclTab(tables, rows); };
+  setup.start_tables = &gVsRelInclTables;
+  setup.locked_tables = &gVsRelUsedTables;
+  setup.chosen_tables = &gVsRelChosenTables;
+  window = std::make_unique<RelatedTablesForm>(std::move(setup));
   RelatedTablesForm& f = *window;
   f.Tag = "0";
   if (caller_name == "vwcma_bB") vwcma_bs_DisableForm("vwcrt_bB", 0, caller_name, caller_index);
   f.LoadTables();
-  appservices::bldrShowGridRowCount(f.grd_avail, f.PanelTextAvail);
-  appservices::bldrShowGridRowCount(f.grd_incl, f.PanelTextIncl);
+  f.ShowCounts();
   f.Show(forms::vbModal);
 }
 

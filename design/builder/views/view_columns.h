@@ -13,6 +13,7 @@
 
 #include "design/builder/appservices/grid_utils.h"
 #include "design/builder/appservices/maintenance_form.h"
+#include "design/builder/appservices/two_list.h"
 #include "design/dbaccess/result_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -131,22 +132,7 @@ struct RelatedTablesState {
 };
 extern RelatedTablesState gVtVwcrtInst;
 
-class RelatedTablesForm : public platform::forms::Form {
- public:
-  RelatedTablesForm();
-  platform::forms::Grid grd_avail{this, "grd_avail"}, grd_incl{this, "grd_incl"};
-  platform::forms::Panel3D PanelTextAvail{this, "PanelTextAvail"}, PanelTextIncl{this, "PanelTextIncl"};
-  platform::forms::Label LabelAvail{this, "LabelAvail"}, LabelIncl{this, "LabelIncl"};
-  platform::forms::CommandButton ComMove1{this, "ComMove1"}, ComMoveAll1{this, "ComMoveAll1"},
-      ComMove2{this, "ComMove2"}, ComMoveAll2{this, "ComMoveAll2"}, com_return_value{this, "com_return_value"},
-      com_skip_value{this, "com_skip_value"}, com_helpF1{this, "com_helpF1"}, com_close{this, "com_close"},
-      com_help{this, "com_help"}, com_default{this, "com_default"}, com_escape{this, "com_escape"};
-
-  void LoadTables();
-  void Move(bool included_out, bool all);
-  // Refuses to remove tables with included columns; false cancels the move.
-  bool ChkRemoveTables(int first, int last, bool move_all, std::vector<std::vector<std::string>>& refused);
-};
+using RelatedTablesForm = appservices::RelatedTablesForm;
 void vwcrt_bs_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        platform::forms::Form* caller_form);
 RelatedTablesForm* vwcrt_bB();

@@ -1,0 +1,205 @@
+// The form field store of the Define Form on the demo dataset: dictionary
+// values and stored fields of one column, the included and available lists
+// with the key columns a master-table form must carry, the connection check
+// of a column, the writes of a save and their transaction, the grid column
+// title, and the generation request through the server procedure, which
+// these databases do not have.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/data_module.h"
+#include "design/builder/connections/define_form.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
+
+namespace connections {
+namespace {
+
+using design::testing::Dbms;
+using ::testing::HasSubstr;
+using Rows = std::vector<std::string>;
+
+class FormFieldStore : public module_parts::testing::KivrodDb {
+ protected:
+  void SetUp() override {
+    KivrodDb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    gVtFrmmaInst.assign(1, {});
+    gVtFrmmaInst[0].module_name = "CUSTMAS";
+    ASSERT_EQ(frmma_bd_ReadGeneral(0), 0);
+    gVsInclCols.Reset(0, 0);
+    gVsAvailCols.Reset(0, 0);
+  }
+  static Rows ColumnOf(const design::ResultArray& a, int col) {
+    Rows out;
+    for (int i = 1; i <= a.UpperRow(); ++i) out.push_back(a.Str(col, i));
+    return out;
+  }
+  Rows Fields(const std::string& module) {
+    return Column("SELECT panel_name || '/' || column_name || '/' || field_type FROM qvd_screen_fldpan WHERE "
+                  "module_name = '" + module + "' ORDER BY panel_name, column_name");
+  }
+};
+
+TEST_P(FormFieldStore, ReadsOneColumnWithDefaultsWhenAbsent) {
+  EXPECT_EQ(gVtFrmmaInst[0].table_name, "CUSTOMER");
+  EXPECT_EQ(gVtFrmmaInst[0].build_block, "M_TAB");
+  ASSERT_EQ(frmma_bd_ReadFields("CUSTOMER", "CUSTOMER_ID"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(gVtDictValues.key_part_1, "1");
+  EXPECT_EQ(gVtDictValues.char_input, "10");
+  ASSERT_EQ(frmma_bd_ReadFields("CUSTOMER", "NO_SUCH"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  EXPECT_EQ(gVtDictValues.comment_text, "Label1");
+  EXPECT_EQ(gVtDictValues.key_part_1, "0");
+  EXPECT_EQ(gVtDictValues.char_input, "0");
+
+  ASSERT_EQ(frmma_bd_ReadFldpan(0, "CUSTOMER", "CU_COUNTRY"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(gVtFldPan.panel_name, "WOLK_PC_DBOX_BP");
+  EXPECT_EQ(gVtFldPan.pc_visible, "1");
+  EXPECT_EQ(gVtFldPan.char_input, 3);
+  EXPECT_EQ(gVtFldPan.field_type, "I");
+  gVtFldPan.panel_name = "X";
+  ASSERT_EQ(frmma_bd_ReadFldpan(0, "COMPANY", "CO_NAME"), 0);
+  EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  EXPECT_EQ(gVtFldPan.panel_name, "WOLK_PC_DBOX_BP");
+  EXPECT_EQ(gVtFldPan.pc_visible, "1");
+}
+
+TEST_P(FormFieldStore, ReadsTheIncludedColumnsInFormOrder) {
+  TextList tables;
+  ASSERT_EQ(frmma_bd_get_page(0, 5000, tables), 0);
+  EXPECT_EQ(ColumnOf(gVsInclCols, 2),
+            (Rows{"CUSTOMER_ID", "CU_FIRST_NAME", "CU_LAST_NAME", "COMP_NAME_ID", "CO_PHONE_NO", "CU_PHONE_NO",
+                  "CU_COUNTRY", "CU_STREET", "CU_ADDRESS", "CU_POSTAL_CODE", "CU_NOTE", "CU_TOTAL_AMOUNT"}));
+  EXPECT_EQ(gVsInclCols.Str(3, 5), "V");
+  EXPECT_EQ(gVsInclCols.Str(7, 1), "1");
+  EXPECT_EQ(tables.size(), 12u);
+  EXPECT_EQ(tables[4], "COMPANY");
+  gVtFrmmaInst[0].module_name = "NOFIELDS";
+  tables.clear();
+  ASSERT_EQ(frmma_bd_get_page(0, 5000, tables), 0);
+  EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
+  EXPECT_EQ(gVsInclCols.UpperRow(), 0);
+  EXPECT_TRUE(tables.empty());
+}
+
+TEST_P(FormFieldStore, AvailableColumnsBringTheKeyColumnsOfAMasterTableForm) {
+  ExecOk("UPDATE qvd_libdef_fields SET key_part_1 = 2 WHERE table_name = 'CUSTOMER' AND column_name = 'COMP_NAME_ID'");
+  // An empty included list gets the key columns in key order.
+  ASSERT_EQ(frmma_bd_get_available(0, 5000, "CUSTOMER"), 0);
+  EXPECT_EQ(ColumnOf(gVsInclCols, 2), (Rows{"CUSTOMER_ID", "COMP_NAME_ID"}));
+  EXPECT_EQ(ColumnOf(gVsInclCols, 3), (Rows{"K", "K"}));
+  EXPECT_EQ(gVtFrmmaInst[0].changed, -1);
+  EXPECT_EQ(gVsAvailCols.UpperRow(), 11);
+  // Another table adds its columns only.
+  ASSERT_EQ(frmma_bd_get_available(0, 5000, "COMPANY"), 0);
+  EXPECT_EQ(gVsInclCols.UpperRow(), 2);
+  EXPECT_GT(gVsAvailCols.UpperRow(), 11);
+  // A list read before keeps its order; a missing key column goes to its end.
+  gVtFrmmaInst[0].changed = 0;
+  ExecOk("DELETE FROM qvd_screen_fldpan WHERE column_name = 'COMP_NAME_ID'");
+  TextList tables;
+  ASSERT_EQ(frmma_bd_get_page(0, 5000, tables), 0);
+  gVsAvailCols.Reset(0, 0);
+  ASSERT_EQ(frmma_bd_get_available(0, 5000, "CUSTOMER"), 0);
+  EXPECT_EQ(gVsInclCols.UpperRow(), 12);
+  EXPECT_EQ(gVsInclCols.Str(2, 12), "COMP_NAME_ID");
+  EXPECT_EQ(gVsInclCols.Str(2, 1), "CUSTOMER_ID");
+  EXPECT_EQ(gVtFrmmaInst[0].changed, -1);
+  // A select-table module carries no key columns by itself.
+  gVsInclCols.Reset(0, 0);
+  gVtFrmmaInst[0].build_block = "S_TAB";
+  ASSERT_EQ(frmma_bd_get_available(0, 5000, "CUSTOMER"), 0);
+  EXPECT_EQ(gVsInclCols.UpperRow(), 0);
+}
+
+TEST_P(FormFieldStore, TellsWhetherTheModuleSendsAColumn) {
+  std::string module;
+  int code = -1;
+  ASSERT_EQ(frmma_bo_ChkColumn("CUSTOMER", "CU_NOTE", module, code), 0);
+  EXPECT_EQ(code, 0);
+  ExecOk("INSERT INTO qvd_screen_retu_data (calling_module, called_module, receiving_table, receiving_col, "
+         "sending_table, sending_column, const_value, latest_update) VALUES ('CUSTLST', 'CUSTMAS', 'CUSTOMER', "
+         "'CU_LAST_NAME', 'CUSTOMER', 'CU_NOTE', ' ', '2001-01-01 00:00:00')");
+  ASSERT_EQ(frmma_bo_ChkColumn("CUSTOMER", "CU_NOTE", module, code), 0);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(module, "CUSTLST");
+  ExecOk("INSERT INTO qvd_screen_deli_data (calling_module, called_module, sending_table, sending_column, "
+         "receiving_table, receiving_col, const_value, latest_update) VALUES ('CUSTMAS', 'CUSTLST', 'CUSTOMER', "
+         "'CU_NOTE', 'CUSTOMER', 'CU_LAST_NAME', ' ', '2001-01-01 00:00:00')");
+  ASSERT_EQ(frmma_bo_ChkColumn("CUSTOMER", "CU_NOTE", module, code), 0);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(module, "CUSTLST");
+}
+
+TEST_P(FormFieldStore, WritesFieldsInTheSavesTransaction) {
+  gVtFldPan = FieldPanelRecord{};
+  gVtFldPan.module_name = "CUSTMAS";
+  gVtFldPan.panel_name = "WOLK_PC_DBOX_BP";
+  gVtFldPan.table_name = "COMPANY";
+  gVtFldPan.column_name = "CO_NAME";
+  gVtFldPan.field_type = "V";
+  gVtFldPan.prog_func.fill("N");
+  gVtFldPan.handbook_head = "Company's name";
+  gVtFldPan.pc_row_pos = 100001;
+  gVtFldPan.pc_col_pos = 200;
+  gVtFldPan.input_order = 7;
+  gVtFldPan.pc_visible = "1";
+  ASSERT_EQ(frmma_bd_SaveFldpan("INSERT", 0), 0) << design::gVsOdbcErrorText;
+  gVtFldPan.pc_row_pos = 1520;
+  ASSERT_EQ(frmma_bd_SaveFldpan("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  ASSERT_EQ(frmma_bd_DeleteFldpan(0, "CUSTOMER", "CU_NOTE"), 0);
+  ASSERT_EQ(frmma_bd_DeleteFldpan(0, "CUSTOMER", "NO_SUCH"), 0);
+  appservices::GenerationCandidates().clear();
+  ASSERT_EQ(frmma_bd_Commit(), 0);
+  EXPECT_EQ(appservices::GenerationCandidates(), Rows{"CUSTMAS"});
+  EXPECT_EQ(Column("SELECT handbook_head || '/' || pc_row_pos || '/' || pc_col_pos || '/' || input_order FROM "
+                   "qvd_screen_fldpan WHERE column_name = 'CO_NAME'"),
+            Rows{"Company's name/1520/200/7"});
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE column_name = 'CU_NOTE'"), Rows{"0"});
+  // A write that fails takes the save's earlier writes with it.
+  ASSERT_EQ(frmma_bd_DeleteFldpan(0, "CUSTOMER", "CU_COUNTRY"), 0);
+  EXPECT_EQ(frmma_bd_SaveFldpan("INSERT", 0), -1);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE column_name = 'CU_COUNTRY'"), Rows{"1"});
+}
+
+TEST_P(FormFieldStore, GridColumnTitleKeepsItsApostrophe) {
+  gVtColumnTitle = {"frmma_bB", 0, "CUSTMAS", "WOLK_PC_DBOX_E1", "CUSTOMER", "CU_NOTE", "O'Neil's note"};
+  ASSERT_EQ(frmas_uo_SaveHandbookHead(0), 0);
+  EXPECT_EQ(Column("SELECT handbook_head FROM qvd_screen_fldpan WHERE column_name = 'CU_NOTE'"),
+            Rows{"O'Neil's note"});
+}
+
+TEST_P(FormFieldStore, ReplacesTheSelectionCriteriaByOne) {
+  ASSERT_EQ(frmma_bd_ReadFields("CUSTOMER", "CU_LAST_NAME"), 0);
+  gVtFrmmaInst[0].module_name = "CUSTLST";
+  ASSERT_EQ(frmma_bd_ReplaceSelectCrit(0, "CUSTOMER", "CU_LAST_NAME"), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(Column("SELECT select_nr || '/' || column_name || '/' || range_selection FROM "
+                   "qvd_common_select WHERE module_name = 'CUSTLST'"),
+            Rows{"01/CU_LAST_NAME/N"});
+}
+
+TEST_P(FormFieldStore, GenerationRequestWithoutTheServerProcedureIsADatabaseFailure) {
+  EXPECT_EQ(frmma_bd_CallGenerator(0), -1);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_THAT(design::gVsOdbcErrorText, HasSubstr("wolk_server does not exist"));
+  // The wrapper reports it; nothing was left open.
+  frmma_bs_CallGenerator(0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_THAT(boxes[0].prompt, HasSubstr("Call to frmma_bd_CallGenerator failed\r\n"));
+  EXPECT_THAT(boxes[0].prompt, HasSubstr("wolk_server does not exist"));
+  EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbms, FormFieldStore, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),
+                         design::testing::DbmsName);
+
+}  // namespace
+}  // namespace connections

@@ -1,0 +1,316 @@
+// The Define Form in the running builder on the demo dataset KIVROD, driven
+// by the scripted user: CUSTMAS's form loses a column of CUSTOMER and gets
+// one back, the Related Tables window keeps COMPANY, whose column is
+// included as a display field, a field's attributes change and it moves to
+// an extended form, and the saved layout follows the field position
+// calculation and is read by the generator's reader. CUSTLST, a select-
+// table module, keeps the column it returns to CUSTMAS when all columns go
+// back, and a module without included columns is not generated.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/grid_utils.h"
+#include "design/builder/connections/define_form.h"
+#include "design/builder/connections/tests/parts_builder.h"
+#include "design/builder/project_files/layout_options.h"
+#include "design/generator/reader/design_indexes.h"
+#include "design/generator/reader/reader_db.h"
+#include "design/generator/reader/readers.h"
+#include "platform/forms/runtime.h"
+
+namespace connections {
+namespace {
+
+namespace forms = platform::forms;
+namespace lo = project_files;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+class DefineFormTest : public testing::PartsBuilderTest {
+ protected:
+  void SetUp() override {
+    PartsBuilderTest::SetUp();
+    ResetDefineForms();
+  }
+  void TearDown() override {
+    ResetDefineForms();
+    PartsBuilderTest::TearDown();
+  }
+  static DefineForm& Def() { return frmma_bB(0); }
+  static std::function<void()> Open(const std::string& module, const std::string& block) {
+    return [=] {
+      appservices::gVsCurrModule = module;
+      appservices::gVsCurrBuildBlock = block;
+      appservices::gVsCommandButtonsMtab = "Y";
+      frmma_bs_OpenForm("DM_DETAILS/" + module + "/", 0, "WOLK_TOP_MENU", &project_manager::design_tviews());
+    };
+  }
+  static Rows Col(forms::Grid& g, int col) {
+    Rows out;
+    for (int r = 1; r < g.Rows(); ++r) out.push_back(g.TextMatrix(r, col));
+    return out;
+  }
+  static int RowOf(forms::Grid& g, const std::string& column) {
+    for (int r = 1; r < g.Rows(); ++r)
+      if (g.TextMatrix(r, 1) == column) return r;
+    return 0;
+  }
+  // Selects the grid row of `column` as a click does.
+  static std::function<void()> Pick(forms::Grid& (*grid)(), const std::string& column) {
+    return [=] {
+      const int row = RowOf(grid(), column);
+      ASSERT_GT(row, 0) << column;
+      grid().UserClickCell(row, 0);
+    };
+  }
+  static forms::Grid& Avail() { return Def().grd_avail; }
+  static forms::Grid& Incl() { return Def().grd_incl; }
+  // panel/row/col/order/type of a stored field of CUSTMAS.
+  std::string Stored(const std::string& column) {
+    const Rows r = Query("SELECT panel_name || '/' || pc_row_pos || '/' || pc_col_pos || '/' || input_order || '/' || "
+                         "field_type || '/' || screen_group FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
+                         "column_name = '" + column + "'");
+    return r.empty() ? "" : r[0];
+  }
+  static std::string At(const char* panel, long row, long col, int order, const char* type, int group = 2) {
+    return std::string(panel) + "/" + std::to_string(row) + "/" + std::to_string(col) + "/" + std::to_string(order) +
+           "/" + type + "/" + std::to_string(group);
+  }
+};
+
+TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", Open("CUSTMAS", "M_TAB"))
+      .Check([&] {
+        DefineForm& d = Def();
+        EXPECT_EQ(d.Caption, "Define Form[ 1] [CUSTMAS]");
+        EXPECT_EQ(Col(Incl(), 1), (Rows{"CUSTOMER_ID", "CU_FIRST_NAME", "CU_LAST_NAME", "COMP_NAME_ID", "CO_PHONE_NO",
+                                        "CU_PHONE_NO", "CU_COUNTRY", "CU_STREET", "CU_ADDRESS", "CU_POSTAL_CODE",
+                                        "CU_NOTE", "CU_TOTAL_AMOUNT"}));
+        EXPECT_EQ(Incl().TextMatrix(1, 2), "K1");
+        EXPECT_EQ(Incl().TextMatrix(5, 2), "D");
+        EXPECT_EQ(Incl().TextMatrix(2, 2), "I");
+        // COMPANY is in use: its other columns are on offer.
+        EXPECT_GT(RowOf(Avail(), "CO_STREET"), 0);
+        EXPECT_EQ(RowOf(Avail(), "CO_PHONE_NO"), 0);
+        EXPECT_EQ(d.PanelTextIncl.Caption, "12");
+        EXPECT_EQ(d.Inst().changed, 0);
+      })
+      // The key column of the base table stays.
+      .Do("pick key", Pick(Incl, "CUSTOMER_ID"))
+      .Do("<", [] { Def().ComMove2.UserClick(); })
+      .Answer(vbOK, "Can not remove column CUSTOMER_ID.\nThe column is a key column for the actual base table "
+                    "CUSTOMER.")
+      .Check([&] { EXPECT_EQ(Def().Inst().changed, 0); })
+      // Two columns of CUSTOMER go, one comes back at the end.
+      .Do("pick phone", Pick(Incl, "CU_PHONE_NO"))
+      .Do("<", [] { Def().ComMove2.UserClick(); })
+      .Do("pick note", Pick(Incl, "CU_NOTE"))
+      .Do("double click", [] { Incl().UserDblClick(); })
+      .Check([&] {
+        EXPECT_EQ(RowOf(Incl(), "CU_NOTE"), 0);
+        const int row = RowOf(Avail(), "CU_PHONE_NO");
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(Avail().TextMatrix(row, 2), " ");
+        EXPECT_EQ(Def().Inst().columns_removed, -1);
+      })
+      .Do("pick note", Pick(Avail, "CU_NOTE"))
+      .Do(">", [] { Def().ComMove1.UserClick(); })
+      .Check([&] { EXPECT_EQ(Incl().TextMatrix(Incl().Rows() - 1, 1), "CU_NOTE"); })
+      // The related tables: COMPANY, whose column is included, stays.
+      .Do("related tables", [] { Def().ComRelTables.UserClick(); })
+      .Check([&] {
+        appservices::RelatedTablesForm& r = *frmrt_bB();
+        EXPECT_EQ(Col(r.grd_incl, 0), Rows{"COMPANY"});
+        EXPECT_FALSE(Def().Enabled());
+      })
+      .Do("pick COMPANY", [] { frmrt_bB()->grd_incl.UserClickCell(1, 0); })
+      .Do("<", [] { frmrt_bB()->ComMove2.UserClick(); })
+      .Answer(vbOK, "Can not remove table COMPANY.\nColumns of this table are defined as included columns.")
+      .Do("OK", [] { frmrt_bB()->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Def().Enabled());
+        EXPECT_EQ(gVsChosenTableList, Rows{"COMPANY"});
+      })
+      // A display field of the related table.
+      .Do("pick street", Pick(Avail, "CO_STREET"))
+      .Do(">", [] { Def().ComMove1.UserClick(); })
+      .Do("save", [] { Def().com_save.UserClick(); })
+      .Check([&] {
+        DefineForm& d = Def();
+        EXPECT_FALSE(d.com_save.Enabled());
+        EXPECT_EQ(d.Inst().changed, 0);
+        EXPECT_EQ(Stored("CU_PHONE_NO"), "");
+        EXPECT_EQ(Incl().TextMatrix(RowOf(Incl(), "CO_STREET"), 2), "D");
+        // Keys on the key row, the main form's fields from its first row,
+        // each panel counting its own input order in list order.
+        EXPECT_EQ(Stored("CUSTOMER_ID"), At("WOLK_PC_DBOX_BP", lo::MainKeyRow, lo::MainFldPosRow, 1, "K", 1));
+        EXPECT_EQ(Stored("CU_FIRST_NAME"), At("WOLK_PC_DBOX_BP", lo::MainNonKeyRow, lo::MainFldPosRow, 1, "I"));
+        EXPECT_EQ(Stored("CU_STREET"), At("WOLK_PC_DBOX_E1", lo::ExtNonKeyRow, lo::ExtFldPosRow, 1, "I"));
+        EXPECT_EQ(Stored("CU_NOTE").substr(0, 16), "WOLK_PC_DBOX_E1/");
+        EXPECT_EQ(Query("SELECT input_order FROM qvd_screen_fldpan WHERE column_name = 'CU_NOTE'"), Rows{"5"});
+        EXPECT_EQ(Query("SELECT input_order || field_type FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
+                        "column_name = 'CO_STREET'"),
+                  Rows{"6V"});
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS'"), Rows{"12"});
+        EXPECT_NE(std::find(appservices::GenerationCandidates().begin(), appservices::GenerationCandidates().end(),
+                            "CUSTMAS"),
+                  appservices::GenerationCandidates().end());
+      })
+      // The attributes of CU_COUNTRY: display only with its own help title.
+      .Do("pick country", Pick(Incl, "CU_COUNTRY"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Check([&] {
+        FieldAttributeForm& a = *frmam_uB();
+        EXPECT_EQ(a.panColumnName.Caption, "CU_COUNTRY");
+        EXPECT_TRUE(a.optInput.Value());
+        EXPECT_FALSE(a.optKeyField.Enabled());
+        EXPECT_TRUE(a.optForm[0].Value());
+        EXPECT_FALSE(a.txtBorderLabel.Enabled());
+        EXPECT_EQ(a.chkPcVisible.Value(), forms::vbChecked);
+      })
+      .Do("display only", [] { frmam_uB()->optDisplayOnly.UserClick(); })
+      .Do("title", [] { frmam_uB()->txtHandbookHead.SetText("Land"); })
+      .Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(frmam_uB()->comCancel.Caption, "&Close");
+        EXPECT_EQ(Query("SELECT field_type || handbook_head FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
+                        "column_name = 'CU_COUNTRY'"),
+                  Rows{"VLand"});
+      })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(gVbAttrLayoutChanged);
+        EXPECT_EQ(Incl().TextMatrix(RowOf(Incl(), "CU_COUNTRY"), 2), "D");
+        EXPECT_TRUE(Def().Enabled());
+      })
+      // CU_ADDRESS moves to extended form 2, titled there: the layout is saved again.
+      .Do("pick address", Pick(Incl, "CU_ADDRESS"))
+      .Do("attributes", [] { Def().ComAttr.UserClick(); })
+      .Check([&] {
+        FieldAttributeForm& a = *frmam_uB();
+        EXPECT_TRUE(a.optForm[1].Value());
+        EXPECT_EQ(a.txtBorderLabel.Text(), "Customer Address");
+      })
+      .Do("extended form 2", [] { frmam_uB()->optForm[2].UserClick(); })
+      .Do("title", [] { frmam_uB()->txtBorderLabel.SetText("Where"); })
+      .Do("save", [] { frmam_uB()->comSave.UserClick(); })
+      .Do("close", [] { frmam_uB()->comCancel.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(gVbAttrLayoutChanged);
+        EXPECT_EQ(Stored("CU_ADDRESS"), At("WOLK_PC_DBOX_E2", lo::ExtNonKeyRow, lo::ExtFldPosRow, 1, "I"));
+        EXPECT_EQ(Query("SELECT border_label FROM qvd_screen_panels WHERE module_name = 'CUSTMAS' AND panel_name = "
+                        "'WOLK_PC_DBOX_E2'"),
+                  Rows{"Where"});
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS'"), Rows{"12"});
+      })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(Def().Loaded());
+        // The generator reads the new layout.
+        generator::reader::DesignIndexes d;
+        generator::reader::ResetDesignIndexes(d);
+        generator::reader::ResetReaderStmts();
+        d.job.CurrentModule = "CUSTMAS";
+        ASSERT_EQ(generator::reader::ReadDesignModule(d), "");
+        namespace r = generator::reader;
+        Rows fields;
+        for (const auto& f : d.FldPanIndex)
+          fields.push_back(f[r::fldpan::PANEL_NAME] + ":" + f[r::fldpan::COLUMN_NAME] + ":" +
+                           f[r::fldpan::FIELD_TYPE]);
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "WOLK_PC_DBOX_BP:co_street:V"), fields.end());
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "WOLK_PC_DBOX_E2:cu_address:I"), fields.end());
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "WOLK_PC_DBOX_BP:cu_country:V"), fields.end());
+        EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
+                                [](const std::string& f) { return f.find("cu_phone_no") != std::string::npos; }),
+                  0);
+        EXPECT_EQ(fields.size(), 12u);
+        EXPECT_EQ(d.ExtFormFlags(2), "Y");
+      });
+  Start(user);
+}
+
+TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsStoredFields) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", Open("CUSTLST", "S_TAB"))
+      .Check([&] { EXPECT_EQ(Col(Incl(), 1).size(), 5u); })
+      .Do("<<", [] { Def().ComMoveAll2.UserClick(); })
+      .Answer(vbNo, "Can not remove column CUSTOMER_ID.\nThe column is in use in the Connections part of the Design "
+                    "as Returning Data to module CUSTMAS.\n\nDo You want to move the rest of the columns?")
+      .Check([&] { EXPECT_EQ(Col(Incl(), 1).size(), 5u); })
+      .Do("<<", [] { Def().ComMoveAll2.UserClick(); })
+      .Answer(vbYes, "Can not remove column CUSTOMER_ID.\nThe column is in use in the Connections part of the Design "
+                     "as Returning Data to module CUSTMAS.\n\nDo You want to move the rest of the columns?")
+      .Check([&] { EXPECT_EQ(Col(Incl(), 1), Rows{"CUSTOMER_ID"}); })
+      .Do("Up on one row", [] { Def().ComUp.UserClick(); })
+      .Do("save", [] { Def().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT column_name || '/' || pc_col_pos || '/' || pc_row_pos || '/' || input_order FROM "
+                        "qvd_screen_fldpan WHERE module_name = 'CUSTLST' AND panel_name LIKE 'WOLK_PC_DBOX_%'"),
+                  Rows{"CUSTOMER_ID/1/0/0"});
+      })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      // A module whose fields are all gone is not generated.
+      .Do("no fields", [&] {
+        Query("DELETE FROM qvd_screen_fldpan WHERE module_name = 'CUSTLST'");
+        Open("CUSTLST", "S_TAB")();
+      })
+      .Check([&] {
+        EXPECT_NE(appservices::bldrGridIsEmpty(Incl()), 0);
+        EXPECT_FALSE(Def().ComGen.Enabled());
+      })
+      .Do("generate", [] { Def().ComGen_alt.UserClick(); })
+      .Answer(vbOK, "There are no included columns in the database.\nSave included columns before creating form and "
+                    "code.")
+      // Closing after a move asks; No keeps the window.
+      .Do("pick", [] { Def().grd_avail.UserClickCell(1, 0); })
+      .Do(">", [] { Def().ComMove1.UserClick(); })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      .Answer(vbNo, "Form: Define Form[ 1] [CUSTLST].\n\nDo You want to close without saving Your changes?")
+      .Check([&] { EXPECT_TRUE(Def().Loaded()); })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      .Answer(vbYes, "Form: Define Form[ 1] [CUSTLST].\n\nDo You want to close without saving Your changes?")
+      .Check([&] {
+        EXPECT_FALSE(Def().Loaded());
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE module_name = 'CUSTLST'"), Rows{"0"});
+      });
+  Start(user);
+}
+
+TEST_F(DefineFormTest, NewSelectTableModuleSavesBeforeCloseAndGoesOnToItsCriteria) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open", [] {
+        appservices::gVsCurrModule = "CUSTLST";
+        appservices::gVsCurrBuildBlock = "S_TAB";
+        appservices::gVsCommandButtonsMtab = "Y";
+        frmma_bs_OpenForm("NEW_STAB_MODULE", 0, "WOLK_TOP_MENU", appservices::gVoMdiFrame);
+      })
+      .Check([&] {
+        EXPECT_FALSE(Def().com_close.Enabled());
+        EXPECT_FALSE(Def().ComGen_alt.Enabled());
+        EXPECT_TRUE(Def().com_save.Enabled());
+      })
+      .Do("save", [] { Def().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Def().com_close.Enabled());
+        // Generate waits for the module's own form: only a new master-table module's comes at once.
+        EXPECT_FALSE(Def().ComGen_alt.Enabled());
+        EXPECT_FALSE(Def().com_save.Enabled());
+      })
+      .Do("close", [] { Def().com_close.UserClick(); })
+      .Check([&] {
+        EXPECT_FALSE(Def().Loaded());
+        ASSERT_FALSE(module_parts::selma_ms().mVoForms.empty());
+        EXPECT_TRUE(Sel().Loaded());
+        EXPECT_EQ(module_parts::selma_ms().State(0).CallerName, "NEW_STAB_MODULE");
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace connections
