@@ -9,7 +9,7 @@ Attribute VB_Name = "STABFI_T"
 '-----------------------------------------------------------------
 Option Explicit
 
-Const TP_SERVICE = "ZxSTABFIxA90xZ"
+Const TP_SERVICE = "Z_STABFI_A80_LONG_Z"
 
 ' One row of a page, as the server's workspace lays it out.
 Type Z_STABFI_A80_Z_page_rec

@@ -1,4 +1,4 @@
-Attribute VB_Name = "Z_STABFI_A80_Zt"
+Attribute VB_Name = "STABFI_T"
 '-----------------------------------------------------------------
 ' TP client module of the select-table module Z_STABFI_A80_Z: one page of
 ' rows fetched from the TP server Z_STABFI_A80_LONG_Z (QYX01, NTX12, TXX02) into the

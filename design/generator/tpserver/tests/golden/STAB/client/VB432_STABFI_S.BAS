@@ -1,4 +1,4 @@
-Attribute VB_Name = "custlstt"
+Attribute VB_Name = "CUSTLSTT"
 '-----------------------------------------------------------------
 ' TP client module of the select-table module custlst: one page of
 ' rows fetched from the TP server custlst (QYX01, NTX12, TXX02) into the

@@ -9,7 +9,7 @@ Attribute VB_Name = "CUSTLSTT"
 '-----------------------------------------------------------------
 Option Explicit
 
-Const TP_SERVICE = "CUSTLST"
+Const TP_SERVICE = "custlst"
 
 ' One row of a page, as the server's workspace lays it out.
 Type custlst_page_rec
