@@ -351,10 +351,15 @@ std::string STX12GetPageMove(const ServerScope& s, const std::string& table, con
   auto add = [&](const std::vector<std::string>& lines) { l.insert(l.end(), lines.begin(), lines.end()); };
   const std::vector<std::string> otherwise = {Ind(13, "}"), Ind(13, "else"), Ind(13, "{")};
   if (type == "A") {
-    add({null_test, Ind(13, "{")});
+    // The fetched text ends at its terminating zero, which a varying text
+    // puts before the end of the page field: the field is blank-filled and
+    // the text copied for its own length, so that nothing of an earlier,
+    // longer value in the row record follows it.
+    add({Ind(13, "memset(p_" + d + ", ' ',"), Ind(20, "sizeof(p_" + d + "));"), null_test, Ind(13, "{")});
     add(blank);
     add(otherwise);
-    add(copy);
+    add({Ind(16, "memcpy(p_" + d + ","), Ind(23, "p_" + src + ","),
+         Ind(23, "(strlen(p_" + src + ") < sizeof(p_" + d + ") ? strlen(p_" + src + ") : sizeof(p_" + d + ")));")});
     add({Ind(13, "}")});
   } else if (type == "N") {
     add({Ind(13, "memset(p_" + d + ", ' ',"), Ind(20, "sizeof(p_" + d + "));"), null_test, Ind(13, "{"),

@@ -19,12 +19,28 @@ LINKAGE SECTION.
 PROCEDURE DIVISION USING Z_STAB_A80_Za Z_STAB_A80_Zd Z_STAB_A80_Z_tpage.
 MAIN-PARAGRAPH.
     MOVE "OK" TO tp_status OF Z_STAB_A80_Za.
-    MOVE tp_rows OF Z_STAB_A80_Za TO t_rows.
+    MOVE 0 TO t_rows.
+    IF tp_rows OF Z_STAB_A80_Za NUMERIC
+        MOVE tp_rows OF Z_STAB_A80_Za TO t_rows
+    END-IF.
     MOVE 0 TO tp_rows OF Z_STAB_A80_Za.
-    IF tp_page OF Z_STAB_A80_Za < 1 OR t_rows < 1
+    IF tp_page OF Z_STAB_A80_Za NOT NUMERIC OR t_rows < 1
         MOVE "BAD_REQUEST" TO tp_status OF Z_STAB_A80_Za
     ELSE
+* A page of more rows than the workspace holds is refused.
+        SET Z_STAB_A80_Z_page_ind TO 1
+        SEARCH Z_STAB_A80_Z_page OF Z_STAB_A80_Za
+            AT END
+                MOVE "BAD_REQUEST" TO tp_status OF Z_STAB_A80_Za
+            WHEN Z_STAB_A80_Z_page_ind = t_rows
+                CONTINUE
+        END-SEARCH
+    END-IF.
+    IF tp_status OF Z_STAB_A80_Za = "OK"
         CALL "Z_STAB_A80_ZC_FROM_REQ" USING Z_STAB_A80_Za Z_STAB_A80_Zd
+        IF tp_page OF Z_STAB_A80_Za = 0
+            MOVE 1 TO tp_page OF Z_STAB_A80_Za
+        END-IF
         COMPUTE t_skip = (tp_page OF Z_STAB_A80_Za - 1) * t_rows
         PERFORM GET-PAGE
         CALL "Z_STAB_A80_ZC_TO_REQ" USING Z_STAB_A80_Za Z_STAB_A80_Zd

@@ -203,6 +203,20 @@ TEST_F(StabOrders, TheNtx12PageReadBindsWhatItSelects) {
                       "                       sizeof(p_ola->ol_page[t_counter].orders.amount) - 1, '0', 1);"),
             std::string::npos)
       << move;
+  // A text is copied for its own length into a blank field: a shorter
+  // value (a varying text ends at its terminating zero) keeps nothing of the
+  // longer one the row record held before.
+  const std::string text = STX12GetPageMove(S(), "cust", "name", d.GetColDefIndx("cust", "name"));
+  EXPECT_EQ(text.rfind("             memset(p_ola->ol_page[t_counter].cust.name, ' ',\r\n"
+                       "                    sizeof(p_ola->ol_page[t_counter].cust.name));\r\n"
+                       "             if (p_ol_tpage.cust.l_name == SQL_NULL_DATA)\r\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("                       (strlen(p_ol_tpage.cust.name) < sizeof(p_ola->ol_page[t_counter].cust.name)"
+                      " ? strlen(p_ol_tpage.cust.name) : sizeof(p_ola->ol_page[t_counter].cust.name)));"),
+            std::string::npos)
+      << text;
   // A related table without key entry ends the conditions and the
   // parameters at the same place.
   d.KeyTabIndex.Clear();

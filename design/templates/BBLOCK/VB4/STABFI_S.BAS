@@ -51,8 +51,8 @@ Function Z_STABFI_A80_Zd_GetPage (p_curr_indx%, p_method$, rowsPerPage As Intege
             If Z_STABFI_A80_Z_page_no(p_curr_indx) > 1 Then Z_STABFI_A80_Z_page_no(p_curr_indx) = Z_STABFI_A80_Z_page_no(p_curr_indx) - 1
     End Select
     Z_STABFI_A80_Z_noio(p_curr_indx).tp_function = p_method
-    Z_STABFI_A80_Z_noio(p_curr_indx).tp_page = Format$(Z_STABFI_A80_Z_page_no(p_curr_indx))
-    Z_STABFI_A80_Z_noio(p_curr_indx).tp_rows = Format$(rowsPerPage)
+    Z_STABFI_A80_Z_noio(p_curr_indx).tp_page = Format$(Z_STABFI_A80_Z_page_no(p_curr_indx), "0000")
+    Z_STABFI_A80_Z_noio(p_curr_indx).tp_rows = Format$(rowsPerPage, "0000")
     pViRc = TPC_Call(TP_SERVICE, Z_STABFI_A80_Z_noio(p_curr_indx), Len(Z_STABFI_A80_Z_noio(p_curr_indx)))
     Z_STABFI_A80_Zd_GetPage = pViRc
     If pViRc <> 0 Then Exit Function

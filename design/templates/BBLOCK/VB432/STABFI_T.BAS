@@ -54,8 +54,8 @@ Public Function Z_STABFI_A80_Zd_GetPage(aVoDBEntity As Object, ByVal aVsMethod A
             If mViZ_STABFI_A80_ZPageNo > 1 Then mViZ_STABFI_A80_ZPageNo = mViZ_STABFI_A80_ZPageNo - 1
     End Select
     mVuZ_STABFI_A80_ZAscWksp.tVsTpFunction = aVsMethod
-    mVuZ_STABFI_A80_ZAscWksp.tVsTpPage = Format$(mViZ_STABFI_A80_ZPageNo)
-    mVuZ_STABFI_A80_ZAscWksp.tVsTpRows = Format$(aViPageSize)
+    mVuZ_STABFI_A80_ZAscWksp.tVsTpPage = Format$(mViZ_STABFI_A80_ZPageNo, "0000")
+    mVuZ_STABFI_A80_ZAscWksp.tVsTpRows = Format$(aViPageSize, "0000")
     pViRc = QYP_Call(mCsTpService, mVuZ_STABFI_A80_ZAscWksp, Len(mVuZ_STABFI_A80_ZAscWksp))
     Z_STABFI_A80_Zd_GetPage = pViRc
     If pViRc <> 0 Then Exit Function

@@ -54,8 +54,8 @@ Public Function Z_STAB_A80_Zd_GetPage(aVoDBEntity As Object, ByVal aVsMethod As 
             If mViZ_STAB_A80_ZPageNo > 1 Then mViZ_STAB_A80_ZPageNo = mViZ_STAB_A80_ZPageNo - 1
     End Select
     mVuZ_STAB_A80_ZAscWksp.tVsTpFunction = aVsMethod
-    mVuZ_STAB_A80_ZAscWksp.tVsTpPage = Format$(mViZ_STAB_A80_ZPageNo)
-    mVuZ_STAB_A80_ZAscWksp.tVsTpRows = Format$(aViPageSize)
+    mVuZ_STAB_A80_ZAscWksp.tVsTpPage = Format$(mViZ_STAB_A80_ZPageNo, "0000")
+    mVuZ_STAB_A80_ZAscWksp.tVsTpRows = Format$(aViPageSize, "0000")
     pViRc = TPC_Call(mCsTpService, mVuZ_STAB_A80_ZAscWksp, Len(mVuZ_STAB_A80_ZAscWksp))
     Z_STAB_A80_Zd_GetPage = pViRc
     If pViRc <> 0 Then Exit Function

@@ -153,6 +153,8 @@ static int get_page(long page, long rows, long *fetched)
             break;
         if (status != SQL_SUCCESS && status != SQL_SUCCESS_WITH_INFO) goto sub_sql_error;
 /* (* _Zget_page_MOVE.._ *) */
+             memset(p_custlsta->custlst_page[t_counter].customer.customer_id, ' ',
+                    sizeof(p_custlsta->custlst_page[t_counter].customer.customer_id));
              if (p_custlst_tpage.customer.l_customer_id == SQL_NULL_DATA)
              {
                 memset(p_custlsta->custlst_page[t_counter].customer.customer_id, ' ',
@@ -162,8 +164,10 @@ static int get_page(long page, long rows, long *fetched)
              {
                 memcpy(p_custlsta->custlst_page[t_counter].customer.customer_id,
                        p_custlst_tpage.customer.customer_id,
-                       sizeof(p_custlsta->custlst_page[t_counter].customer.customer_id));
+                       (strlen(p_custlst_tpage.customer.customer_id) < sizeof(p_custlsta->custlst_page[t_counter].customer.customer_id) ? strlen(p_custlst_tpage.customer.customer_id) : sizeof(p_custlsta->custlst_page[t_counter].customer.customer_id)));
              }
+             memset(p_custlsta->custlst_page[t_counter].customer.cu_address, ' ',
+                    sizeof(p_custlsta->custlst_page[t_counter].customer.cu_address));
              if (p_custlst_tpage.customer.l_cu_address == SQL_NULL_DATA)
              {
                 memset(p_custlsta->custlst_page[t_counter].customer.cu_address, ' ',
@@ -173,8 +177,10 @@ static int get_page(long page, long rows, long *fetched)
              {
                 memcpy(p_custlsta->custlst_page[t_counter].customer.cu_address,
                        p_custlst_tpage.customer.cu_address,
-                       sizeof(p_custlsta->custlst_page[t_counter].customer.cu_address));
+                       (strlen(p_custlst_tpage.customer.cu_address) < sizeof(p_custlsta->custlst_page[t_counter].customer.cu_address) ? strlen(p_custlst_tpage.customer.cu_address) : sizeof(p_custlsta->custlst_page[t_counter].customer.cu_address)));
              }
+             memset(p_custlsta->custlst_page[t_counter].customer.cu_first_name, ' ',
+                    sizeof(p_custlsta->custlst_page[t_counter].customer.cu_first_name));
              if (p_custlst_tpage.customer.l_cu_first_name == SQL_NULL_DATA)
              {
                 memset(p_custlsta->custlst_page[t_counter].customer.cu_first_name, ' ',
@@ -184,8 +190,10 @@ static int get_page(long page, long rows, long *fetched)
              {
                 memcpy(p_custlsta->custlst_page[t_counter].customer.cu_first_name,
                        p_custlst_tpage.customer.cu_first_name,
-                       sizeof(p_custlsta->custlst_page[t_counter].customer.cu_first_name));
+                       (strlen(p_custlst_tpage.customer.cu_first_name) < sizeof(p_custlsta->custlst_page[t_counter].customer.cu_first_name) ? strlen(p_custlst_tpage.customer.cu_first_name) : sizeof(p_custlsta->custlst_page[t_counter].customer.cu_first_name)));
              }
+             memset(p_custlsta->custlst_page[t_counter].customer.cu_last_name, ' ',
+                    sizeof(p_custlsta->custlst_page[t_counter].customer.cu_last_name));
              if (p_custlst_tpage.customer.l_cu_last_name == SQL_NULL_DATA)
              {
                 memset(p_custlsta->custlst_page[t_counter].customer.cu_last_name, ' ',
@@ -195,8 +203,10 @@ static int get_page(long page, long rows, long *fetched)
              {
                 memcpy(p_custlsta->custlst_page[t_counter].customer.cu_last_name,
                        p_custlst_tpage.customer.cu_last_name,
-                       sizeof(p_custlsta->custlst_page[t_counter].customer.cu_last_name));
+                       (strlen(p_custlst_tpage.customer.cu_last_name) < sizeof(p_custlsta->custlst_page[t_counter].customer.cu_last_name) ? strlen(p_custlst_tpage.customer.cu_last_name) : sizeof(p_custlsta->custlst_page[t_counter].customer.cu_last_name)));
              }
+             memset(p_custlsta->custlst_page[t_counter].customer.cu_phone_no, ' ',
+                    sizeof(p_custlsta->custlst_page[t_counter].customer.cu_phone_no));
              if (p_custlst_tpage.customer.l_cu_phone_no == SQL_NULL_DATA)
              {
                 memset(p_custlsta->custlst_page[t_counter].customer.cu_phone_no, ' ',
@@ -206,7 +216,7 @@ static int get_page(long page, long rows, long *fetched)
              {
                 memcpy(p_custlsta->custlst_page[t_counter].customer.cu_phone_no,
                        p_custlst_tpage.customer.cu_phone_no,
-                       sizeof(p_custlsta->custlst_page[t_counter].customer.cu_phone_no));
+                       (strlen(p_custlst_tpage.customer.cu_phone_no) < sizeof(p_custlsta->custlst_page[t_counter].customer.cu_phone_no) ? strlen(p_custlst_tpage.customer.cu_phone_no) : sizeof(p_custlsta->custlst_page[t_counter].customer.cu_phone_no)));
              }
 /* (* _..Zget_page_MOVE_ *) */
         *fetched = t_counter + 1;

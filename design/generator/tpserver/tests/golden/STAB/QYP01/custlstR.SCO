@@ -19,12 +19,28 @@ LINKAGE SECTION.
 PROCEDURE DIVISION USING custlsta custlstd custlst_tpage.
 MAIN-PARAGRAPH.
     MOVE "OK" TO tp_status OF custlsta.
-    MOVE tp_rows OF custlsta TO t_rows.
+    MOVE 0 TO t_rows.
+    IF tp_rows OF custlsta NUMERIC
+        MOVE tp_rows OF custlsta TO t_rows
+    END-IF.
     MOVE 0 TO tp_rows OF custlsta.
-    IF tp_page OF custlsta < 1 OR t_rows < 1
+    IF tp_page OF custlsta NOT NUMERIC OR t_rows < 1
         MOVE "BAD_REQUEST" TO tp_status OF custlsta
     ELSE
+* A page of more rows than the workspace holds is refused.
+        SET custlst_page_ind TO 1
+        SEARCH custlst_page OF custlsta
+            AT END
+                MOVE "BAD_REQUEST" TO tp_status OF custlsta
+            WHEN custlst_page_ind = t_rows
+                CONTINUE
+        END-SEARCH
+    END-IF.
+    IF tp_status OF custlsta = "OK"
         CALL "custlstC_FROM_REQ" USING custlsta custlstd
+        IF tp_page OF custlsta = 0
+            MOVE 1 TO tp_page OF custlsta
+        END-IF
         COMPUTE t_skip = (tp_page OF custlsta - 1) * t_rows
         PERFORM GET-PAGE
         CALL "custlstC_TO_REQ" USING custlsta custlstd

@@ -60,8 +60,8 @@ Public Function custlstd_GetPage(aVoDBEntity As Object, ByVal aVsMethod As Strin
             If mVicustlstPageNo > 1 Then mVicustlstPageNo = mVicustlstPageNo - 1
     End Select
     mVucustlstAscWksp.tVsTpFunction = aVsMethod
-    mVucustlstAscWksp.tVsTpPage = Format$(mVicustlstPageNo)
-    mVucustlstAscWksp.tVsTpRows = Format$(aViPageSize)
+    mVucustlstAscWksp.tVsTpPage = Format$(mVicustlstPageNo, "0000")
+    mVucustlstAscWksp.tVsTpRows = Format$(aViPageSize, "0000")
     pViRc = QYP_Call(mCsTpService, mVucustlstAscWksp, Len(mVucustlstAscWksp))
     custlstd_GetPage = pViRc
     If pViRc <> 0 Then Exit Function

@@ -60,8 +60,8 @@ Function custlstd_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer, ByVa
             If custlst_page_no(p_curr_indx) > 1 Then custlst_page_no(p_curr_indx) = custlst_page_no(p_curr_indx) - 1
     End Select
     custlst_noio(p_curr_indx).tp_function = p_method
-    custlst_noio(p_curr_indx).tp_page = Format$(custlst_page_no(p_curr_indx))
-    custlst_noio(p_curr_indx).tp_rows = Format$(rowsPerPage)
+    custlst_noio(p_curr_indx).tp_page = Format$(custlst_page_no(p_curr_indx), "0000")
+    custlst_noio(p_curr_indx).tp_rows = Format$(rowsPerPage, "0000")
     pViRc = TPC_Call(TP_SERVICE, custlst_noio(p_curr_indx), Len(custlst_noio(p_curr_indx)))
     custlstd_GetPage = pViRc
     If pViRc <> 0 Then Exit Function
