@@ -38,7 +38,7 @@ struct Run {
     mtab::AddMasterTableSteps(steps, ctx, design, master_table);
     stab::AddSelectTableSteps(steps, ctx, design, master_table.old);
     forms::AddMasterTableHandlers(ctx, design, handlers);
-    stab::AddSelectTableHandlers(ctx, design, handlers, {});
+    stab::AddSelectTableHandlers(ctx, design, handlers, tpserver::SelectTableTpClient(ctx, design));
     tpserver::AddServerSteps(steps, ctx, design);
     tpserver::AddServerHandlers(ctx, design);
     web::AddWebLayoutSteps(steps, ctx, design, web_layout);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "design/generator/emitters/emit_scope.h"
 
@@ -19,6 +21,20 @@ using emit::EmitScope;
 std::string EditOBASGetPage(const EmitScope& s, const std::string& mode);
 // The heading line of the page function (the older targets).
 std::string EditOBASd_GetPage(const EmitScope& s);
+// The same line, without a trace; the TP client module's page function has
+// the same heading.
+std::string GetPageHeading(const EmitScope& s);
+// The sort order of a page read, (table, database column) in order: the
+// selection columns, then the key columns of the main table that are not
+// among them (table and column compared), or without a key of the main
+// table the other columns of the list. Rows that tie on all of them show
+// the same values, so a page found by skipping rows is the same from
+// request to request.
+std::vector<std::pair<std::string, std::string>> PageSortColumns(const EmitScope& s);
+// The comparison of a selection field's condition, blanks around it: by the
+// criterion's select type and the column's storage type (" LIKE " for "="
+// on text, the upper bound of a range " <= " or " < ").
+std::string SelectComparison(const EmitScope& s, const reader::ScreenField& f);
 
 // Form grid and page size.
 std::string EditDeclarePsize(const EmitScope& s);

@@ -3,6 +3,7 @@
 // sort order and the moves of the fetched rows.
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "design/generator/reader/field_format.h"
 #include "design/generator/stab/emitter_support.h"
@@ -55,21 +56,6 @@ std::string FromRel(const EmitScope& s, const Pieces& p) {
   return t.Take();
 }
 
-std::string Operator(const EmitScope& s, const ScreenField& f) {
-  const std::string& storage = Col(s, f.coldef_link, cd::STORAGE_TYPE);
-  const std::string type = f.select_link >= 1 && f.select_link <= s.d.SelectIndex.Count()
-                               ? s.d.SelectIndex[f.select_link].v[reader::selcrit::SELECT_TYPE]
-                               : "";
-  if (type == "=") return storage == "A" || storage == "V" ? " LIKE " : " = ";
-  if (type == "==") return " = ";
-  if (type == "!=") return " <> ";
-  if (type == "<") return " < ";
-  if (type == "!>") return " <= ";
-  if (type == "!<") return ToField(f) ? " <= " : " >= ";
-  if (type == ">") return ToField(f) ? " < " : " > ";
-  return "";
-}
-
 std::string Where(const EmitScope& s, const Pieces& p) {
   std::string text;
   for (const reader::RelTabRow& r : s.d.RelTabIndex) {
@@ -120,42 +106,18 @@ std::string Where(const EmitScope& s, const Pieces& p) {
     const std::string& stored = Col(s, c, cd::CHAR_STORED);
     line(par + " = " + par + " & \"*|*" + emit::GetSQLType(storage, stored) + "%|%" + Trimmed(stored) + "\"");
     text += "\r\n" + p.S + "\"" + (i == 1 ? "" : " AND ") + ColTable(s, c) + ".\"" + p.Q + "\"" + DbColumn(s, c) +
-            "\"" + p.Q + "\"" + Operator(s, f) + "?\"";
+            "\"" + p.Q + "\"" + SelectComparison(s, f) + "?\"";
   }
   return text;
 }
 
-// The selection columns in criterion order, then the remaining key columns
-// of the main table. A key column counts as sorted on only when a criterion
-// names the same table and column. Without a key of the main table the
-// remaining columns of the list follow, so that rows that differ anywhere
-// in the list keep one order from page to page.
 std::string OrderBy(const EmitScope& s, const Pieces& p) {
   Text t;
-  std::set<std::pair<std::string, std::string>> sorted;
   bool first = true;
-  auto write = [&](const std::string& table, const std::string& column) {
-    sorted.insert({table, reader::Lower(column)});
+  for (const auto& [table, column] : PageSortColumns(s)) {
     t.Add(ColumnLine(p, first ? "" : ", ", table, column));
     first = false;
-  };
-  auto add = [&](const std::string& table, const std::string& column) {
-    if (!sorted.count({table, reader::Lower(column)})) write(table, column);
-  };
-  for (const ScreenField& f : s.d.ScreenFieldIndex) {
-    if (ToField(f)) continue;
-    write(ColTable(s, f.coldef_link), DbColumn(s, f.coldef_link));
   }
-  const int k = s.d.GetKeyTabIndx(s.MainTable());
-  if (k != 0) {
-    const reader::KeyTabRow& key = s.d.KeyTabIndex[k];
-    for (int j = 0; j < 9; ++j)
-      if (!Trimmed(key.columns[j]).empty())
-        add(ColTable(s, key.coldef_links[j]), DbColumn(s, key.coldef_links[j]));
-    return t.Take();
-  }
-  for (const GridColRow& g : s.d.GridColIndex)
-    if (!LocalWorkField(g)) add(ColTable(s, g.coldef_link), DbColumn(s, g.coldef_link));
   return t.Take();
 }
 
@@ -227,6 +189,59 @@ std::string Conv2(const EmitScope& s) {
 
 }  // namespace
 
+// The selection columns in criterion order, then the remaining key columns
+// of the main table. A key column counts as sorted on only when a criterion
+// names the same table and column. Without a key of the main table the
+// remaining columns of the list follow, so that rows that differ anywhere
+// in the list keep one order from page to page.
+std::vector<std::pair<std::string, std::string>> PageSortColumns(const EmitScope& s) {
+  std::vector<std::pair<std::string, std::string>> order;
+  std::set<std::pair<std::string, std::string>> sorted;
+  auto write = [&](const std::string& table, const std::string& column) {
+    sorted.insert({table, reader::Lower(column)});
+    order.emplace_back(table, column);
+  };
+  auto add = [&](const std::string& table, const std::string& column) {
+    if (!sorted.count({table, reader::Lower(column)})) write(table, column);
+  };
+  for (const ScreenField& f : s.d.ScreenFieldIndex) {
+    if (ToField(f)) continue;
+    write(ColTable(s, f.coldef_link), DbColumn(s, f.coldef_link));
+  }
+  const int k = s.d.GetKeyTabIndx(s.MainTable());
+  if (k != 0) {
+    const reader::KeyTabRow& key = s.d.KeyTabIndex[k];
+    for (int j = 0; j < 9; ++j)
+      if (!Trimmed(key.columns[j]).empty()) add(ColTable(s, key.coldef_links[j]), DbColumn(s, key.coldef_links[j]));
+    return order;
+  }
+  for (const GridColRow& g : s.d.GridColIndex)
+    if (!LocalWorkField(g)) add(ColTable(s, g.coldef_link), DbColumn(s, g.coldef_link));
+  return order;
+}
+
+std::string SelectComparison(const EmitScope& s, const ScreenField& f) {
+  const std::string& storage = Col(s, f.coldef_link, cd::STORAGE_TYPE);
+  const std::string type = f.select_link >= 1 && f.select_link <= s.d.SelectIndex.Count()
+                               ? s.d.SelectIndex[f.select_link].v[reader::selcrit::SELECT_TYPE]
+                               : "";
+  if (type == "=") return storage == "A" || storage == "V" ? " LIKE " : " = ";
+  if (type == "==") return " = ";
+  if (type == "!=") return " <> ";
+  if (type == "<") return " < ";
+  if (type == "!>") return " <= ";
+  if (type == "!<") return ToField(f) ? " <= " : " >= ";
+  if (type == ">") return ToField(f) ? " < " : " > ";
+  return "";
+}
+
+std::string GetPageHeading(const EmitScope& s) {
+  std::string line = "Function " + s.Prefix() + "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer";
+  for (const ScreenField& f : s.d.ScreenFieldIndex) line += ", ByVal " + f.control_name + " As String";
+  for (const GridColRow& g : s.d.GridColIndex) line += ", t_c_" + Item(g) + "() As String";
+  return line + ") As Integer";
+}
+
 std::string EditOBASGetPage(const EmitScope& s, const std::string& mode) {
   s.Trace("EditOBASGetPage, Mode '" + mode + "'");
   const Pieces p = PiecesOf(s);
@@ -242,10 +257,7 @@ std::string EditOBASGetPage(const EmitScope& s, const std::string& mode) {
 
 std::string EditOBASd_GetPage(const EmitScope& s) {
   s.Trace("EditOBASd_GetPage");
-  std::string line = "Function " + s.Prefix() + "d_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer";
-  for (const ScreenField& f : s.d.ScreenFieldIndex) line += ", ByVal " + f.control_name + " As String";
-  for (const GridColRow& g : s.d.GridColIndex) line += ", t_c_" + Item(g) + "() As String";
-  return line + ") As Integer";
+  return GetPageHeading(s);
 }
 
 }  // namespace generator::stab

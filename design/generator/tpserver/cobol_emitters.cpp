@@ -275,34 +275,10 @@ namespace {
 // The conversion statements of every used column, in list order.
 std::string Conversion(const ServerScope& s, bool from_request) {
   std::vector<std::string> blocks;
-  std::string routine;
   for (const reader::PropColRow& c : s.d.PropColIndex) {
-    const std::string& storage = s.Col(c.coldef_link, STORAGE_TYPE);
-    const std::string length = reader::TrimText(s.Col(c.coldef_link, CHAR_STORED));
-    const std::string decimals = std::to_string(DesignNumber(s.Col(c.coldef_link, DECIMALS)));
     const std::string d = c.column + " OF " + c.table + " OF " + s.Prefix() + "d";
     const std::string a = c.column + " OF " + c.table + " OF " + s.Prefix() + "a";
-    std::vector<std::string> l;
-    if (storage == "A" || storage == "V") {
-      l.push_back("          MOVE " + (from_request ? a + " TO " + d : d + " TO " + a));
-    } else if (storage == "I" || storage == "F" || storage == "T") {
-      static const struct {
-        const char *storage, *length, *word;
-      } words[] = {{"I", "2", "WORD"}, {"I", "4", "LONG"}, {"I", "8", "QUAD"}, {"F", "4", "FLO4"}, {"F", "8", "FLO8"}};
-      if (storage == "T") {
-        routine = from_request ? "MLC_A_YLZD" : "MLC_YLZD_A";
-      } else {
-        for (const auto& w : words)
-          if (storage == w.storage && length == w.length)
-            routine = from_request ? std::string("MLC_A_") + w.word : std::string("MLC_") + w.word + "_A";
-      }
-      if (storage != "T") l.push_back("          MOVE " + decimals + " TO t_dec");
-      l.push_back("          CALL \"" + routine + "\" USING");
-      l.push_back("               BY REFERENCE " + d);
-      if (storage != "T") l.push_back("               BY REFERENCE t_dec");
-      l.push_back("               BY DESCRIPTOR " + a);
-    }
-    blocks.push_back(Join(l));
+    blocks.push_back(Join(ConversionLines(s, c.coldef_link, d, a, from_request, 10)));
   }
   return Join(blocks);
 }

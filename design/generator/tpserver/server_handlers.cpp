@@ -8,6 +8,8 @@
 #include "design/generator/tpserver/ntx12_read.h"
 #include "design/generator/tpserver/ntx12_write.h"
 #include "design/generator/tpserver/server_lists.h"
+#include "design/generator/tpserver/stab_server.h"
+#include "design/generator/tpserver/stab_tp_client.h"
 #include "design/generator/tpserver/tp_client.h"
 #include "design/generator/tpserver/workspace.h"
 
@@ -149,6 +151,57 @@ class Handlers {
     return std::string();
   }
 
+  // The select-table workspace file: the QZV definitions of QYP01, the STDL
+  // records of QYX01 and TXX02 (text form only) and of NTX12.
+  Text SASRV(const ServerScope& s, const std::string& key) const {
+    for (const char* mode : {"COMBUF_A1", "SEL_VALUES_A", "PSIZE_A", "COMBUF_A2", "COMBUF_D1", "SEL_VALUES_D",
+                             "PSIZE_D", "COMBUF_D2", "COMBUF_P"}) {
+      if (key != Key(std::string("DECLARATIONS_") + mode)) continue;
+      const std::string m = mode;
+      const bool text_form = m == "COMBUF_A1" || m == "SEL_VALUES_A" || m == "PSIZE_A";
+      if (Env() == "QYP01") return STQYP01ASRVDeclareCombuf(s, m);
+      if ((Env() == "QYX01" || Env() == "TXX02") && text_form) return STQYX01ASRVDeclareCombuf(s, m);
+      if (Env() == "NTX12" && (text_form || m == "SEL_VALUES_D" || m == "COMBUF_P"))
+        return STNTX12ASRVDeclareCombuf(s, m);
+      return std::string();
+    }
+    return std::string();
+  }
+
+  // The select-table copy book; TXX02 has no converted form.
+  Text SDSRV(const ServerScope& s, const std::string& key) const {
+    for (const char* mode :
+         {"SEL_VALUES_A", "PSIZE_A", "COMBUF_A", "SEL_VALUES_D", "PSIZE_D", "COMBUF_D", "COMBUF_P"}) {
+      if (key != Key(std::string("DECLARATIONS_") + mode)) continue;
+      const std::string m = mode;
+      const bool converted = m == "SEL_VALUES_D" || m == "PSIZE_D" || m == "COMBUF_D";
+      if (Env() == "QYP01" || Env() == "QYX01" || (Env() == "TXX02" && !converted))
+        return STQYP01DSRVDeclareCombuf(s, m);
+      return std::string();
+    }
+    return std::string();
+  }
+
+  Text SCSRV(const ServerScope& s, const std::string& key) const {
+    if (Env() != "QYP01" && Env() != "QYX01") return std::string();
+    if (key == Key("FROM_REQ")) return STQYP01CSRVFromReq(s);
+    if (key == Key("TO_REQ")) return STQYP01CSRVToReq(s);
+    return std::string();
+  }
+
+  Text SRSRV(const ServerScope& s, const std::string& key) const {
+    for (const char* mode : {"SELECT", "FROM_REL", "WHERE", "ORDERBY", "SKIPINTO", "INTO", "MOVE", "BINDPARAM",
+                             "BINDCOL"}) {
+      if (key != Key(std::string("get_page_") + mode)) continue;
+      const std::string m = mode;
+      const bool binding = m == "BINDPARAM" || m == "BINDCOL";
+      if (Env() == "NTX12") return m == "SKIPINTO" || m == "INTO" ? std::string() : STNTX12RSRVGetPage(s, m);
+      if (Cobol() && !binding) return STQYP01RSRVGetPage(s, m);
+      return std::string();
+    }
+    return std::string();
+  }
+
   // One block per table of `rows` that `wanted` picks, written after one
   // another; an environment without emitters writes the pieces alone.
   struct BlockKind {
@@ -255,6 +308,21 @@ void AddServerSteps(SequenceSteps& steps, GeneratorContext& ctx, const reader::D
   steps.InitEventsCSRV = [c, values] { InitEventsCSRV(c->lists, values()); };
   steps.InitEventsRSRV = [c, values] { InitEventsRSRV(c->lists, values()); };
   steps.InitEventsWSRV = [c, values] { InitEventsWSRV(c->lists, values()); };
+  steps.InitEventsSTSRV = [c, values] { InitEventsSTSRV(c->lists, values()); };
+  steps.InitEventsSASRV = [c, values] { InitEventsSASRV(c->lists, values()); };
+  steps.InitEventsSDSRV = [c, values] { InitEventsSDSRV(c->lists, values()); };
+  steps.InitEventsSCSRV = [c, values] { InitEventsSCSRV(c->lists, values()); };
+  steps.InitEventsSRSRV = [c, values] { InitEventsSRSRV(c->lists, values()); };
+}
+
+stab::TpClientEmitters SelectTableTpClient(GeneratorContext& ctx, const reader::DesignIndexes& d) {
+  auto h = std::make_shared<Handlers>(ctx, d);
+  auto row = std::make_shared<TpPageRow>();
+  stab::TpClientEmitters tp;
+  tp.STQYP01TBASDeclare = [h, row](const std::string& mode) { return STQYP01TBASDeclare(h->Scope(), *row, mode); };
+  tp.STQYP01TBASGetPage = [h](const std::string& mode) { return STQYP01TBASGetPage(h->Scope(), mode); };
+  tp.STQYP01TBASd_GetPage = [h] { return STQYP01TBASd_GetPage(h->Scope()); };
+  return tp;
 }
 
 void AddServerHandlers(GeneratorContext& ctx, const reader::DesignIndexes& d) {
@@ -304,6 +372,14 @@ void AddServerHandlers(GeneratorContext& ctx, const reader::DesignIndexes& d) {
     }
     read(form, cmd, p1, p2, key, out, line, new_line, path, error);
   };
+  ctx.handlers["InsertSASRV"] = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
+                                           const std::string&) { return x.SASRV(s, k); });
+  ctx.handlers["InsertSDSRV"] = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
+                                           const std::string&) { return x.SDSRV(s, k); });
+  ctx.handlers["InsertSCSRV"] = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
+                                           const std::string&) { return x.SCSRV(s, k); });
+  ctx.handlers["InsertSRSRV"] = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
+                                           const std::string&) { return x.SRSRV(s, k); });
   auto write = handler([](const Handlers& x, const ServerScope& s, const std::string& k,
                                    const std::string& i) { return x.WSRV(s, k, i); });
   ctx.handlers["InsertWSRV"] = [h, write](int form, const std::string& cmd, const std::string& p1,

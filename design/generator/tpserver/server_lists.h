@@ -1,6 +1,7 @@
-// The edit lists of the TP server files of a master-table module: the task
+// The edit lists of the TP server files of a master-table module (the task
 // file, the ASCII and converted workspaces, the conversion part, the read
-// server and the write server.
+// server and the write server) and of a select-table module (the same
+// without the write server).
 #pragma once
 
 #include <string>
@@ -26,5 +27,12 @@ void InitEventsDSRV(EditListStore& store, const ServerListValues& v);
 void InitEventsCSRV(EditListStore& store, const ServerListValues& v);
 void InitEventsRSRV(EditListStore& store, const ServerListValues& v);
 void InitEventsWSRV(EditListStore& store, const ServerListValues& v);
+
+// The lists of the server files of a select-table module.
+void InitEventsSTSRV(EditListStore& store, const ServerListValues& v);
+void InitEventsSASRV(EditListStore& store, const ServerListValues& v);
+void InitEventsSDSRV(EditListStore& store, const ServerListValues& v);
+void InitEventsSCSRV(EditListStore& store, const ServerListValues& v);
+void InitEventsSRSRV(EditListStore& store, const ServerListValues& v);
 
 }  // namespace generator::tpserver

@@ -55,6 +55,67 @@ std::string AsciiWidthOf(const ServerScope& s, int link) {
   return AsciiWidth(s.Col(link, STORAGE_TYPE), s.Col(link, CHAR_STORED));
 }
 
+std::string QzvNativeType(const ServerScope& s, int link) {
+  using namespace reader::coldef;
+  const std::string& storage = s.Col(link, STORAGE_TYPE);
+  const std::string length = TrimText(s.Col(link, CHAR_STORED));
+  if (storage == "A") return "TEXT SIZE IS " + length + ".";
+  if (storage == "V") return "VARYING STRING SIZE IS " + length + ".";
+  if (storage == "I") {
+    const int decimals = DesignNumber(s.Col(link, DECIMALS));
+    std::string type = length == "2" ? "SIGNED WORD" : length == "8" ? "SIGNED QUADWORD" : "SIGNED LONGWORD";
+    if (decimals > 0) type += " SCALE -" + std::to_string(decimals);
+    return type + ".";
+  }
+  if (storage == "F") return length == "4" ? "F_FLOATING." : "D_FLOATING.";
+  return "DATE.";
+}
+
+std::vector<std::string> CobolNativeItem(const ServerScope& s, int link, const std::string& head,
+                                         const std::string& column, int sub_indent) {
+  using namespace reader::coldef;
+  const std::string& storage = s.Col(link, STORAGE_TYPE);
+  const std::string length = TrimText(s.Col(link, CHAR_STORED));
+  if (storage == "A") return {head + "PIC X(" + length + ")."};
+  if (storage == "V")
+    return {head + ".", Ind(sub_indent, "49 " + column + "l PIC S9(4) USAGE IS COMP."),
+            Ind(sub_indent, "49 " + column + "c PIC X(" + length + ").")};
+  if (storage == "I") {
+    const int decimals = DesignNumber(s.Col(link, DECIMALS));
+    const int digits = length == "2" ? 4 : length == "8" ? 18 : 9;
+    const std::string pic = decimals < 1 ? "(" + std::to_string(digits) + ")"
+                                         : "(" + std::to_string(digits - decimals) + ")V9(" +
+                                               std::to_string(decimals) + ")";
+    return {head + "PIC S9" + pic + " COMP."};
+  }
+  if (storage == "F") return {head + (length == "4" ? "COMP-1." : "COMP-2.")};
+  return {head + "PIC S9(11)V9(7) COMP."};
+}
+
+std::vector<std::string> ConversionLines(const ServerScope& s, int link, const std::string& d, const std::string& a,
+                                         bool from_request, int indent) {
+  using namespace reader::coldef;
+  const std::string& storage = s.Col(link, STORAGE_TYPE);
+  const std::string length = TrimText(s.Col(link, CHAR_STORED));
+  if (storage == "A" || storage == "V") return {Ind(indent, "MOVE " + (from_request ? a + " TO " + d : d + " TO " + a))};
+  static const struct {
+    const char *storage, *length, *word;
+  } words[] = {{"I", "2", "WORD"}, {"I", "4", "LONG"}, {"I", "8", "QUAD"}, {"F", "4", "FLO4"}, {"F", "8", "FLO8"}};
+  std::string routine;
+  if (storage == "T") routine = from_request ? "MLC_A_YLZD" : "MLC_YLZD_A";
+  for (const auto& w : words)
+    if (storage == w.storage && length == w.length)
+      routine = from_request ? std::string("MLC_A_") + w.word : std::string("MLC_") + w.word + "_A";
+  if (routine.empty()) return {};
+  std::vector<std::string> l;
+  if (storage != "T") l.push_back(Ind(indent, "MOVE " + std::to_string(DesignNumber(s.Col(link, DECIMALS))) + " TO t_dec"));
+  l.push_back(Ind(indent, "CALL \"" + routine + "\" USING"));
+  l.push_back(Ind(indent + 5, "BY REFERENCE " + d));
+  if (storage != "T") l.push_back(Ind(indent + 5, "BY REFERENCE t_dec"));
+  l.push_back(Ind(indent + 5, "BY DESCRIPTOR " + a));
+  return l;
+}
+
 std::vector<int> PropColsByTable(const reader::DesignIndexes& d) {
   std::vector<std::string> tables;
   for (const reader::PropColRow& p : d.PropColIndex)

@@ -39,6 +39,24 @@ std::string CWidth(std::string_view storage_type, std::string_view stored_length
 // The ASCII width of column definition `link`.
 std::string AsciiWidthOf(const ServerScope& s, int link);
 
+// The converted (native) form of column definition `link`: the data type
+// text of a QZV field definition ("SIGNED LONGWORD SCALE -2.", "DATE.").
+std::string QzvNativeType(const ServerScope& s, int link);
+// The COBOL item of column definition `link` in native form: `head` (level,
+// name and blanks) with its picture; a varying text ends its line with the
+// period and gets its length and characters at level 49, named after
+// `column`, indented by `sub_indent`.
+std::vector<std::string> CobolNativeItem(const ServerScope& s, int link, const std::string& head,
+                                         const std::string& column, int sub_indent);
+// The conversion of one value between its text item `a` and its native item
+// `d` (from the request: text to native), typed by column definition
+// `link`: a MOVE for text, else a call of the run-time library's routine
+// with the native item, the decimal places and the text item. Statements
+// begin with `indent` blanks, their BY lines with five more. No lines for a
+// type without a routine.
+std::vector<std::string> ConversionLines(const ServerScope& s, int link, const std::string& d, const std::string& a,
+                                         bool from_request, int indent);
+
 // The PropColIndex rows grouped by table: the tables in the order of their
 // first row, under each its rows in list order.
 std::vector<int> PropColsByTable(const reader::DesignIndexes& d);

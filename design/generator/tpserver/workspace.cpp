@@ -60,23 +60,8 @@ std::string MTQYP01ASRVDeclareCombuf(const ServerScope& s, const std::string& mo
       seen.push_back(c.column);
       lines.push_back("DEFINE FIELD " + c.column);
       lines.push_back("       DESCRIPTION IS  /* " + s.Col(c.link, COMMENT_TEXT) + " */");
-      std::string type;
-      if (mode == "COMBUF_A1") {
-        type = "TEXT SIZE IS " + AsciiWidth(c.storage, c.length) + ".";
-      } else if (c.storage == "A") {
-        type = "TEXT SIZE IS " + c.length + ".";
-      } else if (c.storage == "V") {
-        type = "VARYING STRING SIZE IS " + c.length + ".";
-      } else if (c.storage == "I") {
-        const int decimals = DesignNumber(s.Col(c.link, DECIMALS));
-        type = c.length == "2" ? "SIGNED WORD" : c.length == "8" ? "SIGNED QUADWORD" : "SIGNED LONGWORD";
-        if (decimals > 0) type += " SCALE -" + std::to_string(decimals);
-        type += ".";
-      } else if (c.storage == "F") {
-        type = c.length == "4" ? "F_FLOATING." : "D_FLOATING.";
-      } else {
-        type = "DATE.";
-      }
+      const std::string type =
+          mode == "COMBUF_A1" ? "TEXT SIZE IS " + AsciiWidth(c.storage, c.length) + "." : QzvNativeType(s, c.link);
       lines.push_back("       DATATYPE IS " + type);
     }
   } else if (mode == "COMBUF_A2" || mode == "COMBUF_D2") {
@@ -112,23 +97,8 @@ std::string MTQYP01DSRVDeclareCombuf(const ServerScope& s, const std::string& mo
       const std::string head = "        05 " + c.column + "      ";
       if (mode == "COMBUF_A") {
         lines.push_back(head + "PIC X(" + AsciiWidth(c.storage, c.length) + ").");
-      } else if (c.storage == "A") {
-        lines.push_back(head + "PIC X(" + c.length + ").");
-      } else if (c.storage == "V") {
-        lines.push_back(head + ".");
-        lines.push_back("           49 " + c.column + "l PIC S9(4) USAGE IS COMP.");
-        lines.push_back("           49 " + c.column + "c PIC X(" + c.length + ").");
-      } else if (c.storage == "I") {
-        const int decimals = DesignNumber(s.Col(c.link, DECIMALS));
-        const int digits = c.length == "2" ? 4 : c.length == "8" ? 18 : 9;
-        const std::string pic = decimals < 1 ? "(" + std::to_string(digits) + ")"
-                                             : "(" + std::to_string(digits - decimals) + ")V9(" +
-                                                   std::to_string(decimals) + ")";
-        lines.push_back(head + "PIC S9" + pic + " COMP.");
-      } else if (c.storage == "F") {
-        lines.push_back(head + (c.length == "4" ? "COMP-1." : "COMP-2."));
       } else {
-        lines.push_back(head + "PIC S9(11)V9(7) COMP.");
+        for (const std::string& l : CobolNativeItem(s, c.link, head, c.column, 11)) lines.push_back(l);
       }
     }
   });

@@ -63,8 +63,9 @@ void wolk_set_status(char *field, size_t size, int result);
 
 // The C declarations of the workspaces of a STDL workspace file: each
 // "WORKSPACE <name> IS RECORD" becomes a struct type <name>, each nested
-// "<group> RECORD" a struct member, "TEXT SIZE n" a char array and INTEGER
-// the length type of ODBC. An empty text when a line is not understood.
+// "<group> RECORD" a struct member, "<group> ARRAY SIZE n OF RECORD" an
+// array of n structs, "TEXT SIZE n" a char array and INTEGER the length type
+// of ODBC. An empty text when a line is not understood.
 inline std::string WorkspaceHeader(const std::string& stdl) {
   std::istringstream in(stdl);
   std::string line, out = "#include \"wolksrv.h\"\n";
@@ -80,6 +81,10 @@ inline std::string WorkspaceHeader(const std::string& stdl) {
       out += "typedef struct {\n";
     } else if (w.size() == 2 && w[1] == "RECORD" && !open.empty()) {
       open.push_back(w[0]);
+      out += "struct {\n";
+    } else if (w.size() == 6 && w[1] == "ARRAY" && w[2] == "SIZE" && w[4] == "OF" && w[5] == "RECORD" &&
+               !open.empty() && !w[3].empty() && w[3].find_first_not_of("0123456789") == std::string::npos) {
+      open.push_back(w[0] + "[" + w[3] + "]");
       out += "struct {\n";
     } else if (w.size() == 4 && w[1] == "TEXT" && w[2] == "SIZE" && w[3].back() == ';' && !open.empty()) {
       out += "char " + w[0] + "[" + w[3].substr(0, w[3].size() - 1) + "];\n";

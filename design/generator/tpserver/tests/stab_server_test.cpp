@@ -1,0 +1,347 @@
+// The select-table server and TP client emitters on small designs: the
+// workspace forms and pictures, the conversions, the page read of every
+// environment, the order of a page read, and the page row as the client
+// reads it against the server's workspace.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "design/generator/engine/insert_dispatch.h"
+#include "design/generator/tpserver/stab_server.h"
+#include "design/generator/tpserver/stab_tp_client.h"
+#include "design/generator/tpserver/tests/server_fixture.h"
+
+namespace generator::tpserver {
+namespace {
+
+class StabServer : public testing::ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    d.job.ModulePrefix = "ol";
+    d.job.gVsMainTable = "orders";
+    d.job.JobKind = "S_TAB";
+    reader::ModuleDefRow m;
+    m[reader::moddef::PC_BUFF_SIZE] = "20";
+    d.ModuleDefIndex.Append(m);
+  }
+  int Grid(const std::string& table, const std::string& column, const std::string& format = "") {
+    reader::GridColRow g;
+    g.table = table;
+    g.column = column;
+    g.format = format;
+    g.coldef_link = d.GetColDefIndx(table, column);
+    return d.GridColIndex.Append(g);
+  }
+  // A criterion on `table`.`column`; a range gives its "tse2" row too.
+  void Criterion(const std::string& table, const std::string& column, const std::string& type, bool range = false) {
+    reader::SelectRow c;
+    c.v[reader::selcrit::SELECT_TYPE] = type;
+    const int crit = d.SelectIndex.Append(c);
+    for (const char* word : {"tsel", "tse2"}) {
+      if (std::string(word) == "tse2" && !range) break;
+      reader::ScreenField f = reader::testing::Field(word, column, "I");
+      f.coldef_link = d.GetColDefIndx(table, column);
+      f.select_link = crit;
+      f.control_name = std::string(word) + "_" + column;
+      d.ScreenFieldIndex.Append(f);
+    }
+  }
+  // Related table `table`, reached from `source` through its `column`.
+  void Related(const std::string& table, const std::string& source, const std::string& column) {
+    reader::UnityKeyRow u;
+    u[reader::unitykey::SOURCE_TABLE] = source;
+    u[reader::unitykey::KEY_COLUMN_1] = column;
+    reader::RelTabRow r;
+    r.table = table;
+    r.unitykey_link = d.UnityKeyIndex.Append(u);
+    d.RelTabIndex.Append(r);
+  }
+};
+
+// Orders with their customer: a number of two decimals, a date, a varying
+// text, a local work field among them, the customer's name between the
+// order's columns.
+class StabOrders : public StabServer {
+ protected:
+  void SetUp() override {
+    StabServer::SetUp();
+    Column("orders", "id", "A", "A", "8", "8");
+    Column("orders", "amount", "N", "I", "4", "12", "2");
+    Column("orders", "shipped", "D", "T", "8", "11", "0", "DATE");
+    Column("orders", "cust_id", "A", "A", "6", "6");
+    Column("cust", "id", "A", "A", "6", "6");
+    Column("cust", "name", "A", "V", "30", "30", "0", "", "CUST_NAME");
+    Column("tloc_work", "mark", "A", "A", "1", "1");
+    Key("orders", {"id"});
+    Key("cust", {"id"});
+    Related("cust", "orders", "cust_id");
+    Grid("orders", "id");
+    Grid("cust", "name");
+    Grid("orders", "amount", "#,##0.00");
+    Grid("tloc_work", "mark");
+    Grid("orders", "shipped", "DD-MMM-YYYY");
+    Criterion("orders", "amount", "!<", true);
+    Criterion("cust", "name", "=");
+  }
+};
+
+TEST_F(StabOrders, WorkspaceFormsAndPicturesFollowTheColumnTypes) {
+  env = "QYP01";
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "COMBUF_P"),
+            "     03 orders.\r\n"
+            "        05 id      PIC X(8).\r\n"
+            "        05 amount      PIC S9(7)V9(2) COMP.\r\n"
+            "        05 shipped      PIC S9(11)V9(7) COMP.\r\n"
+            "     03 cust.\r\n"
+            "        05 name      .\r\n"
+            "        49 namel PIC S9(4) USAGE IS COMP.\r\n"
+            "        49 namec PIC X(30).\r\n"
+            "     03 tloc_work.\r\n"
+            "        05 mark      PIC X(1).");
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "SEL_VALUES_A"),
+            "     03 tsel_amount      PIC X(12).\r\n     03 tse2_amount      PIC X(12).\r\n"
+            "     03 tsel_name      PIC X(30).");
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "SEL_VALUES_D"),
+            "     03 tsel_amount      PIC S9(7)V9(2) COMP.\r\n     03 tse2_amount      PIC S9(7)V9(2) COMP.\r\n"
+            "     03 tsel_name      .\r\n           49 namel PIC S9(4) USAGE IS COMP.\r\n"
+            "           49 namec PIC X(30).");
+  EXPECT_EQ(STQYP01DSRVDeclareCombuf(S(), "PSIZE_D"),
+            "     03 ol_page OCCURS 20 TIMES INDEXED BY ol_page_ind.");
+  // QZV: the fields once by name with their native types, then the
+  // selection fields; the structures list every page column.
+  const std::string d1 = STQYP01ASRVDeclareCombuf(S(), "COMBUF_D1");
+  EXPECT_NE(d1.find("DEFINE FIELD amount\r\n       DESCRIPTION IS  /*  */\r\n"
+                    "       DATATYPE IS SIGNED LONGWORD SCALE -2.\r\n"),
+            std::string::npos)
+      << d1;
+  EXPECT_NE(d1.find("       DATATYPE IS VARYING STRING SIZE IS 30."), std::string::npos);
+  EXPECT_NE(d1.find("DEFINE FIELD tse2_amount"), std::string::npos);
+  EXPECT_EQ(STQYP01ASRVDeclareCombuf(S(), "COMBUF_A2").substr(0, 47), "    orders STRUCTURE.\r\nid.\r\namount.\r\nshipped.\r\n");
+  // TXX02: the row record in text.
+  env = "TXX02";
+  EXPECT_NE(STQYP01DSRVDeclareCombuf(S(), "COMBUF_P").find("        05 shipped      PIC X(23)."), std::string::npos);
+  // NTX12: text widths and bind widths with their length fields.
+  env = "NTX12";
+  EXPECT_EQ(STNTX12ASRVDeclareCombuf(S(), "SEL_VALUES_D"),
+            "tsel_amount      TEXT SIZE 14;\r\nl_tsel_amount      INTEGER;\r\n"
+            "tse2_amount      TEXT SIZE 14;\r\nl_tse2_amount      INTEGER;\r\n"
+            "tsel_name      TEXT SIZE 31;\r\nl_tsel_name      INTEGER;");
+  EXPECT_NE(STNTX12ASRVDeclareCombuf(S(), "COMBUF_A1").find("        shipped      TEXT SIZE 23;"), std::string::npos);
+  EXPECT_EQ(STNTX12ASRVDeclareCombuf(S(), "COMBUF_A2"), "");
+  EXPECT_NE(trace.find("\r\nSTNTX12ASRVDeclareCombuf, Mode 'COMBUF_A2'"), std::string::npos);
+}
+
+TEST_F(StabOrders, ConversionsCallTheRoutineOfEachType) {
+  env = "QYP01";
+  EXPECT_EQ(STQYP01CSRVFromReq(S()),
+            "          MOVE 2 TO t_dec\r\n          CALL \"MLC_A_LONG\" USING\r\n"
+            "               BY REFERENCE tsel_amount OF old\r\n               BY REFERENCE t_dec\r\n"
+            "               BY DESCRIPTOR tsel_amount OF ola\r\n"
+            "          MOVE 2 TO t_dec\r\n          CALL \"MLC_A_LONG\" USING\r\n"
+            "               BY REFERENCE tse2_amount OF old\r\n               BY REFERENCE t_dec\r\n"
+            "               BY DESCRIPTOR tse2_amount OF ola\r\n"
+            "          MOVE tsel_name OF ola TO tsel_name OF old");
+  const std::string to = STQYP01CSRVToReq(S());
+  EXPECT_NE(to.find("            CALL \"MLC_YLZD_A\" USING\r\n"
+                    "                 BY REFERENCE shipped OF orders OF ol_page OF old(t_counter)\r\n"
+                    "                 BY DESCRIPTOR shipped OF orders OF ol_page OF ola(t_counter)"),
+            std::string::npos)
+      << to;
+  // A column without a definition leaves an empty line in its place.
+  d.GridColIndex[1].coldef_link = 0;
+  EXPECT_EQ(STQYP01CSRVToReq(S()).substr(0, 2), "\r\n");
+}
+
+TEST_F(StabOrders, ThePageReadOfEachForm) {
+  env = "QYP01";
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "SELECT"),
+            "            orders.id\r\n            ,cust.CUST_NAME\r\n            ,orders.amount\r\n"
+            "            ,orders.shipped");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "FROM_REL"), "          ,DB1.cust cust");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "WHERE"),
+            "            orders.cust_id = cust.id AND \r\n"
+            "            orders.amount >= :old.tsel_amount\r\n"
+            "             AND orders.amount <= :old.tse2_amount\r\n"
+            "             AND cust.CUST_NAME LIKE :old.tsel_name");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "INTO"),
+            "              :ol_tpage.orders.id:t_nulind\r\n              ,:ol_tpage.cust.name:t_nulind\r\n"
+            "              ,:ol_tpage.orders.amount:t_nulind\r\n              ,:ol_tpage.orders.shipped:t_nulind");
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "SKIPINTO"),
+            "              :t_column_data:t_nulind\r\n              ,:t_column_data:t_nulind\r\n"
+            "              ,:t_column_data:t_nulind\r\n              ,:t_column_data:t_nulind");
+  env = "TXX02";
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "SELECT"),
+            "\t\t   orders.id\r\n\t\t   , cust.CUST_NAME\r\n\t\t   , TO_CHAR(orders.amount)\r\n"
+            "\t\t   , TO_CHAR(orders.shipped,'YYYY-MM-DD HH24:MI:SS\".00\"')");
+  EXPECT_NE(STQYP01RSRVGetPage(S(), "WHERE").find("\t\t     AND orders.amount <= TO_NUMBER(:ola.tse2_amount)"),
+            std::string::npos);
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "MOVE").find(
+                "\t\t      MOVE id OF orders OF ol_tpage TO id OF orders OF ol_page OF ola(t_counter)\r\n"),
+            0u);
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "BINDCOL"), "");
+}
+
+TEST_F(StabOrders, TheNtx12PageReadBindsWhatItSelects) {
+  const std::string where = STNTX12RSRVGetPage(S(), "WHERE");
+  EXPECT_EQ(where, "      \"orders.cust_id = cust.id AND \"\r\n      \"orders.amount >= ?\"\r\n"
+                   "      \" AND orders.amount <= ?\"\r\n      \" AND cust.CUST_NAME LIKE ?\"");
+  // One parameter per marker, numbered as they stand; an empty line between.
+  const std::string params = STNTX12RSRVGetPage(S(), "BINDPARAM");
+  for (const char* piece : {"             1, SQL_PARAM_INPUT", "             2, SQL_PARAM_INPUT",
+                            "             3, SQL_PARAM_INPUT", "p_old.tse2_amount", "\r\n\r\n"})
+    EXPECT_NE(params.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(params.substr(params.size() - 2), "\r\n");
+  // The columns bound without a gap where the local work field stands.
+  const std::string cols = STNTX12RSRVGetPage(S(), "BINDCOL");
+  EXPECT_NE(cols.find("             4, SQL_C_CHAR,\r\n             p_ol_tpage.orders.shipped,"), std::string::npos)
+      << cols;
+  EXPECT_EQ(cols.find("mark"), std::string::npos);
+  const std::string move = STX12GetPageMove(S(), "orders", "amount", d.GetColDefIndx("orders", "amount"));
+  EXPECT_NE(move.find("                memset(p_ola->ol_page[t_counter].orders.amount +\r\n"
+                      "                       sizeof(p_ola->ol_page[t_counter].orders.amount) - 1, '0', 1);"),
+            std::string::npos)
+      << move;
+  // A text is copied for its own length into a blank field: a shorter
+  // value (a varying text ends at its terminating zero) keeps nothing of the
+  // longer one the row record held before.
+  const std::string text = STX12GetPageMove(S(), "cust", "name", d.GetColDefIndx("cust", "name"));
+  EXPECT_EQ(text.rfind("             memset(p_ola->ol_page[t_counter].cust.name, ' ',\r\n"
+                       "                    sizeof(p_ola->ol_page[t_counter].cust.name));\r\n"
+                       "             if (p_ol_tpage.cust.l_name == SQL_NULL_DATA)\r\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("                       (strlen(p_ol_tpage.cust.name) < sizeof(p_ola->ol_page[t_counter].cust.name)"
+                      " ? strlen(p_ol_tpage.cust.name) : sizeof(p_ola->ol_page[t_counter].cust.name)));"),
+            std::string::npos)
+      << text;
+  // A related table without key entry ends the conditions and the
+  // parameters at the same place.
+  d.KeyTabIndex.Clear();
+  Key("orders", {"id"});
+  EXPECT_EQ(STNTX12RSRVGetPage(S(), "WHERE"), "");
+  EXPECT_EQ(STNTX12RSRVGetPage(S(), "BINDPARAM"), "");
+}
+
+// The order of a page read is total: a key column of the main table named
+// like a criterion's column of another table still sorts; without a key
+// the read columns follow.
+TEST_F(StabServer, ThePageOrderIsTotal) {
+  Column("orders", "id", "A", "A", "8", "8");
+  Column("orders", "cust_id", "A", "A", "6", "6");
+  Column("cust", "id", "A", "A", "6", "6");
+  Key("orders", {"id"});
+  Key("cust", {"id"});
+  Related("cust", "orders", "cust_id");
+  Grid("cust", "id");
+  Grid("orders", "id");
+  Criterion("cust", "id", "!<");
+  env = "QYP01";
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "ORDERBY"), "            cust.id\r\n            , orders.id");
+  EXPECT_EQ(STNTX12RSRVGetPage(S(), "ORDERBY"), "      \"cust.id\"\r\n      \", orders.id\"");
+  d.KeyTabIndex.Clear();
+  Key("cust", {"id"});
+  EXPECT_EQ(STQYP01RSRVGetPage(S(), "ORDERBY"), "            cust.id\r\n            , orders.id");
+}
+
+// The fields of a page row as the client module declares and reads them
+// and as the server's workspace lays them out, for a grid whose tables
+// alternate and that holds a local work field.
+TEST_F(StabOrders, TheClientReadsThePageRowAsTheServerLaysItOut) {
+  // (table_column, width) in the order of the server's text workspace.
+  std::vector<std::pair<std::string, std::string>> server;
+  {
+    std::istringstream in(STQYX01ASRVDeclareCombuf(S(), "COMBUF_A1"));
+    std::string table;
+    const std::regex group(R"(^ {6}(\w+) RECORD\r?$)"), field(R"(^ {8}(\w+) {6}TEXT SIZE (\d+);\r?$)");
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_match(line, m, group)) table = m[1];
+      if (std::regex_match(line, m, field)) server.emplace_back(table + "_" + std::string(m[1]), m[2]);
+    }
+  }
+  ASSERT_EQ(server.size(), 5u);
+  for (const char* version : {"VB4", "VB432"}) {
+    SCOPED_TRACE(version);
+    this->version = version;
+    const bool entity = this->version == "VB432";
+    TpPageRow row;
+    // The declared row.
+    std::vector<std::pair<std::string, std::string>> declared;
+    {
+      std::istringstream in(STQYP01TBASDeclare(S(), row, "COMBUF"));
+      const std::regex field(entity ? R"(^ {4}tVs(\w+) As String \* (\d+)\r?$)" : R"(^ {5}(\w+) As String \* (\d+)\r?$)");
+      std::smatch m;
+      for (std::string line; std::getline(in, line);)
+        if (std::regex_match(line, m, field)) declared.emplace_back(m[1], m[2]);
+    }
+    EXPECT_EQ(declared, server);
+    EXPECT_EQ(row.length, 8 + 12 + 23 + 30 + 1);
+    // The reading: each step past a field names it; a field is read where
+    // the steps before it put the position.
+    std::vector<std::string> steps;
+    {
+      std::istringstream in(STQYP01TBASGetPage(S(), "CONV"));
+      const std::regex step(entity ? R"(^ +pViRecPos = pViRecPos \+ Len\(mVuolPage\.tVs(\w+)\)\r?$)"
+                                   : R"(^ +t_recpos = t_recpos \+ Len\(ol_page\.(\w+)\)\r?$)");
+      const std::regex read(entity ? R"(Mid\(pVsPageRecord, pViRecPos, Len\(mVuolPage\.tVs(\w+)\)\))"
+                                   : R"(Mid\(t_page_record, t_recpos, Len\(ol_page\.(\w+)\)\))");
+      std::smatch m;
+      for (std::string line; std::getline(in, line);) {
+        if (std::regex_match(line, m, step)) {
+          steps.push_back(m[1]);
+        } else if (std::regex_search(line, m, read)) {
+          // Read at the position of the field that comes next.
+          EXPECT_EQ(m[1].str(), server.at(steps.size()).first) << line;
+        }
+      }
+    }
+    std::vector<std::string> fields;
+    for (const auto& f : server) fields.push_back(f.first);
+    EXPECT_EQ(steps, fields);
+  }
+}
+
+TEST_F(StabOrders, TheClientModuleOfTheArrayAndEntityForms) {
+  version = "VB4";
+  TpPageRow row;
+  STQYP01TBASDeclare(S(), row, "COMBUF");
+  EXPECT_EQ(STQYP01TBASDeclare(S(), row, "PSIZE"), "     ol_page_info As String * 1480");
+  const std::string sel = STQYP01TBASGetPage(S(), "SEL_VALUES");
+  EXPECT_EQ(sel,
+            "    Call WOLK_ConvertNum(\"DB_OUT\", tsel_amount, t_tmp_data, \"#########0.00\")\r\n"
+            "    RSet ol_noio(p_curr_indx).tsel_amount = t_tmp_data\r\n"
+            "    Call WOLK_ConvertNum(\"DB_OUT\", tse2_amount, t_tmp_data, \"#########0.00\")\r\n"
+            "    RSet ol_noio(p_curr_indx).tse2_amount = t_tmp_data\r\n"
+            "    ol_noio(p_curr_indx).tsel_name = String(Len(ol_noio(p_curr_indx).tsel_name), \"%\")\r\n"
+            "    Mid$(ol_noio(p_curr_indx).tsel_name, 1, Len(tsel_name)) = tsel_name");
+  // No ReDim for the local work field; the line end of its place stays.
+  EXPECT_EQ(STQYP01TBASGetPage(S(), "DIM_ARR"),
+            "       ReDim t_c_orders_id(1 To noOfRows)\r\n       ReDim t_c_cust_name(1 To noOfRows)\r\n"
+            "       ReDim t_c_orders_amount(1 To noOfRows)\r\n       ReDim t_c_orders_shipped(1 To noOfRows)");
+  const std::string conv = STQYP01TBASGetPage(S(), "CONV");
+  EXPECT_NE(conv.find("           Call WOLK_ConvertDate(Mid(t_page_record, t_recpos, Len(ol_page.orders_shipped)), "
+                      "PELX_date_format, t_tmp_data, \"DD-MMM-YYYY\",  t_date_ok)\r\n"
+                      "           t_c_orders_shipped(indx) = Format$(t_tmp_data, \"DD-MMM-YYYY\")"),
+            std::string::npos)
+      << conv;
+  EXPECT_EQ(STQYP01TBASd_GetPage(S()),
+            "Function old_GetPage (p_curr_indx%, p_method$, rowsPerPage As Integer, ByVal tsel_amount As String, "
+            "ByVal tse2_amount As String, ByVal tsel_name As String, t_c_orders_id() As String, "
+            "t_c_cust_name() As String, t_c_orders_amount() As String, t_c_tloc_work_mark() As String, "
+            "t_c_orders_shipped() As String) As Integer");
+  version = "VB432";
+  EXPECT_EQ(STQYP01TBASDeclare(S(), row, "SEL_VALUES"),
+            "    F_orders_amount As String * 12\r\n    T_orders_amount As String * 12\r\n"
+            "    F_cust_name As String * 30");
+  EXPECT_NE(STQYP01TBASGetPage(S(), "SEL_VALUES").find("    RSet mVuolAscWksp.T_orders_amount = pVsTmpData"),
+            std::string::npos);
+  // A page longer than 16 bits stops the emitter with an overflow.
+  d.ModuleDefIndex[1][reader::moddef::PC_BUFF_SIZE] = "500";
+  EXPECT_THROW(STQYP01TBASDeclare(S(), row, "PSIZE"), GenRuntimeError);
+}
+
+}  // namespace
+}  // namespace generator::tpserver
