@@ -1,0 +1,248 @@
+#include "design/utility/dbobjects/create_db.h"
+
+#include <fstream>
+
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/session.h"
+#include "design/dbaccess/session_state.h"
+#include "design/utility/dbobjects/sql_script.h"
+#include "design/utility/dbobjects/type_tables.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
+namespace dbobjects {
+
+namespace forms = platform::forms;
+
+namespace {
+
+bool StartsNoCase(const std::string& line, const char* word) {
+  return platform::ToUpperAscii(line.substr(0, std::string(word).size())) == word;
+}
+
+std::string TrimLeft(const std::string& s) {
+  const auto p = s.find_first_not_of(" \t");
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+void Exclaim(const std::string& text) { forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle); }
+
+void FailWithError(const std::string& text) {
+  forms::Beep();
+  Exclaim(text + "\r\n" + appservices::WOLK_SrvErrorText());
+}
+
+}  // namespace
+
+int ExecStatementFile(const std::string& path, design::StatementDescriptor& d) {
+  std::ifstream in(NativeFilePath(path), std::ios::binary);
+  if (!in) {
+    Exclaim("Can not open " + path + " for input");
+    return 0;
+  }
+  int failed = 0;
+  bool inside = false, skipping = false;
+  std::string statement, first_line, line;
+  auto report = [&](const std::string& text) {
+    design::ODBC_describeError(d);
+    forms::Screen().SetMousePointer(forms::vbDefault);
+    Exclaim("Error during execution of statement:\r\n" + text + "\r\n\r\nThe following ODBC error was received:" +
+            design::ODBC_getErrorText());
+    forms::Screen().SetMousePointer(forms::vbHourglass);
+    design::ODBC_rollback();
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (StartsNoCase(line, "GO")) {
+      if (inside) {
+        design::SetStatusBarInfo("Executing statement " + first_line + "...");
+        design::ResultArray r;
+        std::string text = statement;
+        const int rc = design::ODBC_execSQL(d, text, r);
+        if (rc != 0 && rc != 1 && rc != 100) {
+          ++failed;
+          report(statement);
+        }
+        if (design::ODBC_commit() != 0) {
+          ++failed;
+          report(statement);
+        }
+      }
+      inside = skipping = false;
+      continue;
+    }
+    const bool begins = StartsNoCase(line, "CREATE") || StartsNoCase(line, "EXECUTE");
+    if (begins) {
+      const bool view = StartsNoCase(line, "CREATE") && platform::ToUpperAscii(line).find("VIEW") != std::string::npos;
+      if (view && platform::Trim(design::gVsDdlViews) != "Y") {
+        inside = false;
+        skipping = true;
+        continue;
+      }
+      inside = true;
+      skipping = false;
+      first_line = line;
+      statement = TrimLeft(line);
+      continue;
+    }
+    if (inside && !skipping && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      statement += " " + TrimLeft(line);
+    } else if (inside && !line.empty() && line[0] != ' ') {
+      // A line in column 1 that is neither a statement nor GO: a comment
+      // line, which belongs to no statement.
+    }
+  }
+  return failed;
+}
+
+CreateDb::CreateDb() : Form("create_db") {
+  Caption = "Create Database Objects";
+  BorderStyle = 1;
+  MinButton = MaxButton = false;
+  SetClientSize(6600, 3600);
+  t_descr.MultiLine = true;
+  Label1.Caption = "From Datasource:";
+  Label2.Caption = "To Datasource:";
+  com_to_db.Caption = "Select To &Datasource...";
+  com_cancel.Caption = "&Cancel";
+  com_cancel.Cancel = true;
+  com_helpF1.Caption = "He&lp";
+  com_guide.Caption = "Guide Me";
+  LoadEvent += [this] { OnLoad(); };
+  UnloadEvent += [this](bool&) { OnUnload(); };
+  com_to_db.Click += [this] { Run(); };
+  com_cancel.Click += [this] {
+    design::SetStatusBarInfo("");
+    Unload();
+  };
+  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "create_db", "CREATE_DB");
+}
+
+std::string CreateDb::ExecutionFile(const std::string& dataset) { return JoinDir(WorkDirectory(dataset), "ODBCEXEC.SQL"); }
+
+void CreateDb::OnLoad() {
+  appservices::CentreOnScreen(*this);
+  dialog_ = std::make_unique<DialogFormScope>(*this);
+  connected_dataset_ = design::gVsDataset;
+  dataset_source_ = design::gVsDataSource;
+  dataset_user_ = design::gVsDbUser;
+  dataset_password_ = design::gVsDbPassword;
+  t_descr.SetText("");
+  pan_from_db.Caption = ConnectionDescription();
+}
+
+void CreateDb::OnUnload() {
+  dialog_.reset();
+  design::gVsDataSource = dataset_source_;
+  design::gVsDbUser = dataset_user_;
+  design::gVsDbPassword = dataset_password_;
+  if (platform::Trim(connected_dataset_).empty()) {
+    std::string user = dataset_user_, password = dataset_password_;
+    appservices::WOLK_SrvLogin("", user, password);
+    connected_dataset_ = design::gVsDataset;
+  }
+  target_password_.clear();
+}
+
+bool CreateDb::LoginDataset(const std::string& failure) {
+  design::gVsDataSource = dataset_source_;
+  std::string user = dataset_user_, password = dataset_password_;
+  const int rc = appservices::WOLK_SrvLogin("", user, password);
+  connected_dataset_ = design::gVsDataset;
+  if (rc != 0) {
+    FailWithError(failure);
+    return false;
+  }
+  return true;
+}
+
+void CreateDb::Run() {
+  const std::string path = ExecutionFile(design::gVsDataset);
+  auto logout = [this](bool beep) {
+    if (appservices::WOLK_SrvLogout() == 0) return true;
+    if (beep) forms::Beep();
+    Exclaim("Call to WOLK_SrvLogout Failed\r\n" + appservices::WOLK_SrvErrorText());
+    return false;
+  };
+  if (!platform::Trim(connected_dataset_).empty()) {
+    if (!logout(false)) return;
+    connected_dataset_.clear();
+  }
+  t_descr.SetText("Opening the 'to' database...");
+  design::gVsConnectResult = "CREDB";
+  std::string user = "AUTO", password = "AUTO";
+  const int rc = appservices::WOLK_SrvLogin("", user, password);
+  t_descr.SetText("");
+  if (rc != 0) {
+    if (design::gVsConnectResult != "QUIT") FailWithError("Login to 'to' Database Failed.");
+    return;
+  }
+  // The target: its type table, quote, names and login.
+  TypeTable target_types;
+  sqlgen_saveTypeTable(target_types);
+  const std::string target_quote = design::gVsIdentQuote;
+  const std::string target_source = design::ODBC_getInfo("SQL_DATA_SOURCE_NAME");
+  const std::string target_dbms = design::ODBC_getInfo("SQL_DBMS_NAME");
+  const std::string target_database = design::ODBC_getInfo("SQL_DATABASE_NAME");
+  const std::string target_owner =
+      platform::Trim(design::ODBC_getInfo("SQL_OWNER_TERM")).empty() ? "" : design::ODBC_getInfo("SQL_USER_NAME");
+  target_source_ = design::gVsDataSource;
+  target_user_ = design::gVsDbUser;
+  target_password_ = design::gVsDbPassword;
+  pan_to_database.Caption = ConnectionDescription();
+  if (!logout(true)) return;
+
+  t_descr.SetText("Opening the 'from' database...");
+  const bool back = LoginDataset("Login to 'from' Database Failed.");
+  t_descr.SetText("");
+  if (!back) return;
+  if (!platform::Trim(design::gVsIdentQuote).empty() && platform::Trim(target_quote).empty()) {
+    const int answer = forms::MsgBox(
+        "The chosen target database does not support spaces within a Table or Column name.\r\nIf 'Table (DB)' for a "
+        "table or 'Column Name (Database)' for a column in your Datadictionary contains spaces, this operation will "
+        "fail.\r\n\r\nContinue ?",
+        forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle);
+    if (answer != forms::vbYes) return;
+  }
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  t_descr.SetText("Extracting info from the 'from' database...");
+  std::string result;
+  {
+    TargetTypesInstalled installed(target_types, target_quote);
+    // A file left by an earlier run is never executed: the run starts from
+    // an empty file.
+    CreateEmptyFile(path);
+    sqlgen_generate("ODBCEXEC", dataset_user_, target_source, target_dbms, target_database, target_owner, path,
+                    result);
+  }
+  design::SetStatusBarInfo("");
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  t_descr.SetText("");
+  if (result != "Y") return;
+
+  if (!logout(true)) return;
+  connected_dataset_.clear();
+  t_descr.SetText("Opening the 'to' database...");
+  design::gVsDataSource = target_source_;
+  user = target_user_;
+  password = target_password_;
+  if (appservices::WOLK_SrvLogin("", user, password) != 0) {
+    t_descr.SetText("");
+    FailWithError("Login to 'to' Database Failed.");
+    return;
+  }
+  t_descr.SetText("");
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  t_descr.SetText("Creating Tables and Views in the 'to' database...");
+  ExecStatementFile(path, stmt_);
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  t_descr.SetText("");
+  if (!logout(true)) return;
+  if (!LoginDataset("Login to 'from' Database Failed.")) return;
+  pan_to_database.Caption = "";
+  design::SetStatusBarInfo("");
+  forms::MsgBox("Create Database Objects request completed.", forms::vbInformation, design::gVsAppTitle);
+}
+
+}  // namespace dbobjects

@@ -1,0 +1,52 @@
+// What the database-object windows share: their work directories, the Help
+// and Guide Me keys, and the dialog form that owns the connect prompt.
+#pragma once
+
+#include <string>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+namespace dbobjects {
+
+// The dataset's ProjectDirectory value cut before its first "\PROJ"
+// (any case, not at the very start); "" when there is none.
+std::string ProjectBaseDirectory(const std::string& dataset);
+// The value of an environment variable, "" when unset.
+std::string EnvValue(const char* name);
+// TEMP when not blank, else the project base, else the Windows directory:
+// where Create Database Objects and the import keep their work files.
+std::string WorkDirectory(const std::string& dataset);
+// The Windows directory as the programs name it.
+std::string WindowsDir();
+
+// F1 opens `topic` when the Help button has the focus (else the search),
+// the Help button sends F1 and moves on to Cancel, a press on Guide Me or
+// Alt+G shows the Guide Me window for `guide_id`.
+void WireDialogKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
+                    platform::forms::CommandButton& cancel, platform::forms::Panel3D& guide,
+                    const std::string& topic, const std::string& guide_id);
+
+// Makes `form` the window that owns the connect prompt and is repainted
+// after the access layer's messages, for the life of the object.
+class DialogFormScope {
+ public:
+  explicit DialogFormScope(platform::forms::Form& form);
+  ~DialogFormScope();
+  DialogFormScope(const DialogFormScope&) = delete;
+  DialogFormScope& operator=(const DialogFormScope&) = delete;
+};
+
+// A file opened for writing and closed again (created or emptied); false
+// when it cannot be opened.
+bool CreateEmptyFile(const std::string& path);
+// Whether a file can be opened for reading.
+bool CanReadFile(const std::string& path);
+
+}  // namespace dbobjects
+
+namespace dbobjects {
+// `dir` and `name` joined by a backslash when `dir` is in Windows form, by a
+// slash otherwise.
+std::string JoinDir(const std::string& dir, const std::string& name);
+}  // namespace dbobjects
