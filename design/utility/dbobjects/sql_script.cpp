@@ -1,5 +1,6 @@
 #include "design/utility/dbobjects/sql_script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -244,16 +245,33 @@ void sqlgen_writeForeignKeys(const std::string& target_dbms, const std::string& 
   ResultArray keys;
   std::string columns = "target_table";
   for (int k = 1; k <= 9; ++k) columns += ", key_column_" + std::to_string(k);
-  int rc = Query(s.foreign_keys, 0, "SELECT " + columns + " FROM qvd_libdef_unitykeys WHERE source_table = ? ORDER BY target_table",
+  int rc = Query(s.foreign_keys, 0, "SELECT " + columns + " FROM qvd_libdef_unitykeys WHERE source_table = ?",
                  {Name20(table)}, keys);
   if (rc == 100) {
     design::ODBC_rollback();
     return;
   }
   if (rc != 0) return ReadFailed(s.foreign_keys);
-  const TextArray targets = design::ResultColArr(keys, "target_table");
+  // The rows in the order of their target tables (byte order), so that a
+  // script is the same on every design database.
+  TextArray targets = design::ResultColArr(keys, "target_table");
   std::vector<TextArray> key_columns(10);
   for (int k = 1; k <= 9; ++k) key_columns[k] = design::ResultColArr(keys, "key_column_" + std::to_string(k));
+  std::vector<std::size_t> rows;
+  for (std::size_t n = 1; n < targets.size(); ++n) rows.push_back(n);
+  std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+    return Upper(platform::Trim(targets[a])) < Upper(platform::Trim(targets[b]));
+  });
+  {
+    TextArray sorted{""};
+    std::vector<TextArray> sorted_keys(10, TextArray{""});
+    for (std::size_t r : rows) {
+      sorted.push_back(targets[r]);
+      for (int k = 1; k <= 9; ++k) sorted_keys[k].push_back(r < key_columns[k].size() ? key_columns[k][r] : "");
+    }
+    targets = std::move(sorted);
+    key_columns = std::move(sorted_keys);
+  }
   const bool sqlserver = target_dbms == "Microsoft SQL Server";
   for (std::size_t n = 1; n < targets.size(); ++n) {
     const std::string target = Upper(platform::Trim(targets[n]));

@@ -127,14 +127,14 @@ CREATE TABLE "reservation"(
        "site" (
        "site_id") 
  , FOREIGN KEY (
-       "type_id") 
-   REFERENCES 
-       "veh_type" (
-       "type_id") 
- , FOREIGN KEY (
        "vehicle_id") 
    REFERENCES 
        "vehicle" (
        "vehicle_id") 
+ , FOREIGN KEY (
+       "type_id") 
+   REFERENCES 
+       "veh_type" (
+       "type_id") 
  )
 /

@@ -147,15 +147,15 @@ CREATE TABLE reservation(
        site (
        site_id) 
  , FOREIGN KEY (
-       type_id) 
-   REFERENCES 
-       veh_type (
-       type_id) 
- , FOREIGN KEY (
        vehicle_id) 
    REFERENCES 
        vehicle (
        vehicle_id) 
+ , FOREIGN KEY (
+       type_id) 
+   REFERENCES 
+       veh_type (
+       type_id) 
  )
 ;
 CREATE UNIQUE INDEX reservation_IND_1 ON reservation (

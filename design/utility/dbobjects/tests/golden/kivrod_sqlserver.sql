@@ -144,11 +144,11 @@ GO
 EXECUTE sp_foreignkey reservation,site,
        re_site_id
 GO
-EXECUTE sp_foreignkey reservation,veh_type,
-       type_id
-GO
 EXECUTE sp_foreignkey reservation,vehicle,
        vehicle_id
+GO
+EXECUTE sp_foreignkey reservation,veh_type,
+       type_id
 GO
 CREATE UNIQUE INDEX reservation_IND_1 ON reservation (
        reservation_id
