@@ -7,6 +7,7 @@
 #include "design/builder/appservices/signin.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "design/utility/dbobjects/copy_db.h"
 #include "design/utility/dbobjects/create_db.h"
 #include "design/utility/dbobjects/script_form.h"
 #include "design/utility/dbobjects/sql_script.h"
@@ -135,7 +136,8 @@ void UtilityWindow::CopyDesignDb() {
                   forms::vbOKOnly, design::gVsAppTitle);
     return;
   }
-  // The copy form is not part of the utility yet.
+  dbobjects::CopyDesDb form;
+  form.Show(forms::vbModal);
 }
 
 std::string UtilityWindow::CreateDbQuestion() {

@@ -8,6 +8,7 @@
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/views.h"
 #include "platform/base/clock.h"
+#include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
@@ -191,7 +192,9 @@ std::string ConnectionDescription() {
 }
 
 std::string NativeFilePath(const std::string& path) {
-  return platform::IsWindowsStylePath(path) ? platform::FromWindowsPath(path).string() : path;
+  return platform::ResolvePathNoCase(platform::IsWindowsStylePath(path) ? platform::FromWindowsPath(path)
+                                                                        : std::filesystem::path(path))
+      .string();
 }
 
 void sqlgen_writeLine(const std::string& line, ScriptFile& file) {

@@ -78,6 +78,31 @@ class Odbc {
       return SQLTables(h, nullptr, 0, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()), SQL_NTS);
     }, 3);
   }
+  // Every row of a query, its values joined by "|".
+  std::vector<std::string> AllRows(const std::string& sql) {
+    std::vector<std::string> out;
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+    std::string text = sql;
+    if (SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+      SQLSMALLINT cols = 0;
+      SQLNumResultCols(h, &cols);
+      while (SQL_SUCCEEDED(SQLFetch(h))) {
+        std::string row;
+        for (SQLSMALLINT c = 1; c <= cols; ++c) {
+          char buf[1024] = {0};
+          SQLLEN len = 0;
+          SQLGetData(h, c, SQL_C_CHAR, buf, sizeof buf, &len);
+          row += (len == SQL_NULL_DATA ? std::string("<null>") : platform::Trim(buf)) + "|";
+        }
+        out.push_back(row);
+      }
+    } else {
+      out.push_back("<query failed>");
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return out;
+  }
   // column name, type name of a table's columns.
   std::vector<std::string> Columns(const std::string& table) {
     std::vector<std::string> names = Rows([&](SQLHSTMT h) {
@@ -144,6 +169,7 @@ class DbObjectsProcessTest : public appservices::testing::BuilderTest {
           return utility::LoadDesignDatabase(structure, database.string(), user, password);
         });
     ASSERT_TRUE(r.ok) << r.message;
+    design_database = r.design_database;
     // A view over CUSTOMER and COMPANY.
     Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(r.design_database));
     ASSERT_TRUE(design.ok());
@@ -162,6 +188,8 @@ class DbObjectsProcessTest : public appservices::testing::BuilderTest {
     unsetenv("TEMP");
     BuilderTest::TearDown();
   }
+
+  fs::path design_database;
 
   platform::testing::ProgramResult Run(const std::string& script) {
     const fs::path script_file = tmp / "steps.txt";
@@ -283,6 +311,45 @@ TEST_F(DbObjectsProcessTest, CreateDatabaseObjectsInAPostgresDatabase) {
   EXPECT_EQ(check.Column("SELECT data_type FROM information_schema.columns WHERE table_name = 'company' AND "
                          "column_name = 'comp_name_id'"),
             std::vector<std::string>{"character"});
+}
+
+// Copy Design DB reads KIVROD's design database into a TableStructure File
+// and stores it into an empty SQLite file; the copy reads back equal, table
+// by table.
+TEST_F(DbObjectsProcessTest, CopyDesignDatabaseCopiesEveryTable) {
+  const fs::path target = tmp / "copy.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(target), "");
+  const auto r = Run("menu copydesign_item\n"
+                     "fill copy_des_db filename " + (tmp / "COPDESDB").string() + "\n"
+                     "click copy_des_db com_from_db\n"
+                     "fill odbc_login txt_dsn " + design_database.string() + "\n"
+                     "fill odbc_login txt_uid admin\n"
+                     "click odbc_login com_ok\n"
+                     "answer yes Proceed with 'Store Data into Database'?\n"
+                     "fill odbc_login txt_dsn " + target.string() + "\n"
+                     "fill odbc_login txt_uid admin\n"
+                     "click odbc_login com_ok\n"
+                     "click copy_des_db com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Error when"), std::string::npos) << r.out;
+  Odbc source(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  Odbc copy(platform::testing::OdbcTestEnv::SqliteConnectionString(target));
+  ASSERT_TRUE(source.ok() && copy.ok());
+  const auto tables = source.Tables("TABLE");
+  EXPECT_GE(tables.size(), 30u);
+  std::set<std::string> copied;
+  for (const auto& t : copy.Tables("TABLE")) copied.insert(platform::ToLowerAscii(t));
+  for (const auto& t : tables) {
+    EXPECT_TRUE(copied.count(platform::ToLowerAscii(t))) << t;
+    const std::string sql = "SELECT * FROM " + t + " ORDER BY 1, 2";
+    // A TableStructure File has no mark for NULL: a NULL (the view rows
+    // added above leave some) is read back as an empty text.
+    auto want = source.AllRows(sql), got = copy.AllRows(sql);
+    for (auto& row : want)
+      for (auto at = row.find("<null>|"); at != std::string::npos; at = row.find("<null>|")) row.erase(at, 6);
+    EXPECT_EQ(got, want) << t;
+  }
 }
 
 }  // namespace
