@@ -9,6 +9,7 @@
 #include "design/dbaccess/session_state.h"
 #include "design/utility/dbobjects/copy_db.h"
 #include "design/utility/dbobjects/create_db.h"
+#include "design/utility/dbobjects/import_forms.h"
 #include "design/utility/dbobjects/script_form.h"
 #include "design/utility/dbobjects/sql_script.h"
 #include "design/utility/systables/system_tables.h"
@@ -65,6 +66,12 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   M("oper_item").Click += open(systables::oprma_ms_OpenForm);
   M("reswords_item").Click += open(systables::resma_ms_OpenForm);
   M("createdb_item").Click += [this] { Guarded([this] { CreateDbObjects(); }); };
+  M("impall_item").Click += [] {
+    Guarded([] {
+      dbobjects::ImportTables form;
+      form.Show(forms::vbModal);
+    });
+  };
   M("dbscript_item").Click += [] {
     Guarded([] {
       dbobjects::CreSqlScript form;
@@ -105,7 +112,7 @@ void UtilityWindow::SetDatasetMenus() {
                            "dbscript_item", "close_item"})
     M(item).SetEnabled(open);
   // The forms of these commands are not part of the utility yet.
-  for (const char* item : {"langmess_item", "impall_item"}) M(item).SetEnabled(false);
+  M("langmess_item").SetEnabled(false);
   Caption = open ? std::string(kUtilityTitle) + " [" + platform::ToUpperAscii(platform::Trim(design::gVsDataset)) + "]"
                  : std::string(kUtilityTitle);
 }
