@@ -352,4 +352,107 @@ TEST_F(DbObjectsProcessTest, CopyDesignDatabaseCopiesEveryTable) {
   }
 }
 
+// An import from a second database whose tables break each of the
+// dictionary's name rules: the selection takes every table but the design
+// tables, with their rows; the status window marks the conflicts, the
+// conflict editor settles them and one table is removed. The dictionary
+// then holds the imported tables under the settled names, the removed one
+// is not there, and KIVROD's own CUSTOMER is left as it was.
+TEST_F(DbObjectsProcessTest, ImportFollowsTheConflictRules) {
+  const fs::path source = tmp / "source.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(source), "");
+  const std::string long31 = "a_table_name_longer_than_31_chars";  // 33 characters
+  {
+    Odbc src(platform::testing::OdbcTestEnv::SqliteConnectionString(source));
+    ASSERT_TRUE(src.ok());
+    for (const std::string sql :
+         {std::string("CREATE TABLE customer (id CHAR(10) PRIMARY KEY, cu_note CHAR(20))"),
+          std::string("INSERT INTO customer VALUES ('X1', 'imported')"),
+          std::string("CREATE TABLE reservation_history_2024 (hist_id INTEGER PRIMARY KEY, "
+                      "a_very_long_column_name CHAR(8))"),
+          "CREATE TABLE " + long31 + " (id INTEGER PRIMARY KEY)",
+          std::string("CREATE TABLE \"site list\" (site_id CHAR(2) PRIMARY KEY)"),
+          std::string("CREATE TABLE \"drop me\" (id INTEGER PRIMARY KEY)"),
+          std::string("CREATE TABLE fresh (fresh_id INTEGER PRIMARY KEY, note CHAR(10))"),
+          std::string("INSERT INTO fresh VALUES (1, 'one')"),
+          std::string("CREATE TABLE qvd_private (id INTEGER)")})
+      ASSERT_TRUE(src.Exec(sql)) << sql;
+  }
+  const auto r = Run(std::string(kSignIn) +
+                     "menu impall_item\n"
+                     "click import_tables com_from_db\n"
+                     "fill odbc_login txt_dsn " + source.string() + "\n"
+                     "fill odbc_login txt_uid admin\n"
+                     "click odbc_login com_ok\n"
+                     "click impse_bB ComMoveAll1\n"
+                     "click impse_bB chkImpData\n"
+                     "click impse_bB com_ok\n"
+                     // Nothing settled yet: OK is refused.
+                     "click imper_uB com_ok\n"
+                     "answer ok You must correct all import conflicts.\n"
+                     // "4": the short name exists.
+                     "choose imper_uB lbxImpTables > customer\n"
+                     "click imper_uB comModify\n"
+                     "click imper_mB com_ok\n"
+                     "answer ok There are import conflicts for the Table.\n"
+                     "fill imper_mB txtTableShort CUST_IMP\n"
+                     "fill imper_mB txtTableLong customer_imp\n"
+                     "click imper_mB com_ok\n"
+                     // "2": a long table name, and a long column name.
+                     "choose imper_uB lbxImpTables > reservation_history_2024\n"
+                     "click imper_uB comModify\n"
+                     "fill imper_mB txtTableShort RES_HIST\n"
+                     "click imper_mB com_ok\n"
+                     "answer ok There are import conflicts for Table Columns.\n"
+                     "choose imper_mB lbxImpCols > a_very_long_column_name\n"
+                     "fill imper_mB txtColumnShort LONG_COL\n"
+                     "click imper_mB comApply\n"
+                     "click imper_mB com_ok\n"
+                     // "1": a name over 31 characters.
+                     "choose imper_uB lbxImpTables > " + long31 + "\n"
+                     "click imper_uB comModify\n"
+                     "fill imper_mB txtTableShort LONG_TAB\n"
+                     "fill imper_mB txtTableLong long_tab\n"
+                     "click imper_mB com_ok\n"
+                     // "5": a space in the short name.
+                     "choose imper_uB lbxImpTables > site list\n"
+                     "click imper_uB comModify\n"
+                     "fill imper_mB txtTableShort SITE_LIST\n"
+                     "fill imper_mB txtTableLong site_list\n"
+                     "click imper_mB com_ok\n"
+                     // A table left out of the import, conflict and all.
+                     "choose imper_uB lbxImpTables > drop me\n"
+                     "click imper_uB comRemove\n"
+                     "click imper_uB com_ok\n"
+                     "answer ok Import request completed.\n"
+                     "click import_tables com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  auto relation = [&](const std::string& name) {
+    return design.AllRows("SELECT table_name, table_name_long FROM qvd_libdef_relations WHERE table_name = '" + name +
+                          "'");
+  };
+  EXPECT_EQ(relation("CUST_IMP"), std::vector<std::string>{"CUST_IMP|customer_imp|"});
+  EXPECT_EQ(relation("RES_HIST").size(), 1u);
+  EXPECT_EQ(relation("LONG_TAB"), std::vector<std::string>{"LONG_TAB|long_tab|"});
+  EXPECT_EQ(relation("SITE_LIST"), std::vector<std::string>{"SITE_LIST|site_list|"});
+  EXPECT_EQ(relation("FRESH").size(), 1u);
+  EXPECT_TRUE(relation("DROP ME").empty());
+  EXPECT_TRUE(design.Tables("TABLE").size() > 0);
+  for (const auto& t : design.Tables("TABLE")) EXPECT_NE(platform::ToLowerAscii(t), "drop me");
+  EXPECT_TRUE(relation("QVD_PRIVATE").empty());
+  // The settled column name, and KIVROD's own customer untouched.
+  EXPECT_EQ(design.Column("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'RES_HIST' "
+                          "AND column_name = 'LONG_COL'"),
+            std::vector<std::string>{"LONG_COL"});
+  EXPECT_EQ(design.Column("SELECT description FROM qvd_libdef_relations WHERE table_name = 'CUSTOMER'"),
+            std::vector<std::string>{"Customers"});
+  EXPECT_EQ(design.Column("SELECT COUNT(*) FROM customer"), std::vector<std::string>{"4"});
+  // The rows came along.
+  EXPECT_EQ(design.AllRows("SELECT * FROM customer_imp"), std::vector<std::string>{"X1|imported|"});
+  EXPECT_EQ(design.AllRows("SELECT * FROM fresh"), std::vector<std::string>{"1|one|"});
+}
+
 }  // namespace
