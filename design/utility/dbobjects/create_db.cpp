@@ -35,16 +35,39 @@ void FailWithError(const std::string& text) {
 
 }  // namespace
 
+std::vector<FileStatement> ReadStatementFile(std::istream& in, bool views) {
+  std::vector<FileStatement> out;
+  bool inside = false;
+  FileStatement current;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (StartsNoCase(line, "GO")) {
+      if (inside) out.push_back(current);
+      inside = false;
+      continue;
+    }
+    if (StartsNoCase(line, "CREATE") || StartsNoCase(line, "EXECUTE")) {
+      const bool view = StartsNoCase(line, "CREATE") && platform::ToUpperAscii(line).find("VIEW") != std::string::npos;
+      inside = !view || views;
+      current = {line, TrimLeft(line)};
+      continue;
+    }
+    if (inside && !line.empty() && (line[0] == ' ' || line[0] == '\t')) current.text += " " + TrimLeft(line);
+  }
+  return out;
+}
+
 int ExecStatementFile(const std::string& path, design::StatementDescriptor& d) {
   std::ifstream in(NativeFilePath(path), std::ios::binary);
   if (!in) {
     Exclaim("Can not open " + path + " for input");
     return 0;
   }
+  const std::vector<FileStatement> statements = ReadStatementFile(in, platform::Trim(design::gVsDdlViews) == "Y");
+  in.close();
   int failed = 0;
-  bool inside = false, skipping = false;
-  std::string statement, first_line, line;
   auto report = [&](const std::string& text) {
+    ++failed;
     design::ODBC_describeError(d);
     forms::Screen().SetMousePointer(forms::vbDefault);
     Exclaim("Error during execution of statement:\r\n" + text + "\r\n\r\nThe following ODBC error was received:" +
@@ -52,46 +75,13 @@ int ExecStatementFile(const std::string& path, design::StatementDescriptor& d) {
     forms::Screen().SetMousePointer(forms::vbHourglass);
     design::ODBC_rollback();
   };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (StartsNoCase(line, "GO")) {
-      if (inside) {
-        design::SetStatusBarInfo("Executing statement " + first_line + "...");
-        design::ResultArray r;
-        std::string text = statement;
-        const int rc = design::ODBC_execSQL(d, text, r);
-        if (rc != 0 && rc != 1 && rc != 100) {
-          ++failed;
-          report(statement);
-        }
-        if (design::ODBC_commit() != 0) {
-          ++failed;
-          report(statement);
-        }
-      }
-      inside = skipping = false;
-      continue;
-    }
-    const bool begins = StartsNoCase(line, "CREATE") || StartsNoCase(line, "EXECUTE");
-    if (begins) {
-      const bool view = StartsNoCase(line, "CREATE") && platform::ToUpperAscii(line).find("VIEW") != std::string::npos;
-      if (view && platform::Trim(design::gVsDdlViews) != "Y") {
-        inside = false;
-        skipping = true;
-        continue;
-      }
-      inside = true;
-      skipping = false;
-      first_line = line;
-      statement = TrimLeft(line);
-      continue;
-    }
-    if (inside && !skipping && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-      statement += " " + TrimLeft(line);
-    } else if (inside && !line.empty() && line[0] != ' ') {
-      // A line in column 1 that is neither a statement nor GO: a comment
-      // line, which belongs to no statement.
-    }
+  for (const FileStatement& s : statements) {
+    design::SetStatusBarInfo("Executing statement " + s.first_line + "...");
+    design::ResultArray r;
+    std::string text = s.text;
+    const int rc = design::ODBC_execSQL(d, text, r);
+    if (rc != 0 && rc != 1 && rc != 100) report(s.text);
+    if (design::ODBC_commit() != 0) report(s.text);
   }
   return failed;
 }

@@ -4,7 +4,9 @@
 // file ODBCEXEC.SQL written with the target's own type table.
 #pragma once
 
+#include <istream>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "design/dbaccess/odbc_lib.h"
@@ -14,12 +16,21 @@
 
 namespace dbobjects {
 
-// Runs the statements of an execution file on the open connection: a
-// statement begins in column 1 with CREATE or EXECUTE (a CREATE ... VIEW
-// only where the connection takes views), its further lines are joined
-// with one blank, and a "GO" in column 1 runs it. Failures are reported one
-// by one and never stop the file. Returns the number of statements that
-// failed.
+// One statement of an execution file: its first line as read and its text.
+struct FileStatement {
+  std::string first_line;
+  std::string text;
+};
+// The statements of an execution file: a statement begins in column 1 with
+// CREATE or EXECUTE (a CREATE line holding VIEW only when `views`), its
+// further lines are joined with one blank each, leading blanks dropped, and
+// a "GO" in column 1 ends it. A statement without its GO at the end of the
+// file is not taken; every other line is ignored.
+std::vector<FileStatement> ReadStatementFile(std::istream& in, bool views);
+
+// Runs the statements of an execution file on the open connection, each
+// followed by a commit; failures are reported one by one and never stop
+// the file. Returns the number of statements that failed.
 int ExecStatementFile(const std::string& path, design::StatementDescriptor& d);
 
 class CreateDb : public platform::forms::Form {
