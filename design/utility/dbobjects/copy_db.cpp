@@ -21,10 +21,8 @@ void Exclaim(const std::string& text) { forms::MsgBox(text, forms::vbExclamation
 }  // namespace
 
 CopyDesDb::CopyDesDb() : Form("copy_des_db") {
-  Caption = "Copy Design DB";
-  BorderStyle = 1;
-  MinButton = MaxButton = false;
-  SetClientSize(6600, 4200);
+  SetUpDialog(*this, "Copy Design DB", 1, 6600, 4200, {com_cancel, com_helpF1, com_guide}, "copy_db",
+              "COPY_DESIGN_DB");
   t_descr.MultiLine = true;
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";
@@ -32,10 +30,6 @@ CopyDesDb::CopyDesDb() : Form("copy_des_db") {
   filename.SetContainer(&pan_filename);
   com_from_db.Caption = "&Read Data From Database";
   com_to_db.Caption = "&Store Data into Database";
-  com_cancel.Caption = "&Cancel";
-  com_cancel.Cancel = true;
-  com_helpF1.Caption = "He&lp";
-  com_guide.Caption = "Guide Me";
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
     dialog_ = std::make_unique<DialogFormScope>(*this);

@@ -87,18 +87,12 @@ int ExecStatementFile(const std::string& path, design::StatementDescriptor& d) {
 }
 
 CreateDb::CreateDb() : Form("create_db") {
-  Caption = "Create Database Objects";
-  BorderStyle = 1;
-  MinButton = MaxButton = false;
-  SetClientSize(6600, 3600);
+  SetUpDialog(*this, "Create Database Objects", 1, 6600, 3600, {com_cancel, com_helpF1, com_guide}, "create_db",
+              "CREATE_DB");
   t_descr.MultiLine = true;
   Label1.Caption = "From Datasource:";
   Label2.Caption = "To Datasource:";
   com_to_db.Caption = "Select To &Datasource...";
-  com_cancel.Caption = "&Cancel";
-  com_cancel.Cancel = true;
-  com_helpF1.Caption = "He&lp";
-  com_guide.Caption = "Guide Me";
   LoadEvent += [this] { OnLoad(); };
   UnloadEvent += [this](bool&) { OnUnload(); };
   com_to_db.Click += [this] { Run(); };
@@ -114,33 +108,19 @@ std::string CreateDb::ExecutionFile(const std::string& dataset) { return JoinDir
 void CreateDb::OnLoad() {
   appservices::CentreOnScreen(*this);
   dialog_ = std::make_unique<DialogFormScope>(*this);
-  connected_dataset_ = design::gVsDataset;
-  dataset_source_ = design::gVsDataSource;
-  dataset_user_ = design::gVsDbUser;
-  dataset_password_ = design::gVsDbPassword;
+  dataset_.Keep();
   t_descr.SetText("");
   pan_from_db.Caption = ConnectionDescription();
 }
 
 void CreateDb::OnUnload() {
   dialog_.reset();
-  design::gVsDataSource = dataset_source_;
-  design::gVsDbUser = dataset_user_;
-  design::gVsDbPassword = dataset_password_;
-  if (platform::Trim(connected_dataset_).empty()) {
-    std::string user = dataset_user_, password = dataset_password_;
-    appservices::WOLK_SrvLogin("", user, password);
-    connected_dataset_ = design::gVsDataset;
-  }
+  dataset_.PutBack();
   target_password_.clear();
 }
 
 bool CreateDb::LoginDataset(const std::string& failure) {
-  design::gVsDataSource = dataset_source_;
-  std::string user = dataset_user_, password = dataset_password_;
-  const int rc = appservices::WOLK_SrvLogin("", user, password);
-  connected_dataset_ = design::gVsDataset;
-  if (rc != 0) {
+  if (dataset_.LoginAgain() != 0) {
     FailWithError(failure);
     return false;
   }
@@ -155,9 +135,9 @@ void CreateDb::Run() {
     Exclaim("Call to WOLK_SrvLogout Failed\r\n" + appservices::WOLK_SrvErrorText());
     return false;
   };
-  if (!platform::Trim(connected_dataset_).empty()) {
+  if (!platform::Trim(dataset_.connected).empty()) {
     if (!logout(false)) return;
-    connected_dataset_.clear();
+    dataset_.connected.clear();
   }
   t_descr.SetText("Opening the 'to' database...");
   design::gVsConnectResult = "CREDB";
@@ -203,7 +183,7 @@ void CreateDb::Run() {
     // A file left by an earlier run is never executed: the run starts from
     // an empty file.
     CreateEmptyFile(path);
-    sqlgen_generate("ODBCEXEC", dataset_user_, target_source, target_dbms, target_database, target_owner, path,
+    sqlgen_generate("ODBCEXEC", dataset_.user, target_source, target_dbms, target_database, target_owner, path,
                     result);
   }
   design::SetStatusBarInfo("");
@@ -212,7 +192,7 @@ void CreateDb::Run() {
   if (result != "Y") return;
 
   if (!logout(true)) return;
-  connected_dataset_.clear();
+  dataset_.connected.clear();
   t_descr.SetText("Opening the 'to' database...");
   design::gVsDataSource = target_source_;
   user = target_user_;

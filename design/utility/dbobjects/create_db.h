@@ -56,8 +56,7 @@ class CreateDb : public platform::forms::Form {
   void Run();
   bool LoginDataset(const std::string& failure);
 
-  std::string connected_dataset_;
-  std::string dataset_source_, dataset_user_, dataset_password_;
+  KeptLogin dataset_;
   std::string target_source_, target_user_, target_password_;
   design::StatementDescriptor stmt_;
   std::unique_ptr<DialogFormScope> dialog_;

@@ -5,6 +5,7 @@
 
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/dbobjects/sql_script.h"
@@ -48,6 +49,46 @@ void WireDialogKeys(forms::Form& form, forms::CommandButton& help, forms::Comman
   form.KeyDown += [show](int& key, int shift) {
     if (key == 71 && (shift & 4) != 0) show();
   };
+}
+
+void SetUpDialog(forms::Form& form, const std::string& caption, int border, forms::Twips width, forms::Twips height,
+                 const DialogParts& parts, const std::string& topic, const std::string& guide_id) {
+  form.Caption = caption;
+  form.BorderStyle = border;
+  form.MinButton = form.MaxButton = false;
+  form.SetClientSize(width, height);
+  parts.cancel.Caption = "&Cancel";
+  parts.cancel.Cancel = true;
+  parts.help.Caption = "He&lp";
+  parts.guide.Caption = "Guide Me";
+  if (parts.ok != nullptr) {
+    parts.ok->Caption = "&OK";
+    parts.ok->Default = true;
+  }
+  WireDialogKeys(form, parts.help, parts.cancel, parts.guide, topic, guide_id);
+}
+
+void KeptLogin::Keep() {
+  connected = design::gVsDataset;
+  source = design::gVsDataSource;
+  user = design::gVsDbUser;
+  password = design::gVsDbPassword;
+}
+
+int KeptLogin::LoginAgain() {
+  design::gVsDataSource = source;
+  std::string u = user, p = password;
+  const int rc = appservices::WOLK_SrvLogin("", u, p);
+  connected = design::gVsDataset;
+  return rc;
+}
+
+void KeptLogin::PutBack() {
+  design::gVsDataSource = source;
+  design::gVsDbUser = user;
+  design::gVsDbPassword = password;
+  if (platform::Trim(connected).empty()) LoginAgain();
+  password.clear();
 }
 
 DialogFormScope::DialogFormScope(forms::Form& form) {

@@ -27,6 +27,38 @@ void WireDialogKeys(platform::forms::Form& form, platform::forms::CommandButton&
                     platform::forms::CommandButton& cancel, platform::forms::Panel3D& guide,
                     const std::string& topic, const std::string& guide_id);
 
+// The frame of a modal dialog of these windows: its caption and border, no
+// minimise or maximise button, its client size; the Cancel, Help and Guide
+// Me buttons with their captions and keys (WireDialogKeys), and the OK
+// button when there is one.
+struct DialogParts {
+  platform::forms::CommandButton& cancel;
+  platform::forms::CommandButton& help;
+  platform::forms::Panel3D& guide;
+  platform::forms::CommandButton* ok = nullptr;
+};
+void SetUpDialog(platform::forms::Form& form, const std::string& caption, int border, platform::forms::Twips width,
+                 platform::forms::Twips height, const DialogParts& parts, const std::string& topic,
+                 const std::string& guide_id);
+
+// The dataset's design-database login as a window found it at load, while
+// the window moves the one connection to other databases: `connected`
+// holds the dataset name while the dataset's connection is open and is
+// empty after the window logged it out.
+struct KeptLogin {
+  std::string connected, source, user, password;
+  // Keeps the login values in force.
+  void Keep();
+  // Logs in to the dataset's design database with the kept login; the
+  // dataset counts as connected again whatever the outcome. The login's
+  // result.
+  int LoginAgain();
+  // At unload: the kept login back into the login values, and a login when
+  // the window left the dataset's connection closed (its outcome is not
+  // reported). The password is then forgotten.
+  void PutBack();
+};
+
 // Makes `form` the window that owns the connect prompt and is repainted
 // after the access layer's messages, for the life of the object.
 class DialogFormScope {

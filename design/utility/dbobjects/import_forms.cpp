@@ -57,10 +57,8 @@ void CheckTableFailed() { BeepExclaim("Call to CheckTable failed.\r\n" + appserv
 // ---- the table selection ---------------------------------------------------
 
 ImpseBB::ImpseBB() : Form("impse_bB") {
-  Caption = "Select Tables To Import";
-  BorderStyle = 3;
-  MinButton = MaxButton = false;
-  SetClientSize(7800, 4800);
+  SetUpDialog(*this, "Select Tables To Import", 3, 7800, 4800, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_seltab",
+              "IMPORT_SELECT");
   lblAvail.Caption = "Available Tables:";
   lblIncl.Caption = "Included Tables:";
   ComMoveAll1.Caption = ">>";
@@ -68,12 +66,6 @@ ImpseBB::ImpseBB() : Form("impse_bB") {
   ComMove2.Caption = "<";
   ComMoveAll2.Caption = "<<";
   chkImpData.Caption = "Import Data";
-  com_ok.Caption = "&OK";
-  com_ok.Default = true;
-  com_cancel.Caption = "&Cancel";
-  com_cancel.Cancel = true;
-  com_helpF1.Caption = "He&lp";
-  com_guide.Caption = "Guide Me";
   com_default.Caption = "DEF";
   com_escape.Caption = "ESC";
   com_default.Move(-2000, -2000);
@@ -162,21 +154,13 @@ void ImpseBB::Ok() {
 // ---- the import status -------------------------------------------------------
 
 ImperUB::ImperUB() : Form("imper_uB") {
-  Caption = "Import Status";
-  BorderStyle = 3;
-  MinButton = MaxButton = false;
-  SetClientSize(6000, 4200);
+  SetUpDialog(*this, "Import Status", 3, 6000, 4200, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_status",
+              "IMPORT_STATUS");
   lbxImpTables.Sorted = true;
   lbxImpTables.SetContainer(&panSelTables);
-  com_ok.Caption = "&OK";
-  com_ok.Default = true;
-  com_cancel.Caption = "&Cancel";
-  com_cancel.Cancel = true;
   comModify.Caption = "Co&nflicts...";
   comRemove.Caption = "&Remove";
   comUndoRem.Caption = "&Undo Remove";
-  com_helpF1.Caption = "He&lp";
-  com_guide.Caption = "Guide Me";
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
     SetFirstColumnRows();
@@ -292,10 +276,8 @@ void ImperUB::Ok() {
 // ---- the conflict editor -------------------------------------------------------
 
 ImperMB::ImperMB() : Form("imper_mB") {
-  Caption = "Import Conflicts";
-  BorderStyle = 3;
-  MinButton = MaxButton = false;
-  SetClientSize(7200, 5400);
+  SetUpDialog(*this, "Import Conflicts", 3, 7200, 5400, {com_cancel, com_helpF1, com_guide, &com_ok}, "imp_modtab",
+              "IMPORT_CONFLICT");
   frmTable.Caption = "Table";
   lblTableShort.Caption = "Short Name:";
   txtTableShort.MaxLength = 20;
@@ -311,12 +293,6 @@ ImperMB::ImperMB() : Form("imper_mB") {
   txtColumnLong.MaxLength = 31;
   comApply.Caption = "&Apply";
   lblInfo2.Caption = "Information:";
-  com_ok.Caption = "&OK";
-  com_ok.Default = true;
-  com_cancel.Caption = "&Cancel";
-  com_cancel.Cancel = true;
-  com_helpF1.Caption = "He&lp";
-  com_guide.Caption = "Guide Me";
   LoadEvent += [this] { OnLoad(); };
   // Short names are upper case as they are typed; the caret stays.
   for (fm::TextBox* box : {&txtTableShort, &txtColumnShort})
@@ -500,10 +476,8 @@ void ImperMB::Ok() {
 // ---- the import run -------------------------------------------------------------
 
 ImportTables::ImportTables() : Form("import_tables") {
-  Caption = "Import DB Tables";
-  BorderStyle = 3;
-  MinButton = MaxButton = false;
-  SetClientSize(6600, 3600);
+  SetUpDialog(*this, "Import DB Tables", 3, 6600, 3600, {com_cancel, com_helpF1, com_guide}, "imp_table",
+              "IMPORT_REQUEST");
   t_descr.MultiLine = true;
   t_descr.SetContainer(&Frame3D1);
   Label1.Caption = "From Datasource:";
@@ -511,10 +485,6 @@ ImportTables::ImportTables() : Form("import_tables") {
   for (fm::Control* c : std::initializer_list<fm::Control*>{&Label1, &pan_from_db, &Label2, &pan_to_database})
     c->SetContainer(&copy_frame);
   com_from_db.Caption = "Select From &Datasource...";
-  com_cancel.Caption = "&Cancel";
-  com_cancel.Cancel = true;
-  com_helpF1.Caption = "He&lp";
-  com_guide.Caption = "Guide Me";
   LoadEvent += [this] { OnLoad(); };
   UnloadEvent += [this](bool&) { OnUnload(); };
   com_from_db.Click += [this] { Run(); };
@@ -528,25 +498,14 @@ ImportTables::ImportTables() : Form("import_tables") {
 void ImportTables::OnLoad() {
   appservices::CentreOnScreen(*this);
   dialog_ = std::make_unique<DialogFormScope>(*this);
-  connected_dataset_ = design::gVsDataset;
-  saved_password_ = design::gVsDbPassword;
-  saved_user_ = design::gVsDbUser;
-  saved_source_ = design::gVsDataSource;
+  dataset_.Keep();
   t_descr.SetText("");
   design::gVsStructFilePath = NativeFilePath(JoinDir(WorkDirectory(design::gVsDataset), "IMPTABLES"));
 }
 
 void ImportTables::OnUnload() {
-  design::gVsDbUser = saved_user_;
-  design::gVsDbPassword = saved_password_;
-  design::gVsDataSource = saved_source_;
-  if (Trim(connected_dataset_).empty()) {
-    std::string user = saved_user_, password = saved_password_;
-    appservices::WOLK_SrvLogin("", user, password);
-    connected_dataset_ = design::gVsDataset;
-  }
+  dataset_.PutBack();
   dialog_.reset();
-  saved_password_.clear();
 }
 
 bool ImportTables::LogoutSource() {
@@ -581,8 +540,7 @@ std::string ImportTables::StoreTables() {
     BeepExclaim("Call to WOLK_SrvLogout Failed\r\n" + appservices::WOLK_SrvErrorText());
     return "N";
   }
-  std::string user = saved_user_, password = saved_password_;
-  if (appservices::WOLK_SrvLogin("", user, password) != 0) {
+  if (dataset_.LoginAgain() != 0) {
     BeepExclaim("Login to 'to' Database Failed.\r\n" + appservices::WOLK_SrvErrorText());
     return "N";
   }
@@ -628,12 +586,12 @@ void ImportTables::RunImportStep() {
 }
 
 void ImportTables::Run() {
-  if (!Trim(connected_dataset_).empty()) {
+  if (!Trim(dataset_.connected).empty()) {
     if (appservices::WOLK_SrvLogout() != 0) {
       Exclaim("Call to WOLK_SrvLogout Failed\r\n" + appservices::WOLK_SrvErrorText());
       return;
     }
-    connected_dataset_.clear();
+    dataset_.connected.clear();
   }
   t_descr.SetText("Opening the 'from' database...");
   design::gVsConnectResult = "TABLES";
@@ -688,12 +646,7 @@ void ImportTables::Run() {
     BeepExclaim("Failed to open file TableStructure File '" + work + ".IMP'.");
     return;
   }
-  design::gVsDataSource = saved_source_;
-  user = saved_user_;
-  password = saved_password_;
-  const int back = appservices::WOLK_SrvLogin("", user, password);
-  connected_dataset_ = design::gVsDataset;
-  if (back != 0) {
+  if (dataset_.LoginAgain() != 0) {
     BeepExclaim("Login to 'to' Database Failed.\r\n" + appservices::WOLK_SrvErrorText());
     return;
   }

@@ -137,8 +137,7 @@ class ImportTables : public fm::Form {
   void Run();
   bool LogoutSource();
 
-  std::string connected_dataset_;
-  std::string saved_source_, saved_user_, saved_password_;
+  KeptLogin dataset_;
   std::unique_ptr<DialogFormScope> dialog_;
 };
 

@@ -15,10 +15,8 @@ namespace dbobjects {
 namespace forms = platform::forms;
 
 CreSqlScript::CreSqlScript() : Form("cre_sql_script") {
-  Caption = "Generate SQL Script";
-  BorderStyle = 1;
-  MinButton = MaxButton = false;
-  SetClientSize(6600, 3900);
+  SetUpDialog(*this, "Generate SQL Script", 1, 6600, 3900, {com_cancel, com_helpF1, com_guide}, "cre_script",
+              "CREATE_SCRIPT");
   Label1.Caption = "From Datasource:";
   frame_option.Caption = "Target Database";
   opt_sqlsrv.Caption = "SQLServer";
@@ -31,12 +29,8 @@ CreSqlScript::CreSqlScript() : Form("cre_sql_script") {
   opt_sqlsrv.SetValue(true);
   Label3.Caption = "SQL Script File:";
   filename.SetContainer(&pan_filename);
-  com_guide.Caption = "Guide Me";
-  com_cancel.Caption = "&Cancel";
-  com_cancel.Cancel = true;
   com_from_db.Caption = "Generate &Script";
   com_from_db.Default = true;
-  com_helpF1.Caption = "He&lp";
   LoadEvent += [this] { OnLoad(); };
   UnloadEvent += [this](bool&) { dialog_.reset(); };
   com_from_db.Click += [this] { Generate(); };

@@ -16,27 +16,15 @@
 #include "design/utility/shell/demo_dataset.h"
 #include "design/utility/shell/design_db_load.h"
 #include "platform/base/text.h"
+#include "design/utility/app/tests/saphen_steps.h"
 #include "platform/testing/processes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Source() {
-  const char* source = std::getenv("PRAVIK_SOURCE_DIR");
-  return fs::path(source && *source ? source : PRAVIK_SOURCE_DIR);
-}
-
-constexpr const char* kSignIn =
-    "menu open_item\n"
-    "click Signin datasource\n"
-    "type KIVROD\n"
-    "click Signin Username\n"
-    "type admin\n"
-    "click Signin icon_ok\n"
-    "answer ok\n"
-    "answer ok\n"
-    "answer yes Do you want to proceed\n";
+using saphen_testing::kSignIn;
+fs::path Source() { return saphen_testing::SourceDir(); }
 
 // A connection of the test's own (autocommit) to a connect string.
 class Odbc {
