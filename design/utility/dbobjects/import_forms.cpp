@@ -88,7 +88,9 @@ ImpseBB::ImpseBB() : Form("impse_bB") {
   ComMove2.Click += [this] { Move(grd_incl, grd_avail, false); };
   ComMoveAll1.Click += [this] { Move(grd_avail, grd_incl, true); };
   ComMoveAll2.Click += [this] { Move(grd_incl, grd_avail, true); };
-  for (auto [grid, other] : {std::pair{&grd_avail, &grd_incl}, std::pair{&grd_incl, &grd_avail}}) {
+  for (const auto& pair : {std::pair{&grd_avail, &grd_incl}, std::pair{&grd_incl, &grd_avail}}) {
+    fm::Grid* grid = pair.first;
+    fm::Grid* other = pair.second;
     grid->Click += [grid] { appservices::glo_selGridRow(*grid); };
     grid->DblClick += [this, grid, other] { Move(*grid, *other, false); };
   }

@@ -16,14 +16,15 @@ struct Row {
   const char* cells[12];
 };
 
-void Fill(TypeTable& t, std::initializer_list<Row> rows, std::initializer_list<int> index) {
+template <std::size_t N>
+void Fill(TypeTable& t, const Row (&rows)[N], const int (&index)[13]) {
   for (const Row& r : rows) {
     design::TypeSlot& s = t.rows[r.slot];
     for (int c = 0; c < 12; ++c) s[design::kTiTypeName + c] = r.cells[c];
     s[design::kTiLocalTypeName] = r.cells[0];
   }
   int k = 1;
-  for (int slot : index) t.index[k++] = slot;
+  for (int slot : index) t.index[static_cast<std::size_t>(k++)] = slot;
 }
 
 }  // namespace
@@ -47,8 +48,7 @@ void sqlgen_installTypeTable(const TypeTable& table) {
 }
 
 void cre_sql_script_FillSqlServerTypes(TypeTable& t) {
-  Fill(t,
-       {{1, {"char", "1", "255", "'", "'", "length", "1", "1", "3", "", "0", ""}},
+  static const Row rows[] = {{1, {"char", "1", "255", "'", "'", "length", "1", "1", "3", "", "0", ""}},
         {4, {"int", "4", "10", "", "", "", "1", "0", "2", "0", "0", "0"}},
         {5, {"smallint", "5", "5", "", "", "", "1", "0", "2", "0", "0", "0"}},
         {6, {"float", "6", "15", "", "", "", "1", "0", "2", "0", "0", "0"}},
@@ -62,26 +62,26 @@ void cre_sql_script_FillSqlServerTypes(TypeTable& t) {
         {18, {"tinyint", "-6", "3", "", "", "", "1", "0", "2", "1", "0", "0"}},
         {19, {"bit", "-7", "1", "", "", "", "0", "0", "2", "", "0", ""}},
         {23, {"smallmoney", "3", "10", "$", "", "", "1", "0", "2", "0", "1", "0"}},
-        {24, {"money", "3", "19", "$", "", "", "1", "0", "2", "0", "1", "0"}}},
-       {1, 12, 7, 6, 11, 5, 23, 4, 23, 24, 24, 13, 13});
+        {24, {"money", "3", "19", "$", "", "", "1", "0", "2", "0", "1", "0"}}};
+  static const int index[13] = {1, 12, 7, 6, 11, 5, 23, 4, 23, 24, 24, 13, 13};
+  Fill(t, rows, index);
 }
 
 void cre_sql_script_FillOracleTypes(TypeTable& t) {
-  Fill(t,
-       {{1, {"CHAR", "1", "255", "'", "'", "MAX LENGTH", "1", "1", "3", "", "0", ""}},
+  static const Row rows[] = {{1, {"CHAR", "1", "255", "'", "'", "MAX LENGTH", "1", "1", "3", "", "0", ""}},
         {6, {"FLOAT", "6", "15", "", "", "", "1", "0", "3", "0", "0", "0"}},
         {11, {"DATE", "11", "19", "'", "'", "", "1", "0", "3", "", "0", ""}},
         {12, {"VARCHAR2", "12", "2000", "'", "'", "MAX LENGTH", "1", "1", "3", "", "0", ""}},
         {13, {"LONG", "-1", "2147483647", "'", "'", "", "1", "1", "0", "", "0", ""}},
         {15, {"RAW", "-3", "255", "'", "'", "MAX LENGTH", "1", "0", "3", "", "0", ""}},
         {16, {"LONG RAW", "-4", "2147483647", "'", "'", "", "1", "0", "0", "", "0", ""}},
-        {22, {"NUMBER", "2", "38", "", "", "PRECISION,SCALE", "1", "0", "3", "0", "0", "0"}}},
-       {1, 12, 6, 6, 11, 22, 22, 22, 22, 22, 22, 13, 13});
+        {22, {"NUMBER", "2", "38", "", "", "PRECISION,SCALE", "1", "0", "3", "0", "0", "0"}}};
+  static const int index[13] = {1, 12, 6, 6, 11, 22, 22, 22, 22, 22, 22, 13, 13};
+  Fill(t, rows, index);
 }
 
 void cre_sql_script_FillRdbTypes(TypeTable& t) {
-  Fill(t,
-       {{1, {"CHAR", "1", "16383", "'", "'", "max length", "1", "1", "3", "", "0", ""}},
+  static const Row rows[] = {{1, {"CHAR", "1", "16383", "'", "'", "max length", "1", "1", "3", "", "0", ""}},
         {4, {"INTEGER", "4", "10", "", "", "", "1", "0", "3", "0", "0", "0"}},
         {5, {"SMALLINT", "5", "5", "", "", "", "1", "0", "3", "0", "0", "0"}},
         {6, {"DOUBLE PRECISION", "6", "15", "", "", "", "1", "0", "3", "0", "0", "0"}},
@@ -96,8 +96,9 @@ void cre_sql_script_FillRdbTypes(TypeTable& t) {
         {17, {"BIGINT", "-5", "19", "", "", "", "1", "0", "3", "0", "0", "0"}},
         {18, {"TINYINT", "-6", "3", "", "", "", "1", "0", "3", "0", "0", "0"}},
         {21, {"DECIMAL", "2", "18", "", "", "precision,scale", "1", "0", "3", "0", "0", "0"}},
-        {24, {"DECIMAL", "3", "18", "", "", "precision,scale", "1", "0", "3", "0", "0", "0"}}},
-       {1, 12, 7, 8, 11, 5, 24, 4, 24, 17, 24, 13, 13});
+        {24, {"DECIMAL", "3", "18", "", "", "precision,scale", "1", "0", "3", "0", "0", "0"}}};
+  static const int index[13] = {1, 12, 7, 8, 11, 5, 24, 4, 24, 17, 24, 13, 13};
+  Fill(t, rows, index);
 }
 
 TargetTypesInstalled::TargetTypesInstalled(const TypeTable& target, const std::string& quote)

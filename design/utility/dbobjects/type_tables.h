@@ -14,7 +14,7 @@ namespace dbobjects {
 // 25 rows (1..25) of the 13 SQLGetTypeInfo columns and the 13-entry index
 // (1..13). Column kTiSqlName of a row is never copied.
 struct TypeTable {
-  std::array<design::TypeSlot, 26> rows{};
+  std::array<design::TypeSlot, 26> rows;
   std::array<int, 14> index{};
 };
 
