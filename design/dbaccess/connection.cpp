@@ -485,7 +485,15 @@ int ODBC_connect(ConnectionRecord& record, const std::string& data_source, std::
       return Fail(rc);
     }
     std::string back(reinterpret_cast<char*>(out));
-    if (auto v = KeyValue(back, "DSN=", false); v && !v->empty()) gVsDataSourceText = gVsDataSource = *v;
+    if (auto v = KeyValue(back, "DSN=", false); v && !v->empty()) {
+      gVsDataSourceText = gVsDataSource = *v;
+    } else if (auto f = KeyValue(*completed, "DATABASE=", false); f && !f->empty() && !KeyValue(*completed, "DSN=", false)) {
+      // A design database file chosen in the prompt: the file is the data
+      // source of a later connect with the same login.
+      std::string file = *f;
+      if (file.size() >= 2 && file.front() == '{' && file.back() == '}') file = file.substr(1, file.size() - 2);
+      gVsDataSourceText = gVsDataSource = file;
+    }
     if (auto v = KeyValue(back, "UID=", false); v && !v->empty()) gVsDbUser = *v;
     gVsDbPassword.clear();
     if (auto v = KeyValue(back, "PWD=", true)) gVsDbPassword = *v;

@@ -7,6 +7,11 @@
 #include "design/builder/appservices/signin.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
+#include "design/utility/dbobjects/copy_db.h"
+#include "design/utility/dbobjects/create_db.h"
+#include "design/utility/dbobjects/import_forms.h"
+#include "design/utility/dbobjects/script_form.h"
+#include "design/utility/dbobjects/sql_script.h"
 #include "design/utility/systables/system_tables.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -61,6 +66,18 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   M("oper_item").Click += open(systables::oprma_ms_OpenForm);
   M("reswords_item").Click += open(systables::resma_ms_OpenForm);
   M("createdb_item").Click += [this] { Guarded([this] { CreateDbObjects(); }); };
+  M("impall_item").Click += [] {
+    Guarded([] {
+      dbobjects::ImportTables form;
+      form.Show(forms::vbModal);
+    });
+  };
+  M("dbscript_item").Click += [] {
+    Guarded([] {
+      dbobjects::CreSqlScript form;
+      form.Show(forms::vbModal);
+    });
+  };
   LoadEvent += [this] { OnLoad(); };
   QueryUnload += [](bool&, int) {
     if (!Blank(design::gVsDataset)) appservices::WOLK_SrvLogout();
@@ -95,7 +112,7 @@ void UtilityWindow::SetDatasetMenus() {
                            "dbscript_item", "close_item"})
     M(item).SetEnabled(open);
   // The forms of these commands are not part of the utility yet.
-  for (const char* item : {"langmess_item", "impall_item", "dbscript_item"}) M(item).SetEnabled(false);
+  M("langmess_item").SetEnabled(false);
   Caption = open ? std::string(kUtilityTitle) + " [" + platform::ToUpperAscii(platform::Trim(design::gVsDataset)) + "]"
                  : std::string(kUtilityTitle);
 }
@@ -126,14 +143,12 @@ void UtilityWindow::CopyDesignDb() {
                   forms::vbOKOnly, design::gVsAppTitle);
     return;
   }
-  // The copy form is not part of the utility yet.
+  dbobjects::CopyDesDb form;
+  form.Show(forms::vbModal);
 }
 
 std::string UtilityWindow::CreateDbQuestion() {
-  std::string description = design::ODBC_getInfo("SQL_DATA_SOURCE_NAME") + ", " + design::ODBC_getInfo("SQL_DBMS_NAME");
-  const std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
-  if (!Blank(database)) description += ", " + database;
-  if (!Blank(design::ODBC_getInfo("SQL_OWNER_TERM"))) description += ", owner " + design::ODBC_getInfo("SQL_USER_NAME");
+  const std::string description = dbobjects::ConnectionDescription();
   return "Your current dataset is '" + design::gVsDataset + "', connected to the datasource:\r\n" + description +
          "\r\n\r\nIf you proceed, the information found in the datadictionary of this Design Database will be used "
          "to create Tables and Views in a target database you specify.\r\n\r\nThe following operations will be "
@@ -142,10 +157,11 @@ std::string UtilityWindow::CreateDbQuestion() {
 }
 
 void UtilityWindow::CreateDbObjects() {
-  forms::MsgBox(CreateDbQuestion(), forms::vbYesNo | forms::vbQuestion,
-                design::gVsAppTitle + " (Create Database Objects)");
-  // Yes opens the Create Database Objects form, which is not part of the
-  // utility yet.
+  if (forms::MsgBox(CreateDbQuestion(), forms::vbYesNo | forms::vbQuestion,
+                    design::gVsAppTitle + " (Create Database Objects)") != forms::vbYes)
+    return;
+  dbobjects::CreateDb form;
+  form.Show(forms::vbModal);
 }
 
 void UtilityWindow::Exit() {

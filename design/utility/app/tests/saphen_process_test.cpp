@@ -6,6 +6,7 @@
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "design/utility/shell/design_db_load.h"
+#include "design/utility/app/tests/saphen_steps.h"
 #include "platform/testing/processes.h"
 
 namespace {
@@ -17,22 +18,8 @@ struct ProcessResult {
   std::string out, err;
 };
 
-fs::path Templates() {
-  const char* source = std::getenv("PRAVIK_SOURCE_DIR");
-  return fs::path(source && *source ? source : PRAVIK_SOURCE_DIR) / "design" / "templates";
-}
-
-// Opens KIVROD through the sign-in window and answers its warnings.
-constexpr const char* kSignIn =
-    "menu open_item\n"
-    "click Signin datasource\n"
-    "type KIVROD\n"
-    "click Signin Username\n"
-    "type admin\n"
-    "click Signin icon_ok\n"
-    "answer ok\n"
-    "answer ok\n"
-    "answer yes Do you want to proceed\n";
+fs::path Templates() { return saphen_testing::SourceDir() / "design" / "templates"; }
+using saphen_testing::kSignIn;
 
 class SaphenProcessTest : public appservices::testing::BuilderTest {
  protected:

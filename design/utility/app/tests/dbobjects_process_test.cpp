@@ -1,0 +1,446 @@
+// saphen's database-object windows run as a process on the demo dataset
+// KIVROD, with a view added to its dictionary: Generate SQL Script for each
+// product, and Create Database Objects into an empty SQLite file and into a
+// PostgreSQL database.
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "design/builder/appservices/tests/fixture.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/tests/db_fixture.h"
+#include "design/utility/shell/demo_dataset.h"
+#include "design/utility/shell/design_db_load.h"
+#include "platform/base/text.h"
+#include "design/utility/app/tests/saphen_steps.h"
+#include "platform/testing/processes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using saphen_testing::kSignIn;
+fs::path Source() { return saphen_testing::SourceDir(); }
+
+// A connection of the test's own (autocommit) to a connect string.
+class Odbc {
+ public:
+  explicit Odbc(const std::string& connect) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    std::string cs = connect;
+    SQLCHAR out[1024];
+    SQLSMALLINT len = 0;
+    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
+                                         sizeof out, &len, SQL_DRIVER_NOPROMPT));
+  }
+  ~Odbc() {
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+  bool ok() const { return ok_; }
+  bool Exec(const std::string& sql) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+    std::string text = sql;
+    const SQLRETURN rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+  }
+  // The first column of every row of a query, or of a catalog call.
+  std::vector<std::string> Column(const std::string& sql, int column = 1) {
+    return Rows([&](SQLHSTMT h) {
+      std::string text = sql;
+      return SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    }, column);
+  }
+  std::vector<std::string> Tables(const std::string& type) {
+    return Rows([&](SQLHSTMT h) {
+      std::string t = type;
+      return SQLTables(h, nullptr, 0, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()), SQL_NTS);
+    }, 3);
+  }
+  // Every row of a query, its values joined by "|".
+  std::vector<std::string> AllRows(const std::string& sql) {
+    std::vector<std::string> out;
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+    std::string text = sql;
+    if (SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+      SQLSMALLINT cols = 0;
+      SQLNumResultCols(h, &cols);
+      while (SQL_SUCCEEDED(SQLFetch(h))) {
+        std::string row;
+        for (SQLSMALLINT c = 1; c <= cols; ++c) {
+          char buf[1024] = {0};
+          SQLLEN len = 0;
+          SQLGetData(h, c, SQL_C_CHAR, buf, sizeof buf, &len);
+          row += (len == SQL_NULL_DATA ? std::string("<null>") : platform::Trim(buf)) + "|";
+        }
+        out.push_back(row);
+      }
+    } else {
+      out.push_back("<query failed>");
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return out;
+  }
+  // column name, type name of a table's columns.
+  std::vector<std::string> Columns(const std::string& table) {
+    std::vector<std::string> names = Rows([&](SQLHSTMT h) {
+      std::string t = table;
+      return SQLColumns(h, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()), SQL_NTS, nullptr, 0);
+    }, 4);
+    return names;
+  }
+  std::vector<std::string> PrimaryKey(const std::string& table) {
+    return Rows([&](SQLHSTMT h) {
+      std::string t = table;
+      return SQLPrimaryKeys(h, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()), SQL_NTS);
+    }, 4);
+  }
+  // The referenced tables of a table's foreign keys.
+  std::vector<std::string> ForeignKeyTargets(const std::string& table) {
+    return Rows([&](SQLHSTMT h) {
+      std::string t = table;
+      return SQLForeignKeys(h, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                            reinterpret_cast<SQLCHAR*>(t.data()), SQL_NTS);
+    }, 3);
+  }
+
+ private:
+  template <class F>
+  std::vector<std::string> Rows(F run, int column) {
+    std::vector<std::string> out;
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+    if (SQL_SUCCEEDED(run(h))) {
+      while (SQL_SUCCEEDED(SQLFetch(h))) {
+        char buf[512] = {0};
+        SQLLEN len = 0;
+        SQLGetData(h, column, SQL_C_CHAR, buf, sizeof buf, &len);
+        out.push_back(len == SQL_NULL_DATA ? "" : platform::Trim(buf));
+      }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return out;
+  }
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool ok_ = false;
+};
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class DbObjectsProcessTest : public appservices::testing::BuilderTest {
+ protected:
+  void SetUp() override {
+    BuilderTest::SetUp();
+    utility::DemoDatasetResult r = utility::CreateDemoDataset(
+        Source() / "design" / "templates", tmp / "demo",
+        [](const fs::path& structure, const fs::path& database, const std::string& user,
+           const std::string& password) {
+          return utility::LoadDesignDatabase(structure, database.string(), user, password);
+        });
+    ASSERT_TRUE(r.ok) << r.message;
+    design_database = r.design_database;
+    // A view over CUSTOMER and COMPANY.
+    Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(r.design_database));
+    ASSERT_TRUE(design.ok());
+    for (const char* sql :
+         {"INSERT INTO qvd_libdef_relations (table_name, table_type, table_name_long) VALUES ('CUST_LIST', 'V', ' ')",
+          "INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, single_table) "
+          "VALUES ('CUST_LIST', 'CUSTOMER', 'Customers', 'Customers with companies', 'N')",
+          "INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+          "VALUES ('CUST_LIST', 'CUSTOMER', 'CUSTOMER_ID', 'CUSTOMER_ID')",
+          "INSERT INTO qvd_libdef_view_cols (view_name, table_name, column_name, view_col_name) "
+          "VALUES ('CUST_LIST', 'COMPANY', 'CO_PHONE_NO', 'CO_PHONE_NO')"})
+      ASSERT_TRUE(design.Exec(sql)) << sql;
+    setenv("TEMP", tmp.path().c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TEMP");
+    BuilderTest::TearDown();
+  }
+
+  fs::path design_database;
+
+  platform::testing::ProgramResult Run(const std::string& script) {
+    const fs::path script_file = tmp / "steps.txt";
+    std::ofstream(script_file, std::ios::binary) << script;
+    return platform::testing::RunProgram({SAPHEN_PATH, "--script", script_file.string()}, tmp.path(), tmp.path());
+  }
+
+  // Create Database Objects with the data source (a file or a name) and the
+  // user typed into the connect prompt.
+  platform::testing::ProgramResult CreateObjects(const std::string& source, const std::string& user) {
+    return Run(std::string(kSignIn) +
+               "menu createdb_item\n"
+               "answer yes Your current dataset is 'KIVROD'\n"
+               "click create_db com_to_db\n"
+               "fill odbc_login txt_dsn " + source + "\n"
+               "fill odbc_login txt_uid " + user + "\n"
+               "click odbc_login com_ok\n"
+               "answer ok Create Database Objects request completed.\n"
+               "click create_db com_cancel\n"
+               "menu reswords_item\n"
+               "click resma_mB com_close\n"
+               "menu exit_item\n");
+  }
+
+  // The six demo tables with their keys, and the view, in the target.
+  void ExpectDemoObjects(Odbc& target) {
+    std::set<std::string> tables;
+    for (const auto& t : target.Tables("TABLE")) tables.insert(platform::ToLowerAscii(t));
+    for (const char* t : {"company", "customer", "reservation", "site", "veh_type", "vehicle"})
+      EXPECT_TRUE(tables.count(t)) << t;
+    std::set<std::string> views;
+    for (const auto& v : target.Tables("VIEW")) views.insert(platform::ToLowerAscii(v));
+    EXPECT_TRUE(views.count("cust_list"));
+    EXPECT_EQ(target.PrimaryKey("customer"), std::vector<std::string>{"customer_id"});
+    EXPECT_EQ(target.PrimaryKey("reservation"), std::vector<std::string>{"reservation_id"});
+    std::set<std::string> refs;
+    for (const auto& t : target.ForeignKeyTargets("reservation")) refs.insert(platform::ToLowerAscii(t));
+    EXPECT_EQ(refs, (std::set<std::string>{"customer", "site", "veh_type", "vehicle"}));
+    EXPECT_EQ(target.ForeignKeyTargets("customer"), std::vector<std::string>{"company"});
+    // Keys hold: a reservation of an unknown customer is refused once the
+    // target enforces its foreign keys.
+    EXPECT_TRUE(target.Exec("INSERT INTO company (comp_name_id) VALUES ('Acme')"));
+    EXPECT_TRUE(target.Exec("INSERT INTO customer (customer_id, comp_name_id) VALUES ('C1', 'Acme')"));
+    EXPECT_FALSE(target.Exec("INSERT INTO customer (customer_id, comp_name_id) VALUES ('C1', 'Acme')"));
+    EXPECT_EQ(target.Column("SELECT customer_id FROM cust_list"), std::vector<std::string>{"C1"});
+  }
+};
+
+// The three scripts of the demo dictionary, one run of the form each; the
+// targets without a quote character ask first.
+TEST_F(DbObjectsProcessTest, GenerateSqlScriptWritesTheScriptOfEachProduct) {
+  const std::string base = (tmp / "SCRIPT").string();
+  const auto r = Run(std::string(kSignIn) +
+                     "menu dbscript_item\n"
+                     "fill cre_sql_script filename " + base + "_SRV\n"
+                     "click cre_sql_script com_from_db\n"
+                     "answer yes The chosen target database does not support spaces\n"
+                     "answer ok Generate SQL Script File request completed.\n"
+                     "click cre_sql_script opt_ora\n"
+                     "fill cre_sql_script filename " + base + "_ORA\n"
+                     "click cre_sql_script com_from_db\n"
+                     "answer ok Generate SQL Script File request completed.\n"
+                     "click cre_sql_script opt_rdb\n"
+                     "fill cre_sql_script filename " + base + "_RDB\n"
+                     "click cre_sql_script com_from_db\n"
+                     "answer yes The chosen target database does not support spaces\n"
+                     "answer ok Generate SQL Script File request completed.\n"
+                     "click cre_sql_script com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  const fs::path golden = Source() / "design" / "utility" / "dbobjects" / "tests" / "golden";
+  for (auto [suffix, file] : {std::pair{"_SRV", "kivrod_sqlserver.sql"}, std::pair{"_ORA", "kivrod_oracle.sql"},
+                              std::pair{"_RDB", "kivrod_rdb.sql"}}) {
+    const std::vector<std::string> lines = ReadLines(base + suffix + ".SQL");
+    ASSERT_GT(lines.size(), 9u) << suffix;
+    const std::vector<std::string> body(lines.begin() + 9, lines.end()), want = ReadLines(golden / file);
+    EXPECT_EQ(body.size(), want.size()) << suffix;
+    for (std::size_t i = 0; i < body.size() && i < want.size(); ++i)
+      if (body[i] != want[i]) {
+        ADD_FAILURE() << suffix << " line " << i + 10 << ": " << body[i] << " | golden: " << want[i];
+        break;
+      }
+    EXPECT_NE(lines[6].find(" Design Datasource: "), std::string::npos) << lines[6];
+  }
+}
+
+TEST_F(DbObjectsProcessTest, CreateDatabaseObjectsInAnEmptySqliteFile) {
+  const fs::path target = tmp / "target.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(target), "");
+  const auto r = CreateObjects(target.string(), "admin");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Error during execution"), std::string::npos) << r.out;
+  Odbc check(platform::testing::OdbcTestEnv::SqliteConnectionString(target));
+  ASSERT_TRUE(check.ok());
+  ASSERT_TRUE(check.Exec("PRAGMA foreign_keys = ON"));
+  ExpectDemoObjects(check);
+  EXPECT_FALSE(check.Exec("INSERT INTO reservation (reservation_id, customer_id) VALUES (1, 'NOBODY')"));
+  // The types are the target's: its own char and its numeric for money.
+  const auto types = check.Column("SELECT type FROM pragma_table_info('company') WHERE name = 'comp_name_id'");
+  ASSERT_EQ(types.size(), 1u);
+  EXPECT_EQ(platform::ToLowerAscii(types[0]), "char(25)");
+}
+
+TEST_F(DbObjectsProcessTest, CreateDatabaseObjectsInAPostgresDatabase) {
+  design::testing::PostgresSchema pg;
+  std::string error;
+  if (!pg.Create(error)) {
+    if (!design::testing::PostgresConnectionString()) GTEST_SKIP() << error;
+    FAIL() << error;
+  }
+  pg.AddDataSource(*odbc, "PGTARGET");
+  const auto r = CreateObjects("PGTARGET", pg.role);
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Error during execution"), std::string::npos) << r.out;
+  Odbc check("DSN=PGTARGET;UID=" + pg.role);
+  ASSERT_TRUE(check.ok());
+  ExpectDemoObjects(check);
+  EXPECT_FALSE(check.Exec("INSERT INTO reservation (reservation_id, customer_id) VALUES (1, 'NOBODY')"));
+  EXPECT_EQ(check.Column("SELECT data_type FROM information_schema.columns WHERE table_name = 'company' AND "
+                         "column_name = 'comp_name_id'"),
+            std::vector<std::string>{"character"});
+}
+
+// Copy Design DB reads KIVROD's design database into a TableStructure File
+// and stores it into an empty SQLite file; the copy reads back equal, table
+// by table.
+TEST_F(DbObjectsProcessTest, CopyDesignDatabaseCopiesEveryTable) {
+  const fs::path target = tmp / "copy.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(target), "");
+  const auto r = Run("menu copydesign_item\n"
+                     "fill copy_des_db filename " + (tmp / "COPDESDB").string() + "\n"
+                     "click copy_des_db com_from_db\n"
+                     "fill odbc_login txt_dsn " + design_database.string() + "\n"
+                     "fill odbc_login txt_uid admin\n"
+                     "click odbc_login com_ok\n"
+                     "answer yes Proceed with 'Store Data into Database'?\n"
+                     "fill odbc_login txt_dsn " + target.string() + "\n"
+                     "fill odbc_login txt_uid admin\n"
+                     "click odbc_login com_ok\n"
+                     "click copy_des_db com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Error when"), std::string::npos) << r.out;
+  Odbc source(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  Odbc copy(platform::testing::OdbcTestEnv::SqliteConnectionString(target));
+  ASSERT_TRUE(source.ok() && copy.ok());
+  const auto tables = source.Tables("TABLE");
+  EXPECT_GE(tables.size(), 30u);
+  std::set<std::string> copied;
+  for (const auto& t : copy.Tables("TABLE")) copied.insert(platform::ToLowerAscii(t));
+  for (const auto& t : tables) {
+    EXPECT_TRUE(copied.count(platform::ToLowerAscii(t))) << t;
+    const std::string sql = "SELECT * FROM " + t + " ORDER BY 1, 2";
+    // A TableStructure File has no mark for NULL: a NULL (the view rows
+    // added above leave some) is read back as an empty text.
+    auto want = source.AllRows(sql), got = copy.AllRows(sql);
+    for (auto& row : want)
+      for (auto at = row.find("<null>|"); at != std::string::npos; at = row.find("<null>|")) row.erase(at, 6);
+    EXPECT_EQ(got, want) << t;
+  }
+}
+
+// An import from a second database whose tables break each of the
+// dictionary's name rules: the selection takes every table but the design
+// tables, with their rows; the status window marks the conflicts, the
+// conflict editor settles them and one table is removed. The dictionary
+// then holds the imported tables under the settled names, the removed one
+// is not there, and KIVROD's own CUSTOMER is left as it was.
+TEST_F(DbObjectsProcessTest, ImportFollowsTheConflictRules) {
+  const fs::path source = tmp / "source.db";
+  ASSERT_EQ(design::CreateDesignDatabaseFile(source), "");
+  const std::string long31 = "a_table_name_longer_than_31_chars";  // 33 characters
+  {
+    Odbc src(platform::testing::OdbcTestEnv::SqliteConnectionString(source));
+    ASSERT_TRUE(src.ok());
+    for (const std::string sql :
+         {std::string("CREATE TABLE customer (id CHAR(10) PRIMARY KEY, cu_note CHAR(20))"),
+          std::string("INSERT INTO customer VALUES ('X1', 'imported')"),
+          std::string("CREATE TABLE reservation_history_2024 (hist_id INTEGER PRIMARY KEY, "
+                      "a_very_long_column_name CHAR(8))"),
+          "CREATE TABLE " + long31 + " (id INTEGER PRIMARY KEY)",
+          std::string("CREATE TABLE \"site list\" (site_id CHAR(2) PRIMARY KEY)"),
+          std::string("CREATE TABLE \"drop me\" (id INTEGER PRIMARY KEY)"),
+          std::string("CREATE TABLE fresh (fresh_id INTEGER PRIMARY KEY, note CHAR(10))"),
+          std::string("INSERT INTO fresh VALUES (1, 'one')"),
+          std::string("CREATE TABLE qvd_private (id INTEGER)")})
+      ASSERT_TRUE(src.Exec(sql)) << sql;
+  }
+  const auto r = Run(std::string(kSignIn) +
+                     "menu impall_item\n"
+                     "click import_tables com_from_db\n"
+                     "fill odbc_login txt_dsn " + source.string() + "\n"
+                     "fill odbc_login txt_uid admin\n"
+                     "click odbc_login com_ok\n"
+                     "click impse_bB ComMoveAll1\n"
+                     "click impse_bB chkImpData\n"
+                     "click impse_bB com_ok\n"
+                     // Nothing settled yet: OK is refused.
+                     "click imper_uB com_ok\n"
+                     "answer ok You must correct all import conflicts.\n"
+                     // "4": the short name exists.
+                     "choose imper_uB lbxImpTables > customer\n"
+                     "click imper_uB comModify\n"
+                     "click imper_mB com_ok\n"
+                     "answer ok There are import conflicts for the Table.\n"
+                     "fill imper_mB txtTableShort CUST_IMP\n"
+                     "fill imper_mB txtTableLong customer_imp\n"
+                     "click imper_mB com_ok\n"
+                     // "2": a long table name, and a long column name.
+                     "choose imper_uB lbxImpTables > reservation_history_2024\n"
+                     "click imper_uB comModify\n"
+                     "fill imper_mB txtTableShort RES_HIST\n"
+                     "click imper_mB com_ok\n"
+                     "answer ok There are import conflicts for Table Columns.\n"
+                     "choose imper_mB lbxImpCols > a_very_long_column_name\n"
+                     "fill imper_mB txtColumnShort LONG_COL\n"
+                     "click imper_mB comApply\n"
+                     "click imper_mB com_ok\n"
+                     // "1": a name over 31 characters.
+                     "choose imper_uB lbxImpTables > " + long31 + "\n"
+                     "click imper_uB comModify\n"
+                     "fill imper_mB txtTableShort LONG_TAB\n"
+                     "fill imper_mB txtTableLong long_tab\n"
+                     "click imper_mB com_ok\n"
+                     // "5": a space in the short name.
+                     "choose imper_uB lbxImpTables > site list\n"
+                     "click imper_uB comModify\n"
+                     "fill imper_mB txtTableShort SITE_LIST\n"
+                     "fill imper_mB txtTableLong site_list\n"
+                     "click imper_mB com_ok\n"
+                     // A table left out of the import, conflict and all.
+                     "choose imper_uB lbxImpTables > drop me\n"
+                     "click imper_uB comRemove\n"
+                     "click imper_uB com_ok\n"
+                     "answer ok Import request completed.\n"
+                     "click import_tables com_cancel\n"
+                     "menu exit_item\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  auto relation = [&](const std::string& name) {
+    return design.AllRows("SELECT table_name, table_name_long FROM qvd_libdef_relations WHERE table_name = '" + name +
+                          "'");
+  };
+  EXPECT_EQ(relation("CUST_IMP"), std::vector<std::string>{"CUST_IMP|customer_imp|"});
+  EXPECT_EQ(relation("RES_HIST").size(), 1u);
+  EXPECT_EQ(relation("LONG_TAB"), std::vector<std::string>{"LONG_TAB|long_tab|"});
+  EXPECT_EQ(relation("SITE_LIST"), std::vector<std::string>{"SITE_LIST|site_list|"});
+  EXPECT_EQ(relation("FRESH").size(), 1u);
+  EXPECT_TRUE(relation("DROP ME").empty());
+  EXPECT_TRUE(design.Tables("TABLE").size() > 0);
+  for (const auto& t : design.Tables("TABLE")) EXPECT_NE(platform::ToLowerAscii(t), "drop me");
+  EXPECT_TRUE(relation("QVD_PRIVATE").empty());
+  // The settled column name, and KIVROD's own customer untouched.
+  EXPECT_EQ(design.Column("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'RES_HIST' "
+                          "AND column_name = 'LONG_COL'"),
+            std::vector<std::string>{"LONG_COL"});
+  EXPECT_EQ(design.Column("SELECT description FROM qvd_libdef_relations WHERE table_name = 'CUSTOMER'"),
+            std::vector<std::string>{"Customers"});
+  EXPECT_EQ(design.Column("SELECT COUNT(*) FROM customer"), std::vector<std::string>{"4"});
+  // The rows came along.
+  EXPECT_EQ(design.AllRows("SELECT * FROM customer_imp"), std::vector<std::string>{"X1|imported|"});
+  EXPECT_EQ(design.AllRows("SELECT * FROM fresh"), std::vector<std::string>{"1|one|"});
+}
+
+}  // namespace

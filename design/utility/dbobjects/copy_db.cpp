@@ -1,0 +1,194 @@
+#include "design/utility/dbobjects/copy_db.h"
+
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/session.h"
+#include "design/builder/appservices/settings.h"
+#include "design/dbaccess/session_state.h"
+#include "design/dbaccess/structure_file.h"
+#include "design/utility/dbobjects/sql_script.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
+namespace dbobjects {
+
+namespace forms = platform::forms;
+
+namespace {
+
+void Exclaim(const std::string& text) { forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle); }
+
+}  // namespace
+
+CopyDesDb::CopyDesDb() : Form("copy_des_db") {
+  SetUpDialog(*this, "Copy Design DB", 1, 6600, 4200, {com_cancel, com_helpF1, com_guide}, "copy_db",
+              "COPY_DESIGN_DB");
+  t_descr.MultiLine = true;
+  Label1.Caption = "From Datasource:";
+  Label2.Caption = "To Datasource:";
+  Label3.Caption = "TableStructure File:";
+  filename.SetContainer(&pan_filename);
+  com_from_db.Caption = "&Read Data From Database";
+  com_to_db.Caption = "&Store Data into Database";
+  LoadEvent += [this] {
+    appservices::CentreOnScreen(*this);
+    dialog_ = std::make_unique<DialogFormScope>(*this);
+    std::string dir = platform::Trim(EnvValue("TEMP"));
+    if (dir.empty()) dir = WindowsDir();
+    filename.SetText(JoinDir(dir, "COPDESDB"));
+    ShowDescription();
+  };
+  UnloadEvent += [this](bool&) { dialog_.reset(); };
+  filename.LostFocus += [this] { ShowDescription(); };
+  com_from_db.Click += [this] { Read(); };
+  com_to_db.Click += [this] { Store(); };
+  com_cancel.Click += [this] {
+    design::SetStatusBarInfo("");
+    Unload();
+  };
+  WireDialogKeys(*this, com_helpF1, com_cancel, com_guide, "copy_db", "COPY_DESIGN_DB");
+}
+
+void CopyDesDb::ShowDescription() {
+  t_descr.SetText(
+      "Press 'Read Data From Database' to extract data from a database.\r\nThe retrieved information is written to "
+      "the TableStructure File.\r\n\r\nPress 'Store Data into Database' to insert data into a database.\r\n"
+      "Information in the TableStructure File is used as data input.");
+}
+
+void CopyDesDb::Read() {
+  // The name keeps the case it was typed in: the file system tells letters
+  // of different case apart.
+  const std::string name = filename.Text();
+  if (!CreateEmptyFile(name + ".IMP")) {
+    Exclaim("Failed to open file '" + name + ".IMP' as a TableStructure File.");
+    return;
+  }
+  design::gVsConnectResult = "FROM";
+  design::gVsStructFilePath = NativeFilePath(name);
+  RunCopyStep();
+  ShowDescription();
+  pan_from_db.Caption = "";
+  const std::string outcome = design::gVsConnectResult;
+  if (outcome == "ERROR") {
+    Exclaim("Error when extracting info from the 'From' DB.");
+  } else if (outcome == "CONNERROR") {
+    Exclaim(design::ODBC_getErrorText());
+  } else if (outcome == "QUIT") {
+    design::SetStatusBarInfo("");
+  } else if (outcome == "FROM") {
+    design::SetStatusBarInfo("Completed");
+    if (forms::MsgBox("Proceed with 'Store Data into Database'?", forms::vbYesNo | forms::vbQuestion,
+                      design::gVsAppTitle) == forms::vbYes)
+      Store();
+  }
+}
+
+void CopyDesDb::Store() {
+  const std::string info = appservices::GetSetting("DefaultDatasetInfo=").value_or("");
+  const std::string reference = JoinDir(JoinDir(platform::Trim(info), "DSETINFO"), "NEW_DSET");
+  if (!CanReadFile(reference + ".IMP")) {
+    Exclaim("Failed to open file TableStructure File '" + platform::ToUpperAscii(reference) + ".IMP'.");
+    return;
+  }
+  design::gVsStructFilePath = NativeFilePath(reference + ".IMP");
+  design::gVsStructFilePath.resize(design::gVsStructFilePath.size() - 4);
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  const int rc = design::ODBC_loadTableStructureFile("QVD_ORIG_INFO");
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  if (rc != 0) {
+    Exclaim("Error when extracting data from file TableStructure File '" + platform::ToUpperAscii(reference) +
+            ".IMP'.");
+    return;
+  }
+  const std::string name = filename.Text();
+  if (!CanReadFile(name + ".IMP")) {
+    Exclaim("Failed to open file TableStructure File '" + name + ".IMP'.");
+    return;
+  }
+  design::gVsConnectResult = "TO";
+  design::gVsStructFilePath = NativeFilePath(name);
+  RunCopyStep();
+  const std::string outcome = design::gVsConnectResult;
+  if (outcome == "ERROR") {
+    Exclaim("Error when storing info into the 'To' DB.");
+  } else if (outcome == "CONNERROR") {
+    Exclaim(design::ODBC_getErrorText());
+  } else if (outcome == "QUIT") {
+    design::SetStatusBarInfo("");
+  } else if (outcome == "TO") {
+    design::SetStatusBarInfo("Completed");
+  }
+  ShowDescription();
+  pan_to_database.Caption = "";
+}
+
+void CopyDesDb::RunCopyStep() {
+  const bool from = design::gVsConnectResult == "FROM";
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  design::SetStatusBarInfo("");
+  t_descr.SetText(from ? "Opening the 'from' database..." : "Opening the 'to' database...");
+  std::string user = "AUTO", password = "AUTO";
+  if (appservices::WOLK_SrvLogin("", user, password) != 0) {
+    if (design::gVsConnectResult != "QUIT" && design::gVsConnectResult != "CONNERROR")
+      design::gVsConnectResult = "CONNERROR";
+    return;
+  }
+  if (from) {
+    t_descr.SetText("Extracting data from a database...");
+    pan_from_db.Caption = ConnectionDescription();
+    forms::Screen().SetMousePointer(forms::vbHourglass);
+    Refresh();
+    if (ReadIntoFile() == "N") design::gVsConnectResult = "ERROR";
+    forms::Screen().SetMousePointer(forms::vbDefault);
+  } else {
+    t_descr.SetText("");
+    pan_to_database.Caption = ConnectionDescription();
+    design::gViRowsPerPage = 15;
+    design::SetStatusBarInfo("Getting table info from the database...");
+    design::TextArray tables;
+    design::ODBC_listTables(tables);
+    design::SetStatusBarInfo("");
+    bool declined = false;
+    if (tables.size() > 1) {
+      declined = forms::MsgBox("The chosen database is not empty. Continue anyway ?",
+                               forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes;
+      for (std::size_t i = 1; !declined && i < tables.size(); ++i) {
+        if (platform::ToUpperAscii(tables[i].substr(0, 4)) != "QVD_") continue;
+        declined = forms::MsgBox("The chosen database contains Design Tables. Continue anyway ?",
+                                 forms::vbYesNo | forms::vbQuestion, design::gVsAppTitle) != forms::vbYes;
+        break;
+      }
+    }
+    if (declined) {
+      design::gVsConnectResult = "QUIT";
+    } else {
+      t_descr.SetText("Inserting data into a database...");
+      pan_to_database.Caption = ConnectionDescription();
+      forms::Screen().SetMousePointer(forms::vbHourglass);
+      Refresh();
+      if (StoreFromFile() == "N") design::gVsConnectResult = "ERROR";
+      forms::Screen().SetMousePointer(forms::vbDefault);
+    }
+  }
+  if (appservices::WOLK_SrvLogout() != 0)
+    Exclaim("Call to WOLK_SrvLogout Failed\r\n" + appservices::WOLK_SrvErrorText());
+}
+
+std::string CopyDesDb::ReadIntoFile() {
+  design::gViRowsPerPage = 15;
+  design::SetStatusBarInfo("Getting table and column info from the database...");
+  design::TextArray tables;
+  if (design::ODBC_listTables(tables) != 0) return "N";
+  design::SetStatusBarInfo("Creating TableStructure File...");
+  if (design::ODBC_createTableStructureFile(tables, "") != 0) return "N";
+  design::SetStatusBarInfo("Storing data into TableStructure File...");
+  if (design::ODBC_loadTableStructureFile("DATA_TO_FILE") != 0) return "N";
+  return "Y";
+}
+
+std::string CopyDesDb::StoreFromFile() {
+  return design::ODBC_loadTableStructureFile("DATA_TO_DBASE") == 0 ? "Y" : "N";
+}
+
+}  // namespace dbobjects

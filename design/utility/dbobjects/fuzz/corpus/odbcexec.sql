@@ -1,0 +1,7 @@
+CREATE TABLE "t"(
+       "a"  CHAR(2)
+ )
+GO
+CREATE VIEW "v" (
+       "a"
+GO
