@@ -401,12 +401,14 @@ TEST_P(Access, StatementPoolKeepsOneEntryPerDescriptor) {
   EXPECT_EQ(pODBC_stmtGetHstmt(beyond, h), -1);
   EXPECT_EQ(pODBC_stmtFreeHstmt(0), -1);
 
-  // The pool grows by 100 entries when it is full.
-  EXPECT_EQ(StmtPoolCapacity(), 50);
-  std::vector<StatementDescriptor> many(static_cast<std::size_t>(51 - StmtPoolCount()));
+  // The pool grows by 100 entries when it is full. It starts with 50 and
+  // never shrinks, so an earlier case of this program may have grown it.
+  const std::int32_t capacity = StmtPoolCapacity();
+  EXPECT_EQ((capacity - 50) % 100, 0) << capacity;
+  std::vector<StatementDescriptor> many(static_cast<std::size_t>(capacity + 1 - StmtPoolCount()));
   for (auto& d : many) ASSERT_EQ(pODBC_stmtAllocHstmt(d, h), 0);
-  EXPECT_EQ(StmtPoolCount(), 51);
-  EXPECT_EQ(StmtPoolCapacity(), 150);
+  EXPECT_EQ(StmtPoolCount(), capacity + 1);
+  EXPECT_EQ(StmtPoolCapacity(), capacity + 100);
   EXPECT_EQ(ODBC_freeAllStmts(record), 0);
   EXPECT_EQ(pODBC_stmtGetHstmt(many.back(), h), 0);
   EXPECT_TRUE(h == SQL_NULL_HSTMT);
