@@ -15,6 +15,7 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project/project_windows.h"
+#include "design/builder/project/server_package.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -470,6 +471,62 @@ TEST_F(ProjectsTest, ATemplateWithoutANeededLineStopsTheCreation) {
     frame.reset();
     appservices::gVoMdiFrame = nullptr;
   }
+}
+
+// The data source of a server package: a database file path taken as it is
+// (in upper case), any other text only when the user confirms it, an empty
+// one refused; outside a web client no user name or password comes back.
+TEST_F(ProjectsTest, ServerPackageDatasourceIsCheckedAndHandedBack) {
+  std::ofstream(Proj("MY_PKGM.FRM"), std::ios::binary) << "Const ProjDescr = \"Order package\"\r\n";
+  std::ofstream(root / "APP.mdb") << "db";
+  const std::string typed_mdb = platform::ToLowerAscii(platform::ToWindowsPath(root / "APP.mdb"));
+  SprojDsource window;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto show = [&](const std::string& source) {
+    return [&window, source] {
+      window.ServerProject = "MYxPKG";
+      window.DataSource = source;
+      window.DSUserName = "someone";
+      window.DSPassword = "secret";
+      window.Show(forms::vbModal);
+    };
+  };
+  user.Do("show", show("OLD"))
+      .Check([&] {
+        EXPECT_EQ(window.t_serv_proj.Caption, "MYxPKG");
+        EXPECT_EQ(window.t_proj_descr.Caption, "Order package");
+        EXPECT_FALSE(window.username.Visible());
+        EXPECT_FALSE(window.password.Visible());
+        EXPECT_EQ(window.data_source.Text(), "OLD");
+      })
+      .Do("mdb", [&] { window.data_source.SetText(typed_mdb); })
+      .Click(window.com_ok)
+      .Check([&] {
+        EXPECT_EQ(window.DataSource, platform::ToUpperAscii(typed_mdb));
+        EXPECT_EQ(window.DSUserName, "");
+        EXPECT_EQ(window.DSPassword, "");
+      })
+      .Do("show", show("OLD"))
+      .Do("other", [&] { window.data_source.SetText("srvdsn"); })
+      .Click(window.com_ok)
+      .Answer(forms::vbNo, "Datasource is neither a legal mdb file path nor a ODBC datasource from the list.\r\n"
+                           "Do you want to use the entered value ?")
+      .Check([&] { EXPECT_TRUE(window.Visible()); })
+      .Click(window.com_ok)
+      .Answer(forms::vbYes, "Datasource is neither a legal mdb file path nor a ODBC datasource from the list.\r\n"
+                            "Do you want to use the entered value ?")
+      .Check([&] { EXPECT_EQ(window.DataSource, "SRVDSN"); })
+      .Do("show", show("OLD"))
+      .Do("blank", [&] { window.data_source.SetText(" "); })
+      .Click(window.com_ok)
+      .Answer(forms::vbOK, "Datasource must be specified.")
+      .Click(window.com_cancel)
+      .Check([&] {
+        EXPECT_EQ(window.DataSource, "OLD");
+        EXPECT_EQ(window.DSPassword, "");
+      });
+  Start(user);
 }
 
 class TpProjectsTest : public ProjectsTest {
