@@ -98,16 +98,14 @@ std::string RunStep(const ServerFile& f, const std::string& work, const Step& s)
   return Edit("Y", f.target, work, f.target, scope, s.command, s.search, s.end, s.value);
 }
 
-// Writes one file; false when the run must stop (after its message).
-bool WriteServerFile(const ServerFile& f) {
-  const std::string work = WorkFile(f.target);
-  appservices::SetStatusText("Creating file " + f.target + "...");
+// Makes the file from its template with the header edit, after removing an
+// old file and work file; false, after the message, when the template is
+// missing or the file cannot be made (the run stops), else the edit's
+// result in `r`.
+bool HeaderEdit(const ServerFile& f, const std::string& work, std::string& r) {
   RemoveFile(f.target);
   RemoveFile(work);
-  if (f.white) ProgressWhite();
-  if (f.progress >= 0) Progress(f.progress);
-  std::string r = Edit("N", f.templ, work, f.target, "ONE", f.header_command, f.header_search, f.header_end,
-                       f.header_value);
+  r = Edit("N", f.templ, work, f.target, "ONE", f.header_command, f.header_search, f.header_end, f.header_value);
   if (r == "I") {
     Fail("File " + f.templ + " not found, project not defined.");
     return false;
@@ -116,6 +114,17 @@ bool WriteServerFile(const ServerFile& f) {
     Fail("File " + f.target + " could not be created, project not defined.");
     return false;
   }
+  return true;
+}
+
+// Writes one file; false when the run must stop (after its message).
+bool WriteServerFile(const ServerFile& f) {
+  const std::string work = WorkFile(f.target);
+  appservices::SetStatusText("Creating file " + f.target + "...");
+  if (f.white) ProgressWhite();
+  if (f.progress >= 0) Progress(f.progress);
+  std::string r;
+  if (!HeaderEdit(f, work, r)) return false;
   if (f.declarations) return true;
   std::string failed = f.header_search;
   for (const Step& s : f.chained) {
@@ -188,18 +197,8 @@ bool MakeDatasetSetupFile(int index, const std::string& tp_env, const Names& n) 
   Inform("This is the first project defined for Dataset '" + d + "'." + kCrLf + kCrLf + "A Dataset Setup file '" +
          f.target + "' will be created." + extra);
   const std::string work = WorkFile(f.target);
-  RemoveFile(f.target);
-  RemoveFile(work);
-  const std::string r = Edit("N", f.templ, work, f.target, "ONE", f.header_command, f.header_search, "",
-                             f.header_value);
-  if (r == "I") {
-    Fail("File " + f.templ + " not found, project not defined.");
-    return false;
-  }
-  if (r == "O") {
-    Fail("File " + f.target + " could not be created, project not defined.");
-    return false;
-  }
+  std::string r;
+  if (!HeaderEdit(f, work, r)) return false;
   if (r != "Y") return true;  // no marker: no setup file, the project's files come all the same
   if (RunStep(f, work, TpLine(tp_env)) == "Y" && family == Family::Ntx12) {
     const project_files::BuilderDirectories dirs = project_files::Directories();

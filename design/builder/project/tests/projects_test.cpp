@@ -170,6 +170,18 @@ TEST_F(ProjectsTest, NewProjectsOfEveryTypeAreMadeFromTheTemplates) {
                                                           "KIVRODPROJ3=CLIPROJ", "KIVRODPROJ4=",
                                                           "KIVRODPROJ5="}));
       });
+  // A web client: Client Only from the VB5 templates, marked VBS20.
+  NewProjectSteps(user, {"WEB", "WEB", "Web client", "Web", "opt_vbs", "opt_clientonly"})
+      .Check([&] {
+        EXPECT_EQ(design::gVsProjectType, "ClientOnly");
+        EXPECT_EQ(project_files::gVsClientKind, "VBS20");
+        EXPECT_EQ(project_files::CurrVBversion, "VB5");
+        const std::string frm = Read(Proj("WEBM.FRM"));
+        EXPECT_NE(frm.find("Const CurrVBversion = \"VBS20\"\r\n"), std::string::npos);
+        EXPECT_NE(Read(Proj("WEBM.VBP")).find("Startup=\"WEBM\"\r\n"), std::string::npos);
+        EXPECT_TRUE(frame->M("openalx_m_item").Visible());
+        EXPECT_FALSE(frame->M("openvb_m_item").Visible());
+      });
   Start(user);
 }
 
