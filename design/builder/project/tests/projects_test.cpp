@@ -570,11 +570,16 @@ class TpProjectsTest : public ProjectsTest {
         .Type(name)
         .Do("environment", [env] { On<forms::ComboBox>("new_project", "tp_env").UserChoose(env); })
         .Check([env] {
-          EXPECT_EQ(On<forms::Label>("new_project", "t_tpinfo").Caption,
-                    env == 2 ? "Environment:      OpenYLZ\r\nMonitor:              PELXxp, NonComposable Tasks\r\n"
-                               "3GL Language:  VNX Cobol\r\nDatabase:          Rdb"
-                             : "Environment:      Tarvent Unix\r\nMonitor:              PELXxp, Composable Tasks\r\n"
-                               "3GL Language:  VNX Cobol\r\nDatabase:          Oracle");
+          const std::map<int, std::string> info = {
+              {0, "Environment:      OpenYLZ\r\nMonitor:              PELX\r\n"
+                  "3GL Language:  VNX Cobol\r\nDatabase:          Rdb"},
+              {2, "Environment:      OpenYLZ\r\nMonitor:              PELXxp, NonComposable Tasks\r\n"
+                  "3GL Language:  VNX Cobol\r\nDatabase:          Rdb"},
+              {3, "Environment:      WindowsNT\r\nMonitor:              PELXxp, Composable Tasks\r\n"
+                  "3GL Language:  C\r\nDatabase:          SQLServer"},
+              {5, "Environment:      Tarvent Unix\r\nMonitor:              PELXxp, Composable Tasks\r\n"
+                  "3GL Language:  VNX Cobol\r\nDatabase:          Oracle"}};
+          EXPECT_EQ(On<forms::Label>("new_project", "t_tpinfo").Caption, info.at(env));
         })
         .Do("Save", ClickOn("new_project", "com_ok"))
         .Answer(forms::vbOK, "You have chosen TP environment '" + text +
@@ -690,6 +695,70 @@ TEST_F(TpProjectsTest, Txx02ServerFilesAreMadeAndDeleted) {
                                 PD() + "\\CLIENTM.FRM' ?")
       .Check([&] { EXPECT_FALSE(fs::exists(Proj("CLIENTM.VBP"))); })
       .Do("Close", ClickOn("del_proj", "com_close"));
+  Start(user);
+}
+
+// The PELX set (QYP01) and, below, the Windows NT set (NTX12): header lines,
+// suffixes, the design-database user, and the make file's executable
+// directory derived from a server source directory with "\\SRC" in it.
+TEST_F(TpProjectsTest, Qyp01ServerFilesAreMade) {
+  UseTp("Y");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  FirstTpProject(user, "DEMO", 0, PD() + "\\KIVRODS.COM")
+      .Check([&] {
+        EXPECT_EQ(Read(Proj("DEMOA.COM")).rfind("$!    DEMOA.COM     START SERVERS\r\n", 0), 0u);
+        EXPECT_NE(Read(Proj("DEMOA.COM")).find("$ @KIVRODS.COM\r\n"), std::string::npos);
+        EXPECT_NE(Read(Proj("DEMOB.COM")).find("PELX BUILD/TASK_GROUP=DEMOT.TDF\r\n"), std::string::npos);
+        EXPECT_NE(Read(Proj("DEMOB.COM")).find("PELX BUILD/APPLICATION=DEMOA.ADF\r\n"), std::string::npos);
+        EXPECT_TRUE(fs::exists(Proj("DEMOZ.COM")));
+        EXPECT_EQ(Read(Dir("SERVER") / "DEMOT.TDF").rfind("!    DEMOT.TDF     TASK GROUP\r\n", 0), 0u);
+        const std::string adf = Read(Dir("SERVER") / "DEMOA.ADF");
+        EXPECT_EQ(adf.rfind("!    DEMOA.ADF     APPLICATION DEFINITION\r\n", 0), 0u);
+        EXPECT_NE(adf.find("APPLICATION USERNAME IS " + design::gVsDbUser + ";"), std::string::npos) << adf;
+        // No declarations module for the PELX monitor.
+        EXPECT_FALSE(fs::exists(Proj("DEMOD.BAS")));
+        const std::string vbp = Read(Proj("DEMOM.VBP"));
+        EXPECT_NE(vbp.find("Module=PELX_LIB; " + mainwindow::gVsProjectTemplateDirectory + "\\PELX\\VB5\\PELX_LIB.BAS"),
+                  std::string::npos);
+        EXPECT_EQ(vbp.find("DEMOD.BAS"), std::string::npos);
+      });
+  Start(user);
+}
+
+TEST_F(TpProjectsTest, Ntx12ServerFilesAreMade) {
+  UseTp("Y");
+  const fs::path source = root / "KIVROD" / "SRC" / "Main";
+  fs::create_directories(source);
+  EditSettings([&](std::vector<std::string>& lines) {
+    for (std::string& line : lines)
+      if (line.rfind("KIVRODServerDirectory=", 0) == 0) line = "KIVRODServerDirectory=" + platform::ToWindowsPath(source);
+  });
+  forms::ScriptedUser user;
+  StartSteps(user);
+  FirstTpProject(user, "DEMO", 3, PD() + "\\KIVRODS.BAT")
+      .Check([&] {
+        const std::string sd = platform::ToWindowsPath(source);
+        const std::string setup = Read(Proj("KIVRODS.BAT"));
+        EXPECT_EQ(setup.rfind("rem   KIVRODS.BAT     DATASET SETUP\r\n", 0), 0u) << setup;
+        EXPECT_NE(setup.find("set DSET_SRC=" + sd + "\r\n"), std::string::npos) << setup;
+        EXPECT_NE(setup.find("set DSET_VBEXE=" + mainwindow::gVsProjectExeDirectory + "\r\n"), std::string::npos);
+        const std::string project_setup = Read(Proj("DEMOS.BAT"));
+        EXPECT_EQ(project_setup.rfind("rem    DEMOS.BAT     PROJECT SETUP\r\n", 0), 0u);
+        EXPECT_NE(project_setup.find("TPEnvironment=WindowsNT/PELXxp/C/SQLServer\r\n"), std::string::npos);
+        EXPECT_NE(project_setup.find("set CREATE_FILES=%PROJECT_NAME%c.bat %PROJECT_NAME%c.dat\r\n"),
+                  std::string::npos)
+            << project_setup;
+        EXPECT_NE(project_setup.find("set PROJECT_NAME=demo\r\n"), std::string::npos);
+        const std::string make = Read(source / "DEMOB.MAK");
+        std::string exe = platform::ToLowerAscii(sd);
+        exe.replace(exe.find("\\src"), 4, "\\exe");
+        EXPECT_NE(make.find("EXEDIR = " + exe + "\r\n"), std::string::npos) << make;
+        EXPECT_NE(make.find("TASK0DEF = demo1.std demo1.o\r\n"), std::string::npos) << make;
+        for (const char* f : {"DEMOG.BAT", "DEMON.BAT", "DEMOD.BAS", "DEMOL.BAT"}) EXPECT_TRUE(fs::exists(Proj(f))) << f;
+        for (const char* f : {"DEMO0.STD", "DEMO1.STD", "DEMOT.STD", "DEMOP.STD"})
+          EXPECT_TRUE(fs::exists(source / f)) << f;
+      });
   Start(user);
 }
 
