@@ -35,11 +35,14 @@ export ODBCSYSINI="$DEMO/odbc" ODBCINI="$DEMO/odbc/odbc.ini"
 export WINDIR="$DEMO/WINDOWS"
 "$PWD/build/release/design/utility/shell/design_utility_shell_demo" "$PWD/design/templates" "$DEMO"
 
-# The builder ORNAVE, headless: signs in to KIVROD, opens menus and closes,
-# driven by a script of user steps.
+# The builder ORNAVE, headless: signs in to KIVROD, defines the project DEMO
+# from the dataset's templates, opens menus and closes, driven by a script
+# of user steps.
 echo
 echo "ORNAVE on the demo dataset (design/builder/app/demo.script):"
 WINDIR="$DEMO/WINDOWS" "$PWD/build/release/design/builder/app/ornave" --script "$PWD/design/builder/app/demo.script"
+echo "The project DEMO, made from the dataset's project templates in $DEMO/KIVROD/PROJ:"
+ls "$DEMO/KIVROD/PROJ"
 echo
 echo "SAPHEN on the demo dataset (design/utility/app/demo.script):"
 WINDIR="$DEMO/WINDOWS" "$PWD/build/release/design/utility/app/saphen" --script "$PWD/design/utility/app/demo.script"

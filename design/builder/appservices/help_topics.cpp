@@ -76,7 +76,7 @@ void glo_showHelpTopic(const std::string& keyword) {
 }
 
 void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
-                  platform::forms::CommandButton& after, const std::string& topic) {
+                  platform::forms::Control& after, const std::string& topic) {
   namespace forms = platform::forms;
   form.KeyPreview = true;
   form.KeyDown += [&help, topic](int& key, int) {

@@ -10,6 +10,7 @@
 namespace platform::forms {
 class Form;
 class CommandButton;
+class Control;
 }  // namespace platform::forms
 
 namespace appservices {
@@ -24,6 +25,6 @@ void glo_showHelpTopic(const std::string& keyword);
 // key forgets the help file. The Help button sends F1, moves the focus to
 // `after` and sends a lone Ctrl.
 void WireHelpKeys(platform::forms::Form& form, platform::forms::CommandButton& help,
-                  platform::forms::CommandButton& after, const std::string& topic);
+                  platform::forms::Control& after, const std::string& topic);
 
 }  // namespace appservices

@@ -59,10 +59,17 @@ void NewOrOpen(MainMenu& frame, const std::string& closing) {
     Window window;
     window.Show(forms::vbModal);
   }
-  if (!platform::Trim(gVsProject).empty() && gVsProject != before) RefreshExplorers();
+  AfterProjectWindow(before);
 }
 
 }  // namespace
+
+bool AfterProjectWindow(const std::string& before) {
+  if (platform::Trim(gVsProject).empty() || gVsProject == before) return false;
+  gVsVbVersion = project_files::CurrVBversion;
+  RefreshExplorers();
+  return true;
+}
 
 void OpenRecentProject(MainMenu& frame, int n) {
   const std::string caption = frame.M("project" + std::to_string(n) + "_item").Caption;
@@ -136,8 +143,9 @@ void WireUnfinishedCommands(MainMenu& frame) {
 void WireProjectCommands(MainMenu& frame) {
   project_files::gBuilderDirectories = [] {
     return project_files::BuilderDirectories{gVsProjectDirectory, gVsModulesDirectory, gVsServerDirectory,
-                                             gVsProjectTemplateDirectory, gVsTpLongNames};
+                                             gVsProjectTemplateDirectory, gVsTpLongNames, gVsProjectExeDirectory};
   };
+  project::gWriteGenList = [&frame](const std::string& project) { frame.WriteGenList(project); };
   frame.M("genstat_item").Click += [] { project_files::prj_progress().Show(forms::vbModal); };
   frame.M("newdm_m_item").Click += [] { ShowNewModuleWizard(); };
   frame.M("prjde_m_item").Click += [] {

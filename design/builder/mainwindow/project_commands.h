@@ -4,6 +4,8 @@
 // Manager.
 #pragma once
 
+#include <string>
+
 namespace mainwindow {
 
 class MainMenu;
@@ -12,6 +14,10 @@ void WireProjectCommands(MainMenu& frame);
 // The menu commands whose windows and tools have not come yet: each tells
 // the user what it needs.
 void WireUnfinishedCommands(MainMenu& frame);
+// After a project window: when it opened or created a project other than
+// `before`, takes over its Visual Basic version and shows the managers;
+// true then.
+bool AfterProjectWindow(const std::string& before);
 // Reopens the project of File menu item project<n>_item.
 void OpenRecentProject(MainMenu& frame, int n);
 // The design-module wizards, modal; New resets gVsGenFromWizard after it.

@@ -256,12 +256,19 @@ void MainMenu::StartUp() {
   }
   if (forms::Ended()) return;
   const std::string choice = sel_proj_option_;
+  const std::string before = gVsProject;
   if (choice == "NEW") {
-    project::NewProject new_project;
-    new_project.Show(forms::vbModal);
+    {
+      project::NewProject new_project;
+      new_project.Show(forms::vbModal);
+    }
+    AfterProjectWindow(before);
   } else if (choice == "OTHER") {
-    project::OpenProj open_proj;
-    open_proj.Show(forms::vbModal);
+    {
+      project::OpenProj open_proj;
+      open_proj.Show(forms::vbModal);
+    }
+    AfterProjectWindow(before);
   } else if (choice.rfind("RECENT", 0) == 0 && choice.size() == 7) {
     OpenRecentProject(*this, choice[6] - '0');
   }

@@ -33,6 +33,7 @@ struct BuilderDirectories {
   std::string server;            // ServerDirectory
   std::string project_template;  // ProjectTemplate
   std::string tp_long_names;     // "Y": the long task and procedure group suffixes
+  std::string exe;               // ProjectExeDirectory
 };
 // Installed by the main window; empty directories without it.
 extern std::function<BuilderDirectories()> gBuilderDirectories;

@@ -42,13 +42,8 @@ std::string Unquoted(const std::string& value) { return value.size() >= 2 ? valu
 std::string CheckTpEnvironment(const std::string& directory, std::string& message) {
   gVsTpEnvironment.clear();
   const std::string dataset = platform::ToUpperAscii(platform::Trim(design::gVsDataset));
-  const bool long_names = Directories().tp_long_names == "Y";
-  std::string candidate = directory + "\\" + dataset + (long_names ? "_SETUP.COM" : "S.COM");
-  if (!Exists(candidate)) candidate = directory + "\\" + dataset + (long_names ? "_SETUP.BAT" : "S.BAT");
-  if (!Exists(candidate))
-    candidate = platform::ToLowerAscii(directory) + "\\" + platform::ToLowerAscii(dataset) +
-                (long_names ? "_setup.csh" : "s.csh");
-  if (Exists(candidate)) {
+  std::string candidate;
+  if (FindDatasetSetupFile(directory, candidate)) {
     std::string value;
     if (Look(candidate, "GET_INFO_EOL", "TPEnvironment=", value) == "Y") gVsTpEnvironment = value;
     if (IsTpEnvironmentText(gVsTpEnvironment)) return "";
@@ -71,6 +66,18 @@ T* On(const std::string& name, int index = -1) {
 }
 
 }  // namespace
+
+bool FindDatasetSetupFile(const std::string& directory, std::string& path) {
+  const std::string dataset = platform::ToUpperAscii(platform::Trim(design::gVsDataset));
+  const bool long_names = Directories().tp_long_names == "Y";
+  path = directory + "\\" + dataset + (long_names ? "_SETUP.COM" : "S.COM");
+  if (Exists(path)) return true;
+  path = directory + "\\" + dataset + (long_names ? "_SETUP.BAT" : "S.BAT");
+  if (Exists(path)) return true;
+  path = platform::ToLowerAscii(directory) + "\\" + platform::ToLowerAscii(dataset) +
+         (long_names ? "_setup.csh" : "s.csh");
+  return Exists(path);
+}
 
 bool ReadProjectConstant(const std::string& file, const std::string& label, bool quoted, std::string& value) {
   std::string rest;

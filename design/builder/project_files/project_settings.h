@@ -12,6 +12,12 @@ namespace project_files {
 // and last character when `quoted`; false when no line holds it.
 bool ReadProjectConstant(const std::string& file, const std::string& label, bool quoted, std::string& value);
 
+// The signed-in dataset's setup file in the project directory `directory`:
+// the first existing of <DATASET>S.COM, <DATASET>S.BAT and <dataset>s.csh
+// ("_SETUP" / "_setup" with the long names). True when one exists, with its
+// path in `path`; false with the last name tried in `path`.
+bool FindDatasetSetupFile(const std::string& directory, std::string& path);
+
 // Status "" when the project may be opened (its settings are loaded);
 // "OPEN" the main form file cannot be opened, "CURR" no CurrMware line,
 // "V21" no CurrVBversion line, "TPENV" the dataset setup file check failed,

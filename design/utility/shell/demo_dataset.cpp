@@ -117,9 +117,12 @@ DemoDatasetResult CreateDemoDataset(const fs::path& templates, const fs::path& r
   }
   fs::create_directories(database.parent_path(), ec);
   if (!CopyTree(templates / "DSETINFO", info / "DSETINFO", result.message)) return result;
-  if (fs::exists(templates / "BBLOCK") &&
-      !CopyTree(templates / "BBLOCK", directories[0] / "BBLOCK", result.message))
-    return result;
+  // The template directory: code templates, project templates and the
+  // TP monitor's client library template.
+  for (const char* folder : {"BBLOCK", "PROJT", "PELXXP"})
+    if (fs::exists(templates / folder) &&
+        !CopyTree(templates / folder, directories[0] / folder, result.message))
+      return result;
 
   // The design database, and the pristine copy that the guided workflow's
   // reset puts back.

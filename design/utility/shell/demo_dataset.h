@@ -32,7 +32,7 @@ struct DemoDatasetResult {
 
 // Creates the demo dataset under `root` from the shipped `templates` folder
 // (design/templates: WINDOWS\PRAVIK_31F.INI with "{ROOT}" standing for the
-// root in Windows form, DSETINFO, BBLOCK). The settings file goes to the
+// root in Windows form, DSETINFO, BBLOCK, PROJT, PELXXP). The settings file goes to the
 // Windows directory (WINDIR). Whatever a previous run left under the paths
 // the settings name is removed first. The database is loaded with the demo
 // login that the settings hold ("DemoUserName=", "DemoPassword=").

@@ -53,8 +53,7 @@ TEST_F(OrnaveProcessTest, StartsOnTheDemoDatasetAndEndsOnAScriptedClose) {
       Run("# the builder on the demo dataset\n"
           "wait 8000\n"
           "click start_mini comOK\n"
-          "answer ok\n"  // the dataset check's warnings
-          "answer ok\n"
+          "answer ok\n"  // the dataset check's warning: no help file
           "answer yes Do you want to proceed\n"
           "click sel_project com_cancel\n"
           "click enter_builder comOK\n"
@@ -86,7 +85,6 @@ TEST_F(OrnaveProcessTest, ScreenshotWritesEveryWindowAfterEachStep) {
       "wait 8000\n"
       "wait 1\n"
       "click start_mini comOK\n"
-      "answer ok\n"
       "answer ok\n"
       "answer yes Do you want to proceed\n"
       "click sel_project com_cancel\n"
@@ -197,7 +195,6 @@ TEST_F(OrnaveProcessTest, ScriptErrorsAreReported) {
   "wait 8000\n"                         \
   "click start_mini comOK\n"            \
   "answer ok\n"                         \
-  "answer ok\n"                         \
   "answer yes Do you want to proceed\n"
 // Goes on to a new project, which the script cancels: the builder opens
 // with both managers shown.
@@ -252,12 +249,12 @@ TEST_F(OrnaveProcessTest, ListItemsAreChosenFieldsReplacedAndChordsPressed) {
   }
   std::ofstream(settings, std::ios::binary) << platform::JoinCrlf(lines);
   ProcessResult r = Run(SIGNED_IN
-      "choose sel_project lst_recent BETA\n"
+      "choose sel_project avail_proj BETA\n"
       "click sel_project com_ok\n"
       "answer ok Project \n"
       "click enter_builder comOK\n"
       "key CTRL+O\n"
-      "click open_proj com_cancel\n" +
+      "click open_proj com_close\n" +
       std::string(kExit));
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("BETAM.VBP not found"), std::string::npos) << r.out;
@@ -307,8 +304,8 @@ TEST_F(OrnaveProcessTest, StepsOnWhatIsNotThereFailNamingIt) {
   } kCases[] = {
       {"wait 8000\nclick start_mini nosuch\n", "window start_mini has no control nosuch"},
       {"wait 8000\nclick nowindow comOK\n", "no loaded window nowindow"},
-      {SIGNED_IN "click sel_project lst_recent\n", "cannot click sel_project.lst_recent: hidden or disabled"},
-      {SIGNED_IN "choose sel_project lst_recent X\n", "sel_project.lst_recent has no item X"},
+      {SIGNED_IN "click sel_project avail_proj\n", "cannot click sel_project.avail_proj: hidden or disabled"},
+      {SIGNED_IN "choose sel_project avail_proj X\n", "sel_project.avail_proj has no item X"},
       {"wait 8000\nfill start_mini comOK text\n", "start_mini.comOK is not a text box"},
       {managers + "select dict_tviews tree_dictdll OLETables#\n", "node OLETables# of dict_tviews.tree_dictdll is not shown"},
       {managers + "select dict_tviews tree_dictdll Nothing/Here\n", "dict_tviews.tree_dictdll has no node Nothing/Here"},

@@ -127,8 +127,9 @@ TEST_F(SignInWindows, DemoSignInWarningsDeclinedThenOtherDataset) {
   StartMini start;
   gVsDatasetDataSource = kCheckOtherDataset;
   user.Click(start.comOK)
+      // The demo dataset has its project templates: the help file is the one
+      // warning.
       .AnswerStartingWith(forms::vbOK, "File WOLKHELP.HLP not found on directory '")
-      .AnswerStartingWith(forms::vbOK, "Project Template file WOLKPROJ.VBP not found")
       .Answer(forms::vbNo, "Do you want to proceed with login despite given warnings ?")
       .Check([&] {
         // The window stays open; the marker stands again, the session is closed.
@@ -260,7 +261,6 @@ TEST_F(SignInWindows, WarningsDeclinedThenAcceptedLogsOutFirst) {
   Signin signin;
   auto warnings = [&](int answer) {
     user.AnswerStartingWith(forms::vbOK, "File WOLKHELP.HLP not found")
-        .AnswerStartingWith(forms::vbOK, "Project Template file WOLKPROJ.VBP")
         .Answer(answer, "Do you want to proceed with login despite given warnings ?");
   };
   user.Do("dataset", [&] { signin.datasource.SetText("KIVROD"); }).Click(signin.Username).Type("admin");

@@ -54,14 +54,9 @@ void MainWindowTest::SetUp() {
       });
   ASSERT_TRUE(r.ok) << r.message;
   root = tmp / "demo";
-  // The help file and the project templates that the sign-in checks.
+  // The help file that the sign-in checks (the project templates come with
+  // the dataset's template directory).
   std::ofstream(root / "BIN" / "WOLKHELP.HLP") << "help";
-  for (const char* f :
-       {"VB432/WOLKPROJ.VBP", "VB432/WOLKPRJC.VBP", "VB432/WOLKPRJS.VBP", "VB5/WOLKPRJC.VBP", "VB5/WOLKPRJS.VBP"}) {
-    fs::path p = root / "KIVROD" / "TEMPLATE" / "PROJT" / f;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-  }
   forms::ResetRuntime();
   frame = std::make_unique<MainMenu>();
 }

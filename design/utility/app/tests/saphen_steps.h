@@ -20,8 +20,7 @@ inline constexpr const char* kSignIn =
     "click Signin Username\n"
     "type admin\n"
     "click Signin icon_ok\n"
-    "answer ok\n"
-    "answer ok\n"
+    "answer ok\n"  // no help file in the demo folder
     "answer yes Do you want to proceed\n";
 
 }  // namespace saphen_testing

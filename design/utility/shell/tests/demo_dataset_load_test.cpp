@@ -98,6 +98,8 @@ TEST(DemoDatasetLoaded, TheBuilderSignsInAndChecksTheDataset) {
       {"FILE", "ModulesDirectory="},
       {"FILE", "ProjectExeDirectory="},
       {"FILE", "ServerDirectory="},
+      // The project templates come with the dataset's template directory.
+      {"PROJ", "ProjectTemplate="},
   };
   for (const auto& [item, argument] : items) {
     std::string status, message;

@@ -1,0 +1,11 @@
+Attribute VB_Name = "TPXP_LIB"
+Option Explicit
+
+' Declarations of the client DLL of a project on the TP monitor for UNIX and NT.
+' The sample declarations between the markers are replaced by the generator.
+'(* _Zdeclare_dll.._ *)
+'(* _..Zdeclare_dll_ *)
+
+Public Function TPXP_Call(ByVal pVsService As String, pVsBuffer As String) As Long
+    TPXP_Call = 0
+End Function

@@ -1,0 +1,8 @@
+#!/bin/csh -f
+# kivrod_setup.csh     DATASET SETUP
+# Dataset setup: environment variables that every project of the dataset uses.
+# TPEnvironment=TarventUnix/PELXxp/VNX Cobol/Oracle
+setenv DSET_ROOT     /usr/pravik/dataset
+setenv DSET_SRC      $DSET_ROOT/src
+setenv DSET_EXE      $DSET_ROOT/exe
+setenv ORACLE_SID    PRAVIK
