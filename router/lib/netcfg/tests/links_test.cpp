@@ -114,6 +114,69 @@ TEST_P(LinksTest, ASilentPartnerIsIsolatedByTheLinkWatch) {
   EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 2)) << LogText('a');
 }
 
+// A node whose partner no longer takes its connects isolates itself: it
+// drops its links and stops listening until the operator lifts the
+// isolation; its network side then restarts and the facility links again.
+TEST_P(LinksTest, ARefusedNodeIsolatesItselfAndRejoinsOnceReleased) {
+  if (std::string(GetParam()) == "vnxnet") GTEST_SKIP() << "the VNXnet stand-in loses a refusal's reason";
+  std::string out_a = Start('a', kCreate);
+  ASSERT_NE(out_a.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_a;
+  // NODEB knows NODEA only as the frontend of a facility of its own (a
+  // router waits for its frontends) and refuses its connects. NODEA's
+  // engine is held meanwhile, so that it cannot connect before the refusal
+  // is in place.
+  std::vector<pid_t> acp = nodes_.RoleProcesses('a', "acp");
+  ASSERT_EQ(acp.size(), 1u);
+  kill(acp[0], SIGSTOP);
+  std::string out_b = Start('b', "CREATE FACILITY F2 /ROUTER=NODEB /FRONTEND=NODEA /BACKEND=NODEB\\n"
+                                 "SET LINK NODEA /DISABLE");
+  kill(acp[0], SIGCONT);
+  ASSERT_NE(out_b.find("%QBX-S-FACCREATED, facility F2 created"), std::string::npos) << out_b;
+
+  EXPECT_TRUE(LogHas('a', "connection to node NODEB failed : reason is")) << LogText('a');
+  std::string node;
+  EXPECT_TRUE(WaitUntil([&] { return (node = Qbx('a', "SHOW NODE")).find("Node is isolated from the network") !=
+                                     std::string::npos; }, 60)) << node << LogText('a');
+  // The refusing node itself stays in the network.
+  node = Qbx('b', "SHOW NODE");
+  EXPECT_NE(node.find("Node isolation on congestion disabled"), std::string::npos) << node;
+
+  // Released on both sides, with the facility on NODEB too: NODEA's
+  // network side restarts within its 30-second period and the router and
+  // the backend link.
+  out_b = Qbx('b', std::string("SET LINK NODEA /ENABLE\\n") + kCreate);
+  ASSERT_NE(out_b.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_b;
+  node = Qbx('a', "SET NODE /NOISOLATE\\nSHOW NODE");
+  EXPECT_NE(node.find("Node isolation on congestion disabled"), std::string::npos) << node;
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 1, 150)) << LogText('a') << LogText('b');
+  EXPECT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router", 1, 150)) << LogText('b');
+}
+
+// A connect the partner never answers is given up after 60 seconds and
+// reported failed 90 seconds later; the facility then tries again, and the
+// link comes up once the partner answers.
+TEST_P(LinksTest, AnUnansweredConnectTimesOutAndIsRestarted) {
+  std::string out_b = Start('b', kCreate);
+  ASSERT_NE(out_b.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_b;
+  std::vector<pid_t> acp = nodes_.RoleProcesses('b', "acp");
+  ASSERT_EQ(acp.size(), 1u);
+  kill(acp[0], SIGSTOP);
+  std::string out_a = Start('a', kCreate);
+  ASSERT_NE(out_a.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_a;
+
+  // The failure is reported once, when the restart timer fires; the next
+  // attempt cannot time out within the following minute.
+  ASSERT_TRUE(LogHas('a', "connection to node NODEB failed : reason is\n%QBX-F-CONTIMOUT, connection timeout", 1,
+                     300)) << LogText('a');
+  EXPECT_TRUE(engines_->Shows('a', "SHOW LINK NODEB /COUNTERS=NDB_CN_NCF_CONNECT_*",
+                              {{"", "ndb_cn_ncf_connect_timeouts", "1"}, {"", "ndb_cn_ncf_connect_restarts", "1"}}, 20));
+  EXPECT_EQ(LogText('a').find("facility F1 started on node NODEB"), std::string::npos) << LogText('a');
+
+  kill(acp[0], SIGCONT);
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend", 1, 150)) << LogText('a') << LogText('b');
+  EXPECT_TRUE(LogHas('b', "facility F1 started on node NODEA as Router", 1, 150)) << LogText('b');
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LinksTest, ::testing::Values("tcp", "vnxnet"));
 
 // Four nodes: a frontend, two routers and a backend. Facility start links
