@@ -26,7 +26,11 @@ function(pravik_test)
   if(NOT PRAVIK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "ODBC" "NAME" "SOURCES;DEPS" ${ARGN})
+  # TIMEOUT: seconds a single case may take (300 unless given).
+  cmake_parse_arguments(ARG "ODBC" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
@@ -38,7 +42,7 @@ function(pravik_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "PRAVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 function(pravik_benchmark)
