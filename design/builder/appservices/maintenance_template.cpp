@@ -414,6 +414,7 @@ void TemplateForm::ActivateSteps() {
   gVsFieldCheck = "N";
   gVsSkipFieldCheck = "N";
   gVsPendingCommand.clear();
+  Activated();
   WOLK_DisablePopupMenus();
   WOLK_DisableRecordMenu();
   WOLK_DisableNavImages();

@@ -328,6 +328,9 @@ class TemplateForm : public MaintenanceForm {
   virtual void KeyAreaEntered() {}
   virtual void AttributesEntered() {}
   virtual void AfterBrowse() {}
+  // A step of every activation (also after a finder returned), once the
+  // focus flags are reset and before a returned key is read.
+  virtual void Activated() {}
   // True when F1 shows the form's help topic wherever the focus is (else
   // only on the Help button, and the keyword search elsewhere).
   virtual bool HelpTopicAnywhere() const { return false; }

@@ -65,6 +65,7 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   };
   M("oper_item").Click += open(systables::oprma_ms_OpenForm);
   M("reswords_item").Click += open(systables::resma_ms_OpenForm);
+  M("langmess_item").Click += open(systables::mesma_ms_OpenForm);
   M("createdb_item").Click += [this] { Guarded([this] { CreateDbObjects(); }); };
   M("impall_item").Click += [] {
     Guarded([] {
@@ -111,8 +112,6 @@ void UtilityWindow::SetDatasetMenus() {
   for (const char* item : {"oper_item", "langmess_item", "reswords_item", "impall_item", "createdb_item",
                            "dbscript_item", "close_item"})
     M(item).SetEnabled(open);
-  // The forms of these commands are not part of the utility yet.
-  M("langmess_item").SetEnabled(false);
   Caption = open ? std::string(kUtilityTitle) + " [" + platform::ToUpperAscii(platform::Trim(design::gVsDataset)) + "]"
                  : std::string(kUtilityTitle);
 }

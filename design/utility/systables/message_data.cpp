@@ -1,5 +1,3 @@
-#include <stdexcept>
-
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/dbaccess/dictionary.h"
@@ -60,20 +58,6 @@ int Continuation(const std::string& block, const std::string& number, const std:
 }
 
 }  // namespace
-
-appservices::MaintenanceSupport& mesma_ms() {
-  static appservices::MaintenanceSupport* support = [] {
-    std::vector<appservices::BufferKeySpec> keys;
-    for (const char* c : kColumns) keys.push_back({kMessages, c, "DSCV"});
-    auto* s = new appservices::MaintenanceSupport(
-        "mesma_mB", keys, []() -> std::unique_ptr<appservices::TemplateForm> {
-          throw std::logic_error("the Default Message window is not built");
-        });
-    s->SetModal(true);
-    return s;
-  }();
-  return *support;
-}
 
 int mesma_mc_GetRecord(const std::string& read_mode, int n, const std::string&) {
   design::gVsIoStatus = kIoSuccess;

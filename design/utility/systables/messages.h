@@ -12,8 +12,8 @@
 
 namespace systables {
 
-// The record buffers of the Default Message form (its window is not built
-// yet: nothing opens it).
+// The record buffers of the Default Message form (its window is the
+// system table form of MessageTable(), system_tables.h).
 appservices::MaintenanceSupport& mesma_ms();
 
 // 0 done (outcome in gVsIoStatus), -1 database failure.

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/systables/find_forms.h"
+#include "design/utility/systables/messages.h"
 #include "design/utility/systables/system_tables.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -69,6 +71,35 @@ SystemTable MakeReservedWordTable() {
   return t;
 }
 
+SystemTable MakeMessageTable() {
+  SystemTable t;
+  t.form_name = "mesma_mB";
+  t.caption = "Default Message Maintenance";
+  t.table = "qvd_lang_message";
+  t.fields = {{"build_block", "Identity:", 5, "Type of message.", "Identity", "Valid input S_TAB, M_TAB, CMES1."},
+              {"mess_nr", "Message Number:", 2, "Message number.", "Message Number"},
+              {"user_language", "User Language:", 3, "User language.", "User Language"},
+              {"message_text", "Message Text:", 120, "Language specific message.", "Message Text"},
+              {"mess_type", "Message Type:", 1, "Message Type:", "Message Type", "Valid input W, A, Q, F, T or H."}};
+  t.fields[0].allowed = {"S_TAB", "M_TAB", "CMES1"};
+  t.fields[0].upper = true;
+  t.fields[4].allowed = {"Q", "W", "A", "F", "T", "H"};
+  t.fields[4].upper = true;
+  t.key_count = 3;
+  t.key_func_flags = "YYNNNNNN";
+  t.buffer_columns = {"build_block", "mess_nr", "user_language", "message_text", "mess_type", "latest_update"};
+  t.read_columns = {"build_block", "mess_nr", "user_language", "message_text", "mess_type"};
+  t.help_keyword = "mnt_def_mes";
+  t.guide_topic = "DEFAULT_MESS";
+  t.finder = "mesfi";
+  t.cleared_latest_update = "1858-11-17 00:00:00";
+  t.base_language = true;
+  t.get = mesma_mc_GetRecord;
+  t.save = mesma_mc_SaveRecord;
+  t.remove = mesma_mc_DeleteRecord;
+  return t;
+}
+
 std::vector<appservices::BufferKeySpec> Keys(const SystemTable& t) {
   std::vector<appservices::BufferKeySpec> keys;
   for (const std::string& c : t.buffer_columns) keys.push_back({t.table, c, "DSCV"});
@@ -77,7 +108,9 @@ std::vector<appservices::BufferKeySpec> Keys(const SystemTable& t) {
 
 appservices::MaintenanceSupport& SupportOf(const SystemTable& t) {
   auto* s = new appservices::MaintenanceSupport(t.form_name, Keys(t), [&t]() -> std::unique_ptr<appservices::TemplateForm> {
-    return std::make_unique<SystemTableForm>(t, t.form_name == "oprma_mB" ? oprma_ms() : resma_ms());
+    return std::make_unique<SystemTableForm>(t, t.form_name == "oprma_mB"   ? oprma_ms()
+                                                : t.form_name == "resma_mB" ? resma_ms()
+                                                                            : mesma_ms());
   });
   s->SetModal(true);
   // The find window disables the form while it loads and hands the chosen
@@ -97,10 +130,13 @@ appservices::MaintenanceSupport& SupportOf(const SystemTable& t) {
                                                  int n) {
     if (appservices::gVsFindOk != "N" && child == t.finder + "_sB") {
       appservices::gVsFindReturned = "Y";
-      try {
-        s->SetBufferValue("DATA", t.table, t.KeyColumn(), n,
-                          SystemFinder(t.finder).GetBufferValue("CURR", t.table, t.KeyColumn(), child_n));
-      } catch (...) {
+      for (std::size_t i = 0; i < t.key_count; ++i) {
+        const std::string& column = t.fields[i].column;
+        try {
+          s->SetBufferValue("DATA", t.table, column, n,
+                            SystemFinder(t.finder).GetBufferValue("CURR", t.table, column, child_n));
+        } catch (...) {
+        }
       }
     }
     try {
@@ -131,6 +167,11 @@ const SystemTable& ReservedWordTable() {
   return t;
 }
 
+const SystemTable& MessageTable() {
+  static const SystemTable t = MakeMessageTable();
+  return t;
+}
+
 appservices::MaintenanceSupport& oprma_ms() {
   static appservices::MaintenanceSupport& s = SupportOf(OperatorTable());
   return s;
@@ -138,6 +179,11 @@ appservices::MaintenanceSupport& oprma_ms() {
 
 appservices::MaintenanceSupport& resma_ms() {
   static appservices::MaintenanceSupport& s = SupportOf(ReservedWordTable());
+  return s;
+}
+
+appservices::MaintenanceSupport& mesma_ms() {
+  static appservices::MaintenanceSupport& s = SupportOf(MessageTable());
   return s;
 }
 
@@ -153,15 +199,33 @@ void resma_ms_OpenForm(const std::string& caller_name, int caller_index, const s
   resma_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
 }
 
+void mesma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       forms::Form* caller_form) {
+  appservices::gVsSkipFieldCheck = "Y";
+  mesma_ms().OpenForm(caller_name, caller_index, caller_caption, caller_form);
+}
+
 SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::MaintenanceSupport& support)
     : TemplateForm(spec.form_name, spec.caption, support), spec_(spec) {
   BorderStyle = 1;
   MaxButton = false;
   MinButton = false;
-  int top = 240, tab = 0;
+  // The fields and buttons follow the frame's own controls in the tab order,
+  // so that TAB goes from one field to the next.
+  int top = 240, key_top = 240, tab = 1000;
+  const forms::Twips key_right = 1800 + 120 * spec_.fields[0].max_length + 240;
+  if (spec_.key_count > 1) {
+    // A key of several fields: a row each, the attributes below them.
+    const forms::Twips bottom = attr_frame.Top + attr_frame.Height;
+    const forms::Twips key_height = 240 + 360 * static_cast<forms::Twips>(spec_.key_count) + 60;
+    key_frame.Move(key_frame.Left, key_frame.Top, key_frame.Width, key_height);
+    attr_frame.Move(attr_frame.Left, key_height + 60, attr_frame.Width, bottom - key_height - 60);
+  }
+  const forms::Twips widest = attr_frame.Width - 1920;
   for (std::size_t i = 0; i < spec_.fields.size(); ++i) {
     const FieldSpec& f = spec_.fields[i];
-    forms::Frame& frame = i == 0 ? key_frame : attr_frame;
+    const bool key = i < spec_.key_count;
+    forms::Frame& frame = key ? key_frame : attr_frame;
     auto label = std::make_unique<forms::Label>(this, "t_bas__" + f.column);
     auto panel = std::make_unique<forms::Panel3D>(this, "Pan_bas__" + f.column);
     auto box = std::make_unique<forms::TextBox>(this, "bas__" + f.column);
@@ -169,11 +233,12 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     panel->SetContainer(&frame);
     box->SetContainer(panel.get());
     label->Caption = f.label;
-    label->Move(120, i == 0 ? 300 : top + 60, 1600, 240);
-    panel->Move(1800, i == 0 ? 240 : top, 120 * f.max_length + 120, 300);
-    box->Move(30, 30, 120 * f.max_length + 60, 240);
+    const int row = key ? key_top : top;
+    label->Move(120, row + 60, 1600, 240);
+    panel->Move(1800, row, std::min<forms::Twips>(120 * f.max_length + 120, widest), 300);
+    box->Move(30, 30, std::min<forms::Twips>(120 * f.max_length + 60, widest - 60), 240);
     box->MaxLength = f.max_length;
-    if (i > 0) top += 360;
+    (key ? key_top : top) += 360;
     for (forms::Control* c : std::initializer_list<forms::Control*>{label.get(), panel.get(), box.get()})
       c->SetVisible(!f.hidden);
     box->TabIndex = tab++;
@@ -192,12 +257,17 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     rules.control = box.get();
     rules.help_label = f.help_label;
     rules.help[0] = f.help;
-    rules.key_field = i == 0;
-    rules.func_flags = i == 0 ? "YNNNNNNN" : "NNNNNNNN";
+    rules.key_field = key;
+    rules.func_flags = key ? spec_.key_func_flags : spec_.attr_func_flags;
     if (!f.empty_message.empty()) {
       forms::TextBox* b = box.get();
       const std::string message = f.empty_message;
-      rules.check = [b, message] { return platform::Trim(b->Text()).empty() ? message : std::string(); };
+      const std::vector<std::string> allowed = f.allowed;
+      rules.check = [b, message, allowed] {
+        const std::string text = platform::Trim(b->Text());
+        const bool ok = allowed.empty() ? !text.empty() : std::find(allowed.begin(), allowed.end(), text) != allowed.end();
+        return ok ? std::string() : message;
+      };
       rules.valid = {spec_.table, f.column};
       rules.refocus_on_fail = true;
     }
@@ -208,7 +278,23 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
   }
   Func(1).SetContainer(&key_frame);
   Func(1).Caption = "...";
-  Func(1).Move(1800 + 120 * spec_.fields[0].max_length + 240, 240, 330, 300);
+  Func(1).Move(key_right, 240, 330, 300);
+  if (spec_.base_language) {
+    // "L&ocal Language" and the base language beside it. The window that
+    // changes the base language is not part of the utility yet: the button
+    // stays disabled (its mode entry unused) until it is.
+    Func(2).SetContainer(&key_frame);
+    Func(2).Caption = "L&ocal Language";
+    Func(2).Move(key_right + 1200, 960, 1500, 300);
+    pan_loc_lang_ = std::make_unique<forms::Panel3D>(this, "Pan_loc_lang");
+    loc_lang_ = std::make_unique<forms::TextBox>(this, "Loc_lang");
+    pan_loc_lang_->SetContainer(&key_frame);
+    loc_lang_->SetContainer(pan_loc_lang_.get());
+    pan_loc_lang_->Move(key_right + 2760, 960, 480, 300);
+    loc_lang_->Move(30, 30, 420, 240);
+    loc_lang_->MaxLength = 3;
+    loc_lang_->SetEnabled(false);
+  }
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_first, &com_prev, &com_next, &com_last,
                                                                   &com_save, &com_delete, &com_undo, &com_close,
                                                                   &com_helpF1})
@@ -217,7 +303,11 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     if (Tag.empty()) return;
     Left = (forms::Screen().Width - Width) / 2;
     Top = (forms::Screen().Height - Height) / 2;
-    Field(spec_.KeyColumn()).SetText("");
+    if (spec_.base_language) {
+      Func(2).SetVisible(true);
+      Func(2).SetEnabled(false);
+    }
+    for (std::size_t i = 0; i < spec_.key_count; ++i) Field(spec_.fields[i].column).SetText("");
     DataToScreen();
     appservices::gVsFirstActivate = "Y";
   };
@@ -247,14 +337,45 @@ void SystemTableForm::DataToScreen() {
   }
 }
 
-int SystemTableForm::GetRecordData(const std::string& read_mode, const std::string&) {
-  const int rc = SystemTableGetRecord(spec_, read_mode, N());
-  return rc;
+int SystemTableForm::GetRecordData(const std::string& read_mode, const std::string& related) {
+  return spec_.get ? spec_.get(read_mode, N(), related) : SystemTableGetRecord(spec_, read_mode, N());
+}
+
+std::string SystemTableForm::KeyText() {
+  std::string key;
+  for (std::size_t i = 0; i < spec_.key_count; ++i) {
+    const std::string text = Field(spec_.fields[i].column).Text();
+    if (platform::Trim(text).empty()) return "";
+    key += text;
+  }
+  return key;
+}
+
+std::string SystemTableForm::FuncCaption(int n) const {
+  if (n == 1) return "...";
+  return n == 2 && spec_.base_language ? "L&ocal Language" : "";
+}
+
+void SystemTableForm::Activated() {
+  if (!spec_.base_language) return;
+  // The base language read puts it into the buffers as the user language.
+  // A record being edited keeps its buffers as they were: SAVE is what the
+  // update compares with the stored row, and a message of another language
+  // would otherwise look changed by another user.
+  const bool editing = State().FormMode != "SHOW";
+  std::vector<std::pair<std::string, std::string>> kept;
+  if (editing)
+    for (const char* buffer : {"CURR", "DATA", "SAVE", "VALID"})
+      kept.emplace_back(buffer, Get(buffer, spec_.table, "user_language"));
+  std::string language;
+  if (mesma_mc_ReadBaseLanguage(N(), language) != 0) language.clear();
+  for (const auto& [buffer, value] : kept) Set(buffer, spec_.table, "user_language", value);
+  loc_lang_->SetText(language);
 }
 
 std::vector<BufferKey> SystemTableForm::MaintainedColumns() const {
   std::vector<BufferKey> out;
-  for (std::size_t i = 1; i < spec_.fields.size(); ++i) out.emplace_back(spec_.table, spec_.fields[i].column);
+  for (std::size_t i = spec_.key_count; i < spec_.fields.size(); ++i) out.emplace_back(spec_.table, spec_.fields[i].column);
   return out;
 }
 
@@ -278,22 +399,26 @@ void SystemTableForm::ClearData() {
 
 void SystemTableForm::SetDefaults() {
   for (const auto& [column, value] : spec_.new_record) Set("DATA", spec_.table, column, value);
-  if (spec_.today_as_latest_update) {
-    Set("DATA", spec_.table, "latest_update", appservices::TodayYymmdd());
-    Set("VALID", spec_.table, "latest_update", "Y");
-  }
+  if (spec_.today_as_latest_update) Set("DATA", spec_.table, "latest_update", appservices::TodayYymmdd());
+  Set("VALID", spec_.table, "latest_update", "Y");
   DataToScreen();
 }
 
-void SystemTableForm::KeepKey() { Set("SAVE", spec_.table, spec_.KeyColumn(), KeyText()); }
+void SystemTableForm::KeepKey() {
+  for (std::size_t i = 0; i < spec_.key_count; ++i)
+    Set("SAVE", spec_.table, spec_.fields[i].column, Field(spec_.fields[i].column).Text());
+}
 
-void SystemTableForm::RestoreKey() { Field(spec_.KeyColumn()).SetText(Get("SAVE", spec_.table, spec_.KeyColumn())); }
+void SystemTableForm::RestoreKey() {
+  for (std::size_t i = 0; i < spec_.key_count; ++i)
+    Field(spec_.fields[i].column).SetText(Get("SAVE", spec_.table, spec_.fields[i].column));
+}
 
 void SystemTableForm::MarkNewRecord() {
   for (const FieldSpec& f : spec_.fields)
     if (!f.empty_message.empty()) Set("VALID", spec_.table, f.column, "N");
   // The key was checked on leaving the key area.
-  Set("VALID", spec_.table, spec_.KeyColumn(), "Y");
+  for (std::size_t i = 0; i < spec_.key_count; ++i) Set("VALID", spec_.table, spec_.fields[i].column, "Y");
 }
 
 bool SystemTableForm::SaveChecks(const std::string& mode) {
@@ -310,9 +435,13 @@ bool SystemTableForm::SaveChecks(const std::string& mode) {
   return true;
 }
 
-int SystemTableForm::SaveRecordData(const std::string& mode) { return SystemTableSaveRecord(spec_, mode, N()); }
+int SystemTableForm::SaveRecordData(const std::string& mode) {
+  return spec_.save ? spec_.save(mode, N()) : SystemTableSaveRecord(spec_, mode, N());
+}
 
-int SystemTableForm::DeleteRecordData() { return SystemTableDeleteRecord(spec_, N()); }
+int SystemTableForm::DeleteRecordData() {
+  return spec_.remove ? spec_.remove(N()) : SystemTableDeleteRecord(spec_, N());
+}
 
 void SystemTableForm::OpenFinder(int n) {
   if (n == 1) SystemFinder(spec_.finder).OpenForm(spec_.form_name, N());

@@ -1,9 +1,9 @@
-// The system table forms of the utility: the Operator form (oprma_mB) and
-// the Reserved Word form (resma_mB), each a modal window of the shared
-// maintenance frame over one table of the design database with a one-column
-// key. A table's description (its fields, checks, columns written and
-// compared) makes the form, its support module (xxxma_ms_...) and its data
-// module (xxxma_mc_...).
+// The system table forms of the utility: the Operator form (oprma_mB), the
+// Reserved Word form (resma_mB) and the Default Message form (mesma_mB),
+// each a modal window of the shared maintenance frame over one table of the
+// design database. A table's description (its fields, checks, columns
+// written and compared) makes the form, its support module (xxxma_ms_...)
+// and, for the one-column keys, its data module (xxxma_mc_...).
 #pragma once
 
 #include <set>
@@ -16,19 +16,29 @@
 namespace systables {
 
 // A field of a form: its column, label, maximum length, help line and leave
-// check ("" none, else the message of an empty value).
+// check ("" none, else the message of a refused value: an empty one, or
+// with `allowed` one outside that list).
 struct FieldSpec {
   std::string column, label;
   int max_length = 0;
   std::string help, help_label;
-  std::string empty_message;
+  std::string empty_message{};
   bool hidden = false;
   bool upper = false;
+  std::vector<std::string> allowed{};
 };
+
+// The data procedures of a form whose key is not one column.
+using GetRecordFn = int (*)(const std::string& read_mode, int n, const std::string& related);
+using SaveRecordFn = int (*)(const std::string& form_mode, int n);
+using DeleteRecordFn = int (*)(int n);
 
 struct SystemTable {
   std::string form_name, caption, table;
-  std::vector<FieldSpec> fields;           // the key field first
+  std::vector<FieldSpec> fields;           // the key fields first
+  std::size_t key_count = 1;
+  // The function-button flags of the key fields and of the attributes.
+  std::string key_func_flags = "YNNNNNNN", attr_func_flags = "NNNNNNNN";
   std::vector<std::string> buffer_columns;  // the buffer lines, in order
   std::vector<std::string> read_columns;    // taken from a found row
   std::vector<std::string> insert_columns;  // without latest_update
@@ -41,12 +51,19 @@ struct SystemTable {
   std::vector<std::pair<std::string, std::string>> new_record;  // defaults of a new record
   bool today_as_latest_update = false;      // YYMMDD
   std::string cleared_latest_update;
+  // The form shows the dataset's base language beside the key (Loc_lang).
+  bool base_language = false;
+  // Without these the one-column data module below reads and writes.
+  GetRecordFn get = nullptr;
+  SaveRecordFn save = nullptr;
+  DeleteRecordFn remove = nullptr;
 
   const std::string& KeyColumn() const { return fields.front().column; }
 };
 
 const SystemTable& OperatorTable();
 const SystemTable& ReservedWordTable();
+const SystemTable& MessageTable();
 
 class SystemTableForm : public appservices::TemplateForm {
  public:
@@ -64,9 +81,11 @@ class SystemTableForm : public appservices::TemplateForm {
   std::string GuideId() const override { return spec_.guide_topic; }
   std::string RefreshMode() const override { return ""; }
   platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }
-  platform::forms::Control& FirstAttrField() override { return Field(spec_.fields.at(1).column); }
-  std::string KeyText() override { return Field(spec_.KeyColumn()).Text(); }
-  std::string FuncCaption(int n) const override { return n == 1 ? "..." : ""; }
+  platform::forms::Control& FirstAttrField() override { return Field(spec_.fields.at(spec_.key_count).column); }
+  // The key fields' text; empty unless every key field holds some.
+  std::string KeyText() override;
+  std::string FuncCaption(int n) const override;
+  void Activated() override;
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
@@ -85,6 +104,9 @@ class SystemTableForm : public appservices::TemplateForm {
   std::vector<std::unique_ptr<platform::forms::Label>> labels_;
   std::vector<std::unique_ptr<platform::forms::Panel3D>> panels_;
   std::vector<std::unique_ptr<platform::forms::TextBox>> boxes_;
+  // The Default Message form's base language beside its key.
+  std::unique_ptr<platform::forms::Panel3D> pan_loc_lang_;
+  std::unique_ptr<platform::forms::TextBox> loc_lang_;
 };
 
 // The support module of a form.
@@ -94,6 +116,8 @@ appservices::MaintenanceSupport& resma_ms();
 void oprma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        platform::forms::Form* caller_form);
 void resma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
+                       platform::forms::Form* caller_form);
+void mesma_ms_OpenForm(const std::string& caller_name, int caller_index, const std::string& caller_caption,
                        platform::forms::Form* caller_form);
 
 // The data modules: 0 done (outcome in gVsIoStatus), -1 database failure.

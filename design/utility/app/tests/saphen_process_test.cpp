@@ -96,6 +96,42 @@ TEST_F(SaphenProcessTest, FindsAReservedWordAndAnOperator) {
   EXPECT_NE(r.out.find("saphen: ended"), std::string::npos) << r.out;
 }
 
+// The Default Message form from the Dataset menu: a message of a language
+// other than the base language is added, found again through "..." and
+// saved with a new text; the save after the find window is not refused as
+// another user's change.
+TEST_F(SaphenProcessTest, AddsAndChangesAMessageOfAnotherLanguage) {
+  const ProcessResult r =
+      Run(std::string(kSignIn) +
+          "menu langmess_item\n"
+          "fill mesma_mB bas__build_block S_TAB\n"
+          "fill mesma_mB bas__mess_nr 9Z\n"
+          "fill mesma_mB bas__user_language XYZ\n"
+          "fill mesma_mB bas__message_text Hello\n"
+          "fill mesma_mB bas__mess_type W\n"
+          "key TAB\n"
+          "click mesma_mB com_save\n"
+          "click mesma_mB com_func_1\n"
+          "fill mesfi_sB tsel_user_language XYZ\n"
+          "click mesfi_sB com_first_page\n"
+          "dblclick mesfi_sB grd_stab\n"
+          "fill mesma_mB bas__message_text Goodbye\n"
+          "click mesma_mB com_save\n"
+          "click mesma_mB com_func_1\n"
+          "fill mesfi_sB tsel_user_language XYZ\n"
+          "click mesfi_sB com_first_page\n"
+          "dblclick mesfi_sB grd_stab\n"
+          "click mesma_mB com_delete\n"
+          "answer yes Delete record?\n"
+          "click mesma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  for (const char* seen : {"window: mesma_mB.Load", "window: mesfi_sB.Load", "Delete record?", "saphen: ended"})
+    EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+  for (const char* unseen : {"updated by another user", "Check all fields", "Call to", "failed"})
+    EXPECT_EQ(r.out.find(unseen), std::string::npos) << unseen << "\n" << r.out;
+}
+
 // The script that `make demo` runs.
 TEST_F(SaphenProcessTest, RunsTheDemoScript) {
   std::ifstream file(Templates().parent_path() / "utility" / "app" / "demo.script", std::ios::binary);

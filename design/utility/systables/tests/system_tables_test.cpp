@@ -10,6 +10,7 @@
 #include "design/utility/systables/find_forms.h"
 #include "design/utility/systables/messages.h"
 #include "design/utility/systables/system_tables.h"
+#include "platform/base/text.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/form.h"
@@ -38,6 +39,9 @@ class SystemTables : public module_parts::testing::KivrodDb {
     resma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     oprma_ms().PrepareSlot(1, 0, "MAINMENUM", 0);
     find::ResetFinders();
+    // A find window opened by a case without its form leaves its return
+    // behind for the next form to read.
+    appservices::gVsFindReturned = "N";
   }
   void TearDown() override {
     find::ResetFinders();
@@ -489,6 +493,102 @@ TEST_P(SystemTables, FindDefaultMessageSelectsOnEachKeyColumn) {
     EXPECT_EQ(m.GetBufferValue("DATA", "tsel", "user_language", 0), "EN");
   });
   user.Run();
+}
+
+// The Default Message form as the utility's menu opens it: the identity
+// is checked on leaving it, a common message of another language than the
+// base language is typed and saved, found again through "..." and changed.
+// Coming back from the find window must not make the record look changed by
+// another user, and the base language stays beside the key.
+TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
+  const auto rows = Column("SELECT base_language FROM qvd_system_lang WHERE system_key = 'SYSTEM'");
+  const std::string base = rows.empty() ? "ENG" : platform::Trim(rows.front());
+  const std::string other = base == "FRA" ? "DEU" : "FRA";
+  auto stored = [this, other](const char* column) {
+    return Column(std::string("SELECT ") + column +
+                  " FROM qvd_lang_message WHERE build_block = 'CMES1' AND mess_nr = 'Q7' AND user_language = '" +
+                  other + "'");
+  };
+  auto box = [](const char* control) -> forms::TextBox& {
+    return static_cast<forms::TextBox&>(Ctl("mesma_mB", control));
+  };
+  mesma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Check([&] {
+    forms::Form& f = *mesma_ms().mVoForms.at(0);
+    EXPECT_EQ(f.Caption, "Default Message Maintenance");
+    EXPECT_EQ(mesma_ms().State(0).FocusArea, "KEY");
+    EXPECT_EQ(forms::ActiveControl(), &f.Ctl("bas__build_block"));
+    EXPECT_EQ(box("Loc_lang").Text(), base);
+    EXPECT_FALSE(box("Loc_lang").Enabled());
+    EXPECT_TRUE(f.Ctl("com_func_2").Visible());
+  });
+  // A continuation block is not a message of its own.
+  user.Type("cmes2").Tab();
+  user.Answer(forms::vbOK, "Valid input S_TAB, M_TAB, CMES1.");
+  user.Check([&] {
+    EXPECT_EQ(box("bas__build_block").Text(), "");
+    EXPECT_EQ(forms::ActiveControl(), &Ctl("mesma_mB", "bas__build_block"));
+  });
+  user.Type("cmes1").Tab().Type("Q7").Tab().Type(other).Tab();
+  user.Check([] { EXPECT_EQ(mesma_ms().State(0).FormMode, "INSERT"); });
+  // A new message needs a valid type.
+  user.Type(std::string(45, 'a') + "b").Enter();
+  user.Answer(forms::vbOK, "Check all fields for valid input");
+  user.Tab().Type("x").Tab();
+  user.Answer(forms::vbOK, "Valid input W, A, Q, F, T or H.");
+  user.Type("q").Enter();
+  user.Check([&] {
+    EXPECT_EQ(mesma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(stored("message_text"), std::vector<std::string>{std::string(40, 'a')});
+    EXPECT_EQ(stored("mess_type"), std::vector<std::string>{"Q"});
+    EXPECT_EQ(Column("SELECT message_text FROM qvd_lang_message WHERE build_block = 'CMES2' AND mess_nr = 'Q7'"),
+              std::vector<std::string>{"aaaaab"});
+  });
+  // Found again: the chosen key is read and the record entered.
+  ClickOn(user, "mesma_mB", "com_func_1");
+  user.Do("block", [] { SystemFinder("mesfi").window->tsel.SetFocus(); });
+  user.Type("CMES1");
+  user.Do("language", [] { SystemFinder("mesfi").window->more_tsel[0]->SetFocus(); });
+  user.Type(other).Enter();
+  user.Do("ok", [] { SystemFinder("mesfi").window->com_return_value.UserClick(forms::vbLeftButton); });
+  user.Check([&] {
+    EXPECT_FALSE(SystemFinder("mesfi").window->Loaded());
+    EXPECT_EQ(mesma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(box("bas__user_language").Text(), other);
+    EXPECT_EQ(box("bas__message_text").Text(), std::string(45, 'a') + "b");
+    EXPECT_EQ(mesma_ms().GetBufferValue("SAVE", kMes, "user_language", 0), other);
+    EXPECT_EQ(box("Loc_lang").Text(), base);
+  });
+  user.Do("text", [&] { box("bas__message_text").SetText("Changed after the find"); });
+  ClickOn(user, "mesma_mB", "com_save");
+  user.Check([&] {
+    EXPECT_EQ(mesma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(stored("message_text"), std::vector<std::string>{"Changed after the find"});
+  });
+  // A change by another user is still refused, and nothing of it is lost.
+  user.Tab().Tab().Tab();
+  user.Check([&] {
+    EXPECT_EQ(mesma_ms().State(0).FormMode, "UPDATE");
+    ASSERT_TRUE(Other().Exec("UPDATE qvd_lang_message SET message_text = 'theirs' WHERE build_block = 'CMES1' AND "
+                             "mess_nr = 'Q7' AND user_language = '" + other + "'"));
+  });
+  user.Do("text", [&] { box("bas__message_text").SetText("mine"); });
+  ClickOn(user, "mesma_mB", "com_save");
+  user.Answer(forms::vbOK, "This record has been updated by another user.");
+  user.Check([&] { EXPECT_EQ(stored("message_text"), std::vector<std::string>{"theirs"}); });
+  ClickOn(user, "mesma_mB", "com_undo");
+  ClickOn(user, "mesma_mB", "com_delete");
+  user.Answer(forms::vbYes, "Delete record?");
+  user.Check([&] {
+    EXPECT_TRUE(stored("message_text").empty());
+    EXPECT_TRUE(Column("SELECT message_text FROM qvd_lang_message WHERE build_block = 'CMES2' AND mess_nr = 'Q7'")
+                    .empty());
+  });
+  ClickOn(user, "mesma_mB", "com_close");
+  user.Run();
+  EXPECT_FALSE(mesma_ms().State(0).InUse);
 }
 
 // The help topics of the utility's windows; a keyword ending in "xxx" has
