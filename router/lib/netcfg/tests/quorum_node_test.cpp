@@ -28,8 +28,10 @@ using router_testing::TestNodes;
 using router_testing::WaitUntil;
 
 // Short link-watch times, so that a node that is cut off is noticed within
-// seconds.
-const char kWatch[] = "SET NODE /INACTIVITY_TIMER=3\\n";
+// seconds; long enough that a link-watch query (a third of the time) is
+// answered in time on a loaded machine, where a lost answer would isolate
+// a healthy partner.
+const char kWatch[] = "SET NODE /INACTIVITY_TIMER=9\\n";
 
 class QuorumNodes : public ::testing::Test {
  protected:

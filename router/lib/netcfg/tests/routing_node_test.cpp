@@ -38,7 +38,7 @@ class RoutingNodes : public ::testing::Test {
     engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
     for (char n = 'a'; n <= 'e'; ++n) {
       const std::string out = engines_->Start(
-          n, "SET NODE /INACTIVITY_TIMER=3\\nCREATE FACILITY F5 /ROUTER=(TR1,TR2) /BACKEND=(BE1,BE2) /FRONTEND=FE1");
+          n, "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY F5 /ROUTER=(TR1,TR2) /BACKEND=(BE1,BE2) /FRONTEND=FE1");
       ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
     }
     for (char be : {'d', 'e'})
