@@ -57,6 +57,29 @@ void UnloadChooser();
 // close and gives the focus back.
 void AskBeforeClosing(platform::forms::Form& form, bool changed, bool& cancel, int mode);
 
+// The common layout of a two-list window: the frame's record buttons that
+// such a window does not use are hidden, and the two lists with their
+// captions and row-count panels stand one above the other.
+template <class Window>
+void LayOutTwoLists(Window& w) {
+  w.KeyPreview = true;
+  for (platform::forms::CommandButton* b : {&w.com_first, &w.com_prev, &w.com_next, &w.com_last, &w.com_delete,
+                                            &w.com_attributes, &w.com_undo, &w.com_extattr})
+    b->SetVisible(false);
+  w.LabelAvail.Caption = "Available Columns:";
+  w.LabelIncl.Caption = "Included Columns:";
+  w.LabelAvail.Move(90, 60, 2000, 225);
+  w.LabelIncl.Move(90, 2400, 2000, 225);
+  w.PanelTextAvail.Move(9000, 60, 435, 285);
+  w.PanelTextIncl.Move(9000, 2400, 435, 285);
+  w.PanelGrdAvail.Move(90, 330, 9300, 1950);
+  w.PanelGrdIncl.Move(90, 2670, 9300, 1950);
+  w.grd_avail.SetContainer(&w.PanelGrdAvail);
+  w.grd_incl.SetContainer(&w.PanelGrdIncl);
+  w.grd_avail.Move(45, 45, 9210, 1860);
+  w.grd_incl.Move(45, 45, 9210, 1860);
+}
+
 // The four move buttons and the two lists of a two-list window: a double
 // click moves the row as ">" or "<" does, a selection takes whole rows.
 template <typename Window>

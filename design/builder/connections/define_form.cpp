@@ -129,22 +129,7 @@ void ClearToFirstRow(forms::Grid& grid) {
 // ---- the window ----------------------------------------------------------------------
 
 DefineForm::DefineForm(int slot) : MaintenanceForm("frmma_bB", "Define Form", slot + 1), slot_(slot) {
-  KeyPreview = true;
-  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last, &com_delete, &com_attributes,
-                                  &com_undo, &com_extattr})
-    b->SetVisible(false);
-  LabelAvail.Caption = "Available Columns:";
-  LabelIncl.Caption = "Included Columns:";
-  LabelAvail.Move(90, 60, 2000, 225);
-  LabelIncl.Move(90, 2400, 2000, 225);
-  PanelTextAvail.Move(9000, 60, 435, 285);
-  PanelTextIncl.Move(9000, 2400, 435, 285);
-  PanelGrdAvail.Move(90, 330, 9300, 1950);
-  PanelGrdIncl.Move(90, 2670, 9300, 1950);
-  grd_avail.SetContainer(&PanelGrdAvail);
-  grd_incl.SetContainer(&PanelGrdIncl);
-  grd_avail.Move(45, 45, 9210, 1860);
-  grd_incl.Move(45, 45, 9210, 1860);
+  appservices::LayOutTwoLists(*this);
   appservices::SetUpGrid(grd_avail, {{"Table Name", 13}, {"Column Name", 16}, {"Key", 4}, {"Data Type", 7},
                                      {"Length", 5}, {"Comment", 25}});
   appservices::SetUpGrid(grd_incl, {{"Table Name", 13}, {"Column Name", 16}, {"Col Type", 6}, {"Data Type", 7},

@@ -85,22 +85,7 @@ void ShowStatusText(const std::string& text) { appservices::ShowStatusHint(text)
 // ---- the View Columns window ---------------------------------------------------
 
 ViewColumnsForm::ViewColumnsForm(int slot) : MaintenanceForm("vwcma_bB", "View Columns", slot + 1), slot_(slot) {
-  KeyPreview = true;
-  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last, &com_delete, &com_attributes,
-                                  &com_undo, &com_extattr})
-    b->SetVisible(false);
-  LabelAvail.Caption = "Available Columns:";
-  LabelIncl.Caption = "Included Columns:";
-  LabelAvail.Move(90, 60, 2000, 225);
-  LabelIncl.Move(90, 2400, 2000, 225);
-  PanelTextAvail.Move(9000, 60, 435, 285);
-  PanelTextIncl.Move(9000, 2400, 435, 285);
-  PanelGrdAvail.Move(90, 330, 9300, 1950);
-  PanelGrdIncl.Move(90, 2670, 9300, 1950);
-  grd_avail.SetContainer(&PanelGrdAvail);
-  grd_incl.SetContainer(&PanelGrdIncl);
-  grd_avail.Move(45, 45, 9210, 1860);
-  grd_incl.Move(45, 45, 9210, 1860);
+  appservices::LayOutTwoLists(*this);
   const std::vector<std::pair<const char*, int>> columns = {{"Table Name", 13}, {"Column Name", 16}, {"Store Type", 8},
                                                             {"Length", 5},      {"Domain Name", 15}, {"Comment", 25}};
   for (forms::Grid* g : {&grd_avail, &grd_incl}) {
