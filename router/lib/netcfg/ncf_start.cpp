@@ -359,6 +359,12 @@ void ncf_reconnect_facilities(void) {
         Reconnect(f, fac, ncf_ev_be_rtr_gain);
     }
   }
+  // Connects asked for while the node was isolated (a frontend's router
+  // search among them) were held back; start them now.
+  for (ncf_ndb_t* n : std::vector<ncf_ndb_t*>(g_ncf_ndbs))
+    if ((n->ndb_status & NDB_CONFIGURED) && n->ndb_adjacency != ncf_adj_self && !n->rcbs.empty() &&
+        !(n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING)))
+      ncf_initiate_asynch(n);
 }
 
 static void InitNodeInModFac(ncf_ndb_t* n, ncf_fdb_t* f) {

@@ -224,6 +224,37 @@ TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
 
 // DELETE FACILITY on a router: the facility stops there, its partners hear
 // of it, and the links that no other facility needs close.
+// A frontend whose router refuses its connects isolates itself and its
+// router search waits; once the router takes it and the operator lifts the
+// isolation, the search goes on and the frontend finds the router.
+TEST_F(QuorumNodes, AnIsolatedFrontendFindsItsRouterOnceReleased) {
+  nodes_ = std::make_unique<TestNodes>(std::vector<std::string>{"FE1", "TR1", "BE1"});
+  if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
+  const std::string create = "CREATE FACILITY F6 /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1";
+  ASSERT_NE(engines_->Start('b', kWatch + create + "\\nSET LINK FE1 /DISABLE").find("FACCREATED"), std::string::npos);
+  ASSERT_NE(engines_->Start('c', kWatch + create).find("FACCREATED"), std::string::npos);
+  ASSERT_TRUE(LogHas('b', "Router is quorate in facility F6")) << Log('b');
+  ASSERT_NE(engines_->Start('a', kWatch + create).find("FACCREATED"), std::string::npos);
+
+  std::string node;
+  ASSERT_TRUE(WaitUntil([&] { return (node = engines_->Qbx('a', "SHOW NODE")).find("Node is isolated from the network") !=
+                                     std::string::npos; }, 60)) << node << Log('a');
+  EXPECT_EQ(Times('a', "node TR1 now a router for facility F6"), 0u) << Log('a');
+  // The search tries again while the node is isolated (its retry period is
+  // 20 seconds); that attempt cannot connect and is held back.
+  EXPECT_TRUE(Counters('a', "F6", {{"", "fdb_cn_ncf_fe_searches", "2"}}, 60));
+
+  engines_->Qbx('b', "SET LINK FE1 /ENABLE");
+  node = engines_->Qbx('a', "SET NODE /NOISOLATE\\nSHOW NODE");
+  EXPECT_EQ(node.find("Node is isolated from the network"), std::string::npos) << node;
+  EXPECT_TRUE(LogHas('a', "node TR1 now a router for facility F6", 1, 150)) << Log('a') << Log('b');
+  EXPECT_TRUE(LogHas('b', "facility F6 started on node FE1 as Frontend", 1, 150)) << Log('b');
+  EXPECT_TRUE(Shows('a', "SHOW FACILITY F6 /STATE /LINKS",
+                    {{"", "FE -> TR", "current"}, {"TR1", "Router current", "yes"}, {"TR1", "Frontend -> Router", "yes"}}));
+}
+
 TEST_F(QuorumNodes, DeletedFacilityEndsItsLinks) {
   Begin({"FE1", "TR1", "BE1"},
         "CREATE FACILITY G1 /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1\\n"
