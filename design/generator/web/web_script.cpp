@@ -168,35 +168,23 @@ void InsertLALX(const WebEmitScope& s, const std::string& command, const std::st
   if (command == "INSERT_OBJECTS") return EditMTABALXInsertObj(s, out, path, message);
   if (command == "INSERT_PROC") return EditMTABALXInsertProc(s, out, path, message);
   if (command != "INSERT_BEFORE" && command != "INSERT_AFTER") return;
-  static const std::vector<std::string> kEnds = {
-      "(* _..ZDECLARATIONS_INS_OK_ *)", "(* _..ZDECLARATIONS_UPD_OK_ *)",  "(* _..ZDECLARATIONS_DEL_OK_ *)",
-      "(* _..Zbasic_lang_common_ *)",   "(* _..ZInitText_BasicLanguage2_ *)", "(* _..Zdefine_RecordSet_ *)",
-      "(* _..Zdefine_FieldProp_ *)",    "(* _..Zprepare_TABS_ *)",          "(* _..Zprepare_lov_LOV_ *)",
-      "(* _..ZDECLARATIONS_FIELDS_ *)", "(* _..ZDECLARATIONS_EXTFORMS_ *)"};
-  if (std::find(kEnds.begin(), kEnds.end(), marker) == kEnds.end()) return;
-  std::string text;
-  if (marker == "(* _..ZDECLARATIONS_INS_OK_ *)")
-    text = EditDeclareMTABModeWEB(s, "INS");
-  else if (marker == "(* _..ZDECLARATIONS_UPD_OK_ *)")
-    text = EditDeclareMTABModeWEB(s, "UPD");
-  else if (marker == "(* _..ZDECLARATIONS_DEL_OK_ *)")
-    text = EditDeclareMTABModeWEB(s, "DEL");
-  else if (marker == "(* _..Zbasic_lang_common_ *)")
-    text = EditComTextsWEB(s);
-  else if (marker == "(* _..ZInitText_BasicLanguage2_ *)")
-    text = EditInitTextBasic2WEB(s, "LALX");
-  else if (marker == "(* _..Zdefine_RecordSet_ *)")
-    text = EditDefineRecordSet(s);
-  else if (marker == "(* _..Zdefine_FieldProp_ *)")
-    text = EditDefineFieldProp(s);
-  else if (marker == "(* _..Zprepare_TABS_ *)")
-    text = EditDataEntryWEB(s, "TABS");
-  else if (marker == "(* _..Zprepare_lov_LOV_ *)")
-    text = EditPrepareLOVWEB(s);
-  else if (marker == "(* _..ZDECLARATIONS_FIELDS_ *)")
-    text = EditDeclareOldInfoWEB(s, "FIELDS");
-  else if (marker == "(* _..ZDECLARATIONS_EXTFORMS_ *)")
-    text = EditDeclareOldInfoWEB(s, "EXTFORMS");
+  using Emitter = std::string (*)(const WebEmitScope&);
+  static const std::vector<std::pair<const char*, Emitter>> kBlocks = {
+      {"(* _..ZDECLARATIONS_INS_OK_ *)", [](const WebEmitScope& e) { return EditDeclareMTABModeWEB(e, "INS"); }},
+      {"(* _..ZDECLARATIONS_UPD_OK_ *)", [](const WebEmitScope& e) { return EditDeclareMTABModeWEB(e, "UPD"); }},
+      {"(* _..ZDECLARATIONS_DEL_OK_ *)", [](const WebEmitScope& e) { return EditDeclareMTABModeWEB(e, "DEL"); }},
+      {"(* _..Zbasic_lang_common_ *)", &EditComTextsWEB},
+      {"(* _..ZInitText_BasicLanguage2_ *)", [](const WebEmitScope& e) { return EditInitTextBasic2WEB(e, "LALX"); }},
+      {"(* _..Zdefine_RecordSet_ *)", &EditDefineRecordSet},
+      {"(* _..Zdefine_FieldProp_ *)", &EditDefineFieldProp},
+      {"(* _..Zprepare_TABS_ *)", [](const WebEmitScope& e) { return EditDataEntryWEB(e, "TABS"); }},
+      {"(* _..Zprepare_lov_LOV_ *)", &EditPrepareLOVWEB},
+      {"(* _..ZDECLARATIONS_FIELDS_ *)", [](const WebEmitScope& e) { return EditDeclareOldInfoWEB(e, "FIELDS"); }},
+      {"(* _..ZDECLARATIONS_EXTFORMS_ *)",
+       [](const WebEmitScope& e) { return EditDeclareOldInfoWEB(e, "EXTFORMS"); }}};
+  const auto block = std::find_if(kBlocks.begin(), kBlocks.end(), [&](const auto& b) { return marker == b.first; });
+  if (block == kBlocks.end()) return;
+  const std::string text = block->second(s);
   if (!out.WriteLine(text)) message = "Error during write to file " + path;
 }
 
