@@ -1,5 +1,6 @@
 #include "design/dictobject/serv_lib.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -193,6 +194,63 @@ std::string ConvertDatePositional(std::string_view date, std::string_view from, 
   Put(out, dst.hundredths, hundredths);
   if (to == kInternalDateFormat) out = Upper(out);
   return out;
+}
+
+Status InitTextStringsDB(DictionaryField& object) {
+  static constexpr const char* kKeys[] = {
+      "ProcedureText",     "DBGetLatestFailed",   "DBGetMatchFailed",    "DBGetFirstFailed",     "DBGetPrevFailed",
+      "DBGetNextFailed",   "DBGetLastFailed",     "DBGetRelatedFailed",  "DBDeleteRecFailed",    "DBUpdateRecFailed",
+      "DBChkChildFailed",  "DBInsertRecFailed",   "DBGetFirstPageFailed", "DBGetNextPageFailed", "InvalidProperty",
+      "InvalidItem",       "SrvConnSet",          "SrvConnNotSet",       "SrvConnFailed",        "SrvDiscFailed",
+      "DBMwareSet",        "DBMwareNotSet",       "InvalidRowIndx",      "InvalidColName",       "InvalidTblName",
+      "InvalidInternalDate", "InvalidInternalNum", "DescribeErrorFailed", "EnvHandle",           "DrvHandle",
+      "StmtHandle",        "InvEnvHandle",        "InvDrvHandle",        "InvStmtHandle"};
+  for (const char* key : kKeys) {
+    std::string text;
+    Status s = object.GetCommonText(key, text);
+    if (!s.ok()) {
+      s.description += "\r\n" + ModuleText("ProcedureText") + " SERV_LIB, WOLK_InitTextStringsDB";
+      return s;
+    }
+    SetModuleText(key, text);
+  }
+  return {};
+}
+
+void ConvCheckBox(const std::string& direction, const std::string& value, std::string& converted,
+                  const std::string& data_type) {
+  const char* yes = data_type == "String" ? "Y" : data_type == "Numeric" ? "1" : nullptr;
+  const char* no = data_type == "String" ? "N" : "0";
+  if (yes == nullptr) return;
+  if (direction == "DB_IN") {
+    if (value == yes) converted = "True";
+    if (value == no) converted = "False";
+    return;
+  }
+  if (value == "True") converted = yes;
+  if (value == "False") converted = no;
+}
+
+void GetDBResultValue(const ResultArray& result, const std::string& column, std::string& value) {
+  const std::size_t columns = result.cells.empty() ? 0 : result.cells.size() - 1;
+  std::size_t rows = 0;
+  for (const std::vector<std::string>& cells : result.cells) rows = std::max(rows, cells.empty() ? 0 : cells.size() - 1);
+  if (rows > 2) {
+    value = std::string(value.size(), '*');
+    return;
+  }
+  const std::string name = Upper(column);
+  for (std::size_t c = 1; c <= columns; ++c) {
+    const std::vector<std::string>& cells = result.cells[c];
+    if (cells.empty() || Upper(cells[0]) != name) continue;
+    value.clear();
+    if (rows != 0 && cells.size() > 1) {
+      value = cells[1];
+      value.erase(value.find_last_not_of(' ') + 1);
+    }
+    return;
+  }
+  value.clear();
 }
 
 }  // namespace dictobject

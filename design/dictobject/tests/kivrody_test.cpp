@@ -292,6 +292,94 @@ TEST_F(Kivrody, ListsAndTexts) {
   EXPECT_EQ(Props("vehicle", "ve_free_flag").title, "");
 }
 
+// The module texts loaded from the object, in its user language; a failing
+// object stops the load with the routine's trace line.
+TEST_F(Kivrody, ModuleTextsComeFromTheObject) {
+  ASSERT_TRUE(InitTextStringsDB(*object_).ok());
+  EXPECT_EQ(ModuleText("DBGetFirstFailed"), "Method GetFirstRecord failed.");
+  EXPECT_EQ(ModuleText("ProcedureText"), "Procedure:");
+  ASSERT_TRUE(object_->SetUserLanguage("SE").ok());
+  ASSERT_TRUE(InitTextStringsDB(*object_).ok());
+  EXPECT_EQ(ModuleText("SrvConnFailed"), "");
+  EXPECT_EQ(ModuleText("ProcedureText"), "");
+  InitModuleTexts();
+  EXPECT_EQ(ModuleText("SrvConnFailed"), "Method ServerConnect failed.");
+
+  class Failing : public DictionaryField {
+   public:
+    Status GetCommonText(const std::string& item, std::string& text) override {
+      if (item == "SrvConnSet") return {kInvalidCall, "Invalid procedure call"};
+      text = item == "ProcedureText" ? "Proc:" : "t";
+      return {};
+    }
+    Status GetDictionaryProp(const std::string&, const std::string&, PropertyArray&) override { return {}; }
+    Status InitPropertyArray(PropertyArray&) override { return {}; }
+    Status ValidateField(const std::string&, const std::string&, const FieldCollection&, bool&) override { return {}; }
+    Status GetListOfValues(const std::string&, ListTarget&) override { return {}; }
+    Status ChkDeleteOk(const std::string&, const FieldCollection&, bool&) override { return {}; }
+    Status CheckDatatype(const std::string&, const std::string&, const FieldCollection&, bool&) override { return {}; }
+    Status ClassInitErrDescr(std::string&) override { return {}; }
+    Status ClassInitError(std::int32_t&) override { return {}; }
+    Status GetUserLanguage(std::string&) override { return {}; }
+    Status SetUserLanguage(const std::string&) override { return {}; }
+    void Release() override {}
+  } failing;
+  const Status s = InitTextStringsDB(failing);
+  EXPECT_EQ(s.number, kInvalidCall);
+  EXPECT_EQ(s.description, "Invalid procedure call\r\nProc: SERV_LIB, WOLK_InitTextStringsDB");
+  EXPECT_EQ(ModuleText("InvalidItem"), "t");
+  EXPECT_EQ(ModuleText("SrvConnNotSet"), "");
+  InitModuleTexts();
+  SetModuleText("ProcedureText", "Procedure:");
+}
+
+TEST(ServLib, CheckBoxValues) {
+  const struct {
+    const char* direction;
+    const char* type;
+    const char* value;
+    const char* converted;
+  } cases[] = {
+      {"DB_OUT", "String", "True", "Y"},  {"", "String", "False", "N"},     {"DB_OUT", "Numeric", "True", "1"},
+      {"x", "Numeric", "False", "0"},     {"DB_IN", "String", "Y", "True"}, {"DB_IN", "String", "N", "False"},
+      {"DB_IN", "Numeric", "1", "True"},  {"DB_IN", "Numeric", "0", "False"},
+      // Anything else leaves the converted value as it was.
+      {"DB_IN", "String", "y", "kept"},   {"DB_IN", "Numeric", "Y", "kept"}, {"DB_OUT", "String", "true", "kept"},
+      {"DB_IN", "Date", "Y", "kept"},     {"db_in", "String", "Y", "kept"},
+  };
+  for (const auto& c : cases) {
+    std::string converted = "kept";
+    ConvCheckBox(c.direction, c.value, converted, c.type);
+    EXPECT_EQ(converted, c.converted) << c.direction << " " << c.type << " " << c.value;
+  }
+}
+
+TEST(ServLib, ResultValues) {
+  ResultArray result;
+  result.cells = {{"", ""}, {"CU_NAME", "Smith   "}, {"cu_city", "Oslo"}};
+  std::string value = "old";
+  GetDBResultValue(result, "cu_name", value);
+  EXPECT_EQ(value, "Smith");
+  GetDBResultValue(result, "CU_CITY", value);
+  EXPECT_EQ(value, "Oslo");
+  GetDBResultValue(result, "cu_zip", value);
+  EXPECT_EQ(value, "");
+  // Names only: no value.
+  result.cells = {{""}, {"CU_NAME"}};
+  value = "old";
+  GetDBResultValue(result, "cu_name", value);
+  EXPECT_EQ(value, "");
+  // Three rows: as many asterisks as the value had characters.
+  result.cells = {{"", "", "", ""}, {"CU_NAME", "a", "b", "c"}};
+  value = "12345";
+  GetDBResultValue(result, "cu_name", value);
+  EXPECT_EQ(value, "*****");
+  // An array without bounds gives an empty value.
+  value = "old";
+  GetDBResultValue(ResultArray{}, "cu_name", value);
+  EXPECT_EQ(value, "");
+}
+
 TEST(ServLib, NumbersAndDates) {
   EXPECT_EQ(Val(" 1 2.5e1x"), 125);
   EXPECT_EQ(Val("abc"), 0);

@@ -9,7 +9,7 @@
 #include "design/generator/stab/steps.h"
 #include "design/generator/tpserver/server_handlers.h"
 #include "design/generator/web/dict_object.h"
-#include "design/generator/web/web_job.h"
+#include "design/generator/web/web_layout.h"
 
 namespace generator::app {
 
@@ -27,7 +27,7 @@ struct Run {
   reader::DesignIndexAccess access{design};
   mtab::MasterTableState master_table;
   web::DictObjectState dictionary;
-  web::LayoutTemplates web_layout;
+  web::WebJobState web;
   forms::MasterTableHandlerState handlers;
   SequenceSteps steps;
 
@@ -41,7 +41,7 @@ struct Run {
     stab::AddSelectTableHandlers(ctx, design, handlers, tpserver::SelectTableTpClient(ctx, design));
     tpserver::AddServerSteps(steps, ctx, design);
     tpserver::AddServerHandlers(ctx, design);
-    web::AddWebLayoutSteps(steps, ctx, design, web_layout);
+    web::AddWebLayoutSteps(steps, ctx, design, web);
   }
 };
 

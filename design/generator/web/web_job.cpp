@@ -4,6 +4,7 @@
 
 #include "design/common/text_services.h"
 #include "design/generator/engine/output_file.h"
+#include "design/generator/web/web_layout.h"
 
 namespace generator::web {
 
@@ -96,16 +97,26 @@ void InitEventsHHTM(EditListStore& lists, const reader::DesignIndexes& d) {
   AddRefreshPair(k.ProcEventList, "(* _ZDUMMY.._ *)", "(* _..ZDUMMY_ *)");
 }
 
-void AddWebLayoutSteps(SequenceSteps& steps, GeneratorContext& ctx, const reader::DesignIndexes& d,
-                       LayoutTemplates& t) {
+void AddWebLayoutSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::DesignIndexes& d, WebJobState& st) {
   GeneratorContext* c = &ctx;
-  const reader::DesignIndexes* design = &d;
-  LayoutTemplates* templates = &t;
+  reader::DesignIndexes* design = &d;
+  WebJobState* state = &st;
+  steps.GetOldInfoWEB = [c, design, state](const std::string& mode) {
+    return GetOldInfoWEB(mode, c->settings.ClientSourceDir + design->job.ModulePrefix + "L.ALX", *design, state->old);
+  };
   steps.InitEventsLALX = [c, design] { InitEventsLALX(c->lists, *design); };
   steps.InitEventsHHTM = [c, design] { InitEventsHHTM(c->lists, *design); };
-  steps.ScanTemplateLALX = [c, templates](const std::string& mode) {
+  steps.AnalyzeOldFieldsWEB = [c, design, state] { AnalyzeOldFieldsWEB(c->lists, *design, state->old); };
+  steps.ScanTemplateLALX = [c, state](const std::string& mode) {
     return ScanTemplateLALX(mode, c->settings.TemplateFolder + "MTABWEB.ALX",
-                            c->settings.ClientSourceDir + "MTABMAIN.ALX", *templates);
+                            c->settings.ClientSourceDir + "MTABMAIN.ALX", state->templates);
+  };
+  ctx.handlers["InsertLALX"] = [c, design, state](int, const std::string& command, const std::string&,
+                                                  const std::string&, const std::string& marker, OutputFile& out,
+                                                  const std::string&, std::string&, const std::string& path,
+                                                  std::string& message) {
+    const WebEmitScope s{*design, *state, c->EmitTrace, [c] { c->PumpEvents(); }};
+    InsertLALX(s, command, marker, out, path, message);
   };
 }
 

@@ -46,8 +46,10 @@ std::string ScanTemplateLALX(const std::string& mode, const std::string& templat
 void InitEventsLALX(EditListStore& lists, const reader::DesignIndexes& d);
 void InitEventsHHTM(EditListStore& lists, const reader::DesignIndexes& d);
 
-// Registers the scan and the list builders of the web job.
-void AddWebLayoutSteps(SequenceSteps& steps, GeneratorContext& ctx, const reader::DesignIndexes& d,
-                       LayoutTemplates& t);
+struct WebJobState;
+
+// Registers the steps of the web job (old information, lists, comparison,
+// scan) and the insert handler of the layout.
+void AddWebLayoutSteps(SequenceSteps& steps, GeneratorContext& ctx, reader::DesignIndexes& d, WebJobState& st);
 
 }  // namespace generator::web

@@ -19,6 +19,7 @@
 #include "design/generator/engine/tests/basic_blocks.h"
 #include "design/generator/tpserver/tests/c_server_check.h"
 #include "design/generator/tpserver/tests/cobol_check.h"
+#include "design/generator/web/tests/web_checks.h"
 #include "design/templates/tests/kivrod_dictionary.h"
 #include "platform/base/text.h"
 #include "platform/shell/windows.h"
@@ -595,6 +596,117 @@ TEST_P(TelmirCustmas, NewFilesEqualTheirGoldenFilesAndOldRunsSettle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TelmirCustmas, ::testing::Values("VB4", "VB432"));
+
+// The web client of CUSTMAS: the layout and the page of a VBS20 run.
+class TelmirWeb : public TelmirModule {
+ protected:
+  std::string Version() const override { return "VBS20"; }
+  std::vector<std::string> ClientFiles() const override { return {"custmasL.ALX", "custmasH.HTM"}; }
+  std::string Generate(const std::string& mode) { return GenerateModule("CUSTMAS", mode); }
+  // The page parses and nests, the layout is well formed, and no
+  // placeholder of the templates is left.
+  void ExpectSound() const {
+    EXPECT_EQ(generator::web::testing::HtmlNestingFault(File("custmasH.HTM")), "");
+    EXPECT_EQ(generator::web::testing::LayoutFault(File("custmasL.ALX")), "");
+    for (const std::string& f : ClientFiles())
+      for (const char* word : {"MTABWEB", "Z_MTAB_", "ZxMTABx", "ZxFNAMEx", "ZxKNAMEx"})
+        EXPECT_EQ(File(f).find(word), std::string::npos) << f << ": " << word;
+  }
+  // A hand-written script line in the layout and a paragraph in the page.
+  void AddHandWrittenLines() {
+    std::string layout = File("custmasL.ALX");
+    const std::size_t at = layout.find("Dim gVsServerModule\r\n");
+    ASSERT_NE(at, std::string::npos);
+    layout.insert(at, kHandScript);
+    std::ofstream(modules() / "custmasL.ALX", std::ios::binary) << layout;
+    std::string page = File("custmasH.HTM");
+    const std::size_t body = page.find("</BODY>");
+    ASSERT_NE(body, std::string::npos);
+    page.insert(body, kHandPage);
+    std::ofstream(modules() / "custmasH.HTM", std::ios::binary) << page;
+  }
+  static constexpr const char* kHandScript = "Dim gVsKeptByHand\r\n";
+  static constexpr const char* kHandPage = "<P>kept by hand</P>\r\n";
+};
+
+// Generated NEW, the two files equal their golden files and are sound;
+// generated OLD over them with hand-written lines, only those lines differ,
+// and a further run changes nothing.
+TEST_F(TelmirWeb, NewFilesEqualTheirGoldenFilesAndOldRunsKeepHandWrittenLines) {
+  const std::string log = Generate("NEW");
+  EXPECT_NE(log.find("Log status: MTAB old info retrieved.\r\n"
+                     "Log status: MTAB form events initialized.\r\n"
+                     "Log status: MTAB html events initialized.\r\n"
+                     "Log status: MTAB internal DB indexes set.\r\n"
+                     "Log status: MTAB old info regarding fields analyzed.\r\n"
+                     "Log status: MTAB form template scanned.\r\n"
+                     "Log status: MTAB form source code edited.\r\n"
+                     "Log status: MTAB html source code edited.\r\n"),
+            std::string::npos)
+      << log;
+  ExpectGoldenFiles("custmas_VBS20");
+  ExpectSound();
+  const auto fresh = Files();
+  AddHandWrittenLines();
+  Generate("OLD");
+  ExpectSound();
+  auto old = Files();
+  std::string layout = old.at("custmasL.ALX"), page = old.at("custmasH.HTM");
+  ASSERT_NE(layout.find(kHandScript), std::string::npos);
+  ASSERT_NE(page.find(kHandPage), std::string::npos);
+  layout.erase(layout.find(kHandScript), std::string(kHandScript).size());
+  page.erase(page.find(kHandPage), std::string(kHandPage).size());
+  EXPECT_EQ(layout, fresh.at("custmasL.ALX"));
+  EXPECT_EQ(page, fresh.at("custmasH.HTM"));
+  Generate("OLD");
+  EXPECT_EQ(Files(), old);
+}
+
+// A field taken off the form and another moved from the extended form to
+// the main form: in mode OLD the dropped field's objects and procedures go,
+// the moved one is written anew under its control name, the old
+// information follows the design, the hand-written lines stay, and a
+// further run changes nothing.
+TEST_F(TelmirWeb, AChangedDesignIsMergedIntoTheEarlierLayout) {
+  Generate("NEW");
+  AddHandWrittenLines();
+  Exec("DELETE FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = 'CU_PHONE_NO'");
+  Exec("UPDATE qvd_screen_fldpan SET panel_name = 'WOLK_PC_DBOX_BP', pc_row_pos = '2300' WHERE module_name = "
+       "'CUSTMAS' AND column_name = 'CU_NOTE'");
+  Generate("OLD");
+  ExpectSound();
+  const std::string layout = File("custmasL.ALX");
+  EXPECT_EQ(layout.find("CUSTOMERxCUxPHONExNO"), std::string::npos);
+  EXPECT_NE(layout.find("'customer|cu_note|CUSTOMERxCUxNOTE|0|I|Y|TBOX|"), std::string::npos);
+  // One object, one label, two procedures; the row beyond 1910 at top 200.
+  const std::string object = "<OBJECT ID=\"CUSTOMERxCUxNOTE\"";
+  const std::size_t at = layout.find(object);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(layout.find(object, at + 1), std::string::npos);
+  EXPECT_NE(layout.substr(at, 200).find("STYLE=\"TOP:200pt;"), std::string::npos) << layout.substr(at, 200);
+  for (const char* proc : {"Sub CUSTOMERxCUxNOTE_Enter()", "Sub CUSTOMERxCUxNOTE_BeforeUpdate(Cancel)"}) {
+    const std::size_t p = layout.find(proc);
+    ASSERT_NE(p, std::string::npos) << proc;
+    EXPECT_EQ(layout.find(proc, p + 1), std::string::npos) << proc;
+  }
+  EXPECT_NE(layout.find(kHandScript), std::string::npos);
+  EXPECT_NE(File("custmasH.HTM").find(kHandPage), std::string::npos);
+  const auto merged = Files();
+  Generate("OLD");
+  EXPECT_EQ(Files(), merged);
+}
+
+// Mode OLD without the earlier layout: the job runs in mode NEW, the page
+// too is built from its template although it exists.
+TEST_F(TelmirWeb, WithoutTheEarlierLayoutBothFilesComeFromTheTemplates) {
+  Generate("NEW");
+  const auto fresh = Files();
+  AddHandWrittenLines();
+  fs::remove(modules() / "custmasL.ALX");
+  const std::string log = Generate("OLD");
+  EXPECT_NE(log.find("custmasL.ALX' containing old design information, was not found."), std::string::npos) << log;
+  EXPECT_EQ(Files(), fresh);
+}
 
 // CUSTMAS with a server environment: the TP client module and the server
 // files, generated by the program as shipped.

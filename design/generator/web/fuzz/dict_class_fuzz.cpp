@@ -1,8 +1,6 @@
 // An earlier dictionary class or a class template, which a developer may
 // have edited by hand, and the rule texts of the dictionary: any text must
 // read without ending the process.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,24 +9,11 @@
 #include <string>
 
 #include "design/generator/web/dict_object.h"
+#include "design/generator/web/fuzz/fuzz_folder.h"
 
 namespace {
 
-// A folder of this run's own, removed when the run ends (the name outlives
-// every static object, so the exit handler can still read it).
-const std::string& Folder() {
-  static const std::string* folder = [] {
-    std::string name = (std::filesystem::temp_directory_path() / "dictfuzzXXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) std::abort();
-    auto* kept = new std::string(name);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Folder(), ec);
-    });
-    return kept;
-  }();
-  return *folder;
-}
+const std::string& Folder() { return generator::web::fuzz::Folder("dictfuzz"); }
 
 }  // namespace
 
