@@ -6,6 +6,8 @@
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "design/utility/shell/design_db_load.h"
+#include "design/dbaccess/tests/db_fixture.h"
+#include "design/utility/app/tests/odbc_probe.h"
 #include "design/utility/app/tests/saphen_steps.h"
 #include "platform/testing/processes.h"
 
@@ -32,7 +34,10 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
           return utility::LoadDesignDatabase(structure, database.string(), user, password);
         });
     ASSERT_TRUE(r.ok) << r.message;
+    design_database = r.design_database;
   }
+
+  fs::path design_database;
 
   ProcessResult Run(const std::string& script) {
     const fs::path script_file = tmp / "steps.txt";
@@ -130,6 +135,33 @@ TEST_F(SaphenProcessTest, AddsAndChangesAMessageOfAnotherLanguage) {
     EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
   for (const char* unseen : {"updated by another user", "Check all fields", "Call to", "failed"})
     EXPECT_EQ(r.out.find(unseen), std::string::npos) << unseen << "\n" << r.out;
+}
+
+// "L&ocal Language" of the Default Message form: the base language typed
+// in lower case is stored in upper case; blanks are refused first, and a
+// second visit cancelled with Esc stores nothing.
+TEST_F(SaphenProcessTest, ChangesTheBaseLanguage) {
+  const ProcessResult r =
+      Run(std::string(kSignIn) +
+          "menu langmess_item\n"
+          "click mesma_mB com_func_2\n"
+          "fill melan_ub txtLocLang    \n"
+          "click melan_ub cmdOK\n"
+          "answer ok Must enter Local Language.\n"
+          "fill melan_ub txtLocLang fra\n"
+          "click melan_ub cmdOK\n"
+          "click mesma_mB com_func_2\n"
+          "fill melan_ub txtLocLang deu\n"
+          "key ESC\n"
+          "click mesma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  for (const char* seen : {"window: melan_ub.Load", "window: melan_ub.Unload", "saphen: ended"})
+    EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
+  saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT base_language FROM qvd_system_lang"), std::vector<std::string>{"FRA"});
 }
 
 // The script that `make demo` runs.
