@@ -1,5 +1,7 @@
 #include "design/utility/app/utility_window.h"
 
+#include "design/utility/app/new_dataset_form.h"
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
@@ -45,6 +47,7 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   percent_ind.SetVisible(false);
   Add("file_menu", "", "&File");
   Add("open_item", "file_menu", "&Open Dataset...");
+  Add("new_item", "file_menu", "&New Dataset...");
   Add("close_item", "file_menu", "&Close Dataset");
   Add("copydesign_item", "file_menu", "Co&py Design DB...");
   Add("exit_item", "file_menu", "E&xit");
@@ -58,6 +61,7 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
 
   M("open_item").Click += [this] { Guarded([this] { OpenDataset(); }); };
   M("close_item").Click += [this] { Guarded([this] { CloseDataset(); }); };
+  M("new_item").Click += [this] { Guarded([this] { NewDataset(); }); };
   M("copydesign_item").Click += [this] { Guarded([this] { CopyDesignDb(); }); };
   M("exit_item").Click += [this] { Exit(); };
   auto open = [this](void (*open_form)(const std::string&, int, const std::string&, forms::Form*)) {
@@ -143,6 +147,17 @@ void UtilityWindow::CopyDesignDb() {
     return;
   }
   dbobjects::CopyDesDb form;
+  form.Show(forms::vbModal);
+}
+
+void UtilityWindow::NewDataset() {
+  // The load of the new design database takes the utility's connection.
+  if (!Blank(design::gVsDataset)) {
+    forms::MsgBox("A dataset is currently open.\r\nPlease perform 'Close Dataset' before creating a new Dataset.",
+                  forms::vbOKOnly, design::gVsAppTitle);
+    return;
+  }
+  NewDatasetForm form;
   form.Show(forms::vbModal);
 }
 
