@@ -7,6 +7,7 @@
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/signin.h"
+#include "design/builder/guide/aid_windows.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/dbobjects/copy_db.h"
@@ -107,6 +108,8 @@ void UtilityWindow::OnLoad() {
   design::gVsAppTitle = kUtilityTitle;
   design::gVsNewLine = "\n";
   appservices::gVsMiddleware = "ODBC";
+  // The Guide Me window of the forms (Alt+G, the "Guide Me" panel).
+  appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
   design::gVsDataset.clear();
   SetDatasetMenus();
 }

@@ -139,13 +139,16 @@ TEST_F(SaphenProcessTest, AddsAndChangesAMessageOfAnotherLanguage) {
     EXPECT_EQ(r.out.find(unseen), std::string::npos) << unseen << "\n" << r.out;
 }
 
-// "L&ocal Language" of the Default Message form: the base language typed
+// Alt+G on the Default Message form opens Guide Me. "L&ocal Language" of
+// the form: the base language typed
 // in lower case is stored in upper case; blanks are refused first, and a
 // second visit cancelled with Esc stores nothing.
 TEST_F(SaphenProcessTest, ChangesTheBaseLanguage) {
   const ProcessResult r =
       Run(std::string(kSignIn) +
           "menu langmess_item\n"
+          "key ALT+G\n"
+          "click guide_form_modal com_close\n"
           "click mesma_mB com_func_2\n"
           "fill melan_ub txtLocLang    \n"
           "click melan_ub cmdOK\n"
@@ -158,7 +161,8 @@ TEST_F(SaphenProcessTest, ChangesTheBaseLanguage) {
           "click mesma_mB com_close\n"
           "menu exit_item\n");
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
-  for (const char* seen : {"window: melan_ub.Load", "window: melan_ub.Unload", "saphen: ended"})
+  for (const char* seen : {"window: guide_form_modal.Load", "window: melan_ub.Load", "window: melan_ub.Unload",
+                           "saphen: ended"})
     EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
   EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
   saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
