@@ -1,5 +1,6 @@
 #include "design/utility/app/new_dataset_form.h"
 
+#include "design/builder/appservices/maintenance_form.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/shell/design_db_load.h"
@@ -37,14 +38,7 @@ NewDatasetForm::NewDatasetForm() : Form("newds_ub") {
     Left = (forms::Screen().Width - Width) / 2;
     Top = (forms::Screen().Height - Height) / 2;
   };
-  txtDataset.Change += [this] {
-    const int caret = txtDataset.SelStart();
-    const std::string upper = platform::ToUpperAscii(txtDataset.Text());
-    if (upper != txtDataset.Text()) {
-      txtDataset.SetText(upper);
-      txtDataset.SetSelStart(caret);
-    }
-  };
+  appservices::KeepUpperCase(txtDataset);
   cmdOK.Click += [this] { Create(); };
   cmdQuit.Click += [this] { Unload(); };
 }

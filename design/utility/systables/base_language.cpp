@@ -3,6 +3,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/maintenance_form.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/record_buffer.h"
 #include "design/dbaccess/session_state.h"
@@ -175,14 +176,7 @@ BaseLanguageForm::BaseLanguageForm() : Form("melan_ub") {
     Top = (forms::Screen().Height - Height) / 2;
   };
   txtLocLang.GotFocus += [this] { ReadRow(); };
-  txtLocLang.Change += [this] {
-    const int caret = txtLocLang.SelStart();
-    const std::string upper = platform::ToUpperAscii(txtLocLang.Text());
-    if (upper != txtLocLang.Text()) {
-      txtLocLang.SetText(upper);
-      txtLocLang.SetSelStart(caret);
-    }
-  };
+  appservices::KeepUpperCase(txtLocLang);
   cmdOK.Click += [this] { Save(); };
   cmdQuit.Click += [this] { Unload(); };
   KeyDown += [](int& key, int) {

@@ -243,17 +243,7 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     for (forms::Control* c : std::initializer_list<forms::Control*>{label.get(), panel.get(), box.get()})
       c->SetVisible(!f.hidden);
     box->TabIndex = tab++;
-    if (f.upper) {
-      forms::TextBox* b = box.get();
-      b->Change += [b] {
-        const int caret = b->SelStart();
-        const std::string upper = platform::ToUpperAscii(b->Text());
-        if (upper != b->Text()) {
-          b->SetText(upper);
-          b->SetSelStart(caret);
-        }
-      };
-    }
+    if (f.upper) appservices::KeepUpperCase(*box);
     FieldRules rules;
     rules.control = box.get();
     rules.help_label = f.help_label;
