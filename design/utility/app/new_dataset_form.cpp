@@ -1,6 +1,7 @@
 #include "design/utility/app/new_dataset_form.h"
 
 #include "design/builder/appservices/maintenance_form.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/shell/design_db_load.h"
@@ -34,10 +35,7 @@ NewDatasetForm::NewDatasetForm() : Form("newds_ub") {
   txtDataset.TabIndex = 0;
   cmdOK.TabIndex = 1;
   cmdQuit.TabIndex = 2;
-  LoadEvent += [this] {
-    Left = (forms::Screen().Width - Width) / 2;
-    Top = (forms::Screen().Height - Height) / 2;
-  };
+  LoadEvent += [this] { appservices::CentreOnScreen(*this); };
   appservices::KeepUpperCase(txtDataset);
   cmdOK.Click += [this] { Create(); };
   cmdQuit.Click += [this] { Unload(); };

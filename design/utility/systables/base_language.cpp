@@ -3,6 +3,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/maintenance_form.h"
 #include "design/builder/appservices/maintenance_template.h"
 #include "design/builder/appservices/record_buffer.h"
@@ -171,10 +172,7 @@ BaseLanguageForm::BaseLanguageForm() : Form("melan_ub") {
   cmdOK.TabIndex = 1;
   cmdQuit.TabIndex = 2;
 
-  LoadEvent += [this] {
-    Left = (forms::Screen().Width - Width) / 2;
-    Top = (forms::Screen().Height - Height) / 2;
-  };
+  LoadEvent += [this] { appservices::CentreOnScreen(*this); };
   txtLocLang.GotFocus += [this] { ReadRow(); };
   appservices::KeepUpperCase(txtLocLang);
   cmdOK.Click += [this] { Save(); };

@@ -3,6 +3,8 @@
 // every refusal, which leaves the settings and the folders as they were.
 #include <gtest/gtest.h>
 
+#include "design/utility/shell/tests/shell_test_support.h"
+
 #include <cstdlib>
 
 #include "design/dbaccess/odbc_lib.h"
@@ -17,16 +19,8 @@ namespace utility {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Load(const fs::path& structure, const fs::path& database, const std::string& user,
-                 const std::string& password) {
-  return LoadDesignDatabase(structure, database.string(), user, password);
-}
-
-fs::path Templates() {
-  const char* root = std::getenv("PRAVIK_SOURCE_DIR");
-  return fs::path(root && *root ? root : PRAVIK_SOURCE_DIR) / "design" / "templates";
-}
+using testing::Load;
+using testing::Templates;
 
 // The first value of a query on a design database.
 std::string Value(const fs::path& db, const std::string& statement) {
