@@ -38,6 +38,17 @@ void ResetMaintenanceForms() {
   for (MaintenanceFamily* f : Families()) f->Reset();
 }
 
+void KeepUpperCase(platform::forms::TextBox& box) {
+  box.Change += [&box] {
+    const int caret = box.SelStart();
+    const std::string upper = platform::ToUpperAscii(box.Text());
+    if (upper != box.Text()) {
+      box.SetText(upper);
+      box.SetSelStart(caret);
+    }
+  };
+}
+
 MaintenanceForm& MaintenanceFamily::OpenForm(const CallingContext& context) {
   size_t slot = 0;
   while (slot < slots_.size() && slots_[slot] && slots_[slot]->Loaded()) ++slot;

@@ -76,4 +76,8 @@ class MaintenanceFamily {
 // when it goes.
 void ResetMaintenanceForms();
 
+// Every change of a text box turns its whole text into upper case, the
+// caret kept where it was.
+void KeepUpperCase(platform::forms::TextBox& box);
+
 }  // namespace appservices

@@ -52,17 +52,6 @@ std::string TodayIso() {
   return buf;
 }
 
-void KeepUpperCase(platform::forms::TextBox& box) {
-  box.Change += [&box] {
-    const int caret = box.SelStart();
-    const std::string upper = platform::ToUpperAscii(box.Text());
-    if (upper != box.Text()) {
-      box.SetText(upper);
-      box.SetSelStart(caret);
-    }
-  };
-}
-
 int ReadDictRecord(const std::string& read_mode, const DictRead& read) {
   design::gVsIoStatus = appservices::kIoSuccess;
   appservices::ReadModeRule rule;

@@ -32,7 +32,7 @@ std::string TodayIso();
 
 // Every change of a text box turns its whole text into upper case, the
 // caret kept where it was.
-void KeepUpperCase(platform::forms::TextBox& box);
+using appservices::KeepUpperCase;
 
 // One record of a dictionary table read by ReadMode into DATA, or into CURR
 // while gVsReadIntoCurr is "Y": the columns as the buffers hold them,

@@ -1,10 +1,13 @@
 #include "design/utility/app/utility_window.h"
 
+#include "design/utility/app/new_dataset_form.h"
+
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/signin.h"
+#include "design/builder/guide/aid_windows.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/dbobjects/copy_db.h"
@@ -45,6 +48,7 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
   percent_ind.SetVisible(false);
   Add("file_menu", "", "&File");
   Add("open_item", "file_menu", "&Open Dataset...");
+  Add("new_item", "file_menu", "&New Dataset...");
   Add("close_item", "file_menu", "&Close Dataset");
   Add("copydesign_item", "file_menu", "Co&py Design DB...");
   Add("exit_item", "file_menu", "E&xit");
@@ -58,6 +62,7 @@ UtilityWindow::UtilityWindow() : MdiForm("UTILITY") {
 
   M("open_item").Click += [this] { Guarded([this] { OpenDataset(); }); };
   M("close_item").Click += [this] { Guarded([this] { CloseDataset(); }); };
+  M("new_item").Click += [this] { Guarded([this] { NewDataset(); }); };
   M("copydesign_item").Click += [this] { Guarded([this] { CopyDesignDb(); }); };
   M("exit_item").Click += [this] { Exit(); };
   auto open = [this](void (*open_form)(const std::string&, int, const std::string&, forms::Form*)) {
@@ -103,6 +108,8 @@ void UtilityWindow::OnLoad() {
   design::gVsAppTitle = kUtilityTitle;
   design::gVsNewLine = "\n";
   appservices::gVsMiddleware = "ODBC";
+  // The Guide Me window of the forms (Alt+G, the "Guide Me" panel).
+  appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
   design::gVsDataset.clear();
   SetDatasetMenus();
 }
@@ -143,6 +150,17 @@ void UtilityWindow::CopyDesignDb() {
     return;
   }
   dbobjects::CopyDesDb form;
+  form.Show(forms::vbModal);
+}
+
+void UtilityWindow::NewDataset() {
+  // The load of the new design database takes the utility's connection.
+  if (!Blank(design::gVsDataset)) {
+    forms::MsgBox("A dataset is currently open.\r\nPlease perform 'Close Dataset' before creating a new Dataset.",
+                  forms::vbOKOnly, design::gVsAppTitle);
+    return;
+  }
+  NewDatasetForm form;
   form.Show(forms::vbModal);
 }
 

@@ -37,6 +37,7 @@ class UtilityWindow : public platform::forms::MdiForm {
   void OpenDataset();
   void CloseDataset();
   void CopyDesignDb();
+  void NewDataset();
   void CreateDbObjects();
   void Exit();
   void SetDatasetMenus();

@@ -4,6 +4,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/dbaccess/session_state.h"
+#include "design/utility/systables/base_language.h"
 #include "design/utility/systables/find_forms.h"
 #include "design/utility/systables/messages.h"
 #include "design/utility/systables/system_tables.h"
@@ -242,17 +243,7 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     for (forms::Control* c : std::initializer_list<forms::Control*>{label.get(), panel.get(), box.get()})
       c->SetVisible(!f.hidden);
     box->TabIndex = tab++;
-    if (f.upper) {
-      forms::TextBox* b = box.get();
-      b->Change += [b] {
-        const int caret = b->SelStart();
-        const std::string upper = platform::ToUpperAscii(b->Text());
-        if (upper != b->Text()) {
-          b->SetText(upper);
-          b->SetSelStart(caret);
-        }
-      };
-    }
+    if (f.upper) appservices::KeepUpperCase(*box);
     FieldRules rules;
     rules.control = box.get();
     rules.help_label = f.help_label;
@@ -280,10 +271,10 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
   Func(1).Caption = "...";
   Func(1).Move(key_right, 240, 330, 300);
   if (spec_.base_language) {
-    // "L&ocal Language" and the base language beside it. The window that
-    // changes the base language is not part of the utility yet: the button
-    // stays disabled (its mode entry unused) until it is.
+    // "L&ocal Language" opens the window that changes the base language
+    // shown beside it.
     Func(2).SetContainer(&key_frame);
+    Func(2).MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
     Func(2).Caption = "L&ocal Language";
     Func(2).Move(key_right + 1200, 960, 1500, 300);
     pan_loc_lang_ = std::make_unique<forms::Panel3D>(this, "Pan_loc_lang");
@@ -304,8 +295,9 @@ SystemTableForm::SystemTableForm(const SystemTable& spec, appservices::Maintenan
     Left = (forms::Screen().Width - Width) / 2;
     Top = (forms::Screen().Height - Height) / 2;
     if (spec_.base_language) {
+      // Usable in every mode; the focused field enables it.
+      State().FuncMode[2] = "";
       Func(2).SetVisible(true);
-      Func(2).SetEnabled(false);
     }
     for (std::size_t i = 0; i < spec_.key_count; ++i) Field(spec_.fields[i].column).SetText("");
     DataToScreen();
@@ -445,6 +437,12 @@ int SystemTableForm::DeleteRecordData() {
 
 void SystemTableForm::OpenFinder(int n) {
   if (n == 1) SystemFinder(spec_.finder).OpenForm(spec_.form_name, N());
+  if (n == 2 && spec_.base_language) {
+    // The base language window; the next activation shows what it stored.
+    appservices::gVsSkipFieldCheck = "Y";
+    melan_us_OpenForm(N(), 0);
+    FocusBack();
+  }
 }
 
 }  // namespace systables

@@ -3,9 +3,13 @@
 
 #include <fstream>
 
+#include "platform/base/text.h"
+
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "design/utility/shell/design_db_load.h"
+#include "design/dbaccess/tests/db_fixture.h"
+#include "design/utility/app/tests/odbc_probe.h"
 #include "design/utility/app/tests/saphen_steps.h"
 #include "platform/testing/processes.h"
 
@@ -32,7 +36,10 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
           return utility::LoadDesignDatabase(structure, database.string(), user, password);
         });
     ASSERT_TRUE(r.ok) << r.message;
+    design_database = r.design_database;
   }
+
+  fs::path design_database;
 
   ProcessResult Run(const std::string& script) {
     const fs::path script_file = tmp / "steps.txt";
@@ -130,6 +137,81 @@ TEST_F(SaphenProcessTest, AddsAndChangesAMessageOfAnotherLanguage) {
     EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
   for (const char* unseen : {"updated by another user", "Check all fields", "Call to", "failed"})
     EXPECT_EQ(r.out.find(unseen), std::string::npos) << unseen << "\n" << r.out;
+}
+
+// Alt+G on the Default Message form opens Guide Me. "L&ocal Language" of
+// the form: the base language typed
+// in lower case is stored in upper case; blanks are refused first, and a
+// second visit cancelled with Esc stores nothing.
+TEST_F(SaphenProcessTest, ChangesTheBaseLanguage) {
+  const ProcessResult r =
+      Run(std::string(kSignIn) +
+          "menu langmess_item\n"
+          "key ALT+G\n"
+          "click guide_form_modal com_close\n"
+          "click mesma_mB com_func_2\n"
+          "fill melan_ub txtLocLang    \n"
+          "click melan_ub cmdOK\n"
+          "answer ok Must enter Local Language.\n"
+          "fill melan_ub txtLocLang fra\n"
+          "click melan_ub cmdOK\n"
+          "click mesma_mB com_func_2\n"
+          "fill melan_ub txtLocLang deu\n"
+          "key ESC\n"
+          "click mesma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  for (const char* seen : {"window: guide_form_modal.Load", "window: melan_ub.Load", "window: melan_ub.Unload",
+                           "saphen: ended"})
+    EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
+  saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT base_language FROM qvd_system_lang"), std::vector<std::string>{"FRA"});
+}
+
+// File, New Dataset: a name that cannot be a folder is refused, then PROJX
+// is created beside KIVROD, signed in to and its base language read; a
+// second New Dataset is refused while it is open.
+TEST_F(SaphenProcessTest, CreatesANewDatasetAndSignsInToIt) {
+  const ProcessResult r =
+      Run("menu new_item\n"
+          "fill newds_ub txtDataset ..\\X\n"
+          "click newds_ub cmdOK\n"
+          "answer ok A dataset name is 1 to 8 letters, digits or '_', beginning with a letter.\n"
+          "fill newds_ub txtDataset kivrod\n"
+          "click newds_ub cmdOK\n"
+          "answer ok Dataset 'KIVROD' already exists.\n"
+          "fill newds_ub txtDataset projx\n"
+          "click newds_ub cmdOK\n"
+          "answer ok Dataset 'PROJX' created.\n"
+          "menu open_item\n"
+          "click Signin datasource\n"
+          "type PROJX\n"
+          "click Signin Username\n"
+          "type admin\n"
+          "click Signin icon_ok\n"
+          "answer ok\n"
+          // The new dataset's template folder is empty.
+          "answer ok Project Template file WOLKPROJ.VBP not found\n"
+          "answer yes Do you want to proceed\n"
+          "menu new_item\n"
+          "answer ok A dataset is currently open.\n"
+          "menu langmess_item\n"
+          "click mesma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  for (const char* seen : {"window: newds_ub.Load", "window: mesma_mB.Load", "saphen: ended"})
+    EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+  const auto settings = platform::ReadFileBytes(windir->path() / "PRAVIK_31F.INI");
+  ASSERT_TRUE(settings.has_value());
+  for (const char* line : {"\r\n[PROJX...]\r\n", "\r\nPROJXEnableTp=N\r\nPROJXPROJ1=\r\nPROJXPROJ2=\r\nPROJXPROJ3=\r\n"
+                                                 "PROJXPROJ4=\r\nPROJXPROJ5=\r\n[...PROJX]\r\n[...Datasets]"})
+    EXPECT_NE(settings->find(line), std::string::npos) << line << "\n" << *settings;
+  saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(
+      tmp / "demo" / "PROJX" / "DBASE" / "PROJX.MDB"));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT op_username FROM qvd_system_operator"), std::vector<std::string>{"ADMIN"});
 }
 
 // The script that `make demo` runs.

@@ -1,6 +1,8 @@
 // The demo dataset with the real loader: created, changed, created again.
 #include <gtest/gtest.h>
 
+#include "design/utility/shell/tests/shell_test_support.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -18,16 +20,8 @@ namespace utility {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Load(const fs::path& structure, const fs::path& database, const std::string& user,
-                 const std::string& password) {
-  return LoadDesignDatabase(structure, database.string(), user, password);
-}
-
-fs::path Templates() {
-  const char* root = std::getenv("PRAVIK_SOURCE_DIR");
-  return fs::path(root && *root ? root : PRAVIK_SOURCE_DIR) / "design" / "templates";
-}
+using testing::Load;
+using testing::Templates;
 
 // Runs one statement on the design database; commits it.
 int Exec(const fs::path& db, const std::string& statement, std::string* first_value = nullptr) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "design/utility/shell/tests/shell_test_support.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -14,13 +16,9 @@ namespace utility {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Templates;
 using platform::testing::ScopedWindowsDir;
 using platform::testing::TempDir;
-
-fs::path Templates() {
-  const char* root = std::getenv("PRAVIK_SOURCE_DIR");
-  return fs::path(root && *root ? root : PRAVIK_SOURCE_DIR) / "design" / "templates";
-}
 
 // Stands in for the table-structure loader: writes a marker database and
 // remembers what it was given.

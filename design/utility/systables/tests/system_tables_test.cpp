@@ -7,6 +7,7 @@
 #include "design/dbaccess/session_state.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/find/finder_traits.h"
+#include "design/utility/systables/base_language.h"
 #include "design/utility/systables/find_forms.h"
 #include "design/utility/systables/messages.h"
 #include "design/utility/systables/system_tables.h"
@@ -50,6 +51,8 @@ class SystemTables : public module_parts::testing::KivrodDb {
     mesma_ms().Reset();
     KivrodDb::TearDown();
   }
+  // The stored base language of each qvd_system_lang row.
+  std::vector<std::string> BaseLanguageRows() { return Column("SELECT base_language FROM qvd_system_lang"); }
   static std::string Word(const std::string& buffer = "DATA") {
     return resma_ms().GetBufferValue(buffer, kWords, "reserved_word", 0);
   }
@@ -589,6 +592,156 @@ TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
   ClickOn(user, "mesma_mB", "com_close");
   user.Run();
   EXPECT_FALSE(mesma_ms().State(0).InUse);
+}
+
+constexpr const char* kLang = "qvd_system_lang";
+
+// The base language window's data module: the system row is read into DATA
+// (or CURR while the read goes there), a new value with an apostrophe is
+// stored as typed, and without the row nothing is found and the update
+// inserts nothing.
+TEST_P(SystemTables, BaseLanguageDataModuleReadsAndUpdatesTheSystemRow) {
+  melan_us_PrepareBuffers();
+  ASSERT_EQ(melan_uc_GetRecord("READ_MATCH", 0, ""), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_EQ(platform::Trim(melan_us_GetBufferValue("DATA", kLang, "base_language", 0)), BaseLanguageRows().at(0));
+  EXPECT_EQ(melan_us_GetBufferValue("DATA", kLang, "system_key", 0).substr(0, 6), "SYSTEM");
+  // Instance 1 does not exist; nor does another key.
+  EXPECT_EQ(melan_us_GetBufferValue("DATA", kLang, "base_language", 1), appservices::kBufferAbsent);
+  EXPECT_EQ(melan_us_SetBufferValue("DATA", kLang, "base_language", 1, "X"), "N");
+  EXPECT_EQ(melan_us_SetBufferValue("DATA", kLang, "no_column", 0, "X"), "N");
+  EXPECT_EQ(melan_us_SetBufferValue("DATA", kLang, "base_language", 0, appservices::kBufferAbsent), "N");
+
+  ASSERT_EQ(melan_us_SetBufferValue("CURR", kLang, "base_language", 0, "D'E"), "Y");
+  ASSERT_EQ(melan_uc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(BaseLanguageRows(), std::vector<std::string>{"D'E"});
+  // Read into CURR: DATA keeps what it held.
+  melan_us_SetBufferValue("DATA", kLang, "base_language", 0, "OLD");
+  appservices::gVsReadIntoCurr = "Y";
+  const int rc = melan_uc_GetRecord("READ_FIRST", 0, "");
+  appservices::gVsReadIntoCurr = "N";
+  ASSERT_EQ(rc, 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(platform::Trim(melan_us_GetBufferValue("CURR", kLang, "base_language", 0)), "D'E");
+  EXPECT_EQ(melan_us_GetBufferValue("DATA", kLang, "base_language", 0), "OLD");
+
+  ASSERT_TRUE(Other().Exec("DELETE FROM qvd_system_lang"));
+  const struct {
+    const char* mode;
+    const char* status;
+  } cases[] = {{"READ_MATCH", appservices::kIoNotFound},
+               {"READ_NEXT", appservices::kIoEndOfFile},
+               {"READ_RELATED", appservices::kIoSuccess}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(melan_uc_GetRecord(c.mode, 0, ""), 0) << c.mode << design::gVsOdbcErrorText;
+    EXPECT_EQ(design::gVsIoStatus, c.status) << c.mode;
+  }
+  ASSERT_EQ(melan_uc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, appservices::kIoSuccess);
+  EXPECT_TRUE(BaseLanguageRows().empty());
+}
+
+// Selects the whole text of the base language box, to be typed over.
+forms::ScriptedUser& SelectLocLang(forms::ScriptedUser& user) {
+  return user.Do("select", [] {
+    forms::TextBox& t = melan_ub()->txtLocLang;
+    t.SetSelStart(0);
+    t.SetSelLength(static_cast<int>(t.Text().size()));
+  });
+}
+
+// "L&ocal Language" of the Default Message form opens the base language
+// window over it: it shows the stored language, upper-cases what is typed
+// and takes three characters; coming back to the box reads the row again;
+// blanks are refused; OK stores the value and the form shows it; Cancel
+// stores nothing. In the attribute area the button is disabled.
+TEST_P(SystemTables, LocalLanguageButtonChangesTheBaseLanguage) {
+  const std::string base = BaseLanguageRows().at(0);
+  const std::string other = base == "FRA" ? "DEU" : "FRA";
+  auto box = [](const char* control) -> forms::TextBox& {
+    return static_cast<forms::TextBox&>(Ctl("mesma_mB", control));
+  };
+  mesma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Check([] { EXPECT_TRUE(Ctl("mesma_mB", "com_func_2").Enabled()); });
+  ClickOn(user, "mesma_mB", "com_func_2");
+  user.Check([&] {
+    BaseLanguageForm* w = melan_ub();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Caption, "Local Language");
+    EXPECT_EQ(forms::ActiveControl(), &w->txtLocLang);
+    EXPECT_EQ(platform::Trim(w->txtLocLang.Text()), base);
+    EXPECT_TRUE(w->cmdOK.Default);
+    EXPECT_TRUE(w->cmdQuit.Cancel);
+  });
+  SelectLocLang(user).Type(platform::ToLowerAscii(other) + "x");
+  user.Check([&] { EXPECT_EQ(melan_ub()->txtLocLang.Text(), other); });
+  // To OK and back: the stored value replaces the typed one.
+  user.Tab().BackTab();
+  user.Check([&] { EXPECT_EQ(platform::Trim(melan_ub()->txtLocLang.Text()), base); });
+  SelectLocLang(user).Type("  ").Enter();
+  user.Answer(forms::vbOK, "Must enter Local Language.");
+  user.Check([&] {
+    ASSERT_NE(melan_ub(), nullptr);
+    EXPECT_EQ(platform::Trim(melan_ub()->txtLocLang.Text()), base);
+  });
+  SelectLocLang(user).Type(platform::ToLowerAscii(other));
+  user.Do("ok", [] { melan_ub()->cmdOK.UserClick(forms::vbLeftButton); });
+  user.Check([&] {
+    EXPECT_EQ(melan_ub(), nullptr);
+    EXPECT_EQ(BaseLanguageRows(), std::vector<std::string>{other});
+    EXPECT_EQ(box("Loc_lang").Text(), other);
+    EXPECT_EQ(forms::ActiveControl(), &Ctl("mesma_mB", "bas__build_block"));
+  });
+  // Cancel (Esc) stores nothing.
+  ClickOn(user, "mesma_mB", "com_func_2");
+  SelectLocLang(user).Type("xyz").Escape();
+  user.Check([&] {
+    EXPECT_EQ(melan_ub(), nullptr);
+    EXPECT_EQ(BaseLanguageRows(), std::vector<std::string>{other});
+  });
+  // In the attribute area the button serves no field.
+  user.Do("key", [] { Ctl("mesma_mB", "bas__build_block").SetFocus(); });
+  user.Type("S_TAB").Tab().Type("01").Tab().Type(other).Tab();
+  user.Check([] {
+    EXPECT_EQ(mesma_ms().State(0).FocusArea, "FLD");
+    EXPECT_FALSE(Ctl("mesma_mB", "com_func_2").Enabled());
+  });
+  ClickOn(user, "mesma_mB", "com_undo");
+  ClickOn(user, "mesma_mB", "com_close");
+  user.Run();
+}
+
+// Without the system row the window opens empty, OK stores nothing (the
+// row is never inserted) and the form keeps showing the default "ENG"; a
+// database failure of the read and of the save is reported with the
+// failed call and the window still closes.
+TEST_P(SystemTables, BaseLanguageWindowWithoutTheSystemRowAndOnFailures) {
+  ASSERT_TRUE(Other().Exec("DELETE FROM qvd_system_lang"));
+  mesma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  ClickOn(user, "mesma_mB", "com_func_2");
+  user.Check([] { EXPECT_EQ(melan_ub()->txtLocLang.Text(), ""); });
+  user.Type("abc").Enter();
+  user.Check([this] {
+    EXPECT_EQ(melan_ub(), nullptr);
+    EXPECT_TRUE(BaseLanguageRows().empty());
+    EXPECT_EQ(static_cast<forms::TextBox&>(Ctl("mesma_mB", "Loc_lang")).Text(), "ENG");
+  });
+  user.Check([this] { ASSERT_TRUE(Other().Exec("DROP TABLE qvd_system_lang")); });
+  ClickOn(user, "mesma_mB", "com_func_2");
+  user.AnswerStartingWith(forms::vbOK, "Call to melan_uc_GetRecord failed\r\n");
+  user.Check([] {
+    ASSERT_NE(melan_ub(), nullptr);
+    EXPECT_EQ(design::gVsIoStatus, "UNEXP_ERROR");
+  });
+  user.Type("abc");
+  user.Do("ok", [] { melan_ub()->cmdOK.UserClick(forms::vbLeftButton); });
+  user.AnswerStartingWith(forms::vbOK, "Call to SaveRecord failed\r\n");
+  user.Check([] { EXPECT_EQ(melan_ub(), nullptr); });
+  ClickOn(user, "mesma_mB", "com_close");
+  user.Run();
 }
 
 // The help topics of the utility's windows; a keyword ending in "xxx" has
