@@ -1,0 +1,170 @@
+// The transaction manager inside the router engine: its start-up, the
+// sending of transaction messages to nodes (through the query/response
+// manager, or handed over at once when the node is this one), and the
+// dispatcher of received messages. A received message is read with every
+// length checked; one that does not read closes the link it came on, and
+// one whose sender does not hold the role its code belongs to is dropped.
+#include <algorithm>
+#include <cstring>
+
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/txn/crm_engine.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+
+qrm_qcr_t* g_nr_ctx = nullptr;
+qrm_qcr_t* g_be_ctx = nullptr;
+crm_tid_base_t g_tid_base;
+
+std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
+  std::vector<ncf_ndb_t*> list(1001, nullptr);
+  if (QBX_STATUS_FAILED(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, selector, list.data(), 1000)))
+    return {};
+  list.resize(static_cast<size_t>(std::find(list.begin(), list.end(), nullptr) - list.begin()));
+  return list;
+}
+
+bool IsPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
+  if (n == NCF_NDB_SELF) return true;
+  std::vector<ncf_ndb_t*> list(1001, nullptr);
+  if (QBX_STATUS_FAILED(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, selector, list.data(), 1000))) return false;
+  for (ncf_ndb_t* x : list) {
+    if (!x) break;
+    if (x == n) return true;
+  }
+  return false;
+}
+
+class EnginePort : public crm_port_t {
+ public:
+  ncf_ndb_t* self() override { return NCF_NDB_SELF; }
+  void send(ncf_fdb_t* fac, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    std::vector<ncf_ndb_t*> list = to;
+    list.push_back(nullptr);
+    crm_send_pl_query(fac, msg.data(), static_cast<uint32_t>(msg.size()), list.data());
+  }
+  qbx_status_t gettxdst(ncf_fdb_t* fac, const uint8_t* data, uint32_t len, const char*, ncf_ndb_t** pri,
+                        uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) override {
+    if (!rsc_get_fad_or_null(fac)) {
+      *pri = *shd = nullptr;
+      *pri_krid = *shd_krid = 0;
+      return QBX_STS_NODSTFND;
+    }
+    return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid);
+  }
+  std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ABR); }
+};
+
+EnginePort g_port;
+crm_router g_router(&g_port);
+
+// Codes handed over at once when they go to this node.
+bool ShortCut(uint8_t code) {
+  switch (code) {
+    case 0: case 2: case 4: case 6: case 8: case 12: case 13: case 14: case 15: case 16: case 17: case 19: case 20:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+crm_router& crm_the_router() { return g_router; }
+
+uint32_t crm_sender_role(uint8_t code) {
+  switch (code) {
+    case crm_fe_enq_from_tr: case crm_fe_abort_from_tr: case crm_fe_commit_from_tr: case crm_fe_rep_req_from_tr:
+    case crm_fe_nodstfnd_from_tr:
+      return NCF_LD_ARF;  // a router of this frontend
+    case crm_tr_enq_from_fe: case crm_tr_vreq_from_fe: case crm_tr_abort_from_fe:
+      return NCF_LD_AFR;  // a frontend of this router
+    case crm_tr_enq_from_be: case crm_tr_vote_from_be: case crm_tr_vreq_from_be: case crm_tr_dlk_chk_from_be:
+    case crm_tr_rep_req_from_be:
+      return NCF_LD_ABR;  // a backend of this router
+    case crm_test_query:
+      return NCF_LD_ARF | NCF_LD_ARB | NCF_LD_AFR | NCF_LD_ABR;
+    default:
+      return NCF_LD_ARB;  // a router of this backend
+  }
+}
+
+void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants) {
+  const auto* h = static_cast<const crm_msg_hdr_t*>(msg);
+  if (!participants || !participants[0]) {
+    ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s", crm__GetCodeString(h->code).c_str());
+    return;
+  }
+  if (participants[0] == NCF_NDB_SELF && !participants[1] && ShortCut(h->code)) {
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + msglen);
+    crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
+    return;
+  }
+  qrm_query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, participants, msg, msglen, nullptr, fac);
+}
+
+qbx_status_t crm_query_dispatch(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac, uintptr_t) {
+  if (!ndb || !fac) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?message without node or facility dropped");
+    return QBX_STS_OK;
+  }
+  crm_msg_view_t m;
+  const char* why = "";
+  if (!crm_read_msg(msg, len, &m, &why)) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?bad message of %u bytes from %s: %s", len, ndb->ndb_name.c_str(), why);
+    if (ndb != NCF_NDB_SELF) nio_break_link(ndb);
+    return QBX_STS_OK;
+  }
+  if (!IsPartner(fac, ndb, crm_sender_role(m.hdr.code))) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s, not a partner in facility %s, dropped",
+              crm__GetCodeString(m.hdr.code).c_str(), ndb->ndb_name.c_str(), fac->fdb_f_name);
+    return QBX_STS_OK;
+  }
+  const auto* raw = static_cast<const uint8_t*>(msg);
+  crm_router& r = g_router;
+  switch (m.hdr.code) {
+    case crm_tr_enq_from_fe: r.enq_from_fe(fac, m, raw, len, ndb); break;
+    case crm_tr_enq_from_be: r.enq_from_be(fac, m, raw, len, ndb); break;
+    case crm_tr_vreq_from_fe: r.vreq_from_fe(fac, m, ndb); break;
+    case crm_tr_vote_from_be: r.vote_from_be(fac, m, ndb); break;
+    case crm_tr_abort_from_fe: r.abort_from_fe(fac, m, ndb); break;
+    case crm_tr_vreq_from_be: r.vreq_from_be(fac, m, ndb); break;
+    case crm_tr_dlk_chk_from_be: r.dlk_chk_from_be(fac, m, raw, len, ndb); break;
+    case crm_tr_rep_req_from_be: r.rep_req_from_be(fac, m, ndb); break;
+    case crm_test_query:
+      ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
+      break;
+    default:
+      // The frontend and backend roles are not in this engine yet.
+      ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s not handled on this node", crm__GetCodeString(m.hdr.code).c_str(),
+                ndb->ndb_name.c_str());
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+crm_qbx_tid_t crm_next_tid_block() { return crm_tb_next_block(&g_tid_base); }
+
+extern "C" void crm_startup(void) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  qrm_declare_query_handler(20, crm_query_dispatch);
+  qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
+  qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
+  knl_net_full_id_t me{};
+  knl_net_get_my_full_id(&me);
+  uint8_t uniq[20];
+  knl_net_get_uniq_id(&me, uniq);
+  uint16_t vnet4 = 0;
+  knl_net_get_my_vnet4_id(&vnet4);
+  tim_timblk_t now;
+  tim_get_current_time(&now);
+  crm_tb_init(&g_tid_base, uniq, vnet4, now);
+}

@@ -1,0 +1,25 @@
+// The transaction manager in the router engine: sending transaction
+// messages between nodes and dispatching the received ones (query/response
+// dispatch code 20).
+#pragma once
+
+#include <stdint.h>
+
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/txn/crm.h"
+
+// Sends one message to every node of a null-terminated list; to this node
+// alone most codes are handled before the call returns.
+void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants);
+// The query handler of dispatch code 20; always QBX_STS_OK.
+qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
+                                uintptr_t user);
+// The role (an address-list selector) a sender of the code must hold towards
+// this node in the facility.
+uint32_t crm_sender_role(uint8_t code);
+// The engine's router role.
+crm_router& crm_the_router();
+// The next block of transaction ids for an application.
+crm_qbx_tid_t crm_next_tid_block();
+
+extern "C" void crm_startup(void);
