@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int kSbs = env_sbs_crm;
+// A partner sent a message that does not read: its link goes.
+constexpr int kEvBadPeerMsg = 8;
 
 qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
@@ -74,6 +77,18 @@ bool ShortCut(uint8_t code) {
   }
 }
 
+qbx_status_t OnBadPeerMsg(int32_t, int32_t, void* data, int32_t len) {
+  uint32_t seq = 0;
+  if (len != sizeof seq) return QBX_STS_OK;
+  memcpy(&seq, data, sizeof seq);
+  ncf_ndb_t* n = ncf_handle_to_ndb(seq);
+  if (n && n != NCF_NDB_SELF && (n->ndb_status & NDB_CONNECTED)) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?link to %s taken down after a bad message", n->ndb_name.c_str());
+    ncf_remove_link(n, QBX_STS_PROTOCOL);
+  }
+  return QBX_STS_OK;
+}
+
 }  // namespace
 
 crm_router& crm_the_router() { return g_router; }
@@ -118,7 +133,8 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_
   const char* why = "";
   if (!crm_read_msg(msg, len, &m, &why)) {
     ERR_TRACE(kSbs, "crm_query_dispatch?bad message of %u bytes from %s: %s", len, ndb->ndb_name.c_str(), why);
-    if (ndb != NCF_NDB_SELF) nio_break_link(ndb);
+    // The link is taken down once this packet's walk is over.
+    if (ndb != NCF_NDB_SELF) evt_gen(kSbs, kEvBadPeerMsg, &ndb->ndb_sequence, sizeof ndb->ndb_sequence);
     return QBX_STS_OK;
   }
   if (!IsPartner(fac, ndb, crm_sender_role(m.hdr.code))) {
@@ -155,6 +171,7 @@ extern "C" void crm_startup(void) {
   static bool started = false;
   if (started) return;
   started = true;
+  evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
