@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -258,6 +259,98 @@ class crm_router {
   crm_port_t* port_;
   crm_table<crm_tr_tx_block> blocks_;
   std::unordered_map<ncf_fdb_t*, crm_tr_counters_t> counters_;
+};
+
+// --- The frontend role ----------------------------------------------------------------
+// What the frontend role needs besides sending: the facility's current
+// router, the applications of this node, a timer and the clock.
+struct crm_fe_port_t : crm_port_t {
+  // The facility an application's request names; null when none.
+  virtual ncf_fdb_t* facility(uint32_t fac_id) = 0;
+  // Binds to the facility's current router (null when there is none); false
+  // only when there is none and its loss was reported.
+  virtual bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) = 0;
+  // A message to an application's channel (header and data).
+  virtual void to_app(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) = 0;
+  // A one-shot timer of `secs` seconds for the transaction; its id.
+  virtual uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) = 0;
+  virtual void cancel_timer(uint32_t id) = 0;
+  virtual tim_timblk_t now() = 0;
+  // Seconds from `t` to now.
+  virtual int32_t secs_since(const tim_timblk_t& t) = 0;
+  // The operator-log report of a transaction whose requester cannot be told.
+  virtual void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx) = 0;
+  // The node's count of transactions voting moves by `delta`.
+  virtual void voting(int delta) = 0;
+};
+
+// A request of an application to the frontend, read with its lengths checked.
+struct crm_fe_request {
+  uint32_t evtcod = 0;
+  uint32_t pid = 0, ipchdl = 0, channel = 0, seq_nr = 0, fac_id = 0;
+  crm_qbx_tid_t tid{};
+  uint32_t flags = 0, timoutms = 0, usrhdl = 0, reason = 0;
+  char fe_user[16] = {};
+  std::string fmt;
+  std::vector<uint8_t> data;
+};
+// Application request codes the frontend takes.
+enum : uint32_t {
+  crm_api_close_client = 3, crm_api_accept_client = 4, crm_api_reject_client = 5, crm_api_start = 7,
+  crm_api_send_first = 8, crm_api_send_started = 9, crm_api_send_next = 10, crm_api_get_tid = 21
+};
+// False when the body does not hold the request's fixed part, or a message
+// has no terminated format.
+bool crm_read_fe_request(uint32_t evtcod, const void* body, size_t len, crm_fe_request* out);
+
+// The 60-byte message header to an application, followed by `data`.
+std::vector<uint8_t> crm_app_msg(uint32_t channel, uint32_t fac_id, int32_t msgtype, uint32_t usrhdl,
+                                 const crm_qbx_tid_t& tid, const void* data, uint32_t len);
+
+struct crm_fe_counters_t {
+  uint32_t tx_rq_enqs = 0, tx_rq_commits = 0, tx_rq_aborts = 0, tx_accepts = 0, tx_rejects = 0, tx_replays = 0,
+           ncf_events_rcvd = 0;
+};
+
+class crm_frontend {
+ public:
+  explicit crm_frontend(crm_fe_port_t* port) : port_(port) {}
+
+  // Requests of the node's applications.
+  void start(const crm_fe_request& rq);
+  void send_from_client(const crm_fe_request& rq);
+  void accept_from_client(const crm_fe_request& rq);
+  void reject_from_client(const crm_fe_request& rq);
+  void requester_shutdown(uint32_t ipchdl, uint32_t channel);
+  void tx_timeout(const crm_qbx_tid_t& tid);
+  // Network-configuration events 3, 13, 14, 15 and 32 of a facility.
+  void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
+
+  // Messages of the router.
+  void enq_from_tr(const crm_msg_view_t& m);
+  void nodstfnd_from_tr(const crm_msg_view_t& m);
+  void commit_from_tr(const crm_msg_view_t& m);
+  void abort_from_tr(const crm_msg_view_t& m);
+  void rep_req_from_tr(const crm_msg_view_t& m);
+
+  crm_table<crm_fe_tx_block>& blocks() { return blocks_; }
+  crm_fe_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+
+ private:
+  crm_fe_tx_block* create(ncf_fdb_t* fac, const crm_fe_request& rq, const char* user, uint32_t usrhdl);
+  crm_fe_tx_block* find_for_rq(uint32_t ipchdl, uint32_t seq_nr);
+  crm_fe_tx_block* find_own(const crm_fe_request& rq);
+  void delete_fetb(crm_fe_tx_block* f);
+  void abort_tx(crm_fe_tx_block* f, int32_t status, bool rq_knows, bool tr_knows);
+  void replay_tx(crm_fe_tx_block* f);
+  void msg_to_tr(crm_fe_tx_block* f, uint8_t code, int32_t status);
+  void msg_to_requester(crm_fe_tx_block* f, int32_t msgtype, int32_t status, const void* data, uint32_t len);
+  crm_msg_hdr_t hdr(const crm_fe_tx_block* f, uint8_t code, int32_t status) const;
+  void send(crm_fe_tx_block* f, const std::vector<uint8_t>& msg);
+
+  crm_fe_port_t* port_;
+  crm_table<crm_fe_tx_block> blocks_;
+  std::unordered_map<ncf_fdb_t*, crm_fe_counters_t> counters_;
 };
 
 // Text forms for traces and displays.

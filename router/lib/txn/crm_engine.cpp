@@ -9,6 +9,11 @@
 
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/kernel/utl.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
@@ -18,8 +23,11 @@
 namespace {
 
 constexpr int kSbs = env_sbs_crm;
+constexpr int32_t kMtTid = 14;
 // A partner sent a message that does not read: its link goes.
 constexpr int kEvBadPeerMsg = 8;
+// A requester's transaction time-out (data: the transaction id).
+constexpr int kEvFeTimeout = 3;
 
 qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
@@ -44,7 +52,7 @@ bool IsPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
   return false;
 }
 
-class EnginePort : public crm_port_t {
+class EnginePort : public crm_fe_port_t {
  public:
   ncf_ndb_t* self() override { return NCF_NDB_SELF; }
   void send(ncf_fdb_t* fac, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
@@ -62,10 +70,38 @@ class EnginePort : public crm_port_t {
     return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid);
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ABR); }
+  ncf_fdb_t* facility(uint32_t fac_id) override { return fac_id ? ncf_handle_to_fdb(fac_id) : nullptr; }
+  bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) override {
+    ncf_ndb_t* list[3] = {nullptr, nullptr, nullptr};
+    if (QBX_STATUS_FAILED(ncf_get_address_list(fac, NCF_SUBSET_REACHABLE, NCF_LD_CRTR, list, 2))) list[0] = nullptr;
+    *tr = list[0];
+    return list[0] || !(fac->fdb_attr & FDB_AT_NO_CURROU);
+  }
+  void to_app(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) override {
+    std::vector<uint8_t> m = msg;
+    const uint32_t fac_id = fac ? fac->fdb_id : 0;
+    memcpy(m.data() + 4, &fac_id, 4);
+    api_send_acp_msg_to_app(ipchdl, channel, m.data(), m.size());
+  }
+  uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) override {
+    uint32_t id = 0;
+    tim_set_timer(kSbs, kEvFeTimeout, tid.bytes, sizeof tid.bytes, secs, &id);
+    return id;
+  }
+  void cancel_timer(uint32_t id) override { tim_cancel_timer(id); }
+  tim_timblk_t now() override {
+    tim_timblk_t t;
+    tim_get_current_time(&t);
+    return t;
+  }
+  int32_t secs_since(const tim_timblk_t& t) override { return -tim_timblk_to_secs(&t); }
+  void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) override { crm_report_tx_error(sts, dx); }
+  void voting(int delta) override { env_node_counters.fct_txs_voting += static_cast<uint32_t>(delta); }
 };
 
 EnginePort g_port;
 crm_router g_router(&g_port);
+crm_frontend g_frontend(&g_port);
 
 // Codes handed over at once when they go to this node.
 bool ShortCut(uint8_t code) {
@@ -89,7 +125,74 @@ qbx_status_t OnBadPeerMsg(int32_t, int32_t, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
+// Requests of the node's applications to the frontend.
+qbx_status_t OnAppRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
+  crm_fe_request rq;
+  if (len < 0 || !crm_read_fe_request(static_cast<uint32_t>(evtcod), msg, static_cast<size_t>(len), &rq)) {
+    ERR_TRACE(kSbs, "crmfe?malformed request %d of %d bytes dropped", evtcod, len);
+    return QBX_STS_OK;
+  }
+  switch (evtcod) {
+    case crm_api_start: g_frontend.start(rq); break;
+    case crm_api_send_first: case crm_api_send_started: case crm_api_send_next: g_frontend.send_from_client(rq); break;
+    case crm_api_accept_client: g_frontend.accept_from_client(rq); break;
+    case crm_api_reject_client: g_frontend.reject_from_client(rq); break;
+    case crm_api_close_client: g_frontend.requester_shutdown(rq.ipchdl, rq.channel); break;
+    case crm_api_get_tid: {
+      const crm_qbx_tid_t base = crm_next_tid_block();
+      const uint32_t mask = CRM_TID_BLOCK_MASK;
+      std::vector<uint8_t> m = crm_app_msg(0, rq.fac_id, kMtTid, 0, base, &mask, sizeof mask);
+      api_send_acp_msg_to_app(rq.ipchdl, rq.channel, m.data(), m.size());
+      break;
+    }
+    default: break;
+  }
+  return QBX_STS_OK;
+}
+
+// An application process ended: its transactions end as when it closes.
+qbx_status_t OnAppLost(int32_t, int32_t, void* data, int32_t len) {
+  int32_t peer = 0;
+  if (len != sizeof peer) return QBX_STS_OK;
+  memcpy(&peer, data, sizeof peer);
+  g_frontend.requester_shutdown(static_cast<uint32_t>(peer), 0);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnFeTimeout(int32_t, int32_t, void* data, int32_t len) {
+  crm_qbx_tid_t tid;
+  if (len != sizeof tid.bytes) return QBX_STS_OK;
+  memcpy(tid.bytes, data, sizeof tid.bytes);
+  g_frontend.tx_timeout(tid);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnNcfFe(int32_t, int32_t evtcod, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != sizeof cbd) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (cbd.p_fdb) g_frontend.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
+  return QBX_STS_OK;
+}
+
 }  // namespace
+
+void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) {
+  if (!err_global_trace_id) return;
+  char user[17] = {};
+  memcpy(user, dx.fe_user, 16);
+  char when[64] = "";
+  tim_timblk_to_string(&dx.tx_start_time, when, sizeof when);
+  char tid[96];
+  qbx_tid_t t;
+  memcpy(&t, dx.tx_id.bytes, sizeof t);
+  utl_tx_id_to_str(&t, tid);
+  err_write_operator_log(sts, QBX_STS_RQEQUALS, 2, reinterpret_cast<intptr_t>(user),
+                         reinterpret_cast<intptr_t>("~non-reversible node encryption~"), QBX_STS_TIMEEQUALS, 1,
+                         reinterpret_cast<intptr_t>(when), QBX_STS_TXIDEQUALS, 1, reinterpret_cast<intptr_t>(tid), -1);
+}
+
+crm_frontend& crm_the_frontend() { return g_frontend; }
 
 crm_router& crm_the_router() { return g_router; }
 
@@ -153,11 +256,16 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_
     case crm_tr_vreq_from_be: r.vreq_from_be(fac, m, ndb); break;
     case crm_tr_dlk_chk_from_be: r.dlk_chk_from_be(fac, m, raw, len, ndb); break;
     case crm_tr_rep_req_from_be: r.rep_req_from_be(fac, m, ndb); break;
+    case crm_fe_enq_from_tr: g_frontend.enq_from_tr(m); break;
+    case crm_fe_abort_from_tr: g_frontend.abort_from_tr(m); break;
+    case crm_fe_commit_from_tr: g_frontend.commit_from_tr(m); break;
+    case crm_fe_rep_req_from_tr: g_frontend.rep_req_from_tr(m); break;
+    case crm_fe_nodstfnd_from_tr: g_frontend.nodstfnd_from_tr(m); break;
     case crm_test_query:
       ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
       break;
     default:
-      // The frontend and backend roles are not in this engine yet.
+      // The backend role is not in this engine yet.
       ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s not handled on this node", crm__GetCodeString(m.hdr.code).c_str(),
                 ndb->ndb_name.c_str());
       break;
@@ -172,6 +280,14 @@ extern "C" void crm_startup(void) {
   if (started) return;
   started = true;
   evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
+  evt_listen(kSbs, kEvFeTimeout, OnFeTimeout);
+  for (uint32_t code : {crm_api_close_client, crm_api_accept_client, crm_api_reject_client, crm_api_start,
+                        crm_api_send_first, crm_api_send_started, crm_api_send_next, crm_api_get_tid}) {
+    evt_listen(env_sbs_api, static_cast<int32_t>(code), OnAppRequest);
+    ipc_allow_event(env_sbs_api, code);
+  }
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnAppLost);
+  for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);

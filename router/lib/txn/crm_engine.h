@@ -17,8 +17,11 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
 // The role (an address-list selector) a sender of the code must hold towards
 // this node in the facility.
 uint32_t crm_sender_role(uint8_t code);
-// The engine's router role.
+// The engine's router and frontend roles.
 crm_router& crm_the_router();
+crm_frontend& crm_the_frontend();
+// One operator-log report of a transaction whose client cannot be told.
+void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 // The next block of transaction ids for an application.
 crm_qbx_tid_t crm_next_tid_block();
 

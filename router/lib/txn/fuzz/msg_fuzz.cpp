@@ -1,8 +1,9 @@
-// Transaction messages as partner engines send them: a run of messages,
-// each with a 2-byte length and a byte naming the sending node, read with
-// every length checked and, when they read, handled by a router. Nothing may
-// read past a message or end the process; a message that reads must build
-// back to the same bytes.
+// Transaction messages as partner engines send them and requests of the
+// node's applications: a run of inputs, each with a 2-byte length and a
+// byte naming the sending node (or, with its top bit, the request code of an
+// application), read with every length checked and, when they read, handled
+// by a router and a frontend. Nothing may read past an input or end the
+// process; a message that reads must build back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,7 @@ Node g_nodes[4];
 ncf_ndb_t* N(int i) { return reinterpret_cast<ncf_ndb_t*>(&g_nodes[i]); }
 ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[3]);
 
-class Port : public crm_port_t {
+class Port : public crm_fe_port_t {
  public:
   ncf_ndb_t* self() override { return N(0); }
   void send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>&) override {
@@ -39,6 +40,24 @@ class Port : public crm_port_t {
     }
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {N(1), N(2)}; }
+  ncf_fdb_t* facility(uint32_t fac_id) override { return fac_id == 1 ? kFac : nullptr; }
+  bool current_router(ncf_fdb_t*, ncf_ndb_t** tr) override {
+    *tr = N(1);
+    return true;
+  }
+  void to_app(ncf_fdb_t*, uint32_t, uint32_t, const std::vector<uint8_t>& m) override {
+    uint32_t len;
+    memcpy(&len, m.data() + 16, 4);
+    if (m.size() != 60u + len) abort();
+  }
+  uint32_t set_timer(uint32_t, const crm_qbx_tid_t&) override { return ++timers; }
+  void cancel_timer(uint32_t) override {}
+  tim_timblk_t now() override { return tim_timblk_t{0, 0}; }
+  int32_t secs_since(const tim_timblk_t&) override { return 500; }
+  void report_tx_error(qbx_status_t, const crm_tx_dx_t&) override {}
+  void voting(int delta) override { voting_count += delta; }
+  uint32_t timers = 0;
+  int voting_count = 0;
 };
 
 std::vector<uint8_t> Rebuild(const crm_msg_view_t& v) {
@@ -57,13 +76,28 @@ std::vector<uint8_t> Rebuild(const crm_msg_view_t& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Port port;
   crm_router router(&port);
+  crm_frontend fe(&port);
   size_t at = 0;
   while (at + 3 <= size) {
     const size_t len = std::min<size_t>(data[at] | (data[at + 1] << 8), size - at - 3);
-    ncf_ndb_t* from = N(data[at + 2] % 3);
+    const uint8_t who = data[at + 2];
+    ncf_ndb_t* from = N(who % 3);
     // An exact-size copy, so that any over-read is caught.
     std::vector<uint8_t> msg(data + at + 3, data + at + 3 + len);
     at += 3 + len;
+    if (who & 0x80) {
+      crm_fe_request rq;
+      if (!crm_read_fe_request(who & 0x1F, msg.empty() ? nullptr : msg.data(), msg.size(), &rq)) continue;
+      switch (rq.evtcod) {
+        case crm_api_start: fe.start(rq); break;
+        case crm_api_send_first: case crm_api_send_started: case crm_api_send_next: fe.send_from_client(rq); break;
+        case crm_api_accept_client: fe.accept_from_client(rq); break;
+        case crm_api_reject_client: fe.reject_from_client(rq); break;
+        case crm_api_close_client: fe.requester_shutdown(rq.ipchdl, rq.channel); break;
+        default: fe.ncf_event(who & 0x40 ? 15 : 13, kFac, N(2)); break;
+      }
+      continue;
+    }
     crm_msg_view_t v;
     if (!crm_read_msg(msg.empty() ? nullptr : msg.data(), msg.size(), &v, nullptr)) continue;
     if (Rebuild(v) != msg) abort();
@@ -77,8 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case crm_tr_vreq_from_be: router.vreq_from_be(kFac, v, from); break;
       case crm_tr_dlk_chk_from_be: router.dlk_chk_from_be(kFac, v, raw, len, from); break;
       case crm_tr_rep_req_from_be: router.rep_req_from_be(kFac, v, from); break;
+      case crm_fe_enq_from_tr: fe.enq_from_tr(v); break;
+      case crm_fe_abort_from_tr: fe.abort_from_tr(v); break;
+      case crm_fe_commit_from_tr: fe.commit_from_tr(v); break;
+      case crm_fe_rep_req_from_tr: fe.rep_req_from_tr(v); break;
+      case crm_fe_nodstfnd_from_tr: fe.nodstfnd_from_tr(v); break;
       default: break;
     }
   }
+  fe.blocks().for_each([&](crm_fe_tx_block* f) {
+    if (f->state == crm_fts_voting) --port.voting_count;
+  });
+  if (port.voting_count != 0) abort();  // the count of voting transactions stays true
   return 0;
 }
