@@ -122,6 +122,7 @@ struct crm_tr_tx_block {
   std::list<crm_be_list_entry> bles;  // creation order
 };
 
+struct crm_tx_kr_block;
 struct crm_be_tx_block {
   ncf_ndb_t* tr_ndbptr = nullptr;
   ncf_fdb_t* fac_id = nullptr;
@@ -132,6 +133,7 @@ struct crm_be_tx_block {
   uint32_t nr_tx_enqs = 0;
   uint32_t replay_to_id = 0;
   uint32_t crp_in_prg = 0, forget_in_prg = 0;
+  std::list<std::unique_ptr<crm_tx_kr_block>> tkbs;  // its key-range transactions
 };
 
 // Moves a backend block's state forward only (a commit stays a commit, an
@@ -282,6 +284,8 @@ struct crm_fe_port_t : crm_port_t {
   virtual void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx) = 0;
   // The node's count of transactions voting moves by `delta`.
   virtual void voting(int delta) = 0;
+  // Every router of the facility.
+  virtual std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) = 0;
 };
 
 // A request of an application to the frontend, read with its lengths checked.
@@ -351,6 +355,109 @@ class crm_frontend {
   crm_fe_port_t* port_;
   crm_table<crm_fe_tx_block> blocks_;
   std::unordered_map<ncf_fdb_t*, crm_fe_counters_t> counters_;
+};
+
+// --- The backend role -----------------------------------------------------------------
+// Server states of a key-range transaction.
+enum : uint32_t { crm_srs_wait = 0, crm_srs_deq = 1, crm_srs_vreq = 2, crm_srs_voted = 3, crm_srs_commit = 4,
+                  crm_srs_abort = 5, crm_srs_done = 6 };
+
+struct crm_kr_block;
+struct crm_server_block {
+  crm_kr_block* krb_ptr = nullptr;
+  crm_tx_kr_block* tkb_ptr = nullptr;  // the key-range transaction it works for
+  uint32_t mh_q_id = 0, ch_id = 0, pid = 0, sflags = 0;
+};
+
+struct crm_kr_block {
+  uint32_t kr_id = 0;
+  ncf_fdb_t* fac_id = nullptr;
+  uint32_t kr_state = crm_krs_active;
+  std::list<std::unique_ptr<crm_server_block>> servers;
+  std::list<crm_server_block*> srb_free_q;
+  std::list<crm_tx_kr_block*> get_sr_wait_q;  // arrival order
+};
+
+// One transaction in one key range of this backend.
+struct crm_tx_kr_block {
+  crm_be_tx_block* betb_ptr = nullptr;
+  crm_server_block* srb_ptr = nullptr;
+  crm_kr_block* krb_ptr = nullptr;
+  uint32_t sr_state = crm_srs_wait;
+  int32_t jnl_state = crm_tkj_enq;
+  uint32_t first_enq_nr = 0, last_enq_nr = 0, enqs_from_tr = 0, enqs_to_sr = 0, nr_replys = 0;
+  uint32_t rsnsts = 0, invocation = 0, commit_seq_nr = 0, kr_state = crm_krs_active;
+  bool all_enqs_rcvd = false, tr_link_lost = false, read_only = false, in_wait_q = false;
+  bool doomed = false;  // deleted at the end of the event
+  // Without a journal the messages wait here for the server: data only.
+  std::vector<std::vector<uint8_t>> msgs;
+  crm_replay_q replies;  // the server's replies, for a new router
+};
+
+// What a server sends the backend about a transaction.
+struct crm_sr_request {
+  uint32_t ipchdl = 0, channel = 0;
+  crm_qbx_tid_t tid{};
+  uint32_t flags = 0, reason = 0;
+  std::string fmt;
+  std::vector<uint8_t> data;  // a reply
+};
+enum : uint32_t { crm_api_accept_server = 13, crm_api_reject_server = 14, crm_api_reply = 16, crm_api_acktx = 17 };
+bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out);
+
+struct crm_be_counters_t {
+  uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_rq_aborts = 0, tx_rtr_forgets = 0,
+           tx_accepts = 0, tx_rejects = 0, crps_requested = 0;
+};
+
+class crm_backend {
+ public:
+  explicit crm_backend(crm_fe_port_t* port) : port_(port) {}
+
+  // Server channels of the key ranges, as the partition manager declares them.
+  void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
+  crm_kr_block* find_krb(uint32_t kr_id);
+
+  // Messages of the router.
+  void enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void vreq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void commit_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void abort_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+
+  // Requests of the servers.
+  void reply_from_server(const crm_sr_request& rq);
+  void accept_from_server(const crm_sr_request& rq);
+  void reject_from_server(const crm_sr_request& rq);
+  void ack_from_server(const crm_sr_request& rq);
+
+  crm_table<crm_be_tx_block>& blocks() { return blocks_; }
+  crm_be_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+
+ private:
+  crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);
+  crm_tx_kr_block* find_tkb_for_sr(const crm_sr_request& rq);
+  void set_sr_state(crm_tx_kr_block* t, uint32_t state);
+  void set_jnl_state(crm_tx_kr_block* t, int32_t state);
+  void schedule(crm_kr_block* k);
+  void release_server(crm_tx_kr_block* t);
+  void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
+  void check_vote_complete(crm_be_tx_block* b);
+  void send_tx_state(crm_be_tx_block* b);
+  void commit_tx(crm_be_tx_block* b);
+  void abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason);
+  void abort_tkb(crm_tx_kr_block* t, uint32_t reason);
+  void request_replay(crm_be_tx_block* b, uint32_t kr_id);
+  // At the end of every event: deletes the transaction's key-range
+  // transactions that are done with (all finished ones once the router said
+  // forget), and the transaction when none is left.
+  void tidy(const crm_qbx_tid_t& tid);
+
+  crm_fe_port_t* port_;
+  crm_table<crm_be_tx_block> blocks_;
+  std::list<std::unique_ptr<crm_kr_block>> krbs_;
+  std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
 };
 
 // Text forms for traces and displays.

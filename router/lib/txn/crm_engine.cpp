@@ -97,11 +97,13 @@ class EnginePort : public crm_fe_port_t {
   int32_t secs_since(const tim_timblk_t& t) override { return -tim_timblk_to_secs(&t); }
   void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) override { crm_report_tx_error(sts, dx); }
   void voting(int delta) override { env_node_counters.fct_txs_voting += static_cast<uint32_t>(delta); }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ARB); }
 };
 
 EnginePort g_port;
 crm_router g_router(&g_port);
 crm_frontend g_frontend(&g_port);
+crm_backend g_backend(&g_port);
 
 // Codes handed over at once when they go to this node.
 bool ShortCut(uint8_t code) {
@@ -150,6 +152,22 @@ qbx_status_t OnAppRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
   return QBX_STS_OK;
 }
 
+// Requests of the node's servers to the backend.
+qbx_status_t OnServerRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
+  crm_sr_request rq;
+  if (len < 0 || !crm_read_sr_request(static_cast<uint32_t>(evtcod), msg, static_cast<size_t>(len), &rq)) {
+    ERR_TRACE(kSbs, "crmbe?malformed server request %d of %d bytes dropped", evtcod, len);
+    return QBX_STS_OK;
+  }
+  switch (evtcod) {
+    case crm_api_reply: g_backend.reply_from_server(rq); break;
+    case crm_api_accept_server: g_backend.accept_from_server(rq); break;
+    case crm_api_reject_server: g_backend.reject_from_server(rq); break;
+    default: g_backend.ack_from_server(rq); break;
+  }
+  return QBX_STS_OK;
+}
+
 // An application process ended: its transactions end as when it closes.
 qbx_status_t OnAppLost(int32_t, int32_t, void* data, int32_t len) {
   int32_t peer = 0;
@@ -193,6 +211,12 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) {
 }
 
 crm_frontend& crm_the_frontend() { return g_frontend; }
+crm_backend& crm_the_backend() { return g_backend; }
+
+extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
+                               uint32_t flags) {
+  g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags);
+}
 
 crm_router& crm_the_router() { return g_router; }
 
@@ -261,11 +285,16 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_
     case crm_fe_commit_from_tr: g_frontend.commit_from_tr(m); break;
     case crm_fe_rep_req_from_tr: g_frontend.rep_req_from_tr(m); break;
     case crm_fe_nodstfnd_from_tr: g_frontend.nodstfnd_from_tr(m); break;
+    case crm_be_enq_from_tr: g_backend.enq_from_tr(fac, m, ndb); break;
+    case crm_be_vreq_from_tr: g_backend.vreq_from_tr(fac, m, ndb); break;
+    case crm_be_commit_from_tr: g_backend.commit_from_tr(fac, m, ndb); break;
+    case crm_be_abort_from_tr: g_backend.abort_from_tr(fac, m, ndb); break;
+    case crm_be_forget_from_tr: g_backend.forget_from_tr(fac, m, ndb); break;
     case crm_test_query:
       ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
       break;
     default:
-      // The backend role is not in this engine yet.
+      // Deadlock checks and shadow votes: not in this engine yet.
       ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s not handled on this node", crm__GetCodeString(m.hdr.code).c_str(),
                 ndb->ndb_name.c_str());
       break;
@@ -287,6 +316,10 @@ extern "C" void crm_startup(void) {
     ipc_allow_event(env_sbs_api, code);
   }
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnAppLost);
+  for (uint32_t code : {crm_api_accept_server, crm_api_reject_server, crm_api_reply, crm_api_acktx}) {
+    evt_listen(env_sbs_api, static_cast<int32_t>(code), OnServerRequest);
+    ipc_allow_event(env_sbs_api, code);
+  }
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);

@@ -20,6 +20,10 @@ uint32_t crm_sender_role(uint8_t code);
 // The engine's router and frontend roles.
 crm_router& crm_the_router();
 crm_frontend& crm_the_frontend();
+crm_backend& crm_the_backend();
+// A server channel declared for a key range of this backend.
+extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
+                               uint32_t flags);
 // One operator-log report of a transaction whose client cannot be told.
 void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 // The next block of transaction ids for an application.

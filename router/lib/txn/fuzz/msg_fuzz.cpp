@@ -55,6 +55,7 @@ class Port : public crm_fe_port_t {
   tim_timblk_t now() override { return tim_timblk_t{0, 0}; }
   int32_t secs_since(const tim_timblk_t&) override { return 500; }
   void report_tx_error(qbx_status_t, const crm_tx_dx_t&) override {}
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override { return {}; }
   void voting(int delta) override { voting_count += delta; }
   uint32_t timers = 0;
   int voting_count = 0;

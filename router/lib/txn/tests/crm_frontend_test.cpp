@@ -76,6 +76,7 @@ class Port : public crm_fe_port_t {
   tim_timblk_t now() override { return tim_timblk_t{1, 2}; }
   int32_t secs_since(const tim_timblk_t&) override { return age; }
   void report_tx_error(qbx_status_t sts, const crm_tx_dx_t&) override { reports.push_back(sts); }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override { return {}; }
   void voting(int delta) override { voting_count += delta; }
 
   struct Sent {
