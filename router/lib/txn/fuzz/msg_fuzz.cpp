@@ -1,8 +1,9 @@
 // Transaction messages as partner engines send them and requests of the
 // node's applications: a run of inputs, each with a 2-byte length and a
-// byte naming the sending node (or, with its top bit, the request code of an
-// application), read with every length checked and, when they read, handled
-// by a router and a frontend. Nothing may read past an input or end the
+// byte naming the sending node (or, with its top bit, the request code of a
+// client; with only the next bit, a server's request), read with every
+// length checked and, when they read, handled by a router, a frontend and a
+// backend. Nothing may read past an input or end the
 // process; a message that reads must build back to the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Port port;
   crm_router router(&port);
   crm_frontend fe(&port);
+  crm_backend be(&port);
+  be.add_server(kFac, 0x01000001, 7, 1, 1, 0);
+  be.add_server(kFac, 0x01000002, 7, 2, 1, 0);
   size_t at = 0;
   while (at + 3 <= size) {
     const size_t len = std::min<size_t>(data[at] | (data[at + 1] << 8), size - at - 3);
@@ -86,6 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that any over-read is caught.
     std::vector<uint8_t> msg(data + at + 3, data + at + 3 + len);
     at += 3 + len;
+    if ((who & 0xC0) == 0x40) {
+      crm_sr_request rq;
+      const uint32_t code = 13 + (who & 3) + ((who & 3) >= 2 ? 1 : 0);  // 13, 14, 16, 17
+      if (!crm_read_sr_request(code, msg.empty() ? nullptr : msg.data(), msg.size(), &rq)) continue;
+      switch (code) {
+        case crm_api_reply: be.reply_from_server(rq); break;
+        case crm_api_accept_server: be.accept_from_server(rq); break;
+        case crm_api_reject_server: be.reject_from_server(rq); break;
+        default: be.ack_from_server(rq); break;
+      }
+      continue;
+    }
     if (who & 0x80) {
       crm_fe_request rq;
       if (!crm_read_fe_request(who & 0x1F, msg.empty() ? nullptr : msg.data(), msg.size(), &rq)) continue;
@@ -117,6 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case crm_fe_commit_from_tr: fe.commit_from_tr(v); break;
       case crm_fe_rep_req_from_tr: fe.rep_req_from_tr(v); break;
       case crm_fe_nodstfnd_from_tr: fe.nodstfnd_from_tr(v); break;
+      case crm_be_enq_from_tr: be.enq_from_tr(kFac, v, from); break;
+      case crm_be_vreq_from_tr: be.vreq_from_tr(kFac, v, from); break;
+      case crm_be_commit_from_tr: be.commit_from_tr(kFac, v, from); break;
+      case crm_be_abort_from_tr: be.abort_from_tr(kFac, v, from); break;
+      case crm_be_forget_from_tr: be.forget_from_tr(kFac, v, from); break;
       default: break;
     }
   }
