@@ -316,6 +316,48 @@ TEST_F(CrmRouter, OwnFrontendsOneMessageTransactionIsForgottenAtCommit) {
   EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe1});
 }
 
+TEST_F(CrmRouter, LateAbortsOfTheFrontendAreIgnored) {
+  struct Case {
+    const char* name;
+    bool uncertain, commit;
+    int32_t status;
+  };
+  const Case cases[] = {{"after the commit", false, true, QBX_STS_REQABOTX},
+                        {"time-out of an uncertain transaction", true, false, QBX_STS_TXTIMOUT},
+                        {"frontend link loss of an uncertain one", true, false, QBX_STS_FELINLOS}};
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    dx_.tx_id.bytes[0] = ++n;
+    Enq(1, "A1");
+    if (c.uncertain) Block()->uncertain = 1;
+    if (c.commit) {
+      Vreq(1);
+      Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    }
+    const uint32_t state = Block()->state;
+    const size_t sent = port_.sent.size();
+    crm_msg_hdr_t h = Hdr(crm_tr_abort_from_fe);
+    h.status = c.status;
+    Deliver(crm_build_hdr_msg(h), kFe);
+    EXPECT_EQ(Block()->state, state) << c.name;
+    EXPECT_EQ(port_.sent.size(), sent) << c.name;
+  }
+}
+
+TEST_F(CrmRouter, DeadlockCheckGoesToTheTransactionsBackends) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  crm_qbx_tid_t origin{};
+  origin.bytes[3] = 9;
+  const std::vector<uint8_t> chk = crm_build_dlk_chk(Hdr(crm_tr_dlk_chk_from_be), origin);
+  crm_msg_view_t v;
+  ASSERT_TRUE(crm_read_msg(chk.data(), chk.size(), &v, nullptr));
+  router_.dlk_chk_from_be(kFac, v, chk.data(), chk.size(), kBe1);
+  ASSERT_EQ(port_.Of(crm_be_dlk_chk_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_dlk_chk_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+  EXPECT_TRUE(port_.Of(crm_be_dlk_chk_from_tr)[0].v().originating_txid == origin);
+}
+
 TEST_F(CrmRouter, ReplayRequestGoesToTheFrontendOnce) {
   Enq(1, "A1");
   Deliver(crm_build_rep_req(Hdr(crm_tr_rep_req_from_be), kKr1), kBe1);
