@@ -417,6 +417,10 @@ class crm_backend {
   // Server channels of the key ranges, as the partition manager declares them.
   void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
   crm_kr_block* find_krb(uint32_t kr_id);
+  // A server channel closed (channel 0: the server process ended): its
+  // transactions that have not voted abort; those that have wait for the
+  // router's outcome without it.
+  void remove_server(uint32_t ipchdl, uint32_t channel);
 
   // Messages of the router.
   void enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);

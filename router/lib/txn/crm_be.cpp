@@ -96,6 +96,41 @@ void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, ui
   schedule(k);
 }
 
+void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
+  for (auto& k : krbs_) {
+    for (auto it = k->servers.begin(); it != k->servers.end();) {
+      crm_server_block* s = it->get();
+      if (s->mh_q_id != ipchdl || (channel != 0 && s->ch_id != channel)) {
+        ++it;
+        continue;
+      }
+      // Every key-range transaction that still names the server lets go of it.
+      std::vector<crm_qbx_tid_t> touched;
+      blocks_.for_each([&](crm_be_tx_block* b) {
+        for (auto& tp : b->tkbs) {
+          crm_tx_kr_block* t = tp.get();
+          if (t->srb_ptr != s) continue;
+          t->srb_ptr = nullptr;
+          touched.push_back(b->tb_txdx.tx_id);
+          if (b->state == crm_bts_deq && t->jnl_state == crm_tkj_enq) {
+            ERR_TRACE(kSbs, "crmbe_remove_server?server gone, TX %s aborted", TidText(b->tb_txdx.tx_id).c_str());
+            abort_tx(b, QBX_STS_SRVABOTX, 0);
+          } else if (t->sr_state != crm_srs_abort && t->sr_state != crm_srs_done) {
+            // Its vote stands; no acknowledgement will come.
+            port_->report_tx_error(QBX_STS_SRVABOREC, b->tb_txdx);
+            t->sr_state = crm_srs_done;
+            if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
+          }
+        }
+      });
+      s->tkb_ptr = nullptr;
+      k->srb_free_q.remove(s);
+      it = k->servers.erase(it);
+      for (const crm_qbx_tid_t& tid : touched) tidy(tid);
+    }
+  }
+}
+
 // Gives free servers to waiting key-range transactions in arrival order.
 void crm_backend::schedule(crm_kr_block* k) {
   while (!k->get_sr_wait_q.empty() && !k->srb_free_q.empty()) {

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kSbs = env_sbs_crm;
 constexpr int32_t kMtTid = 14;
+constexpr int32_t kApiCloseServer = 12;
 // A partner sent a message that does not read: its link goes.
 constexpr int kEvBadPeerMsg = 8;
 // A requester's transaction time-out (data: the transaction id).
@@ -174,6 +175,17 @@ qbx_status_t OnAppLost(int32_t, int32_t, void* data, int32_t len) {
   if (len != sizeof peer) return QBX_STS_OK;
   memcpy(&peer, data, sizeof peer);
   g_frontend.requester_shutdown(static_cast<uint32_t>(peer), 0);
+  g_backend.remove_server(static_cast<uint32_t>(peer), 0);
+  return QBX_STS_OK;
+}
+
+// A server channel closed.
+qbx_status_t OnServerClose(int32_t, int32_t, void* data, int32_t len) {
+  if (len < 20) return QBX_STS_OK;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, static_cast<const uint8_t*>(data) + 4, 4);
+  memcpy(&channel, static_cast<const uint8_t*>(data) + 8, 4);
+  if (channel != 0) g_backend.remove_server(ipchdl, channel);
   return QBX_STS_OK;
 }
 
@@ -316,6 +328,7 @@ extern "C" void crm_startup(void) {
     ipc_allow_event(env_sbs_api, code);
   }
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnAppLost);
+  evt_listen(env_sbs_api, kApiCloseServer, OnServerClose);
   for (uint32_t code : {crm_api_accept_server, crm_api_reject_server, crm_api_reply, crm_api_acktx}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnServerRequest);
     ipc_allow_event(env_sbs_api, code);

@@ -306,6 +306,32 @@ TEST_F(CrmBackend, RouterAbortsBeforeTheVoteButNotATimeOutAfterIt) {
   EXPECT_EQ(Block(2)->state, crm_bts_vote);
 }
 
+TEST_F(CrmBackend, AServerThatGoesAwayAbortsWhatItHadNotVotedAndLeavesThePool) {
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  Enq(1, 1, "a", 1);  // to the first server
+  Enq(1, 1, "b", 2);  // to the second
+  Vreq(1, 2);
+  crm_sr_request acc = Sr(2);
+  acc.ipchdl = kSrvIpc + 1;
+  Enq(1, 1, "c", 3);  // waits
+  Vreq(2, 2);         // tx 2 has a part elsewhere: its vote waits for the router
+  be_.accept_from_server(acc);
+  ASSERT_EQ(Block(2)->state, crm_bts_vote);
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(Block(1)->state, crm_bts_abort);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  be_.remove_server(kSrvIpc + 1, kSrvCh);
+  EXPECT_EQ(port_.reports, std::vector<qbx_status_t>{QBX_STS_SRVABOREC});
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 2))), kTr);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 2))), kTr);
+  EXPECT_EQ(Block(2), nullptr);  // no acknowledgement needed from a server that is gone
+  // Nothing is given to a server that is gone; a new one takes the waiting transaction.
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 1u);
+  be_.add_server(kFac, kKr, kSrvIpc + 2, kSrvCh, 80, 0);
+  ASSERT_EQ(port_.To(kSrvIpc + 2, kSrvCh).size(), 1u);
+  EXPECT_TRUE(port_.To(kSrvIpc + 2, kSrvCh)[0].tid == Tid(3));
+}
+
 TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
   Enq(1, 1, "m", 1, kKr2);  // no server declared for this key range
   ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
