@@ -199,6 +199,12 @@ void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum) {
   Deliver(ipchdl, channel, std::move(p));
 }
 
+void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len) {
+  Pending p;
+  p.msg.assign(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + len);
+  Deliver(ipchdl, channel, std::move(p));
+}
+
 extern "C" void api_acp_startup(void) {
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,
                         API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET}) {

@@ -51,3 +51,6 @@ void api_send_open_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl,
                                  uint32_t page_offset, qbx_status_t status);
 void api_send_close_channel_2_app(uint32_t channel, bool server, uint32_t ipchdl, uint32_t fac_id, qbx_status_t status);
 void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum);
+// Any other message to an application's channel: header and data as built;
+// queued behind the channel's waiting messages.
+void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len);

@@ -18,6 +18,7 @@
 // The engine's handlers of application requests (absent from programs
 // linked without the application interface).
 extern "C" __attribute__((weak)) void api_acp_startup(void);
+extern "C" __attribute__((weak)) void crm_startup(void);
 
 namespace {
 
@@ -94,6 +95,7 @@ void cif_first_call_as_acp(void) {
   qrm_startup();
   ncf_startup();
   if (api_acp_startup) api_acp_startup();
+  if (crm_startup) crm_startup();
   ERR_TRACE(env_sbs_cif, "acp is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }

@@ -18,6 +18,10 @@
 #include "router/lib/netcfg/rsc_engine.h"
 
 void rsc_core_startup(void);
+// The transaction manager's pool of servers of a key range (absent from
+// programs linked without it).
+extern "C" __attribute__((weak)) void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl,
+                                                     uint32_t channel, uint32_t pid, uint32_t flags);
 void rsc_forget_fad(ncf_fdb_t* f);
 void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t sts, uint32_t pst,
                         const knl_net_full_id_t* rvy, int32_t seq);
@@ -672,6 +676,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
       RemoveDpb(d, dp);
       return Refuse(m, f, sts), QBX_STS_OK;
     }
+    if (crm_add_server) crm_add_server(f, p->ppb_krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, fl);
     if (!tr_co) rsc_send_updmsk(f, 2);
     if (p->ppb_pst > rsc_ps_wt_quorum) {
       dp->dpb_flags |= kDclSent;
@@ -700,6 +705,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   dp->dpb_krid = krid;
   rsc_counters_start(p, m.req.hdr.pid, time(nullptr));
   rsc_counters(krid)->rsc_servers = 1;
+  if (crm_add_server) crm_add_server(f, krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, fl);
   if (callout) {
     if (be_co) rsc_send_updmsk(f, 2);
     dp->dpb_flags |= kDclSent;

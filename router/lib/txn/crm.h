@@ -1,0 +1,470 @@
+// The transaction manager of the router engine: the transaction blocks of
+// the frontend, router and backend roles with their indexes, transaction id
+// blocks for applications, the replay queue, and the router's handling of a
+// transaction from the first message to the commit or abort. Everything runs
+// on the engine's single event-loop thread.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "router/lib/kernel/qbx_status.h"
+#include "router/lib/txn/crm_msg.h"
+
+struct ncf_ndb_t;
+struct ncf_fdb_t;
+
+// --- Statuses of the transaction manager -------------------------------------
+#define CRM_MSGS(X)                                                                                  \
+  X(-7, TIDALLOCF, 4, "ACP failed to respond to TID allocation request from IPCHDL %d", 1)             \
+  X(-6, BENOMOSR, 4, "BE has no more servers for given key range", 0)                                  \
+  X(-5, RECINPRO, 4, "recovery operation in progress", 0)                                              \
+  X(-4, BELINLOS, 4, "router lost link to backend", 0)                                                 \
+  X(-3, BTBNOTFOU, 4, "BE tx block not found", 0)                                                      \
+  X(-2, RTBNOTFOU, 4, "TR tx block not found", 0)                                                      \
+  X(-1, FTBNOTFOU, 4, "FE tx block not found", 0)                                                      \
+  X(0, NULL_CODE, 4, "NULL_MSG", 0)
+enum {
+#define CRM_STS_ENUM(num, code, sev, text, args) CRM_STS_##code = QBX_MAKE_STATUS(num, sev, 15),
+  CRM_MSGS(CRM_STS_ENUM)
+#undef CRM_STS_ENUM
+};
+// Registers the list with the message tables (once per process).
+void crm_register_messages(void);
+
+// --- Transaction id blocks -----------------------------------------------------
+constexpr uint32_t CRM_TID_BLOCK_MASK = 0x1FFF;
+
+struct crm_tid_base_t {
+  crm_qbx_tid_t base{};
+};
+// The base from the node's unique id, its phase IV address and the clock.
+void crm_tb_init(crm_tid_base_t* tb, const uint8_t uniq[20], uint16_t vnet4, const tim_timblk_t& now);
+// Hands out the current block and moves the base on by one block; when the
+// sequence number wraps the incarnation goes up by one.
+crm_qbx_tid_t crm_tb_next_block(crm_tid_base_t* tb);
+
+struct crm_tid_hash {
+  size_t operator()(const crm_qbx_tid_t& t) const;
+};
+
+// --- Replay queue ----------------------------------------------------------------
+struct crm_replay_q_entry {
+  std::vector<uint8_t> msg;  // empty once discarded
+  uint32_t last_reply_nr = 0;
+  bool nodstfnd_evented = false;
+  uint32_t rcvd_reply_crc = 0, processed_reply_crc = 0;
+};
+using crm_replay_q = std::vector<crm_replay_q_entry>;
+// Frees the stored messages and keeps the entries with their bookkeeping.
+void crm_delete_replay_q_messages(crm_replay_q* q);
+
+// --- Blocks ------------------------------------------------------------------------
+enum : uint32_t { crm_fts_sending_enqs = 0, crm_fts_voting = 1 };
+enum : uint32_t { crm_rts_enqing = 0, crm_rts_voting = 1, crm_rts_commit = 2, crm_rts_abort = 3 };
+enum : uint32_t { crm_bts_deq = 0, crm_bts_vote = 1, crm_bts_commit = 2, crm_bts_abort = 3 };
+// Key-range states as backends report them.
+enum : uint32_t {
+  crm_krs_lcl_rec = 0, crm_krs_shd_rec = 1, crm_krs_active = 2, crm_krs_sec_act = 3, crm_krs_pri_act = 4,
+  crm_krs_pri_lone = 5, crm_krs_catchup_sec = 6
+};
+// Key-range id kinds (top byte).
+enum : uint32_t { crm_kind_partition = 1, crm_kind_fe_callout = 2, crm_kind_tr_callout = 3, crm_kind_be_callout = 4,
+                  crm_kind_be_partition = 5 };
+inline uint32_t crm_kr_kind(uint32_t kr_id) { return kr_id >> 24; }
+
+struct crm_fe_tx_block {
+  ncf_ndb_t* tr_ndbptr = nullptr;
+  ncf_fdb_t* fac_id = nullptr;
+  crm_tx_dx_t tb_txdx{};
+  uint32_t state = crm_fts_sending_enqs;
+  uint32_t ch_id = 0;
+  uint32_t rq_tx_seq_nr = 0;
+  uint32_t ipchdl = 0;
+  uint32_t tx_to_id = 0;
+  uint32_t enqs_from_rq = 0, enqs_to_tr = 0;
+  uint32_t uncertain = 0, replayed = 0, rsnsts = 0, replys_rcvd = 0, timoutms = 0;
+  uint32_t usrhdl = 0;
+  crm_replay_q replay_q;
+};
+
+struct crm_be_list_entry {
+  ncf_ndb_t* be_ndbptr = nullptr;  // null: the link was lost (a dead entry)
+  int32_t be_state = crm_tkj_enq;
+  uint32_t kr_id = 0;
+  uint32_t first_enq_nr = 0;
+  uint32_t nr_enqs = 0;
+  uint32_t kr_state = crm_krs_active;
+  uint32_t commit_seq_nr = 0;
+};
+
+struct crm_tr_tx_block {
+  ncf_ndb_t* fe_ndbptr = nullptr;
+  ncf_fdb_t* fac_id = nullptr;
+  crm_tx_dx_t tb_txdx{};
+  uint32_t state = crm_rts_enqing;
+  uint32_t rsnsts = 0;
+  int32_t status = 0;
+  uint32_t uncertain = 0;
+  uint32_t nr_tx_enqs = 0;
+  uint32_t forget_wait_secs = 0;
+  uint32_t crp_in_prg = 0, replay_reqd = 0, deferred_replay_reqd = 0;
+  uint32_t nodstfnds_ignored = 0;
+  uint32_t nr_votes_rcvd = 0;
+  uint32_t fe_notified = 0;
+  std::list<crm_be_list_entry> bles;  // creation order
+};
+
+struct crm_tx_kr_block;
+struct crm_be_tx_block {
+  ncf_ndb_t* tr_ndbptr = nullptr;
+  ncf_fdb_t* fac_id = nullptr;
+  crm_tx_dx_t tb_txdx{};
+  uint32_t state = crm_bts_deq;
+  uint32_t rsnsts = 0;
+  int32_t status = 0;
+  uint32_t nr_tx_enqs = 0;
+  uint32_t replay_to_id = 0;
+  uint32_t crp_in_prg = 0, forget_in_prg = 0;
+  std::list<std::unique_ptr<crm_tx_kr_block>> tkbs;  // its key-range transactions
+};
+
+// Moves a backend block's state forward only (a commit stays a commit, an
+// abort stays an abort); turning a commit into an abort stops the engine.
+void crmbe_set_betb_state(crm_be_tx_block* betb, uint32_t new_state);
+
+// The blocks of one role, found by transaction id and visited in creation
+// order; a visit may delete the block it is on.
+template <class Block>
+class crm_table {
+ public:
+  // The block of the transaction; `created` tells whether it is new.
+  Block* create(ncf_fdb_t* fac, const crm_tx_dx_t& txdx, bool* created) {
+    if (Block* b = find(txdx.tx_id)) {
+      if (created) *created = false;
+      return b;
+    }
+    auto it = blocks_.insert(blocks_.end(), std::make_unique<Block>());
+    (*it)->fac_id = fac;
+    (*it)->tb_txdx = txdx;
+    index_[txdx.tx_id] = it;
+    if (created) *created = true;
+    return it->get();
+  }
+  Block* find(const crm_qbx_tid_t& tid) const {
+    auto it = index_.find(tid);
+    return it == index_.end() ? nullptr : it->second->get();
+  }
+  void erase(Block* b) {
+    auto it = index_.find(b->tb_txdx.tx_id);
+    if (it == index_.end() || it->second->get() != b) return;
+    blocks_.erase(it->second);
+    index_.erase(it);
+  }
+  // Calls `visit` for every block in creation order; safe against deletion
+  // of the visited block.
+  void for_each(const std::function<void(Block*)>& visit) {
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+      Block* b = (it++)->get();
+      visit(b);
+    }
+  }
+  size_t size() const { return blocks_.size(); }
+  void clear() {
+    index_.clear();
+    blocks_.clear();
+  }
+
+ private:
+  std::list<std::unique_ptr<Block>> blocks_;
+  std::unordered_map<crm_qbx_tid_t, typename std::list<std::unique_ptr<Block>>::iterator, crm_tid_hash> index_;
+};
+
+// --- The router's surroundings -----------------------------------------------------
+// What the router role needs from the rest of the engine: sending to nodes,
+// routing by key, the facility's backends. The engine's is `crm_engine_port`.
+struct crm_port_t {
+  virtual ~crm_port_t() = default;
+  virtual ncf_ndb_t* self() = 0;
+  // Sends one message to every node of the list (in order).
+  virtual void send(ncf_fdb_t* fac, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) = 0;
+  // The key range and nodes of a client message (see rsc_gettxdst).
+  virtual qbx_status_t gettxdst(ncf_fdb_t* fac, const uint8_t* data, uint32_t len, const char* fmt,
+                                ncf_ndb_t** pri, uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) = 0;
+  // Every backend of the facility.
+  virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
+};
+
+// Router counters of a facility.
+struct crm_tr_counters_t {
+  uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_accepts = 0, tx_rejects = 0;
+};
+
+// --- The router role ---------------------------------------------------------------
+class crm_router {
+ public:
+  explicit crm_router(crm_port_t* port) : port_(port) {}
+
+  // Messages of frontends and backends (already read and checked).
+  void enq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint8_t* raw, size_t len, ncf_ndb_t* from);
+  void enq_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint8_t* raw, size_t len, ncf_ndb_t* from);
+  void abort_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void vreq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void vreq_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void vote_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void rep_req_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void dlk_chk_from_be(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint8_t* raw, size_t len, ncf_ndb_t* from);
+
+  // Operations of the router role.
+  void abort_tx(crm_tr_tx_block* t, int32_t status, bool fe_abo);
+  void request_replay(crm_tr_tx_block* t);
+  void msg_to_fe(crm_tr_tx_block* t, uint8_t code);
+  // To the backends of the transaction; `data` is a whole message whose
+  // header the block's fields replace (null: a header-only message).
+  void msg_to_bes(crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* data);
+  void msg_to_be(crm_tr_tx_block* t, const crm_be_list_entry& e, uint8_t code, std::vector<uint8_t>* data);
+  void delete_trtb(crm_tr_tx_block* t) { blocks_.erase(t); }
+
+  // Backend list entries.
+  static crm_be_list_entry* create_ble(crm_tr_tx_block* t, ncf_ndb_t* be, uint32_t kr_id, uint32_t first_enq_nr);
+  static crm_be_list_entry* find_ble_for_kr(crm_tr_tx_block* t, uint32_t kr_id, ncf_ndb_t* be);
+  static crm_be_list_entry* find_dead_ble(crm_tr_tx_block* t, uint32_t first_enq_nr, uint32_t kr_id);
+  static crm_be_list_entry* find_ble_for_enq(crm_tr_tx_block* t, uint32_t first_enq_nr, ncf_ndb_t* be);
+  static crm_be_list_entry* find_ble_in_kr_state(crm_tr_tx_block* t, uint32_t kr_state, uint32_t first_enq_nr);
+  static uint32_t ble_voted_enqs(crm_tr_tx_block* t);
+  static bool pri_lone_also_present(crm_tr_tx_block* t, const crm_be_list_entry& e);
+  static bool enq_already_voted(crm_tr_tx_block* t, uint32_t first_enq_nr);
+
+  crm_table<crm_tr_tx_block>& blocks() { return blocks_; }
+  crm_tr_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+
+ private:
+  int send_enq_to_be(uint32_t kr_id, ncf_ndb_t* be, const uint8_t* raw, size_t len, crm_tr_tx_block* t,
+                     int may_create_ble, ncf_ndb_t* shd, qbx_status_t rsc_sts);
+  void request_vote(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* fe);
+  crm_be_list_entry* set_up_ble(crm_tr_tx_block* t, crm_msg_view_t& v, ncf_ndb_t* from);
+  void process_vote(crm_tr_tx_block* t, crm_msg_view_t& v, ncf_ndb_t* from);
+  void send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v);
+  void send_commit(crm_tr_tx_block* t);
+  void fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* msg, bool own_buffer);
+  void send(crm_tr_tx_block* t, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
+    if (!to.empty()) port_->send(t->fac_id, msg, to);
+  }
+
+  crm_port_t* port_;
+  crm_table<crm_tr_tx_block> blocks_;
+  std::unordered_map<ncf_fdb_t*, crm_tr_counters_t> counters_;
+};
+
+// --- The frontend role ----------------------------------------------------------------
+// What the frontend role needs besides sending: the facility's current
+// router, the applications of this node, a timer and the clock.
+struct crm_fe_port_t : crm_port_t {
+  // The facility an application's request names; null when none.
+  virtual ncf_fdb_t* facility(uint32_t fac_id) = 0;
+  // Binds to the facility's current router (null when there is none); false
+  // only when there is none and its loss was reported.
+  virtual bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) = 0;
+  // A message to an application's channel (header and data).
+  virtual void to_app(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) = 0;
+  // A one-shot timer of `secs` seconds for the transaction; its id.
+  virtual uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) = 0;
+  virtual void cancel_timer(uint32_t id) = 0;
+  virtual tim_timblk_t now() = 0;
+  // Seconds from `t` to now.
+  virtual int32_t secs_since(const tim_timblk_t& t) = 0;
+  // The operator-log report of a transaction whose requester cannot be told.
+  virtual void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx) = 0;
+  // The node's count of transactions voting moves by `delta`.
+  virtual void voting(int delta) = 0;
+  // Every router of the facility.
+  virtual std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) = 0;
+};
+
+// A request of an application to the frontend, read with its lengths checked.
+struct crm_fe_request {
+  uint32_t evtcod = 0;
+  uint32_t pid = 0, ipchdl = 0, channel = 0, seq_nr = 0, fac_id = 0;
+  crm_qbx_tid_t tid{};
+  uint32_t flags = 0, timoutms = 0, usrhdl = 0, reason = 0;
+  char fe_user[16] = {};
+  std::string fmt;
+  std::vector<uint8_t> data;
+};
+// Application request codes the frontend takes.
+enum : uint32_t {
+  crm_api_close_client = 3, crm_api_accept_client = 4, crm_api_reject_client = 5, crm_api_start = 7,
+  crm_api_send_first = 8, crm_api_send_started = 9, crm_api_send_next = 10, crm_api_get_tid = 21
+};
+// False when the body does not hold the request's fixed part, or a message
+// has no terminated format.
+bool crm_read_fe_request(uint32_t evtcod, const void* body, size_t len, crm_fe_request* out);
+
+// The 60-byte message header to an application, followed by `data`.
+std::vector<uint8_t> crm_app_msg(uint32_t channel, uint32_t fac_id, int32_t msgtype, uint32_t usrhdl,
+                                 const crm_qbx_tid_t& tid, const void* data, uint32_t len);
+
+struct crm_fe_counters_t {
+  uint32_t tx_rq_enqs = 0, tx_rq_commits = 0, tx_rq_aborts = 0, tx_accepts = 0, tx_rejects = 0, tx_replays = 0,
+           ncf_events_rcvd = 0;
+};
+
+class crm_frontend {
+ public:
+  explicit crm_frontend(crm_fe_port_t* port) : port_(port) {}
+
+  // Requests of the node's applications.
+  void start(const crm_fe_request& rq);
+  void send_from_client(const crm_fe_request& rq);
+  void accept_from_client(const crm_fe_request& rq);
+  void reject_from_client(const crm_fe_request& rq);
+  void requester_shutdown(uint32_t ipchdl, uint32_t channel);
+  void tx_timeout(const crm_qbx_tid_t& tid);
+  // Network-configuration events 3, 13, 14, 15 and 32 of a facility.
+  void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
+
+  // Messages of the router.
+  void enq_from_tr(const crm_msg_view_t& m);
+  void nodstfnd_from_tr(const crm_msg_view_t& m);
+  void commit_from_tr(const crm_msg_view_t& m);
+  void abort_from_tr(const crm_msg_view_t& m);
+  void rep_req_from_tr(const crm_msg_view_t& m);
+
+  crm_table<crm_fe_tx_block>& blocks() { return blocks_; }
+  crm_fe_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+
+ private:
+  crm_fe_tx_block* create(ncf_fdb_t* fac, const crm_fe_request& rq, const char* user, uint32_t usrhdl);
+  crm_fe_tx_block* find_for_rq(uint32_t ipchdl, uint32_t seq_nr);
+  crm_fe_tx_block* find_own(const crm_fe_request& rq);
+  void delete_fetb(crm_fe_tx_block* f);
+  void abort_tx(crm_fe_tx_block* f, int32_t status, bool rq_knows, bool tr_knows);
+  void replay_tx(crm_fe_tx_block* f);
+  void msg_to_tr(crm_fe_tx_block* f, uint8_t code, int32_t status);
+  void msg_to_requester(crm_fe_tx_block* f, int32_t msgtype, int32_t status, const void* data, uint32_t len);
+  crm_msg_hdr_t hdr(const crm_fe_tx_block* f, uint8_t code, int32_t status) const;
+  void send(crm_fe_tx_block* f, const std::vector<uint8_t>& msg);
+
+  crm_fe_port_t* port_;
+  crm_table<crm_fe_tx_block> blocks_;
+  std::unordered_map<ncf_fdb_t*, crm_fe_counters_t> counters_;
+};
+
+// --- The backend role -----------------------------------------------------------------
+// Server states of a key-range transaction.
+enum : uint32_t { crm_srs_wait = 0, crm_srs_deq = 1, crm_srs_vreq = 2, crm_srs_voted = 3, crm_srs_commit = 4,
+                  crm_srs_abort = 5, crm_srs_done = 6 };
+
+struct crm_kr_block;
+struct crm_server_block {
+  crm_kr_block* krb_ptr = nullptr;
+  crm_tx_kr_block* tkb_ptr = nullptr;  // the key-range transaction it works for
+  uint32_t mh_q_id = 0, ch_id = 0, pid = 0, sflags = 0;
+};
+
+struct crm_kr_block {
+  uint32_t kr_id = 0;
+  ncf_fdb_t* fac_id = nullptr;
+  uint32_t kr_state = crm_krs_active;
+  std::list<std::unique_ptr<crm_server_block>> servers;
+  std::list<crm_server_block*> srb_free_q;
+  std::list<crm_tx_kr_block*> get_sr_wait_q;  // arrival order
+};
+
+// One transaction in one key range of this backend.
+struct crm_tx_kr_block {
+  crm_be_tx_block* betb_ptr = nullptr;
+  crm_server_block* srb_ptr = nullptr;
+  crm_kr_block* krb_ptr = nullptr;
+  uint32_t sr_state = crm_srs_wait;
+  int32_t jnl_state = crm_tkj_enq;
+  uint32_t first_enq_nr = 0, last_enq_nr = 0, enqs_from_tr = 0, enqs_to_sr = 0, nr_replys = 0;
+  uint32_t rsnsts = 0, invocation = 0, commit_seq_nr = 0, kr_state = crm_krs_active;
+  bool all_enqs_rcvd = false, tr_link_lost = false, read_only = false, in_wait_q = false;
+  bool doomed = false;  // deleted at the end of the event
+  // Without a journal the messages wait here for the server: data only.
+  std::vector<std::vector<uint8_t>> msgs;
+  crm_replay_q replies;  // the server's replies, for a new router
+};
+
+// What a server sends the backend about a transaction.
+struct crm_sr_request {
+  uint32_t ipchdl = 0, channel = 0;
+  crm_qbx_tid_t tid{};
+  uint32_t flags = 0, reason = 0;
+  std::string fmt;
+  std::vector<uint8_t> data;  // a reply
+};
+enum : uint32_t { crm_api_accept_server = 13, crm_api_reject_server = 14, crm_api_reply = 16, crm_api_acktx = 17 };
+bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out);
+
+struct crm_be_counters_t {
+  uint32_t tx_rq_starts = 0, tx_rq_enqs = 0, tx_rq_commits = 0, tx_rq_aborts = 0, tx_rtr_forgets = 0,
+           tx_accepts = 0, tx_rejects = 0, crps_requested = 0;
+};
+
+class crm_backend {
+ public:
+  explicit crm_backend(crm_fe_port_t* port) : port_(port) {}
+
+  // Server channels of the key ranges, as the partition manager declares them.
+  void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
+  crm_kr_block* find_krb(uint32_t kr_id);
+  // A server channel closed (channel 0: the server process ended): its
+  // transactions that have not voted abort; those that have wait for the
+  // router's outcome without it.
+  void remove_server(uint32_t ipchdl, uint32_t channel);
+
+  // Messages of the router.
+  void enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void vreq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void commit_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void abort_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  void forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+
+  // Requests of the servers.
+  void reply_from_server(const crm_sr_request& rq);
+  void accept_from_server(const crm_sr_request& rq);
+  void reject_from_server(const crm_sr_request& rq);
+  void ack_from_server(const crm_sr_request& rq);
+
+  crm_table<crm_be_tx_block>& blocks() { return blocks_; }
+  crm_be_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
+
+ private:
+  crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);
+  crm_tx_kr_block* find_tkb_for_sr(const crm_sr_request& rq);
+  void set_sr_state(crm_tx_kr_block* t, uint32_t state);
+  void set_jnl_state(crm_tx_kr_block* t, int32_t state);
+  void schedule(crm_kr_block* k);
+  void release_server(crm_tx_kr_block* t);
+  void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
+  void check_vote_complete(crm_be_tx_block* b);
+  void send_tx_state(crm_be_tx_block* b);
+  void commit_tx(crm_be_tx_block* b);
+  void abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason);
+  void abort_tkb(crm_tx_kr_block* t, uint32_t reason);
+  void request_replay(crm_be_tx_block* b, uint32_t kr_id);
+  // At the end of every event: deletes the transaction's key-range
+  // transactions that are done with (all finished ones once the router said
+  // forget), and the transaction when none is left.
+  void tidy(const crm_qbx_tid_t& tid);
+
+  crm_fe_port_t* port_;
+  crm_table<crm_be_tx_block> blocks_;
+  std::list<std::unique_ptr<crm_kr_block>> krbs_;
+  std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
+};
+
+// Text forms for traces and displays.
+const char* crm_rts_name(uint32_t state);   // 8 characters
+const char* crm_tkj_name(int32_t state);    // 10 characters
+const char* crm_krs_name(uint32_t state);   // 11 characters

@@ -1,0 +1,600 @@
+// The backend role of a transaction: each message from the router is kept
+// for its key range and handed to a server channel of that key range, one
+// transaction per server at a time in arrival order; the server's replies
+// go back to the router; on the router's vote request the server is asked
+// to prepare, its vote completes the backend's vote, and the outcome is
+// carried out on the server. This backend runs without a journal: messages
+// are kept in memory until the transaction ends, and a transaction that lies
+// wholly in unshadowed partitions of this backend commits as soon as every
+// part voted. Finished transactions are deleted at the end of each event.
+#include <algorithm>
+#include <cstring>
+
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/utl.h"
+#include "router/lib/txn/crm.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+constexpr int32_t kMtMsg1 = 0, kMtMsgn = 1, kMtMsg1Uncertain = 2, kMtPrepare = 4, kMtAccepted = 7, kMtRejected = 8;
+
+std::string TidText(const crm_qbx_tid_t& tid) {
+  char buf[96];
+  qbx_tid_t t;
+  memcpy(&t, tid.bytes, sizeof t);
+  utl_tx_id_to_str(&t, buf);
+  return buf;
+}
+
+uint32_t U32(const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+bool SendsReplies(uint32_t kr_state) {
+  return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
+}
+
+}  // namespace
+
+bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_request* out) {
+  *out = crm_sr_request{};
+  size_t fixed = 0;
+  switch (evtcod) {
+    case crm_api_reply: fixed = 52; break;
+    case crm_api_accept_server: case crm_api_reject_server: fixed = 56; break;
+    case crm_api_acktx: fixed = 48; break;
+    default: return false;
+  }
+  const auto* b = static_cast<const uint8_t*>(body);
+  if (!b || len < fixed) return false;
+  out->ipchdl = U32(b + 4);
+  out->channel = U32(b + 8);
+  memcpy(out->tid.bytes, b + 20, 28);
+  if (evtcod == crm_api_acktx) return len == fixed;
+  out->flags = U32(b + 48);
+  if (evtcod != crm_api_reply) {
+    out->reason = U32(b + 52);
+    return len == fixed;
+  }
+  const auto* rest = reinterpret_cast<const char*>(b + fixed);
+  const void* nul = memchr(rest, 0, len - fixed);
+  if (!nul) return false;
+  const size_t fmt_len = static_cast<size_t>(static_cast<const char*>(nul) - rest);
+  out->fmt.assign(rest, fmt_len);
+  out->data.assign(b + fixed + fmt_len + 1, b + len);
+  return true;
+}
+
+// --- Key ranges and servers ---------------------------------------------------------
+
+crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
+  for (auto& k : krbs_)
+    if (k->kr_id == kr_id) return k.get();
+  return nullptr;
+}
+
+void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
+                             uint32_t flags) {
+  crm_kr_block* k = find_krb(kr_id);
+  if (!k) {
+    krbs_.push_back(std::make_unique<crm_kr_block>());
+    k = krbs_.back().get();
+    k->kr_id = kr_id;
+    k->fac_id = fac;
+  }
+  k->servers.push_back(std::make_unique<crm_server_block>());
+  crm_server_block* s = k->servers.back().get();
+  s->krb_ptr = k;
+  s->mh_q_id = ipchdl;
+  s->ch_id = channel;
+  s->pid = pid;
+  s->sflags = flags;
+  k->srb_free_q.push_back(s);
+  schedule(k);
+}
+
+void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
+  for (auto& k : krbs_) {
+    for (auto it = k->servers.begin(); it != k->servers.end();) {
+      crm_server_block* s = it->get();
+      if (s->mh_q_id != ipchdl || (channel != 0 && s->ch_id != channel)) {
+        ++it;
+        continue;
+      }
+      // Every key-range transaction that still names the server lets go of it.
+      std::vector<crm_qbx_tid_t> touched;
+      blocks_.for_each([&](crm_be_tx_block* b) {
+        for (auto& tp : b->tkbs) {
+          crm_tx_kr_block* t = tp.get();
+          if (t->srb_ptr != s) continue;
+          t->srb_ptr = nullptr;
+          touched.push_back(b->tb_txdx.tx_id);
+          if (b->state == crm_bts_deq && t->jnl_state == crm_tkj_enq) {
+            ERR_TRACE(kSbs, "crmbe_remove_server?server gone, TX %s aborted", TidText(b->tb_txdx.tx_id).c_str());
+            abort_tx(b, QBX_STS_SRVABOTX, 0);
+          } else if (t->sr_state != crm_srs_abort && t->sr_state != crm_srs_done) {
+            // Its vote stands; no acknowledgement will come.
+            port_->report_tx_error(QBX_STS_SRVABOREC, b->tb_txdx);
+            t->sr_state = crm_srs_done;
+            if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
+          }
+        }
+      });
+      s->tkb_ptr = nullptr;
+      k->srb_free_q.remove(s);
+      it = k->servers.erase(it);
+      for (const crm_qbx_tid_t& tid : touched) tidy(tid);
+    }
+  }
+}
+
+// Gives free servers to waiting key-range transactions in arrival order.
+void crm_backend::schedule(crm_kr_block* k) {
+  while (!k->get_sr_wait_q.empty() && !k->srb_free_q.empty()) {
+    crm_tx_kr_block* t = k->get_sr_wait_q.front();
+    k->get_sr_wait_q.pop_front();
+    t->in_wait_q = false;
+    if (t->sr_state != crm_srs_wait) continue;
+    crm_server_block* s = k->srb_free_q.front();
+    k->srb_free_q.pop_front();
+    s->tkb_ptr = t;
+    t->srb_ptr = s;
+    set_sr_state(t, crm_srs_deq);
+  }
+}
+
+// The server goes back to its key range's pool; `srb_ptr` stays so that the
+// server's acknowledgement still finds the block.
+void crm_backend::release_server(crm_tx_kr_block* t) {
+  crm_server_block* s = t->srb_ptr;
+  if (!s || s->tkb_ptr != t) return;
+  s->tkb_ptr = nullptr;
+  s->krb_ptr->srb_free_q.push_back(s);
+  schedule(s->krb_ptr);
+}
+
+void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len) {
+  crm_server_block* s = t->srb_ptr;
+  if (!s) return;
+  uint32_t words[2] = {static_cast<uint32_t>(status), 0};
+  if (msgtype == kMtAccepted || msgtype == kMtRejected) {
+    words[1] = msgtype == kMtAccepted ? t->betb_ptr->rsnsts : t->rsnsts;
+    data = words;
+    len = sizeof words;
+  }
+  port_->to_app(nullptr, s->mh_q_id, s->ch_id,
+                crm_app_msg(s->ch_id, 0, msgtype, 0, t->betb_ptr->tb_txdx.tx_id, data, len));
+}
+
+// --- Key-range transactions -------------------------------------------------------
+
+crm_tx_kr_block* crm_backend::find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1) {
+  for (auto& t : b->tkbs)
+    if (!t->doomed && (t->first_enq_nr == enq_1 || t->krb_ptr->kr_id == kr_id)) return t.get();
+  return nullptr;
+}
+
+crm_tx_kr_block* crm_backend::find_tkb_for_sr(const crm_sr_request& rq) {
+  crm_be_tx_block* b = blocks_.find(rq.tid);
+  if (!b) return nullptr;
+  for (auto& t : b->tkbs)
+    if (t->srb_ptr && t->srb_ptr->mh_q_id == rq.ipchdl && t->srb_ptr->ch_id == rq.channel) return t.get();
+  return nullptr;
+}
+
+crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
+  bool created = false;
+  crm_be_tx_block* b = blocks_.create(fac, m.hdr.txdx, &created);
+  if (created) {
+    b->tr_ndbptr = from;
+  } else if (m.hdr.invocation != crm_original && b->tr_ndbptr != from) {
+    if (b->tr_ndbptr) b->crp_in_prg = 1;
+    b->tr_ndbptr = from;
+  }
+  crm_kr_block* k = find_krb(m.enq.kr_id);
+  if (!k) {
+    ERR_TRACE(kSbs, "crmbe_create_tkb?no key range %08X for TX %s, asking for a replay", m.enq.kr_id,
+              TidText(m.hdr.txdx.tx_id).c_str());
+    request_replay(b, m.enq.kr_id);
+    return nullptr;
+  }
+  // The same group again (a router repeating it) is the block that exists.
+  for (auto& t : b->tkbs)
+    if (t->krb_ptr == k && t->first_enq_nr == m.enq.first_kr_enq) return t.get();
+  b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
+  crm_tx_kr_block* t = b->tkbs.back().get();
+  t->betb_ptr = b;
+  t->krb_ptr = k;
+  t->invocation = m.hdr.invocation;
+  t->first_enq_nr = m.enq.first_kr_enq;
+  t->kr_state = k->kr_state;
+  if (b->state == crm_bts_abort) {
+    t->jnl_state = crm_tkj_abort;
+    t->sr_state = crm_srs_abort;
+  } else {
+    t->in_wait_q = true;
+    k->get_sr_wait_q.push_back(t);
+    schedule(k);
+  }
+  return t;
+}
+
+void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
+  switch (state) {
+    case crm_srs_deq:
+      t->sr_state = crm_srs_deq;
+      // Without a journal every message waiting is handed over at once.
+      while (t->enqs_to_sr < t->enqs_from_tr) {
+        const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
+        const int32_t type = t->enqs_to_sr ? kMtMsgn : t->invocation == crm_recovery ? kMtMsg1Uncertain : kMtMsg1;
+        ++t->enqs_to_sr;
+        msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
+      }
+      if (t->all_enqs_rcvd) set_sr_state(t, crm_srs_vreq);
+      break;
+    case crm_srs_vreq:
+      t->sr_state = crm_srs_vreq;
+      msg_to_server(t, kMtPrepare, 0, nullptr, 0);
+      break;
+    case crm_srs_voted:
+      t->sr_state = crm_srs_voted;
+      if (t->jnl_state == crm_tkj_commit || t->jnl_state == crm_tkj_pri_done || t->jnl_state == crm_tkj_sec_done)
+        set_sr_state(t, crm_srs_commit);
+      else
+        set_jnl_state(t, crm_tkj_voted);
+      break;
+    case crm_srs_commit:
+      t->sr_state = crm_srs_commit;
+      msg_to_server(t, kMtAccepted, QBX_STS_OK, nullptr, 0);
+      release_server(t);
+      if (t->read_only) set_sr_state(t, crm_srs_done);
+      break;
+    case crm_srs_abort:
+      if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done) break;
+      t->sr_state = crm_srs_abort;
+      if (t->enqs_to_sr) msg_to_server(t, kMtRejected, t->betb_ptr->status, nullptr, 0);
+      if (t->in_wait_q) {
+        auto& q = t->krb_ptr->get_sr_wait_q;
+        q.erase(std::remove(q.begin(), q.end(), t), q.end());
+        t->in_wait_q = false;
+      }
+      t->replies.clear();
+      t->enqs_to_sr = 0;
+      t->nr_replys = 0;
+      release_server(t);
+      t->srb_ptr = nullptr;
+      break;
+    case crm_srs_done:
+      release_server(t);
+      t->srb_ptr = nullptr;
+      t->sr_state = crm_srs_done;
+      if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
+      break;
+    default:
+      break;
+  }
+}
+
+void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
+  const int32_t cur = t->jnl_state;
+  switch (state) {
+    case crm_tkj_voted:
+      if (cur != crm_tkj_enq) return;
+      t->jnl_state = crm_tkj_voted;
+      // The vote is written at once: there is no journal to flush.
+      check_vote_complete(t->betb_ptr);
+      break;
+    case crm_tkj_commit:
+      if (cur != crm_tkj_voted && cur != crm_tkj_commit) return;
+      if (cur != crm_tkj_commit) {
+        t->rsnsts = t->betb_ptr->rsnsts;
+        t->jnl_state = crm_tkj_commit;
+      }
+      if (t->sr_state == crm_srs_voted) set_sr_state(t, crm_srs_commit);
+      else if (t->sr_state == crm_srs_done) set_sr_state(t, crm_srs_done);
+      break;
+    case crm_tkj_abort:
+      if (cur != crm_tkj_enq && cur != crm_tkj_voted && cur != crm_tkj_abort) return;
+      if (cur != crm_tkj_abort) {
+        t->rsnsts |= t->betb_ptr->rsnsts;
+        t->jnl_state = crm_tkj_abort;
+      }
+      set_sr_state(t, crm_srs_abort);
+      break;
+    case crm_tkj_done:
+      if (cur == crm_tkj_voted) set_jnl_state(t, crm_tkj_commit);
+      if (t->jnl_state != crm_tkj_commit && t->jnl_state != crm_tkj_done) return;
+      t->jnl_state = crm_tkj_done;
+      t->msgs.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- The whole transaction on this backend ------------------------------------------
+
+void crm_backend::check_vote_complete(crm_be_tx_block* b) {
+  uint32_t reason = 0, count = 0;
+  bool alone = true;
+  for (auto& t : b->tkbs) {
+    if (t->doomed) continue;
+    if (t->jnl_state == crm_tkj_enq && t->kr_state != crm_krs_sec_act) return;
+    reason |= t->rsnsts;
+    const uint32_t ks = t->kr_state;
+    if (ks == crm_krs_sec_act || ks == crm_krs_shd_rec ||
+        ((ks == crm_krs_pri_act || ks == crm_krs_pri_lone) && !t->read_only))
+      alone = false;
+    if (crm_kr_kind(t->krb_ptr->kr_id) == crm_kind_partition) count += t->enqs_from_tr;
+  }
+  b->rsnsts = reason;
+  if (b->state != crm_bts_abort && b->nr_tx_enqs && count == b->nr_tx_enqs && alone) {
+    ERR_TRACE(kSbs, "crmbe_check_vote_complete?committing autonomously TX %s", TidText(b->tb_txdx.tx_id).c_str());
+    commit_tx(b);
+  } else {
+    crmbe_set_betb_state(b, crm_bts_vote);
+  }
+  send_tx_state(b);
+}
+
+void crm_backend::send_tx_state(crm_be_tx_block* b) {
+  std::vector<ncf_ndb_t*> to;
+  if (b->crp_in_prg) to = port_->routers(b->fac_id);
+  else if (b->tr_ndbptr) to.push_back(b->tr_ndbptr);
+  if (to.empty()) return;
+  crm_msg_hdr_t h{};
+  h.code = crm_tr_vote_from_be;
+  h.txdx = b->tb_txdx;
+  h.rsnsts = b->rsnsts;
+  h.status = b->status;
+  for (auto& t : b->tkbs) {
+    if (t->doomed) continue;
+    if (crm_kr_kind(t->krb_ptr->kr_id) == crm_kind_be_callout) continue;
+    crm_vote_msg_data_t v{};
+    v.kr_id = t->krb_ptr->kr_id;
+    v.first_kr_enq = t->first_enq_nr;
+    v.nr_kr_enqs = t->all_enqs_rcvd || t->jnl_state != crm_tkj_enq ? t->enqs_from_tr : 0;
+    v.state = static_cast<int8_t>(t->jnl_state == crm_tkj_voted && b->state == crm_bts_deq ? crm_tkj_enq
+                                                                                          : t->jnl_state);
+    v.commit_seq_nr = t->commit_seq_nr;
+    v.kr_state = static_cast<uint8_t>(t->kr_state);
+    port_->send(b->fac_id, crm_build_vote(h, v), to);
+  }
+}
+
+void crm_backend::abort_tkb(crm_tx_kr_block* t, uint32_t reason) {
+  t->rsnsts = reason;
+  set_sr_state(t, crm_srs_abort);
+  t->doomed = true;
+}
+
+void crm_backend::commit_tx(crm_be_tx_block* b) {
+  crmbe_set_betb_state(b, crm_bts_commit);
+  for (auto& tp : b->tkbs) {
+    crm_tx_kr_block* t = tp.get();
+    if (t->doomed) continue;
+    if (t->tr_link_lost) abort_tkb(t, static_cast<uint32_t>(QBX_STS_FELINLOS));
+    else if (t->jnl_state != crm_tkj_enq) set_jnl_state(t, crm_tkj_commit);
+    else abort_tkb(t, static_cast<uint32_t>(QBX_STS_COMMIT));
+  }
+}
+
+void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) {
+  if (b->state == crm_bts_commit) {
+    ERR_TRACE(kSbs, "crmbe_abort_tx?TX %s is committed, abort ignored", TidText(b->tb_txdx.tx_id).c_str());
+    return;
+  }
+  b->rsnsts |= reason;
+  b->status = status;
+  crmbe_set_betb_state(b, crm_bts_abort);
+  for (auto& t : b->tkbs)
+    if (!t->doomed) set_jnl_state(t.get(), crm_tkj_abort);
+  send_tx_state(b);
+}
+
+void crm_backend::request_replay(crm_be_tx_block* b, uint32_t kr_id) {
+  if (!b->tr_ndbptr) return;
+  crm_msg_hdr_t h{};
+  h.code = crm_tr_rep_req_from_be;
+  h.txdx = b->tb_txdx;
+  port_->send(b->fac_id, crm_build_rep_req(h, kr_id), {b->tr_ndbptr});
+}
+
+void crm_backend::tidy(const crm_qbx_tid_t& tid) {
+  crm_be_tx_block* b = blocks_.find(tid);
+  if (!b) return;
+  for (auto it = b->tkbs.begin(); it != b->tkbs.end();) {
+    crm_tx_kr_block* t = it->get();
+    const bool finished = t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done ||
+                          (t->sr_state == crm_srs_commit && t->read_only);
+    if (t->doomed || (b->forget_in_prg && finished)) {
+      if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) release_server(t);
+      if (t->in_wait_q) {
+        auto& q = t->krb_ptr->get_sr_wait_q;
+        q.erase(std::remove(q.begin(), q.end(), t), q.end());
+      }
+      it = b->tkbs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (b->tkbs.empty()) {
+    if (b->replay_to_id) port_->cancel_timer(b->replay_to_id);
+    blocks_.erase(b);
+  }
+}
+
+// --- Messages of the router ---------------------------------------------------------
+
+void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
+  crm_be_counters_t& c = counters(fac);
+  const uint32_t enq_nr = m.enq.enq_nr;
+  if (enq_nr == m.enq.first_kr_enq) ++c.tx_rq_starts;
+  ++c.tx_rq_enqs;
+  crm_tx_kr_block* t = nullptr;
+  if (enq_nr == m.enq.first_kr_enq || enq_nr == 1) {
+    t = create_tkb(fac, m, from);
+  } else if (crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id)) {
+    t = find_tkb_for_kr(b, m.enq.kr_id, m.enq.first_kr_enq);
+  }
+  if (!t) {
+    ERR_TRACE(kSbs, "crmbe_enq_from_tr?no key-range transaction for message %u of TX %s", enq_nr,
+              TidText(m.hdr.txdx.tx_id).c_str());
+    tidy(m.hdr.txdx.tx_id);
+    return;
+  }
+  const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
+  if (!(m.hdr.rsnsts & CRM_F_READONLY)) t->read_only = false;
+  else if (first) t->read_only = true;
+  t->tr_link_lost = false;
+  if (t->jnl_state != crm_tkj_enq || enq_nr <= t->last_enq_nr) {
+    ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of TX %s dropped as a duplicate", enq_nr,
+              TidText(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  t->last_enq_nr = enq_nr;
+  ++t->enqs_from_tr;
+  t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
+  if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);
+  tidy(m.hdr.txdx.tx_id);
+}
+
+void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* from) {
+  crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
+  if (!b) {
+    ERR_TRACE(kSbs, "crmbe_vreq_from_tr?no BETB for TX %s", TidText(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  if (from == b->tr_ndbptr && m.nr_tx_enqs) {
+    b->nr_tx_enqs = m.nr_tx_enqs;
+    for (auto& tp : b->tkbs) {
+      crm_tx_kr_block* t = tp.get();
+      if (t->doomed || t->all_enqs_rcvd) continue;
+      t->all_enqs_rcvd = true;
+      if (t->sr_state == crm_srs_deq && t->enqs_to_sr == t->enqs_from_tr) set_sr_state(t, crm_srs_vreq);
+    }
+  } else {
+    b->crp_in_prg = 1;
+  }
+  if (b->crp_in_prg || m.hdr.uncertain) send_tx_state(b);
+  tidy(m.hdr.txdx.tx_id);
+}
+
+void crm_backend::commit_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t*) {
+  ++counters(fac).tx_rq_commits;
+  crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
+  if (!b || b->state == crm_bts_abort) {
+    ERR_TRACE(kSbs, "crmbe_commit_from_tr?TX %s forgotten or aborted, commit ignored", TidText(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  b->rsnsts = m.hdr.rsnsts;
+  commit_tx(b);
+  tidy(m.hdr.txdx.tx_id);
+}
+
+void crm_backend::abort_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
+  ++counters(fac).tx_rq_aborts;
+  crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
+  const int32_t s = m.hdr.status;
+  if (!b || b->state == crm_bts_commit || ((s == QBX_STS_COMSTAUNO || s == QBX_STS_FELINLOS) && from != b->tr_ndbptr) ||
+      ((s == QBX_STS_REPLYDIFF || s == QBX_STS_TXTIMOUT) && b->state == crm_bts_vote)) {
+    ERR_TRACE(kSbs, "crmbe_abort_from_tr?abort of TX %s ignored", TidText(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  if (s == QBX_STS_FELINLOS) {
+    b->crp_in_prg = 0;
+    if (b->nr_tx_enqs == 0) b->forget_in_prg = 1;
+  }
+  abort_tx(b, s, m.hdr.rsnsts);
+  tidy(m.hdr.txdx.tx_id);
+}
+
+void crm_backend::forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t*) {
+  ++counters(fac).tx_rtr_forgets;
+  crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
+  if (!b) {
+    ERR_TRACE(kSbs, "crmbe_forget_from_tr?no BETB for TX %s", TidText(m.hdr.txdx.tx_id).c_str());
+    return;
+  }
+  b->forget_in_prg = 1;
+  tidy(m.hdr.txdx.tx_id);
+}
+
+// --- Requests of the servers ---------------------------------------------------------
+
+void crm_backend::reply_from_server(const crm_sr_request& rq) {
+  crm_tx_kr_block* t = find_tkb_for_sr(rq);
+  if (!t || t->srb_ptr->tkb_ptr != t) {
+    ERR_TRACE(kSbs, "crmbe_cb_reply_from_server?no key-range transaction, TX %s taken as aborted",
+              TidText(rq.tid).c_str());
+    return;
+  }
+  crm_be_tx_block* b = t->betb_ptr;
+  ++t->nr_replys;
+  crm_msg_hdr_t h{};
+  h.code = crm_tr_enq_from_be;
+  h.txdx = b->tb_txdx;
+  h.rsnsts = b->rsnsts;
+  const uint32_t kind = crm_kr_kind(t->krb_ptr->kr_id);
+  const bool callout = kind == crm_kind_tr_callout || kind == crm_kind_be_callout;
+  crm_replay_q_entry e;
+  e.msg = crm_build_enq(h, crm_enq_msg_data_t{0, callout ? 0 : t->first_enq_nr, t->nr_replys,
+                                              static_cast<uint32_t>(rq.data.size())},
+                        rq.data.data(), rq.fmt.c_str());
+  if (SendsReplies(t->kr_state) && b->tr_ndbptr) port_->send(b->fac_id, e.msg, {b->tr_ndbptr});
+  t->replies.push_back(std::move(e));
+}
+
+void crm_backend::accept_from_server(const crm_sr_request& rq) {
+  crm_tx_kr_block* t = find_tkb_for_sr(rq);
+  if (!t || t->sr_state != crm_srs_vreq) {
+    ERR_TRACE(kSbs, "crmbe_cb_accept_from_server?TX %s not waiting for the vote, ignored", TidText(rq.tid).c_str());
+    return;
+  }
+  ++counters(t->betb_ptr->fac_id).tx_accepts;
+  if (SendsReplies(t->kr_state)) t->rsnsts = rq.reason;
+  if (rq.flags & 1) {
+    // The server takes no part in the outcome.
+    set_jnl_state(t, crm_tkj_voted);
+    set_sr_state(t, crm_srs_done);
+  } else {
+    set_sr_state(t, crm_srs_voted);
+  }
+  tidy(rq.tid);
+}
+
+void crm_backend::reject_from_server(const crm_sr_request& rq) {
+  crm_tx_kr_block* t = find_tkb_for_sr(rq);
+  if (!t || t->srb_ptr->tkb_ptr != t) {
+    ERR_TRACE(kSbs, "crmbe_cb_reject_from_server?no key-range transaction for TX %s", TidText(rq.tid).c_str());
+    return;
+  }
+  crm_be_tx_block* b = t->betb_ptr;
+  ++counters(b->fac_id).tx_rejects;
+  if (SendsReplies(t->kr_state)) t->rsnsts |= rq.reason;
+  msg_to_server(t, kMtRejected, QBX_STS_OK, nullptr, 0);
+  release_server(t);
+  t->srb_ptr = nullptr;
+  t->sr_state = crm_srs_abort;
+  if (t->jnl_state != crm_tkj_enq || b->state == crm_bts_commit) {
+    port_->report_tx_error(QBX_STS_SRVABOREC, b->tb_txdx);
+    set_sr_state(t, crm_srs_done);
+  } else {
+    abort_tx(b, QBX_STS_SRVABOTX, rq.reason);
+  }
+  tidy(rq.tid);
+}
+
+void crm_backend::ack_from_server(const crm_sr_request& rq) {
+  crm_tx_kr_block* t = find_tkb_for_sr(rq);
+  if (!t) {
+    ERR_TRACE(kSbs, "crmbe_cb_ack_from_sr?no key-range transaction for TX %s", TidText(rq.tid).c_str());
+    return;
+  }
+  // Only an outcome is acknowledged.
+  if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) set_sr_state(t, crm_srs_done);
+  tidy(rq.tid);
+}

@@ -1,0 +1,86 @@
+// The transaction manager's shared pieces: its statuses, transaction id
+// blocks, the replay queue and the backend state rule.
+#include <cstring>
+
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/txn/crm.h"
+
+void crm_register_messages(void) {
+  static const err_msg_struct_t kList[] = {
+#define CRM_STS_ENTRY(num, code, sev, text, args) {#code, text, args},
+      CRM_MSGS(CRM_STS_ENTRY)
+#undef CRM_STS_ENTRY
+  };
+  static bool done = false;
+  if (done) return;
+  done = true;
+  err_register_messages(env_sbs_crm, -7, 0, kList);
+}
+
+void crm_tb_init(crm_tid_base_t* tb, const uint8_t uniq[20], uint16_t vnet4, const tim_timblk_t& now) {
+  const uint32_t v = (now.l1 & ~0x3FFFu) + (now.l2 & 0x3FFFu);
+  uint8_t* b = tb->base.bytes;
+  memcpy(b, uniq, 20);
+  const uint16_t inc = static_cast<uint16_t>(v);
+  memcpy(b + 20, &inc, 2);
+  memcpy(b + 22, &vnet4, 2);
+  const uint32_t seq = v & ~CRM_TID_BLOCK_MASK;
+  memcpy(b + 24, &seq, 4);
+}
+
+crm_qbx_tid_t crm_tb_next_block(crm_tid_base_t* tb) {
+  const crm_qbx_tid_t out = tb->base;
+  uint8_t* b = tb->base.bytes;
+  const uint32_t seq = tb->base.seq_nr() + CRM_TID_BLOCK_MASK + 1;
+  memcpy(b + 24, &seq, 4);
+  if (seq == 0) {
+    const uint16_t inc = static_cast<uint16_t>(tb->base.incarnation() + 1);
+    memcpy(b + 20, &inc, 2);
+  }
+  return out;
+}
+
+size_t crm_tid_hash::operator()(const crm_qbx_tid_t& t) const {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t c : t.bytes) h = (h ^ c) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+void crm_delete_replay_q_messages(crm_replay_q* q) {
+  for (crm_replay_q_entry& e : *q) std::vector<uint8_t>().swap(e.msg);
+}
+
+void crmbe_set_betb_state(crm_be_tx_block* betb, uint32_t new_state) {
+  switch (betb->state) {
+    case crm_bts_vote:
+      if (new_state != crm_bts_deq) betb->state = new_state;
+      break;
+    case crm_bts_commit:
+      if (new_state == crm_bts_abort) KNL_DIE("new_state != crm_bts_abort");
+      break;
+    case crm_bts_abort:
+      if (new_state != crm_bts_abort) KNL_DIE("new_state == crm_bts_abort");
+      break;
+    default:
+      betb->state = new_state;
+      break;
+  }
+}
+
+const char* crm_rts_name(uint32_t state) {
+  static const char* const kNames[] = {"ENQUEING", "VOTING  ", "COMMIT  ", "ABORT   "};
+  return state < 4 ? kNames[state] : "????????";
+}
+
+const char* crm_tkj_name(int32_t state) {
+  static const char* const kNames[] = {"ENQ       ", "VOTED     ", "COMMIT    ", "ABORT     ",
+                                       "DONE      ", "PRI_DONE  ", "SEC_DONE  ", "PRI_FORGET"};
+  return state >= 0 && state < 8 ? kNames[state] : "??????????";
+}
+
+const char* crm_krs_name(uint32_t state) {
+  static const char* const kNames[] = {"LCL_REC    ", "SHD_REC    ", "ACTIVE     ", "SEC_ACT    ",
+                                       "PRI_ACT    ", "PRI_LONE   ", "CATCHUP_SEC"};
+  return state < 7 ? kNames[state] : "???????????";
+}

@@ -1,0 +1,349 @@
+// The transaction manager inside the router engine: its start-up, the
+// sending of transaction messages to nodes (through the query/response
+// manager, or handed over at once when the node is this one), and the
+// dispatcher of received messages. A received message is read with every
+// length checked; one that does not read closes the link it came on, and
+// one whose sender does not hold the role its code belongs to is dropped.
+#include <algorithm>
+#include <cstring>
+
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/kernel/utl.h"
+#include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/txn/crm_engine.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+constexpr int32_t kMtTid = 14;
+constexpr int32_t kApiCloseServer = 12;
+// A partner sent a message that does not read: its link goes.
+constexpr int kEvBadPeerMsg = 8;
+// A requester's transaction time-out (data: the transaction id).
+constexpr int kEvFeTimeout = 3;
+
+qrm_qcr_t* g_nr_ctx = nullptr;
+qrm_qcr_t* g_be_ctx = nullptr;
+crm_tid_base_t g_tid_base;
+
+std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
+  std::vector<ncf_ndb_t*> list(1001, nullptr);
+  if (QBX_STATUS_FAILED(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, selector, list.data(), 1000)))
+    return {};
+  list.resize(static_cast<size_t>(std::find(list.begin(), list.end(), nullptr) - list.begin()));
+  return list;
+}
+
+bool IsPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
+  if (n == NCF_NDB_SELF) return true;
+  std::vector<ncf_ndb_t*> list(1001, nullptr);
+  if (QBX_STATUS_FAILED(ncf_get_address_list(f, NCF_SUBSET_CONFIGURED, selector, list.data(), 1000))) return false;
+  for (ncf_ndb_t* x : list) {
+    if (!x) break;
+    if (x == n) return true;
+  }
+  return false;
+}
+
+class EnginePort : public crm_fe_port_t {
+ public:
+  ncf_ndb_t* self() override { return NCF_NDB_SELF; }
+  void send(ncf_fdb_t* fac, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    std::vector<ncf_ndb_t*> list = to;
+    list.push_back(nullptr);
+    crm_send_pl_query(fac, msg.data(), static_cast<uint32_t>(msg.size()), list.data());
+  }
+  qbx_status_t gettxdst(ncf_fdb_t* fac, const uint8_t* data, uint32_t len, const char*, ncf_ndb_t** pri,
+                        uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) override {
+    if (!rsc_get_fad_or_null(fac)) {
+      *pri = *shd = nullptr;
+      *pri_krid = *shd_krid = 0;
+      return QBX_STS_NODSTFND;
+    }
+    return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid);
+  }
+  std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ABR); }
+  ncf_fdb_t* facility(uint32_t fac_id) override { return fac_id ? ncf_handle_to_fdb(fac_id) : nullptr; }
+  bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) override {
+    ncf_ndb_t* list[3] = {nullptr, nullptr, nullptr};
+    if (QBX_STATUS_FAILED(ncf_get_address_list(fac, NCF_SUBSET_REACHABLE, NCF_LD_CRTR, list, 2))) list[0] = nullptr;
+    *tr = list[0];
+    return list[0] || !(fac->fdb_attr & FDB_AT_NO_CURROU);
+  }
+  void to_app(ncf_fdb_t* fac, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& msg) override {
+    std::vector<uint8_t> m = msg;
+    const uint32_t fac_id = fac ? fac->fdb_id : 0;
+    memcpy(m.data() + 4, &fac_id, 4);
+    api_send_acp_msg_to_app(ipchdl, channel, m.data(), m.size());
+  }
+  uint32_t set_timer(uint32_t secs, const crm_qbx_tid_t& tid) override {
+    uint32_t id = 0;
+    tim_set_timer(kSbs, kEvFeTimeout, tid.bytes, sizeof tid.bytes, secs, &id);
+    return id;
+  }
+  void cancel_timer(uint32_t id) override { tim_cancel_timer(id); }
+  tim_timblk_t now() override {
+    tim_timblk_t t;
+    tim_get_current_time(&t);
+    return t;
+  }
+  int32_t secs_since(const tim_timblk_t& t) override { return -tim_timblk_to_secs(&t); }
+  void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) override { crm_report_tx_error(sts, dx); }
+  void voting(int delta) override { env_node_counters.fct_txs_voting += static_cast<uint32_t>(delta); }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ARB); }
+};
+
+EnginePort g_port;
+crm_router g_router(&g_port);
+crm_frontend g_frontend(&g_port);
+crm_backend g_backend(&g_port);
+
+// Codes handed over at once when they go to this node.
+bool ShortCut(uint8_t code) {
+  switch (code) {
+    case 0: case 2: case 4: case 6: case 8: case 12: case 13: case 14: case 15: case 16: case 17: case 19: case 20:
+      return true;
+    default:
+      return false;
+  }
+}
+
+qbx_status_t OnBadPeerMsg(int32_t, int32_t, void* data, int32_t len) {
+  uint32_t seq = 0;
+  if (len != sizeof seq) return QBX_STS_OK;
+  memcpy(&seq, data, sizeof seq);
+  ncf_ndb_t* n = ncf_handle_to_ndb(seq);
+  if (n && n != NCF_NDB_SELF && (n->ndb_status & NDB_CONNECTED)) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?link to %s taken down after a bad message", n->ndb_name.c_str());
+    ncf_remove_link(n, QBX_STS_PROTOCOL);
+  }
+  return QBX_STS_OK;
+}
+
+// Requests of the node's applications to the frontend.
+qbx_status_t OnAppRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
+  crm_fe_request rq;
+  if (len < 0 || !crm_read_fe_request(static_cast<uint32_t>(evtcod), msg, static_cast<size_t>(len), &rq)) {
+    ERR_TRACE(kSbs, "crmfe?malformed request %d of %d bytes dropped", evtcod, len);
+    return QBX_STS_OK;
+  }
+  switch (evtcod) {
+    case crm_api_start: g_frontend.start(rq); break;
+    case crm_api_send_first: case crm_api_send_started: case crm_api_send_next: g_frontend.send_from_client(rq); break;
+    case crm_api_accept_client: g_frontend.accept_from_client(rq); break;
+    case crm_api_reject_client: g_frontend.reject_from_client(rq); break;
+    case crm_api_close_client: g_frontend.requester_shutdown(rq.ipchdl, rq.channel); break;
+    case crm_api_get_tid: {
+      const crm_qbx_tid_t base = crm_next_tid_block();
+      const uint32_t mask = CRM_TID_BLOCK_MASK;
+      std::vector<uint8_t> m = crm_app_msg(0, rq.fac_id, kMtTid, 0, base, &mask, sizeof mask);
+      api_send_acp_msg_to_app(rq.ipchdl, rq.channel, m.data(), m.size());
+      break;
+    }
+    default: break;
+  }
+  return QBX_STS_OK;
+}
+
+// Requests of the node's servers to the backend.
+qbx_status_t OnServerRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
+  crm_sr_request rq;
+  if (len < 0 || !crm_read_sr_request(static_cast<uint32_t>(evtcod), msg, static_cast<size_t>(len), &rq)) {
+    ERR_TRACE(kSbs, "crmbe?malformed server request %d of %d bytes dropped", evtcod, len);
+    return QBX_STS_OK;
+  }
+  switch (evtcod) {
+    case crm_api_reply: g_backend.reply_from_server(rq); break;
+    case crm_api_accept_server: g_backend.accept_from_server(rq); break;
+    case crm_api_reject_server: g_backend.reject_from_server(rq); break;
+    default: g_backend.ack_from_server(rq); break;
+  }
+  return QBX_STS_OK;
+}
+
+// An application process ended: its transactions end as when it closes.
+qbx_status_t OnAppLost(int32_t, int32_t, void* data, int32_t len) {
+  int32_t peer = 0;
+  if (len != sizeof peer) return QBX_STS_OK;
+  memcpy(&peer, data, sizeof peer);
+  g_frontend.requester_shutdown(static_cast<uint32_t>(peer), 0);
+  g_backend.remove_server(static_cast<uint32_t>(peer), 0);
+  return QBX_STS_OK;
+}
+
+// A server channel closed.
+qbx_status_t OnServerClose(int32_t, int32_t, void* data, int32_t len) {
+  if (len < 20) return QBX_STS_OK;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, static_cast<const uint8_t*>(data) + 4, 4);
+  memcpy(&channel, static_cast<const uint8_t*>(data) + 8, 4);
+  if (channel != 0) g_backend.remove_server(ipchdl, channel);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnFeTimeout(int32_t, int32_t, void* data, int32_t len) {
+  crm_qbx_tid_t tid;
+  if (len != sizeof tid.bytes) return QBX_STS_OK;
+  memcpy(tid.bytes, data, sizeof tid.bytes);
+  g_frontend.tx_timeout(tid);
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnNcfFe(int32_t, int32_t evtcod, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != sizeof cbd) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (cbd.p_fdb) g_frontend.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) {
+  if (!err_global_trace_id) return;
+  char user[17] = {};
+  memcpy(user, dx.fe_user, 16);
+  char when[64] = "";
+  tim_timblk_to_string(&dx.tx_start_time, when, sizeof when);
+  char tid[96];
+  qbx_tid_t t;
+  memcpy(&t, dx.tx_id.bytes, sizeof t);
+  utl_tx_id_to_str(&t, tid);
+  err_write_operator_log(sts, QBX_STS_RQEQUALS, 2, reinterpret_cast<intptr_t>(user),
+                         reinterpret_cast<intptr_t>("~non-reversible node encryption~"), QBX_STS_TIMEEQUALS, 1,
+                         reinterpret_cast<intptr_t>(when), QBX_STS_TXIDEQUALS, 1, reinterpret_cast<intptr_t>(tid), -1);
+}
+
+crm_frontend& crm_the_frontend() { return g_frontend; }
+crm_backend& crm_the_backend() { return g_backend; }
+
+extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
+                               uint32_t flags) {
+  g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags);
+}
+
+crm_router& crm_the_router() { return g_router; }
+
+uint32_t crm_sender_role(uint8_t code) {
+  switch (code) {
+    case crm_fe_enq_from_tr: case crm_fe_abort_from_tr: case crm_fe_commit_from_tr: case crm_fe_rep_req_from_tr:
+    case crm_fe_nodstfnd_from_tr:
+      return NCF_LD_ARF;  // a router of this frontend
+    case crm_tr_enq_from_fe: case crm_tr_vreq_from_fe: case crm_tr_abort_from_fe:
+      return NCF_LD_AFR;  // a frontend of this router
+    case crm_tr_enq_from_be: case crm_tr_vote_from_be: case crm_tr_vreq_from_be: case crm_tr_dlk_chk_from_be:
+    case crm_tr_rep_req_from_be:
+      return NCF_LD_ABR;  // a backend of this router
+    case crm_test_query:
+      return NCF_LD_ARF | NCF_LD_ARB | NCF_LD_AFR | NCF_LD_ABR;
+    default:
+      return NCF_LD_ARB;  // a router of this backend
+  }
+}
+
+void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants) {
+  const auto* h = static_cast<const crm_msg_hdr_t*>(msg);
+  if (!participants || !participants[0]) {
+    ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s", crm__GetCodeString(h->code).c_str());
+    return;
+  }
+  if (participants[0] == NCF_NDB_SELF && !participants[1] && ShortCut(h->code)) {
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(msg), static_cast<const uint8_t*>(msg) + msglen);
+    crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
+    return;
+  }
+  qrm_query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, participants, msg, msglen, nullptr, fac);
+}
+
+qbx_status_t crm_query_dispatch(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac, uintptr_t) {
+  if (!ndb || !fac) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?message without node or facility dropped");
+    return QBX_STS_OK;
+  }
+  crm_msg_view_t m;
+  const char* why = "";
+  if (!crm_read_msg(msg, len, &m, &why)) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?bad message of %u bytes from %s: %s", len, ndb->ndb_name.c_str(), why);
+    // The link is taken down once this packet's walk is over.
+    if (ndb != NCF_NDB_SELF) evt_gen(kSbs, kEvBadPeerMsg, &ndb->ndb_sequence, sizeof ndb->ndb_sequence);
+    return QBX_STS_OK;
+  }
+  if (!IsPartner(fac, ndb, crm_sender_role(m.hdr.code))) {
+    ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s, not a partner in facility %s, dropped",
+              crm__GetCodeString(m.hdr.code).c_str(), ndb->ndb_name.c_str(), fac->fdb_f_name);
+    return QBX_STS_OK;
+  }
+  const auto* raw = static_cast<const uint8_t*>(msg);
+  crm_router& r = g_router;
+  switch (m.hdr.code) {
+    case crm_tr_enq_from_fe: r.enq_from_fe(fac, m, raw, len, ndb); break;
+    case crm_tr_enq_from_be: r.enq_from_be(fac, m, raw, len, ndb); break;
+    case crm_tr_vreq_from_fe: r.vreq_from_fe(fac, m, ndb); break;
+    case crm_tr_vote_from_be: r.vote_from_be(fac, m, ndb); break;
+    case crm_tr_abort_from_fe: r.abort_from_fe(fac, m, ndb); break;
+    case crm_tr_vreq_from_be: r.vreq_from_be(fac, m, ndb); break;
+    case crm_tr_dlk_chk_from_be: r.dlk_chk_from_be(fac, m, raw, len, ndb); break;
+    case crm_tr_rep_req_from_be: r.rep_req_from_be(fac, m, ndb); break;
+    case crm_fe_enq_from_tr: g_frontend.enq_from_tr(m); break;
+    case crm_fe_abort_from_tr: g_frontend.abort_from_tr(m); break;
+    case crm_fe_commit_from_tr: g_frontend.commit_from_tr(m); break;
+    case crm_fe_rep_req_from_tr: g_frontend.rep_req_from_tr(m); break;
+    case crm_fe_nodstfnd_from_tr: g_frontend.nodstfnd_from_tr(m); break;
+    case crm_be_enq_from_tr: g_backend.enq_from_tr(fac, m, ndb); break;
+    case crm_be_vreq_from_tr: g_backend.vreq_from_tr(fac, m, ndb); break;
+    case crm_be_commit_from_tr: g_backend.commit_from_tr(fac, m, ndb); break;
+    case crm_be_abort_from_tr: g_backend.abort_from_tr(fac, m, ndb); break;
+    case crm_be_forget_from_tr: g_backend.forget_from_tr(fac, m, ndb); break;
+    case crm_test_query:
+      ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
+      break;
+    default:
+      // Deadlock checks and shadow votes: not in this engine yet.
+      ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s not handled on this node", crm__GetCodeString(m.hdr.code).c_str(),
+                ndb->ndb_name.c_str());
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+crm_qbx_tid_t crm_next_tid_block() { return crm_tb_next_block(&g_tid_base); }
+
+extern "C" void crm_startup(void) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
+  evt_listen(kSbs, kEvFeTimeout, OnFeTimeout);
+  for (uint32_t code : {crm_api_close_client, crm_api_accept_client, crm_api_reject_client, crm_api_start,
+                        crm_api_send_first, crm_api_send_started, crm_api_send_next, crm_api_get_tid}) {
+    evt_listen(env_sbs_api, static_cast<int32_t>(code), OnAppRequest);
+    ipc_allow_event(env_sbs_api, code);
+  }
+  evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnAppLost);
+  evt_listen(env_sbs_api, kApiCloseServer, OnServerClose);
+  for (uint32_t code : {crm_api_accept_server, crm_api_reject_server, crm_api_reply, crm_api_acktx}) {
+    evt_listen(env_sbs_api, static_cast<int32_t>(code), OnServerRequest);
+    ipc_allow_event(env_sbs_api, code);
+  }
+  for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
+  qrm_declare_query_handler(20, crm_query_dispatch);
+  qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
+  qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
+  knl_net_full_id_t me{};
+  knl_net_get_my_full_id(&me);
+  uint8_t uniq[20];
+  knl_net_get_uniq_id(&me, uniq);
+  uint16_t vnet4 = 0;
+  knl_net_get_my_vnet4_id(&vnet4);
+  tim_timblk_t now;
+  tim_get_current_time(&now);
+  crm_tb_init(&g_tid_base, uniq, vnet4, now);
+}

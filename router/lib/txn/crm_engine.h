@@ -1,0 +1,32 @@
+// The transaction manager in the router engine: sending transaction
+// messages between nodes and dispatching the received ones (query/response
+// dispatch code 20).
+#pragma once
+
+#include <stdint.h>
+
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/txn/crm.h"
+
+// Sends one message to every node of a null-terminated list; to this node
+// alone most codes are handled before the call returns.
+void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants);
+// The query handler of dispatch code 20; always QBX_STS_OK.
+qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
+                                uintptr_t user);
+// The role (an address-list selector) a sender of the code must hold towards
+// this node in the facility.
+uint32_t crm_sender_role(uint8_t code);
+// The engine's router and frontend roles.
+crm_router& crm_the_router();
+crm_frontend& crm_the_frontend();
+crm_backend& crm_the_backend();
+// A server channel declared for a key range of this backend.
+extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
+                               uint32_t flags);
+// One operator-log report of a transaction whose client cannot be told.
+void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
+// The next block of transaction ids for an application.
+crm_qbx_tid_t crm_next_tid_block();
+
+extern "C" void crm_startup(void);

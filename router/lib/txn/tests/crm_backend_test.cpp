@@ -1,0 +1,438 @@
+// The backend role, driven with the router's messages and the servers'
+// requests; and one node holding all three roles, where a client's
+// transaction travels frontend, router, backend and server and back.
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/txn/crm.h"
+
+namespace {
+
+struct FakeNode {};
+FakeNode g_nodes[4];
+ncf_ndb_t* const kSelf = reinterpret_cast<ncf_ndb_t*>(&g_nodes[0]);
+ncf_ndb_t* const kTr = reinterpret_cast<ncf_ndb_t*>(&g_nodes[1]);
+ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[3]);
+constexpr uint32_t kKr = 0x01000001, kKr2 = 0x01000002;
+constexpr uint32_t kSrvIpc = 500, kSrvCh = 0x00010001, kSrv2Ch = 0x00010002;
+constexpr uint32_t kCliIpc = 600, kCliCh = 0x00020001;
+
+struct AppMsg {
+  uint32_t ipchdl, channel;
+  int32_t msgtype;
+  crm_qbx_tid_t tid;
+  std::vector<uint8_t> data;
+  std::string text() const { return std::string(data.begin(), data.end()); }
+  int32_t status() const {
+    int32_t s;
+    memcpy(&s, data.data(), 4);
+    return s;
+  }
+};
+
+// The engine's surroundings: messages to nodes are recorded, and when a
+// role object is attached for the node they are handed to it as the engine
+// does (most codes to this node at once, the others after the event).
+class Port : public crm_fe_port_t {
+ public:
+  ncf_ndb_t* self() override { return kSelf; }
+  void send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    for (ncf_ndb_t* n : to) {
+      sent.push_back({msg, n});
+      if (n != kSelf || !router) continue;
+      const uint8_t c = msg[0];
+      const bool at_once = c != 1 && c != 3 && c != 5 && c != 7 && c != 9 && c != 10 && c != 11 && c != 18;
+      if (at_once) Deliver(msg);
+      else later.push_back(msg);
+    }
+  }
+  void Deliver(const std::vector<uint8_t>& msg) {
+    crm_msg_view_t v;
+    ASSERT_TRUE(crm_read_msg(msg.data(), msg.size(), &v, nullptr));
+    const uint8_t* raw = msg.data();
+    switch (v.hdr.code) {
+      case crm_tr_enq_from_fe: router->enq_from_fe(kFac, v, raw, msg.size(), kSelf); break;
+      case crm_tr_enq_from_be: router->enq_from_be(kFac, v, raw, msg.size(), kSelf); break;
+      case crm_tr_vreq_from_fe: router->vreq_from_fe(kFac, v, kSelf); break;
+      case crm_tr_vote_from_be: router->vote_from_be(kFac, v, kSelf); break;
+      case crm_tr_abort_from_fe: router->abort_from_fe(kFac, v, kSelf); break;
+      case crm_fe_enq_from_tr: fe->enq_from_tr(v); break;
+      case crm_fe_abort_from_tr: fe->abort_from_tr(v); break;
+      case crm_fe_commit_from_tr: fe->commit_from_tr(v); break;
+      case crm_be_enq_from_tr: be->enq_from_tr(kFac, v, kSelf); break;
+      case crm_be_vreq_from_tr: be->vreq_from_tr(kFac, v, kSelf); break;
+      case crm_be_commit_from_tr: be->commit_from_tr(kFac, v, kSelf); break;
+      case crm_be_abort_from_tr: be->abort_from_tr(kFac, v, kSelf); break;
+      case crm_be_forget_from_tr: be->forget_from_tr(kFac, v, kSelf); break;
+      default: FAIL() << "unexpected code " << int(v.hdr.code);
+    }
+  }
+  // Runs the messages that wait for the event loop.
+  void Pump() {
+    while (!later.empty()) {
+      std::vector<uint8_t> m = later.front();
+      later.pop_front();
+      Deliver(m);
+    }
+  }
+  qbx_status_t gettxdst(ncf_fdb_t*, const uint8_t* data, uint32_t len, const char*, ncf_ndb_t** pri,
+                        uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) override {
+    *shd = nullptr;
+    *shd_krid = 0;
+    *pri = kSelf;
+    *pri_krid = len && data[0] == 'B' ? kKr2 : kKr;
+    return QBX_STS_OK;
+  }
+  std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kSelf}; }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override { return {kTr}; }
+  ncf_fdb_t* facility(uint32_t) override { return kFac; }
+  bool current_router(ncf_fdb_t*, ncf_ndb_t** tr) override {
+    *tr = kSelf;
+    return true;
+  }
+  void to_app(ncf_fdb_t*, uint32_t ipchdl, uint32_t channel, const std::vector<uint8_t>& m) override {
+    AppMsg a{ipchdl, channel, 0, {}, {}};
+    memcpy(&a.msgtype, m.data() + 8, 4);
+    memcpy(a.tid.bytes, m.data() + 20, 28);
+    a.data.assign(m.begin() + 60, m.end());
+    apps.push_back(a);
+  }
+  uint32_t set_timer(uint32_t, const crm_qbx_tid_t&) override { return 1; }
+  void cancel_timer(uint32_t) override {}
+  tim_timblk_t now() override { return tim_timblk_t{0, 0}; }
+  int32_t secs_since(const tim_timblk_t&) override { return 0; }
+  void report_tx_error(qbx_status_t sts, const crm_tx_dx_t&) override { reports.push_back(sts); }
+  void voting(int) override {}
+
+  std::vector<AppMsg> To(uint32_t ipchdl, uint32_t channel) const {
+    std::vector<AppMsg> out;
+    for (const AppMsg& a : apps)
+      if (a.ipchdl == ipchdl && a.channel == channel) out.push_back(a);
+    return out;
+  }
+  std::vector<crm_msg_view_t> Of(uint8_t code) const {
+    std::vector<crm_msg_view_t> out;
+    for (const auto& s : sent) {
+      if (s.first[0] != code) continue;
+      crm_msg_view_t v;
+      crm_read_msg(s.first.data(), s.first.size(), &v, nullptr);
+      out.push_back(v);
+    }
+    return out;
+  }
+
+  std::vector<std::pair<std::vector<uint8_t>, ncf_ndb_t*>> sent;
+  std::deque<std::vector<uint8_t>> later;
+  std::vector<AppMsg> apps;
+  std::vector<qbx_status_t> reports;
+  crm_router* router = nullptr;
+  crm_frontend* fe = nullptr;
+  crm_backend* be = nullptr;
+};
+
+crm_qbx_tid_t Tid(uint8_t n) {
+  crm_qbx_tid_t t{};
+  memset(t.bytes, 0x61, 20);
+  t.bytes[27] = n;
+  return t;
+}
+
+class CrmBackend : public ::testing::Test {
+ protected:
+  void SetUp() override { be_.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0); }
+  crm_msg_hdr_t Hdr(uint8_t code, uint8_t tx = 1) {
+    crm_msg_hdr_t h{};
+    h.code = code;
+    h.txdx.tx_id = Tid(tx);
+    return h;
+  }
+  crm_msg_view_t View(const std::vector<uint8_t>& m) {
+    crm_msg_view_t v;
+    EXPECT_TRUE(crm_read_msg(m.data(), m.size(), &v, nullptr));
+    msgs_.push_back(m);  // the view points into it
+    return v;
+  }
+  void Enq(uint32_t first, uint32_t nr, const std::string& data, uint8_t tx = 1, uint32_t kr = kKr) {
+    be_.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr, tx), crm_enq_msg_data_t{kr, first, nr,
+                                                                                               uint32_t(data.size())},
+                                             data.data(), "")),
+                    kTr);
+  }
+  void Vreq(uint32_t n, uint8_t tx = 1) { be_.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr, tx), n)), kTr); }
+  crm_sr_request Sr(uint8_t tx = 1, uint32_t ch = kSrvCh) {
+    crm_sr_request r;
+    r.ipchdl = kSrvIpc;
+    r.channel = ch;
+    r.tid = Tid(tx);
+    return r;
+  }
+  std::vector<int32_t> ServerTypes(uint32_t ch = kSrvCh) {
+    std::vector<int32_t> out;
+    for (const AppMsg& a : port_.To(kSrvIpc, ch)) out.push_back(a.msgtype);
+    return out;
+  }
+  crm_be_tx_block* Block(uint8_t tx = 1) { return be_.blocks().find(Tid(tx)); }
+
+  std::deque<std::vector<uint8_t>> msgs_;
+  Port port_;
+  crm_backend be_{&port_};
+};
+
+TEST_F(CrmBackend, ReadsServerRequestsWithTheirLengthsChecked) {
+  std::vector<uint8_t> body(52, 0);
+  const uint32_t hdr[] = {1, kSrvIpc, kSrvCh, 0, 0};
+  memcpy(body.data(), hdr, sizeof hdr);
+  const char rest[] = "%C\0reply";
+  body.insert(body.end(), rest, rest + sizeof rest - 1);
+  crm_sr_request r;
+  ASSERT_TRUE(crm_read_sr_request(crm_api_reply, body.data(), body.size(), &r));
+  EXPECT_EQ(r.fmt, "%C");
+  EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "reply");
+  EXPECT_FALSE(crm_read_sr_request(crm_api_reply, body.data(), 54, &r));  // format not terminated
+  EXPECT_FALSE(crm_read_sr_request(crm_api_accept_server, body.data(), 55, &r));
+  EXPECT_FALSE(crm_read_sr_request(crm_api_accept_server, body.data(), 57, &r));
+  EXPECT_TRUE(crm_read_sr_request(crm_api_acktx, body.data(), 48, &r));
+  EXPECT_FALSE(crm_read_sr_request(crm_api_acktx, body.data(), 47, &r));
+  EXPECT_FALSE(crm_read_sr_request(15, body.data(), body.size(), &r));
+}
+
+TEST_F(CrmBackend, TransactionInOnePartitionCommitsWhenTheServerAccepts) {
+  Enq(1, 1, "first");
+  Enq(1, 2, "second");
+  Enq(1, 2, "second");  // a repeat is handed over once
+  ASSERT_EQ(ServerTypes(), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh)[0].text(), "first");
+  EXPECT_TRUE(port_.To(kSrvIpc, kSrvCh)[0].tid == Tid(1));
+
+  crm_sr_request reply = Sr();
+  reply.data = {'o', 'k'};
+  be_.reply_from_server(reply);
+  ASSERT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be)[0].enq.first_kr_enq, 1u);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be)[0].enq.enq_nr, 1u);
+
+  Vreq(2);
+  EXPECT_EQ(ServerTypes().back(), 4);  // prepare
+  be_.accept_from_server(Sr());
+  EXPECT_EQ(ServerTypes().back(), 7);  // accepted: every part of it is here
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().status(), QBX_STS_OK);
+  EXPECT_EQ(Block()->state, crm_bts_commit);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  const crm_msg_view_t vote = port_.Of(crm_tr_vote_from_be)[0];
+  EXPECT_EQ(vote.vote.state, crm_tkj_commit);
+  EXPECT_EQ(vote.vote.nr_kr_enqs, 2u);
+  EXPECT_EQ(vote.vote.kr_id, kKr);
+  EXPECT_EQ(vote.vote.first_kr_enq, 1u);
+
+  be_.ack_from_server(Sr());
+  ASSERT_NE(Block(), nullptr);  // until the router says forget
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  EXPECT_EQ(Block(), nullptr);
+  EXPECT_EQ(be_.counters(kFac).tx_rq_enqs, 3u);
+  EXPECT_EQ(be_.counters(kFac).tx_accepts, 1u);
+}
+
+TEST_F(CrmBackend, ServersRejectAbortsTheTransactionAndTellsTheRouter) {
+  Enq(1, 1, "m");
+  Vreq(1);
+  crm_sr_request rj = Sr();
+  rj.reason = 0x20;
+  be_.reject_from_server(rj);
+  EXPECT_EQ(ServerTypes(), (std::vector<int32_t>{0, 4, 8}));  // the reject confirmed
+  EXPECT_EQ(Block()->state, crm_bts_abort);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_abort);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].hdr.status, QBX_STS_SRVABOTX);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].hdr.rsnsts, 0x20u);
+  // The router's commit cannot revive it; its abort and forget end it.
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(Block()->state, crm_bts_abort);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  EXPECT_EQ(Block(), nullptr);
+}
+
+TEST_F(CrmBackend, OneServerServesTransactionsInArrivalOrderReleasedAtCommit) {
+  Enq(1, 1, "tx1", 1);
+  Enq(1, 1, "tx2", 2);
+  ASSERT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 1u);  // tx2 waits for the server
+  Vreq(1, 1);
+  be_.accept_from_server(Sr(1));
+  // The server is given to tx2 when tx1's commit went out, before its ack.
+  const std::vector<AppMsg> m = port_.To(kSrvIpc, kSrvCh);
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[2].msgtype, 7);
+  EXPECT_TRUE(m[3].tid == Tid(2));
+  EXPECT_EQ(m[3].msgtype, 0);
+  // A second server of the key range takes the next one at once.
+  be_.add_server(kFac, kKr, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "tx3", 3);
+  ASSERT_EQ(port_.To(kSrvIpc, kSrv2Ch).size(), 1u);
+  EXPECT_TRUE(port_.To(kSrvIpc, kSrv2Ch)[0].tid == Tid(3));
+  be_.ack_from_server(Sr(1));
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 4u);
+}
+
+TEST_F(CrmBackend, VoteOfAPartOfTheTransactionWaitsForTheRoutersCommit) {
+  Enq(1, 1, "here");
+  Vreq(2);  // the other message went to another backend
+  be_.accept_from_server(Sr());
+  EXPECT_EQ(Block()->state, crm_bts_vote);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_voted);
+  EXPECT_EQ(ServerTypes().back(), 4);  // no outcome yet
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  EXPECT_EQ(Block()->state, crm_bts_commit);
+}
+
+TEST_F(CrmBackend, RouterAbortsBeforeTheVoteButNotATimeOutAfterIt) {
+  Enq(1, 1, "m");
+  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr);
+  a.status = QBX_STS_REQABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  EXPECT_EQ(ServerTypes(), (std::vector<int32_t>{0, 8}));
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().status(), QBX_STS_REQABOTX);
+
+  Enq(1, 1, "m", 2);
+  Vreq(2, 2);
+  be_.accept_from_server(Sr(2));
+  ASSERT_EQ(Block(2)->state, crm_bts_vote);
+  a = Hdr(crm_be_abort_from_tr, 2);
+  a.status = QBX_STS_TXTIMOUT;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  EXPECT_EQ(Block(2)->state, crm_bts_vote);
+}
+
+TEST_F(CrmBackend, AServerThatGoesAwayAbortsWhatItHadNotVotedAndLeavesThePool) {
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  Enq(1, 1, "a", 1);  // to the first server
+  Enq(1, 1, "b", 2);  // to the second
+  Vreq(1, 2);
+  crm_sr_request acc = Sr(2);
+  acc.ipchdl = kSrvIpc + 1;
+  Enq(1, 1, "c", 3);  // waits
+  Vreq(2, 2);         // tx 2 has a part elsewhere: its vote waits for the router
+  be_.accept_from_server(acc);
+  ASSERT_EQ(Block(2)->state, crm_bts_vote);
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(Block(1)->state, crm_bts_abort);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  be_.remove_server(kSrvIpc + 1, kSrvCh);
+  EXPECT_EQ(port_.reports, std::vector<qbx_status_t>{QBX_STS_SRVABOREC});
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 2))), kTr);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 2))), kTr);
+  EXPECT_EQ(Block(2), nullptr);  // no acknowledgement needed from a server that is gone
+  // Nothing is given to a server that is gone; a new one takes the waiting transaction.
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 1u);
+  be_.add_server(kFac, kKr, kSrvIpc + 2, kSrvCh, 80, 0);
+  ASSERT_EQ(port_.To(kSrvIpc + 2, kSrvCh).size(), 1u);
+  EXPECT_TRUE(port_.To(kSrvIpc + 2, kSrvCh)[0].tid == Tid(3));
+}
+
+TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
+  Enq(1, 1, "m", 1, kKr2);  // no server declared for this key range
+  ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be)[0].kr_id, kKr2);
+  EXPECT_EQ(Block(), nullptr);
+  Enq(1, 2, "m", 5);  // not a first message of an unknown transaction
+  EXPECT_EQ(Block(5), nullptr);
+  // Requests naming another server's channel or no transaction are ignored.
+  Enq(1, 1, "m", 6);
+  be_.accept_from_server(Sr(6, kSrv2Ch));
+  be_.ack_from_server(Sr(9));
+  EXPECT_EQ(Block(6)->state, crm_bts_deq);
+}
+
+// One node that is frontend, router and backend: a client's transaction
+// from its first message to the outcome.
+class OneNode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_.router = &router_;
+    port_.fe = &fe_;
+    port_.be = &be_;
+    be_.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  }
+  crm_fe_request Client(uint32_t evtcod, const std::string& data = "") {
+    crm_fe_request r;
+    r.evtcod = evtcod;
+    r.ipchdl = kCliIpc;
+    r.channel = kCliCh;
+    r.seq_nr = 3;
+    r.fac_id = 1;
+    r.tid = Tid(0x33);
+    r.data.assign(data.begin(), data.end());
+    return r;
+  }
+  crm_sr_request Server() {
+    crm_sr_request r;
+    r.ipchdl = kSrvIpc;
+    r.channel = kSrvCh;
+    r.tid = Tid(0x33);
+    return r;
+  }
+  std::vector<int32_t> Types(uint32_t ipc, uint32_t ch) {
+    std::vector<int32_t> out;
+    for (const AppMsg& a : port_.To(ipc, ch)) out.push_back(a.msgtype);
+    return out;
+  }
+  Port port_;
+  crm_router router_{&port_};
+  crm_frontend fe_{&port_};
+  crm_backend be_{&port_};
+};
+
+TEST_F(OneNode, ClientTransactionCommitsEndToEnd) {
+  fe_.send_from_client(Client(crm_api_send_first, "Alpha"));
+  port_.Pump();
+  ASSERT_EQ(Types(kSrvIpc, kSrvCh), std::vector<int32_t>{0});
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh)[0].text(), "Alpha");
+  EXPECT_TRUE(port_.To(kSrvIpc, kSrvCh)[0].tid == Tid(0x33));  // the client's tid
+
+  crm_sr_request reply = Server();
+  reply.data = {'R', '1'};
+  be_.reply_from_server(reply);
+  port_.Pump();
+  ASSERT_EQ(Types(kCliIpc, kCliCh), std::vector<int32_t>{3});
+  EXPECT_EQ(port_.To(kCliIpc, kCliCh)[0].text(), "R1");
+
+  fe_.accept_from_client(Client(crm_api_accept_client));
+  port_.Pump();
+  EXPECT_EQ(Types(kSrvIpc, kSrvCh), (std::vector<int32_t>{0, 4}));
+  be_.accept_from_server(Server());
+  port_.Pump();
+  EXPECT_EQ(Types(kSrvIpc, kSrvCh), (std::vector<int32_t>{0, 4, 7}));
+  EXPECT_TRUE(port_.To(kSrvIpc, kSrvCh)[2].tid == Tid(0x33));
+  ASSERT_EQ(Types(kCliIpc, kCliCh), (std::vector<int32_t>{3, 7}));
+  EXPECT_EQ(port_.To(kCliIpc, kCliCh)[1].status(), QBX_STS_OK);
+  EXPECT_EQ(fe_.blocks().size(), 0u);
+  // The router of its own frontend forgets a one-message transaction at once;
+  // the backend forgets it after the server's acknowledgement.
+  EXPECT_EQ(router_.blocks().size(), 0u);
+  be_.ack_from_server(Server());
+  port_.Pump();
+  EXPECT_EQ(be_.blocks().size(), 0u);
+}
+
+TEST_F(OneNode, ServersRejectAbortsEverywhere) {
+  fe_.send_from_client(Client(crm_api_send_first, "Alpha"));
+  port_.Pump();
+  fe_.accept_from_client(Client(crm_api_accept_client));
+  port_.Pump();
+  crm_sr_request rj = Server();
+  rj.reason = 0x8;
+  be_.reject_from_server(rj);
+  port_.Pump();
+  EXPECT_EQ(Types(kSrvIpc, kSrvCh), (std::vector<int32_t>{0, 4, 8}));
+  ASSERT_EQ(Types(kCliIpc, kCliCh), std::vector<int32_t>{8});
+  EXPECT_EQ(port_.To(kCliIpc, kCliCh)[0].status(), QBX_STS_SRVABOTX);
+  EXPECT_EQ(fe_.blocks().size(), 0u);
+  ASSERT_EQ(router_.blocks().size(), 1u);
+  EXPECT_EQ(router_.blocks().find(Tid(0x33))->state, crm_rts_abort);
+  EXPECT_EQ(be_.blocks().find(Tid(0x33))->state, crm_bts_abort);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The transaction manager's shared pieces: transaction id blocks, the
+// block tables, the replay queue and the forward-only backend state.
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/txn/crm.h"
+
+namespace {
+
+crm_tx_dx_t Tx(uint8_t n) {
+  crm_tx_dx_t dx{};
+  dx.tx_id.bytes[27] = n;
+  return dx;
+}
+
+TEST(CrmTidBlocks, BaseComesFromNodeAndClockAndBlocksAre8192Apart) {
+  uint8_t uniq[20];
+  for (int i = 0; i < 20; ++i) uniq[i] = static_cast<uint8_t>(0xA0 + i);
+  crm_tid_base_t tb;
+  crm_tb_init(&tb, uniq, 0x1234, tim_timblk_t{0x12345678u, 0x00ABCDEFu});
+  const uint32_t v = (0x12345678u & ~0x3FFFu) + (0x00ABCDEFu & 0x3FFFu);
+  EXPECT_EQ(memcmp(tb.base.bytes, uniq, 20), 0);
+  EXPECT_EQ(tb.base.incarnation(), static_cast<uint16_t>(v));
+  uint16_t vnet4;
+  memcpy(&vnet4, tb.base.bytes + 22, 2);
+  EXPECT_EQ(vnet4, 0x1234);
+  EXPECT_EQ(tb.base.seq_nr(), v & ~0x1FFFu);
+
+  const crm_qbx_tid_t a = crm_tb_next_block(&tb);
+  const crm_qbx_tid_t b = crm_tb_next_block(&tb);
+  EXPECT_EQ(b.seq_nr() - a.seq_nr(), 0x2000u);
+  EXPECT_EQ(a.seq_nr() & CRM_TID_BLOCK_MASK, 0u);
+  EXPECT_EQ(memcmp(a.bytes, b.bytes, 24), 0);
+}
+
+TEST(CrmTidBlocks, SequenceWrapRaisesTheIncarnation) {
+  uint8_t uniq[20] = {};
+  crm_tid_base_t tb;
+  crm_tb_init(&tb, uniq, 0, tim_timblk_t{0xFFFFC000u, 5});
+  ASSERT_EQ(tb.base.seq_nr(), 0xFFFFC000u);
+  const uint16_t inc = tb.base.incarnation();
+  crm_tb_next_block(&tb);                                  // hands out ...C000
+  EXPECT_EQ(crm_tb_next_block(&tb).seq_nr(), 0xFFFFE000u);  // the last block before the wrap
+  EXPECT_EQ(tb.base.seq_nr(), 0u);
+  EXPECT_EQ(tb.base.incarnation(), static_cast<uint16_t>(inc + 1));
+}
+
+TEST(CrmTables, FoundByIdVisitedInCreationOrderAndSafeToDeleteWhileVisiting) {
+  crm_table<crm_tr_tx_block> t;
+  bool created = false;
+  crm_tr_tx_block* a = t.create(nullptr, Tx(1), &created);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(t.create(nullptr, Tx(1), &created), a);
+  EXPECT_FALSE(created);
+  t.create(nullptr, Tx(2), nullptr);
+  t.create(nullptr, Tx(3), nullptr);
+  EXPECT_EQ(t.find(Tx(2).tx_id)->tb_txdx.tx_id.bytes[27], 2);
+  EXPECT_EQ(t.find(Tx(9).tx_id), nullptr);
+  std::vector<int> seen;
+  t.for_each([&](crm_tr_tx_block* b) {
+    seen.push_back(b->tb_txdx.tx_id.bytes[27]);
+    if (b->tb_txdx.tx_id.bytes[27] == 2) t.erase(b);
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(t.size(), 2u);
+  EXPECT_EQ(t.find(Tx(2).tx_id), nullptr);
+}
+
+TEST(CrmReplayQueue, DiscardingMessagesKeepsTheReplyBookkeeping) {
+  crm_replay_q q(2);
+  q[0].msg = {1, 2, 3};
+  q[0].last_reply_nr = 4;
+  q[1].msg = {5};
+  q[1].nodstfnd_evented = true;
+  crm_delete_replay_q_messages(&q);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_TRUE(q[0].msg.empty());
+  EXPECT_EQ(q[0].last_reply_nr, 4u);
+  EXPECT_TRUE(q[1].nodstfnd_evented);
+}
+
+TEST(CrmBackendState, StateMovesForwardOnly) {
+  struct Case {
+    uint32_t from, to, expect;
+  };
+  const Case cases[] = {{crm_bts_deq, crm_bts_vote, crm_bts_vote},     {crm_bts_deq, crm_bts_abort, crm_bts_abort},
+                        {crm_bts_vote, crm_bts_deq, crm_bts_vote},     {crm_bts_vote, crm_bts_commit, crm_bts_commit},
+                        {crm_bts_commit, crm_bts_deq, crm_bts_commit}, {crm_bts_commit, crm_bts_vote, crm_bts_commit},
+                        {crm_bts_abort, crm_bts_abort, crm_bts_abort}};
+  for (const Case& c : cases) {
+    crm_be_tx_block b;
+    b.state = c.from;
+    crmbe_set_betb_state(&b, c.to);
+    EXPECT_EQ(b.state, c.expect) << c.from << " -> " << c.to;
+  }
+}
+
+TEST(CrmStatuses, ListOfTheTransactionManager) {
+  EXPECT_EQ(QBX_STATUS_SUBSYSTEM(CRM_STS_FTBNOTFOU), 15);
+  EXPECT_EQ(QBX_STATUS_NUMBER(CRM_STS_TIDALLOCF), -7);
+  EXPECT_EQ(QBX_STATUS_NUMBER(CRM_STS_NULL_CODE), 0);
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+// The router role of a transaction, driven with the messages frontends and
+// backends send, against a table of key ranges: routing by key, replies,
+// the vote and the decision, aborts, shadow pairs and rebuilt transactions.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/txn/crm.h"
+
+namespace {
+
+struct FakeNode {};
+FakeNode g_nodes[5];
+ncf_ndb_t* const kSelf = reinterpret_cast<ncf_ndb_t*>(&g_nodes[0]);
+ncf_ndb_t* const kFe = reinterpret_cast<ncf_ndb_t*>(&g_nodes[1]);
+ncf_ndb_t* const kBe1 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[2]);
+ncf_ndb_t* const kBe2 = reinterpret_cast<ncf_ndb_t*>(&g_nodes[3]);
+ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[4]);
+constexpr uint32_t kKr1 = 0x01000001, kKr2 = 0x01000002;
+
+struct Sent {
+  std::vector<uint8_t> msg;
+  std::vector<ncf_ndb_t*> to;
+  crm_msg_view_t v() const {
+    crm_msg_view_t out;
+    EXPECT_TRUE(crm_read_msg(msg.data(), msg.size(), &out, nullptr));
+    return out;
+  }
+};
+
+// Key ranges by the first byte of a message: 'A' on be1, 'B' on be2, 'S'
+// on be1 shadowed by be2, 'C' the same while the shadow catches up; any
+// other has no destination.
+class Port : public crm_port_t {
+ public:
+  ncf_ndb_t* self() override { return kSelf; }
+  void send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override {
+    sent.push_back({msg, to});
+  }
+  qbx_status_t gettxdst(ncf_fdb_t*, const uint8_t* data, uint32_t len, const char*, ncf_ndb_t** pri,
+                        uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) override {
+    *pri = *shd = nullptr;
+    *pri_krid = *shd_krid = 0;
+    const char k = len ? static_cast<char>(data[0]) : 0;
+    if (k == 'A' || k == 'S' || k == 'C') *pri = kBe1, *pri_krid = kKr1;
+    if (k == 'B') *pri = kBe2, *pri_krid = kKr2;
+    if (k == 'S' || k == 'C') *shd = kBe2, *shd_krid = kKr2;
+    if (!*pri) return QBX_STS_NODSTFND;
+    return k == 'C' ? QBX_STS_KRCATCHUP : QBX_STS_OK;
+  }
+  std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kBe1, kBe2}; }
+  std::vector<Sent> sent;
+  // The messages of a code, in order.
+  std::vector<Sent> Of(uint8_t code) const {
+    std::vector<Sent> out;
+    for (const Sent& s : sent)
+      if (s.msg[0] == code) out.push_back(s);
+    return out;
+  }
+};
+
+class CrmRouter : public ::testing::Test {
+ protected:
+  crm_msg_hdr_t Hdr(uint8_t code, uint8_t invocation = crm_original) {
+    crm_msg_hdr_t h{};
+    h.code = code;
+    h.invocation = invocation;
+    h.txdx = dx_;
+    return h;
+  }
+  void Deliver(const std::vector<uint8_t>& m, ncf_ndb_t* from) {
+    crm_msg_view_t v;
+    ASSERT_TRUE(crm_read_msg(m.data(), m.size(), &v, nullptr));
+    switch (v.hdr.code) {
+      case crm_tr_enq_from_fe: router_.enq_from_fe(kFac, v, m.data(), m.size(), from); break;
+      case crm_tr_enq_from_be: router_.enq_from_be(kFac, v, m.data(), m.size(), from); break;
+      case crm_tr_vreq_from_fe: router_.vreq_from_fe(kFac, v, from); break;
+      case crm_tr_vote_from_be: router_.vote_from_be(kFac, v, from); break;
+      case crm_tr_abort_from_fe: router_.abort_from_fe(kFac, v, from); break;
+      case crm_tr_vreq_from_be: router_.vreq_from_be(kFac, v, from); break;
+      case crm_tr_rep_req_from_be: router_.rep_req_from_be(kFac, v, from); break;
+      default: FAIL() << "no router handler for code " << int(v.hdr.code);
+    }
+  }
+  void Enq(uint32_t enq_nr, const std::string& data, uint32_t flags = 0, uint8_t invocation = crm_original,
+           ncf_ndb_t* fe = kFe) {
+    crm_msg_hdr_t h = Hdr(crm_tr_enq_from_fe, invocation);
+    h.rsnsts = flags;
+    Deliver(crm_build_enq(h, crm_enq_msg_data_t{0, 0, enq_nr, static_cast<uint32_t>(data.size())}, data.data(), "%C"),
+            fe);
+  }
+  void Vreq(uint32_t n) { Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_fe), n), kFe); }
+  void Vote(ncf_ndb_t* be, uint32_t kr, uint32_t first, uint32_t n, int8_t state, uint32_t kr_state = crm_krs_active,
+            int32_t status = 0) {
+    crm_vote_msg_data_t d{};
+    d.kr_id = kr;
+    d.first_kr_enq = first;
+    d.nr_kr_enqs = n;
+    d.state = state;
+    d.kr_state = static_cast<uint8_t>(kr_state);
+    d.commit_seq_nr = 77;
+    crm_msg_hdr_t h = Hdr(crm_tr_vote_from_be);
+    h.status = status;
+    Deliver(crm_build_vote(h, d), be);
+  }
+  crm_tr_tx_block* Block() { return router_.blocks().find(dx_.tx_id); }
+
+  crm_tx_dx_t dx_ = [] {
+    crm_tx_dx_t dx{};
+    for (int i = 0; i < 28; ++i) dx.tx_id.bytes[i] = static_cast<uint8_t>(0x30 + i);
+    memcpy(dx.fe_user, "SMITH", 5);
+    return dx;
+  }();
+  Port port_;
+  crm_router router_{&port_};
+};
+
+TEST_F(CrmRouter, OneBackendTransactionCommits) {
+  Enq(1, "A-first");
+  Enq(2, "A-second");
+  const std::vector<Sent> enqs = port_.Of(crm_be_enq_from_tr);
+  ASSERT_EQ(enqs.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(enqs[i].to, std::vector<ncf_ndb_t*>{kBe1});
+    const crm_msg_view_t v = enqs[i].v();
+    EXPECT_EQ(v.enq.kr_id, kKr1);
+    EXPECT_EQ(v.enq.first_kr_enq, 1u);  // the key range's group starts at message 1
+    EXPECT_EQ(v.enq.enq_nr, i + 1);
+    EXPECT_STREQ(v.fmt, "%C");
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(enqs[1].v().data), 8), "A-second");
+
+  // A server's reply goes back to the frontend as it came, code changed.
+  const std::string reply = "reply";
+  Deliver(crm_build_enq(Hdr(crm_tr_enq_from_be), crm_enq_msg_data_t{0, 1, 1, 5}, reply.data(), ""), kBe1);
+  ASSERT_EQ(port_.Of(crm_fe_enq_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_enq_from_tr)[0].to, std::vector<ncf_ndb_t*>{kFe});
+
+  Vreq(2);
+  ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe1});
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr)[0].v().nr_tx_enqs, 2u);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+
+  Vote(kBe1, kKr1, 1, 2, crm_tkj_voted);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+  ASSERT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_commit_from_tr)[0].to, std::vector<ncf_ndb_t*>{kFe});
+  EXPECT_TRUE(port_.Of(crm_fe_commit_from_tr)[0].v().hdr.txdx.tx_id == dx_.tx_id);
+  ASSERT_EQ(port_.Of(crm_be_commit_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_commit_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe1});
+  EXPECT_EQ(Block()->fe_notified, 1u);
+  const crm_tr_counters_t& c = router_.counters(kFac);
+  EXPECT_EQ(c.tx_rq_starts, 1u);
+  EXPECT_EQ(c.tx_rq_enqs, 2u);
+  EXPECT_EQ(c.tx_rq_commits, 1u);
+  EXPECT_EQ(c.tx_accepts, 1u);
+  EXPECT_EQ(c.tx_rejects, 0u);
+}
+
+TEST_F(CrmRouter, ServersRejectAbortsEverywhereWithTheServersStatus) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  Vreq(2);
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  EXPECT_EQ(Block()->state, crm_rts_voting);  // one of two groups voted
+  // A time-out abort of a backend reaches the frontend as a server abort.
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_abort, crm_krs_active, QBX_STS_TXTIMOUT);
+  EXPECT_EQ(Block()->state, crm_rts_abort);
+  ASSERT_EQ(port_.Of(crm_fe_abort_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_abort_from_tr)[0].v().hdr.status, QBX_STS_SRVABOTX);
+  // The backend that voted abort already knows; the other is told.
+  ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe1});
+  EXPECT_TRUE(port_.Of(crm_fe_commit_from_tr).empty());
+  // A late message of the frontend is dropped; a late vote gets the abort again.
+  Enq(3, "A3");
+  EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), 2u);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  EXPECT_EQ(port_.Of(crm_be_abort_from_tr).size(), 2u);
+  EXPECT_EQ(router_.counters(kFac).tx_rejects, 1u);
+}
+
+TEST_F(CrmRouter, TwoBackendsCommitOnlyWhenEveryGroupVoted) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  Enq(3, "A3");
+  Vreq(3);
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+  Vote(kBe1, kKr1, 1, 2, crm_tkj_voted);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+  ASSERT_EQ(port_.Of(crm_be_commit_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_commit_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+}
+
+TEST_F(CrmRouter, NoDestinationAbortsUnlessExpendableAndReturnsToSender) {
+  Enq(1, "X-nowhere", CRM_F_EXPENDABLE | CRM_F_RETURN_TO_SENDER);
+  ASSERT_EQ(port_.Of(crm_fe_nodstfnd_from_tr).size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(port_.Of(crm_fe_nodstfnd_from_tr)[0].v().data), 9),
+            "X-nowhere");
+  EXPECT_EQ(Block()->nodstfnds_ignored, 1u);
+  EXPECT_EQ(Block()->state, crm_rts_enqing);
+  // Every message was dropped: the vote request commits without a backend.
+  Vreq(1);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+  EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 1u);
+  EXPECT_TRUE(port_.Of(crm_be_vreq_from_tr).empty());
+
+  dx_.tx_id.bytes[0] ^= 1;  // another transaction
+  Enq(1, "X-nowhere");
+  EXPECT_EQ(Block()->state, crm_rts_abort);
+  ASSERT_EQ(port_.Of(crm_fe_abort_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_abort_from_tr)[0].v().hdr.status, QBX_STS_NODSTFND);
+}
+
+TEST_F(CrmRouter, MessagesOfUnknownTransactionsAreDroppedUnlessTheyStartOne) {
+  Enq(2, "A2");
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  Deliver(crm_build_hdr_msg(Hdr(crm_tr_abort_from_fe)), kFe);
+  Deliver(crm_build_rep_req(Hdr(crm_tr_rep_req_from_be), kKr1), kBe1);
+  EXPECT_EQ(Block(), nullptr);
+  EXPECT_TRUE(port_.sent.empty());
+  // A backend's vote request rebuilds the transaction and asks every backend.
+  Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_be), 2), kBe1);
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+  EXPECT_TRUE(Block()->crp_in_prg);
+  EXPECT_TRUE(Block()->replay_reqd);
+  EXPECT_EQ(Block()->fe_ndbptr, nullptr);
+  ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+}
+
+TEST_F(CrmRouter, FrontendAbortWhileVotingIsLeftToTheBackends) {
+  Enq(1, "A1");
+  Vreq(1);
+  crm_msg_hdr_t h = Hdr(crm_tr_abort_from_fe);
+  h.status = QBX_STS_TXTIMOUT;
+  h.rsnsts = 0x40;
+  Deliver(crm_build_hdr_msg(h), kFe);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+  EXPECT_EQ(Block()->status, 0);
+  EXPECT_EQ(Block()->rsnsts, 0u);
+  ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[0].v().hdr.status, QBX_STS_TXTIMOUT);
+  EXPECT_EQ(port_.Of(crm_be_abort_from_tr)[0].v().hdr.rsnsts, 0x40u);
+
+  // Before the vote the frontend's abort ends it, and the frontend is not told.
+  dx_.tx_id.bytes[0] ^= 1;
+  Enq(1, "A1");
+  h = Hdr(crm_tr_abort_from_fe);
+  h.status = QBX_STS_REQABOTX;
+  Deliver(crm_build_hdr_msg(h), kFe);
+  EXPECT_EQ(Block()->state, crm_rts_abort);
+  EXPECT_TRUE(port_.Of(crm_fe_abort_from_tr).empty());
+}
+
+TEST_F(CrmRouter, ShadowPairCommitsAfterPrimaryVoteIsPassedToTheSecondary) {
+  Enq(1, "S1");
+  const std::vector<Sent> enqs = port_.Of(crm_be_enq_from_tr);
+  ASSERT_EQ(enqs.size(), 2u);
+  EXPECT_EQ(enqs[0].to, std::vector<ncf_ndb_t*>{kBe1});
+  EXPECT_EQ(enqs[1].to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(enqs[1].v().enq.kr_id, kKr2);
+  ASSERT_EQ(Block()->bles.size(), 2u);
+  EXPECT_EQ(Block()->bles.front().kr_state, crm_krs_pri_act);
+  EXPECT_EQ(Block()->bles.back().kr_state, crm_krs_sec_act);
+  Vreq(1);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted, crm_krs_pri_act);
+  EXPECT_EQ(Block()->state, crm_rts_voting);  // the pair counts once both voted
+  ASSERT_EQ(port_.Of(crm_be_pri_vote_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_pri_vote_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(port_.Of(crm_be_pri_vote_from_tr)[0].v().vote.kr_id, kKr2);
+  EXPECT_EQ(port_.Of(crm_be_pri_vote_from_tr)[0].v().vote.commit_seq_nr, 77u);
+  Vote(kBe2, kKr2, 1, 1, crm_tkj_voted, crm_krs_sec_act);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+
+  // While the shadow catches up the message goes to the primary alone.
+  dx_.tx_id.bytes[0] ^= 1;
+  const size_t before = port_.Of(crm_be_enq_from_tr).size();
+  Enq(1, "C1");
+  EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), before + 1);
+  EXPECT_EQ(Block()->bles.front().kr_state, crm_krs_active);
+}
+
+TEST_F(CrmRouter, ReplayAfterCommitTellsAFrontendThatLostTheOutcome) {
+  Enq(1, "A1");
+  Enq(2, "A2");
+  Vreq(2);
+  Vote(kBe1, kKr1, 1, 2, crm_tkj_voted);
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  Block()->fe_ndbptr = nullptr;  // the frontend's link went
+  Enq(2, "A2", 0, crm_replay);
+  EXPECT_EQ(port_.Of(crm_fe_commit_from_tr).size(), 2u);
+  EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), 2u);  // the message itself is dropped
+  // A backend reporting the outcome it holds makes a voting router commit.
+  dx_.tx_id.bytes[0] ^= 1;
+  Enq(1, "A1");
+  Vreq(1);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_done);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+}
+
+TEST_F(CrmRouter, OwnFrontendsOneMessageTransactionIsForgottenAtCommit) {
+  Enq(1, "A1", 0, crm_original, kSelf);
+  Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_fe), 1), kSelf);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  EXPECT_NE(Block(), nullptr);  // voted, not yet committed by the backend
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_commit);
+  EXPECT_EQ(Block(), nullptr);
+  ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, std::vector<ncf_ndb_t*>{kBe1});
+}
+
+TEST_F(CrmRouter, LateAbortsOfTheFrontendAreIgnored) {
+  struct Case {
+    const char* name;
+    bool uncertain, commit;
+    int32_t status;
+  };
+  const Case cases[] = {{"after the commit", false, true, QBX_STS_REQABOTX},
+                        {"time-out of an uncertain transaction", true, false, QBX_STS_TXTIMOUT},
+                        {"frontend link loss of an uncertain one", true, false, QBX_STS_FELINLOS}};
+  uint8_t n = 0;
+  for (const Case& c : cases) {
+    dx_.tx_id.bytes[0] = ++n;
+    Enq(1, "A1");
+    if (c.uncertain) Block()->uncertain = 1;
+    if (c.commit) {
+      Vreq(1);
+      Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    }
+    const uint32_t state = Block()->state;
+    const size_t sent = port_.sent.size();
+    crm_msg_hdr_t h = Hdr(crm_tr_abort_from_fe);
+    h.status = c.status;
+    Deliver(crm_build_hdr_msg(h), kFe);
+    EXPECT_EQ(Block()->state, state) << c.name;
+    EXPECT_EQ(port_.sent.size(), sent) << c.name;
+  }
+}
+
+TEST_F(CrmRouter, DeadlockCheckGoesToTheTransactionsBackends) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  crm_qbx_tid_t origin{};
+  origin.bytes[3] = 9;
+  const std::vector<uint8_t> chk = crm_build_dlk_chk(Hdr(crm_tr_dlk_chk_from_be), origin);
+  crm_msg_view_t v;
+  ASSERT_TRUE(crm_read_msg(chk.data(), chk.size(), &v, nullptr));
+  router_.dlk_chk_from_be(kFac, v, chk.data(), chk.size(), kBe1);
+  ASSERT_EQ(port_.Of(crm_be_dlk_chk_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_dlk_chk_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+  EXPECT_TRUE(port_.Of(crm_be_dlk_chk_from_tr)[0].v().originating_txid == origin);
+}
+
+TEST_F(CrmRouter, ReplayRequestGoesToTheFrontendOnce) {
+  Enq(1, "A1");
+  Deliver(crm_build_rep_req(Hdr(crm_tr_rep_req_from_be), kKr1), kBe1);
+  Deliver(crm_build_rep_req(Hdr(crm_tr_rep_req_from_be), kKr1), kBe1);
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
+  EXPECT_TRUE(Block()->replay_reqd);
+  // Messages wait for the replay, whose message 1 clears the request.
+  Enq(2, "A2");
+  EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), 1u);
+  Enq(1, "A1", 0, crm_replay);
+  EXPECT_FALSE(Block()->replay_reqd);
+  EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), 2u);
+}
+
+}  // namespace
