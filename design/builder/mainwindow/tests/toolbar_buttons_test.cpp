@@ -230,7 +230,7 @@ TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
         EXPECT_EQ(gVsGenFromWizard, "Y");
         project_files::gVsProjOptionsLaunch = "x";
       })
-      .Do("Cancel", ClickOn("newmod_wizard", "com_cancel"))
+      .Do("Cancel", ClickOn("newmod_wizard", "com_cancel_prop"))
       .Check([&] { EXPECT_EQ(gVsGenFromWizard, "N"); })
       .Do("project",
           [] {
