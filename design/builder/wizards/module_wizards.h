@@ -149,6 +149,12 @@ class NewModWizard : public platform::forms::Form {
   std::string current_table_, current_column_, current_kind_;
 };
 
+// The menu item of a new module in the open project's main MDI form file
+// (once; a failed edit is reported in a message box), and the Click
+// procedure text it inserts for the project's Visual Basic version.
+void AddModuleMenuItem(const std::string& module);
+std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version);
+
 class AddModWizard : public platform::forms::Form {
  public:
   platform::forms::CommandButton com_cancel{this, "com_cancel"};

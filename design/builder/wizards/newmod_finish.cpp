@@ -426,6 +426,10 @@ void NewModWizard::Finish() {
   } else {
     UpdateProjectFile(ToUpperAscii(name));
   }
+  if (chk_menu_item.Value() == forms::vbChecked) {
+    design::SetStatusBarInfo("Adding Design Module as menu item...");
+    AddModuleMenuItem(ToUpperAscii(name));
+  }
   design::SetStatusBarInfo("");
   Unload();
 }

@@ -36,6 +36,10 @@ namespace forms = platform::forms;
 using forms::vbOK;
 using Rows = std::vector<std::string>;
 
+constexpr const char* kMainForm =
+    "Begin VB.MDIForm ORDERSM\r\n   Begin VB.Menu file_menu\r\n      Begin VB.Menu WOLK_End_Application\r\n"
+    "         Caption = \"E&xit\"\r\n      End\r\n   End\r\nEnd\r\nConst CurrMware = \"ODBC\"\r\n"
+    "Private Sub about_item_Click ()\r\nEnd Sub\r\n";
 constexpr const char* kProjectFile =
     "Form=P\\ORDERSM.FRM\r\nModule=WOLK_LIB; W\\WOLK_LIB.BAS\r\nModule=SERV_LIB; S\\SERV_LIB.BAS\r\n";
 
@@ -82,8 +86,8 @@ class NewModWizardTest : public module_parts::testing::KivrodBuilderTest {
   fs::path ProjectDir() const {
     return platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
   }
-  std::string ProjectFile() const {
-    std::ifstream in(ProjectDir() / "ORDERSM.VBP", std::ios::binary);
+  std::string ProjectFile(const char* name = "ORDERSM.VBP") const {
+    std::ifstream in(ProjectDir() / name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -99,7 +103,7 @@ class NewModWizardTest : public module_parts::testing::KivrodBuilderTest {
       project_files::CurrVBversion = "VB4";
       fs::create_directories(ProjectDir());
       std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary) << kProjectFile;
-      std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << "Const CurrMware = \"ODBC\"\r\n";
+      std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << kMainForm;
     });
   }
   forms::ScriptedUser& NewModule(forms::ScriptedUser& user) {
@@ -283,6 +287,19 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
   EXPECT_NE(vbp.find("\\RESMNTB.FRM\r\n"), std::string::npos) << vbp;
   EXPECT_NE(vbp.find("\\VEHLSTB.FRM\r\n"), std::string::npos) << vbp;
   EXPECT_NE(vbp.find("\\RESMNT1.FRM\r\n"), std::string::npos) << vbp;
+  // Both are menu items of the application, in front of its exit item.
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"),
+            "Begin VB.MDIForm ORDERSM\r\n   Begin VB.Menu file_menu\r\n"
+            "      Begin VB.Menu resmnt_item\r\n         Caption = \"resmnt\"\r\n      End\r\n"
+            "      Begin VB.Menu vehlst_item\r\n         Caption = \"vehlst\"\r\n      End\r\n"
+            "      Begin VB.Menu WOLK_End_Application\r\n         Caption = \"E&xit\"\r\n      End\r\n   End\r\n"
+            "End\r\nConst CurrMware = \"ODBC\"\r\n"
+            "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
+            "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub\r\n"
+            "Private Sub vehlst_item_Click ()\r\n\r\n' Activate Design Module vehlst\r\n\r\n"
+            "    Call vehlstc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub\r\n"
+            "Private Sub about_item_Click ()\r\nEnd Sub\r\n");
+  EXPECT_EQ(project_files::gVsEditedFileWord, "MDIform");
 
   // The generator's reader reads both.
   for (const auto& [module, kind, table] : {std::tuple{"RESMNT", "M_TAB", "reservation"},
@@ -310,6 +327,7 @@ TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
     EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard");
     EXPECT_EQ(Modules(), before);
     EXPECT_EQ(ProjectFile(), kProjectFile);
+    EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
   };
   NewModule(user).Do("cancel", [] { W().com_cancel_prop.UserClick(); }).Check(cancelled);
   NewModule(user)
@@ -379,6 +397,95 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
       .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
   Start(user);
   EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = '1AB'").empty());
+}
+
+// A client-only project: the base server objects of the table, the columns
+// that the server module holds (its key at once on the main form), the
+// server's access shown as the column's type, and the new module's row
+// naming its base server and taking the server's field types.
+TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user).Do("client only", [this] {
+    design::gVsProjectType = "ClientOnly";
+    // CUSTMAS is the server object of CUSTOMER; it leaves out CU_NOTE and
+    // only shows CU_COUNTRY.
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTMAS'");
+    // A main form without an exit item takes no menu item.
+    std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << "Begin VB.MDIForm ORDERSM\r\nEnd\r\n";
+    Query("DELETE FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = 'CU_NOTE'");
+    Query("UPDATE qvd_screen_fldpan SET field_type = 'V' WHERE module_name = 'CUSTMAS' AND column_name = "
+          "'CU_COUNTRY'");
+  });
+  NewModule(user)
+      .Check([] {
+        EXPECT_TRUE(W().base_server.Visible());
+        EXPECT_EQ(W().module_name.MaxLength, 15);
+      })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Check([] {
+        EXPECT_EQ(Entries(W().base_server), Rows{"<No Servers Found>"});
+        EXPECT_TRUE(Entries(W().lists.available_col).empty());
+        EXPECT_TRUE(Entries(W().lists.included_col).empty());
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Answer(vbOK, "You must select an existing Base Server COM Object.")
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(Entries(w.base_server), Rows{"CUSTMASDBEntity"});
+        EXPECT_EQ(Entries(w.lists.included_col), Rows{"*_customer.customer_id"});
+        EXPECT_TRUE(Holds(w.lists.available_col, "_customer.cu_country"));
+        EXPECT_TRUE(Holds(w.lists.available_col, "company.co_phone_no"));
+        EXPECT_FALSE(Holds(w.lists.available_col, "_customer.cu_note"));
+        EXPECT_FALSE(Holds(w.lists.available_col, "company.co_street"));
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("column info", [] { W().com_colinfo.UserClick(); })
+      .Do("country", [] { Pick(W().lists.available_col, "_customer.cu_country"); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.com_colinfo.Caption, "Hide Column &Info");
+        EXPECT_EQ(w.colinfo_frame.Caption, " Available Column, 'customer.cu_country' ");
+        EXPECT_EQ(w.col_domain.Caption, "Read Only");
+        EXPECT_EQ(w.col_descr.Caption, "Country Code");
+      })
+      .Do("in", [] { W().lists.com_right_one.UserClick(); })
+      .Do("first name in", [] {
+        Pick(W().lists.available_col, "_customer.cu_first_name");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("cust_client")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while editing file ")
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+  Start(user);
+  EXPECT_EQ(Query("SELECT print_form FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'"), Rows{"CUSTMAS"});
+  EXPECT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'"), Rows{"CO"});
+  EXPECT_EQ(Query("SELECT column_name || ' ' || field_type FROM qvd_screen_fldpan WHERE module_name = 'CUST_CLIENT' "
+                  "ORDER BY input_order, column_name"),
+            (Rows{"CUSTOMER_ID K", "CU_COUNTRY V", "CU_FIRST_NAME I"}));
+  EXPECT_NE(ProjectFile().find("\\CUST_CLIENTB.FRM\r\n"), std::string::npos) << ProjectFile();
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"), "Begin VB.MDIForm ORDERSM\r\nEnd\r\n");
+}
+
+// The Click procedure of a menu item: the long form with its error handler
+// for the class-based versions, the short one otherwise.
+TEST(MenuItemTest, ProcedureByVersion) {
+  const std::string hyphens = "'" + std::string(67, '-');
+  const std::string long_form =
+      "Private Sub resmnt_item_Click ()\r\n\r\n" + hyphens + "\r\n' Activate Design Module resmnt\r\n" + hyphens +
+      "\r\n\r\n    On Error GoTo resmnt_item_click_EH\r\n\r\n"
+      "    Call resmntB.Activate(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", CInt(Me.Left), CInt(Me.Top))\r\n\r\n"
+      "    Exit Sub\r\n\r\nresmnt_item_click_EH:\r\n\r\n' Error occurred, show error message\r\n\r\n"
+      "    Call WOLK_ShowErrorMessage(gVsEventText & \" ORDERSM, resmnt_item_Click\")\r\n    Exit Sub\r\nEnd Sub";
+  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB432"), long_form);
+  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB5"), long_form);
+  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB4"),
+            "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
+            "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub");
 }
 
 TEST(ColumnEntryTest, SplitsEntriesAndNamesServerObjects) {
