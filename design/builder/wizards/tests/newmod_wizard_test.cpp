@@ -399,6 +399,63 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
   EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = '1AB'").empty());
 }
 
+// A select-table module that updates records through the master-table
+// module of its base table in the project: the key joins the grid at once
+// and the base-table columns are input fields; the module names its
+// updating module. Without updates the key is a plain column again.
+TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user).Do("CUSTMAS in the project", [this] {
+    std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary)
+        << "Form=M\\CUSTMASB.FRM\r\n" << kProjectFile;
+  });
+  NewModule(user)
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(Entries(w.mtab_server), Rows{"CUSTMASDBEntity"});
+        EXPECT_TRUE(w.chk_upd_stab.Enabled());
+        EXPECT_FALSE(w.mtab_server.Enabled());
+        EXPECT_TRUE(Entries(w.lists.included_col).empty());
+      })
+      .Do("updates", [] { W().chk_upd_stab.UserClick(); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_TRUE(w.mtab_server.Enabled());
+        EXPECT_EQ(Entries(w.lists.included_col), Rows{"*_customer.customer_id"});
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("hint", [] { W().com_hint_define_form.UserClick(); })
+      .Answer(vbOK,
+              "The included list defines the grid columns in your new form where the order in the included list "
+              "determines the column order in the grid.\n\nThe primary key columns in the basetable are mandatory in "
+              "the included list (marked with '*').\nThe basetable columns are prefixed with a '_' to position them "
+              "in the beginning of the sorted list of available columns.\n\nShow/Hide Column Info shows or hides "
+              "detailed column information, retrieved from the Dictionary.")
+      .Do("key out", [] { W().lists.com_left_all.UserClick(); })
+      .Check([] { EXPECT_EQ(Entries(W().lists.included_col), Rows{"*_customer.customer_id"}); })
+      .Do("name in", [] {
+        Pick(W().lists.available_col, "_customer.cu_last_name");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Do("modal? no: back", [] { W().com_back_finish.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Selection Criteria)"); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("custupd")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+  Start(user);
+  EXPECT_EQ(Query("SELECT select_column FROM qvd_screen_general WHERE module_name = 'CUSTUPD'"), Rows{"CUSTMAS"});
+  EXPECT_EQ(Query("SELECT column_name || ' ' || field_type || ' ' || screen_group FROM qvd_screen_fldpan WHERE "
+                  "module_name = 'CUSTUPD' ORDER BY pc_col_pos"),
+            (Rows{"CUSTOMER_ID K 2", "CU_LAST_NAME I 2"}));
+}
+
 // A client-only project: the base server objects of the table, the columns
 // that the server module holds (its key at once on the main form), the
 // server's access shown as the column's type, and the new module's row
