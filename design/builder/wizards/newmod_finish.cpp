@@ -3,7 +3,9 @@
 // row per included column with the captions of the tabs used, the
 // selection criteria of a select-table module, and the module's lines in
 // the open project's files. Each row is committed as it is written.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdint>
 
 #include "design/builder/appservices/app_state.h"

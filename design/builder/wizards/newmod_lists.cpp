@@ -7,8 +7,6 @@
 #include <functional>
 
 #include "design/builder/appservices/session.h"
-#include "design/builder/project_files/client_project.h"
-#include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/dbaccess/odbc_lib.h"

@@ -19,12 +19,16 @@
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/dbaccess/session_state.h"
+#include "design/generator/driver/job_loop.h"
+#include "design/generator/driver/tests/recording_ui.h"
+#include "design/generator/reader/job_steps.h"
 #include "design/generator/reader/reader_db.h"
 #include "design/generator/reader/readers.h"
 #include "platform/base/text.h"
 #include "platform/base/nocase.h"
 #include "platform/base/windir.h"
 #include "platform/base/winpath.h"
+#include "platform/testing/testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -301,17 +305,34 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
             "Private Sub about_item_Click ()\r\nEnd Sub\r\n");
   EXPECT_EQ(project_files::gVsEditedFileWord, "MDIform");
 
-  // The generator's reader reads both.
-  for (const auto& [module, kind, table] : {std::tuple{"RESMNT", "M_TAB", "reservation"},
-                                            std::tuple{"VEHLST", "S_TAB", "vehicle"}}) {
-    generator::reader::ResetReaderStmts();
-    generator::reader::DesignIndexes d;
-    generator::reader::ResetDesignIndexes(d);
-    d.settings.TemplateVersion = "VB432";
-    d.job.CurrentModule = module;
-    ASSERT_EQ(generator::reader::ReadDesignModule(d), "") << module;
-    EXPECT_EQ(d.job.JobKind, kind);
-    EXPECT_EQ(d.job.gVsMainTable, table);
+  // A generation run reads both designs; each job's log says so. (The
+  // step sequences that write the source files are not run here.)
+  platform::testing::TempDir out;
+  generator::GenerationSettings settings;
+  settings.ProjectName = "ORDERS";
+  settings.ClientSourceDir = out.path().string() + "\\";
+  settings.GenMode = "NEW";
+  settings.TemplateVersion = "VB4";
+  settings.PlainServerEnv = "Y";
+  std::ofstream(out / "ORDERSC.GEN", std::ios::binary) << "#|#DATASET=KIVROD\r\n#|#MODULE=RESMNT\r\n#|#MODULE=VEHLST\r\n";
+  generator::reader::ResetReaderStmts();
+  generator::reader::DesignIndexes d;
+  generator::GenerationSteps steps;
+  generator::reader::AddDesignReaderSteps(steps, d);
+  std::vector<std::string> read;
+  steps.ReadDictTables = [](const generator::GenerationSettings&, generator::JobContext&) { return std::string(); };
+  steps.RunSequence = [&](std::string_view kind, const generator::GenerationSettings&, generator::JobContext&) {
+    read.push_back(std::string(kind) + " " + d.job.gVsMainTable);
+    return std::string();
+  };
+  generator::testing::RecordingUi ui;
+  EXPECT_TRUE(generator::GenerateModules(settings, steps, ui).empty());
+  EXPECT_EQ(read, (Rows{"M_TAB reservation", "S_TAB vehicle"}));
+  for (const char* prefix : {"resmnt", "vehlst"}) {
+    const std::string log =
+        platform::ReadFileBytes(out.path() / (std::string(prefix) + "C.LOG")).value_or("<none>");
+    EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Log status: Design DB read and analyzed.\r\n"), std::string::npos) << log;
   }
 }
 
