@@ -14,6 +14,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
@@ -551,6 +552,25 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
 
 // The Click procedure of a menu item: the long form with its error handler
 // for the class-based versions, the short one otherwise.
+// Each criterion of a new module starts from fresh values: a column the
+// dictionary lacks does not take over the type and heading of the one
+// before it.
+TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePreviousOne) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user).Do("criteria", [this] {
+    NewModWizard w;
+    w.module_name.SetText("VEHLST");
+    const int slot = module_parts::selma_ms_AddBufferSlot();
+    EXPECT_EQ(w.SaveCriterion(slot, 0, "vehicle.ve_manuf_make"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(w.SaveCriterion(slot, 1, "vehicle.no_such"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(Query("SELECT select_nr || ' ' || column_name || ' ' || select_type || ' ' || heading_text FROM "
+                    "qvd_common_select WHERE module_name = 'VEHLST' ORDER BY select_nr"),
+              (Rows{"01 VE_MANUF_MAKE = Manufacturer", "02 NO_SUCH"}));
+  });
+  Start(user);
+}
+
 TEST(MenuItemTest, ProcedureByVersion) {
   const std::string hyphens = "'" + std::string(67, '-');
   const std::string long_form =
