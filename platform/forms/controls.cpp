@@ -306,6 +306,13 @@ int TabStrip::IndexOf(std::string_view key) const {
   RaiseError(kErrElementNotFound, key);
 }
 
+void TabStrip::Remove(int index) {
+  if (index < 1 || index > Count()) RaiseError(35600, std::to_string(index));
+  tabs_.erase(tabs_.begin() + (index - 1));
+  if (selected_ == index) selected_ = tabs_.empty() ? 0 : 1;
+  else if (selected_ > index) --selected_;
+}
+
 void TabStrip::Select(int index) {
   if (index < 1 || index > Count()) RaiseError(kErrElementNotFound, std::to_string(index));
   if (index == selected_) return;

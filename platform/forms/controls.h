@@ -356,6 +356,9 @@ class TabStrip : public Control {
   bool Focusable() const override { return true; }
   // Adds a tab at `index` (0: the end); error 35602 for a key in use.
   TabItem& Add(std::string key, std::string caption, int index = 0);
+  // Removes the tab at `index` (error 35600 out of range); the selection
+  // stays on its tab, or falls to the first when that tab goes.
+  void Remove(int index);
   int Count() const { return static_cast<int>(tabs_.size()); }
   TabItem& Tab(int index);
   // 1-based index of `key`; error 35601 when none.

@@ -112,6 +112,7 @@ void ShowNewModuleWizard() {
     wizard.Show(forms::vbModal);
   }
   gVsGenFromWizard = "N";
+  project_files::gVsGenConfirmed = "N";
 }
 
 void ShowAddModuleWizard() {

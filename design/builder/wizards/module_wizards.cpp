@@ -1,18 +1,530 @@
 #include "design/builder/wizards/module_wizards.h"
 
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/session.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/wizards/wizard_data.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/forms/msgbox.h"
+
 namespace wizards {
 
+namespace forms = platform::forms;
+using platform::ToLowerAscii;
+using platform::ToUpperAscii;
+using platform::Trim;
+
 namespace {
-void Frame(platform::forms::Form& form, platform::forms::CommandButton& cancel, const char* caption) {
+
+bool ServerOnly() { return design::gVsProjectType == "ServerOnly"; }
+bool ClientOnly() { return design::gVsProjectType == "ClientOnly"; }
+bool WebClient() { return project_files::gVsClientKind == "VBS20"; }
+
+void Inform(const std::string& text) {
+  forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
+}
+
+void Frame(forms::Form& form, forms::CommandButton& cancel, const char* caption) {
   form.Caption = caption;
   cancel.Caption = "&Cancel";
   cancel.Cancel = true;
   cancel.Click += [&form] { form.Unload(); };
 }
+
+// The Guide Me id of a page by the kind of the open project.
+std::string GuideId(const std::string& stem) {
+  if (ServerOnly()) return stem + "_SERVERONLY";
+  if (ClientOnly()) return stem + (WebClient() ? "_CLIENTWEB" : "_CLIENTONLY");
+  return stem;
+}
+
 }  // namespace
 
 NewModWizard::NewModWizard() : Form("newmod_wizard") {
-  Frame(*this, com_cancel, "Create a New Design Module (Basic Properties)");
+  Caption = "Create a New Design Module (Basic Properties)";
+  for (int k = 1; k <= 8; ++k) {
+    auto& box = tab_captions_[static_cast<std::size_t>(k - 1)];
+    box = std::make_unique<forms::TextBox>(this, "tab" + std::to_string(k) + "_caption");
+    box->MaxLength = 30;
+    box->SetVisible(false);
+  }
+  frame_prop.Caption = " Basic Design Module Properties ";
+  frame_define_form.Caption = " Form Columns ";
+  frame_sel_crit.Caption = " Selection Criteria ";
+  frame_finish.Caption = " Definition Completed ";
+  frame_stab_options.Caption = " STAB Options ";
+  frame_gen_options.Caption = " Generation Options ";
+  // Each page holds its controls: a hidden page's controls cannot be reached.
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &opt_mtab, &opt_stab, &opt_stab_modal, &base_table, &base_server, &t_base_server, &com_showbaseCOM,
+           &frame_stab_options, &text_prop, &com_back_prop, &com_next_prop, &com_cancel_prop, &com_hint_prop,
+           &com_guide_prop})
+    c->SetContainer(&frame_prop);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&chk_upd_stab, &mtab_server, &com_showbaseUpd})
+    c->SetContainer(&frame_stab_options);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &lists.available_col, &lists.included_col, &lists.tab_define_form, &lists.com_right_one,
+           &lists.com_right_all, &lists.com_left_one, &lists.com_left_all, &lists.com_up, &lists.com_down,
+           &text_define_form, &txt_caption, &main_caption, &colinfo_frame, &com_colinfo, &com_back_define_form,
+           &com_next_define_form, &com_cancel_define_form, &com_hint_define_form, &com_guide_define_form})
+    c->SetContainer(&frame_define_form);
+  for (int k = 1; k <= 8; ++k) {
+    lists.Included(k).SetContainer(&frame_define_form);
+    TabCaption(k).SetContainer(&frame_define_form);
+  }
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_domain, &t_cntrl_type, &col_descr, &col_domain,
+                                                                  &col_dtype, &col_cntrl})
+    c->SetContainer(&colinfo_frame);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &text_sel_crit, &available_selcrit, &included_selcrit, &com_right_one_sel, &com_right_all_sel,
+           &com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel, &com_back_selcrit, &com_next_selcrit,
+           &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit})
+    c->SetContainer(&frame_sel_crit);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &module_name, &window_title, &mod_descr, &text_finish, &t_window_title, &t_description, &chk_menu_item,
+           &frame_gen_options, &com_finish, &com_next_finish, &com_back_finish, &com_cancel_finish, &com_hint_finish,
+           &com_guide_finish})
+    c->SetContainer(&frame_finish);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&opt_gen_not, &opt_gen_novb})
+    c->SetContainer(&frame_gen_options);
+  opt_mtab.Caption = "Record Maintenance (MTAB)";
+  opt_stab.Caption = "Record Selection (STAB)";
+  opt_stab_modal.Caption = "Record Selection (STAB), Modal Window";
+  opt_mtab.SetValue(true);
+  base_table.Style = 2;
+  base_server.Style = 2;
+  mtab_server.Style = 2;
+  t_base_server.Caption = "Base Server COM Object:";
+  com_showbaseCOM.Caption = "Show Object Properties...";
+  com_showbaseUpd.Caption = "Show Object Properties...";
+  com_showbaseUpd.SetEnabled(false);
+  chk_upd_stab.Caption = "Enable Record Updates in Grid";
+  chk_upd_stab.SetEnabled(false);
+  text_prop.Locked = true;
+  text_prop.SetText(" Select Building Block and Base Table.");
+  com_back_prop.Caption = "< &Back";
+  com_back_prop.SetEnabled(false);
+  for (auto* b : {&com_next_prop, &com_next_define_form, &com_next_selcrit, &com_next_finish}) b->Caption = "&Next >";
+  for (auto* b : {&com_back_define_form, &com_back_selcrit, &com_back_finish}) b->Caption = "< &Back";
+  for (auto* b : {&com_cancel_prop, &com_cancel_define_form, &com_cancel_selcrit, &com_cancel_finish}) {
+    b->Caption = "&Cancel";
+    b->Cancel = true;
+    b->Click += [this] { Unload(); };
+  }
+  for (auto* b : {&com_hint_prop, &com_hint_define_form, &com_hint_selcrit, &com_hint_finish}) b->Caption = "&Hint";
+  com_next_finish.SetEnabled(false);
+  com_finish.Caption = "&Finish";
+  com_colinfo.Caption = "Show Column &Info";
+  colinfo_frame.SetVisible(false);
+  t_domain.Caption = "Domain:";
+  t_cntrl_type.Caption = "Control Type:";
+  main_caption.Caption = "Attributes";
+  module_name.MaxLength = 7;
+  window_title.MaxLength = 60;
+  mod_descr.MaxLength = 60;
+  t_window_title.Caption = "Window Title:";
+  t_description.Caption = "Description:";
+  chk_menu_item.Caption = "Include as menu item in the Application Menu Structure";
+  chk_menu_item.SetValue(forms::vbChecked);
+  opt_gen_not.Caption = "Do not start Code Generation now";
+  opt_gen_novb.Caption = "Generate Design Module immediately";
+  opt_gen_not.SetValue(true);
+  text_finish.Locked = true;
+  text_finish.SetText(" Give your new Design Module a unique name.");
+  com_right_one_sel.Caption = ">";
+  com_right_all_sel.Caption = ">>";
+  com_left_one_sel.Caption = "<";
+  com_left_all_sel.Caption = "<<";
+
+  lists.IsMtab = [this] { return IsMtab(); };
+  lists.EntrySelected = [this](int list) {
+    forms::ListBox& box = list < 0 ? lists.available_col : lists.Included(list);
+    if (box.ListIndex() < 0) return;
+    std::string table, column;
+    SplitColumnEntry(box.List(box.ListIndex()), table, column);
+    const std::string kind = list < 0 ? "AVAIL" : "INCL";
+    ShowColumnInfo(table, column, kind);
+    if (!Trim(table).empty()) current_table_ = table;
+    if (!Trim(column).empty()) current_column_ = column;
+    current_kind_ = kind;
+  };
+  lists.tab_define_form.Click += [this] {
+    const int k = lists.CurrentIndex();
+    txt_caption.SetVisible(k > 0);
+    for (int i = 1; i <= 8; ++i) TabCaption(i).SetVisible(i == k);
+    if (k > 0 && Visible() && TabCaption(k).Reachable()) TabCaption(k).SetFocus();
+  };
+
+  LoadEvent += [this] {
+    first_activation_ = true;
+    appservices::CentreOnScreen(*this);
+    appservices::HideProgress();
+    column_info_.clear();
+    ListBaseTables();
+    ShowPage(frame_prop, Caption);
+    txt_caption.SetVisible(false);
+    main_caption.SetVisible(false);
+    Present();
+  };
+  Activate += [this] {
+    if (!first_activation_) return;
+    first_activation_ = false;
+    remembered_table_ = base_table.Text();
+    RefreshPages("ALL");
+  };
+  KeyDown += [this](int& key, int shift) {
+    if (key == 112) {
+      appservices::glo_showHelpTopic("newmod_wiz");
+    } else if (key == 71 && (shift & 4)) {
+      if (frame_prop.Visible()) Guide("NEWDM_BASICS");
+      else if (frame_define_form.Visible()) Guide(IsMtab() ? "MTAB_FORM" : "STAB_FORM");
+      else if (frame_sel_crit.Visible()) Guide("NEWSTAB_SELCRIT");
+      else if (frame_finish.Visible()) Guide("NEWDM_FINAL");
+    }
+  };
+
+  for (auto* o : {&opt_mtab, &opt_stab, &opt_stab_modal}) o->Click += [this] { BlockChosen(); };
+  base_table.Click += [this] {
+    if (base_table.Text() == remembered_table_) return;
+    RefreshPages("ALL");
+    remembered_table_ = base_table.Text();
+  };
+  base_server.Click += [this] {
+    if (base_server.Text() == remembered_server_) return;
+    if (!adjusting_) RefreshPages("BaseServer");
+    remembered_server_ = base_server.Text();
+  };
+  chk_upd_stab.Click += [this] {
+    if (adjusting_) return;
+    RefreshPages("STAB_UpdServer");
+    const bool on = chk_upd_stab.Value() == forms::vbChecked;
+    mtab_server.SetEnabled(on);
+    com_showbaseUpd.SetEnabled(on);
+  };
+  com_showbaseCOM.Click += [this] { ShowObjectProperties(false); };
+  com_showbaseUpd.Click += [this] { ShowObjectProperties(true); };
+  com_next_prop.Click += [this] { NextFromProperties(); };
+  com_hint_prop.Click += [this] { HintProperties(); };
+  com_guide_prop.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide("NEWDM_BASICS"); };
+
+  com_next_define_form.Click += [this] { NextFromDefineForm(); };
+  com_back_define_form.Click += [this] {
+    ShowPage(frame_prop, "Create a New Design Module (Basic Properties)");
+  };
+  com_hint_define_form.Click += [this] { HintDefineForm(); };
+  com_guide_define_form.MouseDown += [this](int, int, forms::Twips, forms::Twips) {
+    Guide(IsMtab() ? "MTAB_FORM" : "STAB_FORM");
+  };
+  com_colinfo.Click += [this] {
+    if (colinfo_frame.Visible()) {
+      colinfo_frame.SetVisible(false);
+      com_colinfo.Caption = "Show Column &Info";
+    } else {
+      com_colinfo.Caption = "Hide Column &Info";
+      colinfo_frame.SetVisible(true);
+      ShowColumnInfo(current_table_, current_column_, current_kind_);
+    }
+  };
+
+  com_right_one_sel.Click += [this] { MoveSelection(true, false); };
+  com_right_all_sel.Click += [this] { MoveSelection(true, true); };
+  com_left_one_sel.Click += [this] { MoveSelection(false, false); };
+  com_left_all_sel.Click += [this] { MoveSelection(false, true); };
+  com_up_sel.Click += [this] { MoveSelectionUpDown(true); };
+  com_down_sel.Click += [this] { MoveSelectionUpDown(false); };
+  com_next_selcrit.Click += [this] { NextFromSelection(); };
+  com_back_selcrit.Click += [this] { ShowPage(frame_define_form, DefineFormCaption()); };
+  com_hint_selcrit.Click += [] {
+    Inform(
+        "At least one selection column in the included list is mandatory. Max 9 can be included.\nThe included list "
+        "defines the selection input fields in your form.\nThe order in the included list determines the tab "
+        "order.\nShow/Hide Column Info shows or hides detailed column information, retrieved from the Dictionary.");
+  };
+  com_guide_selcrit.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide("NEWSTAB_SELCRIT"); };
+
+  com_back_finish.Click += [this] {
+    if (IsMtab()) ShowPage(frame_define_form, DefineFormCaption());
+    else ShowPage(frame_sel_crit, "Create a New Design Module (Selection Criteria)");
+  };
+  com_hint_finish.Click += [] {
+    std::string text = "Module Name is mandatory.\nIt is used for naming the generated source files.";
+    if (!ServerOnly() && !WebClient())
+      text +=
+          "\n\nIf you check 'Include as menu item', the module will automatically be added as menu item in the "
+          "default menu of the Application Menu Structure.";
+    Inform(text);
+  };
+  com_guide_finish.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide("NEWDM_FINAL"); };
+  com_finish.Click += [this] { Finish(); };
+  for (auto* box : {&module_name, &window_title, &mod_descr})
+    box->GotFocus += [box] {
+      box->SetSelStart(0);
+      box->SetSelLength(static_cast<int>(box->Text().size()));
+    };
+}
+
+void NewModWizard::Present() {
+  if (ServerOnly()) {
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&t_cntrl_type, &col_cntrl, &opt_stab_modal,
+                                                                    &frame_stab_options, &window_title,
+                                                                    &t_window_title})
+      c->SetVisible(false);
+    frame_define_form.Caption = "Included Columns";
+    text_define_form.SetText(
+        " Which columns do you want in your module? Select an available column and then click the ' > ' button.");
+    text_sel_crit.SetText(
+        " Which selection criteria do you want in the module? Select an available column and click the ' > ' "
+        "button.");
+    chk_menu_item.SetVisible(false);
+    chk_menu_item.SetValue(forms::vbUnchecked);
+  }
+  if (!ClientOnly()) {
+    t_domain.Caption = "Domain:";
+    for (forms::Control* c :
+         std::initializer_list<forms::Control*>{&base_server, &t_base_server, &com_showbaseCOM, &com_showbaseUpd})
+      c->SetVisible(false);
+  } else {
+    t_domain.Caption = "Type:";
+    text_prop.SetText(" Select Building Block, Base Table and Server COM Object.");
+  }
+  if (WebClient()) {
+    frame_gen_options.SetVisible(false);
+    opt_stab.SetEnabled(false);
+    opt_stab_modal.SetEnabled(false);
+    chk_menu_item.SetVisible(false);
+    chk_menu_item.SetValue(forms::vbUnchecked);
+  }
+  if (ClientOnly() || ServerOnly()) module_name.MaxLength = 15;
+}
+
+void NewModWizard::BlockChosen() {
+  const bool mtab = opt_mtab.Value();
+  t_cntrl_type.SetVisible(mtab && !ServerOnly());
+  col_cntrl.SetVisible(mtab && !ServerOnly());
+  if (!ServerOnly() && !WebClient()) {
+    chk_menu_item.SetEnabled(true);
+    chk_menu_item.SetValue(opt_stab_modal.Value() ? forms::vbUnchecked : forms::vbChecked);
+  }
+  if (mtab) {
+    adjusting_ = true;
+    chk_upd_stab.SetValue(forms::vbUnchecked);
+    adjusting_ = false;
+    chk_upd_stab.SetEnabled(false);
+    mtab_server.SetEnabled(false);
+    com_showbaseUpd.SetEnabled(false);
+  } else {
+    chk_upd_stab.SetEnabled(true);
+    const bool on = chk_upd_stab.Value() == forms::vbChecked;
+    mtab_server.SetEnabled(on);
+    com_showbaseUpd.SetEnabled(on);
+  }
+  RefreshPages("ALL");
+}
+
+void NewModWizard::ShowPage(forms::Frame& page, const std::string& caption) {
+  for (forms::Frame* f : {&frame_prop, &frame_define_form, &frame_sel_crit, &frame_finish})
+    f->SetVisible(f == &page);
+  page.ZOrder();
+  Caption = caption;
+}
+
+std::string NewModWizard::DefineFormCaption() const {
+  return ServerOnly() ? "Create a New Design Module (Define Included Columns)"
+                      : "Create a New Design Module (Define Form)";
+}
+
+bool NewModWizard::KeyColumnsHeldByServer() {
+  for (const ColumnInfoRow& row : column_info_) {
+    const std::string key = Trim(row[6]);
+    if (row[0] != ToLowerAscii(Trim(base_table.Text())) || key.empty() || key == "0") continue;
+    const std::string entry = "*_" + row[0] + "." + row[1];
+    bool found = false;
+    for (int i = 0; i < lists.included_col.ListCount() && !found; ++i) found = lists.included_col.List(i) == entry;
+    if (!found) {
+      Inform("An updatable STAB requires all basetable primary key columns to be included in the Base Server COM "
+             "object.\r\n\r\nThe primary key column '" +
+             row[0] + "." + row[1] + "' is not found in the " + base_server.Text() +
+             " Server object.\r\nPlease select another Base Server COM object.");
+      return false;
+    }
+  }
+  return true;
+}
+
+void NewModWizard::NextFromProperties() {
+  if (ClientOnly()) {
+    if (base_server.Text() == kNoServers) return Inform("You must select an existing Base Server COM Object.");
+    if (UpdatesThroughServer() && !KeyColumnsHeldByServer()) return;
+  }
+  if (IsMtab()) {
+    const std::string view_table = design::gVsViewWord == "vie" ? "qvd_libdef_vies" : "qvd_libdef_views";
+    design::ResultArray r;
+    const int rc = ReadOneRow("VIEW", "SELECT single_table FROM " + view_table + " WHERE view_name = ?",
+                              {ToUpperAscii(Trim(base_table.Text()))}, r);
+    if ((rc != 0 && rc != 100) || design::ODBC_commit() != 0) {
+      design::ODBC_describeError(WizardStmt("VIEW"));
+      design::ODBC_rollback();
+      forms::MsgBox("Error while retrieving View\r\n" + appservices::WOLK_SrvErrorText(),
+                    forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
+      return;
+    }
+    if (rc == 0 && Trim(r.Str(1, 1)) != "Y")
+      return Inform("Multitable view is not allowed as basetable in a MTAB Design Module.");
+  }
+  ShowPage(frame_define_form, DefineFormCaption());
+  lists.ShowCurrent();
+}
+
+void NewModWizard::NextFromDefineForm() {
+  if (lists.included_col.ListCount() == 0)
+    return Inform("No columns included. Please select one or more columns from the available list.");
+  if (IsMtab()) ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
+  else ShowPage(frame_sel_crit, "Create a New Design Module (Selection Criteria)");
+}
+
+void NewModWizard::NextFromSelection() {
+  if (included_selcrit.ListCount() == 0)
+    return Inform("No selection columns included. Please select one or more columns from the available list.");
+  if (included_selcrit.ListCount() >= 10)
+    return Inform("Max 9 selection columns can be included. Please remove one or more columns from the included list.");
+  ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
+}
+
+void NewModWizard::MoveSelection(bool in, bool all) {
+  forms::ListBox& from = in ? available_selcrit : included_selcrit;
+  forms::ListBox& to = in ? included_selcrit : available_selcrit;
+  auto holds = [](const forms::ListBox& list, const std::string& text) {
+    for (int i = 0; i < list.ListCount(); ++i)
+      if (list.List(i) == text) return true;
+    return false;
+  };
+  if (all) {
+    for (int i = 0; i < from.ListCount(); ++i)
+      if (!holds(to, from.List(i))) to.AddItem(from.List(i));
+    from.Clear();
+  } else {
+    const int at = from.ListIndex();
+    if (at < 0) return;
+    if (!holds(to, from.List(at))) to.AddItem(from.List(at));
+    from.RemoveItem(at);
+    if (from.ListCount() > 0) from.SetListIndex(at < from.ListCount() ? at : from.ListCount() - 1);
+  }
+  if (to.ListCount() > 0 && to.ListIndex() < 0) to.SetListIndex(0);
+  com_right_one_sel.SetEnabled(available_selcrit.ListCount() > 0);
+  com_right_all_sel.SetEnabled(available_selcrit.ListCount() > 0);
+  for (auto* b : {&com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel})
+    b->SetEnabled(included_selcrit.ListCount() > 0);
+}
+
+void NewModWizard::MoveSelectionUpDown(bool up) {
+  const int at = included_selcrit.ListIndex();
+  const int to = up ? at - 1 : at + 1;
+  if (at < 0 || to < 0 || to >= included_selcrit.ListCount()) return;
+  const std::string entry = included_selcrit.List(at);
+  included_selcrit.RemoveItem(at);
+  included_selcrit.AddItem(entry, to);
+  included_selcrit.SetListIndex(to);
+}
+
+void NewModWizard::ShowColumnInfo(const std::string& table, const std::string& column, const std::string& kind) {
+  if (!colinfo_frame.Visible()) return;
+  colinfo_frame.Caption = " Column Info ";
+  for (auto* l : {&col_descr, &col_domain, &col_dtype, &col_cntrl}) l->Caption.clear();
+  const std::string t = ToLowerAscii(Trim(table)), c = ToLowerAscii(Trim(column));
+  for (const ColumnInfoRow& row : column_info_) {
+    if (row[0] != t || row[1] != c) continue;
+    colinfo_frame.Caption =
+        std::string(" ") + (kind == "AVAIL" ? "Available" : "Included") + " Column, '" + t + "." + c + "' ";
+    col_descr.Caption = row[2];
+    col_domain.Caption = row[3];
+    if (ClientOnly()) {
+      std::string word;
+      bool ok = true;
+      if (IsMtab()) {
+        word = ServerFieldType(base_server.Text(), table, column, ok);
+      } else if (UpdatesThroughServer()) {
+        const std::string type = ServerFieldType(mtab_server.Text(), table, column, ok);
+        word = type.empty() ? "V" : type + "_MTAB";
+      } else {
+        word = "V";
+      }
+      const std::string server = mtab_server.Text();
+      if (word == "K") col_domain.Caption = "Primary Key";
+      else if (word == "I") col_domain.Caption = "Update";
+      else if (word == "V") col_domain.Caption = "Read Only";
+      else if (word == "K_MTAB") col_domain.Caption = "Primary Key (" + server + ")";
+      else if (word == "I_MTAB") col_domain.Caption = "Update (" + server + ")";
+      else if (word.size() > 5) col_domain.Caption = "Read Only (" + server + ")";
+      else col_domain.Caption.clear();
+      if (t.size() > 4 && ToUpperAscii(t).rfind("TLOC_", 0) == 0) col_domain.Caption = "Local Field";
+    }
+    col_dtype.Caption = row[4];
+    col_cntrl.Caption = row[5];
+    return;
+  }
+}
+
+void NewModWizard::ShowObjectProperties(bool updating) {
+  const forms::ComboBox& combo = updating ? mtab_server : base_server;
+  if (combo.Text() == kNoServers) {
+    forms::MsgBox(updating ? "No MTAB Server COM Objects are found, matching chosen Base Table."
+                           : "No Server COM Objects are found, matching chosen Building Block and Base Table.",
+                  forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
+    return;
+  }
+  Inform("Show Object Properties is not available yet: it needs the Server COM Object Properties window.");
+}
+
+void NewModWizard::Guide(const std::string& page) {
+  if (appservices::gShowGuideModal) appservices::gShowGuideModal(GuideId(page));
+}
+
+void NewModWizard::HintProperties() {
+  const std::string two =
+      "Two different Building Blocks are available:\n\nMTAB, handling database maintenance operations "
+      "(insert/update/delete) for one or several related tables.\nSTAB, handling retrieval of a list of records "
+      "from one or several related tables based on entered selection criteria.";
+  const std::string modal = "\nA modal STAB Design Module does not support connections to other Design Modules.";
+  std::string text = two;
+  if (ClientOnly()) {
+    text += modal +
+            "\n\nYou must select an existing Base Server COM Object to handle the database requests.\nThe available "
+            "Base Server COM Objects are Server Design Modules where the basetable is identical to the one chosen "
+            "for your new Client Design Module.\n\nIf you enable Record Updates for a STAB Design Module, you must "
+            "also select the Server COM Object handling the database updates.\nThe available Updating Server COM "
+            "Objects are MTAB Server Design Modules where the basetable is identical to the one chosen for your new "
+            "STAB Client Design Module.";
+    if (WebClient()) text += "\r\n\r\nCurrently, the STAB Building Block is unavailable for Web Clients.";
+  } else if (!ServerOnly()) {
+    text += modal +
+            "\n\nIf you enable Record Updates for a STAB Design Module, you must also select the Server COM Object "
+            "handling the database updates.\nThe available Updating Server COM Objects are MTAB Design Modules where "
+            "the basetable is identical to the one chosen for your new STAB Design Module.";
+  }
+  Inform(text);
+}
+
+void NewModWizard::HintDefineForm() {
+  const std::string K = "The primary key columns in the basetable are mandatory in the included list (marked with '*').";
+  const std::string O = "The order in the included list determines the tab order in your new form.";
+  const std::string T =
+      "You determine what 'tab' the field shall be positioned on by selecting "
+      "'Main/Tab1/Tab2/Tab3/Tab4/Tab5/Tab6/Tab6/Tab8'.";
+  const std::string B =
+      "The basetable columns are prefixed with a '_' to position them in the beginning of the sorted list of "
+      "available columns.";
+  const std::string G =
+      "The included list defines the grid columns in your new form where the order in the included list determines "
+      "the column order in the grid.";
+  const std::string S = "Show/Hide Column Info shows or hides detailed column information, retrieved from the Dictionary.";
+  std::string text;
+  if (IsMtab()) text = ServerOnly() ? K + "\n" + B + "\n\n" + S : K + "\n" + O + "\n\n" + T + "\n\n" + B + "\n\n" + S;
+  else if (UpdatesThroughServer()) text = G + "\n\n" + K + "\n" + B + "\n\n" + S;
+  else text = ServerOnly() ? B + "\n\n" + S : G + "\n\n" + B + "\n\n" + S;
+  Inform(text);
 }
 
 AddModWizard::AddModWizard() : Form("addmod_wizard") {

@@ -186,5 +186,28 @@ TEST_F(FormsGridTree, TabStripAndTabbedDialogRaiseClickFromCodeAndUser) {
   EXPECT_EQ(ErrorOf([&] { strip.Select("none"); }), 35601);
 }
 
+// Removing tabs: the selection stays on its tab, falls to the first when
+// its own tab goes, and raises no Click.
+TEST_F(FormsGridTree, TabStripRemovesTabs) {
+  Form f("tabma_mB");
+  TabStrip strip{&f, "tabs"};
+  for (const char* key : {"a", "b", "c", "d"}) strip.Add(key, key);
+  strip.Select("c");
+  Events();
+  strip.Remove(1);
+  EXPECT_EQ(strip.SelectedIndex(), 2);
+  EXPECT_EQ(strip.Tab(strip.SelectedIndex()).key, "c");
+  strip.Remove(2);
+  EXPECT_EQ(strip.SelectedIndex(), 1);
+  EXPECT_EQ(strip.Tab(1).key, "b");
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(ErrorOf([&] { strip.Remove(3); }), 35600);
+  EXPECT_EQ(ErrorOf([&] { strip.Remove(0); }), 35600);
+  strip.Remove(2);
+  strip.Remove(1);
+  EXPECT_EQ(strip.Count(), 0);
+  EXPECT_EQ(strip.SelectedIndex(), 0);
+}
+
 }  // namespace
 }  // namespace platform::forms

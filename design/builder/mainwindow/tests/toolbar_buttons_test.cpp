@@ -224,13 +224,17 @@ TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
     gVsGenFromWizard = "Y";
   });
   Press(user, Img("connections"))
+      // The small design database has no dictionary: the wizard's lists say so.
+      .AnswerStartingWith(forms::vbOK, "Error while retrieving list of tables\r\n")
+      .AnswerStartingWith(forms::vbOK, "Error while retrieving list of columns\r\n")
+      .AnswerStartingWith(forms::vbOK, "Error while retrieving related tables\r\n")
       .Check([&] {
         // The wizard is open; the wizard's own value still stands.
         EXPECT_EQ(forms::ActiveForm()->name(), "newmod_wizard");
         EXPECT_EQ(gVsGenFromWizard, "Y");
         project_files::gVsProjOptionsLaunch = "x";
       })
-      .Do("Cancel", ClickOn("newmod_wizard", "com_cancel"))
+      .Do("Cancel", ClickOn("newmod_wizard", "com_cancel_prop"))
       .Check([&] { EXPECT_EQ(gVsGenFromWizard, "N"); })
       .Do("project",
           [] {

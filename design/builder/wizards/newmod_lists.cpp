@@ -1,0 +1,285 @@
+// The lists of the new design module wizard: base tables, server objects,
+// the columns on offer (the base table, the local work table and the
+// related tables, or in a client-only project what the base server module
+// holds) and the selection columns. Each list is read in pages of 50 rows
+// in a read-only transaction of its own, committed when rows were read and
+// rolled back when none were.
+#include <functional>
+
+#include "design/builder/appservices/session.h"
+#include "design/builder/wizards/module_wizards.h"
+#include "design/builder/wizards/wizard_data.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
+namespace wizards {
+
+namespace forms = platform::forms;
+using platform::ToLowerAscii;
+using platform::ToUpperAscii;
+using platform::Trim;
+
+namespace {
+
+bool IsKey(const std::string& key_part) {
+  const std::string k = Trim(key_part);
+  return !k.empty() && k != "0";
+}
+
+void Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
+void Pointer() { forms::Screen().SetMousePointer(forms::vbDefault); }
+
+// A failed read: pointer back, the list's message with the error text.
+void ListFailed(const std::string& text) {
+  Pointer();
+  forms::MsgBox(text + "\r\n" + appservices::WOLK_SrvErrorText(), forms::vbOKOnly | forms::vbExclamation,
+                design::gVsAppTitle);
+}
+
+// Reads a whole list in pages; `failure` is the list's message.
+bool ReadList(const char* kind, const std::string& sql, const std::vector<std::string>& values,
+              const std::function<void(const design::ResultArray&)>& page, const std::string& failure) {
+  Hourglass();
+  const int rc = ReadPages(kind, sql, values, page);
+  if (rc < 0) {
+    ListFailed(failure);
+    return false;
+  }
+  Pointer();
+  return true;
+}
+
+}  // namespace
+
+void NewModWizard::ListBaseTables() {
+  ReadList(
+      "TABLES", "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> 'L' ORDER BY table_name ASC", {},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(ToLowerAscii(Trim(r.Str(1, i))));
+        if (base_table.ListCount() > 0) base_table.SetListIndex(0);
+      },
+      "Error while retrieving list of tables");
+}
+
+void NewModWizard::ListBaseServers(const std::string& table) {
+  ReadList(
+      "BASE_SERVERS",
+      "SELECT pc_shortname FROM qvd_screen_general WHERE table_name = ? AND first_panel = 'SO' AND "
+      "build_block = ? ORDER BY pc_shortname ASC",
+      {ToUpperAscii(Trim(table)), IsMtab() ? "M_TAB" : "S_TAB"},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) base_server.AddItem(ServerComObjectName(r.Str(1, i)));
+      },
+      "Error while retrieving list of Server COM Objects");
+  if (base_server.ListCount() == 0) base_server.AddItem(kNoServers);
+  base_server.SetListIndex(0);
+}
+
+void NewModWizard::ListUpdatingServers(const std::string& table) {
+  const bool client_only = design::gVsProjectType == "ClientOnly";
+  const std::string sql = std::string("SELECT pc_shortname FROM qvd_screen_general WHERE table_name = ? AND "
+                                      "build_block = 'M_TAB'") +
+                          (client_only ? " AND first_panel = 'SO'" : "") + " ORDER BY pc_shortname ASC";
+  std::vector<std::string> modules;
+  ReadList(
+      "UPD_SERVERS", sql, {ToUpperAscii(Trim(table))},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) modules.push_back(Trim(r.Str(1, i)));
+      },
+      "Error while retrieving list of MTAB Server COM Objects");
+  for (const std::string& m : modules)
+    if (client_only || ModuleInProject(m)) mtab_server.AddItem(ServerComObjectName(m));
+  if (mtab_server.ListCount() == 0) {
+    mtab_server.AddItem(kNoServers);
+    chk_upd_stab.SetValue(forms::vbUnchecked);
+    chk_upd_stab.SetEnabled(false);
+    mtab_server.SetEnabled(false);
+    com_showbaseUpd.SetEnabled(false);
+  }
+  mtab_server.SetListIndex(0);
+}
+
+bool NewModWizard::UpdatesThroughServer() const {
+  return !IsMtab() && mtab_server.Text() != kNoServers && !mtab_server.Text().empty() &&
+         chk_upd_stab.Value() == forms::vbChecked;
+}
+
+void NewModWizard::AddColumnEntry(const std::string& table, const std::string& column, const std::string& key_part,
+                                  bool base) {
+  const std::string name = ToLowerAscii(Trim(table)) + "." + ToLowerAscii(Trim(column));
+  if (!base) {
+    lists.available_col.AddItem(name);
+  } else if (IsKey(key_part) && (IsMtab() || UpdatesThroughServer())) {
+    lists.included_col.AddItem("*_" + name);
+    lists.included_col.SetListIndex(0);
+  } else {
+    lists.available_col.AddItem("_" + name);
+  }
+}
+
+void NewModWizard::ListTableColumns(const std::string& table, const std::string& base) {
+  const bool client_only = design::gVsProjectType == "ClientOnly";
+  const bool is_base = base == "Y";
+  ReadList(
+      is_base ? "BASE_COLUMNS" : "COLUMNS",
+      "SELECT column_name, key_part_1, comment_text, domain_name, data_type, char_input, decimals, storage_type, "
+      "char_stored, lov_code FROM qvd_libdef_fields WHERE table_name = ? ORDER BY table_name ASC" +
+          std::string(is_base ? ", key_part_1 ASC" : "") + ", column_name ASC",
+      {ToUpperAscii(Trim(table))},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) {
+          DictColumn c;
+          c.table = table;
+          c.column = Trim(r.Str(1, i));
+          c.key_part = is_base ? Trim(r.Str(2, i)) : "0";
+          c.comment = Trim(r.Str(3, i));
+          c.domain = Trim(r.Str(4, i));
+          c.data_type = Trim(r.Str(5, i));
+          c.char_input = Trim(r.Str(6, i));
+          c.decimals = Trim(r.Str(7, i));
+          c.storage_type = Trim(r.Str(8, i));
+          c.char_stored = Trim(r.Str(9, i));
+          c.lov_code = Trim(r.Str(10, i));
+          column_info_.push_back(ColumnInfoOf(c));
+          if (!client_only) AddColumnEntry(table, c.column, c.key_part, is_base);
+        }
+        if (!client_only && lists.available_col.ListCount() > 0) lists.available_col.SetListIndex(0);
+      },
+      "Error while retrieving list of columns");
+}
+
+void NewModWizard::ListServerColumns(const std::string& table, const std::string& base) {
+  const std::string server = ServerModuleOf(base_server.Text());
+  ReadList(
+      "SERVER_COLUMNS",
+      "SELECT column_name FROM qvd_screen_fldpan WHERE module_name = ? AND table_name = ? ORDER BY table_name ASC, "
+      "column_name ASC",
+      {server, ToUpperAscii(Trim(table))},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) {
+          const std::string column = Trim(r.Str(1, i));
+          std::string key = "0";
+          for (const ColumnInfoRow& row : column_info_)
+            if (row[0] == ToLowerAscii(Trim(table)) && row[1] == ToLowerAscii(column)) {
+              key = row[6];
+              break;
+            }
+          AddColumnEntry(table, column, key, base == "Y");
+        }
+        if (lists.available_col.ListCount() > 0) lists.available_col.SetListIndex(0);
+      },
+      "Error while retrieving list of Server columns");
+}
+
+void NewModWizard::ListRelatedTables() {
+  const std::string base = ToUpperAscii(Trim(base_table.Text()));
+  std::vector<std::string> targets;
+  ReadList(
+      "RELATED",
+      "SELECT target_table FROM qvd_libdef_unity WHERE table_name = ? AND target_table <> ? ORDER BY target_table "
+      "ASC",
+      {base, base},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) targets.push_back(Trim(r.Str(1, i)));
+      },
+      "Error while retrieving related tables");
+  const bool with_server = design::gVsProjectType == "ClientOnly" && base_server.Text() != kNoServers;
+  for (const std::string& t : targets) {
+    ListTableColumns(t, "N");
+    if (with_server) ListServerColumns(t, "N");
+  }
+}
+
+void NewModWizard::FillSelectionLists(const std::string& table) {
+  const std::string t = ToUpperAscii(Trim(table));
+  if (design::gVsProjectType == "ClientOnly") {
+    if (base_server.Text() == kNoServers) return;
+    ReadList(
+        "SELECTION",
+        "SELECT column_name FROM qvd_common_select WHERE module_name = ? AND table_name = ? ORDER BY select_nr ASC",
+        {ServerModuleOf(base_server.Text()), t},
+        [&](const design::ResultArray& r) {
+          for (int i = 1; i <= r.UpperRow(); ++i)
+            available_selcrit.AddItem(ToLowerAscii(t) + "." + ToLowerAscii(Trim(r.Str(1, i))));
+          if (available_selcrit.ListCount() > 0) available_selcrit.SetListIndex(0);
+        },
+        "Error while retrieving list of selection columns");
+    return;
+  }
+  ReadList(
+      "SELECTION",
+      "SELECT column_name, key_part_1 FROM qvd_libdef_fields WHERE table_name = ? ORDER BY table_name ASC, "
+      "key_part_1 ASC, column_name ASC",
+      {t},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) {
+          const std::string entry = ToLowerAscii(t) + "." + ToLowerAscii(Trim(r.Str(1, i)));
+          if (IsKey(r.Str(2, i))) {
+            included_selcrit.AddItem(entry);
+            included_selcrit.SetListIndex(0);
+          } else {
+            available_selcrit.AddItem(entry);
+          }
+        }
+        if (available_selcrit.ListCount() > 0) available_selcrit.SetListIndex(0);
+      },
+      "Error while retrieving list of selection columns");
+}
+
+void NewModWizard::RefreshPages(const std::string& mode) {
+  if (first_activation_) return;
+  adjusting_ = true;
+  const bool client_only = design::gVsProjectType == "ClientOnly";
+  const std::string table = base_table.Text();
+  if (client_only && mode == "ALL") {
+    base_server.Clear();
+    ListBaseServers(table);
+  }
+  column_info_.clear();
+  if (mode != "BaseServer") mtab_server.Clear();
+  lists.available_col.Clear();
+  lists.included_col.Clear();
+  available_selcrit.Clear();
+  included_selcrit.Clear();
+  for (int k = 1; k <= 8; ++k) {
+    lists.Included(k).Clear();
+    TabCaption(k).SetText("");
+  }
+  if (!IsMtab()) {
+    // The updating servers come first: whether key columns go straight into
+    // the grid depends on the server chosen.
+    chk_upd_stab.SetEnabled(true);
+    if (mode != "BaseServer") ListUpdatingServers(table);
+    const bool upd = chk_upd_stab.Value() == forms::vbChecked;
+    mtab_server.SetEnabled(upd && mtab_server.Text() != kNoServers);
+    com_showbaseUpd.SetEnabled(upd && mtab_server.Text() != kNoServers);
+  }
+  ListTableColumns(table, "Y");
+  if (client_only && base_server.Text() != kNoServers) {
+    const std::string local = "TLOC_" + ServerModuleOf(base_server.Text());
+    ListTableColumns(local, "N");
+    ListServerColumns(table, "Y");
+    ListServerColumns(local, "N");
+  }
+  ListRelatedTables();
+  if (!IsMtab()) FillSelectionLists(table);
+  const bool server_only = design::gVsProjectType == "ServerOnly";
+  lists.SetTabs(IsMtab() && !server_only, server_only ? "Server Object" : "Grid");
+  lists.EnableMoves();
+  for (auto* b : {&com_right_one_sel, &com_right_all_sel, &com_left_one_sel, &com_left_all_sel, &com_up_sel,
+                  &com_down_sel})
+    b->SetEnabled(true);
+  txt_caption.SetVisible(false);
+  main_caption.SetVisible(false);
+  for (int k = 1; k <= 8; ++k) TabCaption(k).SetVisible(false);
+  if (lists.available_col.ListIndex() >= 0) {
+    SplitColumnEntry(lists.available_col.List(lists.available_col.ListIndex()), current_table_, current_column_);
+    current_kind_ = "AVAIL";
+  }
+  adjusting_ = false;
+}
+
+}  // namespace wizards

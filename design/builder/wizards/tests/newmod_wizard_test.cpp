@@ -1,0 +1,612 @@
+// The new design module wizard in the running builder on the demo dataset
+// KIVROD, opened by the scripted user from the Design menu with the project
+// ORDERS open: a master-table module on RESERVATION with columns on the
+// main form and a tab, a select-table module on VEHICLE with its grid and a
+// selection criterion, the refusals of the pages and of Finish, and Cancel
+// on every page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/module_parts/selection_criteria.h"
+#include "design/builder/mtab/design_module_data.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/stab/select_module_data.h"
+#include "design/builder/wizards/module_wizards.h"
+#include "design/dbaccess/session_state.h"
+#include "design/generator/driver/job_loop.h"
+#include "design/generator/driver/tests/recording_ui.h"
+#include "design/generator/reader/job_steps.h"
+#include "design/generator/reader/reader_db.h"
+#include "design/generator/reader/readers.h"
+#include "platform/base/text.h"
+#include "platform/base/nocase.h"
+#include "platform/base/windir.h"
+#include "platform/base/winpath.h"
+#include "platform/testing/testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace wizards::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+using forms::vbOK;
+using Rows = std::vector<std::string>;
+
+constexpr const char* kMainForm =
+    "Begin VB.MDIForm ORDERSM\r\n   Begin VB.Menu file_menu\r\n      Begin VB.Menu WOLK_End_Application\r\n"
+    "         Caption = \"E&xit\"\r\n      End\r\n   End\r\nEnd\r\nConst CurrMware = \"ODBC\"\r\n"
+    "Private Sub about_item_Click ()\r\nEnd Sub\r\n";
+constexpr const char* kProjectFile =
+    "Form=P\\ORDERSM.FRM\r\nModule=WOLK_LIB; W\\WOLK_LIB.BAS\r\nModule=SERV_LIB; S\\SERV_LIB.BAS\r\n";
+
+class NewModWizardTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    mtab::mtbma_data().Reset();
+    stab::stbma_data().Reset();
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=2\r\n";
+  }
+  void TearDown() override {
+    mtab::mtbma_data().Reset();
+    stab::stbma_data().Reset();
+    MainWindowTest::TearDown();
+  }
+
+  static NewModWizard& W() {
+    auto* w = dynamic_cast<NewModWizard*>(forms::ActiveForm());
+    if (!w) throw std::runtime_error("the wizard is not the active window");
+    return *w;
+  }
+  static Rows Entries(const forms::ListControl& list) {
+    Rows out;
+    for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+    return out;
+  }
+  static bool Holds(const forms::ListControl& list, const std::string& text) {
+    const Rows e = Entries(list);
+    return std::find(e.begin(), e.end(), text) != e.end();
+  }
+  // The user clicks the entry `text` of a list.
+  static void Pick(forms::ListBox& list, const std::string& text) {
+    for (int i = 0; i < list.ListCount(); ++i)
+      if (list.List(i) == text) return list.UserClickItem(i);
+    throw std::runtime_error(list.name() + " holds no " + text);
+  }
+  static void PickCombo(forms::ComboBox& combo, const std::string& text) {
+    for (int i = 0; i < combo.ListCount(); ++i)
+      if (combo.List(i) == text) return combo.UserChoose(i);
+    throw std::runtime_error(combo.name() + " holds no " + text);
+  }
+  fs::path ProjectDir() const {
+    return platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
+  }
+  std::string ProjectFile(const char* name = "ORDERSM.VBP") const {
+    std::ifstream in(ProjectDir() / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The project ORDERS is the open one, a client and server project on
+  // the design database's driver, with its project file.
+  forms::ScriptedUser& OpenProject(forms::ScriptedUser& user) {
+    return user.Do("project ORDERS", [this] {
+      appservices::gVsProject = "ORDERS";
+      design::gVsProjectType = "ClientAndServer";
+      project_files::gVsProjectFileKind = "VBP";
+      project_files::CurrMware = "ODBC";
+      project_files::CurrVBversion = "VB4";
+      fs::create_directories(ProjectDir());
+      std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary) << kProjectFile;
+      std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << kMainForm;
+    });
+  }
+  forms::ScriptedUser& NewModule(forms::ScriptedUser& user) {
+    return user.Menu(frame->M("design_menu")).Menu(frame->M("newdm_m_item")).Check([] {
+      EXPECT_EQ(W().name(), "newmod_wizard");
+    });
+  }
+  Rows Modules() { return Query("SELECT module_name FROM qvd_screen_general ORDER BY module_name"); }
+};
+
+// The master-table module on RESERVATION and the select-table module on
+// VEHICLE: their rows, form fields, tab caption and selection criterion in
+// the design database, their lines in the project file, and the
+// generator's reader on both.
+TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user);
+  NewModule(user)
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.Caption, "Create a New Design Module (Basic Properties)");
+        EXPECT_TRUE(w.frame_prop.Visible());
+        EXPECT_FALSE(w.frame_define_form.Visible());
+        EXPECT_TRUE(w.opt_mtab.Value());
+        EXPECT_FALSE(w.com_back_prop.Enabled());
+        EXPECT_FALSE(w.base_server.Visible());
+        EXPECT_EQ(w.module_name.MaxLength, 7);
+        // Tables in the design database's order of their names, shown in
+        // lower case, the first chosen.
+        ASSERT_GT(w.base_table.ListCount(), 3);
+        EXPECT_EQ(w.base_table.ListIndex(), 0);
+        EXPECT_TRUE(Holds(w.base_table, "reservation"));
+        const Rows tables = Entries(w.base_table);
+        EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
+          return platform::ToUpperAscii(a) < platform::ToUpperAscii(b);
+        }));
+        EXPECT_TRUE(std::all_of(tables.begin(), tables.end(),
+                                [](const std::string& t) { return t == platform::ToLowerAscii(t); }));
+        EXPECT_EQ(w.lists.tab_define_form.Count(), 9);
+      })
+      .Do("choose reservation", [] { PickCombo(W().base_table, "reservation"); })
+      .Check([] {
+        NewModWizard& w = W();
+        // The key column is on the main form at once; the other base-table
+        // columns are on offer first, then those of the related tables.
+        EXPECT_EQ(Entries(w.lists.included_col), Rows{"*_reservation.reservation_id"});
+        EXPECT_EQ(w.lists.available_col.List(0).rfind("_reservation.", 0), 0u);
+        EXPECT_TRUE(Holds(w.lists.available_col, "_reservation.re_note"));
+        EXPECT_TRUE(Holds(w.lists.available_col, "vehicle.ve_note"));
+        EXPECT_TRUE(Holds(w.lists.available_col, "customer.customer_id"));
+        EXPECT_FALSE(Holds(w.lists.available_col, "_reservation.reservation_id"));
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Check([] {
+        EXPECT_EQ(W().Caption, "Create a New Design Module (Define Form)");
+        EXPECT_TRUE(W().frame_define_form.Visible());
+        EXPECT_FALSE(W().frame_prop.Visible());
+      })
+      // The key column stays on the main form.
+      .Do("key out", [] {
+        Pick(W().lists.included_col, "*_reservation.reservation_id");
+        W().lists.com_left_one.UserClick();
+      })
+      .Answer(vbOK, "The primary key columns must be included in the main form.")
+      .Do("note in", [] {
+        Pick(W().lists.available_col, "_reservation.re_note");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("total in", [] {
+        Pick(W().lists.available_col, "_reservation.re_total_amt");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("up", [] {
+        Pick(W().lists.included_col, "_reservation.re_total_amt");
+        W().lists.com_up.UserClick();
+      })
+      .Check([] {
+        EXPECT_EQ(Entries(W().lists.included_col),
+                  (Rows{"*_reservation.reservation_id", "_reservation.re_total_amt", "_reservation.re_note"}));
+        EXPECT_FALSE(Holds(W().lists.available_col, "_reservation.re_note"));
+      })
+      .Do("tab 1", [] { W().lists.tab_define_form.UserSelect(2); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_TRUE(w.TabCaption(1).Visible());
+        EXPECT_TRUE(w.lists.Included(1).Visible());
+        EXPECT_FALSE(w.lists.included_col.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &w.TabCaption(1));
+      })
+      .Type("Status")
+      .Do("status and vehicle in", [] {
+        Pick(W().lists.available_col, "_reservation.re_status_flag");
+        W().lists.com_right_one.UserClick();
+        Pick(W().lists.available_col, "vehicle.ve_manuf_make");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Final Screen)"); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("RES MNT")
+      .Do("title", [] { W().window_title.SetFocus(); })
+      .Type("Reservations")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+
+  NewModule(user)
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Check([] {
+        NewModWizard& w = W();
+        // No updating server: the key is on offer like any column.
+        EXPECT_TRUE(Entries(w.lists.included_col).empty());
+        EXPECT_TRUE(Holds(w.lists.available_col, "_vehicle.vehicle_id"));
+        EXPECT_EQ(w.lists.tab_define_form.Count(), 1);
+        EXPECT_EQ(w.lists.tab_define_form.Tab(1).caption, "Grid");
+        EXPECT_EQ(Entries(w.mtab_server), Rows{"<No Servers Found>"});
+        EXPECT_FALSE(w.chk_upd_stab.Enabled());
+        // The key column is a selection column at once.
+        EXPECT_EQ(Entries(w.included_selcrit), Rows{"vehicle.vehicle_id"});
+        EXPECT_TRUE(Holds(w.available_selcrit, "vehicle.ve_manuf_make"));
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("columns in", [] {
+        for (const char* e : {"_vehicle.vehicle_id", "_vehicle.type_id", "_vehicle.ve_manuf_make"}) {
+          Pick(W().lists.available_col, e);
+          W().lists.com_right_one.UserClick();
+        }
+        // A second column of the same name may not join the grid.
+        Pick(W().lists.available_col, "veh_type.type_id");
+        W().lists.com_right_one.UserClick();
+      })
+      .Answer(vbOK, "Duplicate column names are not allowed in the included list.\r\nThe column 'type_id' is already "
+                    "included.")
+      .Check([] {
+        EXPECT_EQ(Entries(W().lists.included_col),
+                  (Rows{"_vehicle.vehicle_id", "_vehicle.type_id", "_vehicle.ve_manuf_make"}));
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Selection Criteria)"); })
+      .Do("make in", [] {
+        Pick(W().available_selcrit, "vehicle.ve_manuf_make");
+        W().com_right_one_sel.UserClick();
+      })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("vehlst")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+  Start(user);
+
+  // The module rows.
+  EXPECT_EQ(Query("SELECT build_block FROM qvd_screen_general WHERE module_name = 'RESMNT'"), Rows{"M_TAB"});
+  EXPECT_EQ(Query("SELECT pc_shortname FROM qvd_screen_general WHERE module_name = 'RESMNT'"), Rows{"resmnt"});
+  EXPECT_EQ(Query("SELECT table_name FROM qvd_screen_general WHERE module_name = 'RESMNT'"), Rows{"RESERVATION"});
+  EXPECT_EQ(Query("SELECT screen_heading FROM qvd_screen_general WHERE module_name = 'RESMNT'"), Rows{"Reservations"});
+  EXPECT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'RESMNT'"), Rows{"KK"});
+  EXPECT_EQ(Query("SELECT build_block FROM qvd_screen_general WHERE module_name = 'VEHLST'"), Rows{"S_TAB"});
+  EXPECT_EQ(Query("SELECT pc_modal FROM qvd_screen_general WHERE module_name = 'VEHLST'"), Rows{"N"});
+  EXPECT_EQ(Query("SELECT storage_code FROM qvd_screen_general WHERE module_name = 'VEHLST'"), Rows{"N"});
+  // The form fields in list order, on their panels, with their types.
+  EXPECT_EQ(Query("SELECT panel_name || ' ' || table_name || '.' || column_name || ' ' || field_type || ' ' || "
+                  "screen_group FROM qvd_screen_fldpan WHERE module_name = 'RESMNT' ORDER BY panel_name, input_order"),
+            (Rows{"WOLK_PC_DBOX_BP RESERVATION.RESERVATION_ID K 1", "WOLK_PC_DBOX_BP RESERVATION.RE_TOTAL_AMT I 2",
+                  "WOLK_PC_DBOX_BP RESERVATION.RE_NOTE I 2", "WOLK_PC_DBOX_E1 RESERVATION.RE_STATUS_FLAG I 2",
+                  "WOLK_PC_DBOX_E1 VEHICLE.VE_MANUF_MAKE V 2"}));
+  EXPECT_EQ(Query("SELECT handbook_head FROM qvd_screen_fldpan WHERE module_name = 'RESMNT' AND column_name = "
+                  "'RE_STATUS_FLAG'"),
+            Rows{"Status, R/O/I"});
+  EXPECT_EQ(Query("SELECT border_label FROM qvd_screen_panels WHERE module_name = 'RESMNT' AND panel_name = "
+                  "'WOLK_PC_DBOX_E1'"),
+            Rows{"Status"});
+  EXPECT_EQ(Query("SELECT column_name || ' ' || field_type || ' ' || pc_col_pos FROM qvd_screen_fldpan WHERE "
+                  "module_name = 'VEHLST' ORDER BY pc_col_pos"),
+            (Rows{"VEHICLE_ID V 1", "TYPE_ID V 2", "VE_MANUF_MAKE V 3"}));
+  EXPECT_EQ(Query("SELECT select_nr || ' ' || column_name || ' ' || select_type FROM qvd_common_select WHERE "
+                  "module_name = 'VEHLST' ORDER BY select_nr"),
+            (Rows{"01 VEHICLE_ID =", "02 VE_MANUF_MAKE ="}));
+  // Both are in the project file.
+  const std::string vbp = ProjectFile();
+  EXPECT_NE(vbp.find("\\RESMNTB.FRM\r\n"), std::string::npos) << vbp;
+  EXPECT_NE(vbp.find("\\VEHLSTB.FRM\r\n"), std::string::npos) << vbp;
+  EXPECT_NE(vbp.find("\\RESMNT1.FRM\r\n"), std::string::npos) << vbp;
+  // Both are menu items of the application, in front of its exit item.
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"),
+            "Begin VB.MDIForm ORDERSM\r\n   Begin VB.Menu file_menu\r\n"
+            "      Begin VB.Menu resmnt_item\r\n         Caption = \"resmnt\"\r\n      End\r\n"
+            "      Begin VB.Menu vehlst_item\r\n         Caption = \"vehlst\"\r\n      End\r\n"
+            "      Begin VB.Menu WOLK_End_Application\r\n         Caption = \"E&xit\"\r\n      End\r\n   End\r\n"
+            "End\r\nConst CurrMware = \"ODBC\"\r\n"
+            "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
+            "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub\r\n"
+            "Private Sub vehlst_item_Click ()\r\n\r\n' Activate Design Module vehlst\r\n\r\n"
+            "    Call vehlstc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub\r\n"
+            "Private Sub about_item_Click ()\r\nEnd Sub\r\n");
+  EXPECT_EQ(project_files::gVsEditedFileWord, "MDIform");
+
+  // A generation run reads both designs; each job's log says so. (The
+  // step sequences that write the source files are not run here.)
+  platform::testing::TempDir out;
+  generator::GenerationSettings settings;
+  settings.ProjectName = "ORDERS";
+  settings.ClientSourceDir = out.path().string() + "\\";
+  settings.GenMode = "NEW";
+  settings.TemplateVersion = "VB4";
+  settings.PlainServerEnv = "Y";
+  std::ofstream(out / "ORDERSC.GEN", std::ios::binary) << "#|#DATASET=KIVROD\r\n#|#MODULE=RESMNT\r\n#|#MODULE=VEHLST\r\n";
+  generator::reader::ResetReaderStmts();
+  generator::reader::DesignIndexes d;
+  generator::GenerationSteps steps;
+  generator::reader::AddDesignReaderSteps(steps, d);
+  std::vector<std::string> read;
+  steps.ReadDictTables = [](const generator::GenerationSettings&, generator::JobContext&) { return std::string(); };
+  steps.RunSequence = [&](std::string_view kind, const generator::GenerationSettings&, generator::JobContext&) {
+    read.push_back(std::string(kind) + " " + d.job.gVsMainTable);
+    return std::string();
+  };
+  generator::testing::RecordingUi ui;
+  EXPECT_TRUE(generator::GenerateModules(settings, steps, ui).empty());
+  EXPECT_EQ(read, (Rows{"M_TAB reservation", "S_TAB vehicle"}));
+  for (const char* prefix : {"resmnt", "vehlst"}) {
+    const std::string log =
+        platform::ReadFileBytes(out.path() / (std::string(prefix) + "C.LOG")).value_or("<none>");
+    EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Log status: Design DB read and analyzed.\r\n"), std::string::npos) << log;
+  }
+}
+
+// Cancel on each page closes the wizard and leaves the design database and
+// the project file as they were.
+TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user);
+  Rows before;
+  user.Do("modules", [&] { before = Modules(); });
+  auto cancelled = [&] {
+    EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard");
+    EXPECT_EQ(Modules(), before);
+    EXPECT_EQ(ProjectFile(), kProjectFile);
+    EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
+  };
+  NewModule(user).Do("cancel", [] { W().com_cancel_prop.UserClick(); }).Check(cancelled);
+  NewModule(user)
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("cancel", [] { W().com_cancel_define_form.UserClick(); })
+      .Check(cancelled);
+  NewModule(user)
+      .Do("stab", [] { W().opt_stab_modal.UserClick(); })
+      .Check([] { EXPECT_EQ(W().chk_menu_item.Value(), forms::vbUnchecked); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("one in", [] { W().lists.com_right_one.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("cancel", [] { W().com_cancel_selcrit.UserClick(); })
+      .Check(cancelled);
+  NewModule(user)
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("NEWONE")
+      .Do("escape", [] { W().com_cancel_finish.UserClick(); })
+      .Check(cancelled);
+  Start(user);
+}
+
+// What the pages and Finish refuse: an empty form, a name that is empty,
+// not an identifier or taken; an empty or too long selection list.
+TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user);
+  NewModule(user)
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Answer(vbOK, "No columns included. Please select one or more columns from the available list.")
+      .Check([] { EXPECT_TRUE(W().frame_define_form.Visible()); })
+      .Do("one in", [] { W().lists.com_right_one.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("criteria out", [] { W().com_left_all_sel.UserClick(); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Answer(vbOK, "No selection columns included. Please select one or more columns from the available list.")
+      .Do("criteria in", [] { W().com_right_all_sel.UserClick(); })
+      .Check([] { ASSERT_GE(W().included_selcrit.ListCount(), 10); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Answer(vbOK, "Max 9 selection columns can be included. Please remove one or more columns from the included list.")
+      .Do("criteria out", [] { W().com_left_all_sel.UserClick(); })
+      .Do("one in", [] { W().com_right_one_sel.UserClick(); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Answer(vbOK, "Module Name is mandatory. Please enter a unique name for your Design Module.")
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("1AB")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Answer(vbOK,
+              "Illegal Module Name.\r\n\r\nUse only A-Z, 0-9 and _.\r\nFirst character must be A-Z.\r\nAvoid _ as last "
+              "charcter.")
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Do("select", [] { W().module_name.SetSelLength(3); })
+      .Type("custmas")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Answer(vbOK, "Module 'custmas' already exists. Please enter a unique name for your Design Module.")
+      .Check([] {
+        EXPECT_EQ(W().module_name.Text(), "custmas");
+        EXPECT_TRUE(W().frame_finish.Visible());
+      })
+      .Do("cancel", [] { W().com_cancel_finish.UserClick(); });
+  Start(user);
+  EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = '1AB'").empty());
+}
+
+// A select-table module that updates records through the master-table
+// module of its base table in the project: the key joins the grid at once
+// and the base-table columns are input fields; the module names its
+// updating module. Without updates the key is a plain column again.
+TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user).Do("CUSTMAS in the project", [this] {
+    std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary)
+        << "Form=M\\CUSTMASB.FRM\r\n" << kProjectFile;
+  });
+  NewModule(user)
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(Entries(w.mtab_server), Rows{"CUSTMASDBEntity"});
+        EXPECT_TRUE(w.chk_upd_stab.Enabled());
+        EXPECT_FALSE(w.mtab_server.Enabled());
+        EXPECT_TRUE(Entries(w.lists.included_col).empty());
+      })
+      .Do("updates", [] { W().chk_upd_stab.UserClick(); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_TRUE(w.mtab_server.Enabled());
+        EXPECT_EQ(Entries(w.lists.included_col), Rows{"*_customer.customer_id"});
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("hint", [] { W().com_hint_define_form.UserClick(); })
+      .Answer(vbOK,
+              "The included list defines the grid columns in your new form where the order in the included list "
+              "determines the column order in the grid.\n\nThe primary key columns in the basetable are mandatory in "
+              "the included list (marked with '*').\nThe basetable columns are prefixed with a '_' to position them "
+              "in the beginning of the sorted list of available columns.\n\nShow/Hide Column Info shows or hides "
+              "detailed column information, retrieved from the Dictionary.")
+      .Do("key out", [] { W().lists.com_left_all.UserClick(); })
+      .Check([] { EXPECT_EQ(Entries(W().lists.included_col), Rows{"*_customer.customer_id"}); })
+      .Do("name in", [] {
+        Pick(W().lists.available_col, "_customer.cu_last_name");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Do("modal? no: back", [] { W().com_back_finish.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Selection Criteria)"); })
+      .Do("next", [] { W().com_next_selcrit.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("custupd")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+  Start(user);
+  EXPECT_EQ(Query("SELECT select_column FROM qvd_screen_general WHERE module_name = 'CUSTUPD'"), Rows{"CUSTMAS"});
+  EXPECT_EQ(Query("SELECT column_name || ' ' || field_type || ' ' || screen_group FROM qvd_screen_fldpan WHERE "
+                  "module_name = 'CUSTUPD' ORDER BY pc_col_pos"),
+            (Rows{"CUSTOMER_ID K 2", "CU_LAST_NAME I 2"}));
+}
+
+// A client-only project: the base server objects of the table, the columns
+// that the server module holds (its key at once on the main form), the
+// server's access shown as the column's type, and the new module's row
+// naming its base server and taking the server's field types.
+TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user).Do("client only", [this] {
+    design::gVsProjectType = "ClientOnly";
+    // CUSTMAS is the server object of CUSTOMER; it leaves out CU_NOTE and
+    // only shows CU_COUNTRY.
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTMAS'");
+    // A main form without an exit item takes no menu item.
+    std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << "Begin VB.MDIForm ORDERSM\r\nEnd\r\n";
+    Query("DELETE FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND column_name = 'CU_NOTE'");
+    Query("UPDATE qvd_screen_fldpan SET field_type = 'V' WHERE module_name = 'CUSTMAS' AND column_name = "
+          "'CU_COUNTRY'");
+  });
+  NewModule(user)
+      .Check([] {
+        EXPECT_TRUE(W().base_server.Visible());
+        EXPECT_EQ(W().module_name.MaxLength, 15);
+      })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Check([] {
+        EXPECT_EQ(Entries(W().base_server), Rows{"<No Servers Found>"});
+        EXPECT_TRUE(Entries(W().lists.available_col).empty());
+        EXPECT_TRUE(Entries(W().lists.included_col).empty());
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Answer(vbOK, "You must select an existing Base Server COM Object.")
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(Entries(w.base_server), Rows{"CUSTMASDBEntity"});
+        EXPECT_EQ(Entries(w.lists.included_col), Rows{"*_customer.customer_id"});
+        EXPECT_TRUE(Holds(w.lists.available_col, "_customer.cu_country"));
+        EXPECT_TRUE(Holds(w.lists.available_col, "company.co_phone_no"));
+        EXPECT_FALSE(Holds(w.lists.available_col, "_customer.cu_note"));
+        EXPECT_FALSE(Holds(w.lists.available_col, "company.co_street"));
+      })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("column info", [] { W().com_colinfo.UserClick(); })
+      .Do("country", [] { Pick(W().lists.available_col, "_customer.cu_country"); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.com_colinfo.Caption, "Hide Column &Info");
+        EXPECT_EQ(w.colinfo_frame.Caption, " Available Column, 'customer.cu_country' ");
+        EXPECT_EQ(w.col_domain.Caption, "Read Only");
+        EXPECT_EQ(w.col_descr.Caption, "Country Code");
+      })
+      .Do("in", [] { W().lists.com_right_one.UserClick(); })
+      .Do("first name in", [] {
+        Pick(W().lists.available_col, "_customer.cu_first_name");
+        W().lists.com_right_one.UserClick();
+      })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("name", [] { W().module_name.SetFocus(); })
+      .Type("cust_client")
+      .Do("finish", [] { W().com_finish.UserClick(); })
+      .AnswerStartingWith(vbOK, "Error while editing file ")
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
+  Start(user);
+  EXPECT_EQ(Query("SELECT print_form FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'"), Rows{"CUSTMAS"});
+  EXPECT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'"), Rows{"CO"});
+  EXPECT_EQ(Query("SELECT column_name || ' ' || field_type FROM qvd_screen_fldpan WHERE module_name = 'CUST_CLIENT' "
+                  "ORDER BY input_order, column_name"),
+            (Rows{"CUSTOMER_ID K", "CU_COUNTRY V", "CU_FIRST_NAME I"}));
+  EXPECT_NE(ProjectFile().find("\\CUST_CLIENTB.FRM\r\n"), std::string::npos) << ProjectFile();
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"), "Begin VB.MDIForm ORDERSM\r\nEnd\r\n");
+}
+
+// The Click procedure of a menu item: the long form with its error handler
+// for the class-based versions, the short one otherwise.
+// Each criterion of a new module starts from fresh values: a column the
+// dictionary lacks does not take over the type and heading of the one
+// before it.
+TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePreviousOne) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user).Do("criteria", [this] {
+    NewModWizard w;
+    w.module_name.SetText("VEHLST");
+    const int slot = module_parts::selma_ms_AddBufferSlot();
+    EXPECT_EQ(w.SaveCriterion(slot, 0, "vehicle.ve_manuf_make"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(w.SaveCriterion(slot, 1, "vehicle.no_such"), "Y") << design::gVsOdbcErrorText;
+    EXPECT_EQ(Query("SELECT select_nr || ' ' || column_name || ' ' || select_type || ' ' || heading_text FROM "
+                    "qvd_common_select WHERE module_name = 'VEHLST' ORDER BY select_nr"),
+              (Rows{"01 VE_MANUF_MAKE = Manufacturer", "02 NO_SUCH"}));
+  });
+  Start(user);
+}
+
+TEST(MenuItemTest, ProcedureByVersion) {
+  const std::string hyphens = "'" + std::string(67, '-');
+  const std::string long_form =
+      "Private Sub resmnt_item_Click ()\r\n\r\n" + hyphens + "\r\n' Activate Design Module resmnt\r\n" + hyphens +
+      "\r\n\r\n    On Error GoTo resmnt_item_click_EH\r\n\r\n"
+      "    Call resmntB.Activate(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", CInt(Me.Left), CInt(Me.Top))\r\n\r\n"
+      "    Exit Sub\r\n\r\nresmnt_item_click_EH:\r\n\r\n' Error occurred, show error message\r\n\r\n"
+      "    Call WOLK_ShowErrorMessage(gVsEventText & \" ORDERSM, resmnt_item_Click\")\r\n    Exit Sub\r\nEnd Sub";
+  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB432"), long_form);
+  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB5"), long_form);
+  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB4"),
+            "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
+            "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub");
+}
+
+TEST(ColumnEntryTest, SplitsEntriesAndNamesServerObjects) {
+  const struct {
+    const char* entry;
+    const char* table;
+    const char* column;
+  } cases[] = {{"*_reservation.reservation_id", "RESERVATION", "RESERVATION_ID"},
+               {"_vehicle.ve_note", "VEHICLE", "VE_NOTE"},
+               {"veh_type.type_id", "VEH_TYPE", "TYPE_ID"},
+               {"*tloc_x.a.b", "TLOC_X", "A.B"},
+               {"nodot", "NODOT", ""}};
+  for (const auto& c : cases) {
+    std::string table, column;
+    SplitColumnEntry(c.entry, table, column);
+    EXPECT_EQ(table, c.table) << c.entry;
+    EXPECT_EQ(column, c.column) << c.entry;
+  }
+  EXPECT_EQ(ServerComObjectName("cust_mas"), "CUSTxMASDBEntity");
+  EXPECT_EQ(ServerModuleOf("CUSTxMASDBEntity"), "CUST_MAS");
+  // An upper-case X of the name stays.
+  EXPECT_EQ(ServerModuleOf("XBOXxMASDBEntity"), "XBOX_MAS");
+}
+
+}  // namespace
+}  // namespace wizards::testing
