@@ -3,6 +3,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/dict_domains/dict_forms.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -214,6 +215,8 @@ void DomainForm::ScreenToData() {
       {"upcase", bas__upcase.Value() == 1 ? "-1" : "0"}};
   for (const auto& [column, value] : values) Set("DATA", kFields, column, value);
 }
+
+void DomainForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWDetail(RefreshMode()); }
 
 void DomainForm::DataToScreen() {
   bas__domain_name.SetText(Get("DATA", kFields, "domain_name"));

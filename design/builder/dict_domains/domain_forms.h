@@ -42,6 +42,8 @@ class DomainForm : public appservices::TemplateForm {
   std::string HelpTopic() const override { return "mnt_dom_hlp"; }
   std::string GuideId() const override { return "DOMAIN"; }
   std::string RefreshMode() const override { return "DOMAINS"; }
+  // The explorer reads its branch of this kind again.
+  void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   platform::forms::Control& KeyField() override { return bas__domain_name; }
@@ -86,5 +88,22 @@ int domma_mc_DeleteRecord(int n);
 // domain. A successful check leaves its transaction open for the caller.
 int domma_mc_ChkDel(int n, std::string& table, std::string& table_name, std::string& column_name,
                     std::string& allowed);
+// "Y" in `reserved` when the word is in the reserved-word table (a failing
+// look-up counts as not reserved).
+int domma_mc_ChkReservedWord(int n, const std::string& word, std::string& reserved);
+// The steps of a save: whether the check-box format "###" exists (gVsIoStatus
+// "NOT_FOUND      " when not) and its insert; the dictionary columns of
+// the domain taking over its attributes; the database domain altered and
+// commented, or where the database refuses that, the prototype columns of
+// the domain altered after a change of its storage. The domain's database
+// name is always a quoted identifier.
+int domma_mc_ChkCheckBoxFormat(int n);
+int domma_mc_InsertFormat(int n);
+int domma_mc_UpdateColumns(int n);
+int domma_mc_AlterDomain(const std::string& mode, int n);
+int domma_mc_AlterPrototypeColumns(int n);
+// DROP DOMAIN for the delete (refused where the database has no such
+// domain, which the delete ignores).
+int domma_mc_DropDomain(int n);
 
 }  // namespace dict_domains

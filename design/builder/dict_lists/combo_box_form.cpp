@@ -3,6 +3,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/dict_domains/dict_forms.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -155,6 +156,8 @@ void ComboBoxForm::ScreenToData() {
   Set("DATA", kList, "lov_table_name", bas__lov_table_name.Text());
   Set("DATA", kList, "description", bas__description.Text());
 }
+
+void ComboBoxForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWDetail(RefreshMode()); }
 
 void ComboBoxForm::DataToScreen() {
   bas__lov_table_name.SetText(Get("DATA", kList, "lov_table_name"));

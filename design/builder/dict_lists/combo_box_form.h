@@ -31,6 +31,8 @@ class ComboBoxForm : public appservices::TemplateForm {
   std::string HelpTopic() const override { return "mnt_lov_hlp"; }
   std::string GuideId() const override { return "CBOX_TABLE"; }
   std::string RefreshMode() const override { return "COMBOBOXES"; }
+  // The explorer reads its branch of this kind again.
+  void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   bool StaysAfterInsert() const override { return true; }
