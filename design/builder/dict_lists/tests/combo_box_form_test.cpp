@@ -51,8 +51,11 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_FALSE(Form().com_delete.Enabled());
       })
       .Type("Paint colours")
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
+        EXPECT_TRUE(DictionaryObjectMarked());
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 1);
         EXPECT_EQ(Query("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'"),
                   std::vector<std::string>{"Paint colours"});
         EXPECT_EQ(Query("SELECT nr_of_rows FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'"),
@@ -72,8 +75,12 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
       .Tab()
       .Check([&] { EXPECT_EQ(ItemState().FormMode, "INSERT"); })
       .Type("It's red")
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Enter()
-      .Check([&] { EXPECT_EQ(ItemState().FormMode, "SHOW"); })
+      .Check([&] {
+        EXPECT_EQ(ItemState().FormMode, "SHOW");
+        EXPECT_TRUE(DictionaryObjectMarked());
+      })
       .Do("code", [&] { Items().bas__lov_code.SetText("BLUE"); })
       .Tab()
       .Type("Blue")
@@ -102,9 +109,12 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
       })
       .Do("close items", [&] { Items().com_close.UserClick(); })
       .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, "Delete record?")
       .Check([&] {
+        EXPECT_TRUE(DictionaryObjectMarked());
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 2);
         EXPECT_TRUE(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COLOUR''S'").empty());
         EXPECT_TRUE(
             Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'").empty());
@@ -130,9 +140,12 @@ TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
         OtherUser("UPDATE qvd_libdef_lov_table SET nr_of_rows = 12 WHERE lov_table_name = 'COUNTRY'");
       })
       .Type(" (ISO)")
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, "This record has been updated by another user")
       .Check([&] {
+        EXPECT_FALSE(DictionaryObjectMarked());
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 0);
         EXPECT_EQ(Query("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
                   std::vector<std::string>{"Country codes"});
         EXPECT_EQ(Query("SELECT nr_of_rows FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
