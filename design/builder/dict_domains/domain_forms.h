@@ -32,6 +32,13 @@ class DomainForm : public appservices::TemplateForm {
   platform::forms::ComboBox bas__data_type{this, "bas__data_type"}, bas__neg_pos{this, "bas__neg_pos"},
       bas__justification{this, "bas__justification"}, bas__storage_type{this, "bas__storage_type"};
   platform::forms::CheckBox bas__upcase{this, "bas__upcase"};
+  // The two pages: "Attributes" (attr_frame) and "Input/Output Format"
+  // (ext1_frame), the second available only for dates and numbers.
+  platform::forms::TabDialog tab_attributes{this, "tab_attributes", -1, 2};
+  platform::forms::Frame ext1_frame{this, "ext1_frame"}, Frame3D1{this, "Frame3D1"}, Frame3D2{this, "Frame3D2"};
+  platform::forms::TextBox SR01_format_string{this, "SR01_format_string"},
+      tloc_format_string{this, "tloc_format_string"};
+  platform::forms::CheckBox tloc_chkbox_fld{this, "tloc_chkbox_fld"};
 
   void ScreenToData() override;
   void DataToScreen() override;
@@ -59,6 +66,11 @@ class DomainForm : public appservices::TemplateForm {
   void RestoreKey() override;
   void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
+  bool ConfirmSave(const std::string& mode) override;
+  void KeyAreaEntered() override;
+  void AttributesEntered() override;
+  void AfterBrowse() override;
+  void RecordRestored() override;
   void CodesBeforeWrite() override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
@@ -68,7 +80,23 @@ class DomainForm : public appservices::TemplateForm {
   std::string CheckNumber(platform::forms::TextBox& box, const char* zero_message);
   std::string CheckStorage();
   std::string CheckFormat(platform::forms::TextBox& box, const char* related);
+  // The fields that the data type (and the check box) lock: with `enable`
+  // also unlocked where they apply, else only locked.
+  void ApplyDataType(bool enable);
+  // The "Input/Output Format" page and buttons for the data type.
+  void ApplyFormatPage();
+  void CheckBoxClicked();
+  // Shows a page; chosen by the user (`focus`), its first field takes the
+  // focus in the attribute area.
+  void ShowPage(int page, bool focus = false);
+  // A refused format code is emptied instead of put back.
+  bool empty_refused_format_ = false;
+  bool showing_page_ = false;
 };
+
+// The six format codes of the workstation's number settings, the only
+// formats of a numeric domain and none of a date domain's.
+bool PredefinedNumericFormat(const std::string& code);
 
 appservices::MaintenanceSupport& domma_ms();
 
