@@ -5,6 +5,7 @@
 #include "design/builder/appservices/session.h"
 #include "design/builder/dict_domains/dict_forms.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/find/finders.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
@@ -88,8 +89,46 @@ bool PredefinedNumericFormat(const std::string& code) {
 }
 
 appservices::MaintenanceSupport& domma_ms() {
-  static appservices::MaintenanceSupport support("domma_mB", Keys(), [] { return std::make_unique<DomainForm>(); });
-  return support;
+  static appservices::MaintenanceSupport* support = [] {
+    auto* s = new appservices::MaintenanceSupport("domma_mB", Keys(), [] { return std::make_unique<DomainForm>(); });
+    appservices::RegisterFindCaller("domma_mB", {domma_ms_DisableForm, domma_ms_ReturnFromFind});
+    return s;
+  }();
+  return *support;
+}
+
+namespace {
+DomainForm* WindowOf(int n) {
+  auto& forms = domma_ms().mVoForms;
+  if (n < 0 || static_cast<std::size_t>(n) >= forms.size()) return nullptr;
+  return static_cast<DomainForm*>(forms[static_cast<std::size_t>(n)].get());
+}
+}  // namespace
+
+void domma_ms_DisableForm(const std::string& /*child*/, int /*child_n*/, const std::string& caller, int caller_n) {
+  if (caller != "domma_mB") return;
+  try {
+    if (DomainForm* w = WindowOf(caller_n)) w->SetEnabled(false);
+  } catch (...) {
+  }
+}
+
+void domma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n) {
+  if (caller != "domma_mB") return;
+  try {
+    if (appservices::gVsFindOk != "N" && child == "fmtfi_sB") {
+      appservices::gVsFindReturned = "Y";
+      const std::string code = find::fmtfi_ss_GetBufferValue("CURR", kFormat, "format_code", child_n);
+      if (appservices::gVsButtonAction == "FUNC_1") domma_ms_SetBufferValue("DATA", kFields, "format_code", caller_n, code);
+      if (appservices::gVsButtonAction == "FUNC_3")
+        domma_ms_SetBufferValue("DATA", kFields, "format_code_out", caller_n, code);
+    }
+  } catch (...) {
+  }
+  try {
+    if (DomainForm* w = WindowOf(caller_n)) w->BackFromFinder();
+  } catch (...) {
+  }
 }
 
 void domma_ms_OpenForm(const appservices::CallingContext& context) {
@@ -183,6 +222,34 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
   tloc_description.Move(2900, 900, 2400, 300);
   tloc_format_string.Move(2900, 1230, 2400, 300);
   ext1_frame.SetVisible(false);
+  // "..." beside each format; Reserved Words and Input/Output Format in the
+  // window's own panel and, as twins, in the full row.
+  for (int i : {1, 3}) {
+    Func(i).SetContainer(&ext1_frame);
+    Func(i).Caption = "...";
+    Func(i).Move(2720, i == 1 ? 240 : 900, 300, 300);
+    Func(i).TabStop = false;
+  }
+  Func(4).Caption = com_func_4_alt.Caption = "Reserved W&ords...";
+  com_ext_1().Caption = com_ext_1_alt.Caption = "&Input/Output Format...";
+  Func(4).SetContainer(&pan_comm_1);
+  com_ext_1().SetContainer(&pan_comm_1);
+  com_func_4_alt.SetContainer(&pan_comm);
+  com_ext_1_alt.SetContainer(&pan_comm);
+  Func(4).Move(60, 60, 1700, 330);
+  com_ext_1().Move(1800, 60, 2100, 330);
+  com_func_4_alt.Move(4200, 60, 1500, 330);
+  com_ext_1_alt.Move(5760, 60, 1200, 330);
+  for (int i : {3, 4}) Func(i).MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  com_func_4_alt.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
+  com_func_4_alt.Click += [this] { FunctionButton(4); };
+  // Input/Output Format (either copy) has no action of its own.
+  for (forms::Frame* f : {&ext1_frame, &Frame3D1, &Frame3D2})
+    f->MouseDown += [this](int button, int, forms::Twips, forms::Twips) {
+      if (button != 2) return;
+      appservices::gVsSkipFieldCheck = "Y";
+      ShowPopupMenu();
+    };
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_first, &com_prev, &com_next, &com_last,
                                                                   &com_save, &com_delete, &com_close, &com_helpF1})
     c->TabIndex = tab++;
@@ -343,10 +410,31 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     AddField(f);
   }
 
+  // After each field's own enabling of the function buttons, only the
+  // Reserved Words button of the row in front stays enabled.
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &bas__domain_name, &bas__description, &bas__dom_name_long, &bas__data_type, &bas__char_input,
+           &bas__decimals, &bas__neg_pos, &bas__justification, &bas__upcase, &bas__storage_type, &bas__char_stored,
+           &tloc_chkbox_fld, &bas__format_code, &bas__format_code_out})
+    c->GotFocus += [this] { EnableTwins(Func(4), com_func_4_alt, Func(4).Enabled() || com_func_4_alt.Enabled()); };
+
   LoadEvent += [this] {
     if (Tag.empty()) return;
     for (int i = 1; i <= 8; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
     for (int i : {1, 3, 4}) State().FuncMode[static_cast<std::size_t>(i)] = "";
+    for (int i = 1; i <= 8; ++i) Func(i).SetVisible(i == 1 || i == 3 || i == 4);
+    // The command row is always there: the full row in front when the
+    // option shows command buttons, else the own buttons alone.
+    const bool row = appservices::gVsCommandButtonsMtab == "Y";
+    SetClientSize(appservices::kClientWidth, appservices::kClientHeight + appservices::kButtonRow);
+    pan_comm_1.Move(pan_comm.Left, pan_comm.Top, pan_comm.Width, pan_comm.Height);
+    (row ? static_cast<forms::Control&>(pan_comm) : pan_comm_1).ZOrder(forms::vbBringToFront);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&com_close, &com_save, &com_delete,
+                                                                    &com_ext_1_alt, &com_func_4_alt})
+      c->TabStop = row;
+    Func(4).TabStop = com_ext_1().TabStop = !row;
+    EnableTwins(Func(4), com_func_4_alt, true);
+    EnableTwins(com_ext_1(), com_ext_1_alt, false);
     const std::pair<forms::ComboBox*, std::vector<const char*>> lists[] = {
         {&bas__data_type, {"A", "D", "N"}},
         {&bas__neg_pos, {"N", "P"}},
@@ -578,6 +666,7 @@ void DomainForm::ApplyFormatPage() {
   const std::string shown = bas__data_type.Text();
   const bool formats = shown == "D" || shown == "N" || (shown.empty() && (type == "D" || type == "N"));
   tab_attributes.SetTabEnabled(1, formats);
+  EnableTwins(com_ext_1(), com_ext_1_alt, formats);
   if (!formats && tab_attributes.Tab() == 1) ShowPage(0);
 }
 
@@ -600,7 +689,39 @@ void DomainForm::CheckBoxClicked() {
   if (on) ApplyFormatPage();
 }
 
+void DomainForm::EnableTwins(forms::CommandButton& own, forms::CommandButton& twin, bool on) {
+  const bool row = appservices::gVsCommandButtonsMtab == "Y";
+  twin.SetEnabled(on && row);
+  own.SetEnabled(on && !row);
+}
+
+void DomainForm::OpenFinder(int n) {
+  if (n == 1) State().LookupTable = kFormat;
+  if (n == 3) State().LookupTable = "qvd_libdef_gl_format_out";
+  if (n == 1 || n == 3) find::fmtfi_ss_OpenForm("domma_mB", N(), Caption, this);
+  if (n == 4) find::rswfi_ss_OpenForm("domma_mB", N(), Caption, this);
+}
+
+std::string DomainForm::FuncCaption(int n) const {
+  if (n == 1 || n == 3) return "...               ";
+  if (n == 4) return "Reserved Words... ";
+  return "";
+}
+
+void DomainForm::PopupItems() {
+  // Reserved Words also through its twin in the full row.
+  if (!(com_func_4_alt.Enabled() && com_func_4_alt.Visible()) || !appservices::gVoMdiFrame) return;
+  for (const char* name : {"mtab_popup_com_func_4", "mtab_popup_sep_5"}) {
+    auto* m = dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find(name));
+    if (!m) continue;
+    m->SetEnabled(true);
+    m->SetVisible(true);
+    if (std::string(name) == "mtab_popup_com_func_4") m->Caption = FuncCaption(4);
+  }
+}
+
 void DomainForm::KeyAreaEntered() {
+  EnableTwins(com_ext_1(), com_ext_1_alt, false);
   tab_attributes.SetTabEnabled(1, false);
   bas__dom_name_long.SetEnabled(true);
 }

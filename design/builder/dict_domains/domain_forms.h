@@ -39,11 +39,19 @@ class DomainForm : public appservices::TemplateForm {
   platform::forms::TextBox SR01_format_string{this, "SR01_format_string"},
       tloc_format_string{this, "tloc_format_string"};
   platform::forms::CheckBox tloc_chkbox_fld{this, "tloc_chkbox_fld"};
+  // The window's own buttons alone (pan_comm_1), in front while the row of
+  // command buttons is not shown; their twins in the full row (pan_comm).
+  platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
+  platform::forms::CommandButton com_func_4_alt{this, "com_func_4_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
+  platform::forms::CommandButton& com_ext_1() { return Numbered("com_ext_", 1); }
 
   void ScreenToData() override;
   void DataToScreen() override;
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
+  // "FUNC_1", "FUNC_3": Find Format for the input or output format;
+  // "FUNC_4": Find Reserved Words, to look at.
+  void OpenFinder(int n) override;
 
  protected:
   std::string HelpTopic() const override { return "mnt_dom_hlp"; }
@@ -56,7 +64,8 @@ class DomainForm : public appservices::TemplateForm {
   platform::forms::Control& KeyField() override { return bas__domain_name; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__domain_name.Text(); }
-  std::string FuncCaption(int) const override { return ""; }
+  std::string FuncCaption(int n) const override;
+  void PopupItems() override;
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
@@ -89,6 +98,9 @@ class DomainForm : public appservices::TemplateForm {
   // Shows a page; chosen by the user (`focus`), its first field takes the
   // focus in the attribute area.
   void ShowPage(int page, bool focus = false);
+  // Of a button and its twin in the full row only the one of the row in
+  // front is enabled.
+  void EnableTwins(platform::forms::CommandButton& own, platform::forms::CommandButton& twin, bool on);
   // A refused format code is emptied instead of put back.
   bool empty_refused_format_ = false;
   bool showing_page_ = false;
@@ -107,6 +119,13 @@ std::string domma_ms_GetBufferValue(const std::string& buffer, const std::string
                                     int n);
 std::string domma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int n, const std::string& value);
+
+// What Find Format and Find Reserved Words call back: the window is
+// disabled while they are open; on their return it takes a chosen format
+// code (Find Format's OK) into the field of the pressed button, is enabled
+// again and shows its DATA.
+void domma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
+void domma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
 
 // The data module: 0 done (outcome in gVsIoStatus), -1 database failure.
 int domma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);

@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_domains/tests/form_fixture.h"
+#include "design/builder/find/finders.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -298,6 +299,83 @@ TEST_F(DomainFormTest, AChangedStorageIsSavedOnlyAfterTheWarning) {
         EXPECT_EQ(Query("SELECT DISTINCT char_stored FROM qvd_libdef_fields WHERE domain_name = '" + domain + "'"),
                   std::vector<std::string>{bigger});
         EXPECT_EQ(BranchRefreshes("DOMAINS"), 1);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The "..." of each format opens Find Format, whose OK hands the chosen code
+// into that format alone; Reserved Words only shows the words; the popup
+// menu offers the buttons of the focused field.
+TEST_F(DomainFormTest, TheFindersHandTheChosenFormatBack) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("default_date")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        // The command row is shown: only the twins in it are enabled.
+        EXPECT_EQ(appservices::gVsCommandButtonsMtab, "Y");
+        EXPECT_TRUE(Form().com_func_4_alt.Enabled());
+        EXPECT_FALSE(Form().Func(4).Enabled());
+        EXPECT_TRUE(Form().com_ext_1_alt.Enabled());
+        EXPECT_FALSE(Form().com_ext_1().Enabled());
+      })
+      .Do("formats page", [&] { Form().tab_attributes.UserSelect(1); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code);
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().Func(3).Enabled());
+      })
+      .Do("right press", [&] { Form().ext1_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("nothing",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_1").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "...               ");
+                     EXPECT_FALSE(frame->M("mtab_popup_com_func_3").Visible());
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_4").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_4").Caption, "Reserved Words... ");
+                     EXPECT_FALSE(frame->M("mtab_popup_com_ext_1").Visible());
+                     return nullptr;
+                   })
+      .Do("input format", Focus(&DomainForm::bas__format_code))
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Enabled()); })
+      .Do("choose LND", [&] {
+        find::FindWindow& w = *find::Finder("fmtfi")->window;
+        for (int row = 1; row < w.grd_stab.Rows(); ++row)
+          if (w.grd_stab.TextMatrix(row, 1) == "LND") w.grd_stab.SetRow(row);
+      })
+      .Do("OK", [&] { find::Finder("fmtfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__format_code.Text(), "LND");
+        EXPECT_EQ(Form().SR01_description.Text(), "Long Date");
+        EXPECT_EQ(Form().bas__format_code_out.Text(), "SHD");
+      })
+      // Cancel takes nothing.
+      .Do("output format", Focus(&DomainForm::bas__format_code_out))
+      .Do("...", [&] { Form().Func(3).UserClick(); })
+      .Escape()
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__format_code_out.Text(), "SHD");
+        EXPECT_EQ(Form().bas__format_code.Text(), "LND");
+      })
+      .Do("Reserved Words", [&] { Form().com_func_4_alt.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Enabled()); })
+      .Escape()
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__format_code.Text(), "LND");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT format_code FROM qvd_libdef_gl_fields WHERE domain_name = 'DEFAULT_DATE'"),
+                  std::vector<std::string>{"LND"});
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
