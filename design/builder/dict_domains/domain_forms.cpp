@@ -423,16 +423,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     for (int i = 1; i <= 8; ++i) State().FuncMode[static_cast<std::size_t>(i)] = "UNDEF";
     for (int i : {1, 3, 4}) State().FuncMode[static_cast<std::size_t>(i)] = "";
     for (int i = 1; i <= 8; ++i) Func(i).SetVisible(i == 1 || i == 3 || i == 4);
-    // The command row is always there: the full row in front when the
-    // option shows command buttons, else the own buttons alone.
-    const bool row = appservices::gVsCommandButtonsMtab == "Y";
-    SetClientSize(appservices::kClientWidth, appservices::kClientHeight + appservices::kButtonRow);
-    pan_comm_1.Move(pan_comm.Left, pan_comm.Top, pan_comm.Width, pan_comm.Height);
-    (row ? static_cast<forms::Control&>(pan_comm) : pan_comm_1).ZOrder(forms::vbBringToFront);
-    for (forms::Control* c : std::initializer_list<forms::Control*>{&com_close, &com_save, &com_delete,
-                                                                    &com_ext_1_alt, &com_func_4_alt})
-      c->TabStop = row;
-    Func(4).TabStop = com_ext_1().TabStop = !row;
+    ShowCommandPanels(*this, pan_comm_1, {&com_ext_1_alt, &com_func_4_alt}, {&Func(4), &com_ext_1()});
     EnableTwins(Func(4), com_func_4_alt, true);
     EnableTwins(com_ext_1(), com_ext_1_alt, false);
     const std::pair<forms::ComboBox*, std::vector<const char*>> lists[] = {
@@ -689,12 +680,6 @@ void DomainForm::CheckBoxClicked() {
   if (on) ApplyFormatPage();
 }
 
-void DomainForm::EnableTwins(forms::CommandButton& own, forms::CommandButton& twin, bool on) {
-  const bool row = appservices::gVsCommandButtonsMtab == "Y";
-  twin.SetEnabled(on && row);
-  own.SetEnabled(on && !row);
-}
-
 void DomainForm::OpenFinder(int n) {
   if (n == 1) State().LookupTable = kFormat;
   if (n == 3) State().LookupTable = "qvd_libdef_gl_format_out";
@@ -710,14 +695,12 @@ std::string DomainForm::FuncCaption(int n) const {
 
 void DomainForm::PopupItems() {
   // Reserved Words also through its twin in the full row.
-  if (!(com_func_4_alt.Enabled() && com_func_4_alt.Visible()) || !appservices::gVoMdiFrame) return;
-  for (const char* name : {"mtab_popup_com_func_4", "mtab_popup_sep_5"}) {
-    auto* m = dynamic_cast<forms::MenuItem*>(appservices::gVoMdiFrame->Find(name));
-    if (!m) continue;
-    m->SetEnabled(true);
-    m->SetVisible(true);
-    if (std::string(name) == "mtab_popup_com_func_4") m->Caption = FuncCaption(4);
-  }
+  if (!(com_func_4_alt.Enabled() && com_func_4_alt.Visible())) return;
+  ShowPopupFunction(4, FuncCaption(4));
+  // The popup command presses the own button, which lies covered behind
+  // the full row: it takes the press until the next field enables the
+  // buttons again.
+  Func(4).SetEnabled(true);
 }
 
 void DomainForm::KeyAreaEntered() {

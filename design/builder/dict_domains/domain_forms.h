@@ -98,9 +98,6 @@ class DomainForm : public appservices::TemplateForm {
   // Shows a page; chosen by the user (`focus`), its first field takes the
   // focus in the attribute area.
   void ShowPage(int page, bool focus = false);
-  // Of a button and its twin in the full row only the one of the row in
-  // front is enabled.
-  void EnableTwins(platform::forms::CommandButton& own, platform::forms::CommandButton& twin, bool on);
   // A refused format code is emptied instead of put back.
   bool empty_refused_format_ = false;
   bool showing_page_ = false;

@@ -48,6 +48,7 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_EQ(lotma_ms_GetBufferValue("DATA", "qvd_libdef_lov_table", "code_length", 0), "10");
         EXPECT_EQ(lotma_ms_GetBufferValue("DATA", "qvd_libdef_lov_table", "heb_type", 0), "N");
         EXPECT_FALSE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().com_func_1_alt.Enabled());
         EXPECT_FALSE(Form().com_delete.Enabled());
       })
       .Type("Paint colours")
@@ -61,10 +62,12 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_EQ(Query("SELECT nr_of_rows FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'"),
                   std::vector<std::string>{"10"});
         EXPECT_EQ(State().FormMode, "UPDATE");
-        EXPECT_TRUE(Form().Func(1).Enabled());
+        // The command row is shown: its Items button is the active one.
+        EXPECT_TRUE(Form().com_func_1_alt.Enabled());
+        EXPECT_FALSE(Form().Func(1).Enabled());
         EXPECT_TRUE(Form().com_delete.Enabled());
       })
-      .Do("items", [&] { Form().Func(1).UserClick(); })
+      .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
       .Check([&] {
         EXPECT_EQ(Items().Caption, "Maintain Combo Box[ 1], (Maintain)");
         EXPECT_EQ(Items().bas__lov_table_name.Text(), "COLOUR'S");
@@ -134,7 +137,7 @@ TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
       .Check([&] {
         EXPECT_EQ(State().FormMode, "UPDATE");
         EXPECT_EQ(Form().bas__description.Text(), "Country codes");
-        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_TRUE(Form().com_func_1_alt.Enabled());
       })
       .Do("another user", [&] {
         OtherUser("UPDATE qvd_libdef_lov_table SET nr_of_rows = 12 WHERE lov_table_name = 'COUNTRY'");
@@ -152,7 +155,15 @@ TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
                   std::vector<std::string>{"12"});
         EXPECT_EQ(State().FormMode, "UPDATE");
       })
-      .Do("items", [&] { Form().Func(1).UserClick(); })
+      // Items... from the popup menu, through the active twin.
+      .Do("right press", [&] { Form().attr_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("Items...",
+                   [&](forms::MenuItem&) {
+                     forms::MenuItem& items = frame->M("mtab_popup_com_func_1");
+                     EXPECT_TRUE(items.Visible() && items.Enabled());
+                     EXPECT_EQ(items.Caption, "Items...");
+                     return &items;
+                   })
       .Do("last", [&] { Items().com_last.UserClick(); })
       .Check([&] {
         EXPECT_EQ(Items().bas__lov_code.Text(),
