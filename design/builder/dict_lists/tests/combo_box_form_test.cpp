@@ -177,5 +177,31 @@ TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
   Start(user);
 }
 
+// Without the row of command buttons the window's own Items button is the
+// active one, and the row's buttons are no tab stops.
+TEST_F(ComboBoxFormTest, WithoutTheCommandRowTheOwnItemsButtonActs) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("option", [] { appservices::gVsCommandButtonsMtab = "N"; })
+      .Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().com_func_1_alt.Enabled());
+        EXPECT_TRUE(Form().Func(1).TabStop);
+        EXPECT_FALSE(Form().com_save.TabStop);
+        EXPECT_FALSE(Form().com_func_1_alt.TabStop);
+      })
+      .Do("items", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(Items().bas__lov_table_name.Text(), "COUNTRY"); })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(State().InUse); })
+      .Do("option", [] { appservices::gVsCommandButtonsMtab = "Y"; });
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
+}
+
 }  // namespace
 }  // namespace dict_lists::testing
