@@ -475,7 +475,11 @@ void DomainForm::DataToScreen() {
   SR01_format_string.SetText(Get("DATA", kFormat, "format_string"));
   tloc_description.SetText(Get("DATA", kOut, "description"));
   tloc_format_string.SetText(Get("DATA", kOut, "format_string"));
+  // Showing a record shows its stored values: the box's forced values are
+  // for the user's click.
+  showing_record_ = true;
   tloc_chkbox_fld.SetValue(Get("DATA", kOut, "chkbox_fld") == "-1" ? 1 : 0);
+  showing_record_ = false;
 }
 
 void DomainForm::TranslateAfterRead() {
@@ -662,6 +666,7 @@ void DomainForm::ApplyFormatPage() {
 }
 
 void DomainForm::CheckBoxClicked() {
+  if (showing_record_) return;
   const bool on = tloc_chkbox_fld.Value() == 1;
   if (on) {
     bas__data_type.SetText("A");
@@ -712,12 +717,7 @@ void DomainForm::KeyAreaEntered() {
 void DomainForm::AttributesEntered() {
   ApplyFormatPage();
   if (State().FormMode == "UPDATE") bas__dom_name_long.SetEnabled(false);
-  // Entering a record sets its fields for its data type and check box
-  // both ways: fields locked for the record shown before are free again.
-  for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &bas__data_type, &bas__char_input, &bas__storage_type, &bas__char_stored, &bas__justification})
-    c->SetEnabled(tloc_chkbox_fld.Value() != 1);
-  ApplyDataType(true);
+  ApplyFieldAccess();
   if (!(appservices::gVsEnterFromField == "Y" && State().FormMode == "UPDATE")) ShowPage(0);
 }
 
@@ -725,8 +725,17 @@ void DomainForm::AfterBrowse() { ApplyDataType(false); }
 
 void DomainForm::RecordRestored() {
   Set("DATA", kOut, "chkbox_fld", Get("SAVE", kOut, "chkbox_fld"));
-  tloc_chkbox_fld.SetValue(Get("DATA", kOut, "chkbox_fld") == "-1" ? 1 : 0);
-  ApplyDataType(false);
+  DataToScreen();
+  ApplyFieldAccess();
+}
+
+void DomainForm::ApplyFieldAccess() {
+  // The fields of the record both ways: those locked for the record shown
+  // before are free again unless this one is a check box.
+  for (forms::Control* c : std::initializer_list<forms::Control*>{
+           &bas__data_type, &bas__char_input, &bas__storage_type, &bas__char_stored, &bas__justification})
+    c->SetEnabled(tloc_chkbox_fld.Value() != 1);
+  ApplyDataType(true);
 }
 
 void DomainForm::CodesBeforeWrite() {

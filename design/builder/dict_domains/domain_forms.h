@@ -94,6 +94,9 @@ class DomainForm : public appservices::TemplateForm {
   void ApplyDataType(bool enable);
   // The "Input/Output Format" page and buttons for the data type.
   void ApplyFormatPage();
+  // Entering or undoing a record: its fields set for its data type and
+  // check box.
+  void ApplyFieldAccess();
   void CheckBoxClicked();
   // Shows a page; chosen by the user (`focus`), its first field takes the
   // focus in the attribute area.
@@ -101,6 +104,7 @@ class DomainForm : public appservices::TemplateForm {
   // A refused format code is emptied instead of put back.
   bool empty_refused_format_ = false;
   bool showing_page_ = false;
+  bool showing_record_ = false;
 };
 
 // The six format codes of the workstation's number settings, the only
