@@ -250,6 +250,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
       appservices::gVsSkipFieldCheck = "Y";
       ShowPopupMenu();
     };
+  ext1_frame.MouseMove += [this](int, int, forms::Twips, forms::Twips) { RestoreStatusText("all"); };
   for (forms::Control* c : std::initializer_list<forms::Control*>{&com_first, &com_prev, &com_next, &com_last,
                                                                   &com_save, &com_delete, &com_close, &com_helpF1})
     c->TabIndex = tab++;
