@@ -5,6 +5,7 @@
 #include "design/dbaccess/text_services.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/runtime.h"
 
 namespace dict_domains {
@@ -50,6 +51,40 @@ std::string TodayIso() {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
   return buf;
+}
+
+void ShowCommandPanels(appservices::TemplateForm& form, platform::forms::Panel3D& own_panel,
+                       const std::vector<platform::forms::Control*>& twins,
+                       const std::vector<platform::forms::Control*>& own) {
+  const bool row = appservices::gVsCommandButtonsMtab == "Y";
+  form.SetClientSize(appservices::kClientWidth, appservices::kClientHeight + appservices::kButtonRow);
+  platform::forms::Panel3D& full = form.pan_comm;
+  own_panel.Move(full.Left, full.Top, full.Width, full.Height);
+  (row ? full : own_panel).ZOrder(platform::forms::vbBringToFront);
+  for (platform::forms::Control* c :
+       std::initializer_list<platform::forms::Control*>{&form.com_close, &form.com_save, &form.com_delete})
+    c->TabStop = row;
+  for (platform::forms::Control* c : twins) c->TabStop = row;
+  for (platform::forms::Control* c : own) c->TabStop = !row;
+}
+
+void EnableTwins(platform::forms::CommandButton& own, platform::forms::CommandButton& twin, bool on) {
+  const bool row = appservices::gVsCommandButtonsMtab == "Y";
+  twin.SetEnabled(on && row);
+  own.SetEnabled(on && !row);
+}
+
+void ShowPopupFunction(int n, const std::string& caption) {
+  if (!appservices::gVoMdiFrame) return;
+  auto item = [](const std::string& name) {
+    return dynamic_cast<platform::forms::MenuItem*>(appservices::gVoMdiFrame->Find(name));
+  };
+  if (auto* m = item("mtab_popup_com_func_" + std::to_string(n))) {
+    m->SetEnabled(true);
+    m->SetVisible(true);
+    m->Caption = caption;
+  }
+  if (auto* sep = item("mtab_popup_sep_5")) sep->SetVisible(true);
 }
 
 int ReadDictRecord(const std::string& read_mode, const DictRead& read) {

@@ -34,6 +34,22 @@ std::string TodayIso();
 // caret kept where it was.
 using appservices::KeepUpperCase;
 
+// The command row of a window with buttons of its own (the domain and combo
+// box windows): always shown, the full row (pan_comm, with the twins of the
+// own buttons) in front when the builder shows command buttons, else the
+// panel of the own buttons alone; only the buttons in front are tab stops.
+void ShowCommandPanels(appservices::TemplateForm& form, platform::forms::Panel3D& own_panel,
+                       const std::vector<platform::forms::Control*>& twins,
+                       const std::vector<platform::forms::Control*>& own);
+// Of an own button and its twin in the full row only the one in front is
+// enabled, and only when `on`.
+void EnableTwins(platform::forms::CommandButton& own, platform::forms::CommandButton& twin, bool on);
+
+// The main window's popup command of function button n enabled, shown and
+// captioned, with the separator before the function commands: for a button
+// that acts through its twin in the full row.
+void ShowPopupFunction(int n, const std::string& caption);
+
 // One record of a dictionary table read by ReadMode into DATA, or into CURR
 // while gVsReadIntoCurr is "Y": the columns as the buffers hold them,
 // latest_update cut to its date. `scope` is a condition that every read

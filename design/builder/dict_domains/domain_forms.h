@@ -32,22 +32,40 @@ class DomainForm : public appservices::TemplateForm {
   platform::forms::ComboBox bas__data_type{this, "bas__data_type"}, bas__neg_pos{this, "bas__neg_pos"},
       bas__justification{this, "bas__justification"}, bas__storage_type{this, "bas__storage_type"};
   platform::forms::CheckBox bas__upcase{this, "bas__upcase"};
+  // The two pages: "Attributes" (attr_frame) and "Input/Output Format"
+  // (ext1_frame), the second available only for dates and numbers.
+  platform::forms::TabDialog tab_attributes{this, "tab_attributes", -1, 2};
+  platform::forms::Frame ext1_frame{this, "ext1_frame"}, Frame3D1{this, "Frame3D1"}, Frame3D2{this, "Frame3D2"};
+  platform::forms::TextBox SR01_format_string{this, "SR01_format_string"},
+      tloc_format_string{this, "tloc_format_string"};
+  platform::forms::CheckBox tloc_chkbox_fld{this, "tloc_chkbox_fld"};
+  // The window's own buttons alone (pan_comm_1), in front while the row of
+  // command buttons is not shown; their twins in the full row (pan_comm).
+  platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
+  platform::forms::CommandButton com_func_4_alt{this, "com_func_4_alt"}, com_ext_1_alt{this, "com_ext_1_alt"};
+  platform::forms::CommandButton& com_ext_1() { return Numbered("com_ext_", 1); }
 
   void ScreenToData() override;
   void DataToScreen() override;
   void TranslateAfterRead() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
+  // "FUNC_1", "FUNC_3": Find Format for the input or output format;
+  // "FUNC_4": Find Reserved Words, to look at.
+  void OpenFinder(int n) override;
 
  protected:
   std::string HelpTopic() const override { return "mnt_dom_hlp"; }
   std::string GuideId() const override { return "DOMAIN"; }
   std::string RefreshMode() const override { return "DOMAINS"; }
+  // The explorer reads its branch of this kind again.
+  void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   platform::forms::Control& KeyField() override { return bas__domain_name; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__domain_name.Text(); }
-  std::string FuncCaption(int) const override { return ""; }
+  std::string FuncCaption(int n) const override;
+  void PopupItems() override;
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;
@@ -57,6 +75,11 @@ class DomainForm : public appservices::TemplateForm {
   void RestoreKey() override;
   void MarkNewRecord() override;
   bool SaveChecks(const std::string& mode) override;
+  bool ConfirmSave(const std::string& mode) override;
+  void KeyAreaEntered() override;
+  void AttributesEntered() override;
+  void AfterBrowse() override;
+  void RecordRestored() override;
   void CodesBeforeWrite() override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
@@ -66,7 +89,27 @@ class DomainForm : public appservices::TemplateForm {
   std::string CheckNumber(platform::forms::TextBox& box, const char* zero_message);
   std::string CheckStorage();
   std::string CheckFormat(platform::forms::TextBox& box, const char* related);
+  // The fields that the data type (and the check box) lock: with `enable`
+  // also unlocked where they apply, else only locked.
+  void ApplyDataType(bool enable);
+  // The "Input/Output Format" page and buttons for the data type.
+  void ApplyFormatPage();
+  // Entering or undoing a record: its fields set for its data type and
+  // check box.
+  void ApplyFieldAccess();
+  void CheckBoxClicked();
+  // Shows a page; chosen by the user (`focus`), its first field takes the
+  // focus in the attribute area.
+  void ShowPage(int page, bool focus = false);
+  // A refused format code is emptied instead of put back.
+  bool empty_refused_format_ = false;
+  bool showing_page_ = false;
+  bool showing_record_ = false;
 };
+
+// The six format codes of the workstation's number settings, the only
+// formats of a numeric domain and none of a date domain's.
+bool PredefinedNumericFormat(const std::string& code);
 
 appservices::MaintenanceSupport& domma_ms();
 
@@ -78,6 +121,13 @@ std::string domma_ms_GetBufferValue(const std::string& buffer, const std::string
 std::string domma_ms_SetBufferValue(const std::string& buffer, const std::string& table, const std::string& column,
                                     int n, const std::string& value);
 
+// What Find Format and Find Reserved Words call back: the window is
+// disabled while they are open; on their return it takes a chosen format
+// code (Find Format's OK) into the field of the pressed button, is enabled
+// again and shows its DATA.
+void domma_ms_DisableForm(const std::string& child, int child_n, const std::string& caller, int caller_n);
+void domma_ms_ReturnFromFind(const std::string& child, int child_n, const std::string& caller, int caller_n);
+
 // The data module: 0 done (outcome in gVsIoStatus), -1 database failure.
 int domma_mc_GetRecord(const std::string& read_mode, int n, const std::string& related);
 int domma_mc_SaveRecord(const std::string& form_mode, int n);
@@ -86,5 +136,22 @@ int domma_mc_DeleteRecord(int n);
 // domain. A successful check leaves its transaction open for the caller.
 int domma_mc_ChkDel(int n, std::string& table, std::string& table_name, std::string& column_name,
                     std::string& allowed);
+// "Y" in `reserved` when the word is in the reserved-word table (a failing
+// look-up counts as not reserved).
+int domma_mc_ChkReservedWord(int n, const std::string& word, std::string& reserved);
+// The steps of a save: whether the check-box format "###" exists (gVsIoStatus
+// "NOT_FOUND      " when not) and its insert; the dictionary columns of
+// the domain taking over its attributes; the database domain altered and
+// commented, or where the database refuses that, the prototype columns of
+// the domain altered after a change of its storage. The domain's database
+// name is always a quoted identifier.
+int domma_mc_ChkCheckBoxFormat(int n);
+int domma_mc_InsertFormat(int n);
+int domma_mc_UpdateColumns(int n);
+int domma_mc_AlterDomain(const std::string& mode, int n);
+int domma_mc_AlterPrototypeColumns(int n);
+// DROP DOMAIN for the delete (refused where the database has no such
+// domain, which the delete ignores).
+int domma_mc_DropDomain(int n);
 
 }  // namespace dict_domains

@@ -3,6 +3,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/dict_domains/dict_forms.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -152,6 +153,8 @@ void FormatForm::ScreenToData() {
   Set("DATA", kFormat, "def_value", bas__def_value.Text());
   Set("DATA", kFormat, "error_message", bas__error_message.Text());
 }
+
+void FormatForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWDetail(RefreshMode()); }
 
 void FormatForm::DataToScreen() {
   bas__format_code.SetText(Get("DATA", kFormat, "format_code"));

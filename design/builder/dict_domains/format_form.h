@@ -31,6 +31,8 @@ class FormatForm : public appservices::TemplateForm {
   std::string HelpTopic() const override { return "mnt_fmt_hlp"; }
   std::string GuideId() const override { return "FORMAT"; }
   std::string RefreshMode() const override { return "FORMATS"; }
+  // The explorer reads its branch of this kind again.
+  void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   platform::forms::Control& KeyField() override { return bas__format_code; }
   platform::forms::Control& FirstAttrField() override { return bas__description; }

@@ -3,6 +3,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/dict_domains/dict_forms.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -106,13 +107,17 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
   Place(attr_frame, t_bas__description, "Description:", bas__description, 240, 3840);
   bas__lov_table_name.MaxLength = 20;
   bas__description.MaxLength = 30;
-  Func(1).Caption = "&Items...";
-  Func(1).SetContainer(&attr_frame);
-  Func(1).Move(1800, 660, 1200, 360);
+  Func(1).Caption = com_func_1_alt.Caption = "&Items...";
+  Func(1).SetContainer(&pan_comm_1);
+  Func(1).Move(60, 60, 1200, 330);
+  com_func_1_alt.SetContainer(&pan_comm);
+  com_func_1_alt.Move(5700, 60, 1200, 330);
+  com_func_1_alt.Click += [this] { FunctionButton(1); };
+  com_func_1_alt.MouseDown += [](int, int, forms::Twips, forms::Twips) { appservices::gVsSkipFieldCheck = "Y"; };
   int tab = 0;
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &bas__lov_table_name, &bas__description, &Func(1), &com_first, &com_prev, &com_next, &com_last,
-           &com_save, &com_delete, &com_close, &com_helpF1})
+           &com_save, &com_delete, &com_close, &com_helpF1, &com_func_1_alt})
     c->TabIndex = tab++;
   dict_domains::KeepUpperCase(bas__lov_table_name);
 
@@ -136,11 +141,17 @@ ComboBoxForm::ComboBoxForm() : TemplateForm("lotma_mB", "Maintain Combo Box", lo
   AddField(description);
   // The Items button follows the mode the attribute step has just set.
   bas__description.GotFocus += [this] { EnableFuncButtons(); };
+  // Of the two Items buttons only the one of the row in front.
+  for (forms::TextBox* b : {&bas__lov_table_name, &bas__description})
+    b->GotFocus += [this] {
+      dict_domains::EnableTwins(Func(1), com_func_1_alt, Func(1).Enabled() || com_func_1_alt.Enabled());
+    };
 
   LoadEvent += [this] {
     if (Tag.empty()) return;
     State().FuncMode[1] = "UPDATE";
-    Func(1).SetEnabled(false);
+    dict_domains::ShowCommandPanels(*this, pan_comm_1, {&com_func_1_alt}, {&Func(1)});
+    dict_domains::EnableTwins(Func(1), com_func_1_alt, false);
     Func(1).SetVisible(true);
     for (int i = 2; i <= 8; ++i) Func(i).SetVisible(false);
     bas__lov_table_name.SetText("");
@@ -156,6 +167,8 @@ void ComboBoxForm::ScreenToData() {
   Set("DATA", kList, "description", bas__description.Text());
 }
 
+void ComboBoxForm::RefreshManager() { dictionary_manager::dict_tviews().RefreshTWDetail(RefreshMode()); }
+
 void ComboBoxForm::DataToScreen() {
   bas__lov_table_name.SetText(Get("DATA", kList, "lov_table_name"));
   bas__description.SetText(Get("DATA", kList, "description"));
@@ -169,6 +182,18 @@ void ComboBoxForm::OpenFinder(int n) {
   if (n != 1) return;
   locma_ms_OpenForm("lotma_mB", N(), Caption, this);
 }
+
+void ComboBoxForm::PopupItems() {
+  // Items... also through its twin in the full row.
+  if (!(com_func_1_alt.Enabled() && com_func_1_alt.Visible())) return;
+  dict_domains::ShowPopupFunction(1, FuncCaption(1));
+  // The popup command presses the own button, which lies covered behind
+  // the full row: it takes the press until the next field enables the
+  // buttons again.
+  Func(1).SetEnabled(true);
+}
+
+void ComboBoxForm::KeyAreaEntered() { dict_domains::EnableTwins(Func(1), com_func_1_alt, false); }
 
 std::vector<BufferKey> ComboBoxForm::MaintainedColumns() const { return {{kList, "description"}}; }
 

@@ -21,16 +21,23 @@ class ComboBoxForm : public appservices::TemplateForm {
       t_bas__description{this, "t_bas__description"};
   platform::forms::TextBox bas__lov_table_name{this, "bas__lov_table_name"},
       bas__description{this, "bas__description"};
+  // Items... alone (pan_comm_1), in front while the row of command buttons
+  // is not shown; its twin in the full row (pan_comm).
+  platform::forms::Panel3D pan_comm_1{this, "pan_comm_1"};
+  platform::forms::CommandButton com_func_1_alt{this, "com_func_1_alt"};
 
   void ScreenToData() override;
   void DataToScreen() override;
   int GetRecordData(const std::string& read_mode, const std::string& related) override;
+  // Items...: the item window on this combo box.
   void OpenFinder(int n) override;
 
  protected:
   std::string HelpTopic() const override { return "mnt_lov_hlp"; }
   std::string GuideId() const override { return "CBOX_TABLE"; }
   std::string RefreshMode() const override { return "COMBOBOXES"; }
+  // The explorer reads its branch of this kind again.
+  void RefreshManager() override;
   std::string CaptionSuffix() const override { return ""; }
   std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   bool StaysAfterInsert() const override { return true; }
@@ -38,6 +45,8 @@ class ComboBoxForm : public appservices::TemplateForm {
   platform::forms::Control& FirstAttrField() override { return bas__description; }
   std::string KeyText() override { return bas__lov_table_name.Text(); }
   std::string FuncCaption(int n) const override { return n == 1 ? "Items..." : ""; }
+  void PopupItems() override;
+  void KeyAreaEntered() override;
   std::vector<appservices::BufferKey> MaintainedColumns() const override;
   std::vector<appservices::BufferKey> SaveCopyColumns() const override;
   std::vector<appservices::BufferKey> ChangedByOtherColumns() const override;

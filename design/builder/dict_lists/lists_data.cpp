@@ -3,6 +3,7 @@
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/dict_domains/dict_forms.h"
 #include "design/builder/dict_lists/combo_box_form.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -29,6 +30,13 @@ appservices::DataModule& Items() {
 
 std::string ListData(const std::string& column, int n) { return lotma_ms_GetBufferValue("DATA", kList, column, n); }
 std::string ItemData(const std::string& column, int n) { return locma_ms_GetBufferValue("DATA", kValue, column, n); }
+
+// The dictionary object holds every combo box: a change that was committed
+// marks it for generation.
+int MarkedChanged(int rc) {
+  if (rc == 0) dictionary_manager::dict_tviews().MarkOLEServerChanged("#COMBOBOX#");
+  return rc;
+}
 
 }  // namespace
 
@@ -85,7 +93,7 @@ int lotma_mc_SaveRecord(const std::string& form_mode, int n) {
                                 {ListData("description", n), ListData("lov_table_name", n)}, r);
     if (rc != 0 && rc != 100) return Lists().Fail("UPDATE");
   }
-  return Lists().Commit(form_mode.empty() ? "UPDATE" : form_mode);
+  return MarkedChanged(Lists().Commit(form_mode.empty() ? "UPDATE" : form_mode));
 }
 
 int lotma_mc_DeleteRecord(int n) {
@@ -96,7 +104,7 @@ int lotma_mc_DeleteRecord(int n) {
   if (rc != 0 && rc != 100) return Lists().Fail("DELETE");
   rc = Lists().Exec("DELETE_ITEMS", "DELETE FROM qvd_libdef_lov_value WHERE lov_table_name = ?", {name}, r);
   if (rc != 0 && rc != 100) return Lists().Fail("DELETE_ITEMS");
-  return Lists().Commit("DELETE");
+  return MarkedChanged(Lists().Commit("DELETE"));
 }
 
 int lotma_mc_ChkDel(int n, std::string& table, std::string& table_name, std::string& column_name,
@@ -158,7 +166,7 @@ int locma_mc_SaveRecord(const std::string& form_mode, int n) {
         {ItemData("lov_descr", n), ItemData("lov_code", n), ItemData("lov_table_name", n)}, r);
     if (rc != 0 && rc != 100) return Items().Fail("UPDATE");
   }
-  return Items().Commit(form_mode.empty() ? "UPDATE" : form_mode);
+  return MarkedChanged(Items().Commit(form_mode.empty() ? "UPDATE" : form_mode));
 }
 
 int locma_mc_DeleteRecord(int n) {
@@ -167,7 +175,7 @@ int locma_mc_DeleteRecord(int n) {
   const int rc = Items().Exec("DELETE", "DELETE FROM qvd_libdef_lov_value WHERE lov_table_name = ? AND lov_code = ?",
                               {ItemData("lov_table_name", n), ItemData("lov_code", n)}, r);
   if (rc != 0 && rc != 100) return Items().Fail("DELETE");
-  return Items().Commit("DELETE");
+  return MarkedChanged(Items().Commit("DELETE"));
 }
 
 int locma_mc_ReadCodes(const std::string& list, const std::string& after, std::vector<std::string>& codes) {

@@ -7,6 +7,7 @@
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
 
 namespace dict_domains::testing {
 namespace {
@@ -188,6 +189,43 @@ class DomainData : public module_parts::testing::KivrodDb {
     EXPECT_EQ(domma_mc_GetRecord(mode, 0, ""), 0) << design::gVsOdbcErrorText;
     return design::gVsIoStatus;
   }
+  // SAVE := DATA as the window keeps it, upcase as the check box.
+  static void KeepAsRead() {
+    for (const char* c : {"domain_name", "description", "format_code", "data_type", "char_input", "decimals",
+                          "neg_pos", "storage_type", "upcase", "justification", "char_stored", "format_code_out",
+                          "dom_name_long", "unit_stored", "char_set_info", "char_set_decf", "unit_stor_decf",
+                          "byte_char", "byte_char_decf", "latest_update"})
+      domma_ms_SetBufferValue("SAVE", kDom, c, 0, D(c));
+    domma_ms_SetBufferValue("SAVE", kDom, "upcase", 0, D("upcase") == "Y" ? "-1" : "0");
+  }
+  // A new alphanumeric domain of four characters, stored.
+  void InsertDomain(const std::string& name, const std::string& check_box = "0") {
+    for (auto [c, v] : {std::pair<const char*, std::string>{"domain_name", name}, {"description", "A code"},
+                        {"data_type", "A"}, {"char_input", "4"}, {"decimals", "0"}, {"neg_pos", "P"},
+                        {"storage_type", "A"}, {"upcase", "N"}, {"justification", "L"}, {"char_stored", "4"},
+                        {"format_code", ""}, {"format_code_out", ""}, {"dom_name_long", ""}, {"byte_char", "1"},
+                        {"byte_char_decf", "1"}})
+      SetD(c, v);
+    domma_ms_SetBufferValue("DATA", "tloc_domma_m", "chkbox_fld", 0, check_box);
+    ASSERT_EQ(domma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
+    ASSERT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  }
+  std::string One(const std::string& sql) {
+    const auto rows = Column(sql);
+    return rows.empty() ? "<none>" : rows.front();
+  }
+  // The declared length of a prototype column, from the catalog.
+  std::string ColumnLength(const std::string& table, const std::string& column) {
+    if (IsPostgres())
+      return One("SELECT character_maximum_length FROM information_schema.columns WHERE table_name = '" + table +
+                 "' AND column_name = '" + column + "'");
+    const std::string sql = One("SELECT sql FROM sqlite_master WHERE name = '" + table + "'");
+    const auto at = sql.find("\"" + column + "\"");
+    if (at == std::string::npos) return "<none>";
+    const auto open = sql.find('(', at), close = sql.find(')', at);
+    return open == std::string::npos || close == std::string::npos ? "<none>"
+                                                                   : sql.substr(open + 1, close - open - 1);
+  }
 };
 
 TEST_P(DomainData, ReadsWithItsFormatsAndPassesAChangeOnToItsColumns) {
@@ -203,16 +241,7 @@ TEST_P(DomainData, ReadsWithItsFormatsAndPassesAChangeOnToItsColumns) {
   EXPECT_EQ(Read("READ_NEXT", "TOGGLE"), "END_OF_FILE    ");
 
   EXPECT_EQ(Read("READ_MATCH", "TOGGLE"), "SUCCESSFUL_I/O ");
-  const std::string upcase = D("upcase") == "Y" ? "-1" : "0";
-  auto keep = [&] {
-    for (const char* c : {"domain_name", "description", "format_code", "data_type", "char_input", "decimals",
-                          "neg_pos", "storage_type", "upcase", "justification", "char_stored", "format_code_out",
-                          "dom_name_long", "unit_stored", "char_set_info", "char_set_decf", "unit_stor_decf",
-                          "byte_char", "byte_char_decf", "latest_update"})
-      domma_ms_SetBufferValue("SAVE", kDom, c, 0, D(c));
-    domma_ms_SetBufferValue("SAVE", kDom, "upcase", 0, upcase);
-  };
-  keep();
+  KeepAsRead();
   SetD("description", "Toggle, it's Y or N");
   SetD("char_input", "2");
   ASSERT_EQ(domma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
@@ -228,7 +257,7 @@ TEST_P(DomainData, ReadsWithItsFormatsAndPassesAChangeOnToItsColumns) {
   EXPECT_EQ(table_name, "VEHICLE");
   // Another user's change after the read is kept.
   EXPECT_EQ(Read("READ_MATCH", "TOGGLE"), "SUCCESSFUL_I/O ");
-  keep();
+  KeepAsRead();
   ASSERT_EQ(Exec("UPDATE qvd_libdef_gl_fields SET unit_stored = 'x' WHERE domain_name = 'TOGGLE'"), 0);
   design::ODBC_commit();
   SetD("description", "mine");
@@ -239,6 +268,111 @@ TEST_P(DomainData, ReadsWithItsFormatsAndPassesAChangeOnToItsColumns) {
   SetD("char_input", "2 OR 1=1");
   EXPECT_EQ(domma_mc_SaveRecord("UPDATE", 0), -1);
   EXPECT_EQ(Column("SELECT DISTINCT char_input FROM qvd_libdef_fields WHERE domain_name = 'TOGGLE'"), inputs);
+}
+
+
+// A check-box domain gets the check-box format, made with the domain when
+// it is missing; clearing the box takes both formats away.
+TEST_P(DomainData, ACheckBoxDomainGetsTheCheckBoxFormat) {
+  ASSERT_EQ(Exec("DELETE FROM qvd_libdef_gl_format WHERE format_code = '###'"), 0);
+  design::ODBC_commit();
+  InsertDomain("FLAG", "-1");
+  EXPECT_EQ(Column("SELECT description FROM qvd_libdef_gl_format WHERE format_code = '###'"),
+            std::vector<std::string>{"Format for CheckBoxes"});
+  EXPECT_EQ(One("SELECT format_string FROM qvd_libdef_gl_format WHERE format_code = '###'"), "#");
+  EXPECT_EQ(Column("SELECT format_code FROM qvd_libdef_gl_fields WHERE domain_name = 'FLAG' AND format_code_out = '###'"),
+            std::vector<std::string>{"###"});
+  // A second one finds the format there.
+  InsertDomain("FLAG2", "-1");
+  EXPECT_EQ(Column("SELECT format_code FROM qvd_libdef_gl_format WHERE format_code = '###'").size(), 1u);
+
+  EXPECT_EQ(Read("READ_MATCH", "FLAG"), "SUCCESSFUL_I/O ");
+  EXPECT_EQ(D("chkbox_fld", "tloc_domma_m"), "-1");
+  KeepAsRead();
+  domma_ms_SetBufferValue("DATA", "tloc_domma_m", "chkbox_fld", 0, "0");
+  ASSERT_EQ(domma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(One("SELECT format_code FROM qvd_libdef_gl_fields WHERE domain_name = 'FLAG'"), "");
+  EXPECT_EQ(One("SELECT format_code_out FROM qvd_libdef_gl_fields WHERE domain_name = 'FLAG'"), "");
+}
+
+TEST_P(DomainData, AReservedWordIsFoundAsTyped) {
+  auto words = Column("SELECT reserved_word FROM qvd_system_res_words ORDER BY reserved_word");
+  if (words.empty()) {
+    ASSERT_EQ(Exec("INSERT INTO qvd_system_res_words (reserved_word) VALUES ('ORDER')"), 0);
+    design::ODBC_commit();
+    words = {"ORDER"};
+  }
+  std::string reserved;
+  ASSERT_EQ(domma_mc_ChkReservedWord(0, words.front(), reserved), 0);
+  EXPECT_EQ(reserved, "Y");
+  ASSERT_EQ(domma_mc_ChkReservedWord(0, words.front() + "X' OR 'A'='A", reserved), 0);
+  EXPECT_EQ(reserved, "N");
+  ASSERT_EQ(domma_mc_ChkReservedWord(0, platform::ToLowerAscii(words.front()), reserved), 0);
+  EXPECT_EQ(reserved, words.front() == platform::ToLowerAscii(words.front()) ? "Y" : "N");
+}
+
+// On these databases ALTER DOMAIN is refused: a change of the storage goes
+// into the prototype columns of the domain (the local work fields have
+// none), a change of the decimals alone into none; a prototype column that
+// cannot be altered undoes the whole save.
+TEST_P(DomainData, AChangedStorageAltersThePrototypeColumnsOfTheDomain) {
+  InsertDomain("MY_CODE");
+  ASSERT_EQ(Exec("UPDATE qvd_libdef_fields SET domain_name = 'MY_CODE', storage_type = 'A', char_stored = 4 "
+                 "WHERE table_name = 'COMPANY' AND column_name = 'CO_AGREE_DATE'"),
+            0);
+  design::ODBC_commit();
+  const std::string table_long = One("SELECT table_name_long FROM qvd_libdef_relations WHERE table_name = 'COMPANY'");
+  const std::string table = table_long.empty() || table_long == "<none>" ? "company" : table_long;
+
+  // A change of the decimals alone touches no prototype column.
+  const std::string before = ColumnLength(table, "co_agree_date");
+  ASSERT_EQ(Read("READ_MATCH", "MY_CODE"), "SUCCESSFUL_I/O ");
+  KeepAsRead();
+  SetD("decimals", "1");
+  ASSERT_EQ(domma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(One("SELECT decimals FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_CODE'"), "1");
+  EXPECT_EQ(ColumnLength(table, "co_agree_date"), before);
+
+  ASSERT_EQ(Read("READ_MATCH", "MY_CODE"), "SUCCESSFUL_I/O ");
+  KeepAsRead();
+  SetD("char_stored", "10");
+  ASSERT_EQ(domma_mc_SaveRecord("UPDATE", 0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(One("SELECT char_stored FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_CODE'"), "10");
+  EXPECT_EQ(One("SELECT char_stored FROM qvd_libdef_fields WHERE column_name = 'CO_AGREE_DATE'"), "10");
+  EXPECT_EQ(ColumnLength(table, "co_agree_date"), "10");
+
+  // Without its prototype table the change cannot be carried: nothing of
+  // the save stays.
+  ASSERT_EQ(Exec("DROP TABLE \"" + table + "\""), 0);
+  design::ODBC_commit();
+  ASSERT_EQ(Read("READ_MATCH", "MY_CODE"), "SUCCESSFUL_I/O ");
+  KeepAsRead();
+  SetD("char_stored", "12");
+  EXPECT_EQ(domma_mc_SaveRecord("UPDATE", 0), -1);
+  EXPECT_EQ(design::gVsIoStatus, "ODBC_UNEXPERROR");
+  EXPECT_EQ(One("SELECT char_stored FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_CODE'"), "10");
+  EXPECT_EQ(One("SELECT char_stored FROM qvd_libdef_fields WHERE column_name = 'CO_AGREE_DATE'"), "10");
+}
+
+// The delete drops the database domain where there is one (its name quoted)
+// and deletes the row where the database refuses the drop.
+TEST_P(DomainData, TheDeleteDropsTheDatabaseDomainWhereThereIsOne) {
+  InsertDomain("ODD");
+  ASSERT_EQ(Exec("UPDATE qvd_libdef_gl_fields SET dom_name_long = 'odd\"name' WHERE domain_name = 'ODD'"), 0);
+  design::ODBC_commit();
+  if (IsPostgres()) {
+    ASSERT_EQ(Exec("CREATE DOMAIN \"odd\"\"name\" AS integer"), 0);
+    design::ODBC_commit();
+  }
+  ASSERT_EQ(Read("READ_MATCH", "ODD"), "SUCCESSFUL_I/O ");
+  ASSERT_EQ(domma_mc_DeleteRecord(0), 0) << design::gVsOdbcErrorText;
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_TRUE(Column("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = 'ODD'").empty());
+  if (IsPostgres()) {
+    EXPECT_TRUE(Column("SELECT domain_name FROM information_schema.domains WHERE domain_name = 'odd\"name'").empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DomainData, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres),

@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_domains/tests/form_fixture.h"
+#include "design/builder/find/finders.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -60,7 +61,8 @@ TEST_F(DomainFormTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
       .Do("T", [&] { Form().bas__storage_type.SetText("T"); })
       .Do("stored", Focus(&DomainForm::bas__char_stored))
       .Do("8", [&] { Form().bas__char_stored.SetText("8"); })
-      .Do("format", Focus(&DomainForm::bas__format_code))
+      .Do("formats page", [&] { Form().tab_attributes.UserSelect(1); })
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code); })
       .Type("qqq")
       .Do("output format", Focus(&DomainForm::bas__format_code_out))
       .Answer(vbOK, "Format does not exist.")
@@ -68,9 +70,31 @@ TEST_F(DomainFormTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
       .Type("lnd")
       .Do("output format", Focus(&DomainForm::bas__format_code_out))
       .Check([&] { EXPECT_EQ(Form().SR01_description.Text(), "Long Date"); })
+      // A date domain needs both formats.
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Date requires global output format.")
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__data_type);
+        EXPECT_EQ(Form().tab_attributes.Tab(), 0);
+        EXPECT_EQ(State().FormMode, "INSERT");
+      })
+      .Do("formats page", [&] { Form().tab_attributes.UserSelect(1); })
+      .Do("output format", Focus(&DomainForm::bas__format_code_out))
+      .Type("crn")
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "The predefined numeric ControlPanel formats are not allowed (GNN/CRN/FXN/STN/PCN/SCN).")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__format_code_out.Text(), "");
+        EXPECT_EQ(Form().tloc_description.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code_out);
+      })
+      .Type("lnd")
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
         EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(BranchRefreshes("DOMAINS"), 1);
+        EXPECT_EQ(Query("SELECT format_code_out FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_DATE'"),
+                  std::vector<std::string>{"LND"});
         EXPECT_EQ(Query("SELECT format_code FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_DATE'"),
                   std::vector<std::string>{"LND"});
         EXPECT_EQ(Query("SELECT description FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_DATE'"),
@@ -81,14 +105,24 @@ TEST_F(DomainFormTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
                   std::vector<std::string>{"N"});
       })
       .Do("first", [&] { Form().com_first.UserClick(); })
-      .Check([&] { EXPECT_EQ(Form().bas__domain_name.Text(), "DEFAULT_DATE"); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__domain_name.Text(), "DEFAULT_DATE");
+        // A date domain: no decimals and no sign.
+        EXPECT_FALSE(Form().bas__decimals.Enabled());
+        EXPECT_FALSE(Form().bas__neg_pos.Enabled());
+        EXPECT_FALSE(Form().tab_attributes.TabEnabled(1));
+      })
       .Do("next", [&] { Form().com_next.UserClick(); })
       .Check([&] {
         EXPECT_EQ(Form().bas__domain_name.Text(), "MY_DATE");
         EXPECT_EQ(Form().SR01_description.Text(), "Long Date");
       })
       .Enter()
-      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Form().tab_attributes.TabEnabled(1));
+        EXPECT_FALSE(Form().bas__dom_name_long.Enabled());
+      })
       .Do("upper case", [&] { Form().bas__upcase.SetValue(1); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
@@ -113,6 +147,235 @@ TEST_F(DomainFormTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
       .Answer(vbYes, "Delete record?")
       .Check([&] {
         EXPECT_TRUE(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = 'MY_DATE'").empty());
+        EXPECT_EQ(BranchRefreshes("DOMAINS"), 3);
+        EXPECT_EQ(Form().bas__domain_name.Text(), "MY_DATE");
+        EXPECT_FALSE(Form().tab_attributes.TabEnabled(1));
+        EXPECT_TRUE(Form().bas__dom_name_long.Enabled());
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+
+// A numeric domain: the page of formats and the fields follow the data
+// type; only the six predefined formats are taken; a reserved word as name
+// is only a warning; a check-box domain is forced to its values and saved
+// with the check-box format.
+TEST_F(DomainFormTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
+  std::string reserved;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a reserved word", [&] {
+        const auto words = Query("SELECT reserved_word FROM qvd_system_res_words ORDER BY reserved_word");
+        if (words.empty()) OtherUser("INSERT INTO qvd_system_res_words (reserved_word) VALUES ('ORDER')");
+        reserved = words.empty() ? "ORDER" : words.front();
+        appservices::gVsProject = "RENTAL";
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Do("name", [&] { Form().bas__domain_name.SetText(reserved); })
+      .Tab()
+      .Answer(vbOK, "Avoid Reserved Word as Domain Name.")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "INSERT");
+        EXPECT_EQ(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", "domain_name", 0), "Y");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__description);
+        EXPECT_FALSE(Form().bas__decimals.Enabled());
+        EXPECT_TRUE(Form().bas__upcase.Enabled());
+        EXPECT_FALSE(Form().tab_attributes.TabEnabled(1));
+        EXPECT_FALSE(Form().com_delete.Enabled());
+      })
+      .Do("key", [&] { Form().bas__domain_name.SetFocus(); })
+      .Do("name", [&] { Form().bas__domain_name.SetText("AMOUNT2"); })
+      .Tab()
+      .Do("data type", Focus(&DomainForm::bas__data_type))
+      .Do("N", [&] { Form().bas__data_type.SetText("n"); })
+      .Check([&] { EXPECT_EQ(Form().bas__data_type.Text(), "N"); })
+      .Do("store type", Focus(&DomainForm::bas__storage_type))
+      .Check([&] {
+        EXPECT_TRUE(Form().bas__decimals.Enabled());
+        EXPECT_TRUE(Form().bas__neg_pos.Enabled());
+        EXPECT_FALSE(Form().bas__upcase.Enabled());
+        EXPECT_TRUE(Form().tab_attributes.TabEnabled(1));
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Answer(vbOK, "Datatype 'N' requires Store Type 'I' (Integer) or 'F' (Floating).")
+      .Check([&] { EXPECT_EQ(forms::ActiveControl(), &Form().bas__storage_type); })
+      .Do("I", [&] { Form().bas__storage_type.SetText("I"); })
+      .Do("stored", Focus(&DomainForm::bas__char_stored))
+      .Do("08", [&] { Form().bas__char_stored.SetText("08"); })
+      .Do("decimals", Focus(&DomainForm::bas__decimals))
+      .Answer(vbOK, "Store Type 'I' requires storage characters '2' (Word), '4' (Longword) or '8' (Quadword).")
+      .Do("4", [&] { Form().bas__char_stored.SetText("4"); })
+      .Do("formats page", [&] { Form().tab_attributes.UserSelect(1); })
+      .Type("lnd")
+      .Do("output format", Focus(&DomainForm::bas__format_code_out))
+      .Answer(vbOK, "Only predefined numeric ControlPanel formats allowed (GNN/CRN/FXN/STN/PCN/SCN).")
+      .Check([&] {
+        EXPECT_EQ(Form().bas__format_code.Text(), "");
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code);
+        EXPECT_EQ(domma_ms_GetBufferValue("VALID", "qvd_libdef_gl_fields", "format_code", 0), "N");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT storage_type FROM qvd_libdef_gl_fields WHERE domain_name = 'AMOUNT2'"),
+                  std::vector<std::string>{"I"});
+        EXPECT_EQ(Query("SELECT format_code FROM qvd_libdef_gl_fields WHERE domain_name = 'AMOUNT2'"),
+                  std::vector<std::string>{""});
+      })
+      // A check box: the values forced and locked, the check-box format
+      // given at the save.
+      .Do("key", [&] { Form().bas__domain_name.SetText("YES_NO2"); })
+      .Tab()
+      .Do("check box", [&] { Form().tloc_chkbox_fld.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Form().bas__data_type.Text(), "A");
+        EXPECT_EQ(Form().bas__char_stored.Text(), "1");
+        EXPECT_EQ(Form().bas__neg_pos.Text(), "P");
+        EXPECT_FALSE(Form().bas__data_type.Enabled());
+        EXPECT_FALSE(Form().bas__upcase.Enabled());
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT format_code_out FROM qvd_libdef_gl_fields WHERE domain_name = 'YES_NO2'"),
+                  std::vector<std::string>{"###"});
+        EXPECT_EQ(Query("SELECT format_code FROM qvd_libdef_gl_format WHERE format_code = '###'"),
+                  std::vector<std::string>{"###"});
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// A changed storage of a domain in use asks first: No saves nothing, Yes
+// saves and carries the storage into the prototype columns.
+TEST_F(DomainFormTest, AChangedStorageIsSavedOnlyAfterTheWarning) {
+  std::string domain, stored, bigger;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("a domain in use", [&] {
+        OtherUser(
+            "INSERT INTO qvd_libdef_gl_fields (domain_name, description, format_code, data_type, char_input, "
+            "decimals, neg_pos, storage_type, upcase, justification, char_stored, format_code_out, dom_name_long, "
+            "unit_stored, char_set_info, char_set_decf, unit_stor_decf, byte_char, byte_char_decf, latest_update) "
+            "SELECT 'CODE4', 'Code', '', 'A', 4, 0, 'P', 'A', 'N', 'L', 4, '', '', unit_stored, char_set_info, "
+            "char_set_decf, unit_stor_decf, byte_char, byte_char_decf, latest_update FROM qvd_libdef_gl_fields "
+            "WHERE domain_name = 'TOGGLE'");
+        OtherUser("UPDATE qvd_libdef_fields SET domain_name = 'CODE4', storage_type = 'A', char_stored = 4 "
+                  "WHERE table_name = 'COMPANY' AND column_name = 'CO_AGREE_DATE'");
+        domain = "CODE4";
+        stored = "4";
+        bigger = "9";
+        appservices::gVsProject = "RENTAL";
+      })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Do("name", [&] { Form().bas__domain_name.SetText(domain); })
+      .Enter()
+      .Check([&] { EXPECT_EQ(State().FormMode, "UPDATE"); })
+      .Do("stored", Focus(&DomainForm::bas__char_stored))
+      .Do("longer", [&] { Form().bas__char_stored.SetText(bigger); })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .AnswerStartingWith(forms::vbNo, "The Design Database currently in use is:\r\n\r\n")
+      .Check([&] {
+        const std::string& prompt = forms::GetJournal().boxes().back().prompt;
+        EXPECT_NE(prompt.find("\r\n\r\nNote that this database does not support ALTER of a column.\r\n"
+                              "Modifying a domain can have an impact on columns in many different tables.\r\n"
+                              "If you proceed, you will loose prototyping data for all affected columns (DROP "
+                              "COLUMN and ADD COLUMN will be performed).\r\n\r\nContinue?"),
+                  std::string::npos)
+            << prompt;
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Query("SELECT char_stored FROM qvd_libdef_gl_fields WHERE domain_name = '" + domain + "'"),
+                  std::vector<std::string>{stored});
+        EXPECT_EQ(BranchRefreshes("DOMAINS"), 0);
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .AnswerStartingWith(forms::vbYes, "The Design Database currently in use is:")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(Query("SELECT char_stored FROM qvd_libdef_gl_fields WHERE domain_name = '" + domain + "'"),
+                  std::vector<std::string>{bigger});
+        EXPECT_EQ(Query("SELECT DISTINCT char_stored FROM qvd_libdef_fields WHERE domain_name = '" + domain + "'"),
+                  std::vector<std::string>{bigger});
+        EXPECT_EQ(BranchRefreshes("DOMAINS"), 1);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// The "..." of each format opens Find Format, whose OK hands the chosen code
+// into that format alone; Reserved Words only shows the words; the popup
+// menu offers the buttons of the focused field.
+TEST_F(DomainFormTest, TheFindersHandTheChosenFormatBack) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Check([] { appservices::gVsProject = "RENTAL"; })
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("domma_m_item"))
+      .Type("default_date")
+      .Enter()
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        // The command row is shown: only the twins in it are enabled.
+        EXPECT_EQ(appservices::gVsCommandButtonsMtab, "Y");
+        EXPECT_TRUE(Form().com_func_4_alt.Enabled());
+        EXPECT_FALSE(Form().Func(4).Enabled());
+        EXPECT_TRUE(Form().com_ext_1_alt.Enabled());
+        EXPECT_FALSE(Form().com_ext_1().Enabled());
+      })
+      .Do("formats page", [&] { Form().tab_attributes.UserSelect(1); })
+      .Check([&] {
+        EXPECT_EQ(forms::ActiveControl(), &Form().bas__format_code);
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().Func(3).Enabled());
+      })
+      .Do("right press", [&] { Form().ext1_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("nothing",
+                   [&](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_1").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_1").Caption, "...               ");
+                     EXPECT_FALSE(frame->M("mtab_popup_com_func_3").Visible());
+                     EXPECT_TRUE(frame->M("mtab_popup_com_func_4").Visible());
+                     EXPECT_EQ(frame->M("mtab_popup_com_func_4").Caption, "Reserved Words... ");
+                     EXPECT_FALSE(frame->M("mtab_popup_com_ext_1").Visible());
+                     return nullptr;
+                   })
+      .Do("input format", Focus(&DomainForm::bas__format_code))
+      .Do("...", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Enabled()); })
+      .Do("choose LND", [&] {
+        find::FindWindow& w = *find::Finder("fmtfi")->window;
+        for (int row = 1; row < w.grd_stab.Rows(); ++row)
+          if (w.grd_stab.TextMatrix(row, 1) == "LND") w.grd_stab.SetRow(row);
+      })
+      .Do("OK", [&] { find::Finder("fmtfi")->window->com_return_value.UserClick(); })
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__format_code.Text(), "LND");
+        EXPECT_EQ(Form().SR01_description.Text(), "Long Date");
+        EXPECT_EQ(Form().bas__format_code_out.Text(), "SHD");
+      })
+      // Cancel takes nothing.
+      .Do("output format", Focus(&DomainForm::bas__format_code_out))
+      .Do("...", [&] { Form().Func(3).UserClick(); })
+      .Escape()
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__format_code_out.Text(), "SHD");
+        EXPECT_EQ(Form().bas__format_code.Text(), "LND");
+      })
+      .Do("Reserved Words", [&] { Form().com_func_4_alt.UserClick(); })
+      .Check([&] { EXPECT_FALSE(Form().Enabled()); })
+      .Escape()
+      .Check([&] {
+        EXPECT_TRUE(Form().Enabled());
+        EXPECT_EQ(Form().bas__format_code.Text(), "LND");
+      })
+      .Do("save", [&] { Form().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT format_code FROM qvd_libdef_gl_fields WHERE domain_name = 'DEFAULT_DATE'"),
+                  std::vector<std::string>{"LND"});
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);

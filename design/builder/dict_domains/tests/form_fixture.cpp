@@ -4,6 +4,7 @@
 
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_lists/combo_box_form.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/find/finders.h"
 #include "design/builder/module_parts/tests/kivrod_db.h"
 
@@ -33,6 +34,23 @@ void DictFormTest::TearDown() {
 void DictFormTest::OtherUser(const std::string& sql) {
   module_parts::testing::OtherUser other(database.string(), "", "");
   ASSERT_TRUE(other.Exec(sql)) << sql;
+}
+
+int DictFormTest::BranchRefreshes(const std::string& branch) {
+  int count = 0;
+  for (const std::string& b : dictionary_manager::dict_tviews().DetailRefreshes()) count += b == branch;
+  return count;
+}
+
+void DictFormTest::UnmarkDictionaryObject() {
+  platform::forms::Node* root = dictionary_manager::dict_tviews().tree_dictdll.Find("OLETables#");
+  ASSERT_NE(root, nullptr);
+  root->Tag.clear();
+}
+
+bool DictFormTest::DictionaryObjectMarked() {
+  platform::forms::Node* root = dictionary_manager::dict_tviews().tree_dictdll.Find("OLETables#");
+  return root != nullptr && root->Tag == "TABLE_ALTERED";
 }
 
 }  // namespace dict_domains::testing

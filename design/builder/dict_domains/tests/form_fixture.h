@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 
@@ -15,6 +16,11 @@ class DictFormTest : public module_parts::testing::KivrodBuilderTest {
   void TearDown() override;
   // A statement of another user of the design database.
   void OtherUser(const std::string& sql);
+  // The dictionary explorer: how often a branch was read again since the
+  // test began, and the mark of a changed dictionary object.
+  static int BranchRefreshes(const std::string& branch);
+  static void UnmarkDictionaryObject();
+  static bool DictionaryObjectMarked();
 };
 
 }  // namespace dict_domains::testing

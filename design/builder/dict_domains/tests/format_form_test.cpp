@@ -76,6 +76,7 @@ TEST_F(FormatFormTest, CreatesChangesBrowsesAndDeletesAFormat) {
       .Type("Bad 'date'")
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
+        EXPECT_EQ(BranchRefreshes("FORMATS"), 1);
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(Query("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
                   std::vector<std::string>{"It's new"});
@@ -114,6 +115,7 @@ TEST_F(FormatFormTest, CreatesChangesBrowsesAndDeletesAFormat) {
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, "This record has been updated by another user.")
       .Check([&] {
+        EXPECT_EQ(BranchRefreshes("FORMATS"), 1);
         EXPECT_EQ(State().FormMode, "UPDATE");
         EXPECT_EQ(Query("SELECT description FROM qvd_libdef_gl_format WHERE format_code = 'KV1'"),
                   std::vector<std::string>{"It's new"});
@@ -138,6 +140,7 @@ TEST_F(FormatFormTest, CreatesChangesBrowsesAndDeletesAFormat) {
       .Answer(vbYes, "Delete record?")
       .Check([&] {
         EXPECT_TRUE(Query("SELECT format_code FROM qvd_libdef_gl_format WHERE format_code = 'KV1'").empty());
+        EXPECT_EQ(BranchRefreshes("FORMATS"), 3);
         EXPECT_EQ(Form().bas__format_code.Text(), "KV1");
         EXPECT_EQ(Form().bas__description.Text(), "");
       })
@@ -156,6 +159,7 @@ TEST_F(FormatFormTest, RefusesToDeleteAFormatInUse) {
       .Answer(vbYes, "Delete record?")
       .Answer(vbOK, "The Format is used by Domain 'DEFAULT_DATE'.\n\nDelete not allowed.")
       .Check([&] {
+        EXPECT_EQ(BranchRefreshes("FORMATS"), 0);
         EXPECT_EQ(Query("SELECT format_code FROM qvd_libdef_gl_format WHERE format_code = 'SHD'"),
                   std::vector<std::string>{"SHD"});
       })

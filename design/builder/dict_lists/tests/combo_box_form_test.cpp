@@ -48,20 +48,26 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
         EXPECT_EQ(lotma_ms_GetBufferValue("DATA", "qvd_libdef_lov_table", "code_length", 0), "10");
         EXPECT_EQ(lotma_ms_GetBufferValue("DATA", "qvd_libdef_lov_table", "heb_type", 0), "N");
         EXPECT_FALSE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().com_func_1_alt.Enabled());
         EXPECT_FALSE(Form().com_delete.Enabled());
       })
       .Type("Paint colours")
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Check([&] {
+        EXPECT_TRUE(DictionaryObjectMarked());
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 1);
         EXPECT_EQ(Query("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'"),
                   std::vector<std::string>{"Paint colours"});
         EXPECT_EQ(Query("SELECT nr_of_rows FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'"),
                   std::vector<std::string>{"10"});
         EXPECT_EQ(State().FormMode, "UPDATE");
-        EXPECT_TRUE(Form().Func(1).Enabled());
+        // The command row is shown: its Items button is the active one.
+        EXPECT_TRUE(Form().com_func_1_alt.Enabled());
+        EXPECT_FALSE(Form().Func(1).Enabled());
         EXPECT_TRUE(Form().com_delete.Enabled());
       })
-      .Do("items", [&] { Form().Func(1).UserClick(); })
+      .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
       .Check([&] {
         EXPECT_EQ(Items().Caption, "Maintain Combo Box[ 1], (Maintain)");
         EXPECT_EQ(Items().bas__lov_table_name.Text(), "COLOUR'S");
@@ -72,8 +78,12 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
       .Tab()
       .Check([&] { EXPECT_EQ(ItemState().FormMode, "INSERT"); })
       .Type("It's red")
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Enter()
-      .Check([&] { EXPECT_EQ(ItemState().FormMode, "SHOW"); })
+      .Check([&] {
+        EXPECT_EQ(ItemState().FormMode, "SHOW");
+        EXPECT_TRUE(DictionaryObjectMarked());
+      })
       .Do("code", [&] { Items().bas__lov_code.SetText("BLUE"); })
       .Tab()
       .Type("Blue")
@@ -102,9 +112,12 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
       })
       .Do("close items", [&] { Items().com_close.UserClick(); })
       .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, "Delete record?")
       .Check([&] {
+        EXPECT_TRUE(DictionaryObjectMarked());
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 2);
         EXPECT_TRUE(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COLOUR''S'").empty());
         EXPECT_TRUE(
             Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COLOUR''S'").empty());
@@ -124,22 +137,33 @@ TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
       .Check([&] {
         EXPECT_EQ(State().FormMode, "UPDATE");
         EXPECT_EQ(Form().bas__description.Text(), "Country codes");
-        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_TRUE(Form().com_func_1_alt.Enabled());
       })
       .Do("another user", [&] {
         OtherUser("UPDATE qvd_libdef_lov_table SET nr_of_rows = 12 WHERE lov_table_name = 'COUNTRY'");
       })
       .Type(" (ISO)")
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
       .Do("save", [&] { Form().com_save.UserClick(); })
       .Answer(vbOK, "This record has been updated by another user")
       .Check([&] {
+        EXPECT_FALSE(DictionaryObjectMarked());
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 0);
         EXPECT_EQ(Query("SELECT description FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
                   std::vector<std::string>{"Country codes"});
         EXPECT_EQ(Query("SELECT nr_of_rows FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
                   std::vector<std::string>{"12"});
         EXPECT_EQ(State().FormMode, "UPDATE");
       })
-      .Do("items", [&] { Form().Func(1).UserClick(); })
+      // Items... from the popup menu, through the active twin.
+      .Do("right press", [&] { Form().attr_frame.MouseDown.Invoke(forms::vbRightButton, 0, 0, 0); })
+      .ChoosePopup("Items...",
+                   [&](forms::MenuItem&) {
+                     forms::MenuItem& items = frame->M("mtab_popup_com_func_1");
+                     EXPECT_TRUE(items.Visible() && items.Enabled());
+                     EXPECT_EQ(items.Caption, "Items...");
+                     return &items;
+                   })
       .Do("last", [&] { Items().com_last.UserClick(); })
       .Check([&] {
         EXPECT_EQ(Items().bas__lov_code.Text(),
@@ -151,6 +175,32 @@ TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
       .Do("undo", [&] { Form().com_undo.UserClick(); })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
+}
+
+// Without the row of command buttons the window's own Items button is the
+// active one, and the row's buttons are no tab stops.
+TEST_F(ComboBoxFormTest, WithoutTheCommandRowTheOwnItemsButtonActs) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("option", [] { appservices::gVsCommandButtonsMtab = "N"; })
+      .Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_TRUE(Form().Func(1).Enabled());
+        EXPECT_FALSE(Form().com_func_1_alt.Enabled());
+        EXPECT_TRUE(Form().Func(1).TabStop);
+        EXPECT_FALSE(Form().com_save.TabStop);
+        EXPECT_FALSE(Form().com_func_1_alt.TabStop);
+      })
+      .Do("items", [&] { Form().Func(1).UserClick(); })
+      .Check([&] { EXPECT_EQ(Items().bas__lov_table_name.Text(), "COUNTRY"); })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Escape()
+      .Check([&] { EXPECT_FALSE(State().InUse); })
+      .Do("option", [] { appservices::gVsCommandButtonsMtab = "Y"; });
+  Start(user);
+  appservices::gVsCommandButtonsMtab = "Y";
 }
 
 }  // namespace
