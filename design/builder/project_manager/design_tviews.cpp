@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/guide/aid_windows.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/project_files/current_project.h"
@@ -10,6 +12,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/menu.h"
 
 namespace project_manager {
 
@@ -104,15 +107,39 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   LoadEvent += [this] { FormLoad(); };
   Activate += [this] { FormActivate(); };
   Resize += [this] {
-    if (!m_first_activate) ArrangeControls();
+    if (m_first_activate) return;
+    ArrangeControls();
+    SetSplitLimits();
   };
+  KeyPreview = true;
+  KeyDown += [](int& key, int shift) {
+    if (key == 112) appservices::glo_showHelpTopic("design_manager");
+    (void)shift;
+  };
+  com_split.MouseDown += [this](int, int, forms::Twips, forms::Twips) { m_splitting = true; };
+  com_split.MouseMove += [this](int, int, forms::Twips x, forms::Twips) {
+    if (!m_splitting) return;
+    const forms::Twips left = x + com_split.Left - com_split.Width / 2;
+    if (m_split_min_x < left && left < m_split_max_x) com_split.Left = left;
+  };
+  com_split.MouseUp += [this](int, int, forms::Twips, forms::Twips) {
+    if (m_splitter) m_splitter->Split();
+    m_splitting = false;
+    if (tree_project.Visible() && tree_project.Enabled()) tree_project.SetFocus();
+  };
+  WirePopupMenus();
+  WirePressButton(com_aid, [this] { ToggleAidItem("desaid_item"); });
+  WirePressButton(com_legend, [this] { ToggleAidItem("deslegend_item"); });
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
     Hide();
     cancel = true;
     nav_status.SimpleText.clear();
   };
-  UnloadEvent += [this](bool&) { m_form_loaded = false; };
+  UnloadEvent += [this](bool&) {
+    m_splitter.reset();
+    m_form_loaded = false;
+  };
   tab_design_tviews.Click += [this] { TabClick(); };
   com_refresh.Click += [this] {
     m_own_refresh = true;
@@ -194,6 +221,72 @@ void DesignTviews::FormLoad() {
   m_tree2_hmargin = frame_tree2_proj.Width - tree2_project.Width;
 }
 
+void DesignTviews::WirePressButton(forms::CommandButton& button, std::function<void()> action) {
+  button.MouseDown += [this, action](int b, int, forms::Twips, forms::Twips) {
+    if (b != forms::vbLeftButton) return;
+    m_pressed = true;
+    action();
+  };
+  button.Click += [this, action] {
+    if (m_pressed) {
+      m_pressed = false;
+      return;
+    }
+    action();
+  };
+}
+
+namespace {
+
+forms::MenuItem* MainMenuItem(const std::string& name) {
+  forms::MdiForm* frame = appservices::gVoMdiFrame;
+  return frame ? dynamic_cast<forms::MenuItem*>(frame->Find(name)) : nullptr;
+}
+
+// The start aid or legend window of the open project's kind.
+std::string AidWindowOfProject(bool legend) {
+  const std::string& type = design::gVsProjectType;
+  if (type == "ServerOnly") return legend ? "srv_legend" : "srv_des_aid";
+  if (type == "ClientOnly" && WebProject()) return legend ? "web_legend" : "web_des_aid";
+  if (type == "ClientOnly") return legend ? "cli_legend" : "cli_des_aid";
+  return legend ? "legend" : "design_aid";
+}
+
+}  // namespace
+
+void DesignTviews::ToggleAidItem(const std::string& item) {
+  if (forms::MenuItem* m = MainMenuItem(item)) m->Click.Invoke();
+}
+
+void DesignTviews::CloseAidWindows() {
+  const std::pair<const char*, std::array<const char*, 4>> groups[] = {
+      {"deslegend_item", {"legend", "srv_legend", "cli_legend", "web_legend"}},
+      {"desaid_item", {"design_aid", "srv_des_aid", "cli_des_aid", "web_des_aid"}}};
+  for (const auto& [name, windows] : groups) {
+    forms::MenuItem* item = MainMenuItem(name);
+    if (!item || !item->Checked) continue;
+    item->Checked = false;
+    for (const char* w : windows) guide::AidWindowNamed(w).Hide();
+  }
+}
+
+void DesignTviews::SetSplitLimits() {
+  m_split_min_x = frame_tree_proj.Left + 500;
+  m_split_max_x = frame_tree2_proj.Left + frame_tree2_proj.Width - 500;
+  if (!m_splitter) m_splitter = std::make_unique<appservices::CSplitter>();
+  m_splitter->Register(com_split, frame_proj_title.Top, frame_proj_title.Height + frame_tree_proj.Height - 65);
+}
+
+void DesignTviews::RegisterSplitPanes() {
+  SetSplitLimits();
+  m_splitter->Add(tree_project, true, true, false);
+  m_splitter->Add(frame_tree_proj, true, true, true);
+  m_splitter->Add(frame_proj_title, true, false, true);
+  m_splitter->Add(tree2_project, false, true, false);
+  m_splitter->Add(frame_tree2_proj, false, true, true);
+  m_splitter->Add(frame_proj2_title, false, false, true);
+}
+
 void DesignTviews::FormActivate() {
   if (m_first_activate) {
     ArrangeControls();
@@ -204,12 +297,17 @@ void DesignTviews::FormActivate() {
     if (!tree_generate.Roots().empty()) tree_generate.Remove(tree_generate.Roots().front()->Key());
     InitGenerationTree();
     forms::Screen().SetMousePointer(forms::vbHourglass);
+    RegisterSplitPanes();
     nav_status.SimpleText = DefaultHint();
     com_gen_status.SetEnabled(false);
     forms::Screen().SetMousePointer(forms::vbDefault);
   }
   m_first_activate = false;
   if (!Visible()) Show();
+  for (bool legend : {true, false}) {
+    forms::MenuItem* item = MainMenuItem(legend ? "deslegend_item" : "desaid_item");
+    if (item && item->Checked) guide::AidWindowNamed(AidWindowOfProject(legend)).ZOrder();
+  }
   appservices::gVsCurrModule = m_curr_module;
   appservices::gVsCurrBuildBlock = m_curr_bblock;
   appservices::WOLK_SetToolbarImages();

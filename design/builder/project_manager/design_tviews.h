@@ -11,9 +11,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "design/builder/appservices/splitter.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -138,6 +140,19 @@ class DesignTviews : public platform::forms::Form {
   void FormActivate();
   void TabClick();
   void ArrangeControls();
+  void RegisterSplitPanes();
+  void SetSplitLimits();
+  // The View menu's start aid or legend item pressed through the explorer's
+  // button; `item` "desaid_item" or "deslegend_item".
+  void ToggleAidItem(const std::string& item);
+  // Unchecks the View menu's design legend and start aid items and hides
+  // every design legend and start aid window.
+  void CloseAidWindows();
+  // A button whose action runs when the mouse goes down on it, once per
+  // press; the keyboard runs it through Click.
+  void WirePressButton(platform::forms::CommandButton& button, std::function<void()> action);
+  // The right-button popup menus of the trees.
+  void WirePopupMenus();
   void SetArrayModuleInfo(const std::string& p_module, const std::string& p_what, const std::string& p_value);
   std::vector<std::string> GetChildKeys(platform::forms::Node& node) const;
   std::string DefaultHint() const;
@@ -188,6 +203,10 @@ class DesignTviews : public platform::forms::Form {
   bool m_drag_from_avail_proj = false, m_drag_from_design = false, m_drag_from_project = false,
        m_drag_from_generate = false, m_drag_from_details = false;
   bool m_design_collapsing = false;
+  bool m_splitting = false;
+  platform::forms::Twips m_split_min_x = 0, m_split_max_x = 0;
+  std::unique_ptr<appservices::CSplitter> m_splitter;
+  bool m_pressed = false;
   platform::forms::Twips m_tree_vmargin = 0, m_tab_tree_vmargin = 0, m_proj_man_tab_vmargin = 0, m_tree_hmargin = 0,
                          m_tree2_hmargin = 0;
   bool m_details_collapsing = false;

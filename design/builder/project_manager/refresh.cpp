@@ -82,6 +82,7 @@ void DesignTviews::RefreshNavigator() {
     InitAvailableProjects();
     tab_design_tviews.Select(2);
     TabClick();
+    if (!m_first_activate) CloseAidWindows();
   }
   forms::Screen().SetMousePointer(forms::vbDefault);
 }

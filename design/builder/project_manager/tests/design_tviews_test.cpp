@@ -19,6 +19,7 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -57,6 +58,28 @@ Rows Children(const forms::TreeView& tree, const std::string& key) {
   Rows out;
   for (const forms::Node* c : tree.Item(key).Children()) out.push_back(c->Text);
   return out;
+}
+
+// A right-button press on a node where the tree shows it.
+std::function<void()> RightClickNode(forms::TreeView& tree, std::string key) {
+  return [&tree, key] {
+    forms::Node& node = tree.Item(key);
+    const auto shown = tree.VisibleNodes();
+    const auto at = std::find(shown.begin(), shown.end(), &node);
+    if (at == shown.end()) throw forms::ScriptFailure("node " + key + " is not shown");
+    int depth = 0;
+    for (forms::Node* p = node.Parent(); p; p = p->Parent()) ++depth;
+    const forms::Twips y = static_cast<forms::Twips>(at - shown.begin()) * tree.RowHeight + tree.RowHeight / 2;
+    const forms::Twips x = depth * tree.Indentation + 10;
+    tree.UserPress(forms::vbRightButton, 0, x, y);
+    tree.UserRelease(forms::vbRightButton, 0, x, y);
+  };
+}
+
+// The caption of a popup item, "(hidden)" or "(disabled)" noted.
+std::string ItemState(const std::string& name) {
+  forms::MenuItem& m = mainwindow::popup_menu_form().M(name);
+  return m.Caption + (m.Visible() ? "" : " (hidden)") + (m.Enabled() ? "" : " (disabled)");
 }
 
 Rows Sorted(Rows rows) {
@@ -291,7 +314,23 @@ TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
       .Answer(forms::vbOK, "Project already open.")
       .Do("double click the root", [] { Win().tree_avail_proj.UserDblClickNode("Available Projects"); })
       .Answer(forms::vbOK, "Nothing to expand.")
-      .Do("double click SRVP", [] { Win().tree_avail_proj.UserDblClickNode("Av Projects#ServerOnly#SRVP"); })
+      // The popup of a group offers nothing to open.
+      .Do("right click the group", RightClickNode(Win().tree_avail_proj, "Av Projects#ServerOnly"))
+      .ChoosePopup("no choice",
+                   [](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_EQ(ItemState("projavail_popup_openproj"), "Open Project... (disabled)");
+                     EXPECT_EQ(ItemState("projavail_popup_delproj"), "Delete Project... (disabled)");
+                     EXPECT_EQ(ItemState("projavail_popup_expand"), "Expand/Collapse");
+                     return nullptr;
+                   })
+      .Do("right click SRVP", RightClickNode(Win().tree_avail_proj, "Av Projects#ServerOnly#SRVP"))
+      .ChoosePopup("Open", [](forms::MenuItem&) -> forms::MenuItem* {
+        EXPECT_EQ(ItemState("projavail_popup_openproj"), "Open ServerOnly Project SRVP...");
+        EXPECT_EQ(ItemState("projavail_popup_delproj"), "Delete ServerOnly Project SRVP...");
+        EXPECT_EQ(ItemState("projavail_popup_expand"), "Expand/Collapse (disabled)");
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to open the ServerOnly project SRVP");
+        return &mainwindow::popup_menu_form().M("projavail_popup_openproj");
+      })
       .Check([&] {
         auto& w = Win();
         EXPECT_EQ(appservices::gVsProject, "SRVP");
@@ -351,6 +390,15 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
   DemoProject(user)
       .Check([&] { ASSERT_EQ(Db("description", "CUSTMAS"), descr); })
       .Do("expand MTAB", [] { Win().tree_design.UserToggleNode("MTAB#"); })
+      .Do("right click CUSTMAS", RightClickNode(Win().tree_design, "MTAB#CUSTMAS"))
+      .ChoosePopup("no choice", [](forms::MenuItem&) -> forms::MenuItem* {
+        EXPECT_EQ(ItemState("projman_popup_addmenu"), "Add CUSTMAS as Menu Item");
+        EXPECT_EQ(ItemState("projman_popup_remmod"), "Remove CUSTMAS from Project");
+        EXPECT_EQ(ItemState("projman_popup_expand"), "Expand/Collapse (disabled)");
+        EXPECT_EQ(ItemState("projman_popup_srvdll"), "Make Server DLL File... (hidden)");
+        EXPECT_EQ(ItemState("projman_popup_comobj"), "Server Object Properties... (hidden)");
+        return nullptr;
+      })
       .Do("click CUSTMAS", [] { Win().tree_design.UserClickNode("MTAB#CUSTMAS"); })
       .Check([&] {
         auto& w = Win();
@@ -484,8 +532,15 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
         EXPECT_EQ(Children(Win().tree2_project, "STAB#CUSTLST#Selections"),
                   (Rows{"New Selection Criteria", "01, CU_LAST_NAME, 'LIKE'"}));
       })
-      .Do("explorer popup", [&] { Win().PopupMenu(popups.M("projexpl_popup_menu")); })
-      .ChoosePopup(popups.M("projexpl_popup_ret_data"))
+      .Do("right click the connection", RightClickNode(Win().tree_project, "#CUSTMAS#CUSTLST#"))
+      .ChoosePopup("Returned Data", [](forms::MenuItem&) -> forms::MenuItem* {
+        EXPECT_EQ(ItemState("projexpl_popup_del_data"), "Delivered Data from CUSTMAS to CUSTLST...");
+        EXPECT_EQ(ItemState("projexpl_popup_ret_data"), "Returned Data to CUSTMAS from CUSTLST...");
+        EXPECT_EQ(ItemState("projexpl_popup_del_conn"), "Delete Connection from CUSTMAS to CUSTLST");
+        EXPECT_EQ(ItemState("projexpl_popup_rem_menu"), "Remove as Menu Item (disabled)");
+        EXPECT_EQ(ItemState("projexpl_popup_gen"), "Add CUSTLST to Code Generation");
+        return &mainwindow::popup_menu_form().M("projexpl_popup_ret_data");
+      })
       .Check([] {
         ASSERT_NE(connections::dtrma_bs().Window(0), nullptr);
         EXPECT_EQ(connections::dtrma_bs().Window(0)->name(), "dtrma_bB");
