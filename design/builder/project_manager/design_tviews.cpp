@@ -1,5 +1,6 @@
 #include "design/builder/project_manager/design_tviews.h"
 
+#include <cmath>
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
@@ -119,7 +120,7 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   com_split.MouseDown += [this](int, int, forms::Twips, forms::Twips) { m_splitting = true; };
   com_split.MouseMove += [this](int, int, forms::Twips x, forms::Twips) {
     if (!m_splitting) return;
-    const forms::Twips left = x + com_split.Left - com_split.Width / 2;
+    const forms::Twips left = std::round(x + com_split.Left - com_split.Width / 2);
     if (m_split_min_x < left && left < m_split_max_x) com_split.Left = left;
   };
   com_split.MouseUp += [this](int, int, forms::Twips, forms::Twips) {
@@ -272,7 +273,7 @@ void DesignTviews::CloseAidWindows() {
 
 void DesignTviews::SetSplitLimits() {
   m_split_min_x = frame_tree_proj.Left + 500;
-  m_split_max_x = frame_tree2_proj.Left + frame_tree2_proj.Width - 500;
+  m_split_max_x = std::round(frame_tree2_proj.Left + frame_tree2_proj.Width - 500);
   if (!m_splitter) m_splitter = std::make_unique<appservices::CSplitter>();
   m_splitter->Register(com_split, frame_proj_title.Top, frame_proj_title.Height + frame_tree_proj.Height - 65);
 }
@@ -358,13 +359,13 @@ void DesignTviews::ArrangeControls() {
   set(frame_generate.Top, tab_design_tviews.Height - frame_generate.Height - com_generate.Height - 50);
   set(com_generate.Top, frame_generate.Top + frame_generate.Height + 50);
   set(com_gen_status.Top, frame_generate.Top + frame_generate.Height + 50);
-  const forms::Twips extra =
+  const forms::Twips extra = std::trunc(
       (w - tab_design_tviews.Width - frame_tree_proj.Width - com_split.Width - frame_tree2_proj.Width -
-       pan_trash.Width) / 2;
+       pan_trash.Width) / 2);
   set(frame_tree_proj.Width, frame_tree_proj.Width + extra);
   frame_proj_title.Width = frame_tree_proj.Width;
   set(tree_project.Width, frame_tree_proj.Width - m_tree_hmargin);
-  set(com_split.Left, frame_tree_proj.Left + frame_tree_proj.Width - com_split.Width / 2);
+  set(com_split.Left, frame_tree_proj.Left + frame_tree_proj.Width - std::trunc(com_split.Width / 2));
   set(frame_tree2_proj.Left, frame_tree_proj.Left + frame_tree_proj.Width);
   set(frame_proj2_title.Left, frame_proj_title.Left + frame_tree_proj.Width);
   set(frame_tree2_proj.Width, frame_tree2_proj.Width + extra);
@@ -375,6 +376,7 @@ void DesignTviews::ArrangeControls() {
                                                                    &com_guide})
     set(c->Left, frame_tree2_proj.Left + frame_tree2_proj.Width + 50);
   set(tree_avail_proj.Height, tree_design.Height);
+  com_split.ZOrder();  // the bar lies over the panes' border
 }
 
 // ---- the module array ---------------------------------------------------------

@@ -193,6 +193,9 @@ class DesignTviews : public platform::forms::Form {
   void ReadDMSelections(const std::string& m, const std::string& b, const std::string& lmname);
   void ReadDMMessages(const std::string& m, const std::string& b, const std::string& lmname);
   void ReadDMLocalFields(const std::string& m, const std::string& b, const std::string& lmname);
+  // Runs a branch reader's query: true with rows, committed; no row is
+  // rolled back, a failure shown (false both).
+  bool ReadRows(design::StatementDescriptor& d, std::string& sql, design::ResultArray& r, const std::string& heading);
   // A reader's failure: the error text of `d`, rollback and the box.
   void ReadError(design::StatementDescriptor& d, const std::string& heading);
 

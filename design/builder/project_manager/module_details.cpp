@@ -246,6 +246,24 @@ void DesignTviews::AddLeaf(const std::string& parent, const std::string& key, co
   }
 }
 
+bool DesignTviews::ReadRows(design::StatementDescriptor& d, std::string& sql, design::ResultArray& r,
+                            const std::string& heading) {
+  const int rc = design::ODBC_execSQL(d, sql, r);
+  if (rc != 0 && rc != 100) {
+    ReadError(d, heading);
+    return false;
+  }
+  if (rc == 100 || r.UpperRow() < 1) {
+    design::ODBC_rollback();
+    return false;
+  }
+  if (design::ODBC_commit() != 0) {
+    ReadError(d, heading);
+    return false;
+  }
+  return true;
+}
+
 void DesignTviews::ReadError(design::StatementDescriptor& d, const std::string& heading) {
   design::ODBC_describeError(d);
   design::ODBC_rollback();
@@ -334,13 +352,7 @@ void DesignTviews::ReadDMButtons(const std::string& m, const std::string& b, con
   std::string sql = "SELECT prog_func_nr,function_text,module_or_panel FROM qvd_screen_functions WHERE module_name = '" +
                     SqlText(lmname) + "' ORDER BY  prog_func_nr ASC";
   design::ResultArray r;
-  const int rc = design::ODBC_execSQL(d, sql, r);
-  if (rc != 0 && rc != 100) return ReadError(d, heading);
-  if (rc == 100 || r.UpperRow() < 1) {
-    design::ODBC_rollback();
-    return;
-  }
-  if (design::ODBC_commit() != 0) return ReadError(d, heading);
+  if (!ReadRows(d, sql, r, heading)) return;
   const auto numbers = Column(r, "PROG_FUNC_NR"), texts = Column(r, "FUNCTION_TEXT"),
              called = Column(r, "MODULE_OR_PANEL");
   const std::string parent = b + "#" + m + "#Buttons";
@@ -375,13 +387,7 @@ void DesignTviews::ReadDMSelections(const std::string& m, const std::string& b, 
       "SELECT select_nr,table_name,column_name,range_selection,select_type FROM qvd_common_select WHERE module_name = '" +
       SqlText(lmname) + "' ORDER BY  select_nr ASC";
   design::ResultArray r;
-  const int rc = design::ODBC_execSQL(d, sql, r);
-  if (rc != 0 && rc != 100) return ReadError(d, heading);
-  if (rc == 100 || r.UpperRow() < 1) {
-    design::ODBC_rollback();
-    return;
-  }
-  if (design::ODBC_commit() != 0) return ReadError(d, heading);
+  if (!ReadRows(d, sql, r, heading)) return;
   const auto numbers = Column(r, "SELECT_NR"), columns = Column(r, "COLUMN_NAME"), ranges = Column(r, "RANGE_SELECTION"),
              types = Column(r, "SELECT_TYPE");
   for (std::size_t i = 1; i < numbers.size(); ++i) {
@@ -416,13 +422,7 @@ void DesignTviews::ReadDMMessages(const std::string& m, const std::string& b, co
           "module_name = '" + lm + "';";
   design::StatementDescriptor& d = m_stmt.messages;
   design::ResultArray r;
-  const int rc = design::ODBC_execSQL(d, sql, r);
-  if (rc != 0 && rc != 100) return ReadError(d, "Error while reading message information.");
-  if (rc == 100 || r.UpperRow() < 1) {
-    design::ODBC_rollback();
-    return;
-  }
-  if (design::ODBC_commit() != 0) return ReadError(d, "Error while reading message information.");
+  if (!ReadRows(d, sql, r, "Error while reading message information.")) return;
   const auto numbers = Column(r, "MESS_NR"), texts = Column(r, "MESSAGE_TEXT");
   for (std::size_t i = 1; i < numbers.size(); ++i) {
     std::string text = At(numbers, i);
@@ -437,13 +437,7 @@ void DesignTviews::ReadDMLocalFields(const std::string& m, const std::string& b,
   std::string sql = "SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'TLOC_" + SqlText(lmname) +
                     "' ORDER BY  column_name ASC";
   design::ResultArray r;
-  const int rc = design::ODBC_execSQL(d, sql, r);
-  if (rc != 0 && rc != 100) return ReadError(d, heading);
-  if (rc == 100 || r.UpperRow() < 1) {
-    design::ODBC_rollback();
-    return;
-  }
-  if (design::ODBC_commit() != 0) return ReadError(d, heading);
+  if (!ReadRows(d, sql, r, heading)) return;
   const auto columns = Column(r, "COLUMN_NAME");
   for (std::size_t i = 1; i < columns.size(); ++i) AddLeaf(b + "#" + m + "#Localwksp", At(columns, i), At(columns, i));
 }

@@ -561,5 +561,63 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
                                    "DMDET_NEW_ITEM"}));
 }
 
+// The split bar gives one explorer pane width from the other, within 500
+// twips of their outer edges; closing the window only hides it.
+TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
+  forms::ScriptedUser user;
+  struct Widths {
+    forms::Twips proj, title, tree, left2, width2, tree2;
+  } before{};
+  auto now = [] {
+    auto& w = Win();
+    return Widths{w.frame_tree_proj.Width, w.frame_proj_title.Width, w.tree_project.Width,
+                  w.frame_tree2_proj.Left, w.frame_tree2_proj.Width, w.tree2_project.Width};
+  };
+  DemoProject(user)
+      .Check([&] {
+        before = now();
+        // The bar stands on the border of the two panes.
+        EXPECT_EQ(Win().com_split.Left + Win().com_split.Width / 2, Win().frame_tree2_proj.Left);
+      })
+      .MouseDown(Win().com_split, forms::vbLeftButton, 30, 100);
+  // The mouse goes right in steps of 20 twips, each within the bar.
+  for (int i = 0; i < 30; ++i) user.MouseMove(Win().com_split, forms::vbLeftButton, 50, 100);
+  user.Check([&] {
+        // Only the bar moves while the button is held.
+        EXPECT_EQ(now().proj, before.proj);
+        EXPECT_EQ(Win().com_split.Left + Win().com_split.Width / 2, before.left2 + 600);
+      })
+      .MouseUp(Win().com_split, forms::vbLeftButton, 30, 100)
+      .Check([&] {
+        const Widths after = now();
+        EXPECT_EQ(after.proj, before.proj + 600);
+        EXPECT_EQ(after.title, before.title + 600);
+        EXPECT_EQ(after.tree, before.tree + 600);
+        EXPECT_EQ(after.left2, before.left2 + 600);
+        EXPECT_EQ(after.width2, before.width2 - 600);
+        EXPECT_EQ(after.tree2, before.tree2 - 600);
+        before = after;
+      })
+      // Towards the details pane's right edge the bar stops 500 twips
+      // before it.
+      .MouseDown(Win().com_split, forms::vbLeftButton, 30, 100);
+  for (int i = 0; i < 200; ++i) user.MouseMove(Win().com_split, forms::vbLeftButton, 59, 100);
+  user.MouseUp(Win().com_split, forms::vbLeftButton, 30, 100)
+      .Check([&] {
+        auto& w = Win();
+        const forms::Twips right = before.left2 + before.width2;
+        EXPECT_LT(w.com_split.Left, right - 500);
+        EXPECT_GE(w.com_split.Left, right - 500 - 29);
+        EXPECT_EQ(w.frame_tree2_proj.Left + w.frame_tree2_proj.Width, right);
+      })
+      .CloseBox(Win())
+      .Check([] {
+        EXPECT_FALSE(Win().Visible());
+        EXPECT_TRUE(Win().FormLoaded());
+        EXPECT_TRUE(Win().tree_design.Exists("MTAB#CUSTMAS"));
+      });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace project_manager::testing
