@@ -12,6 +12,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/connections/data_forms.h"
+#include "design/builder/guide/aid_windows.h"
 #include "design/builder/module_parts/command_button.h"
 #include "design/builder/module_parts/message.h"
 #include "design/builder/mainwindow/tests/fixture.h"
@@ -314,6 +315,13 @@ TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
       .Answer(forms::vbOK, "Project already open.")
       .Do("double click the root", [] { Win().tree_avail_proj.UserDblClickNode("Available Projects"); })
       .Answer(forms::vbOK, "Nothing to expand.")
+      // Start Aid of the explorer: one press shows the start aid of a
+      // client-and-server project once.
+      .Click(Win().com_aid)
+      .Check([&] {
+        EXPECT_TRUE(frame->M("desaid_item").Checked);
+        EXPECT_TRUE(guide::AidWindowNamed("design_aid").Visible());
+      })
       // The popup of a group offers nothing to open.
       .Do("right click the group", RightClickNode(Win().tree_avail_proj, "Av Projects#ServerOnly"))
       .ChoosePopup("no choice",
@@ -339,6 +347,9 @@ TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
         EXPECT_EQ(w.tree_avail_proj.Item("Av Projects#ServerOnly#SRVP").Image, "CURR_PROJECT");
         EXPECT_EQ(w.tree_avail_proj.Item("Av Projects#ClientAndServer#DEMO").Image, "PROJECT");
         EXPECT_EQ(w.tab_design_tviews.SelectedIndex(), 2);
+        // Another project: the start aid of the old one is closed.
+        EXPECT_FALSE(frame->M("desaid_item").Checked);
+        EXPECT_FALSE(guide::AidWindowNamed("design_aid").Visible());
         EXPECT_EQ(w.frame_proj_title.Caption, "Project Explorer (ServerOnly SRVP)");
         // The module of the server project stands in the Project Explorer;
         // the database class of DMFIELD is no module.
