@@ -223,10 +223,12 @@ void TreeView::UserClickNode(std::string_view key) {
 }
 
 void TreeView::UserDblClickNode(std::string_view key) {
-  UserClickNode(key);
-  Node& node = Item(key);
+  const std::string wanted(key);
+  UserClickNode(wanted);
   Raise(DblClick, "DblClick");
-  if (!node.children_.empty()) node.SetExpanded(!node.expanded_);
+  // The handler may have rebuilt the tree: the node is looked up again.
+  Node* node = Find(wanted);
+  if (node && !node->children_.empty()) node->SetExpanded(!node->expanded_);
 }
 
 void TreeView::UserToggleNode(std::string_view key) {

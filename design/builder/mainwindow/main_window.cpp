@@ -16,6 +16,14 @@
 #include "design/builder/mainwindow/toolbar_layout.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/views/view_form.h"
+#include "design/builder/connections/connection.h"
+#include "design/builder/connections/data_forms.h"
+#include "design/builder/connections/define_form.h"
+#include "design/builder/local_fields/local_field_form.h"
+#include "design/builder/module_parts/command_button.h"
+#include "design/builder/module_parts/message.h"
+#include "design/builder/module_parts/selection_criteria.h"
+#include "design/builder/project/project_windows.h"
 #include "platform/forms/types.h"
 
 namespace mainwindow {
@@ -353,6 +361,21 @@ void MainMenu::WireStatusBar() {
   appservices::gShowWorkflowStartAid = [] { guide::ShowWorkflowStartAid(); };
   appservices::gShowGuideModal = [](const std::string& id) { guide::ShowGuideModal(id); };
   columns::InstallColumnProcedures();
+  // The windows the Project and Design Manager opens on a design module.
+  project_manager::gExplorerProcedures = {
+      module_parts::cmdma_ms_OpenForm,
+      module_parts::msgms_ms_OpenForm,
+      local_fields::tlcma_ms_OpenForm,
+      module_parts::selma_ms_OpenForm,
+      connections::conma_ms_OpenForm,
+      connections::dtdma_bs_OpenForm,
+      connections::dtrma_bs_OpenForm,
+      connections::frmma_bs_OpenForm,
+      [] {
+        project::NewProject window;
+        window.Show(forms::vbModal);
+      },
+      [](std::string& p) { return project::OpenProject(p); }};
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();
 }
@@ -361,6 +384,7 @@ MainMenu::~MainMenu() {
   customize_.reset();
   dictionary_manager::gPopupMenuItem = nullptr;
   dictionary_manager::gColumnProcedures = {};
+  project_manager::gExplorerProcedures = {};
   ResetPopupMenuForm();
   if (appservices::gVoStatusLabel == status_label_.get()) appservices::gVoStatusLabel = nullptr;
   if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;

@@ -552,32 +552,40 @@ OpenProj::OpenProj() : ProjectListWindow("open_proj", com_open, true) {
   WireGuide(*this, com_guide, 'M', "OPEN_PROJECT");
 }
 
-void OpenProj::OpenSelected() {
-  const std::string p = Selected();
-  if (p.empty()) return;
-  if (p == gVsProject) return Exclaim("Project already open.");
+std::string OpenProject(std::string& p) {
   Pointer(forms::vbHourglass);
   struct NormalPointer {
     ~NormalPointer() { Pointer(forms::vbDefault); }
   } normal;
-  const std::string vbp = ProjectDir() + "\\" + p + "M.VBP";
-  if (!SafeFileName(p) || !CanOpen(vbp)) return ExclaimBeep("Can not open project file " + vbp);
-  std::string project = p, status;
-  project_files::bldrReadProjectSettings(project, status);
-  const std::string frm = ProjectDir() + "\\" + p + "M.FRM";
-  if (status == "OPEN") return ExclaimBeep("Can not open project file " + frm);
-  if (status == "CURR") return ExclaimBeep("CurrMware not found or invalid in file " + frm);
-  if (status == "V21")
-    return ExclaimBeep("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.");
-  if (status == "TPENV") return ExclaimBeep(project);
+  const std::string name = p;
+  const std::string vbp = ProjectDir() + "\\" + name + "M.VBP";
+  if (!SafeFileName(name) || !CanOpen(vbp)) {
+    ExclaimBeep("Can not open project file " + vbp);
+    return "OPEN";
+  }
+  std::string status;
+  project_files::bldrReadProjectSettings(p, status);
+  const std::string frm = ProjectDir() + "\\" + name + "M.FRM";
+  if (status == "OPEN") ExclaimBeep("Can not open project file " + frm);
+  if (status == "CURR") ExclaimBeep("CurrMware not found or invalid in file " + frm);
+  if (status == "V21") ExclaimBeep("This is a version 2.1 project and requires the use of VNXFENOLT version 2.1.");
+  if (status == "TPENV") ExclaimBeep(p);
+  if (!status.empty()) return status;
   if (!platform::Trim(gVsProject).empty() && gWriteGenList) gWriteGenList(platform::Trim(gVsProject));
   project_files::gVsProjectFileKind = "VBP";
-  gVsProject = p;
-  SetMainCaption(", Current Project = " + p + TypeWords(design::gVsProjectType));
+  gVsProject = name;
+  SetMainCaption(", Current Project = " + name + TypeWords(design::gVsProjectType));
   std::string result;
   project_files::bldrUpdateRecentProjects(result);
   appservices::WOLK_SetToolbarImages();
-  Unload();
+  return "";
+}
+
+void OpenProj::OpenSelected() {
+  std::string p = Selected();
+  if (p.empty()) return;
+  if (p == gVsProject) return Exclaim("Project already open.");
+  if (OpenProject(p).empty()) Unload();
 }
 
 DelProj::DelProj() : ProjectListWindow("del_proj", com_delete, false) {

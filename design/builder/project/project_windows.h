@@ -32,6 +32,13 @@ extern std::function<void(const std::string&)> gWriteGenList;
 // P + "M.VBP" (any case, P at least one character), upper case, sorted.
 std::vector<std::string> AvailableProjects();
 
+// Opens project `p` of the project directory: its project file must open
+// and its settings load; then it is the open project (caption, recent
+// projects, toolbar). A refusal is shown and its status word answered
+// ("OPEN", "CURR", "V21", "TPENV"; on "TPENV" `p` holds the message); ""
+// when the project was opened.
+std::string OpenProject(std::string& p);
+
 // The main window's caption up to and including its first "]" followed by
 // `rest`.
 void SetMainCaption(const std::string& rest);

@@ -160,6 +160,24 @@ TEST_F(FormsGridTree, TreeEventsFromUserAndCode) {
   EXPECT_THROW(user.Run(), ScriptFailure);
 }
 
+// A double-click handler may rebuild the tree: the node double-clicked is
+// gone then, and the toggle afterwards acts on the rebuilt node of that key.
+TEST_F(FormsGridTree, DoubleClickHandlerMayRebuildTheTree) {
+  Form f("design_tviews");
+  TreeView tree{&f, "tree_avail_proj"};
+  auto build = [&tree](const std::string& leaf) {
+    tree.Clear();
+    tree.Add("Root", "Available Projects");
+    tree.Add("Root", tvwChild, "Root#" + leaf, leaf);
+  };
+  build("A");
+  tree.DblClick += [&] { build("B"); };
+  f.Show();
+  user.DblClickNode(tree, "Root").Run();
+  EXPECT_TRUE(tree.Exists("Root#B"));
+  EXPECT_TRUE(tree.Item("Root").Expanded());
+}
+
 TEST_F(FormsGridTree, TabStripAndTabbedDialogRaiseClickFromCodeAndUser) {
   Form f("tabma_mB");
   TabStrip strip{&f, "tabs"};

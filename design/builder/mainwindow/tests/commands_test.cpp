@@ -324,10 +324,11 @@ TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelecti
         design::gVsProjectType = "ClientAndServer";
         auto& win = project_manager::design_tviews();
         win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#CUSTMA", "CUSTMA"));
-        win.tree_project.Add("Menu", "Menu");
-        auto& caller = win.tree_project.Add("Menu", forms::tvwChild, "ORDMA", "ORDMA");
+        win.tree_project.Add("VBMENUS", "Application Menu Structure").Tag = "VBMENUS";
+        win.tree_project.Add("VBMENUS", forms::tvwChild, "VBMENU_app", "&Orders").Tag = "#";
+        auto& caller = win.tree_project.Add("VBMENU_app", forms::tvwChild, "#ORDMA#", "ORDMA");
         caller.Tag = "ORDMA";
-        auto& called = win.tree_project.Add("ORDMA", forms::tvwChild, "ORDMA#ARTMA", "ARTMA");
+        auto& called = win.tree_project.Add("#ORDMA#", forms::tvwChild, "#ORDMA#ARTMA#", "ARTMA");
         called.Tag = "ARTMA";
         win.tree_project.SetSelectedItem(&caller);
         auto& gen = win.tree_generate.Add("Code Generation Request", "Code Generation (ORDERS)");
@@ -346,7 +347,7 @@ TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelecti
         EXPECT_FALSE(frame->M("prjdd_m_item").Enabled());
         EXPECT_FALSE(frame->M("prjreg_m_item").Enabled());  // the root of the list
         auto& win = project_manager::design_tviews();
-        win.tree_project.SetSelectedItem(&win.tree_project.Item("ORDMA#ARTMA"));
+        win.tree_project.SetSelectedItem(&win.tree_project.Item("#ORDMA#ARTMA#"));
       })
       .Menu(frame->M("project_menu"))
       .Check([&] {

@@ -95,9 +95,8 @@ class ProjectsTest : public module_parts::testing::KivrodBuilderTest {
   }
 
   // File > New Project, the fields filled as a user does, Save.
-  forms::ScriptedUser& NewProjectSteps(forms::ScriptedUser& user, const NewCase& c, bool leaves_server = false) {
+  forms::ScriptedUser& NewProjectSteps(forms::ScriptedUser& user, const NewCase& c) {
     user.Menu(frame->M("prjnw_m_item"));
-    if (leaves_server) LeaveServerProject(user, "create a new project");
     user.Do("name", ClickOn("new_project", "project_name"))
         .Type(c.typed_name)
         .Do("description", ClickOn("new_project", "proj_description"))
@@ -108,13 +107,6 @@ class ProjectsTest : public module_parts::testing::KivrodBuilderTest {
         .Do("type", ClickOn("new_project", c.type));
     if (c.mts) user.Do("MTS", ClickOn("new_project", "chk_useMTS"));
     return user.Do("Save", ClickOn("new_project", "com_ok"));
-  }
-
-  // Leaving a Server Only project whose server library was never made asks
-  // first.
-  static forms::ScriptedUser& LeaveServerProject(forms::ScriptedUser& user, const std::string& what) {
-    return user.Answer(forms::vbYes, "You have not made a new Server DLL File since last code generation. Do you "
-                                     "still want to " + what + "?");
   }
 
   std::vector<std::string> Recent() const {
@@ -158,8 +150,7 @@ TEST_F(ProjectsTest, NewProjectsOfEveryTypeAreMadeFromTheTemplates) {
         EXPECT_FALSE(frame->M("prjmk_m_item").Visible());
       });
   NewProjectSteps(user, {"BOTH_PRJ", "BOTH_PRJ", "Client and server", "Both \"sides\"", "opt_vb432",
-                         "opt_clientserver"},
-                  true)
+                         "opt_clientserver"})
       .Check([&] {
         EXPECT_EQ(appservices::gVsProject, "BOTH_PRJ");
         EXPECT_EQ(project_files::CurrVBversion, "VB432");
@@ -247,7 +238,7 @@ TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
       // A name whose project exists is refused on Save, even when the field
       // was not left before.
       .Menu(frame->M("prjnw_m_item"));
-  LeaveServerProject(user, "create a new project")
+  user
       .Do("name", ClickOn("new_project", "project_name"))
       .Type("ALPHA")
       .Do("Save", ClickOn("new_project", "com_ok"))
@@ -260,7 +251,7 @@ TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
         std::ofstream(Proj("M.VBP")) << "x";
       })
       .Menu(frame->M("prjop_m_item"));
-  LeaveServerProject(user, "open another project")
+  user
       .Check([] {
         auto& list = On<forms::ListBox>("open_proj", "avail_proj");
         ASSERT_EQ(list.ListCount(), 2);
@@ -343,7 +334,7 @@ TEST_F(ProjectsTest, DeletingAProjectRemovesOnlyItsFiles) {
   StartSteps(user);
   NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"});
   NewProjectSteps(user, {"BETA", "BETA", "Second", "Second", "opt_vb5", "opt_serveronly"});
-  NewProjectSteps(user, {"GAMMA", "GAMMA", "Third", "Third", "opt_vb5", "opt_clientonly"}, true)
+  NewProjectSteps(user, {"GAMMA", "GAMMA", "Third", "Third", "opt_vb5", "opt_clientonly"})
       .Do("snapshot", [&] {
         // A file that shares the project's name stem but is no file of it.
         std::ofstream(Proj("BETAM.BAK")) << "keep";
@@ -617,7 +608,7 @@ TEST_F(TpProjectsTest, Qyx01ServerFilesAreMadeWithTheFirstProject) {
       })
       // The second project: the environment is fixed, no setup file is made.
       .Menu(frame->M("prjnw_m_item"));
-  LeaveServerProject(user, "create a new project")
+  user
       .Check([] {
         auto& env = On<forms::ComboBox>("new_project", "tp_env");
         EXPECT_FALSE(env.Enabled());
@@ -664,7 +655,7 @@ TEST_F(TpProjectsTest, Txx02ServerFilesAreMadeAndDeleted) {
       });
   // A Client Only project of the same dataset: no server files.
   user.Menu(frame->M("prjnw_m_item"));
-  LeaveServerProject(user, "create a new project")
+  user
       .Do("name", ClickOn("new_project", "project_name"))
       .Type("CLIENT")
       .Do("description", ClickOn("new_project", "proj_description"))

@@ -1,0 +1,159 @@
+// The command dispatcher of the Project and Design Manager and the actions
+// on the parts of a design module: a command word replays on the selected
+// node what the user could do in the explorer, and a part action opens the
+// maintenance window of that part.
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
+
+namespace project_manager {
+
+namespace forms = platform::forms;
+using platform::Trim;
+
+namespace {
+
+struct Hourglass {
+  Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
+  ~Hourglass() { forms::Screen().SetMousePointer(forms::vbDefault); }
+};
+
+// A window of the explorer's actions that this builder does not have.
+void Missing(const std::string& window) {
+  forms::MsgBox("The window '" + window + "' is not available in this builder.", forms::vbInformation,
+                design::gVsAppTitle);
+}
+
+std::string LongBlock(const std::string& bblock) {
+  return bblock == "MTAB" ? "M_TAB" : bblock == "STAB" ? "S_TAB" : bblock;
+}
+
+}  // namespace
+
+void DesignTviews::PopupAction(const std::string& p_action) {
+  actions_.push_back(p_action);
+  const std::string& a = p_action;
+  if (a == "EXPL_DELIVERED_DATA" || a == "EXPL_RETURNED_DATA") {
+    forms::Node* n = tree_project.SelectedItem();
+    if (!n) return;
+    Hourglass wait;
+    std::string result;
+    DMDetailsAction(a == "EXPL_DELIVERED_DATA" ? "EDIT_DEL_DATA" : "EDIT_RET_DATA", n->Tag,
+                    n->Parent() ? n->Parent()->Tag : std::string(), result);
+    return;
+  }
+  if (a.rfind("DMDET_", 0) == 0) {
+    forms::Node* n = tree2_project.SelectedItem();
+    if (!n) return;
+    const DetailsIdentity id = DMDetailsIdentity(*n);
+    std::string action, item, result;
+    if (a == "DMDET_DELIVERED_DATA" || a == "DMDET_RETURNED_DATA") {
+      action = a == "DMDET_DELIVERED_DATA" ? "EDIT_DEL_DATA" : "EDIT_RET_DATA";
+      item = id.identity;
+    } else if (a == "DMDET_PROPERTIES") {
+      action = "EDIT_PROP";
+    } else if (a == "DMDET_DEFINE_FORM") {
+      action = "EDIT_FORM";
+    } else if (a == "DMDET_SELECT_CLIENT") {
+      action = "EDIT_SELECT_CLIENT";
+    } else if (a == "DMDET_NEW_ITEM") {
+      static const std::pair<const char*, const char*> kNew[] = {
+          {"BUTTON", "NEW_BUTTON"}, {"MESS", "NEW_MESS"}, {"TLOC", "NEW_TLOC"}, {"SELECT", "NEW_SELECT"}};
+      for (auto [word, act] : kNew)
+        for (const std::string& suffix : {std::string("_ROOT"), std::string("_NEW"), std::string()})
+          if (id.type == word + suffix) action = act;
+    } else if (a == "DMDET_EDIT_ITEM") {
+      static const std::pair<const char*, const char*> kEdit[] = {
+          {"BUTTON", "EDIT_BUTTON"}, {"MESS", "EDIT_MESS"},           {"TLOC", "EDIT_TLOC"},
+          {"SELECT", "EDIT_SELECT"}, {"FORMFIELDS", "EDIT_FORMFIELD"}, {"CONN", "EDIT_CONN"}};
+      for (auto [word, act] : kEdit)
+        if (id.type == word) action = act;
+      item = id.identity;
+    }
+    // "DMDET_DELETE_ITEM" and "DMDET_CLIENT_REF" go through the trash and
+    // the client reference window, which this explorer does not have.
+    if (action.empty()) return;
+    Hourglass wait;
+    DMDetailsAction(action, id.module, item, result);
+    return;
+  }
+  if (a == "NEW_PROJECT") {
+    if (forms::Node* n = tree_avail_proj.Find("Av Projects#NewProject")) tree_avail_proj.SetSelectedItem(n);
+    AvailProjDblClick();
+    return;
+  }
+  if (a == "OPEN_PROJECT") {
+    AvailProjDblClick();
+    return;
+  }
+  if (a == "EXPL_GEN_REQUEST" || a == "REM_GEN" || a == "START_GEN") {
+    tab_design_tviews.Select(3);
+    TabClick();
+  }
+  // The drops onto the trees and the trash, code generation, the server
+  // library and the server COM objects are not part of this explorer: their
+  // words are taken and do nothing.
+}
+
+void DesignTviews::DMDetailsAction(const std::string& p_action, const std::string& p_module,
+                                   const std::string& p_item, std::string& p_result) {
+  const ModuleRow* found = Trim(p_module).empty() ? nullptr : ModuleInfo(Trim(p_module));
+  const ModuleRow* other = Trim(p_item).empty() ? nullptr : ModuleInfo(Trim(p_item));
+  const ModuleRow module = found ? *found : ModuleRow{}, item = other ? *other : ModuleRow{};
+  const ExplorerProcedures& procs = gExplorerProcedures;
+  auto open = [this](const OpenFormProcedure& proc, const std::string& caller, const std::string& window) {
+    if (!proc) return Missing(window);
+    proc(caller, 0, "WOLK_TOP_MENU", this);
+  };
+  const std::string& a = p_action;
+  if (a == "NEW_BUTTON") return open(procs.open_button, "DM_DETAILS/ /", "cmdma_mB");
+  if (a == "NEW_MESS") return open(procs.open_message, "DM_DETAILS/ /", "msgms_mB");
+  if (a == "NEW_TLOC") return open(procs.open_local_field, "DM_DETAILS/ /", "tlcma_mB");
+  if (a == "NEW_SELECT") return open(procs.open_selection, "DM_DETAILS/ /", "selma_mB");
+  if (a == "EDIT_BUTTON") return open(procs.open_button, "DM_DETAILS/" + p_item + "/", "cmdma_mB");
+  if (a == "EDIT_MESS") return open(procs.open_message, "DM_DETAILS/" + p_item + "/", "msgms_mB");
+  if (a == "EDIT_TLOC") return open(procs.open_local_field, "DM_DETAILS/" + p_item + "/", "tlcma_mB");
+  if (a == "EDIT_SELECT") return open(procs.open_selection, "DM_DETAILS/" + p_item + "/", "selma_mB");
+  if (a == "EDIT_CONN") {
+    if (item.lmname.empty()) return;
+    return open(procs.open_connection, "DM_DETAILS/" + item.lmname + "/", "conma_mB");
+  }
+  if (a == "EDIT_DEL_DATA" || a == "EDIT_RET_DATA") {
+    if (module.lmname.empty() || module.bblock.empty() || item.lmname.empty() || item.bblock.empty()) return;
+    const std::string caller = "DM_DETAILS/" + item.lmname + "/" + LongBlock(item.bblock) + "/" + module.lmname +
+                               "/" + LongBlock(module.bblock) + "/";
+    return a == "EDIT_DEL_DATA" ? open(procs.open_delivered, caller, "dtdma_bB")
+                                : open(procs.open_returned, caller, "dtrma_bB");
+  }
+  if (a == "EDIT_FORM") {
+    // The Define Form window works on the current design module.
+    if (!module.lmname.empty()) {
+      appservices::gVsCurrModule = module.lmname;
+      appservices::gVsCurrBuildBlock = LongBlock(module.bblock);
+    }
+    return open(procs.open_define_form, "DM_DETAILS/" + module.lmname + "/", "def_form");
+  }
+  if (a == "EDIT_PROP") return Missing("dm_prop");
+  if (a == "EDIT_FORMFIELD") return Missing("form_fldmt");
+  if (a == "EDIT_SELECT_CLIENT") return Missing("select_crit");
+  if (a == "NEW_CONN") {
+    p_result = "Y";
+    m_new_conn_from = p_module;
+    m_new_conn_to = p_item;
+    Missing("newcon_wizard");
+    m_new_conn_from.clear();
+    if (Trim(m_new_conn_from).empty()) p_result = "N";
+    return;
+  }
+  if (a == "REMOVE_BUTTON" || a == "REMOVE_MESS" || a == "REMOVE_TLOC" || a == "REMOVE_SELECT" ||
+      a == "REMOVE_CONN") {
+    p_result = "N";
+    Missing("trash");
+    return;
+  }
+}
+
+}  // namespace project_manager

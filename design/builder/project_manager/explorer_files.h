@@ -1,0 +1,20 @@
+// What the explorer's readers share: the text of a project file, a value
+// written into SQL text, and the box of a failed design-database read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace project_manager {
+
+// The lines of a file named by a Windows-style or native path (found
+// without regard to case); nothing when it cannot be read.
+std::optional<std::vector<std::string>> ReadProjectTextFile(const std::string& path);
+// `value` as the inside of an SQL text literal: every single quote doubled.
+std::string SqlText(const std::string& value);
+// The exclamation box titled gVsAppTitle: `heading`, a line break and the
+// design database's error text.
+void ShowDbError(const std::string& heading);
+
+}  // namespace project_manager

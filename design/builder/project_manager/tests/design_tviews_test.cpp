@@ -1,0 +1,634 @@
+// The Project and Design Manager on the running builder with the demo
+// dataset KIVROD: projects made by the New Project window, the demo's design
+// modules CUSTMAS and CUSTLST put into their project file and application
+// menu, and every tree checked node by node against the design database and
+// the project's files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/mainwindow/popup_menus.h"
+#include "design/builder/connections/data_forms.h"
+#include "design/builder/guide/aid_windows.h"
+#include "design/builder/module_parts/command_button.h"
+#include "design/builder/module_parts/message.h"
+#include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/text.h"
+#include "platform/forms/menu.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+
+namespace project_manager::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+using mainwindow::testing::ClickOn;
+using Rows = std::vector<std::string>;
+
+DesignTviews& Win() { return design_tviews(); }
+
+bool Loaded(const std::string& name) {
+  for (forms::Form* f : forms::Forms())
+    if (f->name() == name) return true;
+  return false;
+}
+
+// Every node of a tree as "key | parent key | text | image | tag", sorted by
+// key, so that two trees compare node by node.
+Rows Nodes(const forms::TreeView& tree) {
+  Rows out;
+  for (int i = 1; i <= tree.Count(); ++i) {
+    const forms::Node& n = tree.Item(i);
+    out.push_back(n.Key() + " | " + (n.Parent() ? n.Parent()->Key() : "") + " | " + n.Text + " | " + n.Image + " | " +
+                  n.Tag);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The texts of a node's children in display order.
+Rows Children(const forms::TreeView& tree, const std::string& key) {
+  Rows out;
+  for (const forms::Node* c : tree.Item(key).Children()) out.push_back(c->Text);
+  return out;
+}
+
+// A right-button press on a node where the tree shows it.
+std::function<void()> RightClickNode(forms::TreeView& tree, std::string key) {
+  return [&tree, key] {
+    forms::Node& node = tree.Item(key);
+    const auto shown = tree.VisibleNodes();
+    const auto at = std::find(shown.begin(), shown.end(), &node);
+    if (at == shown.end()) throw forms::ScriptFailure("node " + key + " is not shown");
+    int depth = 0;
+    for (forms::Node* p = node.Parent(); p; p = p->Parent()) ++depth;
+    const forms::Twips y = static_cast<forms::Twips>(at - shown.begin()) * tree.RowHeight + tree.RowHeight / 2;
+    const forms::Twips x = depth * tree.Indentation + 10;
+    tree.UserPress(forms::vbRightButton, 0, x, y);
+    tree.UserRelease(forms::vbRightButton, 0, x, y);
+  };
+}
+
+// The caption of a popup item, "(hidden)" or "(disabled)" noted.
+std::string ItemState(const std::string& name) {
+  forms::MenuItem& m = mainwindow::popup_menu_form().M(name);
+  return m.Caption + (m.Visible() ? "" : " (hidden)") + (m.Enabled() ? "" : " (disabled)");
+}
+
+Rows Sorted(Rows rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void TearDown() override {
+    module_parts::cmdma_ms().Reset();
+    module_parts::msgms_ms().Reset();
+    connections::dtrma_bs().Reset();
+    KivrodBuilderTest::TearDown();
+  }
+  // The project DEMO with CUSTMAS and CUSTLST, CUSTMAS an item of its
+  // application menu, refreshed.
+  forms::ScriptedUser& DemoProject(forms::ScriptedUser& user) {
+    StartSteps(user);
+    return NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver")
+        .Do("modules and menu", [&] {
+          AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+          InsertBefore(Proj("DEMOM.FRM"), "   Begin VB.Menu window_menu",
+                       {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
+                        "      Begin VB.Menu custmas_item ", "         Caption         =   \"Customer\"", "      End",
+                        "      Begin VB.Menu WOLK_End_Application ", "         Caption         =   \"E&xit\"",
+                        "      End", "   End"});
+        })
+        .Do("Refresh", ClickOn("design_tviews", "com_refresh"));
+  }
+  fs::path Proj(const std::string& file) const { return root / "KIVROD" / "PROJ" / file; }
+
+  // File > New Project with the fields filled, Save.
+  forms::ScriptedUser& NewProject(forms::ScriptedUser& user, const std::string& name, const std::string& descr,
+                                  const char* version, const char* type) {
+    return user.Menu(frame->M("prjnw_m_item"))
+        .Do("name", ClickOn("new_project", "project_name"))
+        .Type(name)
+        .Do("description", ClickOn("new_project", "proj_description"))
+        .Type(descr)
+        .Do("title", ClickOn("new_project", "proj_title"))
+        .Type(descr)
+        .Do("version", ClickOn("new_project", version))
+        .Do("type", ClickOn("new_project", type))
+        .Do("Save", ClickOn("new_project", "com_ok"));
+  }
+
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  // Puts `lines` (CR LF) before the first line of the file that starts with
+  // `before`.
+  static void InsertBefore(const fs::path& p, const std::string& before, const Rows& lines) {
+    Rows all = platform::SplitLines(Read(p));
+    auto at = std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(before, 0) == 0; });
+    ASSERT_NE(at, all.end()) << before;
+    all.insert(at, lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& l : all) text += l + "\r\n";
+    Write(p, text);
+  }
+  static void AppendLines(const fs::path& p, const Rows& lines) {
+    std::string text = Read(p);
+    for (const std::string& l : lines) text += l + "\r\n";
+    Write(p, text);
+  }
+
+  // A design module's column as the design database holds it.
+  std::string Db(const std::string& column, const std::string& module) {
+    const Rows r = Query("SELECT " + column + " FROM qvd_screen_general WHERE module_name = '" + module + "'");
+    return r.empty() ? std::string() : r.front();
+  }
+};
+
+// The client-and-server project DEMO gets the module CUSTMAS and a module
+// the design database does not know; its main form file gets an item that
+// opens CUSTMAS. The module CUSTLST that CUSTMAS calls is outside the
+// project, so CUSTMAS is inconsistent; once CUSTLST is added to the project
+// file, Refresh shows it, reached from the menu through the connection.
+TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDatabase) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver")
+      .Do("modules and menu of the project", [&] {
+        AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\GHOSTB.FRM"});
+        InsertBefore(Proj("DEMOM.FRM"), "   Begin VB.Menu window_menu",
+                     {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
+                      "      Begin VB.Menu custmas_item ", "         Caption         =   \"Customer &Maintenance\"",
+                      "      End", "      Begin VB.Menu sep1_item ", "         Caption         =   \"-\"",
+                      "      End", "      Begin VB.Menu WOLK_End_Application ",
+                      "         Caption         =   \"E&xit\"", "      End", "   End"});
+        // Two items of the Window menu's control array.
+        InsertBefore(Proj("DEMOM.FRM"), "      WindowList",
+                     {"      Begin VB.Menu window_arrange ", "         Caption         =   \"&Cascade\"", "      End",
+                      "      Begin VB.Menu WINDOW_ARRANGE ", "         Caption         =   \"&Tile\"", "      End"});
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        auto& w = Win();
+        const std::string descr = Db("description", "CUSTMAS");
+        ASSERT_FALSE(descr.empty());
+        EXPECT_EQ(w.frame_proj_title.Caption, "Project Explorer (ClientAndServer DEMO)");
+        // CUSTMAS calls CUSTLST in the design database; CUSTLST is not in
+        // the project.
+        ASSERT_EQ(Query("SELECT module_to_call FROM qvd_screen_extsub WHERE module_name = 'CUSTMAS'"),
+                  Rows{"CUSTLST"});
+        ASSERT_EQ(w.ConnArray().size(), 1u);
+        EXPECT_EQ(w.ConnArray()[0][0], "CUSTMAS");
+        EXPECT_EQ(w.ConnArray()[0][1], "CUSTLST");
+        ASSERT_EQ(w.ModuleArray().size(), 2u);
+        const ModuleRow& m = w.ModuleArray()[0];
+        EXPECT_EQ(m.module, "CUSTMAS");
+        EXPECT_EQ(m.bblock, "MTAB");
+        EXPECT_EQ(Db("build_block", "CUSTMAS"), "M_TAB");
+        EXPECT_EQ(m.status, "MOD_INCONSISTENT");
+        EXPECT_EQ(m.menu, "True");
+        EXPECT_EQ(m.descr, descr);
+        EXPECT_EQ(m.lmname, "CUSTMAS");
+        EXPECT_EQ(m.mcaption, "Customer &Maintenance");
+        EXPECT_EQ(m.modal, "False");
+        EXPECT_EQ(m.table, Db("table_name", "CUSTMAS"));
+        EXPECT_EQ(m.menu_key, "VBMENU_DEMO_app");
+        const ModuleRow& g = w.ModuleArray()[1];
+        EXPECT_EQ(g.module, "GHOST");
+        EXPECT_EQ(g.bblock, "XTAB");
+        EXPECT_EQ(g.status, "MOD_UNIDENTIFIED");
+        EXPECT_EQ(g.descr, "Unidentified module");
+        EXPECT_EQ(w.VbMenuKey(), "VBMENU_DEMO_app");
+
+        EXPECT_EQ(Nodes(w.tree_design),
+                  Sorted({"Design Modules |  | Project DEMO | PROJECT | ",
+                          "DM Modules#ProjectOptions | Design Modules | Project Options | PROJOPTIONS | ",
+                          "DM Modules#OpenVB | Design Modules | Open Visual Basic | OPEN_VB | ",
+                          "DM Modules#New | Design Modules | New Design Module | NEW_MODULE | ",
+                          "DM Modules#Add | Design Modules | Add existing Design Module | ADD_MODULE | ",
+                          "MTAB# | Design Modules | MTAB, maintenance Modules | DESIGN | ",
+                          "STAB# | Design Modules | STAB, selection Modules | DESIGN | ",
+                          "XTAB# | Design Modules | Unidentified Modules | DESIGN | ",
+                          "MTAB#CUSTMAS | MTAB# | CUSTMAS | MOD_INCONSISTENT | ",
+                          "XTAB#GHOST | XTAB# | GHOST | MOD_UNIDENTIFIED | "}));
+        EXPECT_EQ(Nodes(w.tree_project),
+                  Sorted({"VBMENUS |  | Application Menu Structure | PROJECT | VBMENUS",
+                          "VBMENU_file_menu | VBMENUS | &File | MENU_VB | #",
+                          "VBMENU_signin_item | VBMENU_file_menu | &Sign In... |  | #",
+                          "VBMENU_exit_item | VBMENU_file_menu | E&xit |  | #",
+                          "VBMENU_DEMO_menu | VBMENUS | &DEMO |  | #",
+                          "VBMENU_DEMO_app | VBMENUS | &Customers | MENU_APPL | #",
+                          "#CUSTMAS# | VBMENU_DEMO_app | CUSTMAS, " + descr + " | MENU | CUSTMAS",
+                          // A called module outside the project: no
+                          // description, not modal.
+                          "#CUSTMAS#CUSTLST# | #CUSTMAS# | CUSTLST,  | CONN | CUSTLST",
+                          "VBMENU_sep1_item | VBMENU_DEMO_app | --------------- |  | #",
+                          "VBMENU_window_menu | VBMENUS | &Window | MENU_VB | #",
+                          "VBMENU_window_arrange0 | VBMENU_window_menu | &Cascade |  | #",
+                          "VBMENU_WINDOW_ARRANGE1 | VBMENU_window_menu | &Tile |  | #"}));
+      })
+      // CUSTLST joins the project, as another builder window would add it.
+      .Do("CUSTLST added", [&] { AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTLSTB.FRM"}); })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        auto& w = Win();
+        const std::string list_descr = Db("description", "CUSTLST");
+        ASSERT_EQ(Db("pc_modal", "CUSTLST"), "Y");
+        ASSERT_EQ(w.ModuleArray().size(), 3u);
+        EXPECT_EQ(w.ModuleArray()[0].status, "MODULE");
+        const ModuleRow& l = w.ModuleArray()[2];
+        EXPECT_EQ(l.module, "CUSTLST");
+        EXPECT_EQ(l.bblock, "STAB");
+        EXPECT_EQ(l.status, "MODULE");  // reached from the menu through CUSTMAS
+        EXPECT_EQ(l.menu, "False");
+        EXPECT_EQ(l.modal, "True");
+        EXPECT_EQ(l.descr, list_descr);
+        const forms::Node& design_node = w.tree_design.Item("STAB#CUSTLST");
+        EXPECT_EQ(design_node.Image, "MODULE");
+        EXPECT_EQ(w.tree_design.Item("MTAB#CUSTMAS").Image, "MODULE");
+        const forms::Node& conn = w.tree_project.Item("#CUSTMAS#CUSTLST#");
+        EXPECT_EQ(conn.Text, "CUSTLST, " + list_descr);
+        EXPECT_EQ(conn.Image, "CONN_MODAL");
+        EXPECT_EQ(conn.Parent()->Key(), "#CUSTMAS#");
+        // Menus and items stand in the order of the main form file.
+        EXPECT_EQ(Children(w.tree_project, "VBMENU_DEMO_app"),
+                  (Rows{"CUSTMAS, " + Db("description", "CUSTMAS"), "---------------"}));
+        EXPECT_EQ(Children(w.tree_project, "VBMENUS"), (Rows{"&File", "&DEMO", "&Customers", "&Window"}));
+      });
+  Start(user);
+}
+
+// The available projects by type with the open project marked, a project
+// opened by a double click and every tree rebuilt for it; the root and the
+// open project refuse.
+TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  NewProject(user, "SRVP", "Server side", "opt_vb5", "opt_serveronly")
+      .Do("SRVP modules", [&] { AppendLines(Proj("SRVPM.VBP"), {"Class=CUSTMASDB; ..\\SRC\\CUSTMASD.CLS",
+                                                                "Class=DMField; ..\\COMMON\\DMFIELD.CLS"}); });
+  // A new server project has generated nothing yet: leaving it asks
+  // nothing.
+  NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver");
+  user.Check([&] {
+        auto& t = Win().tree_avail_proj;
+        EXPECT_EQ(Nodes(t), Sorted({"Available Projects |  | Available Projects | PROJECT | ",
+                                    "Av Projects#NewProject | Available Projects | New Project | NEW_ITEM | ",
+                                    "Av Projects#ServerOnly | Available Projects | Server Only Projects | "
+                                    "SERVER_PROJECT | ",
+                                    "Av Projects#ClientOnly | Available Projects | Client Only Projects | "
+                                    "CLIENT_PROJECT | ",
+                                    "Av Projects#ClientAndServer | Available Projects | Client And Server Projects | "
+                                    "PROJECT | ",
+                                    "Av Projects#ServerOnly#SRVP | Av Projects#ServerOnly | SRVP, Server side | "
+                                    "SERVER_PROJECT5 | SRVP",
+                                    "Av Projects#ClientAndServer#DEMO | Av Projects#ClientAndServer | DEMO, Demo "
+                                    "client | CURR_PROJECT | DEMO"}));
+        ASSERT_NE(t.SelectedItem(), nullptr);
+        EXPECT_EQ(t.SelectedItem()->Key(), "Av Projects#ClientAndServer#DEMO");
+        EXPECT_EQ(AvailProjIdentity(*t.SelectedItem()).type, "CLISRV_PROJECT");
+        EXPECT_EQ(AvailProjIdentity(*t.SelectedItem()).project, "DEMO");
+      })
+      .Do("Projects tab", [] { Win().tab_design_tviews.UserSelect(1); })
+      .Check([] {
+        EXPECT_TRUE(Win().tree_avail_proj.Visible());
+        EXPECT_FALSE(Win().tree_design.Visible());
+        EXPECT_FALSE(Win().com_generate.Visible());
+        EXPECT_EQ(Win().nav_status.SimpleText, "Select a Project and open it with a doubleclick.");
+      })
+      .Do("double click the open project",
+          [] { Win().tree_avail_proj.UserDblClickNode("Av Projects#ClientAndServer#DEMO"); })
+      .Answer(forms::vbOK, "Project already open.")
+      .Do("double click the root", [] { Win().tree_avail_proj.UserDblClickNode("Available Projects"); })
+      .Answer(forms::vbOK, "Nothing to expand.")
+      // Start Aid of the explorer: one press shows the start aid of a
+      // client-and-server project once.
+      .Click(Win().com_aid)
+      .Check([&] {
+        EXPECT_TRUE(frame->M("desaid_item").Checked);
+        EXPECT_TRUE(guide::AidWindowNamed("design_aid").Visible());
+      })
+      // The popup of a group offers nothing to open.
+      .Do("right click the group", RightClickNode(Win().tree_avail_proj, "Av Projects#ServerOnly"))
+      .ChoosePopup("no choice",
+                   [](forms::MenuItem&) -> forms::MenuItem* {
+                     EXPECT_EQ(ItemState("projavail_popup_openproj"), "Open Project... (disabled)");
+                     EXPECT_EQ(ItemState("projavail_popup_delproj"), "Delete Project... (disabled)");
+                     EXPECT_EQ(ItemState("projavail_popup_expand"), "Expand/Collapse");
+                     return nullptr;
+                   })
+      .Do("right click SRVP", RightClickNode(Win().tree_avail_proj, "Av Projects#ServerOnly#SRVP"))
+      .ChoosePopup("Open", [](forms::MenuItem&) -> forms::MenuItem* {
+        EXPECT_EQ(ItemState("projavail_popup_openproj"), "Open ServerOnly Project SRVP...");
+        EXPECT_EQ(ItemState("projavail_popup_delproj"), "Delete ServerOnly Project SRVP...");
+        EXPECT_EQ(ItemState("projavail_popup_expand"), "Expand/Collapse (disabled)");
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to open the ServerOnly project SRVP");
+        return &mainwindow::popup_menu_form().M("projavail_popup_openproj");
+      })
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_EQ(appservices::gVsProject, "SRVP");
+        EXPECT_EQ(design::gVsProjectType, "ServerOnly");
+        EXPECT_NE(frame->Caption.find("], Current Project = SRVP (Server Only)"), std::string::npos) << frame->Caption;
+        EXPECT_EQ(w.tree_avail_proj.Item("Av Projects#ServerOnly#SRVP").Image, "CURR_PROJECT");
+        EXPECT_EQ(w.tree_avail_proj.Item("Av Projects#ClientAndServer#DEMO").Image, "PROJECT");
+        EXPECT_EQ(w.tab_design_tviews.SelectedIndex(), 2);
+        // Another project: the start aid of the old one is closed.
+        EXPECT_FALSE(frame->M("desaid_item").Checked);
+        EXPECT_FALSE(guide::AidWindowNamed("design_aid").Visible());
+        EXPECT_EQ(w.frame_proj_title.Caption, "Project Explorer (ServerOnly SRVP)");
+        // The module of the server project stands in the Project Explorer;
+        // the database class of DMFIELD is no module.
+        ASSERT_EQ(w.ModuleArray().size(), 1u);
+        EXPECT_EQ(w.ModuleArray()[0].status, "MODULE");
+        EXPECT_EQ(Nodes(w.tree_project),
+                  Sorted({"Design Modules |  | Server Design Modules | SERVER_PROJECT5 | Design Modules",
+                          "MTAB# | Design Modules | MTAB (Maintenance) Modules | DESIGN | MTAB#",
+                          "STAB# | Design Modules | STAB (Selection) Modules | DESIGN | STAB#",
+                          "XTAB# | Design Modules | Unidentified Modules | DESIGN | XTAB#",
+                          "MTAB#CUSTMAS | MTAB# | CUSTMAS | MODULE | CUSTMAS"}));
+        EXPECT_EQ(Nodes(w.tree_design),
+                  Sorted({"Design Modules |  | Project SRVP | SERVER_PROJECT5 | ",
+                          "DM Modules#ProjectOptions | Design Modules | Project Options | PROJOPTIONS | ",
+                          "DM Modules#OpenVB | Design Modules | Open Visual Basic | OPEN_VB5 | ",
+                          "DM Modules#New | Design Modules | New Design Module | NEW_MODULE | ",
+                          "DM Modules#Add | Design Modules | Add existing Design Module | ADD_MODULE | ",
+                          "DM Modules#MakeDLL | Design Modules | Make Server DLL File | MAKE_DLL | "}));
+        EXPECT_EQ(TreeProjectIdentity(w.tree_project.Item("MTAB#CUSTMAS")).type, "MODULE");
+        EXPECT_EQ(TreeProjectIdentity(w.tree_project.Item("MTAB#")).type, "");
+      })
+      // A server-only module's details: no connections, buttons or
+      // messages; the server's words for the parts.
+      .Do("expand MTAB", [] { Win().tree_project.UserToggleNode("MTAB#"); })
+      .Check([] { EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to expand/collapse."); })
+      .Do("click CUSTMAS", [] { Win().tree_project.UserClickNode("MTAB#CUSTMAS"); })
+      .Check([&] {
+        EXPECT_EQ(Nodes(Win().tree2_project),
+                  Sorted({"MTAB# |  | MTAB Module, " + Db("description", "CUSTMAS") + " | DESIGN | ",
+                          "MTAB#CUSTMAS | MTAB# | CUSTMAS, CUSTOMER | MODULE | ",
+                          "MTAB#CUSTMAS#Properties | MTAB#CUSTMAS | Properties | PROPERTIES | ",
+                          "MTAB#CUSTMAS#ClientRef | MTAB#CUSTMAS | Referenced From Clients | CLIENT_PROJECT | ",
+                          "MTAB#CUSTMAS#Form | MTAB#CUSTMAS | Included Columns | FORM | ",
+                          "MTAB#CUSTMAS#FormFields | MTAB#CUSTMAS | Column Attributes | FORM_FIELDS | ",
+                          "MTAB#CUSTMAS#FormFields#DUMMY | MTAB#CUSTMAS#FormFields | DUMMY | LEAF | ",
+                          "MTAB#CUSTMAS#Localwksp | MTAB#CUSTMAS | Local Fields | LOCALWKSP | ",
+                          "MTAB#CUSTMAS#Localwksp#New | MTAB#CUSTMAS#Localwksp | New Local Field | NEW_ITEM | "}));
+      });
+  Start(user);
+}
+
+// A module of the design tree shown in the details tree: its fixed nodes,
+// then its branches read from the design database when they are expanded;
+// the details popup menu opens the part windows on the selected node.
+TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWindows) {
+  forms::ScriptedUser user;
+  auto& popups = mainwindow::popup_menu_form();
+  const std::string descr = "Customer maintenance";
+  DemoProject(user)
+      .Check([&] { ASSERT_EQ(Db("description", "CUSTMAS"), descr); })
+      .Do("expand MTAB", [] { Win().tree_design.UserToggleNode("MTAB#"); })
+      .Do("right click CUSTMAS", RightClickNode(Win().tree_design, "MTAB#CUSTMAS"))
+      .ChoosePopup("no choice", [](forms::MenuItem&) -> forms::MenuItem* {
+        EXPECT_EQ(ItemState("projman_popup_addmenu"), "Add CUSTMAS as Menu Item");
+        EXPECT_EQ(ItemState("projman_popup_remmod"), "Remove CUSTMAS from Project");
+        EXPECT_EQ(ItemState("projman_popup_expand"), "Expand/Collapse (disabled)");
+        EXPECT_EQ(ItemState("projman_popup_srvdll"), "Make Server DLL File... (hidden)");
+        EXPECT_EQ(ItemState("projman_popup_comobj"), "Server Object Properties... (hidden)");
+        return nullptr;
+      })
+      .Do("click CUSTMAS", [] { Win().tree_design.UserClickNode("MTAB#CUSTMAS"); })
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_EQ(w.nav_status.SimpleText,
+                  "Drag the module to the Project Explorer or to the trashcan (removal from the project).");
+        EXPECT_EQ(w.frame_proj2_title.Caption, " Design Module CUSTMAS");
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
+        EXPECT_EQ(appservices::gVsCurrBuildBlock, "M_TAB");
+        const std::string m = "MTAB#CUSTMAS";
+        EXPECT_EQ(Nodes(w.tree2_project),
+                  Sorted({"MTAB# |  | MTAB Module, " + descr + " | DESIGN | ",
+                          m + " | MTAB# | CUSTMAS, " + Db("table_name", "CUSTMAS") + " | MODULE | ",
+                          m + "#Properties | " + m + " | Properties | PROPERTIES | ",
+                          m + "#Form | " + m + " | Define Form | FORM | ",
+                          m + "#FormFields | " + m + " | Form Fields | FORM_FIELDS | ",
+                          m + "#FormFields#DUMMY | " + m + "#FormFields | DUMMY | LEAF | ",
+                          m + "#Connections | " + m + " | Connections | CONN | ",
+                          m + "#Connections#CUSTLST | " + m + "#Connections | CUSTLST, Modal STAB, " +
+                              Db("description", "CUSTLST") + " | LEAF | CUSTLST",
+                          m + "#Buttons | " + m + " | Command Buttons | BUTTONS | ",
+                          m + "#Buttons#New | " + m + "#Buttons | New Command Button | NEW_ITEM | ",
+                          m + "#Messages | " + m + " | Messages | MESSAGES | ",
+                          m + "#Messages#New | " + m + "#Messages | New Message | NEW_ITEM | ",
+                          m + "#Localwksp | " + m + " | Local Fields | LOCALWKSP | ",
+                          m + "#Localwksp#New | " + m + "#Localwksp | New Local Field | NEW_ITEM | "}));
+      })
+      // The command buttons, read twice: each button shows once, the New
+      // leaf first.
+      .Do("expand Buttons", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Buttons"); })
+      .Do("collapse Buttons", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Buttons"); })
+      .Do("expand Buttons", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Buttons"); })
+      .Check([&] {
+        ASSERT_EQ(Query("SELECT prog_func_nr FROM qvd_screen_functions WHERE module_name = 'CUSTMAS'"), Rows{"1"});
+        ASSERT_EQ(Query("SELECT module_or_panel FROM qvd_screen_functions WHERE module_name = 'CUSTMAS'"),
+                  Rows{"CUSTLST"});
+        EXPECT_EQ(Children(Win().tree2_project, "MTAB#CUSTMAS#Buttons"),
+                  (Rows{"New Command Button", "1, 'Find Customer', calling modal STAB module 'CUSTLST'"}));
+        EXPECT_EQ(Win().tree2_project.Item("MTAB#CUSTMAS#Buttons#1").Tag, "1");
+      })
+      // The messages: the module's own with the building block's default
+      // messages in the base language that it does not override.
+      .Do("expand Messages", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages"); })
+      .Check([&] {
+        const Rows own = Query("SELECT mess_nr FROM qvd_screen_messages WHERE module_name = 'CUSTMAS'");
+        ASSERT_EQ(own, Rows{"05"});
+        Rows expected{"MTAB#CUSTMAS#Messages#New"};
+        const Rows defaults =
+            Query("SELECT mess_nr FROM qvd_lang_message WHERE build_block = 'M_TAB' AND user_language = 'ENG' "
+                  "ORDER BY mess_nr");
+        ASSERT_FALSE(defaults.empty());
+        for (const std::string& nr : defaults)
+          if (nr != "05") expected.push_back("MTAB#CUSTMAS#Messages#" + nr);
+        expected.push_back("MTAB#CUSTMAS#Messages#05");
+        ASSERT_GT(expected.size(), 3u);
+        Rows keys;
+        for (const forms::Node* c : Win().tree2_project.Item("MTAB#CUSTMAS#Messages").Children())
+          keys.push_back(c->Key());
+        EXPECT_EQ(Sorted(keys), Sorted(expected));
+        EXPECT_EQ(Win().tree2_project.Item("MTAB#CUSTMAS#Messages#05").Text, "05, 'No customer with this identity.'");
+        // A default message the module does not override shows its text.
+        const std::string nr = defaults[0] == "05" ? defaults.at(1) : defaults[0];
+        const Rows default_text = Query(
+            "SELECT message_text FROM qvd_lang_message WHERE build_block = 'M_TAB' AND user_language = 'ENG' AND "
+            "mess_nr = '" + nr + "'");
+        ASSERT_EQ(default_text.size(), 1u);
+        EXPECT_EQ(Win().tree2_project.Item("MTAB#CUSTMAS#Messages#" + nr).Text, nr + ", '" + default_text[0] + "'");
+      })
+      // The form fields: panel, identity, kind.
+      .Do("expand Form Fields", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#FormFields"); })
+      .Check([&] {
+        auto& t = Win().tree2_project;
+        EXPECT_FALSE(t.Exists("MTAB#CUSTMAS#FormFields#DUMMY"));
+        Rows expected;
+        for (const std::string& id :
+             Query("SELECT table_name || '.' || column_name FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
+                   "panel_name LIKE 'WOLK_PC_DBOX_%' ORDER BY panel_name, table_name, column_name"))
+          expected.push_back("MTAB#CUSTMAS#FormFields#" + id);
+        ASSERT_GT(expected.size(), 5u);
+        Rows keys;
+        for (const forms::Node* c : t.Item("MTAB#CUSTMAS#FormFields").Children()) keys.push_back(c->Key());
+        EXPECT_EQ(keys, expected);
+        ASSERT_EQ(Query("SELECT field_type || pc_visible FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
+                        "column_name = 'CO_PHONE_NO'"),
+                  Rows{"V1"});
+        EXPECT_EQ(t.Item("MTAB#CUSTMAS#FormFields#CUSTOMER.CUSTOMER_ID").Text, "Main, CUSTOMER.CUSTOMER_ID, Key");
+        EXPECT_EQ(t.Item("MTAB#CUSTMAS#FormFields#COMPANY.CO_PHONE_NO").Text, "Main, COMPANY.CO_PHONE_NO, Display");
+        EXPECT_EQ(t.Item("MTAB#CUSTMAS#FormFields#CUSTOMER.CU_STREET").Text, "Tab1, CUSTOMER.CU_STREET, Input");
+      })
+      // Edit Item of the details popup on button 1 opens its window on it.
+      .Do("click button 1", [] { Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Buttons#1"); })
+      .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
+      .ChoosePopup(popups.M("projdmdet_popup_edit_item"))
+      .Check([] {
+        ASSERT_EQ(module_parts::cmdma_ms().mVoForms.size(), 1u);
+        auto& f = static_cast<module_parts::CommandButtonForm&>(*module_parts::cmdma_ms().mVoForms[0]);
+        EXPECT_EQ(f.bas__prog_func_nr.Text(), "1");
+        EXPECT_EQ(f.bas__module_or_panel.Text(), "CUSTLST");
+      })
+      // Properties: the window is not part of this builder.
+      .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
+      .ChoosePopup(popups.M("projdmdet_popup_prop"))
+      .Answer(forms::vbOK, "The window 'dm_prop' is not available in this builder.")
+      // New Item on the Properties node does nothing.
+      .Do("click Properties", [] { Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Properties"); })
+      .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
+      .ChoosePopup(popups.M("projdmdet_popup_new_item"))
+      .Check([] {
+        EXPECT_EQ(module_parts::msgms_ms().mVoForms.size(), 0u);
+        EXPECT_EQ(module_parts::cmdma_ms().mVoForms.size(), 1u);
+      })
+      // The connection of the Project Explorer: Returned Data opens the
+      // returning data window of CUSTMAS calling CUSTLST.
+      .Do("click connection", [] {
+        Win().tree_project.UserToggleNode("VBMENU_DEMO_app");
+        Win().tree_project.UserToggleNode("#CUSTMAS#");
+        Win().tree_project.UserClickNode("#CUSTMAS#CUSTLST#");
+      })
+      .Check([] {
+        EXPECT_EQ(Win().nav_status.SimpleText,
+                  "Connection from module 'CUSTMAS' to module 'CUSTLST'. Drag the module to Code Generation or to the "
+                  "trashcan for removal.");
+        // The details show CUSTLST as called from CUSTMAS.
+        EXPECT_EQ(Win().tree2_project.Item("STAB#CUSTLST#Returned").Text, "Returned Data to 'CUSTMAS'");
+        EXPECT_EQ(DMDetailsIdentity(Win().tree2_project.Item("STAB#CUSTLST#Returned")).identity, "CUSTMAS");
+        EXPECT_FALSE(Win().tree2_project.Exists("STAB#CUSTLST#Buttons"));
+        EXPECT_TRUE(Win().tree2_project.Exists("STAB#CUSTLST#Selections#New"));
+      })
+      .Do("selections", [] { Win().tree2_project.UserToggleNode("STAB#CUSTLST#Selections"); })
+      .Check([&] {
+        ASSERT_EQ(Query("SELECT select_type FROM qvd_common_select WHERE module_name = 'CUSTLST'"), Rows{"="});
+        EXPECT_EQ(Children(Win().tree2_project, "STAB#CUSTLST#Selections"),
+                  (Rows{"New Selection Criteria", "01, CU_LAST_NAME, 'LIKE'"}));
+      })
+      .Do("right click the connection", RightClickNode(Win().tree_project, "#CUSTMAS#CUSTLST#"))
+      .ChoosePopup("Returned Data", [](forms::MenuItem&) -> forms::MenuItem* {
+        EXPECT_EQ(ItemState("projexpl_popup_del_data"), "Delivered Data from CUSTMAS to CUSTLST...");
+        EXPECT_EQ(ItemState("projexpl_popup_ret_data"), "Returned Data to CUSTMAS from CUSTLST...");
+        EXPECT_EQ(ItemState("projexpl_popup_del_conn"), "Delete Connection from CUSTMAS to CUSTLST");
+        EXPECT_EQ(ItemState("projexpl_popup_rem_menu"), "Remove as Menu Item (disabled)");
+        EXPECT_EQ(ItemState("projexpl_popup_gen"), "Add CUSTLST to Code Generation");
+        return &mainwindow::popup_menu_form().M("projexpl_popup_ret_data");
+      })
+      .Check([] {
+        ASSERT_NE(connections::dtrma_bs().Window(0), nullptr);
+        EXPECT_EQ(connections::dtrma_bs().Window(0)->name(), "dtrma_bB");
+      })
+      // New Item on the Messages branch opens an empty message of CUSTMAS.
+      .Do("click CUSTMAS again", [] { Win().tree_design.UserClickNode("MTAB#CUSTMAS"); })
+      .Check([] { EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS"); })
+      .Do("click Messages", [] { Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Messages"); })
+      .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
+      .ChoosePopup(popups.M("projdmdet_popup_new_item"))
+      .Check([] {
+        ASSERT_EQ(module_parts::msgms_ms().mVoForms.size(), 1u);
+        auto& f = static_cast<module_parts::MessageForm&>(*module_parts::msgms_ms().mVoForms[0]);
+        EXPECT_EQ(f.bas__mess_nr.Text(), "");
+      });
+  Start(user);
+  EXPECT_EQ(Win().Actions(), (Rows{"DMDET_EDIT_ITEM", "DMDET_PROPERTIES", "DMDET_NEW_ITEM", "EXPL_RETURNED_DATA",
+                                   "DMDET_NEW_ITEM"}));
+}
+
+// The split bar gives one explorer pane width from the other, within 500
+// twips of their outer edges; closing the window only hides it.
+TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
+  forms::ScriptedUser user;
+  struct Widths {
+    forms::Twips proj, title, tree, left2, width2, tree2;
+  } before{};
+  auto now = [] {
+    auto& w = Win();
+    return Widths{w.frame_tree_proj.Width, w.frame_proj_title.Width, w.tree_project.Width,
+                  w.frame_tree2_proj.Left, w.frame_tree2_proj.Width, w.tree2_project.Width};
+  };
+  DemoProject(user)
+      .Check([&] {
+        before = now();
+        // The bar stands on the border of the two panes.
+        EXPECT_EQ(Win().com_split.Left + Win().com_split.Width / 2, Win().frame_tree2_proj.Left);
+      })
+      .MouseDown(Win().com_split, forms::vbLeftButton, 30, 100);
+  // The mouse goes right in steps of 20 twips, each within the bar.
+  for (int i = 0; i < 30; ++i) user.MouseMove(Win().com_split, forms::vbLeftButton, 50, 100);
+  user.Check([&] {
+        // Only the bar moves while the button is held.
+        EXPECT_EQ(now().proj, before.proj);
+        EXPECT_EQ(Win().com_split.Left + Win().com_split.Width / 2, before.left2 + 600);
+      })
+      .MouseUp(Win().com_split, forms::vbLeftButton, 30, 100)
+      .Check([&] {
+        const Widths after = now();
+        EXPECT_EQ(after.proj, before.proj + 600);
+        EXPECT_EQ(after.title, before.title + 600);
+        EXPECT_EQ(after.tree, before.tree + 600);
+        EXPECT_EQ(after.left2, before.left2 + 600);
+        EXPECT_EQ(after.width2, before.width2 - 600);
+        EXPECT_EQ(after.tree2, before.tree2 - 600);
+        before = after;
+      })
+      // Towards the details pane's right edge the bar stops 500 twips
+      // before it.
+      .MouseDown(Win().com_split, forms::vbLeftButton, 30, 100);
+  for (int i = 0; i < 200; ++i) user.MouseMove(Win().com_split, forms::vbLeftButton, 59, 100);
+  user.MouseUp(Win().com_split, forms::vbLeftButton, 30, 100)
+      .Check([&] {
+        auto& w = Win();
+        const forms::Twips right = before.left2 + before.width2;
+        EXPECT_LT(w.com_split.Left, right - 500);
+        EXPECT_GE(w.com_split.Left, right - 500 - 29);
+        EXPECT_EQ(w.frame_tree2_proj.Left + w.frame_tree2_proj.Width, right);
+      })
+      .CloseBox(Win())
+      .Check([] {
+        EXPECT_FALSE(Win().Visible());
+        EXPECT_TRUE(Win().FormLoaded());
+        EXPECT_TRUE(Win().tree_design.Exists("MTAB#CUSTMAS"));
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace project_manager::testing
