@@ -355,12 +355,14 @@ void MainMenu::WireStatusBar() {
   columns::InstallColumnProcedures();
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();
+  InstallDictManagerProcedures();
 }
 
 MainMenu::~MainMenu() {
   customize_.reset();
   dictionary_manager::gPopupMenuItem = nullptr;
   dictionary_manager::gColumnProcedures = {};
+  RemoveDictManagerProcedures();
   ResetPopupMenuForm();
   if (appservices::gVoStatusLabel == status_label_.get()) appservices::gVoStatusLabel = nullptr;
   if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;
