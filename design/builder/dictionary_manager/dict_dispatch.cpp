@@ -91,6 +91,15 @@ void DictTviews::DictPopupAction(const std::string& word) {
     const TwDetailsIdentity id = details();
     if (id.type == "COLUMN") act("EDIT_COLUMN", id.table, id.identity);
     if (id.type == "CONN") act("EDIT_CONN", id.table, id.identity);
+  } else if (word == "EXPL_GEN_REQUEST") {
+    tab_dict_tviews.Select(2);
+    mVbRelTableDrag = true;
+    tree_dictdll.SetDropHighlight(tree_dictdll.Roots().empty() ? nullptr : tree_dictdll.Roots().front());
+    OleServerDrop();
+  } else if (word == "REM_GEN") {
+    tab_dict_tviews.Select(2);
+    mVbOleTableDrag = true;
+    TrashCanDrop(tree_dictdll);
   } else if (word == "TWDET_DELETE_ITEM") {
     if (details().type != "COLUMN") return;
     mVbColumnDrag = true;

@@ -174,6 +174,7 @@ void DictTviews::RelShipsDragOver(forms::Control& source, forms::Twips x, forms:
 
 void DictTviews::RelShipsDrop(forms::Control& source) {
   forms::Node* at = tree_relships.DropHighlight();
+  bool opened = false;
   if (at != nullptr && mVbDictObjectDrag && &source == &tree_dictman && tree_dictman.SelectedItem() != nullptr) {
     const std::string src = at->Tag;
     const std::string target = platform::ToUpperAscii(tree_dictman.SelectedItem()->Text);
@@ -194,13 +195,15 @@ void DictTviews::RelShipsDrop(forms::Control& source) {
           DictObjectAction("NEW_CONN", src, target, result);
         } catch (...) {
         }
+        opened = forms::ActiveForm() != this;
       }
     }
   }
   if (at != nullptr) {
     tree_relships.SetDropHighlight(nullptr);
+    // The foreign key window that the drop opened stays in front.
     try {
-      tree_relships.SetFocus();
+      if (!opened) tree_relships.SetFocus();
     } catch (...) {
     }
   }

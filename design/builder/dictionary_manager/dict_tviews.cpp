@@ -93,12 +93,8 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
                                                                   &com_gen_status})
     c->SetVisible(false);
 
-  auto& root = tree_dictdll.Add("OLE Server", "Dictionary OLE Server");
-  root.Image = "OLE";
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLETables#", "Tables", "TABLE");
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#MakeDLL", "Make Dictionary OLE DLL File");
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#OpenVB", "Open Visual Basic");
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#Add", "Add Local Workspace");
+  FillDictDllTree(false);
+  WireOleServerTree();
 
   LoadEvent += [this] {
     Caption = "Dictionary Manager";
@@ -326,6 +322,8 @@ void DictTviews::FirstActivation() {
   ArrangePanes();
   com_trash.SetEnabled(false);
   DictRefreshNavigator();
+  for (forms::Node* root : std::vector<forms::Node*>(tree_dictdll.Roots())) tree_dictdll.Remove(root->Key());
+  FillDictDllTree();
   forms::Screen().SetMousePointer(forms::vbHourglass);
   SetStatus(kDragHint);
   com_gen_status.SetEnabled(false);
@@ -398,42 +396,6 @@ void DictTviews::StartDrag(forms::TreeView& tree, int button, forms::Twips x, fo
     mVsDragStatusText = nav_status.SimpleText;
   } catch (...) {
   }
-}
-
-void DictTviews::AddToOLEServer(const std::string& table, const std::string& image) {
-  try {
-    const std::string key = "OLETables#" + platform::ToUpperAscii(table);
-    forms::Node& root = tree_dictdll.Item("OLETables#");
-    if (!tree_dictdll.Exists(key)) tree_dictdll.Add("OLETables#", forms::tvwChild, key, table, image);
-    root.SetSorted(true);
-    root.Image = "TABLE_ALTERED";
-    root.Tag = "TABLE_ALTERED";
-    WriteDictGen("DictionaryObjectChanged");
-  } catch (...) {
-  }
-}
-
-void DictTviews::RemoveFromOLEServer(const std::string& table) {
-  const std::string key = "OLETables#" + platform::ToUpperAscii(table);
-  if (tree_dictdll.Exists(key)) tree_dictdll.Remove(key);
-  if (forms::Node* root = tree_dictdll.Find("OLETables#")) {
-    root->Tag = "TABLE_ALTERED";
-    root->Image = "TABLE_ALTERED";
-  }
-  WriteDictGen("DictionaryObjectChanged");
-}
-
-void DictTviews::WriteDictGen(const std::string& state) {
-  dict_gen_state_ = state;
-  // The signed-in dataset's project directory; nothing is written without one.
-  const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
-  const auto directory = dataset.empty() ? std::nullopt : appservices::GetDatasetKey(dataset, "ProjectDirectory=");
-  if (!directory || platform::Trim(*directory).empty()) return;
-  const std::filesystem::path file = platform::FromWindowsPath(*directory + "\\" + dataset + "Y.GEN");
-  std::error_code ec;
-  std::filesystem::remove(file, ec);
-  std::ofstream out(file, std::ios::binary);
-  if (out) out << state << "\r\n";
 }
 
 DictTviews& dict_tviews() {

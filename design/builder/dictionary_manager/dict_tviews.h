@@ -115,6 +115,10 @@ class DictTviews : public platform::forms::Form {
   // Marks the Dictionary OLE Server's tables changed when it holds the
   // table ("#COMBOBOX#": always) and they are not marked yet.
   void MarkOLEServerChanged(const std::string& table);
+  // A local workspace of the design module `table` ("LOCALWKSP").
+  void IncludeNewOLETable(const std::string& table, const std::string& type);
+  // The state image of the Dictionary OLE Server ("" before the tree is built).
+  std::string OleServerState() const;
 
  private:
   void SetStatus(const std::string& text) { nav_status.SimpleText = text; }
@@ -131,6 +135,19 @@ class DictTviews : public platform::forms::Form {
   void StartDrag(platform::forms::TreeView& tree, int button, platform::forms::Twips x, platform::forms::Twips y,
                  bool& flag, bool blocked, const std::function<std::string(platform::forms::Node&)>& icon);
   void RefuseDrag(platform::forms::Control& source);
+
+  // The Dictionary OLE Server tree.
+  // The fixed nodes, and with `read` the included tables from the class
+  // file and the state from the state file.
+  void FillDictDllTree(bool read = true);
+  void LoadOleServerTables();
+  void WireOleServerTree();
+  void SetOleServerState(const std::string& image);
+  void OleServerNodeClick(platform::forms::Node& node);
+  void OleServerDragOver(platform::forms::Control& source, platform::forms::Twips x, platform::forms::Twips y);
+  void OleServerDrop();
+  // Adds the explorer node's table or view; false when it is there already.
+  bool AddExplorerNode(const platform::forms::Node& node);
 
   // The dictionary objects tree.
   void LoadDictObjects();
@@ -265,6 +282,9 @@ extern OpenFormProcedure gOpenViewColumnsForm;
 // A menu or item of the main window's popup menus (the hidden form
 // popup_menu_form) by name; the main window installs it when it is made.
 extern std::function<platform::forms::MenuItem&(const std::string& name)> gPopupMenuItem;
+// Sets the Dictionary OLE Server's state image from the dataset's state
+// file; the builder's main window installs it.
+extern std::function<void()> gDictDLLChanged;
 
 // The window of the running builder, made on first use inside gVoMdiFrame;
 // its Dictionary OLE Server tree holds its fixed nodes from the start.
@@ -289,6 +309,14 @@ struct TwDetailsIdentity {
 // A node of tree_twdetails: "Table#" / "View#", then <kind> "#" <name>, then
 // "#" <part> and optionally "#" <item> or "#New".
 TwDetailsIdentity TWDetailsIdentity(const platform::forms::Node& node);
+
+struct DictDllIdentity {
+  std::string name, type;
+};
+// A node of tree_dictdll: the root "DICTDLL_ROOT", the command nodes
+// "ADD", "OPENVB", "MAKEDLL", "OLETables#" "TABLE_ROOT", any other key with
+// "#" a "TABLE" named by the text after its first "#".
+DictDllIdentity TreeDictDllIdentity(const platform::forms::Node& node);
 
 struct RelShipsIdentity {
   std::string type, table;

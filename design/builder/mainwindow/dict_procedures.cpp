@@ -2,6 +2,7 @@
 // box forms and deletes their objects through their support and data
 // modules; the main window, which holds all of them, hands it their
 // procedures.
+#include "design/builder/appservices/app_state.h"
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_domains/format_form.h"
 #include "design/builder/dict_lists/combo_box_form.h"
@@ -36,6 +37,9 @@ int TableUseOf(int rc, const tables::TableUse& found, DictObjectUse& use) {
 
 void InstallDictManagerProcedures() {
   using dictionary_manager::DictObjectProcedures;
+  dictionary_manager::gDictDLLChanged = [] {
+    if (auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame)) frame->DictDLLChanged();
+  };
   dictionary_manager::gTableProcedures = DictObjectProcedures{
       [](const std::string& c, int i, const std::string& caption, forms::Form* f) {
         tables::tabma_ms_OpenForm(c, i, caption, f);
@@ -99,6 +103,7 @@ void InstallDictManagerProcedures() {
 }
 
 void RemoveDictManagerProcedures() {
+  dictionary_manager::gDictDLLChanged = nullptr;
   for (auto* p : {&dictionary_manager::gTableProcedures, &dictionary_manager::gViewProcedures,
                   &dictionary_manager::gDomainProcedures, &dictionary_manager::gFormatProcedures,
                   &dictionary_manager::gComboBoxProcedures})
