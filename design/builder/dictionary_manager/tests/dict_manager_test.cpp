@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/settings.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/winpath.h"
 #include "design/builder/columns/column_form.h"
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_domains/format_form.h"
@@ -445,6 +449,66 @@ TEST_F(DictManagerTest, AUsedDomainIsRefused) {
         EXPECT_EQ(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = '" + domain + "'"),
                   Rows{domain});
         EXPECT_TRUE(Dict().tree_dictman.Exists("Domain#" + domain));
+      });
+  Start(user);
+}
+
+// The Dictionary OLE Server tree: its tables read from the generated class
+// file, a table of the relationships explorer added, its state written to
+// the dataset's state file, a table removed again.
+TEST_F(DictManagerTest, TheOleServerTreeReadsTheClassFileAndKeepsItsState) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  std::filesystem::path directory;
+  user.Do("class file", [&] {
+        const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
+        directory = platform::FromWindowsPath(*appservices::GetDatasetKey(dataset, "ProjectDirectory="));
+        std::filesystem::create_directories(directory);
+        std::ofstream(directory / (dataset + "Y.CLS"), std::ios::binary)
+            << "Attribute VB_Name = \"x\"\r\n'_ZDECLARATIONS_TABLES.._\r\n'CUSTOMER|Customers|\r\n"
+               "'TLOC_CUSTMAS|x|\r\n'no bar\r\n'_..ZDECLARATIONS_TABLES_\r\n'SITE|after the section|\r\n";
+        appservices::gVsProject = "ORDERS";
+        Dict().Show();
+      })
+      .Check([&] {
+        auto& o = Dict().tree_dictdll;
+        EXPECT_EQ(Children(o, "OLE Server"),
+                  (Rows{"OLE Server#Add", "OLE Server#OpenVB", "OLE Server#MakeDLL", "OLETables#"}));
+        EXPECT_EQ(Children(o, "OLETables#"), (Rows{"OLETables#CUSTOMER", "OLETables#TLOC_CUSTMAS"}));
+        EXPECT_EQ(o.Item("OLETables#CUSTOMER").Image, "TABLE");
+        EXPECT_EQ(o.Item("OLETables#CUSTOMER").Tag, "CUSTOMER");
+        EXPECT_EQ(o.Item("OLETables#TLOC_CUSTMAS").Text, "Wksp, module CUSTMAS");
+        EXPECT_EQ(o.Item("OLETables#TLOC_CUSTMAS").Image, "LOCALWKSP");
+        EXPECT_EQ(o.Item("OLETables#TLOC_CUSTMAS").Tag, "CUSTMAS");
+        EXPECT_EQ(Dict().OleServerState(), "TABLE");
+      })
+      // RESERVATION from the explorer, without its related tables.
+      .ClickNode(Dict().tree_relships, "#RESERVATION#")
+      .Do("add to the OLE server", [] { Dict().DictPopupAction("EXPL_GEN_REQUEST"); })
+      .Answer(vbNo,
+              "Add to Dictionary OLE Server requested for Table/View 'RESERVATION'. Include also all related "
+              "Table(s)/View(s) in the connection chain ?")
+      .Check([&] {
+        auto& o = Dict().tree_dictdll;
+        EXPECT_EQ(Dict().tab_dict_tviews.SelectedIndex(), 2);
+        EXPECT_TRUE(o.Exists("OLETables#RESERVATION"));
+        EXPECT_EQ(Dict().OleServerState(), "TABLE_ALTERED");
+        std::ifstream in(directory / (platform::ToUpperAscii(design::gVsDataset) + "Y.GEN"), std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "DictionaryObjectChanged\r");
+      })
+      .Do("add again", [] { Dict().DictPopupAction("EXPL_GEN_REQUEST"); })
+      .AnswerStartingWith(vbNo, "Add to Dictionary OLE Server requested for Table/View 'RESERVATION'.")
+      .Answer(vbOK, "The Table/View 'RESERVATION' is already included in the Dictionary OLE Server.")
+      // Removed again from the OLE server only.
+      .ClickNode(Dict().tree_dictdll, "OLETables#RESERVATION")
+      .Do("remove", [] { Dict().DictPopupAction("REM_GEN"); })
+      .Answer(vbYes, "Remove the Table RESERVATION from the Dictionary OLE Server ?")
+      .Check([&] {
+        EXPECT_FALSE(Dict().tree_dictdll.Exists("OLETables#RESERVATION"));
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'RESERVATION'"),
+                  Rows{"RESERVATION"});
       });
   Start(user);
 }
