@@ -31,6 +31,7 @@ const char* const kImages[] = {"PROJECT",   "LEAF",        "NEW_ITEM",        "G
                                "COMBOBOX",  "ADD_TABLE",   "COLUMN",          "PKEY",       "PROJOPTIONS",
                                "CONN_TABLE", "CONN_TABLE_DRAG", "MAKE_DLL",   "TABLE_DRAG", "LEAF_PKEY",
                                "TABLE_ALTERED", "TABLE_GENERATING", "LOCALWKSP", "ADD_TLOC", "CONN_TABLE_RED"};
+constexpr forms::Twips kTabRowHeight = 360, kTabDesignHeight = 5100;
 const char* const kDragHint =
     "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table relationship.";
 }  // namespace
@@ -43,7 +44,9 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   tab_dict_tviews.Add("DICTDLL", "OLE Server").tool_tip = "Dictionary OLE Server";
   // The design places; the panes follow the window's size once shown.
   frame_dictman.Move(0, 45, 3075, 5280);
-  tab_dict_tviews.Move(90, 90, 2895, 5100);
+  // The tab strip's page is the trees' place: the strip itself holds only
+  // its row of tabs, so that the trees on it take the clicks.
+  tab_dict_tviews.Move(90, 90, 2895, kTabRowHeight);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&tab_dict_tviews, &tree_dictman, &tree_dictdll,
                                                                   &frame_dictdll, &com_generate, &com_gen_status})
     c->SetContainer(&frame_dictman);
@@ -108,8 +111,8 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     }
     mVbFirstActivate = true;
     tree_margin_v_ = frame_tree_relships.Height - tree_relships.Height;
-    tab_margin_v_ = tab_dict_tviews.Height - tree_dictman.Height;
-    dict_frame_margin_v_ = frame_dictman.Height - tab_dict_tviews.Height;
+    tab_margin_v_ = kTabDesignHeight - tree_dictman.Height;
+    dict_frame_margin_v_ = frame_dictman.Height - kTabDesignHeight;
     rel_tree_margin_h_ = frame_tree_relships.Width - tree_relships.Width;
     det_tree_margin_h_ = frame_tree_twdetails.Width - tree_twdetails.Width;
   };
@@ -292,10 +295,10 @@ void DictTviews::ArrangePanes() {
   set(tree_twdetails.Height, frame_tree_twdetails.Height - tree_margin_v_);
   set(pan_trash.Top, frame_tree_relships.Top + frame_tree_relships.Height - pan_trash.Height);
   set(frame_dictman.Height, frame_relships.Height + frame_tree_relships.Height - 65);
-  set(tab_dict_tviews.Height, frame_dictman.Height - dict_frame_margin_v_);
-  set(tree_dictman.Height, tab_dict_tviews.Height - tab_margin_v_);
+  const forms::Twips page = frame_dictman.Height - dict_frame_margin_v_;
+  set(tree_dictman.Height, page - tab_margin_v_);
   set(tree_dictdll.Height, tree_dictman.Height - frame_dictdll.Height - com_generate.Height - 100);
-  set(frame_dictdll.Top, tab_dict_tviews.Height - frame_dictdll.Height - com_generate.Height - 50);
+  set(frame_dictdll.Top, page - frame_dictdll.Height - com_generate.Height - 50);
   set(com_generate.Top, frame_dictdll.Top + frame_dictdll.Height + 50);
   set(com_gen_status.Top, frame_dictdll.Top + frame_dictdll.Height + 50);
   for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_dictdll, &com_generate, &com_gen_status})
