@@ -1,14 +1,19 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
 
 namespace dictionary_manager {
 
@@ -20,22 +25,236 @@ std::unique_ptr<DictTviews> g_window;
 
 std::function<forms::MenuItem&(const std::string&)> gPopupMenuItem;
 
+namespace {
+const char* const kImages[] = {"PROJECT",   "LEAF",        "NEW_ITEM",        "GENERATE",   "LEAF_DRAG", "NO_DROP",
+                               "LEGEND",    "DICTIONARY",  "VIEW",            "TABLE",      "DOMAIN",    "FORMAT",
+                               "COMBOBOX",  "ADD_TABLE",   "COLUMN",          "PKEY",       "PROJOPTIONS",
+                               "CONN_TABLE", "CONN_TABLE_DRAG", "MAKE_DLL",   "TABLE_DRAG", "LEAF_PKEY",
+                               "TABLE_ALTERED", "TABLE_GENERATING", "LOCALWKSP", "ADD_TLOC", "CONN_TABLE_RED"};
+constexpr forms::Twips kTabRowHeight = 360, kTabDesignHeight = 5100;
+const char* const kDragHint =
+    "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table relationship.";
+}  // namespace
+
 DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
-  tab_dict_tviews.Add("DictMan", "Dictionary Manager");
-  tab_dict_tviews.Add("DictDll", "Dictionary OLE Server");
-  auto& root = tree_dictdll.Add("OLE Server", "Dictionary OLE Server");
-  root.Image = "OLE";
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLETables#", "Tables", "TABLE");
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#MakeDLL", "Make Dictionary OLE DLL File");
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#OpenVB", "Open Visual Basic");
-  tree_dictdll.Add("OLE Server", forms::tvwChild, "OLE Server#Add", "Add Local Workspace");
+  KeyPreview = true;
+  for (const char* key : kImages) imgl_dict_tviews.Add(key, forms::LoadPicture(key));
+  img_no_drop.Picture = forms::LoadPicture("NO_DROP");
+  tab_dict_tviews.Add("DICTMAN", "Dictionary Manager").tool_tip = "Dictionary Manager";
+  tab_dict_tviews.Add("DICTDLL", "OLE Server").tool_tip = "Dictionary OLE Server";
+  // The design places; the panes follow the window's size once shown.
+  frame_dictman.Move(0, 45, 3075, 5280);
+  // The tab strip's page is the trees' place: the strip itself holds only
+  // its row of tabs, so that the trees on it take the clicks.
+  tab_dict_tviews.Move(90, 90, 2895, kTabRowHeight);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&tab_dict_tviews, &tree_dictman, &tree_dictdll,
+                                                                  &frame_dictdll, &com_generate, &com_gen_status})
+    c->SetContainer(&frame_dictman);
+  tree_dictman.Move(135, 450, 2790, 4695);
+  tree_dictdll.Move(135, 450, 2790, 3240);
+  frame_dictdll.Move(135, 3780, 2790, 945);
+  frame_dictdll.Caption = "Code Generation Options";
+  opt_templates.SetContainer(&frame_dictdll);
+  opt_templates.Move(135, 225, 2565, 345);
+  opt_templates.Caption = "Use Form and Code Template";
+  opt_sourcecode.SetContainer(&frame_dictdll);
+  opt_sourcecode.Move(135, 540, 2265, 345);
+  opt_sourcecode.Caption = "Use Existing Source Code";
+  com_generate.Move(135, 4770, 1380, 360);
+  com_gen_status.Move(1575, 4770, 1335, 360);
+  com_split.Move(5985, 45, 105, 5280);
+  frame_relships.Move(3105, 45, 2940, 375);
+  frame_relships.Caption = " Relationships Explorer";
+  frame_tree_relships.Move(3105, 360, 2940, 4995);
+  tree_relships.SetContainer(&frame_tree_relships);
+  tree_relships.Move(90, 90, 2760, 4800);
+  frame_twdetails.Move(6030, 45, 2940, 375);
+  frame_twdetails.Caption = " Table/View Details";
+  frame_tree_twdetails.Move(6030, 360, 2940, 4995);
+  tree_twdetails.SetContainer(&frame_tree_twdetails);
+  tree_twdetails.Move(90, 90, 2760, 4800);
+  com_guide.Move(9045, 405, 735, 375);
+  com_guide.Caption = "GuideMe";
+  com_aid.Move(9045, 855, 735, 375);
+  com_aid.Caption = "Start&Aid";
+  com_hint.Move(9045, 1305, 735, 375);
+  com_hint.Caption = "H&ints";
+  com_legend.Move(9045, 1755, 735, 375);
+  com_legend.Caption = "&Legend";
+  com_refresh.Move(9045, 2205, 735, 375);
+  com_refresh.Caption = "&Refresh";
+  pan_trash.Move(9000, 4455, 885, 855);
+  com_trash.SetContainer(&pan_trash);
+  com_trash.Move(165, 180, 435, 480);
+  img_no_drop.Move(9135, 3240, 480, 480);
+  nav_status.Move(0, 5355, 9930, 300);
+  nav_status.Style = 1;
+  com_generate.Caption = "S&tart Generation";
+  com_gen_status.Caption = "Sh&ow Status...";
+  // The second page shows once its tab is chosen.
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&tree_dictdll, &frame_dictdll, &com_generate,
+                                                                  &com_gen_status})
+    c->SetVisible(false);
+
+  FillDictDllTree(false);
+  WireOleServerTree();
+
   LoadEvent += [this] {
     Caption = "Dictionary Manager";
-    com_generate.Caption = "S&tart Generation";
-    com_gen_status.Caption = "Sh&ow Status...";
     loaded_once_ = true;
+    design::SetStatusBarInfo("");
+    if (appservices::gVoMdiFrame != nullptr) {
+      const forms::Twips frame_w = Width - ScaleWidth(), frame_h = Height - ScaleHeight();
+      const forms::Twips w = appservices::gVoMdiFrame->ScaleWidth() - frame_w - frame_h;
+      const forms::Twips h = appservices::gVoMdiFrame->ScaleHeight() - frame_h;
+      if (w > 0 && h > 0) Move(0, frame_h, w, h);
+    }
+    mVbFirstActivate = true;
+    tree_margin_v_ = frame_tree_relships.Height - tree_relships.Height;
+    tab_margin_v_ = kTabDesignHeight - tree_dictman.Height;
+    dict_frame_margin_v_ = frame_dictman.Height - kTabDesignHeight;
+    rel_tree_margin_h_ = frame_tree_relships.Width - tree_relships.Width;
+    det_tree_margin_h_ = frame_tree_twdetails.Width - tree_twdetails.Width;
   };
-  tree_twdetails.Expand += [this](forms::Node& node) { ReadDetailColumns(node); };
+  Resize += [this] {
+    if (!mVbFirstActivate) ArrangePanes();
+  };
+  Activate += [this] {
+    if (mVbFirstActivate) FirstActivation();
+    mVbFirstActivate = false;
+    if (!Visible()) Show();
+    appservices::gVsCurrTable = mVsDetailTable;
+    appservices::gVsCurrView = mVsDetailView;
+    appservices::WOLK_SetToolbarImages();
+    appservices::WOLK_ShowCurrTable();
+  };
+  QueryUnload += [this](bool& cancel, int mode) {
+    if (mode != forms::vbFormControlMenu) return;
+    Hide();
+    cancel = true;
+    SetStatus("");
+  };
+  KeyDown += [](int& key, int shift) {
+    if (key == forms::vbKeyF1) appservices::glo_showHelpTopic("dict_manager");
+    (void)shift;
+  };
+  MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
+  com_refresh.Click += [this] { DictRefreshNavigator(); };
+  tab_dict_tviews.Click += [this] { ShowTab(tab_dict_tviews.SelectedIndex()); };
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&tab_dict_tviews, &com_split})
+    c->DragOver += [this](forms::Control& source, forms::Twips, forms::Twips, int) {
+      SetStatus("");
+      if (Dragging()) RefuseDrag(source);
+    };
+
+  // The dictionary objects tree.
+  tree_dictman.Collapse += [this](forms::Node& n) { DictManCollapse(n); };
+  tree_dictman.Expand += [this](forms::Node& n) { DictManExpand(n); };
+  tree_dictman.NodeClick += [this](forms::Node& n) { DictManNodeClick(n); };
+  tree_dictman.DblClick += [this] { DictManDblClick(); };
+  tree_dictman.KeyDown += [this](int& key, int) {
+    forms::Node* n = tree_dictman.SelectedItem();
+    if (key != forms::vbKeyDelete || n == nullptr || TreeDictManIdentity(*n).type != "OBJECT") return;
+    mVbDictObjectDrag = true;
+    TrashCanDrop(tree_dictman);
+  };
+  tree_dictman.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) { DictManPopup(button, x, y); };
+  tree_dictman.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
+    StartDrag(tree_dictman, button, x, y, mVbDictObjectDrag, mVbDictObjectDrag || mVbRelTableDrag || mVbColumnDrag,
+              [](forms::Node& n) { return TreeDictManIdentity(n).type == "OBJECT" ? "LEAF_DRAG" : ""; });
+  };
+  tree_dictman.DragOver += [this](forms::Control& source, forms::Twips x, forms::Twips y, int) {
+    if (mVbDictObjectDrag) {
+      forms::Node* n = tree_dictman.HitTest(x, y);
+      if (n == nullptr || n != tree_dictman.SelectedItem()) RefuseDrag(source);
+      else if (TreeDictManIdentity(*n).type == "OBJECT") source.DragIcon = imgl_dict_tviews.Get("LEAF_DRAG");
+    }
+    if (mVbRelTableDrag || mVbColumnDrag) RefuseDrag(source);
+    if (!mVbDictObjectDrag && !mVbRelTableDrag && !mVbColumnDrag) SetStatus("");
+  };
+  tree_dictman.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) { EndDrop(); };
+
+  // The relationships explorer.
+  tree_relships.NodeClick += [this](forms::Node& n) { RelShipsNodeClick(n); };
+  tree_relships.Expand += [this](forms::Node& n) {
+    if (mVbRelTreeRebuilding) return;
+    tree_relships.SetSelectedItem(&n);
+    RelShipsNodeClick(n);
+  };
+  tree_relships.Collapse += [this](forms::Node& n) {
+    forms::Node* selected = tree_relships.SelectedItem();
+    if (selected != nullptr && selected->Key() == "#")
+      selected->SetExpanded(true);
+    else
+      tree_relships.SetSelectedItem(&n);
+    RelShipsNodeClick(n);
+  };
+  tree_relships.KeyDown += [this](int& key, int) {
+    forms::Node* n = tree_relships.SelectedItem();
+    if (key != forms::vbKeyDelete || n == nullptr || TreeRelShipsIdentity(*n).type != "CONN_TABLE") return;
+    mVbRelTableDrag = true;
+    TrashCanDrop(tree_relships);
+  };
+  tree_relships.DblClick += [this] {
+    forms::Node* n = tree_relships.SelectedItem();
+    if (n == nullptr) return;
+    const std::string type = TreeRelShipsIdentity(*n).type;
+    if (type == "RSHIP_ROOT")
+      forms::MsgBox("Nothing to expand.", forms::vbOKOnly, design::gVsAppTitle);
+    else if ((type == "TABLE_ROOT" || type == "CONN_TABLE") && n->ChildrenCount() == 0)
+      forms::MsgBox("If you intend to edit this Table/View, please use the Table/View Details (rightmost) window.",
+                    forms::vbOKOnly, design::gVsAppTitle);
+  };
+  tree_relships.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) { RelShipsPopup(button, x, y); };
+  tree_relships.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
+    StartDrag(tree_relships, button, x, y, mVbRelTableDrag, Dragging(), [](forms::Node& n) {
+      const std::string type = TreeRelShipsIdentity(n).type;
+      return type == "TABLE_ROOT" ? "TABLE_DRAG" : type == "CONN_TABLE" ? "CONN_TABLE_DRAG" : "";
+    });
+  };
+  tree_relships.DragOver += [this](forms::Control& source, forms::Twips x, forms::Twips y, int) {
+    RelShipsDragOver(source, x, y);
+  };
+  tree_relships.DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { RelShipsDrop(source); };
+
+  // The details tree.
+  tree_twdetails.NodeClick += [this](forms::Node& n) { TWDetailsNodeClick(n); };
+  tree_twdetails.Expand += [this](forms::Node& n) { TWDetailsExpand(n); };
+  tree_twdetails.Collapse += [this](forms::Node& n) { TWDetailsCollapse(n); };
+  tree_twdetails.DblClick += [this] { TWDetailsDblClick(); };
+  tree_twdetails.KeyDown += [this](int& key, int) {
+    forms::Node* n = tree_twdetails.SelectedItem();
+    if (key != forms::vbKeyDelete || n == nullptr || TWDetailsIdentity(*n).type != "COLUMN") return;
+    mVbColumnDrag = true;
+    TrashCanDrop(tree_twdetails);
+  };
+  tree_twdetails.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) { TWDetailsPopup(button, x, y); };
+  tree_twdetails.MouseMove += [this](int button, int, forms::Twips x, forms::Twips y) {
+    StartDrag(tree_twdetails, button, x, y, mVbColumnDrag, Dragging(),
+              [](forms::Node& n) { return TWDetailsIdentity(n).type == "COLUMN" ? "LEAF_DRAG" : ""; });
+  };
+  tree_twdetails.DragOver += [this](forms::Control& source, forms::Twips x, forms::Twips y, int) {
+    if (mVbColumnDrag) {
+      forms::Node* n = tree_twdetails.HitTest(x, y);
+      if (n == nullptr || n != tree_twdetails.SelectedItem()) RefuseDrag(source);
+      else if (TWDetailsIdentity(*n).type == "COLUMN") source.DragIcon = imgl_dict_tviews.Get("LEAF_DRAG");
+    }
+    if (mVbDictObjectDrag || mVbRelTableDrag || mVbOleTableDrag) RefuseDrag(source);
+    if (!Dragging()) SetStatus("");
+  };
+  tree_twdetails.DragDrop += [this](forms::Control&, forms::Twips, forms::Twips) { EndDrop(); };
+
+  // The trash can.
+  com_trash.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips, int) { TrashCanDragOver(source); };
+  com_trash.DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) { TrashCanDrop(source); };
+  pan_trash.DragOver += [this](forms::Control& source, forms::Twips, forms::Twips, int) {
+    SetStatus("");
+    if (Dragging()) RefuseDrag(source);
+  };
+  pan_trash.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (button != forms::vbLeftButton) com_trash.SetEnabled(false);
+  };
+
   // The Dictionary OLE Server tree's popup: the right button selects the
   // node under the pointer and pops the menu up with the items that apply.
   tree_dictdll.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
@@ -65,53 +284,121 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   };
 }
 
-void DictTviews::DictPopupAction(const std::string& word) {
-  actions_.push_back(word);
-  ColumnCommand(word);
-  RelationshipCommand(word);
+void DictTviews::ArrangePanes() {
+  auto set = [](forms::Twips& field, forms::Twips value) {
+    if (value > 0) field = value;
+  };
+  const forms::Twips sh = ScaleHeight(), sw = ScaleWidth();
+  set(frame_tree_relships.Height, sh - frame_relships.Height - nav_status.Height);
+  set(tree_relships.Height, frame_tree_relships.Height - tree_margin_v_);
+  set(frame_tree_twdetails.Height, sh - frame_twdetails.Height - nav_status.Height);
+  set(tree_twdetails.Height, frame_tree_twdetails.Height - tree_margin_v_);
+  set(pan_trash.Top, frame_tree_relships.Top + frame_tree_relships.Height - pan_trash.Height);
+  set(frame_dictman.Height, frame_relships.Height + frame_tree_relships.Height - 65);
+  const forms::Twips page = frame_dictman.Height - dict_frame_margin_v_;
+  set(tree_dictman.Height, page - tab_margin_v_);
+  set(tree_dictdll.Height, tree_dictman.Height - frame_dictdll.Height - com_generate.Height - 100);
+  set(frame_dictdll.Top, page - frame_dictdll.Height - com_generate.Height - 50);
+  set(com_generate.Top, frame_dictdll.Top + frame_dictdll.Height + 50);
+  set(com_gen_status.Top, frame_dictdll.Top + frame_dictdll.Height + 50);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_dictdll, &com_generate, &com_gen_status})
+    c->ZOrder();
+  const forms::Twips extra = (sw - tab_dict_tviews.Width - frame_tree_relships.Width - com_split.Width -
+                              frame_tree_twdetails.Width - pan_trash.Width) /
+                             2;
+  set(frame_tree_relships.Width, frame_tree_relships.Width + extra);
+  set(frame_relships.Width, frame_tree_relships.Width);
+  set(tree_relships.Width, frame_relships.Width - rel_tree_margin_h_);
+  set(com_split.Left, frame_tree_relships.Left + frame_tree_relships.Width - com_split.Width / 2);
+  set(frame_tree_twdetails.Left, frame_tree_relships.Left + frame_tree_relships.Width);
+  set(frame_twdetails.Left, frame_relships.Left + frame_tree_relships.Width);
+  set(frame_tree_twdetails.Width, frame_tree_twdetails.Width + extra);
+  set(frame_twdetails.Width, frame_tree_twdetails.Width);
+  set(tree_twdetails.Width, frame_tree_twdetails.Width - det_tree_margin_h_);
+  set(pan_trash.Left, frame_tree_twdetails.Left + frame_tree_twdetails.Width);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&com_aid, &com_legend, &com_hint, &com_refresh,
+                                                                  &com_guide})
+    set(c->Left, frame_tree_twdetails.Left + frame_tree_twdetails.Width + 50);
+}
+
+void DictTviews::FirstActivation() {
+  ArrangePanes();
+  com_trash.SetEnabled(false);
+  DictRefreshNavigator();
+  for (forms::Node* root : std::vector<forms::Node*>(tree_dictdll.Roots())) tree_dictdll.Remove(root->Key());
+  FillDictDllTree();
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  SetStatus(kDragHint);
+  com_gen_status.SetEnabled(false);
+  forms::Screen().SetMousePointer(forms::vbDefault);
+}
+
+void DictTviews::ShowTab(int index) {
+  if (index == 1) {
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&com_gen_status, &com_generate, &frame_dictdll,
+                                                                    &tree_dictdll})
+      c->SetVisible(false);
+    tree_dictman.SetVisible(true);
+    tree_dictman.ZOrder();
+    SetStatus(kDragHint);
+  } else if (index == 2) {
+    tree_dictman.SetVisible(false);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&com_gen_status, &com_generate, &frame_dictdll,
+                                                                    &tree_dictdll})
+      c->SetVisible(true);
+    tree_dictdll.ZOrder();
+    SetStatus("Drag a Table/View from the Relationships Explorer and drop it in the Dictionary OLE Server.");
+  }
 }
 
 void DictTviews::DictRefreshNavigator() {
-  const std::string before = design::StatusBarInfo();
-  design::SetStatusBarInfo("Refreshing the Dictionary Manager...");
   ++refreshes_;
-  design::SetStatusBarInfo(before);
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  SetStatus("Refreshing the Dictionary Manager...");
+  mVtRelPairs.clear();
+  LoadDictObjects();
+  CloseRelPairs();
+  if (tree_relships.Exists("#")) tree_relships.Remove("#");
+  FillRelShipsTree();
+  if (!tree_dictman.Roots().empty()) tree_dictman.Remove(tree_dictman.Roots().front()->Key());
+  FillDictManTree();
+  InitTWDetails("", "", false, "");
+  SetStatus("");
+  forms::Screen().SetMousePointer(forms::vbDefault);
 }
 
-void DictTviews::AddToOLEServer(const std::string& table, const std::string& image) {
+void DictTviews::EndDrop() {
+  ClearDragFlags();
+  com_trash.SetEnabled(false);
+  SetStatus("");
+}
+
+void DictTviews::RefuseDrag(forms::Control& source) {
+  source.DragIcon = img_no_drop.Picture;
+  SetStatus(mVsDragStatusText);
+}
+
+void DictTviews::StartDrag(forms::TreeView& tree, int button, forms::Twips x, forms::Twips y, bool& flag,
+                           bool blocked, const std::function<std::string(forms::Node&)>& icon) {
+  appservices::WOLK_ResetStatusBar("ALL");
+  if (button != forms::vbLeftButton) {
+    ClearDragFlags();
+    return;
+  }
+  if (blocked) return;
+  forms::Node* n = tree.HitTest(x, y);
+  if (n == nullptr) return;
+  tree.SetSelectedItem(n);
+  const std::string picture = icon(*n);
+  if (picture.empty()) return;
   try {
-    const std::string key = "OLETables#" + platform::ToUpperAscii(table);
-    forms::Node& root = tree_dictdll.Item("OLETables#");
-    if (!tree_dictdll.Exists(key)) tree_dictdll.Add("OLETables#", forms::tvwChild, key, table, image);
-    root.SetSorted(true);
-    root.Image = "TABLE_ALTERED";
-    root.Tag = "TABLE_ALTERED";
-    WriteDictGen("DictionaryObjectChanged");
+    tree.DragIcon = imgl_dict_tviews.Get(picture);
+    flag = true;
+    com_trash.SetEnabled(true);
+    tree.Drag(forms::vbBeginDrag);
+    mVsDragStatusText = nav_status.SimpleText;
   } catch (...) {
   }
-}
-
-void DictTviews::RemoveFromOLEServer(const std::string& table) {
-  const std::string key = "OLETables#" + platform::ToUpperAscii(table);
-  if (tree_dictdll.Exists(key)) tree_dictdll.Remove(key);
-  if (forms::Node* root = tree_dictdll.Find("OLETables#")) {
-    root->Tag = "TABLE_ALTERED";
-    root->Image = "TABLE_ALTERED";
-  }
-  WriteDictGen("DictionaryObjectChanged");
-}
-
-void DictTviews::WriteDictGen(const std::string& state) {
-  dict_gen_state_ = state;
-  // The signed-in dataset's project directory; nothing is written without one.
-  const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
-  const auto directory = dataset.empty() ? std::nullopt : appservices::GetDatasetKey(dataset, "ProjectDirectory=");
-  if (!directory || platform::Trim(*directory).empty()) return;
-  const std::filesystem::path file = platform::FromWindowsPath(*directory + "\\" + dataset + "Y.GEN");
-  std::error_code ec;
-  std::filesystem::remove(file, ec);
-  std::ofstream out(file, std::ios::binary);
-  if (out) out << state << "\r\n";
 }
 
 DictTviews& dict_tviews() {
@@ -120,90 +407,5 @@ DictTviews& dict_tviews() {
 }
 
 void ResetDictTviews() { g_window.reset(); }
-
-}  // namespace dictionary_manager
-
-#include "platform/base/text.h"
-
-namespace dictionary_manager {
-
-namespace {
-std::vector<std::string> Parts(const std::string& key) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : key) {
-    if (c == '#') {
-      parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  parts.push_back(part);
-  return parts;
-}
-}  // namespace
-
-DictManIdentity TreeDictManIdentity(const platform::forms::Node& node) {
-  DictManIdentity id;
-  const std::string& key = node.Key();
-  if (key == "Dictionary Objects") {
-    id.type = "DICTMAN_ROOT";
-    return id;
-  }
-  const auto parts = Parts(key);
-  if (parts.size() != 2) return id;
-  id.object_type = parts[0];
-  if (parts[1].empty())
-    id.type = "ROOT";
-  else if (parts[1] == "New")
-    id.type = "NEW";
-  else {
-    id.type = "OBJECT";
-    id.object = parts[1];
-  }
-  return id;
-}
-
-TwDetailsIdentity TWDetailsIdentity(const platform::forms::Node& node) {
-  TwDetailsIdentity id;
-  const auto parts = Parts(node.Key());
-  if (parts.size() < 2 || (parts[0] != "Table" && parts[0] != "View") || parts[1].empty()) return id;
-  id.object_type = parts[0];
-  id.table = parts[1];
-  if (parts.size() < 3) return id;
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {"FKeyDef", "FKEY"}, {"Properties", "PROP"}, {"PrimKey", "PKEY"}, {"Columns", "COLUMN"}, {"ForeignKeys", "CONN"}};
-  for (auto [part, type] : kTypes)
-    if (parts[2] == part) id.type = type;
-  if (id.type.empty()) return id;
-  if (id.type == "FKEY") {
-    const auto a = node.Text.find('\'');
-    const auto b = a == std::string::npos ? a : node.Text.find('\'', a + 1);
-    if (b != std::string::npos) id.identity = node.Text.substr(a + 1, b - a - 1);
-    return id;
-  }
-  if (parts.size() < 4) {
-    if (!(id.type == "COLUMN" && id.object_type == "View")) id.type += "_ROOT";
-  } else if (parts[3] == "New") {
-    id.type += "_NEW";
-  } else {
-    id.identity = parts[3];
-  }
-  return id;
-}
-
-RelShipsIdentity TreeRelShipsIdentity(const platform::forms::Node& node) {
-  RelShipsIdentity id;
-  const std::string& key = node.Key();
-  id.table = node.Tag;
-  if (key == "#")
-    id.type = "RSHIP_ROOT";
-  else if (Parts(key).size() == 3 && key.front() == '#' && key.back() == '#')
-    id.type = "TABLE_ROOT";
-  else if (!key.empty() && key.front() == '#')
-    id.type = "CONN_TABLE";
-  return id;
-}
 
 }  // namespace dictionary_manager

@@ -1,9 +1,7 @@
-// The Dictionary Manager window "dict_tviews", as far as the main window
-// reaches it: its trees with the node and image keys that carry state
-// (the Dictionary OLE Server's root node "OLETables#"), its load flag and
-// its command dispatcher. The trees' contents and the commands behind the
-// words come with the explorer itself; until then the dispatcher records
-// the words it is given.
+// The Dictionary Manager window "dict_tviews": the explorer of the design
+// dictionary with its four trees (dictionary objects, relationships, the
+// details of one table or view, the Dictionary OLE Server), its command
+// dispatcher and its trash can.
 #pragma once
 
 #include <functional>
@@ -14,29 +12,96 @@
 #include "platform/forms/form.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/tree.h"
+#include "design/builder/appservices/data_module.h"
 
 namespace dictionary_manager {
 
 class DictTviews : public platform::forms::Form {
  public:
+  platform::forms::Panel3D frame_dictman{this, "frame_dictman"};
   platform::forms::TabStrip tab_dict_tviews{this, "tab_dict_tviews"};
   platform::forms::TreeView tree_dictman{this, "tree_dictman"};
   platform::forms::TreeView tree_dictdll{this, "tree_dictdll"};
-  platform::forms::TreeView tree_relships{this, "tree_relships"};
-  platform::forms::TreeView tree_twdetails{this, "tree_twdetails"};
+  platform::forms::Frame frame_dictdll{this, "frame_dictdll"};
+  platform::forms::OptionButton opt_templates{this, "opt_templates"};
+  platform::forms::OptionButton opt_sourcecode{this, "opt_sourcecode"};
   platform::forms::CommandButton com_generate{this, "com_generate"};
   platform::forms::CommandButton com_gen_status{this, "com_gen_status"};
+  platform::forms::Panel3D com_split{this, "com_split"};
+  platform::forms::Panel3D frame_relships{this, "frame_relships"};
+  platform::forms::Panel3D frame_tree_relships{this, "frame_tree_relships"};
+  platform::forms::TreeView tree_relships{this, "tree_relships"};
+  platform::forms::Panel3D frame_twdetails{this, "frame_twdetails"};
+  platform::forms::Panel3D frame_tree_twdetails{this, "frame_tree_twdetails"};
+  platform::forms::TreeView tree_twdetails{this, "tree_twdetails"};
+  platform::forms::Panel3D com_guide{this, "com_guide"};
+  platform::forms::CommandButton com_aid{this, "com_aid"};
+  platform::forms::CommandButton com_hint{this, "com_hint"};
+  platform::forms::CommandButton com_legend{this, "com_legend"};
+  platform::forms::CommandButton com_refresh{this, "com_refresh"};
+  platform::forms::Panel3D pan_trash{this, "pan_trash"};
+  platform::forms::CommandButton com_trash{this, "com_trash"};
+  platform::forms::Image img_no_drop{this, "img_no_drop"};
+  platform::forms::ImageList imgl_dict_tviews{this, "imgl_dict_tviews"};
+  platform::forms::StatusBar nav_status{this, "nav_status"};
 
   explicit DictTviews(platform::forms::MdiForm* frame);
 
   bool FormLoaded() const { return loaded_once_; }
-  void DictPopupAction(const std::string& word);
+  // Every command word that reached the window, in order.
   const std::vector<std::string>& Actions() const { return actions_; }
 
-  // Rebuilds the trees from the design database. Until the explorer fills
-  // them it shows its status text and counts the requests.
+  // ---- the window -----------------------------------------------------------
+  // Rebuilds the object array, the relationship pairs, the relationships
+  // tree and the dictionary objects tree from the design database and
+  // empties the details tree.
   void DictRefreshNavigator();
   int Refreshes() const { return refreshes_; }
+  // The window's own status line.
+  const std::string& StatusText() const { return nav_status.SimpleText; }
+
+  // ---- the dictionary objects tree and the object array ----------------------
+  struct DictObject {
+    std::string name, type, description;
+  };
+  const std::vector<DictObject>& DictObjects() const { return mVtDictObjects; }
+  struct RelPair {
+    std::string source, target;
+  };
+  const std::vector<RelPair>& RelPairs() const { return mVtRelPairs; }
+  // The object's type and description and its 1-based row (0: none), the
+  // name compared in capitals.
+  int GetArrayDictInfo(const std::string& object, std::string& objtype, std::string& descr) const;
+  // "REMOVE" blanks the first row named exactly `name`.
+  void SetArrayDictInfo(const std::string& name, const std::string& mode);
+  void RebuildRelPairs();
+  // The keys of the node's children, first to last, in the tree named by
+  // `tree` ("Detail", "OLEServer", else the dictionary objects tree).
+  std::vector<std::string> GetChildKeys(const platform::forms::Node& node, const std::string& tree) const;
+
+  // ---- commands ---------------------------------------------------------------
+  void DictPopupAction(const std::string& word);
+  // Opens a form or runs a delete for a dictionary object; a delete writes
+  // "Y" to `result` when the object went.
+  void DictObjectAction(const std::string& action, const std::string& first, const std::string& second,
+                        std::string& result);
+
+  // ---- the table/view details tree ----------------------------------------------
+  void InitTWDetails(const std::string& table, const std::string& objtype, bool connected,
+                     const std::string& from_table);
+  // "DOMAINS", "FORMATS", "COMBOBOXES", "CONNECTIONS" or "COLUMNS": reads
+  // that branch anew after another window changed it.
+  void RefreshTWDetail(const std::string& mode);
+  // The branches refreshed, in order.
+  const std::vector<std::string>& DetailRefreshes() const { return detail_refreshes_; }
+
+  // ---- the trash can ----------------------------------------------------------
+  // Deletes what the selected node of `source` stands for; the caller set
+  // the drag-kind flag of that tree.
+  void TrashCanDrop(platform::forms::Control& source);
+  bool mVbDictObjectDrag = false, mVbRelTableDrag = false, mVbOleTableDrag = false, mVbColumnDrag = false;
+
+  // ---- the Dictionary OLE Server ------------------------------------------------
   // A table of the dictionary object: its node "OLETables#" + the name in
   // capitals under the root "OLETables#", which is then marked altered and
   // the state "DictionaryObjectChanged" written to the dataset's state file.
@@ -47,47 +112,110 @@ class DictTviews : public platform::forms::Form {
   // <ProjectDirectory>\<DATASET>Y.GEN; file errors are ignored.
   void WriteDictGen(const std::string& state);
   const std::string& DictGenState() const { return dict_gen_state_; }
-
   // Marks the Dictionary OLE Server's tables changed when it holds the
   // table ("#COMBOBOX#": always) and they are not marked yet.
   void MarkOLEServerChanged(const std::string& table);
-  // "COLUMNS": reads the column list of the object shown in the table and
-  // view details anew when it is expanded.
-  void RefreshTWDetail(const std::string& mode);
-  // The details branches refreshed, in order ("COLUMNS", "CONNECTIONS").
-  const std::vector<std::string>& DetailRefreshes() const { return detail_refreshes_; }
-  // Opens a form or runs a delete for a dictionary object; so far the
-  // foreign key actions "NEW_CONN", "EDIT_CONN", "EDIT_FOR_KEY" and
-  // "DELETE_CONN" (result "Y" when the foreign key was deleted).
-  void DictObjectAction(const std::string& action, const std::string& first, const std::string& second,
-                        std::string& result);
-  // The foreign key commands of the relationships explorer and the table
-  // details: "NEW_CONN", "EXPL_FOR_KEY", "DEL_CONN", "TWDET_FOR_KEY".
-  void RelationshipCommand(const std::string& word);
-  // The column commands: "NEW_COLUMN", "EDIT_COLUMN" (the column of the
-  // selected details node, or `column` when given), "DELETE_COLUMN".
-  void ColumnCommand(const std::string& word, const std::string& column = "");
+  // A local workspace of the design module `table` ("LOCALWKSP").
+  void IncludeNewOLETable(const std::string& table, const std::string& type);
+  // The state image of the Dictionary OLE Server ("" before the tree is built).
+  std::string OleServerState() const;
 
  private:
-  void DeleteColumn(const std::string& column);
-  // A new relationship from the selected table of the relationships
-  // explorer to the selected object of the dictionary objects tree.
-  void NewRelationship();
-  // The trash can's drop of the selected relationship.
-  void DeleteRelationship();
+  void SetStatus(const std::string& text) { nav_status.SimpleText = text; }
+  void ClearDragFlags() { mVbDictObjectDrag = mVbRelTableDrag = mVbOleTableDrag = mVbColumnDrag = false; }
+  bool Dragging() const { return mVbDictObjectDrag || mVbRelTableDrag || mVbOleTableDrag || mVbColumnDrag; }
+  void EndDrop();
+  void FirstActivation();
+  // Fits the panes to the window: the trees take the height, the middle and
+  // the right pane share the width beyond the design width.
+  void ArrangePanes();
+  void ShowTab(int index);
+  // Starts a drag of the selected node of `tree` when `allowed` says it can
+  // be dragged; `flag` is its drag kind.
+  void StartDrag(platform::forms::TreeView& tree, int button, platform::forms::Twips x, platform::forms::Twips y,
+                 bool& flag, bool blocked, const std::function<std::string(platform::forms::Node&)>& icon);
+  void RefuseDrag(platform::forms::Control& source);
+
+  // The Dictionary OLE Server tree.
+  // The fixed nodes, and with `read` the included tables from the class
+  // file and the state from the state file.
+  void FillDictDllTree(bool read = true);
+  void LoadOleServerTables();
+  void WireOleServerTree();
+  void SetOleServerState(const std::string& image);
+  void OleServerNodeClick(platform::forms::Node& node);
+  void OleServerDragOver(platform::forms::Control& source, platform::forms::Twips x, platform::forms::Twips y);
+  void OleServerDrop();
+  // Adds the explorer node's table or view; false when it is there already.
+  bool AddExplorerNode(const platform::forms::Node& node);
+
+  // The dictionary objects tree.
+  void LoadDictObjects();
+  void FillDictManTree();
+  void FillDictCategory(const std::string& category);
+  void DictManNodeClick(platform::forms::Node& node);
+  void DictManCollapse(platform::forms::Node& node);
+  void DictManExpand(platform::forms::Node& node);
+  void DictManDblClick();
+  void DictManPopup(int button, platform::forms::Twips x, platform::forms::Twips y);
+
+  // The relationships explorer.
+  void AddRelPairs(const std::string& source);
+  void CloseRelPairs();
+  void FillRelShipsTree();
+  void AddRelShipChains(const std::string& key, const std::string& table);
+  void RelShipsNodeClick(platform::forms::Node& node);
+  void RelShipsDrop(platform::forms::Control& source);
+  void RelShipsPopup(int button, platform::forms::Twips x, platform::forms::Twips y);
+  void RelShipsDragOver(platform::forms::Control& source, platform::forms::Twips x, platform::forms::Twips y);
+
+  // The details tree.
+  void AddTWDetailsForeignKeys(const std::string& table, const std::string& objtype);
+  void AddTWDetailsColumns(const std::string& table, const std::string& key_class);
+  void TWDetailsNodeClick(platform::forms::Node& node);
+  void TWDetailsExpand(platform::forms::Node& node);
+  void TWDetailsCollapse(platform::forms::Node& node);
+  void TWDetailsDblClick();
+  void TWDetailsPopup(int button, platform::forms::Twips x, platform::forms::Twips y);
+
+  // The trash can and the deletes of each kind.
+  void TrashCanDragOver(platform::forms::Control& source);
+  std::string DeleteDictObject(const std::string& kind, const std::string& name);
+  std::string DeleteDictColumn(const std::string& column);
   std::string DeleteDictForeignKey(const std::string& source, const std::string& target);
-  // The column nodes under an expanded "#Columns" node, from the design
-  // database.
-  void ReadDetailColumns(platform::forms::Node& node);
+  void RemoveRelNodesNaming(const std::string& text);
+  // A read of the window on the statement of `kind`, ended by a commit
+  // (rows) or a rollback (none): the number of rows, or -1 after a failure,
+  // which is shown as `message`, CR LF and the database error text.
+  int ReadRows(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
+               const std::string& message, design::ResultArray& r, int max_rows = 0);
 
- public:
-
- private:
   bool loaded_once_ = false;
+  bool mVbFirstActivate = true;
+  platform::forms::Twips tree_margin_v_ = 0, tab_margin_v_ = 0, dict_frame_margin_v_ = 0, rel_tree_margin_h_ = 0,
+                         det_tree_margin_h_ = 0;
   std::vector<std::string> actions_;
   int refreshes_ = 0;
   std::string dict_gen_state_;
   std::vector<std::string> detail_refreshes_;
+  std::string mVsDragStatusText;
+  bool mVbRelTreeRebuilding = false;
+  std::string mVsDetailObject, mVsDetailObjType, mVsDetailFromTable, mVsDetailTable, mVsDetailView;
+  bool mVbDetailConnected = false;
+  bool mVbDictCollapsing = false, mVbDetailCollapsing = false;
+  std::vector<DictObject> mVtDictObjects;
+  std::vector<RelPair> mVtRelPairs;
+  appservices::DataModule statements_;
+};
+
+// The first use of a dictionary object that a kind's where-used check
+// found: for tables and views the design table where it was found, the
+// module, panel, other object and its type; for domains and combo boxes
+// the table and column of the first column using it; for formats the first
+// domain (`name`). `allowed` "N" when the object is in use.
+struct DictObjectUse {
+  std::string word = " ", module = " ", panel = " ", name = " ", type = " ", table = " ", column = " ",
+              allowed = "Y";
 };
 
 // Where a column is used, as the column data module's where-used check
@@ -98,6 +226,12 @@ struct ColumnUse {
 };
 // The reason line of a refused column delete of the explorer.
 std::string ColumnUseReason(const ColumnUse& use);
+// The finding line of a refused delete of a table or view ("TABLE"), a
+// column ("COLUMN") or a foreign key ("FKEY"): where the first use was
+// found, its module, the other object and that object's type ("V": a
+// view); "" when the kind names no line for it.
+std::string FindingLine(const std::string& kind, const std::string& word, const std::string& module,
+                        const std::string& name, const std::string& type);
 
 // A form's open routine (caller name or calling context, caller instance,
 // caller caption or context word, calling window).
@@ -124,6 +258,12 @@ struct FormProcedures {
 using ColumnProcedures = FormProcedures<int(int n, ColumnUse& use)>;
 extern ColumnProcedures gColumnProcedures;
 
+// The procedures of the table, view, domain, format and combo box forms,
+// installed with the forms by the builder's main window.
+using DictObjectProcedures = FormProcedures<int(int n, DictObjectUse& use)>;
+extern DictObjectProcedures gTableProcedures, gViewProcedures, gDomainProcedures, gFormatProcedures,
+    gComboBoxProcedures;
+
 // The open routine of the primary key chooser, for the command
 // "TWDET_PKEY" on the current table; the builder's main window installs it.
 extern OpenFormProcedure gOpenPrimaryKeyForm;
@@ -142,6 +282,9 @@ extern OpenFormProcedure gOpenViewColumnsForm;
 // A menu or item of the main window's popup menus (the hidden form
 // popup_menu_form) by name; the main window installs it when it is made.
 extern std::function<platform::forms::MenuItem&(const std::string& name)> gPopupMenuItem;
+// Sets the Dictionary OLE Server's state image from the dataset's state
+// file; the builder's main window installs it.
+extern std::function<void()> gDictDLLChanged;
 
 // The window of the running builder, made on first use inside gVoMdiFrame;
 // its Dictionary OLE Server tree holds its fixed nodes from the start.
@@ -166,6 +309,14 @@ struct TwDetailsIdentity {
 // A node of tree_twdetails: "Table#" / "View#", then <kind> "#" <name>, then
 // "#" <part> and optionally "#" <item> or "#New".
 TwDetailsIdentity TWDetailsIdentity(const platform::forms::Node& node);
+
+struct DictDllIdentity {
+  std::string name, type;
+};
+// A node of tree_dictdll: the root "DICTDLL_ROOT", the command nodes
+// "ADD", "OPENVB", "MAKEDLL", "OLETables#" "TABLE_ROOT", any other key with
+// "#" a "TABLE" named by the text after its first "#".
+DictDllIdentity TreeDictDllIdentity(const platform::forms::Node& node);
 
 struct RelShipsIdentity {
   std::string type, table;

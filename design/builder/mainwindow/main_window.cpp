@@ -378,6 +378,7 @@ void MainMenu::WireStatusBar() {
       [](std::string& p) { return project::OpenProject(p); }};
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();
+  InstallDictManagerProcedures();
 }
 
 MainMenu::~MainMenu() {
@@ -385,6 +386,7 @@ MainMenu::~MainMenu() {
   dictionary_manager::gPopupMenuItem = nullptr;
   dictionary_manager::gColumnProcedures = {};
   project_manager::gExplorerProcedures = {};
+  RemoveDictManagerProcedures();
   ResetPopupMenuForm();
   if (appservices::gVoStatusLabel == status_label_.get()) appservices::gVoStatusLabel = nullptr;
   if (appservices::gVoCurrDbView == curr_db_view_.get()) appservices::gVoCurrDbView = nullptr;

@@ -19,6 +19,11 @@
 
 namespace mainwindow {
 
+// Hands the Dictionary Manager the procedures of the table, view, domain,
+// format and combo box forms, and takes them back.
+void InstallDictManagerProcedures();
+void RemoveDictManagerProcedures();
+
 // The questions asked before an action that would leave pending work
 // behind: which steps run and the closing question.
 struct PendingWorkVariant {

@@ -219,9 +219,8 @@ TEST_F(OrnaveProcessTest, TreeNodesAreExpandedSelectedAndPoppedUp) {
   EXPECT_NE(r.err.find("menu copy_item"), std::string::npos) << r.err;
 
   r = Run(std::string(kWithManagers) +
-          "tab dict_tviews tab_dict_tviews Dictionary OLE Server\n"
-          "expand dict_tviews tree_dictdll Dictionary OLE Server\n"
-          "select dict_tviews tree_dictdll Dictionary OLE Server/Tables\n"
+          "tab dict_tviews tab_dict_tviews OLE Server\n"
+          "select dict_tviews tree_dictdll Dictionary OLE Server/Included Tables\n"
           "menu copy_item\n"
           "rightclick dict_tviews tree_dictdll OLE Server#MakeDLL\n"
           "popup Guide Me\n"
@@ -298,7 +297,7 @@ TEST_F(OrnaveProcessTest, PaletteButtonDraggedOntoAToolbarRow) {
 // script with a message naming it, and exit status 1.
 TEST_F(OrnaveProcessTest, StepsOnWhatIsNotThereFailNamingIt) {
   const std::string managers = kWithManagers;
-  const std::string ole = managers + "expand dict_tviews tree_dictdll OLE Server\n";
+  const std::string ole = managers + "tab dict_tviews tab_dict_tviews OLE Server\n";
   const struct {
     std::string script, message;
   } kCases[] = {
@@ -307,7 +306,7 @@ TEST_F(OrnaveProcessTest, StepsOnWhatIsNotThereFailNamingIt) {
       {SIGNED_IN "click sel_project avail_proj\n", "cannot click sel_project.avail_proj: hidden or disabled"},
       {SIGNED_IN "choose sel_project avail_proj X\n", "sel_project.avail_proj has no item X"},
       {"wait 8000\nfill start_mini comOK text\n", "start_mini.comOK is not a text box"},
-      {managers + "select dict_tviews tree_dictdll OLETables#\n", "node OLETables# of dict_tviews.tree_dictdll is not shown"},
+      {managers + "select dict_tviews tree_dictman Table#New#\n", "node Table#New# of dict_tviews.tree_dictman is not shown"},
       {managers + "select dict_tviews tree_dictdll Nothing/Here\n", "dict_tviews.tree_dictdll has no node Nothing/Here"},
       {managers + "select dict_tviews tab_dict_tviews Tables\n", "dict_tviews.tab_dict_tviews is not a tree"},
       {ole + "expand dict_tviews tree_dictdll OLETables#\n", "node OLETables# of dict_tviews.tree_dictdll has nothing to expand"},

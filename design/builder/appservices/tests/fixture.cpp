@@ -78,7 +78,12 @@ fs::path BuilderTest::MakeDesignDatabase(bool with_version_table) {
   design::ResultArray r;
   std::vector<std::string> sql = {
       "CREATE TABLE qvd_system_operator (op_username CHAR(30), op_batch_que CHAR(30), op_print_que CHAR(30))",
-      "INSERT INTO qvd_system_operator VALUES ('ADMIN', 'BATCH_A', 'PRINT_A')"};
+      "INSERT INTO qvd_system_operator VALUES ('ADMIN', 'BATCH_A', 'PRINT_A')",
+      // The dictionary that the Dictionary Manager reads when it is shown,
+      // without tables.
+      "CREATE TABLE qvd_libdef_relations (table_name CHAR(30), table_type CHAR(1), comment_text CHAR(60), "
+      "table_name_long CHAR(30))",
+      "CREATE TABLE qvd_libdef_unitykeys (source_table CHAR(30), target_table CHAR(30))"};
   if (with_version_table) sql.push_back("CREATE TABLE qvd_screen_deli_data (calling_module CHAR(30), called_module CHAR(30))");
   for (auto s : sql) EXPECT_EQ(design::ODBC_execSQL(d, s, r), 0) << s;
   design::ODBC_commit();

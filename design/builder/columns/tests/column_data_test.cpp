@@ -131,7 +131,7 @@ TEST_P(ColumnData, ANewColumnComesLastAndIsAddedToThePrototypeTable) {
   auto& ole = dictionary_manager::dict_tviews().tree_dictdll;
   ole.Add("OLETables#", platform::forms::tvwChild, "OLETables#CUSTOMER", "CUSTOMER");
   NewColumn("CU_EMAIL", "");
-  EXPECT_EQ(ole.Item("OLETables#").Tag, "TABLE_ALTERED");
+  EXPECT_EQ(ole.Item("OLETables#").Image, "TABLE_ALTERED");
   EXPECT_EQ(dictionary_manager::dict_tviews().DictGenState(), "DictionaryObjectChanged");
   EXPECT_EQ(Column("SELECT comment_text FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND "
                    "column_name = 'CU_EMAIL'"),

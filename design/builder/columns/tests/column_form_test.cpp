@@ -46,11 +46,14 @@ class ColumnFormTest : public module_parts::testing::KivrodBuilderTest {
     return user.Do("table details", [node] {
       appservices::gVsProject = "ORDERS";
       appservices::gVsCurrTable = "CUSTOMER";
+      // As a click on CUSTOMER in the Dictionary Manager shows it; its
+      // Columns opened (again).
+      if (!Dict().Visible()) Dict().Show();
+      Dict().InitTWDetails("CUSTOMER", "Table", false, "");
       auto& tree = Dict().tree_twdetails;
-      tree.Clear();
-      tree.Add("Table#CUSTOMER", "CUSTOMER");
-      tree.Add("Table#CUSTOMER", forms::tvwChild, "Table#CUSTOMER#Columns", "Columns");
-      tree.Item("Table#CUSTOMER#Columns").SetExpanded(true);
+      forms::Node& columns = tree.Item("Table#CUSTOMER#Columns");
+      if (columns.Expanded()) columns.SetExpanded(false);
+      columns.SetExpanded(true);
       tree.SetSelectedItem(&tree.Item(node.empty() ? "Table#CUSTOMER#Columns" : "Table#CUSTOMER#Columns#" + node));
     });
   }
@@ -300,10 +303,12 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
   });
   ShowColumns(user, "CUSTOMER_ID");
   DictItem(user, "dictdel_item_m")
+      .Answer(vbYes, "Delete the Column 'CUSTOMER_ID' in Table 'CUSTOMER' ?")
       .Answer(vbOK, "The column CUSTOMER_ID is part of the primary key.\nYou must remove the column from the primary "
                     "key before deleting it.");
   ShowColumns(user, "CU_PHONE_NO");
   DictItem(user, "dictdel_item_m")
+      .Answer(vbYes, "Delete the Column 'CU_PHONE_NO' in Table 'CUSTOMER' ?")
       .Answer(vbOK, "Deletion of column CU_PHONE_NO is not allowed.\n\nUsed in screen, module CUSTLST.");
   // A column whose prototype column cannot be dropped stays, and the
   // failure is told.
@@ -312,11 +317,16 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
           "storage_type, decimals) VALUES ('CUSTOMER', 'CU_GHOST', '0901', '0', 5, 'A', 0)");
   });
   ShowColumns(user, "CU_GHOST");
-  DictItem(user, "dictdel_item_m").AnswerStartingWith(vbOK, "Delete of Column failed\r\n").Check([&] {
+  DictItem(user, "dictdel_item_m")
+      .Answer(vbYes, "Delete the Column 'CU_GHOST' in Table 'CUSTOMER' ?")
+      .AnswerStartingWith(vbOK, "Delete of Column failed\r\n")
+      .Check([&] {
     EXPECT_EQ(Stored("column_name", "CU_GHOST"), Rows{"CU_GHOST"});
   });
   ShowColumns(user, "CU_SPARE");
-  DictItem(user, "dictdel_item_m").Check([&] {
+  DictItem(user, "dictdel_item_m")
+      .Answer(vbYes, "Delete the Column 'CU_SPARE' in Table 'CUSTOMER' ?")
+      .Check([&] {
     EXPECT_TRUE(Stored("column_name", "CU_SPARE").empty());
     EXPECT_FALSE(Has(PrototypeColumns(), "cu_spare"));
     EXPECT_TRUE(Has(PrototypeColumns(), "cu_note"));

@@ -60,6 +60,8 @@ class FkFormTest : public module_parts::testing::KivrodBuilderTest {
       // A project is open and a table shown, so that the menu offers the
       // relationship items.
       appservices::gVsProject = "ORDERS";
+      // The Dictionary Manager has read the dictionary when it was shown.
+      if (!Dict().Visible()) Dict().Show();
       appservices::gVsCurrTable = source;
       auto& tree = Dict().tree_relships;
       tree.Clear();

@@ -480,9 +480,10 @@ TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
         EXPECT_FALSE(frame->M("dict_addtloc_m").Enabled());
       })
       .Menu(frame->M("dictdel_item_m"))
-      // The column delete reads the column first; this small design
-      // database has no column rows.
-      .AnswerStartingWith(forms::vbOK, "Delete of Column failed")
+      // The column delete asks first, then reads the column; this small
+      // design database has no column table.
+      .Answer(forms::vbYes, "Delete the Column 'CUST_NO' in Table 'CUSTOMER' ?")
+      .AnswerStartingWith(forms::vbOK, "Error while reading column information.")
       .Check([&] {
         EXPECT_EQ(dictionary_manager::dict_tviews().Actions(), std::vector<std::string>{"TWDET_DELETE_ITEM"});
       });

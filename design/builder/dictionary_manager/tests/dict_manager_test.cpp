@@ -1,0 +1,517 @@
+// The Dictionary Manager in the running builder on the demo dataset
+// KIVROD: its trees checked node by node against the design database, the
+// forms that its commands open on the selected object, and the deletes of
+// the trash can with their where-used refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/settings.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/winpath.h"
+#include "design/builder/columns/column_form.h"
+#include "design/builder/dict_domains/domain_forms.h"
+#include "design/builder/dict_domains/format_form.h"
+#include "design/builder/dict_lists/combo_box_form.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/keys/keys.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/tables/table_form.h"
+#include "design/builder/views/view_form.h"
+#include "platform/base/text.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/user.h"
+
+namespace dictionary_manager::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbNo;
+using forms::vbOK;
+using forms::vbYes;
+using Rows = std::vector<std::string>;
+
+class DictManagerTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    Reset();
+  }
+  void TearDown() override {
+    Reset();
+    MainWindowTest::TearDown();
+  }
+  static void Reset() {
+    for (auto* s : {&tables::tabma_ms(), &views::vwtma_ms(), &dict_domains::domma_ms(), &dict_domains::fmtma_ms(),
+                    &dict_lists::lotma_ms(), &columns::colma_ms(), &keys::tfkma_ms()})
+      s->Reset();
+    ResetDictTviews();
+  }
+  static DictTviews& Dict() { return dict_tviews(); }
+  static Rows Children(forms::TreeView& tree, const std::string& key) {
+    Rows r;
+    for (const forms::Node* n : tree.Item(key).Children()) r.push_back(n->Key());
+    return r;
+  }
+  static Rows Texts(forms::TreeView& tree, const std::string& key) {
+    Rows r;
+    for (const forms::Node* n : tree.Item(key).Children()) r.push_back(n->Text);
+    return r;
+  }
+  // The builder signed in with no project; the Dictionary Manager shown as
+  // the main window shows it.
+  forms::ScriptedUser& Open(forms::ScriptedUser& user) {
+    StartSteps(user);
+    return user.Do("show the Dictionary Manager", [] {
+      appservices::gVsProject = "ORDERS";
+      Dict().Show();
+    });
+  }
+  // Chooses an item of the Dictionary menu, opened first so that it sets
+  // its items for the selections.
+  forms::ScriptedUser& DictMenu(forms::ScriptedUser& user, const char* item) {
+    return user.Menu(frame->M("dictionary_menu")).Menu(frame->M(item));
+  }
+  // Distinct foreign-key pairs of the design database, "SOURCE>TARGET".
+  Rows Pairs() {
+    Rows r = Query("SELECT DISTINCT source_table || '>' || target_table FROM qvd_libdef_unitykeys");
+    for (std::string& p : r) p = platform::ToUpperAscii(p);
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  // A scratch table that refers to CUSTOMER and is used nowhere: a key
+  // column, a plain column and a foreign key.
+  void AddScratchTable() {
+    Query("INSERT INTO qvd_libdef_relations (table_name, table_type, comment_text) VALUES ('SCRATCH', 'T', "
+          "'Scratch')");
+    Query("INSERT INTO qvd_libdef_fields (table_name, column_name, key_part_1, data_type, char_input, decimals) "
+          "VALUES ('SCRATCH', 'SCRATCH_ID', '1', 'C', '8', '0')");
+    Query("INSERT INTO qvd_libdef_fields (table_name, column_name, key_part_1, data_type, char_input, decimals, "
+          "comment_text) VALUES ('SCRATCH', 'NOTE', '0', 'C', '20', '0', 'A note')");
+    Query("INSERT INTO qvd_libdef_unitykeys (source_table, target_table) VALUES ('SCRATCH', 'CUSTOMER')");
+    // A table no foreign key names, the base table of a design module.
+    Query("INSERT INTO qvd_libdef_relations (table_name, table_type, comment_text) VALUES ('USED_T', 'T', 'Used')");
+    Query("INSERT INTO qvd_screen_general (module_name, table_name) VALUES ('SCRMOD', 'USED_T')");
+  }
+};
+
+TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
+  forms::ScriptedUser user;
+  Open(user).Check([&] {
+    DictTviews& d = Dict();
+    EXPECT_EQ(d.Caption, "Dictionary Manager");
+    EXPECT_EQ(d.StatusText(),
+              "Drag a Table/View from the Dictionary Manager to the Relationships Explorer to create a new table "
+              "relationship.");
+    // The objects tree: root, five categories with their New nodes, the
+    // tables and views of the dictionary in name order.
+    auto& t = d.tree_dictman;
+    ASSERT_EQ(t.Roots().size(), 1u);
+    EXPECT_EQ(t.Roots().front()->Key(), "Dictionary Objects");
+    EXPECT_EQ(Children(t, "Dictionary Objects"), (Rows{"Table#", "View#", "Domain#", "Format#", "ComboBox#"}));
+    const Rows tables = Query("SELECT table_name FROM qvd_libdef_relations WHERE table_type = 'T' ORDER BY table_name");
+    const Rows views = Query("SELECT table_name FROM qvd_libdef_relations WHERE table_type = 'V' ORDER BY table_name");
+    EXPECT_EQ(tables.size(), 6u);
+    Rows keys{"Table#New#"}, texts{"New Table"};
+    for (const std::string& name : tables) {
+      keys.push_back("Table#" + name);
+      texts.push_back(name);
+    }
+    EXPECT_EQ(Children(t, "Table#"), keys);
+    EXPECT_EQ(Texts(t, "Table#"), texts);
+    keys = {"View#New#"};
+    for (const std::string& name : views) keys.push_back("View#" + name);
+    EXPECT_EQ(Children(t, "View#"), keys);
+    for (const char* category : {"Domain#", "Format#", "ComboBox#"})
+      EXPECT_EQ(Children(t, category), Rows{std::string(category) + "New#"});
+    // The object array and the relationship pairs.
+    ASSERT_EQ(d.DictObjects().size(), tables.size() + views.size());
+    Rows pairs;
+    for (const auto& p : d.RelPairs()) pairs.push_back(p.source + ">" + p.target);
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, Pairs());
+    EXPECT_EQ(pairs.size(), 7u);
+    // The relationships explorer: a node per table and view, a link per
+    // foreign key under its source.
+    auto& r = d.tree_relships;
+    std::set<std::string> tops;
+    for (const std::string& key : Children(r, "#")) tops.insert(key);
+    std::set<std::string> expected;
+    for (const std::string& name : tables) expected.insert("#" + name + "#");
+    for (const std::string& name : views) expected.insert("#" + name + "#");
+    EXPECT_EQ(tops, expected);
+    for (const std::string& pair : Pairs()) {
+      const std::string source = pair.substr(0, pair.find('>')), target = pair.substr(pair.find('>') + 1);
+      const forms::Node* link = r.Find("#" + source + "#" + target + "#");
+      ASSERT_NE(link, nullptr) << pair;
+      EXPECT_EQ(link->Tag, target);
+      EXPECT_EQ(TreeRelShipsIdentity(*link).type, "CONN_TABLE");
+      EXPECT_EQ(TreeRelShipsIdentity(*link).table, source);
+    }
+    const std::string first = tables.front();
+    EXPECT_EQ(r.Item("#" + first + "#").Text.rfind(" Table " + first, 0), 0u);
+    // The details pane is empty until an object is clicked.
+    EXPECT_EQ(d.frame_twdetails.Caption, " Table/View Details");
+    EXPECT_EQ(d.tree_twdetails.Count(), 0);
+  });
+  // The domains, formats and combo boxes are read when their category opens.
+  user.ToggleNode(Dict().tree_dictman, "Domain#")
+      .ToggleNode(Dict().tree_dictman, "Format#")
+      .ToggleNode(Dict().tree_dictman, "ComboBox#")
+      .Check([&] {
+        auto& t = Dict().tree_dictman;
+        struct Category {
+          const char *key, *sql;
+        };
+        for (auto [key, sql] : {Category{"Domain#", "SELECT domain_name FROM qvd_libdef_gl_fields ORDER BY domain_name"},
+                                Category{"Format#", "SELECT format_code FROM qvd_libdef_gl_format ORDER BY format_code"},
+                                Category{"ComboBox#",
+                                         "SELECT lov_table_name FROM qvd_libdef_lov_table ORDER BY lov_table_name"}}) {
+          Rows keys{std::string(key) + "New#"};
+          const Rows names = Query(sql);
+          EXPECT_FALSE(names.empty()) << key;
+          for (const std::string& name : names) keys.push_back(key + name);
+          EXPECT_EQ(Children(t, key), keys) << key;
+        }
+        // A domain's text: name, description, type with its length, decimals
+        // only when not 0.
+        const std::string domain = Query("SELECT domain_name FROM qvd_libdef_gl_fields ORDER BY domain_name")[0];
+        auto one = [&](const std::string& column) {
+          return Query("SELECT " + column + " FROM qvd_libdef_gl_fields WHERE domain_name = '" + domain + "'")[0];
+        };
+        std::string text = domain;
+        if (!one("description").empty()) text += ", " + one("description");
+        if (!one("data_type").empty()) {
+          text += ", " + one("data_type") + one("char_input");
+          if (!one("decimals").empty() && one("decimals") != "0") text += "." + one("decimals");
+        }
+        EXPECT_EQ(t.Item("Domain#" + domain).Text, text);
+        EXPECT_EQ(t.Item("Domain#" + domain).Tag, domain);
+        EXPECT_EQ(Dict().StatusText(), "Doubleclick to expand/collapse");
+      })
+      // Opened again: the same leaves once.
+      .ToggleNode(Dict().tree_dictman, "Domain#")
+      .ToggleNode(Dict().tree_dictman, "Domain#")
+      .Check([&] {
+        EXPECT_EQ(Children(Dict().tree_dictman, "Domain#").size(),
+                  Query("SELECT domain_name FROM qvd_libdef_gl_fields").size() + 1);
+      });
+  // A table clicked shows its details: the branches, its foreign keys, and
+  // once Columns opens its key columns in key order, then the others by name.
+  user.ToggleNode(Dict().tree_dictman, "Table#")
+      .ClickNode(Dict().tree_dictman, "Table#RESERVATION")
+      .Check([&] {
+        DictTviews& d = Dict();
+        EXPECT_EQ(d.frame_twdetails.Caption, " Table 'RESERVATION'");
+        EXPECT_EQ(appservices::gVsCurrTable, "RESERVATION");
+        EXPECT_EQ(d.StatusText(), "Drag the Table to the trashcan (deletion) or to the Relationships Explorer.");
+        auto& w = d.tree_twdetails;
+        EXPECT_EQ(Children(w, "Table#RESERVATION"),
+                  (Rows{"Table#RESERVATION#Properties", "Table#RESERVATION#PrimKey", "Table#RESERVATION#ForeignKeys",
+                        "Table#RESERVATION#Columns"}));
+        Rows fks;
+        for (const std::string& t : Query("SELECT DISTINCT target_table FROM qvd_libdef_unitykeys WHERE "
+                                          "source_table = 'RESERVATION' ORDER BY target_table"))
+          fks.push_back("Table#RESERVATION#ForeignKeys#" + platform::ToUpperAscii(t));
+        EXPECT_FALSE(fks.empty());
+        Rows shown = Children(w, "Table#RESERVATION#ForeignKeys");
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, fks);
+        EXPECT_EQ(Children(w, "Table#RESERVATION#Columns"), Rows{"Table#RESERVATION#Columns#New"});
+      })
+      .ToggleNode(Dict().tree_twdetails, "Table#RESERVATION#Columns")
+      .Check([&] {
+        Rows keys{"Table#RESERVATION#Columns#New"};
+        for (const std::string& c : Query("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'RESERVATION' "
+                                          "AND key_part_1 <> '0' ORDER BY key_part_1, column_name"))
+          keys.push_back("Table#RESERVATION#Columns#" + c);
+        const std::size_t key_columns = keys.size() - 1;
+        EXPECT_GE(key_columns, 1u);
+        for (const std::string& c : Query("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'RESERVATION' "
+                                          "AND key_part_1 = '0' ORDER BY column_name"))
+          keys.push_back("Table#RESERVATION#Columns#" + c);
+        auto& w = Dict().tree_twdetails;
+        EXPECT_EQ(Children(w, "Table#RESERVATION#Columns"), keys);
+        const forms::Node& key = *w.Item("Table#RESERVATION#Columns").Children()[1];
+        EXPECT_EQ(key.Image, "LEAF_PKEY");
+        EXPECT_NE(key.Text.find(", Primary Key part 1"), std::string::npos) << key.Text;
+        EXPECT_EQ(w.Item("Table#RESERVATION#Columns").Children().back()->Image, "LEAF");
+        EXPECT_EQ(TWDetailsIdentity(key).type, "COLUMN");
+      })
+      // A link of the relationships explorer shows its target as reached
+      // through the relationship.
+      .ToggleNode(Dict().tree_relships, "#RESERVATION#")
+      .ClickNode(Dict().tree_relships, "#RESERVATION#CUSTOMER#")
+      .Check([&] {
+        auto& w = Dict().tree_twdetails;
+        const forms::Node& from = w.Item("Table#CUSTOMER#FKeyDef");
+        EXPECT_EQ(from.Text, "Relationship from 'RESERVATION'");
+        EXPECT_EQ(TWDetailsIdentity(from).type, "FKEY_ROOT");
+        EXPECT_EQ(TWDetailsIdentity(from).identity, "RESERVATION");
+        EXPECT_EQ(appservices::gVsCurrTable, "CUSTOMER");
+        EXPECT_EQ(Dict().StatusText(), "Relationship from Table/View 'RESERVATION' to Table/View 'CUSTOMER'. Drag to "
+                                       "the Dictionary OLE Server or to the trashcan for removal.");
+      });
+  Start(user);
+}
+
+// Each word of the Dictionary menu opens the form of the selected object's
+// kind with that object as its key.
+TEST_F(DictManagerTest, CommandsOpenTheFormOfTheSelectedObject) {
+  forms::ScriptedUser user;
+  Open(user);
+  struct Case {
+    const char *node, *expand, *item, *form;
+    std::function<std::string()> key;
+    std::string expected;
+  };
+  // A table opens on a double click: its Edit item is the details tree's.
+  user.ToggleNode(Dict().tree_dictman, "Table#").DblClickNode(Dict().tree_dictman, "Table#CUSTOMER").Check([] {
+    EXPECT_EQ(tables::tabma_ms_GetBufferValue("DATA", "qvd_libdef_relations", "table_name", 0), "CUSTOMER");
+    EXPECT_EQ(appservices::gVsCurrTable, "CUSTOMER");
+  });
+  const Case cases[] = {
+      {"Domain#", "Domain#", "dict_editobj_m", "domma_mB",
+       [] { return dict_domains::domma_ms_GetBufferValue("DATA", "qvd_libdef_gl_fields", "domain_name", 0); }, ""},
+      {"Format#", "Format#", "dict_editobj_m", "fmtma_mB",
+       [] { return dict_domains::fmtma_ms_GetBufferValue("DATA", "qvd_libdef_gl_format", "format_code", 0); }, ""},
+      {"ComboBox#", "ComboBox#", "dict_editobj_m", "lotma_mB",
+       [] { return dict_lists::lotma_ms_GetBufferValue("DATA", "qvd_libdef_lov_table", "lov_table_name", 0); }, ""},
+  };
+  for (const Case& c : cases) {
+    std::string node = c.node;
+    // The form opened last lies over the window.
+    user.Activate(Dict());
+    if (c.expand != nullptr) {
+      user.ToggleNode(Dict().tree_dictman, c.expand);
+    }
+    user.Do(std::string("select under ") + c.node, [&, node, expand = c.expand != nullptr] {
+      forms::Node* n = &Dict().tree_dictman.Item(node);
+      if (expand) n = n->Children().at(1);  // the first object after New
+      Dict().tree_dictman.UserClickNode(n->Key());
+    });
+    DictMenu(user, c.item).Check([&, c] {
+      forms::Node* n = Dict().tree_dictman.SelectedItem();
+      ASSERT_NE(n, nullptr);
+      const std::string expected = c.expected.empty() ? TreeDictManIdentity(*n).object : c.expected;
+      EXPECT_EQ(platform::ToUpperAscii(c.key()), platform::ToUpperAscii(expected)) << c.form;
+      bool open = false;
+      for (forms::Form* f : forms::Forms()) open = open || (f->name() == c.form && f->Visible());
+      EXPECT_TRUE(open) << c.form;
+    });
+    // Closed again, so that the next category's objects are in view.
+    if (c.expand != nullptr) user.Activate(Dict()).ToggleNode(Dict().tree_dictman, c.expand);
+  }
+  // The column form on a column of the table shown (shown from the
+  // relationships explorer: the objects tree is long now).
+  user.Activate(Dict())
+      .ClickNode(Dict().tree_relships, "#CUSTOMER#")
+      .ToggleNode(Dict().tree_twdetails, "Table#CUSTOMER#Columns")
+      .Do("select a column",
+          [] { Dict().tree_twdetails.UserClickNode(Dict().tree_twdetails.Item("Table#CUSTOMER#Columns").Children()[1]->Key()); })
+      .Do("double click", [] { Dict().tree_twdetails.UserDblClick(); })
+      .Check([&] {
+        const std::string column = TWDetailsIdentity(*Dict().tree_twdetails.SelectedItem()).identity;
+        EXPECT_EQ(columns::colma_ms_GetBufferValue("DATA", "qvd_libdef_fields", "column_name", 0), column);
+        EXPECT_EQ(appservices::gVsCurrTable, "CUSTOMER");
+      })
+      // Words that do not fit the selected node do nothing.
+      .Activate(Dict())
+      .Do("edit on a category", [] {
+        Dict().tree_dictman.UserClickNode("Table#");
+        Dict().DictPopupAction("EDIT_OBJECT");
+        Dict().DictPopupAction("NO_SUCH_WORD");
+      })
+      .Check([] { EXPECT_EQ(tables::tabma_ms().mVtBuffers.size(), 1u); });
+  Start(user);
+}
+
+TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  std::size_t relations = 0, fields = 0, keys = 0;
+  user.Do("scratch tables", [&] {
+        AddScratchTable();
+        appservices::gVsProject = "ORDERS";
+        Dict().Show();
+        relations = Query("SELECT table_name FROM qvd_libdef_relations").size();
+        fields = Query("SELECT column_name FROM qvd_libdef_fields").size();
+        keys = Query("SELECT source_table FROM qvd_libdef_unitykeys").size();
+      })
+      .ToggleNode(Dict().tree_dictman, "Table#");
+  auto unchanged = [&] {
+    EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations").size(), relations);
+    EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_fields").size(), fields);
+    EXPECT_EQ(Query("SELECT source_table FROM qvd_libdef_unitykeys").size(), keys);
+  };
+  // CUSTOMER is the target of foreign keys: refused before any question.
+  user.ClickNode(Dict().tree_dictman, "Table#CUSTOMER")
+      .Key(forms::vbKeyDelete)
+      .AnswerStartingWith(vbOK, "The Table 'CUSTOMER is related from Table/View ")
+      .Check([&] {
+        unchanged();
+        EXPECT_TRUE(Dict().tree_dictman.Exists("Table#CUSTOMER"));
+        EXPECT_FALSE(Dict().mVbDictObjectDrag);
+        EXPECT_FALSE(Dict().com_trash.Enabled());
+      })
+      // A base table of a design module: the where-used check refuses it
+      // after the question; nothing is dropped or deleted.
+      .ClickNode(Dict().tree_dictman, "Table#USED_T")
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dict_delobj_m"))
+      .Answer(vbYes, "Delete the Table 'USED_T' from the Design Database ?")
+      .Answer(vbOK, "Deletion of table USED_T is not allowed.\n\nUsed as basetable in module SCRMOD.")
+      .Check([&] {
+        unchanged();
+        EXPECT_TRUE(Dict().tree_dictman.Exists("Table#USED_T"));
+        std::string type, description;
+        EXPECT_GT(Dict().GetArrayDictInfo("USED_T", type, description), 0);
+      });
+  // The key column of the scratch table is refused; its other column goes.
+  user.ClickNode(Dict().tree_dictman, "Table#SCRATCH")
+      .ToggleNode(Dict().tree_twdetails, "Table#SCRATCH#Columns")
+      .ClickNode(Dict().tree_twdetails, "Table#SCRATCH#Columns#SCRATCH_ID")
+      .Key(forms::vbKeyDelete)
+      .Answer(vbYes, "Delete the Column 'SCRATCH_ID' in Table 'SCRATCH' ?")
+      .Answer(vbOK, "The column SCRATCH_ID is part of the primary key.\nYou must remove the column from the primary "
+                    "key before deleting it.")
+      .Check([&] { unchanged(); })
+      // No changes nothing either.
+      .ClickNode(Dict().tree_twdetails, "Table#SCRATCH#Columns#NOTE")
+      .Key(forms::vbKeyDelete)
+      .Answer(vbNo, "Delete the Column 'NOTE' in Table 'SCRATCH' ?")
+      .Check([&] { unchanged(); })
+      .Key(forms::vbKeyDelete)
+      .Answer(vbYes, "Delete the Column 'NOTE' in Table 'SCRATCH' ?")
+      // Without its prototype table the column cannot be dropped there: the
+      // delete is rolled back and reported as failed, and the node stays.
+      .AnswerStartingWith(vbOK, "Delete of Column failed\r\n")
+      .Check([&] {
+        unchanged();
+        EXPECT_TRUE(Dict().tree_twdetails.Exists("Table#SCRATCH#Columns#NOTE"));
+        Query("CREATE TABLE scratch (scratch_id CHAR(8), note CHAR(20))");
+      })
+      .Key(forms::vbKeyDelete)
+      .Answer(vbYes, "Delete the Column 'NOTE' in Table 'SCRATCH' ?")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'SCRATCH'"), Rows{"SCRATCH_ID"});
+        EXPECT_FALSE(Dict().tree_twdetails.Exists("Table#SCRATCH#Columns#NOTE"));
+        EXPECT_TRUE(Dict().tree_twdetails.Exists("Table#SCRATCH#Columns#SCRATCH_ID"));
+      });
+  // The scratch table only refers to CUSTOMER: it goes with its columns
+  // and its foreign key, and leaves every tree.
+  user.ClickNode(Dict().tree_dictman, "Table#SCRATCH")
+      .Check([] { EXPECT_TRUE(Dict().tree_relships.Exists("#SCRATCH#CUSTOMER#")); })
+      .Key(forms::vbKeyDelete)
+      .Answer(vbYes, "Delete the Table 'SCRATCH' from the Design Database ?")
+      .Check([&] {
+        EXPECT_TRUE(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'SCRATCH'").empty());
+        EXPECT_TRUE(Query("SELECT column_name FROM qvd_libdef_fields WHERE table_name = 'SCRATCH'").empty());
+        EXPECT_TRUE(Query("SELECT target_table FROM qvd_libdef_unitykeys WHERE source_table = 'SCRATCH'").empty());
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations").size(), relations - 1);
+        DictTviews& d = Dict();
+        EXPECT_FALSE(d.tree_dictman.Exists("Table#SCRATCH"));
+        EXPECT_FALSE(d.tree_relships.Exists("#SCRATCH#"));
+        EXPECT_FALSE(d.tree_relships.Exists("#SCRATCH#CUSTOMER#"));
+        EXPECT_EQ(d.tree_twdetails.Count(), 0);
+        std::string type, description;
+        EXPECT_EQ(d.GetArrayDictInfo("SCRATCH", type, description), 0);
+        for (const auto& p : d.RelPairs()) EXPECT_NE(p.source, "SCRATCH");
+        EXPECT_EQ(d.RelPairs().size(), 7u);
+        EXPECT_FALSE(d.mVbDictObjectDrag);
+      });
+  Start(user);
+}
+
+// A domain that a column uses is refused with the column named; the
+// report's header and finding line come from the domain form's check.
+TEST_F(DictManagerTest, AUsedDomainIsRefused) {
+  forms::ScriptedUser user;
+  Open(user);
+  std::string domain;
+  user.Do("a used domain", [&] {
+        for (const std::string& d : Query("SELECT domain_name FROM qvd_libdef_gl_fields ORDER BY domain_name"))
+          if (domain.empty() && !Query("SELECT column_name FROM qvd_libdef_fields WHERE domain_name = '" + d + "'").empty())
+            domain = d;
+        ASSERT_FALSE(domain.empty());
+      })
+      .ToggleNode(Dict().tree_dictman, "Domain#")
+      .Do("select it", [&] { Dict().tree_dictman.UserClickNode("Domain#" + domain); })
+      .Do("delete", [] { Dict().DictPopupAction("DEL_OBJECT"); })
+      .AnswerStartingWith(vbYes, "Delete the Domain '")
+      .AnswerStartingWith(vbOK, "Deletion of domain ")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT domain_name FROM qvd_libdef_gl_fields WHERE domain_name = '" + domain + "'"),
+                  Rows{domain});
+        EXPECT_TRUE(Dict().tree_dictman.Exists("Domain#" + domain));
+      });
+  Start(user);
+}
+
+// The Dictionary OLE Server tree: its tables read from the generated class
+// file, a table of the relationships explorer added, its state written to
+// the dataset's state file, a table removed again.
+TEST_F(DictManagerTest, TheOleServerTreeReadsTheClassFileAndKeepsItsState) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  std::filesystem::path directory;
+  user.Do("class file", [&] {
+        const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
+        directory = platform::FromWindowsPath(*appservices::GetDatasetKey(dataset, "ProjectDirectory="));
+        std::filesystem::create_directories(directory);
+        std::ofstream(directory / (dataset + "Y.CLS"), std::ios::binary)
+            << "Attribute VB_Name = \"x\"\r\n'_ZDECLARATIONS_TABLES.._\r\n'CUSTOMER|Customers|\r\n"
+               "'TLOC_CUSTMAS|x|\r\n'no bar\r\n'_..ZDECLARATIONS_TABLES_\r\n'SITE|after the section|\r\n";
+        appservices::gVsProject = "ORDERS";
+        Dict().Show();
+      })
+      .Check([&] {
+        auto& o = Dict().tree_dictdll;
+        EXPECT_EQ(Children(o, "OLE Server"),
+                  (Rows{"OLE Server#Add", "OLE Server#OpenVB", "OLE Server#MakeDLL", "OLETables#"}));
+        EXPECT_EQ(Children(o, "OLETables#"), (Rows{"OLETables#CUSTOMER", "OLETables#TLOC_CUSTMAS"}));
+        EXPECT_EQ(o.Item("OLETables#CUSTOMER").Image, "TABLE");
+        EXPECT_EQ(o.Item("OLETables#CUSTOMER").Tag, "CUSTOMER");
+        EXPECT_EQ(o.Item("OLETables#TLOC_CUSTMAS").Text, "Wksp, module CUSTMAS");
+        EXPECT_EQ(o.Item("OLETables#TLOC_CUSTMAS").Image, "LOCALWKSP");
+        EXPECT_EQ(o.Item("OLETables#TLOC_CUSTMAS").Tag, "CUSTMAS");
+        EXPECT_EQ(Dict().OleServerState(), "TABLE");
+      })
+      // RESERVATION from the explorer, without its related tables.
+      .ClickNode(Dict().tree_relships, "#RESERVATION#")
+      .Do("add to the OLE server", [] { Dict().DictPopupAction("EXPL_GEN_REQUEST"); })
+      .Answer(vbNo,
+              "Add to Dictionary OLE Server requested for Table/View 'RESERVATION'. Include also all related "
+              "Table(s)/View(s) in the connection chain ?")
+      .Check([&] {
+        auto& o = Dict().tree_dictdll;
+        EXPECT_EQ(Dict().tab_dict_tviews.SelectedIndex(), 2);
+        EXPECT_TRUE(o.Exists("OLETables#RESERVATION"));
+        EXPECT_EQ(Dict().OleServerState(), "TABLE_ALTERED");
+        std::ifstream in(directory / (platform::ToUpperAscii(design::gVsDataset) + "Y.GEN"), std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "DictionaryObjectChanged\r");
+      })
+      .Do("add again", [] { Dict().DictPopupAction("EXPL_GEN_REQUEST"); })
+      .AnswerStartingWith(vbNo, "Add to Dictionary OLE Server requested for Table/View 'RESERVATION'.")
+      .Answer(vbOK, "The Table/View 'RESERVATION' is already included in the Dictionary OLE Server.")
+      // Removed again from the OLE server only.
+      .ClickNode(Dict().tree_dictdll, "OLETables#RESERVATION")
+      .Do("remove", [] { Dict().DictPopupAction("REM_GEN"); })
+      .Answer(vbYes, "Remove the Table RESERVATION from the Dictionary OLE Server ?")
+      .Check([&] {
+        EXPECT_FALSE(Dict().tree_dictdll.Exists("OLETables#RESERVATION"));
+        EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'RESERVATION'"),
+                  Rows{"RESERVATION"});
+      });
+  Start(user);
+}
+
+}  // namespace
+}  // namespace dictionary_manager::testing
