@@ -146,7 +146,13 @@ TEST_F(BuilderWindowsTest, StartUpMainWindowAndMaintenanceFormInWindows) {
   EXPECT_FALSE(frame->Loaded());
   EXPECT_THAT(scripted, ::testing::Contains("MAINMENU.dictionary_menu.Click"));
   EXPECT_THAT(scripted, ::testing::Contains("tabma_mB.com_close.Click"));
-  EXPECT_EQ(through_qt, scripted);
+  // The Dictionary Manager fills its trees once, the first time the
+  // Dictionary menu opens; that belongs to neither way of acting.
+  auto users_events = [](std::vector<std::string> events) {
+    std::erase_if(events, [](const std::string& e) { return e.rfind("dict_tviews.", 0) == 0; });
+    return events;
+  };
+  EXPECT_EQ(users_events(through_qt), users_events(scripted));
   renderer.Sync();
   EXPECT_EQ(renderer.Window(*frame), nullptr);
 }

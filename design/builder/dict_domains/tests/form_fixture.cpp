@@ -43,14 +43,14 @@ int DictFormTest::BranchRefreshes(const std::string& branch) {
 }
 
 void DictFormTest::UnmarkDictionaryObject() {
+  // The state of the dictionary object is the picture of its tables' node.
   platform::forms::Node* root = dictionary_manager::dict_tviews().tree_dictdll.Find("OLETables#");
   ASSERT_NE(root, nullptr);
-  root->Tag.clear();
+  root->Image = "TABLE";
 }
 
 bool DictFormTest::DictionaryObjectMarked() {
-  platform::forms::Node* root = dictionary_manager::dict_tviews().tree_dictdll.Find("OLETables#");
-  return root != nullptr && root->Tag == "TABLE_ALTERED";
+  return dictionary_manager::dict_tviews().OleServerState() == "TABLE_ALTERED";
 }
 
 }  // namespace dict_domains::testing

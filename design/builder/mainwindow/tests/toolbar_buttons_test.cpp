@@ -229,8 +229,8 @@ TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
     gVsGenFromWizard = "Y";
   });
   Press(user, Img("connections"))
-      // The small design database has no dictionary: the wizard's lists say so.
-      .AnswerStartingWith(forms::vbOK, "Error while retrieving list of tables\r\n")
+      // The small design database has empty table lists and no column
+      // dictionary: the wizard's column lists say so.
       .AnswerStartingWith(forms::vbOK, "Error while retrieving list of columns\r\n")
       .AnswerStartingWith(forms::vbOK, "Error while retrieving related tables\r\n")
       .Check([&] {
