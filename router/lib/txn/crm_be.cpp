@@ -19,20 +19,6 @@ namespace {
 constexpr int kSbs = env_sbs_crm;
 constexpr int32_t kMtMsg1 = 0, kMtMsgn = 1, kMtMsg1Uncertain = 2, kMtPrepare = 4, kMtAccepted = 7, kMtRejected = 8;
 
-std::string TidText(const crm_qbx_tid_t& tid) {
-  char buf[96];
-  qbx_tid_t t;
-  memcpy(&t, tid.bytes, sizeof t);
-  utl_tx_id_to_str(&t, buf);
-  return buf;
-}
-
-uint32_t U32(const uint8_t* p) {
-  uint32_t v;
-  memcpy(&v, p, 4);
-  return v;
-}
-
 bool SendsReplies(uint32_t kr_state) {
   return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
 }
@@ -50,13 +36,13 @@ bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_r
   }
   const auto* b = static_cast<const uint8_t*>(body);
   if (!b || len < fixed) return false;
-  out->ipchdl = U32(b + 4);
-  out->channel = U32(b + 8);
+  out->ipchdl = crm_get_u32(b + 4);
+  out->channel = crm_get_u32(b + 8);
   memcpy(out->tid.bytes, b + 20, 28);
   if (evtcod == crm_api_acktx) return len == fixed;
-  out->flags = U32(b + 48);
+  out->flags = crm_get_u32(b + 48);
   if (evtcod != crm_api_reply) {
-    out->reason = U32(b + 52);
+    out->reason = crm_get_u32(b + 52);
     return len == fixed;
   }
   const auto* rest = reinterpret_cast<const char*>(b + fixed);
@@ -113,7 +99,7 @@ void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
           t->srb_ptr = nullptr;
           touched.push_back(b->tb_txdx.tx_id);
           if (b->state == crm_bts_deq && t->jnl_state == crm_tkj_enq) {
-            ERR_TRACE(kSbs, "crmbe_remove_server?server gone, TX %s aborted", TidText(b->tb_txdx.tx_id).c_str());
+            ERR_TRACE(kSbs, "crmbe_remove_server?server gone, TX %s aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
             abort_tx(b, QBX_STS_SRVABOTX, 0);
           } else if (t->sr_state != crm_srs_abort && t->sr_state != crm_srs_done) {
             // Its vote stands; no acknowledgement will come.
@@ -197,7 +183,7 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
   crm_kr_block* k = find_krb(m.enq.kr_id);
   if (!k) {
     ERR_TRACE(kSbs, "crmbe_create_tkb?no key range %08X for TX %s, asking for a replay", m.enq.kr_id,
-              TidText(m.hdr.txdx.tx_id).c_str());
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
     request_replay(b, m.enq.kr_id);
     return nullptr;
   }
@@ -332,7 +318,7 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   }
   b->rsnsts = reason;
   if (b->state != crm_bts_abort && b->nr_tx_enqs && count == b->nr_tx_enqs && alone) {
-    ERR_TRACE(kSbs, "crmbe_check_vote_complete?committing autonomously TX %s", TidText(b->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmbe_check_vote_complete?committing autonomously TX %s", crm_tid_text(b->tb_txdx.tx_id).c_str());
     commit_tx(b);
   } else {
     crmbe_set_betb_state(b, crm_bts_vote);
@@ -384,7 +370,7 @@ void crm_backend::commit_tx(crm_be_tx_block* b) {
 
 void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) {
   if (b->state == crm_bts_commit) {
-    ERR_TRACE(kSbs, "crmbe_abort_tx?TX %s is committed, abort ignored", TidText(b->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmbe_abort_tx?TX %s is committed, abort ignored", crm_tid_text(b->tb_txdx.tx_id).c_str());
     return;
   }
   b->rsnsts |= reason;
@@ -442,7 +428,7 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   }
   if (!t) {
     ERR_TRACE(kSbs, "crmbe_enq_from_tr?no key-range transaction for message %u of TX %s", enq_nr,
-              TidText(m.hdr.txdx.tx_id).c_str());
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
     tidy(m.hdr.txdx.tx_id);
     return;
   }
@@ -452,7 +438,7 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   t->tr_link_lost = false;
   if (t->jnl_state != crm_tkj_enq || enq_nr <= t->last_enq_nr) {
     ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of TX %s dropped as a duplicate", enq_nr,
-              TidText(m.hdr.txdx.tx_id).c_str());
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   t->last_enq_nr = enq_nr;
@@ -465,7 +451,7 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
 void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* from) {
   crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
   if (!b) {
-    ERR_TRACE(kSbs, "crmbe_vreq_from_tr?no BETB for TX %s", TidText(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmbe_vreq_from_tr?no BETB for TX %s", crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   if (from == b->tr_ndbptr && m.nr_tx_enqs) {
@@ -487,7 +473,7 @@ void crm_backend::commit_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_nd
   ++counters(fac).tx_rq_commits;
   crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
   if (!b || b->state == crm_bts_abort) {
-    ERR_TRACE(kSbs, "crmbe_commit_from_tr?TX %s forgotten or aborted, commit ignored", TidText(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmbe_commit_from_tr?TX %s forgotten or aborted, commit ignored", crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   b->rsnsts = m.hdr.rsnsts;
@@ -501,7 +487,7 @@ void crm_backend::abort_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb
   const int32_t s = m.hdr.status;
   if (!b || b->state == crm_bts_commit || ((s == QBX_STS_COMSTAUNO || s == QBX_STS_FELINLOS) && from != b->tr_ndbptr) ||
       ((s == QBX_STS_REPLYDIFF || s == QBX_STS_TXTIMOUT) && b->state == crm_bts_vote)) {
-    ERR_TRACE(kSbs, "crmbe_abort_from_tr?abort of TX %s ignored", TidText(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmbe_abort_from_tr?abort of TX %s ignored", crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   if (s == QBX_STS_FELINLOS) {
@@ -516,7 +502,7 @@ void crm_backend::forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_nd
   ++counters(fac).tx_rtr_forgets;
   crm_be_tx_block* b = blocks_.find(m.hdr.txdx.tx_id);
   if (!b) {
-    ERR_TRACE(kSbs, "crmbe_forget_from_tr?no BETB for TX %s", TidText(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmbe_forget_from_tr?no BETB for TX %s", crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   b->forget_in_prg = 1;
@@ -529,7 +515,7 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
   crm_tx_kr_block* t = find_tkb_for_sr(rq);
   if (!t || t->srb_ptr->tkb_ptr != t) {
     ERR_TRACE(kSbs, "crmbe_cb_reply_from_server?no key-range transaction, TX %s taken as aborted",
-              TidText(rq.tid).c_str());
+              crm_tid_text(rq.tid).c_str());
     return;
   }
   crm_be_tx_block* b = t->betb_ptr;
@@ -551,7 +537,7 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
 void crm_backend::accept_from_server(const crm_sr_request& rq) {
   crm_tx_kr_block* t = find_tkb_for_sr(rq);
   if (!t || t->sr_state != crm_srs_vreq) {
-    ERR_TRACE(kSbs, "crmbe_cb_accept_from_server?TX %s not waiting for the vote, ignored", TidText(rq.tid).c_str());
+    ERR_TRACE(kSbs, "crmbe_cb_accept_from_server?TX %s not waiting for the vote, ignored", crm_tid_text(rq.tid).c_str());
     return;
   }
   ++counters(t->betb_ptr->fac_id).tx_accepts;
@@ -569,7 +555,7 @@ void crm_backend::accept_from_server(const crm_sr_request& rq) {
 void crm_backend::reject_from_server(const crm_sr_request& rq) {
   crm_tx_kr_block* t = find_tkb_for_sr(rq);
   if (!t || t->srb_ptr->tkb_ptr != t) {
-    ERR_TRACE(kSbs, "crmbe_cb_reject_from_server?no key-range transaction for TX %s", TidText(rq.tid).c_str());
+    ERR_TRACE(kSbs, "crmbe_cb_reject_from_server?no key-range transaction for TX %s", crm_tid_text(rq.tid).c_str());
     return;
   }
   crm_be_tx_block* b = t->betb_ptr;
@@ -591,7 +577,7 @@ void crm_backend::reject_from_server(const crm_sr_request& rq) {
 void crm_backend::ack_from_server(const crm_sr_request& rq) {
   crm_tx_kr_block* t = find_tkb_for_sr(rq);
   if (!t) {
-    ERR_TRACE(kSbs, "crmbe_cb_ack_from_sr?no key-range transaction for TX %s", TidText(rq.tid).c_str());
+    ERR_TRACE(kSbs, "crmbe_cb_ack_from_sr?no key-range transaction for TX %s", crm_tid_text(rq.tid).c_str());
     return;
   }
   // Only an outcome is acknowledged.

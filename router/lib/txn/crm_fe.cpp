@@ -18,20 +18,6 @@ constexpr int32_t kMtReply = 3, kMtAccepted = 7, kMtRejected = 8, kMtRettosend =
 // its messages to a new router, only its vote request.
 constexpr int32_t kUncertainReplaySecs = 480;
 
-std::string TidText(const crm_qbx_tid_t& tid) {
-  char buf[96];
-  qbx_tid_t t;
-  memcpy(&t, tid.bytes, sizeof t);
-  utl_tx_id_to_str(&t, buf);
-  return buf;
-}
-
-uint32_t U32(const uint8_t* p) {
-  uint32_t v;
-  memcpy(&v, p, 4);
-  return v;
-}
-
 }  // namespace
 
 // --- Requests ---------------------------------------------------------------------
@@ -49,23 +35,23 @@ bool crm_read_fe_request(uint32_t evtcod, const void* body, size_t len, crm_fe_r
     default: return false;
   }
   if (!b || len < fixed) return false;
-  out->pid = U32(b);
-  out->ipchdl = U32(b + 4);
-  out->channel = U32(b + 8);
-  out->seq_nr = U32(b + 12);
-  out->fac_id = U32(b + 16);
+  out->pid = crm_get_u32(b);
+  out->ipchdl = crm_get_u32(b + 4);
+  out->channel = crm_get_u32(b + 8);
+  out->seq_nr = crm_get_u32(b + 12);
+  out->fac_id = crm_get_u32(b + 16);
   if (fixed == 20) return len == 20 || evtcod == crm_api_close_client;
   memcpy(out->tid.bytes, b + 20, 28);
-  out->flags = U32(b + 48);
+  out->flags = crm_get_u32(b + 48);
   if (evtcod == crm_api_accept_client || evtcod == crm_api_reject_client) {
-    out->reason = U32(b + 52);
+    out->reason = crm_get_u32(b + 52);
   } else if (evtcod == crm_api_start) {
-    out->timoutms = U32(b + 52);
+    out->timoutms = crm_get_u32(b + 52);
     memcpy(out->fe_user, b + 60, sizeof out->fe_user);
-    out->usrhdl = U32(b + 84);
+    out->usrhdl = crm_get_u32(b + 84);
   } else {
     memcpy(out->fe_user, b + 52, sizeof out->fe_user);
-    out->usrhdl = U32(b + 76);
+    out->usrhdl = crm_get_u32(b + 76);
     const auto* rest = reinterpret_cast<const char*>(b + fixed);
     const void* nul = memchr(rest, 0, len - fixed);
     if (!nul) return false;  // the format must be terminated inside the request
@@ -97,7 +83,7 @@ crm_fe_tx_block* crm_frontend::create(ncf_fdb_t* fac, const crm_fe_request& rq, 
   crm_fe_tx_block* f = blocks_.create(fac, dx, &created);
   if (!created) {
     // An id already in use (by this or another requester) starts nothing.
-    ERR_TRACE(kSbs, "crmfe_create_fetb?TX %s already exists, request of IPCHDL %u ignored", TidText(rq.tid).c_str(),
+    ERR_TRACE(kSbs, "crmfe_create_fetb?TX %s already exists, request of IPCHDL %u ignored", crm_tid_text(rq.tid).c_str(),
               rq.ipchdl);
     return nullptr;
   }
@@ -121,7 +107,7 @@ crm_fe_tx_block* crm_frontend::find_for_rq(uint32_t ipchdl, uint32_t seq_nr) {
 crm_fe_tx_block* crm_frontend::find_own(const crm_fe_request& rq) {
   crm_fe_tx_block* f = blocks_.find(rq.tid);
   if (f && (f->ipchdl != rq.ipchdl || f->ch_id != rq.channel)) {
-    ERR_TRACE(kSbs, "crmfe?TX %s is not a transaction of IPCHDL %u, CH %u", TidText(rq.tid).c_str(), rq.ipchdl,
+    ERR_TRACE(kSbs, "crmfe?TX %s is not a transaction of IPCHDL %u, CH %u", crm_tid_text(rq.tid).c_str(), rq.ipchdl,
               rq.channel & 0xFFFFu);
     return nullptr;
   }
@@ -150,7 +136,7 @@ crm_msg_hdr_t crm_frontend::hdr(const crm_fe_tx_block* f, uint8_t code, int32_t 
 void crm_frontend::send(crm_fe_tx_block* f, const std::vector<uint8_t>& msg) {
   if (!f->tr_ndbptr) {
     ERR_TRACE(kSbs, "crm_send_pl_query?no participants for %s, TX %s", crm__GetCodeString(msg[0]).c_str(),
-              TidText(f->tb_txdx.tx_id).c_str());
+              crm_tid_text(f->tb_txdx.tx_id).c_str());
     return;
   }
   port_->send(f->fac_id, msg, {f->tr_ndbptr});
@@ -218,7 +204,7 @@ void crm_frontend::send_from_client(const crm_fe_request& rq) {
     return;
   }
   if (f->state != crm_fts_sending_enqs) {
-    ERR_TRACE(kSbs, "tmfe_enq_from_rq?message after the accept dropped for TX %s", TidText(f->tb_txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "tmfe_enq_from_rq?message after the accept dropped for TX %s", crm_tid_text(f->tb_txdx.tx_id).c_str());
     return;
   }
   ++counters(f->fac_id).tx_rq_enqs;
@@ -296,13 +282,13 @@ void crm_frontend::requester_shutdown(uint32_t ipchdl, uint32_t channel) {
 void crm_frontend::replay_tx(crm_fe_tx_block* f) {
   f->replayed = 1;
   ++counters(f->fac_id).tx_replays;
-  ERR_TRACE(kSbs, "crmfe_replay_tx? replaying tx %s", TidText(f->tb_txdx.tx_id).c_str());
+  ERR_TRACE(kSbs, "crmfe_replay_tx? replaying tx %s", crm_tid_text(f->tb_txdx.tx_id).c_str());
   f->enqs_to_tr = 0;
   bool discarded = false;
   for (crm_replay_q_entry& e : f->replay_q) {
     if (f->enqs_to_tr >= f->enqs_from_rq) break;
     if (e.msg.empty()) {
-      ERR_TRACE(kSbs, "crmfe_replay_tx?replay queue deleted, cannot replay TX %s", TidText(f->tb_txdx.tx_id).c_str());
+      ERR_TRACE(kSbs, "crmfe_replay_tx?replay queue deleted, cannot replay TX %s", crm_tid_text(f->tb_txdx.tx_id).c_str());
       discarded = true;
       break;
     }
@@ -342,7 +328,7 @@ void crm_frontend::enq_from_tr(const crm_msg_view_t& m) {
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
   if (!f) {
     ERR_TRACE(kSbs, "crmfe_enq_from_tr %s?no FETB - TX %s must have been aborted",
-              crm__GetCodeString(m.hdr.code).c_str(), TidText(m.hdr.txdx.tx_id).c_str());
+              crm__GetCodeString(m.hdr.code).c_str(), crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   if (m.enq.first_kr_enq != 0) {
@@ -351,7 +337,7 @@ void crm_frontend::enq_from_tr(const crm_msg_view_t& m) {
     crm_replay_q_entry& e = f->replay_q[m.enq.first_kr_enq - 1];
     if (m.enq.enq_nr != e.last_reply_nr + 1) {
       ERR_TRACE(kSbs, "crmfe_enq_from_tr?ignoring reply %u last reply was %u for TX %s", m.enq.enq_nr,
-                e.last_reply_nr, TidText(f->tb_txdx.tx_id).c_str());
+                e.last_reply_nr, crm_tid_text(f->tb_txdx.tx_id).c_str());
       return;
     }
     ++e.last_reply_nr;
@@ -364,13 +350,13 @@ void crm_frontend::nodstfnd_from_tr(const crm_msg_view_t& m) {
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
   if (!f || m.enq.enq_nr == 0 || m.enq.enq_nr > f->replay_q.size()) {
     ERR_TRACE(kSbs, "crmfe_nodstfnd_from_tr?no FETB or message %u for TX %s", m.enq.enq_nr,
-              TidText(m.hdr.txdx.tx_id).c_str());
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   crm_replay_q_entry& e = f->replay_q[m.enq.enq_nr - 1];
   if (e.nodstfnd_evented) {
     ERR_TRACE(kSbs, "crmfe_nodstfnd_from_tr?ignoring dup NODSTFND message for ENQ %u of TX %s", m.enq.enq_nr,
-              TidText(f->tb_txdx.tx_id).c_str());
+              crm_tid_text(f->tb_txdx.tx_id).c_str());
     return;
   }
   e.nodstfnd_evented = true;
@@ -382,7 +368,7 @@ void crm_frontend::commit_from_tr(const crm_msg_view_t& m) {
   if (!f || f->state != crm_fts_voting) {
     // A commit before the requester accepted cannot be from a sound router.
     ERR_TRACE(kSbs, "crmfe_commit_from_tr?no voting FETB - TX %s must have been committed",
-              TidText(m.hdr.txdx.tx_id).c_str());
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   ++counters(f->fac_id).tx_accepts;
@@ -394,7 +380,7 @@ void crm_frontend::commit_from_tr(const crm_msg_view_t& m) {
 void crm_frontend::abort_from_tr(const crm_msg_view_t& m) {
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
   if (!f) {
-    ERR_TRACE(kSbs, "crmfe_abort_from_tr?no FETB - TX %s must have been aborted", TidText(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmfe_abort_from_tr?no FETB - TX %s must have been aborted", crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   ++counters(f->fac_id).tx_rejects;
@@ -410,7 +396,7 @@ void crm_frontend::abort_from_tr(const crm_msg_view_t& m) {
 void crm_frontend::rep_req_from_tr(const crm_msg_view_t& m) {
   crm_fe_tx_block* f = blocks_.find(m.hdr.txdx.tx_id);
   if (!f) {
-    ERR_TRACE(kSbs, "crmfe_rep_req_from_tr?no FETB - TX %s must have been aborted", TidText(m.hdr.txdx.tx_id).c_str());
+    ERR_TRACE(kSbs, "crmfe_rep_req_from_tr?no FETB - TX %s must have been aborted", crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
   }
   if (m.hdr.uncertain) f->uncertain = 1;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "router/lib/kernel/utl.h"
+
 bool crm_qbx_tid_t::operator==(const crm_qbx_tid_t& o) const { return memcmp(bytes, o.bytes, sizeof bytes) == 0; }
 
 uint16_t crm_qbx_tid_t::incarnation() const {
@@ -176,4 +178,18 @@ std::vector<uint8_t> crm_build_rep_req(const crm_msg_hdr_t& hdr, uint32_t kr_id)
   std::vector<uint8_t> msg = WithHeader(hdr, CRM_REP_REQ_LEN);
   memcpy(msg.data() + CRM_HDR_LEN, &kr_id, 4);
   return msg;
+}
+
+std::string crm_tid_text(const crm_qbx_tid_t& tid) {
+  char buf[96];
+  qbx_tid_t t;
+  memcpy(&t, tid.bytes, sizeof t);
+  utl_tx_id_to_str(&t, buf);
+  return buf;
+}
+
+uint32_t crm_get_u32(const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
 }

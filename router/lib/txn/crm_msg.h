@@ -24,6 +24,11 @@ struct crm_qbx_tid_t {
 };
 static_assert(sizeof(crm_qbx_tid_t) == 28);
 
+// A transaction id as the operator sees it in traces and displays.
+std::string crm_tid_text(const crm_qbx_tid_t& tid);
+// Four bytes of a message in this node's order, wherever they lie.
+uint32_t crm_get_u32(const uint8_t* p);
+
 // The transaction descriptor at the head of every message and block.
 struct crm_tx_dx_t {
   crm_qbx_tid_t tx_id;
