@@ -202,9 +202,10 @@ class KivrodyField final : public DictionaryField {
       const std::string type = f->DataType();
       if (type == "Date") {
         const std::string value = f->FormData();
-        std::string flag;
-        std::string odbc = ConvertDatePositional(value, kInternalDateFormat, kOdbcTimestampFormat, flag);
-        std::string back = ConvertDatePositional(odbc, kOdbcTimestampFormat, kInternalDateFormat, flag);
+        std::string flag, odbc, back;
+        Status s = ConvertDate(value, kInternalDateFormat, odbc, kOdbcTimestampFormat, flag);
+        if (s.ok()) s = ConvertDate(odbc, kOdbcTimestampFormat, back, kInternalDateFormat, flag);
+        if (!s.ok()) Raise(s.number, s.description);
         std::string a = value, b = back;
         std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::toupper(c); });
         std::transform(b.begin(), b.end(), b.begin(), [](unsigned char c) { return std::toupper(c); });

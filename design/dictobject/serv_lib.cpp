@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "design/common/text_services.h"
+#include "platform/base/regional.h"
 
 namespace dictobject {
 
@@ -89,6 +91,19 @@ std::string ModuleText(std::string_view key) {
   auto it = Texts().find(key);
   return it == Texts().end() ? std::string() : it->second;
 }
+
+namespace {
+
+// A failure on its way out of a routine of this module: the routine's trace
+// line added to its description.
+Status Traced(Status failure, const char* routine) {
+  failure.description += "\r\n" + ModuleText("ProcedureText") + " SERV_LIB, " + routine;
+  return failure;
+}
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace
 
 void SetModuleText(std::string_view key, std::string_view text) {
   std::lock_guard<std::mutex> lock(TextsMutex());
@@ -196,6 +211,36 @@ std::string ConvertDatePositional(std::string_view date, std::string_view from, 
   return out;
 }
 
+Status ConvertDate(std::string_view date, std::string_view from, std::string& converted, std::string_view to,
+                   std::string& flag) {
+  if (from == kInternalDateFormat && platform::IsNamedDateFormat(to)) {
+    const std::size_t head = std::min<std::size_t>(2, date.size());
+    const std::string number = TrimBlanks(date.substr(0, head));
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return Traced({kTypeMismatch, "Type mismatch"}, "WOLK_ConvertDate");
+    const int month = std::stoi(number);
+    if (month < 1 || month > 12) return Traced({kSubscript, "Subscript out of range"}, "WOLK_ConvertDate");
+    // "May-17-1998 14.03.09": the month by its regional name, so that the
+    // reading cannot take the day for the month.
+    const std::string text = platform::MonthAbbreviation(month).substr(0, 3) + std::string(date.substr(head, 17));
+    const std::optional<platform::DateTime> value = platform::ReadDateText(text);
+    converted = value ? platform::FormatNamedDate(*value, to).value_or(text) : text;
+    return {};
+  }
+  if (platform::IsNamedDateFormat(from)) {
+    const std::optional<platform::DateTime> value =
+        to == kInternalDateFormat ? platform::ReadDateText(date) : std::nullopt;
+    if (value)
+      converted = Two(value->month) + "-" + Two(value->day) + "-" + std::to_string(value->year) + " " +
+                  Two(value->hour) + "." + Two(value->minute) + "." + Two(value->second);
+    else
+      converted = Upper(date);
+    return {};
+  }
+  converted = ConvertDatePositional(date, from, to, flag);
+  return {};
+}
+
 Status InitTextStringsDB(DictionaryField& object) {
   static constexpr const char* kKeys[] = {
       "ProcedureText",     "DBGetLatestFailed",   "DBGetMatchFailed",    "DBGetFirstFailed",     "DBGetPrevFailed",
@@ -209,8 +254,7 @@ Status InitTextStringsDB(DictionaryField& object) {
     std::string text;
     Status s = object.GetCommonText(key, text);
     if (!s.ok()) {
-      s.description += "\r\n" + ModuleText("ProcedureText") + " SERV_LIB, WOLK_InitTextStringsDB";
-      return s;
+      return Traced(s, "WOLK_InitTextStringsDB");
     }
     SetModuleText(key, text);
   }

@@ -1,6 +1,6 @@
 // The service routines that the dictionary library carries: the module
 // texts that every error trace uses, the reading and writing of numbers as
-// the generated code does, and the positional date conversion.
+// the generated code does, and the date conversions.
 #pragma once
 
 #include <string>
@@ -36,6 +36,22 @@ std::string DoubleText(double value);
 // format lacks a year, month or day code, else "Y".
 std::string ConvertDatePositional(std::string_view date, std::string_view from, std::string_view to,
                                   std::string& flag);
+
+// Converts `date` from the format `from` to `to` into `converted`:
+// - from the internal format to a named format ("Short Date", ... exact
+//   case): the month number of characters 1 and 2 becomes its regional
+//   abbreviation, and that text ("May-17-1998 14.03.09") is written in the
+//   named format (a text that does not read as a date comes back as that
+//   text); characters 1 and 2 that are not a month from 1 to 12 fail with
+//   "Type mismatch" (not a number) or "Subscript out of range";
+// - from a named format: to the internal format when the target is the
+//   internal format and the text reads as a date under the regional
+//   settings, else the text upper-cased;
+// - otherwise the positional conversion, which also sets `flag`.
+// The named cases leave `flag` as it was. A failure leaves `converted` as
+// it was and comes back with this routine's trace line.
+Status ConvertDate(std::string_view date, std::string_view from, std::string& converted, std::string_view to,
+                   std::string& flag);
 
 // Replaces every module text, "ProcedureText" first, by the object's common
 // text for its key (empty where the object has none in its user language).

@@ -400,5 +400,111 @@ TEST(ServLib, NumbersAndDates) {
   EXPECT_EQ(flag, "N");
 }
 
+// The three ways of converting a date: internal to named, positional, named
+// to internal. The flag is "X" on entry, to show which ways set it.
+TEST(ServLib, DateConversions) {
+  InitModuleTexts();
+  const char* internal = kInternalDateFormat;
+  const char* odbc = kOdbcTimestampFormat;
+  const struct {
+    const char* date;
+    const char* from;
+    const char* to;
+    const char* converted;
+    const char* flag;
+  } cases[] = {
+      // Internal to each named format; the flag stays as it was.
+      {"05-17-1998 14.03.09", internal, "General Date", "5/17/1998 2:03:09 PM", "X"},
+      {"05-17-1998 14.03.09", internal, "Short Date", "5/17/1998", "X"},
+      {"05-17-1998 14.03.09", internal, "Medium Date", "17-May-98", "X"},
+      {"05-17-1998 14.03.09", internal, "Short Time", "14:03", "X"},
+      {"05-17-1998 14.03.09", internal, "Medium Time", "02:03 PM", "X"},
+      {"05-17-1998 14.03.09", internal, "Long Time", "2:03:09 PM", "X"},
+      {"05-17-1998", internal, "Short Date", "5/17/1998", "X"},
+      {"01-05-2001 00.00.00", internal, "General Date", "1/5/2001", "X"},
+      // The month comes from characters 1 and 2 only, so 05-12 is May 12,
+      // never December 5.
+      {"05-12-1998 00.00.00", internal, "Medium Date", "12-May-98", "X"},
+      // A text that does not read as a date comes back as built.
+      {"02-30-1998 10.00.00", internal, "Short Date", "Feb-30-1998 10.00.00", "X"},
+      {"05-xx-1998", internal, "Long Time", "May-xx-1998", "X"},
+      // The named formats are compared with regard to case: "short date" and
+      // "Long Date" are positional formats without part codes.
+      {"05-17-1998 14.03.09", internal, "short date", "short date", "N"},
+      {"05-17-1998 14.03.09", internal, "Long Date", "Long Date", "N"},
+      // Positional.
+      {"05-17-1998 14.03.09", internal, odbc, "{ts '1998-05-17 14:03:09.00'}", "Y"},
+      {"{ts '1998-05-17 14:03:09.00'}", odbc, internal, "05-17-1998 14.03.09", "Y"},
+      {"05-17-1998", internal, odbc, "{ts '1998-05-17 00:00:00.00'}", "Y"},
+      {"98-02-01", "yy-mm-dd", "dd-mmm-yyyy", "01-Feb-1998", "Y"},
+      {"01-feb-1998", "dd-mmm-yyyy", internal, "02-01-1998 00.00.00", "Y"},
+      // Named to internal: read under the regional settings.
+      {"5/17/1998", "Short Date", internal, "05-17-1998 00.00.00", "X"},
+      {"5/17/1998 2:03:09 PM", "General Date", internal, "05-17-1998 14.03.09", "X"},
+      {"17-May-98", "Medium Date", internal, "05-17-1998 00.00.00", "X"},
+      {"14:03", "Short Time", internal, "12-30-1899 14.03.00", "X"},
+      {" 1/2/2003 1:02:03 AM ", "General Date", internal, "01-02-2003 01.02.03", "X"},
+      // Not a date, or another target: the text upper-cased.
+      {"17-may-1998x", "Medium Date", internal, "17-MAY-1998X", "X"},
+      {"2/30/1998", "Short Date", internal, "2/30/1998", "X"},
+      {"17-may-98", "Medium Date", odbc, "17-MAY-98", "X"},
+  };
+  for (const auto& c : cases) {
+    std::string converted = "before", flag = "X";
+    Status s = ConvertDate(c.date, c.from, converted, c.to, flag);
+    EXPECT_TRUE(s.ok()) << c.date << " " << c.to << ": " << s.description;
+    EXPECT_EQ(converted, c.converted) << c.date << " " << c.from << " -> " << c.to;
+    EXPECT_EQ(flag, c.flag) << c.date << " " << c.from << " -> " << c.to;
+  }
+}
+
+TEST(ServLib, DateConversionsRoundTripThroughTheNamedFormats) {
+  for (const char* date : {"05-17-1998 14.03.09", "12-31-2029 23.59.59", "02-29-2000 12.00.00", "01-01-1930 00.00.01"}) {
+    std::string named, back, flag = "X";
+    ASSERT_TRUE(ConvertDate(date, kInternalDateFormat, named, "General Date", flag).ok());
+    ASSERT_TRUE(ConvertDate(named, "General Date", back, kInternalDateFormat, flag).ok());
+    EXPECT_EQ(back, date) << named;
+    ASSERT_TRUE(ConvertDate(date, kInternalDateFormat, named, "Short Date", flag).ok());
+    ASSERT_TRUE(ConvertDate(named, "Short Date", back, kInternalDateFormat, flag).ok());
+    EXPECT_EQ(back, std::string(date, 10) + " 00.00.00") << named;
+    EXPECT_EQ(flag, "X");
+  }
+}
+
+// From the internal format to a named one, characters 1 and 2 must be a
+// month from 1 to 12; the failure is traced and leaves the text as it was.
+TEST(ServLib, DateConversionFailsOnAMonthThatIsNone) {
+  InitModuleTexts();
+  const struct {
+    const char* date;
+    std::int32_t number;
+    const char* text;
+  } cases[] = {
+      {"13-01-1998 00.00.00", kSubscript, "Subscript out of range"},
+      {"00-01-1998 00.00.00", kSubscript, "Subscript out of range"},
+      {"ab-01-1998 00.00.00", kTypeMismatch, "Type mismatch"},
+      {"5-01-1998 00.00.00", kTypeMismatch, "Type mismatch"},
+      {"", kTypeMismatch, "Type mismatch"},
+      {"  -01-1998", kTypeMismatch, "Type mismatch"},
+  };
+  for (const auto& c : cases) {
+    std::string converted = "before", flag = "X";
+    Status s = ConvertDate(c.date, kInternalDateFormat, converted, "Short Date", flag);
+    EXPECT_EQ(s.number, c.number) << c.date;
+    EXPECT_EQ(s.description, std::string(c.text) + "\r\nProcedure: SERV_LIB, WOLK_ConvertDate") << c.date;
+    EXPECT_EQ(converted, "before");
+    EXPECT_EQ(flag, "X");
+  }
+  // The trace uses the module text in force.
+  SetModuleText("ProcedureText", "Routine:");
+  std::string converted, flag;
+  EXPECT_EQ(ConvertDate("99-01-1998", kInternalDateFormat, converted, "Long Time", flag).description,
+            "Subscript out of range\r\nRoutine: SERV_LIB, WOLK_ConvertDate");
+  InitModuleTexts();
+  // The same text on the positional path is no failure.
+  EXPECT_TRUE(ConvertDate("13-01-1998 00.00.00", kInternalDateFormat, converted, kOdbcTimestampFormat, flag).ok());
+  EXPECT_EQ(converted, "{ts '1998-13-01 00:00:00.00'}");
+}
+
 }  // namespace
 }  // namespace dictobject

@@ -6,6 +6,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/nocase.h"
+#include "platform/base/regional.h"
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
 #include "platform/base/winpath.h"
@@ -217,6 +218,101 @@ TEST(InjectableClock, ManualClockDrivesNowAndTicks) {
   }
   // The system clock is back.
   EXPECT_GT(platform::Now(), std::chrono::system_clock::from_time_t(1600000000));
+}
+
+TEST(RegionalDates, NamedFormatsWriteTheEnglishUnitedStatesForms) {
+  using platform::DateTime;
+  const DateTime afternoon{1998, 5, 17, 14, 3, 9}, midnight{2001, 1, 5, 0, 0, 0}, noon{2030, 12, 1, 12, 0, 7},
+      day_zero{1899, 12, 30, 9, 5, 0};
+  const struct {
+    DateTime value;
+    const char* format;
+    const char* text;
+  } cases[] = {
+      {afternoon, "General Date", "5/17/1998 2:03:09 PM"},
+      {afternoon, "Short Date", "5/17/1998"},
+      {afternoon, "Medium Date", "17-May-98"},
+      {afternoon, "Short Time", "14:03"},
+      {afternoon, "Medium Time", "02:03 PM"},
+      {afternoon, "Long Time", "2:03:09 PM"},
+      // Midnight leaves the time out of the general form, the day zero the
+      // date; midnight and noon are 12 on the 12-hour clock.
+      {midnight, "General Date", "1/5/2001"},
+      {midnight, "Medium Time", "12:00 AM"},
+      {midnight, "Short Time", "00:00"},
+      {midnight, "Medium Date", "05-Jan-01"},
+      {noon, "Long Time", "12:00:07 PM"},
+      {noon, "General Date", "12/1/2030 12:00:07 PM"},
+      {day_zero, "General Date", "9:05:00 AM"},
+      {day_zero, "Short Date", "12/30/1899"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FormatNamedDate(c.value, c.format), c.text) << c.format;
+  // The names are compared with regard to case; "Long Date" is none of them.
+  for (const char* other : {"short date", "SHORT DATE", "Long Date", "", "Short Date "}) {
+    EXPECT_FALSE(platform::IsNamedDateFormat(other)) << other;
+    EXPECT_EQ(platform::FormatNamedDate(afternoon, other), std::nullopt) << other;
+  }
+  EXPECT_EQ(platform::MonthAbbreviation(1), "Jan");
+  EXPECT_EQ(platform::MonthAbbreviation(12), "Dec");
+  EXPECT_EQ(platform::MonthAbbreviation(0), "");
+  EXPECT_EQ(platform::MonthAbbreviation(13), "");
+}
+
+TEST(RegionalDates, ReadsDatesAndTimesAndRefusesTheRest) {
+  using platform::DateTime;
+  const struct {
+    const char* text;
+    std::optional<DateTime> value;
+  } cases[] = {
+      {"May-17-1998 14.03.09", DateTime{1998, 5, 17, 14, 3, 9}},
+      {"may-17-1998", DateTime{1998, 5, 17, 0, 0, 0}},
+      {"5/17/1998 2:03:09 PM", DateTime{1998, 5, 17, 14, 3, 9}},
+      {"  5/17/1998   2:03 pm ", DateTime{1998, 5, 17, 14, 3, 0}},
+      {"12/1/2030 12:00:07 AM", DateTime{2030, 12, 1, 0, 0, 7}},
+      {"17-May-98", DateTime{1998, 5, 17, 0, 0, 0}},
+      {"17-September-29", DateTime{2029, 9, 17, 0, 0, 0}},
+      {"1/2/30", DateTime{1930, 1, 2, 0, 0, 0}},
+      {"1998-05-17 14:03", DateTime{1998, 5, 17, 14, 3, 0}},
+      {"2/29/2000", DateTime{2000, 2, 29, 0, 0, 0}},
+      {"14:03", DateTime{1899, 12, 30, 14, 3, 0}},
+      {"9:05:00 AM", DateTime{1899, 12, 30, 9, 5, 0}},
+      // Not dates.
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"2/29/1900", std::nullopt},
+      {"Feb-30-1998 10.00.00", std::nullopt},
+      {"13/1/1998", std::nullopt},
+      {"0/1/1998", std::nullopt},
+      {"1/2/99999", std::nullopt},
+      {"1/2/0099", std::nullopt},
+      {"5-17/1998", std::nullopt},
+      {"5/17", std::nullopt},
+      {"Mai-17-1998", std::nullopt},
+      {"5/17/1998 24:00", std::nullopt},
+      {"5/17/1998 13:00 PM", std::nullopt},
+      {"5/17/1998 0:30 AM", std::nullopt},
+      {"5/17/1998 10:60", std::nullopt},
+      {"5/17/1998 10:30 XM", std::nullopt},
+      {"5/17/1998 10:30 PM x", std::nullopt},
+      {"10:30:15:01", std::nullopt},
+      {"10:3a", std::nullopt},
+      {"PM", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::ReadDateText(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(RegionalDates, WhatTheNamedFormatsWriteReadsBack) {
+  using platform::DateTime;
+  for (const DateTime& v : {DateTime{1998, 5, 17, 14, 3, 9}, DateTime{2001, 1, 5, 0, 0, 0},
+                            DateTime{1899, 12, 30, 23, 59, 59}, DateTime{2024, 2, 29, 12, 30, 0}}) {
+    EXPECT_EQ(platform::ReadDateText(*platform::FormatNamedDate(v, "General Date")), v);
+    const auto date_only = platform::ReadDateText(*platform::FormatNamedDate(v, "Short Date"));
+    ASSERT_TRUE(date_only);
+    EXPECT_EQ(*date_only, (DateTime{v.year, v.month, v.day, 0, 0, 0}));
+    const auto time_only = platform::ReadDateText(*platform::FormatNamedDate(v, "Long Time"));
+    ASSERT_TRUE(time_only);
+    EXPECT_EQ(*time_only, (DateTime{1899, 12, 30, v.hour, v.minute, v.second}));
+  }
 }
 
 }  // namespace
