@@ -100,6 +100,11 @@ void DictTviews::DictPopupAction(const std::string& word) {
     tab_dict_tviews.Select(2);
     mVbOleTableDrag = true;
     TrashCanDrop(tree_dictdll);
+  } else if (word == "START_GEN") {
+    tab_dict_tviews.Select(2);
+    StartDictGeneration();
+  } else if (word == "STATUS_GEN") {
+    ShowDictGenStatus();
   } else if (word == "TWDET_DELETE_ITEM") {
     if (details().type != "COLUMN") return;
     mVbColumnDrag = true;

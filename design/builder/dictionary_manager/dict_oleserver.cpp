@@ -66,6 +66,16 @@ std::string DictTviews::OleServerState() const {
   return root ? root->Image : "";
 }
 
+std::vector<std::string> DictTviews::OleServerModules() const {
+  std::vector<std::string> names;
+  for (int i = 1; i <= tree_dictdll.Count(); ++i) {
+    const forms::Node& n = tree_dictdll.Item(i);
+    if (Fixed(n) || n.Tag.empty()) continue;
+    names.push_back(platform::ToUpperAscii(n.Image == "LOCALWKSP" ? "TLOC_" + n.Tag : n.Tag));
+  }
+  return names;
+}
+
 void DictTviews::SetOleServerState(const std::string& image) {
   if (forms::Node* root = tree_dictdll.Find("OLETables#")) root->Image = image;
 }

@@ -60,6 +60,7 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   opt_sourcecode.SetContainer(&frame_dictdll);
   opt_sourcecode.Move(135, 540, 2265, 345);
   opt_sourcecode.Caption = "Use Existing Source Code";
+  opt_sourcecode.SetValue(true);
   com_generate.Move(135, 4770, 1380, 360);
   com_gen_status.Move(1575, 4770, 1335, 360);
   com_split.Move(5985, 45, 105, 5280);
@@ -98,6 +99,8 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
 
   FillDictDllTree(false);
   WireOleServerTree();
+  com_generate.Click += [this] { StartDictGeneration(); };
+  com_gen_status.Click += [this] { ShowDictGenStatus(); };
 
   LoadEvent += [this] {
     Caption = "Dictionary Manager";

@@ -119,6 +119,15 @@ class DictTviews : public platform::forms::Form {
   void IncludeNewOLETable(const std::string& table, const std::string& type);
   // The state image of the Dictionary OLE Server ("" before the tree is built).
   std::string OleServerState() const;
+  // Start Generation (com_generate): the request file of the tables of the
+  // OLE server tree and the generator started in the background.
+  void StartDictGeneration();
+  // Show Status (com_gen_status): the generation status window, then the
+  // tree after the outcome it saw.
+  void ShowDictGenStatus();
+  // The MODULE names of a request: each included node's tag in capitals,
+  // "TLOC_" before a local workspace's, in the order the nodes were added.
+  std::vector<std::string> OleServerModules() const;
 
  private:
   void SetStatus(const std::string& text) { nav_status.SimpleText = text; }
@@ -143,6 +152,7 @@ class DictTviews : public platform::forms::Form {
   void LoadOleServerTables();
   void WireOleServerTree();
   void SetOleServerState(const std::string& image);
+  void FocusOleServerTree();
   void OleServerNodeClick(platform::forms::Node& node);
   void OleServerDragOver(platform::forms::Control& source, platform::forms::Twips x, platform::forms::Twips y);
   void OleServerDrop();
@@ -285,6 +295,16 @@ extern std::function<platform::forms::MenuItem&(const std::string& name)> gPopup
 // Sets the Dictionary OLE Server's state image from the dataset's state
 // file; the builder's main window installs it.
 extern std::function<void()> gDictDLLChanged;
+
+// The generation status window, which the main window hands over: a job
+// entry added to its list, its poll of the job logs started, the window
+// shown modally.
+struct GenerationStatusProcedures {
+  std::function<void(const std::string& entry)> add_job;
+  std::function<void()> start_poll;
+  std::function<void()> show;
+};
+extern GenerationStatusProcedures gGenerationStatus;
 
 // The window of the running builder, made on first use inside gVoMdiFrame;
 // its Dictionary OLE Server tree holds its fixed nodes from the start.

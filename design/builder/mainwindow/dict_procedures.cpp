@@ -8,6 +8,7 @@
 #include "design/builder/dict_lists/combo_box_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/main_window.h"
+#include "design/builder/project_files/generation_status.h"
 #include "design/builder/tables/table_form.h"
 #include "design/builder/views/view_form.h"
 
@@ -40,6 +41,10 @@ void InstallDictManagerProcedures() {
   dictionary_manager::gDictDLLChanged = [] {
     if (auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame)) frame->DictDLLChanged();
   };
+  dictionary_manager::gGenerationStatus = {
+      [](const std::string& entry) { project_files::prj_progress().included_dm.AddItem(entry); },
+      [] { project_files::prj_progress().timer_check.SetEnabled(true); },
+      [] { project_files::prj_progress().Show(forms::vbModal); }};
   dictionary_manager::gTableProcedures = DictObjectProcedures{
       [](const std::string& c, int i, const std::string& caption, forms::Form* f) {
         tables::tabma_ms_OpenForm(c, i, caption, f);
@@ -104,6 +109,7 @@ void InstallDictManagerProcedures() {
 
 void RemoveDictManagerProcedures() {
   dictionary_manager::gDictDLLChanged = nullptr;
+  dictionary_manager::gGenerationStatus = {};
   for (auto* p : {&dictionary_manager::gTableProcedures, &dictionary_manager::gViewProcedures,
                   &dictionary_manager::gDomainProcedures, &dictionary_manager::gFormatProcedures,
                   &dictionary_manager::gComboBoxProcedures})

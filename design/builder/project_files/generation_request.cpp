@@ -130,60 +130,15 @@ std::string ServerEnvironmentCode(const std::string& project_type, const std::st
   return "";
 }
 
-std::string RequestFileText(const GenerationRequest& r) {
-  const std::pair<const char*, const std::string*> lines[] = {
-      {"MODULE", &r.module},
-      {"DATASET", &r.dataset},
-      {"DATASOURCE", &r.data_source},
-      {"DATABASE", nullptr},
-      {"USERNAME", &r.user},
-      {"USERLANGUAGE", &r.user_language},
-      {"GENMODE", &r.generation_mode},
-      {"TEMPLATEDIRECTORY", &r.template_directory},
-      {"SERVERSRC", &r.server_source},
-      {"SERVERENV", &r.server_environment},
-      {"TEMPLATEVERSION", &r.template_version},
-      {"TGRPSUFFIX", &r.task_group_suffix},
-      {"PGRPSUFFIX", &r.proc_group_suffix},
-      {"PROJECTTYPE", &r.project_type}};
-  std::string text;
-  for (auto [key, value] : lines) text += std::string("#|#") + key + "=" + (value ? *value : std::string()) + "\r\n";
-  return text;
-}
-
-void RemoveFileNoCase(const std::string& directory, const std::string& name) {
-  std::error_code ec;
-  const fs::path dir = platform::ResolvePathNoCase(platform::FromWindowsPath(directory));
-  const std::string wanted = platform::ToUpperAscii(name);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (platform::ToUpperAscii(it->path().filename().string()) != wanted) continue;
-    std::error_code ignored;
-    fs::remove(it->path(), ignored);
-  }
-}
-
 namespace {
 
-// base_language of the system row, padded to 15; "ENG" when it cannot be read.
+// The base language as this request has always written it, padded to 15
+// characters when it was read from the design database.
 std::string UserLanguage() {
-  design::ResultArray result;
-  // The key is stored padded to its 15 characters.
-  const int rc =
-      QueryOneRow("SELECT base_language FROM qvd_system_lang WHERE system_key = 'SYSTEM         '", result);
-  std::string language = "ENG";
-  if (rc == 0) {
-    language = design::ResultColStr(result, "base_language");
-    if (language.size() < 15) language.append(15 - language.size(), ' ');
-  }
-  design::ODBC_rollback();
-  return language;
-}
-
-// Overwrites a secret before its memory is given back.
-void Wipe(std::string& secret) {
-  volatile char* p = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
-  secret.clear();
+  std::optional<std::string> language = ReadBaseLanguage();
+  if (!language) return "ENG";
+  if (language->size() < 15) language->append(15 - language->size(), ' ');
+  return *language;
 }
 
 // The file of a module that every generation of the project's kind writes,
@@ -245,12 +200,13 @@ void bldrRequestGeneration(forms::Form* caller) {
     Exclaim("Error during write in file " + request_path + ", request interrupted");
     appservices::HideProgress();
   };
-  r.module = platform::ToUpperAscii(gVsCurrModule);
+  const std::string module = platform::ToUpperAscii(gVsCurrModule);
+  r.modules = {module};
   RemoveFileNoCase(dirs.modules, platform::ToUpperAscii(short_name) + "C.LOG");
   PrjProgress& status = prj_progress();
-  status.included_dm.AddItem(r.module + kModuleJobMarker);
+  status.included_dm.AddItem(module + kModuleJobMarker);
   status.timer_check.SetEnabled(true);
-  status.RemoveCandidate(r.module);
+  status.RemoveCandidate(module);
 
   r.dataset = design::gVsDataset;
   r.data_source = design::gVsDataSource;
@@ -265,17 +221,10 @@ void bldrRequestGeneration(forms::Form* caller) {
   // The earlier request stays in place until the new one is written whole.
   if (!platform::WriteFileAtomically(request_file, RequestFileText(r))) return write_failed();
 
-  // The password goes to the generator's standard input alone.
-  platform::shell::LaunchOptions options;
-  options.standard_input = design::gVsDbPassword + "\r\n";
-  const std::string command =
-      "\"" + appservices::gVsWolkExeDir + "\\TELMIR.EXE\" " + gVsProject + ",," + dirs.modules;
-  const platform::shell::LaunchResult started = platform::shell::StartCommandLine(command, options);
-  Wipe(*options.standard_input);
+  const platform::shell::LaunchResult started = StartGenerator(dirs.modules);
   if (!started.started) {
     Pointer(forms::vbDefault);
-    Exclaim("Error 53, " + started.error +
-            ". Error while activating the Generator for background processing, request interrupted");
+    Exclaim(GeneratorStartFailure(started));
     appservices::HideProgress();
     std::error_code ec;
     fs::remove(request_file, ec);

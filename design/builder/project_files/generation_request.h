@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "design/builder/project_files/generator_start.h"
+
 namespace platform::forms {
 class Form;
 }
@@ -27,20 +29,10 @@ int bldrReadGeneral(std::string& table_name, std::string& design_version, std::s
 // client-only project and for a text that is none of the seven.
 std::string ServerEnvironmentCode(const std::string& project_type, const std::string& tp_environment);
 
-// The lines of the request file for the current module, each ending CR LF.
-struct GenerationRequest {
-  std::string module, dataset, data_source, user, user_language, generation_mode, template_directory,
-      server_source, server_environment, template_version, task_group_suffix, proc_group_suffix, project_type;
-};
-std::string RequestFileText(const GenerationRequest& request);
-
 // The generation request of the current module (gVsCurrModule of building
 // block gVsCurrBuildBlock) as the Define Form window's Generate and the
 // new-module wizard's finish make it. `caller` is repainted once the
 // question is answered. Every outcome is shown to the user.
 void bldrRequestGeneration(platform::forms::Form* caller);
-
-// Deletes every file of `directory` named `name` without regard to case.
-void RemoveFileNoCase(const std::string& directory, const std::string& name);
 
 }  // namespace project_files

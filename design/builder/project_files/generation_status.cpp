@@ -75,8 +75,6 @@ void SetImage(forms::TreeView& tree, const std::string& key, const char* image, 
 
 std::function<void(const std::vector<std::string>&, const std::string&)> gUpdateLayoutFiles;
 
-bool GeneratorRunning() { return platform::shell::ActivateWindow(platform::shell::kGeneratorWindowTitle); }
-
 PrjProgress::PrjProgress() : Form("prj_progress") {
   Caption = "Code Generation Status";
   t_content.Caption = "Jobs currently processed by the Generator:";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "design/builder/project_files/generator_start.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -17,7 +18,6 @@ namespace project_files {
 
 // The job entry of a design module: its name in upper case + this marker.
 inline constexpr char kModuleJobMarker[] = ", Client; Generator: ";
-inline constexpr char kDictionaryJob[] = "Dictionary OLE Server";
 
 class PrjProgress : public platform::forms::Form {
  public:
@@ -45,8 +45,5 @@ void ResetPrjProgress();
 // Rewrites the web layout files of the modules named (short names, upper
 // case) in a mode ("ALL"); installed by the project explorer.
 extern std::function<void(const std::vector<std::string>&, const std::string&)> gUpdateLayoutFiles;
-
-// Whether the generator runs: its window is open (it is brought to the front).
-bool GeneratorRunning();
 
 }  // namespace project_files

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "design/builder/appservices/app_state.h"
@@ -20,7 +22,12 @@
 #include "design/builder/keys/keys.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/tables/table_form.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/project_files/generation_status.h"
 #include "design/builder/views/view_form.h"
+#include "platform/shell/launcher.h"
+#include "platform/shell/windows.h"
+#include "platform/testing/testing.h"
 #include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -30,6 +37,7 @@ namespace dictionary_manager::testing {
 namespace {
 
 namespace forms = platform::forms;
+namespace fs = std::filesystem;
 using forms::vbNo;
 using forms::vbOK;
 using forms::vbYes;
@@ -509,6 +517,197 @@ TEST_F(DictManagerTest, TheOleServerTreeReadsTheClassFileAndKeepsItsState) {
         EXPECT_FALSE(Dict().tree_dictdll.Exists("OLETables#RESERVATION"));
         EXPECT_EQ(Query("SELECT table_name FROM qvd_libdef_relations WHERE table_name = 'RESERVATION'"),
                   Rows{"RESERVATION"});
+      });
+  Start(user);
+}
+
+
+// The generation request of the Dictionary OLE Server. The generator is a
+// stand-in program at WOLKexeDirectory\TELMIR.EXE that keeps what reached
+// its standard input and its argument text; the test then writes the log
+// the generator would write.
+class DictGenerationTest : public DictManagerTest {
+ protected:
+  DictGenerationTest() : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()) {}
+  void SetUp() override {
+    DictManagerTest::SetUp();
+    if (HasFatalFailure()) return;
+    project_files::ResetPrjProgress();
+    project_files::ResetCurrentProject();
+    platform::shell::ClearLaunchRecord();
+    const fs::path program = root / "BIN" / "telmir";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\ncat > '" << (capture_.path() / "stdin").string() << "'\nprintf '%s' "
+                           << "\"$PRAVIK_COMMAND_LINE\" > '" << (capture_.path() / "args").string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  void TearDown() override {
+    for (const auto& e : platform::shell::LaunchRecord())
+      if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(60));
+    project_files::ResetPrjProgress();
+    project_files::ResetCurrentProject();
+    design::gVsDbPassword.clear();
+    DictManagerTest::TearDown();
+  }
+  static std::string Read(const fs::path& p) { return platform::ReadFileBytes(p).value_or(""); }
+  static std::string Dataset() { return platform::ToUpperAscii(design::gVsDataset); }
+  static std::string ProjectWin() { return *appservices::GetDatasetKey(Dataset(), "ProjectDirectory="); }
+  static fs::path ProjectDir() { return platform::FromWindowsPath(ProjectWin()); }
+  static fs::path RequestFile() { return ProjectDir() / "ORDERSC.GEN"; }
+  static Rows Jobs() {
+    Rows out;
+    auto& list = project_files::prj_progress().included_dm;
+    for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+    return out;
+  }
+  // The project ORDERS open, with a class file naming CUSTOMER and the
+  // local workspace of CUSTMAS (or none), and the Dictionary Manager shown.
+  std::function<void()> OpenOrders(bool with_tables) {
+    return [with_tables] {
+      fs::create_directories(ProjectDir());
+      std::ofstream cls(ProjectDir() / (Dataset() + "Y.CLS"), std::ios::binary);
+      cls << "'_ZDECLARATIONS_TABLES.._\r\n";
+      if (with_tables) cls << "'CUSTOMER|Customers|\r\n'TLOC_CUSTMAS|x|\r\n";
+      cls << "'_..ZDECLARATIONS_TABLES_\r\n";
+      cls.close();
+      appservices::gVsProject = "ORDERS";
+      design::gVsProjectType = "ClientAndServer";
+      project_files::CurrVBversion = "VB5";
+      Dict().Show();
+    };
+  }
+  forms::ScriptedUser& StartGen(forms::ScriptedUser& user) {
+    return user.Menu(frame->M("dictionary_menu")).Menu(frame->M("dict_ole_submenu")).Menu(frame->M("dictsgen_m"));
+  }
+
+  platform::testing::TempDir runtime_, capture_;
+  platform::testing::ScopedEnv runtime_env_;
+};
+
+// The request holds the included tables in the order they were added (not
+// the tree's sorted order), a local workspace as TLOC_ + its module, the
+// base language as stored, the options of the Dictionary OLE Server; the
+// generator gets the password on its standard input only. Show Status then
+// takes the outcome of the log into the tree and the state file.
+TEST_F(DictGenerationTest, StartGenerationWritesTheRequestAndShowStatusTakesTheOutcome) {
+  const std::string password = "a pw, with blanks";
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open ORDERS", OpenOrders(true))
+      .Do("the base language", [&] {
+        Query("UPDATE qvd_system_lang SET base_language = 'DEU' WHERE system_key = 'SYSTEM         '");
+        design::gVsDbPassword = password;
+      })
+      .Do("an earlier request and log", [&] {
+        std::ofstream(RequestFile(), std::ios::binary) << "#|#MODULE=EARLIER\r\n";
+        std::ofstream(ProjectDir() / "ORDERSC.LOG", std::ios::binary) << "Code Generation ok.\r\n";
+      })
+      .ClickNode(Dict().tree_relships, "#RESERVATION#")
+      .Do("add RESERVATION", [] { Dict().DictPopupAction("EXPL_GEN_REQUEST"); })
+      .AnswerStartingWith(vbNo, "Add to Dictionary OLE Server requested for Table/View 'RESERVATION'.")
+      .Check([&] {
+        EXPECT_TRUE(Dict().opt_sourcecode.Value());
+        EXPECT_FALSE(Dict().com_gen_status.Enabled());
+      })
+      .Click(Dict().opt_templates);
+  StartGen(user)
+      .Answer(vbYes, "Create Dictionary OLE Server for the current Dataset ?")
+      .Check([&] {
+        const std::string sep = "\r\n#|#";
+        EXPECT_EQ(Read(RequestFile()),
+                  "#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=CUSTOMER\r\n#|#MODULE=TLOC_CUSTMAS\r\n"
+                  "#|#MODULE=RESERVATION\r\n#|#DATASET=" +
+                      Dataset() + sep + "DATASOURCE=" + design::gVsDataSource + sep + "DATABASE=" + sep +
+                      "USERNAME=" + design::gVsDbUser + sep + "USERLANGUAGE=DEU" + sep + "GENMODE=NEW" + sep +
+                      "TEMPLATEDIRECTORY=" + project_files::Directories().project_template + "\\COMMON" + sep +
+                      "SERVERSRC=" + ProjectWin() + sep + "SERVERENV=" + sep + "TEMPLATEVERSION=VB5" + sep +
+                      "TGRPSUFFIX=" + sep + "PGRPSUFFIX=" + sep + "PROJECTTYPE=ClientAndServer\r\n");
+        EXPECT_EQ(project_files::Directories().project, ProjectWin());
+        EXPECT_FALSE(fs::exists(ProjectDir() / "ORDERSC.LOG"));
+        EXPECT_EQ(Jobs(), Rows{"Dictionary OLE Server"});
+        EXPECT_TRUE(project_files::prj_progress().timer_check.Enabled());
+        ASSERT_EQ(platform::shell::LaunchRecord().size(), 1u);
+        const auto launch = platform::shell::LaunchRecord()[0];
+        EXPECT_TRUE(launch.started);
+        EXPECT_EQ(launch.executable, root / "BIN" / "telmir");
+        EXPECT_EQ(launch.arguments, Rows{"ORDERS,," + ProjectWin()});
+        EXPECT_TRUE(launch.standard_input);
+        EXPECT_EQ(Read(RequestFile()).find(password), std::string::npos);
+        // The window after the start.
+        EXPECT_EQ(Dict().tab_dict_tviews.SelectedIndex(), 2);
+        EXPECT_TRUE(Dict().opt_sourcecode.Value());
+        EXPECT_TRUE(Dict().com_gen_status.Enabled());
+        EXPECT_EQ(Dict().OleServerState(), "TABLE_GENERATING");
+        EXPECT_EQ(Dict().StatusText(),
+                  "The Dictionary OLE Server is currently code generated. Check status with 'Show Status'.");
+        EXPECT_EQ(design::StatusBarInfo(), "");
+      })
+      .Do("the generator ends", [&] {
+        for (const auto& e : platform::shell::LaunchRecord()) platform::shell::WaitForExit(e.pid, std::chrono::seconds(60));
+        EXPECT_EQ(Read(capture_.path() / "stdin"), password + "\r\n");
+        EXPECT_EQ(Read(capture_.path() / "args"), "ORDERS,," + ProjectWin());
+        std::ofstream(ProjectDir() / "ORDERSC.LOG", std::ios::binary) << "Code Generation ok.\r\n";
+        // The class file the generator writes names one more table.
+        std::ofstream(ProjectDir() / (Dataset() + "Y.CLS"), std::ios::binary)
+            << "'_ZDECLARATIONS_TABLES.._\r\n'CUSTOMER|c|\r\n'RESERVATION|r|\r\n'SITE|s|\r\n"
+               "'_..ZDECLARATIONS_TABLES_\r\n";
+        Dict().tree_dictdll.Item("OLETables#").SetExpanded(true);
+      })
+      .Do("Show Status", [] { Dict().DictPopupAction("STATUS_GEN"); })
+      .AnswerStartingWith(vbOK, "You have now code generated the Dictionary OLE Server object.")
+      .Answer(vbOK, "Code Generation finished successfully.")
+      .Click(project_files::prj_progress().com_close)
+      .Check([&] {
+        EXPECT_TRUE(Jobs().empty());
+        EXPECT_EQ(Dict().OleServerState(), "TABLE");
+        EXPECT_FALSE(Dict().com_gen_status.Enabled());
+        EXPECT_EQ(Read(ProjectDir() / (Dataset() + "Y.GEN")), "DictionaryObjectGenerated\r\n");
+        // Read anew from the class file just written.
+        EXPECT_EQ(Children(Dict().tree_dictdll, "OLETables#"),
+                  (Rows{"OLETables#CUSTOMER", "OLETables#RESERVATION", "OLETables#SITE"}));
+      });
+  Start(user);
+}
+
+// The refusals: a running generator, No at the question (the earlier
+// request is gone all the same), no table in the tree, a generator that
+// cannot be started (the request is deleted, the job stays to be reported).
+TEST_F(DictGenerationTest, RequestsThatStopLeaveNoRequestBehind) {
+  std::optional<platform::shell::WindowLock> running;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open ORDERS", OpenOrders(false))
+      .Do("an earlier request", [&] { std::ofstream(RequestFile(), std::ios::binary) << "#|#MODULE=EARLIER\r\n"; })
+      .Do("the generator runs",
+          [&] { running = platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle); })
+      .Do("Start Generation", [] { Dict().DictPopupAction("START_GEN"); })
+      .Answer(vbOK, "Generator already activated.")
+      .Check([&] { EXPECT_EQ(Read(RequestFile()), "#|#MODULE=EARLIER\r\n"); })
+      .Do("the generator ends", [&] { running.reset(); })
+      .Do("Start Generation", [] { Dict().DictPopupAction("START_GEN"); })
+      .Answer(vbNo, "Create Dictionary OLE Server for the current Dataset ?")
+      .Check([&] { EXPECT_FALSE(fs::exists(RequestFile())); })
+      .Do("Start Generation", [] { Dict().DictPopupAction("START_GEN"); })
+      .Answer(vbYes, "Create Dictionary OLE Server for the current Dataset ?")
+      .Answer(vbOK, "No Tables included in the Dictionary OLE Server.")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(RequestFile()));
+        EXPECT_TRUE(Jobs().empty());
+        EXPECT_EQ(Dict().OleServerState(), "TABLE");
+      })
+      .ClickNode(Dict().tree_relships, "#RESERVATION#")
+      .Do("add RESERVATION", [] { Dict().DictPopupAction("EXPL_GEN_REQUEST"); })
+      .AnswerStartingWith(vbNo, "Add to Dictionary OLE Server requested for Table/View 'RESERVATION'.")
+      .Do("no generator", [&] { fs::remove(root / "BIN" / "telmir"); })
+      .Click(Dict().com_generate)
+      .Answer(vbYes, "Create Dictionary OLE Server for the current Dataset ?")
+      .AnswerStartingWith(vbOK, "Error 53, ")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(RequestFile()));
+        EXPECT_EQ(Jobs(), Rows{"Dictionary OLE Server"});
+        EXPECT_EQ(Dict().OleServerState(), "TABLE_ALTERED");
+        EXPECT_FALSE(Dict().com_gen_status.Enabled());
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty() || !platform::shell::LaunchRecord()[0].started);
       });
   Start(user);
 }

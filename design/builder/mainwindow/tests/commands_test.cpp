@@ -562,6 +562,7 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
       .ChoosePopup(popups.M("codegen_popup_startgen"))
       .Do("ole server", pop(dict, "dictgen_popup_menu"))
       .ChoosePopup(popups.M("dictgen_popup_startgen"))
+      .Answer(forms::vbNo, "Create Dictionary OLE Server for the current Dataset ?")
       .Do("explorer", pop(design_win, "projexpl_popup_menu"))
       .ChoosePopup(popups.M("projexpl_popup_guide"));
   Start(user);

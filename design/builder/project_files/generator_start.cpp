@@ -1,0 +1,89 @@
+#include "design/builder/project_files/generator_start.h"
+
+#include <filesystem>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/dbaccess/odbc_lib.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/nocase.h"
+#include "platform/base/text.h"
+#include "platform/base/winpath.h"
+#include "platform/shell/windows.h"
+
+namespace project_files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Overwrites a secret before its memory is given back.
+void Wipe(std::string& secret) {
+  volatile char* p = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
+  secret.clear();
+}
+
+}  // namespace
+
+std::string RequestFileText(const GenerationRequest& r) {
+  const std::pair<const char*, const std::string*> lines[] = {{"DATASET", &r.dataset},
+                                                              {"DATASOURCE", &r.data_source},
+                                                              {"DATABASE", nullptr},
+                                                              {"USERNAME", &r.user},
+                                                              {"USERLANGUAGE", &r.user_language},
+                                                              {"GENMODE", &r.generation_mode},
+                                                              {"TEMPLATEDIRECTORY", &r.template_directory},
+                                                              {"SERVERSRC", &r.server_source},
+                                                              {"SERVERENV", &r.server_environment},
+                                                              {"TEMPLATEVERSION", &r.template_version},
+                                                              {"TGRPSUFFIX", &r.task_group_suffix},
+                                                              {"PGRPSUFFIX", &r.proc_group_suffix},
+                                                              {"PROJECTTYPE", &r.project_type}};
+  std::string text;
+  for (const std::string& module : r.modules) text += "#|#MODULE=" + module + "\r\n";
+  for (auto [key, value] : lines) text += std::string("#|#") + key + "=" + (value ? *value : std::string()) + "\r\n";
+  return text;
+}
+
+std::optional<std::string> ReadBaseLanguage() {
+  static design::StatementDescriptor d;
+  design::ResultArray result;
+  design::ODBC_stmtSetMaxRows(d, 1);
+  // The key is stored padded to its 15 characters.
+  std::string sql = "SELECT base_language FROM qvd_system_lang WHERE system_key = 'SYSTEM         '";
+  const int rc = design::ODBC_execSQL(d, sql, result);
+  std::optional<std::string> language;
+  if (rc == 0) language = design::ResultColStr(result, "base_language");
+  design::ODBC_rollback();
+  return language;
+}
+
+bool GeneratorRunning() { return platform::shell::ActivateWindow(platform::shell::kGeneratorWindowTitle); }
+
+platform::shell::LaunchResult StartGenerator(const std::string& client_directory) {
+  platform::shell::LaunchOptions options;
+  options.standard_input = design::gVsDbPassword + "\r\n";
+  const std::string command =
+      "\"" + appservices::gVsWolkExeDir + "\\TELMIR.EXE\" " + appservices::gVsProject + ",," + client_directory;
+  platform::shell::LaunchResult started = platform::shell::StartCommandLine(command, options);
+  Wipe(*options.standard_input);
+  return started;
+}
+
+std::string GeneratorStartFailure(const platform::shell::LaunchResult& result) {
+  return "Error 53, " + result.error +
+         ". Error while activating the Generator for background processing, request interrupted";
+}
+
+void RemoveFileNoCase(const std::string& directory, const std::string& name) {
+  std::error_code ec;
+  const fs::path dir = platform::ResolvePathNoCase(platform::FromWindowsPath(directory));
+  const std::string wanted = platform::ToUpperAscii(name);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (platform::ToUpperAscii(it->path().filename().string()) != wanted) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace project_files
