@@ -205,6 +205,7 @@ const MtCounters* CountersOf(int32_t msgtype) {
 qbx_status_t OnEngineMsg(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t AcceptTx(uint32_t ch, uint32_t flags, uint32_t reason);
 qbx_status_t SendAnyPendingTxAcks(const uint32_t* prcvchan);
+qbx_status_t SendTxAckIfReqd(uint32_t ch);
 bool WaitForEngine(int ms);
 
 bool SameTid(const qbx_tid_t& a, const qbx_tid_t& b) { return memcmp(&a, &b, sizeof a) == 0; }
@@ -457,7 +458,7 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
     const bool current = blk != nullptr;
     const int kind = KindOf(entry.channel);
     if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->dlvr[kind]);
-    if (current && !TakeTxMessage(entry.channel, m)) {
+    if ((current && !TakeTxMessage(entry.channel, m)) || !Listed(prcvchan, entry.channel)) {
       it = g_chan.rcvq.begin();  // the queue may have changed
       continue;
     }
@@ -754,6 +755,8 @@ static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
   if (!g_chan.blocks[channel].allocated) return QBX_STS_CHANOTOPE;
   if (flags != 0) return QBX_STS_INVFLAGS;
+  // An accepted outcome still owed its acknowledgement gets it first.
+  if (qbx_status_t sts = SendTxAckIfReqd(channel); QBX_STATUS_FAILED(sts)) return sts;
   uint8_t req[24] = {};
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, channel);

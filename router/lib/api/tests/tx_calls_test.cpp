@@ -125,7 +125,9 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
       }
       std::snprintf(text, sizeof text, "%d tid=%u flags=%u reason=%u fmt=%s data=%s", code, Last(rq.tid), rq.flags,
                     rq.reason, rq.fmt.c_str(), std::string(rq.data.begin(), rq.data.end()).c_str());
-      ToApp(ipchdl, channel, kMtUserEvent, 0, text);
+      // An acknowledgement may come with the channel's close: it is
+      // reported to the process as a whole.
+      ToApp(ipchdl, code == API_EVT_APP2ACP_ACKTX ? 0 : channel, kMtUserEvent, 0, text);
       if (code == API_EVT_APP2ACP_REPLY) ToApp(ipchdl, channel, kMtPrepare, Last(rq.tid), "");
       if (code == API_EVT_APP2ACP_ACCEPT_SERVER) ToApp(ipchdl, channel, kMtAccepted, Last(rq.tid), "");
       return;
@@ -185,12 +187,14 @@ class TxCalls : public ::testing::Test {
     uint32_t tid_last;
     std::string data;
   };
+  // Channel 0: any channel, and the messages to the process.
   Received Receive(uint32_t channel) {
     const uint32_t list[] = {channel, 0};
+    const uint32_t* which = channel ? list : reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1));
     char buf[512];
     api_msgsb_t sb{};
     Received r{};
-    r.sts = qbx_receive_message(&r.channel, 0, list, buf, sizeof buf, 10000, &sb);
+    r.sts = qbx_receive_message(&r.channel, 0, which, buf, sizeof buf, 10000, &sb);
     r.type = sb.msgtype;
     r.tid_last = sb.tid.words[6];
     r.data.assign(buf, sb.msglen);
@@ -293,8 +297,40 @@ TEST_F(TxCalls, AServerRepliesIsPreparedAndAcknowledgesTheOutcome) {
   const Received outcome = Receive(ch);
   EXPECT_EQ(outcome.type, kMtAccepted);
   EXPECT_EQ(outcome.tid_last, kServerTid);
-  EXPECT_EQ(Report(ch), "17 tid=500 flags=0 reason=0 fmt= data=");
+  EXPECT_EQ(Report(0), "17 tid=500 flags=0 reason=0 fmt= data=");
   EXPECT_EQ(qbx_reply_to_client(ch, 0, "x", 1, nullptr), QBX_STS_TXNOTACT);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TxCalls, AServerAcceptsBeforeThePrepareOrSeesThePrepareWhenItAsks) {
+  // An accept before the prepare is posted, and goes out when it comes.
+  uint32_t ch = Open(2);
+  ASSERT_EQ(Receive(ch).type, kMtMsg1);
+  EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_OK);
+  EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_TXALRACC);
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "r", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=r");
+  EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=7 fmt= data=");
+  EXPECT_EQ(Receive(ch).type, kMtAccepted);
+  // The acknowledgement still owed goes out with the close.
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  EXPECT_EQ(Report(0), "17 tid=500 flags=0 reason=0 fmt= data=");
+
+  // With an explicit prepare the server receives it; its next receive
+  // accepts.
+  ch = Open(2 | 0x200);
+  ASSERT_EQ(Receive(ch).type, kMtMsg1);
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "s", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=s");
+  const Received prepare = Receive(ch);
+  EXPECT_EQ(prepare.type, kMtPrepare);
+  EXPECT_EQ(prepare.tid_last, kServerTid);
+  EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=0 fmt= data=");
+  EXPECT_EQ(Receive(ch).type, kMtAccepted);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
 }
 
