@@ -1,5 +1,6 @@
 /* An example client: opens a client channel to a facility, sends one
- * message and waits for the server's reply. */
+ * message (a 4-byte key, 42, and a text) that it accepts at once, and
+ * waits for the server's reply and the transaction's outcome. */
 #include <qbx.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,20 +19,28 @@ int main(int argc, char** argv) {
   const uint32_t channels[] = {channel, 0};
   int done = 0;
   while (!done) {
-    sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, 10000, &msgsb);
+    sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, 30000, &msgsb);
     if (sts != QBX_STS_OK) break;
     switch (msgsb.msgtype) {
       case qbx_mt_opened: {
-        static const char request[] = "hello";
-        sts = qbx_send_to_server(channel, QBX_F_SEN_ACCEPT, request, sizeof request, NULL);
+        struct {
+          int32_t key;
+          char text[8];
+        } request = {42, "hello"};
+        sts = qbx_send_to_server(channel, QBX_F_SEN_ACCEPT, &request, sizeof request, NULL);
         if (sts != QBX_STS_OK) done = 1;
         break;
       }
       case qbx_mt_reply:
-        printf("reply: %.*s\n", (int)msgsb.msglen, buffer);
+        if (msgsb.msglen > 4) printf("reply: %.*s\n", (int)strnlen(buffer + 4, msgsb.msglen - 4), buffer + 4);
+        fflush(stdout);
         break;
       case qbx_mt_accepted:
+        printf("accepted\n");
+        done = 1;
+        break;
       case qbx_mt_rejected:
+        printf("rejected\n");
         done = 1;
         break;
       case qbx_mt_closed:

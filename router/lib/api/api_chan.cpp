@@ -2,6 +2,7 @@
 // arguments and send requests to the node's engine.
 #include "router/lib/api/api_chan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +35,11 @@ constexpr uint8_t kEvtTo = 254;
 constexpr uint8_t kEvtEnd = 255;
 constexpr uint32_t kOpenFixedLen = 648;
 constexpr uint32_t kKeysegHdrLen = 12;
+constexpr uint32_t QBX_F_SEN_ACCEPT_BIT = 0x01;
+constexpr uint32_t QBX_F_SEN_FORGET_BIT = 0x10;
+constexpr uint32_t QBX_F_REP_ACCEPT_BIT = 0x01;
+constexpr uint32_t QBX_F_ACC_FORGET_BIT = 0x01;
+constexpr uint32_t QBX_F_REJ_RETRY_BIT = 0x01;
 
 struct ChanBlk {
   bool allocated = false;
@@ -44,6 +50,25 @@ struct ChanBlk {
   void* usrhdl = nullptr;
   uint32_t fac_id = 0;
   bool close_in_progress = false;
+  // The channel's transaction.
+  qbx_tid_t tid{};
+  bool need_tid = true;
+  uint32_t tx_seq_nr = 0;
+  uint32_t nr_messages = 0;
+  bool start_msg_sent_to_acp = false;
+  bool asked_to_vote = false;        // server: the prepare came
+  int tx_vote_state = 0;             // server: 1 while an accept is posted
+  uint32_t tx_vote_reason = 0;
+  bool send_ack_pending = false;     // server: the accepted outcome is owed an acknowledgement
+  qbx_tid_t ack_tid{};
+  bool undelivered_3rd_party_reject = false;
+};
+
+// A transaction the application rejected: its messages are dropped until
+// its rejected message comes.
+struct DeletedTx {
+  uint32_t channel;
+  qbx_tid_t tid;
 };
 
 // A message from the engine waiting to be received.
@@ -53,6 +78,11 @@ struct RcvqEntry {
   std::vector<uint8_t> msg;
 };
 
+constexpr int32_t kMtMsg1 = 0;
+constexpr int32_t kMtMsg1Uncertain = 2;
+constexpr int32_t kMtPrepare = 4;
+constexpr int32_t kMtAccepted = 7;
+constexpr int32_t kMtRejected = 8;
 constexpr int32_t kMtOpened = 9;
 constexpr int32_t kMtClosed = 10;
 constexpr int32_t kMtTid = 14;
@@ -73,6 +103,13 @@ struct ApiChannels {
   std::thread poller;
   std::atomic<bool> stop_polling{false};
   uint32_t last_sent = 0;      // bytes of the last request sent
+  // Transaction ids: the next to hand out and the mask of its block.
+  qbx_tid_t tid_next{};
+  uint32_t tid_blk_mask = 0;
+  uint32_t tx_seq_nr = 0;
+  int nr_channels_to_ack = 0;
+  int channel4_accept_on_receive = -1;
+  std::vector<DeletedTx> deleted_txs;
   int last_kind = 2;           // kind of the channel of the last message delivered
 };
 
@@ -166,6 +203,43 @@ const MtCounters* CountersOf(int32_t msgtype) {
 }
 
 qbx_status_t OnEngineMsg(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t AcceptTx(uint32_t ch, uint32_t flags, uint32_t reason);
+qbx_status_t SendAnyPendingTxAcks(const uint32_t* prcvchan);
+qbx_status_t SendTxAckIfReqd(uint32_t ch);
+bool WaitForEngine(int ms);
+
+bool SameTid(const qbx_tid_t& a, const qbx_tid_t& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+std::vector<DeletedTx>::iterator FindDeletedTx(uint32_t ch, const qbx_tid_t& tid) {
+  return std::find_if(g_chan.deleted_txs.begin(), g_chan.deleted_txs.end(),
+                      [&](const DeletedTx& d) { return d.channel == ch && SameTid(d.tid, tid); });
+}
+
+// The transaction `tid` of a channel ends here; with `drop` its queued
+// messages go as well. A channel already in a newer transaction keeps it.
+void TxAfterburn(uint32_t ch, const qbx_tid_t& tid, bool drop) {
+  ChanBlk& blk = g_chan.blocks[ch];
+  if (drop) {
+    for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
+      ApiEngineMsg m;
+      if (it->channel == ch && it->seq_nr == blk.seq_nr && api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) &&
+          SameTid(m.tid, tid)) {
+        if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->disc);
+        it = g_chan.rcvq.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (!SameTid(blk.tid, tid)) return;
+  blk.in_trans = false;
+  blk.nr_messages = 0;
+  blk.need_tid = true;
+  blk.asked_to_vote = false;
+  blk.tx_vote_state = 0;
+  blk.start_msg_sent_to_acp = false;
+  if (g_chan.channel4_accept_on_receive == static_cast<int>(ch)) g_chan.channel4_accept_on_receive = -1;
+}
 
 // The beginning every exported call shares: false after the last calls.
 bool Begin(bool must_be_started) {
@@ -215,6 +289,10 @@ void FreeChannel(uint32_t ch) {
       ++it;
     }
   }
+  if (blk.send_ack_pending) --g_chan.nr_channels_to_ack;
+  if (g_chan.channel4_accept_on_receive == static_cast<int>(ch)) g_chan.channel4_accept_on_receive = -1;
+  std::erase_if(g_chan.deleted_txs, [ch](const DeletedTx& d) { return d.channel == ch; });
+  blk.send_ack_pending = false;
   blk.allocated = false;
   blk.open = false;
   if (--g_chan.allocated == 0) g_chan.initialised = false;
@@ -264,6 +342,16 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
       if (mc) Add(mc->disc);
       return QBX_STS_OK;
     }
+    // A transaction the application rejected: its messages are dropped,
+    // up to and including its rejected message.
+    if (auto del = FindDeletedTx(ch, m.tid); del != g_chan.deleted_txs.end()) {
+      if (mc) Add(mc->disc);
+      if (m.msgtype == kMtRejected) g_chan.deleted_txs.erase(del);
+      return QBX_STS_OK;
+    }
+    ChanBlk& blk = g_chan.blocks[ch];
+    if (m.msgtype == kMtRejected && (blk.open_flags & kFlagClient) && SameTid(m.tid, blk.tid))
+      blk.undelivered_3rd_party_reject = true;
     if (m.msgtype == kMtClosed) g_chan.blocks[ch].close_in_progress = true;
     if (m.msgtype == kMtOpened) MapProcessCounters(static_cast<const uint8_t*>(msgptr), static_cast<size_t>(msglen));
   }
@@ -285,14 +373,74 @@ bool Listed(const uint32_t* prcvchan, uint32_t ch) {
   return false;
 }
 
+// What a transaction message does to its channel as it is delivered; false
+// when the library consumes it (a prepare it answers itself).
+bool TakeTxMessage(uint32_t ch, const ApiEngineMsg& m) {
+  ChanBlk& blk = g_chan.blocks[ch];
+  const bool server = !(blk.open_flags & kFlagClient);
+  switch (m.msgtype) {
+    case kMtMsg1:
+    case kMtMsg1Uncertain:
+      blk.in_trans = true;
+      blk.need_tid = false;
+      blk.tid = m.tid;
+      blk.asked_to_vote = false;
+      blk.tx_vote_state = 0;
+      Add(&rsc_prc_cntr_t::api_app_started_tx);
+      return true;
+    case kMtPrepare: {
+      if (!server || !blk.in_trans || !SameTid(m.tid, blk.tid)) return true;
+      blk.asked_to_vote = true;
+      const uint32_t explicit_prepare = 0x200, explicit_accept = 0x004;
+      if (blk.tx_vote_state == 1) {
+        Add(&rsc_prc_cntr_t::qbx_accept_tx_srv_unpost);
+        AcceptTx(ch, 0, blk.tx_vote_reason);
+        return false;
+      }
+      if (blk.open_flags & explicit_prepare) {
+        if (!(blk.open_flags & explicit_accept)) g_chan.channel4_accept_on_receive = static_cast<int>(ch);
+        return true;
+      }
+      if (!(blk.open_flags & explicit_accept)) {
+        Add(&rsc_prc_cntr_t::qbx_accept_tx_srv_imac_impr);
+        AcceptTx(ch, 0, 0);
+      }
+      return false;
+    }
+    case kMtAccepted:
+      if (server && !blk.send_ack_pending) {
+        blk.send_ack_pending = true;
+        blk.ack_tid = m.tid;
+        ++g_chan.nr_channels_to_ack;
+      }
+      Add(&rsc_prc_cntr_t::api_app_completed_tx);
+      return true;
+    case kMtRejected:
+      TxAfterburn(ch, m.tid, false);
+      if (auto del = FindDeletedTx(ch, m.tid); del != g_chan.deleted_txs.end()) {
+        g_chan.deleted_txs.erase(del);
+        Add(&rsc_prc_cntr_t::api_app_reject_tx_end);
+      }
+      blk.undelivered_3rd_party_reject = false;
+      Add(&rsc_prc_cntr_t::api_app_completed_tx);
+      return true;
+    default:
+      return true;
+  }
+}
+
 // Hands the first queued message of a listed channel to the caller; false
 // when there is none.
 bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t maxlen, api_msgsb_t* pmsgsb,
              qbx_status_t* sts) {
   for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end();) {
     ApiEngineMsg m;
-    if (!api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) || m.msgtype == kMtTid ||
-        m.msgtype == kMtCredit || !Listed(prcvchan, it->channel)) {
+    // A prepare that completes a posted accept is taken whatever the list.
+    const bool decoded = api_decode_engine_msg(it->msg.data(), it->msg.size(), &m);
+    const bool posted = decoded && m.msgtype == kMtPrepare && it->channel != 0 &&
+                        g_chan.blocks[it->channel].allocated && g_chan.blocks[it->channel].seq_nr == it->seq_nr &&
+                        g_chan.blocks[it->channel].tx_vote_state == 1;
+    if (!decoded || m.msgtype == kMtTid || m.msgtype == kMtCredit || (!Listed(prcvchan, it->channel) && !posted)) {
       ++it;
       continue;
     }
@@ -308,8 +456,13 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
     const RcvqEntry entry = std::move(*it);
     g_chan.rcvq.erase(it);
     const bool current = blk != nullptr;
-    g_chan.last_kind = KindOf(entry.channel);
-    if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->dlvr[g_chan.last_kind]);
+    const int kind = KindOf(entry.channel);
+    if (const MtCounters* mc = CountersOf(m.msgtype)) Add(mc->dlvr[kind]);
+    if ((current && !TakeTxMessage(entry.channel, m)) || !Listed(prcvchan, entry.channel)) {
+      it = g_chan.rcvq.begin();  // the queue may have changed
+      continue;
+    }
+    g_chan.last_kind = kind;
     *pchannel = entry.channel;
     memset(pmsgsb, 0, sizeof *pmsgsb);
     pmsgsb->msgtype = m.msgtype;
@@ -335,7 +488,7 @@ void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
   hdr->pid = knl_get_my_pid();
   hdr->ipchdl = ipc_get_handle();
   hdr->channel = ch == 0 ? 0 : (ch | (static_cast<uint32_t>(g_chan.blocks[ch].seq_nr) << 16));
-  hdr->seq_nr = 0;
+  hdr->seq_nr = ch == 0 ? 0 : g_chan.blocks[ch].tx_seq_nr;
   hdr->fac_id = ch == 0 ? 0 : g_chan.blocks[ch].fac_id;
 }
 
@@ -602,6 +755,8 @@ static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
   if (!g_chan.blocks[channel].allocated) return QBX_STS_CHANOTOPE;
   if (flags != 0) return QBX_STS_INVFLAGS;
+  // An accepted outcome still owed its acknowledgement gets it first.
+  if (qbx_status_t sts = SendTxAckIfReqd(channel); QBX_STATUS_FAILED(sts)) return sts;
   uint8_t req[24] = {};
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, channel);
@@ -639,6 +794,14 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     if (prcvchan[i] != 0) return QBX_STS_INVCHANNEL;
   }
   if (flags != 0) return QBX_STS_INVFLAGS;
+  if (g_chan.channel4_accept_on_receive != -1) {
+    // The prepare was returned to the application: its receive accepts.
+    const auto ch = static_cast<uint32_t>(g_chan.channel4_accept_on_receive);
+    g_chan.channel4_accept_on_receive = -1;
+    Add(&rsc_prc_cntr_t::qbx_accept_tx_srv_imac_expr);
+    AcceptTx(ch, 0, 0);
+  }
+  if (qbx_status_t sts = SendAnyPendingTxAcks(prcvchan); QBX_STATUS_FAILED(sts)) return sts;
   using Clock = std::chrono::steady_clock;
   const bool forever = timoutms == 0xFFFFFFFFu;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timoutms);
@@ -652,13 +815,7 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     if (!forever && left <= 0) return QBX_STS_TIMOUT;
     // The wait lets the other threads of the application call meanwhile.
     const int wait_ms = forever || left > 100 ? 100 : static_cast<int>(left);
-    ApiLock().unlock();
-    {
-      std::lock_guard<std::mutex> io(IoLock());
-      knl_io_poll(wait_ms);
-    }
-    ApiLock().lock();
-    if (!g_chan.listening || api_ending()) return QBX_STS_INVCHANNEL;
+    if (!WaitForEngine(wait_ms)) return QBX_STS_INVCHANNEL;
   }
 }
 
@@ -673,42 +830,236 @@ static qbx_status_t TxBegin(uint32_t channel, bool flags_ok, const void* pmsg, u
   return api__refresh_acp_status();
 }
 
+}  // extern "C"
+
+namespace {
+
+// Waits up to `ms` for the link with the lock let go, so that the other
+// threads of the application may call meanwhile; the caller holds the lock
+// once. False when the interface ended meanwhile.
+bool WaitForEngine(int ms) {
+  ApiLock().unlock();
+  {
+    std::lock_guard<std::mutex> io(IoLock());
+    knl_io_poll(ms);
+  }
+  ApiLock().lock();
+  return g_chan.listening && !api_ending();
+}
+
+// A server's acknowledgement of an accepted outcome, when one is owed.
+qbx_status_t SendTxAckIfReqd(uint32_t ch) {
+  ChanBlk& blk = g_chan.blocks[ch];
+  if (!blk.allocated || !blk.open || (blk.open_flags & kFlagClient) || !blk.send_ack_pending) return QBX_STS_OK;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, ch);
+  const std::vector<uint8_t> body = api_build_acktx_request(hdr, blk.ack_tid);
+  const qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_ACKTX, body.data(), body.size());
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  Add(&rsc_prc_cntr_t::api_app2acp_acctx_succ);
+  Add(&rsc_prc_cntr_t::api_app2acp_acctx_bytes, API_ACKTX_LEN);
+  blk.send_ack_pending = false;
+  --g_chan.nr_channels_to_ack;
+  return QBX_STS_OK;
+}
+
+qbx_status_t SendAnyPendingTxAcks(const uint32_t* prcvchan) {
+  for (uint32_t ch = 1; ch <= API_MAX_CHANNELS && g_chan.nr_channels_to_ack > 0; ++ch) {
+    if (!Listed(prcvchan, ch)) continue;
+    const qbx_status_t sts = SendTxAckIfReqd(ch);
+    if (QBX_STATUS_FAILED(sts)) return sts;
+  }
+  return QBX_STS_OK;
+}
+
+// Takes a queued block of transaction ids; false when none is queued.
+bool TakeTidBlock() {
+  for (auto it = g_chan.rcvq.begin(); it != g_chan.rcvq.end(); ++it) {
+    ApiEngineMsg m;
+    if (it->channel != 0 || !api_decode_engine_msg(it->msg.data(), it->msg.size(), &m) || m.msgtype != kMtTid)
+      continue;
+    if (m.msglen < 4) {  // no mask: not a block
+      Add(&rsc_prc_cntr_t::qbx_mt_tid_disc);
+      g_chan.rcvq.erase(it);
+      return false;
+    }
+    g_chan.tid_next = m.tid;
+    ++g_chan.tid_next.words[6];
+    memcpy(&g_chan.tid_blk_mask, m.data, 4);
+    Add(&rsc_prc_cntr_t::qbx_mt_tid_dlvr);
+    g_chan.rcvq.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// Starts a transaction on a client channel with a new id, fetching a block
+// of ids from the engine when the current one is used up. *closed is set
+// when the channel's close came meanwhile: nothing is started then.
+qbx_status_t TxForeplay(uint32_t ch, bool* closed) {
+  *closed = false;
+  const uint16_t seq = g_chan.blocks[ch].seq_nr;
+  if (g_chan.tid_blk_mask == 0 || (g_chan.tid_next.words[6] & g_chan.tid_blk_mask) == 0) {
+    api_app2acp_msg_hdr_t hdr;
+    FillHeader(&hdr, 0);
+    qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_GET_TID, &hdr, sizeof hdr);
+    if (QBX_STATUS_FAILED(sts)) return sts;
+    Add(&rsc_prc_cntr_t::api_app2acp_tid_succ);
+    Add(&rsc_prc_cntr_t::api_app2acp_tid_bytes, sizeof hdr);
+    for (;;) {
+      evt_dispatch();
+      if (TakeTidBlock()) break;
+      const ChanBlk& blk = g_chan.blocks[ch];
+      if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
+      if (blk.close_in_progress) {
+        *closed = true;
+        return QBX_STS_OK;
+      }
+      sts = api__get_acp_status();
+      if (QBX_STATUS_FAILED(sts)) return sts;
+      if (!WaitForEngine(100)) return QBX_STS_INVCHANNEL;
+    }
+  }
+  ChanBlk& blk = g_chan.blocks[ch];
+  if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
+  blk.tid = g_chan.tid_next;
+  ++g_chan.tid_next.words[6];
+  blk.tx_seq_nr = ++g_chan.tx_seq_nr;
+  blk.in_trans = true;
+  blk.need_tid = false;
+  blk.start_msg_sent_to_acp = false;
+  return QBX_STS_OK;
+}
+
+uint32_t Low32(void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+qbx_status_t AcceptTxChecked(uint32_t ch, uint32_t flags, uint32_t reason) {
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(ch);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  ChanBlk& blk = g_chan.blocks[ch];
+  if (!blk.in_trans) return QBX_STS_TXNOTACT;
+  if (flags & ~QBX_F_ACC_FORGET_BIT) return QBX_STS_INVFLAGS;
+  const bool client = blk.open_flags & kFlagClient;
+  if (!client && !blk.asked_to_vote) {
+    // Before the prepare the accept waits for it.
+    if (blk.tx_vote_state != 0) return QBX_STS_TXALRACC;
+    blk.tx_vote_state = 1;
+    blk.tx_vote_reason = reason;
+    Add(&rsc_prc_cntr_t::qbx_accept_tx_srv_post);
+    return QBX_STS_OK;
+  }
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, ch);
+  const std::vector<uint8_t> body = api_build_vote_request(hdr, blk.tid, flags, reason);
+  sts = SendToAcp(client ? API_EVT_APP2ACP_ACCEPT_CLIENT : API_EVT_APP2ACP_ACCEPT_SERVER, body.data(), body.size());
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  Add(client ? &rsc_prc_cntr_t::qbx_accept_tx_cli_bytes : &rsc_prc_cntr_t::qbx_accept_tx_srv_bytes, API_VOTE_LEN);
+  TxAfterburn(ch, blk.tid, false);
+  Add(client ? &rsc_prc_cntr_t::qbx_accept_tx_cli_succ : &rsc_prc_cntr_t::qbx_accept_tx_srv_succ);
+  return QBX_STS_OK;
+}
+
+// The accept of the call, of the accept flags of send and reply, and the
+// implied and posted accepts of servers; it counts its own outcome.
+qbx_status_t AcceptTx(uint32_t ch, uint32_t flags, uint32_t reason) {
+  const qbx_status_t sts = AcceptTxChecked(ch, flags, reason);
+  if (QBX_STATUS_FAILED(sts)) Add(&rsc_prc_cntr_t::qbx_accept_tx_fail);
+  return sts;
+}
+
+}  // namespace
+
+extern "C" {
+
 static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                            const char* msgfmt) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  (void)msgfmt;
-  const bool flags_ok = (flags & ~0x1Fu) == 0 && (!(flags & 0x10u) || (flags & 0x01u));
-  qbx_status_t sts = TxBegin(channel, flags_ok, pmsg, msglen, true);
+  g_chan.last_sent = 0;
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (!(g_chan.blocks[channel].open_flags & kFlagClient)) return QBX_STS_INVOP4SRV;
-  return QBX_STS_FUNCNOTSUP;
+  if ((flags & ~0x1Fu) || ((flags & QBX_F_SEN_FORGET_BIT) && !(flags & QBX_F_SEN_ACCEPT_BIT))) return QBX_STS_INVFLAGS;
+  if (msglen > API_MAX_MSGLEN) return QBX_STS_INVMSGLEN;
+  if (msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
+  sts = api_check_msgfmt(msgfmt, msglen);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  // A rejection by another participant not yet received, or a close
+  // pending: the message has nowhere to go.
+  if (g_chan.blocks[channel].undelivered_3rd_party_reject || g_chan.blocks[channel].close_in_progress)
+    return QBX_STS_OK;
+  uint32_t code = API_EVT_APP2ACP_SEND_NEXT;
+  if (g_chan.blocks[channel].nr_messages == 0) {
+    if (g_chan.blocks[channel].need_tid) {
+      bool closed = false;
+      sts = TxForeplay(channel, &closed);
+      if (QBX_STATUS_FAILED(sts) || closed) return sts;
+    }
+    code = g_chan.blocks[channel].start_msg_sent_to_acp ? API_EVT_APP2ACP_SEND_STARTED : API_EVT_APP2ACP_SEND_FIRST;
+  }
+  ChanBlk& blk = g_chan.blocks[channel];
+  ++blk.nr_messages;
+  char user[21] = {};
+  if (code == API_EVT_APP2ACP_SEND_FIRST) knl_get_my_fe_username(user, sizeof user - 1);
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, channel);
+  const std::vector<uint8_t> body = api_build_send_request(
+      hdr, blk.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(blk.usrhdl), msgfmt, pmsg, msglen);
+  sts = SendToAcp(code, body.data(), body.size());
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (code == API_EVT_APP2ACP_SEND_FIRST) Add(&rsc_prc_cntr_t::api_app_started_tx);
+  if (!(flags & QBX_F_SEN_ACCEPT_BIT)) return QBX_STS_OK;
+  const uint32_t sent = g_chan.last_sent;
+  sts = AcceptTx(channel, (flags & QBX_F_SEN_FORGET_BIT) ? QBX_F_ACC_FORGET_BIT : 0, 0);
+  g_chan.last_sent = sent;
+  return sts;
 }
 
 static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             const char* msgfmt) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  (void)msgfmt;
-  qbx_status_t sts = TxBegin(channel, (flags & ~0x01u) == 0, pmsg, msglen, true);
+  g_chan.last_sent = 0;
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
   if (QBX_STATUS_FAILED(sts)) return sts;
-  if (g_chan.blocks[channel].open_flags & kFlagClient) return QBX_STS_INVOP4CLI;
-  return g_chan.blocks[channel].in_trans ? QBX_STS_FUNCNOTSUP : QBX_STS_TXNOTACT;
-}
-
-static qbx_status_t Vote(uint32_t channel, uint32_t flags) {
-  std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  qbx_status_t sts = TxBegin(channel, (flags & ~0x01u) == 0, nullptr, 0, false);
+  ChanBlk& blk = g_chan.blocks[channel];
+  if (blk.open_flags & kFlagClient) return QBX_STS_INVOP4CLI;
+  if (flags & ~QBX_F_REP_ACCEPT_BIT) return QBX_STS_INVFLAGS;
+  if (!blk.in_trans) return QBX_STS_TXNOTACT;
+  if (msglen > API_MAX_MSGLEN) return QBX_STS_INVMSGLEN;
+  if (msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
+  sts = api_check_msgfmt(msgfmt, msglen);
   if (QBX_STATUS_FAILED(sts)) return sts;
-  return g_chan.blocks[channel].in_trans ? QBX_STS_FUNCNOTSUP : QBX_STS_TXNOTACT;
-}
-
-static qbx_status_t qbx_accept_tx_impl(uint32_t channel, uint32_t flags, uint32_t reason) {
-  (void)reason;
-  return Vote(channel, flags);
+  if (blk.undelivered_3rd_party_reject || blk.close_in_progress) return QBX_STS_OK;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, channel);
+  const std::vector<uint8_t> body = api_build_reply_request(hdr, blk.tid, flags, msgfmt, pmsg, msglen);
+  sts = SendToAcp(API_EVT_APP2ACP_REPLY, body.data(), body.size());
+  if (QBX_STATUS_FAILED(sts) || !(flags & QBX_F_REP_ACCEPT_BIT)) return sts;
+  const uint32_t sent = g_chan.last_sent;
+  sts = AcceptTx(channel, 0, 0);
+  g_chan.last_sent = sent;
+  return sts;
 }
 
 static qbx_status_t qbx_reject_tx_impl(uint32_t channel, uint32_t flags, uint32_t reason) {
-  (void)reason;
-  return Vote(channel, flags);
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  ChanBlk& blk = g_chan.blocks[channel];
+  if (!blk.in_trans) return QBX_STS_TXNOTACT;
+  if (flags & ~QBX_F_REJ_RETRY_BIT) return QBX_STS_INVFLAGS;
+  const bool client = blk.open_flags & kFlagClient;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, channel);
+  const std::vector<uint8_t> body = api_build_vote_request(hdr, blk.tid, flags, reason);
+  sts = SendToAcp(client ? API_EVT_APP2ACP_REJECT_CLIENT : API_EVT_APP2ACP_REJECT_SERVER, body.data(), body.size());
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  Add(&rsc_prc_cntr_t::api_app_reject_tx_begin);
+  g_chan.deleted_txs.push_back({channel, blk.tid});
+  TxAfterburn(channel, blk.tid, true);
+  return QBX_STS_OK;
 }
 
 static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
@@ -840,28 +1191,27 @@ QBX_EXPORT qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, 
   return Counted(sts, C(qbx_receive_message_fail), KIND3(qbx_receive_message));
 }
 
+// Send and reply may wait for a block of transaction ids with the lock let
+// go, so it is not held around them.
 QBX_EXPORT qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                            const char* msgfmt) {
+  const qbx_status_t sts = qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt);
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  g_chan.last_sent = 0;
-  return Counted(qbx_send_to_server_impl(channel, flags, pmsg, msglen, msgfmt), C(qbx_send_to_server_fail),
-                 C(qbx_send_to_server_succ), C(qbx_send_to_server_bytes));
+  return Counted(sts, C(qbx_send_to_server_fail), C(qbx_send_to_server_succ), C(qbx_send_to_server_bytes));
 }
 
 QBX_EXPORT qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             const char* msgfmt) {
+  const qbx_status_t sts = qbx_reply_to_client_impl(channel, flags, pmsg, msglen, msgfmt);
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  g_chan.last_sent = 0;
-  return Counted(qbx_reply_to_client_impl(channel, flags, pmsg, msglen, msgfmt), C(qbx_reply_to_client_fail),
-                 C(qbx_reply_to_client_succ), C(qbx_reply_to_client_bytes));
+  return Counted(sts, C(qbx_reply_to_client_fail), C(qbx_reply_to_client_succ), C(qbx_reply_to_client_bytes));
 }
 
+// The accept counts its own outcome (it also runs for send, reply and the
+// server's implied accepts).
 QBX_EXPORT qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  g_chan.last_sent = 0;
-  const int kind = KindOf(channel);
-  return Counted(qbx_accept_tx_impl(channel, flags, reason), C(qbx_accept_tx_fail), KIND2(qbx_accept_tx),
-                 KIND2_BYTES(qbx_accept_tx));
+  return AcceptTx(channel, flags, reason);
 }
 
 QBX_EXPORT qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason) {

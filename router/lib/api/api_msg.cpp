@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "router/lib/kernel/ddc.h"
+
 namespace {
 
 uint32_t Get32(const uint8_t* p) {
@@ -88,4 +90,64 @@ void api_build_closed_msg(uint32_t channel, qbx_status_t status, uint8_t out[68]
   const uint32_t words[] = {channel, 0, 10 /* closed */, 0, 8};
   memcpy(out, words, sizeof words);
   memcpy(out + 60, &status, 4);
+}
+
+namespace {
+
+std::vector<uint8_t> TxFixed(size_t fixed, const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid) {
+  std::vector<uint8_t> body(fixed, 0);
+  memcpy(body.data(), &hdr, sizeof hdr);
+  memcpy(body.data() + 20, &tid, sizeof tid);
+  return body;
+}
+
+void Put(std::vector<uint8_t>& body, size_t at, uint32_t value) { memcpy(body.data() + at, &value, 4); }
+
+void AppendMessage(std::vector<uint8_t>& body, const char* msgfmt, const void* data, uint32_t len) {
+  const size_t fmt_len = msgfmt ? strnlen(msgfmt, API_MAX_MSGFMT - 1) : 0;
+  if (fmt_len) body.insert(body.end(), msgfmt, msgfmt + fmt_len);
+  body.push_back(0);
+  if (len) body.insert(body.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
+}
+
+}  // namespace
+
+std::vector<uint8_t> api_build_send_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                            const char* fe_username, uint32_t usrhdl, const char* msgfmt,
+                                            const void* data, uint32_t len) {
+  std::vector<uint8_t> body = TxFixed(API_SEND_FIXED_LEN, hdr, tid);
+  Put(body, 48, flags);
+  if (fe_username) memcpy(body.data() + 52, fe_username, strnlen(fe_username, 20));
+  Put(body, 76, usrhdl);
+  AppendMessage(body, msgfmt, data, len);
+  return body;
+}
+
+std::vector<uint8_t> api_build_reply_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                             const char* msgfmt, const void* data, uint32_t len) {
+  std::vector<uint8_t> body = TxFixed(API_REPLY_FIXED_LEN, hdr, tid);
+  Put(body, 48, flags);
+  AppendMessage(body, msgfmt, data, len);
+  return body;
+}
+
+std::vector<uint8_t> api_build_vote_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                            uint32_t reason) {
+  std::vector<uint8_t> body = TxFixed(API_VOTE_LEN, hdr, tid);
+  Put(body, 48, flags);
+  Put(body, 52, reason);
+  return body;
+}
+
+std::vector<uint8_t> api_build_acktx_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid) {
+  return TxFixed(API_ACKTX_LEN, hdr, tid);
+}
+
+qbx_status_t api_check_msgfmt(const char* msgfmt, uint32_t msglen) {
+  if (!msgfmt) return QBX_STS_OK;
+  if (strnlen(msgfmt, API_MAX_MSGFMT) >= API_MAX_MSGFMT) return QBX_STS_INVMSGFMT;
+  uint32_t derived = 0;
+  if (QBX_STATUS_FAILED(ddc_examine_dsdef(msgfmt, &derived))) return QBX_STS_INVMSGFMT;
+  const uint64_t most = (uint64_t{derived} & ~uint64_t{7}) + 8;
+  return msglen >= derived && msglen <= most ? QBX_STS_OK : QBX_STS_INVDSDEF;
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "router/lib/api/api_chan.h"
 
@@ -24,6 +25,35 @@ struct ApiRequest {
 
 // Decodes the body of request `evtcod`; false when it is malformed.
 bool api_decode_request(uint32_t evtcod, const void* body, size_t len, ApiRequest* out);
+
+// Transaction requests to the engine. Each begins with the header and the
+// transaction id; a message (send, reply) carries its format text with its
+// NUL (a lone NUL when there is none) and then its data.
+#define API_SEND_FIXED_LEN 80u
+#define API_REPLY_FIXED_LEN 52u
+#define API_VOTE_LEN 56u
+#define API_ACKTX_LEN 48u
+#define API_MAX_MSGLEN 64000u
+#define API_MAX_MSGFMT 8192u
+
+// Send (codes 8 to 10): the frontend user name (at most 20 characters) and
+// the user handle are meaningful with the first message only.
+std::vector<uint8_t> api_build_send_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                            const char* fe_username, uint32_t usrhdl, const char* msgfmt,
+                                            const void* data, uint32_t len);
+std::vector<uint8_t> api_build_reply_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                             const char* msgfmt, const void* data, uint32_t len);
+// Accept or reject (56 bytes).
+std::vector<uint8_t> api_build_vote_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
+                                            uint32_t reason);
+// A server's acknowledgement of an accepted transaction (48 bytes).
+std::vector<uint8_t> api_build_acktx_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid);
+
+// The format of a message and its length: a format the type registry does
+// not read, or one of 8192 bytes or more, gives QBX_STS_INVMSGFMT; a length
+// outside the format's derived length d to the multiple of 8 below d plus 8
+// gives QBX_STS_INVDSDEF. No format: QBX_STS_OK.
+qbx_status_t api_check_msgfmt(const char* msgfmt, uint32_t msglen);
 
 // A message from the engine: the fixed part and where its data lies.
 struct ApiEngineMsg {

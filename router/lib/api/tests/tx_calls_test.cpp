@@ -1,0 +1,337 @@
+// The transaction calls of an application against a stand-in engine in a
+// child process: it reads every request with the engine's own readers and
+// reports what it read as a user event on the request's channel, hands out
+// a block of transaction ids, opens channels, starts a transaction on a
+// server and answers a reply with a prepare and a server's accept with the
+// accepted outcome.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tests/net_fixture.h"
+#include "router/lib/txn/crm.h"
+
+extern "C" {
+qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
+                              const uint8_t* pevtnum, const char* access, uint32_t numseg,
+                              const api_keyseg_t* pkeyseg);
+qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags);
+qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                const char* msgfmt);
+qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                 const char* msgfmt);
+qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason);
+qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason);
+}
+
+namespace {
+
+constexpr int32_t kMtMsg1 = 0, kMtReply = 3, kMtPrepare = 4, kMtUserEvent = 6, kMtAccepted = 7, kMtRejected = 8,
+                  kMtOpened = 9, kMtTid = 14;
+constexpr uint32_t kTidBase = 0x100, kServerTid = 500;
+
+// --- The stand-in engine -----------------------------------------------------
+
+std::vector<std::pair<int32_t, std::vector<uint8_t>>> g_requests;
+
+qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
+  const auto* p = static_cast<const uint8_t*>(msg);
+  g_requests.push_back({evtcod, std::vector<uint8_t>(p, p + (len > 0 ? len : 0))});
+  return QBX_STS_OK;
+}
+
+void ToApp(uint32_t ipchdl, uint32_t channel, int32_t msgtype, uint32_t tid_last, const std::string& data) {
+  std::vector<uint8_t> m(60 + data.size(), 0);
+  const uint32_t len = static_cast<uint32_t>(data.size());
+  memcpy(m.data(), &channel, 4);
+  memcpy(m.data() + 8, &msgtype, 4);
+  memcpy(m.data() + 16, &len, 4);
+  memcpy(m.data() + 20 + 24, &tid_last, 4);
+  memcpy(m.data() + 60, data.data(), data.size());
+  ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, ipchdl, 0);
+}
+
+uint32_t Last(const crm_qbx_tid_t& t) {
+  uint32_t v;
+  memcpy(&v, t.bytes + 24, 4);
+  return v;
+}
+
+void Answer(int32_t code, const std::vector<uint8_t>& b) {
+  if (b.size() < 20) return;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, b.data() + 4, 4);
+  memcpy(&channel, b.data() + 8, 4);
+  char text[256];
+  switch (code) {
+    case API_EVT_APP2ACP_OPEN_CLIENT:
+    case API_EVT_APP2ACP_OPEN_SERVER:
+      ToApp(ipchdl, channel, kMtOpened, 0, std::string(8, '\0'));
+      if (code == API_EVT_APP2ACP_OPEN_SERVER) ToApp(ipchdl, channel, kMtMsg1, kServerTid, "ping");
+      return;
+    case API_EVT_APP2ACP_GET_TID: {
+      const uint32_t mask = 0xFF;
+      std::string data(4, '\0');
+      memcpy(data.data(), &mask, 4);
+      ToApp(ipchdl, 0, kMtTid, kTidBase, data);
+      return;
+    }
+    case API_EVT_APP2ACP_SEND_FIRST:
+    case API_EVT_APP2ACP_SEND_STARTED:
+    case API_EVT_APP2ACP_SEND_NEXT:
+    case API_EVT_APP2ACP_ACCEPT_CLIENT:
+    case API_EVT_APP2ACP_REJECT_CLIENT: {
+      crm_fe_request rq;
+      if (!crm_read_fe_request(static_cast<uint32_t>(code), b.data(), b.size(), &rq)) {
+        std::snprintf(text, sizeof text, "%d unreadable", code);
+      } else {
+        std::snprintf(text, sizeof text, "%d tid=%u flags=%u reason=%u seq=%u user=%s fmt=%s data=%s", code,
+                      Last(rq.tid), rq.flags, rq.reason, rq.seq_nr, rq.fe_user[0] ? "yes" : "no", rq.fmt.c_str(),
+                      std::string(rq.data.begin(), rq.data.end()).c_str());
+      }
+      ToApp(ipchdl, channel, kMtUserEvent, 0, text);
+      if (code == API_EVT_APP2ACP_REJECT_CLIENT) {
+        // Late messages of the rejected transaction, then its end.
+        ToApp(ipchdl, channel, kMtReply, Last(rq.tid), "late");
+        ToApp(ipchdl, channel, kMtRejected, Last(rq.tid), std::string(8, '\0'));
+        ToApp(ipchdl, channel, kMtUserEvent, 0, "after");
+      }
+      return;
+    }
+    case API_EVT_APP2ACP_REPLY:
+    case API_EVT_APP2ACP_ACCEPT_SERVER:
+    case API_EVT_APP2ACP_REJECT_SERVER:
+    case API_EVT_APP2ACP_ACKTX: {
+      crm_sr_request rq;
+      if (!crm_read_sr_request(static_cast<uint32_t>(code), b.data(), b.size(), &rq)) {
+        std::snprintf(text, sizeof text, "%d unreadable", code);
+        ToApp(ipchdl, channel, kMtUserEvent, 0, text);
+        return;
+      }
+      std::snprintf(text, sizeof text, "%d tid=%u flags=%u reason=%u fmt=%s data=%s", code, Last(rq.tid), rq.flags,
+                    rq.reason, rq.fmt.c_str(), std::string(rq.data.begin(), rq.data.end()).c_str());
+      // An acknowledgement may come with the channel's close: it is
+      // reported to the process as a whole.
+      ToApp(ipchdl, code == API_EVT_APP2ACP_ACKTX ? 0 : channel, kMtUserEvent, 0, text);
+      if (code == API_EVT_APP2ACP_REPLY) ToApp(ipchdl, channel, kMtPrepare, Last(rq.tid), "");
+      if (code == API_EVT_APP2ACP_ACCEPT_SERVER) ToApp(ipchdl, channel, kMtAccepted, Last(rq.tid), "");
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+int Engine() {
+  knl_ipc_last_call();  // not the application's endpoint
+  evt_dispatch();
+  ipc_first_call();
+  for (uint32_t code : {2u, 3u, 4u, 5u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u, 17u, 21u}) {
+    evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
+    ipc_allow_event(env_sbs_api, code);
+  }
+  knl_store_pid_in_shmem("acp_pid", ENV_PRM_CLASS_GROUP, knl_get_my_pid());
+  char v[32];
+  std::snprintf(v, sizeof v, "%u", ipc_get_handle());
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", v);
+  std::snprintf(v, sizeof v, "%u", ipc_get_lock());
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipclock", v);
+  size_t answered = 0;
+  router_test::Pump([&] {
+    for (; answered < g_requests.size(); ++answered) Answer(g_requests[answered].first, g_requests[answered].second);
+    return getppid() == 1;
+  }, 120);
+  return 0;
+}
+
+// --- The application side ----------------------------------------------------
+
+class TxCalls : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    router_test::StartKernel();
+    env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
+    engine_ = fork();
+    if (engine_ == 0) _exit(Engine());
+    ipc_first_call();
+    char hdl[32] = "";
+    router_test::Pump([&] {
+      env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", hdl, sizeof hdl);
+      return hdl[0] != '\0';
+    });
+  }
+  static void TearDownTestSuite() {
+    kill(engine_, SIGKILL);
+    waitpid(engine_, nullptr, 0);
+  }
+
+  struct Received {
+    qbx_status_t sts;
+    uint32_t channel;
+    int32_t type;
+    uint32_t tid_last;
+    std::string data;
+  };
+  // Channel 0: any channel, and the messages to the process.
+  Received Receive(uint32_t channel) {
+    const uint32_t list[] = {channel, 0};
+    const uint32_t* which = channel ? list : reinterpret_cast<const uint32_t*>(static_cast<intptr_t>(-1));
+    char buf[512];
+    api_msgsb_t sb{};
+    Received r{};
+    r.sts = qbx_receive_message(&r.channel, 0, which, buf, sizeof buf, 10000, &sb);
+    r.type = sb.msgtype;
+    r.tid_last = sb.tid.words[6];
+    r.data.assign(buf, sb.msglen);
+    return r;
+  }
+  // The engine's report of the next request on the channel.
+  std::string Report(uint32_t channel) {
+    const Received r = Receive(channel);
+    EXPECT_EQ(r.sts, QBX_STS_OK);
+    EXPECT_EQ(r.type, kMtUserEvent) << r.data;
+    return r.data;
+  }
+  uint32_t Open(uint32_t flags) {
+    uint32_t ch = 0;
+    const int32_t lo = 1, hi = 9;
+    const api_keyseg_t seg = {0, 4, 0, &lo, &hi};
+    EXPECT_EQ(qbx_open_channel(&ch, flags, "FAC", nullptr, nullptr, nullptr, flags == 1 ? 0 : 1, &seg), QBX_STS_OK);
+    const Received r = Receive(ch);
+    EXPECT_EQ(r.sts, QBX_STS_OK);
+    EXPECT_EQ(r.type, kMtOpened);
+    return ch;
+  }
+
+  static pid_t engine_;
+};
+
+pid_t TxCalls::engine_ = 0;
+
+struct ArgCase {
+  const char* name;
+  uint32_t flags;
+  uint32_t msglen;
+  bool null_msg;
+  const char* fmt;
+  qbx_status_t want;
+};
+
+TEST_F(TxCalls, AClientSendsAcceptsAndRejectsTransactions) {
+  const uint32_t ch = Open(1);
+  std::vector<char> big(API_MAX_MSGLEN + 1, 'b');
+  const std::vector<ArgCase> cases = {
+      {"forget without accept", 0x10, 1, false, nullptr, QBX_STS_INVFLAGS},
+      {"unknown flag", 0x20, 1, false, nullptr, QBX_STS_INVFLAGS},
+      {"message too long", 0, API_MAX_MSGLEN + 1, false, nullptr, QBX_STS_INVMSGLEN},
+      {"no message", 0, 1, true, nullptr, QBX_STS_INVARGPTR},
+      {"length outside the format", 0, 9, false, "%UWa", QBX_STS_INVDSDEF},
+      {"unreadable format", 0, 4, false, "%ULa%O(x)b", QBX_STS_INVMSGFMT},
+  };
+  for (const ArgCase& c : cases)
+    EXPECT_EQ(qbx_send_to_server(ch, c.flags, c.null_msg ? nullptr : big.data(), c.msglen, c.fmt), c.want) << c.name;
+  EXPECT_EQ(qbx_reply_to_client(ch, 0, "x", 1, nullptr), QBX_STS_INVOP4CLI);
+  EXPECT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_TXNOTACT);
+  EXPECT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_TXNOTACT);
+
+  // The first message fetches a block of ids: the first id follows the base.
+  ASSERT_EQ(qbx_send_to_server(ch, 0, "hello", 5, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "8 tid=257 flags=0 reason=0 seq=1 user=yes fmt= data=hello");
+  ASSERT_EQ(qbx_send_to_server(ch, 0x06, "abcd", 4, "%ULa"), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "10 tid=257 flags=6 reason=0 seq=1 user=no fmt=%ULa data=abcd");
+  EXPECT_EQ(qbx_accept_tx(ch, 2, 0), QBX_STS_INVFLAGS);
+  ASSERT_EQ(qbx_accept_tx(ch, 1, 9), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "4 tid=257 flags=1 reason=9 seq=1 user=no fmt= data=");
+  EXPECT_EQ(qbx_accept_tx(ch, 0, 0), QBX_STS_TXNOTACT);
+
+  // Send with accept and forget: a new transaction, accepted at once.
+  ASSERT_EQ(qbx_send_to_server(ch, 0x11, "x", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "8 tid=258 flags=17 reason=0 seq=2 user=yes fmt= data=x");
+  EXPECT_EQ(Report(ch), "4 tid=258 flags=1 reason=0 seq=2 user=no fmt= data=");
+
+  // A rejected transaction: its late messages and its rejected outcome are
+  // dropped; what follows arrives.
+  ASSERT_EQ(qbx_send_to_server(ch, 0, "y", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "8 tid=259 flags=0 reason=0 seq=3 user=yes fmt= data=y");
+  EXPECT_EQ(qbx_reject_tx(ch, 2, 0), QBX_STS_INVFLAGS);
+  ASSERT_EQ(qbx_reject_tx(ch, 1, 3), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "5 tid=259 flags=1 reason=3 seq=3 user=no fmt= data=");
+  EXPECT_EQ(Report(ch), "after");
+  EXPECT_EQ(qbx_reject_tx(ch, 0, 0), QBX_STS_TXNOTACT);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+TEST_F(TxCalls, AServerRepliesIsPreparedAndAcknowledgesTheOutcome) {
+  const uint32_t ch = Open(2);
+  const Received first = Receive(ch);
+  ASSERT_EQ(first.sts, QBX_STS_OK);
+  EXPECT_EQ(first.type, kMtMsg1);
+  EXPECT_EQ(first.tid_last, kServerTid);
+  EXPECT_EQ(first.data, "ping");
+
+  EXPECT_EQ(qbx_send_to_server(ch, 0, "x", 1, nullptr), QBX_STS_INVOP4SRV);
+  EXPECT_EQ(qbx_reply_to_client(ch, 2, "x", 1, nullptr), QBX_STS_INVFLAGS);
+  EXPECT_EQ(qbx_reply_to_client(ch, 0, nullptr, 1, nullptr), QBX_STS_INVARGPTR);
+  EXPECT_EQ(qbx_reply_to_client(ch, 0, "x", API_MAX_MSGLEN + 1, nullptr), QBX_STS_INVMSGLEN);
+
+  // The prepare never reaches a server without explicit flags: the library
+  // accepts on it, and acknowledges the accepted outcome at the next receive.
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "pong", 4, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=pong");
+  EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=0 fmt= data=");
+  const Received outcome = Receive(ch);
+  EXPECT_EQ(outcome.type, kMtAccepted);
+  EXPECT_EQ(outcome.tid_last, kServerTid);
+  EXPECT_EQ(Report(0), "17 tid=500 flags=0 reason=0 fmt= data=");
+  EXPECT_EQ(qbx_reply_to_client(ch, 0, "x", 1, nullptr), QBX_STS_TXNOTACT);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TxCalls, AServerAcceptsBeforeThePrepareOrSeesThePrepareWhenItAsks) {
+  // An accept before the prepare is posted, and goes out when it comes.
+  uint32_t ch = Open(2);
+  ASSERT_EQ(Receive(ch).type, kMtMsg1);
+  EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_OK);
+  EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_TXALRACC);
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "r", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=r");
+  EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=7 fmt= data=");
+  EXPECT_EQ(Receive(ch).type, kMtAccepted);
+  // The acknowledgement still owed goes out with the close.
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+  EXPECT_EQ(Report(0), "17 tid=500 flags=0 reason=0 fmt= data=");
+
+  // With an explicit prepare the server receives it; its next receive
+  // accepts.
+  ch = Open(2 | 0x200);
+  ASSERT_EQ(Receive(ch).type, kMtMsg1);
+  ASSERT_EQ(qbx_reply_to_client(ch, 0, "s", 1, nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=s");
+  const Received prepare = Receive(ch);
+  EXPECT_EQ(prepare.type, kMtPrepare);
+  EXPECT_EQ(prepare.tid_last, kServerTid);
+  EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=0 fmt= data=");
+  EXPECT_EQ(Receive(ch).type, kMtAccepted);
+  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+}  // namespace
