@@ -17,6 +17,13 @@
 #   qbx_nodes.sh delete NS...                    removes the nodes
 set -eu
 
+# Interface names are at most 15 characters: "v" and eight digits of the
+# node name's checksum (which has from one to ten digits, so it is padded).
+ifname() {
+  sum=$(printf %s "$1" | cksum | cut -d' ' -f1)
+  printf 'v%s' "$(printf %010u "$sum" | cut -c3-10)"
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -24,9 +31,8 @@ case "$cmd" in
     a=$1 aaddr=$2 b=$3 baddr=$4
     ip netns add "$a"
     ip netns add "$b"
-    # Interface names are at most 15 characters: derived from the node names.
-    va="v$(printf %s "$a" | cksum | cut -c1-8)a"
-    vb="v$(printf %s "$b" | cksum | cut -c1-8)b"
+    va="$(ifname "$a")a"
+    vb="$(ifname "$b")b"
     ip link add "$va" netns "$a" type veth peer name "$vb" netns "$b"
     ip -n "$a" addr add "$aaddr/24" dev "$va"
     ip -n "$b" addr add "$baddr/24" dev "$vb"
@@ -44,8 +50,8 @@ case "$cmd" in
       ns=$1 addr=$2
       shift 2
       ip netns add "$ns"
-      v="v$(printf %s "$ns" | cksum | cut -c1-8)n"
-      s="v$(printf %s "$ns" | cksum | cut -c1-8)s"
+      v="$(ifname "$ns")n"
+      s="$(ifname "$ns")s"
       ip link add "$v" netns "$ns" type veth peer name "$s" netns "$sw"
       ip -n "$sw" link set "$s" master br0
       ip -n "$sw" link set "$s" up

@@ -73,6 +73,7 @@ std::string Header(const std::string& node) { return ("----" + node + std::strin
 
 TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeaderAndDisconnectReachesEveryServer) {
   Make({"NODEA", "NODEB"});
+  if (IsSkipped()) return;
   std::ofstream(home_ / "nodes.lst") << "NODEA\n\"NODEB\"\n";
   std::string out = Run(
       "SET ENVIRONMENT /NODE=@\\n"
@@ -115,6 +116,7 @@ TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeaderAndDisco
 
 TEST_F(RemoteCommandTest, ANodeThatIsDownIsReportedAndTheOthersStillAnswer) {
   Make({"NODEA", "NODEB", "NODEC"});
+  if (IsSkipped()) return;
   ASSERT_TRUE(nodes_->SetLinks('c', false));
   std::string out = Run(
       "SET ENVIRONMENT /NODE=(NODEC,NODEB,NODEA)\\nDO_COMMAND hostname\\n"
@@ -133,6 +135,7 @@ TEST_F(RemoteCommandTest, ANodeThatIsDownIsReportedAndTheOthersStillAnswer) {
 
 TEST_F(RemoteCommandTest, WithAQuotaOfOneChildTheSecondNodeWaitsForTheFirstConnectBack) {
   Make({"NODEA", "NODEB", "NODEC"});
+  if (IsSkipped()) return;
   std::string out = Run("SET ENVIRONMENT /NODE=(NODEB,NODEC)\\nDO_COMMAND hostname\\n", {"QBX_SUBPROCESS_QUOTA=1"});
   const char* expected[] = {"----NODEB", "NODEB\n", "----NODEC", "waiting to connect to remote node\n", "NODEC\n"};
   ExpectInOrder(out, expected);
@@ -142,6 +145,7 @@ TEST_F(RemoteCommandTest, WithAQuotaOfOneChildTheSecondNodeWaitsForTheFirstConne
 TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNames) {
   // Node b's remote shell never connects back: the command waits.
   Make({"NODEA", "NODEB", "NODEC"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 25"}});
+  if (IsSkipped()) return;
   fs::path called = nodes_->dir() / "b-called";
   pid_t qbx = nodes_->Start('a', Script("SET ENVIRONMENT /NODE=NODEB\\nDO_COMMAND hostname\\nSHOW AFTER\\n"), Env());
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(qbx);
@@ -169,6 +173,7 @@ TEST_F(RemoteCommandTest, TheConnectBackIsAcceptedOnlyFromAnAddressOfTheNodeItNa
 
 TEST_F(RemoteCommandTest, ASecondCommandWhileTheLinkIsComingUpWaitsAndBothAreAnswered) {
   Make({"NODEA", "NODEB"}, {{"NODEB", "touch \"$(dirname \"$0\")/b-called\"; sleep 3; {run}"}});
+  if (IsSkipped()) return;
   fs::path called = nodes_->dir() / "b-called";
   pid_t first = nodes_->Start('a', Script("SHOW MODE /NODE=(NODEB,NODEA)\\n"), Env());
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(called); }, 30)) << nodes_->Output(first);
@@ -186,6 +191,7 @@ TEST_F(RemoteCommandTest, AConnectBackThatNeverConnectsEndsTheCommandAfterItsTim
   // comes for longer than the 30 seconds, long before the shell would end
   // (or the run is given up).
   Make({"NODEA", "NODEB"}, {{"NODEB", "echo trying; sleep 2; echo still trying; exec sleep 300"}});
+  if (IsSkipped()) return;
   std::string out = Run("SHOW MODE /NODE=NODEB\\nSHOW AFTER\\n");
   const char* expected[] = {"trying\n", "still trying\n", "%QBX-F-ERRACCNOD, error accessing node NODEB", "\\AFTER\\"};
   ExpectInOrder(out, expected);
