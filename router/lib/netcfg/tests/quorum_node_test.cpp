@@ -222,8 +222,6 @@ TEST_F(QuorumNodes, QuorumThresholdDecidesTheMinority) {
   EXPECT_TRUE(LogHas('e', "node TR2 unreachable")) << Log('e');
 }
 
-// DELETE FACILITY on a router: the facility stops there, its partners hear
-// of it, and the links that no other facility needs close.
 // A frontend whose router refuses its connects isolates itself and its
 // router search waits; once the router takes it and the operator lifts the
 // isolation, the search goes on and the frontend finds the router.
@@ -255,6 +253,8 @@ TEST_F(QuorumNodes, AnIsolatedFrontendFindsItsRouterOnceReleased) {
                     {{"", "FE -> TR", "current"}, {"TR1", "Router current", "yes"}, {"TR1", "Frontend -> Router", "yes"}}));
 }
 
+// DELETE FACILITY on a router: the facility stops there, its partners hear
+// of it, and the links that no other facility needs close.
 TEST_F(QuorumNodes, DeletedFacilityEndsItsLinks) {
   Begin({"FE1", "TR1", "BE1"},
         "CREATE FACILITY G1 /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1\\n"
