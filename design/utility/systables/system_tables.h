@@ -80,6 +80,8 @@ class SystemTableForm : public appservices::TemplateForm {
   std::string HelpTopic() const override { return spec_.help_keyword; }
   std::string GuideId() const override { return spec_.guide_topic; }
   std::string RefreshMode() const override { return ""; }
+  // Written without a closing full stop on these forms.
+  std::string ChangedByOtherMessage() const override { return "This record has been updated by another user"; }
   platform::forms::Control& KeyField() override { return Field(spec_.KeyColumn()); }
   platform::forms::Control& FirstAttrField() override { return Field(spec_.fields.at(spec_.key_count).column); }
   // The key fields' text; empty unless every key field holds some.

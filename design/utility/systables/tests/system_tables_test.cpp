@@ -191,7 +191,7 @@ TEST_P(SystemTables, ReservedWordFormInsertsUpdatesAndDeletes) {
     ASSERT_TRUE(Other().Exec("UPDATE qvd_system_res_words SET description = 'A horse' WHERE reserved_word = 'ZEBRA'"));
   });
   user.Type(" with stripes").Enter();
-  user.Answer(forms::vbOK, "This record has been updated by another user.");
+  user.Answer(forms::vbOK, "This record has been updated by another user");
   user.Check([this] {
     EXPECT_EQ(Column("SELECT description FROM qvd_system_res_words WHERE reserved_word = 'ZEBRA'"),
               std::vector<std::string>{"A horse"});
@@ -418,6 +418,138 @@ TEST_P(SystemTables, OperatorFormFindsAnOperator) {
   user.Run();
 }
 
+// The Operator form as the utility's menu opens it: an empty operator is
+// refused on leaving the key; a new operator is typed and saved with the
+// form's defaults; the four browse buttons walk the operators in key order
+// to both ends; "..." finds the new one again; its update is refused while
+// another user changed a column the form does not show (nothing of theirs
+// lost), then read afresh and saved; it is deleted and a second delete finds
+// nothing.
+TEST_P(SystemTables, OperatorFormInsertsBrowsesFindsUpdatesAndDeletes) {
+  for (const char* values : {"'BRUNO', 'Bruno Brun', 0, 0", "'ZOE', 'Zoe Zeller', 0, 0"})
+    ASSERT_TRUE(Other().Exec(std::string("INSERT INTO qvd_system_operator (op_username, op_name, op_code_conv, "
+                                         "op_time_out) VALUES (") + values + ")"));
+  auto box = [](const char* control) -> forms::TextBox& {
+    return static_cast<forms::TextBox&>(Ctl("oprma_mB", control));
+  };
+  auto stored = [this](const char* column) {
+    return Column(std::string("SELECT ") + column + " FROM qvd_system_operator WHERE op_username = 'JOE'");
+  };
+  std::vector<std::string> users;
+  oprma_ms().Reset();
+  forms::ScriptedUser user;
+  user.Do("open", [] { oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
+  user.Check([&] {
+    forms::Form& f = *oprma_ms().mVoForms.at(0);
+    EXPECT_EQ(f.Caption, "Operator Maintenance");
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(forms::ActiveControl(), &f.Ctl("bas__op_username"));
+    EXPECT_FALSE(f.Ctl("bas__op_batch_que").Visible());
+  });
+  // Blanks are no operator.
+  user.Type("  ").Tab();
+  user.Answer(forms::vbOK, "Operator is mandatory.");
+  user.Check([] {
+    EXPECT_EQ(forms::ActiveControl(), &Ctl("oprma_mB", "bas__op_username"));
+    EXPECT_EQ(oprma_ms().GetBufferValue("VALID", kOps, "op_username", 0), "N");
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW");
+  });
+  user.Do("key", [&] { box("bas__op_username").SetText(""); });
+  user.Type("JOE").Tab();
+  user.Check([&] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "INSERT");
+    EXPECT_EQ(forms::ActiveControl(), &Ctl("oprma_mB", "bas__op_name"));
+    EXPECT_EQ(box("bas__op_name").Text(), "");
+  });
+  user.Type("Joe O'Brien").Enter();
+  user.Check([&] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(stored("op_name"), std::vector<std::string>{"Joe O'Brien"});
+    EXPECT_EQ(stored("op_code_conv"), std::vector<std::string>{"0"});
+    EXPECT_EQ(stored("op_time_out"), std::vector<std::string>{"0"});
+    users = Column("SELECT op_username FROM qvd_system_operator ORDER BY op_username");
+    ASSERT_GE(users.size(), 4u);
+  });
+  // Browsing, from the key area.
+  const struct {
+    const char* button;
+    int index;  // into users; -1 the last, -2 the one before
+  } steps[] = {{"com_first", 0}, {"com_next", 1}, {"com_last", -1}, {"com_prev", -2}, {"com_next", -1}};
+  for (const auto& step : steps) {
+    ClickOn(user, "oprma_mB", step.button);
+    user.Check([&, step] {
+      const std::size_t at = step.index >= 0 ? static_cast<std::size_t>(step.index)
+                                             : users.size() - static_cast<std::size_t>(-step.index);
+      EXPECT_EQ(box("bas__op_username").Text(), users.at(at)) << step.button;
+      EXPECT_EQ(box("bas__op_name").Text(),
+                Column("SELECT op_name FROM qvd_system_operator WHERE op_username = '" + users.at(at) + "'").at(0))
+          << step.button;
+      EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW") << step.button;
+    });
+  }
+  ClickOn(user, "oprma_mB", "com_next");
+  user.Answer(forms::vbOK, "No more records.");
+  user.Check([&] { EXPECT_EQ(box("bas__op_username").Text(), users.back()); });
+  // Found through "...".
+  ClickOn(user, "oprma_mB", "com_func_1");
+  user.Do("selection", [] { SystemFinder("oprfi").window->tsel.SetFocus(); });
+  user.Type("JOE").Enter();
+  user.Check([] {
+    find::FindWindow& w = *SystemFinder("oprfi").window;
+    ASSERT_EQ(w.grd_stab.Rows(), 2);
+    EXPECT_EQ(w.grd_stab.TextMatrix(1, 1), "JOE");
+  });
+  user.Do("ok", [] { SystemFinder("oprfi").window->com_return_value.UserClick(forms::vbLeftButton); });
+  user.Check([&] {
+    EXPECT_FALSE(SystemFinder("oprfi").window->Loaded());
+    EXPECT_EQ(box("bas__op_username").Text(), "JOE");
+    EXPECT_EQ(box("bas__op_name").Text(), "Joe O'Brien");
+  });
+  // Into the record; another user changes a column the form does not show.
+  user.Do("key", [] { Ctl("oprma_mB", "bas__op_username").SetFocus(); });
+  user.Enter();
+  user.Check([&] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(forms::ActiveControl(), &Ctl("oprma_mB", "bas__op_name"));
+    ASSERT_TRUE(Other().Exec("UPDATE qvd_system_operator SET op_code_conv = 7 WHERE op_username = 'JOE'"));
+  });
+  user.Do("name", [&] { box("bas__op_name").SetText("Joseph"); });
+  user.Enter();
+  user.Answer(forms::vbOK, "This record has been updated by another user");
+  user.Check([&] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "UPDATE");
+    EXPECT_EQ(box("bas__op_name").Text(), "Joseph");
+    EXPECT_EQ(stored("op_name"), std::vector<std::string>{"Joe O'Brien"});
+    EXPECT_EQ(stored("op_code_conv"), std::vector<std::string>{"7"});
+  });
+  // Read afresh, the change goes through and keeps theirs.
+  ClickOn(user, "oprma_mB", "com_undo");
+  user.Do("key", [] { Ctl("oprma_mB", "bas__op_username").SetFocus(); });
+  user.Check([] { EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW"); });
+  user.Enter();
+  user.Do("name", [&] { box("bas__op_name").SetText("Joseph"); });
+  user.Enter();
+  user.Check([&] {
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(stored("op_name"), std::vector<std::string>{"Joseph"});
+    EXPECT_EQ(stored("op_code_conv"), std::vector<std::string>{"7"});
+  });
+  ClickOn(user, "oprma_mB", "com_delete");
+  user.Answer(forms::vbYes, "Delete record?");
+  user.Check([&] {
+    EXPECT_TRUE(stored("op_name").empty());
+    EXPECT_EQ(box("bas__op_username").Text(), "JOE");
+    EXPECT_EQ(box("bas__op_name").Text(), "");
+    EXPECT_EQ(oprma_ms().State(0).FormMode, "SHOW");
+    EXPECT_EQ(Column("SELECT op_username FROM qvd_system_operator ORDER BY op_username").size(), users.size() - 1);
+  });
+  ClickOn(user, "oprma_mB", "com_delete");
+  user.Answer(forms::vbOK, "Record does not exist.");
+  ClickOn(user, "oprma_mB", "com_close");
+  user.Run();
+  EXPECT_FALSE(oprma_ms().State(0).InUse);
+}
+
 // Find Default Message's query: the messages of S_TAB, M_TAB and CMES1 by
 // their three-column key, read two a page to the end; the continuation rows
 // of a common message are never listed; each selection narrows its column.
@@ -579,7 +711,7 @@ TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
   });
   user.Do("text", [&] { box("bas__message_text").SetText("mine"); });
   ClickOn(user, "mesma_mB", "com_save");
-  user.Answer(forms::vbOK, "This record has been updated by another user.");
+  user.Answer(forms::vbOK, "This record has been updated by another user");
   user.Check([&] { EXPECT_EQ(stored("message_text"), std::vector<std::string>{"theirs"}); });
   ClickOn(user, "mesma_mB", "com_undo");
   ClickOn(user, "mesma_mB", "com_delete");
