@@ -16,6 +16,7 @@ namespace {
 namespace forms = platform::forms;
 using forms::vbOK;
 using forms::vbYes;
+using design::testing::Dbms;
 
 class DomainFormTest : public DictFormTest {
  protected:
@@ -28,9 +29,11 @@ class DomainFormTest : public DictFormTest {
   }
 };
 
+using DomainFormDbmsTest = OnEachDbms<DomainFormTest>;
+
 // A date domain on the demo's format LND: checked field by field, saved,
 // found again, changed; its deletion refused while a column uses it.
-TEST_F(DomainFormTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
+TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
   forms::ScriptedUser user;
   StartSteps(user);
   user.Check([] { appservices::gVsProject = "RENTAL"; })
@@ -161,7 +164,7 @@ TEST_F(DomainFormTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
 // type; only the six predefined formats are taken; a reserved word as name
 // is only a warning; a check-box domain is forced to its values and saved
 // with the check-box format.
-TEST_F(DomainFormTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
+TEST_P(DomainFormDbmsTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
   std::string reserved;
   forms::ScriptedUser user;
   StartSteps(user);
@@ -307,7 +310,7 @@ TEST_F(DomainFormTest, AChangedStorageIsSavedOnlyAfterTheWarning) {
 // The "..." of each format opens Find Format, whose OK hands the chosen code
 // into that format alone; Reserved Words only shows the words; the popup
 // menu offers the buttons of the focused field.
-TEST_F(DomainFormTest, TheFindersHandTheChosenFormatBack) {
+TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
   forms::ScriptedUser user;
   StartSteps(user);
   user.Check([] { appservices::gVsProject = "RENTAL"; })
@@ -380,6 +383,8 @@ TEST_F(DomainFormTest, TheFindersHandTheChosenFormatBack) {
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dbms, DomainFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace
 }  // namespace dict_domains::testing

@@ -32,8 +32,7 @@ void DictFormTest::TearDown() {
 }
 
 void DictFormTest::OtherUser(const std::string& sql) {
-  module_parts::testing::OtherUser other(database.string(), "", "");
-  ASSERT_TRUE(other.Exec(sql)) << sql;
+  ASSERT_TRUE(AnotherUser().Exec(sql)) << sql;
 }
 
 int DictFormTest::BranchRefreshes(const std::string& branch) {

@@ -3,6 +3,8 @@
 // each test, and changes of another user.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,19 @@ class DictFormTest : public module_parts::testing::KivrodBuilderTest {
   static int BranchRefreshes(const std::string& branch);
   static void UnmarkDictionaryObject();
   static bool DictionaryObjectMarked();
+};
+
+// A window test of `Fixture` on the database of its parameter: SQLite, or
+// the dataset moved to the PostgreSQL server of the environment (skipped
+// without one). The same scenario runs on both.
+template <typename Fixture>
+class OnEachDbms : public Fixture, public ::testing::WithParamInterface<design::testing::Dbms> {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    if (GetParam() == design::testing::Dbms::kPostgres) this->UsePostgres();
+  }
 };
 
 }  // namespace dict_domains::testing

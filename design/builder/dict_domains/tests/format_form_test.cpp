@@ -5,6 +5,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dict_domains/format_form.h"
 #include "design/builder/dict_domains/tests/form_fixture.h"
+#include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -15,6 +16,7 @@ namespace {
 namespace forms = platform::forms;
 using forms::vbOK;
 using forms::vbYes;
+using design::testing::Dbms;
 
 class FormatFormTest : public DictFormTest {
  protected:
@@ -35,16 +37,19 @@ class FormatFormTest : public DictFormTest {
   }
 };
 
+using FormatFormDbmsTest = OnEachDbms<FormatFormTest>;
+
 // A new format from the menu: the key in upper case and three wide, the
 // error message open only with a format string, saved, browsed, changed,
 // refused over another user's change, deleted.
-TEST_F(FormatFormTest, CreatesChangesBrowsesAndDeletesAFormat) {
+TEST_P(FormatFormDbmsTest, CreatesChangesBrowsesAndDeletesAFormat) {
   forms::ScriptedUser user;
   StartSteps(user);
   Open(user)
       .Check([&] {
         FormatForm& f = Form();
         EXPECT_EQ(f.Caption, "Maintain Format[ 1]");
+        EXPECT_EQ(design::gVsDbmsName, OnPostgres() ? "PostgreSQL" : "SQLite");
         EXPECT_EQ(f.mdi_parent(), frame.get());
         EXPECT_EQ(State().FormMode, "SHOW");
         EXPECT_EQ(forms::ActiveControl(), &f.bas__format_code);
@@ -150,7 +155,7 @@ TEST_F(FormatFormTest, CreatesChangesBrowsesAndDeletesAFormat) {
 }
 
 // A format that a domain uses stays, and the first such domain is named.
-TEST_F(FormatFormTest, RefusesToDeleteAFormatInUse) {
+TEST_P(FormatFormDbmsTest, RefusesToDeleteAFormatInUse) {
   forms::ScriptedUser user;
   StartSteps(user);
   Open(user)
@@ -179,7 +184,7 @@ TEST_F(FormatFormTest, RefusesToDeleteAFormatInUse) {
 }
 
 // Opened from the explorer for a stored format, straight into its record.
-TEST_F(FormatFormTest, TheExplorerOpensStraightIntoTheRecord) {
+TEST_P(FormatFormDbmsTest, TheExplorerOpensStraightIntoTheRecord) {
   forms::ScriptedUser user;
   StartSteps(user);
   user.Do("explorer", [&] { fmtma_ms_OpenForm({"NAVIGATOR/lnd/", 0, "WOLK_TOP_MENU", frame.get()}); })
@@ -192,6 +197,8 @@ TEST_F(FormatFormTest, TheExplorerOpensStraightIntoTheRecord) {
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dbms, FormatFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace
 }  // namespace dict_domains::testing

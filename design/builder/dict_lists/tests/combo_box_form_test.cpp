@@ -5,6 +5,8 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/dict_domains/tests/form_fixture.h"
 #include "design/builder/dict_lists/combo_box_form.h"
+#include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -15,6 +17,7 @@ namespace {
 namespace forms = platform::forms;
 using forms::vbOK;
 using forms::vbYes;
+using design::testing::Dbms;
 
 class ComboBoxFormTest : public dict_domains::testing::DictFormTest {
  protected:
@@ -29,16 +32,19 @@ class ComboBoxFormTest : public dict_domains::testing::DictFormTest {
   const appservices::FormInstanceState& ItemState() { return locma_ms().State(0); }
 };
 
+using ComboBoxFormDbmsTest = dict_domains::testing::OnEachDbms<ComboBoxFormTest>;
+
 // A new combo box: saved, it stays in the attributes with Items... on; two
 // items added, browsed and one deleted; the description changed; then the
 // combo box deleted with its items.
-TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
+TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
   forms::ScriptedUser user;
   StartSteps(user);
   Open(user)
       .Check([&] {
         EXPECT_EQ(Form().Caption, "Maintain Combo Box[ 1]");
         EXPECT_EQ(forms::ActiveControl(), &Form().bas__lov_table_name);
+        EXPECT_EQ(design::gVsDbmsName, OnPostgres() ? "PostgreSQL" : "SQLite");
       })
       .Type("colour's")
       .Check([&] { EXPECT_EQ(Form().bas__lov_table_name.Text(), "COLOUR'S"); })
@@ -130,7 +136,7 @@ TEST_F(ComboBoxFormTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
 // Opened from the explorer on the demo's COUNTRY: straight into its record;
 // a change of a column the window does not show, made by another user,
 // refuses the save; the item window browses COUNTRY's items only.
-TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
+TEST_P(ComboBoxFormDbmsTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
   forms::ScriptedUser user;
   StartSteps(user);
   user.Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
@@ -177,6 +183,131 @@ TEST_F(ComboBoxFormTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
   Start(user);
 }
 
+// The item window over COUNTRY: an item read into the attributes and
+// changed by another user meanwhile is not saved, and their description
+// stays; read afresh, the change goes through. An item that another user
+// deleted meanwhile is not written again either.
+TEST_P(ComboBoxFormDbmsTest, TheItemWindowKeepsAnotherUsersChangeOfAnItem) {
+  std::string code;
+  auto descr = [&] {
+    return Query("SELECT lov_descr FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' AND lov_code = '" +
+                 code + "'");
+  };
+  auto enter = [&](forms::ScriptedUser& u) -> forms::ScriptedUser& {
+    return u.Do("key", [&] { Items().bas__lov_code.SetFocus(); })
+        .Do("code", [&] { Items().bas__lov_code.SetText(code); })
+        .Enter()
+        .Check([&] {
+          EXPECT_EQ(ItemState().FormMode, "UPDATE");
+          EXPECT_EQ(forms::ActiveControl(), &Items().bas__lov_descr);
+        });
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
+      .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(Items().bas__lov_table_name.Text(), "COUNTRY");
+        code = Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' ORDER BY lov_code")
+                   .at(0);
+      });
+  enter(user)
+      .Check([&] { EXPECT_EQ(Items().bas__lov_descr.Text(), descr().at(0)); })
+      .Do("another user", [&] {
+        OtherUser("UPDATE qvd_libdef_lov_value SET lov_descr = 'Theirs' WHERE lov_table_name = 'COUNTRY' AND "
+                  "lov_code = '" + code + "'");
+      })
+      .Do("select", [&] { Replace(Items().bas__lov_descr)(); })
+      .Type("Mine")
+      .Do("unmark", [] { UnmarkDictionaryObject(); })
+      .Do("save", [&] { Items().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_EQ(descr(), std::vector<std::string>{"Theirs"});
+        EXPECT_EQ(ItemState().FormMode, "UPDATE");
+        EXPECT_EQ(Items().bas__lov_descr.Text(), "Mine");
+        EXPECT_FALSE(DictionaryObjectMarked());
+      })
+      .Do("undo", [&] { Items().com_undo.UserClick(); })
+      .Check([&] { EXPECT_NE(Items().bas__lov_descr.Text(), "Mine"); });
+  // Read again: their description shows, and mine is saved over it.
+  enter(user)
+      .Check([&] { EXPECT_EQ(Items().bas__lov_descr.Text(), "Theirs"); })
+      .Do("select", [&] { Replace(Items().bas__lov_descr)(); })
+      .Type("Mine")
+      .Do("save", [&] { Items().com_save.UserClick(); })
+      .Check([&] {
+        EXPECT_EQ(descr(), std::vector<std::string>{"Mine"});
+        EXPECT_EQ(ItemState().FormMode, "SHOW");
+        EXPECT_TRUE(DictionaryObjectMarked());
+      });
+  // Deleted by another user while it is in the attributes.
+  enter(user)
+      .Do("another user", [&] {
+        OtherUser("DELETE FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY' AND lov_code = '" + code + "'");
+      })
+      .Do("select", [&] { Replace(Items().bas__lov_descr)(); })
+      .Type("Again")
+      .Do("save", [&] { Items().com_save.UserClick(); })
+      .Answer(vbOK, "This record has been updated by another user")
+      .Check([&] {
+        EXPECT_TRUE(descr().empty());
+        EXPECT_EQ(ItemState().FormMode, "UPDATE");
+      })
+      .Do("undo", [&] { Items().com_undo.UserClick(); })
+      .Do("close items", [&] { Items().com_close.UserClick(); })
+      .Check([&] { EXPECT_FALSE(ItemState().InUse); })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
+// COUNTRY is the combo box of the column CUSTOMER.CU_COUNTRY. The
+// explorer's delete refuses it and names the column; nothing goes. The combo
+// box window has no where-used check: its delete takes the combo box and its
+// items, and the column keeps the name.
+TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndNotByItsWindow) {
+  std::size_t items = 0;
+  auto dict = [] { return &dictionary_manager::dict_tviews(); };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("show the Dictionary Manager", [&] {
+        appservices::gVsProject = "RENTAL";
+        dict()->Show();
+        items = Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").size();
+        EXPECT_GT(items, 0u);
+      })
+      .ToggleNode(dict()->tree_dictman, "ComboBox#")
+      .ClickNode(dict()->tree_dictman, "ComboBox#COUNTRY")
+      .Key(forms::vbKeyDelete)
+      .Answer(vbYes, "Delete the ComboBox 'COUNTRY' from the Design Database ?")
+      .Answer(vbOK, "Deletion of combobox table COUNTRY is not allowed.\n\nUsed in table CUSTOMER, column CU_COUNTRY.")
+      .Check([&] {
+        EXPECT_EQ(Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
+                  std::vector<std::string>{"COUNTRY"});
+        EXPECT_EQ(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").size(), items);
+        EXPECT_TRUE(dict()->tree_dictman.Exists("ComboBox#COUNTRY"));
+      })
+      // A double click opens its window.
+      .DblClickNode(dict()->tree_dictman, "ComboBox#COUNTRY")
+      .Check([&] {
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__lov_table_name.Text(), "COUNTRY");
+      })
+      .Do("delete", [&] { Form().com_delete.UserClick(); })
+      .Answer(vbYes, "Delete record?")
+      .Check([&] {
+        EXPECT_TRUE(Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'").empty());
+        EXPECT_TRUE(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").empty());
+        EXPECT_EQ(Query("SELECT lov_table_name FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = "
+                        "'CU_COUNTRY'"),
+                  std::vector<std::string>{"COUNTRY"});
+        EXPECT_EQ(State().FormMode, "SHOW");
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 1);
+      })
+      .Do("close", [&] { Form().com_close.UserClick(); });
+  Start(user);
+}
+
 // Without the row of command buttons the window's own Items button is the
 // active one, and the row's buttons are no tab stops.
 TEST_F(ComboBoxFormTest, WithoutTheCommandRowTheOwnItemsButtonActs) {
@@ -202,6 +333,8 @@ TEST_F(ComboBoxFormTest, WithoutTheCommandRowTheOwnItemsButtonActs) {
   Start(user);
   appservices::gVsCommandButtonsMtab = "Y";
 }
+
+INSTANTIATE_TEST_SUITE_P(Dbms, ComboBoxFormDbmsTest, ::testing::Values(Dbms::kSqlite, Dbms::kPostgres), design::testing::DbmsName);
 
 }  // namespace
 }  // namespace dict_lists::testing

@@ -54,6 +54,11 @@ void KivrodBuilderTest::UsePostgres() {
   postgres_ = std::move(schema);
 }
 
+OtherUser KivrodBuilderTest::AnotherUser() const {
+  if (OnPostgres()) return OtherUser("PRAVIK_PG", postgres_->role, "");
+  return OtherUser(database.string(), "", "");
+}
+
 std::vector<std::string> KivrodBuilderTest::Query(const std::string& sql) {
   design::StatementDescriptor d;
   design::ResultArray r;

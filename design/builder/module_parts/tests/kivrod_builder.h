@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/module_parts/tests/kivrod_db.h"
 #include "design/dbaccess/tests/db_fixture.h"
 #include "platform/forms/controls.h"
 
@@ -38,6 +39,9 @@ class KivrodBuilderTest : public mainwindow::testing::MainWindowTest {
   // Skips the test when no server is given.
   void UsePostgres();
   bool OnPostgres() const { return postgres_ != nullptr; }
+  // Another user of the dataset's design database, on whichever database
+  // the test uses.
+  OtherUser AnotherUser() const;
 
   std::filesystem::path database;
 
