@@ -57,6 +57,7 @@ class ComboBoxForm : public appservices::TemplateForm {
   bool SaveChecks(const std::string& mode) override;
   int SaveRecordData(const std::string& mode) override;
   int DeleteRecordData() override;
+  bool DeleteAllowed() override;
 };
 
 class ItemForm : public appservices::TemplateForm {

@@ -263,9 +263,8 @@ TEST_P(ComboBoxFormDbmsTest, TheItemWindowKeepsAnotherUsersChangeOfAnItem) {
 
 // COUNTRY is the combo box of the column CUSTOMER.CU_COUNTRY. The
 // explorer's delete refuses it and names the column; nothing goes. The combo
-// box window has no where-used check: its delete takes the combo box and its
-// items, and the column keeps the name.
-TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndNotByItsWindow) {
+// box window refuses it the same way and stays on the record.
+TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndByItsWindow) {
   std::size_t items = 0;
   auto dict = [] { return &dictionary_manager::dict_tviews(); };
   forms::ScriptedUser user;
@@ -295,14 +294,14 @@ TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndNotByItsWind
       })
       .Do("delete", [&] { Form().com_delete.UserClick(); })
       .Answer(vbYes, "Delete record?")
+      .Answer(vbOK, "Deletion of combobox table COUNTRY is not allowed.\n\nUsed in table CUSTOMER, column CU_COUNTRY.")
       .Check([&] {
-        EXPECT_TRUE(Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'").empty());
-        EXPECT_TRUE(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").empty());
-        EXPECT_EQ(Query("SELECT lov_table_name FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER' AND column_name = "
-                        "'CU_COUNTRY'"),
+        EXPECT_EQ(Query("SELECT lov_table_name FROM qvd_libdef_lov_table WHERE lov_table_name = 'COUNTRY'"),
                   std::vector<std::string>{"COUNTRY"});
-        EXPECT_EQ(State().FormMode, "SHOW");
-        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 1);
+        EXPECT_EQ(Query("SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'COUNTRY'").size(), items);
+        EXPECT_EQ(State().FormMode, "UPDATE");
+        EXPECT_EQ(Form().bas__lov_table_name.Text(), "COUNTRY");
+        EXPECT_EQ(BranchRefreshes("COMBOBOXES"), 0);
       })
       .Do("close", [&] { Form().com_close.UserClick(); });
   Start(user);
