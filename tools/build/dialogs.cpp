@@ -196,12 +196,28 @@ CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSe
                            : std::string());
     };
   aliases.Click += [this] {
+    const int before = alias.ListIndex();
+    const std::string shown = before >= 0 && before < static_cast<int>(items_.size()) && items_[before] != nullptr
+                                  ? items_[before]->name
+                                  : std::string();
     CAliasEntry* chosen = nullptr;
-    if (RunKnownSessions(app_, &chosen) != IDOK) return;
+    const int result = RunKnownSessions(app_, &chosen);
+    // The box is filled again after Cancel too: a cancelled Known Sessions
+    // that had changes reloads the alias list, and the box must not keep
+    // the entries it had. The fields stay as they were.
     FillAliases();
-    if (chosen == nullptr) return;
+    if (result == IDOK && chosen != nullptr) {
+      for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == chosen) alias.SetListIndex(static_cast<int>(i));
+      return;
+    }
+    filling_ = true;
     for (std::size_t i = 0; i < items_.size(); ++i)
-      if (items_[i] == chosen) alias.SetListIndex(static_cast<int>(i));
+      if (items_[i] != nullptr && !shown.empty() && items_[i]->name == shown) {
+        alias.SetListIndex(static_cast<int>(i));
+        break;
+      }
+    filling_ = false;
   };
 }
 

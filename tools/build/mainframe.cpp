@@ -201,14 +201,7 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   notices.TimerEvent += [this] { app_->DrainNotices(); };
-  // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
-  KeyPreview = true;
-  KeyDown += [this](int& key, int shift) {
-    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) {
-      key = 0;
-      Execute(ID_UNDOCUMENTED);
-    }
-  };
+  InstallAccelerators(*this);
   QueryUnload += [this](bool& cancel, int mode) {
     if (app_->exited() || mode == forms::vbFormCode) return;
     cancel = true;
@@ -400,10 +393,23 @@ void MDIFrameWnd::BindCommands() {
   SetChecked(ID_ENABLE_PASSWORD, app_->settings.protection);
 }
 
+void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
+  // The frame's accelerators act whichever of its windows has the focus.
+  // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
+  window.KeyPreview = true;
+  window.KeyDown += [this](int& key, int shift) {
+    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) {
+      key = 0;
+      Execute(ID_UNDOCUMENTED);
+    }
+  };
+}
+
 void MDIFrameWnd::SetConnectedImage(bool connected) { SetToolbarButton(0, ID_SET_SESSION, connected ? 0 : 11); }
 
 void MDIFrameWnd::CreateMessages(int sizePercent) {
   messages_ = std::make_unique<CMessageFrame>(this, sizePercent);
+  InstallAccelerators(*messages_);
   messages_->Load();
   CMessageFrame* m = messages_.get();
   AfterModal([m] { m->Show(); });
@@ -412,6 +418,7 @@ void MDIFrameWnd::CreateMessages(int sizePercent) {
 CDocWnd* MDIFrameWnd::NewDocument(bool description) {
   closed_.clear();
   docs_.push_back(std::make_unique<CDocWnd>(app_, this, description));
+  InstallAccelerators(*docs_.back());
   return docs_.back().get();
 }
 

@@ -114,6 +114,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
 
  private:
   void BuildMenus();
+  void InstallAccelerators(platform::forms::Form& window);
   void BindCommands();
   void OnSetSession();
   void OnChangeLocalDirectory();

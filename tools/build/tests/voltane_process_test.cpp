@@ -392,5 +392,42 @@ TEST_F(VoltaneProcess, ApplicationPasswordAndAMissingStartupAlias) {
   EXPECT_EQ(r.out.find("CMessageFrame"), std::string::npos) << r.out;
 }
 
+TEST_F(VoltaneProcess, CancelledKnownSessionsLeavesSetSessionUsableAndTheHiddenKeyOpensTheOptions) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n1\nDEV\n127.0.0.1\nsmith\n\n\n2\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  server.Run([](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      // Known Sessions from Set Session: the alias deleted, then Cancel,
+      // which reads the alias file again.
+      "menu file_set_session\n"
+      "click CSetSessionDlg aliases\n"
+      "choose CKnownSessionsDlg list DEV\n"
+      "click CKnownSessionsDlg delete_alias\n"
+      "answer yes Do you really want to delete BVT alias \"DEV\"?\n"
+      "click CKnownSessionsDlg IDCANCEL\n"
+      // The alias chosen in the box is the one read again.
+      "choose CSetSessionDlg alias DEV\n"
+      "fill CSetSessionDlg password pw\n"
+      "click CSetSessionDlg IDOK\n"
+      // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
+      "key CTRL+SHIFT+ALT+6\n"
+      "click CUndocumentedOptionsDlg IDCANCEL\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt message: %BVTClient-S-CONNECT, Connected to 127.0.0.1;  Username smith\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("window: CUndocumentedOptionsDlg.Load"), std::string::npos) << r.out;
+  EXPECT_EQ(File(work / "bvt_aliases.cfg"), "1001\n1\nDEV\n127.0.0.1\nsmith\n\n\n2\n[EOF ALIASES.CFG]\n");
+  ASSERT_FALSE(server.rexec_fields.empty());
+  EXPECT_EQ(server.rexec_fields[0], "smith");
+}
+
 }  // namespace
 }  // namespace voltane
