@@ -61,6 +61,12 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
     exit_code_ = 3;
     return false;
   }
+  // The help file sits beside the program, named after it.
+  {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    forms::App().HelpFile = ec ? std::string("VOLTANE.HLP") : (self.parent_path() / "VOLTANE.HLP").string();
+  }
   frame_ = std::make_unique<MDIFrameWnd>(this);
   MDIFrameWnd& f = *frame_;
   // A file named on the command line opens as a file document.

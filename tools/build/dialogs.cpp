@@ -5,6 +5,7 @@
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
+#include "platform/shell/help.h"
 #include "tools/build/app.h"
 #include "tools/build/server_files.h"
 #include "tools/build/mainframe.h"
@@ -16,6 +17,8 @@ using namespace appframe;  // NOLINT: the window layer's box styles and answers
 using buildnet::CClientStatus;
 
 namespace {
+
+constexpr int kHelpButtonId = 57670;
 
 void WipeField(forms::TextBox& edit) {
   std::string t = edit.Text();
@@ -46,14 +49,62 @@ std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind) {
 }
 
 unsigned HelpContext(int dialog, int control) {
+  if (control == IDOK || control == IDCANCEL || control == kHelpButtonId) dialog = 187;
+  const bool sessionField = control == 1195 || control == 1196 || control == 1197 || control == 1205 ||
+                            control == 1199 || control == 1200;
+  if (sessionField && (dialog == 164 || dialog == 188 || dialog == 189)) dialog = 189;
   return 0x80000000u + static_cast<unsigned>(dialog) * 65536u + static_cast<unsigned>(control);
 }
 
+void ShowHelpTopic(unsigned context, const char* command) {
+  const std::string file = forms::App().HelpFile;
+  forms::GetJournal().Add(forms::JournalKind::Help,
+                          "help " + std::string(command) + " " + file + " " + std::to_string(context));
+  platform::shell::HelpRequest request;
+  request.file = file;
+  request.command = std::string_view(command) == "contents" ? platform::shell::HelpCommand::kContents
+                                                             : platform::shell::HelpCommand::kContext;
+  request.context = context;
+  platform::shell::ShowHelp(request);
+}
+
+void ShowTableHelp(unsigned context, bool contextMenu) { ShowHelpTopic(context, contextMenu ? "contextmenu" : "wm_help"); }
+
 CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string caption, int dialogId)
-    : appframe::Dialog(std::move(name), std::move(caption)), app_(app), dialog_id_(dialogId) {}
+    : appframe::Dialog(std::move(name), std::move(caption)), app_(app), dialog_id_(dialogId) {
+  // F1 shows the help of the control with the focus, from the table.
+  KeyPreview = true;
+  KeyDown += [this](int& key, int shift) {
+    if (key != forms::vbKeyF1 || shift != 0) return;
+    key = 0;
+    if (const unsigned context = ControlHelp(ActiveControl())) ShowTableHelp(context, false);
+  };
+}
+
+void CHelpDlgBase::SetHelpTable(std::vector<HelpEntry> entries) {
+  entries.push_back({&ok_button, IDOK});
+  entries.push_back({&cancel_button, IDCANCEL});
+  entries.push_back({&help_button, kHelpButtonId});
+  help_.clear();
+  for (const HelpEntry& e : entries) {
+    help_.emplace_back(e.control, HelpContext(e.dialog != 0 ? e.dialog : dialog_id_, e.id));
+    // The right mouse button over a control shows its help too.
+    e.control->MouseUp += [this, c = e.control](int button, int, forms::Twips, forms::Twips) {
+      if (button != forms::vbRightButton) return;
+      if (const unsigned context = ControlHelp(c)) ShowTableHelp(context, true);
+    };
+  }
+}
+
+unsigned CHelpDlgBase::ControlHelp(const forms::Control* control) const {
+  for (const auto& [c, context] : help_)
+    if (c == control) return context;
+  return 0;
+}
 
 void CHelpDlgBase::OnHelp() {
-  forms::ShowHelp(forms::App().HelpFile, static_cast<int>(HelpContext(187, 57670)));
+  // The dialog's own topic, as the window layer's dialog help numbers it.
+  ShowHelpTopic(0x20000u + static_cast<unsigned>(dialog_id_));
 }
 
 bool RequireField(forms::TextBox& field, const std::string& message) {
@@ -94,6 +145,7 @@ void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::Command
 CEnterAliasPasswordDlg::CEnterAliasPasswordDlg(CBuildClientApp* app, const std::string& node,
                                                const std::string& user)
     : CHelpDlgBase(app, "CEnterAliasPasswordDlg", "Enter Password", 185) {
+  SetHelpTable({{&password, 1206}});
   Password(password);
   prompt.Caption = node.empty() ? "Please enter your password for the remote system:"
                                 : "Please enter your password for " + node + "::" + user;
@@ -112,6 +164,7 @@ void CEnterAliasPasswordDlg::OnOK() {
 
 CStartupPasswordDlg::CStartupPasswordDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CStartupPasswordDlg", "Enter Password", 199) {
+  SetHelpTable({{&password, 1229}});
   Password(password);
 }
 
@@ -133,6 +186,7 @@ void CStartupPasswordDlg::OnOK() {
 
 CBuildSetPasswordDlg::CBuildSetPasswordDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CBuildSetPasswordDlg", "Set Password", 192) {
+  SetHelpTable({{&current, 1169}, {&new_password, 1170}, {&confirmation, 1171}});
   Password(current);
   Password(new_password);
   Password(confirmation);
@@ -180,6 +234,8 @@ constexpr const char* kNone = "   (none)   ";
 }
 
 CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSessionDlg", "Set Session", 164) {
+  SetHelpTable({{&vnxnet, 1199}, {&tcpip, 1200}, {&node, 1195}, {&user, 1196}, {&password, 1010}, {&library, 1197},
+                {&description, 1205}, {&alias, 1003}, {&aliases, 1231}});
   Password(password);
   tcpip.SetValue(true);
   alias.Click += [this] { SelectionChanged(); };
@@ -312,6 +368,10 @@ CNewSessionAliasDlg::CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry
     : CHelpDlgBase(app, change ? "CChangeSessionAliasDlg" : "CNewSessionAliasDlg",
                    change ? "Change BVT Alias \"" + change->name + "\"" : "New BVT Alias", change ? 189 : 188),
       change_(change) {
+  std::vector<HelpEntry> table = {{&vnxnet, 1199}, {&tcpip, 1200}, {&node, 1195},
+                                  {&user, 1196},   {&library, 1197}, {&description, 1205}};
+  if (!change) table.push_back({&alias_name, 1012});
+  SetHelpTable(std::move(table));
   alias_name.MaxLength = 40;
   tcpip.SetValue(true);
   if (change) {
@@ -341,6 +401,8 @@ void CNewSessionAliasDlg::OnOK() {
 
 CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAlias)
     : CHelpDlgBase(app, "CKnownSessionsDlg", "Known Sessions (Aliases)", 187), chosen(chosenAlias) {
+  SetHelpTable({{&list, 1194}, {&new_alias, 1157}, {&change, 1158}, {&rename, 1159}, {&delete_alias, 1160},
+                {&mark_startup, 1203}, {&no_startup, 1202}});
   list.Click += [this] { SelectionChanged(); };
   list.DblClick += [this] { OnChange(); };
   change.Click += [this] { OnChange(); };
@@ -478,6 +540,10 @@ int RunKnownSessions(CBuildClientApp* app, CAliasEntry** chosen) {
 // ---- Start Build --------------------------------------------------------------------------
 
 CStartBuildDlg::CStartBuildDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CStartBuildDlg", "Start BVT Build", 169) {
+  SetHelpTable({{&description, 1025}, {&description_files, 1026}, {&fetch_description, 1034}, {&no_description, 1129},
+                {&target, 1027}, {&init_file, 1029}, {&init_files, 1028}, {&directory, 1031}, {&directories, 1032},
+                {&log_file, 1030}, {&log_files, 1033}, {&log_info, 1136}, {&krl_library, 1154}, {&options, 1095},
+                {&save, 1130}});
   const BuildSettings& b = app->settings.build;
   description.SetText(app->CurrentDescriptionFile.empty() ? b.BuildDescFile : app->CurrentDescriptionFile);
   target.SetText(b.BuildTarget);
@@ -593,6 +659,8 @@ std::string SubdirectorySelection(const std::string& current, std::string entry)
 
 CSelectFileDlg::CSelectFileDlg(CBuildClientApp* app, const std::string& caption, const std::string& filter)
     : CHelpDlgBase(app, "CSelectFileDlg", SelectionCaption("Select File: ", caption), 168), filter_(filter) {
+  SetHelpTable({{&browse, 1019}, {&filter_button, 1023}, {&directories, 1020}, {&files, 1021}, {&selection, 1022},
+                {&read_only, 1211}});
   filter_button.Click += [this] { Refresh(); };
   directories.Click += [this] {
     if (BrowseInto(directories, browse)) Refresh();
@@ -644,6 +712,7 @@ void CSelectFileDlg::OnOK() {
 
 CSelectDirectoryDlg::CSelectDirectoryDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSelectDirectoryDlg", SelectionCaption("Select Directory: ", caption), 165), kind_(kind) {
+  SetHelpTable({{&browse, 1008}, {&filter_button, 1009}, {&directories, 1011}, {&candidates, 1010}, {&selection, 1012}});
   filter_button.Click += [this] { Refresh(); };
   directories.Click += [this] {
     if (BrowseInto(directories, browse)) Refresh();
@@ -720,7 +789,10 @@ const ConfirmBit kConfirmBits[] = {
 }  // namespace
 
 CBuildConfirmationsDlg::CBuildConfirmationsDlg(CBuildClientApp* app)
-    : CHelpDlgBase(app, "CBuildConfirmationsDlg", "Confirmations", 174) {}
+    : CHelpDlgBase(app, "CBuildConfirmationsDlg", "Confirmations", 174) {
+  SetHelpTable({{&fetch, 1087}, {&open, 1088}, {&start_build, 1089}, {&stop_build, 1091}, {&generate, 1092},
+                {&end_session, 1090}, {&save_settings, 1093}, {&exit, 1094}});
+}
 
 void CBuildConfirmationsDlg::OnInitDialog() {
   for (const ConfirmBit& c : kConfirmBits) (this->*c.box).SetValue(app_->settings.Confirmations & c.bit ? 1 : 0);
@@ -735,6 +807,7 @@ void CBuildConfirmationsDlg::OnOK() {
 
 CSetSessionLibraryDlg::CSetSessionLibraryDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSetSessionLibraryDlg", caption, 172), kind_(kind) {
+  SetHelpTable({{&library, 1060}, {&libraries, 1061}});
   libraries.Caption = kind == 0 ? "KRL Libraries..." : "QDX Libraries...";
   libraries.Click += [this] {
     CSelectDirectoryDlg dlg(app_, kind_ == 0 ? "Select KRL Library" : "Select QDX Library", kind_ == 0 ? 1 : 2);
@@ -756,6 +829,7 @@ void CSetSessionLibraryDlg::OnOK() {
 CSessionInformationDlg::CSessionInformationDlg(CBuildClientApp* app, const std::string& title, int kind,
                                                const std::vector<std::string>& items)
     : CHelpDlgBase(app, "CSessionInformationDlg", title, 173), kind_(kind), list_(items) {
+  SetHelpTable({{&list, 1074}});
   list.Sorted = true;
 }
 
@@ -766,6 +840,8 @@ void CSessionInformationDlg::OnInitDialog() {
 
 CFetchDescriptionFileDlg::CFetchDescriptionFileDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CFetchDescriptionFileDlg", "Fetch BVT Description File", 166) {
+  SetHelpTable({{&library, 1014}, {&library_button, 1153}, {&filter, 1015}, {&filter_button, 1016}, {&files, 1017},
+                {&selection, 1019}});
   filter_button.Click += [this] { List(); };
   files.Click += [this] {
     const int i = files.ListIndex();
@@ -864,6 +940,8 @@ void RunUndocumentedOptions(CBuildClientApp* app) {
 
 CDescriptionFileGeneratorDlg::CDescriptionFileGeneratorDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CDescriptionFileGeneratorDlg", "BVT Description File Generator", 170) {
+  SetHelpTable({{&description, 1039}, {&scan_includes, 1040}, {&sources, 1037}, {&files, 1038}, {&compiler, 1050},
+                {&linker, 1049}, {&target, 1052}, {&libraries, 1141}, {&save, 1142}});
   const GeneratorSettings& g = app->settings.generator;
   description.SetText(g.DescFile);
   scan_includes.SetValue(g.GeneratorFlags & 1 ? 1 : 0);
@@ -912,6 +990,8 @@ void CDescriptionFileGeneratorDlg::OnOK() {
 
 CGeneratorLibrariesDlg::CGeneratorLibrariesDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CGeneratorLibrariesDlg", "BVT Description File Generator Libraries", 1141) {
+  SetHelpTable({{&object_library, 1047}, {&object_button, 1048}, {&link_libraries, 1045}, {&link_button, 1046},
+                {&option_files, 1043}, {&option_button, 1044}, {&qdx_library, 1041}, {&qdx_button, 1042}});
   object_button.Click += [this] {
     CSelectFileDlg dlg(app_, "Select Object Library", "*.OLB");
     dlg.preset = object_library.Text();
@@ -960,6 +1040,10 @@ void RunGeneratorLibraries(CBuildClientApp* app) {
 
 CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSelectObjectsDlg", SelectionCaption("Select Objects: ", caption), 171), kind_(kind) {
+  SetHelpTable({{&selected, 1210}, {&candidates, 1213}, {&all, 1044}, {&main, 1045}, {&add, 1048}, {&remove, 1058},
+                {&main_object, 1046}, {&reset, 1047}, {&filter, 1049}, {&filter_button, 1050},
+                {&current_directory, 1052}, {&other_directory, 1051}, {&other_text, 1054}, {&other_button, 1055},
+                {&krl_library, 1053}, {&library_text, 1056}, {&library_button, 1057}});
   current_directory.SetValue(true);
   current_directory.Click += [this] { SourceChanged(); };
   other_directory.Click += [this] { SourceChanged(); };
@@ -1191,7 +1275,17 @@ const FlagBox kFlagBoxes[] = {
 }  // namespace
 
 CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
-    : appframe::Dialog("CBuildOptionsSheet", "Build Options"), app_(app) {
+    : CHelpDlgBase(app, "CBuildOptionsSheet", "Build Options", 193) {
+  SetHelpTable({{&input_changed, 1170, 193},   {&input_changed_text, 1171, 193}, {&input_changed_button, 1097, 193},
+                {&input_macro, 1172, 193},     {&input_macro_text, 1173, 193},   {&input_macro_button, 1107, 193},
+                {&input_rules, 1174, 193},     {&input_rules_text, 1175, 193},   {&input_rules_button, 1110, 193},
+                {&input_krl, 1176, 193},       {&input_krl_class, 1177, 193},    {&output_list, 1178, 194},
+                {&output_list_text, 1179, 194}, {&output_list_button, 1104, 194}, {&output_action, 1180, 194},
+                {&output_qdx, 1181, 194},      {&output_listings, 1182, 194},    {&output_debug, 1183, 194},
+                {&output_diag, 1184, 194},     {&control_force, 1185, 195},      {&control_override, 1186, 195},
+                {&control_action, 1187, 195},  {&control_revise, 1188, 195},     {&control_check, 1189, 195},
+                {&control_sources, 1190, 195}, {&control_skip, 1191, 195},       {&control_ignore, 1192, 195},
+                {&severity_warning, 1133, 195}, {&severity_error, 1134, 195},    {&severity_fatal, 1135, 195}});
   const BuildSettings& b = app->settings.build;
   for (const FlagBox& f : kFlagBoxes) (this->*f.box).SetValue(b.*f.word & f.bit ? 1 : 0);
   input_changed_text.SetText(b.ChangedSource);

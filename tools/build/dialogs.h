@@ -23,17 +23,42 @@ class CBuildClientApp;
 // merely not defined.
 std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind);
 
-// The help context of a control: 0x80000000 + dialog id * 65536 + control.
+// The help context of a control: 0x80000000 + dialog id * 65536 + control,
+// where OK, Cancel and Help count as controls of dialog 187 and the shared
+// session fields of dialogs 164, 188 and 189 as controls of 189.
 unsigned HelpContext(int dialog, int control);
+
+// The help engine's calls: the topic of a control from a dialog's help
+// table (F1, or "context menu" for the right mouse button), and a topic by
+// its number. Each is recorded in the journal ("call: help ...").
+void ShowTableHelp(unsigned context, bool contextMenu);
+void ShowHelpTopic(unsigned context, const char* command = "context");
+
+// A dialog's table of controls with help: (control, its id); the help
+// context of each follows the client's rule (HelpContext).
+struct HelpEntry {
+  forms::Control* control;
+  int id;
+  int dialog = 0;  // the page of a property sheet; 0: the dialog's own id
+};
 
 class CHelpDlgBase : public appframe::Dialog {
  public:
   CHelpDlgBase(CBuildClientApp* app, std::string name, std::string caption, int dialogId);
+  int dialog_id() const { return dialog_id_; }
+  // The help context of the control in this dialog's table; 0 when it has
+  // none (group boxes and controls outside the table).
+  unsigned ControlHelp(const forms::Control* control) const;
 
  protected:
   void OnHelp() override;
+  // Sets the table: the dialog's own controls, then OK, Cancel and Help.
+  void SetHelpTable(std::vector<HelpEntry> entries);
   CBuildClientApp* app_;
   int dialog_id_;
+
+ private:
+  std::vector<std::pair<const forms::Control*, unsigned>> help_;
 };
 
 // Trims the field in place; when empty shows the message, focuses the
@@ -419,7 +444,7 @@ class CSelectObjectsDlg : public CHelpDlgBase {
 
 // The "Build Options" sheet: the Input, Output and Control pages in one
 // window (controls named by page).
-class CBuildOptionsSheet : public appframe::Dialog {
+class CBuildOptionsSheet : public CHelpDlgBase {
  public:
   explicit CBuildOptionsSheet(CBuildClientApp* app);
   forms::CheckBox input_changed{this, "input_changed"};
@@ -455,9 +480,6 @@ class CBuildOptionsSheet : public appframe::Dialog {
 
  protected:
   void OnInitDialog() override;
-
- private:
-  CBuildClientApp* app_;
 };
 // Runs the sheet over the build settings; OK writes the pages back (the
 // bits the pages do not show are kept).

@@ -385,8 +385,8 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_CLOSE_ALL, [a] {
     if (a->SaveAllModified()) a->CloseAllDocuments();
   });
-  OnCommand(ID_HELP_CONTENTS, [] { forms::ShowHelp(forms::App().HelpFile, 0); });
-  OnCommand(ID_HELP_INTRODUCTION, [] { forms::ShowHelp(forms::App().HelpFile, 98589); });
+  OnCommand(ID_HELP_CONTENTS, [] { ShowHelpTopic(0, "contents"); });
+  OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
   OnCommand(ID_APP_ABOUT, [] { MessageBox("About BVT Client", "About BVT Client", MB_OK); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
   SetChecked(ID_SAVE_ON_EXIT, app_->settings.Preferences & kPrefSaveOnExit);

@@ -429,5 +429,39 @@ TEST_F(VoltaneProcess, CancelledKnownSessionsLeavesSetSessionUsableAndTheHiddenK
   EXPECT_EQ(server.rexec_fields[0], "smith");
 }
 
+TEST_F(VoltaneProcess, ContextHelpFollowsTheDialogsHelpTables) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  const ProcessResult r = Run(
+      "menu file_set_session\n"
+      "click CSetSessionDlg node\n"
+      "key F1\n"  // a shared session field: its topic is Change alias's
+      "click CSetSessionDlg password\n"
+      "key F1\n"  // Set Session's own field
+      "rightclick CSetSessionDlg IDOK\n"
+      "key F1\n"  // OK has the topic of OK in Known Sessions
+      "click CSetSessionDlg IDHELP\n"
+      "click CSetSessionDlg IDCANCEL\n"
+      "menu options_build_options\n"
+      "rightclick CBuildOptionsSheet control_force\n"  // a control of the Control page
+      "click CBuildOptionsSheet IDCANCEL\n"
+      "menu help_contents\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string help = "VOLTANE.HLP ";
+  std::vector<std::string> calls;
+  for (std::size_t at = r.out.find("call: help "); at != std::string::npos; at = r.out.find("call: help ", at + 1)) {
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    const auto file = line.find(help);
+    ASSERT_NE(file, std::string::npos) << line;
+    calls.push_back(line.substr(11, line.find(' ', 11) - 11) + " " + line.substr(file + help.size()));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"wm_help 2159871147", "wm_help 2158232562", "contextmenu 2159738881",
+                                             "wm_help 2159738881", "context 131236", "contextmenu 2160264353",
+                                             "contents 0"}))
+      << r.out;
+}
+
 }  // namespace
 }  // namespace voltane
