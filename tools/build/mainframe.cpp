@@ -22,6 +22,11 @@ namespace forms = platform::forms;
 using namespace appframe;  // NOLINT: the window layer's box styles
 using buildnet::CClientStatus;
 
+namespace {
+// Flags of the file-open dialog.
+constexpr int kOpenReadOnly = 0x1, kOpenNoChangeDir = 0x8, kOpenFileMustExist = 0x1000;
+}  // namespace
+
 std::string CommandPrompt(int id) {
   static const std::map<int, const char*> kPrompts = {
       {ID_SET_SESSION, "Set another BVT Session\nSet Session"},
@@ -78,6 +83,26 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
     cancel = true;
     Hide();
   };
+  std::error_code ec;
+  path_name = (fs::current_path(ec) / "BVT Messages.txt").string();
+}
+
+void CMessageFrame::Save() {
+  file_dialog.DialogTitle = "Save As";
+  file_dialog.Filter = "All Files (*.*)|*.*|";
+  file_dialog.CancelError = true;
+  file_dialog.FileName = path_name;
+  try {
+    file_dialog.ShowSave();
+  } catch (const forms::RuntimeError&) {
+    return;  // cancelled
+  }
+  std::ofstream out(file_dialog.FileName, std::ios::binary | std::ios::trunc);
+  if (!out || !(out << text.Text()) || !out.flush()) {
+    MessageBox("Unable to write " + file_dialog.FileName + ".", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  path_name = file_dialog.FileName;
 }
 
 void CMessageFrame::Append(const std::string& line) {
@@ -131,7 +156,7 @@ bool CDocWnd::OpenDocument(const std::string& path) {
   local = path;
   readOnly = app_->pendingReadOnly;
   text.Locked = readOnly != 0;
-  if (Caption.empty()) Caption = fs::path(path).filename().string();
+  Caption = fs::path(path).filename().string();
   modified = false;
   if (description) Recolour();
   return true;
@@ -311,9 +336,8 @@ void MDIFrameWnd::BindCommands() {
     a->OpenDescriptionDocument(temporary, dlg.result, true);
   });
   OnCommand(ID_OPEN_DESCRIPTION, [a] { a->OnOpenDescriptionFile(); });
-  OnCommand(ID_FILE_SAVE, [this] {
-    if (CDocWnd* d = ActiveDocument()) d->SaveDocument();
-  });
+  OnCommand(ID_FILE_SAVE, [this] { OnSave(); });
+  OnCommand(ID_FILE_OPEN, [this] { OpenLocalFile(false); });
   OnCommand(ID_SAVE_ALL, [a] { a->SaveAllModified(); });
   OnCommand(ID_APP_EXIT, [a] { a->OnClose(); });
   OnCommand(ID_APP_CLOSE, [a] { a->OnClose(); });
@@ -327,19 +351,7 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_LOGICAL_NAMES, [this] { OnSessionList(0); });
   OnCommand(ID_SYMBOLS, [this] { OnSessionList(1); });
   OnCommand(ID_REMOTE_FILE, [a] { a->ViewRemoteFile("*.*", true); });
-  OnCommand(ID_LOCAL_FILE, [this, a] {
-    // The file-open dialog: the file typed; the open-as-read-only box is
-    // shown and checked.
-    const std::string path = forms::InputBox("File name:", "Open", "*.txt");
-    if (path.empty() || path == "*.txt") return;
-    a->pendingReadOnly = 1;
-    CDocWnd* d = NewDocument(false);
-    if (!d->OpenDocument(path)) {
-      d->CloseDocument();
-      return;
-    }
-    d->Show();
-  });
+  OnCommand(ID_LOCAL_FILE, [this] { OpenLocalFile(true); });
   OnCommand(ID_MESSAGES, [a] { a->ShowMessagesWindow(); });
   OnCommand(ID_BUILD_OPTIONS, [a] { RunBuildOptions(a); });
   OnCommand(ID_CONFIRMATIONS, [a] {
@@ -398,11 +410,64 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
   // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
   window.KeyPreview = true;
   window.KeyDown += [this](int& key, int shift) {
-    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) {
-      key = 0;
-      Execute(ID_UNDOCUMENTED);
-    }
+    int command = 0;
+    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) command = ID_UNDOCUMENTED;
+    else if (key == 'S' && shift == forms::vbCtrlMask) command = ID_FILE_SAVE;
+    else if (key == 'O' && shift == forms::vbCtrlMask) command = ID_FILE_OPEN;
+    if (command == 0) return;
+    key = 0;
+    Execute(command);
   };
+}
+
+void MDIFrameWnd::OnSave() {
+  forms::Form* active = ActiveForm();
+  if (messages_ && active == messages_.get()) {
+    messages_->Save();
+    return;
+  }
+  if (CDocWnd* d = ActiveDocument()) d->SaveDocument();
+}
+
+void MDIFrameWnd::OpenLocalFile(bool localFileCommand) {
+  file_dialog.DialogTitle = "Open";
+  file_dialog.CancelError = true;
+  file_dialog.FileName.clear();
+  if (localFileCommand) {
+    // The read-only box is shown and checked; the file must exist; the
+    // current directory stays.
+    file_dialog.Filter = "Text Files (*.txt)|*.txt|All Files|*.*|";
+    file_dialog.DefaultExt = "txt";
+    file_dialog.Flags = kOpenReadOnly | kOpenNoChangeDir | kOpenFileMustExist;
+  } else {
+    file_dialog.Filter = "All Files (*.*)|*.*|";
+    file_dialog.DefaultExt.clear();
+    file_dialog.Flags = kOpenFileMustExist;
+  }
+  try {
+    file_dialog.ShowOpen();
+  } catch (const forms::RuntimeError&) {
+    return;  // cancelled
+  }
+  const std::string path = file_dialog.FileName;
+  if (localFileCommand) app_->pendingReadOnly = (file_dialog.Flags & kOpenReadOnly) ? 1 : 0;
+  std::error_code ec;
+  for (CDocWnd* d : Documents(false))
+    if (d->kind == 1 && fs::equivalent(d->local, path, ec)) {
+      d->Show();
+      return;
+    }
+  if (!fs::is_regular_file(path, ec)) {
+    MessageBox(path + "\nFile not found.", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  CDocWnd* d = NewDocument(false);
+  if (!d->OpenDocument(path)) {
+    d->CloseDocument();
+    return;
+  }
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);
+  d->Show();
 }
 
 void MDIFrameWnd::SetConnectedImage(bool connected) { SetToolbarButton(0, ID_SET_SESSION, connected ? 0 : 11); }

@@ -9,6 +9,7 @@
 
 #include "platform/appframe/frame.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
 #include "tools/build/command.h"
 
 namespace voltane {
@@ -49,6 +50,7 @@ enum CommandId {
   ID_CLOSE_ALL = 33004,
   ID_HELP_CONTENTS = 33050,
   ID_HELP_INTRODUCTION = 33053,
+  ID_FILE_OPEN = 57601,
   ID_FILE_SAVE = 57603,
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
@@ -62,7 +64,12 @@ class CMessageFrame : public platform::forms::Form {
  public:
   CMessageFrame(platform::forms::MdiForm* frame, int sizePercent);
   void Append(const std::string& text);
+  // Save: always asks for a file name, proposing the path name, then
+  // writes the text as it stands.
+  void Save();
   platform::forms::TextBox text{this, "text"};
+  platform::forms::CommonDialog file_dialog{this, "file_dialog"};
+  std::string path_name;  // "BVT Messages.txt" in the directory current at creation
 };
 
 // A file window (kind 1 local, 2 remote) or a description-file editor.
@@ -108,6 +115,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
   CDocWnd* ActiveDocument() const;
 
   platform::forms::Timer notices{this, "notices"};
+  platform::forms::CommonDialog file_dialog{this, "file_dialog"};
 
  protected:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
@@ -121,6 +129,10 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void OnSetLibrary(int kind);
   void OnSessionList(int kind);
   void OnKrlClient();
+  // The file-open dialog of Local File and Open; the file opens as a file
+  // document (a file already open only shows its window).
+  void OpenLocalFile(bool localFileCommand);
+  void OnSave();
 
   CBuildClientApp* app_;
   std::unique_ptr<CMessageFrame> messages_;

@@ -463,5 +463,37 @@ TEST_F(VoltaneProcess, ContextHelpFollowsTheDialogsHelpTables) {
       << r.out;
 }
 
+TEST_F(VoltaneProcess, LocalFilesOpenOnceAndTheMessagesAreSavedWhereTheUserSays) {
+  Seed("GONE", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  std::ofstream(work / "notes.txt") << "hello\n";
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "menu view_local_file\n"
+      "file " + w + "/notes.txt\n"
+      "menu view_messages\n"
+      "key CTRL+S\n"
+      "file " + w + "/saved.txt\n"
+      "menu options_erase_messages\n"
+      "menu file_save\n"
+      "file " + w + "/empty.txt\n"
+      "menu file_save\n"
+      "file -\n"  // cancelled: nothing written
+      // The same file again only shows its window.
+      "key CTRL+O\n"
+      "file " + w + "/notes.txt\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(work / "saved.txt"),
+            "Looking up alias \"GONE\"\r\n%BVTClient-E-NOALIAS, Startup Alias \"GONE\" not found\r\n");
+  EXPECT_EQ(File(work / "empty.txt"), "");
+  EXPECT_NE(r.out.find("bvt window: notes.txt\n"), std::string::npos) << r.out;
+  const auto first = r.out.find("window: CFileView.Load");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("window: CFileView.Load", first + 1), std::string::npos) << r.out;
+  EXPECT_EQ(File(work / "notes.txt"), "hello\n");
+}
+
 }  // namespace
 }  // namespace voltane
