@@ -1038,6 +1038,120 @@ void RunGeneratorLibraries(CBuildClientApp* app) {
 
 // ---- object selection ----------------------------------------------------------------------------
 
+namespace {
+constexpr const char* kNoGroup = "  (none)  ";
+constexpr std::size_t kItemTextMax = 48;
+}  // namespace
+
+CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::TreeView(form, std::move(name)) {
+  HideSelection = false;
+  KeyDown += [this](int& key, int) {
+    if (key != forms::vbKeyDelete) return;
+    if (forms::Node* n = SelectedItem()) Remove(n->Key());
+  };
+  // A drag begins when the mouse moves with a button held over an item.
+  MouseDown += [this](int, int, forms::Twips x, forms::Twips y) {
+    dragged_ = HitTest(x, y);
+    if (dragged_ != nullptr) SetSelectedItem(dragged_);
+  };
+  MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (dragged_ == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
+    Drag(forms::vbBeginDrag);
+  };
+  DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
+    if (&source != this) return;  // a drop from the candidate list: the dialog's
+    forms::Node* dragged = dragged_;
+    dragged_ = nullptr;
+    SetDropHighlight(nullptr);
+    if (dragged != nullptr) DropItem(dragged, HitTest(x, y));
+  };
+  DragOver += [this](forms::Control&, forms::Twips x, forms::Twips y, int) { SetDropHighlight(HitTest(x, y)); };
+}
+
+std::string CDirectoryTree::NewKey() { return "item" + std::to_string(++next_key_); }
+
+forms::Node* CDirectoryTree::AddGroup(const std::string& text, bool library) {
+  const char* image = library ? "library" : "directory";
+  forms::Node& g = Add({}, forms::tvwLast, NewKey(), text, image, image);
+  g.Tag = library ? "1" : "0";
+  g.SetExpanded(true);
+  return &g;
+}
+
+forms::Node* CDirectoryTree::AddItem(forms::Node* group, const std::string& text, forms::Node* before, bool first) {
+  forms::Node* n = nullptr;
+  if (before != nullptr) n = &Add(before->Key(), forms::tvwPrevious, NewKey(), text, "object", "object");
+  else if (first && group->Child() != nullptr)
+    n = &Add(group->Child()->Key(), forms::tvwFirst, NewKey(), text, "object", "object");
+  else n = &Add(group->Key(), forms::tvwChild, NewKey(), text, "object", "object");
+  n->Tag = "0";
+  n->EnsureVisible();
+  return n;
+}
+
+forms::Node* CDirectoryTree::CopyBranch(forms::Node* item, forms::Node* after, forms::Node* parent) {
+  std::string text = item->Text.substr(0, std::min(item->Text.size(), kItemTextMax));
+  forms::Node* copy = nullptr;
+  if (after != nullptr) {
+    copy = &Add(after->Key(), forms::tvwNext, NewKey(), text, item->Image, item->SelectedImage);
+  } else if (parent == nullptr) {
+    copy = &Add({}, forms::tvwFirst, NewKey(), text, item->Image, item->SelectedImage);
+  } else if (parent->Child() != nullptr) {
+    copy = &Add(parent->Child()->Key(), forms::tvwFirst, NewKey(), text, item->Image, item->SelectedImage);
+  } else {
+    copy = &Add(parent->Key(), forms::tvwChild, NewKey(), text, item->Image, item->SelectedImage);
+  }
+  copy->Tag = item->Tag;
+  const std::vector<forms::Node*> children = item->Children();
+  for (forms::Node* child : children) {
+    forms::Node* last = copy->Children().empty() ? nullptr : copy->Children().back();
+    CopyBranch(child, last, copy);
+    Remove(child->Key());
+  }
+  if (item->Expanded()) copy->SetExpanded(true);
+  return copy;
+}
+
+void CDirectoryTree::Rename(forms::Node* node, const std::string& text) {
+  if (text.empty()) {
+    forms::Beep();
+    return;
+  }
+  node->Text = text;
+  if (IsGroup(node) && text.back() != ']' && text.back() != ':')
+    MessageBox("This may not be a valid directory specification", "BVT Client", MB_OK | MB_ICONINFORMATION);
+}
+
+void CDirectoryTree::DropItem(forms::Node* dragged, forms::Node* target) {
+  if (target == dragged || (IsGroup(dragged) && target != nullptr && target->Parent() == dragged)) {
+    forms::Beep();
+    return;
+  }
+  const std::string original = dragged->Key();
+  forms::Node* copy = nullptr;
+  if (IsGroup(dragged)) {
+    if (target == nullptr) {
+      copy = CopyBranch(dragged, Roots().back(), nullptr);
+    } else if (IsGroup(target)) {
+      forms::Node* before = target->Previous();
+      copy = CopyBranch(dragged, before, nullptr);
+    } else {
+      copy = CopyBranch(dragged, target->Parent(), nullptr);
+    }
+  } else if (target == nullptr) {
+    forms::Node* group = Roots().back();
+    copy = CopyBranch(dragged, group->Children().empty() ? nullptr : group->Children().back(), group);
+  } else if (IsGroup(target)) {
+    copy = CopyBranch(dragged, nullptr, target);
+  } else {
+    copy = CopyBranch(dragged, target->Previous(), target->Parent());
+  }
+  Remove(original);
+  SetSelectedItem(copy);
+}
+
+void CDirectoryTree::DeleteAll() { Clear(); }
+
 CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSelectObjectsDlg", SelectionCaption("Select Objects: ", caption), 171), kind_(kind) {
   SetHelpTable({{&selected, 1210}, {&candidates, 1213}, {&all, 1044}, {&main, 1045}, {&add, 1048}, {&remove, 1058},
@@ -1063,17 +1177,11 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     library_text.SetText(dlg.result);
     Refresh();
   };
-  auto take = [this](int i) {
-    const std::string text = candidates.List(i);
-    candidates.RemoveItem(i);
-    CheckGroupKind();
-    AddObject(list_source_, text, krl_library.Value());
+  add.Click += [this] {
+    if (candidates.ListIndex() >= 0) TakeFromList(candidates.ListIndex(), nullptr, false);
   };
-  add.Click += [this, take] {
-    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
-  };
-  candidates.DblClick += [this, take] {
-    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
+  candidates.DblClick += [this] {
+    if (candidates.ListIndex() >= 0) TakeFromList(candidates.ListIndex(), nullptr, false);
   };
   all.Click += [this] {
     CheckGroupKind();
@@ -1081,45 +1189,79 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     candidates.Clear();
   };
   remove.Click += [this] {
-    int row = selected.ListIndex();
-    for (auto g = groups_.begin(); g != groups_.end() && row >= 0; ++g) {
-      if (row == 0) {
-        groups_.erase(g);
-        break;
-      }
-      if (row <= static_cast<int>(g->objects.size())) {
-        g->objects.erase(g->objects.begin() + (row - 1));
-        break;
-      }
-      row -= 1 + static_cast<int>(g->objects.size());
-    }
-    ShowGroups();
+    if (forms::Node* n = selected.SelectedItem()) selected.Remove(n->Key());
   };
   main.Click += [this] {
-    int row = selected.ListIndex();
-    for (std::size_t g = 0; g < groups_.size() && row >= 0; ++g) {
-      if (row == 0) {
-        forms::Beep();  // a group
-        return;
-      }
-      if (row <= static_cast<int>(groups_[g].objects.size())) {
-        auto& objs = groups_[g].objects;
-        const std::string object = objs[static_cast<std::size_t>(row - 1)];
-        objs.erase(objs.begin() + (row - 1));
-        objs.insert(objs.begin(), object);
-        std::rotate(groups_.begin(), groups_.begin() + static_cast<long>(g), groups_.begin() + static_cast<long>(g) + 1);
-        main_object.SetText(object);
-        ShowGroups();
-        return;
-      }
-      row -= 1 + static_cast<int>(groups_[g].objects.size());
+    forms::Node* n = selected.SelectedItem();
+    if (n == nullptr) return;
+    if (CDirectoryTree::IsGroup(n)) {
+      forms::Beep();
+      return;
     }
+    main_object.SetText(n->Text);
+    // The object first in its group, then its group first of all.
+    forms::Node* group = n->Parent();
+    const std::string key = n->Key();
+    forms::Node* moved = selected.CopyBranch(n, nullptr, group);
+    selected.Remove(key);
+    const std::string groupKey = group->Key();
+    forms::Node* first = selected.CopyBranch(group, nullptr, nullptr);
+    selected.Remove(groupKey);
+    if (last_group_ == groupKey) last_group_ = first->Key();
+    (void)moved;
+    selected.SetSelectedItem(first->Child());
   };
   reset.Click += [this] {
     main_object.SetText("");
     candidates.Clear();
-    groups_.clear();
-    ShowGroups();
+    selected.DeleteAll();
+    last_group_.clear();
+  };
+  rename.Click += [this] {
+    forms::Node* n = selected.SelectedItem();
+    if (!label.Visible()) {
+      if (n == nullptr) return;
+      label.SetVisible(true);
+      label.SetText(n->Text);
+      FocusAndSelect(label);
+      return;
+    }
+    label.SetVisible(false);
+    if (n != nullptr) selected.Rename(n, label.Text());
+  };
+  label.SetVisible(false);
+  // The list and the tree show the buttons that act on them.
+  for (forms::CommandButton* b : {&all, &add, &main, &remove}) b->SetVisible(false);
+  candidates.GotFocus += [this] {
+    main.SetVisible(false);
+    remove.SetVisible(false);
+    all.SetVisible(true);
+    add.SetVisible(true);
+  };
+  selected.GotFocus += [this] {
+    all.SetVisible(false);
+    add.SetVisible(false);
+    main.SetVisible(true);
+    remove.SetVisible(true);
+  };
+  // Dragging a candidate onto the tree.
+  candidates.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if ((button & forms::vbLeftButton) == 0 || candidates.ListIndex() < 0) return;
+    dragged_list_item_ = candidates.ListIndex();
+    candidates.Drag(forms::vbBeginDrag);
+  };
+  selected.DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
+    if (&source != &candidates || dragged_list_item_ < 0) return;
+    const int item = dragged_list_item_;
+    dragged_list_item_ = -1;
+    selected.SetDropHighlight(nullptr);
+    TakeFromList(item, selected.HitTest(x, y), true);
+  };
+  DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) {
+    if (&source == &candidates) {
+      dragged_list_item_ = -1;
+      forms::Beep();  // dropped outside the tree
+    }
   };
   for (forms::TextBox* t : {&filter, &other_text, &library_text}) {
     t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
@@ -1127,26 +1269,42 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
   }
 }
 
+void CSelectObjectsDlg::TakeFromList(int index, forms::Node* target, bool dropped) {
+  if (index < 0 || index >= candidates.ListCount()) return;
+  const std::string text = candidates.List(index);
+  CheckGroupKind();
+  // The kind check may have emptied the tree, and the target with it.
+  if (target != nullptr && selected.Find(target->Key()) == nullptr) target = nullptr;
+  if (dropped && target != nullptr && selected.Find(target->Key()) != target) target = nullptr;
+  candidates.RemoveItem(index);
+  if (dropped && target != nullptr) {
+    if (CDirectoryTree::IsGroup(target)) selected.AddItem(target, text, nullptr, true);
+    else selected.AddItem(target->Parent(), text, target);
+    return;
+  }
+  AddObject(list_source_, text, krl_library.Value());
+}
+
 void CSelectObjectsDlg::AddObject(std::string group, const std::string& object, bool library) {
-  if (group.empty()) group = "  (none)  ";
-  if (groups_.empty() || groups_.back().text != group) groups_.push_back({group, library, {}});
-  groups_.back().objects.push_back(object);
-  ShowGroups();
+  if (group.empty()) group = kNoGroup;
+  forms::Node* g = selected.Find(last_group_);
+  if (g == nullptr || g->Text != group) {
+    g = selected.AddGroup(group, library);
+    last_group_ = g->Key();
+  }
+  selected.AddItem(g, object);
 }
 
 void CSelectObjectsDlg::CheckGroupKind() {
-  if (groups_.empty()) return;
+  if (selected.Count() == 0) return;
   const bool library = krl_library.Value();
-  const Group& first = groups_.front();
-  if (first.library != library || (library && first.text != library_text.Text())) groups_.clear();
-  ShowGroups();
-}
-
-void CSelectObjectsDlg::ShowGroups() {
-  selected.Clear();
-  for (const Group& g : groups_) {
-    selected.AddItem(g.text);
-    for (const std::string& o : g.objects) selected.AddItem("    " + o);
+  const std::vector<forms::Node*> shown = selected.VisibleNodes();
+  forms::Node* first = shown.empty() ? selected.Roots().front() : shown.front();
+  if (!CDirectoryTree::IsGroup(first)) first = first->Parent();
+  const bool firstLibrary = CDirectoryTree::IsLibrary(first);
+  if (firstLibrary != library || (library && first->Text != library_text.Text())) {
+    selected.DeleteAll();
+    last_group_.clear();
   }
 }
 
@@ -1219,16 +1377,16 @@ void CSelectObjectsDlg::OnOK() {
   std::string out;
   std::string current;
   bool checked = false;
-  for (const Group& g : groups_) {
-    std::string group = platform::Trim(g.text);
+  for (forms::Node* g : selected.Roots()) {
+    std::string group = platform::Trim(g->Text);
     if (group == "(none)") group.clear();
-    for (const std::string& o : g.objects) {
-      const std::string object = platform::Trim(o);
+    for (forms::Node* o : g->Children()) {
+      const std::string object = platform::Trim(o->Text);
       if (object.empty()) continue;
       if (!out.empty()) out += ",";
       out += group + object;
-      if (!g.library) continue;
-      if (!checked) {
+      if (!CDirectoryTree::IsLibrary(g)) continue;
+      if (!checked || current != group) {
         checked = true;
         CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
         if (st.IsError() || current != group) {

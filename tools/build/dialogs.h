@@ -11,6 +11,7 @@
 
 #include "platform/appframe/dialog.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/tree.h"
 #include "tools/build/aliases.h"
 
 namespace voltane {
@@ -394,10 +395,42 @@ class CGeneratorLibrariesDlg : public CHelpDlgBase {
 };
 void RunGeneratorLibraries(CBuildClientApp* app);
 
+// The tree of selected objects: groups (a directory, a KRL library or
+// "  (none)  ") at the top level, their objects below. Every item can be
+// renamed (`Rename`), the Delete key deletes the focused item, and items
+// are moved by dragging them inside the tree.
+class CDirectoryTree : public forms::TreeView {
+ public:
+  CDirectoryTree(forms::Form* form, std::string name);
+  // Copies the item with its children under `parent` (none: the top level)
+  // after `after` (none: first), deleting each original child once copied;
+  // the caller deletes the item itself. The text keeps at most 48
+  // characters.
+  forms::Node* CopyBranch(forms::Node* item, forms::Node* after, forms::Node* parent);
+  // A new item: a group at the end of the top level, or an object as the
+  // last child of `group` (before `before` when given).
+  forms::Node* AddGroup(const std::string& text, bool library);
+  forms::Node* AddItem(forms::Node* group, const std::string& text, forms::Node* before = nullptr,
+                       bool first = false);
+  static bool IsGroup(const forms::Node* n) { return n->Parent() == nullptr; }
+  static bool IsLibrary(const forms::Node* n) { return n->Tag == "1"; }
+  // The end of a label edit: an empty text beeps and keeps the old one; a
+  // group renamed to a text not ending in "]" or ":" is warned about.
+  void Rename(forms::Node* node, const std::string& text);
+  // A drop of the dragged item on `target` (none: the empty area).
+  void DropItem(forms::Node* dragged, forms::Node* target);
+  void DeleteAll();
+
+ private:
+  std::string NewKey();
+  int next_key_ = 0;
+  forms::Node* dragged_ = nullptr;
+};
+
 // Select Objects: candidate objects from one source (the session's default
-// directory, another directory or a KRL library) are added to the selected
-// objects, grouped by directory or library; OK returns them as one
-// comma-separated text (library objects end in "~").
+// directory, another directory or a KRL library) are added to the tree of
+// selected objects, grouped by directory or library; OK returns them as
+// one comma-separated text (library objects end in "~").
 class CSelectObjectsDlg : public CHelpDlgBase {
  public:
   CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind);
@@ -411,21 +444,19 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   forms::TextBox filter{this, "filter"};
   forms::CommandButton filter_button{this, "filter_button"};
   forms::ListBox candidates{this, "candidates"};
-  forms::ListBox selected{this, "selected"};
+  CDirectoryTree selected{this, "selected"};
   forms::TextBox main_object{this, "main_object"};
   forms::CommandButton add{this, "add"};
   forms::CommandButton all{this, "all"};
   forms::CommandButton main{this, "main"};
   forms::CommandButton remove{this, "remove"};
   forms::CommandButton reset{this, "reset"};
+  // The label editor of the tree: shown by "rename", its text taken when
+  // "rename" is pressed again.
+  forms::CommandButton rename{this, "rename"};
+  forms::TextBox label{this, "label"};
   std::string objects;  // in: the current list; out: the result
 
-  struct Group {
-    std::string text;
-    bool library = false;
-    std::vector<std::string> objects;
-  };
-  const std::vector<Group>& groups() const { return groups_; }
   void AddObject(std::string group, const std::string& object, bool library);
 
  protected:
@@ -435,11 +466,12 @@ class CSelectObjectsDlg : public CHelpDlgBase {
  private:
   void Refresh();
   void CheckGroupKind();
-  void ShowGroups();
   void SourceChanged();
+  void TakeFromList(int index, forms::Node* target, bool dropped);
   int kind_;
-  std::vector<Group> groups_;
+  std::string last_group_;  // the key of the group made last
   std::string list_source_;
+  int dragged_list_item_ = -1;
 };
 
 // The "Build Options" sheet: the Input, Output and Control pages in one

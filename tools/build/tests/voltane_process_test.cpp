@@ -61,6 +61,14 @@ class VoltaneProcess : public ::testing::Test {
   platform::testing::TempDir work;
 };
 
+// Set Session typed in: smith at the fake server.
+constexpr const char* kConnectSmith =
+    "menu file_set_session\n"
+    "fill CSetSessionDlg node 127.0.0.1\n"
+    "fill CSetSessionDlg user smith\n"
+    "fill CSetSessionDlg password pw\n"
+    "click CSetSessionDlg IDOK\n";
+
 // The remote file listing of a selection dialog: files, then directories.
 void ServeListing(FakeBvtServer& s, const std::string& file) {
   BvtMessage m;
@@ -325,11 +333,7 @@ TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
     ASSERT_TRUE(s.EndOfSession());
   });
   const ProcessResult r = Run(
-      "menu file_set_session\n"
-      "fill CSetSessionDlg node 127.0.0.1\n"
-      "fill CSetSessionDlg user smith\n"
-      "fill CSetSessionDlg password pw\n"
-      "click CSetSessionDlg IDOK\n"
+      std::string(kConnectSmith) +
       "menu commands_start_build\n"
       "click CStartBuildDlg no_description\n"
       "click CStartBuildDlg IDOK\n"
@@ -493,6 +497,74 @@ TEST_F(VoltaneProcess, LocalFilesOpenOnceAndTheMessagesAreSavedWhereTheUserSays)
   ASSERT_NE(first, std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("window: CFileView.Load", first + 1), std::string::npos) << r.out;
   EXPECT_EQ(File(work / "notes.txt"), "hello\n");
+}
+
+TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  std::vector<int> codes;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Answer("[SRC]", &m));  // the default directory
+    codes.push_back(m.code);
+    ASSERT_TRUE(s.Read(&m));
+    codes.push_back(m.code);
+    s.Send(2, 403, 0, "M.C;1");
+    s.Send(2, 403, 0, "N.C;2");
+    s.Send(0, 403);
+    ASSERT_TRUE(s.Answer("LIB1:", &m));  // the current KRL library
+    codes.push_back(m.code);
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      std::string(kConnectSmith) +
+      "menu options_build_options\n"
+      "click CBuildOptionsSheet input_changed\n"
+      "fill CBuildOptionsSheet input_changed_text [A]X.C, [A]Y.C ,[B]Z.C~\n"
+      "click CBuildOptionsSheet input_changed_button\n"
+      // A candidate dropped on an object goes just before it.
+      "choose CSelectObjectsDlg candidates m.c\n"
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg selected [A]/Y.C\n"
+      // A candidate dropped outside the tree stays in the list.
+      "choose CSelectObjectsDlg candidates n.c\n"
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg -\n"
+      // A group dropped on a group goes before it; on its own object, no.
+      "drag CSelectObjectsDlg selected [B] to CSelectObjectsDlg selected [A]\n"
+      "drag CSelectObjectsDlg selected [A] to CSelectObjectsDlg selected [A]/X.C\n"
+      // Main: the object first in its group, the group first of all.
+      "select CSelectObjectsDlg selected [A]/Y.C\n"
+      "click CSelectObjectsDlg main\n"
+      // The Delete key removes the focused item.
+      "select CSelectObjectsDlg selected [B]/Z.C\n"
+      "key DELETE\n"
+      // Renaming a group: a text that is no directory is warned about.
+      "select CSelectObjectsDlg selected [A]\n"
+      "click CSelectObjectsDlg rename\n"
+      "fill CSelectObjectsDlg label DISK:[A\n"
+      "click CSelectObjectsDlg rename\n"
+      "answer ok This may not be a valid directory specification\n"
+      "click CSelectObjectsDlg rename\n"
+      "fill CSelectObjectsDlg label DISK:[A]\n"
+      "click CSelectObjectsDlg rename\n"
+      "click CSelectObjectsDlg IDOK\n"
+      "click CBuildOptionsSheet IDOK\n"
+      "menu options_save_settings\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(codes, (std::vector<int>{401, 403, 410}));
+  namespace reg = platform::registry;
+  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, std::string(kSettingsRoot) + "\\BuildSettings", "ChangedSource"),
+            "DISK:[A]Y.C,DISK:[A]X.C,DISK:[A]m.c")
+      << r.out;
+  // The drop outside the tree and the group dropped on its own object.
+  std::size_t beeps = 0;
+  for (auto at = r.out.find("\nbeep\n"); at != std::string::npos; at = r.out.find("\nbeep\n", at + 1)) ++beeps;
+  EXPECT_EQ(beeps, 2u) << r.out;
 }
 
 }  // namespace
