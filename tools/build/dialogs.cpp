@@ -1,6 +1,9 @@
 #include "tools/build/dialogs.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -902,6 +905,54 @@ void CFetchDescriptionFileDlg::OnOK() {
     return;
   result = selection.Text();
   EndDialog(IDOK);
+}
+
+// ---- About -------------------------------------------------------------------------------------
+
+namespace {
+// The version information of the program's own file.
+struct VersionEntry {
+  const char* name;
+  const char* value;
+};
+constexpr VersionEntry kVersionInfo[] = {
+    {"FileDescription", "BVT Client"},
+    {"FileVersion", "1.0"},
+    {"LegalCopyright", "Copyright (C) Tarvent Corporation"},
+};
+std::string VersionValue(const char* name) {
+  for (const VersionEntry& e : kVersionInfo)
+    if (std::string_view(e.name) == name && *e.value != '\0') return e.value;
+  return "Error " + std::to_string(ENOENT);
+}
+}  // namespace
+
+std::string BuildDateText(const std::string& compilerDate) {
+  // "Dec 18 2026" or "Dec  8 2026" -> "Dec 18 2026" / "Dec 8 2026"
+  std::string month = compilerDate.substr(0, 3);
+  std::string rest = compilerDate.size() > 4 ? compilerDate.substr(4) : std::string();
+  while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  return month + " " + rest;
+}
+
+CBuildAboutDlg::CBuildAboutDlg() : appframe::Dialog("CBuildAboutDlg", "About BVT Client") {
+  description.Caption = "FileDescription";
+  version.Caption = "FileVersion";
+  legal.Caption = "LegalCopyright";
+  cancel_button.SetVisible(false);
+  help_button.SetVisible(false);
+}
+
+void CBuildAboutDlg::OnInitDialog() {
+  build_date.Caption = BuildDateText(__DATE__);
+  description.Caption = VersionValue("FileDescription");
+  version.Caption = VersionValue("FileVersion") + "   (Intel)";
+  legal.Caption = VersionValue("LegalCopyright");
+  struct utsname u {};
+  system.Caption = ::uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : std::string("unknown system");
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt about: " + build_date.Caption + " | " +
+                                                        description.Caption + " | " + version.Caption + " | " +
+                                                        legal.Caption);
 }
 
 CUndocumentedOptionsDlg::CUndocumentedOptionsDlg(CBuildClientApp* app)

@@ -339,6 +339,23 @@ class CFetchDescriptionFileDlg : public CHelpDlgBase {
   std::string listed_;
 };
 
+// The About box: the program's build date, its version information and
+// the operating system.
+class CBuildAboutDlg : public appframe::Dialog {
+ public:
+  CBuildAboutDlg();
+  forms::Label build_date{this, "build_date"};
+  forms::Label description{this, "description"};
+  forms::Label version{this, "version"};
+  forms::Label legal{this, "legal"};
+  forms::Label system{this, "system"};
+
+ protected:
+  void OnInitDialog() override;
+};
+// "Mon DD YYYY" of a compiler date ("Mon DD YYYY" or "Mon  D YYYY").
+std::string BuildDateText(const std::string& compilerDate);
+
 // The undocumented options: five switches and a command to run.
 class CUndocumentedOptionsDlg : public appframe::Dialog {
  public:

@@ -399,7 +399,7 @@ void MDIFrameWnd::BindCommands() {
   });
   OnCommand(ID_HELP_CONTENTS, [] { ShowHelpTopic(0, "contents"); });
   OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
-  OnCommand(ID_APP_ABOUT, [] { MessageBox("About BVT Client", "About BVT Client", MB_OK); });
+  OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
   SetChecked(ID_SAVE_ON_EXIT, app_->settings.Preferences & kPrefSaveOnExit);
   SetChecked(ID_ENABLE_PASSWORD, app_->settings.protection);

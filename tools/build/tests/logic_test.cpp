@@ -372,6 +372,11 @@ TEST(HomeDirectory, FallsBackWithoutHomeDrive) {
 namespace voltane {
 namespace {
 
+TEST(About, BuildDateAsMonthDayAndYear) {
+  EXPECT_EQ(BuildDateText("Dec 18 2026"), "Dec 18 2026");
+  EXPECT_EQ(BuildDateText("Mar  8 2027"), "Mar 8 2027");
+}
+
 TEST(Selection, CaptionsAndSubdirectories) {
   EXPECT_EQ(SelectionCaption("Select File: ", "Select BVT Description File"), "Select File: BVT Description File");
   EXPECT_EQ(SelectionCaption("Select File: ", "Remote Log"), "Select File: Remote Log");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
@@ -450,8 +451,17 @@ TEST_F(VoltaneProcess, ContextHelpFollowsTheDialogsHelpTables) {
       "rightclick CBuildOptionsSheet control_force\n"  // a control of the Control page
       "click CBuildOptionsSheet IDCANCEL\n"
       "menu help_contents\n"
+      "menu help_about\n"
+      "click CBuildAboutDlg IDOK\n"
       "menu file_exit\n",
       1);
+  // The About box: the build date, the version information, no help.
+  const auto about = r.out.find("bvt about: ");
+  ASSERT_NE(about, std::string::npos) << r.out;
+  const std::string aboutLine = r.out.substr(about, r.out.find('\n', about) - about);
+  EXPECT_TRUE(std::regex_match(aboutLine, std::regex(R"(bvt about: [A-Z][a-z][a-z] [1-9][0-9]? [0-9]{4} \| BVT Client \| )"
+                                                     R"(1\.0   \(Intel\) \| Copyright \(C\) Tarvent Corporation)")))
+      << aboutLine;
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   const std::string help = "VOLTANE.HLP ";
   std::vector<std::string> calls;
