@@ -1495,6 +1495,22 @@ CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
                 {&control_action, 1187, 195},  {&control_revise, 1188, 195},     {&control_check, 1189, 195},
                 {&control_sources, 1190, 195}, {&control_skip, 1191, 195},       {&control_ignore, 1192, 195},
                 {&severity_warning, 1133, 195}, {&severity_error, 1134, 195},    {&severity_fatal, 1135, 195}});
+  pages.SetTabCaption(0, "Input");
+  pages.SetTabCaption(1, "Output");
+  pages.SetTabCaption(2, "Control");
+  const std::vector<forms::Control*> input = {&input_changed, &input_changed_text, &input_changed_button, &input_macro,
+                                              &input_macro_text, &input_macro_button, &input_rules, &input_rules_text,
+                                              &input_rules_button, &input_krl, &input_krl_class};
+  const std::vector<forms::Control*> output = {&output_list,     &output_list_text, &output_list_button, &output_action,
+                                               &output_qdx,      &output_listings,  &output_debug,       &output_diag};
+  const std::vector<forms::Control*> control = {&control_force,   &control_override, &control_action,
+                                                &control_revise,  &control_check,    &control_sources,
+                                                &control_skip,    &control_ignore,   &severity_warning,
+                                                &severity_error,  &severity_fatal};
+  for (forms::Control* c : input) c->SetContainer(&pages, 0);
+  for (forms::Control* c : output) c->SetContainer(&pages, 1);
+  for (forms::Control* c : control) c->SetContainer(&pages, 2);
+  pages.SetTab(0);
   const BuildSettings& b = app->settings.build;
   for (const FlagBox& f : kFlagBoxes) (this->*f.box).SetValue(b.*f.word & f.bit ? 1 : 0);
   input_changed_text.SetText(b.ChangedSource);

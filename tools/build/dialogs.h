@@ -491,11 +491,12 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   int dragged_list_item_ = -1;
 };
 
-// The "Build Options" sheet: the Input, Output and Control pages in one
-// window (controls named by page).
+// The "Build Options" sheet: the Input, Output and Control pages (the tabs
+// of `pages`, controls named by page), without an Apply button.
 class CBuildOptionsSheet : public CHelpDlgBase {
  public:
   explicit CBuildOptionsSheet(CBuildClientApp* app);
+  forms::TabDialog pages{this, "pages", -1, 3};
   forms::CheckBox input_changed{this, "input_changed"};
   forms::TextBox input_changed_text{this, "input_changed_text"};
   forms::CommandButton input_changed_button{this, "input_changed_button"};

@@ -189,7 +189,9 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "menu file_save\n"
       // Build options: no action lines, debug information.
       "menu options_build_options\n"
+      "tab CBuildOptionsSheet pages Control\n"
       "click CBuildOptionsSheet control_action\n"
+      "tab CBuildOptionsSheet pages Output\n"
       "click CBuildOptionsSheet output_debug\n"
       "click CBuildOptionsSheet IDOK\n"
       // Build, watch the output arrive, stop it.
@@ -448,6 +450,7 @@ TEST_F(VoltaneProcess, ContextHelpFollowsTheDialogsHelpTables) {
       "click CSetSessionDlg IDHELP\n"
       "click CSetSessionDlg IDCANCEL\n"
       "menu options_build_options\n"
+      "tab CBuildOptionsSheet pages Control\n"
       "rightclick CBuildOptionsSheet control_force\n"  // a control of the Control page
       "click CBuildOptionsSheet IDCANCEL\n"
       "menu help_contents\n"
