@@ -138,12 +138,8 @@ bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {
       "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
   for (int rounds = 0; rounds < 100; ++rounds) {
     if (answer == IDCANCEL) return false;
-    if (answer == IDNO) {
-      // The folder browser: the path typed; nothing typed is Cancel.
-      const std::string chosen = forms::InputBox("Select folder", "Browse for Folder", directory);
-      if (chosen.empty()) return false;
-      directory = chosen;
-    }
+    // A cancelled folder browser leaves the directory as it was.
+    if (answer == IDNO) BrowseForFolder("Select folder", directory);
     const std::string file = directory + "/bvt_aliases.cfg";
     if (std::ifstream(file)) {
       answer = MessageBox(

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
@@ -905,6 +906,71 @@ void CFetchDescriptionFileDlg::OnOK() {
     return;
   result = selection.Text();
   EndDialog(IDOK);
+}
+
+// ---- the folder browser ---------------------------------------------------------------------------
+
+CFolderBrowserDlg::CFolderBrowserDlg(const std::string& title, const std::string& path)
+    : appframe::Dialog("CFolderBrowserDlg", "Browse for Folder"), start_(path) {
+  title_label.Caption = title;
+  help_button.SetVisible(false);
+  folders.Click += [this] {
+    const int i = folders.ListIndex();
+    if (i < 0) return;
+    const std::string entry = folders.List(i);
+    std::filesystem::path now(folder.Text());
+    Fill(entry == ".." ? now.parent_path().string() : (now / entry).string());
+  };
+}
+
+void CFolderBrowserDlg::OnInitDialog() {
+  std::error_code ec;
+  Fill(std::filesystem::is_directory(start_, ec) ? start_ : std::filesystem::current_path(ec).string());
+}
+
+void CFolderBrowserDlg::Fill(const std::string& path) {
+  namespace fs = std::filesystem;
+  folder.SetText(path);
+  folders.Clear();
+  std::error_code ec;
+  if (fs::path(path).has_parent_path() && fs::path(path) != fs::path(path).root_path()) folders.AddItem("..");
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) folders.AddItem(n);
+}
+
+void CFolderBrowserDlg::OnOK() {
+  std::error_code ec;
+  const std::string chosen = platform::Trim(folder.Text());
+  if (chosen.empty() || !std::filesystem::is_directory(chosen, ec)) {
+    MessageBox("SHGetPathFromIDList failed", "BVT Client", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  result = std::filesystem::absolute(chosen, ec).lexically_normal().string();
+  if (result.size() > 1 && result.back() == '/') result.pop_back();
+  EndDialog(IDOK);
+}
+
+int BrowseForFolder(const std::string& title, std::string& path) {
+  CFolderBrowserDlg dlg(title, path);
+  if (dlg.DoModal() != IDOK) return IDCANCEL;
+  path = dlg.result;
+  return IDOK;
+}
+
+int ChangeWorkingDirectory() {
+  std::error_code ec;
+  std::string path = std::filesystem::current_path(ec).string();
+  if (ec) path.clear();
+  if (BrowseForFolder("Select working directory", path) != IDOK) return IDCANCEL;
+  std::filesystem::current_path(path, ec);
+  if (ec) {
+    SystemErrorBox("Can't change working directory.", ec.value(), MB_OK | MB_ICONEXCLAMATION);
+    return IDCANCEL;
+  }
+  return IDOK;
 }
 
 // ---- About -------------------------------------------------------------------------------------

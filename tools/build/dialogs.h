@@ -339,6 +339,30 @@ class CFetchDescriptionFileDlg : public CHelpDlgBase {
   std::string listed_;
 };
 
+// The folder browser: the local folders from the one passed in; a folder
+// is entered by choosing it in the list (".." goes up) or typed.
+class CFolderBrowserDlg : public appframe::Dialog {
+ public:
+  CFolderBrowserDlg(const std::string& title, const std::string& path);
+  forms::Label title_label{this, "title_label"};
+  forms::ListBox folders{this, "folders"};
+  forms::TextBox folder{this, "folder"};
+  std::string result;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Fill(const std::string& path);
+  std::string start_;
+};
+// OK with the chosen folder in `path`, or Cancel with it unchanged.
+int BrowseForFolder(const std::string& title, std::string& path);
+// Makes a chosen folder the process's current directory; Cancel when
+// cancelled or when it cannot be made current (after a box saying so).
+int ChangeWorkingDirectory();
+
 // The About box: the program's build date, its version information and
 // the operating system.
 class CBuildAboutDlg : public appframe::Dialog {

@@ -524,15 +524,8 @@ void MDIFrameWnd::OnSetSession() {
 }
 
 void MDIFrameWnd::OnChangeLocalDirectory() {
+  if (ChangeWorkingDirectory() != IDOK) return;
   std::error_code ec;
-  std::string path = fs::current_path(ec).string();
-  const std::string chosen = forms::InputBox("Select working directory", "Browse for Folder", path);
-  if (chosen.empty()) return;
-  fs::current_path(chosen, ec);
-  if (ec) {
-    SystemErrorBox("Can't change working directory.", ec.value(), MB_OK);
-    return;
-  }
   const std::string now = fs::current_path(ec).string();
   SetWorkingDirectoryPane(now);
   app_->StoreWorkingDirectory(now);

@@ -580,5 +580,35 @@ TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
   EXPECT_EQ(beeps, 2u) << r.out;
 }
 
+TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChanges) {
+  fs::create_directories(work / "mine" / "sub");
+  std::ofstream(work / "mine" / "bvt_aliases.cfg") << "1001\n1\nOLD\nnodex\njones\n\n\n1\n[EOF ALIASES.CFG]\n";
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "answer no Welcome to BVT Client for Windows.\n"
+      "fill CFolderBrowserDlg folder " + w + "/none\n"
+      "click CFolderBrowserDlg IDOK\n"
+      "answer ok SHGetPathFromIDList failed\n"
+      "fill CFolderBrowserDlg folder " + w + "/mine\n"
+      "click CFolderBrowserDlg IDOK\n"
+      "answer yes File bvt_aliases.cfg already exists\n"
+      // The local directory: into sub, browsed from the current one.
+      "menu file_change_local\n"
+      "choose CFolderBrowserDlg folders sub\n"
+      "click CFolderBrowserDlg IDOK\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt message: Local directory changed to " + w + "/mine/sub\n"), std::string::npos) << r.out;
+  namespace reg = platform::registry;
+  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+  const std::string key = std::string(kSettingsRoot) + "\\Settings";
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "AliasPath"), w + "/mine");
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "WorkingDirectory"), w + "/mine/sub");
+  // The existing alias file was used, not replaced.
+  EXPECT_EQ(File(work / "mine" / "bvt_aliases.cfg"), "1001\n1\nOLD\nnodex\njones\n\n\n1\n[EOF ALIASES.CFG]\n");
+  EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace voltane
