@@ -379,6 +379,19 @@ void MDIFrameWnd::BindCommands() {
     SetChecked(ID_REUSE_PASSWORDS, a->settings.Preferences & kPrefReusePasswords);
     SavePreferences(a->settings);
   });
+  // The bars' visibility is recorded in the preferences as it changes.
+  OnCommand(ID_VIEW_TOOLBAR, [this, a] {
+    ShowToolbar(!ToolbarVisible());
+    a->settings.Preferences = ToolbarVisible() ? a->settings.Preferences | kPrefToolbar
+                                               : a->settings.Preferences & ~kPrefToolbar;
+    SavePreferences(a->settings);
+  });
+  OnCommand(ID_VIEW_STATUS_BAR, [this, a] {
+    ShowStatusBar(!StatusBarVisible());
+    a->settings.Preferences = StatusBarVisible() ? a->settings.Preferences | kPrefStatusBar
+                                                 : a->settings.Preferences & ~kPrefStatusBar;
+    SavePreferences(a->settings);
+  });
   OnCommand(ID_ERASE_MESSAGES, [a] { a->EraseMessages(); });
   OnCommand(ID_SAVE_SETTINGS, [a] {
     if ((a->settings.Confirmations & kConfirmSaveSettings) &&

@@ -596,6 +596,10 @@ TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChang
       "menu file_change_local\n"
       "choose CFolderBrowserDlg folders sub\n"
       "click CFolderBrowserDlg IDOK\n"
+      // The bars: the tool bar hidden, the status bar hidden and shown.
+      "menu view_toolbar\n"
+      "menu view_status_bar\n"
+      "menu view_status_bar\n"
       "menu file_exit\n",
       1);
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
@@ -605,6 +609,7 @@ TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChang
   const std::string key = std::string(kSettingsRoot) + "\\Settings";
   EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "AliasPath"), w + "/mine");
   EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "WorkingDirectory"), w + "/mine/sub");
+  EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, key, "Preferences"), 6u);
   // The existing alias file was used, not replaced.
   EXPECT_EQ(File(work / "mine" / "bvt_aliases.cfg"), "1001\n1\nOLD\nnodex\njones\n\n\n1\n[EOF ALIASES.CFG]\n");
   EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
