@@ -522,6 +522,11 @@ void CKnownSessionsDlg::OnDelete() {
 }
 
 void CKnownSessionsDlg::OnOK() {
+  // Enter in the list changes the selected alias.
+  if (ActiveControl() == &list) {
+    OnChange();
+    return;
+  }
   chosen = Selected();
   EndDialog(IDOK);
 }

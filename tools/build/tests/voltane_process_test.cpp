@@ -416,6 +416,12 @@ TEST_F(VoltaneProcess, CancelledKnownSessionsLeavesSetSessionUsableAndTheHiddenK
       "click CKnownSessionsDlg delete_alias\n"
       "answer yes Do you really want to delete BVT alias \"DEV\"?\n"
       "click CKnownSessionsDlg IDCANCEL\n"
+      // Enter in the list changes the alias; Cancel there keeps it.
+      "click CSetSessionDlg aliases\n"
+      "choose CKnownSessionsDlg list DEV\n"
+      "key ENTER\n"
+      "click CChangeSessionAliasDlg IDCANCEL\n"
+      "click CKnownSessionsDlg IDCANCEL\n"
       // The alias chosen in the box is the one read again.
       "choose CSetSessionDlg alias DEV\n"
       "fill CSetSessionDlg password pw\n"
@@ -613,6 +619,46 @@ TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChang
   // The existing alias file was used, not replaced.
   EXPECT_EQ(File(work / "mine" / "bvt_aliases.cfg"), "1001\n1\nOLD\nnodex\njones\n\n\n1\n[EOF ALIASES.CFG]\n");
   EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
+}
+
+TEST_F(VoltaneProcess, UndocumentedOptionsEnableTheMenusAndRunACommand) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  std::string request;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    request = m.data;
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "18-DEC-2026 10:00:00");
+    s.Send(0, 413);
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      // Enable Menus: Stop Build is open without a session, and says why
+      // it cannot stop anything.
+      "key CTRL+SHIFT+ALT+6\n"
+      "click CUndocumentedOptionsDlg option7\n"
+      "click CUndocumentedOptionsDlg IDOK\n"
+      "menu commands_stop_build\n"
+      "answer ok Error trying to stop build.\n" +
+      std::string(kConnectSmith) +
+      // A free command through the build machinery.
+      "key CTRL+SHIFT+ALT+6\n"
+      "fill CUndocumentedOptionsDlg command SHOW TIME\n"
+      "click CUndocumentedOptionsDlg IDOK\n"
+      "await 10000 bvt message: Build Completed.\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(request, "SHOW TIME#NL:#[]#NL:#NL:");
+  EXPECT_NE(r.out.find("bvt message: ---------Executing Command---------\nbvt message: SHOW TIME\n"
+                       "bvt message: 18-DEC-2026 10:00:00\nbvt message: Build Completed.\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace
