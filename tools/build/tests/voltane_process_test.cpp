@@ -661,5 +661,37 @@ TEST_F(VoltaneProcess, UndocumentedOptionsEnableTheMenusAndRunACommand) {
       << r.out;
 }
 
+TEST_F(VoltaneProcess, BrokenAliasFilesAndACancelledFirstRun) {
+  Seed("", 0);
+  const fs::path file = work / "bvt_aliases.cfg";
+  const std::string empty = "1001\n0\n[EOF ALIASES.CFG]\n";
+  // A wrong format number: OK starts with an empty, valid file.
+  std::ofstream(file) << "1000\n0\n[EOF ALIASES.CFG]\n";
+  ProcessResult r = Run("answer ok " + file.string() + " is corrupt.\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(file), empty);
+  // Cancel ends the program at once, saving nothing.
+  std::ofstream(file) << "1000\n";
+  r = Run("answer cancel " + file.string() + " is corrupt.\n", 1);
+  EXPECT_NE(r.out.find("voltane: ended at start-up\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File(file), "1000\n");
+  // A count that promises more aliases than the file holds.
+  std::ofstream(file) << "1001\n2\nONE\nn\nu\n\n\n2\n[EOF ALIASES.CFG]\n";
+  r = Run("answer ok BVT_ALIASES.CFG file is corrupt. A new one will be created.\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(file), empty);
+  // A missing file is made anew after saying so.
+  fs::remove(file);
+  r = Run("answer ok Can't find file\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(file), empty);
+}
+
+TEST_F(VoltaneProcess, CancelAtTheFirstRunWelcomeEndsWithExitCodeOne) {
+  const ProcessResult r = Run("answer cancel Welcome to BVT Client for Windows.\n", 1);
+  EXPECT_EQ(r.rc, 1) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(work / "bvt_aliases.cfg"));
+}
+
 }  // namespace
 }  // namespace voltane
