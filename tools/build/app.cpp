@@ -81,6 +81,11 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   if (!(settings.Preferences & kPrefToolbar)) f.ShowToolbar(false);
   if (!(settings.Preferences & kPrefStatusBar)) f.ShowStatusBar(false);
   f.Show();
+  // A stored placement gives the frame its normal rectangle back.
+  if (const auto& r = settings.placement.rect; settings.placement.showState > 0 && r[2] > r[0] && r[3] > r[1]) {
+    const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+    f.Move(r[0] * px, r[1] * py, (r[2] - r[0]) * px, (r[3] - r[1]) * py);
+  }
   switch (settings.placement.showState) {
     case 2: f.SetWindowState(forms::vbMaximized); break;
     case 3: case 4: f.SetWindowState(forms::vbMinimized); break;
@@ -347,11 +352,11 @@ void CBuildClientApp::SaveAllSettings() {
   SaveGeneratorSettings(settings.generator);
   if (frame_) {
     WindowPlacement p;
-    const int px = forms::Screen().TwipsPerPixelX;
+    const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
     p.rect[0] = frame_->Left / px;
-    p.rect[1] = frame_->Top / px;
+    p.rect[1] = frame_->Top / py;
     p.rect[2] = (frame_->Left + frame_->Width) / px;
-    p.rect[3] = (frame_->Top + frame_->Height) / px;
+    p.rect[3] = (frame_->Top + frame_->Height) / py;
     const int state = frame_->WindowState();
     p.showState = state == forms::vbNormal ? 1 : state == forms::vbMaximized ? 2 : 3;
     SaveWindowPlacement(p);

@@ -693,5 +693,24 @@ TEST_F(VoltaneProcess, CancelAtTheFirstRunWelcomeEndsWithExitCodeOne) {
   EXPECT_FALSE(fs::exists(work / "bvt_aliases.cfg"));
 }
 
+TEST_F(VoltaneProcess, TheStoredWindowPlacementComesBackAndIsSavedAgain) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  namespace reg = platform::registry;
+  const std::string key = std::string(kSettingsRoot) + "\\Settings";
+  const std::int32_t stored[5] = {1, 10, 20, 610, 420};
+  const std::string bytes(reinterpret_cast<const char*>(stored), sizeof stored);
+  {
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    reg::WriteBinary(reg::HKEY_CURRENT_USER, key, "WindowPlacement", bytes);
+  }
+  const ProcessResult r = Run("menu options_save_settings\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+  const auto v = reg::ReadValue(reg::HKEY_CURRENT_USER, key, "WindowPlacement");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->data, bytes);
+}
+
 }  // namespace
 }  // namespace voltane
