@@ -1324,13 +1324,12 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     // The object first in its group, then its group first of all.
     forms::Node* group = n->Parent();
     const std::string key = n->Key();
-    forms::Node* moved = selected.CopyBranch(n, nullptr, group);
+    selected.CopyBranch(n, nullptr, group);
     selected.Remove(key);
     const std::string groupKey = group->Key();
     forms::Node* first = selected.CopyBranch(group, nullptr, nullptr);
     selected.Remove(groupKey);
     if (last_group_ == groupKey) last_group_ = first->Key();
-    (void)moved;
     selected.SetSelectedItem(first->Child());
   };
   reset.Click += [this] {
@@ -1394,10 +1393,11 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
 void CSelectObjectsDlg::TakeFromList(int index, forms::Node* target, bool dropped) {
   if (index < 0 || index >= candidates.ListCount()) return;
   const std::string text = candidates.List(index);
+  // The kind check may empty the tree, and the target with it: the target
+  // is found again by its key.
+  const std::string targetKey = target != nullptr ? target->Key() : std::string();
   CheckGroupKind();
-  // The kind check may have emptied the tree, and the target with it.
-  if (target != nullptr && selected.Find(target->Key()) == nullptr) target = nullptr;
-  if (dropped && target != nullptr && selected.Find(target->Key()) != target) target = nullptr;
+  target = selected.Find(targetKey);
   candidates.RemoveItem(index);
   if (dropped && target != nullptr) {
     if (CDirectoryTree::IsGroup(target)) selected.AddItem(target, text, nullptr, true);

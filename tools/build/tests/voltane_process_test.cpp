@@ -177,7 +177,8 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "click CSelectObjectsDlg add\n"
       "click CSelectObjectsDlg krl_library\n"  // a library object replaces the directory groups
       "choose CSelectObjectsDlg candidates b.c\n"
-      "click CSelectObjectsDlg add\n"
+      // Dropped on the directory group's object: the tree is emptied first.
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg selected [SRC]/a.c\n"
       "click CSelectObjectsDlg IDOK\n"
       "click CDescriptionFileGeneratorDlg IDOK\n"
       // Open it writable, edit and save it.
