@@ -1173,17 +1173,18 @@ CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::Tre
   };
   // A drag begins when the mouse moves with a button held over an item.
   MouseDown += [this](int, int, forms::Twips x, forms::Twips y) {
-    dragged_ = HitTest(x, y);
-    if (dragged_ != nullptr) SetSelectedItem(dragged_);
+    forms::Node* pressed = HitTest(x, y);
+    dragged_ = pressed != nullptr ? pressed->Key() : std::string();
+    if (pressed != nullptr) SetSelectedItem(pressed);
   };
   MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
-    if (dragged_ == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
+    if (Find(dragged_) == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
     Drag(forms::vbBeginDrag);
   };
   DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
     if (&source != this) return;  // a drop from the candidate list: the dialog's
-    forms::Node* dragged = dragged_;
-    dragged_ = nullptr;
+    forms::Node* dragged = Find(dragged_);
+    dragged_.clear();
     SetDropHighlight(nullptr);
     if (dragged != nullptr) DropItem(dragged, HitTest(x, y));
   };
@@ -1381,6 +1382,7 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
   DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) {
     if (&source == &candidates) {
       dragged_list_item_ = -1;
+      selected.SetDropHighlight(nullptr);
       forms::Beep();  // dropped outside the tree
     }
   };

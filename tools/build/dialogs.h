@@ -465,7 +465,7 @@ class CDirectoryTree : public forms::TreeView {
  private:
   std::string NewKey();
   int next_key_ = 0;
-  forms::Node* dragged_ = nullptr;
+  std::string dragged_;  // the key of the item pressed, which a drag moves
 };
 
 // Select Objects: candidate objects from one source (the session's default
