@@ -521,7 +521,19 @@ void CKnownSessionsDlg::OnDelete() {
   Fill();
 }
 
+void CKnownSessionsDlg::OnCancel() {
+  if (label.Visible()) {
+    label.SetVisible(false);  // Escape cancels a label edit only
+    return;
+  }
+  EndDialog(IDCANCEL);
+}
+
 void CKnownSessionsDlg::OnOK() {
+  if (label.Visible()) {
+    OnRename();  // Enter ends a label edit
+    return;
+  }
   // Enter in the list changes the selected alias.
   if (ActiveControl() == &list) {
     OnChange();
@@ -1497,7 +1509,21 @@ void CSelectObjectsDlg::Refresh() {
   FillListBox(candidates, names, cut, app_->LowercaseNames != 0);
 }
 
+void CSelectObjectsDlg::OnCancel() {
+  // Escape while a label is edited cancels the edit only.
+  if (label.Visible()) {
+    label.SetVisible(false);
+    return;
+  }
+  EndDialog(IDCANCEL);
+}
+
 void CSelectObjectsDlg::OnOK() {
+  // Enter while a label is edited ends the edit.
+  if (label.Visible()) {
+    rename.Raise(rename.Click, "Click");
+    return;
+  }
   std::string out;
   std::string current;
   bool checked = false;

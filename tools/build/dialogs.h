@@ -179,6 +179,7 @@ class CKnownSessionsDlg : public CHelpDlgBase {
  protected:
   void OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
 
  private:
   void Fill();
@@ -503,6 +504,7 @@ class CSelectObjectsDlg : public CHelpDlgBase {
  protected:
   void OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
 
  private:
   void Refresh();

@@ -565,9 +565,13 @@ TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
       "fill CSelectObjectsDlg label DISK:[A\n"
       "click CSelectObjectsDlg rename\n"
       "answer ok This may not be a valid directory specification\n"
+      // Enter ends a label edit, Escape cancels it; neither ends the dialog.
       "click CSelectObjectsDlg rename\n"
       "fill CSelectObjectsDlg label DISK:[A]\n"
+      "key ENTER\n"
       "click CSelectObjectsDlg rename\n"
+      "fill CSelectObjectsDlg label JUNK\n"
+      "key ESC\n"
       "click CSelectObjectsDlg IDOK\n"
       "click CBuildOptionsSheet IDOK\n"
       "menu options_save_settings\n"
