@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/appframe/dialog.h"
+#include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -258,6 +259,12 @@ void MDIFrameWnd::BuildMenus() {
   AddCommand(ID_SAVE_ALL, "file_save_all", "Save &All", &file);
   AddSeparator(&file);
   AddCommand(ID_APP_EXIT, "file_exit", "E&xit", &file);
+  forms::MenuItem& edit = AddPopup("edit", "&Edit");
+  AddCommand(ID_EDIT_COPY, "edit_copy", "Copy\tCtrl+C", &edit);
+  AddCommand(ID_EDIT_SELECT_ALL, "edit_select_all", "Select A&ll\tCtrl+A", &edit);
+  AddSeparator(&edit);
+  AddCommand(ID_EDIT_FIND, "edit_find", "&Find...\tCtrl+F", &edit);
+  AddCommand(ID_EDIT_FIND_NEXT, "edit_find_next", "Find &Next\tCtrl+G", &edit);
   forms::MenuItem& commands = AddPopup("commands", "&Commands");
   AddCommand(ID_START_BUILD, "commands_start_build", "Start Buil&d...", &commands);
   AddCommand(ID_STOP_BUILD, "commands_stop_build", "&Stop Build", &commands);
@@ -293,6 +300,8 @@ void MDIFrameWnd::BuildMenus() {
   AddCommand(ID_CLOSE_ALL, "window_close_all", "Close Al&l", &window);
   forms::MenuItem& help = AddPopup("help", "&Help");
   AddCommand(ID_HELP_CONTENTS, "help_contents", "&Contents", &help);
+  AddCommand(ID_HELP_SEARCH, "help_search", "&Search for Help on...", &help);
+  AddCommand(ID_HELP_USING, "help_using", "&Using Help", &help);
   AddCommand(ID_HELP_INTRODUCTION, "help_introduction", "&Introduction to the BVT Client", &help);
   AddCommand(ID_APP_ABOUT, "help_about", "&About...", &help);
 }
@@ -411,6 +420,29 @@ void MDIFrameWnd::BindCommands() {
     if (a->SaveAllModified()) a->CloseAllDocuments();
   });
   OnCommand(ID_HELP_CONTENTS, [] { ShowHelpTopic(0, "contents"); });
+  OnCommand(ID_HELP_SEARCH, [] { forms::ShowHelpKeyword(forms::App().HelpFile, ""); });
+  OnCommand(ID_HELP_USING, [] { ShowHelpTopic(0, "helponhelp"); });
+  // The text views' commands act on the active window's text.
+  OnCommand(ID_EDIT_COPY, [this] {
+    if (forms::TextBox* t = ActiveText(); t != nullptr && t->SelLength() > 0) forms::Clipboard().SetText(t->SelText());
+  });
+  OnCommand(ID_EDIT_SELECT_ALL, [this] {
+    if (forms::TextBox* t = ActiveText()) {
+      t->SetSelStart(0);
+      t->SetSelLength(static_cast<int>(t->Text().size()));
+    }
+  });
+  OnCommand(ID_EDIT_FIND, [this] {
+    if (ActiveText() == nullptr) return;
+    const std::string what = forms::InputBox("Find what:", "Find", find_text_);
+    if (what.empty()) return;
+    find_text_ = what;
+    FindNext();
+  });
+  OnCommand(ID_EDIT_FIND_NEXT, [this] {
+    if (find_text_.empty()) Execute(ID_EDIT_FIND);
+    else FindNext();
+  });
   OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
   OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
@@ -427,10 +459,38 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
     if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) command = ID_UNDOCUMENTED;
     else if (key == 'S' && shift == forms::vbCtrlMask) command = ID_FILE_SAVE;
     else if (key == 'O' && shift == forms::vbCtrlMask) command = ID_FILE_OPEN;
+    else if (key == 'A' && shift == forms::vbCtrlMask) command = ID_EDIT_SELECT_ALL;
+    else if ((key == 'C' && shift == forms::vbCtrlMask) || (key == forms::vbKeyInsert && shift == forms::vbCtrlMask))
+      command = ID_EDIT_COPY;
+    else if (key == 'F' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND;
+    else if (key == 'G' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND_NEXT;
     if (command == 0) return;
     key = 0;
     Execute(command);
   };
+}
+
+forms::TextBox* MDIFrameWnd::ActiveText() const {
+  forms::Form* active = ActiveForm();
+  if (messages_ && active == messages_.get()) return &messages_->text;
+  if (CDocWnd* d = ActiveDocument()) return &d->text;
+  return nullptr;
+}
+
+void MDIFrameWnd::FindNext() {
+  forms::TextBox* t = ActiveText();
+  if (t == nullptr) return;
+  const std::string text = platform::ToLowerAscii(t->Text()), what = platform::ToLowerAscii(find_text_);
+  const std::size_t from = static_cast<std::size_t>(t->SelStart() + t->SelLength());
+  // From the selection on, then round from the start.
+  std::size_t at = from <= text.size() ? text.find(what, from) : std::string::npos;
+  if (at == std::string::npos) at = text.find(what);
+  if (at == std::string::npos) {
+    forms::Beep();
+    return;
+  }
+  t->SetSelStart(static_cast<int>(at));
+  t->SetSelLength(static_cast<int>(what.size()));
 }
 
 void MDIFrameWnd::OnSave() {

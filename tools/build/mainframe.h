@@ -51,6 +51,12 @@ enum CommandId {
   ID_HELP_CONTENTS = 33050,
   ID_HELP_INTRODUCTION = 33053,
   ID_FILE_OPEN = 57601,
+  ID_EDIT_COPY = 57634,
+  ID_EDIT_FIND = 57636,
+  ID_EDIT_FIND_NEXT = 57640,
+  ID_EDIT_SELECT_ALL = 57642,
+  ID_HELP_SEARCH = 57667,
+  ID_HELP_USING = 57668,
   ID_FILE_SAVE = 57603,
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
@@ -133,11 +139,18 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // document (a file already open only shows its window).
   void OpenLocalFile(bool localFileCommand);
   void OnSave();
+  // The text of the active messages, file or description window.
+  platform::forms::TextBox* ActiveText() const;
+  // Selects the next occurrence of the last search text after the
+  // selection, going round from the start (case ignored); a beep when
+  // there is none.
+  void FindNext();
 
   CBuildClientApp* app_;
   std::unique_ptr<CMessageFrame> messages_;
   std::vector<std::unique_ptr<CDocWnd>> docs_;
   std::vector<std::unique_ptr<CDocWnd>> closed_;
+  std::string find_text_;
 };
 
 }  // namespace voltane

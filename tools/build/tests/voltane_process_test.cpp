@@ -35,8 +35,9 @@ class VoltaneProcess : public ::testing::Test {
     platform::testing::ScopedEnv home("HOMEDRIVE", std::nullopt);
     fs::create_directories(scratch / "windows");
     fs::create_directories(scratch / "tmp");
-    return platform::testing::RunProgram({VOLTANE_PATH, "--script", script_file.string()}, scratch.path(),
-                                         work.path());
+    std::vector<std::string> args = {VOLTANE_PATH, "--script", script_file.string()};
+    if (journal) args.insert(args.end(), {"--journal", (scratch / "journal.txt").string()});
+    return platform::testing::RunProgram(args, scratch.path(), work.path());
   }
   // Settings stored before the run, as an earlier run left them.
   void Seed(const std::string& startupAlias, unsigned confirmations, const std::string& security = "") {
@@ -60,6 +61,7 @@ class VoltaneProcess : public ::testing::Test {
 
   platform::testing::TempDir scratch;
   platform::testing::TempDir work;
+  bool journal = false;  // the whole journal into scratch/journal.txt
 };
 
 // Set Session typed in: smith at the fake server.
@@ -715,6 +717,28 @@ TEST_F(VoltaneProcess, TheStoredWindowPlacementComesBackAndIsSavedAgain) {
   const auto v = reg::ReadValue(reg::HKEY_CURRENT_USER, key, "WindowPlacement");
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ(v->data, bytes);
+}
+
+TEST_F(VoltaneProcess, TheTextViewsFindSelectAndCopy) {
+  Seed("GONE", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  journal = true;
+  const ProcessResult r = Run(
+      "menu view_messages\n"
+      "menu edit_find\n"
+      "input noalias\n"
+      "menu edit_copy\n"
+      "key CTRL+F\n"
+      "input nowhere\n"  // not in the text: a beep
+      "key CTRL+A\n"
+      "key CTRL+C\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string j = File(scratch / "journal.txt");
+  EXPECT_NE(j.find("SetText NOALIAS\n"), std::string::npos) << j;
+  EXPECT_NE(j.find("SetText Looking up alias \"GONE\"\r\n%BVTClient-E-NOALIAS"), std::string::npos) << j;
+  EXPECT_NE(r.out.find("\nbeep\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
