@@ -178,6 +178,23 @@ bool CDocWnd::SaveDocument() {
   // A read-only file window writes nothing; a read-only description file
   // still uploads its unchanged text.
   if (!description && readOnly) return false;
+  if (local.empty()) {
+    // A new document: saved under a name the user gives.
+    auto* f = static_cast<MDIFrameWnd*>(mdi_parent());
+    f->file_dialog.DialogTitle = "Save As";
+    f->file_dialog.Filter = "All Files (*.*)|*.*|";
+    f->file_dialog.DefaultExt.clear();
+    f->file_dialog.CancelError = true;
+    f->file_dialog.FileName = Caption;
+    try {
+      f->file_dialog.ShowSave();
+    } catch (const forms::RuntimeError&) {
+      return false;
+    }
+    local = f->file_dialog.FileName;
+    kind = 1;
+    Caption = fs::path(local).filename().string();
+  }
   {
     std::ofstream out(local, std::ios::binary | std::ios::trunc);
     if (!out || !(out << text.Text()) || !out.flush()) return false;
@@ -347,6 +364,7 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_OPEN_DESCRIPTION, [a] { a->OnOpenDescriptionFile(); });
   OnCommand(ID_FILE_SAVE, [this] { OnSave(); });
   OnCommand(ID_FILE_OPEN, [this] { OpenLocalFile(false); });
+  OnCommand(ID_FILE_NEW, [this] { OnNew(); });
   OnCommand(ID_SAVE_ALL, [a] { a->SaveAllModified(); });
   OnCommand(ID_APP_EXIT, [a] { a->OnClose(); });
   OnCommand(ID_APP_CLOSE, [a] { a->OnClose(); });
@@ -459,6 +477,7 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
     if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) command = ID_UNDOCUMENTED;
     else if (key == 'S' && shift == forms::vbCtrlMask) command = ID_FILE_SAVE;
     else if (key == 'O' && shift == forms::vbCtrlMask) command = ID_FILE_OPEN;
+    else if (key == 'N' && shift == forms::vbCtrlMask) command = ID_FILE_NEW;
     else if (key == 'A' && shift == forms::vbCtrlMask) command = ID_EDIT_SELECT_ALL;
     else if ((key == 'C' && shift == forms::vbCtrlMask) || (key == forms::vbKeyInsert && shift == forms::vbCtrlMask))
       command = ID_EDIT_COPY;
@@ -491,6 +510,29 @@ void MDIFrameWnd::FindNext() {
   }
   t->SetSelStart(static_cast<int>(at));
   t->SetSelLength(static_cast<int>(what.size()));
+}
+
+void MDIFrameWnd::OnNew() {
+  // The three kinds of document by their names; an empty one of the kind
+  // chosen. The messages window is the one of the program.
+  appframe::Dialog dlg("CNewTypeDlg", "New");
+  forms::ListBox types(&dlg, "types");
+  for (const char* name : {"Review-File", "BVT-Description-File", "BVT-Messages"}) types.AddItem(name);
+  types.SetListIndex(0);
+  types.DblClick += [&dlg] { dlg.EndDialog(IDOK); };
+  if (dlg.DoModal() != IDOK) return;
+  const int kind = types.ListIndex();
+  if (kind == 2) {
+    app_->ShowMessagesWindow();
+    return;
+  }
+  static int numbers[2] = {0, 0};
+  CDocWnd* d = NewDocument(kind == 1);
+  d->Load();
+  d->readOnly = 0;
+  d->Caption = (kind == 1 ? "DescriptionFile" : "ReviewFIle") + std::to_string(++numbers[kind]);
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);
+  d->Show();
 }
 
 void MDIFrameWnd::OnSave() {

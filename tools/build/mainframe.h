@@ -50,6 +50,7 @@ enum CommandId {
   ID_CLOSE_ALL = 33004,
   ID_HELP_CONTENTS = 33050,
   ID_HELP_INTRODUCTION = 33053,
+  ID_FILE_NEW = 57600,
   ID_FILE_OPEN = 57601,
   ID_EDIT_COPY = 57634,
   ID_EDIT_FIND = 57636,
@@ -139,6 +140,7 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // document (a file already open only shows its window).
   void OpenLocalFile(bool localFileCommand);
   void OnSave();
+  void OnNew();
   // The text of the active messages, file or description window.
   platform::forms::TextBox* ActiveText() const;
   // Selects the next occurrence of the last search text after the

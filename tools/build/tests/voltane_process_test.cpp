@@ -741,5 +741,29 @@ TEST_F(VoltaneProcess, TheTextViewsFindSelectAndCopy) {
   EXPECT_NE(r.out.find("\nbeep\n"), std::string::npos) << r.out;
 }
 
+TEST_F(VoltaneProcess, NewDocumentsAreSavedUnderTheNameGiven) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "key CTRL+N\n"
+      "click CNewTypeDlg IDOK\n"  // Review-File, the first
+      "fill CFileView text hello\n"
+      "key CTRL+S\n"
+      "file " + w + "/new.txt\n"
+      "key CTRL+N\n"
+      "choose CNewTypeDlg types BVT-Description-File\n"
+      "click CNewTypeDlg IDOK\n"
+      "fill CRTFView text all depends_on x\n"
+      "menu file_exit\n"
+      "answer no Save changes to DescriptionFile1?\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt window: ReviewFIle1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bvt window: DescriptionFile1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File(work / "new.txt"), "hello");
+  EXPECT_NE(r.out.find("voltane: ended\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace voltane
