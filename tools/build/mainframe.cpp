@@ -26,6 +26,24 @@ using buildnet::CClientStatus;
 namespace {
 // Flags of the file-open dialog.
 constexpr int kOpenReadOnly = 0x1, kOpenNoChangeDir = 0x8, kOpenFileMustExist = 0x1000;
+
+// The save dialog proposing `name`; false when cancelled, else the name
+// chosen is in `name`.
+bool AskSaveName(forms::CommonDialog& dialog, std::string& name) {
+  dialog.DialogTitle = "Save As";
+  dialog.Filter = "All Files (*.*)|*.*|";
+  dialog.DefaultExt.clear();
+  dialog.Flags = 0;
+  dialog.CancelError = true;
+  dialog.FileName = name;
+  try {
+    dialog.ShowSave();
+  } catch (const forms::RuntimeError&) {
+    return false;
+  }
+  name = dialog.FileName;
+  return true;
+}
 }  // namespace
 
 std::string CommandPrompt(int id) {
@@ -89,21 +107,14 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
 }
 
 void CMessageFrame::Save() {
-  file_dialog.DialogTitle = "Save As";
-  file_dialog.Filter = "All Files (*.*)|*.*|";
-  file_dialog.CancelError = true;
-  file_dialog.FileName = path_name;
-  try {
-    file_dialog.ShowSave();
-  } catch (const forms::RuntimeError&) {
-    return;  // cancelled
-  }
-  std::ofstream out(file_dialog.FileName, std::ios::binary | std::ios::trunc);
+  std::string name = path_name;
+  if (!AskSaveName(file_dialog, name)) return;
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
   if (!out || !(out << text.Text()) || !out.flush()) {
-    MessageBox("Unable to write " + file_dialog.FileName + ".", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox("Unable to write " + name + ".", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  path_name = file_dialog.FileName;
+  path_name = name;
 }
 
 void CMessageFrame::Append(const std::string& line) {
@@ -180,18 +191,9 @@ bool CDocWnd::SaveDocument() {
   if (!description && readOnly) return false;
   if (local.empty()) {
     // A new document: saved under a name the user gives.
-    auto* f = static_cast<MDIFrameWnd*>(mdi_parent());
-    f->file_dialog.DialogTitle = "Save As";
-    f->file_dialog.Filter = "All Files (*.*)|*.*|";
-    f->file_dialog.DefaultExt.clear();
-    f->file_dialog.CancelError = true;
-    f->file_dialog.FileName = Caption;
-    try {
-      f->file_dialog.ShowSave();
-    } catch (const forms::RuntimeError&) {
-      return false;
-    }
-    local = f->file_dialog.FileName;
+    std::string name = Caption;
+    if (!AskSaveName(static_cast<MDIFrameWnd*>(mdi_parent())->file_dialog, name)) return false;
+    local = name;
     kind = 1;
     Caption = fs::path(local).filename().string();
   }
