@@ -61,6 +61,12 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
     exit_code_ = 3;
     return false;
   }
+  // The help file sits beside the program, named after it.
+  {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    forms::App().HelpFile = ec ? std::string("VOLTANE.HLP") : (self.parent_path() / "VOLTANE.HLP").string();
+  }
   frame_ = std::make_unique<MDIFrameWnd>(this);
   MDIFrameWnd& f = *frame_;
   // A file named on the command line opens as a file document.
@@ -75,6 +81,11 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   if (!(settings.Preferences & kPrefToolbar)) f.ShowToolbar(false);
   if (!(settings.Preferences & kPrefStatusBar)) f.ShowStatusBar(false);
   f.Show();
+  // A stored placement gives the frame its normal rectangle back.
+  if (const auto& r = settings.placement.rect; settings.placement.showState > 0 && r[2] > r[0] && r[3] > r[1]) {
+    const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
+    f.Move(r[0] * px, r[1] * py, (r[2] - r[0]) * px, (r[3] - r[1]) * py);
+  }
   switch (settings.placement.showState) {
     case 2: f.SetWindowState(forms::vbMaximized); break;
     case 3: case 4: f.SetWindowState(forms::vbMinimized); break;
@@ -132,12 +143,8 @@ bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {
       "BVT Client", MB_YESNOCANCEL | MB_ICONQUESTION);
   for (int rounds = 0; rounds < 100; ++rounds) {
     if (answer == IDCANCEL) return false;
-    if (answer == IDNO) {
-      // The folder browser: the path typed; nothing typed is Cancel.
-      const std::string chosen = forms::InputBox("Select folder", "Browse for Folder", directory);
-      if (chosen.empty()) return false;
-      directory = chosen;
-    }
+    // A cancelled folder browser leaves the directory as it was.
+    if (answer == IDNO) BrowseForFolder("Select folder", directory);
     const std::string file = directory + "/bvt_aliases.cfg";
     if (std::ifstream(file)) {
       answer = MessageBox(
@@ -345,11 +352,11 @@ void CBuildClientApp::SaveAllSettings() {
   SaveGeneratorSettings(settings.generator);
   if (frame_) {
     WindowPlacement p;
-    const int px = forms::Screen().TwipsPerPixelX;
+    const int px = forms::Screen().TwipsPerPixelX, py = forms::Screen().TwipsPerPixelY;
     p.rect[0] = frame_->Left / px;
-    p.rect[1] = frame_->Top / px;
+    p.rect[1] = frame_->Top / py;
     p.rect[2] = (frame_->Left + frame_->Width) / px;
-    p.rect[3] = (frame_->Top + frame_->Height) / px;
+    p.rect[3] = (frame_->Top + frame_->Height) / py;
     const int state = frame_->WindowState();
     p.showState = state == forms::vbNormal ? 1 : state == forms::vbMaximized ? 2 : 3;
     SaveWindowPlacement(p);

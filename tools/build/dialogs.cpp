@@ -1,10 +1,15 @@
 #include "tools/build/dialogs.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/runtime.h"
+#include "platform/shell/help.h"
 #include "tools/build/app.h"
 #include "tools/build/server_files.h"
 #include "tools/build/mainframe.h"
@@ -16,6 +21,8 @@ using namespace appframe;  // NOLINT: the window layer's box styles and answers
 using buildnet::CClientStatus;
 
 namespace {
+
+constexpr int kHelpButtonId = 57670;
 
 void WipeField(forms::TextBox& edit) {
   std::string t = edit.Text();
@@ -46,14 +53,62 @@ std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind) {
 }
 
 unsigned HelpContext(int dialog, int control) {
+  if (control == IDOK || control == IDCANCEL || control == kHelpButtonId) dialog = 187;
+  const bool sessionField = control == 1195 || control == 1196 || control == 1197 || control == 1205 ||
+                            control == 1199 || control == 1200;
+  if (sessionField && (dialog == 164 || dialog == 188 || dialog == 189)) dialog = 189;
   return 0x80000000u + static_cast<unsigned>(dialog) * 65536u + static_cast<unsigned>(control);
 }
 
+void ShowHelpTopic(unsigned context, const char* command) {
+  const std::string file = forms::App().HelpFile;
+  forms::GetJournal().Add(forms::JournalKind::Help,
+                          "help " + std::string(command) + " " + file + " " + std::to_string(context));
+  platform::shell::HelpRequest request;
+  request.file = file;
+  request.command = std::string_view(command) == "contents" ? platform::shell::HelpCommand::kContents
+                                                             : platform::shell::HelpCommand::kContext;
+  request.context = context;
+  platform::shell::ShowHelp(request);
+}
+
+void ShowTableHelp(unsigned context, bool contextMenu) { ShowHelpTopic(context, contextMenu ? "contextmenu" : "wm_help"); }
+
 CHelpDlgBase::CHelpDlgBase(CBuildClientApp* app, std::string name, std::string caption, int dialogId)
-    : appframe::Dialog(std::move(name), std::move(caption)), app_(app), dialog_id_(dialogId) {}
+    : appframe::Dialog(std::move(name), std::move(caption)), app_(app), dialog_id_(dialogId) {
+  // F1 shows the help of the control with the focus, from the table.
+  KeyPreview = true;
+  KeyDown += [this](int& key, int shift) {
+    if (key != forms::vbKeyF1 || shift != 0) return;
+    key = 0;
+    if (const unsigned context = ControlHelp(ActiveControl())) ShowTableHelp(context, false);
+  };
+}
+
+void CHelpDlgBase::SetHelpTable(std::vector<HelpEntry> entries) {
+  entries.push_back({&ok_button, IDOK});
+  entries.push_back({&cancel_button, IDCANCEL});
+  entries.push_back({&help_button, kHelpButtonId});
+  help_.clear();
+  for (const HelpEntry& e : entries) {
+    help_.emplace_back(e.control, HelpContext(e.dialog != 0 ? e.dialog : dialog_id_, e.id));
+    // The right mouse button over a control shows its help too.
+    e.control->MouseUp += [this, c = e.control](int button, int, forms::Twips, forms::Twips) {
+      if (button != forms::vbRightButton) return;
+      if (const unsigned context = ControlHelp(c)) ShowTableHelp(context, true);
+    };
+  }
+}
+
+unsigned CHelpDlgBase::ControlHelp(const forms::Control* control) const {
+  for (const auto& [c, context] : help_)
+    if (c == control) return context;
+  return 0;
+}
 
 void CHelpDlgBase::OnHelp() {
-  forms::ShowHelp(forms::App().HelpFile, static_cast<int>(HelpContext(187, 57670)));
+  // The dialog's own topic, as the window layer's dialog help numbers it.
+  ShowHelpTopic(0x20000u + static_cast<unsigned>(dialog_id_));
 }
 
 bool RequireField(forms::TextBox& field, const std::string& message) {
@@ -94,6 +149,7 @@ void EnableByCheckBox(forms::CheckBox& box, forms::TextBox& edit, forms::Command
 CEnterAliasPasswordDlg::CEnterAliasPasswordDlg(CBuildClientApp* app, const std::string& node,
                                                const std::string& user)
     : CHelpDlgBase(app, "CEnterAliasPasswordDlg", "Enter Password", 185) {
+  SetHelpTable({{&password, 1206}});
   Password(password);
   prompt.Caption = node.empty() ? "Please enter your password for the remote system:"
                                 : "Please enter your password for " + node + "::" + user;
@@ -112,6 +168,7 @@ void CEnterAliasPasswordDlg::OnOK() {
 
 CStartupPasswordDlg::CStartupPasswordDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CStartupPasswordDlg", "Enter Password", 199) {
+  SetHelpTable({{&password, 1229}});
   Password(password);
 }
 
@@ -133,6 +190,7 @@ void CStartupPasswordDlg::OnOK() {
 
 CBuildSetPasswordDlg::CBuildSetPasswordDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CBuildSetPasswordDlg", "Set Password", 192) {
+  SetHelpTable({{&current, 1169}, {&new_password, 1170}, {&confirmation, 1171}});
   Password(current);
   Password(new_password);
   Password(confirmation);
@@ -180,6 +238,8 @@ constexpr const char* kNone = "   (none)   ";
 }
 
 CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSessionDlg", "Set Session", 164) {
+  SetHelpTable({{&vnxnet, 1199}, {&tcpip, 1200}, {&node, 1195}, {&user, 1196}, {&password, 1010}, {&library, 1197},
+                {&description, 1205}, {&alias, 1003}, {&aliases, 1231}});
   Password(password);
   tcpip.SetValue(true);
   alias.Click += [this] { SelectionChanged(); };
@@ -196,12 +256,28 @@ CSetSessionDlg::CSetSessionDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CSetSe
                            : std::string());
     };
   aliases.Click += [this] {
+    const int before = alias.ListIndex();
+    const std::string shown = before >= 0 && before < static_cast<int>(items_.size()) && items_[before] != nullptr
+                                  ? items_[before]->name
+                                  : std::string();
     CAliasEntry* chosen = nullptr;
-    if (RunKnownSessions(app_, &chosen) != IDOK) return;
+    const int result = RunKnownSessions(app_, &chosen);
+    // The box is filled again after Cancel too: a cancelled Known Sessions
+    // that had changes reloads the alias list, and the box must not keep
+    // the entries it had. The fields stay as they were.
     FillAliases();
-    if (chosen == nullptr) return;
+    if (result == IDOK && chosen != nullptr) {
+      for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == chosen) alias.SetListIndex(static_cast<int>(i));
+      return;
+    }
+    filling_ = true;
     for (std::size_t i = 0; i < items_.size(); ++i)
-      if (items_[i] == chosen) alias.SetListIndex(static_cast<int>(i));
+      if (items_[i] != nullptr && !shown.empty() && items_[i]->name == shown) {
+        alias.SetListIndex(static_cast<int>(i));
+        break;
+      }
+    filling_ = false;
   };
 }
 
@@ -296,6 +372,10 @@ CNewSessionAliasDlg::CNewSessionAliasDlg(CBuildClientApp* app, const CAliasEntry
     : CHelpDlgBase(app, change ? "CChangeSessionAliasDlg" : "CNewSessionAliasDlg",
                    change ? "Change BVT Alias \"" + change->name + "\"" : "New BVT Alias", change ? 189 : 188),
       change_(change) {
+  std::vector<HelpEntry> table = {{&vnxnet, 1199}, {&tcpip, 1200}, {&node, 1195},
+                                  {&user, 1196},   {&library, 1197}, {&description, 1205}};
+  if (!change) table.push_back({&alias_name, 1012});
+  SetHelpTable(std::move(table));
   alias_name.MaxLength = 40;
   tcpip.SetValue(true);
   if (change) {
@@ -325,6 +405,8 @@ void CNewSessionAliasDlg::OnOK() {
 
 CKnownSessionsDlg::CKnownSessionsDlg(CBuildClientApp* app, CAliasEntry* chosenAlias)
     : CHelpDlgBase(app, "CKnownSessionsDlg", "Known Sessions (Aliases)", 187), chosen(chosenAlias) {
+  SetHelpTable({{&list, 1194}, {&new_alias, 1157}, {&change, 1158}, {&rename, 1159}, {&delete_alias, 1160},
+                {&mark_startup, 1203}, {&no_startup, 1202}});
   list.Click += [this] { SelectionChanged(); };
   list.DblClick += [this] { OnChange(); };
   change.Click += [this] { OnChange(); };
@@ -439,7 +521,24 @@ void CKnownSessionsDlg::OnDelete() {
   Fill();
 }
 
+void CKnownSessionsDlg::OnCancel() {
+  if (label.Visible()) {
+    label.SetVisible(false);  // Escape cancels a label edit only
+    return;
+  }
+  EndDialog(IDCANCEL);
+}
+
 void CKnownSessionsDlg::OnOK() {
+  if (label.Visible()) {
+    OnRename();  // Enter ends a label edit
+    return;
+  }
+  // Enter in the list changes the selected alias.
+  if (ActiveControl() == &list) {
+    OnChange();
+    return;
+  }
   chosen = Selected();
   EndDialog(IDOK);
 }
@@ -462,6 +561,10 @@ int RunKnownSessions(CBuildClientApp* app, CAliasEntry** chosen) {
 // ---- Start Build --------------------------------------------------------------------------
 
 CStartBuildDlg::CStartBuildDlg(CBuildClientApp* app) : CHelpDlgBase(app, "CStartBuildDlg", "Start BVT Build", 169) {
+  SetHelpTable({{&description, 1025}, {&description_files, 1026}, {&fetch_description, 1034}, {&no_description, 1129},
+                {&target, 1027}, {&init_file, 1029}, {&init_files, 1028}, {&directory, 1031}, {&directories, 1032},
+                {&log_file, 1030}, {&log_files, 1033}, {&log_info, 1136}, {&krl_library, 1154}, {&options, 1095},
+                {&save, 1130}});
   const BuildSettings& b = app->settings.build;
   description.SetText(app->CurrentDescriptionFile.empty() ? b.BuildDescFile : app->CurrentDescriptionFile);
   target.SetText(b.BuildTarget);
@@ -577,6 +680,8 @@ std::string SubdirectorySelection(const std::string& current, std::string entry)
 
 CSelectFileDlg::CSelectFileDlg(CBuildClientApp* app, const std::string& caption, const std::string& filter)
     : CHelpDlgBase(app, "CSelectFileDlg", SelectionCaption("Select File: ", caption), 168), filter_(filter) {
+  SetHelpTable({{&browse, 1019}, {&filter_button, 1023}, {&directories, 1020}, {&files, 1021}, {&selection, 1022},
+                {&read_only, 1211}});
   filter_button.Click += [this] { Refresh(); };
   directories.Click += [this] {
     if (BrowseInto(directories, browse)) Refresh();
@@ -628,6 +733,7 @@ void CSelectFileDlg::OnOK() {
 
 CSelectDirectoryDlg::CSelectDirectoryDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSelectDirectoryDlg", SelectionCaption("Select Directory: ", caption), 165), kind_(kind) {
+  SetHelpTable({{&browse, 1008}, {&filter_button, 1009}, {&directories, 1011}, {&candidates, 1010}, {&selection, 1012}});
   filter_button.Click += [this] { Refresh(); };
   directories.Click += [this] {
     if (BrowseInto(directories, browse)) Refresh();
@@ -704,7 +810,10 @@ const ConfirmBit kConfirmBits[] = {
 }  // namespace
 
 CBuildConfirmationsDlg::CBuildConfirmationsDlg(CBuildClientApp* app)
-    : CHelpDlgBase(app, "CBuildConfirmationsDlg", "Confirmations", 174) {}
+    : CHelpDlgBase(app, "CBuildConfirmationsDlg", "Confirmations", 174) {
+  SetHelpTable({{&fetch, 1087}, {&open, 1088}, {&start_build, 1089}, {&stop_build, 1091}, {&generate, 1092},
+                {&end_session, 1090}, {&save_settings, 1093}, {&exit, 1094}});
+}
 
 void CBuildConfirmationsDlg::OnInitDialog() {
   for (const ConfirmBit& c : kConfirmBits) (this->*c.box).SetValue(app_->settings.Confirmations & c.bit ? 1 : 0);
@@ -719,6 +828,7 @@ void CBuildConfirmationsDlg::OnOK() {
 
 CSetSessionLibraryDlg::CSetSessionLibraryDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSetSessionLibraryDlg", caption, 172), kind_(kind) {
+  SetHelpTable({{&library, 1060}, {&libraries, 1061}});
   libraries.Caption = kind == 0 ? "KRL Libraries..." : "QDX Libraries...";
   libraries.Click += [this] {
     CSelectDirectoryDlg dlg(app_, kind_ == 0 ? "Select KRL Library" : "Select QDX Library", kind_ == 0 ? 1 : 2);
@@ -740,6 +850,7 @@ void CSetSessionLibraryDlg::OnOK() {
 CSessionInformationDlg::CSessionInformationDlg(CBuildClientApp* app, const std::string& title, int kind,
                                                const std::vector<std::string>& items)
     : CHelpDlgBase(app, "CSessionInformationDlg", title, 173), kind_(kind), list_(items) {
+  SetHelpTable({{&list, 1074}});
   list.Sorted = true;
 }
 
@@ -750,6 +861,8 @@ void CSessionInformationDlg::OnInitDialog() {
 
 CFetchDescriptionFileDlg::CFetchDescriptionFileDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CFetchDescriptionFileDlg", "Fetch BVT Description File", 166) {
+  SetHelpTable({{&library, 1014}, {&library_button, 1153}, {&filter, 1015}, {&filter_button, 1016}, {&files, 1017},
+                {&selection, 1019}});
   filter_button.Click += [this] { List(); };
   files.Click += [this] {
     const int i = files.ListIndex();
@@ -812,6 +925,119 @@ void CFetchDescriptionFileDlg::OnOK() {
   EndDialog(IDOK);
 }
 
+// ---- the folder browser ---------------------------------------------------------------------------
+
+CFolderBrowserDlg::CFolderBrowserDlg(const std::string& title, const std::string& path)
+    : appframe::Dialog("CFolderBrowserDlg", "Browse for Folder"), start_(path) {
+  title_label.Caption = title;
+  help_button.SetVisible(false);
+  folders.Click += [this] {
+    const int i = folders.ListIndex();
+    if (i < 0) return;
+    const std::string entry = folders.List(i);
+    std::filesystem::path now(folder.Text());
+    Fill(entry == ".." ? now.parent_path().string() : (now / entry).string());
+  };
+}
+
+void CFolderBrowserDlg::OnInitDialog() {
+  std::error_code ec;
+  Fill(std::filesystem::is_directory(start_, ec) ? start_ : std::filesystem::current_path(ec).string());
+}
+
+void CFolderBrowserDlg::Fill(const std::string& path) {
+  namespace fs = std::filesystem;
+  folder.SetText(path);
+  folders.Clear();
+  std::error_code ec;
+  if (fs::path(path).has_parent_path() && fs::path(path) != fs::path(path).root_path()) folders.AddItem("..");
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) folders.AddItem(n);
+}
+
+void CFolderBrowserDlg::OnOK() {
+  std::error_code ec;
+  const std::string chosen = platform::Trim(folder.Text());
+  if (chosen.empty() || !std::filesystem::is_directory(chosen, ec)) {
+    MessageBox("SHGetPathFromIDList failed", "BVT Client", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  result = std::filesystem::absolute(chosen, ec).lexically_normal().string();
+  if (result.size() > 1 && result.back() == '/') result.pop_back();
+  EndDialog(IDOK);
+}
+
+int BrowseForFolder(const std::string& title, std::string& path) {
+  CFolderBrowserDlg dlg(title, path);
+  if (dlg.DoModal() != IDOK) return IDCANCEL;
+  path = dlg.result;
+  return IDOK;
+}
+
+int ChangeWorkingDirectory() {
+  std::error_code ec;
+  std::string path = std::filesystem::current_path(ec).string();
+  if (ec) path.clear();
+  if (BrowseForFolder("Select working directory", path) != IDOK) return IDCANCEL;
+  std::filesystem::current_path(path, ec);
+  if (ec) {
+    SystemErrorBox("Can't change working directory.", ec.value(), MB_OK | MB_ICONEXCLAMATION);
+    return IDCANCEL;
+  }
+  return IDOK;
+}
+
+// ---- About -------------------------------------------------------------------------------------
+
+namespace {
+// The version information of the program's own file.
+struct VersionEntry {
+  const char* name;
+  const char* value;
+};
+constexpr VersionEntry kVersionInfo[] = {
+    {"FileDescription", "BVT Client"},
+    {"FileVersion", "1.0"},
+    {"LegalCopyright", "Copyright (C) Tarvent Corporation"},
+};
+std::string VersionValue(const char* name) {
+  for (const VersionEntry& e : kVersionInfo)
+    if (std::string_view(e.name) == name && *e.value != '\0') return e.value;
+  return "Error " + std::to_string(ENOENT);
+}
+}  // namespace
+
+std::string BuildDateText(const std::string& compilerDate) {
+  // "Dec 18 2026" or "Dec  8 2026" -> "Dec 18 2026" / "Dec 8 2026"
+  std::string month = compilerDate.substr(0, 3);
+  std::string rest = compilerDate.size() > 4 ? compilerDate.substr(4) : std::string();
+  while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  return month + " " + rest;
+}
+
+CBuildAboutDlg::CBuildAboutDlg() : appframe::Dialog("CBuildAboutDlg", "About BVT Client") {
+  description.Caption = "FileDescription";
+  version.Caption = "FileVersion";
+  legal.Caption = "LegalCopyright";
+  cancel_button.SetVisible(false);
+  help_button.SetVisible(false);
+}
+
+void CBuildAboutDlg::OnInitDialog() {
+  build_date.Caption = BuildDateText(__DATE__);
+  description.Caption = VersionValue("FileDescription");
+  version.Caption = VersionValue("FileVersion") + "   (Intel)";
+  legal.Caption = VersionValue("LegalCopyright");
+  struct utsname u {};
+  system.Caption = ::uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : std::string("unknown system");
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt about: " + build_date.Caption + " | " +
+                                                        description.Caption + " | " + version.Caption + " | " +
+                                                        legal.Caption);
+}
+
 CUndocumentedOptionsDlg::CUndocumentedOptionsDlg(CBuildClientApp* app)
     : appframe::Dialog("CUndocumentedOptionsDlg", "Undocumented Options"), app_(app) {
   int n = 1;
@@ -848,6 +1074,8 @@ void RunUndocumentedOptions(CBuildClientApp* app) {
 
 CDescriptionFileGeneratorDlg::CDescriptionFileGeneratorDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CDescriptionFileGeneratorDlg", "BVT Description File Generator", 170) {
+  SetHelpTable({{&description, 1039}, {&scan_includes, 1040}, {&sources, 1037}, {&files, 1038}, {&compiler, 1050},
+                {&linker, 1049}, {&target, 1052}, {&libraries, 1141}, {&save, 1142}});
   const GeneratorSettings& g = app->settings.generator;
   description.SetText(g.DescFile);
   scan_includes.SetValue(g.GeneratorFlags & 1 ? 1 : 0);
@@ -896,6 +1124,8 @@ void CDescriptionFileGeneratorDlg::OnOK() {
 
 CGeneratorLibrariesDlg::CGeneratorLibrariesDlg(CBuildClientApp* app)
     : CHelpDlgBase(app, "CGeneratorLibrariesDlg", "BVT Description File Generator Libraries", 1141) {
+  SetHelpTable({{&object_library, 1047}, {&object_button, 1048}, {&link_libraries, 1045}, {&link_button, 1046},
+                {&option_files, 1043}, {&option_button, 1044}, {&qdx_library, 1041}, {&qdx_button, 1042}});
   object_button.Click += [this] {
     CSelectFileDlg dlg(app_, "Select Object Library", "*.OLB");
     dlg.preset = object_library.Text();
@@ -942,8 +1172,127 @@ void RunGeneratorLibraries(CBuildClientApp* app) {
 
 // ---- object selection ----------------------------------------------------------------------------
 
+namespace {
+constexpr const char* kNoGroup = "  (none)  ";
+constexpr std::size_t kItemTextMax = 48;
+}  // namespace
+
+CDirectoryTree::CDirectoryTree(forms::Form* form, std::string name) : forms::TreeView(form, std::move(name)) {
+  HideSelection = false;
+  KeyDown += [this](int& key, int) {
+    if (key != forms::vbKeyDelete) return;
+    if (forms::Node* n = SelectedItem()) Remove(n->Key());
+  };
+  // A drag begins when the mouse moves with a button held over an item.
+  MouseDown += [this](int, int, forms::Twips x, forms::Twips y) {
+    forms::Node* pressed = HitTest(x, y);
+    dragged_ = pressed != nullptr ? pressed->Key() : std::string();
+    if (pressed != nullptr) SetSelectedItem(pressed);
+  };
+  MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if (Find(dragged_) == nullptr || (button & (forms::vbLeftButton | forms::vbRightButton)) == 0) return;
+    Drag(forms::vbBeginDrag);
+  };
+  DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
+    if (&source != this) return;  // a drop from the candidate list: the dialog's
+    forms::Node* dragged = Find(dragged_);
+    dragged_.clear();
+    SetDropHighlight(nullptr);
+    if (dragged != nullptr) DropItem(dragged, HitTest(x, y));
+  };
+  DragOver += [this](forms::Control&, forms::Twips x, forms::Twips y, int) { SetDropHighlight(HitTest(x, y)); };
+}
+
+std::string CDirectoryTree::NewKey() { return "item" + std::to_string(++next_key_); }
+
+forms::Node* CDirectoryTree::AddGroup(const std::string& text, bool library) {
+  const char* image = library ? "library" : "directory";
+  forms::Node& g = Add({}, forms::tvwLast, NewKey(), text, image, image);
+  g.Tag = library ? "1" : "0";
+  g.SetExpanded(true);
+  return &g;
+}
+
+forms::Node* CDirectoryTree::AddItem(forms::Node* group, const std::string& text, forms::Node* before, bool first) {
+  forms::Node* n = nullptr;
+  if (before != nullptr) n = &Add(before->Key(), forms::tvwPrevious, NewKey(), text, "object", "object");
+  else if (first && group->Child() != nullptr)
+    n = &Add(group->Child()->Key(), forms::tvwFirst, NewKey(), text, "object", "object");
+  else n = &Add(group->Key(), forms::tvwChild, NewKey(), text, "object", "object");
+  n->Tag = "0";
+  n->EnsureVisible();
+  return n;
+}
+
+forms::Node* CDirectoryTree::CopyBranch(forms::Node* item, forms::Node* after, forms::Node* parent) {
+  std::string text = item->Text.substr(0, std::min(item->Text.size(), kItemTextMax));
+  forms::Node* copy = nullptr;
+  if (after != nullptr) {
+    copy = &Add(after->Key(), forms::tvwNext, NewKey(), text, item->Image, item->SelectedImage);
+  } else if (parent == nullptr) {
+    copy = &Add({}, forms::tvwFirst, NewKey(), text, item->Image, item->SelectedImage);
+  } else if (parent->Child() != nullptr) {
+    copy = &Add(parent->Child()->Key(), forms::tvwFirst, NewKey(), text, item->Image, item->SelectedImage);
+  } else {
+    copy = &Add(parent->Key(), forms::tvwChild, NewKey(), text, item->Image, item->SelectedImage);
+  }
+  copy->Tag = item->Tag;
+  const std::vector<forms::Node*> children = item->Children();
+  for (forms::Node* child : children) {
+    forms::Node* last = copy->Children().empty() ? nullptr : copy->Children().back();
+    CopyBranch(child, last, copy);
+    Remove(child->Key());
+  }
+  if (item->Expanded()) copy->SetExpanded(true);
+  return copy;
+}
+
+void CDirectoryTree::Rename(forms::Node* node, const std::string& text) {
+  if (text.empty()) {
+    forms::Beep();
+    return;
+  }
+  node->Text = text;
+  if (IsGroup(node) && text.back() != ']' && text.back() != ':')
+    MessageBox("This may not be a valid directory specification", "BVT Client", MB_OK | MB_ICONINFORMATION);
+}
+
+void CDirectoryTree::DropItem(forms::Node* dragged, forms::Node* target) {
+  if (target == dragged || (IsGroup(dragged) && target != nullptr && target->Parent() == dragged)) {
+    forms::Beep();
+    return;
+  }
+  const std::string original = dragged->Key();
+  forms::Node* copy = nullptr;
+  if (IsGroup(dragged)) {
+    if (target == nullptr) {
+      copy = CopyBranch(dragged, Roots().back(), nullptr);
+    } else if (IsGroup(target)) {
+      forms::Node* before = target->Previous();
+      copy = CopyBranch(dragged, before, nullptr);
+    } else {
+      copy = CopyBranch(dragged, target->Parent(), nullptr);
+    }
+  } else if (target == nullptr) {
+    forms::Node* group = Roots().back();
+    copy = CopyBranch(dragged, group->Children().empty() ? nullptr : group->Children().back(), group);
+  } else if (IsGroup(target)) {
+    copy = CopyBranch(dragged, nullptr, target);
+  } else {
+    copy = CopyBranch(dragged, target->Previous(), target->Parent());
+  }
+  Remove(original);
+  SetSelectedItem(copy);
+}
+
+void CDirectoryTree::DeleteAll() { Clear(); }
+
 CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSelectObjectsDlg", SelectionCaption("Select Objects: ", caption), 171), kind_(kind) {
+  SetHelpTable({{&selected, 1210}, {&candidates, 1213}, {&all, 1044}, {&main, 1045}, {&add, 1048}, {&remove, 1058},
+                {&main_object, 1046}, {&reset, 1047}, {&filter, 1049}, {&filter_button, 1050},
+                {&current_directory, 1052}, {&other_directory, 1051}, {&other_text, 1054}, {&other_button, 1055},
+                {&krl_library, 1053}, {&library_text, 1056}, {&library_button, 1057}});
   current_directory.SetValue(true);
   current_directory.Click += [this] { SourceChanged(); };
   other_directory.Click += [this] { SourceChanged(); };
@@ -963,17 +1312,11 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     library_text.SetText(dlg.result);
     Refresh();
   };
-  auto take = [this](int i) {
-    const std::string text = candidates.List(i);
-    candidates.RemoveItem(i);
-    CheckGroupKind();
-    AddObject(list_source_, text, krl_library.Value());
+  add.Click += [this] {
+    if (candidates.ListIndex() >= 0) TakeFromList(candidates.ListIndex(), nullptr, false);
   };
-  add.Click += [this, take] {
-    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
-  };
-  candidates.DblClick += [this, take] {
-    if (candidates.ListIndex() >= 0) take(candidates.ListIndex());
+  candidates.DblClick += [this] {
+    if (candidates.ListIndex() >= 0) TakeFromList(candidates.ListIndex(), nullptr, false);
   };
   all.Click += [this] {
     CheckGroupKind();
@@ -981,45 +1324,79 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
     candidates.Clear();
   };
   remove.Click += [this] {
-    int row = selected.ListIndex();
-    for (auto g = groups_.begin(); g != groups_.end() && row >= 0; ++g) {
-      if (row == 0) {
-        groups_.erase(g);
-        break;
-      }
-      if (row <= static_cast<int>(g->objects.size())) {
-        g->objects.erase(g->objects.begin() + (row - 1));
-        break;
-      }
-      row -= 1 + static_cast<int>(g->objects.size());
-    }
-    ShowGroups();
+    if (forms::Node* n = selected.SelectedItem()) selected.Remove(n->Key());
   };
   main.Click += [this] {
-    int row = selected.ListIndex();
-    for (std::size_t g = 0; g < groups_.size() && row >= 0; ++g) {
-      if (row == 0) {
-        forms::Beep();  // a group
-        return;
-      }
-      if (row <= static_cast<int>(groups_[g].objects.size())) {
-        auto& objs = groups_[g].objects;
-        const std::string object = objs[static_cast<std::size_t>(row - 1)];
-        objs.erase(objs.begin() + (row - 1));
-        objs.insert(objs.begin(), object);
-        std::rotate(groups_.begin(), groups_.begin() + static_cast<long>(g), groups_.begin() + static_cast<long>(g) + 1);
-        main_object.SetText(object);
-        ShowGroups();
-        return;
-      }
-      row -= 1 + static_cast<int>(groups_[g].objects.size());
+    forms::Node* n = selected.SelectedItem();
+    if (n == nullptr) return;
+    if (CDirectoryTree::IsGroup(n)) {
+      forms::Beep();
+      return;
     }
+    main_object.SetText(n->Text);
+    // The object first in its group, then its group first of all.
+    forms::Node* group = n->Parent();
+    const std::string key = n->Key();
+    selected.CopyBranch(n, nullptr, group);
+    selected.Remove(key);
+    const std::string groupKey = group->Key();
+    forms::Node* first = selected.CopyBranch(group, nullptr, nullptr);
+    selected.Remove(groupKey);
+    if (last_group_ == groupKey) last_group_ = first->Key();
+    selected.SetSelectedItem(first->Child());
   };
   reset.Click += [this] {
     main_object.SetText("");
     candidates.Clear();
-    groups_.clear();
-    ShowGroups();
+    selected.DeleteAll();
+    last_group_.clear();
+  };
+  rename.Click += [this] {
+    forms::Node* n = selected.SelectedItem();
+    if (!label.Visible()) {
+      if (n == nullptr) return;
+      label.SetVisible(true);
+      label.SetText(n->Text);
+      FocusAndSelect(label);
+      return;
+    }
+    label.SetVisible(false);
+    if (n != nullptr) selected.Rename(n, label.Text());
+  };
+  label.SetVisible(false);
+  // The list and the tree show the buttons that act on them.
+  for (forms::CommandButton* b : {&all, &add, &main, &remove}) b->SetVisible(false);
+  candidates.GotFocus += [this] {
+    main.SetVisible(false);
+    remove.SetVisible(false);
+    all.SetVisible(true);
+    add.SetVisible(true);
+  };
+  selected.GotFocus += [this] {
+    all.SetVisible(false);
+    add.SetVisible(false);
+    main.SetVisible(true);
+    remove.SetVisible(true);
+  };
+  // Dragging a candidate onto the tree.
+  candidates.MouseMove += [this](int button, int, forms::Twips, forms::Twips) {
+    if ((button & forms::vbLeftButton) == 0 || candidates.ListIndex() < 0) return;
+    dragged_list_item_ = candidates.ListIndex();
+    candidates.Drag(forms::vbBeginDrag);
+  };
+  selected.DragDrop += [this](forms::Control& source, forms::Twips x, forms::Twips y) {
+    if (&source != &candidates || dragged_list_item_ < 0) return;
+    const int item = dragged_list_item_;
+    dragged_list_item_ = -1;
+    selected.SetDropHighlight(nullptr);
+    TakeFromList(item, selected.HitTest(x, y), true);
+  };
+  DragDrop += [this](forms::Control& source, forms::Twips, forms::Twips) {
+    if (&source == &candidates) {
+      dragged_list_item_ = -1;
+      selected.SetDropHighlight(nullptr);
+      forms::Beep();  // dropped outside the tree
+    }
   };
   for (forms::TextBox* t : {&filter, &other_text, &library_text}) {
     t->GotFocus += [this] { SetDefaultButton(app_, filter_button); };
@@ -1027,26 +1404,43 @@ CSelectObjectsDlg::CSelectObjectsDlg(CBuildClientApp* app, const std::string& ca
   }
 }
 
+void CSelectObjectsDlg::TakeFromList(int index, forms::Node* target, bool dropped) {
+  if (index < 0 || index >= candidates.ListCount()) return;
+  const std::string text = candidates.List(index);
+  // The kind check may empty the tree, and the target with it: the target
+  // is found again by its key.
+  const std::string targetKey = target != nullptr ? target->Key() : std::string();
+  CheckGroupKind();
+  target = selected.Find(targetKey);
+  candidates.RemoveItem(index);
+  if (dropped && target != nullptr) {
+    if (CDirectoryTree::IsGroup(target)) selected.AddItem(target, text, nullptr, true);
+    else selected.AddItem(target->Parent(), text, target);
+    return;
+  }
+  AddObject(list_source_, text, krl_library.Value());
+}
+
 void CSelectObjectsDlg::AddObject(std::string group, const std::string& object, bool library) {
-  if (group.empty()) group = "  (none)  ";
-  if (groups_.empty() || groups_.back().text != group) groups_.push_back({group, library, {}});
-  groups_.back().objects.push_back(object);
-  ShowGroups();
+  if (group.empty()) group = kNoGroup;
+  forms::Node* g = selected.Find(last_group_);
+  if (g == nullptr || g->Text != group) {
+    g = selected.AddGroup(group, library);
+    last_group_ = g->Key();
+  }
+  selected.AddItem(g, object);
 }
 
 void CSelectObjectsDlg::CheckGroupKind() {
-  if (groups_.empty()) return;
+  if (selected.Count() == 0) return;
   const bool library = krl_library.Value();
-  const Group& first = groups_.front();
-  if (first.library != library || (library && first.text != library_text.Text())) groups_.clear();
-  ShowGroups();
-}
-
-void CSelectObjectsDlg::ShowGroups() {
-  selected.Clear();
-  for (const Group& g : groups_) {
-    selected.AddItem(g.text);
-    for (const std::string& o : g.objects) selected.AddItem("    " + o);
+  const std::vector<forms::Node*> shown = selected.VisibleNodes();
+  forms::Node* first = shown.empty() ? selected.Roots().front() : shown.front();
+  if (!CDirectoryTree::IsGroup(first)) first = first->Parent();
+  const bool firstLibrary = CDirectoryTree::IsLibrary(first);
+  if (firstLibrary != library || (library && first->Text != library_text.Text())) {
+    selected.DeleteAll();
+    last_group_.clear();
   }
 }
 
@@ -1115,20 +1509,34 @@ void CSelectObjectsDlg::Refresh() {
   FillListBox(candidates, names, cut, app_->LowercaseNames != 0);
 }
 
+void CSelectObjectsDlg::OnCancel() {
+  // Escape while a label is edited cancels the edit only.
+  if (label.Visible()) {
+    label.SetVisible(false);
+    return;
+  }
+  EndDialog(IDCANCEL);
+}
+
 void CSelectObjectsDlg::OnOK() {
+  // Enter while a label is edited ends the edit.
+  if (label.Visible()) {
+    rename.Raise(rename.Click, "Click");
+    return;
+  }
   std::string out;
   std::string current;
   bool checked = false;
-  for (const Group& g : groups_) {
-    std::string group = platform::Trim(g.text);
+  for (forms::Node* g : selected.Roots()) {
+    std::string group = platform::Trim(g->Text);
     if (group == "(none)") group.clear();
-    for (const std::string& o : g.objects) {
-      const std::string object = platform::Trim(o);
+    for (forms::Node* o : g->Children()) {
+      const std::string object = platform::Trim(o->Text);
       if (object.empty()) continue;
       if (!out.empty()) out += ",";
       out += group + object;
-      if (!g.library) continue;
-      if (!checked) {
+      if (!CDirectoryTree::IsLibrary(g)) continue;
+      if (!checked || current != group) {
         checked = true;
         CClientStatus st = app_->server().GetCurrentLibrary(0, &current);
         if (st.IsError() || current != group) {
@@ -1175,7 +1583,33 @@ const FlagBox kFlagBoxes[] = {
 }  // namespace
 
 CBuildOptionsSheet::CBuildOptionsSheet(CBuildClientApp* app)
-    : appframe::Dialog("CBuildOptionsSheet", "Build Options"), app_(app) {
+    : CHelpDlgBase(app, "CBuildOptionsSheet", "Build Options", 193) {
+  SetHelpTable({{&input_changed, 1170, 193},   {&input_changed_text, 1171, 193}, {&input_changed_button, 1097, 193},
+                {&input_macro, 1172, 193},     {&input_macro_text, 1173, 193},   {&input_macro_button, 1107, 193},
+                {&input_rules, 1174, 193},     {&input_rules_text, 1175, 193},   {&input_rules_button, 1110, 193},
+                {&input_krl, 1176, 193},       {&input_krl_class, 1177, 193},    {&output_list, 1178, 194},
+                {&output_list_text, 1179, 194}, {&output_list_button, 1104, 194}, {&output_action, 1180, 194},
+                {&output_qdx, 1181, 194},      {&output_listings, 1182, 194},    {&output_debug, 1183, 194},
+                {&output_diag, 1184, 194},     {&control_force, 1185, 195},      {&control_override, 1186, 195},
+                {&control_action, 1187, 195},  {&control_revise, 1188, 195},     {&control_check, 1189, 195},
+                {&control_sources, 1190, 195}, {&control_skip, 1191, 195},       {&control_ignore, 1192, 195},
+                {&severity_warning, 1133, 195}, {&severity_error, 1134, 195},    {&severity_fatal, 1135, 195}});
+  pages.SetTabCaption(0, "Input");
+  pages.SetTabCaption(1, "Output");
+  pages.SetTabCaption(2, "Control");
+  const std::vector<forms::Control*> input = {&input_changed, &input_changed_text, &input_changed_button, &input_macro,
+                                              &input_macro_text, &input_macro_button, &input_rules, &input_rules_text,
+                                              &input_rules_button, &input_krl, &input_krl_class};
+  const std::vector<forms::Control*> output = {&output_list,     &output_list_text, &output_list_button, &output_action,
+                                               &output_qdx,      &output_listings,  &output_debug,       &output_diag};
+  const std::vector<forms::Control*> control = {&control_force,   &control_override, &control_action,
+                                                &control_revise,  &control_check,    &control_sources,
+                                                &control_skip,    &control_ignore,   &severity_warning,
+                                                &severity_error,  &severity_fatal};
+  for (forms::Control* c : input) c->SetContainer(&pages, 0);
+  for (forms::Control* c : output) c->SetContainer(&pages, 1);
+  for (forms::Control* c : control) c->SetContainer(&pages, 2);
+  pages.SetTab(0);
   const BuildSettings& b = app->settings.build;
   for (const FlagBox& f : kFlagBoxes) (this->*f.box).SetValue(b.*f.word & f.bit ? 1 : 0);
   input_changed_text.SetText(b.ChangedSource);

@@ -11,6 +11,7 @@
 
 #include "platform/appframe/dialog.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/tree.h"
 #include "tools/build/aliases.h"
 
 namespace voltane {
@@ -23,17 +24,42 @@ class CBuildClientApp;
 // merely not defined.
 std::optional<std::string> CurrentLibrary(CBuildClientApp* app, int kind);
 
-// The help context of a control: 0x80000000 + dialog id * 65536 + control.
+// The help context of a control: 0x80000000 + dialog id * 65536 + control,
+// where OK, Cancel and Help count as controls of dialog 187 and the shared
+// session fields of dialogs 164, 188 and 189 as controls of 189.
 unsigned HelpContext(int dialog, int control);
+
+// The help engine's calls: the topic of a control from a dialog's help
+// table (F1, or "context menu" for the right mouse button), and a topic by
+// its number. Each is recorded in the journal ("call: help ...").
+void ShowTableHelp(unsigned context, bool contextMenu);
+void ShowHelpTopic(unsigned context, const char* command = "context");
+
+// A dialog's table of controls with help: (control, its id); the help
+// context of each follows the client's rule (HelpContext).
+struct HelpEntry {
+  forms::Control* control;
+  int id;
+  int dialog = 0;  // the page of a property sheet; 0: the dialog's own id
+};
 
 class CHelpDlgBase : public appframe::Dialog {
  public:
   CHelpDlgBase(CBuildClientApp* app, std::string name, std::string caption, int dialogId);
+  int dialog_id() const { return dialog_id_; }
+  // The help context of the control in this dialog's table; 0 when it has
+  // none (group boxes and controls outside the table).
+  unsigned ControlHelp(const forms::Control* control) const;
 
  protected:
   void OnHelp() override;
+  // Sets the table: the dialog's own controls, then OK, Cancel and Help.
+  void SetHelpTable(std::vector<HelpEntry> entries);
   CBuildClientApp* app_;
   int dialog_id_;
+
+ private:
+  std::vector<std::pair<const forms::Control*, unsigned>> help_;
 };
 
 // Trims the field in place; when empty shows the message, focuses the
@@ -153,6 +179,7 @@ class CKnownSessionsDlg : public CHelpDlgBase {
  protected:
   void OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
 
  private:
   void Fill();
@@ -313,6 +340,47 @@ class CFetchDescriptionFileDlg : public CHelpDlgBase {
   std::string listed_;
 };
 
+// The folder browser: the local folders from the one passed in; a folder
+// is entered by choosing it in the list (".." goes up) or typed.
+class CFolderBrowserDlg : public appframe::Dialog {
+ public:
+  CFolderBrowserDlg(const std::string& title, const std::string& path);
+  forms::Label title_label{this, "title_label"};
+  forms::ListBox folders{this, "folders"};
+  forms::TextBox folder{this, "folder"};
+  std::string result;
+
+ protected:
+  void OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Fill(const std::string& path);
+  std::string start_;
+};
+// OK with the chosen folder in `path`, or Cancel with it unchanged.
+int BrowseForFolder(const std::string& title, std::string& path);
+// Makes a chosen folder the process's current directory; Cancel when
+// cancelled or when it cannot be made current (after a box saying so).
+int ChangeWorkingDirectory();
+
+// The About box: the program's build date, its version information and
+// the operating system.
+class CBuildAboutDlg : public appframe::Dialog {
+ public:
+  CBuildAboutDlg();
+  forms::Label build_date{this, "build_date"};
+  forms::Label description{this, "description"};
+  forms::Label version{this, "version"};
+  forms::Label legal{this, "legal"};
+  forms::Label system{this, "system"};
+
+ protected:
+  void OnInitDialog() override;
+};
+// "Mon DD YYYY" of a compiler date ("Mon DD YYYY" or "Mon  D YYYY").
+std::string BuildDateText(const std::string& compilerDate);
+
 // The undocumented options: five switches and a command to run.
 class CUndocumentedOptionsDlg : public appframe::Dialog {
  public:
@@ -369,10 +437,42 @@ class CGeneratorLibrariesDlg : public CHelpDlgBase {
 };
 void RunGeneratorLibraries(CBuildClientApp* app);
 
+// The tree of selected objects: groups (a directory, a KRL library or
+// "  (none)  ") at the top level, their objects below. Every item can be
+// renamed (`Rename`), the Delete key deletes the focused item, and items
+// are moved by dragging them inside the tree.
+class CDirectoryTree : public forms::TreeView {
+ public:
+  CDirectoryTree(forms::Form* form, std::string name);
+  // Copies the item with its children under `parent` (none: the top level)
+  // after `after` (none: first), deleting each original child once copied;
+  // the caller deletes the item itself. The text keeps at most 48
+  // characters.
+  forms::Node* CopyBranch(forms::Node* item, forms::Node* after, forms::Node* parent);
+  // A new item: a group at the end of the top level, or an object as the
+  // last child of `group` (before `before` when given).
+  forms::Node* AddGroup(const std::string& text, bool library);
+  forms::Node* AddItem(forms::Node* group, const std::string& text, forms::Node* before = nullptr,
+                       bool first = false);
+  static bool IsGroup(const forms::Node* n) { return n->Parent() == nullptr; }
+  static bool IsLibrary(const forms::Node* n) { return n->Tag == "1"; }
+  // The end of a label edit: an empty text beeps and keeps the old one; a
+  // group renamed to a text not ending in "]" or ":" is warned about.
+  void Rename(forms::Node* node, const std::string& text);
+  // A drop of the dragged item on `target` (none: the empty area).
+  void DropItem(forms::Node* dragged, forms::Node* target);
+  void DeleteAll();
+
+ private:
+  std::string NewKey();
+  int next_key_ = 0;
+  std::string dragged_;  // the key of the item pressed, which a drag moves
+};
+
 // Select Objects: candidate objects from one source (the session's default
-// directory, another directory or a KRL library) are added to the selected
-// objects, grouped by directory or library; OK returns them as one
-// comma-separated text (library objects end in "~").
+// directory, another directory or a KRL library) are added to the tree of
+// selected objects, grouped by directory or library; OK returns them as
+// one comma-separated text (library objects end in "~").
 class CSelectObjectsDlg : public CHelpDlgBase {
  public:
   CSelectObjectsDlg(CBuildClientApp* app, const std::string& caption, int kind);
@@ -386,42 +486,43 @@ class CSelectObjectsDlg : public CHelpDlgBase {
   forms::TextBox filter{this, "filter"};
   forms::CommandButton filter_button{this, "filter_button"};
   forms::ListBox candidates{this, "candidates"};
-  forms::ListBox selected{this, "selected"};
+  CDirectoryTree selected{this, "selected"};
   forms::TextBox main_object{this, "main_object"};
   forms::CommandButton add{this, "add"};
   forms::CommandButton all{this, "all"};
   forms::CommandButton main{this, "main"};
   forms::CommandButton remove{this, "remove"};
   forms::CommandButton reset{this, "reset"};
+  // The label editor of the tree: shown by "rename", its text taken when
+  // "rename" is pressed again.
+  forms::CommandButton rename{this, "rename"};
+  forms::TextBox label{this, "label"};
   std::string objects;  // in: the current list; out: the result
 
-  struct Group {
-    std::string text;
-    bool library = false;
-    std::vector<std::string> objects;
-  };
-  const std::vector<Group>& groups() const { return groups_; }
   void AddObject(std::string group, const std::string& object, bool library);
 
  protected:
   void OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
 
  private:
   void Refresh();
   void CheckGroupKind();
-  void ShowGroups();
   void SourceChanged();
+  void TakeFromList(int index, forms::Node* target, bool dropped);
   int kind_;
-  std::vector<Group> groups_;
+  std::string last_group_;  // the key of the group made last
   std::string list_source_;
+  int dragged_list_item_ = -1;
 };
 
-// The "Build Options" sheet: the Input, Output and Control pages in one
-// window (controls named by page).
-class CBuildOptionsSheet : public appframe::Dialog {
+// The "Build Options" sheet: the Input, Output and Control pages (the tabs
+// of `pages`, controls named by page), without an Apply button.
+class CBuildOptionsSheet : public CHelpDlgBase {
  public:
   explicit CBuildOptionsSheet(CBuildClientApp* app);
+  forms::TabDialog pages{this, "pages", -1, 3};
   forms::CheckBox input_changed{this, "input_changed"};
   forms::TextBox input_changed_text{this, "input_changed_text"};
   forms::CommandButton input_changed_button{this, "input_changed_button"};
@@ -455,9 +556,6 @@ class CBuildOptionsSheet : public appframe::Dialog {
 
  protected:
   void OnInitDialog() override;
-
- private:
-  CBuildClientApp* app_;
 };
 // Runs the sheet over the build settings; OK writes the pages back (the
 // bits the pages do not show are kept).

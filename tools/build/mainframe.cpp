@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/appframe/dialog.h"
+#include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -21,6 +22,29 @@ namespace fs = std::filesystem;
 namespace forms = platform::forms;
 using namespace appframe;  // NOLINT: the window layer's box styles
 using buildnet::CClientStatus;
+
+namespace {
+// Flags of the file-open dialog.
+constexpr int kOpenReadOnly = 0x1, kOpenNoChangeDir = 0x8, kOpenFileMustExist = 0x1000;
+
+// The save dialog proposing `name`; false when cancelled, else the name
+// chosen is in `name`.
+bool AskSaveName(forms::CommonDialog& dialog, std::string& name) {
+  dialog.DialogTitle = "Save As";
+  dialog.Filter = "All Files (*.*)|*.*|";
+  dialog.DefaultExt.clear();
+  dialog.Flags = 0;
+  dialog.CancelError = true;
+  dialog.FileName = name;
+  try {
+    dialog.ShowSave();
+  } catch (const forms::RuntimeError&) {
+    return false;
+  }
+  name = dialog.FileName;
+  return true;
+}
+}  // namespace
 
 std::string CommandPrompt(int id) {
   static const std::map<int, const char*> kPrompts = {
@@ -78,6 +102,19 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
     cancel = true;
     Hide();
   };
+  std::error_code ec;
+  path_name = (fs::current_path(ec) / "BVT Messages.txt").string();
+}
+
+void CMessageFrame::Save() {
+  std::string name = path_name;
+  if (!AskSaveName(file_dialog, name)) return;
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (!out || !(out << text.Text()) || !out.flush()) {
+    MessageBox("Unable to write " + name + ".", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  path_name = name;
 }
 
 void CMessageFrame::Append(const std::string& line) {
@@ -131,7 +168,7 @@ bool CDocWnd::OpenDocument(const std::string& path) {
   local = path;
   readOnly = app_->pendingReadOnly;
   text.Locked = readOnly != 0;
-  if (Caption.empty()) Caption = fs::path(path).filename().string();
+  Caption = fs::path(path).filename().string();
   modified = false;
   if (description) Recolour();
   return true;
@@ -152,6 +189,14 @@ bool CDocWnd::SaveDocument() {
   // A read-only file window writes nothing; a read-only description file
   // still uploads its unchanged text.
   if (!description && readOnly) return false;
+  if (local.empty()) {
+    // A new document: saved under a name the user gives.
+    std::string name = Caption;
+    if (!AskSaveName(static_cast<MDIFrameWnd*>(mdi_parent())->file_dialog, name)) return false;
+    local = name;
+    kind = 1;
+    Caption = fs::path(local).filename().string();
+  }
   {
     std::ofstream out(local, std::ios::binary | std::ios::trunc);
     if (!out || !(out << text.Text()) || !out.flush()) return false;
@@ -201,14 +246,7 @@ MDIFrameWnd::MDIFrameWnd(CBuildClientApp* app) : appframe::FrameWnd("MDIFrameWnd
   SetPaneCount(2);
   SetPaneText(0, "Ready");
   notices.TimerEvent += [this] { app_->DrainNotices(); };
-  // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
-  KeyPreview = true;
-  KeyDown += [this](int& key, int shift) {
-    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) {
-      key = 0;
-      Execute(ID_UNDOCUMENTED);
-    }
-  };
+  InstallAccelerators(*this);
   QueryUnload += [this](bool& cancel, int mode) {
     if (app_->exited() || mode == forms::vbFormCode) return;
     cancel = true;
@@ -240,6 +278,12 @@ void MDIFrameWnd::BuildMenus() {
   AddCommand(ID_SAVE_ALL, "file_save_all", "Save &All", &file);
   AddSeparator(&file);
   AddCommand(ID_APP_EXIT, "file_exit", "E&xit", &file);
+  forms::MenuItem& edit = AddPopup("edit", "&Edit");
+  AddCommand(ID_EDIT_COPY, "edit_copy", "Copy\tCtrl+C", &edit);
+  AddCommand(ID_EDIT_SELECT_ALL, "edit_select_all", "Select A&ll\tCtrl+A", &edit);
+  AddSeparator(&edit);
+  AddCommand(ID_EDIT_FIND, "edit_find", "&Find...\tCtrl+F", &edit);
+  AddCommand(ID_EDIT_FIND_NEXT, "edit_find_next", "Find &Next\tCtrl+G", &edit);
   forms::MenuItem& commands = AddPopup("commands", "&Commands");
   AddCommand(ID_START_BUILD, "commands_start_build", "Start Buil&d...", &commands);
   AddCommand(ID_STOP_BUILD, "commands_stop_build", "&Stop Build", &commands);
@@ -275,6 +319,8 @@ void MDIFrameWnd::BuildMenus() {
   AddCommand(ID_CLOSE_ALL, "window_close_all", "Close Al&l", &window);
   forms::MenuItem& help = AddPopup("help", "&Help");
   AddCommand(ID_HELP_CONTENTS, "help_contents", "&Contents", &help);
+  AddCommand(ID_HELP_SEARCH, "help_search", "&Search for Help on...", &help);
+  AddCommand(ID_HELP_USING, "help_using", "&Using Help", &help);
   AddCommand(ID_HELP_INTRODUCTION, "help_introduction", "&Introduction to the BVT Client", &help);
   AddCommand(ID_APP_ABOUT, "help_about", "&About...", &help);
 }
@@ -318,9 +364,9 @@ void MDIFrameWnd::BindCommands() {
     a->OpenDescriptionDocument(temporary, dlg.result, true);
   });
   OnCommand(ID_OPEN_DESCRIPTION, [a] { a->OnOpenDescriptionFile(); });
-  OnCommand(ID_FILE_SAVE, [this] {
-    if (CDocWnd* d = ActiveDocument()) d->SaveDocument();
-  });
+  OnCommand(ID_FILE_SAVE, [this] { OnSave(); });
+  OnCommand(ID_FILE_OPEN, [this] { OpenLocalFile(false); });
+  OnCommand(ID_FILE_NEW, [this] { OnNew(); });
   OnCommand(ID_SAVE_ALL, [a] { a->SaveAllModified(); });
   OnCommand(ID_APP_EXIT, [a] { a->OnClose(); });
   OnCommand(ID_APP_CLOSE, [a] { a->OnClose(); });
@@ -334,19 +380,7 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_LOGICAL_NAMES, [this] { OnSessionList(0); });
   OnCommand(ID_SYMBOLS, [this] { OnSessionList(1); });
   OnCommand(ID_REMOTE_FILE, [a] { a->ViewRemoteFile("*.*", true); });
-  OnCommand(ID_LOCAL_FILE, [this, a] {
-    // The file-open dialog: the file typed; the open-as-read-only box is
-    // shown and checked.
-    const std::string path = forms::InputBox("File name:", "Open", "*.txt");
-    if (path.empty() || path == "*.txt") return;
-    a->pendingReadOnly = 1;
-    CDocWnd* d = NewDocument(false);
-    if (!d->OpenDocument(path)) {
-      d->CloseDocument();
-      return;
-    }
-    d->Show();
-  });
+  OnCommand(ID_LOCAL_FILE, [this] { OpenLocalFile(true); });
   OnCommand(ID_MESSAGES, [a] { a->ShowMessagesWindow(); });
   OnCommand(ID_BUILD_OPTIONS, [a] { RunBuildOptions(a); });
   OnCommand(ID_CONFIRMATIONS, [a] {
@@ -374,6 +408,19 @@ void MDIFrameWnd::BindCommands() {
     SetChecked(ID_REUSE_PASSWORDS, a->settings.Preferences & kPrefReusePasswords);
     SavePreferences(a->settings);
   });
+  // The bars' visibility is recorded in the preferences as it changes.
+  OnCommand(ID_VIEW_TOOLBAR, [this, a] {
+    ShowToolbar(!ToolbarVisible());
+    a->settings.Preferences = ToolbarVisible() ? a->settings.Preferences | kPrefToolbar
+                                               : a->settings.Preferences & ~kPrefToolbar;
+    SavePreferences(a->settings);
+  });
+  OnCommand(ID_VIEW_STATUS_BAR, [this, a] {
+    ShowStatusBar(!StatusBarVisible());
+    a->settings.Preferences = StatusBarVisible() ? a->settings.Preferences | kPrefStatusBar
+                                                 : a->settings.Preferences & ~kPrefStatusBar;
+    SavePreferences(a->settings);
+  });
   OnCommand(ID_ERASE_MESSAGES, [a] { a->EraseMessages(); });
   OnCommand(ID_SAVE_SETTINGS, [a] {
     if ((a->settings.Confirmations & kConfirmSaveSettings) &&
@@ -392,18 +439,159 @@ void MDIFrameWnd::BindCommands() {
   OnCommand(ID_CLOSE_ALL, [a] {
     if (a->SaveAllModified()) a->CloseAllDocuments();
   });
-  OnCommand(ID_HELP_CONTENTS, [] { forms::ShowHelp(forms::App().HelpFile, 0); });
-  OnCommand(ID_HELP_INTRODUCTION, [] { forms::ShowHelp(forms::App().HelpFile, 98589); });
-  OnCommand(ID_APP_ABOUT, [] { MessageBox("About BVT Client", "About BVT Client", MB_OK); });
+  OnCommand(ID_HELP_CONTENTS, [] { ShowHelpTopic(0, "contents"); });
+  OnCommand(ID_HELP_SEARCH, [] { forms::ShowHelpKeyword(forms::App().HelpFile, ""); });
+  OnCommand(ID_HELP_USING, [] { ShowHelpTopic(0, "helponhelp"); });
+  // The text views' commands act on the active window's text.
+  OnCommand(ID_EDIT_COPY, [this] {
+    if (forms::TextBox* t = ActiveText(); t != nullptr && t->SelLength() > 0) forms::Clipboard().SetText(t->SelText());
+  });
+  OnCommand(ID_EDIT_SELECT_ALL, [this] {
+    if (forms::TextBox* t = ActiveText()) {
+      t->SetSelStart(0);
+      t->SetSelLength(static_cast<int>(t->Text().size()));
+    }
+  });
+  OnCommand(ID_EDIT_FIND, [this] {
+    if (ActiveText() == nullptr) return;
+    const std::string what = forms::InputBox("Find what:", "Find", find_text_);
+    if (what.empty()) return;
+    find_text_ = what;
+    FindNext();
+  });
+  OnCommand(ID_EDIT_FIND_NEXT, [this] {
+    if (find_text_.empty()) Execute(ID_EDIT_FIND);
+    else FindNext();
+  });
+  OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
+  OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
   SetChecked(ID_SAVE_ON_EXIT, app_->settings.Preferences & kPrefSaveOnExit);
   SetChecked(ID_ENABLE_PASSWORD, app_->settings.protection);
+}
+
+void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
+  // The frame's accelerators act whichever of its windows has the focus.
+  // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
+  window.KeyPreview = true;
+  window.KeyDown += [this](int& key, int shift) {
+    int command = 0;
+    if (key == '6' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask)) command = ID_UNDOCUMENTED;
+    else if (key == 'S' && shift == forms::vbCtrlMask) command = ID_FILE_SAVE;
+    else if (key == 'O' && shift == forms::vbCtrlMask) command = ID_FILE_OPEN;
+    else if (key == 'N' && shift == forms::vbCtrlMask) command = ID_FILE_NEW;
+    else if (key == 'A' && shift == forms::vbCtrlMask) command = ID_EDIT_SELECT_ALL;
+    else if ((key == 'C' && shift == forms::vbCtrlMask) || (key == forms::vbKeyInsert && shift == forms::vbCtrlMask))
+      command = ID_EDIT_COPY;
+    else if (key == 'F' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND;
+    else if (key == 'G' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND_NEXT;
+    if (command == 0) return;
+    key = 0;
+    Execute(command);
+  };
+}
+
+forms::TextBox* MDIFrameWnd::ActiveText() const {
+  forms::Form* active = ActiveForm();
+  if (messages_ && active == messages_.get()) return &messages_->text;
+  if (CDocWnd* d = ActiveDocument()) return &d->text;
+  return nullptr;
+}
+
+void MDIFrameWnd::FindNext() {
+  forms::TextBox* t = ActiveText();
+  if (t == nullptr) return;
+  const std::string text = platform::ToLowerAscii(t->Text()), what = platform::ToLowerAscii(find_text_);
+  const std::size_t from = static_cast<std::size_t>(t->SelStart() + t->SelLength());
+  // From the selection on, then round from the start.
+  std::size_t at = from <= text.size() ? text.find(what, from) : std::string::npos;
+  if (at == std::string::npos) at = text.find(what);
+  if (at == std::string::npos) {
+    forms::Beep();
+    return;
+  }
+  t->SetSelStart(static_cast<int>(at));
+  t->SetSelLength(static_cast<int>(what.size()));
+}
+
+void MDIFrameWnd::OnNew() {
+  // The three kinds of document by their names; an empty one of the kind
+  // chosen. The messages window is the one of the program.
+  appframe::Dialog dlg("CNewTypeDlg", "New");
+  forms::ListBox types(&dlg, "types");
+  for (const char* name : {"Review-File", "BVT-Description-File", "BVT-Messages"}) types.AddItem(name);
+  types.SetListIndex(0);
+  types.DblClick += [&dlg] { dlg.EndDialog(IDOK); };
+  if (dlg.DoModal() != IDOK) return;
+  const int kind = types.ListIndex();
+  if (kind == 2) {
+    app_->ShowMessagesWindow();
+    return;
+  }
+  static int numbers[2] = {0, 0};
+  CDocWnd* d = NewDocument(kind == 1);
+  d->Load();
+  d->readOnly = 0;
+  d->Caption = (kind == 1 ? "DescriptionFile" : "ReviewFIle") + std::to_string(++numbers[kind]);
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);
+  d->Show();
+}
+
+void MDIFrameWnd::OnSave() {
+  forms::Form* active = ActiveForm();
+  if (messages_ && active == messages_.get()) {
+    messages_->Save();
+    return;
+  }
+  if (CDocWnd* d = ActiveDocument()) d->SaveDocument();
+}
+
+void MDIFrameWnd::OpenLocalFile(bool localFileCommand) {
+  file_dialog.DialogTitle = "Open";
+  file_dialog.CancelError = true;
+  file_dialog.FileName.clear();
+  if (localFileCommand) {
+    // The read-only box is shown and checked; the file must exist; the
+    // current directory stays.
+    file_dialog.Filter = "Text Files (*.txt)|*.txt|All Files|*.*|";
+    file_dialog.DefaultExt = "txt";
+    file_dialog.Flags = kOpenReadOnly | kOpenNoChangeDir | kOpenFileMustExist;
+  } else {
+    file_dialog.Filter = "All Files (*.*)|*.*|";
+    file_dialog.DefaultExt.clear();
+    file_dialog.Flags = kOpenFileMustExist;
+  }
+  try {
+    file_dialog.ShowOpen();
+  } catch (const forms::RuntimeError&) {
+    return;  // cancelled
+  }
+  const std::string path = file_dialog.FileName;
+  if (localFileCommand) app_->pendingReadOnly = (file_dialog.Flags & kOpenReadOnly) ? 1 : 0;
+  std::error_code ec;
+  for (CDocWnd* d : Documents(false))
+    if (d->kind == 1 && fs::equivalent(d->local, path, ec)) {
+      d->Show();
+      return;
+    }
+  if (!fs::is_regular_file(path, ec)) {
+    MessageBox(path + "\nFile not found.", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  CDocWnd* d = NewDocument(false);
+  if (!d->OpenDocument(path)) {
+    d->CloseDocument();
+    return;
+  }
+  forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);
+  d->Show();
 }
 
 void MDIFrameWnd::SetConnectedImage(bool connected) { SetToolbarButton(0, ID_SET_SESSION, connected ? 0 : 11); }
 
 void MDIFrameWnd::CreateMessages(int sizePercent) {
   messages_ = std::make_unique<CMessageFrame>(this, sizePercent);
+  InstallAccelerators(*messages_);
   messages_->Load();
   CMessageFrame* m = messages_.get();
   AfterModal([m] { m->Show(); });
@@ -412,6 +600,7 @@ void MDIFrameWnd::CreateMessages(int sizePercent) {
 CDocWnd* MDIFrameWnd::NewDocument(bool description) {
   closed_.clear();
   docs_.push_back(std::make_unique<CDocWnd>(app_, this, description));
+  InstallAccelerators(*docs_.back());
   return docs_.back().get();
 }
 
@@ -452,15 +641,8 @@ void MDIFrameWnd::OnSetSession() {
 }
 
 void MDIFrameWnd::OnChangeLocalDirectory() {
+  if (ChangeWorkingDirectory() != IDOK) return;
   std::error_code ec;
-  std::string path = fs::current_path(ec).string();
-  const std::string chosen = forms::InputBox("Select working directory", "Browse for Folder", path);
-  if (chosen.empty()) return;
-  fs::current_path(chosen, ec);
-  if (ec) {
-    SystemErrorBox("Can't change working directory.", ec.value(), MB_OK);
-    return;
-  }
   const std::string now = fs::current_path(ec).string();
   SetWorkingDirectoryPane(now);
   app_->StoreWorkingDirectory(now);

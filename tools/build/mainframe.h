@@ -9,6 +9,7 @@
 
 #include "platform/appframe/frame.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
 #include "tools/build/command.h"
 
 namespace voltane {
@@ -49,6 +50,14 @@ enum CommandId {
   ID_CLOSE_ALL = 33004,
   ID_HELP_CONTENTS = 33050,
   ID_HELP_INTRODUCTION = 33053,
+  ID_FILE_NEW = 57600,
+  ID_FILE_OPEN = 57601,
+  ID_EDIT_COPY = 57634,
+  ID_EDIT_FIND = 57636,
+  ID_EDIT_FIND_NEXT = 57640,
+  ID_EDIT_SELECT_ALL = 57642,
+  ID_HELP_SEARCH = 57667,
+  ID_HELP_USING = 57668,
   ID_FILE_SAVE = 57603,
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
@@ -62,7 +71,12 @@ class CMessageFrame : public platform::forms::Form {
  public:
   CMessageFrame(platform::forms::MdiForm* frame, int sizePercent);
   void Append(const std::string& text);
+  // Save: always asks for a file name, proposing the path name, then
+  // writes the text as it stands.
+  void Save();
   platform::forms::TextBox text{this, "text"};
+  platform::forms::CommonDialog file_dialog{this, "file_dialog"};
+  std::string path_name;  // "BVT Messages.txt" in the directory current at creation
 };
 
 // A file window (kind 1 local, 2 remote) or a description-file editor.
@@ -108,23 +122,37 @@ class MDIFrameWnd : public appframe::FrameWnd {
   CDocWnd* ActiveDocument() const;
 
   platform::forms::Timer notices{this, "notices"};
+  platform::forms::CommonDialog file_dialog{this, "file_dialog"};
 
  protected:
   void OnMenuSelect(platform::forms::MenuItem& item) override;
 
  private:
   void BuildMenus();
+  void InstallAccelerators(platform::forms::Form& window);
   void BindCommands();
   void OnSetSession();
   void OnChangeLocalDirectory();
   void OnSetLibrary(int kind);
   void OnSessionList(int kind);
   void OnKrlClient();
+  // The file-open dialog of Local File and Open; the file opens as a file
+  // document (a file already open only shows its window).
+  void OpenLocalFile(bool localFileCommand);
+  void OnSave();
+  void OnNew();
+  // The text of the active messages, file or description window.
+  platform::forms::TextBox* ActiveText() const;
+  // Selects the next occurrence of the last search text after the
+  // selection, going round from the start (case ignored); a beep when
+  // there is none.
+  void FindNext();
 
   CBuildClientApp* app_;
   std::unique_ptr<CMessageFrame> messages_;
   std::vector<std::unique_ptr<CDocWnd>> docs_;
   std::vector<std::unique_ptr<CDocWnd>> closed_;
+  std::string find_text_;
 };
 
 }  // namespace voltane

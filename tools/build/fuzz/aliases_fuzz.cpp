@@ -1,5 +1,6 @@
-// The alias file as the build client reads it, and the file-specification
-// operations over the text of its fields.
+// The alias file as the build client reads it, the file-specification
+// operations over the text of its fields, the colouring of a description
+// file's text, and a Security value read from the settings.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 #include "tools/build/aliases.h"
 #include "tools/build/command.h"
 #include "tools/build/server_files.h"
+#include "tools/build/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -23,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   copy.push_back('\0');
   for (const char* item = voltane::NextListItem(copy.data()); item != nullptr; item = voltane::NextListItem(nullptr)) {
   }
-  (void)voltane::ColourKeywords(bytes);
+  for (const voltane::ColourRun& run : voltane::ColourKeywords(bytes))
+    if (run.start + run.length > bytes.size()) __builtin_trap();
+  bool protection = false;
+  std::string check;
+  voltane::ParseSecurity(bytes, &protection, &check);
   return 0;
 }

@@ -372,12 +372,60 @@ TEST(HomeDirectory, FallsBackWithoutHomeDrive) {
 namespace voltane {
 namespace {
 
+TEST(About, BuildDateAsMonthDayAndYear) {
+  EXPECT_EQ(BuildDateText("Dec 18 2026"), "Dec 18 2026");
+  EXPECT_EQ(BuildDateText("Mar  8 2027"), "Mar 8 2027");
+}
+
 TEST(Selection, CaptionsAndSubdirectories) {
   EXPECT_EQ(SelectionCaption("Select File: ", "Select BVT Description File"), "Select File: BVT Description File");
   EXPECT_EQ(SelectionCaption("Select File: ", "Remote Log"), "Select File: Remote Log");
   EXPECT_EQ(SubdirectorySelection("DISK:[PROJ]", "SUB.DIR;1"), "DISK:[PROJ.sub]");
   EXPECT_EQ(SubdirectorySelection("", "sub.dir"), "[.sub]");
   EXPECT_EQ(SubdirectorySelection("DISK:[PROJ]", "MAIN.C;2"), "");
+}
+
+// The texts of the tree, groups and their objects, in display order.
+std::string TreeText(const CDirectoryTree& tree) {
+  std::string out;
+  for (const forms::Node* g : tree.Roots()) {
+    out += g->Text + (CDirectoryTree::IsLibrary(g) ? "~" : "") + ":";
+    for (const forms::Node* o : g->Children()) out += " " + o->Text;
+    out += ";";
+  }
+  return out;
+}
+
+TEST(DirectoryTree, DropsMoveBranchesAndLongTextsAreCut) {
+  forms::Form host("host");
+  CDirectoryTree tree(&host, "tree");
+  const std::string longDir = "DISK:[" + std::string(50, 'A') + "]";
+  forms::Node* a = tree.AddGroup(longDir, false);
+  tree.AddItem(a, "X.C");
+  tree.AddItem(a, "Y.C");
+  forms::Node* b = tree.AddGroup("LIB:", true);
+  forms::Node* z = tree.AddItem(b, "Z.C");
+  // A group on a group goes before it; its text keeps 48 characters.
+  tree.DropItem(b, a);
+  const std::string cut = longDir.substr(0, 48);
+  EXPECT_EQ(TreeText(tree), "LIB:~: Z.C;" + longDir + ": X.C Y.C;");
+  tree.DropItem(tree.Roots().back(), nullptr);  // the long group moved to the end
+  EXPECT_EQ(TreeText(tree), "LIB:~: Z.C;" + cut + ": X.C Y.C;");
+  // An object on a group becomes its first object; on no item, the last
+  // object of the last group; on an object, just before it.
+  forms::Node* y = tree.Roots().back()->Children().back();
+  tree.DropItem(y, tree.Roots().front());
+  EXPECT_EQ(TreeText(tree), "LIB:~: Y.C Z.C;" + cut + ": X.C;");
+  tree.DropItem(tree.Roots().front()->Child(), nullptr);
+  EXPECT_EQ(TreeText(tree), "LIB:~: Z.C;" + cut + ": X.C Y.C;");
+  forms::Node* x = tree.Roots().back()->Child();
+  tree.DropItem(tree.Roots().front()->Child(), tree.Roots().back()->Children().back());
+  EXPECT_EQ(TreeText(tree), "LIB:~:;" + cut + ": X.C Z.C Y.C;");
+  // Onto itself, or a group onto its own object: nothing moves.
+  tree.DropItem(x, x);
+  tree.DropItem(tree.Roots().back(), tree.Roots().back()->Child());
+  EXPECT_EQ(TreeText(tree), "LIB:~:;" + cut + ": X.C Z.C Y.C;");
+  (void)z;
 }
 
 using namespace appframe;  // NOLINT: the dialog results

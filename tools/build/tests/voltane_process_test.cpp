@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
@@ -34,8 +35,9 @@ class VoltaneProcess : public ::testing::Test {
     platform::testing::ScopedEnv home("HOMEDRIVE", std::nullopt);
     fs::create_directories(scratch / "windows");
     fs::create_directories(scratch / "tmp");
-    return platform::testing::RunProgram({VOLTANE_PATH, "--script", script_file.string()}, scratch.path(),
-                                         work.path());
+    std::vector<std::string> args = {VOLTANE_PATH, "--script", script_file.string()};
+    if (journal) args.insert(args.end(), {"--journal", (scratch / "journal.txt").string()});
+    return platform::testing::RunProgram(args, scratch.path(), work.path());
   }
   // Settings stored before the run, as an earlier run left them.
   void Seed(const std::string& startupAlias, unsigned confirmations, const std::string& security = "") {
@@ -59,7 +61,16 @@ class VoltaneProcess : public ::testing::Test {
 
   platform::testing::TempDir scratch;
   platform::testing::TempDir work;
+  bool journal = false;  // the whole journal into scratch/journal.txt
 };
+
+// Set Session typed in: smith at the fake server.
+constexpr const char* kConnectSmith =
+    "menu file_set_session\n"
+    "fill CSetSessionDlg node 127.0.0.1\n"
+    "fill CSetSessionDlg user smith\n"
+    "fill CSetSessionDlg password pw\n"
+    "click CSetSessionDlg IDOK\n";
 
 // The remote file listing of a selection dialog: files, then directories.
 void ServeListing(FakeBvtServer& s, const std::string& file) {
@@ -168,7 +179,8 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "click CSelectObjectsDlg add\n"
       "click CSelectObjectsDlg krl_library\n"  // a library object replaces the directory groups
       "choose CSelectObjectsDlg candidates b.c\n"
-      "click CSelectObjectsDlg add\n"
+      // Dropped on the directory group's object: the tree is emptied first.
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg selected [SRC]/a.c\n"
       "click CSelectObjectsDlg IDOK\n"
       "click CDescriptionFileGeneratorDlg IDOK\n"
       // Open it writable, edit and save it.
@@ -180,7 +192,9 @@ TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
       "menu file_save\n"
       // Build options: no action lines, debug information.
       "menu options_build_options\n"
+      "tab CBuildOptionsSheet pages Control\n"
       "click CBuildOptionsSheet control_action\n"
+      "tab CBuildOptionsSheet pages Output\n"
       "click CBuildOptionsSheet output_debug\n"
       "click CBuildOptionsSheet IDOK\n"
       // Build, watch the output arrive, stop it.
@@ -325,11 +339,7 @@ TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
     ASSERT_TRUE(s.EndOfSession());
   });
   const ProcessResult r = Run(
-      "menu file_set_session\n"
-      "fill CSetSessionDlg node 127.0.0.1\n"
-      "fill CSetSessionDlg user smith\n"
-      "fill CSetSessionDlg password pw\n"
-      "click CSetSessionDlg IDOK\n"
+      std::string(kConnectSmith) +
       "menu commands_start_build\n"
       "click CStartBuildDlg no_description\n"
       "click CStartBuildDlg IDOK\n"
@@ -390,6 +400,369 @@ TEST_F(VoltaneProcess, ApplicationPasswordAndAMissingStartupAlias) {
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("voltane: ended at start-up\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("CMessageFrame"), std::string::npos) << r.out;
+}
+
+TEST_F(VoltaneProcess, CancelledKnownSessionsLeavesSetSessionUsableAndTheHiddenKeyOpensTheOptions) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n1\nDEV\n127.0.0.1\nsmith\n\n\n2\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  server.Run([](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      // Known Sessions from Set Session: the alias deleted, then Cancel,
+      // which reads the alias file again.
+      "menu file_set_session\n"
+      "click CSetSessionDlg aliases\n"
+      "choose CKnownSessionsDlg list DEV\n"
+      "click CKnownSessionsDlg delete_alias\n"
+      "answer yes Do you really want to delete BVT alias \"DEV\"?\n"
+      "click CKnownSessionsDlg IDCANCEL\n"
+      // Enter in the list changes the alias; Cancel there keeps it.
+      "click CSetSessionDlg aliases\n"
+      "choose CKnownSessionsDlg list DEV\n"
+      "key ENTER\n"
+      "click CChangeSessionAliasDlg IDCANCEL\n"
+      "click CKnownSessionsDlg IDCANCEL\n"
+      // The alias chosen in the box is the one read again.
+      "choose CSetSessionDlg alias DEV\n"
+      "fill CSetSessionDlg password pw\n"
+      "click CSetSessionDlg IDOK\n"
+      // Ctrl+Shift+Alt+6 is the only way to the undocumented options.
+      "key CTRL+SHIFT+ALT+6\n"
+      "click CUndocumentedOptionsDlg IDCANCEL\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt message: %BVTClient-S-CONNECT, Connected to 127.0.0.1;  Username smith\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("window: CUndocumentedOptionsDlg.Load"), std::string::npos) << r.out;
+  EXPECT_EQ(File(work / "bvt_aliases.cfg"), "1001\n1\nDEV\n127.0.0.1\nsmith\n\n\n2\n[EOF ALIASES.CFG]\n");
+  ASSERT_FALSE(server.rexec_fields.empty());
+  EXPECT_EQ(server.rexec_fields[0], "smith");
+}
+
+TEST_F(VoltaneProcess, ContextHelpFollowsTheDialogsHelpTables) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  const ProcessResult r = Run(
+      "menu file_set_session\n"
+      "click CSetSessionDlg node\n"
+      "key F1\n"  // a shared session field: its topic is Change alias's
+      "click CSetSessionDlg password\n"
+      "key F1\n"  // Set Session's own field
+      "rightclick CSetSessionDlg IDOK\n"
+      "key F1\n"  // OK has the topic of OK in Known Sessions
+      "click CSetSessionDlg IDHELP\n"
+      "click CSetSessionDlg IDCANCEL\n"
+      "menu options_build_options\n"
+      "tab CBuildOptionsSheet pages Control\n"
+      "rightclick CBuildOptionsSheet control_force\n"  // a control of the Control page
+      "click CBuildOptionsSheet IDCANCEL\n"
+      "menu help_contents\n"
+      "menu help_about\n"
+      "click CBuildAboutDlg IDOK\n"
+      "menu file_exit\n",
+      1);
+  // The About box: the build date, the version information, no help.
+  const auto about = r.out.find("bvt about: ");
+  ASSERT_NE(about, std::string::npos) << r.out;
+  const std::string aboutLine = r.out.substr(about, r.out.find('\n', about) - about);
+  EXPECT_TRUE(std::regex_match(aboutLine, std::regex(R"(bvt about: [A-Z][a-z][a-z] [1-9][0-9]? [0-9]{4} \| BVT Client \| )"
+                                                     R"(1\.0   \(Intel\) \| Copyright \(C\) Tarvent Corporation)")))
+      << aboutLine;
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string help = "VOLTANE.HLP ";
+  std::vector<std::string> calls;
+  for (std::size_t at = r.out.find("call: help "); at != std::string::npos; at = r.out.find("call: help ", at + 1)) {
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    const auto file = line.find(help);
+    ASSERT_NE(file, std::string::npos) << line;
+    calls.push_back(line.substr(11, line.find(' ', 11) - 11) + " " + line.substr(file + help.size()));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"wm_help 2159871147", "wm_help 2158232562", "contextmenu 2159738881",
+                                             "wm_help 2159738881", "context 131236", "contextmenu 2160264353",
+                                             "contents 0"}))
+      << r.out;
+}
+
+TEST_F(VoltaneProcess, LocalFilesOpenOnceAndTheMessagesAreSavedWhereTheUserSays) {
+  Seed("GONE", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  std::ofstream(work / "notes.txt") << "hello\n";
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "menu view_local_file\n"
+      "file " + w + "/notes.txt\n"
+      "menu view_messages\n"
+      "key CTRL+S\n"
+      "file " + w + "/saved.txt\n"
+      "menu options_erase_messages\n"
+      "menu file_save\n"
+      "file " + w + "/empty.txt\n"
+      "menu file_save\n"
+      "file -\n"  // cancelled: nothing written
+      // The same file again only shows its window.
+      "key CTRL+O\n"
+      "file " + w + "/notes.txt\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(work / "saved.txt"),
+            "Looking up alias \"GONE\"\r\n%BVTClient-E-NOALIAS, Startup Alias \"GONE\" not found\r\n");
+  EXPECT_EQ(File(work / "empty.txt"), "");
+  EXPECT_NE(r.out.find("bvt window: notes.txt\n"), std::string::npos) << r.out;
+  const auto first = r.out.find("window: CFileView.Load");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("window: CFileView.Load", first + 1), std::string::npos) << r.out;
+  EXPECT_EQ(File(work / "notes.txt"), "hello\n");
+}
+
+TEST_F(VoltaneProcess, SelectedObjectsAreATreeOfGroupsMovedByDragAndButtons) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  std::vector<int> codes;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Answer("[SRC]", &m));  // the default directory
+    codes.push_back(m.code);
+    ASSERT_TRUE(s.Read(&m));
+    codes.push_back(m.code);
+    s.Send(2, 403, 0, "M.C;1");
+    s.Send(2, 403, 0, "N.C;2");
+    s.Send(0, 403);
+    ASSERT_TRUE(s.Answer("LIB1:", &m));  // the current KRL library
+    codes.push_back(m.code);
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      std::string(kConnectSmith) +
+      "menu options_build_options\n"
+      "click CBuildOptionsSheet input_changed\n"
+      "fill CBuildOptionsSheet input_changed_text [A]X.C, [A]Y.C ,[B]Z.C~\n"
+      "click CBuildOptionsSheet input_changed_button\n"
+      // A candidate dropped on an object goes just before it.
+      "choose CSelectObjectsDlg candidates m.c\n"
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg selected [A]/Y.C\n"
+      // A candidate dropped outside the tree stays in the list.
+      "choose CSelectObjectsDlg candidates n.c\n"
+      "drag CSelectObjectsDlg candidates to CSelectObjectsDlg -\n"
+      // A group dropped on a group goes before it; on its own object, no.
+      "drag CSelectObjectsDlg selected [B] to CSelectObjectsDlg selected [A]\n"
+      "drag CSelectObjectsDlg selected [A] to CSelectObjectsDlg selected [A]/X.C\n"
+      // Main: the object first in its group, the group first of all.
+      "select CSelectObjectsDlg selected [A]/Y.C\n"
+      "click CSelectObjectsDlg main\n"
+      // The Delete key removes the focused item.
+      "select CSelectObjectsDlg selected [B]/Z.C\n"
+      "key DELETE\n"
+      // Renaming a group: a text that is no directory is warned about.
+      "select CSelectObjectsDlg selected [A]\n"
+      "click CSelectObjectsDlg rename\n"
+      "fill CSelectObjectsDlg label DISK:[A\n"
+      "click CSelectObjectsDlg rename\n"
+      "answer ok This may not be a valid directory specification\n"
+      // Enter ends a label edit, Escape cancels it; neither ends the dialog.
+      "click CSelectObjectsDlg rename\n"
+      "fill CSelectObjectsDlg label DISK:[A]\n"
+      "key ENTER\n"
+      "click CSelectObjectsDlg rename\n"
+      "fill CSelectObjectsDlg label JUNK\n"
+      "key ESC\n"
+      "click CSelectObjectsDlg IDOK\n"
+      "click CBuildOptionsSheet IDOK\n"
+      "menu options_save_settings\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(codes, (std::vector<int>{401, 403, 410}));
+  namespace reg = platform::registry;
+  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, std::string(kSettingsRoot) + "\\BuildSettings", "ChangedSource"),
+            "DISK:[A]Y.C,DISK:[A]X.C,DISK:[A]m.c")
+      << r.out;
+  // The drop outside the tree and the group dropped on its own object.
+  std::size_t beeps = 0;
+  for (auto at = r.out.find("\nbeep\n"); at != std::string::npos; at = r.out.find("\nbeep\n", at + 1)) ++beeps;
+  EXPECT_EQ(beeps, 2u) << r.out;
+}
+
+TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChanges) {
+  fs::create_directories(work / "mine" / "sub");
+  std::ofstream(work / "mine" / "bvt_aliases.cfg") << "1001\n1\nOLD\nnodex\njones\n\n\n1\n[EOF ALIASES.CFG]\n";
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "answer no Welcome to BVT Client for Windows.\n"
+      "fill CFolderBrowserDlg folder " + w + "/none\n"
+      "click CFolderBrowserDlg IDOK\n"
+      "answer ok SHGetPathFromIDList failed\n"
+      "fill CFolderBrowserDlg folder " + w + "/mine\n"
+      "click CFolderBrowserDlg IDOK\n"
+      "answer yes File bvt_aliases.cfg already exists\n"
+      // The local directory: into sub, browsed from the current one.
+      "menu file_change_local\n"
+      "choose CFolderBrowserDlg folders sub\n"
+      "click CFolderBrowserDlg IDOK\n"
+      // The bars: the tool bar hidden, the status bar hidden and shown.
+      "menu view_toolbar\n"
+      "menu view_status_bar\n"
+      "menu view_status_bar\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt message: Local directory changed to " + w + "/mine/sub\n"), std::string::npos) << r.out;
+  namespace reg = platform::registry;
+  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+  const std::string key = std::string(kSettingsRoot) + "\\Settings";
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "AliasPath"), w + "/mine");
+  EXPECT_EQ(reg::ReadString(reg::HKEY_CURRENT_USER, key, "WorkingDirectory"), w + "/mine/sub");
+  EXPECT_EQ(reg::ReadDword(reg::HKEY_CURRENT_USER, key, "Preferences"), 6u);
+  // The existing alias file was used, not replaced.
+  EXPECT_EQ(File(work / "mine" / "bvt_aliases.cfg"), "1001\n1\nOLD\nnodex\njones\n\n\n1\n[EOF ALIASES.CFG]\n");
+  EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
+}
+
+TEST_F(VoltaneProcess, UndocumentedOptionsEnableTheMenusAndRunACommand) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  std::string request;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    request = m.data;
+    s.Send(0, 413);
+    s.Send(2, 413, 0, "18-DEC-2026 10:00:00");
+    s.Send(0, 413);
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      // Enable Menus: Stop Build is open without a session, and says why
+      // it cannot stop anything.
+      "key CTRL+SHIFT+ALT+6\n"
+      "click CUndocumentedOptionsDlg option7\n"
+      "click CUndocumentedOptionsDlg IDOK\n"
+      "menu commands_stop_build\n"
+      "answer ok Error trying to stop build.\n" +
+      std::string(kConnectSmith) +
+      // A free command through the build machinery.
+      "key CTRL+SHIFT+ALT+6\n"
+      "fill CUndocumentedOptionsDlg command SHOW TIME\n"
+      "click CUndocumentedOptionsDlg IDOK\n"
+      "await 10000 bvt message: Build Completed.\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(request, "SHOW TIME#NL:#[]#NL:#NL:");
+  EXPECT_NE(r.out.find("bvt message: ---------Executing Command---------\nbvt message: SHOW TIME\n"
+                       "bvt message: 18-DEC-2026 10:00:00\nbvt message: Build Completed.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(VoltaneProcess, BrokenAliasFilesAndACancelledFirstRun) {
+  Seed("", 0);
+  const fs::path file = work / "bvt_aliases.cfg";
+  const std::string empty = "1001\n0\n[EOF ALIASES.CFG]\n";
+  // A wrong format number: OK starts with an empty, valid file.
+  std::ofstream(file) << "1000\n0\n[EOF ALIASES.CFG]\n";
+  ProcessResult r = Run("answer ok " + file.string() + " is corrupt.\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(file), empty);
+  // Cancel ends the program at once, saving nothing.
+  std::ofstream(file) << "1000\n";
+  r = Run("answer cancel " + file.string() + " is corrupt.\n", 1);
+  EXPECT_NE(r.out.find("voltane: ended at start-up\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File(file), "1000\n");
+  // A count that promises more aliases than the file holds.
+  std::ofstream(file) << "1001\n2\nONE\nn\nu\n\n\n2\n[EOF ALIASES.CFG]\n";
+  r = Run("answer ok BVT_ALIASES.CFG file is corrupt. A new one will be created.\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(file), empty);
+  // A missing file is made anew after saying so.
+  fs::remove(file);
+  r = Run("answer ok Can't find file\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(file), empty);
+}
+
+TEST_F(VoltaneProcess, CancelAtTheFirstRunWelcomeEndsWithExitCodeOne) {
+  const ProcessResult r = Run("answer cancel Welcome to BVT Client for Windows.\n", 1);
+  EXPECT_EQ(r.rc, 1) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(work / "bvt_aliases.cfg"));
+}
+
+TEST_F(VoltaneProcess, TheStoredWindowPlacementComesBackAndIsSavedAgain) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  namespace reg = platform::registry;
+  const std::string key = std::string(kSettingsRoot) + "\\Settings";
+  const std::int32_t stored[5] = {1, 10, 20, 610, 420};
+  const std::string bytes(reinterpret_cast<const char*>(stored), sizeof stored);
+  {
+    platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+    reg::WriteBinary(reg::HKEY_CURRENT_USER, key, "WindowPlacement", bytes);
+  }
+  const ProcessResult r = Run("menu options_save_settings\nmenu file_exit\n", 1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  platform::testing::ScopedEnv windir("WINDIR", (scratch / "windows").string());
+  const auto v = reg::ReadValue(reg::HKEY_CURRENT_USER, key, "WindowPlacement");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->data, bytes);
+}
+
+TEST_F(VoltaneProcess, TheTextViewsFindSelectAndCopy) {
+  Seed("GONE", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  journal = true;
+  const ProcessResult r = Run(
+      "menu view_messages\n"
+      "menu edit_find\n"
+      "input noalias\n"
+      "menu edit_copy\n"
+      "key CTRL+F\n"
+      "input nowhere\n"  // not in the text: a beep
+      "key CTRL+A\n"
+      "key CTRL+C\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string j = File(scratch / "journal.txt");
+  EXPECT_NE(j.find("SetText NOALIAS\n"), std::string::npos) << j;
+  EXPECT_NE(j.find("SetText Looking up alias \"GONE\"\r\n%BVTClient-E-NOALIAS"), std::string::npos) << j;
+  EXPECT_NE(r.out.find("\nbeep\n"), std::string::npos) << r.out;
+}
+
+TEST_F(VoltaneProcess, NewDocumentsAreSavedUnderTheNameGiven) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "key CTRL+N\n"
+      "click CNewTypeDlg IDOK\n"  // Review-File, the first
+      "fill CFileView text hello\n"
+      "key CTRL+S\n"
+      "file " + w + "/new.txt\n"
+      "key CTRL+N\n"
+      "choose CNewTypeDlg types BVT-Description-File\n"
+      "click CNewTypeDlg IDOK\n"
+      "fill CRTFView text all depends_on x\n"
+      "menu file_exit\n"
+      "answer no Save changes to DescriptionFile1?\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("bvt window: ReviewFIle1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bvt window: DescriptionFile1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(File(work / "new.txt"), "hello");
+  EXPECT_NE(r.out.find("voltane: ended\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
