@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -26,6 +27,7 @@
 #include "design/builder/project_files/generation_status.h"
 #include "design/builder/views/view_form.h"
 #include "platform/shell/launcher.h"
+#include "platform/shell/locator.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
 #include "platform/base/text.h"
@@ -709,6 +711,220 @@ TEST_F(DictGenerationTest, RequestsThatStopLeaveNoRequestBehind) {
         EXPECT_FALSE(Dict().com_gen_status.Enabled());
         EXPECT_TRUE(platform::shell::LaunchRecord().empty() || !platform::shell::LaunchRecord()[0].started);
       });
+  Start(user);
+}
+
+
+// The Dictionary OLE Server's Visual Basic project, with the Visual Basic
+// stand-in in the place of VB5.EXE and VB32.EXE: the questions about the
+// server's state, the program started with the project (and the library),
+// the window of a Visual Basic that has the project open, the edits that
+// keep a rebuilt library compatible and the state file a make deletes.
+class DictVisualBasicTest : public DictGenerationTest {
+ protected:
+  DictVisualBasicTest()
+      : vb5_env_(platform::shell::ProgramOverrideVariable("VB5.EXE"), PRAVIK_VB_STANDIN),
+        vb32_env_(platform::shell::ProgramOverrideVariable("VB32.EXE"), PRAVIK_VB_STANDIN) {}
+  void SetUp() override {
+    DictGenerationTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::shell::ClearActivationRecord();
+  }
+  void TearDown() override {
+    appservices::gVsVb5ExeDir.clear();
+    appservices::gVsVb432ExeDir.clear();
+    DictGenerationTest::TearDown();
+  }
+  static fs::path VbpFile() { return ProjectDir() / (Dataset() + "Y.VBP"); }
+  static std::string VbpWin() { return ProjectWin() + "\\" + Dataset() + "Y.VBP"; }
+  // Known before the builder starts (the script's texts are built first).
+  static std::string DllWin() {
+    return appservices::GetDatasetKey("KIVROD", "ProjectExeDirectory=").value_or("?") + "\\KIVRODY.DLL";
+  }
+  static fs::path DllFile() { return platform::FromWindowsPath(DllWin()); }
+  static fs::path StateFile() { return ProjectDir() / (Dataset() + "Y.GEN"); }
+  // The project ORDERS of `version` with the server's project file.
+  std::function<void()> OpenProject(const std::string& version, const std::string& vbp) {
+    return [this, version, vbp] {
+      OpenOrders(true)();
+      project_files::CurrVBversion = version;
+      appservices::gVsVb5ExeDir = "C:\\Program Files\\VB5";
+      appservices::gVsVb432ExeDir = "C:\\VB";
+      std::ofstream(VbpFile(), std::ios::binary) << vbp;
+      fs::create_directories(DllFile().parent_path());
+    };
+  }
+  // The starts of this test, each waited for: its arguments and exit code.
+  static std::vector<std::pair<Rows, int>> Starts() {
+    std::vector<std::pair<Rows, int>> out;
+    for (const auto& e : platform::shell::LaunchRecord()) {
+      const auto exit = e.started ? platform::shell::WaitForExit(e.pid, std::chrono::seconds(60)) : std::nullopt;
+      out.emplace_back(e.arguments, exit ? exit->code : -1);
+    }
+    return out;
+  }
+  static void SetState(const std::string& image, const std::string& file) {
+    Dict().tree_dictdll.Item("OLETables#").Image = image;
+    if (file.empty())
+      fs::remove(StateFile());
+    else
+      std::ofstream(StateFile(), std::ios::binary) << file << "\r\n";
+  }
+  static constexpr const char* kVbp = "Type=OleDll\r\nClass=KIVRODY; KIVRODY.CLS\r\nDescription=\"Dictionary\"\r\n";
+
+  platform::testing::ScopedEnv vb5_env_, vb32_env_;
+};
+
+TEST_F(DictVisualBasicTest, OpenVisualBasicAsksAboutTheStateAndStartsItOnTheProject) {
+  const std::string altered =
+      "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to open Visual "
+      "Basic ?";
+  std::optional<platform::shell::WindowLock> vb_window;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open ORDERS", OpenProject("VB5", kVbp))
+      // Unchanged since the last generation: no question.
+      .ChooseTab(Dict().tab_dict_tviews, 2)
+      .DblClickNode(Dict().tree_dictdll, "OLE Server#OpenVB")
+      .Check([&] {
+        const auto starts = Starts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].first, Rows{VbpWin()});
+        EXPECT_EQ(starts[0].second, 0) << "the stand-in did not find the project";
+        EXPECT_EQ(platform::shell::LaunchRecord()[0].program, "C:\\Program Files\\VB5\\VB5.EXE");
+        platform::shell::ClearLaunchRecord();
+      })
+      // Changed, and the state file says so too: the question comes twice;
+      // a No to the second ends it.
+      .Do("changed", [] { SetState("TABLE_ALTERED", "DictionaryObjectChanged"); })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbYes, altered)
+      .Answer(vbNo, altered)
+      .Check([] { EXPECT_TRUE(platform::shell::LaunchRecord().empty()); })
+      // An unconfirmed generation: after Yes the state file sets the image.
+      .Do("generating", [] { SetState("TABLE_GENERATING", "DictionaryObjectGenerated"); })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbYes,
+              "You have unconfirmed code generation of the Dictionary OLE Server. Do you still want to open Visual "
+              "Basic ?")
+      .Check([&] {
+        EXPECT_EQ(Dict().OleServerState(), "TABLE");
+        EXPECT_EQ(Starts().size(), 1u);
+        platform::shell::ClearLaunchRecord();
+      })
+      // A Visual Basic with the project open comes to the front instead.
+      .Do("VB has the project", [&] {
+        vb_window = platform::shell::WindowLock::Acquire(Dataset() + "Y - Microsoft Visual Basic [design]");
+        ASSERT_TRUE(vb_window.has_value());
+      })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Check([&] {
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+        EXPECT_EQ(platform::shell::ActivationRecord(),
+                  Rows{Dataset() + "Y - Microsoft Visual Basic [design]"});
+        vb_window.reset();
+      })
+      // No location of Visual Basic.
+      .Do("no VB5 location", [] { appservices::gVsVb5ExeDir = "  "; })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbOK,
+              "The specified location for the VB5 EXE file is empty. Please enter a correct location in the 'Options "
+              "(Environment)' screen available from the View menu.")
+      // A Visual Basic that cannot be started.
+      .Do("VB4 32 bits, missing", [&] {
+        project_files::CurrVBversion = "VB432";
+        appservices::gVsVb432ExeDir = (root / "NOVB").string();
+        ::unsetenv(platform::shell::ProgramOverrideVariable("VB32.EXE").c_str());
+      })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbOK, "Unable to start Visual Basic, EXE file '" + (root / "NOVB").string() + "\\VB32.EXE'")
+      // A version without a library project: the questions, then nothing.
+      .Do("VB4", [] {
+        project_files::CurrVBversion = "VB4";
+        SetState("TABLE_ALTERED", "");
+      })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbYes, altered)
+      .Check([] {
+        for (const auto& e : platform::shell::LaunchRecord()) EXPECT_FALSE(e.started);
+      });
+  Start(user);
+}
+
+// The library's compatibility lines as each version gets them, when a
+// library was made before (the first make leaves the project file alone).
+TEST_F(DictVisualBasicTest, MakeDllKeepsTheLibraryCompatibleAndDeletesTheStateFile) {
+  const std::string head = "Type=OleDll\r\nDescription=\"Dictionary\"\r\n";
+  struct Case {
+    const char* name;
+    std::string version, before, after;
+  };
+  const std::string exe = "CompatibleEXE32=\"" + DllWin() + "\"\r\n";
+  const std::vector<Case> cases = {
+      {"VB4 32 bits: the library after Description", "VB432", head + "Name=\"X\"\r\n",
+       head + exe + "Name=\"X\"\r\n"},
+      {"VB4 32 bits: a library named already stays", "VB432", head + "CompatibleEXE32=\"C:\\OLD.DLL\"\r\n",
+       head + "CompatibleEXE32=\"C:\\OLD.DLL\"\r\n"},
+      {"VB5: mode and library after Description", "VB5", head + "Name=\"X\"\r\n",
+       head + "CompatibleMode=\"1\"\r\n" + exe + "Name=\"X\"\r\n"},
+      {"VB5: the mode replaced, the library after it", "VB5", "CompatibleMode=\"0\"\r\n" + head,
+       "CompatibleMode=\"1\"\r\n" + exe + head},
+      {"VB5: a library named already stays", "VB5", "CompatibleMode=\"0\"\r\n" + head + "CompatibleEXE32=\"x\"\r\n",
+       "CompatibleMode=\"0\"\r\n" + head + "CompatibleEXE32=\"x\"\r\n"},
+      {"no Description: nothing inserted", "VB5", "Type=OleDll\r\n", "Type=OleDll\r\n"},
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open ORDERS", OpenProject("VB5", head))
+      // Cancel at the first question.
+      .Do("Make DLL", [] { Dict().DictPopupAction("MAKE_DLL"); })
+      .Answer(forms::vbCancel, "Create VB OLE DLL file " + DllWin() + " ?")
+      .Check([] { EXPECT_TRUE(platform::shell::LaunchRecord().empty()); })
+      // The first make: the project file stays, the state file goes.
+      .Do("generated", [] { SetState("TABLE", "DictionaryObjectGenerated"); })
+      .ChooseTab(Dict().tab_dict_tviews, 2)
+      .DblClickNode(Dict().tree_dictdll, "OLE Server#MakeDLL")
+      .Answer(vbOK, "Create VB OLE DLL file " + DllWin() + " ?")
+      .Check([&] {
+        const auto starts = Starts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].first, (Rows{"/MAKEDLL", VbpWin(), DllWin()}));
+        EXPECT_EQ(starts[0].second, 0);
+        EXPECT_TRUE(fs::exists(DllFile())) << "the stand-in did not make the library";
+        EXPECT_EQ(Read(VbpFile()), head);
+        EXPECT_FALSE(fs::exists(StateFile()));
+        platform::shell::ClearLaunchRecord();
+      });
+  for (const Case& c : cases) {
+    user.Do(c.name,
+            [c] {
+              project_files::CurrVBversion = c.version;
+              std::ofstream(VbpFile(), std::ios::binary) << c.before;
+              Dict().DictPopupAction("MAKE_DLL");
+            })
+        .Answer(vbOK, "Create VB OLE DLL file " + DllWin() + " ?")
+        .Check([c] {
+          EXPECT_EQ(Read(VbpFile()), c.after) << c.name;
+          // An edit puts its work file in place of the project file.
+          if (c.after != c.before) EXPECT_FALSE(fs::exists(ProjectDir() / (Dataset() + "Y.TMP"))) << c.name;
+          EXPECT_EQ(Starts().size(), 1u) << c.name;
+          platform::shell::ClearLaunchRecord();
+        });
+  }
+  // Visual Basic missing: the message, the state file kept.
+  user.Do("changed, VB missing", [&] {
+        project_files::CurrVBversion = "VB5";
+        SetState("TABLE", "DictionaryObjectChanged");
+        ::unsetenv(platform::shell::ProgramOverrideVariable("VB5.EXE").c_str());
+        appservices::gVsVb5ExeDir = (root / "NOVB").string();
+      })
+      .Do("Make DLL", [] { Dict().DictPopupAction("MAKE_DLL"); })
+      .Answer(vbOK, "Create VB OLE DLL file " + DllWin() + " ?")
+      .Answer(vbYes,
+              "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to create "
+              "the Dictionary DLL file ?")
+      .Answer(vbOK, "Unable to start Visual Basic, EXE file '" + (root / "NOVB").string() + "\\VB5.EXE'")
+      .Check([] { EXPECT_EQ(Read(StateFile()), "DictionaryObjectChanged\r\n"); });
   Start(user);
 }
 
