@@ -7,6 +7,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/splitter.h"
@@ -159,24 +160,10 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   };
   MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
   com_refresh.Click += [this] { DictRefreshNavigator(); };
-  // Start Aid, Legend and Hints act when the button goes down; the click
-  // that follows the press does not act a second time.
-  auto press_button = [this](forms::CommandButton& button, std::function<void()> action) {
-    button.MouseDown += [this, action](int, int, forms::Twips, forms::Twips) {
-      pressed_ = true;
-      action();
-    };
-    button.Click += [this, action] {
-      if (pressed_) {
-        pressed_ = false;
-        return;
-      }
-      action();
-    };
-  };
-  press_button(com_aid, [this] { ToggleAid("dictaid_item"); });
-  press_button(com_legend, [this] { ToggleAid("dictlegend_item"); });
-  press_button(com_hint, [] { guide::ShowDictManagerHints(); });
+  // Start Aid, Legend and Hints act when the button goes down.
+  appservices::WirePressButton(com_aid, pressed_, [this] { ToggleAid("dictaid_item"); });
+  appservices::WirePressButton(com_legend, pressed_, [this] { ToggleAid("dictlegend_item"); });
+  appservices::WirePressButton(com_hint, pressed_, [] { guide::ShowDictManagerHints(); });
   com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { GuideMe(); };
   com_split.MouseDown += [this](int, int, forms::Twips, forms::Twips) { mVbSplitMoving = true; };
   com_split.MouseMove += [this](int, int, forms::Twips x, forms::Twips) {
