@@ -964,7 +964,8 @@ TEST_F(DictManagerTest, SplitBarAndButtons) {
       })
       // 300 twips to the right.
       .Do("press", [&] { Dict().com_split.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0); })
-      .Do("move", [&] { Dict().com_split.MouseMove.Invoke(forms::vbLeftButton, 0, 300 + Dict().com_split.Width / 2, 0); })
+      .Do("move",
+          [&] { Dict().com_split.MouseMove.Invoke(forms::vbLeftButton, 0, 300 + Dict().com_split.Width / 2, 0); })
       .Do("release", [&] { Dict().com_split.MouseUp.Invoke(forms::vbLeftButton, 0, 0, 0); })
       .Check([&] {
         const Panes after = panes();
@@ -985,11 +986,22 @@ TEST_F(DictManagerTest, SplitBarAndButtons) {
       .Do("press", [&] { Dict().com_split.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0); })
       .Do("to the right limit", [&] {
         DictTviews& d = Dict();
-        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, d.SplitMaxLeft() - d.com_split.Left + d.com_split.Width / 2, 0);
-        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, d.SplitMinLeft() - d.com_split.Left + d.com_split.Width / 2, 0);
+        // x within the bar that puts its Left exactly on a limit.
+        auto at = [&d](int left) { return left - d.com_split.Left + d.com_split.Width / 2; };
+        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, at(d.SplitMaxLeft()), 0);
+        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, at(d.SplitMinLeft()), 0);
       })
       .Check([&] { EXPECT_EQ(Dict().com_split.Left, before.bar); })
-      .Do("release", [&] { Dict().com_split.MouseUp.Invoke(forms::vbLeftButton, 0, 0, 0); })
+      .Do("just inside the right limit", [&] {
+        DictTviews& d = Dict();
+        const forms::Twips x = d.SplitMaxLeft() - 1 - d.com_split.Left + d.com_split.Width / 2;
+        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, x, 0);
+      })
+      .Check([&] { EXPECT_EQ(Dict().com_split.Left, Dict().SplitMaxLeft() - 1); })
+      .Do("release", [&] {
+        Dict().com_split.MouseUp.Invoke(forms::vbLeftButton, 0, 0, 0);
+        before = panes();
+      })
       .Do("move unpressed", [&] { Dict().com_split.MouseMove.Invoke(0, 0, 1000, 0); })
       .Check([&] {
         const Panes after = panes();
