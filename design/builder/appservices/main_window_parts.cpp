@@ -46,4 +46,20 @@ void CentreOnScreen(platform::forms::Form& form) {
   form.Top = (platform::forms::Screen().Height - form.Height) / 2;
 }
 
+void WirePressButton(platform::forms::CommandButton& button, bool& pressed, std::function<void()> action) {
+  namespace forms = platform::forms;
+  button.MouseDown += [&pressed, action](int b, int, forms::Twips, forms::Twips) {
+    if (b != forms::vbLeftButton) return;
+    pressed = true;
+    action();
+  };
+  button.Click += [&pressed, action] {
+    if (pressed) {
+      pressed = false;
+      return;
+    }
+    action();
+  };
+}
+
 }  // namespace appservices

@@ -16,6 +16,7 @@
 namespace platform::forms {
 class Form;
 class Control;
+class CommandButton;
 }  // namespace platform::forms
 
 namespace appservices {
@@ -28,6 +29,11 @@ void SetProgressTextColor(platform::forms::Color color);
 
 // Centres a window on the screen.
 void CentreOnScreen(platform::forms::Form& form);
+
+// A button of an explorer that acts when the left mouse button goes down
+// on it; the click that follows such a press does not act again (`pressed`
+// remembers the press), a click without a press (the keyboard) acts.
+void WirePressButton(platform::forms::CommandButton& button, bool& pressed, std::function<void()> action);
 
 // Shows the workflow start aid window "wflow2_aid" modally.
 extern std::function<void()> gShowWorkflowStartAid;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/dictionary_manager/addtloc_wizard.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -103,6 +104,12 @@ void DictTviews::DictPopupAction(const std::string& word) {
   } else if (word == "START_GEN") {
     tab_dict_tviews.Select(2);
     StartDictGeneration();
+  } else if (word == "ADD_TAB") {
+    ShowAddtlocWizard();
+  } else if (word == "OPEN_VB") {
+    OpenDictVBProject();
+  } else if (word == "MAKE_DLL") {
+    MakeDictDll();
   } else if (word == "STATUS_GEN") {
     ShowDictGenStatus();
   } else if (word == "TWDET_DELETE_ITEM") {

@@ -8,6 +8,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
+#include "design/builder/dictionary_manager/addtloc_wizard.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -19,7 +20,8 @@ namespace dictionary_manager {
 
 namespace forms = platform::forms;
 
-std::function<void()> gDictDLLChanged;
+std::function<std::string()> gDictDLLChanged;
+std::function<bool(const std::string&)> gModuleInOpenProject;
 
 namespace {
 
@@ -240,10 +242,13 @@ void DictTviews::WireOleServerTree() {
     forms::Node* n = tree_dictdll.SelectedItem();
     if (n == nullptr) return;
     const std::string type = TreeDictDllIdentity(*n).type;
-    // The local workspace wizard and the Visual Basic project come with
-    // their own windows.
-    if (type != "ADD" && type != "OPENVB" && type != "MAKEDLL" &&
-        (n->Key() == "OLE Server" || n->ChildrenCount() == 0))
+    if (type == "ADD")
+      ShowAddtlocWizard();
+    else if (type == "OPENVB")
+      OpenDictVBProject();
+    else if (type == "MAKEDLL")
+      MakeDictDll();
+    else if (n->Key() == "OLE Server" || n->ChildrenCount() == 0)
       forms::MsgBox("Nothing to expand.", forms::vbOKOnly, design::gVsAppTitle);
     try {
       if (type != "OPENVB") tree_dictdll.SetFocus();

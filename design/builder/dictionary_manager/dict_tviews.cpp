@@ -1,13 +1,16 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
+#include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
+#include "design/builder/appservices/splitter.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -21,7 +24,12 @@ namespace forms = platform::forms;
 
 namespace {
 std::unique_ptr<DictTviews> g_window;
+
+forms::MenuItem* MainMenuItem(const std::string& name) {
+  forms::MdiForm* frame = appservices::gVoMdiFrame;
+  return frame != nullptr ? dynamic_cast<forms::MenuItem*>(frame->Find(name)) : nullptr;
 }
+}  // namespace
 
 std::function<forms::MenuItem&(const std::string&)> gPopupMenuItem;
 
@@ -120,12 +128,17 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     det_tree_margin_h_ = frame_tree_twdetails.Width - tree_twdetails.Width;
   };
   Resize += [this] {
-    if (!mVbFirstActivate) ArrangePanes();
+    if (mVbFirstActivate) return;
+    ArrangePanes();
+    InitSplitter(false);
   };
   Activate += [this] {
     if (mVbFirstActivate) FirstActivation();
     mVbFirstActivate = false;
     if (!Visible()) Show();
+    for (auto [item, aid] : {std::pair{"dictlegend_item", "dict_legend"}, std::pair{"dictaid_item", "dict_aid"}})
+      if (const forms::MenuItem* m = MainMenuItem(item); m != nullptr && m->Checked)
+        guide::AidWindowNamed(aid).ZOrder();
     appservices::gVsCurrTable = mVsDetailTable;
     appservices::gVsCurrView = mVsDetailView;
     appservices::WOLK_SetToolbarImages();
@@ -137,12 +150,35 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     cancel = true;
     SetStatus("");
   };
-  KeyDown += [](int& key, int shift) {
+  UnloadEvent += [this](bool&) {
+    mVoSplitter.reset();
+    loaded_once_ = false;
+  };
+  KeyDown += [this](int& key, int shift) {
     if (key == forms::vbKeyF1) appservices::glo_showHelpTopic("dict_manager");
-    (void)shift;
+    if (key == 71 && (shift & forms::vbAltMask) != 0) GuideMe();
   };
   MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
   com_refresh.Click += [this] { DictRefreshNavigator(); };
+  // Start Aid, Legend and Hints act when the button goes down.
+  appservices::WirePressButton(com_aid, pressed_, [this] { ToggleAid("dictaid_item"); });
+  appservices::WirePressButton(com_legend, pressed_, [this] { ToggleAid("dictlegend_item"); });
+  appservices::WirePressButton(com_hint, pressed_, [] { guide::ShowDictManagerHints(); });
+  com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { GuideMe(); };
+  com_split.MouseDown += [this](int, int, forms::Twips, forms::Twips) { mVbSplitMoving = true; };
+  com_split.MouseMove += [this](int, int, forms::Twips x, forms::Twips) {
+    if (!mVbSplitMoving) return;
+    const int left = static_cast<int>(std::lround(x + com_split.Left - com_split.Width / 2));
+    if (mViSplitMinLeft < left && left < mViSplitMaxLeft) com_split.Left = left;
+  };
+  com_split.MouseUp += [this](int, int, forms::Twips, forms::Twips) {
+    if (mVoSplitter) mVoSplitter->Split();
+    mVbSplitMoving = false;
+    try {
+      tree_relships.SetFocus();
+    } catch (...) {
+    }
+  };
   tab_dict_tviews.Click += [this] { ShowTab(tab_dict_tviews.SelectedIndex()); };
   for (forms::Control* c : std::initializer_list<forms::Control*>{&tab_dict_tviews, &com_split})
     c->DragOver += [this](forms::Control& source, forms::Twips, forms::Twips, int) {
@@ -287,6 +323,40 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   };
 }
 
+DictTviews::~DictTviews() = default;
+
+void DictTviews::InitSplitter(bool panes) {
+  mViSplitMinLeft = static_cast<int>(std::lround(frame_tree_relships.Left + 500));
+  mViSplitMaxLeft = static_cast<int>(std::lround(frame_tree_twdetails.Left + frame_tree_twdetails.Width - 500));
+  if (!mVoSplitter) {
+    if (!panes) return;
+    mVoSplitter = std::make_unique<appservices::CSplitter>();
+  }
+  mVoSplitter->Register(com_split, static_cast<int>(frame_relships.Top),
+                        static_cast<int>(frame_relships.Height + frame_tree_relships.Height - 65));
+  if (!panes) return;
+  mVoSplitter->Add(tree_relships, true, true, false);
+  mVoSplitter->Add(frame_tree_relships, true, true, true);
+  mVoSplitter->Add(frame_relships, true, false, true);
+  mVoSplitter->Add(tree_twdetails, false, true, false);
+  mVoSplitter->Add(frame_tree_twdetails, false, true, true);
+  mVoSplitter->Add(frame_twdetails, false, false, true);
+}
+
+void DictTviews::ToggleAid(const std::string& item) {
+  // The View menu's item shows or hides the window, sets its check mark
+  // and, for the start aid, the toolbar button's picture.
+  if (forms::MenuItem* menu = MainMenuItem(item)) menu->Click.Invoke();
+}
+
+void DictTviews::GuideMe() {
+  if (guide::ShowDictManagerGuideMe()) {
+    guide::guide_form().Show();
+  } else {
+    Activate.Invoke();
+  }
+}
+
 void DictTviews::ArrangePanes() {
   auto set = [](forms::Twips& field, forms::Twips value) {
     if (value > 0) field = value;
@@ -331,6 +401,7 @@ void DictTviews::FirstActivation() {
   for (forms::Node* root : std::vector<forms::Node*>(tree_dictdll.Roots())) tree_dictdll.Remove(root->Key());
   FillDictDllTree();
   forms::Screen().SetMousePointer(forms::vbHourglass);
+  InitSplitter(true);
   SetStatus(kDragHint);
   com_gen_status.SetEnabled(false);
   forms::Screen().SetMousePointer(forms::vbDefault);

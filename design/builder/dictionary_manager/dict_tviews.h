@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "platform/forms/menu.h"
 #include "platform/forms/tree.h"
 #include "design/builder/appservices/data_module.h"
+
+namespace appservices {
+class CSplitter;
+}
 
 namespace dictionary_manager {
 
@@ -46,6 +51,7 @@ class DictTviews : public platform::forms::Form {
   platform::forms::StatusBar nav_status{this, "nav_status"};
 
   explicit DictTviews(platform::forms::MdiForm* frame);
+  ~DictTviews() override;
 
   bool FormLoaded() const { return loaded_once_; }
   // Every command word that reached the window, in order.
@@ -128,6 +134,18 @@ class DictTviews : public platform::forms::Form {
   // The MODULE names of a request: each included node's tag in capitals,
   // "TLOC_" before a local workspace's, in the order the nodes were added.
   std::vector<std::string> OleServerModules() const;
+  // Opens the Dictionary OLE Server's Visual Basic project
+  // <ProjectDirectory>\<DATASET>Y.VBP, or brings the Visual Basic window
+  // that has it open to the front.
+  void OpenDictVBProject();
+  // Has Visual Basic make <ProjectExeDirectory>\<DATASET>Y.DLL from that
+  // project, compatible with the library made before.
+  void MakeDictDll();
+
+  // ---- the split bar ------------------------------------------------------------
+  // The range (exclusive) of the bar's Left while it moves.
+  int SplitMinLeft() const { return mViSplitMinLeft; }
+  int SplitMaxLeft() const { return mViSplitMaxLeft; }
 
  private:
   void SetStatus(const std::string& text) { nav_status.SimpleText = text; }
@@ -139,6 +157,16 @@ class DictTviews : public platform::forms::Form {
   // the right pane share the width beyond the design width.
   void ArrangePanes();
   void ShowTab(int index);
+  // The split bar's range and its place beside the panes; with `panes` the
+  // panes it resizes are registered too (first activation only).
+  void InitSplitter(bool panes);
+  // Start Aid and Legend: as the main window's View item `item`.
+  void ToggleAid(const std::string& item);
+  void GuideMe();
+  // The questions about the server's state before Visual Basic is opened
+  // ("open") or the library made ("make"); false when the user stopped.
+  bool AskDictState(const std::string& action);
+  void SetDictDllCompatibility();
   // Starts a drag of the selected node of `tree` when `allowed` says it can
   // be dragged; `flag` is its drag kind.
   void StartDrag(platform::forms::TreeView& tree, int button, platform::forms::Twips x, platform::forms::Twips y,
@@ -202,6 +230,10 @@ class DictTviews : public platform::forms::Form {
 
   bool loaded_once_ = false;
   bool mVbFirstActivate = true;
+  std::unique_ptr<appservices::CSplitter> mVoSplitter;
+  bool mVbSplitMoving = false;
+  bool pressed_ = false;  // a button acted on its press; its click does not
+  int mViSplitMinLeft = 0, mViSplitMaxLeft = 0;
   platform::forms::Twips tree_margin_v_ = 0, tab_margin_v_ = 0, dict_frame_margin_v_ = 0, rel_tree_margin_h_ = 0,
                          det_tree_margin_h_ = 0;
   std::vector<std::string> actions_;
@@ -293,8 +325,13 @@ extern OpenFormProcedure gOpenViewColumnsForm;
 // popup_menu_form) by name; the main window installs it when it is made.
 extern std::function<platform::forms::MenuItem&(const std::string& name)> gPopupMenuItem;
 // Sets the Dictionary OLE Server's state image from the dataset's state
-// file; the builder's main window installs it.
-extern std::function<void()> gDictDLLChanged;
+// file and answers "Changed", "Generated" or "Undefined"; the builder's
+// main window installs it.
+extern std::function<std::string()> gDictDLLChanged;
+
+// Whether the design module (any case) belongs to the open project; the
+// builder's main window installs the Project and Design Manager's look-up.
+extern std::function<bool(const std::string& module)> gModuleInOpenProject;
 
 // The generation status window, which the main window hands over: a job
 // entry added to its list, its poll of the job logs started, the window

@@ -115,6 +115,35 @@ void ShowGuideModal(const std::string& guide_id) {
   guide.Show(forms::vbModal);
 }
 
+DictmanHint::DictmanHint() : Form("dictman_hint") {
+  LoadEvent += [this] {
+    Caption = "Dictionary Manager Hints";
+    com_close.Caption = "&Close";
+    appservices::CentreOnScreen(*this);
+  };
+  com_close.Click += [this] { Unload(); };
+}
+
+void ShowDictManagerHints() {
+  DictmanHint hints;
+  hints.Show(forms::vbModal);
+}
+
+GuideDictman::GuideDictman() : Form("guide_dictman") {
+  LoadEvent += [this] {
+    Caption = "Guide Me (Data Dictionary Manager)";
+    com_close.Caption = "&Close";
+    appservices::CentreOnScreen(*this);
+  };
+  com_close.Click += [this] { Unload(); };
+}
+
+bool ShowDictManagerGuideMe() {
+  GuideDictman chooser;
+  chooser.Show(forms::vbModal);
+  return chooser.TopicChosen();
+}
+
 GuideForm::GuideForm() : Form("guide_form") {
   Caption = "Guide Me";
   com_close.Caption = "&Close";

@@ -66,6 +66,31 @@ class GuideFormModal : public platform::forms::Form {
 // Shows "guide_form_modal" modally for `guide_id`.
 void ShowGuideModal(const std::string& guide_id);
 
+// The Dictionary Manager's hints window "dictman_hint" ("Dictionary
+// Manager Hints"), modal; its texts come with the guided workflow itself.
+class DictmanHint : public platform::forms::Form {
+ public:
+  platform::forms::CommandButton com_close{this, "com_close"};
+  DictmanHint();
+};
+void ShowDictManagerHints();
+
+// The Dictionary Manager's Guide Me topic chooser "guide_dictman" ("Guide
+// Me (Data Dictionary Manager)"), modal; TopicChosen is true once the user
+// picked a topic for guide_form. Its topics come with the guided workflow
+// itself.
+class GuideDictman : public platform::forms::Form {
+ public:
+  platform::forms::CommandButton com_close{this, "com_close"};
+  GuideDictman();
+  bool TopicChosen() const { return topic_chosen_; }
+
+ private:
+  bool topic_chosen_ = false;
+};
+// Shows the chooser modally; its TopicChosen when it closed.
+bool ShowDictManagerGuideMe();
+
 // The window by name: "wflow_aid", "dict_aid", "design_aid", "cli_des_aid",
 // "srv_des_aid", "web_des_aid", "dict_legend", "legend", "cli_legend",
 // "srv_legend", "web_legend"; made on first use.

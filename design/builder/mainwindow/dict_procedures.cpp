@@ -9,6 +9,7 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project_files/generation_status.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/tables/table_form.h"
 #include "design/builder/views/view_form.h"
 
@@ -39,7 +40,15 @@ int TableUseOf(int rc, const tables::TableUse& found, DictObjectUse& use) {
 void InstallDictManagerProcedures() {
   using dictionary_manager::DictObjectProcedures;
   dictionary_manager::gDictDLLChanged = [] {
-    if (auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame)) frame->DictDLLChanged();
+    auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame);
+    return frame != nullptr ? frame->DictDLLChanged() : std::string();
+  };
+  dictionary_manager::gModuleInOpenProject = [](const std::string& module) {
+    std::string bblock, status, menu, descr, lmname, mcaption, modal, table, menu_key;
+    int index = 0;
+    project_manager::design_tviews().GetArrayModuleInfo(module, bblock, status, menu, descr, lmname, mcaption, modal,
+                                                        table, menu_key, index);
+    return index > 0;
   };
   dictionary_manager::gGenerationStatus = {
       [](const std::string& entry) { project_files::prj_progress().included_dm.AddItem(entry); },
@@ -109,6 +118,7 @@ void InstallDictManagerProcedures() {
 
 void RemoveDictManagerProcedures() {
   dictionary_manager::gDictDLLChanged = nullptr;
+  dictionary_manager::gModuleInOpenProject = nullptr;
   dictionary_manager::gGenerationStatus = {};
   for (auto* p : {&dictionary_manager::gTableProcedures, &dictionary_manager::gViewProcedures,
                   &dictionary_manager::gDomainProcedures, &dictionary_manager::gFormatProcedures,

@@ -129,8 +129,8 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
     if (tree_project.Visible() && tree_project.Enabled()) tree_project.SetFocus();
   };
   WirePopupMenus();
-  WirePressButton(com_aid, [this] { ToggleAidItem("desaid_item"); });
-  WirePressButton(com_legend, [this] { ToggleAidItem("deslegend_item"); });
+  appservices::WirePressButton(com_aid, m_pressed, [this] { ToggleAidItem("desaid_item"); });
+  appservices::WirePressButton(com_legend, m_pressed, [this] { ToggleAidItem("deslegend_item"); });
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
     Hide();
@@ -220,21 +220,6 @@ void DesignTviews::FormLoad() {
   m_tab_tree_vmargin = tab_design_tviews.Height - tree_design.Height;
   m_tree_hmargin = frame_tree_proj.Width - tree_project.Width;
   m_tree2_hmargin = frame_tree2_proj.Width - tree2_project.Width;
-}
-
-void DesignTviews::WirePressButton(forms::CommandButton& button, std::function<void()> action) {
-  button.MouseDown += [this, action](int b, int, forms::Twips, forms::Twips) {
-    if (b != forms::vbLeftButton) return;
-    m_pressed = true;
-    action();
-  };
-  button.Click += [this, action] {
-    if (m_pressed) {
-      m_pressed = false;
-      return;
-    }
-    action();
-  };
 }
 
 namespace {

@@ -150,7 +150,6 @@ class DesignTviews : public platform::forms::Form {
   void CloseAidWindows();
   // A button whose action runs when the mouse goes down on it, once per
   // press; the keyboard runs it through Click.
-  void WirePressButton(platform::forms::CommandButton& button, std::function<void()> action);
   // The right-button popup menus of the trees.
   void WirePopupMenus();
   void SetArrayModuleInfo(const std::string& p_module, const std::string& p_what, const std::string& p_value);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -18,7 +19,9 @@
 #include "design/builder/dict_domains/domain_forms.h"
 #include "design/builder/dict_domains/format_form.h"
 #include "design/builder/dict_lists/combo_box_form.h"
+#include "design/builder/dictionary_manager/addtloc_wizard.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/guide/aid_windows.h"
 #include "design/builder/keys/keys.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/tables/table_form.h"
@@ -26,6 +29,7 @@
 #include "design/builder/project_files/generation_status.h"
 #include "design/builder/views/view_form.h"
 #include "platform/shell/launcher.h"
+#include "platform/shell/locator.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
 #include "platform/base/text.h"
@@ -709,6 +713,452 @@ TEST_F(DictGenerationTest, RequestsThatStopLeaveNoRequestBehind) {
         EXPECT_FALSE(Dict().com_gen_status.Enabled());
         EXPECT_TRUE(platform::shell::LaunchRecord().empty() || !platform::shell::LaunchRecord()[0].started);
       });
+  Start(user);
+}
+
+
+// The Dictionary OLE Server's Visual Basic project, with the Visual Basic
+// stand-in in the place of VB5.EXE and VB32.EXE: the questions about the
+// server's state, the program started with the project (and the library),
+// the window of a Visual Basic that has the project open, the edits that
+// keep a rebuilt library compatible and the state file a make deletes.
+class DictVisualBasicTest : public DictGenerationTest {
+ protected:
+  DictVisualBasicTest()
+      : vb5_env_(platform::shell::ProgramOverrideVariable("VB5.EXE"), PRAVIK_VB_STANDIN),
+        vb32_env_(platform::shell::ProgramOverrideVariable("VB32.EXE"), PRAVIK_VB_STANDIN) {}
+  void SetUp() override {
+    DictGenerationTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::shell::ClearActivationRecord();
+  }
+  void TearDown() override {
+    appservices::gVsVb5ExeDir.clear();
+    appservices::gVsVb432ExeDir.clear();
+    DictGenerationTest::TearDown();
+  }
+  static fs::path VbpFile() { return ProjectDir() / (Dataset() + "Y.VBP"); }
+  static std::string VbpWin() { return ProjectWin() + "\\" + Dataset() + "Y.VBP"; }
+  // Known before the builder starts (the script's texts are built first).
+  static std::string DllWin() {
+    return appservices::GetDatasetKey("KIVROD", "ProjectExeDirectory=").value_or("?") + "\\KIVRODY.DLL";
+  }
+  static fs::path DllFile() { return platform::FromWindowsPath(DllWin()); }
+  static fs::path StateFile() { return ProjectDir() / (Dataset() + "Y.GEN"); }
+  // The project ORDERS of `version` with the server's project file.
+  std::function<void()> OpenProject(const std::string& version, const std::string& vbp) {
+    return [this, version, vbp] {
+      OpenOrders(true)();
+      project_files::CurrVBversion = version;
+      appservices::gVsVb5ExeDir = "C:\\Program Files\\VB5";
+      appservices::gVsVb432ExeDir = "C:\\VB";
+      std::ofstream(VbpFile(), std::ios::binary) << vbp;
+      fs::create_directories(DllFile().parent_path());
+    };
+  }
+  // The starts of this test, each waited for: its arguments and exit code.
+  static std::vector<std::pair<Rows, int>> Starts() {
+    std::vector<std::pair<Rows, int>> out;
+    for (const auto& e : platform::shell::LaunchRecord()) {
+      const auto exit = e.started ? platform::shell::WaitForExit(e.pid, std::chrono::seconds(60)) : std::nullopt;
+      out.emplace_back(e.arguments, exit ? exit->code : -1);
+    }
+    return out;
+  }
+  static void SetState(const std::string& image, const std::string& file) {
+    Dict().tree_dictdll.Item("OLETables#").Image = image;
+    if (file.empty())
+      fs::remove(StateFile());
+    else
+      std::ofstream(StateFile(), std::ios::binary) << file << "\r\n";
+  }
+  static constexpr const char* kVbp = "Type=OleDll\r\nClass=KIVRODY; KIVRODY.CLS\r\nDescription=\"Dictionary\"\r\n";
+
+  platform::testing::ScopedEnv vb5_env_, vb32_env_;
+};
+
+TEST_F(DictVisualBasicTest, OpenVisualBasicAsksAboutTheStateAndStartsItOnTheProject) {
+  const std::string altered =
+      "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to open Visual "
+      "Basic ?";
+  std::optional<platform::shell::WindowLock> vb_window;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open ORDERS", OpenProject("VB5", kVbp))
+      // Unchanged since the last generation: no question.
+      .ChooseTab(Dict().tab_dict_tviews, 2)
+      .DblClickNode(Dict().tree_dictdll, "OLE Server#OpenVB")
+      .Check([&] {
+        const auto starts = Starts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].first, Rows{VbpWin()});
+        EXPECT_EQ(starts[0].second, 0) << "the stand-in did not find the project";
+        EXPECT_EQ(platform::shell::LaunchRecord()[0].program, "C:\\Program Files\\VB5\\VB5.EXE");
+        platform::shell::ClearLaunchRecord();
+      })
+      // Changed, and the state file says so too: the question comes twice;
+      // a No to the second ends it.
+      .Do("changed", [] { SetState("TABLE_ALTERED", "DictionaryObjectChanged"); })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbYes, altered)
+      .Answer(vbNo, altered)
+      .Check([] { EXPECT_TRUE(platform::shell::LaunchRecord().empty()); })
+      // An unconfirmed generation: after Yes the state file sets the image.
+      .Do("generating", [] { SetState("TABLE_GENERATING", "DictionaryObjectGenerated"); })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbYes,
+              "You have unconfirmed code generation of the Dictionary OLE Server. Do you still want to open Visual "
+              "Basic ?")
+      .Check([&] {
+        EXPECT_EQ(Dict().OleServerState(), "TABLE");
+        EXPECT_EQ(Starts().size(), 1u);
+        platform::shell::ClearLaunchRecord();
+      })
+      // A Visual Basic with the project open comes to the front instead.
+      .Do("VB has the project", [&] {
+        vb_window = platform::shell::WindowLock::Acquire(Dataset() + "Y - Microsoft Visual Basic [design]");
+        ASSERT_TRUE(vb_window.has_value());
+      })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Check([&] {
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+        EXPECT_EQ(platform::shell::ActivationRecord(),
+                  Rows{Dataset() + "Y - Microsoft Visual Basic [design]"});
+        vb_window.reset();
+      })
+      // No location of Visual Basic.
+      .Do("no VB5 location", [] { appservices::gVsVb5ExeDir = "  "; })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbOK,
+              "The specified location for the VB5 EXE file is empty. Please enter a correct location in the 'Options "
+              "(Environment)' screen available from the View menu.")
+      // A Visual Basic that cannot be started.
+      .Do("VB4 32 bits, missing", [&] {
+        project_files::CurrVBversion = "VB432";
+        appservices::gVsVb432ExeDir = (root / "NOVB").string();
+        ::unsetenv(platform::shell::ProgramOverrideVariable("VB32.EXE").c_str());
+      })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbOK, "Unable to start Visual Basic, EXE file '" + (root / "NOVB").string() + "\\VB32.EXE'")
+      // A version without a library project: the questions, then nothing.
+      .Do("VB4", [] {
+        project_files::CurrVBversion = "VB4";
+        SetState("TABLE_ALTERED", "");
+      })
+      .Do("Open VB", [] { Dict().DictPopupAction("OPEN_VB"); })
+      .Answer(vbYes, altered)
+      .Check([] {
+        for (const auto& e : platform::shell::LaunchRecord()) EXPECT_FALSE(e.started);
+      });
+  Start(user);
+}
+
+// The library's compatibility lines as each version gets them, when a
+// library was made before (the first make leaves the project file alone).
+TEST_F(DictVisualBasicTest, MakeDllKeepsTheLibraryCompatibleAndDeletesTheStateFile) {
+  const std::string head = "Type=OleDll\r\nDescription=\"Dictionary\"\r\n";
+  struct Case {
+    const char* name;
+    std::string version, before, after;
+  };
+  const std::string exe = "CompatibleEXE32=\"" + DllWin() + "\"\r\n";
+  const std::vector<Case> cases = {
+      {"VB4 32 bits: the library after Description", "VB432", head + "Name=\"X\"\r\n",
+       head + exe + "Name=\"X\"\r\n"},
+      {"VB4 32 bits: a library named already stays", "VB432", head + "CompatibleEXE32=\"C:\\OLD.DLL\"\r\n",
+       head + "CompatibleEXE32=\"C:\\OLD.DLL\"\r\n"},
+      {"VB5: mode and library after Description", "VB5", head + "Name=\"X\"\r\n",
+       head + "CompatibleMode=\"1\"\r\n" + exe + "Name=\"X\"\r\n"},
+      {"VB5: the mode replaced, the library after it", "VB5", "CompatibleMode=\"0\"\r\n" + head,
+       "CompatibleMode=\"1\"\r\n" + exe + head},
+      {"VB5: a library named already stays", "VB5", "CompatibleMode=\"0\"\r\n" + head + "CompatibleEXE32=\"x\"\r\n",
+       "CompatibleMode=\"0\"\r\n" + head + "CompatibleEXE32=\"x\"\r\n"},
+      {"no Description: nothing inserted", "VB5", "Type=OleDll\r\n", "Type=OleDll\r\n"},
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open ORDERS", OpenProject("VB5", head))
+      // Cancel at the first question.
+      .Do("Make DLL", [] { Dict().DictPopupAction("MAKE_DLL"); })
+      .Answer(forms::vbCancel, "Create VB OLE DLL file " + DllWin() + " ?")
+      .Check([] { EXPECT_TRUE(platform::shell::LaunchRecord().empty()); })
+      // The first make: the project file stays, the state file goes.
+      .Do("generated", [] { SetState("TABLE", "DictionaryObjectGenerated"); })
+      .ChooseTab(Dict().tab_dict_tviews, 2)
+      .DblClickNode(Dict().tree_dictdll, "OLE Server#MakeDLL")
+      .Answer(vbOK, "Create VB OLE DLL file " + DllWin() + " ?")
+      .Check([&] {
+        const auto starts = Starts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].first, (Rows{"/MAKEDLL", VbpWin(), DllWin()}));
+        EXPECT_EQ(starts[0].second, 0);
+        EXPECT_TRUE(fs::exists(DllFile())) << "the stand-in did not make the library";
+        EXPECT_EQ(Read(VbpFile()), head);
+        EXPECT_FALSE(fs::exists(StateFile()));
+        platform::shell::ClearLaunchRecord();
+      });
+  for (const Case& c : cases) {
+    user.Do(c.name,
+            [c] {
+              project_files::CurrVBversion = c.version;
+              std::ofstream(VbpFile(), std::ios::binary) << c.before;
+              Dict().DictPopupAction("MAKE_DLL");
+            })
+        .Answer(vbOK, "Create VB OLE DLL file " + DllWin() + " ?")
+        .Check([c] {
+          EXPECT_EQ(Read(VbpFile()), c.after) << c.name;
+          // An edit puts its work file in place of the project file.
+          if (c.after != c.before) EXPECT_FALSE(fs::exists(ProjectDir() / (Dataset() + "Y.TMP"))) << c.name;
+          EXPECT_EQ(Starts().size(), 1u) << c.name;
+          platform::shell::ClearLaunchRecord();
+        });
+  }
+  // Visual Basic missing: the message, the state file kept.
+  user.Do("changed, VB missing", [&] {
+        project_files::CurrVBversion = "VB5";
+        SetState("TABLE", "DictionaryObjectChanged");
+        ::unsetenv(platform::shell::ProgramOverrideVariable("VB5.EXE").c_str());
+        appservices::gVsVb5ExeDir = (root / "NOVB").string();
+      })
+      .Do("Make DLL", [] { Dict().DictPopupAction("MAKE_DLL"); })
+      .Answer(vbOK, "Create VB OLE DLL file " + DllWin() + " ?")
+      .Answer(vbYes,
+              "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to create "
+              "the Dictionary DLL file ?")
+      .Answer(vbOK, "Unable to start Visual Basic, EXE file '" + (root / "NOVB").string() + "\\VB5.EXE'")
+      .Check([] { EXPECT_EQ(Read(StateFile()), "DictionaryObjectChanged\r\n"); });
+  Start(user);
+}
+
+
+forms::Form* LoadedForm(const std::string& name) {
+  for (forms::Form* f : forms::Forms())
+    if (f->name() == name && f->Loaded()) return f;
+  return nullptr;
+}
+
+// The split bar moves the border between the relationships explorer and
+// the details pane within its range; the buttons at the right edge show
+// and hide the start aid and the legend with the View menu's check marks,
+// and open the hints and the Guide Me chooser (also Alt+G).
+TEST_F(DictManagerTest, SplitBarAndButtons) {
+  struct Panes {
+    forms::Twips rel_frame, rel_tree, rel_header, det_left, det_frame, det_tree, det_header_left, bar;
+  };
+  auto panes = [] {
+    DictTviews& d = Dict();
+    return Panes{d.frame_tree_relships.Width, d.tree_relships.Width, d.frame_relships.Width,
+                 d.frame_tree_twdetails.Left, d.frame_tree_twdetails.Width, d.tree_twdetails.Width,
+                 d.frame_twdetails.Left, d.com_split.Left};
+  };
+  Panes before{};
+  forms::ScriptedUser user;
+  Open(user)
+      .Check([&] {
+        DictTviews& d = Dict();
+        EXPECT_EQ(d.SplitMinLeft(), static_cast<int>(d.frame_tree_relships.Left + 500));
+        EXPECT_EQ(d.SplitMaxLeft(), static_cast<int>(d.frame_tree_twdetails.Left + d.frame_tree_twdetails.Width - 500));
+        before = panes();
+        // The bar stands centred on the border of the two panes.
+        EXPECT_EQ(d.com_split.Left, d.frame_tree_relships.Left + d.frame_tree_relships.Width - d.com_split.Width / 2);
+      })
+      // 300 twips to the right.
+      .Do("press", [&] { Dict().com_split.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0); })
+      .Do("move",
+          [&] { Dict().com_split.MouseMove.Invoke(forms::vbLeftButton, 0, 300 + Dict().com_split.Width / 2, 0); })
+      .Do("release", [&] { Dict().com_split.MouseUp.Invoke(forms::vbLeftButton, 0, 0, 0); })
+      .Check([&] {
+        const Panes after = panes();
+        // Whole twips: the bar's centre moved 300, give or take the half
+        // twip of its design place; every pane follows by the same amount.
+        const forms::Twips d = after.rel_frame - before.rel_frame;
+        EXPECT_NEAR(d, 300, 1);
+        EXPECT_NEAR(after.bar - before.bar, 300, 1);
+        EXPECT_EQ(after.rel_tree, before.rel_tree + d);
+        EXPECT_EQ(after.rel_header, before.rel_header + d);
+        EXPECT_EQ(after.det_left, before.det_left + d);
+        EXPECT_EQ(after.det_header_left, before.det_header_left + d);
+        EXPECT_EQ(after.det_frame, before.det_frame - d);
+        EXPECT_EQ(after.det_tree, before.det_tree - d);
+        before = after;
+      })
+      // Moves to the limits are refused; a move without the press does nothing.
+      .Do("press", [&] { Dict().com_split.MouseDown.Invoke(forms::vbLeftButton, 0, 0, 0); })
+      .Do("to the right limit", [&] {
+        DictTviews& d = Dict();
+        // x within the bar that puts its Left exactly on a limit.
+        auto at = [&d](int left) { return left - d.com_split.Left + d.com_split.Width / 2; };
+        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, at(d.SplitMaxLeft()), 0);
+        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, at(d.SplitMinLeft()), 0);
+      })
+      .Check([&] { EXPECT_EQ(Dict().com_split.Left, before.bar); })
+      .Do("just inside the right limit", [&] {
+        DictTviews& d = Dict();
+        const forms::Twips x = d.SplitMaxLeft() - 1 - d.com_split.Left + d.com_split.Width / 2;
+        d.com_split.MouseMove.Invoke(forms::vbLeftButton, 0, x, 0);
+      })
+      .Check([&] { EXPECT_EQ(Dict().com_split.Left, Dict().SplitMaxLeft() - 1); })
+      .Do("release", [&] {
+        Dict().com_split.MouseUp.Invoke(forms::vbLeftButton, 0, 0, 0);
+        before = panes();
+      })
+      .Do("move unpressed", [&] { Dict().com_split.MouseMove.Invoke(0, 0, 1000, 0); })
+      .Check([&] {
+        const Panes after = panes();
+        EXPECT_EQ(after.bar, before.bar);
+        EXPECT_EQ(after.rel_frame, before.rel_frame);
+        EXPECT_EQ(after.det_frame, before.det_frame);
+      })
+      // Start Aid and Legend, on and off.
+      .Click(Dict().com_aid)
+      .Check([&] {
+        EXPECT_TRUE(frame->M("dictaid_item").Checked);
+        EXPECT_TRUE(guide::AidWindowNamed("dict_aid").Visible());
+        auto* down = dynamic_cast<forms::Image*>(appservices::gVoToolbarBitmaps->Find("toolbar_img_insrec_down"));
+        ASSERT_NE(down, nullptr);
+        for (int row = 0; row < 2; ++row)
+          EXPECT_EQ(dynamic_cast<forms::Image*>(frame->Find("toolbar_img_new_record", row))->Picture, down->Picture);
+      })
+      .Click(Dict().com_aid)
+      .Check([&] {
+        EXPECT_FALSE(frame->M("dictaid_item").Checked);
+        EXPECT_FALSE(guide::AidWindowNamed("dict_aid").Visible());
+      })
+      .Click(Dict().com_legend)
+      .Check([&] {
+        EXPECT_TRUE(frame->M("dictlegend_item").Checked);
+        EXPECT_TRUE(guide::AidWindowNamed("dict_legend").Visible());
+      })
+      .Click(Dict().com_legend)
+      .Check([&] { EXPECT_FALSE(guide::AidWindowNamed("dict_legend").Visible()); })
+      // Hints, modal.
+      .Click(Dict().com_hint)
+      .Check([] {
+        forms::Form* hints = LoadedForm("dictman_hint");
+        ASSERT_NE(hints, nullptr);
+        EXPECT_EQ(hints->Caption, "Dictionary Manager Hints");
+      })
+      .Do("close the hints", mainwindow::testing::ClickOn("dictman_hint", "com_close"))
+      .Check([] { EXPECT_EQ(LoadedForm("dictman_hint"), nullptr); })
+      // Guide Me by Alt+G in a tree; closed without a topic.
+      .ClickNode(Dict().tree_dictman, "Table#")
+      .Key(71, forms::vbAltMask)
+      .Check([] {
+        forms::Form* chooser = LoadedForm("guide_dictman");
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->Caption, "Guide Me (Data Dictionary Manager)");
+      })
+      .Do("close the chooser", mainwindow::testing::ClickOn("guide_dictman", "com_close"))
+      .Check([] {
+        EXPECT_EQ(LoadedForm("guide_dictman"), nullptr);
+        EXPECT_FALSE(guide::guide_form().Visible());
+        EXPECT_TRUE(Dict().Visible());
+      });
+  Start(user);
+}
+
+// The local workspace wizard offers the workspaces of the open project's
+// modules that the server does not include (a module whose name begins the
+// name of an included one counts as included), over more than one page of
+// the design database; OK adds the chosen one, a workspace gone meanwhile
+// is refused, and with nothing to offer the wizard closes itself.
+TEST_F(DictManagerTest, LocalWorkspaceWizardAddsAWorkspaceOfTheProject) {
+  auto choose_in_wizard = [](int index) {
+    return [index] {
+      for (forms::Form* f : forms::Forms())
+        if (auto* w = dynamic_cast<AddtlocWizard*>(f)) w->tloc_table.UserChoose(index);
+    };
+  };
+  auto offered = [] {
+    Rows r;
+    for (forms::Form* f : forms::Forms())
+      if (auto* w = dynamic_cast<AddtlocWizard*>(f); w != nullptr && w->Loaded())
+        for (int i = 0; i < w->tloc_table.ListCount(); ++i) r.push_back(w->tloc_table.List(i));
+    return r;
+  };
+  const std::string none =
+      "No Local Workspace is found in the Design Database that not already is included in the Dictionary OLE Server.";
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("workspaces of the design database", [&] {
+        std::vector<std::string> names = {"CUST", "CUSTMAS", "GHOST"};
+        for (int i = 1; i <= 50; ++i) names.push_back((i < 10 ? "W0" : "W") + std::to_string(i));
+        for (const std::string& n : names)
+          Query("INSERT INTO qvd_libdef_relations (table_name, table_type, comment_text) VALUES ('TLOC_" + n +
+                "', 'L', 'Workspace')");
+      })
+      .Menu(frame->M("prjnw_m_item"))
+      .Do("name", mainwindow::testing::ClickOn("new_project", "project_name"))
+      .Type("DEMO")
+      .Do("description", mainwindow::testing::ClickOn("new_project", "proj_description"))
+      .Type("Demo")
+      .Do("title", mainwindow::testing::ClickOn("new_project", "proj_title"))
+      .Type("Demo")
+      .Do("version", mainwindow::testing::ClickOn("new_project", "opt_vb432"))
+      .Do("type", mainwindow::testing::ClickOn("new_project", "opt_clientserver"))
+      .Do("Save", mainwindow::testing::ClickOn("new_project", "com_ok"))
+      .Do("the project's modules; CUSTMAS's workspace in the server", [&] {
+        const fs::path vbp = root / "KIVROD" / "PROJ" / "DEMOM.VBP";
+        std::ofstream(vbp, std::ios::binary | std::ios::app)
+            << "Form=..\\SRC\\CUSTMASB.FRM\r\nForm=..\\SRC\\CUSTB.FRM\r\nForm=..\\SRC\\W50B.FRM\r\n"
+               "Form=..\\SRC\\W07B.FRM\r\n";
+        const std::string dataset = platform::ToUpperAscii(design::gVsDataset);
+        const fs::path project = platform::FromWindowsPath(*appservices::GetDatasetKey(dataset, "ProjectDirectory="));
+        std::ofstream(project / (dataset + "Y.CLS"), std::ios::binary)
+            << "'_ZDECLARATIONS_TABLES.._\r\n'TLOC_CUSTMAS|x|\r\n'_..ZDECLARATIONS_TABLES_\r\n";
+      })
+      .Do("Refresh", mainwindow::testing::ClickOn("design_tviews", "com_refresh"))
+      .Do("show the Dictionary Manager", [] {
+        Dict().Show();
+        forms::Node& included = Dict().tree_dictdll.Item("OLETables#");
+        included.SetExpanded(false);
+        included.SetExpanded(true);
+      })
+      .Check([] {
+        EXPECT_EQ(Dict().tree_dictdll.Item("OLETables#TLOC_CUSTMAS").Text, "Wksp, module CUSTMAS");
+        EXPECT_EQ(Dict().OleServerState(), "TABLE");
+      })
+      // From the tree's node: W07 and W50, the first chosen.
+      .ChooseTab(Dict().tab_dict_tviews, 2)
+      .DblClickNode(Dict().tree_dictdll, "OLE Server#Add")
+      .Check([&] {
+        EXPECT_EQ(offered(), (Rows{"W07", "W50"}));
+        forms::Form* w = LoadedForm("addtloc_wizard");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Caption, "Add Local Workspace to Dictionary OLE Server");
+        EXPECT_EQ(dynamic_cast<AddtlocWizard*>(w)->tloc_table.Text(), "W07");
+      })
+      .Do("Hint", mainwindow::testing::ClickOn("addtloc_wizard", "com_hint"))
+      .Answer(vbOK, "Only Local Workspaces not already included in the Dictionary OLE Server are shown.")
+      .Do("choose W50", choose_in_wizard(1))
+      .Do("OK", mainwindow::testing::ClickOn("addtloc_wizard", "com_ok"))
+      .Check([&] {
+        EXPECT_EQ(LoadedForm("addtloc_wizard"), nullptr);
+        const forms::Node& n = Dict().tree_dictdll.Item("OLETables#W50");
+        EXPECT_EQ(n.Text, "Wksp, module W50");
+        EXPECT_EQ(n.Image, "LOCALWKSP");
+        EXPECT_EQ(n.Tag, "W50");
+        EXPECT_EQ(Dict().OleServerState(), "TABLE_ALTERED");
+        EXPECT_EQ(Dict().DictGenState(), "DictionaryObjectChanged");
+        EXPECT_EQ(Dict().OleServerModules(), (Rows{"TLOC_CUSTMAS", "TLOC_W50"}));
+      })
+      // Again from the Dictionary menu: only W07; it goes before OK.
+      .Menu(frame->M("dictionary_menu"))
+      .Menu(frame->M("dict_ole_submenu"))
+      .Menu(frame->M("dict_addtloc_m"))
+      .Check([&] { EXPECT_EQ(offered(), Rows{"W07"}); })
+      .Do("W07 deleted meanwhile", [&] { Query("DELETE FROM qvd_libdef_relations WHERE table_name = 'TLOC_W07'"); })
+      .Do("OK", mainwindow::testing::ClickOn("addtloc_wizard", "com_ok"))
+      .AnswerStartingWith(vbOK, "Error while reading chosen Local Workspace in the Design Database.\r\n")
+      .Check([&] {
+        EXPECT_NE(LoadedForm("addtloc_wizard"), nullptr);
+        EXPECT_FALSE(Dict().tree_dictdll.Exists("OLETables#W07"));
+      })
+      .Do("Cancel", mainwindow::testing::ClickOn("addtloc_wizard", "com_cancel"))
+      // Nothing left to offer: the wizard says so and closes.
+      .Do("Add Local Workspace", [] { Dict().DictPopupAction("ADD_TAB"); })
+      .Answer(vbOK, none)
+      .Check([&] { EXPECT_EQ(LoadedForm("addtloc_wizard"), nullptr); });
   Start(user);
 }
 
