@@ -68,6 +68,7 @@ class VbToolsTest : public module_parts::testing::KivrodBuilderTest {
       : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()),
         vb5_("PRAVIK_PROGRAM_VB5_EXE", PRAVIK_VB_STANDIN),
         vb32_("PRAVIK_PROGRAM_VB32_EXE", PRAVIK_VB_STANDIN),
+        vb16_("PRAVIK_PROGRAM_VB_EXE", PRAVIK_VB_STANDIN),
         app_("PRAVIK_PROGRAM_DEMOO_EXE", "/bin/true"),
         browser_("PRAVIK_PROGRAM_IEXPLORE_EXE", "/bin/true") {}
 
@@ -122,6 +123,7 @@ class VbToolsTest : public module_parts::testing::KivrodBuilderTest {
       appservices::gVsVb5ExeDir = "C:\\VB5";
       appservices::gVsVb432ExeDir = "C:\\VB4\\32";
       appservices::gVsVb416ExeDir = "C:\\NOVB16";
+      appservices::gVsVb4DefaultExe = "32";
       design::gVsServerName = "SRV1";
     };
   }
@@ -156,7 +158,7 @@ class VbToolsTest : public module_parts::testing::KivrodBuilderTest {
   }
 
   TempDir runtime_;
-  ScopedEnv runtime_env_, vb5_, vb32_, app_, browser_;
+  ScopedEnv runtime_env_, vb5_, vb32_, vb16_, app_, browser_;
 };
 
 // Open Visual Basic on a project that has never been in Visual Basic: the
@@ -404,6 +406,90 @@ TEST_F(VbToolsTest, CopyAndSplitMakesTheClientAndServerProjects) {
         EXPECT_NE(client.find("CondComp=\"gCCvUseMTS = 1\"\r\n"), std::string::npos);
         EXPECT_EQ(Launched(1), "C:\\VB5\\VB5.EXE | /MAKE " + PD() + "\\DEMOC.VBP " + XD() + "\\DEMOC.EXE");
       });
+  Start(user);
+}
+
+// Make VB EXE File of a Visual Basic 4 TP project goes through makevbexe:
+// refused before the project has been in Visual Basic, then the edition
+// chosen (16 bits preselected by the setting) makes <project>T.EXE with the
+// project file unquoted; an empty 32-bit location is refused.
+TEST_F(VbToolsTest, MakeVbExeWindowOfAVisualBasic4Project) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject("VB4"))
+      .Do("TP, 16 bits", [] {
+        CurrMware = "OpenYLZ/PELXxp/VNX Cobol/Rdb";
+        appservices::gVsVb4DefaultExe = "16";
+        appservices::gVsVb416ExeDir = "C:\\VB4\\16";
+        appservices::gVsVb432ExeDir = "";
+      })
+      .Menu(frame->M("prjmk_m_item"))
+      .Answer(forms::vbOK,
+              "You have not yet entered Visual Basic with the current project.\r\n\r\n"
+              "Please confirm the functionality of your application in Visual Basic before making an EXE.")
+      .Check([&] {
+        for (forms::Form* f : forms::Forms()) EXPECT_NE(f->name(), "makevbexe");
+        std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary)
+            << "Form=DEMOM.FRM\r\nExeName=\"DEMOM.EXE\"\r\n";
+      })
+      .Menu(frame->M("prjmk_m_item"))
+      .Check([] { EXPECT_TRUE(On<forms::OptionButton>("makevbexe", "opt_vb416").Value()); })
+      .Do("OK", ClickOn("makevbexe", "com_ok"))
+      .AnswerStartingWith(forms::vbOK, "Create VB EXE file ")
+      .Check([&] {
+        EXPECT_EQ(forms::GetJournal().boxes().back().prompt, "Create VB EXE file " + XD() + "\\DEMOT.EXE ?");
+        EXPECT_EQ(Launched(0), "C:\\VB4\\16\\VB.EXE | /MAKE " + XD() + "\\DEMOT.VBP");
+        WaitForStarts();
+        EXPECT_EQ(Read(ExeDir() / "DEMOT.VBP"), "Form=" + PD() + "\\DEMOM.FRM\r\nExeName=\"DEMOM.EXE\"\r\n");
+      })
+      .Do("32 bits", ClickOn("makevbexe", "opt_vb432"))
+      .Do("OK", ClickOn("makevbexe", "com_ok"))
+      .AnswerStartingWith(forms::vbOK, "Create VB EXE file ")
+      .Answer(forms::vbOK,
+              "The specified location for the VB4 32 bits EXE file is empty. Please enter a correct location in the "
+              "'Options (Environment)' screen available from the View menu.")
+      .Do("Cancel", ClickOn("makevbexe", "com_cancel"))
+      .Check([] { EXPECT_EQ(platform::shell::LaunchRecord().size(), 1u); });
+  Start(user);
+}
+
+// The dictionary reference of the project file: every reference line of
+// the dataset's library gets the registered identifier; a line without its
+// braces leaves the file as it was; the start arguments leave out a
+// placement that is not 0, 1 or 2 with its comma.
+TEST_F(VbToolsTest, DictionaryReferenceLinesAndStartArguments) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open DEMO", OpenDemoProject()).Check([&] {
+    const std::string two = "Reference=*\\G{1}#1.0#0#A\\KIVRODY.DLL#KIVRODY\r\nObject={X}#1.0#0; X.OCX\r\n"
+                            "Reference=*\\G{2}#1.0#0#B\\kivrody.dll#kivrody\r\nReference=*\\G{3}#1.0#0#OTHER\r\n";
+    std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary) << two;
+    std::string id, result;
+    bldrReadDictReference("#KIVRODY", id);
+    EXPECT_EQ(id, "{1}");
+    bldrReplaceDictReference("#KIVRODY", "{NEW}", result);
+    EXPECT_EQ(result, "Y");
+    EXPECT_EQ(Read(ProjectDir() / "DEMOM.VBP"),
+              "Reference=*\\G{NEW}#1.0#0#A\\KIVRODY.DLL#KIVRODY\r\nObject={X}#1.0#0; X.OCX\r\n"
+              "Reference=*\\G{NEW}#1.0#0#B\\kivrody.dll#kivrody\r\nReference=*\\G{3}#1.0#0#OTHER\r\n");
+    const std::string broken = "Reference=*\\G{1#1.0#0#A\\KIVRODY.DLL#KIVRODY\r\n";
+    std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary) << broken;
+    bldrReadDictReference("#KIVRODY", id);
+    EXPECT_EQ(id, "");
+    bldrReplaceDictReference("#KIVRODY", "{NEW}", result);
+    EXPECT_EQ(result, "E");
+    EXPECT_EQ(Read(ProjectDir() / "DEMOM.VBP"), broken);
+
+    TbarMode = "7";
+    SbarMode = "0";
+    EXPECT_EQ(GeneratedAppArguments(), "Y,ODBCdrvVNX,Application Login (ODBC)," + design::gVsDbUser + ",SRV1," +
+                                           design::gVsDataSource + ",OFF");
+    CurrMware = "WindowsNT/PELXxp/C/SQLServer";
+    TbarMode = "2";
+    SbarMode = "";
+    EXPECT_EQ(GeneratedAppArguments(), "Y,ODBCdrvVNX,Application Login (TP)," + design::gVsDbUser + ",SRV1," +
+                                           design::gVsDataSource + ",BOTTOM");
+  });
   Start(user);
 }
 
