@@ -228,6 +228,8 @@ TEST_F(VbToolsTest, OpenVisualBasicMakesTheDictionaryLibraryAndOpensTheProject) 
 // its Open VB starts the same command; a Visual Basic that cannot be started
 // is named in the message.
 TEST_F(VbToolsTest, OpenVbWindowWhileJobsRunAndAMissingVisualBasic) {
+  // The 16-bit Visual Basic 4 is not installed.
+  ScopedEnv no_vb16("PRAVIK_PROGRAM_VB_EXE", "/nonexistent/vb16");
   forms::ScriptedUser user;
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
