@@ -495,5 +495,40 @@ TEST_F(VbToolsTest, DictionaryReferenceLinesAndStartArguments) {
   Start(user);
 }
 
+// A Client Only project whose server COM object has no server package yet:
+// Visual Basic and the ActiveX Control Pad are refused, the explorer's
+// server COM objects shown; nothing is started.
+TEST_F(VbToolsTest, AnUndefinedServerPackageStopsTheTools) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open a Client Only DEMO", OpenDemoProject())
+      .Do("server COM object without package", [&] {
+        design::gVsProjectType = "ClientOnly";
+        RegisterLibrary();
+        std::ofstream(ProjectDir() / "DEMOM.FRM", std::ios::binary)
+            << "Const CurrMware = \"ODBC\"\r\nSub SetServerProjects ()\r\n'(* _ZServerProject_SET.._ *)\r\n"
+               "    gVoServers.Add Item:=\"<undef>\", Key:=\"CUSTMASxDBEntity\"\r\n"
+               "'(* _..ZServerProject_SET_ *)\r\nEnd Sub\r\n";
+        project_manager::design_tviews().RefreshNavigator();
+      })
+      .Menu(frame->M("openvb_m_item"))
+      .Answer(forms::vbOK,
+              "Undefined Server Package reference is found for at least one Server COM object.\r\n\r\n"
+              "Please set up valid Server Package references for all Server COM objects before opening Visual "
+              "Basic.\r\nDoubleclick the Server COM objects marked with <undef> in the Project Manager.")
+      .Check([] {
+        forms::Node* selected = project_manager::design_tviews().tree_design.SelectedItem();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->Key(), "ServerCOMObjects");
+      })
+      .Do("ActiveX Control Pad", [&] { frame->OpenRunHtmFile("OpenActivexControlPad"); })
+      .Answer(forms::vbOK,
+              "Undefined Server Package reference is found for at least one Server COM object.\r\n\r\n"
+              "Please set up valid Server Package references for all Server COM objects before opening ActiveX "
+              "Control Pad.\r\nDoubleclick the Server COM objects marked with <undef> in the Project Manager.")
+      .Check([] { EXPECT_TRUE(platform::shell::LaunchRecord().empty()); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace project_files::testing
