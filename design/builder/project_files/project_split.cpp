@@ -170,8 +170,8 @@ void ProjSplit::SplitProjectFile(std::string& result) {
   std::ofstream client, server;
   if (safe) {
     in.open(NativeFile(pd + "\\" + p + "M.VBP"), std::ios::binary);
-    if (in) client.open(NativeFile(pd + "\\" + p + "C.VBP"), std::ios::binary | std::ios::trunc);
-    if (in && client) server.open(NativeFile(pd + "\\" + p + "S.VBP"), std::ios::binary | std::ios::trunc);
+    client.open(NativeFile(pd + "\\" + p + "C.VBP"), std::ios::binary | std::ios::trunc);
+    server.open(NativeFile(pd + "\\" + p + "S.VBP"), std::ios::binary | std::ios::trunc);
   }
   auto put = [&](std::ofstream& out, const std::string& line, const char* which) {
     if (!out.is_open()) {
@@ -194,8 +194,11 @@ void ProjSplit::SplitProjectFile(std::string& result) {
   const std::string dict_reference = "#" + dataset + "Y";
   bool settings = false;
   std::string line;
+  // Without all three files no line is copied; the compile constant lines
+  // below then fail on the file that did not open.
   bool ok = in.is_open() && client.is_open() && server.is_open();
-  while (ok && std::getline(in, line)) {
+  const bool copy = ok;
+  while (copy && ok && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     bool server_library = Holds(line, "Module=" + p + "D" + "; ");
     for (const char* lib : server_libraries) server_library = server_library || Holds(line, lib);
@@ -241,7 +244,8 @@ void ProjSplit::SplitProjectFile(std::string& result) {
       if (!(ok = put(client, line, "C"))) break;
     }
   }
-  if (ok) {
+  // A write that failed during the copy ends it at once.
+  if (ok || !copy) {
     const std::string cond = std::string("CondComp=\"gCCvUseMTS = ") + (m ? "1" : "0") + "\"";
     put(server, cond, "S");
     put(client, cond, "C");
@@ -291,8 +295,8 @@ void ProjSplit::Ok() {
     // What was written stays; the message says how much.
     const std::string pd = Directories().project;
     Exclaim("Error during write of the " + std::string(result == "S" ? "Server" : "Client") + " VBP file." + kCrLf +
-            std::to_string(LinesWrittenClient) + " lines were written to " + pd + "\\" + p + "C.VBP and " +
-            std::to_string(LinesWrittenServer) + " lines to " + pd + "\\" + p + "S.VBP.");
+            "Lines written: " + std::to_string(LinesWrittenClient) + " to " + pd + "\\" + p + "C.VBP, " +
+            std::to_string(LinesWrittenServer) + " to " + pd + "\\" + p + "S.VBP.");
   } else if (make_server) {
     if (m) {
       Inform(split + kCrLf + "Visual Basic will now be activated in batch mode to create the Server DLL file.");

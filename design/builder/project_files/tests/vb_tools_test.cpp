@@ -530,5 +530,84 @@ TEST_F(VbToolsTest, AnUndefinedServerPackageStopsTheTools) {
   Start(user);
 }
 
+// Visual Basic 3 is started first, with the project file unquoted; when it
+// cannot start, a running Visual Basic 3 is brought forward instead.
+TEST_F(VbToolsTest, VisualBasic3IsStartedFirstAndFoundByItsTitleOtherwise) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  std::optional<platform::shell::WindowLock> vb3;
+  user.Do("open a VB3 DEMO", OpenDemoProject("VB3"))
+      .Do("VB3", [] {
+        gVsProjectFileKind = "MAK";
+        appservices::gVsVbExeDir = "C:\\VB3";
+        gVsEditedFileWord = "MAK/VBP";
+      })
+      .Menu(frame->M("openvb_m_item"))
+      .Check([&] {
+        EXPECT_EQ(Launched(0), "C:\\VB3\\VB.EXE | " + PD() + "\\DEMOM.MAK /CMD " + Arguments());
+        EXPECT_EQ(gVsEditedFileWord, "");
+        appservices::gVsVbExeDir = "C:\\NOVB3";
+        gVsEditedFileWord = "MAK/VBP";
+      })
+      .Do("no VB3 here", [] { platform::shell::ClearLaunchRecord(); });
+  user.Do("the program is missing", [&] {
+        static std::optional<ScopedEnv> missing;
+        missing.emplace("PRAVIK_PROGRAM_VB_EXE", "/nonexistent/vb3");
+        frame->prjvb_m_item_Click();
+        missing.reset();
+      })
+      .AnswerStartingWith(forms::vbOK, "The project MAK file has been modified by the Builder")
+      .Answer(forms::vbOK, "Unable to start Visual Basic, EXE file 'C:\\NOVB3\\VB.EXE'")
+      .Do("a running VB3", [&] { vb3 = platform::shell::WindowLock::Acquire("Microsoft Visual Basic [design]"); })
+      .Do("again", [&] {
+        ScopedEnv missing("PRAVIK_PROGRAM_VB_EXE", "/nonexistent/vb3");
+        frame->prjvb_m_item_Click();
+      })
+      .AnswerStartingWith(forms::vbOK, "The project MAK file has been modified by the Builder")
+      .Check([&] {
+        EXPECT_EQ(platform::shell::ActivationRecord(), std::vector<std::string>{"Microsoft Visual Basic [design]"});
+        vb3.reset();
+      });
+  Start(user);
+}
+
+// A split whose server file cannot be written: the message says so and how
+// many lines went to each file; with a server file that fails part-way the
+// copy stops at that line; no make is started.
+TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto prompt = [] { return forms::GetJournal().boxes().back().prompt; };
+  user.Do("open DEMO", OpenDemoProject())
+      .Do("project file, server file a full device", [&] {
+        std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary)
+            << "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\nModule=SERV_LIB; C:\\T\\SERV_LIB.BAS\r\n"
+               "Startup=\"DEMOM\"\r\n";
+        fs::create_symlink("/dev/full", ProjectDir() / "DEMOS.VBP");
+      })
+      .Menu(frame->M("prjsplit_item"))
+      .Do("Make Server", [] { On<forms::CheckBox>("proj_split", "chk_make_srvexe").SetValue(forms::vbChecked); })
+      .Do("OK", ClickOn("proj_split", "com_ok"))
+      .AnswerStartingWith(forms::vbOK, "Error during write of the Server VBP file.\r\n")
+      .Check([&] {
+        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.\r\nLines written: 2 to " + PD() +
+                                "\\DEMOC.VBP, 0 to " + PD() + "\\DEMOS.VBP.");
+        EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"), "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\n");
+        fs::remove(ProjectDir() / "DEMOS.VBP");
+        fs::create_directories(ProjectDir() / "DEMOS.VBP");
+      })
+      // A server file that does not open: nothing is copied.
+      .Menu(frame->M("prjsplit_item"))
+      .Do("OK", ClickOn("proj_split", "com_ok"))
+      .AnswerStartingWith(forms::vbOK, "Error during write of the Server VBP file.\r\n")
+      .Check([&] {
+        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.\r\nLines written: 1 to " + PD() +
+                                "\\DEMOC.VBP, 0 to " + PD() + "\\DEMOS.VBP.");
+        EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"), "CondComp=\"gCCvUseMTS = 0\"\r\n");
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+      });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace project_files::testing
