@@ -12,6 +12,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/globals.h"
+#include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
@@ -347,7 +348,9 @@ TEST_F(VbToolsTest, WebToolsStartTheRegisteredProgramsOnTheChosenPage) {
         reg::WriteString(reg::HKEY_CLASSES_ROOT, "MSDEV.APPLICATION\\Clsid", "", "{DE}");
         reg::WriteString(reg::HKEY_CLASSES_ROOT, "CLSID\\{DE}\\LocalServer32", "", "C:\\IE\\IEXPLORE.EXE");
       })
-      .Do("Visual InterDev", [&] { frame->OpenRunHtmFile("OpenVisualInterDev"); });
+      // The Project Manager's popup item runs the same command.
+      .Do("Visual InterDev from the Project Manager's popup",
+          [] { mainwindow::popup_menu_form().M("projman_popup_openinterdev").Click.Invoke(); });
   user.ChooseFile(page, "Select HTM File to Open in Visual InterDev")
       .Check([&] { EXPECT_EQ(Launched(1), "C:\\IE\\IEXPLORE.EXE | C:\\WEB\\CUSTMASl.alx " + page); })
       // Cancel ends the command silently.
