@@ -323,6 +323,7 @@ void MainMenu::WireMenus() {
 
   WireProjectCommands(*this);
   WireUnfinishedCommands(*this);
+  WireVbTools(*this);
 }
 
 }  // namespace mainwindow

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "platform/forms/menu.h"
 
@@ -56,6 +57,8 @@ class MainMenu : public platform::forms::MdiForm {
   platform::forms::Panel3D curr_bblock{this, "curr_bblock"};
   platform::forms::CommandButton com_show_curr_tables{this, "com_show_curr_tables"};
   platform::forms::ControlArray<platform::forms::Timer> toolbar_timer{this, "toolbar_timer"};
+  // The open-file dialog of the web tools.
+  platform::forms::CommonDialog find_file{this, "find_file"};
 
   MainMenu();
   ~MainMenu() override;
@@ -74,6 +77,16 @@ class MainMenu : public platform::forms::MdiForm {
   void WriteGenList(const std::string& project);
   // True when every question asked was answered Yes.
   bool PendingWorkCheck(const PendingWorkVariant& variant);
+  // The Visual Basic launchers: Visual Basic 3, the 16-bit Visual Basic 4,
+  // and the 32-bit Visual Basic 4 or Visual Basic 5 by the project's version.
+  void prjvb_m_item_Click();
+  void prjvb416_m_item_Click();
+  void prjvb432_m_item_Click();
+  // The launcher of the project's Visual Basic version (Open Visual Basic).
+  void OpenVisualBasicOnProject();
+  // "Run" (Internet Explorer), "OpenVisualInterDev", or the ActiveX Control
+  // Pad for any other word: a page chosen in find_file opened in the tool.
+  void OpenRunHtmFile(const std::string& p_mode);
 
   // The floating Current DB View window (made on first use).
   CurrDbView& CurrDbViewWindow();

@@ -6,6 +6,7 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/globals.h"
+#include "design/builder/mainwindow/main_window.h"
 #include "design/builder/mainwindow/project_commands.h"
 #include "design/builder/project_files/project_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -70,9 +71,9 @@ const std::vector<Menu>& Menus() {
         {"projman_popup_expand", "Expand/Collapse", "expand:tree_design"},
         {"-", "", ""},
         {"projman_popup_prjopt", "Project Options...", "PROJECT_OPTIONS"},
-        {"projman_popup_openvb", "Open Visual Basic...", ""},
-        {"projman_popup_openalx", "Open ActiveX Control Pad...", ""},
-        {"projman_popup_openinterdev", "Open Visual InterDev...", ""},
+        {"projman_popup_openvb", "Open Visual Basic...", "tool:VB"},
+        {"projman_popup_openalx", "Open ActiveX Control Pad...", "tool:OpenActivexControlPad"},
+        {"projman_popup_openinterdev", "Open Visual InterDev...", "tool:OpenVisualInterDev"},
         {"projman_popup_newmod", "New Design Module...", "NEW_MODULE"},
         {"projman_popup_addmod", "Add Design Module...", "ADD_MODULE"},
         {"projman_popup_srvdll", "Make Server DLL File...", "MAKE_DLL"},
@@ -214,6 +215,13 @@ PopupMenuForm::PopupMenuForm() : Form("popup_menu_form") {
           if (action.rfind("guide-project:", 0) == 0) return ShowGuide(ProjectGuideId(action.substr(14)));
           if (action.rfind("guide:", 0) == 0) return ShowGuide(action.substr(6));
           if (action.rfind("expand:", 0) == 0) return ToggleNode(form, action.substr(7));
+          if (action.rfind("tool:", 0) == 0) {
+            // The Visual Basic and web tools of the main window.
+            auto* main = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame);
+            if (!main) return;
+            if (action == "tool:VB") return main->OpenVisualBasicOnProject();
+            return main->OpenRunHtmFile(action.substr(5));
+          }
           if (action == "PROJECT_OPTIONS") {
             project_files::ProjSetup window;
             return window.Show(forms::vbModal);

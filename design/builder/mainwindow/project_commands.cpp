@@ -127,12 +127,6 @@ void WireUnfinishedCommands(MainMenu& frame) {
       {"srvdll_m_item", "Make Server DLL File", "the server builds of the Project and Design Manager"},
       {"srvexe_m_item", "Make Server EXE File", "the server builds of the Project and Design Manager"},
       {"srvcom_m_item", "Show Server COM Objects", "the Server COM Object Properties window"},
-      {"prjsplit_item", "Copy and Split Project into Client/Server/MTS", "the project split window"},
-      {"prjrn_m_item", "Run VB EXE File", "the Run VB EXE File window"},
-      {"openvb_m_item", "Open Visual Basic", "the Visual Basic launchers"},
-      {"prjmk_m_item", "Make VB EXE File", "the Visual Basic launchers"},
-      {"prjrnweb_m_item", "Run Web Client", "the web tools"},
-      {"openalx_m_item", "Open ActiveX Control Pad", "the web tools"},
       {"dicvb432_m_item", "Open VB, Dictionary Project", "the Visual Basic launchers"},
       {"dicmk_m_item", "Make Dictionary OLE DLL File", "the Visual Basic launchers"}};
   for (auto [item, command, needs] : missing) {

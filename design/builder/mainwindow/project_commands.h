@@ -14,6 +14,8 @@ void WireProjectCommands(MainMenu& frame);
 // The menu commands whose windows and tools have not come yet: each tells
 // the user what it needs.
 void WireUnfinishedCommands(MainMenu& frame);
+// The Visual Basic and web tools of the Project menu.
+void WireVbTools(MainMenu& frame);
 // After a project window: when it opened or created a project other than
 // `before`, takes over its Visual Basic version and shows the managers;
 // true then.

@@ -10,6 +10,7 @@
 #include "design/builder/appservices/start_aid.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/mainwindow/globals.h"
+#include "design/builder/project_files/vb_launch.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/mainwindow/project_commands.h"
 #include "design/builder/mainwindow/status_windows.h"
@@ -246,6 +247,7 @@ void MainMenu::StartUp() {
   bldrLoadToolbarLayout();
   Pointer(forms::vbDefault);
   gVsVbReloadAdvice = VbReloadAdvice();
+  project_files::ProjectModifiedAdvice = gVsVbReloadAdvice;
   gVsGenFromWizard = "N";
   // 22: project choice.
   sel_proj_option_.clear();

@@ -5,6 +5,7 @@
 
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/project_paths.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
@@ -17,10 +18,7 @@ namespace forms = platform::forms;
 
 namespace {
 
-fs::path Native(const std::string& file) {
-  const fs::path p = platform::IsWindowsStylePath(file) ? platform::FromWindowsPath(file) : fs::path(file);
-  return platform::ResolvePathNoCase(p);
-}
+fs::path Native(const std::string& file) { return project_files::NativeFile(file); }
 
 }  // namespace
 
@@ -48,20 +46,9 @@ bool RemoveFile(const std::string& file) {
   return fs::remove(p, ec) && !ec;
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  const fs::path source = Native(from);
-  if (!fs::is_regular_file(source, ec)) return false;
-  return fs::copy_file(source, Native(to), fs::copy_options::overwrite_existing, ec) && !ec;
-}
+bool CopyFile(const std::string& from, const std::string& to) { return project_files::CopyFileOver(from, to); }
 
-bool SafeFileName(const std::string& name) {
-  if (name.empty() || name.find("..") != std::string::npos) return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
-      return false;
-  return true;
-}
+bool SafeFileName(const std::string& name) { return project_files::SafeFileNamePart(name); }
 
 void Exclaim(const std::string& text) { forms::MsgBox(text, forms::vbExclamation, design::gVsAppTitle); }
 void Inform(const std::string& text) { forms::MsgBox(text, forms::vbInformation, design::gVsAppTitle); }

@@ -6,6 +6,8 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/project_paths.h"
+#include "design/builder/project_files/server_build.h"
 #include "design/common/text_services.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
@@ -15,8 +17,8 @@ namespace project_files {
 
 using appservices::gVsProject;
 
-AddServerModule gAddServerModule;
-RemoveServerModule gRemoveServerModule;
+AddServerModule gAddServerModule = bldrAddServerModule;
+RemoveServerModule gRemoveServerModule = bldrRemoveServerModule;
 
 namespace {
 
@@ -37,13 +39,6 @@ std::string Edit(const std::string& file, const std::string& command, const std:
 }
 
 bool ClassVersion() { return CurrVBversion == "VB432" || CurrVBversion == "VB5"; }
-
-// One step of the main window's progress indicator.
-void ProgressStep() {
-  if (gVvProgressPercent > 44) appservices::SetProgressTextColor(0xFFFFFF);
-  gVvProgressPercent += gVvProgressStep;
-  if (gVvProgressPercent < 100) appservices::ShowProgress(gVvProgressPercent);
-}
 
 }  // namespace
 
@@ -162,7 +157,7 @@ void bldrRemoveModuleFromProject(const std::string& key, const std::string& mode
   bool failed = false;
   for (const Step& step : steps) {
     const std::string found = Search(project_file, step.text);
-    if (step.progress) ProgressStep();
+    if (step.progress) AdvanceProgress();
     if (found == "Y" && !failed && Edit(project_file, "DELETE_LINE", step.text, "") != "Y") failed = true;
   }
   if (failed) {

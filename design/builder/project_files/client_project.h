@@ -28,8 +28,9 @@ void bldrHasExtendedForm(const std::string& module, int n, std::string& answer);
 
 // The server-build routines of the TP environments: (result, message, short
 // name, building block) for an addition, (result, message, short name) for a
-// removal; installed by the server build files. Without one the environment
-// has no server build files to edit.
+// removal; the server build files' routines (server_build.h) unless a caller
+// puts others in. Without one the environment has no server build files to
+// edit.
 using AddServerModule = std::function<void(std::string&, std::string&, const std::string&, const std::string&)>;
 using RemoveServerModule = std::function<void(std::string&, std::string&, const std::string&)>;
 extern AddServerModule gAddServerModule;

@@ -406,6 +406,20 @@ bool DesignTviews::MTABReferenceUsed(const std::string& p_mtab_server, const std
   return false;
 }
 
+void DesignTviews::CheckUndefServerProject(bool& p_undefined) {
+  p_undefined = false;
+  for (const auto& object : m_srv_object_lines)
+    if (object[1] == "<undef>") p_undefined = true;
+  if (!p_undefined) return;
+  if (forms::Node* node = tree_design.Find("ServerCOMObjects")) {
+    try {
+      node->SetExpanded(true);
+      tree_design.SetSelectedItem(node);
+    } catch (const forms::RuntimeError&) {
+    }
+  }
+}
+
 void DesignTviews::SetArrayModuleInfo(const std::string& p_module, const std::string& p_what,
                                       const std::string& p_value) {
   for (ModuleRow& row : m_module_array) {

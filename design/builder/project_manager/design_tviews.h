@@ -104,6 +104,10 @@ class DesignTviews : public platform::forms::Form {
   // The row of `module` (any case), or nullptr.
   const ModuleRow* ModuleInfo(const std::string& module) const;
   bool MTABReferenceUsed(const std::string& p_mtab_server, const std::string& p_exclude_module) const;
+  // True, with the node "ServerCOMObjects" expanded and selected, when a
+  // server COM object of the project has the server package "<undef>"; a
+  // project without server COM objects has none undefined.
+  void CheckUndefServerProject(bool& p_undefined);
   // Rebuilds the module array, the connections and every tree.
   void RefreshNavigator();
   // Runs a command word on the selected node of its tree.

@@ -253,7 +253,9 @@ TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
 
 // The Project menu's commands whose windows and tools have not come yet:
 // enabled with a project open as the menu rules say, each says what it
-// needs; the two web tools are off without a project.
+// needs; the two web tools are off without a project; Open Visual Basic
+// and the toolbar's Open VB button check the location of the project's
+// Visual Basic first.
 TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
   EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, "Toolbar1=1"); });
   forms::ScriptedUser user;
@@ -269,13 +271,7 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
   const std::pair<const char*, const char*> commands[] = {
       {"srvdll_m_item", "Make Server DLL File"},
       {"srvexe_m_item", "Make Server EXE File"},
-      {"srvcom_m_item", "Show Server COM Objects"},
-      {"prjsplit_item", "Copy and Split Project into Client/Server/MTS"},
-      {"prjrn_m_item", "Run VB EXE File"},
-      {"openvb_m_item", "Open Visual Basic"},
-      {"prjmk_m_item", "Make VB EXE File"},
-      {"prjrnweb_m_item", "Run Web Client"},
-      {"openalx_m_item", "Open ActiveX Control Pad"}};
+      {"srvcom_m_item", "Show Server COM Objects"}};
   for (auto [item, command] : commands) {
     user.Check([this, item = std::string(item)] { EXPECT_TRUE(frame->M(item).Enabled()) << item; })
         .Menu(frame->M(item))
@@ -290,9 +286,17 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       })
       .Click(project_files::prj_progress().com_close)
       .Check([&] { EXPECT_FALSE(project_files::prj_progress().Visible()); })
+      // Open Visual Basic (F7) takes the launcher of the project's version.
+      .Check([&] {
+        gVsVbVersion = "VB3";
+        appservices::gVsVbExeDir = " ";
+      })
       .Shortcut(frame->M("openvb_m_item"))
-      .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ")
-      .Check([&] { gVsVbVersion = "VB5"; })
+      .AnswerStartingWith(forms::vbOK, "The specified location for the VB3 EXE file is empty.")
+      .Check([&] {
+        gVsVbVersion = "VB5";
+        appservices::gVsVb5ExeDir.clear();
+      })
       .Menu(frame->M("dictionary_menu"))
       .Menu(frame->M("dicvb432_m_item"))
       .AnswerStartingWith(forms::vbOK, "Open VB, Dictionary Project is not available yet: it needs ")
@@ -302,10 +306,10 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       .Check([&] { appservices::WOLK_SetToolbarImages(); })
       .MouseDown(frame->ToolbarImage("toolbar_img_vbent", 0), forms::vbLeftButton, 10, 10)
       .MouseUp(frame->ToolbarImage("toolbar_img_vbent", 0), forms::vbLeftButton, 10, 10)
-      .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ");
+      .AnswerStartingWith(forms::vbOK, "The specified location for the VB5 EXE file is empty.");
   Start(user);
   const auto& boxes = forms::GetJournal().boxes();
-  ASSERT_EQ(boxes.size(), 13u);
+  ASSERT_EQ(boxes.size(), 7u);
   EXPECT_EQ(boxes[0].buttons, forms::vbInformation);
   EXPECT_EQ(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Caption, "Arrange &Icons");
 }

@@ -1,5 +1,5 @@
-// A project file or main form file of arbitrary bytes: the module lines are
-// scanned, the settings read and one line edited through the edit engine;
+// A project file or main form file of arbitrary bytes: the module lines and
+// dictionary references are scanned, the settings read and one line edited through the edit engine;
 // the engine's answers must agree with the file as read.
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool server_only : {false, true}) {
       auto name = project_files::ModuleShortNameOfLine(line, server_only);
       if (name && name->size() > line.size()) std::abort();
+    }
+    if (auto name = project_files::SplitModuleFileName(line); name && name->size() >= line.size()) std::abort();
+    if (project_files::IsDictReferenceLine(line, "#KIVRODY")) {
+      auto id = project_files::DictReferenceIdentifier(line);
+      auto changed = project_files::WithDictReferenceIdentifier(line, "{X}");
+      if (id.has_value() != changed.has_value()) std::abort();
+      if (id && (id->front() != '{' || id->back() != '}' || changed->find("{X}") == std::string::npos)) std::abort();
     }
     from = end + 1;
   }

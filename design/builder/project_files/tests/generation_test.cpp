@@ -298,9 +298,30 @@ TEST_F(GenerationTest, TheRequestFollowsTheProjectKind) {
                 CurrMware = c.mware;
                 gVsTpEnvironment = c.tp_environment;
                 mainwindow::gVsTpLongNames = c.tp_long;
+                // The PELX project's build files with their regions empty.
+                if (std::string(c.tp_environment) == "OpenYLZ/PELX/VNX Cobol/Rdb") {
+                  std::string com, tdf;
+                  for (const char* w : {"COMPILE_TASK", "COMPILE_WKSP", "COMPILE_3GL", "LINK_READ", "LINK_WRITE"})
+                    com += std::string("$! (* _Z") + w + ".._ *)\r\n$! (* _..Z" + w + "_ *)\r\n";
+                  for (const char* w : {"TASKS", "RPROC", "WPROC"})
+                    tdf += std::string("! (* _Z") + w + ".._ *)\r\n! (* _..Z" + w + "_ *)\r\n";
+                  std::ofstream(ProjectDir() / "DEMOB.COM", std::ios::binary) << com;
+                  fs::create_directories(Native(mainwindow::gVsServerDirectory));
+                  std::ofstream(Native(mainwindow::gVsServerDirectory) / "DEMOT.TDF", std::ios::binary) << tdf;
+                }
               })
-        .Do("wizard finish: CUSTMAS", Request("CUSTMAS", "M_TAB", true))
-        .Check([&, c] {
+        .Do("wizard finish: CUSTMAS", Request("CUSTMAS", "M_TAB", true));
+    // The server build files of the environment get the module: the NTX12
+    // project has none, which the request reports.
+    if (std::string(c.tp_environment) == "WindowsNT/PELXxp(NC)/C/SQLServer")
+      user.AnswerStartingWith(forms::vbOK, "Error while editing file ");
+    user.Check([&, c] {
+          if (std::string(c.tp_environment) == "OpenYLZ/PELX/VNX Cobol/Rdb") {
+            EXPECT_NE(Read(ProjectDir() / "DEMOB.COM").find("$ ybk @src:CUSTMASt.TDF\r\n"), std::string::npos);
+            EXPECT_NE(Read(Native(mainwindow::gVsServerDirectory) / "DEMOT.TDF")
+                          .find("      CUSTMAST: TASK IS QVG_ZRN.CUSTMAST;\r\n"),
+                      std::string::npos);
+          }
           const std::string request = Read(RequestFile());
           for (const std::string& line : c.lines) EXPECT_NE(request.find(line + "\r\n"), std::string::npos) << line;
           EXPECT_EQ(Jobs(), std::vector<std::string>{"CUSTMAS, Client; Generator: "}) << c.type;
