@@ -84,3 +84,28 @@ const char* crm_krs_name(uint32_t state) {
                                        "PRI_ACT    ", "PRI_LONE   ", "CATCHUP_SEC"};
   return state < 7 ? kNames[state] : "???????????";
 }
+
+std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name, const void* data,
+                                    size_t len) {
+  std::vector<uint8_t> rec(CRM_JNL_HDR_LEN + len, 0);
+  memcpy(rec.data(), &cls, 4);
+  memcpy(rec.data() + 4, txdx.tx_id.bytes, 28);
+  memcpy(rec.data() + 32, &txdx.tx_start_time, 8);
+  memcpy(rec.data() + 40, txdx.fe_user, 16);
+  // A name of 31 characters fills its field; its NUL lands in the padding.
+  if (fac_name) memcpy(rec.data() + 56, fac_name, strnlen(fac_name, 31));
+  if (len) memcpy(rec.data() + CRM_JNL_HDR_LEN, data, len);
+  return rec;
+}
+
+bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name) {
+  if (len < CRM_JNL_HDR_LEN) return false;
+  const char* name = reinterpret_cast<const char*>(rec + 56);
+  if (!memchr(name, 0, 32)) return false;
+  memcpy(cls, rec, 4);
+  memcpy(txdx->tx_id.bytes, rec + 4, 28);
+  memcpy(&txdx->tx_start_time, rec + 32, 8);
+  memcpy(txdx->fe_user, rec + 40, 16);
+  fac_name->assign(name);
+  return true;
+}

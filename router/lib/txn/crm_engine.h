@@ -30,3 +30,5 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 crm_qbx_tid_t crm_next_tid_block();
 
 extern "C" void crm_startup(void);
+// Opens the node's journal for the backend when one is defined.
+void crm_jnl_startup(void);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/journal/jnl_core.h"
+#include "router/lib/journal/tests/mem_store.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -304,6 +306,177 @@ TEST_F(CrmBackend, RouterAbortsBeforeTheVoteButNotATimeOutAfterIt) {
   a.status = QBX_STS_TXTIMOUT;
   be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
   EXPECT_EQ(Block(2)->state, crm_bts_vote);
+}
+
+// The node's journal for the backend, in memory: flushes wait until the
+// test runs them, and what a restart would find is read by a fresh open.
+class TestJournal : public crm_be_jnl_port_t {
+ public:
+  TestJournal() { j_.Scan(); }
+  bool is_open() override { return true; }
+  qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t*, uint32_t cls,
+                     const std::vector<uint8_t>& data) override {
+    if (full) return QBX_STS_JOUFILFUL;
+    std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, "FAC1", data.data(), data.size());
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
+    return j_.Write(entry, cls, bl);
+  }
+  void remove(jnl_je_id_t* entry) override {
+    j_.Delete(entry, crm_jnl_all_classes);
+    jnl_set_je_id_to_zero(entry);
+  }
+  void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    waiting_.push_back({tid, kr_id, first_enq});
+  }
+  bool Waiting() const { return !waiting_.empty(); }
+  // Runs the flush and tells the backend of every block it covered.
+  void Flush(crm_backend& be) {
+    int32_t ticket;
+    bool start;
+    if (j_.RequestFlush(&ticket, &start) == QBX_STS_OK && start) j_.StartFlush();
+    auto done = waiting_;
+    waiting_.clear();
+    for (const Waiter& w : done) be.flush_done(w.tid, w.kr_id, w.first_enq);
+  }
+  // The classes of the records a restart would find, in write order.
+  std::vector<uint32_t> OnDisk(std::vector<std::vector<uint8_t>>* records = nullptr) {
+    jnlcore::Journal again(&store_, store_.segments(), 20);
+    again.Scan();
+    std::vector<uint32_t> out;
+    uint32_t ctx = 0, len, cls;
+    jnl_je_id_t id;
+    uint16_t nr;
+    std::vector<uint8_t> buf(70000);
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+    while (again.ReadNext(&ctx, &id, &nr, 0, bl, &len, &cls) == QBX_STS_OK) {
+      out.push_back(cls);
+      if (records) records->emplace_back(buf.begin(), buf.begin() + len);
+    }
+    return out;
+  }
+  bool full = false;
+
+ private:
+  struct Waiter {
+    crm_qbx_tid_t tid;
+    uint32_t kr_id, first_enq;
+  };
+  jnl_test::MemStore store_{{20}};
+  jnlcore::Journal j_{&store_, store_.segments(), 20};
+  std::vector<Waiter> waiting_;
+};
+
+class CrmBackendJournal : public CrmBackend {
+ protected:
+  void SetUp() override {
+    CrmBackend::SetUp();
+    be_.set_journal(&jnl_);
+  }
+  TestJournal jnl_;
+};
+
+// Each step waits until what it rests on is on disk: the vote for its
+// record, the server's commit (and a commit decided here) for the commit
+// record; a finished transaction leaves nothing in the journal.
+TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
+  Enq(1, 1, "first");
+  Enq(1, 2, "second");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());  // the vote waits for its record
+  EXPECT_EQ(ServerTypes().back(), 4);
+  EXPECT_TRUE(jnl_.OnDisk().empty());
+  jnl_.Flush(be_);
+  // Decided here: committed, but neither the server nor the router hears of it
+  // before the commit record is on disk.
+  EXPECT_EQ(Block()->state, crm_bts_commit);
+  EXPECT_EQ(ServerTypes().back(), 4);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote}));
+  ASSERT_TRUE(jnl_.Waiting());
+  jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_commit);
+  std::vector<std::vector<uint8_t>> recs;
+  EXPECT_EQ(jnl_.OnDisk(&recs), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+  // The message record: its header, the message's key-range data, the
+  // message and its format with the NUL.
+  uint32_t cls = 0;
+  crm_tx_dx_t dx{};
+  std::string fac;
+  ASSERT_TRUE(crm_jnl_read_hdr(recs[1].data(), recs[1].size(), &cls, &dx, &fac));
+  EXPECT_EQ(cls, crm_jnl_enq);
+  EXPECT_TRUE(dx.tx_id == Tid(1));
+  EXPECT_EQ(fac, "FAC1");
+  ASSERT_EQ(recs[1].size(), CRM_JNL_HDR_LEN + 16 + 6 + 1);
+  crm_enq_msg_data_t enq;
+  memcpy(&enq, recs[1].data() + CRM_JNL_HDR_LEN, 16);
+  EXPECT_EQ(enq.enq_nr, 2u);
+  EXPECT_EQ(enq.buflen, 6u);
+  EXPECT_EQ(std::string(recs[1].begin() + CRM_JNL_HDR_LEN + 16, recs[1].end()), std::string("second\0", 7));
+  crm_vote_msg_data_t vote;
+  ASSERT_EQ(recs[2].size(), CRM_JNL_HDR_LEN + sizeof vote);
+  memcpy(&vote, recs[2].data() + CRM_JNL_HDR_LEN, sizeof vote);
+  EXPECT_EQ(vote.kr_id, kKr);
+  EXPECT_EQ(vote.nr_kr_enqs, 2u);
+  EXPECT_EQ(vote.nr_tx_enqs, 2u);
+  EXPECT_EQ(vote.state, crm_tkj_voted);
+
+  be_.ack_from_server(Sr());
+  jnl_.Flush(be_);
+  EXPECT_TRUE(jnl_.OnDisk().empty());
+}
+
+TEST_F(CrmBackendJournal, TheServerHearsOfTheRoutersCommitOnceItIsOnDisk) {
+  Enq(1, 1, "here");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  jnl_.Flush(be_);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(ServerTypes().back(), 4);
+  jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+}
+
+TEST_F(CrmBackendJournal, WhatCannotBeJournalledIsNeverCommitted) {
+  // A message that cannot be journalled aborts the transaction.
+  jnl_.full = true;
+  Enq(1, 1, "lost");
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(Block()->state, crm_bts_abort);
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  EXPECT_TRUE(jnl_.OnDisk().empty());
+
+  // A vote that cannot be journalled is an abort, and the server is told.
+  jnl_.full = false;
+  Enq(1, 1, "m", 2);
+  Vreq(1, 2);
+  jnl_.full = true;
+  be_.accept_from_server(Sr(2));
+  EXPECT_EQ(Block(2)->state, crm_bts_abort);
+  EXPECT_EQ(ServerTypes().back(), 8);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  jnl_.full = false;
+  jnl_.Flush(be_);
+  EXPECT_TRUE(jnl_.OnDisk().empty());  // no half-written transaction stays
+}
+
+TEST_F(CrmBackendJournal, AnAbortAfterTheVoteIsJournalled) {
+  Enq(1, 1, "m");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  jnl_.Flush(be_);
+  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr);
+  a.status = QBX_STS_REQABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  EXPECT_EQ(ServerTypes().back(), 8);
+  jnl_.Flush(be_);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_abort}));
 }
 
 TEST_F(CrmBackend, AServerThatGoesAwayAbortsWhatItHadNotVotedAndLeavesThePool) {

@@ -1,0 +1,141 @@
+// The journal of the engine's own node as the backend uses it: records are
+// written under one entry per key-range transaction, and flush requests are
+// gathered so that one disk flush serves every transaction written before
+// it (one flush in progress at a time; requests made meanwhile share the
+// next one). When the node keeps no journal the backend runs without.
+#include <cstring>
+#include <vector>
+
+#include "router/lib/journal/jnl.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/txn/crm_engine.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushmsg_t)
+constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blocks
+
+class EngineJournal : public crm_be_jnl_port_t {
+ public:
+  qbx_status_t Open() {
+    if (channel_) return QBX_STS_OK;
+    return jnl_open_journal(nullptr, kSbs, 1, &channel_, kEvFlushDone);
+  }
+  bool is_open() override { return channel_ != 0; }
+  qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                     const std::vector<uint8_t>& data) override {
+    if (!channel_) return QBX_STS_OK;
+    std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, fac ? fac->fdb_f_name : "", data.data(), data.size());
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
+    return jnl_write_record(channel_, entry, cls, bl);
+  }
+  void remove(jnl_je_id_t* entry) override {
+    if (channel_ && !jnl_je_id_is_zero(entry)) {
+      qbx_status_t sts = jnl_delete_records(channel_, entry, crm_jnl_all_classes);
+      if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
+        ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", crm_jnl_all_classes,
+                  sts, err_qbx_message_text(sts));
+    }
+    jnl_set_je_id_to_zero(entry);
+  }
+  void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    to_flush_.push_back({tid, kr_id, first_enq, 0});
+    if (in_progress_) {
+      requested_ = true;
+      return;
+    }
+    in_progress_ = true;
+    tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
+  }
+
+  void StartFlush() {
+    int32_t ticket = 0;
+    qbx_status_t sts = channel_ ? jnl_flush_to_disk(channel_, &ticket) : QBX_STS_NOFLUSH;
+    const bool nothing = sts == QBX_STS_NOFLUSH;
+    if (nothing) ticket = last_done_;
+    else if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+    for (Waiter& w : to_flush_) {
+      w.ticket = ticket;
+      flushing_.push_back(w);
+    }
+    to_flush_.clear();
+    if (nothing) {
+      Complete();
+      Idle();
+    }
+  }
+  void FlushDone(const jnl_flushmsg_t& msg) {
+    if (msg.channel != channel_) return;
+    last_done_ = msg.ticket_nr;
+    Complete();
+    Idle();
+  }
+
+ private:
+  struct Waiter {
+    crm_qbx_tid_t tid;
+    uint32_t kr_id, first_enq;
+    int32_t ticket;
+  };
+  // Hands the blocks whose flush is done to the backend.
+  void Complete() {
+    std::vector<Waiter> done;
+    for (auto it = flushing_.begin(); it != flushing_.end();) {
+      if (static_cast<int32_t>(last_done_ - it->ticket) >= 0) {
+        done.push_back(*it);
+        it = flushing_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (const Waiter& w : done) crm_the_backend().flush_done(w.tid, w.kr_id, w.first_enq);
+  }
+  // After a flush: the next one when more was asked for meanwhile.
+  void Idle() {
+    if (requested_ || !to_flush_.empty()) {
+      requested_ = false;
+      in_progress_ = true;
+      tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
+      return;
+    }
+    in_progress_ = flushing_.empty() ? false : in_progress_;
+  }
+
+  jnl_channel_t channel_ = 0;
+  std::vector<Waiter> to_flush_, flushing_;
+  bool in_progress_ = false, requested_ = false;
+  int32_t last_done_ = 0;
+};
+
+EngineJournal g_journal;
+
+qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
+  g_journal.StartFlush();
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnFlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != static_cast<int32_t>(sizeof(jnl_flushmsg_t))) return QBX_STS_OK;
+  jnl_flushmsg_t msg;
+  memcpy(&msg, msgptr, sizeof msg);
+  g_journal.FlushDone(msg);
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+void crm_jnl_startup(void) {
+  evt_listen(kSbs, kEvStartFlush, OnStartFlush);
+  evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+  // A node whose journal is defined journals its backend transactions.
+  qbx_status_t sts = jnl_probe_journal(nullptr);
+  if (sts == QBX_STS_OK) sts = g_journal.Open();
+  if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
+    ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
+  crm_the_backend().set_journal(&g_journal);
+}
