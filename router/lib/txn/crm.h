@@ -435,6 +435,32 @@ std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const
 // a header or its facility name is not terminated within its field.
 bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name);
 
+// What the journal holds of one key-range transaction of this backend,
+// gathered at start-up from its records: its messages, its vote and its
+// outcome as far as they were on disk.
+struct crm_jnl_msg {
+  crm_enq_msg_data_t enq{};
+  std::vector<uint8_t> data;
+  std::string fmt;
+};
+struct crm_jnl_tx {
+  jnl_je_id_t entry{};
+  crm_tx_dx_t txdx{};
+  std::string fac_name;
+  std::vector<crm_jnl_msg> msgs;
+  bool voted = false;
+  crm_vote_msg_data_t vote{};
+  // crm_tkj_enq (messages only: never voted), crm_tkj_voted (in doubt: the
+  // outcome must be asked for), crm_tkj_commit or crm_tkj_abort.
+  int32_t state = crm_tkj_enq;
+};
+// Gathers the records that `next` yields (the entry id and the record, in
+// write order; false at the end) by entry. A record whose lengths do not
+// agree with its size, or that belongs to no entry begun by a message, is
+// counted in `*bad` and left out.
+std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, std::vector<uint8_t>*)>& next,
+                                       uint32_t* bad);
+
 // The journal of the backend's node as the backend uses it.
 class crm_be_jnl_port_t {
  public:

@@ -1,6 +1,7 @@
 // The transaction manager's shared pieces: its statuses, transaction id
 // blocks, the replay queue and the backend state rule.
 #include <cstring>
+#include <map>
 
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -108,4 +109,98 @@ bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t
   memcpy(txdx->fe_user, rec + 40, 16);
   fac_name->assign(name);
   return true;
+}
+
+std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, std::vector<uint8_t>*)>& next,
+                                       uint32_t* bad) {
+  std::vector<crm_jnl_tx> out;
+  std::map<uint64_t, size_t> where;  // entry id -> its place in `out`
+  *bad = 0;
+  jnl_je_id_t id{};
+  std::vector<uint8_t> rec;
+  while (next(&id, &rec)) {
+    uint32_t cls = 0;
+    crm_tx_dx_t dx{};
+    std::string fac;
+    if (!crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac)) {
+      ++*bad;
+      continue;
+    }
+    const uint8_t* data = rec.data() + CRM_JNL_HDR_LEN;
+    const size_t len = rec.size() - CRM_JNL_HDR_LEN;
+    const uint64_t key = (uint64_t{id.entry_nr} << 32) | id.record_1_location;
+    auto found = where.find(key);
+    crm_jnl_tx* tx = found == where.end() ? nullptr : &out[found->second];
+    if (!tx && cls != crm_jnl_enq) {
+      ++*bad;
+      continue;
+    }
+    if (tx && !(tx->txdx.tx_id == dx.tx_id)) {
+      ++*bad;
+      continue;
+    }
+    switch (cls) {
+      case crm_jnl_enq: {
+        crm_jnl_msg m;
+        if (len < sizeof m.enq) {
+          ++*bad;
+          continue;
+        }
+        memcpy(&m.enq, data, sizeof m.enq);
+        // The message's own length must lie within the record, and its
+        // format must end there with its NUL.
+        if (m.enq.buflen > len - sizeof m.enq) {
+          ++*bad;
+          continue;
+        }
+        const uint8_t* fmt = data + sizeof m.enq + m.enq.buflen;
+        const size_t fmt_room = len - sizeof m.enq - m.enq.buflen;
+        if (fmt_room == 0 || fmt[fmt_room - 1] != 0 || memchr(fmt, 0, fmt_room) != fmt + fmt_room - 1) {
+          ++*bad;
+          continue;
+        }
+        m.data.assign(data + sizeof m.enq, fmt);
+        m.fmt.assign(reinterpret_cast<const char*>(fmt));
+        if (!tx) {
+          where[key] = out.size();
+          out.emplace_back();
+          tx = &out.back();
+          tx->entry = id;
+          tx->txdx = dx;
+          tx->fac_name = fac;
+        }
+        tx->msgs.push_back(std::move(m));
+        break;
+      }
+      case crm_jnl_vote:
+        if (len != sizeof tx->vote) {
+          ++*bad;
+          continue;
+        }
+        memcpy(&tx->vote, data, sizeof tx->vote);
+        tx->voted = true;
+        if (tx->state == crm_tkj_enq) tx->state = crm_tkj_voted;
+        break;
+      case crm_jnl_commit:
+        // An outcome without a vote before it cannot be.
+        if (len != 0 || !tx->voted || tx->state == crm_tkj_abort) {
+          ++*bad;
+          continue;
+        }
+        tx->state = crm_tkj_commit;
+        break;
+      case crm_jnl_abort:
+        if (len != 0 || tx->state == crm_tkj_commit) {
+          ++*bad;
+          continue;
+        }
+        tx->state = crm_tkj_abort;
+        break;
+      default:
+        // Classes this backend does not write (done markers, distributed
+        // transaction data) carry nothing gathered here.
+        break;
+    }
+  }
+  return out;
 }

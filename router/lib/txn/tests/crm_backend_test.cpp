@@ -3,6 +3,7 @@
 // transaction travels frontend, router, backend and server and back.
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "router/lib/txn/crm.h"
 
 namespace {
+
+// A record one byte longer than it should be.
+std::vector<uint8_t> commit_like(std::vector<uint8_t> rec) {
+  rec.push_back(0);
+  return rec;
+}
 
 struct FakeNode {};
 FakeNode g_nodes[4];
@@ -354,6 +361,23 @@ class TestJournal : public crm_be_jnl_port_t {
     }
     return out;
   }
+  // What a restart would gather from the journal.
+  std::vector<crm_jnl_tx> Recovered(uint32_t* bad) {
+    jnlcore::Journal again(&store_, store_.segments(), 20);
+    again.Scan();
+    uint32_t ctx = 0;
+    return crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          std::vector<uint8_t> buf(70000);
+          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+          uint32_t len, cls;
+          uint16_t nr;
+          if (again.ReadNext(&ctx, id, &nr, 0, bl, &len, &cls) != QBX_STS_OK) return false;
+          rec->assign(buf.begin(), buf.begin() + len);
+          return true;
+        },
+        bad);
+  }
   bool full = false;
 
  private:
@@ -477,6 +501,96 @@ TEST_F(CrmBackendJournal, AnAbortAfterTheVoteIsJournalled) {
   EXPECT_EQ(ServerTypes().back(), 8);
   jnl_.Flush(be_);
   EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_abort}));
+}
+
+// A crash at each step of the protocol: what the next start finds of the
+// transaction tells recovery what it must do (nothing, ask for the outcome,
+// carry out the commit).
+TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
+  struct Step {
+    const char* after;
+    std::function<void()> run;
+    size_t txs;
+    int32_t state;
+  };
+  std::vector<Step> steps = {
+      {"messages", [&] { Enq(1, 1, "first"); Enq(1, 2, "second"); Vreq(2); }, 0, 0},
+      {"the server's vote", [&] { be_.accept_from_server(Sr()); }, 0, 0},
+      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_voted},
+      {"the commit's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit},
+      {"the server's acknowledgement", [&] { be_.ack_from_server(Sr()); jnl_.Flush(be_); }, 0, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.after);
+    s.run();
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = jnl_.Recovered(&bad);
+    EXPECT_EQ(bad, 0u);
+    ASSERT_EQ(txs.size(), s.txs);
+    if (txs.empty()) continue;
+    EXPECT_EQ(txs[0].state, s.state);
+    EXPECT_TRUE(txs[0].txdx.tx_id == Tid(1));
+    EXPECT_EQ(txs[0].fac_name, "FAC1");
+    ASSERT_EQ(txs[0].msgs.size(), 2u);
+    EXPECT_EQ(std::string(txs[0].msgs[1].data.begin(), txs[0].msgs[1].data.end()), "second");
+    EXPECT_EQ(txs[0].msgs[1].enq.enq_nr, 2u);
+    EXPECT_TRUE(txs[0].voted);
+    EXPECT_EQ(txs[0].vote.nr_kr_enqs, 2u);
+  }
+}
+
+// Records that do not hold together are left out and counted.
+TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
+  crm_tx_dx_t dx{};
+  dx.tx_id = Tid(1);
+  auto enq = [&](uint32_t buflen, const std::string& body) {
+    crm_enq_msg_data_t e{kKr, 1, 1, buflen};
+    std::vector<uint8_t> d(sizeof e);
+    memcpy(d.data(), &e, sizeof e);
+    d.insert(d.end(), body.begin(), body.end());
+    return crm_jnl_record(crm_jnl_enq, dx, "F", d.data(), d.size());
+  };
+  crm_vote_msg_data_t v{};
+  std::vector<uint8_t> vote = crm_jnl_record(crm_jnl_vote, dx, "F", &v, sizeof v);
+  std::vector<uint8_t> commit = crm_jnl_record(crm_jnl_commit, dx, "F", nullptr, 0);
+  std::vector<uint8_t> unnamed = enq(2, std::string("ab\0", 3));
+  memset(unnamed.data() + 56, 'x', 32);  // the facility name runs into the data
+  crm_tx_dx_t other = dx;
+  other.tx_id = Tid(2);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> recs;  // entry number, record
+    size_t txs;
+    uint32_t bad;
+  } cases[] = {
+      {"whole", {{1, enq(2, std::string("ab\0", 3))}, {1, vote}, {1, commit}}, 1, 0},
+      {"message longer than its record", {{1, enq(9, std::string("ab\0", 3))}}, 0, 1},
+      {"format without its NUL", {{1, enq(2, "abc")}}, 0, 1},
+      {"two NULs", {{1, enq(1, std::string("a\0\0", 3))}}, 0, 1},
+      {"shorter than a header", {{1, std::vector<uint8_t>(40, 1)}}, 0, 1},
+      {"facility name not terminated", {{1, unnamed}}, 0, 1},
+      {"vote of no entry", {{1, vote}}, 0, 1},
+      {"commit before the vote", {{1, enq(0, std::string("\0", 1))}, {1, commit}}, 1, 1},
+      {"vote of the wrong length", {{1, enq(0, std::string("\0", 1))}, {1, commit_like(vote)}}, 1, 1},
+      {"another transaction in the entry",
+       {{1, enq(0, std::string("\0", 1))}, {1, crm_jnl_record(crm_jnl_vote, other, "F", &v, sizeof v)}}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t i = 0;
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          if (i >= c.recs.size()) return false;
+          *id = jnl_je_id_t{c.recs[i].first, 14};
+          *rec = c.recs[i].second;
+          ++i;
+          return true;
+        },
+        &bad);
+    EXPECT_EQ(txs.size(), c.txs);
+    EXPECT_EQ(bad, c.bad);
+  }
 }
 
 TEST_F(CrmBackend, AServerThatGoesAwayAbortsWhatItHadNotVotedAndLeavesThePool) {
