@@ -272,6 +272,35 @@ TEST(JournalCore, FlushTickets) {
   EXPECT_EQ(second, ticket + 1);
 }
 
+// The block where a record ends names, once the record is complete, the
+// place after it; a record whose block still names its start was not
+// completed and is dropped.
+TEST(JournalCore, ARecordNotCompletedIsDropped) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  uint32_t b_start = 0;
+  {
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    ASSERT_EQ(WriteRecord(j, &a, 1, "complete"), QBX_STS_OK);
+    b_start = j.cur_write_location();
+    ASSERT_EQ(WriteRecord(j, &b, 1, "cut short"), QBX_STS_OK);
+    ASSERT_GT(Flush(j), 0);
+  }
+  uint8_t* block = st.Segment(1, jnlcore::Unpack(b_start).segment);
+  jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(block);
+  h.restart_write_location = b_start;
+  jnlcore::WriteBlockHeader(block, h);
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(ReadBack(again, a, 1), "complete");
+  qbx_status_t sts;
+  ReadBack(again, b, 1, &sts);
+  EXPECT_EQ(sts, JNL_STS_RNF);
+  EXPECT_EQ(again.restart_write_location(), b_start);
+  EXPECT_EQ(again.next_entry_nr(), 2u);
+}
+
 TEST(JournalCore, RepeatedSegmentIdsAreDropped) {
   MemStore st({20});
   jnl_je_id_t a = {0, 0};
