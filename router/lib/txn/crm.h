@@ -483,6 +483,13 @@ class crm_backend {
   void set_journal(crm_be_jnl_port_t* jnl) { jnl_ = jnl; }
   // The records a key-range transaction waited for are on disk.
   void flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
+  // Takes up, after a restart, a transaction of the facility that the
+  // journal holds voted or committed: its messages go again, marked
+  // uncertain, to a server of the key range once one is there; a committed
+  // one is then carried out, one in doubt waits for the router's outcome
+  // (its vote goes to the facility's routers). False when the transaction
+  // never voted or is aborted: nothing is taken up, its records may go.
+  bool recover(ncf_fdb_t* fac, const crm_jnl_tx& tx);
 
   // Server channels of the key ranges, as the partition manager declares them.
   void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
@@ -509,6 +516,7 @@ class crm_backend {
   crm_be_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
 
  private:
+  crm_kr_block* krb_for(ncf_fdb_t* fac, uint32_t kr_id);  // found or made
   crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);
   crm_tx_kr_block* find_tkb_for_sr(const crm_sr_request& rq);

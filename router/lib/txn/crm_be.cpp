@@ -60,6 +60,15 @@ bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_r
 
 // --- Key ranges and servers ---------------------------------------------------------
 
+crm_kr_block* crm_backend::krb_for(ncf_fdb_t* fac, uint32_t kr_id) {
+  if (crm_kr_block* k = find_krb(kr_id)) return k;
+  krbs_.push_back(std::make_unique<crm_kr_block>());
+  crm_kr_block* k = krbs_.back().get();
+  k->kr_id = kr_id;
+  k->fac_id = fac;
+  return k;
+}
+
 crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
   for (auto& k : krbs_)
     if (k->kr_id == kr_id) return k.get();
@@ -68,13 +77,7 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
 
 void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                              uint32_t flags) {
-  crm_kr_block* k = find_krb(kr_id);
-  if (!k) {
-    krbs_.push_back(std::make_unique<crm_kr_block>());
-    k = krbs_.back().get();
-    k->kr_id = kr_id;
-    k->fac_id = fac;
-  }
+  crm_kr_block* k = krb_for(fac, kr_id);
   k->servers.push_back(std::make_unique<crm_server_block>());
   crm_server_block* s = k->servers.back().get();
   s->krb_ptr = k;
@@ -394,6 +397,45 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
     }
   }
   tidy(tid);
+}
+
+bool crm_backend::recover(ncf_fdb_t* fac, const crm_jnl_tx& tx) {
+  if (tx.state != crm_tkj_voted && tx.state != crm_tkj_commit) return false;
+  if (tx.msgs.empty() || !tx.voted) return false;
+  bool created = false;
+  crm_be_tx_block* b = blocks_.create(fac, tx.txdx, &created);
+  if (!created) return true;
+  b->nr_tx_enqs = tx.vote.nr_tx_enqs;
+  b->crp_in_prg = 1;  // which router holds it is not known
+  crm_kr_block* k = krb_for(fac, tx.vote.kr_id);  // its servers may be declared later
+  b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
+  crm_tx_kr_block* t = b->tkbs.back().get();
+  t->betb_ptr = b;
+  t->krb_ptr = k;
+  t->invocation = crm_recovery;
+  t->first_enq_nr = tx.vote.first_kr_enq;
+  t->kr_state = tx.vote.kr_state;
+  t->commit_seq_nr = tx.vote.commit_seq_nr;
+  t->jnl_entry = tx.entry;
+  for (const crm_jnl_msg& m : tx.msgs) {
+    t->msgs.push_back(m.data);
+    t->last_enq_nr = m.enq.enq_nr;
+  }
+  t->enqs_from_tr = static_cast<uint32_t>(t->msgs.size());
+  t->all_enqs_rcvd = true;
+  if (tx.state == crm_tkj_commit) {
+    t->jnl_state = crm_tkj_commit;
+    crmbe_set_betb_state(b, crm_bts_commit);
+    b->forget_in_prg = 1;  // no router will say forget
+  } else {
+    t->jnl_state = crm_tkj_voted;
+    crmbe_set_betb_state(b, crm_bts_vote);
+  }
+  t->in_wait_q = true;
+  k->get_sr_wait_q.push_back(t);
+  schedule(k);
+  if (tx.state == crm_tkj_voted) send_tx_state(b);
+  return true;
 }
 
 // --- The whole transaction on this backend ------------------------------------------

@@ -3,6 +3,7 @@
 // gathered so that one disk flush serves every transaction written before
 // it (one flush in progress at a time; requests made meanwhile share the
 // next one). When the node keeps no journal the backend runs without.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +52,36 @@ class EngineJournal : public crm_be_jnl_port_t {
     }
     in_progress_ = true;
     tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
+  }
+
+  // What the journal holds from before the start: transactions that voted
+  // are taken up by the backend; the records of those that never voted or
+  // aborted go (nothing of them can have committed).
+  void TakeUp() {
+    uint32_t ctx = 0, bad = 0;
+    std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65551);
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+          uint16_t nr = 0;
+          uint32_t len = 0, cls = 0;
+          if (jnl_read_next_record(channel_, &ctx, id, &nr, crm_jnl_all_classes, bl, &len, &cls) != QBX_STS_OK)
+            return false;
+          rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
+          return true;
+        },
+        &bad);
+    if (bad) ERR_TRACE(kSbs, "crm_jnl_take_up?%u records that do not hold together left out", bad);
+    for (crm_jnl_tx& tx : txs) {
+      if (tx.state == crm_tkj_enq || tx.state == crm_tkj_abort) {
+        remove(&tx.entry);
+        continue;
+      }
+      ncf_fdb_t* fac = ncf_get_facility_fdbptr(tx.fac_name.c_str());
+      if (!fac || !crm_the_backend().recover(fac, tx))
+        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
+                  crm_tid_text(tx.txdx.tx_id).c_str(), tx.fac_name.c_str());
+    }
   }
 
   void StartFlush() {
@@ -138,4 +169,5 @@ void crm_jnl_startup(void) {
   if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
     ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
   crm_the_backend().set_journal(&g_journal);
+  if (g_journal.is_open()) g_journal.TakeUp();
 }

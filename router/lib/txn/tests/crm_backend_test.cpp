@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -319,17 +320,23 @@ TEST_F(CrmBackend, RouterAbortsBeforeTheVoteButNotATimeOutAfterIt) {
 // test runs them, and what a restart would find is read by a fresh open.
 class TestJournal : public crm_be_jnl_port_t {
  public:
-  TestJournal() { j_.Scan(); }
+  TestJournal() { Restart(); }
+  // The node starts again: the journal is opened afresh from its disk.
+  void Restart() {
+    j_ = std::make_unique<jnlcore::Journal>(&store_, store_.segments(), 20);
+    j_->Scan();
+    waiting_.clear();
+  }
   bool is_open() override { return true; }
   qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t*, uint32_t cls,
                      const std::vector<uint8_t>& data) override {
     if (full) return QBX_STS_JOUFILFUL;
     std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, "FAC1", data.data(), data.size());
     jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
-    return j_.Write(entry, cls, bl);
+    return j_->Write(entry, cls, bl);
   }
   void remove(jnl_je_id_t* entry) override {
-    j_.Delete(entry, crm_jnl_all_classes);
+    j_->Delete(entry, crm_jnl_all_classes);
     jnl_set_je_id_to_zero(entry);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
@@ -340,7 +347,7 @@ class TestJournal : public crm_be_jnl_port_t {
   void Flush(crm_backend& be) {
     int32_t ticket;
     bool start;
-    if (j_.RequestFlush(&ticket, &start) == QBX_STS_OK && start) j_.StartFlush();
+    if (j_->RequestFlush(&ticket, &start) == QBX_STS_OK && start) j_->StartFlush();
     auto done = waiting_;
     waiting_.clear();
     for (const Waiter& w : done) be.flush_done(w.tid, w.kr_id, w.first_enq);
@@ -386,7 +393,7 @@ class TestJournal : public crm_be_jnl_port_t {
     uint32_t kr_id, first_enq;
   };
   jnl_test::MemStore store_{{20}};
-  jnlcore::Journal j_{&store_, store_.segments(), 20};
+  std::unique_ptr<jnlcore::Journal> j_;
   std::vector<Waiter> waiting_;
 };
 
@@ -537,6 +544,67 @@ TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
     EXPECT_TRUE(txs[0].voted);
     EXPECT_EQ(txs[0].vote.nr_kr_enqs, 2u);
   }
+}
+
+// A crash after the vote or after the commit reached the disk: the next
+// start takes the transaction up, its messages go again to the server,
+// marked uncertain; a committed one is carried out, one in doubt waits for
+// the router's outcome; either way the server applies it once.
+TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
+  for (bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "committed" : "in doubt");
+    TestJournal jnl;
+    Port port;
+    crm_backend before(&port);
+    before.set_journal(&jnl);
+    before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                       kTr);
+    before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), committed ? 1 : 2)), kTr);
+    before.accept_from_server(Sr());
+    jnl.Flush(before);
+    if (committed) jnl.Flush(before);  // the commit decided here is on disk; then the node dies
+
+    jnl.Restart();
+    Port after_port;
+    crm_backend after(&after_port);
+    after.set_journal(&jnl);
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
+    ASSERT_EQ(txs.size(), 1u);
+    EXPECT_TRUE(after.recover(kFac, txs[0]));
+    after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+    std::vector<int32_t> types;
+    for (const AppMsg& a : after_port.To(kSrvIpc, kSrvCh)) types.push_back(a.msgtype);
+    EXPECT_EQ(types, (std::vector<int32_t>{2, 4}));  // uncertain first message, prepare
+    EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh)[0].text(), "one");
+    after.accept_from_server(Sr());
+    if (!committed) {
+      EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 4);  // no outcome yet
+      ASSERT_FALSE(after_port.Of(crm_tr_vote_from_be).empty());
+      EXPECT_EQ(after_port.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_voted);
+      after.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+      EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 4);  // the commit record first
+      jnl.Flush(after);
+    }
+    EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 7);
+    after.ack_from_server(Sr());
+    if (!committed) after.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+    EXPECT_EQ(after.blocks().find(Tid(1)), nullptr);
+    jnl.Flush(after);
+    EXPECT_TRUE(jnl.OnDisk().empty());
+  }
+}
+
+TEST_F(CrmBackendJournal, WhatNeverVotedIsNotTakenUp) {
+  crm_jnl_tx tx;
+  tx.txdx.tx_id = Tid(1);
+  tx.msgs.emplace_back();
+  EXPECT_FALSE(be_.recover(kFac, tx));  // never voted
+  tx.voted = true;
+  tx.state = crm_tkj_abort;
+  EXPECT_FALSE(be_.recover(kFac, tx));
+  EXPECT_EQ(Block(), nullptr);
 }
 
 // Records that do not hold together are left out and counted.
