@@ -13,6 +13,7 @@
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/jnl_internal.h"
+#include "router/lib/journal/jnl_ivp.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_jnl.h"
@@ -228,6 +229,84 @@ TEST_F(JournalFiles, ModifyChangesTheCounts) {
   EXPECT_EQ(back.dskdsc[0].dde_desi_nr_blox, 300u);
   EXPECT_EQ(back.dskdsc[0].dde_maxi_nr_blox, 5000u);
   EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 201u);  // the file keeps its size
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolRun {
+  std::string input, output;
+  std::vector<std::string> args;
+};
+
+// Runs the verification tool in a child process, its commands from `input`
+// (none: the arguments as one command), its output into `output`.
+int RunTool(void* p) {
+  auto* r = static_cast<ToolRun*>(p);
+  if (!std::freopen(r->input.c_str(), "r", stdin)) return 90;
+  if (!std::freopen(r->output.c_str(), "w", stdout)) return 91;
+  std::vector<char*> argv;
+  for (std::string& a : r->args) argv.push_back(a.data());
+  static jnlivp_static_t block;
+  return qbx_jnlivp(static_cast<int>(argv.size()), argv.data(), &block);
+}
+
+class JournalTool : public JournalFiles {
+ protected:
+  // The tool's output for these commands (or this command line).
+  std::string Run(const std::string& commands, std::vector<std::string> args = {"qbx_jnlivp"}) {
+    ToolRun r{(tmp_.path() / "in.txt").string(), (tmp_.path() / "out.txt").string(), std::move(args)};
+    std::ofstream(r.input) << commands;
+    EXPECT_EQ(router_test::RunInChild(RunTool, &r), 0);
+    return router_test::ReadFile(r.output);
+  }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  std::string out = Run(
+      "OPEN/CHANNEL=1\n"
+      "WRITE/RECORDS=3/REPEAT=2/TRACE/BUFSIZ=5\n"
+      "LIST/FIRST=10/TRACE\n"
+      "FLUSH\n"
+      "NEXT/CLASS_MASK=1/REPEAT=5\n"
+      "READ/ENTRY_NUMBER=1/SEGNR=1/SEGOFS=14/CLASS=255/BUFSIZ=5\n"
+      "USAGE\n"
+      "DELETE\n"
+      "NEXT/CLASS_MASK=255\n"
+      "DELETE\n"
+      "CLOSE\n"
+      "USAGE\n"
+      "EXIT\n");
+  EXPECT_NE(out.find("QBX JNLIVP V2.004"), std::string::npos);
+  EXPECT_NE(out.find("\n2 entries written"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n2 entries in cache (cache capacity: 100000 entries)"), std::string::npos);
+  EXPECT_NE(out.find("flush_ticket_nr : 1"), std::string::npos);
+  EXPECT_NE(out.find("\n2 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("je_record_length : 5\n[0:5] BBBBB"), std::string::npos) << out;
+  EXPECT_NE(out.find("max_nr_bytes:"), std::string::npos);
+  EXPECT_NE(out.find("\n2 entries deleted"), std::string::npos);
+  EXPECT_NE(out.find("\n0 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n0 entries deleted\nstatus=JNL_STS_RNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("status=QBX_STS_CHNNOTOPE"), std::string::npos);  // the closed slot names no channel
+}
+
+TEST_F(JournalTool, NumbersAndTheCommandLine) {
+  std::string out = Run("LIST\nWRITE/CLASS=300\nWRITE/CLASS=12ab\nWRITE/CHANNEL=7\nQUIT\n");
+  EXPECT_NE(out.find("\nno entries in cache (cache capacity: 100000 entries)"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: number is too big"), std::string::npos);
+  EXPECT_NE(out.find("ERROR: number contains illegal character"), std::string::npos);
+  EXPECT_NE(out.find("ERROR: channel slot not available"), std::string::npos);
+  out = Run("", {"qbx_jnlivp", "HELP"});
+  EXPECT_NE(out.find("    NEXT    /CHANNEL=idx /CLASS_MASK=msk"), std::string::npos);
+  EXPECT_EQ(out.find("JNL> "), std::string::npos);  // one command, no prompt
 }
 
 }  // namespace
