@@ -21,8 +21,11 @@ constexpr int kSbs = env_sbs_crm;
 constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushmsg_t)
 constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blocks
 
-class EngineJournal : public crm_be_jnl_port_t {
+}  // namespace
+
+class crm_engine_journal : public crm_be_jnl_port_t {
  public:
+  explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
   qbx_status_t Open() {
     if (channel_) return QBX_STS_OK;
     return jnl_open_journal(nullptr, kSbs, 1, &channel_, kEvFlushDone);
@@ -45,11 +48,9 @@ class EngineJournal : public crm_be_jnl_port_t {
     jnl_set_je_id_to_zero(entry);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    // Requests made while a flush is in progress wait for the next one.
     to_flush_.push_back({tid, kr_id, first_enq, 0});
-    if (in_progress_) {
-      requested_ = true;
-      return;
-    }
+    if (in_progress_) return;
     in_progress_ = true;
     tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
   }
@@ -85,6 +86,10 @@ class EngineJournal : public crm_be_jnl_port_t {
   }
 
   void StartFlush() {
+    if (to_flush_.empty()) {
+      in_progress_ = !flushing_.empty();
+      return;
+    }
     int32_t ticket = 0;
     qbx_status_t sts = channel_ ? jnl_flush_to_disk(channel_, &ticket) : QBX_STS_NOFLUSH;
     const bool nothing = sts == QBX_STS_NOFLUSH;
@@ -124,12 +129,11 @@ class EngineJournal : public crm_be_jnl_port_t {
         ++it;
       }
     }
-    for (const Waiter& w : done) crm_the_backend().flush_done(w.tid, w.kr_id, w.first_enq);
+    for (const Waiter& w : done) done_(w.tid, w.kr_id, w.first_enq);
   }
   // After a flush: the next one when more was asked for meanwhile.
   void Idle() {
-    if (requested_ || !to_flush_.empty()) {
-      requested_ = false;
+    if (!to_flush_.empty()) {
       in_progress_ = true;
       tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
       return;
@@ -137,37 +141,54 @@ class EngineJournal : public crm_be_jnl_port_t {
     in_progress_ = flushing_.empty() ? false : in_progress_;
   }
 
+  crm_flush_done_t done_;
   jnl_channel_t channel_ = 0;
   std::vector<Waiter> to_flush_, flushing_;
-  bool in_progress_ = false, requested_ = false;
+  bool in_progress_ = false;
   int32_t last_done_ = 0;
 };
 
-EngineJournal g_journal;
+namespace {
+
+// The journal whose flush events the engine handles.
+crm_engine_journal* g_active = nullptr;
 
 qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
-  g_journal.StartFlush();
+  if (g_active) g_active->StartFlush();
   return QBX_STS_OK;
 }
 
 qbx_status_t OnFlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
-  if (msglen != static_cast<int32_t>(sizeof(jnl_flushmsg_t))) return QBX_STS_OK;
+  if (msglen != static_cast<int32_t>(sizeof(jnl_flushmsg_t)) || !g_active) return QBX_STS_OK;
   jnl_flushmsg_t msg;
   memcpy(&msg, msgptr, sizeof msg);
-  g_journal.FlushDone(msg);
+  g_active->FlushDone(msg);
   return QBX_STS_OK;
 }
 
 }  // namespace
 
-void crm_jnl_startup(void) {
-  evt_listen(kSbs, kEvStartFlush, OnStartFlush);
-  evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
+  static bool listening = false;
+  if (!listening) {
+    listening = true;
+    evt_listen(kSbs, kEvStartFlush, OnStartFlush);
+    evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+  }
+  delete g_active;
+  g_active = new crm_engine_journal(std::move(done));
   // A node whose journal is defined journals its backend transactions.
   qbx_status_t sts = jnl_probe_journal(nullptr);
-  if (sts == QBX_STS_OK) sts = g_journal.Open();
+  if (sts == QBX_STS_OK) sts = g_active->Open();
   if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
     ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
-  crm_the_backend().set_journal(&g_journal);
-  if (g_journal.is_open()) g_journal.TakeUp();
+  return g_active;
+}
+
+void crm_jnl_startup(void) {
+  crm_open_engine_journal([](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    crm_the_backend().flush_done(tid, kr_id, first_enq);
+  });
+  crm_the_backend().set_journal(g_active);
+  if (g_active->is_open()) g_active->TakeUp();
 }

@@ -19,6 +19,7 @@
 #include "router/lib/kernel/knl_jnl.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
+#include "router/lib/txn/crm_engine.h"
 
 namespace fs = std::filesystem;
 namespace reg = platform::registry;
@@ -307,6 +308,65 @@ TEST_F(JournalTool, NumbersAndTheCommandLine) {
   out = Run("", {"qbx_jnlivp", "HELP"});
   EXPECT_NE(out.find("    NEXT    /CHANNEL=idx /CLASS_MASK=msk"), std::string::npos);
   EXPECT_EQ(out.find("JNL> "), std::string::npos);  // one command, no prompt
+}
+
+}  // namespace
+
+namespace {
+
+// The transaction manager's journal over the files: flush requests made
+// before the flush starts share one disk flush, a request with nothing new
+// written completes too, and every record is on disk when its request is
+// reported done.
+TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  std::vector<uint32_t> done;
+  crm_be_jnl_port_t* port = crm_open_engine_journal(
+      [&](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done.push_back(kr_id); });
+  ASSERT_TRUE(port->is_open());
+  uint32_t flushes = env_node_counters.jnl_lcl_stsucc_flush;
+  crm_tx_dx_t dx{};
+  for (uint32_t i = 1; i <= 3; ++i) {
+    jnl_je_id_t entry{};
+    ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, static_cast<uint8_t>(i))),
+              QBX_STS_OK);
+    port->start_flush(dx.tx_id, i, 1);
+  }
+  EXPECT_TRUE(done.empty());  // never inside the request
+  for (int i = 0; i < 1000 && done.size() < 3; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_EQ(done, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);  // one flush for the three
+  port->start_flush(dx.tx_id, 4, 1);
+  for (int i = 0; i < 1000 && done.size() < 4; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  ASSERT_EQ(done.size(), 4u);
+
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t ctx = 0, len, cls;
+  uint16_t nr;
+  jnl_je_id_t id;
+  int n = 0;
+  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) {
+    EXPECT_EQ(len, CRM_JNL_HDR_LEN + 100);
+    EXPECT_EQ(cls, crm_jnl_enq);
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  // Nothing more is asked of the journal.
+  for (int i = 0; i < 10; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_EQ(done.size(), 4u);
+  EXPECT_EQ(tim_pending(0) + tim_pending(1), 0u);
 }
 
 }  // namespace
