@@ -452,7 +452,13 @@ const cdu_vs_dsc_t kVerbs[] = {
     {nullptr, 0, nullptr, -1, 0, 0, 0, 0},
 };
 
-void ErrorRoutine(const char* text) { std::printf("%s\n", text); }
+// The line being parsed, for the error routine.
+std::string g_next_line;
+
+void ErrorRoutine(const char* text) {
+  std::printf("%s\n", text);
+  std::printf("%s\n", g_next_line.c_str());
+}
 
 qbx_status_t PromptRoutine(char* buffer, int size) {
   std::printf("In a_prompt_routine, please input something: ");
@@ -463,6 +469,7 @@ qbx_status_t PromptRoutine(char* buffer, int size) {
 }
 
 qbx_status_t Dispatch(char* line) {
+  g_next_line = line;
   return cdu_parse_and_dispatch(line, reinterpret_cast<void*>(PromptRoutine), "JNL> ",
                                 reinterpret_cast<void*>(PromptRoutine), ErrorRoutine, jnl_cdu_table);
 }

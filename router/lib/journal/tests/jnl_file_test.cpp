@@ -300,7 +300,8 @@ TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
 }
 
 TEST_F(JournalTool, NumbersAndTheCommandLine) {
-  std::string out = Run("LIST\nWRITE/CLASS=300\nWRITE/CLASS=12ab\nWRITE/CHANNEL=7\nQUIT\n");
+  std::string out = Run("LIST\nWRITE/CLASS=300\nWRITE/CLASS=12ab\nWRITE/CHANNEL=7\nWRITE/COLOUR=1\nQUIT\n");
+  EXPECT_NE(out.find("WRITE/COLOUR=1\n"), std::string::npos) << out;  // the parser's error names the line
   EXPECT_NE(out.find("\nno entries in cache (cache capacity: 100000 entries)"), std::string::npos) << out;
   EXPECT_NE(out.find("ERROR: number is too big"), std::string::npos);
   EXPECT_NE(out.find("ERROR: number contains illegal character"), std::string::npos);
