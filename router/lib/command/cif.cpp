@@ -19,6 +19,7 @@
 // linked without the application interface).
 extern "C" __attribute__((weak)) void api_acp_startup(void);
 extern "C" __attribute__((weak)) void crm_startup(void);
+extern "C" __attribute__((weak)) void jnl_startup(void);
 
 namespace {
 
@@ -81,6 +82,7 @@ void cif_first_call_as_csv(void) {
   RoleTags(" (csv) ", " ( c ) ");
   ipc_first_call();
   knl_sys_first_call();
+  if (jnl_startup) jnl_startup();
   ERR_TRACE(env_sbs_cif, "csv is alive now ... my pid is : %u(0x%x), I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());
 }
@@ -95,6 +97,7 @@ void cif_first_call_as_acp(void) {
   qrm_startup();
   ncf_startup();
   if (api_acp_startup) api_acp_startup();
+  if (jnl_startup) jnl_startup();
   if (crm_startup) crm_startup();
   ERR_TRACE(env_sbs_cif, "acp is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/qbx_status.h"
 #include "router/lib/txn/crm_msg.h"
 
@@ -133,6 +134,9 @@ struct crm_be_tx_block {
   uint32_t nr_tx_enqs = 0;
   uint32_t replay_to_id = 0;
   uint32_t crp_in_prg = 0, forget_in_prg = 0;
+  // The vote that tells the router of a commit decided here waits for the
+  // commit record to be on disk.
+  bool vote_after_flush = false;
   std::list<std::unique_ptr<crm_tx_kr_block>> tkbs;  // its key-range transactions
 };
 
@@ -389,7 +393,13 @@ struct crm_tx_kr_block {
   uint32_t rsnsts = 0, invocation = 0, commit_seq_nr = 0, kr_state = crm_krs_active;
   bool all_enqs_rcvd = false, tr_link_lost = false, read_only = false, in_wait_q = false;
   bool doomed = false;  // deleted at the end of the event
-  // Without a journal the messages wait here for the server: data only.
+  // Its records in the node's journal (zero: none), and the journal state
+  // whose record waits for a flush (-1: none); a commit whose record could
+  // not be written is held: the server is not told.
+  jnl_je_id_t jnl_entry{};
+  int32_t flush_for = -1;
+  bool commit_held = false;
+  // The messages wait here for the server: data only.
   std::vector<std::vector<uint8_t>> msgs;
   crm_replay_q replies;  // the server's replies, for a new router
 };
@@ -410,9 +420,76 @@ struct crm_be_counters_t {
            tx_accepts = 0, tx_rejects = 0, crps_requested = 0;
 };
 
+// Record classes of the transaction manager in the journal; each record is
+// an 88-byte header (class, transaction id, start time, user, facility name)
+// followed by the data of its class.
+enum : uint32_t {
+  crm_jnl_enq = 1, crm_jnl_vote = 2, crm_jnl_commit = 4, crm_jnl_abort = 8, crm_jnl_pri_done = 16,
+  crm_jnl_sec_done = 32, crm_jnl_pri_forget = 64, crm_jnl_all_classes = 511, crm_jnl_dtx = 512
+};
+constexpr size_t CRM_JNL_HDR_LEN = 88;
+// The record: header and data.
+std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name, const void* data,
+                                    size_t len);
+// The header of a record read back; false when the record is shorter than
+// a header or its facility name is not terminated within its field.
+bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name);
+
+// What the journal holds of one key-range transaction of this backend,
+// gathered at start-up from its records: its messages, its vote and its
+// outcome as far as they were on disk.
+struct crm_jnl_msg {
+  crm_enq_msg_data_t enq{};
+  std::vector<uint8_t> data;
+  std::string fmt;
+};
+struct crm_jnl_tx {
+  jnl_je_id_t entry{};
+  crm_tx_dx_t txdx{};
+  std::string fac_name;
+  std::vector<crm_jnl_msg> msgs;
+  bool voted = false;
+  crm_vote_msg_data_t vote{};
+  // crm_tkj_enq (messages only: never voted), crm_tkj_voted (in doubt: the
+  // outcome must be asked for), crm_tkj_commit or crm_tkj_abort.
+  int32_t state = crm_tkj_enq;
+};
+// Gathers the records that `next` yields (the entry id and the record, in
+// write order; false at the end) by entry. A record whose lengths do not
+// agree with its size, or that belongs to no entry begun by a message, is
+// counted in `*bad` and left out.
+std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, std::vector<uint8_t>*)>& next,
+                                       uint32_t* bad);
+
+// The journal of the backend's node as the backend uses it.
+class crm_be_jnl_port_t {
+ public:
+  virtual ~crm_be_jnl_port_t() = default;
+  // False when the node keeps no journal: the backend then runs without.
+  virtual bool is_open() = 0;
+  // Writes one record of the entry (a zero entry starts one).
+  virtual qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                             const std::vector<uint8_t>& data) = 0;
+  // Deletes every record of the entry and zeroes it.
+  virtual void remove(jnl_je_id_t* entry) = 0;
+  // Asks for a flush of every record written so far; the backend's
+  // flush_done for the key-range transaction follows, from the event loop.
+  virtual void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) = 0;
+};
+
 class crm_backend {
  public:
   explicit crm_backend(crm_fe_port_t* port) : port_(port) {}
+  void set_journal(crm_be_jnl_port_t* jnl) { jnl_ = jnl; }
+  // The records a key-range transaction waited for are on disk.
+  void flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
+  // Takes up, after a restart, a transaction of the facility that the
+  // journal holds voted or committed: its messages go again, marked
+  // uncertain, to a server of the key range once one is there; a committed
+  // one is then carried out, one in doubt waits for the router's outcome
+  // (its vote goes to the facility's routers). False when the transaction
+  // never voted or is aborted: nothing is taken up, its records may go.
+  bool recover(ncf_fdb_t* fac, const crm_jnl_tx& tx);
 
   // Server channels of the key ranges, as the partition manager declares them.
   void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
@@ -439,6 +516,7 @@ class crm_backend {
   crm_be_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
 
  private:
+  crm_kr_block* krb_for(ncf_fdb_t* fac, uint32_t kr_id);  // found or made
   crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);
   crm_tx_kr_block* find_tkb_for_sr(const crm_sr_request& rq);
@@ -457,8 +535,14 @@ class crm_backend {
   // transactions that are done with (all finished ones once the router said
   // forget), and the transaction when none is left.
   void tidy(const crm_qbx_tid_t& tid);
+  bool journaled() { return jnl_ && jnl_->is_open(); }
+  // Writes a record of the key-range transaction when the node keeps a journal.
+  qbx_status_t journal(crm_tx_kr_block* t, uint32_t cls, const std::vector<uint8_t>& data);
+  void forget_records(crm_tx_kr_block* t);
+  void commit_reached(crm_tx_kr_block* t);
 
   crm_fe_port_t* port_;
+  crm_be_jnl_port_t* jnl_ = nullptr;
   crm_table<crm_be_tx_block> blocks_;
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;

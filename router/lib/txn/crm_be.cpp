@@ -3,10 +3,14 @@
 // transaction per server at a time in arrival order; the server's replies
 // go back to the router; on the router's vote request the server is asked
 // to prepare, its vote completes the backend's vote, and the outcome is
-// carried out on the server. This backend runs without a journal: messages
-// are kept in memory until the transaction ends, and a transaction that lies
-// wholly in unshadowed partitions of this backend commits as soon as every
-// part voted. Finished transactions are deleted at the end of each event.
+// carried out on the server. When the node keeps a journal, each message is
+// journalled as it arrives, a vote is sent only once the vote record is on
+// disk, and a server is told of a commit only once the commit record is on
+// disk; a transaction whose message or vote cannot be journalled is
+// aborted. Without a journal the messages are kept in memory only. A
+// transaction that lies wholly in unshadowed partitions of this backend
+// commits as soon as every part voted. Finished transactions are deleted at
+// the end of each event.
 #include <algorithm>
 #include <cstring>
 
@@ -56,6 +60,15 @@ bool crm_read_sr_request(uint32_t evtcod, const void* body, size_t len, crm_sr_r
 
 // --- Key ranges and servers ---------------------------------------------------------
 
+crm_kr_block* crm_backend::krb_for(ncf_fdb_t* fac, uint32_t kr_id) {
+  if (crm_kr_block* k = find_krb(kr_id)) return k;
+  krbs_.push_back(std::make_unique<crm_kr_block>());
+  crm_kr_block* k = krbs_.back().get();
+  k->kr_id = kr_id;
+  k->fac_id = fac;
+  return k;
+}
+
 crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
   for (auto& k : krbs_)
     if (k->kr_id == kr_id) return k.get();
@@ -64,13 +77,7 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
 
 void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                              uint32_t flags) {
-  crm_kr_block* k = find_krb(kr_id);
-  if (!k) {
-    krbs_.push_back(std::make_unique<crm_kr_block>());
-    k = krbs_.back().get();
-    k->kr_id = kr_id;
-    k->fac_id = fac;
-  }
+  crm_kr_block* k = krb_for(fac, kr_id);
   k->servers.push_back(std::make_unique<crm_server_block>());
   crm_server_block* s = k->servers.back().get();
   s->krb_ptr = k;
@@ -228,7 +235,7 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
     case crm_srs_voted:
       t->sr_state = crm_srs_voted;
       if (t->jnl_state == crm_tkj_commit || t->jnl_state == crm_tkj_pri_done || t->jnl_state == crm_tkj_sec_done)
-        set_sr_state(t, crm_srs_commit);
+        commit_reached(t);
       else
         set_jnl_state(t, crm_tkj_voted);
       break;
@@ -266,39 +273,169 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
 
 void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
   const int32_t cur = t->jnl_state;
+  crm_be_tx_block* b = t->betb_ptr;
   switch (state) {
-    case crm_tkj_voted:
-      if (cur != crm_tkj_enq) return;
+    case crm_tkj_voted: {
+      if (cur != crm_tkj_enq || t->flush_for == crm_tkj_voted) return;
+      if (journaled()) {
+        crm_vote_msg_data_t v{};
+        v.kr_id = t->krb_ptr->kr_id;
+        v.first_kr_enq = t->first_enq_nr;
+        v.nr_kr_enqs = t->enqs_from_tr;
+        v.state = static_cast<int8_t>(crm_tkj_voted);
+        v.commit_seq_nr = t->commit_seq_nr;
+        v.nr_tx_enqs = b->nr_tx_enqs;
+        v.kr_state = static_cast<uint8_t>(t->kr_state);
+        const auto* raw = reinterpret_cast<const uint8_t*>(&v);
+        const qbx_status_t sts = journal(t, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof v));
+        if (QBX_STATUS_FAILED(sts)) {
+          // A vote that could be lost in a crash is no vote.
+          abort_tx(b, sts, 0);
+          return;
+        }
+        // The vote counts once its record is on disk.
+        t->flush_for = crm_tkj_voted;
+        jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+        return;
+      }
       t->jnl_state = crm_tkj_voted;
-      // The vote is written at once: there is no journal to flush.
-      check_vote_complete(t->betb_ptr);
+      check_vote_complete(b);
       break;
+    }
     case crm_tkj_commit:
       if (cur != crm_tkj_voted && cur != crm_tkj_commit) return;
       if (cur != crm_tkj_commit) {
-        t->rsnsts = t->betb_ptr->rsnsts;
+        t->rsnsts = b->rsnsts;
         t->jnl_state = crm_tkj_commit;
+        if (journaled()) {
+          if (QBX_STATUS_FAILED(journal(t, crm_jnl_commit, {}))) {
+            // Its vote is on disk; the commit is not: the server is not told.
+            port_->report_tx_error(QBX_STS_JOUOVERFL, b->tb_txdx);
+            t->commit_held = true;
+            return;
+          }
+          t->flush_for = crm_tkj_commit;
+          jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+          return;
+        }
       }
-      if (t->sr_state == crm_srs_voted) set_sr_state(t, crm_srs_commit);
-      else if (t->sr_state == crm_srs_done) set_sr_state(t, crm_srs_done);
+      commit_reached(t);
       break;
     case crm_tkj_abort:
       if (cur != crm_tkj_enq && cur != crm_tkj_voted && cur != crm_tkj_abort) return;
       if (cur != crm_tkj_abort) {
-        t->rsnsts |= t->betb_ptr->rsnsts;
+        t->rsnsts |= b->rsnsts;
         t->jnl_state = crm_tkj_abort;
+        if (journaled() && !jnl_je_id_is_zero(&t->jnl_entry)) journal(t, crm_jnl_abort, {});
       }
       set_sr_state(t, crm_srs_abort);
       break;
     case crm_tkj_done:
       if (cur == crm_tkj_voted) set_jnl_state(t, crm_tkj_commit);
       if (t->jnl_state != crm_tkj_commit && t->jnl_state != crm_tkj_done) return;
+      if (t->flush_for == crm_tkj_commit || t->commit_held) return;
       t->jnl_state = crm_tkj_done;
       t->msgs.clear();
+      forget_records(t);
       break;
     default:
       break;
   }
+}
+
+// The commit of a key-range transaction is final (and on disk when the node
+// keeps a journal): its server learns of it.
+void crm_backend::commit_reached(crm_tx_kr_block* t) {
+  if (t->flush_for == crm_tkj_commit || t->commit_held) return;
+  if (t->sr_state == crm_srs_voted) set_sr_state(t, crm_srs_commit);
+  else if (t->sr_state == crm_srs_done) set_sr_state(t, crm_srs_done);
+}
+
+qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const std::vector<uint8_t>& data) {
+  if (!journaled()) return QBX_STS_OK;
+  crm_be_tx_block* b = t->betb_ptr;
+  if (cls != crm_jnl_enq && jnl_je_id_is_zero(&t->jnl_entry)) return QBX_STS_JOUOVERFL;
+  const qbx_status_t sts = jnl_->write(&t->jnl_entry, b->tb_txdx, b->fac_id, cls, data);
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "crmbe_journal?record class %u of TX %s not written, sts %d", cls,
+              crm_tid_text(b->tb_txdx.tx_id).c_str(), sts);
+    // No half-written transaction stays in the journal.
+    if (cls == crm_jnl_enq || cls == crm_jnl_vote || cls == crm_jnl_abort) forget_records(t);
+  }
+  return sts;
+}
+
+void crm_backend::forget_records(crm_tx_kr_block* t) {
+  if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) jnl_->remove(&t->jnl_entry);
+  jnl_set_je_id_to_zero(&t->jnl_entry);
+}
+
+void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+  crm_be_tx_block* b = blocks_.find(tid);
+  if (!b) return;
+  crm_tx_kr_block* t = nullptr;
+  for (auto& tp : b->tkbs)
+    if (tp->krb_ptr->kr_id == kr_id && tp->first_enq_nr == first_enq && tp->flush_for >= 0) t = tp.get();
+  if (!t) return;
+  const int32_t what = t->flush_for;
+  t->flush_for = -1;
+  if (what == crm_tkj_voted) {
+    if (t->jnl_state == crm_tkj_enq) {
+      t->jnl_state = crm_tkj_voted;
+      check_vote_complete(b);
+    }
+  } else if (what == crm_tkj_commit) {
+    commit_reached(t);
+    if (b->vote_after_flush) {
+      bool waiting = false;
+      for (auto& tp : b->tkbs)
+        if (!tp->doomed && tp->flush_for == crm_tkj_commit) waiting = true;
+      if (!waiting) {
+        b->vote_after_flush = false;
+        send_tx_state(b);
+      }
+    }
+  }
+  tidy(tid);
+}
+
+bool crm_backend::recover(ncf_fdb_t* fac, const crm_jnl_tx& tx) {
+  if (tx.state != crm_tkj_voted && tx.state != crm_tkj_commit) return false;
+  if (tx.msgs.empty() || !tx.voted) return false;
+  bool created = false;
+  crm_be_tx_block* b = blocks_.create(fac, tx.txdx, &created);
+  if (!created) return true;
+  b->nr_tx_enqs = tx.vote.nr_tx_enqs;
+  b->crp_in_prg = 1;  // which router holds it is not known
+  crm_kr_block* k = krb_for(fac, tx.vote.kr_id);  // its servers may be declared later
+  b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
+  crm_tx_kr_block* t = b->tkbs.back().get();
+  t->betb_ptr = b;
+  t->krb_ptr = k;
+  t->invocation = crm_recovery;
+  t->first_enq_nr = tx.vote.first_kr_enq;
+  t->kr_state = tx.vote.kr_state;
+  t->commit_seq_nr = tx.vote.commit_seq_nr;
+  t->jnl_entry = tx.entry;
+  for (const crm_jnl_msg& m : tx.msgs) {
+    t->msgs.push_back(m.data);
+    t->last_enq_nr = m.enq.enq_nr;
+  }
+  t->enqs_from_tr = static_cast<uint32_t>(t->msgs.size());
+  t->all_enqs_rcvd = true;
+  if (tx.state == crm_tkj_commit) {
+    t->jnl_state = crm_tkj_commit;
+    crmbe_set_betb_state(b, crm_bts_commit);
+    b->forget_in_prg = 1;  // no router will say forget
+  } else {
+    t->jnl_state = crm_tkj_voted;
+    crmbe_set_betb_state(b, crm_bts_vote);
+  }
+  t->in_wait_q = true;
+  k->get_sr_wait_q.push_back(t);
+  schedule(k);
+  if (tx.state == crm_tkj_voted) send_tx_state(b);
+  return true;
 }
 
 // --- The whole transaction on this backend ------------------------------------------
@@ -320,6 +457,10 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   if (b->state != crm_bts_abort && b->nr_tx_enqs && count == b->nr_tx_enqs && alone) {
     ERR_TRACE(kSbs, "crmbe_check_vote_complete?committing autonomously TX %s", crm_tid_text(b->tb_txdx.tx_id).c_str());
     commit_tx(b);
+    // The router hears of a commit decided here once it is on disk.
+    for (auto& t : b->tkbs)
+      if (!t->doomed && t->flush_for == crm_tkj_commit) b->vote_after_flush = true;
+    if (b->vote_after_flush) return;
   } else {
     crmbe_set_betb_state(b, crm_bts_vote);
   }
@@ -398,6 +539,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
                           (t->sr_state == crm_srs_commit && t->read_only);
     if (t->doomed || (b->forget_in_prg && finished)) {
       if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) release_server(t);
+      forget_records(t);
       if (t->in_wait_q) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
@@ -440,6 +582,20 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
     ERR_TRACE(kSbs, "crmbe_enq_from_tr?message %u of TX %s dropped as a duplicate", enq_nr,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     return;
+  }
+  if (journaled()) {
+    std::vector<uint8_t> rec(sizeof m.enq);
+    memcpy(rec.data(), &m.enq, sizeof m.enq);
+    rec.insert(rec.end(), m.data, m.data + m.enq.buflen);
+    const char* fmt = m.fmt ? m.fmt : "";
+    rec.insert(rec.end(), fmt, fmt + strlen(fmt) + 1);
+    const qbx_status_t sts = journal(t, crm_jnl_enq, rec);
+    if (QBX_STATUS_FAILED(sts)) {
+      // A message that a crash could lose: the transaction cannot commit.
+      abort_tx(t->betb_ptr, sts, 0);
+      tidy(m.hdr.txdx.tx_id);
+      return;
+    }
   }
   t->last_enq_nr = enq_nr;
   ++t->enqs_from_tr;

@@ -1,6 +1,7 @@
 // The transaction manager's shared pieces: its statuses, transaction id
 // blocks, the replay queue and the backend state rule.
 #include <cstring>
+#include <map>
 
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -83,4 +84,123 @@ const char* crm_krs_name(uint32_t state) {
   static const char* const kNames[] = {"LCL_REC    ", "SHD_REC    ", "ACTIVE     ", "SEC_ACT    ",
                                        "PRI_ACT    ", "PRI_LONE   ", "CATCHUP_SEC"};
   return state < 7 ? kNames[state] : "???????????";
+}
+
+std::vector<uint8_t> crm_jnl_record(uint32_t cls, const crm_tx_dx_t& txdx, const char* fac_name, const void* data,
+                                    size_t len) {
+  std::vector<uint8_t> rec(CRM_JNL_HDR_LEN + len, 0);
+  memcpy(rec.data(), &cls, 4);
+  memcpy(rec.data() + 4, txdx.tx_id.bytes, 28);
+  memcpy(rec.data() + 32, &txdx.tx_start_time, 8);
+  memcpy(rec.data() + 40, txdx.fe_user, 16);
+  // A name of 31 characters fills its field; its NUL lands in the padding.
+  if (fac_name) memcpy(rec.data() + 56, fac_name, strnlen(fac_name, 31));
+  if (len) memcpy(rec.data() + CRM_JNL_HDR_LEN, data, len);
+  return rec;
+}
+
+bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t* txdx, std::string* fac_name) {
+  if (len < CRM_JNL_HDR_LEN) return false;
+  const char* name = reinterpret_cast<const char*>(rec + 56);
+  if (!memchr(name, 0, 32)) return false;
+  memcpy(cls, rec, 4);
+  memcpy(txdx->tx_id.bytes, rec + 4, 28);
+  memcpy(&txdx->tx_start_time, rec + 32, 8);
+  memcpy(txdx->fe_user, rec + 40, 16);
+  fac_name->assign(name);
+  return true;
+}
+
+std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, std::vector<uint8_t>*)>& next,
+                                       uint32_t* bad) {
+  std::vector<crm_jnl_tx> out;
+  std::map<uint64_t, size_t> where;  // entry id -> its place in `out`
+  *bad = 0;
+  jnl_je_id_t id{};
+  std::vector<uint8_t> rec;
+  while (next(&id, &rec)) {
+    uint32_t cls = 0;
+    crm_tx_dx_t dx{};
+    std::string fac;
+    if (!crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac)) {
+      ++*bad;
+      continue;
+    }
+    const uint8_t* data = rec.data() + CRM_JNL_HDR_LEN;
+    const size_t len = rec.size() - CRM_JNL_HDR_LEN;
+    const uint64_t key = (uint64_t{id.entry_nr} << 32) | id.record_1_location;
+    auto found = where.find(key);
+    crm_jnl_tx* tx = found == where.end() ? nullptr : &out[found->second];
+    if (!tx && cls != crm_jnl_enq) {
+      ++*bad;
+      continue;
+    }
+    if (tx && !(tx->txdx.tx_id == dx.tx_id)) {
+      ++*bad;
+      continue;
+    }
+    switch (cls) {
+      case crm_jnl_enq: {
+        crm_jnl_msg m;
+        if (len < sizeof m.enq) {
+          ++*bad;
+          continue;
+        }
+        memcpy(&m.enq, data, sizeof m.enq);
+        // The message's own length must lie within the record, and its
+        // format must end there with its NUL.
+        if (m.enq.buflen > len - sizeof m.enq) {
+          ++*bad;
+          continue;
+        }
+        const uint8_t* fmt = data + sizeof m.enq + m.enq.buflen;
+        const size_t fmt_room = len - sizeof m.enq - m.enq.buflen;
+        if (fmt_room == 0 || fmt[fmt_room - 1] != 0 || memchr(fmt, 0, fmt_room) != fmt + fmt_room - 1) {
+          ++*bad;
+          continue;
+        }
+        m.data.assign(data + sizeof m.enq, fmt);
+        m.fmt.assign(reinterpret_cast<const char*>(fmt));
+        if (!tx) {
+          where[key] = out.size();
+          out.emplace_back();
+          tx = &out.back();
+          tx->entry = id;
+          tx->txdx = dx;
+          tx->fac_name = fac;
+        }
+        tx->msgs.push_back(std::move(m));
+        break;
+      }
+      case crm_jnl_vote:
+        if (len != sizeof tx->vote) {
+          ++*bad;
+          continue;
+        }
+        memcpy(&tx->vote, data, sizeof tx->vote);
+        tx->voted = true;
+        if (tx->state == crm_tkj_enq) tx->state = crm_tkj_voted;
+        break;
+      case crm_jnl_commit:
+        // An outcome without a vote before it cannot be.
+        if (len != 0 || !tx->voted || tx->state == crm_tkj_abort) {
+          ++*bad;
+          continue;
+        }
+        tx->state = crm_tkj_commit;
+        break;
+      case crm_jnl_abort:
+        if (len != 0 || tx->state == crm_tkj_commit) {
+          ++*bad;
+          continue;
+        }
+        tx->state = crm_tkj_abort;
+        break;
+      default:
+        // Classes this backend does not write (done markers, distributed
+        // transaction data) carry nothing gathered here.
+        break;
+    }
+  }
+  return out;
 }

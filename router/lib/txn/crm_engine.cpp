@@ -346,4 +346,5 @@ extern "C" void crm_startup(void) {
   tim_timblk_t now;
   tim_get_current_time(&now);
   crm_tb_init(&g_tid_base, uniq, vnet4, now);
+  crm_jnl_startup();
 }

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <functional>
+
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
 
@@ -30,3 +32,12 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 crm_qbx_tid_t crm_next_tid_block();
 
 extern "C" void crm_startup(void);
+// Opens the node's journal for the backend when one is defined.
+void crm_jnl_startup(void);
+// The engine's journal of its own node (not open when the node keeps none):
+// records written under one entry per key-range transaction, flush requests
+// gathered so that one disk flush serves all written before it; `done` is
+// told of each key-range transaction whose flush is done, from the event
+// loop. Opening again replaces the one before.
+using crm_flush_done_t = std::function<void(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq)>;
+crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);

@@ -5,7 +5,6 @@
 extern "C" {
 #endif
 
-void jnl_first_call(void);
 void jam_first_call(void);
 void crm_first_call(void);
 void crm_last_call(void);

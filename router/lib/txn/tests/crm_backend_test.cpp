@@ -3,14 +3,24 @@
 // transaction travels frontend, router, backend and server and back.
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "router/lib/journal/jnl_core.h"
+#include "router/lib/journal/tests/mem_store.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
+
+// A record one byte longer than it should be.
+std::vector<uint8_t> commit_like(std::vector<uint8_t> rec) {
+  rec.push_back(0);
+  return rec;
+}
 
 struct FakeNode {};
 FakeNode g_nodes[4];
@@ -304,6 +314,351 @@ TEST_F(CrmBackend, RouterAbortsBeforeTheVoteButNotATimeOutAfterIt) {
   a.status = QBX_STS_TXTIMOUT;
   be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
   EXPECT_EQ(Block(2)->state, crm_bts_vote);
+}
+
+// The node's journal for the backend, in memory: flushes wait until the
+// test runs them, and what a restart would find is read by a fresh open.
+class TestJournal : public crm_be_jnl_port_t {
+ public:
+  TestJournal() { Restart(); }
+  // The node starts again: the journal is opened afresh from its disk.
+  void Restart() {
+    j_ = std::make_unique<jnlcore::Journal>(&store_, store_.segments(), 20);
+    j_->Scan();
+    waiting_.clear();
+  }
+  bool is_open() override { return true; }
+  qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t*, uint32_t cls,
+                     const std::vector<uint8_t>& data) override {
+    if (full) return QBX_STS_JOUFILFUL;
+    std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, "FAC1", data.data(), data.size());
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
+    return j_->Write(entry, cls, bl);
+  }
+  void remove(jnl_je_id_t* entry) override {
+    j_->Delete(entry, crm_jnl_all_classes);
+    jnl_set_je_id_to_zero(entry);
+  }
+  void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    waiting_.push_back({tid, kr_id, first_enq});
+  }
+  bool Waiting() const { return !waiting_.empty(); }
+  // Runs the flush and tells the backend of every block it covered.
+  void Flush(crm_backend& be) {
+    int32_t ticket;
+    bool start;
+    if (j_->RequestFlush(&ticket, &start) == QBX_STS_OK && start) j_->StartFlush();
+    auto done = waiting_;
+    waiting_.clear();
+    for (const Waiter& w : done) be.flush_done(w.tid, w.kr_id, w.first_enq);
+  }
+  // The classes of the records a restart would find, in write order.
+  std::vector<uint32_t> OnDisk(std::vector<std::vector<uint8_t>>* records = nullptr) {
+    jnlcore::Journal again(&store_, store_.segments(), 20);
+    again.Scan();
+    std::vector<uint32_t> out;
+    uint32_t ctx = 0, len, cls;
+    jnl_je_id_t id;
+    uint16_t nr;
+    std::vector<uint8_t> buf(70000);
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+    while (again.ReadNext(&ctx, &id, &nr, 0, bl, &len, &cls) == QBX_STS_OK) {
+      out.push_back(cls);
+      if (records) records->emplace_back(buf.begin(), buf.begin() + len);
+    }
+    return out;
+  }
+  // What a restart would gather from the journal.
+  std::vector<crm_jnl_tx> Recovered(uint32_t* bad) {
+    jnlcore::Journal again(&store_, store_.segments(), 20);
+    again.Scan();
+    uint32_t ctx = 0;
+    return crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          std::vector<uint8_t> buf(70000);
+          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+          uint32_t len, cls;
+          uint16_t nr;
+          if (again.ReadNext(&ctx, id, &nr, 0, bl, &len, &cls) != QBX_STS_OK) return false;
+          rec->assign(buf.begin(), buf.begin() + len);
+          return true;
+        },
+        bad);
+  }
+  bool full = false;
+
+ private:
+  struct Waiter {
+    crm_qbx_tid_t tid;
+    uint32_t kr_id, first_enq;
+  };
+  jnl_test::MemStore store_{{20}};
+  std::unique_ptr<jnlcore::Journal> j_;
+  std::vector<Waiter> waiting_;
+};
+
+class CrmBackendJournal : public CrmBackend {
+ protected:
+  void SetUp() override {
+    CrmBackend::SetUp();
+    be_.set_journal(&jnl_);
+  }
+  TestJournal jnl_;
+};
+
+// Each step waits until what it rests on is on disk: the vote for its
+// record, the server's commit (and a commit decided here) for the commit
+// record; a finished transaction leaves nothing in the journal.
+TEST_F(CrmBackendJournal, EveryStepIsOnDiskBeforeItIsReported) {
+  Enq(1, 1, "first");
+  Enq(1, 2, "second");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());  // the vote waits for its record
+  EXPECT_EQ(ServerTypes().back(), 4);
+  EXPECT_TRUE(jnl_.OnDisk().empty());
+  jnl_.Flush(be_);
+  // Decided here: committed, but neither the server nor the router hears of it
+  // before the commit record is on disk.
+  EXPECT_EQ(Block()->state, crm_bts_commit);
+  EXPECT_EQ(ServerTypes().back(), 4);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote}));
+  ASSERT_TRUE(jnl_.Waiting());
+  jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_commit);
+  std::vector<std::vector<uint8_t>> recs;
+  EXPECT_EQ(jnl_.OnDisk(&recs), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+  // The message record: its header, the message's key-range data, the
+  // message and its format with the NUL.
+  uint32_t cls = 0;
+  crm_tx_dx_t dx{};
+  std::string fac;
+  ASSERT_TRUE(crm_jnl_read_hdr(recs[1].data(), recs[1].size(), &cls, &dx, &fac));
+  EXPECT_EQ(cls, crm_jnl_enq);
+  EXPECT_TRUE(dx.tx_id == Tid(1));
+  EXPECT_EQ(fac, "FAC1");
+  ASSERT_EQ(recs[1].size(), CRM_JNL_HDR_LEN + 16 + 6 + 1);
+  crm_enq_msg_data_t enq;
+  memcpy(&enq, recs[1].data() + CRM_JNL_HDR_LEN, 16);
+  EXPECT_EQ(enq.enq_nr, 2u);
+  EXPECT_EQ(enq.buflen, 6u);
+  EXPECT_EQ(std::string(recs[1].begin() + CRM_JNL_HDR_LEN + 16, recs[1].end()), std::string("second\0", 7));
+  crm_vote_msg_data_t vote;
+  ASSERT_EQ(recs[2].size(), CRM_JNL_HDR_LEN + sizeof vote);
+  memcpy(&vote, recs[2].data() + CRM_JNL_HDR_LEN, sizeof vote);
+  EXPECT_EQ(vote.kr_id, kKr);
+  EXPECT_EQ(vote.nr_kr_enqs, 2u);
+  EXPECT_EQ(vote.nr_tx_enqs, 2u);
+  EXPECT_EQ(vote.state, crm_tkj_voted);
+
+  be_.ack_from_server(Sr());
+  jnl_.Flush(be_);
+  EXPECT_TRUE(jnl_.OnDisk().empty());
+}
+
+TEST_F(CrmBackendJournal, TheServerHearsOfTheRoutersCommitOnceItIsOnDisk) {
+  Enq(1, 1, "here");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  jnl_.Flush(be_);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_voted);
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(ServerTypes().back(), 4);
+  jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+}
+
+TEST_F(CrmBackendJournal, WhatCannotBeJournalledIsNeverCommitted) {
+  // A message that cannot be journalled aborts the transaction.
+  jnl_.full = true;
+  Enq(1, 1, "lost");
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(Block()->state, crm_bts_abort);
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  EXPECT_TRUE(jnl_.OnDisk().empty());
+
+  // A vote that cannot be journalled is an abort, and the server is told.
+  jnl_.full = false;
+  Enq(1, 1, "m", 2);
+  Vreq(1, 2);
+  jnl_.full = true;
+  be_.accept_from_server(Sr(2));
+  EXPECT_EQ(Block(2)->state, crm_bts_abort);
+  EXPECT_EQ(ServerTypes().back(), 8);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  jnl_.full = false;
+  jnl_.Flush(be_);
+  EXPECT_TRUE(jnl_.OnDisk().empty());  // no half-written transaction stays
+}
+
+TEST_F(CrmBackendJournal, AnAbortAfterTheVoteIsJournalled) {
+  Enq(1, 1, "m");
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  jnl_.Flush(be_);
+  crm_msg_hdr_t a = Hdr(crm_be_abort_from_tr);
+  a.status = QBX_STS_REQABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(a)), kTr);
+  EXPECT_EQ(ServerTypes().back(), 8);
+  jnl_.Flush(be_);
+  EXPECT_EQ(jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_abort}));
+}
+
+// A crash at each step of the protocol: what the next start finds of the
+// transaction tells recovery what it must do (nothing, ask for the outcome,
+// carry out the commit).
+TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
+  struct Step {
+    const char* after;
+    std::function<void()> run;
+    size_t txs;
+    int32_t state;
+  };
+  std::vector<Step> steps = {
+      {"messages", [&] { Enq(1, 1, "first"); Enq(1, 2, "second"); Vreq(2); }, 0, 0},
+      {"the server's vote", [&] { be_.accept_from_server(Sr()); }, 0, 0},
+      {"the vote's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_voted},
+      {"the commit's flush", [&] { jnl_.Flush(be_); }, 1, crm_tkj_commit},
+      {"the server's acknowledgement", [&] { be_.ack_from_server(Sr()); jnl_.Flush(be_); }, 0, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.after);
+    s.run();
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = jnl_.Recovered(&bad);
+    EXPECT_EQ(bad, 0u);
+    ASSERT_EQ(txs.size(), s.txs);
+    if (txs.empty()) continue;
+    EXPECT_EQ(txs[0].state, s.state);
+    EXPECT_TRUE(txs[0].txdx.tx_id == Tid(1));
+    EXPECT_EQ(txs[0].fac_name, "FAC1");
+    ASSERT_EQ(txs[0].msgs.size(), 2u);
+    EXPECT_EQ(std::string(txs[0].msgs[1].data.begin(), txs[0].msgs[1].data.end()), "second");
+    EXPECT_EQ(txs[0].msgs[1].enq.enq_nr, 2u);
+    EXPECT_TRUE(txs[0].voted);
+    EXPECT_EQ(txs[0].vote.nr_kr_enqs, 2u);
+  }
+}
+
+// A crash after the vote or after the commit reached the disk: the next
+// start takes the transaction up, its messages go again to the server,
+// marked uncertain; a committed one is carried out, one in doubt waits for
+// the router's outcome; either way the server applies it once.
+TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
+  for (bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "committed" : "in doubt");
+    TestJournal jnl;
+    Port port;
+    crm_backend before(&port);
+    before.set_journal(&jnl);
+    before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                       kTr);
+    before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), committed ? 1 : 2)), kTr);
+    before.accept_from_server(Sr());
+    jnl.Flush(before);
+    if (committed) jnl.Flush(before);  // the commit decided here is on disk; then the node dies
+
+    jnl.Restart();
+    Port after_port;
+    crm_backend after(&after_port);
+    after.set_journal(&jnl);
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
+    ASSERT_EQ(txs.size(), 1u);
+    EXPECT_TRUE(after.recover(kFac, txs[0]));
+    after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+    std::vector<int32_t> types;
+    for (const AppMsg& a : after_port.To(kSrvIpc, kSrvCh)) types.push_back(a.msgtype);
+    EXPECT_EQ(types, (std::vector<int32_t>{2, 4}));  // uncertain first message, prepare
+    EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh)[0].text(), "one");
+    after.accept_from_server(Sr());
+    if (!committed) {
+      EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 4);  // no outcome yet
+      ASSERT_FALSE(after_port.Of(crm_tr_vote_from_be).empty());
+      EXPECT_EQ(after_port.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_voted);
+      after.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+      EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 4);  // the commit record first
+      jnl.Flush(after);
+    }
+    EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 7);
+    after.ack_from_server(Sr());
+    if (!committed) after.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+    EXPECT_EQ(after.blocks().find(Tid(1)), nullptr);
+    jnl.Flush(after);
+    EXPECT_TRUE(jnl.OnDisk().empty());
+  }
+}
+
+TEST_F(CrmBackendJournal, WhatNeverVotedIsNotTakenUp) {
+  crm_jnl_tx tx;
+  tx.txdx.tx_id = Tid(1);
+  tx.msgs.emplace_back();
+  EXPECT_FALSE(be_.recover(kFac, tx));  // never voted
+  tx.voted = true;
+  tx.state = crm_tkj_abort;
+  EXPECT_FALSE(be_.recover(kFac, tx));
+  EXPECT_EQ(Block(), nullptr);
+}
+
+// Records that do not hold together are left out and counted.
+TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
+  crm_tx_dx_t dx{};
+  dx.tx_id = Tid(1);
+  auto enq = [&](uint32_t buflen, const std::string& body) {
+    crm_enq_msg_data_t e{kKr, 1, 1, buflen};
+    std::vector<uint8_t> d(sizeof e);
+    memcpy(d.data(), &e, sizeof e);
+    d.insert(d.end(), body.begin(), body.end());
+    return crm_jnl_record(crm_jnl_enq, dx, "F", d.data(), d.size());
+  };
+  crm_vote_msg_data_t v{};
+  std::vector<uint8_t> vote = crm_jnl_record(crm_jnl_vote, dx, "F", &v, sizeof v);
+  std::vector<uint8_t> commit = crm_jnl_record(crm_jnl_commit, dx, "F", nullptr, 0);
+  std::vector<uint8_t> unnamed = enq(2, std::string("ab\0", 3));
+  memset(unnamed.data() + 56, 'x', 32);  // the facility name runs into the data
+  crm_tx_dx_t other = dx;
+  other.tx_id = Tid(2);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> recs;  // entry number, record
+    size_t txs;
+    uint32_t bad;
+  } cases[] = {
+      {"whole", {{1, enq(2, std::string("ab\0", 3))}, {1, vote}, {1, commit}}, 1, 0},
+      {"message longer than its record", {{1, enq(9, std::string("ab\0", 3))}}, 0, 1},
+      {"format without its NUL", {{1, enq(2, "abc")}}, 0, 1},
+      {"two NULs", {{1, enq(1, std::string("a\0\0", 3))}}, 0, 1},
+      {"shorter than a header", {{1, std::vector<uint8_t>(40, 1)}}, 0, 1},
+      {"facility name not terminated", {{1, unnamed}}, 0, 1},
+      {"vote of no entry", {{1, vote}}, 0, 1},
+      {"commit before the vote", {{1, enq(0, std::string("\0", 1))}, {1, commit}}, 1, 1},
+      {"vote of the wrong length", {{1, enq(0, std::string("\0", 1))}, {1, commit_like(vote)}}, 1, 1},
+      {"another transaction in the entry",
+       {{1, enq(0, std::string("\0", 1))}, {1, crm_jnl_record(crm_jnl_vote, other, "F", &v, sizeof v)}}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t i = 0;
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          if (i >= c.recs.size()) return false;
+          *id = jnl_je_id_t{c.recs[i].first, 14};
+          *rec = c.recs[i].second;
+          ++i;
+          return true;
+        },
+        &bad);
+    EXPECT_EQ(txs.size(), c.txs);
+    EXPECT_EQ(bad, c.bad);
+  }
 }
 
 TEST_F(CrmBackend, AServerThatGoesAwayAbortsWhatItHadNotVotedAndLeavesThePool) {

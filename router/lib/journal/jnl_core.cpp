@@ -1,0 +1,723 @@
+// The journal's record stream and index; see jnl_core.h.
+#include "router/lib/journal/jnl_core.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "router/lib/kernel/knl.h"
+
+namespace jnlcore {
+
+namespace {
+
+uint32_t Get32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+uint16_t Get16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+constexpr size_t kReadCacheSegments = 4;
+
+}  // namespace
+
+uint32_t NrSegmentsUsed(uint32_t length, uint32_t offset) {
+  if (offset + length <= 15919) return 1;
+  return ((offset / 512) + ((offset % 512) + length + 499) / 498 + 31) / 32;
+}
+
+void EncodeHeader(const RecordHeader& h, uint8_t out[kHeaderBytes]) {
+  Put32(out, h.entry_nr);
+  Put32(out + 4, h.record_1_location);
+  Put16(out + 8, h.record_nr);
+  Put16(out + 10, h.record_length);
+  Put32(out + 12, h.record_class);
+}
+
+RecordHeader DecodeHeader(const uint8_t in[kHeaderBytes]) {
+  RecordHeader h;
+  h.entry_nr = Get32(in);
+  h.record_1_location = Get32(in + 4);
+  h.record_nr = Get16(in + 8);
+  h.record_length = Get16(in + 10);
+  h.record_class = Get32(in + 12);
+  return h;
+}
+
+BlockHeader ReadBlockHeader(const uint8_t* block) {
+  return {Get32(block), Get32(block + 4), Get32(block + 8), Get16(block + 12)};
+}
+
+void WriteBlockHeader(uint8_t* block, const BlockHeader& h) {
+  Put32(block, h.segment_id);
+  Put32(block + 4, h.current_earliest_segment_id);
+  Put32(block + 8, h.restart_write_location);
+  Put16(block + 12, h.first_record_block_offset);
+}
+
+void FormatSegmentImage(uint8_t* image) {
+  std::memset(image, 0x7C, kSegBytes);
+  for (uint32_t i = 0; i < kBlockBytes; i += 4) Put32(image + i, kFillWord);
+  Put16(image + 12, kNeverWritten);
+}
+
+Journal::Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t max_segments)
+    : store_(store), max_segments_(max_segments), write_image_(kSegBytes) {
+  uint32_t disks = static_cast<uint32_t>(std::min<size_t>(segments.size(), JNL_MAX_DISKS));
+  free_.resize(disks);
+  for (uint32_t d = 0; d < disks; ++d) {
+    uint32_t n = std::min<uint32_t>(segments[d], 16383);
+    disk_base_.push_back(static_cast<uint32_t>(segs_.size()));
+    disk_segments_.push_back(n);
+    for (uint32_t s = 1; s <= n; ++s) {
+      Seg e;
+      e.disk = d + 1;
+      e.number = s;
+      segs_.push_back(e);
+    }
+  }
+  if (max_segments_ < segs_.size()) max_segments_ = static_cast<uint32_t>(segs_.size());
+}
+
+int Journal::SegIndex(uint32_t packed) const {
+  Location l = Unpack(packed);
+  if (l.disk < 1 || l.disk > disk_segments_.size()) return -1;
+  if (l.segment < 1 || l.segment > disk_segments_[l.disk - 1]) return -1;
+  return static_cast<int>(disk_base_[l.disk - 1] + l.segment - 1);
+}
+
+bool Journal::InUse(int g) const {
+  const Seg& s = segs_[g];
+  return s.contains_records || s.nr_entries > 0 || g == cur_write_seg_;
+}
+
+int Journal::NextUsed(int g) const {
+  if (g < 0 || !segs_[g].on_used) return -1;
+  auto it = std::next(segs_[g].used_it);
+  return it == used_.end() ? -1 : *it;
+}
+
+void Journal::UnlinkUsed(int g) {
+  Seg& s = segs_[g];
+  if (!s.on_used) return;
+  used_.erase(s.used_it);
+  s.on_used = false;
+}
+
+void Journal::JoinFree(int g) {
+  Seg& s = segs_[g];
+  if (s.on_free) return;
+  auto& list = free_[s.disk - 1];
+  s.free_it = list.insert(list.end(), g);
+  s.on_free = true;
+  ++nr_free_;
+}
+
+void Journal::Vacate(int g) {
+  UnlinkUsed(g);
+  JoinFree(g);
+  ++counters_.segments_freed;
+}
+
+int Journal::TakeFree() {
+  uint32_t disks = static_cast<uint32_t>(free_.size());
+  for (uint32_t step = 1; step <= disks; ++step) {
+    uint32_t d = (free_diskidx_ - 1 + step) % disks + 1;
+    auto& list = free_[d - 1];
+    if (list.empty()) continue;
+    int g = list.front();
+    list.pop_front();
+    segs_[g].on_free = false;
+    --nr_free_;
+    free_diskidx_ = d;
+    ++counters_.segments_got;
+    return g;
+  }
+  KNL_DIE("journal: no free segment");
+}
+
+const uint8_t* Journal::Image(int g) {
+  if (g == cur_write_seg_) return write_image_.data();
+  for (auto it = read_cache_.begin(); it != read_cache_.end(); ++it) {
+    if (it->first == g) {
+      read_cache_.splice(read_cache_.end(), read_cache_, it);
+      return read_cache_.back().second.data();
+    }
+  }
+  if (read_cache_.size() >= kReadCacheSegments) read_cache_.pop_front();
+  read_cache_.emplace_back(g, std::vector<uint8_t>(kSegBytes));
+  uint8_t* image = read_cache_.back().second.data();
+  ++counters_.disk_reads;
+  if (store_->ReadSegment(segs_[g].disk, segs_[g].number, image) != QBX_STS_OK) {
+    // A segment that cannot be read holds nothing the journal can use.
+    read_failed_ = true;
+    FormatSegmentImage(image);
+    read_cache_.back().first = -1;
+  }
+  return image;
+}
+
+uint32_t Journal::SegmentsOf(const Record& r) const { return NrSegmentsUsed(r.length, Unpack(r.location).offset); }
+
+// ---- the index ------------------------------------------------------------
+
+qbx_status_t Journal::Insert(uint32_t location, RecordHeader* h, bool from_scan) {
+  int g1 = SegIndex(h->record_1_location);
+  if (g1 < 0 || SegIndex(location) < 0) return JNL_STS_RNF;
+  uint64_t key = Key(h->entry_nr, h->record_1_location);
+  Entry* e = nullptr;
+  if (h->record_nr == 1) {
+    if (entries_.count(key)) return JNL_STS_RNF;  // the same entry twice: not trusted
+    e = &entries_[key];
+    e->entry_nr = h->entry_nr;
+    e->record_1_location = h->record_1_location;
+    e->seg = g1;
+    ++segs_[g1].nr_entries;
+    ++counters_.entries_cre;
+  } else {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return JNL_STS_RNF;
+    e = &it->second;
+    uint16_t last = e->records.empty() ? 0 : e->records.rbegin()->first;
+    if (h->record_nr == 0) {
+      if (last >= 0xFFFE) return QBX_STS_TOOMANREC;
+      h->record_nr = static_cast<uint16_t>(last + 1);
+    } else if (!from_scan || h->record_nr <= last || h->record_nr == kDeleteMarker) {
+      return JNL_STS_RNF;
+    }
+  }
+  if (++last_seq_ == 0) last_seq_ = 1;
+  uint32_t seq = last_seq_;
+  Record& r = records_[seq];
+  r.nr = h->record_nr;
+  r.length = h->record_length;
+  r.record_class = h->record_class;
+  r.location = location;
+  r.entry_key = key;
+  e->records[r.nr] = seq;
+  ++counters_.records_cre;
+  return QBX_STS_OK;
+}
+
+void Journal::LoseRecord(uint32_t seq, bool initialising) {
+  auto it = records_.find(seq);
+  if (it == records_.end()) return;
+  const Record& r = it->second;
+  // Free the segments that only this record kept.
+  int g = SegIndex(r.location);
+  if (g >= 0) {
+    uint32_t s_id = segs_[g].id;
+    auto next = std::next(it);
+    int gn = next == records_.end() ? -1 : SegIndex(next->second.location);
+    uint32_t a_id = gn < 0 ? s_id + 42 : segs_[gn].id;
+    if (Before(s_id, a_id)) {
+      uint32_t b_id = s_id - 1;
+      if (it != records_.begin()) {
+        auto prev = std::prev(it);
+        int gp = SegIndex(prev->second.location);
+        if (gp >= 0) b_id = segs_[gp].id + SegmentsOf(prev->second) - 1;
+      }
+      uint32_t n = SegmentsOf(r);
+      for (uint32_t i = 0; i < n && g >= 0 && segs_[g].on_used; ++i) {
+        int following = NextUsed(g);
+        if (segs_[g].id != a_id && segs_[g].id != b_id) {
+          segs_[g].contains_records = false;
+          if (!initialising && !InUse(g)) Vacate(g);
+        }
+        g = following;
+      }
+    }
+  }
+  auto e = entries_.find(r.entry_key);
+  if (e != entries_.end()) e->second.records.erase(r.nr);
+  records_.erase(it);
+  ++counters_.records_del;
+}
+
+bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising) {
+  auto it = entries_.find(Key(id.entry_nr, id.record_1_location));
+  if (it == entries_.end()) return false;
+  std::vector<uint32_t> lose;
+  for (const auto& [nr, seq] : it->second.records)
+    if (records_[seq].record_class & classes) lose.push_back(seq);
+  for (uint32_t seq : lose) LoseRecord(seq, initialising);
+  if (it->second.records.empty()) {
+    int g = it->second.seg;
+    --segs_[g].nr_entries;
+    entries_.erase(it);
+    ++counters_.entries_del;
+    if (!initialising && segs_[g].on_used && !InUse(g) && used_.back() != g) Vacate(g);
+  }
+  return !lose.empty();
+}
+
+// ---- writing ----------------------------------------------------------------
+
+void Journal::StartBlock() {
+  uint8_t* block = write_image_.data() + (cur_blk_ - 1) * kBlockBytes;
+  cur_pos_ = 1;
+  uint32_t earliest = used_.empty() ? next_segment_id_ : segs_[used_.front()].id;
+  WriteBlockHeader(block, {next_segment_id_, earliest, restart_write_location_, 0});
+}
+
+void Journal::NewWriteSegment() {
+  next_segment_id_ = SegSucc(next_segment_id_);
+  int g = TakeFree();
+  Seg& s = segs_[g];
+  s.id = next_segment_id_;
+  s.contains_records = false;
+  s.used_it = used_.insert(used_.end(), g);
+  s.on_used = true;
+  // Whatever was read of the segment before is stale now.
+  read_cache_.remove_if([g](const auto& c) { return c.first == g; });
+  cur_write_seg_ = g;
+  std::memset(write_image_.data(), 0x7C, kSegBytes);
+  cur_blk_ = 1;
+  flush_lo_ = 1;
+  cur_write_location_ = Pack({s.disk, s.number, 14});
+  StartBlock();
+}
+
+void Journal::WriteOut(uint32_t hi) {
+  if (cur_write_seg_ < 0 || hi < flush_lo_) return;
+  const Seg& s = segs_[cur_write_seg_];
+  qbx_status_t sts = store_->WriteBlocks(s.disk, s.number, flush_lo_, hi,
+                                         write_image_.data() + (flush_lo_ - 1) * kBlockBytes);
+  if (QBX_STATUS_FAILED(sts)) KNL_DIE("journal: a segment of the journal cannot be written");
+  ++counters_.disk_writes;
+  counters_.blocks_written += hi - flush_lo_ + 1;
+  // The block being filled is written again by the next write.
+  flush_lo_ = hi;
+}
+
+void Journal::NextWriteBlock() {
+  if (cur_blk_ < kSegBlocks) {
+    ++cur_blk_;
+    StartBlock();
+    return;
+  }
+  // The segment is full: it goes to disk whole, and writing goes on in a new one.
+  WriteOut(kSegBlocks);
+  int g = cur_write_seg_;
+  cur_write_seg_ = -1;
+  if (!InUse(g)) Vacate(g);
+  NewWriteSegment();
+}
+
+void Journal::Append(const uint8_t* p, uint32_t n, bool marker) {
+  while (n > 0) {
+    uint32_t room = kDataBytes + 1 - cur_pos_;
+    uint32_t k = std::min(room, n);
+    std::memcpy(write_image_.data() + (cur_blk_ - 1) * kBlockBytes + 13 + cur_pos_, p, k);
+    if (!marker) segs_[cur_write_seg_].contains_records = true;
+    cur_pos_ += k;
+    p += k;
+    n -= k;
+    if (cur_pos_ > kDataBytes) NextWriteBlock();
+  }
+}
+
+void Journal::WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* p_buflst) {
+  bool marker = h.record_nr == kDeleteMarker;
+  uint8_t* block = write_image_.data() + (cur_blk_ - 1) * kBlockBytes;
+  if (Get16(block + 12) == 0) Put16(block + 12, static_cast<uint16_t>(cur_pos_));
+  if (!marker) segs_[cur_write_seg_].contains_records = true;
+  uint8_t hdr[kHeaderBytes];
+  EncodeHeader(h, hdr);
+  if (kDataBytes - cur_pos_ < kHeaderBytes) {
+    Append(hdr, kHeaderBytes, marker);
+  } else {
+    std::memcpy(block + 13 + cur_pos_, hdr, kHeaderBytes);
+    cur_pos_ += kHeaderBytes;
+  }
+  for (const jnl_buffer_descriptor_t* b = p_buflst; b && b->bufsiz != 0; ++b)
+    if (b->bufsiz > 0) Append(static_cast<const uint8_t*>(b->bufadr), static_cast<uint32_t>(b->bufsiz), marker);
+  const Seg& s = segs_[cur_write_seg_];
+  cur_write_location_ = Pack({s.disk, s.number, OffsetOf(cur_blk_, cur_pos_)});
+  restart_write_location_ = cur_write_location_;
+  Put32(write_image_.data() + (cur_blk_ - 1) * kBlockBytes + 8, restart_write_location_);
+}
+
+qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const jnl_buffer_descriptor_t* p_buflst) {
+  uint64_t total = 0;
+  for (const jnl_buffer_descriptor_t* b = p_buflst; b && b->bufsiz != 0; ++b) {
+    if (b->bufsiz < 0 || (b->bufsiz > 0 && !b->bufadr)) return QBX_STS_INVBUFLEN;
+    total += static_cast<uint32_t>(b->bufsiz);
+  }
+  // The header holds a 16-bit length: a longer record cannot be described.
+  if (total > JNL_MAX_RECORD_LENGTH) return QBX_STS_INVBUFLEN;
+  if (nr_free_ <= 10) return QBX_STS_JOUFILFUL;
+  if (cur_write_seg_ < 0) NewWriteSegment();
+  RecordHeader h;
+  jnl_je_id_t id = *p_je_id;
+  if (id.entry_nr == 0) {
+    id.record_1_location = cur_write_location_;
+    if (next_entry_nr_ == 0) next_entry_nr_ = 1;
+    id.entry_nr = next_entry_nr_++;
+    h.record_nr = 1;
+  }
+  h.entry_nr = id.entry_nr;
+  h.record_1_location = id.record_1_location;
+  h.record_length = static_cast<uint16_t>(total);
+  h.record_class = record_class;
+  qbx_status_t sts = Insert(cur_write_location_, &h, false);
+  if (sts != QBX_STS_OK) return sts;
+  *p_je_id = id;
+  ++nr_unflushed_writes_;
+  WriteStream(h, p_buflst);
+  return QBX_STS_OK;
+}
+
+qbx_status_t Journal::Delete(const jnl_je_id_t* p_je_id, uint32_t classes) {
+  if (!Destroy(*p_je_id, classes, false)) return QBX_STS_NOFLUSH;
+  // A marker may reach into one more segment: two free segments are kept for it.
+  if (nr_free_ >= 2 || (cur_write_seg_ >= 0 && nr_free_ >= 1)) {
+    if (cur_write_seg_ < 0) NewWriteSegment();
+    ++nr_unflushed_writes_;
+    RecordHeader h;
+    h.entry_nr = p_je_id->entry_nr;
+    h.record_1_location = p_je_id->record_1_location;
+    h.record_nr = kDeleteMarker;
+    h.record_length = 0;
+    h.record_class = classes;
+    WriteStream(h, nullptr);
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t Journal::RequestFlush(int32_t* p_ticket, bool* p_start) {
+  *p_ticket = ticket_;
+  *p_start = false;
+  if (flush_requested_) return QBX_STS_OK;
+  if (nr_unflushed_writes_ == 0) return QBX_STS_NOFLUSH;
+  flush_requested_ = true;
+  *p_start = true;
+  return QBX_STS_OK;
+}
+
+int32_t Journal::StartFlush() {
+  flush_requested_ = false;
+  nr_unflushed_writes_ = 0;
+  int32_t ticket = ticket_++;
+  WriteOut(cur_blk_);
+  return ticket;
+}
+
+void Journal::Usage(uint32_t* max_bytes, uint32_t* total_bytes, uint32_t* used_bytes) const {
+  auto bytes = [](uint64_t segments) {
+    uint64_t b = segments * kSegBytes;
+    return b > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(b);
+  };
+  *max_bytes = bytes(max_segments_);
+  *total_bytes = bytes(segs_.size());
+  *used_bytes = bytes(segs_.size() - static_cast<uint32_t>(nr_free_));
+}
+
+std::vector<uint32_t> Journal::UsedSegmentIds() const {
+  std::vector<uint32_t> out;
+  for (int g : used_) out.push_back(segs_[g].id);
+  return out;
+}
+
+int32_t Journal::HighestUsedSegment(uint32_t disk) const {
+  int32_t best = -1;
+  for (int g : used_)
+    if (segs_[g].disk == disk) best = std::max<int32_t>(best, static_cast<int32_t>(segs_[g].number));
+  return best;
+}
+
+// ---- reading ------------------------------------------------------------------
+
+qbx_status_t Journal::CopyOut(const Record& r, const jnl_buffer_descriptor_t* p_buflst, RecordHeader* h) {
+  int g = SegIndex(r.location);
+  uint32_t off = Unpack(r.location).offset;
+  if (g < 0) return JNL_STS_RNF;
+  // Copies n bytes (to `out` unless null) from the position, following the used list.
+  auto take = [&](uint8_t* out, uint32_t n) -> bool {
+    while (n > 0) {
+      if (off >= kSegBytes) {
+        g = NextUsed(g);
+        if (g < 0) return false;
+        off = 14;
+      }
+      if (off % kBlockBytes < 14) off += 14 - off % kBlockBytes;
+      uint32_t k = std::min(n, kBlockBytes - off % kBlockBytes);
+      if (out) {
+        std::memcpy(out, Image(g) + off, k);
+        out += k;
+      }
+      off += k;
+      n -= k;
+    }
+    return true;
+  };
+  read_failed_ = false;
+  uint8_t hdr[kHeaderBytes];
+  if (!take(hdr, kHeaderBytes)) return JNL_STS_RNF;
+  *h = DecodeHeader(hdr);
+  uint32_t left = r.length;
+  uint32_t copied = 0;
+  for (const jnl_buffer_descriptor_t* b = p_buflst; b && b->bufsiz != 0 && left > 0; ++b) {
+    if (b->bufsiz < 0 || !b->bufadr) break;
+    uint32_t k = std::min<uint32_t>(left, static_cast<uint32_t>(b->bufsiz));
+    if (!take(static_cast<uint8_t*>(b->bufadr), k)) return JNL_STS_RNF;
+    left -= k;
+    copied += k;
+  }
+  if (read_failed_) return JNL_STS_RNF;
+  ++counters_.records_read;
+  counters_.rec_bytes_read += copied;
+  return QBX_STS_OK;
+}
+
+qbx_status_t Journal::Read(const jnl_je_id_t* p_je_id, uint16_t* p_record_number,
+                           const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
+                           uint32_t* p_record_class) {
+  auto it = entries_.find(Key(p_je_id->entry_nr, p_je_id->record_1_location));
+  if (it == entries_.end()) return JNL_STS_RNF;
+  uint32_t seq = 0;
+  if (*p_record_number != 0) {
+    auto r = it->second.records.find(*p_record_number);
+    if (r == it->second.records.end()) return JNL_STS_RNF;
+    seq = r->second;
+  } else {
+    for (const auto& [nr, s] : it->second.records) {
+      if (records_[s].record_class & *p_record_class) {
+        seq = s;
+        break;
+      }
+    }
+    if (seq == 0) return JNL_STS_RNF;
+  }
+  const Record& r = records_[seq];
+  RecordHeader h;
+  qbx_status_t sts = CopyOut(r, p_buflst, &h);
+  if (sts != QBX_STS_OK) return sts;
+  *p_record_number = r.nr;
+  *p_record_length = r.length;
+  *p_record_class = r.record_class;
+  return QBX_STS_OK;
+}
+
+qbx_status_t Journal::ReadNext(uint32_t* p_context, jnl_je_id_t* p_je_id, uint16_t* p_record_number, uint32_t mask,
+                               const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
+                               uint32_t* p_record_class) {
+  if (mask == 0) mask = kAllClasses;
+  for (auto it = records_.upper_bound(*p_context); it != records_.end(); ++it) {
+    *p_context = it->first;
+    const Record& r = it->second;
+    if (!(r.record_class & mask)) continue;
+    RecordHeader h;
+    qbx_status_t sts = CopyOut(r, p_buflst, &h);
+    if (sts != QBX_STS_OK) return sts;
+    p_je_id->entry_nr = static_cast<uint32_t>(r.entry_key >> 32);
+    p_je_id->record_1_location = static_cast<uint32_t>(r.entry_key);
+    *p_record_number = r.nr;
+    *p_record_length = r.length;
+    *p_record_class = r.record_class;
+    return QBX_STS_OK;
+  }
+  return JNL_STS_RNF;
+}
+
+// ---- the start-up scan ----------------------------------------------------------
+
+void Journal::FindUsedSegments() {
+  uint32_t highest = 0, latest_earliest = 0;
+  bool any = false;
+  for (size_t g = 0; g < segs_.size(); ++g) {
+    Seg& s = segs_[g];
+    s.used_it = used_.insert(used_.end(), static_cast<int>(g));
+    s.on_used = true;
+    read_failed_ = false;
+    BlockHeader b = ReadBlockHeader(Image(static_cast<int>(g)));
+    if (read_failed_ || b.first_record_block_offset == kNeverWritten) {
+      s.id = kFillWord;
+      continue;
+    }
+    s.id = b.segment_id;
+    if (!any || Before(highest, b.segment_id)) highest = b.segment_id;
+    if (!any || Before(latest_earliest, b.current_earliest_segment_id)) latest_earliest = b.current_earliest_segment_id;
+    any = true;
+  }
+  // Segments given up before the newest block was written, and never-written ones.
+  for (auto it = used_.begin(); it != used_.end();) {
+    int g = *it++;
+    if (segs_[g].id == kFillWord || (any && Before(segs_[g].id, latest_earliest))) Vacate(g);
+  }
+  counters_.segments_freed = 0;
+  SortUsedSegments(latest_earliest);
+  // The next id comes after every id on disk that is not given up, and
+  // after the earliest id any block names: a damaged block that names a
+  // later earliest id than the segments carry would otherwise give up every
+  // segment written from now on at the next open.
+  uint32_t base = 0;
+  if (any) {
+    uint32_t far = 0;
+    for (const Seg& s : segs_)
+      if (s.id != kFillWord && !Before(s.id, latest_earliest)) far = std::max(far, s.id - latest_earliest);
+    base = latest_earliest + far;
+    if (Before(base, highest) && !Before(highest, latest_earliest)) base = highest;
+  }
+  next_segment_id_ = SegSucc(SegSucc(base));
+}
+
+void Journal::SortUsedSegments(uint32_t latest_earliest) {
+  // Every live id is at or after latest_earliest, so the distance from it
+  // orders them as the signed differences do, across the wrap.
+  std::vector<int> order(used_.begin(), used_.end());
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return segs_[a].id - latest_earliest < segs_[b].id - latest_earliest; });
+  used_.clear();
+  for (size_t i = 0; i < order.size(); ++i) {
+    bool repeated = (i > 0 && segs_[order[i - 1]].id == segs_[order[i]].id) ||
+                    (i + 1 < order.size() && segs_[order[i + 1]].id == segs_[order[i]].id);
+    Seg& s = segs_[order[i]];
+    if (repeated) {
+      // Every copy of a repeated id is left out until the next open.
+      s.on_used = false;
+      continue;
+    }
+    s.used_it = used_.insert(used_.end(), order[i]);
+  }
+}
+
+void Journal::RescueRecords() {
+  // The record scan: a cursor over the valid blocks of the used list.
+  std::vector<int> live(used_.begin(), used_.end());
+  size_t si = 0;             // segment index + 1 in `live` (0: none entered)
+  uint32_t cur_id = 0;
+  uint32_t segidx = 0;       // blocks of the current segment read
+  uint32_t pos = 1;          // position in the current block's data area
+  bool broken = true;        // the record boundaries are lost
+  bool fresh = false;        // the current block was just entered
+  const uint8_t* block = nullptr;
+
+  auto enter_next_segment = [&]() -> bool {
+    if (si >= live.size()) return false;
+    uint32_t id = segs_[live[si]].id;
+    if (si == 0 || id != SegSucc(cur_id)) broken = true;
+    ++si;
+    cur_id = id;
+    segidx = 0;
+    return true;
+  };
+  auto read_block = [&]() -> bool {
+    if (si == 0 || segidx >= kSegBlocks) return false;
+    const uint8_t* b = Image(live[si - 1]) + segidx * kBlockBytes;
+    if (ReadBlockHeader(b).segment_id != cur_id) {
+      broken = true;
+      segidx = kSegBlocks;
+      return false;
+    }
+    ++segidx;
+    block = b;
+    pos = 1;
+    fresh = true;
+    return true;
+  };
+  auto next_block = [&]() -> bool {
+    while (!read_block()) {
+      if (!enter_next_segment()) {
+        broken = true;
+        fresh = false;
+        return false;
+      }
+    }
+    return true;
+  };
+  auto record_start = [&]() -> bool {
+    if (block && ReadBlockHeader(block).first_record_block_offset == 0) broken = true;
+    while (broken) {
+      if (!(fresh && block) && !next_block()) return false;
+      fresh = false;
+      uint16_t f = ReadBlockHeader(block).first_record_block_offset;
+      if (f >= 1 && f <= kDataBytes) {
+        pos = f;
+        broken = false;
+      }
+    }
+    return true;
+  };
+  auto contiguous = [&](uint8_t* out, uint32_t n) -> bool {
+    while (n > 0) {
+      if (broken) return false;
+      if (pos > kDataBytes) {
+        if (!next_block() || broken) return false;
+      }
+      fresh = false;
+      uint32_t k = std::min(kDataBytes + 1 - pos, n);
+      if (out) {
+        std::memcpy(out, block + 13 + pos, k);
+        out += k;
+      }
+      pos += k;
+      n -= k;
+    }
+    return true;
+  };
+
+  while (true) {
+    if (!record_start()) break;
+    const Seg& seg = segs_[live[si - 1]];
+    uint32_t loc = Pack({seg.disk, seg.number, OffsetOf(segidx, pos)});
+    uint8_t raw[kHeaderBytes];
+    if (!contiguous(raw, kHeaderBytes)) continue;
+    RecordHeader h = DecodeHeader(raw);
+    if (!contiguous(nullptr, h.record_length)) continue;
+    // The end test: a record is taken when the block where it ends was
+    // written again after it was completed.
+    if (pos > kDataBytes && !next_block()) break;
+    uint32_t rwl = ReadBlockHeader(block).restart_write_location;
+    Location a = Unpack(rwl), b = Unpack(loc);
+    if (a.segment == b.segment && a.offset == b.offset) {
+      broken = true;
+      continue;
+    }
+    restart_write_location_ = rwl;
+    // Entry numbers go on after those of every complete record (the bytes
+    // after the last one are no record and number nothing).
+    if (next_entry_nr_ == 0 || !Before(h.entry_nr, next_entry_nr_)) next_entry_nr_ = h.entry_nr + 1;
+    // Take the record.
+    if (SegIndex(loc) < 0 || SegIndex(h.record_1_location) < 0) continue;
+    if (h.record_nr == kDeleteMarker) {
+      Destroy({h.entry_nr, h.record_1_location}, h.record_class, true);
+      continue;
+    }
+    if (h.record_nr == 0) continue;
+    if (Insert(loc, &h, true) != QBX_STS_OK) continue;
+    int g = SegIndex(loc);
+    uint32_t n = NrSegmentsUsed(h.record_length, Unpack(loc).offset);
+    for (uint32_t i = 0; i < n && g >= 0; ++i, g = NextUsed(g)) segs_[g].contains_records = true;
+  }
+  if (next_entry_nr_ == 0) next_entry_nr_ = 1;
+}
+
+void Journal::Scan() {
+  used_.clear();
+  for (auto& f : free_) f.clear();
+  for (Seg& s : segs_) {
+    s.on_used = s.on_free = false;
+    s.nr_entries = 0;
+    s.contains_records = false;
+  }
+  nr_free_ = 0;
+  free_diskidx_ = 1;
+  next_entry_nr_ = 0;
+  FindUsedSegments();
+  RescueRecords();
+  for (auto it = used_.begin(); it != used_.end();) {
+    int g = *it++;
+    if (!InUse(g)) Vacate(g);
+  }
+  counters_.segments_freed = 0;
+  read_cache_.clear();
+}
+
+}  // namespace jnlcore

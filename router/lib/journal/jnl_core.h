@@ -1,0 +1,207 @@
+// The journal's record stream and its in-memory index, over a store that
+// reads whole segments and writes runs of blocks. The files behind a store
+// are jnl_man's; tests and the fuzz target give it segments in memory.
+//
+// Nothing read from the store is trusted: block header values, record
+// lengths, entry ids and locations are checked against the segments the
+// journal has before they are used; what cannot be trusted is dropped.
+#pragma once
+
+#include <stdint.h>
+
+#include <list>
+#include <map>
+#include <vector>
+
+#include "router/lib/journal/jnl.h"
+
+namespace jnlcore {
+
+constexpr uint32_t kBlockBytes = 512;
+constexpr uint32_t kSegBlocks = 32;
+constexpr uint32_t kSegBytes = kBlockBytes * kSegBlocks;  // 16384
+constexpr uint32_t kDataBytes = 498;                      // data area of a block
+constexpr uint32_t kHeaderBytes = 16;                     // record header
+constexpr uint32_t kFillWord = 0xDEADD0D0;                // id of a formatted, never written segment
+constexpr uint16_t kNeverWritten = 0xFFFF;                // first_record_block_offset of such a block 1
+constexpr uint16_t kDeleteMarker = 0xFFFF;                // record_nr of a delete marker
+constexpr uint32_t kAllClasses = 0xFFFFFFFF;
+
+struct Location {
+  uint32_t disk;     // 1 to 16
+  uint32_t segment;  // 1 to 16383
+  uint32_t offset;   // 0 to 16383
+};
+inline uint32_t Pack(const Location& l) {
+  return (((l.disk - 1) & 0xF) << 28) | ((l.segment & 0x3FFF) << 14) | (l.offset & 0x3FFF);
+}
+inline Location Unpack(uint32_t p) { return {(p >> 28) + 1, (p >> 14) & 0x3FFF, p & 0x3FFF}; }
+// Offset in a segment of position `pos` (1 to 498) of block `blk` (1 to 32).
+inline uint32_t OffsetOf(uint32_t blk, uint32_t pos) { return (blk - 1) * kBlockBytes + 13 + pos; }
+// The id that follows `v`; the fill word is never an id.
+inline uint32_t SegSucc(uint32_t v) { return v == kFillWord - 1 ? v + 2 : v + 1; }
+// Order of ids and entry numbers, which survives the wrap of 32 bits.
+inline bool Before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+// Segments that a record of `length` data bytes whose header begins at
+// `offset` touches.
+uint32_t NrSegmentsUsed(uint32_t length, uint32_t offset);
+
+struct RecordHeader {
+  uint32_t entry_nr = 0;
+  uint32_t record_1_location = 0;
+  uint16_t record_nr = 0;
+  uint16_t record_length = 0;
+  uint32_t record_class = 0;
+};
+void EncodeHeader(const RecordHeader& h, uint8_t out[kHeaderBytes]);
+RecordHeader DecodeHeader(const uint8_t in[kHeaderBytes]);
+
+// Fields of a data block in a segment image.
+struct BlockHeader {
+  uint32_t segment_id;
+  uint32_t current_earliest_segment_id;
+  uint32_t restart_write_location;
+  uint16_t first_record_block_offset;
+};
+BlockHeader ReadBlockHeader(const uint8_t* block);
+void WriteBlockHeader(uint8_t* block, const BlockHeader& h);
+// A formatted segment: every block filled with 0x7C, block 1 starting with the
+// fill word and never-written mark.
+void FormatSegmentImage(uint8_t* image);
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // Reads segment `segment` of disk `disk` (16384 bytes).
+  virtual qbx_status_t ReadSegment(uint32_t disk, uint32_t segment, uint8_t* image) = 0;
+  // Writes blocks lo to hi (1 to 32) of the segment from `blocks` (block lo first).
+  virtual qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) = 0;
+};
+
+struct Counters {
+  uint32_t entries_cre = 0, entries_del = 0, records_cre = 0, records_del = 0;
+  uint32_t disk_reads = 0, disk_writes = 0, blocks_written = 0, records_read = 0, rec_bytes_read = 0;
+  uint32_t segments_got = 0, segments_freed = 0;
+};
+
+class Journal {
+ public:
+  // `segments` holds the segment count of each disk (at most 16 disks).
+  Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t max_segments);
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  // Rebuilds the index from the store (the start-up scan); run once.
+  void Scan();
+
+  qbx_status_t Write(jnl_je_id_t* p_je_id, uint32_t record_class, const jnl_buffer_descriptor_t* p_buflst);
+  qbx_status_t Read(const jnl_je_id_t* p_je_id, uint16_t* p_record_number, const jnl_buffer_descriptor_t* p_buflst,
+                    uint32_t* p_record_length, uint32_t* p_record_class);
+  qbx_status_t ReadNext(uint32_t* p_context, jnl_je_id_t* p_je_id, uint16_t* p_record_number, uint32_t mask,
+                        const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length, uint32_t* p_record_class);
+  qbx_status_t Delete(const jnl_je_id_t* p_je_id, uint32_t classes);
+  // Asks for a flush: the ticket it will report; QBX_STS_NOFLUSH when nothing
+  // was written since the last one. `*p_start` is set when the caller must
+  // run StartFlush (no flush was requested yet).
+  qbx_status_t RequestFlush(int32_t* p_ticket, bool* p_start);
+  // Writes what is outstanding of the write segment; the ticket now done.
+  int32_t StartFlush();
+  void Usage(uint32_t* max_bytes, uint32_t* total_bytes, uint32_t* used_bytes) const;
+
+  uint32_t nr_active_entries() const { return static_cast<uint32_t>(entries_.size()); }
+  uint32_t nr_active_records() const { return static_cast<uint32_t>(records_.size()); }
+  uint32_t next_entry_nr() const { return next_entry_nr_; }
+  uint32_t next_segment_id() const { return next_segment_id_; }
+  uint32_t restart_write_location() const { return restart_write_location_; }
+  uint32_t cur_write_location() const { return cur_write_location_; }
+  int32_t nr_free_segments() const { return nr_free_; }
+  int32_t nr_segments() const { return static_cast<int32_t>(segs_.size()); }
+  int32_t nr_used_segments() const { return static_cast<int32_t>(used_.size()); }
+  // Segment ids of the used list, oldest first.
+  std::vector<uint32_t> UsedSegmentIds() const;
+  const Counters& counters() const { return counters_; }
+  // Highest segment number of a disk on the used list, -1 when none.
+  int32_t HighestUsedSegment(uint32_t disk) const;
+
+ private:
+  struct Seg {
+    uint32_t disk = 0, number = 0;
+    uint32_t id = kFillWord;
+    bool contains_records = false;
+    uint32_t nr_entries = 0;
+    bool on_used = false, on_free = false;
+    std::list<int>::iterator used_it, free_it;
+  };
+  struct Entry {
+    uint32_t entry_nr = 0, record_1_location = 0;
+    int seg = -1;
+    std::map<uint16_t, uint32_t> records;  // record number -> sequence
+  };
+  struct Record {
+    uint16_t nr = 0, length = 0;
+    uint32_t record_class = 0, location = 0;
+    uint64_t entry_key = 0;
+  };
+  static uint64_t Key(uint32_t entry_nr, uint32_t loc1) { return (uint64_t{entry_nr} << 32) | loc1; }
+
+  int SegIndex(uint32_t packed) const;  // -1 when not a usable segment
+  bool InUse(int g) const;
+  int NextUsed(int g) const;
+  void Vacate(int g);
+  void JoinFree(int g);
+  void UnlinkUsed(int g);
+  int TakeFree();
+  const uint8_t* Image(int g);
+
+  qbx_status_t Insert(uint32_t location, RecordHeader* h, bool from_scan);
+  bool Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising);
+  void LoseRecord(uint32_t seq, bool initialising);
+  uint32_t SegmentsOf(const Record& r) const;
+  qbx_status_t CopyOut(const Record& r, const jnl_buffer_descriptor_t* p_buflst, RecordHeader* h);
+
+  void NewWriteSegment();
+  void StartBlock();
+  void Append(const uint8_t* p, uint32_t n, bool marker);
+  void NextWriteBlock();
+  void WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* p_buflst);
+  void WriteOut(uint32_t hi);
+
+  // The start-up scan.
+  void FindUsedSegments();
+  void SortUsedSegments(uint32_t latest_earliest);
+  void RescueRecords();
+
+  Store* store_;
+  std::vector<uint32_t> disk_base_;  // first segment index of each disk
+  std::vector<uint32_t> disk_segments_;
+  uint32_t max_segments_;
+  std::vector<Seg> segs_;
+  std::list<int> used_;
+  std::vector<std::list<int>> free_;
+  int32_t nr_free_ = 0;
+  uint32_t free_diskidx_ = 1;
+
+  std::map<uint64_t, Entry> entries_;
+  std::map<uint32_t, Record> records_;  // sequence -> record, in write order
+  uint32_t last_seq_ = 1;
+
+  uint32_t next_entry_nr_ = 1;
+  uint32_t next_segment_id_ = 1;
+  uint32_t restart_write_location_ = 0;
+  uint32_t cur_write_location_ = 0;
+
+  int cur_write_seg_ = -1;
+  std::vector<uint8_t> write_image_;
+  uint32_t cur_blk_ = 1, cur_pos_ = 1;
+  uint32_t flush_lo_ = 1;
+  uint32_t nr_unflushed_writes_ = 0;
+  bool flush_requested_ = false;
+  int32_t ticket_ = 1;
+
+  // Segments read lately, newest last.
+  std::list<std::pair<int, std::vector<uint8_t>>> read_cache_;
+  bool read_failed_ = false;
+  Counters counters_;
+};
+
+}  // namespace jnlcore

@@ -1,0 +1,589 @@
+// The journal's files and its public calls: the definition read from the
+// journal files, creating, deleting, modifying and probing a journal, and
+// the channels of open journals over jnlcore::Journal.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "router/lib/journal/jnl.h"
+#include "router/lib/journal/jnl_core.h"
+#include "router/lib/journal/jnl_internal.h"
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_file.h"
+#include "router/lib/kernel/knl_find.h"
+#include "router/lib/kernel/knl_jnl.h"
+#include "router/lib/kernel/rdm.h"
+#include "router/lib/kernel/tim.h"
+
+namespace {
+
+constexpr uint32_t kDefaultBlocks = 1000;
+
+// The files of one open journal as a store of segments.
+class FileStore : public jnlcore::Store {
+ public:
+  ~FileStore() override { Close(); }
+  qbx_status_t Open(const jnl_all_disks_description_t& dsc) {
+    for (uint32_t d = 0; d < dsc.nr_disks; ++d) {
+      files_.push_back(knl_handle_t{});
+      files_.back().sd = -1;
+    }
+    for (uint32_t d = 0; d < dsc.nr_disks; ++d) {
+      qbx_status_t sts = knl_jnl_runtime_open(&files_[d], dsc.dskdsc[d].dde_file_name);
+      if (sts != QBX_STS_OK) return sts == -1 ? QBX_STS_ERROPEJOU : sts;
+    }
+    return QBX_STS_OK;
+  }
+  // False when a file could not be closed.
+  bool Close() {
+    bool ok = true;
+    for (knl_handle_t& h : files_) {
+      if (h.sd != -1 && knl_jnl_runtime_close(&h) != QBX_STS_OK) ok = false;
+      if (h.filename) rdm_free(env_sbs_knl, h.filename);
+      h.filename = nullptr;
+    }
+    files_.clear();
+    return ok;
+  }
+  qbx_status_t ReadSegment(uint32_t disk, uint32_t segment, uint8_t* image) override {
+    if (disk < 1 || disk > files_.size()) return JNL_STS_RNF;
+    knl_jnl_iosb_t iosb = {};
+    return knl_jnl_runtime_read(&files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + 1), image,
+                                jnlcore::kSegBytes, &iosb);
+  }
+  qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) override {
+    if (disk < 1 || disk > files_.size()) return QBX_STS_JOUFILFUL;
+    // The completion is an event of the loop; nothing waits for it here
+    // (the files are written through), so one record serves every write.
+    static knl_jnl_iosb_t iosb;
+    static knl_jnl_synch_data_t synch = {nullptr, &iosb, nullptr, nullptr, 0};
+    return knl_jnl_runtime_write(&files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + lo),
+                                 blocks, (hi - lo + 1) * jnlcore::kBlockBytes, &iosb, &synch, 0);
+  }
+
+ private:
+  std::vector<knl_handle_t> files_;
+};
+
+struct Channel {
+  knl_net_full_id_t node_id = {};
+  bool local = true;
+  int32_t sbs = 0, evtcod = 0;
+  uint32_t flush_tid = 0;
+  jnl_all_disks_description_t jnldsc = {};
+  FileStore store;
+  std::unique_ptr<jnlcore::Journal> journal;
+};
+
+std::map<jnl_channel_t, std::unique_ptr<Channel>> g_channels;
+jnl_channel_t g_last_channel = 0;
+
+enum class Op { open, close, write, read, readnext, delete_, getuse, flush, probe };
+
+void Count(bool local, Op op, bool ok) {
+  env_node_counters_t& c = env_node_counters;
+  uint32_t* f = nullptr;
+#define JNL_PAIR(name)                                                                         \
+  f = local ? (ok ? &c.jnl_lcl_stsucc_##name : &c.jnl_lcl_stfail_##name)                      \
+            : (ok ? &c.jnl_rmt_stsucc_##name : &c.jnl_rmt_stfail_##name);                     \
+  break;
+  switch (op) {
+    case Op::open: JNL_PAIR(open)
+    case Op::close: JNL_PAIR(close)
+    case Op::write: JNL_PAIR(write)
+    case Op::read: JNL_PAIR(read)
+    case Op::readnext: JNL_PAIR(readnext)
+    case Op::delete_: JNL_PAIR(delete)
+    case Op::getuse: JNL_PAIR(getuse)
+    case Op::flush: JNL_PAIR(flush)
+    case Op::probe: JNL_PAIR(probe)
+  }
+#undef JNL_PAIR
+  ++*f;
+}
+
+std::string GroupName() {
+  char group[64] = "";
+  env_prm_get_group(group, sizeof group);
+  return group[0] ? group : "SYSTEM";
+}
+
+std::string OwnNodeName() {
+  knl_net_full_id_t me;
+  knl_net_get_my_full_id(&me);
+  char names[256] = "";
+  knl_net_id_to_name(&me, names, sizeof names);
+  std::string n = names;
+  n.resize(std::strcspn(n.c_str(), " ."));
+  for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return n;
+}
+
+bool IsLocal(const knl_net_full_id_t* id) {
+  if (!id) return true;
+  knl_net_full_id_t me;
+  knl_net_get_my_full_id(&me);
+  return knl_net_compare_ids(id, &me) == 0;
+}
+
+void LogSystem(const char* text) {
+  if (err_global_trace_id) err_write_operator_log(KNL_STS_SYSTEM, 1, reinterpret_cast<intptr_t>(text), -1);
+  ERR_TRACE(env_sbs_jnl, "%s", text);
+}
+
+// ---- reading a definition ---------------------------------------------------------
+
+struct GetJnl {
+  jnl_all_disks_description_t* dsc;
+  std::string names[JNL_MAX_DISKS];
+  qbx_status_t status = QBX_STS_OK;
+};
+
+void GetJnlFileMatsub(const char* diskname, const char* filename, void* param) {
+  auto* w = static_cast<GetJnl*>(param);
+  knl_jnl_first_block_t fb;
+  std::memset(&fb, 0, sizeof fb);
+  qbx_status_t sts = knl_jnl_get_jfile_defn(filename, &fb);
+  if (sts != QBX_STS_OK) {
+    w->status = sts;
+    return;
+  }
+  qbx_status_t checked = jnl_check_first_block(&fb, w->dsc->nr_disks);
+  if (checked != QBX_STS_OK) {
+    w->status = checked;
+    return;
+  }
+  if (w->dsc->nr_disks == 0) w->dsc->nr_disks = fb.nr_files;
+  jnl_one_disk_description_t& d = w->dsc->dskdsc[fb.file_nr - 1];
+  if (d.dde_alq_nr_blox != 0) {
+    if (knl_same_physical_file(filename, w->names[fb.file_nr - 1].c_str())) return;
+    char text[600];
+    std::snprintf(text, sizeof text, "Spurious journal file \"%s\" for \"%s\"", filename,
+                  w->names[fb.file_nr - 1].c_str());
+    LogSystem(text);
+    w->status = QBX_STS_SPUJOUFIL;
+    return;
+  }
+  size_t flen = std::strlen(filename), dlen = std::strlen(diskname);
+  if (flen >= sizeof d.dde_file_name || dlen >= sizeof d.dde_disk_name) {
+    // A name that does not fit its field cannot name the file again.
+    w->status = QBX_STS_ERRJOUNAM;
+    return;
+  }
+  uint64_t bytes = 0;
+  sts = knl_jnl_filesize_in_bytes(filename, &bytes);
+  if (sts != QBX_STS_OK) {
+    w->status = sts;
+    return;
+  }
+  std::memcpy(d.dde_file_name, filename, flen + 1);
+  d.dde_file_name_length = static_cast<uint32_t>(flen);
+  std::memcpy(d.dde_disk_name, diskname, dlen + 1);
+  d.dde_disk_name_length = static_cast<uint32_t>(dlen);
+  uint64_t blocks = bytes / jnlcore::kBlockBytes;
+  d.dde_alq_nr_blox = blocks > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(blocks);
+  d.dde_desi_nr_blox = fb.disk_nr_blocks;
+  d.dde_maxi_nr_blox = fb.disk_max_blocks;
+  w->names[fb.file_nr - 1] = filename;
+}
+
+qbx_status_t GetDefn(const knl_net_full_id_t* node_id, jnl_all_disks_description_t* dsc) {
+  std::memset(dsc, 0, sizeof *dsc);
+  GetJnl w;
+  w.dsc = dsc;
+  knl_net_full_id_t me;
+  if (!node_id) {
+    knl_net_get_my_full_id(&me);
+    node_id = &me;
+  }
+  knl_jnl_get_journal_files(GroupName().c_str(), node_id, GetJnlFileMatsub, &w);
+  if (w.status != QBX_STS_OK) return w.status;
+  if (dsc->nr_disks == 0) return QBX_STS_JOUNOTFOU;
+  for (uint32_t i = 0; i < dsc->nr_disks; ++i)
+    if (dsc->dskdsc[i].dde_alq_nr_blox == 0) return QBX_STS_JOUFILMIS;
+  return QBX_STS_OK;
+}
+
+// ---- creating and deleting ------------------------------------------------------------
+
+qbx_status_t FormatSegments(knl_handle_t* h, uint32_t first, uint32_t last) {
+  if (first % jnlcore::kSegBlocks != 1) KNL_DIE("journal: formatting must begin a segment");
+  if (knl_jnl_locate_block(h, static_cast<int32_t>(first - 1)) != QBX_STS_OK) return QBX_STS_BADDSKWRI;
+  std::vector<uint8_t> image(jnlcore::kSegBytes);
+  jnlcore::FormatSegmentImage(image.data());
+  uint64_t left = uint64_t{last - first + 1} * jnlcore::kBlockBytes;
+  while (left > 0) {
+    uint32_t n = left > jnlcore::kSegBytes ? jnlcore::kSegBytes : static_cast<uint32_t>(left);
+    if (knl_jnl_file_write(h, image.data(), n) != static_cast<int>(n)) return QBX_STS_BADDSKWRI;
+    left -= n;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t Create1File(const char* disk, uint32_t file_nr, uint32_t nr_files, uint32_t desired, uint32_t maximum,
+                         const std::string& group, const std::string& node) {
+  char file[KNL_JNL_NAME_LEN], dir[KNL_JNL_NAME_LEN];
+  knl_jnl_make_journal_filename(file, dir, disk, file_nr, nr_files, group.c_str(), node.c_str());
+  knl_jnl_first_block_t fb;
+  std::memset(&fb, 0, sizeof fb);
+  fb.version_nr = KNL_JNL_VERSION;
+  std::snprintf(fb.diskname, sizeof fb.diskname, "%.127s", disk);
+  std::snprintf(fb.filename, sizeof fb.filename, "%.127s", file);
+  fb.file_nr = static_cast<uint16_t>(file_nr);
+  fb.nr_files = static_cast<uint16_t>(nr_files);
+  fb.disk_nr_blocks = desired;
+  fb.disk_max_blocks = maximum;
+  std::snprintf(fb.node_name, sizeof fb.node_name, "%s", "see jnlman!");
+  std::snprintf(fb.group_name, sizeof fb.group_name, "%s", group.c_str());
+  knl_handle_t h = {};
+  h.sd = -1;
+  qbx_status_t sts = knl_jnl_open_create(&h, file, &fb);
+  if (sts == JNL_STS_DNF) {
+    if (knl_jnl_create_jnl_directory(dir) == QBX_STS_OK) sts = knl_jnl_open_create(&h, file, &fb);
+  }
+  if (sts != QBX_STS_OK) return sts;
+  sts = FormatSegments(&h, 1, desired);
+  if (knl_jnl_file_close(&h) != 0 && sts == QBX_STS_OK) sts = QBX_STS_BADDSKWRI;
+  if (sts != QBX_STS_OK) {
+    // A file that is not whole is no journal file.
+    knl_fs.unlink_fs(file);
+  }
+  return sts;
+}
+
+struct DeleteWork {
+  qbx_status_t status = 1;  // nothing found yet
+};
+
+void DeleteJnlFileMatsub(const char*, const char* filename, void* param) {
+  auto* w = static_cast<DeleteWork*>(param);
+  if (knl_fs.unlink_fs(filename) == 0) {
+    if (w->status == 1) w->status = QBX_STS_OK;
+    return;
+  }
+  int error = errno;
+  char text[600];
+  std::snprintf(text, sizeof text, "remove(\"%s\") JNL file failed %s", filename, std::strerror(error));
+  LogSystem(text);
+  w->status = error == ENOENT ? QBX_STS_JOUNOTFOU : QBX_STS_SPUJOUFIL;
+}
+
+qbx_status_t DeleteFiles() {
+  DeleteWork w;
+  knl_net_full_id_t me;
+  knl_net_get_my_full_id(&me);
+  knl_jnl_get_journal_files(GroupName().c_str(), &me, DeleteJnlFileMatsub, &w);
+  return w.status == 1 ? QBX_STS_JOUNOTFOU : w.status;
+}
+
+Channel* Find(jnl_channel_t channel) {
+  auto it = g_channels.find(channel);
+  return it == g_channels.end() ? nullptr : it->second.get();
+}
+
+// The status of a call on a channel that is not (or no longer) open.
+qbx_status_t NotOpen(jnl_channel_t channel) { return channel == 0 ? QBX_STS_CHNNOTOPE : QBX_STS_INVJOUCHN; }
+
+qbx_status_t FlushReqdCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen < static_cast<int32_t>(sizeof(jnl_channel_t))) return QBX_STS_OK;
+  jnl_channel_t channel;
+  std::memcpy(&channel, msgptr, sizeof channel);
+  Channel* c = Find(channel);
+  if (!c) return QBX_STS_OK;
+  c->flush_tid = 0;
+  jnl_flushmsg_t msg = {channel, c->journal->StartFlush()};
+  // The blocks are on disk when the write returns: the ticket is done.
+  tim_set_timer(c->sbs, static_cast<uint32_t>(c->evtcod), &msg, sizeof msg, 0, nullptr);
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+qbx_status_t jnl_check_first_block(const knl_jnl_first_block_t* fb, uint32_t nr_disks_so_far) {
+  if (fb->old_filename_dsc != 0 || fb->version_nr != KNL_JNL_VERSION) return QBX_STS_JOUFORCHA;
+  if (fb->nr_files < 1 || fb->nr_files > JNL_MAX_DISKS) return QBX_STS_SPUJOUFIL;
+  if (nr_disks_so_far != 0 && fb->nr_files != nr_disks_so_far) return QBX_STS_SPUJOUFIL;
+  if (fb->file_nr < 1 || fb->file_nr > fb->nr_files) return QBX_STS_SPUJOUFIL;
+  return QBX_STS_OK;
+}
+
+uint32_t jnl_disk_segments(const jnl_one_disk_description_t* d) {
+  // The first block is counted in the allocation; a segment lies wholly
+  // within the file's data blocks.
+  return d->dde_alq_nr_blox == 0 ? 0 : (d->dde_alq_nr_blox - 1) / jnlcore::kSegBlocks;
+}
+
+void jnl_first_call(void) {
+  static const err_msg_struct_t kList[] = {
+      {"JNL_STS_RNF", "journal entry not found", 0},
+      {"JNL_STS_DNF", "journal directory not found", 0},
+      {"JNL_STS_NOSHMEM", "no shared memory", 0},
+      {"JNL_STS_NORMAL", "", 0},
+  };
+  static bool done = false;
+  if (done) return;
+  done = true;
+  err_register_messages(env_sbs_jnl, -3, 0, kList);
+  static const char* const kLocation[] = {"%ULrecord_location", nullptr};
+  static const char* const kJeId[] = {"%ULentry_nr%ULrecord_1_location", nullptr};
+  static const char* const kFlush[] = {"%UC*channel%SLticket_nr", nullptr};
+  static const char* const kOneDisk[] = {
+      "%ULdde_alq_nr_blox%ULdde_desi_nr_blox%ULdde_maxi_nr_blox%ULdde_disk_name_length%60Cdde_disk_name"
+      "%ULdde_file_name_length%100Cdde_file_name",
+      nullptr};
+  static const char* const kAllDisks[] = {"%ULnr_disks%16O(jnl_one_disk_description_t)dskdsc", nullptr};
+  ddc_define_ds("jnl_record_location_t", JNL_DT_RECORD_LOCATION, 4, kLocation);
+  ddc_define_ds("jnl_je_id_t", JNL_DT_JE_ID, 8, kJeId);
+  ddc_define_ds("jnl_flushmsg_t", JNL_DT_FLUSHMSG, 8, kFlush);
+  ddc_define_ds("jnl_one_disk_description_t", JNL_DT_ONE_DISK, 180, kOneDisk);
+  ddc_define_ds("jnl_all_disks_description_t", JNL_DT_ALL_DISKS, 2884, kAllDisks);
+}
+
+void jnl_startup(void) {
+  evt_listen(env_sbs_jnl, JNL_EVT_FLUSH_REQD, FlushReqdCallback);
+  // Journals left open by an earlier life of the process are gone.
+  g_channels.clear();
+  env_node_counters.jnl_lcl_open_journals = 0;
+}
+
+qbx_status_t jnl_get_journal_defn(const knl_net_full_id_t* p_node_id, jnl_all_disks_description_t* p_jnldsc) {
+  return GetDefn(p_node_id, p_jnldsc);
+}
+
+qbx_status_t jnl_get_default_disk_name(char* p_disk_name, size_t disk_name_size) {
+  knl_jnl_default_journal_disk(p_disk_name, disk_name_size);
+  return QBX_STS_OK;
+}
+
+qbx_status_t jnl_good_disk(char* p_disk_name) {
+  return knl_jnl_good_disk(p_disk_name) == QBX_STS_OK ? QBX_STS_OK : QBX_STS_NFW;
+}
+
+qbx_status_t jnl_create_journal(jnl_all_disks_description_t* p_jnldsc) {
+  if (p_jnldsc->nr_disks < 1 || p_jnldsc->nr_disks > JNL_MAX_DISKS) return QBX_STS_NFW;
+  for (uint32_t i = 0; i < p_jnldsc->nr_disks; ++i) {
+    jnl_one_disk_description_t& d = p_jnldsc->dskdsc[i];
+    if (d.dde_desi_nr_blox == 0) d.dde_desi_nr_blox = kDefaultBlocks;
+    if (d.dde_maxi_nr_blox == 0) d.dde_maxi_nr_blox = kDefaultBlocks;
+  }
+  jnl_all_disks_description_t existing;
+  qbx_status_t sts = GetDefn(nullptr, &existing);
+  if (sts == QBX_STS_OK) return QBX_STS_JOUALREXI;
+  if (sts != QBX_STS_JOUNOTFOU) return sts;
+  std::string group = GroupName(), node = OwnNodeName();
+  uint32_t i = 1;
+  for (; i <= p_jnldsc->nr_disks; ++i) {
+    const jnl_one_disk_description_t& d = p_jnldsc->dskdsc[i - 1];
+    char disk[KNL_JNL_NAME_LEN];
+    size_t n = std::min<size_t>({d.dde_disk_name_length, sizeof d.dde_disk_name - 1, sizeof disk - 1});
+    std::memcpy(disk, d.dde_disk_name, n);
+    disk[n] = '\0';
+    sts = jnl_good_disk(disk);
+    if (sts == QBX_STS_OK) sts = Create1File(disk, i, p_jnldsc->nr_disks, d.dde_desi_nr_blox, d.dde_maxi_nr_blox, group, node);
+    if (sts != QBX_STS_OK) break;
+  }
+  if (sts != QBX_STS_OK && i >= 2) {
+    qbx_status_t del = DeleteFiles();
+    if (del != QBX_STS_OK) KNL_DIE(err_qbx_message_text(del));
+  }
+  return sts;
+}
+
+qbx_status_t jnl_delete_journal(void) { return DeleteFiles(); }
+
+qbx_status_t jnl_modify_journal(const jnl_all_disks_description_t* p_modified_jnldsc) {
+  jnl_all_disks_description_t dsc;
+  qbx_status_t sts = GetDefn(nullptr, &dsc);
+  for (uint32_t f = 0; f < dsc.nr_disks && sts == QBX_STS_OK; ++f) {
+    const char* file = dsc.dskdsc[f].dde_file_name;
+    knl_jnl_first_block_t fb;
+    std::memset(&fb, 0, sizeof fb);
+    sts = knl_jnl_get_jfile_defn(file, &fb);
+    if (sts != QBX_STS_OK) break;
+    if (fb.old_filename_dsc != 0 || fb.version_nr != KNL_JNL_VERSION) {
+      sts = QBX_STS_JOUFORCHA;
+      break;
+    }
+    fb.diskname[sizeof fb.diskname - 1] = '\0';
+    uint32_t n = std::min<uint32_t>(p_modified_jnldsc->nr_disks, JNL_MAX_DISKS);
+    for (uint32_t m = 0; m < n; ++m) {
+      const jnl_one_disk_description_t& d = p_modified_jnldsc->dskdsc[m];
+      if (strncmp(d.dde_disk_name, fb.diskname, sizeof d.dde_disk_name) != 0) continue;
+      bool change = (d.dde_desi_nr_blox != 0 && d.dde_desi_nr_blox != fb.disk_nr_blocks) ||
+                    (d.dde_maxi_nr_blox != 0 && d.dde_maxi_nr_blox != fb.disk_max_blocks);
+      if (!change) continue;
+      if (d.dde_desi_nr_blox != 0) fb.disk_nr_blocks = d.dde_desi_nr_blox;
+      if (d.dde_maxi_nr_blox != 0) fb.disk_max_blocks = d.dde_maxi_nr_blox;
+      sts = knl_jnl_set_jfile_defn(file, &fb);
+    }
+  }
+  return sts;
+}
+
+qbx_status_t jnl_probe_journal(const knl_net_full_id_t* p_node_id) {
+  jnl_all_disks_description_t dsc;
+  qbx_status_t sts = GetDefn(p_node_id, &dsc);
+  Count(IsLocal(p_node_id), Op::probe, sts == QBX_STS_OK);
+  return sts;
+}
+
+qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, int32_t, jnl_channel_t* p_channel,
+                              int32_t evtcod) {
+  bool local = IsLocal(p_node_id);
+  auto c = std::make_unique<Channel>();
+  if (p_node_id) c->node_id = *p_node_id;
+  else knl_net_get_my_full_id(&c->node_id);
+  c->local = local;
+  c->sbs = sbs;
+  c->evtcod = evtcod;
+  qbx_status_t sts = GetDefn(&c->node_id, &c->jnldsc);
+  if (sts == QBX_STS_OK) sts = c->store.Open(c->jnldsc);
+  if (sts != QBX_STS_OK) {
+    Count(local, Op::open, false);
+    return sts;
+  }
+  std::vector<uint32_t> segments;
+  uint64_t max_segments = 0;
+  for (uint32_t d = 0; d < c->jnldsc.nr_disks; ++d) {
+    segments.push_back(jnl_disk_segments(&c->jnldsc.dskdsc[d]));
+    max_segments += c->jnldsc.dskdsc[d].dde_maxi_nr_blox / jnlcore::kSegBlocks;
+  }
+  c->journal = std::make_unique<jnlcore::Journal>(&c->store, segments,
+                                              max_segments > 0xFFFFFFFFu ? 0xFFFFFFFFu
+                                                                         : static_cast<uint32_t>(max_segments));
+  c->journal->Scan();
+  if (++g_last_channel == 0) g_last_channel = 1;
+  jnl_channel_t channel = g_last_channel;
+  *p_channel = channel;
+  env_node_counters_t& n = env_node_counters;
+  if (local) {
+    n.jnl_lcl_nr_segments = static_cast<uint32_t>(c->journal->nr_segments());
+    n.jnl_lcl_nr_free_segments = static_cast<uint32_t>(c->journal->nr_free_segments());
+  } else {
+    n.jnl_rmt_nr_segments += static_cast<uint32_t>(c->journal->nr_segments());
+  }
+  g_channels[channel] = std::move(c);
+  n.jnl_lcl_open_journals = static_cast<uint32_t>(g_channels.size());
+  Count(local, Op::open, true);
+  return QBX_STS_OK;
+}
+
+qbx_status_t jnl_close_journal(jnl_channel_t channel) {
+  Channel* c = Find(channel);
+  if (!c) {
+    Count(true, Op::close, false);
+    return NotOpen(channel);
+  }
+  if (c->flush_tid != 0) tim_cancel_timer(c->flush_tid);
+  bool closed = c->store.Close();
+  bool local = c->local;
+  if (local) {
+    env_node_counters.jnl_lcl_nr_segments = 0;
+    env_node_counters.jnl_lcl_nr_free_segments = 0;
+  }
+  g_channels.erase(channel);
+  env_node_counters.jnl_lcl_open_journals = static_cast<uint32_t>(g_channels.size());
+  Count(local, Op::close, closed);
+  return closed ? QBX_STS_OK : QBX_STS_INVCHANNEL;
+}
+
+qbx_status_t jnl_write_record(jnl_channel_t channel, jnl_je_id_t* p_je_id, uint32_t je_record_class,
+                              const jnl_buffer_descriptor_t* p_buflst) {
+  Channel* c = Find(channel);
+  if (!c) {
+    Count(true, Op::write, false);
+    return NotOpen(channel);
+  }
+  qbx_status_t sts = c->journal->Write(p_je_id, je_record_class, p_buflst);
+  Count(c->local, Op::write, sts == QBX_STS_OK);
+  return sts;
+}
+
+qbx_status_t jnl_read_record(jnl_channel_t channel, const jnl_je_id_t* p_je_id, uint16_t* p_record_number,
+                             const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
+                             uint32_t* p_record_class) {
+  Channel* c = Find(channel);
+  if (!c) {
+    Count(true, Op::read, false);
+    return NotOpen(channel);
+  }
+  qbx_status_t sts = c->journal->Read(p_je_id, p_record_number, p_buflst, p_record_length, p_record_class);
+  Count(c->local, Op::read, sts == QBX_STS_OK);
+  return sts;
+}
+
+qbx_status_t jnl_read_next_record(jnl_channel_t channel, uint32_t* p_read_context, jnl_je_id_t* p_je_id,
+                                  uint16_t* p_record_number, uint32_t record_class_mask,
+                                  const jnl_buffer_descriptor_t* p_buflst, uint32_t* p_record_length,
+                                  uint32_t* p_record_class) {
+  Channel* c = Find(channel);
+  if (!c) {
+    Count(true, Op::readnext, false);
+    return NotOpen(channel);
+  }
+  qbx_status_t sts = c->journal->ReadNext(p_read_context, p_je_id, p_record_number, record_class_mask, p_buflst,
+                                          p_record_length, p_record_class);
+  Count(c->local, Op::readnext, sts == QBX_STS_OK);
+  return sts;
+}
+
+qbx_status_t jnl_delete_records(jnl_channel_t channel, const jnl_je_id_t* p_je_id, uint32_t selected_record_classes) {
+  Channel* c = Find(channel);
+  if (!c) {
+    Count(true, Op::delete_, false);
+    return NotOpen(channel);
+  }
+  qbx_status_t sts = c->journal->Delete(p_je_id, selected_record_classes);
+  Count(c->local, Op::delete_, sts == QBX_STS_OK);
+  return sts;
+}
+
+qbx_status_t jnl_flush_to_disk(jnl_channel_t channel, int32_t* flush_ticket_nr) {
+  Channel* c = Find(channel);
+  if (!c) {
+    Count(true, Op::flush, false);
+    return NotOpen(channel);
+  }
+  bool start = false;
+  qbx_status_t sts = c->journal->RequestFlush(flush_ticket_nr, &start);
+  if (start) tim_set_timer(env_sbs_jnl, JNL_EVT_FLUSH_REQD, &channel, sizeof channel, 0, &c->flush_tid);
+  Count(c->local, Op::flush, sts == QBX_STS_OK);
+  return sts;
+}
+
+qbx_status_t jnl_get_usage(jnl_channel_t channel, uint32_t* max_nr_bytes, uint32_t* total_nr_bytes,
+                           uint32_t* nr_bytes_used) {
+  Channel* c = Find(channel);
+  if (!c) {
+    Count(true, Op::getuse, false);
+    return NotOpen(channel);
+  }
+  c->journal->Usage(max_nr_bytes, total_nr_bytes, nr_bytes_used);
+  Count(c->local, Op::getuse, true);
+  return QBX_STS_OK;
+}
+
+int jnl_same_je_id(const jnl_je_id_t* a, const jnl_je_id_t* b) {
+  return a->entry_nr == b->entry_nr && a->record_1_location == b->record_1_location ? 1 : 0;
+}
+int jnl_je_id_is_zero(const jnl_je_id_t* p) { return p->entry_nr == 0 && p->record_1_location == 0 ? 1 : 0; }
+void jnl_set_je_id_to_zero(jnl_je_id_t* p) { p->entry_nr = p->record_1_location = 0; }
+
+jnlcore::Journal* jnl_journal_of(jnl_channel_t channel) {
+  Channel* c = Find(channel);
+  return c ? c->journal.get() : nullptr;
+}
+
+}  // extern "C"

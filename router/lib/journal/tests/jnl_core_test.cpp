@@ -1,0 +1,397 @@
+// The journal's record stream, index and start-up scan over segments in
+// memory: where records land, how they are read back, deleted and flushed,
+// and what a later open finds after a crash cut a write short.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/journal/jnl_core.h"
+#include "router/lib/journal/tests/mem_store.h"
+
+using jnl_test::MemStore;
+
+namespace {
+
+bool jnl_same_je_id_cpp(const jnl_je_id_t& a, const jnl_je_id_t& b) {
+  return a.entry_nr == b.entry_nr && a.record_1_location == b.record_1_location;
+}
+
+struct Written {
+  jnl_je_id_t id;
+  uint32_t record_class;
+  std::string data;
+};
+
+std::string Bytes(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('A' + (i * 7 + seed) % 26);
+  return s;
+}
+
+qbx_status_t WriteRecord(jnlcore::Journal& j, jnl_je_id_t* id, uint32_t cls, const std::string& data) {
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), const_cast<char*>(data.data())}, {0, nullptr}};
+  if (data.empty()) bl[0] = {0, nullptr};
+  return j.Write(id, cls, bl);
+}
+
+int32_t Flush(jnlcore::Journal& j) {
+  int32_t ticket = 0;
+  bool start = false;
+  if (j.RequestFlush(&ticket, &start) != QBX_STS_OK || !start) return -1;
+  return j.StartFlush();
+}
+
+// Reads record `nr` of an entry; "" with the status when it cannot.
+std::string ReadBack(jnlcore::Journal& j, const jnl_je_id_t& id, uint16_t nr, qbx_status_t* sts = nullptr) {
+  std::vector<char> buf(70000);
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+  uint32_t len = 0, cls = jnlcore::kAllClasses;
+  qbx_status_t s = j.Read(&id, &nr, bl, &len, &cls);
+  if (sts) *sts = s;
+  return s == QBX_STS_OK ? std::string(buf.data(), len) : std::string();
+}
+
+jnlcore::BlockHeader Block(MemStore& st, uint32_t packed, uint32_t blk) {
+  jnlcore::Location l = jnlcore::Unpack(packed);
+  return jnlcore::ReadBlockHeader(st.Segment(l.disk, l.segment) + (blk - 1) * jnlcore::kBlockBytes);
+}
+
+TEST(JournalCore, FreshJournal) {
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  EXPECT_EQ(j.nr_free_segments(), 20);
+  EXPECT_EQ(j.next_segment_id(), 2u);
+  EXPECT_EQ(j.next_entry_nr(), 1u);
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &id, 1, "hello"), QBX_STS_OK);
+  EXPECT_EQ(id.entry_nr, 1u);
+  EXPECT_EQ(jnlcore::Unpack(id.record_1_location).offset, 14u);
+  EXPECT_EQ(j.UsedSegmentIds(), std::vector<uint32_t>{3});
+  ASSERT_EQ(Flush(j), 1);
+  jnlcore::BlockHeader b = Block(st, id.record_1_location, 1);
+  EXPECT_EQ(b.segment_id, 3u);
+  EXPECT_EQ(b.first_record_block_offset, 1);
+  EXPECT_EQ(b.restart_write_location, j.restart_write_location());
+  EXPECT_EQ(ReadBack(j, id, 1), "hello");
+}
+
+// A header that begins with 16 positions left fills the block and its data
+// begins in the next block; with 17 left it is copied whole.
+TEST(JournalCore, HeaderAtTheEndOfABlock) {
+  for (uint32_t left : {16u, 17u}) {
+    SCOPED_TRACE(left);
+    MemStore st({20});
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    jnl_je_id_t a = {0, 0}, b = {0, 0};
+    // The first record ends where `left` positions of block 1 remain.
+    ASSERT_EQ(WriteRecord(j, &a, 1, Bytes(jnlcore::kDataBytes - left - 16, 1)), QBX_STS_OK);
+    EXPECT_EQ(jnlcore::Unpack(j.cur_write_location()).offset, jnlcore::OffsetOf(1, jnlcore::kDataBytes - left + 1));
+    ASSERT_EQ(WriteRecord(j, &b, 2, Bytes(40, 2)), QBX_STS_OK);
+    uint32_t data_starts = left == 16 ? jnlcore::OffsetOf(2, 1 + 40) : jnlcore::OffsetOf(2, 40 - 1 + 1);
+    EXPECT_EQ(jnlcore::Unpack(j.cur_write_location()).offset, data_starts);
+    ASSERT_GT(Flush(j), 0);
+    EXPECT_EQ(Block(st, a.record_1_location, 2).first_record_block_offset, 0);
+    jnlcore::Journal again(&st, st.segments(), 20);
+    again.Scan();
+    EXPECT_EQ(ReadBack(again, a, 1), Bytes(jnlcore::kDataBytes - left - 16, 1));
+    EXPECT_EQ(ReadBack(again, b, 1), Bytes(40, 2));
+  }
+}
+
+TEST(JournalCore, ARecordThatFillsASegment) {
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &a, 1, Bytes(32 * jnlcore::kDataBytes - 16, 3)), QBX_STS_OK);
+  ASSERT_EQ(WriteRecord(j, &b, 1, "next"), QBX_STS_OK);
+  EXPECT_NE(jnlcore::Unpack(a.record_1_location).segment, jnlcore::Unpack(b.record_1_location).segment);
+  EXPECT_EQ(jnlcore::Unpack(b.record_1_location).offset, 14u);
+  EXPECT_EQ(j.UsedSegmentIds(), (std::vector<uint32_t>{3, 4}));
+  ASSERT_GT(Flush(j), 0);
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(ReadBack(again, a, 1), Bytes(32 * jnlcore::kDataBytes - 16, 3));
+  EXPECT_EQ(ReadBack(again, b, 1), "next");
+  EXPECT_EQ(again.next_entry_nr(), 3u);
+  EXPECT_EQ(again.next_segment_id(), 6u);  // the first segment written after the open gets 7
+}
+
+TEST(JournalCore, ReadingByEntryAndInWriteOrder) {
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &a, 1, "a1"), QBX_STS_OK);
+  ASSERT_EQ(WriteRecord(j, &b, 1, "b1"), QBX_STS_OK);
+  ASSERT_EQ(WriteRecord(j, &a, 2, "a2-longer"), QBX_STS_OK);
+  ASSERT_EQ(WriteRecord(j, &a, 4, "a3"), QBX_STS_OK);
+
+  // Buffers smaller than the record get what fits and the full length.
+  char small[3] = {};
+  jnl_buffer_descriptor_t bl[] = {{2, small}, {0, nullptr}};
+  uint16_t nr = 0;
+  uint32_t len = 0, cls = 2;
+  ASSERT_EQ(j.Read(&a, &nr, bl, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(nr, 2);
+  EXPECT_EQ(len, 9u);
+  EXPECT_EQ(std::string(small, 2), "a2");
+  nr = 7;
+  EXPECT_EQ(j.Read(&a, &nr, bl, &len, &cls), JNL_STS_RNF);
+  jnl_je_id_t unknown = {99, a.record_1_location};
+  nr = 1;
+  EXPECT_EQ(j.Read(&unknown, &nr, bl, &len, &cls), JNL_STS_RNF);
+  // An id whose location lies outside the journal names no entry.
+  jnl_je_id_t outside = {1, jnlcore::Pack({9, 300, 14})};
+  EXPECT_EQ(j.Read(&outside, &nr, bl, &len, &cls), JNL_STS_RNF);
+  EXPECT_EQ(WriteRecord(j, &outside, 1, "x"), JNL_STS_RNF);
+
+  struct Case {
+    uint32_t mask;
+    std::vector<std::string> expect;
+  } cases[] = {{0, {"a1", "b1", "a2-longer", "a3"}}, {1, {"a1", "b1"}}, {6, {"a2-longer", "a3"}}, {8, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    std::vector<std::string> got;
+    uint32_t ctx = 0;
+    char buf[64];
+    jnl_buffer_descriptor_t in[] = {{sizeof buf, buf}, {0, nullptr}};
+    jnl_je_id_t id;
+    qbx_status_t sts;
+    while ((sts = j.ReadNext(&ctx, &id, &nr, c.mask, in, &len, &cls)) == QBX_STS_OK) got.emplace_back(buf, len);
+    EXPECT_EQ(sts, JNL_STS_RNF);
+    EXPECT_EQ(got, c.expect);
+  }
+}
+
+TEST(JournalCore, DeletingAndItsMarker) {
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &a, 1, "a1"), QBX_STS_OK);
+  ASSERT_EQ(WriteRecord(j, &a, 2, "a2"), QBX_STS_OK);
+  ASSERT_EQ(WriteRecord(j, &b, 1, "b1"), QBX_STS_OK);
+  uint32_t before = j.cur_write_location();
+  EXPECT_EQ(j.Delete(&a, 8), QBX_STS_NOFLUSH);
+  EXPECT_EQ(j.cur_write_location(), before);  // no marker
+  EXPECT_EQ(j.Delete(&a, 2), QBX_STS_OK);
+  EXPECT_NE(j.cur_write_location(), before);
+  EXPECT_EQ(j.nr_active_records(), 2u);
+  ASSERT_GT(Flush(j), 0);
+  {
+    jnlcore::Journal again(&st, st.segments(), 20);
+    again.Scan();
+    EXPECT_EQ(again.nr_active_entries(), 2u);
+    EXPECT_EQ(again.nr_active_records(), 2u);
+    qbx_status_t sts;
+    ReadBack(again, a, 2, &sts);
+    EXPECT_EQ(sts, JNL_STS_RNF);
+    EXPECT_EQ(ReadBack(again, a, 1), "a1");
+  }
+  EXPECT_EQ(j.Delete(&a, jnlcore::kAllClasses), QBX_STS_OK);
+  EXPECT_EQ(j.Delete(&b, jnlcore::kAllClasses), QBX_STS_OK);
+  EXPECT_EQ(j.nr_active_entries(), 0u);
+  ASSERT_GT(Flush(j), 0);
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(again.nr_active_entries(), 0u);
+  EXPECT_EQ(again.nr_free_segments(), 20);  // the segment with only deleted records is free again
+  EXPECT_EQ(again.next_entry_nr(), 3u);     // entry numbers go on after those found
+}
+
+TEST(JournalCore, SegmentsOfDeletedRecordsAreReused) {
+  MemStore st({14});
+  jnlcore::Journal j(&st, st.segments(), 14);
+  j.Scan();
+  // Far more than the journal holds, entry by entry deleted after writing.
+  for (int i = 0; i < 200; ++i) {
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(WriteRecord(j, &id, 1, Bytes(5000, i)), QBX_STS_OK) << i;
+    ASSERT_EQ(j.Delete(&id, jnlcore::kAllClasses), QBX_STS_OK);
+  }
+  EXPECT_GE(j.nr_free_segments(), 12);
+  jnl_je_id_t keep = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &keep, 1, "kept"), QBX_STS_OK);
+  ASSERT_GT(Flush(j), 0);
+  jnlcore::Journal again(&st, st.segments(), 14);
+  again.Scan();
+  EXPECT_EQ(again.nr_active_entries(), 1u);
+  EXPECT_EQ(ReadBack(again, keep, 1), "kept");
+}
+
+TEST(JournalCore, FullJournal) {
+  MemStore st({14});
+  jnlcore::Journal j(&st, st.segments(), 14);
+  j.Scan();
+  qbx_status_t sts = QBX_STS_OK;
+  int written = 0;
+  while (sts == QBX_STS_OK && written < 100) {
+    jnl_je_id_t id = {0, 0};
+    sts = WriteRecord(j, &id, 1, Bytes(8000, written));
+    if (sts == QBX_STS_OK) ++written;
+  }
+  EXPECT_EQ(sts, QBX_STS_JOUFILFUL);
+  EXPECT_LT(written, 20);
+  uint32_t next = j.next_entry_nr();
+  jnl_je_id_t id = {0, 0};
+  EXPECT_EQ(WriteRecord(j, &id, 1, "x"), QBX_STS_JOUFILFUL);
+  EXPECT_EQ(j.next_entry_nr(), next);  // no entry number used up
+  // A record longer than its 16-bit length can describe is refused.
+  std::string big(70000, 'x');
+  EXPECT_EQ(WriteRecord(j, &id, 1, big), QBX_STS_INVBUFLEN);
+}
+
+TEST(JournalCore, FlushTickets) {
+  MemStore st({20});
+  jnlcore::Journal j(&st, st.segments(), 20);
+  j.Scan();
+  int32_t ticket = 0;
+  bool start = true;
+  EXPECT_EQ(j.RequestFlush(&ticket, &start), QBX_STS_NOFLUSH);
+  EXPECT_EQ(ticket, 1);
+  EXPECT_FALSE(start);
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(WriteRecord(j, &id, 1, "r"), QBX_STS_OK);
+  int writes = st.writes();
+  ASSERT_EQ(j.RequestFlush(&ticket, &start), QBX_STS_OK);
+  EXPECT_TRUE(start);
+  int32_t second = 0;
+  ASSERT_EQ(j.RequestFlush(&second, &start), QBX_STS_OK);
+  EXPECT_FALSE(start);  // one flush serves both requests
+  EXPECT_EQ(second, ticket);
+  EXPECT_EQ(st.writes(), writes);  // nothing written before the flush starts
+  EXPECT_EQ(j.StartFlush(), ticket);
+  EXPECT_EQ(st.writes(), writes + 1);
+  EXPECT_EQ(j.RequestFlush(&second, &start), QBX_STS_NOFLUSH);
+  EXPECT_EQ(second, ticket + 1);
+}
+
+// The block where a record ends names, once the record is complete, the
+// place after it; a record whose block still names its start was not
+// completed and is dropped.
+TEST(JournalCore, ARecordNotCompletedIsDropped) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0}, b = {0, 0};
+  uint32_t b_start = 0;
+  {
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    ASSERT_EQ(WriteRecord(j, &a, 1, "complete"), QBX_STS_OK);
+    b_start = j.cur_write_location();
+    ASSERT_EQ(WriteRecord(j, &b, 1, "cut short"), QBX_STS_OK);
+    ASSERT_GT(Flush(j), 0);
+  }
+  uint8_t* block = st.Segment(1, jnlcore::Unpack(b_start).segment);
+  jnlcore::BlockHeader h = jnlcore::ReadBlockHeader(block);
+  h.restart_write_location = b_start;
+  jnlcore::WriteBlockHeader(block, h);
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(ReadBack(again, a, 1), "complete");
+  qbx_status_t sts;
+  ReadBack(again, b, 1, &sts);
+  EXPECT_EQ(sts, JNL_STS_RNF);
+  EXPECT_EQ(again.restart_write_location(), b_start);
+  EXPECT_EQ(again.next_entry_nr(), 2u);
+}
+
+TEST(JournalCore, RepeatedSegmentIdsAreDropped) {
+  MemStore st({20});
+  jnl_je_id_t a = {0, 0};
+  {
+    jnlcore::Journal j(&st, st.segments(), 20);
+    j.Scan();
+    ASSERT_EQ(WriteRecord(j, &a, 1, "a"), QBX_STS_OK);
+    ASSERT_GT(Flush(j), 0);
+  }
+  jnlcore::Location l = jnlcore::Unpack(a.record_1_location);
+  uint32_t other = l.segment == 1 ? 2 : 1;
+  std::memcpy(st.Segment(1, other), st.Segment(1, l.segment), jnlcore::kSegBytes);
+  jnlcore::Journal again(&st, st.segments(), 20);
+  again.Scan();
+  EXPECT_EQ(again.nr_active_entries(), 0u);
+  EXPECT_EQ(again.nr_used_segments(), 0);
+  EXPECT_EQ(again.nr_free_segments(), 18);  // both copies are out until the next open
+}
+
+// Records flushed before a crash are found again, whole; a write cut short
+// leaves nothing that reads wrong. The cut falls at every kind of place:
+// inside a block header, a record header, a record's data, a segment close.
+TEST(JournalCore, CrashCutsAWriteShort) {
+  const int kRecords = 40;
+  auto run = [&](MemStore& st, std::vector<Written>* out, std::vector<uint64_t>* flushed_at) {
+    jnlcore::Journal j(&st, st.segments(), 40);
+    j.Scan();
+    std::mt19937 rnd(7);
+    std::vector<jnl_je_id_t> open;
+    for (int i = 0; i < kRecords; ++i) {
+      Written w{{0, 0}, 1u << (i % 3), Bytes(rnd() % 3000 + (i % 7 == 0 ? 9000 : 0), i)};
+      if (!open.empty() && i % 3 == 1) w.id = open.back();
+      if (WriteRecord(j, &w.id, w.record_class, w.data) != QBX_STS_OK) break;
+      if (w.id.entry_nr != 0 && (open.empty() || !jnl_same_je_id_cpp(open.back(), w.id))) open.push_back(w.id);
+      out->push_back(w);
+      Flush(j);
+      flushed_at->push_back(st.bytes_written());
+    }
+  };
+  MemStore whole({40});
+  std::vector<Written> all;
+  std::vector<uint64_t> flushed_at;
+  run(whole, &all, &flushed_at);
+  ASSERT_EQ(all.size(), static_cast<size_t>(kRecords));
+  std::mt19937 rnd(11);
+  std::vector<uint64_t> cuts = {0, 1, 13, 14, 512, 513};
+  for (int i = 0; i < 60; ++i) cuts.push_back(rnd() % (flushed_at.back() + 1));
+  for (uint64_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    MemStore st({40});
+    st.CutAfter(cut);
+    std::vector<Written> w;
+    std::vector<uint64_t> at;
+    run(st, &w, &at);
+    jnlcore::Journal after(&st, st.segments(), 40);
+    after.Scan();
+    // Every record in the journal reads as written, once.
+    std::vector<int> found(all.size(), 0);
+    for (size_t r = 0; r < all.size(); ++r) {
+      qbx_status_t sts;
+      uint16_t nr = 0;
+      for (size_t k = 0; k <= r; ++k)
+        if (jnl_same_je_id_cpp(all[k].id, all[r].id)) ++nr;
+      std::string back = ReadBack(after, all[r].id, nr, &sts);
+      if (sts == QBX_STS_OK) {
+        EXPECT_EQ(back, all[r].data) << r;
+        found[r] = 1;
+      }
+      if (flushed_at[r] <= cut) {
+        EXPECT_EQ(sts, QBX_STS_OK) << "flushed record " << r << " lost";
+      }
+    }
+    uint32_t ctx = 0, len, cls;
+    jnl_je_id_t id;
+    uint16_t nr;
+    size_t n = 0;
+    while (after.ReadNext(&ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) ++n;
+    size_t expected = 0;
+    for (int f : found) expected += f;
+    EXPECT_EQ(n, expected);
+    // The journal goes on from there (the disk writes again): a new record
+    // survives the next open.
+    st.CutAfter(UINT64_MAX);
+    jnl_je_id_t more = {0, 0};
+    ASSERT_EQ(WriteRecord(after, &more, 1, "after the crash"), QBX_STS_OK);
+    ASSERT_GT(Flush(after), 0);
+    jnlcore::Journal again(&st, st.segments(), 40);
+    again.Scan();
+    EXPECT_EQ(ReadBack(again, more, 1), "after the crash");
+    EXPECT_EQ(again.nr_active_records(), expected + 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// The journal's files through its public calls: creation, the definition
+// read back, opening, the flush-done event, reopening after close, deletion,
+// and journal files that cannot be trusted.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+#include "router/lib/journal/jnl.h"
+#include "router/lib/journal/jnl_core.h"
+#include "router/lib/journal/jnl_internal.h"
+#include "router/lib/journal/jnl_ivp.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_jnl.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/txn/crm_engine.h"
+
+namespace fs = std::filesystem;
+namespace reg = platform::registry;
+using platform::testing::TempDir;
+
+namespace {
+
+const char kQbx[] = "SOFTWARE\\Tarventcorp\\QBX";
+constexpr int32_t kTestSbs = env_sbs_crm;
+constexpr int32_t kTestEvt = 30;
+
+std::vector<jnl_flushmsg_t> g_done;
+
+qbx_status_t FlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen == sizeof(jnl_flushmsg_t)) g_done.push_back(*static_cast<jnl_flushmsg_t*>(msgptr));
+  return QBX_STS_OK;
+}
+
+void SetEntry(const std::string& key, const std::string& value) {
+  reg::HKEY k = nullptr;
+  ASSERT_EQ(reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, (std::string(kQbx) + "\\" + key).c_str(), &k), 0);
+  ASSERT_EQ(reg::RegSetValueEx(k, nullptr, 0, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>(value.c_str()),
+                               static_cast<reg::DWORD>(value.size() + 1)),
+            0);
+  reg::RegCloseKey(k);
+}
+
+class JournalFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    router_test::StartKernel();
+    jnl_first_call();
+    jnl_startup();
+    evt_listen(kTestSbs, kTestEvt, FlushDone);
+    g_done.clear();
+    fs::create_directories(Disk(1));
+    fs::create_directories(Disk(2));
+    SetEntry("JOURNAL_DISKS", Disk(1) + ";" + Disk(2));
+  }
+  void TearDown() override {
+    jnl_delete_journal();
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, kQbx);
+  }
+  std::string Disk(int n) { return (tmp_.path() / ("disk" + std::to_string(n))).string() + "/"; }
+  static jnl_all_disks_description_t Definition(std::vector<std::pair<std::string, uint32_t>> disks) {
+    jnl_all_disks_description_t d = {};
+    d.nr_disks = static_cast<uint32_t>(disks.size());
+    for (size_t i = 0; i < disks.size(); ++i) {
+      std::snprintf(d.dskdsc[i].dde_disk_name, sizeof d.dskdsc[i].dde_disk_name, "%s", disks[i].first.c_str());
+      d.dskdsc[i].dde_disk_name_length = static_cast<uint32_t>(disks[i].first.size());
+      d.dskdsc[i].dde_desi_nr_blox = disks[i].second;
+      d.dskdsc[i].dde_maxi_nr_blox = disks[i].second;
+    }
+    return d;
+  }
+  // Runs the event loop until `n` flush-done events arrived, within a limit.
+  bool WaitForFlushes(size_t n) {
+    for (int i = 0; i < 1000 && g_done.size() < n; ++i) {
+      tim_dispatch();
+      evt_dispatch();
+    }
+    return g_done.size() >= n;
+  }
+  TempDir tmp_;
+};
+
+TEST_F(JournalFiles, CreateAndReadTheDefinition) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 0}, {Disk(2), 400}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  EXPECT_EQ(d.dskdsc[0].dde_desi_nr_blox, 1000u);  // 0 stands for 1000 blocks
+  EXPECT_EQ(d.dskdsc[0].dde_maxi_nr_blox, 1000u);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.nr_disks, 2u);
+  EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 1001u);
+  EXPECT_EQ(back.dskdsc[1].dde_alq_nr_blox, 401u);
+  EXPECT_EQ(back.dskdsc[1].dde_desi_nr_blox, 400u);
+  EXPECT_EQ(jnl_disk_segments(&back.dskdsc[0]), 31u);
+  EXPECT_EQ(jnl_disk_segments(&back.dskdsc[1]), 12u);
+  EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_OK);
+  EXPECT_EQ(jnl_create_journal(&d), QBX_STS_JOUALREXI);
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUNOTFOU);
+  EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_JOUNOTFOU);
+}
+
+// A desired count one short of whole segments: no counted segment reaches
+// beyond the end of the file, and the last one is written and read back.
+TEST_F(JournalFiles, LastSegmentLiesWithinTheFile) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 32 * 13 - 1}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 12u * 16384);
+  EXPECT_EQ(used, 0u);
+  std::string data(900, 'q');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  int32_t ticket = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(1));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::string back(900, '\0');
+  jnl_buffer_descriptor_t in[] = {{900, back.data()}, {0, nullptr}};
+  uint16_t nr = 1;
+  uint32_t len = 0, cls = 0;
+  ASSERT_EQ(jnl_read_record(ch, &id, &nr, in, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+TEST_F(JournalFiles, FlushDoneEventsAndReopening) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 500}, {Disk(2), 500}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::vector<jnl_je_id_t> ids;
+  for (int i = 0; i < 30; ++i) {
+    std::string data(1500 + i, static_cast<char>('a' + i % 26));
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(jnl_write_record(ch, &id, 1u << (i % 4), bl), QBX_STS_OK);
+    ids.push_back(id);
+  }
+  int32_t t1 = 0, t2 = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &t1), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &t2), QBX_STS_OK);
+  EXPECT_EQ(t1, t2);
+  EXPECT_TRUE(g_done.empty());  // never inside the call
+  ASSERT_TRUE(WaitForFlushes(1));
+  ASSERT_EQ(g_done.size(), 1u);
+  EXPECT_EQ(g_done[0].channel, ch);
+  EXPECT_EQ(g_done[0].ticket_nr, t1);
+  EXPECT_EQ(jnl_flush_to_disk(ch, &t2), QBX_STS_NOFLUSH);
+  EXPECT_EQ(t2, t1 + 1);
+  ASSERT_EQ(jnl_delete_records(ch, &ids[3], 0xFFFFFFFF), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &t2), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(2));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_INVJOUCHN);
+  EXPECT_EQ(jnl_close_journal(0), QBX_STS_CHNNOTOPE);
+
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t ctx = 0, len, cls;
+  uint16_t nr;
+  jnl_je_id_t id;
+  std::vector<uint32_t> entries;
+  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) entries.push_back(id.entry_nr);
+  ASSERT_EQ(entries.size(), 29u);
+  EXPECT_EQ(entries[3], ids[4].entry_nr);
+  // The new records go on with the next entry number.
+  char one = 'z';
+  jnl_buffer_descriptor_t bl[] = {{1, &one}, {0, nullptr}};
+  id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  EXPECT_EQ(id.entry_nr, 31u);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+TEST_F(JournalFiles, FilesThatCannotBeTrusted) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 200}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  std::string file = back.dskdsc[0].dde_file_name;
+  knl_jnl_first_block_t good;
+  ASSERT_EQ(knl_jnl_get_jfile_defn(file.c_str(), &good), QBX_STS_OK);
+  struct Case {
+    const char* what;
+    void (*change)(knl_jnl_first_block_t*);
+    qbx_status_t expect;
+  } cases[] = {
+      {"version 4", [](knl_jnl_first_block_t* b) { b->version_nr = 4; }, QBX_STS_JOUFORCHA},
+      {"old first word", [](knl_jnl_first_block_t* b) { b->old_filename_dsc = 1; }, QBX_STS_JOUFORCHA},
+      {"file number 0", [](knl_jnl_first_block_t* b) { b->file_nr = 0; }, QBX_STS_SPUJOUFIL},
+      {"file number beyond the count", [](knl_jnl_first_block_t* b) { b->file_nr = 2; }, QBX_STS_SPUJOUFIL},
+      {"seventeen files", [](knl_jnl_first_block_t* b) { b->nr_files = 17; b->file_nr = 17; }, QBX_STS_SPUJOUFIL},
+      {"two files, one found", [](knl_jnl_first_block_t* b) { b->nr_files = 2; }, QBX_STS_JOUFILMIS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    knl_jnl_first_block_t bad = good;
+    c.change(&bad);
+    ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &bad), QBX_STS_OK);
+    EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), c.expect);
+    jnl_channel_t ch = 0;
+    EXPECT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), c.expect);
+    EXPECT_EQ(jnl_create_journal(&d), c.expect);
+  }
+  ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &good), QBX_STS_OK);
+  EXPECT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+}
+
+TEST_F(JournalFiles, ModifyChangesTheCounts) {
+  jnl_all_disks_description_t none = Definition({{Disk(1), 300}});
+  EXPECT_EQ(jnl_modify_journal(&none), QBX_STS_JOUNOTFOU);
+  jnl_all_disks_description_t d = Definition({{Disk(1), 200}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t m = Definition({{d.dskdsc[0].dde_disk_name, 300}});
+  m.dskdsc[0].dde_maxi_nr_blox = 5000;
+  ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.dskdsc[0].dde_desi_nr_blox, 300u);
+  EXPECT_EQ(back.dskdsc[0].dde_maxi_nr_blox, 5000u);
+  EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 201u);  // the file keeps its size
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolRun {
+  std::string input, output;
+  std::vector<std::string> args;
+};
+
+// Runs the verification tool in a child process, its commands from `input`
+// (none: the arguments as one command), its output into `output`.
+int RunTool(void* p) {
+  auto* r = static_cast<ToolRun*>(p);
+  if (!std::freopen(r->input.c_str(), "r", stdin)) return 90;
+  if (!std::freopen(r->output.c_str(), "w", stdout)) return 91;
+  std::vector<char*> argv;
+  for (std::string& a : r->args) argv.push_back(a.data());
+  static jnlivp_static_t block;
+  return qbx_jnlivp(static_cast<int>(argv.size()), argv.data(), &block);
+}
+
+class JournalTool : public JournalFiles {
+ protected:
+  // The tool's output for these commands (or this command line).
+  std::string Run(const std::string& commands, std::vector<std::string> args = {"qbx_jnlivp"}) {
+    ToolRun r{(tmp_.path() / "in.txt").string(), (tmp_.path() / "out.txt").string(), std::move(args)};
+    std::ofstream(r.input) << commands;
+    EXPECT_EQ(router_test::RunInChild(RunTool, &r), 0);
+    return router_test::ReadFile(r.output);
+  }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(JournalTool, WritesReadsDeletesAndFlushesTestEntries) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  std::string out = Run(
+      "OPEN/CHANNEL=1\n"
+      "WRITE/RECORDS=3/REPEAT=2/TRACE/BUFSIZ=5\n"
+      "LIST/FIRST=10/TRACE\n"
+      "FLUSH\n"
+      "NEXT/CLASS_MASK=1/REPEAT=5\n"
+      "READ/ENTRY_NUMBER=1/SEGNR=1/SEGOFS=14/CLASS=255/BUFSIZ=5\n"
+      "USAGE\n"
+      "DELETE\n"
+      "NEXT/CLASS_MASK=255\n"
+      "DELETE\n"
+      "CLOSE\n"
+      "USAGE\n"
+      "EXIT\n");
+  EXPECT_NE(out.find("QBX JNLIVP V2.004"), std::string::npos);
+  EXPECT_NE(out.find("\n2 entries written"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n2 entries in cache (cache capacity: 100000 entries)"), std::string::npos);
+  EXPECT_NE(out.find("flush_ticket_nr : 1"), std::string::npos);
+  EXPECT_NE(out.find("\n2 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("je_record_length : 5\n[0:5] BBBBB"), std::string::npos) << out;
+  EXPECT_NE(out.find("max_nr_bytes:"), std::string::npos);
+  EXPECT_NE(out.find("\n2 entries deleted"), std::string::npos);
+  EXPECT_NE(out.find("\n0 entries read\nstatus=JNL_STS_RNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n0 entries deleted\nstatus=JNL_STS_RNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("status=QBX_STS_CHNNOTOPE"), std::string::npos);  // the closed slot names no channel
+}
+
+TEST_F(JournalTool, NumbersAndTheCommandLine) {
+  std::string out = Run("LIST\nWRITE/CLASS=300\nWRITE/CLASS=12ab\nWRITE/CHANNEL=7\nWRITE/COLOUR=1\nQUIT\n");
+  EXPECT_NE(out.find("WRITE/COLOUR=1\n"), std::string::npos) << out;  // the parser's error names the line
+  EXPECT_NE(out.find("\nno entries in cache (cache capacity: 100000 entries)"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: number is too big"), std::string::npos);
+  EXPECT_NE(out.find("ERROR: number contains illegal character"), std::string::npos);
+  EXPECT_NE(out.find("ERROR: channel slot not available"), std::string::npos);
+  out = Run("", {"qbx_jnlivp", "HELP"});
+  EXPECT_NE(out.find("    NEXT    /CHANNEL=idx /CLASS_MASK=msk"), std::string::npos);
+  EXPECT_EQ(out.find("JNL> "), std::string::npos);  // one command, no prompt
+}
+
+}  // namespace
+
+namespace {
+
+// The transaction manager's journal over the files: flush requests made
+// before the flush starts share one disk flush, a request with nothing new
+// written completes too, and every record is on disk when its request is
+// reported done.
+TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  std::vector<uint32_t> done;
+  crm_be_jnl_port_t* port = crm_open_engine_journal(
+      [&](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done.push_back(kr_id); });
+  ASSERT_TRUE(port->is_open());
+  uint32_t flushes = env_node_counters.jnl_lcl_stsucc_flush;
+  crm_tx_dx_t dx{};
+  for (uint32_t i = 1; i <= 3; ++i) {
+    jnl_je_id_t entry{};
+    ASSERT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, static_cast<uint8_t>(i))),
+              QBX_STS_OK);
+    port->start_flush(dx.tx_id, i, 1);
+  }
+  EXPECT_TRUE(done.empty());  // never inside the request
+  for (int i = 0; i < 1000 && done.size() < 3; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_EQ(done, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);  // one flush for the three
+  port->start_flush(dx.tx_id, 4, 1);
+  for (int i = 0; i < 1000 && done.size() < 4; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  ASSERT_EQ(done.size(), 4u);
+
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t ctx = 0, len, cls;
+  uint16_t nr;
+  jnl_je_id_t id;
+  int n = 0;
+  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) {
+    EXPECT_EQ(len, CRM_JNL_HDR_LEN + 100);
+    EXPECT_EQ(cls, crm_jnl_enq);
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  // Nothing more is asked of the journal.
+  for (int i = 0; i < 10; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_EQ(done.size(), 4u);
+  EXPECT_EQ(tim_pending(0) + tim_pending(1), 0u);
+}
+
+}  // namespace

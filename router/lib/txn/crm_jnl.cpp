@@ -1,0 +1,194 @@
+// The journal of the engine's own node as the backend uses it: records are
+// written under one entry per key-range transaction, and flush requests are
+// gathered so that one disk flush serves every transaction written before
+// it (one flush in progress at a time; requests made meanwhile share the
+// next one). When the node keeps no journal the backend runs without.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "router/lib/journal/jnl.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/txn/crm_engine.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushmsg_t)
+constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blocks
+
+}  // namespace
+
+class crm_engine_journal : public crm_be_jnl_port_t {
+ public:
+  explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
+  qbx_status_t Open() {
+    if (channel_) return QBX_STS_OK;
+    return jnl_open_journal(nullptr, kSbs, 1, &channel_, kEvFlushDone);
+  }
+  bool is_open() override { return channel_ != 0; }
+  qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                     const std::vector<uint8_t>& data) override {
+    if (!channel_) return QBX_STS_OK;
+    std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, fac ? fac->fdb_f_name : "", data.data(), data.size());
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
+    return jnl_write_record(channel_, entry, cls, bl);
+  }
+  void remove(jnl_je_id_t* entry) override {
+    if (channel_ && !jnl_je_id_is_zero(entry)) {
+      qbx_status_t sts = jnl_delete_records(channel_, entry, crm_jnl_all_classes);
+      if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
+        ERR_TRACE(kSbs, "crm_jnl_delete?Error from jnl_delete_records, class %u, sts %d (%s)", crm_jnl_all_classes,
+                  sts, err_qbx_message_text(sts));
+    }
+    jnl_set_je_id_to_zero(entry);
+  }
+  void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    // Requests made while a flush is in progress wait for the next one.
+    to_flush_.push_back({tid, kr_id, first_enq, 0});
+    if (in_progress_) return;
+    in_progress_ = true;
+    tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
+  }
+
+  // What the journal holds from before the start: transactions that voted
+  // are taken up by the backend; the records of those that never voted or
+  // aborted go (nothing of them can have committed).
+  void TakeUp() {
+    uint32_t ctx = 0, bad = 0;
+    std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65551);
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+          uint16_t nr = 0;
+          uint32_t len = 0, cls = 0;
+          if (jnl_read_next_record(channel_, &ctx, id, &nr, crm_jnl_all_classes, bl, &len, &cls) != QBX_STS_OK)
+            return false;
+          rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
+          return true;
+        },
+        &bad);
+    if (bad) ERR_TRACE(kSbs, "crm_jnl_take_up?%u records that do not hold together left out", bad);
+    for (crm_jnl_tx& tx : txs) {
+      if (tx.state == crm_tkj_enq || tx.state == crm_tkj_abort) {
+        remove(&tx.entry);
+        continue;
+      }
+      ncf_fdb_t* fac = ncf_get_facility_fdbptr(tx.fac_name.c_str());
+      if (!fac || !crm_the_backend().recover(fac, tx))
+        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
+                  crm_tid_text(tx.txdx.tx_id).c_str(), tx.fac_name.c_str());
+    }
+  }
+
+  void StartFlush() {
+    if (to_flush_.empty()) {
+      in_progress_ = !flushing_.empty();
+      return;
+    }
+    int32_t ticket = 0;
+    qbx_status_t sts = channel_ ? jnl_flush_to_disk(channel_, &ticket) : QBX_STS_NOFLUSH;
+    const bool nothing = sts == QBX_STS_NOFLUSH;
+    if (nothing) ticket = last_done_;
+    else if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+    for (Waiter& w : to_flush_) {
+      w.ticket = ticket;
+      flushing_.push_back(w);
+    }
+    to_flush_.clear();
+    if (nothing) {
+      Complete();
+      Idle();
+    }
+  }
+  void FlushDone(const jnl_flushmsg_t& msg) {
+    if (msg.channel != channel_) return;
+    last_done_ = msg.ticket_nr;
+    Complete();
+    Idle();
+  }
+
+ private:
+  struct Waiter {
+    crm_qbx_tid_t tid;
+    uint32_t kr_id, first_enq;
+    int32_t ticket;
+  };
+  // Hands the blocks whose flush is done to the backend.
+  void Complete() {
+    std::vector<Waiter> done;
+    for (auto it = flushing_.begin(); it != flushing_.end();) {
+      if (static_cast<int32_t>(last_done_ - it->ticket) >= 0) {
+        done.push_back(*it);
+        it = flushing_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (const Waiter& w : done) done_(w.tid, w.kr_id, w.first_enq);
+  }
+  // After a flush: the next one when more was asked for meanwhile.
+  void Idle() {
+    if (!to_flush_.empty()) {
+      in_progress_ = true;
+      tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
+      return;
+    }
+    in_progress_ = flushing_.empty() ? false : in_progress_;
+  }
+
+  crm_flush_done_t done_;
+  jnl_channel_t channel_ = 0;
+  std::vector<Waiter> to_flush_, flushing_;
+  bool in_progress_ = false;
+  int32_t last_done_ = 0;
+};
+
+namespace {
+
+// The journal whose flush events the engine handles.
+crm_engine_journal* g_active = nullptr;
+
+qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
+  if (g_active) g_active->StartFlush();
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnFlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  if (msglen != static_cast<int32_t>(sizeof(jnl_flushmsg_t)) || !g_active) return QBX_STS_OK;
+  jnl_flushmsg_t msg;
+  memcpy(&msg, msgptr, sizeof msg);
+  g_active->FlushDone(msg);
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
+  static bool listening = false;
+  if (!listening) {
+    listening = true;
+    evt_listen(kSbs, kEvStartFlush, OnStartFlush);
+    evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+  }
+  delete g_active;
+  g_active = new crm_engine_journal(std::move(done));
+  // A node whose journal is defined journals its backend transactions.
+  qbx_status_t sts = jnl_probe_journal(nullptr);
+  if (sts == QBX_STS_OK) sts = g_active->Open();
+  if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
+    ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
+  return g_active;
+}
+
+void crm_jnl_startup(void) {
+  crm_open_engine_journal([](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    crm_the_backend().flush_done(tid, kr_id, first_enq);
+  });
+  crm_the_backend().set_journal(g_active);
+  if (g_active->is_open()) g_active->TakeUp();
+}
