@@ -9,6 +9,8 @@
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/builder/guide/choosers_hints.h"
+#include "platform/forms/menu.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -16,6 +18,13 @@
 #include "platform/forms/msgbox.h"
 
 namespace dictionary_manager {
+
+namespace {
+platform::forms::MenuItem* MainMenuItem(const std::string& name) {
+  platform::forms::MdiForm* frame = appservices::gVoMdiFrame;
+  return frame ? dynamic_cast<platform::forms::MenuItem*>(frame->Find(name)) : nullptr;
+}
+}  // namespace
 
 namespace forms = platform::forms;
 
@@ -130,16 +139,41 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
     appservices::gVsCurrView = mVsDetailView;
     appservices::WOLK_SetToolbarImages();
     appservices::WOLK_ShowCurrTable();
+    // The legend, then the start aid, in front while their View items are checked.
+    for (auto [item, window] : {std::pair{"dictlegend_item", "dict_legend"}, {"dictaid_item", "dict_aid"}})
+      if (forms::MenuItem* m = MainMenuItem(item); m && m->Checked) guide::AidWindowNamed(window).ZOrder();
   };
+  // Start Aid and Legend toggle as their View menu items do, already on the
+  // press of the left button: the activation that the press causes brings
+  // a shown aid or legend to the front, and the click would then be lost.
+  for (auto [button, item] : {std::pair{&com_aid, "dictaid_item"}, {&com_legend, "dictlegend_item"}}) {
+    auto toggle = [item] {
+      if (forms::MenuItem* m = MainMenuItem(item)) m->Click.Invoke();
+    };
+    button->MouseDown += [this, toggle](int b, int, forms::Twips, forms::Twips) {
+      if (b != forms::vbLeftButton) return;
+      aid_pressed_ = true;
+      toggle();
+    };
+    button->Click += [this, toggle] {
+      if (aid_pressed_) {
+        aid_pressed_ = false;
+        return;
+      }
+      toggle();
+    };
+  }
+  com_hint.Click += [] { guide::ShowHints(false); };
+  com_guide.Click += [this] { guide::GuidePanel(false, [this] { Activate.Invoke(); }); };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
     Hide();
     cancel = true;
     SetStatus("");
   };
-  KeyDown += [](int& key, int shift) {
+  KeyDown += [this](int& key, int shift) {
     if (key == forms::vbKeyF1) appservices::glo_showHelpTopic("dict_manager");
-    (void)shift;
+    if (key == 'G' && (shift & forms::vbAltMask)) guide::GuidePanel(false, [this] { Activate.Invoke(); });
   };
   MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
   com_refresh.Click += [this] { DictRefreshNavigator(); };

@@ -201,6 +201,7 @@ class DictTviews : public platform::forms::Form {
                const std::string& message, design::ResultArray& r, int max_rows = 0);
 
   bool loaded_once_ = false;
+  bool aid_pressed_ = false;  // the press of Start Aid or Legend already toggled
   bool mVbFirstActivate = true;
   platform::forms::Twips tree_margin_v_ = 0, tab_margin_v_ = 0, dict_frame_margin_v_ = 0, rel_tree_margin_h_ = 0,
                          det_tree_margin_h_ = 0;
