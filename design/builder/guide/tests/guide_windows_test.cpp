@@ -137,6 +137,76 @@ TEST_F(GuideWindowsTest, ExplorerPopupsShowTheProjectTopic) {
   Start(user);
 }
 
+// The Dictionary Manager's explorers give the same ids whatever the project
+// (the details tree has a menu only for a shown table or view);
+// the related diagram of a project variant marks the project's objects.
+TEST_F(GuideWindowsTest, DictionaryPopupsAndTheDiagramOfAProjectVariant) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  auto& dict = dictionary_manager::dict_tviews();
+  auto& popups = mainwindow::popup_menu_form();
+  const struct {
+    int tab;
+    forms::TreeView* tree;
+    const char* item;
+    const char* id;
+  } rows[] = {
+      {1, &dict.tree_dictman, "dictman_popup_guide", "DICT_MAN"},
+      {1, &dict.tree_relships, "rshipexpl_popup_guide", "RELSHIP_EXPL"},
+      {2, &dict.tree_dictdll, "dictgen_popup_guide", "OLE_SERVER"},
+  };
+  user.Do("dictionary manager", [&] { dict.Show(); });
+  for (const Project& p : {kProjects[0], kProjects[4]})
+    for (const auto& row : rows)
+      user.Do("project", [p] { SetProject(p); })
+          .ChooseTab(dict.tab_dict_tviews, row.tab)
+          .MouseDown(*row.tree, forms::vbRightButton, 10, 10)
+          .ChoosePopup(popups.M(row.item))
+          .Check([row] {
+            EXPECT_TRUE(guide_form().Visible()) << row.id;
+            EXPECT_EQ(guide_form().loaded_guide_id(), row.id);
+            EXPECT_EQ(guide_form().guide_status, "Y") << row.id;
+          });
+  // A ServerOnly project's Project Manager topic and its diagram.
+  auto& design_win = project_manager::design_tviews();
+  user.Do("server project",
+          [&] {
+            SetProject(kProjects[2]);
+            design_win.Show();
+          })
+      .ChooseTab(design_win.tab_design_tviews, 2)
+      .MouseDown(design_win.tree_design, forms::vbRightButton, 10, 10)
+      .ChoosePopup(popups.M("projman_popup_guide"))
+      .Do("related topic", ClickOn("guide_form", "com_workflow"))
+      .Check([] {
+        GuideForm& g = guide_form();
+        EXPECT_EQ(g.guide_id(), "PROJ_MAN_SERVERONLY");
+        EXPECT_EQ(g.Caption, "Guide Me (Project Manager, ServerOnly Project)");
+        EXPECT_EQ(g.workflow_label.Caption, "Related Workflow Topic  (Point and Click on any Object)");
+        for (const char* topic : {"BUILDER", "REPOSITORY", "PROJ"}) EXPECT_EQ(g.ObjectColor(topic), kMarkRed) << topic;
+        for (const char* topic : {"UTILITY", "GENERATOR", "VB", "TEMPL"}) EXPECT_EQ(g.ObjectColor(topic), kGrey) << topic;
+      })
+      .Do("project files", ClickOn("guide_form", "hand_proj"))
+      .Check([] { EXPECT_EQ(ShownAs<WflowTopicInfo>("wflow_topic_info").Caption, "Workflow Topic (Project Files)"); })
+      .Do("close topic", ClickOn("wflow_topic_info", "com_close"))
+      .Do("back", ClickOn("guide_form", "com_back_workflow1"))
+      .Check([] { EXPECT_TRUE(guide_form().frame_question.Visible()); })
+      // The modeless window does not show the modal-only ids.
+      .Do("finetune", [] {
+        guide_form().set_guide_id("FINETUNE");
+        guide_form().DrawWorkflowDiagram();
+      })
+      .Answer(forms::vbOK, "Current Workflow Topic not available.")
+      // Its close box hides it and the next showing reads again.
+      .Do("close box", [] { guide_form().Close(); })
+      .Check([] {
+        EXPECT_FALSE(guide_form().Visible());
+        EXPECT_TRUE(guide_form().Loaded());
+        EXPECT_TRUE(guide_form().loaded_guide_id().empty());
+      });
+  Start(user);
+}
+
 // Every id that a builder or utility window asks for has its record: the
 // modal window shows it with its title and first question.
 TEST_F(GuideWindowsTest, EveryGuideIdHasItsRecord) {
