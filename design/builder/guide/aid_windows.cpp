@@ -49,9 +49,6 @@ AidWindow::AidWindow(const std::string& name, const std::string& caption, const 
     if (key == forms::vbKeyF1) appservices::glo_showHelpTopic(help_);
   };
   if (modal_) return;
-  Activate += [this] {
-    if (WindowState() != forms::vbNormal) SetWindowState(forms::vbNormal);
-  };
   Resize += [this] {
     if (WindowState() == forms::vbMaximized) SetWindowState(forms::vbNormal);
   };

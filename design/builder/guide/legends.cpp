@@ -121,6 +121,9 @@ std::string Word(const std::string& caption) {
 Legend::Legend(const std::string& name)
     : AidWindow(name, DefOf(name).caption, DefOf(name).menu_item, "", "", DefOf(name).help) {
   const LegendDef& d = DefOf(name);
+  Activate += [this] {
+    if (WindowState() != forms::vbNormal) SetWindowState(forms::vbNormal);
+  };
   SetClientSize(d.width, 4695);
   Frame1.Move(d.frame_left, -45, d.frame_width, 4695);
   ResetStatusOnMove(Frame1);

@@ -749,9 +749,17 @@ TEST_F(GuideWindowsTest, ProjectLegendsByProjectKind) {
           EXPECT_NE(legend.LabelOf(l.entry), nullptr) << l.entry;
           EXPECT_TRUE(frame->M("deslegend_item").Checked);
         })
+        .Do("maximise", [p] { AidWindowNamed(p.legend).SetWindowState(forms::vbMaximized); })
+        .Check([p] { EXPECT_EQ(AidWindowNamed(p.legend).WindowState(), forms::vbNormal); })
         .Do("legend off", ClickOn("design_tviews", "com_legend"))
         .Check([p] { EXPECT_EQ(Shown(p.legend), nullptr); });
   }
+  // Alt+G in the manager opens its Guide Me chooser; Close chooses nothing.
+  user.Do("activate the manager", [&] { design_win.SetFocus(); })
+      .Key('G', forms::vbAltMask)
+      .Check([] { EXPECT_EQ(ShownAs<GuideChooser>("guide_projman").Caption, "Guide Me (Design Manager)"); })
+      .Do("close", ClickOn("guide_projman", "com_close"))
+      .Check([] { EXPECT_FALSE(guide_form().Visible()); });
   // A refresh for another reason than the Refresh button hides the legend.
   user.Do("legend", ClickOn("design_tviews", "com_legend"))
       .Do("refresh after opening a project", [&] { design_win.RefreshNavigator(); })
