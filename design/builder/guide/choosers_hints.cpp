@@ -21,7 +21,7 @@ namespace {
 char ProjectVariant() {
   if (design::gVsProjectType == "ServerOnly") return 'S';
   if (design::gVsProjectType != "ClientOnly") return 'D';
-  return appservices::gVsProjectClient == "VBS20" ? 'W' : 'V';
+  return WebClientProject() ? 'W' : 'V';
 }
 
 std::string FourWay(const std::string& base) {
@@ -58,7 +58,7 @@ GuideChooser::GuideChooser(bool design)
         {&com_beginner, &t_beginner, "Beginners", [] { return FourWay("BEGINNERS"); }},
         {&com_availproj, &t_availproj, "Available Projects", [] { return std::string("PROJ_AVAIL"); }},
         {&com_openvb, &t_openvb, "Problems when opening Visual Basic",
-         [] { return std::string(appservices::gVsProjectClient == "VBS20" ? "TESTRUN_WEB" : "OPEN_VB"); }},
+         [] { return std::string(WebClientProject() ? "TESTRUN_WEB" : "OPEN_VB"); }},
         {&com_projman, &t_projman, "Project Manager", [] { return FourWay("PROJ_MAN"); }},
         {&com_codegen, &t_codegen, "Code Generation", [] { return std::string("CODE_GEN"); }},
         {&com_projexpl, &t_projexpl, "Project Explorer", [] { return FourWay("PROJ_EXPL"); }},
@@ -109,7 +109,7 @@ GuideChooser::GuideChooser(bool design)
     topic_chosen_ = 0;
     frame_question.SetVisible(true);
     appservices::CentreOnScreen(*this);
-    if (design_ && appservices::gVsProjectClient == "VBS20") t_openvb.Caption = "Problems when test running Web Client";
+    if (design_ && WebClientProject()) t_openvb.Caption = "Problems when test running Web Client";
   };
   com_workflow.Click += [this] { Choose("WORKFLOW_GENERAL"); };
   com_close.Click += [this] {
@@ -356,7 +356,7 @@ HintWindow::HintWindow(bool design, int selected_tab)
     appservices::CentreOnScreen(*this);
     if (!design_) return forms::PressButton(*this, "com_prjman");
     Caption = "Project and Design Manager Hints (" + design::gVsProjectType +
-              (appservices::gVsProjectClient == "VBS20" ? " Web" : "") + " Project)";
+              (WebClientProject() ? " Web" : "") + " Project)";
     start_button_ = tab_ == 1 ? "com_availproj" : tab_ == 2 ? "com_prjman" : "com_codegen";
     forms::PressButton(*this, start_button_);
   };

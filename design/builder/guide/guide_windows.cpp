@@ -7,6 +7,7 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/guide/guide_file.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
@@ -146,6 +147,10 @@ const std::pair<const char*, const char*> kWorkflowAidTopics[] = {
 };
 
 }  // namespace
+
+bool WebClientProject() {
+  return project_files::gVsClientKind == "VBS20" || appservices::gVsProjectClient == "VBS20";
+}
 
 const std::vector<std::string>& GuideRecordIds() {
   static const std::vector<std::string> ids = [] {

@@ -23,6 +23,11 @@ inline constexpr platform::forms::Color kLightYellow = 0xC0FFFF;  // RGB(255, 25
 inline constexpr platform::forms::Color kMarkRed = 0x0000FF;      // RGB(255, 0, 0)
 inline constexpr platform::forms::Color kGrey = 0xC0C0C0;         // RGB(192, 192, 192)
 
+// Whether the open project is a ClientOnly project's web client (template
+// version "VBS20"): the project code keeps it in project_files::gVsClientKind
+// when a project is opened or created.
+bool WebClientProject();
+
 // The ids that have a record in GUIDE_ME.TXT: every id that a window of the
 // builder or the utility passes to a Guide Me window, apart from the general
 // diagram and the start aids' workflow ids.

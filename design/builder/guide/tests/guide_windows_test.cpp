@@ -9,6 +9,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/guide/choosers_hints.h"
@@ -17,6 +18,7 @@
 #include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/wizards/module_wizards.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/app.h"
 #include "platform/forms/menu.h"
@@ -60,9 +62,10 @@ const Project kProjects[] = {
     {"ClientOnly", "VBS20", "_CLIENTWEB", "web_des_aid", "web_legend"},
 };
 
+// The project kind as the project code keeps it when it opens a project.
 void SetProject(const Project& p) {
   design::gVsProjectType = p.type;
-  appservices::gVsProjectClient = p.client;
+  project_files::gVsClientKind = *p.client ? p.client : "VB";
 }
 
 class GuideWindowsTest : public mainwindow::testing::MainWindowTest {
@@ -204,6 +207,45 @@ TEST_F(GuideWindowsTest, DictionaryPopupsAndTheDiagramOfAProjectVariant) {
         EXPECT_TRUE(guide_form().Loaded());
         EXPECT_TRUE(guide_form().loaded_guide_id().empty());
       });
+  Start(user);
+}
+
+// The Guide Me buttons of the New Design Module wizard in a web project: the
+// select-table pages take their ClientOnly record, the others the web one.
+TEST_F(GuideWindowsTest, NewModuleWizardPagesOfAWebProject) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  const struct {
+    const char* frame;
+    const char* button;
+    const char* id;
+  } pages[] = {{"frame_prop", "com_guide_prop", "NEWDM_BASICS_CLIENTWEB"},
+               {"frame_sel_crit", "com_guide_selcrit", "NEWSTAB_SELCRIT_CLIENTONLY"},
+               {"frame_finish", "com_guide_finish", "NEWDM_FINAL_CLIENTWEB"}};
+  user.Do("web project", [] { SetProject(kProjects[4]); });
+  for (const auto& page : pages)
+    user.Do("wizard", [] {
+          wizards::NewModWizard wizard;
+          wizard.Show(forms::vbModal);
+        })
+        // The small design database of the test has no design-module tables.
+        .AnswerStartingWith(forms::vbOK, "Error while retrieving list of Server COM Objects")
+        .AnswerStartingWith(forms::vbOK, "Error while retrieving list of columns")
+        .AnswerStartingWith(forms::vbOK, "Error while retrieving related tables")
+        .Do(std::string("page ") + page.frame,
+            [page] {
+              auto& w = ShownAs<wizards::NewModWizard>("newmod_wizard");
+              for (forms::Frame* f : {&w.frame_prop, &w.frame_define_form, &w.frame_sel_crit, &w.frame_finish})
+                f->SetVisible(f->name() == page.frame);
+            })
+        .Do(std::string("guide ") + page.button, ClickOn("newmod_wizard", page.button))
+        .Check([page] {
+          auto& g = ShownAs<GuideFormModal>("guide_form_modal");
+          EXPECT_EQ(g.guide_id, page.id);
+          EXPECT_EQ(g.guide_status, "Y") << page.id;
+        })
+        .Do("close Guide Me", ClickOn("guide_form_modal", "com_close"))
+        .Do("close the wizard", [] { ShownAs<wizards::NewModWizard>("newmod_wizard").Unload(); });
   Start(user);
 }
 
