@@ -12,6 +12,7 @@
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/splitter.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/builder/guide/choosers_hints.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -163,7 +164,7 @@ DictTviews::DictTviews(forms::MdiForm* frame) : Form("dict_tviews", frame) {
   // Start Aid, Legend and Hints act when the button goes down.
   appservices::WirePressButton(com_aid, pressed_, [this] { ToggleAid("dictaid_item"); });
   appservices::WirePressButton(com_legend, pressed_, [this] { ToggleAid("dictlegend_item"); });
-  appservices::WirePressButton(com_hint, pressed_, [] { guide::ShowDictManagerHints(); });
+  appservices::WirePressButton(com_hint, pressed_, [] { guide::ShowHints(false); });
   com_guide.MouseDown += [this](int, int, forms::Twips, forms::Twips) { GuideMe(); };
   com_split.MouseDown += [this](int, int, forms::Twips, forms::Twips) { mVbSplitMoving = true; };
   com_split.MouseMove += [this](int, int, forms::Twips x, forms::Twips) {
@@ -350,11 +351,7 @@ void DictTviews::ToggleAid(const std::string& item) {
 }
 
 void DictTviews::GuideMe() {
-  if (guide::ShowDictManagerGuideMe()) {
-    guide::guide_form().Show();
-  } else {
-    Activate.Invoke();
-  }
+  guide::GuidePanel(false, [this] { Activate.Invoke(); });
 }
 
 void DictTviews::ArrangePanes() {

@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
+#include "design/builder/appservices/menu_state.h"
+#include "design/builder/guide/step_aid.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
 
@@ -19,42 +22,36 @@ std::map<std::string, std::unique_ptr<AidWindow>>& Windows() {
   return windows;
 }
 
-struct AidDef {
-  const char* name;
-  const char* caption;
-  const char* item;
-  const char* button;
-  const char* picture;
-};
-
-const AidDef kAids[] = {
-    {"wflow_aid", "Workflow Start Aid (Step 1 of 8)", "workaid_item", "toolbar_img_undo", "undo"},
-    {"dict_aid", "Start Aid for Dictionary Manager (Step 1 of 6)", "dictaid_item", "toolbar_img_new_record", "insrec"},
-    {"design_aid", "Start Aid for Project/Design Manager, ClientAndServer Project (Step 1 of 8)", "desaid_item",
-     "toolbar_img_attributes", "attr"},
-    {"cli_des_aid", "Start Aid for Project/Design Manager, ClientOnly  Project (Step 1 of 8)", "desaid_item",
-     "toolbar_img_attributes", "attr"},
-    {"srv_des_aid", "Start Aid for Project/Design Manager, ServerOnly Project (Step 1 of 6)", "desaid_item",
-     "toolbar_img_attributes", "attr"},
-    {"web_des_aid", "Start Aid for Project/Design Manager, ClientOnly Web Project (Step 1 of 8)", "desaid_item",
-     "toolbar_img_attributes", "attr"},
-    {"dict_legend", "Dictionary Manager Legend", "dictlegend_item", "", ""},
-    {"legend", "Project and Design Manager Legend (ClientAndServer Project)", "deslegend_item", "", ""},
-    {"cli_legend", "Project and Design Manager Legend (ClientOnly Project)", "deslegend_item", "", ""},
-    {"srv_legend", "Project and Design Manager Legend (ServerOnly Project)", "deslegend_item", "", ""},
-    {"web_legend", "Project and Design Manager Legend (ClientOnly Web Project)", "deslegend_item", "", ""},
-};
-
 }  // namespace
 
 AidWindow::AidWindow(const std::string& name, const std::string& caption, const std::string& menu_item,
-                     const std::string& button, const std::string& picture)
-    : Form(name), caption_(caption), menu_item_(menu_item), button_(button), picture_(picture) {
+                     const std::string& button, const std::string& picture, const std::string& help, bool modal)
+    : Form(name, modal ? nullptr : appservices::gVoMdiFrame),
+      caption_(caption),
+      menu_item_(menu_item),
+      button_(button),
+      picture_(picture),
+      help_(help),
+      modal_(modal) {
+  Caption = caption_;
+  BorderStyle = 1;
+  MaxButton = MinButton = false;
+  KeyPreview = true;
   LoadEvent += [this] {
-    Caption = caption_;
-    com_close.Caption = "&Close";
+    if (modal_) {
+      appservices::CentreOnScreen(*this);
+    } else if (forms::MdiForm* frame = appservices::gVoMdiFrame) {
+      Left = (frame->ClientWidth() - Width) / 2;
+      Top = (frame->ClientHeight() - Height) / 2;
+    }
   };
-  com_close.Click += [this] { HideAid(); };
+  KeyDown += [this](int& key, int) {
+    if (key == forms::vbKeyF1) appservices::glo_showHelpTopic(help_);
+  };
+  if (modal_) return;
+  Resize += [this] {
+    if (WindowState() == forms::vbMaximized) SetWindowState(forms::vbNormal);
+  };
   // The user never unloads an aid: closing it hides it.
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
@@ -63,7 +60,16 @@ AidWindow::AidWindow(const std::string& name, const std::string& caption, const 
   };
 }
 
+void AidWindow::ResetStatusOnMove(forms::Control& c) {
+  if (modal_) return;
+  c.MouseMove += [](int, int, forms::Twips, forms::Twips) { appservices::WOLK_ResetStatusBar("ALL"); };
+}
+
 void AidWindow::HideAid() {
+  if (modal_) {
+    Unload();
+    return;
+  }
   Hide();
   forms::Form* frame = appservices::gVoMdiFrame;
   if (!frame) return;
@@ -77,95 +83,17 @@ void AidWindow::HideAid() {
 AidWindow& AidWindowNamed(const std::string& name) {
   auto& slot = Windows()[name];
   if (!slot) {
-    for (const AidDef& d : kAids)
-      if (name == d.name) slot = std::make_unique<AidWindow>(d.name, d.caption, d.item, d.button, d.picture);
-    if (!slot) slot = std::make_unique<AidWindow>(name, name, "", "", "");
+    if (const AidContent* content = StartAidContent(name))
+      slot = std::make_unique<StepAid>(*content);
+    else
+      slot = std::make_unique<Legend>(name);
   }
-  return *slot;
-}
-
-Wflow2Aid::Wflow2Aid() : Form("wflow2_aid") {
-  Width = 8910;
-  Height = 4470;
-  LoadEvent += [this] {
-    Caption = "Workflow Start Aid (Step 1 of 3)";
-    com_close.Caption = "&Close";
-    appservices::CentreOnScreen(*this);
-  };
-  com_close.Click += [this] { Unload(); };
-}
-
-void ShowWorkflowStartAid() {
-  Wflow2Aid aid;
-  aid.Show(forms::vbModal);
-}
-
-GuideFormModal::GuideFormModal() : Form("guide_form_modal") {
-  LoadEvent += [this] {
-    Caption = "Guide Me";
-    com_close.Caption = "&Close";
-    appservices::CentreOnScreen(*this);
-  };
-  com_close.Click += [this] { Unload(); };
-}
-
-void ShowGuideModal(const std::string& guide_id) {
-  GuideFormModal guide;
-  guide.guide_id = guide_id;
-  guide.Show(forms::vbModal);
-}
-
-DictmanHint::DictmanHint() : Form("dictman_hint") {
-  LoadEvent += [this] {
-    Caption = "Dictionary Manager Hints";
-    com_close.Caption = "&Close";
-    appservices::CentreOnScreen(*this);
-  };
-  com_close.Click += [this] { Unload(); };
-}
-
-void ShowDictManagerHints() {
-  DictmanHint hints;
-  hints.Show(forms::vbModal);
-}
-
-GuideDictman::GuideDictman() : Form("guide_dictman") {
-  LoadEvent += [this] {
-    Caption = "Guide Me (Data Dictionary Manager)";
-    com_close.Caption = "&Close";
-    appservices::CentreOnScreen(*this);
-  };
-  com_close.Click += [this] { Unload(); };
-}
-
-bool ShowDictManagerGuideMe() {
-  GuideDictman chooser;
-  chooser.Show(forms::vbModal);
-  return chooser.TopicChosen();
-}
-
-GuideForm::GuideForm() : Form("guide_form") {
-  Caption = "Guide Me";
-  com_close.Caption = "&Close";
-  com_close.Click += [this] { Hide(); };
-}
-
-namespace {
-std::unique_ptr<GuideForm>& GuideSlot() {
-  static std::unique_ptr<GuideForm> form;
-  return form;
-}
-}  // namespace
-
-GuideForm& guide_form() {
-  auto& slot = GuideSlot();
-  if (!slot) slot = std::make_unique<GuideForm>();
   return *slot;
 }
 
 void ResetAidWindows() {
   Windows().clear();
-  GuideSlot().reset();
+  ResetGuideWindows();
 }
 
 }  // namespace guide

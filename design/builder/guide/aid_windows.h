@@ -1,13 +1,17 @@
-// The start aids and legends of the guided workflow, as the main window
-// shows and hides them. Each is a modeless window that hides itself when its
-// close button is pressed or the user closes it; it then clears the check
-// mark of its View menu item on the main window and, for the start aids
-// with a toolbar button, puts that button's up picture back on both rows.
-// The aids' steps and texts come with the guided workflow itself.
+// The start aids and legends of the guided workflow, as the main window and
+// the managers show and hide them. Each is a child window of the main window
+// that hides itself when its Close button is pressed or the user closes it;
+// it then clears the check mark of its View menu item on the main window
+// and, for the start aids, puts the up picture of its toolbar button back on
+// both rows. F1 opens the help at the window's keyword; a maximised window
+// goes back to normal; the mouse over it clears the main window's status.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "design/builder/guide/guide_windows.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -15,81 +19,36 @@ namespace guide {
 
 class AidWindow : public platform::forms::Form {
  public:
-  platform::forms::CommandButton com_close{this, "com_close"};
   // `menu_item`: the View menu item; `button`, `picture`: the toolbar image
-  // and its picture word, empty for a legend.
+  // and its picture word, empty for a legend; `modal`: a top-level window
+  // that is unloaded when closed and touches nothing of the main window.
   AidWindow(const std::string& name, const std::string& caption, const std::string& menu_item,
-            const std::string& button, const std::string& picture);
-  // Hides the window as its close button does.
+            const std::string& button, const std::string& picture, const std::string& help, bool modal = false);
+  // Hides the window as its Close button does.
   void HideAid();
+  const std::string& help_keyword() const { return help_; }
+
+ protected:
+  // Clears the main window's status when the mouse moves over `c`.
+  void ResetStatusOnMove(platform::forms::Control& c);
 
  private:
-  std::string caption_, menu_item_, button_, picture_;
+  std::string caption_, menu_item_, button_, picture_, help_;
+  bool modal_;
 };
 
-// The Guide Me window "guide_form": shown modeless for a guide id. The
-// topics of GUIDE_ME.TXT come with the guided workflow itself.
-class GuideForm : public platform::forms::Form {
+// A legend: the symbols of an explorer's trees with their names.
+class Legend : public AidWindow {
  public:
-  platform::forms::Label guide_text{this, "guide_text"};
-  platform::forms::CommandButton com_close{this, "com_close"};
-  GuideForm();
-  void set_guide_id(const std::string& id) { guide_id_ = id; }
-  const std::string& guide_id() const { return guide_id_; }
+  platform::forms::Frame Frame1{this, "Frame1"};
+  explicit Legend(const std::string& name);
+  ~Legend() override;
+  // The label of an entry or heading by its caption; nullptr when none.
+  platform::forms::Label* LabelOf(const std::string& caption) const;
 
  private:
-  std::string guide_id_;
+  std::vector<std::unique_ptr<platform::forms::Control>> controls_;
 };
-GuideForm& guide_form();
-
-// The workflow start aid of the start-up windows "wflow2_aid": a modal
-// top-level window, made for each showing, that opens at its first step and
-// is destroyed by Close. Its pages come with the guided workflow itself.
-class Wflow2Aid : public platform::forms::Form {
- public:
-  platform::forms::CommandButton com_close{this, "com_close"};
-  Wflow2Aid();
-};
-// Shows "wflow2_aid" modally (the Start Aid buttons of the start-up windows).
-void ShowWorkflowStartAid();
-
-// The modal Guide Me window "guide_form_modal": the caller sets guide_id
-// and shows it. The questions and answers read from GUIDE_ME.TXT come with
-// the guided workflow itself.
-class GuideFormModal : public platform::forms::Form {
- public:
-  platform::forms::Label t_title{this, "t_title"};
-  platform::forms::CommandButton com_close{this, "com_close"};
-  std::string guide_id;
-  GuideFormModal();
-};
-// Shows "guide_form_modal" modally for `guide_id`.
-void ShowGuideModal(const std::string& guide_id);
-
-// The Dictionary Manager's hints window "dictman_hint" ("Dictionary
-// Manager Hints"), modal; its texts come with the guided workflow itself.
-class DictmanHint : public platform::forms::Form {
- public:
-  platform::forms::CommandButton com_close{this, "com_close"};
-  DictmanHint();
-};
-void ShowDictManagerHints();
-
-// The Dictionary Manager's Guide Me topic chooser "guide_dictman" ("Guide
-// Me (Data Dictionary Manager)"), modal; TopicChosen is true once the user
-// picked a topic for guide_form. Its topics come with the guided workflow
-// itself.
-class GuideDictman : public platform::forms::Form {
- public:
-  platform::forms::CommandButton com_close{this, "com_close"};
-  GuideDictman();
-  bool TopicChosen() const { return topic_chosen_; }
-
- private:
-  bool topic_chosen_ = false;
-};
-// Shows the chooser modally; its TopicChosen when it closed.
-bool ShowDictManagerGuideMe();
 
 // The window by name: "wflow_aid", "dict_aid", "design_aid", "cli_des_aid",
 // "srv_des_aid", "web_des_aid", "dict_legend", "legend", "cli_legend",

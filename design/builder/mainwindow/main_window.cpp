@@ -9,6 +9,7 @@
 #include "design/builder/keys/pk_form.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/builder/guide/step_aid.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/mainwindow/status_windows.h"

@@ -189,7 +189,7 @@ void ToggleNode(forms::Form& owner, const std::string& tree_name) {
 std::string ProjectGuideId(const std::string& base) {
   const std::string& type = design::gVsProjectType;
   if (type == "ServerOnly") return base + "_SERVERONLY";
-  if (type == "ClientOnly") return base + (appservices::gVsProjectClient == "VBS20" ? "_CLIENTWEB" : "_CLIENTONLY");
+  if (type == "ClientOnly") return base + (guide::WebClientProject() ? "_CLIENTWEB" : "_CLIENTONLY");
   return base;
 }
 

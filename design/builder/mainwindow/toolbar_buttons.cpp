@@ -72,7 +72,7 @@ namespace {
 // The window of a View aid item, by the open project for the design items.
 std::string AidWindowOf(const std::string& item) {
   const std::string& type = design::gVsProjectType;
-  const bool web = appservices::gVsProjectClient == "VBS20";
+  const bool web = guide::WebClientProject();
   if (item == "workaid_item") return "wflow_aid";
   if (item == "dictaid_item") return "dict_aid";
   if (item == "dictlegend_item") return "dict_legend";

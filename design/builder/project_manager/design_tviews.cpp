@@ -6,6 +6,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/builder/guide/choosers_hints.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/project_files/current_project.h"
@@ -113,9 +114,9 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
     SetSplitLimits();
   };
   KeyPreview = true;
-  KeyDown += [](int& key, int shift) {
+  KeyDown += [this](int& key, int shift) {
     if (key == 112) appservices::glo_showHelpTopic("design_manager");
-    (void)shift;
+    if (key == 'G' && (shift & forms::vbAltMask)) GuidePanel();
   };
   com_split.MouseDown += [this](int, int, forms::Twips, forms::Twips) { m_splitting = true; };
   com_split.MouseMove += [this](int, int, forms::Twips x, forms::Twips) {
@@ -131,6 +132,8 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   WirePopupMenus();
   appservices::WirePressButton(com_aid, m_pressed, [this] { ToggleAidItem("desaid_item"); });
   appservices::WirePressButton(com_legend, m_pressed, [this] { ToggleAidItem("deslegend_item"); });
+  com_hint.Click += [this] { guide::ShowHints(true, tab_design_tviews.SelectedIndex()); };
+  com_guide.Click += [this] { GuidePanel(); };
   QueryUnload += [this](bool& cancel, int mode) {
     if (mode != forms::vbFormControlMenu) return;
     Hide();
@@ -239,6 +242,10 @@ std::string AidWindowOfProject(bool legend) {
 }
 
 }  // namespace
+
+void DesignTviews::GuidePanel() {
+  guide::GuidePanel(true, [this] { FormActivate(); });
+}
 
 void DesignTviews::ToggleAidItem(const std::string& item) {
   if (forms::MenuItem* m = MainMenuItem(item)) m->Click.Invoke();

@@ -148,6 +148,8 @@ class DesignTviews : public platform::forms::Form {
   void SetSplitLimits();
   // The View menu's start aid or legend item pressed through the explorer's
   // button; `item` "desaid_item" or "deslegend_item".
+  // The Guide panel (also Alt+G): the topic chooser, then Guide Me.
+  void GuidePanel();
   void ToggleAidItem(const std::string& item);
   // Unchecks the View menu's design legend and start aid items and hides
   // every design legend and start aid window.

@@ -34,10 +34,12 @@ void Frame(forms::Form& form, forms::CommandButton& cancel, const char* caption)
   cancel.Click += [&form] { form.Unload(); };
 }
 
-// The Guide Me id of a page by the kind of the open project.
+// The Guide Me id of a page by the kind of the open project. The
+// select-table pages have no web form: a web project takes the ClientOnly one.
 std::string GuideId(const std::string& stem) {
   if (ServerOnly()) return stem + "_SERVERONLY";
-  if (ClientOnly()) return stem + (WebClient() ? "_CLIENTWEB" : "_CLIENTONLY");
+  const bool three_way = stem == "STAB_FORM" || stem == "NEWSTAB_SELCRIT";
+  if (ClientOnly()) return stem + (WebClient() && !three_way ? "_CLIENTWEB" : "_CLIENTONLY");
   return stem;
 }
 

@@ -8,6 +8,7 @@
 #include "design/builder/appservices/settings.h"
 #include "design/builder/appservices/signin.h"
 #include "design/builder/guide/aid_windows.h"
+#include "design/builder/guide/step_aid.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "design/utility/dbobjects/copy_db.h"

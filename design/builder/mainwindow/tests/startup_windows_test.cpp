@@ -54,7 +54,7 @@ class StartupWindowsTest : public MainWindowTest {
           EXPECT_EQ(aid->Caption, "Workflow Start Aid (Step 1 of 3)") << what;
           EXPECT_EQ(gVsSkipFieldCheck, "Y") << what;
         })
-        .Do("close the aid", ClickOn("wflow2_aid", "com_close"))
+        .Do("close the aid", ClickOn("wflow2_aid", "com_close1"))
         .Check([what] {
           EXPECT_EQ(Shown("wflow2_aid"), nullptr) << what;
           EXPECT_EQ(gVsSkipFieldCheck, "N") << what;

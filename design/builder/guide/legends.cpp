@@ -1,0 +1,175 @@
+// The five legends: the symbols of the explorers' trees with their names.
+#include <map>
+#include <vector>
+
+#include "design/builder/guide/aid_windows.h"
+#include "platform/forms/app.h"
+
+namespace guide {
+
+namespace forms = platform::forms;
+
+namespace {
+
+struct Section {
+  std::string heading;
+  forms::Twips left, heading_top, first_top;
+  std::vector<std::string> entries;
+  bool heading_symbol = true;
+};
+
+struct LegendDef {
+  std::string caption, help, menu_item;
+  forms::Twips width, frame_left, frame_width;
+  std::vector<Section> sections;
+  std::vector<std::array<forms::Twips, 4>> lines;  // x1, y1, x2, y2
+};
+
+const std::vector<std::string> kAvailable = {"New Project", "ServerOnly Project", "ClientOnly Project",
+                                             "ClientAndServer Project", "Current Project", "ServerOnly Project, VB5",
+                                             "ClientOnly Project, VB5", "ClientOnly Project, Web", "Current Project, Web"};
+const std::vector<std::string> kCodeGen = {"Design Module", "Module, selected", "Module, generating"};
+const std::vector<std::string> kExplorer = {"Menu in Menubar",    "Default Appl.Menu", "Menu Item (module)",
+                                            "Menu Item (no drop)", "Module Connection", "Mod.Conn (no drop)"};
+const std::vector<std::string> kServerExplorer = {"Design Modules", "Normal Module", "Unknown Module"};
+
+LegendDef ProjectLegend(const std::string& caption_kind, const std::string& help, const std::vector<std::string>& manager,
+                        const std::vector<std::string>& explorer, const std::vector<std::string>& details, bool cli) {
+  const forms::Twips split = cli ? 3285 : 3330;
+  LegendDef d{"Project and Design Manager Legend (" + caption_kind + ")", help, "deslegend_item", 8520, 15, 8475, {}, {}};
+  d.sections = {{"Available Projects", 405, 180, 495, kAvailable},
+                {"Code Generation", 405, split + 90, split + 360, kCodeGen},
+                {"Project Manager", 2565, 180, 495, manager},
+                {"Project Explorer", 4545, 180, 495, explorer},
+                {"Design Module Details", 6435, 180, 495, details}};
+  d.lines = {{2160, 135, 2160, cli ? 4680 : split}, {4140, 135, 4140, 4680}, {6030, 135, 6030, 4680},
+             {45, split, cli ? 2160 : 4140, split}};
+  return d;
+}
+
+const std::map<std::string, LegendDef>& Legends() {
+  static const std::map<std::string, LegendDef> legends = [] {
+    std::map<std::string, LegendDef> m;
+    const std::vector<std::string> details_cs = {
+        "Design Module", "Module Properties", "Form Layout", "Form Fields, Attributes", "Module Connections",
+        "Command Buttons", "Messages", "Local Fields", "Selection Criteria", "New Detail Item", "Show/Edit Detail Item"};
+    m["legend"] = ProjectLegend(
+        "ClientAndServer Project", "design_legend",
+        {"Project Options", "Open VB4, 32 bits", "New Module", "Add Module", "Design Modules", "Normal Module",
+         "Unreachable Module", "Inconsistent Module", "Unknown Module"},
+        kExplorer, details_cs, false);
+    m["cli_legend"] = ProjectLegend(
+        "ClientOnly Project", "design_cli_legend",
+        {"Project Options", "Open VB4, 32 bits", "Open VB5", "New Module", "Add Module", "Design Modules",
+         "Normal Module", "Unreachable Module", "Inconsistent Module", "Unknown Module", "Server COM Object",
+         "Server Package"},
+        kExplorer,
+        {"Design Module", "Module Properties", "Form Layout", "Form Fields, Attributes", "Module Connections",
+         "Command Buttons", "Messages", "Selection Criteria", "New Detail Item", "Show/Edit Detail Item",
+         "ReadOnly in MTAB Server", "Update in MTAB Server", "PrimaryKey in MTAB Server"},
+        true);
+    m["srv_legend"] = ProjectLegend(
+        "ServerOnly Project", "design_srv_legend",
+        {"Project Options", "Open VB4, 32 bits", "Open VB5", "New Server Module", "Add Server Module",
+         "Make Server DLL", "Server DLL not made"},
+        kServerExplorer,
+        {"Design Module", "Module Properties", "Referenced From Clients", "Included Columns", "Column Attributes",
+         "Local Fields", "Selection Criteria", "New Detail Item", "Show/Edit Detail Item"},
+        false);
+    m["web_legend"] = ProjectLegend(
+        "ClientOnly Web Project", "design_web_legend",
+        {"Project Options", "Open ActiveX CtrlPad", "Open Visual InterDev", "New Module", "Add Module",
+         "Server COM Object", "Server Package"},
+        kServerExplorer,
+        {"Design Module", "Module Properties", "Form Layout", "Form Fields, Attributes", "Messages", "New Detail Item",
+         "Show/Edit Detail Item", "ReadOnly in MTAB Server", "Update in MTAB Server", "PrimaryKey in MTAB Server"},
+        false);
+    LegendDef dict{"Dictionary Manager Legend", "dict_legend", "dictlegend_item", 6465, 45, 6360, {}, {}};
+    dict.sections = {
+        {"Dictionary Manager", 450, 225, 540,
+         {"Tables", "Views", "Domains", "Formats", "ComboBoxes", "New Item", "Show/Edit Item"}},
+        {"Rel.ship Explorer", 2655, 225, 540, {"Table", "View", "Relationship", "Recursive Rel.ship"}},
+        {"Table/View Details", 4635, 225, 540,
+         {"Table", "View", "Properties", "Primary Key", "Foreign Keys", "Columns", "New Detail Item",
+          "Show/Edit Detail Item", "Primary Key Column"}},
+        {"Dictionary OLE Server", 450, 3465, 3780, {"Add Local Workspace", "Open VB, Dict. Project", "Make OLE DLL File"}},
+        {"", 2610, 3465, 3780, {"OLE Server, content", "OLE Server, altered", "OLE Server, generating"}},
+        {"Included Tables:", 4365, 3465, 3780, {}, false},
+        {"", 4680, 3465, 3780, {"Table", "View", "Local Workspace"}},
+    };
+    dict.lines = {{2250, 135, 2250, 3330}, {4230, 135, 4230, 3330}, {45, 3330, 6345, 3330}};
+    m["dict_legend"] = dict;
+    return m;
+  }();
+  return legends;
+}
+
+const LegendDef& DefOf(const std::string& name) {
+  auto it = Legends().find(name);
+  return it != Legends().end() ? it->second : Legends().at("legend");
+}
+
+std::string Word(const std::string& caption) {
+  std::string w;
+  for (char ch : caption)
+    if (std::isalnum(static_cast<unsigned char>(ch))) w += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return w;
+}
+
+}  // namespace
+
+Legend::Legend(const std::string& name)
+    : AidWindow(name, DefOf(name).caption, DefOf(name).menu_item, "", "", DefOf(name).help) {
+  const LegendDef& d = DefOf(name);
+  Activate += [this] {
+    if (WindowState() != forms::vbNormal) SetWindowState(forms::vbNormal);
+  };
+  SetClientSize(d.width, 4695);
+  Frame1.Move(d.frame_left, -45, d.frame_width, 4695);
+  ResetStatusOnMove(Frame1);
+  int n = 0;
+  auto label = [&](const std::string& caption, forms::Twips left, forms::Twips top, bool bold) {
+    auto l = std::make_unique<forms::Label>(this, "t_legend" + std::to_string(++n));
+    l->SetContainer(&Frame1);
+    l->Move(left, top, 1700, 255);
+    l->Caption = caption;
+    l->Font.bold = bold;
+    controls_.push_back(std::move(l));
+  };
+  auto symbol = [&](const std::string& picture, forms::Twips left, forms::Twips top) {
+    auto b = std::make_unique<forms::CommandButton>(this, "sym_legend" + std::to_string(++n));
+    b->SetContainer(&Frame1);
+    b->Move(left, top, 270, 270);
+    b->Picture = forms::LoadPicture("legend_" + Word(picture));
+    b->TabStop = false;
+    controls_.push_back(std::move(b));
+  };
+  for (const Section& s : d.sections) {
+    if (!s.heading.empty()) {
+      if (s.heading_symbol) symbol(s.heading, s.left - 315, s.heading_top);
+      label(s.heading, s.left, s.heading_top, true);
+    }
+    for (size_t i = 0; i < s.entries.size(); ++i) {
+      const forms::Twips top = s.first_top + static_cast<forms::Twips>(i) * 315;
+      symbol(s.entries[i], s.left - 315, top);
+      label(s.entries[i], s.left, top, false);
+    }
+  }
+  for (const auto& [x1, y1, x2, y2] : d.lines) {
+    auto line = std::make_unique<forms::LineControl>(this, "line_legend" + std::to_string(++n));
+    line->SetContainer(&Frame1);
+    line->X1 = x1, line->Y1 = y1, line->X2 = x2, line->Y2 = y2;
+    line->BorderColor = 0xFFFFFF;
+    controls_.push_back(std::move(line));
+  }
+}
+
+Legend::~Legend() = default;
+
+forms::Label* Legend::LabelOf(const std::string& caption) const {
+  for (const auto& c : controls_)
+    if (auto* l = dynamic_cast<forms::Label*>(c.get()); l && l->Caption == caption) return l;
+  return nullptr;
+}
+
+}  // namespace guide
