@@ -27,13 +27,6 @@ void Inform(const std::string& text) {
   forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
 }
 
-void Frame(forms::Form& form, forms::CommandButton& cancel, const char* caption) {
-  form.Caption = caption;
-  cancel.Caption = "&Cancel";
-  cancel.Cancel = true;
-  cancel.Click += [&form] { form.Unload(); };
-}
-
 // The Guide Me id of a page by the kind of the open project.
 std::string GuideId(const std::string& stem) {
   if (ServerOnly()) return stem + "_SERVERONLY";
@@ -134,10 +127,6 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   opt_gen_not.SetValue(true);
   text_finish.Locked = true;
   text_finish.SetText(" Give your new Design Module a unique name.");
-  com_right_one_sel.Caption = ">";
-  com_right_all_sel.Caption = ">>";
-  com_left_one_sel.Caption = "<";
-  com_left_all_sel.Caption = "<<";
 
   lists.IsMtab = [this] { return IsMtab(); };
   lists.EntrySelected = [this](int list) {
@@ -229,12 +218,6 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     }
   };
 
-  com_right_one_sel.Click += [this] { MoveSelection(true, false); };
-  com_right_all_sel.Click += [this] { MoveSelection(true, true); };
-  com_left_one_sel.Click += [this] { MoveSelection(false, false); };
-  com_left_all_sel.Click += [this] { MoveSelection(false, true); };
-  com_up_sel.Click += [this] { MoveSelectionUpDown(true); };
-  com_down_sel.Click += [this] { MoveSelectionUpDown(false); };
   com_next_selcrit.Click += [this] { NextFromSelection(); };
   com_back_selcrit.Click += [this] { ShowPage(frame_define_form, DefineFormCaption()); };
   com_hint_selcrit.Click += [] {
@@ -386,47 +369,8 @@ void NewModWizard::NextFromDefineForm() {
 }
 
 void NewModWizard::NextFromSelection() {
-  if (included_selcrit.ListCount() == 0)
-    return Inform("No selection columns included. Please select one or more columns from the available list.");
-  if (included_selcrit.ListCount() >= 10)
-    return Inform("Max 9 selection columns can be included. Please remove one or more columns from the included list.");
+  if (!SelectionLists::CountAccepted(included_selcrit)) return;
   ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
-}
-
-void NewModWizard::MoveSelection(bool in, bool all) {
-  forms::ListBox& from = in ? available_selcrit : included_selcrit;
-  forms::ListBox& to = in ? included_selcrit : available_selcrit;
-  auto holds = [](const forms::ListBox& list, const std::string& text) {
-    for (int i = 0; i < list.ListCount(); ++i)
-      if (list.List(i) == text) return true;
-    return false;
-  };
-  if (all) {
-    for (int i = 0; i < from.ListCount(); ++i)
-      if (!holds(to, from.List(i))) to.AddItem(from.List(i));
-    from.Clear();
-  } else {
-    const int at = from.ListIndex();
-    if (at < 0) return;
-    if (!holds(to, from.List(at))) to.AddItem(from.List(at));
-    from.RemoveItem(at);
-    if (from.ListCount() > 0) from.SetListIndex(at < from.ListCount() ? at : from.ListCount() - 1);
-  }
-  if (to.ListCount() > 0 && to.ListIndex() < 0) to.SetListIndex(0);
-  com_right_one_sel.SetEnabled(available_selcrit.ListCount() > 0);
-  com_right_all_sel.SetEnabled(available_selcrit.ListCount() > 0);
-  for (auto* b : {&com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel})
-    b->SetEnabled(included_selcrit.ListCount() > 0);
-}
-
-void NewModWizard::MoveSelectionUpDown(bool up) {
-  const int at = included_selcrit.ListIndex();
-  const int to = up ? at - 1 : at + 1;
-  if (at < 0 || to < 0 || to >= included_selcrit.ListCount()) return;
-  const std::string entry = included_selcrit.List(at);
-  included_selcrit.RemoveItem(at);
-  included_selcrit.AddItem(entry, to);
-  included_selcrit.SetListIndex(to);
 }
 
 void NewModWizard::ShowColumnInfo(const std::string& table, const std::string& column, const std::string& kind) {
@@ -525,10 +469,6 @@ void NewModWizard::HintDefineForm() {
   else if (UpdatesThroughServer()) text = G + "\n\n" + K + "\n" + B + "\n\n" + S;
   else text = ServerOnly() ? B + "\n\n" + S : G + "\n\n" + B + "\n\n" + S;
   Inform(text);
-}
-
-AddModWizard::AddModWizard() : Form("addmod_wizard") {
-  Frame(*this, com_cancel, "Add Existing Design Module to Project");
 }
 
 }  // namespace wizards

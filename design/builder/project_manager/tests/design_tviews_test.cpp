@@ -508,10 +508,14 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
         EXPECT_EQ(f.bas__prog_func_nr.Text(), "1");
         EXPECT_EQ(f.bas__module_or_panel.Text(), "CUSTLST");
       })
-      // Properties: the window is not part of this builder.
+      // Properties: the module's properties window, left with Cancel.
       .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
       .ChoosePopup(popups.M("projdmdet_popup_prop"))
-      .Answer(forms::vbOK, "The window 'dm_prop' is not available in this builder.")
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm()->name(), "dm_prop");
+        EXPECT_EQ(forms::ActiveForm()->Caption, "MTAB Properties (CUSTMAS)");
+      })
+      .Do("cancel", ClickOn("dm_prop", "com_cancel"))
       // New Item on the Properties node does nothing.
       .Do("click Properties", [] { Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Properties"); })
       .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
