@@ -22,19 +22,16 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return design::gVsProjectType == "ServerOnly"; }
-bool ClientOnly() { return design::gVsProjectType == "ClientOnly"; }
-bool WebClient() { return project_files::gVsClientKind == "VBS20"; }
-
-void Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-void Pointer() { forms::Screen().SetMousePointer(forms::vbDefault); }
+bool ServerOnly() { return ServerOnlyProject(); }
+bool ClientOnly() { return ClientOnlyProject(); }
+bool WebClient() { return WebClientProject(); }
+void Hourglass() { BusyPointer(); }
+void Pointer() { NormalPointer(); }
 
 void Failed(const std::string& kind, const std::string& text) {
   design::ODBC_describeError(WizardStmt(kind));
   design::ODBC_rollback();
-  Pointer();
-  forms::MsgBox(text + "\r\n" + appservices::WOLK_SrvErrorText(), forms::vbOKOnly | forms::vbExclamation,
-                design::gVsAppTitle);
+  ShowDbFailure(text);
 }
 
 }  // namespace
@@ -106,12 +103,7 @@ void AddModWizard::ListModules() {
       des_module.SetListIndex(0);
     }
   });
-  if (rc < 0) {
-    Pointer();
-    forms::MsgBox("Error while retrieving list of modules\r\n" + appservices::WOLK_SrvErrorText(),
-                  forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
-    return;
-  }
+  if (rc < 0) return ShowDbFailure("Error while retrieving list of modules");
   Pointer();
 }
 

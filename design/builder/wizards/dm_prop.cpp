@@ -24,17 +24,11 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return design::gVsProjectType == "ServerOnly"; }
-bool ClientOnly() { return design::gVsProjectType == "ClientOnly"; }
-bool WebClient() { return project_files::gVsClientKind == "VBS20"; }
-
-void Pointer() { forms::Screen().SetMousePointer(forms::vbDefault); }
-
-void Failed(const std::string& text) {
-  Pointer();
-  forms::MsgBox(text + "\r\n" + appservices::WOLK_SrvErrorText(), forms::vbOKOnly | forms::vbExclamation,
-                design::gVsAppTitle);
-}
+bool ServerOnly() { return ServerOnlyProject(); }
+bool ClientOnly() { return ClientOnlyProject(); }
+bool WebClient() { return WebClientProject(); }
+void Pointer() { NormalPointer(); }
+void Failed(const std::string& text) { ShowDbFailure(text); }
 
 void SelectAllOnFocus(forms::TextBox& box) {
   box.GotFocus += [&box] {

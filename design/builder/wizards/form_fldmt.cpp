@@ -22,15 +22,10 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return design::gVsProjectType == "ServerOnly"; }
-bool ClientOnly() { return design::gVsProjectType == "ClientOnly"; }
-bool WebClient() { return project_files::gVsClientKind == "VBS20"; }
-
-void Failed(const std::string& text) {
-  forms::Screen().SetMousePointer(forms::vbDefault);
-  forms::MsgBox(text + "\r\n" + appservices::WOLK_SrvErrorText(), forms::vbOKOnly | forms::vbExclamation,
-                design::gVsAppTitle);
-}
+bool ServerOnly() { return ServerOnlyProject(); }
+bool ClientOnly() { return ClientOnlyProject(); }
+bool WebClient() { return WebClientProject(); }
+void Failed(const std::string& text) { ShowDbFailure(text); }
 
 bool Found(int rc) { return rc == 0; }
 bool Error(int rc) { return rc != 0 && rc != 100; }

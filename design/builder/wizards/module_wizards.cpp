@@ -19,9 +19,9 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return design::gVsProjectType == "ServerOnly"; }
-bool ClientOnly() { return design::gVsProjectType == "ClientOnly"; }
-bool WebClient() { return project_files::gVsClientKind == "VBS20"; }
+bool ServerOnly() { return ServerOnlyProject(); }
+bool ClientOnly() { return ClientOnlyProject(); }
+bool WebClient() { return WebClientProject(); }
 
 void Inform(const std::string& text) {
   forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
@@ -377,11 +377,9 @@ void NewModWizard::ShowColumnInfo(const std::string& table, const std::string& c
   if (!colinfo_frame.Visible()) return;
   colinfo_frame.Caption = " Column Info ";
   for (auto* l : {&col_descr, &col_domain, &col_dtype, &col_cntrl}) l->Caption.clear();
-  const std::string t = ToLowerAscii(Trim(table)), c = ToLowerAscii(Trim(column));
-  for (const ColumnInfoRow& row : column_info_) {
-    if (row[0] != t || row[1] != c) continue;
-    colinfo_frame.Caption =
-        std::string(" ") + (kind == "AVAIL" ? "Available" : "Included") + " Column, '" + t + "." + c + "' ";
+  const std::string t = ToLowerAscii(Trim(table));
+  if (const ColumnInfoRow* found = FindColumnInfo(column_info_, table, column, kind, colinfo_frame.Caption)) {
+    const ColumnInfoRow& row = *found;
     col_descr.Caption = row[2];
     col_domain.Caption = row[3];
     if (ClientOnly()) {

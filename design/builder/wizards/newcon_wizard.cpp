@@ -26,14 +26,9 @@ namespace {
 
 constexpr const char* kNoButton = "<No Button>";
 
-void Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-void Pointer() { forms::Screen().SetMousePointer(forms::vbDefault); }
-
-void Failed(const std::string& text) {
-  Pointer();
-  forms::MsgBox(text + "\r\n" + appservices::WOLK_SrvErrorText(), forms::vbOKOnly | forms::vbExclamation,
-                design::gVsAppTitle);
-}
+void Hourglass() { BusyPointer(); }
+void Pointer() { NormalPointer(); }
+void Failed(const std::string& text) { ShowDbFailure(text); }
 
 }  // namespace
 

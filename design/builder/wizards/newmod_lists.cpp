@@ -131,18 +131,8 @@ void NewModWizard::ListTableColumns(const std::string& table, const std::string&
       {ToUpperAscii(Trim(table))},
       [&](const design::ResultArray& r) {
         for (int i = 1; i <= r.UpperRow(); ++i) {
-          DictColumn c;
-          c.table = table;
-          c.column = Trim(r.Str(1, i));
-          c.key_part = is_base ? Trim(r.Str(2, i)) : "0";
-          c.comment = Trim(r.Str(3, i));
-          c.domain = Trim(r.Str(4, i));
-          c.data_type = Trim(r.Str(5, i));
-          c.char_input = Trim(r.Str(6, i));
-          c.decimals = Trim(r.Str(7, i));
-          c.storage_type = Trim(r.Str(8, i));
-          c.char_stored = Trim(r.Str(9, i));
-          c.lov_code = Trim(r.Str(10, i));
+          DictColumn c = DictColumnAt(r, i, table);
+          if (!is_base) c.key_part = "0";
           column_info_.push_back(ColumnInfoOf(c));
           if (!client_only) AddColumnEntry(table, c.column, c.key_part, is_base);
         }

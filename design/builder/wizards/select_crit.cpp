@@ -22,16 +22,14 @@ using platform::Trim;
 
 namespace {
 
-void Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-void Pointer() { forms::Screen().SetMousePointer(forms::vbDefault); }
+void Hourglass() { BusyPointer(); }
+void Pointer() { NormalPointer(); }
+void Failed(const std::string& text) { ShowDbFailure(text); }
 
 void Exclaim(const std::string& text) {
   Pointer();
   forms::MsgBox(text, forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
 }
-
-// A failed read or write: its message and the database error text.
-void Failed(const std::string& text) { Exclaim(text + "\r\n" + appservices::WOLK_SrvErrorText()); }
 
 }  // namespace
 
@@ -162,19 +160,7 @@ void SelectCrit::LoadColumnInfo(const std::string& table) {
       "char_stored, lov_code FROM qvd_libdef_fields WHERE table_name = ? ORDER BY table_name ASC, column_name ASC",
       {ToUpperAscii(Trim(table))}, [&](const design::ResultArray& r) {
         for (int i = 1; i <= r.UpperRow(); ++i) {
-          DictColumn c;
-          c.table = table;
-          c.column = Trim(r.Str(1, i));
-          c.key_part = Trim(r.Str(2, i));
-          c.comment = Trim(r.Str(3, i));
-          c.domain = Trim(r.Str(4, i));
-          c.data_type = Trim(r.Str(5, i));
-          c.char_input = Trim(r.Str(6, i));
-          c.decimals = Trim(r.Str(7, i));
-          c.storage_type = Trim(r.Str(8, i));
-          c.char_stored = Trim(r.Str(9, i));
-          c.lov_code = Trim(r.Str(10, i));
-          column_info_.push_back(ColumnInfoOf(c));
+          column_info_.push_back(ColumnInfoOf(DictColumnAt(r, i, table)));
         }
       });
   if (rc < 0) return Failed("Error while retrieving list of columns");
@@ -217,19 +203,14 @@ void SelectCrit::ShowColumnInfo(const std::string& table, const std::string& col
   if (!colinfo_frame_sel.Visible()) return;
   colinfo_frame_sel.Caption = " Column Info ";
   for (auto* l : {&col_descr_sel, &col_domain_sel, &col_dtype_sel, &col_cntrl_sel}) l->Caption.clear();
-  const std::string t = ToLowerAscii(Trim(table)), c = ToLowerAscii(Trim(column));
-  for (const ColumnInfoRow& row : column_info_) {
-    if (row[0] != t || row[1] != c) continue;
-    colinfo_frame_sel.Caption =
-        std::string(" ") + (kind == "AVAIL" ? "Available" : "Included") + " Column, '" + t + "." + c + "' ";
-    col_descr_sel.Caption = row[2];
-    ServerCriterion s;
-    GetServerSelection(base_server_, t, c, s);
-    col_domain_sel.Caption = SelectTypeWord(s.select_type, s.range_selection);
-    col_dtype_sel.Caption = row[4];
-    col_cntrl_sel.Caption = row[5];
-    return;
-  }
+  const ColumnInfoRow* row = FindColumnInfo(column_info_, table, column, kind, colinfo_frame_sel.Caption);
+  if (!row) return;
+  col_descr_sel.Caption = (*row)[2];
+  ServerCriterion s;
+  GetServerSelection(base_server_, table, column, s);
+  col_domain_sel.Caption = SelectTypeWord(s.select_type, s.range_selection);
+  col_dtype_sel.Caption = (*row)[4];
+  col_cntrl_sel.Caption = (*row)[5];
 }
 
 std::string SelectCrit::DeleteCriteria() {
