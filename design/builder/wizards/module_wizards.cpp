@@ -74,8 +74,29 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &text_sel_crit, &available_selcrit, &included_selcrit, &com_right_one_sel, &com_right_all_sel,
            &com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel, &com_back_selcrit, &com_next_selcrit,
-           &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit})
+           &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit, &colinfo_frame_sel, &com_colinfo_sel})
     c->SetContainer(&frame_sel_crit);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_descr_sel, &t_domain_sel, &t_dtype_sel,
+                                                                  &t_cntrl_sel, &col_descr_sel, &col_domain_sel,
+                                                                  &col_dtype_sel, &col_cntrl_sel})
+    c->SetContainer(&colinfo_frame_sel);
+  t_descr_sel.Caption = "Descr.:";
+  t_domain_sel.Caption = "Domain:";
+  t_dtype_sel.Caption = "D.Type:";
+  t_cntrl_sel.Caption = "Control Type:";
+  selection_.EntryClicked = [this](const std::string& table, const std::string& column, const std::string& kind) {
+    selection_column_.Show(table, column, kind);
+    selection_column_.Remember(table, column, kind);
+  };
+  // In a client-only project the operator that the base server gives the
+  // column; without a server object nothing. Elsewhere the column's domain.
+  selection_column_.Third = [this](const std::string& table, const std::string& column, const ColumnInfoRow& row) {
+    if (!ClientOnly()) return row[3];
+    if (base_server.Text().find("DBEntity") == std::string::npos) return std::string();
+    ServerCriterion s;
+    GetServerSelection(ServerModuleOf(base_server.Text()), table, column, s);
+    return SelectTypeWord(s.select_type, s.range_selection);
+  };
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &module_name, &window_title, &mod_descr, &text_finish, &t_window_title, &t_description, &chk_menu_item,
            &frame_gen_options, &com_finish, &com_next_finish, &com_back_finish, &com_cancel_finish, &com_hint_finish,

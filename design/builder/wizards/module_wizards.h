@@ -25,11 +25,6 @@
 
 namespace wizards {
 
-// The facts of one listed column: table and column (lower case),
-// description, domain, data-type text, control type, key position ("0" or
-// blank for a non-key column).
-using ColumnInfoRow = std::array<std::string, 7>;
-
 class NewModWizard : public platform::forms::Form {
  public:
   NewModWizard();
@@ -76,6 +71,12 @@ class NewModWizard : public platform::forms::Form {
       com_back_selcrit{this, "com_back_selcrit"}, com_next_selcrit{this, "com_next_selcrit"},
       com_cancel_selcrit{this, "com_cancel_selcrit"}, com_hint_selcrit{this, "com_hint_selcrit"};
   platform::forms::Panel3D com_guide_selcrit{this, "com_guide_selcrit"};
+  platform::forms::Frame colinfo_frame_sel{this, "colinfo_frame_sel"};
+  platform::forms::Label t_descr_sel{this, "t_descr_sel"}, t_domain_sel{this, "t_domain_sel"},
+      t_dtype_sel{this, "t_dtype_sel"}, t_cntrl_sel{this, "t_cntrl_sel"}, col_descr_sel{this, "col_descr_sel"},
+      col_domain_sel{this, "col_domain_sel"}, col_dtype_sel{this, "col_dtype_sel"},
+      col_cntrl_sel{this, "col_cntrl_sel"};
+  platform::forms::CommandButton com_colinfo_sel{this, "com_colinfo_sel"};
 
   // Final page.
   platform::forms::TextBox module_name{this, "module_name"}, window_title{this, "window_title"},
@@ -144,7 +145,9 @@ class NewModWizard : public platform::forms::Form {
   std::array<std::unique_ptr<platform::forms::TextBox>, 8> tab_captions_;
   SelectionLists selection_{available_selcrit, included_selcrit, com_right_one_sel, com_right_all_sel,
                             com_left_one_sel,  com_left_all_sel, com_up_sel,        com_down_sel};
-  std::vector<ColumnInfoRow> column_info_;
+  std::vector<ColumnInfoRow> column_info_, selection_info_;
+  SelectionColumnInfo selection_column_{colinfo_frame_sel, col_descr_sel, col_domain_sel, col_dtype_sel,
+                                        col_cntrl_sel,     com_colinfo_sel, selection_info_};
   bool first_activation_ = true, adjusting_ = false;
   std::string remembered_table_, remembered_server_;
   std::string current_table_, current_column_, current_kind_;

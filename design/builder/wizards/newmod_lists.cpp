@@ -255,7 +255,19 @@ void NewModWizard::RefreshPages(const std::string& mode) {
     ListServerColumns(local, "N");
   }
   ListRelatedTables();
-  if (!IsMtab()) FillSelectionLists(table);
+  selection_info_.clear();
+  selection_column_.Forget();
+  if (!IsMtab()) {
+    FillSelectionLists(table);
+    // The selection page's column facts: those of the base table.
+    for (const ColumnInfoRow& row : column_info_)
+      if (row[0] == ToLowerAscii(Trim(table))) selection_info_.push_back(row);
+    if (available_selcrit.ListIndex() >= 0) {
+      std::string t, c;
+      SplitColumnEntry(available_selcrit.List(available_selcrit.ListIndex()), t, c);
+      selection_column_.Remember(t, c, "AVAIL");
+    }
+  }
   const bool server_only = design::gVsProjectType == "ServerOnly";
   lists.SetTabs(IsMtab() && !server_only, server_only ? "Server Object" : "Grid");
   lists.EnableMoves();

@@ -38,12 +38,10 @@ SelectCrit::SelectCrit() : Form("select_crit") {
   t_available.Caption = "Available Selection Columns:";
   t_included.Caption = "Included Selection Columns:";
   t_base_server_lbl.Caption = "Base Server:";
-  colinfo_frame_sel.Caption = " Column Information ";
   t_descr_sel.Caption = "Descr.:";
   t_domain_sel.Caption = "Select:";
   t_dtype_sel.Caption = "D.Type:";
   t_cntrl_sel.Caption = "Control Type:";
-  com_colinfo.Caption = "Show Column &Info";
   com_save.Caption = "&Save";
   com_cancel.Caption = "&Cancel";
   com_cancel.Cancel = true;
@@ -52,12 +50,17 @@ SelectCrit::SelectCrit() : Form("select_crit") {
   text_sel_crit.Locked = true;
   text_sel_crit.SetText(
       " Which selection criteria do you want on your form? Select an available column and click the \">\" button.");
-  colinfo_frame_sel.SetVisible(false);
   KeyPreview = true;
 
   lists_.EntryClicked = [this](const std::string& table, const std::string& column, const std::string& kind) {
-    ShowColumnInfo(table, column, kind);
-    Remember(table, column, kind);
+    info_.Show(table, column, kind);
+    info_.Remember(table, column, kind);
+  };
+  // The selection operator that the base server gives the column.
+  info_.Third = [this](const std::string& table, const std::string& column, const ColumnInfoRow&) {
+    ServerCriterion s;
+    GetServerSelection(base_server_, table, column, s);
+    return SelectTypeWord(s.select_type, s.range_selection);
   };
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
@@ -81,16 +84,6 @@ SelectCrit::SelectCrit() : Form("select_crit") {
     else if (key == 71 && (shift & 4)) Guide();
   };
   com_guide_selcrit.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide(); };
-  com_colinfo.Click += [this] {
-    if (colinfo_frame_sel.Visible()) {
-      colinfo_frame_sel.SetVisible(false);
-      com_colinfo.Caption = "Show Column &Info";
-      return;
-    }
-    com_colinfo.Caption = "Hide Column &Info";
-    colinfo_frame_sel.SetVisible(true);
-    ShowColumnInfo(last_table_, last_column_, last_kind_);
-  };
   com_hint.Click += [] {
     forms::MsgBox(
         "At least one selection column in the included list is mandatory. Max 9 can be included.\n\nThe included "
@@ -110,12 +103,6 @@ void SelectCrit::Guide() {
                          : kind == "ClientOnly" ? "NEWSTAB_SELCRIT_CLIENTONLY"
                                                 : "NEWSTAB_SELCRIT";
   if (appservices::gShowGuideModal) appservices::gShowGuideModal(id);
-}
-
-void SelectCrit::Remember(const std::string& table, const std::string& column, const std::string& kind) {
-  if (!Trim(table).empty()) last_table_ = table;
-  if (!Trim(column).empty()) last_column_ = column;
-  last_kind_ = kind;
 }
 
 void SelectCrit::LoadIncludedCriteria() {
@@ -147,7 +134,7 @@ void SelectCrit::LoadIncludedCriteria() {
   if (included_selcrit.ListCount() > 0 && included_selcrit.ListIndex() >= 0) {
     std::string table, column;
     SplitColumnEntry(included_selcrit.List(included_selcrit.ListIndex()), table, column);
-    Remember(table, column, "INCL");
+    info_.Remember(table, column, "INCL");
   }
   Pointer();
 }
@@ -186,7 +173,7 @@ void SelectCrit::LoadAvailableCriteria(const std::string& table) {
   if (available_selcrit.ListCount() > 0 && available_selcrit.ListIndex() >= 0) {
     std::string tab, column;
     SplitColumnEntry(available_selcrit.List(available_selcrit.ListIndex()), tab, column);
-    Remember(tab, column, "AVAIL");
+    info_.Remember(tab, column, "AVAIL");
   }
   Pointer();
 }
@@ -197,20 +184,6 @@ int SelectCrit::FindIncludedCriterion(const std::string& table, const std::strin
     if (ToUpperAscii(included_[i].table) == t && ToUpperAscii(included_[i].column) == c)
       return static_cast<int>(i) + 1;
   return 0;
-}
-
-void SelectCrit::ShowColumnInfo(const std::string& table, const std::string& column, const std::string& kind) {
-  if (!colinfo_frame_sel.Visible()) return;
-  colinfo_frame_sel.Caption = " Column Info ";
-  for (auto* l : {&col_descr_sel, &col_domain_sel, &col_dtype_sel, &col_cntrl_sel}) l->Caption.clear();
-  const ColumnInfoRow* row = FindColumnInfo(column_info_, table, column, kind, colinfo_frame_sel.Caption);
-  if (!row) return;
-  col_descr_sel.Caption = (*row)[2];
-  ServerCriterion s;
-  GetServerSelection(base_server_, table, column, s);
-  col_domain_sel.Caption = SelectTypeWord(s.select_type, s.range_selection);
-  col_dtype_sel.Caption = (*row)[4];
-  col_cntrl_sel.Caption = (*row)[5];
 }
 
 std::string SelectCrit::DeleteCriteria() {

@@ -47,14 +47,12 @@ class SelectCrit : public platform::forms::Form {
   void LoadAvailableCriteria(const std::string& table);
   // The row (from 1) of the stored criterion on table and column, or 0.
   int FindIncludedCriterion(const std::string& table, const std::string& column) const;
-  void ShowColumnInfo(const std::string& table, const std::string& column, const std::string& kind);
   // "Y" when the old criteria and their added parameter rows are deleted
   // (not committed), else "N" after its message.
   std::string DeleteCriteria();
   void Save();
 
  private:
-  void Remember(const std::string& table, const std::string& column, const std::string& kind);
   void Guide();
 
   SelectionLists lists_{available_selcrit, included_selcrit, com_right_one_sel, com_right_all_sel,
@@ -62,7 +60,8 @@ class SelectCrit : public platform::forms::Form {
   std::string base_server_;
   std::vector<StoredCriterion> included_;
   std::vector<ColumnInfoRow> column_info_;
-  std::string last_table_, last_column_, last_kind_;
+  SelectionColumnInfo info_{colinfo_frame_sel, col_descr_sel, col_domain_sel, col_dtype_sel,
+                            col_cntrl_sel,     com_colinfo,   column_info_};
 };
 
 // Shows the Selection Criteria window of `module` on `base_table` modally.

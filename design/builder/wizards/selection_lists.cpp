@@ -126,6 +126,43 @@ bool SelectionLists::CountAccepted(const forms::ListBox& included) {
   return true;
 }
 
+SelectionColumnInfo::SelectionColumnInfo(forms::Frame& frame, forms::Label& descr, forms::Label& third,
+                                         forms::Label& dtype, forms::Label& cntrl, forms::CommandButton& toggle,
+                                         const std::vector<ColumnInfoRow>& rows)
+    : frame_(frame), descr_(descr), third_(third), dtype_(dtype), cntrl_(cntrl), toggle_(toggle), rows_(rows) {
+  frame_.Caption = " Column Information ";
+  frame_.SetVisible(false);
+  toggle_.Caption = "Show Column &Info";
+  toggle_.Click += [this] {
+    if (frame_.Visible()) {
+      frame_.SetVisible(false);
+      toggle_.Caption = "Show Column &Info";
+      return;
+    }
+    toggle_.Caption = "Hide Column &Info";
+    frame_.SetVisible(true);
+    Show(table_, column_, kind_);
+  };
+}
+
+void SelectionColumnInfo::Show(const std::string& table, const std::string& column, const std::string& kind) {
+  if (!frame_.Visible()) return;
+  frame_.Caption = " Column Info ";
+  for (auto* l : {&descr_, &third_, &dtype_, &cntrl_}) l->Caption.clear();
+  const ColumnInfoRow* row = FindColumnInfo(rows_, table, column, kind, frame_.Caption);
+  if (!row) return;
+  descr_.Caption = (*row)[2];
+  third_.Caption = Third ? Third((*row)[0], (*row)[1], *row) : (*row)[3];
+  dtype_.Caption = (*row)[4];
+  cntrl_.Caption = (*row)[5];
+}
+
+void SelectionColumnInfo::Remember(const std::string& table, const std::string& column, const std::string& kind) {
+  if (!Trim(table).empty()) table_ = table;
+  if (!Trim(column).empty()) column_ = column;
+  kind_ = kind;
+}
+
 bool GetServerSelection(const std::string& server, const std::string& table, const std::string& column,
                         ServerCriterion& out) {
   out = {};

@@ -7,12 +7,19 @@
 // data module.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/forms/controls.h"
 
 namespace wizards {
+
+// The facts of one listed column: table and column (lower case),
+// description, domain, data-type text, control type, key position ("0" or
+// blank for a non-key column).
+using ColumnInfoRow = std::array<std::string, 7>;
 
 class SelectionLists {
  public:
@@ -48,6 +55,30 @@ class SelectionLists {
   void Shift(int by);
   platform::forms::ListBox &available_, &included_;
   platform::forms::CommandButton &right_one_, &right_all_, &left_one_, &left_all_, &up_, &down_;
+};
+
+// The Column Information frame of a selection chooser: hidden at first;
+// the button shows it (for the entry clicked last) and hides it again.
+class SelectionColumnInfo {
+ public:
+  SelectionColumnInfo(platform::forms::Frame& frame, platform::forms::Label& descr, platform::forms::Label& third,
+                      platform::forms::Label& dtype, platform::forms::Label& cntrl,
+                      platform::forms::CommandButton& toggle, const std::vector<ColumnInfoRow>& rows);
+  // The third label of a column found among the rows.
+  std::function<std::string(const std::string& table, const std::string& column, const ColumnInfoRow& row)> Third;
+  // Fills the frame for table and column and the list word ("AVAIL" or
+  // "INCL"); nothing while the frame is hidden.
+  void Show(const std::string& table, const std::string& column, const std::string& kind);
+  // Keeps the entry clicked last (table and column only when not blank).
+  void Remember(const std::string& table, const std::string& column, const std::string& kind);
+  void Forget() { table_.clear(), column_.clear(), kind_.clear(); }
+
+ private:
+  platform::forms::Frame& frame_;
+  platform::forms::Label &descr_, &third_, &dtype_, &cntrl_;
+  platform::forms::CommandButton& toggle_;
+  const std::vector<ColumnInfoRow>& rows_;
+  std::string table_, column_, kind_;
 };
 
 // The base server module's criterion on a table and column (all empty when

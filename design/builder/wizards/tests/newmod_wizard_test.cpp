@@ -249,6 +249,19 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
       })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
       .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Selection Criteria)"); })
+      // The page's column information: the column's domain.
+      .Do("column info", [] {
+        W().com_colinfo_sel.UserClick();
+        Pick(W().available_selcrit, "vehicle.ve_manuf_make");
+      })
+      .Check([this] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.com_colinfo_sel.Caption, "Hide Column &Info");
+        EXPECT_EQ(w.colinfo_frame_sel.Caption, " Available Column, 'vehicle.ve_manuf_make' ");
+        EXPECT_EQ(Rows{w.col_domain_sel.Caption}, Query("SELECT domain_name FROM qvd_libdef_fields WHERE table_name = "
+                                                        "'VEHICLE' AND column_name = 'VE_MANUF_MAKE'"));
+        EXPECT_FALSE(w.col_dtype_sel.Caption.empty());
+      })
       .Do("make in", [] {
         Pick(W().available_selcrit, "vehicle.ve_manuf_make");
         W().com_right_one_sel.UserClick();
