@@ -22,12 +22,6 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return ServerOnlyProject(); }
-bool ClientOnly() { return ClientOnlyProject(); }
-bool WebClient() { return WebClientProject(); }
-void Hourglass() { BusyPointer(); }
-void Pointer() { NormalPointer(); }
-
 void Failed(const std::string& kind, const std::string& text) {
   design::ODBC_describeError(WizardStmt(kind));
   design::ODBC_rollback();
@@ -51,13 +45,13 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
     appservices::CentreOnScreen(*this);
     ListModules();
     if (!Trim(des_module.Text()).empty()) {
-      if (ServerOnly() || WebClient()) {
+      if (ServerOnlyProject() || WebClientProject()) {
         chk_menu_item.SetVisible(false);
         chk_menu_item.SetValue(forms::vbUnchecked);
       }
       return;
     }
-    forms::MsgBox(std::string("No ") + (ClientOnly() ? "Client " : ServerOnly() ? "Server " : "") +
+    forms::MsgBox(std::string("No ") + (ClientOnlyProject() ? "Client " : ServerOnlyProject() ? "Server " : "") +
                       "module is found in the Design Database that not already is included in your project.",
                   forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
     com_ok.SetEnabled(false);
@@ -70,10 +64,10 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
   };
   com_cancel.Click += [this] { Unload(); };
   com_hint.Click += [] {
-    std::string text = std::string("Only ") + (WebClient() ? " MTAB " : "") +
-                       (ClientOnly() ? "Client " : ServerOnly() ? "Server " : "") +
+    std::string text = std::string("Only ") + (WebClientProject() ? " MTAB " : "") +
+                       (ClientOnlyProject() ? "Client " : ServerOnlyProject() ? "Server " : "") +
                        "Design Modules not already included in the current project are shown.";
-    if (!ServerOnly() && !WebClient())
+    if (!ServerOnlyProject() && !WebClientProject())
       text += "\nIf the chosen module has connections to (or references) other Design Modules, these modules will "
               "also be added to the project.";
     forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
@@ -82,15 +76,15 @@ AddModWizard::AddModWizard() : Form("addmod_wizard") {
 }
 
 void AddModWizard::ListModules() {
-  Hourglass();
+  BusyPointer();
   std::string sql =
       "SELECT pc_shortname, build_block, description, pc_modal, table_name FROM qvd_screen_general WHERE ";
-  sql += WebClient() ? "build_block = 'M_TAB'" : "build_block IN ('M_TAB', 'S_TAB')";
+  sql += WebClientProject() ? "build_block = 'M_TAB'" : "build_block IN ('M_TAB', 'S_TAB')";
   // The kind of project a module was made in.
   if (design::gVsProjectType == "ClientAndServer")
     sql += " AND (first_panel IS NULL OR first_panel NOT IN ('CO', 'SO'))";
-  else if (ClientOnly()) sql += " AND first_panel = 'CO'";
-  else if (ServerOnly()) sql += " AND first_panel = 'SO'";
+  else if (ClientOnlyProject()) sql += " AND first_panel = 'CO'";
+  else if (ServerOnlyProject()) sql += " AND first_panel = 'SO'";
   sql += " ORDER BY pc_shortname ASC";
   const int rc = ReadPages("ADDMOD_LIST", sql, {}, [&](const design::ResultArray& r) {
     for (int i = 1; i <= r.UpperRow(); ++i) {
@@ -104,7 +98,7 @@ void AddModWizard::ListModules() {
     }
   });
   if (rc < 0) return ShowDbFailure("Error while retrieving list of modules");
-  Pointer();
+  NormalPointer();
 }
 
 void AddModWizard::CollectConnectedModules(const std::string& shortname) {
@@ -113,7 +107,7 @@ void AddModWizard::CollectConnectedModules(const std::string& shortname) {
                       {ToLowerAscii(Trim(shortname))}, r);
   if (rc != 0) return Failed("ADDMOD_CONN", "Error while reading module connection information.");
   const std::string module = Trim(r.Str(1, 1));
-  const std::string updating = ClientOnly() ? std::string() : Trim(r.Str(2, 1));
+  const std::string updating = ClientOnlyProject() ? std::string() : Trim(r.Str(2, 1));
   design::StatementDescriptor& d = WizardStmt("ADDMOD_CALLS");
   design::ODBC_stmtSetMaxRows(d, 0);
   design::ODBC_stmtSetSkipRows(d, 0);
@@ -145,12 +139,12 @@ void AddModWizard::CollectConnectedModules(const std::string& shortname) {
 }
 
 void AddModWizard::Ok() {
-  Hourglass();
-  const bool search = !ServerOnly() && !WebClient();
+  BusyPointer();
+  const bool search = !ServerOnlyProject() && !WebClientProject();
   if (search) design::SetStatusBarInfo("Checking for module connections from the chosen Design Module...");
   additional_.clear();
   const std::string entry = Trim(des_module.Text());
-  if (entry.empty()) return Pointer();
+  if (entry.empty()) return NormalPointer();
   chosen_ = ToUpperAscii(Trim(entry.substr(0, entry.find(','))));
   design::ResultArray r;
   if (ReadOneRow("ADDMOD_CHOSEN",
@@ -169,9 +163,9 @@ void AddModWizard::Ok() {
     }
   }
   design::SetStatusBarInfo("");
-  Pointer();
+  NormalPointer();
   if (!additional_.empty()) {
-    const std::string found = ClientOnly()
+    const std::string found = ClientOnlyProject()
                                   ? "At least one additional module is found as connected to the chosen Design Module."
                                   : "At least one additional module is found as connected to (or referenced from) "
                                     "the chosen Design Module.";

@@ -24,12 +24,6 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return ServerOnlyProject(); }
-bool ClientOnly() { return ClientOnlyProject(); }
-bool WebClient() { return WebClientProject(); }
-void Pointer() { NormalPointer(); }
-void Failed(const std::string& text) { ShowDbFailure(text); }
-
 void SelectAllOnFocus(forms::TextBox& box) {
   box.GotFocus += [&box] {
     box.SetSelStart(0);
@@ -98,7 +92,7 @@ DmProp::DmProp() : Form("dm_prop") {
     Arrange();
     frame_doc.SetVisible(false);
     LoadModuleProperties();
-    Pointer();
+    NormalPointer();
   };
   tab_dmprop.Click += [this] {
     const bool props = tab_dmprop.SelectedIndex() != 2;
@@ -123,11 +117,11 @@ void DmProp::Arrange() {
   frame_buffsize.SetVisible(!Mtab());
   t_base_com.SetVisible(false);
   tlbl_base_com.SetVisible(false);
-  if (!ServerOnly()) {
+  if (!ServerOnlyProject()) {
     t_com_object_srv.SetVisible(false);
     t_mtab_server_srv.SetVisible(false);
-    if (ClientOnly()) {
-      if (WebClient()) {
+    if (ClientOnlyProject()) {
+      if (WebClientProject()) {
         module_wind_id.SetVisible(false);
         t_module_wind_id.SetVisible(false);
       }
@@ -173,7 +167,7 @@ void DmProp::LoadModuleProperties() {
     design::ODBC_rollback();
     // Nothing may be written from fields that were never filled.
     com_save.SetEnabled(false);
-    Failed("Error while retrieving module information.");
+    ShowDbFailure("Error while retrieving module information.");
   };
   if (rc != 0) return failed();
   auto col = [&r](int c) { return Trim(r.Str(c, 1)); };
@@ -182,9 +176,9 @@ void DmProp::LoadModuleProperties() {
   t_version_info.Caption = col(10);
   const std::string shortname = col(20), updating = col(21), base = col(23);
   std::string buffer = col(18);
-  if (ServerOnly()) {
+  if (ServerOnlyProject()) {
     t_mtab_server_srv.Caption = ServerComObjectName(shortname);
-  } else if (!ClientOnly()) {
+  } else if (!ClientOnlyProject()) {
     t_mtab_server.Caption = Mtab() ? ServerComObjectName(shortname)
                                    : updating.empty() ? std::string() : ServerComObjectName(updating);
   } else {
@@ -261,7 +255,7 @@ void DmProp::SaveProperties() {
   if ((rc != 0 && rc != 1 && rc != 100) || design::ODBC_commit() != 0) {
     design::ODBC_describeError(d);
     design::ODBC_rollback();
-    return Failed("Error while saving module information.");
+    return ShowDbFailure("Error while saving module information.");
   }
   appservices::bldrMarkForCodeGen(ToUpperAscii(Trim(ModuleName)));
   Unload();
@@ -269,7 +263,7 @@ void DmProp::SaveProperties() {
 
 void DmProp::Guide() {
   const std::string stem = Mtab() ? "MTAB_PROP" : "STAB_PROP";
-  const std::string id = ServerOnly() ? stem + "_SERVERONLY" : ClientOnly() ? stem + "_CLIENTONLY" : stem;
+  const std::string id = ServerOnlyProject() ? stem + "_SERVERONLY" : ClientOnlyProject() ? stem + "_CLIENTONLY" : stem;
   if (appservices::gShowGuideModal) appservices::gShowGuideModal(id);
 }
 
@@ -279,9 +273,9 @@ void DmProp::Hint() {
   const std::string size = "The Buffer Size determines the number of records to be retrieved in one single database "
                            "request";
   std::string text;
-  if (Mtab()) text = WebClient() ? title : title + "\n" + id;
-  else if (ServerOnly()) text = size + ".";
-  else if (ClientOnly()) text = title + "\n" + id + "\n\n" + size + " and is defined in the Base Server COM Object.";
+  if (Mtab()) text = WebClientProject() ? title : title + "\n" + id;
+  else if (ServerOnlyProject()) text = size + ".";
+  else if (ClientOnlyProject()) text = title + "\n" + id + "\n\n" + size + " and is defined in the Base Server COM Object.";
   else text = title + "\n" + id + "\n\n" + size + ".";
   forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
 }

@@ -22,11 +22,6 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return ServerOnlyProject(); }
-bool ClientOnly() { return ClientOnlyProject(); }
-bool WebClient() { return WebClientProject(); }
-void Failed(const std::string& text) { ShowDbFailure(text); }
-
 bool Found(int rc) { return rc == 0; }
 bool Error(int rc) { return rc != 0 && rc != 100; }
 
@@ -69,20 +64,20 @@ FormFldmt::FormFldmt() : Form("form_fldmt") {
 
   LoadEvent += [this] {
     appservices::CentreOnScreen(*this);
-    if (ServerOnly()) chk_visible.SetValue(forms::vbUnchecked);
+    if (ServerOnlyProject()) chk_visible.SetValue(forms::vbUnchecked);
     const std::string module = ToUpperAscii(ModuleName);
     if (!Mtab()) {
-      Caption = std::string(ServerOnly() ? "STAB Column Attribute (" : "STAB Form Field Attribute (") + module + ")";
+      Caption = std::string(ServerOnlyProject() ? "STAB Column Attribute (" : "STAB Form Field Attribute (") + module + ")";
       frame_frmfldst.SetVisible(true);
       frame_frmfldst.ZOrder();
       ReadGridColumn();
     } else {
-      Caption = std::string(ServerOnly() ? "MTAB Column Attribute (" : "MTAB Form Field Attribute (") + module + ")";
+      Caption = std::string(ServerOnlyProject() ? "MTAB Column Attribute (" : "MTAB Form Field Attribute (") + module + ")";
       frame_frmfldmt.SetVisible(true);
       frame_frmfldmt.ZOrder();
       ReadFormField();
     }
-    if (ServerOnly()) {
+    if (ServerOnlyProject()) {
       frame_frmfldmt.Caption = " Selected Column ";
       frame_fieldtype.Caption = " Column Type ";
       opt_keyfld.Caption = "Key Column";
@@ -104,7 +99,7 @@ FormFldmt::FormFldmt() : Form("form_fldmt") {
       }
     }
     ColumnType();
-    if (WebClient()) {
+    if (WebClientProject()) {
       for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_combut, &t_handbook_head, &handbook_head})
         c->SetVisible(false);
       chk_visible.Left = t_handbook_head.Left;
@@ -124,7 +119,7 @@ FormFldmt::FormFldmt() : Form("form_fldmt") {
 
 // A server object's fixed browsing value is a property of its key columns.
 void FormFldmt::KeyRule() {
-  if (ServerOnly() && Mtab()) chk_visible.SetEnabled(opt_keyfld.Value());
+  if (ServerOnlyProject() && Mtab()) chk_visible.SetEnabled(opt_keyfld.Value());
 }
 
 bool FormFldmt::LocalTable() const {
@@ -132,7 +127,7 @@ bool FormFldmt::LocalTable() const {
 }
 
 void FormFldmt::ColumnType() {
-  if (!ClientOnly()) {
+  if (!ClientOnlyProject()) {
     for (auto* l : {&tlbl_column_type, &t_column_type, &tlbl_column_type_st, &t_column_type_st}) l->SetVisible(false);
     return;
   }
@@ -165,12 +160,12 @@ std::string FormFldmt::ReadFormField() {
   auto failed = [] {
     design::ODBC_describeError(WizardStmt("FLDMT_MTAB"));
     design::ODBC_rollback();
-    Failed("Error while retrieving field information.");
+    ShowDbFailure("Error while retrieving field information.");
     return std::string("N");
   };
   design::ResultArray r;
   std::string print_form;
-  if (ClientOnly()) {
+  if (ClientOnlyProject()) {
     const int rc =
         ReadOneRow("FLDMT_MTAB", "SELECT print_form FROM qvd_screen_general WHERE module_name = ?", {module}, r);
     if (Error(rc)) return failed();
@@ -194,7 +189,7 @@ std::string FormFldmt::ReadFormField() {
   handbook_head.SetText(Trim(r.Str(2, 1)));
   server_ = print_form;
   const bool visible = Trim(r.Str(3, 1)) == "1";
-  chk_visible.SetValue((ServerOnly() ? !visible : visible) ? forms::vbChecked : forms::vbUnchecked);
+  chk_visible.SetValue((ServerOnlyProject() ? !visible : visible) ? forms::vbChecked : forms::vbUnchecked);
   const std::string type = Trim(r.Str(4, 1));
   if (type == "K") {
     opt_keyfld.SetValue(true);
@@ -246,7 +241,7 @@ std::string FormFldmt::ReadGridColumn() {
   }
   design::ODBC_describeError(WizardStmt("FLDMT_STAB"));
   design::ODBC_rollback();
-  Failed("Error while retrieving field information.");
+  ShowDbFailure("Error while retrieving field information.");
   return "N";
 }
 
@@ -261,7 +256,7 @@ std::string FormFldmt::ReadServerFieldType(const std::string& module, const std:
   if (!Error(rc) && design::ODBC_commit() == 0) return type;
   design::ODBC_describeError(WizardStmt("FLDMT_SERVER"));
   design::ODBC_rollback();
-  Failed("Error while retrieving fieldtype for a Server column");
+  ShowDbFailure("Error while retrieving fieldtype for a Server column");
   return "";
 }
 
@@ -306,7 +301,7 @@ void FormFldmt::Save() {
     values.push_back(text(handbook_head.Text(), 15));
     const bool checked = chk_visible.Value() == forms::vbChecked;
     sql += ", pc_visible = ?, field_type = ?";
-    values.push_back(design::IntegerParameter((ServerOnly() ? !checked : checked) ? 1 : 0));
+    values.push_back(design::IntegerParameter((ServerOnlyProject() ? !checked : checked) ? 1 : 0));
     values.push_back(text(opt_keyfld.Value() ? "K" : opt_inputfld.Value() ? "I" : "V", 1));
     for (int k = 1; k <= 8; ++k) {
       sql += ", prog_func_" + std::to_string(k) + " = ?";
@@ -324,7 +319,7 @@ void FormFldmt::Save() {
   if ((rc != 0 && rc != 1 && rc != 100) || design::ODBC_commit() != 0) {
     design::ODBC_describeError(d);
     design::ODBC_rollback();
-    return Failed("Error while saving field information.");
+    return ShowDbFailure("Error while saving field information.");
   }
   appservices::bldrMarkForCodeGen(ToUpperAscii(Trim(ModuleName)));
   Saved = true;
@@ -333,9 +328,9 @@ void FormFldmt::Save() {
 
 void FormFldmt::Guide() {
   std::string id;
-  if (!Mtab()) id = ServerOnly() ? "STAB_FIELD_SERVERONLY" : ClientOnly() ? "STAB_FIELD_CLIENTONLY" : "STAB_FIELD";
-  else if (ServerOnly()) id = "MTAB_FIELD_SERVERONLY";
-  else if (ClientOnly()) id = WebClient() ? "MTAB_FIELD_CLIENTWEB" : "MTAB_FIELD_CLIENTONLY";
+  if (!Mtab()) id = ServerOnlyProject() ? "STAB_FIELD_SERVERONLY" : ClientOnlyProject() ? "STAB_FIELD_CLIENTONLY" : "STAB_FIELD";
+  else if (ServerOnlyProject()) id = "MTAB_FIELD_SERVERONLY";
+  else if (ClientOnlyProject()) id = WebClientProject() ? "MTAB_FIELD_CLIENTWEB" : "MTAB_FIELD_CLIENTONLY";
   else id = "MTAB_FIELD";
   if (appservices::gShowGuideModal) appservices::gShowGuideModal(id);
 }
@@ -344,13 +339,13 @@ void FormFldmt::Hint() {
   std::string text;
   if (!Mtab()) {
     text = "The Grid Column Title is the title used in the grid for this specific field.";
-  } else if (ServerOnly()) {
+  } else if (ServerOnlyProject()) {
     text = "A basetable primary key column is predefined with column type 'Key Column' and involved in record "
            "browsing.\nColumns with column type 'Key Column' or 'Update' will be included in the database read and "
            "update operations.\nColumns with column type 'Read Only' will only be included in the database read "
            "operations.\n'Fixed value during record browsing' means that the record browsing WHERE clause is fixed "
            "to '=' for the selected key column.";
-  } else if (ClientOnly()) {
+  } else if (ClientOnlyProject()) {
     text = "A basetable primary key field is predefined with the field type 'Key Field', which is an input field in "
            "the Key part of the form.\n\nThe scope of database read and update operations is determined by the "
            "referenced Server COM object.\nNOTE, that even if you specify a field to be an 'Input' field on your "
@@ -358,7 +353,7 @@ void FormFldmt::Hint() {
            "defined in the Client Design Module will, independent of fieldtype, participate in data exchange "
            "requests with the Server COM object.\nInvisible fields are excluded from the form, but included in the "
            "Server object requests.\n";
-    text += WebClient() ? "Field values for invisible fields can be set by manual coding."
+    text += WebClientProject() ? "Field values for invisible fields can be set by manual coding."
                         : "Field values for invisible fields can be set by manual coding or by sending data from a "
                           "calling module.\n\nHelp Text Title is the title that will be used in the field level "
                           "online help message box.\n\nOnly command buttons defined for the module can be enabled "

@@ -26,10 +26,6 @@ namespace {
 
 constexpr const char* kNoButton = "<No Button>";
 
-void Hourglass() { BusyPointer(); }
-void Pointer() { NormalPointer(); }
-void Failed(const std::string& text) { ShowDbFailure(text); }
-
 }  // namespace
 
 NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
@@ -61,14 +57,14 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
     ReadModules();
     if (block_ == "S_TAB") {
       // A select-table module gets no command button: connected at once.
-      Hourglass();
+      BusyPointer();
       if (InsertConnection() != "Y") Result.clear();
-      Pointer();
+      NormalPointer();
       Unload();
       return;
     }
     t_conn_info.Caption = "Connection from Design Module " + CallingName + " to Design Module " + CalledName;
-    Hourglass();
+    BusyPointer();
     ListFreeButtons();
     flags_.fill("Y");
     for (int k = 0; k <= 8; ++k) {
@@ -78,7 +74,7 @@ NewConnWizard::NewConnWizard() : Form("newcon_wizard") {
       flags_[static_cast<std::size_t>(k)] = "N";
     }
     ButtonRule();
-    Pointer();
+    NormalPointer();
   };
   Activate += [this] {
     opt_keyfld.SetValue(true);
@@ -133,7 +129,7 @@ void NewConnWizard::ReadModules() {
   // A missing module row is a failure too; its text tells nothing more.
   if (rc != 100) design::ODBC_describeError(WizardStmt("NEWCON_MODULE"));
   design::ODBC_rollback();
-  Failed("Error while reading module information.");
+  ShowDbFailure("Error while reading module information.");
 }
 
 std::string NewConnWizard::PanelHasFields(const std::string& panel) {
@@ -144,8 +140,8 @@ std::string NewConnWizard::PanelHasFields(const std::string& panel) {
   if (rc != 0 && rc != 100) {
     design::ODBC_describeError(WizardStmt("NEWCON_PANEL"));
     design::ODBC_rollback();
-    Failed("Error while retrieving tab information.");
-    Hourglass();
+    ShowDbFailure("Error while retrieving tab information.");
+    BusyPointer();
     return "N";
   }
   design::ODBC_rollback();
@@ -163,8 +159,8 @@ void NewConnWizard::ListFreeButtons() {
   if (rc != 0 && rc != 1 && rc != 100) {
     design::ODBC_describeError(d);
     design::ODBC_rollback();
-    Failed("Error while retrieving list of command buttons.");
-    Hourglass();
+    ShowDbFailure("Error while retrieving list of command buttons.");
+    BusyPointer();
     return;
   }
   bool used[9] = {};
@@ -201,14 +197,14 @@ std::string NewConnWizard::InsertConnection() {
   // module that calls it.
   const int found = connections::conma_mc_FindConnection(called_, calling_);
   if (found == 0) {
-    Pointer();
+    NormalPointer();
     forms::MsgBox("A connection from Design Module " + ToUpperAscii(called_) + " to Design Module " +
                       ToUpperAscii(calling_) + " is found.\r\nRecursive module connections are not allowed.",
                   forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
     return "N";
   }
   if (found != 100 || connections::conma_mc_InsertConnection(calling_, called_) != 0) {
-    Failed("Error while inserting module connection information.");
+    ShowDbFailure("Error while inserting module connection information.");
     return "N";
   }
   return "Y";
@@ -223,8 +219,8 @@ void NewConnWizard::Ok() {
                   forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
     return;
   }
-  Hourglass();
-  if (InsertConnection() != "Y") return Pointer();
+  BusyPointer();
+  if (InsertConnection() != "Y") return NormalPointer();
   if (chosen) {
     // "No Fields" passes the tab boxes as they stand, like "Attribute Fields".
     const std::string scope = opt_allfld.Value() ? "ALL" : opt_keyfld.Value() ? "KEY" : "ATTR";
@@ -233,11 +229,11 @@ void NewConnWizard::Ok() {
       for (int k = 0; k <= 8; ++k) flags.push_back(Box(k).Value() == forms::vbChecked ? "Y" : "N");
     if (connections::conma_mc_InsertButton(calling_, Trim(com_button.Text()), button_caption.Text(), called_, scope,
                                            flags) != 0) {
-      Failed("Error while inserting command button information.");
+      ShowDbFailure("Error while inserting command button information.");
       return;
     }
   }
-  Pointer();
+  NormalPointer();
   appservices::bldrMarkForCodeGen(ToUpperAscii(CallingName));
   appservices::bldrMarkForCodeGen(ToUpperAscii(CalledName));
   Unload();

@@ -22,12 +22,8 @@ using platform::Trim;
 
 namespace {
 
-void Hourglass() { BusyPointer(); }
-void Pointer() { NormalPointer(); }
-void Failed(const std::string& text) { ShowDbFailure(text); }
-
 void Exclaim(const std::string& text) {
-  Pointer();
+  NormalPointer();
   forms::MsgBox(text, forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
 }
 
@@ -106,7 +102,7 @@ void SelectCrit::Guide() {
 }
 
 void SelectCrit::LoadIncludedCriteria() {
-  Hourglass();
+  BusyPointer();
   const int rc = ReadPages(
       "SELCRIT_INCLUDED",
       "SELECT table_name, column_name, heading_text, select_value, select_type, range_selection FROM "
@@ -122,7 +118,7 @@ void SelectCrit::LoadIncludedCriteria() {
             Exclaim("The column '" + entry + "' is defined as selection criteria in your form.\r\n\r\nIt is not "
                     "found in the referenced Base Server COM object " +
                     ServerComObjectName(base_server_) + " and will therefore be removed from the included list.");
-            Hourglass();
+            BusyPointer();
             continue;
           }
           included_.push_back(c);
@@ -130,17 +126,17 @@ void SelectCrit::LoadIncludedCriteria() {
           included_selcrit.SetListIndex(0);
         }
       });
-  if (rc < 0) return Failed("Error while retrieving list of included selection criteria");
+  if (rc < 0) return ShowDbFailure("Error while retrieving list of included selection criteria");
   if (included_selcrit.ListCount() > 0 && included_selcrit.ListIndex() >= 0) {
     std::string table, column;
     SplitColumnEntry(included_selcrit.List(included_selcrit.ListIndex()), table, column);
     info_.Remember(table, column, "INCL");
   }
-  Pointer();
+  NormalPointer();
 }
 
 void SelectCrit::LoadColumnInfo(const std::string& table) {
-  Hourglass();
+  BusyPointer();
   const int rc = ReadPages(
       "SELCRIT_COLUMNS",
       "SELECT column_name, key_part_1, comment_text, domain_name, data_type, char_input, decimals, storage_type, "
@@ -150,12 +146,12 @@ void SelectCrit::LoadColumnInfo(const std::string& table) {
           column_info_.push_back(ColumnInfoOf(DictColumnAt(r, i, table)));
         }
       });
-  if (rc < 0) return Failed("Error while retrieving list of columns");
-  Pointer();
+  if (rc < 0) return ShowDbFailure("Error while retrieving list of columns");
+  NormalPointer();
 }
 
 void SelectCrit::LoadAvailableCriteria(const std::string& table) {
-  Hourglass();
+  BusyPointer();
   const std::string t = ToUpperAscii(Trim(table));
   const int rc = ReadPages(
       "SELCRIT_AVAILABLE",
@@ -169,13 +165,13 @@ void SelectCrit::LoadAvailableCriteria(const std::string& table) {
         if (available_selcrit.ListCount() > 0) available_selcrit.SetListIndex(0);
         lists_.EnableMoves();
       });
-  if (rc < 0) return Failed("Error while retrieving list of selection columns");
+  if (rc < 0) return ShowDbFailure("Error while retrieving list of selection columns");
   if (available_selcrit.ListCount() > 0 && available_selcrit.ListIndex() >= 0) {
     std::string tab, column;
     SplitColumnEntry(available_selcrit.List(available_selcrit.ListIndex()), tab, column);
     info_.Remember(tab, column, "AVAIL");
   }
-  Pointer();
+  NormalPointer();
 }
 
 int SelectCrit::FindIncludedCriterion(const std::string& table, const std::string& column) const {
@@ -198,14 +194,14 @@ std::string SelectCrit::DeleteCriteria() {
   if (rc == 0 || rc == 1 || rc == 100) return "Y";
   design::ODBC_describeError(WizardStmt("SELCRIT_DELETE"));
   design::ODBC_rollback();
-  Failed("Error while deleting Design Module selection criteria.");
+  ShowDbFailure("Error while deleting Design Module selection criteria.");
   return "N";
 }
 
 void SelectCrit::Save() {
   if (!SelectionLists::CountAccepted(included_selcrit)) return;
-  Hourglass();
-  if (DeleteCriteria() != "Y") return Pointer();
+  BusyPointer();
+  if (DeleteCriteria() != "Y") return NormalPointer();
   const int slot = module_parts::selma_ms_AddBufferSlot();
   std::string ok = "Y";
   for (int i = 0; i < included_selcrit.ListCount() && ok == "Y"; ++i) {
@@ -218,9 +214,9 @@ void SelectCrit::Save() {
   design::SetStatusBarInfo("");
   if (ok != "Y" || design::ODBC_commit() != 0) {
     design::ODBC_rollback();
-    return Failed("Update of Design Module selection criteria failed");
+    return ShowDbFailure("Update of Design Module selection criteria failed");
   }
-  Pointer();
+  NormalPointer();
   appservices::bldrMarkForCodeGen(ToUpperAscii(Trim(ModuleName)));
   Unload();
 }
