@@ -13,6 +13,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/wizards/module_wizards.h"
+#include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
@@ -27,14 +28,7 @@ namespace forms = platform::forms;
 using forms::vbOK;
 using Rows = std::vector<std::string>;
 
-constexpr const char* kMainForm =
-    "Begin VB.MDIForm ORDERSM\r\n   Begin VB.Menu file_menu\r\n      Begin VB.Menu WOLK_End_Application\r\n"
-    "         Caption = \"E&xit\"\r\n      End\r\n   End\r\nEnd\r\nConst CurrMware = \"ODBC\"\r\n"
-    "Private Sub about_item_Click ()\r\nEnd Sub\r\n";
-constexpr const char* kProjectFile =
-    "Form=P\\ORDERSM.FRM\r\nModule=WOLK_LIB; W\\WOLK_LIB.BAS\r\nModule=SERV_LIB; S\\SERV_LIB.BAS\r\n";
-
-class AddModWizardTest : public module_parts::testing::KivrodBuilderTest {
+class AddModWizardTest : public OrdersProjectTest {
  protected:
   void SetUp() override {
     KivrodBuilderTest::SetUp();
@@ -45,28 +39,13 @@ class AddModWizardTest : public module_parts::testing::KivrodBuilderTest {
     if (!w) throw std::runtime_error("the wizard is not the active window");
     return *w;
   }
-  fs::path ProjectDir() const {
-    return platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
-  }
-  std::string Read(const char* name) const {
-    std::ifstream in(ProjectDir() / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  forms::ScriptedUser& OpenProject(forms::ScriptedUser& user) {
-    return user.Do("project ORDERS", [this] {
+  // ORDERS open, and ORDCLI, a module made in a client-only project.
+  forms::ScriptedUser& Begin(forms::ScriptedUser& user) {
+    StartSteps(user);
+    return OpenProject(user).Do("ORDCLI", [this] {
       Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
             "pc_modal, first_panel) VALUES ('ORDCLI', 'CUSTOMER', 'M_TAB', 'Client', 'ordcli', 'N', 'CO')");
       ASSERT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'ORDCLI'"), Rows{"CO"});
-      appservices::gVsProject = "ORDERS";
-      design::gVsProjectType = "ClientAndServer";
-      project_files::gVsProjectFileKind = "VBP";
-      project_files::CurrMware = "ODBC";
-      project_files::CurrVBversion = "VB4";
-      fs::create_directories(ProjectDir());
-      std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary) << kProjectFile;
-      std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << kMainForm;
     });
   }
   forms::ScriptedUser& Open(forms::ScriptedUser& user) {
@@ -79,8 +58,7 @@ class AddModWizardTest : public module_parts::testing::KivrodBuilderTest {
 // item. Next time nothing is left to add and the window closes itself.
 TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
   forms::ScriptedUser user;
-  StartSteps(user);
-  OpenProject(user);
+  Begin(user);
   Open(user)
       .Check([] {
         AddModWizard& w = W();
@@ -103,7 +81,7 @@ TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
         EXPECT_EQ(W().AdditionalModules()[0][0], "CUSTLST");
         EXPECT_EQ(W().AdditionalModules()[0][5], "Y");
       })
-      .Check([this] { EXPECT_EQ(Read("ORDERSM.VBP"), kProjectFile); })
+      .Check([this] { EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile); })
       .Do("ok", [] { W().com_ok.UserClick(); })
       .Answer(forms::vbYes, "At least one additional module is found as connected to (or referenced from) the chosen "
                             "Design Module.\r\nOk to add the chosen and additional modules to the current project ?")
@@ -112,10 +90,10 @@ TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
       .Answer(vbOK, "No module is found in the Design Database that not already is included in your project.")
       .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard"); });
   Start(user);
-  const std::string vbp = Read("ORDERSM.VBP");
+  const std::string vbp = ProjectFile("ORDERSM.VBP");
   EXPECT_NE(vbp.find("\\CUSTMASB.FRM\r\n"), std::string::npos) << vbp;
   EXPECT_NE(vbp.find("\\CUSTLSTB.FRM\r\n"), std::string::npos) << vbp;
-  const std::string mdi = Read("ORDERSM.FRM");
+  const std::string mdi = ProjectFile("ORDERSM.FRM");
   EXPECT_NE(mdi.find("Begin VB.Menu custmas_item"), std::string::npos) << mdi;
   EXPECT_EQ(mdi.find("custlst_item"), std::string::npos) << mdi;
 }
@@ -123,12 +101,11 @@ TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
 // Cancel changes nothing.
 TEST_F(AddModWizardTest, CancelChangesNothing) {
   forms::ScriptedUser user;
-  StartSteps(user);
-  OpenProject(user);
+  Begin(user);
   Open(user).Do("cancel", [] { W().com_cancel.UserClick(); });
   Start(user);
-  EXPECT_EQ(Read("ORDERSM.VBP"), kProjectFile);
-  EXPECT_EQ(Read("ORDERSM.FRM"), kMainForm);
+  EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
 }
 
 }  // namespace
