@@ -196,6 +196,16 @@ TEST_F(ModuleFormsTest, MasterTableFieldSaved) {
       .Type("Cust's 1st name")
       .Do("save", [] { F().com_save.UserClick(); })
       .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "form_fldmt"); })
+      // The window shows the stored field.
+      .Do("field again", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+      .Check([] {
+        FormFldmt& w = F();
+        EXPECT_TRUE(w.opt_dispfld.Value());
+        EXPECT_EQ(w.chk_visible.Value(), forms::vbUnchecked);
+        EXPECT_EQ(w.ButtonBox(1).Value(), forms::vbUnchecked);
+        EXPECT_EQ(w.handbook_head.Text(), "Cust's 1st name");
+      })
+      .Do("cancel", [] { F().com_cancel.UserClick(); })
       // A key field: only the key option.
       .Do("key field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CUSTOMER_ID"))
       .Check([] {
