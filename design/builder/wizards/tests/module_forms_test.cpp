@@ -257,5 +257,44 @@ TEST_F(ModuleFormsTest, GridColumnSaved) {
   EXPECT_EQ(Fldpan("field_type", "CUSTLST", column), type);
 }
 
+// A server-only project: the properties of a master-table module without
+// window title, id, update operations and Hint, its own server object
+// shown; a key column's "Fixed value during record browsing" is stored as
+// an invisible field and shown checked again; other columns cannot have it.
+TEST_F(ModuleFormsTest, ServerOnlyProject) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("server only", [] { design::gVsProjectType = "ServerOnly"; })
+      .Do("properties", Properties("CUSTMAS", "MTAB"))
+      .Check([] {
+        DmProp& w = P();
+        for (forms::Control* c : std::initializer_list<forms::Control*>{
+                 &w.module_wind_title, &w.module_wind_id, &w.frame_table_oper, &w.com_hint, &w.chk_modal})
+          EXPECT_FALSE(c->Visible()) << c->name();
+        EXPECT_TRUE(w.t_mtab_server_srv.Visible());
+        EXPECT_EQ(w.t_mtab_server_srv.Caption, "CUSTMASDBEntity");
+      })
+      .Do("cancel", [] { P().com_cancel.UserClick(); })
+      .Do("key column", Field("CUSTMAS", "MTAB", "CUSTOMER", "CUSTOMER_ID"))
+      .Check([] {
+        FormFldmt& w = F();
+        EXPECT_EQ(w.Caption, "MTAB Column Attribute (CUSTMAS)");
+        EXPECT_EQ(w.chk_visible.Caption, "Fixed value during record browsing");
+        EXPECT_TRUE(w.chk_visible.Enabled());
+        EXPECT_EQ(w.chk_visible.Value(), forms::vbUnchecked);
+        EXPECT_FALSE(w.frame_combut.Visible());
+      })
+      .Do("fixed", [] { F().chk_visible.UserClick(); })
+      .Do("save", [] { F().com_save.UserClick(); })
+      .Do("key column again", Field("CUSTMAS", "MTAB", "CUSTOMER", "CUSTOMER_ID"))
+      .Check([] { EXPECT_EQ(F().chk_visible.Value(), forms::vbChecked); })
+      .Do("cancel", [] { F().com_cancel.UserClick(); })
+      .Do("other column", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_LAST_NAME"))
+      .Check([] { EXPECT_FALSE(F().chk_visible.Enabled()); })
+      .Do("cancel", [] { F().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_EQ(Fldpan("field_type || pc_visible", "CUSTMAS", "CUSTOMER_ID"), "K0");
+}
+
 }  // namespace
 }  // namespace wizards::testing
