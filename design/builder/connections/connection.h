@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/maintenance_template.h"
@@ -97,5 +98,19 @@ int conma_mc_DeleteRecord(int n);
 // the connection may go.
 int conma_mc_ChkChilds(int n);
 int conma_mo_ReadGeneral(int n);
+
+// New connections (the New Connection wizard), by module name.
+// 0 when `from` calls `to` already, 100 when not, -1 on a failure.
+int conma_mc_FindConnection(const std::string& from, const std::string& to);
+// Inserts the connection of `calling` to `called` and commits; 0 or -1.
+int conma_mc_InsertConnection(const std::string& calling, const std::string& called);
+// Inserts command button `number` ("1" to "8") of `calling`, labelled
+// `caption`, that activates `called`, and enables it in the fields of
+// `calling` that `scope` names: "ALL" every field of its forms, "KEY" the
+// key fields of the main form, "ATTR" the other fields, only on the panels
+// whose flag is "Y" (main form, tabs 1 to 8) when any is. Commits; 0, or
+// -1 with nothing of it kept.
+int conma_mc_InsertButton(const std::string& calling, const std::string& number, const std::string& caption,
+                          const std::string& called, const std::string& scope, const std::vector<std::string>& flags);
 
 }  // namespace connections

@@ -3,6 +3,8 @@
 // description, the comment update and the dependency check before a delete.
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/connections/connection.h"
+#include "design/dbaccess/dictionary.h"
+#include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/text_services.h"
 #include "platform/base/text.h"
@@ -138,6 +140,66 @@ int conma_mo_ReadGeneral(int n) {
     conma_ms_SetBufferValue("DATA", kGeneral, "pc_modal", n, design::ResultColStr(r, "PC_MODAL"));
   }
   return Module().Commit("GENERAL");
+}
+
+int conma_mc_FindConnection(const std::string& from, const std::string& to) {
+  design::gVsIoStatus = kIoSuccess;
+  design::ResultArray r;
+  const int rc = Module().Exec("FIND_CONN",
+                               "SELECT module_name FROM qvd_screen_extsub WHERE module_name = ? AND module_to_call = ?",
+                               {platform::ToUpperAscii(from), platform::ToUpperAscii(to)}, r, 1);
+  if (Failed(rc)) return Module().Fail("FIND_CONN");
+  design::ODBC_rollback();
+  return rc == 0 && r.UpperRow() >= 1 ? 0 : 100;
+}
+
+int conma_mc_InsertConnection(const std::string& calling, const std::string& called) {
+  design::gVsIoStatus = kIoSuccess;
+  std::string now;
+  design::dict_sqlNowLiteral(now, 1);
+  design::ResultArray r;
+  if (Failed(Module().Exec("INSERT_CONN",
+                           "INSERT INTO qvd_screen_extsub (module_name, module_to_call, after_update, comment_text, "
+                           "act_type, latest_update) VALUES (?, ?, '0', ' ', ' ', ?)",
+                           {platform::ToUpperAscii(calling), platform::ToUpperAscii(called), now}, r)))
+    return Module().Fail("INSERT_CONN");
+  return Module().Commit("INSERT_CONN");
+}
+
+int conma_mc_InsertButton(const std::string& calling, const std::string& number, const std::string& caption,
+                          const std::string& called, const std::string& scope, const std::vector<std::string>& flags) {
+  design::gVsIoStatus = kIoSuccess;
+  const int nr = number.size() == 1 && number[0] >= '1' && number[0] <= '8' ? number[0] - '0' : 0;
+  if (nr == 0) return Module().Fail("INSERT_BUTTON");
+  std::string now;
+  design::dict_sqlNowLiteral(now, 1);
+  const std::string module = platform::ToUpperAscii(calling);
+  design::ResultArray r;
+  if (Failed(Module().Exec("INSERT_BUTTON",
+                           "INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, "
+                           "activate_code, validation_code, module_or_panel, description, function_type, "
+                           "latest_update) VALUES (?, ?, ?, ' ', 'N', ?, ' ', ' ', ?)",
+                           {module, number, caption, platform::ToUpperAscii(called), now}, r)))
+    return Module().Fail("INSERT_BUTTON");
+  // The column is one of eight fixed names; every value is a parameter.
+  std::string sql = "UPDATE qvd_screen_fldpan SET prog_func_" + std::to_string(nr) + " = 'Y' WHERE module_name = ?";
+  std::vector<std::string> values{module};
+  if (scope == "ALL") {
+    sql += " AND panel_name LIKE 'WOLK_PC_DBOX_%'";
+  } else if (scope == "KEY") {
+    sql += " AND field_type = 'K' AND panel_name = 'WOLK_PC_DBOX_BP'";
+  } else {
+    sql += " AND field_type <> 'K'";
+    std::string panels;
+    for (std::size_t i = 0; i < flags.size() && i < 9; ++i) {
+      if (flags[i] != "Y") continue;
+      panels += std::string(panels.empty() ? "" : " OR ") + "panel_name = ?";
+      values.push_back(i == 0 ? "WOLK_PC_DBOX_BP" : "WOLK_PC_DBOX_E" + std::to_string(i));
+    }
+    if (!panels.empty()) sql += " AND (" + panels + ")";
+  }
+  if (Failed(Module().Exec("BUTTON_FIELDS", sql, values, r))) return Module().Fail("BUTTON_FIELDS");
+  return Module().Commit("BUTTON_FIELDS");
 }
 
 }  // namespace connections

@@ -15,6 +15,10 @@
 #include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
+#include "design/builder/wizards/dm_prop.h"
+#include "design/builder/wizards/form_fldmt.h"
+#include "design/builder/wizards/newcon_wizard.h"
+#include "design/builder/wizards/select_crit.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/views/view_form.h"
 #include "design/builder/connections/connection.h"
@@ -377,6 +381,10 @@ void MainMenu::WireStatusBar() {
         window.Show(forms::vbModal);
       },
       [](std::string& p) { return project::OpenProject(p); }};
+  project_manager::gExplorerProcedures.select_client = wizards::ShowSelectCrit;
+  project_manager::gExplorerProcedures.new_connection = wizards::ShowNewConnWizard;
+  project_manager::gExplorerProcedures.properties = wizards::ShowDmProp;
+  project_manager::gExplorerProcedures.form_field = wizards::ShowFormFldmt;
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();
   InstallDictManagerProcedures();

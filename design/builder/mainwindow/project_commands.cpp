@@ -116,8 +116,15 @@ void ShowNewModuleWizard() {
 }
 
 void ShowAddModuleWizard() {
-  wizards::AddModWizard wizard;
-  wizard.Show(forms::vbModal);
+  bool added = false;
+  {
+    wizards::AddModWizard wizard;
+    wizard.Show(forms::vbModal);
+    added = !wizard.Added().empty();
+  }
+  // The manager shows the project's modules as its files list them.
+  auto& manager = project_manager::design_tviews();
+  if (added && manager.FormLoaded()) manager.RefreshNavigator();
 }
 
 void WireUnfinishedCommands(MainMenu& frame) {

@@ -53,6 +53,15 @@ struct ExplorerProcedures {
   // Opens project `p` as the Open Project window does; on "TPENV" `p`
   // comes back holding the message. Answers the status word ("" opened).
   std::function<std::string(std::string& p)> open_project;
+  // The modal windows on one design module: its selection criteria in a
+  // client-only project (module, base table), its properties (module,
+  // "MTAB" or "STAB"), one form field (module, block, table, column).
+  // The field window answers true when it stored the field.
+  std::function<void(const std::string&, const std::string&)> select_client, properties;
+  std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> form_field;
+  // The New Connection wizard from one module to another (short names);
+  // answers empty when no connection was made.
+  std::function<std::string(const std::string& from, const std::string& to)> new_connection;
 };
 extern ExplorerProcedures gExplorerProcedures;
 

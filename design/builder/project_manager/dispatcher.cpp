@@ -136,15 +136,37 @@ void DesignTviews::DMDetailsAction(const std::string& p_action, const std::strin
     }
     return open(procs.open_define_form, "DM_DETAILS/" + module.lmname + "/", "def_form");
   }
-  if (a == "EDIT_PROP") return Missing("dm_prop");
-  if (a == "EDIT_FORMFIELD") return Missing("form_fldmt");
-  if (a == "EDIT_SELECT_CLIENT") return Missing("select_crit");
+  if (a == "EDIT_PROP") {
+    if (!procs.properties) return Missing("dm_prop");
+    if (module.lmname.empty()) return;
+    return procs.properties(module.lmname, module.bblock);
+  }
+  if (a == "EDIT_FORMFIELD") {
+    if (!procs.form_field) return Missing("form_fldmt");
+    if (module.lmname.empty()) return;
+    // The item is the field's "table.column".
+    const std::string field = Trim(p_item);
+    const auto dot = field.find('.');
+    const std::string table = dot == std::string::npos ? std::string() : field.substr(0, dot);
+    const std::string column = dot == std::string::npos ? std::string() : field.substr(dot + 1);
+    if (procs.form_field(module.lmname, module.bblock, table, column)) RefreshDMDetail("FORMFIELDS");
+    return;
+  }
+  if (a == "EDIT_SELECT_CLIENT") {
+    if (!procs.select_client) return Missing("select_crit");
+    if (module.lmname.empty()) return;
+    return procs.select_client(module.lmname, module.table);
+  }
   if (a == "NEW_CONN") {
     p_result = "Y";
     m_new_conn_from = p_module;
     m_new_conn_to = p_item;
-    Missing("newcon_wizard");
-    m_new_conn_from.clear();
+    if (procs.new_connection) {
+      m_new_conn_from = procs.new_connection(p_module, p_item);
+    } else {
+      Missing("newcon_wizard");
+      m_new_conn_from.clear();
+    }
     if (Trim(m_new_conn_from).empty()) p_result = "N";
     return;
   }

@@ -19,19 +19,12 @@ using platform::Trim;
 
 namespace {
 
-bool ServerOnly() { return design::gVsProjectType == "ServerOnly"; }
-bool ClientOnly() { return design::gVsProjectType == "ClientOnly"; }
-bool WebClient() { return project_files::gVsClientKind == "VBS20"; }
+bool ServerOnly() { return ServerOnlyProject(); }
+bool ClientOnly() { return ClientOnlyProject(); }
+bool WebClient() { return WebClientProject(); }
 
 void Inform(const std::string& text) {
   forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
-}
-
-void Frame(forms::Form& form, forms::CommandButton& cancel, const char* caption) {
-  form.Caption = caption;
-  cancel.Caption = "&Cancel";
-  cancel.Cancel = true;
-  cancel.Click += [&form] { form.Unload(); };
 }
 
 // The Guide Me id of a page by the kind of the open project. The
@@ -83,8 +76,29 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &text_sel_crit, &available_selcrit, &included_selcrit, &com_right_one_sel, &com_right_all_sel,
            &com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel, &com_back_selcrit, &com_next_selcrit,
-           &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit})
+           &com_cancel_selcrit, &com_hint_selcrit, &com_guide_selcrit, &colinfo_frame_sel, &com_colinfo_sel})
     c->SetContainer(&frame_sel_crit);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_descr_sel, &t_domain_sel, &t_dtype_sel,
+                                                                  &t_cntrl_sel, &col_descr_sel, &col_domain_sel,
+                                                                  &col_dtype_sel, &col_cntrl_sel})
+    c->SetContainer(&colinfo_frame_sel);
+  t_descr_sel.Caption = "Descr.:";
+  t_domain_sel.Caption = "Domain:";
+  t_dtype_sel.Caption = "D.Type:";
+  t_cntrl_sel.Caption = "Control Type:";
+  selection_.EntryClicked = [this](const std::string& table, const std::string& column, const std::string& kind) {
+    selection_column_.Show(table, column, kind);
+    selection_column_.Remember(table, column, kind);
+  };
+  // In a client-only project the operator that the base server gives the
+  // column; without a server object nothing. Elsewhere the column's domain.
+  selection_column_.Third = [this](const std::string& table, const std::string& column, const ColumnInfoRow& row) {
+    if (!ClientOnly()) return row[3];
+    if (base_server.Text().find("DBEntity") == std::string::npos) return std::string();
+    ServerCriterion s;
+    GetServerSelection(ServerModuleOf(base_server.Text()), table, column, s);
+    return SelectTypeWord(s.select_type, s.range_selection);
+  };
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &module_name, &window_title, &mod_descr, &text_finish, &t_window_title, &t_description, &chk_menu_item,
            &frame_gen_options, &com_finish, &com_next_finish, &com_back_finish, &com_cancel_finish, &com_hint_finish,
@@ -136,10 +150,6 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   opt_gen_not.SetValue(true);
   text_finish.Locked = true;
   text_finish.SetText(" Give your new Design Module a unique name.");
-  com_right_one_sel.Caption = ">";
-  com_right_all_sel.Caption = ">>";
-  com_left_one_sel.Caption = "<";
-  com_left_all_sel.Caption = "<<";
 
   lists.IsMtab = [this] { return IsMtab(); };
   lists.EntrySelected = [this](int list) {
@@ -231,12 +241,6 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     }
   };
 
-  com_right_one_sel.Click += [this] { MoveSelection(true, false); };
-  com_right_all_sel.Click += [this] { MoveSelection(true, true); };
-  com_left_one_sel.Click += [this] { MoveSelection(false, false); };
-  com_left_all_sel.Click += [this] { MoveSelection(false, true); };
-  com_up_sel.Click += [this] { MoveSelectionUpDown(true); };
-  com_down_sel.Click += [this] { MoveSelectionUpDown(false); };
   com_next_selcrit.Click += [this] { NextFromSelection(); };
   com_back_selcrit.Click += [this] { ShowPage(frame_define_form, DefineFormCaption()); };
   com_hint_selcrit.Click += [] {
@@ -388,58 +392,17 @@ void NewModWizard::NextFromDefineForm() {
 }
 
 void NewModWizard::NextFromSelection() {
-  if (included_selcrit.ListCount() == 0)
-    return Inform("No selection columns included. Please select one or more columns from the available list.");
-  if (included_selcrit.ListCount() >= 10)
-    return Inform("Max 9 selection columns can be included. Please remove one or more columns from the included list.");
+  if (!SelectionLists::CountAccepted(included_selcrit)) return;
   ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
-}
-
-void NewModWizard::MoveSelection(bool in, bool all) {
-  forms::ListBox& from = in ? available_selcrit : included_selcrit;
-  forms::ListBox& to = in ? included_selcrit : available_selcrit;
-  auto holds = [](const forms::ListBox& list, const std::string& text) {
-    for (int i = 0; i < list.ListCount(); ++i)
-      if (list.List(i) == text) return true;
-    return false;
-  };
-  if (all) {
-    for (int i = 0; i < from.ListCount(); ++i)
-      if (!holds(to, from.List(i))) to.AddItem(from.List(i));
-    from.Clear();
-  } else {
-    const int at = from.ListIndex();
-    if (at < 0) return;
-    if (!holds(to, from.List(at))) to.AddItem(from.List(at));
-    from.RemoveItem(at);
-    if (from.ListCount() > 0) from.SetListIndex(at < from.ListCount() ? at : from.ListCount() - 1);
-  }
-  if (to.ListCount() > 0 && to.ListIndex() < 0) to.SetListIndex(0);
-  com_right_one_sel.SetEnabled(available_selcrit.ListCount() > 0);
-  com_right_all_sel.SetEnabled(available_selcrit.ListCount() > 0);
-  for (auto* b : {&com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel})
-    b->SetEnabled(included_selcrit.ListCount() > 0);
-}
-
-void NewModWizard::MoveSelectionUpDown(bool up) {
-  const int at = included_selcrit.ListIndex();
-  const int to = up ? at - 1 : at + 1;
-  if (at < 0 || to < 0 || to >= included_selcrit.ListCount()) return;
-  const std::string entry = included_selcrit.List(at);
-  included_selcrit.RemoveItem(at);
-  included_selcrit.AddItem(entry, to);
-  included_selcrit.SetListIndex(to);
 }
 
 void NewModWizard::ShowColumnInfo(const std::string& table, const std::string& column, const std::string& kind) {
   if (!colinfo_frame.Visible()) return;
   colinfo_frame.Caption = " Column Info ";
   for (auto* l : {&col_descr, &col_domain, &col_dtype, &col_cntrl}) l->Caption.clear();
-  const std::string t = ToLowerAscii(Trim(table)), c = ToLowerAscii(Trim(column));
-  for (const ColumnInfoRow& row : column_info_) {
-    if (row[0] != t || row[1] != c) continue;
-    colinfo_frame.Caption =
-        std::string(" ") + (kind == "AVAIL" ? "Available" : "Included") + " Column, '" + t + "." + c + "' ";
+  const std::string t = ToLowerAscii(Trim(table));
+  if (const ColumnInfoRow* found = FindColumnInfo(column_info_, table, column, kind, colinfo_frame.Caption)) {
+    const ColumnInfoRow& row = *found;
     col_descr.Caption = row[2];
     col_domain.Caption = row[3];
     if (ClientOnly()) {
@@ -527,10 +490,6 @@ void NewModWizard::HintDefineForm() {
   else if (UpdatesThroughServer()) text = G + "\n\n" + K + "\n" + B + "\n\n" + S;
   else text = ServerOnly() ? B + "\n\n" + S : G + "\n\n" + B + "\n\n" + S;
   Inform(text);
-}
-
-AddModWizard::AddModWizard() : Form("addmod_wizard") {
-  Frame(*this, com_cancel, "Add Existing Design Module to Project");
 }
 
 }  // namespace wizards

@@ -19,15 +19,11 @@
 #include <vector>
 
 #include "design/builder/wizards/column_lists.h"
+#include "design/builder/wizards/selection_lists.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace wizards {
-
-// The facts of one listed column: table and column (lower case),
-// description, domain, data-type text, control type, key position ("0" or
-// blank for a non-key column).
-using ColumnInfoRow = std::array<std::string, 7>;
 
 class NewModWizard : public platform::forms::Form {
  public:
@@ -75,6 +71,12 @@ class NewModWizard : public platform::forms::Form {
       com_back_selcrit{this, "com_back_selcrit"}, com_next_selcrit{this, "com_next_selcrit"},
       com_cancel_selcrit{this, "com_cancel_selcrit"}, com_hint_selcrit{this, "com_hint_selcrit"};
   platform::forms::Panel3D com_guide_selcrit{this, "com_guide_selcrit"};
+  platform::forms::Frame colinfo_frame_sel{this, "colinfo_frame_sel"};
+  platform::forms::Label t_descr_sel{this, "t_descr_sel"}, t_domain_sel{this, "t_domain_sel"},
+      t_dtype_sel{this, "t_dtype_sel"}, t_cntrl_sel{this, "t_cntrl_sel"}, col_descr_sel{this, "col_descr_sel"},
+      col_domain_sel{this, "col_domain_sel"}, col_dtype_sel{this, "col_dtype_sel"},
+      col_cntrl_sel{this, "col_cntrl_sel"};
+  platform::forms::CommandButton com_colinfo_sel{this, "com_colinfo_sel"};
 
   // Final page.
   platform::forms::TextBox module_name{this, "module_name"}, window_title{this, "window_title"},
@@ -131,8 +133,6 @@ class NewModWizard : public platform::forms::Form {
   void Guide(const std::string& page);
   void HintProperties();
   void HintDefineForm();
-  void MoveSelection(bool in, bool all);
-  void MoveSelectionUpDown(bool up);
   // Adds a column entry for a base-table or other column read by a filler.
   void AddColumnEntry(const std::string& table, const std::string& column, const std::string& key_part,
                       bool base);
@@ -143,7 +143,11 @@ class NewModWizard : public platform::forms::Form {
                               bool& ok);
 
   std::array<std::unique_ptr<platform::forms::TextBox>, 8> tab_captions_;
-  std::vector<ColumnInfoRow> column_info_;
+  SelectionLists selection_{available_selcrit, included_selcrit, com_right_one_sel, com_right_all_sel,
+                            com_left_one_sel,  com_left_all_sel, com_up_sel,        com_down_sel};
+  std::vector<ColumnInfoRow> column_info_, selection_info_;
+  SelectionColumnInfo selection_column_{colinfo_frame_sel, col_descr_sel, col_domain_sel, col_dtype_sel,
+                                        col_cntrl_sel,     com_colinfo_sel, selection_info_};
   bool first_activation_ = true, adjusting_ = false;
   std::string remembered_table_, remembered_server_;
   std::string current_table_, current_column_, current_kind_;
@@ -155,10 +159,41 @@ class NewModWizard : public platform::forms::Form {
 void AddModuleMenuItem(const std::string& module);
 std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version);
 
+// Enters a module's lines in the open project's project file and server
+// build files unless the project file names it already; a failure is
+// shown. The status text names the module when `name_module`.
+void AddModuleToProjectFile(const std::string& module, bool name_module);
+
+// The Add Existing Design Module wizard: a module of the design database
+// that suits the open project and is not part of it, with the modules it
+// calls or updates through (when the user agrees), is added to the
+// project's files, the chosen one optionally as a menu item.
 class AddModWizard : public platform::forms::Form {
  public:
-  platform::forms::CommandButton com_cancel{this, "com_cancel"};
   AddModWizard();
+
+  platform::forms::Frame frame_addmod{this, "frame_addmod"};
+  platform::forms::Label t_des_module{this, "t_des_module"};
+  platform::forms::ComboBox des_module{this, "des_module"};
+  platform::forms::CheckBox chk_menu_item{this, "chk_menu_item"};
+  platform::forms::CommandButton com_ok{this, "com_ok"}, com_hint{this, "com_hint"}, com_cancel{this, "com_cancel"};
+
+  // A further module to add: short name (upper case), "MTAB" or "STAB",
+  // code-exists flag, menu flag, base table, modal flag, description.
+  using ModuleEntry = std::array<std::string, 7>;
+  const std::vector<ModuleEntry>& AdditionalModules() const { return additional_; }
+  // The modules added, the chosen one last (upper-case short names).
+  const std::vector<std::string>& Added() const { return added_; }
+
+  void ListModules();
+  // Appends the modules that `shortname` calls or updates through.
+  void CollectConnectedModules(const std::string& shortname);
+  void Ok();
+
+ private:
+  std::vector<ModuleEntry> additional_;
+  std::vector<std::string> added_;
+  std::string chosen_;
 };
 
 }  // namespace wizards

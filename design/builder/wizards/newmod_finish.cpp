@@ -275,76 +275,17 @@ std::string NewModWizard::SaveTabCaption(const std::string& caption, const std::
 }
 
 std::string NewModWizard::SaveCriterion(int slot, int position, const std::string& entry) {
-  const auto dot = entry.find('.');
-  const std::string table = ToUpperAscii(dot == std::string::npos ? entry : entry.substr(0, dot));
-  const std::string column = ToUpperAscii(dot == std::string::npos ? std::string() : entry.substr(dot + 1));
-  auto set = [slot](const char* t, const char* c, const std::string& v) {
-    module_parts::selma_ms_SetBufferValue("DATA", t, c, slot, v);
-  };
-  // Every criterion starts from an empty slot: a column the dictionary
-  // lacks takes nothing over from the criterion before it.
-  for (const auto& [t, c] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"qvd_libdef_fields", "data_type"}, {"qvd_common_select", "select_type"},
-           {"qvd_common_select", "heading_text"}, {"tmp", "char_stored"}})
-    set(t, c, "");
-  design::ResultArray r;
-  const int rc = ReadOneRow(
-      "CRITERION_FIELD",
-      "SELECT data_type, screen_label, char_stored FROM qvd_libdef_fields WHERE table_name = ? AND column_name = ?",
-      {table, column}, r);
-  if (rc != 0 && rc != 100) {
-    design::ODBC_describeError(WizardStmt("CRITERION_FIELD"));
-    design::ODBC_rollback();
-    return "N";
-  }
-  if (rc == 0) {
-    const std::string data_type = Trim(r.Str(1, 1));
-    set("qvd_libdef_fields", "data_type", data_type);
-    set("qvd_common_select", "select_type", data_type == "A" ? "=" : "!<");
-    set("qvd_common_select", "heading_text", Trim(r.Str(2, 1)));
-    set("tmp", "char_stored", Trim(r.Str(3, 1)));
-  }
-  set("tmp", "module_name", ToUpperAscii(Name(module_name)));
-  set("qvd_common_select", "table_name", table);
-  set("qvd_common_select", "column_name", column);
-  const int nr = position + 1;
-  set("qvd_common_select", "select_nr", (nr < 10 ? "0" : "") + std::to_string(nr));
-  set("qvd_common_select", "select_value", " ");
-  std::string range = "0";
-  if (design::gVsProjectType == "ClientOnly") {
-    design::ResultArray s;
-    const int src = ReadOneRow("SERVER_CRITERION",
-                               "SELECT select_type, range_selection, heading_text FROM qvd_common_select WHERE "
-                               "module_name = ? AND table_name = ? AND column_name = ?",
-                               {ServerModuleOf(base_server.Text()), table, column}, s);
-    if (src != 0 && src != 100) {
-      design::ODBC_describeError(WizardStmt("SERVER_CRITERION"));
-      design::ODBC_rollback();
-      Pointer();
-      forms::MsgBox("Error while retrieving selection type for a Server selection criteria\r\n" +
-                        appservices::WOLK_SrvErrorText(),
-                    forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
-      return "N";
-    }
-    if (src == 0) {
-      if (!Trim(s.Str(1, 1)).empty()) set("qvd_common_select", "select_type", Trim(s.Str(1, 1)));
-      if (!Trim(s.Str(2, 1)).empty()) range = Trim(s.Str(2, 1));
-      if (!Trim(s.Str(3, 1)).empty()) set("qvd_common_select", "heading_text", Trim(s.Str(3, 1)));
-    }
-    range = range == "Y" ? "-1" : "0";
-  }
-  set("qvd_common_select", "range_selection", range);
-  if (module_parts::selma_mc_SaveRecord("INSERT", slot) != 0) return "N";
-  const std::string& status = design::gVsIoStatus;
-  if (status == "UNEXP_ERROR" || status == "ODBC_UNEXPERROR") return "N";
-  return design::ODBC_commit() == 0 ? "Y" : "N";
+  const std::string server =
+      design::gVsProjectType == "ClientOnly" ? ServerModuleOf(base_server.Text()) : std::string();
+  return SaveSelectionCriterion(slot, position, entry, Name(module_name), server, nullptr);
 }
 
-void NewModWizard::UpdateProjectFile(const std::string& module) {
+void AddModuleToProjectFile(const std::string& module, bool name_module) {
   if (ModuleInProject(module)) return;
   appservices::WOLK_ResetStatusBar("ALL");
   forms::Screen().SetMousePointer(forms::vbHourglass);
-  design::SetStatusBarInfo("Updating Project " + project_files::gVsProjectFileKind + " file...");
+  design::SetStatusBarInfo("Updating Project " + project_files::gVsProjectFileKind +
+                           (name_module ? " file with module '" + module + "'..." : std::string(" file...")));
   appservices::SetProgressTextColor(forms::vbBlack);
   appservices::ShowProgress(0);
   project_files::gVvProgressStep = ProgressStep(project_files::gVsTpEnvironment);
@@ -360,6 +301,8 @@ void NewModWizard::UpdateProjectFile(const std::string& module) {
   if (status != 0) forms::MsgBox(message, forms::vbOKOnly, design::gVsAppTitle);
   else design::SetStatusBarInfo("");
 }
+
+void NewModWizard::UpdateProjectFile(const std::string& module) { AddModuleToProjectFile(module, false); }
 
 void NewModWizard::Finish() {
   std::string name;

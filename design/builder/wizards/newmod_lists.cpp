@@ -131,18 +131,8 @@ void NewModWizard::ListTableColumns(const std::string& table, const std::string&
       {ToUpperAscii(Trim(table))},
       [&](const design::ResultArray& r) {
         for (int i = 1; i <= r.UpperRow(); ++i) {
-          DictColumn c;
-          c.table = table;
-          c.column = Trim(r.Str(1, i));
-          c.key_part = is_base ? Trim(r.Str(2, i)) : "0";
-          c.comment = Trim(r.Str(3, i));
-          c.domain = Trim(r.Str(4, i));
-          c.data_type = Trim(r.Str(5, i));
-          c.char_input = Trim(r.Str(6, i));
-          c.decimals = Trim(r.Str(7, i));
-          c.storage_type = Trim(r.Str(8, i));
-          c.char_stored = Trim(r.Str(9, i));
-          c.lov_code = Trim(r.Str(10, i));
+          DictColumn c = DictColumnAt(r, i, table);
+          if (!is_base) c.key_part = "0";
           column_info_.push_back(ColumnInfoOf(c));
           if (!client_only) AddColumnEntry(table, c.column, c.key_part, is_base);
         }
@@ -265,7 +255,19 @@ void NewModWizard::RefreshPages(const std::string& mode) {
     ListServerColumns(local, "N");
   }
   ListRelatedTables();
-  if (!IsMtab()) FillSelectionLists(table);
+  selection_info_.clear();
+  selection_column_.Forget();
+  if (!IsMtab()) {
+    FillSelectionLists(table);
+    // The selection page's column facts: those of the base table.
+    for (const ColumnInfoRow& row : column_info_)
+      if (row[0] == ToLowerAscii(Trim(table))) selection_info_.push_back(row);
+    if (available_selcrit.ListIndex() >= 0) {
+      std::string t, c;
+      SplitColumnEntry(available_selcrit.List(available_selcrit.ListIndex()), t, c);
+      selection_column_.Remember(t, c, "AVAIL");
+    }
+  }
   const bool server_only = design::gVsProjectType == "ServerOnly";
   lists.SetTabs(IsMtab() && !server_only, server_only ? "Server Object" : "Grid");
   lists.EnableMoves();

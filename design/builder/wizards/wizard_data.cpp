@@ -5,7 +5,11 @@
 #include "design/builder/project_files/client_project.h"
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/dbaccess/dictionary.h"
+#include "design/builder/appservices/session.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
 #include "platform/base/text.h"
 
 namespace wizards {
@@ -72,6 +76,45 @@ int ReadPages(const std::string& kind, const std::string& sql, const std::vector
     any = true;
     page(r);
   }
+}
+
+DictColumn DictColumnAt(const design::ResultArray& r, int i, const std::string& table) {
+  DictColumn c;
+  c.table = table;
+  c.column = Trim(r.Str(1, i));
+  c.key_part = Trim(r.Str(2, i));
+  c.comment = Trim(r.Str(3, i));
+  c.domain = Trim(r.Str(4, i));
+  c.data_type = Trim(r.Str(5, i));
+  c.char_input = Trim(r.Str(6, i));
+  c.decimals = Trim(r.Str(7, i));
+  c.storage_type = Trim(r.Str(8, i));
+  c.char_stored = Trim(r.Str(9, i));
+  c.lov_code = Trim(r.Str(10, i));
+  return c;
+}
+
+const ColumnInfoRow* FindColumnInfo(const std::vector<ColumnInfoRow>& rows, const std::string& table,
+                                    const std::string& column, const std::string& kind, std::string& caption) {
+  const std::string t = ToLowerAscii(Trim(table)), c = ToLowerAscii(Trim(column));
+  for (const ColumnInfoRow& row : rows) {
+    if (row[0] != t || row[1] != c) continue;
+    caption = std::string(" ") + (kind == "AVAIL" ? "Available" : "Included") + " Column, '" + t + "." + c + "' ";
+    return &row;
+  }
+  return nullptr;
+}
+
+bool ServerOnlyProject() { return design::gVsProjectType == "ServerOnly"; }
+bool ClientOnlyProject() { return design::gVsProjectType == "ClientOnly"; }
+bool WebClientProject() { return project_files::gVsClientKind == "VBS20"; }
+void BusyPointer() { platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass); }
+void NormalPointer() { platform::forms::Screen().SetMousePointer(platform::forms::vbDefault); }
+
+void ShowDbFailure(const std::string& text) {
+  NormalPointer();
+  platform::forms::MsgBox(text + "\r\n" + appservices::WOLK_SrvErrorText(),
+                          platform::forms::vbOKOnly | platform::forms::vbExclamation, design::gVsAppTitle);
 }
 
 ColumnInfoRow ColumnInfoOf(const DictColumn& c) {

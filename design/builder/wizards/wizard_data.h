@@ -40,10 +40,29 @@ struct DictColumn {
   std::string table, column, key_part, comment, domain, data_type, char_input, decimals, storage_type, char_stored,
       lov_code;
 };
+// Row `i` of a read of column_name, key_part_1, comment_text, domain_name,
+// data_type, char_input, decimals, storage_type, char_stored and lov_code.
+DictColumn DictColumnAt(const design::ResultArray& r, int i, const std::string& table);
 // Its row of the column information: the data-type text and the control
 // type (a one-character text column of a domain whose format code is "###"
 // shows as a check box; the format code is read for it).
 ColumnInfoRow ColumnInfoOf(const DictColumn& c);
+
+// The row of table and column (any case) among `rows`, or nullptr; with a
+// row `caption` is the Column Information caption for the list word
+// ("AVAIL" the available list, else the included one).
+const ColumnInfoRow* FindColumnInfo(const std::vector<ColumnInfoRow>& rows, const std::string& table,
+                                    const std::string& column, const std::string& kind, std::string& caption);
+
+// The open project's kind.
+bool ServerOnlyProject();
+bool ClientOnlyProject();
+bool WebClientProject();
+void BusyPointer();
+void NormalPointer();
+// A failed database step: the normal pointer and an exclamation box of
+// `text`, CR LF and the database error text.
+void ShowDbFailure(const std::string& text);
 
 // Whether the open project's project file names the module's form file
 // (its class file in a server-only project), in upper or lower case.

@@ -508,10 +508,29 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
         EXPECT_EQ(f.bas__prog_func_nr.Text(), "1");
         EXPECT_EQ(f.bas__module_or_panel.Text(), "CUSTLST");
       })
-      // Properties: the window is not part of this builder.
+      // Properties: the module's properties window, left with Cancel.
       .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
       .ChoosePopup(popups.M("projdmdet_popup_prop"))
-      .Answer(forms::vbOK, "The window 'dm_prop' is not available in this builder.")
+      .Check([] {
+        EXPECT_EQ(forms::ActiveForm()->name(), "dm_prop");
+        EXPECT_EQ(forms::ActiveForm()->Caption, "MTAB Properties (CUSTMAS)");
+      })
+      .Do("cancel", ClickOn("dm_prop", "com_cancel"))
+      // Edit Item on a form field: its attribute window; a save refreshes
+      // the form field branch.
+      .Do("click field", [] { Win().tree2_project.UserClickNode("MTAB#CUSTMAS#FormFields#CUSTOMER.CU_STREET"); })
+      .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
+      .ChoosePopup(popups.M("projdmdet_popup_edit_item"))
+      .Check([] {
+        ASSERT_EQ(forms::ActiveForm()->name(), "form_fldmt");
+        EXPECT_EQ(forms::ActiveForm()->Caption, "MTAB Form Field Attribute (CUSTMAS)");
+        EXPECT_EQ(static_cast<forms::Label&>(forms::ActiveForm()->Ctl("t_tab_info")).Caption, "Tab1");
+      })
+      .Do("save", ClickOn("form_fldmt", "com_save"))
+      .Check([] {
+        const auto& r = Win().Refreshed();
+        EXPECT_NE(std::find(r.begin(), r.end(), "FORMFIELDS"), r.end());
+      })
       // New Item on the Properties node does nothing.
       .Do("click Properties", [] { Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Properties"); })
       .Do("details popup", [&] { Win().PopupMenu(popups.M("projdmdet_popup_menu")); })
@@ -568,8 +587,8 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
         EXPECT_EQ(f.bas__mess_nr.Text(), "");
       });
   Start(user);
-  EXPECT_EQ(Win().Actions(), (Rows{"DMDET_EDIT_ITEM", "DMDET_PROPERTIES", "DMDET_NEW_ITEM", "EXPL_RETURNED_DATA",
-                                   "DMDET_NEW_ITEM"}));
+  EXPECT_EQ(Win().Actions(), (Rows{"DMDET_EDIT_ITEM", "DMDET_PROPERTIES", "DMDET_EDIT_ITEM", "DMDET_NEW_ITEM",
+                                   "EXPL_RETURNED_DATA", "DMDET_NEW_ITEM"}));
 }
 
 // The split bar gives one explorer pane width from the other, within 500

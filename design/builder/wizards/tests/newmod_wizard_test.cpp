@@ -19,6 +19,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/wizards/module_wizards.h"
+#include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
 #include "design/generator/driver/job_loop.h"
 #include "design/generator/driver/tests/recording_ui.h"
@@ -41,14 +42,7 @@ namespace forms = platform::forms;
 using forms::vbOK;
 using Rows = std::vector<std::string>;
 
-constexpr const char* kMainForm =
-    "Begin VB.MDIForm ORDERSM\r\n   Begin VB.Menu file_menu\r\n      Begin VB.Menu WOLK_End_Application\r\n"
-    "         Caption = \"E&xit\"\r\n      End\r\n   End\r\nEnd\r\nConst CurrMware = \"ODBC\"\r\n"
-    "Private Sub about_item_Click ()\r\nEnd Sub\r\n";
-constexpr const char* kProjectFile =
-    "Form=P\\ORDERSM.FRM\r\nModule=WOLK_LIB; W\\WOLK_LIB.BAS\r\nModule=SERV_LIB; S\\SERV_LIB.BAS\r\n";
-
-class NewModWizardTest : public module_parts::testing::KivrodBuilderTest {
+class NewModWizardTest : public OrdersProjectTest {
  protected:
   void SetUp() override {
     KivrodBuilderTest::SetUp();
@@ -87,29 +81,6 @@ class NewModWizardTest : public module_parts::testing::KivrodBuilderTest {
     for (int i = 0; i < combo.ListCount(); ++i)
       if (combo.List(i) == text) return combo.UserChoose(i);
     throw std::runtime_error(combo.name() + " holds no " + text);
-  }
-  fs::path ProjectDir() const {
-    return platform::ResolvePathNoCase(platform::FromWindowsPath(mainwindow::gVsProjectDirectory));
-  }
-  std::string ProjectFile(const char* name = "ORDERSM.VBP") const {
-    std::ifstream in(ProjectDir() / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // The project ORDERS is the open one, a client and server project on
-  // the design database's driver, with its project file.
-  forms::ScriptedUser& OpenProject(forms::ScriptedUser& user) {
-    return user.Do("project ORDERS", [this] {
-      appservices::gVsProject = "ORDERS";
-      design::gVsProjectType = "ClientAndServer";
-      project_files::gVsProjectFileKind = "VBP";
-      project_files::CurrMware = "ODBC";
-      project_files::CurrVBversion = "VB4";
-      fs::create_directories(ProjectDir());
-      std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary) << kProjectFile;
-      std::ofstream(ProjectDir() / "ORDERSM.FRM", std::ios::binary) << kMainForm;
-    });
   }
   forms::ScriptedUser& NewModule(forms::ScriptedUser& user) {
     return user.Menu(frame->M("design_menu")).Menu(frame->M("newdm_m_item")).Check([] {
@@ -249,6 +220,19 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
       })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
       .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Selection Criteria)"); })
+      // The page's column information: the column's domain.
+      .Do("column info", [] {
+        W().com_colinfo_sel.UserClick();
+        Pick(W().available_selcrit, "vehicle.ve_manuf_make");
+      })
+      .Check([this] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.com_colinfo_sel.Caption, "Hide Column &Info");
+        EXPECT_EQ(w.colinfo_frame_sel.Caption, " Available Column, 'vehicle.ve_manuf_make' ");
+        EXPECT_EQ(Rows{w.col_domain_sel.Caption}, Query("SELECT domain_name FROM qvd_libdef_fields WHERE table_name = "
+                                                        "'VEHICLE' AND column_name = 'VE_MANUF_MAKE'"));
+        EXPECT_FALSE(w.col_dtype_sel.Caption.empty());
+      })
       .Do("make in", [] {
         Pick(W().available_selcrit, "vehicle.ve_manuf_make");
         W().com_right_one_sel.UserClick();

@@ -1,0 +1,112 @@
+// The Add Existing Design Module wizard in the running builder on the demo
+// dataset KIVROD, opened from the Project menu with the project ORDERS
+// open, whose project file holds none of the dataset's modules: CUSTMAS
+// calls CUSTLST; ORDCLI was made in a client-only project.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/wizards/module_wizards.h"
+#include "design/builder/wizards/tests/orders_project.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/nocase.h"
+#include "platform/base/winpath.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace wizards::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+using forms::vbOK;
+using Rows = std::vector<std::string>;
+
+class AddModWizardTest : public OrdersProjectTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+  }
+  static AddModWizard& W() {
+    auto* w = dynamic_cast<AddModWizard*>(forms::ActiveForm());
+    if (!w) throw std::runtime_error("the wizard is not the active window");
+    return *w;
+  }
+  // ORDERS open, and ORDCLI, a module made in a client-only project.
+  forms::ScriptedUser& Begin(forms::ScriptedUser& user) {
+    StartSteps(user);
+    return OpenProject(user).Do("ORDCLI", [this] {
+      Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
+            "pc_modal, first_panel) VALUES ('ORDCLI', 'CUSTOMER', 'M_TAB', 'Client', 'ordcli', 'N', 'CO')");
+      ASSERT_EQ(Query("SELECT first_panel FROM qvd_screen_general WHERE module_name = 'ORDCLI'"), Rows{"CO"});
+    });
+  }
+  forms::ScriptedUser& Open(forms::ScriptedUser& user) {
+    return user.Menu(frame->M("project_menu")).Menu(frame->M("prjad_m_item"));
+  }
+};
+
+// CUSTMAS is chosen: its connection leads to CUSTLST, which the user
+// agrees to add too; both are in the project file, CUSTMAS alone is a menu
+// item. Next time nothing is left to add and the window closes itself.
+TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
+  forms::ScriptedUser user;
+  Begin(user);
+  Open(user)
+      .Check([] {
+        AddModWizard& w = W();
+        EXPECT_EQ(w.Caption, "Add Existing Design Module to Project");
+        ASSERT_EQ(w.des_module.ListCount(), 2);
+        EXPECT_EQ(w.des_module.List(0), "CUSTLST, Customer list, modal STAB, Basetable CUSTOMER");
+        EXPECT_EQ(w.des_module.List(1), "CUSTMAS, Customer maintenance, MTAB, Basetable CUSTOMER");
+        EXPECT_EQ(w.chk_menu_item.Value(), forms::vbChecked);
+      })
+      .Do("hint", [] { W().com_hint.UserClick(); })
+      .Answer(vbOK, "Only Design Modules not already included in the current project are shown.\nIf the chosen module "
+                    "has connections to (or references) other Design Modules, these modules will also be added to "
+                    "the project.")
+      .Do("custmas", [] { W().des_module.UserChoose(1); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Answer(forms::vbNo, "At least one additional module is found as connected to (or referenced from) the chosen "
+                           "Design Module.\r\nOk to add the chosen and additional modules to the current project ?")
+      .Check([] {
+        EXPECT_EQ(W().AdditionalModules().size(), 1u);
+        EXPECT_EQ(W().AdditionalModules()[0][0], "CUSTLST");
+        EXPECT_EQ(W().AdditionalModules()[0][5], "Y");
+      })
+      .Check([this] { EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile); })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Answer(forms::vbYes, "At least one additional module is found as connected to (or referenced from) the chosen "
+                            "Design Module.\r\nOk to add the chosen and additional modules to the current project ?")
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard"); });
+  Open(user)
+      .Answer(vbOK, "No module is found in the Design Database that not already is included in your project.")
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard"); });
+  Start(user);
+  const std::string vbp = ProjectFile("ORDERSM.VBP");
+  EXPECT_NE(vbp.find("\\CUSTMASB.FRM\r\n"), std::string::npos) << vbp;
+  EXPECT_NE(vbp.find("\\CUSTLSTB.FRM\r\n"), std::string::npos) << vbp;
+  const std::string mdi = ProjectFile("ORDERSM.FRM");
+  EXPECT_NE(mdi.find("Begin VB.Menu custmas_item"), std::string::npos) << mdi;
+  EXPECT_EQ(mdi.find("custlst_item"), std::string::npos) << mdi;
+}
+
+// Cancel changes nothing.
+TEST_F(AddModWizardTest, CancelChangesNothing) {
+  forms::ScriptedUser user;
+  Begin(user);
+  Open(user).Do("cancel", [] { W().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_EQ(ProjectFile("ORDERSM.VBP"), kProjectFile);
+  EXPECT_EQ(ProjectFile("ORDERSM.FRM"), kMainForm);
+}
+
+}  // namespace
+}  // namespace wizards::testing

@@ -1,0 +1,300 @@
+// The properties window and the form field attribute window in the running
+// builder on the demo dataset KIVROD, opened through the procedures that
+// the builder gives the Project and Design Manager: the master-table
+// module CUSTMAS and the select-table module CUSTLST on CUSTOMER.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "design/builder/appservices/data_module.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/wizards/dm_prop.h"
+#include "design/builder/wizards/form_fldmt.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/windir.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace wizards::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbOK;
+using Rows = std::vector<std::string>;
+
+class ModuleFormsTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
+    design::gVsProjectType = "ClientAndServer";
+    appservices::GenerationCandidates().clear();
+  }
+  void TearDown() override {
+    design::gVsProjectType.clear();
+    KivrodBuilderTest::TearDown();
+  }
+  template <class W>
+  static W& Active() {
+    auto* w = dynamic_cast<W*>(forms::ActiveForm());
+    if (!w) throw std::runtime_error("the window is not the active one");
+    return *w;
+  }
+  static DmProp& P() { return Active<DmProp>(); }
+  static FormFldmt& F() { return Active<FormFldmt>(); }
+  static std::function<void()> Properties(const std::string& module, const std::string& block) {
+    return [module, block] {
+      ASSERT_TRUE(project_manager::gExplorerProcedures.properties);
+      project_manager::gExplorerProcedures.properties(module, block);
+    };
+  }
+  static std::function<void()> Field(const std::string& module, const std::string& block, const std::string& table,
+                                     const std::string& column, bool* saved = nullptr) {
+    return [=] {
+      ASSERT_TRUE(project_manager::gExplorerProcedures.form_field);
+      const bool s = project_manager::gExplorerProcedures.form_field(module, block, table, column);
+      if (saved) *saved = s;
+    };
+  }
+  std::string General(const std::string& column, const std::string& module) {
+    const Rows r = Query("SELECT " + column + " FROM qvd_screen_general WHERE module_name = '" + module + "'");
+    return r.empty() ? "<none>" : r[0];
+  }
+  std::string Fldpan(const std::string& column, const std::string& module, const std::string& field) {
+    const Rows r = Query("SELECT " + column + " FROM qvd_screen_fldpan WHERE module_name = '" + module +
+                         "' AND column_name = '" + field + "'");
+    return r.empty() ? "<none>" : r[0];
+  }
+};
+
+// A master-table module: the fields as read (the date in the day-first
+// order of the workstation), an illegal date refused, the changes stored
+// (quote intact, the date back in stored order, the buffer size untouched)
+// and shown again when the window opens next.
+TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
+  std::string buffer;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("buffer size", [&] { buffer = General("pc_buff_size", "CUSTMAS"); })
+      .Do("properties", Properties("CUSTMAS", "MTAB"))
+      .Check([] {
+        DmProp& w = P();
+        EXPECT_EQ(w.Caption, "MTAB Properties (CUSTMAS)");
+        EXPECT_EQ(w.t_table_info.Caption, "CUSTOMER");
+        EXPECT_EQ(w.module_descr.Text(), "Customer maintenance");
+        EXPECT_EQ(w.module_date.Text(), "020697");
+        EXPECT_EQ(w.chk_insert.Value(), forms::vbChecked);
+        EXPECT_FALSE(w.chk_modal.Visible());
+        EXPECT_FALSE(w.frame_buffsize.Visible());
+        EXPECT_EQ(w.t_mtab_server.Caption, "CUSTMASDBEntity");
+        EXPECT_FALSE(w.t_mtab_server_srv.Visible());
+        EXPECT_EQ(w.DocText(1).Text(), "Maintains the customers of the car rental.");
+      })
+      .Do("date", [] { P().module_date.SetFocus(); })
+      .Type("310298")
+      .Do("save", [] { P().com_save.UserClick(); })
+      .Answer(vbOK, "Illegal date value")
+      .Check([] { EXPECT_EQ(forms::ActiveControl(), &P().module_date); })
+      .Type("010298")
+      .Do("description", [] { P().module_descr.SetFocus(); })
+      .Type("O'Brien's customers")
+      .Do("no delete", [] { P().chk_delete.UserClick(); })
+      .Do("documentation", [] { P().tab_dmprop.UserSelect(2); })
+      .Check([] {
+        EXPECT_TRUE(P().frame_doc.Visible());
+        EXPECT_FALSE(P().frame_dmprop.Visible());
+        EXPECT_EQ(forms::ActiveControl(), &P().DocText(1));
+      })
+      .Type("First line")
+      .Do("save", [] { P().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "dm_prop"); })
+      .Do("properties again", Properties("CUSTMAS", "MTAB"))
+      .Check([] {
+        DmProp& w = P();
+        EXPECT_EQ(w.module_descr.Text(), "O'Brien's customers");
+        EXPECT_EQ(w.module_date.Text(), "010298");
+        EXPECT_EQ(w.chk_delete.Value(), forms::vbUnchecked);
+        EXPECT_EQ(w.DocText(1).Text(), "First line");
+      })
+      .Do("cancel", [] { P().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_EQ(General("description", "CUSTMAS"), "O'Brien's customers");
+  EXPECT_EQ(General("programmer_date", "CUSTMAS"), "980201");
+  EXPECT_EQ(General("delete_code || modify_code", "CUSTMAS"), "NY");
+  EXPECT_EQ(General("pc_buff_size", "CUSTMAS"), buffer);
+  EXPECT_NE(buffer, "<none>");
+  EXPECT_EQ(appservices::GenerationCandidates(), std::vector<std::string>{"CUSTMAS"});
+}
+
+// A select-table module without an updating server: no update operations
+// (stored "N"), the modal flag shown; a buffer size that is no number is
+// refused, a number stored.
+TEST_F(ModuleFormsTest, SelectTablePropertiesSaved) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("properties", Properties("CUSTLST", "STAB"))
+      .Check([] {
+        DmProp& w = P();
+        EXPECT_EQ(w.Caption, "STAB Properties (CUSTLST)");
+        EXPECT_TRUE(w.chk_modal.Visible());
+        EXPECT_FALSE(w.chk_modal.Enabled());
+        EXPECT_EQ(w.chk_modal.Value(), forms::vbChecked);
+        EXPECT_EQ(w.module_bsize.Text(), "50");
+        for (auto* c : {&w.chk_insert, &w.chk_update, &w.chk_delete}) {
+          EXPECT_FALSE(c->Enabled());
+          EXPECT_EQ(c->Value(), forms::vbUnchecked);
+        }
+        EXPECT_EQ(w.t_mtab_server.Caption, "");
+      })
+      .Do("size", [] { P().module_bsize.SetFocus(); })
+      .Type("7x")
+      .Do("save", [] { P().com_save.UserClick(); })
+      .Answer(vbOK, "Illegal numeric value")
+      .Type("75")
+      .Do("save", [] { P().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "dm_prop"); });
+  Start(user);
+  EXPECT_EQ(General("pc_buff_size", "CUSTLST"), "75");
+  EXPECT_EQ(General("storage_code || modify_code || delete_code || pc_modal", "CUSTLST"), "NNNY");
+}
+
+// A field of a master-table form: its tab, type and buttons as read (button
+// 1 calls CUSTLST, the others are not defined); type, visibility, help title
+// and button 1 stored; the manager's form-field branch refreshed.
+TEST_F(ModuleFormsTest, MasterTableFieldSaved) {
+  bool saved = false;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("field", Field("CUSTMAS", "MTAB", "customer", "cu_first_name", &saved))
+      .Check([] {
+        FormFldmt& w = F();
+        EXPECT_EQ(w.Caption, "MTAB Form Field Attribute (CUSTMAS)");
+        EXPECT_TRUE(w.frame_frmfldmt.Visible());
+        EXPECT_FALSE(w.frame_frmfldst.Visible());
+        EXPECT_EQ(w.t_tab_info.Caption, "Main");
+        EXPECT_EQ(w.t_table_info.Caption, "CUSTOMER");
+        EXPECT_TRUE(w.opt_inputfld.Value());
+        EXPECT_TRUE(w.opt_dispfld.Enabled());
+        EXPECT_EQ(w.chk_visible.Value(), forms::vbChecked);
+        EXPECT_EQ(w.ButtonInfo(1).Caption, "'Find Customer', modal STAB 'CUSTLST'");
+        EXPECT_EQ(w.ButtonBox(1).Value(), forms::vbChecked);
+        EXPECT_TRUE(w.ButtonBox(1).Enabled());
+        EXPECT_EQ(w.ButtonInfo(2).Caption, "Not defined");
+        EXPECT_FALSE(w.ButtonBox(2).Enabled());
+        EXPECT_FALSE(w.t_column_type.Visible());
+      })
+      .Do("display only", [] { F().opt_dispfld.UserClick(); })
+      .Do("invisible", [] { F().chk_visible.UserClick(); })
+      .Do("not button 1", [] { F().ButtonBox(1).UserClick(); })
+      .Do("title", [] {
+        F().handbook_head.SetFocus();
+        F().handbook_head.SetSelStart(0);
+        F().handbook_head.SetSelLength(static_cast<int>(F().handbook_head.Text().size()));
+      })
+      .Type("Cust's 1st name")
+      .Do("save", [] { F().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "form_fldmt"); })
+      // The window shows the stored field.
+      .Do("field again", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_FIRST_NAME"))
+      .Check([] {
+        FormFldmt& w = F();
+        EXPECT_TRUE(w.opt_dispfld.Value());
+        EXPECT_EQ(w.chk_visible.Value(), forms::vbUnchecked);
+        EXPECT_EQ(w.ButtonBox(1).Value(), forms::vbUnchecked);
+        EXPECT_EQ(w.handbook_head.Text(), "Cust's 1st name");
+      })
+      .Do("cancel", [] { F().com_cancel.UserClick(); })
+      // A key field: only the key option.
+      .Do("key field", Field("CUSTMAS", "MTAB", "CUSTOMER", "CUSTOMER_ID"))
+      .Check([] {
+        EXPECT_TRUE(F().opt_keyfld.Value());
+        EXPECT_FALSE(F().opt_inputfld.Enabled());
+        EXPECT_FALSE(F().opt_dispfld.Enabled());
+      })
+      .Do("cancel", [] { F().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Fldpan("field_type || pc_visible || prog_func_1 || prog_func_2", "CUSTMAS", "CU_FIRST_NAME"), "V0NN");
+  EXPECT_EQ(Fldpan("handbook_head", "CUSTMAS", "CU_FIRST_NAME"), "Cust's 1st name");
+  EXPECT_EQ(Fldpan("field_type", "CUSTMAS", "CUSTOMER_ID"), "K");
+}
+
+// A grid column of a select-table module without an updating server: the
+// field type options disabled on "Display Only", only the title stored; a
+// column without a field row is reported.
+TEST_F(ModuleFormsTest, GridColumnSaved) {
+  const std::string column = "CU_LAST_NAME";
+  std::string type;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("type", [&] {
+        type = Fldpan("field_type", "CUSTLST", column);
+        ASSERT_NE(type, "<none>");
+      })
+      .Do("grid column", Field("CUSTLST", "STAB", "CUSTOMER", column))
+      .Check([&] {
+        FormFldmt& w = F();
+        EXPECT_EQ(w.Caption, "STAB Form Field Attribute (CUSTLST)");
+        EXPECT_TRUE(w.frame_frmfldst.Visible());
+        EXPECT_EQ(w.t_column_info_st.Caption, column);
+        EXPECT_FALSE(w.opt_inputfld_stab.Enabled());
+        EXPECT_TRUE(w.opt_dispfld_stab.Value());
+      })
+      .Do("title", [] {
+        F().grid_col_title.SetFocus();
+        F().grid_col_title.SetSelStart(0);
+        F().grid_col_title.SetSelLength(static_cast<int>(F().grid_col_title.Text().size()));
+      })
+      .Type("Grid title")
+      .Do("save", [] { F().com_save_st.UserClick(); })
+      .Do("missing", Field("CUSTLST", "STAB", "CUSTOMER", "NO_SUCH_COLUMN"))
+      .AnswerStartingWith(vbOK, "Error while retrieving field information.\r\n")
+      .Do("cancel", [] { F().com_cancel_st.UserClick(); });
+  Start(user);
+  EXPECT_EQ(Fldpan("handbook_head", "CUSTLST", column), "Grid title");
+  EXPECT_EQ(Fldpan("field_type", "CUSTLST", column), type);
+}
+
+// A server-only project: the properties of a master-table module without
+// window title, id, update operations and Hint, its own server object
+// shown; a key column's "Fixed value during record browsing" is stored as
+// an invisible field and shown checked again; other columns cannot have it.
+TEST_F(ModuleFormsTest, ServerOnlyProject) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("server only", [] { design::gVsProjectType = "ServerOnly"; })
+      .Do("properties", Properties("CUSTMAS", "MTAB"))
+      .Check([] {
+        DmProp& w = P();
+        for (forms::Control* c : std::initializer_list<forms::Control*>{
+                 &w.module_wind_title, &w.module_wind_id, &w.frame_table_oper, &w.com_hint, &w.chk_modal})
+          EXPECT_FALSE(c->Visible()) << c->name();
+        EXPECT_TRUE(w.t_mtab_server_srv.Visible());
+        EXPECT_EQ(w.t_mtab_server_srv.Caption, "CUSTMASDBEntity");
+      })
+      .Do("cancel", [] { P().com_cancel.UserClick(); })
+      .Do("key column", Field("CUSTMAS", "MTAB", "CUSTOMER", "CUSTOMER_ID"))
+      .Check([] {
+        FormFldmt& w = F();
+        EXPECT_EQ(w.Caption, "MTAB Column Attribute (CUSTMAS)");
+        EXPECT_EQ(w.chk_visible.Caption, "Fixed value during record browsing");
+        EXPECT_TRUE(w.chk_visible.Enabled());
+        EXPECT_EQ(w.chk_visible.Value(), forms::vbUnchecked);
+        EXPECT_FALSE(w.frame_combut.Visible());
+      })
+      .Do("fixed", [] { F().chk_visible.UserClick(); })
+      .Do("save", [] { F().com_save.UserClick(); })
+      .Do("key column again", Field("CUSTMAS", "MTAB", "CUSTOMER", "CUSTOMER_ID"))
+      .Check([] { EXPECT_EQ(F().chk_visible.Value(), forms::vbChecked); })
+      .Do("cancel", [] { F().com_cancel.UserClick(); })
+      .Do("other column", Field("CUSTMAS", "MTAB", "CUSTOMER", "CU_LAST_NAME"))
+      .Check([] { EXPECT_FALSE(F().chk_visible.Enabled()); })
+      .Do("cancel", [] { F().com_cancel.UserClick(); });
+  Start(user);
+  EXPECT_EQ(Fldpan("field_type || pc_visible", "CUSTMAS", "CUSTOMER_ID"), "K0");
+}
+
+}  // namespace
+}  // namespace wizards::testing

@@ -1,0 +1,194 @@
+// The New Connection wizard in the running builder on the demo dataset
+// KIVROD, opened through the procedure that the builder gives the Project
+// and Design Manager: CUSTMAS (master table, button 1 used, fields on the
+// main form and tab 1) calls CUSTLST; ORDMAS is a further master-table
+// module on CUSTOMER.
+#include <gtest/gtest.h>
+
+#include "design/builder/appservices/data_module.h"
+#include "design/builder/connections/connection.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/wizards/newcon_wizard.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace wizards::testing {
+namespace {
+
+namespace forms = platform::forms;
+using forms::vbOK;
+using Rows = std::vector<std::string>;
+
+class NewConnWizardTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    appservices::GenerationCandidates().clear();
+  }
+  // Signs in and adds the module ORDMAS.
+  forms::ScriptedUser& Begin(forms::ScriptedUser& user) {
+    StartSteps(user);
+    return user.Do("ORDMAS", [this] {
+      Query("INSERT INTO qvd_screen_general (module_name, table_name, build_block, description, pc_shortname, "
+            "pc_modal) VALUES ('ORDMAS', 'CUSTOMER', 'M_TAB', 'Orders', 'ordmas', 'N')");
+      ASSERT_EQ(Query("SELECT build_block FROM qvd_screen_general WHERE module_name = 'ORDMAS'"), Rows{"M_TAB"});
+    });
+  }
+  static NewConnWizard& W() {
+    auto* w = dynamic_cast<NewConnWizard*>(forms::ActiveForm());
+    if (!w) throw std::runtime_error("the wizard is not the active window");
+    return *w;
+  }
+  static Rows Entries(const forms::ComboBox& list) {
+    Rows out;
+    for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+    return out;
+  }
+  // Opens the wizard from `from` to `to`; `result` gets the manager's word.
+  static forms::ScriptedUser& Open(forms::ScriptedUser& user, const std::string& from, const std::string& to,
+                                   std::string& result) {
+    return user.Do("New connection", [from, to, &result] {
+      ASSERT_TRUE(project_manager::gExplorerProcedures.new_connection);
+      result = project_manager::gExplorerProcedures.new_connection(from, to);
+    });
+  }
+  Rows Connections() {
+    return Query("SELECT module_name || '>' || module_to_call || ' ' || after_update FROM qvd_screen_extsub ORDER BY "
+                 "module_name, module_to_call");
+  }
+  // Fields of CUSTMAS whose button `n` is enabled, as "panel table.column".
+  Rows Enabled(int n) {
+    return Query("SELECT panel_name || ' ' || table_name || '.' || column_name FROM qvd_screen_fldpan WHERE "
+                 "module_name = 'CUSTMAS' AND prog_func_" +
+                 std::to_string(n) + " = 'Y' ORDER BY panel_name, table_name, column_name");
+  }
+};
+
+// Attribute fields of the main form and tab 1 for button 2: the refusal
+// without a tab, then the connection row, the button row with its quoted
+// caption and the fields; read back by the connection data module.
+TEST_F(NewConnWizardTest, ConnectsWithAButtonOnAttributeFields) {
+  Rows attribute_fields;
+  std::string result = "unset";
+  forms::ScriptedUser user;
+  Begin(user).Do("fields", [&] {
+    attribute_fields = Query(
+        "SELECT panel_name || ' ' || table_name || '.' || column_name FROM qvd_screen_fldpan WHERE module_name = "
+        "'CUSTMAS' AND field_type <> 'K' AND panel_name IN ('WOLK_PC_DBOX_BP', 'WOLK_PC_DBOX_E1') ORDER BY "
+        "panel_name, table_name, column_name");
+    ASSERT_GT(attribute_fields.size(), 2u);
+    ASSERT_TRUE(Enabled(2).empty());
+  });
+  Open(user, "custmas", "ordmas", result)
+      .Check([] {
+        NewConnWizard& w = W();
+        EXPECT_EQ(w.Caption, "Define a New Design Module Connection");
+        EXPECT_EQ(w.t_conn_info.Caption, "Connection from Design Module custmas to Design Module ordmas");
+        EXPECT_EQ(Entries(w.com_button), (Rows{"<No Button>", "2", "3", "4", "5", "6", "7", "8"}));
+        EXPECT_EQ(w.com_button.Text(), "2");
+        EXPECT_TRUE(w.opt_keyfld.Value());
+        EXPECT_FALSE(w.chk_main.Enabled());
+        EXPECT_FALSE(w.TabBox(3).Enabled());
+      })
+      .Do("attribute fields", [] { W().opt_attrfld.UserClick(); })
+      .Check([] {
+        NewConnWizard& w = W();
+        EXPECT_TRUE(w.chk_main.Enabled());
+        EXPECT_TRUE(w.TabBox(1).Enabled());
+        // No field on tab 3: never enabled.
+        EXPECT_FALSE(w.TabBox(3).Enabled());
+        EXPECT_EQ(w.TabBox(3).Value(), forms::vbUnchecked);
+      })
+      .Do("caption", [] { W().button_caption.SetFocus(); })
+      .Type("Cust's orders")
+      .Do("ok without a tab", [] { W().com_ok.UserClick(); })
+      .Answer(vbOK, " The 'Attribute Fields' option has been selected but no tab option is checked.")
+      .Check([this] { EXPECT_EQ(Connections(), Rows{"CUSTMAS>CUSTLST 0"}); })
+      .Do("main and tab 1", [] {
+        W().chk_main.UserClick();
+        W().TabBox(1).UserClick();
+      })
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newcon_wizard"); });
+  Start(user);
+  EXPECT_EQ(result, "Y");
+  EXPECT_EQ(Connections(), (Rows{"CUSTMAS>CUSTLST 0", "CUSTMAS>ORDMAS 0"}));
+  EXPECT_EQ(Query("SELECT function_text || '|' || module_or_panel || '|' || validation_code FROM "
+                  "qvd_screen_functions WHERE module_name = 'CUSTMAS' AND prog_func_nr = '2'"),
+            Rows{"Cust's orders|ORDMAS|N"});
+  EXPECT_EQ(Enabled(2), attribute_fields);
+  const auto& marked = appservices::GenerationCandidates();
+  EXPECT_EQ(marked, (std::vector<std::string>{"CUSTMAS", "ORDMAS"}));
+
+  // The connection window's data module reads the new connection.
+  connections::conma_ms().PrepareSlot(1, 0, "", 0);
+  appservices::gVsCurrModule = "CUSTMAS";
+  connections::conma_ms_SetBufferValue("DATA", "qvd_screen_extsub", "module_to_call", 0, "ORDMAS");
+  ASSERT_EQ(connections::conma_mc_GetRecord("READ_MATCH", 0, ""), 0);
+  EXPECT_EQ(design::gVsIoStatus, "SUCCESSFUL_I/O ");
+  EXPECT_EQ(connections::conma_ms_GetBufferValue("DATA", "qvd_screen_extsub", "after_update", 0), "0");
+  connections::conma_ms().Reset();
+}
+
+// Key fields with button 3: only the key fields of the main form.
+TEST_F(NewConnWizardTest, KeyFieldsGetTheButton) {
+  std::string result;
+  forms::ScriptedUser user;
+  Begin(user);
+  Open(user, "custmas", "ordmas", result)
+      .Do("button 3", [] { W().com_button.UserChoose(2); })
+      .Do("ok", [] { W().com_ok.UserClick(); });
+  Start(user);
+  EXPECT_EQ(result, "Y");
+  EXPECT_EQ(Enabled(3), Query("SELECT panel_name || ' ' || table_name || '.' || column_name FROM qvd_screen_fldpan "
+                              "WHERE module_name = 'CUSTMAS' AND field_type = 'K' AND panel_name = 'WOLK_PC_DBOX_BP' "
+                              "ORDER BY panel_name, table_name, column_name"));
+}
+
+// The reverse of an existing connection is refused: from the select-table
+// module CUSTLST without a window, and from ORDMAS after ORDMAS is called.
+// "<No Button>" stores the connection alone; Cancel answered No keeps the
+// window, Yes tells the manager that nothing was made.
+TEST_F(NewConnWizardTest, RecursionNoButtonAndCancel) {
+  std::string first = "unset", second = "unset", third = "unset";
+  forms::ScriptedUser user;
+  Begin(user);
+  Open(user, "custlst", "custmas", first)
+      .Answer(vbOK, "A connection from Design Module CUSTMAS to Design Module CUSTLST is found.\r\nRecursive module "
+                    "connections are not allowed.")
+      .Check([&] {
+        EXPECT_EQ(first, "");
+        EXPECT_NE(forms::ActiveForm()->name(), "newcon_wizard");
+      });
+  Open(user, "ordmas", "custmas", second)
+      .Check([] {
+        // ORDMAS has no fields and no buttons.
+        EXPECT_EQ(W().com_button.Text(), "1");
+        EXPECT_FALSE(W().TabBox(1).Enabled());
+      })
+      .Do("no button", [] { W().com_button.UserChoose(0); })
+      .Check([] {
+        EXPECT_FALSE(W().opt_allfld.Enabled());
+        EXPECT_FALSE(W().button_caption.Enabled());
+      })
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Answer(forms::vbNo, "Cancel the creation of a new Design Module connection ?")
+      .Do("ok", [] { W().com_ok.UserClick(); });
+  Open(user, "custmas", "ordmas", third)
+      .Do("ok", [] { W().com_ok.UserClick(); })
+      .Answer(vbOK, "A connection from Design Module ORDMAS to Design Module CUSTMAS is found.\r\nRecursive module "
+                    "connections are not allowed.")
+      .Do("cancel", [] { W().com_cancel.UserClick(); })
+      .Answer(forms::vbYes, "Cancel the creation of a new Design Module connection ?");
+  Start(user);
+  EXPECT_EQ(second, "Y");
+  EXPECT_EQ(third, "");
+  EXPECT_EQ(Connections(), (Rows{"CUSTMAS>CUSTLST 0", "ORDMAS>CUSTMAS 0"}));
+  EXPECT_TRUE(Query("SELECT prog_func_nr FROM qvd_screen_functions WHERE module_name = 'ORDMAS'").empty());
+}
+
+}  // namespace
+}  // namespace wizards::testing
