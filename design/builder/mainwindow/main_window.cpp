@@ -11,6 +11,7 @@
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/mainwindow/popup_menus.h"
+#include "design/builder/mainwindow/project_commands.h"
 #include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
@@ -24,6 +25,7 @@
 #include "design/builder/module_parts/message.h"
 #include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/project/project_windows.h"
+#include "design/builder/project_files/client_project.h"
 #include "platform/forms/types.h"
 
 namespace mainwindow {
@@ -375,7 +377,16 @@ void MainMenu::WireStatusBar() {
         project::NewProject window;
         window.Show(forms::vbModal);
       },
-      [](std::string& p) { return project::OpenProject(p); }};
+      [](std::string& p) { return project::OpenProject(p); },
+      [] { ShowNewModuleWizard(); },
+      [] { ShowAddModuleWizard(); },
+      [](const std::string& key, const std::string& mode, int& status, std::string& message) {
+        project_files::bldrRemoveModuleFromProject(key, mode, status, message);
+      },
+      [](const std::string& p, std::string& ok) {
+        project::DelProj window;
+        window.DeleteProject(p, ok);
+      }};
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();
   InstallDictManagerProcedures();

@@ -93,6 +93,7 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   frame_generate.Caption = "Code Generation Options";
   opt_templates.Caption = "Use Form and Code Templates";
   opt_sourcecode.Caption = "Use Existing Source Code";
+  opt_sourcecode.SetValue(true);
   com_generate.Caption = "S&tart Generation";
   com_gen_status.Caption = "Sh&ow Status...";
   frame_proj_title.Caption = " Project Explorer";
@@ -129,6 +130,7 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
     if (tree_project.Visible() && tree_project.Enabled()) tree_project.SetFocus();
   };
   WirePopupMenus();
+  WireDragAndDrop();
   WirePressButton(com_aid, [this] { ToggleAidItem("desaid_item"); });
   WirePressButton(com_legend, [this] { ToggleAidItem("deslegend_item"); });
   QueryUnload += [this](bool& cancel, int mode) {

@@ -91,8 +91,11 @@ void DesignTviews::InitGenerationTree() {
   const std::string& project = appservices::gVsProject;
   if (!tree_generate.Exists("Code Generation Request"))
     tree_generate.Add({}, forms::tvwLast, "Code Generation Request", "Code Generation", "GENERATE");
-  tree_generate.Item("Code Generation Request").Text =
-      project.empty() ? "Code Generation" : "Code Generation (" + project + ")";
+  forms::Node& root = tree_generate.Item("Code Generation Request");
+  root.Text = project.empty() ? "Code Generation" : "Code Generation (" + project + ")";
+  root.SetSorted(true);
+  root.SetExpanded(true);
+  if (!Trim(project).empty()) RestorePendingGeneration();
 }
 
 void DesignTviews::ReadProjectModules() {

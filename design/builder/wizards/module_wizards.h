@@ -153,7 +153,6 @@ class NewModWizard : public platform::forms::Form {
 // (once; a failed edit is reported in a message box), and the Click
 // procedure text it inserts for the project's Visual Basic version.
 void AddModuleMenuItem(const std::string& module);
-std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version);
 
 class AddModWizard : public platform::forms::Form {
  public:

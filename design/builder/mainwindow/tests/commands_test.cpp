@@ -358,6 +358,7 @@ TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelecti
         EXPECT_FALSE(frame->M("prjrem_m_item").Enabled());
       })
       .Menu(frame->M("prjdc_m_item"))
+      .Answer(forms::vbNo, "Delete the connection from Design Module 'ORDMA' to Design Module 'ARTMA' ?")
       .Check([&] { EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DEL_CONN"}); });
   Start(user);
 }
@@ -519,6 +520,7 @@ TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
         EXPECT_TRUE(frame->M("deldm_m_item").Enabled());
       })
       .Menu(frame->M("delitm_m_item"))
+      .Answer(forms::vbNo, "Delete the Command Button 'OK' from Design Module 'CUSTMA' ?")
       .Check([&] {
         EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DMDET_DELETE_ITEM"});
       });
@@ -556,10 +558,12 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
           })
       .Do("project manager popup", pop(design_win, "projman_popup_menu"))
       .ChoosePopup(popups.M("projman_popup_remmod"))
+      .Answer(forms::vbNo, "Remove Design Module 'CUSTMA' from the project?")
       .Do("again", pop(design_win, "projman_popup_menu"))
       .ChoosePopup(popups.M("projman_popup_expand"))
       .Do("codegen", pop(design_win, "codegen_popup_menu"))
       .ChoosePopup(popups.M("codegen_popup_startgen"))
+      .Answer(forms::vbNo, "Start code generation for the selected Design Module(s) ?")
       .Do("ole server", pop(dict, "dictgen_popup_menu"))
       .ChoosePopup(popups.M("dictgen_popup_startgen"))
       .Answer(forms::vbNo, "Create Dictionary OLE Server for the current Dataset ?")
