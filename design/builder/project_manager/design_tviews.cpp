@@ -202,6 +202,8 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
 
   tree2_project.Expand += [this](forms::Node& n) { DetailsExpand(n); };
   tree2_project.NodeClick += [this](forms::Node& n) { DetailsNodeClick(n); };
+  tree2_project.Collapse += [this](forms::Node& n) { DetailsCollapse(n); };
+  tree2_project.DblClick += [this] { DetailsDblClick(); };
 }
 
 void DesignTviews::FormLoad() {

@@ -252,6 +252,8 @@ class DesignTviews : public platform::forms::Form {
   // details tree
   void DetailsExpand(platform::forms::Node& node);
   void DetailsNodeClick(platform::forms::Node& node);
+  void DetailsCollapse(platform::forms::Node& node);
+  void DetailsDblClick();
   void AddLeaf(const std::string& parent, const std::string& key, const std::string& text,
                const std::string& image = "LEAF");
   void ReadDMFormFields(const std::string& m, const std::string& b, const std::string& lmname, int row);

@@ -104,6 +104,7 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
     module_parts::cmdma_ms().Reset();
     module_parts::msgms_ms().Reset();
     connections::dtrma_bs().Reset();
+    connections::dtdma_bs().Reset();
     KivrodBuilderTest::TearDown();
   }
   // The project DEMO with CUSTMAS and CUSTLST, CUSTMAS an item of its
@@ -1124,6 +1125,94 @@ TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartG
       .Check([] {
         EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), Rows{"CUSTLST"});
         EXPECT_FALSE(Win().com_gen_status.Enabled());
+      });
+  Start(user);
+}
+
+// The details tree: a click's hint, a double click's action by the node,
+// a collapse that closes the open branches below, and the Delete key that
+// takes only the parts the trash takes. The dispatcher's delivered and
+// returned data words act on the selected connection.
+TEST_F(DesignActionsTest, TheDetailsTreeAnswersClicksDoubleClicksAndKeys) {
+  forms::ScriptedUser user;
+  Demo(user)
+      .Do("click CUSTMAS", [] {
+        Win().tree_design.UserToggleNode("MTAB#");
+        Win().tree_design.UserClickNode("MTAB#CUSTMAS");
+        Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Buttons");
+        Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Buttons#1");
+      })
+      .Check([] {
+        EXPECT_EQ(Win().nav_status.SimpleText,
+                  "Doubleclick to Edit Command Button '1' for Design Module 'CUSTMAS', or drag to the trashcan");
+      })
+      .Do("double click the button", [] { Win().tree2_project.UserDblClickNode("MTAB#CUSTMAS#Buttons#1"); })
+      .Check([] {
+        ASSERT_EQ(module_parts::cmdma_ms().mVoForms.size(), 1u);
+        auto& f = static_cast<module_parts::CommandButtonForm&>(*module_parts::cmdma_ms().mVoForms[0]);
+        EXPECT_EQ(f.bas__prog_func_nr.Text(), "1");
+      })
+      .Do("double click Properties", [] { Win().tree2_project.UserDblClickNode("MTAB#CUSTMAS#Properties"); })
+      .Answer(forms::vbOK, "The window 'dm_prop' is not available in this builder.")
+      .Do("double click the root", [] { Win().tree2_project.UserDblClickNode("MTAB#"); })
+      .Answer(forms::vbOK, "Nothing to expand.")
+      // Collapsing the module closes its open branches.
+      .Do("expand Messages", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages"); })
+      .Do("collapse CUSTMAS", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS"); })
+      .Check([] {
+        auto& t = Win().tree2_project;
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS").Expanded());
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS#Messages").Expanded());
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS#Buttons").Expanded());
+        EXPECT_EQ(t.SelectedItem(), &t.Item("MTAB#CUSTMAS"));
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to expand/collapse");
+        // The root, selected, stays open.
+        t.SetSelectedItem(&t.Item("MTAB#"));
+        t.Item("MTAB#").SetExpanded(false);
+        EXPECT_TRUE(t.Item("MTAB#").Expanded());
+      })
+      // The Delete key on a form field and the popup's Delete Item on a
+      // connection do nothing.
+      .Do("Delete on a form field", [] {
+        auto& t = Win().tree2_project;
+        t.UserToggleNode("MTAB#CUSTMAS");
+        t.UserToggleNode("MTAB#CUSTMAS#FormFields");
+        t.SetSelectedItem(&t.Item("MTAB#CUSTMAS#FormFields#CUSTOMER.CUSTOMER_ID"));
+        int key = 46;
+        t.KeyDown.Invoke(key, 0);
+        t.UserToggleNode("MTAB#CUSTMAS#Connections");
+        t.SetSelectedItem(&t.Item("MTAB#CUSTMAS#Connections#CUSTLST"));
+        Win().PopupAction("DMDET_DELETE_ITEM");
+      })
+      .Check([&] {
+        EXPECT_TRUE(Win().tree2_project.Exists("MTAB#CUSTMAS#FormFields#CUSTOMER.CUSTOMER_ID"));
+        EXPECT_EQ(Query("SELECT module_to_call FROM qvd_screen_extsub WHERE module_name = 'CUSTMAS'"), Rows{"CUSTLST"});
+      })
+      // Delivered Data of the Project Explorer's connection.
+      .Do("select the connection", [] {
+        Win().tree_project.UserToggleNode("VBMENU_DEMO_app");
+        Win().tree_project.UserToggleNode("#CUSTMAS#");
+        Win().tree_project.UserClickNode("#CUSTMAS#CUSTLST#");
+      })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjdd_m_item"))
+      .Check([] {
+        ASSERT_NE(connections::dtdma_bs().Window(0), nullptr);
+        EXPECT_EQ(connections::dtdma_bs().Window(0)->name(), "dtdma_bB");
+      })
+      .Do("click New Message", [] {
+        Win().tree_design.UserClickNode("MTAB#CUSTMAS");
+        Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages");
+        Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Messages#New");
+      })
+      .Check([] {
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to define a new Message for Design Module 'CUSTMAS'");
+      })
+      .Do("double click New Message", [] { Win().tree2_project.UserDblClickNode("MTAB#CUSTMAS#Messages#New"); })
+      .Check([] {
+        ASSERT_EQ(module_parts::msgms_ms().mVoForms.size(), 1u);
+        EXPECT_EQ(static_cast<module_parts::MessageForm&>(*module_parts::msgms_ms().mVoForms[0]).bas__mess_nr.Text(),
+                  "");
       });
   Start(user);
 }
