@@ -386,6 +386,10 @@ void MainMenu::WireStatusBar() {
       [](const std::string& p, std::string& ok) {
         project::DelProj window;
         window.DeleteProject(p, ok);
+      },
+      [] {
+        auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame);
+        return frame ? frame->DictDLLChanged() : std::string("Undefined");
       }};
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();

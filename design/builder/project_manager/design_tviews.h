@@ -62,6 +62,9 @@ struct ExplorerProcedures {
   // The Delete Project window's delete of project `p` with its own
   // question: ok "Y" when the project's files are gone.
   std::function<void(const std::string& p, std::string& ok)> delete_project;
+  // The Dictionary OLE Server's state from its state file: "Changed",
+  // "Generated" or "Undefined" (its tree's image follows it).
+  std::function<std::string()> dict_dll_state;
 };
 extern ExplorerProcedures gExplorerProcedures;
 
@@ -233,6 +236,9 @@ class DesignTviews : public platform::forms::Form {
   void DeleteDMSelection(const std::string& number, std::string& result);
   // The common failure of the deletes: error text, rollback, the box; "N".
   void DeleteFailed(design::StatementDescriptor& d, const std::string& heading, std::string& result);
+
+  // Visual Basic makes the server library ("DLL") or program ("EXE").
+  void MakeServerFile(const std::string& p_kind);
 
   // code generation
   void GenerateClick();

@@ -136,8 +136,10 @@ void DesignTviews::PopupAction(const std::string& p_action) {
   }
   if (a == "START_GEN") return GenerateClick();
   if (a == "STATUS_GEN") return GenStatusClick();
-  // Make Server DLL or EXE is the main window's; "DMDET_CLIENT_REF" needs
-  // the Referenced From window, which this builder does not have.
+  if (a == "MAKE_DLL") return MakeServerFile("DLL");
+  if (a == "MAKE_SRVEXE") return MakeServerFile("EXE");
+  // "DMDET_CLIENT_REF" needs the Referenced From window, which this builder
+  // does not have.
 }
 
 void DesignTviews::DMDetailsAction(const std::string& p_action, const std::string& p_module,

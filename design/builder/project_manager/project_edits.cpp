@@ -334,7 +334,9 @@ void DesignTviews::DesignDblClick() {
   } else if (kind == "MODULE") {
     forms::MsgBox("If you intend to edit this module, please use the Design Module Details (rightmost) window.",
                   forms::vbOKOnly, design::gVsAppTitle);
-  } else if (kind == "PROJOPT" || kind == "OPENVB" || kind == "OPENInterDev" || kind == "MAKEDLL" ||
+  } else if (kind == "MAKEDLL") {
+    MakeServerFile("DLL");
+  } else if (kind == "PROJOPT" || kind == "OPENVB" || kind == "OPENInterDev" ||
              kind == "COM_OBJECT" || kind == "SRV_PROJECT") {
     // The project options, the development tools, the server library and
     // the server COM objects are reached through the main window here.

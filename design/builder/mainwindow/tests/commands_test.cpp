@@ -267,8 +267,6 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       })
       .Menu(frame->M("project_menu"));
   const std::pair<const char*, const char*> commands[] = {
-      {"srvdll_m_item", "Make Server DLL File"},
-      {"srvexe_m_item", "Make Server EXE File"},
       {"srvcom_m_item", "Show Server COM Objects"},
       {"prjsplit_item", "Copy and Split Project into Client/Server/MTS"},
       {"prjrn_m_item", "Run VB EXE File"},
@@ -305,7 +303,7 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       .AnswerStartingWith(forms::vbOK, "Open Visual Basic is not available yet: it needs ");
   Start(user);
   const auto& boxes = forms::GetJournal().boxes();
-  ASSERT_EQ(boxes.size(), 13u);
+  ASSERT_EQ(boxes.size(), 11u);
   EXPECT_EQ(boxes[0].buttons, forms::vbInformation);
   EXPECT_EQ(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Caption, "Arrange &Icons");
 }

@@ -21,6 +21,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/mainwindow/globals.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
@@ -1215,6 +1216,83 @@ TEST_F(DesignActionsTest, TheDetailsTreeAnswersClicksDoubleClicksAndKeys) {
                   "");
       });
   Start(user);
+}
+
+// Make Server DLL or EXE: the questions before the make, an empty Visual
+// Basic location, and Visual Basic started in batch mode on the project
+// file (the DLL with the 32-bit Visual Basic 4) or on a copy that names the
+// project an OLE program (the EXE with Visual Basic 5). The stand-in for
+// Visual Basic keeps its argument text.
+TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
+  forms::ScriptedUser user;
+  const fs::path vb = root / "VB";
+  const fs::path args = root / "vbargs";
+  for (const char* name : {"vb32", "vb5"}) {
+    fs::create_directories(vb);
+    std::ofstream(vb / name) << "#!/bin/sh\nprintf '%s' \"$PRAVIK_COMMAND_LINE\" > '" << args.string() << "'\n";
+    fs::permissions(vb / name, fs::perms::owner_all);
+  }
+  std::string target, project_file, vbp_before;
+  auto wait_args = [args] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(args) || fs::file_size(args) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) throw forms::ScriptFailure("Visual Basic was not started");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  Demo(user)
+      .Do("settings", [&] {
+        target = mainwindow::gVsProjectExeDirectory + "\\DEMOM.DLL";
+        project_file = mainwindow::gVsProjectDirectory + "\\DEMOM.VBP";
+        appservices::gVsVb432ExeDir.clear();
+      })
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbCancel, "Create VB Server DLL file ")
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
+      .Answer(forms::vbOK,
+              "The specified location for the VB4 32 bits EXE file is empty. Please enter a correct location in the "
+              "'Options (Environment)' screen available from the View menu.")
+      .Do("a module waits for generation", [&] {
+        Win().AddToCodeGen("CUSTMAS");
+        appservices::gVsVb432ExeDir = WinPath(vb);
+      })
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
+      .Answer(forms::vbNo,
+              "You have unconfirmed code generation or new/changed Design Modules set up to be generated.\r\nDo you "
+              "still want to create the Server DLL file ?")
+      .Check([&] { EXPECT_FALSE(fs::exists(args)); })
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
+      .AnswerStartingWith(forms::vbYes, "You have unconfirmed code generation")
+      .Do("Visual Basic runs", wait_args)
+      .Check([&] {
+        EXPECT_EQ(Read(args), "/MAKEDLL \"" + project_file + "\" \"" + target + "\"");
+        fs::remove(args);
+      })
+      // The EXE with Visual Basic 5 from the copy DEMON.VBP.
+      .Do("Visual Basic 5", [&] {
+        project_files::CurrVBversion = "VB5";
+        appservices::gVsVb5ExeDir = WinPath(vb);
+        Write(Proj("DEMOM.VBP"), "Type=OleDll\r\n" + Read(Proj("DEMOM.VBP")));
+        vbp_before = Read(Proj("DEMOM.VBP"));
+        Win().tree_generate.Remove("CUSTMAS");
+      })
+      .Do("Make Server EXE", [] { Win().PopupAction("MAKE_SRVEXE"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server EXE file ")
+      .Do("Visual Basic runs", wait_args)
+      .Check([&] {
+        EXPECT_EQ(Read(args), "/MAKE \"" + mainwindow::gVsProjectDirectory + "\\DEMON.VBP\" \"" +
+                                  mainwindow::gVsProjectExeDirectory + "\\DEMOM.EXE\"");
+        EXPECT_EQ(Read(Proj("DEMOM.VBP")), vbp_before);
+        std::string expected = vbp_before;
+        expected.replace(0, std::string("Type=OleDll").size(), "Type=OleExe");
+        EXPECT_EQ(Read(Proj("DEMON.VBP")), expected);
+      });
+  Start(user);
+  for (const auto& e : platform::shell::LaunchRecord())
+    if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(30));
 }
 
 }  // namespace
