@@ -1295,5 +1295,32 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
     if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(30));
 }
 
+// A menu edit that cannot be made leaves the main form file as it was and
+// tells the user: without the End Application item there is no place for
+// a new item.
+TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
+  forms::ScriptedUser user;
+  std::string before;
+  Demo(user)
+      .Do("no End Application item", [&] {
+        Rows lines = FileLines(Proj("DEMOM.FRM"));
+        for (std::string& l : lines)
+          if (l.find("WOLK_End_Application") != std::string::npos) l = "      Begin VB.Menu quit_item ";
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        Write(Proj("DEMOM.FRM"), text);
+        before = text;
+      })
+      .Do("drag CUSTLST to the Project Explorer",
+          [&] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
+      .Answer(forms::vbOK, "Error while editing the project MDIForm file.")
+      .Check([&] {
+        EXPECT_EQ(Read(Proj("DEMOM.FRM")), before);
+        EXPECT_FALSE(Win().tree_project.Exists("#CUSTLST#"));
+        EXPECT_EQ(Win().ModuleInfo("CUSTLST")->menu, "False");
+      });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace project_manager::testing
