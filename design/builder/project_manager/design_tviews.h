@@ -25,6 +25,15 @@ namespace project_manager {
 
 // One row of the module array: the project's design modules as the
 // refresh finds them in the project file and the design database.
+// One row of the server COM object array of a ClientOnly project.
+struct ComObjectRow {
+  std::string object;      // the server COM object (a server design module)
+  std::string package;     // its server package project, "<undef>" while none is chosen
+  std::string datasource;  // the package's data source
+  std::string username;    // user name for it
+  std::string password;    // password for it, in memory only
+};
+
 struct ModuleRow {
   std::string module;       // name of the module's files, upper case
   std::string bblock;       // "MTAB", "STAB" or "XTAB"
@@ -141,6 +150,10 @@ class DesignTviews : public platform::forms::Form {
   void IncludeNewModule(const std::string& p_module, const std::string& p_bblock, const std::string& p_gen,
                         const std::string& p_menu, const std::string& p_btable, const std::string& p_modal,
                         const std::string& p_descr, const std::string& p_request);
+  // True when a server COM object of the open project has no server
+  // package yet; the Server COM Objects branch is then opened and selected.
+  void CheckUndefServerProject(bool& p_undef);
+  const std::vector<ComObjectRow>& ComObjects() const { return m_com_object_array; }
   // Lists a module (short name, upper case) for code generation, once.
   void AddToCodeGen(const std::string& p_module);
 
@@ -240,6 +253,12 @@ class DesignTviews : public platform::forms::Form {
   // Visual Basic makes the server library ("DLL") or program ("EXE").
   void MakeServerFile(const std::string& p_kind);
 
+  // server COM objects: "RESET", "ADD" (an object), "REMOVE" (a module
+  // leaving the project), "GET_OBJECT" (p_index: its row from 1, else 0)
+  void ComObjectArray(const std::string& p_action, const std::string& p_object, int& p_index);
+  void FillComObjectArray();
+  void AddComObjectNodes();
+
   // code generation
   void GenerateClick();
   void GenStatusClick();
@@ -299,6 +318,7 @@ class DesignTviews : public platform::forms::Form {
   std::vector<ModuleRow> m_module_array;
   std::vector<std::array<std::string, 2>> m_conn_array;
   std::vector<std::array<std::string, 3>> m_srv_object_lines, m_srv_package_lines;
+  std::vector<ComObjectRow> m_com_object_array;
   struct Statements {
     design::StatementDescriptor module, connections, formfields, server_field, buttons, button_module, selections,
         language, messages, localfields, removal, del_message, del_localfield, del_button, del_connection,
@@ -353,5 +373,8 @@ bool WebProject();
 // The class name of a server COM object: upper case, "_" as "x", then
 // "DBEntity".
 std::string ComClassName(const std::string& object);
+// The line of the main form file's server reference section (without its
+// indentation) that registers an object with its package.
+std::string ServerObjectLine(const std::string& package, const std::string& object);
 
 }  // namespace project_manager

@@ -119,6 +119,14 @@ void DesignTviews::GenerateClick() {
   const fs::path request_file = Native(request_path);
   std::error_code ec;
   fs::remove(request_file, ec);
+  if (WebProject()) {
+    bool undefined = false;
+    CheckUndefServerProject(undefined);
+    if (undefined)
+      return Exclaim("Undefined Server Package reference is found for at least one Server COM object.\r\n\r\nPlease "
+                     "set up valid Server Package references for all Server COM objects before generating code.\r\n"
+                     "Doubleclick the Server COM objects marked with <undef> in the Project Manager.");
+  }
   if (forms::MsgBox("Start code generation for the selected Design Module(s) ?", forms::vbYesNo,
                     design::gVsAppTitle) != forms::vbYes)
     return;

@@ -301,6 +301,8 @@ void DesignTviews::IncludeNewModule(const std::string& p_module, const std::stri
         n->Tag = object;
         if (n->Parent()) n->Parent()->SetSorted(true);
       }
+      int unused = 0;
+      ComObjectArray("ADD", object, unused);
     }
   }
   // A module node that could not be added (no project shown) is not selected.

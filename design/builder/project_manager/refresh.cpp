@@ -70,6 +70,7 @@ void DesignTviews::RefreshNavigator() {
     forms::Node* n = tree_design.Find("DM Modules#MakeDLL");
     m_make_dll_alert = !n || n->Image == "MAKE_DLL_ALERT";
   }
+  if (design::gVsProjectType == "ClientOnly") FillComObjectArray();
   RemoveRoot(tree_design);
   if (!m_own_refresh) RemoveRoot(tree_generate);
   BuildDesignTree();
@@ -381,6 +382,7 @@ void DesignTviews::BuildDesignTree() {
   if (type == "ClientOnly") {
     child("ServerCOMObjects", "Server COM Objects", "COM_OBJECT").EnsureVisible();
     child("ServerProjects", "Server Packages", "PACKAGE").EnsureVisible();
+    AddComObjectNodes();
   }
 }
 

@@ -348,6 +348,8 @@ void DesignTviews::RemoveDesignModule(forms::Node& node) {
     SetArrayModuleInfo(ToUpperAscii(module), "MENU", "False");
     return Say(returned);
   }
+  int unused = 0;
+  if (design::gVsProjectType == "ClientOnly") ComObjectArray("REMOVE", module, unused);
   SetArrayModuleInfo(ToUpperAscii(module), "REMOVE", "");
   RebuildConnArray();
   RemoveQuietly(tree_design, key);
@@ -364,6 +366,8 @@ void DesignTviews::RemoveMenuTreeModule(forms::Node& node) {
   std::string ok, returned;
   UpdateProjectMenu("REMOVE_MODULE", module, ok, returned);
   if (ok != "Y") return Say(returned);
+  int unused = 0;
+  if (design::gVsProjectType == "ClientOnly") ComObjectArray("REMOVE", module, unused);
   SetArrayModuleInfo(ToUpperAscii(module), "REMOVE", "");
   RemoveQuietly(tree_project, key);
   InitDMDetails("", "", false, "", "");

@@ -1322,5 +1322,94 @@ TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
   Start(user);
 }
 
+// A ClientOnly project: the server COM objects its modules use, with the
+// packages of the main form file's server reference section, in the array
+// and the design tree; a module that leaves the project takes the objects
+// no other module uses with it.
+TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+      .Do("modules, servers and packages", [&] {
+        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = 'ORD_SRV' WHERE module_name = "
+              "'CUSTMAS'");
+        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = '' WHERE module_name = "
+              "'CUSTLST'");
+        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        auto& w = Win();
+        ASSERT_EQ(w.ComObjects().size(), 2u);
+        const ComObjectRow& cust = w.ComObjects()[0];
+        EXPECT_EQ(cust.object, "CUST_SRV");
+        EXPECT_EQ(cust.package, "SRVPKG");
+        EXPECT_EQ(cust.datasource, "PKGDSN");
+        const ComObjectRow& ord = w.ComObjects()[1];
+        EXPECT_EQ(ord.object, "ORD_SRV");
+        EXPECT_EQ(ord.package, "<undef>");
+        EXPECT_EQ(ord.datasource, design::gVsDataSource);
+        EXPECT_EQ(ord.username, design::gVsDbUser);
+        Rows servers;
+        for (const std::string& row : Nodes(w.tree_design))
+          if (row.find("Server") != std::string::npos) servers.push_back(row);
+        EXPECT_EQ(servers, Sorted({"ServerCOMObjects | Design Modules | Server COM Objects | COM_OBJECT | ",
+                                   "ServerCOMObjects#CUST_SRV | ServerCOMObjects | SRVPKG.CUSTxSRVDBEntity | "
+                                   "COM_OBJECT | CUST_SRV",
+                                   "ServerCOMObjects#ORD_SRV | ServerCOMObjects | <undef>.ORDxSRVDBEntity | "
+                                   "COM_OBJECT | ORD_SRV",
+                                   "ServerProjects | Design Modules | Server Packages | PACKAGE | ",
+                                   "ServerProjects#SRVPKG | ServerProjects | SRVPKG, PKGDSN | PACKAGE | SRVPKG"}));
+        const DesignIdentity id = TreeDesignIdentity(w.tree_design.Item("ServerCOMObjects#ORD_SRV"));
+        EXPECT_EQ(id.type, "COM_OBJECT");
+        EXPECT_EQ(id.building_block, "undef");
+        EXPECT_EQ(id.module, "ORD_SRV");
+        // ORD_SRV has no package yet: the branch opens on it.
+        w.tree_design.Item("ServerCOMObjects").SetExpanded(false);
+        bool undef = false;
+        w.CheckUndefServerProject(undef);
+        EXPECT_TRUE(undef);
+        EXPECT_TRUE(w.tree_design.Item("ServerCOMObjects").Expanded());
+        EXPECT_EQ(w.tree_design.SelectedItem(), &w.tree_design.Item("ServerCOMObjects"));
+        w.tree_design.SetSelectedItem(&w.tree_design.Item("MTAB#CUSTMAS"));
+      })
+      .Do("Remove CUSTMAS", [] { Win().PopupAction("REM_MODULE"); })
+      .Answer(forms::vbYes, "Remove Design Module 'CUSTMAS' from the project?")
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_FALSE(w.tree_design.Exists("MTAB#CUSTMAS"));
+        // CUSTLST still uses CUST_SRV; ORD_SRV went with CUSTMAS.
+        ASSERT_EQ(w.ComObjects().size(), 2u);
+        EXPECT_EQ(w.ComObjects()[0].object, "CUST_SRV");
+        EXPECT_EQ(w.ComObjects()[1].object, "");
+        EXPECT_TRUE(w.tree_design.Exists("ServerCOMObjects#CUST_SRV"));
+        EXPECT_FALSE(w.tree_design.Exists("ServerCOMObjects#ORD_SRV"));
+        EXPECT_TRUE(w.tree_design.Exists("ServerProjects#SRVPKG"));
+        const Rows frm = FileLines(Proj("CLIM.FRM"));
+        EXPECT_NE(std::find(frm.begin(), frm.end(),
+                            "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""),
+                  frm.end());
+        bool undef = true;
+        w.CheckUndefServerProject(undef);
+        EXPECT_FALSE(undef);
+      })
+      // CUSTLST goes too: its object and the package's lines leave the file.
+      .Do("Remove CUSTLST", [] {
+        Win().tree_design.SetSelectedItem(&Win().tree_design.Item("STAB#CUSTLST"));
+        Win().AskRemoveModule = false;
+        Win().PopupAction("REM_MODULE");
+      })
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_FALSE(w.tree_design.Exists("ServerCOMObjects#CUST_SRV"));
+        EXPECT_FALSE(w.tree_design.Exists("ServerProjects#SRVPKG"));
+        for (const std::string& l : FileLines(Proj("CLIM.FRM"))) EXPECT_EQ(l.find("SRVPKG"), std::string::npos) << l;
+      });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace project_manager::testing
