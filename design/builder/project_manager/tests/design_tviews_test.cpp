@@ -1411,5 +1411,25 @@ TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) 
   Start(user);
 }
 
+// The generation request left pending when the project was closed comes
+// back when the explorer is rebuilt for the project: modules that left the
+// project are dropped, and the list file is deleted.
+TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
+  forms::ScriptedUser user;
+  Demo(user)
+      .Do("pending list", [&] { Write(Proj("DEMOM.GEN"), "MakeServerDLL\r\ncustlst\r\nGHOST\r\nCUSTMAS\r\n"); })
+      .Do("rebuild", [] { Win().RefreshNavigator(); })
+      .Check([&] {
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), (Rows{"CUSTLST", "CUSTMAS"}));
+        EXPECT_EQ(Win().tree_generate.Item("Code Generation Request").Text, "Code Generation (DEMO)");
+        EXPECT_FALSE(fs::exists(Proj("DEMOM.GEN")));
+        // Not a ServerOnly project: no Make DLL node to mark.
+        EXPECT_FALSE(Win().tree_design.Exists("DM Modules#MakeDLL"));
+      })
+      .Do("rebuild again", [] { Win().RefreshNavigator(); })
+      .Check([] { EXPECT_TRUE(Win().tree_generate.Item("Code Generation Request").Children().empty()); });
+  Start(user);
+}
+
 }  // namespace
 }  // namespace project_manager::testing
