@@ -363,6 +363,11 @@ void DesignTviews::ArrangeControls() {
   set(frame_generate.Top, tab_design_tviews.Height - frame_generate.Height - com_generate.Height - 50);
   set(com_generate.Top, frame_generate.Top + frame_generate.Height + 50);
   set(com_gen_status.Top, frame_generate.Top + frame_generate.Height + 50);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_generate, &com_generate, &com_gen_status})
+    c->ZOrder();
+  // The status bar lies along the bottom of the window.
+  set(nav_status.Top, h - nav_status.Height);
+  set(nav_status.Width, w);
   const forms::Twips extra = std::trunc(
       (w - tab_design_tviews.Width - frame_tree_proj.Width - com_split.Width - frame_tree2_proj.Width -
        pan_trash.Width) / 2);

@@ -1093,8 +1093,7 @@ TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartG
       .Answer(forms::vbOK, "The Design Module 'CUSTLST' is already requested for Code Generation.")
       .Do("click CUSTMAS", [] { Win().tree_generate.UserClickNode("CUSTMAS"); })
       .Check([] { EXPECT_TRUE(Win().com_generate.Enabled()); })
-      .Menu(frame->M("project_menu"))
-      .Menu(frame->M("prjscg_m_item"))
+      .Click(Win().com_generate)
       .Answer(forms::vbYes, "Start code generation for the selected Design Module(s) ?")
       .Check([&] {
         auto& w = Win();
