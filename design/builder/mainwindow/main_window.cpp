@@ -12,6 +12,7 @@
 #include "design/builder/guide/step_aid.h"
 #include "design/builder/mainwindow/customize_toolbars.h"
 #include "design/builder/mainwindow/popup_menus.h"
+#include "design/builder/mainwindow/project_commands.h"
 #include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
@@ -29,6 +30,7 @@
 #include "design/builder/module_parts/message.h"
 #include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/project/project_windows.h"
+#include "design/builder/project_files/client_project.h"
 #include "platform/forms/types.h"
 
 namespace mainwindow {
@@ -380,7 +382,20 @@ void MainMenu::WireStatusBar() {
         project::NewProject window;
         window.Show(forms::vbModal);
       },
-      [](std::string& p) { return project::OpenProject(p); }};
+      [](std::string& p) { return project::OpenProject(p); },
+      [] { ShowNewModuleWizard(); },
+      [] { ShowAddModuleWizard(); },
+      [](const std::string& key, const std::string& mode, int& status, std::string& message) {
+        project_files::bldrRemoveModuleFromProject(key, mode, status, message);
+      },
+      [](const std::string& p, std::string& ok) {
+        project::DelProj window;
+        window.DeleteProject(p, ok);
+      },
+      [] {
+        auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame);
+        return frame ? frame->DictDLLChanged() : std::string("Undefined");
+      }};
   project_manager::gExplorerProcedures.select_client = wizards::ShowSelectCrit;
   project_manager::gExplorerProcedures.new_connection = wizards::ShowNewConnWizard;
   project_manager::gExplorerProcedures.properties = wizards::ShowDmProp;

@@ -131,8 +131,6 @@ void WireUnfinishedCommands(MainMenu& frame) {
   // Commands whose windows and tools have not come yet say what they need
   // instead of doing nothing.
   const std::tuple<const char*, const char*, const char*> missing[] = {
-      {"srvdll_m_item", "Make Server DLL File", "the server builds of the Project and Design Manager"},
-      {"srvexe_m_item", "Make Server EXE File", "the server builds of the Project and Design Manager"},
       {"srvcom_m_item", "Show Server COM Objects", "the Server COM Object Properties window"},
       {"dicvb432_m_item", "Open VB, Dictionary Project", "the Visual Basic launchers"},
       {"dicmk_m_item", "Make Dictionary OLE DLL File", "the Visual Basic launchers"}};
@@ -179,7 +177,9 @@ void WireProjectCommands(MainMenu& frame) {
                                                        {"prjadg_m_item", "EXPL_GEN_REQUEST"},
                                                        {"prjreg_m_item", "REM_GEN"},
                                                        {"prjscg_m_item", "START_GEN"},
-                                                       {"prjsgs_m_item", "STATUS_GEN"}};
+                                                       {"prjsgs_m_item", "STATUS_GEN"},
+                                                       {"srvdll_m_item", "MAKE_DLL"},
+                                                       {"srvexe_m_item", "MAKE_SRVEXE"}};
   for (auto [item, word] : words) {
     const std::string w = word;
     frame.M(item).Click += [w] { project_manager::design_tviews().PopupAction(w); };

@@ -122,14 +122,6 @@ int bldrReadGeneral(std::string& table_name, std::string& design_version, std::s
   return 0;
 }
 
-std::string ServerEnvironmentCode(const std::string& project_type, const std::string& tp_environment) {
-  if (project_type == "ClientOnly") return "";
-  static const char* const codes[7] = {"QYP01", "QYX01", "QYX01B", "NTX12", "NTX12B", "TXX02", "TXX02B"};
-  for (int i = 0; i < 7; ++i)
-    if (tp_environment == TpEnvironmentTexts()[i]) return codes[i];
-  return "";
-}
-
 namespace {
 
 // The base language as this request has always written it, padded to 15

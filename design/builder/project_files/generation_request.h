@@ -25,10 +25,6 @@ int bldrCheckDesign(bool& ok, const std::string& module, const std::string& buil
 int bldrReadGeneral(std::string& table_name, std::string& design_version, std::string& short_name,
                     std::string& modal);
 
-// The generator's server environment code of a project: empty for a
-// client-only project and for a text that is none of the seven.
-std::string ServerEnvironmentCode(const std::string& project_type, const std::string& tp_environment);
-
 // The generation request of the current module (gVsCurrModule of building
 // block gVsCurrBuildBlock) as the Define Form window's Generate and the
 // new-module wizard's finish make it. `caller` is repainted once the

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
@@ -84,6 +85,14 @@ void RemoveFileNoCase(const std::string& directory, const std::string& name) {
     std::error_code ignored;
     fs::remove(it->path(), ignored);
   }
+}
+
+std::string ServerEnvironmentCode(const std::string& project_type, const std::string& tp_environment) {
+  if (project_type == "ClientOnly") return "";
+  static const char* const codes[7] = {"QYP01", "QYX01", "QYX01B", "NTX12", "NTX12B", "TXX02", "TXX02B"};
+  for (int i = 0; i < 7; ++i)
+    if (tp_environment == TpEnvironmentTexts()[i]) return codes[i];
+  return "";
 }
 
 }  // namespace project_files

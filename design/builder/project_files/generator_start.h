@@ -42,6 +42,10 @@ platform::shell::LaunchResult StartGenerator(const std::string& client_directory
 // The message of a start that failed.
 std::string GeneratorStartFailure(const platform::shell::LaunchResult& result);
 
+// The generator's server environment code of a project: empty for a
+// client-only project and for a text that is none of the seven.
+std::string ServerEnvironmentCode(const std::string& project_type, const std::string& tp_environment);
+
 // Deletes every file of `directory` named `name` without regard to case.
 void RemoveFileNoCase(const std::string& directory, const std::string& name);
 

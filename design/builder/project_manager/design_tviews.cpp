@@ -94,6 +94,7 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
   frame_generate.Caption = "Code Generation Options";
   opt_templates.Caption = "Use Form and Code Templates";
   opt_sourcecode.Caption = "Use Existing Source Code";
+  opt_sourcecode.SetValue(true);
   com_generate.Caption = "S&tart Generation";
   com_gen_status.Caption = "Sh&ow Status...";
   frame_proj_title.Caption = " Project Explorer";
@@ -130,6 +131,7 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
     if (tree_project.Visible() && tree_project.Enabled()) tree_project.SetFocus();
   };
   WirePopupMenus();
+  WireDragAndDrop();
   appservices::WirePressButton(com_aid, m_pressed, [this] { ToggleAidItem("desaid_item"); });
   appservices::WirePressButton(com_legend, m_pressed, [this] { ToggleAidItem("deslegend_item"); });
   com_hint.Click += [this] { guide::ShowHints(true, tab_design_tviews.SelectedIndex()); };
@@ -203,6 +205,8 @@ DesignTviews::DesignTviews(forms::MdiForm* frame) : Form("design_tviews", frame)
 
   tree2_project.Expand += [this](forms::Node& n) { DetailsExpand(n); };
   tree2_project.NodeClick += [this](forms::Node& n) { DetailsNodeClick(n); };
+  tree2_project.Collapse += [this](forms::Node& n) { DetailsCollapse(n); };
+  tree2_project.DblClick += [this] { DetailsDblClick(); };
 }
 
 void DesignTviews::FormLoad() {
@@ -351,6 +355,11 @@ void DesignTviews::ArrangeControls() {
   set(frame_generate.Top, tab_design_tviews.Height - frame_generate.Height - com_generate.Height - 50);
   set(com_generate.Top, frame_generate.Top + frame_generate.Height + 50);
   set(com_gen_status.Top, frame_generate.Top + frame_generate.Height + 50);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&frame_generate, &com_generate, &com_gen_status})
+    c->ZOrder();
+  // The status bar lies along the bottom of the window.
+  set(nav_status.Top, h - nav_status.Height);
+  set(nav_status.Width, w);
   const forms::Twips extra = std::trunc(
       (w - tab_design_tviews.Width - frame_tree_proj.Width - com_split.Width - frame_tree2_proj.Width -
        pan_trash.Width) / 2);
@@ -411,20 +420,6 @@ bool DesignTviews::MTABReferenceUsed(const std::string& p_mtab_server, const std
   for (const ModuleRow& row : m_module_array)
     if (row.mtab_server == server && row.module != exclude) return true;
   return false;
-}
-
-void DesignTviews::CheckUndefServerProject(bool& p_undefined) {
-  p_undefined = false;
-  for (const auto& object : m_srv_object_lines)
-    if (object[1] == "<undef>") p_undefined = true;
-  if (!p_undefined) return;
-  if (forms::Node* node = tree_design.Find("ServerCOMObjects")) {
-    try {
-      node->SetExpanded(true);
-      tree_design.SetSelectedItem(node);
-    } catch (const forms::RuntimeError&) {
-    }
-  }
 }
 
 void DesignTviews::SetArrayModuleInfo(const std::string& p_module, const std::string& p_what,

@@ -25,6 +25,15 @@ namespace project_manager {
 
 // One row of the module array: the project's design modules as the
 // refresh finds them in the project file and the design database.
+// One row of the server COM object array of a ClientOnly project.
+struct ComObjectRow {
+  std::string object;      // the server COM object (a server design module)
+  std::string package;     // its server package project, "<undef>" while none is chosen
+  std::string datasource;  // the package's data source
+  std::string username;    // user name for it
+  std::string password;    // password for it, in memory only
+};
+
 struct ModuleRow {
   std::string module;       // name of the module's files, upper case
   std::string bblock;       // "MTAB", "STAB" or "XTAB"
@@ -53,6 +62,18 @@ struct ExplorerProcedures {
   // Opens project `p` as the Open Project window does; on "TPENV" `p`
   // comes back holding the message. Answers the status word ("" opened).
   std::function<std::string(std::string& p)> open_project;
+  // The New Design Module and Add Design Module wizards, shown modal.
+  std::function<void()> new_module, add_module;
+  // Takes module `key` out of the project file and the server build files
+  // (mode "REM"): status 0 or -1 with its message.
+  std::function<void(const std::string& key, const std::string& mode, int& status, std::string& message)>
+      remove_module_from_project;
+  // The Delete Project window's delete of project `p` with its own
+  // question: ok "Y" when the project's files are gone.
+  std::function<void(const std::string& p, std::string& ok)> delete_project;
+  // The Dictionary OLE Server's state from its state file: "Changed",
+  // "Generated" or "Undefined" (its tree's image follows it).
+  std::function<std::string()> dict_dll_state;
   // The modal windows on one design module: its selection criteria in a
   // client-only project (module, base table), its properties (module,
   // "MTAB" or "STAB"), one form field (module, block, table, column).
@@ -99,7 +120,8 @@ class DesignTviews : public platform::forms::Form {
 
   // ---- public members ----------------------------------------------------
   bool FormLoaded() const { return m_form_loaded; }
-  // True makes the next removal of a design module ask first.
+  // False saves the question before the next removal of a design module
+  // (the caller has asked already); every removal sets it back to True.
   bool AskRemoveModule = true;
   void GetNewConnInfo(std::string& p_from, std::string& p_to) const;
   void SetNewConnResult(const std::string& p_from) { m_new_conn_from = p_from; }
@@ -113,10 +135,6 @@ class DesignTviews : public platform::forms::Form {
   // The row of `module` (any case), or nullptr.
   const ModuleRow* ModuleInfo(const std::string& module) const;
   bool MTABReferenceUsed(const std::string& p_mtab_server, const std::string& p_exclude_module) const;
-  // True, with the node "ServerCOMObjects" expanded and selected, when a
-  // server COM object of the project has the server package "<undef>"; a
-  // project without server COM objects has none undefined.
-  void CheckUndefServerProject(bool& p_undefined);
   // Rebuilds the module array, the connections and every tree.
   void RefreshNavigator();
   // Runs a command word on the selected node of its tree.
@@ -135,6 +153,18 @@ class DesignTviews : public platform::forms::Form {
   void ProjManModule(const std::string& p_module, std::string& p_bblock) const;
   // Rebuilds the connection array for the modules of the module array.
   void RebuildConnArray();
+  // Shows a module that a wizard has just put into the open project: its
+  // row, its nodes and its generation request. p_request "NEW", "ADD" or
+  // empty (a further module of the add wizard, not selected).
+  void IncludeNewModule(const std::string& p_module, const std::string& p_bblock, const std::string& p_gen,
+                        const std::string& p_menu, const std::string& p_btable, const std::string& p_modal,
+                        const std::string& p_descr, const std::string& p_request);
+  // True when a server COM object of the open project has no server
+  // package yet; the Server COM Objects branch is then opened and selected.
+  void CheckUndefServerProject(bool& p_undef);
+  const std::vector<ComObjectRow>& ComObjects() const { return m_com_object_array; }
+  // Lists a module (short name, upper case) for code generation, once.
+  void AddToCodeGen(const std::string& p_module);
 
   // ---- read by tests and other windows -----------------------------------
   const std::vector<ModuleRow>& ModuleArray() const { return m_module_array; }
@@ -196,9 +226,69 @@ class DesignTviews : public platform::forms::Form {
   void DMDetailsAction(const std::string& p_action, const std::string& p_module, const std::string& p_item,
                        std::string& p_result);
 
+  // design tree double click
+  void DesignDblClick();
+
+  // menu edits of the main form file and removal of modules
+  void UpdateProjectMenu(const std::string& action, const std::string& module, std::string& ok,
+                         std::string& message);
+  void CheckModuleRemoval(const std::string& p_module, std::string& p_message);
+  void RemoveDesignModule(platform::forms::Node& node);
+  void RemoveMenuTreeModule(platform::forms::Node& node);
+  bool AskModuleRemoval(const std::string& module);
+
+  // the trash and the drops onto the Project Explorer
+  void TrashDragOver(platform::forms::Control& source);
+  void TrashDragDrop(platform::forms::Control& source);
+  void TrashDetailsDrop();
+  void TrashProjectDrop();
+  void TrashGenerateDrop();
+  void TrashAvailProjDrop();
+  void ProjectDragOver(platform::forms::Control& source, platform::forms::Twips x, platform::forms::Twips y);
+  void ProjectDragDrop(platform::forms::Control& source);
+  void ProjectMouseMove(int button, platform::forms::Twips x, platform::forms::Twips y);
+  void DragStart(platform::forms::TreeView& tree, const std::string& icon);
+  void ClearDragFlags();
+
+  // deletes of module parts: "Y", "N", "X", "X1", "X2", "X3"
+  void DeleteDMMessage(const std::string& number, std::string& result);
+  void DeleteDMLocalField(const std::string& column, std::string& result);
+  void DeleteDMButton(const std::string& number, std::string& result);
+  void DeleteDMConnection(const std::string& calling, const std::string& called, std::string& result,
+                          std::string& button);
+  void DeleteDMSelection(const std::string& number, std::string& result);
+  // The common failure of the deletes: error text, rollback, the box; "N".
+  void DeleteFailed(design::StatementDescriptor& d, const std::string& heading, std::string& result);
+
+  // Visual Basic makes the server library ("DLL") or program ("EXE").
+  void MakeServerFile(const std::string& p_kind);
+
+  // server COM objects: "RESET", "ADD" (an object), "REMOVE" (a module
+  // leaving the project), "GET_OBJECT" (p_index: its row from 1, else 0)
+  void ComObjectArray(const std::string& p_action, const std::string& p_object, int& p_index);
+  void FillComObjectArray();
+  void AddComObjectNodes();
+
+  // code generation
+  void GenerateClick();
+  void GenStatusClick();
+  void GenerateNodeClick(platform::forms::Node& node);
+  void RestorePendingGeneration();
+  void GenerateDragOver(platform::forms::Control& source, platform::forms::Twips x, platform::forms::Twips y);
+  void GenerateDragDrop();
+  // The mouse, key and drag handlers of the trees, the trash and the
+  // generation buttons.
+  void WireDragAndDrop();
+  // A left-button move over `tree` starts dragging the node under the
+  // mouse when `icon_of` names its drag icon; `flag` records the drag.
+  void TreeMouseMove(platform::forms::TreeView& tree, int button, platform::forms::Twips x, platform::forms::Twips y,
+                     bool& flag, const std::function<std::string(platform::forms::Node&)>& icon_of);
+
   // details tree
   void DetailsExpand(platform::forms::Node& node);
   void DetailsNodeClick(platform::forms::Node& node);
+  void DetailsCollapse(platform::forms::Node& node);
+  void DetailsDblClick();
   void AddLeaf(const std::string& parent, const std::string& key, const std::string& text,
                const std::string& image = "LEAF");
   void ReadDMFormFields(const std::string& m, const std::string& b, const std::string& lmname, int row);
@@ -227,6 +317,9 @@ class DesignTviews : public platform::forms::Form {
   platform::forms::Twips m_tree_vmargin = 0, m_tab_tree_vmargin = 0, m_proj_man_tab_vmargin = 0, m_tree_hmargin = 0,
                          m_tree2_hmargin = 0;
   bool m_details_collapsing = false;
+  bool m_gen_multi_select = false, m_gen_ctrl_down = false, m_gen_shift_down = false;
+  platform::forms::Node* m_gen_anchor_node = nullptr;
+  std::string m_status_before_drag;
   bool m_details_connected = false;
   std::string m_details_from_module, m_details_module, m_details_bblock;
   std::string m_curr_module, m_curr_bblock;
@@ -235,9 +328,11 @@ class DesignTviews : public platform::forms::Form {
   std::vector<ModuleRow> m_module_array;
   std::vector<std::array<std::string, 2>> m_conn_array;
   std::vector<std::array<std::string, 3>> m_srv_object_lines, m_srv_package_lines;
+  std::vector<ComObjectRow> m_com_object_array;
   struct Statements {
     design::StatementDescriptor module, connections, formfields, server_field, buttons, button_module, selections,
-        language, messages, localfields;
+        language, messages, localfields, removal, del_message, del_localfield, del_button, del_connection,
+        del_selection, generate;
   } m_stmt;
   std::vector<std::string> actions_;
   std::vector<std::string> refreshed_;
@@ -288,5 +383,8 @@ bool WebProject();
 // The class name of a server COM object: upper case, "_" as "x", then
 // "DBEntity".
 std::string ComClassName(const std::string& object);
+// The line of the main form file's server reference section (without its
+// indentation) that registers an object with its package.
+std::string ServerObjectLine(const std::string& package, const std::string& object);
 
 }  // namespace project_manager

@@ -12,6 +12,7 @@
 namespace project_manager {
 
 namespace forms = platform::forms;
+using platform::ToUpperAscii;
 using platform::Trim;
 
 namespace {
@@ -72,9 +73,11 @@ void DesignTviews::PopupAction(const std::string& p_action) {
       for (auto [word, act] : kEdit)
         if (id.type == word) action = act;
       item = id.identity;
+    } else if (a == "DMDET_DELETE_ITEM") {
+      if (id.type != "BUTTON" && id.type != "MESS" && id.type != "TLOC" && id.type != "SELECT") return;
+      m_drag_from_details = true;
+      return TrashDragDrop(tree2_project);
     }
-    // "DMDET_DELETE_ITEM" and "DMDET_CLIENT_REF" go through the trash and
-    // the client reference window, which this explorer does not have.
     if (action.empty()) return;
     Hourglass wait;
     DMDetailsAction(action, id.module, item, result);
@@ -89,13 +92,54 @@ void DesignTviews::PopupAction(const std::string& p_action) {
     AvailProjDblClick();
     return;
   }
+  if (a == "COM_OBJECT" || a == "SRV_PROJECT") return DesignDblClick();
+  if (a == "ADD_MENU_ITEM" || a == "NEW_CONN") {
+    forms::Node* target = a == "ADD_MENU_ITEM"
+                              ? (tree_project.Roots().empty() ? nullptr : tree_project.Roots().front())
+                              : tree_project.SelectedItem();
+    if (!target || !tree_design.SelectedItem()) return;
+    m_drag_from_design = true;
+    tree_project.SetDropHighlight(target);
+    return ProjectDragDrop(tree_design);
+  }
+  if (a == "REM_MODULE") {
+    const bool design = VbClientProject();
+    forms::TreeView& source = design ? tree_design : tree_project;
+    if (!source.SelectedItem()) return;
+    (design ? m_drag_from_design : m_drag_from_project) = true;
+    return TrashDragDrop(source);
+  }
+  if (a == "REM_MENU_ITEM" || a == "DEL_CONN") {
+    if (!tree_project.SelectedItem()) return;
+    m_drag_from_project = true;
+    return TrashDragDrop(tree_project);
+  }
+  if (a == "DEL_PROJECT") {
+    if (!tree_avail_proj.SelectedItem()) return;
+    m_drag_from_avail_proj = true;
+    return TrashDragDrop(tree_avail_proj);
+  }
   if (a == "EXPL_GEN_REQUEST" || a == "REM_GEN" || a == "START_GEN") {
     tab_design_tviews.Select(3);
     TabClick();
   }
-  // The drops onto the trees and the trash, code generation, the server
-  // library and the server COM objects are not part of this explorer: their
-  // words are taken and do nothing.
+  if (a == "EXPL_GEN_REQUEST") {
+    if (!tree_project.SelectedItem()) return;
+    m_drag_from_project = true;
+    tree_generate.SetDropHighlight(tree_generate.Find("Code Generation Request"));
+    return GenerateDragDrop();
+  }
+  if (a == "REM_GEN") {
+    if (!tree_generate.SelectedItem()) return;
+    m_drag_from_generate = true;
+    return TrashDragDrop(tree_generate);
+  }
+  if (a == "START_GEN") return GenerateClick();
+  if (a == "STATUS_GEN") return GenStatusClick();
+  if (a == "MAKE_DLL") return MakeServerFile("DLL");
+  if (a == "MAKE_SRVEXE") return MakeServerFile("EXE");
+  // "DMDET_CLIENT_REF" needs the Referenced From window, which this builder
+  // does not have.
 }
 
 void DesignTviews::DMDetailsAction(const std::string& p_action, const std::string& p_module,
@@ -170,10 +214,34 @@ void DesignTviews::DMDetailsAction(const std::string& p_action, const std::strin
     if (Trim(m_new_conn_from).empty()) p_result = "N";
     return;
   }
-  if (a == "REMOVE_BUTTON" || a == "REMOVE_MESS" || a == "REMOVE_TLOC" || a == "REMOVE_SELECT" ||
-      a == "REMOVE_CONN") {
-    p_result = "N";
-    Missing("trash");
+  if (a == "REMOVE_BUTTON" || a == "REMOVE_MESS" || a == "REMOVE_TLOC" || a == "REMOVE_SELECT") {
+    Hourglass wait;
+    if (a == "REMOVE_BUTTON") DeleteDMButton(p_item, p_result);
+    if (a == "REMOVE_MESS") DeleteDMMessage(p_item, p_result);
+    if (a == "REMOVE_TLOC") DeleteDMLocalField(p_item, p_result);
+    if (a == "REMOVE_SELECT") DeleteDMSelection(p_item, p_result);
+    return;
+  }
+  if (a == "REMOVE_CONN") {
+    // A module outside the project is known by its short name only.
+    const std::string calling = module.lmname.empty() ? ToUpperAscii(Trim(p_module)) : module.lmname;
+    const std::string called = item.lmname.empty() ? ToUpperAscii(Trim(p_item)) : item.lmname;
+    std::string button;
+    {
+      Hourglass wait;
+      DeleteDMConnection(calling, called, p_result, button);
+    }
+    if (p_result != "X3") return;
+    if (forms::MsgBox("Command Button " + button + " in module " + calling +
+                          " is defined for the connection. Delete this Command Button as well ?",
+                      forms::vbYesNo, design::gVsAppTitle) != forms::vbYes)
+      return;
+    Hourglass wait;
+    const std::string kept = appservices::gVsCurrModule;
+    appservices::gVsCurrModule = calling;
+    DeleteDMButton(button, p_result);
+    appservices::gVsCurrModule = kept;
+    if (p_result == "Y") DeleteDMConnection(calling, called, p_result, button);
     return;
   }
 }

@@ -5,7 +5,9 @@
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
 
 namespace project_manager {
 
@@ -30,6 +32,14 @@ std::string SqlText(const std::string& value) {
 void ShowDbError(const std::string& heading) {
   platform::forms::MsgBox(heading + "\r\n" + appservices::WOLK_SrvErrorText(), platform::forms::vbExclamation,
                           design::gVsAppTitle);
+}
+
+void FocusQuietly(platform::forms::Control& control) {
+  if (!control.Visible() || !control.Enabled()) return;
+  try {
+    control.SetFocus();
+  } catch (const platform::forms::RuntimeError&) {
+  }
 }
 
 }  // namespace project_manager

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::forms {
+class Control;
+}
+
 namespace project_manager {
 
 // The lines of a file named by a Windows-style or native path (found
@@ -16,5 +20,8 @@ std::string SqlText(const std::string& value);
 // The exclamation box titled gVsAppTitle: `heading`, a line break and the
 // design database's error text.
 void ShowDbError(const std::string& heading);
+// Gives `control` the focus when it can take it (a window not shown yet
+// cannot): the explorer's trees take the focus back after their actions.
+void FocusQuietly(platform::forms::Control& control);
 
 }  // namespace project_manager

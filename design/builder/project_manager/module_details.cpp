@@ -9,6 +9,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
 namespace project_manager {
@@ -177,7 +178,93 @@ void DesignTviews::InitDMDetails(const std::string& p_module, const std::string&
   appservices::WOLK_SetToolbarImages();
 }
 
-void DesignTviews::DetailsNodeClick(forms::Node& node) { tree2_project.SetSelectedItem(&node); }
+void DesignTviews::DetailsNodeClick(forms::Node& node) {
+  tree2_project.SetSelectedItem(&node);
+  const DetailsIdentity id = DMDetailsIdentity(node);
+  const std::string& M = id.module;
+  const std::string& I = id.identity;
+  const std::string& t = id.type;
+  const std::string trash = "', or drag to the trashcan";
+  std::string hint = "Doubleclick to expand/collapse";
+  if (t == "BUTTON_NEW") hint = "Doubleclick to define a new Command Button for Design Module '" + M + "'";
+  else if (t == "MESS_NEW") hint = "Doubleclick to define a new Message for Design Module '" + M + "'";
+  else if (t == "TLOC_NEW") hint = "Doubleclick to define a new Local Workspace Field for Design Module '" + M + "'";
+  else if (t == "SELECT_NEW") hint = "Doubleclick to define a new Selection Criteria for Design Module '" + M + "'";
+  else if (t == "PROP_ROOT") hint = "Doubleclick to Edit Properties for Design Module '" + M + "'";
+  else if (t == "FORM_ROOT") hint = "Doubleclick to Define Form for Design Module '" + M + "'";
+  else if (t == "CLIENT_REF_ROOT")
+    hint = "Doubleclick to get a list of ClientOnly modules referencing the ServerOnly Design Module '" + M + "'";
+  else if (t == "FORMFIELDS")
+    hint = "Doubleclick to Edit Attributes for form field '" + I + "' in Design Module '" + M + "'";
+  else if (t == "CONN")
+    hint = "Doubleclick to Edit Design Module connection from Module '" + M + "' to Module '" + I + "'";
+  else if (t == "BUTTON") hint = "Doubleclick to Edit Command Button '" + I + "' for Design Module '" + M + trash;
+  else if (t == "MESS") hint = "Doubleclick to Edit Message '" + I + "' for Design Module '" + M + trash;
+  else if (t == "TLOC") hint = "Doubleclick to Edit Local Workspace Field '" + I + "' for Design Module '" + M + trash;
+  else if (t == "SELECT") hint = "Doubleclick to Edit Selection Criteria '" + I + "' for Design Module '" + M + trash;
+  else if (t == "DEL_DATA_ROOT")
+    hint = "Doubleclick to Edit Delivered Data from Design Module '" + I + "' to Design Module '" + M + "'";
+  else if (t == "RET_DATA_ROOT")
+    hint = "Doubleclick to Edit Returned Data to Design Module '" + I + "' from Design Module '" + M + "'";
+  else if (t == "SELECT_ROOT" && design::gVsProjectType == "ClientOnly")
+    hint = "Doubleclick to define Selection Criteria for Design Module '" + M + "'";
+  nav_status.SimpleText = hint;
+}
+
+void DesignTviews::DetailsCollapse(forms::Node& node) {
+  if (m_details_collapsing) return;
+  forms::Node* sel = tree2_project.SelectedItem();
+  if (sel && (sel->Key() == "MTAB#" || sel->Key() == "STAB#")) {
+    sel->SetExpanded(true);
+  } else if (!node.Children().empty()) {
+    m_details_collapsing = true;
+    for (forms::Node* c : node.Children())
+      if (c->Expanded()) c->SetExpanded(false);
+    m_details_collapsing = false;
+    tree2_project.SetSelectedItem(&node);
+  }
+  DetailsNodeClick(node);
+}
+
+void DesignTviews::DetailsDblClick() {
+  forms::Node* node = tree2_project.SelectedItem();
+  if (!node) return;
+  const DetailsIdentity id = DMDetailsIdentity(*node);
+  const std::string& t = id.type;
+  static const std::pair<const char*, const char*> kWithoutItem[] = {
+      {"BUTTON_NEW", "NEW_BUTTON"}, {"MESS_NEW", "NEW_MESS"}, {"TLOC_NEW", "NEW_TLOC"},
+      {"SELECT_NEW", "NEW_SELECT"}, {"PROP_ROOT", "EDIT_PROP"}, {"FORM_ROOT", "EDIT_FORM"}};
+  static const std::pair<const char*, const char*> kWithItem[] = {
+      {"CONN", "EDIT_CONN"},   {"BUTTON", "EDIT_BUTTON"},          {"MESS", "EDIT_MESS"},
+      {"TLOC", "EDIT_TLOC"},   {"SELECT", "EDIT_SELECT"},          {"DEL_DATA_ROOT", "EDIT_DEL_DATA"},
+      {"RET_DATA_ROOT", "EDIT_RET_DATA"}, {"FORMFIELDS", "EDIT_FORMFIELD"}};
+  std::string action, item;
+  for (auto [type, word] : kWithoutItem)
+    if (t == type) action = word;
+  for (auto [type, word] : kWithItem)
+    if (t == type) {
+      action = word;
+      item = id.identity;
+    }
+  auto nothing = [] { forms::MsgBox("Nothing to expand.", forms::vbOKOnly, design::gVsAppTitle); };
+  if (t == "FORMFIELDS" && design::gVsProjectType == "ServerOnly" && id.building_block == "STAB") return nothing();
+  if (t == "SELECT_ROOT") {
+    if (design::gVsProjectType == "ClientOnly")
+      action = "EDIT_SELECT_CLIENT";
+    else if (node->Children().empty())
+      return nothing();
+  }
+  if (t == "CLIENT_REF_ROOT") return;  // the Referenced From window is not part of this builder
+  if (action.empty()) {
+    const bool root = t == "ROOT";
+    if (root || node->Children().empty()) nothing();
+    return;
+  }
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  std::string result;
+  DMDetailsAction(action, id.module, item, result);
+  forms::Screen().SetMousePointer(forms::vbDefault);
+}
 
 void DesignTviews::DetailsExpand(forms::Node& node) {
   const DetailsIdentity id = DMDetailsIdentity(node);
@@ -214,8 +301,11 @@ void DesignTviews::DetailsExpand(forms::Node& node) {
   forms::Screen().SetMousePointer(forms::vbDefault);
   forms::DoEvents();
   if (forms::Node* root = tree2_project.Find(id.building_block + "#")) {
+    // Redraws the tree; the branches stay as they are.
+    m_details_collapsing = true;
     root->SetExpanded(false);
     root->SetExpanded(true);
+    m_details_collapsing = false;
   }
   tree2_project.SetSelectedItem(&node);
   DetailsNodeClick(node);

@@ -70,6 +70,7 @@ void DesignTviews::RefreshNavigator() {
     forms::Node* n = tree_design.Find("DM Modules#MakeDLL");
     m_make_dll_alert = !n || n->Image == "MAKE_DLL_ALERT";
   }
+  if (design::gVsProjectType == "ClientOnly") FillComObjectArray();
   RemoveRoot(tree_design);
   if (!m_own_refresh) RemoveRoot(tree_generate);
   BuildDesignTree();
@@ -91,8 +92,11 @@ void DesignTviews::InitGenerationTree() {
   const std::string& project = appservices::gVsProject;
   if (!tree_generate.Exists("Code Generation Request"))
     tree_generate.Add({}, forms::tvwLast, "Code Generation Request", "Code Generation", "GENERATE");
-  tree_generate.Item("Code Generation Request").Text =
-      project.empty() ? "Code Generation" : "Code Generation (" + project + ")";
+  forms::Node& root = tree_generate.Item("Code Generation Request");
+  root.Text = project.empty() ? "Code Generation" : "Code Generation (" + project + ")";
+  root.SetSorted(true);
+  root.SetExpanded(true);
+  if (!Trim(project).empty()) RestorePendingGeneration();
 }
 
 void DesignTviews::ReadProjectModules() {
@@ -378,6 +382,7 @@ void DesignTviews::BuildDesignTree() {
   if (type == "ClientOnly") {
     child("ServerCOMObjects", "Server COM Objects", "COM_OBJECT").EnsureVisible();
     child("ServerProjects", "Server Packages", "PACKAGE").EnsureVisible();
+    AddComObjectNodes();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "design/builder/project_files/client_project.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -32,46 +33,21 @@ std::string InsertBefore(const std::string& file, const std::string& anchor, std
   return result;
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-  return text;
-}
-
 }  // namespace
-
-std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version) {
-  const std::string m = platform::ToLowerAscii(module);
-  const std::string& P = project;
-  const std::string q = "\"";
-  if (version == "VB432" || version == "VB5") {
-    const std::string hyphens = "'" + std::string(67, '-');
-    return Lines({"Private Sub " + m + "_item_Click ()", "", hyphens, "' Activate Design Module " + m, hyphens, "",
-                  "    On Error GoTo " + m + "_item_click_EH", "",
-                  "    Call " + m + "B.Activate(" + q + P + "M" + q + ", 0, " + q + "WOLK_TOP_MENU" + q +
-                      ", CInt(Me.Left), CInt(Me.Top))",
-                  "", "    Exit Sub", "", m + "_item_click_EH:", "", "' Error occurred, show error message", "",
-                  "    Call WOLK_ShowErrorMessage(gVsEventText & " + q + " " + P + "M, " + m + "_item_Click" + q + ")",
-                  "    Exit Sub", "End Sub"});
-  }
-  return Lines({"Private Sub " + m + "_item_Click ()", "", "' Activate Design Module " + m, "",
-                "    Call " + m + "c_Act(" + q + P + "M" + q + ", 0, " + q + "WOLK_TOP_MENU" + q + ", Me)",
-                "End Sub"});
-}
 
 void AddModuleMenuItem(const std::string& module) {
   const std::string m = platform::ToLowerAscii(module);
   const std::string file = project_files::ProjectMainFormFile();
-  if (Search(file, "Begin VB.Menu " + m + "_item") == "Y") return;
+  if (Search(file, project_manager::MenuBlockPrefix(project_files::CurrVBversion) + m + "_item") == "Y") return;
   appservices::WOLK_ResetStatusBar("ALL");
   platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
   design::SetStatusBarInfo("Updating Project MDIform file...");
-  std::string result = InsertBefore(file, "Begin VB.Menu WOLK_End_Application",
-                                    Lines({"      Begin VB.Menu " + m + "_item", "         Caption = \"" + m + "\"",
-                                           "      End"}));
+  const std::string& version = project_files::CurrVBversion;
+  std::string result = InsertBefore(file, project_manager::MenuBlockPrefix(version) + "WOLK_End_Application",
+                                    project_manager::MenuItemBlock(module, version));
   if (result == "Y" && Search(file, "Sub " + m + "_item_Click ()") != "Y")
     result = InsertBefore(file, "Sub about_item_Click",
-                          MenuItemProcedure(module, appservices::gVsProject, project_files::CurrVBversion));
+                          project_manager::MenuItemProcedure(module, appservices::gVsProject, version));
   platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
   if (result != "Y") {
     platform::forms::MsgBox("Error while editing file " + file, platform::forms::vbOKOnly, design::gVsAppTitle);

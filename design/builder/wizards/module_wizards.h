@@ -157,7 +157,6 @@ class NewModWizard : public platform::forms::Form {
 // (once; a failed edit is reported in a message box), and the Click
 // procedure text it inserts for the project's Visual Basic version.
 void AddModuleMenuItem(const std::string& module);
-std::string MenuItemProcedure(const std::string& module, const std::string& project, const std::string& version);
 
 // Enters a module's lines in the open project's project file and server
 // build files unless the project file names it already; a failure is

@@ -20,6 +20,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_request.h"
 #include "design/builder/stab/select_module_data.h"
+#include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/dbaccess/dictionary.h"
@@ -371,11 +372,18 @@ void NewModWizard::Finish() {
   } else {
     UpdateProjectFile(ToUpperAscii(name));
   }
-  if (chk_menu_item.Value() == forms::vbChecked) {
+  const bool menu = chk_menu_item.Value() == forms::vbChecked;
+  if (menu) {
     design::SetStatusBarInfo("Adding Design Module as menu item...");
     AddModuleMenuItem(ToUpperAscii(name));
   }
   design::SetStatusBarInfo("");
+  // The explorer shows the new module at once.
+  auto& explorer = project_manager::design_tviews();
+  if (explorer.FormLoaded())
+    explorer.IncludeNewModule(ToUpperAscii(name), IsMtab() ? "MTAB" : "STAB", opt_gen_not.Value() ? "N" : "Y",
+                              menu ? "Y" : "N", ToUpperAscii(Trim(base_table.Text())),
+                              opt_stab_modal.Value() ? "Y" : "N", mod_descr.Text(), "NEW");
   Unload();
 }
 

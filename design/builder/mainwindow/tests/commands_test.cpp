@@ -269,8 +269,6 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       })
       .Menu(frame->M("project_menu"));
   const std::pair<const char*, const char*> commands[] = {
-      {"srvdll_m_item", "Make Server DLL File"},
-      {"srvexe_m_item", "Make Server EXE File"},
       {"srvcom_m_item", "Show Server COM Objects"}};
   for (auto [item, command] : commands) {
     user.Check([this, item = std::string(item)] { EXPECT_TRUE(frame->M(item).Enabled()) << item; })
@@ -309,7 +307,7 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       .AnswerStartingWith(forms::vbOK, "The specified location for the VB5 EXE file is empty.");
   Start(user);
   const auto& boxes = forms::GetJournal().boxes();
-  ASSERT_EQ(boxes.size(), 7u);
+  ASSERT_EQ(boxes.size(), 5u);
   EXPECT_EQ(boxes[0].buttons, forms::vbInformation);
   EXPECT_EQ(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Caption, "Arrange &Icons");
 }
@@ -362,6 +360,7 @@ TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelecti
         EXPECT_FALSE(frame->M("prjrem_m_item").Enabled());
       })
       .Menu(frame->M("prjdc_m_item"))
+      .Answer(forms::vbNo, "Delete the connection from Design Module 'ORDMA' to Design Module 'ARTMA' ?")
       .Check([&] { EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DEL_CONN"}); });
   Start(user);
 }
@@ -523,6 +522,7 @@ TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
         EXPECT_TRUE(frame->M("deldm_m_item").Enabled());
       })
       .Menu(frame->M("delitm_m_item"))
+      .Answer(forms::vbNo, "Delete the Command Button 'OK' from Design Module 'CUSTMA' ?")
       .Check([&] {
         EXPECT_EQ(project_manager::design_tviews().Actions(), std::vector<std::string>{"DMDET_DELETE_ITEM"});
       });
@@ -560,10 +560,12 @@ TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
           })
       .Do("project manager popup", pop(design_win, "projman_popup_menu"))
       .ChoosePopup(popups.M("projman_popup_remmod"))
+      .Answer(forms::vbNo, "Remove Design Module 'CUSTMA' from the project?")
       .Do("again", pop(design_win, "projman_popup_menu"))
       .ChoosePopup(popups.M("projman_popup_expand"))
       .Do("codegen", pop(design_win, "codegen_popup_menu"))
       .ChoosePopup(popups.M("codegen_popup_startgen"))
+      .Answer(forms::vbNo, "Start code generation for the selected Design Module(s) ?")
       .Do("ole server", pop(dict, "dictgen_popup_menu"))
       .ChoosePopup(popups.M("dictgen_popup_startgen"))
       .Answer(forms::vbNo, "Create Dictionary OLE Server for the current Dataset ?")

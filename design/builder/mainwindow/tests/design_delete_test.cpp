@@ -103,12 +103,17 @@ TEST_F(DeleteDesignModuleTest, RemoveFromProjectAfterADeleteAsksAgain) {
       .Answer(forms::vbYes, Question("CUSTMA"))
       .Check([&] {
         EXPECT_TRUE(Deleted());
-        EXPECT_FALSE(win.AskRemoveModule);
+        // The module left the project without a second question, and the
+        // next removal asks again.
+        EXPECT_FALSE(win.tree_design.Exists("MTAB#CUSTMA"));
+        EXPECT_TRUE(win.AskRemoveModule);
+        win.AskRemoveModule = false;
         win.tree_design.SetSelectedItem(&win.tree_design.Add("MTAB#ORDERS", "ORDERS"));
       })
       .Menu(frame->M("project_menu"))
       .Check([&] { EXPECT_EQ(frame->M("prjre_m_item").Caption, "&Remove ORDERS from Project"); })
       .Menu(frame->M("prjre_m_item"))
+      .Answer(forms::vbNo, "Remove Design Module 'ORDERS' from the project?")
       .Check([&] {
         EXPECT_TRUE(win.AskRemoveModule);
         EXPECT_EQ(win.Actions(), (std::vector<std::string>{"REM_MODULE", "REM_MODULE"}));
@@ -144,7 +149,9 @@ TEST_P(DeleteDesignModuleReferenceTest, TheFamilyDecidesWhichReferencesRefuse) {
     EXPECT_EQ(Deleted(), !refused);
     auto& win = project_manager::design_tviews();
     EXPECT_EQ(win.Actions(), refused ? std::vector<std::string>{} : std::vector<std::string>{"REM_MODULE"});
-    if (!refused) EXPECT_FALSE(win.AskRemoveModule);
+    // A deleted module left the project without a second question.
+    EXPECT_EQ(win.tree_design.Exists("MTAB#CUSTMA"), refused);
+    EXPECT_TRUE(win.AskRemoveModule);
     EXPECT_EQ(forms::Screen().MousePointer(), forms::vbDefault);
     EXPECT_EQ(Rows("qvd_screen_general", "module_name", "ORDERS"), 1);
   });

@@ -506,13 +506,18 @@ TEST_F(VbToolsTest, AnUndefinedServerPackageStopsTheTools) {
   StartSteps(user);
   user.Do("open a Client Only DEMO", OpenDemoProject())
       .Do("server COM object without package", [&] {
+        // CUSTMAS uses the server CUST_SRV, for which the main form file
+        // names no server package.
         design::gVsProjectType = "ClientOnly";
         RegisterLibrary();
+        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV' WHERE module_name = 'CUSTMAS'");
+        std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::app | std::ios::binary) << "Form=..\\SRC\\CUSTMASB.FRM\r\n";
         std::ofstream(ProjectDir() / "DEMOM.FRM", std::ios::binary)
             << "Const CurrMware = \"ODBC\"\r\nSub SetServerProjects ()\r\n'(* _ZServerProject_SET.._ *)\r\n"
-               "    gVoServers.Add Item:=\"<undef>\", Key:=\"CUSTMASxDBEntity\"\r\n"
                "'(* _..ZServerProject_SET_ *)\r\nEnd Sub\r\n";
         project_manager::design_tviews().RefreshNavigator();
+        ASSERT_EQ(project_manager::design_tviews().ComObjects().size(), 1u);
+        EXPECT_EQ(project_manager::design_tviews().ComObjects()[0].package, "<undef>");
       })
       .Menu(frame->M("openvb_m_item"))
       .Answer(forms::vbOK,

@@ -5,6 +5,8 @@
 // the project's files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +20,15 @@
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/project_files/generation_status.h"
+#include "platform/base/nocase.h"
+#include "platform/base/winpath.h"
+#include "platform/shell/launcher.h"
+#include "platform/shell/windows.h"
+#include "platform/testing/testing.h"
+#include "design/builder/wizards/module_wizards.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
 #include "platform/forms/menu.h"
@@ -94,6 +105,7 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
     module_parts::cmdma_ms().Reset();
     module_parts::msgms_ms().Reset();
     connections::dtrma_bs().Reset();
+    connections::dtdma_bs().Reset();
     KivrodBuilderTest::TearDown();
   }
   // The project DEMO with CUSTMAS and CUSTLST, CUSTMAS an item of its
@@ -646,6 +658,798 @@ TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
         EXPECT_TRUE(Win().FormLoaded());
         EXPECT_TRUE(Win().tree_design.Exists("MTAB#CUSTMAS"));
       });
+  Start(user);
+}
+
+// ---- the explorer's actions -----------------------------------------------------
+
+// The point of a node where its tree shows it.
+std::pair<forms::Twips, forms::Twips> PointOf(forms::TreeView& tree, const std::string& key) {
+  forms::Node& node = tree.Item(key);
+  node.EnsureVisible();
+  const auto shown = tree.VisibleNodes();
+  const auto at = std::find(shown.begin(), shown.end(), &node);
+  if (at == shown.end()) throw forms::ScriptFailure("node " + key + " is not shown");
+  int depth = 0;
+  for (forms::Node* p = node.Parent(); p; p = p->Parent()) ++depth;
+  return {depth * tree.Indentation + 10, static_cast<forms::Twips>(at - shown.begin()) * tree.RowHeight + tree.RowHeight / 2};
+}
+// Below the last node shown: no node there.
+forms::Twips Below(const forms::TreeView& tree) {
+  return static_cast<forms::Twips>(tree.VisibleNodes().size() + 2) * tree.RowHeight;
+}
+
+// Drags the node `key` of `from` and drops it on `target` at (x, y).
+std::function<void()> DragNode(forms::TreeView& from, std::string key, forms::Control& target, forms::Twips x = 0,
+                               forms::Twips y = 0) {
+  return [&from, key, &target, x, y] {
+    const auto [px, py] = PointOf(from, key);
+    from.UserPress(forms::vbLeftButton, 0, px, py);
+    from.MouseMove.Invoke(forms::vbLeftButton, 0, px, py);
+    if (forms::DragSource() != &from) throw forms::ScriptFailure("no drag of " + key);
+    from.Drag(forms::vbEndDrag);
+    target.DragOver.Invoke(from, x, y, forms::vbEnter);
+    target.DragDrop.Invoke(from, x, y);
+  };
+}
+
+Rows FileLines(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return platform::SplitLines(s.str());
+}
+
+class DesignActionsTest : public DesignTviewsTest {
+ protected:
+  // DEMO as DemoProject leaves it, with the About item's Click procedure
+  // that the menu items' procedures go in front of.
+  forms::ScriptedUser& Demo(forms::ScriptedUser& user) {
+    DemoProject(user).Do("about procedure", [&] {
+      AppendLines(Proj("DEMOM.FRM"), {"Private Sub about_item_Click ()", "End Sub"});
+    });
+    return user;
+  }
+  Rows Tree(const forms::TreeView& t) { return Nodes(t); }
+};
+
+// A module dropped from the design tree on the Project Explorer becomes an
+// item of the application menu: its block before the End Application item
+// and its Click procedure before the About item's. A second drop is
+// refused; removing the item gives the file back as it was. A caption that
+// holds "End" does not cut the removal short.
+TEST_F(DesignActionsTest, MenuItemsAreAddedToAndRemovedFromTheMainFormFile) {
+  forms::ScriptedUser user;
+  Rows before;
+  Demo(user)
+      .Check([&] {
+        before = FileLines(Proj("DEMOM.FRM"));
+        EXPECT_EQ(Win().tree_design.Item("STAB#CUSTLST").Image, "MODULE");
+      })
+      .Do("drag CUSTLST to the empty Project Explorer",
+          [&] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
+      .Check([&] {
+        auto& w = Win();
+        Rows expected = before;
+        auto exit = std::find(expected.begin(), expected.end(), "      Begin VB.Menu WOLK_End_Application ");
+        ASSERT_NE(exit, expected.end());
+        expected.insert(exit, {"      Begin VB.Menu custlst_item", "         Caption = \"custlst\"", "      End"});
+        auto about = std::find(expected.begin(), expected.end(), "Private Sub about_item_Click ()");
+        ASSERT_NE(about, expected.end());
+        const std::string hyphens = "'" + std::string(67, '-');
+        expected.insert(about,
+                        {"Private Sub custlst_item_Click ()", "", hyphens, "' Activate Design Module custlst", hyphens,
+                         "", "    On Error GoTo custlst_item_click_EH", "",
+                         "    Call custlstB.Activate(\"DEMOM\", 0, \"WOLK_TOP_MENU\", CInt(Me.Left), CInt(Me.Top))", "",
+                         "    Exit Sub", "", "custlst_item_click_EH:", "", "' Error occurred, show error message", "",
+                         "    Call WOLK_ShowErrorMessage(gVsEventText & \" DEMOM, custlst_item_Click\")",
+                         "    Exit Sub", "End Sub"});
+        EXPECT_EQ(FileLines(Proj("DEMOM.FRM")), expected);
+        const forms::Node& item = w.tree_project.Item("#CUSTLST#");
+        EXPECT_EQ(item.Parent()->Key(), "VBMENU_DEMO_app");
+        EXPECT_EQ(item.Text, "CUSTLST, " + Db("description", "CUSTLST"));
+        EXPECT_EQ(item.Image, "MENU_MODAL");
+        EXPECT_EQ(item.Tag, "CUSTLST");
+        EXPECT_EQ(w.tree_project.SelectedItem(), &item);
+        EXPECT_EQ(w.ModuleInfo("CUSTLST")->menu, "True");
+        EXPECT_FALSE(w.com_trash.Enabled());
+        EXPECT_EQ(w.nav_status.SimpleText.find("Drop"), std::string::npos);
+      })
+      // The menu's word on the same module: refused, nothing written.
+      .Do("select CUSTLST", [] { Win().tree_design.SetSelectedItem(&Win().tree_design.Item("STAB#CUSTLST")); })
+      .Do("Add as Menu Item", [] { Win().PopupAction("ADD_MENU_ITEM"); })
+      .Answer(forms::vbOK, "The Design Module is already defined as menu item.")
+      .Check([&] {
+        const Rows lines = FileLines(Proj("DEMOM.FRM"));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "      Begin VB.Menu custlst_item"), 1);
+      })
+      .Do("select the item", [] { Win().tree_project.SetSelectedItem(&Win().tree_project.Item("#CUSTLST#")); })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjrem_m_item"))
+      .Answer(forms::vbYes, "Remove the Design Module 'CUSTLST' as menu item ?")
+      .Check([&] {
+        EXPECT_EQ(FileLines(Proj("DEMOM.FRM")), before);
+        EXPECT_FALSE(Win().tree_project.Exists("#CUSTLST#"));
+        EXPECT_EQ(Win().ModuleInfo("CUSTLST")->menu, "False");
+        // Still reached from the menu through CUSTMAS.
+        EXPECT_EQ(Win().tree_design.Item("STAB#CUSTLST").Image, "MODULE");
+      })
+      // CUSTMAS's caption holds "End": the Delete key removes its block whole.
+      .Do("caption with End", [&] {
+        Rows lines = FileLines(Proj("DEMOM.FRM"));
+        for (std::string& l : lines)
+          if (l == "         Caption         =   \"Customer\"") l = "         Caption         =   \"Back&End\"";
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        Write(Proj("DEMOM.FRM"), text);
+        before = lines;
+      })
+      .Do("select CUSTMAS", [] { Win().tree_project.SetSelectedItem(&Win().tree_project.Item("#CUSTMAS#")); })
+      .Do("Delete key", [] {
+        int key = 46;
+        Win().tree_project.KeyDown.Invoke(key, 0);
+      })
+      .Answer(forms::vbYes, "Remove the Design Module 'CUSTMAS' as menu item ?")
+      .Check([&] {
+        Rows expected = before;
+        auto at = std::find(expected.begin(), expected.end(), "      Begin VB.Menu custmas_item ");
+        ASSERT_NE(at, expected.end());
+        expected.erase(at, at + 3);
+        EXPECT_EQ(FileLines(Proj("DEMOM.FRM")), expected);
+        EXPECT_FALSE(Win().tree_project.Exists("#CUSTMAS#"));
+        EXPECT_FALSE(Win().tree_project.Exists("#CUSTMAS#CUSTLST#"));
+        EXPECT_EQ(Win().tree_design.Item("MTAB#CUSTMAS").Image, "MOD_STANDALONE");
+        EXPECT_EQ(Win().tree_design.Item("STAB#CUSTLST").Image, "MOD_STANDALONE");
+      });
+  Start(user);
+}
+
+// A module leaves the project through the trash: refused while another
+// project module calls it or uses it as its server object, asked, then
+// taken out of the project file, the main form file, the arrays and every
+// tree.
+TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
+  forms::ScriptedUser user;
+  Demo(user)
+      .Do("drag CUSTLST to the trash", [] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().com_trash)(); })
+      .Answer(forms::vbOK, "The module is connected (called upon) from Design Module CUSTMAS. Can not be removed.")
+      .Check([&] {
+        EXPECT_TRUE(Win().tree_design.Exists("STAB#CUSTLST"));
+        EXPECT_FALSE(Win().com_trash.Enabled());
+        EXPECT_EQ(Win().nav_status.SimpleText, "");
+      })
+      .Do("CUSTLST uses CUSTMAS as server",
+          [&] { Query("UPDATE qvd_screen_general SET select_column = 'CUSTMAS' WHERE module_name = 'CUSTLST'"); })
+      .Do("drag CUSTMAS to the trash", [] { DragNode(Win().tree_design, "MTAB#CUSTMAS", Win().com_trash)(); })
+      .Answer(forms::vbOK, "Design Module 'CUSTLST' is referencing this module as Server object. Can not be removed.")
+      .Do("no server", [&] {
+        Query("UPDATE qvd_screen_general SET select_column = '' WHERE module_name = 'CUSTLST'");
+      })
+      // The drag shows what a drop would do.
+      .Do("drag CUSTMAS over the trash", [] {
+        auto& w = Win();
+        const auto [x, y] = PointOf(w.tree_design, "MTAB#CUSTMAS");
+        w.tree_design.UserPress(forms::vbLeftButton, 0, x, y);
+        w.tree_design.MouseMove.Invoke(forms::vbLeftButton, 0, x, y);
+        w.com_trash.DragOver.Invoke(w.tree_design, 10, 10, forms::vbOver);
+      })
+      .Check([] {
+        EXPECT_EQ(Win().nav_status.SimpleText, "Drop to remove Design Module 'CUSTMAS' from the project");
+        EXPECT_TRUE(Win().com_trash.Enabled());
+      })
+      .Do("drop", [] {
+        Win().tree_design.Drag(forms::vbEndDrag);
+        Win().com_trash.DragDrop.Invoke(Win().tree_design, 10, 10);
+      })
+      .Answer(forms::vbNo, "Remove Design Module 'CUSTMAS' from the project?")
+      .Check([&] { EXPECT_TRUE(Win().tree_design.Exists("MTAB#CUSTMAS")); })
+      .Do("drag CUSTMAS to the trash", [] { DragNode(Win().tree_design, "MTAB#CUSTMAS", Win().com_trash)(); })
+      .Answer(forms::vbYes, "Remove Design Module 'CUSTMAS' from the project?")
+      .Check([&] {
+        auto& w = Win();
+        const Rows vbp = FileLines(Proj("DEMOM.VBP"));
+        for (const std::string& l : vbp) EXPECT_EQ(l.find("CUSTMAS"), std::string::npos) << l;
+        EXPECT_NE(std::find(vbp.begin(), vbp.end(), "Form=..\\SRC\\CUSTLSTB.FRM"), vbp.end());
+        for (const std::string& l : FileLines(Proj("DEMOM.FRM"))) EXPECT_EQ(l.find("custmas_item"), std::string::npos) << l;
+        EXPECT_EQ(w.ModuleInfo("CUSTMAS"), nullptr);
+        EXPECT_TRUE(w.ConnArray().empty());
+        EXPECT_FALSE(w.tree_design.Exists("MTAB#CUSTMAS"));
+        for (int i = 1; i <= w.tree_project.Count(); ++i)
+          EXPECT_EQ(w.tree_project.Item(i).Key().find("#CUSTMAS#"), std::string::npos);
+        EXPECT_EQ(w.tree2_project.Count(), 0);
+        EXPECT_EQ(appservices::gVsCurrModule, "");
+        // Nothing reaches CUSTLST from the menu any more.
+        EXPECT_EQ(w.tree_design.Item("STAB#CUSTLST").Image, "MOD_STANDALONE");
+      })
+      // A refresh from the files agrees with what the removal left.
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        EXPECT_FALSE(Win().tree_design.Exists("MTAB#CUSTMAS"));
+        EXPECT_EQ(Win().tree_design.Item("STAB#CUSTLST").Image, "MOD_STANDALONE");
+      })
+      // CUSTMAS, outside the project now, names CUSTLST as its server:
+      // that does not hold CUSTLST back. Delete Design Module has asked
+      // already: no question, and the next removal asks again.
+      .Do("CUSTMAS uses CUSTLST as server",
+          [&] { Query("UPDATE qvd_screen_general SET select_column = 'CUSTLST' WHERE module_name = 'CUSTMAS'"); })
+      .Do("select CUSTLST", [] {
+        Win().tree_design.SetSelectedItem(&Win().tree_design.Item("STAB#CUSTLST"));
+        Win().AskRemoveModule = false;
+        Win().PopupAction("REM_MODULE");
+      })
+      .Check([&] {
+        EXPECT_FALSE(Win().tree_design.Exists("STAB#CUSTLST"));
+        EXPECT_TRUE(Win().AskRemoveModule);
+        for (const std::string& l : FileLines(Proj("DEMOM.VBP"))) EXPECT_EQ(l.find("CUSTLST"), std::string::npos) << l;
+      });
+  Start(user);
+}
+
+// The parts of a module deleted from the details tree: an own message, a
+// default message that cannot go, a connection whose command button goes
+// with it, and a selection criterion with its parameters.
+TEST_F(DesignActionsTest, PartsOfADesignModuleAreDeletedFromTheDetailsTree) {
+  forms::ScriptedUser user;
+  auto& popups = mainwindow::popup_menu_form();
+  auto pick_delete = [&](std::string key) {
+    return [key, &popups] {
+      Win().tree2_project.UserClickNode(key);
+      Win().PopupMenu(popups.M("projdmdet_popup_menu"));
+    };
+  };
+  std::string default_nr;
+  Demo(user)
+      .Do("click CUSTMAS", [] {
+        Win().tree_design.UserToggleNode("MTAB#");
+        Win().tree_design.UserClickNode("MTAB#CUSTMAS");
+        Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages");
+      })
+      .Do("a default message", [&] {
+        const Rows defaults = Query(
+            "SELECT mess_nr FROM qvd_lang_message WHERE build_block = 'M_TAB' AND user_language = 'ENG' AND mess_nr "
+            "<> '05' ORDER BY mess_nr");
+        if (defaults.empty()) throw forms::ScriptFailure("no default message");
+        default_nr = defaults[0];
+        pick_delete("MTAB#CUSTMAS#Messages#" + default_nr)();
+      })
+      .ChoosePopup(popups.M("projdmdet_popup_del_item"))
+      .AnswerStartingWith(forms::vbYes, "Delete the Message '")
+      .AnswerStartingWith(forms::vbOK, "Message '")
+      .Check([&] {
+        EXPECT_TRUE(Win().tree2_project.Exists("MTAB#CUSTMAS#Messages#" + default_nr));
+        EXPECT_EQ(Query("SELECT mess_nr FROM qvd_screen_messages WHERE module_name = 'CUSTMAS'"), Rows{"05"});
+        EXPECT_TRUE(Win().tree_generate.Item("Code Generation Request").Children().empty());
+      })
+      .Do("message 05", pick_delete("MTAB#CUSTMAS#Messages#05"))
+      .ChoosePopup(popups.M("projdmdet_popup_del_item"))
+      .Answer(forms::vbYes, "Delete the Message '05' from Design Module 'CUSTMAS' ?")
+      .Check([&] {
+        EXPECT_TRUE(Query("SELECT mess_nr FROM qvd_screen_messages WHERE module_name = 'CUSTMAS'").empty());
+        EXPECT_FALSE(Win().tree2_project.Exists("MTAB#CUSTMAS#Messages#05"));
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), Rows{"CUSTMAS"});
+      })
+      // The connection: its data goes first; button 1 calls CUSTLST.
+      .Do("no connection data", [&] {
+        Query("DELETE FROM qvd_screen_deli_data WHERE calling_module = 'CUSTMAS'");
+        Query("DELETE FROM qvd_screen_retu_data WHERE calling_module = 'CUSTMAS'");
+        Query("UPDATE qvd_screen_fldpan SET prog_func_1 = 'Y', prog_func_2 = 'Y' WHERE module_name = 'CUSTMAS'");
+      })
+      .Do("select the connection", [] {
+        Win().tree_project.UserToggleNode("VBMENU_DEMO_app");
+        Win().tree_project.UserToggleNode("#CUSTMAS#");
+        Win().tree_project.UserClickNode("#CUSTMAS#CUSTLST#");
+      })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjdc_m_item"))
+      .Answer(forms::vbYes, "Delete the connection from Design Module 'CUSTMAS' to Design Module 'CUSTLST' ?")
+      .Answer(forms::vbYes,
+              "Command Button 1 in module CUSTMAS is defined for the connection. Delete this Command Button as well ?")
+      .Check([&] {
+        EXPECT_TRUE(Query("SELECT module_to_call FROM qvd_screen_extsub WHERE module_name = 'CUSTMAS'").empty());
+        EXPECT_TRUE(Query("SELECT prog_func_nr FROM qvd_screen_functions WHERE module_name = 'CUSTMAS'").empty());
+        const Rows panels = Query("SELECT panel_name FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND "
+                                  "panel_name LIKE 'WOLK_PC_DBOX_%'");
+        ASSERT_FALSE(panels.empty());
+        EXPECT_EQ(Query("SELECT prog_func_1 FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND panel_name LIKE "
+                        "'WOLK_PC_DBOX_%' AND prog_func_1 = 'N'").size(),
+                  panels.size());
+        // The other buttons' flags stay.
+        EXPECT_EQ(Query("SELECT prog_func_2 FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND prog_func_2 = "
+                        "'N'"),
+                  Rows{});
+        EXPECT_FALSE(Win().tree_project.Exists("#CUSTMAS#CUSTLST#"));
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), (Rows{"CUSTLST", "CUSTMAS"}));
+        EXPECT_TRUE(Win().ConnArray().empty());
+      })
+      // The selection criterion 01 of CUSTLST and its two parameters.
+      .Do("parameters", [&] {
+        Query("DELETE FROM qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN ('06', '15')");
+        Query("INSERT INTO qvd_screen_subparam (module_name, param_nr, param_type, param_ret, param_length, "
+              "description) VALUES ('CUSTLST', '06', 'C', 'Y', 30, 'last name')");
+        Query("INSERT INTO qvd_screen_subparam (module_name, param_nr, param_type, param_ret, param_length, "
+              "description) VALUES ('CUSTLST', '15', 'C', 'Y', 30, 'last name to')");
+      })
+      .Do("CUSTLST criteria", [] {
+        Win().tree_design.UserToggleNode("STAB#");
+        Win().tree_design.UserClickNode("STAB#CUSTLST");
+        Win().tree2_project.UserToggleNode("STAB#CUSTLST#Selections");
+        Win().tree2_project.UserClickNode("STAB#CUSTLST#Selections#01");
+        int key = 46;
+        Win().tree2_project.KeyDown.Invoke(key, 0);
+      })
+      .Answer(forms::vbYes, "Delete the Selection Criteria '01' from Design Module 'CUSTLST' ?")
+      .Check([&] {
+        EXPECT_TRUE(Query("SELECT select_nr FROM qvd_common_select WHERE module_name = 'CUSTLST'").empty());
+        EXPECT_EQ(Query("SELECT param_type || param_ret || CAST(param_length AS VARCHAR(5)) || description FROM "
+                        "qvd_screen_subparam WHERE module_name = 'CUSTLST' AND param_nr IN ('06', '15')"),
+                  Rows{"AN0S-PAR, fixed keyvalue/select 1"});
+        EXPECT_FALSE(Win().tree2_project.Exists("STAB#CUSTLST#Selections#01"));
+      })
+      // A form field is no part that the trash takes.
+      .Do("a form field", [] {
+        Win().tree2_project.UserToggleNode("STAB#CUSTLST#FormFields");
+        const auto& kids = Win().tree2_project.Item("STAB#CUSTLST#FormFields").Children();
+        if (kids.empty()) throw forms::ScriptFailure("no form field");
+        Win().tree2_project.SetSelectedItem(kids.front());
+        Win().PopupAction("DMDET_DELETE_ITEM");
+      });
+  Start(user);
+}
+
+// A new module made by the New Design Module wizard from the design tree
+// stands in the trees at once, listed for generation, as a refresh from
+// the files would show it.
+TEST_F(DesignActionsTest, TheNewDesignModuleWizardIncludesItsModule) {
+  forms::ScriptedUser user;
+  Rows design_nodes, project_nodes;
+  auto wizard = [] { return dynamic_cast<wizards::NewModWizard*>(forms::ActiveForm()); };
+  Demo(user)
+      .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
+      .Check([&] { ASSERT_NE(wizard(), nullptr); })
+      .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
+      .Do("next", [&] { wizard()->com_next_define_form.UserClick(); })
+      .Do("name", [&] { wizard()->module_name.SetFocus(); })
+      .Type("RESNEW")
+      .Do("title", [&] { wizard()->window_title.SetFocus(); })
+      .Type("New reservations")
+      .Do("description", [&] { wizard()->mod_descr.SetFocus(); })
+      .Type("Reservations made today")
+      .Do("finish", [&] { wizard()->com_finish.UserClick(); })
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_EQ(wizard(), nullptr);
+        ASSERT_EQ(Db("module_name", "RESNEW"), "RESNEW");
+        const ModuleRow* row = w.ModuleInfo("RESNEW");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->bblock, "MTAB");
+        EXPECT_EQ(row->status, "MODULE");
+        EXPECT_EQ(row->menu, "True");
+        EXPECT_EQ(row->descr, "Reservations made today");
+        EXPECT_EQ(row->table, Db("table_name", "RESNEW"));
+        EXPECT_EQ(row->modal, "False");
+        EXPECT_EQ(row->menu_key, "VBMENU_DEMO_app");
+        EXPECT_EQ(w.tree_design.Item("MTAB#RESNEW").Image, "MODULE");
+        EXPECT_EQ(w.tree_design.SelectedItem(), &w.tree_design.Item("MTAB#RESNEW"));
+        EXPECT_EQ(w.frame_proj2_title.Caption, " Design Module RESNEW");
+        const forms::Node& item = w.tree_project.Item("#RESNEW#");
+        EXPECT_EQ(item.Parent()->Key(), "VBMENU_DEMO_app");
+        EXPECT_EQ(item.Text, "RESNEW, Reservations made today");
+        EXPECT_EQ(item.Image, "MENU");
+        // "Do not start Code Generation now": listed for generation.
+        EXPECT_EQ(Children(w.tree_generate, "Code Generation Request"), Rows{"RESNEW"});
+        EXPECT_EQ(w.tree_generate.Item("RESNEW").SelectedImage, "MOD_SELECTED");
+        design_nodes = Nodes(w.tree_design);
+        project_nodes = Nodes(w.tree_project);
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        EXPECT_EQ(Nodes(Win().tree_design), design_nodes);
+        EXPECT_EQ(Nodes(Win().tree_project), project_nodes);
+        // The Refresh button keeps the generation request.
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), Rows{"RESNEW"});
+      });
+  Start(user);
+}
+
+// Code generation from the explorer: a menu module dragged to the
+// generation tree with its call chain, then one of them generated by the
+// real generator with Start Generation; Show Status reads its log and the
+// module leaves the request.
+class DesignGenerationTest : public DesignActionsTest {
+ protected:
+  DesignGenerationTest()
+      : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()),
+        launch_env_("PRAVIK_LAUNCH_LOG", (runtime_.path() / "launch.log").string()) {}
+  void SetUp() override {
+    DesignActionsTest::SetUp();
+    if (HasFatalFailure()) return;
+    project_files::ResetPrjProgress();
+    platform::shell::ClearLaunchRecord();
+    fs::create_symlink(TELMIR_PATH, root / "BIN" / "telmir");
+  }
+  void TearDown() override {
+    WaitForGenerator();
+    project_files::ResetPrjProgress();
+    DesignActionsTest::TearDown();
+  }
+  static fs::path Native(const std::string& windows_path) {
+    return platform::ResolvePathNoCase(platform::FromWindowsPath(windows_path));
+  }
+  static void WaitForGenerator() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (platform::shell::IsWindowOpen(platform::shell::kGeneratorWindowTitle)) {
+      if (std::chrono::steady_clock::now() > deadline) return ADD_FAILURE() << "the generator did not end";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const auto& e : platform::shell::LaunchRecord())
+      if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(60));
+  }
+  platform::testing::TempDir runtime_;
+  platform::testing::ScopedEnv runtime_env_;
+  platform::testing::ScopedEnv launch_env_;
+};
+
+TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartGeneration) {
+  forms::ScriptedUser user;
+  Demo(user)
+      .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
+      .Do("Code Gen. tab", [] { Win().tab_design_tviews.Select(3); })
+      .Do("drag CUSTMAS to the generation tree", [] {
+        Win().tree_project.UserToggleNode("VBMENU_DEMO_app");
+        DragNode(Win().tree_project, "#CUSTMAS#", Win().tree_generate, 100, Below(Win().tree_generate))();
+      })
+      .Answer(forms::vbYes,
+              "Code Generation requested for Menu Module 'CUSTMAS'. Include also all connected Design Module(s) in "
+              "the call chain ?")
+      .Check([] {
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), (Rows{"CUSTLST", "CUSTMAS"}));
+        EXPECT_FALSE(Win().com_trash.Enabled());
+      })
+      // The Project Explorer's Add to Code Generation on a module already listed.
+      .Do("select CUSTLST", [] { Win().tree_project.SetSelectedItem(&Win().tree_project.Item("#CUSTMAS#CUSTLST#")); })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjadg_m_item"))
+      .Answer(forms::vbOK, "The Design Module 'CUSTLST' is already requested for Code Generation.")
+      .Do("click CUSTMAS", [] { Win().tree_generate.UserClickNode("CUSTMAS"); })
+      .Check([] { EXPECT_TRUE(Win().com_generate.Enabled()); })
+      .Click(Win().com_generate)
+      .Answer(forms::vbYes, "Start code generation for the selected Design Module(s) ?")
+      .Check([&] {
+        auto& w = Win();
+        const fs::path request = Native(mainwindow::gVsModulesDirectory) / "DEMOC.GEN";
+        EXPECT_EQ(Read(request),
+                  "#|#MODULE=CUSTMAS\r\n#|#DATASET=" + design::gVsDataset + "\r\n#|#DATASOURCE=" +
+                      design::gVsDataSource + "\r\n#|#DATABASE=\r\n#|#USERNAME=" + design::gVsDbUser +
+                      "\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=OLD\r\n#|#TEMPLATEDIRECTORY=" +
+                      mainwindow::gVsProjectTemplateDirectory + "\\BBLOCK\r\n#|#SERVERSRC=" +
+                      mainwindow::gVsServerDirectory +
+                      "\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB432\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n"
+                      "#|#PROJECTTYPE=ClientAndServer\r\n");
+        EXPECT_EQ(w.tree_generate.Item("CUSTMAS").Image, "MOD_GENERATING");
+        EXPECT_EQ(w.tree_generate.Item("CUSTLST").Image, "MODULE");
+        EXPECT_FALSE(w.com_generate.Enabled());
+        EXPECT_TRUE(w.com_gen_status.Enabled());
+        ASSERT_EQ(platform::shell::LaunchRecord().size(), 1u);
+        EXPECT_EQ(platform::shell::LaunchRecord()[0].executable, root / "BIN" / "telmir");
+      })
+      .Do("the generator ends", [] { WaitForGenerator(); })
+      .Check([] {
+        EXPECT_NE(Read(Native(mainwindow::gVsModulesDirectory) / "custmasC.LOG").find("Design DB read and analyzed"),
+                  std::string::npos);
+      })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjsgs_m_item"))
+      .Answer(forms::vbOK, "Code Generation finished successfully.")
+      .Click(project_files::prj_progress().com_close)
+      .Check([] {
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), Rows{"CUSTLST"});
+        EXPECT_FALSE(Win().com_gen_status.Enabled());
+      });
+  Start(user);
+}
+
+// The details tree: a click's hint, a double click's action by the node,
+// a collapse that closes the open branches below, and the Delete key that
+// takes only the parts the trash takes. The dispatcher's delivered and
+// returned data words act on the selected connection.
+TEST_F(DesignActionsTest, TheDetailsTreeAnswersClicksDoubleClicksAndKeys) {
+  forms::ScriptedUser user;
+  Demo(user)
+      .Do("click CUSTMAS", [] {
+        Win().tree_design.UserToggleNode("MTAB#");
+        Win().tree_design.UserClickNode("MTAB#CUSTMAS");
+        Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Buttons");
+        Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Buttons#1");
+      })
+      .Check([] {
+        EXPECT_EQ(Win().nav_status.SimpleText,
+                  "Doubleclick to Edit Command Button '1' for Design Module 'CUSTMAS', or drag to the trashcan");
+      })
+      .Do("double click the button", [] { Win().tree2_project.UserDblClickNode("MTAB#CUSTMAS#Buttons#1"); })
+      .Check([] {
+        ASSERT_EQ(module_parts::cmdma_ms().mVoForms.size(), 1u);
+        auto& f = static_cast<module_parts::CommandButtonForm&>(*module_parts::cmdma_ms().mVoForms[0]);
+        EXPECT_EQ(f.bas__prog_func_nr.Text(), "1");
+      })
+      .Do("double click Properties", [] { Win().tree2_project.UserDblClickNode("MTAB#CUSTMAS#Properties"); })
+      .Check([] {
+        ASSERT_NE(forms::ActiveForm(), nullptr);
+        EXPECT_EQ(forms::ActiveForm()->name(), "dm_prop");
+      })
+      .Do("cancel the properties", ClickOn("dm_prop", "com_cancel"))
+      .Do("double click the root", [] { Win().tree2_project.UserDblClickNode("MTAB#"); })
+      .Answer(forms::vbOK, "Nothing to expand.")
+      // Collapsing the module closes its open branches.
+      .Do("expand Messages", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages"); })
+      .Do("collapse CUSTMAS", [] { Win().tree2_project.UserToggleNode("MTAB#CUSTMAS"); })
+      .Check([] {
+        auto& t = Win().tree2_project;
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS").Expanded());
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS#Messages").Expanded());
+        EXPECT_FALSE(t.Item("MTAB#CUSTMAS#Buttons").Expanded());
+        EXPECT_EQ(t.SelectedItem(), &t.Item("MTAB#CUSTMAS"));
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to expand/collapse");
+        // The root, selected, stays open.
+        t.SetSelectedItem(&t.Item("MTAB#"));
+        t.Item("MTAB#").SetExpanded(false);
+        EXPECT_TRUE(t.Item("MTAB#").Expanded());
+      })
+      // The Delete key on a form field and the popup's Delete Item on a
+      // connection do nothing.
+      .Do("Delete on a form field", [] {
+        auto& t = Win().tree2_project;
+        t.UserToggleNode("MTAB#CUSTMAS");
+        t.UserToggleNode("MTAB#CUSTMAS#FormFields");
+        t.SetSelectedItem(&t.Item("MTAB#CUSTMAS#FormFields#CUSTOMER.CUSTOMER_ID"));
+        int key = 46;
+        t.KeyDown.Invoke(key, 0);
+        t.UserToggleNode("MTAB#CUSTMAS#Connections");
+        t.SetSelectedItem(&t.Item("MTAB#CUSTMAS#Connections#CUSTLST"));
+        Win().PopupAction("DMDET_DELETE_ITEM");
+      })
+      .Check([&] {
+        EXPECT_TRUE(Win().tree2_project.Exists("MTAB#CUSTMAS#FormFields#CUSTOMER.CUSTOMER_ID"));
+        EXPECT_EQ(Query("SELECT module_to_call FROM qvd_screen_extsub WHERE module_name = 'CUSTMAS'"), Rows{"CUSTLST"});
+      })
+      // Delivered Data of the Project Explorer's connection.
+      .Do("select the connection", [] {
+        Win().tree_project.UserToggleNode("VBMENU_DEMO_app");
+        Win().tree_project.UserToggleNode("#CUSTMAS#");
+        Win().tree_project.UserClickNode("#CUSTMAS#CUSTLST#");
+      })
+      .Menu(frame->M("project_menu"))
+      .Menu(frame->M("prjdd_m_item"))
+      .Check([] {
+        ASSERT_NE(connections::dtdma_bs().Window(0), nullptr);
+        EXPECT_EQ(connections::dtdma_bs().Window(0)->name(), "dtdma_bB");
+      })
+      .Do("click New Message", [] {
+        Win().tree_design.UserClickNode("MTAB#CUSTMAS");
+        Win().tree2_project.UserToggleNode("MTAB#CUSTMAS#Messages");
+        Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Messages#New");
+      })
+      .Check([] {
+        EXPECT_EQ(Win().nav_status.SimpleText, "Doubleclick to define a new Message for Design Module 'CUSTMAS'");
+      })
+      .Do("double click New Message", [] { Win().tree2_project.UserDblClickNode("MTAB#CUSTMAS#Messages#New"); })
+      .Check([] {
+        ASSERT_EQ(module_parts::msgms_ms().mVoForms.size(), 1u);
+        EXPECT_EQ(static_cast<module_parts::MessageForm&>(*module_parts::msgms_ms().mVoForms[0]).bas__mess_nr.Text(),
+                  "");
+      });
+  Start(user);
+}
+
+// Make Server DLL or EXE: the questions before the make, an empty Visual
+// Basic location, and Visual Basic started in batch mode on the project
+// file (the DLL with the 32-bit Visual Basic 4) or on a copy that names the
+// project an OLE program (the EXE with Visual Basic 5). The stand-in for
+// Visual Basic keeps its argument text.
+TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
+  forms::ScriptedUser user;
+  const fs::path vb = root / "VB";
+  const fs::path args = root / "vbargs";
+  for (const char* name : {"vb32", "vb5"}) {
+    fs::create_directories(vb);
+    std::ofstream(vb / name) << "#!/bin/sh\nprintf '%s' \"$PRAVIK_COMMAND_LINE\" > '" << args.string() << "'\n";
+    fs::permissions(vb / name, fs::perms::owner_all);
+  }
+  std::string target, project_file, vbp_before;
+  auto wait_args = [args] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(args) || fs::file_size(args) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) throw forms::ScriptFailure("Visual Basic was not started");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  Demo(user)
+      .Do("settings", [&] {
+        target = mainwindow::gVsProjectExeDirectory + "\\DEMOM.DLL";
+        project_file = mainwindow::gVsProjectDirectory + "\\DEMOM.VBP";
+        appservices::gVsVb432ExeDir.clear();
+      })
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbCancel, "Create VB Server DLL file ")
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
+      .Answer(forms::vbOK,
+              "The specified location for the VB4 32 bits EXE file is empty. Please enter a correct location in the "
+              "'Options (Environment)' screen available from the View menu.")
+      .Do("a module waits for generation", [&] {
+        Win().AddToCodeGen("CUSTMAS");
+        appservices::gVsVb432ExeDir = WinPath(vb);
+      })
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
+      .Answer(forms::vbNo,
+              "You have unconfirmed code generation or new/changed Design Modules set up to be generated.\r\nDo you "
+              "still want to create the Server DLL file ?")
+      .Check([&] { EXPECT_FALSE(fs::exists(args)); })
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
+      .AnswerStartingWith(forms::vbYes, "You have unconfirmed code generation")
+      .Do("Visual Basic runs", wait_args)
+      .Check([&] {
+        EXPECT_EQ(Read(args), "/MAKEDLL \"" + project_file + "\" \"" + target + "\"");
+        fs::remove(args);
+      })
+      // The EXE with Visual Basic 5 from the copy DEMON.VBP.
+      .Do("Visual Basic 5", [&] {
+        project_files::CurrVBversion = "VB5";
+        appservices::gVsVb5ExeDir = WinPath(vb);
+        Write(Proj("DEMOM.VBP"), "Type=OleDll\r\n" + Read(Proj("DEMOM.VBP")));
+        vbp_before = Read(Proj("DEMOM.VBP"));
+        Win().tree_generate.Remove("CUSTMAS");
+      })
+      .Do("Make Server EXE", [] { Win().PopupAction("MAKE_SRVEXE"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server EXE file ")
+      .Do("Visual Basic runs", wait_args)
+      .Check([&] {
+        EXPECT_EQ(Read(args), "/MAKE \"" + mainwindow::gVsProjectDirectory + "\\DEMON.VBP\" \"" +
+                                  mainwindow::gVsProjectExeDirectory + "\\DEMOM.EXE\"");
+        EXPECT_EQ(Read(Proj("DEMOM.VBP")), vbp_before);
+        std::string expected = vbp_before;
+        expected.replace(0, std::string("Type=OleDll").size(), "Type=OleExe");
+        EXPECT_EQ(Read(Proj("DEMON.VBP")), expected);
+      });
+  Start(user);
+  for (const auto& e : platform::shell::LaunchRecord())
+    if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(30));
+}
+
+// A menu edit that cannot be made leaves the main form file as it was and
+// tells the user: without the End Application item there is no place for
+// a new item.
+TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
+  forms::ScriptedUser user;
+  std::string before;
+  Demo(user)
+      .Do("no End Application item", [&] {
+        Rows lines = FileLines(Proj("DEMOM.FRM"));
+        for (std::string& l : lines)
+          if (l.find("WOLK_End_Application") != std::string::npos) l = "      Begin VB.Menu quit_item ";
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        Write(Proj("DEMOM.FRM"), text);
+        before = text;
+      })
+      .Do("drag CUSTLST to the Project Explorer",
+          [&] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
+      .Answer(forms::vbOK, "Error while editing the project MDIForm file.")
+      .Check([&] {
+        EXPECT_EQ(Read(Proj("DEMOM.FRM")), before);
+        EXPECT_FALSE(Win().tree_project.Exists("#CUSTLST#"));
+        EXPECT_EQ(Win().ModuleInfo("CUSTLST")->menu, "False");
+      });
+  Start(user);
+}
+
+// A ClientOnly project: the server COM objects its modules use, with the
+// packages of the main form file's server reference section, in the array
+// and the design tree; a module that leaves the project takes the objects
+// no other module uses with it.
+TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+      .Do("modules, servers and packages", [&] {
+        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = 'ORD_SRV' WHERE module_name = "
+              "'CUSTMAS'");
+        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = '' WHERE module_name = "
+              "'CUSTLST'");
+        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([&] {
+        auto& w = Win();
+        ASSERT_EQ(w.ComObjects().size(), 2u);
+        const ComObjectRow& cust = w.ComObjects()[0];
+        EXPECT_EQ(cust.object, "CUST_SRV");
+        EXPECT_EQ(cust.package, "SRVPKG");
+        EXPECT_EQ(cust.datasource, "PKGDSN");
+        const ComObjectRow& ord = w.ComObjects()[1];
+        EXPECT_EQ(ord.object, "ORD_SRV");
+        EXPECT_EQ(ord.package, "<undef>");
+        EXPECT_EQ(ord.datasource, design::gVsDataSource);
+        EXPECT_EQ(ord.username, design::gVsDbUser);
+        Rows servers;
+        for (const std::string& row : Nodes(w.tree_design))
+          if (row.find("Server") != std::string::npos) servers.push_back(row);
+        EXPECT_EQ(servers, Sorted({"ServerCOMObjects | Design Modules | Server COM Objects | COM_OBJECT | ",
+                                   "ServerCOMObjects#CUST_SRV | ServerCOMObjects | SRVPKG.CUSTxSRVDBEntity | "
+                                   "COM_OBJECT | CUST_SRV",
+                                   "ServerCOMObjects#ORD_SRV | ServerCOMObjects | <undef>.ORDxSRVDBEntity | "
+                                   "COM_OBJECT | ORD_SRV",
+                                   "ServerProjects | Design Modules | Server Packages | PACKAGE | ",
+                                   "ServerProjects#SRVPKG | ServerProjects | SRVPKG, PKGDSN | PACKAGE | SRVPKG"}));
+        const DesignIdentity id = TreeDesignIdentity(w.tree_design.Item("ServerCOMObjects#ORD_SRV"));
+        EXPECT_EQ(id.type, "COM_OBJECT");
+        EXPECT_EQ(id.building_block, "undef");
+        EXPECT_EQ(id.module, "ORD_SRV");
+        // ORD_SRV has no package yet: the branch opens on it.
+        w.tree_design.Item("ServerCOMObjects").SetExpanded(false);
+        bool undef = false;
+        w.CheckUndefServerProject(undef);
+        EXPECT_TRUE(undef);
+        EXPECT_TRUE(w.tree_design.Item("ServerCOMObjects").Expanded());
+        EXPECT_EQ(w.tree_design.SelectedItem(), &w.tree_design.Item("ServerCOMObjects"));
+        w.tree_design.SetSelectedItem(&w.tree_design.Item("MTAB#CUSTMAS"));
+      })
+      .Do("Remove CUSTMAS", [] { Win().PopupAction("REM_MODULE"); })
+      .Answer(forms::vbYes, "Remove Design Module 'CUSTMAS' from the project?")
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_FALSE(w.tree_design.Exists("MTAB#CUSTMAS"));
+        // CUSTLST still uses CUST_SRV; ORD_SRV went with CUSTMAS.
+        ASSERT_EQ(w.ComObjects().size(), 2u);
+        EXPECT_EQ(w.ComObjects()[0].object, "CUST_SRV");
+        EXPECT_EQ(w.ComObjects()[1].object, "");
+        EXPECT_TRUE(w.tree_design.Exists("ServerCOMObjects#CUST_SRV"));
+        EXPECT_FALSE(w.tree_design.Exists("ServerCOMObjects#ORD_SRV"));
+        EXPECT_TRUE(w.tree_design.Exists("ServerProjects#SRVPKG"));
+        const Rows frm = FileLines(Proj("CLIM.FRM"));
+        EXPECT_NE(std::find(frm.begin(), frm.end(),
+                            "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""),
+                  frm.end());
+        bool undef = true;
+        w.CheckUndefServerProject(undef);
+        EXPECT_FALSE(undef);
+      })
+      // CUSTLST goes too: its object and the package's lines leave the file.
+      .Do("Remove CUSTLST", [] {
+        Win().tree_design.SetSelectedItem(&Win().tree_design.Item("STAB#CUSTLST"));
+        Win().AskRemoveModule = false;
+        Win().PopupAction("REM_MODULE");
+      })
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_FALSE(w.tree_design.Exists("ServerCOMObjects#CUST_SRV"));
+        EXPECT_FALSE(w.tree_design.Exists("ServerProjects#SRVPKG"));
+        for (const std::string& l : FileLines(Proj("CLIM.FRM"))) EXPECT_EQ(l.find("SRVPKG"), std::string::npos) << l;
+      });
+  Start(user);
+}
+
+// The generation request left pending when the project was closed comes
+// back when the explorer is rebuilt for the project: modules that left the
+// project are dropped, and the list file is deleted.
+TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
+  forms::ScriptedUser user;
+  Demo(user)
+      .Do("pending list", [&] { Write(Proj("DEMOM.GEN"), "MakeServerDLL\r\ncustlst\r\nGHOST\r\nCUSTMAS\r\n"); })
+      .Do("rebuild", [] { Win().RefreshNavigator(); })
+      .Check([&] {
+        EXPECT_EQ(Children(Win().tree_generate, "Code Generation Request"), (Rows{"CUSTLST", "CUSTMAS"}));
+        EXPECT_EQ(Win().tree_generate.Item("Code Generation Request").Text, "Code Generation (DEMO)");
+        EXPECT_FALSE(fs::exists(Proj("DEMOM.GEN")));
+        // Not a ServerOnly project: no Make DLL node to mark.
+        EXPECT_FALSE(Win().tree_design.Exists("DM Modules#MakeDLL"));
+      })
+      .Do("rebuild again", [] { Win().RefreshNavigator(); })
+      .Check([] { EXPECT_TRUE(Win().tree_generate.Item("Code Generation Request").Children().empty()); });
   Start(user);
 }
 

@@ -18,6 +18,7 @@
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
+#include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/orders_project.h"
 #include "design/dbaccess/session_state.h"
@@ -563,9 +564,9 @@ TEST(MenuItemTest, ProcedureByVersion) {
       "    Call resmntB.Activate(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", CInt(Me.Left), CInt(Me.Top))\r\n\r\n"
       "    Exit Sub\r\n\r\nresmnt_item_click_EH:\r\n\r\n' Error occurred, show error message\r\n\r\n"
       "    Call WOLK_ShowErrorMessage(gVsEventText & \" ORDERSM, resmnt_item_Click\")\r\n    Exit Sub\r\nEnd Sub";
-  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB432"), long_form);
-  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB5"), long_form);
-  EXPECT_EQ(MenuItemProcedure("RESMNT", "ORDERS", "VB4"),
+  EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB432"), long_form);
+  EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB5"), long_form);
+  EXPECT_EQ(project_manager::MenuItemProcedure("RESMNT", "ORDERS", "VB4"),
             "Private Sub resmnt_item_Click ()\r\n\r\n' Activate Design Module resmnt\r\n\r\n"
             "    Call resmntc_Act(\"ORDERSM\", 0, \"WOLK_TOP_MENU\", Me)\r\nEnd Sub");
 }
