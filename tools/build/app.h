@@ -44,6 +44,8 @@ class CBuildClientApp {
   int DisconnectSession();
   int ConnectStartupAlias();
   std::string RememberedPassword(const std::string& node, const std::string& user) const;
+  // Wipes and drops every remembered remote password (re-use turned off, exit).
+  void ForgetPasswords();
 
   // The messages window.
   void AppendMessage(const std::string& text);
@@ -93,7 +95,6 @@ class CBuildClientApp {
  private:
   void LoadAliasFile();
   bool ChooseAliasDirectory(std::string& directory);
-  void ForgetPasswords();
 
   buildnet::CBuildServer server_;
   std::unique_ptr<MDIFrameWnd> frame_;

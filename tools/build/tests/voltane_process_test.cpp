@@ -315,6 +315,49 @@ TEST_F(VoltaneProcess, RefusedStartupAliasThenALostServer) {
   EXPECT_EQ(Hive().find("right2"), std::string::npos);
 }
 
+// Turning re-use off wipes the passwords kept so far: when it is turned on
+// again, the same node and user are asked for their password once more.
+TEST_F(VoltaneProcess, TurningReUseOffForgetsTheRememberedPasswords) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  FakeBvtServer server;
+  server.Run([](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const ProcessResult r = Run(
+      "menu options_reuse_passwords\n"
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "fill CSetSessionDlg password kept1\n"
+      "click CSetSessionDlg IDOK\n"
+      "menu options_reuse_passwords\n"
+      "menu options_reuse_passwords\n"
+      "menu file_set_session\n"
+      "fill CSetSessionDlg node 127.0.0.1\n"
+      "fill CSetSessionDlg user smith\n"
+      "click CSetSessionDlg IDOK\n"
+      // Nothing remembered: the password is asked for; Cancel keeps the session.
+      "click CEnterAliasPasswordDlg IDCANCEL\n"
+      "click CSetSessionDlg IDCANCEL\n"
+      "menu file_exit\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string& out = r.out;
+  const std::string line = "bvt message: %BVTClient-S-CONNECT, Connected to 127.0.0.1;  Username smith\n";
+  const std::size_t connected = out.find(line);
+  ASSERT_NE(connected, std::string::npos) << out;
+  EXPECT_NE(out.find("CEnterAliasPasswordDlg.Load", connected), std::string::npos) << out;
+  EXPECT_EQ(out.find(line, connected + line.size()), std::string::npos) << out;
+  EXPECT_NE(out.find("voltane: ended\n"), std::string::npos) << out;
+  ASSERT_GE(server.rexec_fields.size(), 2u);
+  EXPECT_EQ(server.rexec_fields[1], "kept1");
+  EXPECT_EQ(out.find("kept1"), std::string::npos);
+  EXPECT_EQ(Hive().find("kept1"), std::string::npos);
+}
+
 TEST_F(VoltaneProcess, ARefusedStopThenABuildThatEnds) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
