@@ -1,5 +1,6 @@
 #include "tools/build/mainframe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/printer.h"
 #include "platform/forms/runtime.h"
 #include "platform/shell/launcher.h"
 #include "tools/build/app.h"
@@ -465,6 +467,9 @@ void MDIFrameWnd::BindCommands() {
     if (find_text_.empty()) Execute(ID_EDIT_FIND);
     else FindNext();
   });
+  // Print acts on the active text view; without one there is nothing to print.
+  OnCommand(ID_FILE_PRINT, [this] { PrintActiveView(); });
+  OnUpdate(ID_FILE_PRINT, [this] { return ActiveText() != nullptr; });
   OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
   OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
@@ -487,10 +492,71 @@ void MDIFrameWnd::InstallAccelerators(forms::Form& window) {
       command = ID_EDIT_COPY;
     else if (key == 'F' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND;
     else if (key == 'G' && shift == forms::vbCtrlMask) command = ID_EDIT_FIND_NEXT;
+    else if (key == 'P' && shift == forms::vbCtrlMask) command = ID_FILE_PRINT;
+    else if (key == 'P' && shift == (forms::vbShiftMask | forms::vbCtrlMask)) command = ID_FILE_PRINT_PREVIEW;
+    else if (key == 'P' && shift == (forms::vbShiftMask | forms::vbCtrlMask | forms::vbAltMask))
+      command = ID_FILE_PRINT_SETUP;
     if (command == 0) return;
     key = 0;
     Execute(command);
   };
+}
+
+std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const forms::PrinterObject& printer,
+                                                  forms::Twips margin) {
+  const forms::Twips charWidth = std::max<forms::Twips>(1, printer.TextWidth("M"));
+  const forms::Twips lineHeight = std::max<forms::Twips>(1, printer.TextHeight("M"));
+  const std::size_t columns =
+      static_cast<std::size_t>(std::max<forms::Twips>(1, (printer.ScaleWidth() - 2 * margin) / charWidth));
+  const std::size_t rows =
+      static_cast<std::size_t>(std::max<forms::Twips>(1, (printer.ScaleHeight() - 2 * margin) / lineHeight));
+  std::vector<std::string> lines;
+  for (const std::string& raw : platform::SplitLines(text)) {
+    std::string line;
+    for (char c : raw) {
+      if (c == '\t') line.append(8 - line.size() % 8, ' ');
+      else line += c;
+    }
+    while (line.size() > columns) {
+      std::size_t cut = line.rfind(' ', columns);
+      cut = (cut == std::string::npos || cut == 0) ? columns : cut + 1;
+      lines.push_back(line.substr(0, cut));
+      line.erase(0, cut);
+    }
+    lines.push_back(line);
+  }
+  std::vector<std::vector<std::string>> pages;
+  for (std::size_t i = 0; i < lines.size(); i += rows)
+    pages.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                       lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), i + rows)));
+  if (pages.empty()) pages.emplace_back();
+  return pages;
+}
+
+void MDIFrameWnd::PrintActiveView() {
+  forms::TextBox* text = ActiveText();
+  if (text == nullptr) return;
+  const CDocWnd* doc = ActiveDocument();
+  const forms::Twips margin = doc != nullptr && doc->description ? 720 : 0;
+  forms::PrinterObject& printer = forms::Printer();
+  const forms::Twips left = printer.ScaleLeft, top = printer.ScaleTop;
+  try {
+    const auto pages = LayOutPages(text->Text(), printer, margin);
+    printer.ScaleLeft = printer.ScaleTop = -margin;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      if (p > 0) printer.NewPage();
+      printer.CurrentY = 0;
+      for (const std::string& line : pages[p]) {
+        printer.CurrentX = 0;
+        printer.Print(line);
+      }
+    }
+    printer.EndDoc();
+  } catch (const forms::RuntimeError& e) {
+    MessageBox(std::string("Unable to print: ") + e.what(), "BVT Client", MB_OK | MB_ICONSTOP);
+  }
+  printer.ScaleLeft = left;
+  printer.ScaleTop = top;
 }
 
 forms::TextBox* MDIFrameWnd::ActiveText() const {

@@ -10,6 +10,7 @@
 #include "platform/appframe/frame.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/printer.h"
 #include "tools/build/command.h"
 
 namespace voltane {
@@ -59,12 +60,23 @@ enum CommandId {
   ID_HELP_SEARCH = 57667,
   ID_HELP_USING = 57668,
   ID_FILE_SAVE = 57603,
+  ID_FILE_PRINT_SETUP = 57606,
+  ID_FILE_PRINT = 57607,
+  ID_FILE_PRINT_PREVIEW = 57609,
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
 };
 
 // The status-bar prompt of a command ("" when it has none).
 std::string CommandPrompt(int id);
+
+// A text view's text laid out for the printer's page: tabs expanded to
+// every 8th column, lines wrapped (at the last blank that fits, else
+// mid-word) to the width inside `margin` twips on each side, and cut into
+// pages of the lines that fit inside the margins. Empty text is one
+// empty page.
+std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const platform::forms::PrinterObject& printer,
+                                                  platform::forms::Twips margin);
 
 // The messages window: one for the program's life; its close box hides it.
 class CMessageFrame : public platform::forms::Form {
@@ -147,6 +159,9 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // selection, going round from the start (case ignored); a beep when
   // there is none.
   void FindNext();
+  // Prints the active text view on the printer; the description editor
+  // keeps half an inch of margin on every side.
+  void PrintActiveView();
 
   CBuildClientApp* app_;
   std::unique_ptr<CMessageFrame> messages_;

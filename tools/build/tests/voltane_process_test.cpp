@@ -810,3 +810,49 @@ TEST_F(VoltaneProcess, NewDocumentsAreSavedUnderTheNameGiven) {
 
 }  // namespace
 }  // namespace voltane
+
+namespace voltane {
+namespace {
+
+// Ctrl+P prints the active view's text on the printer: the messages window
+// as it stands, and the description editor wrapped inside its half-inch
+// margins (90 columns of the letter page).
+TEST_F(VoltaneProcess, CtrlPPrintsTheActiveViewsText) {
+  Seed("GONE", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  journal = true;
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "depends_on ";  // 132 columns
+  const ProcessResult r = Run(
+      "menu view_messages\n"
+      "key CTRL+P\n"
+      "key CTRL+N\n"
+      "choose CNewTypeDlg types BVT-Description-File\n"
+      "click CNewTypeDlg IDOK\n"
+      "fill CRTFView text " + words + "\n"
+      "key CTRL+P\n"
+      "menu file_exit\n"
+      "answer no\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string j = File(scratch / "journal.txt");
+  const std::size_t messages = j.find("Print Looking up alias \"GONE\"\n");
+  ASSERT_NE(messages, std::string::npos) << j;
+  const std::size_t noalias = j.find("Print %BVTClient-E-NOALIAS", messages);
+  ASSERT_NE(noalias, std::string::npos) << j;
+  const std::size_t end1 = j.find("EndDoc\n", noalias);
+  ASSERT_NE(end1, std::string::npos) << j;
+  std::string first;
+  for (int i = 0; i < 8; ++i) first += "depends_on ";
+  const std::size_t wrapped = j.find("Print " + first + "\n", end1);
+  ASSERT_NE(wrapped, std::string::npos) << j;
+  const std::size_t rest = j.find("Print depends_on depends_on depends_on depends_on", wrapped + 1);
+  ASSERT_NE(rest, std::string::npos) << j;
+  std::string line = j.substr(rest, j.find('\n', rest) - rest);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  EXPECT_EQ(line, "Print depends_on depends_on depends_on depends_on") << j;
+  EXPECT_NE(j.find("EndDoc\n", wrapped), std::string::npos) << j;
+}
+
+}  // namespace
+}  // namespace voltane
