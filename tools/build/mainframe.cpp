@@ -470,6 +470,9 @@ void MDIFrameWnd::BindCommands() {
   // Print acts on the active text view; without one there is nothing to print.
   OnCommand(ID_FILE_PRINT, [this] { PrintActiveView(); });
   OnUpdate(ID_FILE_PRINT, [this] { return ActiveText() != nullptr; });
+  OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnPrintPreview(); });
+  OnUpdate(ID_FILE_PRINT_PREVIEW, [this] { return ActiveText() != nullptr; });
+  OnCommand(ID_FILE_PRINT_SETUP, [this] { OnPrintSetup(); });
   OnCommand(ID_HELP_INTRODUCTION, [] { ShowHelpTopic(98589); });
   OnCommand(ID_APP_ABOUT, [] { CBuildAboutDlg().DoModal(); });
   SetChecked(ID_REUSE_PASSWORDS, app_->settings.Preferences & kPrefReusePasswords);
@@ -536,8 +539,7 @@ std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const
 void MDIFrameWnd::PrintActiveView() {
   forms::TextBox* text = ActiveText();
   if (text == nullptr) return;
-  const CDocWnd* doc = ActiveDocument();
-  const forms::Twips margin = doc != nullptr && doc->description ? 720 : 0;
+  const forms::Twips margin = PrintMargin();
   forms::PrinterObject& printer = forms::Printer();
   const forms::Twips left = printer.ScaleLeft, top = printer.ScaleTop;
   try {
@@ -557,6 +559,61 @@ void MDIFrameWnd::PrintActiveView() {
   }
   printer.ScaleLeft = left;
   printer.ScaleTop = top;
+}
+
+forms::Twips MDIFrameWnd::PrintMargin() const {
+  const CDocWnd* doc = ActiveDocument();
+  return doc != nullptr && doc->description ? 720 : 0;
+}
+
+void MDIFrameWnd::OnPrintPreview() {
+  forms::TextBox* text = ActiveText();
+  if (text == nullptr) return;
+  const auto pages = LayOutPages(text->Text(), forms::Printer(), PrintMargin());
+  appframe::Dialog dlg("CPrintPreviewDlg", "Print Preview");
+  forms::TextBox page(&dlg, "page");
+  page.MultiLine = true;
+  page.Locked = true;
+  forms::Label number(&dlg, "number");
+  forms::CommandButton next(&dlg, "next_page"), previous(&dlg, "prev_page");
+  dlg.ok_button.Caption = "&Print...";
+  dlg.cancel_button.Caption = "&Close";
+  next.Caption = "&Next Page";
+  previous.Caption = "Pr&ev Page";
+  std::size_t shown = 0;
+  auto show = [&] {
+    page.SetText(platform::JoinCrlf(pages[shown]));
+    number.Caption = "Page " + std::to_string(shown + 1) + " of " + std::to_string(pages.size());
+    forms::GetJournal().Add(forms::JournalKind::Note, "bvt preview: " + number.Caption);
+    next.SetEnabled(shown + 1 < pages.size());
+    previous.SetEnabled(shown > 0);
+  };
+  next.Click += [&] {
+    if (shown + 1 < pages.size()) ++shown;
+    show();
+  };
+  previous.Click += [&] {
+    if (shown > 0) --shown;
+    show();
+  };
+  dlg.Load();
+  show();
+  if (dlg.DoModal() == IDOK) PrintActiveView();
+}
+
+void MDIFrameWnd::OnPrintSetup() {
+  forms::PrinterObject& printer = forms::Printer();
+  appframe::Dialog dlg("CPrintSetupDlg", "Print Setup");
+  forms::Label name(&dlg, "printer_name");
+  forms::OptionButton portrait(&dlg, "portrait"), landscape(&dlg, "landscape");
+  name.Caption = printer.DeviceName;
+  portrait.Caption = "P&ortrait";
+  landscape.Caption = "L&andscape";
+  dlg.Load();
+  (printer.Width > printer.Height ? landscape : portrait).SetValue(true);
+  if (dlg.DoModal() != IDOK) return;
+  // Landscape turns the page: the long side runs across.
+  if (landscape.Value() != (printer.Width > printer.Height)) std::swap(printer.Width, printer.Height);
 }
 
 forms::TextBox* MDIFrameWnd::ActiveText() const {

@@ -162,6 +162,12 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // Prints the active text view on the printer; the description editor
   // keeps half an inch of margin on every side.
   void PrintActiveView();
+  // The pages of the active view as they would print, page by page; its
+  // Print button prints them.
+  void OnPrintPreview();
+  // The printer in use and the page's orientation.
+  void OnPrintSetup();
+  platform::forms::Twips PrintMargin() const;
 
   CBuildClientApp* app_;
   std::unique_ptr<CMessageFrame> messages_;

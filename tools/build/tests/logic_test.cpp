@@ -15,6 +15,7 @@
 #include "tools/build/aliases.h"
 #include "tools/build/app.h"
 #include "tools/build/dialogs.h"
+#include "tools/build/mainframe.h"
 #include "tools/build/command.h"
 #include "tools/build/server_files.h"
 #include "tools/build/settings.h"
@@ -500,6 +501,27 @@ TEST_F(Dialogs, StartBuildDescriptionChoicesExcludeEachOther) {
   EXPECT_EQ(result, IDOK);
   dlg.Store();
   EXPECT_EQ(app.settings.build.BuildFlags, 1u);
+}
+
+// Text laid out for a small page: 10 columns and 2 lines inside the margins.
+TEST(LayOutPages, WrapsAtBlanksCutsLongWordsExpandsTabsAndPages) {
+  platform::forms::PrinterObject printer;
+  printer.Width = 10 * 120 + 2 * 720;
+  printer.Height = 2 * 200 + 2 * 720;
+  using Pages = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* text;
+    Pages pages;
+  } cases[] = {
+      {"", {{}}},
+      {"one\r\ntwo\n", {{"one", "two"}}},
+      {"one\ntwo\nthree", {{"one", "two"}, {"three"}}},
+      {"aaaa bbbb cccc", {{"aaaa bbbb ", "cccc"}}},
+      {"abcdefghijklmn", {{"abcdefghij", "klmn"}}},
+      {"a\tb", {{"a       b"}}},
+      {"\n\nx", {{"", ""}, {"x"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LayOutPages(c.text, printer, 720), c.pages) << c.text;
 }
 
 }  // namespace

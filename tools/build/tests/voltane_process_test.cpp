@@ -854,5 +854,53 @@ TEST_F(VoltaneProcess, CtrlPPrintsTheActiveViewsText) {
   EXPECT_NE(j.find("EndDoc\n", wrapped), std::string::npos) << j;
 }
 
+// Print Preview shows the pages as they would print and prints them on
+// Print; Print Setup turns the page, so that fewer lines fit on it.
+TEST_F(VoltaneProcess, PrintPreviewPagesAndPrintSetupTurnsThePage) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  {
+    std::ofstream notes(work / "notes.txt");
+    notes << "a\tb\n";
+    for (int i = 2; i <= 100; ++i) notes << "line " << (i < 10 ? "00" : i < 100 ? "0" : "") << i << "\n";
+  }
+  journal = true;
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(
+      "menu view_local_file\n"
+      "file " + w + "/notes.txt\n"
+      "key CTRL+SHIFT+P\n"
+      "click CPrintPreviewDlg next_page\n"
+      "click CPrintPreviewDlg IDCANCEL\n"  // Close prints nothing
+      "key CTRL+P\n"
+      "key CTRL+SHIFT+ALT+P\n"
+      "click CPrintSetupDlg landscape\n"
+      "click CPrintSetupDlg IDOK\n"
+      "key CTRL+SHIFT+P\n"
+      "click CPrintPreviewDlg IDOK\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  const std::string& out = r.out;
+  EXPECT_NE(out.find("bvt preview: Page 1 of 2\nbvt preview: Page 2 of 2\n"), std::string::npos) << out;
+  const std::string j = File(scratch / "journal.txt");
+  // Each print: the first line with its tab expanded, the page break after
+  // the last line that fits (79 upright, 61 turned), the rest, the end.
+  std::size_t from = 0;
+  for (const char* last : {"line 079", "line 061"}) {
+    SCOPED_TRACE(last);
+    const std::size_t first = j.find("print: Print a       b\n", from);
+    ASSERT_NE(first, std::string::npos) << j;
+    const std::size_t turn = j.find(std::string("print: Print ") + last + "\nprint: NewPage\nprint: Print line", first);
+    ASSERT_NE(turn, std::string::npos) << j;
+    from = j.find("print: Print line 100\nprint: EndDoc\n", turn);
+    ASSERT_NE(from, std::string::npos) << j;
+    EXPECT_EQ(j.find("print: NewPage", first), j.find("print: NewPage", turn)) << j;
+  }
+  EXPECT_LT(j.find("CPrintSetupDlg.Load"), from) << j;
+  EXPECT_GT(j.find("CPrintSetupDlg.Load"), j.find("print: EndDoc")) << j;
+  EXPECT_GT(j.find("print: "), j.find("CPrintPreviewDlg.Unload")) << j;
+}
+
 }  // namespace
 }  // namespace voltane
