@@ -400,6 +400,12 @@ void MainMenu::WireStatusBar() {
   project_manager::gExplorerProcedures.new_connection = wizards::ShowNewConnWizard;
   project_manager::gExplorerProcedures.properties = wizards::ShowDmProp;
   project_manager::gExplorerProcedures.form_field = wizards::ShowFormFldmt;
+  project_manager::gExplorerProcedures.open_tool = [](const std::string& tool) {
+    auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame);
+    if (!frame) return;
+    if (tool == "VB") return frame->OpenVisualBasicOnProject();
+    frame->OpenRunHtmFile(tool);
+  };
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();
   InstallDictManagerProcedures();

@@ -83,6 +83,13 @@ struct ExplorerProcedures {
   // The New Connection wizard from one module to another (short names);
   // answers empty when no connection was made.
   std::function<std::string(const std::string& from, const std::string& to)> new_connection;
+  // The main window's development tools on the open project: "VB" (Visual
+  // Basic of the project's version), "OpenActivexControlPad" or
+  // "OpenVisualInterDev".
+  std::function<void(const std::string& tool)> open_tool;
+  // The Referenced From window of one server COM object (a module of a
+  // server-only project), shown modal.
+  std::function<void(const std::string& object)> referenced_from;
 };
 extern ExplorerProcedures gExplorerProcedures;
 

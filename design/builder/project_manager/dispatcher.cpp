@@ -50,6 +50,12 @@ void DesignTviews::PopupAction(const std::string& p_action) {
     forms::Node* n = tree2_project.SelectedItem();
     if (!n) return;
     const DetailsIdentity id = DMDetailsIdentity(*n);
+    if (a == "DMDET_CLIENT_REF") {
+      // The client modules and projects that use this server COM object.
+      if (!gExplorerProcedures.referenced_from) return Missing("srv_referenced_from");
+      if (Trim(id.module).empty()) return;
+      return gExplorerProcedures.referenced_from(Trim(id.module));
+    }
     std::string action, item, result;
     if (a == "DMDET_DELIVERED_DATA" || a == "DMDET_RETURNED_DATA") {
       action = a == "DMDET_DELIVERED_DATA" ? "EDIT_DEL_DATA" : "EDIT_RET_DATA";
@@ -138,8 +144,6 @@ void DesignTviews::PopupAction(const std::string& p_action) {
   if (a == "STATUS_GEN") return GenStatusClick();
   if (a == "MAKE_DLL") return MakeServerFile("DLL");
   if (a == "MAKE_SRVEXE") return MakeServerFile("EXE");
-  // "DMDET_CLIENT_REF" needs the Referenced From window, which this builder
-  // does not have.
 }
 
 void DesignTviews::DMDetailsAction(const std::string& p_action, const std::string& p_module,

@@ -8,6 +8,7 @@
 #include "design/builder/dictionary_manager/dict_tviews.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/vb_launch.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
@@ -65,6 +66,12 @@ void DesignTviews::MakeServerFile(const std::string& p_kind) {
       !Yes("You have not made a new Dictionary OLE Server DLL File since last code generation of the Dictionary "
            "Object. Do you still want to create the Server " + p_kind + " file ?"))
     return;
+
+  // The dataset's Dictionary OLE Server library and the project's
+  // reference to it must be in place; the check tells the user why not.
+  std::string open;
+  project_files::bldrCheckOpenVB(open);
+  if (open == "NOT_OPEN") return;
 
   const std::string& vb = project_files::CurrVBversion;
   std::string directory, program, command;

@@ -11,6 +11,7 @@
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_files/project_dialogs.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/project_manager/explorer_files.h"
 #include "design/dbaccess/session_state.h"
@@ -338,10 +339,16 @@ void DesignTviews::DesignDblClick() {
                   forms::vbOKOnly, design::gVsAppTitle);
   } else if (kind == "MAKEDLL") {
     MakeServerFile("DLL");
-  } else if (kind == "PROJOPT" || kind == "OPENVB" || kind == "OPENInterDev" ||
-             kind == "COM_OBJECT" || kind == "SRV_PROJECT") {
-    // The project options, the development tools, the server library and
-    // the server COM objects are reached through the main window here.
+  } else if (kind == "PROJOPT") {
+    project_files::ProjSetup window;
+    window.Show(forms::vbModal);
+  } else if (kind == "OPENVB" || kind == "OPENInterDev") {
+    const std::string tool = kind == "OPENInterDev" ? "OpenVisualInterDev"
+                             : WebProject()         ? "OpenActivexControlPad"
+                                                    : "VB";
+    if (gExplorerProcedures.open_tool) gExplorerProcedures.open_tool(tool);
+  } else if (kind == "COM_OBJECT" || kind == "SRV_PROJECT") {
+    // The server COM objects are reached through the main window here.
   } else if (node->Key() == "Design Modules" || node->Children().empty()) {
     forms::MsgBox("Nothing to expand.", forms::vbOKOnly, design::gVsAppTitle);
   }

@@ -14,6 +14,8 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/connections/data_forms.h"
+#include "design/builder/connections/define_form.h"
+#include "design/builder/wizards/select_crit.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/module_parts/command_button.h"
 #include "design/builder/module_parts/message.h"
@@ -25,6 +27,7 @@
 #include "design/builder/project_files/generation_status.h"
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
@@ -1270,6 +1273,21 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
       })
       .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
       .AnswerStartingWith(forms::vbCancel, "Create VB Server DLL file ")
+      // Without the Dictionary OLE Server's source the check stops the make.
+      .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
+      .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
+      .AnswerStartingWith(forms::vbOK, "No source code is found for the Dictionary object")
+      .Check([] { EXPECT_TRUE(platform::shell::LaunchRecord().empty()); })
+      // The dictionary library registered and referred to by the
+      // project file: the check lets the make go on.
+      .Do("dictionary library", [&] {
+        const std::string id = "{8A0B52C1-1111-2222-3333-444455556666}";
+        platform::registry::WriteString(platform::registry::HKEY_CLASSES_ROOT, "KIVRODY.DictionaryField\\Clsid", "",
+                                        "{C1A55}");
+        platform::registry::WriteString(platform::registry::HKEY_CLASSES_ROOT, "CLSID\\{C1A55}\\TypeLib", "", id);
+        AppendLines(Proj("DEMOM.VBP"), {"Reference=*\\G" + id + "#1.0#0#" + mainwindow::gVsProjectExeDirectory +
+                                        "\\KIVRODY.DLL#KIVRODY"});
+      })
       .Do("Make Server DLL", [] { Win().PopupAction("MAKE_DLL"); })
       .AnswerStartingWith(forms::vbOK, "Create VB Server DLL file ")
       .Answer(forms::vbOK,
@@ -1451,6 +1469,131 @@ TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
       .Do("rebuild again", [] { Win().RefreshNavigator(); })
       .Check([] { EXPECT_TRUE(Win().tree_generate.Item("Code Generation Request").Children().empty()); });
   Start(user);
+}
+
+// The design tree's tool nodes: Project Options shows its window modal,
+// Open Visual Basic runs the main window's Visual Basic of the project's
+// version (here the 32-bit Visual Basic 4, whose location is not set); in a
+// web client the ActiveX Control Pad and Visual InterDev nodes run the main
+// window's web tools.
+TEST_F(DesignActionsTest, DesignTreeToolNodesOpenProjectOptionsAndVisualBasic) {
+  forms::ScriptedUser user;
+  std::size_t started = 0;
+  Demo(user)
+      .Do("no Visual Basic location", [&] {
+        started = platform::shell::LaunchRecord().size();
+        appservices::gVsVb432ExeDir.clear();
+        appservices::gVsVb4DefaultExe = "32";
+      })
+      .Do("double click Project Options", [] { Win().tree_design.UserDblClickNode("DM Modules#ProjectOptions"); })
+      .Check([] {
+        ASSERT_NE(forms::ActiveForm(), nullptr);
+        EXPECT_EQ(forms::ActiveForm()->name(), "proj_setup");
+        EXPECT_EQ(forms::ActiveForm()->Caption, "Project Options");
+      })
+      .Do("cancel", ClickOn("proj_setup", "com_cancel"))
+      .Check([] { EXPECT_FALSE(Loaded("proj_setup")); })
+      .Do("double click Open Visual Basic", [] { Win().tree_design.UserDblClickNode("DM Modules#OpenVB"); })
+      .Answer(forms::vbOK,
+              "The specified location for the VB4 32 bits EXE file is empty. Please enter a correct location in the "
+              "'Options (Environment)' screen available from the View menu.")
+      .Check([&] { EXPECT_EQ(platform::shell::LaunchRecord().size(), started); })
+      // A web client: the ActiveX Control Pad and Visual InterDev on a
+      // chosen page; neither is registered here.
+      .Do("web client", [] {
+        project_files::gVsClientKind = "VBS20";
+        Win().RefreshNavigator();
+        forms::Node& root = Win().tree_design.Item("Design Modules");
+        if (!root.Expanded()) Win().tree_design.UserToggleNode("Design Modules");
+        EXPECT_EQ(Win().tree_design.Item("DM Modules#OpenInterDev").Text, "Open Visual InterDev");
+      })
+      .Do("double click Open ActiveX Control Pad", [] { Win().tree_design.UserDblClickNode("DM Modules#OpenVB"); });
+  user.ChooseFile("C:\\WEB\\CUSTMASH.HTM", "Select HTM File to Open in ActiveX Control Pad")
+      .Answer(forms::vbOK, "Unable to locate the path for the ActiveX Control Pad executable.")
+      .Do("double click Open Visual InterDev",
+          [] { Win().tree_design.UserDblClickNode("DM Modules#OpenInterDev"); });
+  user.ChooseFile("C:\\WEB\\CUSTMASH.HTM", "Select HTM File to Open in Visual InterDev")
+      .Answer(forms::vbOK, "Unable to locate the path for the Visual InterDev executable.")
+      .Check([&] { EXPECT_EQ(platform::shell::LaunchRecord().size(), started); });
+  Start(user);
+  project_files::gVsClientKind = "VB";
+}
+
+// The details tree's words from the main window's popup menu act on the
+// selected node: Define Form on the module, Selection Criteria on its base
+// table, Delivered and Returned Data on the connection the details show;
+// New Project from the available projects shows the New Project window.
+TEST_F(DesignActionsTest, DetailsAndProjectWordsOpenTheirWindows) {
+  forms::ScriptedUser user;
+  auto& popups = mainwindow::popup_menu_form();
+  auto choose = [&popups](const char* item) { return [&popups, item] { popups.M(item).Click.Invoke(); }; };
+  Demo(user)
+      .Do("click CUSTMAS", [] {
+        Win().tree_design.UserToggleNode("MTAB#");
+        Win().tree_design.UserClickNode("MTAB#CUSTMAS");
+      })
+      .Do("click Included Columns", [&] {
+        connections::ResetDefineForms();
+        Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Form");
+      })
+      .Do("Define Form", choose("projdmdet_popup_form"))
+      .Check([&] {
+        ASSERT_EQ(connections::gVtFrmmaInst.size(), 1u);
+        EXPECT_EQ(connections::gVtFrmmaInst[0].module_name, "CUSTMAS");
+        EXPECT_EQ(connections::gVtFrmmaInst[0].caller_name, "DM_DETAILS/CUSTMAS/");
+        EXPECT_TRUE(connections::frmma_bB(0).Loaded());
+        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
+        EXPECT_EQ(appservices::gVsCurrBuildBlock, "M_TAB");
+      })
+      .Do("Selection Criteria", [&] {
+        Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Properties");
+        popups.M("projdmdet_popup_selcrit").Click.Invoke();
+      })
+      .Check([&] {
+        auto* w = dynamic_cast<wizards::SelectCrit*>(forms::ActiveForm());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ModuleName, "CUSTMAS");
+        EXPECT_EQ(w->BaseTable, Db("table_name", "CUSTMAS"));
+      })
+      .Do("cancel", ClickOn("select_crit", "com_cancel"))
+      // CUSTLST as CUSTMAS calls it: its Delivered and Returned Data.
+      .Do("click the connection", [] {
+        Win().tree_project.UserToggleNode("VBMENU_DEMO_app");
+        Win().tree_project.UserToggleNode("#CUSTMAS#");
+        Win().tree_project.UserClickNode("#CUSTMAS#CUSTLST#");
+        Win().tree2_project.UserClickNode("STAB#CUSTLST#Delivered");
+      })
+      .Do("Delivered Data", choose("projdmdet_popup_del_data"))
+      .Check([] {
+        ASSERT_NE(connections::dtdma_bs().Window(0), nullptr);
+        EXPECT_EQ(connections::dtdma_bs().Window(0)->name(), "dtdma_bB");
+        EXPECT_EQ(connections::dtrma_bs().Window(0), nullptr);
+      })
+      .Do("click Returned", [] { Win().tree2_project.UserClickNode("STAB#CUSTLST#Returned"); })
+      .Do("Returned Data", choose("projdmdet_popup_ret_data"))
+      .Check([] {
+        ASSERT_NE(connections::dtrma_bs().Window(0), nullptr);
+        EXPECT_EQ(connections::dtrma_bs().Window(0)->name(), "dtrma_bB");
+      })
+      // New Project: the New Project window, whatever node is selected.
+      .Do("Projects tab", [] {
+        Win().tab_design_tviews.UserSelect(1);
+        Win().tree_avail_proj.UserClickNode("Av Projects#ClientAndServer#DEMO");
+      })
+      .Do("New Project", choose("projavail_popup_newproj"))
+      .Check([] {
+        ASSERT_NE(forms::ActiveForm(), nullptr);
+        EXPECT_EQ(forms::ActiveForm()->name(), "new_project");
+        EXPECT_EQ(Win().tree_avail_proj.SelectedItem()->Key(), "Av Projects#NewProject");
+      })
+      .Do("cancel", ClickOn("new_project", "com_cancel"))
+      .Check([] { EXPECT_EQ(appservices::gVsProject, "DEMO"); });
+  Start(user);
+  connections::ResetDefineForms();
+  const Rows words = Win().Actions();
+  for (const char* word : {"DMDET_DEFINE_FORM", "DMDET_SELECT_CLIENT", "DMDET_DELIVERED_DATA", "DMDET_RETURNED_DATA",
+                           "NEW_PROJECT"})
+    EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
 }
 
 }  // namespace
