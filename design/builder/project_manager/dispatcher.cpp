@@ -3,6 +3,7 @@
 // node what the user could do in the explorer, and a part action opens the
 // maintenance window of that part.
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -54,6 +55,8 @@ void DesignTviews::PopupAction(const std::string& p_action) {
     if (a == "DMDET_DELIVERED_DATA" || a == "DMDET_RETURNED_DATA") {
       action = a == "DMDET_DELIVERED_DATA" ? "EDIT_DEL_DATA" : "EDIT_RET_DATA";
       item = id.identity;
+    } else if (a == "DMDET_CLIENT_REF") {
+      return ShowReferencedFrom(id.module);
     } else if (a == "DMDET_PROPERTIES") {
       action = "EDIT_PROP";
     } else if (a == "DMDET_DEFINE_FORM") {
@@ -138,8 +141,6 @@ void DesignTviews::PopupAction(const std::string& p_action) {
   if (a == "STATUS_GEN") return GenStatusClick();
   if (a == "MAKE_DLL") return MakeServerFile("DLL");
   if (a == "MAKE_SRVEXE") return MakeServerFile("EXE");
-  // "DMDET_CLIENT_REF" needs the Referenced From window, which this builder
-  // does not have.
 }
 
 void DesignTviews::DMDetailsAction(const std::string& p_action, const std::string& p_module,

@@ -338,6 +338,8 @@ void DesignTviews::DesignDblClick() {
                   forms::vbOKOnly, design::gVsAppTitle);
   } else if (kind == "MAKEDLL") {
     MakeServerFile("DLL");
+  } else if (kind == "COM_OBJECT" && node->Key().rfind("ServerCOMObjects#", 0) == 0) {
+    ChangeComObjectPackage(*node, id.building_block, id.module);
   } else if (kind == "PROJOPT" || kind == "OPENVB" || kind == "OPENInterDev" ||
              kind == "COM_OBJECT" || kind == "SRV_PROJECT") {
     // The project options, the development tools, the server library and
