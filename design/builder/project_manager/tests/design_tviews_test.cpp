@@ -1713,6 +1713,79 @@ TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) 
   Start(user);
 }
 
+// The server connection constants of the web layout files: each mode
+// rewrites its own lines of the modules it takes, the password constant is
+// always written empty, and unknown modules or modules without a layout
+// file are passed over.
+TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
+  forms::ScriptedUser user;
+  auto modules_dir = [] {
+    const std::string dir = project_files::Directories().modules;
+    return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir) : fs::path(dir));
+  };
+  auto alx = [&](const std::string& module) { return modules_dir() / (module + "L.ALX"); };
+  const Rows old_lines = {"Sub Window_OnLoad()",
+                          "\tConst gCsServerProject = \"OLDPKG\"\t' Project name for Server COM object",
+                          "\tConst gCbUseMTS = False\t' Use MTS on the Server (True/False)",
+                          "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
+                          "\tConst gCsUsername = \"OLDUSER\"\t' Username",
+                          "\tConst gCsPassword = \"SECRET\"\t' Password",
+                          "End Sub"};
+  StartSteps(user);
+  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+      .Do("two client modules with layout files", [&] {
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV' WHERE module_name = 'CUSTMAS'");
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'LIST_SRV' WHERE module_name = 'CUSTLST'");
+        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+        fs::create_directories(modules_dir());
+        for (const char* module : {"CUSTMAS", "CUSTLST"}) {
+          std::string text;
+          for (const std::string& l : old_lines) text += l + "\r\n";
+          Write(alx(module), text);
+        }
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Do("the server runs under MTS", [&] { AppendLines(Proj("CLIM.VBP"), {"CondComp=\"gCCvUseMTS = 1\""}); })
+      // A package's data source: data source, user name and password only.
+      .Do("SRV_PROJECT", [] { Win().UpdateALXFile({"CUSTMAS"}, "SRV_PROJECT"); })
+      .Check([&] {
+        Rows want = old_lines;
+        want[3] = "\tConst gCsDataSource = \"PKGDSN\"\t' Datasource";
+        want[4] = "\tConst gCsUsername = \"" + design::gVsDbUser + "\"\t' Username";
+        want[5] = "\tConst gCsPassword = \"\"\t' Password";
+        EXPECT_EQ(FileLines(alx("CUSTMAS")), want);
+        EXPECT_EQ(FileLines(alx("CUSTLST")), old_lines);
+      })
+      // The project's MTS setting: the use-MTS line of every module.
+      .Do("MTS_CHANGED", [] { Win().UpdateALXFile({}, "MTS_CHANGED"); })
+      .Check([&] {
+        Rows want = old_lines;
+        want[2] = "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)";
+        EXPECT_EQ(FileLines(alx("CUSTLST")), want);
+        EXPECT_EQ(FileLines(alx("CUSTMAS"))[2], want[2]);
+      })
+      // After generation every line; an object without a package gives
+      // "<undef>"; a module outside the project is passed over.
+      .Do("ALL", [&] {
+        fs::remove(alx("CUSTMAS"));
+        Win().UpdateALXFile({"GHOST", "CUSTLST", "CUSTMAS"}, "ALL");
+      })
+      .Check([&] {
+        EXPECT_EQ(FileLines(alx("CUSTLST")),
+                  (Rows{"Sub Window_OnLoad()",
+                        "\tConst gCsServerProject = \"<undef>\"\t' Project name for Server COM object",
+                        "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)",
+                        "\tConst gCsDataSource = \"" + design::gVsDataSource + "\"\t' Datasource",
+                        "\tConst gCsUsername = \"" + design::gVsDbUser + "\"\t' Username",
+                        "\tConst gCsPassword = \"\"\t' Password", "End Sub"}));
+        EXPECT_FALSE(fs::exists(alx("CUSTMAS")));
+      });
+  Start(user);
+}
+
 // The generation request left pending when the project was closed comes
 // back when the explorer is rebuilt for the project: modules that left the
 // project are dropped, and the list file is deleted.
