@@ -8,6 +8,7 @@
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/project_manager/design_tviews.h"
+#include "design/builder/project_manager/explorer_files.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
@@ -22,31 +23,6 @@ namespace fs = std::filesystem;
 namespace forms = platform::forms;
 using platform::ToUpperAscii;
 using platform::Trim;
-
-namespace {
-
-// The value behind `label` in the main form file less its quotes; `fallback`
-// when the line is missing or the file cannot be read.
-std::string FormConstant(const std::string& frm, const std::string& label, const std::string& fallback) {
-  std::string value, result;
-  project_files::WOLK_EditTextFile("N", frm, "", "", "ONE", "GET_INFO_EOL", label, "", value, result);
-  if (result != "Y") return fallback;
-  return value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
-}
-
-// The file names of the project directory.
-std::vector<std::string> DirectoryFiles(const std::string& dir) {
-  std::vector<std::string> files;
-  if (dir.empty()) return files;
-  const fs::path native =
-      platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir) : fs::path(dir));
-  std::error_code ec;
-  for (fs::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path().filename().string());
-  return files;
-}
-
-}  // namespace
 
 AvailProjectIdentity AvailProjIdentity(const forms::Node& node) {
   AvailProjectIdentity id;

@@ -87,9 +87,6 @@ struct ExplorerProcedures {
   // Basic of the project's version), "OpenActivexControlPad" or
   // "OpenVisualInterDev".
   std::function<void(const std::string& tool)> open_tool;
-  // The Referenced From window of one server COM object (a module of a
-  // server-only project), shown modal.
-  std::function<void(const std::string& object)> referenced_from;
 };
 extern ExplorerProcedures gExplorerProcedures;
 
@@ -169,6 +166,10 @@ class DesignTviews : public platform::forms::Form {
   // True when a server COM object of the open project has no server
   // package yet; the Server COM Objects branch is then opened and selected.
   void CheckUndefServerProject(bool& p_undef);
+  // Rewrites the server connection constants of the web layout files of
+  // `p_modules`: "ALL", "COM_OBJECT", "SRV_PROJECT"; "MTS_CHANGED" takes
+  // every module of the project and rewrites its use-MTS line only.
+  void UpdateALXFile(const std::vector<std::string>& p_modules, const std::string& p_mode);
   const std::vector<ComObjectRow>& ComObjects() const { return m_com_object_array; }
   // Lists a module (short name, upper case) for code generation, once.
   void AddToCodeGen(const std::string& p_module);
@@ -235,6 +236,8 @@ class DesignTviews : public platform::forms::Form {
 
   // design tree double click
   void DesignDblClick();
+  void ChangeComObjectPackage(platform::forms::Node& node, const std::string& old_package, const std::string& object);
+  void AddServerPackage(const std::string& package, const std::string& datasource);
 
   // menu edits of the main form file and removal of modules
   void UpdateProjectMenu(const std::string& action, const std::string& module, std::string& ok,

@@ -3,6 +3,7 @@
 // node what the user could do in the explorer, and a part action opens the
 // maintenance window of that part.
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
@@ -50,16 +51,12 @@ void DesignTviews::PopupAction(const std::string& p_action) {
     forms::Node* n = tree2_project.SelectedItem();
     if (!n) return;
     const DetailsIdentity id = DMDetailsIdentity(*n);
-    if (a == "DMDET_CLIENT_REF") {
-      // The client modules and projects that use this server COM object.
-      if (!gExplorerProcedures.referenced_from) return Missing("srv_referenced_from");
-      if (Trim(id.module).empty()) return;
-      return gExplorerProcedures.referenced_from(Trim(id.module));
-    }
     std::string action, item, result;
     if (a == "DMDET_DELIVERED_DATA" || a == "DMDET_RETURNED_DATA") {
       action = a == "DMDET_DELIVERED_DATA" ? "EDIT_DEL_DATA" : "EDIT_RET_DATA";
       item = id.identity;
+    } else if (a == "DMDET_CLIENT_REF") {
+      return ShowReferencedFrom(id.module);
     } else if (a == "DMDET_PROPERTIES") {
       action = "EDIT_PROP";
     } else if (a == "DMDET_DEFINE_FORM") {

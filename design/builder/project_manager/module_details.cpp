@@ -4,6 +4,7 @@
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/project_files/current_project.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/project_manager/explorer_files.h"
 #include "design/dbaccess/session_state.h"
@@ -254,7 +255,7 @@ void DesignTviews::DetailsDblClick() {
     else if (node->Children().empty())
       return nothing();
   }
-  if (t == "CLIENT_REF_ROOT") return;  // the Referenced From window is not part of this builder
+  if (t == "CLIENT_REF_ROOT") return ShowReferencedFrom(id.module);
   if (action.empty()) {
     const bool root = t == "ROOT";
     if (root || node->Children().empty()) nothing();

@@ -347,8 +347,10 @@ void DesignTviews::DesignDblClick() {
                              : WebProject()         ? "OpenActivexControlPad"
                                                     : "VB";
     if (gExplorerProcedures.open_tool) gExplorerProcedures.open_tool(tool);
+  } else if (kind == "COM_OBJECT" && node->Key().rfind("ServerCOMObjects#", 0) == 0) {
+    ChangeComObjectPackage(*node, id.building_block, id.module);
   } else if (kind == "COM_OBJECT" || kind == "SRV_PROJECT") {
-    // The server COM objects are reached through the main window here.
+    // A package's data source is changed through the main window here.
   } else if (node->Key() == "Design Modules" || node->Children().empty()) {
     forms::MsgBox("Nothing to expand.", forms::vbOKOnly, design::gVsAppTitle);
   }

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/mainwindow/popup_menus.h"
@@ -21,6 +24,7 @@
 #include "design/builder/module_parts/message.h"
 #include "design/builder/mainwindow/tests/fixture.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_files/current_project.h"
@@ -1447,6 +1451,355 @@ TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) 
         EXPECT_FALSE(w.tree_design.Exists("ServerCOMObjects#CUST_SRV"));
         EXPECT_FALSE(w.tree_design.Exists("ServerProjects#SRVPKG"));
         for (const std::string& l : FileLines(Proj("CLIM.FRM"))) EXPECT_EQ(l.find("SRVPKG"), std::string::npos) << l;
+      });
+  Start(user);
+}
+
+// A server COM object of a ClientOnly project gets its server package in
+// the properties window that the design tree's double click opens: only
+// ServerOnly projects whose project file declares the object's class are
+// offered; OK moves the object to the package in the object array, the
+// tree and the server reference section of the main form file, Cancel
+// changes nothing.
+TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowChoosesTheObjectsPackage) {
+  forms::ScriptedUser user;
+  forms::Form* window = nullptr;
+  auto combo = [&](const char* name) -> forms::ComboBox& {
+    return static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl(name));
+  };
+  auto label = [&](const char* name) { return static_cast<forms::Label&>(forms::ActiveForm()->Ctl(name)).Caption; };
+  auto items = [](const forms::ListControl& list) {
+    Rows out;
+    for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+    return out;
+  };
+  auto frm_has = [&](const std::string& line) {
+    const Rows frm = FileLines(Proj("CLIM.FRM"));
+    return std::find(frm.begin(), frm.end(), line) != frm.end();
+  };
+  StartSteps(user);
+  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+      .Do("a client module, a server object and package projects", [&] {
+        Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTLST'");
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUSTLST', select_column = '' "
+              "WHERE module_name = 'CUSTMAS'");
+        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM"});
+        // Two server packages declare the class, a client project and a
+        // package of another class do not count.
+        const std::pair<const char*, const char*> kProjects[] = {{"SRVA", "ServerOnly"},
+                                                                 {"SRV_B", "ServerOnly"},
+                                                                 {"CLIX", "ClientOnly"}};
+        for (auto [name, type] : kProjects) {
+          Write(Proj(std::string(name) + "M.VBP"), "Type=OleDll\r\nClass=CUSTLSTDBEntity; ..\\SRC\\CUSTLSTD.CLS\r\n");
+          Write(Proj(std::string(name) + "M.FRM"), std::string("   ProjectType = \"") + type +
+                                                       "\"\r\n   ProjDescr = \"Package " + name + "\"\r\n");
+        }
+        Write(Proj("OTHERM.VBP"), "Class=CUSTMASDBEntity; ..\\SRC\\CUSTMASD.CLS\r\n");
+        Write(Proj("OTHERM.FRM"), "   ProjectType = \"ServerOnly\"\r\n");
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([] {
+        ASSERT_EQ(Win().ComObjects().size(), 1u);
+        EXPECT_EQ(Win().ComObjects()[0].package, "<undef>");
+        EXPECT_FALSE(Win().tree_design.Item("ServerCOMObjects").Expanded());
+      })
+      .ToggleNode(Win().tree_design, "ServerCOMObjects")
+      .DblClickNode(Win().tree_design, "ServerCOMObjects#CUSTLST")
+      .Check([&] {
+        window = forms::ActiveForm();
+        ASSERT_EQ(window->name(), "show_com_object");
+        EXPECT_EQ(window->Caption, "Server COM Object Properties");
+        forms::ComboBox& objects = combo("com_object");
+        EXPECT_EQ(items(objects), Rows{"CUSTLSTDBEntity"});
+        EXPECT_FALSE(objects.Enabled());
+        EXPECT_EQ(label("t_table_info"), "CUSTOMER");
+        EXPECT_EQ(label("t_table_descr"), "Customers");
+        EXPECT_EQ(label("t_bblock"), "STAB");
+        EXPECT_EQ(label("module_descr"), "Customer list");
+        EXPECT_EQ(items(static_cast<forms::ListBox&>(window->Ctl("included_col"))),
+                  (Rows{"customer.customer_id,  Customer ID,  A10", "customer.cu_address,  Customer, City,  A25",
+                        "customer.cu_first_name,  First Name,  A15", "customer.cu_last_name,  Last Name,  A20",
+                        "customer.cu_phone_no,  Phone Number,  A16"}));
+        forms::ComboBox& packages = combo("serv_project");
+        EXPECT_TRUE(packages.Visible());
+        EXPECT_EQ(Sorted(items(packages)), (Rows{"SRVA", "SRVxB"}));
+        EXPECT_EQ(label("t_proj_descr"), "Package " + std::string(packages.Text() == "SRVA" ? "SRVA" : "SRV_B"));
+        EXPECT_TRUE(window->Ctl("com_ok").Enabled());
+      })
+      .Do("choose SRVxB", [&] {
+        forms::ComboBox& packages = combo("serv_project");
+        for (int i = 0; i < packages.ListCount(); ++i)
+          if (packages.List(i) == "SRVxB") packages.UserChoose(i);
+        EXPECT_EQ(label("t_proj_descr"), "Package SRV_B");
+      })
+      .Do("OK", ClickOn("show_com_object", "com_ok"))
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_EQ(w.tree_design.Item("ServerCOMObjects#CUSTLST").Text, "SRVxB.CUSTLSTDBEntity");
+        ASSERT_EQ(w.ComObjects().size(), 1u);
+        EXPECT_EQ(w.ComObjects()[0].package, "SRVxB");
+        EXPECT_EQ(w.ComObjects()[0].datasource, design::gVsDataSource);
+        EXPECT_EQ(w.tree_design.Item("ServerProjects#SRVxB").Text, "SRVxB, " + design::gVsDataSource);
+        EXPECT_TRUE(frm_has("       Call AddServerProject(\"SRVxB\", \"" + design::gVsDataSource +
+                            "\", gVsUsername, gVsPassword)"));
+        EXPECT_TRUE(frm_has("       gVcOLEServerObjects.Add Item:=\"SRVxB\", Key:=\"CUSTLSTDBEntity\""));
+        bool undef = true;
+        w.CheckUndefServerProject(undef);
+        EXPECT_FALSE(undef);
+      })
+      // The current package comes preselected; Cancel changes nothing.
+      .DblClickNode(Win().tree_design, "ServerCOMObjects#CUSTLST")
+      .Check([&] { EXPECT_EQ(combo("serv_project").Text(), "SRVxB"); })
+      .Do("Cancel", ClickOn("show_com_object", "com_cancel"))
+      .Check([&] { EXPECT_EQ(Win().ComObjects()[0].package, "SRVxB"); })
+      // Moved to SRVA: the last object of SRVxB leaves, so does SRVxB.
+      .DblClickNode(Win().tree_design, "ServerCOMObjects#CUSTLST")
+      .Do("choose SRVA", [&] {
+        forms::ComboBox& packages = combo("serv_project");
+        for (int i = 0; i < packages.ListCount(); ++i)
+          if (packages.List(i) == "SRVA") packages.UserChoose(i);
+      })
+      .Do("OK", ClickOn("show_com_object", "com_ok"))
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_EQ(w.ComObjects()[0].package, "SRVA");
+        EXPECT_FALSE(w.tree_design.Exists("ServerProjects#SRVxB"));
+        EXPECT_TRUE(w.tree_design.Exists("ServerProjects#SRVA"));
+        for (const std::string& l : FileLines(Proj("CLIM.FRM"))) EXPECT_EQ(l.find("SRVxB"), std::string::npos) << l;
+        EXPECT_TRUE(frm_has("       gVcOLEServerObjects.Add Item:=\"SRVA\", Key:=\"CUSTLSTDBEntity\""));
+      })
+      // No package declares the class: the placeholder, OK disabled, and
+      // Cancel leaves the package as it was.
+      .Do("no package declares it", [&] { fs::remove(Proj("SRVAM.VBP")), fs::remove(Proj("SRV_BM.VBP")); })
+      .DblClickNode(Win().tree_design, "ServerCOMObjects#CUSTLST")
+      .Check([&] {
+        EXPECT_EQ(items(combo("serv_project")), Rows{"<No Projects Found>"});
+        EXPECT_FALSE(forms::ActiveForm()->Ctl("com_ok").Enabled());
+      })
+      .Do("Cancel", ClickOn("show_com_object", "com_cancel"))
+      .Check([&] { EXPECT_EQ(Win().ComObjects()[0].package, "SRVA"); });
+  Start(user);
+}
+
+// In object mode every server object is listed (the 50-row pages read
+// whole, the given object selected); a building block and a base table
+// narrow the list, the base table's key fields are marked, fields of a
+// local table are Local Fields; a server object whose table the dictionary
+// does not know is reported.
+TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowListsServerObjects) {
+  forms::ScriptedUser user;
+  std::unique_ptr<ShowComObject> window;
+  auto items = [](const forms::ListControl& list) {
+    Rows out;
+    for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+    return out;
+  };
+  auto open = [&](std::string object, std::string table, std::string block) {
+    return [&, object, table, block] {
+      window = std::make_unique<ShowComObject>();
+      window->COMObject = object;
+      window->BTable = table;
+      window->BBlock = block;
+      window->Show(forms::vbModal);
+    };
+  };
+  StartSteps(user);
+  user.Do("sixty server objects of CUSTLST's kind and CUSTMAS", [&] {
+        Query("UPDATE qvd_screen_general SET first_panel = 'SO'");
+        for (int i = 1; i <= 60; ++i) {
+          char name[16];
+          std::snprintf(name, sizeof name, "S_%02d", i);
+          Query(std::string("INSERT INTO qvd_screen_general (module_name, pc_shortname, table_name, build_block, first_panel, description) SELECT '") + name + "', '" + name +
+                "', " + "table_name, build_block, first_panel, description FROM qvd_screen_general WHERE module_name = 'CUSTLST'");
+        }
+      })
+      .Check([&] { ASSERT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_general WHERE first_panel = 'SO'"), Rows{"62"}); })
+      .Do("open on S_55", open("S_55", "", ""))
+      .Check([&] {
+        EXPECT_TRUE(window->com_object.Enabled());
+        EXPECT_FALSE(window->serv_project.Visible());
+        EXPECT_EQ(window->com_object.ListCount(), 62);
+        EXPECT_EQ(window->com_object.Text(), "Sx55DBEntity");
+        EXPECT_EQ(window->COMObject, "S_55");
+      })
+      .Do("OK", [&] { window->com_ok.UserClick(); })
+      .Check([&] { EXPECT_EQ(window->COMObject, "S_55"); })
+      .Do("MTAB only, CUSTOMER's key", open("", "customer", "MTAB"))
+      .Check([&] {
+        EXPECT_EQ(items(window->com_object), Rows{"CUSTMASDBEntity"});
+        EXPECT_EQ(window->t_bblock.Caption, "MTAB");
+        const Rows fields = items(window->included_col);
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "customer.customer_id,  Customer ID,  A10,  Key Column"),
+                  fields.end());
+        EXPECT_NE(std::find(fields.begin(), fields.end(),
+                            "customer.cu_total_amount,  Total turnover,  N10.2  (I4),  Update"),
+                  fields.end());
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "company.co_phone_no,  Company Phone Number,  A16,  ReadOnly"),
+                  fields.end());
+      })
+      .Do("Cancel", [&] { window->com_cancel.UserClick(); })
+      .Check([&] { EXPECT_EQ(window->COMObject, ""); })
+      .Do("a local field on an STAB object", [&] {
+        Query("INSERT INTO qvd_libdef_fields (table_name, column_name, data_type, char_input, decimals, storage_type, "
+              "char_stored, key_part_1, comment_text) VALUES ('TLOC_CUSTLST', 'TL_SUM', 'N', '8', '0', 'I', '4', '0', "
+              "'Sum')");
+        Query("INSERT INTO qvd_screen_fldpan (module_name, table_name, column_name, field_type) VALUES ('CUSTLST', "
+              "'TLOC_CUSTLST', 'TL_SUM', 'I')");
+      })
+      .Do("STAB of CUSTOMER", open("CUSTLST", "CUSTOMER", "STAB"))
+      .Check([&] {
+        EXPECT_EQ(window->com_object.Text(), "CUSTLSTDBEntity");
+        const Rows fields = items(window->included_col);
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "customer.customer_id,  Customer ID,  A10,  Primary Key"),
+                  fields.end());
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "customer.cu_last_name,  Last Name,  A20"), fields.end());
+        EXPECT_NE(std::find(fields.begin(), fields.end(), "tloc_custlst.tl_sum,  Sum,  N8  (I4), Local Field"),
+                  fields.end());
+      })
+      .Do("Cancel", [&] { window->com_cancel.UserClick(); })
+      .Do("a table the dictionary does not know",
+          [&] { Query("UPDATE qvd_screen_general SET table_name = 'NOWHERE' WHERE module_name = 'S_01'"); })
+      .Do("open on S_01", open("S_01", "", ""))
+      .AnswerStartingWith(forms::vbOK, "Error while retrieving Server object information.\r\n")
+      .Do("Cancel", [&] { window->com_cancel.UserClick(); });
+  Start(user);
+}
+
+// The Referenced From window of a server module, opened from its details
+// tree by double click and by the details popup's word: the client modules
+// that use the object (once, whether as base or MTAB server) and the
+// ClientOnly projects whose project file includes the chosen module's form.
+TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) {
+  forms::ScriptedUser user;
+  auto items = [](const char* name) {
+    const auto& list = static_cast<forms::ListBox&>(forms::ActiveForm()->Ctl(name));
+    Rows out;
+    for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+    return out;
+  };
+  StartSteps(user);
+  NewProject(user, "SRVP", "Server side", "opt_vb5", "opt_serveronly")
+      .Do("server module, client module, client projects", [&] {
+        AppendLines(Proj("SRVPM.VBP"), {"Class=CUSTLSTDBEntity; ..\\SRC\\CUSTLSTD.CLS"});
+        Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTLST'");
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', pc_modal = 'Y', print_form = 'CUSTLST', "
+              "select_column = 'CUSTLST' WHERE module_name = 'CUSTMAS'");
+        // Two client projects include CUSTMAS; a ServerOnly project naming
+        // the form and a client project without it do not count.
+        const std::tuple<const char*, const char*, const char*> kProjects[] = {
+            {"CLA", "ClientOnly", "Form=..\\SRC\\CUSTMASB.FRM"},
+            {"CLB", "ClientOnly", "Form=..\\SRC\\CUSTMASB.FRM"},
+            {"CLC", "ClientOnly", "Form=..\\SRC\\OTHERB.FRM"},
+            {"SRVX", "ServerOnly", "Form=..\\SRC\\CUSTMASB.FRM"}};
+        for (auto [name, type, line] : kProjects) {
+          Write(Proj(std::string(name) + "M.VBP"), std::string(line) + "\r\n");
+          std::string frm = std::string("   ProjectType = \"") + type + "\"\r\n";
+          if (std::string(name) != "CLB") frm += "   ProjDescr = \"Project " + std::string(name) + "\"\r\n";
+          Write(Proj(std::string(name) + "M.FRM"), frm);
+        }
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .ToggleNode(Win().tree_project, "STAB#")
+      .ClickNode(Win().tree_project, "STAB#CUSTLST")
+      .DblClickNode(Win().tree2_project, "STAB#CUSTLST#ClientRef")
+      .Check([&] {
+        ASSERT_EQ(forms::ActiveForm()->name(), "srv_referenced_from");
+        EXPECT_EQ(forms::ActiveForm()->Caption, "Server COM Object CUSTLSTDBEntity Referenced From");
+        EXPECT_EQ(items("included_col"), Rows{"CUSTMAS, Customer maintenance, modal MTAB"});
+        EXPECT_EQ(Sorted(items("included_proj")), (Rows{"CLA, Project CLA", "CLB"}));
+      })
+      .Do("Close", ClickOn("srv_referenced_from", "com_cancel"))
+      // No client module includes CUSTMAS any more: the placeholder names it.
+      .Do("CUSTMAS leaves the client projects", [&] {
+        for (const char* name : {"CLA", "CLB"}) Write(Proj(std::string(name) + "M.VBP"), "Form=..\\SRC\\OTHERB.FRM\r\n");
+      })
+      .Do("popup word", [] { Win().PopupAction("DMDET_CLIENT_REF"); })
+      .Check([&] {
+        EXPECT_EQ(items("included_proj"), Rows{"<No projects found where Design Module CUSTMAS is included>"});
+      })
+      .Do("Close", ClickOn("srv_referenced_from", "com_cancel"))
+      // No client module uses the object: only the placeholders, and a
+      // click on the module placeholder lists nothing.
+      .Do("CUSTMAS uses another server",
+          [&] { Query("UPDATE qvd_screen_general SET print_form = 'X', select_column = '' WHERE module_name = 'CUSTMAS'"); })
+      .Do("popup word", [] { Win().PopupAction("DMDET_CLIENT_REF"); })
+      .Check([&] {
+        EXPECT_EQ(items("included_col"), Rows{"<No Design Modules found>"});
+        EXPECT_EQ(items("included_proj"), Rows{});
+      })
+      .Do("Close", ClickOn("srv_referenced_from", "com_cancel"));
+  Start(user);
+}
+
+// The server connection constants of the web layout files: each mode
+// rewrites its own lines of the modules it takes, the password constant is
+// always written empty, and unknown modules or modules without a layout
+// file are passed over.
+TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
+  forms::ScriptedUser user;
+  auto modules_dir = [] {
+    const std::string dir = project_files::Directories().modules;
+    return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir) : fs::path(dir));
+  };
+  auto alx = [&](const std::string& module) { return modules_dir() / (module + "L.ALX"); };
+  const Rows old_lines = {"Sub Window_OnLoad()",
+                          "\tConst gCsServerProject = \"OLDPKG\"\t' Project name for Server COM object",
+                          "\tConst gCbUseMTS = False\t' Use MTS on the Server (True/False)",
+                          "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
+                          "\tConst gCsUsername = \"OLDUSER\"\t' Username",
+                          "\tConst gCsPassword = \"SECRET\"\t' Password",
+                          "End Sub"};
+  StartSteps(user);
+  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+      .Do("two client modules with layout files", [&] {
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV' WHERE module_name = 'CUSTMAS'");
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'LIST_SRV' WHERE module_name = 'CUSTLST'");
+        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+        fs::create_directories(modules_dir());
+        for (const char* module : {"CUSTMAS", "CUSTLST"}) {
+          std::string text;
+          for (const std::string& l : old_lines) text += l + "\r\n";
+          Write(alx(module), text);
+        }
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Do("the server runs under MTS", [&] { AppendLines(Proj("CLIM.VBP"), {"CondComp=\"gCCvUseMTS = 1\""}); })
+      // A package's data source: data source, user name and password only.
+      .Do("SRV_PROJECT", [] { Win().UpdateALXFile({"CUSTMAS"}, "SRV_PROJECT"); })
+      .Check([&] {
+        Rows want = old_lines;
+        want[3] = "\tConst gCsDataSource = \"PKGDSN\"\t' Datasource";
+        want[4] = "\tConst gCsUsername = \"" + design::gVsDbUser + "\"\t' Username";
+        want[5] = "\tConst gCsPassword = \"\"\t' Password";
+        EXPECT_EQ(FileLines(alx("CUSTMAS")), want);
+        EXPECT_EQ(FileLines(alx("CUSTLST")), old_lines);
+      })
+      // The project's MTS setting: the use-MTS line of every module.
+      .Do("MTS_CHANGED", [] { Win().UpdateALXFile({}, "MTS_CHANGED"); })
+      .Check([&] {
+        Rows want = old_lines;
+        want[2] = "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)";
+        EXPECT_EQ(FileLines(alx("CUSTLST")), want);
+        EXPECT_EQ(FileLines(alx("CUSTMAS"))[2], want[2]);
+      })
+      // After generation every line; an object without a package gives
+      // "<undef>"; a module outside the project is passed over.
+      .Do("ALL", [&] {
+        fs::remove(alx("CUSTMAS"));
+        Win().UpdateALXFile({"GHOST", "CUSTLST", "CUSTMAS"}, "ALL");
+      })
+      .Check([&] {
+        EXPECT_EQ(FileLines(alx("CUSTLST")),
+                  (Rows{"Sub Window_OnLoad()",
+                        "\tConst gCsServerProject = \"<undef>\"\t' Project name for Server COM object",
+                        "\tConst gCbUseMTS = True\t' Use MTS on the Server (True/False)",
+                        "\tConst gCsDataSource = \"" + design::gVsDataSource + "\"\t' Datasource",
+                        "\tConst gCsUsername = \"" + design::gVsDbUser + "\"\t' Username",
+                        "\tConst gCsPassword = \"\"\t' Password", "End Sub"}));
+        EXPECT_FALSE(fs::exists(alx("CUSTMAS")));
       });
   Start(user);
 }
