@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_journal.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -128,16 +130,18 @@ constexpr uint32_t kOutputBytes = 8192;
 // Text of the dump, sent as a text reply whenever the next piece would not fit.
 class Output {
  public:
+  explicit Output(const std::function<void(const std::string&)>& sink) : sink_(sink) {}
   void Add(const std::string& s) {
     if (buf_.size() + s.size() > kOutputBytes && !buf_.empty()) Send();
     buf_ += s;
   }
   void Send() {
-    if (!buf_.empty()) cif_write(buf_.c_str());
+    if (!buf_.empty()) sink_(buf_);
     buf_.clear();
   }
 
  private:
+  const std::function<void(const std::string&)>& sink_;
   std::string buf_;
 };
 
@@ -381,35 +385,25 @@ qbx_status_t cifjournal_log(void) {
   return QBX_STS_OK;
 }
 
-qbx_status_t dumpjnl_dump_journal(const char* facility_pattern, const char* user_pattern, const char* tid_pattern,
-                                  uint32_t mask) {
+}  // extern "C"
+
+qbx_status_t cifjournal__dump(const std::function<qbx_status_t(std::vector<uint8_t>*)>& next,
+                              const char* facility_pattern, const char* user_pattern, const char* tid_pattern,
+                              uint32_t mask, const std::function<void(const std::string&)>& sink) {
   uint32_t counters[kNrStats] = {};
   std::list<TxState> txs;
-  Output out;
-  knl_net_full_id_t me;
-  knl_net_get_my_full_id(&me);
-  jnl_channel_t channel = 0;
-  qbx_status_t sts = jnl_open_journal(&me, env_sbs_cif, 0, &channel, 0);
-  if (sts != QBX_STS_OK) {
-    cif_error_message(sts, -1);
-    return QBX_STS_OK;
-  }
+  Output out(sink);
+  qbx_status_t sts = QBX_STS_OK;
   std::string fac_pattern = facility_pattern ? facility_pattern : "";
   for (char& c : fac_pattern) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65552);
-  uint32_t ctx = 0;
   int record_nr = 0;
   uint32_t last_cls = 0;
   TxState* current = nullptr;
   bool any = false;
+  std::vector<uint8_t> rec;
   for (;;) {
-    jnl_je_id_t id{};
-    uint16_t nr = 0;
-    uint32_t len = 0, jcls = 0;
-    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
-    sts = jnl_read_next_record(channel, &ctx, &id, &nr, 0xFFFFFFFFu, bl, &len, &jcls);
+    sts = next(&rec);
     if (sts != QBX_STS_OK) break;
-    std::vector<uint8_t> rec(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
     Record r = Decode(rec);
     last_cls = r.cls;
     any = true;
@@ -483,10 +477,38 @@ qbx_status_t dumpjnl_dump_journal(const char* facility_pattern, const char* user
     for (int i = 0; i <= kStOthers; ++i) out.Add(Fmt("%s %d\n", labels[i], static_cast<int>(counters[i])));
     out.Add(Fmt("\n%s %d\n", " restart recovery txns   = ", static_cast<int>(counters[kStRestart])));
     out.Add(Fmt("%s %d\n\n", " shadow recovery txns    = ", static_cast<int>(counters[kStShadow])));
-  } else {
-    cif_error_message(sts, -1);
   }
   out.Send();
+  return sts;
+}
+
+extern "C" {
+
+qbx_status_t dumpjnl_dump_journal(const char* facility_pattern, const char* user_pattern, const char* tid_pattern,
+                                  uint32_t mask) {
+  knl_net_full_id_t me;
+  knl_net_get_my_full_id(&me);
+  jnl_channel_t channel = 0;
+  qbx_status_t sts = jnl_open_journal(&me, env_sbs_cif, 0, &channel, 0);
+  if (sts != QBX_STS_OK) {
+    cif_error_message(sts, -1);
+    return QBX_STS_OK;
+  }
+  std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65552);
+  uint32_t ctx = 0;
+  auto next = [&](std::vector<uint8_t>* rec) {
+    jnl_je_id_t id{};
+    uint16_t nr = 0;
+    uint32_t len = 0, cls = 0;
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+    qbx_status_t s = jnl_read_next_record(channel, &ctx, &id, &nr, 0xFFFFFFFFu, bl, &len, &cls);
+    if (s == QBX_STS_OK) rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
+    return s;
+  };
+  // What is written stays when the reading stops early; the status follows.
+  sts = cifjournal__dump(next, facility_pattern, user_pattern, tid_pattern, mask,
+                         [](const std::string& text) { cif_write(text.c_str()); });
+  if (sts != JNL_STS_RNF) cif_error_message(sts, -1);
   jnl_close_journal(channel);
   return QBX_STS_OK;
 }
