@@ -381,7 +381,7 @@ qbx_status_t cifshowjourn_show_journal(void) {
 qbx_status_t cifjournal_log(void) {
   set_error_code(QBX_STS_OK);
   std::string entry = Value("LOG_ENTRY");
-  err_write_operator_log(QBX_STS_QBXLOGENT, entry.c_str());
+  err_write_operator_log(QBX_STS_QBXLOGENT, 1, reinterpret_cast<intptr_t>(entry.c_str()), -1);
   return QBX_STS_OK;
 }
 

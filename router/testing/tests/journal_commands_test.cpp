@@ -2,6 +2,8 @@
 // MODIFY, DUMP and DELETE JOURNAL over the node's journal disks, and the
 // refusals of definitions the journal cannot take.
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,13 +22,15 @@ class JournalCommandTest : public QbxCommandTest {
     if (IsSkipped()) return;
     disk1_ = (home_ / "disk1").string() + "/";
     disk2_ = (home_ / "disk2").string() + "/";
+    long_ = (home_ / std::string(60, 'd')).string() + "/";
     fs::create_directories(disk1_);
     fs::create_directories(disk2_);
+    fs::create_directories(long_);
     const char* old = std::getenv("WINDIR");
     std::string saved = old ? old : "";
     setenv("WINDIR", home_.c_str(), 1);
     platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE,
-                                    "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL_DISKS", "", disk1_ + ";" + disk2_);
+                                    "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL_DISKS", "", disk1_ + ";" + disk2_ + ";" + long_);
     if (old) setenv("WINDIR", saved.c_str(), 1);
     else unsetenv("WINDIR");
   }
@@ -36,7 +40,23 @@ class JournalCommandTest : public QbxCommandTest {
   }
   // Names with slashes are quoted.
   static std::string Q(const std::string& s) { return "\"" + s + "\""; }
-  std::string disk1_, disk2_;
+  // Expects each text in order, white space aside: the terminal folds long
+  // lines, expands tabs and drops empty lines.
+  template <size_t N>
+  static void ExpectFlatInOrder(const std::string& out, const std::string (&expected)[N]) {
+    auto flat = [](std::string s) {
+      std::erase_if(s, [](char c) { return c == '\n' || c == '\t' || c == ' '; });
+      return s;
+    };
+    const std::string text = flat(out);
+    size_t at = 0;
+    for (const std::string& e : expected) {
+      size_t found = text.find(flat(e), at);
+      ASSERT_NE(found, std::string::npos) << "missing after " << at << ": " << e << "\n" << out;
+      at = found + flat(e).size();
+    }
+  }
+  std::string disk1_, disk2_, long_;
 };
 
 TEST_F(JournalCommandTest, CreateShowModifyDumpAndDelete) {
@@ -73,19 +93,46 @@ TEST_F(JournalCommandTest, CreateShowModifyDumpAndDelete) {
       "%QBX-F-JOUNOTFOU, journal not found",
       "%QBX-F-JOUNOTFOU, journal not found",
   };
-  // The terminal folds long lines, expands tabs and drops empty lines:
-  // compare without white space.
-  auto flat = [](std::string s) {
-    std::erase_if(s, [](char c) { return c == '\n' || c == '\t' || c == ' '; });
-    return s;
-  };
-  const std::string text = flat(out);
-  size_t at = 0;
-  for (const std::string& e : expected) {
-    size_t found = text.find(flat(e), at);
-    ASSERT_NE(found, std::string::npos) << "missing after " << at << ": " << e << "\n" << out;
-    at = found + flat(e).size();
-  }
+  ExpectFlatInOrder(out, expected);
   EXPECT_EQ(out.find("Final Tx States"), std::string::npos) << out;
+}
+
+TEST_F(JournalCommandTest, DefinitionsTheJournalCannotTakeAndTheOperatorLog) {
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += (i ? "," : "") + Q(disk1_);
+  std::string out = Run("START QBX\\n"
+                        "CREATE JOURNAL \"/nowhere/\"\\n"
+                        "CREATE JOURNAL " + seventeen + "\\n"
+                        "CREATE JOURNAL " + Q(long_) + "\\n"
+                        "CREATE JOURNAL " + Q(disk1_) + "/BLOCKS=999\\n"
+                        "SHOW JOURNAL\\n"
+                        // No journal to supersede: created all the same.
+                        "CREATE JOURNAL " + Q(disk2_) + "/BLOCKS /SUPERSEDE\\n"
+                        "CREATE JOURNAL " + Q(disk1_) + "/BLOCKS=3000 /SUPERSEDE\\n"
+                        "SHOW JOURNAL\\n"
+                        "SET LOG /FILES=ops\\n"
+                        "LOG \"journal moved to disk one\"\\n"
+                        "DELETE JOURNAL\\n"
+                        "STOP QBX\\n");
+  const std::string expected[] = {
+      "%QBX-F-ILLDEVTYP, device /nowhere/ is unsuitable for journals",
+      "%QBX-F-TOOMANDIS, Too many disks specified in journal definition",
+      "%QBX-F-INVDEVNAM, Invalid device name length",
+      "BLOCKS must be a count of 1000 to 1000000 blocks",
+      "%QBX-F-JOUNOTFOU, journal not found",
+      "%QBX-S-JOURNALINI, journal has been created on device " + disk2_,
+      "%QBX-S-JOURNALINI, journal has been created on device " + disk1_,
+      "QBX journal:-\n\nDisk:\t" + disk1_ + "\tBlocks:     3000\n\n",
+  };
+  ExpectFlatInOrder(out, expected);
+  EXPECT_EQ(out.find("SUPERSEDE"), std::string::npos) << out;
+  std::string log;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::ifstream in(home_ / "ops.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    log = ss.str();
+    return log.find("journal moved to disk one") != std::string::npos;
+  }, 10)) << log << out;
 }
 }  // namespace
