@@ -229,7 +229,7 @@ struct Record {
 Record Decode(const std::vector<uint8_t>& rec) {
   Record r;
   uint8_t hdr[CRM_JNL_HDR_LEN] = {};
-  std::memcpy(hdr, rec.data(), std::min<size_t>(rec.size(), sizeof hdr));
+  if (!rec.empty()) std::memcpy(hdr, rec.data(), std::min<size_t>(rec.size(), sizeof hdr));
   std::memcpy(&r.cls, hdr, 4);
   std::memcpy(r.dx.tx_id.bytes, hdr + 4, 28);
   std::memcpy(&r.dx.tx_start_time, hdr + 32, 8);
