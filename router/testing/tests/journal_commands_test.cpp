@@ -135,4 +135,25 @@ TEST_F(JournalCommandTest, DefinitionsTheJournalCannotTakeAndTheOperatorLog) {
     return log.find("journal moved to disk one") != std::string::npos;
   }, 10)) << log << out;
 }
+
+TEST_F(JournalCommandTest, AJournalHeldByTheRunningEngineIsNotChanged) {
+  std::string out = Run("START QBX\\n"
+                        "CREATE JOURNAL " + Q(disk1_) + "\\n"
+                        "STOP QBX\\n"
+                        "START QBX\\n"
+                        "DELETE JOURNAL\\n"
+                        "MODIFY JOURNAL " + Q(disk1_) + "/BLOCKS=2000\\n"
+                        "DUMP JOURNAL\\n"
+                        "SHOW JOURNAL\\n"
+                        "STOP QBX\\n");
+  const std::string expected[] = {
+      "%QBX-S-JOURNALINI, journal has been created on device " + disk1_,
+      "%QBX-S-QBXSTART",
+      "%QBX-F-JOUINUSE, journal is locked by another user",
+      "%QBX-F-JOUINUSE, journal is locked by another user",
+      "  total records processed   =  0\n",
+      "Disk:\t" + disk1_ + "\tBlocks:     1000\n",
+  };
+  ExpectFlatInOrder(out, expected);
+}
 }  // namespace
