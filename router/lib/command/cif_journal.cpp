@@ -317,7 +317,8 @@ qbx_status_t cifjournal_create_journal(void) {
   set_error_code(QBX_STS_OK);
   jnl_all_disks_description_t dsc;
   if (!DefinitionParameters(&dsc, true)) return QBX_STS_OK;
-  if (Explicit("SUPERSEDE")) {
+  // On by default for INITIALIZE JOURNAL.
+  if (cli_present("SUPERSEDE")) {
     qbx_status_t sts = jnl_delete_journal();
     if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU) cif_error_message(sts, -1);
   }

@@ -71,6 +71,12 @@ TEST_F(JournalCommandTest, CreateShowModifyDumpAndDelete) {
                         "DELETE JOURNAL\\n"
                         "DELETE JOURNAL\\n"
                         "SHOW JOURNAL\\n"
+                        // INITIALIZE supersedes the journal unless told not to.
+                        "INITIALIZE JOURNAL " + Q(disk2_) + "\\n"
+                        "INITIALIZE JOURNAL " + Q(disk1_) + " /NOSUPERSEDE\\n"
+                        "INITIALIZE JOURNAL " + Q(disk1_) + "\\n"
+                        "SHOW JOURNAL\\n"
+                        "DELETE JOURNAL\\n"
                         "STOP QBX\\n");
   const std::string expected[] = {
       "%QBX-F-JOUNOTFOU, journal not found",
@@ -92,6 +98,10 @@ TEST_F(JournalCommandTest, CreateShowModifyDumpAndDelete) {
       "   others         =  0\n\n restart recovery txns   =  0\n shadow recovery txns    =  0\n\n",
       "%QBX-F-JOUNOTFOU, journal not found",
       "%QBX-F-JOUNOTFOU, journal not found",
+      "%QBX-S-JOURNALINI, journal has been created on device " + disk2_,
+      "%QBX-F-JOUALREXI",
+      "%QBX-S-JOURNALINI, journal has been created on device " + disk1_,
+      "QBX journal:-\n\nDisk:\t" + disk1_ + "\tBlocks:     1000\n",
   };
   ExpectFlatInOrder(out, expected);
   EXPECT_EQ(out.find("Final Tx States"), std::string::npos) << out;
