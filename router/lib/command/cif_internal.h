@@ -131,6 +131,17 @@ qbx_status_t ciftrace_suspend_trace(void);
 qbx_status_t ciftrace_resume_trace(void);
 qbx_status_t ciftrace_show_trace(void);
 qbx_status_t cifsetlog_set_log(void);
+// Journal commands.
+qbx_status_t cifjournal_create_journal(void);
+qbx_status_t cifjournal_delete_journal(void);
+qbx_status_t cifjournal_modify_journal(void);
+qbx_status_t cifshowjourn_show_journal(void);
+qbx_status_t cifjournal_dump_journal(void);
+qbx_status_t cifjournal_log(void);
+// Prints the executing node's journal; mask bit 0 every record, bit 4 the
+// user pattern, bit 8 the facility pattern, bit 12 the tid pattern.
+qbx_status_t dumpjnl_dump_journal(const char* facility_pattern, const char* user_pattern, const char* tid_pattern,
+                                  uint32_t mask);
 qbx_status_t cifsetmode_set_mode(void);
 
 // Utilities and process bookkeeping.

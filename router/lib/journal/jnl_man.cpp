@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/jnl_internal.h"
@@ -118,16 +119,46 @@ std::string GroupName() {
   return group[0] ? group : "SYSTEM";
 }
 
-std::string OwnNodeName() {
+// A node's name as journal files and locks use it: up to the first blank or
+// dot, in upper case.
+std::string NodeName(const knl_net_full_id_t* node_id) {
   knl_net_full_id_t me;
-  knl_net_get_my_full_id(&me);
+  if (!node_id) {
+    knl_net_get_my_full_id(&me);
+    node_id = &me;
+  }
   char names[256] = "";
-  knl_net_id_to_name(&me, names, sizeof names);
+  knl_net_id_to_name(node_id, names, sizeof names);
   std::string n = names;
   n.resize(std::strcspn(n.c_str(), " ."));
   for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return n;
 }
+
+std::string OwnNodeName() { return NodeName(nullptr); }
+
+// The name of a journal lock: "qbx_jam_" with o (owner) or s (standby) and
+// the journal node's name.
+std::string JamLockName(char kind, const knl_net_full_id_t* node_id) {
+  std::string n = NodeName(node_id);
+  std::string name = std::string("qbx_jam_") + kind + "_" + n;
+  if (name.size() >= sizeof(knl_lksb_t{}.szresourcename)) name.resize(sizeof(knl_lksb_t{}.szresourcename) - 1);
+  return name;
+}
+
+// Holds the own node's journal lock for the life of a maintenance call.
+class MaintenanceLock {
+ public:
+  MaintenanceLock() { sts_ = jam_grab_jnl_lock(nullptr, &owner_, &standby_); }
+  ~MaintenanceLock() {
+    if (sts_ == QBX_STS_OK) jam_free_jnl_lock(&owner_, &standby_);
+  }
+  bool held() const { return sts_ == QBX_STS_OK; }
+
+ private:
+  knl_lksb_t owner_{}, standby_{};
+  qbx_status_t sts_;
+};
 
 bool IsLocal(const knl_net_full_id_t* id) {
   if (!id) return true;
@@ -373,6 +404,8 @@ qbx_status_t jnl_good_disk(char* p_disk_name) {
 
 qbx_status_t jnl_create_journal(jnl_all_disks_description_t* p_jnldsc) {
   if (p_jnldsc->nr_disks < 1 || p_jnldsc->nr_disks > JNL_MAX_DISKS) return QBX_STS_NFW;
+  MaintenanceLock lock;
+  if (!lock.held()) return QBX_STS_JOUINUSE;
   for (uint32_t i = 0; i < p_jnldsc->nr_disks; ++i) {
     jnl_one_disk_description_t& d = p_jnldsc->dskdsc[i];
     if (d.dde_desi_nr_blox == 0) d.dde_desi_nr_blox = kDefaultBlocks;
@@ -401,9 +434,15 @@ qbx_status_t jnl_create_journal(jnl_all_disks_description_t* p_jnldsc) {
   return sts;
 }
 
-qbx_status_t jnl_delete_journal(void) { return DeleteFiles(); }
+qbx_status_t jnl_delete_journal(void) {
+  MaintenanceLock lock;
+  if (!lock.held()) return QBX_STS_JOUINUSE;
+  return DeleteFiles();
+}
 
 qbx_status_t jnl_modify_journal(const jnl_all_disks_description_t* p_modified_jnldsc) {
+  MaintenanceLock lock;
+  if (!lock.held()) return QBX_STS_JOUINUSE;
   jnl_all_disks_description_t dsc;
   qbx_status_t sts = GetDefn(nullptr, &dsc);
   for (uint32_t f = 0; f < dsc.nr_disks && sts == QBX_STS_OK; ++f) {
@@ -580,6 +619,28 @@ int jnl_same_je_id(const jnl_je_id_t* a, const jnl_je_id_t* b) {
 }
 int jnl_je_id_is_zero(const jnl_je_id_t* p) { return p->entry_nr == 0 && p->record_1_location == 0 ? 1 : 0; }
 void jnl_set_je_id_to_zero(jnl_je_id_t* p) { p->entry_nr = p->record_1_location = 0; }
+
+qbx_status_t jam_grab_jnl_lock(const knl_net_full_id_t* p_node_id, knl_lksb_t* p_owner_lock,
+                               knl_lksb_t* p_standby_lock) {
+  knl_init_lock(p_owner_lock, JamLockName('o', p_node_id).c_str());
+  knl_init_lock(p_standby_lock, JamLockName('s', p_node_id).c_str());
+  // Shared and not queued: refused while the node's engine holds the journal.
+  qbx_status_t sts = knl_get_cluster_lock(p_owner_lock, 0, 0, 0, 0);
+  if (sts != QBX_STS_OK) return sts;
+  sts = knl_get_cluster_lock(p_standby_lock, 1, 0, 0, 1);
+  if (sts != QBX_STS_OK) KNL_DIE(err_qbx_message_text(sts));
+  return QBX_STS_OK;
+}
+
+void jam_free_jnl_lock(knl_lksb_t* p_owner_lock, knl_lksb_t* p_standby_lock) {
+  knl_free_node_lock(p_standby_lock);
+  knl_free_node_lock(p_owner_lock);
+}
+
+qbx_status_t jam_lock_own_jnl(knl_lksb_t* p_owner_lock) {
+  knl_init_lock(p_owner_lock, JamLockName('o', nullptr).c_str());
+  return knl_get_cluster_lock(p_owner_lock, 1, 0, 0, 1);
+}
 
 jnlcore::Journal* jnl_journal_of(jnl_channel_t channel) {
   Channel* c = Find(channel);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -26,8 +27,19 @@ constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blo
 class crm_engine_journal : public crm_be_jnl_port_t {
  public:
   explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
+  ~crm_engine_journal() override {
+    if (channel_) jnl_close_journal(channel_);
+    if (locked_) knl_free_node_lock(&owner_lock_);
+  }
+  // The engine holds its journal's owner lock while the journal is open, so
+  // no one creates, deletes or changes the journal under it.
   qbx_status_t Open() {
     if (channel_) return QBX_STS_OK;
+    if (!locked_) {
+      qbx_status_t sts = jam_lock_own_jnl(&owner_lock_);
+      if (sts != QBX_STS_OK) return sts;
+      locked_ = true;
+    }
     return jnl_open_journal(nullptr, kSbs, 1, &channel_, kEvFlushDone);
   }
   bool is_open() override { return channel_ != 0; }
@@ -143,6 +155,8 @@ class crm_engine_journal : public crm_be_jnl_port_t {
 
   crm_flush_done_t done_;
   jnl_channel_t channel_ = 0;
+  knl_lksb_t owner_lock_{};
+  bool locked_ = false;
   std::vector<Waiter> to_flush_, flushing_;
   bool in_progress_ = false;
   int32_t last_done_ = 0;
@@ -183,6 +197,11 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
   if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
     ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
   return g_active;
+}
+
+void crm_close_engine_journal() {
+  delete g_active;
+  g_active = nullptr;
 }
 
 void crm_jnl_startup(void) {

@@ -10,6 +10,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
+#include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/jnl_internal.h"
@@ -104,6 +105,32 @@ TEST_F(JournalFiles, CreateAndReadTheDefinition) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUNOTFOU);
   EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_JOUNOTFOU);
+}
+
+// While the engine holds its journal (the owner lock), the journal is not
+// created, changed or deleted; once it lets go, each works again.
+TEST_F(JournalFiles, MaintenanceWaitsForTheEngineToLetGoOfTheJournal) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 0}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  knl_lksb_t engine;
+  ASSERT_EQ(jam_lock_own_jnl(&engine), QBX_STS_OK);
+  jnl_all_disks_description_t more = Definition({{Disk(1), 2000}});
+  EXPECT_EQ(jnl_modify_journal(&more), QBX_STS_JOUINUSE);
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
+  EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_OK);
+  EXPECT_EQ(jnl_create_journal(&d), QBX_STS_JOUINUSE);
+  knl_free_node_lock(&engine);
+  EXPECT_EQ(jnl_modify_journal(&more), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.dskdsc[0].dde_desi_nr_blox, 2000u);
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+  // Maintenance leaves no lock behind: the engine gets its lock at once.
+  knl_lksb_t owner, standby;
+  ASSERT_EQ(jam_grab_jnl_lock(nullptr, &owner, &standby), QBX_STS_OK);
+  jam_free_jnl_lock(&owner, &standby);
+  ASSERT_EQ(jam_lock_own_jnl(&engine), QBX_STS_OK);
+  knl_free_node_lock(&engine);
 }
 
 // A desired count one short of whole segments: no counted segment reaches
@@ -368,6 +395,10 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
   }
   EXPECT_EQ(done.size(), 4u);
   EXPECT_EQ(tim_pending(0) + tim_pending(1), 0u);
+  // The engine holds its journal: no one deletes it until it lets go.
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
+  crm_close_engine_journal();
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }
 
 }  // namespace
