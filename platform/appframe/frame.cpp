@@ -1,5 +1,6 @@
 #include "platform/appframe/frame.h"
 
+#include "platform/base/text.h"
 #include "platform/forms/msgbox.h"
 
 namespace appframe {
@@ -7,6 +8,18 @@ namespace appframe {
 int MessageBox(std::string_view text, std::string_view title, unsigned style) {
   return forms::MsgBox(text, static_cast<int>(style & 0xFFF), title);
 }
+
+namespace {
+
+bool IsKnownFlag(std::string_view word) {
+  for (std::string_view f : {"p", "pt", "dde"})
+    if (word == f) return true;
+  for (std::string_view f : {"Embedding", "Automation", "Unregister", "Unregserver"})
+    if (platform::ToLowerAscii(word) == platform::ToLowerAscii(f)) return true;
+  return false;
+}
+
+}  // namespace
 
 CommandLineInfo ParseCommandLine(int argc, const char* const* argv) {
   CommandLineInfo info;
@@ -17,7 +30,21 @@ CommandLineInfo ParseCommandLine(int argc, const char* const* argv) {
     info.raw += arg;
     if (arg == "/Embedding" || arg == "-Embedding" || arg == "/Automation" || arg == "-Automation")
       info.show_splash = false;
+    if (arg.empty()) continue;
+    const bool flag = arg[0] == '-' || (arg[0] == '/' && IsKnownFlag(std::string_view(arg).substr(1)));
+    if (flag) {
+      const std::string_view word = std::string_view(arg).substr(1);
+      if (word == "p") info.shell_command = ShellCommand::FilePrint;
+      else if (word == "pt") info.shell_command = ShellCommand::FilePrintTo;
+      continue;
+    }
+    if (info.file_name.empty()) info.file_name = arg;
+    else if (info.shell_command != ShellCommand::FilePrintTo) continue;
+    else if (info.printer_name.empty()) info.printer_name = arg;
+    else if (info.driver_name.empty()) info.driver_name = arg;
+    else if (info.port_name.empty()) info.port_name = arg;
   }
+  if (info.shell_command == ShellCommand::FileNew && !info.file_name.empty()) info.shell_command = ShellCommand::FileOpen;
   return info;
 }
 

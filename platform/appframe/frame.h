@@ -41,11 +41,23 @@ inline constexpr int ID_WINDOW_ARRANGE = 57649;
 inline constexpr int ID_WINDOW_CASCADE = 57650;
 inline constexpr int ID_WINDOW_TILE_HORZ = 57651;
 
-// The command line as the application sees it.
+// The shell's request on the command line: a new empty document (nothing
+// named), open a file, print a file ("/p FILE"), or print it on a named
+// printer ("/pt FILE PRINTER DRIVER PORT").
+enum class ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing };
+
+// The command line as the application sees it. A flag begins with "-", or
+// with "/" when the word after it is one of the known flags (p, pt, dde,
+// Embedding, Automation, Unregister, Unregserver), so that an absolute path
+// is a file name. The first other argument is the file; after "/pt" the
+// next three are the printer, its driver and its port; further ones are
+// left unused.
 struct CommandLineInfo {
   std::string raw;            // the arguments joined by blanks
   bool show_splash = true;    // off for "/Embedding" or "/Automation"
   std::vector<std::string> arguments;
+  ShellCommand shell_command = ShellCommand::FileNew;
+  std::string file_name, printer_name, driver_name, port_name;
 };
 CommandLineInfo ParseCommandLine(int argc, const char* const* argv);
 

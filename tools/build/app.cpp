@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -69,17 +70,11 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   }
   frame_ = std::make_unique<MDIFrameWnd>(this);
   MDIFrameWnd& f = *frame_;
-  // A file named on the command line opens as a file document.
-  for (const std::string& a : cmd.arguments) {
-    if (a.empty() || a[0] == '/' || a[0] == '-') continue;
-    CDocWnd* doc = f.NewDocument(false);
-    pendingReadOnly = 0;
-    if (!doc->OpenDocument(a)) doc->CloseDocument();
-  }
   f.Load();
   f.notices.SetInterval(50);
   if (!(settings.Preferences & kPrefToolbar)) f.ShowToolbar(false);
   if (!(settings.Preferences & kPrefStatusBar)) f.ShowStatusBar(false);
+  if (!ProcessShellCommand(cmd)) return false;
   f.Show();
   // A stored placement gives the frame its normal rectangle back.
   if (const auto& r = settings.placement.rect; settings.placement.showState > 0 && r[2] > r[0] && r[3] > r[1]) {
@@ -132,6 +127,33 @@ bool CBuildClientApp::InitInstance(const CommandLineInfo& cmd) {
   if (std::time(nullptr) - started >= 4) f.Caption = title;
   f.UpdateCommands();
   return true;
+}
+
+bool CBuildClientApp::ProcessShellCommand(const CommandLineInfo& cmd) {
+  // An empty new document is no request.
+  if (cmd.shell_command == ShellCommand::FileNew || cmd.shell_command == ShellCommand::FileNothing) return true;
+  const bool print = cmd.shell_command != ShellCommand::FileOpen;
+  exit_code_ = 2;
+  if (cmd.file_name.empty()) {
+    MessageBox("No file was named to print.", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  pendingReadOnly = 0;
+  CDocWnd* doc = frame_->OpenFileDocument(cmd.file_name, !print);
+  if (doc == nullptr) return false;
+  exit_code_ = 0;
+  if (!print) return true;
+  // A print request prints on the printer named, when one is, and ends the
+  // program.
+  if (cmd.shell_command == ShellCommand::FilePrintTo &&
+      platform::ToLowerAscii(cmd.printer_name) != platform::ToLowerAscii(forms::Printer().DeviceName)) {
+    MessageBox("Unable to print: the printer \"" + cmd.printer_name + "\" is not available.", "BVT Client",
+               MB_OK | MB_ICONSTOP);
+    exit_code_ = 2;
+    return false;
+  }
+  if (!frame_->PrintText(doc->text.Text(), doc->description ? 720 : 0)) exit_code_ = 2;
+  return false;
 }
 
 bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {

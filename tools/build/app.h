@@ -29,8 +29,14 @@ class CBuildClientApp {
   CBuildClientApp& operator=(const CBuildClientApp&) = delete;
 
   // The start-up sequence; false when the program ends at once (failed
-  // password: exit code 0; first-run dialogue cancelled: 1).
+  // password: exit code 0; first-run dialogue cancelled: 1; a print request
+  // on the command line: 0 when it printed; a command-line request that
+  // failed: 2).
   bool InitInstance(const appframe::CommandLineInfo& cmd);
+  // The shell's request on the command line: a file opens as a file
+  // document (true); a print request opens and prints it (false: the
+  // program ends); a request that fails is told in a box (false).
+  bool ProcessShellCommand(const appframe::CommandLineInfo& cmd);
   void ExitInstance();
   int exit_code() const { return exit_code_; }
   bool exited() const { return exited_; }

@@ -4,7 +4,7 @@
 // steps drives it, and the windows, message boxes and messages-window lines
 // of the run are printed when the script has run.
 //
-//   voltane --script FILE|- [--journal FILE] [FILE to open]
+//   voltane --script FILE|- [--journal FILE] [FILE | /p FILE | /pt FILE PRINTER DRIVER PORT]
 //
 // PRAVIK_BVT_REXEC_PORT names the port of the remote-execution service
 // (512 when unset); PRAVIK_BVT_TIME_LIMIT_MS shortens the wait for the
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   appframe::SetScriptPump([&app] { app.DrainNotices(); });
   appframe::HeadlessProgram p;
   p.name = "voltane";
-  p.usage = "usage: voltane --script FILE|- [--journal FILE] [FILE]\n";
+  p.usage = "usage: voltane --script FILE|- [--journal FILE] [FILE | /p FILE | /pt FILE PRINTER DRIVER PORT]\n";
   p.note_prefix = "bvt ";
   p.names = [&names_app] { return std::make_unique<voltane::MDIFrameWnd>(&names_app); };
   p.frame = [&app]() -> platform::forms::MdiForm* { return app.frame(); };

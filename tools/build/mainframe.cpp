@@ -537,13 +537,15 @@ std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const
 }
 
 void MDIFrameWnd::PrintActiveView() {
-  forms::TextBox* text = ActiveText();
-  if (text == nullptr) return;
-  const forms::Twips margin = PrintMargin();
+  if (forms::TextBox* text = ActiveText()) PrintText(text->Text(), PrintMargin());
+}
+
+bool MDIFrameWnd::PrintText(const std::string& text, forms::Twips margin) {
   forms::PrinterObject& printer = forms::Printer();
   const forms::Twips left = printer.ScaleLeft, top = printer.ScaleTop;
+  bool printed = true;
   try {
-    const auto pages = LayOutPages(text->Text(), printer, margin);
+    const auto pages = LayOutPages(text, printer, margin);
     printer.ScaleLeft = printer.ScaleTop = -margin;
     for (std::size_t p = 0; p < pages.size(); ++p) {
       if (p > 0) printer.NewPage();
@@ -556,9 +558,11 @@ void MDIFrameWnd::PrintActiveView() {
     printer.EndDoc();
   } catch (const forms::RuntimeError& e) {
     MessageBox(std::string("Unable to print: ") + e.what(), "BVT Client", MB_OK | MB_ICONSTOP);
+    printed = false;
   }
   printer.ScaleLeft = left;
   printer.ScaleTop = top;
+  return printed;
 }
 
 forms::Twips MDIFrameWnd::PrintMargin() const {
@@ -693,23 +697,32 @@ void MDIFrameWnd::OpenLocalFile(bool localFileCommand) {
   }
   const std::string path = file_dialog.FileName;
   if (localFileCommand) app_->pendingReadOnly = (file_dialog.Flags & kOpenReadOnly) ? 1 : 0;
+  OpenFileDocument(path);
+}
+
+CDocWnd* MDIFrameWnd::OpenFileDocument(const std::string& path, bool show) {
   std::error_code ec;
   for (CDocWnd* d : Documents(false))
     if (d->kind == 1 && fs::equivalent(d->local, path, ec)) {
       d->Show();
-      return;
+      return d;
     }
-  if (!fs::is_regular_file(path, ec)) {
+  // Only a regular file opens: a directory, device or pipe would give an
+  // empty window, or no end of reading.
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) {
     MessageBox(path + "\nFile not found.", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
-    return;
+    return nullptr;
   }
-  CDocWnd* d = NewDocument(false);
-  if (!d->OpenDocument(path)) {
-    d->CloseDocument();
-    return;
+  CDocWnd* d = fs::is_regular_file(status) ? NewDocument(false) : nullptr;
+  if (d == nullptr || !d->OpenDocument(path)) {
+    if (d != nullptr) d->CloseDocument();
+    MessageBox(path + "\nThis file cannot be read.", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
   }
   forms::GetJournal().Add(forms::JournalKind::Note, "bvt window: " + d->Caption);
-  d->Show();
+  if (show) d->Show();
+  return d;
 }
 
 void MDIFrameWnd::SetConnectedImage(bool connected) { SetToolbarButton(0, ID_SET_SESSION, connected ? 0 : 11); }

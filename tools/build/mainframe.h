@@ -132,6 +132,14 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void DocumentClosed(CDocWnd* doc);
   std::vector<CDocWnd*> Documents(bool description) const;
   CDocWnd* ActiveDocument() const;
+  // Opens a local file as a file document (its window shown when `show`),
+  // or shows its window when it is open already; a missing file, or one
+  // that is no regular file or cannot be read, is told in a box and answers
+  // nullptr.
+  CDocWnd* OpenFileDocument(const std::string& path, bool show = true);
+  // Prints a window's text on the printer, paged by LayOutPages, with the
+  // margin on every side; a printer error is told in a box and answers false.
+  bool PrintText(const std::string& text, platform::forms::Twips margin);
 
   platform::forms::Timer notices{this, "notices"};
   platform::forms::CommonDialog file_dialog{this, "file_dialog"};

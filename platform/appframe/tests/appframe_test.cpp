@@ -145,6 +145,44 @@ TEST_F(AppframeTest, PostedWorkRunsOnTheDrainingThreadInOrder) {
   EXPECT_EQ(q.Drain(), 0);
 }
 
+// The shell's request: flags with "-" or "/", an absolute path is a file
+// name unless it is a known flag, the first file wins, "/pt" takes the
+// next three words as printer, driver and port.
+TEST_F(AppframeTest, CommandLineShellRequests) {
+  struct Case {
+    std::vector<const char*> args;
+    ShellCommand command;
+    const char* file;
+    const char* printer;
+    const char* port;
+  };
+  const Case cases[] = {
+      {{}, ShellCommand::FileNew, "", "", ""},
+      {{"-sde", "-nodata"}, ShellCommand::FileNew, "", "", ""},
+      {{"a.txt", "b.txt"}, ShellCommand::FileOpen, "a.txt", "", ""},
+      {{"/tmp/x/a.txt"}, ShellCommand::FileOpen, "/tmp/x/a.txt", "", ""},
+      {{"/Embedding", "/p"}, ShellCommand::FilePrint, "", "", ""},
+      {{"/p", "/tmp/a.txt"}, ShellCommand::FilePrint, "/tmp/a.txt", "", ""},
+      {{"a.txt", "-p"}, ShellCommand::FilePrint, "a.txt", "", ""},
+      {{"/P", "a.txt"}, ShellCommand::FileOpen, "/P", "", ""},  // flags p and pt are lowercase
+      {{"", "-dde", "a.txt"}, ShellCommand::FileOpen, "a.txt", "", ""},
+      {{"/pt", "a.txt", "Text Printer", "drv", "LPT1:", "extra"}, ShellCommand::FilePrintTo, "a.txt", "Text Printer",
+       "LPT1:"},
+      {{"/pt", "a.txt"}, ShellCommand::FilePrintTo, "a.txt", "", ""},
+      {{"b.txt", "printer", "/pt", "Lab", "d", "p"}, ShellCommand::FilePrintTo, "b.txt", "Lab", "p"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"prog"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const CommandLineInfo info = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(info.raw);
+    EXPECT_EQ(info.shell_command, c.command);
+    EXPECT_EQ(info.file_name, c.file);
+    EXPECT_EQ(info.printer_name, c.printer);
+    EXPECT_EQ(info.port_name, c.port);
+  }
+}
+
 TEST_F(AppframeTest, CommandLineAndFontArithmetic) {
   const char* argv[] = {"prog", "-sde", "x", "/Embedding"};
   CommandLineInfo info = ParseCommandLine(4, argv);

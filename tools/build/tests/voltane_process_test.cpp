@@ -2,6 +2,7 @@
 // the fake build server of the network-layer tests, with a Windows
 // directory (registry hives) and a working folder of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@ using ProcessResult = platform::testing::ProgramResult;
 
 class VoltaneProcess : public ::testing::Test {
  protected:
-  ProcessResult Run(const std::string& script, std::uint16_t port) {
+  ProcessResult Run(const std::string& script, std::uint16_t port, const std::vector<std::string>& command_line = {}) {
     const fs::path script_file = scratch / "steps.txt";
     std::ofstream(script_file, std::ios::binary) << script;
     platform::testing::ScopedEnv env("PRAVIK_BVT_REXEC_PORT", std::to_string(port));
@@ -37,6 +38,7 @@ class VoltaneProcess : public ::testing::Test {
     fs::create_directories(scratch / "tmp");
     std::vector<std::string> args = {VOLTANE_PATH, "--script", script_file.string()};
     if (journal) args.insert(args.end(), {"--journal", (scratch / "journal.txt").string()});
+    args.insert(args.end(), command_line.begin(), command_line.end());
     return platform::testing::RunProgram(args, scratch.path(), work.path());
   }
   // Settings stored before the run, as an earlier run left them.
@@ -900,6 +902,91 @@ TEST_F(VoltaneProcess, PrintPreviewPagesAndPrintSetupTurnsThePage) {
   EXPECT_LT(j.find("CPrintSetupDlg.Load"), from) << j;
   EXPECT_GT(j.find("CPrintSetupDlg.Load"), j.find("print: EndDoc")) << j;
   EXPECT_GT(j.find("print: "), j.find("CPrintPreviewDlg.Unload")) << j;
+}
+
+// A print request on the command line ("/p FILE", "/pt FILE PRINTER DRIVER
+// PORT") opens the file, prints it and ends the program before the frame
+// shows, the password is asked or the start-up session connects.
+TEST_F(VoltaneProcess, CommandLinePrintRequestsPrintTheFileAndEnd) {
+  const std::string notes = (work / "notes.txt").string();
+  struct Case {
+    std::vector<std::string> command_line;
+  };
+  const Case cases[] = {
+      {{"/p", notes}},
+      {{"-p", "notes.txt"}},  // relative to the directory the program starts in
+      {{"/pt", notes, "text printer", "TEXTDRV", "LPT1:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command_line[0] + " " + c.command_line[1]);
+    Seed("GONE", 0, "T0123");  // a start-up alias and protection on: neither is reached
+    std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+    {
+      std::ofstream out(work / "notes.txt");
+      out << "a\tb\n";
+      for (int i = 2; i <= 100; ++i) out << "line " << (i < 10 ? "00" : i < 100 ? "0" : "") << i << "\n";
+    }
+    journal = true;
+    const ProcessResult r = Run("", 1, c.command_line);
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("voltane: ended at start-up\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("box:"), std::string::npos) << r.out;
+    const std::string j = File(scratch / "journal.txt");
+    const std::size_t first = j.find("print: Print a       b\n");
+    ASSERT_NE(first, std::string::npos) << j;
+    const std::size_t turn = j.find("print: Print line 079\nprint: NewPage\nprint: Print line 080\n", first);
+    ASSERT_NE(turn, std::string::npos) << j;
+    EXPECT_NE(j.find("print: Print line 100\nprint: EndDoc\n", turn), std::string::npos) << j;
+    EXPECT_EQ(j.find("CStartupPasswordDlg"), std::string::npos) << j;
+    EXPECT_EQ(j.find("Looking up alias"), std::string::npos) << j;
+    EXPECT_EQ(j.find("MDIFrameWnd.Activate"), std::string::npos) << j;  // the print runs unseen
+  }
+}
+
+// A request that cannot be carried out is told in a box and ends the
+// program with exit code 2, printing nothing: a missing file, a directory,
+// a pipe (which must not be waited on), no file named, a printer that is
+// not there. A file that opens (an absolute path) shows its window.
+TEST_F(VoltaneProcess, CommandLineRequestsThatFailAreToldAndEnd) {
+  const std::string w = work.path().string();
+  fs::create_directories(work / "folder");
+  ASSERT_EQ(mkfifo((work / "pipe").c_str(), 0600), 0);
+  std::ofstream(work / "notes.txt") << "hello\n";
+  struct Case {
+    std::vector<std::string> command_line;
+    std::string box;  // empty: the file opens and the client runs on
+  };
+  const Case cases[] = {
+      {{"/p", w + "/missing.txt"}, w + "/missing.txt\nFile not found."},
+      {{w + "/missing.txt"}, w + "/missing.txt\nFile not found."},
+      {{"/p", w + "/folder"}, w + "/folder\nThis file cannot be read."},
+      {{"/p", w + "/pipe"}, w + "/pipe\nThis file cannot be read."},
+      {{"/p"}, "No file was named to print."},
+      {{"/pt", w + "/notes.txt", "Lab Printer", "drv", "LPT2:"},
+       "Unable to print: the printer \"Lab Printer\" is not available."},
+      {{"/pt", w + "/notes.txt"}, "Unable to print: the printer \"\" is not available."},
+      {{w + "/notes.txt"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command_line.back());
+    Seed("", 0);
+    std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+    journal = true;
+    const ProcessResult r =
+        Run(c.box.empty() ? "activate CFileView\nkey CTRL+P\nmenu file_exit\n" : "answer ok\n", 1, c.command_line);
+    const std::string j = File(scratch / "journal.txt");
+    if (c.box.empty()) {
+      EXPECT_EQ(r.rc, 0) << r.out << r.err;
+      EXPECT_NE(r.out.find("bvt window: notes.txt\n"), std::string::npos) << r.out;
+      EXPECT_NE(j.find("print: Print hello\nprint: EndDoc\n"), std::string::npos) << j;
+      EXPECT_NE(r.out.find("voltane: ended\n"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.rc, 2) << r.out << r.err;
+    EXPECT_NE(r.out.find("box: BVT Client | " + c.box), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("voltane: ended at start-up\n"), std::string::npos) << r.out;
+    EXPECT_EQ(j.find("\nprint: "), std::string::npos) << j;
+  }
 }
 
 }  // namespace
