@@ -152,7 +152,7 @@ bool CBuildClientApp::ProcessShellCommand(const CommandLineInfo& cmd) {
     exit_code_ = 2;
     return false;
   }
-  if (!frame_->PrintText(doc->text.Text(), doc->description ? 720 : 0)) exit_code_ = 2;
+  if (!frame_->PrintText(doc->text.Text(), MDIFrameWnd::DocumentPrintMargin(doc))) exit_code_ = 2;
   return false;
 }
 

@@ -565,11 +565,6 @@ bool MDIFrameWnd::PrintText(const std::string& text, forms::Twips margin) {
   return printed;
 }
 
-forms::Twips MDIFrameWnd::PrintMargin() const {
-  const CDocWnd* doc = ActiveDocument();
-  return doc != nullptr && doc->description ? 720 : 0;
-}
-
 void MDIFrameWnd::OnPrintPreview() {
   forms::TextBox* text = ActiveText();
   if (text == nullptr) return;

@@ -140,6 +140,11 @@ class MDIFrameWnd : public appframe::FrameWnd {
   // Prints a window's text on the printer, paged by LayOutPages, with the
   // margin on every side; a printer error is told in a box and answers false.
   bool PrintText(const std::string& text, platform::forms::Twips margin);
+  // The description editor prints with half an inch of margin on every
+  // side; other windows (none: the messages window) with none.
+  static platform::forms::Twips DocumentPrintMargin(const CDocWnd* doc) {
+    return doc != nullptr && doc->description ? 720 : 0;
+  }
 
   platform::forms::Timer notices{this, "notices"};
   platform::forms::CommonDialog file_dialog{this, "file_dialog"};
@@ -175,7 +180,8 @@ class MDIFrameWnd : public appframe::FrameWnd {
   void OnPrintPreview();
   // The printer in use and the page's orientation.
   void OnPrintSetup();
-  platform::forms::Twips PrintMargin() const;
+  // The margin of the active view's print.
+  platform::forms::Twips PrintMargin() const { return DocumentPrintMargin(ActiveDocument()); }
 
   CBuildClientApp* app_;
   std::unique_ptr<CMessageFrame> messages_;
