@@ -1037,6 +1037,77 @@ TEST_F(DesignActionsTest, AServerPackagesDataSourceIsChangedFromTheDesignTree) {
   Start(user);
 }
 
+// In a web client the window also carries the package's database user and
+// password: a new user name alone leaves the main form file as it was and
+// reaches the server connection constants of the web layout file of the
+// module that uses the package's object (the password line stays empty).
+TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
+  forms::ScriptedUser user;
+  Rows frm_before;
+  auto modules_dir = [] {
+    const std::string dir = project_files::Directories().modules;
+    return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir)
+                                                                         : fs::path(dir));
+  };
+  auto alx = [&] { return modules_dir() / "CUSTMASL.ALX"; };
+  const Rows old_lines = {"Sub Window_OnLoad()",
+                          "\tConst gCsServerProject = \"SRVPKG\"\t' Project name for Server COM object",
+                          "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
+                          "\tConst gCsUsername = \"OLDUSER\"\t' Username",
+                          "\tConst gCsPassword = \"\"\t' Password", "End Sub"};
+  auto text = [](forms::Control& c) { return static_cast<forms::TextBox&>(c).Text(); };
+  StartSteps(user);
+  NewProject(user, "WEB", "Web client", "opt_vbs", "opt_clientonly")
+      .Do("a module with a layout file, its object in a package", [&] {
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV', select_column = '' "
+              "WHERE module_name = 'CUSTMAS'");
+        AppendLines(Proj("WEBM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM"});
+        InsertBefore(Proj("WEBM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+        frm_before = FileLines(Proj("WEBM.FRM"));
+        fs::create_directories(modules_dir());
+        std::string lines;
+        for (const std::string& l : old_lines) lines += l + "\r\n";
+        Write(alx(), lines);
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .ToggleNode(Win().tree_design, "ServerProjects")
+      .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
+      .Check([&] {
+        forms::Form& w = *forms::ActiveForm();
+        ASSERT_EQ(w.name(), "sproj_dsource");
+        EXPECT_TRUE(w.Ctl("username").Visible());
+        ASSERT_EQ(Win().ComObjects().size(), 1u);
+        EXPECT_EQ(text(w.Ctl("username")), Win().ComObjects()[0].username);
+        EXPECT_EQ(static_cast<forms::ComboBox&>(w.Ctl("data_source")).Text(), "PKGDSN");
+      })
+      .Do("new user", [&] {
+        static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl("data_source")).SetText("PKGDSN");
+        static_cast<forms::TextBox&>(forms::ActiveForm()->Ctl("username")).SetText("webuser");
+        static_cast<forms::TextBox&>(forms::ActiveForm()->Ctl("password")).SetText("webpw");
+      })
+      .Do("OK", ClickOn("sproj_dsource", "com_ok"))
+      .Answer(forms::vbYes, "Datasource is neither a legal mdb file path nor a ODBC datasource from the list.\r\n"
+                            "Do you want to use the entered value ?")
+      .Check([&] {
+        EXPECT_EQ(FileLines(Proj("WEBM.FRM")), frm_before);
+        const ComObjectRow& row = Win().ComObjects()[0];
+        EXPECT_EQ(row.datasource, "PKGDSN");
+        EXPECT_EQ(row.username, "webuser");
+        EXPECT_EQ(row.password, "webpw");
+        Rows want = old_lines;
+        want[2] = "\tConst gCsDataSource = \"PKGDSN\"\t' Datasource";
+        want[3] = "\tConst gCsUsername = \"webuser\"\t' Username";
+        EXPECT_EQ(FileLines(alx()), want);
+      })
+      // The window opens on the user name it was given last time.
+      .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
+      .Check([&] { EXPECT_EQ(text(forms::ActiveForm()->Ctl("username")), "webuser"); })
+      .Do("Cancel", ClickOn("sproj_dsource", "com_cancel"));
+  Start(user);
+}
+
 // The parts of a module deleted from the details tree: an own message, a
 // default message that cannot go, a connection whose command button goes
 // with it, and a selection criterion with its parameters.
