@@ -30,6 +30,7 @@
 #include "design/builder/module_parts/message.h"
 #include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/project/project_windows.h"
+#include "design/builder/project/server_package.h"
 #include "design/builder/project_files/client_project.h"
 #include "platform/forms/types.h"
 
@@ -405,6 +406,18 @@ void MainMenu::WireStatusBar() {
     if (!frame) return;
     if (tool == "VB") return frame->OpenVisualBasicOnProject();
     frame->OpenRunHtmFile(tool);
+  };
+  project_manager::gExplorerProcedures.package_data_source = [](const std::string& package, std::string& datasource,
+                                                                std::string& username, std::string& password) {
+    project::SprojDsource window;
+    window.ServerProject = package;
+    window.DataSource = datasource;
+    window.DSUserName = username;
+    window.DSPassword = password;
+    window.Show(forms::vbModal);
+    datasource = window.DataSource;
+    username = window.DSUserName;
+    password = window.DSPassword;
   };
   keys::InstallKeyProcedures();
   views::InstallViewProcedures();

@@ -87,6 +87,12 @@ struct ExplorerProcedures {
   // Basic of the project's version), "OpenActivexControlPad" or
   // "OpenVisualInterDev".
   std::function<void(const std::string& tool)> open_tool;
+  // The Server Package Datasource window on server package `package`,
+  // shown modal: the data source, user name and password go in and come
+  // back as the user left them (unchanged when the window is cancelled).
+  std::function<void(const std::string& package, std::string& datasource, std::string& username,
+                     std::string& password)>
+      package_data_source;
 };
 extern ExplorerProcedures gExplorerProcedures;
 
@@ -238,6 +244,8 @@ class DesignTviews : public platform::forms::Form {
   void DesignDblClick();
   void ChangeComObjectPackage(platform::forms::Node& node, const std::string& old_package, const std::string& object);
   void AddServerPackage(const std::string& package, const std::string& datasource);
+  void ChangePackageDataSource(platform::forms::Node& node, const std::string& old_datasource,
+                               const std::string& package);
 
   // menu edits of the main form file and removal of modules
   void UpdateProjectMenu(const std::string& action, const std::string& module, std::string& ok,

@@ -349,8 +349,10 @@ void DesignTviews::DesignDblClick() {
     if (gExplorerProcedures.open_tool) gExplorerProcedures.open_tool(tool);
   } else if (kind == "COM_OBJECT" && node->Key().rfind("ServerCOMObjects#", 0) == 0) {
     ChangeComObjectPackage(*node, id.building_block, id.module);
+  } else if (kind == "SRV_PROJECT" && node->Key().rfind("ServerProjects#", 0) == 0) {
+    ChangePackageDataSource(*node, id.building_block, id.module);
   } else if (kind == "COM_OBJECT" || kind == "SRV_PROJECT") {
-    // A package's data source is changed through the main window here.
+    // The branch nodes themselves have no action.
   } else if (node->Key() == "Design Modules" || node->Children().empty()) {
     forms::MsgBox("Nothing to expand.", forms::vbOKOnly, design::gVsAppTitle);
   }

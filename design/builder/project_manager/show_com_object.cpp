@@ -267,6 +267,14 @@ void ShowComObject::Ok() {
   Unload();
 }
 
+namespace {
+// A package line of the server reference section: the package and its data
+// source; the generated client supplies its own user and password.
+std::string ServerPackageLine(const std::string& package, const std::string& datasource) {
+  return "       Call AddServerProject(\"" + package + "\", \"" + datasource + "\", gVsUsername, gVsPassword)";
+}
+}  // namespace
+
 // The design tree's double click on a server COM object: the object's
 // package chosen in the properties window, kept in step with the object
 // array, the tree and the server reference section of the main form file.
@@ -327,9 +335,50 @@ void DesignTviews::AddServerPackage(const std::string& fresh, const std::string&
     p.Tag = fresh;
     tree_design.Item("ServerProjects").SetSorted(true);
   }
-  EditMainFormLines("INSERT_AFTER", "(* _ZServerProject_SET.._ *)",
-                    "       Call AddServerProject(\"" + fresh + "\", \"" + datasource +
-                        "\", gVsUsername, gVsPassword)");
+  EditMainFormLines("INSERT_AFTER", "(* _ZServerProject_SET.._ *)", ServerPackageLine(fresh, datasource));
+}
+
+// The design tree's double click on a server package: its data source (and
+// for a web client the database user and password) chosen in the Server
+// Package Datasource window, kept in step with the object array, the tree,
+// the package line of the main form file and the web layout files of the
+// modules that use the package's objects. The main form file never gets
+// the user name or the password.
+void DesignTviews::ChangePackageDataSource(forms::Node& node, const std::string& old_datasource,
+                                           const std::string& package) {
+  if (!gExplorerProcedures.package_data_source) return;
+  std::string old_user, old_password;
+  if (WebProject())
+    for (const ComObjectRow& row : m_com_object_array)
+      if (!row.object.empty() && row.package == package) {
+        old_user = row.username;
+        old_password = row.password;
+        break;
+      }
+  std::string datasource = old_datasource, user = old_user, password = old_password;
+  gExplorerProcedures.package_data_source(package, datasource, user, password);
+  const bool source_changed = datasource != old_datasource;
+  if (datasource.empty() || (!source_changed && user == old_user && password == old_password)) return;
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  struct Normal {
+    ~Normal() { forms::Screen().SetMousePointer(forms::vbDefault); }
+  } normal;
+  if (source_changed) {
+    node.Text = package + ", " + datasource;
+    EditMainFormLines("DELETE_LINE", "Call AddServerProject(\"" + package + "\"");
+    EditMainFormLines("INSERT_AFTER", "(* _ZServerProject_SET.._ *)", ServerPackageLine(package, datasource));
+  }
+  std::vector<std::string> modules;
+  for (ComObjectRow& row : m_com_object_array) {
+    if (row.object.empty() || row.package != package) continue;
+    if (source_changed) row.datasource = datasource;
+    if (!WebProject()) continue;
+    row.username = user;
+    row.password = password;
+    for (const ModuleRow& m : m_module_array)
+      if (!m.module.empty() && m.base_server == row.object) modules.push_back(m.module);
+  }
+  if (WebProject() && !modules.empty()) UpdateALXFile(modules, "SRV_PROJECT");
 }
 
 }  // namespace project_manager

@@ -718,6 +718,23 @@ class DesignActionsTest : public DesignTviewsTest {
     return user;
   }
   Rows Tree(const forms::TreeView& t) { return Nodes(t); }
+  // The client-only project CLI with CUSTMAS and CUSTLST, both using the
+  // server object CUST_SRV, CUSTMAS also naming `custmas_server` as its MTAB
+  // server; the main form file gives CUST_SRV the package SRVPKG on PKGDSN.
+  forms::ScriptedUser& ClientWithPackage(forms::ScriptedUser& user, const std::string& custmas_server) {
+    StartSteps(user);
+    return NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
+        .Do("modules, servers and packages", [this, custmas_server] {
+          Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = '" + custmas_server +
+                "' WHERE module_name = 'CUSTMAS'");
+          Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = '' WHERE module_name = "
+                "'CUSTLST'");
+          AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+          InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                       {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                        "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+        });
+  }
 };
 
 // A module dropped from the design tree on the Project Explorer becomes an
@@ -889,6 +906,205 @@ TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
         EXPECT_TRUE(Win().AskRemoveModule);
         for (const std::string& l : FileLines(Proj("DEMOM.VBP"))) EXPECT_EQ(l.find("CUSTLST"), std::string::npos) << l;
       });
+  Start(user);
+}
+
+// A module dropped on the trash comes back through the design tree's Add
+// node: the Add Existing Design Module wizard offers it again, puts it in
+// the project file and the application menu, and the manager shows it as
+// before the removal.
+TEST_F(DesignActionsTest, AModuleRemovedThroughTheTrashIsAddedBackToTheProject) {
+  forms::ScriptedUser user;
+  Rows design_before, project_before, vbp_before;
+  Demo(user)
+      .Check([&] {
+        ASSERT_TRUE(Win().tree_project.Exists("#CUSTMAS#"));
+        design_before = Tree(Win().tree_design);
+        project_before = Tree(Win().tree_project);
+        vbp_before = FileLines(Proj("DEMOM.VBP"));
+      })
+      .Do("drag CUSTMAS to the trash", [] { DragNode(Win().tree_design, "MTAB#CUSTMAS", Win().com_trash)(); })
+      .Answer(forms::vbYes, "Remove Design Module 'CUSTMAS' from the project?")
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_FALSE(w.tree_design.Exists("MTAB#CUSTMAS"));
+        EXPECT_FALSE(w.tree_project.Exists("#CUSTMAS#"));
+        Rows vbp = vbp_before;
+        vbp.erase(std::remove(vbp.begin(), vbp.end(), "Form=..\\SRC\\CUSTMASB.FRM"), vbp.end());
+        EXPECT_EQ(FileLines(Proj("DEMOM.VBP")), vbp);
+      })
+      .DblClickNode(Win().tree_design, "DM Modules#Add")
+      .Check([] {
+        ASSERT_EQ(forms::ActiveForm()->name(), "addmod_wizard");
+        auto& list = static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl("des_module"));
+        Rows offered;
+        for (int i = 0; i < list.ListCount(); ++i) offered.push_back(list.List(i));
+        EXPECT_NE(std::find(offered.begin(), offered.end(), "CUSTMAS, Customer maintenance, MTAB, Basetable CUSTOMER"),
+                  offered.end());
+        for (const std::string& o : offered) EXPECT_NE(o.rfind("CUSTLST,", 0), 0u) << o;
+      })
+      .Do("choose CUSTMAS", [] {
+        auto& list = static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl("des_module"));
+        for (int i = 0; i < list.ListCount(); ++i)
+          if (list.List(i).rfind("CUSTMAS,", 0) == 0) list.UserChoose(i);
+      })
+      .Do("OK", ClickOn("addmod_wizard", "com_ok"))
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_NE(forms::ActiveForm()->name(), "addmod_wizard");
+        const Rows vbp = FileLines(Proj("DEMOM.VBP"));
+        EXPECT_EQ(std::count_if(vbp.begin(), vbp.end(),
+                                [](const std::string& l) { return l.find("CUSTMASB.FRM") != std::string::npos; }),
+                  1);
+        const Rows frm = FileLines(Proj("DEMOM.FRM"));
+        EXPECT_NE(std::find(frm.begin(), frm.end(), "Private Sub custmas_item_Click ()"), frm.end());
+        // Every design-tree node is back as it was.
+        EXPECT_EQ(Tree(w.tree_design), design_before);
+        EXPECT_EQ(Tree(w.tree_project), project_before);
+        ASSERT_NE(w.ModuleInfo("CUSTMAS"), nullptr);
+        EXPECT_EQ(w.ModuleInfo("CUSTMAS")->menu, "True");
+        EXPECT_FALSE(w.ConnArray().empty());
+      });
+  Start(user);
+}
+
+// The design tree's double click on a server package of a client-only
+// project opens the Server Package Datasource window on the package's data
+// source. Cancel changes nothing; a new data source goes into the node, the
+// object array and the package line of the main form file, which never
+// holds the user name or the password, and a refresh reads it back.
+TEST_F(DesignActionsTest, AServerPackagesDataSourceIsChangedFromTheDesignTree) {
+  forms::ScriptedUser user;
+  Rows frm_before;
+  auto source = []() -> forms::ComboBox& {
+    return static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl("data_source"));
+  };
+  ClientWithPackage(user, "")
+      .Do("the package's project", [&] {
+        Write(Proj("SRVPKGM.FRM"), "   ProjectType = \"ServerOnly\"\r\n   ProjDescr = \"Order package\"\r\n");
+        frm_before = FileLines(Proj("CLIM.FRM"));
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([] { EXPECT_EQ(Win().tree_design.Item("ServerProjects#SRVPKG").Text, "SRVPKG, PKGDSN"); })
+      .ToggleNode(Win().tree_design, "ServerProjects")
+      .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
+      .Check([&] {
+        ASSERT_EQ(forms::ActiveForm()->name(), "sproj_dsource");
+        EXPECT_EQ(static_cast<forms::Label&>(forms::ActiveForm()->Ctl("t_serv_proj")).Caption, "SRVPKG");
+        EXPECT_EQ(static_cast<forms::Label&>(forms::ActiveForm()->Ctl("t_proj_descr")).Caption, "Order package");
+        EXPECT_EQ(source().Text(), "PKGDSN");
+        EXPECT_FALSE(forms::ActiveForm()->Ctl("username").Visible());
+      })
+      .Do("other source, then Cancel", [&] { source().SetText("otherdsn"); })
+      .Do("Cancel", ClickOn("sproj_dsource", "com_cancel"))
+      .Check([&] {
+        auto& w = Win();
+        EXPECT_EQ(FileLines(Proj("CLIM.FRM")), frm_before);
+        EXPECT_EQ(w.tree_design.Item("ServerProjects#SRVPKG").Text, "SRVPKG, PKGDSN");
+        EXPECT_EQ(w.ComObjects()[0].datasource, "PKGDSN");
+        EXPECT_EQ(w.tree_design.SelectedItem(), &w.tree_design.Item("ServerProjects#SRVPKG"));
+      })
+      // OK on the same data source changes nothing either.
+      .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
+      .Do("same source", [&] { source().SetText("PKGDSN"); })
+      .Do("OK", ClickOn("sproj_dsource", "com_ok"))
+      .Answer(forms::vbYes, "Datasource is neither a legal mdb file path nor a ODBC datasource from the list.\r\n"
+                            "Do you want to use the entered value ?")
+      .Check([&] { EXPECT_EQ(FileLines(Proj("CLIM.FRM")), frm_before); })
+      .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
+      .Do("new source", [&] { source().SetText("newdsn"); })
+      .Do("OK", ClickOn("sproj_dsource", "com_ok"))
+      .Answer(forms::vbYes, "Datasource is neither a legal mdb file path nor a ODBC datasource from the list.\r\n"
+                            "Do you want to use the entered value ?")
+      .Check([&] {
+        auto& w = Win();
+        Rows expected = frm_before;
+        auto at = std::find(expected.begin(), expected.end(),
+                            "       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)");
+        ASSERT_NE(at, expected.end());
+        *at = "       Call AddServerProject(\"SRVPKG\", \"NEWDSN\", gVsUsername, gVsPassword)";
+        EXPECT_EQ(FileLines(Proj("CLIM.FRM")), expected);
+        EXPECT_EQ(w.tree_design.Item("ServerProjects#SRVPKG").Text, "SRVPKG, NEWDSN");
+        ASSERT_EQ(w.ComObjects().size(), 1u);
+        EXPECT_EQ(w.ComObjects()[0].datasource, "NEWDSN");
+        EXPECT_EQ(w.tree_design.SelectedItem(), &w.tree_design.Item("ServerProjects#SRVPKG"));
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .Check([] {
+        EXPECT_EQ(Win().tree_design.Item("ServerProjects#SRVPKG").Text, "SRVPKG, NEWDSN");
+        EXPECT_EQ(Win().ComObjects()[0].datasource, "NEWDSN");
+      });
+  Start(user);
+}
+
+// In a web client the window also carries the package's database user and
+// password: a new user name alone leaves the main form file as it was and
+// reaches the server connection constants of the web layout file of the
+// module that uses the package's object (the password line stays empty).
+TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
+  forms::ScriptedUser user;
+  Rows frm_before;
+  auto modules_dir = [] {
+    const std::string dir = project_files::Directories().modules;
+    return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir)
+                                                                         : fs::path(dir));
+  };
+  auto alx = [&] { return modules_dir() / "CUSTMASL.ALX"; };
+  const Rows old_lines = {"Sub Window_OnLoad()",
+                          "\tConst gCsServerProject = \"SRVPKG\"\t' Project name for Server COM object",
+                          "\tConst gCsDataSource = \"OLDDS\"\t' Datasource",
+                          "\tConst gCsUsername = \"OLDUSER\"\t' Username",
+                          "\tConst gCsPassword = \"\"\t' Password", "End Sub"};
+  auto text = [](forms::Control& c) { return static_cast<forms::TextBox&>(c).Text(); };
+  StartSteps(user);
+  NewProject(user, "WEB", "Web client", "opt_vbs", "opt_clientonly")
+      .Do("a module with a layout file, its object in a package", [&] {
+        Query("UPDATE qvd_screen_general SET first_panel = 'CO', print_form = 'CUST_SRV', select_column = '' "
+              "WHERE module_name = 'CUSTMAS'");
+        AppendLines(Proj("WEBM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM"});
+        InsertBefore(Proj("WEBM.FRM"), "'(* _..ZServerProject_SET_ *)",
+                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
+                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
+        frm_before = FileLines(Proj("WEBM.FRM"));
+        fs::create_directories(modules_dir());
+        std::string lines;
+        for (const std::string& l : old_lines) lines += l + "\r\n";
+        Write(alx(), lines);
+      })
+      .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
+      .ToggleNode(Win().tree_design, "ServerProjects")
+      .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
+      .Check([&] {
+        forms::Form& w = *forms::ActiveForm();
+        ASSERT_EQ(w.name(), "sproj_dsource");
+        EXPECT_TRUE(w.Ctl("username").Visible());
+        ASSERT_EQ(Win().ComObjects().size(), 1u);
+        EXPECT_EQ(text(w.Ctl("username")), Win().ComObjects()[0].username);
+        EXPECT_EQ(static_cast<forms::ComboBox&>(w.Ctl("data_source")).Text(), "PKGDSN");
+      })
+      .Do("new user", [&] {
+        static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl("data_source")).SetText("PKGDSN");
+        static_cast<forms::TextBox&>(forms::ActiveForm()->Ctl("username")).SetText("webuser");
+        static_cast<forms::TextBox&>(forms::ActiveForm()->Ctl("password")).SetText("webpw");
+      })
+      .Do("OK", ClickOn("sproj_dsource", "com_ok"))
+      .Answer(forms::vbYes, "Datasource is neither a legal mdb file path nor a ODBC datasource from the list.\r\n"
+                            "Do you want to use the entered value ?")
+      .Check([&] {
+        EXPECT_EQ(FileLines(Proj("WEBM.FRM")), frm_before);
+        const ComObjectRow& row = Win().ComObjects()[0];
+        EXPECT_EQ(row.datasource, "PKGDSN");
+        EXPECT_EQ(row.username, "webuser");
+        EXPECT_EQ(row.password, "webpw");
+        Rows want = old_lines;
+        want[2] = "\tConst gCsDataSource = \"PKGDSN\"\t' Datasource";
+        want[3] = "\tConst gCsUsername = \"webuser\"\t' Username";
+        EXPECT_EQ(FileLines(alx()), want);
+      })
+      // The window opens on the user name it was given last time.
+      .DblClickNode(Win().tree_design, "ServerProjects#SRVPKG")
+      .Check([&] { EXPECT_EQ(text(forms::ActiveForm()->Ctl("username")), "webuser"); })
+      .Do("Cancel", ClickOn("sproj_dsource", "com_cancel"));
   Start(user);
 }
 
@@ -1372,18 +1588,7 @@ TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
 // no other module uses with it.
 TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) {
   forms::ScriptedUser user;
-  StartSteps(user);
-  NewProject(user, "CLI", "Client only", "opt_vb432", "opt_clientonly")
-      .Do("modules, servers and packages", [&] {
-        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = 'ORD_SRV' WHERE module_name = "
-              "'CUSTMAS'");
-        Query("UPDATE qvd_screen_general SET print_form = 'CUST_SRV', select_column = '' WHERE module_name = "
-              "'CUSTLST'");
-        AppendLines(Proj("CLIM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
-        InsertBefore(Proj("CLIM.FRM"), "'(* _..ZServerProject_SET_ *)",
-                     {"       Call AddServerProject(\"SRVPKG\", \"PKGDSN\", gVsUsername, gVsPassword)",
-                      "       gVcOLEServerObjects.Add Item:=\"SRVPKG\", Key:=\"CUSTxSRVDBEntity\""});
-      })
+  ClientWithPackage(user, "ORD_SRV")
       .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
       .Check([&] {
         auto& w = Win();
