@@ -25,6 +25,7 @@
 #include "platform/base/winpath.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
+#include "design/builder/project_files/tests/wait_for_generator.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
@@ -101,16 +102,7 @@ class GenerationTest : public module_parts::testing::KivrodBuilderTest {
       gVsGenConfirmed = "N";
     };
   }
-  // Waits, at most a minute, until the generator's window has closed.
-  static void WaitForGenerator() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (platform::shell::IsWindowOpen(platform::shell::kGeneratorWindowTitle)) {
-      if (std::chrono::steady_clock::now() > deadline) return ADD_FAILURE() << "the generator did not end";
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    for (const auto& e : platform::shell::LaunchRecord())
-      if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(60));
-  }
+  static void WaitForGenerator() { project_files::testing::WaitForGenerator(); }
   static std::vector<std::string> Jobs() {
     std::vector<std::string> out;
     for (int i = 0; i < prj_progress().included_dm.ListCount(); ++i) out.push_back(prj_progress().included_dm.List(i));

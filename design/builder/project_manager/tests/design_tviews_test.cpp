@@ -32,6 +32,7 @@
 #include "platform/base/nocase.h"
 #include "platform/base/winpath.h"
 #include "platform/registry/registry.h"
+#include "design/builder/project_files/tests/wait_for_generator.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
@@ -1298,15 +1299,7 @@ class DesignGenerationTest : public DesignActionsTest {
   static fs::path Native(const std::string& windows_path) {
     return platform::ResolvePathNoCase(platform::FromWindowsPath(windows_path));
   }
-  static void WaitForGenerator() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (platform::shell::IsWindowOpen(platform::shell::kGeneratorWindowTitle)) {
-      if (std::chrono::steady_clock::now() > deadline) return ADD_FAILURE() << "the generator did not end";
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    for (const auto& e : platform::shell::LaunchRecord())
-      if (e.started) platform::shell::WaitForExit(e.pid, std::chrono::seconds(60));
-  }
+  static void WaitForGenerator() { project_files::testing::WaitForGenerator(); }
   platform::testing::TempDir runtime_;
   platform::testing::ScopedEnv runtime_env_;
   platform::testing::ScopedEnv launch_env_;
