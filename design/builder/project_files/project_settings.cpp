@@ -92,6 +92,8 @@ void SetProjectCommands() {
   const bool web = !server_only && gVsClientKind == "VBS20";
   const bool vb = !server_only && !web;
   const bool client_only = type == "ClientOnly";
+  // The toolbar's picture refresh reads the client kind from the window state.
+  appservices::gVsProjectClient = gVsClientKind == "VBS20" ? "VBS20" : "VB";
   auto show = [](const char* name, bool visible) {
     if (auto* m = On<forms::MenuItem>(name)) m->SetVisible(visible);
   };

@@ -229,6 +229,8 @@ TEST_F(RecentProjectsTest, TheProjectMenuSuitsTheProject) {
     EXPECT_EQ(shown, c.shown) << c.type << " " << c.kind;
     EXPECT_EQ(frame->ToolbarImage("toolbar_img_vbent", 0).Enabled(), c.vb_images) << c.type << " " << c.kind;
     EXPECT_EQ(frame->ToolbarImage("toolbar_img_vbent", 1).Enabled(), c.vb_images) << c.type << " " << c.kind;
+    // A later refresh of the toolbar pictures agrees with the project's client kind.
+    EXPECT_EQ(appservices::gVsProjectClient, c.kind) << c.type << " " << c.kind;
   }
   design::gVsProjectType.clear();
 }
