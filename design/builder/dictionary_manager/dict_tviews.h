@@ -21,6 +21,12 @@ class CSplitter;
 
 namespace dictionary_manager {
 
+// The main window's Dictionary menu: the two Visual Basic commands on the
+// Dictionary OLE Server's project without the manager's questions about the
+// server's state and without its compatibility entries.
+void OpenDictionaryVbProject();
+void MakeDictionaryLibrary();
+
 class DictTviews : public platform::forms::Form {
  public:
   platform::forms::Panel3D frame_dictman{this, "frame_dictman"};

@@ -69,6 +69,20 @@ bool StartVisualBasic(const VisualBasic& vb, const std::string& arguments) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The start of the library make; once Visual Basic runs the library is
+// being made anew and the state says nothing until the server changes again.
+void StartLibraryMake(const VisualBasic& vb) {
+  if (!StartVisualBasic(vb, "/MAKEDLL " + Quoted(ProjectFile()) + " " + Quoted(LibraryFile()))) return;
+  std::error_code ec;
+  const std::string state_file = project_files::Directories().project + "\\" + Dataset() + "Y.GEN";
+  fs::remove(platform::ResolvePathNoCase(platform::FromWindowsPath(state_file)), ec);
+}
+
+bool ConfirmLibrary() {
+  return forms::MsgBox("Create VB OLE DLL file " + LibraryFile() + " ?", forms::vbOKCancel, design::gVsAppTitle) ==
+         forms::vbOK;
+}
+
 }  // namespace
 
 bool DictTviews::AskDictState(const std::string& action) {
@@ -89,8 +103,7 @@ bool DictTviews::AskDictState(const std::string& action) {
   return true;
 }
 
-void DictTviews::OpenDictVBProject() {
-  if (!AskDictState("open")) return;
+void OpenDictionaryVbProject() {
   const std::optional<VisualBasic> vb = ProjectVisualBasic();
   if (!vb) return;
   if (platform::Trim(vb->directory).empty()) return Exclaim(vb->empty_message);
@@ -99,22 +112,27 @@ void DictTviews::OpenDictVBProject() {
   StartVisualBasic(*vb, Quoted(ProjectFile()));
 }
 
+void MakeDictionaryLibrary() {
+  if (!ConfirmLibrary()) return;
+  const std::optional<VisualBasic> vb = ProjectVisualBasic();
+  if (!vb) return;
+  if (platform::Trim(vb->directory).empty()) return Exclaim(vb->empty_message);
+  StartLibraryMake(*vb);
+}
+
+void DictTviews::OpenDictVBProject() {
+  if (!AskDictState("open")) return;
+  OpenDictionaryVbProject();
+}
+
 void DictTviews::MakeDictDll() {
-  const std::string library = LibraryFile();
-  if (forms::MsgBox("Create VB OLE DLL file " + library + " ?", forms::vbOKCancel, design::gVsAppTitle) !=
-      forms::vbOK)
-    return;
+  if (!ConfirmLibrary()) return;
   if (!AskDictState("make")) return;
   const std::optional<VisualBasic> vb = ProjectVisualBasic();
   if (!vb) return;
   if (platform::Trim(vb->directory).empty()) return Exclaim(vb->empty_message);
   SetDictDllCompatibility();
-  if (!StartVisualBasic(*vb, "/MAKEDLL " + Quoted(ProjectFile()) + " " + Quoted(library))) return;
-  // The library is being made anew: the state says nothing until the
-  // server changes again.
-  std::error_code ec;
-  const std::string state_file = project_files::Directories().project + "\\" + Dataset() + "Y.GEN";
-  fs::remove(platform::ResolvePathNoCase(platform::FromWindowsPath(state_file)), ec);
+  StartLibraryMake(*vb);
 }
 
 void DictTviews::SetDictDllCompatibility() {

@@ -322,7 +322,7 @@ void MainMenu::WireMenus() {
   };
 
   WireProjectCommands(*this);
-  WireUnfinishedCommands(*this);
+  WireServerAndDictionaryCommands(*this);
   WireVbTools(*this);
 }
 

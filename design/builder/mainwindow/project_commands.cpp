@@ -1,7 +1,5 @@
 #include "design/builder/mainwindow/project_commands.h"
 
-#include <tuple>
-
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/menu_state.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
@@ -14,6 +12,7 @@
 #include "design/builder/project_files/project_settings.h"
 #include "design/builder/project_files/recent_projects.h"
 #include "design/builder/project_files/project_windows.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/dbaccess/session_state.h"
@@ -127,17 +126,18 @@ void ShowAddModuleWizard() {
   if (added && manager.FormLoaded()) manager.RefreshNavigator();
 }
 
-void WireUnfinishedCommands(MainMenu& frame) {
-  // Commands whose windows and tools have not come yet say what they need
-  // instead of doing nothing.
-  const std::tuple<const char*, const char*, const char*> missing[] = {
-      {"srvcom_m_item", "Show Server COM Objects", "the Server COM Object Properties window"},
-      {"dicvb432_m_item", "Open VB, Dictionary Project", "the Visual Basic launchers"},
-      {"dicmk_m_item", "Make Dictionary OLE DLL File", "the Visual Basic launchers"}};
-  for (auto [item, command, needs] : missing) {
-    const std::string text = std::string(command) + " is not available yet: it needs " + needs + ".";
-    frame.M(item).Click += [text] { forms::MsgBox(text, forms::vbInformation, design::gVsAppTitle); };
-  }
+void WireServerAndDictionaryCommands(MainMenu& frame) {
+  // Show Server COM Objects: the user picks among all server COM objects.
+  frame.M("srvcom_m_item").Click += [] {
+    project_manager::ShowComObject window;
+    window.COMObject.clear();
+    window.BBlock.clear();
+    window.BTable.clear();
+    window.SingleObject = false;
+    window.Show(forms::vbModal);
+  };
+  frame.M("dicvb432_m_item").Click += [] { dictionary_manager::OpenDictionaryVbProject(); };
+  frame.M("dicmk_m_item").Click += [] { dictionary_manager::MakeDictionaryLibrary(); };
 }
 
 void WireProjectCommands(MainMenu& frame) {

@@ -11,9 +11,8 @@ namespace mainwindow {
 class MainMenu;
 
 void WireProjectCommands(MainMenu& frame);
-// The menu commands whose windows and tools have not come yet: each tells
-// the user what it needs.
-void WireUnfinishedCommands(MainMenu& frame);
+// Show Server COM Objects and the Dictionary menu's two Visual Basic commands.
+void WireServerAndDictionaryCommands(MainMenu& frame);
 // The Visual Basic and web tools of the Project menu.
 void WireVbTools(MainMenu& frame);
 // After a project window: when it opened or created a project other than

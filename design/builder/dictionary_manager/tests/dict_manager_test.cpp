@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "design/builder/mainwindow/globals.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/settings.h"
 #include "design/dbaccess/session_state.h"
@@ -927,6 +928,47 @@ TEST_F(DictVisualBasicTest, MakeDllKeepsTheLibraryCompatibleAndDeletesTheStateFi
               "the Dictionary DLL file ?")
       .Answer(vbOK, "Unable to start Visual Basic, EXE file '" + (root / "NOVB").string() + "\\VB5.EXE'")
       .Check([] { EXPECT_EQ(Read(StateFile()), "DictionaryObjectChanged\r\n"); });
+  Start(user);
+}
+
+
+// The Dictionary menu's two commands start Visual Basic without the
+// manager's questions about the server's state and leave the project file
+// as it is, even with a library made before; the make still asks first and
+// deletes the state file.
+TEST_F(DictVisualBasicTest, TheMainMenuCommandsAskNothingAboutTheStateAndWriteNoCompatibility) {
+  const std::string head = "Type=OleDll\r\nDescription=\"Dictionary\"\r\n";
+  auto ole_item = [&](forms::ScriptedUser& u, const char* item) -> forms::ScriptedUser& {
+    return u.Menu(frame->M("dictionary_menu")).Menu(frame->M("dict_ole_submenu")).Menu(frame->M(item));
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("open ORDERS", OpenProject("VB5", head)).Do("changed, library made before", [] {
+    mainwindow::gVsVbVersion = "VB5";
+    SetState("TABLE_ALTERED", "DictionaryObjectChanged");
+    std::ofstream(DllFile(), std::ios::binary) << "library";
+  });
+  ole_item(user, "dicvb432_m_item").Check([&] {
+    const auto starts = Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].first, Rows{VbpWin()});
+    platform::shell::ClearLaunchRecord();
+  });
+  // Cancel at the question: nothing starts, the state file stays.
+  ole_item(user, "dicmk_m_item")
+      .Answer(forms::vbCancel, "Create VB OLE DLL file " + DllWin() + " ?")
+      .Check([] {
+        EXPECT_TRUE(platform::shell::LaunchRecord().empty());
+        EXPECT_EQ(Read(StateFile()), "DictionaryObjectChanged\r\n");
+      });
+  ole_item(user, "dicmk_m_item").Answer(vbOK, "Create VB OLE DLL file " + DllWin() + " ?").Check([&] {
+    const auto starts = Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].first, (Rows{"/MAKEDLL", VbpWin(), DllWin()}));
+    EXPECT_EQ(Read(VbpFile()), head);
+    EXPECT_FALSE(fs::exists(StateFile()));
+    platform::shell::ClearLaunchRecord();
+  });
   Start(user);
 }
 

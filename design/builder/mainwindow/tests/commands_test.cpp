@@ -7,7 +7,9 @@
 #include "design/builder/appservices/pending_command.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/mainwindow/tests/fixture.h"
+#include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/generation_status.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/forms/app.h"
@@ -251,12 +253,12 @@ TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
   Start(user);
 }
 
-// The Project menu's commands whose windows and tools have not come yet:
-// enabled with a project open as the menu rules say, each says what it
-// needs; the two web tools are off without a project; Open Visual Basic
-// and the toolbar's Open VB button check the location of the project's
-// Visual Basic first.
-TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
+// Show Server COM Objects is enabled with a project open as the menu rules
+// say and opens the object chooser on all objects; the two web tools are off
+// without a project; Open Visual Basic, the Dictionary menu's Visual Basic
+// commands and the toolbar's Open VB button check the location of the
+// project's Visual Basic first.
+TEST_F(MainWindowCommandsTest, ProjectAndDictionaryToolsCheckBeforeTheyStart) {
   EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, "Toolbar1=1"); });
   forms::ScriptedUser user;
   StartSteps(user);
@@ -268,13 +270,18 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
         design::gVsProjectType = "ClientAndServer";
       })
       .Menu(frame->M("project_menu"));
-  const std::pair<const char*, const char*> commands[] = {
-      {"srvcom_m_item", "Show Server COM Objects"}};
-  for (auto [item, command] : commands) {
-    user.Check([this, item = std::string(item)] { EXPECT_TRUE(frame->M(item).Enabled()) << item; })
-        .Menu(frame->M(item))
-        .AnswerStartingWith(forms::vbOK, std::string(command) + " is not available yet: it needs ");
-  }
+  // Show Server COM Objects lets the user pick among all server COM objects.
+  user.Check([&] { EXPECT_TRUE(frame->M("srvcom_m_item").Enabled()); })
+      .Menu(frame->M("srvcom_m_item"))
+      .Check([&] {
+        auto* window = dynamic_cast<project_manager::ShowComObject*>(forms::ActiveForm());
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->SingleObject);
+        EXPECT_TRUE(window->COMObject.empty());
+        EXPECT_TRUE(window->BTable.empty());
+        EXPECT_TRUE(window->BBlock.empty());
+      })
+      .Do("Cancel", ClickOn("show_com_object", "com_cancel"));
   user.Menu(frame->M("view_menu"))
       .Check([&] { EXPECT_TRUE(frame->M("genstat_item").Enabled()); })
       .Shortcut(frame->M("genstat_item"))
@@ -292,14 +299,17 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
       .Shortcut(frame->M("openvb_m_item"))
       .AnswerStartingWith(forms::vbOK, "The specified location for the VB3 EXE file is empty.")
       .Check([&] {
-        gVsVbVersion = "VB5";
+        gVsVbVersion = project_files::CurrVBversion = "VB5";
         appservices::gVsVb5ExeDir.clear();
       })
       .Menu(frame->M("dictionary_menu"))
+      // The Dictionary menu's Visual Basic commands check the same location;
+      // the make asks first.
       .Menu(frame->M("dicvb432_m_item"))
-      .AnswerStartingWith(forms::vbOK, "Open VB, Dictionary Project is not available yet: it needs ")
+      .AnswerStartingWith(forms::vbOK, "The specified location for the VB5 EXE file is empty.")
       .Menu(frame->M("dicmk_m_item"))
-      .AnswerStartingWith(forms::vbOK, "Make Dictionary OLE DLL File is not available yet: it needs ")
+      .AnswerStartingWith(forms::vbOK, "Create VB OLE DLL file ")
+      .AnswerStartingWith(forms::vbOK, "The specified location for the VB5 EXE file is empty.")
       // The toolbar's Open VB button goes the same way.
       .Check([&] { appservices::WOLK_SetToolbarImages(); })
       .MouseDown(frame->ToolbarImage("toolbar_img_vbent", 0), forms::vbLeftButton, 10, 10)
@@ -308,7 +318,7 @@ TEST_F(MainWindowCommandsTest, UnfinishedCommandsSayWhatTheyNeed) {
   Start(user);
   const auto& boxes = forms::GetJournal().boxes();
   ASSERT_EQ(boxes.size(), 5u);
-  EXPECT_EQ(boxes[0].buttons, forms::vbInformation);
+  EXPECT_EQ(boxes[0].buttons, forms::vbExclamation);
   EXPECT_EQ(dynamic_cast<forms::MenuItem&>(frame->Ctl("window_arrange", 3)).Caption, "Arrange &Icons");
 }
 
