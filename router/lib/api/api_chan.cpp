@@ -320,6 +320,12 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
   memcpy(copy.intro, slot->intro, sizeof copy.intro);
   memcpy(copy.last_process_counter, slot->last_process_counter, sizeof copy.last_process_counter);
   copy.block_in_use = 1;
+  char name[sizeof copy.process_name + 1] = {};
+  knl_get_process_name(name, sizeof name);
+  memcpy(copy.process_name, name, sizeof copy.process_name);
+  char image[sizeof copy.image_name + 1] = {};
+  knl_get_process_image_name(nullptr, image, sizeof image);
+  memcpy(copy.image_name, image, sizeof copy.image_name);
   *slot = copy;
   own_process_counters_ptr = slot;
   mapped = true;
