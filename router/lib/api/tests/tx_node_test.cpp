@@ -108,7 +108,12 @@ TEST_F(TxNodes, TheEnginesShowAnOpenTransactionItsProcessAndTheKeySegments) {
   EXPECT_EQ(none.find("Tid:"), std::string::npos) << none;
   EXPECT_NE(none.find("Frontend transactions:"), std::string::npos) << none;
 
+  // The client's counter block: it opened one client channel with a
+  // request of 648 bytes, and sent one message.
   EXPECT_TRUE(engines_->Shows('a', "SHOW PROCESS /FULL /IDENTIFICATION=" + pid, {{"", "Process-id", pid}}, 30));
+  EXPECT_TRUE(engines_->Shows('a', "SHOW PROCESS /IDENTIFICATION=" + pid + " /COUNTERS=qbx_open_channel_cli*",
+                              {{"", "qbx_open_channel_cli_succ", "1"}, {"", "qbx_open_channel_cli_bytes", "648"}},
+                              30));
   // The key segment of the server's range (a signed 4-byte key at offset
   // 0) as the backend, the router and the frontend hold it.
   for (char node : {'c', 'b', 'a'})
