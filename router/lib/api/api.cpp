@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 
@@ -37,7 +38,29 @@ rsc_prc_cntr_t* own_process_counters_ptr = nullptr;
 
 void api_info_first_call(void);
 
+void api_init_ddc_data(void) {
+  static const struct {
+    const char* name;
+    int dtype;
+    uint32_t size;
+    const char* dsdef;
+  } types[] = {
+      {"api_deleted_tx_t", 1401, sizeof(api_deleted_tx_t), "%ULchannel%7ULtid"},
+      {"api_app_rcvq_entry_t", 1402, sizeof(api_app_rcvq_entry_t), "%O(api_acp2app_msg_t)*msgptr%ULmsglen"},
+      {"api_channelq_hdr_t", 1403, sizeof(api_channelq_hdr_t), "%ULunused"},
+      {"api_channelq_t", 1404, sizeof(api_channelq_t),
+       "%O(ncf_fdb_t)*fac_id%ULipchdl%ULchannel%SLwaitq_length%ULwaitq_bytes%ULkind%ULfull_count"},
+      {"api_save_msg_t", 1405, sizeof(api_save_msg_t), "%O(void)*msg%ULmsglen"},
+  };
+  for (const auto& t : types) {
+    if (ddc_dtype_to_dsdef(t.dtype)) continue;
+    const char* const list[] = {t.dsdef, ""};
+    ddc_define_ds(t.name, t.dtype, t.size, list);
+  }
+}
+
 void api_first_call(void) {
+  api_init_ddc_data();
   api_info_first_call();
   g_api.started = true;
   for (auto& slot : g_api.channels) slot = nullptr;

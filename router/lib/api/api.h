@@ -27,6 +27,38 @@ typedef struct rsc_prc_cntr_t {
 
 extern rsc_prc_cntr_t* own_process_counters_ptr;
 
+// The interface's records as the type registry knows them (numbers 1401 to
+// 1405): a transaction the application rejected, an entry of the receive
+// queue, the head of the engine's delivery queues, one channel's delivery
+// queue and a message waiting in it.
+struct ncf_fdb_t;
+typedef struct api_deleted_tx_t {
+  uint32_t channel;
+  uint32_t tid[7];
+} api_deleted_tx_t;
+typedef struct api_app_rcvq_entry_t {
+  void* msgptr;
+  uint32_t msglen;
+} api_app_rcvq_entry_t;
+typedef struct api_channelq_hdr_t {
+  uint32_t unused;
+} api_channelq_hdr_t;
+typedef struct api_channelq_t {
+  struct ncf_fdb_t* fac_id;
+  uint32_t ipchdl;
+  uint32_t channel;
+  int32_t waitq_length;
+  uint32_t waitq_bytes;
+  uint32_t kind;
+  uint32_t full_count;
+} api_channelq_t;
+typedef struct api_save_msg_t {
+  void* msg;
+  uint32_t msglen;
+} api_save_msg_t;
+// Registers the five record types.
+void api_init_ddc_data(void);
+
 void api_first_call(void);
 void api_last_call(void);
 void fct_first_call(void);

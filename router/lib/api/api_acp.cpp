@@ -163,6 +163,14 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
     case API_EVT_APP2ACP_SET:
       AnswerClosed(req, QBX_STS_NFW);
       break;
+    case API_EVT_APP2ACP_BROADCAST_CLIENT:
+    case API_EVT_APP2ACP_BROADCAST_SERVER:
+      // Broadcasts are routed by the broadcast manager; an engine without
+      // one takes the request (so the application's link stays up) and
+      // drops it.
+      ERR_TRACE(env_sbs_api, "broadcast of event %u from IPCHDL %u CH %u dropped: no broadcast manager",
+                static_cast<unsigned>(req.evtnum), req.hdr.ipchdl, req.hdr.channel & 0xFFFFu);
+      break;
     default:  // a close needs no answer; its waiting messages go
       DropQueues(req.hdr.ipchdl, req.hdr.channel);
       break;
@@ -207,7 +215,8 @@ void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg,
 
 extern "C" void api_acp_startup(void) {
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,
-                        API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET}) {
+                        API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET,
+                        API_EVT_APP2ACP_BROADCAST_CLIENT, API_EVT_APP2ACP_BROADCAST_SERVER}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
     ipc_allow_event(env_sbs_api, code);
   }

@@ -320,6 +320,12 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
   memcpy(copy.intro, slot->intro, sizeof copy.intro);
   memcpy(copy.last_process_counter, slot->last_process_counter, sizeof copy.last_process_counter);
   copy.block_in_use = 1;
+  char name[sizeof copy.process_name + 1] = {};
+  knl_get_process_name(name, sizeof name);
+  memcpy(copy.process_name, name, sizeof copy.process_name);
+  char image[sizeof copy.image_name + 1] = {};
+  knl_get_process_image_name(nullptr, image, sizeof image);
+  memcpy(copy.image_name, image, sizeof copy.image_name);
   *slot = copy;
   own_process_counters_ptr = slot;
   mapped = true;
@@ -381,6 +387,7 @@ bool TakeTxMessage(uint32_t ch, const ApiEngineMsg& m) {
   switch (m.msgtype) {
     case kMtMsg1:
     case kMtMsg1Uncertain:
+      api__process_dtx_start(ch, &m.tid);
       blk.in_trans = true;
       blk.need_tid = false;
       blk.tid = m.tid;
@@ -408,6 +415,7 @@ bool TakeTxMessage(uint32_t ch, const ApiEngineMsg& m) {
       return false;
     }
     case kMtAccepted:
+      if (server) api__process_dtx_commit(ch, &m.tid);
       if (server && !blk.send_ack_pending) {
         blk.send_ack_pending = true;
         blk.ack_tid = m.tid;
@@ -416,6 +424,7 @@ bool TakeTxMessage(uint32_t ch, const ApiEngineMsg& m) {
       Add(&rsc_prc_cntr_t::api_app_completed_tx);
       return true;
     case kMtRejected:
+      api__process_dtx_rollback(ch, &m.tid);
       TxAfterburn(ch, m.tid, false);
       if (auto del = FindDeletedTx(ch, m.tid); del != g_chan.deleted_txs.end()) {
         g_chan.deleted_txs.erase(del);
@@ -474,6 +483,7 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
     pmsgsb->msglen = n;
     *sts = n < m.msglen ? QBX_STS_TRUNCATED : QBX_STS_OK;
     if (current && m.msgtype == kMtOpened) {
+      api__process_dtx_open(entry.channel);
       blk->open = true;
       blk->fac_id = m.fac_id;
     } else if (current && m.msgtype == kMtClosed) {
@@ -645,6 +655,11 @@ qbx_status_t api_check_keysegs(uint32_t flags, uint32_t* numseg, const api_keyse
   *total_len = static_cast<uint32_t>(sum);
   return QBX_STS_OK;
 }
+
+qbx_status_t api__process_dtx_start(uint32_t, const qbx_tid_t*) { return QBX_STS_OK; }
+qbx_status_t api__process_dtx_open(uint32_t) { return QBX_STS_OK; }
+qbx_status_t api__process_dtx_commit(uint32_t, const qbx_tid_t*) { return QBX_STS_OK; }
+qbx_status_t api__process_dtx_rollback(uint32_t, const qbx_tid_t*) { return QBX_STS_OK; }
 
 qbx_status_t api__channel_open(uint32_t channel) {
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
@@ -819,16 +834,6 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
   }
 }
 
-// The checks every transaction call on an open channel shares.
-static qbx_status_t TxBegin(uint32_t channel, bool flags_ok, const void* pmsg, uint32_t msglen, bool need_msg) {
-  if (!Begin(false)) return QBX_STS_INVCHANNEL;
-  qbx_status_t sts = api__channel_open(channel);
-  if (QBX_STATUS_FAILED(sts)) return sts;
-  if (!flags_ok) return QBX_STS_INVFLAGS;
-  if (need_msg && msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
-  if (need_msg && msglen > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
-  return api__refresh_acp_status();
-}
 
 }  // extern "C"
 
@@ -1065,14 +1070,28 @@ static qbx_status_t qbx_reject_tx_impl(uint32_t channel, uint32_t flags, uint32_
 static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                             uint8_t evtnum, const char* rcpnam, const char* msgfmt) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
-  (void)msgfmt;
-  qbx_status_t sts = TxBegin(channel, flags == 0, pmsg, msglen, true);
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
   if (QBX_STATUS_FAILED(sts)) return sts;
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (msglen > API_MAX_MSGLEN) return QBX_STS_INVMSGLEN;
+  if (msglen != 0 && !pmsg) return QBX_STS_INVARGPTR;
   if (evtnum > 250) return QBX_STS_INVEVTNUM;
-  if (rcpnam && TooLong(rcpnam)) return QBX_STS_INVRCPNAM;
-  return QBX_STS_FUNCNOTSUP;
+  if (rcpnam && strnlen(rcpnam, 31) > 30) return QBX_STS_INVRCPNAM;
+  sts = api_check_msgfmt(msgfmt, msglen);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  ChanBlk& blk = g_chan.blocks[channel];
+  if (blk.close_in_progress) return QBX_STS_CLOSEPEND;
+  const bool client = blk.open_flags & kFlagClient;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, channel);
+  const std::vector<uint8_t> body = api_build_broadcast_request(hdr, evtnum, rcpnam, msgfmt, pmsg, msglen);
+  return SendToAcp(client ? API_EVT_APP2ACP_BROADCAST_CLIENT : API_EVT_APP2ACP_BROADCAST_SERVER, body.data(),
+                   body.size());
 }
 
+// The id of the channel's current or last transaction (zeros before its
+// first).
 static qbx_status_t qbx_get_tid_impl(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
   std::lock_guard<std::recursive_mutex> guard(ApiLock());
   (void)flags;
@@ -1080,7 +1099,8 @@ static qbx_status_t qbx_get_tid_impl(uint32_t channel, uint32_t flags, qbx_tid_t
   qbx_status_t sts = api__channel_open(channel);
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (!ptid) return QBX_STS_INVARGPTR;
-  return QBX_STS_TXNOTACT;
+  *ptid = g_chan.blocks[channel].tid;
+  return QBX_STS_OK;
 }
 
 static qbx_status_t qbx_set_wakeup_impl(void (*wu_rou)(void)) {

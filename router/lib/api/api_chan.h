@@ -23,6 +23,7 @@ enum {
   API_EVT_APP2ACP_CLOSE_CLIENT = 3,
   API_EVT_APP2ACP_ACCEPT_CLIENT = 4,
   API_EVT_APP2ACP_REJECT_CLIENT = 5,
+  API_EVT_APP2ACP_BROADCAST_CLIENT = 6,
   API_EVT_APP2ACP_SEND_FIRST = 8,
   API_EVT_APP2ACP_SEND_STARTED = 9,
   API_EVT_APP2ACP_SEND_NEXT = 10,
@@ -30,6 +31,7 @@ enum {
   API_EVT_APP2ACP_CLOSE_SERVER = 12,
   API_EVT_APP2ACP_ACCEPT_SERVER = 13,
   API_EVT_APP2ACP_REJECT_SERVER = 14,
+  API_EVT_APP2ACP_BROADCAST_SERVER = 15,
   API_EVT_APP2ACP_REPLY = 16,
   API_EVT_APP2ACP_ACKTX = 17,
   API_EVT_APP2ACP_GET = 18,
@@ -89,6 +91,15 @@ int api_in_command_process(void);
 qbx_status_t api__cb_ipc_lost(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 // The stored status, evaluated again while it is a failure.
 qbx_status_t api__get_acp_status(void);
+
+// Distributed-transaction hooks, called as a first message, an opened
+// channel, a server's accepted outcome and a rejected transaction are
+// delivered. No transaction coordinator takes part here: each answers
+// QBX_STS_OK and changes nothing.
+qbx_status_t api__process_dtx_start(uint32_t channel, const qbx_tid_t* tid);
+qbx_status_t api__process_dtx_open(uint32_t channel);
+qbx_status_t api__process_dtx_commit(uint32_t channel, const qbx_tid_t* tid);
+qbx_status_t api__process_dtx_rollback(uint32_t channel, const qbx_tid_t* tid);
 
 // Exported calls that the command interface makes itself.
 qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,

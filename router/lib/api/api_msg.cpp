@@ -65,6 +65,17 @@ bool api_decode_request(uint32_t evtcod, const void* body, size_t len, ApiReques
       return Text(p, len, &at, &out->infcla) && Text(p, len, &at, &out->selitm) && Text(p, len, &at, &out->selval) &&
              Text(p, len, &at, &out->items) && at == len;
     }
+    case API_EVT_APP2ACP_BROADCAST_CLIENT:
+    case API_EVT_APP2ACP_BROADCAST_SERVER: {
+      if (len < API_BROADCAST_FIXED_LEN || ch == 0 || ch > API_MAX_CHANNELS) return false;
+      out->flags = Get32(p + 20);
+      out->evtnum = p[24];
+      out->rcpnam = Field(p + 25, 31);
+      size_t at = API_BROADCAST_FIXED_LEN;
+      if (!Text(p, len, &at, &out->fmt)) return false;
+      out->data.assign(p + at, p + len);
+      return true;
+    }
     default:
       return false;
   }
@@ -136,6 +147,16 @@ std::vector<uint8_t> api_build_vote_request(const api_app2acp_msg_hdr_t& hdr, co
   std::vector<uint8_t> body = TxFixed(API_VOTE_LEN, hdr, tid);
   Put(body, 48, flags);
   Put(body, 52, reason);
+  return body;
+}
+
+std::vector<uint8_t> api_build_broadcast_request(const api_app2acp_msg_hdr_t& hdr, uint8_t evtnum, const char* rcpnam,
+                                                 const char* msgfmt, const void* data, uint32_t len) {
+  std::vector<uint8_t> body(API_BROADCAST_FIXED_LEN, 0);
+  memcpy(body.data(), &hdr, sizeof hdr);
+  body[24] = evtnum;
+  if (rcpnam) memcpy(body.data() + 25, rcpnam, strnlen(rcpnam, 30));
+  AppendMessage(body, msgfmt, data, len);
   return body;
 }
 

@@ -21,6 +21,9 @@ struct ApiRequest {
   std::string facnam, chanam, access;  // open
   uint32_t numseg = 0;                 // open
   std::string infcla, selitm, selval, items;  // get and set
+  uint8_t evtnum = 0;                          // broadcast
+  std::string rcpnam, fmt;                     // broadcast
+  std::vector<uint8_t> data;                   // broadcast
 };
 
 // Decodes the body of request `evtcod`; false when it is malformed.
@@ -46,6 +49,11 @@ std::vector<uint8_t> api_build_reply_request(const api_app2acp_msg_hdr_t& hdr, c
 // Accept or reject (56 bytes).
 std::vector<uint8_t> api_build_vote_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid, uint32_t flags,
                                             uint32_t reason);
+// A broadcast (codes 6 and 15): the event number and the recipient name
+// pattern (at most 30 characters, zeros when none), then the message.
+#define API_BROADCAST_FIXED_LEN 56u
+std::vector<uint8_t> api_build_broadcast_request(const api_app2acp_msg_hdr_t& hdr, uint8_t evtnum, const char* rcpnam,
+                                                 const char* msgfmt, const void* data, uint32_t len);
 // A server's acknowledgement of an accepted transaction (48 bytes).
 std::vector<uint8_t> api_build_acktx_request(const api_app2acp_msg_hdr_t& hdr, const qbx_tid_t& tid);
 

@@ -173,7 +173,8 @@ void ItemListShow(const char* title, const std::string& clanam, const std::strin
   if (!gone && QBX_STATUS_FAILED(sts)) cif_error_message(sts, -1);
 }
 
-void TableBasedShow(const char* title, const char* clanam, const std::vector<field_desc_t>& table,
+// False after an error was reported.
+bool TableBasedShow(const char* title, const char* clanam, const std::vector<field_desc_t>& table,
                     const std::string& selval, const char* selitm, bool brief, uint32_t mask, bool counters) {
   CifShowLayout layout;
   layout.brief = brief;
@@ -186,7 +187,7 @@ void TableBasedShow(const char* title, const char* clanam, const std::vector<fie
   qbx_status_t sts = qbx_request_info(&channel, 0, clanam, selitm, selval.c_str(), itmlst.c_str());
   if (QBX_STATUS_FAILED(sts)) {
     cif_error_message(sts, -1);
-    return;
+    return false;
   }
   cif_write((std::string(title) + "\n").c_str());
   bool first = true, gone = false;
@@ -211,9 +212,13 @@ void TableBasedShow(const char* title, const char* clanam, const std::vector<fie
         }
       },
       &gone);
-  if (gone) return;
+  if (gone) return false;
   cif_write(brief ? "\n\n" : "\n");
-  if (QBX_STATUS_FAILED(sts)) cif_error_message(sts, -1);
+  if (QBX_STATUS_FAILED(sts)) {
+    cif_error_message(sts, -1);
+    return false;
+  }
+  return true;
 }
 
 // The engine's process id is known and the process runs; else a message.
@@ -427,6 +432,44 @@ qbx_status_t cifshowprt_show_partition(void) {
   if (!router && !backend) router = backend = true;
   if (router) TableBasedShow("Router partitions:", "rpt", ciftab_show_prt_router, "*", "", brief, 1, false);
   if (backend) TableBasedShow("Backend partitions:", "bpt", ciftab_show_prt_backend, "*", "", brief, 1, false);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifshowproc_show_process(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  TableBasedShow("Processes:", "prc", ciftab_show_process, g_opt.id, "$name", brief, 1,
+                 (g_opt.flags & opt_counters) != 0);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifshowksg_show_segment(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  TableBasedShow("Key Segments:", "ksg", ciftab_show_segment, "*", "", brief, 1, false);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifshowtx_show_transaction(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  bool frontend = cli_present("FRONTEND"), router = cli_present("ROUTER"), backend = cli_present("BACKEND");
+  if (!frontend && !router && !backend) frontend = router = backend = true;
+  const struct {
+    bool chosen;
+    const char* title;
+    const char* clanam;
+    const std::vector<field_desc_t>& table;
+  } kinds[] = {{frontend, "Frontend transactions:", "ftx", ciftab_show_tx_frontend},
+               {router, "Router transactions:", "rtx", ciftab_show_tx_router},
+               {backend, "Backend transactions:", "btx", ciftab_show_tx_backend}};
+  for (const auto& k : kinds) {
+    if (!k.chosen) continue;
+    if (!TableBasedShow(k.title, k.clanam, k.table, "*", "", brief, 1, false)) break;
+  }
   return QBX_STS_OK;
 }
 

@@ -75,6 +75,79 @@ std::vector<field_desc_t> BackendPartitionTable() {
           Row("Last Rcvy BE", "last_lcl_rec_be", 0, 36, kEol, kAll)};
 }
 
+// A row whose value is also selected by the identification pattern.
+field_desc_t IdRow(const char* label, const char* item, const char* after) {
+  field_desc_t r = Row(label, item, 0, 36, after, kAll);
+  r.SelectAlso = 2;
+  return r;
+}
+// A row shown without asking for its value.
+field_desc_t NoValue(const char* label, const char* item, const char* after) {
+  field_desc_t r = Row(label, item, 0, 36, after, kAll);
+  r.use_real_value = 0;
+  return r;
+}
+
+std::vector<field_desc_t> ProcessTable() {
+  return {Row("Process-id", "process_id", 13, 36, kB5, kAll), Row("Process Name", "process_name", 20, 36, kEol, kAll)};
+}
+
+std::vector<field_desc_t> SegmentTable() {
+  return {FacilityRow("fdb_f_name", 32, kB5), Row("Data Type", "ksd_dtyp", 23, 36, kEol, kAll, "", 10),
+          Row("Length", "ksd_length", 12, 36, kB5, kAll), Row("Offset", "ksd_offset", 12, 36, kEol, kAll)};
+}
+
+// The rows every transaction table begins with.
+std::vector<field_desc_t> TxHead() {
+  return {Row("Tid", "tb_txdx.tx_id", 36, 50, kEol, kAll), FacilityRow("fac_id", 22, kEol)};
+}
+
+std::vector<field_desc_t> FrontendTxTable() {
+  std::vector<field_desc_t> t = TxHead();
+  t.insert(t.end(), {Row("FE-User", "tb_txdx.fe_user", 13, 36, kB5, kAll),
+                     Row("State", "state", 8, 36, kEol, kAll, "", 4),
+                     Row("Start time", "tb_txdx.tx_start_time", 0, 36, kB5, kAll),
+                     Row("Router", "tr_ndbptr", 0, 36, kEol, kAll), Row("Nr-Enqs", "enqs_from_rq", 0, 36, kB5, kAll),
+                     Row("Nr-Replies", "replys_rcvd", 0, 36, kEol, kAll)});
+  return t;
+}
+
+std::vector<field_desc_t> RouterTxTable() {
+  std::vector<field_desc_t> t = TxHead();
+  t.insert(t.end(), {Row("FE-User", "tb_txdx.fe_user", 13, 36, kB5, kAll),
+                     Row("State", "state", 8, 36, kEol, kAll, "", 5),
+                     Row("Start time", "tb_txdx.tx_start_time", 0, 36, kB5, kAll),
+                     NoValue("Frontend", "fe_node_id", kEol),
+                     Row("FE-Connected", "fe_ndbptr", 0, 36, kB5, kAll),
+                     Row("Total-Tx-Enqs", "nr_tx_enqs", 0, 36, kEol, kAll),
+                     Row("First-Enq", "first_enq_nr", 0, 36, kB5, kAll), Row("Nr-Enqs", "nr_enqs", 0, 36, kEol, kAll),
+                     Row("Backend", "be_ndbptr", 0, 36, kB5, kAll),
+                     Row("Key-Range-State", "kr_state", 0, 36, kEol, kAll, "", 11),
+                     Row("Key-Range-Id", "kr_id", 0, 36, kB5, kAll),
+                     Row("Journal-State", "be_state", 0, 36, kEol, kAll, "", 7)});
+  return t;
+}
+
+std::vector<field_desc_t> BackendTxTable() {
+  std::vector<field_desc_t> t = TxHead();
+  t.insert(t.end(), {NoValue("Frontend", "fe_node_id", kB5),
+                     Row("FE-User", "tb_txdx.fe_user", 13, 36, kEol, kAll),
+                     Row("State", "state", 8, 36, kB5, kAll, "", 6),
+                     Row("Start time", "tb_txdx.tx_start_time", 0, 36, kEol, kAll),
+                     Row("Router", "tr_ndbptr", 0, 36, kB5, kAll),
+                     Row("Invocation", "invocation", 0, 36, kEol, kAll, "", 12),
+                     Row("Active-Key-Ranges", "#crm_tx_kr_block", 0, 36, kB5, kAll),
+                     Row("Recovering-Key-Ranges", "#crm_tr_block", 0, 36, kEol, kAll),
+                     Row("Total-Tx-Enqs", "nr_tx_enqs", 0, 36, kB5, kAll),
+                     Row("Key-Range-Id", "kr_id", 0, 36, kEol, kAll), IdRow("Server-Pid", "pid", kB5),
+                     Row("Server-State", "sr_state", 0, 36, kEol, kAll, "", 8),
+                     Row("Journal-Node", "jnl_node_id", 0, 36, kB5, kAll),
+                     Row("Journal-State", "jnl_state", 0, 36, kEol, kAll, "", 7),
+                     Row("First-Enq", "first_enq_nr", 0, 36, kB5, kAll), Row("Nr-Enqs", "nr_enqs", 0, 36, kEol, kAll),
+                     Row("Nr-Replies", "nr_replys", 0, 36, kEol, kAll)});
+  return t;
+}
+
 // The membership rows that SHOW FACILITY /LINKS and SHOW LINK /FACILITIES share.
 void AddMembershipRows(std::vector<field_desc_t>& t, uint32_t set) {
   t.push_back(Each("Frontend", "fac_fe.rol_bits.rol_cfg", 24, kB3, set));
@@ -226,6 +299,11 @@ const std::vector<field_desc_t> ciftab_show_server = ServerTable(true);
 const std::vector<field_desc_t> ciftab_show_client = ServerTable(false);
 const std::vector<field_desc_t> ciftab_show_prt_router = RouterPartitionTable();
 const std::vector<field_desc_t> ciftab_show_prt_backend = BackendPartitionTable();
+const std::vector<field_desc_t> ciftab_show_process = ProcessTable();
+const std::vector<field_desc_t> ciftab_show_segment = SegmentTable();
+const std::vector<field_desc_t> ciftab_show_tx_frontend = FrontendTxTable();
+const std::vector<field_desc_t> ciftab_show_tx_router = RouterTxTable();
+const std::vector<field_desc_t> ciftab_show_tx_backend = BackendTxTable();
 
 std::string cifshow__special_display(int kind, const std::string& in) {
   switch (kind) {

@@ -477,6 +477,15 @@ static qbx_status_t RecoveryDone(int32_t, int32_t, void* data, int32_t len) {
 
 void rsc_free_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
 
+rsc_prc_cntr_t* rsc_get_next_prc(uint32_t* context) {
+  while (*context < g_pages.processes.size()) {
+    const rsc_prc_pages_t::Process& p = g_pages.processes[(*context)++];
+    for (const rsc_prc_pages_t::Page& pg : g_pages.pages)
+      if (pg.number == p.page) return reinterpret_cast<rsc_prc_cntr_t*>(pg.ptr + rsc_prc_pages_t::kBlockSize * p.slot);
+  }
+  return nullptr;
+}
+
 rsc_fad_t* rsc_facility_up(ncf_fdb_t* f) {
   if (rsc_get_fad_or_null(f)) KNL_DIE("rscncfev.c: FAD already exisits for this FACID");
   auto d = std::make_unique<rsc_fad_t>();

@@ -163,6 +163,10 @@ void rsc_delete_facility(ncf_fdb_t* f);
 rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid);
 qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
 void rsc_free_process_counters(uint32_t ipchdl);
+// The next process's counter block in process order, from a context that
+// starts at 0; null after the last.
+struct rsc_prc_cntr_t;
+rsc_prc_cntr_t* rsc_get_next_prc(uint32_t* context);
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
 // Events to a server channel that joined a partition in service.

@@ -1,11 +1,14 @@
 // The information classes of the routing core, read by SHOW SERVER ("srv"),
-// SHOW REQUESTER ("cli") and SHOW PARTITION ("rpt" a router's key ranges
-// with their backends, "bpt" a backend's partitions).
+// SHOW REQUESTER ("cli"), SHOW PARTITION ("rpt" a router's key ranges
+// with their backends, "bpt" a backend's partitions), SHOW PROCESS ("prc"
+// the counter blocks of the node's processes) and SHOW SEGMENT ("ksg" the
+// key segments of each facility).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "router/lib/api/api.h"
 #include "router/lib/api/api_info.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
@@ -177,9 +180,95 @@ std::vector<Field> PartitionFields() {
   };
 }
 
+// A counter block's fields: its owner and every counter.
+std::vector<Field> ProcessFields() {
+  using T = rsc_prc_cntr_t;
+  std::vector<Field> f = {
+      Make<T>("process_id", [](const T* r) { return Hex(r->process_id); }),
+      Make<T>("process_name",
+              [](const T* r) { return std::string(r->process_name, strnlen(r->process_name, sizeof r->process_name)); }),
+      Make<T>("image_name",
+              [](const T* r) { return std::string(r->image_name, strnlen(r->image_name, sizeof r->image_name)); }),
+      Make<T>("block_in_use", [](const T* r) { return std::to_string(r->block_in_use); }),
+  };
+#define PRC_COUNTER(name) f.push_back(Make<T>(#name, [](const T* r) { return std::to_string(r->name); }));
+#include "router/lib/api/api_counters.inc"
+#undef PRC_COUNTER
+  f.push_back(Make<T>("process_spare_1", [](const T* r) { return std::to_string(r->process_spare_1); }));
+  return f;
+}
+
+// One key segment of a facility.
+struct KeySegment {
+  const rsc_fad_t* fad;
+  const rsc_ksd_t* ksd;
+};
+
+// The kind of a segment's type as an open names it: 0 signed, 1 unsigned,
+// 2 string.
+uint32_t SegmentKind(uint32_t dtyp) {
+  switch (dtyp) {
+    case rsc_dt_sl: case rsc_dt_sb: case rsc_dt_sw: case rsc_dt_sq: return 0;
+    case rsc_dt_c: return 2;
+    default: return 1;
+  }
+}
+
+std::vector<Field> SegmentFields() {
+  using T = KeySegment;
+  return {
+      Make<T>("ksd_blid", [](const T* r) { return std::to_string(r->ksd->ksd_blid); }),
+      Make<T>("ksd_dtyp", [](const T* r) { return std::to_string(SegmentKind(r->ksd->ksd_dtyp)); }),
+      Make<T>("ksd_length", [](const T* r) { return std::to_string(r->ksd->ksd_length); }),
+      Make<T>("ksd_offset", [](const T* r) { return std::to_string(r->ksd->ksd_offset); }),
+  };
+}
+
+// A facility's key segments: a frontend's, else a router's, else those of
+// its first partition.
+const std::vector<rsc_ksd_t>* SegmentsOf(const rsc_fad_t& d) {
+  if (!d.fe_ksd.empty()) return &d.fe_ksd;
+  if (!d.tree.ksd.empty()) return &d.tree.ksd;
+  if (!d.ppbs.empty()) return &d.ppbs.front()->ppb_krd.ksd;
+  return nullptr;
+}
+
 }  // namespace
 
 void rsc_info_first_call(void) {
+  api_info::InfoClass prc;
+  prc.name = "prc";
+  prc.name_field = "process_id";
+  prc.objects = [](const Visit& visit) {
+    uint32_t context = 0;
+    while (const rsc_prc_cntr_t* b = rsc_get_next_prc(&context))
+      if (!visit(b)) return;
+  };
+  prc.paths.push_back(api_info::TablePath("rsc_prc_cntr_t", ProcessFields()));
+  api_info::RegisterClass(std::move(prc));
+
+  api_info::InfoClass ksg;
+  ksg.name = "ksg";
+  ksg.name_field = "ksd_blid";
+  ksg.objects = [](const Visit& visit) {
+    for (auto& d : rsc_all_fads()) {
+      const std::vector<rsc_ksd_t>* segs = SegmentsOf(*d);
+      if (!segs) continue;
+      for (const rsc_ksd_t& k : *segs) {
+        const KeySegment seg{d.get(), &k};
+        if (!visit(&seg)) return;
+      }
+    }
+  };
+  ksg.paths.push_back(api_info::TablePath("rsc_ksd_t", SegmentFields()));
+  api_info::Path facility =
+      api_info::TablePath("ncf_fdb_t", {Make<ncf_fdb_t>("fdb_f_name", [](const ncf_fdb_t* f) { return FacName(f); })});
+  facility.related = [](const void* obj, const Visit& visit) {
+    if (const ncf_fdb_t* f = static_cast<const KeySegment*>(obj)->fad->fad_facid) visit(f);
+  };
+  ksg.paths.push_back(facility);
+  api_info::RegisterClass(std::move(ksg));
+
   for (bool servers : {true, false}) {
     api_info::InfoClass c;
     c.name = servers ? "srv" : "cli";

@@ -4,10 +4,15 @@
 
 #include "router/lib/txn/crm.h"
 
+void crm_info_first_call(void);
+
 extern "C" {
 
 void jam_first_call(void) {}
-void crm_first_call(void) { crm_register_messages(); }
+void crm_first_call(void) {
+  crm_register_messages();
+  crm_info_first_call();
+}
 void crm_last_call(void) {}
 
 }  // extern "C"

@@ -51,8 +51,62 @@ static void ReceiveStream(const char* step, uint32_t channel) {
   }
 }
 
+/* A client that keeps its transaction open: it sends one keyed message
+ * without accepting, tells its transaction id, broadcasts an event, waits
+ * for the reply and then until the file `go` exists, and accepts. */
+static int Hold(const char* facility, const char* go) {
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, facility, NULL, NULL, NULL, 0, NULL);
+  printf("pid %X open %s\n", (unsigned)getpid(), qbx_error_text(sts));
+  fflush(stdout);
+  if (sts != QBX_STS_OK) return 1;
+  char buffer[256];
+  qbx_msgsb_t sb;
+  uint32_t from = 0;
+  const uint32_t list[] = {channel, 0};
+  int waited = 0;
+  for (;;) {
+    sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 100, &sb);
+    if (sts == QBX_STS_TIMOUT) {
+      if (access(go, F_OK) != 0) {
+        if (++waited > 1200) break;
+        continue;
+      }
+      sts = qbx_accept_tx(channel, 0, 0);
+      printf("accept %s\n", qbx_error_text(sts));
+      fflush(stdout);
+      if (sts != QBX_STS_OK) break;
+      go = "";
+      continue;
+    }
+    if (sts != QBX_STS_OK) break;
+    if (sb.msgtype == qbx_mt_opened) {
+      struct {
+        int32_t key;
+        char text[8];
+      } request = {42, "hold"};
+      printf("send %s\n", qbx_error_text(qbx_send_to_server(channel, 0, &request, sizeof request, NULL)));
+      qbx_tid_t tid;
+      if (qbx_get_tid(channel, 0, &tid) == QBX_STS_OK)
+        printf("tid %x,%x,%x,%x,%x,%x,%x\n", tid.tid32[0], tid.tid32[1], tid.tid32[2], tid.tid32[3], tid.tid32[4],
+               tid.tid32[5], tid.tid32[6]);
+      printf("broadcast %s\n", qbx_error_text(qbx_broadcast_event(channel, 0, "news", 4, 1, NULL, NULL)));
+    } else if (sb.msgtype == qbx_mt_reply) {
+      printf("reply\n");
+    } else if (sb.msgtype == qbx_mt_accepted || sb.msgtype == qbx_mt_rejected || sb.msgtype == qbx_mt_closed) {
+      printf("%s\n", sb.msgtype == qbx_mt_accepted ? "accepted" : sb.msgtype == qbx_mt_rejected ? "rejected" : "closed");
+      break;
+    }
+    fflush(stdout);
+  }
+  fflush(stdout);
+  qbx_close_channel(channel, 0);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   uint32_t channel = 0;
+  if (argc > 3 && strcmp(argv[1], "hold") == 0) return Hold(argv[2], argv[3]);
   if (argc > 1 && strcmp(argv[1], "flood") == 0) {
     /* Asks for much and stops reading until it is continued. */
     int asked = 0;

@@ -2,6 +2,7 @@
 // selection with its wildcards, items of the objects and of related records,
 // counts, unknown items, fields read through registered descriptions, and
 // the bound of one answer.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -225,6 +226,42 @@ TEST_F(InfoTest, CallsCountTheirOutcomes) {
   EXPECT_EQ(c.qbx_request_info_fail, before.qbx_request_info_fail + 1);
   EXPECT_EQ(c.qbx_request_info_bytes, before.qbx_request_info_bytes);
   EXPECT_EQ(c.qbx_error_text_succ, before.qbx_error_text_succ + 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordType {
+  const char* name;
+  int number;
+  uint32_t size;
+  const char* field;  // the last field, at its offset in the record
+  uintptr_t offset;
+};
+
+void Offset(const char*, int, const char*, uint32_t, uintptr_t* adr, void* context) {
+  *static_cast<uintptr_t*>(context) = *adr;
+}
+
+// The interface's records are known to the type registry under their
+// numbers, and each description walks to the same offsets as the record.
+TEST_F(InfoTest, TheInterfacesRecordTypesAreRegistered) {
+  const std::vector<RecordType> types = {
+      {"api_deleted_tx_t", 1401, sizeof(api_deleted_tx_t), "tid", offsetof(api_deleted_tx_t, tid)},
+      {"api_app_rcvq_entry_t", 1402, sizeof(api_app_rcvq_entry_t), "msglen", offsetof(api_app_rcvq_entry_t, msglen)},
+      {"api_channelq_hdr_t", 1403, sizeof(api_channelq_hdr_t), "unused", 0},
+      {"api_channelq_t", 1404, sizeof(api_channelq_t), "full_count", offsetof(api_channelq_t, full_count)},
+      {"api_save_msg_t", 1405, sizeof(api_save_msg_t), "msglen", offsetof(api_save_msg_t, msglen)},
+  };
+  for (const RecordType& t : types) {
+    EXPECT_EQ(ddc_find_dtype(t.name), t.number) << t.name;
+    EXPECT_EQ(ddc_dtype_to_size(t.number), t.size) << t.name;
+    uintptr_t at = 0, found = 1u << 20;
+    ASSERT_EQ(ddc_find_fields(ddc_dtype_to_dsdef(t.number), &at, t.field, Offset, &found), QBX_STS_OK) << t.name;
+    EXPECT_EQ(found, t.offset) << t.name;
+  }
+  EXPECT_EQ(sizeof(api_deleted_tx_t), 32u);
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* p
                                  const char* msgfmt);
 qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason);
 qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason);
+qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen, uint8_t evtnum,
+                                 const char* rcpnam, const char* msgfmt);
+qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid);
 }
 
 namespace {
@@ -132,6 +135,20 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
       if (code == API_EVT_APP2ACP_ACCEPT_SERVER) ToApp(ipchdl, channel, kMtAccepted, Last(rq.tid), "");
       return;
     }
+    case API_EVT_APP2ACP_BROADCAST_CLIENT:
+    case API_EVT_APP2ACP_BROADCAST_SERVER: {
+      // Read back as the engine reads it.
+      ApiRequest rq;
+      if (!api_decode_request(static_cast<uint32_t>(code), b.data(), b.size(), &rq)) {
+        std::snprintf(text, sizeof text, "%d unreadable", code);
+      } else {
+        std::snprintf(text, sizeof text, "%d evtnum=%u rcpnam=%s flags=%u fmt=%s data=%s", code, rq.evtnum,
+                      rq.rcpnam.c_str(), rq.flags, rq.fmt.c_str(),
+                      std::string(rq.data.begin(), rq.data.end()).c_str());
+      }
+      ToApp(ipchdl, channel, kMtUserEvent, 0, text);
+      return;
+    }
     default:
       return;
   }
@@ -141,7 +158,7 @@ int Engine() {
   knl_ipc_last_call();  // not the application's endpoint
   evt_dispatch();
   ipc_first_call();
-  for (uint32_t code : {2u, 3u, 4u, 5u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u, 17u, 21u}) {
+  for (uint32_t code : {2u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 21u}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
     ipc_allow_event(env_sbs_api, code);
   }
@@ -332,6 +349,86 @@ TEST_F(TxCalls, AServerAcceptsBeforeThePrepareOrSeesThePrepareWhenItAsks) {
   EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=0 fmt= data=");
   EXPECT_EQ(Receive(ch).type, kMtAccepted);
   EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The id a channel's transaction has, as the application reads it: the id
+// the library made for a client's first message, the id a server's first
+// message brought; the last one stays after the transaction ends.
+TEST_F(TxCalls, ChannelsTellTheirTransactionId) {
+  const uint32_t cli = Open(1);
+  qbx_tid_t tid{};
+  ASSERT_EQ(qbx_get_tid(cli, 0, &tid), QBX_STS_OK);
+  EXPECT_EQ(tid.words[6], 0u) << "no transaction yet";
+  ASSERT_EQ(qbx_send_to_server(cli, 0, "t", 1, nullptr), QBX_STS_OK);
+  const std::string sent = Report(cli);
+  ASSERT_EQ(qbx_get_tid(cli, 0xFFFF, &tid), QBX_STS_OK) << "flags are not looked at";
+  EXPECT_NE(sent.find("tid=" + std::to_string(tid.words[6]) + " "), std::string::npos) << sent;
+  EXPECT_GT(tid.words[6], kTidBase);
+  ASSERT_EQ(qbx_accept_tx(cli, 0, 0), QBX_STS_OK);
+  Report(cli);
+  qbx_tid_t after{};
+  ASSERT_EQ(qbx_get_tid(cli, 0, &after), QBX_STS_OK);
+  EXPECT_EQ(memcmp(&after, &tid, sizeof tid), 0);
+  EXPECT_EQ(qbx_get_tid(cli, 0, nullptr), QBX_STS_INVARGPTR);
+
+  const uint32_t srv = Open(2);
+  ASSERT_EQ(Receive(srv).type, kMtMsg1);
+  ASSERT_EQ(qbx_get_tid(srv, 0, &tid), QBX_STS_OK);
+  EXPECT_EQ(tid.words[6], kServerTid);
+  EXPECT_EQ(qbx_close_channel(srv, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
+}
+
+struct BroadcastCase {
+  const char* name;
+  uint32_t flags;
+  uint32_t msglen;
+  bool null_msg;
+  unsigned evtnum;
+  const char* rcpnam;
+  const char* fmt;
+  qbx_status_t want;
+};
+
+// A broadcast needs no transaction; its arguments are checked in order and
+// the request reaches the engine with code 6 from a client channel and 15
+// from a server channel.
+TEST_F(TxCalls, BroadcastsAreCheckedAndReachTheEngine) {
+  const uint32_t cli = Open(1);
+  std::vector<char> big(API_MAX_MSGLEN + 1, 'b');
+  const std::string name30(30, 'R'), name31(31, 'R');
+  const std::vector<BroadcastCase> cases = {
+      {"flags", 1, 1, false, 1, nullptr, nullptr, QBX_STS_INVFLAGS},
+      {"flags before length", 1, API_MAX_MSGLEN + 1, false, 1, nullptr, nullptr, QBX_STS_INVFLAGS},
+      {"message too long", 0, API_MAX_MSGLEN + 1, false, 1, nullptr, nullptr, QBX_STS_INVMSGLEN},
+      {"no message", 0, 1, true, 1, nullptr, nullptr, QBX_STS_INVARGPTR},
+      {"event 251", 0, 1, false, 251, nullptr, nullptr, QBX_STS_INVEVTNUM},
+      {"event before name", 0, 1, false, 255, name31.c_str(), nullptr, QBX_STS_INVEVTNUM},
+      {"name of 31", 0, 1, false, 250, name31.c_str(), nullptr, QBX_STS_INVRCPNAM},
+      {"length outside the format", 0, 9, false, 250, nullptr, "%UWa", QBX_STS_INVDSDEF},
+      {"unreadable format", 0, 4, false, 250, nullptr, "%ULa%O(x)b", QBX_STS_INVMSGFMT},
+  };
+  for (const BroadcastCase& c : cases)
+    EXPECT_EQ(qbx_broadcast_event(cli, c.flags, c.null_msg ? nullptr : big.data(), c.msglen,
+                                  static_cast<uint8_t>(c.evtnum), c.rcpnam, c.fmt),
+              c.want)
+        << c.name;
+
+  ASSERT_EQ(qbx_broadcast_event(cli, 0, "news", 4, 250, name30.c_str(), nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(cli), "6 evtnum=250 rcpnam=" + name30 + " flags=0 fmt= data=news");
+  ASSERT_EQ(qbx_broadcast_event(cli, 0, "abcd", 4, 0, nullptr, "%ULa"), QBX_STS_OK);
+  EXPECT_EQ(Report(cli), "6 evtnum=0 rcpnam= flags=0 fmt=%ULa data=abcd");
+
+  const uint32_t srv = Open(2);
+  ASSERT_EQ(Receive(srv).type, kMtMsg1);
+  ASSERT_EQ(qbx_broadcast_event(srv, 0, nullptr, 0, 7, "SRV*", nullptr), QBX_STS_OK);
+  EXPECT_EQ(Report(srv), "15 evtnum=7 rcpnam=SRV* flags=0 fmt= data=");
+  EXPECT_EQ(qbx_close_channel(srv, 0), QBX_STS_OK);
+  EXPECT_EQ(qbx_close_channel(cli, 0), QBX_STS_OK);
 }
 
 }  // namespace

@@ -152,3 +152,66 @@ TEST(ShowLayoutTest, Conversions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShowLayoutTest, ProcessesAndKeySegmentsBrief) {
+  CifShowLayout brief;
+  EXPECT_EQ(cifshow__item_list(ciftab_show_process, brief), "process_id,process_name");
+  EXPECT_EQ(cifshow__headings(ciftab_show_process), "Process-id" + Sp(3) + "Process Name" + Sp(8));
+  EXPECT_EQ(cifshow__item_list(ciftab_show_segment, brief), "fdb_f_name,ksd_dtyp,ksd_length,ksd_offset");
+  EXPECT_EQ(cifshow__headings(ciftab_show_segment),
+            "Facility" + Sp(24) + "Data Type" + Sp(14) + "Length" + Sp(6) + "Offset" + Sp(6));
+  std::string out;
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_segment, brief, {"EXAMPLE", "1", "4", "0"}, &out));
+  EXPECT_EQ(out, "EXAMPLE" + Sp(25) + "unsigned" + Sp(15) + "4" + Sp(11) + "0" + Sp(11));
+  // The facility pattern selects segments too.
+  brief.facility_pattern = "OTHER*";
+  EXPECT_FALSE(cifshow__format_record(ciftab_show_segment, brief, {"EXAMPLE", "1", "4", "0"}, &out));
+}
+
+// A transaction's tables: the frontend row of the router and backend
+// tables is not asked for and shows "*tbs*"; states and the invocation are
+// shown by name; the backend's server process selects by identification.
+TEST(ShowLayoutTest, TransactionTables) {
+  CifShowLayout brief;
+  EXPECT_EQ(cifshow__item_list(ciftab_show_tx_frontend, brief), "tb_txdx.tx_id,fac_id,tb_txdx.fe_user,state");
+  EXPECT_EQ(cifshow__headings(ciftab_show_tx_router),
+            "Tid" + Sp(33) + "Facility" + Sp(14) + "FE-User" + Sp(6) + "State" + Sp(3));
+  std::string out;
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_tx_frontend, brief, {"T1", "EXAMPLE", "ann", "1"}, &out));
+  EXPECT_EQ(out, "T1" + Sp(34) + "EXAMPLE" + Sp(15) + "ann" + Sp(10) + "VOTING" + Sp(2));
+
+  CifShowLayout full;
+  full.brief = false;
+  EXPECT_EQ(cifshow__item_list(ciftab_show_tx_router, full),
+            "tb_txdx.tx_id,fac_id,tb_txdx.fe_user,state,tb_txdx.tx_start_time,fe_ndbptr,nr_tx_enqs,first_enq_nr,"
+            "nr_enqs,be_ndbptr,kr_state,kr_id,be_state");
+  out.clear();
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_tx_router, full,
+                                     {"T1", "EXAMPLE", "ann", "2", "12:00", "FE1", "1", "1", "1", "BE1", "2", "7", "1"},
+                                     &out));
+  EXPECT_EQ(out, "Tid:" + Sp(44) + "T1\n" + "Facility:" + Sp(20) + "EXAMPLE\n" + "FE-User:" + Sp(25) + "ann" + Sp(5) +
+                     "State:" + Sp(20) + "COMMITTING\n" + "Start time:" + Sp(20) + "12:00" + Sp(5) + "Frontend:" +
+                     Sp(22) + "*tbs*\n" + "FE-Connected:" + Sp(20) + "FE1" + Sp(5) + "Total-Tx-Enqs:" + Sp(21) +
+                     "1\n" + "First-Enq:" + Sp(25) + "1" + Sp(5) + "Nr-Enqs:" + Sp(27) + "1\n" + "Backend:" +
+                     Sp(25) + "BE1" + Sp(5) + "Key-Range-State:" + Sp(14) + "active\n" + "Key-Range-Id:" + Sp(22) +
+                     "7" + Sp(5) + "Journal-State:" + Sp(17) + "VOTED\n");
+
+  const std::string items = cifshow__item_list(ciftab_show_tx_backend, full);
+  EXPECT_EQ(items.find("fe_node_id"), std::string::npos) << items;
+  EXPECT_NE(items.find("#crm_tx_kr_block,#crm_tr_block"), std::string::npos) << items;
+  std::vector<std::string> values = {"T1", "EXAMPLE", "ann", "3", "12:00", "TR1", "1", "1", "0",
+                                     "1",  "7",       "1A4", "6", "?jnl_node_id?", "4", "1", "1", "1"};
+  full.id_pattern = "1A4";
+  out.clear();
+  ASSERT_TRUE(cifshow__format_record(ciftab_show_tx_backend, full, values, &out));
+  EXPECT_NE(out.find("Frontend:" + Sp(22) + "*tbs*" + Sp(5) + "FE-User:"), std::string::npos) << out;
+  EXPECT_NE(out.find("State:" + Sp(25) + "ABORT"), std::string::npos) << out;
+  EXPECT_NE(out.find("Invocation:" + Sp(19) + "REPLAY\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Server-State:" + Sp(19) + "DONE\n"), std::string::npos) << out;
+  full.id_pattern = "1A5";
+  EXPECT_FALSE(cifshow__format_record(ciftab_show_tx_backend, full, values, &out));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The information classes of the transaction manager, read by SHOW
+// TRANSACTION: "ftx" the transactions this node holds as a frontend, "rtx"
+// as a router (with the backends of each), "btx" as a backend (with the
+// key ranges of each, their servers and their key-range blocks).
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "router/lib/api/api_info.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/txn/crm.h"
+#include "router/lib/txn/crm_engine.h"
+
+namespace {
+
+using api_info::Field;
+using api_info::Visit;
+
+template <typename T, typename F>
+Field Make(const char* name, F f) {
+  return Field{name, [f](const void* rec) -> std::string { return f(static_cast<const T*>(rec)); }};
+}
+
+std::string FacName(const ncf_fdb_t* f) {
+  return f ? std::string(f->fdb_f_name, strnlen(f->fdb_f_name, sizeof f->fdb_f_name)) : "";
+}
+std::string NodeName(const ncf_ndb_t* n) { return n ? n->ndb_name : ""; }
+std::string User(const crm_tx_dx_t& d) { return std::string(d.fe_user, strnlen(d.fe_user, sizeof d.fe_user)); }
+std::string Time(const crm_tx_dx_t& d) {
+  char text[64] = "";
+  tim_timblk_to_string(&d.tx_start_time, text, sizeof text);
+  return text;
+}
+
+// The fields every transaction block has.
+template <typename T>
+std::vector<Field> Descriptor(const char* node_item, ncf_ndb_t* T::*node) {
+  return {
+      Make<T>("tb_txdx.tx_id", [](const T* r) { return crm_tid_text(r->tb_txdx.tx_id); }),
+      Make<T>("fac_id", [](const T* r) { return FacName(r->fac_id); }),
+      Make<T>("tb_txdx.fe_user", [](const T* r) { return User(r->tb_txdx); }),
+      Make<T>("state", [](const T* r) { return std::to_string(r->state); }),
+      Make<T>("tb_txdx.tx_start_time", [](const T* r) { return Time(r->tb_txdx); }),
+      Make<T>(node_item, [node](const T* r) { return NodeName(r->*node); }),
+  };
+}
+
+// A class of one role's transaction blocks, walked in creation order.
+template <typename T>
+api_info::InfoClass TxClass(const char* name, const char* type_name, crm_table<T>& (*table)(),
+                            std::vector<Field> fields) {
+  api_info::InfoClass c;
+  c.name = name;
+  c.name_field = "tb_txdx.tx_id";
+  c.objects = [table](const Visit& visit) {
+    bool go = true;
+    table().for_each([&](T* b) { go = go && visit(b); });
+  };
+  c.paths.push_back(api_info::TablePath(type_name, std::move(fields)));
+  return c;
+}
+
+crm_table<crm_fe_tx_block>& FrontendBlocks() { return crm_the_frontend().blocks(); }
+crm_table<crm_tr_tx_block>& RouterBlocks() { return crm_the_router().blocks(); }
+crm_table<crm_be_tx_block>& BackendBlocks() { return crm_the_backend().blocks(); }
+
+template <typename T>
+void Append(std::vector<Field>* to, std::vector<Field> more) {
+  to->insert(to->end(), more.begin(), more.end());
+}
+
+api_info::InfoClass Frontend() {
+  using T = crm_fe_tx_block;
+  std::vector<Field> f = Descriptor<T>("tr_ndbptr", &T::tr_ndbptr);
+  Append<T>(&f, {Make<T>("enqs_from_rq", [](const T* r) { return std::to_string(r->enqs_from_rq); }),
+                 Make<T>("replys_rcvd", [](const T* r) { return std::to_string(r->replys_rcvd); })});
+  return TxClass<T>("ftx", "crm_fe_tx_block", FrontendBlocks, f);
+}
+
+api_info::InfoClass Router() {
+  using T = crm_tr_tx_block;
+  using E = crm_be_list_entry;
+  std::vector<Field> f = Descriptor<T>("fe_ndbptr", &T::fe_ndbptr);
+  Append<T>(&f, {Make<T>("nr_tx_enqs", [](const T* r) { return std::to_string(r->nr_tx_enqs); })});
+  api_info::InfoClass c = TxClass<T>("rtx", "crm_tr_tx_block", RouterBlocks, f);
+  api_info::Path backends = api_info::TablePath(
+      "crm_be_list_entry",
+      {Make<E>("be_ndbptr", [](const E* e) { return NodeName(e->be_ndbptr); }),
+       Make<E>("be_state", [](const E* e) { return std::to_string(e->be_state); }),
+       Make<E>("kr_id", [](const E* e) { return std::to_string(e->kr_id); }),
+       Make<E>("first_enq_nr", [](const E* e) { return std::to_string(e->first_enq_nr); }),
+       Make<E>("nr_enqs", [](const E* e) { return std::to_string(e->nr_enqs); }),
+       Make<E>("kr_state", [](const E* e) { return std::to_string(e->kr_state); })});
+  backends.related = [](const void* obj, const Visit& visit) {
+    for (const E& e : static_cast<const T*>(obj)->bles)
+      if (!visit(&e)) return;
+  };
+  c.paths.push_back(backends);
+  return c;
+}
+
+api_info::InfoClass Backend() {
+  using T = crm_be_tx_block;
+  using K = crm_tx_kr_block;
+  std::vector<Field> f = Descriptor<T>("tr_ndbptr", &T::tr_ndbptr);
+  Append<T>(&f, {Make<T>("nr_tx_enqs", [](const T* r) { return std::to_string(r->nr_tx_enqs); })});
+  api_info::InfoClass c = TxClass<T>("btx", "crm_be_tx_block", BackendBlocks, f);
+
+  // The key ranges of the transaction, then what each leads to.
+  auto each_tkb = [](const void* obj, const std::function<bool(const K*)>& visit) {
+    for (const auto& k : static_cast<const T*>(obj)->tkbs)
+      if (!visit(k.get())) return;
+  };
+  api_info::Path ranges = api_info::TablePath(
+      "crm_tx_kr_block",
+      {Make<K>("invocation", [](const K* k) { return std::to_string(k->invocation); }),
+       Make<K>("sr_state", [](const K* k) { return std::to_string(k->sr_state); }),
+       Make<K>("jnl_state", [](const K* k) { return std::to_string(k->jnl_state); }),
+       Make<K>("first_enq_nr", [](const K* k) { return std::to_string(k->first_enq_nr); }),
+       Make<K>("nr_enqs", [](const K* k) { return std::to_string(k->enqs_from_tr); }),
+       Make<K>("nr_replys", [](const K* k) { return std::to_string(k->nr_replys); })});
+  ranges.related = [each_tkb](const void* obj, const Visit& visit) { each_tkb(obj, visit); };
+  c.paths.push_back(ranges);
+
+  api_info::Path blocks = api_info::TablePath(
+      "crm_kr_block", {Make<crm_kr_block>("kr_id", [](const crm_kr_block* k) { return std::to_string(k->kr_id); })});
+  blocks.related = [each_tkb](const void* obj, const Visit& visit) {
+    each_tkb(obj, [&](const K* k) { return !k->krb_ptr || visit(k->krb_ptr); });
+  };
+  c.paths.push_back(blocks);
+
+  // Key ranges still recovering: none are kept apart from the active ones.
+  api_info::Path recovering = api_info::TablePath("crm_tr_block", {});
+  recovering.related = [](const void*, const Visit&) {};
+  c.paths.push_back(recovering);
+
+  api_info::Path servers = api_info::TablePath(
+      "crm_server_block",
+      {Make<crm_server_block>("pid", [](const crm_server_block* s) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", s->pid);
+        return std::string(text);
+      })});
+  servers.related = [each_tkb](const void* obj, const Visit& visit) {
+    each_tkb(obj, [&](const K* k) { return !k->srb_ptr || visit(k->srb_ptr); });
+  };
+  c.paths.push_back(servers);
+  return c;
+}
+
+}  // namespace
+
+void crm_info_first_call(void) {
+  api_info::RegisterClass(Frontend());
+  api_info::RegisterClass(Router());
+  api_info::RegisterClass(Backend());
+}
