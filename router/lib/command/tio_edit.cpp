@@ -23,6 +23,7 @@
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_termcap.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/utl.h"
 
 namespace {
 
@@ -173,14 +174,21 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-void ListHistory() {
+// Lists the stored lines from the oldest, numbered as RECALL counts them;
+// with a pattern only the lines that match it.
+void ListHistory(const char* pattern = nullptr) {
+  int rows = 0, cols = 80;
+  tio_get_size(&rows, &cols);
+  size_t width = static_cast<size_t>(std::min(std::max(cols - 4, 1), 132));
   int n = 0;
   for (int i = 0; i < kHistory; ++i) {
     const std::string& l = g_history[(g_idx + i) % kHistory];
     if (l.empty()) continue;
+    ++n;
+    if (pattern && !utl_str_match_wild(l.c_str(), pattern)) continue;
     char num[16];
-    std::snprintf(num, sizeof num, "%2d ", ++n);
-    Put(std::string(num) + l.substr(0, 76) + "\r\n");
+    std::snprintf(num, sizeof num, "%2d ", n);
+    Put(std::string(num) + l.substr(0, width) + "\r\n");
   }
 }
 
@@ -196,6 +204,10 @@ std::string Recall(const std::string& line) {
   bool any = false;
   for (const std::string& h : g_history) any = any || !h.empty();
   if (!any) return "";
+  if (arg.find_first_of("%?*") != std::string::npos) {
+    ListHistory(arg.c_str());
+    return "";
+  }
   if (arg.empty()) return g_history[(g_idx + kHistory - 1) % kHistory];
   if (arg.find_first_not_of("0123456789") == std::string::npos) {
     int want = std::atoi(arg.c_str()), n = 0;

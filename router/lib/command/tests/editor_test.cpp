@@ -111,10 +111,24 @@ const char kUp[] = "\x1b[A";
 const char kInsertKey[] = "\x1b[2~";
 const char kPF1[] = "\x1bOP";
 const char kPF2[] = "\x1bOQ";
+const char kRight[] = "\x1b[C";
+const char kDown[] = "\x1b[B";
+const char kHome[] = "\x1b[1~";
+const char kEnd[] = "\x1b[4~";
 
 // The keys of one session, and what the commands they make answer.
 std::string Keys() {
   std::string k;
+  k += std::string("FACILITY /HOMEX") + kHome + "SHOW \r";                 // start of line
+  k += std::string("SHOW FACILITY /EN") + kHome + kEnd + "D\r";            // end of line
+  k += std::string("SHOW FACILITY /CE") + kHome + "\x05" "E\r";             // Ctrl-E
+  k += "SHOW FACILITY /BSXX\x08\x7fY\r";                                   // BS and DEL
+  k += "NOT A COMMAND\x15SHOW FACILITY /CTRLU\r";                         // Ctrl-U
+  k += "SHOW FACILITY /CDX\x04\x04\x06" "F\r";                              // Ctrl-D, Ctrl-F
+  k += std::string("SHOW FACILITY /RTX") + kLeft + kLeft + kRight + "R\r";  // cursor right
+  k += std::string("SHOW FACILITY /AAAA") + kLeft + kLeft + "\x01" "BB\x01\r";  // Ctrl-A: overstrike and back
+  k += "SHOW FACILITY /ESC\x1bQ\r";                                        // ESC and a character: the character
+  k += "SHOW FACILITY /UNK\x1b[99~N\r";                                    // an unknown sequence: nothing
   k += "SHOW FACILITY /ABCD";
   k += std::string(kLeft) + kLeft + kLeft + kLeft + "Z";  // insert before A
   k += std::string(kInsertKey) + "Q\r";                   // overstrike A
@@ -128,7 +142,8 @@ std::string Keys() {
 }
 
 const char* const kAnswers[] = {
-    "\\ZQBCD\\", "DEFAULT PF2 defined as \"SHOW FACILITY /DEFINED\"", "\\DEFINED\\",
+    "\\HOMEX\\", "\\END\\", "\\CEE\\", "\\BSY\\", "\\CTRLU\\", "\\CDFX\\", "\\RTRX\\", "\\AABB\\",
+    "\\ESCQ\\", "\\UNKN\\", "\\ZQBCD\\", "DEFAULT PF2 defined as \"SHOW FACILITY /DEFINED\"", "\\DEFINED\\",
     "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\", "\\TAB\\", "\\AFTERESC\\"};
 
 void ExpectInOrder(const std::string& out, size_t from) {
@@ -179,6 +194,57 @@ TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   EXPECT_EQ(hist.find("RECALL\n"), std::string::npos) << hist;
 }
 
+TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  auto step = [&](const std::string& keys, const std::string& answer) {
+    size_t mark = q.out().size();
+    q.Send(keys);
+    EXPECT_TRUE(q.WaitFor(answer, mark)) << keys << "\n--- output:\n" << q.out().substr(mark);
+    return mark;
+  };
+  step("SHOW FACILITY /ONE\r", "\\ONE\\");
+  // Up past the oldest line rings the bell and empties the line; down shows
+  // the oldest line again. The same line twice is stored once.
+  size_t mark = step(std::string(kUp) + kUp, "\a");
+  step(std::string(kDown) + "\r", "\\ONE\\");
+  EXPECT_EQ(q.out().find("\\ONE\\", mark), q.out().rfind("\\ONE\\")) << q.out().substr(mark);
+  step("SHOW FACILITY /TWO\r", "\\TWO\\");
+  step("SHOW FACILITY /THREE\r", "\\THREE\\");
+  step("RECALL 1\r\r", "\\ONE\\");                    // by number, from the oldest
+  step("recall SHOW FACILITY /T\r\r", "\\THREE\\");   // the newest that begins so
+  step("Recorded\r\r", "\\THREE\\");                  // REC... recalls the newest
+  // ONE, TWO, THREE, ONE, THREE are stored.
+  mark = step("RECALL /ALL\r", " 5 SHOW FACILITY /THREE");
+  auto lines = [&](size_t from) {
+    std::string text;
+    for (char c : q.out().substr(from))
+      if (c != '\r') text += c;
+    return text;
+  };
+  std::string list = lines(mark);
+  EXPECT_NE(list.find("\n 1 SHOW FACILITY /ONE\n 2 SHOW FACILITY /TWO\n 3 SHOW FACILITY /THREE\n"
+                      " 4 SHOW FACILITY /ONE\n 5 SHOW FACILITY /THREE\n"),
+            std::string::npos)
+      << list;
+  // A pattern lists the lines that match it and recalls nothing.
+  mark = step("RECALL */T%O\r", " 2 SHOW FACILITY /TWO");
+  step("SHOW FACILITY /AFTERLIST\r", "\\AFTERLIST\\");
+  list = lines(mark);
+  EXPECT_EQ(list.find(" 1 "), std::string::npos) << list;
+  EXPECT_EQ(list.find("\\TWO\\"), std::string::npos) << list;
+}
+
+TEST(LineEditor, CtrlCCancelsTheLineAndEndsTheInput) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  q.Send("SHOW FACILITY /CANCELLED\x03");
+  ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
+  EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
+}
+
 TEST(LineEditor, HistoryFileIsReadBackAtStart) {
   Dir dir;
   std::ofstream(dir.path() / "history") << "SHOW FACILITY /FROMFILE\n";
@@ -217,6 +283,25 @@ TEST(LineEditor, AnOverlongLineEndsTheInput) {
   q.Send("SHOW FACILITY /" + std::string(1100, 'A') + "\r");
   EXPECT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long")) << q.out().substr(0, 300);
   EXPECT_TRUE(q.WaitFor("STTY"));
+}
+
+TEST(LineEditor, TheLongestLineIsAcceptedAndOneMoreCharacterIsNot) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  // 1021 characters: parsed (the answer is wrapped at the screen's width).
+  std::string longest = "SHOW FACILITY /" + std::string(1021 - 15, 'A');
+  q.Send(longest + "\r");
+  ASSERT_TRUE(q.WaitFor("%QBX-F-IVQUAL")) << q.out().substr(0, 300);
+  size_t mark = q.out().size();
+  q.Send("SHOW FACILITY /NEXT\r");
+  ASSERT_TRUE(q.WaitFor("\\NEXT\\", mark)) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("CMDTOOLON"), std::string::npos);
+  // One more: refused, and the input ends.
+  mark = q.out().size();
+  q.Send(longest + "B\r");
+  EXPECT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long", mark));
+  EXPECT_TRUE(q.WaitFor("STTY", mark));
 }
 
 TEST(LineEditor, TheTerminalIsRestoredAfterASignal) {
