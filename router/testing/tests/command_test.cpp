@@ -94,6 +94,67 @@ TEST_F(QbxCommandTest, StartAndStopTheRouterAndTheServersIdleTimeOut) {
   EXPECT_TRUE(WaitUntil([&] { return RoleProcesses(nodes_, "comserv").empty(); }, 30));
 }
 
+// The words of a process's command line.
+std::vector<std::string> CommandLine(pid_t pid) {
+  std::string raw = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : raw) {
+    if (c) {
+      word += c;
+    } else {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+TEST_F(QbxCommandTest, TheServerAndTheEngineAreThisProgramStartedWithoutAShell) {
+  std::string qbx = fs::canonical(Qbx()).string();
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()}, {"CSV_TIMEOUT=30"});
+  ASSERT_NE(out.find("%QBX-S-QBXSTART, QBX started on node NODEA"), std::string::npos) << out;
+  std::vector<pid_t> csv = RoleProcesses(nodes_, "comserv"), acp = RoleProcesses(nodes_, "acp");
+  ASSERT_EQ(csv.size(), 1u);
+  ASSERT_EQ(acp.size(), 1u);
+  // The engine is started by the command server, which runs START QBX.
+  struct {
+    pid_t pid;
+    const char* role;
+  } started[] = {{csv[0], "comserv"}, {acp[0], "acp"}};
+  for (const auto& p : started) {
+    std::vector<std::string> words = CommandLine(p.pid);
+    ASSERT_EQ(words.size(), 4u) << p.role;
+    EXPECT_EQ(words[0], qbx) << p.role;
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe").string(), qbx) << p.role;
+    EXPECT_EQ(words[1], "become");
+    EXPECT_EQ(words[2], p.role);
+    EXPECT_EQ(words[3].rfind("/pid=", 0), 0u) << words[3];
+  }
+  EXPECT_EQ(CommandLine(acp[0])[3], "/pid=" + std::to_string(csv[0]));
+  out = RunToEnd(nodes_, {"sh", "-c", "printf 'STOP QBX\\n' | " + Qbx()});
+  EXPECT_NE(out.find("%QBX-S-QBXSTOP, QBX stopped on node NODEA"), std::string::npos) << out;
+}
+
+TEST_F(QbxCommandTest, TheDebugImageVariableNamesTheServersProgram) {
+  // A stand-in that writes its arguments, one a line, and ends: the starter
+  // sees it gone before it served.
+  fs::path args = home_ / "args";
+  fs::path image = home_ / "stand in";
+  std::ofstream(image) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << args.string() << "'\n";
+  fs::permissions(image, fs::perms::owner_all);
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW NODE\\n' | " + Qbx()},
+                             {"QBX_DBG_CSV_IMAGE=" + image.string()});
+  const char* expected[] = {"%QBX-I-STACOMSRV, starting command server on node NODEA",
+                            "%QBX-F-ERRACCNOD, error accessing node NODEA"};
+  ExpectInOrder(out, expected);
+  std::string written = ReadFile(args);
+  EXPECT_EQ(written.rfind("become\ncomserv\n/pid=", 0), 0u) << written;
+  EXPECT_EQ(written.find_first_not_of("0123456789\n", std::string("become\ncomserv\n/pid=").size()),
+            std::string::npos)
+      << written;
+}
+
 TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   // Operators are the members of the group "root" here; the user nobody is
   // not one, but may use the node's shared sections through that group.

@@ -136,6 +136,9 @@ std::string Keys() {
   k += kPF2;
   k += "DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r";
   k += std::string(kPF1) + "g";
+  k += "DEFINE/KEY GOLD_LEFT \"SHOW FACILITY /GOLDLEFT\" /TERMINATE\r";
+  k += std::string(kPF1) + kLeft;                                           // GOLD and a key: its GOLD variant
+  k += std::string("SHOW FACILITY /GR") + kLeft + kPF1 + kRight + "X\r";      // no GOLD variant: the plain key
   k += "SHOW FACILITY /TAB\tX\r";
   k += "\x1b\x1bSHOW FACILITY /AFTERESC\r";
   return k;
@@ -144,7 +147,8 @@ std::string Keys() {
 const char* const kAnswers[] = {
     "\\HOMEX\\", "\\END\\", "\\CEE\\", "\\BSY\\", "\\CTRLU\\", "\\CDFX\\", "\\RTRX\\", "\\AABB\\",
     "\\ESCQ\\", "\\UNKN\\", "\\ZQBCD\\", "DEFAULT PF2 defined as \"SHOW FACILITY /DEFINED\"", "\\DEFINED\\",
-    "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\", "\\TAB\\", "\\AFTERESC\\"};
+    "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\",
+    "DEFAULT GOLD_LEFT defined as \"SHOW FACILITY /GOLDLEFT\"", "\\GOLDLEFT\\", "\\GRX\\", "\\TAB\\", "\\AFTERESC\\"};
 
 void ExpectInOrder(const std::string& out, size_t from) {
   size_t at = from;
