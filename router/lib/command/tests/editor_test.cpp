@@ -88,6 +88,15 @@ class PtyQbx {
   std::string out_;
 };
 
+// Sends keys and waits for the answer after them; where the answer was
+// looked for from.
+size_t Step(PtyQbx& q, const std::string& keys, const std::string& answer) {
+  size_t mark = q.out().size();
+  q.Send(keys);
+  EXPECT_TRUE(q.WaitFor(answer, mark)) << keys << "\n--- output:\n" << q.out().substr(mark);
+  return mark;
+}
+
 // The qbx process under the shell of `sh_pid`.
 pid_t ChildOf(pid_t sh_pid) {
   for (const auto& e : fs::directory_iterator("/proc")) {
@@ -202,12 +211,7 @@ TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
   Dir dir;
   PtyQbx q(dir.path());
   ASSERT_TRUE(q.WaitFor("QBX> "));
-  auto step = [&](const std::string& keys, const std::string& answer) {
-    size_t mark = q.out().size();
-    q.Send(keys);
-    EXPECT_TRUE(q.WaitFor(answer, mark)) << keys << "\n--- output:\n" << q.out().substr(mark);
-    return mark;
-  };
+  auto step = [&](const std::string& keys, const std::string& answer) { return Step(q, keys, answer); };
   step("SHOW FACILITY /ONE\r", "\\ONE\\");
   // Up past the oldest line rings the bell and empties the line; down shows
   // the oldest line again. The same line twice is stored once.
@@ -247,6 +251,43 @@ TEST(LineEditor, CtrlCCancelsTheLineAndEndsTheInput) {
   q.Send("SHOW FACILITY /CANCELLED\x03");
   ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
   EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
+}
+
+TEST(LineEditor, KeyDefinitionsInStateGroups) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  auto step = [&](const std::string& keys, const std::string& answer) { return Step(q, keys, answer); };
+  const std::string kPF3 = "\x1bOR", kPF4 = "\x1bOS";
+  // A second definition for the same state replaces the first.
+  step("DEFINE/KEY PF3 \"SHOW FACILITY /FIRST\" /TERMINATE\r", "DEFAULT PF3 defined as \"SHOW FACILITY /FIRST\"");
+  step("DEFINE/KEY PF3 \"SHOW FACILITY /SECOND\" /TERMINATE\r", "DEFAULT PF3 defined as");
+  size_t mark = step(kPF3, "\\SECOND\\");
+  EXPECT_EQ(q.out().find("\\FIRST\\", mark), std::string::npos);
+  // One for another state is added; a key that only sets a state answers
+  // in every state and switches to it; Return goes back to DEFAULT.
+  step("DEFINE/KEY PF3 \"BLUEPF3\" /IF_STATE=blue /TERMINATE\r", "BLUE PF3 defined as \"BLUEPF3\"");
+  step("DEFINE/KEY PF4 \"SHOW FACILITY /\" /SET_STATE=blue\r", "PF4 defined as \"SHOW FACILITY /\"");
+  step(kPF4 + kPF3, "\\BLUEPF3\\");
+  step(kPF3, "\\SECOND\\");
+  step(kPF4 + "X" + kPF4 + "\r", "\\XSHOW\\");
+  // SHOW KEY lists the DEFAULT group, /ALL every group, /IF_STATE the ones named.
+  mark = step("SHOW KEY *\r", "F10");
+  mark = step("SHOW FACILITY /MARK\r", "\\MARK\\");
+  std::string listed = q.out().substr(0, mark);
+  listed = listed.substr(listed.rfind("SHOW KEY *"));
+  EXPECT_NE(listed.find("state group : \x1b[1mDEFAULT"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("PF3         \x1b[m\"SHOW FACILITY /SECOND<cr>\""), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("BLUE"), std::string::npos) << listed;
+  mark = step("SHOW KEY * /IF_STATE=B*\r", "/SET_STATE=BLUE");
+  listed = q.out().substr(mark);
+  EXPECT_EQ(listed.find("DEFAULT"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("state group : \x1b[1mBLUE\x1b[m"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("PF3         \x1b[m\"BLUEPF3<cr>\""), std::string::npos) << listed;
+  EXPECT_NE(listed.find("PF4         \x1b[m\"SHOW FACILITY /\" /SET_STATE=BLUE"), std::string::npos) << listed;
+  mark = step("SHOW KEY /ALL\r", "/SET_STATE=BLUE");
+  listed = q.out().substr(mark);
+  EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
 }
 
 TEST(LineEditor, HistoryFileIsReadBackAtStart) {
