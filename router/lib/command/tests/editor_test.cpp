@@ -244,13 +244,25 @@ TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
   EXPECT_EQ(list.find("\\TWO\\"), std::string::npos) << list;
 }
 
-TEST(LineEditor, CtrlCCancelsTheLineAndEndsTheInput) {
-  Dir dir;
-  PtyQbx q(dir.path());
-  ASSERT_TRUE(q.WaitFor("QBX> "));
-  q.Send("SHOW FACILITY /CANCELLED\x03");
-  ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
-  EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
+TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
+  for (const char* key : {"\x03", "\x1a"}) {
+    Dir dir;
+    PtyQbx q(dir.path());
+    ASSERT_TRUE(q.WaitFor("QBX> "));
+    q.Send("SHOW FACILITY /DONE\r");
+    ASSERT_TRUE(q.WaitFor("\\DONE\\"));
+    q.Send(std::string("SHOW FACILITY /CANCELLED") + key);
+    ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
+    ASSERT_TRUE(q.WaitFor("isig", q.out().find("STTY")));
+    std::string stty = q.out().substr(q.out().find("STTY"));
+    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+    EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
+    // The history is kept on both ways out.
+    std::ifstream in(dir.path() / "history");
+    std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(hist, "SHOW FACILITY /DONE\n") << static_cast<int>(key[0]);
+  }
 }
 
 TEST(LineEditor, KeyDefinitionsInStateGroups) {
