@@ -233,7 +233,7 @@ TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
   };
   std::string list = lines(mark);
   EXPECT_NE(list.find("\n 1 SHOW FACILITY /ONE\n 2 SHOW FACILITY /TWO\n 3 SHOW FACILITY /THREE\n"
-                      " 4 SHOW FACILITY /ONE\n 5 SHOW FACILITY /THREE\n"),
+                      " 4 SHOW FACILITY /ONE\n 5 SHOW FACILITY /THREE"),
             std::string::npos)
       << list;
   // A pattern lists the lines that match it and recalls nothing.
@@ -251,6 +251,9 @@ TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
     ASSERT_TRUE(q.WaitFor("QBX> "));
     q.Send("SHOW FACILITY /DONE\r");
     ASSERT_TRUE(q.WaitFor("\\DONE\\"));
+    // The next prompt: the terminal is raw again, and the key reaches the
+    // editor rather than the terminal's own signal keys.
+    ASSERT_TRUE(q.WaitFor("QBX> ", q.out().find("\\DONE\\")));
     q.Send(std::string("SHOW FACILITY /CANCELLED") + key);
     ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
     ASSERT_TRUE(q.WaitFor("isig", q.out().find("STTY")));
