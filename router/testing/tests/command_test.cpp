@@ -207,6 +207,12 @@ TEST_F(QbxCommandTest, TheServerAndTheEngineAreThisProgramStartedWithoutAShell) 
     EXPECT_EQ(words[3].rfind("/pid=", 0), 0u) << words[3];
   }
   EXPECT_EQ(CommandLine(acp[0])[3], "/pid=" + std::to_string(csv[0]));
+  // A second START QBX, from another program, says so and starts nothing.
+  out = RunToEnd(nodes_, {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  EXPECT_NE(out.find("%QBX-F-QBXALRSTA, QBX already started"), std::string::npos) << out;
+  EXPECT_EQ(out.find("QBXSTART"), std::string::npos) << out;
+  EXPECT_EQ(RoleProcesses(nodes_, "acp"), acp);
+  EXPECT_EQ(RoleProcesses(nodes_, "comserv"), csv);
   out = RunToEnd(nodes_, {"sh", "-c", "printf 'STOP QBX\\n' | " + Qbx()});
   EXPECT_NE(out.find("%QBX-S-QBXSTOP, QBX stopped on node NODEA"), std::string::npos) << out;
 }
