@@ -127,6 +127,9 @@ TEST_F(QbxCommandTest, InitialCommandFeedingExitStatusAndCommandFiles) {
        {"SHOW FACILITY /VERIFIED\n%QBX-F-IVQUAL", "\\VERIFIED\\"}, {}, 1},
       {"command files nested too deep", "", "@self\\nSHOW FACILITY /AFTER\\n",
        {"%QBX-F-CMDTOOLON, command too long", "\\DEPTH\\", "\\AFTER\\"}, {}, 1},
+      {"obsolete verbs and ATTACH end well", "", "SYS$ENQ_TX a b c\\n$COMMIT_TX /WAIT\\nATTACH some one\\n",
+       {"\n Obsolete function. Please use the CALL verb.\n", "\n Obsolete function. Please use the CALL verb.\n"},
+       {"%QBX-"}, 0},
       {"a character that cannot be shown ends the file", "", "@odd\\nSHOW FACILITY /AFTER\\n",
        {"\\BEFORE\\", "%QBX-F-NONPRINTBLE, Command line contains a non-printable character", "\\AFTER\\"},
        {"NEVER"}, 1},
@@ -155,10 +158,11 @@ TEST_F(QbxCommandTest, InitialCommandFeedingExitStatusAndCommandFiles) {
   EXPECT_LT(depth, 11u) << out;
 }
 
-TEST_F(QbxCommandTest, OutputQualifierAndSpawnOutput) {
+TEST_F(QbxCommandTest, OutputQualifierSpawnOutputAndServerRefusals) {
   std::string script = "cd " + home_.string() +
                        " && printf 'SHOW NODE /OUTPUT=node.lis\\nSHOW NODE /OUTPUT=\"nodir/x.lis\"\\n"
-                       "SPAWN/OUTPUT=spawned.txt echo spawned-$((6*7))\\n' | " +
+                       "SPAWN/OUTPUT=spawned.txt echo spawned-$((6*7))\\nDEBUG SERVER\\n"
+                       "START REMOTE_CLIENT_HANDLER\\n' | " +
                        Qbx();
   std::string out = RunToEnd(nodes_, {"sh", "-c", script}, {"CSV_TIMEOUT=10"});
   EXPECT_EQ(out.find("QBXNOTSTA"), std::string::npos) << "not in the file:\n" << out;
@@ -167,6 +171,9 @@ TEST_F(QbxCommandTest, OutputQualifierAndSpawnOutput) {
   EXPECT_NE(out.find("%QBX-F-BADOUTFIL, cannot open file specified with /OUTPUT"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(home_ / "spawned.txt"), "spawned-42\n");
   EXPECT_EQ(out.find("spawned-42"), std::string::npos) << out;
+  // In the command server: refused outside unsupported mode; not built.
+  const char* expected[] = {"%QBX-F-CMDRESDEV, command reserved to QBX development", "command not implemented\n"};
+  ExpectInOrder(out, expected);
 }
 
 // The words of a process's command line.
