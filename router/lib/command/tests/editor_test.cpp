@@ -305,6 +305,45 @@ TEST(LineEditor, KeyDefinitionsInStateGroups) {
   EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
 }
 
+TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  const std::string kDevOn = "\x1b[42Z", kDevOff = "\x1b[41Z", kAlign = "DEBUG ALIGN /NAMES=err_trace_fmt_t /TRAVERSE\r";
+  // Outside developer mode MeNu is an empty line, and the unsupported mode is off.
+  size_t mark = Step(q, "MeNu\r" + kAlign + "SHOW FACILITY /A1\r", "\\A1\\");
+  EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
+  EXPECT_EQ(q.out().find("Size same", mark), std::string::npos);
+  EXPECT_EQ(q.out().find("IVVERB", mark), std::string::npos) << q.out().substr(mark);
+  // The menu, its listings, each ended by a key.
+  mark = Step(q, kDevOn + "MeNu\r", "  x    end_menu_mode\r\nselect : ");
+  EXPECT_NE(q.out().find("  1    set keypad application mode\r\n  2    reset keypad to normal mode", mark),
+            std::string::npos);
+  mark = Step(q, "8", "press any key to continue ...");
+  EXPECT_NE(q.out().find("(standard) ku: CRS_UP      <esc>[A", mark), std::string::npos) << q.out().substr(mark);
+  EXPECT_NE(q.out().find("(standard)   : PF1         <esc>OP", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, " 9", "press any key to continue ...");
+  EXPECT_NE(q.out().find("(alternate) kl: CRS_LEFT    <esc>OD", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, " 7", "press any key to continue ...");
+  EXPECT_NE(q.out().find("(standard) Clear to end of line           ce: <esc>[K"), std::string::npos)
+      << q.out().substr(mark);
+  // Keys and sequences shown; U turns the unsupported mode on; x leaves.
+  mark = Step(q, " 35Ux", "QBX> ");
+  // A key without a function of its own types its name; its code and its
+  // sequence are shown at their places.
+  mark = Step(q, "\x1bOQ\r", "\\<PF2>\\");
+  EXPECT_NE(q.out().find("\x1b[3;60H<esc>OQ", mark), std::string::npos) << q.out().substr(mark);
+  EXPECT_NE(q.out().find(" 22 \x1b" "8", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, kAlign, "Size same");
+  // D leaves developer mode, and so does its sequence.
+  Step(q, "MeNu\r", "select : ");
+  mark = Step(q, "D4 6X", "QBX> ");
+  mark = Step(q, "MeNu\rSHOW FACILITY /A2\r", "\\A2\\");
+  EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
+  mark = Step(q, kDevOn + kDevOff + "MeNu\rSHOW FACILITY /A3\r", "\\A3\\");
+  EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
+}
+
 TEST(LineEditor, HistoryFileIsReadBackAtStart) {
   Dir dir;
   std::ofstream(dir.path() / "history") << "SHOW FACILITY /FROMFILE\n";
