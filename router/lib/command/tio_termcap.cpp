@@ -136,7 +136,7 @@ void WriteListings() {
     }
     std::string text = name + ": " + value;
     if (value.size() >= 20) text += "\n" + std::string(24, ' ');
-    else text.resize(24, ' ');
+    else text.resize(20, ' ');
     out += text + (line.size() > 3 ? line.substr(3) : "") + "\n";
   }
   if (FILE* f = std::fopen("tc_str.txt", "w")) {

@@ -375,6 +375,41 @@ TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
   }
 }
 
+TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
+  Dir dir;
+  std::ofstream(dir.path() / "tc") << "qbxt|test:ku=\\E[98~:ce=3\\E[K:\n";
+  std::vector<std::string> env = {"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string(), "LISTTC=1"};
+  {
+    PtyQbx q(dir.path(), env);
+    ASSERT_TRUE(q.WaitFor("QBX> "));
+    EXPECT_NE(q.out().find("termcap.tok not found in current directory, can't list currently used termcap-entry."),
+              std::string::npos)
+        << q.out();
+    q.Send("EXIT\r");
+    ASSERT_TRUE(q.WaitFor("STTY"));
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "tc_str.txt"));
+  std::ofstream(dir.path() / "termcap.tok") << "ku  up-arrow key\nce  clear to end of line\nkd  down-arrow key\n";
+  PtyQbx q(dir.path(), env);
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  q.Send("EXIT\r");
+  ASSERT_TRUE(q.WaitFor("STTY"));
+  std::ifstream in(dir.path() / "tc_str.txt");
+  std::string tc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Name and value to column 20, then the token line from its fourth character.
+  auto row = [](const std::string& capability, const std::string& rest) {
+    return capability + std::string(20 - capability.size(), ' ') + rest + "\n";
+  };
+  EXPECT_EQ(tc, "qbxt|test:ku=\\E[98~:ce=3\\E[K:\n\n" + row("ku: \\33[98~", " up-arrow key") +
+                    row("ce: 3\\33[K", " clear to end of line"));
+  std::ifstream codes_in(dir.path() / "ret_code.txt");
+  std::string codes((std::istreambuf_iterator<char>(codes_in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(codes.rfind(" 0 : \n 1 : KP0\n", 0), 0u) << codes;
+  EXPECT_NE(codes.find("\n30 : CRS_UP\n"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("\n6d : GOLD_UP\n6e : GOLD_A\n"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("\n89 : \n"), std::string::npos) << codes;
+}
+
 TEST(LineEditor, AnOverlongLineEndsTheInput) {
   Dir dir;
   PtyQbx q(dir.path());
