@@ -393,6 +393,7 @@ qbx_status_t cifcommand_show_key(void) {
   std::string ifs = Upper(if_state);
   if (ifs.empty()) ifs = "DEFAULT";
   int all = cli_present("ALL");
+  if (all) ifs = "*";  // every state group
   cdu_get_value("KEY_NAME", key);
   std::string k = Upper(key);
   if (k.empty()) k = "*";

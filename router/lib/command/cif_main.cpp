@@ -79,9 +79,15 @@ int QbxMain(int argc, char** argv) {
   cif_first_call_as_qbx();
   bool has_in = ExtractFilename(initial, "QBX_INP=", g_qbx_inFileName, sizeof g_qbx_inFileName);
   bool has_out = ExtractFilename(initial, "QBX_OUT=", g_qbx_outFileName, sizeof g_qbx_outFileName);
-  if ((has_in && !g_qbx_inFileName[0]) || (has_out && !g_qbx_outFileName[0]) ||
-      !tio_set_feeding(g_qbx_inFileName, g_qbx_outFileName)) {
-    cif_error_message(QBX_STS_ERRACCFIL, has_in && !g_qbx_inFileName[0] ? "QBX_INP" : g_qbx_inFileName, -1);
+  // A feeding word without a usable name, or a file that cannot be opened,
+  // is named in the message and ends the program.
+  const char* unusable = has_in && !g_qbx_inFileName[0]     ? "QBX_INP"
+                         : has_out && !g_qbx_outFileName[0] ? "QBX_OUT"
+                         : !tio_set_feeding(g_qbx_inFileName, "") ? g_qbx_inFileName
+                         : !tio_set_feeding("", g_qbx_outFileName) ? g_qbx_outFileName
+                                                                    : nullptr;
+  if (unusable) {
+    cif_error_message(QBX_STS_ERRACCFIL, unusable, -1);
     return 1;
   }
   std::snprintf(g_cifkws_initial_command, sizeof g_cifkws_initial_command, "%s", initial.c_str());

@@ -22,7 +22,9 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_termcap.h"
+#include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/utl.h"
 
 namespace {
 
@@ -173,14 +175,21 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-void ListHistory() {
+// Lists the stored lines from the oldest, numbered as RECALL counts them;
+// with a pattern only the lines that match it.
+void ListHistory(const char* pattern = nullptr) {
+  int rows = 0, cols = 80;
+  tio_get_size(&rows, &cols);
+  size_t width = static_cast<size_t>(std::min(std::max(cols - 4, 1), 132));
   int n = 0;
   for (int i = 0; i < kHistory; ++i) {
     const std::string& l = g_history[(g_idx + i) % kHistory];
     if (l.empty()) continue;
+    ++n;
+    if (pattern && !utl_str_match_wild(l.c_str(), pattern)) continue;
     char num[16];
-    std::snprintf(num, sizeof num, "%2d ", ++n);
-    Put(std::string(num) + l.substr(0, 76) + "\r\n");
+    std::snprintf(num, sizeof num, "%2d ", n);
+    Put(std::string(num) + l.substr(0, width) + "\r\n");
   }
 }
 
@@ -196,6 +205,10 @@ std::string Recall(const std::string& line) {
   bool any = false;
   for (const std::string& h : g_history) any = any || !h.empty();
   if (!any) return "";
+  if (arg.find_first_of("%?*") != std::string::npos) {
+    ListHistory(arg.c_str());
+    return "";
+  }
   if (arg.empty()) return g_history[(g_idx + kHistory - 1) % kHistory];
   if (arg.find_first_not_of("0123456789") == std::string::npos) {
     int want = std::atoi(arg.c_str()), n = 0;
@@ -301,6 +314,8 @@ std::string SequenceLabel(const std::string& seq) {
       default: return "";
     }
   }
+  if (seq == "\x1b[42Z") return "DEV_ON";
+  if (seq == "\x1b[41Z") return "DEV_OFF";
   if (seq.size() >= 4 && seq[1] == '[' && seq.back() == '~') {
     int n = std::atoi(seq.substr(2).c_str());
     static const struct {
@@ -324,6 +339,111 @@ std::string GoldLabel(const std::string& label) {
 struct Line {
   std::string left, right;
 };
+
+// --- developer mode and the terminal diagnostics ---------------------------
+
+bool g_dev_mode = false;
+bool g_display_keys = false;
+bool g_display_esc_seq = false;
+int g_last_codes[6] = {};
+
+// Writes `text` at a place of the screen and puts the cursor back.
+void PutAt(int row, int col, const std::string& text) {
+  Put("\x1b" "7\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" + text + "\x1b" "8");
+}
+
+// With the key display on: the codes of the last six keys.
+void ShowCode(int code) {
+  if (!g_display_keys) return;
+  std::memmove(g_last_codes, g_last_codes + 1, sizeof g_last_codes - sizeof g_last_codes[0]);
+  g_last_codes[5] = code;
+  std::string text;
+  char one[8];
+  for (int c : g_last_codes) {
+    std::snprintf(one, sizeof one, "%3d ", c);
+    text += one;
+  }
+  PutAt(4, 50, text);
+}
+
+// The code of a single character, as the key table numbers it.
+int CharCode(int c) {
+  switch (c) {
+    case '\t': return 53;
+    case '\r': return 54;
+    case '\n': return 55;
+    case 8: return 56;
+    case 127: return 57;
+    case 23: return 58;
+    case 1: return 59;
+    default: return c < 32 ? 137 : 51;
+  }
+}
+
+// Keys that have no editing function of their own.
+bool WithoutFunction(const std::string& label) {
+  static const char* const kActive[] = {"INSERT", "HOME", "END", "PF1", "CRS_LEFT", "CRS_DOWN", "CRS_RIGHT", "CRS_UP"};
+  for (const char* a : kActive)
+    if (label == a) return false;
+  return true;
+}
+
+void PutListingLine(const char* line) { Put(line); }
+
+void WaitForAKey() {
+  Put("press any key to continue ...");
+  ReadByte();
+}
+
+// The terminal diagnostics menu, until X is chosen.
+void DoMenu() {
+  static const char* const kItems[] = {"  1    set keypad application mode",
+                                       "  2    reset keypad to normal mode",
+                                       "  3    display keys",
+                                       "  4    don't display keys",
+                                       "  5    display esc_sequences",
+                                       "  6    don't display esc_sequences",
+                                       "  7    display used out_sequences ",
+                                       "  8    display used inp_sequences",
+                                       "  9    display used alt_inp_sequences",
+                                       "  A    send terminal-init-string (on YOUR risc)",
+                                       "  B    reset terminal to sane modes",
+                                       "  D    dev-mode -> normal-mode",
+                                       "  U    set UNSUPP-MODE (CLI-machine)",
+                                       "",
+                                       "  x    end_menu_mode"};
+  for (;;) {
+    Put(tio_termcap_operation(7));
+    for (const char* item : kItems) Put(std::string(item) + "\n");
+    Put("select : ");
+    int c = ReadByte();
+    if (c < 0) break;
+    c = std::toupper(c);
+    if (c == 'X') break;
+    switch (c) {
+      case '1': Put(tio_termcap_operation(5)); break;
+      case '2': Put(tio_termcap_operation(6)); break;
+      case '3': g_display_keys = true; break;
+      case '4': g_display_keys = false; break;
+      case '5': g_display_esc_seq = true; break;
+      case '6': g_display_esc_seq = false; break;
+      case '7':
+      case '8':
+      case '9':
+        Put(tio_termcap_operation(7));
+        tio_termcap_listing(c == '7' ? TIO_LIST_OPERATIONS : c == '8' ? TIO_LIST_INPUT : TIO_LIST_ALTERNATE,
+                            PutListingLine);
+        WaitForAKey();
+        break;
+      case 'A': Put(tio_termcap_operation(16)); break;
+      case 'B': Put(tio_termcap_operation(17)); break;
+      case 'D': g_dev_mode = false; break;
+      case 'U': env_prm_set_parameter(1, "unsupported", "true"); break;
+      default: break;  // any other key is ignored
+    }
+  }
+  Put(tio_termcap_operation(7));
+}
 
 void Repaint(const std::string& prompt, const Line& l) {
   int rows = 0, cols = 80;
@@ -394,6 +514,13 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
         in_esc = false;
         const char* from_termcap = tio_termcap_key(esc.c_str());
         label = from_termcap ? from_termcap : SequenceLabel(esc);
+        if (g_display_esc_seq) PutAt(3, 60, std::string(tio_termcap_shown(esc.c_str())) + "     ");
+        if (label == "DEV_ON" || label == "DEV_OFF") {
+          g_dev_mode = label == "DEV_ON";
+          ShowCode(label == "DEV_ON" ? 49 : 50);
+          continue;
+        }
+        ShowCode(label.empty() ? 0 : g_gold_mode ? KeyCode(GoldLabel(label)) : KeyCode(label));
         if (label.empty()) continue;
         std::string defined;
         std::string lookup = g_gold_mode ? GoldLabel(label) : label;
@@ -417,6 +544,8 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
           g_insert_mode = !g_insert_mode;
         } else if (label == "PF1") {
           g_gold_mode = !was_gold;
+        } else if (g_display_keys && WithoutFunction(label)) {
+          l.left += "<" + label + ">";
         } else if (label == "CRS_UP" || label == "CRS_DOWN") {
           int step = label == "CRS_UP" ? -1 : 1;
           if (g_recall_delta == 0) g_extra = 0;
@@ -445,6 +574,7 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       continue;
     }
   ordinary:
+    ShowCode(CharCode(c));
     if (c == '\r' || c == '\n') {
       Put("\r\n");
       g_recall_delta = 0;
@@ -579,6 +709,12 @@ int tio_edit_read_line(char* line, size_t size, const char* prompt, FILE* source
     }
     text = Trim(text);
     if (g_echo && !text.empty() && text.back() == '-') text = Trim(text.substr(0, text.size() - 1)) + " -";
+    // "MeNu" opens the terminal diagnostics in developer mode; the line
+    // runs nothing either way.
+    if (text == "MeNu") {
+      if (g_dev_mode && g_echo) DoMenu();
+      text.clear();
+    }
     bool recall = std::strchr(prompt, '?') == nullptr && IsRecall(text);
     Store(text);
     if (recall) {

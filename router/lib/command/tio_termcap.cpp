@@ -1,11 +1,13 @@
-// Terminal capabilities: the escape sequences of the keys from a termcap
-// description (the file or the entry text that TERMCAP names), for the
-// terminal that TERM names; without one the standard sequences stay.
+// Terminal capabilities: the escape sequences of the keys and of the
+// terminal operations from a termcap description (the file or the entry text
+// that TERMCAP names), for the terminal that TERM names; without one the
+// standard sequences stay. Diagnostic listings of what is in force.
 #include "router/lib/command/tio_termcap.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -23,6 +25,129 @@ KeyCap g_keys[] = {{"PGUP", "kP", ""},     {"PGDWN", "kN", ""},     {"F1", "k1",
                    {"F15", "k#", ""},      {"F16", "k$", ""},       {"F17", "k%", ""},      {"F18", "k^", ""},
                    {"F19", "k&", ""},      {"F20", "k*", ""},       {"CRS_LEFT", "kl", ""}, {"CRS_DOWN", "kd", ""},
                    {"CRS_RIGHT", "kr", ""}, {"CRS_UP", "ku", ""}};
+
+// The keys whose sequences are listed, with their standard sequences.
+struct StdKey {
+  const char* label;
+  const char* cap;  // "" for none
+  const char* seq;
+};
+
+const StdKey kStdKeys[] = {
+    {"KP0", "", "\x1bOp"},       {"KP1", "", "\x1bOq"},       {"KP2", "", "\x1bOr"},        {"KP3", "", "\x1bOs"},
+    {"KP4", "", "\x1bOt"},       {"KP5", "", "\x1bOu"},       {"KP6", "", "\x1bOv"},        {"KP7", "", "\x1bOw"},
+    {"KP8", "", "\x1bOx"},       {"KP9", "", "\x1bOy"},       {"PERIOD", "", "\x1bOn"},     {"ENTER", "", "\x1bOM"},
+    {"MINUS", "", "\x1bOm"},     {"COMMA", "", "\x1bOl"},     {"INSERT", "", "\x1b[2~"},    {"HOME", "", "\x1b[1~"},
+    {"DELETE", "", "\x1b[3~"},   {"END", "", "\x1b[4~"},      {"PGUP", "kP", "\x1b[5~"},    {"PGDWN", "kN", "\x1b[6~"},
+    {"PF1", "", "\x1bOP"},       {"PF2", "", "\x1bOQ"},       {"PF3", "", "\x1bOR"},        {"PF4", "", "\x1bOS"},
+    {"F1", "k1", "\x1b[11~"},    {"F2", "k2", "\x1b[12~"},    {"F3", "k3", "\x1b[13~"},     {"F4", "k4", "\x1b[14~"},
+    {"F5", "k5", "\x1b[15~"},    {"F6", "k6", "\x1b[17~"},    {"F7", "k7", "\x1b[18~"},     {"F8", "k8", "\x1b[19~"},
+    {"F9", "k9", "\x1b[20~"},    {"F10", "k ", "\x1b[21~"},   {"F11", "k<", "\x1b[23~"},    {"F12", "k>", "\x1b[24~"},
+    {"F13", "k!", "\x1b[25~"},   {"F14", "k@", "\x1b[26~"},   {"F15", "k#", "\x1b[28~"},    {"F16", "k$", "\x1b[29~"},
+    {"F17", "k%", "\x1b[31~"},   {"F18", "k^", "\x1b[32~"},   {"F19", "k&", "\x1b[33~"},    {"F20", "k*", "\x1b[34~"},
+    {"CRS_LEFT", "kl", "\x1b[D"}, {"CRS_DOWN", "kd", "\x1b[B"}, {"CRS_RIGHT", "kr", "\x1b[C"}, {"CRS_UP", "ku", "\x1b[A"}};
+
+// The terminal operations.
+struct Operation {
+  const char* description;
+  const char* cap;
+  const char* standard;
+  std::string in_force;  // empty: the standard sequence
+};
+
+Operation g_ops[] = {{"Screen-relative cursor motion  ", "cm", "\x1b[%d;%dH", ""},
+                     {"Moves cursor down one line.    ", "do", "\x1b[%dB", ""},
+                     {"Moves cursor left one space.   ", "le", "\x1b[%dD", ""},
+                     {"Indicates nondestructive space ", "nd", "\x1b[%dC", ""},
+                     {"Moves cursor up one line       ", "up", "\x1b[%dA", ""},
+                     {"Put terminal in keypad-mode    ", "ks", "\x1b[?1h", ""},
+                     {"Out of keypad-mode             ", "ke", "\x1b[?1l", ""},
+                     {"Clear screen and home cursor   ", "cl", "\x1b[H\x1b[J", ""},
+                     {"Clear to end of line           ", "ce", "\x1b[K", ""},
+                     {"Home cursor                    ", "ho", "\x1b[H", ""},
+                     {"Turn on blinking attribute     ", "mb", "\x1b[5m", ""},
+                     {"Turn on bold attribute         ", "md", "\x1b[1m", ""},
+                     {"Turn on reverse-video attribute", "mr", "\x1b[7m", ""},
+                     {"Start underscore mode          ", "us", "\x1b[4m", ""},
+                     {"End underscore mode            ", "ue", "\x1b[24m", ""},
+                     {"Turn off all attributes        ", "me", "\x1b[m", ""},
+                     {"Terminal initialization string ", "is", "", ""},
+                     {"Reset terminal to sane modes   ", "rs", "", ""}};
+
+// The alternate cursor sequences and the keys they stand for.
+const struct {
+  const char* seq;
+  const char* label;
+  const char* cap;
+} kAlternates[] = {{"\x1bOD", "CRS_LEFT", "kl"}, {"\x1bOB", "CRS_DOWN", "kd"}, {"\x1bOC", "CRS_RIGHT", "kr"},
+                   {"\x1bOA", "CRS_UP", "ku"}};
+
+const char* TermcapSequence(const char* label) {
+  for (const KeyCap& k : g_keys)
+    if (!std::strcmp(k.label, label) && !k.in_force.empty()) return k.in_force.c_str();
+  return nullptr;
+}
+
+// A sequence shown in 25 columns: ESC as <esc>, other control characters
+// as <ctrl-X>.
+std::string Shown(const std::string& seq) {
+  std::string out;
+  for (unsigned char c : seq) {
+    if (c == 27) out += "<esc>";
+    else if (c < 32) out += std::string("<ctrl-") + static_cast<char>(c + 64) + ">";
+    else out += static_cast<char>(c);
+  }
+  if (out.size() < 25) out.resize(25, ' ');
+  return out;
+}
+
+// The labels of the 138 key codes.
+std::string CodeLabel(int code) {
+  if (code >= 1 && code <= 48) return kStdKeys[code - 1].label;
+  if (code >= 62 && code <= 109) {
+    std::string l = kStdKeys[code - 62].label;
+    return "GOLD_" + (l.compare(0, 4, "CRS_") == 0 ? l.substr(4) : l);
+  }
+  if (code >= 110 && code <= 135) return std::string("GOLD_") + static_cast<char>('A' + code - 110);
+  return "";
+}
+
+std::string g_entry;  // the description in force, or empty
+std::string Capability(const std::string& entry, const char* name);
+
+// LISTTC: the entry and its capabilities as the token file names them, and
+// the key codes, into the current directory.
+void WriteListings() {
+  std::ifstream tok("termcap.tok");
+  if (!tok) {
+    std::fputs("termcap.tok not found in current directory, can't list currently used termcap-entry.\n", stdout);
+    return;
+  }
+  std::string out = g_entry + "\n\n";
+  for (std::string line; std::getline(tok, line);) {
+    if (line.size() < 2) continue;
+    std::string name = line.substr(0, 2);
+    if (g_entry.find(name + "=") == std::string::npos) continue;
+    std::string value;
+    for (unsigned char c : Capability(g_entry, name.c_str())) {
+      char oct[8];
+      std::snprintf(oct, sizeof oct, "\\%o", c);
+      value += c < '!' || c == 127 ? std::string(oct) : std::string(1, static_cast<char>(c));
+    }
+    std::string text = name + ": " + value;
+    if (value.size() >= 20) text += "\n" + std::string(24, ' ');
+    else text.resize(20, ' ');
+    out += text + (line.size() > 3 ? line.substr(3) : "") + "\n";
+  }
+  if (FILE* f = std::fopen("tc_str.txt", "w")) {
+    std::fputs(out.c_str(), f);
+    std::fclose(f);
+  }
+  if (FILE* f = std::fopen("ret_code.txt", "w")) {
+    for (int code = 0; code < 138; ++code) std::fprintf(f, "%2x : %s\n", code, CodeLabel(code).c_str());
+    std::fclose(f);
+  }
+}
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n");
@@ -114,6 +239,8 @@ extern "C" {
 
 int tio_init_termcap(const char* termtype) {
   for (KeyCap& k : g_keys) k.in_force.clear();
+  for (Operation& o : g_ops) o.in_force.clear();
+  g_entry.clear();
   std::string term = termtype && *termtype ? termtype : "vt100";
   const char* tc = std::getenv("TERMCAP");
   if (!tc || !*tc) return 0;
@@ -140,7 +267,53 @@ int tio_init_termcap(const char* termtype) {
     size_t esc = v.find('\x1b');
     if (esc != std::string::npos) k.in_force = v.substr(esc);
   }
+  for (Operation& o : g_ops) {
+    std::string v = Capability(entry, o.cap);
+    size_t esc = v.find('\x1b');
+    if (esc == std::string::npos) continue;
+    v = v.substr(esc);
+    for (size_t i; (i = v.find("%i")) != std::string::npos;) v.erase(i, 2);  // arguments are 1-based already
+    o.in_force = v;
+  }
+  g_entry = entry;
+  if (std::getenv("LISTTC")) WriteListings();
   return 1;
+}
+
+const char* tio_termcap_operation(int index) {
+  if (index < 0 || index >= static_cast<int>(sizeof g_ops / sizeof g_ops[0])) return "";
+  const Operation& o = g_ops[index];
+  return o.in_force.empty() ? o.standard : o.in_force.c_str();
+}
+
+void tio_termcap_listing(int which, void (*put)(const char* line)) {
+  char line[256];
+  if (which == TIO_LIST_OPERATIONS) {
+    for (const Operation& o : g_ops) {
+      std::snprintf(line, sizeof line, "%s%s%s%s%s\n", o.in_force.empty() ? "(standard) " : "(termcap)  ",
+                    o.description, o.cap, ": ", Shown(o.in_force.empty() ? o.standard : o.in_force).c_str());
+      put(line);
+    }
+  } else if (which == TIO_LIST_INPUT) {
+    for (const StdKey& k : kStdKeys) {
+      const char* tc = TermcapSequence(k.label);
+      std::snprintf(line, sizeof line, "%s%-2s%s%-12s%s\n", tc ? "(termcap)  " : "(standard) ", k.cap, ": ", k.label,
+                    Shown(tc ? tc : k.seq).c_str());
+      put(line);
+    }
+  } else {
+    for (const auto& a : kAlternates) {
+      std::snprintf(line, sizeof line, "%s%-2s%s%-12s%s\n", "(alternate) ", a.cap, ": ", a.label,
+                    Shown(a.seq).c_str());
+      put(line);
+    }
+  }
+}
+
+const char* tio_termcap_shown(const char* sequence) {
+  static std::string shown;
+  shown = Shown(sequence);
+  return shown.c_str();
 }
 
 const char* tio_termcap_key(const char* sequence) {

@@ -94,6 +94,155 @@ TEST_F(QbxCommandTest, StartAndStopTheRouterAndTheServersIdleTimeOut) {
   EXPECT_TRUE(WaitUntil([&] { return RoleProcesses(nodes_, "comserv").empty(); }, 30));
 }
 
+// The program's own command line: the initial command alone, or continued
+// from the input; feeding words in any case; what it refuses; its exit
+// status; QBX$INIT; command files that are verified, nested too deep or
+// hold a character that cannot be shown; /OUTPUT.
+TEST_F(QbxCommandTest, InitialCommandFeedingExitStatusAndCommandFiles) {
+  std::ofstream(home_ / "init.com") << "SHOW FACILITY /FROMINIT\n";
+  std::ofstream(home_ / "self.com") << "@self\nSHOW FACILITY /DEPTH\n";
+  std::ofstream(home_ / "v.com") << "SHOW FACILITY /VERIFIED\n";
+  std::ofstream(home_ / "odd.com") << "SHOW FACILITY /BEFORE\nFROB\377\nSHOW FACILITY /NEVER\n";
+  std::string too_long_name(80, 'n');
+  std::string many(1030, 'W');
+  struct Case {
+    std::string name;
+    std::string args;   // after the program's name
+    std::string input;  // printf text for its standard input
+    std::vector<std::string> expected;  // in order
+    std::vector<std::string> absent;
+    int status;
+  } cases[] = {
+      {"one command, its output fed to a file", "show facility /REST qbx_out=fed.txt", "SHOW FACILITY /STDIN\\n",
+       {"rc=1"}, {"REST", "STDIN"}, 1},
+      {"a first command continued from the input", "SHOW -", "FACILITY /JOINED\\nSHOW FACILITY /STDIN\\n",
+       {"\\JOINED\\"}, {"STDIN"}, 1},
+      {"a command line too long", many, "", {"QBX-F-CMDTOOLON, command too long\n"}, {}, 1},
+      {"a feeding name too long", "QBX_OUT=" + too_long_name, "", {"%QBX-F-ERRACCFIL, error accessing file QBX_OUT"}, {}, 1},
+      {"an input that cannot be read", "QBX_INP=nothere.txt", "", {"%QBX-F-ERRACCFIL, error accessing file nothere.txt"}, {}, 1},
+      {"the last command failed", "", "SHOW FACILITY /X\\n", {"\\X\\"}, {}, 1},
+      {"the last command ended well", "", "SHOW FACILITY /X\\nEXIT\\n", {"\\X\\"}, {}, 0},
+      {"QBX$INIT runs first", "", "SHOW FACILITY /STDIN\\n", {"\\FROMINIT\\", "\\STDIN\\"}, {}, 1},
+      {"verify echoes each line", "", "EXECUTE/VERIFY v\\n@v\\n",
+       {"SHOW FACILITY /VERIFIED\n%QBX-F-IVQUAL", "\\VERIFIED\\"}, {}, 1},
+      {"command files nested too deep", "", "@self\\nSHOW FACILITY /AFTER\\n",
+       {"%QBX-F-CMDTOOLON, command too long", "\\DEPTH\\", "\\AFTER\\"}, {}, 1},
+      {"obsolete verbs and ATTACH end well", "", "SYS$ENQ_TX a b c\\n$COMMIT_TX /WAIT\\nATTACH some one\\n",
+       {"\n Obsolete function. Please use the CALL verb.\n", "\n Obsolete function. Please use the CALL verb.\n"},
+       {"%QBX-"}, 0},
+      {"a character that cannot be shown ends the file", "", "@odd\\nSHOW FACILITY /AFTER\\n",
+       {"\\BEFORE\\", "%QBX-F-NONPRINTBLE, Command line contains a non-printable character", "\\AFTER\\"},
+       {"NEVER"}, 1},
+  };
+  for (const Case& c : cases) {
+    // A shell passes on no variable whose name holds a "$": env does.
+    std::string init = c.name.rfind("QBX$INIT", 0) == 0 ? "env 'QBX$INIT=" + (home_ / "init.com").string() + "' " : "";
+    std::string script =
+        "cd " + home_.string() + " && printf '" + c.input + "' | " + init + Qbx() + " " + c.args + "; echo rc=$?";
+    std::string out = RunToEnd(nodes_, {"sh", "-c", script});
+    size_t at = 0;
+    for (const std::string& e : c.expected) {
+      size_t found = out.find(e, at);
+      EXPECT_NE(found, std::string::npos) << c.name << ": missing " << e << "\n--- output:\n" << out;
+      if (found != std::string::npos) at = found + 1;
+    }
+    for (const std::string& a : c.absent) EXPECT_EQ(out.find(a), std::string::npos) << c.name << ": " << a << "\n" << out;
+    EXPECT_NE(out.find("rc=" + std::to_string(c.status) + "\n"), std::string::npos) << c.name << "\n" << out;
+  }
+  EXPECT_NE(ReadFile(home_ / "fed.txt").find("\\REST\\"), std::string::npos) << ReadFile(home_ / "fed.txt");
+  // Eleven levels at most: the innermost nine files ran their second line.
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "cd " + home_.string() + " && printf '@self\\n' | " + Qbx()});
+  size_t depth = 0;
+  for (size_t at = out.find("\\DEPTH\\"); at != std::string::npos; at = out.find("\\DEPTH\\", at + 1)) ++depth;
+  EXPECT_GT(depth, 0u) << out;
+  EXPECT_LT(depth, 11u) << out;
+}
+
+TEST_F(QbxCommandTest, OutputQualifierSpawnOutputAndServerRefusals) {
+  std::string script = "cd " + home_.string() +
+                       " && printf 'SHOW NODE /OUTPUT=node.lis\\nSHOW NODE /OUTPUT=\"nodir/x.lis\"\\n"
+                       "SPAWN/OUTPUT=spawned.txt echo spawned-$((6*7))\\nDEBUG SERVER\\n"
+                       "START REMOTE_CLIENT_HANDLER\\n' | " +
+                       Qbx();
+  std::string out = RunToEnd(nodes_, {"sh", "-c", script}, {"CSV_TIMEOUT=10"});
+  EXPECT_EQ(out.find("QBXNOTSTA"), std::string::npos) << "not in the file:\n" << out;
+  EXPECT_NE(ReadFile(home_ / "node.lis").find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos)
+      << ReadFile(home_ / "node.lis");
+  EXPECT_NE(out.find("%QBX-F-BADOUTFIL, cannot open file specified with /OUTPUT"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(home_ / "spawned.txt"), "spawned-42\n");
+  EXPECT_EQ(out.find("spawned-42"), std::string::npos) << out;
+  // In the command server: refused outside unsupported mode; not built.
+  const char* expected[] = {"%QBX-F-CMDRESDEV, command reserved to QBX development", "command not implemented\n"};
+  ExpectInOrder(out, expected);
+}
+
+// The words of a process's command line.
+std::vector<std::string> CommandLine(pid_t pid) {
+  std::string raw = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : raw) {
+    if (c) {
+      word += c;
+    } else {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+TEST_F(QbxCommandTest, TheServerAndTheEngineAreThisProgramStartedWithoutAShell) {
+  std::string qbx = fs::canonical(Qbx()).string();
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()}, {"CSV_TIMEOUT=30"});
+  ASSERT_NE(out.find("%QBX-S-QBXSTART, QBX started on node NODEA"), std::string::npos) << out;
+  std::vector<pid_t> csv = RoleProcesses(nodes_, "comserv"), acp = RoleProcesses(nodes_, "acp");
+  ASSERT_EQ(csv.size(), 1u);
+  ASSERT_EQ(acp.size(), 1u);
+  // The engine is started by the command server, which runs START QBX.
+  struct {
+    pid_t pid;
+    const char* role;
+  } started[] = {{csv[0], "comserv"}, {acp[0], "acp"}};
+  for (const auto& p : started) {
+    std::vector<std::string> words = CommandLine(p.pid);
+    ASSERT_EQ(words.size(), 4u) << p.role;
+    EXPECT_EQ(words[0], qbx) << p.role;
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe").string(), qbx) << p.role;
+    EXPECT_EQ(words[1], "become");
+    EXPECT_EQ(words[2], p.role);
+    EXPECT_EQ(words[3].rfind("/pid=", 0), 0u) << words[3];
+  }
+  EXPECT_EQ(CommandLine(acp[0])[3], "/pid=" + std::to_string(csv[0]));
+  // A second START QBX, from another program, says so and starts nothing.
+  out = RunToEnd(nodes_, {"sh", "-c", "printf 'START QBX\\n' | " + Qbx()});
+  EXPECT_NE(out.find("%QBX-F-QBXALRSTA, QBX already started"), std::string::npos) << out;
+  EXPECT_EQ(out.find("QBXSTART"), std::string::npos) << out;
+  EXPECT_EQ(RoleProcesses(nodes_, "acp"), acp);
+  EXPECT_EQ(RoleProcesses(nodes_, "comserv"), csv);
+  out = RunToEnd(nodes_, {"sh", "-c", "printf 'STOP QBX\\n' | " + Qbx()});
+  EXPECT_NE(out.find("%QBX-S-QBXSTOP, QBX stopped on node NODEA"), std::string::npos) << out;
+}
+
+TEST_F(QbxCommandTest, TheDebugImageVariableNamesTheServersProgram) {
+  // A stand-in that writes its arguments, one a line, and ends: the starter
+  // sees it gone before it served.
+  fs::path args = home_ / "args";
+  fs::path image = home_ / "stand in";
+  std::ofstream(image) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << args.string() << "'\n";
+  fs::permissions(image, fs::perms::owner_all);
+  std::string out = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW NODE\\n' | " + Qbx()},
+                             {"QBX_DBG_CSV_IMAGE=" + image.string()});
+  const char* expected[] = {"%QBX-I-STACOMSRV, starting command server on node NODEA",
+                            "%QBX-F-ERRACCNOD, error accessing node NODEA"};
+  ExpectInOrder(out, expected);
+  std::string written = ReadFile(args);
+  EXPECT_EQ(written.rfind("become\ncomserv\n/pid=", 0), 0u) << written;
+  EXPECT_EQ(written.find_first_not_of("0123456789\n", std::string("become\ncomserv\n/pid=").size()),
+            std::string::npos)
+      << written;
+}
+
 TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   // Operators are the members of the group "root" here; the user nobody is
   // not one, but may use the node's shared sections through that group.

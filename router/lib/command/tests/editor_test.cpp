@@ -88,6 +88,15 @@ class PtyQbx {
   std::string out_;
 };
 
+// Sends keys and waits for the answer after them; where the answer was
+// looked for from.
+size_t Step(PtyQbx& q, const std::string& keys, const std::string& answer) {
+  size_t mark = q.out().size();
+  q.Send(keys);
+  EXPECT_TRUE(q.WaitFor(answer, mark)) << keys << "\n--- output:\n" << q.out().substr(mark);
+  return mark;
+}
+
 // The qbx process under the shell of `sh_pid`.
 pid_t ChildOf(pid_t sh_pid) {
   for (const auto& e : fs::directory_iterator("/proc")) {
@@ -111,10 +120,24 @@ const char kUp[] = "\x1b[A";
 const char kInsertKey[] = "\x1b[2~";
 const char kPF1[] = "\x1bOP";
 const char kPF2[] = "\x1bOQ";
+const char kRight[] = "\x1b[C";
+const char kDown[] = "\x1b[B";
+const char kHome[] = "\x1b[1~";
+const char kEnd[] = "\x1b[4~";
 
 // The keys of one session, and what the commands they make answer.
 std::string Keys() {
   std::string k;
+  k += std::string("FACILITY /HOMEX") + kHome + "SHOW \r";                 // start of line
+  k += std::string("SHOW FACILITY /EN") + kHome + kEnd + "D\r";            // end of line
+  k += std::string("SHOW FACILITY /CE") + kHome + "\x05" "E\r";             // Ctrl-E
+  k += "SHOW FACILITY /BSXX\x08\x7fY\r";                                   // BS and DEL
+  k += "NOT A COMMAND\x15SHOW FACILITY /CTRLU\r";                         // Ctrl-U
+  k += "SHOW FACILITY /CDX\x04\x04\x06" "F\r";                              // Ctrl-D, Ctrl-F
+  k += std::string("SHOW FACILITY /RTX") + kLeft + kLeft + kRight + "R\r";  // cursor right
+  k += std::string("SHOW FACILITY /AAAA") + kLeft + kLeft + "\x01" "BB\x01\r";  // Ctrl-A: overstrike and back
+  k += "SHOW FACILITY /ESC\x1bQ\r";                                        // ESC and a character: the character
+  k += "SHOW FACILITY /UNK\x1b[99~N\r";                                    // an unknown sequence: nothing
   k += "SHOW FACILITY /ABCD";
   k += std::string(kLeft) + kLeft + kLeft + kLeft + "Z";  // insert before A
   k += std::string(kInsertKey) + "Q\r";                   // overstrike A
@@ -122,14 +145,19 @@ std::string Keys() {
   k += kPF2;
   k += "DEFINE/KEY GOLD_G \"SHOW FACILITY /GOLDEN\" /TERMINATE\r";
   k += std::string(kPF1) + "g";
+  k += "DEFINE/KEY GOLD_LEFT \"SHOW FACILITY /GOLDLEFT\" /TERMINATE\r";
+  k += std::string(kPF1) + kLeft;                                           // GOLD and a key: its GOLD variant
+  k += std::string("SHOW FACILITY /GR") + kLeft + kPF1 + kRight + "X\r";      // no GOLD variant: the plain key
   k += "SHOW FACILITY /TAB\tX\r";
   k += "\x1b\x1bSHOW FACILITY /AFTERESC\r";
   return k;
 }
 
 const char* const kAnswers[] = {
-    "\\ZQBCD\\", "DEFAULT PF2 defined as \"SHOW FACILITY /DEFINED\"", "\\DEFINED\\",
-    "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\", "\\TAB\\", "\\AFTERESC\\"};
+    "\\HOMEX\\", "\\END\\", "\\CEE\\", "\\BSY\\", "\\CTRLU\\", "\\CDFX\\", "\\RTRX\\", "\\AABB\\",
+    "\\ESCQ\\", "\\UNKN\\", "\\ZQBCD\\", "DEFAULT PF2 defined as \"SHOW FACILITY /DEFINED\"", "\\DEFINED\\",
+    "DEFAULT GOLD_G defined as \"SHOW FACILITY /GOLDEN\"", "\\GOLDEN\\",
+    "DEFAULT GOLD_LEFT defined as \"SHOW FACILITY /GOLDLEFT\"", "\\GOLDLEFT\\", "\\GRX\\", "\\TAB\\", "\\AFTERESC\\"};
 
 void ExpectInOrder(const std::string& out, size_t from) {
   size_t at = from;
@@ -179,6 +207,143 @@ TEST(LineEditor, EditingKeysGoldDefinitionsAndHistory) {
   EXPECT_EQ(hist.find("RECALL\n"), std::string::npos) << hist;
 }
 
+TEST(LineEditor, RecallCommandsAndTheEndsOfTheHistory) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  auto step = [&](const std::string& keys, const std::string& answer) { return Step(q, keys, answer); };
+  step("SHOW FACILITY /ONE\r", "\\ONE\\");
+  // Up past the oldest line rings the bell and empties the line; down shows
+  // the oldest line again. The same line twice is stored once.
+  size_t mark = step(std::string(kUp) + kUp, "\a");
+  step(std::string(kDown) + "\r", "\\ONE\\");
+  EXPECT_EQ(q.out().find("\\ONE\\", mark), q.out().rfind("\\ONE\\")) << q.out().substr(mark);
+  step("SHOW FACILITY /TWO\r", "\\TWO\\");
+  step("SHOW FACILITY /THREE\r", "\\THREE\\");
+  step("RECALL 1\r\r", "\\ONE\\");                    // by number, from the oldest
+  step("recall SHOW FACILITY /T\r\r", "\\THREE\\");   // the newest that begins so
+  step("Recorded\r\r", "\\THREE\\");                  // REC... recalls the newest
+  // ONE, TWO, THREE, ONE, THREE are stored.
+  mark = step("RECALL /ALL\r", " 5 SHOW FACILITY /THREE");
+  auto lines = [&](size_t from) {
+    std::string text;
+    for (char c : q.out().substr(from))
+      if (c != '\r') text += c;
+    return text;
+  };
+  std::string list = lines(mark);
+  EXPECT_NE(list.find("\n 1 SHOW FACILITY /ONE\n 2 SHOW FACILITY /TWO\n 3 SHOW FACILITY /THREE\n"
+                      " 4 SHOW FACILITY /ONE\n 5 SHOW FACILITY /THREE"),
+            std::string::npos)
+      << list;
+  // A pattern lists the lines that match it and recalls nothing.
+  mark = step("RECALL */T%O\r", " 2 SHOW FACILITY /TWO");
+  step("SHOW FACILITY /AFTERLIST\r", "\\AFTERLIST\\");
+  list = lines(mark);
+  EXPECT_EQ(list.find(" 1 "), std::string::npos) << list;
+  EXPECT_EQ(list.find("\\TWO\\"), std::string::npos) << list;
+}
+
+TEST(LineEditor, CtrlCAndCtrlZEndTheInputAndGiveTheTerminalBack) {
+  for (const char* key : {"\x03", "\x1a"}) {
+    Dir dir;
+    PtyQbx q(dir.path());
+    ASSERT_TRUE(q.WaitFor("QBX> "));
+    q.Send("SHOW FACILITY /DONE\r");
+    ASSERT_TRUE(q.WaitFor("\\DONE\\"));
+    // The next prompt: the terminal is raw again, and the key reaches the
+    // editor rather than the terminal's own signal keys.
+    ASSERT_TRUE(q.WaitFor("QBX> ", q.out().find("\\DONE\\")));
+    q.Send(std::string("SHOW FACILITY /CANCELLED") + key);
+    ASSERT_TRUE(q.WaitFor("STTY")) << q.out();
+    ASSERT_TRUE(q.WaitFor("isig", q.out().find("STTY")));
+    std::string stty = q.out().substr(q.out().find("STTY"));
+    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+    EXPECT_EQ(q.out().find("\\CANCELLED\\"), std::string::npos) << q.out();
+    // The history is kept on both ways out.
+    std::ifstream in(dir.path() / "history");
+    std::string hist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(hist, "SHOW FACILITY /DONE\n") << static_cast<int>(key[0]);
+  }
+}
+
+TEST(LineEditor, KeyDefinitionsInStateGroups) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  auto step = [&](const std::string& keys, const std::string& answer) { return Step(q, keys, answer); };
+  const std::string kPF3 = "\x1bOR", kPF4 = "\x1bOS";
+  // A second definition for the same state replaces the first.
+  step("DEFINE/KEY PF3 \"SHOW FACILITY /FIRST\" /TERMINATE\r", "DEFAULT PF3 defined as \"SHOW FACILITY /FIRST\"");
+  step("DEFINE/KEY PF3 \"SHOW FACILITY /SECOND\" /TERMINATE\r", "DEFAULT PF3 defined as");
+  size_t mark = step(kPF3, "\\SECOND\\");
+  EXPECT_EQ(q.out().find("\\FIRST\\", mark), std::string::npos);
+  // One for another state is added; a key that only sets a state answers
+  // in every state and switches to it; Return goes back to DEFAULT.
+  step("DEFINE/KEY PF3 \"BLUEPF3\" /IF_STATE=blue /TERMINATE\r", "BLUE PF3 defined as \"BLUEPF3\"");
+  step("DEFINE/KEY PF4 \"SHOW FACILITY /\" /SET_STATE=blue\r", "PF4 defined as \"SHOW FACILITY /\"");
+  step(kPF4 + kPF3, "\\BLUEPF3\\");
+  step(kPF3, "\\SECOND\\");
+  step(kPF4 + "X" + kPF4 + "\r", "\\XSHOW\\");
+  // SHOW KEY lists the DEFAULT group, /ALL every group, /IF_STATE the ones named.
+  mark = step("SHOW KEY *\r", "F10");
+  mark = step("SHOW FACILITY /MARK\r", "\\MARK\\");
+  std::string listed = q.out().substr(0, mark);
+  listed = listed.substr(listed.rfind("SHOW KEY *"));
+  EXPECT_NE(listed.find("state group : \x1b[1mDEFAULT"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("PF3         \x1b[m\"SHOW FACILITY /SECOND<cr>\""), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("BLUE"), std::string::npos) << listed;
+  mark = step("SHOW KEY * /IF_STATE=B*\r", "/SET_STATE=BLUE");
+  listed = q.out().substr(mark);
+  EXPECT_EQ(listed.find("DEFAULT"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("state group : \x1b[1mBLUE\x1b[m"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("PF3         \x1b[m\"BLUEPF3<cr>\""), std::string::npos) << listed;
+  EXPECT_NE(listed.find("PF4         \x1b[m\"SHOW FACILITY /\" /SET_STATE=BLUE"), std::string::npos) << listed;
+  mark = step("SHOW KEY /ALL\r", "/SET_STATE=BLUE");
+  listed = q.out().substr(mark);
+  EXPECT_LT(listed.find("state group : \x1b[1mDEFAULT"), listed.find("state group : \x1b[1mBLUE")) << listed;
+}
+
+TEST(LineEditor, DeveloperModeAndTheTerminalDiagnostics) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  const std::string kDevOn = "\x1b[42Z", kDevOff = "\x1b[41Z", kAlign = "DEBUG ALIGN /NAMES=err_trace_fmt_t /TRAVERSE\r";
+  // Outside developer mode MeNu is an empty line, and the unsupported mode is off.
+  size_t mark = Step(q, "MeNu\r" + kAlign + "SHOW FACILITY /A1\r", "\\A1\\");
+  EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
+  EXPECT_EQ(q.out().find("Size same", mark), std::string::npos);
+  EXPECT_EQ(q.out().find("IVVERB", mark), std::string::npos) << q.out().substr(mark);
+  // The menu, its listings, each ended by a key.
+  mark = Step(q, kDevOn + "MeNu\r", "  x    end_menu_mode\r\nselect : ");
+  EXPECT_NE(q.out().find("  1    set keypad application mode\r\n  2    reset keypad to normal mode", mark),
+            std::string::npos);
+  mark = Step(q, "8", "press any key to continue ...");
+  EXPECT_NE(q.out().find("(standard) ku: CRS_UP      <esc>[A", mark), std::string::npos) << q.out().substr(mark);
+  EXPECT_NE(q.out().find("(standard)   : PF1         <esc>OP", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, " 9", "press any key to continue ...");
+  EXPECT_NE(q.out().find("(alternate) kl: CRS_LEFT    <esc>OD", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, " 7", "press any key to continue ...");
+  EXPECT_NE(q.out().find("(standard) Clear to end of line           ce: <esc>[K"), std::string::npos)
+      << q.out().substr(mark);
+  // Keys and sequences shown; U turns the unsupported mode on; x leaves.
+  mark = Step(q, " 35Ux", "QBX> ");
+  // A key without a function of its own types its name; its code and its
+  // sequence are shown at their places.
+  mark = Step(q, "\x1bOQ\r", "\\<PF2>\\");
+  EXPECT_NE(q.out().find("\x1b[3;60H<esc>OQ", mark), std::string::npos) << q.out().substr(mark);
+  EXPECT_NE(q.out().find(" 22 \x1b" "8", mark), std::string::npos) << q.out().substr(mark);
+  mark = Step(q, kAlign, "Size same");
+  // D leaves developer mode, and so does its sequence.
+  Step(q, "MeNu\r", "select : ");
+  mark = Step(q, "D4 6X", "QBX> ");
+  mark = Step(q, "MeNu\rSHOW FACILITY /A2\r", "\\A2\\");
+  EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
+  mark = Step(q, kDevOn + kDevOff + "MeNu\rSHOW FACILITY /A3\r", "\\A3\\");
+  EXPECT_EQ(q.out().find("select : ", mark), std::string::npos);
+}
+
 TEST(LineEditor, HistoryFileIsReadBackAtStart) {
   Dir dir;
   std::ofstream(dir.path() / "history") << "SHOW FACILITY /FROMFILE\n";
@@ -210,6 +375,41 @@ TEST(LineEditor, KeySequencesFromTheTerminalDescription) {
   }
 }
 
+TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
+  Dir dir;
+  std::ofstream(dir.path() / "tc") << "qbxt|test:ku=\\E[98~:ce=3\\E[K:\n";
+  std::vector<std::string> env = {"TERM=qbxt", "TERMCAP=" + (dir.path() / "tc").string(), "LISTTC=1"};
+  {
+    PtyQbx q(dir.path(), env);
+    ASSERT_TRUE(q.WaitFor("QBX> "));
+    EXPECT_NE(q.out().find("termcap.tok not found in current directory, can't list currently used termcap-entry."),
+              std::string::npos)
+        << q.out();
+    q.Send("EXIT\r");
+    ASSERT_TRUE(q.WaitFor("STTY"));
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "tc_str.txt"));
+  std::ofstream(dir.path() / "termcap.tok") << "ku  up-arrow key\nce  clear to end of line\nkd  down-arrow key\n";
+  PtyQbx q(dir.path(), env);
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  q.Send("EXIT\r");
+  ASSERT_TRUE(q.WaitFor("STTY"));
+  std::ifstream in(dir.path() / "tc_str.txt");
+  std::string tc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Name and value to column 20, then the token line from its fourth character.
+  auto row = [](const std::string& capability, const std::string& rest) {
+    return capability + std::string(20 - capability.size(), ' ') + rest + "\n";
+  };
+  EXPECT_EQ(tc, "qbxt|test:ku=\\E[98~:ce=3\\E[K:\n\n" + row("ku: \\33[98~", " up-arrow key") +
+                    row("ce: 3\\33[K", " clear to end of line"));
+  std::ifstream codes_in(dir.path() / "ret_code.txt");
+  std::string codes((std::istreambuf_iterator<char>(codes_in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(codes.rfind(" 0 : \n 1 : KP0\n", 0), 0u) << codes;
+  EXPECT_NE(codes.find("\n30 : CRS_UP\n"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("\n6d : GOLD_UP\n6e : GOLD_A\n"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("\n89 : \n"), std::string::npos) << codes;
+}
+
 TEST(LineEditor, AnOverlongLineEndsTheInput) {
   Dir dir;
   PtyQbx q(dir.path());
@@ -217,6 +417,25 @@ TEST(LineEditor, AnOverlongLineEndsTheInput) {
   q.Send("SHOW FACILITY /" + std::string(1100, 'A') + "\r");
   EXPECT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long")) << q.out().substr(0, 300);
   EXPECT_TRUE(q.WaitFor("STTY"));
+}
+
+TEST(LineEditor, TheLongestLineIsAcceptedAndOneMoreCharacterIsNot) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  // 1021 characters: parsed (the answer is wrapped at the screen's width).
+  std::string longest = "SHOW FACILITY /" + std::string(1021 - 15, 'A');
+  q.Send(longest + "\r");
+  ASSERT_TRUE(q.WaitFor("%QBX-F-IVQUAL")) << q.out().substr(0, 300);
+  size_t mark = q.out().size();
+  q.Send("SHOW FACILITY /NEXT\r");
+  ASSERT_TRUE(q.WaitFor("\\NEXT\\", mark)) << q.out().substr(mark);
+  EXPECT_EQ(q.out().find("CMDTOOLON"), std::string::npos);
+  // One more: refused, and the input ends.
+  mark = q.out().size();
+  q.Send(longest + "B\r");
+  EXPECT_TRUE(q.WaitFor("%QBX-F-CMDTOOLON, command too long", mark));
+  EXPECT_TRUE(q.WaitFor("STTY", mark));
 }
 
 TEST(LineEditor, TheTerminalIsRestoredAfterASignal) {
