@@ -177,6 +177,22 @@ std::vector<rsc_krb_t*> rsc_tree_ranges(const rsc_tree_t* t);
 // order in which they can be re-inserted or freed.
 std::vector<rsc_krb_t*> rsc_tree_detach(rsc_tree_t* t);
 
+// Routing event 0 (subsystem 13): a router removed a backend from a key
+// range; krid 0 means from every range. The transaction manager listens.
+constexpr int32_t RSC_EVT_TR_PRT = 0;
+struct rsc_tr_prt_evt_data_t {
+  ncf_fdb_t* tpe_fdbptr;
+  ncf_ndb_t* tpe_ndbptr;
+  uint32_t tpe_krid;
+};
+
+// The self-describing key-range message of the key-range gain and loss
+// events: the format of the segments twice (low values, then high values)
+// and a zero byte, then the record of both bounds' values, each integer
+// aligned to its width from the record's start.
+std::vector<uint8_t> rsc_generate_key_msg(const std::vector<rsc_ksd_t>& ksd, const uint8_t* low,
+                                          const uint8_t* high);
+
 // --- Messages between nodes (dispatch code 15) -----------------------------
 enum : uint32_t { RSC_K_UPDMSK = 1, RSC_K_DCLSRV = 2, RSC_K_DCLSTS = 3, RSC_K_KEYINF = 4, RSC_K_DELSCL = 5 };
 constexpr uint16_t RSC_DSP_CODE = 15;

@@ -583,3 +583,11 @@ void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq,
   c->bpt_call_seqnr_hist.Add(static_cast<uint32_t>(seq));
   c->bpt_call_node_hist.Add(node);
 }
+
+const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id) {
+  static char name[256];
+  name[0] = 0;
+  if (id) knl_net_id_to_name(id, name, sizeof name);
+  name[strcspn(name, " ")] = 0;
+  return name;
+}

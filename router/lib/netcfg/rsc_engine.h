@@ -184,3 +184,14 @@ qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_nd
                           ncf_ndb_t** sec, uint32_t* sec_krid);
 qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
                              ncf_ndb_t** sec, uint32_t* sec_krid);
+
+// The journal access manager's events (code 0: a journal of `node` has
+// become accessible): a router's backends waiting to recover from that
+// node start again.
+typedef qbx_status_t (*rsc_jam_evt_rtn_t)(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* fac);
+qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* fac);
+// Another node's backend role went: every backend waiting to retry a failed
+// recovery starts it again.
+void retry_wait_jnl_partitions(ncf_fdb_t* fac);
+// The name of a node id, cut at its first blank (traces).
+const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id);

@@ -1,7 +1,9 @@
 // The routing core's data model: state texts, key definitions and key
 // comparison, access codes, key-range ids, and the height-balanced tree of
 // a router's key ranges.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "router/lib/kernel/knl.h"
 #include "router/lib/netcfg/rsc.h"
@@ -332,5 +334,46 @@ std::vector<rsc_krb_t*> rsc_tree_detach(rsc_tree_t* t) {
   std::vector<rsc_krb_t*> out;
   PostOrder(t->root ? &t->root->krb_tree_hdr : nullptr, &out);
   t->root = nullptr;
+  return out;
+}
+
+std::vector<uint8_t> rsc_generate_key_msg(const std::vector<rsc_ksd_t>& ksd, const uint8_t* low,
+                                          const uint8_t* high) {
+  std::string fmt;
+  for (const rsc_ksd_t& d : ksd) {
+    const char* notation;
+    switch (d.ksd_dtyp) {
+      case rsc_dt_ul: notation = "UL"; break;
+      case rsc_dt_sl: notation = "SL"; break;
+      case rsc_dt_uw: notation = "UW"; break;
+      case rsc_dt_sw: notation = "SW"; break;
+      case rsc_dt_ub: notation = "UB"; break;
+      case rsc_dt_sb: notation = "SB"; break;
+      case rsc_dt_uq: notation = "UQ"; break;
+      case rsc_dt_sq: notation = "SQ"; break;
+      default: notation = "C"; break;
+    }
+    const uint32_t w = rsc_type_width(d.ksd_dtyp);
+    fmt += '%';
+    if (w == 0 || w == UINT32_MAX ? d.ksd_length >= 2 : d.ksd_length >= 2 * w) fmt += std::to_string(d.ksd_length);
+    fmt += notation;
+  }
+  std::vector<uint8_t> out(fmt.begin(), fmt.end());
+  out.insert(out.end(), fmt.begin(), fmt.end());
+  out.push_back(0);
+  const size_t start = out.size();
+  uint32_t largest = 1;
+  for (const uint8_t* bound : {low, high}) {
+    uint32_t at = 0;
+    for (const rsc_ksd_t& d : ksd) {
+      const uint32_t w = rsc_type_width(d.ksd_dtyp);
+      const uint32_t align = w >= 2 && w <= 8 ? w : 1;
+      largest = std::max(largest, align);
+      while ((out.size() - start) % align) out.push_back(0);
+      out.insert(out.end(), bound + at, bound + at + d.ksd_length);
+      at += d.ksd_length;
+    }
+  }
+  while ((out.size() - start) % largest) out.push_back(0);
   return out;
 }

@@ -1,0 +1,209 @@
+// The routing core of a router engine in the test process: backends'
+// declarations come in as their messages, and the router's key ranges,
+// routing event 0, the restart of waiting recoveries and the key-range
+// message are checked.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/netcfg/tests/engine_process.h"
+
+namespace {
+
+using netcfg_testing::Own;
+const char* kB1 = "10.1.2.6";
+const char* kB2 = "10.1.2.7";
+
+std::vector<rsc_tr_prt_evt_data_t> g_removed;
+
+qbx_status_t BackendRemoved(int32_t, int32_t, void* msg, int32_t len) {
+  rsc_tr_prt_evt_data_t e;
+  if (len == static_cast<int32_t>(sizeof e)) {
+    memcpy(&e, msg, sizeof e);
+    g_removed.push_back(e);
+  }
+  return QBX_STS_OK;
+}
+
+std::vector<uint8_t> Key(uint32_t v) {
+  std::vector<uint8_t> b(4);
+  memcpy(b.data(), &v, 4);
+  return b;
+}
+
+class RoutingRouter : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    netcfg_testing::StartEngineProcess();
+    rsc_startup();
+    evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, BackendRemoved);
+  }
+  void SetUp() override {
+    evt_dispatch();
+    g_removed.clear();
+    // This node is the facility's router; two backends.
+    f_ = ncf_add_facility("RT1", Own(), 2, 0, 0);
+    ncf_add_node_to_facility(f_, Own(), nullptr, 2);
+    for (const char* be : {kB1, kB2}) {
+      knl_net_full_id_t id;
+      ASSERT_EQ(ncf_AliasedNameToId(be, &id), QBX_STS_OK);
+      ncf_add_node_to_facility(f_, be, &id, 4);
+    }
+    f_->fdb_status |= FDB_ST_STARTED;
+    d_ = rsc_facility_up(f_);
+  }
+  void TearDown() override {
+    rsc_delete_facility(f_);
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+  static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
+  static knl_net_full_id_t Id(const char* name) {
+    knl_net_full_id_t id = {};
+    ncf_get_node_adr(Node(name), &id);
+    return id;
+  }
+  // A backend's declaration of the range lo..hi (one unsigned segment at
+  // offset 0) in state `pst`.
+  void Declare(const char* be, uint32_t krid, uint32_t lo, uint32_t hi, uint32_t pst,
+               const knl_net_full_id_t& rvy = {}) {
+    rsc_dclsrv_t m;
+    m.access = 42;
+    m.pst = pst;
+    m.krid = krid;
+    m.rvy_be = rvy;
+    m.dclflg = RSC_DCL_SERVER;
+    m.krd.ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 0}};
+    m.krd.low = Key(lo);
+    m.krd.high = Key(hi);
+    Deliver(be, rsc_put_dclsrv(m));
+  }
+  void Deliver(const char* be, std::vector<uint8_t> msg) {
+    EXPECT_EQ(rsc__qrm_dispatcher(nullptr, msg.data(), static_cast<uint32_t>(msg.size()), Node(be), f_, 0),
+              QBX_STS_OK);
+  }
+  rsc_krb_t* Range(uint32_t key) { return rsc_search_krb(&d_->tree, Key(key).data(), nullptr); }
+  rsc_bpsb_t* Block(uint32_t key, const char* be) {
+    rsc_krb_t* k = Range(key);
+    if (k)
+      for (auto& b : k->bpsbs)
+        if (b->bpsb_ndbptr == Node(be)) return b.get();
+    return nullptr;
+  }
+
+  ncf_fdb_t* f_ = nullptr;
+  rsc_fad_t* d_ = nullptr;
+};
+
+TEST_F(RoutingRouter, RemovingABackendFromARangeRaisesRoutingEventZero) {
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000006, 300, 399, rsc_ps_wt_tr_ok);
+  ASSERT_NE(Range(150), nullptr);
+  ASSERT_EQ(Range(150)->krb_pri_act_bpsbptr, Block(150, kB1));  // declared first
+  evt_dispatch();
+  EXPECT_TRUE(g_removed.empty());
+
+  // BE1's server class of 100..199 goes: the range keeps BE2, now primary.
+  Deliver(kB1, rsc_put_delscl(0x01000000));
+  evt_dispatch();
+  ASSERT_EQ(g_removed.size(), 1u);
+  EXPECT_EQ(g_removed[0].tpe_fdbptr, f_);
+  EXPECT_EQ(g_removed[0].tpe_ndbptr, Node(kB1));
+  EXPECT_EQ(g_removed[0].tpe_krid, 0x01000000u);
+  ASSERT_NE(Range(150), nullptr);
+  EXPECT_EQ(Range(150)->krb_pri_act_bpsbptr, Block(150, kB2));
+
+  // A server class the backend does not have in any range: nothing.
+  Deliver(kB1, rsc_put_delscl(0x01000009));
+  evt_dispatch();
+  EXPECT_EQ(g_removed.size(), 1u);
+
+  // The link to BE2 is lost: it leaves both its ranges (key-range id 0),
+  // the ranges go, and the facility's key definition with them.
+  g_removed.clear();
+  ncf_report_facility(ncf_ev_rtr_be_loss, Node(kB2), f_);
+  evt_dispatch();
+  ASSERT_EQ(g_removed.size(), 2u);
+  for (const rsc_tr_prt_evt_data_t& e : g_removed) {
+    EXPECT_EQ(e.tpe_ndbptr, Node(kB2));
+    EXPECT_EQ(e.tpe_krid, 0u);
+  }
+  EXPECT_EQ(d_->tree.root, nullptr);
+  EXPECT_TRUE(d_->tree.ksd.empty());
+  EXPECT_EQ(d_->fad_key_arch, static_cast<int32_t>(ncf_arch_unknown));
+}
+
+TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccessible) {
+  // BE1 is asked to recover; it reports that the recovery from BE2 failed.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  ASSERT_EQ(Block(150, kB1)->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_lcl_rec_fail, Id(kB2));
+  rsc_bpsb_t* b = Block(150, kB1);
+  ASSERT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_fail));  // BE2 is still configured
+
+  // Events that do not name BE2's journal, or are not code 0, change nothing.
+  const knl_net_full_id_t b1 = Id(kB1), b2 = Id(kB2);
+  EXPECT_EQ(rsc_hdl_jam_event(0, &b1, f_), QBX_STS_OK);
+  EXPECT_EQ(rsc_hdl_jam_event(1, &b2, f_), QBX_STS_OK);
+  EXPECT_EQ(rsc_hdl_jam_event(0, &b2, nullptr), QBX_STS_OK);
+  EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_fail));
+  // BE2's journal is accessible: the recovery from it starts again.
+  EXPECT_EQ(rsc_hdl_jam_event(0, &b2, f_), QBX_STS_OK);
+  EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+
+  // A failed shadow recovery starts again when another node's backend role
+  // is deleted, whatever its recovery node.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_shd_rec_fail, Id(kB2));
+  ASSERT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec_fail));
+  ncf_report_facility(ncf_ev_be_removed, Node(kB2), f_);
+  evt_dispatch();
+  EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
+}
+
+TEST(RoutingKeyRangeMessage, FormatTwiceThenBothBoundsAligned) {
+  struct Case {
+    const char* what;
+    std::vector<rsc_ksd_t> ksd;
+    std::vector<uint8_t> low, high;
+    std::string format;
+    std::vector<uint8_t> record;
+  };
+  const std::vector<Case> cases = {
+      {"a long word, a word and three characters",
+       {{RSC_KSD_TAG, rsc_dt_ul, 4, 0}, {RSC_KSD_TAG, rsc_dt_sw, 2, 4}, {RSC_KSD_TAG, rsc_dt_c, 3, 6}},
+       {1, 0, 0, 0, 2, 0, 'a', 'b', 'c'},
+       {9, 0, 0, 0, 8, 0, 'x', 'y', 'z'},
+       "%UL%SW%3C%UL%SW%3C",
+       // low at 0, 4, 6; high's long word aligned to 12; padded to 24
+       {1, 0, 0, 0, 2, 0, 'a', 'b', 'c', 0, 0, 0, 9, 0, 0, 0, 8, 0, 'x', 'y', 'z', 0, 0, 0}},
+      {"a byte and a twelve-character string",
+       {{RSC_KSD_TAG, rsc_dt_sb, 1, 0}, {RSC_KSD_TAG, rsc_dt_c, 12, 1}},
+       {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'},
+       {0x7F, 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x'},
+       "%SB%12C%SB%12C",
+       {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l',
+        0x7F, 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x'}},
+      {"a one-character string and an unsigned word", {{RSC_KSD_TAG, rsc_dt_c, 1, 0}, {RSC_KSD_TAG, rsc_dt_uw, 2, 2}},
+       {'a', 1, 0}, {'z', 2, 0}, "%C%UW%C%UW", {'a', 0, 1, 0, 'z', 0, 2, 0}}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> m = rsc_generate_key_msg(c.ksd, c.low.data(), c.high.data());
+    std::vector<uint8_t> expected(c.format.begin(), c.format.end());
+    expected.push_back(0);
+    expected.insert(expected.end(), c.record.begin(), c.record.end());
+    EXPECT_EQ(m, expected) << c.what;
+  }
+}
+
+}  // namespace
