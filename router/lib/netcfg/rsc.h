@@ -97,6 +97,14 @@ struct rsc_krd_t {
 int rsc_compare_key_func(const std::vector<rsc_ksd_t>& ksd, const uint8_t* key1, const uint8_t* key2,
                          bool concatenated);
 
+// Translates the offsets of a key definition expressed in another
+// architecture's layout into this node's, by walking the fields of the
+// message's format description (type-description notation) side by side
+// in both layouts; `mop_flags` are the conversion's flags (a packed flag
+// field takes one bit per flag there). On success `ksd` holds the new
+// offsets; on failure it is left alone and the status says why.
+qbx_status_t rsc_translate_key_offsets(std::vector<rsc_ksd_t>* ksd, const char* msgfmt, uint32_t mop_flags);
+
 // --- Access codes and key-range ids ----------------------------------------
 // The 32-bit code of an access string. Access strings are matching keys,
 // not secrets: different strings can give the same code.

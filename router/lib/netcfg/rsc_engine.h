@@ -179,11 +179,13 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 // Checks a declaration against what a router knows of the facility.
 qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found);
 
-// Destination of a transaction message on a router.
+// Destination of a transaction message on a router. `msgfmt`, the
+// message's format description (or null), lets the key offsets of a key
+// definition declared from another architecture be translated once.
 qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                          ncf_ndb_t** sec, uint32_t* sec_krid);
+                          ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt = nullptr);
 qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                             ncf_ndb_t** sec, uint32_t* sec_krid);
+                             ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt = nullptr);
 
 // The journal access manager's events (code 0: a journal of `node` has
 // become accessible): a router's backends waiting to recover from that

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/netcfg/rsc.h"
 
@@ -376,4 +379,137 @@ std::vector<uint8_t> rsc_generate_key_msg(const std::vector<rsc_ksd_t>& ksd, con
   }
   while ((out.size() - start) % largest) out.push_back(0);
   return out;
+}
+
+namespace {
+
+// The walk of the key offsets over a message format's fields.
+struct KeyWalk {
+  std::vector<rsc_ksd_t> ksd;  // working copy; offsets replaced as done
+  size_t next = 0;             // the descriptor looked for
+  uint64_t remote = 0, local = 0;
+  uint32_t mop_flags = 0;
+  qbx_status_t result = QBX_STS_MSGFMTTOOSHORT;
+
+  // Descriptor `next` now starts at `at`; checks the order of the next one
+  // against its untranslated offset (`strictly`: an equal offset is out of
+  // order too).
+  void Done(uint32_t at, bool strictly) {
+    const uint32_t was = ksd[next].ksd_offset;
+    ksd[next].ksd_offset = at;
+    if (++next == ksd.size()) {
+      result = QBX_STS_OK;
+      return;
+    }
+    const uint32_t following = ksd[next].ksd_offset;
+    if (following < was || (strictly && following == was)) result = QBX_STS_BADKSDORDERING;
+  }
+  bool Busy() const { return result == QBX_STS_MSGFMTTOOSHORT && next < ksd.size(); }
+
+  void Field(int kind, uint32_t n) {
+    switch (kind) {
+      case DDC_UL: case DDC_SL: case DDC_B: case DDC_T: case DDC_E: Elements(n, 4); break;
+      case DDC_UW: case DDC_SW: Elements(n, 2); break;
+      case DDC_UB: case DDC_SB: case DDC_C: case DDC_UC: Bytes(n); break;
+      case DDC_FL: Flags(n); break;
+      default:
+        ERR_TRACE(env_sbs_rsc, "rsc__consume_key: Unsupported data type %d", kind);
+        result = QBX_STS_UNRECOGMSGFMT;
+        break;
+    }
+  }
+  void Elements(uint32_t n, uint32_t size) {
+    const uint64_t end = remote + uint64_t{n} * size;
+    while (Busy()) {
+      const uint64_t off = ksd[next].ksd_offset;
+      if (off < remote || off >= end) break;
+      if ((off - remote) % size) {
+        result = QBX_STS_INCONSTMSGFMT;
+        break;
+      }
+      Done(static_cast<uint32_t>(local + (off - remote)), false);
+    }
+    local += end - remote;
+    remote = end;
+  }
+  void Bytes(uint32_t n) {
+    while (Busy()) {
+      const rsc_ksd_t& d = ksd[next];
+      if (d.ksd_offset < remote || d.ksd_offset >= remote + n) break;
+      const uint64_t into = d.ksd_offset - remote;
+      // A segment that starts inside the field must end inside it.
+      if (into > 0 && into + d.ksd_length > n) {
+        result = QBX_STS_INCONSTMSGFMT;
+        break;
+      }
+      Done(static_cast<uint32_t>(local + into), true);
+    }
+    remote += n;
+    local += n;
+  }
+  void Flags(uint32_t n) {
+    const uint32_t rsize = (mop_flags & DDC_MOP_PACKED) ? (n + 7) / 8 : 4;
+    ERR_TRACE(env_sbs_rsc, "rsc__consume_key: remote bitfield size: %u ; local: %u ; type: %s", rsize, 4u, "FL");
+    if (Busy()) {
+      const rsc_ksd_t& d = ksd[next];
+      if (d.ksd_offset == remote) {
+        if (d.ksd_length > rsize)
+          result = QBX_STS_INCONSTMSGFMT;
+        else
+          Done(static_cast<uint32_t>(local), false);
+      } else if (d.ksd_offset > remote && d.ksd_offset < remote + rsize) {
+        result = QBX_STS_INCONSTMSGFMT;
+      }
+    }
+    remote += rsize;
+    local += 4;
+  }
+};
+
+// Whether the kernel's field walk can read a format description: each
+// flag, enumeration and object field names its type in parentheses.
+bool FormatReadable(const char* fmt) {
+  for (const char* p = std::strchr(fmt, '%'); p; p = std::strchr(p, '%')) {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    const char c = *p ? *p++ : '\0';
+    bool typed = c == 'E' || c == 'O';
+    if (c == 'F') {
+      if (*p == 'N') {
+        ++p;
+      } else {
+        typed = true;
+        if (*p && *p != '%') ++p;
+      }
+    }
+    if (!typed) continue;
+    if (*p != '(') return false;
+    const size_t n = std::strcspn(p + 1, ")%");
+    if (p[1 + n] != ')') return false;
+    p += n + 2;
+  }
+  return true;
+}
+
+void ConsumeKey(const char* name, int kind, const char*, uint32_t count, uintptr_t*, void* context) {
+  auto* w = static_cast<KeyWalk*>(context);
+  if (!w->Busy()) return;
+  ERR_TRACE(env_sbs_rsc, "rsc__consume_key(field_name %s type 0x%X)", name, static_cast<unsigned>(kind));
+  w->Field(kind, count);
+}
+
+}  // namespace
+
+qbx_status_t rsc_translate_key_offsets(std::vector<rsc_ksd_t>* ksd, const char* msgfmt, uint32_t mop_flags) {
+  KeyWalk w;
+  w.ksd = *ksd;
+  w.mop_flags = mop_flags;
+  if (w.ksd.empty()) return QBX_STS_OK;
+  // The description comes with a frontend's message: one the walk cannot
+  // read is refused before it is walked.
+  if (!msgfmt || !FormatReadable(msgfmt)) return QBX_STS_UNRECOGMSGFMT;
+  uintptr_t at = 0;
+  ddc_find_fields(msgfmt, &at, "*", ConsumeKey, &w);
+  if (w.result == QBX_STS_OK) *ksd = w.ksd;
+  return w.result;
 }

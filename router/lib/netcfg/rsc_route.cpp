@@ -8,6 +8,7 @@
 
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -411,10 +412,28 @@ qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_
 void retry_wait_jnl_partitions(ncf_fdb_t* f) { RestartWaitingRecoveries(f, nullptr); }
 
 qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                             ncf_ndb_t** sec, uint32_t* sec_krid) {
+                             ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
   *pri = *sec = nullptr;
   *pri_krid = *sec_krid = 0;
   if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
+  const int32_t own_arch = static_cast<int32_t>(NCF_NDB_SELF ? NCF_NDB_SELF->ndb_arch : ncf_arch_unknown);
+  if (d->fad_key_arch == ncf_arch_unknown) {
+    ERR_TRACE(kSbs, "gettxdst called for unknown architecture: key segs %d KSD %p KRBroot %p",
+              static_cast<int>(d->tree.ksd.size()), static_cast<void*>(d->tree.ksd.data()),
+              static_cast<void*>(d->tree.root));
+  } else if (d->fad_key_arch != own_arch) {
+    // The key definition's offsets are another architecture's: translated
+    // once through the first message that describes its format. A failure
+    // leaves them, so the next described message tries again.
+    ddc_marshal_operation_t op;
+    if (msgfmt && *msgfmt && ddc_marshal_action(own_arch, 0, d->fad_key_arch, &op) && op.mop_flags) {
+      const qbx_status_t sts = rsc_translate_key_offsets(&d->tree.ksd, msgfmt, op.mop_flags);
+      if (QBX_STATUS_FAILED(sts)) return sts;
+      d->fad_minmsglen = rsc_get_min_msglen(d->tree.ksd);
+      if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
+    }
+    d->fad_key_arch = own_arch;
+  }
   rsc_krb_t* k = d->tree.root ? rsc_search_krb_offset(&d->tree, msg) : nullptr;
   if (!k || !k->krb_pri_act_bpsbptr) return QBX_STS_NODSTFND;
   *pri = k->krb_pri_act_bpsbptr->bpsb_ndbptr;
@@ -434,8 +453,8 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
 }
 
 qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                          ncf_ndb_t** sec, uint32_t* sec_krid) {
-  return rsc_gettxdst_in(rsc_get_fad(f), msg, len, pri, pri_krid, sec, sec_krid);
+                          ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
+  return rsc_gettxdst_in(rsc_get_fad(f), msg, len, pri, pri_krid, sec, sec_krid, msgfmt);
 }
 
 // --- Declare statuses on a backend -------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/netcfg/ncf.h"
@@ -207,3 +208,70 @@ TEST(RoutingKeyRangeMessage, FormatTwiceThenBothBoundsAligned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoutingKeyOffsets, TranslatedAlongTheMessageFormatsFields) {
+  struct Case {
+    const char* what;
+    const char* format;
+    uint32_t mop_flags;
+    std::vector<uint32_t> offsets;  // segments: UW, C of 2, UL
+    qbx_status_t expected;
+    std::vector<uint32_t> translated;
+  };
+  // Remote layout with packed flags: a 0, f 4 (1 byte), w 5, s 7 (3), l 10;
+  // here: a 0, f 4 (4 bytes), w 8, s 10, l 13.
+  const char* kFormat = "%ULa%FL(x,y,z)f%UWw%3Cs%ULl";
+  const std::vector<Case> cases = {
+      {"packed flags shift what follows", kFormat, DDC_MOP_PACKED, {5, 8, 10}, QBX_STS_OK, {8, 11, 13}},
+      {"unpacked flags: a segment starts inside them", kFormat, DDC_MOP_SWAP, {5, 8, 10}, QBX_STS_INCONSTMSGFMT, {}},
+      {"a segment inside a long word", kFormat, DDC_MOP_PACKED, {2, 8, 10}, QBX_STS_INCONSTMSGFMT, {}},
+      {"a string segment past its field's end", kFormat, DDC_MOP_PACKED, {5, 9, 10}, QBX_STS_INCONSTMSGFMT, {}},
+      {"segments out of order", kFormat, DDC_MOP_PACKED, {5, 8, 0}, QBX_STS_BADKSDORDERING, {}},
+      {"a format too short for the key", "%ULa%UWw", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_MSGFMTTOOSHORT, {}},
+      {"an object field", "%O(x)o%ULa", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_UNRECOGMSGFMT, {}},
+      {"a flag field without its type", "%FLf%ULa", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_UNRECOGMSGFMT, {}},
+      {"an enumeration left open", "%E(a,b%ULa", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_UNRECOGMSGFMT, {}},
+      {"a huge array", "%4000000000ULa%UWw", DDC_MOP_PACKED, {8, 12, 16}, QBX_STS_OK, {8, 12, 16}}};
+  for (const Case& c : cases) {
+    std::vector<rsc_ksd_t> ksd = {{RSC_KSD_TAG, rsc_dt_uw, 2, c.offsets[0]},
+                                  {RSC_KSD_TAG, rsc_dt_c, 2, c.offsets[1]},
+                                  {RSC_KSD_TAG, rsc_dt_ul, 4, c.offsets[2]}};
+    const std::vector<rsc_ksd_t> before = ksd;
+    EXPECT_EQ(rsc_translate_key_offsets(&ksd, c.format, c.mop_flags), c.expected) << c.what;
+    if (c.expected == QBX_STS_OK) {
+      for (size_t i = 0; i < ksd.size(); ++i) EXPECT_EQ(ksd[i].ksd_offset, c.translated[i]) << c.what << " " << i;
+    } else {
+      EXPECT_EQ(ksd, before) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDescribedMessage) {
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  // The key definition came from a node whose flag fields are packed: its
+  // key follows eight flags in one byte; here they take a long word.
+  d_->fad_key_arch = ncf_arch_qbxv2;
+  d_->tree.ksd[0].ksd_offset = 1;
+  d_->fad_minmsglen = 5;
+  const char* fmt = "%FL(a,b,c,d,e,f,g,h)flags%ULkey";
+  std::vector<uint8_t> msg(8, 0);
+  const uint32_t key = 150;
+  memcpy(msg.data() + 4, &key, 4);
+  ncf_ndb_t *pri = nullptr, *sec = nullptr;
+  uint32_t pk = 0, sk = 0;
+  // A format the walk cannot read is refused and changes nothing.
+  EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, "%FLflags%ULkey"), QBX_STS_UNRECOGMSGFMT);
+  EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 1u);
+  // The range is not routable yet (its backend recovers), but the key at
+  // its local offset finds it.
+  EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, fmt), QBX_STS_KRRVYINPRG);
+  EXPECT_EQ(pri, Node(kB1));
+  EXPECT_EQ(pk, 0x01000000u);
+  EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 4u);
+  EXPECT_EQ(d_->fad_minmsglen, 8u);
+  EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 7, &pri, &pk, &sec, &sk, fmt), QBX_STS_INVTXBUFLEN);
+}
