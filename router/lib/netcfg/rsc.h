@@ -250,6 +250,26 @@ qbx_status_t rsc_get_dclsts(const uint8_t* msg, uint32_t len, rsc_dclsts_t* out)
 qbx_status_t rsc_get_keyinf(const uint8_t* msg, uint32_t len, rsc_keyinf_t* out);
 qbx_status_t rsc_get_delscl(const uint8_t* msg, uint32_t len, uint32_t* krid);
 
+// Older peers (version 19940400 or lower): only the update mask and the
+// key information have an older form. It travels in the older peer's byte
+// order (`big`: big-endian), with its own segment type codes and event
+// masks of user events 0 to 95 and router events 0 to 31.
+constexpr uint32_t RSC_V2_UPDMSK_FIXED = 36, RSC_V2_KEYINF_FIXED = 16;
+bool rsc_v2_form_exists(uint32_t type);
+// Segment type codes between the two forms; `mapped` false for a code the
+// other form does not know (4, or 0 back).
+uint32_t rsc_dtyp_to_v2(uint32_t dtyp, bool* mapped);
+uint32_t rsc_dtyp_from_v2(uint32_t v2, bool* mapped);
+// The older form of a current message (network byte order); FUNCNOTSUP for
+// a type without one. `unmapped` counts segment types the peer lacks.
+qbx_status_t rsc_cnv_to_v2(const uint8_t* msg, uint32_t len, bool big, std::vector<uint8_t>* out,
+                           uint32_t* unmapped);
+// The current form (network byte order) of an older peer's message, every
+// count and length checked against the bytes received: QBX_STS_PROTOCOL
+// when it does not read, FUNCNOTSUP for a type without an older form.
+qbx_status_t rsc_cnv_from_v2(const uint8_t* msg, uint32_t len, bool big, std::vector<uint8_t>* out,
+                             uint32_t* unmapped);
+
 // --- Life in the engine ----------------------------------------------------
 void rsc_startup(void);
 // The query handler of dispatch code 15 (also for the fuzz target).

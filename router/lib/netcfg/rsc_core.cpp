@@ -21,6 +21,7 @@
 #include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -69,11 +70,42 @@ std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool 
   return out;
 }
 
-void Send(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) {
-  if (to.empty() || !g_ctx) return;
+void Query(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) {
+  if (to.empty()) return;
   to.push_back(nullptr);
   const qbx_status_t sts = qrm_query(g_ctx, to.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE("routing message refused by the query manager");
+}
+
+// A message to nodes: older peers get its older form in their byte order.
+void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg) {
+  if (to.empty() || !g_ctx) return;
+  std::vector<ncf_ndb_t*> current, older[2];
+  for (ncf_ndb_t* n : to) {
+    if (!n) continue;
+    if (n->ndb_vers < NCF_PROTOCOL_VERSION)
+      older[(n->ndb_attr & NDB_AT_BENDIAN) ? 1 : 0].push_back(n);
+    else
+      current.push_back(n);
+  }
+  Query(f, current, msg);
+  for (int big = 0; big < 2; ++big) {
+    if (older[big].empty()) continue;
+    std::vector<uint8_t> v2;
+    uint32_t unmapped = 0;
+    const qbx_status_t sts = rsc_cnv_to_v2(msg.data(), static_cast<uint32_t>(msg.size()), big != 0, &v2, &unmapped);
+    for (ncf_ndb_t* n : older[big])
+      ERR_TRACE(kSbs, "rsc__cnv_to_v2: msg typ %u from node %s", msg.size() >= 4 ? msg[3] : 0u, n->ndb_name.c_str());
+    if (sts != QBX_STS_OK) {
+      // Declarations, declare statuses and server class deletions have no
+      // older form: an older peer cannot take part in them.
+      ERR_TRACE(kSbs, "rsc__cnv_to_v2(): message type not supported, not sent to %zu older node(s)",
+                older[big].size());
+      continue;
+    }
+    if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
+    Query(f, older[big], v2);
+  }
 }
 
 }  // namespace

@@ -466,36 +466,55 @@ struct KeyWalk {
   }
 };
 
-// Whether the kernel's field walk can read a format description: each
-// flag, enumeration and object field names its type in parentheses.
-bool FormatReadable(const char* fmt) {
-  for (const char* p = std::strchr(fmt, '%'); p; p = std::strchr(p, '%')) {
+// The fields of a format description in the type-description notation
+// ("%<count><kind>[(<type>)]<name>"), each handed to the walk in order
+// until its result is settled. The description comes with a frontend's
+// message, so it is read here rather than by the kernel's field walk,
+// which stops the process on what it cannot read: every kind the key walk
+// does not know ends it as an unrecognised format.
+void WalkFields(const char* fmt, KeyWalk* w) {
+  for (const char* p = std::strchr(fmt, '%'); p && w->Busy(); p = std::strchr(p, '%')) {
     ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    uint64_t count = 0;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9' && count <= UINT32_MAX) count = count * 10 + static_cast<uint32_t>(*p++ - '0'), digits = true;
+    if (!digits) count = 1;
+    int kind = -1;
     const char c = *p ? *p++ : '\0';
-    bool typed = c == 'E' || c == 'O';
-    if (c == 'F') {
-      if (*p == 'N') {
-        ++p;
-      } else {
-        typed = true;
-        if (*p && *p != '%') ++p;
-      }
+    const char d = *p;
+    switch (c) {
+      case 'B': kind = DDC_B; break;
+      case 'C': kind = DDC_C; break;
+      case 'T': kind = DDC_T; break;
+      case 'E': kind = DDC_E; break;
+      case 'F': if (d == 'L') kind = DDC_FL, ++p; break;
+      case 'S':
+        if (d == 'L' || d == 'W' || d == 'B') kind = d == 'L' ? DDC_SL : d == 'W' ? DDC_SW : DDC_SB, ++p;
+        break;
+      case 'U':
+        if (d == 'L' || d == 'W' || d == 'B' || d == 'C')
+          kind = d == 'L' ? DDC_UL : d == 'W' ? DDC_UW : d == 'B' ? DDC_UB : DDC_UC, ++p;
+        break;
+      default: break;
     }
-    if (!typed) continue;
-    if (*p != '(') return false;
-    const size_t n = std::strcspn(p + 1, ")%");
-    if (p[1 + n] != ')') return false;
-    p += n + 2;
+    if (kind == DDC_E || kind == DDC_FL) {
+      // The type in parentheses; for flags, the flags' names.
+      const size_t n = *p == '(' ? std::strcspn(p + 1, ")%") : 0;
+      if (*p != '(' || p[1 + n] != ')') kind = -1;
+      else p += n + 2;
+    }
+    if (*p == '*') kind = -1;  // a pointer
+    const size_t name_len = std::strcspn(p, "%");
+    const std::string name(p, name_len);
+    p += name_len;
+    if (kind < 0 || count > UINT32_MAX) {
+      ERR_TRACE(env_sbs_rsc, "rsc__consume_key: Unsupported data type in field %s", name.c_str());
+      w->result = QBX_STS_UNRECOGMSGFMT;
+      return;
+    }
+    ERR_TRACE(env_sbs_rsc, "rsc__consume_key(field_name %s type 0x%X)", name.c_str(), static_cast<unsigned>(kind));
+    w->Field(kind, static_cast<uint32_t>(count));
   }
-  return true;
-}
-
-void ConsumeKey(const char* name, int kind, const char*, uint32_t count, uintptr_t*, void* context) {
-  auto* w = static_cast<KeyWalk*>(context);
-  if (!w->Busy()) return;
-  ERR_TRACE(env_sbs_rsc, "rsc__consume_key(field_name %s type 0x%X)", name, static_cast<unsigned>(kind));
-  w->Field(kind, count);
 }
 
 }  // namespace
@@ -505,11 +524,8 @@ qbx_status_t rsc_translate_key_offsets(std::vector<rsc_ksd_t>* ksd, const char* 
   w.ksd = *ksd;
   w.mop_flags = mop_flags;
   if (w.ksd.empty()) return QBX_STS_OK;
-  // The description comes with a frontend's message: one the walk cannot
-  // read is refused before it is walked.
-  if (!msgfmt || !FormatReadable(msgfmt)) return QBX_STS_UNRECOGMSGFMT;
-  uintptr_t at = 0;
-  ddc_find_fields(msgfmt, &at, "*", ConsumeKey, &w);
+  if (!msgfmt) return QBX_STS_UNRECOGMSGFMT;
+  WalkFields(msgfmt, &w);
   if (w.result == QBX_STS_OK) *ksd = w.ksd;
   return w.result;
 }

@@ -15,6 +15,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
@@ -567,7 +568,26 @@ static bool FromPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
 qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb, uintptr_t) {
   const auto* m = static_cast<const uint8_t*>(msg);
   uint32_t type = 0;
-  if (!ndb || !fdb || QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
+  if (!ndb || !fdb) return QBX_STS_OK;
+  std::vector<uint8_t> current;
+  if (ndb->ndb_vers < NCF_PROTOCOL_VERSION) {
+    // An older peer's message in its older form and byte order: taken on
+    // in its current form.
+    uint32_t unmapped = 0;
+    const bool big = (ndb->ndb_attr & NDB_AT_BENDIAN) != 0;
+    const qbx_status_t sts = rsc_cnv_from_v2(m, len, big, &current, &unmapped);
+    ERR_TRACE(kSbs, "rsc__cnv_from_v2: msg typ %u from node %s", len >= 4 ? (big ? m[3] : m[0]) : 0u,
+              ndb->ndb_name.c_str());
+    if (sts != QBX_STS_OK) {
+      ERR_TRACE(kSbs, "rsc__cnv_from_v2: %s msg from older node %s dropped",
+                sts == QBX_STS_FUNCNOTSUP ? "message type not supported," : "malformed", ndb->ndb_name.c_str());
+      return QBX_STS_OK;
+    }
+    if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_from_v2: %u segment type(s) unknown, taken as 0", unmapped);
+    m = current.data();
+    len = static_cast<uint32_t>(current.size());
+  }
+  if (QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
   static const char* const kNames[] = {"null marker", "UPDMSK", "DCLSRV", "DCLSTS", "KEYINF", "DELSCL"};
   if (type >= 1 && type <= 5)
     ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);

@@ -13,6 +13,7 @@
 #include "router/lib/kernel/evt.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
@@ -59,7 +60,8 @@ class RoutingRouter : public ::testing::Test {
     for (const char* be : {kB1, kB2}) {
       knl_net_full_id_t id;
       ASSERT_EQ(ncf_AliasedNameToId(be, &id), QBX_STS_OK);
-      ncf_add_node_to_facility(f_, be, &id, 4);
+      // Current peers, as their links said when they came up.
+      ncf_add_node_to_facility(f_, be, &id, 4)->ndb_vers = NCF_PROTOCOL_VERSION;
     }
     f_->fdb_status |= FDB_ST_STARTED;
     d_ = rsc_facility_up(f_);
@@ -144,6 +146,32 @@ TEST_F(RoutingRouter, RemovingABackendFromARangeRaisesRoutingEventZero) {
   EXPECT_EQ(d_->tree.root, nullptr);
   EXPECT_TRUE(d_->tree.ksd.empty());
   EXPECT_EQ(d_->fad_key_arch, static_cast<int32_t>(ncf_arch_unknown));
+}
+
+TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
+  // A frontend of the facility and a node outside it.
+  const char* kF1 = "10.1.2.8";
+  const char* kX = "10.1.2.9";
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId(kF1, &id), QBX_STS_OK);
+  ncf_add_node_to_facility(f_, kF1, &id, 1)->ndb_vers = NCF_PROTOCOL_VERSION;
+  ASSERT_EQ(ncf_AliasedNameToId(kX, &id), QBX_STS_OK);
+  ncf_fdb_t* other = ncf_add_facility("RT2", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(other, kX, &id, 4)->ndb_vers = NCF_PROTOCOL_VERSION;
+  // Declarations from them are dropped; a backend's is taken.
+  Declare(kF1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kX, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(d_->tree.root, nullptr);
+  // A backend's update mask claiming to be a frontend's is dropped too.
+  rsc_updmsk_t u;
+  u.node = 1;
+  Deliver(kB1, rsc_put_updmsk(u));
+  EXPECT_TRUE(d_->ems.empty());
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_NE(Range(150), nullptr);
+  // A frontend's server class deletion does not remove the backend.
+  Deliver(kF1, rsc_put_delscl(0x01000000));
+  EXPECT_NE(Range(150), nullptr);
 }
 
 TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccessible) {
@@ -274,4 +302,153 @@ TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDesc
   EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 4u);
   EXPECT_EQ(d_->fad_minmsglen, 8u);
   EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 7, &pri, &pk, &sec, &sk, fmt), QBX_STS_INVTXBUFLEN);
+}
+
+TEST_F(RoutingRouter, AnOlderBackendsUpdateMaskIsTakenInItsOlderFormAndByteOrder) {
+  ncf_ndb_t* b1 = Node(kB1);
+  b1->ndb_vers = NCF_V2_LAST_VERSION;
+  b1->ndb_attr |= NDB_AT_BENDIAN;
+  // Older form, big-endian: kind 2, user event 90, router event 30, names
+  // "ab" and "".
+  std::vector<uint8_t> v2(RSC_V2_UPDMSK_FIXED + 4, 0);
+  v2[3] = RSC_K_UPDMSK;
+  v2[11] = 2;
+  v2[12 + 90 / 8] = 1 << (90 % 8);
+  v2[24 + 30 / 8] = 1 << (30 % 8);
+  v2[31] = 2;
+  v2[35] = 4;
+  const uint8_t names[] = {2, 'a', 'b', 0};
+  memcpy(v2.data() + RSC_V2_UPDMSK_FIXED, names, 4);
+  Deliver(kB1, v2);
+  ASSERT_EQ(d_->ems.size(), 1u);
+  const rsc_ems_t& e = *d_->ems[0];
+  EXPECT_EQ(e.ems_ndbe, b1);
+  EXPECT_EQ(e.kind, 2u);
+  EXPECT_EQ(e.ems_user_evtnum[90 / 8], 1 << (90 % 8));
+  EXPECT_EQ(e.ems_qbx_evtnum[30 / 8], 1 << (30 % 8));
+  EXPECT_EQ(e.ems_nr_evtnams, 2u);
+  EXPECT_EQ(e.ems_evtnamtab, std::vector<uint8_t>(names, names + 4));
+
+  // The current form from the older node does not read as its older form:
+  // dropped, the block unchanged.
+  rsc_updmsk_t now;
+  now.node = 2;
+  Deliver(kB1, rsc_put_updmsk(now));
+  EXPECT_EQ(d_->ems[0]->ems_nr_evtnams, 2u);
+  // A declaration has no older form: dropped.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(d_->tree.root, nullptr);
+}
+
+TEST(RoutingOlderForms, UpdateMasksAndKeyInformationInBothByteOrders) {
+  rsc_updmsk_t u;
+  u.node = 1;
+  u.user_evtnum[11] = 0x80;  // user event 95: the last an older peer has
+  u.user_evtnum[12] = 0x01;  // user event 96: beyond it
+  u.qbx_evtnum[3] = 0x40;    // router event 30
+  u.qbx_evtnum[4] = 0x01;    // router event 32: beyond
+  u.nr_evtnams = 1;
+  u.evtnamtab = {3, 'x', 'y', 'z'};
+  rsc_keyinf_t k;
+  k.access = 0xA1B2C3D4;
+  k.ksd = {{RSC_KSD_TAG, rsc_dt_sw, 2, 6}, {RSC_KSD_TAG, rsc_dt_c, 5, 8}, {RSC_KSD_TAG, rsc_dt_uq, 8, 16}};
+  for (bool big : {false, true}) {
+    const std::vector<uint8_t> um = rsc_put_updmsk(u);
+    std::vector<uint8_t> v2, back;
+    uint32_t unmapped = 0;
+    ASSERT_EQ(rsc_cnv_to_v2(um.data(), static_cast<uint32_t>(um.size()), big, &v2, &unmapped), QBX_STS_OK);
+    ASSERT_EQ(v2.size(), RSC_V2_UPDMSK_FIXED + 4u);
+    EXPECT_EQ(v2[big ? 3 : 0], RSC_K_UPDMSK) << big;
+    EXPECT_EQ(v2[big ? 11 : 8], 1) << big;
+    ASSERT_EQ(rsc_cnv_from_v2(v2.data(), static_cast<uint32_t>(v2.size()), big, &back, &unmapped), QBX_STS_OK);
+    rsc_updmsk_t ub;
+    ASSERT_EQ(rsc_get_updmsk(back.data(), static_cast<uint32_t>(back.size()), &ub), QBX_STS_OK);
+    EXPECT_EQ(ub.user_evtnum[11], 0x80);
+    EXPECT_EQ(ub.user_evtnum[12], 0);
+    EXPECT_EQ(ub.qbx_evtnum[3], 0x40);
+    EXPECT_EQ(ub.qbx_evtnum[4], 0);
+    EXPECT_EQ(ub.evtnamtab, u.evtnamtab);
+
+    const std::vector<uint8_t> km = rsc_put_keyinf(k);
+    ASSERT_EQ(rsc_cnv_to_v2(km.data(), static_cast<uint32_t>(km.size()), big, &v2, &unmapped), QBX_STS_OK);
+    ASSERT_EQ(v2.size(), RSC_V2_KEYINF_FIXED + 48u);
+    // The word segment's type is the older code 7, in the peer's order.
+    EXPECT_EQ(v2[RSC_V2_KEYINF_FIXED + (big ? 7 : 4)], 7) << big;
+    ASSERT_EQ(rsc_cnv_from_v2(v2.data(), static_cast<uint32_t>(v2.size()), big, &back, &unmapped), QBX_STS_OK);
+    rsc_keyinf_t kb;
+    ASSERT_EQ(rsc_get_keyinf(back.data(), static_cast<uint32_t>(back.size()), &kb), QBX_STS_OK);
+    EXPECT_EQ(kb.access, k.access);
+    EXPECT_EQ(kb.ksd, k.ksd);
+    EXPECT_EQ(unmapped, 0u);
+
+    // Messages without an older form.
+    const std::vector<uint8_t> dm = rsc_put_delscl(7);
+    EXPECT_EQ(rsc_cnv_to_v2(dm.data(), 12, big, &v2, &unmapped), QBX_STS_FUNCNOTSUP);
+  }
+  // Type codes both ways, with the ones the other side lacks.
+  struct Code {
+    uint32_t current, older;
+  };
+  for (const Code& c : std::vector<Code>{{rsc_dt_ul, 4}, {rsc_dt_ub, 2}, {rsc_dt_sl, 8}, {rsc_dt_sb, 6},
+                                         {rsc_dt_uw, 3}, {rsc_dt_sw, 7}, {rsc_dt_c, 14}, {rsc_dt_sq, 9},
+                                         {rsc_dt_uq, 5}}) {
+    bool mapped = false;
+    EXPECT_EQ(rsc_dtyp_to_v2(c.current, &mapped), c.older);
+    EXPECT_TRUE(mapped);
+    EXPECT_EQ(rsc_dtyp_from_v2(c.older, &mapped), c.current);
+    EXPECT_TRUE(mapped);
+  }
+  bool mapped = true;
+  EXPECT_EQ(rsc_dtyp_to_v2(15, &mapped), 14u);
+  EXPECT_TRUE(mapped);
+  EXPECT_EQ(rsc_dtyp_from_v2(21, &mapped), static_cast<uint32_t>(rsc_dt_c));
+  EXPECT_EQ(rsc_dtyp_to_v2(13, &mapped), 4u);
+  EXPECT_FALSE(mapped);
+  EXPECT_EQ(rsc_dtyp_from_v2(1, &mapped), static_cast<uint32_t>(rsc_dt_ul));
+  EXPECT_FALSE(mapped);
+}
+
+TEST(RoutingOlderForms, ReadersRefuseWhatDoesNotAddUp) {
+  rsc_updmsk_t u;
+  u.node = 2;
+  u.nr_evtnams = 1;
+  u.evtnamtab = {1, 'q'};
+  rsc_keyinf_t k;
+  k.ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 0}};
+  std::vector<uint8_t> um, km;
+  uint32_t unmapped = 0;
+  const std::vector<uint8_t> ucur = rsc_put_updmsk(u), kcur = rsc_put_keyinf(k);
+  ASSERT_EQ(rsc_cnv_to_v2(ucur.data(), static_cast<uint32_t>(ucur.size()), false, &um, &unmapped), QBX_STS_OK);
+  ASSERT_EQ(rsc_cnv_to_v2(kcur.data(), static_cast<uint32_t>(kcur.size()), false, &km, &unmapped), QBX_STS_OK);
+  auto with = [](std::vector<uint8_t> m, size_t at, uint32_t v) {
+    memcpy(m.data() + at, &v, 4);
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> msg;
+    qbx_status_t expected;
+  };
+  std::vector<uint8_t> padded = um;
+  padded.resize(padded.size() + 4);
+  const std::vector<Case> cases = {
+      {"update mask as sent", um, QBX_STS_OK},
+      {"update mask with the older record's padding", padded, QBX_STS_OK},
+      {"table longer than the message", with(um, 32, 3), QBX_STS_PROTOCOL},
+      {"table far shorter than the message", with(padded, 32, 0), QBX_STS_PROTOCOL},
+      {"name count off", with(um, 28, 2), QBX_STS_PROTOCOL},
+      {"kind 3", with(um, 8, 3), QBX_STS_PROTOCOL},
+      {"cut in the fixed part", std::vector<uint8_t>(um.begin(), um.begin() + 30), QBX_STS_PROTOCOL},
+      {"key information as sent", km, QBX_STS_OK},
+      {"huge segment count", with(km, 12, 0x10000001u), QBX_STS_PROTOCOL},
+      {"segments past the end", with(km, 12, 2), QBX_STS_PROTOCOL},
+      {"a segment of another length than its type's", with(km, 16 + 8, 3), QBX_STS_PROTOCOL},
+      {"a segment's tag", with(km, 16, 0), QBX_STS_PROTOCOL},
+      {"a declaration", with(km, 0, RSC_K_DCLSRV), QBX_STS_FUNCNOTSUP},
+      {"four bytes", std::vector<uint8_t>(4, 1), QBX_STS_PROTOCOL}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    EXPECT_EQ(rsc_cnv_from_v2(c.msg.data(), static_cast<uint32_t>(c.msg.size()), false, &out, &unmapped), c.expected)
+        << c.what;
+  }
 }
