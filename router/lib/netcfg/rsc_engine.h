@@ -126,6 +126,16 @@ struct rsc_hist_nodename_t {
   void Add(const char* name);
 };
 
+// The transaction manager's counts of a partition, in their order.
+#define RSC_CRM_PRT_COUNTERS(X)                                                                                      \
+  X(crm_prt_starts_received) X(crm_prt_starts_dispatched) X(crm_prt_enqs_received) X(crm_prt_enqs_dispatched)       \
+  X(crm_prt_replay_enqs_dispatched) X(crm_prt_bytes_received) X(crm_prt_bytes_dispatched) X(crm_prt_replies_issued) \
+  X(crm_prt_replies_bytes) X(crm_prt_vote_req_received) X(crm_prt_vote_req_dispatched) X(crm_prt_votes_issued)      \
+  X(crm_prt_aborts_issued) X(crm_prt_commits_dispatched) X(crm_prt_aborts_dispatched) X(crm_prt_acks_received)      \
+  X(crm_prt_vreqs_outstanding) X(crm_prt_votes_outstanding) X(crm_prt_acks_outstanding) X(crm_prt_active_csn)       \
+  X(crm_prt_csn_count) X(crm_prt_txns_per_csn) X(crm_prt_csn_group) X(crm_prt_txns_requeued)                        \
+  X(crm_prt_dlktxres_aborts) X(crm_lcl_rvy_txns_recovered) X(crm_shd_rvy_txns_recovered)
+
 // The counters of one partition slot (the slot number of its key-range id).
 struct rsc_prt_counter_t {
   const ncf_fdb_t* fac_indx = nullptr;
@@ -135,6 +145,9 @@ struct rsc_prt_counter_t {
   char rsc_rvy_be[32] = {};
   uint32_t rsc_lcl_rvy_scanned = 0, rsc_shd_rvy_scanned = 0;
   uint32_t rsc_kr_lobound = 0, rsc_kr_hibound = 0, rsc_kr_segments = 0;
+#define RSC_CRM_PRT_FIELD(name) uint32_t name = 0;
+  RSC_CRM_PRT_COUNTERS(RSC_CRM_PRT_FIELD)
+#undef RSC_CRM_PRT_FIELD
   char partition_start[32] = {};
   uint32_t partition_epoch = 0;
   rsc_hist_ulong_t bpt_state_hist, bpt_call_hist, bpt_call_timestamp, bpt_call_state_hist, bpt_call_seqnr_hist;
