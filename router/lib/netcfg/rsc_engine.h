@@ -210,3 +210,12 @@ qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_
 void retry_wait_jnl_partitions(ncf_fdb_t* fac);
 // The name of a node id, cut at its first blank (traces).
 const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id);
+
+// The transaction manager's reports of a recovery that a partition state
+// started: complete, incomplete (a next node to recover from, or none) or
+// failed. Each moves the partition on.
+qbx_status_t rsc_rcvrycmpl(ncf_fdb_t* fac, uint32_t krid);
+qbx_status_t rsc_rcvryincmpl(ncf_fdb_t* fac, uint32_t krid, knl_net_full_id_t next, uint32_t done);
+qbx_status_t rsc_rcvryfail(ncf_fdb_t* fac, uint32_t krid);
+// The node itself, or a node whose journal this node can open.
+bool rsc_node_in_cluster(const knl_net_full_id_t* id);

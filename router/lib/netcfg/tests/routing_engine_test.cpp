@@ -452,3 +452,111 @@ TEST(RoutingOlderForms, ReadersRefuseWhatDoesNotAddUp) {
         << c.what;
   }
 }
+
+namespace {
+
+// A backend engine of facility BK1 whose router 10.1.2.4 is reachable.
+class RoutingBackend : public ::testing::Test {
+ protected:
+  static constexpr const char* kTr = "10.1.2.4";
+  void SetUp() override {
+    netcfg_testing::StartEngineProcess();
+    rsc_startup();
+    evt_dispatch();
+    f_ = ncf_add_facility("BK1", Own(), 4, 0, 0);
+    ncf_add_node_to_facility(f_, Own(), nullptr, 4);
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(kTr, &id), QBX_STS_OK);
+    tr_ = ncf_add_node_to_facility(f_, kTr, &id, 2);
+    tr_->ndb_vers = NCF_PROTOCOL_VERSION;
+    ncf_find_facb(tr_, f_)->fac_event_bits |= EV_BE_RTR_GAIN;
+    f_->fdb_status |= FDB_ST_STARTED;
+    d_ = rsc_facility_up(f_);
+  }
+  void TearDown() override {
+    for (auto& p : d_->ppbs) rsc_free_krid(p->ppb_krid);
+    d_->ppbs.clear();
+    rsc_delete_facility(f_);
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+  // A partition in `state` whose master router asks for `asked`.
+  rsc_ppb_t* Partition(uint32_t state, uint32_t flags = 0, uint32_t asked = rsc_ps_wt_tr_ok) {
+    auto p = std::make_unique<rsc_ppb_t>();
+    EXPECT_EQ(rsc_get_next_krid(flags ? rsc_krid_be_call_out : rsc_krid_range, &p->ppb_krid), QBX_STS_OK);
+    p->ppb_fdbptr = f_;
+    p->ppb_pst = state;
+    p->ppb_dclflg = RSC_DCL_SERVER | flags;
+    auto t = std::make_unique<rsc_tpsb_t>();
+    t->tpsb_ndbptr = tr_;
+    t->tpsb_ppbptr = p.get();
+    t->tpsb_pst = asked;
+    p->ppb_master_tpsb = t.get();
+    p->tpsbs.push_back(std::move(t));
+    d_->ppbs.push_back(std::move(p));
+    return d_->ppbs.back().get();
+  }
+
+  ncf_fdb_t* f_ = nullptr;
+  ncf_ndb_t* tr_ = nullptr;
+  rsc_fad_t* d_ = nullptr;
+};
+
+TEST_F(RoutingBackend, RecoveryReportsMoveThePartitionOn) {
+  enum Report { kComplete, kIncomplete, kFailed };
+  struct Case {
+    const char* what;
+    uint32_t state, flags;
+    Report report;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"local recovery complete", rsc_ps_lcl_rec, 0, kComplete, rsc_ps_lcl_rec_cpl},
+      {"a call-out partition's recovery complete", rsc_ps_lcl_rec, RSC_DCL_BE_CALL_OUT, kComplete, rsc_ps_active},
+      {"shadow recovery complete", rsc_ps_shd_rec, 0, kComplete, rsc_ps_shd_rec_cpl},
+      {"local recovery incomplete", rsc_ps_lcl_rec, 0, kIncomplete, rsc_ps_lcl_rec_icpl},
+      {"shadow recovery incomplete", rsc_ps_shd_rec, 0, kIncomplete, rsc_ps_shd_rec_icpl},
+      {"local recovery from this node failed", rsc_ps_lcl_rec, 0, kFailed, rsc_ps_lcl_rec_fail},
+      {"shadow recovery failed", rsc_ps_shd_rec, 0, kFailed, rsc_ps_shd_rec_fail},
+      {"catch-up failed", rsc_ps_catchup, 0, kFailed, rsc_ps_shd_rec_fail},
+      {"a report in service changes nothing", rsc_ps_active, 0, kComplete, rsc_ps_active}};
+  for (const Case& c : cases) {
+    rsc_ppb_t* p = Partition(c.state, c.flags);
+    ncf_get_node_adr(NCF_NDB_SELF, &p->ppb_rvy_be);
+    const uint32_t krid = p->ppb_krid;
+    if (c.report == kComplete) EXPECT_EQ(rsc_rcvrycmpl(f_, krid), QBX_STS_OK);
+    if (c.report == kIncomplete) EXPECT_EQ(rsc_rcvryincmpl(f_, krid, knl_net_full_id_t{}, 3), QBX_STS_OK);
+    if (c.report == kFailed) EXPECT_EQ(rsc_rcvryfail(f_, krid), QBX_STS_OK);
+    EXPECT_EQ(p->ppb_pst, c.expected) << c.what;
+    // What the partition reports goes to its master router.
+    if (c.expected < rsc_ps_catchup) EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what;
+    evt_dispatch();
+  }
+  // A report for a partition that has gone is ignored.
+  EXPECT_EQ(rsc_rcvrycmpl(f_, 0x01000123), QBX_STS_OK);
+}
+
+TEST_F(RoutingBackend, ACatchUpEndsAndTheRoutersDecideTheSecondarysState) {
+  // The secondary catches up; its router asks it to be the active secondary.
+  rsc_ppb_t* p = Partition(rsc_ps_catchup, RSC_DCL_SHADOW, rsc_ps_sec_act);
+  p->ppb_master_tpsb = nullptr;
+  EXPECT_EQ(rsc_rcvrycmpl(f_, p->ppb_krid), QBX_STS_OK);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_sec_act));
+  EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_be_state, static_cast<uint32_t>(rsc_ps_sec_act));
+}
+
+TEST_F(RoutingBackend, AnIncompleteRecoveryGoesOnFromTheNextNode) {
+  rsc_ppb_t* p = Partition(rsc_ps_lcl_rec);
+  const uint32_t before = rsc_counters(p->ppb_krid)->rsc_lcl_rvy_scanned;
+  knl_net_full_id_t next;
+  ncf_get_node_adr(tr_, &next);
+  EXPECT_EQ(rsc_rcvryincmpl(f_, p->ppb_krid, next, 7), QBX_STS_OK);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+  EXPECT_EQ(knl_net_compare_ids(&p->ppb_rvy_be, &next), 0);
+  EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_lcl_rvy_scanned, before + 1);
+  // Without journals here the new recovery completes at once.
+  evt_dispatch();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_cpl));
+}
+
+}  // namespace
