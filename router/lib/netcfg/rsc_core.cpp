@@ -373,6 +373,24 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   p->ppb_pst = new_s;
   if (rvy) p->ppb_rvy_be = *rvy;
   rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  // A shadow partition recovers locally only from its own site's journal
+  // (with no standby: its own), and from its partner only outside it;
+  // asked otherwise, the recovery is incomplete and the next node is tried.
+  const bool no_standby = (p->ppb_dclflg & RSC_DCL_NO_STANDBY) != 0;
+  const bool own = IsZero(p->ppb_rvy_be) || [&] {
+    const knl_net_full_id_t me = IdOf(NCF_NDB_SELF);
+    return knl_net_compare_ids(&me, &p->ppb_rvy_be) == 0;
+  }();
+  const bool here = no_standby ? own : own || rsc_node_in_cluster(&p->ppb_rvy_be);
+  bool skip_tell = false;
+  if ((new_s == rsc_ps_lcl_rec && (p->ppb_dclflg & RSC_DCL_SHADOW) && !here) ||
+      (new_s == rsc_ps_shd_rec && here)) {
+    p->ppb_pst = new_s == rsc_ps_lcl_rec ? rsc_ps_lcl_rec_icpl : rsc_ps_shd_rec_icpl;
+    ERR_TRACE(kSbs, "update_ppb_state: krid %d cannot recover from node %s in state %s", p->ppb_krid,
+              rsc_adr_to_nodnam(&p->ppb_rvy_be), rsc_state_text(new_s));
+    new_s = p->ppb_pst;
+    skip_tell = true;
+  }
   if (new_s == rsc_ps_lcl_rec || new_s == rsc_ps_shd_rec) {
     char name[256] = "";
     if (!IsZero(p->ppb_rvy_be)) knl_net_id_to_name(&p->ppb_rvy_be, name, sizeof name);
@@ -400,8 +418,10 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_remember: Broadcast(p); break;
     default: ReportToMaster(p); break;
   }
-  rsc_send_updmsk(p->ppb_fdbptr, 2);
-  if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
+  if (!skip_tell) {
+    rsc_send_updmsk(p->ppb_fdbptr, 2);
+    if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
+  }
   c->rsc_be_state = p->ppb_pst;
   c->bpt_state_hist.Add(p->ppb_pst);
 }

@@ -477,7 +477,8 @@ void WalkFields(const char* fmt, KeyWalk* w) {
     ++p;
     uint64_t count = 0;
     bool digits = false;
-    while (*p >= '0' && *p <= '9' && count <= UINT32_MAX) count = count * 10 + static_cast<uint32_t>(*p++ - '0'), digits = true;
+    for (; *p >= '0' && *p <= '9'; ++p, digits = true)
+      if (count <= UINT32_MAX) count = count * 10 + static_cast<uint32_t>(*p - '0');
     if (!digits) count = 1;
     int kind = -1;
     const char c = *p ? *p++ : '\0';

@@ -545,6 +545,40 @@ TEST_F(RoutingBackend, ACatchUpEndsAndTheRoutersDecideTheSecondarysState) {
   EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_be_state, static_cast<uint32_t>(rsc_ps_sec_act));
 }
 
+TEST_F(RoutingBackend, AShadowPartitionRecoversLocallyOnlyFromItsSiteAndFromItsPartnerOnlyOutside) {
+  knl_net_full_id_t me, other;
+  ncf_get_node_adr(NCF_NDB_SELF, &me);
+  ncf_get_node_adr(tr_, &other);  // a node whose journal is not reachable here
+  struct Case {
+    const char* what;
+    uint32_t flags, state;
+    const knl_net_full_id_t* node;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"local recovery from this node", RSC_DCL_SHADOW, rsc_ps_lcl_rec, &me, rsc_ps_lcl_rec},
+      {"local recovery from another site", RSC_DCL_SHADOW, rsc_ps_lcl_rec, &other, rsc_ps_lcl_rec_icpl},
+      {"no standby: local recovery from another node",
+       RSC_DCL_SHADOW | RSC_DCL_NO_STANDBY, rsc_ps_lcl_rec, &other, rsc_ps_lcl_rec_icpl},
+      {"an unshadowed partition recovers from any node", 0, rsc_ps_lcl_rec, &other, rsc_ps_lcl_rec},
+      {"shadow recovery from the partner's site", RSC_DCL_SHADOW, rsc_ps_shd_rec, &other, rsc_ps_shd_rec},
+      {"shadow recovery from this node", RSC_DCL_SHADOW, rsc_ps_shd_rec, &me, rsc_ps_shd_rec_icpl}};
+  for (const Case& c : cases) {
+    rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok);
+    p->ppb_dclflg |= c.flags;
+    const rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+    const uint32_t scanned = pc->rsc_lcl_rvy_scanned + pc->rsc_shd_rvy_scanned;
+    rsc_update_ppb_state(p, c.state, c.node);
+    EXPECT_EQ(p->ppb_pst, c.expected) << c.what;
+    EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_be_state, c.expected) << c.what;
+    // Only a recovery that runs is counted; one refused is reported.
+    const uint32_t now = pc->rsc_lcl_rvy_scanned + pc->rsc_shd_rvy_scanned;
+    EXPECT_EQ(now - scanned, c.expected == c.state ? 1u : 0u) << c.what;
+    if (c.expected != c.state) EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what;
+    evt_dispatch();
+  }
+}
+
 TEST_F(RoutingBackend, AnIncompleteRecoveryGoesOnFromTheNextNode) {
   rsc_ppb_t* p = Partition(rsc_ps_lcl_rec);
   const uint32_t before = rsc_counters(p->ppb_krid)->rsc_lcl_rvy_scanned;
