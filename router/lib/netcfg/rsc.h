@@ -97,6 +97,14 @@ struct rsc_krd_t {
 int rsc_compare_key_func(const std::vector<rsc_ksd_t>& ksd, const uint8_t* key1, const uint8_t* key2,
                          bool concatenated);
 
+// Translates the offsets of a key definition expressed in another
+// architecture's layout into this node's, by walking the fields of the
+// message's format description (type-description notation) side by side
+// in both layouts; `mop_flags` are the conversion's flags (a packed flag
+// field takes one bit per flag there). On success `ksd` holds the new
+// offsets; on failure it is left alone and the status says why.
+qbx_status_t rsc_translate_key_offsets(std::vector<rsc_ksd_t>* ksd, const char* msgfmt, uint32_t mop_flags);
+
 // --- Access codes and key-range ids ----------------------------------------
 // The 32-bit code of an access string. Access strings are matching keys,
 // not secrets: different strings can give the same code.
@@ -177,6 +185,22 @@ std::vector<rsc_krb_t*> rsc_tree_ranges(const rsc_tree_t* t);
 // order in which they can be re-inserted or freed.
 std::vector<rsc_krb_t*> rsc_tree_detach(rsc_tree_t* t);
 
+// Routing event 0 (subsystem 13): a router removed a backend from a key
+// range; krid 0 means from every range. The transaction manager listens.
+constexpr int32_t RSC_EVT_TR_PRT = 0;
+struct rsc_tr_prt_evt_data_t {
+  ncf_fdb_t* tpe_fdbptr;
+  ncf_ndb_t* tpe_ndbptr;
+  uint32_t tpe_krid;
+};
+
+// The self-describing key-range message of the key-range gain and loss
+// events: the format of the segments twice (low values, then high values)
+// and a zero byte, then the record of both bounds' values, each integer
+// aligned to its width from the record's start.
+std::vector<uint8_t> rsc_generate_key_msg(const std::vector<rsc_ksd_t>& ksd, const uint8_t* low,
+                                          const uint8_t* high);
+
 // --- Messages between nodes (dispatch code 15) -----------------------------
 enum : uint32_t { RSC_K_UPDMSK = 1, RSC_K_DCLSRV = 2, RSC_K_DCLSTS = 3, RSC_K_KEYINF = 4, RSC_K_DELSCL = 5 };
 constexpr uint16_t RSC_DSP_CODE = 15;
@@ -225,6 +249,26 @@ qbx_status_t rsc_get_dclsrv(const uint8_t* msg, uint32_t len, rsc_dclsrv_t* out)
 qbx_status_t rsc_get_dclsts(const uint8_t* msg, uint32_t len, rsc_dclsts_t* out);
 qbx_status_t rsc_get_keyinf(const uint8_t* msg, uint32_t len, rsc_keyinf_t* out);
 qbx_status_t rsc_get_delscl(const uint8_t* msg, uint32_t len, uint32_t* krid);
+
+// Older peers (version 19940400 or lower): only the update mask and the
+// key information have an older form. It travels in the older peer's byte
+// order (`big`: big-endian), with its own segment type codes and event
+// masks of user events 0 to 95 and router events 0 to 31.
+constexpr uint32_t RSC_V2_UPDMSK_FIXED = 36, RSC_V2_KEYINF_FIXED = 16;
+bool rsc_v2_form_exists(uint32_t type);
+// Segment type codes between the two forms; `mapped` false for a code the
+// other form does not know (4, or 0 back).
+uint32_t rsc_dtyp_to_v2(uint32_t dtyp, bool* mapped);
+uint32_t rsc_dtyp_from_v2(uint32_t v2, bool* mapped);
+// The older form of a current message (network byte order); FUNCNOTSUP for
+// a type without one. `unmapped` counts segment types the peer lacks.
+qbx_status_t rsc_cnv_to_v2(const uint8_t* msg, uint32_t len, bool big, std::vector<uint8_t>* out,
+                           uint32_t* unmapped);
+// The current form (network byte order) of an older peer's message, every
+// count and length checked against the bytes received: QBX_STS_PROTOCOL
+// when it does not read, FUNCNOTSUP for a type without an older form.
+qbx_status_t rsc_cnv_from_v2(const uint8_t* msg, uint32_t len, bool big, std::vector<uint8_t>* out,
+                             uint32_t* unmapped);
 
 // --- Life in the engine ----------------------------------------------------
 void rsc_startup(void);

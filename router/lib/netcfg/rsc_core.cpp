@@ -20,10 +20,16 @@
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_mem.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/journal/jnl.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
+
+// Whether a node's journal can be opened here (absent from programs linked
+// without the journal).
+#pragma weak jnl_probe_journal
 
 namespace {
 
@@ -69,11 +75,42 @@ std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, int subset, uint32_t selector, bool 
   return out;
 }
 
-void Send(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) {
-  if (to.empty() || !g_ctx) return;
+void Query(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg) {
+  if (to.empty()) return;
   to.push_back(nullptr);
   const qbx_status_t sts = qrm_query(g_ctx, to.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE("routing message refused by the query manager");
+}
+
+// A message to nodes: older peers get its older form in their byte order.
+void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uint8_t>& msg) {
+  if (to.empty() || !g_ctx) return;
+  std::vector<ncf_ndb_t*> current, older[2];
+  for (ncf_ndb_t* n : to) {
+    if (!n) continue;
+    if (n->ndb_vers < NCF_PROTOCOL_VERSION)
+      older[(n->ndb_attr & NDB_AT_BENDIAN) ? 1 : 0].push_back(n);
+    else
+      current.push_back(n);
+  }
+  Query(f, current, msg);
+  for (int big = 0; big < 2; ++big) {
+    if (older[big].empty()) continue;
+    std::vector<uint8_t> v2;
+    uint32_t unmapped = 0;
+    const qbx_status_t sts = rsc_cnv_to_v2(msg.data(), static_cast<uint32_t>(msg.size()), big != 0, &v2, &unmapped);
+    for (ncf_ndb_t* n : older[big])
+      ERR_TRACE(kSbs, "rsc__cnv_to_v2: msg typ %u from node %s", msg.size() >= 4 ? msg[3] : 0u, n->ndb_name.c_str());
+    if (sts != QBX_STS_OK) {
+      // Declarations, declare statuses and server class deletions have no
+      // older form: an older peer cannot take part in them.
+      ERR_TRACE(kSbs, "rsc__cnv_to_v2(): message type not supported, not sent to %zu older node(s)",
+                older[big].size());
+      continue;
+    }
+    if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
+    Query(f, older[big], v2);
+  }
 }
 
 }  // namespace
@@ -336,6 +373,24 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   p->ppb_pst = new_s;
   if (rvy) p->ppb_rvy_be = *rvy;
   rsc_prt_counter_t* c = rsc_counters(p->ppb_krid);
+  // A shadow partition recovers locally only from its own site's journal
+  // (with no standby: its own), and from its partner only outside it;
+  // asked otherwise, the recovery is incomplete and the next node is tried.
+  const bool no_standby = (p->ppb_dclflg & RSC_DCL_NO_STANDBY) != 0;
+  const bool own = IsZero(p->ppb_rvy_be) || [&] {
+    const knl_net_full_id_t me = IdOf(NCF_NDB_SELF);
+    return knl_net_compare_ids(&me, &p->ppb_rvy_be) == 0;
+  }();
+  const bool here = no_standby ? own : own || rsc_node_in_cluster(&p->ppb_rvy_be);
+  bool skip_tell = false;
+  if ((new_s == rsc_ps_lcl_rec && (p->ppb_dclflg & RSC_DCL_SHADOW) && !here) ||
+      (new_s == rsc_ps_shd_rec && here)) {
+    p->ppb_pst = new_s == rsc_ps_lcl_rec ? rsc_ps_lcl_rec_icpl : rsc_ps_shd_rec_icpl;
+    ERR_TRACE(kSbs, "update_ppb_state: krid %d cannot recover from node %s in state %s", p->ppb_krid,
+              rsc_adr_to_nodnam(&p->ppb_rvy_be), rsc_state_text(new_s));
+    new_s = p->ppb_pst;
+    skip_tell = true;
+  }
   if (new_s == rsc_ps_lcl_rec || new_s == rsc_ps_shd_rec) {
     char name[256] = "";
     if (!IsZero(p->ppb_rvy_be)) knl_net_id_to_name(&p->ppb_rvy_be, name, sizeof name);
@@ -347,14 +402,15 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_wt_quorum: break;
     case rsc_ps_lcl_rec:
     case rsc_ps_shd_rec:
-      // This node has no journal of another node: a recovery ends at once,
-      // complete, through the event loop.
+    case rsc_ps_catchup:
+      if (new_s == rsc_ps_catchup) Broadcast(p);
+      // The transaction manager does not recover from journals yet: a
+      // recovery or catch-up ends at once, complete, through the event loop.
       {
         const RecoveryRef r{p->ppb_fdbptr, p->ppb_krid};
         evt_gen(kSbs, kEvRecoveryDone, &r, sizeof r);
       }
       break;
-    case rsc_ps_catchup:
     case rsc_ps_standby:
     case rsc_ps_active:
     case rsc_ps_pri_act:
@@ -362,8 +418,10 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_remember: Broadcast(p); break;
     default: ReportToMaster(p); break;
   }
-  rsc_send_updmsk(p->ppb_fdbptr, 2);
-  if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
+  if (!skip_tell) {
+    rsc_send_updmsk(p->ppb_fdbptr, 2);
+    if (rsc_fad_t* fd = rsc_get_fad_or_null(p->ppb_fdbptr)) TellChannels(fd, p, old_s, p->ppb_pst);
+  }
   c->rsc_be_state = p->ppb_pst;
   c->bpt_state_hist.Add(p->ppb_pst);
 }
@@ -457,22 +515,92 @@ void rsc_set_ppb_from_tpsbs(rsc_ppb_t* p) {
   rsc_update_ppb_state(p, c, have_rvy ? &rvy : nullptr);
 }
 
+namespace {
+
+rsc_ppb_t* RecoveringPartition(ncf_fdb_t* f, uint32_t krid, const char* what) {
+  rsc_fad_t* fd = f ? rsc_get_fad_or_null(f) : nullptr;
+  rsc_ppb_t* p = fd ? rsc_get_ppb(fd, krid) : nullptr;
+  if (!p) ERR_TRACE(kSbs, "CRM %s for krid %u which no longer exists on BE", what, krid);
+  return p;
+}
+bool CallOut(const rsc_ppb_t* p) { return (p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT)) != 0; }
+
+// A catch-up has ended: the secondary stands by until its routers say more.
+void CatchUpEnded(rsc_ppb_t* p) {
+  p->ppb_pst = rsc_ps_standby;
+  rsc_set_ppb_from_tpsbs(p);
+}
+
+}  // namespace
+
+qbx_status_t rsc_rcvrycmpl(ncf_fdb_t* f, uint32_t krid) {
+  rsc_ppb_t* p = RecoveringPartition(f, krid, "completed recovery");
+  if (!p) return QBX_STS_OK;
+  switch (p->ppb_pst) {
+    case rsc_ps_lcl_rec: rsc_update_ppb_state(p, CallOut(p) ? rsc_ps_active : rsc_ps_lcl_rec_cpl, nullptr); break;
+    case rsc_ps_shd_rec: rsc_update_ppb_state(p, rsc_ps_shd_rec_cpl, nullptr); break;
+    case rsc_ps_catchup: CatchUpEnded(p); break;
+    default:
+      ERR_TRACE(kSbs, "CRM recovery complete for krid %u in non-recovery state %d", krid, static_cast<int>(p->ppb_pst));
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t rsc_rcvryincmpl(ncf_fdb_t* f, uint32_t krid, knl_net_full_id_t next, uint32_t done) {
+  rsc_ppb_t* p = RecoveringPartition(f, krid, "incomplete recovery");
+  if (!p) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "CRM recovery incomplete for krid %u after %u transactions", krid, done);
+  if (!IsZero(next)) {
+    // The recovery goes on from that node: the state's action runs again.
+    ERR_TRACE(kSbs, "CRM has requested recovery from node %s next for krid %d", rsc_adr_to_nodnam(&next), krid);
+    rsc_update_ppb_state(p, p->ppb_pst, &next);
+    return QBX_STS_OK;
+  }
+  switch (p->ppb_pst) {
+    case rsc_ps_lcl_rec: rsc_update_ppb_state(p, CallOut(p) ? rsc_ps_active : rsc_ps_lcl_rec_icpl, nullptr); break;
+    case rsc_ps_shd_rec: rsc_update_ppb_state(p, rsc_ps_shd_rec_icpl, nullptr); break;
+    case rsc_ps_catchup: CatchUpEnded(p); break;
+    default:
+      ERR_TRACE(kSbs, "CRM recovery incomplete for krid %u in non-recovery state %d", krid,
+                static_cast<int>(p->ppb_pst));
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t rsc_rcvryfail(ncf_fdb_t* f, uint32_t krid) {
+  rsc_ppb_t* p = RecoveringPartition(f, krid, "failed recovery");
+  if (!p) return QBX_STS_OK;
+  switch (p->ppb_pst) {
+    case rsc_ps_lcl_rec: {
+      // Retried later when the journal is this cluster's or the quorum is
+      // not sure; otherwise the next node is tried.
+      const bool retry = rsc_node_in_cluster(&p->ppb_rvy_be) || quo_get_backend_quorum_state(f) != quo_quorate;
+      rsc_update_ppb_state(p, retry ? rsc_ps_lcl_rec_fail : rsc_ps_lcl_rec_icpl, nullptr);
+      break;
+    }
+    case rsc_ps_shd_rec:
+    case rsc_ps_catchup: rsc_update_ppb_state(p, rsc_ps_shd_rec_fail, nullptr); break;
+    default:
+      ERR_TRACE(kSbs, "CRM recovery failed for krid %u in non-recovery state %d", krid, static_cast<int>(p->ppb_pst));
+      break;
+  }
+  return QBX_STS_OK;
+}
+
+bool rsc_node_in_cluster(const knl_net_full_id_t* id) {
+  knl_net_full_id_t own = IdOf(NCF_NDB_SELF);
+  if (knl_net_compare_ids(&own, const_cast<knl_net_full_id_t*>(id)) == 0) return true;
+  return jnl_probe_journal && jnl_probe_journal(id) >= 0;
+}
+
 // A recovery of this node has ended, complete.
 static qbx_status_t RecoveryDone(int32_t, int32_t, void* data, int32_t len) {
   RecoveryRef r;
   if (len != sizeof r) return QBX_STS_OK;
   memcpy(&r, data, sizeof r);
-  const uint32_t krid = r.krid;
-  rsc_fad_t* fd = rsc_get_fad_or_null(r.fdb);
-  rsc_ppb_t* p = fd ? rsc_get_ppb(fd, krid) : nullptr;
-  if (!p) {
-    ERR_TRACE(kSbs, "CRM completed recovery for krid %u which no longer exists on BE", krid);
-    return QBX_STS_OK;
-  }
-  const bool callout = (p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT)) != 0;
-  if (p->ppb_pst == rsc_ps_lcl_rec) rsc_update_ppb_state(p, callout ? rsc_ps_active : rsc_ps_lcl_rec_cpl, nullptr);
-  else if (p->ppb_pst == rsc_ps_shd_rec) rsc_update_ppb_state(p, rsc_ps_shd_rec_cpl, nullptr);
-  return QBX_STS_OK;
+  return rsc_rcvrycmpl(r.fdb, r.krid);
 }
 
 void rsc_free_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
@@ -591,4 +719,12 @@ void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq,
   c->bpt_call_state_hist.Add(state);
   c->bpt_call_seqnr_hist.Add(static_cast<uint32_t>(seq));
   c->bpt_call_node_hist.Add(node);
+}
+
+const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id) {
+  static char name[256];
+  name[0] = 0;
+  if (id) knl_net_id_to_name(id, name, sizeof name);
+  name[strcspn(name, " ")] = 0;
+  return name;
 }

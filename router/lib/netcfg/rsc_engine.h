@@ -126,6 +126,16 @@ struct rsc_hist_nodename_t {
   void Add(const char* name);
 };
 
+// The transaction manager's counts of a partition, in their order.
+#define RSC_CRM_PRT_COUNTERS(X)                                                                                      \
+  X(crm_prt_starts_received) X(crm_prt_starts_dispatched) X(crm_prt_enqs_received) X(crm_prt_enqs_dispatched)       \
+  X(crm_prt_replay_enqs_dispatched) X(crm_prt_bytes_received) X(crm_prt_bytes_dispatched) X(crm_prt_replies_issued) \
+  X(crm_prt_replies_bytes) X(crm_prt_vote_req_received) X(crm_prt_vote_req_dispatched) X(crm_prt_votes_issued)      \
+  X(crm_prt_aborts_issued) X(crm_prt_commits_dispatched) X(crm_prt_aborts_dispatched) X(crm_prt_acks_received)      \
+  X(crm_prt_vreqs_outstanding) X(crm_prt_votes_outstanding) X(crm_prt_acks_outstanding) X(crm_prt_active_csn)       \
+  X(crm_prt_csn_count) X(crm_prt_txns_per_csn) X(crm_prt_csn_group) X(crm_prt_txns_requeued)                        \
+  X(crm_prt_dlktxres_aborts) X(crm_lcl_rvy_txns_recovered) X(crm_shd_rvy_txns_recovered)
+
 // The counters of one partition slot (the slot number of its key-range id).
 struct rsc_prt_counter_t {
   const ncf_fdb_t* fac_indx = nullptr;
@@ -135,6 +145,9 @@ struct rsc_prt_counter_t {
   char rsc_rvy_be[32] = {};
   uint32_t rsc_lcl_rvy_scanned = 0, rsc_shd_rvy_scanned = 0;
   uint32_t rsc_kr_lobound = 0, rsc_kr_hibound = 0, rsc_kr_segments = 0;
+#define RSC_CRM_PRT_FIELD(name) uint32_t name = 0;
+  RSC_CRM_PRT_COUNTERS(RSC_CRM_PRT_FIELD)
+#undef RSC_CRM_PRT_FIELD
   char partition_start[32] = {};
   uint32_t partition_epoch = 0;
   rsc_hist_ulong_t bpt_state_hist, bpt_call_hist, bpt_call_timestamp, bpt_call_state_hist, bpt_call_seqnr_hist;
@@ -183,8 +196,30 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f);
 // Checks a declaration against what a router knows of the facility.
 qbx_status_t rsc_check_declare(rsc_fad_t* d, const rsc_dclsrv_t& m, ncf_ndb_t* from, rsc_krb_t** found);
 
-// Destination of a transaction message on a router.
+// Destination of a transaction message on a router. `msgfmt`, the
+// message's format description (or null), lets the key offsets of a key
+// definition declared from another architecture be translated once.
 qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                          ncf_ndb_t** sec, uint32_t* sec_krid);
+                          ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt = nullptr);
 qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                             ncf_ndb_t** sec, uint32_t* sec_krid);
+                             ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt = nullptr);
+
+// The journal access manager's events (code 0: a journal of `node` has
+// become accessible): a router's backends waiting to recover from that
+// node start again.
+typedef qbx_status_t (*rsc_jam_evt_rtn_t)(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* fac);
+qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* fac);
+// Another node's backend role went: every backend waiting to retry a failed
+// recovery starts it again.
+void retry_wait_jnl_partitions(ncf_fdb_t* fac);
+// The name of a node id, cut at its first blank (traces).
+const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id);
+
+// The transaction manager's reports of a recovery that a partition state
+// started: complete, incomplete (a next node to recover from, or none) or
+// failed. Each moves the partition on.
+qbx_status_t rsc_rcvrycmpl(ncf_fdb_t* fac, uint32_t krid);
+qbx_status_t rsc_rcvryincmpl(ncf_fdb_t* fac, uint32_t krid, knl_net_full_id_t next, uint32_t done);
+qbx_status_t rsc_rcvryfail(ncf_fdb_t* fac, uint32_t krid);
+// The node itself, or a node whose journal this node can open.
+bool rsc_node_in_cluster(const knl_net_full_id_t* id);

@@ -168,6 +168,10 @@ std::vector<Field> PartitionFields() {
       Make<T>("rsc_be_state", [](const T* r) { return std::to_string(rsc_counters(r->ppb_krid)->rsc_be_state); }),
       Make<T>("partition_start", [](const T* r) { return std::string(rsc_counters(r->ppb_krid)->partition_start); }),
       Make<T>("image_name", [](const T* r) { return std::string(rsc_counters(r->ppb_krid)->image_name); }),
+#define RSC_CRM_PRT_ITEM(name) \
+  Make<T>(#name, [](const T* r) { return std::to_string(rsc_counters(r->ppb_krid)->name); }),
+      RSC_CRM_PRT_COUNTERS(RSC_CRM_PRT_ITEM)
+#undef RSC_CRM_PRT_ITEM
       Make<T>("bpt_state_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_state_hist); }),
       Make<T>("bpt_call_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_call_hist); }),
       Make<T>("bpt_call_state_hist", [](const T* r) { return Ring(rsc_counters(r->ppb_krid)->bpt_call_state_hist); }),

@@ -1,8 +1,13 @@
 // The routing core's data model: state texts, key definitions and key
 // comparison, access codes, key-range ids, and the height-balanced tree of
 // a router's key ranges.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/netcfg/rsc.h"
 
@@ -333,4 +338,195 @@ std::vector<rsc_krb_t*> rsc_tree_detach(rsc_tree_t* t) {
   PostOrder(t->root ? &t->root->krb_tree_hdr : nullptr, &out);
   t->root = nullptr;
   return out;
+}
+
+std::vector<uint8_t> rsc_generate_key_msg(const std::vector<rsc_ksd_t>& ksd, const uint8_t* low,
+                                          const uint8_t* high) {
+  std::string fmt;
+  for (const rsc_ksd_t& d : ksd) {
+    const char* notation;
+    switch (d.ksd_dtyp) {
+      case rsc_dt_ul: notation = "UL"; break;
+      case rsc_dt_sl: notation = "SL"; break;
+      case rsc_dt_uw: notation = "UW"; break;
+      case rsc_dt_sw: notation = "SW"; break;
+      case rsc_dt_ub: notation = "UB"; break;
+      case rsc_dt_sb: notation = "SB"; break;
+      case rsc_dt_uq: notation = "UQ"; break;
+      case rsc_dt_sq: notation = "SQ"; break;
+      default: notation = "C"; break;
+    }
+    const uint32_t w = rsc_type_width(d.ksd_dtyp);
+    fmt += '%';
+    if (w == 0 || w == UINT32_MAX ? d.ksd_length >= 2 : d.ksd_length >= 2 * w) fmt += std::to_string(d.ksd_length);
+    fmt += notation;
+  }
+  std::vector<uint8_t> out(fmt.begin(), fmt.end());
+  out.insert(out.end(), fmt.begin(), fmt.end());
+  out.push_back(0);
+  const size_t start = out.size();
+  uint32_t largest = 1;
+  for (const uint8_t* bound : {low, high}) {
+    uint32_t at = 0;
+    for (const rsc_ksd_t& d : ksd) {
+      const uint32_t w = rsc_type_width(d.ksd_dtyp);
+      const uint32_t align = w >= 2 && w <= 8 ? w : 1;
+      largest = std::max(largest, align);
+      while ((out.size() - start) % align) out.push_back(0);
+      out.insert(out.end(), bound + at, bound + at + d.ksd_length);
+      at += d.ksd_length;
+    }
+  }
+  while ((out.size() - start) % largest) out.push_back(0);
+  return out;
+}
+
+namespace {
+
+// The walk of the key offsets over a message format's fields.
+struct KeyWalk {
+  std::vector<rsc_ksd_t> ksd;  // working copy; offsets replaced as done
+  size_t next = 0;             // the descriptor looked for
+  uint64_t remote = 0, local = 0;
+  uint32_t mop_flags = 0;
+  qbx_status_t result = QBX_STS_MSGFMTTOOSHORT;
+
+  // Descriptor `next` now starts at `at`; checks the order of the next one
+  // against its untranslated offset (`strictly`: an equal offset is out of
+  // order too).
+  void Done(uint32_t at, bool strictly) {
+    const uint32_t was = ksd[next].ksd_offset;
+    ksd[next].ksd_offset = at;
+    if (++next == ksd.size()) {
+      result = QBX_STS_OK;
+      return;
+    }
+    const uint32_t following = ksd[next].ksd_offset;
+    if (following < was || (strictly && following == was)) result = QBX_STS_BADKSDORDERING;
+  }
+  bool Busy() const { return result == QBX_STS_MSGFMTTOOSHORT && next < ksd.size(); }
+
+  void Field(int kind, uint32_t n) {
+    switch (kind) {
+      case DDC_UL: case DDC_SL: case DDC_B: case DDC_T: case DDC_E: Elements(n, 4); break;
+      case DDC_UW: case DDC_SW: Elements(n, 2); break;
+      case DDC_UB: case DDC_SB: case DDC_C: case DDC_UC: Bytes(n); break;
+      case DDC_FL: Flags(n); break;
+      default:
+        ERR_TRACE(env_sbs_rsc, "rsc__consume_key: Unsupported data type %d", kind);
+        result = QBX_STS_UNRECOGMSGFMT;
+        break;
+    }
+  }
+  void Elements(uint32_t n, uint32_t size) {
+    const uint64_t end = remote + uint64_t{n} * size;
+    while (Busy()) {
+      const uint64_t off = ksd[next].ksd_offset;
+      if (off < remote || off >= end) break;
+      if ((off - remote) % size) {
+        result = QBX_STS_INCONSTMSGFMT;
+        break;
+      }
+      Done(static_cast<uint32_t>(local + (off - remote)), false);
+    }
+    local += end - remote;
+    remote = end;
+  }
+  void Bytes(uint32_t n) {
+    while (Busy()) {
+      const rsc_ksd_t& d = ksd[next];
+      if (d.ksd_offset < remote || d.ksd_offset >= remote + n) break;
+      const uint64_t into = d.ksd_offset - remote;
+      // A segment that starts inside the field must end inside it.
+      if (into > 0 && into + d.ksd_length > n) {
+        result = QBX_STS_INCONSTMSGFMT;
+        break;
+      }
+      Done(static_cast<uint32_t>(local + into), true);
+    }
+    remote += n;
+    local += n;
+  }
+  void Flags(uint32_t n) {
+    const uint32_t rsize = (mop_flags & DDC_MOP_PACKED) ? (n + 7) / 8 : 4;
+    ERR_TRACE(env_sbs_rsc, "rsc__consume_key: remote bitfield size: %u ; local: %u ; type: %s", rsize, 4u, "FL");
+    if (Busy()) {
+      const rsc_ksd_t& d = ksd[next];
+      if (d.ksd_offset == remote) {
+        if (d.ksd_length > rsize)
+          result = QBX_STS_INCONSTMSGFMT;
+        else
+          Done(static_cast<uint32_t>(local), false);
+      } else if (d.ksd_offset > remote && d.ksd_offset < remote + rsize) {
+        result = QBX_STS_INCONSTMSGFMT;
+      }
+    }
+    remote += rsize;
+    local += 4;
+  }
+};
+
+// The fields of a format description in the type-description notation
+// ("%<count><kind>[(<type>)]<name>"), each handed to the walk in order
+// until its result is settled. The description comes with a frontend's
+// message, so it is read here rather than by the kernel's field walk,
+// which stops the process on what it cannot read: every kind the key walk
+// does not know ends it as an unrecognised format.
+void WalkFields(const char* fmt, KeyWalk* w) {
+  for (const char* p = std::strchr(fmt, '%'); p && w->Busy(); p = std::strchr(p, '%')) {
+    ++p;
+    uint64_t count = 0;
+    bool digits = false;
+    for (; *p >= '0' && *p <= '9'; ++p, digits = true)
+      if (count <= UINT32_MAX) count = count * 10 + static_cast<uint32_t>(*p - '0');
+    if (!digits) count = 1;
+    int kind = -1;
+    const char c = *p ? *p++ : '\0';
+    const char d = *p;
+    switch (c) {
+      case 'B': kind = DDC_B; break;
+      case 'C': kind = DDC_C; break;
+      case 'T': kind = DDC_T; break;
+      case 'E': kind = DDC_E; break;
+      case 'F': if (d == 'L') kind = DDC_FL, ++p; break;
+      case 'S':
+        if (d == 'L' || d == 'W' || d == 'B') kind = d == 'L' ? DDC_SL : d == 'W' ? DDC_SW : DDC_SB, ++p;
+        break;
+      case 'U':
+        if (d == 'L' || d == 'W' || d == 'B' || d == 'C')
+          kind = d == 'L' ? DDC_UL : d == 'W' ? DDC_UW : d == 'B' ? DDC_UB : DDC_UC, ++p;
+        break;
+      default: break;
+    }
+    if (kind == DDC_E || kind == DDC_FL) {
+      // The type in parentheses; for flags, the flags' names.
+      const size_t n = *p == '(' ? std::strcspn(p + 1, ")%") : 0;
+      if (*p != '(' || p[1 + n] != ')') kind = -1;
+      else p += n + 2;
+    }
+    if (*p == '*') kind = -1;  // a pointer
+    const size_t name_len = std::strcspn(p, "%");
+    const std::string name(p, name_len);
+    p += name_len;
+    if (kind < 0 || count > UINT32_MAX) {
+      ERR_TRACE(env_sbs_rsc, "rsc__consume_key: Unsupported data type in field %s", name.c_str());
+      w->result = QBX_STS_UNRECOGMSGFMT;
+      return;
+    }
+    ERR_TRACE(env_sbs_rsc, "rsc__consume_key(field_name %s type 0x%X)", name.c_str(), static_cast<unsigned>(kind));
+    w->Field(kind, static_cast<uint32_t>(count));
+  }
+}
+
+}  // namespace
+
+qbx_status_t rsc_translate_key_offsets(std::vector<rsc_ksd_t>* ksd, const char* msgfmt, uint32_t mop_flags) {
+  KeyWalk w;
+  w.ksd = *ksd;
+  w.mop_flags = mop_flags;
+  if (w.ksd.empty()) return QBX_STS_OK;
+  if (!msgfmt) return QBX_STS_UNRECOGMSGFMT;
+  WalkFields(msgfmt, &w);
+  if (w.result == QBX_STS_OK) *ksd = w.ksd;
+  return w.result;
 }

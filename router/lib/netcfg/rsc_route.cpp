@@ -8,12 +8,14 @@
 
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_msg.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
@@ -28,6 +30,17 @@ void rsc_send_dclsts_to(ncf_fdb_t* f, ncf_ndb_t* to, uint32_t krid, qbx_status_t
 void rsc_send_dclsrv_to(rsc_ppb_t* p, rsc_tpsb_t* t);
 void rsc_return_declare_status(const rsc_dpb_t& d, const ncf_fdb_t* f, qbx_status_t sts);
 void rsc_send_raw(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<uint8_t>& msg);
+// The broadcast of a router event to the facility's subscribers (absent
+// from programs linked without it).
+// The journal access manager: the node entry of a journal of that node it
+// knows, and the declaration of a journal event handler (both absent from
+// programs linked without it).
+extern "C" __attribute__((weak)) ncf_ndb_t* jam_get_jnl_ndbptr(ncf_fdb_t* fac, const knl_net_full_id_t* node);
+extern "C" __attribute__((weak)) qbx_status_t jam_declare(uint32_t dsp_code, rsc_jam_evt_rtn_t handler,
+                                                           void* query_handler, void* response_handler);
+extern "C" __attribute__((weak)) qbx_status_t brm_create_event(ncf_fdb_t* fac, uint32_t source, uint32_t target,
+                                                                uint32_t evtnum, const char* recip, const void* data,
+                                                                uint32_t len, uint32_t msgtype);
 
 namespace {
 
@@ -66,6 +79,18 @@ bool ActiveOrAbout(uint32_t s) {
   return s == rsc_ps_pri_act || s == rsc_ps_remember || s == rsc_ps_shd_rec_icpl || s == rsc_ps_shd_rec_cpl;
 }
 
+constexpr uint32_t kEvtKeyRangeGain = 102, kEvtKeyRangeLoss = 103;
+
+// The key-range gain or loss event of a range, to the facility's
+// subscribers, carrying the range's key-range message.
+void RaiseKeyRangeEvent(ncf_fdb_t* f, uint32_t evtnum, const rsc_krb_t* k) {
+  const rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return;
+  ERR_TRACE(kSbs, "key range %s in facility %s", evtnum == kEvtKeyRangeGain ? "gained" : "lost", f->fdb_f_name);
+  const std::vector<uint8_t> m = rsc_generate_key_msg(d->tree.ksd, k->krb_low_bound.data(), k->krb_high_bound.data());
+  if (brm_create_event) brm_create_event(f, 1, 0, evtnum, nullptr, m.data(), static_cast<uint32_t>(m.size()), 5);
+}
+
 }  // namespace
 
 // --- Choice of backends ----------------------------------------------------
@@ -89,6 +114,10 @@ static bool BeStillExists(ncf_fdb_t* f, const knl_net_full_id_t& id) {
   return false;
 }
 
+static bool JnlVisible(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+  return jam_get_jnl_ndbptr && jam_get_jnl_ndbptr(f, &id) != nullptr;
+}
+
 static bool SelectRecoveryNode(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   const knl_net_full_id_t old = b->bpsb_rvy_be;
   if (prev) {
@@ -109,9 +138,14 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
   uint32_t s = entry;
   ERR_TRACE(kSbs, "Updating active bpsb state for be %s, krid %d, old state %s", b->bpsb_ndbptr->ndb_name.c_str(),
             b->bpsb_krid, rsc_state_text(s));
-  // No journal of another node is visible to this router: a failed
-  // recovery waits for its node to go.
-  if (s == rsc_ps_lcl_rec_fail && !BeStillExists(f, b->bpsb_rvy_be)) s = rsc_ps_lcl_rec_icpl;
+  // A failed recovery tries the next node once its node has gone, again
+  // once its node's journal is visible, and otherwise waits.
+  if (s == rsc_ps_lcl_rec_fail) {
+    if (!BeStillExists(f, b->bpsb_rvy_be))
+      s = rsc_ps_lcl_rec_icpl;
+    else if (JnlVisible(f, b->bpsb_rvy_be))
+      s = rsc_ps_lcl_rec;
+  }
   if (s == rsc_ps_wt_tr_ok || s == rsc_ps_standby || s == rsc_ps_lcl_rec_icpl)
     s = SelectRecoveryNode(b, prev) ? rsc_ps_lcl_rec : rsc_ps_lcl_rec_cpl;
   if (s == rsc_ps_lcl_rec_cpl) {
@@ -122,7 +156,12 @@ static void UpdateActiveBpsbState(rsc_bpsb_t* b, ncf_ndb_t* prev) {
       s = rsc_ps_active;
     }
   }
-  if (s == rsc_ps_shd_rec_fail && !BeStillExists(f, b->bpsb_rvy_be)) s = rsc_ps_shd_rec_icpl;
+  if (s == rsc_ps_shd_rec_fail) {
+    if (!BeStillExists(f, b->bpsb_rvy_be))
+      s = rsc_ps_shd_rec_icpl;
+    else if (JnlVisible(f, b->bpsb_rvy_be))
+      s = rsc_ps_shd_rec;
+  }
   if (s == rsc_ps_shd_rec_icpl) s = SelectRecoveryNode(b, k->krb_prv_sec_ndbptr) ? rsc_ps_shd_rec : rsc_ps_shd_rec_cpl;
   if (s == rsc_ps_shd_rec_cpl) s = b == k->krb_pri_act_bpsbptr ? rsc_ps_pri_act : rsc_ps_catchup;
   rsc_bpsb_t* sec = k->krb_sec_act_bpsbptr;
@@ -197,7 +236,7 @@ void rsc_set_krb_from_bpsbs(rsc_krb_t* k) {
     rsc_send_keyinf(f, Nodes(f, NCF_SUBSET_REACHABLE, NCF_LD_AFR));
     if (!(k->krb_flags & 1u)) {
       k->krb_flags |= 1u;
-      ERR_TRACE(kSbs, "key range gained in facility %s", f->fdb_f_name);
+      RaiseKeyRangeEvent(f, kEvtKeyRangeGain, k);
     }
   } else {
     k->krb_sts = 1;
@@ -310,6 +349,8 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
         return b->bpsb_ndbptr == node && (krid == 0 || b->bpsb_krid == krid);
       });
       if (it != k->bpsbs.end()) {
+        const rsc_tr_prt_evt_data_t e{f, node, krid};
+        evt_gen(kSbs, RSC_EVT_TR_PRT, &e, sizeof e);
         ERR_TRACE(kSbs, "deleting bpsb for node %s", node->ndb_name.c_str());
         if (k->krb_pri_act_bpsbptr == it->get()) k->krb_pri_act_bpsbptr = nullptr;
         if (k->krb_sec_act_bpsbptr == it->get()) k->krb_sec_act_bpsbptr = nullptr;
@@ -325,7 +366,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
     if (keep) {
       rsc_tree_insert(&d->tree, k);
     } else {
-      ERR_TRACE(kSbs, "key range lost in facility %s", f->fdb_f_name);
+      RaiseKeyRangeEvent(f, kEvtKeyRangeLoss, k);
       d->krbs.erase(std::remove_if(d->krbs.begin(), d->krbs.end(), [k](auto& x) { return x.get() == k; }),
                     d->krbs.end());
     }
@@ -340,11 +381,60 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
   }
 }
 
+// Backends that wait to retry a failed recovery start it again: those
+// whose recovery node is `node`, or every one when `node` is null.
+static void RestartWaitingRecoveries(ncf_fdb_t* f, const knl_net_full_id_t* node) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return;
+  for (rsc_krb_t* k : rsc_tree_ranges(&d->tree))
+    for (auto& b : k->bpsbs) {
+      if (b->bpsb_pst != rsc_ps_lcl_rec_fail && b->bpsb_pst != rsc_ps_shd_rec_fail) continue;
+      if (node && CompareIds(b->bpsb_rvy_be, *node) != 0) continue;
+      b->bpsb_pst = b->bpsb_pst == rsc_ps_lcl_rec_fail ? rsc_ps_lcl_rec : rsc_ps_shd_rec;
+      if (node)
+        ERR_TRACE(kSbs, "be %s krid %x was waiting to recover from node %s", b->bpsb_ndbptr->ndb_name.c_str(),
+                  b->bpsb_krid, rsc_adr_to_nodnam(node));
+      else
+        ERR_TRACE(kSbs, "be %s krid %x was waiting to recover: restart after trim", b->bpsb_ndbptr->ndb_name.c_str(),
+                  b->bpsb_krid);
+      rsc_send_dclsts_to(f, b->bpsb_ndbptr, b->bpsb_krid, QBX_STS_OK, b->bpsb_pst, &b->bpsb_rvy_be,
+                         static_cast<int32_t>(b->bpsb_seq_nr));
+    }
+}
+
+qbx_status_t rsc_hdl_jam_event(int32_t code, const knl_net_full_id_t* node, ncf_fdb_t* f) {
+  const rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
+  if (code != 0 || !node || !d || !(d->fad_flags & RSC_FAD_TR)) return QBX_STS_OK;
+  ERR_TRACE(kSbs, "RSC_HDL_JAM_EVENT called, facility %s, node %s", f->fdb_f_name, rsc_adr_to_nodnam(node));
+  RestartWaitingRecoveries(f, node);
+  return QBX_STS_OK;
+}
+
+void retry_wait_jnl_partitions(ncf_fdb_t* f) { RestartWaitingRecoveries(f, nullptr); }
+
 qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                             ncf_ndb_t** sec, uint32_t* sec_krid) {
+                             ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
   *pri = *sec = nullptr;
   *pri_krid = *sec_krid = 0;
   if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
+  const int32_t own_arch = static_cast<int32_t>(NCF_NDB_SELF ? NCF_NDB_SELF->ndb_arch : ncf_arch_unknown);
+  if (d->fad_key_arch == ncf_arch_unknown) {
+    ERR_TRACE(kSbs, "gettxdst called for unknown architecture: key segs %d KSD %p KRBroot %p",
+              static_cast<int>(d->tree.ksd.size()), static_cast<void*>(d->tree.ksd.data()),
+              static_cast<void*>(d->tree.root));
+  } else if (d->fad_key_arch != own_arch) {
+    // The key definition's offsets are another architecture's: translated
+    // once through the first message that describes its format. A failure
+    // leaves them, so the next described message tries again.
+    ddc_marshal_operation_t op;
+    if (msgfmt && *msgfmt && ddc_marshal_action(own_arch, 0, d->fad_key_arch, &op) && op.mop_flags) {
+      const qbx_status_t sts = rsc_translate_key_offsets(&d->tree.ksd, msgfmt, op.mop_flags);
+      if (QBX_STATUS_FAILED(sts)) return sts;
+      d->fad_minmsglen = rsc_get_min_msglen(d->tree.ksd);
+      if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
+    }
+    d->fad_key_arch = own_arch;
+  }
   rsc_krb_t* k = d->tree.root ? rsc_search_krb_offset(&d->tree, msg) : nullptr;
   if (!k || !k->krb_pri_act_bpsbptr) return QBX_STS_NODSTFND;
   *pri = k->krb_pri_act_bpsbptr->bpsb_ndbptr;
@@ -364,8 +454,8 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
 }
 
 qbx_status_t rsc_gettxdst(ncf_fdb_t* f, const uint8_t* msg, uint32_t len, ncf_ndb_t** pri, uint32_t* pri_krid,
-                          ncf_ndb_t** sec, uint32_t* sec_krid) {
-  return rsc_gettxdst_in(rsc_get_fad(f), msg, len, pri, pri_krid, sec, sec_krid);
+                          ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
+  return rsc_gettxdst_in(rsc_get_fad(f), msg, len, pri, pri_krid, sec, sec_krid, msgfmt);
 }
 
 // --- Declare statuses on a backend -------------------------------------------
@@ -478,7 +568,26 @@ static bool FromPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
 qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb, uintptr_t) {
   const auto* m = static_cast<const uint8_t*>(msg);
   uint32_t type = 0;
-  if (!ndb || !fdb || QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
+  if (!ndb || !fdb) return QBX_STS_OK;
+  std::vector<uint8_t> current;
+  if (ndb->ndb_vers < NCF_PROTOCOL_VERSION) {
+    // An older peer's message in its older form and byte order: taken on
+    // in its current form.
+    uint32_t unmapped = 0;
+    const bool big = (ndb->ndb_attr & NDB_AT_BENDIAN) != 0;
+    const qbx_status_t sts = rsc_cnv_from_v2(m, len, big, &current, &unmapped);
+    ERR_TRACE(kSbs, "rsc__cnv_from_v2: msg typ %u from node %s", len >= 4 ? (big ? m[3] : m[0]) : 0u,
+              ndb->ndb_name.c_str());
+    if (sts != QBX_STS_OK) {
+      ERR_TRACE(kSbs, "rsc__cnv_from_v2: %s msg from older node %s dropped",
+                sts == QBX_STS_FUNCNOTSUP ? "message type not supported," : "malformed", ndb->ndb_name.c_str());
+      return QBX_STS_OK;
+    }
+    if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_from_v2: %u segment type(s) unknown, taken as 0", unmapped);
+    m = current.data();
+    len = static_cast<uint32_t>(current.size());
+  }
+  if (QBX_STATUS_FAILED(rsc_msg_type(m, len, &type))) return QBX_STS_OK;
   static const char* const kNames[] = {"null marker", "UPDMSK", "DCLSRV", "DCLSTS", "KEYINF", "DELSCL"};
   if (type >= 1 && type <= 5)
     ERR_TRACE(kSbs, "RSCQRM: msg typ %s from node %s for fac %s", kNames[type], ndb->ndb_name.c_str(), fdb->fdb_f_name);
@@ -793,6 +902,26 @@ void AbortDeclares(rsc_fad_t* d, bool requesters) {
   }
 }
 
+}  // namespace
+
+void rsc_delete_facility(ncf_fdb_t* f) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return;
+  ERR_TRACE(kSbs, "Deleting facility %s", f->fdb_f_name);
+  if (d->fad_flags & RSC_FAD_FE) {
+    AbortDeclares(d, true);
+    d->fe_ksd.clear();
+  }
+  if (d->fad_flags & RSC_FAD_TR) {
+    rsc_delete_tree(f, nullptr, 0);
+    d->ems.clear();
+  }
+  if (d->fad_flags & RSC_FAD_BE) AbortDeclares(d, false);
+  rsc_forget_fad(f);
+}
+
+namespace {
+
 // Network configuration events.
 qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
   ncf_cbd_t a;
@@ -812,9 +941,7 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
   switch (code) {
     case ncf_ev_fac_loss:
     case ncf_ev_fac_del:
-      AbortDeclares(d, true);
-      AbortDeclares(d, false);
-      rsc_forget_fad(f);
+      rsc_delete_facility(f);
       return QBX_STS_OK;
     case ncf_ev_fac_init: d->fad_flags |= RSC_FAD_INITED; break;
     case ncf_ev_rtr_fe_loss: DropEms(d, n, 1); break;
@@ -870,6 +997,7 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
         AbortDeclares(d, false);
         d->fad_flags &= ~RSC_FAD_BE;
       } else {
+        retry_wait_jnl_partitions(f);
         DropEms(d, n, 2);
       }
       break;
@@ -910,4 +1038,5 @@ void rsc_startup(void) {
   evt_listen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, OnClose);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnRundown);
   evt_listen(env_sbs_quo, 0, OnQuorum);
+  if (jam_declare) jam_declare(13, rsc_hdl_jam_event, nullptr, nullptr);
 }

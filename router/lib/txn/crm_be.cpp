@@ -16,6 +16,7 @@
 
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/utl.h"
+#include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -26,6 +27,10 @@ constexpr int32_t kMtMsg1 = 0, kMtMsgn = 1, kMtMsg1Uncertain = 2, kMtPrepare = 4
 bool SendsReplies(uint32_t kr_state) {
   return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
 }
+
+// The transaction counts of a key range's partition (kept with the
+// routing core's partition counters).
+rsc_prt_counter_t& Prt(const crm_tx_kr_block* t) { return *rsc_counters(t->krb_ptr->kr_id); }
 
 }  // namespace
 
@@ -152,6 +157,19 @@ void crm_backend::release_server(crm_tx_kr_block* t) {
 void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len) {
   crm_server_block* s = t->srb_ptr;
   if (!s) return;
+  rsc_prt_counter_t& c = Prt(t);
+  switch (msgtype) {
+    case kMtMsg1: case kMtMsg1Uncertain: ++c.crm_prt_starts_dispatched; [[fallthrough]];
+    case kMtMsgn:
+      ++c.crm_prt_enqs_dispatched;
+      if (t->invocation != crm_original) ++c.crm_prt_replay_enqs_dispatched;
+      c.crm_prt_bytes_dispatched += len;
+      break;
+    case kMtPrepare: ++c.crm_prt_vote_req_dispatched; break;
+    case kMtAccepted: ++c.crm_prt_commits_dispatched; break;
+    case kMtRejected: ++c.crm_prt_aborts_dispatched; break;
+    default: break;
+  }
   uint32_t words[2] = {static_cast<uint32_t>(status), 0};
   if (msgtype == kMtAccepted || msgtype == kMtRejected) {
     words[1] = msgtype == kMtAccepted ? t->betb_ptr->rsnsts : t->rsnsts;
@@ -489,6 +507,7 @@ void crm_backend::send_tx_state(crm_be_tx_block* b) {
     v.commit_seq_nr = t->commit_seq_nr;
     v.kr_state = static_cast<uint8_t>(t->kr_state);
     port_->send(b->fac_id, crm_build_vote(h, v), to);
+    ++Prt(t.get()).crm_prt_votes_issued;
   }
 }
 
@@ -599,6 +618,10 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   }
   t->last_enq_nr = enq_nr;
   ++t->enqs_from_tr;
+  rsc_prt_counter_t& pc = Prt(t);
+  if (first) ++pc.crm_prt_starts_received;
+  ++pc.crm_prt_enqs_received;
+  pc.crm_prt_bytes_received += m.enq.buflen;
   t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
   if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);
   tidy(m.hdr.txdx.tx_id);
@@ -616,6 +639,7 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
       crm_tx_kr_block* t = tp.get();
       if (t->doomed || t->all_enqs_rcvd) continue;
       t->all_enqs_rcvd = true;
+      ++Prt(t).crm_prt_vote_req_received;
       if (t->sr_state == crm_srs_deq && t->enqs_to_sr == t->enqs_from_tr) set_sr_state(t, crm_srs_vreq);
     }
   } else {
@@ -676,6 +700,8 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
   }
   crm_be_tx_block* b = t->betb_ptr;
   ++t->nr_replys;
+  ++Prt(t).crm_prt_replies_issued;
+  Prt(t).crm_prt_replies_bytes += static_cast<uint32_t>(rq.data.size());
   crm_msg_hdr_t h{};
   h.code = crm_tr_enq_from_be;
   h.txdx = b->tb_txdx;
@@ -716,6 +742,7 @@ void crm_backend::reject_from_server(const crm_sr_request& rq) {
   }
   crm_be_tx_block* b = t->betb_ptr;
   ++counters(b->fac_id).tx_rejects;
+  ++Prt(t).crm_prt_aborts_issued;
   if (SendsReplies(t->kr_state)) t->rsnsts |= rq.reason;
   msg_to_server(t, kMtRejected, QBX_STS_OK, nullptr, 0);
   release_server(t);
@@ -737,6 +764,9 @@ void crm_backend::ack_from_server(const crm_sr_request& rq) {
     return;
   }
   // Only an outcome is acknowledged.
-  if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) set_sr_state(t, crm_srs_done);
+  if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) {
+    ++Prt(t).crm_prt_acks_received;
+    set_sr_state(t, crm_srs_done);
+  }
   tidy(rq.tid);
 }

@@ -61,14 +61,14 @@ class EnginePort : public crm_fe_port_t {
     list.push_back(nullptr);
     crm_send_pl_query(fac, msg.data(), static_cast<uint32_t>(msg.size()), list.data());
   }
-  qbx_status_t gettxdst(ncf_fdb_t* fac, const uint8_t* data, uint32_t len, const char*, ncf_ndb_t** pri,
+  qbx_status_t gettxdst(ncf_fdb_t* fac, const uint8_t* data, uint32_t len, const char* fmt, ncf_ndb_t** pri,
                         uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) override {
     if (!rsc_get_fad_or_null(fac)) {
       *pri = *shd = nullptr;
       *pri_krid = *shd_krid = 0;
       return QBX_STS_NODSTFND;
     }
-    return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid);
+    return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid, fmt);
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ABR); }
   ncf_fdb_t* facility(uint32_t fac_id) override { return fac_id ? ncf_handle_to_fdb(fac_id) : nullptr; }

@@ -1,5 +1,6 @@
 // The routing messages a partner engine sends (update mask, declare server,
-// declare status, key information, delete server class). Nothing may read
+// declare status, key information, delete server class), and the older
+// forms an older partner sends. Nothing may read
 // past the input or end the process, and what a reader takes must write
 // back to the same bytes.
 #include <cstddef>
@@ -23,6 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> in(data, data + size);
   const uint8_t* p = in.empty() ? nullptr : in.data();
   const uint32_t n = static_cast<uint32_t>(in.size());
+  // The same bytes as an older peer's message, in either byte order: what
+  // reads must read again after a trip through the older form.
+  for (bool big : {false, true}) {
+    std::vector<uint8_t> current, older, again;
+    uint32_t unmapped = 0;
+    if (rsc_cnv_from_v2(p, n, big, &current, &unmapped) != QBX_STS_OK) continue;
+    if (rsc_cnv_to_v2(current.data(), static_cast<uint32_t>(current.size()), big, &older, &unmapped) != QBX_STS_OK)
+      abort();
+    if (rsc_cnv_from_v2(older.data(), static_cast<uint32_t>(older.size()), big, &again, &unmapped) != QBX_STS_OK)
+      abort();
+    Same(again, current);
+  }
   uint32_t type = 0;
   if (rsc_msg_type(p, n, &type) != QBX_STS_OK) return 0;
   // The header's second word is not read.

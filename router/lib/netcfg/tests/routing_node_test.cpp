@@ -165,6 +165,26 @@ TEST_F(RoutingNodes, ServersDeclareKeyRangesAndClientsOpenOnceTheRoutersKnowThem
   EXPECT_TRUE(Says(back, "opened: successful server declaration, but as standby")) << Out(back);
 }
 
+TEST_F(RoutingNodes, ABackendsPartitionCountsTheTransactionsRoutedToItsServers) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // The example server serves keys 0..999 on BE1; the example client on
+  // FE1 sends one message with key 42 and accepts it with the reply.
+  const pid_t server = nodes_->Start('d', {EXAMPLE_SERVER, "F5"});
+  probes_.push_back(server);
+  ASSERT_TRUE(engines_->Shows('d', "SHOW SERVER /FULL", {{"", "Facility", "F5"}, {"", "State", "active"}}, 60))
+      << nodes_->Output(server) << engines_->LogText('d');
+  const std::string out = nodes_->RunToEnd('a', {EXAMPLE_CLIENT, "F5"}, {}, 120);
+  ASSERT_NE(out.find("accepted\n"), std::string::npos) << out << nodes_->Output(server);
+  // One transaction of one message: started, received and handed to the
+  // server, one reply, one vote request, the commit handed to the server.
+  const std::string counters = nodes_->RunToEnd(
+      'd', {PROBE, "info", "bpt",
+            "crm_prt_starts_received,crm_prt_enqs_received,crm_prt_starts_dispatched,crm_prt_enqs_dispatched,"
+            "crm_prt_bytes_received,crm_prt_replies_issued,crm_prt_vote_req_received,crm_prt_commits_dispatched,"
+            "crm_prt_aborts_dispatched"});
+  EXPECT_NE(counters.find("record: 1|1|1|1|12|1|1|1|0\n"), std::string::npos) << counters;
+}
+
 TEST_F(RoutingNodes, AServersProcessCountersLiveInTheEnginesSharedPage) {
   if (IsSkipped() || HasFatalFailure()) return;
   const pid_t s = Server('d', "KEY", 1, 10);

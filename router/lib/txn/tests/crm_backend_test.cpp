@@ -12,6 +12,7 @@
 
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/tests/mem_store.h"
+#include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 
 namespace {
@@ -244,6 +245,49 @@ TEST_F(CrmBackend, TransactionInOnePartitionCommitsWhenTheServerAccepts) {
   EXPECT_EQ(Block(), nullptr);
   EXPECT_EQ(be_.counters(kFac).tx_rq_enqs, 3u);
   EXPECT_EQ(be_.counters(kFac).tx_accepts, 1u);
+}
+
+TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
+  rsc_prt_counter_t& c = *rsc_counters(kKr);
+  c = rsc_prt_counter_t{};
+  Enq(1, 1, "first");
+  Enq(1, 2, "second");
+  Enq(1, 2, "second");  // a repeat counts once
+  crm_sr_request reply = Sr();
+  reply.data = {'o', 'k'};
+  be_.reply_from_server(reply);
+  Vreq(2);
+  be_.accept_from_server(Sr());
+  be_.ack_from_server(Sr());
+  struct Count {
+    const char* what;
+    uint32_t value, expected;
+  };
+  for (const Count& n : std::vector<Count>{{"starts received", c.crm_prt_starts_received, 1},
+                                           {"messages received", c.crm_prt_enqs_received, 2},
+                                           {"bytes received", c.crm_prt_bytes_received, 11},
+                                           {"starts dispatched", c.crm_prt_starts_dispatched, 1},
+                                           {"messages dispatched", c.crm_prt_enqs_dispatched, 2},
+                                           {"bytes dispatched", c.crm_prt_bytes_dispatched, 11},
+                                           {"replays dispatched", c.crm_prt_replay_enqs_dispatched, 0},
+                                           {"replies", c.crm_prt_replies_issued, 1},
+                                           {"reply bytes", c.crm_prt_replies_bytes, 2},
+                                           {"vote requests received", c.crm_prt_vote_req_received, 1},
+                                           {"prepares dispatched", c.crm_prt_vote_req_dispatched, 1},
+                                           {"votes", c.crm_prt_votes_issued, 1},
+                                           {"commits dispatched", c.crm_prt_commits_dispatched, 1},
+                                           {"acknowledgements", c.crm_prt_acks_received, 1},
+                                           {"aborts issued", c.crm_prt_aborts_issued, 0},
+                                           {"aborts dispatched", c.crm_prt_aborts_dispatched, 0}})
+    EXPECT_EQ(n.value, n.expected) << n.what;
+  // A server that rejects: its abort, confirmed to it, and the vote.
+  Enq(1, 1, "m", 2);
+  Vreq(1, 2);
+  be_.reject_from_server(Sr(2));
+  EXPECT_EQ(c.crm_prt_aborts_issued, 1u);
+  EXPECT_EQ(c.crm_prt_aborts_dispatched, 1u);
+  EXPECT_EQ(c.crm_prt_votes_issued, 2u);
+  EXPECT_EQ(c.crm_prt_starts_received, 2u);
 }
 
 TEST_F(CrmBackend, ServersRejectAbortsTheTransactionAndTellsTheRouter) {

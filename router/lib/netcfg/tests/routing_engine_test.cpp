@@ -1,0 +1,596 @@
+// The routing core of a router engine in the test process: backends'
+// declarations come in as their messages, and the router's key ranges,
+// routing event 0, the restart of waiting recoveries and the key-range
+// message are checked.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/kernel/ddc.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_link_records.h"
+#include "router/lib/netcfg/rsc.h"
+#include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/netcfg/tests/engine_process.h"
+
+namespace {
+
+using netcfg_testing::Own;
+const char* kB1 = "10.1.2.6";
+const char* kB2 = "10.1.2.7";
+
+std::vector<rsc_tr_prt_evt_data_t> g_removed;
+
+qbx_status_t BackendRemoved(int32_t, int32_t, void* msg, int32_t len) {
+  rsc_tr_prt_evt_data_t e;
+  if (len == static_cast<int32_t>(sizeof e)) {
+    memcpy(&e, msg, sizeof e);
+    g_removed.push_back(e);
+  }
+  return QBX_STS_OK;
+}
+
+std::vector<uint8_t> Key(uint32_t v) {
+  std::vector<uint8_t> b(4);
+  memcpy(b.data(), &v, 4);
+  return b;
+}
+
+class RoutingRouter : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    netcfg_testing::StartEngineProcess();
+    rsc_startup();
+    evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, BackendRemoved);
+  }
+  void SetUp() override {
+    evt_dispatch();
+    g_removed.clear();
+    // This node is the facility's router; two backends.
+    f_ = ncf_add_facility("RT1", Own(), 2, 0, 0);
+    ncf_add_node_to_facility(f_, Own(), nullptr, 2);
+    for (const char* be : {kB1, kB2}) {
+      knl_net_full_id_t id;
+      ASSERT_EQ(ncf_AliasedNameToId(be, &id), QBX_STS_OK);
+      // Current peers, as their links said when they came up.
+      ncf_add_node_to_facility(f_, be, &id, 4)->ndb_vers = NCF_PROTOCOL_VERSION;
+    }
+    f_->fdb_status |= FDB_ST_STARTED;
+    d_ = rsc_facility_up(f_);
+  }
+  void TearDown() override {
+    rsc_delete_facility(f_);
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+  static ncf_ndb_t* Node(const char* name) { return ncf__get_node_ptr_in_ndb(name); }
+  static knl_net_full_id_t Id(const char* name) {
+    knl_net_full_id_t id = {};
+    ncf_get_node_adr(Node(name), &id);
+    return id;
+  }
+  // A backend's declaration of the range lo..hi (one unsigned segment at
+  // offset 0) in state `pst`.
+  void Declare(const char* be, uint32_t krid, uint32_t lo, uint32_t hi, uint32_t pst,
+               const knl_net_full_id_t& rvy = {}) {
+    rsc_dclsrv_t m;
+    m.access = 42;
+    m.pst = pst;
+    m.krid = krid;
+    m.rvy_be = rvy;
+    m.dclflg = RSC_DCL_SERVER;
+    m.krd.ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 0}};
+    m.krd.low = Key(lo);
+    m.krd.high = Key(hi);
+    Deliver(be, rsc_put_dclsrv(m));
+  }
+  void Deliver(const char* be, std::vector<uint8_t> msg) {
+    EXPECT_EQ(rsc__qrm_dispatcher(nullptr, msg.data(), static_cast<uint32_t>(msg.size()), Node(be), f_, 0),
+              QBX_STS_OK);
+  }
+  rsc_krb_t* Range(uint32_t key) { return rsc_search_krb(&d_->tree, Key(key).data(), nullptr); }
+  rsc_bpsb_t* Block(uint32_t key, const char* be) {
+    rsc_krb_t* k = Range(key);
+    if (k)
+      for (auto& b : k->bpsbs)
+        if (b->bpsb_ndbptr == Node(be)) return b.get();
+    return nullptr;
+  }
+
+  ncf_fdb_t* f_ = nullptr;
+  rsc_fad_t* d_ = nullptr;
+};
+
+TEST_F(RoutingRouter, RemovingABackendFromARangeRaisesRoutingEventZero) {
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000006, 300, 399, rsc_ps_wt_tr_ok);
+  ASSERT_NE(Range(150), nullptr);
+  ASSERT_EQ(Range(150)->krb_pri_act_bpsbptr, Block(150, kB1));  // declared first
+  evt_dispatch();
+  EXPECT_TRUE(g_removed.empty());
+
+  // BE1's server class of 100..199 goes: the range keeps BE2, now primary.
+  Deliver(kB1, rsc_put_delscl(0x01000000));
+  evt_dispatch();
+  ASSERT_EQ(g_removed.size(), 1u);
+  EXPECT_EQ(g_removed[0].tpe_fdbptr, f_);
+  EXPECT_EQ(g_removed[0].tpe_ndbptr, Node(kB1));
+  EXPECT_EQ(g_removed[0].tpe_krid, 0x01000000u);
+  ASSERT_NE(Range(150), nullptr);
+  EXPECT_EQ(Range(150)->krb_pri_act_bpsbptr, Block(150, kB2));
+
+  // A server class the backend does not have in any range: nothing.
+  Deliver(kB1, rsc_put_delscl(0x01000009));
+  evt_dispatch();
+  EXPECT_EQ(g_removed.size(), 1u);
+
+  // The link to BE2 is lost: it leaves both its ranges (key-range id 0),
+  // the ranges go, and the facility's key definition with them.
+  g_removed.clear();
+  ncf_report_facility(ncf_ev_rtr_be_loss, Node(kB2), f_);
+  evt_dispatch();
+  ASSERT_EQ(g_removed.size(), 2u);
+  for (const rsc_tr_prt_evt_data_t& e : g_removed) {
+    EXPECT_EQ(e.tpe_ndbptr, Node(kB2));
+    EXPECT_EQ(e.tpe_krid, 0u);
+  }
+  EXPECT_EQ(d_->tree.root, nullptr);
+  EXPECT_TRUE(d_->tree.ksd.empty());
+  EXPECT_EQ(d_->fad_key_arch, static_cast<int32_t>(ncf_arch_unknown));
+}
+
+TEST_F(RoutingRouter, RoutingMessagesAreTakenOnlyFromPartnersInTheirRole) {
+  // A frontend of the facility and a node outside it.
+  const char* kF1 = "10.1.2.8";
+  const char* kX = "10.1.2.9";
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId(kF1, &id), QBX_STS_OK);
+  ncf_add_node_to_facility(f_, kF1, &id, 1)->ndb_vers = NCF_PROTOCOL_VERSION;
+  ASSERT_EQ(ncf_AliasedNameToId(kX, &id), QBX_STS_OK);
+  ncf_fdb_t* other = ncf_add_facility("RT2", Own(), 2, 0, 0);
+  ncf_add_node_to_facility(other, kX, &id, 4)->ndb_vers = NCF_PROTOCOL_VERSION;
+  // Declarations from them are dropped; a backend's is taken.
+  Declare(kF1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kX, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(d_->tree.root, nullptr);
+  // A backend's update mask claiming to be a frontend's is dropped too.
+  rsc_updmsk_t u;
+  u.node = 1;
+  Deliver(kB1, rsc_put_updmsk(u));
+  EXPECT_TRUE(d_->ems.empty());
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_NE(Range(150), nullptr);
+  // A frontend's server class deletion does not remove the backend.
+  Deliver(kF1, rsc_put_delscl(0x01000000));
+  EXPECT_NE(Range(150), nullptr);
+}
+
+TEST_F(RoutingRouter, AFailedRecoveryStartsAgainWhenItsNodesJournalBecomesAccessible) {
+  // BE1 is asked to recover; it reports that the recovery from BE2 failed.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  ASSERT_EQ(Block(150, kB1)->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_lcl_rec_fail, Id(kB2));
+  rsc_bpsb_t* b = Block(150, kB1);
+  ASSERT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_fail));  // BE2 is still configured
+
+  // Events that do not name BE2's journal, or are not code 0, change nothing.
+  const knl_net_full_id_t b1 = Id(kB1), b2 = Id(kB2);
+  EXPECT_EQ(rsc_hdl_jam_event(0, &b1, f_), QBX_STS_OK);
+  EXPECT_EQ(rsc_hdl_jam_event(1, &b2, f_), QBX_STS_OK);
+  EXPECT_EQ(rsc_hdl_jam_event(0, &b2, nullptr), QBX_STS_OK);
+  EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_fail));
+  // BE2's journal is accessible: the recovery from it starts again.
+  EXPECT_EQ(rsc_hdl_jam_event(0, &b2, f_), QBX_STS_OK);
+  EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+
+  // A failed shadow recovery starts again when another node's backend role
+  // is deleted, whatever its recovery node.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_shd_rec_fail, Id(kB2));
+  ASSERT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec_fail));
+  ncf_report_facility(ncf_ev_be_removed, Node(kB2), f_);
+  evt_dispatch();
+  EXPECT_EQ(b->bpsb_pst, static_cast<uint32_t>(rsc_ps_shd_rec));
+}
+
+TEST(RoutingKeyRangeMessage, FormatTwiceThenBothBoundsAligned) {
+  struct Case {
+    const char* what;
+    std::vector<rsc_ksd_t> ksd;
+    std::vector<uint8_t> low, high;
+    std::string format;
+    std::vector<uint8_t> record;
+  };
+  const std::vector<Case> cases = {
+      {"a long word, a word and three characters",
+       {{RSC_KSD_TAG, rsc_dt_ul, 4, 0}, {RSC_KSD_TAG, rsc_dt_sw, 2, 4}, {RSC_KSD_TAG, rsc_dt_c, 3, 6}},
+       {1, 0, 0, 0, 2, 0, 'a', 'b', 'c'},
+       {9, 0, 0, 0, 8, 0, 'x', 'y', 'z'},
+       "%UL%SW%3C%UL%SW%3C",
+       // low at 0, 4, 6; high's long word aligned to 12; padded to 24
+       {1, 0, 0, 0, 2, 0, 'a', 'b', 'c', 0, 0, 0, 9, 0, 0, 0, 8, 0, 'x', 'y', 'z', 0, 0, 0}},
+      {"a byte and a twelve-character string",
+       {{RSC_KSD_TAG, rsc_dt_sb, 1, 0}, {RSC_KSD_TAG, rsc_dt_c, 12, 1}},
+       {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'},
+       {0x7F, 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x'},
+       "%SB%12C%SB%12C",
+       {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l',
+        0x7F, 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x'}},
+      {"a one-character string and an unsigned word", {{RSC_KSD_TAG, rsc_dt_c, 1, 0}, {RSC_KSD_TAG, rsc_dt_uw, 2, 2}},
+       {'a', 1, 0}, {'z', 2, 0}, "%C%UW%C%UW", {'a', 0, 1, 0, 'z', 0, 2, 0}}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> m = rsc_generate_key_msg(c.ksd, c.low.data(), c.high.data());
+    std::vector<uint8_t> expected(c.format.begin(), c.format.end());
+    expected.push_back(0);
+    expected.insert(expected.end(), c.record.begin(), c.record.end());
+    EXPECT_EQ(m, expected) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoutingKeyOffsets, TranslatedAlongTheMessageFormatsFields) {
+  struct Case {
+    const char* what;
+    const char* format;
+    uint32_t mop_flags;
+    std::vector<uint32_t> offsets;  // segments: UW, C of 2, UL
+    qbx_status_t expected;
+    std::vector<uint32_t> translated;
+  };
+  // Remote layout with packed flags: a 0, f 4 (1 byte), w 5, s 7 (3), l 10;
+  // here: a 0, f 4 (4 bytes), w 8, s 10, l 13.
+  const char* kFormat = "%ULa%FL(x,y,z)f%UWw%3Cs%ULl";
+  const std::vector<Case> cases = {
+      {"packed flags shift what follows", kFormat, DDC_MOP_PACKED, {5, 8, 10}, QBX_STS_OK, {8, 11, 13}},
+      {"unpacked flags: a segment starts inside them", kFormat, DDC_MOP_SWAP, {5, 8, 10}, QBX_STS_INCONSTMSGFMT, {}},
+      {"a segment inside a long word", kFormat, DDC_MOP_PACKED, {2, 8, 10}, QBX_STS_INCONSTMSGFMT, {}},
+      {"a string segment past its field's end", kFormat, DDC_MOP_PACKED, {5, 9, 10}, QBX_STS_INCONSTMSGFMT, {}},
+      {"segments out of order", kFormat, DDC_MOP_PACKED, {5, 8, 0}, QBX_STS_BADKSDORDERING, {}},
+      {"a format too short for the key", "%ULa%UWw", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_MSGFMTTOOSHORT, {}},
+      {"an object field", "%O(x)o%ULa", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_UNRECOGMSGFMT, {}},
+      {"a flag field without its type", "%FLf%ULa", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_UNRECOGMSGFMT, {}},
+      {"an enumeration left open", "%E(a,b%ULa", DDC_MOP_PACKED, {4, 8, 10}, QBX_STS_UNRECOGMSGFMT, {}},
+      {"a huge array", "%4000000000ULa%UWw", DDC_MOP_PACKED, {8, 12, 16}, QBX_STS_OK, {8, 12, 16}}};
+  for (const Case& c : cases) {
+    std::vector<rsc_ksd_t> ksd = {{RSC_KSD_TAG, rsc_dt_uw, 2, c.offsets[0]},
+                                  {RSC_KSD_TAG, rsc_dt_c, 2, c.offsets[1]},
+                                  {RSC_KSD_TAG, rsc_dt_ul, 4, c.offsets[2]}};
+    const std::vector<rsc_ksd_t> before = ksd;
+    EXPECT_EQ(rsc_translate_key_offsets(&ksd, c.format, c.mop_flags), c.expected) << c.what;
+    if (c.expected == QBX_STS_OK) {
+      for (size_t i = 0; i < ksd.size(); ++i) EXPECT_EQ(ksd[i].ksd_offset, c.translated[i]) << c.what << " " << i;
+    } else {
+      EXPECT_EQ(ksd, before) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDescribedMessage) {
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  // The key definition came from a node whose flag fields are packed: its
+  // key follows eight flags in one byte; here they take a long word.
+  d_->fad_key_arch = ncf_arch_qbxv2;
+  d_->tree.ksd[0].ksd_offset = 1;
+  d_->fad_minmsglen = 5;
+  const char* fmt = "%FL(a,b,c,d,e,f,g,h)flags%ULkey";
+  std::vector<uint8_t> msg(8, 0);
+  const uint32_t key = 150;
+  memcpy(msg.data() + 4, &key, 4);
+  ncf_ndb_t *pri = nullptr, *sec = nullptr;
+  uint32_t pk = 0, sk = 0;
+  // A format the walk cannot read is refused and changes nothing.
+  EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, "%FLflags%ULkey"), QBX_STS_UNRECOGMSGFMT);
+  EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 1u);
+  // The range is not routable yet (its backend recovers), but the key at
+  // its local offset finds it.
+  EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, fmt), QBX_STS_KRRVYINPRG);
+  EXPECT_EQ(pri, Node(kB1));
+  EXPECT_EQ(pk, 0x01000000u);
+  EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 4u);
+  EXPECT_EQ(d_->fad_minmsglen, 8u);
+  EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 7, &pri, &pk, &sec, &sk, fmt), QBX_STS_INVTXBUFLEN);
+}
+
+TEST_F(RoutingRouter, AnOlderBackendsUpdateMaskIsTakenInItsOlderFormAndByteOrder) {
+  ncf_ndb_t* b1 = Node(kB1);
+  b1->ndb_vers = NCF_V2_LAST_VERSION;
+  b1->ndb_attr |= NDB_AT_BENDIAN;
+  // Older form, big-endian: kind 2, user event 90, router event 30, names
+  // "ab" and "".
+  std::vector<uint8_t> v2(RSC_V2_UPDMSK_FIXED + 4, 0);
+  v2[3] = RSC_K_UPDMSK;
+  v2[11] = 2;
+  v2[12 + 90 / 8] = 1 << (90 % 8);
+  v2[24 + 30 / 8] = 1 << (30 % 8);
+  v2[31] = 2;
+  v2[35] = 4;
+  const uint8_t names[] = {2, 'a', 'b', 0};
+  memcpy(v2.data() + RSC_V2_UPDMSK_FIXED, names, 4);
+  Deliver(kB1, v2);
+  ASSERT_EQ(d_->ems.size(), 1u);
+  const rsc_ems_t& e = *d_->ems[0];
+  EXPECT_EQ(e.ems_ndbe, b1);
+  EXPECT_EQ(e.kind, 2u);
+  EXPECT_EQ(e.ems_user_evtnum[90 / 8], 1 << (90 % 8));
+  EXPECT_EQ(e.ems_qbx_evtnum[30 / 8], 1 << (30 % 8));
+  EXPECT_EQ(e.ems_nr_evtnams, 2u);
+  EXPECT_EQ(e.ems_evtnamtab, std::vector<uint8_t>(names, names + 4));
+
+  // The current form from the older node does not read as its older form:
+  // dropped, the block unchanged.
+  rsc_updmsk_t now;
+  now.node = 2;
+  Deliver(kB1, rsc_put_updmsk(now));
+  EXPECT_EQ(d_->ems[0]->ems_nr_evtnams, 2u);
+  // A declaration has no older form: dropped.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(d_->tree.root, nullptr);
+}
+
+TEST(RoutingOlderForms, UpdateMasksAndKeyInformationInBothByteOrders) {
+  rsc_updmsk_t u;
+  u.node = 1;
+  u.user_evtnum[11] = 0x80;  // user event 95: the last an older peer has
+  u.user_evtnum[12] = 0x01;  // user event 96: beyond it
+  u.qbx_evtnum[3] = 0x40;    // router event 30
+  u.qbx_evtnum[4] = 0x01;    // router event 32: beyond
+  u.nr_evtnams = 1;
+  u.evtnamtab = {3, 'x', 'y', 'z'};
+  rsc_keyinf_t k;
+  k.access = 0xA1B2C3D4;
+  k.ksd = {{RSC_KSD_TAG, rsc_dt_sw, 2, 6}, {RSC_KSD_TAG, rsc_dt_c, 5, 8}, {RSC_KSD_TAG, rsc_dt_uq, 8, 16}};
+  for (bool big : {false, true}) {
+    const std::vector<uint8_t> um = rsc_put_updmsk(u);
+    std::vector<uint8_t> v2, back;
+    uint32_t unmapped = 0;
+    ASSERT_EQ(rsc_cnv_to_v2(um.data(), static_cast<uint32_t>(um.size()), big, &v2, &unmapped), QBX_STS_OK);
+    ASSERT_EQ(v2.size(), RSC_V2_UPDMSK_FIXED + 4u);
+    EXPECT_EQ(v2[big ? 3 : 0], RSC_K_UPDMSK) << big;
+    EXPECT_EQ(v2[big ? 11 : 8], 1) << big;
+    ASSERT_EQ(rsc_cnv_from_v2(v2.data(), static_cast<uint32_t>(v2.size()), big, &back, &unmapped), QBX_STS_OK);
+    rsc_updmsk_t ub;
+    ASSERT_EQ(rsc_get_updmsk(back.data(), static_cast<uint32_t>(back.size()), &ub), QBX_STS_OK);
+    EXPECT_EQ(ub.user_evtnum[11], 0x80);
+    EXPECT_EQ(ub.user_evtnum[12], 0);
+    EXPECT_EQ(ub.qbx_evtnum[3], 0x40);
+    EXPECT_EQ(ub.qbx_evtnum[4], 0);
+    EXPECT_EQ(ub.evtnamtab, u.evtnamtab);
+
+    const std::vector<uint8_t> km = rsc_put_keyinf(k);
+    ASSERT_EQ(rsc_cnv_to_v2(km.data(), static_cast<uint32_t>(km.size()), big, &v2, &unmapped), QBX_STS_OK);
+    ASSERT_EQ(v2.size(), RSC_V2_KEYINF_FIXED + 48u);
+    // The word segment's type is the older code 7, in the peer's order.
+    EXPECT_EQ(v2[RSC_V2_KEYINF_FIXED + (big ? 7 : 4)], 7) << big;
+    ASSERT_EQ(rsc_cnv_from_v2(v2.data(), static_cast<uint32_t>(v2.size()), big, &back, &unmapped), QBX_STS_OK);
+    rsc_keyinf_t kb;
+    ASSERT_EQ(rsc_get_keyinf(back.data(), static_cast<uint32_t>(back.size()), &kb), QBX_STS_OK);
+    EXPECT_EQ(kb.access, k.access);
+    EXPECT_EQ(kb.ksd, k.ksd);
+    EXPECT_EQ(unmapped, 0u);
+
+    // Messages without an older form.
+    const std::vector<uint8_t> dm = rsc_put_delscl(7);
+    EXPECT_EQ(rsc_cnv_to_v2(dm.data(), 12, big, &v2, &unmapped), QBX_STS_FUNCNOTSUP);
+  }
+  // Type codes both ways, with the ones the other side lacks.
+  struct Code {
+    uint32_t current, older;
+  };
+  for (const Code& c : std::vector<Code>{{rsc_dt_ul, 4}, {rsc_dt_ub, 2}, {rsc_dt_sl, 8}, {rsc_dt_sb, 6},
+                                         {rsc_dt_uw, 3}, {rsc_dt_sw, 7}, {rsc_dt_c, 14}, {rsc_dt_sq, 9},
+                                         {rsc_dt_uq, 5}}) {
+    bool mapped = false;
+    EXPECT_EQ(rsc_dtyp_to_v2(c.current, &mapped), c.older);
+    EXPECT_TRUE(mapped);
+    EXPECT_EQ(rsc_dtyp_from_v2(c.older, &mapped), c.current);
+    EXPECT_TRUE(mapped);
+  }
+  bool mapped = true;
+  EXPECT_EQ(rsc_dtyp_to_v2(15, &mapped), 14u);
+  EXPECT_TRUE(mapped);
+  EXPECT_EQ(rsc_dtyp_from_v2(21, &mapped), static_cast<uint32_t>(rsc_dt_c));
+  EXPECT_EQ(rsc_dtyp_to_v2(13, &mapped), 4u);
+  EXPECT_FALSE(mapped);
+  EXPECT_EQ(rsc_dtyp_from_v2(1, &mapped), static_cast<uint32_t>(rsc_dt_ul));
+  EXPECT_FALSE(mapped);
+}
+
+TEST(RoutingOlderForms, ReadersRefuseWhatDoesNotAddUp) {
+  rsc_updmsk_t u;
+  u.node = 2;
+  u.nr_evtnams = 1;
+  u.evtnamtab = {1, 'q'};
+  rsc_keyinf_t k;
+  k.ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 0}};
+  std::vector<uint8_t> um, km;
+  uint32_t unmapped = 0;
+  const std::vector<uint8_t> ucur = rsc_put_updmsk(u), kcur = rsc_put_keyinf(k);
+  ASSERT_EQ(rsc_cnv_to_v2(ucur.data(), static_cast<uint32_t>(ucur.size()), false, &um, &unmapped), QBX_STS_OK);
+  ASSERT_EQ(rsc_cnv_to_v2(kcur.data(), static_cast<uint32_t>(kcur.size()), false, &km, &unmapped), QBX_STS_OK);
+  auto with = [](std::vector<uint8_t> m, size_t at, uint32_t v) {
+    memcpy(m.data() + at, &v, 4);
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> msg;
+    qbx_status_t expected;
+  };
+  std::vector<uint8_t> padded = um;
+  padded.resize(padded.size() + 4);
+  const std::vector<Case> cases = {
+      {"update mask as sent", um, QBX_STS_OK},
+      {"update mask with the older record's padding", padded, QBX_STS_OK},
+      {"table longer than the message", with(um, 32, 3), QBX_STS_PROTOCOL},
+      {"table far shorter than the message", with(padded, 32, 0), QBX_STS_PROTOCOL},
+      {"name count off", with(um, 28, 2), QBX_STS_PROTOCOL},
+      {"kind 3", with(um, 8, 3), QBX_STS_PROTOCOL},
+      {"cut in the fixed part", std::vector<uint8_t>(um.begin(), um.begin() + 30), QBX_STS_PROTOCOL},
+      {"key information as sent", km, QBX_STS_OK},
+      {"huge segment count", with(km, 12, 0x10000001u), QBX_STS_PROTOCOL},
+      {"segments past the end", with(km, 12, 2), QBX_STS_PROTOCOL},
+      {"a segment of another length than its type's", with(km, 16 + 8, 3), QBX_STS_PROTOCOL},
+      {"a segment's tag", with(km, 16, 0), QBX_STS_PROTOCOL},
+      {"a declaration", with(km, 0, RSC_K_DCLSRV), QBX_STS_FUNCNOTSUP},
+      {"four bytes", std::vector<uint8_t>(4, 1), QBX_STS_PROTOCOL}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    EXPECT_EQ(rsc_cnv_from_v2(c.msg.data(), static_cast<uint32_t>(c.msg.size()), false, &out, &unmapped), c.expected)
+        << c.what;
+  }
+}
+
+namespace {
+
+// A backend engine of facility BK1 whose router 10.1.2.4 is reachable.
+class RoutingBackend : public ::testing::Test {
+ protected:
+  static constexpr const char* kTr = "10.1.2.4";
+  void SetUp() override {
+    netcfg_testing::StartEngineProcess();
+    rsc_startup();
+    evt_dispatch();
+    f_ = ncf_add_facility("BK1", Own(), 4, 0, 0);
+    ncf_add_node_to_facility(f_, Own(), nullptr, 4);
+    knl_net_full_id_t id;
+    ASSERT_EQ(ncf_AliasedNameToId(kTr, &id), QBX_STS_OK);
+    tr_ = ncf_add_node_to_facility(f_, kTr, &id, 2);
+    tr_->ndb_vers = NCF_PROTOCOL_VERSION;
+    ncf_find_facb(tr_, f_)->fac_event_bits |= EV_BE_RTR_GAIN;
+    f_->fdb_status |= FDB_ST_STARTED;
+    d_ = rsc_facility_up(f_);
+  }
+  void TearDown() override {
+    for (auto& p : d_->ppbs) rsc_free_krid(p->ppb_krid);
+    d_->ppbs.clear();
+    rsc_delete_facility(f_);
+    evt_dispatch();
+    ncf_reset_databases();
+  }
+  // A partition in `state` whose master router asks for `asked`.
+  rsc_ppb_t* Partition(uint32_t state, uint32_t flags = 0, uint32_t asked = rsc_ps_wt_tr_ok) {
+    auto p = std::make_unique<rsc_ppb_t>();
+    EXPECT_EQ(rsc_get_next_krid(flags ? rsc_krid_be_call_out : rsc_krid_range, &p->ppb_krid), QBX_STS_OK);
+    p->ppb_fdbptr = f_;
+    p->ppb_pst = state;
+    p->ppb_dclflg = RSC_DCL_SERVER | flags;
+    auto t = std::make_unique<rsc_tpsb_t>();
+    t->tpsb_ndbptr = tr_;
+    t->tpsb_ppbptr = p.get();
+    t->tpsb_pst = asked;
+    p->ppb_master_tpsb = t.get();
+    p->tpsbs.push_back(std::move(t));
+    d_->ppbs.push_back(std::move(p));
+    return d_->ppbs.back().get();
+  }
+
+  ncf_fdb_t* f_ = nullptr;
+  ncf_ndb_t* tr_ = nullptr;
+  rsc_fad_t* d_ = nullptr;
+};
+
+TEST_F(RoutingBackend, RecoveryReportsMoveThePartitionOn) {
+  enum Report { kComplete, kIncomplete, kFailed };
+  struct Case {
+    const char* what;
+    uint32_t state, flags;
+    Report report;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"local recovery complete", rsc_ps_lcl_rec, 0, kComplete, rsc_ps_lcl_rec_cpl},
+      {"a call-out partition's recovery complete", rsc_ps_lcl_rec, RSC_DCL_BE_CALL_OUT, kComplete, rsc_ps_active},
+      {"shadow recovery complete", rsc_ps_shd_rec, 0, kComplete, rsc_ps_shd_rec_cpl},
+      {"local recovery incomplete", rsc_ps_lcl_rec, 0, kIncomplete, rsc_ps_lcl_rec_icpl},
+      {"shadow recovery incomplete", rsc_ps_shd_rec, 0, kIncomplete, rsc_ps_shd_rec_icpl},
+      {"local recovery from this node failed", rsc_ps_lcl_rec, 0, kFailed, rsc_ps_lcl_rec_fail},
+      {"shadow recovery failed", rsc_ps_shd_rec, 0, kFailed, rsc_ps_shd_rec_fail},
+      {"catch-up failed", rsc_ps_catchup, 0, kFailed, rsc_ps_shd_rec_fail},
+      {"a report in service changes nothing", rsc_ps_active, 0, kComplete, rsc_ps_active}};
+  for (const Case& c : cases) {
+    rsc_ppb_t* p = Partition(c.state, c.flags);
+    ncf_get_node_adr(NCF_NDB_SELF, &p->ppb_rvy_be);
+    const uint32_t krid = p->ppb_krid;
+    if (c.report == kComplete) EXPECT_EQ(rsc_rcvrycmpl(f_, krid), QBX_STS_OK);
+    if (c.report == kIncomplete) EXPECT_EQ(rsc_rcvryincmpl(f_, krid, knl_net_full_id_t{}, 3), QBX_STS_OK);
+    if (c.report == kFailed) EXPECT_EQ(rsc_rcvryfail(f_, krid), QBX_STS_OK);
+    EXPECT_EQ(p->ppb_pst, c.expected) << c.what;
+    // What the partition reports goes to its master router.
+    if (c.expected < rsc_ps_catchup) EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what;
+    evt_dispatch();
+  }
+  // A report for a partition that has gone is ignored.
+  EXPECT_EQ(rsc_rcvrycmpl(f_, 0x01000123), QBX_STS_OK);
+}
+
+TEST_F(RoutingBackend, ACatchUpEndsAndTheRoutersDecideTheSecondarysState) {
+  // The secondary catches up; its router asks it to be the active secondary.
+  rsc_ppb_t* p = Partition(rsc_ps_catchup, RSC_DCL_SHADOW, rsc_ps_sec_act);
+  p->ppb_master_tpsb = nullptr;
+  EXPECT_EQ(rsc_rcvrycmpl(f_, p->ppb_krid), QBX_STS_OK);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_sec_act));
+  EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_be_state, static_cast<uint32_t>(rsc_ps_sec_act));
+}
+
+TEST_F(RoutingBackend, AShadowPartitionRecoversLocallyOnlyFromItsSiteAndFromItsPartnerOnlyOutside) {
+  knl_net_full_id_t me, other;
+  ncf_get_node_adr(NCF_NDB_SELF, &me);
+  ncf_get_node_adr(tr_, &other);  // a node whose journal is not reachable here
+  struct Case {
+    const char* what;
+    uint32_t flags, state;
+    const knl_net_full_id_t* node;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"local recovery from this node", RSC_DCL_SHADOW, rsc_ps_lcl_rec, &me, rsc_ps_lcl_rec},
+      {"local recovery from another site", RSC_DCL_SHADOW, rsc_ps_lcl_rec, &other, rsc_ps_lcl_rec_icpl},
+      {"no standby: local recovery from another node",
+       RSC_DCL_SHADOW | RSC_DCL_NO_STANDBY, rsc_ps_lcl_rec, &other, rsc_ps_lcl_rec_icpl},
+      {"an unshadowed partition recovers from any node", 0, rsc_ps_lcl_rec, &other, rsc_ps_lcl_rec},
+      {"shadow recovery from the partner's site", RSC_DCL_SHADOW, rsc_ps_shd_rec, &other, rsc_ps_shd_rec},
+      {"shadow recovery from this node", RSC_DCL_SHADOW, rsc_ps_shd_rec, &me, rsc_ps_shd_rec_icpl}};
+  for (const Case& c : cases) {
+    rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok);
+    p->ppb_dclflg |= c.flags;
+    const rsc_prt_counter_t* pc = rsc_counters(p->ppb_krid);
+    const uint32_t scanned = pc->rsc_lcl_rvy_scanned + pc->rsc_shd_rvy_scanned;
+    rsc_update_ppb_state(p, c.state, c.node);
+    EXPECT_EQ(p->ppb_pst, c.expected) << c.what;
+    EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_be_state, c.expected) << c.what;
+    // Only a recovery that runs is counted; one refused is reported.
+    const uint32_t now = pc->rsc_lcl_rvy_scanned + pc->rsc_shd_rvy_scanned;
+    EXPECT_EQ(now - scanned, c.expected == c.state ? 1u : 0u) << c.what;
+    if (c.expected != c.state) EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what;
+    evt_dispatch();
+  }
+}
+
+TEST_F(RoutingBackend, AnIncompleteRecoveryGoesOnFromTheNextNode) {
+  rsc_ppb_t* p = Partition(rsc_ps_lcl_rec);
+  const uint32_t before = rsc_counters(p->ppb_krid)->rsc_lcl_rvy_scanned;
+  knl_net_full_id_t next;
+  ncf_get_node_adr(tr_, &next);
+  EXPECT_EQ(rsc_rcvryincmpl(f_, p->ppb_krid, next, 7), QBX_STS_OK);
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+  EXPECT_EQ(knl_net_compare_ids(&p->ppb_rvy_be, &next), 0);
+  EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_lcl_rvy_scanned, before + 1);
+  // Without journals here the new recovery completes at once.
+  evt_dispatch();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_cpl));
+}
+
+}  // namespace
