@@ -323,13 +323,15 @@ void ncf_fac_add(ncf_msg_t*, ncf_fdb_t* f) {
   }
   f->fdb_status |= FDB_ST_STARTED;
   ncf_report_fac_gain(f);
+  // The quorum records exist before the first facility connection: one to
+  // the own node completes at once.
+  quo_hdl_fac_gain(f);
   f->fdb_ng_cnt = 0;
   if (f->fdb_attr & FDB_AT_IS_RTR) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
   if (f->fdb_attr & FDB_AT_IS_BE) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
   f->fdb_trsrch = ncf_unused;
   f->fdb_cn_ncf_fe_state = f->fdb_cn_ncf_fe_in_prog = f->fdb_cn_ncf_fe_rjct_sts = f->fdb_cn_ncf_fe_searches =
       f->fdb_cn_ncf_fe_quo_loss = f->fdb_cn_ncf_fe_balance = 0;
-  quo_hdl_fac_gain(f);
   if (f->fdb_attr & FDB_AT_IS_FE) {
     f->fdb_trsrch = ncf_waiting;
     f->fdb_cn_ncf_fe_state = ncf_waiting;
@@ -338,9 +340,10 @@ void ncf_fac_add(ncf_msg_t*, ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_t* f) {
+  // The own node counts too: a node that is router and backend of the
+  // facility links to itself over its pseudo-link, and so reaches its own
+  // backend (or router) like any other.
   for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
-    ncf_ndb_t* n = fac->fac_ndb;
-    if (n == NCF_NDB_SELF) continue;
     bool has = ((role_mask & 1u) && (fac->fac_fe & ROL_CFG)) || ((role_mask & 2u) && (fac->fac_tr & ROL_CFG)) ||
                ((role_mask & 4u) && (fac->fac_be & ROL_CFG));
     if (has) OpenFacilityConnection(f, fac, event_code, true);
