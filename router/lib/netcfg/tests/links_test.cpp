@@ -118,7 +118,6 @@ TEST_P(LinksTest, ASilentPartnerIsIsolatedByTheLinkWatch) {
 // drops its links and stops listening until the operator lifts the
 // isolation; its network side then restarts and the facility links again.
 TEST_P(LinksTest, ARefusedNodeIsolatesItselfAndRejoinsOnceReleased) {
-  if (std::string(GetParam()) == "vnxnet") GTEST_SKIP() << "the VNXnet stand-in loses a refusal's reason";
   std::string out_a = Start('a', kCreate);
   ASSERT_NE(out_a.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_a;
   // NODEB knows NODEA only as the frontend of a facility of its own (a
