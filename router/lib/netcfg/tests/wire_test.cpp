@@ -9,6 +9,7 @@
 
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
@@ -352,6 +353,60 @@ TEST(Statuses, WireTypesAreRegistered) {
   EXPECT_EQ(len, 24u);
   EXPECT_EQ(net[4], 0x01);
   EXPECT_EQ(net[7], 0x04);
+}
+
+// The configuration's types under their fixed numbers: each message's size
+// in memory, and its length on the wire (packed, header and payload fields
+// with no padding between them).
+TEST(Statuses, ConfigurationTypesAreRegisteredWithTheirWireLengths) {
+  err_first_call();
+  ddc_first_call();
+  knl_net_define_types();
+  ncf_first_call();
+  struct Case {
+    int dtype;
+    const char* name;
+    uint32_t size, wire;
+  } cases[] = {
+      {424, "ncf_cimsg_t", 12, 9},      {425, "ncf_cimsg2_t", 8, 6},     {426, "ncf_ccmsgv2_t", 12, 9},
+      {427, "ncf_ccmsg_t", 16, 14},     {428, "ncf_crmsg_t", 8, 5},      {430, "ncf_msg_hdr_t", 2, 2},
+      {432, "ncf_fpd_msg_t", 52, 46},   {434, "ncf_fad_msg_t", 8, 6},    {436, "ncf_fdl_msg_t", 8, 6},
+      {438, "ncf_fra_msg_t", 8, 6},     {440, "ncf_fre_msg_t", 8, 6},    {442, "ncf_frd_msg_t", 8, 6},
+      {444, "ncf_fru_msg_t", 8, 6},     {446, "ncf_noq_msg_t", 8, 6},    {448, "ncf_noc_msg_t", 8, 6},
+      {450, "ncf_qls_msg_t", 4, 4},     {453, "ncf_qtr_msg_t", 82, 82},  {454, "ncf_qtrv2_msg_t", 4, 4},
+      {456, "ncf_fer_msg_t", 4, 4},     {459, "ncf_stm_msg_t", 12, 10},  {461, "ncf_nqr_msg_t", 82, 82},
+      {463, "ncf_trlst_msg_t", 88, 86}, {464, "ncf_fecfg_t", 80, 80},    {465, "ncf_newtr_t", 80, 80},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(ddc_typename_from_dtype(c.dtype), c.name) << c.dtype;
+    EXPECT_EQ(ddc_dtype_to_size(c.dtype), c.size) << c.name;
+    std::vector<uint8_t> host(c.size, 0), net(c.size + 8, 0);
+    ddc_marshal_operation_t op = {};
+    op.mop_flags = DDC_MOP_PACKED;
+    uint32_t len = c.size;
+    ASSERT_EQ(ddc_marshal_msg(host.data(), c.dtype, net.data(), &op, &len, nullptr), QBX_STS_OK) << c.name;
+    EXPECT_EQ(len, c.wire) << c.name;
+  }
+  // The facility-update message: the name right after the three bytes, the
+  // number, the processor type and the attributes without padding.
+  uint8_t msg[52] = {94, 1, 0, 0, 7, 1, 32};
+  std::memcpy(msg + 7, "FAC", 3);
+  msg[40] = 0x11;
+  msg[44] = 0x22;
+  msg[48] = 0x33;
+  uint8_t net[52] = {};
+  ddc_marshal_operation_t op = {};
+  op.mop_flags = DDC_MOP_PACKED;
+  uint32_t len = sizeof msg;
+  ASSERT_EQ(ddc_marshal_msg(msg, 432, net, &op, &len, nullptr), QBX_STS_OK);
+  ASSERT_EQ(len, 46u);
+  EXPECT_EQ(std::memcmp(net, "\x5E\x01\x07\x01\x20" "FAC", 8), 0);
+  EXPECT_EQ(net[36], 0x11);
+  EXPECT_EQ(net[40], 0x22);
+  EXPECT_EQ(net[42], 0x33);
+  // Enumerations and bit sets carry their names.
+  EXPECT_STREQ(ddc_typename_from_dtype(409), "ncf_ndb_arch_t");
+  EXPECT_NE(std::string(ddc_dtype_to_dsdef(412)).find("unused_bit_32)fdb_attr"), std::string::npos);
 }
 
 TEST(Statuses, TextsOfTheThreeSubsystems) {
