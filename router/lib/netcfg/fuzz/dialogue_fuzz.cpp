@@ -76,8 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qrm_rsp_id_t rsp = {0, 9};
   if (which & 0x80)
     quo_cb_qrm2quo_query_handler(&rsp, msg, static_cast<uint32_t>(in.size()), n, f, 0);
-  else
+  else if (n && (which & 0x20)) {
+    // The same node as a partner of the older protocol: its messages are
+    // converted first.
+    const auto vers = n->ndb_vers;
+    const auto arch = n->ndb_arch;
+    n->ndb_vers = 19940400;
+    n->ndb_arch = ncf_arch_qbxv2;
+    uint32_t seq = n->ndb_sequence;
     ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+    if ((n = ncf_handle_to_ndb(seq))) {
+      n->ndb_vers = vers;
+      n->ndb_arch = arch;
+    }
+  } else {
+    ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+  }
   evt_dispatch();
   return 0;
 }
