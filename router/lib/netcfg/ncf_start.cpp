@@ -309,6 +309,9 @@ qbx_status_t ncf__convert_v2_query(ncf_ndb_t* ndb, const void* msg, uint32_t in_
       err_write_operator_log(NCF_I_STATUS_IS, 1, static_cast<intptr_t>(m[1]), -1);
       return NCF_W_BADPARAM;
   }
+  // Only with the descriptions registered (every process of the router
+  // registers them at its first call).
+  if (!ddc_dtype_to_dsdef(dtype) || !ddc_dtype_to_dsdef(453)) return QBX_STS_NFW;
   // The partner's form into this node's memory form, every field checked
   // against what was received ...
   std::vector<uint8_t> host(ddc_dtype_to_size(dtype), 0);

@@ -16,6 +16,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
 
 namespace {
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   });
   setenv("WINDIR", dir, 1);
   env_all_first_calls();
+  // The configuration's message types, for the older partners' conversion.
+  ncf_init_ddc_data();
   knl_net_name_to_id("10.1.2.3", &knl_net_my_full_id);
   quo_startup();
   ncf_fac_startup();
