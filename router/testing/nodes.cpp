@@ -147,6 +147,18 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
   return pid;
 }
 
+void TestNodes::JournalDisk(char node) const {
+  const std::filesystem::path home = dir_ / (std::string("node_") + node);
+  std::filesystem::create_directories(home / "disk");
+  const char* old = std::getenv("WINDIR");
+  const std::string saved = old ? old : "";
+  setenv("WINDIR", home.c_str(), 1);
+  platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL_DISKS",
+                                  "", (home / "disk").string() + "/");
+  if (old) setenv("WINDIR", saved.c_str(), 1);
+  else unsetenv("WINDIR");
+}
+
 std::vector<std::string> TestNodes::RunPrefix(char node) const {
   std::filesystem::path home = dir_ / (std::string("node_") + node);
   return {NodesScript(), "run", ns_.at(static_cast<size_t>(node - 'a')), host(node), home.string()};

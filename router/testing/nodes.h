@@ -53,6 +53,9 @@ class TestNodes {
   // Refuses everything the two nodes send each other (true), or passes it
   // again (false); their other links stay.
   bool Cut(char a, char b, bool cut);
+  // Names a folder of the node ("disk" in its home) as its journal disk,
+  // in the node's own registry, for a later CREATE JOURNAL.
+  void JournalDisk(char node) const;
   // The processes of a node that run `qbx become <role>`.
   std::vector<pid_t> RoleProcesses(char node, const std::string& role) const;
 

@@ -10,6 +10,7 @@
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -183,6 +184,18 @@ void Reset(Command& c) {
   }
 }
 
+// A backend, and a router that calls out, keep the node's journal: the
+// facility is not defined on a node whose journal cannot be read, and the
+// journal's status says why.
+bool JournalCheck(const Command& c, bool router_call_out) {
+  if (!c.own_role_set.is[BACKEND] && !(c.own_role_set.is[ROUTER] && router_call_out)) return true;
+  jnl_all_disks_description_t dsc;
+  qbx_status_t sts = jnl_get_journal_defn(&c.own_id, &dsc);
+  if (sts == QBX_STS_OK) return true;
+  cif_error_message(sts, -1);
+  return false;
+}
+
 void Operation(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
   ncf_msg_t msg = {};
   msg.hdr_typ = NCF_HDR_TYP;
@@ -203,6 +216,7 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
   if (ncf_facility_exists(name)) return cif_error_message(QBX_STS_FACALREXI, name, -1), get_error_code();
   if (!RoleCheck(c)) return get_error_code();
   TrimUnneeded(c);
+  if (!JournalCheck(c, (c.call_out_roles & 2u) != 0)) return get_error_code();
   ncf_fdb_t* f = ncf_add_facility(name, c.nodes[static_cast<size_t>(c.own)].node_name.c_str(), Mask(c.own_role_set),
                                   c.call_out_roles, cli_present("BALANCE") ? 1u : 0u);
   for (s_node_entry_type& e : c.nodes)
@@ -300,6 +314,10 @@ qbx_status_t Extend() {
   }
   if (ok) {
     TrimUnneeded(c);
+    // The facility's own router call-out, not what an earlier command left.
+    ok = JournalCheck(c, (f->fdb_attr & FDB_AT_TR_CALL_OUT) != 0);
+  }
+  if (ok) {
     std::vector<size_t> order;
     if (c.own >= 0) order.push_back(static_cast<size_t>(c.own));
     for (size_t i = 0; i < c.nodes.size(); ++i)

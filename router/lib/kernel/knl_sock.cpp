@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -117,6 +118,7 @@ struct VnpSocket {
   knl_vnp_optdata_t in = {};    // what the peer's handshake brought
   uint16_t peer_address = 0;
   bool rejected = false;
+  bool reject_taken = false;  // the connector has been handed the disconnect data
 };
 
 std::mutex g_vnp_mutex;
@@ -337,7 +339,15 @@ long PosixRecv(int s, void* buf, size_t len, int flags) {
     if (VnpSocket* v = Vnp(s)) {
       if (flags & MSG_OOB) return Fail(EWOULDBLOCK);
       if (!v->got_handshake && !TakeHandshake(s, *v, 0)) return Fail(EWOULDBLOCK);
-      if (v->rejected) return 0;
+      if (v->rejected) {
+        // A refused connect ends with the acceptor's disconnect data (its
+        // reason), read once in place of a message; then the link is over.
+        if (!v->connector || v->reject_taken || v->in.opt_optl == 0 || (flags & MSG_PEEK)) return 0;
+        v->reject_taken = true;
+        size_t n = std::min<size_t>(len, v->in.opt_optl);
+        std::memcpy(buf, v->in.opt_data, n);
+        return static_cast<long>(n);
+      }
     }
   }
   return Check(recv(s, buf, len, flags));
@@ -394,7 +404,12 @@ int PosixGetsockopt(int s, int level, int option, void* value, unsigned* len) {
         if (*len < sizeof(knl_vnp_optdata_t)) return Fail(EINVAL);
         knl_vnp_optdata_t d = {};
         if (v->connector) {
-          if (TakeHandshake(s, *v, 0) && !v->rejected) d = v->in;
+          // The acceptor's answer, when it is there: its confirmation data,
+          // or the disconnect data of a refusal (status 1).
+          if (TakeHandshake(s, *v, 0)) {
+            d = v->in;
+            v->reject_taken = v->rejected && d.opt_optl > 0;
+          }
         } else {
           d = v->in;
         }

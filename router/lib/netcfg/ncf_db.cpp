@@ -20,7 +20,8 @@ std::vector<ncf_fdb_t*> g_ncf_fdbs;
 namespace {
 
 uint32_t g_next_fdb_id = 1;
-uint32_t g_next_sequence = 0;
+// Handles start at 1: 0 stands for "no node" wherever a handle is kept.
+uint32_t g_next_sequence = 1;
 
 const char* Prefix(const char* var, const char* dflt) {
   const char* v = std::getenv(var);

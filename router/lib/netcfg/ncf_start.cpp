@@ -4,8 +4,10 @@
 // routers.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "router/lib/command/cif.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
@@ -15,6 +17,7 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/wire_bytes.h"
@@ -283,11 +286,82 @@ void ncf_startup(void) {
   ncf_set_link_inactivity_timer(nullptr, 60);
 }
 
+qbx_status_t ncf__convert_v2_query(ncf_ndb_t* ndb, const void* msg, uint32_t in_len, void* out, uint32_t* out_len,
+                                   uintptr_t) {
+  const auto* m = static_cast<const uint8_t*>(msg);
+  if (!ndb || !m || !out || !out_len || in_len < 2 || m[0] != NCF_HDR_TYP) return NCF_W_BADPARAM;
+  int dtype = 0;
+  switch (m[1]) {
+    case 1: dtype = 432; break;
+    case 2: dtype = 434; break;
+    case 3: dtype = 436; break;
+    case 5: dtype = 438; break;
+    case 6: dtype = 442; break;
+    case 7: dtype = 440; break;
+    case 8: dtype = 444; break;
+    case 9: dtype = 446; break;
+    case 10: dtype = 448; break;
+    case 11: dtype = 450; break;
+    case 12: dtype = 454; break;
+    case 13: dtype = 456; break;
+    case 22: dtype = 459; break;
+    default:
+      err_write_operator_log(NCF_I_STATUS_IS, 1, static_cast<intptr_t>(m[1]), -1);
+      return NCF_W_BADPARAM;
+  }
+  // Only with the descriptions registered (every process of the router
+  // registers them at its first call).
+  if (!ddc_dtype_to_dsdef(dtype) || !ddc_dtype_to_dsdef(453)) return QBX_STS_NFW;
+  // The partner's form into this node's memory form, every field checked
+  // against what was received ...
+  std::vector<uint8_t> host(ddc_dtype_to_size(dtype), 0);
+  ddc_marshal_operation_t op = {};
+  ncf_marshal_action(ndb, 1, &op);
+  op.mop_flags |= DDC_MOP_NET_TO_HOST;
+  uint32_t len = in_len;
+  std::vector<uint8_t> in(m, m + in_len);
+  qbx_status_t sts = ddc_marshal_msg(host.data(), dtype, in.data(), &op, &len, nullptr);
+  if (sts != QBX_STS_OK) return sts;
+  // ... a router's phase IV address widened to a node id ...
+  if (dtype == 454) {
+    uint16_t addr;
+    std::memcpy(&addr, host.data() + 2, sizeof addr);
+    knl_net_full_id_t id;
+    knl_net_vnet4_to_id(addr, &id);
+    std::vector<uint8_t> wide(ddc_dtype_to_size(453), 0);
+    std::memcpy(wide.data(), host.data(), 2);
+    std::memcpy(wide.data() + 2, &id, sizeof id);
+    host.swap(wide);
+    dtype = 453;
+  }
+  // ... and then into the packed form that the handlers read.
+  std::vector<uint8_t> packed(host.size() + 8, 0);
+  ddc_marshal_operation_t put = {};
+  put.mop_flags = DDC_MOP_PACKED;
+  len = static_cast<uint32_t>(host.size());
+  sts = ddc_marshal_msg(host.data(), dtype, packed.data(), &put, &len, nullptr);
+  if (sts != QBX_STS_OK) return sts;
+  if (len > *out_len) return NCF_W_LISTOOSML;
+  std::memcpy(out, packed.data(), len);
+  *out_len = len;
+  return QBX_STS_OK;
+}
+
 qbx_status_t ncf_hdl_dialogue(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                               uintptr_t) {
   if (fdb && fdb->fdb_type != 91) KNL_DIE("ncf_hdl_dialogue(): not a facility entry");
   const auto* m = static_cast<const uint8_t*>(msg);
   if (!m || len < 2 || m[0] != NCF_HDR_TYP) return NCF_W_BADPARAM;
+  // A partner of the older protocol speaks the older forms: converted
+  // first, or not taken at all.
+  uint8_t converted[sizeof(ncf_msg_t) + 8];
+  if (ndb && ndb->ndb_vers && ndb->ndb_vers < NCF_PROTOCOL_VERSION) {
+    uint32_t clen = sizeof converted;
+    qbx_status_t sts = ncf__convert_v2_query(ndb, m, len, converted, &clen, 0);
+    if (sts != QBX_STS_OK) return sts;
+    m = converted;
+    len = clen;
+  }
   if (ndb) ++ndb->ndb_cn_ncf_queries_rcvd;
   switch (m[1]) {
     case kFacUpd: return RespondFacilityUpdate(rsp_id, m, len, ndb);
@@ -323,13 +397,15 @@ void ncf_fac_add(ncf_msg_t*, ncf_fdb_t* f) {
   }
   f->fdb_status |= FDB_ST_STARTED;
   ncf_report_fac_gain(f);
+  // The quorum records exist before the first facility connection: one to
+  // the own node completes at once.
+  quo_hdl_fac_gain(f);
   f->fdb_ng_cnt = 0;
   if (f->fdb_attr & FDB_AT_IS_RTR) ncf_get_all_nodes(ncf_ev_rtr_be_gain, 4, f);
   if (f->fdb_attr & FDB_AT_IS_BE) ncf_get_all_nodes(ncf_ev_be_rtr_gain, 2, f);
   f->fdb_trsrch = ncf_unused;
   f->fdb_cn_ncf_fe_state = f->fdb_cn_ncf_fe_in_prog = f->fdb_cn_ncf_fe_rjct_sts = f->fdb_cn_ncf_fe_searches =
       f->fdb_cn_ncf_fe_quo_loss = f->fdb_cn_ncf_fe_balance = 0;
-  quo_hdl_fac_gain(f);
   if (f->fdb_attr & FDB_AT_IS_FE) {
     f->fdb_trsrch = ncf_waiting;
     f->fdb_cn_ncf_fe_state = ncf_waiting;
@@ -338,9 +414,10 @@ void ncf_fac_add(ncf_msg_t*, ncf_fdb_t* f) {
 }
 
 qbx_status_t ncf_get_all_nodes(uint32_t event_code, uint32_t role_mask, ncf_fdb_t* f) {
+  // The own node counts too: a node that is router and backend of the
+  // facility links to itself over its pseudo-link, and so reaches its own
+  // backend (or router) like any other.
   for (ncf_fac_t* fac : std::vector<ncf_fac_t*>(f->members)) {
-    ncf_ndb_t* n = fac->fac_ndb;
-    if (n == NCF_NDB_SELF) continue;
     bool has = ((role_mask & 1u) && (fac->fac_fe & ROL_CFG)) || ((role_mask & 2u) && (fac->fac_tr & ROL_CFG)) ||
                ((role_mask & 4u) && (fac->fac_be & ROL_CFG));
     if (has) OpenFacilityConnection(f, fac, event_code, true);

@@ -14,6 +14,7 @@ void rsc_info_first_call(void);
 extern "C" {
 
 void ncf_first_call(void) {
+  ncf_init_ddc_data();
   ncf_register_messages();
   ncf_info_first_call();
 }

@@ -7,6 +7,8 @@ extern "C" {
 
 void qrm_first_call(void);
 void ncf_first_call(void);
+// Registers the configuration's record and message types (401 to 465).
+void ncf_init_ddc_data(void);
 void nio_first_call(void);
 void quo_first_call(void);
 void rsc_first_call(void);

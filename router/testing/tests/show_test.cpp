@@ -59,8 +59,10 @@ TEST_F(ShowTest, StateOfTheRouterBeforeAndAfterItStarts) {
 }
 
 TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
+  // NODEA is a backend of F1 and keeps a journal, on a folder of its own.
+  nodes_.JournalDisk('a');
   std::string out = Run(
-      "START QBX\\nSHOW FACILITY\\n"
+      "START QBX\\nCREATE JOURNAL\\nSHOW FACILITY\\n"
       "CREATE FACILITY F1 /ALL_ROLES=NODEA\\n"
       "CREATE FACILITY F2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
       "SHOW FACILITY\\nSHOW MARK1\\n"
@@ -80,10 +82,13 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
       "Links:-\n" +
       "Link to:" + Sp(23) + "NODEA\n" +
       "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(13) + "yes\n" +
-      "Router -> Frontend:   no" + three + "Frontend -> Router:   no\n" +
-      Sp(24) + three + "Backend -> Router:    no" + three + "Router -> Backend:    no\n" +
-      Sp(24) + three + "Router quorate:" + Sp(7) + "no" + three + "Backend quorate:" + Sp(6) + "no\n" +
-      Sp(24) + three + "Router current:" + Sp(7) + "no" + three + "Backend coordinator:  no\n";
+      "Router -> Frontend:  ";
+  // The node in every role links to itself meanwhile: the states of its link
+  // may already have changed; their labels stand where they belong.
+  const std::string f1_states[] = {"Frontend -> Router:  ", "\n" + Sp(24) + three + "Backend -> Router:  ",
+                                   "Router -> Backend:  ", "\n" + Sp(24) + three + "Router quorate:" + Sp(6),
+                                   "Backend quorate:" + Sp(5), "\n" + Sp(24) + three + "Router current:" + Sp(6),
+                                   "Backend coordinator: "};
   const std::string link_brief = "Links:\n" + std::string("To Node") + Sp(25) + "Address" + Sp(25) + "\n" + "NODEA" +
                                  Sp(27) + "NODEA" + Sp(27) + "\n";
   const std::string expected[] = {
@@ -95,6 +100,7 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
       "\\MARK1\\",
       // The facility's name is matched without regard to case.
       "Facilities:\n" + f1_links,
+      f1_states[0], f1_states[1], f1_states[2], f1_states[3], f1_states[4], f1_states[5], f1_states[6],
       "\\MARK2\\",
       // One group per link, in the order the facility's nodes were added.
       "Facilities:\nFacility:" + Sp(25) + "F2\nLinks:-\nLink to:" + Sp(23) + "NODEA\n" + "Frontend:" + Sp(12) +
@@ -108,8 +114,10 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
       "In facility:" + Sp(22) + "F2\n" + "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three +
           "Backend:" + Sp(14) + "no\n",
       "\\MARK4\\",
+      // The own node's link carries its facility traffic: the numbers vary.
       "Links:\nTo Node:" + Sp(23) + "NODEA" + Sp(5) + "Address:" + Sp(23) + "NODEA\n" + "Status:-\n" +
-          "Outgoing message sequence nr:      0" + Sp(5) + "Incoming message sequence nr:      0\n",
+          "Outgoing message sequence nr:",
+      "Incoming message sequence nr:",
       "Connection established:          yes\n",
       "Link is in disabled state:        no" + Sp(5) + "Link may be suspect:              no\n",
       "\\MARK5\\",

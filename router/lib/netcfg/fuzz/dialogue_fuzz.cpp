@@ -16,6 +16,7 @@
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
 
 namespace {
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   });
   setenv("WINDIR", dir, 1);
   env_all_first_calls();
+  // The configuration's message types, for the older partners' conversion.
+  ncf_init_ddc_data();
   knl_net_name_to_id("10.1.2.3", &knl_net_my_full_id);
   quo_startup();
   ncf_fac_startup();
@@ -76,8 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qrm_rsp_id_t rsp = {0, 9};
   if (which & 0x80)
     quo_cb_qrm2quo_query_handler(&rsp, msg, static_cast<uint32_t>(in.size()), n, f, 0);
-  else
+  else if (n && (which & 0x20)) {
+    // The same node as a partner of the older protocol: its messages are
+    // converted first.
+    const auto vers = n->ndb_vers;
+    const auto arch = n->ndb_arch;
+    n->ndb_vers = 19940400;
+    n->ndb_arch = ncf_arch_qbxv2;
+    uint32_t seq = n->ndb_sequence;
     ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+    if ((n = ncf_handle_to_ndb(seq))) {
+      n->ndb_vers = vers;
+      n->ndb_arch = arch;
+    }
+  } else {
+    ncf_hdl_dialogue(&rsp, msg, static_cast<uint32_t>(in.size()), n, (which & 0x40) ? nullptr : f, 0);
+  }
   evt_dispatch();
   return 0;
 }

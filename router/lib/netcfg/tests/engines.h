@@ -94,7 +94,14 @@ class Engines {
   std::string LogText(char node) const { return ReadFile(Log(node)); }
 
   // Starts the engine of a node with its operator log, then runs commands.
-  std::string Start(char node, const std::string& commands) {
+  // The node first gets a journal on a disk of its own (a backend keeps one,
+  // and facility definitions ask for it) unless `journal` is false.
+  std::string Start(char node, const std::string& commands, bool journal = true) {
+    std::string first = "START QBX\\n";
+    if (journal) {
+      JournalDisk(node);
+      first = "CREATE JOURNAL\\n" + first;
+    }
     // Over TCP the node's network daemon answers port queries for its
     // objects.
     if (tcp_) {
@@ -103,8 +110,9 @@ class Engines {
       EXPECT_NE(ready.find("QBXD READY"), std::string::npos) << ready;
     }
     nodes_.RunToEnd(node, {Bin("qbx_probe"), "oplog", Log(node).string()}, env_);
-    return Qbx(node, "START QBX\\n" + commands);
+    return Qbx(node, first + commands);
   }
+  void JournalDisk(char node) { nodes_.JournalDisk(node); }
   std::string Qbx(char node, const std::string& commands) {
     return nodes_.RunToEnd(node, {"sh", "-c", "printf '" + commands + "\\n' | " + Bin("qbx")}, env_);
   }

@@ -118,7 +118,6 @@ TEST_P(LinksTest, ASilentPartnerIsIsolatedByTheLinkWatch) {
 // drops its links and stops listening until the operator lifts the
 // isolation; its network side then restarts and the facility links again.
 TEST_P(LinksTest, ARefusedNodeIsolatesItselfAndRejoinsOnceReleased) {
-  if (std::string(GetParam()) == "vnxnet") GTEST_SKIP() << "the VNXnet stand-in loses a refusal's reason";
   std::string out_a = Start('a', kCreate);
   ASSERT_NE(out_a.find("%QBX-S-FACCREATED, facility F1 created"), std::string::npos) << out_a;
   // NODEB knows NODEA only as the frontend of a facility of its own (a
@@ -266,7 +265,8 @@ TEST_F(QueryTest, AnsweredLostAndLateResponses) {
 }
 
 // What the facility commands refuse, on one node, before anything reaches
-// the network configuration.
+// the network configuration. The node starts without a journal: a backend,
+// and a router that calls out, are refused until the journal exists.
 TEST(FacilityCommands, RefusalsAndNodeLists) {
   TestNodes nodes;
   if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
@@ -276,8 +276,17 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
   std::ofstream(home / "nodes.lst") << "NODEB, @" << (home / "more").string() << "\n\n";
   std::ofstream(home / "more.lst") << "\"NODEA\"\n";
   const std::string dir = home.string() + "/";
+  engines.JournalDisk('a');
   std::string out = engines.Start(
-      'a', "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
+      'a', "CREATE FACILITY J1 /ROUTER=NODEB /FRONTEND=NODEB /BACKEND=NODEA\\n"
+           "CREATE FACILITY J2 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB /CALL_OUT=ROUTER\\n"
+           "CREATE FACILITY J3 /ROUTER=NODEA /FRONTEND=NODEB /BACKEND=NODEB\\n"
+           "EXTEND FACILITY J3 /BACKEND=NODEA\\n"
+           "SET FACILITY J1 /QUORUM_THRESHOLD=1\\n"
+           "CREATE JOURNAL\\n"
+           "CREATE FACILITY J1 /ROUTER=NODEB /FRONTEND=NODEB /BACKEND=NODEA\\n"
+           "EXTEND FACILITY J3 /BACKEND=NODEA\\n"
+           "CREATE FACILITY X1 /FRONTEND=NODEB /BACKEND=NODEB\\n"
            "CREATE FACILITY X2 /ROUTER=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X3 /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY X4 /ALL_ROLES=NODEA /ROUTER=NODEA\\n"
@@ -289,8 +298,17 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
            "SET FACILITY X9 /QUORUM_THRESHOLD=3\\n"
            "CREATE FACILITY 1ABC /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
            "CREATE FACILITY AB-C /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
-           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n");
+           "CREATE FACILITY A234567890123456789012345678901 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n",
+      false);
   const char* expected[] = {
+      "%QBX-F-JOUNOTFOU, journal not found",
+      "%QBX-F-JOUNOTFOU, journal not found",
+      "%QBX-S-FACCREATED, facility J3 created",
+      "%QBX-F-JOUNOTFOU, journal not found",
+      "%QBX-F-NOSUCHFAC, no facility matched J1",
+      "%QBX-S-JOURNALINI, journal has been created on device",
+      "%QBX-S-FACCREATED, facility J1 created",
+      "%QBX-S-FACEXTENDED, facility J3 extended",
       "%QBX-F-OWNNODMIS, executing node NODEA not specified as frontend, backend or",
       "%QBX-F-NOFRONTEN, no frontends specified",
       "%QBX-F-NOROUTERS, no routers specified",
@@ -313,5 +331,6 @@ TEST(FacilityCommands, RefusalsAndNodeLists) {
     EXPECT_NE(found, std::string::npos) << "missing, in order: " << e << "\n--- output:\n" << out;
     if (found != std::string::npos) at = found + 1;
   }
-  EXPECT_EQ(Count(out, "FACCREATED"), 1u) << out;
+  EXPECT_EQ(Count(out, "FACCREATED"), 3u) << out;
+  EXPECT_EQ(Count(out, "JOUNOTFOU"), 3u) << out;
 }

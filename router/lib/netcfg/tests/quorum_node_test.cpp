@@ -253,6 +253,23 @@ TEST_F(QuorumNodes, AnIsolatedFrontendFindsItsRouterOnceReleased) {
                     {{"", "FE -> TR", "current"}, {"TR1", "Router current", "yes"}, {"TR1", "Frontend -> Router", "yes"}}));
 }
 
+// One node in every role: its router reaches its own backend over the
+// node's pseudo-link, both are quorate, and its frontend takes it as its
+// router. (The own node's handle once was 0, the quorum's "no node".)
+TEST_F(QuorumNodes, ANodeInEveryRoleIsQuorateOnItsOwn) {
+  Begin({"TR1"}, "CREATE FACILITY S1 /ALL_ROLES=TR1");
+  if (HasFatalFailure() || IsSkipped()) return;
+  EXPECT_TRUE(LogHas('a', "facility S1 started on node TR1 as Backend")) << Log('a');
+  EXPECT_TRUE(LogHas('a', "facility S1 started on node TR1 as Router")) << Log('a');
+  EXPECT_TRUE(LogHas('a', "Router is quorate in facility S1")) << Log('a');
+  EXPECT_TRUE(LogHas('a', "Backend is quorate in facility S1")) << Log('a');
+  EXPECT_TRUE(LogHas('a', "node TR1 now a router for facility S1")) << Log('a');
+  EXPECT_TRUE(Counters('a', "S1", {{"", "fdb_cn_ncf_tr_be_gain", "1"}, {"", "fdb_cn_ncf_be_tr_gain", "1"},
+                                   {"", "fdb_cn_quo_tr_bes_rch", "1"}, {"", "fdb_cn_quo_be_trs_rch", "1"}}));
+  EXPECT_TRUE(Shows('a', "SHOW FACILITY S1 /STATE /LINKS",
+                    {{"", "Router quorate", "yes"}, {"", "Backend quorate", "yes"}, {"", "FE -> TR", "current"}}));
+}
+
 // DELETE FACILITY on a router: the facility stops there, its partners hear
 // of it, and the links that no other facility needs close.
 TEST_F(QuorumNodes, DeletedFacilityEndsItsLinks) {

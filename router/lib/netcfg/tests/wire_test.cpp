@@ -9,7 +9,9 @@
 
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
+#include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/ncf_msgs.h"
 #include "router/lib/netcfg/netcfg.h"
@@ -352,6 +354,137 @@ TEST(Statuses, WireTypesAreRegistered) {
   EXPECT_EQ(len, 24u);
   EXPECT_EQ(net[4], 0x01);
   EXPECT_EQ(net[7], 0x04);
+}
+
+// The configuration's types under their fixed numbers: each message's size
+// in memory, and its length on the wire (packed, header and payload fields
+// with no padding between them).
+TEST(Statuses, ConfigurationTypesAreRegisteredWithTheirWireLengths) {
+  err_first_call();
+  ddc_first_call();
+  knl_net_define_types();
+  ncf_first_call();
+  struct Case {
+    int dtype;
+    const char* name;
+    uint32_t size, wire;
+  } cases[] = {
+      {424, "ncf_cimsg_t", 12, 9},      {425, "ncf_cimsg2_t", 8, 6},     {426, "ncf_ccmsgv2_t", 12, 9},
+      {427, "ncf_ccmsg_t", 16, 14},     {428, "ncf_crmsg_t", 8, 5},      {430, "ncf_msg_hdr_t", 2, 2},
+      {432, "ncf_fpd_msg_t", 52, 46},   {434, "ncf_fad_msg_t", 8, 6},    {436, "ncf_fdl_msg_t", 8, 6},
+      {438, "ncf_fra_msg_t", 8, 6},     {440, "ncf_fre_msg_t", 8, 6},    {442, "ncf_frd_msg_t", 8, 6},
+      {444, "ncf_fru_msg_t", 8, 6},     {446, "ncf_noq_msg_t", 8, 6},    {448, "ncf_noc_msg_t", 8, 6},
+      {450, "ncf_qls_msg_t", 4, 4},     {453, "ncf_qtr_msg_t", 82, 82},  {454, "ncf_qtrv2_msg_t", 4, 4},
+      {456, "ncf_fer_msg_t", 4, 4},     {459, "ncf_stm_msg_t", 12, 10},  {461, "ncf_nqr_msg_t", 82, 82},
+      {463, "ncf_trlst_msg_t", 88, 86}, {464, "ncf_fecfg_t", 80, 80},    {465, "ncf_newtr_t", 80, 80},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(ddc_typename_from_dtype(c.dtype), c.name) << c.dtype;
+    EXPECT_EQ(ddc_dtype_to_size(c.dtype), c.size) << c.name;
+    std::vector<uint8_t> host(c.size, 0), net(c.size + 8, 0);
+    ddc_marshal_operation_t op = {};
+    op.mop_flags = DDC_MOP_PACKED;
+    uint32_t len = c.size;
+    ASSERT_EQ(ddc_marshal_msg(host.data(), c.dtype, net.data(), &op, &len, nullptr), QBX_STS_OK) << c.name;
+    EXPECT_EQ(len, c.wire) << c.name;
+  }
+  // The facility-update message: the name right after the three bytes, the
+  // number, the processor type and the attributes without padding.
+  uint8_t msg[52] = {94, 1, 0, 0, 7, 1, 32};
+  std::memcpy(msg + 7, "FAC", 3);
+  msg[40] = 0x11;
+  msg[44] = 0x22;
+  msg[48] = 0x33;
+  uint8_t net[52] = {};
+  ddc_marshal_operation_t op = {};
+  op.mop_flags = DDC_MOP_PACKED;
+  uint32_t len = sizeof msg;
+  ASSERT_EQ(ddc_marshal_msg(msg, 432, net, &op, &len, nullptr), QBX_STS_OK);
+  ASSERT_EQ(len, 46u);
+  EXPECT_EQ(std::memcmp(net, "\x5E\x01\x07\x01\x20" "FAC", 8), 0);
+  EXPECT_EQ(net[36], 0x11);
+  EXPECT_EQ(net[40], 0x22);
+  EXPECT_EQ(net[42], 0x33);
+  // Enumerations and bit sets carry their names.
+  EXPECT_STREQ(ddc_typename_from_dtype(409), "ncf_ndb_arch_t");
+  EXPECT_NE(std::string(ddc_dtype_to_dsdef(412)).find("unused_bit_32)fdb_attr"), std::string::npos);
+}
+
+// Messages of an older-protocol partner: converted from its form into the
+// packed form of this version, its router addresses widened; an unknown kind
+// or a message shorter than its form is not converted.
+TEST(OlderProtocol, ConfigurationMessagesAreConvertedOrRefused) {
+  err_first_call();
+  ddc_first_call();
+  knl_net_define_types();
+  ncf_first_call();
+  ncf_ndb_t older;
+  older.ndb_arch = ncf_arch_qbxv2;
+  older.ndb_vers = 19940400;
+  auto to_older = [&](const uint8_t* host, int dtype) {
+    ddc_marshal_operation_t op = {};
+    ncf_marshal_action(&older, 0, &op);
+    Bytes net(ddc_dtype_to_size(dtype) + 8, 0);
+    uint32_t len = ddc_dtype_to_size(dtype);
+    EXPECT_EQ(ddc_marshal_msg(const_cast<uint8_t*>(host), dtype, net.data(), &op, &len, nullptr), QBX_STS_OK);
+    net.resize(len);
+    return net;
+  };
+  // A facility update reads as this version's own.
+  ncf_fpd_t fpd = {};
+  fpd.fpd_role = 2;
+  fpd.fpd_status = 1;
+  fpd.fpd_n_siz = 3;
+  std::memcpy(fpd.fpd_f_name, "FAC", 3);
+  fpd.fpd_f_id = 0x01020304;
+  fpd.fpd_cputyp = 0x0506;
+  fpd.fpd_attr = 0x0708090A;
+  uint8_t host[52] = {94, 1};
+  std::memcpy(host + 4, &fpd.fpd_role, 3);
+  std::memcpy(host + 7, fpd.fpd_f_name, 31);
+  std::memcpy(host + 40, &fpd.fpd_f_id, 4);
+  std::memcpy(host + 44, &fpd.fpd_cputyp, 2);
+  std::memcpy(host + 48, &fpd.fpd_attr, 4);
+  Bytes wire = to_older(host, 432);
+  uint8_t out[96];
+  uint32_t len = sizeof out;
+  ASSERT_EQ(ncf__convert_v2_query(&older, wire.data(), static_cast<uint32_t>(wire.size()), out, &len, 0), QBX_STS_OK);
+  uint8_t mine[NCF_FPD_LEN];
+  ncf_put_fpd(&fpd, 1, mine);
+  ASSERT_EQ(len, 46u);
+  EXPECT_EQ(Bytes(out, out + len), Bytes(mine, mine + 46));
+  // Cut short anywhere: refused.
+  for (uint32_t cut = 0; cut < wire.size(); ++cut) {
+    len = sizeof out;
+    EXPECT_NE(ncf__convert_v2_query(&older, wire.data(), cut, out, &len, 0), QBX_STS_OK) << cut;
+  }
+  // A new quorate router by its 16-bit address, 0 among them: an 82-byte
+  // message with the node id the kernel makes of that address.
+  for (uint16_t addr : {uint16_t{0}, uint16_t{1025}}) {
+    uint8_t q[4] = {94, 12};
+    std::memcpy(q + 2, &addr, 2);
+    Bytes w = to_older(q, 454);
+    len = sizeof out;
+    ASSERT_EQ(ncf__convert_v2_query(&older, w.data(), static_cast<uint32_t>(w.size()), out, &len, 0), QBX_STS_OK);
+    ASSERT_EQ(len, 82u);
+    EXPECT_EQ(out[0], 94);
+    EXPECT_EQ(out[1], 12);
+    knl_net_full_id_t want = Id(addr), got;
+    std::memcpy(&got, out + 2, sizeof got);
+    EXPECT_EQ(knl_net_compare_ids(&got, &want), 0) << addr;
+    // No room for the widened message: refused.
+    len = 81;
+    EXPECT_NE(ncf__convert_v2_query(&older, w.data(), static_cast<uint32_t>(w.size()), out, &len, 0), QBX_STS_OK);
+  }
+  // Kinds the older protocol does not send, and no configuration message.
+  for (uint8_t kind : {0, 4, 14, 21, 23, 200}) {
+    uint8_t m[88] = {94, kind};
+    len = sizeof out;
+    EXPECT_EQ(ncf__convert_v2_query(&older, m, sizeof m, out, &len, 0), NCF_W_BADPARAM) << int{kind};
+  }
+  uint8_t bad[8] = {93, 1};
+  len = sizeof out;
+  EXPECT_EQ(ncf__convert_v2_query(&older, bad, sizeof bad, out, &len, 0), NCF_W_BADPARAM);
 }
 
 TEST(Statuses, TextsOfTheThreeSubsystems) {
