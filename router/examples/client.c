@@ -26,7 +26,7 @@ static qbx_status_t send_request(uint32_t channel, const char* key, const char* 
 static void print_outcome(const char* what, const char* buffer, const qbx_msgsb_t* msgsb) {
   printf("%s\n", what);
   printf("tid ");
-  for (int i = 0; i < 7; ++i) printf("%s%08x", i ? "." : "", msgsb->tid.tid32[i]);
+  for (int i = 0; i < 7; ++i) printf("%s%x", i ? "," : "", msgsb->tid.tid32[i]);
   printf("\n");
   if (msgsb->msglen >= 4) {
     qbx_status_t status;

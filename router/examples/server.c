@@ -13,7 +13,7 @@
 
 static void print_tid(const char* what, const qbx_tid_t* tid) {
   printf("%s ", what);
-  for (int i = 0; i < 7; ++i) printf("%s%08x", i ? "." : "", tid->tid32[i]);
+  for (int i = 0; i < 7; ++i) printf("%s%x", i ? "," : "", tid->tid32[i]);
   printf("\n");
   fflush(stdout);
 }

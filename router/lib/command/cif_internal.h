@@ -169,6 +169,8 @@ qbx_status_t cifshowqbx_show_qbx(void);
 qbx_status_t cifshowfac_show_facility(void);
 qbx_status_t cifshowlink_show_link(void);
 qbx_status_t cifshowsrv_show_server(void);
+qbx_status_t cifshowproc_show_process(void);
+qbx_status_t cifshowtx_show_transaction(void);
 qbx_status_t cifshowreq_show_requester(void);
 qbx_status_t cifshowprt_show_partition(void);
 qbx_status_t cifshowlog_show_log(void);

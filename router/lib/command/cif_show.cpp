@@ -430,6 +430,37 @@ qbx_status_t cifshowprt_show_partition(void) {
   return QBX_STS_OK;
 }
 
+qbx_status_t cifshowproc_show_process(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  TableBasedShow("Processes:", "prc", ciftab_show_process, g_opt.id.empty() ? "*" : g_opt.id, "$name", brief, 1,
+                 (g_opt.flags & opt_counters) != 0);
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifshowtx_show_transaction(void) {
+  set_error_code(QBX_STS_OK);
+  if (!CommonOptions()) return QBX_STS_OK;
+  const bool brief = (g_opt.flags & opt_full) == 0;
+  bool frontend = cli_present("FRONTEND"), router = cli_present("ROUTER"), backend = cli_present("BACKEND");
+  if (!frontend && !router && !backend) frontend = router = backend = true;
+  const struct {
+    bool chosen;
+    const char* title;
+    const char* clanam;
+    const std::vector<field_desc_t>& table;
+  } kinds[] = {{frontend, "Frontend transactions:", "ftx", ciftab_show_tx_frontend},
+               {router, "Router transactions:", "rtx", ciftab_show_tx_router},
+               {backend, "Backend transactions:", "btx", ciftab_show_tx_backend}};
+  for (const auto& k : kinds) {
+    if (!k.chosen) continue;
+    TableBasedShow(k.title, k.clanam, k.table, "*", "", brief, 1, false);
+    if (was_there_an_error()) break;
+  }
+  return QBX_STS_OK;
+}
+
 qbx_status_t cifshowlink_show_link(void) {
   set_error_code(QBX_STS_OK);
   if (!CommonOptions()) return QBX_STS_OK;

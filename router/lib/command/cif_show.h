@@ -31,6 +31,10 @@ extern const std::vector<field_desc_t> ciftab_show_server;
 extern const std::vector<field_desc_t> ciftab_show_client;
 extern const std::vector<field_desc_t> ciftab_show_prt_router;
 extern const std::vector<field_desc_t> ciftab_show_prt_backend;
+extern const std::vector<field_desc_t> ciftab_show_process;
+extern const std::vector<field_desc_t> ciftab_show_tx_frontend;
+extern const std::vector<field_desc_t> ciftab_show_tx_router;
+extern const std::vector<field_desc_t> ciftab_show_tx_backend;
 
 // The layout of a table-based display, apart from the information stream.
 struct CifShowLayout {

@@ -154,6 +154,74 @@ std::vector<field_desc_t> LinkTable() {
   return t;
 }
 
+// A row that also selects by the identification pattern.
+field_desc_t IdRow(const char* label, const char* item, int brief, const char* after) {
+  field_desc_t r = Row(label, item, brief, 36, after, kAll);
+  r.SelectAlso = 2;
+  return r;
+}
+// A row whose value is not shown ("*tbs*").
+field_desc_t Unset(const char* label, const char* item, const char* after) {
+  field_desc_t r = Row(label, item, 0, 36, after, kAll);
+  r.use_real_value = 0;
+  return r;
+}
+
+std::vector<field_desc_t> ProcessTable() {
+  return {Row("Process-id", "process_id", 13, 36, kB5, kAll), Row("Process Name", "process_name", 20, 36, kEol, kAll)};
+}
+
+// The transactions of the three roles.
+std::vector<field_desc_t> FrontendTxTable() {
+  return {Row("Tid", "tb_txdx.tx_id", 36, 50, kEol, kAll),
+          FacilityRow("fac_id", 22, kEol),
+          Row("FE-User", "tb_txdx.fe_user", 13, 36, kB5, kAll),
+          Row("State", "state", 8, 36, kEol, kAll, "", 4),
+          Row("Start time", "tb_txdx.tx_start_time", 0, 36, kB5, kAll),
+          Row("Router", "tr_ndbptr", 0, 36, kEol, kAll),
+          Row("Nr-Enqs", "enqs_from_rq", 0, 36, kB5, kAll),
+          Row("Nr-Replies", "replys_rcvd", 0, 36, kEol, kAll)};
+}
+
+std::vector<field_desc_t> RouterTxTable() {
+  return {Row("Tid", "tb_txdx.tx_id", 36, 50, kEol, kAll),
+          FacilityRow("fac_id", 22, kEol),
+          Row("FE-User", "tb_txdx.fe_user", 13, 36, kB5, kAll),
+          Row("State", "state", 8, 36, kEol, kAll, "", 5),
+          Row("Start time", "tb_txdx.tx_start_time", 0, 36, kB5, kAll),
+          Unset("Frontend", "fe_node_id", kEol),
+          Row("FE-Connected", "fe_ndbptr", 0, 36, kB5, kAll),
+          Row("Total-Tx-Enqs", "nr_tx_enqs", 0, 36, kEol, kAll),
+          Row("First-Enq", "first_enq_nr", 0, 36, kB5, kAll),
+          Row("Nr-Enqs", "nr_enqs", 0, 36, kEol, kAll),
+          Row("Backend", "be_ndbptr", 0, 36, kB5, kAll),
+          Row("Key-Range-State", "kr_state", 0, 36, kEol, kAll, "", 11),
+          Row("Key-Range-Id", "kr_id", 0, 36, kB5, kAll),
+          Row("Journal-State", "be_state", 0, 36, kEol, kAll, "", 7)};
+}
+
+std::vector<field_desc_t> BackendTxTable() {
+  return {Row("Tid", "tb_txdx.tx_id", 36, 50, kEol, kAll),
+          FacilityRow("fac_id", 22, kEol),
+          Unset("Frontend", "fe_node_id", kB5),
+          Row("FE-User", "tb_txdx.fe_user", 13, 36, kEol, kAll),
+          Row("State", "state", 8, 36, kB5, kAll, "", 6),
+          Row("Start time", "tb_txdx.tx_start_time", 0, 36, kEol, kAll),
+          Row("Router", "tr_ndbptr", 0, 36, kB5, kAll),
+          Row("Invocation", "invocation", 0, 36, kEol, kAll, "", 12),
+          Row("Active-Key-Ranges", "#crm_tx_kr_block", 0, 36, kB5, kAll),
+          Row("Recovering-Key-Ranges", "#crm_tr_block", 0, 36, kEol, kAll),
+          Row("Total-Tx-Enqs", "nr_tx_enqs", 0, 36, kB5, kAll),
+          Row("Key-Range-Id", "kr_id", 0, 36, kEol, kAll),
+          IdRow("Server-Pid", "pid", 0, kB5),
+          Row("Server-State", "sr_state", 0, 36, kEol, kAll, "", 8),
+          Row("Journal-Node", "jnl_node_id", 0, 36, kB5, kAll),
+          Row("Journal-State", "jnl_state", 0, 36, kEol, kAll, "", 7),
+          Row("First-Enq", "first_enq_nr", 0, 36, kB5, kAll),
+          Row("Nr-Enqs", "nr_enqs", 0, 36, kEol, kAll),
+          Row("Nr-Replies", "nr_replys", 0, 36, kEol, kAll)};
+}
+
 struct Conversion {
   const char* from;
   const char* to;
@@ -226,6 +294,10 @@ const std::vector<field_desc_t> ciftab_show_server = ServerTable(true);
 const std::vector<field_desc_t> ciftab_show_client = ServerTable(false);
 const std::vector<field_desc_t> ciftab_show_prt_router = RouterPartitionTable();
 const std::vector<field_desc_t> ciftab_show_prt_backend = BackendPartitionTable();
+const std::vector<field_desc_t> ciftab_show_process = ProcessTable();
+const std::vector<field_desc_t> ciftab_show_tx_frontend = FrontendTxTable();
+const std::vector<field_desc_t> ciftab_show_tx_router = RouterTxTable();
+const std::vector<field_desc_t> ciftab_show_tx_backend = BackendTxTable();
 
 std::string cifshow__special_display(int kind, const std::string& in) {
   switch (kind) {

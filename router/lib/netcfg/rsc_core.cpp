@@ -102,6 +102,8 @@ rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid) {
 
 // --- Process counters ------------------------------------------------------
 
+const rsc_prc_pages_t& rsc_process_counter_pages() { return g_pages; }
+
 qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot) {
   return g_pages.Allocate(pid, ipchdl, page, slot);
 }

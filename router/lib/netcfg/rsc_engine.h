@@ -135,6 +135,18 @@ struct rsc_prt_counter_t {
   char rsc_rvy_be[32] = {};
   uint32_t rsc_lcl_rvy_scanned = 0, rsc_shd_rvy_scanned = 0;
   uint32_t rsc_kr_lobound = 0, rsc_kr_hibound = 0, rsc_kr_segments = 0;
+  // The transaction manager's counts for the partition.
+#define RSC_PRT_CRM_COUNTERS(C)                                                                                   \
+  C(crm_prt_starts_received) C(crm_prt_starts_dispatched) C(crm_prt_enqs_received) C(crm_prt_enqs_dispatched)     \
+  C(crm_prt_replay_enqs_dispatched) C(crm_prt_bytes_received) C(crm_prt_bytes_dispatched) C(crm_prt_replies_issued) \
+  C(crm_prt_replies_bytes) C(crm_prt_vote_req_received) C(crm_prt_vote_req_dispatched) C(crm_prt_votes_issued)     \
+  C(crm_prt_aborts_issued) C(crm_prt_commits_dispatched) C(crm_prt_aborts_dispatched) C(crm_prt_acks_received)     \
+  C(crm_prt_vreqs_outstanding) C(crm_prt_votes_outstanding) C(crm_prt_acks_outstanding) C(crm_prt_active_csn)      \
+  C(crm_prt_csn_count) C(crm_prt_txns_per_csn) C(crm_prt_csn_group) C(crm_prt_txns_requeued)                       \
+  C(crm_prt_dlktxres_aborts) C(crm_lcl_rvy_txns_recovered) C(crm_shd_rvy_txns_recovered)
+#define RSC_PRT_CRM_FIELD(name) uint32_t name = 0;
+  RSC_PRT_CRM_COUNTERS(RSC_PRT_CRM_FIELD)
+#undef RSC_PRT_CRM_FIELD
   char partition_start[32] = {};
   uint32_t partition_epoch = 0;
   rsc_hist_ulong_t bpt_state_hist, bpt_call_hist, bpt_call_timestamp, bpt_call_state_hist, bpt_call_seqnr_hist;
@@ -162,6 +174,8 @@ rsc_fad_t* rsc_facility_up(ncf_fdb_t* f);
 void rsc_delete_facility(ncf_fdb_t* f);
 rsc_ppb_t* rsc_get_ppb(rsc_fad_t* d, uint32_t krid);
 qbx_status_t rsc_allocate_process_counters(uint32_t pid, uint32_t ipchdl, uint32_t* page, uint32_t* slot);
+// The process counter pages of the node and the processes in them.
+const rsc_prc_pages_t& rsc_process_counter_pages();
 void rsc_free_process_counters(uint32_t ipchdl);
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);

@@ -1,11 +1,13 @@
 // The information classes of the routing core, read by SHOW SERVER ("srv"),
 // SHOW REQUESTER ("cli") and SHOW PARTITION ("rpt" a router's key ranges
-// with their backends, "bpt" a backend's partitions).
+// with their backends, "bpt" a backend's partitions with their transaction
+// counts) and SHOW PROCESS ("prc" the process counter blocks).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "router/lib/api/api.h"
 #include "router/lib/api/api_info.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
@@ -174,6 +176,25 @@ std::vector<Field> PartitionFields() {
         if (memcmp(&r->ppb_rvy_be, &zero, sizeof zero) != 0) knl_net_id_to_name(&r->ppb_rvy_be, name, sizeof name);
         return std::string(name);
       }),
+#define RSC_PRT_CRM_ITEM(name) \
+  Make<T>(#name, [](const T* r) { return std::to_string(rsc_counters(r->ppb_krid)->name); }),
+      RSC_PRT_CRM_COUNTERS(RSC_PRT_CRM_ITEM)
+#undef RSC_PRT_CRM_ITEM
+  };
+}
+
+// A text field of a process counter block, up to its first NUL.
+std::string Text(const char* p, size_t size) { return std::string(p, strnlen(p, size)); }
+
+std::vector<Field> ProcessFields() {
+  using T = rsc_prc_cntr_t;
+  return {
+      Make<T>("process_id", [](const T* r) { return Hex(r->process_id); }),
+      Make<T>("process_name", [](const T* r) { return Text(r->process_name, sizeof r->process_name); }),
+      Make<T>("image_name", [](const T* r) { return Text(r->image_name, sizeof r->image_name); }),
+#define PRC_COUNTER(name) Make<T>(#name, [](const T* r) { return std::to_string(r->name); }),
+#include "router/lib/api/api_counters.inc"
+#undef PRC_COUNTER
   };
 }
 
@@ -219,4 +240,18 @@ void rsc_info_first_call(void) {
   };
   bpt.paths.push_back(api_info::TablePath("rsc_ppb_t", PartitionFields()));
   api_info::RegisterClass(std::move(bpt));
+
+  api_info::InfoClass prc;
+  prc.name = "prc";
+  prc.name_field = "process_id";
+  prc.objects = [](const Visit& visit) {
+    const rsc_prc_pages_t& pages = rsc_process_counter_pages();
+    for (const rsc_prc_pages_t::Page& pg : pages.pages)
+      for (uint32_t s = 0; s < 10; ++s) {
+        const auto* b = reinterpret_cast<const rsc_prc_cntr_t*>(pg.ptr + rsc_prc_pages_t::kBlockSize * s);
+        if (b->block_in_use == 1 && !visit(b)) return;
+      }
+  };
+  prc.paths.push_back(api_info::TablePath("rsc_prc_cntr_t", ProcessFields()));
+  api_info::RegisterClass(std::move(prc));
 }

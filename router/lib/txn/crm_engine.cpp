@@ -320,6 +320,7 @@ extern "C" void crm_startup(void) {
   static bool started = false;
   if (started) return;
   started = true;
+  crm_info_first_call();
   evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
   evt_listen(kSbs, kEvFeTimeout, OnFeTimeout);
   for (uint32_t code : {crm_api_close_client, crm_api_accept_client, crm_api_reject_client, crm_api_start,

@@ -32,6 +32,8 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 crm_qbx_tid_t crm_next_tid_block();
 
 extern "C" void crm_startup(void);
+// Registers the transaction classes of the information requests.
+void crm_info_first_call();
 // Opens the node's journal for the backend when one is defined.
 void crm_jnl_startup(void);
 // The engine's journal of its own node (not open when the node keeps none):

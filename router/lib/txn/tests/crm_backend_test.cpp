@@ -13,6 +13,7 @@
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/tests/mem_store.h"
 #include "router/lib/txn/crm.h"
+#include "router/lib/txn/crm_prt.h"
 
 namespace {
 
@@ -244,6 +245,62 @@ TEST_F(CrmBackend, TransactionInOnePartitionCommitsWhenTheServerAccepts) {
   EXPECT_EQ(Block(), nullptr);
   EXPECT_EQ(be_.counters(kFac).tx_rq_enqs, 3u);
   EXPECT_EQ(be_.counters(kFac).tx_accepts, 1u);
+}
+
+// The partition's counts follow a transaction: what arrived, what went to
+// the server, and the prepares, votes and acknowledgements still owed.
+TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
+  auto owed = [&] {
+    return std::vector<uint32_t>{c.crm_prt_vreqs_outstanding, c.crm_prt_votes_outstanding, c.crm_prt_acks_outstanding};
+  };
+  Enq(1, 1, "first");
+  Enq(1, 2, "second");
+  EXPECT_EQ(c.crm_prt_starts_received, 1u);
+  EXPECT_EQ(c.crm_prt_enqs_received, 2u);
+  EXPECT_EQ(c.crm_prt_bytes_received, 11u);
+  EXPECT_EQ(c.crm_prt_starts_dispatched, 1u);
+  EXPECT_EQ(c.crm_prt_enqs_dispatched, 2u);
+  EXPECT_EQ(c.crm_prt_bytes_dispatched, 11u);
+  crm_sr_request reply = Sr();
+  reply.data = {'o', 'k'};
+  be_.reply_from_server(reply);
+  EXPECT_EQ(c.crm_prt_replies_issued, 1u);
+  EXPECT_EQ(c.crm_prt_replies_bytes, 2u);
+
+  Vreq(3);  // one more message went to another backend: the vote waits for the router
+  EXPECT_EQ(c.crm_prt_vote_req_received, 1u);
+  EXPECT_EQ(c.crm_prt_vote_req_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
+  be_.accept_from_server(Sr());
+  EXPECT_EQ(c.crm_prt_votes_issued, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 1, 0}));
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(c.crm_prt_commits_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 1}));
+  be_.ack_from_server(Sr());
+  EXPECT_EQ(c.crm_prt_acks_received, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 0}));
+
+  // A server's reject, and an abort while the prepare is out.
+  Enq(1, 1, "no", 2);
+  Vreq(1, 2);
+  be_.reject_from_server(Sr(2));
+  EXPECT_EQ(c.crm_prt_votes_issued, 2u);
+  EXPECT_EQ(c.crm_prt_aborts_issued, 1u);
+  EXPECT_EQ(c.crm_prt_aborts_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 0}));
+  Enq(1, 1, "late", 3);
+  Vreq(1, 3);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
+  crm_msg_hdr_t abort = Hdr(crm_be_abort_from_tr, 3);
+  abort.status = QBX_STS_SRVABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(abort)), kTr);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 3))), kTr);
+  EXPECT_EQ(Block(3), nullptr);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 0}));
+  EXPECT_EQ(c.crm_prt_starts_received, 3u);
 }
 
 TEST_F(CrmBackend, ServersRejectAbortsTheTransactionAndTellsTheRouter) {

@@ -2,11 +2,16 @@
 // TR1 to the example servers on two backends, BE1 (keys 0 to 999) and BE2
 // (keys 1000 to 1999), in four test nodes: each backend gets its own keys,
 // a key outside both ranges is refused, a transaction with one and with two
-// backends commits, and a server's reject aborts it everywhere.
+// backends commits, and a server's reject aborts it everywhere. SHOW
+// TRANSACTION shows a transaction held up by a stopped server in each role,
+// and the partition and process counters count a transaction.
+#include <signal.h>
 #include <sys/prctl.h>
 
+#include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +22,10 @@
 
 namespace {
 
+using netcfg_testing::Bin;
 using netcfg_testing::Count;
+using netcfg_testing::ParseShow;
+using router_testing::WaitUntil;
 using netcfg_testing::Engines;
 using router_testing::TestNodes;
 
@@ -92,10 +100,62 @@ class TxBackends : public ::testing::Test {
   // The transaction id the client printed.
   static std::string Tid(const std::string& out) {
     std::smatch m;
-    return std::regex_search(out, m, std::regex("\ntid ([0-9a-f.]+)\n")) ? m[1].str() : std::string("(none)");
+    return std::regex_search(out, m, std::regex("\ntid ([0-9a-f,]+)\n")) ? m[1].str() : std::string("(none)");
   }
   static std::string Server(pid_t pid) { return g_world->nodes->Output(pid); }
   static bool ServerSays(pid_t pid, const std::string& text) { return g_world->nodes->WaitFor(pid, text, 30); }
+  // The partition counters of a backend's partitions, by name (summed
+  // over its partitions).
+  static std::map<std::string, long> Partition(char node, const std::vector<std::string>& names) {
+    std::string items;
+    for (const std::string& n : names) items += (items.empty() ? "" : ",") + n;
+    const std::string out = g_world->nodes->RunToEnd(node, {Bin("txn_info_probe"), "bpt", "", "", items});
+    std::map<std::string, long> sums;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("END", 0) == 0) continue;
+      if (line.rfind("FAILED", 0) == 0) {
+        sums["FAILED"] = 1;
+        continue;
+      }
+      std::istringstream cells(line);
+      std::string cell;
+      for (size_t i = 0; i < names.size() && std::getline(cells, cell, '|'); ++i) sums[names[i]] += std::stol(cell);
+    }
+    return sums;
+  }
+  // The full SHOW TRANSACTION record of a transaction on a node holds the
+  // cells, within a time limit.
+  static ::testing::AssertionResult ShowsTx(char node, const std::string& kind, const std::string& tid,
+                                            const std::vector<std::pair<std::string, std::string>>& cells) {
+    std::string out, wrong;
+    const bool ok = WaitUntil(
+        [&] {
+          out = g_world->engines->Qbx(node, "SHOW TRANSACTION " + kind + " /FULL");
+          std::smatch m;
+          // The transaction id is hexadecimal digits and commas only.
+          const size_t at = std::regex_search(out, m, std::regex("Tid: +" + tid + "\n"))
+                                ? static_cast<size_t>(m.position(0))
+                                : std::string::npos;
+          if (at == std::string::npos) {
+            wrong = "no transaction " + tid;
+            return false;
+          }
+          const size_t next = out.find("Tid:", at + 4);
+          const auto shown = ParseShow(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+          for (const auto& [label, value] : cells) {
+            auto c = shown.cells.find(label);
+            if (c == shown.cells.end() || c->second != value) {
+              wrong = label + " is " + (c == shown.cells.end() ? "missing" : c->second) + ", not " + value;
+              return false;
+            }
+          }
+          return true;
+        },
+        30);
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "node " << node << " " << kind << ": " << wrong << "\n" << out;
+  }
   static std::string Both() { return "\n--- BE1:\n" + Server(g_world->be1) + "\n--- BE2:\n" + Server(g_world->be2); }
 };
 
@@ -159,6 +219,99 @@ TEST_F(TxBackends, AServersRejectAbortsTheTransactionEverywhere) {
   const std::string next = Client({"45", "after", "1045", "after"});
   EXPECT_NE(next.find("accepted\n"), std::string::npos) << next << Both();
   EXPECT_EQ(Both().find("Sanitizer"), std::string::npos) << Both();
+}
+
+TEST_F(TxBackends, ShowTransactionShowsEachRoleOfAHeldTransaction) {
+  const pid_t be1 = g_world->be1, be2 = g_world->be2;
+  Engines& e = *g_world->engines;
+  // BE2's server stops: the transaction waits there for its vote.
+  ASSERT_EQ(kill(-be2, SIGSTOP), 0);
+  const pid_t client = g_world->nodes->Start('a', {EXAMPLE_CLIENT, "EXAMPLE", "46", "held", "1046", "held"});
+  std::smatch m;
+  std::string seen;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        seen = Server(be1);
+        return std::regex_search(seen, m, std::regex("msg held tid ([0-9a-f,]+)\n"));
+      },
+      30))
+      << Both();
+  const std::string tid = m[1].str();
+  // The client accepted with its last message: every role is voting, BE2
+  // has asked its server to prepare; the router counts a backend's messages
+  // from its vote (BE2 has not voted).
+  EXPECT_TRUE(ShowsTx('a', "/FRONTEND", tid,
+                      {{"Facility", "EXAMPLE"}, {"State", "VOTING"}, {"Router", "TR1"}, {"Nr-Enqs", "2"},
+                       {"Nr-Replies", "1"}}));
+  EXPECT_TRUE(ShowsTx('b', "/ROUTER", tid,
+                      {{"State", "VOTING"}, {"FE-Connected", "FE1"}, {"Total-Tx-Enqs", "2"}, {"Backend", "BE1,BE2"},
+                       {"First-Enq", "1,2"}, {"Nr-Enqs", "1,0"}, {"Journal-State", "VOTED,SENDING"}}));
+  EXPECT_TRUE(ShowsTx('d', "/BACKEND", tid,
+                      {{"State", "RECEIVING"}, {"Router", "TR1"}, {"Invocation", "ORIGINAL"}, {"Active-Key-Ranges", "1"},
+                       {"Server-State", "VREQ"}, {"First-Enq", "2"}, {"Nr-Enqs", "1"}, {"Nr-Replies", "0"}}));
+  // Without a qualifier the three kinds are listed in order, each under its title.
+  const std::string all = e.Qbx('a', "SHOW TRANSACTION");
+  const size_t fe = all.find("Frontend transactions:"), tr = all.find("Router transactions:"),
+               be = all.find("Backend transactions:");
+  EXPECT_TRUE(fe != std::string::npos && tr != std::string::npos && be != std::string::npos && fe < tr && tr < be)
+      << all;
+  EXPECT_NE(all.find(tid), std::string::npos) << all;
+
+  ASSERT_EQ(kill(-be2, SIGCONT), 0);
+  EXPECT_TRUE(g_world->nodes->WaitFor(client, "accepted\n", 60)) << g_world->nodes->Output(client) << Both();
+  // Decided: the frontend forgets it; the router and the backend hold the
+  // commit until the router forgets it.
+  EXPECT_TRUE(WaitUntil([&] { return e.Qbx('a', "SHOW TRANSACTION /FRONTEND").find(tid) == std::string::npos; }, 30))
+      << e.Qbx('a', "SHOW TRANSACTION /FRONTEND");
+  EXPECT_TRUE(ShowsTx('b', "/ROUTER", tid, {{"State", "COMMITTING"}}));
+  EXPECT_TRUE(ShowsTx('d', "/BACKEND", tid, {{"State", "COMMIT"}}));
+}
+
+TEST_F(TxBackends, PartitionAndProcessCountersCountATransaction) {
+  Engines& e = *g_world->engines;
+  const std::vector<std::string> names = {
+      "crm_prt_starts_received",    "crm_prt_enqs_received",      "crm_prt_starts_dispatched",
+      "crm_prt_enqs_dispatched",    "crm_prt_bytes_received",     "crm_prt_replies_issued",
+      "crm_prt_vote_req_received",  "crm_prt_vote_req_dispatched", "crm_prt_votes_issued",
+      "crm_prt_commits_dispatched", "crm_prt_aborts_dispatched",  "crm_prt_acks_received",
+      "crm_prt_vreqs_outstanding",  "crm_prt_votes_outstanding",  "crm_prt_acks_outstanding"};
+  auto replies = [&] {
+    const std::string out = e.Qbx('c', "SHOW PROCESS /COUNTERS=qbx_reply_to_client_succ");
+    long sum = 0;
+    static const std::regex value("qbx_reply_to_client_succ: *([0-9]+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), value); it != std::sregex_iterator(); ++it)
+      sum += std::stol((*it)[1]);
+    return sum;
+  };
+  const std::map<std::string, long> before = Partition('c', names);
+  ASSERT_EQ(before.count("FAILED"), 0u);
+  const long replies_before = replies();
+
+  const std::string out = Client({"47", "counted"});
+  ASSERT_NE(out.find("accepted\n"), std::string::npos) << out << Both();
+  ASSERT_TRUE(ServerSays(g_world->be1, "accepted " + Tid(out))) << Both();
+
+  std::map<std::string, long> after;
+  const std::map<std::string, long> expected = {
+      {"crm_prt_starts_received", 1},    {"crm_prt_enqs_received", 1},       {"crm_prt_starts_dispatched", 1},
+      {"crm_prt_enqs_dispatched", 1},    {"crm_prt_bytes_received", 20},     {"crm_prt_replies_issued", 1},
+      {"crm_prt_vote_req_received", 1},  {"crm_prt_vote_req_dispatched", 1}, {"crm_prt_votes_issued", 1},
+      {"crm_prt_commits_dispatched", 1}, {"crm_prt_aborts_dispatched", 0},   {"crm_prt_acks_received", 1},
+      {"crm_prt_vreqs_outstanding", 0},  {"crm_prt_votes_outstanding", 0},   {"crm_prt_acks_outstanding", 0}};
+  std::string diff;
+  const bool counted = WaitUntil(
+      [&] {
+        after = Partition('c', names);
+        diff.clear();
+        for (const auto& [name, n] : expected)
+          if (after[name] - before.at(name) != n)
+            diff += name + " went from " + std::to_string(before.at(name)) + " to " + std::to_string(after[name]) + "\n";
+        return diff.empty();
+      },
+      30);
+  EXPECT_TRUE(counted) << diff;
+  EXPECT_TRUE(WaitUntil([&] { return replies() == replies_before + 1; }, 30))
+      << replies_before << "\n" << e.Qbx('c', "SHOW PROCESS /COUNTERS=qbx_reply_to_client_succ");
 }
 
 }  // namespace
