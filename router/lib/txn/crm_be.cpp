@@ -142,6 +142,7 @@ void crm_backend::schedule(crm_kr_block* k) {
     k->srb_free_q.pop_front();
     s->tkb_ptr = t;
     t->srb_ptr = s;
+    k->free_sr_wait_time = 0;
     set_sr_state(t, crm_srs_deq);
   }
 }
@@ -160,6 +161,7 @@ void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t sta
   crm_server_block* s = t->srb_ptr;
   if (!s) return;
   crm_prt_to_server(t->krb_ptr->kr_id, msgtype, len);
+  t->krb_ptr->last_sr_msg_time = 0;
   uint32_t words[2] = {static_cast<uint32_t>(status), 0};
   if (msgtype == kMtAccepted || msgtype == kMtRejected) {
     words[1] = msgtype == kMtAccepted ? t->betb_ptr->rsnsts : t->rsnsts;

@@ -267,6 +267,38 @@ TEST_F(TxBackends, ShowTransactionShowsEachRoleOfAHeldTransaction) {
   EXPECT_TRUE(ShowsTx('d', "/BACKEND", tid, {{"State", "COMMIT"}}));
 }
 
+// Two clients cross: each holds the only server of one backend and waits
+// for the other's. The backends find the cycle within a few 3-second checks
+// and take a server from the lower transaction, which gets it back later:
+// both commit.
+TEST_F(TxBackends, CrossedTransactionsOnTwoBackendsAreUntangled) {
+  const pid_t be1 = g_world->be1, be2 = g_world->be2;
+  Engines& e = *g_world->engines;
+  // With both servers stopped, each client's first message takes one
+  // backend's server; once they go on, each second message waits for the
+  // server the other client holds.
+  ASSERT_EQ(kill(-be1, SIGSTOP), 0);
+  ASSERT_EQ(kill(-be2, SIGSTOP), 0);
+  const pid_t x = g_world->nodes->Start('a', {EXAMPLE_CLIENT, "EXAMPLE", "50", "cross-x", "1050", "cross-x"});
+  const pid_t y = g_world->nodes->Start('a', {EXAMPLE_CLIENT, "EXAMPLE", "1051", "cross-y", "51", "cross-y"});
+  for (char n : {'c', 'd'})
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return std::regex_search(e.Qbx(n, "SHOW TRANSACTION /BACKEND /FULL"), std::regex("Server-State: +RECEIVING"));
+        },
+        30))
+        << n;
+  kill(-be1, SIGCONT);
+  kill(-be2, SIGCONT);
+  for (pid_t c : {x, y})
+    EXPECT_TRUE(g_world->nodes->WaitFor(c, "accepted\n", 60)) << g_world->nodes->Output(c) << Both();
+  const std::string tx = Tid(g_world->nodes->Output(x)), ty = Tid(g_world->nodes->Output(y));
+  for (pid_t be : {be1, be2})
+    for (const std::string& t : {tx, ty}) EXPECT_TRUE(ServerSays(be, "accepted " + t)) << Both();
+  // One of them (the lower) was told of the deadlock by one server.
+  EXPECT_EQ(Count(Both(), "rejected " + tx) + Count(Both(), "rejected " + ty), 1u) << Both();
+}
+
 TEST_F(TxBackends, PartitionAndProcessCountersCountATransaction) {
   Engines& e = *g_world->engines;
   const std::vector<std::string> names = {
