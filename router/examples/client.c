@@ -1,12 +1,45 @@
-/* An example client: opens a client channel to a facility, sends one
- * message (a 4-byte key, 42, and a text) that it accepts at once, and
- * waits for the server's reply and the transaction's outcome. */
+/* An example client: opens a client channel to a facility and sends one
+ * transaction, a message per key and text given (a 4-byte key and the
+ * text; 42 and "hello" when none is given), each after the reply to the one
+ * before, the last one accepting. Prints each reply, the transaction id and
+ * the outcome with its status.
+ *
+ *   qbx_example_client [facility [key text]...] */
 #include <qbx.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+struct request {
+  int32_t key;
+  char text[16];
+};
+
+static qbx_status_t send_request(uint32_t channel, const char* key, const char* text, int last) {
+  struct request request;
+  memset(&request, 0, sizeof request);
+  request.key = (int32_t)strtol(key, NULL, 10);
+  strncpy(request.text, text, sizeof request.text - 1);
+  return qbx_send_to_server(channel, last ? QBX_F_SEN_ACCEPT : 0, &request, sizeof request, NULL);
+}
+
+static void print_outcome(const char* what, const char* buffer, const qbx_msgsb_t* msgsb) {
+  printf("%s\n", what);
+  printf("tid ");
+  for (int i = 0; i < 7; ++i) printf("%s%x", i ? "," : "", msgsb->tid.tid32[i]);
+  printf("\n");
+  if (msgsb->msglen >= 4) {
+    qbx_status_t status;
+    memcpy(&status, buffer, sizeof status);
+    printf("status %s\n", qbx_error_text(status));
+  }
+}
 
 int main(int argc, char** argv) {
   const char* facility = argc > 1 ? argv[1] : "EXAMPLE";
+  static const char* const fallback[] = {"42", "hello"};
+  const char* const* pairs = argc > 3 ? (const char* const*)argv + 2 : fallback;
+  const int nr_pairs = argc > 3 ? (argc - 2) / 2 : 1;
   uint32_t channel = 0;
   qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, facility, NULL, NULL, NULL, 0, NULL);
   if (sts != QBX_STS_OK) {
@@ -17,30 +50,28 @@ int main(int argc, char** argv) {
   qbx_msgsb_t msgsb;
   uint32_t from = 0;
   const uint32_t channels[] = {channel, 0};
-  int done = 0;
+  int done = 0, sent = 0;
   while (!done) {
     sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, 30000, &msgsb);
     if (sts != QBX_STS_OK) break;
     switch (msgsb.msgtype) {
-      case qbx_mt_opened: {
-        struct {
-          int32_t key;
-          char text[8];
-        } request = {42, "hello"};
-        sts = qbx_send_to_server(channel, QBX_F_SEN_ACCEPT, &request, sizeof request, NULL);
-        if (sts != QBX_STS_OK) done = 1;
-        break;
-      }
+      case qbx_mt_opened:
       case qbx_mt_reply:
-        if (msgsb.msglen > 4) printf("reply: %.*s\n", (int)strnlen(buffer + 4, msgsb.msglen - 4), buffer + 4);
+        if (msgsb.msgtype == qbx_mt_reply && msgsb.msglen > 4)
+          printf("reply: %.*s\n", (int)strnlen(buffer + 4, msgsb.msglen - 4), buffer + 4);
         fflush(stdout);
+        if (sent < nr_pairs) {
+          sts = send_request(channel, pairs[2 * sent], pairs[2 * sent + 1], sent + 1 == nr_pairs);
+          ++sent;
+          if (sts != QBX_STS_OK) done = 1;
+        }
         break;
       case qbx_mt_accepted:
-        printf("accepted\n");
+        print_outcome("accepted", buffer, &msgsb);
         done = 1;
         break;
       case qbx_mt_rejected:
-        printf("rejected\n");
+        print_outcome("rejected", buffer, &msgsb);
         done = 1;
         break;
       case qbx_mt_closed:

@@ -1,32 +1,74 @@
-/* An example server: serves a facility for the key range 0 to 999 of a
- * 4-byte integer at the start of each message and answers each message
- * with its own text. */
+/* An example server: serves a facility for a key range of a 4-byte integer
+ * at the start of each message (0 to 999 unless given), answers each
+ * message with its own text and votes when asked to prepare: it rejects a
+ * transaction one of whose messages says "reject" and accepts any other.
+ * It prints what it sees: "msg", "prepare", "accepted" or "rejected" with
+ * the transaction id.
+ *
+ *   qbx_example_server [facility [low high]] */
 #include <qbx.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void print_tid(const char* what, const qbx_tid_t* tid) {
+  printf("%s ", what);
+  for (int i = 0; i < 7; ++i) printf("%s%x", i ? "," : "", tid->tid32[i]);
+  printf("\n");
+  fflush(stdout);
+}
 
 int main(int argc, char** argv) {
   const char* facility = argc > 1 ? argv[1] : "EXAMPLE";
-  const int32_t low = 0, high = 999;
+  const int32_t low = argc > 3 ? (int32_t)strtol(argv[2], NULL, 10) : 0;
+  const int32_t high = argc > 3 ? (int32_t)strtol(argv[3], NULL, 10) : 999;
   const qbx_keyseg_t key = {QBX_KS_SIGNED, 4, 0, &low, &high};
   uint32_t channel = 0;
-  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_SERVER, facility, NULL, NULL, NULL, 1, &key);
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_SERVER | QBX_F_OPE_PREPARE_EXPLICIT | QBX_F_OPE_ACCEPT_EXPLICIT,
+                                      facility, NULL, NULL, NULL, 1, &key);
   if (sts != QBX_STS_OK) {
     fprintf(stderr, "open: %s\n", qbx_error_text(sts));
     return 1;
   }
+  printf("serving %d to %d\n", (int)low, (int)high);
+  fflush(stdout);
   char buffer[1024];
   qbx_msgsb_t msgsb;
   uint32_t from = 0;
   const uint32_t channels[] = {channel, 0};
+  int reject = 0;
   for (;;) {
     sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, QBX_NO_TIMOUTMS, &msgsb);
     if (sts != QBX_STS_OK) break;
-    if (msgsb.msgtype == qbx_mt_msg1 || msgsb.msgtype == qbx_mt_msgn) {
-      sts = qbx_reply_to_client(channel, QBX_F_REP_ACCEPT, buffer, msgsb.msglen, NULL);
-      if (sts != QBX_STS_OK) break;
-    } else if (msgsb.msgtype == qbx_mt_closed) {
-      return 1;
+    switch (msgsb.msgtype) {
+      case qbx_mt_msg1:
+      case qbx_mt_msgn:
+        if (msgsb.msgtype == qbx_mt_msg1) reject = 0;
+        if (msgsb.msglen > 4) {
+          const char* text = buffer + 4;
+          const size_t len = strnlen(text, msgsb.msglen - 4);
+          if (len == 6 && memcmp(text, "reject", 6) == 0) reject = 1;
+          printf("msg %.*s ", (int)len, text);
+        }
+        print_tid("tid", &msgsb.tid);
+        sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
+        break;
+      case qbx_mt_prepare:
+        print_tid("prepare", &msgsb.tid);
+        sts = reject ? qbx_reject_tx(channel, 0, 1) : qbx_accept_tx(channel, 0, 0);
+        break;
+      case qbx_mt_accepted:
+        print_tid("accepted", &msgsb.tid);
+        break;
+      case qbx_mt_rejected:
+        print_tid("rejected", &msgsb.tid);
+        break;
+      case qbx_mt_closed:
+        return 1;
+      default:
+        break;
     }
+    if (sts != QBX_STS_OK) break;
   }
   fprintf(stderr, "%s\n", qbx_error_text(sts));
   qbx_close_channel(channel, 0);

@@ -380,6 +380,10 @@ struct crm_kr_block {
   std::list<std::unique_ptr<crm_server_block>> servers;
   std::list<crm_server_block*> srb_free_q;
   std::list<crm_tx_kr_block*> get_sr_wait_q;  // arrival order
+  // Hang counters, in 3-second checks: since a message last went to a
+  // server of the key range, and with transactions waiting but no server
+  // given out.
+  uint32_t last_sr_msg_time = 0, free_sr_wait_time = 0;
 };
 
 // One transaction in one key range of this backend.
@@ -506,6 +510,14 @@ class crm_backend {
   void abort_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   void forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
 
+  // A deadlock check a router passes on (code 17).
+  void dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // The backend's scan, once a second: every third one checks the key
+  // ranges for transactions that wait while nothing moves and starts a
+  // deadlock check for them. False when no key range is left (the scan
+  // stops until the next server declaration).
+  bool scan();
+
   // Requests of the servers.
   void reply_from_server(const crm_sr_request& rq);
   void accept_from_server(const crm_sr_request& rq);
@@ -531,6 +543,10 @@ class crm_backend {
   void abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason);
   void abort_tkb(crm_tx_kr_block* t, uint32_t reason);
   void request_replay(crm_be_tx_block* b, uint32_t kr_id);
+  void check_for_hang(crm_kr_block* k);
+  // Takes the server from a key-range transaction (it is told of a
+  // deadlock) and queues the transaction for a server again.
+  void reschedule(crm_tx_kr_block* t);
   // At the end of every event: deletes the transaction's key-range
   // transactions that are done with (all finished ones once the router said
   // forget), and the transaction when none is left.
@@ -546,6 +562,7 @@ class crm_backend {
   crm_table<crm_be_tx_block> blocks_;
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
+  uint32_t nr_scans_ = 0;
 };
 
 // Text forms for traces and displays.

@@ -18,19 +18,22 @@
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
+#include "router/lib/txn/crm_prt.h"
 
 namespace {
 
 constexpr int kSbs = env_sbs_crm;
 constexpr int32_t kMtMsg1 = 0, kMtMsgn = 1, kMtMsg1Uncertain = 2, kMtPrepare = 4, kMtAccepted = 7, kMtRejected = 8;
 
+// Sets a key-range transaction's server state, counted in its partition.
+void SetSrState(crm_tx_kr_block* t, uint32_t state) {
+  if (t->krb_ptr) crm_prt_move(t->krb_ptr->kr_id, t->sr_state, state);
+  t->sr_state = state;
+}
+
 bool SendsReplies(uint32_t kr_state) {
   return kr_state == crm_krs_active || kr_state == crm_krs_pri_act || kr_state == crm_krs_pri_lone;
 }
-
-// The transaction counts of a key range's partition (kept with the
-// routing core's partition counters).
-rsc_prt_counter_t& Prt(const crm_tx_kr_block* t) { return *rsc_counters(t->krb_ptr->kr_id); }
 
 }  // namespace
 
@@ -116,7 +119,7 @@ void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
           } else if (t->sr_state != crm_srs_abort && t->sr_state != crm_srs_done) {
             // Its vote stands; no acknowledgement will come.
             port_->report_tx_error(QBX_STS_SRVABOREC, b->tb_txdx);
-            t->sr_state = crm_srs_done;
+            SetSrState(t, crm_srs_done);
             if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
           }
         }
@@ -140,6 +143,7 @@ void crm_backend::schedule(crm_kr_block* k) {
     k->srb_free_q.pop_front();
     s->tkb_ptr = t;
     t->srb_ptr = s;
+    k->free_sr_wait_time = 0;
     set_sr_state(t, crm_srs_deq);
   }
 }
@@ -157,19 +161,8 @@ void crm_backend::release_server(crm_tx_kr_block* t) {
 void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len) {
   crm_server_block* s = t->srb_ptr;
   if (!s) return;
-  rsc_prt_counter_t& c = Prt(t);
-  switch (msgtype) {
-    case kMtMsg1: case kMtMsg1Uncertain: ++c.crm_prt_starts_dispatched; [[fallthrough]];
-    case kMtMsgn:
-      ++c.crm_prt_enqs_dispatched;
-      if (t->invocation != crm_original) ++c.crm_prt_replay_enqs_dispatched;
-      c.crm_prt_bytes_dispatched += len;
-      break;
-    case kMtPrepare: ++c.crm_prt_vote_req_dispatched; break;
-    case kMtAccepted: ++c.crm_prt_commits_dispatched; break;
-    case kMtRejected: ++c.crm_prt_aborts_dispatched; break;
-    default: break;
-  }
+  crm_prt_to_server(t->krb_ptr->kr_id, msgtype, len);
+  t->krb_ptr->last_sr_msg_time = 0;
   uint32_t words[2] = {static_cast<uint32_t>(status), 0};
   if (msgtype == kMtAccepted || msgtype == kMtRejected) {
     words[1] = msgtype == kMtAccepted ? t->betb_ptr->rsnsts : t->rsnsts;
@@ -224,7 +217,7 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
   t->kr_state = k->kr_state;
   if (b->state == crm_bts_abort) {
     t->jnl_state = crm_tkj_abort;
-    t->sr_state = crm_srs_abort;
+    SetSrState(t, crm_srs_abort);
   } else {
     t->in_wait_q = true;
     k->get_sr_wait_q.push_back(t);
@@ -236,7 +229,7 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
 void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
   switch (state) {
     case crm_srs_deq:
-      t->sr_state = crm_srs_deq;
+      SetSrState(t, crm_srs_deq);
       // Without a journal every message waiting is handed over at once.
       while (t->enqs_to_sr < t->enqs_from_tr) {
         const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
@@ -247,25 +240,25 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       if (t->all_enqs_rcvd) set_sr_state(t, crm_srs_vreq);
       break;
     case crm_srs_vreq:
-      t->sr_state = crm_srs_vreq;
+      SetSrState(t, crm_srs_vreq);
       msg_to_server(t, kMtPrepare, 0, nullptr, 0);
       break;
     case crm_srs_voted:
-      t->sr_state = crm_srs_voted;
+      SetSrState(t, crm_srs_voted);
       if (t->jnl_state == crm_tkj_commit || t->jnl_state == crm_tkj_pri_done || t->jnl_state == crm_tkj_sec_done)
         commit_reached(t);
       else
         set_jnl_state(t, crm_tkj_voted);
       break;
     case crm_srs_commit:
-      t->sr_state = crm_srs_commit;
+      SetSrState(t, crm_srs_commit);
       msg_to_server(t, kMtAccepted, QBX_STS_OK, nullptr, 0);
       release_server(t);
       if (t->read_only) set_sr_state(t, crm_srs_done);
       break;
     case crm_srs_abort:
       if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done) break;
-      t->sr_state = crm_srs_abort;
+      SetSrState(t, crm_srs_abort);
       if (t->enqs_to_sr) msg_to_server(t, kMtRejected, t->betb_ptr->status, nullptr, 0);
       if (t->in_wait_q) {
         auto& q = t->krb_ptr->get_sr_wait_q;
@@ -281,7 +274,7 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
     case crm_srs_done:
       release_server(t);
       t->srb_ptr = nullptr;
-      t->sr_state = crm_srs_done;
+      SetSrState(t, crm_srs_done);
       if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
       break;
     default:
@@ -507,7 +500,6 @@ void crm_backend::send_tx_state(crm_be_tx_block* b) {
     v.commit_seq_nr = t->commit_seq_nr;
     v.kr_state = static_cast<uint8_t>(t->kr_state);
     port_->send(b->fac_id, crm_build_vote(h, v), to);
-    ++Prt(t.get()).crm_prt_votes_issued;
   }
 }
 
@@ -563,6 +555,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
       }
+      crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
       it = b->tkbs.erase(it);
     } else {
       ++it;
@@ -618,11 +611,11 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   }
   t->last_enq_nr = enq_nr;
   ++t->enqs_from_tr;
-  rsc_prt_counter_t& pc = Prt(t);
-  if (first) ++pc.crm_prt_starts_received;
-  ++pc.crm_prt_enqs_received;
-  pc.crm_prt_bytes_received += m.enq.buflen;
   t->msgs.emplace_back(m.data, m.data + m.enq.buflen);
+  rsc_prt_counter_t& prt = crm_prt(t->krb_ptr->kr_id);
+  prt.crm_prt_starts_received += first ? 1 : 0;
+  ++prt.crm_prt_enqs_received;
+  prt.crm_prt_bytes_received += m.enq.buflen;
   if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);
   tidy(m.hdr.txdx.tx_id);
 }
@@ -639,7 +632,7 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
       crm_tx_kr_block* t = tp.get();
       if (t->doomed || t->all_enqs_rcvd) continue;
       t->all_enqs_rcvd = true;
-      ++Prt(t).crm_prt_vote_req_received;
+      ++crm_prt(t->krb_ptr->kr_id).crm_prt_vote_req_received;
       if (t->sr_state == crm_srs_deq && t->enqs_to_sr == t->enqs_from_tr) set_sr_state(t, crm_srs_vreq);
     }
   } else {
@@ -700,8 +693,8 @@ void crm_backend::reply_from_server(const crm_sr_request& rq) {
   }
   crm_be_tx_block* b = t->betb_ptr;
   ++t->nr_replys;
-  ++Prt(t).crm_prt_replies_issued;
-  Prt(t).crm_prt_replies_bytes += static_cast<uint32_t>(rq.data.size());
+  ++crm_prt(t->krb_ptr->kr_id).crm_prt_replies_issued;
+  crm_prt(t->krb_ptr->kr_id).crm_prt_replies_bytes += static_cast<uint32_t>(rq.data.size());
   crm_msg_hdr_t h{};
   h.code = crm_tr_enq_from_be;
   h.txdx = b->tb_txdx;
@@ -723,6 +716,7 @@ void crm_backend::accept_from_server(const crm_sr_request& rq) {
     return;
   }
   ++counters(t->betb_ptr->fac_id).tx_accepts;
+  ++crm_prt(t->krb_ptr->kr_id).crm_prt_votes_issued;
   if (SendsReplies(t->kr_state)) t->rsnsts = rq.reason;
   if (rq.flags & 1) {
     // The server takes no part in the outcome.
@@ -742,12 +736,13 @@ void crm_backend::reject_from_server(const crm_sr_request& rq) {
   }
   crm_be_tx_block* b = t->betb_ptr;
   ++counters(b->fac_id).tx_rejects;
-  ++Prt(t).crm_prt_aborts_issued;
+  ++crm_prt(t->krb_ptr->kr_id).crm_prt_votes_issued;
+  ++crm_prt(t->krb_ptr->kr_id).crm_prt_aborts_issued;
   if (SendsReplies(t->kr_state)) t->rsnsts |= rq.reason;
   msg_to_server(t, kMtRejected, QBX_STS_OK, nullptr, 0);
   release_server(t);
   t->srb_ptr = nullptr;
-  t->sr_state = crm_srs_abort;
+  SetSrState(t, crm_srs_abort);
   if (t->jnl_state != crm_tkj_enq || b->state == crm_bts_commit) {
     port_->report_tx_error(QBX_STS_SRVABOREC, b->tb_txdx);
     set_sr_state(t, crm_srs_done);
@@ -765,7 +760,7 @@ void crm_backend::ack_from_server(const crm_sr_request& rq) {
   }
   // Only an outcome is acknowledged.
   if (t->sr_state == crm_srs_commit || t->sr_state == crm_srs_abort) {
-    ++Prt(t).crm_prt_acks_received;
+    if (!t->read_only) ++crm_prt(t->krb_ptr->kr_id).crm_prt_acks_received;
     set_sr_state(t, crm_srs_done);
   }
   tidy(rq.tid);

@@ -29,6 +29,9 @@ constexpr int32_t kApiCloseServer = 12;
 constexpr int kEvBadPeerMsg = 8;
 // A requester's transaction time-out (data: the transaction id).
 constexpr int kEvFeTimeout = 3;
+// The backend's 1-second scan.
+constexpr int kEvBeScan = 1;
+bool g_be_scan_running = false;
 
 qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
@@ -189,6 +192,18 @@ qbx_status_t OnServerClose(int32_t, int32_t, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
+void StartBeScan() {
+  uint32_t id = 0;
+  g_be_scan_running = true;
+  tim_set_timer(kSbs, kEvBeScan, nullptr, 0, 1, &id);
+}
+
+qbx_status_t OnBeScan(int32_t, int32_t, void*, int32_t) {
+  if (g_backend.scan()) StartBeScan();
+  else g_be_scan_running = false;
+  return QBX_STS_OK;
+}
+
 qbx_status_t OnFeTimeout(int32_t, int32_t, void* data, int32_t len) {
   crm_qbx_tid_t tid;
   if (len != sizeof tid.bytes) return QBX_STS_OK;
@@ -228,6 +243,7 @@ crm_backend& crm_the_backend() { return g_backend; }
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                                uint32_t flags) {
   g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags);
+  if (!g_be_scan_running) StartBeScan();
 }
 
 crm_router& crm_the_router() { return g_router; }
@@ -302,6 +318,7 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_
     case crm_be_commit_from_tr: g_backend.commit_from_tr(fac, m, ndb); break;
     case crm_be_abort_from_tr: g_backend.abort_from_tr(fac, m, ndb); break;
     case crm_be_forget_from_tr: g_backend.forget_from_tr(fac, m, ndb); break;
+    case crm_be_dlk_chk_from_tr: g_backend.dlk_chk_from_tr(fac, m, ndb); break;
     case crm_test_query:
       ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
       break;
@@ -322,6 +339,7 @@ extern "C" void crm_startup(void) {
   started = true;
   evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
   evt_listen(kSbs, kEvFeTimeout, OnFeTimeout);
+  evt_listen(kSbs, kEvBeScan, OnBeScan);
   for (uint32_t code : {crm_api_close_client, crm_api_accept_client, crm_api_reject_client, crm_api_start,
                         crm_api_send_first, crm_api_send_started, crm_api_send_next, crm_api_get_tid}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnAppRequest);

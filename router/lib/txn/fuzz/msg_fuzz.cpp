@@ -138,6 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case crm_be_commit_from_tr: be.commit_from_tr(kFac, v, from); break;
       case crm_be_abort_from_tr: be.abort_from_tr(kFac, v, from); break;
       case crm_be_forget_from_tr: be.forget_from_tr(kFac, v, from); break;
+      case crm_be_dlk_chk_from_tr:
+        be.dlk_chk_from_tr(kFac, v, from);
+        for (int i = 0; i < 6; ++i) be.scan();
+        break;
       default: break;
     }
   }

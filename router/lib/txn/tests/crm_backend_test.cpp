@@ -14,6 +14,7 @@
 #include "router/lib/journal/tests/mem_store.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
+#include "router/lib/txn/crm_prt.h"
 
 namespace {
 
@@ -288,6 +289,129 @@ TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
   EXPECT_EQ(c.crm_prt_aborts_dispatched, 1u);
   EXPECT_EQ(c.crm_prt_votes_issued, 2u);
   EXPECT_EQ(c.crm_prt_starts_received, 2u);
+// The partition's counts follow a transaction: what arrived, what went to
+// the server, and the prepares, votes and acknowledgements still owed.
+TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
+  auto owed = [&] {
+    return std::vector<uint32_t>{c.crm_prt_vreqs_outstanding, c.crm_prt_votes_outstanding, c.crm_prt_acks_outstanding};
+  };
+  Enq(1, 1, "first");
+  Enq(1, 2, "second");
+  EXPECT_EQ(c.crm_prt_starts_received, 1u);
+  EXPECT_EQ(c.crm_prt_enqs_received, 2u);
+  EXPECT_EQ(c.crm_prt_bytes_received, 11u);
+  EXPECT_EQ(c.crm_prt_starts_dispatched, 1u);
+  EXPECT_EQ(c.crm_prt_enqs_dispatched, 2u);
+  EXPECT_EQ(c.crm_prt_bytes_dispatched, 11u);
+  crm_sr_request reply = Sr();
+  reply.data = {'o', 'k'};
+  be_.reply_from_server(reply);
+  EXPECT_EQ(c.crm_prt_replies_issued, 1u);
+  EXPECT_EQ(c.crm_prt_replies_bytes, 2u);
+
+  Vreq(3);  // one more message went to another backend: the vote waits for the router
+  EXPECT_EQ(c.crm_prt_vote_req_received, 1u);
+  EXPECT_EQ(c.crm_prt_vote_req_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
+  be_.accept_from_server(Sr());
+  EXPECT_EQ(c.crm_prt_votes_issued, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 1, 0}));
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  EXPECT_EQ(c.crm_prt_commits_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 1}));
+  be_.ack_from_server(Sr());
+  EXPECT_EQ(c.crm_prt_acks_received, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 0}));
+
+  // A server's reject, and an abort while the prepare is out.
+  Enq(1, 1, "no", 2);
+  Vreq(1, 2);
+  be_.reject_from_server(Sr(2));
+  EXPECT_EQ(c.crm_prt_votes_issued, 2u);
+  EXPECT_EQ(c.crm_prt_aborts_issued, 1u);
+  EXPECT_EQ(c.crm_prt_aborts_dispatched, 1u);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 0}));
+  Enq(1, 1, "late", 3);
+  Vreq(1, 3);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{1, 0, 0}));
+  crm_msg_hdr_t abort = Hdr(crm_be_abort_from_tr, 3);
+  abort.status = QBX_STS_SRVABOTX;
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(abort)), kTr);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 3))), kTr);
+  EXPECT_EQ(Block(3), nullptr);
+  EXPECT_EQ(owed(), (std::vector<uint32_t>{0, 0, 0}));
+  EXPECT_EQ(c.crm_prt_starts_received, 3u);
+}
+
+// T1 holds the only server of key range A and waits for B; T2 holds the
+// only server of B and waits for A. After two 3-second checks the check
+// names the lowest busy transaction; passed along through the router it
+// finds the cycle, and T1 gives A's server to T2.
+TEST_F(CrmBackend, ADeadlockBetweenTwoKeyRangesIsBrokenByTheLowestTransaction) {
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  Enq(1, 1, "t1a", 1, kKr);
+  Enq(1, 1, "t2b", 2, kKr2);
+  Enq(2, 2, "t1b", 1, kKr2);  // waits for B
+  Enq(2, 2, "t2a", 2, kKr);   // waits for A
+  ASSERT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 1u);
+  ASSERT_EQ(port_.To(kSrvIpc, kSrv2Ch).size(), 1u);
+  auto checks = [&] { return port_.Of(crm_tr_dlk_chk_from_be); };
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(be_.scan());
+  EXPECT_TRUE(checks().empty());  // one check: the waits may still move
+  EXPECT_TRUE(be_.scan());        // the second check
+  // Each hung key range names its busy transaction, as its own originator.
+  ASSERT_EQ(checks().size(), 2u);
+  EXPECT_TRUE(checks()[0].hdr.txdx.tx_id == Tid(1));
+  EXPECT_TRUE(checks()[0].originating_txid == Tid(1));
+  EXPECT_TRUE(checks()[1].hdr.txdx.tx_id == Tid(2));
+  EXPECT_EQ(port_.sent[0].second, kTr);
+
+  // The router passes T2's own check back: T2 waits in A behind the lower
+  // T1, so it goes no further.
+  port_.sent.clear();
+  be_.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(Hdr(crm_be_dlk_chk_from_tr, 2), Tid(2))), kTr);
+  EXPECT_TRUE(checks().empty());
+  // T1's check: T1 waits in B behind T2, so the check goes on naming T2.
+  be_.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(Hdr(crm_be_dlk_chk_from_tr, 1), Tid(1))), kTr);
+  ASSERT_EQ(checks().size(), 1u);
+  EXPECT_TRUE(checks()[0].hdr.txdx.tx_id == Tid(2));
+  EXPECT_TRUE(checks()[0].originating_txid == Tid(1));
+  // Naming T2: T2 waits in A behind the originator T1: a cycle.
+  be_.dlk_chk_from_tr(kFac, View(crm_build_dlk_chk(Hdr(crm_be_dlk_chk_from_tr, 2), Tid(1))), kTr);
+  const std::vector<AppMsg> a = port_.To(kSrvIpc, kSrvCh);
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[1].msgtype, 8);
+  EXPECT_TRUE(a[1].tid == Tid(1));
+  EXPECT_EQ(a[1].status(), QBX_STS_DLKTXRES);
+  EXPECT_EQ(a[2].msgtype, 0);  // A's server now works for T2
+  EXPECT_TRUE(a[2].tid == Tid(2));
+  EXPECT_EQ(a[2].text(), "t2a");
+  EXPECT_EQ(Block(1)->state, crm_bts_deq);  // T1 is not aborted, it waits for A again
+  EXPECT_EQ(crm_prt(kKr).crm_prt_dlktxres_aborts, 1u);
+
+  // T2 finishes in both; T1 gets both servers and its message to A again.
+  Vreq(2, 2);
+  be_.accept_from_server(Sr(2, kSrv2Ch));
+  be_.accept_from_server(Sr(2, kSrvCh));
+  EXPECT_EQ(Block(2)->state, crm_bts_commit);
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().text(), "t1a");
+  EXPECT_TRUE(port_.To(kSrvIpc, kSrvCh).back().tid == Tid(1));
+  EXPECT_EQ(port_.To(kSrvIpc, kSrv2Ch).back().text(), "t1b");
+}
+
+// Waits that move, or a key range without servers, start no check.
+TEST_F(CrmBackend, NoDeadlockCheckWhileWaitsMoveOrWithoutServers) {
+  Enq(1, 1, "t1", 1);
+  Enq(1, 1, "t2", 2);  // waits for the only server
+  for (int i = 0; i < 5; ++i) be_.scan();
+  Vreq(1, 1);  // a prepare goes to the server
+  be_.scan();
+  EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
+  be_.remove_server(kSrvIpc, 0);
+  for (int i = 0; i < 9; ++i) be_.scan();
+  EXPECT_TRUE(port_.Of(crm_tr_dlk_chk_from_be).empty());
 }
 
 TEST_F(CrmBackend, ServersRejectAbortsTheTransactionAndTellsTheRouter) {

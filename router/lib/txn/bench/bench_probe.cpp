@@ -1,0 +1,172 @@
+// The two sides of the round-trip benchmark, each in a test node.
+//
+//   txn_bench_probe client FACILITY TRIPS SIZE
+//       sends TRIPS messages of SIZE bytes (key 42 first) to the
+//       facility's server, each after the reply to the one before, in
+//       transactions of 100 messages (the last accepts); prints RATE and
+//       the round trips per second
+//   txn_bench_probe relay PORT
+//       accepts two connections, the echo first, and passes everything
+//       between them
+//   txn_bench_probe echo ADDRESS PORT
+//       connects and sends back whatever arrives
+//   txn_bench_probe ping ADDRESS PORT TRIPS SIZE
+//       connects, sends SIZE bytes and waits for them back, TRIPS times;
+//       prints RATE
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <qbx.h>
+
+namespace {
+
+constexpr int kPerTx = 100;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int Client(const char* facility, long trips, uint32_t size) {
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, facility, nullptr, nullptr, nullptr, 0, nullptr);
+  if (sts != QBX_STS_OK) {
+    std::printf("open: %s\n", qbx_error_text(sts));
+    return 1;
+  }
+  std::vector<char> msg(size < 8 ? 8 : size, 'x'), buffer(65536);
+  const int32_t key = 42;
+  std::memcpy(msg.data(), &key, 4);
+  qbx_msgsb_t sb;
+  uint32_t from = 0;
+  const uint32_t channels[] = {channel, 0};
+  auto receive = [&](int32_t want) {
+    for (;;) {
+      sts = qbx_receive_message(&from, 0, channels, buffer.data(), static_cast<uint32_t>(buffer.size()), 30000, &sb);
+      if (sts != QBX_STS_OK || sb.msgtype == qbx_mt_rejected || sb.msgtype == qbx_mt_closed) return false;
+      if (sb.msgtype == want) return true;
+    }
+  };
+  if (!receive(qbx_mt_opened)) {
+    std::printf("not opened: %s\n", qbx_error_text(sts));
+    return 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 1; i <= trips; ++i) {
+    const bool last = i % kPerTx == 0 || i == trips;
+    sts = qbx_send_to_server(channel, last ? QBX_F_SEN_ACCEPT : 0, msg.data(), static_cast<uint32_t>(msg.size()),
+                             nullptr);
+    if (sts != QBX_STS_OK || !receive(qbx_mt_reply) || (last && !receive(qbx_mt_accepted))) {
+      std::printf("trip %ld: %s, message type %d\n", i, qbx_error_text(sts), sb.msgtype);
+      return 1;
+    }
+  }
+  std::printf("RATE %.1f\n", static_cast<double>(trips) / Seconds(start));
+  qbx_close_channel(channel, 0);
+  return 0;
+}
+
+int Connect(const char* address, int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, address, &a.sin_addr) != 1 || connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    return -1;
+  const int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return s;
+}
+
+bool ReadAll(int s, char* p, size_t n) {
+  while (n) {
+    const ssize_t got = read(s, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAll(int s, const char* p, size_t n) {
+  while (n) {
+    const ssize_t put = write(s, p, n);
+    if (put <= 0) return false;
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+int Relay(int port) {
+  const int l = socket(AF_INET, SOCK_STREAM, 0);
+  const int one = 1;
+  setsockopt(l, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(l, 2) != 0) return 1;
+  std::printf("LISTENING\n");
+  std::fflush(stdout);
+  int ends[2];
+  for (int& e : ends) {
+    e = accept(l, nullptr, nullptr);
+    if (e < 0) return 1;
+    setsockopt(e, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  std::vector<char> buffer(65536);
+  pollfd fds[2] = {{ends[0], POLLIN, 0}, {ends[1], POLLIN, 0}};
+  for (;;) {
+    if (poll(fds, 2, -1) < 0) return 1;
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t got = read(ends[i], buffer.data(), buffer.size());
+      if (got <= 0 || !WriteAll(ends[1 - i], buffer.data(), static_cast<size_t>(got))) return 0;
+    }
+  }
+}
+
+int Echo(const char* address, int port) {
+  const int s = Connect(address, port);
+  if (s < 0) return 1;
+  std::vector<char> buffer(65536);
+  for (;;) {
+    const ssize_t got = read(s, buffer.data(), buffer.size());
+    if (got <= 0 || !WriteAll(s, buffer.data(), static_cast<size_t>(got))) return 0;
+  }
+}
+
+int Ping(const char* address, int port, long trips, size_t size) {
+  const int s = Connect(address, port);
+  if (s < 0) return 1;
+  std::vector<char> msg(size, 'x'), back(size);
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 0; i < trips; ++i)
+    if (!WriteAll(s, msg.data(), size) || !ReadAll(s, back.data(), size)) return 1;
+  std::printf("RATE %.1f\n", static_cast<double>(trips) / Seconds(start));
+  close(s);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* mode = argc > 1 ? argv[1] : "";
+  if (!std::strcmp(mode, "client") && argc >= 5)
+    return Client(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])));
+  if (!std::strcmp(mode, "relay") && argc >= 3) return Relay(std::atoi(argv[2]));
+  if (!std::strcmp(mode, "echo") && argc >= 4) return Echo(argv[2], std::atoi(argv[3]));
+  if (!std::strcmp(mode, "ping") && argc >= 6)
+    return Ping(argv[2], std::atoi(argv[3]), std::atol(argv[4]), static_cast<size_t>(std::atol(argv[5])));
+  std::fprintf(stderr, "usage: see the head of bench_probe.cpp\n");
+  return 2;
+}
