@@ -18,6 +18,7 @@
 #include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/connections/define_form.h"
+#include "design/builder/wizards/def_form.h"
 #include "design/builder/wizards/select_crit.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/module_parts/command_button.h"
@@ -2089,13 +2090,16 @@ TEST_F(DesignActionsTest, DetailsAndProjectWordsOpenTheirWindows) {
       })
       .Do("Define Form", choose("projdmdet_popup_form"))
       .Check([&] {
-        ASSERT_EQ(connections::gVtFrmmaInst.size(), 1u);
-        EXPECT_EQ(connections::gVtFrmmaInst[0].module_name, "CUSTMAS");
-        EXPECT_EQ(connections::gVtFrmmaInst[0].caller_name, "DM_DETAILS/CUSTMAS/");
-        EXPECT_TRUE(connections::frmma_bB(0).Loaded());
-        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
-        EXPECT_EQ(appservices::gVsCurrBuildBlock, "M_TAB");
+        auto* w = dynamic_cast<wizards::DefForm*>(forms::ActiveForm());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Caption, "Define Form (CUSTMAS)");
+        EXPECT_EQ(w->ModuleName, "CUSTMAS");
+        EXPECT_EQ(w->BBlock, "MTAB");
+        EXPECT_EQ(w->BaseTable, Db("table_name", "CUSTMAS"));
+        EXPECT_GT(w->lists.included_col.ListCount(), 0);
+        EXPECT_TRUE(connections::gVtFrmmaInst.empty());
       })
+      .Do("cancel", ClickOn("def_form", "com_cancel"))
       .Do("Selection Criteria", [&] {
         Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Properties");
         popups.M("projdmdet_popup_selcrit").Click.Invoke();
