@@ -93,15 +93,17 @@ void DefForm::Save() {
     return (void)forms::MsgBox("No columns included. Please select one or more columns from the available list.",
                                forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
   if (ServerOnlyProject()) {
-    // The first stored field that left the main list may not be one that a
-    // client module of this server module shows.
+    // The first stored field that left the form may not be one that a
+    // client module of this server module shows. A field of an extended
+    // form stays in its (hidden) tab list and is not removed.
     for (const StoredField& s : stored_) {
       bool listed = false;
-      for (int i = 0; i < lists.included_col.ListCount() && !listed; ++i) {
-        std::string t, c;
-        SplitColumnEntry(lists.included_col.List(i), t, c);
-        listed = t == ToUpperAscii(Trim(s[1])) && c == ToUpperAscii(Trim(s[2]));
-      }
+      for (int k = 0; k <= 8 && !listed; ++k)
+        for (int i = 0; i < lists.Included(k).ListCount() && !listed; ++i) {
+          std::string t, c;
+          SplitColumnEntry(lists.Included(k).List(i), t, c);
+          listed = t == ToUpperAscii(Trim(s[1])) && c == ToUpperAscii(Trim(s[2]));
+        }
       if (listed) continue;
       std::string client;
       if (FindClientReference(s[1], s[2], client)) {

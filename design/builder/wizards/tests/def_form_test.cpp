@@ -272,6 +272,60 @@ TEST_F(DefFormTest, AGridModuleSavesItsColumnsInGridOrder) {
             (Rows{"CU_LAST_NAME I 2 0 1 0", "CUSTOMER_ID K 2 0 2 0", "CU_STREET V 2 0 3 0"}));
 }
 
+// A server module of a server-only project: its form is the server object
+// (one tab, the extended forms' fields kept in their hidden lists). A
+// column that a client module of the server still shows may not leave
+// it, and nothing is deleted; another one may. The stored captions of the
+// hidden tabs stay.
+TEST_F(DefFormTest, AServerModuleKeepsAColumnItsClientShows) {
+  Rows before;
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("CUSTLST is a client of CUSTMAS", [&] {
+        design::gVsProjectType = "ServerOnly";
+        Query("UPDATE qvd_screen_general SET print_form = 'CUSTMAS' WHERE module_name = 'CUSTLST'");
+        // CUSTLST also shows a field of CUSTMAS's extended form.
+        Query("UPDATE qvd_screen_fldpan SET column_name = 'CU_STREET' WHERE module_name = 'CUSTLST' AND "
+              "column_name = 'CU_ADDRESS'");
+        before = Fields("CUSTMAS");
+      })
+      .Do("Define Form", Open("CUSTMAS", "MTAB", "CUSTOMER"))
+      .Check([] {
+        DefForm& w = D();
+        EXPECT_EQ(w.Caption, "Included Columns (CUSTMAS)");
+        EXPECT_EQ(w.frame_define_form.Caption, "Included Columns");
+        EXPECT_EQ(w.lists.tab_define_form.Count(), 1);
+        EXPECT_EQ(w.lists.tab_define_form.Tab(1).caption, "Server Object");
+        EXPECT_EQ(w.lists.Included(1).ListCount(), 5);
+      })
+      .Do("last name out", Move(false, "_customer.cu_last_name"))
+      .Do("save", [] { D().com_save.UserClick(); })
+      .Answer(vbOK,
+              "Column 'customer_cu_last_name' has been removed from the included list.\r\nThis column is referenced "
+              "from the Client Design Module CUSTLST and may not be removed.\r\nPlease first remove the column in "
+              "Design Module CUSTLST.")
+      .Check([&] {
+        EXPECT_EQ(D().name(), "def_form");
+        EXPECT_EQ(Fields("CUSTMAS"), before);
+      })
+      // Back on the form: the extended form's fields were never removed.
+      .Do("last name in", Move(true, "_customer.cu_last_name"))
+      .Do("save", [] { D().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "def_form"); })
+      .Do("Define Form", Open("CUSTMAS", "MTAB", "CUSTOMER"))
+      .Do("company phone out", Move(false, "company.co_phone_no"))
+      .Do("save", [] { D().com_save.UserClick(); })
+      .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "def_form"); });
+  Start(user);
+  EXPECT_TRUE(Field("column_name", "CUSTMAS", "CO_PHONE_NO").empty());
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM qvd_screen_fldpan WHERE module_name = 'CUSTMAS' AND panel_name = "
+                  "'WOLK_PC_DBOX_E1'"),
+            Rows{"5"});
+  EXPECT_EQ(Query("SELECT border_label FROM qvd_screen_panels WHERE module_name = 'CUSTMAS' AND panel_name = "
+                  "'WOLK_PC_DBOX_E1'"),
+            Rows{"Customer Address"});
+}
+
 // A client module: a stored field that its base server no longer offers is
 // announced and left out; what the server offers is on offer, the column's
 // access shown as its type.
