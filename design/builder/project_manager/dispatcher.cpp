@@ -175,6 +175,7 @@ void DesignTviews::DMDetailsAction(const std::string& p_action, const std::strin
   }
   if (a == "EDIT_FORM") {
     if (!procs.define_form) return Missing("def_form");
+    if (module.lmname.empty()) return;
     return procs.define_form(module.lmname, module.bblock, module.table);
   }
   if (a == "EDIT_PROP") {

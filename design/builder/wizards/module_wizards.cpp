@@ -42,7 +42,8 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   frame_gen_options.Caption = " Generation Options ";
   // Each page holds its controls: a hidden page's controls cannot be reached.
   for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &opt_mtab, &opt_stab, &opt_stab_modal, &chk_conn, &base_table, &base_server, &t_base_server, &com_showbaseCOM,
+           &opt_mtab, &opt_stab, &opt_stab_modal, &chk_conn,
+           &base_table, &base_server, &t_base_server, &com_showbaseCOM,
            &frame_stab_options, &text_prop, &com_back_prop, &com_next_prop, &com_cancel_prop, &com_hint_prop,
            &com_guide_prop})
     c->SetContainer(&frame_prop);
@@ -51,8 +52,8 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &lists.available_col, &lists.included_col, &lists.tab_define_form, &lists.com_right_one,
            &lists.com_right_all, &lists.com_left_one, &lists.com_left_all, &lists.com_up, &lists.com_down,
-           &text_define_form, &lists.txt_caption, &lists.main_caption, &colinfo_frame, &com_colinfo, &com_back_define_form,
-           &com_next_define_form, &com_cancel_define_form, &com_hint_define_form, &com_guide_define_form})
+           &text_define_form, &lists.txt_caption, &lists.main_caption, &colinfo_frame, &com_colinfo,
+           &com_back_define_form, &com_next_define_form, &com_cancel_define_form, &com_hint_define_form, &com_guide_define_form})
     c->SetContainer(&frame_define_form);
   for (int k = 1; k <= 8; ++k) {
     lists.Included(k).SetContainer(&frame_define_form);
