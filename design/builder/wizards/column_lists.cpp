@@ -59,6 +59,11 @@ ColumnLists::ColumnLists(forms::Form* form)
     box = std::make_unique<forms::TextBox>(form, "tab" + std::to_string(k) + "_caption");
     box->MaxLength = 30;
     box->SetVisible(false);
+    forms::TextBox* b = box.get();
+    b->GotFocus += [b] {
+      b->SetSelStart(0);
+      b->SetSelLength(static_cast<int>(b->Text().size()));
+    };
   }
   for (int k = 1; k <= 8; ++k) {
     auto& list = tabs_[static_cast<std::size_t>(k - 1)];

@@ -156,6 +156,8 @@ TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
         EXPECT_FALSE(w.lists.included_col.Visible());
         EXPECT_TRUE(w.TabCaption(1).Visible());
         EXPECT_EQ(forms::ActiveControl(), &w.TabCaption(1));
+        // The caption is selected whole, ready to be typed over.
+        EXPECT_EQ(w.TabCaption(1).SelLength(), 16);
       })
       .Do("note out", Move(false, "_customer.cu_note"))
       .Do("Tab2", [] { D().lists.tab_define_form.UserSelect(3); })
