@@ -515,38 +515,15 @@ void DefineForm::PrepareFieldRecord(const std::string& mode, const std::string& 
   const ColumnDictValues& d = gVtDictValues;
   const bool base = platform::Trim(table) == platform::Trim(inst.table_name);
   const bool key = base && IsKeyPart(d.key_part_1);
-  auto whole = [](const std::string& text) -> std::int16_t {
-    try {
-      return static_cast<std::int16_t>(std::clamp(std::nearbyint(std::stod(platform::Trim(text))), -32768.0, 32767.0));
-    } catch (...) {
-      return 0;
-    }
-  };
   f.module_name = inst.module_name;
   f.table_name = table;
   f.column_name = column;
   if (mode == "INSERT") {
     f.panel_name = "WOLK_PC_DBOX_BP";
-    f.row = "01";
-    f.column_position = "001";
+    SetNewFieldDefaults(f);
     f.field_type = base ? (key ? "K" : "I") : (platform::Trim(table).empty() ? "C" : "V");
-    f.refresh_code = "N";
     f.prog_func.fill("N");
-    f.module_to_call.clear();
-    f.formula.clear();
-    f.rounding = 0;
-    f.char_input = whole(d.char_input);
-    f.return_value = "N";
-    f.result_default = "0";
-    f.module_def_val = "N";
-    f.sum_pointer = "00";
-    f.ext_before = "N";
-    f.ext_after = "=";
-    f.format_code_out.clear();
-    f.select_type = "=";
-    f.field_attribute.clear();
-    f.function_text.clear();
-    f.act_type = "S";
+    f.char_input = WholeNumber(d.char_input);
     f.pc_visible = "1";
     f.latest_update = design::gVsDateLiteral;
   } else if (key) {
@@ -554,7 +531,7 @@ void DefineForm::PrepareFieldRecord(const std::string& mode, const std::string& 
   } else if (platform::Trim(f.field_type) == "K" && !IsKeyPart(d.key_part_1)) {
     f.field_type = "I";
   }
-  f.decimals = whole(d.decimals);
+  f.decimals = WholeNumber(d.decimals);
   f.handbook_head = d.screen_label;
   f.screen_group = f.field_type == "K" && platform::Trim(inst.build_block) != "S_TAB" ? 1 : 2;
 }

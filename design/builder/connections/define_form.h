@@ -45,6 +45,12 @@ struct FieldPanelRecord {
 };
 extern FieldPanelRecord gVtFldPan;
 
+// The whole number at the start of a text, rounded; 0 when there is none.
+std::int16_t WholeNumber(const std::string& text);
+// The values every new form field row takes whatever its column: row "01",
+// column position "001", the fixed flags and codes, the emptied texts.
+void SetNewFieldDefaults(FieldPanelRecord& f);
+
 // The dictionary values of the column read last (frmma_bd_ReadFields).
 struct ColumnDictValues {
   std::string comment_text, key_part_1, screen_label, char_input, decimals, data_type;

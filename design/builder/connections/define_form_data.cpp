@@ -71,13 +71,7 @@ int Outcome(const std::string& kind, int rc) {
 
 std::string Col(const design::ResultArray& r, const char* name) { return TrimRight(design::ResultColStr(r, name)); }
 
-std::int16_t Int16Of(const std::string& text) {
-  try {
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(std::stod(platform::Trim(text))), -32768.0, 32767.0));
-  } catch (...) {
-    return 0;
-  }
-}
+std::int16_t Int16Of(const std::string& text) { return WholeNumber(text); }
 
 // A stored number as the check-box text: "1" or "0".
 std::string VisibleText(const std::string& stored) { return Int16Of(stored) == 1 ? "1" : "0"; }
@@ -124,6 +118,34 @@ std::string GlobalSetting(const std::string& label) {
 }  // namespace
 
 // ---- the form field store ---------------------------------------------------------
+
+std::int16_t WholeNumber(const std::string& text) {
+  try {
+    return static_cast<std::int16_t>(std::clamp(std::nearbyint(std::stod(platform::Trim(text))), -32768.0, 32767.0));
+  } catch (...) {
+    return 0;
+  }
+}
+
+void SetNewFieldDefaults(FieldPanelRecord& f) {
+  f.row = "01";
+  f.column_position = "001";
+  f.refresh_code = "N";
+  f.module_to_call.clear();
+  f.formula.clear();
+  f.rounding = 0;
+  f.return_value = "N";
+  f.result_default = "0";
+  f.module_def_val = "N";
+  f.sum_pointer = "00";
+  f.ext_before = "N";
+  f.ext_after = "=";
+  f.format_code_out.clear();
+  f.select_type = "=";
+  f.field_attribute.clear();
+  f.function_text.clear();
+  f.act_type = "S";
+}
 
 std::string FldpanInsertSql() {
   std::string marks;

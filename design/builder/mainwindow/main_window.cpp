@@ -16,6 +16,7 @@
 #include "design/builder/mainwindow/status_windows.h"
 #include "design/builder/mainwindow/toolbar_buttons.h"
 #include "design/builder/mainwindow/toolbar_layout.h"
+#include "design/builder/wizards/def_form.h"
 #include "design/builder/wizards/dm_prop.h"
 #include "design/builder/wizards/form_fldmt.h"
 #include "design/builder/wizards/newcon_wizard.h"
@@ -378,7 +379,6 @@ void MainMenu::WireStatusBar() {
       connections::conma_ms_OpenForm,
       connections::dtdma_bs_OpenForm,
       connections::dtrma_bs_OpenForm,
-      connections::frmma_bs_OpenForm,
       [] {
         project::NewProject window;
         window.Show(forms::vbModal);
@@ -400,6 +400,10 @@ void MainMenu::WireStatusBar() {
   project_manager::gExplorerProcedures.select_client = wizards::ShowSelectCrit;
   project_manager::gExplorerProcedures.new_connection = wizards::ShowNewConnWizard;
   project_manager::gExplorerProcedures.properties = wizards::ShowDmProp;
+  project_manager::gExplorerProcedures.define_form = [](const std::string& module, const std::string& block,
+                                                        const std::string& table) {
+    wizards::ShowDefForm(module, block, table);
+  };
   project_manager::gExplorerProcedures.form_field = wizards::ShowFormFldmt;
   project_manager::gExplorerProcedures.open_tool = [](const std::string& tool) {
     auto* frame = dynamic_cast<MainMenu*>(appservices::gVoMdiFrame);

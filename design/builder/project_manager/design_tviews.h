@@ -56,7 +56,7 @@ using OpenFormProcedure = std::function<void(const std::string& caller, int call
                                              platform::forms::Form* caller_form)>;
 struct ExplorerProcedures {
   OpenFormProcedure open_button, open_message, open_local_field, open_selection, open_connection, open_delivered,
-      open_returned, open_define_form;
+      open_returned;
   // Shows the New Project window modal.
   std::function<void()> new_project;
   // Opens project `p` as the Open Project window does; on "TPENV" `p`
@@ -79,6 +79,8 @@ struct ExplorerProcedures {
   // "MTAB" or "STAB"), one form field (module, block, table, column).
   // The field window answers true when it stored the field.
   std::function<void(const std::string&, const std::string&)> select_client, properties;
+  // The Define Form window of a module (module, "MTAB" or "STAB", base table).
+  std::function<void(const std::string&, const std::string&, const std::string&)> define_form;
   std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> form_field;
   // The New Connection wizard from one module to another (short names);
   // answers empty when no connection was made.

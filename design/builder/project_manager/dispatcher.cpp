@@ -174,12 +174,9 @@ void DesignTviews::DMDetailsAction(const std::string& p_action, const std::strin
                                 : open(procs.open_returned, caller, "dtrma_bB");
   }
   if (a == "EDIT_FORM") {
-    // The Define Form window works on the current design module.
-    if (!module.lmname.empty()) {
-      appservices::gVsCurrModule = module.lmname;
-      appservices::gVsCurrBuildBlock = LongBlock(module.bblock);
-    }
-    return open(procs.open_define_form, "DM_DETAILS/" + module.lmname + "/", "def_form");
+    if (!procs.define_form) return Missing("def_form");
+    if (module.lmname.empty()) return;
+    return procs.define_form(module.lmname, module.bblock, module.table);
   }
   if (a == "EDIT_PROP") {
     if (!procs.properties) return Missing("dm_prop");

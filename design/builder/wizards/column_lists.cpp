@@ -48,8 +48,23 @@ ColumnLists::ColumnLists(forms::Form* form)
       com_left_one(form, "com_left_one"),
       com_left_all(form, "com_left_all"),
       com_up(form, "com_up"),
-      com_down(form, "com_down") {
+      com_down(form, "com_down"),
+      txt_caption(form, "txt_caption"),
+      main_caption(form, "main_caption"),
+      form_(form) {
   available_col.Sorted = true;
+  main_caption.Caption = "Attributes";
+  for (int k = 1; k <= 8; ++k) {
+    auto& box = captions_[static_cast<std::size_t>(k - 1)];
+    box = std::make_unique<forms::TextBox>(form, "tab" + std::to_string(k) + "_caption");
+    box->MaxLength = 30;
+    box->SetVisible(false);
+    forms::TextBox* b = box.get();
+    b->GotFocus += [b] {
+      b->SetSelStart(0);
+      b->SetSelLength(static_cast<int>(b->Text().size()));
+    };
+  }
   for (int k = 1; k <= 8; ++k) {
     auto& list = tabs_[static_cast<std::size_t>(k - 1)];
     list = std::make_unique<forms::ListBox>(form, "included_col_tab" + std::to_string(k));
@@ -66,7 +81,7 @@ ColumnLists::ColumnLists(forms::Form* form)
   com_left_all.Click += [this] { MoveAllOut(); };
   com_up.Click += [this] { MoveUp(); };
   com_down.Click += [this] { MoveDown(); };
-  tab_define_form.Click += [this] { ShowCurrent(); };
+  tab_define_form.Click += [this] { TabClicked(); };
   available_col.Click += [this] {
     if (EntrySelected) EntrySelected(-1);
   };
@@ -236,6 +251,26 @@ void ColumnLists::ShowCurrent() {
   const bool any = list.ListCount() > 0;
   for (auto* b : {&com_left_one, &com_left_all, &com_up, &com_down}) b->SetEnabled(any);
   if (any && list.ListIndex() >= 0 && EntrySelected) EntrySelected(current);
+}
+
+void ColumnLists::TabClicked() {
+  const int k = CurrentIndex();
+  txt_caption.SetVisible(k > 0);
+  for (int i = 1; i <= 8; ++i) TabCaption(i).SetVisible(i == k);
+  ShowCurrent();
+  if (Current().ListCount() == 0 && EmptyListShown) EmptyListShown();
+  if (k > 0 && form_->Visible() && TabCaption(k).Reachable()) TabCaption(k).SetFocus();
+}
+
+void ColumnLists::ShowMainList() {
+  txt_caption.SetVisible(false);
+  main_caption.SetVisible(false);
+  for (int k = 1; k <= 8; ++k) {
+    TabCaption(k).SetVisible(false);
+    Included(k).SetVisible(false);
+  }
+  included_col.SetVisible(true);
+  included_col.ZOrder();
 }
 
 void ColumnLists::EnableMoves() {

@@ -43,6 +43,10 @@ class ColumnLists {
   platform::forms::ListBox included_col;
   platform::forms::TabStrip tab_define_form;
   platform::forms::CommandButton com_right_one, com_right_all, com_left_one, com_left_all, com_up, com_down;
+  // The caption label and the caption boxes of tabs 1 to 8 ("tab1_caption"
+  // .. "tab8_caption", 30 characters), shown while their tab is selected.
+  platform::forms::Panel3D txt_caption, main_caption;
+  platform::forms::TextBox& TabCaption(int k) { return *captions_.at(static_cast<std::size_t>(k - 1)); }
 
   // List 0 the main list, 1 to 8 the tab lists.
   platform::forms::ListBox& Included(int list);
@@ -56,6 +60,9 @@ class ColumnLists {
   // Runs when an entry of a list was selected (a click or a move), with
   // the list (-1 the available list).
   std::function<void(int)> EntrySelected;
+  // Runs when a tab was chosen whose list is empty: there is no current
+  // column any more.
+  std::function<void()> EmptyListShown;
 
   void MoveOneIn();
   void MoveAllIn();
@@ -65,6 +72,10 @@ class ColumnLists {
   void MoveDown();
   // Shows the list of the selected tab, hides the others, sets the buttons.
   void ShowCurrent();
+  // A tab chosen: its list and caption box shown, the focus to the box.
+  void TabClicked();
+  // Hides the caption label and boxes and the tab lists; the main list shown.
+  void ShowMainList();
   // Sets the buttons after the lists' contents.
   void EnableMoves();
 
@@ -76,7 +87,9 @@ class ColumnLists {
   static int Find(const platform::forms::ListBox& list, const std::string& text);
   static void SelectAt(platform::forms::ListBox& list, int index);
   bool DuplicateColumn(platform::forms::ListBox& list, int list_index, const std::string& entry);
+  platform::forms::Form* form_;
   std::array<std::unique_ptr<platform::forms::ListBox>, 8> tabs_;
+  std::array<std::unique_ptr<platform::forms::TextBox>, 8> captions_;
 };
 
 }  // namespace wizards

@@ -4,6 +4,7 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
 #include "design/builder/project_files/current_project.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
@@ -27,34 +28,22 @@ void Inform(const std::string& text) {
   forms::MsgBox(text, forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
 }
 
-// The Guide Me id of a page by the kind of the open project. The
-// select-table pages have no web form: a web project takes the ClientOnly one.
-std::string GuideId(const std::string& stem) {
-  if (ServerOnly()) return stem + "_SERVERONLY";
-  const bool three_way = stem == "STAB_FORM" || stem == "NEWSTAB_SELCRIT";
-  if (ClientOnly()) return stem + (WebClient() && !three_way ? "_CLIENTWEB" : "_CLIENTONLY");
-  return stem;
-}
-
 }  // namespace
 
 NewModWizard::NewModWizard() : Form("newmod_wizard") {
   Caption = "Create a New Design Module (Basic Properties)";
-  for (int k = 1; k <= 8; ++k) {
-    auto& box = tab_captions_[static_cast<std::size_t>(k - 1)];
-    box = std::make_unique<forms::TextBox>(this, "tab" + std::to_string(k) + "_caption");
-    box->MaxLength = 30;
-    box->SetVisible(false);
-  }
   frame_prop.Caption = " Basic Design Module Properties ";
   frame_define_form.Caption = " Form Columns ";
   frame_sel_crit.Caption = " Selection Criteria ";
+  frame_conn.Caption = " Module Connections ";
+  frame_button_fields.Caption = " Button Enabled In ";
   frame_finish.Caption = " Definition Completed ";
   frame_stab_options.Caption = " STAB Options ";
   frame_gen_options.Caption = " Generation Options ";
   // Each page holds its controls: a hidden page's controls cannot be reached.
   for (forms::Control* c : std::initializer_list<forms::Control*>{
-           &opt_mtab, &opt_stab, &opt_stab_modal, &base_table, &base_server, &t_base_server, &com_showbaseCOM,
+           &opt_mtab, &opt_stab, &opt_stab_modal, &chk_conn,
+           &base_table, &base_server, &t_base_server, &com_showbaseCOM,
            &frame_stab_options, &text_prop, &com_back_prop, &com_next_prop, &com_cancel_prop, &com_hint_prop,
            &com_guide_prop})
     c->SetContainer(&frame_prop);
@@ -63,8 +52,8 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &lists.available_col, &lists.included_col, &lists.tab_define_form, &lists.com_right_one,
            &lists.com_right_all, &lists.com_left_one, &lists.com_left_all, &lists.com_up, &lists.com_down,
-           &text_define_form, &txt_caption, &main_caption, &colinfo_frame, &com_colinfo, &com_back_define_form,
-           &com_next_define_form, &com_cancel_define_form, &com_hint_define_form, &com_guide_define_form})
+           &text_define_form, &lists.txt_caption, &lists.main_caption, &colinfo_frame, &com_colinfo,
+           &com_back_define_form, &com_next_define_form, &com_cancel_define_form, &com_hint_define_form, &com_guide_define_form})
     c->SetContainer(&frame_define_form);
   for (int k = 1; k <= 8; ++k) {
     lists.Included(k).SetContainer(&frame_define_form);
@@ -73,6 +62,22 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   for (forms::Control* c : std::initializer_list<forms::Control*>{&t_domain, &t_cntrl_type, &col_descr, &col_domain,
                                                                   &col_dtype, &col_cntrl})
     c->SetContainer(&colinfo_frame);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&t_conn_module, &conn_module, &t_com_button,
+                                                                  &com_button, &frame_button_fields, &com_back_conn,
+                                                                  &com_next_conn, &com_cancel_conn})
+    c->SetContainer(&frame_conn);
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&opt_allfld, &opt_keyfld, &opt_attrfld})
+    c->SetContainer(&frame_button_fields);
+  chk_conn.Caption = "Define Module Connection";
+  t_conn_module.Caption = "Design Module to connect to:";
+  t_com_button.Caption = "Use Command Button:";
+  conn_module.Style = 2;
+  com_button.Style = 2;
+  for (int k = 1; k <= 8; ++k) com_button.AddItem(std::to_string(k));
+  opt_allfld.Caption = "All Fields";
+  opt_keyfld.Caption = "Key Fields";
+  opt_attrfld.Caption = "Attribute Fields";
+  opt_keyfld.SetValue(true);
   for (forms::Control* c : std::initializer_list<forms::Control*>{
            &text_sel_crit, &available_selcrit, &included_selcrit, &com_right_one_sel, &com_right_all_sel,
            &com_left_one_sel, &com_left_all_sel, &com_up_sel, &com_down_sel, &com_back_selcrit, &com_next_selcrit,
@@ -123,9 +128,11 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   text_prop.SetText(" Select Building Block and Base Table.");
   com_back_prop.Caption = "< &Back";
   com_back_prop.SetEnabled(false);
-  for (auto* b : {&com_next_prop, &com_next_define_form, &com_next_selcrit, &com_next_finish}) b->Caption = "&Next >";
-  for (auto* b : {&com_back_define_form, &com_back_selcrit, &com_back_finish}) b->Caption = "< &Back";
-  for (auto* b : {&com_cancel_prop, &com_cancel_define_form, &com_cancel_selcrit, &com_cancel_finish}) {
+  for (auto* b : {&com_next_prop, &com_next_define_form, &com_next_conn, &com_next_selcrit, &com_next_finish})
+    b->Caption = "&Next >";
+  for (auto* b : {&com_back_define_form, &com_back_conn, &com_back_selcrit, &com_back_finish}) b->Caption = "< &Back";
+  for (auto* b : {&com_cancel_prop, &com_cancel_define_form, &com_cancel_conn, &com_cancel_selcrit,
+                  &com_cancel_finish}) {
     b->Caption = "&Cancel";
     b->Cancel = true;
     b->Click += [this] { Unload(); };
@@ -137,7 +144,6 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   colinfo_frame.SetVisible(false);
   t_domain.Caption = "Domain:";
   t_cntrl_type.Caption = "Control Type:";
-  main_caption.Caption = "Attributes";
   module_name.MaxLength = 7;
   window_title.MaxLength = 60;
   mod_descr.MaxLength = 60;
@@ -163,11 +169,11 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     if (!Trim(column).empty()) current_column_ = column;
     current_kind_ = kind;
   };
-  lists.tab_define_form.Click += [this] {
-    const int k = lists.CurrentIndex();
-    txt_caption.SetVisible(k > 0);
-    for (int i = 1; i <= 8; ++i) TabCaption(i).SetVisible(i == k);
-    if (k > 0 && Visible() && TabCaption(k).Reachable()) TabCaption(k).SetFocus();
+  lists.EmptyListShown = [this] {
+    current_table_.clear();
+    current_column_.clear();
+    current_kind_.clear();
+    ShowColumnInfo("", "", "");
   };
 
   LoadEvent += [this] {
@@ -177,8 +183,7 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     column_info_.clear();
     ListBaseTables();
     ShowPage(frame_prop, Caption);
-    txt_caption.SetVisible(false);
-    main_caption.SetVisible(false);
+    lists.ShowMainList();
     Present();
   };
   Activate += [this] {
@@ -241,8 +246,13 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
     }
   };
 
+  com_next_conn.Click += [this] {
+    if (IsMtab()) ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
+    else ShowPage(frame_sel_crit, "Create a New Design Module (Selection Criteria)");
+  };
+  com_back_conn.Click += [this] { ShowPage(frame_define_form, DefineFormCaption()); };
   com_next_selcrit.Click += [this] { NextFromSelection(); };
-  com_back_selcrit.Click += [this] { ShowPage(frame_define_form, DefineFormCaption()); };
+  com_back_selcrit.Click += [this] { BackBeforeLastPages(); };
   com_hint_selcrit.Click += [] {
     Inform(
         "At least one selection column in the included list is mandatory. Max 9 can be included.\nThe included list "
@@ -252,7 +262,7 @@ NewModWizard::NewModWizard() : Form("newmod_wizard") {
   com_guide_selcrit.MouseDown += [this](int, int, forms::Twips, forms::Twips) { Guide("NEWSTAB_SELCRIT"); };
 
   com_back_finish.Click += [this] {
-    if (IsMtab()) ShowPage(frame_define_form, DefineFormCaption());
+    if (IsMtab()) BackBeforeLastPages();
     else ShowPage(frame_sel_crit, "Create a New Design Module (Selection Criteria)");
   };
   com_hint_finish.Click += [] {
@@ -308,6 +318,9 @@ void NewModWizard::Present() {
 
 void NewModWizard::BlockChosen() {
   const bool mtab = opt_mtab.Value();
+  // A modal STAB module cannot be connected to other modules.
+  if (opt_stab_modal.Value()) chk_conn.SetValue(forms::vbUnchecked);
+  chk_conn.SetEnabled(!opt_stab_modal.Value());
   t_cntrl_type.SetVisible(mtab && !ServerOnly());
   col_cntrl.SetVisible(mtab && !ServerOnly());
   if (!ServerOnly() && !WebClient()) {
@@ -331,7 +344,7 @@ void NewModWizard::BlockChosen() {
 }
 
 void NewModWizard::ShowPage(forms::Frame& page, const std::string& caption) {
-  for (forms::Frame* f : {&frame_prop, &frame_define_form, &frame_sel_crit, &frame_finish})
+  for (forms::Frame* f : {&frame_prop, &frame_define_form, &frame_conn, &frame_sel_crit, &frame_finish})
     f->SetVisible(f == &page);
   page.ZOrder();
   Caption = caption;
@@ -387,8 +400,14 @@ void NewModWizard::NextFromProperties() {
 void NewModWizard::NextFromDefineForm() {
   if (lists.included_col.ListCount() == 0)
     return Inform("No columns included. Please select one or more columns from the available list.");
-  if (IsMtab()) ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
+  if (chk_conn.Value() == forms::vbChecked) ShowPage(frame_conn, "Create a New Design Module (Module Connection)");
+  else if (IsMtab()) ShowPage(frame_finish, "Create a New Design Module (Final Screen)");
   else ShowPage(frame_sel_crit, "Create a New Design Module (Selection Criteria)");
+}
+
+void NewModWizard::BackBeforeLastPages() {
+  if (chk_conn.Value() == forms::vbChecked) ShowPage(frame_conn, "Create a New Design Module (Module Connection)");
+  else ShowPage(frame_define_form, DefineFormCaption());
 }
 
 void NewModWizard::NextFromSelection() {
@@ -400,31 +419,16 @@ void NewModWizard::ShowColumnInfo(const std::string& table, const std::string& c
   if (!colinfo_frame.Visible()) return;
   colinfo_frame.Caption = " Column Info ";
   for (auto* l : {&col_descr, &col_domain, &col_dtype, &col_cntrl}) l->Caption.clear();
-  const std::string t = ToLowerAscii(Trim(table));
   if (const ColumnInfoRow* found = FindColumnInfo(column_info_, table, column, kind, colinfo_frame.Caption)) {
     const ColumnInfoRow& row = *found;
     col_descr.Caption = row[2];
     col_domain.Caption = row[3];
     if (ClientOnly()) {
-      std::string word;
-      bool ok = true;
-      if (IsMtab()) {
-        word = ServerFieldType(base_server.Text(), table, column, ok);
-      } else if (UpdatesThroughServer()) {
-        const std::string type = ServerFieldType(mtab_server.Text(), table, column, ok);
-        word = type.empty() ? "V" : type + "_MTAB";
-      } else {
-        word = "V";
-      }
-      const std::string server = mtab_server.Text();
-      if (word == "K") col_domain.Caption = "Primary Key";
-      else if (word == "I") col_domain.Caption = "Update";
-      else if (word == "V") col_domain.Caption = "Read Only";
-      else if (word == "K_MTAB") col_domain.Caption = "Primary Key (" + server + ")";
-      else if (word == "I_MTAB") col_domain.Caption = "Update (" + server + ")";
-      else if (word.size() > 5) col_domain.Caption = "Read Only (" + server + ")";
-      else col_domain.Caption.clear();
-      if (t.size() > 4 && ToUpperAscii(t).rfind("TLOC_", 0) == 0) col_domain.Caption = "Local Field";
+      const std::string updating = UpdatesThroughServer() ? mtab_server.Text() : std::string();
+      col_domain.Caption = ColumnAccessText(table, IsMtab(), updating, [&](bool upd) {
+        bool ok = true;
+        return ServerFieldType(upd ? mtab_server.Text() : base_server.Text(), table, column, ok);
+      });
     }
     col_dtype.Caption = row[4];
     col_cntrl.Caption = row[5];
@@ -440,7 +444,19 @@ void NewModWizard::ShowObjectProperties(bool updating) {
                   forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
     return;
   }
-  Inform("Show Object Properties is not available yet: it needs the Server COM Object Properties window.");
+  const std::string sent = ServerModuleOf(combo.Text());
+  project_manager::ShowComObject window;
+  window.COMObject = sent;
+  window.BBlock = updating || IsMtab() ? "MTAB" : "STAB";
+  window.BTable = base_table.Text();
+  window.SingleObject = false;
+  window.Show(forms::vbModal);
+  const std::string chosen = window.COMObject;
+  if (Trim(chosen).empty() || chosen == sent) return;
+  forms::ComboBox& target = updating ? mtab_server : base_server;
+  const std::string object = ServerComObjectName(chosen);
+  for (int i = 0; i < target.ListCount(); ++i)
+    if (target.List(i) == object) return target.SetListIndex(i);
 }
 
 void NewModWizard::Guide(const std::string& page) {
@@ -473,23 +489,9 @@ void NewModWizard::HintProperties() {
 }
 
 void NewModWizard::HintDefineForm() {
-  const std::string K = "The primary key columns in the basetable are mandatory in the included list (marked with '*').";
-  const std::string O = "The order in the included list determines the tab order in your new form.";
-  const std::string T =
-      "You determine what 'tab' the field shall be positioned on by selecting "
-      "'Main/Tab1/Tab2/Tab3/Tab4/Tab5/Tab6/Tab6/Tab8'.";
-  const std::string B =
-      "The basetable columns are prefixed with a '_' to position them in the beginning of the sorted list of "
-      "available columns.";
-  const std::string G =
-      "The included list defines the grid columns in your new form where the order in the included list determines "
-      "the column order in the grid.";
-  const std::string S = "Show/Hide Column Info shows or hides detailed column information, retrieved from the Dictionary.";
-  std::string text;
-  if (IsMtab()) text = ServerOnly() ? K + "\n" + B + "\n\n" + S : K + "\n" + O + "\n\n" + T + "\n\n" + B + "\n\n" + S;
-  else if (UpdatesThroughServer()) text = G + "\n\n" + K + "\n" + B + "\n\n" + S;
-  else text = ServerOnly() ? B + "\n\n" + S : G + "\n\n" + B + "\n\n" + S;
-  Inform(text);
+  Inform(FormColumnsHint(IsMtab(), UpdatesThroughServer(),
+                         "Show/Hide Column Info shows or hides detailed column information, retrieved from the "
+                         "Dictionary."));
 }
 
 }  // namespace wizards

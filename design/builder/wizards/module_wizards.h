@@ -51,7 +51,6 @@ class NewModWizard : public platform::forms::Form {
   // Form columns.
   ColumnLists lists{this};
   platform::forms::TextBox text_define_form{this, "text_define_form"};
-  platform::forms::Panel3D txt_caption{this, "txt_caption"}, main_caption{this, "main_caption"};
   platform::forms::Label t_domain{this, "t_domain"}, t_cntrl_type{this, "t_cntrl_type"},
       col_descr{this, "col_descr"}, col_domain{this, "col_domain"}, col_dtype{this, "col_dtype"},
       col_cntrl{this, "col_cntrl"};
@@ -60,7 +59,18 @@ class NewModWizard : public platform::forms::Form {
       com_hint_define_form{this, "com_hint_define_form"};
   platform::forms::Panel3D com_guide_define_form{this, "com_guide_define_form"};
   // The caption boxes of tabs 1 to 8.
-  platform::forms::TextBox& TabCaption(int k) { return *tab_captions_.at(static_cast<std::size_t>(k - 1)); }
+  platform::forms::TextBox& TabCaption(int k) { return lists.TabCaption(k); }
+
+  // Module connection: shown after the form columns while "Define Module
+  // Connection" is checked; nothing of it is stored.
+  platform::forms::CheckBox chk_conn{this, "chk_conn"};
+  platform::forms::Frame frame_conn{this, "frame_conn"}, frame_button_fields{this, "frame_button_fields"};
+  platform::forms::Label t_conn_module{this, "t_conn_module"}, t_com_button{this, "t_com_button"};
+  platform::forms::ComboBox conn_module{this, "conn_module"}, com_button{this, "com_button"};
+  platform::forms::OptionButton opt_allfld{this, "opt_allfld"}, opt_keyfld{this, "opt_keyfld"},
+      opt_attrfld{this, "opt_attrfld"};
+  platform::forms::CommandButton com_back_conn{this, "com_back_conn"}, com_next_conn{this, "com_next_conn"},
+      com_cancel_conn{this, "com_cancel_conn"};
 
   // Selection criteria.
   platform::forms::TextBox text_sel_crit{this, "text_sel_crit"};
@@ -127,6 +137,8 @@ class NewModWizard : public platform::forms::Form {
   void NextFromProperties();
   void NextFromDefineForm();
   void NextFromSelection();
+  // The page before the selection criteria (STAB) or the final page (MTAB).
+  void BackBeforeLastPages();
   std::string DefineFormCaption() const;
   bool KeyColumnsHeldByServer();
   void ShowObjectProperties(bool updating);
@@ -142,7 +154,6 @@ class NewModWizard : public platform::forms::Form {
   std::string ServerFieldType(const std::string& server_object, const std::string& table, const std::string& column,
                               bool& ok);
 
-  std::array<std::unique_ptr<platform::forms::TextBox>, 8> tab_captions_;
   SelectionLists selection_{available_selcrit, included_selcrit, com_right_one_sel, com_right_all_sel,
                             com_left_one_sel,  com_left_all_sel, com_up_sel,        com_down_sel};
   std::vector<ColumnInfoRow> column_info_, selection_info_;

@@ -52,20 +52,6 @@ void Failed(const std::string& text) {
 
 std::string Name(const forms::TextBox& box) { return Trim(box.Text()); }
 
-// The whole number at the start of a text, rounded; 0 when there is none.
-std::int16_t Whole(const std::string& text) {
-  try {
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(std::stod(Trim(text))), -32768.0, 32767.0));
-  } catch (...) {
-    return 0;
-  }
-}
-
-bool IsKey(const std::string& key_part) {
-  const std::string k = Trim(key_part);
-  return !k.empty() && k != "0";
-}
-
 // The progress step per edited file by the dataset's server environment.
 int ProgressStep(const std::string& environment) {
   if (environment == "OpenYLZ/PELX/VNX Cobol/Rdb") return 6;
@@ -169,40 +155,13 @@ std::string NewModWizard::InsertModuleRecord() {
 
 std::string NewModWizard::ServerFieldType(const std::string& server_object, const std::string& table,
                                           const std::string& column, bool& ok) {
-  ok = true;
-  design::ResultArray r;
-  const int rc = ReadOneRow(
-      "SERVER_FIELD_TYPE",
-      "SELECT field_type FROM qvd_screen_fldpan WHERE module_name = ? AND table_name = ? AND column_name = ?",
-      {ServerModuleOf(server_object), ToUpperAscii(Trim(table)), ToUpperAscii(Trim(column))}, r);
-  if (rc == 0 || rc == 100) return rc == 0 ? Trim(r.Str(1, 1)) : std::string();
-  ok = false;
-  design::ODBC_describeError(WizardStmt("SERVER_FIELD_TYPE"));
-  design::ODBC_rollback();
-  Pointer();
-  forms::MsgBox("Error while retrieving fieldtype for a Server column\r\n" + appservices::WOLK_SrvErrorText(),
-                forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
-  return {};
+  return ServerFieldTypeOf(ServerModuleOf(server_object), table, column, ok);
 }
 
 bool NewModWizard::FieldType(const std::string& table, const std::string& column, const std::string& key_part,
                              std::string& type) {
-  const bool base = ToUpperAscii(Trim(table)) == ToUpperAscii(Trim(base_table.Text()));
-  if (!base) type = "V";
-  else if (IsMtab() || UpdatesThroughServer()) type = IsKey(key_part) ? "K" : "I";
-  else type = "V";
-  if (design::gVsProjectType != "ClientOnly") return true;
-  bool ok = true;
-  if (IsMtab()) {
-    const std::string server = ServerFieldType(base_server.Text(), table, column, ok);
-    if (!server.empty()) type = server;
-  } else if (UpdatesThroughServer()) {
-    const std::string server = ServerFieldType(mtab_server.Text(), table, column, ok);
-    type = server.empty() ? "V" : server;
-  } else {
-    type = "V";
-  }
-  return ok;
+  return NewFieldType(table, column, base_table.Text(), key_part, IsMtab(), ServerModuleOf(base_server.Text()),
+                      UpdatesThroughServer() ? ServerModuleOf(mtab_server.Text()) : std::string(), type);
 }
 
 std::string NewModWizard::SaveFormColumn(int instance, const std::string& entry, const std::string& panel) {
@@ -217,34 +176,9 @@ std::string NewModWizard::SaveFormColumn(int instance, const std::string& entry,
   if (!FieldType(table, column, d.key_part_1, type)) return "N";
   connections::frmma_bs_CalcFieldPosition(instance, table);
   const connections::DefineFormInstance& inst = connections::gVtFrmmaInst.at(static_cast<std::size_t>(instance));
-  f.module_name = ToUpperAscii(Name(module_name));
-  f.table_name = table;
-  f.column_name = column;
-  // A new field starts on its panel's first row and column; the placement
-  // above gives its real place.
-  f.row = "01";
-  f.column_position = "001";
-  f.field_type = type;
-  f.screen_group = type == "K" && Trim(inst.build_block) != "S_TAB" ? 1 : 2;
-  f.refresh_code = "N";
+  SetFormFieldValues(Name(module_name), table, column, type, Trim(inst.build_block) == "S_TAB");
   f.prog_func.fill("N");
-  f.module_to_call.clear();
-  f.formula.clear();
-  f.rounding = 0;
-  f.char_input = Whole(d.char_input);
-  f.decimals = Whole(d.decimals);
-  f.return_value = "N";
   f.handbook_head = d.screen_label.substr(0, 15);
-  f.result_default = "0";
-  f.module_def_val = "N";
-  f.sum_pointer = "00";
-  f.ext_before = "N";
-  f.ext_after = "=";
-  f.format_code_out.clear();
-  f.select_type = "=";
-  f.field_attribute.clear();
-  f.function_text.clear();
-  f.act_type = "S";
   if (connections::frmma_bd_SaveFldpan("INSERT", instance) != 0) return "N";
   if (design::ODBC_commit() != 0) {
     design::ODBC_rollback();
@@ -254,25 +188,7 @@ std::string NewModWizard::SaveFormColumn(int instance, const std::string& entry,
 }
 
 std::string NewModWizard::SaveTabCaption(const std::string& caption, const std::string& panel) {
-  design::ResultArray r;
-  design::ODBC_stmtSetMaxRows(WizardStmt("TAB_CAPTION"), 0);
-  const int rc = RunStatement(
-      "TAB_CAPTION",
-      "UPDATE qvd_screen_panels SET description = ?, border_label = ? WHERE module_name = ? AND panel_name = ?",
-      {caption, caption, ToUpperAscii(Name(module_name)), panel}, r);
-  if (rc != 0 && rc != 1 && rc != 100) {
-    design::ODBC_describeError(WizardStmt("TAB_CAPTION"));
-    design::ODBC_rollback();
-    Pointer();
-    forms::MsgBox("Error while updating Tab caption\r\n" + appservices::WOLK_SrvErrorText(),
-                  forms::vbOKOnly | forms::vbExclamation, design::gVsAppTitle);
-    return "N";
-  }
-  if (design::ODBC_commit() != 0) {
-    design::ODBC_rollback();
-    return "N";
-  }
-  return "Y";
+  return UpdateTabCaption(Name(module_name), caption, panel, true);
 }
 
 std::string NewModWizard::SaveCriterion(int slot, int position, const std::string& entry) {
@@ -334,21 +250,12 @@ void NewModWizard::Finish() {
   if (InsertModuleRecord() != "Y" || CheckShortNameUsed() != "Y") return Failed("Insert of new Design Module failed");
 
   const std::string block = IsMtab() ? "M_TAB" : "S_TAB";
-  connections::DefineFormInstance inst;
-  inst.module_name = ToUpperAscii(name);
-  inst.table_name = ToUpperAscii(Trim(base_table.Text()));
-  inst.build_block = block;
-  connections::gVtFrmmaInst.push_back(inst);
-  const int instance = static_cast<int>(connections::gVtFrmmaInst.size()) - 1;
-  connections::frmma_bs_InitFieldPositions();
-  std::string ok = "Y";
-  for (int k = 0; k <= (IsMtab() ? 8 : 0) && ok == "Y"; ++k) {
-    const forms::ListBox& list = lists.Included(k);
-    for (int i = 0; i < list.ListCount() && ok == "Y"; ++i) {
-      ok = SaveFormColumn(instance, list.List(i), PanelName(k));
-      if (ok == "Y" && k > 0 && i == 0) ok = SaveTabCaption(TabCaption(k).Text(), PanelName(k));
-    }
-  }
+  const int instance = NewLayoutSlot(name, base_table.Text(), IsMtab());
+  std::string ok = WriteLayout(
+      lists, IsMtab(), [&](const std::string& entry, const std::string& panel) {
+        return SaveFormColumn(instance, entry, panel);
+      },
+      [&](const std::string& caption, const std::string& panel) { return SaveTabCaption(caption, panel); });
   if (ok != "Y") return Failed("Insert of new Design Module field failed");
   if (!IsMtab()) {
     const int slot = module_parts::selma_ms_AddBufferSlot();

@@ -22,38 +22,6 @@ using platform::ToLowerAscii;
 using platform::ToUpperAscii;
 using platform::Trim;
 
-namespace {
-
-bool IsKey(const std::string& key_part) {
-  const std::string k = Trim(key_part);
-  return !k.empty() && k != "0";
-}
-
-void Hourglass() { forms::Screen().SetMousePointer(forms::vbHourglass); }
-void Pointer() { forms::Screen().SetMousePointer(forms::vbDefault); }
-
-// A failed read: pointer back, the list's message with the error text.
-void ListFailed(const std::string& text) {
-  Pointer();
-  forms::MsgBox(text + "\r\n" + appservices::WOLK_SrvErrorText(), forms::vbOKOnly | forms::vbExclamation,
-                design::gVsAppTitle);
-}
-
-// Reads a whole list in pages; `failure` is the list's message.
-bool ReadList(const char* kind, const std::string& sql, const std::vector<std::string>& values,
-              const std::function<void(const design::ResultArray&)>& page, const std::string& failure) {
-  Hourglass();
-  const int rc = ReadPages(kind, sql, values, page);
-  if (rc < 0) {
-    ListFailed(failure);
-    return false;
-  }
-  Pointer();
-  return true;
-}
-
-}  // namespace
-
 void NewModWizard::ListBaseTables() {
   ReadList(
       "TABLES", "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> 'L' ORDER BY table_name ASC", {},
@@ -112,7 +80,7 @@ void NewModWizard::AddColumnEntry(const std::string& table, const std::string& c
   const std::string name = ToLowerAscii(Trim(table)) + "." + ToLowerAscii(Trim(column));
   if (!base) {
     lists.available_col.AddItem(name);
-  } else if (IsKey(key_part) && (IsMtab() || UpdatesThroughServer())) {
+  } else if (IsKeyPart(key_part) && (IsMtab() || UpdatesThroughServer())) {
     lists.included_col.AddItem("*_" + name);
     lists.included_col.SetListIndex(0);
   } else {
@@ -123,22 +91,15 @@ void NewModWizard::AddColumnEntry(const std::string& table, const std::string& c
 void NewModWizard::ListTableColumns(const std::string& table, const std::string& base) {
   const bool client_only = design::gVsProjectType == "ClientOnly";
   const bool is_base = base == "Y";
-  ReadList(
-      is_base ? "BASE_COLUMNS" : "COLUMNS",
-      "SELECT column_name, key_part_1, comment_text, domain_name, data_type, char_input, decimals, storage_type, "
-      "char_stored, lov_code FROM qvd_libdef_fields WHERE table_name = ? ORDER BY table_name ASC" +
-          std::string(is_base ? ", key_part_1 ASC" : "") + ", column_name ASC",
-      {ToUpperAscii(Trim(table))},
-      [&](const design::ResultArray& r) {
-        for (int i = 1; i <= r.UpperRow(); ++i) {
-          DictColumn c = DictColumnAt(r, i, table);
-          if (!is_base) c.key_part = "0";
-          column_info_.push_back(ColumnInfoOf(c));
-          if (!client_only) AddColumnEntry(table, c.column, c.key_part, is_base);
-        }
-        if (!client_only && lists.available_col.ListCount() > 0) lists.available_col.SetListIndex(0);
+  ReadDictColumns(
+      is_base ? "BASE_COLUMNS" : "COLUMNS", table, is_base,
+      [&](const DictColumn& c) {
+        column_info_.push_back(ColumnInfoOf(c));
+        if (!client_only) AddColumnEntry(table, c.column, c.key_part, is_base);
       },
-      "Error while retrieving list of columns");
+      [&] {
+        if (!client_only && lists.available_col.ListCount() > 0) lists.available_col.SetListIndex(0);
+      });
 }
 
 void NewModWizard::ListServerColumns(const std::string& table, const std::string& base) {
@@ -165,19 +126,8 @@ void NewModWizard::ListServerColumns(const std::string& table, const std::string
 }
 
 void NewModWizard::ListRelatedTables() {
-  const std::string base = ToUpperAscii(Trim(base_table.Text()));
-  std::vector<std::string> targets;
-  ReadList(
-      "RELATED",
-      "SELECT target_table FROM qvd_libdef_unity WHERE table_name = ? AND target_table <> ? ORDER BY target_table "
-      "ASC",
-      {base, base},
-      [&](const design::ResultArray& r) {
-        for (int i = 1; i <= r.UpperRow(); ++i) targets.push_back(Trim(r.Str(1, i)));
-      },
-      "Error while retrieving related tables");
   const bool with_server = design::gVsProjectType == "ClientOnly" && base_server.Text() != kNoServers;
-  for (const std::string& t : targets) {
+  for (const std::string& t : RelatedTables(base_table.Text())) {
     ListTableColumns(t, "N");
     if (with_server) ListServerColumns(t, "N");
   }
@@ -207,7 +157,7 @@ void NewModWizard::FillSelectionLists(const std::string& table) {
       [&](const design::ResultArray& r) {
         for (int i = 1; i <= r.UpperRow(); ++i) {
           const std::string entry = ToLowerAscii(t) + "." + ToLowerAscii(Trim(r.Str(1, i)));
-          if (IsKey(r.Str(2, i))) {
+          if (IsKeyPart(r.Str(2, i))) {
             included_selcrit.AddItem(entry);
             included_selcrit.SetListIndex(0);
           } else {
@@ -274,9 +224,7 @@ void NewModWizard::RefreshPages(const std::string& mode) {
   for (auto* b : {&com_right_one_sel, &com_right_all_sel, &com_left_one_sel, &com_left_all_sel, &com_up_sel,
                   &com_down_sel})
     b->SetEnabled(true);
-  txt_caption.SetVisible(false);
-  main_caption.SetVisible(false);
-  for (int k = 1; k <= 8; ++k) TabCaption(k).SetVisible(false);
+  lists.ShowMainList();
   if (lists.available_col.ListIndex() >= 0) {
     SplitColumnEntry(lists.available_col.List(lists.available_col.ListIndex()), current_table_, current_column_);
     current_kind_ = "AVAIL";

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "design/builder/connections/define_form.h"
+
 #include "design/builder/project_files/client_project.h"
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/dbaccess/dictionary.h"
@@ -78,6 +80,187 @@ int ReadPages(const std::string& kind, const std::string& sql, const std::vector
   }
 }
 
+bool IsKeyPart(const std::string& key_part) {
+  const std::string k = Trim(key_part);
+  return !k.empty() && k != "0";
+}
+
+bool ReadList(const std::string& kind, const std::string& sql, const std::vector<std::string>& values,
+              const std::function<void(const design::ResultArray&)>& page, const std::string& failure) {
+  BusyPointer();
+  if (ReadPages(kind, sql, values, page) < 0) {
+    ShowDbFailure(failure);
+    return false;
+  }
+  NormalPointer();
+  return true;
+}
+
+void ReadDictColumns(const std::string& kind, const std::string& table, bool base,
+                     const std::function<void(const DictColumn&)>& column, const std::function<void()>& page_done) {
+  ReadList(
+      kind,
+      "SELECT column_name, key_part_1, comment_text, domain_name, data_type, char_input, decimals, storage_type, "
+      "char_stored, lov_code FROM qvd_libdef_fields WHERE table_name = ? ORDER BY table_name ASC" +
+          std::string(base ? ", key_part_1 ASC" : "") + ", column_name ASC",
+      {ToUpperAscii(Trim(table))},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) {
+          DictColumn c = DictColumnAt(r, i, table);
+          if (!base) c.key_part = "0";
+          column(c);
+        }
+        if (page_done) page_done();
+      },
+      "Error while retrieving list of columns");
+}
+
+std::vector<std::string> RelatedTables(const std::string& base_table) {
+  const std::string base = ToUpperAscii(Trim(base_table));
+  std::vector<std::string> targets;
+  ReadList(
+      "RELATED",
+      "SELECT target_table FROM qvd_libdef_unity WHERE table_name = ? AND target_table <> ? ORDER BY target_table "
+      "ASC",
+      {base, base},
+      [&](const design::ResultArray& r) {
+        for (int i = 1; i <= r.UpperRow(); ++i) targets.push_back(Trim(r.Str(1, i)));
+      },
+      "Error while retrieving related tables");
+  return targets;
+}
+
+std::string ServerFieldTypeOf(const std::string& module, const std::string& table, const std::string& column,
+                              bool& ok) {
+  ok = true;
+  design::ResultArray r;
+  const int rc = ReadOneRow(
+      "SERVER_FIELD_TYPE",
+      "SELECT field_type FROM qvd_screen_fldpan WHERE module_name = ? AND table_name = ? AND column_name = ?",
+      {ToUpperAscii(Trim(module)), ToUpperAscii(Trim(table)), ToUpperAscii(Trim(column))}, r);
+  if (rc == 0 || rc == 100) return rc == 0 ? Trim(r.Str(1, 1)) : std::string();
+  ok = false;
+  design::ODBC_describeError(WizardStmt("SERVER_FIELD_TYPE"));
+  design::ODBC_rollback();
+  ShowDbFailure("Error while retrieving fieldtype for a Server column");
+  return {};
+}
+
+bool NewFieldType(const std::string& table, const std::string& column, const std::string& base_table,
+                  const std::string& key_part, bool mtab, const std::string& base_server,
+                  const std::string& updating, std::string& type) {
+  const std::string t = ToUpperAscii(Trim(table));
+  if (t != ToUpperAscii(Trim(base_table))) type = t.empty() ? "C" : "V";
+  else if (mtab || !updating.empty()) type = IsKeyPart(key_part) ? "K" : "I";
+  else type = "V";
+  if (!ClientOnlyProject()) return true;
+  bool ok = true;
+  if (mtab) {
+    const std::string server = ServerFieldTypeOf(base_server, table, column, ok);
+    if (!server.empty()) type = server;
+  } else if (!updating.empty()) {
+    const std::string server = ServerFieldTypeOf(updating, table, column, ok);
+    type = server.empty() ? "V" : server;
+  } else {
+    type = "V";
+  }
+  return ok;
+}
+
+std::string ColumnAccessText(const std::string& table, bool mtab, const std::string& updating,
+                             const std::function<std::string(bool updating)>& type_of) {
+  const std::string t = ToUpperAscii(Trim(table));
+  if (t.size() > 4 && t.rfind("TLOC_", 0) == 0) return "Local Field";
+  if (mtab) {
+    const std::string word = type_of(false);
+    return word == "K" ? "Primary Key" : word == "I" ? "Update" : word == "V" ? "Read Only" : "";
+  }
+  if (updating.empty()) return "Read Only";
+  const std::string word = type_of(true);
+  if (word.empty()) return "Read Only";
+  return (word == "K" ? "Primary Key (" : word == "I" ? "Update (" : "Read Only (") + updating + ")";
+}
+
+void SetFormFieldValues(const std::string& module, const std::string& table, const std::string& column,
+                        const std::string& type, bool stab) {
+  connections::FieldPanelRecord& f = connections::gVtFldPan;
+  const connections::ColumnDictValues& d = connections::gVtDictValues;
+  connections::SetNewFieldDefaults(f);
+  f.module_name = ToUpperAscii(Trim(module));
+  f.table_name = table;
+  f.column_name = column;
+  f.field_type = type;
+  f.screen_group = type == "K" && !stab ? 1 : 2;
+  f.char_input = connections::WholeNumber(d.char_input);
+  f.decimals = connections::WholeNumber(d.decimals);
+}
+
+std::string FormColumnsHint(bool mtab, bool updating, const std::string& info) {
+  const std::string grid =
+      "The included list defines the grid columns in your new form where the order in the included list determines "
+      "the column order in the grid.";
+  const std::string keys =
+      "The primary key columns in the basetable are mandatory in the included list (marked with '*').";
+  const std::string base =
+      "The basetable columns are prefixed with a '_' to position them in the beginning of the sorted list of "
+      "available columns.";
+  const std::string order = "The order in the included list determines the tab order in your new form.";
+  const std::string tabs =
+      "You determine what 'tab' the field shall be positioned on by selecting "
+      "'Main/Tab1/Tab2/Tab3/Tab4/Tab5/Tab6/Tab6/Tab8'.";
+  const bool server_only = ServerOnlyProject();
+  if (mtab)
+    return server_only ? keys + "\n" + base + "\n\n" + info
+                       : keys + "\n" + order + "\n\n" + tabs + "\n\n" + base + "\n\n" + info;
+  if (updating) return grid + "\n\n" + keys + "\n" + base + "\n\n" + info;
+  return server_only ? base + "\n\n" + info : grid + "\n\n" + base + "\n\n" + info;
+}
+
+int NewLayoutSlot(const std::string& module, const std::string& base_table, bool mtab) {
+  connections::DefineFormInstance inst;
+  inst.module_name = ToUpperAscii(Trim(module));
+  inst.table_name = ToUpperAscii(Trim(base_table));
+  inst.build_block = mtab ? "M_TAB" : "S_TAB";
+  connections::gVtFrmmaInst.push_back(inst);
+  connections::frmma_bs_InitFieldPositions();
+  return static_cast<int>(connections::gVtFrmmaInst.size()) - 1;
+}
+
+std::string WriteLayout(ColumnLists& lists, bool mtab,
+                        const std::function<std::string(const std::string&, const std::string&)>& field,
+                        const std::function<std::string(const std::string&, const std::string&)>& caption) {
+  std::string ok = "Y";
+  for (int k = 0; k <= (mtab ? 8 : 0) && ok == "Y"; ++k) {
+    const platform::forms::ListBox& list = lists.Included(k);
+    for (int i = 0; i < list.ListCount() && ok == "Y"; ++i) {
+      ok = field(list.List(i), PanelName(k));
+      if (ok == "Y" && k > 0 && i == 0) ok = caption(lists.TabCaption(k).Text(), PanelName(k));
+    }
+  }
+  return ok;
+}
+
+std::string UpdateTabCaption(const std::string& module, const std::string& caption, const std::string& panel,
+                             bool commit) {
+  design::ResultArray r;
+  design::ODBC_stmtSetMaxRows(WizardStmt("TAB_CAPTION"), 0);
+  const int rc = RunStatement(
+      "TAB_CAPTION",
+      "UPDATE qvd_screen_panels SET description = ?, border_label = ? WHERE module_name = ? AND panel_name = ?",
+      {caption, caption, ToUpperAscii(Trim(module)), panel}, r);
+  if (rc != 0 && rc != 1 && rc != 100) {
+    design::ODBC_describeError(WizardStmt("TAB_CAPTION"));
+    design::ODBC_rollback();
+    ShowDbFailure("Error while updating Tab caption");
+    return "N";
+  }
+  if (commit && design::ODBC_commit() != 0) {
+    design::ODBC_rollback();
+    return "N";
+  }
+  return "Y";
+}
+
 DictColumn DictColumnAt(const design::ResultArray& r, int i, const std::string& table) {
   DictColumn c;
   c.table = table;
@@ -108,6 +291,13 @@ const ColumnInfoRow* FindColumnInfo(const std::vector<ColumnInfoRow>& rows, cons
 bool ServerOnlyProject() { return design::gVsProjectType == "ServerOnly"; }
 bool ClientOnlyProject() { return design::gVsProjectType == "ClientOnly"; }
 bool WebClientProject() { return project_files::gVsClientKind == "VBS20"; }
+std::string GuideId(const std::string& stem) {
+  if (ServerOnlyProject()) return stem + "_SERVERONLY";
+  const bool three_way = stem == "STAB_FORM" || stem == "NEWSTAB_SELCRIT";
+  if (ClientOnlyProject()) return stem + (WebClientProject() && !three_way ? "_CLIENTWEB" : "_CLIENTONLY");
+  return stem;
+}
+
 void BusyPointer() { platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass); }
 void NormalPointer() { platform::forms::Screen().SetMousePointer(platform::forms::vbDefault); }
 

@@ -18,6 +18,7 @@
 #include "design/builder/mainwindow/popup_menus.h"
 #include "design/builder/connections/data_forms.h"
 #include "design/builder/connections/define_form.h"
+#include "design/builder/wizards/def_form.h"
 #include "design/builder/wizards/select_crit.h"
 #include "design/builder/guide/aid_windows.h"
 #include "design/builder/module_parts/command_button.h"
@@ -1364,6 +1365,81 @@ TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartG
   Start(user);
 }
 
+// The New Design Module wizard with "Generate Design Module immediately":
+// an MTAB module on RESERVATION with columns on the main form and Tab1 and
+// an STAB module on VEHICLE, each handed to the real generator at once,
+// whose log says it read the new design.
+TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
+  forms::ScriptedUser user;
+  auto wizard = [] {
+    auto* w = dynamic_cast<wizards::NewModWizard*>(forms::ActiveForm());
+    if (!w) throw std::runtime_error("the wizard is not the active window");
+    return w;
+  };
+  auto pick = [](forms::ListControl& list, const std::string& text) {
+    for (int i = 0; i < list.ListCount(); ++i)
+      if (list.List(i) == text) return list.SetListIndex(i);
+    throw std::runtime_error(text + " is not listed");
+  };
+  auto log = [](const std::string& module) {
+    return Read(Native(mainwindow::gVsModulesDirectory) / (module + "C.LOG"));
+  };
+  Demo(user)
+      .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
+      .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
+      .Do("reservation", [&] { pick(wizard()->base_table, "reservation"); })
+      .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
+      .Do("note in", [&] {
+        pick(wizard()->lists.available_col, "_reservation.re_note");
+        wizard()->lists.com_right_one.UserClick();
+      })
+      .Do("Tab1", [&] { wizard()->lists.tab_define_form.UserSelect(2); })
+      .Type("Status")
+      .Do("status in", [&] {
+        pick(wizard()->lists.available_col, "_reservation.re_status_flag");
+        wizard()->lists.com_right_one.UserClick();
+      })
+      .Do("next", [&] { wizard()->com_next_define_form.UserClick(); })
+      .Do("name", [&] { wizard()->module_name.SetFocus(); })
+      .Type("RESGEN")
+      .Do("generate now", [&] { wizard()->opt_gen_novb.UserClick(); })
+      .Do("finish", [&] { wizard()->com_finish.UserClick(); })
+      .Answer(forms::vbOK,
+              "The Design Module will now be generated.\r\nCode generation status can be obtained in 'Show "
+              "Generation Status', available from the View menu.")
+      .Do("the generator ends", [] { WaitForGenerator(); })
+      .Check([&] {
+        ASSERT_EQ(platform::shell::LaunchRecord().size(), 1u);
+        EXPECT_EQ(platform::shell::LaunchRecord()[0].executable, root / "BIN" / "telmir");
+        EXPECT_NE(log("resgen").find("Design DB read and analyzed"), std::string::npos) << log("resgen");
+        EXPECT_EQ(log("resgen").rfind("Code Generation ok.", 0), 0u) << log("resgen");
+      })
+      .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
+      .Do("stab", [&] { wizard()->opt_stab.UserClick(); })
+      .Do("vehicle", [&] { pick(wizard()->base_table, "vehicle"); })
+      .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
+      .Do("id in", [&] {
+        pick(wizard()->lists.available_col, "_vehicle.vehicle_id");
+        wizard()->lists.com_right_one.UserClick();
+      })
+      .Do("next", [&] { wizard()->com_next_define_form.UserClick(); })
+      .Do("next", [&] { wizard()->com_next_selcrit.UserClick(); })
+      .Do("name", [&] { wizard()->module_name.SetFocus(); })
+      .Type("VEHGEN")
+      .Do("generate now", [&] { wizard()->opt_gen_novb.UserClick(); })
+      .Do("finish", [&] { wizard()->com_finish.UserClick(); })
+      .AnswerStartingWith(forms::vbOK, "The Design Module will now be generated.")
+      .Do("the generator ends", [] { WaitForGenerator(); })
+      .Check([&] {
+        EXPECT_EQ(platform::shell::LaunchRecord().size(), 2u);
+        EXPECT_NE(log("vehgen").find("Design DB read and analyzed"), std::string::npos) << log("vehgen");
+        EXPECT_EQ(log("vehgen").rfind("Code Generation ok.", 0), 0u) << log("vehgen");
+        EXPECT_EQ(Db("build_block", "RESGEN"), "M_TAB");
+        EXPECT_EQ(Db("build_block", "VEHGEN"), "S_TAB");
+      });
+  Start(user);
+}
+
 // The details tree: a click's hint, a double click's action by the node,
 // a collapse that closes the open branches below, and the Delete key that
 // takes only the parts the trash takes. The dispatcher's delivered and
@@ -2089,13 +2165,16 @@ TEST_F(DesignActionsTest, DetailsAndProjectWordsOpenTheirWindows) {
       })
       .Do("Define Form", choose("projdmdet_popup_form"))
       .Check([&] {
-        ASSERT_EQ(connections::gVtFrmmaInst.size(), 1u);
-        EXPECT_EQ(connections::gVtFrmmaInst[0].module_name, "CUSTMAS");
-        EXPECT_EQ(connections::gVtFrmmaInst[0].caller_name, "DM_DETAILS/CUSTMAS/");
-        EXPECT_TRUE(connections::frmma_bB(0).Loaded());
-        EXPECT_EQ(appservices::gVsCurrModule, "CUSTMAS");
-        EXPECT_EQ(appservices::gVsCurrBuildBlock, "M_TAB");
+        auto* w = dynamic_cast<wizards::DefForm*>(forms::ActiveForm());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Caption, "Define Form (CUSTMAS)");
+        EXPECT_EQ(w->ModuleName, "CUSTMAS");
+        EXPECT_EQ(w->BBlock, "MTAB");
+        EXPECT_EQ(w->BaseTable, Db("table_name", "CUSTMAS"));
+        EXPECT_GT(w->lists.included_col.ListCount(), 0);
+        EXPECT_TRUE(connections::gVtFrmmaInst.empty());
       })
+      .Do("cancel", ClickOn("def_form", "com_cancel"))
       .Do("Selection Criteria", [&] {
         Win().tree2_project.UserClickNode("MTAB#CUSTMAS#Properties");
         popups.M("projdmdet_popup_selcrit").Click.Invoke();

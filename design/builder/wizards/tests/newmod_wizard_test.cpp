@@ -18,6 +18,7 @@
 #include "design/builder/mtab/design_module_data.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
+#include "design/builder/project_manager/com_object_windows.h"
 #include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/builder/wizards/tests/orders_project.h"
@@ -342,6 +343,13 @@ TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
       .Do("cancel", [] { W().com_cancel_define_form.UserClick(); })
       .Check(cancelled);
   NewModule(user)
+      .Do("connection", [] { W().chk_conn.UserClick(); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Check([] { EXPECT_TRUE(W().frame_conn.Visible()); })
+      .Do("cancel", [] { W().com_cancel_conn.UserClick(); })
+      .Check(cancelled);
+  NewModule(user)
       .Do("stab", [] { W().opt_stab_modal.UserClick(); })
       .Check([] { EXPECT_EQ(W().chk_menu_item.Value(), forms::vbUnchecked); })
       .Do("next", [] { W().com_next_prop.UserClick(); })
@@ -533,6 +541,113 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
             (Rows{"CUSTOMER_ID K", "CU_COUNTRY V", "CU_FIRST_NAME I"}));
   EXPECT_NE(ProjectFile().find("\\CUST_CLIENTB.FRM\r\n"), std::string::npos) << ProjectFile();
   EXPECT_EQ(ProjectFile("ORDERSM.FRM"), "Begin VB.MDIForm ORDERSM\r\nEnd\r\n");
+}
+
+// "Define Module Connection" adds the Module Connection page after the
+// form columns (before the selection criteria of a STAB module, before the
+// final page of an MTAB module); Back returns through it. A modal STAB
+// module cannot be connected. Nothing of the page is stored.
+TEST_F(NewModWizardTest, TheModuleConnectionPageIsShownWhenAsked) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user);
+  Rows before;
+  user.Do("modules", [&] { before = Modules(); });
+  NewModule(user)
+      .Check([] {
+        EXPECT_TRUE(W().chk_conn.Enabled());
+        EXPECT_EQ(W().chk_conn.Value(), forms::vbUnchecked);
+      })
+      .Do("stab", [] { W().opt_stab.UserClick(); })
+      .Do("connection", [] { W().chk_conn.UserClick(); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("one in", [] { W().lists.com_right_one.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Check([] {
+        NewModWizard& w = W();
+        EXPECT_EQ(w.Caption, "Create a New Design Module (Module Connection)");
+        EXPECT_TRUE(w.frame_conn.Visible());
+        EXPECT_FALSE(w.frame_define_form.Visible());
+        EXPECT_EQ(w.frame_conn.Caption, " Module Connections ");
+        EXPECT_EQ(w.conn_module.ListCount(), 0);
+        EXPECT_EQ(Entries(w.com_button), (Rows{"1", "2", "3", "4", "5", "6", "7", "8"}));
+        EXPECT_TRUE(w.opt_keyfld.Value());
+      })
+      .Do("next", [] { W().com_next_conn.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Selection Criteria)"); })
+      .Do("back", [] { W().com_back_selcrit.UserClick(); })
+      .Check([] { EXPECT_TRUE(W().frame_conn.Visible()); })
+      .Do("back", [] { W().com_back_conn.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Define Form)"); })
+      .Do("back", [] { W().com_back_define_form.UserClick(); })
+      .Do("modal", [] { W().opt_stab_modal.UserClick(); })
+      .Check([] {
+        EXPECT_EQ(W().chk_conn.Value(), forms::vbUnchecked);
+        EXPECT_FALSE(W().chk_conn.Enabled());
+      })
+      .Do("mtab", [] { W().opt_mtab.UserClick(); })
+      .Check([] { EXPECT_TRUE(W().chk_conn.Enabled()); })
+      .Do("connection", [] { W().chk_conn.UserClick(); })
+      .Do("next", [] { W().com_next_prop.UserClick(); })
+      .Do("next", [] { W().com_next_define_form.UserClick(); })
+      .Do("next", [] { W().com_next_conn.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Final Screen)"); })
+      .Do("back", [] { W().com_back_finish.UserClick(); })
+      .Check([] { EXPECT_EQ(W().Caption, "Create a New Design Module (Module Connection)"); })
+      .Do("cancel", [] { W().com_cancel_conn.UserClick(); })
+      .Check([&] {
+        EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard");
+        EXPECT_EQ(Modules(), before);
+        EXPECT_EQ(ProjectFile(), kProjectFile);
+      });
+  Start(user);
+}
+
+// Show Object Properties on the base server object opens the Server COM
+// Object Properties window on the chosen object, narrowed to the base table
+// and building block; the object chosen there becomes the base server and
+// the columns follow it. Cancel changes nothing.
+TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  OpenProject(user).Do("client only, two server objects of CUSTOMER", [this] {
+    design::gVsProjectType = "ClientOnly";
+    Query("UPDATE qvd_screen_general SET first_panel = 'SO' WHERE module_name = 'CUSTMAS'");
+    Query("CREATE TEMP TABLE g AS SELECT * FROM qvd_screen_general WHERE module_name = 'CUSTMAS'");
+    Query("UPDATE g SET module_name = 'CUST_SRV', pc_shortname = 'cust_srv'");
+    Query("INSERT INTO qvd_screen_general SELECT * FROM g");
+    Query("DROP TABLE g");
+  });
+  auto properties = [] { return dynamic_cast<project_manager::ShowComObject*>(forms::ActiveForm()); };
+  NewModule(user)
+      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Check([] {
+        EXPECT_EQ(Entries(W().base_server), (Rows{"CUSTMASDBEntity", "CUSTxSRVDBEntity"}));
+        EXPECT_EQ(W().base_server.Text(), "CUSTMASDBEntity");
+        EXPECT_EQ(Entries(W().lists.included_col), Rows{"*_customer.customer_id"});
+      })
+      .Do("show", [] { W().com_showbaseCOM.UserClick(); })
+      .Check([&] {
+        auto* p = properties();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->com_object.Text(), "CUSTMASDBEntity");
+        EXPECT_EQ(p->com_object.ListCount(), 2);
+        EXPECT_EQ(p->BTable, "customer");
+        EXPECT_EQ(p->BBlock, "MTAB");
+        EXPECT_FALSE(p->SingleObject);
+      })
+      .Do("cancel", [&] { properties()->com_cancel.UserClick(); })
+      .Check([] { EXPECT_EQ(W().base_server.Text(), "CUSTMASDBEntity"); })
+      .Do("show", [] { W().com_showbaseCOM.UserClick(); })
+      .Do("CUST_SRV", [&] { PickCombo(properties()->com_object, "CUSTxSRVDBEntity"); })
+      .Do("OK", [&] { properties()->com_ok.UserClick(); })
+      .Check([] {
+        // CUST_SRV holds no fields: nothing to include.
+        EXPECT_EQ(W().base_server.Text(), "CUSTxSRVDBEntity");
+        EXPECT_TRUE(Entries(W().lists.included_col).empty());
+      })
+      .Do("cancel", [] { W().com_cancel_prop.UserClick(); });
+  Start(user);
 }
 
 // The Click procedure of a menu item: the long form with its error handler
