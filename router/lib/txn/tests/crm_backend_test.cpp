@@ -289,6 +289,8 @@ TEST_F(CrmBackend, ThePartitionCountersCountWhatPassesBetweenRouterAndServer) {
   EXPECT_EQ(c.crm_prt_aborts_dispatched, 1u);
   EXPECT_EQ(c.crm_prt_votes_issued, 2u);
   EXPECT_EQ(c.crm_prt_starts_received, 2u);
+}
+
 // The partition's counts follow a transaction: what arrived, what went to
 // the server, and the prepares, votes and acknowledgements still owed.
 TEST_F(CrmBackend, PartitionCountersFollowEachStep) {
