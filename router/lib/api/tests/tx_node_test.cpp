@@ -59,6 +59,22 @@ TEST_F(TxNodes, TheExampleClientGetsTheExampleServersReply) {
   EXPECT_EQ(nodes_->Output(server_).find("Sanitizer"), std::string::npos) << nodes_->Output(server_);
 }
 
+// The example client on the older event-flag interface (public header only)
+// runs two transactions against the example server: the first commits, the
+// second is aborted; the commit's completion routine runs once.
+TEST_F(TxNodes, TheOlderInterfaceClientCommitsOneTransactionAndAbortsAnother) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  server_ = nodes_->Start('c', {EXAMPLE_SERVER, "EXAMPLE"});
+  ASSERT_TRUE(engines_->Shows('c', "SHOW SERVER /FULL", {{"", "Facility", "EXAMPLE"}, {"", "State", "active"}}, 60))
+      << nodes_->Output(server_) << engines_->LogText('c');
+  const std::string out = nodes_->RunToEnd('a', {EXAMPLE_OLDER_CLIENT, "EXAMPLE"}, {}, 120);
+  EXPECT_NE(out.find("reply: commit\ncommitted, completion routine called 1 time(s)\n"), std::string::npos)
+      << out << "\n--- server:\n" << nodes_->Output(server_);
+  EXPECT_NE(out.find("reply: abort\naborted\nshut down\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+  EXPECT_EQ(nodes_->Output(server_).find("Sanitizer"), std::string::npos) << nodes_->Output(server_);
+}
+
 // What the probe printed after `label` up to the line's end.
 std::string After(const std::string& out, const std::string& label) {
   const size_t at = out.find(label);
