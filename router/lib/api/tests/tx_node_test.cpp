@@ -2,7 +2,6 @@
 // example client on the frontend sends a message to the example server on
 // the backend through the router, accepts at once, and gets the server's
 // reply and the accepted outcome.
-#include <sys/prctl.h>
 
 #include <fstream>
 #include <regex>
@@ -13,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/tests/example_facility.h"
 #include "router/lib/netcfg/tests/engines.h"
 #include "router/testing/nodes.h"
 
@@ -24,19 +24,7 @@ using router_testing::TestNodes;
 
 class TxNodes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    nodes_ = std::make_unique<TestNodes>(std::vector<std::string>{"FE1", "TR1", "BE1"});
-    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
-    for (char n = 'a'; n <= 'c'; ++n) {
-      const std::string out = engines_->Start(
-          n, "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY EXAMPLE /ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1");
-      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
-    }
-    ASSERT_TRUE(engines_->LogHas('c', "Backend is quorate in facility EXAMPLE", 1, 90)) << engines_->LogText('c');
-    ASSERT_TRUE(engines_->LogHas('a', "now a router for facility EXAMPLE", 1, 90)) << engines_->LogText('a');
-  }
+  void SetUp() override { StartExampleFacility(&nodes_, &engines_); }
   void TearDown() override {
     if (server_) nodes_->Kill(server_);
     engines_.reset();
