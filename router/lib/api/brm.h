@@ -47,6 +47,7 @@ std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, 
 // its NUL, a message type other than 5 or 6, a format text without its NUL
 // or whose padding runs past the end.
 bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out);
-// Whether a channel named `name` matches a recipient specification (empty
-// or "*" match every channel; otherwise wildcards, case ignored).
+// Whether a channel named `name` (empty when it has none) matches a
+// recipient pattern: "*" any run of characters, "%" or "?" one, case
+// counts; "*" matches every channel, an empty pattern only nameless ones.
 bool brm_recipient_matches(const std::string& pattern, const std::string& name);

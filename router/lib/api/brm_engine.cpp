@@ -17,6 +17,7 @@ namespace {
 constexpr int kSbs = env_sbs_brm;
 constexpr uint32_t kListSize = 1000;
 constexpr uint32_t kMaxBacklog = 150;
+constexpr uint32_t kDclStatusSent = 1;  // dpb_flags: the declaration status was sent
 
 qrm_qcr_t* g_ctx = nullptr;
 uint32_t g_rotation = 0;
@@ -78,8 +79,9 @@ std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t kind, const brm
     if (!known) continue;
     const uint8_t* bits = m.message_type == 5 ? e->ems_qbx_evtnum : e->ems_user_evtnum;
     if (!Subscribed(bits, m.event_number)) continue;
-    // The names of the node's channels: a length byte, then the name.
-    bool match = false;
+    // The names of the node's channels: a length byte, then the name. A
+    // node that sent no names takes every event it subscribed to.
+    bool match = e->ems_nr_evtnams == 0;
     size_t at = 0;
     for (uint32_t i = 0; i < e->ems_nr_evtnams && at < e->ems_evtnamtab.size() && !match; ++i) {
       const size_t n = e->ems_evtnamtab[at];
@@ -110,7 +112,8 @@ void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
   const bool to_servers = m.routing == brm_router_to_all_backends || m.routing == brm_backend_to_backend;
   for (auto& dp : d->dpbs) {
     const bool client = (dp->dpb_dclflg & RSC_DCL_CLIENT) != 0;
-    if (client == to_servers) continue;
+    // Only channels whose declaration status has gone out take events.
+    if (client == to_servers || !(dp->dpb_flags & kDclStatusSent)) continue;
     const uint8_t* bits = m.message_type == 5 ? dp->dpb_qbx_evtnum : dp->dpb_user_evtnum;
     if (!Subscribed(bits, m.event_number) || !brm_recipient_matches(m.recip_spec, dp->dpb_evtnam)) continue;
     CreateChannelEvent(f, dp->dpb_chan, dp->dpb_mhqid, m);

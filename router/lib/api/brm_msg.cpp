@@ -11,11 +11,6 @@ constexpr size_t kRecipField = 32;
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { memcpy(b.data() + at, &v, 4); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, const char* recip_spec,
@@ -62,7 +57,5 @@ bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out) {
 }
 
 bool brm_recipient_matches(const std::string& pattern, const std::string& name) {
-  if (pattern.empty() || pattern == "*") return true;
-  if (name.empty()) return false;
-  return utl_str_match_wild(Upper(name).c_str(), Upper(pattern).c_str()) != 0;
+  return utl_str_match_wild(name.c_str(), pattern.c_str()) != 0;
 }

@@ -59,7 +59,7 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
 
   // From a client on the frontend to every server.
   const std::string sent2 =
-      nodes_->RunToEnd('a', {BRD_PROBE, "send", "EXAMPLE", "client", "9", "", "to-servers", "20"}, {}, 120);
+      nodes_->RunToEnd('a', {BRD_PROBE, "send", "EXAMPLE", "client", "9", "*", "to-servers", "20"}, {}, 120);
   EXPECT_NE(sent2.find("sent\n"), std::string::npos) << sent2;
   EXPECT_TRUE(nodes_->WaitFor(srv, "event 9: to-servers\n", 30)) << nodes_->Output(srv) << engines_->LogText('a');
 

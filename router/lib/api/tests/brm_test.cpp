@@ -74,8 +74,9 @@ TEST(BroadcastRecipients, MatchByPattern) {
     const char* name;
     bool match;
   } rows[] = {
-      {"A*", "ABC", true}, {"A*", "XYZ", false}, {"a*", "ABC", true}, {"*", "", true},
-      {"", "XYZ", true},   {"A*", "", false},    {"ABC", "ABC", true}, {"ABC", "ABCD", false},
+      {"A*", "ABC", true},  {"A*", "XYZ", false}, {"a*", "ABC", false}, {"*", "", true},
+      {"", "XYZ", false},   {"", "", true},       {"A*", "", false},    {"ABC", "ABC", true},
+      {"ABC", "ABCD", false}, {"A%C", "ABC", true}, {"A?C", "AXC", true},
   };
   for (const auto& r : rows) EXPECT_EQ(brm_recipient_matches(r.pattern, r.name), r.match) << r.pattern << " " << r.name;
 }
