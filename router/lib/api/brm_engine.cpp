@@ -8,6 +8,7 @@
 #include "router/lib/api/api_msg.h"
 #include "router/lib/api/brm.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
@@ -192,7 +193,51 @@ void brm_evt_dispatch(bool client, uint32_t fac_id, uint8_t evtnum, const std::s
                    evtnum, rcpnam.c_str(), fmt.c_str(), data.data(), static_cast<uint32_t>(data.size()), 6);
 }
 
+namespace {
+
+// A router event raised by a change of the network configuration: the
+// event number, the roles it goes from and to, and a second event some
+// changes raise too.
+struct NcfEventRow {
+  int32_t ncf_event;
+  uint32_t event_number;
+  int source, target;
+  uint32_t second;  // 0: none; the second goes between the same roles
+  int second_source, second_target;
+};
+
+constexpr NcfEventRow kNcfEvents[] = {
+    {3, 97, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 97, BRM_BACKEND_NODE, BRM_BACKEND_NODE},
+    {7, 107, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {8, 101, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
+    {9, 106, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {10, 100, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
+    {14, 99, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 97, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE},
+    {15, 96, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 98, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE},
+    {16, 105, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {17, 104, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {27, 96, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {28, 97, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+};
+
+qbx_status_t OnNcfEvent(int32_t, int32_t evtcod, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != static_cast<int32_t>(sizeof cbd) || !data) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (!cbd.p_fdb || !cbd.p_ndb) return QBX_STS_OK;  // an event without its facility or node
+  for (const NcfEventRow& r : kNcfEvents) {
+    if (r.ncf_event != evtcod) continue;
+    brm_create_event(cbd.p_fdb, r.source, r.target, r.event_number, "*", nullptr, nullptr, 0, 5);
+    if (r.second)
+      brm_create_event(cbd.p_fdb, r.second_source, r.second_target, r.second, "*", nullptr, nullptr, 0, 5);
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
 extern "C" void brm_startup(void) {
+  for (const NcfEventRow& r : kNcfEvents) evt_listen(env_sbs_ncf, r.ncf_event, OnNcfEvent);
   qrm_declare_query_handler(BRM_DSP_CODE, QueryHandler);
   const qbx_status_t sts = qrm_dcl_query_context(&g_ctx, 2, BRM_DSP_CODE, nullptr, 0);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));

@@ -71,4 +71,18 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
   for (pid_t p : started_) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
+// A frontend that loses its router tells its clients that subscribed to
+// router events: the router was lost and the facility is dead to them.
+TEST_F(BrdNodes, AFrontendThatLosesItsRouterRaisesRouterEventsToItsClients) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  Listen('c', "server", "SRV1", "9");  // clients open once the facility has a server
+  const pid_t watcher = Listen('a', "client", "WATCH", "QBX");
+  const pid_t deaf = Listen('a', "client", "DEAF", "3");
+  if (HasFailure()) return;
+  ASSERT_TRUE(nodes_->Cut('a', 'b', true));
+  EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 99\n", 90)) << nodes_->Output(watcher) << engines_->LogText('a');
+  EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 97\n", 10)) << nodes_->Output(watcher);
+  EXPECT_EQ(nodes_->Output(deaf).find("router event"), std::string::npos) << nodes_->Output(deaf);
+}
+
 }  // namespace

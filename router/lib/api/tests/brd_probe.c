@@ -1,8 +1,9 @@
 /* Broadcast probe for the test nodes.
  *   listen FAC client|server NAME EVTNUM SECONDS: opens a channel named NAME
- *     that subscribes to user event EVTNUM (a server serves the keys from
- *     1000 x EVTNUM for 1000), prints "ready" once it is open,
- *     and prints each event it gets ("event N: TEXT") until SECONDS pass.
+ *     that subscribes to user event EVTNUM (or with QBX, to the router
+ *     events), prints "ready" once it is open, and prints each event it gets
+ *     ("event N: TEXT", "router event N") until SECONDS pass; a server
+ *     serves the keys from 1000 x EVTNUM for 1000.
  *   send FAC client|server EVTNUM RECIPIENT TEXT COUNT: opens a channel and
  *     broadcasts the event COUNT times, 300 ms apart. */
 #include <qbx.h>
@@ -15,7 +16,7 @@ static qbx_status_t Open(uint32_t* channel, const char* facility, const char* ki
                          const uint8_t* events) {
   /* Each server gets a range of its own: 1000 keys from 1000 x its event. */
   static int32_t low, high;
-  low = 1000 * (events ? events[1] : 5);
+  low = 1000 * (events && events[0] == QBX_EVTNUM_USER ? events[1] : 5);
   high = low + 999;
   const qbx_keyseg_t key = {QBX_KS_SIGNED, 4, 0, &low, &high};
   const int server = strcmp(kind, "server") == 0;
@@ -37,7 +38,10 @@ static qbx_status_t Open(uint32_t* channel, const char* facility, const char* ki
 int main(int argc, char** argv) {
   uint32_t channel = 0;
   if (argc == 7 && strcmp(argv[1], "listen") == 0) {
-    const uint8_t events[] = {QBX_EVTNUM_USER, (uint8_t)atoi(argv[5]), QBX_EVTNUM_ENDLIST};
+    const int router = strcmp(argv[5], "QBX") == 0; /* router events 96 to 113 */
+    const uint8_t user_events[] = {QBX_EVTNUM_USER, (uint8_t)atoi(argv[5]), QBX_EVTNUM_ENDLIST};
+    const uint8_t router_events[] = {QBX_EVTNUM_QBX, 96, QBX_EVTNUM_TO, 113, QBX_EVTNUM_ENDLIST};
+    const uint8_t* events = router ? router_events : user_events;
     qbx_status_t sts = Open(&channel, argv[2], argv[3], argv[4], events);
     if (sts != QBX_STS_OK) {
       printf("open: %s\n", qbx_error_text(sts));
@@ -57,7 +61,14 @@ int main(int argc, char** argv) {
         continue;
       }
       if (sts != QBX_STS_OK) break;
-      if (sb.msgtype == qbx_mt_user_event) {
+      if (sb.msgtype == qbx_mt_qbx_event) {
+        printf("router event %d\n", sb.evtnum);
+        fflush(stdout);
+      } else if (sb.msgtype == qbx_mt_closed) {
+        printf("closed\n");
+        fflush(stdout);
+        break;
+      } else if (sb.msgtype == qbx_mt_user_event) {
         buffer[sb.msglen] = 0;
         printf("event %d: %s\n", sb.evtnum, buffer);
         fflush(stdout);
