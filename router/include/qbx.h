@@ -569,7 +569,125 @@ QBX_API qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const 
                                       const char* selval, const char* getitms);
 QBX_API qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,
                                   const char* selval, const char* setitm, const char* setval);
+/* The text of a status; after a qbx_dcl_tx_prc[w], of an older completion
+ * code ("Not an QBX error code - no text" when it has none). */
 QBX_API const char* qbx_error_text(qbx_status_t status);
+
+
+/* qbx_start_tx: in a process that has not declared through the older
+ * interface, (channel, flags, uint32_t timoutms, uint32_t joinchan) returning
+ * a status; after a qbx_dcl_tx_prc[w], (channel, flags, QBX__TXSB* txsb,
+ * const char* timeout) returning an older completion code. */
+QBX_API qbx_status_t qbx_start_tx(uint32_t channel, uint32_t flags, ...);
+
+/* The older interface. Each call takes an event flag (a byte the call clears
+ * and its completion sets to 1), a status block and a completion routine,
+ * and returns an older completion code: facility 11 in bits 16-27, the
+ * message number in bits 3-15, the severity (0 warning, 1 success, 2 error,
+ * 3 informational) in bits 0-2; 1 is plain success. The forms ending in w
+ * wait for the completion. Requester channels only. */
+#pragma pack(push, 4)
+typedef struct QBX__TXSB {
+  uint32_t QBX_L_TXSB_STATUS; /* older code; 0 while pending */
+  union {
+    uint32_t QBX_L_TXSB_DATLEN;
+    uint32_t QBX_L_TXSB_FACID;
+    uint32_t QBX_L_TXSB_COMMITMSK;
+    uint32_t QBX_L_TXSB_RSNSTS;
+  } QBX_R_DATLEN_FACID_OVERLAY; /* a nonzero reason, else the data length */
+  uint8_t QBX_Q_TXSB_TXID[8];   /* the last 8 bytes of the transaction id */
+} QBX__TXSB;
+#pragma pack(pop)
+
+typedef struct QBX__ACCESS {
+  uint16_t QBX_W_ACCESS_LENGTH;
+  uint16_t QBX_W_ACCESS_TYPE;
+  const char* QBX_A_ACCESS_ACCADR; /* the channel's access text */
+} QBX__ACCESS;
+
+typedef struct QBX__DATPAR_ELEM {
+  uint32_t QBX_L_DATPAR_KEY_DTYP;
+  uint32_t QBX_L_DATPAR_KEY_LEN;
+  uint32_t QBX_L_DATPAR_KEY_OFF;
+  const void* QBX_A_DATPAR_LO_BND;
+  const void* QBX_A_DATPAR_HI_BND;
+} QBX__DATPAR_ELEM;
+
+/* Bit 0 user event 0 (QBX_V_EVTMSK_BRDCST), bits 1-31 user events 1-31. */
+#define QBX_M_EVTMSK_BRDCST 0x1u
+
+/* The extended event mask of form 2. */
+typedef struct QBX__EVTMSK_TYPE2_MASK {
+  uint32_t QBX_L_EVTMSK_TYPE1_FLAGS;     /* user events 0-31 */
+  uint32_t QBX_L_EVTMSK_TYPE2_FLAGS;     /* user events 32-63 */
+  uint32_t QBX_V_FIRST_QBX_DEFINED;      /* events 64-95 */
+  uint32_t QBX_R_MORE_QBX_DEFINED_BITS[2]; /* events 96 up: bit 0 FACREADY, ... */
+} QBX__EVTMSK_TYPE2_MASK;
+
+/* Form 1 when the first 32-bit word is zero, else form 2. */
+typedef union QBX__EVTMSK {
+  struct {
+    uint32_t QBX_L_EVTMSK_MBZ;
+    uint32_t QBX_L_EVTMSK_MASK;
+  } form1;
+  struct {
+    uint16_t QBX_W_EVTMSK_LEN; /* bytes at QBX_A_EVTMSK_EVTADR */
+    uint16_t QBX_W_RESERV;
+    const void* QBX_A_EVTMSK_EVTADR;
+  } form2;
+} QBX__EVTMSK;
+
+/* Handed to a channel's event routine. */
+typedef struct QBX__EVT {
+  uint32_t QBX_L_EVT_ARGNO;
+  uint32_t QBX_L_EVT_STATUS;
+  uint32_t QBX_L_EVT_EVTNO;
+  uint16_t QBX_W_EVT_CH;
+  uint16_t QBX_W_EVT_SPAREW;
+  uint32_t QBX_L_EVT_FACID;
+  uint32_t QBX_L_EVT_BUFLEN;
+  const void* QBX_L_EVT_BUFADR;
+} QBX__EVT;
+
+/* A completion routine: called with astprm when its address is above 0xFFFF;
+ * a nonzero value up to 0xFFFF names a window to notify instead. */
+typedef void (*qbx_ast_t)(uint32_t astprm);
+typedef void (*qbx_evtast_t)(QBX__EVT* evt);
+
+/* Declaration flags. */
+#define QBX_M_DCL_SHUTDOWN 0x1u
+#define QBX_M_DCL_REQUESTER 0x2u
+/* qbx_enq_tx flag: broadcast the events of the mask instead of a message. */
+#define QBX_M_ENQ_BROADCAST 0x1u
+
+QBX_API uint32_t qbx_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                                uint32_t astprm, const char* facnam, const QBX__ACCESS* access,
+                                const QBX__DATPAR_ELEM* datpar, qbx_evtast_t evtast, const QBX__EVTMSK* evtmsk,
+                                void* resadr, const char* evtnam);
+QBX_API uint32_t qbx_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                                 uint32_t astprm, const char* facnam, const QBX__ACCESS* access,
+                                 const QBX__DATPAR_ELEM* datpar, qbx_evtast_t evtast, const QBX__EVTMSK* evtmsk,
+                                 void* resadr, const char* evtnam);
+QBX_API uint32_t qbx_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                            uint32_t astprm, const void* bufadr, uint16_t buflen, const QBX__EVTMSK* evtmsk,
+                            uint32_t evtsts, const char* evtnam);
+QBX_API uint32_t qbx_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                             uint32_t astprm, const void* bufadr, uint16_t buflen, const QBX__EVTMSK* evtmsk,
+                             uint32_t evtsts, const char* evtnam);
+QBX_API uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                            uint32_t astprm, void* bufadr, uint16_t buflen);
+QBX_API uint32_t qbx_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                             uint32_t astprm, void* bufadr, uint16_t buflen);
+QBX_API uint32_t qbx_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                               uint32_t astprm);
+QBX_API uint32_t qbx_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                                uint32_t astprm);
+QBX_API uint32_t qbx_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                              uint32_t astprm, uint32_t rsnsts);
+QBX_API uint32_t qbx_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, QBX__TXSB* txsb, qbx_ast_t astadr,
+                               uint32_t astprm, uint32_t rsnsts);
+QBX_API uint32_t qbx_get_txi(void);
+QBX_API uint32_t qbx_set_txi(void);
 
 #ifdef __cplusplus
 }

@@ -89,7 +89,7 @@ int api_in_command_process(void) { return &cif_state != nullptr && cif_state != 
 
 int api_ending(void) { return g_api.ending ? 1 : 0; }
 
-__attribute__((visibility("default"))) const char* qbx_error_text(qbx_status_t status) {
+const char* qbx_error_text_v3(qbx_status_t status) {
   {
     std::lock_guard<std::recursive_mutex> guard(InterfaceLock());
     if (!g_api.started) env_all_first_calls();

@@ -18,6 +18,11 @@
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_user.h"
 
+// The broadcast manager, where the engine is linked with it.
+void brm_evt_dispatch(bool client, uint32_t fac_id, uint8_t evtnum, const std::string& rcpnam, const std::string& fmt,
+                      const std::vector<uint8_t>& data) __attribute__((weak));
+extern "C" void brm_startup(void) __attribute__((weak));
+
 namespace {
 
 constexpr int32_t kMtRequestInfo = 11;
@@ -168,6 +173,11 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       // Broadcasts are routed by the broadcast manager; an engine without
       // one takes the request (so the application's link stays up) and
       // drops it.
+      if (brm_evt_dispatch) {
+        brm_evt_dispatch(evtcod == API_EVT_APP2ACP_BROADCAST_CLIENT, req.hdr.fac_id, req.evtnum, req.rcpnam, req.fmt,
+                         req.data);
+        break;
+      }
       ERR_TRACE(env_sbs_api, "broadcast of event %u from IPCHDL %u CH %u dropped: no broadcast manager",
                 static_cast<unsigned>(req.evtnum), req.hdr.ipchdl, req.hdr.channel & 0xFFFFu);
       break;
@@ -214,6 +224,7 @@ void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg,
 }
 
 extern "C" void api_acp_startup(void) {
+  if (brm_startup) brm_startup();
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,
                         API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET,
                         API_EVT_APP2ACP_BROADCAST_CLIENT, API_EVT_APP2ACP_BROADCAST_SERVER}) {

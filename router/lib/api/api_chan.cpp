@@ -29,6 +29,7 @@ constexpr uint32_t kFlagClient = 0x001;
 constexpr uint32_t kFlagServer = 0x002;
 constexpr uint32_t kServerBits = 0x7FE;
 constexpr uint32_t kCallOutBits = 0x038;
+constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 constexpr uint8_t kEvtUser = 252;
 constexpr uint8_t kEvtQbx = 253;
 constexpr uint8_t kEvtTo = 254;
@@ -1090,6 +1091,46 @@ static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, c
                    body.size());
 }
 
+// Starts a transaction on a client channel. With a time limit the engine
+// is told at once (code 7); without one it learns of the transaction from
+// its first message.
+static qbx_status_t qbx_start_tx_v3_impl(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan) {
+  g_chan.last_sent = 0;
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  qbx_status_t sts = api__channel_open(channel);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (flags != 0) return QBX_STS_INVFLAGS;
+  if (!(g_chan.blocks[channel].open_flags & kFlagClient)) return QBX_STS_INVOP4SRV;
+  if (g_chan.blocks[channel].in_trans) return QBX_STS_TRAALRSTA;
+  if (joinchan != kAllOnes) {
+    sts = api__channel_open(joinchan);
+    if (sts == QBX_STS_INVCHANNEL) return QBX_STS_INVJOINCHAN;
+    if (QBX_STATUS_FAILED(sts)) return sts;
+  }
+  bool closed = false;
+  sts = TxForeplay(channel, &closed);
+  if (QBX_STATUS_FAILED(sts) || closed) return sts;
+  ChanBlk& blk = g_chan.blocks[channel];
+  if (timoutms != kAllOnes) {
+    blk.start_msg_sent_to_acp = true;
+    api_app2acp_msg_hdr_t hdr;
+    FillHeader(&hdr, channel);
+    std::vector<uint8_t> body(88, 0);
+    memcpy(body.data(), &hdr, sizeof hdr);
+    memcpy(body.data() + 20, &blk.tid, sizeof blk.tid);
+    Put32(body, 52, timoutms);
+    Put32(body, 56, joinchan);
+    char user[21] = {};
+    knl_get_my_fe_username(user, sizeof user - 1);
+    memcpy(body.data() + 60, user, strlen(user));
+    Put32(body, 84, Low32(blk.usrhdl));
+    sts = SendToAcp(API_EVT_APP2ACP_START, body.data(), body.size());
+    if (QBX_STATUS_FAILED(sts)) return sts;
+  }
+  Add(&rsc_prc_cntr_t::api_app_started_tx);
+  return QBX_STS_OK;
+}
+
 // The id of the channel's current or last transaction (zeros before its
 // first).
 static qbx_status_t qbx_get_tid_impl(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {
@@ -1249,6 +1290,12 @@ QBX_EXPORT qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, co
   const int kind = KindOf(channel);
   return Counted(qbx_broadcast_event_impl(channel, flags, pmsg, msglen, evtnum, rcpnam, msgfmt),
                  C(qbx_broadcast_event_fail), KIND2(qbx_broadcast_event), KIND2_BYTES(qbx_broadcast_event));
+}
+
+qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  return Counted(qbx_start_tx_v3_impl(channel, flags, timoutms, joinchan), C(qbx_start_tx_fail), C(qbx_start_tx_succ),
+                 C(qbx_start_tx_bytes));
 }
 
 QBX_EXPORT qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid) {

@@ -24,6 +24,7 @@ enum {
   API_EVT_APP2ACP_ACCEPT_CLIENT = 4,
   API_EVT_APP2ACP_REJECT_CLIENT = 5,
   API_EVT_APP2ACP_BROADCAST_CLIENT = 6,
+  API_EVT_APP2ACP_START = 7,
   API_EVT_APP2ACP_SEND_FIRST = 8,
   API_EVT_APP2ACP_SEND_STARTED = 9,
   API_EVT_APP2ACP_SEND_NEXT = 10,
@@ -100,6 +101,26 @@ qbx_status_t api__process_dtx_start(uint32_t channel, const qbx_tid_t* tid);
 qbx_status_t api__process_dtx_open(uint32_t channel);
 qbx_status_t api__process_dtx_commit(uint32_t channel, const qbx_tid_t* tid);
 qbx_status_t api__process_dtx_rollback(uint32_t channel, const qbx_tid_t* tid);
+
+// The current interface's start and error text, behind the exported
+// qbx_start_tx and qbx_error_text (which take their older forms in a
+// process that declared through the older interface).
+qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan);
+const char* qbx_error_text_v3(qbx_status_t status);
+
+// The exported calls the older interface is built on.
+qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
+                              const uint8_t* pevtnum, const char* access, uint32_t numseg,
+                              const api_keyseg_t* pkeyseg);
+qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags);
+qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                const char* msgfmt);
+qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason);
+qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason);
+qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen, uint8_t evtnum,
+                                 const char* rcpnam, const char* msgfmt);
+qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid);
+qbx_status_t qbx_set_wakeup(void (*wu_rou)(void));
 
 // Exported calls that the command interface makes itself.
 qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* infcla, const char* selitm,

@@ -25,6 +25,7 @@
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/txn/crm.h"
+#include "router/lib/api/tests/stand_in_engine.h"
 
 extern "C" {
 qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
@@ -50,24 +51,7 @@ constexpr uint32_t kTidBase = 0x100, kServerTid = 500;
 
 // --- The stand-in engine -----------------------------------------------------
 
-std::vector<std::pair<int32_t, std::vector<uint8_t>>> g_requests;
-
-qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
-  const auto* p = static_cast<const uint8_t*>(msg);
-  g_requests.push_back({evtcod, std::vector<uint8_t>(p, p + (len > 0 ? len : 0))});
-  return QBX_STS_OK;
-}
-
-void ToApp(uint32_t ipchdl, uint32_t channel, int32_t msgtype, uint32_t tid_last, const std::string& data) {
-  std::vector<uint8_t> m(60 + data.size(), 0);
-  const uint32_t len = static_cast<uint32_t>(data.size());
-  memcpy(m.data(), &channel, 4);
-  memcpy(m.data() + 8, &msgtype, 4);
-  memcpy(m.data() + 16, &len, 4);
-  memcpy(m.data() + 20 + 24, &tid_last, 4);
-  memcpy(m.data() + 60, data.data(), data.size());
-  ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, ipchdl, 0);
-}
+using stand_in::ToApp;
 
 uint32_t Last(const crm_qbx_tid_t& t) {
   uint32_t v;
@@ -154,48 +138,14 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
   }
 }
 
-int Engine() {
-  knl_ipc_last_call();  // not the application's endpoint
-  evt_dispatch();
-  ipc_first_call();
-  for (uint32_t code : {2u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 21u}) {
-    evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
-    ipc_allow_event(env_sbs_api, code);
-  }
-  knl_store_pid_in_shmem("acp_pid", ENV_PRM_CLASS_GROUP, knl_get_my_pid());
-  char v[32];
-  std::snprintf(v, sizeof v, "%u", ipc_get_handle());
-  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", v);
-  std::snprintf(v, sizeof v, "%u", ipc_get_lock());
-  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipclock", v);
-  size_t answered = 0;
-  router_test::Pump([&] {
-    for (; answered < g_requests.size(); ++answered) Answer(g_requests[answered].first, g_requests[answered].second);
-    return getppid() == 1;
-  }, 120);
-  return 0;
-}
-
 // --- The application side ----------------------------------------------------
 
 class TxCalls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    router_test::StartKernel();
-    env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
-    engine_ = fork();
-    if (engine_ == 0) _exit(Engine());
-    ipc_first_call();
-    char hdl[32] = "";
-    router_test::Pump([&] {
-      env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", hdl, sizeof hdl);
-      return hdl[0] != '\0';
-    });
+    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 21u});
   }
-  static void TearDownTestSuite() {
-    kill(engine_, SIGKILL);
-    waitpid(engine_, nullptr, 0);
-  }
+  static void TearDownTestSuite() { stand_in::Stop(engine_); }
 
   struct Received {
     qbx_status_t sts;

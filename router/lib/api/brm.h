@@ -1,0 +1,53 @@
+// The broadcast manager of the engine: events from applications go to the
+// nodes of the next role, routers forward them to the nodes that have
+// subscribers, and each destination node hands them to its matching
+// channels. Messages between engines travel as queries without responses
+// (dispatch code 3).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// Routing of one hop: exactly one bit is set in a message.
+enum : uint32_t {
+  brm_backend_to_backend = 1u << 0,
+  brm_backend_to_all_routers = 1u << 1,
+  brm_router_to_all_backends = 1u << 2,
+  brm_router_to_all_frontends = 1u << 3,
+  brm_frontend_to_router = 1u << 4,
+  brm_frontend_to_frontend = 1u << 5
+};
+
+// Roles of brm_create_event.
+enum { BRM_FRONTEND_NODE = 0, BRM_ROUTER_NODE = 1, BRM_BACKEND_NODE = 2 };
+
+#define BRM_HDR_LEN 44u
+#define BRM_DSP_CODE 3u
+
+// A broadcast message as received, every length checked.
+struct brm_msg_t {
+  uint32_t routing = 0;
+  uint32_t event_number = 0;
+  std::string recip_spec;
+  uint16_t message_type = 0;
+  std::string msgfmt;
+  const uint8_t* user_data = nullptr;  // inside the received bytes
+  uint32_t user_len = 0;
+};
+
+// Builds a message: the header, then (when there is data) the format text
+// with its NUL padded with zeros to a multiple of 4, then the data.
+std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, const char* recip_spec,
+                                       uint16_t message_type, const char* msgfmt, const void* data, uint32_t len);
+// Decodes a message from a peer; false when anything does not fit: not
+// exactly one routing bit, an event number above 255, a recipient without
+// its NUL, a message type other than 5 or 6, a format text without its NUL
+// or whose padding runs past the end.
+bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out);
+// Whether a channel named `name` (empty when it has none) matches a
+// recipient pattern: "*" any run of characters, "%" or "?" one, case
+// counts; "*" matches every channel, an empty pattern only nameless ones.
+bool brm_recipient_matches(const std::string& pattern, const std::string& name);

@@ -1,0 +1,244 @@
+// The broadcast manager inside the engine: user events from the node's
+// applications, forwarding at routers to the nodes with subscribers, and
+// delivery to the matching channels of the destination node.
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "router/lib/api/api_msg.h"
+#include "router/lib/api/brm.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/rsc_engine.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_brm;
+constexpr uint32_t kListSize = 1000;
+constexpr uint32_t kMaxBacklog = 150;
+constexpr uint32_t kDclStatusSent = 1;  // dpb_flags: the declaration status was sent
+
+qrm_qcr_t* g_ctx = nullptr;
+uint32_t g_rotation = 0;
+std::chrono::steady_clock::time_point g_last_block_report{};
+bool g_reported = false;
+
+std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
+  std::vector<ncf_ndb_t*> list(kListSize + 1, nullptr);
+  std::vector<ncf_ndb_t*> out;
+  if (QBX_STATUS_FAILED(ncf_get_address_list(f, NCF_SUBSET_REACHABLE, selector, list.data(), kListSize))) return out;
+  for (ncf_ndb_t* n : list) {
+    if (!n) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+// A blockage report is written at most once in 10 seconds.
+bool TooManyErrorReports() {
+  const auto now = std::chrono::steady_clock::now();
+  if (g_reported && now - g_last_block_report < std::chrono::seconds(10)) return true;
+  g_reported = true;
+  g_last_block_report = now;
+  return false;
+}
+
+// Sends one built message to a node list: nodes whose link is backed up are
+// left out, and the order shifts from one broadcast to the next.
+void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
+  std::vector<ncf_ndb_t*> kept;
+  for (ncf_ndb_t* n : nodes) {
+    if (n != NCF_NDB_SELF && n->ndb_cn_nio_xbufs > kMaxBacklog) {
+      if (!TooManyErrorReports()) err_write_operator_log(QBX_STS_BRODISBLO);
+      continue;
+    }
+    kept.push_back(n);
+  }
+  if (kept.empty() || !g_ctx) return;
+  const uint32_t turn = g_rotation++;
+  std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
+  for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
+  const qbx_status_t sts = qrm_query(g_ctx, list.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
+  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+}
+
+bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8] & (1u << (evtnum % 8))) != 0; }
+
+// The nodes of one kind (1 frontends, 2 backends) whose channels subscribed
+// to the event and whose names match the recipient specification.
+std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t kind, const brm_msg_t& m) {
+  std::vector<ncf_ndb_t*> out;
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return out;
+  const std::vector<ncf_ndb_t*> reachable = Nodes(f, kind == 2 ? NCF_LD_ABR : NCF_LD_AFR);
+  for (auto& e : d->ems) {
+    if (e->kind != kind || out.size() >= kListSize) continue;
+    bool known = false;
+    for (ncf_ndb_t* n : reachable) known = known || n == e->ems_ndbe;
+    if (!known) continue;
+    const uint8_t* bits = m.message_type == 5 ? e->ems_qbx_evtnum : e->ems_user_evtnum;
+    if (!Subscribed(bits, m.event_number)) continue;
+    // The names of the node's channels: a length byte, then the name. A
+    // node that sent no names takes every event it subscribed to.
+    bool match = e->ems_nr_evtnams == 0;
+    size_t at = 0;
+    for (uint32_t i = 0; i < e->ems_nr_evtnams && at < e->ems_evtnamtab.size() && !match; ++i) {
+      const size_t n = e->ems_evtnamtab[at];
+      if (at + 1 + n > e->ems_evtnamtab.size()) break;
+      match = brm_recipient_matches(m.recip_spec,
+                                    std::string(e->ems_evtnamtab.begin() + at + 1, e->ems_evtnamtab.begin() + at + 1 + n));
+      at += 1 + n;
+    }
+    if (match) out.push_back(e->ems_ndbe);
+  }
+  return out;
+}
+
+void CreateChannelEvent(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const brm_msg_t& m) {
+  std::vector<uint8_t> out(API_ACP2APP_HDR_LEN + m.user_len, 0);
+  const uint32_t words[] = {channel, f->fdb_id, m.message_type, 0, m.user_len};
+  memcpy(out.data(), words, sizeof words);
+  out[48] = static_cast<uint8_t>(m.event_number);
+  if (m.user_len) memcpy(out.data() + API_ACP2APP_HDR_LEN, m.user_data, m.user_len);
+  api_send_acp_msg_to_app(ipchdl, channel, out.data(), out.size());
+}
+
+// Hands the event to every local channel of the kind the routing names
+// that subscribed to it and whose name matches.
+void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
+  rsc_fad_t* d = rsc_get_fad_or_null(f);
+  if (!d) return;
+  const bool to_servers = m.routing == brm_router_to_all_backends || m.routing == brm_backend_to_backend;
+  for (auto& dp : d->dpbs) {
+    const bool client = (dp->dpb_dclflg & RSC_DCL_CLIENT) != 0;
+    // Only channels whose declaration status has gone out take events.
+    if (client == to_servers || !(dp->dpb_flags & kDclStatusSent)) continue;
+    const uint8_t* bits = m.message_type == 5 ? dp->dpb_qbx_evtnum : dp->dpb_user_evtnum;
+    if (!Subscribed(bits, m.event_number) || !brm_recipient_matches(m.recip_spec, dp->dpb_evtnam)) continue;
+    CreateChannelEvent(f, dp->dpb_chan, dp->dpb_mhqid, m);
+  }
+}
+
+void RouteBroadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, ncf_fdb_t* f) {
+  const bool from_frontend = m.routing == brm_frontend_to_router;
+  const std::vector<ncf_ndb_t*> to = EventDestinations(f, from_frontend ? 2 : 1, m);
+  if (to.empty()) {
+    ERR_TRACE(kSbs, "BRM_ROUTE_BROADCAST - No router participants for broadcast, Dst=%s , Fac=%s",
+              from_frontend ? "backends" : "frontends", f->fdb_f_name);
+    return;
+  }
+  std::vector<uint8_t> out(raw);
+  const uint32_t routing = from_frontend ? brm_router_to_all_backends : brm_router_to_all_frontends;
+  memcpy(out.data(), &routing, 4);
+  Query(to, out, f);
+}
+
+qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
+  brm_msg_t m;
+  if (!f || !brm_decode_message(msg, len, &m)) {
+    ERR_TRACE(kSbs, "brm_query_handler?malformed broadcast of %u bytes from %s dropped", len,
+              from && from != NCF_NDB_SELF ? from->ndb_name.c_str() : "-");
+    return QBX_STS_OK;
+  }
+  if (m.routing == brm_frontend_to_router || m.routing == brm_backend_to_all_routers) {
+    const auto* p = static_cast<const uint8_t*>(msg);
+    RouteBroadcast(std::vector<uint8_t>(p, p + len), m, f);
+  } else {
+    DeliverBroadcast(m, f);
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+// Builds and sends one event from a source role to a target role.
+void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_number, const char* recip_spec,
+                      const char* msgfmt, const void* data, uint32_t len, uint16_t message_type) {
+  uint32_t routing = 0, selector = 0;
+  if (source == BRM_FRONTEND_NODE && target == BRM_BACKEND_NODE) {
+    routing = brm_frontend_to_router, selector = NCF_LD_CRTR;
+  } else if (source == BRM_FRONTEND_NODE && target == BRM_FRONTEND_NODE) {
+    routing = brm_frontend_to_frontend, selector = NCF_LD_SELF;
+  } else if (source == BRM_ROUTER_NODE && target == BRM_BACKEND_NODE) {
+    routing = brm_router_to_all_backends, selector = NCF_LD_ABR;
+  } else if (source == BRM_ROUTER_NODE && target == BRM_FRONTEND_NODE) {
+    routing = brm_router_to_all_frontends, selector = NCF_LD_AFR;
+  } else if (source == BRM_BACKEND_NODE && target == BRM_BACKEND_NODE) {
+    routing = brm_backend_to_backend, selector = NCF_LD_SELF;
+  } else if (source == BRM_BACKEND_NODE && target == BRM_FRONTEND_NODE) {
+    routing = brm_backend_to_all_routers, selector = NCF_LD_ARB;
+  } else {
+    ERR_TRACE(kSbs, "brm_create_event?no route from role %d to role %d", source, target);
+    return;
+  }
+  const std::vector<ncf_ndb_t*> nodes = Nodes(f, selector);
+  if (nodes.empty()) {
+    ERR_TRACE(kSbs, "BRM_CREATE_EVENT - GAL failed src=%d, targ=%d, fac=%s", source, target, f->fdb_f_name);
+    return;
+  }
+  Query(nodes, brm_build_message(routing, event_number, recip_spec, message_type, msgfmt, data, len), f);
+}
+
+// A user event from an application channel (request codes 6 and 15).
+void brm_evt_dispatch(bool client, uint32_t fac_id, uint8_t evtnum, const std::string& rcpnam, const std::string& fmt,
+                      const std::vector<uint8_t>& data) {
+  ncf_fdb_t* f = ncf_handle_to_fdb(fac_id);
+  if (!f) {
+    ERR_TRACE(kSbs, "brm_evt_dispatch?broadcast for unknown facility %u dropped", fac_id);
+    return;
+  }
+  brm_create_event(f, client ? BRM_FRONTEND_NODE : BRM_BACKEND_NODE, client ? BRM_BACKEND_NODE : BRM_FRONTEND_NODE,
+                   evtnum, rcpnam.c_str(), fmt.c_str(), data.data(), static_cast<uint32_t>(data.size()), 6);
+}
+
+namespace {
+
+// A router event raised by a change of the network configuration: the
+// event number, the roles it goes from and to, and a second event some
+// changes raise too.
+struct NcfEventRow {
+  int32_t ncf_event;
+  uint32_t event_number;
+  int source, target;
+  uint32_t second;  // 0: none; the second goes between the same roles
+  int second_source, second_target;
+};
+
+constexpr NcfEventRow kNcfEvents[] = {
+    {3, 97, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 97, BRM_BACKEND_NODE, BRM_BACKEND_NODE},
+    {7, 107, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {8, 101, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
+    {9, 106, BRM_ROUTER_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {10, 100, BRM_ROUTER_NODE, BRM_FRONTEND_NODE, 0, 0, 0},
+    {14, 99, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 97, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE},
+    {15, 96, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE, 98, BRM_FRONTEND_NODE, BRM_FRONTEND_NODE},
+    {16, 105, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {17, 104, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {27, 96, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+    {28, 97, BRM_BACKEND_NODE, BRM_BACKEND_NODE, 0, 0, 0},
+};
+
+qbx_status_t OnNcfEvent(int32_t, int32_t evtcod, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != static_cast<int32_t>(sizeof cbd) || !data) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (!cbd.p_fdb || !cbd.p_ndb) return QBX_STS_OK;  // an event without its facility or node
+  for (const NcfEventRow& r : kNcfEvents) {
+    if (r.ncf_event != evtcod) continue;
+    brm_create_event(cbd.p_fdb, r.source, r.target, r.event_number, "*", nullptr, nullptr, 0, 5);
+    if (r.second)
+      brm_create_event(cbd.p_fdb, r.second_source, r.second_target, r.second, "*", nullptr, nullptr, 0, 5);
+  }
+  return QBX_STS_OK;
+}
+
+}  // namespace
+
+extern "C" void brm_startup(void) {
+  for (const NcfEventRow& r : kNcfEvents) evt_listen(env_sbs_ncf, r.ncf_event, OnNcfEvent);
+  qrm_declare_query_handler(BRM_DSP_CODE, QueryHandler);
+  const qbx_status_t sts = qrm_dcl_query_context(&g_ctx, 2, BRM_DSP_CODE, nullptr, 0);
+  if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
+}

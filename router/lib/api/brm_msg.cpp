@@ -1,0 +1,61 @@
+// Broadcast messages between engines: building and checked decoding.
+#include <cctype>
+#include <cstring>
+
+#include "router/lib/api/brm.h"
+#include "router/lib/kernel/utl.h"
+
+namespace {
+
+constexpr size_t kRecipField = 32;
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { memcpy(b.data() + at, &v, 4); }
+
+}  // namespace
+
+std::vector<uint8_t> brm_build_message(uint32_t routing, uint32_t event_number, const char* recip_spec,
+                                       uint16_t message_type, const char* msgfmt, const void* data, uint32_t len) {
+  const std::string fmt = msgfmt ? msgfmt : "";
+  const bool with_data = len != 0 || !fmt.empty();
+  const size_t fmt_len = with_data ? ((fmt.size() + 1 + 3) & ~size_t{3}) : 0;
+  std::vector<uint8_t> m(BRM_HDR_LEN + fmt_len + len, 0);
+  Put32(m, 0, routing);
+  Put32(m, 4, event_number);
+  if (recip_spec) memcpy(m.data() + 8, recip_spec, strnlen(recip_spec, kRecipField - 1));
+  memcpy(m.data() + 40, &message_type, 2);
+  if (with_data) memcpy(m.data() + BRM_HDR_LEN, fmt.data(), fmt.size());
+  if (len) memcpy(m.data() + BRM_HDR_LEN + fmt_len, data, len);
+  return m;
+}
+
+bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out) {
+  *out = brm_msg_t{};
+  const auto* p = static_cast<const uint8_t*>(msg);
+  if (!p || len < BRM_HDR_LEN) return false;
+  memcpy(&out->routing, p, 4);
+  if (out->routing == 0 || (out->routing & (out->routing - 1)) != 0 || out->routing > brm_frontend_to_frontend)
+    return false;
+  memcpy(&out->event_number, p + 4, 4);
+  if (out->event_number > 255) return false;
+  const void* nul = memchr(p + 8, 0, kRecipField);
+  if (!nul) return false;
+  out->recip_spec.assign(reinterpret_cast<const char*>(p + 8), static_cast<const uint8_t*>(nul) - (p + 8));
+  memcpy(&out->message_type, p + 40, 2);
+  if (out->message_type != 5 && out->message_type != 6) return false;
+  const size_t rest = len - BRM_HDR_LEN;
+  if (rest == 0) return true;
+  const uint8_t* data = p + BRM_HDR_LEN;
+  const void* end = memchr(data, 0, rest);
+  if (!end) return false;
+  const size_t text = static_cast<const uint8_t*>(end) - data;
+  const size_t padded = (text + 1 + 3) & ~size_t{3};
+  if (padded > rest) return false;
+  out->msgfmt.assign(reinterpret_cast<const char*>(data), text);
+  out->user_data = data + padded;
+  out->user_len = static_cast<uint32_t>(rest - padded);
+  return true;
+}
+
+bool brm_recipient_matches(const std::string& pattern, const std::string& name) {
+  return utl_str_match_wild(name.c_str(), pattern.c_str()) != 0;
+}

@@ -1,0 +1,899 @@
+// The older event-flag interface and the engine behind it: channel,
+// transaction and request blocks, the received messages of each older
+// channel, and their completion from the polling thread's wake-up.
+#include "router/lib/api/ios.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdarg>
+#include <cstring>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "router/lib/api/api.h"
+#include "router/lib/kernel/err.h"
+
+
+namespace {
+
+constexpr int kSbs = env_sbs_ios;
+
+enum : int32_t {
+  kMtMsg1 = 0, kMtMsgn = 1, kMtMsg1Uncertain = 2, kMtReply = 3, kMtPrepare = 4, kMtQbxEvent = 5,
+  kMtUserEvent = 6, kMtAccepted = 7, kMtRejected = 8, kMtOpened = 9, kMtClosed = 10, kMtRequestInfo = 11,
+  kMtRettosend = 13
+};
+
+enum ChState { kChIdle = 0, kChInTx = 1, kChDeclaring = 3, kChRouterLost = 4, kChClosePending = 5 };
+enum TxState { kTxActive = 0, kTxCommitInProg = 1, kTxAbortInProg = 3, kTxRejected = 5 };
+enum ReqType { kReqDcl = 1, kReqCommit = 3, kReqDeq = 6 };
+
+constexpr uint32_t kMaxBuf = 64000;
+constexpr uint8_t kEvtUser = 252, kEvtQbx = 253, kEvtEnd = 255;
+constexpr uint32_t kDclShutdown = 0x1, kDclRequester = 0x2, kEnqBroadcast = 0x1;
+
+struct Txcb {
+  int tx_state = kTxActive;
+  qbx_tid_t tid{};
+  int32_t status = 0;
+  uint32_t reason = 0;
+};
+
+struct Trcb {
+  uint8_t* efn = nullptr;
+  int srtp = 0;
+  uint32_t astprm = 0;
+  ios_ast_t astadr = nullptr;
+  void* bufadr = nullptr;
+  uint32_t buflen = 0;
+  ios_txsb_t* txsb = nullptr;
+  Txcb* txcb = nullptr;
+};
+
+struct Msg {
+  std::vector<uint8_t> data;
+  api_msgsb_t sb{};
+  bool in_prog = false;
+};
+
+struct Ccb {
+  int ch_state = kChDeclaring;
+  uint32_t chid = 0;
+  ios_evtast_t evtast = nullptr;
+  uint32_t chan_flags = 0;
+  Txcb* cur_txn = nullptr;
+  char facnam[64] = {};
+  std::list<std::unique_ptr<Txcb>> txns;
+  std::list<std::unique_ptr<Trcb>> reqs;
+  std::list<std::unique_ptr<Msg>> msgs;
+};
+
+struct Ios {
+  std::atomic<bool> declared{false};
+  std::map<uint32_t, std::unique_ptr<Ccb>> ccbs;
+  bool a_channel_is_close_pending = false;
+  std::vector<uint8_t> rcvbuf;
+};
+
+Ios g_ios;
+
+// The engine's blocks are worked on by the older calls on application
+// threads and by the wake-up on the polling thread: one lock serialises
+// them. It is always taken before the interface's own lock, never inside it.
+std::recursive_mutex& IosLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+// --- Status blocks and completions ------------------------------------------------
+
+void SetFlag(uint8_t* efn) {
+  if (efn) __atomic_store_n(efn, static_cast<uint8_t>(1), __ATOMIC_RELEASE);
+}
+void ClearFlag(uint8_t* efn) {
+  if (efn) __atomic_store_n(efn, static_cast<uint8_t>(0), __ATOMIC_RELEASE);
+}
+
+void ZeroTxsb(ios_txsb_t* txsb) {
+  if (txsb) memset(txsb, 0, sizeof *txsb);
+}
+
+void WriteTxsb(ios_txsb_t* txsb, uint32_t status, uint32_t reason, uint32_t retlen, const qbx_tid_t* tid) {
+  if (!txsb) return;
+  txsb->overlay = reason != 0 ? reason : retlen;
+  if (tid) memcpy(txsb->txid, reinterpret_cast<const uint8_t*>(tid) + 20, 8);
+  __atomic_store_n(&txsb->status, status, __ATOMIC_RELEASE);
+}
+
+void DeliverCompletion(uint8_t* efn, ios_ast_t astadr, uint32_t astprm) {
+  SetFlag(efn);
+  const auto where = reinterpret_cast<uintptr_t>(astadr);
+  if (where > 0xFFFF) {
+    astadr(astprm);
+  } else if (where != 0) {
+    // A window handle: this platform has no window to post to.
+    ERR_TRACE(kSbs, "Posting Message to window failed %d", static_cast<int>(where));
+  }
+}
+
+void CallAst(const Trcb& r) { DeliverCompletion(r.efn, r.astadr, r.astprm); }
+
+// --- Blocks -----------------------------------------------------------------------
+
+Ccb* FindCcb(uint32_t ch) {
+  auto it = g_ios.ccbs.find(ch);
+  return it == g_ios.ccbs.end() ? nullptr : it->second.get();
+}
+
+Trcb* NewTrcb(Ccb* c, int srtp) {
+  c->reqs.push_back(std::make_unique<Trcb>());
+  Trcb* r = c->reqs.back().get();
+  r->srtp = srtp;
+  r->txcb = c->cur_txn;
+  return r;
+}
+
+Txcb* NewTxcb(Ccb* c) {
+  c->txns.push_back(std::make_unique<Txcb>());
+  c->cur_txn = c->txns.back().get();
+  return c->cur_txn;
+}
+
+void DeleteTrcb(Ccb* c, Trcb* r) {
+  c->reqs.remove_if([r](const std::unique_ptr<Trcb>& p) { return p.get() == r; });
+}
+
+// Deleting the current transaction leaves the channel idle.
+void DeleteTxcb(Ccb* c, Txcb* t) {
+  if (!t) return;
+  for (auto& r : c->reqs)
+    if (r->txcb == t) r->txcb = nullptr;
+  if (c->cur_txn == t) {
+    c->cur_txn = nullptr;
+    if (c->ch_state == kChInTx) c->ch_state = kChIdle;
+  }
+  c->txns.remove_if([t](const std::unique_ptr<Txcb>& p) { return p.get() == t; });
+}
+
+void DeleteMsg(Ccb* c, Msg* m) {
+  c->msgs.remove_if([m](const std::unique_ptr<Msg>& p) { return p.get() == m; });
+}
+
+Trcb* FindTrcb(Ccb* c, int srtp) {
+  for (auto& r : c->reqs)
+    if (r->srtp == srtp) return r.get();
+  return nullptr;
+}
+
+Txcb* FindTxcb(Ccb* c, const qbx_tid_t& tid) {
+  for (auto& t : c->txns)
+    if (memcmp(&t->tid, &tid, sizeof tid) == 0) return t.get();
+  return nullptr;
+}
+
+bool SameTid(const qbx_tid_t& a, const qbx_tid_t& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// The status and reason a message carries (opened, closed, accepted,
+// rejected: two words at the start of its data).
+void StatusData(const Msg& m, int32_t* status, uint32_t* reason) {
+  *status = QBX_STS_OK;
+  *reason = 0;
+  if (m.data.size() >= 4) memcpy(status, m.data.data(), 4);
+  if (m.data.size() >= 8) memcpy(reason, m.data.data() + 4, 4);
+}
+
+uint32_t SelectReason(int32_t status, uint32_t reason) {
+  if ((status == QBX_STS_SRVABOREC || status == QBX_STS_SRVABOTX || status == QBX_STS_REQABOTX) && reason != 0)
+    return reason;
+  return ios_set_status(status);
+}
+
+// The outcome a message writes into a request's status block.
+void SetTxsbFromMsg(Trcb* r, const Msg& m) {
+  int32_t status = 0;
+  uint32_t reason = 0;
+  const uint32_t len = m.sb.msglen;
+  uint32_t code = 0, overlay_reason = 0, retlen = 0;
+  switch (m.sb.msgtype) {
+    case kMtMsg1: code = IOS_CC_STARTTX; retlen = len; break;
+    case kMtMsgn: case kMtReply: code = IOS_CC_NORMAL; retlen = len; break;
+    case kMtMsg1Uncertain: code = IOS_CC_STATXREC; retlen = len; break;
+    case kMtPrepare: code = IOS_CC_VOTETX; break;
+    case kMtAccepted:
+      StatusData(m, &status, &reason);
+      code = IOS_CC_COMMIT;
+      overlay_reason = reason;
+      break;
+    case kMtRejected:
+      StatusData(m, &status, &reason);
+      code = IOS_CC_ABORT;
+      overlay_reason = SelectReason(status, reason);
+      break;
+    default:
+      StatusData(m, &status, &reason);
+      code = ios_set_status(status);
+      break;
+  }
+  if (m.sb.msgtype >= kMtMsg1 && m.sb.msgtype <= kMtReply && r->buflen < len) code = IOS_CC_TRUNCATED;
+  WriteTxsb(r->txsb, code, overlay_reason, retlen, &m.sb.tid);
+}
+
+// Completes a request from a message: status block, completion; the request
+// and the message are deleted.
+void CompleteFromMsg(Ccb* c, Trcb* r, Msg* m) {
+  m->in_prog = true;
+  switch (r->srtp) {
+    case kReqDcl:
+      if (m->sb.msgtype == kMtOpened) {
+        c->ch_state = kChIdle;
+      } else if (m->sb.msgtype == kMtClosed) {
+        c->ch_state = kChClosePending;
+        g_ios.a_channel_is_close_pending = true;
+      }
+      SetTxsbFromMsg(r, *m);
+      break;
+    case kReqCommit:
+      if (m->sb.msgtype == kMtAccepted || m->sb.msgtype == kMtRejected) {
+        SetTxsbFromMsg(r, *m);
+      } else {
+        // The channel closed under the commit: it ends, not silently.
+        WriteTxsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+      }
+      break;
+    case kReqDeq:
+      switch (m->sb.msgtype) {
+        case kMtMsg1: case kMtMsgn: case kMtMsg1Uncertain: case kMtReply: {
+          if (m->sb.msgtype == kMtReply && r->bufadr) {
+            const uint32_t n = std::min<uint32_t>(r->buflen, static_cast<uint32_t>(m->data.size()));
+            if (n) memcpy(r->bufadr, m->data.data(), n);
+          }
+          SetTxsbFromMsg(r, *m);
+          break;
+        }
+        case kMtPrepare: case kMtRejected: SetTxsbFromMsg(r, *m); break;
+        default:
+          ERR_TRACE(kSbs, "unhandled msg for state deq_tx");
+          WriteTxsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+          break;
+      }
+      break;
+    default: break;
+  }
+  const Trcb copy = *r;
+  DeleteTrcb(c, r);
+  DeleteMsg(c, m);
+  CallAst(copy);
+}
+
+// Deletes the channel's queued messages of a transaction, up to and
+// including `upto` (all when null); whether one of them was a reply.
+bool FlushMessageQueue(Ccb* c, const Txcb* t, const Msg* upto) {
+  bool reply = false;
+  int flushed = 0;
+  for (auto it = c->msgs.begin(); it != c->msgs.end();) {
+    const bool last = it->get() == upto;
+    if (SameTid((*it)->sb.tid, t->tid)) {
+      if ((*it)->sb.msgtype == kMtReply) reply = true;
+      it = c->msgs.erase(it);
+      ++flushed;
+    } else {
+      ++it;
+    }
+    if (last) break;
+  }
+  ERR_TRACE(kSbs, "flushed %d messages", flushed);
+  return reply;
+}
+
+void ProcessAccepted(Ccb* c, Msg* m) {
+  Txcb* t = FindTxcb(c, m->sb.tid);
+  if (!t) {
+    ERR_TRACE(kSbs, "_process_accepted - no txcb");
+    return;
+  }
+  int dequeues = 0;
+  bool flushed = false;  // the accepted message and those before it are gone
+  std::vector<Trcb*> bound;
+  for (auto& r : c->reqs)
+    if (r->txcb == t) bound.push_back(r.get());
+  int32_t status = 0;
+  uint32_t reason = 0;
+  StatusData(*m, &status, &reason);
+  const qbx_tid_t tid = t->tid;
+  std::vector<Trcb> done;
+  for (Trcb* r : bound) {
+    if (r->srtp == kReqDeq) {
+      WriteTxsb(r->txsb, IOS_CC_DEQ_COMMITTED, 0, 0, &tid);
+      ++dequeues;
+    } else if ((r->srtp == kReqCommit || r->srtp == 9) && !flushed) {
+      flushed = true;
+      const bool reply = FlushMessageQueue(c, t, m);
+      const uint32_t code = dequeues ? IOS_CC_COMMIT_DEQ_PENDING : reply ? IOS_CC_COMMIT_REPLY_DISCARDED : IOS_CC_COMMIT;
+      WriteTxsb(r->txsb, code, code == IOS_CC_COMMIT ? reason : 0, 0, &tid);
+    } else {
+      ERR_TRACE(kSbs, "_process_accepted - unexpected request %d", r->srtp);
+    }
+    done.push_back(*r);
+    DeleteTrcb(c, r);
+  }
+  // The accepted message has been used (or nothing waited for it).
+  if (!flushed) FlushMessageQueue(c, t, m);
+  DeleteTxcb(c, t);
+  for (const Trcb& r : done) CallAst(r);
+}
+
+void ProcessReject(Ccb* c, Msg* m) {
+  Txcb* t = FindTxcb(c, m->sb.tid);
+  if (!t) {
+    for (auto& other : c->msgs)
+      if (other.get() != m && SameTid(other->sb.tid, m->sb.tid)) {
+        ERR_TRACE(kSbs, "_process_reject - match on pending message");
+        return;
+      }
+    ERR_TRACE(kSbs, "_process_reject - no match, discarding");
+    DeleteMsg(c, m);
+    return;
+  }
+  int32_t status = 0;
+  uint32_t reason = 0;
+  StatusData(*m, &status, &reason);
+  t->tx_state = kTxRejected;
+  t->status = status;
+  t->reason = reason;
+  const qbx_tid_t tid = t->tid;
+  std::vector<Trcb> done;
+  for (auto it = c->reqs.begin(); it != c->reqs.end();) {
+    if ((*it)->txcb == t) {
+      WriteTxsb((*it)->txsb, IOS_CC_ABORT, SelectReason(status, reason), 0, &tid);
+      done.push_back(**it);
+      it = c->reqs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  m->in_prog = true;
+  FlushMessageQueue(c, t, m);
+  if (!done.empty() || c->cur_txn != t) DeleteTxcb(c, t);
+  for (const Trcb& r : done) CallAst(r);
+}
+
+// Every pending request of a closed channel completes; then its blocks go.
+void CleanupChannel(Ccb* c) {
+  std::vector<Trcb> done;
+  while (!c->reqs.empty()) {
+    Trcb* r = c->reqs.front().get();
+    Msg* first = c->msgs.empty() ? nullptr : c->msgs.front().get();
+    if (first && r->srtp == kReqDcl) {
+      SetTxsbFromMsg(r, *first);
+    } else {
+      WriteTxsb(r->txsb, IOS_CC_SHUTDOWN, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+    }
+    done.push_back(*r);
+    c->reqs.pop_front();
+  }
+  const uint32_t chid = c->chid;
+  g_ios.ccbs.erase(chid);
+  for (const Trcb& r : done) CallAst(r);
+}
+
+void ProcessMessage(Ccb* c, Msg* m) {
+  if (m->in_prog) return;
+  switch (m->sb.msgtype) {
+    case kMtMsg1: case kMtMsg1Uncertain:
+      if (c->ch_state == kChIdle) {
+        NewTxcb(c);
+        c->ch_state = kChInTx;
+      }
+      if (Trcb* r = FindTrcb(c, kReqDeq)) {
+        if (c->cur_txn) c->cur_txn->tid = m->sb.tid;
+        CompleteFromMsg(c, r, m);
+      }
+      break;
+    case kMtMsgn: case kMtReply: case kMtPrepare:
+      if (Trcb* r = FindTrcb(c, kReqDeq)) CompleteFromMsg(c, r, m);
+      break;
+    case kMtAccepted: ProcessAccepted(c, m); break;
+    case kMtRejected: ProcessReject(c, m); break;
+    case kMtOpened:
+      if (Trcb* r = FindTrcb(c, kReqDcl)) CompleteFromMsg(c, r, m);
+      break;
+    case kMtClosed: CleanupChannel(c); break;
+    case kMtRequestInfo: DeleteMsg(c, m); break;
+    case kMtQbxEvent: case kMtUserEvent: case kMtRettosend:
+      // Events go to channels with an event buffer only, which the exported
+      // declaration never gives.
+      DeleteMsg(c, m);
+      break;
+    default:
+      ERR_TRACE(kSbs, "unexpected message type %d on an older channel dropped", m->sb.msgtype);
+      DeleteMsg(c, m);
+      break;
+  }
+}
+
+// Offers every queued message of the channel to its pending requests.
+void OfferQueued(uint32_t chid) {
+  Ccb* c = FindCcb(chid);
+  if (!c) return;
+  std::vector<Msg*> queued;
+  for (auto& m : c->msgs) queued.push_back(m.get());
+  for (Msg* m : queued) {
+    c = FindCcb(chid);
+    if (!c) return;
+    bool still = false;
+    for (auto& q : c->msgs) still = still || q.get() == m;
+    if (still) ProcessMessage(c, m);
+  }
+}
+
+// The engine was lost: every pending request completes with the loss.
+void RouterLost(qbx_status_t status) {
+  const uint32_t code = ios_set_status(status);
+  std::vector<Trcb> done;
+  for (auto& [chid, c] : g_ios.ccbs) {
+    for (auto& r : c->reqs) {
+      WriteTxsb(r->txsb, code, 0, 0, r->txcb ? &r->txcb->tid : nullptr);
+      done.push_back(*r);
+    }
+    c->reqs.clear();
+    c->msgs.clear();
+    c->txns.clear();
+    c->cur_txn = nullptr;
+    c->ch_state = kChRouterLost;
+  }
+  for (const Trcb& r : done) CallAst(r);
+}
+
+// Receives every waiting message of the older channels and completes what
+// they answer.
+void Wakeup() {
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  if (g_ios.rcvbuf.empty()) g_ios.rcvbuf.resize(kMaxBuf);
+  for (;;) {
+    std::vector<uint32_t> list;
+    for (auto& [chid, c] : g_ios.ccbs)
+      if (c->ch_state != kChClosePending && c->ch_state != kChRouterLost) list.push_back(chid);
+    if (list.empty()) break;
+    list.push_back(0);
+    uint32_t channel = 0;
+    api_msgsb_t sb{};
+    const qbx_status_t sts =
+        qbx_receive_message(&channel, 0, list.data(), g_ios.rcvbuf.data(), kMaxBuf, 0, &sb);
+    if (sts == QBX_STS_NOACP || sts == QBX_STS_ACPNOTVIA) {
+      RouterLost(sts);
+      break;
+    }
+    if (sts != QBX_STS_OK && sts != QBX_STS_TRUNCATED) break;
+    Ccb* c = FindCcb(channel);
+    if (!c) continue;
+    c->msgs.push_back(std::make_unique<Msg>());
+    Msg* m = c->msgs.back().get();
+    m->sb = sb;
+    if (sb.msglen) m->data.assign(g_ios.rcvbuf.data(), g_ios.rcvbuf.data() + std::min<uint32_t>(sb.msglen, kMaxBuf));
+    if (sb.msgtype == kMtClosed) {
+      c->ch_state = kChClosePending;
+      g_ios.a_channel_is_close_pending = true;
+    }
+    ProcessMessage(c, m);
+  }
+  if (g_ios.a_channel_is_close_pending) {
+    g_ios.a_channel_is_close_pending = false;
+    std::vector<uint32_t> closing;
+    for (auto& [chid, c] : g_ios.ccbs)
+      if (c->ch_state == kChClosePending && c->reqs.empty()) closing.push_back(chid);
+    for (uint32_t chid : closing)
+      if (Ccb* c = FindCcb(chid)) CleanupChannel(c);
+  }
+}
+
+void QbxWakeup() { Wakeup(); }
+
+void Initialise() {
+  if (g_ios.declared) return;
+  qbx_set_wakeup(QbxWakeup);
+  g_ios.declared = true;
+}
+
+// The wait of the w forms: the flag and the status word both set.
+void Synch(const uint8_t* efn, const ios_txsb_t* txsb) {
+  for (;;) {
+    const bool flag = !efn || __atomic_load_n(efn, __ATOMIC_ACQUIRE) != 0;
+    const bool status = !txsb || __atomic_load_n(&txsb->status, __ATOMIC_ACQUIRE) != 0;
+    if (flag && status) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The checks every transaction call makes on its channel; 0 to go on.
+enum CallKind { kStart, kEnq, kDeq, kCommit, kAbort };
+uint32_t ChannelCheck(Ccb* c, CallKind kind, bool broadcast = false) {
+  if (api_ending()) return IOS_CC_INVCHANNEL;
+  if (!c) return kind == kAbort ? IOS_CC_NOCHANOPEN : IOS_CC_CHANOTOPE;
+  switch (c->ch_state) {
+    case kChClosePending: return IOS_CC_SHUTDOWN;
+    case kChDeclaring: return IOS_CC_DCLNOTTERM;
+    case kChRouterLost: return IOS_CC_NOCHANOPEN;
+    case kChIdle:
+      if (kind == kStart || (kind == kEnq && broadcast)) return 0;
+      return IOS_CC_CHNOTACTIVE;
+    default: return 0;
+  }
+}
+
+// A rejected transaction reported to the call that finds it.
+void CompleteRejected(Ccb* c, uint8_t* efn, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm) {
+  Txcb* t = c->cur_txn;
+  WriteTxsb(txsb, IOS_CC_ABORT, SelectReason(t->status, t->reason), 0, &t->tid);
+  DeleteTxcb(c, t);
+  c->ch_state = kChIdle;
+  DeliverCompletion(efn, astadr, astprm);
+}
+
+// The transaction checks of dequeue, commit and abort; 0 to go on.
+uint32_t TxCheck(Ccb* c, uint8_t* efn, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm, bool enq) {
+  Txcb* t = c->cur_txn;
+  if (!t) return 0;
+  switch (t->tx_state) {
+    case kTxAbortInProg: return enq ? 0u : static_cast<uint32_t>(IOS_CC_ABORTINPROG);
+    case kTxRejected:
+      CompleteRejected(c, efn, txsb, astadr, astprm);
+      return enq ? IOS_CC_ABORT : IOS_CC_ABORTPEND;
+    case kTxCommitInProg: return enq ? 0u : static_cast<uint32_t>(IOS_CC_COMMITINPROG);
+    default: return 0;
+  }
+}
+
+uint32_t StartTxV2(uint32_t ch, ios_txsb_t* txsb, const char* timeout) {
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  Ccb* c = FindCcb(ch);
+  if (c && c->ch_state == kChRouterLost) return IOS_CC_NOCHANOPEN;  // no start is attempted
+  if (uint32_t cc = ChannelCheck(c, kStart)) return cc;
+  int32_t timeout_ms = -1;
+  ios_translate_time(timeout, &timeout_ms);
+  // A new transaction may begin while the previous one's commit is out.
+  if (c->ch_state == kChInTx && c->cur_txn && c->cur_txn->tx_state != kTxCommitInProg) return IOS_CC_TXACTIVE;
+  Txcb* t = NewTxcb(c);
+  const qbx_status_t sts = qbx_start_tx_v3(ch, 0, static_cast<uint32_t>(timeout_ms), 0xFFFFFFFFu);
+  if (sts == QBX_STS_OK) {
+    c->ch_state = kChInTx;
+    t->tx_state = kTxActive;
+    qbx_get_tid(ch, 0, &t->tid);
+  } else {
+    DeleteTxcb(c, t);
+  }
+  if (txsb) {
+    ZeroTxsb(txsb);
+    txsb->status = 1;
+  }
+  return ios_set_status(sts);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t ios_set_status(qbx_status_t v3_status) {
+  const uint32_t cc = err_v3status_to_v2cc(v3_status);
+  if (cc != static_cast<uint32_t>(v3_status)) return cc;
+  static const struct {
+    qbx_status_t sts;
+    uint32_t cc;
+  } rows[] = {
+      {QBX_STS_OK, 1},
+      {QBX_STS_INVMESSAGE, 0x000B80A2},
+      {QBX_STS_INSVIRMEM, 0x000BDDE2},
+      {QBX_STS_TXNOTACT, 0x000B8022},
+      {QBX_STS_INVMSGLEN, 0x000B80AA},
+      {QBX_STS_INVKSLENGTH, 0x000BA632},
+      {QBX_STS_INVKSTYPE, 0x000B99FA},
+      {QBX_STS_INVNUMSEG, 0x000B809A},
+      {QBX_STS_INVEVTNUM, 0x000B80B2},
+      {QBX_STS_INVFLAGS, 0x000B80C2},
+      {QBX_STS_INVCHANNEL, 0x000B8082},
+      {QBX_STS_NODSTFND, 0x000B8672},
+      {QBX_STS_INVACCESS, 0x000B808A},
+  };
+  for (const auto& r : rows)
+    if (r.sts == v3_status) return r.cc;
+  return static_cast<uint32_t>(v3_status);
+}
+
+qbx_status_t ios_get_status(uint32_t v2_status) {
+  const qbx_status_t sts = err_v2cc_to_v3status(v2_status);
+  if (static_cast<uint32_t>(sts) != v2_status) return sts;
+  static const struct {
+    uint32_t cc;
+    qbx_status_t sts;
+  } rows[] = {
+      {1, QBX_STS_OK},
+      {0x000B8022, QBX_STS_TXNOTACT},
+      {0x000B8082, QBX_STS_INVCHANNEL},
+      {0x000B808A, QBX_STS_INVACCESS},
+      {0x000B809A, QBX_STS_INVNUMSEG},
+      {0x000B80A2, QBX_STS_INVMESSAGE},
+      {0x000B80AA, QBX_STS_INVMSGLEN},
+      {0x000B80B2, QBX_STS_INVEVTNUM},
+      {0x000B80C2, QBX_STS_INVFLAGS},
+      {0x000B8672, QBX_STS_NODSTFND},
+      {0x000B99FA, QBX_STS_INVKSTYPE},
+      {0x000BA632, QBX_STS_INVKSLENGTH},
+      {0x000BDDE2, QBX_STS_INSVIRMEM},
+  };
+  for (const auto& r : rows)
+    if (r.cc == v2_status) return r.sts;
+  return 0;
+}
+
+void ios_set_evtnum(const ios_evtmsk_t* evtmsk, uint8_t all_events[131]) {
+  memset(all_events, 0, 131);
+  size_t n = 0;
+  // Room is kept for the markers: at most 128 numbers go in.
+  auto put = [&](uint8_t v) {
+    if (n < 130) all_events[n++] = v;
+  };
+  put(kEvtUser);
+  if (!evtmsk || evtmsk->form1.mbz == 0) {
+    const uint32_t mask = evtmsk ? evtmsk->form1.mask : 1u;
+    for (int b = 0; b < 32; ++b)
+      if (mask & (1u << b)) put(static_cast<uint8_t>(b));
+    put(kEvtQbx);
+  } else {
+    const auto* bytes = static_cast<const uint8_t*>(evtmsk->form2.evtadr);
+    const size_t len = bytes ? std::min<size_t>(evtmsk->form2.len, 32) : 0;  // event numbers end at 255
+    for (size_t i = 0; i < len; ++i) {
+      for (int b = 0; b < 8; ++b)
+        if (bytes[i] & (1u << b)) put(static_cast<uint8_t>(8 * i + b));
+      if (i == 7) put(kEvtQbx);
+    }
+  }
+  all_events[n < 130 ? n : 130] = kEvtEnd;
+}
+
+int ios_translate_time(const char* ptimeout_str, int32_t* ptimeout_ms) {
+  *ptimeout_ms = (!ptimeout_str || !*ptimeout_str) ? -1 : 300000;
+  return 1;
+}
+
+int ios_declared(void) { return g_ios.declared ? 1 : 0; }
+
+const char* ios_error_text(uint32_t code) {
+  const qbx_status_t sts = ios_get_status(code);
+  if (sts == 0) return "Not an QBX error code - no text";
+  return qbx_error_text_v3(sts);
+}
+
+#define QBX_EXPORT __attribute__((visibility("default")))
+
+QBX_EXPORT uint32_t qbx_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                   uint32_t astprm, const char* facnam, const ios_access_t* access,
+                                   const void* datpar, ios_evtast_t evtast, const ios_evtmsk_t* evtmsk, void* resadr,
+                                   const char* evtnam) {
+  (void)datpar, (void)resadr;
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  Initialise();
+  ZeroTxsb(txsb);
+  if (api_ending()) return IOS_CC_INVCHANNEL;
+  if (flags & kDclShutdown) {
+    Ccb* c = ch ? FindCcb(*ch) : nullptr;
+    if (!c) return IOS_CC_INVCHANNEL;
+    const uint32_t result = ios_set_status(qbx_close_channel(c->chid, 0));
+    if (result == IOS_CC_NORMAL) {
+      WriteTxsb(txsb, result, 0, 0, nullptr);
+      DeliverCompletion(efn, astadr, astprm);
+      CleanupChannel(c);
+    }
+    if (txsb) txsb->status = result;
+    return result;
+  }
+  if (!facnam || !*facnam) return IOS_CC_INVFACNAM;
+  auto owned = std::make_unique<Ccb>();
+  Ccb* c = owned.get();
+  for (size_t i = 0; i < sizeof c->facnam - 1 && facnam[i]; ++i)
+    c->facnam[i] = static_cast<char>(toupper(static_cast<unsigned char>(facnam[i])));
+  c->evtast = evtast;
+  // Only the requester flag opens a channel.
+  const bool requester = (flags & kDclRequester) && !(flags & ~0x3u);
+  c->chan_flags = requester ? 1u : 0u;
+  c->ch_state = kChDeclaring;
+  uint8_t events[131];
+  const bool with_events = evtmsk != nullptr;
+  if (with_events) ios_set_evtnum(evtmsk, events);
+  Trcb* r = NewTrcb(c, kReqDcl);
+  r->efn = efn;
+  r->txsb = txsb;
+  r->astadr = astadr;
+  r->astprm = astprm;
+  ClearFlag(efn);
+  uint32_t chid = 0;
+  const qbx_status_t sts = qbx_open_channel(&chid, c->chan_flags, c->facnam, evtnam, with_events ? events : nullptr,
+                                            access ? access->accadr : nullptr, 0, nullptr);
+  const uint32_t result = ios_set_status(sts);
+  if (sts != QBX_STS_OK) return result;  // the blocks go with `owned`
+  c->chid = chid;
+  if (ch) *ch = static_cast<uint16_t>(chid);
+  g_ios.ccbs[chid] = std::move(owned);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbx_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                    uint32_t astprm, const char* facnam, const ios_access_t* access,
+                                    const void* datpar, ios_evtast_t evtast, const ios_evtmsk_t* evtmsk,
+                                    void* resadr, const char* evtnam) {
+  const uint32_t result =
+      qbx_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facnam, access, datpar, evtast, evtmsk, resadr, evtnam);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT qbx_status_t qbx_start_tx(uint32_t channel, uint32_t flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  qbx_status_t result;
+  if (ios_declared()) {
+    auto* txsb = va_arg(ap, ios_txsb_t*);
+    const char* timeout = va_arg(ap, const char*);
+    result = static_cast<qbx_status_t>(StartTxV2(channel, txsb, timeout));
+  } else {
+    const uint32_t timoutms = va_arg(ap, uint32_t);
+    const uint32_t joinchan = va_arg(ap, uint32_t);
+    result = qbx_start_tx_v3(channel, flags, timoutms, joinchan);
+  }
+  va_end(ap);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbx_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                               uint32_t astprm, const void* bufadr, uint16_t buflen, const ios_evtmsk_t* evtmsk,
+                               uint32_t evtsts, const char* evtnam) {
+  (void)evtsts;
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  if (!bufadr || buflen == 0) return IOS_CC_INVMESSAGE;
+  if (buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
+  const bool broadcast = flags & kEnqBroadcast;
+  Ccb* c = FindCcb(ch);
+  if (uint32_t cc = ChannelCheck(c, kEnq, broadcast)) return cc;
+  if (!broadcast) {
+    if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, true)) return cc;
+  }
+  qbx_status_t sts = QBX_STS_OK;
+  if (broadcast) {
+    uint8_t events[131];
+    ios_set_evtnum(evtmsk, events);
+    ClearFlag(efn);
+    for (size_t i = 0; i < sizeof events && events[i] != kEvtEnd; ++i) {
+      if (events[i] == kEvtUser || events[i] == kEvtQbx) continue;
+      sts = qbx_broadcast_event(ch, 0, bufadr, buflen, events[i], evtnam, nullptr);
+    }
+  } else {
+    sts = qbx_send_to_server(ch, 0, bufadr, buflen, nullptr);
+  }
+  const uint32_t result = ios_set_status(sts);
+  if (txsb) {
+    ZeroTxsb(txsb);
+    WriteTxsb(txsb, result, 0, 0, nullptr);
+  }
+  if (!QBX_STATUS_FAILED(sts)) DeliverCompletion(efn, astadr, astprm);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbx_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                uint32_t astprm, const void* bufadr, uint16_t buflen, const ios_evtmsk_t* evtmsk,
+                                uint32_t evtsts, const char* evtnam) {
+  return qbx_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen, evtmsk, evtsts, evtnam);
+}
+
+QBX_EXPORT uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                               uint32_t astprm, void* bufadr, uint16_t buflen) {
+  (void)flags;
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  Ccb* c = FindCcb(ch);
+  if (uint32_t cc = ChannelCheck(c, kDeq)) return cc;
+  ClearFlag(efn);
+  ZeroTxsb(txsb);
+  if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) return cc;
+  Trcb* r = NewTrcb(c, kReqDeq);
+  r->efn = efn;
+  r->txsb = txsb;
+  r->astadr = astadr;
+  r->astprm = astprm;
+  r->bufadr = bufadr;
+  r->buflen = buflen;
+  OfferQueued(ch);
+  return IOS_CC_NORMAL;
+}
+
+QBX_EXPORT uint32_t qbx_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                uint32_t astprm, void* bufadr, uint16_t buflen) {
+  const uint32_t result = qbx_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbx_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                  uint32_t astprm) {
+  (void)flags;
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  Ccb* c = FindCcb(ch);
+  if (uint32_t cc = ChannelCheck(c, kCommit)) return cc;
+  if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) {
+    if (cc == IOS_CC_ABORTPEND && txsb) txsb->status = IOS_CC_ABORT;
+    return cc;
+  }
+  if (!c->cur_txn) return IOS_CC_CHNOTACTIVE;
+  Txcb* t = c->cur_txn;
+  Trcb* r = NewTrcb(c, kReqCommit);
+  r->efn = efn;
+  r->txsb = txsb;
+  r->astadr = astadr;
+  r->astprm = astprm;
+  ZeroTxsb(txsb);
+  ClearFlag(efn);
+  const qbx_status_t sts = qbx_accept_tx(ch, 0, 0);
+  if (sts == QBX_STS_OK) {
+    t->tx_state = kTxCommitInProg;
+    c->ch_state = kChIdle;
+    // An outcome that came already completes the commit now.
+    OfferQueued(ch);
+    return IOS_CC_NORMAL;
+  }
+  DeleteTrcb(c, r);
+  DeleteTxcb(c, t);
+  SetFlag(efn);
+  return ios_set_status(sts);
+}
+
+QBX_EXPORT uint32_t qbx_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                   uint32_t astprm) {
+  const uint32_t result = qbx_commit_tx(efn, ch, flags, txsb, astadr, astprm);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbx_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                 uint32_t astprm, uint32_t rsnsts) {
+  (void)flags;
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  Ccb* c = FindCcb(ch);
+  if (uint32_t cc = ChannelCheck(c, kAbort)) return cc;
+  if (uint32_t cc = TxCheck(c, efn, txsb, astadr, astprm, false)) return cc;
+  if (!c->cur_txn) return IOS_CC_CHNOTACTIVE;
+  Txcb* t = c->cur_txn;
+  ZeroTxsb(txsb);
+  ClearFlag(efn);
+  t->tx_state = kTxAbortInProg;
+  const qbx_status_t sts = qbx_reject_tx(ch, 0, rsnsts);
+  FlushMessageQueue(c, t, nullptr);
+  uint32_t result = ios_set_status(sts);
+  if (!QBX_STATUS_FAILED(sts)) {
+    WriteTxsb(txsb, result == IOS_CC_ABORTPEND ? IOS_CC_ABORT : result, 0, 0, &t->tid);
+    DeleteTxcb(c, t);
+    c->ch_state = kChIdle;
+    DeliverCompletion(efn, astadr, astprm);
+  } else {
+    DeleteTxcb(c, t);
+  }
+  return result;
+}
+
+QBX_EXPORT uint32_t qbx_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                  uint32_t astprm, uint32_t rsnsts) {
+  const uint32_t result = qbx_abort_tx(efn, ch, flags, txsb, astadr, astprm, rsnsts);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbx_get_txi(void) { return 0; }
+QBX_EXPORT uint32_t qbx_set_txi(void) { return 0; }
+
+QBX_EXPORT const char* qbx_error_text(qbx_status_t status) {
+  if (ios_declared()) return ios_error_text(static_cast<uint32_t>(status));
+  return qbx_error_text_v3(status);
+}
+
+}  // extern "C"

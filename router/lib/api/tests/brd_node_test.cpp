@@ -1,0 +1,88 @@
+// Broadcasts between the engines of three test nodes: an event from a
+// client on the frontend reaches the subscribed servers on the backend, and
+// an event from a server reaches the subscribed clients; channels that did
+// not subscribe to the event, or whose name does not match the recipient,
+// get nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/api/tests/example_facility.h"
+#include "router/lib/netcfg/tests/engines.h"
+#include "router/testing/nodes.h"
+
+namespace {
+
+using netcfg_testing::Engines;
+using router_testing::TestNodes;
+
+class BrdNodes : public ::testing::Test {
+ protected:
+  void SetUp() override { StartExampleFacility(&nodes_, &engines_); }
+  void TearDown() override {
+    for (pid_t p : started_) nodes_->Kill(p);
+    engines_.reset();
+    nodes_.reset();
+  }
+  pid_t Listen(char node, const char* kind, const char* name, const char* evtnum) {
+    const pid_t p = nodes_->Start(node, {BRD_PROBE, "listen", "EXAMPLE", kind, name, evtnum, "90"});
+    started_.push_back(p);
+    EXPECT_TRUE(nodes_->WaitFor(p, "ready\n", 60)) << nodes_->Output(p);
+    return p;
+  }
+  std::unique_ptr<TestNodes> nodes_;
+  std::unique_ptr<Engines> engines_;
+  std::vector<pid_t> started_;
+};
+
+TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // Servers on the backend (first: clients open once the facility has
+  // servers): one subscribes to event 9; one to event 7 must not hear what
+  // clients hear.
+  const pid_t srv = Listen('c', "server", "SRV1", "9");
+  const pid_t srv7 = Listen('c', "server", "ABS", "7");
+  // Clients on the frontend: two subscribe to event 7, one to event 8.
+  const pid_t abc = Listen('a', "client", "ABC", "7");
+  const pid_t xyz = Listen('a', "client", "XYZ", "7");
+  const pid_t other = Listen('a', "client", "ABD", "8");
+  if (HasFailure()) return;
+
+  // From a server on the backend to clients named A*.
+  const std::string sent = nodes_->RunToEnd('c', {BRD_PROBE, "send", "EXAMPLE", "server", "7", "A*", "to-clients", "20"},
+                                            {}, 120);
+  EXPECT_NE(sent.find("sent\n"), std::string::npos) << sent;
+  EXPECT_TRUE(nodes_->WaitFor(abc, "event 7: to-clients\n", 30)) << nodes_->Output(abc) << engines_->LogText('a');
+
+  // From a client on the frontend to every server.
+  const std::string sent2 =
+      nodes_->RunToEnd('a', {BRD_PROBE, "send", "EXAMPLE", "client", "9", "*", "to-servers", "20"}, {}, 120);
+  EXPECT_NE(sent2.find("sent\n"), std::string::npos) << sent2;
+  EXPECT_TRUE(nodes_->WaitFor(srv, "event 9: to-servers\n", 30)) << nodes_->Output(srv) << engines_->LogText('a');
+
+  // No one else: another name, another event number, the other role.
+  EXPECT_EQ(nodes_->Output(xyz).find("event"), std::string::npos) << nodes_->Output(xyz);
+  EXPECT_EQ(nodes_->Output(other).find("event"), std::string::npos) << nodes_->Output(other);
+  EXPECT_EQ(nodes_->Output(srv7).find("event"), std::string::npos) << nodes_->Output(srv7);
+  EXPECT_EQ(nodes_->Output(abc).find("to-servers"), std::string::npos) << nodes_->Output(abc);
+  for (pid_t p : started_) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
+
+// A frontend that loses its router tells its clients that subscribed to
+// router events: the router was lost and the facility is dead to them.
+TEST_F(BrdNodes, AFrontendThatLosesItsRouterRaisesRouterEventsToItsClients) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  Listen('c', "server", "SRV1", "9");  // clients open once the facility has a server
+  const pid_t watcher = Listen('a', "client", "WATCH", "QBX");
+  const pid_t deaf = Listen('a', "client", "DEAF", "3");
+  if (HasFailure()) return;
+  ASSERT_TRUE(nodes_->Cut('a', 'b', true));
+  EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 99\n", 90)) << nodes_->Output(watcher) << engines_->LogText('a');
+  EXPECT_TRUE(nodes_->WaitFor(watcher, "router event 97\n", 10)) << nodes_->Output(watcher);
+  EXPECT_EQ(nodes_->Output(deaf).find("router event"), std::string::npos) << nodes_->Output(deaf);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The older event-flag interface against a stand-in engine in a child
+// process: what the engine sends back completes the older calls' requests,
+// with the status blocks, event flags and completion routines they promise.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/api/api_chan.h"
+#include "router/lib/api/ios.h"
+#include "router/lib/api/tests/stand_in_engine.h"
+#include "router/lib/txn/crm.h"
+
+extern "C" {
+qbx_status_t qbx_start_tx(uint32_t channel, uint32_t flags, ...);
+uint32_t qbx_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                         uint32_t astprm, const char* facnam, const ios_access_t* access, const void* datpar,
+                         ios_evtast_t evtast, const ios_evtmsk_t* evtmsk, void* resadr, const char* evtnam);
+uint32_t qbx_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                     uint32_t astprm, const void* bufadr, uint16_t buflen, const ios_evtmsk_t* evtmsk,
+                     uint32_t evtsts, const char* evtnam);
+uint32_t qbx_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                    void* bufadr, uint16_t buflen);
+uint32_t qbx_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                     uint32_t astprm, void* bufadr, uint16_t buflen);
+uint32_t qbx_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                        uint32_t astprm);
+uint32_t qbx_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                       uint32_t astprm, uint32_t rsnsts);
+}
+
+namespace {
+
+constexpr int32_t kMtReply = 3, kMtAccepted = 7, kMtRejected = 8, kMtOpened = 9, kMtTid = 14;
+
+uint32_t Last(const crm_qbx_tid_t& t) {
+  uint32_t v;
+  memcpy(&v, t.bytes + 24, 4);
+  return v;
+}
+
+std::string StatusData(qbx_status_t status, uint32_t reason) {
+  std::string d(8, '\0');
+  memcpy(d.data(), &status, 4);
+  memcpy(d.data() + 4, &reason, 4);
+  return d;
+}
+
+// The message text tells the engine what to do: "reply:TEXT" replies TEXT,
+// "reject" rejects the transaction (a server's abort with reason 77),
+// anything else gets no answer. A client's accept is accepted.
+void Answer(int32_t code, const std::vector<uint8_t>& b) {
+  if (b.size() < 20) return;
+  uint32_t ipchdl, channel;
+  memcpy(&ipchdl, b.data() + 4, 4);
+  memcpy(&channel, b.data() + 8, 4);
+  switch (code) {
+    case API_EVT_APP2ACP_OPEN_CLIENT:
+      stand_in::ToApp(ipchdl, channel, kMtOpened, 0, StatusData(QBX_STS_OK, 0));
+      return;
+    case API_EVT_APP2ACP_GET_TID: {
+      const uint32_t mask = 0xFF;
+      std::string data(4, '\0');
+      memcpy(data.data(), &mask, 4);
+      stand_in::ToApp(ipchdl, 0, kMtTid, 0x100, data);
+      return;
+    }
+    case API_EVT_APP2ACP_SEND_FIRST:
+    case API_EVT_APP2ACP_SEND_STARTED:
+    case API_EVT_APP2ACP_SEND_NEXT:
+    case API_EVT_APP2ACP_ACCEPT_CLIENT: {
+      crm_fe_request rq;
+      if (!crm_read_fe_request(static_cast<uint32_t>(code), b.data(), b.size(), &rq)) return;
+      const std::string text(rq.data.begin(), rq.data.end());
+      if (code == API_EVT_APP2ACP_ACCEPT_CLIENT) {
+        stand_in::ToApp(ipchdl, channel, kMtAccepted, Last(rq.tid), StatusData(QBX_STS_OK, 0));
+      } else if (text.rfind("reply:", 0) == 0) {
+        stand_in::ToApp(ipchdl, channel, kMtReply, Last(rq.tid), text.substr(6));
+      } else if (text == "reject") {
+        stand_in::ToApp(ipchdl, channel, kMtRejected, Last(rq.tid), StatusData(QBX_STS_SRVABOTX, 77));
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+std::vector<uint32_t> g_ast_calls;
+void Ast(uint32_t prm) { g_ast_calls.push_back(prm); }
+
+class OlderEngine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine_ = stand_in::Start(Answer, {2u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 21u});
+  }
+  static void TearDownTestSuite() { stand_in::Stop(engine_); }
+  void SetUp() override {
+    ASSERT_EQ(qbx_dcl_tx_prcw(&efn_, &ch_, 2, &txsb_, nullptr, 0, "fac", nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr),
+              IOS_CC_NORMAL);
+    ASSERT_EQ(txsb_.status, IOS_CC_NORMAL);
+    EXPECT_EQ(efn_, 1);
+  }
+  uint32_t Enq(const std::string& text) {
+    return qbx_enq_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, text.data(), static_cast<uint16_t>(text.size()), nullptr,
+                       0, nullptr);
+  }
+  uint8_t efn_ = 0;
+  uint16_t ch_ = 0;
+  ios_txsb_t txsb_{};
+  static pid_t engine_;
+};
+
+pid_t OlderEngine::engine_ = 0;
+
+TEST_F(OlderEngine, ADequeueGetsTheReplyAndACommitTheAcceptedOutcome) {
+  ASSERT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, 1u);
+  ASSERT_EQ(Enq("reply:hello"), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, 1u);
+  char buf[32] = {};
+  ASSERT_EQ(qbx_deq_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, buf, sizeof buf), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.overlay, 5u);
+  EXPECT_STREQ(buf, "hello");
+  uint8_t txid[8];
+  memcpy(txid, txsb_.txid, 8);
+  g_ast_calls.clear();
+  ASSERT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, Ast, 42), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_COMMIT);
+  EXPECT_EQ(memcmp(txid, txsb_.txid, 8), 0);  // the same transaction
+  EXPECT_EQ(efn_, 1);
+  EXPECT_EQ(g_ast_calls, std::vector<uint32_t>{42});
+}
+
+TEST_F(OlderEngine, AShortBufferGetsTheFirstBytesAndTheFullLength) {
+  ASSERT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, "0 00:00:05")), IOS_CC_NORMAL);
+  ASSERT_EQ(Enq("reply:0123456789"), IOS_CC_NORMAL);
+  char buf[8] = {};
+  ASSERT_EQ(qbx_deq_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, buf, 4), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_TRUNCATED);
+  EXPECT_EQ(txsb_.overlay, 10u);
+  EXPECT_STREQ(buf, "0123");
+  ASSERT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, nullptr, 0), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_COMMIT);
+}
+
+TEST_F(OlderEngine, ARejectionCompletesThePendingDequeueWithItsReason) {
+  ASSERT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  ASSERT_EQ(Enq("reject"), IOS_CC_NORMAL);
+  char buf[8];
+  ASSERT_EQ(qbx_deq_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, buf, sizeof buf), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_ABORT);
+  EXPECT_EQ(txsb_.overlay, 77u);
+  // The transaction is over: the channel is idle again.
+  EXPECT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, nullptr, 0), IOS_CC_CHNOTACTIVE);
+  EXPECT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  EXPECT_EQ(qbx_abort_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, 0), IOS_CC_NORMAL);
+}
+
+TEST_F(OlderEngine, ACommitWhileADequeueWaitsCompletesBoth) {
+  ASSERT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  ASSERT_EQ(Enq("no answer"), IOS_CC_NORMAL);
+  uint8_t deq_efn = 0;
+  ios_txsb_t deq_txsb{};
+  char buf[8];
+  ASSERT_EQ(qbx_deq_tx(&deq_efn, ch_, 0, &deq_txsb, nullptr, 0, buf, sizeof buf), IOS_CC_NORMAL);
+  EXPECT_EQ(deq_efn, 0);
+  ASSERT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, nullptr, 0), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_COMMIT_DEQ_PENDING);
+  EXPECT_EQ(deq_efn, 1);
+  EXPECT_EQ(deq_txsb.status, IOS_CC_DEQ_COMMITTED);
+}
+
+TEST_F(OlderEngine, AnAbortCompletesAtOnceAndTheChannelStartsAgain) {
+  ASSERT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  EXPECT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_TXACTIVE);
+  ASSERT_EQ(Enq("no answer"), IOS_CC_NORMAL);
+  efn_ = 0;
+  ASSERT_EQ(qbx_abort_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, 5), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_NORMAL);
+  EXPECT_EQ(efn_, 1);
+  char buf[8];
+  EXPECT_EQ(qbx_deq_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, buf, sizeof buf), IOS_CC_CHNOTACTIVE);
+  EXPECT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  EXPECT_EQ(qbx_abort_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, 0), IOS_CC_NORMAL);
+}
+
+}  // namespace

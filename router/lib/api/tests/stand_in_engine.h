@@ -1,0 +1,95 @@
+// A stand-in engine in a child process for tests of the application side:
+// it takes the requests of the codes given, answers each with `answer`, and
+// publishes itself as the node's engine. The child ends with the test
+// process.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "router/lib/api/api_chan.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_ipc.h"
+#include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tests/net_fixture.h"
+
+namespace stand_in {
+
+using Answer = void (*)(int32_t code, const std::vector<uint8_t>& body);
+
+inline std::vector<std::pair<int32_t, std::vector<uint8_t>>>& Requests() {
+  static std::vector<std::pair<int32_t, std::vector<uint8_t>>> requests;
+  return requests;
+}
+
+inline qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msg, int32_t len) {
+  const auto* p = static_cast<const uint8_t*>(msg);
+  Requests().push_back({evtcod, std::vector<uint8_t>(p, p + (len > 0 ? len : 0))});
+  return QBX_STS_OK;
+}
+
+// A message to an application's channel: header, the last word of the
+// transaction id, the data.
+inline void ToApp(uint32_t ipchdl, uint32_t channel, int32_t msgtype, uint32_t tid_last, const std::string& data) {
+  std::vector<uint8_t> m(60 + data.size(), 0);
+  const uint32_t len = static_cast<uint32_t>(data.size());
+  memcpy(m.data(), &channel, 4);
+  memcpy(m.data() + 8, &msgtype, 4);
+  memcpy(m.data() + 16, &len, 4);
+  memcpy(m.data() + 20 + 24, &tid_last, 4);
+  memcpy(m.data() + 60, data.data(), data.size());
+  ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, ipchdl, 0);
+}
+
+inline int Engine(Answer answer, const std::vector<uint32_t>& codes) {
+  knl_ipc_last_call();  // not the application's endpoint
+  evt_dispatch();
+  ipc_first_call();
+  for (uint32_t code : codes) {
+    evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
+    ipc_allow_event(env_sbs_api, code);
+  }
+  knl_store_pid_in_shmem("acp_pid", ENV_PRM_CLASS_GROUP, knl_get_my_pid());
+  char v[32];
+  std::snprintf(v, sizeof v, "%u", ipc_get_handle());
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", v);
+  std::snprintf(v, sizeof v, "%u", ipc_get_lock());
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipclock", v);
+  size_t answered = 0;
+  router_test::Pump([&] {
+    for (; answered < Requests().size(); ++answered) answer(Requests()[answered].first, Requests()[answered].second);
+    return getppid() == 1;
+  }, 120);
+  return 0;
+}
+
+// Starts the engine and waits until it has published itself.
+inline pid_t Start(Answer answer, const std::vector<uint32_t>& codes) {
+  router_test::StartKernel();
+  env_prm_set_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", "");
+  const pid_t engine = fork();
+  if (engine == 0) _exit(Engine(answer, codes));
+  ipc_first_call();
+  char hdl[32] = "";
+  router_test::Pump([&] {
+    env_prm_get_parameter(ENV_PRM_CLASS_GROUP, "acp_ipchdl", hdl, sizeof hdl);
+    return hdl[0] != '\0';
+  });
+  return engine;
+}
+
+inline void Stop(pid_t engine) {
+  kill(engine, SIGKILL);
+  waitpid(engine, nullptr, 0);
+}
+
+}  // namespace stand_in
