@@ -1,0 +1,320 @@
+// The guided tour on the demo dataset KIVROD as the installation delivers
+// it: its window and options, the scan for an existing demo application,
+// the diagram, and the reset of the demo environment with its limits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "design/builder/appservices/app_state.h"
+#include "design/builder/guide/guide_windows.h"
+#include "design/builder/guide/tour_window.h"
+#include "design/builder/mainwindow/globals.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project_files/current_project.h"
+#include "design/builder/project_manager/design_tviews.h"
+#include "design/dbaccess/session_state.h"
+#include "platform/base/nocase.h"
+#include "platform/base/text.h"
+#include "platform/base/winpath.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/runtime.h"
+
+namespace guide {
+namespace {
+
+namespace fs = std::filesystem;
+namespace forms = platform::forms;
+
+std::string Read(const fs::path& p) { return platform::ReadFileBytes(p).value_or(""); }
+
+// Every file under a folder with its bytes, by relative path.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_directory()) {
+      out[fs::relative(e.path(), root).string() + "/"] = "";
+    } else if (e.is_regular_file()) {
+      out[fs::relative(e.path(), root).string()] = Read(e.path());
+    }
+  }
+  return out;
+}
+
+class TourTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    KivrodBuilderTest::SetUp();
+    if (HasFatalFailure()) return;
+    project_manager::ResetDesignTviews();
+    project_files::ResetCurrentProject();
+    ResetGuidedTour();
+  }
+  void TearDown() override {
+    ResetGuidedTour();
+    project_manager::ResetDesignTviews();
+    KivrodBuilderTest::TearDown();
+  }
+  fs::path Dir(const char* d) const { return root / "KIVROD" / d; }
+  fs::path Proj() const { return Dir("PROJ"); }
+  fs::path Exe() const { return Dir("EXE"); }
+  fs::path Modules() const { return Dir("MODULES"); }
+  void DictionaryDll() { std::ofstream(Exe() / "KIVRODY.DLL") << "dll"; }
+  // A project of the tour as the new-project window leaves it.
+  void MakeProject(const std::string& name, const std::string& type, const std::string& version, bool mts) {
+    std::ofstream(Proj() / (name + "M.VBP"), std::ios::binary)
+        << "Type=OleDll\r\nForm=" << name << "M.FRM\r\nCondComp=\"gCCvUseMTS = " << (mts ? "1" : "0") << "\"\r\n";
+    std::ofstream(Proj() / (name + "M.FRM"), std::ios::binary)
+        << "Const ProjectType = \"" << type << "\"\r\nConst CurrVBversion = \"" << version << "\"\r\n";
+  }
+  // The Project and Design Manager, then the tour as the main window shows
+  // them at its first activation.
+  static std::function<void()> OpenTour() {
+    return [] {
+      project_manager::design_tviews().Show();
+      guided_tour().Show(forms::vbModal);
+    };
+  }
+  static GuidedTour& Tour() { return guided_tour(); }
+  static forms::Color Fill(const std::string& shape) { return Tour().DiagramShape(shape).FillColor; }
+};
+
+// Without the dictionary object library nothing can be built: activity 1
+// is disabled and the welcome pages open.
+TEST_F(TourTest, AMissingDictionaryLibraryStopsTheServerActivity) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("tour", OpenTour())
+      .AnswerStartingWith(forms::vbOK, "Required DLL file ")
+      .Check([&] {
+        EXPECT_EQ(Tour().ServerStatus(), "Red");
+        EXPECT_FALSE(Tour().com_create_server.Enabled());
+        EXPECT_EQ(Tour().status_cre_srv.FillColor, kTourRed);
+        EXPECT_TRUE(Tour().frame_welcome.Visible());
+        EXPECT_EQ(Tour().WelcomePage(), 2);
+        EXPECT_EQ(Fill("w_depl_srvdictdll"), kTourGrey);
+        EXPECT_EQ(RunningTour(), &Tour().state);
+      })
+      .Click(Tour().com_welcome_exit)
+      .Click(Tour().com_exit)
+      .Check([] { EXPECT_EQ(RunningTour(), nullptr); });
+  Start(user);
+  const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.front().find("KIVRODY.DLL\r\nfor the Dictionary object not found."), std::string::npos);
+}
+
+// A fresh demo: no question, the options open; the option rules; entering
+// the tour with a web client switches captions and the diagram.
+TEST_F(TourTest, OptionsOnAFreshDemoAndEnteringTheTour) {
+  DictionaryDll();
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("tour", OpenTour())
+      .Check([&] {
+        GuidedTour& t = Tour();
+        EXPECT_EQ(t.Caption, "PRAVIK, Guided Workflow Tour, Application Development -> Deployment");
+        EXPECT_EQ(t.ServerStatus(), "Yellow");
+        EXPECT_EQ(t.ClientStatus(), "Red");
+        EXPECT_TRUE(t.opt_vb_client.Value());
+        EXPECT_TRUE(t.opt_vb_web.Enabled());
+        EXPECT_FALSE(t.chk_use_adc.Enabled());
+        EXPECT_EQ(t.http_path.Text(), kDefaultWebServerUrl);
+        EXPECT_EQ(Fill("w_depl_srvdictdll"), kTourGreen);
+        EXPECT_EQ(Fill("w_depl_db1"), kTourGreen);
+        EXPECT_EQ(Fill("w_builder"), kTourGrey);
+        EXPECT_EQ(t.Ctl("hand_gen").MousePointer, 14);
+      })
+      // Web without MTS: no ADC.
+      .Click(Tour().opt_vb_web)
+      .Check([] {
+        EXPECT_EQ(Tour().state.ClientType, "WEB");
+        EXPECT_FALSE(Tour().chk_use_adc.Enabled());
+      })
+      .Click(Tour().chk_use_mts)
+      .Check([] {
+        EXPECT_TRUE(Tour().state.UseMTS);
+        EXPECT_TRUE(Tour().chk_use_adc.Enabled());
+        EXPECT_FALSE(Tour().http_path.Enabled());
+      })
+      .Click(Tour().chk_use_adc)
+      .Check([] { EXPECT_TRUE(Tour().http_path.Enabled()); })
+      // Clearing MTS clears ADC.
+      .Click(Tour().chk_use_mts)
+      .Check([] {
+        EXPECT_EQ(Tour().chk_use_adc.Value(), forms::vbUnchecked);
+        EXPECT_FALSE(Tour().chk_use_adc.Enabled());
+        EXPECT_FALSE(Tour().http_path.Enabled());
+      })
+      .Click(Tour().com_next)
+      .Check([] {
+        EXPECT_EQ(Tour().WelcomePage(), 1);
+        EXPECT_TRUE(Tour().com_continue.Enabled());
+        EXPECT_FALSE(Tour().com_next.Enabled());
+      })
+      .Click(Tour().com_continue)
+      .Check([] {
+        GuidedTour& t = Tour();
+        EXPECT_TRUE(t.frame_first.Visible());
+        EXPECT_EQ(t.frame_first.Caption, " Available Activities (Web Client)");
+        EXPECT_EQ(t.com_create_client.Caption, "Cr&eate Web Client");
+        EXPECT_EQ(t.frame_client.Caption, "Creation of a Web Client");
+        EXPECT_FALSE(t.cli_info(5).Visible());
+        // A web client without MTS has a server EXE.
+        EXPECT_EQ(t.srv_info(4).Caption, "Make a Server EXE file");
+        EXPECT_EQ(t.DiagramLabel("lbl_dep_srv").Caption, "Server EXE");
+        EXPECT_EQ(t.DiagramLabel("lbl_vb").Caption, "Visual Basic / Visual InterDev");
+        EXPECT_FALSE(t.Ctl("hand_dev_cliexe").Visible());
+        EXPECT_TRUE(t.Ctl("lbl_iis").Visible());
+        EXPECT_FALSE(t.opt_vb_client.Enabled());
+      })
+      // The options stay closed on the welcome pages.
+      .Click(Tour().com_welcome)
+      .Check([] {
+        EXPECT_FALSE(Tour().chk_use_mts.Enabled());
+        EXPECT_EQ(Tour().WelcomePage(), 2);
+      })
+      .Click(Tour().com_welcome_exit)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+// The diagram's help topics follow the client kind; the server boxes of a
+// web client with MTS open the DLL topic.
+TEST_F(TourTest, DiagramObjectsOpenTheirTopics) {
+  DictionaryDll();
+  forms::ScriptedUser user;
+  StartSteps(user);
+  struct Case {
+    const char* hand;
+    bool web, mts;
+    const char* topic;
+  };
+  const Case cases[] = {{"hand_vb", false, false, "VB"},          {"hand_vb", true, false, "VB_WEB"},
+                        {"hand_dep_srvdll", true, false, "SERVERDLL_WEB"},
+                        {"hand_dep_srvdll", true, true, "SERVERDLL"}, {"hand_ext", true, false, "EXT_DB"},
+                        {"hand_dep_mts2", false, false, "MTS2"}};
+  user.Do("tour", OpenTour());
+  for (const Case& c : cases) {
+    user.Do(std::string("options for ") + c.hand, [c] {
+          Tour().state.ClientType = c.web ? "WEB" : "VB";
+          Tour().state.UseMTS = c.mts;
+        })
+        .Click(Tour().Ctl(c.hand))
+        .Check([c] { EXPECT_EQ(wflow_topic_info().TopicId, c.topic) << c.hand; })
+        .Click(wflow_topic_info().com_close);
+  }
+  user.Do("development highlights", [] {
+        GuidedTour& t = Tour();
+        t.HighlightServerBuild();
+        EXPECT_EQ(Fill("w_vb"), kTourYellow);
+        EXPECT_EQ(Fill("w_builder"), kTourGrey);
+        t.ResetDevelopment();
+        EXPECT_EQ(Fill("w_vb"), kTourGrey);
+        // The deployment reset keeps a green dictionary DLL and greys a yellow one.
+        t.DiagramShape("w_depl_clidictdll").FillColor = kTourYellow;
+        t.ResetDeployment();
+        EXPECT_EQ(Fill("w_depl_clidictdll"), kTourGrey);
+        EXPECT_EQ(Fill("w_depl_srvdictdll"), kTourGreen);
+      })
+      .Click(Tour().com_welcome_exit)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+// An earlier tour left a web client and an MTS server: the scan finds both,
+// asks, and the reset removes them, the generated sources and the modules
+// of the design database, and nothing else changes.
+TEST_F(TourTest, AnExistingDemoIsFoundAndReset) {
+  DictionaryDll();
+  forms::ScriptedUser user;
+  StartSteps(user);
+  std::map<std::string, std::string> before;
+  const fs::path outside = tmp / "outside";
+  user.Do("an earlier tour's results", [&] {
+        fs::create_directories(outside);
+        std::ofstream(outside / "KEEP.BAS") << "kept";
+        // The tree of the delivered demo, before the earlier tour's files.
+        before = Tree(root);
+        MakeProject("MYSERVERPROJ1", "ServerOnly", "VB5", true);
+        MakeProject("MYCLIENTPROJ1", "ClientOnly", "VBS20", false);
+        std::ofstream(Exe() / "MYSERVERPROJ1M.DLL") << "dll";
+        std::ofstream(Exe() / "MYSERVERPROJ1M.EXP") << "exp";
+        std::ofstream(Modules() / "CUST1D.CLS") << "cls";
+        std::ofstream(Modules() / "CUST2.HTM") << "htm";
+        std::ofstream(Modules() / "MTABMAIN.ALX") << "alx";
+        std::ofstream(Modules() / "CUST2L.ALX", std::ios::binary)
+            << "Const gCbUseADC = True\r\nConst gCsHttpPath = \"http://web.example/app\"\r\n";
+        // A design module made since the delivery.
+        Query("INSERT INTO qvd_screen_general (module_name, first_panel) VALUES ('CUST1', 'SO')");
+      })
+      .Do("tour", OpenTour())
+      .Answer(forms::vbYes,
+              "An existing Demo application has been found, set up with the options:\r\n\r\n- Web Client\r\n"
+              "- MTS is used\r\n- ADC is used\r\n\r\nThese options can not be altered unless you initialize "
+              "(reset) the Demo environment.\r\n\r\nDo you want the Demo environment to be initialized now?")
+      .Answer(forms::vbYes,
+              "The following actions will be performed:\r\n\r\n- Delete the project files and DLL file for Server "
+              "project MYSERVERPROJ1.\r\n- Delete the project files for Client project MYCLIENTPROJ1.\r\n"
+              "- Delete all generated source code files for created Design Modules.\r\n- Reset the Design "
+              "Database to its original state (removal of the Design Modules).\r\n\r\nContinue?")
+      // The manager's delete of each project, with its own questions.
+      .Answer(forms::vbYes, "Delete the ServerOnly Project MYSERVERPROJ1 ?")
+      .AnswerStartingWith(forms::vbYes, "")
+      .Answer(forms::vbYes, "Delete the ClientOnly Project MYCLIENTPROJ1 ?")
+      .AnswerStartingWith(forms::vbYes, "")
+      .Answer(forms::vbOK, "Initialization done.")
+      .Check([&] {
+        GuidedTour& t = Tour();
+        EXPECT_TRUE(t.state.ServerProject.empty());
+        EXPECT_TRUE(t.state.ClientProject.empty());
+        EXPECT_EQ(t.ServerStatus(), "Yellow");
+        EXPECT_TRUE(t.opt_vb_web.Enabled());
+        EXPECT_TRUE(t.frame_welcome.Visible());
+        // The options found stay chosen; ADC is open for a web client with MTS.
+        EXPECT_TRUE(t.opt_vb_web.Value());
+        EXPECT_TRUE(t.chk_use_adc.Enabled());
+        EXPECT_EQ(t.http_path.Text(), "http://web.example/app");
+        EXPECT_EQ(appservices::gVsSessionState, "ACTIVE");
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'CUST1'").empty());
+        std::map<std::string, std::string> after = Tree(root);
+        // The settings' recent projects and the design database are the
+        // reset's to change; compare the rest.
+        for (auto* m : {&before, &after})
+          for (auto it = m->begin(); it != m->end();)
+            it = it->first.find("/DBASE/") != std::string::npos ? m->erase(it) : std::next(it);
+        for (const auto& [name, bytes] : before)
+          EXPECT_TRUE(after.count(name) && after[name] == bytes) << "changed or gone: " << name;
+        for (const auto& [name, bytes] : after) EXPECT_TRUE(before.count(name)) << "left behind: " << name;
+        EXPECT_EQ(Read(outside / "KEEP.BAS"), "kept");
+        EXPECT_EQ(Read(Dir("DBASE") / "KIVROD.MDB"), Read(Dir("DBASE") / "NEWORIG.MDB"));
+      })
+      .Click(Tour().com_welcome_exit)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+// The reset refuses to touch directories that are not the demo's.
+TEST_F(TourTest, TheResetRefusesAModulesDirectoryOutsideTheDemo) {
+  DictionaryDll();
+  const fs::path elsewhere = tmp / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "PRECIOUS.BAS") << "mine";
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("modules elsewhere", [&] { mainwindow::gVsModulesDirectory = WinPath(elsewhere); })
+      .Do("tour", OpenTour())
+      .Click(Tour().com_welcome_init)
+      .AnswerStartingWith(forms::vbOK, "The Demo environment can not be initialized: the modules or EXE directory")
+      .Check([&] {
+        EXPECT_EQ(Read(elsewhere / "PRECIOUS.BAS"), "mine");
+        EXPECT_EQ(appservices::gVsSessionState, "ACTIVE");
+      })
+      .Click(Tour().com_welcome_exit)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+}  // namespace
+}  // namespace guide
