@@ -6,6 +6,7 @@
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/settings.h"
 #include "design/builder/guide/guide_windows.h"
+#include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/windir.h"
@@ -323,6 +324,7 @@ GuidedTour::GuidedTour() : Form("guided_tour") {
   };
   com_exit.Click += [this] { Unload(); };
   com_code_info.Click += [this] { ShowTopic("DEMO_CODE_INFO", "DEMO_CODE_INFO_WEB"); };
+  WireSteps();
 }
 
 GuidedTour::~GuidedTour() {
@@ -518,5 +520,9 @@ GuidedTour& guided_tour() {
 }
 
 void ResetGuidedTour() { Slot().reset(); }
+
+void InstallGuidedTour() {
+  mainwindow::gStartWithGuidedTour = [] { guided_tour().Show(forms::vbModal); };
+}
 
 }  // namespace guide

@@ -18,6 +18,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
+#include "platform/shell/launcher.h"
 
 namespace guide {
 
@@ -134,6 +135,51 @@ class GuidedTour : public platform::forms::Form {
   void InitializeDemo();
 
  private:
+  // One step panel's controls and state.
+  struct Panel {
+    bool server;
+    platform::forms::Frame& frame;
+    platform::forms::Label &hand, &goto2, &goto4, &hand_goto2, &hand_goto4, &stepinfo;
+    platform::forms::CommandButton &perf, &back;
+    int steps;
+    int& step;
+    bool& built;
+    std::string& saved_info;
+  };
+  Panel PanelOf(bool server);
+  platform::forms::Label& Info(bool server, int n) const;
+  platform::forms::Shape& Mark(bool server, int n) const;
+  void WireSteps();
+  void BackForm(bool server, bool long_form);
+  void MakeCurrent(bool server, int n, bool reset);
+  void OpenPanel(bool server);
+  void PerformStep(bool server);
+  void GoToStep(bool server, int n);
+  void PanelBack(bool server);
+  void ReferenceStep();
+  void BuildStep(bool server);
+  void CompleteClient();
+  void EditWebLayout(const std::string& module);
+  void DeleteLatestModule(const std::string& module);
+  void CreateProject();
+  void CreateModule();
+  void SetUpServerReferences(std::string& result);
+  void ShowGenerationStatus();
+  // The generation request for `module`: result "N" when the generator
+  // was not started.
+  void RequestGeneration(const std::string& module, std::string& result);
+  // Starts Visual Basic on the open project to make its "DLL" or "EXE";
+  // result "N" when it was not started.
+  platform::shell::LaunchResult MakeWithVB(const std::string& kind, std::string& result);
+  // Waits at most 50 rounds of a second for `output`, appending a dot to
+  // `info` and blinking the diagram shape after each round.
+  bool WaitForOutput(platform::forms::Label& info, const std::string& blinking, const std::string& output,
+                     const platform::shell::LaunchResult& vb);
+  void TestRun();
+  std::string ClientArguments() const;
+  void StartClientExe(std::string& result);
+  void TestRunWebClient(std::string& result);
+
   void FormLoad();
   void FirstActivation();
   void ClientKindClick(bool web);
@@ -163,6 +209,10 @@ class GuidedTour : public platform::forms::Form {
   int welcome_page_ = 2;
   design::StatementDescriptor count_stmt_, language_stmt_;
 };
+
+// Makes the builder start with the guided tour (the main window's first
+// activation shows it modally and ends the builder after it).
+void InstallGuidedTour();
 
 // The one tour window of the builder (made on first use).
 GuidedTour& guided_tour();

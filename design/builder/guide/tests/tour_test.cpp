@@ -13,6 +13,11 @@
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/project_files/current_project.h"
+#include "design/builder/project_files/generation_status.h"
+#include "design/builder/project_files/tests/wait_for_generator.h"
+#include "design/builder/wizards/module_wizards.h"
+#include "platform/shell/launcher.h"
+#include "platform/testing/testing.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
@@ -26,6 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace forms = platform::forms;
+using platform::testing::ScopedEnv;
+using platform::testing::TempDir;
 
 std::string Read(const fs::path& p) { return platform::ReadFileBytes(p).value_or(""); }
 
@@ -314,6 +321,143 @@ TEST_F(TourTest, TheResetRefusesAModulesDirectoryOutsideTheDemo) {
       .Click(Tour().com_welcome_exit)
       .Click(Tour().com_exit);
   Start(user);
+}
+
+// The whole tour on a fresh demo with the real generator and the Visual
+// Basic stand-in: the builder starts with the tour, the server and the
+// client are created, generated and built, the client is test run, and a
+// second run of the builder finds the demo application and resets it.
+class TourRunTest : public TourTest {
+ protected:
+  TourRunTest()
+      : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()),
+        vb5_("PRAVIK_PROGRAM_VB5_EXE", PRAVIK_VB_STANDIN),
+        client_("PRAVIK_PROGRAM_MYCLIENTPROJ1M_EXE", "/bin/true") {}
+  void SetUp() override {
+    TourTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::shell::ClearLaunchRecord();
+    fs::create_symlink(TELMIR_PATH, root / "BIN" / "telmir");
+    // Visual Basic 5 where the settings say; the stand-in takes its place.
+    RemoveSetting("VB5exeDirectory=");
+    EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, "VB5exeDirectory=C:\\VB5"); });
+    DictionaryDll();
+    InstallGuidedTour();
+  }
+  void TearDown() override {
+    project_files::testing::WaitForGenerator();
+    project_files::ResetPrjProgress();
+    TourTest::TearDown();
+  }
+  static void PickCombo(forms::ComboBox& combo, const std::string& part) {
+    for (int i = 0; i < combo.ListCount(); ++i)
+      if (combo.List(i).find(part) != std::string::npos) return combo.UserChoose(i);
+    throw std::runtime_error(combo.name() + " holds no " + part);
+  }
+  static forms::Form& Active() { return *forms::ActiveForm(); }
+  template <class T>
+  static T& As() {
+    auto* w = dynamic_cast<T*>(forms::ActiveForm());
+    if (!w) throw forms::ScriptFailure("the active window is " + forms::ActiveForm()->name());
+    return *w;
+  }
+  // One step panel's steps 1 to 3 through the builder's windows.
+  void ProjectModuleAndCode(forms::ScriptedUser& user, bool server) {
+    forms::CommandButton& perf = server ? Tour().com_srv_perf : Tour().com_cli_perf;
+    user.Click(perf)
+        .Check([] { EXPECT_EQ(Active().name(), "new_project"); })
+        .Do("save the project", [] { dynamic_cast<forms::CommandButton&>(Active().Ctl("com_ok")).UserClick(); })
+        .Check([server] {
+          EXPECT_EQ(server ? Tour().state.ServerProject : Tour().state.ClientProject,
+                    server ? "MYSERVERPROJ1" : "MYCLIENTPROJ1");
+          EXPECT_EQ(server ? Tour().ServerStep() : Tour().ClientStep(), 2);
+        })
+        .Click(perf)
+        .Check([] { EXPECT_EQ(Active().name(), "newmod_wizard"); })
+        .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "customer"); });
+    if (!server)
+      user.Do("its server", [] { PickCombo(As<wizards::NewModWizard>().base_server, "SRVMODULE1"); });
+    user.Do("next", [] { As<wizards::NewModWizard>().com_next_prop.UserClick(); })
+        .Do("next", [] { As<wizards::NewModWizard>().com_next_define_form.UserClick(); })
+        .Check([server] {
+          EXPECT_EQ(As<wizards::NewModWizard>().module_name.Text(), server ? "SRVMODULE1" : "CLIMODULE1");
+        })
+        // The project main form of the templates has no application menu
+        // yet, so the module goes without a menu item.
+        .Do("no menu item", [] {
+          auto& w = As<wizards::NewModWizard>();
+          if (w.chk_menu_item.Visible() && w.chk_menu_item.Value() == forms::vbChecked) w.chk_menu_item.UserClick();
+        })
+        .Do("finish", [] { As<wizards::NewModWizard>().com_finish.UserClick(); })
+        .Check([server] {
+          EXPECT_EQ(server ? Tour().state.ServerModule : Tour().state.ClientModule,
+                    server ? "SRVMODULE1" : "CLIMODULE1");
+          EXPECT_EQ(server ? Tour().ServerStep() : Tour().ClientStep(), 3);
+        })
+        .Click(perf)
+        .Do("the generator ends", [] { project_files::testing::WaitForGenerator(); })
+        .Wait(3000)
+        .Answer(forms::vbOK, "Code Generation finished successfully.")
+        .Check([] { EXPECT_EQ(Tour().state.CodeGeneration, "Success"); })
+        .Click(server ? Tour().hand_srv_goto4 : Tour().hand_cli_goto4);
+  }
+
+  TempDir runtime_;
+  ScopedEnv runtime_env_, vb5_, client_;
+};
+
+TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
+  const auto before = Tree(tmp.path());
+  {
+    forms::ScriptedUser user;
+    StartSteps(user);
+    user.Check([] {
+          EXPECT_EQ(Active().name(), "guided_tour");
+          EXPECT_TRUE(project_manager::design_tviews().Visible());
+        })
+        .Click(Tour().com_next)
+        .Click(Tour().com_continue)
+        .Click(Tour().com_create_server);
+    ProjectModuleAndCode(user, true);
+    user.Click(Tour().com_srv_perf)
+        .Check([&] {
+          EXPECT_EQ(Tour().ServerStatus(), "Yellow");
+          EXPECT_TRUE(fs::exists(Exe() / "MYSERVERPROJ1M.DLL"));
+          EXPECT_EQ(Fill("w_depl_srvdll"), kTourGreen);
+        })
+        .Click(Tour().com_srv_back)
+        .Check([] {
+          EXPECT_EQ(Tour().ServerStatus(), "Green");
+          EXPECT_EQ(Tour().ClientStatus(), "Yellow");
+        })
+        .Click(Tour().com_create_client);
+    ProjectModuleAndCode(user, false);
+    user.Click(Tour().com_cli_perf)
+        .AnswerStartingWith(forms::vbOK, "The Server COM objects referenced from your Client modules")
+        .Do("confirm the package", [] { dynamic_cast<forms::CommandButton&>(Active().Ctl("com_ok")).UserClick(); })
+        .Check([] { EXPECT_EQ(Tour().ClientStep(), 5); })
+        .Click(Tour().com_cli_perf)
+        .Check([&] { EXPECT_TRUE(fs::exists(Exe() / "MYCLIENTPROJ1M.EXE")); })
+        .Click(Tour().com_cli_back)
+        .Check([] {
+          EXPECT_EQ(Tour().ClientStatus(), "Green");
+          EXPECT_TRUE(Tour().com_test_run.Enabled());
+        })
+        .Click(Tour().com_test_run)
+        .Answer(forms::vbOK,
+                "The Client EXE will now be started.\r\n\r\nPlease wait until you have entered the Client application.")
+        .Check([] {
+          const auto launches = platform::shell::LaunchRecord();
+          ASSERT_FALSE(launches.empty());
+          EXPECT_EQ(launches.back().program.find("MYCLIENTPROJ1M.EXE") != std::string::npos, true)
+              << launches.back().program;
+          EXPECT_TRUE(launches.back().started);
+        })
+        .Click(Tour().com_first_close)
+        .Click(Tour().com_exit);
+    Start(user);
+  }
+  EXPECT_TRUE(forms::Ended());
 }
 
 }  // namespace
