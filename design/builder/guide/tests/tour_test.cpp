@@ -349,6 +349,20 @@ class TourRunTest : public TourTest {
     project_files::ResetPrjProgress();
     TourTest::TearDown();
   }
+  // A new run of the builder on the same demo, as the program starts it.
+  void Restart() {
+    project_files::testing::WaitForGenerator();
+    ResetGuidedTour();
+    project_manager::ResetDesignTviews();
+    project_files::ResetPrjProgress();
+    project_files::ResetCurrentProject();
+    frame.reset();
+    appservices::testing::ResetGlobals();
+    mainwindow::ResetMainWindowGlobals();
+    forms::ResetRuntime();
+    frame = std::make_unique<mainwindow::MainMenu>();
+    InstallGuidedTour();
+  }
   static void PickCombo(forms::ComboBox& combo, const std::string& part) {
     for (int i = 0; i < combo.ListCount(); ++i)
       if (combo.List(i).find(part) != std::string::npos) return combo.UserChoose(i);
@@ -408,6 +422,14 @@ class TourRunTest : public TourTest {
 
 TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
   const auto before = Tree(tmp.path());
+  // The settings, but for the start-up windows' own "Show...=" switches.
+  auto settings_now = [] {
+    std::vector<std::string> lines;
+    for (const std::string& line : appservices::testing::SettingsLines())
+      if (line.rfind("Show", 0) != 0) lines.push_back(line);
+    return lines;
+  };
+  const auto settings = settings_now();
   {
     forms::ScriptedUser user;
     StartSteps(user);
@@ -458,6 +480,51 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
     Start(user);
   }
   EXPECT_TRUE(forms::Ended());
+  EXPECT_EQ(appservices::gVsSessionState, "INACTIVE");
+
+  // The second run finds the demo application and resets it.
+  Restart();
+  {
+    forms::ScriptedUser user;
+    StartSteps(user);
+    user.Answer(forms::vbYes,
+                "An existing Demo application has been found, set up with the options:\r\n\r\n- VB Client\r\n"
+                "- MTS is not used\r\n\r\nThese options can not be altered unless you initialize (reset) the "
+                "Demo environment.\r\n\r\nDo you want the Demo environment to be initialized now?")
+        .Answer(forms::vbYes,
+                "The following actions will be performed:\r\n\r\n- Delete the project files and DLL file for "
+                "Server project MYSERVERPROJ1.\r\n- Delete the project files and EXE file for Client project "
+                "MYCLIENTPROJ1.\r\n- Delete all generated source code files for created Design Modules.\r\n- "
+                "Reset the Design Database to its original state (removal of the Design Modules).\r\n\r\n"
+                "Continue?")
+        .Answer(forms::vbYes, "Delete the ServerOnly Project MYSERVERPROJ1 ?")
+        .AnswerStartingWith(forms::vbYes, "")
+        .Answer(forms::vbYes, "Delete the ClientOnly Project MYCLIENTPROJ1 ?")
+        .AnswerStartingWith(forms::vbYes, "")
+        .Answer(forms::vbOK, "Initialization done.")
+        .Check([&] {
+          EXPECT_EQ(Tour().ServerStatus(), "Yellow");
+          EXPECT_EQ(Tour().ClientStatus(), "Red");
+          EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name LIKE '%MODULE1'").empty());
+          EXPECT_FALSE(fs::exists(Exe() / "MYSERVERPROJ1M.DLL"));
+          EXPECT_FALSE(fs::exists(Exe() / "MYCLIENTPROJ1M.EXE"));
+          EXPECT_FALSE(fs::exists(Proj() / "MYSERVERPROJ1M.VBP"));
+          EXPECT_FALSE(fs::exists(Proj() / "MYCLIENTPROJ1M.VBP"));
+          EXPECT_EQ(Read(Dir("DBASE") / "KIVROD.MDB"), Read(Dir("DBASE") / "NEWORIG.MDB"));
+        })
+        .Click(Tour().com_welcome_exit)
+        .Click(Tour().com_exit);
+    Start(user);
+  }
+  EXPECT_TRUE(forms::Ended());
+  // Nothing outside the demo dataset's folder changed.
+  auto after = Tree(tmp.path());
+  for (const auto& [name, bytes] : before)
+    if (name.rfind("demo/KIVROD/", 0) != 0)
+      EXPECT_TRUE(after.count(name) && after[name] == bytes) << "changed or gone: " << name;
+  for (const auto& [name, bytes] : after)
+    if (name.rfind("demo/KIVROD/", 0) != 0) EXPECT_TRUE(before.count(name)) << "left behind: " << name;
+  EXPECT_EQ(settings_now(), settings);
 }
 
 }  // namespace
