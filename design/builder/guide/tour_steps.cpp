@@ -41,7 +41,10 @@ void Inform(const std::string& text) {
 }
 void Pointer(int pointer) { forms::Screen().SetMousePointer(pointer); }
 void Off(forms::Label& hand) { hand.Move(-500, -500); }
-void Over(forms::Label& hand, const forms::Control& label) { hand.Move(label.Left, label.Top); }
+void Over(forms::Label& hand, const forms::Control& label) {
+  hand.Move(label.Left, label.Top);
+  hand.ZOrder();
+}
 void Edit(const std::string& file, const std::string& work, const std::string& command, const std::string& find,
           std::string value) {
   std::string result;

@@ -412,7 +412,23 @@ class TourRunTest : public TourTest {
         .Do("the generator ends", [] { project_files::testing::WaitForGenerator(); })
         .Wait(3000)
         .Answer(forms::vbOK, "Code Generation finished successfully.")
-        .Check([] { EXPECT_EQ(Tour().state.CodeGeneration, "Success"); })
+        .Check([this, server] {
+          EXPECT_EQ(Tour().state.CodeGeneration, "Success");
+          // The request names the one module first, then the keys.
+          const std::string request = Read(Modules() / (server ? "MYSERVERPROJ1C.GEN" : "MYCLIENTPROJ1C.GEN"));
+          EXPECT_EQ(request.rfind(std::string("#|#MODULE=") + (server ? "SRVMODULE1" : "CLIMODULE1") +
+                                      "\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=",
+                                  0),
+                    0u)
+              << request;
+          for (const std::string line :
+               {std::string("#|#DATABASE=\r\n"), std::string("#|#GENMODE=") +
+                    (project_manager::design_tviews().opt_sourcecode.Value() ? "OLD" : "NEW") + "\r\n",
+                std::string("#|#SERVERENV=\r\n"), std::string("#|#TEMPLATEVERSION=VB5\r\n"),
+                std::string("#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=") +
+                    (server ? "ServerOnly" : "ClientOnly") + "\r\n"})
+            EXPECT_NE(request.find(line), std::string::npos) << line << request;
+        })
         .Click(server ? Tour().hand_srv_goto4 : Tour().hand_cli_goto4);
   }
 
@@ -445,6 +461,15 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
         .Check([&] {
           EXPECT_EQ(Tour().ServerStatus(), "Yellow");
           EXPECT_TRUE(fs::exists(Exe() / "MYSERVERPROJ1M.DLL"));
+          // Visual Basic 5 made the DLL from the project file.
+          const auto launches = platform::shell::LaunchRecord();
+          ASSERT_FALSE(launches.empty());
+          const auto& vb = launches.back();
+          EXPECT_EQ(vb.program, "C:\\VB5\\VB5.EXE");
+          ASSERT_EQ(vb.arguments.size(), 3u);
+          EXPECT_EQ(vb.arguments[0], "/MAKEDLL");
+          EXPECT_EQ(vb.arguments[1], mainwindow::gVsProjectDirectory + "\\MYSERVERPROJ1M.VBP");
+          EXPECT_EQ(vb.arguments[2], mainwindow::gVsProjectExeDirectory + "\\MYSERVERPROJ1M.DLL");
           EXPECT_EQ(Fill("w_depl_srvdll"), kTourGreen);
         })
         .Click(Tour().com_srv_back)
@@ -525,6 +550,68 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
   for (const auto& [name, bytes] : after)
     if (name.rfind("demo/KIVROD/", 0) != 0) EXPECT_TRUE(before.count(name)) << "left behind: " << name;
   EXPECT_EQ(settings_now(), settings);
+}
+
+// A cancelled new-project window, going back at step 2, the existing server
+// project opened again, and a module taken back at step 3 (No keeps it,
+// Yes deletes it from the design database).
+TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Click(Tour().com_next)
+      .Click(Tour().com_continue)
+      .Click(Tour().com_create_server)
+      .Click(Tour().com_srv_perf)
+      .Do("cancel", [] { dynamic_cast<forms::CommandButton&>(Active().Ctl("com_cancel")).UserClick(); })
+      .Answer(forms::vbOK,
+              "No Server Project is defined.\r\n\r\nAction for the current step is not successfully performed.")
+      .Check([] {
+        EXPECT_EQ(Tour().state.ServerProject, "");
+        EXPECT_EQ(Tour().ServerStep(), 1);
+      })
+      .Click(Tour().hand_cre_srv)
+      .Do("save the project", [] { dynamic_cast<forms::CommandButton&>(Active().Ctl("com_ok")).UserClick(); })
+      .Check([] {
+        EXPECT_EQ(Tour().ServerStep(), 2);
+        EXPECT_EQ(Tour().com_srv_back.Caption, "< &Back (cancel current step)");
+        EXPECT_EQ(Tour().com_srv_back.Width, 2310);
+      })
+      .Click(Tour().com_srv_back)
+      .Check([] { EXPECT_TRUE(Tour().frame_first.Visible()); })
+      .Click(Tour().com_create_server)
+      .Answer(forms::vbOK, "Existing project MYSERVERPROJ1 is found and will be opened.")
+      .Check([] { EXPECT_EQ(Tour().ServerStep(), 2); })
+      .Click(Tour().com_srv_perf)
+      .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "customer"); })
+      .Do("next", [] { As<wizards::NewModWizard>().com_next_prop.UserClick(); })
+      .Do("next", [] { As<wizards::NewModWizard>().com_next_define_form.UserClick(); })
+      .Do("finish", [] { As<wizards::NewModWizard>().com_finish.UserClick(); })
+      .Check([this] {
+        EXPECT_EQ(Tour().ServerStep(), 3);
+        EXPECT_EQ(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'SRVMODULE1'").size(), 1u);
+      })
+      .Click(Tour().com_srv_back)
+      .Answer(forms::vbNo,
+              "Note that the latest created Server module SRVMODULE1 will be deleted from the Design "
+              "Database.\r\n\r\nContinue?")
+      .Check([this] {
+        EXPECT_TRUE(Tour().frame_server.Visible());
+        EXPECT_EQ(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'SRVMODULE1'").size(), 1u);
+      })
+      .Do("a generated file of the module", [this] { std::ofstream(Modules() / "SRVMODULE1D.CLS") << "cls"; })
+      .Click(Tour().com_srv_back)
+      .Answer(forms::vbYes,
+              "Note that the latest created Server module SRVMODULE1 will be deleted from the Design "
+              "Database.\r\n\r\nContinue?")
+      .Check([this] {
+        EXPECT_TRUE(Tour().frame_first.Visible());
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'SRVMODULE1'").empty());
+        EXPECT_FALSE(fs::exists(Modules() / "SRVMODULE1D.CLS"));
+        EXPECT_EQ(Tour().ServerStatus(), "Yellow");
+      })
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  Start(user);
 }
 
 }  // namespace
