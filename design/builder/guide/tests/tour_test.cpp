@@ -552,6 +552,49 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
   EXPECT_EQ(settings_now(), settings);
 }
 
+// A web client without MTS: the server project gets the ADO reference once,
+// and Visual Basic 5 makes a server EXE
+// from a copy of the project file of the executable kind.
+TEST_F(TourRunTest, AWebServerWithoutMtsIsAServerExe) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Click(Tour().opt_vb_web)
+      .Click(Tour().com_next)
+      .Click(Tour().com_continue)
+      .Check([] { EXPECT_EQ(Tour().srv_info(4).Caption, "Make a Server EXE file"); })
+      .Click(Tour().com_create_server);
+  ProjectModuleAndCode(user, true);
+  user.Check([this] {
+        const std::string vbp = Read(Proj() / "MYSERVERPROJ1M.VBP");
+        const std::string ado = "Reference=*\\G{00000200-0000-0010-8000-00AA006D2EA4}#1.0#0#msado10.dll#Microsoft "
+                                "OLE DB ActiveX Data Objects 1.0 Library\r\n";
+        const auto at = vbp.find(ado);
+        ASSERT_NE(at, std::string::npos) << vbp;
+        EXPECT_EQ(vbp.find(ado, at + 1), std::string::npos);
+        // Right after the first line of the Ole kind.
+        const auto type = vbp.find("Type=Ole");
+        ASSERT_NE(type, std::string::npos);
+        EXPECT_EQ(vbp.find("\r\n", type) + 2, at);
+      })
+      .Click(Tour().com_srv_perf)
+      .Check([this] {
+        EXPECT_TRUE(fs::exists(Exe() / "MYSERVERPROJ1M.EXE"));
+        const std::string copy = Read(Proj() / "MYSERVERPROJ1N.VBP");
+        EXPECT_NE(copy.find("Type=OleExe\r\n"), std::string::npos) << copy;
+        EXPECT_EQ(copy.find("Type=OleDll"), std::string::npos);
+        const auto vb = platform::shell::LaunchRecord().back();
+        ASSERT_EQ(vb.arguments.size(), 3u);
+        EXPECT_EQ(vb.arguments[0], "/MAKE");
+        EXPECT_EQ(vb.arguments[1], mainwindow::gVsProjectDirectory + "\\MYSERVERPROJ1N.VBP");
+        EXPECT_EQ(vb.arguments[2], mainwindow::gVsProjectExeDirectory + "\\MYSERVERPROJ1M.EXE");
+        EXPECT_EQ(Fill("w_depl_srvdll"), kTourGreen);
+      })
+      .Click(Tour().com_srv_back)
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
 // A cancelled new-project window, going back at step 2, the existing server
 // project opened again, and a module taken back at step 3 (No keeps it,
 // Yes deletes it from the design database).
