@@ -57,6 +57,8 @@ class TourTest : public module_parts::testing::KivrodBuilderTest {
     project_manager::ResetDesignTviews();
     project_files::ResetCurrentProject();
     ResetGuidedTour();
+    // The builder starts with the tour, as ornave --tour starts it.
+    InstallGuidedTour();
   }
   void TearDown() override {
     ResetGuidedTour();
@@ -75,14 +77,6 @@ class TourTest : public module_parts::testing::KivrodBuilderTest {
     std::ofstream(Proj() / (name + "M.FRM"), std::ios::binary)
         << "Const ProjectType = \"" << type << "\"\r\nConst CurrVBversion = \"" << version << "\"\r\n";
   }
-  // The Project and Design Manager, then the tour as the main window shows
-  // them at its first activation.
-  static std::function<void()> OpenTour() {
-    return [] {
-      project_manager::design_tviews().Show();
-      guided_tour().Show(forms::vbModal);
-    };
-  }
   static GuidedTour& Tour() { return guided_tour(); }
   static forms::Color Fill(const std::string& shape) { return Tour().DiagramShape(shape).FillColor; }
 };
@@ -92,8 +86,7 @@ class TourTest : public module_parts::testing::KivrodBuilderTest {
 TEST_F(TourTest, AMissingDictionaryLibraryStopsTheServerActivity) {
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Do("tour", OpenTour())
-      .AnswerStartingWith(forms::vbOK, "Required DLL file ")
+  user.AnswerStartingWith(forms::vbOK, "Required DLL file ")
       .Check([&] {
         EXPECT_EQ(Tour().ServerStatus(), "Red");
         EXPECT_FALSE(Tour().com_create_server.Enabled());
@@ -118,8 +111,8 @@ TEST_F(TourTest, OptionsOnAFreshDemoAndEnteringTheTour) {
   DictionaryDll();
   forms::ScriptedUser user;
   StartSteps(user);
-  user.Do("tour", OpenTour())
-      .Check([&] {
+  user.Check([&] {
+        EXPECT_TRUE(project_manager::design_tviews().Visible());
         GuidedTour& t = Tour();
         EXPECT_EQ(t.Caption, "PRAVIK, Guided Workflow Tour, Application Development -> Deployment");
         EXPECT_EQ(t.ServerStatus(), "Yellow");
@@ -202,7 +195,6 @@ TEST_F(TourTest, DiagramObjectsOpenTheirTopics) {
                         {"hand_dep_srvdll", true, false, "SERVERDLL_WEB"},
                         {"hand_dep_srvdll", true, true, "SERVERDLL"}, {"hand_ext", true, false, "EXT_DB"},
                         {"hand_dep_mts2", false, false, "MTS2"}};
-  user.Do("tour", OpenTour());
   for (const Case& c : cases) {
     user.Do(std::string("options for ") + c.hand, [c] {
           Tour().state.ClientType = c.web ? "WEB" : "VB";
@@ -237,27 +229,23 @@ TEST_F(TourTest, AnExistingDemoIsFoundAndReset) {
   DictionaryDll();
   forms::ScriptedUser user;
   StartSteps(user);
-  std::map<std::string, std::string> before;
   const fs::path outside = tmp / "outside";
-  user.Do("an earlier tour's results", [&] {
-        fs::create_directories(outside);
-        std::ofstream(outside / "KEEP.BAS") << "kept";
-        // The tree of the delivered demo, before the earlier tour's files.
-        before = Tree(root);
-        MakeProject("MYSERVERPROJ1", "ServerOnly", "VB5", true);
-        MakeProject("MYCLIENTPROJ1", "ClientOnly", "VBS20", false);
-        std::ofstream(Exe() / "MYSERVERPROJ1M.DLL") << "dll";
-        std::ofstream(Exe() / "MYSERVERPROJ1M.EXP") << "exp";
-        std::ofstream(Modules() / "CUST1D.CLS") << "cls";
-        std::ofstream(Modules() / "CUST2.HTM") << "htm";
-        std::ofstream(Modules() / "MTABMAIN.ALX") << "alx";
-        std::ofstream(Modules() / "CUST2L.ALX", std::ios::binary)
-            << "Const gCbUseADC = True\r\nConst gCsHttpPath = \"http://web.example/app\"\r\n";
-        // A design module made since the delivery.
-        Query("INSERT INTO qvd_screen_general (module_name, first_panel) VALUES ('CUST1', 'SO')");
-      })
-      .Do("tour", OpenTour())
-      .Answer(forms::vbYes,
+  fs::create_directories(outside);
+  std::ofstream(outside / "KEEP.BAS") << "kept";
+  // The tree of the delivered demo, before the earlier tour's files.
+  std::map<std::string, std::string> before = Tree(root);
+  MakeProject("MYSERVERPROJ1", "ServerOnly", "VB5", true);
+  MakeProject("MYCLIENTPROJ1", "ClientOnly", "VBS20", false);
+  std::ofstream(Exe() / "MYSERVERPROJ1M.DLL") << "dll";
+  std::ofstream(Exe() / "MYSERVERPROJ1M.EXP") << "exp";
+  std::ofstream(Modules() / "CUST1D.CLS") << "cls";
+  std::ofstream(Modules() / "CUST2.HTM") << "htm";
+  std::ofstream(Modules() / "MTABMAIN.ALX") << "alx";
+  std::ofstream(Modules() / "CUST2L.ALX", std::ios::binary)
+      << "Const gCbUseADC = True\r\nConst gCsHttpPath = \"http://web.example/app\"\r\n";
+  // A design module made since the delivery.
+  ASSERT_TRUE(AnotherUser().Exec("INSERT INTO qvd_screen_general (module_name, first_panel) VALUES ('CUST1', 'SO')"));
+  user.Answer(forms::vbYes,
               "An existing Demo application has been found, set up with the options:\r\n\r\n- Web Client\r\n"
               "- MTS is used\r\n- ADC is used\r\n\r\nThese options can not be altered unless you initialize "
               "(reset) the Demo environment.\r\n\r\nDo you want the Demo environment to be initialized now?")
@@ -311,7 +299,6 @@ TEST_F(TourTest, TheResetRefusesAModulesDirectoryOutsideTheDemo) {
   forms::ScriptedUser user;
   StartSteps(user);
   user.Do("modules elsewhere", [&] { mainwindow::gVsModulesDirectory = WinPath(elsewhere); })
-      .Do("tour", OpenTour())
       .Click(Tour().com_welcome_init)
       .AnswerStartingWith(forms::vbOK, "The Demo environment can not be initialized: the modules or EXE directory")
       .Check([&] {
