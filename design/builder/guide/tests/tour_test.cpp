@@ -419,30 +419,9 @@ class TourRunTest : public TourTest {
         .Click(server ? Tour().hand_srv_goto4 : Tour().hand_cli_goto4);
   }
 
-  TempDir runtime_;
-  ScopedEnv runtime_env_, vb5_, client_;
-};
-
-TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
-  const auto before = Tree(tmp.path());
-  // The settings, but for the start-up windows' own "Show...=" switches.
-  auto settings_now = [] {
-    std::vector<std::string> lines;
-    for (const std::string& line : appservices::testing::SettingsLines())
-      if (line.rfind("Show", 0) != 0) lines.push_back(line);
-    return lines;
-  };
-  const auto settings = settings_now();
-  {
-    forms::ScriptedUser user;
-    StartSteps(user);
-    user.Check([] {
-          EXPECT_EQ(Active().name(), "guided_tour");
-          EXPECT_TRUE(project_manager::design_tviews().Visible());
-        })
-        .Click(Tour().com_next)
-        .Click(Tour().com_continue)
-        .Click(Tour().com_create_server);
+  // Activities 1 and 2 through to the built client, back on the activity
+  // panel.
+  void ServerAndClient(forms::ScriptedUser& user) {
     ProjectModuleAndCode(user, true);
     user.Click(Tour().com_srv_perf)
         .Check([&] {
@@ -476,16 +455,54 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
         .Check([] {
           EXPECT_EQ(Tour().ClientStatus(), "Green");
           EXPECT_TRUE(Tour().com_test_run.Enabled());
+        });
+  }
+  // The start of the built client: its program and its argument text.
+  static std::string ClientStart() {
+    for (const auto& e : platform::shell::LaunchRecord())
+      if (e.program.find("MYCLIENTPROJ1M.EXE") != std::string::npos) {
+        std::string text = e.program;
+        for (const std::string& a : e.arguments) text += " " + a;
+        return text;
+      }
+    return "";
+  }
+
+  TempDir runtime_;
+  ScopedEnv runtime_env_, vb5_, client_;
+};
+
+TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
+  const auto before = Tree(tmp.path());
+  // The settings, but for the start-up windows' own "Show...=" switches.
+  auto settings_now = [] {
+    std::vector<std::string> lines;
+    for (const std::string& line : appservices::testing::SettingsLines())
+      if (line.rfind("Show", 0) != 0) lines.push_back(line);
+    return lines;
+  };
+  const auto settings = settings_now();
+  {
+    forms::ScriptedUser user;
+    StartSteps(user);
+    user.Check([] {
+          EXPECT_EQ(Active().name(), "guided_tour");
+          EXPECT_TRUE(project_manager::design_tviews().Visible());
         })
-        .Click(Tour().com_test_run)
+        .Click(Tour().com_next)
+        .Click(Tour().com_continue)
+        .Click(Tour().com_create_server);
+    ServerAndClient(user);
+    user        .Click(Tour().com_test_run)
         .Answer(forms::vbOK,
                 "The Client EXE will now be started.\r\n\r\nPlease wait until you have entered the Client application.")
         .Check([] {
-          const auto launches = platform::shell::LaunchRecord();
-          ASSERT_FALSE(launches.empty());
-          EXPECT_EQ(launches.back().program.find("MYCLIENTPROJ1M.EXE") != std::string::npos, true)
-              << launches.back().program;
-          EXPECT_TRUE(launches.back().started);
+          EXPECT_TRUE(platform::shell::LaunchRecord().back().started);
+          // The generated application's arguments, with the signed-in user.
+          EXPECT_NE(ClientStart().find(",Application Login (ODBC)," + design::gVsDbUser + "," +
+                                       design::gVsServerName + "," + design::gVsDataSource),
+                    std::string::npos)
+              << ClientStart();
         })
         .Click(Tour().com_first_close)
         .Click(Tour().com_exit);
@@ -638,6 +655,45 @@ TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
         EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'SRVMODULE1'").empty());
         EXPECT_FALSE(fs::exists(Modules() / "SRVMODULE1D.CLS"));
         EXPECT_EQ(Tour().ServerStatus(), "Yellow");
+      })
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+// With MTS the server project is compiled for it, the client's server COM
+// object gets the demo package login, the test run first lists the MTS
+// steps and the client starts under the package's user "sa".
+TEST_F(TourRunTest, AnMtsClientRunsUnderTheDemoPackageLogin) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Click(Tour().chk_use_mts)
+      .Click(Tour().com_next)
+      .Click(Tour().com_continue)
+      .Click(Tour().com_create_server);
+  ServerAndClient(user);
+  user.Check([this] {
+        EXPECT_NE(Read(Proj() / "MYSERVERPROJ1M.VBP").find("CondComp=\"gCCvUseMTS = 1\""), std::string::npos);
+        EXPECT_EQ(Fill("w_depl_mts"), kTourGreen);
+        const auto& objects = project_manager::design_tviews().ComObjects();
+        ASSERT_FALSE(objects.empty());
+        EXPECT_EQ(objects[0].datasource, "PRAVIK_DEMO");
+        EXPECT_EQ(objects[0].username, "sa");
+      })
+      .Click(Tour().com_test_run)
+      .AnswerStartingWith(forms::vbNo, "You have requested MTS usage")  // the MTS steps: not now
+      .Check([] { EXPECT_EQ(ClientStart(), ""); })
+      .Click(Tour().com_test_run)
+      .AnswerStartingWith(forms::vbYes,
+                          "You have requested MTS usage in your Server and therefore need to create a Server "
+                          "Package in MTS.\r\nBefore you test run your Client:\r\n\r\n1. Enter the Transaction "
+                          "Server Explorer.")
+      .AnswerStartingWith(forms::vbOK, "The Client EXE will now be started.")
+      .Check([] {
+        const std::string start = ClientStart();
+        EXPECT_NE(start.find(",Application Login (ODBC),sa," + design::gVsServerName + "," + design::gVsDataSource),
+                  std::string::npos)
+            << start;
       })
       .Click(Tour().com_first_close)
       .Click(Tour().com_exit);
