@@ -661,6 +661,43 @@ TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
   Start(user);
 }
 
+// Visual Basic runs but writes no server: an output left by an earlier
+// build is removed first and does not count, and after the 50 looks the
+// step fails and stays current.
+TEST_F(TourRunTest, ABuildThatWritesNothingFails) {
+  ScopedEnv no_output("PRAVIK_PROGRAM_VB5_EXE", "/bin/true");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Click(Tour().com_next).Click(Tour().com_continue).Click(Tour().com_create_server);
+  ProjectModuleAndCode(user, true);
+  user.Do("an earlier build's server", [this] { std::ofstream(Exe() / "MYSERVERPROJ1M.DLL") << "old"; })
+      .Click(Tour().com_srv_perf)
+      .Answer(forms::vbOK,
+              "Creation of the Server DLL file failed (50 seconds have elapsed).\r\n\r\nAction for the current "
+              "step is not successfully performed.")
+      .Check([this] {
+        EXPECT_FALSE(fs::exists(Exe() / "MYSERVERPROJ1M.DLL"));
+        EXPECT_EQ(Tour().ServerStep(), 4);
+        EXPECT_EQ(Tour().hand_cre_srv.Left, Tour().srv_info(4).Left);
+        EXPECT_EQ(Tour().hand_cre_srv.Top, Tour().srv_info(4).Top);
+        EXPECT_TRUE(Tour().com_srv_back.Enabled());
+        EXPECT_EQ(Tour().t_stepinfo_srv.Caption.rfind("The current action step is marked with yellow.", 0), 0u);
+      })
+      .Click(Tour().com_srv_back)
+      .Answer(forms::vbNo, "Skip making the Server DLL file, are you sure?")
+      .Check([] { EXPECT_TRUE(Tour().frame_server.Visible()); })
+      .Click(Tour().com_srv_back)
+      .Answer(forms::vbYes, "Skip making the Server DLL file, are you sure?")
+      .Check([] {
+        EXPECT_TRUE(Tour().frame_first.Visible());
+        EXPECT_EQ(Tour().ServerStatus(), "Yellow");
+        EXPECT_EQ(Fill("w_depl_srvdll"), kTourGrey);
+      })
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
 // With MTS the server project is compiled for it, the client's server COM
 // object gets the demo package login, the test run first lists the MTS
 // steps and the client starts under the package's user "sa".
