@@ -45,10 +45,15 @@ void Over(forms::Label& hand, const forms::Control& label) {
   hand.Move(label.Left, label.Top);
   hand.ZOrder();
 }
+// One edit of a generated or project file whose result the step does not
+// look at; a work file that an edit without a match leaves is removed.
 void Edit(const std::string& file, const std::string& work, const std::string& command, const std::string& find,
           std::string value) {
   std::string result;
   project_files::WOLK_EditTextFile("Y", file, work, file, "ONE", command, find, "", value, result);
+  std::error_code ec;
+  const fs::path left = platform::ResolvePathNoCase(platform::FromWindowsPath(work));
+  if (fs::is_regular_file(left, ec)) fs::remove(left, ec);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "design/builder/project_files/generation_status.h"
 #include "design/builder/project_files/tests/wait_for_generator.h"
 #include "design/builder/wizards/module_wizards.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/launcher.h"
 #include "platform/testing/testing.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -411,7 +412,9 @@ class TourRunTest : public TourTest {
           for (const std::string line :
                {std::string("#|#DATABASE=\r\n"), std::string("#|#GENMODE=") +
                     (project_manager::design_tviews().opt_sourcecode.Value() ? "OLD" : "NEW") + "\r\n",
-                std::string("#|#SERVERENV=\r\n"), std::string("#|#TEMPLATEVERSION=VB5\r\n"),
+                std::string("#|#SERVERENV=\r\n"),
+                std::string("#|#TEMPLATEVERSION=") +
+                    (!server && Tour().state.ClientType == "WEB" ? "VBS20" : "VB5") + "\r\n",
                 std::string("#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=") +
                     (server ? "ServerOnly" : "ClientOnly") + "\r\n"})
             EXPECT_NE(request.find(line), std::string::npos) << line << request;
@@ -655,6 +658,53 @@ TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
         EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'SRVMODULE1'").empty());
         EXPECT_FALSE(fs::exists(Modules() / "SRVMODULE1D.CLS"));
         EXPECT_EQ(Tour().ServerStatus(), "Yellow");
+      })
+      .Click(Tour().com_first_close)
+      .Click(Tour().com_exit);
+  Start(user);
+}
+
+// A web client: no client EXE step; the test run opens a chosen page of the
+// web client in the registered browser.
+TEST_F(TourRunTest, AWebClientIsTestRunInTheBrowser) {
+  ScopedEnv browser("PRAVIK_PROGRAM_IEXPLORE_EXE", "/bin/true");
+  forms::ScriptedUser user;
+  StartSteps(user);
+  const std::string page = WinPath(Modules() / "CLIMODULE1H.HTM");
+  user.Do("browser registered", [] {
+        platform::registry::WriteString(platform::registry::HKEY_CLASSES_ROOT, "InternetExplorer.Application\\Clsid",
+                                        "", "{1E}");
+        platform::registry::WriteString(platform::registry::HKEY_CLASSES_ROOT, "CLSID\\{1E}\\LocalServer32", "",
+                                        "C:\\IE\\IEXPLORE.EXE -nohome");
+      })
+      .Click(Tour().opt_vb_web)
+      .Click(Tour().chk_use_mts)
+      .Click(Tour().com_next)
+      .Click(Tour().com_continue)
+      .Click(Tour().com_create_server);
+  ProjectModuleAndCode(user, true);
+  user.Click(Tour().com_srv_perf).Click(Tour().com_srv_back).Click(Tour().com_create_client);
+  ProjectModuleAndCode(user, false);
+  user.Click(Tour().com_cli_perf)
+      .AnswerStartingWith(forms::vbOK, "The Server COM objects referenced from your Client modules")
+      .Do("confirm the package", [] { dynamic_cast<forms::CommandButton&>(Active().Ctl("com_ok")).UserClick(); })
+      .Check([] {
+        EXPECT_FALSE(Tour().com_cli_perf.Enabled());
+        EXPECT_EQ(Fill("w_depl_cliexe"), kTourGreen);
+      })
+      // The edits of the generated class leave no work file.
+      .Check([this] { EXPECT_FALSE(fs::exists(platform::ResolvePathNoCase(Modules() / "SRVMODULE1D.TMP"))); })
+      .Click(Tour().com_cli_back)
+      .Click(Tour().com_test_run)
+      .AnswerStartingWith(forms::vbYes, "You have requested MTS usage");
+  user.ChooseFile(page, "Select Web Client to Test Run")
+      .Answer(forms::vbOK, "Internet Explorer will now be started with the file " + page +
+                               ".\r\n\r\nPlease wait until you have entered Internet Explorer.")
+      .Check([page] {
+        const auto e = platform::shell::LaunchRecord().back();
+        EXPECT_EQ(e.program, "C:\\IE\\IEXPLORE.EXE");
+        EXPECT_EQ(e.arguments, (std::vector<std::string>{"-nohome", page}));
+        EXPECT_TRUE(e.started);
       })
       .Click(Tour().com_first_close)
       .Click(Tour().com_exit);
