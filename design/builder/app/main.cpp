@@ -3,10 +3,11 @@
 // windows; otherwise it runs headless: the script of user steps drives it,
 // and the journal of windows and boxes is written when the script has run.
 // --screenshot DIR draws the windows offscreen and writes a PNG of each
-// after every step.
+// after every step. --tour starts the builder with the guided tour of the
+// demo application.
 //
-//   ornave --gui [--journal FILE]
-//   ornave --script FILE|- [--journal FILE] [--screenshot DIR]
+//   ornave --gui [--tour] [--journal FILE]
+//   ornave --script FILE|- [--tour] [--journal FILE] [--screenshot DIR]
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/appframe/script.h"
+#include "design/builder/guide/tour_window.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
@@ -27,8 +29,8 @@ namespace forms = platform::forms;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ornave --gui [--journal FILE]\n"
-    "       ornave --script FILE|- [--journal FILE] [--screenshot DIR]\n";
+    "usage: ornave --gui [--tour] [--journal FILE]\n"
+    "       ornave --script FILE|- [--tour] [--journal FILE] [--screenshot DIR]\n";
 
 #ifdef PRAVIK_WITH_QT
 // The builder in real windows, until its main window is closed.
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
       screenshot_dir = argv[++i];
     else if (arg == "--gui")
       gui = true;
+    else if (arg == "--tour")
+      guide::InstallGuidedTour();
     else {
       std::cerr << kUsage;
       return 2;

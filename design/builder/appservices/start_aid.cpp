@@ -17,6 +17,8 @@ namespace forms = platform::forms;
 
 std::string DemoUserName() { return GetSetting("DemoUserName=").value_or("admin"); }
 std::string DemoPassword() { return GetSetting("DemoPassword=").value_or(""); }
+std::string DemoMtsUserName() { return GetSetting("DemoMtsUserName=").value_or("sa"); }
+std::string DemoMtsDataSource() { return GetSetting("DemoMtsDataSource=").value_or("PRAVIK_DEMO"); }
 
 StartMini::StartMini() : Form("start_mini") {
   Caption = "Select Dataset";

@@ -19,6 +19,11 @@ inline constexpr const char* kDemoDataset = "KIVROD";
 // The demo login from the settings file, with its defaults.
 std::string DemoUserName();
 std::string DemoPassword();
+// The login of the demo application's server package under MTS: user
+// "DemoMtsUserName=" (by default "sa", no password) on the data source
+// "DemoMtsDataSource=" (by default "PRAVIK_DEMO").
+std::string DemoMtsUserName();
+std::string DemoMtsDataSource();
 
 class StartMini : public platform::forms::Form {
  public:

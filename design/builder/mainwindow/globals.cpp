@@ -2,6 +2,8 @@
 
 namespace mainwindow {
 
+std::function<void()> gStartWithGuidedTour;
+
 std::string gVsDatasetSourceName;
 std::string gVsProjectTemplateDirectory;
 std::string gVsProjectDirectory;
@@ -32,6 +34,7 @@ std::string VbReloadAdvice() {
 }
 
 void ResetMainWindowGlobals() {
+  gStartWithGuidedTour = nullptr;
   gVsDatasetSourceName.clear();
   gVsProjectTemplateDirectory.clear();
   gVsProjectDirectory.clear();

@@ -6,6 +6,7 @@
 // design/builder/appservices/app_state.h and design/dbaccess/session_state.h.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace mainwindow {
@@ -32,6 +33,11 @@ extern int gViToolTipLeft, gViToolTipTop,
 // The advice text appended after "The project " by the Visual Basic
 // launchers.
 std::string VbReloadAdvice();
+
+// Set by the program for the runs of the builder that start with the
+// guided tour: the main window's first activation shows the Project and
+// Design Manager, then runs this (the tour, modal), then ends the builder.
+extern std::function<void()> gStartWithGuidedTour;
 
 // Puts every value above back to its state before a start-up.
 void ResetMainWindowGlobals();

@@ -21,6 +21,8 @@
 #include "design/builder/wizards/form_fldmt.h"
 #include "design/builder/wizards/newcon_wizard.h"
 #include "design/builder/wizards/select_crit.h"
+#include "design/builder/appservices/session.h"
+#include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/views/view_form.h"
 #include "design/builder/connections/connection.h"
@@ -306,6 +308,7 @@ MainMenu::MainMenu() : MdiForm("MAINMENU") {
   for (int i = 0; i < 2; ++i) toolbar_timer.Load(i);
 
   LoadEvent += [this] { StartUp(); };
+  Activate += [this] { StartGuidedTour(); };
   Resize += [this] { LayoutBars(); };
   QueryUnload += [this](bool& cancel, int) { ExitQuery(cancel); };
   UnloadEvent += [this](bool&) { OnUnload(); };

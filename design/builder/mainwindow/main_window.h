@@ -119,6 +119,9 @@ class MainMenu : public platform::forms::MdiForm {
   // `dataset` is given) and ends the builder.
   bool Required(const std::string& label, std::string& into, const std::string& dataset = "");
   void EndBuilder();
+  // The runs that start with the guided tour: the Project and Design
+  // Manager, the tour (modal), then the end of the builder.
+  void StartGuidedTour();
   void ExitQuery(bool& cancel);
   void OnUnload();
 
@@ -165,6 +168,7 @@ class MainMenu : public platform::forms::MdiForm {
   std::unique_ptr<TbarButtonDrag> customize_;
   std::string sel_proj_option_;
   bool ended_ = false;
+  bool started_up_ = false, tour_started_ = false;
 };
 
 }  // namespace mainwindow

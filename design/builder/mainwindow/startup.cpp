@@ -9,6 +9,7 @@
 #include "design/builder/appservices/signin.h"
 #include "design/builder/appservices/start_aid.h"
 #include "design/builder/dictionary_manager/dict_tviews.h"
+#include "design/builder/appservices/session.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/project_files/vb_launch.h"
 #include "design/builder/mainwindow/main_window.h"
@@ -293,6 +294,18 @@ void MainMenu::StartUp() {
     EnterBuilder enter_builder;
     enter_builder.Show(forms::vbModal);
   }
+  started_up_ = true;
+  // The start-up ends with the main window active: its first activation.
+  StartGuidedTour();
+}
+
+void MainMenu::StartGuidedTour() {
+  if (tour_started_ || !started_up_ || !gStartWithGuidedTour || ended_ || forms::Ended()) return;
+  tour_started_ = true;
+  project_manager::design_tviews().Show();
+  gStartWithGuidedTour();
+  appservices::WOLK_SrvLogoutMsg();
+  EndBuilder();
 }
 
 }  // namespace mainwindow

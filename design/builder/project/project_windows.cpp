@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "design/builder/appservices/app_state.h"
+#include "design/builder/guide/tour_state.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/menu_state.h"
@@ -248,6 +249,7 @@ NewProject::NewProject() : Form("new_project") {
     com_mdiopt.SetVisible(false);
     com_helpF1.Left = com_mdiopt.Left;
     com_helpF1.Top = com_mdiopt.Top;
+    PresetForTour();
   };
   Activate += [this] {
     if (!com_ok.Enabled() && com_cancel.Caption == "&Cancel") Unload();
@@ -428,6 +430,7 @@ void NewProject::CloseWindow() {
     if (FirstTpProject == "Y") project_files::gVsTpEnvironment = tp_env.Text();
     project_files::CurrVBversion = opt_vb432.Value() ? "VB432" : "VB5";
     project_files::gVsProjectFileKind = "VBP";
+    ReportToTour();
     std::string result;
     project_files::bldrUpdateRecentProjects(result);
     appservices::WOLK_SetToolbarImages();
@@ -436,6 +439,41 @@ void NewProject::CloseWindow() {
   }
   appservices::SetStatusText("");
   Unload();
+}
+
+// While the guided tour runs, the window makes the tour's project: kind,
+// name, description and version are preset from the tour's options.
+void NewProject::PresetForTour() {
+  guide::TourState* tour = guide::RunningTour();
+  if (!tour || (tour->ProjectType != "ServerOnly" && tour->ProjectType != "ClientOnly")) return;
+  const bool server = tour->ProjectType == "ServerOnly";
+  (server ? opt_serveronly : opt_clientonly).SetValue(true);
+  project_name.SetText(server ? "MYSERVERPROJ1" : "MYCLIENTPROJ1");
+  proj_description.SetText(server ? "My Server Project" : "My Client Project");
+  proj_title.SetText(server ? "My Server Project" : "My Client Project");
+  chk_useMTS.SetValue(tour->UseMTS ? forms::vbChecked : forms::vbUnchecked);
+  chk_useMTS.SetEnabled(false);
+  if (!server && tour->ClientType == "WEB")
+    opt_vbs.SetValue(true);
+  else if (!server)
+    (tour->VBVersion == "VB432" ? opt_vb432 : opt_vb5).SetValue(true);
+  else if (tour->ClientType == "WEB")
+    opt_vb5.SetValue(true);
+  if (!server || tour->ClientType == "WEB")
+    for (forms::OptionButton* o : {&opt_vb432, &opt_vb5, &opt_vbs}) o->SetEnabled(false);
+}
+
+// The project made for the guided tour goes back to it.
+void NewProject::ReportToTour() {
+  guide::TourState* tour = guide::RunningTour();
+  if (!tour) return;
+  if (tour->ProjectType == "ServerOnly") {
+    tour->ServerProject = gVsProject;
+    tour->UseMTS = chk_useMTS.Value() == forms::vbChecked;
+    tour->VBVersion = opt_vb432.Value() ? "VB432" : "VB5";
+  } else if (tour->ProjectType == "ClientOnly") {
+    tour->ClientProject = gVsProject;
+  }
 }
 
 void NewProject::ShowMtsInformation() {

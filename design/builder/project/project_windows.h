@@ -98,6 +98,8 @@ class NewProject : public platform::forms::Form {
   void Save();
   void CloseWindow();
   void ShowMtsInformation();
+  void PresetForTour();
+  void ReportToTour();
 };
 
 // What the Open and Delete Project windows share: the project directory,

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "design/builder/guide/tour_state.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
@@ -204,6 +205,13 @@ void PrjProgress::CheckJobs() {
   }
   if (overall == "Y") forms::MsgBox("Code Generation finished successfully.", forms::vbOKOnly, design::gVsAppTitle);
   if (web && !finished_web.empty() && gUpdateLayoutFiles) gUpdateLayoutFiles(finished_web, "ALL");
+  // The guided tour waits in this window for its one generation.
+  guide::TourState* tour = guide::RunningTour();
+  if (tour && tour->CodeGeneration == guide::kCodeGenRequested && !overall.empty()) {
+    tour->CodeGeneration = overall == "Y" ? "Success" : "Failure";
+    timer_check.SetEnabled(false);
+    if (Visible()) Hide();
+  }
 }
 
 PrjProgress& prj_progress() {

@@ -3,6 +3,8 @@
 // and the package's connection data (the password in memory only), kept in
 // step with the design tree and the server reference section of the main
 // form file.
+#include "design/builder/appservices/start_aid.h"
+#include "design/builder/guide/tour_state.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/project_files/edit_text_file.h"
 #include "design/builder/project_manager/design_tviews.h"
@@ -41,7 +43,14 @@ void DesignTviews::ComObjectArray(const std::string& p_action, const std::string
     if (Trim(p_object).empty()) return;
     for (const ComObjectRow& row : m_com_object_array)
       if (row.object == p_object) return;
-    m_com_object_array.push_back({p_object, "<undef>", design::gVsDataSource, design::gVsDbUser, design::gVsDbPassword});
+    // The guided tour's MTS server runs under the demo package login.
+    const guide::TourState* tour = guide::RunningTour();
+    if (tour && tour->UseMTS)
+      m_com_object_array.push_back(
+          {p_object, "<undef>", appservices::DemoMtsDataSource(), appservices::DemoMtsUserName(), ""});
+    else
+      m_com_object_array.push_back(
+          {p_object, "<undef>", design::gVsDataSource, design::gVsDbUser, design::gVsDbPassword});
   } else if (p_action == "GET_OBJECT") {
     p_index = 0;
     if (Trim(p_object).empty()) return;

@@ -3,6 +3,8 @@
 // and in package mode the ServerOnly projects that declare its class.
 #include <initializer_list>
 
+#include "design/builder/appservices/start_aid.h"
+#include "design/builder/guide/tour_state.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
@@ -315,6 +317,12 @@ void DesignTviews::ChangeComObjectPackage(forms::Node& node, const std::string& 
     row.datasource = sharing->datasource;
     row.username = sharing->username;
     row.password = sharing->password;
+  } else if (const guide::TourState* tour = guide::RunningTour(); tour && tour->UseMTS) {
+    // The guided tour's MTS server runs under the demo package login.
+    row.datasource = appservices::DemoMtsDataSource();
+    row.username = appservices::DemoMtsUserName();
+    row.password.clear();
+    AddServerPackage(fresh, row.datasource);
   } else {
     row.datasource = design::gVsDataSource;
     row.username = design::gVsDbUser;

@@ -1,5 +1,6 @@
 #include "design/builder/wizards/module_wizards.h"
 
+#include "design/builder/guide/tour_state.h"
 #include "design/builder/appservices/help_topics.h"
 #include "design/builder/appservices/main_window_parts.h"
 #include "design/builder/appservices/session.h"
@@ -314,6 +315,16 @@ void NewModWizard::Present() {
     chk_menu_item.SetValue(forms::vbUnchecked);
   }
   if (ClientOnly() || ServerOnly()) module_name.MaxLength = 15;
+  // While the guided tour runs: a web client has no select-table modules,
+  // and the module name is proposed with the tour's next number.
+  if (guide::TourState* tour = guide::RunningTour()) {
+    if (tour->ClientType == "WEB") {
+      opt_stab.SetEnabled(false);
+      opt_stab_modal.SetEnabled(false);
+    }
+    module_name.SetText(ServerOnly() ? "SRVMODULE" + std::to_string(tour->NrSrvModules + 1)
+                                     : "CLIMODULE" + std::to_string(tour->NrCliModules + 1));
+  }
 }
 
 void NewModWizard::BlockChosen() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdint>
 
+#include "design/builder/guide/tour_state.h"
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/data_module.h"
 #include "design/builder/appservices/main_window_parts.h"
@@ -291,6 +292,10 @@ void NewModWizard::Finish() {
     explorer.IncludeNewModule(ToUpperAscii(name), IsMtab() ? "MTAB" : "STAB", opt_gen_not.Value() ? "N" : "Y",
                               menu ? "Y" : "N", ToUpperAscii(Trim(base_table.Text())),
                               opt_stab_modal.Value() ? "Y" : "N", mod_descr.Text(), "NEW");
+  if (guide::TourState* tour = guide::RunningTour()) {
+    if (tour->ProjectType == "ServerOnly") tour->ServerModule = ToUpperAscii(name);
+    if (tour->ProjectType == "ClientOnly") tour->ClientModule = ToUpperAscii(name);
+  }
   Unload();
 }
 

@@ -68,6 +68,26 @@ TEST_F(OrnaveProcessTest, StartsOnTheDemoDatasetAndEndsOnAScriptedClose) {
   EXPECT_TRUE(fs::exists(tmp / "journal.txt"));
 }
 
+// With --tour the builder starts with the guided tour after the start-up
+// and ends when the tour's window goes.
+TEST_F(OrnaveProcessTest, TheTourRunStartsWithTheGuidedTourAndEndsWithIt) {
+  const ProcessResult r = Run(
+      "wait 8000\n"
+      "click start_mini comOK\n"
+      "answer ok\n"
+      "answer yes Do you want to proceed\n"
+      "click sel_project com_cancel\n"
+      "click enter_builder comOK\n"
+      "answer ok Required DLL file\n"
+      "click guided_tour com_welcome_exit\n"
+      "click guided_tour com_exit\n",
+      {}, {"--tour"});
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("window: design_tviews.Load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("window: guided_tour.Load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
+}
+
 TEST_F(OrnaveProcessTest, ScreenshotWritesEveryWindowAfterEachStep) {
 #ifndef ORNAVE_WINDOWS
   GTEST_SKIP() << "ornave was built without Qt 6: no windows, no screenshots";
