@@ -490,6 +490,9 @@ class crm_backend {
   // (its vote goes to the facility's routers). False when the transaction
   // never voted or is aborted: nothing is taken up, its records may go.
   bool recover(ncf_fdb_t* fac, const crm_jnl_tx& tx);
+  // The backend lost (16) or gained (17) a router of the facility: a
+  // transaction that waits for an outcome asks a router for it.
+  void router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
 
   // Server channels of the key ranges, as the partition manager declares them.
   void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
@@ -526,7 +529,12 @@ class crm_backend {
   void release_server(crm_tx_kr_block* t);
   void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
   void check_vote_complete(crm_be_tx_block* b);
-  void send_tx_state(crm_be_tx_block* b);
+  // The votes to `to`; without it to the transaction's router, or to every
+  // router of the facility while the backend looks for an outcome.
+  void send_tx_state(crm_be_tx_block* b, ncf_ndb_t* to = nullptr);
+  // Asks the facility's first router for the outcome (a vote request the
+  // router rebuilds a transaction it does not hold from).
+  void request_vote(crm_be_tx_block* b);
   void commit_tx(crm_be_tx_block* b);
   void abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason);
   void abort_tkb(crm_tx_kr_block* t, uint32_t reason);
