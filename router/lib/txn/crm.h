@@ -371,6 +371,7 @@ struct crm_server_block {
   crm_kr_block* krb_ptr = nullptr;
   crm_tx_kr_block* tkb_ptr = nullptr;  // the key-range transaction it works for
   uint32_t mh_q_id = 0, ch_id = 0, pid = 0, sflags = 0;
+  bool opened = true;  // the server was told its channel is open
 };
 
 struct crm_kr_block {
@@ -494,8 +495,11 @@ class crm_backend {
   // transaction that waits for an outcome asks a router for it.
   void router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
 
-  // Server channels of the key ranges, as the partition manager declares them.
-  void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
+  // Server channels of the key ranges, as the partition manager declares
+  // them; one not yet `opened` takes work once server_opened says so.
+  void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags,
+                  bool opened = true);
+  void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
   // A server channel closed (channel 0: the server process ended): its
   // transactions that have not voted abort; those that have wait for the

@@ -76,7 +76,7 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
 }
 
 void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
-                             uint32_t flags) {
+                             uint32_t flags, bool opened) {
   crm_kr_block* k = krb_for(fac, kr_id);
   k->servers.push_back(std::make_unique<crm_server_block>());
   crm_server_block* s = k->servers.back().get();
@@ -85,8 +85,22 @@ void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, ui
   s->ch_id = channel;
   s->pid = pid;
   s->sflags = flags;
+  // A server is given work once it has heard that its channel is open.
+  s->opened = opened;
+  if (!opened) return;
   k->srb_free_q.push_back(s);
   schedule(k);
+}
+
+void crm_backend::server_opened(uint32_t ipchdl, uint32_t channel) {
+  for (auto& k : krbs_)
+    for (auto& s : k->servers)
+      if (!s->opened && s->mh_q_id == ipchdl && s->ch_id == channel) {
+        s->opened = true;
+        k->srb_free_q.push_back(s.get());
+        schedule(k.get());
+        return;
+      }
 }
 
 void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {

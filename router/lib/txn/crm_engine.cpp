@@ -235,8 +235,10 @@ crm_backend& crm_the_backend() { return g_backend; }
 
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                                uint32_t flags) {
-  g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags);
+  g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags, false);
 }
+
+extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend.server_opened(ipchdl, channel); }
 
 crm_router& crm_the_router() { return g_router; }
 

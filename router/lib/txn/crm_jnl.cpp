@@ -91,9 +91,29 @@ class crm_engine_journal : public crm_be_jnl_port_t {
         continue;
       }
       ncf_fdb_t* fac = ncf_get_facility_fdbptr(tx.fac_name.c_str());
-      if (!fac || !crm_the_backend().recover(fac, tx))
+      if (!fac) {
+        // Its facility is defined after the start: taken up once it is.
+        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s waits for facility %s", crm_tid_text(tx.txdx.tx_id).c_str(),
+                  tx.fac_name.c_str());
+        waiting_.push_back(std::move(tx));
+      } else if (!crm_the_backend().recover(fac, tx)) {
         ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
                   crm_tid_text(tx.txdx.tx_id).c_str(), tx.fac_name.c_str());
+      }
+    }
+  }
+  // A facility came into being on this node: its transactions that the
+  // journal held at the start are taken up now.
+  void FacilityGained(ncf_fdb_t* fac) {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      if (it->fac_name != fac->fdb_f_name) {
+        ++it;
+        continue;
+      }
+      if (!crm_the_backend().recover(fac, *it))
+        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
+                  crm_tid_text(it->txdx.tx_id).c_str(), it->fac_name.c_str());
+      it = waiting_.erase(it);
     }
   }
 
@@ -158,6 +178,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   knl_lksb_t owner_lock_{};
   bool locked_ = false;
   std::vector<Waiter> to_flush_, flushing_;
+  std::vector<crm_jnl_tx> waiting_;  // of facilities not defined yet
   bool in_progress_ = false;
   int32_t last_done_ = 0;
 };
@@ -169,6 +190,14 @@ crm_engine_journal* g_active = nullptr;
 
 qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
   if (g_active) g_active->StartFlush();
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnFacilityGained(int32_t, int32_t, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != static_cast<int32_t>(sizeof cbd) || !g_active) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (cbd.p_fdb) g_active->FacilityGained(cbd.p_fdb);
   return QBX_STS_OK;
 }
 
@@ -188,6 +217,7 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
     listening = true;
     evt_listen(kSbs, kEvStartFlush, OnStartFlush);
     evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+    evt_listen(env_sbs_ncf, ncf_ev_fac_gain, OnFacilityGained);
   }
   delete g_active;
   g_active = new crm_engine_journal(std::move(done));
