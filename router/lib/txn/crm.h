@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -204,6 +205,8 @@ struct crm_port_t {
                                 ncf_ndb_t** pri, uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) = 0;
   // Every backend of the facility.
   virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
+  // Whether the facility's routers have their quorum.
+  virtual bool router_quorate(ncf_fdb_t*) { return true; }
 };
 
 // Router counters of a facility.
@@ -246,6 +249,15 @@ class crm_router {
   static bool pri_lone_also_present(crm_tr_tx_block* t, const crm_be_list_entry& e);
   static bool enq_already_voted(crm_tr_tx_block* t, uint32_t first_enq_nr);
 
+  // The scan of every block, once a second (crm_forget.cpp); the remote
+  // nodes whose links are to be tested now (none: no test). No scan runs
+  // while a test is outstanding.
+  std::vector<ncf_ndb_t*> forget_scan();
+  // A node's answer to the link test, or its failure to answer.
+  void link_answer(ncf_ndb_t* node, bool answered);
+  bool tx_links_ok(crm_tr_tx_block* t);
+  static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
+
   crm_table<crm_tr_tx_block>& blocks() { return blocks_; }
   crm_tr_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
 
@@ -265,6 +277,7 @@ class crm_router {
   crm_port_t* port_;
   crm_table<crm_tr_tx_block> blocks_;
   std::unordered_map<ncf_fdb_t*, crm_tr_counters_t> counters_;
+  std::set<ncf_ndb_t*> unanswered_;  // failed their last link test
 };
 
 // --- The frontend role ----------------------------------------------------------------

@@ -44,5 +44,8 @@ void crm_jnl_startup(void);
 // loop. Opening again replaces the one before.
 using crm_flush_done_t = std::function<void(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq)>;
 crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);
+// Runs `then` once every record written so far is on disk (at once when the
+// node keeps no journal).
+void crm_jnl_flush_then(std::function<void()> then);
 // Closes the engine's journal and lets go of its lock.
 void crm_close_engine_journal();

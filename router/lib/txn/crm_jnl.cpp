@@ -25,6 +25,14 @@ constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blo
 }  // namespace
 
 class crm_engine_journal : public crm_be_jnl_port_t {
+  // A flush request: a key-range transaction to tell, or work to run.
+  struct Waiter {
+    crm_qbx_tid_t tid;
+    uint32_t kr_id, first_enq;
+    int32_t ticket;
+    std::function<void()> then;  // instead of telling the backend
+  };
+
  public:
   explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
   ~crm_engine_journal() override {
@@ -60,8 +68,13 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     jnl_set_je_id_to_zero(entry);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    Queue({tid, kr_id, first_enq, 0, nullptr});
+  }
+  // Runs `then` once everything written so far is on disk.
+  void FlushThen(std::function<void()> then) { Queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
+  void Queue(Waiter w) {
     // Requests made while a flush is in progress wait for the next one.
-    to_flush_.push_back({tid, kr_id, first_enq, 0});
+    to_flush_.push_back(std::move(w));
     if (in_progress_) return;
     in_progress_ = true;
     tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
@@ -145,11 +158,6 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
 
  private:
-  struct Waiter {
-    crm_qbx_tid_t tid;
-    uint32_t kr_id, first_enq;
-    int32_t ticket;
-  };
   // Hands the blocks whose flush is done to the backend.
   void Complete() {
     std::vector<Waiter> done;
@@ -161,7 +169,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
         ++it;
       }
     }
-    for (const Waiter& w : done) done_(w.tid, w.kr_id, w.first_enq);
+    for (const Waiter& w : done) {
+      if (w.then) w.then();
+      else done_(w.tid, w.kr_id, w.first_enq);
+    }
   }
   // After a flush: the next one when more was asked for meanwhile.
   void Idle() {
@@ -227,6 +238,11 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
   if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
     ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
   return g_active;
+}
+
+void crm_jnl_flush_then(std::function<void()> then) {
+  if (g_active && g_active->is_open()) g_active->FlushThen(std::move(then));
+  else then();
 }
 
 void crm_close_engine_journal() {

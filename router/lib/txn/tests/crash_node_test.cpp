@@ -158,6 +158,11 @@ TEST_P(CrashNodesAt, TheTransactionIsAppliedOnceByEachServer) {
   dump = Dump('c');
   EXPECT_EQ(dump.find("final tx state  =  VOTED"), std::string::npos) << dump;
   EXPECT_LE(Count(dump, "TX  #"), 1u) << dump;
+  // Once every node answered its link test the router forgets the
+  // transaction, and BE1's journal lets go of it.
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
   for (pid_t p : {be1, be2, client})
     EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
