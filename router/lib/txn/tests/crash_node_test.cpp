@@ -43,24 +43,33 @@ std::string TidAfter(const std::string& out, const std::string& word) {
 
 class CrashNodes : public ::testing::Test {
  protected:
+  // The nodes a to d, the facility, the node keeping a journal and the
+  // backends.
+  virtual std::vector<std::string> Hosts() const { return {"FE1", "TR1", "BE1", "BE2"}; }
+  virtual std::string FacilityCommands() const { return kFacility; }
+  virtual char JournalNode() const { return 'c'; }
+  virtual std::vector<char> Backends() const { return {'c', 'd'}; }
+
   void SetUp() override {
-    nodes_ = std::make_unique<TestNodes>(std::vector<std::string>{"FE1", "TR1", "BE1", "BE2"});
+    nodes_ = std::make_unique<TestNodes>(Hosts());
     if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
     // BE1 keeps a journal on a disk of its own.
-    nodes_->RunToEnd('c', {"true"});
+    const char jn = JournalNode();
+    nodes_->RunToEnd(jn, {"true"});
     disk_ = (nodes_->dir() / "be1_disk").string() + "/";
     fs::create_directories(disk_);
-    SetRegistry('c', "JOURNAL_DISKS", disk_);
+    SetRegistry(jn, "JOURNAL_DISKS", disk_);
     for (char n = 'a'; n <= 'd'; ++n) {
-      const std::string first = n == 'c' ? "CREATE JOURNAL \"" + disk_ + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";
-      const std::string out = engines_->Start(n, first + kFacility);
+      const std::string first = n == jn ? "CREATE JOURNAL \"" + disk_ + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";
+      const std::string out = engines_->Start(n, first + FacilityCommands());
       ASSERT_NE(out.find("FACCREATED"), std::string::npos) << n << ": " << out;
     }
-    for (char n : {'c', 'd'})
+    for (char n : Backends())
       ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility CRASH", 1, 90)) << engines_->LogText(n);
-    ASSERT_TRUE(engines_->LogHas('a', "now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
+    // The frontend takes the first router of its order, TR1.
+    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
   }
   void TearDown() override {
     for (pid_t p : servers_) nodes_->Kill(p);
@@ -172,5 +181,53 @@ INSTANTIATE_TEST_SUITE_P(KillPoints, CrashNodesAt,
                          [](const ::testing::TestParamInfo<KillPoint>& i) {
                            return i.param == KillPoint::kAfterItsVote ? "AfterItsVote" : "AfterItsServerApplied";
                          });
+
+// The frontend's router (TR1) killed while BE1's server keeps its vote
+// back: BE1 asks TR2 for the outcome, the frontend replays to TR2, and the
+// transaction ends the same on every node.
+class RouterFailover : public CrashNodes {
+ protected:
+  std::vector<std::string> Hosts() const override { return {"FE1", "TR1", "TR2", "BE1"}; }
+  std::string FacilityCommands() const override {
+    return "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
+  }
+  char JournalNode() const override { return 'd'; }
+  std::vector<char> Backends() const override { return {'d'}; }
+};
+
+TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('d')) << "";
+  const pid_t be = Server('d', "0", "999");
+  ASSERT_TRUE(Serving('d', be)) << engines_->LogText('d');
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10"});
+  ASSERT_TRUE(nodes_->WaitFor(be, "PREPARE", 60)) << nodes_->Output(be) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be);
+
+  for (pid_t p : nodes_->RoleProcesses('b', "acp")) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  ASSERT_TRUE(engines_->LogHas('a', "node TR2 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
+  fs::remove(Hold('d'));
+
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED", 120) || nodes_->WaitFor(client, "REJECTED", 1))
+      << nodes_->Output(client) << "\n--- server:\n" << nodes_->Output(be) << engines_->LogText('c');
+  const bool accepted = nodes_->Output(client).find("ACCEPTED " + tid) != std::string::npos;
+  // The backend holds the whole transaction: its yes commits it.
+  EXPECT_TRUE(accepted) << nodes_->Output(client);
+  // The server's outcome is the client's, once.
+  ASSERT_TRUE(nodes_->WaitFor(be, accepted ? "APPLIED" : "REJECTED", 60)) << nodes_->Output(be);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), accepted ? 1u : 0u);
+  EXPECT_EQ(Count(nodes_->Output(be), "APPLIED"), accepted ? 1u : 0u) << nodes_->Output(be);
+  EXPECT_EQ(Count(nodes_->Output(be), "REJECTED"), accepted ? 0u : 1u) << nodes_->Output(be);
+  // TR2 forgets it once its nodes answered, and BE1's journal lets go of it.
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+  for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
 
 }  // namespace
