@@ -255,6 +255,8 @@ class crm_router {
   std::vector<ncf_ndb_t*> forget_scan();
   // A node's answer to the link test, or its failure to answer.
   void link_answer(ncf_ndb_t* node, bool answered);
+  // The router lost a frontend (7) or a backend (8), or gained a backend (10).
+  void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
   bool tx_links_ok(crm_tr_tx_block* t);
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 

@@ -245,13 +245,18 @@ qbx_status_t OnNcfFe(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
-qbx_status_t OnNcfBe(int32_t, int32_t evtcod, void* data, int32_t len) {
+// Configuration events of a node in a facility for the router and the
+// backend roles.
+template <void (*Handle)(int32_t, ncf_fdb_t*, ncf_ndb_t*)>
+qbx_status_t OnNcfNode(int32_t, int32_t evtcod, void* data, int32_t len) {
   ncf_cbd_t cbd;
   if (len != sizeof cbd) return QBX_STS_OK;
   memcpy(&cbd, data, sizeof cbd);
-  if (cbd.p_fdb && cbd.p_ndb) g_backend.router_event(evtcod, cbd.p_fdb, cbd.p_ndb);
+  if (cbd.p_fdb && cbd.p_ndb) Handle(evtcod, cbd.p_fdb, cbd.p_ndb);
   return QBX_STS_OK;
 }
+void RouterEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_router.ncf_event(e, f, n); }
+void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.router_event(e, f, n); }
 
 }  // namespace
 
@@ -396,7 +401,9 @@ extern "C" void crm_startup(void) {
     ipc_allow_event(env_sbs_api, code);
   }
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
-  for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfBe);
+  for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
+  for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
+    evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);

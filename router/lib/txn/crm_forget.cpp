@@ -8,6 +8,7 @@
 // answered is kept, however long, so that the backend learns the outcome
 // when it comes back.
 #include <algorithm>
+#include <cstring>
 
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
@@ -135,10 +136,11 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
       return;
     }
     // Forgotten regardless after a long wait, unless a backend of it has
-    // not answered: it may still have to learn the outcome.
+    // not answered, or one that voted is gone: it may still have to learn
+    // the outcome.
     bool backend_silent = false;
     for (const crm_be_list_entry& e : t->bles)
-      if (unanswered_.count(e.be_ndbptr)) backend_silent = true;
+      if (unanswered_.count(e.be_ndbptr) || (!e.be_ndbptr && e.be_state != crm_tkj_enq)) backend_silent = true;
     if ((t->forget_wait_secs >= kForgetAnywayScans && !backend_silent) || tx_links_ok(t)) {
       if (t->forget_wait_secs > 1)
         ERR_TRACE(kSbs, "crmtr_forgetdonetxs?sending forget for TX %s in state %s after %u forget_secs",
@@ -150,4 +152,50 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
     ++t->forget_wait_secs;
   });
   return test;
+}
+
+void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
+  blocks_.for_each([&](crm_tr_tx_block* t) {
+    if (t->fac_id != fac) return;
+    if (event == 7) {
+      // Lost a frontend: an outcome it already holds stays delivered.
+      if (t->fe_ndbptr != node || t->fe_notified == 2 || (node == port_->self() && t->fe_notified == 1)) return;
+      t->fe_ndbptr = nullptr;
+      if (t->fe_notified == 1) t->fe_notified = 0;
+      if (t->replay_reqd) t->crp_in_prg = 1;
+    } else if (event == 8) {
+      // Lost a backend: what it had not voted is replayed; a vote it gave
+      // leaves the transaction uncertain.
+      bool deleted = false;
+      for (auto it = t->bles.begin(); it != t->bles.end();) {
+        if (it->be_ndbptr != node) {
+          ++it;
+          continue;
+        }
+        it->be_ndbptr = nullptr;
+        if (t->nr_tx_enqs) t->uncertain = 1;
+        if (it->be_state == crm_tkj_enq) {
+          it = t->bles.erase(it);
+          deleted = true;
+        } else {
+          t->uncertain = 1;
+          ++it;
+        }
+      }
+      if (deleted) {
+        ERR_TRACE(kSbs, "crmtr_ncf_evt?BE loss, request replay for TX %s", crm_tid_text(t->tb_txdx.tx_id).c_str());
+        request_replay(t);
+      }
+    } else if (event == 10 && t->crp_in_prg) {
+      // Gained a backend: one that may hold a part of a transaction being
+      // rebuilt is asked for its votes.
+      std::vector<uint8_t> vreq;
+      fill_hdr(t, crm_be_vreq_from_tr, &vreq, true);
+      crm_msg_hdr_t* h = crm_hdr_of(vreq);
+      h->invocation = crm_recovery;
+      h->status = 0;
+      memcpy(vreq.data() + CRM_HDR_LEN, &t->nr_tx_enqs, 4);
+      send(t, vreq, {node});
+    }
+  });
 }

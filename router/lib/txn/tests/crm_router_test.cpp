@@ -477,4 +477,76 @@ TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
   EXPECT_EQ(Block()->deferred_replay_reqd, 0u);
 }
 
+
+// A backend lost after its vote: the transaction commits on the other
+// backend's vote and is kept, past any time limit, until the lost backend
+// comes back, asks, and is given the commit; then it is forgotten. What a
+// lost backend had not voted is replayed by the frontend.
+TEST_F(CrmRouter, ABackendLostAfterItsVoteGetsTheOutcomeWhenItComesBack) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  Vreq(2);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  router_.ncf_event(8, kFac, kBe1);
+  EXPECT_EQ(Block()->uncertain, 1u);
+  ASSERT_EQ(Block()->bles.size(), 2u);
+  EXPECT_EQ(Block()->bles.front().be_ndbptr, nullptr);
+  EXPECT_TRUE(port_.Of(crm_fe_rep_req_from_tr).empty());
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  EXPECT_EQ(port_.Of(crm_be_commit_from_tr).back().to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe2}));
+  router_.link_answer(kFe, true);
+  router_.link_answer(kBe2, true);
+  for (int scan = 0; scan < 700; ++scan) router_.forget_scan();
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_TRUE(port_.Of(crm_be_forget_from_tr).empty());
+
+  // be1 is back: its request for the outcome brings its vote, and the commit.
+  crm_msg_hdr_t h = Hdr(crm_tr_vreq_from_be);
+  h.uncertain = 1;
+  Deliver(crm_build_vreq(h, 2), kBe1);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  EXPECT_EQ(port_.Of(crm_be_commit_from_tr).back().to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+  EXPECT_EQ(Block()->bles.size(), 2u);
+  router_.forget_scan();
+  router_.link_answer(kBe1, true);
+  router_.forget_scan();
+  EXPECT_EQ(Block(), nullptr);
+  ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+}
+
+TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
+  // A backend lost before its vote: its part is replayed.
+  Enq(1, "A1");
+  router_.ncf_event(8, kFac, kBe1);
+  EXPECT_TRUE(Block()->bles.empty());
+  ASSERT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr)[0].to, std::vector<ncf_ndb_t*>{kFe});
+  // The frontend lost: the block waits for it; its replay request makes
+  // the block look for backends as it is rebuilt.
+  router_.ncf_event(7, kFac, kFe);
+  EXPECT_EQ(Block()->fe_ndbptr, nullptr);
+  EXPECT_EQ(Block()->crp_in_prg, 1u);
+  // A backend joins: such a block asks it for its votes.
+  router_.ncf_event(10, kFac, kBe2);
+  const std::vector<Sent> vreqs = port_.Of(crm_be_vreq_from_tr);
+  ASSERT_EQ(vreqs.size(), 1u);
+  EXPECT_EQ(vreqs[0].to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(vreqs[0].v().hdr.invocation, crm_recovery);
+  // A frontend that already has the outcome stays with a finished block.
+  router_.blocks().clear();
+  Enq(1, "A1");
+  Vreq(1);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  router_.forget_scan();
+  router_.link_answer(kBe1, false);  // keeps the block
+  router_.forget_scan();
+  ASSERT_EQ(Block()->fe_notified, 2u);
+  router_.ncf_event(7, kFac, kFe);
+  EXPECT_EQ(Block()->fe_ndbptr, kFe);
+}
+
 }  // namespace
