@@ -182,6 +182,51 @@ INSTANTIATE_TEST_SUITE_P(KillPoints, CrashNodesAt,
                            return i.param == KillPoint::kAfterItsVote ? "AfterItsVote" : "AfterItsServerApplied";
                          });
 
+// BE1's engine killed before its vote: nothing of the transaction can have
+// committed anywhere. Whatever the outcome (the frontend replays the lost
+// part once BE1 is back, or the router gives up on it), the client and both
+// servers see the same one, at most once.
+TEST_F(CrashNodes, ABackendKilledBeforeItsVoteEndsTheSameEverywhere) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('c')) << "";  // BE1's server keeps its vote back
+  pid_t be1 = Server('c', "0", "499");
+  const pid_t be2 = Server('d', "500", "999");
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "PREPARE", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  ASSERT_TRUE(nodes_->WaitFor(be2, "VOTED", 60)) << nodes_->Output(be2);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+
+  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  fs::remove(Hold('c'));  // its server finds its engine gone
+  ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
+  const std::string out = engines_->Qbx('c', std::string("START QBX\\n") + kFacility);
+  ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
+  be1 = Server('c', "0", "499");
+
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string o = nodes_->Output(client);
+    return o.find("ACCEPTED") != std::string::npos || o.find("REJECTED") != std::string::npos;
+  }, 240)) << nodes_->Output(client) << engines_->LogText('b');
+  const bool accepted = nodes_->Output(client).find("ACCEPTED " + tid) != std::string::npos;
+  ASSERT_TRUE(nodes_->WaitFor(be2, accepted ? "APPLIED" : "REJECTED", 60)) << nodes_->Output(be2);
+  if (accepted) {
+    ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED", 60)) << nodes_->Output(be1);
+  }
+  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : 0u);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), accepted ? 1u : 0u);
+  EXPECT_EQ(Count(nodes_->Output(be2), "APPLIED"), accepted ? 1u : 0u) << nodes_->Output(be2);
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+}
+
 // The frontend's router (TR1) killed while BE1's server keeps its vote
 // back: BE1 asks TR2 for the outcome, the frontend replays to TR2, and the
 // transaction ends the same on every node.
