@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -204,6 +205,8 @@ struct crm_port_t {
                                 ncf_ndb_t** pri, uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) = 0;
   // Every backend of the facility.
   virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
+  // Whether the facility's routers have their quorum.
+  virtual bool router_quorate(ncf_fdb_t*) { return true; }
 };
 
 // Router counters of a facility.
@@ -246,6 +249,17 @@ class crm_router {
   static bool pri_lone_also_present(crm_tr_tx_block* t, const crm_be_list_entry& e);
   static bool enq_already_voted(crm_tr_tx_block* t, uint32_t first_enq_nr);
 
+  // The scan of every block, once a second (crm_forget.cpp); the remote
+  // nodes whose links are to be tested now (none: no test). No scan runs
+  // while a test is outstanding.
+  std::vector<ncf_ndb_t*> forget_scan();
+  // A node's answer to the link test, or its failure to answer.
+  void link_answer(ncf_ndb_t* node, bool answered);
+  // The router lost a frontend (7) or a backend (8), or gained a backend (10).
+  void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
+  bool tx_links_ok(crm_tr_tx_block* t);
+  static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
+
   crm_table<crm_tr_tx_block>& blocks() { return blocks_; }
   crm_tr_counters_t& counters(ncf_fdb_t* fac) { return counters_[fac]; }
 
@@ -265,6 +279,7 @@ class crm_router {
   crm_port_t* port_;
   crm_table<crm_tr_tx_block> blocks_;
   std::unordered_map<ncf_fdb_t*, crm_tr_counters_t> counters_;
+  std::set<ncf_ndb_t*> unanswered_;  // failed their last link test
 };
 
 // --- The frontend role ----------------------------------------------------------------
@@ -371,6 +386,7 @@ struct crm_server_block {
   crm_kr_block* krb_ptr = nullptr;
   crm_tx_kr_block* tkb_ptr = nullptr;  // the key-range transaction it works for
   uint32_t mh_q_id = 0, ch_id = 0, pid = 0, sflags = 0;
+  bool opened = true;  // the server was told its channel is open
 };
 
 struct crm_kr_block {
@@ -494,9 +510,15 @@ class crm_backend {
   // (its vote goes to the facility's routers). False when the transaction
   // never voted or is aborted: nothing is taken up, its records may go.
   bool recover(ncf_fdb_t* fac, const crm_jnl_tx& tx);
+  // The backend lost (16) or gained (17) a router of the facility: a
+  // transaction that waits for an outcome asks a router for it.
+  void router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
 
-  // Server channels of the key ranges, as the partition manager declares them.
-  void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags);
+  // Server channels of the key ranges, as the partition manager declares
+  // them; one not yet `opened` takes work once server_opened says so.
+  void add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid, uint32_t flags,
+                  bool opened = true);
+  void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
   // A server channel closed (channel 0: the server process ended): its
   // transactions that have not voted abort; those that have wait for the
@@ -538,7 +560,12 @@ class crm_backend {
   void release_server(crm_tx_kr_block* t);
   void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
   void check_vote_complete(crm_be_tx_block* b);
-  void send_tx_state(crm_be_tx_block* b);
+  // The votes to `to`; without it to the transaction's router, or to every
+  // router of the facility while the backend looks for an outcome.
+  void send_tx_state(crm_be_tx_block* b, ncf_ndb_t* to = nullptr);
+  // Asks the facility's first router for the outcome (a vote request the
+  // router rebuilds a transaction it does not hold from).
+  void request_vote(crm_be_tx_block* b);
   void commit_tx(crm_be_tx_block* b);
   void abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason);
   void abort_tkb(crm_tx_kr_block* t, uint32_t reason);

@@ -84,7 +84,7 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
 }
 
 void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
-                             uint32_t flags) {
+                             uint32_t flags, bool opened) {
   crm_kr_block* k = krb_for(fac, kr_id);
   k->servers.push_back(std::make_unique<crm_server_block>());
   crm_server_block* s = k->servers.back().get();
@@ -93,8 +93,22 @@ void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, ui
   s->ch_id = channel;
   s->pid = pid;
   s->sflags = flags;
+  // A server is given work once it has heard that its channel is open.
+  s->opened = opened;
+  if (!opened) return;
   k->srb_free_q.push_back(s);
   schedule(k);
+}
+
+void crm_backend::server_opened(uint32_t ipchdl, uint32_t channel) {
+  for (auto& k : krbs_)
+    for (auto& s : k->servers)
+      if (!s->opened && s->mh_q_id == ipchdl && s->ch_id == channel) {
+        s->opened = true;
+        k->srb_free_q.push_back(s.get());
+        schedule(k.get());
+        return;
+      }
 }
 
 void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
@@ -377,7 +391,11 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const std::v
 }
 
 void crm_backend::forget_records(crm_tx_kr_block* t) {
-  if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) jnl_->remove(&t->jnl_entry);
+  if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
+    jnl_->remove(&t->jnl_entry);
+    // Until the deletion is on disk a restart would take the transaction up again.
+    jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+  }
   jnl_set_je_id_to_zero(&t->jnl_entry);
 }
 
@@ -445,8 +463,61 @@ bool crm_backend::recover(ncf_fdb_t* fac, const crm_jnl_tx& tx) {
   t->in_wait_q = true;
   k->get_sr_wait_q.push_back(t);
   schedule(k);
-  if (tx.state == crm_tkj_voted) send_tx_state(b);
+  // In doubt: the outcome is asked of a router, which rebuilds the
+  // transaction from the votes when it no longer holds it.
+  if (tx.state == crm_tkj_voted) request_vote(b);
   return true;
+}
+
+void crm_backend::request_vote(crm_be_tx_block* b) {
+  ++counters(b->fac_id).crps_requested;
+  b->crp_in_prg = 1;
+  const std::vector<ncf_ndb_t*> trs = port_->routers(b->fac_id);
+  if (trs.empty()) {
+    ERR_TRACE(kSbs, "crmbe_request_vote?no router to ask for the outcome of TX %s",
+              crm_tid_text(b->tb_txdx.tx_id).c_str());
+    return;
+  }
+  b->tr_ndbptr = trs.front();
+  crm_msg_hdr_t h{};
+  h.code = crm_tr_vreq_from_be;
+  h.txdx = b->tb_txdx;
+  h.uncertain = b->state == crm_bts_vote ? 1 : 0;
+  port_->send(b->fac_id, crm_build_vreq(h, b->nr_tx_enqs), {b->tr_ndbptr});
+}
+
+void crm_backend::router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
+  std::vector<crm_qbx_tid_t> seen;
+  blocks_.for_each([&](crm_be_tx_block* b) {
+    if (b->fac_id != fac) return;
+    seen.push_back(b->tb_txdx.tx_id);
+    if (event == 16) {
+      if (b->tr_ndbptr != node) return;
+      b->tr_ndbptr = nullptr;
+      if (b->state != crm_bts_abort) {
+        for (auto& t : b->tkbs) {
+          if (t->doomed || t->all_enqs_rcvd) continue;
+          if (t->sr_state != crm_srs_wait || t->invocation == crm_recovery) t->tr_link_lost = true;
+          else abort_tkb(t.get(), static_cast<uint32_t>(QBX_STS_FELINLOS));
+        }
+      }
+      for (auto& t : b->tkbs)
+        if (!t->doomed) {
+          request_vote(b);
+          break;
+        }
+    } else if (event == 17) {
+      if (b->tr_ndbptr || b->forget_in_prg) {
+        if (b->crp_in_prg) send_tx_state(b, node);
+      } else if (!b->tkbs.empty()) {
+        request_vote(b);
+      } else {
+        b->crp_in_prg = 1;
+        send_tx_state(b, node);
+      }
+    }
+  });
+  for (const crm_qbx_tid_t& tid : seen) tidy(tid);
 }
 
 // --- The whole transaction on this backend ------------------------------------------
@@ -478,9 +549,10 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   send_tx_state(b);
 }
 
-void crm_backend::send_tx_state(crm_be_tx_block* b) {
+void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
   std::vector<ncf_ndb_t*> to;
-  if (b->crp_in_prg) to = port_->routers(b->fac_id);
+  if (dest) to.push_back(dest);
+  else if (b->crp_in_prg) to = port_->routers(b->fac_id);
   else if (b->tr_ndbptr) to.push_back(b->tr_ndbptr);
   if (to.empty()) return;
   crm_msg_hdr_t h{};

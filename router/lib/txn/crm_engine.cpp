@@ -32,9 +32,14 @@ constexpr int kEvFeTimeout = 3;
 // The backend's 1-second scan.
 constexpr int kEvBeScan = 1;
 bool g_be_scan_running = false;
+constexpr int kEvForgetScan = 4;  // the router's forget scan, once a second
+constexpr uint32_t kLinkTestAnswerSecs = 30;
 
 qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
+qrm_qcr_t* g_lt_ctx = nullptr;  // the link test: each node answers itself
+bool g_link_test_pending = false;
+uint32_t g_link_test_wait_secs = 0;
 crm_tid_base_t g_tid_base;
 
 std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
@@ -204,6 +209,41 @@ qbx_status_t OnBeScan(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
+// One scan of the router's transactions, unless a link test is still
+// outstanding; then the next in a second.
+qbx_status_t OnForgetScan(int32_t, int32_t, void*, int32_t) {
+  if (g_link_test_pending) {
+    ++g_link_test_wait_secs;
+    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?waited %u for response to link-test query", g_link_test_wait_secs);
+  } else {
+    std::vector<ncf_ndb_t*> nodes = g_router.forget_scan();
+    g_link_test_wait_secs = 0;
+    if (!nodes.empty()) {
+      g_link_test_pending = true;
+      ++env_node_counters.crm_qrm_queries_sent;
+      nodes.push_back(nullptr);
+      crm_msg_hdr_t h{};
+      h.code = crm_test_query;
+      qrm_query(g_lt_ctx, nodes.data(), &h, sizeof h, nullptr, nullptr);
+    }
+  }
+  tim_set_timer(kSbs, kEvForgetScan, nullptr, 0, 1, nullptr);
+  return QBX_STS_OK;
+}
+
+// An answer to the link test, or a node's failure to answer.
+int OnLinkTestResponse(qbx_status_t sts, void*, void*, uint32_t, uint32_t outstanding, ncf_ndb_t* ndb) {
+  if (QBX_STATUS_FAILED(sts))
+    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?crm_response_dispatch error from %s, %u response(s) outstanding\n%s",
+              ndb ? ndb->ndb_name.c_str() : "NULL", outstanding, err_qbx_message_text(sts));
+  if (ndb) g_router.link_answer(ndb, !QBX_STATUS_FAILED(sts));
+  if (outstanding == 0) {
+    g_link_test_pending = false;
+    ++env_node_counters.crm_qrm_queries_rcvd;
+  }
+  return 0;
+}
+
 qbx_status_t OnFeTimeout(int32_t, int32_t, void* data, int32_t len) {
   crm_qbx_tid_t tid;
   if (len != sizeof tid.bytes) return QBX_STS_OK;
@@ -219,6 +259,19 @@ qbx_status_t OnNcfFe(int32_t, int32_t evtcod, void* data, int32_t len) {
   if (cbd.p_fdb) g_frontend.ncf_event(evtcod, cbd.p_fdb, cbd.p_ndb);
   return QBX_STS_OK;
 }
+
+// Configuration events of a node in a facility for the router and the
+// backend roles.
+template <void (*Handle)(int32_t, ncf_fdb_t*, ncf_ndb_t*)>
+qbx_status_t OnNcfNode(int32_t, int32_t evtcod, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != sizeof cbd) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (cbd.p_fdb && cbd.p_ndb) Handle(evtcod, cbd.p_fdb, cbd.p_ndb);
+  return QBX_STS_OK;
+}
+void RouterEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_router.ncf_event(e, f, n); }
+void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.router_event(e, f, n); }
 
 }  // namespace
 
@@ -242,9 +295,11 @@ crm_backend& crm_the_backend() { return g_backend; }
 
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                                uint32_t flags) {
-  g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags);
+  g_backend.add_server(fac, kr_id, ipchdl, channel, pid, flags, false);
   if (!g_be_scan_running) StartBeScan();
 }
+
+extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend.server_opened(ipchdl, channel); }
 
 crm_router& crm_the_router() { return g_router; }
 
@@ -279,7 +334,18 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
   qrm_query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, participants, msg, msglen, nullptr, fac);
 }
 
-qbx_status_t crm_query_dispatch(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac, uintptr_t) {
+qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
+                                uintptr_t) {
+  // A router's link test: answered once this node's journal holds on disk
+  // everything written before it (an outcome it was told included).
+  if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
+    const qrm_rsp_id_t id = *rsp;
+    crm_jnl_flush_then([id] {
+      const uint32_t ok = 0;
+      qrm_respond(&id, &ok, sizeof ok);
+    });
+    return QBX_STS_OK;
+  }
   if (!ndb || !fac) {
     ERR_TRACE(kSbs, "crm_query_dispatch?message without node or facility dropped");
     return QBX_STS_OK;
@@ -340,6 +406,7 @@ extern "C" void crm_startup(void) {
   evt_listen(kSbs, kEvBadPeerMsg, OnBadPeerMsg);
   evt_listen(kSbs, kEvFeTimeout, OnFeTimeout);
   evt_listen(kSbs, kEvBeScan, OnBeScan);
+  evt_listen(kSbs, kEvForgetScan, OnForgetScan);
   for (uint32_t code : {crm_api_close_client, crm_api_accept_client, crm_api_reject_client, crm_api_start,
                         crm_api_send_first, crm_api_send_started, crm_api_send_next, crm_api_get_tid}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnAppRequest);
@@ -352,9 +419,13 @@ extern "C" void crm_startup(void) {
     ipc_allow_event(env_sbs_api, code);
   }
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
+  for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
+  for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
+    evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
+  qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs);
   knl_net_full_id_t me{};
   knl_net_get_my_full_id(&me);
   uint8_t uniq[20];
@@ -365,4 +436,5 @@ extern "C" void crm_startup(void) {
   tim_get_current_time(&now);
   crm_tb_init(&g_tid_base, uniq, vnet4, now);
   crm_jnl_startup();
+  tim_set_timer(kSbs, kEvForgetScan, nullptr, 0, 1, nullptr);
 }

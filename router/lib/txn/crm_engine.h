@@ -26,6 +26,9 @@ crm_backend& crm_the_backend();
 // A server channel declared for a key range of this backend.
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                                uint32_t flags);
+// The server of a channel declared with crm_add_server was told its channel
+// is open: from now on it is given work.
+extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel);
 // One operator-log report of a transaction whose client cannot be told.
 void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 // The next block of transaction ids for an application.
@@ -41,5 +44,8 @@ void crm_jnl_startup(void);
 // loop. Opening again replaces the one before.
 using crm_flush_done_t = std::function<void(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq)>;
 crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);
+// Runs `then` once every record written so far is on disk (at once when the
+// node keeps no journal).
+void crm_jnl_flush_then(std::function<void()> then);
 // Closes the engine's journal and lets go of its lock.
 void crm_close_engine_journal();

@@ -25,6 +25,14 @@ constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blo
 }  // namespace
 
 class crm_engine_journal : public crm_be_jnl_port_t {
+  // A flush request: a key-range transaction to tell, or work to run.
+  struct Waiter {
+    crm_qbx_tid_t tid;
+    uint32_t kr_id, first_enq;
+    int32_t ticket;
+    std::function<void()> then;  // instead of telling the backend
+  };
+
  public:
   explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
   ~crm_engine_journal() override {
@@ -60,8 +68,13 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     jnl_set_je_id_to_zero(entry);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    Queue({tid, kr_id, first_enq, 0, nullptr});
+  }
+  // Runs `then` once everything written so far is on disk.
+  void FlushThen(std::function<void()> then) { Queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
+  void Queue(Waiter w) {
     // Requests made while a flush is in progress wait for the next one.
-    to_flush_.push_back({tid, kr_id, first_enq, 0});
+    to_flush_.push_back(std::move(w));
     if (in_progress_) return;
     in_progress_ = true;
     tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
@@ -91,9 +104,29 @@ class crm_engine_journal : public crm_be_jnl_port_t {
         continue;
       }
       ncf_fdb_t* fac = ncf_get_facility_fdbptr(tx.fac_name.c_str());
-      if (!fac || !crm_the_backend().recover(fac, tx))
+      if (!fac) {
+        // Its facility is defined after the start: taken up once it is.
+        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s waits for facility %s", crm_tid_text(tx.txdx.tx_id).c_str(),
+                  tx.fac_name.c_str());
+        waiting_.push_back(std::move(tx));
+      } else if (!crm_the_backend().recover(fac, tx)) {
         ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
                   crm_tid_text(tx.txdx.tx_id).c_str(), tx.fac_name.c_str());
+      }
+    }
+  }
+  // A facility came into being on this node: its transactions that the
+  // journal held at the start are taken up now.
+  void FacilityGained(ncf_fdb_t* fac) {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      if (it->fac_name != fac->fdb_f_name) {
+        ++it;
+        continue;
+      }
+      if (!crm_the_backend().recover(fac, *it))
+        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
+                  crm_tid_text(it->txdx.tx_id).c_str(), it->fac_name.c_str());
+      it = waiting_.erase(it);
     }
   }
 
@@ -125,11 +158,6 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
 
  private:
-  struct Waiter {
-    crm_qbx_tid_t tid;
-    uint32_t kr_id, first_enq;
-    int32_t ticket;
-  };
   // Hands the blocks whose flush is done to the backend.
   void Complete() {
     std::vector<Waiter> done;
@@ -141,7 +169,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
         ++it;
       }
     }
-    for (const Waiter& w : done) done_(w.tid, w.kr_id, w.first_enq);
+    for (const Waiter& w : done) {
+      if (w.then) w.then();
+      else done_(w.tid, w.kr_id, w.first_enq);
+    }
   }
   // After a flush: the next one when more was asked for meanwhile.
   void Idle() {
@@ -158,6 +189,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   knl_lksb_t owner_lock_{};
   bool locked_ = false;
   std::vector<Waiter> to_flush_, flushing_;
+  std::vector<crm_jnl_tx> waiting_;  // of facilities not defined yet
   bool in_progress_ = false;
   int32_t last_done_ = 0;
 };
@@ -169,6 +201,14 @@ crm_engine_journal* g_active = nullptr;
 
 qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
   if (g_active) g_active->StartFlush();
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnFacilityGained(int32_t, int32_t, void* data, int32_t len) {
+  ncf_cbd_t cbd;
+  if (len != static_cast<int32_t>(sizeof cbd) || !g_active) return QBX_STS_OK;
+  memcpy(&cbd, data, sizeof cbd);
+  if (cbd.p_fdb) g_active->FacilityGained(cbd.p_fdb);
   return QBX_STS_OK;
 }
 
@@ -188,6 +228,7 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
     listening = true;
     evt_listen(kSbs, kEvStartFlush, OnStartFlush);
     evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+    evt_listen(env_sbs_ncf, ncf_ev_fac_gain, OnFacilityGained);
   }
   delete g_active;
   g_active = new crm_engine_journal(std::move(done));
@@ -197,6 +238,11 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
   if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
     ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
   return g_active;
+}
+
+void crm_jnl_flush_then(std::function<void()> then) {
+  if (g_active && g_active->is_open()) g_active->FlushThen(std::move(then));
+  else then();
 }
 
 void crm_close_engine_journal() {

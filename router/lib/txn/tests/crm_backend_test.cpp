@@ -1,6 +1,7 @@
 // The backend role, driven with the router's messages and the servers'
 // requests; and one node holding all three roles, where a client's
 // transaction travels frontend, router, backend and server and back.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -751,8 +752,11 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
     after.accept_from_server(Sr());
     if (!committed) {
       EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 4);  // no outcome yet
-      ASSERT_FALSE(after_port.Of(crm_tr_vote_from_be).empty());
-      EXPECT_EQ(after_port.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_voted);
+      // The outcome is asked of the router, with the transaction's size.
+      ASSERT_EQ(after_port.Of(crm_tr_vreq_from_be).size(), 1u);
+      EXPECT_EQ(after_port.Of(crm_tr_vreq_from_be)[0].nr_tx_enqs, 2u);
+      EXPECT_EQ(after_port.Of(crm_tr_vreq_from_be)[0].hdr.uncertain, 1);
+      EXPECT_EQ(after_port.sent.back().second, kTr);
       after.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
       EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 4);  // the commit record first
       jnl.Flush(after);
@@ -958,6 +962,318 @@ TEST_F(OneNode, ServersRejectAbortsEverywhere) {
   ASSERT_EQ(router_.blocks().size(), 1u);
   EXPECT_EQ(router_.blocks().find(Tid(0x33))->state, crm_rts_abort);
   EXPECT_EQ(be_.blocks().find(Tid(0x33))->state, crm_bts_abort);
+}
+
+
+// A facility of one router and two backends, each backend with a journal
+// of its own; messages travel between the nodes as the engine would send
+// them, and a node that is down loses what is sent to it.
+FakeNode g_facility_nodes[4];
+ncf_ndb_t* const kFeN = reinterpret_cast<ncf_ndb_t*>(&g_facility_nodes[0]);
+ncf_ndb_t* const kTrN = reinterpret_cast<ncf_ndb_t*>(&g_facility_nodes[1]);
+ncf_ndb_t* const kBeN[2] = {reinterpret_cast<ncf_ndb_t*>(&g_facility_nodes[2]),
+                            reinterpret_cast<ncf_ndb_t*>(&g_facility_nodes[3])};
+
+class Facility;
+class NodePort : public Port {
+ public:
+  NodePort(Facility* net, ncf_ndb_t* me) : net_(net), me_(me) {}
+  ncf_ndb_t* self() override { return me_; }
+  void send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) override;
+  qbx_status_t gettxdst(ncf_fdb_t*, const uint8_t* data, uint32_t len, const char*, ncf_ndb_t** pri,
+                        uint32_t* pri_krid, ncf_ndb_t** shd, uint32_t* shd_krid) override {
+    *shd = nullptr;
+    *shd_krid = 0;
+    const bool second = len && data[0] == 'B';
+    *pri = kBeN[second ? 1 : 0];
+    *pri_krid = second ? kKr2 : kKr;
+    return QBX_STS_OK;
+  }
+  std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kBeN[0], kBeN[1]}; }
+  // The routers this node has a link to.
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t*) override;
+  // What the node's server was told, over every life of the node.
+  std::vector<int32_t> ServerTypes() const {
+    std::vector<int32_t> out;
+    for (const AppMsg& a : To(kSrvIpc, kSrvCh)) out.push_back(a.msgtype);
+    return out;
+  }
+
+ private:
+  Facility* net_;
+  ncf_ndb_t* me_;
+};
+
+class Facility {
+ public:
+  crm_router* tr = nullptr;       // null: the router is down
+  crm_backend* be[2] = {};        // null: that backend is down
+  std::vector<std::vector<uint8_t>> to_fe;
+
+  void Post(ncf_ndb_t* from, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
+    for (ncf_ndb_t* n : to) q_.push_back({from, n, msg});
+  }
+  void Pump() {
+    while (!q_.empty()) {
+      Item it = q_.front();
+      q_.pop_front();
+      Deliver(it);
+    }
+  }
+
+ private:
+  struct Item {
+    ncf_ndb_t *from, *to;
+    std::vector<uint8_t> msg;
+  };
+  void Deliver(const Item& it) {
+    crm_msg_view_t v;
+    ASSERT_TRUE(crm_read_msg(it.msg.data(), it.msg.size(), &v, nullptr));
+    const uint8_t* raw = it.msg.data();
+    if (it.to == kFeN) {
+      to_fe.push_back(it.msg);
+    } else if (it.to == kTrN) {
+      if (!tr) return;
+      switch (v.hdr.code) {
+        case crm_tr_enq_from_fe: tr->enq_from_fe(kFac, v, raw, it.msg.size(), it.from); break;
+        case crm_tr_vreq_from_fe: tr->vreq_from_fe(kFac, v, it.from); break;
+        case crm_tr_enq_from_be: tr->enq_from_be(kFac, v, raw, it.msg.size(), it.from); break;
+        case crm_tr_vote_from_be: tr->vote_from_be(kFac, v, it.from); break;
+        case crm_tr_vreq_from_be: tr->vreq_from_be(kFac, v, it.from); break;
+        case crm_tr_rep_req_from_be: tr->rep_req_from_be(kFac, v, it.from); break;
+        default: FAIL() << "unexpected code to the router " << int(v.hdr.code);
+      }
+    } else {
+      crm_backend* b = be[it.to == kBeN[1] ? 1 : 0];
+      if (!b) return;
+      switch (v.hdr.code) {
+        case crm_be_enq_from_tr: b->enq_from_tr(kFac, v, it.from); break;
+        case crm_be_vreq_from_tr: b->vreq_from_tr(kFac, v, it.from); break;
+        case crm_be_commit_from_tr: b->commit_from_tr(kFac, v, it.from); break;
+        case crm_be_abort_from_tr: b->abort_from_tr(kFac, v, it.from); break;
+        case crm_be_forget_from_tr: b->forget_from_tr(kFac, v, it.from); break;
+        default: FAIL() << "unexpected code to a backend " << int(v.hdr.code);
+      }
+    }
+  }
+  std::deque<Item> q_;
+};
+
+std::vector<ncf_ndb_t*> NodePort::routers(ncf_fdb_t*) {
+  if (!net_->tr) return {};
+  return {kTrN};
+}
+
+void NodePort::send(ncf_fdb_t*, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
+  for (ncf_ndb_t* n : to) sent.push_back({msg, n});
+  net_->Post(me_, msg, to);
+}
+
+// A backend's engine killed after its vote reached its journal and the
+// router, before it heard the outcome. At its restart it asks the router
+// for the outcome; a router that no longer holds the transaction (it was
+// restarted, or another took over) rebuilds it from the backends' votes.
+// The server of each backend sees the outcome once, and the two agree.
+class CrashedBackend : public ::testing::Test {
+ protected:
+  void Start(int i) {
+    be_[i] = std::make_unique<crm_backend>(&port_[i]);
+    be_[i]->set_journal(&jnl_[i]);
+    net_.be[i] = be_[i].get();
+  }
+  void Crash(int i) {
+    net_.be[i] = nullptr;
+    be_[i].reset();
+  }
+  // The engine starts again and takes up what its journal holds.
+  void Restart(int i) {
+    jnl_[i].Restart();
+    Start(i);
+    uint32_t bad = 0;
+    for (const crm_jnl_tx& tx : jnl_[i].Recovered(&bad)) be_[i]->recover(kFac, tx);
+    EXPECT_EQ(bad, 0u);
+    be_[i]->add_server(kFac, i ? kKr2 : kKr, kSrvIpc, kSrvCh, 90, 0);
+  }
+  void NewRouter() {
+    tr_ = std::make_unique<crm_router>(&tr_port_);
+    net_.tr = tr_.get();
+  }
+  void FromFe(const std::vector<uint8_t>& msg) {
+    net_.Post(kFeN, msg, {kTrN});
+    Settle();
+  }
+  std::vector<uint8_t> Enq(uint32_t nr, const std::string& data) {
+    crm_msg_hdr_t h{};
+    h.code = crm_tr_enq_from_fe;
+    h.txdx.tx_id = Tid(7);
+    return crm_build_enq(h, crm_enq_msg_data_t{0, 0, nr, uint32_t(data.size())}, data.data(), "");
+  }
+  std::vector<uint8_t> Vreq(uint32_t n) {
+    crm_msg_hdr_t h{};
+    h.code = crm_tr_vreq_from_fe;
+    h.txdx.tx_id = Tid(7);
+    return crm_build_vreq(h, n);
+  }
+  crm_sr_request Sr() {
+    crm_sr_request r;
+    r.ipchdl = kSrvIpc;
+    r.channel = kSrvCh;
+    r.tid = Tid(7);
+    return r;
+  }
+  // Messages and flushes run until nothing moves.
+  void Settle() {
+    for (int round = 0; round < 20; ++round) {
+      net_.Pump();
+      bool flushed = false;
+      for (int i = 0; i < 2; ++i)
+        if (be_[i] && jnl_[i].Waiting()) {
+          jnl_[i].Flush(*be_[i]);
+          flushed = true;
+        }
+      if (!flushed) break;
+    }
+    net_.Pump();
+  }
+  void Accept(int i) {
+    be_[i]->accept_from_server(Sr());
+    Settle();
+  }
+
+  Facility net_;
+  NodePort port_[2] = {NodePort(&net_, kBeN[0]), NodePort(&net_, kBeN[1])};
+  NodePort tr_port_{&net_, kTrN};
+  TestJournal jnl_[2];
+  std::unique_ptr<crm_backend> be_[2];
+  std::unique_ptr<crm_router> tr_;
+};
+
+TEST_F(CrashedBackend, LearnsTheOutcomeFromTheRouterAfterItsRestart) {
+  enum Outcome { kCommit, kAbort, kInDoubt };
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // while the first backend is down
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"the router holds the commit",
+       [&] {
+         Accept(1);
+         be_[1]->ack_from_server(Sr());
+         Settle();
+       },
+       kCommit},
+      {"a new router; the other backend voted and waits",
+       [&] {
+         NewRouter();
+         Accept(1);
+       },
+       kCommit},
+      {"a new router; the other backend's server refused",
+       [&] {
+         NewRouter();
+         be_[1]->reject_from_server(Sr());
+         Settle();
+       },
+       kAbort},
+      {"a new router; the other backend died before its vote was on disk",
+       [&] {
+         NewRouter();
+         Crash(1);
+         Restart(1);
+         Settle();
+       },
+       kInDoubt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net_ = Facility();
+    for (int i = 0; i < 2; ++i) {
+      jnl_[i].~TestJournal();
+      new (&jnl_[i]) TestJournal();
+      port_[i].apps.clear();
+      Start(i);
+      be_[i]->add_server(kFac, i ? kKr2 : kKr, kSrvIpc, kSrvCh, 77, 0);
+    }
+    NewRouter();
+    FromFe(Enq(1, "A to the first backend"));
+    FromFe(Enq(2, "B to the second backend"));
+    FromFe(Vreq(2));
+    EXPECT_EQ(port_[0].ServerTypes(), (std::vector<int32_t>{0, 4}));
+    EXPECT_EQ(port_[1].ServerTypes(), (std::vector<int32_t>{0, 4}));
+    Accept(0);
+    ASSERT_EQ(tr_->blocks().find(Tid(7))->nr_votes_rcvd, 1u);  // the vote reached the router
+    Crash(0);
+    c.meanwhile();
+
+    Restart(0);
+    Settle();
+    std::vector<int32_t> types = port_[0].ServerTypes();
+    ASSERT_GE(types.size(), 4u);
+    EXPECT_EQ(types[2], 2);  // the first message again, marked uncertain
+    EXPECT_EQ(types[3], 4);
+    if (c.outcome != kAbort) Accept(0);  // the server votes again
+    types = port_[0].ServerTypes();
+    const auto count = [](const std::vector<int32_t>& v, int32_t t) { return std::count(v.begin(), v.end(), t); };
+    EXPECT_EQ(count(types, 7), c.outcome == kCommit ? 1 : 0);
+    EXPECT_EQ(count(types, 8), c.outcome == kAbort ? 1 : 0);
+    if (c.outcome == kInDoubt) {
+      // Nobody holds the outcome: it waits, and is neither applied nor undone.
+      ASSERT_NE(be_[0]->blocks().find(Tid(7)), nullptr);
+      EXPECT_EQ(be_[0]->blocks().find(Tid(7))->state, crm_bts_vote);
+      continue;
+    }
+    // The other backend's server saw the same outcome, once.
+    const std::vector<int32_t> other = port_[1].ServerTypes();
+    EXPECT_EQ(count(other, 7), c.outcome == kCommit ? 1 : 0);
+    EXPECT_EQ(count(other, 8), c.outcome == kAbort ? 1 : 0);
+    EXPECT_EQ(tr_->blocks().find(Tid(7))->state, c.outcome == kCommit ? crm_rts_commit : crm_rts_abort);
+    if (c.outcome == kCommit) {
+      // Once its server acknowledged and the router said forget, the
+      // journal no longer holds the transaction.
+      be_[0]->ack_from_server(Sr());
+      crm_msg_hdr_t h{};
+      h.code = crm_be_forget_from_tr;
+      h.txdx.tx_id = Tid(7);
+      net_.Post(kTrN, crm_build_hdr_msg(h), {kBeN[0]});
+      Settle();
+      EXPECT_EQ(be_[0]->blocks().find(Tid(7)), nullptr);
+      const std::vector<uint32_t> left = jnl_[0].OnDisk();
+      EXPECT_TRUE(left.empty()) << left.size() << " records, first of class " << (left.empty() ? 0 : left[0]);
+    }
+  }
+}
+
+// A backend that has no router when it starts asks for the outcome once a
+// router joins.
+TEST_F(CrashedBackend, AsksForTheOutcomeWhenARouterJoins) {
+  Start(0);
+  Start(1);
+  be_[0]->add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  be_[1]->add_server(kFac, kKr2, kSrvIpc, kSrvCh, 77, 0);
+  NewRouter();
+  FromFe(Enq(1, "A"));
+  FromFe(Enq(2, "B"));
+  FromFe(Vreq(2));
+  Accept(0);
+  // The router goes before the second vote reaches it; the backends wait.
+  net_.tr = nullptr;
+  Accept(1);
+  Crash(0);
+  NewRouter();
+  net_.tr = nullptr;
+  Restart(0);  // no router reachable
+  Settle();
+  EXPECT_EQ(tr_->blocks().size(), 0u);
+  EXPECT_EQ(be_[0]->blocks().find(Tid(7))->tr_ndbptr, nullptr);
+  net_.tr = tr_.get();
+  be_[0]->router_event(17, kFac, kTrN);  // the router joins
+  Settle();
+  Accept(0);
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<int32_t> types = port_[i].ServerTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 7), 1) << "backend " << i;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "router/lib/txn/crm.h"
@@ -370,6 +372,181 @@ TEST_F(CrmRouter, ReplayRequestGoesToTheFrontendOnce) {
   Enq(1, "A1", 0, crm_replay);
   EXPECT_FALSE(Block()->replay_reqd);
   EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), 2u);
+}
+
+
+// The forget scan, once a second: a finished transaction is forgotten in the
+// scan after its link test was answered by each of its nodes; a backend that
+// did not answer keeps it, past any time limit, and is tested again.
+TEST_F(CrmRouter, AFinishedTransactionIsForgottenOnceEveryNodeAnsweredTheLinkTest) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  Vreq(2);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  // First scan: the link test of its nodes; it waits.
+  EXPECT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe1, kBe2}));
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_EQ(Block()->fe_notified, 1u);
+  // be2 does not answer: the transaction is kept and be2 tested again, also
+  // once the long wait is over.
+  router_.link_answer(kFe, true);
+  router_.link_answer(kBe1, true);
+  router_.link_answer(kBe2, false);
+  for (int scan = 0; scan < 700; ++scan) {
+    SCOPED_TRACE(scan);
+    ASSERT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe1, kBe2}));
+    ASSERT_NE(Block(), nullptr);
+  }
+  EXPECT_TRUE(port_.Of(crm_be_forget_from_tr).empty());
+  EXPECT_EQ(Block()->fe_notified, 2u);
+  // be2 answers: the next scan forgets it, and both backends are told.
+  router_.link_answer(kBe2, true);
+  EXPECT_TRUE(router_.forget_scan().empty());
+  EXPECT_EQ(Block(), nullptr);
+  ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+}
+
+TEST_F(CrmRouter, ATransactionWithoutRemoteNodesIsForgottenInItsFirstScan) {
+  Enq(1, "A1", 0, crm_original, kSelf);
+  Deliver(crm_build_vreq(Hdr(crm_tr_vreq_from_fe), 2), kSelf);  // two messages: not forgotten at the commit
+  Vote(kSelf, kKr1, 1, 2, crm_tkj_voted);
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  Block()->bles.front().be_ndbptr = kSelf;
+  EXPECT_TRUE(router_.forget_scan().empty());
+  EXPECT_EQ(Block(), nullptr);
+}
+
+// Unfinished transactions: links good keep the count at 0; one whose
+// backends are not reachable is aborted after 60 scans (a block without a
+// frontend and without a count is also gone); a deferred replay is asked
+// for at once when the count is 0.
+TEST_F(CrmRouter, UnfinishedTransactionsTimeOutOrAskForTheirReplay) {
+  struct Case {
+    const char* what;
+    std::function<void()> set_up;
+    uint32_t scans;  // scans to the abort (0: none within 200)
+    int32_t status;
+    bool gone;
+  };
+  const Case cases[] = {
+      {"links good", [&] { Enq(1, "A1"); }, 0, 0, false},
+      {"rebuilt by a backend, in doubt",
+       [&] {
+         crm_msg_hdr_t h = Hdr(crm_tr_vreq_from_be);
+         h.uncertain = 1;
+         Deliver(crm_build_vreq(h, 2), kBe1);
+       },
+       61, QBX_STS_COMSTAUNO, false},  // no backend reachable with its votes
+      {"no frontend and no count",
+       [&] {
+         Enq(1, "A1");
+         Block()->fe_ndbptr = nullptr;
+       },
+       61, QBX_STS_FELINLOS, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router_.blocks().clear();
+    port_.sent.clear();
+    c.set_up();
+    uint32_t scans = 0;
+    while (scans < 200 && Block() && Block()->state != crm_rts_abort) {
+      router_.forget_scan();
+      ++scans;
+    }
+    if (c.scans == 0) {
+      ASSERT_NE(Block(), nullptr);
+      EXPECT_EQ(Block()->forget_wait_secs, 0u);
+      continue;
+    }
+    EXPECT_EQ(scans, c.scans);
+    EXPECT_EQ(Block() == nullptr, c.gone);
+    if (Block()) {
+      EXPECT_EQ(Block()->status, c.status);
+    }
+  }
+  router_.blocks().clear();
+  port_.sent.clear();
+  Enq(1, "A1");
+  Block()->deferred_replay_reqd = 1;
+  router_.forget_scan();  // count 0: asked at once
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
+  EXPECT_EQ(Block()->deferred_replay_reqd, 0u);
+}
+
+
+// A backend lost after its vote: the transaction commits on the other
+// backend's vote and is kept, past any time limit, until the lost backend
+// comes back, asks, and is given the commit; then it is forgotten. What a
+// lost backend had not voted is replayed by the frontend.
+TEST_F(CrmRouter, ABackendLostAfterItsVoteGetsTheOutcomeWhenItComesBack) {
+  Enq(1, "A1");
+  Enq(2, "B2");
+  Vreq(2);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  router_.ncf_event(8, kFac, kBe1);
+  EXPECT_EQ(Block()->uncertain, 1u);
+  ASSERT_EQ(Block()->bles.size(), 2u);
+  EXPECT_EQ(Block()->bles.front().be_ndbptr, nullptr);
+  EXPECT_TRUE(port_.Of(crm_fe_rep_req_from_tr).empty());
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  EXPECT_EQ(port_.Of(crm_be_commit_from_tr).back().to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe2}));
+  router_.link_answer(kFe, true);
+  router_.link_answer(kBe2, true);
+  for (int scan = 0; scan < 700; ++scan) router_.forget_scan();
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_TRUE(port_.Of(crm_be_forget_from_tr).empty());
+
+  // be1 is back: its request for the outcome brings its vote, and the commit.
+  crm_msg_hdr_t h = Hdr(crm_tr_vreq_from_be);
+  h.uncertain = 1;
+  Deliver(crm_build_vreq(h, 2), kBe1);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  EXPECT_EQ(port_.Of(crm_be_commit_from_tr).back().to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+  EXPECT_EQ(Block()->bles.size(), 2u);
+  router_.forget_scan();
+  router_.link_answer(kBe1, true);
+  router_.forget_scan();
+  EXPECT_EQ(Block(), nullptr);
+  ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+}
+
+TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
+  // A backend lost before its vote: its part is replayed.
+  Enq(1, "A1");
+  router_.ncf_event(8, kFac, kBe1);
+  EXPECT_TRUE(Block()->bles.empty());
+  ASSERT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr)[0].to, std::vector<ncf_ndb_t*>{kFe});
+  // The frontend lost: the block waits for it; its replay request makes
+  // the block look for backends as it is rebuilt.
+  router_.ncf_event(7, kFac, kFe);
+  EXPECT_EQ(Block()->fe_ndbptr, nullptr);
+  EXPECT_EQ(Block()->crp_in_prg, 1u);
+  // A backend joins: such a block asks it for its votes.
+  router_.ncf_event(10, kFac, kBe2);
+  const std::vector<Sent> vreqs = port_.Of(crm_be_vreq_from_tr);
+  ASSERT_EQ(vreqs.size(), 1u);
+  EXPECT_EQ(vreqs[0].to, std::vector<ncf_ndb_t*>{kBe2});
+  EXPECT_EQ(vreqs[0].v().hdr.invocation, crm_recovery);
+  // A frontend that already has the outcome stays with a finished block.
+  router_.blocks().clear();
+  Enq(1, "A1");
+  Vreq(1);
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  ASSERT_EQ(Block()->state, crm_rts_commit);
+  router_.forget_scan();
+  router_.link_answer(kBe1, false);  // keeps the block
+  router_.forget_scan();
+  ASSERT_EQ(Block()->fe_notified, 2u);
+  router_.ncf_event(7, kFac, kFe);
+  EXPECT_EQ(Block()->fe_ndbptr, kFe);
 }
 
 }  // namespace

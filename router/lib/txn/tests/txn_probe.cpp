@@ -94,10 +94,16 @@ void Next() {
 }
 
 // The router's messages to this frontend.
-qbx_status_t FromRouter(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t*, ncf_fdb_t*, uintptr_t) {
+qbx_status_t FromRouter(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t*, ncf_fdb_t*, uintptr_t) {
   crm_msg_view_t v;
   if (!crm_read_msg(msg, len, &v, nullptr)) {
     Say("UNREADABLE");
+    return QBX_STS_OK;
+  }
+  if (v.hdr.code == crm_test_query) {
+    // The router's link test is answered, as an engine answers it.
+    const uint32_t ok = 0;
+    if (rsp) qrm_respond(rsp, &ok, sizeof ok);
     return QBX_STS_OK;
   }
   if (v.hdr.code == crm_fe_nodstfnd_from_tr) {

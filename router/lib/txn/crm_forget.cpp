@@ -1,0 +1,201 @@
+// The router's forget scan: once a second every transaction block is
+// visited. A finished transaction is forgotten (the backends are told, the
+// block goes) only after a link test of its remote nodes was answered by
+// every one of them, each answering once its journal is flushed, and while
+// its links are good; unfinished transactions whose participants stay
+// unreachable are aborted after a time-out; replays other handlers deferred
+// are asked for. A finished transaction with a backend that has not
+// answered is kept, however long, so that the backend learns the outcome
+// when it comes back.
+#include <algorithm>
+#include <cstring>
+
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/txn/crm.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+constexpr uint32_t kAbortScans = 120, kAbortScansUnconnected = 60, kReplayEvery = 5, kForgetAnywayScans = 600;
+
+bool PairedOrRecovering(uint32_t kr_state) {
+  return kr_state == crm_krs_pri_act || kr_state == crm_krs_sec_act || kr_state == crm_krs_shd_rec;
+}
+
+}  // namespace
+
+uint32_t crm_router::ble_connected_enqs(crm_tr_tx_block* t) {
+  auto takes_part = [t](const crm_be_list_entry& e) {
+    const bool reachable = e.be_ndbptr || (t->state == crm_rts_voting && e.be_state == crm_tkj_voted);
+    return reachable && crm_kr_kind(e.kr_id) != crm_kind_tr_callout && e.nr_enqs != 0;
+  };
+  uint32_t total = 0;
+  for (crm_be_list_entry& e : t->bles) {
+    if (!takes_part(e)) continue;
+    const bool paired = PairedOrRecovering(e.kr_state) ||
+                        (t->uncertain && t->state == crm_rts_commit && e.kr_state == crm_krs_pri_lone);
+    const crm_be_list_entry* lead = find_ble_for_enq(t, e.first_enq_nr, nullptr);
+    const bool other_lead = lead && lead != &e;
+    if (other_lead && t->state == crm_rts_commit &&
+        ((lead->kr_state == crm_krs_pri_lone && e.kr_state == crm_krs_sec_act) ||
+         (lead->kr_state == crm_krs_sec_act && e.kr_state == crm_krs_pri_lone)))
+      total = 0;
+    const bool dup_connected = other_lead && takes_part(*lead);
+    if (dup_connected == paired || (t->state == crm_rts_voting && PairedOrRecovering(e.kr_state))) total += e.nr_enqs;
+  }
+  return total;
+}
+
+bool crm_router::tx_links_ok(crm_tr_tx_block* t) {
+  const uint32_t connected = ble_connected_enqs(t);
+  bool ok = false;
+  switch (t->state) {
+    case crm_rts_enqing: ok = t->fe_ndbptr && !t->deferred_replay_reqd; break;
+    case crm_rts_voting:
+      ok = !t->replay_reqd && !t->deferred_replay_reqd && (!t->uncertain || connected >= t->nr_tx_enqs);
+      break;
+    case crm_rts_commit: ok = t->fe_ndbptr && connected >= t->nr_tx_enqs; break;
+    case crm_rts_abort:
+      ok = t->fe_ndbptr && (connected == t->nr_tx_enqs || (!t->uncertain && !t->crp_in_prg));
+      break;
+    default: break;
+  }
+  // A finished transaction also needs every node of it to have answered
+  // the link test.
+  if (ok && (t->state == crm_rts_commit || t->state == crm_rts_abort)) {
+    if (unanswered_.count(t->fe_ndbptr)) ok = false;
+    for (const crm_be_list_entry& e : t->bles)
+      if (unanswered_.count(e.be_ndbptr)) ok = false;
+  }
+  if (!ok)
+    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?tx_links bad, TX %s state %s ENQS=%d CON=%d FE=%s CRP=%c REP=%c DFD=%c",
+              crm_tid_text(t->tb_txdx.tx_id).c_str(), crm_rts_name(t->state), t->nr_tx_enqs, connected,
+              t->fe_ndbptr ? "<connected>" : "<not connected>", t->crp_in_prg ? 'T' : 'F', t->replay_reqd ? 'T' : 'F',
+              t->deferred_replay_reqd ? 'T' : 'F');
+  return ok;
+}
+
+void crm_router::link_answer(ncf_ndb_t* node, bool answered) {
+  if (answered) unanswered_.erase(node);
+  else unanswered_.insert(node);
+}
+
+std::vector<ncf_ndb_t*> crm_router::forget_scan() {
+  std::vector<ncf_ndb_t*> test;
+  auto add = [&](ncf_ndb_t* n) {
+    if (!n || n == port_->self()) return false;
+    if (test.size() < 999 && std::find(test.begin(), test.end(), n) == test.end()) test.push_back(n);
+    return true;
+  };
+  auto add_tx_nodes = [&](crm_tr_tx_block* t) {
+    bool remote = add(t->fe_ndbptr);
+    for (const crm_be_list_entry& e : t->bles) remote = add(e.be_ndbptr) || remote;
+    return remote;
+  };
+  blocks_.for_each([&](crm_tr_tx_block* t) {
+    if (t->state == crm_rts_enqing || t->state == crm_rts_voting) {
+      if (tx_links_ok(t) || (t->state == crm_rts_voting && !port_->router_quorate(t->fac_id))) {
+        t->forget_wait_secs = 0;
+        return;
+      }
+      if (t->forget_wait_secs >= kAbortScans ||
+          (t->forget_wait_secs >= kAbortScansUnconnected &&
+           (t->nr_tx_enqs == 0 || ble_connected_enqs(t) < t->nr_tx_enqs))) {
+        ERR_TRACE(kSbs, "crmtr_forgetdonetxs?abort t/o expired, aborting TX %s in state %s",
+                  crm_tid_text(t->tb_txdx.tx_id).c_str(), crm_rts_name(t->state));
+        if (t->uncertain) {
+          abort_tx(t, QBX_STS_COMSTAUNO, false);
+        } else if (t->fe_ndbptr) {
+          abort_tx(t, QBX_STS_NODSTFND, false);
+        } else {
+          const bool no_count = t->nr_tx_enqs == 0;
+          abort_tx(t, QBX_STS_FELINLOS, false);
+          if (no_count) blocks_.erase(t);
+        }
+        return;
+      }
+      if (t->deferred_replay_reqd && t->forget_wait_secs % kReplayEvery == 0) {
+        ERR_TRACE(kSbs, "crmtr_forgetdonetxs?scan_done_tx requesting replay for TX %s",
+                  crm_tid_text(t->tb_txdx.tx_id).c_str());
+        request_replay(t);
+      }
+      ++t->forget_wait_secs;
+      return;
+    }
+    if (t->state != crm_rts_commit && t->state != crm_rts_abort) return;
+    if (t->fe_notified == 1 && t->forget_wait_secs != 0) t->fe_notified = 2;
+    // Its nodes are tested on its first scan, and again while one of them
+    // has not answered.
+    bool waits_for_answer = false;
+    for (const crm_be_list_entry& e : t->bles)
+      if (unanswered_.count(e.be_ndbptr)) waits_for_answer = true;
+    if (unanswered_.count(t->fe_ndbptr)) waits_for_answer = true;
+    if ((t->forget_wait_secs == 0 || waits_for_answer) && add_tx_nodes(t)) {
+      ++t->forget_wait_secs;
+      return;
+    }
+    // Forgotten regardless after a long wait, unless a backend of it has
+    // not answered, or one that voted is gone: it may still have to learn
+    // the outcome.
+    bool backend_silent = false;
+    for (const crm_be_list_entry& e : t->bles)
+      if (unanswered_.count(e.be_ndbptr) || (!e.be_ndbptr && e.be_state != crm_tkj_enq)) backend_silent = true;
+    if ((t->forget_wait_secs >= kForgetAnywayScans && !backend_silent) || tx_links_ok(t)) {
+      if (t->forget_wait_secs > 1)
+        ERR_TRACE(kSbs, "crmtr_forgetdonetxs?sending forget for TX %s in state %s after %u forget_secs",
+                  crm_tid_text(t->tb_txdx.tx_id).c_str(), crm_rts_name(t->state), t->forget_wait_secs);
+      msg_to_bes(t, crm_be_forget_from_tr, nullptr);
+      blocks_.erase(t);
+      return;
+    }
+    ++t->forget_wait_secs;
+  });
+  return test;
+}
+
+void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
+  blocks_.for_each([&](crm_tr_tx_block* t) {
+    if (t->fac_id != fac) return;
+    if (event == 7) {
+      // Lost a frontend: an outcome it already holds stays delivered.
+      if (t->fe_ndbptr != node || t->fe_notified == 2 || (node == port_->self() && t->fe_notified == 1)) return;
+      t->fe_ndbptr = nullptr;
+      if (t->fe_notified == 1) t->fe_notified = 0;
+      if (t->replay_reqd) t->crp_in_prg = 1;
+    } else if (event == 8) {
+      // Lost a backend: what it had not voted is replayed; a vote it gave
+      // leaves the transaction uncertain.
+      bool deleted = false;
+      for (auto it = t->bles.begin(); it != t->bles.end();) {
+        if (it->be_ndbptr != node) {
+          ++it;
+          continue;
+        }
+        it->be_ndbptr = nullptr;
+        if (t->nr_tx_enqs) t->uncertain = 1;
+        if (it->be_state == crm_tkj_enq) {
+          it = t->bles.erase(it);
+          deleted = true;
+        } else {
+          t->uncertain = 1;
+          ++it;
+        }
+      }
+      if (deleted) {
+        ERR_TRACE(kSbs, "crmtr_ncf_evt?BE loss, request replay for TX %s", crm_tid_text(t->tb_txdx.tx_id).c_str());
+        request_replay(t);
+      }
+    } else if (event == 10 && t->crp_in_prg) {
+      // Gained a backend: one that may hold a part of a transaction being
+      // rebuilt is asked for its votes.
+      std::vector<uint8_t> vreq;
+      fill_hdr(t, crm_be_vreq_from_tr, &vreq, true);
+      crm_msg_hdr_t* h = crm_hdr_of(vreq);
+      h->invocation = crm_recovery;
+      h->status = 0;
+      memcpy(vreq.data() + CRM_HDR_LEN, &t->nr_tx_enqs, 4);
+      send(t, vreq, {node});
+    }
+  });
+}

@@ -1,0 +1,65 @@
+/* A client for the crash tests of the transaction manager: one transaction
+ * of one message for each key given (a 4-byte integer at its start), the
+ * last sent with the accept; prints the transaction's id and its outcome.
+ *
+ * crash_client FACILITY KEY... */
+#include <qbx.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: crash_client FACILITY KEY...\n");
+    return 2;
+  }
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, argv[1], NULL, NULL, NULL, 0, NULL);
+  if (sts != QBX_STS_OK) {
+    printf("OPEN FAILED %s\n", qbx_error_text(sts));
+    return 1;
+  }
+  char buffer[1024];
+  qbx_msgsb_t msgsb;
+  uint32_t from = 0;
+  const uint32_t channels[] = {channel, 0};
+  const time_t give_up = time(NULL) + 400;
+  int i;
+  for (;;) {
+    sts = qbx_receive_message(&from, 0, channels, buffer, sizeof buffer, 1000, &msgsb);
+    if (sts == QBX_STS_TIMOUT) {
+      if (time(NULL) > give_up) break;
+      continue;
+    }
+    if (sts != QBX_STS_OK) break;
+    char tid[64];
+    for (i = 0; i < 7; ++i) sprintf(tid + i * 8, "%08x", (unsigned)msgsb.tid.tid32[i]);
+    if (msgsb.msgtype == qbx_mt_opened) {
+      for (i = 2; i < argc && sts == QBX_STS_OK; ++i) {
+        struct {
+          int32_t key;
+          char text[8];
+        } request = {atoi(argv[i]), "crash"};
+        sts = qbx_send_to_server(channel, i == argc - 1 ? QBX_F_SEN_ACCEPT : 0, &request, sizeof request, NULL);
+      }
+      printf("SENT %s\n", qbx_error_text(sts));
+    } else if (msgsb.msgtype == qbx_mt_accepted) {
+      printf("ACCEPTED %s\n", tid);
+      fflush(stdout);
+      return 0;
+    } else if (msgsb.msgtype == qbx_mt_rejected) {
+      printf("REJECTED %s\n", tid);
+      fflush(stdout);
+      return 0;
+    } else if (msgsb.msgtype == qbx_mt_closed) {
+      printf("CLOSED\n");
+      return 1;
+    } else {
+      printf("TYPE %d %s\n", (int)msgsb.msgtype, tid);
+    }
+    fflush(stdout);
+  }
+  printf("ENDED %s\n", qbx_error_text(sts));
+  return 1;
+}

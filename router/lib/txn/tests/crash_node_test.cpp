@@ -1,0 +1,278 @@
+// A transaction across two backends when one backend's engine is killed
+// (kill -9): after its vote reached its journal, before it heard the
+// outcome (the other backend's server keeps its vote back meanwhile), or
+// after its server applied the commit. The engine is started again, its
+// facility created again: it takes the transaction up from its journal,
+// offers it to its new server marked uncertain and learns the outcome (from
+// the router, or from its own journal). Each server applies the
+// transaction exactly once, by its ledger, and the client hears it accepted.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+#include "router/lib/netcfg/tests/engines.h"
+#include "router/testing/nodes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using netcfg_testing::Count;
+using netcfg_testing::Engines;
+using netcfg_testing::ReadFile;
+using router_testing::TestNodes;
+using router_testing::WaitUntil;
+
+const char kFacility[] = "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=TR1 /BACKEND=(BE1,BE2) /FRONTEND=FE1";
+
+// The transaction id a line of a program's output names after `word`.
+std::string TidAfter(const std::string& out, const std::string& word) {
+  const size_t at = out.find(word + " ");
+  if (at == std::string::npos) return "";
+  return out.substr(at + word.size() + 1, 56);
+}
+
+class CrashNodes : public ::testing::Test {
+ protected:
+  // The nodes a to d, the facility, the node keeping a journal and the
+  // backends.
+  virtual std::vector<std::string> Hosts() const { return {"FE1", "TR1", "BE1", "BE2"}; }
+  virtual std::string FacilityCommands() const { return kFacility; }
+  virtual char JournalNode() const { return 'c'; }
+  virtual std::vector<char> Backends() const { return {'c', 'd'}; }
+
+  void SetUp() override {
+    nodes_ = std::make_unique<TestNodes>(Hosts());
+    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
+    // BE1 keeps a journal on a disk of its own.
+    const char jn = JournalNode();
+    nodes_->RunToEnd(jn, {"true"});
+    disk_ = (nodes_->dir() / "be1_disk").string() + "/";
+    fs::create_directories(disk_);
+    SetRegistry(jn, "JOURNAL_DISKS", disk_);
+    for (char n = 'a'; n <= 'd'; ++n) {
+      const std::string first = n == jn ? "CREATE JOURNAL \"" + disk_ + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";
+      const std::string out = engines_->Start(n, first + FacilityCommands());
+      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << n << ": " << out;
+    }
+    for (char n : Backends())
+      ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility CRASH", 1, 90)) << engines_->LogText(n);
+    // The frontend takes the first router of its order, TR1.
+    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
+  }
+  void TearDown() override {
+    for (pid_t p : servers_) nodes_->Kill(p);
+    engines_.reset();
+    nodes_.reset();
+  }
+  void SetRegistry(char node, const char* name, const std::string& value) {
+    const char* old = std::getenv("WINDIR");
+    const std::string saved = old ? old : "";
+    setenv("WINDIR", (nodes_->dir() / (std::string("node_") + node)).c_str(), 1);
+    platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE,
+                                    std::string("SOFTWARE\\Tarventcorp\\QBX\\") + name, "", value);
+    if (old) setenv("WINDIR", saved.c_str(), 1);
+    else unsetenv("WINDIR");
+  }
+  pid_t Server(char node, const char* low, const char* high) {
+    pid_t p = nodes_->Start(node, {CRASH_SERVER, "CRASH", low, high, Ledger(node), Hold(node)});
+    servers_.push_back(p);
+    return p;
+  }
+  std::string Ledger(char node) const { return (nodes_->dir() / (std::string("ledger_") + node)).string(); }
+  std::string Hold(char node) const { return (nodes_->dir() / (std::string("hold_") + node)).string(); }
+  ::testing::AssertionResult Serving(char node, pid_t server) {
+    if (!nodes_->WaitFor(server, "SERVING", 60))
+      return ::testing::AssertionFailure() << nodes_->Output(server);
+    return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, 60);
+  }
+  std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
+
+  std::unique_ptr<TestNodes> nodes_;
+  std::unique_ptr<Engines> engines_;
+  std::vector<pid_t> servers_;
+  std::string disk_;
+};
+
+// Where BE1's engine is killed.
+enum class KillPoint { kAfterItsVote, kAfterItsServerApplied };
+
+class CrashNodesAt : public CrashNodes, public ::testing::WithParamInterface<KillPoint> {};
+
+TEST_P(CrashNodesAt, TheTransactionIsAppliedOnceByEachServer) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const bool after_vote = GetParam() == KillPoint::kAfterItsVote;
+  if (after_vote) std::ofstream(Hold('d')) << "";  // BE2's server keeps its vote back
+  pid_t be1 = Server('c', "0", "499");
+  const pid_t be2 = Server('d', "500", "999");
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, after_vote ? "VOTED" : "APPLIED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  // What BE1's disk holds of the transaction when its engine dies: its
+  // vote; or, once its server applied the commit, the commit or nothing.
+  std::string dump;
+  if (after_vote) {
+    ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
+        << dump;
+    ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
+  }
+  const bool committed_on_disk = !after_vote && Dump('c').find("final tx state  =  COMMIT") != std::string::npos;
+
+  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses('c', "acp").empty(); }, 10));
+  ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
+
+  // BE2's server votes; the router decides without BE1.
+  fs::remove(Hold('d'));
+  ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED", 60)) << nodes_->Output(be2) << engines_->LogText('b');
+
+  // BE1 starts again with its facility and a new server, which is offered
+  // the transaction again, marked uncertain, when the journal still held
+  // it, and hears its outcome.
+  const std::string out = engines_->Qbx('c', std::string("START QBX\\n") + kFacility);
+  ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
+  be1 = Server('c', "0", "499");
+  if (after_vote || committed_on_disk) {
+    ASSERT_TRUE(nodes_->WaitFor(be1, after_vote ? "APPLIED" : "ACCEPTED AGAIN", 120))
+        << nodes_->Output(be1) << engines_->LogText('c');
+    EXPECT_NE(nodes_->Output(be1).find("UNCERTAIN " + tid), std::string::npos) << nodes_->Output(be1);
+  } else {
+    ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  }
+  EXPECT_EQ(nodes_->Output(be1).find("REJECTED"), std::string::npos) << nodes_->Output(be1);
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED", 120)) << nodes_->Output(client);
+
+  // Each server applied it once; BE1's journal never holds it in doubt again.
+  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u);
+  EXPECT_EQ(TidAfter(nodes_->Output(client), "ACCEPTED"), tid);
+  dump = Dump('c');
+  EXPECT_EQ(dump.find("final tx state  =  VOTED"), std::string::npos) << dump;
+  EXPECT_LE(Count(dump, "TX  #"), 1u) << dump;
+  // Once every node answered its link test the router forgets the
+  // transaction, and BE1's journal lets go of it.
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+  for (pid_t p : {be1, be2, client})
+    EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, CrashNodesAt,
+                         ::testing::Values(KillPoint::kAfterItsVote, KillPoint::kAfterItsServerApplied),
+                         [](const ::testing::TestParamInfo<KillPoint>& i) {
+                           return i.param == KillPoint::kAfterItsVote ? "AfterItsVote" : "AfterItsServerApplied";
+                         });
+
+// BE1's engine killed before its vote: nothing of the transaction can have
+// committed anywhere. Whatever the outcome (the frontend replays the lost
+// part once BE1 is back, or the router gives up on it), the client and both
+// servers see the same one, at most once.
+TEST_F(CrashNodes, ABackendKilledBeforeItsVoteEndsTheSameEverywhere) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('c')) << "";  // BE1's server keeps its vote back
+  pid_t be1 = Server('c', "0", "499");
+  const pid_t be2 = Server('d', "500", "999");
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "PREPARE", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  ASSERT_TRUE(nodes_->WaitFor(be2, "VOTED", 60)) << nodes_->Output(be2);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+
+  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  fs::remove(Hold('c'));  // its server finds its engine gone
+  ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
+  const std::string out = engines_->Qbx('c', std::string("START QBX\\n") + kFacility);
+  ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
+  be1 = Server('c', "0", "499");
+
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string o = nodes_->Output(client);
+    return o.find("ACCEPTED") != std::string::npos || o.find("REJECTED") != std::string::npos;
+  }, 240)) << nodes_->Output(client) << engines_->LogText('b');
+  const bool accepted = nodes_->Output(client).find("ACCEPTED " + tid) != std::string::npos;
+  ASSERT_TRUE(nodes_->WaitFor(be2, accepted ? "APPLIED" : "REJECTED", 60)) << nodes_->Output(be2);
+  if (accepted) {
+    ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED", 60)) << nodes_->Output(be1);
+  }
+  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : 0u);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), accepted ? 1u : 0u);
+  EXPECT_EQ(Count(nodes_->Output(be2), "APPLIED"), accepted ? 1u : 0u) << nodes_->Output(be2);
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+}
+
+// The frontend's router (TR1) killed while BE1's server keeps its vote
+// back: BE1 asks TR2 for the outcome, the frontend replays to TR2, and the
+// transaction ends the same on every node.
+class RouterFailover : public CrashNodes {
+ protected:
+  std::vector<std::string> Hosts() const override { return {"FE1", "TR1", "TR2", "BE1"}; }
+  std::string FacilityCommands() const override {
+    return "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
+  }
+  char JournalNode() const override { return 'd'; }
+  std::vector<char> Backends() const override { return {'d'}; }
+};
+
+TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::ofstream(Hold('d')) << "";
+  const pid_t be = Server('d', "0", "999");
+  ASSERT_TRUE(Serving('d', be)) << engines_->LogText('d');
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10"});
+  ASSERT_TRUE(nodes_->WaitFor(be, "PREPARE", 60)) << nodes_->Output(be) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be);
+
+  for (pid_t p : nodes_->RoleProcesses('b', "acp")) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  ASSERT_TRUE(engines_->LogHas('a', "node TR2 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
+  fs::remove(Hold('d'));
+
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED", 120) || nodes_->WaitFor(client, "REJECTED", 1))
+      << nodes_->Output(client) << "\n--- server:\n" << nodes_->Output(be) << engines_->LogText('c');
+  const bool accepted = nodes_->Output(client).find("ACCEPTED " + tid) != std::string::npos;
+  // The backend holds the whole transaction: its yes commits it.
+  EXPECT_TRUE(accepted) << nodes_->Output(client);
+  // The server's outcome is the client's, once.
+  ASSERT_TRUE(nodes_->WaitFor(be, accepted ? "APPLIED" : "REJECTED", 60)) << nodes_->Output(be);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), accepted ? 1u : 0u);
+  EXPECT_EQ(Count(nodes_->Output(be), "APPLIED"), accepted ? 1u : 0u) << nodes_->Output(be);
+  EXPECT_EQ(Count(nodes_->Output(be), "REJECTED"), accepted ? 0u : 1u) << nodes_->Output(be);
+  // TR2 forgets it once its nodes answered, and BE1's journal lets go of it.
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+  for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
+
+}  // namespace
