@@ -182,7 +182,8 @@ TEST_F(RoutingNodes, ABackendsPartitionCountsTheTransactionsRoutedToItsServers) 
             "crm_prt_starts_received,crm_prt_enqs_received,crm_prt_starts_dispatched,crm_prt_enqs_dispatched,"
             "crm_prt_bytes_received,crm_prt_replies_issued,crm_prt_vote_req_received,crm_prt_commits_dispatched,"
             "crm_prt_aborts_dispatched"});
-  EXPECT_NE(counters.find("record: 1|1|1|1|12|1|1|1|0\n"), std::string::npos) << counters;
+  // The example client's request is a key and a 16-byte text: 20 bytes.
+  EXPECT_NE(counters.find("record: 1|1|1|1|20|1|1|1|0\n"), std::string::npos) << counters;
 }
 
 TEST_F(RoutingNodes, AServersProcessCountersLiveInTheEnginesSharedPage) {
