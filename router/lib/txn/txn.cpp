@@ -11,6 +11,7 @@ extern "C" {
 void jam_first_call(void) {}
 void crm_first_call(void) {
   crm_register_messages();
+  crm_init_ddc_data();
   crm_info_first_call();
 }
 void crm_last_call(void) {}

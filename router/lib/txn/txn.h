@@ -7,6 +7,9 @@ extern "C" {
 
 void jam_first_call(void);
 void crm_first_call(void);
+// Registers the transaction manager's record and message types (1501 to
+// 1535) with the data descriptions; called by the first call.
+void crm_init_ddc_data(void);
 void crm_last_call(void);
 
 #ifdef __cplusplus
