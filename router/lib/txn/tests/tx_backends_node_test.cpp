@@ -259,12 +259,14 @@ TEST_F(TxBackends, ShowTransactionShowsEachRoleOfAHeldTransaction) {
 
   ASSERT_EQ(kill(-be2, SIGCONT), 0);
   EXPECT_TRUE(g_world->nodes->WaitFor(client, "accepted\n", 60)) << g_world->nodes->Output(client) << Both();
-  // Decided: the frontend forgets it; the router and the backend hold the
-  // commit until the router forgets it.
-  EXPECT_TRUE(WaitUntil([&] { return e.Qbx('a', "SHOW TRANSACTION /FRONTEND").find(tid) == std::string::npos; }, 30))
-      << e.Qbx('a', "SHOW TRANSACTION /FRONTEND");
-  EXPECT_TRUE(ShowsTx('b', "/ROUTER", tid, {{"State", "COMMITTING"}}));
-  EXPECT_TRUE(ShowsTx('d', "/BACKEND", tid, {{"State", "COMMIT"}}));
+  // Decided: the frontend forgets it; the router forgets it once every node
+  // has answered the forget scan's link test, and the backends with it.
+  const std::pair<char, const char*> roles[] = {{'a', "/FRONTEND"}, {'b', "/ROUTER"}, {'d', "/BACKEND"}};
+  for (auto [node, role] : roles) {
+    const std::string command = std::string("SHOW TRANSACTION ") + role;
+    EXPECT_TRUE(WaitUntil([&] { return e.Qbx(node, command).find(tid) == std::string::npos; }, 90))
+        << node << " " << e.Qbx(node, command);
+  }
 }
 
 // Two clients cross: each holds the only server of one backend and waits
