@@ -200,26 +200,22 @@ GuidedTour::GuidedTour() : Form("guided_tour") {
   const char* cli_steps[] = {"Create a new Client Project", "Create a Client Design Module",
                              "Generate code for the module", "Set up Server Project References",
                              "Create a Client EXE file"};
-  for (int i = 0; i < 5; ++i) {
+  // One step row: its caption and the mark of the current step.
+  auto step_row = [this](const std::string& side, forms::Frame* frame, int i, const char* caption,
+                         forms::Label*& info, forms::Shape*& current) {
     const forms::Twips top = 480 + i * 720;
-    if (i < 4) {
-      auto& label = Own<forms::Label>(owned_, this, "srv_info" + std::to_string(i + 1), &frame_server);
-      label.Move(840, top, 3600, 300);
-      label.Caption = srv_steps[i];
-      srv_info_[i] = &label;
-      auto& mark = Own<forms::Shape>(owned_, this, "curr_srv" + std::to_string(i + 1), &frame_server);
-      mark.Move(4560, top, 300, 300);
-      mark.FillStyle = 0;
-      curr_srv_[i] = &mark;
-    }
-    auto& label = Own<forms::Label>(owned_, this, "cli_info" + std::to_string(i + 1), &frame_client);
+    auto& label = Own<forms::Label>(owned_, this, side + "_info" + std::to_string(i + 1), frame);
     label.Move(840, top, 3600, 300);
-    label.Caption = cli_steps[i];
-    cli_info_[i] = &label;
-    auto& mark = Own<forms::Shape>(owned_, this, "curr_cli" + std::to_string(i + 1), &frame_client);
+    label.Caption = caption;
+    info = &label;
+    auto& mark = Own<forms::Shape>(owned_, this, "curr_" + side + std::to_string(i + 1), frame);
     mark.Move(4560, top, 300, 300);
     mark.FillStyle = 0;
-    curr_cli_[i] = &mark;
+    current = &mark;
+  };
+  for (int i = 0; i < 5; ++i) {
+    if (i < 4) step_row("srv", &frame_server, i, srv_steps[i], srv_info_[i], curr_srv_[i]);
+    step_row("cli", &frame_client, i, cli_steps[i], cli_info_[i], curr_cli_[i]);
   }
   for (auto [goto2, goto4, frame] : {std::tuple{&srv_goto2, &srv_goto4, &frame_server},
                                      std::tuple{&cli_goto2, &cli_goto4, &frame_client}}) {

@@ -108,13 +108,15 @@ qbx_status_t api__process_dtx_rollback(uint32_t channel, const qbx_tid_t* tid);
 qbx_status_t qbx_start_tx_v3(uint32_t channel, uint32_t flags, uint32_t timoutms, uint32_t joinchan);
 const char* qbx_error_text_v3(qbx_status_t status);
 
-// The exported calls the older interface is built on.
+// The exported calls the older interface and the tests are built on.
 qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
                               const uint8_t* pevtnum, const char* access, uint32_t numseg,
                               const api_keyseg_t* pkeyseg);
 qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags);
 qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                 const char* msgfmt);
+qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
+                                 const char* msgfmt);
 qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason);
 qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason);
 qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen, uint8_t evtnum,

@@ -27,22 +27,6 @@
 #include "router/lib/txn/crm.h"
 #include "router/lib/api/tests/stand_in_engine.h"
 
-extern "C" {
-qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* facnam, const char* chanam,
-                              const uint8_t* pevtnum, const char* access, uint32_t numseg,
-                              const api_keyseg_t* pkeyseg);
-qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags);
-qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
-                                const char* msgfmt);
-qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
-                                 const char* msgfmt);
-qbx_status_t qbx_accept_tx(uint32_t channel, uint32_t flags, uint32_t reason);
-qbx_status_t qbx_reject_tx(uint32_t channel, uint32_t flags, uint32_t reason);
-qbx_status_t qbx_broadcast_event(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen, uint8_t evtnum,
-                                 const char* rcpnam, const char* msgfmt);
-qbx_status_t qbx_get_tid(uint32_t channel, uint32_t flags, qbx_tid_t* ptid);
-}
-
 namespace {
 
 constexpr int32_t kMtMsg1 = 0, kMtReply = 3, kMtPrepare = 4, kMtUserEvent = 6, kMtAccepted = 7, kMtRejected = 8,
