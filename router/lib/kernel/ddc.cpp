@@ -472,6 +472,13 @@ qbx_status_t ddc_examine_dsdef(const char* ds_def, uint32_t* tlen) {
   return sts;
 }
 
+uint32_t ddc_layout_size(const char* ds_def) {
+  // A walk that matches no field name ends behind the last field.
+  uintptr_t end = 0;
+  ddc_find_fields(ds_def, &end, "\x01", nullptr, nullptr);
+  return static_cast<uint32_t>(end);
+}
+
 void ddc_convert_2_text(const char* texts, int field_type, uint32_t nr_dimensions, const void* valptr, char* outbuf,
                         size_t outbufsiz) {
   g_text = ValueText(texts, field_type, nr_dimensions, valptr);

@@ -58,6 +58,10 @@ typedef void (*ddc_matsub_t)(const char* field_name, int kind, const char* type_
 qbx_status_t ddc_find_fields(const char* ds_def, uintptr_t* adrvalptr, const char* fname, ddc_matsub_t matsub,
                              void* context);
 qbx_status_t ddc_examine_dsdef(const char* ds_def, uint32_t* tlen);
+// The size of a record in a description's layout on this host: every field
+// (pointers, bit sets and nested records included) at its alignment, the end
+// padded to the largest alignment.
+uint32_t ddc_layout_size(const char* ds_def);
 void ddc_convert_2_text(const char* texts, int field_type, uint32_t nr_dimensions, const void* valptr, char* outbuf,
                         size_t outbufsiz);
 int ddc_bit_nr_from_name(const char* texts, const char* bit_name, uint32_t nr_dimensions);

@@ -208,8 +208,9 @@ extern "C" void ncf_init_ddc_data(void) {
     if (ddc_dtype_to_dsdef(t.dtype)) continue;
     const char* const list[] = {t.dsdef, ""};
     uint32_t size = t.size;
-    // A record's size is that of its description.
-    if (size == 0) ddc_examine_dsdef(t.dsdef, &size);
+    // A record's size is that of its description's layout, pointers and
+    // nested records included.
+    if (size == 0) size = ddc_layout_size(t.dsdef);
     ddc_define_ds(t.name, t.dtype, size, list);
   }
 }

@@ -410,6 +410,39 @@ TEST(Statuses, ConfigurationTypesAreRegisteredWithTheirWireLengths) {
   EXPECT_NE(std::string(ddc_dtype_to_dsdef(412)).find("unused_bit_32)fdb_attr"), std::string::npos);
 }
 
+// Every registered type's size is that of its description as laid out on
+// this host: the records described with pointers, bit sets and nested
+// records (node, facility, request entries) are not cut short, and the link
+// set-up records have the sizes of their host structures.
+TEST(Statuses, RegisteredSizesAreThoseOfTheirLayouts) {
+  err_first_call();
+  ddc_first_call();
+  knl_net_define_types();
+  ncf_first_call();
+  int registered = 0;
+  for (int dt = 401; dt <= 465; ++dt) {
+    const char* dsdef = ddc_dtype_to_dsdef(dt);
+    if (!dsdef) continue;
+    ++registered;
+    EXPECT_EQ(ddc_dtype_to_size(dt), ddc_layout_size(dsdef)) << ddc_typename_from_dtype(dt);
+  }
+  EXPECT_EQ(registered, 65);
+  EXPECT_EQ(ddc_dtype_to_size(424), sizeof(ncf_cimsg_t));
+  EXPECT_EQ(ddc_dtype_to_size(425), sizeof(ncf_cimsg2_t));
+  EXPECT_EQ(ddc_dtype_to_size(427), sizeof(ncf_ccmsg_t));
+  EXPECT_EQ(ddc_dtype_to_size(428), sizeof(ncf_crmsg_t));
+  // A node entry: beyond its plain fields, its eight pointers and its two
+  // 80-byte node ids at least.
+  uint32_t plain = 0;
+  ddc_examine_dsdef(ddc_dtype_to_dsdef(411), &plain);
+  EXPECT_GE(ddc_dtype_to_size(411), plain + 8 * sizeof(void*) + 2 * sizeof(knl_net_full_id_t));
+  // A request entry: four words, two record pointers, two routines.
+  EXPECT_EQ(ddc_dtype_to_size(423), 4 * sizeof(uint32_t) + 4 * sizeof(void*));
+  // The description sizes of the kernel: 9 bytes of fields, 12 laid out.
+  EXPECT_EQ(ddc_layout_size("%UWa%UWb%ULc%UBd"), 12u);
+  EXPECT_EQ(ddc_layout_size("%ULa%UL*p%UBb"), 3 * sizeof(void*));
+}
+
 // Messages of an older-protocol partner: converted from its form into the
 // packed form of this version, its router addresses widened; an unknown kind
 // or a message shorter than its form is not converted.
