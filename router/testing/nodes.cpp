@@ -114,6 +114,17 @@ bool TestNodes::Cut(char a, char b, bool cut) {
          Run({NodesScript(), how, ns_.at(static_cast<size_t>(b - 'a')), address(a)}) == 0;
 }
 
+std::string TestNodes::SecondAddress(char node, const std::string& name) {
+  const size_t at = static_cast<size_t>(node - 'a');
+  const std::string& first = addrs_.at(at);
+  const std::string addr = first.substr(0, first.rfind('.') + 1) + std::to_string(101 + at);
+  if (Run({NodesScript(), "second", ns_.at(at), addr}) != 0) return "";
+  for (size_t i = 0; i < ns_.size(); ++i)
+    if (i != at && Run({NodesScript(), "cut", ns_[i], first}) != 0) return "";
+  extra_hosts_.push_back(addr + " " + name);
+  return addr;
+}
+
 pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::string ns = ns_.at(static_cast<size_t>(node - 'a'));
   std::filesystem::path home = dir_ / (std::string("node_") + node);
@@ -128,6 +139,7 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
     std::ofstream hosts(home / "hosts");
     hosts << "127.0.0.1 localhost\n";
     for (size_t i = 0; i < addrs_.size(); ++i) hosts << addrs_[i] << " " << hosts_[i] << "\n";
+    for (const auto& line : extra_hosts_) hosts << line << "\n";
     hosts.close();
     // The node's own registry: its installation and journal folders.
     setenv("WINDIR", home.c_str(), 1);

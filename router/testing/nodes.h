@@ -53,6 +53,13 @@ class TestNodes {
   // Refuses everything the two nodes send each other (true), or passes it
   // again (false); their other links stay.
   bool Cut(char a, char b, bool cut);
+  // Gives a node a second address on its link, known to every node's hosts
+  // file as `name`, and makes it the source of everything the node sends;
+  // the other nodes can no longer reach its first address. Its partners so
+  // see it arrive from an address that its own identity does not list, as
+  // a node reached through a tunnel. Call before the nodes' first Start.
+  // The address, or empty when it could not be set up.
+  std::string SecondAddress(char node, const std::string& name);
   // Names a folder of the node ("disk" in its home) as its journal disk,
   // in the node's own registry, for a later CREATE JOURNAL.
   void JournalDisk(char node) const;
@@ -62,6 +69,8 @@ class TestNodes {
  private:
   void Make(const std::vector<std::string>& hosts);
   std::vector<std::string> ns_, addrs_, hosts_;
+  // Further "address name" lines of every node's hosts file.
+  std::vector<std::string> extra_hosts_;
   std::string switch_, unavailable_;
   std::filesystem::path dir_;
   std::vector<pid_t> pids_;

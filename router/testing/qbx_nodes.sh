@@ -14,6 +14,8 @@
 #   qbx_nodes.sh link NS up|down                 a node's links to the others
 #   qbx_nodes.sh cut NS ADDR | mend NS ADDR      refuses (or again passes)
 #                 what node NS sends to ADDR
+#   qbx_nodes.sh second NS ADDR                  gives node NS the further
+#                 address ADDR on its link and sends everything from it
 #   qbx_nodes.sh delete NS...                    removes the nodes
 set -eu
 
@@ -79,6 +81,14 @@ case "$cmd" in
     ;;
   mend)
     ip -n "$1" route del unreachable "$2/32"
+    ;;
+  second)
+    ns=$1 addr=$2
+    dev=$(ip -n "$ns" -o link show | sed -n 's/^[0-9]*: \([^:@]*\).*/\1/p' | grep -v '^lo$' | head -n 1)
+    net=$(ip -n "$ns" -o -4 route show dev "$dev" scope link | cut -d' ' -f1 | head -n 1)
+    [ -n "$dev" ] && [ -n "$net" ]
+    ip -n "$ns" addr add "$addr/32" dev "$dev"
+    ip -n "$ns" route replace "$net" dev "$dev" scope link src "$addr"
     ;;
   delete)
     for ns in "$@"; do ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true; done

@@ -25,7 +25,6 @@ namespace {
 constexpr int kSbs = env_sbs_ncf;
 char NCF_SERVICE_NAME[257] = "";
 int NCF_NAMEDECLARED = 0;
-uint32_t g_template_ndb_created = 0, g_template_ndb_deleted = 0;
 
 void IsolateNode();
 
@@ -116,14 +115,15 @@ void RemoveIfFromTemplate(ncf_ndb_t* n) {
   if (!(n->ndb_status & NDB_FROMTEMPLATE)) return;
   while (!n->facs.empty()) {
     ncf_fac_t* f = n->facs.back();
+    ++env_node_counters.ncf_template_fac_deleted;
     if (n->facs.size() == 1) {
-      ++g_template_ndb_deleted;
+      ++env_node_counters.ncf_template_ndb_deleted;
       ncf_remove_node_from_facility(f->fac_ifn, n);  // deletes the entry
       return;
     }
     ncf_remove_node_from_facility(f->fac_ifn, n);
   }
-  ++g_template_ndb_deleted;
+  ++env_node_counters.ncf_template_ndb_deleted;
   ncf_delete_ndb(n);
 }
 
@@ -145,6 +145,7 @@ void AcceptFail(ncf_ndb_t* n, knl_net_handle_t h, qbx_status_t reason) {
   if (h.io_han) knl_net_drop_link(h);
   n = ncf_handle_to_ndb(seq);
   if (!n) return;
+  ncf_LogFailLink(n->ndb_name.c_str(), reason);
   n->ndb_cn_ncf_failcode = reason;
   n->ndb_cn_ncf_failtext = err_qbx_message_text(ncf__TranslateV2ToV3(reason));
   RemoveIfFromTemplate(n);
@@ -217,6 +218,7 @@ void BreakLink(ncf_ndb_t* n) {
 
 void Reject(knl_net_handle_t h, uint32_t reason, const char* partner) {
   ++env_node_counters.ncf_rejecter;
+  ncf_LogFailLink(partner, ncf__TranslateV2ToV3(static_cast<qbx_status_t>(reason)));
   ERR_TRACE(env_sbs_ncf, "rejecting link from %s: %x", partner, reason);
   uint8_t data[NCF_CRMSG_LEN];
   ncf_crmsg_t cr = {reason, 0};
@@ -224,40 +226,121 @@ void Reject(knl_net_handle_t h, uint32_t reason, const char* partner) {
   knl_net_reject_req(h, data, sizeof data);
 }
 
-// An entry for a partner that a template admits, or null.
+// A temporary entry for a partner that no configured entry knows by its
+// address: admitted when a template matches one of its names, or held for the
+// identity check when a node is expected through a tunnel. Null otherwise.
 ncf_ndb_t* MatchIncomingToTemplate(const knl_net_full_id_t* partner) {
   char names[1024] = "";
   knl_net_id_to_name(partner, names, sizeof names);
   if (!names[0]) return nullptr;
   ncf_ndb_t* tmpl = nullptr;
+  bool tunnel = false;
   for (ncf_ndb_t* n : g_ncf_ndbs) {
-    if ((n->ndb_status & NDB_TEMPLATE) && ncf_MatchNames(n->ndb_name.c_str(), names)) {
-      tmpl = n;
-      break;
-    }
+    if (!tmpl && (n->ndb_status & NDB_TEMPLATE) && ncf_MatchNames(n->ndb_name.c_str(), names)) tmpl = n;
+    if ((n->ndb_status & NDB_TUNNELER) && (n->ndb_status & NDB_CONFIGURED) &&
+        !(n->ndb_status & (NDB_CONNECTED | NDB_TEMPLATE)) && n->ndb_adjacency != ncf_adj_self)
+      tunnel = true;
+    if (tmpl && tunnel) break;
   }
-  if (!tmpl) return nullptr;
+  if (!tmpl && !tunnel) return nullptr;
   std::string first = names;
   first = first.substr(0, first.find(' '));
   int existed = 0;
   ncf_ndb_t* n = ncf_create_ndb(first.c_str(), &existed);
   if (!existed) {
-    ++g_template_ndb_created;
+    ++env_node_counters.ncf_template_ndb_created;
     *n->ndb_idp = *partner;
-    n->ndb_status |= NDB_FROMTEMPLATE | NDB_CONFIGURED;
-    // It takes the memberships of its template.
-    for (ncf_fac_t* f : tmpl->facs) {
-      ncf_fac_t* m = ncf_find_facb(n, f->fac_ifn);
-      if (!m) {
-        ncf_add_node_to_facility(f->fac_ifn, first.c_str(), partner,
-                                 ((f->fac_fe & ROL_CFG) ? 1u : 0u) | ((f->fac_tr & ROL_CFG) ? 2u : 0u) |
-                                     ((f->fac_be & ROL_CFG) ? 4u : 0u));
-        if ((m = ncf_find_facb(n, f->fac_ifn))) m->fac_status_bits |= 1u;
+    n->ndb_status |= NDB_CONFIGURED;
+    if (tunnel) n->ndb_status |= NDB_FROMTUNNEL;
+    if (tmpl) {
+      n->ndb_status |= NDB_FROMTEMPLATE;
+      // It takes the memberships of its template.
+      for (ncf_fac_t* f : tmpl->facs) {
+        ncf_fac_t* m = ncf_find_facb(n, f->fac_ifn);
+        if (!m) {
+          ncf_add_node_to_facility(f->fac_ifn, first.c_str(), partner,
+                                   ((f->fac_fe & ROL_CFG) ? 1u : 0u) | ((f->fac_tr & ROL_CFG) ? 2u : 0u) |
+                                       ((f->fac_be & ROL_CFG) ? 4u : 0u));
+          if ((m = ncf_find_facb(n, f->fac_ifn))) m->fac_status_bits |= 1u;
+        }
       }
     }
     qrm_node_init(n);
   }
   return n;
+}
+
+// Deletes an entry made for one incoming link: with its memberships when a
+// template made it.
+void DeleteTemporary(ncf_ndb_t* n) {
+  if (n->ndb_status & NDB_FROMTEMPLATE) {
+    RemoveIfFromTemplate(n);
+  } else {
+    ncf_delete_ndb(n);
+  }
+}
+
+// The configured entry whose node claims to have come in on a tunnelled link
+// (`initiator` is the id it sent), or null. Only a node configured under the
+// tunnel prefix may arrive from an address that is not its own; a node
+// reached directly is known by its address, and a claim to be it from
+// another address is not believed.
+ncf_ndb_t* RecheckAddress(const ncf_ndb_t* temp, const knl_net_full_id_t* initiator, bool* claimed_other) {
+  *claimed_other = false;
+  for (ncf_ndb_t* c : g_ncf_ndbs) {
+    if (c == temp || (c->ndb_status & (NDB_FROMTUNNEL | NDB_TEMPLATE))) continue;
+    if (knl_net_compare_ids(c->ndb_idp, initiator) != 0) continue;
+    if ((c->ndb_status & NDB_TUNNELER) && (c->ndb_status & NDB_CONFIGURED) && c->ndb_adjacency != ncf_adj_self)
+      return c;
+    *claimed_other = true;
+  }
+  return nullptr;
+}
+
+// Ends an incoming tunnelled link that no configured node owns: the
+// initiator is told "not recognised" by an empty identity block; the link is
+// closed and the temporary entry deleted once that is written.
+void RefuseTunnelled(ncf_ndb_t* temp) {
+  ncf_LogFailLink(temp->ndb_name.c_str(), QBX_STS_NOTRECOGNISED);
+  err_write_operator_log(NCF_E_CNCTERR, 1, temp->ndb_name.c_str(), -1);
+  temp->ndb_cn_ncf_failcode = QBX_STS_NOTRECOGNISED;
+  temp->ndb_cn_ncf_failtext = err_qbx_message_text(QBX_STS_NOTRECOGNISED);
+  temp->ndb_ccmsg_len = static_cast<uint32_t>(ncf_put_acceptor_block(nullptr, nullptr, temp->ndb_ccmsg));
+  knl_net_write(temp->ndb_knlhdl, temp->ndb_ccmsg, temp->ndb_ccmsg_len, NCF_EVT_TUNNEL_REFUSED, kSbs, Hdl(temp));
+}
+
+// The tunnel check of an incoming link on an entry the tunnel rule made:
+// the entry the exchange continues with (the configured node's, which takes
+// the link over, or the temporary one when a template admits the partner
+// under its own address), or null when the link was refused.
+ncf_ndb_t* ValidateTunneler(ncf_ndb_t* temp, const knl_net_full_id_t* initiator) {
+  bool claimed_other = false;
+  ncf_ndb_t* found = RecheckAddress(temp, initiator, &claimed_other);
+  if (found && !(found->ndb_status & (NDB_CONNECTED | NDB_CONNECTING)) && !(found->ndb_attr & NDB_AT_CLOSED)) {
+    err_write_operator_log(QBX_STS_CONNALIAS, 2, found->ndb_name.c_str(), temp->ndb_name.c_str(), -1);
+    // The configured entry keeps its name, id, sequence and waiting
+    // requests; the link, its state and its counters move over.
+    Cancel(&found->ndb_connect_tid);
+    found->ndb_knlhdl = temp->ndb_knlhdl;
+    found->ndb_status |= (temp->ndb_status & (NDB_CONNECTING | NDB_KHNDL)) | NDB_TUNNELER;
+    found->ndb_status &= ~(NDB_FROMTUNNEL | NDB_INITIATOR);
+    found->ndb_vers = temp->ndb_vers;
+    SetProtocol(found, temp->ndb_link_protocol);
+    found->ndb_id_remote = temp->ndb_id_remote;
+    found->ndb_cn_ncf_accepted += temp->ndb_cn_ncf_accepted;
+    State(found, temp->ndb_cn_ncf_connect_state);
+    temp->ndb_status &= ~(NDB_CONNECTING | NDB_KHNDL);
+    temp->ndb_knlhdl = {};
+    DeleteTemporary(temp);
+    return found;
+  }
+  // A template admitted the partner by one of its names: it goes on under
+  // the address it came from, which its identity must list.
+  if (!found && !claimed_other && (temp->ndb_status & NDB_FROMTEMPLATE) &&
+      knl_net_compare_ids(initiator, temp->ndb_idp) == 0)
+    return temp;
+  RefuseTunnelled(temp);
+  return nullptr;
 }
 
 // --- Event handlers --------------------------------------------------------
@@ -346,6 +429,7 @@ qbx_status_t OnAcceptAst2(int32_t, int32_t, void* msgptr, int32_t) {
   qbx_status_t sts = ncf_check_initiator_block(static_cast<const uint8_t*>(e->datptr), e->datlen, OwnId(), link_id,
                                                swap, &m, &initiator);
   if (sts != QBX_STS_OK) return AcceptFail(n, e->knlhdl, sts), QBX_STS_OK;
+  if ((n->ndb_status & NDB_FROMTUNNEL) && !(n = ValidateTunneler(n, &initiator))) return QBX_STS_OK;
   n->ndb_xbsz = m.ci_bufsiz;
   n->ndb_arch = m.ci_arch;
   n->ndb_arch_mon = m.ci_arch;
@@ -540,6 +624,21 @@ qbx_status_t OnRemoveComp(int32_t, int32_t, void* msgptr, int32_t) {
   return QBX_STS_OK;
 }
 
+// The refusal of a tunnelled link is written: the link is closed and its
+// temporary entry goes.
+qbx_status_t OnTunnelRefused(int32_t, int32_t, void* msgptr, int32_t) {
+  auto* e = static_cast<knl_net_event_t*>(msgptr);
+  ncf_ndb_t* n = ValidateLink(e, true);
+  if (!n) return QBX_STS_OK;
+  knl_net_handle_t h = n->ndb_knlhdl;
+  n->ndb_status &= ~(NDB_CONNECTING | NDB_KHNDL);
+  n->ndb_knlhdl = {};
+  State(n, ncf_no_connection);
+  if (h.io_han) knl_net_close_link(h, NCF_EVT_LINK_CLOSED, kSbs, nullptr);
+  if (n->ndb_status & (NDB_FROMTUNNEL | NDB_FROMTEMPLATE)) DeleteTemporary(n);
+  return QBX_STS_OK;
+}
+
 qbx_status_t Ignore(int32_t, int32_t, void*, int32_t) { return QBX_STS_OK; }
 
 // The partner no longer takes connects from this node: shut every link and
@@ -703,6 +802,7 @@ void ncf_netinit(void) {
   evt_listen(kSbs, NCF_EVT_ACCEPT_AST3, OnAcceptAst3);
   evt_listen(kSbs, NCF_EVT_CONNECT_TMO, OnConnectTimeout);
   evt_listen(kSbs, NCF_EVT_CONNECT_RESTART, OnConnectRestart);
+  evt_listen(kSbs, NCF_EVT_TUNNEL_REFUSED, OnTunnelRefused);
   evt_listen(kSbs, ncf_ev_link_gain, OnLinkGain);
   evt_listen(kSbs, ncf_ev_link_loss, OnLinkLoss);
   evt_listen(kSbs, ncf_ev_link_config, OnLinkConfig);
@@ -728,6 +828,21 @@ void ncf_dclnam(void) {
 }
 
 int ncf_name_declared(void) { return NCF_NAMEDECLARED; }
+
+void ncf_LogFailLink(const char* link_name, qbx_status_t status) {
+  ERR_TRACE(env_sbs_ncf, "LogFailLink() %s//%s", link_name, err_qbx_message_text(status));
+  env_node_counters_t& c = env_node_counters;
+  char* const links[] = {c.ncf_acceptfaillink0, c.ncf_acceptfaillink1, c.ncf_acceptfaillink2, c.ncf_acceptfaillink3,
+                         c.ncf_acceptfaillink4, c.ncf_acceptfaillink5, c.ncf_acceptfaillink6, c.ncf_acceptfaillink7,
+                         c.ncf_acceptfaillink8, c.ncf_acceptfaillink9};
+  char* const reasons[] = {c.ncf_acceptfailrsn0, c.ncf_acceptfailrsn1, c.ncf_acceptfailrsn2, c.ncf_acceptfailrsn3,
+                           c.ncf_acceptfailrsn4, c.ncf_acceptfailrsn5, c.ncf_acceptfailrsn6, c.ncf_acceptfailrsn7,
+                           c.ncf_acceptfailrsn8, c.ncf_acceptfailrsn9};
+  uint32_t slot = c.ncf_acceptfailnext % 10;
+  std::snprintf(links[slot], sizeof c.ncf_acceptfaillink0, "%s", link_name ? link_name : "");
+  std::snprintf(reasons[slot], sizeof c.ncf_acceptfailrsn0, "%s", err_qbx_message_text(status));
+  c.ncf_acceptfailnext = slot == 9 ? 0 : slot + 1;
+}
 
 void ncf_initiate_asynch(ncf_ndb_t* n) {
   if (!(n->ndb_status & NDB_CONFIGURED) || (n->ndb_status & (NDB_CONNECTED | NDB_CONNECTING))) return;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/include/qbx.h"
 #include "router/lib/netcfg/tests/engines.h"
 #include "router/testing/nodes.h"
 
@@ -216,6 +217,77 @@ TEST_P(FourNodesTest, EveryRouterGainsTheBackendAndTheBackendBothRouters) {
 INSTANTIATE_TEST_SUITE_P(Transports, FourNodesTest, ::testing::Values("tcp", "vnxnet"));
 
 }  // namespace
+
+// A node that arrives from an address its identity does not list, as one
+// reached through a tunnel: NODEA sends from a second address (GATEWAY) and
+// cannot be reached at its own. NODEC only gives NODEB a node it expects
+// through a tunnel; its engine never runs.
+class TunnelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!nodes_.unavailable().empty()) GTEST_SKIP() << nodes_.unavailable();
+    ASSERT_FALSE(nodes_.SecondAddress('a', "GATEWAY").empty());
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    engines_ = std::make_unique<Engines>(nodes_, "tcp", "");
+  }
+  void TearDown() override { engines_.reset(); }
+  bool LogHas(char node, const std::string& text, size_t times = 1, double seconds = 60) {
+    return engines_->LogHas(node, text, times, seconds);
+  }
+  std::string Logs() const { return engines_->LogText('a') + "----\n" + engines_->LogText('b'); }
+  TestNodes nodes_{{"NODEA", "NODEB", "NODEC"}};
+  std::unique_ptr<Engines> engines_;
+};
+
+// NODEB expects NODEA through a tunnel: the link from the other address is
+// matched to NODEA by the identity it sends, logged, and carries on under
+// the configured name; the entry made for the address goes.
+TEST_F(TunnelTest, ANodeExpectedThroughATunnelIsMatchedByItsIdentity) {
+  std::string out = engines_->Start('a', "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB");
+  ASSERT_NE(out.find("facility F1 created"), std::string::npos) << out;
+  out = engines_->Start('b', "CREATE FACILITY F1 /ROUTER=tunnel.NODEA /FRONTEND=tunnel.NODEA /BACKEND=NODEB");
+  ASSERT_NE(out.find("facility F1 created"), std::string::npos) << out;
+
+  EXPECT_TRUE(LogHas('b', "Link tunnel.NODEA connected as GATEWAY", 1, 90)) << Logs();
+  EXPECT_TRUE(LogHas('b', "facility F1 started on node tunnel.NODEA as Router")) << Logs();
+  EXPECT_TRUE(LogHas('a', "facility F1 started on node NODEB as Backend")) << Logs();
+  EXPECT_TRUE(engines_->Shows('b', "SHOW QBX /COUNTERS=NCF_TEMPLATE_NDB_CREATED",
+                              {{"", "ncf_template_ndb_created", "1"}}, 20));
+  std::string links = engines_->Qbx('b', "SHOW LINK");
+  EXPECT_NE(links.find("tunnel.NODEA"), std::string::npos) << links;
+  EXPECT_EQ(links.find("GATEWAY"), std::string::npos) << links;
+}
+
+// Refusals: nobody expects NODEA through a tunnel. First NODEB knows no
+// NODEA at all; then it knows it as a node reached at its own address, and
+// a claim to be it from another address is not believed either. Each time
+// NODEA is told "not recognised", NODEB logs the failed accept, and the
+// entry made for the address goes with the link.
+TEST_F(TunnelTest, AnIdentityNoTunnelEntryOwnsIsRefused) {
+  std::string out = engines_->Start('a', "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB");
+  ASSERT_NE(out.find("facility F1 created"), std::string::npos) << out;
+  out = engines_->Start('b', "CREATE FACILITY F2 /ROUTER=tunnel.NODEC /FRONTEND=tunnel.NODEC /BACKEND=NODEB");
+  ASSERT_NE(out.find("facility F2 created"), std::string::npos) << out;
+
+  const std::string refused = "Connect acceptance error with node GATEWAY";
+  ASSERT_TRUE(LogHas('b', refused, 1, 90)) << Logs();
+  EXPECT_TRUE(engines_->Shows('a', "SHOW LINK NODEB /COUNTERS=NDB_CN_NCF_FAILCODE",
+                              {{"", "ndb_cn_ncf_failcode", std::to_string(static_cast<int32_t>(QBX_STS_NOTRECOGNISED))}},
+                              30));
+
+  out = engines_->Qbx('b', "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB");
+  ASSERT_NE(out.find("facility F1 created"), std::string::npos) << out;
+  const size_t before = Count(engines_->LogText('b'), refused);
+  EXPECT_TRUE(LogHas('b', refused, before + 2, 90)) << Logs();
+
+  const std::string logs = Logs();
+  EXPECT_EQ(logs.find("connected as"), std::string::npos) << logs;
+  EXPECT_EQ(logs.find("facility F1 started"), std::string::npos) << logs;
+  EXPECT_TRUE(engines_->Shows('b', "SHOW QBX /COUNTERS=NCF_ACCEPTFAILLINK0", {{"", "ncf_acceptfaillink0", "GATEWAY"}}));
+  // The entry made for the address is gone once its refusal is written.
+  EXPECT_TRUE(WaitUntil([&] { return engines_->Qbx('b', "SHOW LINK").find("GATEWAY") == std::string::npos; }, 20))
+      << engines_->Qbx('b', "SHOW LINK");
+}
 
 // Query/response round trips between two engines: answered, lost (the
 // querier's time-out) and answered too late (after the querier gave up).
