@@ -409,6 +409,12 @@ cif_cmd_req_t* find_child_cmd(uint32_t pid) {
   return nullptr;
 }
 
+cif_cmd_req_t* cifcomserv_save_cmd_for_later(void) {
+  cif_cmd_req_t* r = cur_req_ptr;
+  cur_req_ptr = nullptr;
+  return r;
+}
+
 void cif_save_for_child(uint32_t pid) {
   Request* q = cur_req_ptr ? Wrapper(cur_req_ptr) : nullptr;
   if (!q) return;

@@ -203,6 +203,30 @@ void Operation(ncf_ndb_t* n, ncf_fdb_t* f, uint8_t kind) {
   ncf_cfg_dispatch(n, f, &msg);
 }
 
+// A facility being deleted for a command whose reply waits until the
+// network configuration has really deleted it. The request is found again
+// by its header: its requester may have gone meanwhile.
+struct cifhacfacdel_t {
+  ncf_fdb_t* p_fdb;
+  char fname[32];
+  cif_cmd_hdr_t request;
+};
+std::vector<cifhacfacdel_t> g_facdels;
+
+// Deletes the facility; the command is answered once it is gone (or at
+// once when no request waits for the answer).
+void DeleteAndReply(ncf_fdb_t* f, const char* name) {
+  if (cif_cmd_req_t* r = cifcomserv_save_cmd_for_later()) {
+    cifhacfacdel_t d = {f, {}, r->header};
+    std::snprintf(d.fname, sizeof d.fname, "%s", name);
+    g_facdels.push_back(d);
+    Operation(nullptr, f, 3);
+    return;
+  }
+  Operation(nullptr, f, 3);
+  cif_error_message(QBX_STS_FACDELETE, name, -1);
+}
+
 qbx_status_t CreateOrAdd(qbx_status_t success) {
   set_error_code(QBX_STS_OK);
   Command c;
@@ -274,8 +298,7 @@ qbx_status_t Trim() {
   const node_role_set_type& o = c.own_role_set;
   if (!o.is[ROUTER] && !o.is[BACKEND] && !o.is[FRONTEND]) {
     // Nothing left for this node: the facility goes here.
-    Operation(nullptr, f, 3);
-    cif_error_message(QBX_STS_FACDELETE, name, -1);
+    DeleteAndReply(f, name);
     return QBX_STS_OK;
   }
   if (!RoleCheck(c)) return get_error_code();
@@ -363,7 +386,8 @@ qbx_status_t cifaddfac_extend_facility(void) { return Extend(); }
 qbx_status_t cifaddfac_trim_facility(void) { return Trim(); }
 
 // The facility is marked for deletion at once; the network configuration
-// tells its partners, stops it and deletes its entries a few seconds later.
+// tells its partners, stops it and deletes its entries a few seconds later,
+// and the command is answered then.
 qbx_status_t cifmodfac_delete_facility(void) {
   set_error_code(QBX_STS_OK);
   char name[CDU_VALBUF_SIZE] = "";
@@ -372,9 +396,21 @@ qbx_status_t cifmodfac_delete_facility(void) {
   if (!f || (f->fdb_status & FDB_ST_MARKDEL) || (f->fdb_state & FDB_SA_DELPEND))
     return cif_error_message(QBX_STS_NOSUCHFAC, name, -1), get_error_code();
   f->fdb_status |= FDB_ST_MARKDEL;
-  Operation(nullptr, f, 3);
-  cif_error_message(QBX_STS_FACDELETE, name, -1);
+  DeleteAndReply(f, name);
   return QBX_STS_OK;
+}
+
+void cif_facility_gone(ncf_fdb_t* fdb) {
+  for (auto it = g_facdels.begin(); it != g_facdels.end(); ++it) {
+    if (it->p_fdb != fdb) continue;
+    cifhacfacdel_t d = *it;
+    g_facdels.erase(it);
+    if (cif_cmd_req_t* r = cifcomserv_find_matching_req(&d.request)) {
+      cif_error_message_r(r, QBX_STS_FACDELETE, d.fname, -1);
+      cifcomserv_send_final_reply_r(r, "");
+    }
+    return;
+  }
 }
 
 qbx_status_t cifsetfac_set_facility(void) {

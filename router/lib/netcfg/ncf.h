@@ -418,6 +418,9 @@ void ncf_get_link_inactivity_timer(ncf_ndb_t* ndb, uint32_t* seconds);
 void ncf___get_linkw_timers(uint32_t inact, uint32_t* period, uint32_t* query_timeout);
 void ncf_LinkWatchUpdate(ncf_ndb_t* ndb);
 uint32_t ncf_tod(void);
+// The command interface's answer to a facility deletion, when it is linked
+// in: called once the facility's entry has been deleted.
+void cif_facility_gone(ncf_fdb_t* fdb) __attribute__((weak));
 // Records a failed link in the node's ring of the last ten (name, reason).
 void ncf_LogFailLink(const char* link_name, qbx_status_t status);
 extern uint32_t ncf_lw_inact;

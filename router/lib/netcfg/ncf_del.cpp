@@ -176,6 +176,9 @@ qbx_status_t OnScheduleDelete(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (!f || !(f->fdb_status & FDB_ST_MARKDEL)) return QBX_STS_OK;
   // The blocks go with the entry; a node left in no facility goes too.
   ncf_delete_fdb(f);
+  // The command that deleted it is answered now; the entry is only
+  // compared, never read.
+  if (cif_facility_gone) cif_facility_gone(f);
   return QBX_STS_OK;
 }
 

@@ -289,6 +289,37 @@ TEST_F(TunnelTest, AnIdentityNoTunnelEntryOwnsIsRefused) {
       << engines_->Qbx('b', "SHOW LINK");
 }
 
+// TRIM FACILITY that leaves the executing node without a role deletes the
+// facility there, and DELETE FACILITY deletes it: each answers only once the
+// facility is really gone, so the next command no longer sees it.
+TEST(FacilityDeletion, TrimAndDeleteAnswerOnceTheFacilityIsGone) {
+  TestNodes nodes;
+  if (!nodes.unavailable().empty()) GTEST_SKIP() << nodes.unavailable();
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  Engines engines(nodes, "tcp", "");
+  const std::string create = "CREATE FACILITY F1 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB\\n"
+                             "CREATE FACILITY F2 /ROUTER=NODEA /FRONTEND=NODEA /BACKEND=NODEB";
+  ASSERT_NE(engines.Start('a', create).find("facility F2 created"), std::string::npos);
+  ASSERT_NE(engines.Start('b', create).find("facility F2 created"), std::string::npos);
+  ASSERT_TRUE(engines.LogHas('a', "facility F1 started on node NODEB as Backend")) << engines.LogText('a');
+
+  struct Case {
+    const char* command;
+    const char* facility;
+  };
+  for (const Case& c : {Case{"TRIM FACILITY F1 /BACKEND=NODEB", "F1"}, Case{"DELETE FACILITY F2", "F2"}}) {
+    const std::string out = engines.Qbx('b', std::string(c.command) + "\\nSHOW FACILITY");
+    const std::string deleted = std::string("facility ") + c.facility + " deleted";
+    const size_t at = out.find(deleted);
+    ASSERT_NE(at, std::string::npos) << c.command << ": " << out;
+    // What SHOW FACILITY lists after the answer no longer holds it.
+    EXPECT_EQ(out.find(std::string("\n") + c.facility, at + deleted.size()), std::string::npos)
+        << c.command << ": " << out;
+    EXPECT_TRUE(engines.LogHas('a', std::string("facility ") + c.facility + " lost Backend node NODEB"))
+        << engines.LogText('a');
+  }
+}
+
 // Query/response round trips between two engines: answered, lost (the
 // querier's time-out) and answered too late (after the querier gave up).
 class QueryTest : public ::testing::Test {
