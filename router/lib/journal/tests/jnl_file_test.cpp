@@ -259,6 +259,169 @@ TEST_F(JournalFiles, ModifyChangesTheCounts) {
   EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 201u);  // the file keeps its size
 }
 
+// The truncation rule: three segments beyond the larger of the highest
+// used segment and the desired size plus ten, once more than ten more lie
+// above that.
+TEST(JournalTruncation, TheSegmentsADiskKeeps) {
+  struct Case {
+    int32_t highest;
+    uint32_t desired, have;
+    int32_t keep;
+  } cases[] = {
+      {5, 1000, 40, 0},  {5, 1000, 60, 44},  {5, 1000, 54, 0},  {5, 1000, 55, 44},
+      {-1, 1000, 62, 44}, {50, 1000, 70, 53}, {50, 1000, 63, 0}, {-1, 100, 30, 16},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(jnl_truncation_target(c.highest, c.desired, c.have), c.keep)
+        << c.highest << " " << c.desired << " " << c.have;
+}
+
+// A journal grows by two segments whenever writes leave ten or fewer free,
+// up to its maximum; once its records are gone the hourly check shrinks it
+// back, file and all, and it goes on working at the smaller size.
+TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  d.dskdsc[0].dde_maxi_nr_blox = 3000;  // 93 segments at most
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  const env_node_counters_t before = env_node_counters;
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 31u * 16384);
+  EXPECT_EQ(max, 93u * 16384);
+
+  std::string data(15000, 'g');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  std::vector<jnl_je_id_t> ids;
+  qbx_status_t sts = QBX_STS_OK;
+  while (ids.size() < 200) {
+    jnl_je_id_t id = {0, 0};
+    sts = jnl_write_record(ch, &id, 1, bl);
+    if (sts != QBX_STS_OK) break;
+    ids.push_back(id);
+  }
+  // Full at the maximum, not before.
+  EXPECT_EQ(sts, QBX_STS_JOUFILFUL);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 93u * 16384);
+  EXPECT_GE(total - used, 0u);
+  EXPECT_LE(total - used, 10u * 16384);
+  const env_node_counters_t& n = env_node_counters;
+  EXPECT_EQ(n.jnl_lcl_extends - before.jnl_lcl_extends, 31u);  // two segments each
+  EXPECT_EQ(n.jnl_lcl_extend_blocks - before.jnl_lcl_extend_blocks, 62u * 32 - 8);  // the 8 blocks beyond 31 whole segments were there
+  EXPECT_EQ(n.jnl_lcl_nr_segments, 93u);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 93u * 32 + 1);
+  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (93u * 32 + 1) * 512);
+
+  // The records stay readable across the grown segments.
+  int32_t ticket = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(1));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::string in(15000, '\0');
+  jnl_buffer_descriptor_t ib[] = {{15000, in.data()}, {0, nullptr}};
+  uint16_t nr = 1;
+  uint32_t len = 0, cls = 0;
+  ASSERT_EQ(jnl_read_record(ch, &ids.back(), &nr, ib, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(in, data);
+
+  // While the records are there, the check leaves the journal alone.
+  jnl__truncate_if_required();
+  EXPECT_EQ(n.jnl_lcl_truncates, before.jnl_lcl_truncates);
+  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(2));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+
+  // Opened again the journal holds nothing; the watch's timer fires and
+  // the check keeps 31 + 10 + 3 segments.
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  ASSERT_EQ(jnl_probe_journal(nullptr), QBX_STS_OK);  // starts the watch (once per process)
+  const uint32_t hourly = tim_pending(0);
+  EXPECT_GE(hourly, 1u);
+  tim_set_timer(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, nullptr, 0, 0, nullptr);
+  for (int i = 0; i < 1000 && n.jnl_lcl_truncates == before.jnl_lcl_truncates; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_EQ(n.jnl_lcl_truncates - before.jnl_lcl_truncates, 1u);
+  EXPECT_EQ(n.jnl_lcl_truncate_blocks - before.jnl_lcl_truncate_blocks, (93u - 44) * 32);
+  EXPECT_EQ(tim_pending(0), hourly + 1);  // the callback set the watch again
+  EXPECT_EQ(n.jnl_lcl_nr_segments, 44u);
+  EXPECT_EQ(n.jnl_lcl_nr_free_segments, 44u);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 44u * 16384);
+  EXPECT_EQ(used, 0u);
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 44u * 32 + 1);
+  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (44u * 32 + 1) * 512);
+  jnl__truncate_if_required();  // nothing more to take
+  EXPECT_EQ(n.jnl_lcl_truncates - before.jnl_lcl_truncates, 1u);
+
+  // It goes on at its new size: written, read back after reopening.
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(3));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 44u * 16384);
+  in.assign(15000, '\0');
+  nr = 1;
+  ASSERT_EQ(jnl_read_record(ch, &id, &nr, ib, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(in, data);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+// A journal file cut short, inside a block of a segment, counts only its
+// whole segments: the journal opens, reads what lies before the cut, and
+// writes never reach past the end of the file.
+TEST_F(JournalFiles, AFileCutInsideASegmentCountsItsWholeSegments) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 32 * 20}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::string data(3000, 'c');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  jnl_je_id_t first = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &first, 1, bl), QBX_STS_OK);
+  int32_t ticket = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(1));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  // Cut 100 bytes into the last block of segment 16.
+  fs::resize_file(back.dskdsc[0].dde_file_name, (16u * 32) * 512 + 100);
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 15u * 16384);
+  std::string in(3000, '\0');
+  jnl_buffer_descriptor_t ib[] = {{3000, in.data()}, {0, nullptr}};
+  uint16_t nr = 1;
+  uint32_t len = 0, cls = 0;
+  ASSERT_EQ(jnl_read_record(ch, &first, &nr, ib, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(in, data);
+  // Writes go round the segments the file has, past the cut many times.
+  std::string big(15000, 'w');
+  jnl_buffer_descriptor_t bb[] = {{15000, big.data()}, {0, nullptr}};
+  for (int i = 0; i < 40; ++i) {
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(jnl_write_record(ch, &id, 2, bb), QBX_STS_OK) << i;
+    ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+  }
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(2));
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (16u * 32) * 512 + 100);
+}
+
 }  // namespace
 
 namespace {
@@ -350,6 +513,7 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
   ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
   std::vector<uint32_t> done;
+  const uint32_t delayed = tim_pending(0);
   crm_be_jnl_port_t* port = crm_open_engine_journal(
       [&](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done.push_back(kr_id); });
   ASSERT_TRUE(port->is_open());
@@ -394,7 +558,10 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
     evt_dispatch();
   }
   EXPECT_EQ(done.size(), 4u);
-  EXPECT_EQ(tim_pending(0) + tim_pending(1), 0u);
+  // Nothing is pending but the hourly truncation watch, which the engine's
+  // probe of its journal starts when nothing did before in this process.
+  EXPECT_EQ(tim_pending(1), 0u);
+  EXPECT_LE(tim_pending(0) - delayed, 1u);
   // The engine holds its journal: no one deletes it until it lets go.
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
   crm_close_engine_journal();
