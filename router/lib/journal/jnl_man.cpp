@@ -85,6 +85,12 @@ class FileStore : public jnlcore::Store {
     return blocks < 1 ? 0 : static_cast<uint32_t>((blocks - 1) / jnlcore::kSegBlocks);
   }
   knl_handle_t* File(uint32_t disk) { return disk >= 1 && disk <= files_.size() ? &files_[disk - 1] : nullptr; }
+  // A file that ends inside a block, or inside a segment where a file made
+  // or grown by the journal never ends (only the desired count may end
+  // inside one), was cut short: its last segment is made whole again, the
+  // blocks from the cut on formatted as never written, so that what lies
+  // before the cut stays readable and writes never reach past the end.
+  void CompleteCutSegment(uint32_t disk, uint32_t desired_blocks);
 
  private:
   Channel* owner_;
@@ -271,18 +277,49 @@ qbx_status_t GetDefn(const knl_net_full_id_t* node_id, jnl_all_disks_description
 
 // ---- creating and deleting ------------------------------------------------------------
 
-qbx_status_t FormatSegments(knl_handle_t* h, uint32_t first, uint32_t last) {
-  if (first % jnlcore::kSegBlocks != 1) KNL_DIE("journal: formatting must begin a segment");
+// Writes data blocks first to last as formatting leaves them: each block
+// as the block of its place in a formatted segment.
+qbx_status_t FormatBlocks(knl_handle_t* h, uint32_t first, uint32_t last) {
   if (knl_jnl_locate_block(h, static_cast<int32_t>(first - 1)) != QBX_STS_OK) return QBX_STS_BADDSKWRI;
   std::vector<uint8_t> image(jnlcore::kSegBytes);
   jnlcore::FormatSegmentImage(image.data());
+  uint32_t at = (first - 1) % jnlcore::kSegBlocks * jnlcore::kBlockBytes;
   uint64_t left = uint64_t{last - first + 1} * jnlcore::kBlockBytes;
   while (left > 0) {
-    uint32_t n = left > jnlcore::kSegBytes ? jnlcore::kSegBytes : static_cast<uint32_t>(left);
-    if (knl_jnl_file_write(h, image.data(), n) != static_cast<int>(n)) return QBX_STS_BADDSKWRI;
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, jnlcore::kSegBytes - at));
+    if (knl_jnl_file_write(h, image.data() + at, n) != static_cast<int>(n)) return QBX_STS_BADDSKWRI;
     left -= n;
+    at = 0;
   }
   return QBX_STS_OK;
+}
+
+qbx_status_t FormatSegments(knl_handle_t* h, uint32_t first, uint32_t last) {
+  if (first % jnlcore::kSegBlocks != 1) KNL_DIE("journal: formatting must begin a segment");
+  return FormatBlocks(h, first, last);
+}
+
+void FileStore::CompleteCutSegment(uint32_t disk, uint32_t desired_blocks) {
+  knl_handle_t* h = File(disk);
+  int64_t size = 0;
+  if (!h || knl_jnl_file_lseek(h, 0, 2, &size) != QBX_STS_OK || size < int64_t{jnlcore::kBlockBytes}) return;
+  const uint64_t data = static_cast<uint64_t>(size) - jnlcore::kBlockBytes;
+  const uint64_t whole = data / jnlcore::kBlockBytes;
+  const bool partial_block = data % jnlcore::kBlockBytes != 0;
+  if (!partial_block && (whole % jnlcore::kSegBlocks == 0 || whole == desired_blocks)) return;
+  const uint64_t end = (whole + jnlcore::kSegBlocks - 1) / jnlcore::kSegBlocks * jnlcore::kSegBlocks;
+  if (end == whole) {
+    // The bytes beyond the last whole segment hold no record of it.
+    return;
+  }
+  uint32_t reached = 0;
+  knl_jnl_change_alq(h, static_cast<uint32_t>(whole + 1), static_cast<uint32_t>(end + 1), &reached);
+  if (reached != end + 1 || FormatBlocks(h, static_cast<uint32_t>(whole + 1), static_cast<uint32_t>(end)) != QBX_STS_OK) {
+    ERR_TRACE(env_sbs_jnl, "journal file %s was cut short and cannot be completed", h->filename ? h->filename : "");
+    return;
+  }
+  ERR_TRACE(env_sbs_jnl, "journal file %s was cut short inside data block %u: its segment was completed",
+            h->filename ? h->filename : "", static_cast<unsigned>(whole + 1));
 }
 
 // The node counters of an open journal's segments after they changed.
@@ -635,6 +672,9 @@ qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, i
   std::vector<uint32_t> segments;
   uint64_t max_segments = 0;
   for (uint32_t d = 0; d < c->jnldsc.nr_disks; ++d) {
+    jnl_one_disk_description_t& dd = c->jnldsc.dskdsc[d];
+    c->store.CompleteCutSegment(d + 1, dd.dde_desi_nr_blox);
+    dd.dde_alq_nr_blox = std::max(dd.dde_alq_nr_blox, c->store.WholeSegments(d + 1) * jnlcore::kSegBlocks + 1);
     segments.push_back(std::min(jnl_disk_segments(&c->jnldsc.dskdsc[d]), c->store.WholeSegments(d + 1)));
     max_segments += c->jnldsc.dskdsc[d].dde_maxi_nr_blox / jnlcore::kSegBlocks;
   }

@@ -378,48 +378,73 @@ TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
-// A journal file cut short, inside a block of a segment, counts only its
-// whole segments: the journal opens, reads what lies before the cut, and
-// writes never reach past the end of the file.
-TEST_F(JournalFiles, AFileCutInsideASegmentCountsItsWholeSegments) {
+// A journal file cut short inside a block of a segment, as a crash while
+// the file was written leaves it: the segment is made whole again, the
+// records before the cut are read back, the one the cut went through is
+// not, and writing goes on within the file.
+TEST_F(JournalFiles, AFileCutInsideASegmentKeepsTheRecordsBeforeTheCut) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 32 * 20}});
   ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
   jnl_channel_t ch = 0;
   ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
-  std::string data(3000, 'c');
-  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
-  jnl_je_id_t first = {0, 0};
-  ASSERT_EQ(jnl_write_record(ch, &first, 1, bl), QBX_STS_OK);
+  std::vector<std::string> written;
+  for (int i = 0; i < 30; ++i) {
+    written.emplace_back(1000, static_cast<char>('a' + i % 26));
+    jnl_buffer_descriptor_t bl[] = {{1000, written.back().data()}, {0, nullptr}};
+    jnl_je_id_t id = {0, 0};
+    ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  }
   int32_t ticket = 0;
   ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
   ASSERT_TRUE(WaitForFlushes(1));
   ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
   jnl_all_disks_description_t back;
   ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
-  // Cut 100 bytes into the last block of segment 16.
-  fs::resize_file(back.dskdsc[0].dde_file_name, (16u * 32) * 512 + 100);
+  const std::string file = back.dskdsc[0].dde_file_name;
+  // The records fill segment 1 and run on into segment 2; the cut lies 100
+  // bytes into its sixth block.
+  fs::resize_file(file, 512 + 32 * 512 + 5 * 512 + 100);
+
   ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  EXPECT_EQ(fs::file_size(file), (1 + 2 * 32) * 512u);
   uint32_t max, total, used;
   ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
-  EXPECT_EQ(total, 15u * 16384);
-  std::string in(3000, '\0');
-  jnl_buffer_descriptor_t ib[] = {{3000, in.data()}, {0, nullptr}};
-  uint16_t nr = 1;
-  uint32_t len = 0, cls = 0;
-  ASSERT_EQ(jnl_read_record(ch, &first, &nr, ib, &len, &cls), QBX_STS_OK);
-  EXPECT_EQ(in, data);
-  // Writes go round the segments the file has, past the cut many times.
+  EXPECT_EQ(total, 2u * 16384);
+  uint32_t ctx = 0, len = 0, cls = 0;
+  uint16_t nr = 0;
+  jnl_je_id_t id;
+  std::string in(1000, '\0');
+  jnl_buffer_descriptor_t ib[] = {{1000, in.data()}, {0, nullptr}};
+  size_t kept = 0;
+  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, ib, &len, &cls) == QBX_STS_OK) {
+    ASSERT_LT(kept, written.size());
+    EXPECT_EQ(in, written[kept]) << kept;
+    ++kept;
+  }
+  // About 15.7 records fill a segment, 2.4 more lie before the cut.
+  EXPECT_GE(kept, 16u);
+  EXPECT_LE(kept, 18u);
+
+  // Writing goes on: the journal grows back as writes need space, and its
+  // segments are always those of the file.
   std::string big(15000, 'w');
   jnl_buffer_descriptor_t bb[] = {{15000, big.data()}, {0, nullptr}};
+  int accepted = 0;
   for (int i = 0; i < 40; ++i) {
-    jnl_je_id_t id = {0, 0};
-    ASSERT_EQ(jnl_write_record(ch, &id, 2, bb), QBX_STS_OK) << i;
-    ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+    jnl_je_id_t e = {0, 0};
+    const qbx_status_t sts = jnl_write_record(ch, &e, 2, bb);
+    ASSERT_TRUE(sts == QBX_STS_OK || sts == QBX_STS_JOUFILFUL) << i;
+    if (sts != QBX_STS_OK) continue;
+    ++accepted;
+    ASSERT_EQ(jnl_delete_records(ch, &e, 0xFFFFFFFF), QBX_STS_OK);
   }
+  EXPECT_GT(accepted, 20);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(fs::file_size(file), 512u + total / 16384 * 16384);
+  EXPECT_LE(total, 20u * 16384);
   ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
   ASSERT_TRUE(WaitForFlushes(2));
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
-  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (16u * 32) * 512 + 100);
 }
 
 }  // namespace
