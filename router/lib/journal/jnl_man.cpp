@@ -87,9 +87,10 @@ class FileStore : public jnlcore::Store {
   knl_handle_t* File(uint32_t disk) { return disk >= 1 && disk <= files_.size() ? &files_[disk - 1] : nullptr; }
   // A file that ends inside a block, or inside a segment where a file made
   // or grown by the journal never ends (only the desired count may end
-  // inside one), was cut short: its last segment is made whole again, the
-  // blocks from the cut on formatted as never written, so that what lies
-  // before the cut stays readable and writes never reach past the end.
+  // inside one), was cut short: it is made whole again, to its desired
+  // size or to the end of its last segment, the blocks from the cut on
+  // formatted as never written, so that what lies before the cut stays
+  // readable and writes never reach past the end.
   void CompleteCutSegment(uint32_t disk, uint32_t desired_blocks);
 
  private:
@@ -307,19 +308,21 @@ void FileStore::CompleteCutSegment(uint32_t disk, uint32_t desired_blocks) {
   const uint64_t whole = data / jnlcore::kBlockBytes;
   const bool partial_block = data % jnlcore::kBlockBytes != 0;
   if (!partial_block && (whole % jnlcore::kSegBlocks == 0 || whole == desired_blocks)) return;
-  const uint64_t end = (whole + jnlcore::kSegBlocks - 1) / jnlcore::kSegBlocks * jnlcore::kSegBlocks;
-  if (end == whole) {
-    // The bytes beyond the last whole segment hold no record of it.
-    return;
-  }
+  // Cut short: below its desired size the file gets that size back, as it
+  // was made; beyond it, its last segment is completed.
+  const uint64_t end = whole < desired_blocks
+                           ? desired_blocks
+                           : (whole + jnlcore::kSegBlocks - 1) / jnlcore::kSegBlocks * jnlcore::kSegBlocks;
+  // (Bytes beyond the last whole segment hold no record of it.)
+  if (end == whole) return;
   uint32_t reached = 0;
   knl_jnl_change_alq(h, static_cast<uint32_t>(whole + 1), static_cast<uint32_t>(end + 1), &reached);
   if (reached != end + 1 || FormatBlocks(h, static_cast<uint32_t>(whole + 1), static_cast<uint32_t>(end)) != QBX_STS_OK) {
     ERR_TRACE(env_sbs_jnl, "journal file %s was cut short and cannot be completed", h->filename ? h->filename : "");
     return;
   }
-  ERR_TRACE(env_sbs_jnl, "journal file %s was cut short inside data block %u: its segment was completed",
-            h->filename ? h->filename : "", static_cast<unsigned>(whole + 1));
+  ERR_TRACE(env_sbs_jnl, "journal file %s was cut short inside data block %u: made whole to block %u",
+            h->filename ? h->filename : "", static_cast<unsigned>(whole + 1), static_cast<unsigned>(end));
 }
 
 // The node counters of an open journal's segments after they changed.

@@ -379,72 +379,85 @@ TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
 }
 
 // A journal file cut short inside a block of a segment, as a crash while
-// the file was written leaves it: the segment is made whole again, the
-// records before the cut are read back, the one the cut went through is
-// not, and writing goes on within the file.
+// the file was written leaves it: below its desired size the file gets
+// that size back, beyond it its last segment is made whole; the records
+// before the cut are read back, the one the cut went through is not, and
+// writing goes on within the file.
 TEST_F(JournalFiles, AFileCutInsideASegmentKeepsTheRecordsBeforeTheCut) {
-  jnl_all_disks_description_t d = Definition({{Disk(1), 32 * 20}});
-  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
-  jnl_channel_t ch = 0;
-  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
-  std::vector<std::string> written;
-  for (int i = 0; i < 30; ++i) {
-    written.emplace_back(1000, static_cast<char>('a' + i % 26));
-    jnl_buffer_descriptor_t bl[] = {{1000, written.back().data()}, {0, nullptr}};
-    jnl_je_id_t id = {0, 0};
-    ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
-  }
-  int32_t ticket = 0;
-  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
-  ASSERT_TRUE(WaitForFlushes(1));
-  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
-  jnl_all_disks_description_t back;
-  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
-  const std::string file = back.dskdsc[0].dde_file_name;
-  // The records fill segment 1 and run on into segment 2; the cut lies 100
-  // bytes into its sixth block.
-  fs::resize_file(file, 512 + 32 * 512 + 5 * 512 + 100);
+  struct Case {
+    const char* what;
+    uint32_t desired_at_open;  // blocks; the file was made with 640
+    uint32_t segments;         // segments once opened again
+  } cases[] = {{"below its desired size", 640, 20}, {"beyond its desired size", 32, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jnl_all_disks_description_t d = Definition({{Disk(1), 32 * 20}});
+    ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+    jnl_channel_t ch = 0;
+    ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    std::vector<std::string> written;
+    for (int i = 0; i < 30; ++i) {
+      written.emplace_back(1000, static_cast<char>('a' + i % 26));
+      jnl_buffer_descriptor_t bl[] = {{1000, written.back().data()}, {0, nullptr}};
+      jnl_je_id_t id = {0, 0};
+      ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+    }
+    int32_t ticket = 0;
+    ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    ASSERT_TRUE(WaitForFlushes(g_done.size() + 1));
+    ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    jnl_all_disks_description_t back;
+    ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+    const std::string file = back.dskdsc[0].dde_file_name;
+    jnl_all_disks_description_t m = Definition({{back.dskdsc[0].dde_disk_name, c.desired_at_open}});
+    m.dskdsc[0].dde_maxi_nr_blox = 32 * 20;
+    ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
+    // The records fill segment 1 and run on into segment 2; the cut lies
+    // 100 bytes into its sixth block.
+    fs::resize_file(file, 512 + 32 * 512 + 5 * 512 + 100);
 
-  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
-  EXPECT_EQ(fs::file_size(file), (1 + 2 * 32) * 512u);
-  uint32_t max, total, used;
-  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
-  EXPECT_EQ(total, 2u * 16384);
-  uint32_t ctx = 0, len = 0, cls = 0;
-  uint16_t nr = 0;
-  jnl_je_id_t id;
-  std::string in(1000, '\0');
-  jnl_buffer_descriptor_t ib[] = {{1000, in.data()}, {0, nullptr}};
-  size_t kept = 0;
-  while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, ib, &len, &cls) == QBX_STS_OK) {
-    ASSERT_LT(kept, written.size());
-    EXPECT_EQ(in, written[kept]) << kept;
-    ++kept;
-  }
-  // About 15.7 records fill a segment, 2.4 more lie before the cut.
-  EXPECT_GE(kept, 16u);
-  EXPECT_LE(kept, 18u);
+    ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    EXPECT_EQ(fs::file_size(file), (1 + c.segments * 32) * 512u);
+    uint32_t max, total, used;
+    ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+    EXPECT_EQ(total, c.segments * 16384u);
+    uint32_t ctx = 0, len = 0, cls = 0;
+    uint16_t nr = 0;
+    jnl_je_id_t id;
+    std::string in(1000, '\0');
+    jnl_buffer_descriptor_t ib[] = {{1000, in.data()}, {0, nullptr}};
+    size_t kept = 0;
+    while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, ib, &len, &cls) == QBX_STS_OK) {
+      ASSERT_LT(kept, written.size());
+      EXPECT_EQ(in, written[kept]) << kept;
+      ++kept;
+    }
+    // About 15.7 records fill a segment, 2.4 more lie before the cut.
+    EXPECT_GE(kept, 16u);
+    EXPECT_LE(kept, 18u);
 
-  // Writing goes on: the journal grows back as writes need space, and its
-  // segments are always those of the file.
-  std::string big(15000, 'w');
-  jnl_buffer_descriptor_t bb[] = {{15000, big.data()}, {0, nullptr}};
-  int accepted = 0;
-  for (int i = 0; i < 40; ++i) {
-    jnl_je_id_t e = {0, 0};
-    const qbx_status_t sts = jnl_write_record(ch, &e, 2, bb);
-    ASSERT_TRUE(sts == QBX_STS_OK || sts == QBX_STS_JOUFILFUL) << i;
-    if (sts != QBX_STS_OK) continue;
-    ++accepted;
-    ASSERT_EQ(jnl_delete_records(ch, &e, 0xFFFFFFFF), QBX_STS_OK);
+    // Writing goes on: the journal grows as writes need space, and its
+    // segments are always those of the file.
+    std::string big(15000, 'w');
+    jnl_buffer_descriptor_t bb[] = {{15000, big.data()}, {0, nullptr}};
+    int accepted = 0;
+    for (int i = 0; i < 40; ++i) {
+      jnl_je_id_t e = {0, 0};
+      const qbx_status_t sts = jnl_write_record(ch, &e, 2, bb);
+      ASSERT_TRUE(sts == QBX_STS_OK || sts == QBX_STS_JOUFILFUL) << i;
+      if (sts != QBX_STS_OK) continue;
+      ++accepted;
+      ASSERT_EQ(jnl_delete_records(ch, &e, 0xFFFFFFFF), QBX_STS_OK);
+    }
+    EXPECT_GT(accepted, 20);
+    ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+    EXPECT_EQ(fs::file_size(file), 512u + total / 16384 * 16384);
+    EXPECT_LE(total, 20u * 16384);
+    ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    ASSERT_TRUE(WaitForFlushes(g_done.size() + 1));
+    EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    ASSERT_EQ(jnl_delete_journal(), QBX_STS_OK);
   }
-  EXPECT_GT(accepted, 20);
-  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
-  EXPECT_EQ(fs::file_size(file), 512u + total / 16384 * 16384);
-  EXPECT_LE(total, 20u * 16384);
-  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
-  ASSERT_TRUE(WaitForFlushes(2));
-  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
 }  // namespace
