@@ -378,6 +378,26 @@ TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 }
 
+// A journal far below the ten free segments a write needs grows as far as
+// that takes at the write, within its maximum.
+TEST_F(JournalFiles, AJournalFarBelowWhatAWriteNeedsGrowsAtOnce) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 64}});
+  d.dskdsc[0].dde_maxi_nr_blox = 32 * 30;
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  const uint32_t extends = env_node_counters.jnl_lcl_extends;
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  char one = 'x';
+  jnl_buffer_descriptor_t bl[] = {{1, &one}, {0, nullptr}};
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 12u * 16384);  // 2, then 4 more steps of 2: 11 free, one being written
+  EXPECT_EQ(env_node_counters.jnl_lcl_extends - extends, 5u);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
 // A journal file cut short inside a block of a segment, as a crash while
 // the file was written leaves it: below its desired size the file gets
 // that size back, beyond it its last segment is made whole; the records
