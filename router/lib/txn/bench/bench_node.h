@@ -1,7 +1,7 @@
 // The one test node of the transaction benchmarks: its engine with its
-// operator log (and, when asked, its journal on a disk of its own), the
-// facility BENCH whose frontend, router and backend it is, and the example
-// server serving it.
+// operator log and its journal on a disk of its own (a backend keeps one),
+// the facility BENCH whose frontend, router and backend it is, and the
+// example server serving it.
 #pragma once
 
 #include <sys/prctl.h>
@@ -26,18 +26,17 @@ inline std::string ReadFile(const std::string& path) {
 
 // Starts everything on node a; the example server's process id, or 0 with
 // `error` saying what did not start.
-inline pid_t StartBenchNode(router_testing::TestNodes& nodes, bool journal, std::string* error) {
+inline pid_t StartBenchNode(router_testing::TestNodes& nodes, std::string* error) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   const std::vector<std::string> env = {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"};
   const std::string log = (nodes.dir() / "node_a" / "operator.log").string();
-  if (journal) nodes.JournalDisk('a');
+  nodes.JournalDisk('a');
   nodes.Start('a', {Bin("qbx"), "qbxd"}, env);
   nodes.RunToEnd('a', {Bin("qbx_probe"), "qbxd"}, env);
   nodes.RunToEnd('a', {Bin("qbx_probe"), "oplog", log}, env);
   const std::string created = nodes.RunToEnd(
       'a', {"sh", "-c",
-            std::string("printf '") + (journal ? "CREATE JOURNAL\\n" : "") +
-                "START QBX\\nSET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY BENCH /ROUTER=BX1 /BACKEND=BX1 "
+            "printf 'CREATE JOURNAL\\nSTART QBX\\nSET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY BENCH /ROUTER=BX1 /BACKEND=BX1 "
                 "/FRONTEND=BX1\\n' | " + Bin("qbx")},
       env);
   const bool quorate = router_testing::WaitUntil(

@@ -160,7 +160,7 @@ void BM_CommitsAgainstTheDiskAndPostgres(benchmark::State& state) {
     return;
   }
   std::string error;
-  const pid_t server = txn_bench::StartBenchNode(nodes, true, &error);
+  const pid_t server = txn_bench::StartBenchNode(nodes, &error);
   if (server == 0) {
     state.SkipWithError(error.c_str());
     return;

@@ -32,7 +32,7 @@ void BM_TransactionRoundTripsAgainstARelay(benchmark::State& state) {
     return;
   }
   std::string error;
-  const pid_t server = txn_bench::StartBenchNode(nodes, false, &error);
+  const pid_t server = txn_bench::StartBenchNode(nodes, &error);
   if (server == 0) {
     state.SkipWithError(error.c_str());
     return;
