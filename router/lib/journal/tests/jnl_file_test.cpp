@@ -17,6 +17,7 @@
 #include "router/lib/journal/jnl_ivp.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_jnl.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
@@ -335,6 +336,21 @@ TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
   for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
   ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
   ASSERT_TRUE(WaitForFlushes(2));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+
+  // A disk that does not let the file shrink: the journal keeps every
+  // segment the file still has, on its free list.
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.ftruncate_fs = [](int, int64_t) { return errno = EIO, -1; };
+  jnl__truncate_if_required();
+  knl_fs = saved;
+  EXPECT_EQ(n.jnl_lcl_truncates, before.jnl_lcl_truncates);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 93u * 16384);
+  EXPECT_EQ(used, 0u);
+  EXPECT_EQ(n.jnl_lcl_nr_free_segments, 93u);
+  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (93u * 32 + 1) * 512);
   ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
 
   // Opened again the journal holds nothing; the watch's timer fires and
