@@ -71,47 +71,80 @@ Journal::Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t m
     : store_(store), max_segments_(max_segments), write_image_(kSegBytes) {
   uint32_t disks = static_cast<uint32_t>(std::min<size_t>(segments.size(), JNL_MAX_DISKS));
   free_.resize(disks);
-  for (uint32_t d = 0; d < disks; ++d) {
-    uint32_t n = std::min<uint32_t>(segments[d], 16383);
-    disk_base_.push_back(static_cast<uint32_t>(segs_.size()));
-    disk_segments_.push_back(n);
-    for (uint32_t s = 1; s <= n; ++s) {
-      Seg e;
-      e.disk = d + 1;
-      e.number = s;
-      segs_.push_back(e);
-    }
+  disks_.resize(disks);
+  for (uint32_t d = 1; d <= disks; ++d) AddSegments(d, segments[d - 1]);
+  counters_.segments_got = 0;
+}
+
+void Journal::AddSegments(uint32_t disk, uint32_t n) {
+  if (disk < 1 || disk > disks_.size()) return;
+  std::vector<Seg>& list = disks_[disk - 1];
+  // Segment numbers of a location hold 14 bits.
+  uint32_t have = static_cast<uint32_t>(list.size());
+  n = std::min<uint32_t>(n, kDiskStride - 1 - have);
+  for (uint32_t s = have + 1; s <= have + n; ++s) {
+    Seg e;
+    e.disk = disk;
+    e.number = s;
+    list.push_back(e);
+    JoinFree(G(disk, s));
+    ++counters_.segments_got;
   }
-  if (max_segments_ < segs_.size()) max_segments_ = static_cast<uint32_t>(segs_.size());
+  nr_segments_ += n;
+  if (max_segments_ < nr_segments_) max_segments_ = nr_segments_;
+}
+
+bool Journal::DropSegments(uint32_t disk, uint32_t keep) {
+  if (disk < 1 || disk > disks_.size()) return false;
+  std::vector<Seg>& list = disks_[disk - 1];
+  if (keep >= list.size()) return true;
+  for (uint32_t s = keep + 1; s <= list.size(); ++s) {
+    int g = G(disk, s);
+    if (S(g).on_used || g == cur_write_seg_) return false;
+  }
+  for (uint32_t s = keep + 1; s <= list.size(); ++s) {
+    int g = G(disk, s);
+    Seg& e = S(g);
+    if (e.on_free) {
+      free_[disk - 1].erase(e.free_it);
+      e.on_free = false;
+      --nr_free_;
+    }
+    ++counters_.segments_freed;
+    read_cache_.remove_if([g](const auto& c) { return c.first == g; });
+  }
+  nr_segments_ -= static_cast<uint32_t>(list.size()) - keep;
+  list.resize(keep);
+  return true;
 }
 
 int Journal::SegIndex(uint32_t packed) const {
   Location l = Unpack(packed);
-  if (l.disk < 1 || l.disk > disk_segments_.size()) return -1;
-  if (l.segment < 1 || l.segment > disk_segments_[l.disk - 1]) return -1;
-  return static_cast<int>(disk_base_[l.disk - 1] + l.segment - 1);
+  if (l.disk < 1 || l.disk > disks_.size()) return -1;
+  if (l.segment < 1 || l.segment > disks_[l.disk - 1].size()) return -1;
+  return G(l.disk, l.segment);
 }
 
 bool Journal::InUse(int g) const {
-  const Seg& s = segs_[g];
+  const Seg& s = S(g);
   return s.contains_records || s.nr_entries > 0 || g == cur_write_seg_;
 }
 
 int Journal::NextUsed(int g) const {
-  if (g < 0 || !segs_[g].on_used) return -1;
-  auto it = std::next(segs_[g].used_it);
+  if (g < 0 || !S(g).on_used) return -1;
+  auto it = std::next(S(g).used_it);
   return it == used_.end() ? -1 : *it;
 }
 
 void Journal::UnlinkUsed(int g) {
-  Seg& s = segs_[g];
+  Seg& s = S(g);
   if (!s.on_used) return;
   used_.erase(s.used_it);
   s.on_used = false;
 }
 
 void Journal::JoinFree(int g) {
-  Seg& s = segs_[g];
+  Seg& s = S(g);
   if (s.on_free) return;
   auto& list = free_[s.disk - 1];
   s.free_it = list.insert(list.end(), g);
@@ -133,7 +166,7 @@ int Journal::TakeFree() {
     if (list.empty()) continue;
     int g = list.front();
     list.pop_front();
-    segs_[g].on_free = false;
+    S(g).on_free = false;
     --nr_free_;
     free_diskidx_ = d;
     ++counters_.segments_got;
@@ -154,7 +187,7 @@ const uint8_t* Journal::Image(int g) {
   read_cache_.emplace_back(g, std::vector<uint8_t>(kSegBytes));
   uint8_t* image = read_cache_.back().second.data();
   ++counters_.disk_reads;
-  if (store_->ReadSegment(segs_[g].disk, segs_[g].number, image) != QBX_STS_OK) {
+  if (store_->ReadSegment(S(g).disk, S(g).number, image) != QBX_STS_OK) {
     // A segment that cannot be read holds nothing the journal can use.
     read_failed_ = true;
     FormatSegmentImage(image);
@@ -178,7 +211,7 @@ qbx_status_t Journal::Insert(uint32_t location, RecordHeader* h, bool from_scan)
     e->entry_nr = h->entry_nr;
     e->record_1_location = h->record_1_location;
     e->seg = g1;
-    ++segs_[g1].nr_entries;
+    ++S(g1).nr_entries;
     ++counters_.entries_cre;
   } else {
     auto it = entries_.find(key);
@@ -212,22 +245,22 @@ void Journal::LoseRecord(uint32_t seq, bool initialising) {
   // Free the segments that only this record kept.
   int g = SegIndex(r.location);
   if (g >= 0) {
-    uint32_t s_id = segs_[g].id;
+    uint32_t s_id = S(g).id;
     auto next = std::next(it);
     int gn = next == records_.end() ? -1 : SegIndex(next->second.location);
-    uint32_t a_id = gn < 0 ? s_id + 42 : segs_[gn].id;
+    uint32_t a_id = gn < 0 ? s_id + 42 : S(gn).id;
     if (Before(s_id, a_id)) {
       uint32_t b_id = s_id - 1;
       if (it != records_.begin()) {
         auto prev = std::prev(it);
         int gp = SegIndex(prev->second.location);
-        if (gp >= 0) b_id = segs_[gp].id + SegmentsOf(prev->second) - 1;
+        if (gp >= 0) b_id = S(gp).id + SegmentsOf(prev->second) - 1;
       }
       uint32_t n = SegmentsOf(r);
-      for (uint32_t i = 0; i < n && g >= 0 && segs_[g].on_used; ++i) {
+      for (uint32_t i = 0; i < n && g >= 0 && S(g).on_used; ++i) {
         int following = NextUsed(g);
-        if (segs_[g].id != a_id && segs_[g].id != b_id) {
-          segs_[g].contains_records = false;
+        if (S(g).id != a_id && S(g).id != b_id) {
+          S(g).contains_records = false;
           if (!initialising && !InUse(g)) Vacate(g);
         }
         g = following;
@@ -249,10 +282,10 @@ bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising
   for (uint32_t seq : lose) LoseRecord(seq, initialising);
   if (it->second.records.empty()) {
     int g = it->second.seg;
-    --segs_[g].nr_entries;
+    --S(g).nr_entries;
     entries_.erase(it);
     ++counters_.entries_del;
-    if (!initialising && segs_[g].on_used && !InUse(g) && used_.back() != g) Vacate(g);
+    if (!initialising && S(g).on_used && !InUse(g) && used_.back() != g) Vacate(g);
   }
   return !lose.empty();
 }
@@ -262,14 +295,14 @@ bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising
 void Journal::StartBlock() {
   uint8_t* block = write_image_.data() + (cur_blk_ - 1) * kBlockBytes;
   cur_pos_ = 1;
-  uint32_t earliest = used_.empty() ? next_segment_id_ : segs_[used_.front()].id;
+  uint32_t earliest = used_.empty() ? next_segment_id_ : S(used_.front()).id;
   WriteBlockHeader(block, {next_segment_id_, earliest, restart_write_location_, 0});
 }
 
 void Journal::NewWriteSegment() {
   next_segment_id_ = SegSucc(next_segment_id_);
   int g = TakeFree();
-  Seg& s = segs_[g];
+  Seg& s = S(g);
   s.id = next_segment_id_;
   s.contains_records = false;
   s.used_it = used_.insert(used_.end(), g);
@@ -286,7 +319,7 @@ void Journal::NewWriteSegment() {
 
 void Journal::WriteOut(uint32_t hi) {
   if (cur_write_seg_ < 0 || hi < flush_lo_) return;
-  const Seg& s = segs_[cur_write_seg_];
+  const Seg& s = S(cur_write_seg_);
   qbx_status_t sts = store_->WriteBlocks(s.disk, s.number, flush_lo_, hi,
                                          write_image_.data() + (flush_lo_ - 1) * kBlockBytes);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE("journal: a segment of the journal cannot be written");
@@ -315,7 +348,7 @@ void Journal::Append(const uint8_t* p, uint32_t n, bool marker) {
     uint32_t room = kDataBytes + 1 - cur_pos_;
     uint32_t k = std::min(room, n);
     std::memcpy(write_image_.data() + (cur_blk_ - 1) * kBlockBytes + 13 + cur_pos_, p, k);
-    if (!marker) segs_[cur_write_seg_].contains_records = true;
+    if (!marker) S(cur_write_seg_).contains_records = true;
     cur_pos_ += k;
     p += k;
     n -= k;
@@ -327,7 +360,7 @@ void Journal::WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* 
   bool marker = h.record_nr == kDeleteMarker;
   uint8_t* block = write_image_.data() + (cur_blk_ - 1) * kBlockBytes;
   if (Get16(block + 12) == 0) Put16(block + 12, static_cast<uint16_t>(cur_pos_));
-  if (!marker) segs_[cur_write_seg_].contains_records = true;
+  if (!marker) S(cur_write_seg_).contains_records = true;
   uint8_t hdr[kHeaderBytes];
   EncodeHeader(h, hdr);
   if (kDataBytes - cur_pos_ < kHeaderBytes) {
@@ -338,7 +371,7 @@ void Journal::WriteStream(const RecordHeader& h, const jnl_buffer_descriptor_t* 
   }
   for (const jnl_buffer_descriptor_t* b = p_buflst; b && b->bufsiz != 0; ++b)
     if (b->bufsiz > 0) Append(static_cast<const uint8_t*>(b->bufadr), static_cast<uint32_t>(b->bufsiz), marker);
-  const Seg& s = segs_[cur_write_seg_];
+  const Seg& s = S(cur_write_seg_);
   cur_write_location_ = Pack({s.disk, s.number, OffsetOf(cur_blk_, cur_pos_)});
   restart_write_location_ = cur_write_location_;
   Put32(write_image_.data() + (cur_blk_ - 1) * kBlockBytes + 8, restart_write_location_);
@@ -352,6 +385,12 @@ qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const j
   }
   // The header holds a 16-bit length: a longer record cannot be described.
   if (total > JNL_MAX_RECORD_LENGTH) return QBX_STS_INVBUFLEN;
+  // Growing goes on, two segments a disk at a time, while it gains space:
+  // a journal far below what it needs must not refuse a write it can hold.
+  for (uint32_t had = nr_segments_; nr_free_ <= 10; had = nr_segments_) {
+    store_->GrowDisks(this);
+    if (nr_segments_ == had) break;
+  }
   if (nr_free_ <= 10) return QBX_STS_JOUFILFUL;
   if (cur_write_seg_ < 0) NewWriteSegment();
   RecordHeader h;
@@ -377,6 +416,7 @@ qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const j
 qbx_status_t Journal::Delete(const jnl_je_id_t* p_je_id, uint32_t classes) {
   if (!Destroy(*p_je_id, classes, false)) return QBX_STS_NOFLUSH;
   // A marker may reach into one more segment: two free segments are kept for it.
+  if (nr_free_ < 2) store_->GrowDisks(this);
   if (nr_free_ >= 2 || (cur_write_seg_ >= 0 && nr_free_ >= 1)) {
     if (cur_write_seg_ < 0) NewWriteSegment();
     ++nr_unflushed_writes_;
@@ -415,20 +455,20 @@ void Journal::Usage(uint32_t* max_bytes, uint32_t* total_bytes, uint32_t* used_b
     return b > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(b);
   };
   *max_bytes = bytes(max_segments_);
-  *total_bytes = bytes(segs_.size());
-  *used_bytes = bytes(segs_.size() - static_cast<uint32_t>(nr_free_));
+  *total_bytes = bytes(nr_segments_);
+  *used_bytes = bytes(nr_segments_ - static_cast<uint32_t>(nr_free_));
 }
 
 std::vector<uint32_t> Journal::UsedSegmentIds() const {
   std::vector<uint32_t> out;
-  for (int g : used_) out.push_back(segs_[g].id);
+  for (int g : used_) out.push_back(S(g).id);
   return out;
 }
 
 int32_t Journal::HighestUsedSegment(uint32_t disk) const {
   int32_t best = -1;
   for (int g : used_)
-    if (segs_[g].disk == disk) best = std::max<int32_t>(best, static_cast<int32_t>(segs_[g].number));
+    if (S(g).disk == disk) best = std::max<int32_t>(best, static_cast<int32_t>(S(g).number));
   return best;
 }
 
@@ -531,12 +571,14 @@ qbx_status_t Journal::ReadNext(uint32_t* p_context, jnl_je_id_t* p_je_id, uint16
 void Journal::FindUsedSegments() {
   uint32_t highest = 0, latest_earliest = 0;
   bool any = false;
-  for (size_t g = 0; g < segs_.size(); ++g) {
-    Seg& s = segs_[g];
-    s.used_it = used_.insert(used_.end(), static_cast<int>(g));
+  std::vector<int> all;
+  ForEachSegment([&](Seg& s) { all.push_back(G(s.disk, s.number)); });
+  for (int g : all) {
+    Seg& s = S(g);
+    s.used_it = used_.insert(used_.end(), g);
     s.on_used = true;
     read_failed_ = false;
-    BlockHeader b = ReadBlockHeader(Image(static_cast<int>(g)));
+    BlockHeader b = ReadBlockHeader(Image(g));
     if (read_failed_ || b.first_record_block_offset == kNeverWritten) {
       s.id = kFillWord;
       continue;
@@ -549,7 +591,7 @@ void Journal::FindUsedSegments() {
   // Segments given up before the newest block was written, and never-written ones.
   for (auto it = used_.begin(); it != used_.end();) {
     int g = *it++;
-    if (segs_[g].id == kFillWord || (any && Before(segs_[g].id, latest_earliest))) Vacate(g);
+    if (S(g).id == kFillWord || (any && Before(S(g).id, latest_earliest))) Vacate(g);
   }
   counters_.segments_freed = 0;
   SortUsedSegments(latest_earliest);
@@ -560,8 +602,9 @@ void Journal::FindUsedSegments() {
   uint32_t base = 0;
   if (any) {
     uint32_t far = 0;
-    for (const Seg& s : segs_)
+    ForEachSegment([&](const Seg& s) {
       if (s.id != kFillWord && !Before(s.id, latest_earliest)) far = std::max(far, s.id - latest_earliest);
+    });
     base = latest_earliest + far;
     if (Before(base, highest) && !Before(highest, latest_earliest)) base = highest;
   }
@@ -573,12 +616,12 @@ void Journal::SortUsedSegments(uint32_t latest_earliest) {
   // orders them as the signed differences do, across the wrap.
   std::vector<int> order(used_.begin(), used_.end());
   std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return segs_[a].id - latest_earliest < segs_[b].id - latest_earliest; });
+                   [&](int a, int b) { return S(a).id - latest_earliest < S(b).id - latest_earliest; });
   used_.clear();
   for (size_t i = 0; i < order.size(); ++i) {
-    bool repeated = (i > 0 && segs_[order[i - 1]].id == segs_[order[i]].id) ||
-                    (i + 1 < order.size() && segs_[order[i + 1]].id == segs_[order[i]].id);
-    Seg& s = segs_[order[i]];
+    bool repeated = (i > 0 && S(order[i - 1]).id == S(order[i]).id) ||
+                    (i + 1 < order.size() && S(order[i + 1]).id == S(order[i]).id);
+    Seg& s = S(order[i]);
     if (repeated) {
       // Every copy of a repeated id is left out until the next open.
       s.on_used = false;
@@ -601,7 +644,7 @@ void Journal::RescueRecords() {
 
   auto enter_next_segment = [&]() -> bool {
     if (si >= live.size()) return false;
-    uint32_t id = segs_[live[si]].id;
+    uint32_t id = S(live[si]).id;
     if (si == 0 || id != SegSucc(cur_id)) broken = true;
     ++si;
     cur_id = id;
@@ -665,7 +708,7 @@ void Journal::RescueRecords() {
 
   while (true) {
     if (!record_start()) break;
-    const Seg& seg = segs_[live[si - 1]];
+    const Seg& seg = S(live[si - 1]);
     uint32_t loc = Pack({seg.disk, seg.number, OffsetOf(segidx, pos)});
     uint8_t raw[kHeaderBytes];
     if (!contiguous(raw, kHeaderBytes)) continue;
@@ -694,7 +737,7 @@ void Journal::RescueRecords() {
     if (Insert(loc, &h, true) != QBX_STS_OK) continue;
     int g = SegIndex(loc);
     uint32_t n = NrSegmentsUsed(h.record_length, Unpack(loc).offset);
-    for (uint32_t i = 0; i < n && g >= 0; ++i, g = NextUsed(g)) segs_[g].contains_records = true;
+    for (uint32_t i = 0; i < n && g >= 0; ++i, g = NextUsed(g)) S(g).contains_records = true;
   }
   if (next_entry_nr_ == 0) next_entry_nr_ = 1;
 }
@@ -702,11 +745,11 @@ void Journal::RescueRecords() {
 void Journal::Scan() {
   used_.clear();
   for (auto& f : free_) f.clear();
-  for (Seg& s : segs_) {
+  ForEachSegment([&](Seg& s) {
     s.on_used = s.on_free = false;
     s.nr_entries = 0;
     s.contains_records = false;
-  }
+  });
   nr_free_ = 0;
   free_diskidx_ = 1;
   next_entry_nr_ = 0;

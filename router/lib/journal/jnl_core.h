@@ -76,6 +76,10 @@ class Store {
   virtual qbx_status_t ReadSegment(uint32_t disk, uint32_t segment, uint8_t* image) = 0;
   // Writes blocks lo to hi (1 to 32) of the segment from `blocks` (block lo first).
   virtual qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) = 0;
+  // Asked when the journal runs short of free segments: a store that can
+  // grow its disks formats the new segments and hands them over with
+  // Journal::AddSegments. The default cannot grow.
+  virtual void GrowDisks(class Journal* journal) { (void)journal; }
 };
 
 struct Counters {
@@ -115,7 +119,19 @@ class Journal {
   uint32_t restart_write_location() const { return restart_write_location_; }
   uint32_t cur_write_location() const { return cur_write_location_; }
   int32_t nr_free_segments() const { return nr_free_; }
-  int32_t nr_segments() const { return static_cast<int32_t>(segs_.size()); }
+  int32_t nr_segments() const { return static_cast<int32_t>(nr_segments_); }
+  uint32_t nr_disks() const { return static_cast<uint32_t>(disks_.size()); }
+  // Segments of a disk (1 to 16), 0 for a disk the journal does not have.
+  uint32_t disk_segments(uint32_t disk) const {
+    return disk >= 1 && disk <= disks_.size() ? static_cast<uint32_t>(disks_[disk - 1].size()) : 0;
+  }
+  uint32_t max_segments() const { return max_segments_; }
+  // A disk grown by `n` formatted segments: they join its free list.
+  void AddSegments(uint32_t disk, uint32_t n);
+  // Drops the segments of a disk above `keep`. None of them may be in use
+  // (on the used list or being written); false, and nothing changes, when
+  // one is.
+  bool DropSegments(uint32_t disk, uint32_t keep);
   int32_t nr_used_segments() const { return static_cast<int32_t>(used_.size()); }
   // Segment ids of the used list, oldest first.
   std::vector<uint32_t> UsedSegmentIds() const;
@@ -172,10 +188,21 @@ class Journal {
   void RescueRecords();
 
   Store* store_;
-  std::vector<uint32_t> disk_base_;  // first segment index of each disk
-  std::vector<uint32_t> disk_segments_;
+  // A segment's index: (disk - 1) * kDiskStride + (number - 1); it stays
+  // the same while disks grow and shrink.
+  static constexpr int kDiskStride = 16384;
+  static int G(uint32_t disk, uint32_t number) { return static_cast<int>((disk - 1) * kDiskStride + number - 1); }
+  Seg& S(int g) { return disks_[g / kDiskStride][g % kDiskStride]; }
+  const Seg& S(int g) const { return disks_[g / kDiskStride][g % kDiskStride]; }
+  template <typename F>
+  void ForEachSegment(F f) {
+    for (auto& d : disks_)
+      for (Seg& s : d) f(s);
+  }
+
   uint32_t max_segments_;
-  std::vector<Seg> segs_;
+  std::vector<std::vector<Seg>> disks_;
+  uint32_t nr_segments_ = 0;
   std::list<int> used_;
   std::vector<std::list<int>> free_;
   int32_t nr_free_ = 0;

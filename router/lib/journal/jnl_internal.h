@@ -16,6 +16,19 @@ extern "C" {
 qbx_status_t jnl_check_first_block(const knl_jnl_first_block_t* fb, uint32_t nr_disks_so_far);
 // Whole segments in a disk's data blocks.
 uint32_t jnl_disk_segments(const jnl_one_disk_description_t* d);
+// The hourly truncation watch: the timer's callback (subsystem JNL, event 1)
+// runs the check and sets the timer again.
+qbx_status_t jnl__trunc_watch_callback(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+// Shrinks the first open journal of the own node, disk by disk, where more
+// than ten free segments lie above what it keeps.
+void jnl__truncate_if_required(void);
+// The segments a disk keeps: 3 beyond the larger of its highest used
+// segment (-1: none) and its desired blocks in segments plus 10; 0 when
+// the disk, with `have` segments, is left as it is.
+int32_t jnl_truncation_target(int32_t highest_used, uint32_t desired_blocks, uint32_t have);
+// Shrinks disk `disk` of an open journal from `old_count` to `new_count`
+// segments, file included.
+void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t new_count, uint32_t old_count);
 // The journal behind an open channel, null when none.
 jnlcore::Journal* jnl_journal_of(jnl_channel_t channel);
 }

@@ -30,9 +30,12 @@ namespace {
 
 constexpr uint32_t kDefaultBlocks = 1000;
 
+struct Channel;
+
 // The files of one open journal as a store of segments.
 class FileStore : public jnlcore::Store {
  public:
+  explicit FileStore(Channel* owner) : owner_(owner) {}
   ~FileStore() override { Close(); }
   qbx_status_t Open(const jnl_all_disks_description_t& dsc) {
     for (uint32_t d = 0; d < dsc.nr_disks; ++d) {
@@ -71,8 +74,27 @@ class FileStore : public jnlcore::Store {
     return knl_jnl_runtime_write(&files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + lo),
                                  blocks, (hi - lo + 1) * jnlcore::kBlockBytes, &iosb, &synch, 0);
   }
+  void GrowDisks(jnlcore::Journal* journal) override;
+  // Whole segments in the data blocks the file of a disk really has: a file
+  // cut short (by a crash, a full disk or by hand) may end inside a block or
+  // a segment that its size in blocks still counts.
+  uint32_t WholeSegments(uint32_t disk) {
+    int64_t size = 0;
+    if (disk < 1 || disk > files_.size() || knl_jnl_file_lseek(&files_[disk - 1], 0, 2, &size) != QBX_STS_OK) return 0;
+    int64_t blocks = size / jnlcore::kBlockBytes;
+    return blocks < 1 ? 0 : static_cast<uint32_t>((blocks - 1) / jnlcore::kSegBlocks);
+  }
+  knl_handle_t* File(uint32_t disk) { return disk >= 1 && disk <= files_.size() ? &files_[disk - 1] : nullptr; }
+  // A file that ends inside a block, or inside a segment where a file made
+  // or grown by the journal never ends (only the desired count may end
+  // inside one), was cut short: it is made whole again, to its desired
+  // size or to the end of its last segment, the blocks from the cut on
+  // formatted as never written, so that what lies before the cut stays
+  // readable and writes never reach past the end.
+  void CompleteCutSegment(uint32_t disk, uint32_t desired_blocks);
 
  private:
+  Channel* owner_;
   std::vector<knl_handle_t> files_;
 };
 
@@ -82,12 +104,21 @@ struct Channel {
   int32_t sbs = 0, evtcod = 0;
   uint32_t flush_tid = 0;
   jnl_all_disks_description_t jnldsc = {};
-  FileStore store;
+  FileStore store{this};
   std::unique_ptr<jnlcore::Journal> journal;
 };
 
 std::map<jnl_channel_t, std::unique_ptr<Channel>> g_channels;
 jnl_channel_t g_last_channel = 0;
+// The hourly truncation watch has been started in this process.
+bool g_truncate_timer_firing = false;
+constexpr uint32_t kTruncateWatchSeconds = 3600;
+
+jnl_channel_t jnl_channel_of(const Channel* c) {
+  for (auto& [channel, open] : g_channels)
+    if (open.get() == c) return channel;
+  return 0;
+}
 
 enum class Op { open, close, write, read, readnext, delete_, getuse, flush, probe };
 
@@ -247,18 +278,105 @@ qbx_status_t GetDefn(const knl_net_full_id_t* node_id, jnl_all_disks_description
 
 // ---- creating and deleting ------------------------------------------------------------
 
-qbx_status_t FormatSegments(knl_handle_t* h, uint32_t first, uint32_t last) {
-  if (first % jnlcore::kSegBlocks != 1) KNL_DIE("journal: formatting must begin a segment");
+// Writes data blocks first to last as formatting leaves them: each block
+// as the block of its place in a formatted segment.
+qbx_status_t FormatBlocks(knl_handle_t* h, uint32_t first, uint32_t last) {
   if (knl_jnl_locate_block(h, static_cast<int32_t>(first - 1)) != QBX_STS_OK) return QBX_STS_BADDSKWRI;
   std::vector<uint8_t> image(jnlcore::kSegBytes);
   jnlcore::FormatSegmentImage(image.data());
+  uint32_t at = (first - 1) % jnlcore::kSegBlocks * jnlcore::kBlockBytes;
   uint64_t left = uint64_t{last - first + 1} * jnlcore::kBlockBytes;
   while (left > 0) {
-    uint32_t n = left > jnlcore::kSegBytes ? jnlcore::kSegBytes : static_cast<uint32_t>(left);
-    if (knl_jnl_file_write(h, image.data(), n) != static_cast<int>(n)) return QBX_STS_BADDSKWRI;
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, jnlcore::kSegBytes - at));
+    if (knl_jnl_file_write(h, image.data() + at, n) != static_cast<int>(n)) return QBX_STS_BADDSKWRI;
     left -= n;
+    at = 0;
   }
   return QBX_STS_OK;
+}
+
+qbx_status_t FormatSegments(knl_handle_t* h, uint32_t first, uint32_t last) {
+  if (first % jnlcore::kSegBlocks != 1) KNL_DIE("journal: formatting must begin a segment");
+  return FormatBlocks(h, first, last);
+}
+
+void FileStore::CompleteCutSegment(uint32_t disk, uint32_t desired_blocks) {
+  knl_handle_t* h = File(disk);
+  int64_t size = 0;
+  if (!h || knl_jnl_file_lseek(h, 0, 2, &size) != QBX_STS_OK || size < int64_t{jnlcore::kBlockBytes}) return;
+  const uint64_t data = static_cast<uint64_t>(size) - jnlcore::kBlockBytes;
+  const uint64_t whole = data / jnlcore::kBlockBytes;
+  const bool partial_block = data % jnlcore::kBlockBytes != 0;
+  if (!partial_block && (whole % jnlcore::kSegBlocks == 0 || whole == desired_blocks)) return;
+  // Cut short: below its desired size the file gets that size back, as it
+  // was made; beyond it, its last segment is completed.
+  const uint64_t end = whole < desired_blocks
+                           ? desired_blocks
+                           : (whole + jnlcore::kSegBlocks - 1) / jnlcore::kSegBlocks * jnlcore::kSegBlocks;
+  // (Bytes beyond the last whole segment hold no record of it.)
+  if (end == whole) return;
+  uint32_t reached = 0;
+  knl_jnl_change_alq(h, static_cast<uint32_t>(whole + 1), static_cast<uint32_t>(end + 1), &reached);
+  if (reached != end + 1 || FormatBlocks(h, static_cast<uint32_t>(whole + 1), static_cast<uint32_t>(end)) != QBX_STS_OK) {
+    ERR_TRACE(env_sbs_jnl, "journal file %s was cut short and cannot be completed", h->filename ? h->filename : "");
+    return;
+  }
+  ERR_TRACE(env_sbs_jnl, "journal file %s was cut short inside data block %u: made whole to block %u",
+            h->filename ? h->filename : "", static_cast<unsigned>(whole + 1), static_cast<unsigned>(end));
+}
+
+// The node counters of an open journal's segments after they changed.
+void CountSegments(const Channel& c) {
+  env_node_counters_t& n = env_node_counters;
+  if (c.local) {
+    n.jnl_lcl_nr_segments = static_cast<uint32_t>(c.journal->nr_segments());
+    n.jnl_lcl_nr_free_segments = static_cast<uint32_t>(c.journal->nr_free_segments());
+  }
+}
+
+// Growing the journal when it runs short of free segments: each disk whose
+// maximum leaves room for two more segments gets them, formatted, on its
+// free list. A disk that cannot grow, or whose new blocks cannot be
+// formatted, keeps its segments as they were.
+void FileStore::GrowDisks(jnlcore::Journal* journal) {
+  Channel& c = *owner_;
+  jnl_all_disks_description_t fresh;
+  if (GetDefn(&c.node_id, &fresh) != QBX_STS_OK) return;
+  const uint32_t disks = std::min<uint32_t>(fresh.nr_disks, journal->nr_disks());
+  for (uint32_t d = 1; d <= disks; ++d) {
+    const jnl_one_disk_description_t& f = fresh.dskdsc[d - 1];
+    const uint32_t segments = journal->disk_segments(d);
+    const uint64_t base = uint64_t{segments} * jnlcore::kSegBlocks;  // data blocks in whole segments
+    if (base + 2 * jnlcore::kSegBlocks > f.dde_maxi_nr_blox / jnlcore::kSegBlocks * jnlcore::kSegBlocks) continue;
+    knl_handle_t* h = File(d);
+    if (!h) continue;
+    const uint32_t alq = f.dde_alq_nr_blox;
+    uint32_t reached = alq;
+    knl_jnl_change_alq(h, alq, static_cast<uint32_t>(base + 2 * jnlcore::kSegBlocks + 1), &reached);
+    const uint32_t whole = reached < 1 ? 0 : (reached - 1) / jnlcore::kSegBlocks;
+    if (whole <= segments) continue;
+    if (FormatSegments(h, static_cast<uint32_t>(base + 1), whole * jnlcore::kSegBlocks) != QBX_STS_OK) {
+      ERR_TRACE(env_sbs_jnl, "journal file %s: its new blocks cannot be formatted", f.dde_file_name);
+      continue;
+    }
+    journal->AddSegments(d, whole - segments);
+    env_node_counters_t& n = env_node_counters;
+    const uint32_t gained = whole - segments;
+    const uint32_t blocks = reached > alq ? reached - alq : 0;
+    if (c.local) {
+      ++n.jnl_lcl_extends;
+      n.jnl_lcl_extend_blocks += blocks;
+      n.jnl_lcl_segments_got += gained;
+    } else {
+      ++n.jnl_rmt_extends;
+      n.jnl_rmt_extend_blocks += blocks;
+      n.jnl_rmt_segments_got += gained;
+      n.jnl_rmt_nr_segments += gained;
+    }
+    c.jnldsc.dskdsc[d - 1] = f;
+    c.jnldsc.dskdsc[d - 1].dde_alq_nr_blox = reached;
+  }
+  CountSegments(c);
 }
 
 qbx_status_t Create1File(const char* disk, uint32_t file_nr, uint32_t nr_files, uint32_t desired, uint32_t maximum,
@@ -471,7 +589,68 @@ qbx_status_t jnl_modify_journal(const jnl_all_disks_description_t* p_modified_jn
   return sts;
 }
 
+qbx_status_t jnl__trunc_watch_callback(int32_t, int32_t, void*, int32_t) {
+  jnl__truncate_if_required();
+  tim_set_timer(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, nullptr, 0, kTruncateWatchSeconds, nullptr);
+  return QBX_STS_OK;
+}
+
+int32_t jnl_truncation_target(int32_t highest_used, uint32_t desired_blocks, uint32_t have) {
+  const int64_t keep = std::max<int64_t>(highest_used, desired_blocks / jnlcore::kSegBlocks + 10) + 3;
+  return int64_t{have} - keep > 10 ? static_cast<int32_t>(keep) : 0;
+}
+
+void jnl__truncate_if_required(void) {
+  Channel* c = nullptr;
+  for (auto& [channel, open] : g_channels) {
+    if (open->local) {
+      c = open.get();
+      break;
+    }
+  }
+  if (!c) return;
+  // The desired counts as the files say now: MODIFY JOURNAL may have
+  // lowered them since the journal was opened.
+  jnl_all_disks_description_t fresh;
+  const bool have_fresh = GetDefn(&c->node_id, &fresh) == QBX_STS_OK;
+  for (uint32_t d = 1; d <= c->journal->nr_disks(); ++d) {
+    const uint32_t desired = (have_fresh && d <= fresh.nr_disks ? fresh : c->jnldsc).dskdsc[d - 1].dde_desi_nr_blox;
+    const uint32_t have = c->journal->disk_segments(d);
+    const int32_t keep = jnl_truncation_target(c->journal->HighestUsedSegment(d), desired, have);
+    if (keep > 0) jnlman__perform_truncation(jnl_channel_of(c), d, static_cast<uint32_t>(keep), have);
+  }
+}
+
+void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t new_count, uint32_t old_count) {
+  Channel* c = Find(channel);
+  knl_handle_t* h = c ? c->store.File(disk) : nullptr;
+  if (!h || new_count >= old_count || c->journal->disk_segments(disk) != old_count) return;
+  // The segments above the new count leave the free list before the file
+  // is asked to shrink; a segment still in use keeps the disk as it is.
+  if (!c->journal->DropSegments(disk, new_count)) return;
+  jnl_one_disk_description_t& dd = c->jnldsc.dskdsc[disk - 1];
+  uint32_t reached = dd.dde_alq_nr_blox;
+  knl_jnl_change_alq(h, dd.dde_alq_nr_blox, new_count * jnlcore::kSegBlocks + 1, &reached);
+  uint32_t whole = reached < 1 ? 0 : (reached - 1) / jnlcore::kSegBlocks;
+  // A file that did not shrink (wholly) keeps the segments it still holds:
+  // they go back on the free list, so that the count stays that of the file.
+  if (whole > new_count) c->journal->AddSegments(disk, std::min(whole, old_count) - new_count);
+  const uint32_t dropped = old_count - c->journal->disk_segments(disk);
+  dd.dde_alq_nr_blox = reached;
+  if (dropped == 0) return;
+  env_node_counters_t& n = env_node_counters;
+  ++n.jnl_lcl_truncates;
+  n.jnl_lcl_truncate_blocks += jnlcore::kSegBlocks * dropped;
+  n.jnl_lcl_segments_freed += dropped;
+  CountSegments(*c);
+}
+
 qbx_status_t jnl_probe_journal(const knl_net_full_id_t* p_node_id) {
+  if (!g_truncate_timer_firing) {
+    g_truncate_timer_firing = true;
+    evt_listen(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, jnl__trunc_watch_callback);
+    tim_set_timer(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, nullptr, 0, kTruncateWatchSeconds, nullptr);
+  }
   jnl_all_disks_description_t dsc;
   qbx_status_t sts = GetDefn(p_node_id, &dsc);
   Count(IsLocal(p_node_id), Op::probe, sts == QBX_STS_OK);
@@ -496,7 +675,10 @@ qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, i
   std::vector<uint32_t> segments;
   uint64_t max_segments = 0;
   for (uint32_t d = 0; d < c->jnldsc.nr_disks; ++d) {
-    segments.push_back(jnl_disk_segments(&c->jnldsc.dskdsc[d]));
+    jnl_one_disk_description_t& dd = c->jnldsc.dskdsc[d];
+    c->store.CompleteCutSegment(d + 1, dd.dde_desi_nr_blox);
+    dd.dde_alq_nr_blox = std::max(dd.dde_alq_nr_blox, c->store.WholeSegments(d + 1) * jnlcore::kSegBlocks + 1);
+    segments.push_back(std::min(jnl_disk_segments(&c->jnldsc.dskdsc[d]), c->store.WholeSegments(d + 1)));
     max_segments += c->jnldsc.dskdsc[d].dde_maxi_nr_blox / jnlcore::kSegBlocks;
   }
   c->journal = std::make_unique<jnlcore::Journal>(&c->store, segments,

@@ -253,6 +253,7 @@ const knl_fs_table_t knl_fs_system = {
     [](int fd) { return close(fd); },
     [](const char* path, unsigned mode) { return mkdir(path, static_cast<mode_t>(mode)); },
     [](const char* path) { return unlink(path); },
+    [](int fd, int64_t length) { return ftruncate(fd, static_cast<off_t>(length)); },
 };
 knl_fs_table_t knl_fs = knl_fs_system;
 

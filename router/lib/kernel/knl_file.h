@@ -30,6 +30,7 @@ typedef struct knl_fs_table_t {
   int (*close_fs)(int fd);
   int (*mkdir_fs)(const char* path, unsigned mode);
   int (*unlink_fs)(const char* path);
+  int (*ftruncate_fs)(int fd, int64_t length);
 } knl_fs_table_t;
 extern knl_fs_table_t knl_fs;
 extern const knl_fs_table_t knl_fs_system;

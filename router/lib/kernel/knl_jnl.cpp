@@ -344,8 +344,26 @@ qbx_status_t knl_jnl_filesize_in_bytes(const char* full_filespec, uint64_t* p_fi
   return QBX_STS_OK;
 }
 
-void knl_jnl_change_alq(knl_handle_t*, uint32_t blocks_current_size, uint32_t, uint32_t* p_new_size_in_blocks) {
+void knl_jnl_change_alq(knl_handle_t* p_jnlfil, uint32_t blocks_current_size, uint32_t blocks_requested_size,
+                        uint32_t* p_new_size_in_blocks) {
   *p_new_size_in_blocks = blocks_current_size;
+  int64_t size = FileSize(p_jnlfil);
+  if (size < 0) return;
+  const int64_t want = int64_t{KNL_JNL_BLOCK_SIZE} * blocks_requested_size;
+  int error = 0;
+  if (want < size) {
+    if (knl_fs.ftruncate_fs(p_jnlfil->sd, want) != 0) error = errno;
+  } else if (want > size) {
+    // The new blocks are taken now, so that a full disk shows here and
+    // not at a later write.
+    error = knl_fs.fallocate_fs(p_jnlfil->sd, 0, want);
+  }
+  // The new size is durable before the journal relies on it.
+  if (error == 0 && want != size && knl_fs.fsync_fs(p_jnlfil->sd) != 0) error = errno;
+  if (error != 0)
+    LogSystemError("JNL change of the size of \"%s\" failed %s", p_jnlfil->filename ? p_jnlfil->filename : "", error);
+  size = FileSize(p_jnlfil);
+  if (size >= 0) *p_new_size_in_blocks = static_cast<uint32_t>(size / KNL_JNL_BLOCK_SIZE);
 }
 
 void knl_jnl_make_journal_filename(char* p_journal_filename, char* p_directory_pathname, const char* p_disk_name,

@@ -113,6 +113,9 @@ void knl_jnl_set_io_done(knl_jnl_iosb_t* p_iosb);
 int knl_jnl_io_pending(const knl_jnl_iosb_t* p_iosb);
 
 qbx_status_t knl_jnl_filesize_in_bytes(const char* full_filespec, uint64_t* p_filesize_in_bytes);
+// Grows (the new blocks zero-filled) or shrinks an open file to
+// `blocks_requested_size` blocks and reports the size in whole blocks that
+// it has afterwards: the old one when the disk refused the change.
 void knl_jnl_change_alq(knl_handle_t* p_jnlfil, uint32_t blocks_current_size, uint32_t blocks_requested_size,
                         uint32_t* p_new_size_in_blocks);
 

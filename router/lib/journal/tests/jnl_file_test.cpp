@@ -17,6 +17,7 @@
 #include "router/lib/journal/jnl_ivp.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_jnl.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
@@ -259,6 +260,242 @@ TEST_F(JournalFiles, ModifyChangesTheCounts) {
   EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 201u);  // the file keeps its size
 }
 
+// The truncation rule: three segments beyond the larger of the highest
+// used segment and the desired size plus ten, once more than ten more lie
+// above that.
+TEST(JournalTruncation, TheSegmentsADiskKeeps) {
+  struct Case {
+    int32_t highest;
+    uint32_t desired, have;
+    int32_t keep;
+  } cases[] = {
+      {5, 1000, 40, 0},  {5, 1000, 60, 44},  {5, 1000, 54, 0},  {5, 1000, 55, 44},
+      {-1, 1000, 62, 44}, {50, 1000, 70, 53}, {50, 1000, 63, 0}, {-1, 100, 30, 16},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(jnl_truncation_target(c.highest, c.desired, c.have), c.keep)
+        << c.highest << " " << c.desired << " " << c.have;
+}
+
+// A journal grows by two segments whenever writes leave ten or fewer free,
+// up to its maximum; once its records are gone the hourly check shrinks it
+// back, file and all, and it goes on working at the smaller size.
+TEST_F(JournalFiles, GrowsByWritesAndTheHourlyCheckTruncatesItBack) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  d.dskdsc[0].dde_maxi_nr_blox = 3000;  // 93 segments at most
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  const env_node_counters_t before = env_node_counters;
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 31u * 16384);
+  EXPECT_EQ(max, 93u * 16384);
+
+  std::string data(15000, 'g');
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(data.size()), data.data()}, {0, nullptr}};
+  std::vector<jnl_je_id_t> ids;
+  qbx_status_t sts = QBX_STS_OK;
+  while (ids.size() < 200) {
+    jnl_je_id_t id = {0, 0};
+    sts = jnl_write_record(ch, &id, 1, bl);
+    if (sts != QBX_STS_OK) break;
+    ids.push_back(id);
+  }
+  // Full at the maximum, not before.
+  EXPECT_EQ(sts, QBX_STS_JOUFILFUL);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 93u * 16384);
+  EXPECT_GE(total - used, 0u);
+  EXPECT_LE(total - used, 10u * 16384);
+  const env_node_counters_t& n = env_node_counters;
+  EXPECT_EQ(n.jnl_lcl_extends - before.jnl_lcl_extends, 31u);  // two segments each
+  EXPECT_EQ(n.jnl_lcl_extend_blocks - before.jnl_lcl_extend_blocks, 62u * 32 - 8);  // the 8 blocks beyond 31 whole segments were there
+  EXPECT_EQ(n.jnl_lcl_nr_segments, 93u);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 93u * 32 + 1);
+  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (93u * 32 + 1) * 512);
+
+  // The records stay readable across the grown segments.
+  int32_t ticket = 0;
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(1));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  std::string in(15000, '\0');
+  jnl_buffer_descriptor_t ib[] = {{15000, in.data()}, {0, nullptr}};
+  uint16_t nr = 1;
+  uint32_t len = 0, cls = 0;
+  ASSERT_EQ(jnl_read_record(ch, &ids.back(), &nr, ib, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(in, data);
+
+  // While the records are there, the check leaves the journal alone.
+  jnl__truncate_if_required();
+  EXPECT_EQ(n.jnl_lcl_truncates, before.jnl_lcl_truncates);
+  for (const jnl_je_id_t& id : ids) ASSERT_EQ(jnl_delete_records(ch, &id, 0xFFFFFFFF), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(2));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+
+  // A disk that does not let the file shrink: the journal keeps every
+  // segment the file still has, on its free list.
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.ftruncate_fs = [](int, int64_t) { return errno = EIO, -1; };
+  jnl__truncate_if_required();
+  knl_fs = saved;
+  EXPECT_EQ(n.jnl_lcl_truncates, before.jnl_lcl_truncates);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 93u * 16384);
+  EXPECT_EQ(used, 0u);
+  EXPECT_EQ(n.jnl_lcl_nr_free_segments, 93u);
+  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (93u * 32 + 1) * 512);
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+
+  // Opened again the journal holds nothing; the watch's timer fires and
+  // the check keeps 31 + 10 + 3 segments.
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  ASSERT_EQ(jnl_probe_journal(nullptr), QBX_STS_OK);  // starts the watch (once per process)
+  const uint32_t hourly = tim_pending(0);
+  EXPECT_GE(hourly, 1u);
+  tim_set_timer(env_sbs_jnl, JNL_EVT_TRUNC_WATCH, nullptr, 0, 0, nullptr);
+  for (int i = 0; i < 1000 && n.jnl_lcl_truncates == before.jnl_lcl_truncates; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_EQ(n.jnl_lcl_truncates - before.jnl_lcl_truncates, 1u);
+  EXPECT_EQ(n.jnl_lcl_truncate_blocks - before.jnl_lcl_truncate_blocks, (93u - 44) * 32);
+  EXPECT_EQ(tim_pending(0), hourly + 1);  // the callback set the watch again
+  EXPECT_EQ(n.jnl_lcl_nr_segments, 44u);
+  EXPECT_EQ(n.jnl_lcl_nr_free_segments, 44u);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 44u * 16384);
+  EXPECT_EQ(used, 0u);
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  EXPECT_EQ(back.dskdsc[0].dde_alq_nr_blox, 44u * 32 + 1);
+  EXPECT_EQ(fs::file_size(back.dskdsc[0].dde_file_name), (44u * 32 + 1) * 512);
+  jnl__truncate_if_required();  // nothing more to take
+  EXPECT_EQ(n.jnl_lcl_truncates - before.jnl_lcl_truncates, 1u);
+
+  // It goes on at its new size: written, read back after reopening.
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+  ASSERT_TRUE(WaitForFlushes(3));
+  ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 44u * 16384);
+  in.assign(15000, '\0');
+  nr = 1;
+  ASSERT_EQ(jnl_read_record(ch, &id, &nr, ib, &len, &cls), QBX_STS_OK);
+  EXPECT_EQ(in, data);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+// A journal far below the ten free segments a write needs grows as far as
+// that takes at the write, within its maximum.
+TEST_F(JournalFiles, AJournalFarBelowWhatAWriteNeedsGrowsAtOnce) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 64}});
+  d.dskdsc[0].dde_maxi_nr_blox = 32 * 30;
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  const uint32_t extends = env_node_counters.jnl_lcl_extends;
+  jnl_channel_t ch = 0;
+  ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+  char one = 'x';
+  jnl_buffer_descriptor_t bl[] = {{1, &one}, {0, nullptr}};
+  jnl_je_id_t id = {0, 0};
+  ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+  uint32_t max, total, used;
+  ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+  EXPECT_EQ(total, 12u * 16384);  // 2, then 4 more steps of 2: 11 free, one being written
+  EXPECT_EQ(env_node_counters.jnl_lcl_extends - extends, 5u);
+  EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+// A journal file cut short inside a block of a segment, as a crash while
+// the file was written leaves it: below its desired size the file gets
+// that size back, beyond it its last segment is made whole; the records
+// before the cut are read back, the one the cut went through is not, and
+// writing goes on within the file.
+TEST_F(JournalFiles, AFileCutInsideASegmentKeepsTheRecordsBeforeTheCut) {
+  struct Case {
+    const char* what;
+    uint32_t desired_at_open;  // blocks; the file was made with 640
+    uint32_t segments;         // segments once opened again
+  } cases[] = {{"below its desired size", 640, 20}, {"beyond its desired size", 32, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jnl_all_disks_description_t d = Definition({{Disk(1), 32 * 20}});
+    ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+    jnl_channel_t ch = 0;
+    ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    std::vector<std::string> written;
+    for (int i = 0; i < 30; ++i) {
+      written.emplace_back(1000, static_cast<char>('a' + i % 26));
+      jnl_buffer_descriptor_t bl[] = {{1000, written.back().data()}, {0, nullptr}};
+      jnl_je_id_t id = {0, 0};
+      ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
+    }
+    int32_t ticket = 0;
+    ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    ASSERT_TRUE(WaitForFlushes(g_done.size() + 1));
+    ASSERT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    jnl_all_disks_description_t back;
+    ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+    const std::string file = back.dskdsc[0].dde_file_name;
+    jnl_all_disks_description_t m = Definition({{back.dskdsc[0].dde_disk_name, c.desired_at_open}});
+    m.dskdsc[0].dde_maxi_nr_blox = 32 * 20;
+    ASSERT_EQ(jnl_modify_journal(&m), QBX_STS_OK);
+    // The records fill segment 1 and run on into segment 2; the cut lies
+    // 100 bytes into its sixth block.
+    fs::resize_file(file, 512 + 32 * 512 + 5 * 512 + 100);
+
+    ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    EXPECT_EQ(fs::file_size(file), (1 + c.segments * 32) * 512u);
+    uint32_t max, total, used;
+    ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+    EXPECT_EQ(total, c.segments * 16384u);
+    uint32_t ctx = 0, len = 0, cls = 0;
+    uint16_t nr = 0;
+    jnl_je_id_t id;
+    std::string in(1000, '\0');
+    jnl_buffer_descriptor_t ib[] = {{1000, in.data()}, {0, nullptr}};
+    size_t kept = 0;
+    while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, ib, &len, &cls) == QBX_STS_OK) {
+      ASSERT_LT(kept, written.size());
+      EXPECT_EQ(in, written[kept]) << kept;
+      ++kept;
+    }
+    // About 15.7 records fill a segment, 2.4 more lie before the cut.
+    EXPECT_GE(kept, 16u);
+    EXPECT_LE(kept, 18u);
+
+    // Writing goes on: the journal grows as writes need space, and its
+    // segments are always those of the file.
+    std::string big(15000, 'w');
+    jnl_buffer_descriptor_t bb[] = {{15000, big.data()}, {0, nullptr}};
+    int accepted = 0;
+    for (int i = 0; i < 40; ++i) {
+      jnl_je_id_t e = {0, 0};
+      const qbx_status_t sts = jnl_write_record(ch, &e, 2, bb);
+      ASSERT_TRUE(sts == QBX_STS_OK || sts == QBX_STS_JOUFILFUL) << i;
+      if (sts != QBX_STS_OK) continue;
+      ++accepted;
+      ASSERT_EQ(jnl_delete_records(ch, &e, 0xFFFFFFFF), QBX_STS_OK);
+    }
+    EXPECT_GT(accepted, 20);
+    ASSERT_EQ(jnl_get_usage(ch, &max, &total, &used), QBX_STS_OK);
+    EXPECT_EQ(fs::file_size(file), 512u + total / 16384 * 16384);
+    EXPECT_LE(total, 20u * 16384);
+    ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    ASSERT_TRUE(WaitForFlushes(g_done.size() + 1));
+    EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    ASSERT_EQ(jnl_delete_journal(), QBX_STS_OK);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -350,6 +587,7 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
   jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
   ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
   std::vector<uint32_t> done;
+  const uint32_t delayed = tim_pending(0);
   crm_be_jnl_port_t* port = crm_open_engine_journal(
       [&](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done.push_back(kr_id); });
   ASSERT_TRUE(port->is_open());
@@ -394,7 +632,10 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
     evt_dispatch();
   }
   EXPECT_EQ(done.size(), 4u);
-  EXPECT_EQ(tim_pending(0) + tim_pending(1), 0u);
+  // Nothing is pending but the hourly truncation watch, which the engine's
+  // probe of its journal starts when nothing did before in this process.
+  EXPECT_EQ(tim_pending(1), 0u);
+  EXPECT_LE(tim_pending(0) - delayed, 1u);
   // The engine holds its journal: no one deletes it until it lets go.
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
   crm_close_engine_journal();

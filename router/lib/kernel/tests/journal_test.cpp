@@ -157,6 +157,30 @@ TEST_F(Journal, PositionsAndSizes) {
   EXPECT_EQ(knl_jnl_filesize_in_bytes(Dir("none").c_str(), &got), QBX_STS_ERRACCFIL);
 }
 
+// A journal file grows and shrinks to whole blocks, and reports the size
+// it has; a disk that refuses the growth leaves the old size reported.
+TEST_F(Journal, ChangingTheSizeOfAnOpenFile) {
+  std::string file = MakeFile(Dir("disk5"), 64);
+  knl_handle_t h = {};
+  ASSERT_EQ(knl_jnl_runtime_open(&h, file.c_str()), QBX_STS_OK);
+  const uint32_t now = static_cast<uint32_t>(fs::file_size(file) / 512);
+  uint32_t reached = 0;
+  knl_jnl_change_alq(&h, now, 129, &reached);
+  EXPECT_EQ(reached, 129u);
+  EXPECT_EQ(fs::file_size(file), 129u * 512);
+  knl_jnl_change_alq(&h, 129, 33, &reached);
+  EXPECT_EQ(reached, 33u);
+  EXPECT_EQ(fs::file_size(file), 33u * 512);
+  const knl_fs_table_t saved = knl_fs;
+  knl_fs.fallocate_fs = [](int, int64_t, int64_t) { return ENOSPC; };
+  knl_jnl_change_alq(&h, 33, 97, &reached);
+  knl_fs = saved;
+  EXPECT_EQ(reached, 33u);
+  EXPECT_EQ(fs::file_size(file), 33u * 512);
+  EXPECT_EQ(knl_jnl_runtime_close(&h), QBX_STS_OK);
+  if (h.filename) rdm_free(env_sbs_knl, h.filename);
+}
+
 int g_completions = 0;
 void Completed(void* par) { g_completions += *static_cast<int*>(par); }
 

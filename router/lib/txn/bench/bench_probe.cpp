@@ -13,13 +13,24 @@
 //   txn_bench_probe ping ADDRESS PORT TRIPS SIZE
 //       connects, sends SIZE bytes and waits for them back, TRIPS times;
 //       prints RATE
+//   txn_bench_probe commit FACILITY COUNT SIZE
+//       COUNT transactions of one message of SIZE bytes (key 42 first),
+//       sent with the accept, each after the one before was accepted;
+//       prints RATE (transactions per second) and LATENCY (microseconds
+//       from the send to the accept: mean, median, 99th percentile)
+//   txn_bench_probe dsync FILE COUNT SIZE
+//       COUNT writes of SIZE bytes, one after the other, to a file opened
+//       for synchronous data writes (O_DSYNC) and allocated beforehand;
+//       prints RATE and LATENCY of the writes
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,42 +47,108 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-int Client(const char* facility, long trips, uint32_t size) {
+// A client channel on the facility, opened, with a message of `size`
+// bytes whose key is 42.
+struct ClientChannel {
   uint32_t channel = 0;
-  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, facility, nullptr, nullptr, nullptr, 0, nullptr);
-  if (sts != QBX_STS_OK) {
-    std::printf("open: %s\n", qbx_error_text(sts));
-    return 1;
-  }
-  std::vector<char> msg(size < 8 ? 8 : size, 'x'), buffer(65536);
-  const int32_t key = 42;
-  std::memcpy(msg.data(), &key, 4);
-  qbx_msgsb_t sb;
+  qbx_status_t sts = QBX_STS_OK;
+  std::vector<char> msg, buffer = std::vector<char>(65536);
+  qbx_msgsb_t sb{};
   uint32_t from = 0;
-  const uint32_t channels[] = {channel, 0};
-  auto receive = [&](int32_t want) {
+
+  bool Open(const char* facility, uint32_t size) {
+    sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, facility, nullptr, nullptr, nullptr, 0, nullptr);
+    if (sts != QBX_STS_OK) {
+      std::printf("open: %s\n", qbx_error_text(sts));
+      return false;
+    }
+    msg.assign(size < 8 ? 8 : size, 'x');
+    const int32_t key = 42;
+    std::memcpy(msg.data(), &key, 4);
+    if (!Receive(qbx_mt_opened)) {
+      std::printf("not opened: %s\n", qbx_error_text(sts));
+      return false;
+    }
+    return true;
+  }
+  // Waits for a message of type `want`; false on a reject, a close or a failure.
+  bool Receive(int32_t want) {
+    const uint32_t channels[] = {channel, 0};
     for (;;) {
       sts = qbx_receive_message(&from, 0, channels, buffer.data(), static_cast<uint32_t>(buffer.size()), 30000, &sb);
       if (sts != QBX_STS_OK || sb.msgtype == qbx_mt_rejected || sb.msgtype == qbx_mt_closed) return false;
       if (sb.msgtype == want) return true;
     }
-  };
-  if (!receive(qbx_mt_opened)) {
-    std::printf("not opened: %s\n", qbx_error_text(sts));
-    return 1;
   }
+  bool Send(bool accept) {
+    sts = qbx_send_to_server(channel, accept ? QBX_F_SEN_ACCEPT : 0, msg.data(), static_cast<uint32_t>(msg.size()),
+                             nullptr);
+    return sts == QBX_STS_OK;
+  }
+};
+
+int Client(const char* facility, long trips, uint32_t size) {
+  ClientChannel c;
+  if (!c.Open(facility, size)) return 1;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 1; i <= trips; ++i) {
     const bool last = i % kPerTx == 0 || i == trips;
-    sts = qbx_send_to_server(channel, last ? QBX_F_SEN_ACCEPT : 0, msg.data(), static_cast<uint32_t>(msg.size()),
-                             nullptr);
-    if (sts != QBX_STS_OK || !receive(qbx_mt_reply) || (last && !receive(qbx_mt_accepted))) {
-      std::printf("trip %ld: %s, message type %d\n", i, qbx_error_text(sts), sb.msgtype);
+    if (!c.Send(last) || !c.Receive(qbx_mt_reply) || (last && !c.Receive(qbx_mt_accepted))) {
+      std::printf("trip %ld: %s, message type %d\n", i, qbx_error_text(c.sts), c.sb.msgtype);
       return 1;
     }
   }
   std::printf("RATE %.1f\n", static_cast<double>(trips) / Seconds(start));
-  qbx_close_channel(channel, 0);
+  qbx_close_channel(c.channel, 0);
+  return 0;
+}
+
+// Prints the rate and the latencies (seconds each) of a run.
+void PrintRun(std::vector<double> latencies, double seconds) {
+  if (latencies.empty()) return;
+  std::sort(latencies.begin(), latencies.end());
+  double sum = 0;
+  for (double l : latencies) sum += l;
+  const size_t n = latencies.size();
+  std::printf("RATE %.1f\n", static_cast<double>(n) / seconds);
+  std::printf("LATENCY %.1f %.1f %.1f\n", sum / static_cast<double>(n) * 1e6, latencies[n / 2] * 1e6,
+              latencies[std::min(n - 1, n * 99 / 100)] * 1e6);
+}
+
+int Commit(const char* facility, long count, uint32_t size) {
+  ClientChannel c;
+  if (!c.Open(facility, size)) return 1;
+  std::vector<double> latencies;
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 1; i <= count; ++i) {
+    const auto sent = std::chrono::steady_clock::now();
+    if (!c.Send(true) || !c.Receive(qbx_mt_reply) || !c.Receive(qbx_mt_accepted)) {
+      std::printf("transaction %ld: %s, message type %d\n", i, qbx_error_text(c.sts), c.sb.msgtype);
+      return 1;
+    }
+    latencies.push_back(Seconds(sent));
+  }
+  PrintRun(latencies, Seconds(start));
+  qbx_close_channel(c.channel, 0);
+  return 0;
+}
+
+int Dsync(const char* file, long count, size_t size) {
+  const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_DSYNC | O_CLOEXEC, 0600);
+  if (fd < 0 || count < 1) return 1;
+  // Allocated and on the disk beforehand, as a formatted journal file is.
+  if (posix_fallocate(fd, 0, static_cast<off_t>(count * size)) != 0 || fsync(fd) != 0) return 1;
+  std::vector<char> record(size, 'r');
+  std::vector<double> latencies;
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 0; i < count; ++i) {
+    const auto at = std::chrono::steady_clock::now();
+    if (pwrite(fd, record.data(), size, static_cast<off_t>(i * size)) != static_cast<ssize_t>(size)) return 1;
+    latencies.push_back(Seconds(at));
+  }
+  PrintRun(latencies, Seconds(start));
+  close(fd);
+  unlink(file);
   return 0;
 }
 
@@ -163,6 +240,10 @@ int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "";
   if (!std::strcmp(mode, "client") && argc >= 5)
     return Client(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])));
+  if (!std::strcmp(mode, "commit") && argc >= 5)
+    return Commit(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])));
+  if (!std::strcmp(mode, "dsync") && argc >= 5)
+    return Dsync(argv[2], std::atol(argv[3]), static_cast<size_t>(std::atol(argv[4])));
   if (!std::strcmp(mode, "relay") && argc >= 3) return Relay(std::atoi(argv[2]));
   if (!std::strcmp(mode, "echo") && argc >= 4) return Echo(argv[2], std::atoi(argv[3]));
   if (!std::strcmp(mode, "ping") && argc >= 6)

@@ -5,27 +5,17 @@
 // measured in the same run. Prints both rates and their ratio (goal: at
 // least half of the bare rate). Needs root.
 #include <benchmark/benchmark.h>
-#include <sys/prctl.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "router/lib/txn/bench/bench_node.h"
 #include "router/testing/nodes.h"
 
 namespace {
 
-std::string Bin(const char* name) { return std::string(QBX_BIN_DIR) + "/" + name; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using txn_bench::Bin;
 
 constexpr int kTrips = 5000;
 constexpr const char* kSize = "100";
@@ -41,27 +31,10 @@ void BM_TransactionRoundTripsAgainstARelay(benchmark::State& state) {
     state.SkipWithError(nodes.unavailable().c_str());
     return;
   }
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
-  // The node's engine with its operator log, and the facility.
-  const std::vector<std::string> env = {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"};
-  const std::string log = (nodes.dir() / "node_a" / "operator.log").string();
-  nodes.Start('a', {Bin("qbx"), "qbxd"}, env);
-  nodes.RunToEnd('a', {Bin("qbx_probe"), "qbxd"}, env);
-  nodes.RunToEnd('a', {Bin("qbx_probe"), "oplog", log}, env);
-  const std::string created = nodes.RunToEnd(
-      'a', {"sh", "-c",
-            "printf 'START QBX\\nSET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY BENCH /ROUTER=BX1 /BACKEND=BX1 "
-            "/FRONTEND=BX1\\n' | " + Bin("qbx")},
-      env);
-  const bool quorate = router_testing::WaitUntil(
-      [&] { return ReadFile(log).find("Backend is quorate in facility BENCH") != std::string::npos; }, 90);
-  if (created.find("FACCREATED") == std::string::npos || !quorate) {
-    state.SkipWithError(("the facility does not start: " + created + ReadFile(log)).c_str());
-    return;
-  }
-  const pid_t server = nodes.Start('a', {EXAMPLE_SERVER, "BENCH"});
-  if (!nodes.WaitFor(server, "serving", 60)) {
-    state.SkipWithError(("no server: " + nodes.Output(server)).c_str());
+  std::string error;
+  const pid_t server = txn_bench::StartBenchNode(nodes, &error);
+  if (server == 0) {
+    state.SkipWithError(error.c_str());
     return;
   }
   double qbx = 0, tcp = 0;

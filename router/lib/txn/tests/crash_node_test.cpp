@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,115 @@ TEST_F(CrashNodes, ABackendKilledBeforeItsVoteEndsTheSameEverywhere) {
                         60))
       << dump;
 }
+
+// Where the journal has written in a journal file: the end of the last data
+// block that carries a segment id (formatting fills blocks with 0x7C and
+// starts each segment with the fill word 0xDEADD0D0).
+uint64_t WrittenEnd(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> block(512);
+  uint64_t end = 512, at = 512;
+  in.seekg(512);
+  while (in.read(block.data(), 512)) {
+    at += 512;
+    uint32_t id;
+    std::memcpy(&id, block.data(), 4);
+    if (id != 0x7C7C7C7Cu && id != 0xDEADD0D0u) end = at;
+  }
+  return end;
+}
+
+// BE1's journal file cut at a random length beyond what its engine wrote,
+// as a crash while the file was written or extended leaves it, with
+// transactions done before and one that BE1 voted for in flight. After the
+// restart no transaction is lost or applied twice, and new ones commit.
+class CutJournal : public CrashNodes, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  // BE1's journal file, on whichever of its disks it was made.
+  std::string JournalFile() const {
+    for (const fs::path& disk : {nodes_->dir() / "node_c" / "disk", fs::path(disk_)}) {
+      if (!fs::exists(disk)) continue;
+      for (const auto& e : fs::recursive_directory_iterator(disk))
+        if (e.is_regular_file() && e.path().extension() == ".J00") return e.path().string();
+    }
+    return "";
+  }
+  // Runs one transaction to its end; its id when accepted.
+  std::string Commit(const std::string& low_key, const std::string& high_key) {
+    const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", low_key, high_key});
+    if (!nodes_->WaitFor(client, "ACCEPTED", 120)) {
+      ADD_FAILURE() << nodes_->Output(client);
+      return "";
+    }
+    return TidAfter(nodes_->Output(client), "ACCEPTED");
+  }
+};
+
+TEST_P(CutJournal, NoTransactionIsLostOrAppliedTwice) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::mt19937 random(GetParam());
+  pid_t be1 = Server('c', "0", "499");
+  const pid_t be2 = Server('d', "500", "999");
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  std::vector<std::string> tids;
+  for (int i = 0; i < 3; ++i) {
+    tids.push_back(Commit(std::to_string(10 + i), std::to_string(600 + i)));
+    ASSERT_EQ(tids.back().size(), 56u);
+  }
+  // One more, BE1 voted, BE2's server keeps its vote back.
+  std::ofstream(Hold('d')) << "";
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "20", "620"});
+  ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(be1), "VOTED ") == tids.size() + 1; }, 60))
+      << nodes_->Output(be1) << nodes_->Output(client);
+  ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(be2), "PREPARE ") == tids.size() + 1; }, 60))
+      << nodes_->Output(be2);
+  std::string dump;
+  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
+      << dump;
+
+  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses('c', "acp").empty(); }, 10));
+  const std::string file = JournalFile();
+  ASSERT_FALSE(file.empty()) << disk_;
+  const uint64_t size = fs::file_size(file), written = WrittenEnd(file);
+  ASSERT_LT(written, size);
+  const uint64_t cut = written + random() % (size - written);
+  SCOPED_TRACE("journal of " + std::to_string(size) + " bytes, written to " + std::to_string(written) + ", cut at " +
+               std::to_string(cut));
+  fs::resize_file(file, cut);
+
+  fs::remove(Hold('d'));
+  ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(be2), "APPLIED ") == tids.size() + 1; }, 60))
+      << nodes_->Output(be2);
+  const std::string out = engines_->Qbx('c', std::string("START QBX\\n") + kFacility);
+  ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
+  be1 = Server('c', "0", "499");
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED", 120)) << nodes_->Output(client);
+  const std::string in_flight = TidAfter(nodes_->Output(client), "ACCEPTED");
+  ASSERT_TRUE(nodes_->WaitFor(be1, "APPLIED " + in_flight, 120)) << nodes_->Output(be1) << engines_->LogText('c');
+  EXPECT_NE(nodes_->Output(be1).find("UNCERTAIN " + in_flight), std::string::npos) << nodes_->Output(be1);
+  tids.push_back(in_flight);
+  // The journal goes on past the cut.
+  for (int i = 0; i < 3; ++i) {
+    tids.push_back(Commit(std::to_string(30 + i), std::to_string(630 + i)));
+    ASSERT_EQ(tids.back().size(), 56u);
+  }
+  for (const std::string& tid : tids) {
+    EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u) << tid;
+    EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u) << tid;
+  }
+  EXPECT_EQ(nodes_->Output(be1).find("REJECTED"), std::string::npos) << nodes_->Output(be1);
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
+                        60))
+      << dump;
+  EXPECT_EQ(engines_->LogText('c').find("Sanitizer"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CutJournal, ::testing::Values(11u, 23u, 37u, 41u));
 
 // The frontend's router (TR1) killed while BE1's server keeps its vote
 // back: BE1 asks TR2 for the outcome, the frontend replays to TR2, and the
