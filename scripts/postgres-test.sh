@@ -69,9 +69,13 @@ start() {
     as_owner "$BIN/initdb" -D "$DATA" -A trust -E UTF8 --no-locale >"$ROOT/initdb.log" 2>&1 || {
       cat "$ROOT/initdb.log" >&2; exit 1; }
   fi
+  # Durable (fsync on) but without waiting for the log at each commit, so the
+  # tests stay fast; a session that needs durable commits sets
+  # synchronous_commit on. Prepared transactions are allowed for the
+  # router's commit benchmark.
   if ! as_owner "$BIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1; then
     as_owner "$BIN/pg_ctl" -D "$DATA" -l "$LOG" -w -t 60 \
-      -o "-p $PORT -k $SOCK -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+      -o "-p $PORT -k $SOCK -c listen_addresses=127.0.0.1 -c fsync=on -c synchronous_commit=off -c max_prepared_transactions=16" start >/dev/null
   fi
   if ! as_owner "$BIN/psql" -h "$SOCK" -p "$PORT" -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname='$DB'" | grep -q 1; then
     # LATIN1: the system moves single-byte text, and the driver then reports

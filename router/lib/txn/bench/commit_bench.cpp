@@ -10,8 +10,9 @@
 //   (its connection string from PRAVIK_PG_DSN, or from the file that
 //   PRAVIK_PG_DSN_FILE names, else from build/postgres/dsn). That server
 //   must allow prepared transactions (max_prepared_transactions above 0)
-//   and should run with fsync on for the comparison to hold; the benchmark
-//   says so when it does not.
+//   and run with fsync on; the benchmark's session waits for the server's
+//   log at each commit (synchronous_commit on), and it says so when either
+//   does not hold.
 // Prints all three and the ratios (goals: the commit latency within twice
 // the floor per phase, and at or below PostgreSQL's round). Needs root.
 #include <benchmark/benchmark.h>
@@ -111,7 +112,10 @@ Run PostgresRounds(int count, std::string* note) {
     PQfinish(c);
     return run;
   }
-  if (Setting(c, "fsync") != "on") *note = "PostgreSQL runs with fsync off: its round is not durable";
+  // The test server does not wait for its log at commit; this session does.
+  Ok(PQexec(c, "SET synchronous_commit TO on"));
+  if (Setting(c, "fsync") != "on" || Setting(c, "synchronous_commit") != "on")
+    *note = "PostgreSQL runs with fsync or synchronous_commit off: its round is not durable";
   Ok(PQexec(c, "DROP TABLE IF EXISTS qbx_commit_bench"));
   if (!Ok(PQexec(c, "CREATE TABLE qbx_commit_bench (id integer, payload text)"))) {
     *note = std::string("PostgreSQL: ") + PQerrorMessage(c);
