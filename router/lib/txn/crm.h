@@ -257,6 +257,10 @@ class crm_router {
   void link_answer(ncf_ndb_t* node, bool answered);
   // The router lost a frontend (7) or a backend (8), or gained a backend (10).
   void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
+  // The routing core took a partition of a backend out of service (key
+  // range id 0: every partition of that backend): what the backend had not
+  // voted there is replayed.
+  void partition_lost(ncf_fdb_t* fac, ncf_ndb_t* be, uint32_t kr_id);
   bool tx_links_ok(crm_tr_tx_block* t);
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 

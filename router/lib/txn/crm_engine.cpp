@@ -271,6 +271,15 @@ qbx_status_t OnNcfNode(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 void RouterEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_router.ncf_event(e, f, n); }
+
+// The routing core removed a backend's partition from a key range.
+qbx_status_t OnPartitionLost(int32_t, int32_t, void* data, int32_t len) {
+  rsc_tr_prt_evt_data_t e;
+  if (len != sizeof e) return QBX_STS_OK;
+  memcpy(&e, data, sizeof e);
+  if (e.tpe_fdbptr && e.tpe_ndbptr) g_router.partition_lost(e.tpe_fdbptr, e.tpe_ndbptr, e.tpe_krid);
+  return QBX_STS_OK;
+}
 void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.router_event(e, f, n); }
 
 }  // namespace
@@ -422,6 +431,7 @@ extern "C" void crm_startup(void) {
   for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
   for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
     evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
+  evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
