@@ -37,7 +37,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
   ~crm_engine_journal() override {
     if (channel_) jnl_close_journal(channel_);
-    if (locked_) knl_free_node_lock(&owner_lock_);
+    if (locked_) jam_free_own_jnl_lock(&owner_lock_);
   }
   // The engine holds its journal's owner lock while the journal is open, so
   // no one creates, deletes or changes the journal under it.
