@@ -438,6 +438,7 @@ extern "C" void crm_startup(void) {
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
   qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs);
   jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);
+  crm_rcvy_startup();
   knl_net_full_id_t me{};
   knl_net_get_my_full_id(&me);
   uint8_t uniq[20];

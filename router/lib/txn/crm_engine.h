@@ -35,6 +35,11 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 crm_qbx_tid_t crm_next_tid_block();
 
 extern "C" void crm_startup(void);
+// Backend recovery in the engine: its events and the recovering key
+// ranges' way to the journal access manager and the routing core.
+void crm_rcvy_startup();
+// The partition manager sets a key range's state (see crm_backend::set_kr_state).
+extern "C" void crm_set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, const knl_net_full_id_t* node);
 // The transaction manager as a user of the journal access manager (dispatch
 // code 15): its journal events, the recovery queries for journals open
 // here, and the answers to its own recovery queries.

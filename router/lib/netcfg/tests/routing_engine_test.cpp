@@ -588,8 +588,11 @@ TEST_F(RoutingBackend, AnIncompleteRecoveryGoesOnFromTheNextNode) {
   EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
   EXPECT_EQ(knl_net_compare_ids(&p->ppb_rvy_be, &next), 0);
   EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_lcl_rvy_scanned, before + 1);
-  // Without journals here the new recovery completes at once.
+  // Recovering from another node's journal is the transaction manager's:
+  // the partition waits for its report.
   evt_dispatch();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+  EXPECT_EQ(rsc_rcvrycmpl(f_, p->ppb_krid), QBX_STS_OK);
   EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_cpl));
 }
 
