@@ -48,6 +48,9 @@ extern "C" qbx_status_t crm_jam_query_dispatch(qrm_rsp_id_t* rsp_id, ncf_ndb_t* 
                                                uint32_t len);
 extern "C" qbx_status_t crm_jam_response_dispatch(qbx_status_t status, void* response, uint32_t len, ncf_ndb_t* node,
                                                   ncf_fdb_t* fac);
+// Every transaction-manager record of an open journal, gathered by entry;
+// `bad` counts the records that do not hold together.
+std::vector<crm_jnl_tx> crm_jnl_gather_channel(jnl_channel_t channel, uint32_t* bad);
 // Opens the node's journal for the backend when one is defined.
 void crm_jnl_startup(void);
 // The engine's journal of its own node (not open when the node keeps none):

@@ -58,19 +58,8 @@ class OtherJournal : public crm_be_jnl_port_t {
   }
   // Every transaction-manager record of the journal, by entry.
   std::vector<crm_jnl_tx> Gather() {
-    uint32_t ctx = 0, bad = 0;
-    std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65551);
-    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
-        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
-          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
-          uint16_t nr = 0;
-          uint32_t len = 0, cls = 0;
-          if (jnl_read_next_record(ch_, &ctx, id, &nr, crm_jnl_all_classes, bl, &len, &cls) != QBX_STS_OK)
-            return false;
-          rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
-          return true;
-        },
-        &bad);
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather_channel(ch_, &bad);
     if (bad) ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?%u records that do not hold together left out", bad);
     return txs;
   }
