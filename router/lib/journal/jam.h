@@ -183,6 +183,9 @@ void jam_free_jnl_lock(knl_lksb_t* p_owner_lock, knl_lksb_t* p_standby_lock);
 // jam_free_own_jnl_lock.
 qbx_status_t jam_lock_own_jnl(knl_lksb_t* p_owner_lock);
 void jam_free_own_jnl_lock(knl_lksb_t* p_owner_lock);
+// Initialises a journal lock of the node (own node: null): `kind` 'o' for
+// its owner lock, 's' for its standby lock.
+void jam_init_jnl_lock(knl_lksb_t* p_lock, char kind, const knl_net_full_id_t* p_node_id);
 
 // --- Callbacks (registered by jam_startup) -----------------------------------
 

@@ -659,6 +659,10 @@ qbx_status_t jam_lock_own_jnl(knl_lksb_t* p_owner_lock) {
   return QBX_STS_OK;
 }
 
+void jam_init_jnl_lock(knl_lksb_t* p_lock, char kind, const knl_net_full_id_t* p_node_id) {
+  knl_init_lock(p_lock, JamLockName(kind, p_node_id).c_str());
+}
+
 void jam_free_own_jnl_lock(knl_lksb_t* p_owner_lock) {
   if (p_owner_lock->ui32lockid == KNL_LOCK_NONE) return;
   p_owner_lock->ui32lockid = KNL_LOCK_NONE;
