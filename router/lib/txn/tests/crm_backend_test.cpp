@@ -17,6 +17,7 @@
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
 #include "router/lib/txn/crm_rcvy.h"
+#include "router/lib/txn/crm_engine.h"
 
 namespace {
 
@@ -1690,6 +1691,46 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   }
   Flush();
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+TEST_F(Recovery, TheEnginesAnswerRoutineFailsAQueryWhoseAnswerCannotBeRead) {
+  crm_backend& be = crm_the_backend();
+  RecPort rec;
+  be.set_rec_port(&rec);
+  be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> answer;  // from the query's bytes
+    qbx_status_t status;
+  };
+  const Case cases[] = {
+      {"a failed query comes back as itself", [](std::vector<uint8_t>&) {}, QBX_STS_JOUNOTAVA},
+      {"an answer cut short", [](std::vector<uint8_t>& m) { m.resize(200); }, QBX_STS_OK},
+      {"an answer whose message runs past it",
+       [](std::vector<uint8_t>& m) {
+         m.resize(CRM_REC_RSP_LEN);
+         const uint32_t n = 1000;
+         memcpy(m.data() + 276, &n, 4);
+       },
+       QBX_STS_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.reports.clear();
+    be.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+    ASSERT_FALSE(rec.pending.empty());
+    std::vector<uint8_t> m = rec.pending.back().second;
+    rec.pending.clear();
+    c.answer(m);
+    EXPECT_EQ(crm_jam_response_dispatch(c.status, m.data(), static_cast<uint32_t>(m.size()), nullptr, kFac), QBX_STS_OK);
+    EXPECT_EQ(rec.reports, (std::vector<std::string>{"fail " + std::to_string(kKr)}));
+    EXPECT_EQ(be.find_krb(kKr)->rec_next_tx_state, 2u);
+  }
+  // Bytes that do not even hold a query are dropped.
+  const uint8_t junk[10] = {};
+  EXPECT_EQ(crm_jam_response_dispatch(QBX_STS_JOUNOTAVA, const_cast<uint8_t*>(junk), 10, nullptr, kFac), QBX_STS_OK);
+  be.remove_server(kSrvIpc, 0);
+  be.set_rec_port(nullptr);
 }
 
 }  // namespace
