@@ -1531,6 +1531,59 @@ TEST_F(Recovery, UnfinishedTransactionsOfTheOldBackendRunHereAndTheReportFollows
   EXPECT_EQ(be_.find_krb(kKr)->kr_state, crm_krs_active);
 }
 
+TEST_F(Recovery, ADoneThatCannotBeWrittenIsWrittenWhenTheJournalIsBack) {
+  Leave(2, 2, {"committed"});
+  OpenOldJournal();
+  Recover();
+  be_.accept_from_server(Sr(2));
+  rec_.fail = QBX_STS_JOUNOTAVA;  // the journal's node goes away
+  be_.ack_from_server(Sr(2));
+  rec_.Pump(be_);
+  ASSERT_NE(Block(2), nullptr);
+  EXPECT_TRUE(Block(2)->tkbs.front()->rec_done_write_in_prg);
+  Flush();
+  EXPECT_FALSE(old_jnl_.OnDisk().empty());
+  rec_.fail = 0;
+  be_.rec_jnl_up(kFac, NodeId(3));  // another journal: nothing
+  EXPECT_TRUE(rec_.pending.empty());
+  be_.rec_jnl_up(kFac, kOldBe);
+  ASSERT_EQ(rec_.pending.size(), 1u);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_done);
+  rec_.Pump(be_);
+  EXPECT_FALSE(Block(2)->tkbs.front()->rec_done_write_in_prg);
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {
+  {
+    Port port;
+    crm_backend old(&port);
+    old.set_journal(&old_jnl_);
+    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+    crm_msg_hdr_t h{};
+    h.code = crm_be_enq_from_tr;
+    h.txdx.tx_id = Tid(5);
+    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "")), kTr);
+    h.code = crm_be_vreq_from_tr;
+    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
+    old.accept_from_server(Sr(5));
+    old_jnl_.Flush(old);
+  }
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().kr_state, crm_krs_pri_lone);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_voted);
+  Flush();
+  std::vector<std::vector<uint8_t>> recs;
+  EXPECT_EQ(old_jnl_.OnDisk(&recs), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_vote}));
+  crm_vote_msg_data_t vote;
+  memcpy(&vote, recs.back().data() + CRM_JNL_HDR_LEN, sizeof vote);
+  EXPECT_EQ(vote.kr_state, crm_krs_pri_lone);
+}
+
 TEST_F(Recovery, AnAbortedTransactionIsAbortedHereWithoutItsServer) {
   Leave(4, 3, {"aborted"});
   OpenOldJournal();
