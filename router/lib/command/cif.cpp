@@ -20,6 +20,7 @@
 extern "C" __attribute__((weak)) void api_acp_startup(void);
 extern "C" __attribute__((weak)) void crm_startup(void);
 extern "C" __attribute__((weak)) void jnl_startup(void);
+extern "C" __attribute__((weak)) void jam_startup(void);
 
 namespace {
 
@@ -98,6 +99,7 @@ void cif_first_call_as_acp(void) {
   ncf_startup();
   if (api_acp_startup) api_acp_startup();
   if (jnl_startup) jnl_startup();
+  if (jam_startup) jam_startup();
   if (crm_startup) crm_startup();
   ERR_TRACE(env_sbs_cif, "acp is alive now .. my pid is : %u(0x%x),I am member of group : %s", knl_get_my_pid(),
             knl_get_my_pid(), cifutil_get_my_group());

@@ -819,9 +819,37 @@ void jam_free_jnl_lock(knl_lksb_t* p_owner_lock, knl_lksb_t* p_standby_lock) {
   knl_free_node_lock(p_owner_lock);
 }
 
+// The own node's owner lock, shared by every holder in this process (a
+// second request of the same file lock from one process would wait for
+// itself).
+namespace {
+knl_lksb_t g_own_lock;
+uint32_t g_own_lock_users = 0;
+}  // namespace
+
 qbx_status_t jam_lock_own_jnl(knl_lksb_t* p_owner_lock) {
-  knl_init_lock(p_owner_lock, JamLockName('o', nullptr).c_str());
-  return knl_get_cluster_lock(p_owner_lock, 1, 0, 0, 1);
+  if (g_own_lock_users == 0) {
+    knl_init_lock(&g_own_lock, JamLockName('o', nullptr).c_str());
+    qbx_status_t sts = knl_get_cluster_lock(&g_own_lock, 1, 0, 0, 1);
+    if (sts != QBX_STS_OK) {
+      *p_owner_lock = g_own_lock;
+      return sts;
+    }
+  }
+  ++g_own_lock_users;
+  *p_owner_lock = g_own_lock;
+  return QBX_STS_OK;
+}
+
+void jam_init_jnl_lock(knl_lksb_t* p_lock, char kind, const knl_net_full_id_t* p_node_id) {
+  knl_init_lock(p_lock, JamLockName(kind, p_node_id).c_str());
+}
+
+void jam_free_own_jnl_lock(knl_lksb_t* p_owner_lock) {
+  if (p_owner_lock->ui32lockid == KNL_LOCK_NONE) return;
+  p_owner_lock->ui32lockid = KNL_LOCK_NONE;
+  if (g_own_lock_users == 0 || --g_own_lock_users != 0) return;
+  knl_free_node_lock(&g_own_lock);
 }
 
 jnlcore::Journal* jnl_journal_of(jnl_channel_t channel) {

@@ -13,6 +13,7 @@
 
 #include "router/lib/api/api.h"
 #include "router/lib/command/cif.h"
+#include "router/lib/journal/jam.h"
 #include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"

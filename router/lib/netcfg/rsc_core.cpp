@@ -30,6 +30,11 @@
 // Whether a node's journal can be opened here (absent from programs linked
 // without the journal).
 #pragma weak jnl_probe_journal
+// The transaction manager's side of a partition's state (absent from
+// programs linked without it): state 0 local recovery, 1 shadow recovery,
+// 2 active, 3 secondary, 4 primary, 5 primary alone.
+extern "C" __attribute__((weak)) void crm_set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state,
+                                                       const knl_net_full_id_t* node);
 
 namespace {
 
@@ -402,14 +407,26 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     std::snprintf(c->rsc_rvy_be, sizeof c->rsc_rvy_be, "%.31s", name);
     ++(new_s == rsc_ps_lcl_rec ? c->rsc_lcl_rvy_scanned : c->rsc_shd_rvy_scanned);
   }
+  // What the transaction manager is told of the new state.
+  auto tell_crm = [&](uint32_t state, const knl_net_full_id_t* node) {
+    if (crm_set_kr_state) crm_set_kr_state(p->ppb_krid, p->ppb_fdbptr, state, node);
+  };
   switch (new_s) {
     case rsc_ps_wt_quorum: break;
     case rsc_ps_lcl_rec:
+      // Another node's journal is recovered by the transaction manager; the
+      // engine's own journal was taken up when it started, so a recovery
+      // from it ends at once, complete, through the event loop.
+      if (!own && crm_set_kr_state) {
+        tell_crm(0, &p->ppb_rvy_be);
+        break;
+      }
+      [[fallthrough]];
     case rsc_ps_shd_rec:
     case rsc_ps_catchup:
       if (new_s == rsc_ps_catchup) Broadcast(p);
-      // The transaction manager does not recover from journals yet: a
-      // recovery or catch-up ends at once, complete, through the event loop.
+      // Shadow recovery and catch-up from the primary's journal end at
+      // once, complete, through the event loop.
       {
         const RecoveryRef r{p->ppb_fdbptr, p->ppb_krid};
         evt_gen(kSbs, kEvRecoveryDone, &r, sizeof r);
@@ -419,7 +436,15 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_active:
     case rsc_ps_pri_act:
     case rsc_ps_sec_act:
-    case rsc_ps_remember: Broadcast(p); break;
+    case rsc_ps_remember:
+      Broadcast(p);
+      tell_crm(new_s == rsc_ps_standby  ? 0u
+               : new_s == rsc_ps_active ? 2u
+               : new_s == rsc_ps_sec_act ? 3u
+               : new_s == rsc_ps_pri_act ? 4u
+                                         : 5u,
+               nullptr);
+      break;
     default: ReportToMaster(p); break;
   }
   if (!skip_tell) {
@@ -590,6 +615,21 @@ qbx_status_t rsc_rcvryfail(ncf_fdb_t* f, uint32_t krid) {
       ERR_TRACE(kSbs, "CRM recovery failed for krid %u in non-recovery state %d", krid, static_cast<int>(p->ppb_pst));
       break;
   }
+  return QBX_STS_OK;
+}
+
+qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* f, uint32_t krid, const uint8_t* msg, uint32_t len) {
+  rsc_fad_t* d = f ? rsc_get_fad_or_null(f) : nullptr;
+  rsc_ppb_t* p = d ? rsc_get_ppb(d, krid) : nullptr;
+  if (!p) return QBX_STS_NODSTFND;
+  if (CallOut(p)) return QBX_STS_OK;
+  const rsc_krd_t& k = p->ppb_krd;
+  const uint32_t key_len = rsc_get_key_length(k.ksd);
+  if (k.ksd.empty() || !msg || len < rsc_get_min_msglen(k.ksd)) return QBX_STS_OK;
+  if (k.low.size() < key_len || k.high.size() < key_len) return QBX_STS_OK;
+  if (rsc_compare_key_func(k.ksd, msg, k.low.data(), false) < 0 ||
+      rsc_compare_key_func(k.ksd, msg, k.high.data(), false) > 0)
+    return QBX_STS_NODSTFND;
   return QBX_STS_OK;
 }
 

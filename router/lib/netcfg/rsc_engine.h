@@ -221,5 +221,10 @@ const char* rsc_adr_to_nodnam(const knl_net_full_id_t* id);
 qbx_status_t rsc_rcvrycmpl(ncf_fdb_t* fac, uint32_t krid);
 qbx_status_t rsc_rcvryincmpl(ncf_fdb_t* fac, uint32_t krid, knl_net_full_id_t next, uint32_t done);
 qbx_status_t rsc_rcvryfail(ncf_fdb_t* fac, uint32_t krid);
+// Whether a message's key lies within the partition's bounds (both
+// inclusive): QBX_STS_OK also for a message shorter than the key and for
+// call-out partitions; QBX_STS_NODSTFND when it lies outside or the
+// partition is not known here.
+qbx_status_t rsc_enq_in_key_range(ncf_fdb_t* fac, uint32_t krid, const uint8_t* msg, uint32_t len);
 // The node itself, or a node whose journal this node can open.
 bool rsc_node_in_cluster(const knl_net_full_id_t* id);

@@ -19,6 +19,7 @@
 #include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/qbx_status.h"
 #include "router/lib/txn/crm_msg.h"
+#include "router/lib/txn/crm_rec_msg.h"
 
 struct ncf_ndb_t;
 struct ncf_fdb_t;
@@ -257,6 +258,10 @@ class crm_router {
   void link_answer(ncf_ndb_t* node, bool answered);
   // The router lost a frontend (7) or a backend (8), or gained a backend (10).
   void ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
+  // The routing core took a partition of a backend out of service (key
+  // range id 0: every partition of that backend): what the backend had not
+  // voted there is replayed.
+  void partition_lost(ncf_fdb_t* fac, ncf_ndb_t* be, uint32_t kr_id);
   bool tx_links_ok(crm_tr_tx_block* t);
   static uint32_t ble_connected_enqs(crm_tr_tx_block* t);
 
@@ -400,6 +405,21 @@ struct crm_kr_block {
   // server of the key range, and with transactions waiting but no server
   // given out.
   uint32_t last_sr_msg_time = 0, free_sr_wait_time = 0;
+  // Recovery of the key range from the journal of the node that served it
+  // before. rec_next_tx_state: 0 ready to ask for the next transaction, 1
+  // asked, 2 no recovery (a new block), 3 the journal has no further one.
+  uint32_t rec_next_tx_state = 2;
+  uint32_t rec_be_txs = 0;        // recovered from rec_be
+  knl_net_full_id_t rec_be{};     // the node recovered from
+  crm_tx_dx_t rec_txdx{};         // the last transaction it returned
+  uint32_t rec_next_ctxt = 0;     // its cursor, sent back with the next ask
+  int32_t rec_last_tx_state = 0;
+  knl_net_full_id_t prv_rec_be{};  // a previous backend an answer named
+  tim_timblk_t first_prv_be_time{};
+  uint32_t shd_rec_txs_done = 0;  // over every node of one shadow recovery
+  uint32_t rvy_krid = 0;          // the primary's journal form of the key range
+  std::vector<uint32_t> bad_rvy_krids;
+  bool active_txs_rescheduled = false;
 };
 
 // One transaction in one key range of this backend.
@@ -422,6 +442,12 @@ struct crm_tx_kr_block {
   // The messages wait here for the server: data only.
   std::vector<std::vector<uint8_t>> msgs;
   crm_replay_q replies;  // the server's replies, for a new router
+  // A key-range transaction recovered from another node's journal: its
+  // records are in that journal, and its journal states are written there
+  // (zero: the records are in this node's journal).
+  knl_net_full_id_t jnl_node_id{};
+  bool rec_read_in_prg = false;        // a message is being fetched
+  bool rec_done_write_in_prg = false;  // its DONE is being written there
 };
 
 // What a server sends the backend about a transaction.
@@ -497,10 +523,38 @@ class crm_be_jnl_port_t {
   virtual void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) = 0;
 };
 
+// What a recovering key range needs from the engine: recovery queries to the
+// node that holds a journal, the routing core's key ranges and its reports.
+struct crm_rec_port_t {
+  virtual ~crm_rec_port_t() = default;
+  // Sends a recovery query to the node where the journal of `jnl_node` is
+  // open; every query gets one answer (or its failure) through
+  // crm_backend::rec_answer, never from within this call.
+  virtual void query(ncf_fdb_t* fac, const knl_net_full_id_t& jnl_node, const std::vector<uint8_t>& msg) = 0;
+  // Whether the message's key lies in the partition (see rsc_enq_in_key_range).
+  virtual bool in_key_range(ncf_fdb_t* fac, uint32_t kr_id, const uint8_t* data, uint32_t len) = 0;
+  virtual void rcvry_cmpl(ncf_fdb_t* fac, uint32_t kr_id) = 0;
+  virtual void rcvry_incmpl(ncf_fdb_t* fac, uint32_t kr_id, const knl_net_full_id_t& prv, uint32_t done) = 0;
+  virtual void rcvry_fail(ncf_fdb_t* fac, uint32_t kr_id) = 0;
+  // The operator-log report of a failed recovery query.
+  virtual void report_rec_error(uint32_t kr_state, const knl_net_full_id_t& node, qbx_status_t sts) = 0;
+};
+
 class crm_backend {
  public:
   explicit crm_backend(crm_fe_port_t* port) : port_(port) {}
   void set_journal(crm_be_jnl_port_t* jnl) { jnl_ = jnl; }
+  void set_rec_port(crm_rec_port_t* rec) { rec_ = rec; }
+
+  // The partition manager sets a key range's state (crm_krs_*; a recovery
+  // state with the node whose journal holds the key range's unfinished
+  // transactions, or none). Refused while a recovery of the key range runs.
+  void set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, const knl_net_full_id_t* node);
+  // The answer to a recovery query, or (failed status) the query itself
+  // that could not be answered.
+  void rec_answer(ncf_fdb_t* fac, qbx_status_t sts, const crm_rec_rsp_view_t& v);
+  // The journal of a node came back (resends outstanding DONE writes).
+  void rec_jnl_up(ncf_fdb_t* fac, const knl_net_full_id_t& node);
   // The records a key-range transaction waited for are on disk.
   void flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
   // Takes up, after a restart, a transaction of the facility that the
@@ -583,9 +637,23 @@ class crm_backend {
   qbx_status_t journal(crm_tx_kr_block* t, uint32_t cls, const std::vector<uint8_t>& data);
   void forget_records(crm_tx_kr_block* t);
   void commit_reached(crm_tx_kr_block* t);
+  // Recovery (crm_rcvy.cpp).
+  static bool remote_jnl(const crm_tx_kr_block* t);
+  void start_recovery(crm_kr_block* k, const knl_net_full_id_t& node, uint32_t old_state);
+  void req_next_rec_tx(crm_kr_block* k);
+  void req_next_rec_enq(crm_tx_kr_block* t);
+  void req_rec_jnl_write(crm_tx_kr_block* t, int32_t state);
+  void send_rec_query(uint32_t code, crm_kr_block* k, crm_tx_kr_block* t, int32_t state = 0);
+  void handle_next_tx_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v);
+  void process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v);
+  void handle_read_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v);
+  void handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v);
+  crm_tx_kr_block* find_rec_tkb(const crm_tx_dx_t& txdx, crm_kr_block* k, uint32_t first_enq);
+  void report_node_rec_done(crm_kr_block* k, bool failed);
 
   crm_fe_port_t* port_;
   crm_be_jnl_port_t* jnl_ = nullptr;
+  crm_rec_port_t* rec_ = nullptr;
   crm_table<crm_be_tx_block> blocks_;
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;

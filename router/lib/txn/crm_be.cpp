@@ -160,6 +160,8 @@ void crm_backend::schedule(crm_kr_block* k) {
     k->free_sr_wait_time = 0;
     set_sr_state(t, crm_srs_deq);
   }
+  // A recovering key range asks for more as servers free up.
+  if (k->rec_next_tx_state == 0) req_next_rec_tx(k);
 }
 
 // The server goes back to its key range's pool; `srb_ptr` stays so that the
@@ -244,12 +246,17 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
   switch (state) {
     case crm_srs_deq:
       SetSrState(t, crm_srs_deq);
-      // Without a journal every message waiting is handed over at once.
-      while (t->enqs_to_sr < t->enqs_from_tr) {
+      // Every message in hand is handed over at once; one recovered from
+      // another node's journal is fetched when the server is ready for it.
+      while (t->enqs_to_sr < t->enqs_from_tr && t->enqs_to_sr < t->msgs.size()) {
         const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
         const int32_t type = t->enqs_to_sr ? kMtMsgn : t->invocation == crm_recovery ? kMtMsg1Uncertain : kMtMsg1;
         ++t->enqs_to_sr;
         msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
+      }
+      if (t->enqs_to_sr < t->enqs_from_tr) {
+        if (remote_jnl(t)) req_next_rec_enq(t);
+        break;
       }
       if (t->all_enqs_rcvd) set_sr_state(t, crm_srs_vreq);
       break;
@@ -302,6 +309,11 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
   switch (state) {
     case crm_tkj_voted: {
       if (cur != crm_tkj_enq || t->flush_for == crm_tkj_voted) return;
+      if (remote_jnl(t)) {
+        t->jnl_state = crm_tkj_voted;
+        req_rec_jnl_write(t, crm_tkj_voted);
+        return;
+      }
       if (journaled()) {
         crm_vote_msg_data_t v{};
         v.kr_id = t->krb_ptr->kr_id;
@@ -332,6 +344,13 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       if (cur != crm_tkj_commit) {
         t->rsnsts = b->rsnsts;
         t->jnl_state = crm_tkj_commit;
+        if (remote_jnl(t)) {
+          // Written in the journal it was recovered from; the answer is
+          // its flush.
+          t->flush_for = crm_tkj_commit;
+          req_rec_jnl_write(t, crm_tkj_commit);
+          return;
+        }
         if (journaled()) {
           if (QBX_STATUS_FAILED(journal(t, crm_jnl_commit, {}))) {
             // Its vote is on disk; the commit is not: the server is not told.
@@ -351,7 +370,8 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       if (cur != crm_tkj_abort) {
         t->rsnsts |= b->rsnsts;
         t->jnl_state = crm_tkj_abort;
-        if (journaled() && !jnl_je_id_is_zero(&t->jnl_entry)) journal(t, crm_jnl_abort, {});
+        if (remote_jnl(t)) req_rec_jnl_write(t, crm_tkj_abort);
+        else if (journaled() && !jnl_je_id_is_zero(&t->jnl_entry)) journal(t, crm_jnl_abort, {});
       }
       set_sr_state(t, crm_srs_abort);
       break;
@@ -391,6 +411,16 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const std::v
 }
 
 void crm_backend::forget_records(crm_tx_kr_block* t) {
+  if (remote_jnl(t)) {
+    // The journal it was recovered from learns that it is done.
+    const int32_t s = t->jnl_state;
+    if ((s == crm_tkj_commit || s == crm_tkj_done || s == crm_tkj_pri_done || s == crm_tkj_sec_done) &&
+        !t->rec_done_write_in_prg && !jnl_je_id_is_zero(&t->jnl_entry)) {
+      t->rec_done_write_in_prg = true;
+      req_rec_jnl_write(t, crm_tkj_done);
+    }
+    return;
+  }
   if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
     jnl_->remove(&t->jnl_entry);
     // Until the deletion is on disk a restart would take the transaction up again.
@@ -616,6 +646,9 @@ void crm_backend::request_replay(crm_be_tx_block* b, uint32_t kr_id) {
 void crm_backend::tidy(const crm_qbx_tid_t& tid) {
   crm_be_tx_block* b = blocks_.find(tid);
   if (!b) return;
+  std::vector<crm_kr_block*> recovering;
+  for (auto& t : b->tkbs)
+    if (remote_jnl(t.get())) recovering.push_back(t->krb_ptr);
   for (auto it = b->tkbs.begin(); it != b->tkbs.end();) {
     crm_tx_kr_block* t = it->get();
     const bool finished = t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done ||
@@ -623,6 +656,11 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
     if (t->doomed || (b->forget_in_prg && finished)) {
       if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) release_server(t);
       forget_records(t);
+      if (t->rec_done_write_in_prg) {
+        // Stays until the journal it came from has its DONE.
+        ++it;
+        continue;
+      }
       if (t->in_wait_q) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
@@ -637,6 +675,11 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
     if (b->replay_to_id) port_->cancel_timer(b->replay_to_id);
     blocks_.erase(b);
   }
+  // A recovery whose journal has nothing more ends once its work is done.
+  std::sort(recovering.begin(), recovering.end());
+  recovering.erase(std::unique(recovering.begin(), recovering.end()), recovering.end());
+  for (crm_kr_block* k : recovering)
+    if (k->rec_next_tx_state == 3) report_node_rec_done(k, false);
 }
 
 // --- Messages of the router ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "router/lib/journal/jam.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/env.h"
@@ -271,6 +272,15 @@ qbx_status_t OnNcfNode(int32_t, int32_t evtcod, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 void RouterEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_router.ncf_event(e, f, n); }
+
+// The routing core removed a backend's partition from a key range.
+qbx_status_t OnPartitionLost(int32_t, int32_t, void* data, int32_t len) {
+  rsc_tr_prt_evt_data_t e;
+  if (len != sizeof e) return QBX_STS_OK;
+  memcpy(&e, data, sizeof e);
+  if (e.tpe_fdbptr && e.tpe_ndbptr) g_router.partition_lost(e.tpe_fdbptr, e.tpe_ndbptr, e.tpe_krid);
+  return QBX_STS_OK;
+}
 void BackendEvent(int32_t e, ncf_fdb_t* f, ncf_ndb_t* n) { g_backend.router_event(e, f, n); }
 
 }  // namespace
@@ -422,10 +432,13 @@ extern "C" void crm_startup(void) {
   for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);
   for (int e : {ncf_ev_rtr_fe_loss, ncf_ev_rtr_be_loss, ncf_ev_rtr_be_gain})
     evt_listen(env_sbs_ncf, e, OnNcfNode<RouterEvent>);
+  evt_listen(env_sbs_rsc, RSC_EVT_TR_PRT, OnPartitionLost);
   qrm_declare_query_handler(20, crm_query_dispatch);
   qrm_dcl_query_context(&g_nr_ctx, 2, 20, nullptr, 0);
   qrm_dcl_query_context(&g_be_ctx, 1, 20, nullptr, 0);
   qrm_dcl_query_context(&g_lt_ctx, 0, 20, OnLinkTestResponse, kLinkTestAnswerSecs);
+  jam_declare(JAM_USR_CRM, crm_jam_event_handler, crm_jam_query_dispatch, crm_jam_response_dispatch);
+  crm_rcvy_startup();
   knl_net_full_id_t me{};
   knl_net_get_my_full_id(&me);
   uint8_t uniq[20];

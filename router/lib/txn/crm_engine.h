@@ -35,6 +35,22 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 crm_qbx_tid_t crm_next_tid_block();
 
 extern "C" void crm_startup(void);
+// Backend recovery in the engine: its events and the recovering key
+// ranges' way to the journal access manager and the routing core.
+void crm_rcvy_startup();
+// The partition manager sets a key range's state (see crm_backend::set_kr_state).
+extern "C" void crm_set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, const knl_net_full_id_t* node);
+// The transaction manager as a user of the journal access manager (dispatch
+// code 15): its journal events, the recovery queries for journals open
+// here, and the answers to its own recovery queries.
+extern "C" qbx_status_t crm_jam_event_handler(int32_t event, const knl_net_full_id_t* jnl_node_id, ncf_fdb_t* fac);
+extern "C" qbx_status_t crm_jam_query_dispatch(qrm_rsp_id_t* rsp_id, ncf_ndb_t* sender, ncf_fdb_t* fac, void* query,
+                                               uint32_t len);
+extern "C" qbx_status_t crm_jam_response_dispatch(qbx_status_t status, void* response, uint32_t len, ncf_ndb_t* node,
+                                                  ncf_fdb_t* fac);
+// Every transaction-manager record of an open journal, gathered by entry;
+// `bad` counts the records that do not hold together.
+std::vector<crm_jnl_tx> crm_jnl_gather_channel(jnl_channel_t channel, uint32_t* bad);
 // Opens the node's journal for the backend when one is defined.
 void crm_jnl_startup(void);
 // The engine's journal of its own node (not open when the node keeps none):

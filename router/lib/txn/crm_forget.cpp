@@ -199,3 +199,16 @@ void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
     }
   });
 }
+
+void crm_router::partition_lost(ncf_fdb_t* fac, ncf_ndb_t* be, uint32_t kr_id) {
+  blocks_.for_each([&](crm_tr_tx_block* t) {
+    if (t->fac_id != fac) return;
+    const size_t before = t->bles.size();
+    t->bles.remove_if([&](const crm_be_list_entry& e) {
+      return e.be_ndbptr == be && (kr_id == 0 || e.kr_id == kr_id) && e.be_state == crm_tkj_enq;
+    });
+    if (t->bles.size() == before) return;
+    ERR_TRACE(kSbs, "crmtr_rsc_evt?BE partition loss, request replay for TX %s", crm_tid_text(t->tb_txdx.tx_id).c_str());
+    request_replay(t);
+  });
+}

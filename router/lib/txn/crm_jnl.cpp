@@ -37,7 +37,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
   ~crm_engine_journal() override {
     if (channel_) jnl_close_journal(channel_);
-    if (locked_) knl_free_node_lock(&owner_lock_);
+    if (locked_) jam_free_own_jnl_lock(&owner_lock_);
   }
   // The engine holds its journal's owner lock while the journal is open, so
   // no one creates, deletes or changes the journal under it.
@@ -84,19 +84,8 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   // are taken up by the backend; the records of those that never voted or
   // aborted go (nothing of them can have committed).
   void TakeUp() {
-    uint32_t ctx = 0, bad = 0;
-    std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65551);
-    std::vector<crm_jnl_tx> txs = crm_jnl_gather(
-        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
-          jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
-          uint16_t nr = 0;
-          uint32_t len = 0, cls = 0;
-          if (jnl_read_next_record(channel_, &ctx, id, &nr, crm_jnl_all_classes, bl, &len, &cls) != QBX_STS_OK)
-            return false;
-          rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
-          return true;
-        },
-        &bad);
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather_channel(channel_, &bad);
     if (bad) ERR_TRACE(kSbs, "crm_jnl_take_up?%u records that do not hold together left out", bad);
     for (crm_jnl_tx& tx : txs) {
       if (tx.state == crm_tkj_enq || tx.state == crm_tkj_abort) {
@@ -193,6 +182,22 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   bool in_progress_ = false;
   int32_t last_done_ = 0;
 };
+
+std::vector<crm_jnl_tx> crm_jnl_gather_channel(jnl_channel_t channel, uint32_t* bad) {
+  uint32_t ctx = 0;
+  std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65551);
+  return crm_jnl_gather(
+      [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+        jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
+        uint16_t nr = 0;
+        uint32_t len = 0, cls = 0;
+        if (jnl_read_next_record(channel, &ctx, id, &nr, crm_jnl_all_classes, bl, &len, &cls) != QBX_STS_OK)
+          return false;
+        rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
+        return true;
+      },
+      bad);
+}
 
 namespace {
 

@@ -1,5 +1,4 @@
-// Transactions: life-cycle steps. The journal access manager registers its
-// message table and record types here as it is built.
+// Transactions: life-cycle steps.
 #include "router/lib/txn/txn.h"
 
 #include "router/lib/txn/crm.h"
@@ -8,7 +7,6 @@ void crm_info_first_call(void);
 
 extern "C" {
 
-void jam_first_call(void) {}
 void crm_first_call(void) {
   crm_register_messages();
   crm_init_ddc_data();

@@ -5,7 +5,6 @@
 extern "C" {
 #endif
 
-void jam_first_call(void);
 void crm_first_call(void);
 // Registers the transaction manager's record and message types (1501 to
 // 1535) with the data descriptions; called by the first call.

@@ -120,7 +120,7 @@ TEST_F(JournalFiles, MaintenanceWaitsForTheEngineToLetGoOfTheJournal) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
   EXPECT_EQ(jnl_probe_journal(nullptr), QBX_STS_OK);
   EXPECT_EQ(jnl_create_journal(&d), QBX_STS_JOUINUSE);
-  knl_free_node_lock(&engine);
+  jam_free_own_jnl_lock(&engine);
   EXPECT_EQ(jnl_modify_journal(&more), QBX_STS_OK);
   jnl_all_disks_description_t back;
   ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
@@ -131,7 +131,7 @@ TEST_F(JournalFiles, MaintenanceWaitsForTheEngineToLetGoOfTheJournal) {
   ASSERT_EQ(jam_grab_jnl_lock(nullptr, &owner, &standby), QBX_STS_OK);
   jam_free_jnl_lock(&owner, &standby);
   ASSERT_EQ(jam_lock_own_jnl(&engine), QBX_STS_OK);
-  knl_free_node_lock(&engine);
+  jam_free_own_jnl_lock(&engine);
 }
 
 // A desired count one short of whole segments: no counted segment reaches

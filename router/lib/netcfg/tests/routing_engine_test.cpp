@@ -17,6 +17,7 @@
 #include "router/lib/netcfg/rsc.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/tests/engine_process.h"
+#include "router/lib/txn/crm_engine.h"
 
 namespace {
 
@@ -588,9 +589,86 @@ TEST_F(RoutingBackend, AnIncompleteRecoveryGoesOnFromTheNextNode) {
   EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
   EXPECT_EQ(knl_net_compare_ids(&p->ppb_rvy_be, &next), 0);
   EXPECT_EQ(rsc_counters(p->ppb_krid)->rsc_lcl_rvy_scanned, before + 1);
-  // Without journals here the new recovery completes at once.
+  // Recovering from another node's journal is the transaction manager's:
+  // the partition waits for its report.
   evt_dispatch();
+  EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec));
+  EXPECT_EQ(rsc_rcvrycmpl(f_, p->ppb_krid), QBX_STS_OK);
   EXPECT_EQ(p->ppb_pst, static_cast<uint32_t>(rsc_ps_lcl_rec_cpl));
+}
+
+TEST_F(RoutingBackend, TheTransactionManagerFollowsThePartitionsState) {
+  knl_net_full_id_t other;
+  ncf_get_node_adr(tr_, &other);
+  struct Case {
+    const char* what;
+    uint32_t state;
+    bool from_other;
+    uint32_t kr_state;     // the transaction manager's state of the key range
+    bool recovering;       // its recovery from the other node runs
+    uint32_t after;        // the partition once the event loop ran
+  };
+  const Case cases[] = {
+      {"local recovery from another node's journal", rsc_ps_lcl_rec, true, 0, true, rsc_ps_lcl_rec},
+      {"local recovery from the own journal ends at once", rsc_ps_lcl_rec, false, 2, false, rsc_ps_lcl_rec_cpl},
+      {"standby waits for a recovery node", rsc_ps_standby, false, 0, false, rsc_ps_standby},
+      {"active", rsc_ps_active, false, 2, false, rsc_ps_active},
+      {"secondary", rsc_ps_sec_act, false, 3, false, rsc_ps_sec_act},
+      {"primary", rsc_ps_pri_act, false, 4, false, rsc_ps_pri_act},
+      {"remembering primary alone", rsc_ps_remember, false, 5, false, rsc_ps_remember},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rsc_ppb_t* p = Partition(rsc_ps_wt_tr_ok);
+    crm_the_backend().set_kr_state(p->ppb_krid, f_, 2, nullptr);
+    rsc_update_ppb_state(p, c.state, c.from_other ? &other : nullptr);
+    evt_dispatch();
+    const crm_kr_block* k = crm_the_backend().find_krb(p->ppb_krid);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->kr_state, c.kr_state);
+    EXPECT_EQ(k->rec_next_tx_state != 2, c.recovering);
+    if (c.recovering) EXPECT_EQ(knl_net_compare_ids(&k->rec_be, &other), 0);
+    EXPECT_EQ(p->ppb_pst, c.after);
+  }
+}
+
+TEST_F(RoutingBackend, AMessageIsInTheKeyRangeBetweenItsBounds) {
+  rsc_ppb_t* p = Partition(rsc_ps_active);
+  rsc_ksd_t seg;
+  seg.ksd_dtyp = rsc_dt_ul;
+  seg.ksd_length = 4;
+  seg.ksd_offset = 2;
+  p->ppb_krd.ksd = {seg};
+  auto key = [](uint32_t v) {
+    std::vector<uint8_t> b(4);
+    memcpy(b.data(), &v, 4);
+    return b;
+  };
+  p->ppb_krd.low = key(100);
+  p->ppb_krd.high = key(199);
+  auto msg = [&](uint32_t v) {
+    std::vector<uint8_t> m = {'h', 'd'};
+    const std::vector<uint8_t> k = key(v);
+    m.insert(m.end(), k.begin(), k.end());
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> m;
+    qbx_status_t want;
+  };
+  const Case cases[] = {
+      {"low bound", msg(100), QBX_STS_OK},      {"high bound", msg(199), QBX_STS_OK},
+      {"inside", msg(150), QBX_STS_OK},         {"below", msg(99), QBX_STS_NODSTFND},
+      {"above", msg(200), QBX_STS_NODSTFND},    {"shorter than the key", {'h', 'd', 1}, QBX_STS_OK},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rsc_enq_in_key_range(f_, p->ppb_krid, c.m.data(), static_cast<uint32_t>(c.m.size())), c.want) << c.what;
+  const std::vector<uint8_t> outside = msg(500);
+  EXPECT_EQ(rsc_enq_in_key_range(f_, p->ppb_krid + 1000, outside.data(), 6), QBX_STS_NODSTFND);  // not here
+  rsc_ppb_t* callout = Partition(rsc_ps_active, RSC_DCL_BE_CALL_OUT);
+  callout->ppb_krd = p->ppb_krd;
+  EXPECT_EQ(rsc_enq_in_key_range(f_, callout->ppb_krid, outside.data(), 6), QBX_STS_OK);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
+#include "router/lib/txn/crm_rcvy.h"
+#include "router/lib/txn/crm_engine.h"
 
 namespace {
 
@@ -1274,6 +1276,514 @@ TEST_F(CrashedBackend, AsksForTheOutcomeWhenARouterJoins) {
     const std::vector<int32_t> types = port_[i].ServerTypes();
     EXPECT_EQ(std::count(types.begin(), types.end(), 7), 1) << "backend " << i;
   }
+}
+
+// --- Recovery of a key range from another node's journal ---------------------------------
+
+knl_net_full_id_t NodeId(uint8_t n) {
+  knl_net_full_id_t id{};
+  id.size = 78;
+  id.cpl_flg = 1;
+  memset(id.ids + 2, n, 20);
+  return id;
+}
+const knl_net_full_id_t kOldBe = NodeId(9);
+
+// Recovery queries go to an answering side over a link that delivers them
+// on Pump (or fails them); reports to the routing core are recorded.
+class RecPort : public crm_rec_port_t {
+ public:
+  void query(ncf_fdb_t* fac, const knl_net_full_id_t& node, const std::vector<uint8_t>& msg) override {
+    crm_rec_qry_msg_t q;
+    std::vector<uint32_t> bad;
+    ASSERT_TRUE(crm_read_rec_qry(msg.data(), msg.size(), &q, &bad));
+    EXPECT_EQ(memcmp(&node, &q.rsp_be, sizeof node), 0);
+    queries.push_back(q);
+    bads.push_back(bad);
+    pending.push_back({fac, msg});
+  }
+  bool in_key_range(ncf_fdb_t*, uint32_t, const uint8_t* data, uint32_t len) override { return !len || data[0] != 'X'; }
+  void rcvry_cmpl(ncf_fdb_t*, uint32_t kr) override { reports.push_back("cmpl " + std::to_string(kr)); }
+  void rcvry_incmpl(ncf_fdb_t*, uint32_t kr, const knl_net_full_id_t& prv, uint32_t done) override {
+    reports.push_back("incmpl " + std::to_string(kr) + (prv.size ? " next" : "") + " " + std::to_string(done));
+  }
+  void rcvry_fail(ncf_fdb_t*, uint32_t kr) override { reports.push_back("fail " + std::to_string(kr)); }
+  void report_rec_error(uint32_t, const knl_net_full_id_t&, qbx_status_t sts) override { errors.push_back(sts); }
+
+  // Carries the queries to the answering side and its answers back until
+  // nothing moves; with `fail` set every query fails on the way.
+  void Pump(crm_backend& be) {
+    for (int round = 0; round < 1000 && (!pending.empty() || !answers.empty()); ++round) {
+      if (!pending.empty()) {
+        auto [fac, msg] = pending.front();
+        pending.pop_front();
+        crm_rec_qry_msg_t q;
+        std::vector<uint32_t> bad;
+        crm_read_rec_qry(msg.data(), msg.size(), &q, &bad);
+        if (fail || !answerer || !answerer->query(qrm_rsp_id_t{next_id++, 15}, fac, q, bad)) {
+          crm_rec_rsp_view_t v;
+          v.rsp.qry = q;
+          be.rec_answer(fac, fail ? fail : QBX_STS_JOUNOTAVA, v);
+        }
+        continue;
+      }
+      std::vector<uint8_t> a = answers.front();
+      answers.pop_front();
+      crm_rec_rsp_view_t v;
+      ASSERT_TRUE(crm_read_rec_rsp(a.data(), a.size(), &v));
+      be.rec_answer(kFac, QBX_STS_OK, v);
+    }
+  }
+
+  crm_rec_answerer* answerer = nullptr;
+  std::deque<std::pair<ncf_fdb_t*, std::vector<uint8_t>>> pending;
+  std::deque<std::vector<uint8_t>> answers;
+  std::vector<crm_rec_qry_msg_t> queries;
+  std::vector<std::vector<uint32_t>> bads;
+  std::vector<std::string> reports;
+  std::vector<qbx_status_t> errors;
+  qbx_status_t fail = 0;
+  uint32_t next_id = 1;
+};
+
+class Recovery : public CrmBackend {
+ protected:
+  void SetUp() override {
+    CrmBackend::SetUp();
+    be_.set_rec_port(&rec_);
+    rec_.answerer = &answerer_;
+  }
+  // The old backend leaves transaction `tx` in its journal at a step: 0
+  // messages only, 1 voted, 2 committed, 3 aborted after its vote.
+  void Leave(uint8_t tx, int step, const std::vector<std::string>& msgs, uint32_t nr_tx_enqs = 0) {
+    Port port;
+    crm_backend old(&port);
+    old.set_journal(&old_jnl_);
+    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    crm_msg_hdr_t h{};
+    h.code = crm_be_enq_from_tr;
+    h.txdx.tx_id = Tid(tx);
+    for (uint32_t n = 1; n <= msgs.size(); ++n)
+      old.enq_from_tr(kFac,
+                      View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, n, uint32_t(msgs[n - 1].size())},
+                                         msgs[n - 1].data(), "%C")),
+                      kTr);
+    if (step >= 1) {
+      h.code = crm_be_vreq_from_tr;
+      old.vreq_from_tr(kFac, View(crm_build_vreq(h, nr_tx_enqs ? nr_tx_enqs : uint32_t(msgs.size()) + 1)), kTr);
+      old.accept_from_server(Sr(tx));
+      old_jnl_.Flush(old);
+    }
+    if (step == 2) {
+      h.code = crm_be_commit_from_tr;
+      old.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+      old_jnl_.Flush(old);
+    }
+    if (step == 3) {
+      h.code = crm_be_abort_from_tr;
+      h.status = QBX_STS_SRVABOTX;
+      old.abort_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+      old_jnl_.Flush(old);
+    }
+    // The old engine dies here, its blocks unwritten.
+  }
+  // Another backend of the cluster opens the dead backend's journal.
+  void OpenOldJournal() {
+    old_jnl_.Restart();
+    uint32_t bad = 0;
+    answerer_.open_jnl(kOldBe, kFac, &old_jnl_, old_jnl_.Recovered(&bad));
+    EXPECT_EQ(bad, 0u);
+  }
+  void Recover() {
+    be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+    rec_.Pump(be_);
+  }
+  void Flush() {
+    Port port;
+    crm_backend scratch(&port);
+    old_jnl_.Flush(scratch);
+  }
+  // The types of the messages the server got for one transaction.
+  std::vector<int32_t> TypesOf(uint8_t tx) {
+    std::vector<int32_t> out;
+    for (const AppMsg& a : port_.To(kSrvIpc, kSrvCh))
+      if (a.tid == Tid(tx)) out.push_back(a.msgtype);
+    return out;
+  }
+  std::vector<std::string> ServerTexts() {
+    std::vector<std::string> out;
+    for (const AppMsg& a : port_.To(kSrvIpc, kSrvCh))
+      if (a.msgtype <= 2) out.push_back(std::to_string(a.msgtype) + ":" + a.text());
+    return out;
+  }
+
+  TestJournal old_jnl_;
+  crm_rec_answerer answerer_{[this](const qrm_rsp_id_t&, const std::vector<uint8_t>& a) { rec_.answers.push_back(a); },
+                             nullptr};
+  RecPort rec_;
+};
+
+TEST_F(Recovery, KeyRangeStatesFollowThePartitionManager) {
+  struct Case {
+    const char* name;
+    uint32_t state;
+    bool with_node;
+    bool recovering_before;
+    uint32_t want_state;
+    uint32_t want_rec;  // rec_next_tx_state afterwards
+    size_t want_queries;
+  };
+  const Case cases[] = {
+      {"local recovery from a node asks it for the next transaction", crm_krs_lcl_rec, true, false, crm_krs_lcl_rec, 1, 1},
+      {"local recovery without a node waits", crm_krs_lcl_rec, false, false, crm_krs_lcl_rec, 2, 0},
+      {"shadow recovery asks the primary's journal", crm_krs_shd_rec, true, false, crm_krs_shd_rec, 1, 1},
+      {"a catching-up secondary is a shadow recovery", crm_krs_catchup_sec, true, false, crm_krs_shd_rec, 1, 1},
+      {"active", crm_krs_active, false, false, crm_krs_active, 2, 0},
+      {"secondary", crm_krs_sec_act, false, false, crm_krs_sec_act, 2, 0},
+      {"primary", crm_krs_pri_act, false, false, crm_krs_pri_act, 2, 0},
+      {"primary alone", crm_krs_pri_lone, false, false, crm_krs_pri_lone, 2, 0},
+      {"no change while a recovery runs", crm_krs_active, false, true, crm_krs_lcl_rec, 1, 1},
+      {"no second recovery while one runs", crm_krs_shd_rec, true, true, crm_krs_lcl_rec, 1, 1},
+      {"unknown states are ignored", 7, false, false, crm_krs_active, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    crm_backend be(&port_);
+    RecPort rec;
+    be.set_rec_port(&rec);
+    be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+    if (c.recovering_before) be.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+    be.set_kr_state(kKr, kFac, c.state, c.with_node ? &kOldBe : nullptr);
+    const crm_kr_block* k = be.find_krb(kKr);
+    EXPECT_EQ(k->kr_state, c.want_state);
+    EXPECT_EQ(k->rec_next_tx_state, c.want_rec);
+    ASSERT_EQ(rec.queries.size(), c.want_queries);
+    if (c.want_queries) {
+      EXPECT_EQ(rec.queries.back().code, crm_rqm_get_next_tx);
+      EXPECT_EQ(rec.queries.back().kr_id, kKr);
+      EXPECT_EQ(rec.queries.back().kr_state, c.want_state);
+      EXPECT_EQ(rec.queries.back().next_ctxt, 0u);
+    }
+  }
+  // A key range the partition manager names before its first server.
+  crm_backend be(&port_);
+  be.set_kr_state(kKr2, kFac, crm_krs_active, nullptr);
+  ASSERT_NE(be.find_krb(kKr2), nullptr);
+  EXPECT_EQ(be.find_krb(kKr2)->kr_state, crm_krs_active);
+}
+
+TEST_F(Recovery, LocalRecoveryWithoutANodeReplaysWhatNeverVoted) {
+  be_.remove_server(kSrvIpc, 0);
+  Enq(1, 1, "waiting");
+  ASSERT_NE(Block(), nullptr);
+  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, nullptr);
+  ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be)[0].kr_id, kKr);
+  EXPECT_EQ(Block(), nullptr);
+  EXPECT_TRUE(rec_.queries.empty());
+}
+
+TEST_F(Recovery, UnfinishedTransactionsOfTheOldBackendRunHereAndTheReportFollowsTheirEnd) {
+  Leave(1, 1, {"in-doubt-1", "in-doubt-2"});  // voted: its outcome is asked
+  Leave(2, 2, {"committed"});                 // committed: carried out
+  Leave(3, 0, {"never-voted"});               // deleted at the scan, replayed by its router
+  OpenOldJournal();
+  Flush();
+  EXPECT_EQ(answerer_.find_frb(kOldBe, kFac)->trbs.size(), 2u);
+  Recover();
+  // One transaction at a time on the one server: the first recovered, its
+  // messages fetched as the server takes them, the first marked uncertain.
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:in-doubt-1", "1:in-doubt-2"}));
+  EXPECT_EQ(ServerTypes().back(), 4);  // prepare
+  ASSERT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 2u);  // both ask the routers for their outcome
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be)[0].nr_tx_enqs, 3u);
+  EXPECT_TRUE(rec_.reports.empty());
+  EXPECT_EQ(crm_prt(kKr).crm_lcl_rvy_txns_recovered, 2u);
+
+  // The router's commit is written in the old journal before the server hears of it.
+  be_.accept_from_server(Sr(1));
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  EXPECT_EQ(TypesOf(1).back(), 4);
+  EXPECT_EQ(rec_.pending.size(), 1u);
+  EXPECT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_commit);
+  rec_.Pump(be_);
+  EXPECT_EQ(TypesOf(1), (std::vector<int32_t>{2, 1, 4, 7}));
+  be_.ack_from_server(Sr(1));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  rec_.Pump(be_);
+  EXPECT_TRUE(rec_.reports.empty());  // the second still runs
+
+  // The committed one: uncertain first message, then the commit at its vote.
+  EXPECT_EQ(ServerTexts().back(), "2:committed");
+  be_.accept_from_server(Sr(2));
+  EXPECT_EQ(TypesOf(2), (std::vector<int32_t>{2, 4, 7}));
+  be_.ack_from_server(Sr(2));
+  rec_.Pump(be_);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  EXPECT_EQ(be_.find_krb(kKr)->rec_next_tx_state, 2u);
+  // Both are finished in the old journal: nothing is left there.
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+  EXPECT_TRUE(answerer_.find_frb(kOldBe, kFac)->trbs.empty());
+  // The partition manager's next state is taken now.
+  be_.set_kr_state(kKr, kFac, crm_krs_active, nullptr);
+  EXPECT_EQ(be_.find_krb(kKr)->kr_state, crm_krs_active);
+}
+
+TEST_F(Recovery, ADoneThatCannotBeWrittenIsWrittenWhenTheJournalIsBack) {
+  Leave(2, 2, {"committed"});
+  OpenOldJournal();
+  Recover();
+  be_.accept_from_server(Sr(2));
+  rec_.fail = QBX_STS_JOUNOTAVA;  // the journal's node goes away
+  be_.ack_from_server(Sr(2));
+  rec_.Pump(be_);
+  ASSERT_NE(Block(2), nullptr);
+  EXPECT_TRUE(Block(2)->tkbs.front()->rec_done_write_in_prg);
+  Flush();
+  EXPECT_FALSE(old_jnl_.OnDisk().empty());
+  rec_.fail = 0;
+  be_.rec_jnl_up(kFac, NodeId(3));  // another journal: nothing
+  EXPECT_TRUE(rec_.pending.empty());
+  be_.rec_jnl_up(kFac, kOldBe);
+  ASSERT_EQ(rec_.pending.size(), 1u);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_done);
+  rec_.Pump(be_);
+  EXPECT_FALSE(Block(2)->tkbs.front()->rec_done_write_in_prg);
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+TEST_F(Recovery, AVoteOfAPrimaryWithItsSecondaryIsRewrittenAsAloneWhenTheJournalIsOpened) {
+  {
+    Port port;
+    crm_backend old(&port);
+    old.set_journal(&old_jnl_);
+    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+    crm_msg_hdr_t h{};
+    h.code = crm_be_enq_from_tr;
+    h.txdx.tx_id = Tid(5);
+    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "")), kTr);
+    h.code = crm_be_vreq_from_tr;
+    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
+    old.accept_from_server(Sr(5));
+    old_jnl_.Flush(old);
+  }
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().kr_state, crm_krs_pri_lone);
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_voted);
+  Flush();
+  std::vector<std::vector<uint8_t>> recs;
+  EXPECT_EQ(old_jnl_.OnDisk(&recs), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_vote}));
+  crm_vote_msg_data_t vote;
+  memcpy(&vote, recs.back().data() + CRM_JNL_HDR_LEN, sizeof vote);
+  EXPECT_EQ(vote.kr_state, crm_krs_pri_lone);
+}
+
+TEST_F(Recovery, AnAbortedTransactionIsAbortedHereWithoutItsServer) {
+  Leave(4, 3, {"aborted"});
+  OpenOldJournal();
+  Recover();
+  EXPECT_TRUE(ServerTexts().empty());
+  ASSERT_NE(Block(4), nullptr);
+  EXPECT_EQ(Block(4)->state, crm_bts_abort);
+  EXPECT_EQ(Block(4)->status, QBX_STS_ABORT);
+  // Nothing came with a message: the recovery found no work of its own.
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"incmpl " + std::to_string(kKr) + " 0"}));
+}
+
+TEST_F(Recovery, AJournalWithNothingToRecoverIsIncompleteWithoutANextNode) {
+  OpenOldJournal();
+  Recover();
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"incmpl " + std::to_string(kKr) + " 0"}));
+  EXPECT_EQ(be_.find_krb(kKr)->rec_next_tx_state, 2u);
+}
+
+TEST_F(Recovery, AJournalThatCannotBeReachedFailsTheRecovery) {
+  Leave(1, 1, {"in-doubt"});
+  OpenOldJournal();
+  rec_.fail = QBX_STS_JOUNOTAVA;
+  Recover();
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"fail " + std::to_string(kKr)}));
+  EXPECT_EQ(rec_.errors, (std::vector<qbx_status_t>{QBX_STS_JOUNOTAVA}));
+  EXPECT_TRUE(ServerTexts().empty());
+  // Not open anywhere: the same.
+  rec_.fail = 0;
+  rec_.reports.clear();
+  answerer_.close_jnl(kOldBe, kFac);
+  Recover();
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"fail " + std::to_string(kKr)}));
+}
+
+TEST_F(Recovery, ATransactionTheJournalNoLongerHoldsIsAbortedWhenItsMessageIsFetched) {
+  Leave(1, 1, {"one", "two"});
+  OpenOldJournal();
+  Recover();
+  ASSERT_EQ(ServerTexts(), (std::vector<std::string>{"2:one", "1:two"}));
+  // The journal closes and opens again without the entry: a write for it is
+  // answered as unknown, and the transaction aborts here.
+  answerer_.close_jnl(kOldBe, kFac);
+  answerer_.open_jnl(kOldBe, kFac, &old_jnl_, {});
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, 1))), kTr);
+  rec_.Pump(be_);
+  EXPECT_EQ(ServerTypes().back(), 8);  // rejected
+}
+
+TEST_F(Recovery, ReadAnswersAreTakenOnlyInOrder) {
+  Leave(1, 1, {"one", "two", "three"});
+  OpenOldJournal();
+  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+  rec_.Pump(be_);
+  ASSERT_EQ(ServerTexts().size(), 3u);
+  // A repeated answer for message 2 changes nothing.
+  crm_rec_rsp_msg_t r{};
+  r.qry.code = crm_rqm_read_jnl;
+  r.qry.kr_id = kKr;
+  r.qry.txdx.tx_id = Tid(1);
+  r.qry.record_nr = 2;
+  r.qry.state = crm_tkj_voted;
+  r.first_kr_enq = 1;
+  const std::vector<uint8_t> a = crm_build_rec_rsp(r, "two", 3, "");
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(a.data(), a.size(), &v));
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  EXPECT_EQ(ServerTexts().size(), 3u);
+  // An answer for a key range this backend does not have is dropped.
+  r.qry.kr_id = 0x01000099;
+  const std::vector<uint8_t> b = crm_build_rec_rsp(r, "two", 3, "");
+  ASSERT_TRUE(crm_read_rec_rsp(b.data(), b.size(), &v));
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  EXPECT_EQ(ServerTexts().size(), 3u);
+}
+
+TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {
+  // The primary's journal answers with a message outside this key range.
+  crm_rec_rsp_msg_t r{};
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
+  ASSERT_EQ(rec_.queries.size(), 1u);
+  rec_.pending.clear();
+  r.qry = rec_.queries[0];
+  r.qry.next_ctxt = 5;
+  r.qry.rvy_krid = 0x05000003;
+  r.qry.txdx.tx_id = Tid(3);
+  r.qry.state = crm_tkj_voted;
+  r.first_kr_enq = 1;
+  r.nr_kr_enqs = 1;
+  const std::vector<uint8_t> a = crm_build_rec_rsp(r, "X-elsewhere", 11, "");
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(a.data(), a.size(), &v));
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  EXPECT_EQ(Block(3), nullptr);  // not recovered
+  ASSERT_EQ(rec_.queries.size(), 2u);
+  EXPECT_EQ(rec_.bads[1], (std::vector<uint32_t>{0x05000003}));
+  EXPECT_EQ(rec_.queries[1].next_ctxt, 5u);
+  // The same id again is listed once.
+  rec_.pending.clear();
+  r.qry.next_ctxt = 6;
+  const std::vector<uint8_t> b = crm_build_rec_rsp(r, "X-elsewhere", 11, "");
+  ASSERT_TRUE(crm_read_rec_rsp(b.data(), b.size(), &v));
+  be_.rec_answer(kFac, QBX_STS_OK, v);
+  EXPECT_EQ(rec_.bads[2], (std::vector<uint32_t>{0x05000003}));
+}
+
+TEST_F(Recovery, AnswersWaitOneSecondInFourAndKeepTheirOrder) {
+  std::vector<uint32_t> sent;
+  int timers = 0;
+  crm_rec_answerer a([&](const qrm_rsp_id_t& id, const std::vector<uint8_t>&) { sent.push_back(id.usecnt); },
+                     [&] { ++timers; });
+  a.open_jnl(kOldBe, kFac, &old_jnl_, {});
+  crm_rec_qry_msg_t q{};
+  q.rsp_be = kOldBe;
+  uint32_t id = 0;
+  auto ask = [&] { EXPECT_TRUE(a.query(qrm_rsp_id_t{++id, 15}, kFac, q, {})); };
+  ask();  // starts the timer
+  EXPECT_EQ(timers, 1);
+  EXPECT_EQ(sent, (std::vector<uint32_t>{1}));
+  a.tick();  // second 2
+  a.tick();  // second 3
+  ask();
+  EXPECT_EQ(sent.size(), 2u);
+  a.tick();  // second 4: held back
+  EXPECT_TRUE(a.deferring());
+  ask();
+  ask();
+  EXPECT_EQ(sent.size(), 2u);
+  EXPECT_EQ(a.deferred(), 2u);
+  a.tick();  // sent in the order they were made, before any later answer
+  EXPECT_EQ(sent, (std::vector<uint32_t>{1, 2, 3, 4}));
+  EXPECT_FALSE(a.deferring());
+  ask();
+  EXPECT_EQ(sent.back(), 5u);
+  EXPECT_EQ(timers, 5);
+  // A query for a journal not open here is not answered by it.
+  q.rsp_be = NodeId(3);
+  EXPECT_FALSE(a.query(qrm_rsp_id_t{99, 15}, kFac, q, {}));
+}
+
+TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
+  Leave(1, 1, {"one"});
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  crm_tr_block* t = &f->trbs.front();
+  EXPECT_EQ(t->state, crm_tkj_voted);
+  struct Step {
+    int32_t to, want;
+  };
+  const Step steps[] = {{crm_tkj_enq, crm_tkj_voted},           {crm_tkj_commit, crm_tkj_commit},
+                        {crm_tkj_abort, crm_tkj_commit},        {crm_tkj_voted, crm_tkj_commit},
+                        {crm_tkj_sec_done, crm_tkj_sec_done},   {crm_tkj_commit, crm_tkj_sec_done},
+                        {crm_tkj_pri_done, crm_tkj_done}};
+  for (const Step& s : steps) {
+    answerer_.set_trb_state(f, t, s.to);
+    EXPECT_EQ(t->state, s.want) << crm_tkj_name(s.to);
+  }
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+TEST_F(Recovery, TheEnginesAnswerRoutineFailsAQueryWhoseAnswerCannotBeRead) {
+  crm_backend& be = crm_the_backend();
+  RecPort rec;
+  be.set_rec_port(&rec);
+  be.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> answer;  // from the query's bytes
+    qbx_status_t status;
+  };
+  const Case cases[] = {
+      {"a failed query comes back as itself", [](std::vector<uint8_t>&) {}, QBX_STS_JOUNOTAVA},
+      {"an answer cut short", [](std::vector<uint8_t>& m) { m.resize(200); }, QBX_STS_OK},
+      {"an answer whose message runs past it",
+       [](std::vector<uint8_t>& m) {
+         m.resize(CRM_REC_RSP_LEN);
+         const uint32_t n = 1000;
+         memcpy(m.data() + 276, &n, 4);
+       },
+       QBX_STS_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.reports.clear();
+    be.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOldBe);
+    ASSERT_FALSE(rec.pending.empty());
+    std::vector<uint8_t> m = rec.pending.back().second;
+    rec.pending.clear();
+    c.answer(m);
+    EXPECT_EQ(crm_jam_response_dispatch(c.status, m.data(), static_cast<uint32_t>(m.size()), nullptr, kFac), QBX_STS_OK);
+    EXPECT_EQ(rec.reports, (std::vector<std::string>{"fail " + std::to_string(kKr)}));
+    EXPECT_EQ(be.find_krb(kKr)->rec_next_tx_state, 2u);
+  }
+  // Bytes that do not even hold a query are dropped.
+  const uint8_t junk[10] = {};
+  EXPECT_EQ(crm_jam_response_dispatch(QBX_STS_JOUNOTAVA, const_cast<uint8_t*>(junk), 10, nullptr, kFac), QBX_STS_OK);
+  be.remove_server(kSrvIpc, 0);
+  be.set_rec_port(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "router/lib/txn/crm_msg.h"
+#include "router/lib/txn/crm_rec_msg.h"
 
 namespace {
 
@@ -146,6 +147,65 @@ TEST(CrmMsgRead, MessagesThatDoNotFitAreRefused) {
     EXPECT_FALSE(crm_read_msg(c.msg.empty() ? nullptr : c.msg.data(), c.msg.size(), &v, &why)) << c.name;
     EXPECT_NE(why, nullptr) << c.name;
   }
+}
+
+TEST(CrmRecMsg, QueriesAndAnswersReadBackAndBadOnesDoNot) {
+  crm_rec_qry_msg_t q{};
+  q.code = crm_rqm_read_jnl;
+  q.kr_id = 0x01000007;
+  q.record_nr = 3;
+  const std::vector<uint8_t> qry = crm_build_rec_qry(q, {0x05000001, 0x05000002});
+  ASSERT_EQ(qry.size(), 184u);
+  crm_rec_qry_msg_t qb{};
+  std::vector<uint32_t> bad;
+  ASSERT_TRUE(crm_read_rec_qry(qry.data(), qry.size(), &qb, &bad));
+  EXPECT_EQ(qb.kr_id, 0x01000007u);
+  EXPECT_EQ(qb.record_nr, 3u);
+  EXPECT_EQ(bad, (std::vector<uint32_t>{0x05000001, 0x05000002}));
+
+  crm_rec_rsp_msg_t r{};
+  r.qry = q;
+  r.nr_kr_enqs = 2;
+  const std::string data = "key-7";
+  const std::vector<uint8_t> rsp = crm_build_rec_rsp(r, data.data(), 5, "%C");
+  ASSERT_EQ(rsp.size(), 280u + 5 + 3);
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(rsp.data(), rsp.size(), &v));
+  EXPECT_EQ(v.rsp.enqlen, 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.data), 5), data);
+  EXPECT_STREQ(v.fmt, "%C");
+  const std::vector<uint8_t> bare = crm_build_rec_rsp(r, nullptr, 0, nullptr);
+  ASSERT_TRUE(crm_read_rec_rsp(bare.data(), bare.size(), &v));
+  EXPECT_EQ(v.data, nullptr);
+
+  auto cut = [](std::vector<uint8_t> m, size_t n) {
+    m.resize(n);
+    return m;
+  };
+  auto enqlen = [](std::vector<uint8_t> m, uint32_t n) {
+    memcpy(m.data() + 276, &n, 4);
+    return m;
+  };
+  auto count = [](std::vector<uint8_t> m, uint16_t n) {
+    memcpy(m.data() + 174, &n, 2);
+    return m;
+  };
+  const std::vector<uint8_t> bad_queries[] = {
+      cut(qry, 175), cut(qry, 180), count(qry, 3), count(crm_build_rec_qry(q, std::vector<uint32_t>(41)), 41),
+      [&] {
+        std::vector<uint8_t> m = qry;
+        m.push_back(0);
+        return m;
+      }()};
+  for (const auto& m : bad_queries) EXPECT_FALSE(crm_read_rec_qry(m.data(), m.size(), &qb, &bad)) << m.size();
+  const std::vector<uint8_t> bad_answers[] = {
+      cut(rsp, 279),          cut(rsp, rsp.size() - 1), enqlen(rsp, 8),          enqlen(rsp, 0xFFFFFFFFu),
+      enqlen(rsp, 0),         enqlen(bare, 1),          cut(rsp, 285),           [&] {
+        std::vector<uint8_t> m = rsp;
+        m.push_back(0);
+        return m;
+      }()};
+  for (const auto& m : bad_answers) EXPECT_FALSE(crm_read_rec_rsp(m.data(), m.size(), &v)) << m.size();
 }
 
 }  // namespace

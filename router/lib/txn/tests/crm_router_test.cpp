@@ -549,4 +549,46 @@ TEST_F(CrmRouter, ConfigurationEventsRepairTheTransactions) {
   EXPECT_EQ(Block()->fe_ndbptr, kFe);
 }
 
+TEST_F(CrmRouter, ALostPartitionReplaysOnlyWhatItHadNotVoted) {
+  struct Case {
+    const char* name;
+    ncf_ndb_t* be;
+    uint32_t kr_id;
+    bool voted;
+    size_t bles_left;
+    size_t replays;
+  };
+  const Case cases[] = {
+      {"unvoted part on that partition", kBe1, kKr1, false, 1, 1},
+      {"every partition of the backend (id 0)", kBe1, 0, false, 1, 1},
+      {"voted part stays", kBe1, kKr1, true, 2, 0},
+      {"another partition of the backend", kBe1, kKr2, false, 2, 0},
+      {"another backend", kBe2, kKr1, false, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    router_.blocks().clear();
+    port_.sent.clear();
+    Enq(1, "A1");
+    Enq(2, "B2");
+    if (c.voted) {
+      Vreq(2);
+      Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    }
+    ASSERT_EQ(Block()->bles.size(), 2u);
+    router_.partition_lost(kFac, c.be, c.kr_id);
+    EXPECT_EQ(Block()->bles.size(), c.bles_left);
+    EXPECT_EQ(port_.Of(crm_fe_rep_req_from_tr).size(), c.replays);
+    if (c.bles_left == 1) {
+      EXPECT_EQ(Block()->bles.front().be_ndbptr, kBe2);
+    }
+  }
+  // Other facilities' transactions are left alone.
+  router_.blocks().clear();
+  port_.sent.clear();
+  Enq(1, "A1");
+  router_.partition_lost(reinterpret_cast<ncf_fdb_t*>(&g_nodes[0]), kBe1, kKr1);
+  EXPECT_EQ(Block()->bles.size(), 1u);
+}
+
 }  // namespace

@@ -1,0 +1,262 @@
+// The transaction manager as a user of the journal access manager: the
+// journals it opens here for recovery (events), the recovery queries of
+// backends for those journals, and the answers to this backend's own
+// recovery queries. Also the partition manager's entry into the backend's
+// key-range states.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "router/lib/journal/jam.h"
+#include "router/lib/journal/jnl.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/tim.h"
+#include "router/lib/netcfg/qrm_packet.h"
+#include "router/lib/netcfg/rsc_engine.h"
+#include "router/lib/txn/crm_engine.h"
+#include "router/lib/txn/crm_rcvy.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+constexpr int kEvRspThrottle = 6;  // the answer throttle's 1-second tick
+constexpr int kEvQueryFailed = 9;  // a recovery query that could not be sent
+constexpr int kEvFlushDone = 2;    // a journal's flush report
+
+bool IsOwn(const knl_net_full_id_t& node) {
+  knl_net_full_id_t me{};
+  knl_net_get_my_full_id(&me);
+  return knl_net_compare_ids(&me, &node) == 0;
+}
+
+// The journal of another node, opened here for recovery: written and
+// flushed directly (no one waits on its flushes but the next scan).
+class OtherJournal : public crm_be_jnl_port_t {
+ public:
+  explicit OtherJournal(jnl_channel_t ch) : ch_(ch) {}
+  ~OtherJournal() override { jnl_close_journal(ch_); }
+  bool is_open() override { return true; }
+  qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
+                     const std::vector<uint8_t>& data) override {
+    std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, fac ? fac->fdb_f_name : "", data.data(), data.size());
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
+    return jnl_write_record(ch_, entry, cls, bl);
+  }
+  void remove(jnl_je_id_t* entry) override {
+    if (!jnl_je_id_is_zero(entry)) jnl_delete_records(ch_, entry, crm_jnl_all_classes);
+    jnl_set_je_id_to_zero(entry);
+  }
+  void start_flush(const crm_qbx_tid_t&, uint32_t, uint32_t) override {
+    int32_t ticket = 0;
+    const qbx_status_t sts = jnl_flush_to_disk(ch_, &ticket);
+    if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
+      ERR_TRACE(kSbs, "crmbe_trb_flush?flush of a recovery journal failed, sts %d", sts);
+  }
+  // Every transaction-manager record of the journal, by entry.
+  std::vector<crm_jnl_tx> Gather() {
+    uint32_t bad = 0;
+    std::vector<crm_jnl_tx> txs = crm_jnl_gather_channel(ch_, &bad);
+    if (bad) ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?%u records that do not hold together left out", bad);
+    return txs;
+  }
+
+ private:
+  jnl_channel_t ch_;
+};
+
+// A journal of this node that answers nothing: the engine took up its own
+// transactions when it started.
+class NoJournal : public crm_be_jnl_port_t {
+ public:
+  bool is_open() override { return false; }
+  qbx_status_t write(jnl_je_id_t*, const crm_tx_dx_t&, ncf_fdb_t*, uint32_t, const std::vector<uint8_t>&) override {
+    return QBX_STS_OK;
+  }
+  void remove(jnl_je_id_t* entry) override { jnl_set_je_id_to_zero(entry); }
+  void start_flush(const crm_qbx_tid_t&, uint32_t, uint32_t) override {}
+};
+
+struct OpenJournal {
+  knl_net_full_id_t node;
+  ncf_fdb_t* fac;
+  std::unique_ptr<crm_be_jnl_port_t> jnl;
+};
+std::vector<OpenJournal> g_open;
+NoJournal g_no_journal;
+
+crm_rec_answerer g_answerer(
+    [](const qrm_rsp_id_t& id, const std::vector<uint8_t>& rsp) {
+      jam_respond(&id, rsp.data(), static_cast<uint32_t>(rsp.size()), CRM_DT_REC_RSP);
+    },
+    [] { tim_set_timer(kSbs, kEvRspThrottle, nullptr, 0, 1, nullptr); });
+
+// The engine's side of a recovering key range.
+class RecPort : public crm_rec_port_t {
+ public:
+  void query(ncf_fdb_t* fac, const knl_net_full_id_t& node, const std::vector<uint8_t>& msg) override {
+    const qbx_status_t sts = jam_query(JAM_USR_CRM, &node, fac, msg.data(), static_cast<uint32_t>(msg.size()));
+    if (!QBX_STATUS_FAILED(sts)) return;
+    // Answered as failed, from the event loop.
+    std::vector<uint8_t> ev(sizeof(ncf_fdb_t*) + sizeof(qbx_status_t));
+    memcpy(ev.data(), &fac, sizeof fac);
+    memcpy(ev.data() + sizeof fac, &sts, sizeof sts);
+    ev.insert(ev.end(), msg.begin(), msg.end());
+    evt_gen(kSbs, kEvQueryFailed, ev.data(), static_cast<int32_t>(ev.size()));
+  }
+  bool in_key_range(ncf_fdb_t* fac, uint32_t kr_id, const uint8_t* data, uint32_t len) override {
+    return !QBX_STATUS_FAILED(rsc_enq_in_key_range(fac, kr_id, data, len));
+  }
+  void rcvry_cmpl(ncf_fdb_t* fac, uint32_t kr_id) override { rsc_rcvrycmpl(fac, kr_id); }
+  void rcvry_incmpl(ncf_fdb_t* fac, uint32_t kr_id, const knl_net_full_id_t& prv, uint32_t done) override {
+    rsc_rcvryincmpl(fac, kr_id, prv, done);
+  }
+  void rcvry_fail(ncf_fdb_t* fac, uint32_t kr_id) override { rsc_rcvryfail(fac, kr_id); }
+  void report_rec_error(uint32_t kr_state, const knl_net_full_id_t& node, qbx_status_t sts) override {
+    char name[256] = "?";
+    knl_net_id_to_name(&node, name, sizeof name);
+    err_write_operator_log(QBX_STS_JOUNOTAVA, 3, reinterpret_cast<intptr_t>(crm_krs_name(kr_state)),
+                           reinterpret_cast<intptr_t>(name), static_cast<intptr_t>(sts), -1);
+  }
+};
+RecPort g_rec_port;
+
+qbx_status_t OnThrottle(int32_t, int32_t, void*, int32_t) {
+  g_answerer.tick();
+  return QBX_STS_OK;
+}
+
+qbx_status_t OnQueryFailed(int32_t, int32_t, void* data, int32_t len) {
+  const size_t head = sizeof(ncf_fdb_t*) + sizeof(qbx_status_t);
+  if (len < 0 || static_cast<size_t>(len) < head) return QBX_STS_OK;
+  const auto* p = static_cast<const uint8_t*>(data);
+  ncf_fdb_t* fac;
+  qbx_status_t sts;
+  memcpy(&fac, p, sizeof fac);
+  memcpy(&sts, p + sizeof fac, sizeof sts);
+  crm_rec_rsp_view_t v;
+  if (crm_read_rec_qry(p + head, static_cast<size_t>(len) - head, &v.rsp.qry, nullptr))
+    crm_the_backend().rec_answer(fac, sts, v);
+  return QBX_STS_OK;
+}
+
+void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
+  for (const OpenJournal& o : g_open)
+    if (o.fac == fac && knl_net_compare_ids(&o.node, &node) == 0) return;
+  err_write_operator_log(QBX_STS_COMJOUSEA, -1);
+  if (IsOwn(node)) {
+    // The engine's own transactions were taken up at its start: nothing
+    // of them is handed to other backends.
+    g_answerer.open_jnl(node, fac, &g_no_journal, {});
+    g_open.push_back({node, fac, nullptr});
+  } else {
+    jnl_channel_t ch = 0;
+    // Its flush reports go where the own journal's go; they name their channel.
+    const qbx_status_t sts = jnl_open_journal(&node, kSbs, 0, &ch, kEvFlushDone);
+    if (QBX_STATUS_FAILED(sts)) {
+      // Not reported open: no query is routed here for it.
+      char name[256] = "?";
+      knl_net_id_to_name(&node, name, sizeof name);
+      ERR_TRACE(kSbs, "crm_jam_event_handler?journal of %s not opened, sts %d (%s)", name, sts,
+                err_qbx_message_text(sts));
+      err_write_operator_log(QBX_STS_JOUNOTAVA, 3, reinterpret_cast<intptr_t>("OPEN_JNL"),
+                             reinterpret_cast<intptr_t>(name), static_cast<intptr_t>(sts), -1);
+      return;
+    }
+    auto jnl = std::make_unique<OtherJournal>(ch);
+    g_answerer.open_jnl(node, fac, jnl.get(), jnl->Gather());
+    g_open.push_back({node, fac, std::move(jnl)});
+  }
+  const crm_fr_block* f = g_answerer.find_frb(node, fac);
+  err_write_operator_log(QBX_STS_JOUSEACOM, 1, static_cast<intptr_t>(f ? f->trbs.size() : 0), -1);
+  jam_report_jnl_opened(&node, fac);
+}
+
+void CloseJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
+  g_answerer.close_jnl(node, fac);
+  for (auto it = g_open.begin(); it != g_open.end(); ++it)
+    if (it->fac == fac && knl_net_compare_ids(&it->node, &node) == 0) {
+      g_open.erase(it);
+      return;
+    }
+}
+
+}  // namespace
+
+void crm_rcvy_startup() {
+  evt_listen(kSbs, kEvRspThrottle, OnThrottle);
+  evt_listen(kSbs, kEvQueryFailed, OnQueryFailed);
+  crm_the_backend().set_rec_port(&g_rec_port);
+}
+
+extern "C" {
+
+void crm_set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, const knl_net_full_id_t* node) {
+  crm_the_backend().set_kr_state(kr_id, fac, state, node);
+}
+
+qbx_status_t crm_jam_event_handler(int32_t event, const knl_net_full_id_t* node, ncf_fdb_t* fac) {
+  if (!node || !fac) return QBX_STS_OK;
+  switch (event) {
+    case JAM_EVT_JNL_UP: crm_the_backend().rec_jnl_up(fac, *node); break;
+    case JAM_EVT_JNL_DOWN: ERR_TRACE(kSbs, "crm_jam_event_handler?JNL_DOWN for facility %s", fac->fdb_f_name); break;
+    case JAM_EVT_OPEN_JNL: OpenJnl(*node, fac); break;
+    case JAM_EVT_CLOSE_JNL: CloseJnl(*node, fac); break;
+    default: break;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t crm_jam_query_dispatch(qrm_rsp_id_t* rsp_id, ncf_ndb_t* sender, ncf_fdb_t* fac, void* query,
+                                    uint32_t len) {
+  crm_rec_qry_msg_t q;
+  std::vector<uint32_t> bad;
+  if (!rsp_id || !fac || !crm_read_rec_qry(query, len, &q, &bad)) {
+    ERR_TRACE(kSbs, "crm_jam_query_dispatch?bad recovery query of %u bytes from %s dropped", len,
+              sender ? sender->ndb_name.c_str() : "?");
+    return QBX_STS_OK;
+  }
+  if (!g_answerer.query(*rsp_id, fac, q, bad)) {
+    // Not open here: nothing to recover from this node.
+    ERR_TRACE(kSbs, "crm_jam_query_dispatch?%s for a journal not open here", crm_rqm_name(q.code));
+    crm_rec_rsp_msg_t r{};
+    r.qry = q;
+    r.qry.next_ctxt = 0;
+    if (q.code != crm_rqm_get_next_tx) {
+      r.qry.state = crm_tkj_abort;
+      r.qry.status = QBX_STS_COMSTAUNO;
+    }
+    const std::vector<uint8_t> rsp = crm_build_rec_rsp(r, nullptr, 0, nullptr);
+    jam_respond(rsp_id, rsp.data(), static_cast<uint32_t>(rsp.size()), CRM_DT_REC_RSP);
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t crm_jam_response_dispatch(qbx_status_t status, void* response, uint32_t len, ncf_ndb_t* node,
+                                       ncf_fdb_t* fac) {
+  crm_rec_rsp_view_t v;
+  if (QBX_STATUS_FAILED(status)) {
+    // The original query comes back with the failure.
+    if (crm_read_rec_qry(response, len, &v.rsp.qry, nullptr)) crm_the_backend().rec_answer(fac, status, v);
+    else ERR_TRACE(kSbs, "crm_jam_response_dispatch?failure %d without its query", status);
+    return QBX_STS_OK;
+  }
+  if (!crm_read_rec_rsp(response, len, &v)) {
+    // An answer that does not read fails its query when the query can be told.
+    ERR_TRACE(kSbs, "crm_jam_response_dispatch?bad answer of %u bytes from %s", len,
+              node ? node->ndb_name.c_str() : "?");
+    crm_rec_rsp_view_t q;
+    if (response && len >= CRM_REC_QRY_LEN) {
+      memcpy(&q.rsp.qry, response, CRM_REC_QRY_LEN);
+      crm_the_backend().rec_answer(fac, QBX_STS_PROTOCOL, q);
+    }
+    return QBX_STS_OK;
+  }
+  crm_the_backend().rec_answer(fac, QBX_STS_OK, v);
+  return QBX_STS_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,95 @@
+// The answering side of backend recovery: the journals this backend holds
+// open for other nodes (or its own), the unfinished key-range transactions
+// found in each, and the answers to the recovery queries of backends that
+// take their key ranges over, sent one second in four with a delay of up to
+// a second so that recovery does not crowd out live work.
+#pragma once
+
+#include <stdint.h>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "router/lib/netcfg/qrm_packet.h"
+#include "router/lib/txn/crm.h"
+#include "router/lib/txn/crm_rec_msg.h"
+
+// One unfinished key-range transaction found in a journal.
+struct crm_tr_block {
+  uint32_t seq = 0;      // its place in the journal's walk
+  crm_jnl_tx tx;         // its records as the journal holds them
+  int32_t state = crm_tkj_enq;
+  uint32_t kr_id = 0, first_enq_nr = 0, nr_enqs = 0, rsnsts = 0, kr_state = crm_krs_active, commit_seq_nr = 0;
+  uint32_t nr_tx_enqs = 0;
+  bool forget = false;
+};
+
+// One journal open here for a node and facility.
+struct crm_fr_block {
+  knl_net_full_id_t node_id{};
+  ncf_fdb_t* fac_id = nullptr;
+  crm_be_jnl_port_t* jnl = nullptr;
+  std::list<crm_tr_block> trbs;  // scan order
+  uint32_t next_seq = 1;
+};
+
+class crm_rec_answerer {
+ public:
+  // Sends an answer to a query (the id the query came with).
+  using send_fn = std::function<void(const qrm_rsp_id_t& id, const std::vector<uint8_t>& rsp)>;
+  // Starts the throttle's one-second timer (once per tick).
+  using timer_fn = std::function<void()>;
+  crm_rec_answerer(send_fn send, timer_fn timer) : send_(std::move(send)), timer_(std::move(timer)) {}
+
+  // A journal opened here for `node` and facility: its unfinished key-range
+  // transactions (gathered from its records) become recovery blocks; those
+  // that never voted are deleted from it. The journal stays the caller's.
+  crm_fr_block* open_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac, crm_be_jnl_port_t* jnl,
+                         std::vector<crm_jnl_tx> txs);
+  // The journal closes: its blocks go, the journal keeps its records.
+  void close_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac);
+  crm_fr_block* find_frb(const knl_net_full_id_t& node, ncf_fdb_t* fac);
+
+  // A recovery query for a journal open here (already read and checked).
+  // False when no journal of that node and facility is open here.
+  bool query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_rec_qry_msg_t& q, const std::vector<uint32_t>& bad);
+  // The throttle's timer expired: deferred answers go, in order.
+  void tick();
+  // Whether the key range id is the journal form of a live key range of
+  // this node, and when that key range started (for shadow queries).
+  std::function<bool(uint32_t kr_id, tim_timblk_t* start)> live_kr;
+
+  // A recovery block moves to a journal state (unless the move is not
+  // allowed from its state), with the record that says so.
+  void set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t state);
+
+  size_t deferred() const { return deferred_.size(); }
+  bool deferring() const { return defer_responses_; }
+
+ private:
+  struct Deferred {
+    qrm_rsp_id_t id;
+    std::vector<uint8_t> rsp;
+  };
+  crm_tr_block* find_trb(crm_fr_block* f, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry);
+  void fill_from_trb(crm_rec_rsp_msg_t* r, const crm_tr_block& t);
+  // The message after r->qry.record_nr of the entry (false: none).
+  bool next_msg(const crm_jnl_tx& tx, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg);
+  void local_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg);
+  void local_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg);
+  void local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r);
+  void shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad, const crm_jnl_msg** msg);
+  void shadow_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg);
+  void write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls);
+  void send_rec_response(const qrm_rsp_id_t& id, std::vector<uint8_t> rsp);
+
+  send_fn send_;
+  timer_fn timer_;
+  std::list<std::unique_ptr<crm_fr_block>> frbs_;
+  std::list<Deferred> deferred_;
+  bool timer_running_ = false, defer_responses_ = false;
+  uint32_t nr_timeouts_ = 0;
+};

@@ -1,0 +1,350 @@
+// The answering side of backend recovery: recovery blocks of the journals
+// open here, answers to recovery queries from them, and the throttle that
+// holds answers back one second in four.
+#include <algorithm>
+#include <cstring>
+
+#include "router/lib/kernel/err.h"
+#include "router/lib/txn/crm_rcvy.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_crm;
+// A shadow query that examined more votes than this takes any key range.
+constexpr uint32_t kShadowAnyAfter = 50;
+
+bool Same(const knl_net_full_id_t& a, const knl_net_full_id_t& b) {
+  static const knl_net_full_id_t kZero{};
+  const bool za = memcmp(&a, &kZero, sizeof a) == 0, zb = memcmp(&b, &kZero, sizeof b) == 0;
+  if (za || zb) return za && zb;
+  return knl_net_compare_ids(&a, &b) == 0;
+}
+bool Earlier(const tim_timblk_t& a, const tim_timblk_t& b) { return a.l2 != b.l2 ? a.l2 < b.l2 : a.l1 < b.l1; }
+
+}  // namespace
+
+// --- Journals and recovery blocks ---------------------------------------------------------
+
+crm_fr_block* crm_rec_answerer::find_frb(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
+  for (auto& f : frbs_)
+    if (f->fac_id == fac && Same(f->node_id, node)) return f.get();
+  return nullptr;
+}
+
+crm_fr_block* crm_rec_answerer::open_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac, crm_be_jnl_port_t* jnl,
+                                         std::vector<crm_jnl_tx> txs) {
+  if (find_frb(node, fac)) close_jnl(node, fac);
+  frbs_.push_back(std::make_unique<crm_fr_block>());
+  crm_fr_block* f = frbs_.back().get();
+  f->node_id = node;
+  f->fac_id = fac;
+  f->jnl = jnl;
+  for (crm_jnl_tx& tx : txs) {
+    if (tx.state == crm_tkj_enq) {
+      // Never voted: its router replays it.
+      ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?incomplete key-range transaction TX %s deleted",
+                crm_tid_text(tx.txdx.tx_id).c_str());
+      jnl->remove(&tx.entry);
+      jnl->start_flush(tx.txdx.tx_id, 0, 0);
+      continue;
+    }
+    crm_tr_block t;
+    t.seq = f->next_seq++;
+    t.state = tx.state;
+    if (tx.voted) {
+      t.kr_id = tx.vote.kr_id;
+      t.first_enq_nr = tx.vote.first_kr_enq;
+      t.nr_enqs = tx.vote.nr_kr_enqs;
+      t.commit_seq_nr = tx.vote.commit_seq_nr;
+      t.nr_tx_enqs = tx.vote.nr_tx_enqs;
+      t.kr_state = tx.vote.kr_state;
+    } else if (!tx.msgs.empty()) {
+      t.kr_id = tx.msgs.front().enq.kr_id;
+      t.first_enq_nr = tx.msgs.front().enq.first_kr_enq;
+      t.nr_enqs = static_cast<uint32_t>(tx.msgs.size());
+    }
+    t.tx = std::move(tx);
+    f->trbs.push_back(std::move(t));
+    crm_tr_block* b = &f->trbs.back();
+    if (b->state == crm_tkj_voted && b->kr_state == crm_krs_pri_act) {
+      // The secondary has to catch up with what the primary holds alone.
+      b->kr_state = crm_krs_pri_lone;
+      b->state = crm_tkj_enq;
+      set_trb_state(f, b, crm_tkj_voted);
+    }
+  }
+  ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?journal search completed. %zu recoverable transactions found",
+            f->trbs.size());
+  return f;
+}
+
+void crm_rec_answerer::close_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
+  for (auto it = frbs_.begin(); it != frbs_.end(); ++it)
+    if ((*it)->fac_id == fac && Same((*it)->node_id, node)) {
+      frbs_.erase(it);
+      return;
+    }
+}
+
+crm_tr_block* crm_rec_answerer::find_trb(crm_fr_block* f, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry) {
+  for (crm_tr_block& t : f->trbs)
+    if (t.tx.txdx.tx_id == txdx.tx_id && jnl_same_je_id(&t.tx.entry, &entry)) return &t;
+  return nullptr;
+}
+
+void crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls) {
+  std::vector<uint8_t> data;
+  if (cls == crm_jnl_vote) {
+    crm_vote_msg_data_t v;
+    memset(&v, 0, sizeof v);
+    v.kr_id = t->kr_id;
+    v.first_kr_enq = t->first_enq_nr;
+    v.nr_kr_enqs = t->nr_enqs;
+    v.state = static_cast<int8_t>(t->state);
+    v.commit_seq_nr = t->commit_seq_nr;
+    v.nr_tx_enqs = t->nr_tx_enqs;
+    v.kr_state = static_cast<uint8_t>(t->kr_state);
+    data.resize(sizeof v);
+    memcpy(data.data(), &v, sizeof v);
+  }
+  const qbx_status_t sts = f->jnl->write(&t->tx.entry, t->tx.txdx, f->fac_id, cls, data);
+  if (QBX_STATUS_FAILED(sts))
+    ERR_TRACE(kSbs, "crmbe_set_trb_state?record class %u of TX %s not written, sts %d", cls,
+              crm_tid_text(t->tx.txdx.tx_id).c_str(), sts);
+  f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+}
+
+void crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t state) {
+  const int32_t cur = t->state;
+  auto from = [cur](std::initializer_list<int32_t> l) { return std::find(l.begin(), l.end(), cur) != l.end(); };
+  bool done = false;
+  switch (state) {
+    case crm_tkj_voted:
+      if (!from({crm_tkj_enq, crm_tkj_voted})) break;
+      t->state = state;
+      write_record(f, t, crm_jnl_vote);
+      return;
+    case crm_tkj_commit:
+      if (!from({crm_tkj_voted})) break;
+      t->state = state;
+      write_record(f, t, crm_jnl_commit);
+      return;
+    case crm_tkj_abort:
+      if (!from({crm_tkj_enq, crm_tkj_voted})) break;
+      t->state = state;
+      write_record(f, t, crm_jnl_abort);
+      return;
+    case crm_tkj_done:
+      done = from({crm_tkj_voted, crm_tkj_commit, crm_tkj_pri_done, crm_tkj_sec_done});
+      break;
+    case crm_tkj_pri_done:
+    case crm_tkj_sec_done: {
+      const int32_t other = state == crm_tkj_pri_done ? crm_tkj_sec_done : crm_tkj_pri_done;
+      if (cur == other) {
+        done = true;
+        break;
+      }
+      if (!from({crm_tkj_voted, crm_tkj_commit})) break;
+      t->state = state;
+      write_record(f, t, state == crm_tkj_pri_done ? crm_jnl_pri_done : crm_jnl_sec_done);
+      return;
+    }
+    default:
+      break;
+  }
+  if (done) {
+    // Finished: its records leave the journal.
+    t->state = crm_tkj_done;
+    f->jnl->remove(&t->tx.entry);
+    f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+    t->tx.msgs.clear();
+    return;
+  }
+  ERR_TRACE(kSbs, "crmbe_set_trb_state?TX %s %s -> %s not allowed, ignored", crm_tid_text(t->tx.txdx.tx_id).c_str(),
+            crm_tkj_name(cur), crm_tkj_name(state));
+}
+
+// --- Answers ----------------------------------------------------------------------------------
+
+void crm_rec_answerer::fill_from_trb(crm_rec_rsp_msg_t* r, const crm_tr_block& t) {
+  r->first_kr_enq = t.first_enq_nr;
+  r->nr_kr_enqs = t.nr_enqs;
+  r->nr_tx_enqs = t.nr_tx_enqs;
+  r->commit_seq_nr = t.commit_seq_nr;
+  r->forget = t.forget ? 1 : 0;
+  r->qry.kr_state = t.kr_state;
+  r->qry.state = t.state;
+  r->qry.rsnsts = t.rsnsts;
+}
+
+bool crm_rec_answerer::next_msg(const crm_jnl_tx& tx, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
+  const uint32_t nr = r->qry.record_nr + 1u;
+  if (nr == 0 || nr > tx.msgs.size() || nr > 0xFFFF) {
+    ERR_TRACE(kSbs, "crmbe_read_next_msg?TX %s has no message %u", crm_tid_text(tx.txdx.tx_id).c_str(), nr);
+    r->qry.state = crm_tkj_abort;
+    r->qry.status = QBX_STS_COMSTAUNO;
+    return false;
+  }
+  r->qry.record_nr = static_cast<uint16_t>(nr);
+  *msg = &tx.msgs[nr - 1];
+  return true;
+}
+
+void crm_rec_answerer::local_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
+  crm_tr_block* t = find_trb(f, r->qry.txdx, r->qry.jnl_entry);
+  if (!t) {
+    ERR_TRACE(kSbs, "crmbe_rec_read?no recovery block for TX %s", crm_tid_text(r->qry.txdx.tx_id).c_str());
+    r->qry.state = crm_tkj_abort;
+    r->qry.status = QBX_STS_COMSTAUNO;
+    return;
+  }
+  fill_from_trb(r, *t);
+  if (t->state != crm_tkj_abort && t->state != crm_tkj_done) next_msg(t->tx, r, msg);
+}
+
+void crm_rec_answerer::local_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
+  const uint32_t want = crm_kr_kind(r->qry.kr_id);
+  for (crm_tr_block& t : f->trbs) {
+    if (t.seq <= r->qry.next_ctxt) continue;
+    const uint32_t kind = crm_kr_kind(t.kr_id);
+    if (kind != want && !(want == crm_kind_partition && kind == crm_kind_be_partition) && t.state != crm_tkj_abort)
+      continue;
+    r->qry.next_ctxt = t.seq;
+    r->qry.txdx = t.tx.txdx;
+    r->qry.jnl_entry = t.tx.entry;
+    r->qry.record_nr = 0;
+    local_read(f, r, msg);
+    return;
+  }
+  r->qry.next_ctxt = 0;
+}
+
+void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
+  crm_tr_block* t = find_trb(f, r->qry.txdx, r->qry.jnl_entry);
+  if (!t) {
+    ERR_TRACE(kSbs, "crmbe_rec_write?no recovery block for TX %s", crm_tid_text(r->qry.txdx.tx_id).c_str());
+    r->qry.state = crm_tkj_abort;
+    r->qry.status = QBX_STS_COMSTAUNO;
+    return;
+  }
+  r->first_kr_enq = t->first_enq_nr;
+  if (t->state != crm_tkj_abort) {
+    t->rsnsts |= r->qry.rsnsts;
+    set_trb_state(f, t, r->qry.state);
+  }
+  r->qry.state = t->state;
+  r->qry.rsnsts = t->rsnsts;
+  // Finished here: the block goes.
+  if (t->state == crm_tkj_done)
+    f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
+}
+
+void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad,
+                                   const crm_jnl_msg** msg) {
+  tim_timblk_t start{};
+  if (r->qry.rvy_krid && !(live_kr && live_kr(r->qry.rvy_krid, &start))) {
+    ERR_TRACE(kSbs, "crmbe_shadow_next?key range %08X has gone away", r->qry.rvy_krid);
+    r->qry.rvy_krid = 0;
+  }
+  uint32_t examined = 0;
+  for (crm_tr_block& t : f->trbs) {
+    if (t.seq <= r->qry.next_ctxt || !t.tx.voted) continue;
+    ++examined;
+    if (t.tx.vote.kr_state != crm_krs_pri_lone) continue;
+    bool accepted;
+    if (r->qry.rvy_krid) {
+      accepted = t.kr_id == r->qry.rvy_krid;
+    } else {
+      tim_timblk_t kr_start{};
+      const bool live = live_kr && live_kr(t.kr_id, &kr_start);
+      accepted = !live || !(Earlier(kr_start, t.tx.txdx.tx_start_time) &&
+                            std::find(bad.begin(), bad.end(), t.kr_id) != bad.end());
+    }
+    if (!accepted && examined <= kShadowAnyAfter) continue;
+    if (t.state == crm_tkj_abort || t.state == crm_tkj_done || t.state == crm_tkj_sec_done) continue;
+    r->qry.next_ctxt = t.seq;
+    r->qry.txdx = t.tx.txdx;
+    r->qry.jnl_entry = t.tx.entry;
+    r->qry.rvy_krid = t.kr_id;
+    r->qry.record_nr = 0;
+    fill_from_trb(r, t);
+    next_msg(t.tx, r, msg);
+    return;
+  }
+  r->qry.next_ctxt = 0;
+}
+
+void crm_rec_answerer::shadow_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
+  crm_tr_block* t = find_trb(f, r->qry.txdx, r->qry.jnl_entry);
+  if (!t) {
+    r->qry.state = crm_tkj_abort;
+    r->qry.status = QBX_STS_COMSTAUNO;
+    return;
+  }
+  next_msg(t->tx, r, msg);
+}
+
+bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_rec_qry_msg_t& q,
+                             const std::vector<uint32_t>& bad) {
+  crm_fr_block* f = find_frb(q.rsp_be, fac);
+  if (!f) return false;
+  crm_rec_rsp_msg_t r{};
+  r.qry = q;
+  r.qry.nr_bad_rvy_krids = 0;
+  const crm_jnl_msg* msg = nullptr;
+  const bool shadow = q.kr_state == crm_krs_shd_rec;
+  switch (q.code) {
+    case crm_rqm_get_next_tx:
+      if (shadow) shadow_next(f, &r, bad, &msg);
+      else local_next(f, &r, &msg);
+      break;
+    case crm_rqm_read_jnl:
+      if (shadow) shadow_read(f, &r, &msg);
+      else local_read(f, &r, &msg);
+      break;
+    case crm_rqm_write_jnl:
+      if (!shadow) {
+        local_write(f, &r);
+      } else if (q.state == crm_tkj_sec_done || q.state == crm_tkj_done) {
+        if (find_trb(f, q.txdx, q.jnl_entry)) {
+          local_write(f, &r);
+        } else {
+          jnl_je_id_t entry = q.jnl_entry;
+          f->jnl->remove(&entry);
+          f->jnl->start_flush(q.txdx.tx_id, q.kr_id, 0);
+          r.qry.state = crm_tkj_done;
+        }
+      }
+      break;
+    default:
+      ERR_TRACE(kSbs, "crm_jam_query_dispatch?unknown recovery query code %u", q.code);
+      r.qry.state = crm_tkj_abort;
+      r.qry.status = QBX_STS_COMSTAUNO;
+      break;
+  }
+  send_rec_response(id, msg ? crm_build_rec_rsp(r, msg->data.data(), static_cast<uint32_t>(msg->data.size()),
+                                                msg->fmt.c_str())
+                            : crm_build_rec_rsp(r, nullptr, 0, nullptr));
+  return true;
+}
+
+// --- The throttle ------------------------------------------------------------------------------
+
+void crm_rec_answerer::send_rec_response(const qrm_rsp_id_t& id, std::vector<uint8_t> rsp) {
+  if (!timer_running_) tick();
+  if (!defer_responses_) {
+    send_(id, rsp);
+    return;
+  }
+  deferred_.push_back({id, std::move(rsp)});
+}
+
+void crm_rec_answerer::tick() {
+  std::list<Deferred> due;
+  due.swap(deferred_);
+  for (const Deferred& d : due) send_(d.id, d.rsp);
+  const uint32_t before = nr_timeouts_++;
+  defer_responses_ = before % 4 == 3;
+  timer_running_ = true;
+  if (timer_) timer_();
+}
