@@ -168,6 +168,7 @@ qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
 bool g_started = false;
 jam_transport_t g_transport = nullptr;
+jam_responder_t g_responder = nullptr;
 
 // The configured backends of one facility.
 struct BeCache {
@@ -617,6 +618,10 @@ void PollNextDeadBe(Dbb* d, ncf_fdb_t* f) {
 
 // --- User queries -------------------------------------------------------------
 
+// A query was answered by its handler (any other status is that of a
+// failure: the link, a time-out, the facility or the handler).
+bool Answered(qbx_status_t rsp_sts) { return rsp_sts == QRM_STS_NORMAL || rsp_sts == QBX_STS_OK; }
+
 void FinishUserQuery(Uqb* u, qbx_status_t sts, void* rsp, uint32_t len, ncf_ndb_t* node) {
   ncf_fdb_t* f = ncf_handle_to_fdb(u->fdb_id);
   std::unique_ptr<Uqb> hold = std::move(g_uqbs[u->id]);
@@ -652,7 +657,7 @@ void SendUserQuery(Uqb* u) {
 }
 
 void UserQueryAnswered(Uqb* u, qbx_status_t sts, void* msg, uint32_t len, ncf_ndb_t* node) {
-  if (!QBX_STATUS_FAILED(sts) && len > 0) {
+  if (Answered(sts) && len > 0) {
     FinishUserQuery(u, JAM_STS_SUCCESS, msg, len, node);
     return;
   }
@@ -832,6 +837,7 @@ bool jam_read_msg(const void* msg, uint32_t len, jam_msg_view_t* out) {
 }
 
 void jam_set_transport(jam_transport_t transport) { g_transport = transport; }
+void jam_set_responder(jam_responder_t responder) { g_responder = responder; }
 qrm_qcr_t* jam_nr_query_ctxt() { return g_nr_ctx; }
 qrm_qcr_t* jam_be_query_ctxt() { return g_be_ctx; }
 
@@ -839,7 +845,10 @@ void jam_reset(void) {
   for (Jlb& l : g_jlbs) {
     if (l.open_to_id) tim_cancel_timer(l.open_to_id);
     if (l.jnl_opened || l.sby_lock_enqed) ReleaseLocks(&l);
-    l = Jlb{};
+    l.jnl_node_id = knl_net_full_id_t{};
+    l.jnl_opened = l.sby_lock_enqed = l.prv_open_failed = l.own = false;
+    l.open_to_id = 0;
+    l.waiting.clear();
   }
   for (auto& [id, d] : g_dbbs)
     if (d.scan_to_id) tim_cancel_timer(d.scan_to_id);
@@ -914,7 +923,7 @@ qbx_status_t jam_query(uint32_t dsp_code, const knl_net_full_id_t* jnl_node_id, 
 }
 
 qbx_status_t jam_respond(const qrm_rsp_id_t* rsp_id, const void* response, uint32_t len, uint32_t) {
-  qbx_status_t sts = qrm_respond(rsp_id, response, len);
+  qbx_status_t sts = g_responder ? g_responder(rsp_id, response, len) : qrm_respond(rsp_id, response, len);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "jam_respond?QRM_RESPOND error, link presumably died");
   return QBX_STS_OK;
 }
@@ -963,7 +972,7 @@ int jam_qrm_response_handler(qbx_status_t rsp_sts, void* q_parm, void* msg, uint
   switch (ctx->code) {
     case QMC_USR_QRY:
       if (ctx->forwarded) {
-        if (!QBX_STATUS_FAILED(rsp_sts))
+        if (Answered(rsp_sts))
           jam_respond(&ctx->nxt_rsp, msg, len, kDtRecoveryResponse);
         else if (rsp_sts != QBX_STS_FACSTOPPED)
           jam_respond(&ctx->nxt_rsp, nullptr, 0, 0);
@@ -976,14 +985,14 @@ int jam_qrm_response_handler(qbx_status_t rsp_sts, void* q_parm, void* msg, uint
       ncf_fdb_t* f = ncf_handle_to_fdb(ctx->dbb_fdb_id);
       if (it == g_dbbs.end() || !f) break;
       int32_t status = -1;
-      if (!QBX_STATUS_FAILED(rsp_sts) && msg && len > 0) {
+      if (Answered(rsp_sts) && msg && len > 0) {
         uint8_t b[4] = {0, 0, 0, 0};
         std::memcpy(b, msg, len < 4 ? len : 4);
         uint32_t net;
         std::memcpy(&net, b, 4);
         status = static_cast<int32_t>(knl_htonl(net));
       }
-      if (QBX_STATUS_FAILED(rsp_sts) || len == 0 || status < 0)
+      if (!Answered(rsp_sts) || len == 0 || status < 0)
         evt_gen(kSbs, JAM_EV_POLL_NEXT_STANDBY_BE, &ctx->dbb_fdb_id, sizeof ctx->dbb_fdb_id);
       else
         PollNextDeadBe(&it->second, f);
