@@ -81,7 +81,7 @@ knl_net_full_id_t IdOf(ncf_ndb_t* n) {
 std::string NameOf(const knl_net_full_id_t& id) {
   if (IsZero(id)) return "NONE";
   ncf_ndb_t* n = nullptr;
-  if (ncf_get_ndbe_ptr(&id, &n) == QBX_STS_OK && n) return n->ndb_name;
+  if (!QBX_STATUS_FAILED(ncf_get_ndbe_ptr(&id, &n)) && n) return n->ndb_name;
   char names[256] = "";
   knl_net_id_to_name(&id, names, sizeof names);
   return names;
@@ -226,6 +226,17 @@ Dbb* FindDbb(const ncf_fdb_t* f, bool create) {
   return &d;
 }
 
+// Journals are those of the facility's configured backends: reports and
+// requests naming any other node are dropped, so that a peer cannot make
+// this engine keep blocks for made-up nodes.
+bool ConfiguredBackend(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+  if (!f || IsZero(id)) return false;
+  ncf_ndb_t* n = nullptr;
+  if (QBX_STATUS_FAILED(ncf_get_ndbe_ptr(&id, &n)) || !n) return false;
+  ncf_fac_t* m = ncf_find_facb(n, f);
+  return m && (m->fac_be & ROL_CFG);
+}
+
 bool HeldHere(const Jab& j) { return NCF_NDB_SELF && j.ndb_seq == NCF_NDB_SELF->ndb_sequence; }
 
 // --- Sending -----------------------------------------------------------------
@@ -319,6 +330,10 @@ void ReportJnlOpen(const knl_net_full_id_t& opener, const knl_net_full_id_t& jnl
   if (SameId(opener, jnl))
     if (Jlb* l = FindJlb(jnl, false)) l->prv_open_failed = false;
   if (IsOwn(opener) && hops != 0) return;  // the echo of the own report
+  if (!ConfiguredBackend(f, jnl)) {
+    ERR_TRACE(kSbs, "jam_report_jnl_open?%s is no backend of %s, report dropped", NameOf(jnl).c_str(), FacName(f));
+    return;
+  }
   Jab* j = FindJab(f, jnl, true);
   if (!SameId(j->opener_node_id, opener) || hops < j->nr_hops) {
     if (HeldHere(*j)) {
@@ -346,7 +361,8 @@ void ReportJnlOpen(const knl_net_full_id_t& opener, const knl_net_full_id_t& jnl
 void StartDeadBeScan(ncf_fdb_t* f, bool quickly);
 
 void ReportJnlClose(const knl_net_full_id_t& jnl, ncf_fdb_t* f, ncf_ndb_t* reporter, bool suppress) {
-  Jab* j = FindJab(f, jnl, true);
+  Jab* j = FindJab(f, jnl, false);
+  if (!j) return;  // never known here
   if (j->ndb_seq && reporter && j->ndb_seq == reporter->ndb_sequence) {
     j->ndb_seq = 0;
     RaiseUserEvent(JAM_EVT_JNL_DOWN, jnl, f);
@@ -676,10 +692,10 @@ void UserQueryAnswered(Uqb* u, qbx_status_t sts, void* msg, uint32_t len, ncf_nd
 void UserQueryReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, const uint8_t* raw, uint32_t raw_len,
                        ncf_ndb_t* sender, ncf_fdb_t* f) {
   Dpb* d = FindDpb(v.dsp_code);
-  Jab* j = f ? FindJab(f, v.jnl_node_id, true) : nullptr;
+  Jab* j = f ? FindJab(f, v.jnl_node_id, false) : nullptr;
   if (!d || !j) {
-    ERR_TRACE(kSbs, "jam_qrm_query_handler?user query for undeclared code %u or no facility, from %s", v.dsp_code,
-              NameOf(sender));
+    if (!d)
+      ERR_TRACE(kSbs, "jam_qrm_query_handler?user query for undeclared code %u from %s", v.dsp_code, NameOf(sender));
     jam_respond(rsp_id, nullptr, 0, 0);
     return;
   }
@@ -701,7 +717,12 @@ void UserQueryReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, const uint
   jam_respond(rsp_id, nullptr, 0, 0);
 }
 
-void SbyOpenReqReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v) {
+void SbyOpenReqReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, ncf_fdb_t* f) {
+  if (!ConfiguredBackend(f, v.jnl_node_id)) {
+    const uint32_t net = knl_htonl(static_cast<uint32_t>(JAM_STS_JOUNOTAVA));
+    jam_respond(rsp_id, &net, sizeof net, 0);
+    return;
+  }
   Jlb* l = FindJlb(v.jnl_node_id, true);
   if (l->open_to_id && !v.force_open) {
     const uint32_t net = knl_htonl(static_cast<uint32_t>(QBX_STS_OK));
@@ -930,7 +951,8 @@ qbx_status_t jam_respond(const qrm_rsp_id_t* rsp_id, const void* response, uint3
 
 ncf_ndb_t* jam_get_jnl_ndbptr(ncf_fdb_t* fac, const knl_net_full_id_t* jnl_node_id) {
   if (!fac || !jnl_node_id) return nullptr;
-  Jab* j = FindJab(fac, *jnl_node_id, true);
+  Jab* j = FindJab(fac, *jnl_node_id, false);
+  if (!j) return nullptr;
   ncf_ndb_t* n = Ndb(j->ndb_seq);
   if (!n) j->ndb_seq = 0;
   return n;
@@ -960,7 +982,7 @@ qbx_status_t jam_qrm_query_handler(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len
       if (fdb) ReportJnlClose(v.jnl_node_id, fdb, ndb, v.suppress_brd);
       break;
     case QMC_SBY_OPEN_REQ:
-      SbyOpenReqReceived(rsp_id, v);
+      SbyOpenReqReceived(rsp_id, v, fdb);
       break;
   }
   return QBX_STS_OK;

@@ -542,6 +542,25 @@ TEST_F(Jam, MessagesAreCheckedAgainstTheirLength) {
   EXPECT_EQ(jam_get_jnl_ndbptr(f_, &Id("TR1")), nullptr);
 }
 
+// A peer naming a node that is no backend of the facility gets nothing kept.
+TEST_F(Jam, ReportsAndRequestsForNodesThatAreNoBackendAreDropped) {
+  Facility(4, {{"TR1", 2}, {"BE2", 4}});
+  knl_net_full_id_t stranger = IdNamed("10.1.9.9", "STRANGER");
+  for (const knl_net_full_id_t& id : {Id("TR1"), stranger}) {
+    Deliver(UpMsg(QMC_JNL_UP, id, id, 1), "TR1");
+    EXPECT_EQ(jam_get_jnl_ndbptr(f_, &id), nullptr);
+    Deliver(SbyMsg(id, true), "TR1", 81);
+    ASSERT_FALSE(g_answers.empty());
+    EXPECT_EQ(g_answers.back().status(), JAM_STS_JOUNOTAVA);
+  }
+  Run();
+  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_sent.empty());
+  // A backend's report is taken.
+  Deliver(UpMsg(QMC_JNL_UP, Id("BE2"), Id("BE2"), 1), "TR1");
+  EXPECT_EQ(jam_get_jnl_ndbptr(f_, &Id("BE2")), N("TR1"));
+}
+
 // --- Standby opens --------------------------------------------------------------------------------
 
 TEST_F(Jam, AStandbyRequestForAJournalNotVisibleHereIsRefused) {
