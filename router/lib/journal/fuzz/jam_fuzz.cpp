@@ -5,7 +5,8 @@
 // router and backend of one facility with three partners, holds its own
 // journal and has a user declared; what the messages set off (reports,
 // forwards, retries, scans) runs too, its messages to other nodes failing as
-// on a lost link. Nothing may read past the input or end the process.
+// on a lost link. A node id in the input that starts with 0xEE stands for a
+// node of the facility. Nothing may read past the input or end the process.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -85,6 +86,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   jam_set_transport(Transport);
   jam_set_responder(Respond);
   jam_declare(15, OnEvent, OnQuery, OnResponse);
+  // Queries still open at the end are answered as the engine's end would.
+  atexit([] {
+    for (void* parm : g_open) jam_qrm_response_handler(QBX_STS_FACSTOPPED, parm, nullptr, 0, 0, nullptr);
+    g_open.clear();
+  });
   return 0;
 }
 
@@ -95,6 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ncf_ndb_t* n = ncf__get_node_ptr_in_ndb(kNodes[which % 3]);
   // An exact-size copy, so that any over-read is caught.
   std::vector<uint8_t> in(data + 1, data + size);
+  // A node id that starts with 0xEE names a node of the facility (the next
+  // byte picks which), so that inputs reach the blocks of known journals.
+  for (size_t at : {size_t{2}, size_t{82}}) {
+    if (in.size() >= at + sizeof(knl_net_full_id_t) && in[at] == 0xEE) {
+      const uint8_t pick = in[at + 1] % 4;
+      knl_net_full_id_t id = knl_net_my_full_id;
+      if (pick < 3) ncf_AliasedNameToId(kNodes[pick], &id);
+      std::memcpy(in.data() + at, &id, sizeof id);
+    }
+  }
   void* msg = in.empty() ? nullptr : in.data();
   const uint32_t len = static_cast<uint32_t>(in.size());
   if ((which & 0x80) && !g_open.empty()) {
