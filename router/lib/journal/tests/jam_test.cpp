@@ -19,6 +19,7 @@
 #include "router/lib/journal/jam.h"
 #include "router/lib/journal/jam_internal.h"
 #include "router/lib/journal/jnl.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -288,6 +289,17 @@ TEST_F(Jam, CodesAreDeclaredOnceAndBelow255) {
   EXPECT_EQ(jam_declare(254, nullptr, nullptr, nullptr), QBX_STS_OK);
   Facility(2, {{"BE1", 4}});
   EXPECT_THROW(jam_query(12, &knl_net_my_full_id, f_, "q", 1), router_test::KnlFatal);
+}
+
+// The messages are registered at the sizes they travel with, the blocks and
+// the code enumeration with them, from 1901 on without a gap.
+TEST_F(Jam, RecordAndMessageTypesAreRegistered) {
+  struct Case {
+    int dtype;
+    uint32_t size;
+  } messages[] = {{1914, 82}, {1915, 92}, {1916, 168}, {1917, 88}};
+  for (const Case& c : messages) EXPECT_EQ(ddc_dtype_to_size(c.dtype), c.size) << c.dtype;
+  for (int dtype = 1901; dtype <= 1917; ++dtype) EXPECT_NE(ddc_dtype_to_dsdef(dtype), nullptr) << dtype;
 }
 
 // --- Reports of opens and closes --------------------------------------------------------
