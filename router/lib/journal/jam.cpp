@@ -330,7 +330,7 @@ void ReportJnlOpen(const knl_net_full_id_t& opener, const knl_net_full_id_t& jnl
   if (SameId(opener, jnl))
     if (Jlb* l = FindJlb(jnl, false)) l->prv_open_failed = false;
   if (IsOwn(opener) && hops != 0) return;  // the echo of the own report
-  if (!ConfiguredBackend(f, jnl)) {
+  if (neighbour != NCF_NDB_SELF && !ConfiguredBackend(f, jnl)) {
     ERR_TRACE(kSbs, "jam_report_jnl_open?%s is no backend of %s, report dropped", NameOf(jnl).c_str(), FacName(f));
     return;
   }
