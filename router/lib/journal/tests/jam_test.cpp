@@ -632,6 +632,31 @@ TEST_F(Jam, AStandbyOpensADeadNodesJournalAndGivesItBackToItsOwner) {
   knl_free_node_lock(&live);
 }
 
+TEST_F(Jam, ASecondStandbyGetsTheJournalTenSecondsAfterItAsks) {
+  Facility(4, {{"TR1", 2}, {"BE9", 4}});
+  g_report_opens = true;
+  DefineJournalOf(Id("BE9"));
+  Deliver(SbyMsg(Id("BE9"), false), "TR1", 91);
+  Run();
+  ASSERT_EQ(jam_get_jnl_ndbptr(f_, &Id("BE9")), NCF_NDB_SELF);
+  g_events.clear();
+  // Another standby asks for the standby lock and waits.
+  knl_lksb_t other;
+  jam_init_jnl_lock(&other, 's', &Id("BE9"));
+  ASSERT_EQ(knl_get_cluster_lock(&other, 1, 1, 0, 1), QBX_STS_OK);
+  Advance(1);
+  EXPECT_EQ(other.ui32lockid, KNL_LOCK_NONE);
+  // Noticed within the doorbell's 3 seconds; given up 10 seconds later.
+  Advance(3);
+  for (int i = 0; i < 6; ++i) Advance(1);
+  EXPECT_EQ(other.ui32lockid, KNL_LOCK_NONE);
+  EXPECT_TRUE(g_events.empty());
+  for (int i = 0; i < 8 && other.ui32lockid == KNL_LOCK_NONE; ++i) Advance(1);
+  EXPECT_NE(other.ui32lockid, KNL_LOCK_NONE);
+  EXPECT_EQ(EventsFor(Id("BE9")), (std::vector<int32_t>{JAM_EVT_CLOSE_JNL, JAM_EVT_JNL_DOWN}));
+  knl_free_node_lock(&other);
+}
+
 // --- The dead-backend scan ----------------------------------------------------------------------------
 
 struct Poll {
