@@ -81,7 +81,7 @@ knl_net_full_id_t IdOf(ncf_ndb_t* n) {
 std::string NameOf(const knl_net_full_id_t& id) {
   if (IsZero(id)) return "NONE";
   ncf_ndb_t* n = nullptr;
-  if (ncf_get_ndbe_ptr(&id, &n) == QBX_STS_OK && n) return n->ndb_name;
+  if (!QBX_STATUS_FAILED(ncf_get_ndbe_ptr(&id, &n)) && n) return n->ndb_name;
   char names[256] = "";
   knl_net_id_to_name(&id, names, sizeof names);
   return names;
@@ -168,6 +168,7 @@ qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
 bool g_started = false;
 jam_transport_t g_transport = nullptr;
+jam_responder_t g_responder = nullptr;
 
 // The configured backends of one facility.
 struct BeCache {
@@ -223,6 +224,17 @@ Dbb* FindDbb(const ncf_fdb_t* f, bool create) {
   Dbb& d = g_dbbs[f->fdb_id];
   d.fdb_id = f->fdb_id;
   return &d;
+}
+
+// Journals are those of the facility's configured backends: reports and
+// requests naming any other node are dropped, so that a peer cannot make
+// this engine keep blocks for made-up nodes.
+bool ConfiguredBackend(ncf_fdb_t* f, const knl_net_full_id_t& id) {
+  if (!f || IsZero(id)) return false;
+  ncf_ndb_t* n = nullptr;
+  if (QBX_STATUS_FAILED(ncf_get_ndbe_ptr(&id, &n)) || !n) return false;
+  ncf_fac_t* m = ncf_find_facb(n, f);
+  return m && (m->fac_be & ROL_CFG);
 }
 
 bool HeldHere(const Jab& j) { return NCF_NDB_SELF && j.ndb_seq == NCF_NDB_SELF->ndb_sequence; }
@@ -318,6 +330,10 @@ void ReportJnlOpen(const knl_net_full_id_t& opener, const knl_net_full_id_t& jnl
   if (SameId(opener, jnl))
     if (Jlb* l = FindJlb(jnl, false)) l->prv_open_failed = false;
   if (IsOwn(opener) && hops != 0) return;  // the echo of the own report
+  if (neighbour != NCF_NDB_SELF && !ConfiguredBackend(f, jnl)) {
+    ERR_TRACE(kSbs, "jam_report_jnl_open?%s is no backend of %s, report dropped", NameOf(jnl).c_str(), FacName(f));
+    return;
+  }
   Jab* j = FindJab(f, jnl, true);
   if (!SameId(j->opener_node_id, opener) || hops < j->nr_hops) {
     if (HeldHere(*j)) {
@@ -345,7 +361,8 @@ void ReportJnlOpen(const knl_net_full_id_t& opener, const knl_net_full_id_t& jnl
 void StartDeadBeScan(ncf_fdb_t* f, bool quickly);
 
 void ReportJnlClose(const knl_net_full_id_t& jnl, ncf_fdb_t* f, ncf_ndb_t* reporter, bool suppress) {
-  Jab* j = FindJab(f, jnl, true);
+  Jab* j = FindJab(f, jnl, false);
+  if (!j) return;  // never known here
   if (j->ndb_seq && reporter && j->ndb_seq == reporter->ndb_sequence) {
     j->ndb_seq = 0;
     RaiseUserEvent(JAM_EVT_JNL_DOWN, jnl, f);
@@ -617,6 +634,10 @@ void PollNextDeadBe(Dbb* d, ncf_fdb_t* f) {
 
 // --- User queries -------------------------------------------------------------
 
+// A query was answered by its handler (any other status is that of a
+// failure: the link, a time-out, the facility or the handler).
+bool Answered(qbx_status_t rsp_sts) { return rsp_sts == QRM_STS_NORMAL || rsp_sts == QBX_STS_OK; }
+
 void FinishUserQuery(Uqb* u, qbx_status_t sts, void* rsp, uint32_t len, ncf_ndb_t* node) {
   ncf_fdb_t* f = ncf_handle_to_fdb(u->fdb_id);
   std::unique_ptr<Uqb> hold = std::move(g_uqbs[u->id]);
@@ -652,7 +673,7 @@ void SendUserQuery(Uqb* u) {
 }
 
 void UserQueryAnswered(Uqb* u, qbx_status_t sts, void* msg, uint32_t len, ncf_ndb_t* node) {
-  if (!QBX_STATUS_FAILED(sts) && len > 0) {
+  if (Answered(sts) && len > 0) {
     FinishUserQuery(u, JAM_STS_SUCCESS, msg, len, node);
     return;
   }
@@ -671,10 +692,10 @@ void UserQueryAnswered(Uqb* u, qbx_status_t sts, void* msg, uint32_t len, ncf_nd
 void UserQueryReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, const uint8_t* raw, uint32_t raw_len,
                        ncf_ndb_t* sender, ncf_fdb_t* f) {
   Dpb* d = FindDpb(v.dsp_code);
-  Jab* j = f ? FindJab(f, v.jnl_node_id, true) : nullptr;
+  Jab* j = f ? FindJab(f, v.jnl_node_id, false) : nullptr;
   if (!d || !j) {
-    ERR_TRACE(kSbs, "jam_qrm_query_handler?user query for undeclared code %u or no facility, from %s", v.dsp_code,
-              NameOf(sender));
+    if (!d)
+      ERR_TRACE(kSbs, "jam_qrm_query_handler?user query for undeclared code %u from %s", v.dsp_code, NameOf(sender));
     jam_respond(rsp_id, nullptr, 0, 0);
     return;
   }
@@ -696,7 +717,12 @@ void UserQueryReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, const uint
   jam_respond(rsp_id, nullptr, 0, 0);
 }
 
-void SbyOpenReqReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v) {
+void SbyOpenReqReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, ncf_fdb_t* f) {
+  if (!ConfiguredBackend(f, v.jnl_node_id)) {
+    const uint32_t net = knl_htonl(static_cast<uint32_t>(JAM_STS_JOUNOTAVA));
+    jam_respond(rsp_id, &net, sizeof net, 0);
+    return;
+  }
   Jlb* l = FindJlb(v.jnl_node_id, true);
   if (l->open_to_id && !v.force_open) {
     const uint32_t net = knl_htonl(static_cast<uint32_t>(QBX_STS_OK));
@@ -832,6 +858,7 @@ bool jam_read_msg(const void* msg, uint32_t len, jam_msg_view_t* out) {
 }
 
 void jam_set_transport(jam_transport_t transport) { g_transport = transport; }
+void jam_set_responder(jam_responder_t responder) { g_responder = responder; }
 qrm_qcr_t* jam_nr_query_ctxt() { return g_nr_ctx; }
 qrm_qcr_t* jam_be_query_ctxt() { return g_be_ctx; }
 
@@ -839,7 +866,10 @@ void jam_reset(void) {
   for (Jlb& l : g_jlbs) {
     if (l.open_to_id) tim_cancel_timer(l.open_to_id);
     if (l.jnl_opened || l.sby_lock_enqed) ReleaseLocks(&l);
-    l = Jlb{};
+    l.jnl_node_id = knl_net_full_id_t{};
+    l.jnl_opened = l.sby_lock_enqed = l.prv_open_failed = l.own = false;
+    l.open_to_id = 0;
+    l.waiting.clear();
   }
   for (auto& [id, d] : g_dbbs)
     if (d.scan_to_id) tim_cancel_timer(d.scan_to_id);
@@ -914,14 +944,15 @@ qbx_status_t jam_query(uint32_t dsp_code, const knl_net_full_id_t* jnl_node_id, 
 }
 
 qbx_status_t jam_respond(const qrm_rsp_id_t* rsp_id, const void* response, uint32_t len, uint32_t) {
-  qbx_status_t sts = qrm_respond(rsp_id, response, len);
+  qbx_status_t sts = g_responder ? g_responder(rsp_id, response, len) : qrm_respond(rsp_id, response, len);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "jam_respond?QRM_RESPOND error, link presumably died");
   return QBX_STS_OK;
 }
 
 ncf_ndb_t* jam_get_jnl_ndbptr(ncf_fdb_t* fac, const knl_net_full_id_t* jnl_node_id) {
   if (!fac || !jnl_node_id) return nullptr;
-  Jab* j = FindJab(fac, *jnl_node_id, true);
+  Jab* j = FindJab(fac, *jnl_node_id, false);
+  if (!j) return nullptr;
   ncf_ndb_t* n = Ndb(j->ndb_seq);
   if (!n) j->ndb_seq = 0;
   return n;
@@ -951,7 +982,7 @@ qbx_status_t jam_qrm_query_handler(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len
       if (fdb) ReportJnlClose(v.jnl_node_id, fdb, ndb, v.suppress_brd);
       break;
     case QMC_SBY_OPEN_REQ:
-      SbyOpenReqReceived(rsp_id, v);
+      SbyOpenReqReceived(rsp_id, v, fdb);
       break;
   }
   return QBX_STS_OK;
@@ -963,7 +994,7 @@ int jam_qrm_response_handler(qbx_status_t rsp_sts, void* q_parm, void* msg, uint
   switch (ctx->code) {
     case QMC_USR_QRY:
       if (ctx->forwarded) {
-        if (!QBX_STATUS_FAILED(rsp_sts))
+        if (Answered(rsp_sts))
           jam_respond(&ctx->nxt_rsp, msg, len, kDtRecoveryResponse);
         else if (rsp_sts != QBX_STS_FACSTOPPED)
           jam_respond(&ctx->nxt_rsp, nullptr, 0, 0);
@@ -976,14 +1007,14 @@ int jam_qrm_response_handler(qbx_status_t rsp_sts, void* q_parm, void* msg, uint
       ncf_fdb_t* f = ncf_handle_to_fdb(ctx->dbb_fdb_id);
       if (it == g_dbbs.end() || !f) break;
       int32_t status = -1;
-      if (!QBX_STATUS_FAILED(rsp_sts) && msg && len > 0) {
+      if (Answered(rsp_sts) && msg && len > 0) {
         uint8_t b[4] = {0, 0, 0, 0};
         std::memcpy(b, msg, len < 4 ? len : 4);
         uint32_t net;
         std::memcpy(&net, b, 4);
         status = static_cast<int32_t>(knl_htonl(net));
       }
-      if (QBX_STATUS_FAILED(rsp_sts) || len == 0 || status < 0)
+      if (!Answered(rsp_sts) || len == 0 || status < 0)
         evt_gen(kSbs, JAM_EV_POLL_NEXT_STANDBY_BE, &ctx->dbb_fdb_id, sizeof ctx->dbb_fdb_id);
       else
         PollNextDeadBe(&it->second, f);

@@ -9,8 +9,12 @@
 // Sends a journal access message: the query/response manager's query.
 typedef qbx_status_t (*jam_transport_t)(qrm_qcr_t* ctx, ncf_ndb_t* const* party_lst, const void* msg, uint32_t len,
                                         void* q_parm, ncf_fdb_t* fdb);
-// Replaces the transport (null: the query/response manager again).
+// Answers a query: the query/response manager's response.
+typedef qbx_status_t (*jam_responder_t)(const qrm_rsp_id_t* rsp_id, const void* msg, uint32_t len);
+// Replace the transport and the responder (null: the query/response
+// manager again).
 void jam_set_transport(jam_transport_t transport);
+void jam_set_responder(jam_responder_t responder);
 // The two query contexts: reports (no response) and queries with a response.
 qrm_qcr_t* jam_nr_query_ctxt();
 qrm_qcr_t* jam_be_query_ctxt();

@@ -121,8 +121,10 @@ qbx_status_t CbTestForDoorbellLock(int32_t, int32_t, void* msgptr, int32_t) {
     if (r == Open::kConflict) Generate(KNL_EVT_LOCK_BLOCKING, l);
     else if (r == Open::kHeld) close(fd);
     else FileFatal("knl__cb_test_for_doorbell_lock", l, error);
+    // Only a lock still held is watched on: a lock let go while this test
+    // was on its way is forgotten.
+    SetTimer(KNL_EVT_LOCK_DOORBELL, l, 3, &l->ui32doorbelltimerid);
   }
-  SetTimer(KNL_EVT_LOCK_DOORBELL, l, 3, &l->ui32doorbelltimerid);
   return QBX_STS_OK;
 }
 

@@ -40,14 +40,7 @@ qbx_status_t FlushDone(int32_t, int32_t, void* msgptr, int32_t msglen) {
   return QBX_STS_OK;
 }
 
-void SetEntry(const std::string& key, const std::string& value) {
-  reg::HKEY k = nullptr;
-  ASSERT_EQ(reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, (std::string(kQbx) + "\\" + key).c_str(), &k), 0);
-  ASSERT_EQ(reg::RegSetValueEx(k, nullptr, 0, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>(value.c_str()),
-                               static_cast<reg::DWORD>(value.size() + 1)),
-            0);
-  reg::RegCloseKey(k);
-}
+void SetEntry(const std::string& key, const std::string& value) { ASSERT_TRUE(router_test::SetQbxEntry(key, value)); }
 
 class JournalFiles : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/registry/registry.h"
 #include "platform/testing/testing.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl.h"
@@ -91,6 +92,17 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+bool SetQbxEntry(const std::string& key, const std::string& value) {
+  namespace reg = platform::registry;
+  reg::HKEY k = nullptr;
+  const std::string path = "SOFTWARE\\Tarventcorp\\QBX\\" + key;
+  if (reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, path.c_str(), &k) != 0) return false;
+  const bool ok = reg::RegSetValueEx(k, nullptr, 0, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>(value.c_str()),
+                                     static_cast<reg::DWORD>(value.size() + 1)) == 0;
+  reg::RegCloseKey(k);
+  return ok;
 }
 
 }  // namespace router_test

@@ -36,4 +36,9 @@ int RunOnFullFileSystem(const std::filesystem::path& mount_point, int (*child)(v
 // Reads a whole file.
 std::string ReadFile(const std::filesystem::path& path);
 
+// Sets the default value of the QBX registry key `key` (under
+// SOFTWARE\Tarventcorp\QBX of the local machine) to `value`; false when it
+// cannot be written.
+bool SetQbxEntry(const std::string& key, const std::string& value);
+
 }  // namespace router_test
