@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/fct.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -74,9 +75,10 @@ void api_first_call(void) {
 void api_last_call(void) {
   g_api.ending = true;
   api_stop_polling();
+  fct_app_shutdown();
 }
 
-void fct_first_call(void) {}
+void fct_first_call(void) { fct_init_ddc_data(); }
 void brm_first_call(void) {}
 void brm_last_call(void) {}
 
