@@ -13,6 +13,10 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
+// Flow control, where the engine is linked with it.
+extern "C" void fct_decr_link_credits(ncf_fdb_t* fdbptr, ncf_ndb_t* const* prt_lst, uint32_t msg_dir,
+                                      uint32_t msg_len) __attribute__((weak));
+
 namespace {
 
 constexpr int kSbs = env_sbs_brm;
@@ -61,7 +65,21 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
   std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
   for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
   const qbx_status_t sts = qrm_query(g_ctx, list.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
-  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+    return;
+  }
+  // The broadcast is charged to the flow-control credit of its links.
+  uint32_t routing = 0, dir = 0;
+  if (msg.size() >= 4) memcpy(&routing, msg.data(), 4);
+  switch (routing) {
+    case brm_frontend_to_router: dir = 5; break;
+    case brm_router_to_all_backends: dir = 6; break;
+    case brm_backend_to_all_routers: dir = 7; break;
+    case brm_router_to_all_frontends: dir = 8; break;
+    default: break;  // within the node
+  }
+  if (dir && fct_decr_link_credits) fct_decr_link_credits(f, list.data(), dir, static_cast<uint32_t>(msg.size()));
 }
 
 bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8] & (1u << (evtnum % 8))) != 0; }
