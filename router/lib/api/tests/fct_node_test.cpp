@@ -119,11 +119,13 @@ TEST_F(FlowNodes, ABackendShortOfJournalSpaceHoldsTheSenderBack) {
         return be["reqs_rcvd"] > be["grants_sent"];
       },
       60))
-      << be["reqs_rcvd"] << " " << be["grants_sent"] << nodes_->Output(client_);
+      << be["reqs_rcvd"] << " " << be["grants_sent"] << nodes_->Output(client_) << "\n--- server:\n"
+      << nodes_->Output(server_) << engines_->LogText('c') << engines_->Qbx('c', "SHOW JOURNAL /FULL");
   // Nothing moves on meanwhile.
   const int held = SentSoFar();
   EXPECT_FALSE(router_testing::WaitUntil([&] { return SentSoFar() > held + 40; }, 10)) << nodes_->Output(client_);
-  EXPECT_LT(held, 400);
+  EXPECT_LT(held, 400) << nodes_->Output(client_) << "\n--- server:\n" << nodes_->Output(server_)
+                        << engines_->LogText('c');
   auto to_be = Counters('b', "tr_to_be");
   EXPECT_GT(to_be["reqs_sent"], to_be["grants_rcvd"]);
   auto fe = Counters('a', "fe_to_tr");
