@@ -6,9 +6,9 @@
 #include <map>
 #include <utility>
 
+#include "router/lib/api/api.h"
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/fct.h"
-#include "router/lib/kernel/ddc.h"
 
 namespace {
 
@@ -72,12 +72,7 @@ bool fct_get_app_request(const void* msg, size_t len, uint32_t* ipchdl, uint32_t
 extern "C" {
 
 void fct_init_ddc_data(void) {
-  static const struct {
-    const char* name;
-    int dtype;
-    uint32_t size;
-    const char* dsdef;
-  } types[] = {
+  static const api_record_type_t types[] = {
       {"fct_credit_req_msg_t", 1701, sizeof(fct_credit_req_msg_t), "%ULmsg_dir"},
       {"fct_credit_grant_msg_t", 1702, sizeof(fct_credit_grant_msg_t), "%ULmsg_dir"},
       {"fct_link_credit_t", 1703, sizeof(fct_link_credit_t),
@@ -88,11 +83,7 @@ void fct_init_ddc_data(void) {
       {"fct_app_credit_req_t", 1706, sizeof(fct_app_credit_req_t),
        "%O(ncf_fdb_t)*fdbptr%ULmsg_dir%ULipchdl%ULchannel"},
   };
-  for (const auto& t : types) {
-    if (ddc_dtype_to_dsdef(t.dtype)) continue;
-    const char* const list[] = {t.dsdef, ""};
-    ddc_define_ds(t.name, t.dtype, t.size, list);
-  }
+  api_define_record_types(types, sizeof types / sizeof types[0]);
 }
 
 int fct_app_may_send(uint32_t fac_id, uint32_t wait_channel, uint32_t msg_dir, uint32_t msg_len, qbx_status_t* sts) {

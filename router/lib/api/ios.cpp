@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "router/lib/api/api.h"
-#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/err.h"
 
 
@@ -974,12 +973,7 @@ QBX_EXPORT const char* qbx_error_text(qbx_status_t status) {
 }  // extern "C"
 
 extern "C" void ios_init_ddc_data(void) {
-  static const struct {
-    const char* name;
-    int dtype;
-    uint32_t size;
-    const char* dsdef;
-  } types[] = {
+  static const api_record_type_t types[] = {
       {"ios_txcb_t", 2701, sizeof(ios_txcb_t), "%SLtx_state%7ULtid%SLtx_sts_data_status%ULtx_sts_data_reason"},
       {"ios_trcb_t", 2702, sizeof(ios_trcb_t),
        "%O(void)*efn%ULsrtp%ULastprm%ULrsnsts%ULnumseg%O(void)*access%O(void)*bufadr%ULbuflen%O(void)*dtxid"
@@ -990,11 +984,7 @@ extern "C" void ios_init_ddc_data(void) {
        "%ULevt_hwhnd%O(void)*evtbuffer%ULevtbuflen%ULchan_flags%O(ios_txcb_t)*cur_txn%64Cfacnam"},
       {"ios_msg_t", 2704, sizeof(ios_msg_t), "%O(void)*pmsg%11ULmsgsb%ULmsg_flag"},
   };
-  for (const auto& t : types) {
-    if (ddc_dtype_to_dsdef(t.dtype)) continue;
-    const char* const list[] = {t.dsdef, ""};
-    ddc_define_ds(t.name, t.dtype, t.size, list);
-  }
+  api_define_record_types(types, sizeof types / sizeof types[0]);
 }
 
 extern "C" void ios_get_private_counters(ios_prv_cntr_t* out) {
