@@ -19,8 +19,9 @@
 #include "router/lib/kernel/knl_user.h"
 
 // The broadcast manager, where the engine is linked with it.
-void brm_evt_dispatch(bool client, uint32_t fac_id, uint8_t evtnum, const std::string& rcpnam, const std::string& fmt,
-                      const std::vector<uint8_t>& data) __attribute__((weak));
+void brm_evt_dispatch(bool client, uint32_t fac_id, uint32_t ipchdl, uint32_t channel, uint8_t evtnum,
+                      const std::string& rcpnam, const std::string& fmt, const std::vector<uint8_t>& data)
+    __attribute__((weak));
 extern "C" void brm_startup(void) __attribute__((weak));
 // Flow control, where the engine is linked with it.
 extern "C" void fct_startup(void) __attribute__((weak));
@@ -183,8 +184,8 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       // one takes the request (so the application's link stays up) and
       // drops it.
       if (brm_evt_dispatch) {
-        brm_evt_dispatch(evtcod == API_EVT_APP2ACP_BROADCAST_CLIENT, req.hdr.fac_id, req.evtnum, req.rcpnam, req.fmt,
-                         req.data);
+        brm_evt_dispatch(evtcod == API_EVT_APP2ACP_BROADCAST_CLIENT, req.hdr.fac_id, req.hdr.ipchdl, req.hdr.channel,
+                         req.evtnum, req.rcpnam, req.fmt, req.data);
         break;
       }
       ERR_TRACE(env_sbs_api, "broadcast of event %u from IPCHDL %u CH %u dropped: no broadcast manager",

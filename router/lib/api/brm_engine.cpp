@@ -13,6 +13,9 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
+// Whether a server channel is a secondary shadow server, where the engine
+// is linked with the transaction manager.
+extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) __attribute__((weak));
 // Flow control, where the engine is linked with it.
 extern "C" void fct_decr_link_credits(ncf_fdb_t* fdbptr, ncf_ndb_t* const* prt_lst, uint32_t msg_dir,
                                       uint32_t msg_len) __attribute__((weak));
@@ -88,6 +91,7 @@ bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8]
 // to the event and whose names match the recipient specification.
 std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t kind, const brm_msg_t& m) {
   std::vector<ncf_ndb_t*> out;
+  ++f->fdb_cn_rsc_getevtdst_calls;
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return out;
   const std::vector<ncf_ndb_t*> reachable = Nodes(f, kind == 2 ? NCF_LD_ABR : NCF_LD_AFR);
@@ -111,6 +115,7 @@ std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t kind, const brm
     }
     if (match) out.push_back(e->ems_ndbe);
   }
+  f->fdb_cn_rsc_getevtdst_success += static_cast<uint32_t>(out.size());
   return out;
 }
 
@@ -126,6 +131,7 @@ void CreateChannelEvent(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const b
 // Hands the event to every local channel of the kind the routing names
 // that subscribed to it and whose name matches.
 void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
+  ++f->fdb_cn_rsc_getevtrcv_calls;
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
   const bool to_servers = m.routing == brm_router_to_all_backends || m.routing == brm_backend_to_backend;
@@ -136,6 +142,7 @@ void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
     const uint8_t* bits = m.message_type == 5 ? dp->dpb_qbx_evtnum : dp->dpb_user_evtnum;
     if (!Subscribed(bits, m.event_number) || !brm_recipient_matches(m.recip_spec, dp->dpb_evtnam)) continue;
     CreateChannelEvent(f, dp->dpb_chan, dp->dpb_mhqid, m);
+    ++f->fdb_cn_rsc_getevtrcv_success;
   }
 }
 
@@ -199,14 +206,17 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
   Query(nodes, brm_build_message(routing, event_number, recip_spec, message_type, msgfmt, data, len), f);
 }
 
-// A user event from an application channel (request codes 6 and 15).
-void brm_evt_dispatch(bool client, uint32_t fac_id, uint8_t evtnum, const std::string& rcpnam, const std::string& fmt,
-                      const std::vector<uint8_t>& data) {
+// A user event from an application channel (request codes 6 and 15). A
+// server serving a key range as its secondary shadow broadcasts nothing:
+// the primary's server broadcasts the same.
+void brm_evt_dispatch(bool client, uint32_t fac_id, uint32_t ipchdl, uint32_t channel, uint8_t evtnum,
+                      const std::string& rcpnam, const std::string& fmt, const std::vector<uint8_t>& data) {
   ncf_fdb_t* f = ncf_handle_to_fdb(fac_id);
   if (!f) {
     ERR_TRACE(kSbs, "brm_evt_dispatch?broadcast for unknown facility %u dropped", fac_id);
     return;
   }
+  if (!client && crm_sr_is_shd_sec && crm_sr_is_shd_sec(ipchdl, channel)) return;
   brm_create_event(f, client ? BRM_FRONTEND_NODE : BRM_BACKEND_NODE, client ? BRM_BACKEND_NODE : BRM_FRONTEND_NODE,
                    evtnum, rcpnam.c_str(), fmt.c_str(), data.data(), static_cast<uint32_t>(data.size()), 6);
 }

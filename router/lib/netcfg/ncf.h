@@ -219,6 +219,10 @@ struct ncf_fdb_t {
            fdb_cn_fct_brd_to_be_reqs_rcvd = 0, fdb_cn_fct_brd_to_be_grants_rcvd = 0;
   uint32_t fdb_cn_fct_nr_fac_link_blocks = 0, fdb_cn_fct_nr_crd_req_q_entries = 0;
   uint32_t fdb_cn_fct_min_brd_out_rate = 0;
+  // Broadcast routing: calls of the destination and receiver look-ups and
+  // the nodes and channels they found.
+  uint32_t fdb_cn_rsc_getevtdst_calls = 0, fdb_cn_rsc_getevtdst_success = 0, fdb_cn_rsc_getevtrcv_calls = 0,
+           fdb_cn_rsc_getevtrcv_success = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
   // Requests parked on the facility's retry timer (fdb_tid).
