@@ -126,6 +126,10 @@ struct Ccb {
   int ch_state = kChDeclaring;
   uint32_t chid = 0;
   ios_evtast_t evtast = nullptr;
+  // Event delivery by window message (the Basic-callable declaration).
+  uint32_t evt_hwhnd = 0;
+  void* evtbuffer = nullptr;
+  uint32_t evtbuflen = 0;
   uint32_t chan_flags = 0;
   Txcb* cur_txn = nullptr;
   char facnam[64] = {};
@@ -968,6 +972,115 @@ QBX_EXPORT uint32_t qbx_set_txi(void) { return 0; }
 QBX_EXPORT const char* qbx_error_text(qbx_status_t status) {
   if (ios_declared()) return ios_error_text(static_cast<uint32_t>(status));
   return qbx_error_text_v3(status);
+}
+
+// --- Basic-callable forms ----------------------------------------------------------
+// As the calls above, with the access as a text, the event mask as four
+// 32-bit words (user events 0-31 and 32-63, router events 0-31 and 32-63,
+// passed on as a form-2 mask of 16 bytes) and 32-bit buffer lengths.
+
+namespace {
+
+ios_evtmsk_t VbMask(const qbxvb_evtmsk_t* vb) {
+  ios_evtmsk_t m{};
+  m.form2.len = sizeof *vb;
+  m.form2.evtadr = vb;
+  return m;
+}
+
+}  // namespace
+
+QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                     uint32_t astprm, const char* facility_name, const char* access,
+                                     uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
+                                     const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  const ios_access_t acc = {static_cast<uint16_t>(access ? strnlen(access, 0xFFFF) : 0), 0, access};
+  const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
+  const uint32_t result = qbx_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access ? &acc : nullptr,
+                                         nullptr, nullptr, vb_evtmsk ? &mask : nullptr, nullptr, event_name);
+  if (result == IOS_CC_NORMAL && ch && !(flags & kDclShutdown)) {
+    if (Ccb* c = FindCcb(*ch)) {
+      c->evt_hwhnd = evt_hwhnd & 0xFFFFu;
+      c->evtbuffer = evtbuffer;
+      c->evtbuflen = evtbuflen;
+    }
+  }
+  return result;
+}
+
+QBX_EXPORT uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                      uint32_t astprm, const char* facility_name, const char* access,
+                                      uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
+                                      const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
+  const uint32_t result = qbxvb_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access, evt_hwhnd,
+                                           evtbuffer, evtbuflen, vb_evtmsk, event_name);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                 uint32_t astprm, const void* bufadr, uint32_t buflen,
+                                 const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+  // Checked before it narrows to the older call's 16 bits.
+  if (bufadr && buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
+  const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
+  return qbx_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, static_cast<uint16_t>(buflen),
+                    vb_evtmsk ? &mask : nullptr, evtsts, evtnam);
+}
+
+QBX_EXPORT uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                  uint32_t astprm, const void* bufadr, uint32_t buflen,
+                                  const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+  return qbxvb_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen, vb_evtmsk, evtsts, evtnam);
+}
+
+QBX_EXPORT uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                 uint32_t astprm, void* bufadr, uint32_t buflen) {
+  // A buffer beyond 16 bits is used up to the largest message.
+  return qbx_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr,
+                    static_cast<uint16_t>(std::min<uint32_t>(buflen, kMaxBuf)));
+}
+
+QBX_EXPORT uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                  uint32_t astprm, void* bufadr, uint32_t buflen) {
+  const uint32_t result = qbxvb_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbxvb_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                    uint32_t astprm) {
+  return qbx_commit_tx(efn, ch, flags, txsb, astadr, astprm);
+}
+
+QBX_EXPORT uint32_t qbxvb_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                     uint32_t astprm) {
+  return qbx_commit_txw(efn, ch, flags, txsb, astadr, astprm);
+}
+
+QBX_EXPORT uint32_t qbxvb_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                   uint32_t astprm, uint32_t rsnsts) {
+  return qbx_abort_tx(efn, ch, flags, txsb, astadr, astprm, rsnsts);
+}
+
+QBX_EXPORT uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                    uint32_t astprm, uint32_t rsnsts) {
+  return qbx_abort_txw(efn, ch, flags, txsb, astadr, astprm, rsnsts);
+}
+
+QBX_EXPORT uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
+  (void)flags;
+  return StartTxV2(channel, txsb, timeout);
+}
+
+QBX_EXPORT uint32_t qbxvb_error_text(uint32_t err_sts, char* astr) {
+  if (!astr) return 1;
+  const char* text = ios_error_text(err_sts);
+  const size_t n = strnlen(text, QBXVB_TEXT_LEN - 1);
+  memcpy(astr, text, n);
+  astr[n] = '\0';
+  return 1;
 }
 
 }  // extern "C"

@@ -92,6 +92,42 @@ int ios_declared(void);
 const char* ios_error_text(uint32_t code);
 
 #ifdef __cplusplus
+// The event mask of the Basic-callable forms.
+typedef struct qbxvb_evtmsk_t {
+  uint32_t usr_evt_00_31, usr_evt_32_63, qbx_evt_00_31, qbx_evt_32_63;
+} qbxvb_evtmsk_t;
+// The text buffer of qbxvb_error_text.
+#define QBXVB_TEXT_LEN 256u
+
+uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                          uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_hwhnd,
+                          void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_t* vb_evtmsk,
+                          const char* event_name);
+uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                           uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_hwhnd,
+                           void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_t* vb_evtmsk,
+                           const char* event_name);
+uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                      const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts,
+                      const char* evtnam);
+uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                       const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts,
+                       const char* evtnam);
+uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                      void* bufadr, uint32_t buflen);
+uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                       void* bufadr, uint32_t buflen);
+uint32_t qbxvb_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                         uint32_t astprm);
+uint32_t qbxvb_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                          uint32_t astprm);
+uint32_t qbxvb_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                        uint32_t astprm, uint32_t rsnsts);
+uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                         uint32_t astprm, uint32_t rsnsts);
+uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout);
+uint32_t qbxvb_error_text(uint32_t err_sts, char* astr);
+
 // The engine's blocks as the type registry knows them (2701 to 2704).
 typedef struct ios_txcb_t {
   int32_t tx_state;

@@ -192,6 +192,43 @@ TEST_F(OlderEngine, AnAbortCompletesAtOnceAndTheChannelStartsAgain) {
   EXPECT_EQ(qbx_abort_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, 0), IOS_CC_NORMAL);
 }
 
+// The Basic-callable forms: the access as a text, 32-bit lengths checked
+// before they narrow, and the error text copied into the caller's buffer.
+TEST_F(OlderEngine, TheBasicCallableFormsRunATransaction) {
+  uint16_t vb_ch = 0;
+  const qbxvb_evtmsk_t mask = {0x2, 0, 0, 0};
+  ASSERT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 2, &txsb_, nullptr, 0, "fac", "ACCESS", 0x1234, nullptr, 0, &mask,
+                              "VB"),
+            IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_NORMAL);
+  ASSERT_NE(vb_ch, 0);
+  ASSERT_EQ(qbxvb_start_tx(vb_ch, 0, &txsb_, nullptr), IOS_CC_NORMAL);
+  std::vector<char> big(65536 + 7, 'x');
+  EXPECT_EQ(qbxvb_enq_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0, big.data(), static_cast<uint32_t>(big.size()), nullptr,
+                          0, nullptr),
+            IOS_CC_INVBUFLEN);  // not taken as 7 bytes
+  const std::string text = "reply:basic";
+  ASSERT_EQ(qbxvb_enq_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0, text.data(), static_cast<uint32_t>(text.size()),
+                          nullptr, 0, nullptr),
+            IOS_CC_NORMAL);
+  std::vector<char> buf(100000, 0);
+  ASSERT_EQ(qbxvb_deq_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0, buf.data(), static_cast<uint32_t>(buf.size())),
+            IOS_CC_NORMAL);
+  EXPECT_STREQ(buf.data(), "basic");
+  ASSERT_EQ(qbxvb_commit_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_COMMIT);
+  EXPECT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 1, &txsb_, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr),
+            IOS_CC_NORMAL);
+
+  char out[QBXVB_TEXT_LEN];
+  memset(out, 'z', sizeof out);
+  EXPECT_EQ(qbxvb_error_text(0x12345678, out), 1u);
+  EXPECT_STREQ(out, "Not an QBX error code - no text");
+  EXPECT_EQ(qbxvb_error_text(IOS_CC_INVCHANNEL, out), 1u);
+  EXPECT_STREQ(out, qbx_error_text_v3(QBX_STS_INVCHANNEL));
+  EXPECT_LT(strlen(out), sizeof out);
+}
+
 // The engine counts the blocks it makes and deletes and the wake-ups and
 // waits it runs; its block types are known to the type registry with the
 // sizes of their layouts.
