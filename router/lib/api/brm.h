@@ -51,3 +51,18 @@ bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out);
 // recipient pattern: "*" any run of characters, "%" or "?" one, case
 // counts; "*" matches every channel, an empty pattern only nameless ones.
 bool brm_recipient_matches(const std::string& pattern, const std::string& name);
+
+// The older form, for nodes of a version below 19940401: a 64-byte header
+// (hop direction 0 to 3, a 128-bit event mask, status 1, the recipient's
+// length (0 for "*") and its 32 characters, the data's length) and the user
+// data; no message type and no format text travel.
+#define BRM_V2_HDR_LEN 64u
+// Builds the older form of a message; false when the event number (128 or
+// above) has no bit in the older mask (the message then names no event).
+bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out);
+// Reads an older node's message into the current form; false when it does
+// not fit the bytes received: shorter than its header, a direction above
+// 3, no event bit, a recipient of 32 or more characters or with a NUL, or
+// more data than received. Events 96 to 113 become router events, all
+// others user events.
+bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out);

@@ -25,6 +25,7 @@ namespace {
 constexpr int kSbs = env_sbs_brm;
 constexpr uint32_t kListSize = 1000;
 constexpr uint32_t kMaxBacklog = 150;
+constexpr uint32_t kCurrentForm = 19940401;
 constexpr uint32_t kDclStatusSent = 1;  // dpb_flags: the declaration status was sent
 
 qrm_qcr_t* g_ctx = nullptr;
@@ -52,6 +53,9 @@ bool TooManyErrorReports() {
   return false;
 }
 
+// A node whose software predates the current broadcast form.
+bool IsOlder(ncf_ndb_t* n) { return n && n != NCF_NDB_SELF && n->ndb_vers < kCurrentForm; }
+
 // Sends one built message to a node list: nodes whose link is backed up are
 // left out, and the order shifts from one broadcast to the next.
 void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
@@ -64,6 +68,29 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
     kept.push_back(n);
   }
   if (kept.empty() || !g_ctx) return;
+  // Older nodes get the older form, in a query of their own.
+  std::vector<ncf_ndb_t*> older;
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (IsOlder(*it)) {
+      older.push_back(*it);
+      it = kept.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!older.empty()) {
+    brm_msg_t m;
+    std::vector<uint8_t> v2;
+    if (!brm_decode_message(msg.data(), msg.size(), &m) || !brm_to_v2(m, &v2)) {
+      ERR_TRACE(kSbs, "brm_query?event %u has no older form, not sent to %zu older nodes", m.event_number,
+                older.size());
+    } else {
+      older.push_back(nullptr);
+      const qbx_status_t sts = qrm_query(g_ctx, older.data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, f);
+      if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+    }
+  }
+  if (kept.empty()) return;
   const uint32_t turn = g_rotation++;
   std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
   for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
@@ -162,6 +189,17 @@ void RouteBroadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, ncf_fdb
 
 qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
   brm_msg_t m;
+  std::vector<uint8_t> current;
+  if (f && IsOlder(from)) {
+    // An older node's form is read into the current one first.
+    if (!brm_from_v2(msg, len, &current)) {
+      ERR_TRACE(kSbs, "brm_query_handler?malformed older broadcast of %u bytes from %s dropped", len,
+                from->ndb_name.c_str());
+      return QBX_STS_OK;
+    }
+    msg = current.data();
+    len = static_cast<uint32_t>(current.size());
+  }
   if (!f || !brm_decode_message(msg, len, &m)) {
     ERR_TRACE(kSbs, "brm_query_handler?malformed broadcast of %u bytes from %s dropped", len,
               from && from != NCF_NDB_SELF ? from->ndb_name.c_str() : "-");
@@ -171,6 +209,7 @@ qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* fro
     const auto* p = static_cast<const uint8_t*>(msg);
     RouteBroadcast(std::vector<uint8_t>(p, p + len), m, f);
   } else {
+    ++f->fdb_cn_bm_ncf_events_delivered;
     DeliverBroadcast(m, f);
   }
   return QBX_STS_OK;
@@ -198,6 +237,7 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
     ERR_TRACE(kSbs, "brm_create_event?no route from role %d to role %d", source, target);
     return;
   }
+  ++f->fdb_cn_bm_ncf_events_rcvd;
   const std::vector<ncf_ndb_t*> nodes = Nodes(f, selector);
   if (nodes.empty()) {
     ERR_TRACE(kSbs, "BRM_CREATE_EVENT - GAL failed src=%d, targ=%d, fac=%s", source, target, f->fdb_f_name);

@@ -223,6 +223,9 @@ struct ncf_fdb_t {
   // the nodes and channels they found.
   uint32_t fdb_cn_rsc_getevtdst_calls = 0, fdb_cn_rsc_getevtdst_success = 0, fdb_cn_rsc_getevtrcv_calls = 0,
            fdb_cn_rsc_getevtrcv_success = 0;
+  // Broadcasts: events made on this node, and messages received for
+  // delivery to its channels.
+  uint32_t fdb_cn_bm_ncf_events_rcvd = 0, fdb_cn_bm_ncf_events_delivered = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
   // Requests parked on the facility's retry timer (fdb_tid).

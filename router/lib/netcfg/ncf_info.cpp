@@ -80,7 +80,7 @@ std::vector<Field> FacilityFields() {
       NUM(T, fdb_cn_fct_brd_to_be_reqs_rcvd), NUM(T, fdb_cn_fct_brd_to_be_grants_rcvd),
       NUM(T, fdb_cn_fct_nr_fac_link_blocks), NUM(T, fdb_cn_fct_nr_crd_req_q_entries),
       NUM(T, fdb_cn_rsc_getevtdst_calls), NUM(T, fdb_cn_rsc_getevtdst_success), NUM(T, fdb_cn_rsc_getevtrcv_calls),
-      NUM(T, fdb_cn_rsc_getevtrcv_success),
+      NUM(T, fdb_cn_rsc_getevtrcv_success), NUM(T, fdb_cn_bm_ncf_events_rcvd), NUM(T, fdb_cn_bm_ncf_events_delivered),
       NUM(T, fdb_fecnt), NUM(T, fdb_fecdt), NUM(T, fdb_trtot), NUM(T, fdb_fetot), NUM(T, fdb_curcdt),
       NUM(T, fdb_ng_cnt), NUM(T, fdb_trupd), NUM(T, fdb_tid), NUM(T, fdb_tidld),
       NUM(T, fdb_cn_ncf_tr_fe_loss), NUM(T, fdb_cn_ncf_tr_be_loss), NUM(T, fdb_cn_ncf_tr_fe_gain),

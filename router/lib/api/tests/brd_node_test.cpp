@@ -40,9 +40,10 @@ class BrdNodes : public ::testing::Test {
     const std::string out = nodes_->RunToEnd(
         node, {API_PROBE, "items", "fac", "fdb_f_name", "EXAMPLE",
                "fdb_cn_rsc_getevtdst_calls,fdb_cn_rsc_getevtdst_success,fdb_cn_rsc_getevtrcv_calls,"
-               "fdb_cn_rsc_getevtrcv_success"});
+               "fdb_cn_rsc_getevtrcv_success,fdb_cn_bm_ncf_events_rcvd,fdb_cn_bm_ncf_events_delivered"});
     std::vector<long> v;
-    for (const char* name : {"getevtdst_calls=", "getevtdst_success=", "getevtrcv_calls=", "getevtrcv_success="}) {
+    for (const char* name : {"getevtdst_calls=", "getevtdst_success=", "getevtrcv_calls=", "getevtrcv_success=",
+                             "events_rcvd=", "events_delivered="}) {
       const size_t at = out.find(name);
       v.push_back(at == std::string::npos ? -1 : std::stol(out.substr(at + strlen(name))));
     }
@@ -98,6 +99,12 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
   EXPECT_EQ(be[3] - be0[3], to_servers);
   EXPECT_EQ(tr[0] - tr0[0], to_clients + to_servers);
   EXPECT_EQ(tr[1] - tr0[1], to_clients + to_servers);
+  // The events were made on the nodes of the senders and delivered on the
+  // others.
+  EXPECT_EQ(fe[5] - fe0[5], to_clients);
+  EXPECT_EQ(be[5] - be0[5], to_servers);
+  EXPECT_EQ(be[4] - be0[4], to_clients);
+  EXPECT_EQ(fe[4] - fe0[4], to_servers);
 }
 
 // A frontend that loses its router tells its clients that subscribed to
