@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/brm.h"
 #include "router/lib/api/fct.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
@@ -79,7 +80,16 @@ void api_last_call(void) {
 }
 
 void fct_first_call(void) { fct_init_ddc_data(); }
-void brm_first_call(void) {}
+void brm_first_call(void) {
+  static const api_record_type_t types[] = {
+      {"brm_routing_info_t", 2101, sizeof(brm_routing_info_t), "%ULrouting"},
+      {"brm_v3_message_t", 2102, sizeof(brm_v3_message_t),
+       "%ULrouting%ULevent_number%32Crecip_spec%UWmessage_type%UWpadding"},
+      {"brm_v2_message_t", 2103, sizeof(brm_v2_message_t),
+       "%UBv2_type%16UBv2_evt_mask%3UBreserved%ULv2_evt_sts%ULv2_evtnam_len%32Cv2_evtnam%ULv2_data_len"},
+  };
+  api_define_record_types(types, sizeof types / sizeof types[0]);
+}
 void brm_last_call(void) {}
 
 int api_started(void) { return g_api.started ? 1 : 0; }

@@ -66,3 +66,27 @@ bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out);
 // more data than received. Events 96 to 113 become router events, all
 // others user events.
 bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out);
+
+// The messages as the type registry knows them (2101 to 2103), registered
+// at the first call.
+struct brm_routing_info_t {
+  uint32_t routing;
+};
+struct brm_v3_message_t {
+  uint32_t routing;
+  uint32_t event_number;
+  char recip_spec[32];
+  uint16_t message_type;
+  uint16_t padding;
+};
+struct brm_v2_message_t {
+  uint8_t v2_type;
+  uint8_t v2_evt_mask[16];
+  uint8_t reserved[3];
+  uint32_t v2_evt_sts;
+  uint32_t v2_evtnam_len;
+  char v2_evtnam[32];
+  uint32_t v2_data_len;
+};
+static_assert(sizeof(brm_v3_message_t) == BRM_HDR_LEN, "current header");
+static_assert(sizeof(brm_v2_message_t) == BRM_V2_HDR_LEN, "older header");

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api.h"
 #include "router/lib/api/brm.h"
+#include "router/lib/kernel/ddc.h"
 
 namespace {
 
@@ -192,6 +194,29 @@ TEST(OlderBroadcasts, ThatDoNotFitWhatWasReceivedAreRefused) {
   const uint32_t huge = 0xFFFFFFFFu;
   memcpy(bad.data() + 60, &huge, 4);
   EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));
+}
+
+}  // namespace
+
+namespace {
+
+// The message types are known to the type registry with their sizes; the
+// field texts need no pointers, so their lengths are the sizes as well.
+TEST(BroadcastTypes, AreRegisteredAtTheFirstCall) {
+  brm_first_call();
+  const struct {
+    int dtype;
+    const char* name;
+    uint32_t size;
+  } types[] = {{2101, "brm_routing_info_t", 4}, {2102, "brm_v3_message_t", 44}, {2103, "brm_v2_message_t", 64}};
+  for (const auto& t : types) {
+    ASSERT_NE(ddc_dtype_to_dsdef(t.dtype), nullptr) << t.name;
+    EXPECT_STREQ(ddc_typename_from_dtype(t.dtype), t.name);
+    EXPECT_EQ(ddc_dtype_to_size(t.dtype), t.size);
+    uint32_t len = 0;
+    ASSERT_EQ(ddc_examine_dsdef(ddc_dtype_to_dsdef(t.dtype), &len), QBX_STS_OK) << t.name;
+    EXPECT_EQ(len, t.size) << t.name;
+  }
 }
 
 }  // namespace
