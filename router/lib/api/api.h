@@ -58,6 +58,14 @@ typedef struct api_save_msg_t {
 } api_save_msg_t;
 // Registers the five record types.
 void api_init_ddc_data(void);
+// Registers record types with the type registry, each once.
+typedef struct api_record_type_t {
+  const char* name;
+  int dtype;
+  uint32_t size;
+  const char* dsdef;
+} api_record_type_t;
+void api_define_record_types(const api_record_type_t* types, size_t count);
 
 void api_first_call(void);
 void api_last_call(void);

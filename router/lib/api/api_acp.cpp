@@ -19,9 +19,12 @@
 #include "router/lib/kernel/knl_user.h"
 
 // The broadcast manager, where the engine is linked with it.
-void brm_evt_dispatch(bool client, uint32_t fac_id, uint8_t evtnum, const std::string& rcpnam, const std::string& fmt,
-                      const std::vector<uint8_t>& data) __attribute__((weak));
+void brm_evt_dispatch(bool client, uint32_t fac_id, uint32_t ipchdl, uint32_t channel, uint8_t evtnum,
+                      const std::string& rcpnam, const std::string& fmt, const std::vector<uint8_t>& data)
+    __attribute__((weak));
 extern "C" void brm_startup(void) __attribute__((weak));
+// Flow control, where the engine is linked with it.
+extern "C" void fct_startup(void) __attribute__((weak));
 
 namespace {
 
@@ -29,6 +32,9 @@ constexpr int32_t kMtRequestInfo = 11;
 // Bytes kept for one channel whose application does not read; beyond them
 // the channel is closed by force.
 constexpr size_t kMaxQueuedBytes = 16u << 20;
+// A queue holding this many bytes is full: flow control grants its
+// facility's senders no more credit towards it meanwhile.
+constexpr size_t kFullQueueBytes = 100000;
 
 struct Pending {
   std::vector<uint8_t> msg;
@@ -38,6 +44,7 @@ struct Pending {
 struct ChannelQueue {
   uint32_t ipchdl = 0;
   uint32_t channel = 0;
+  uint32_t fac_id = 0;  // of the messages queued
   std::deque<Pending> msgs;
   size_t bytes = 0;
   bool overflowed = false;  // only the final closed message is left
@@ -73,10 +80,13 @@ qbx_status_t Deliver(uint32_t ipchdl, uint32_t channel, Pending p) {
   if (q == Queues().end()) {
     if (SendNow(ipchdl, p)) return QBX_STS_OK;
     ERR_TRACE(env_sbs_api, "msg wait Q created on CH %u IPCHDL %u", channel & 0xFFFFu, ipchdl);
-    Queues().push_back(ChannelQueue{ipchdl, channel, {}, 0, false});
+    Queues().push_back(ChannelQueue{ipchdl, channel, 0, {}, 0, false});
     q = std::prev(Queues().end());
   }
   if (q->overflowed) return QBX_STS_CACHEXHAU;
+  uint32_t fac_id = 0;
+  if (p.msg.size() >= 8) memcpy(&fac_id, p.msg.data() + 4, 4);
+  if (fac_id) q->fac_id = fac_id;
   q->bytes += p.msg.size();
   q->msgs.push_back(std::move(p));
   if (q->bytes <= kMaxQueuedBytes) return QBX_STS_OK;
@@ -174,8 +184,8 @@ qbx_status_t OnRequest(int32_t, int32_t evtcod, void* msgptr, int32_t msglen) {
       // one takes the request (so the application's link stays up) and
       // drops it.
       if (brm_evt_dispatch) {
-        brm_evt_dispatch(evtcod == API_EVT_APP2ACP_BROADCAST_CLIENT, req.hdr.fac_id, req.evtnum, req.rcpnam, req.fmt,
-                         req.data);
+        brm_evt_dispatch(evtcod == API_EVT_APP2ACP_BROADCAST_CLIENT, req.hdr.fac_id, req.hdr.ipchdl, req.hdr.channel,
+                         req.evtnum, req.rcpnam, req.fmt, req.data);
         break;
       }
       ERR_TRACE(env_sbs_api, "broadcast of event %u from IPCHDL %u CH %u dropped: no broadcast manager",
@@ -223,8 +233,17 @@ void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg,
   Deliver(ipchdl, channel, std::move(p));
 }
 
+bool api_fac_send_waitq_full(uint32_t fac_id, int) {
+  // The fullest queue of the facility decides.
+  size_t most = 0;
+  for (const ChannelQueue& q : Queues())
+    if (q.fac_id == fac_id && !q.overflowed) most = std::max(most, q.bytes);
+  return most >= kFullQueueBytes;
+}
+
 extern "C" void api_acp_startup(void) {
   if (brm_startup) brm_startup();
+  if (fct_startup) fct_startup();
   for (uint32_t code : {API_EVT_APP2ACP_OPEN_CLIENT, API_EVT_APP2ACP_CLOSE_CLIENT, API_EVT_APP2ACP_OPEN_SERVER,
                         API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET,
                         API_EVT_APP2ACP_BROADCAST_CLIENT, API_EVT_APP2ACP_BROADCAST_SERVER}) {

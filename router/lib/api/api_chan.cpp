@@ -14,6 +14,7 @@
 
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_msg.h"
+#include "router/lib/api/fct.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/err.h"
@@ -341,6 +342,20 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (mc) {
     Add(mc->rcvd);
     Add(mc->bytes[KindOf(ch)], m.msglen);
+  }
+  // A credit grant belongs to the facility and direction, whatever became of
+  // the channel that waited: the credit is there for every sender of the
+  // process at once.
+  if (m.msgtype == kMtCredit) {
+    uint32_t dir = 0;
+    if (m.msglen == 4) memcpy(&dir, m.data, 4);
+    if (m.msglen == 4 && fct_app_req_pending(m.fac_id, dir)) {
+      fct_acp2app_rcv_credit(m.fac_id, dir);
+      Add(&rsc_prc_cntr_t::qbx_mt_credit_dlvr);
+    } else if (mc) {
+      Add(mc->disc);
+    }
+    return QBX_STS_OK;
   }
   if (ch != 0) {
     const bool valid = ch <= API_MAX_CHANNELS && g_chan.blocks[ch].allocated && g_chan.blocks[ch].seq_nr == seq &&
@@ -939,6 +954,30 @@ qbx_status_t TxForeplay(uint32_t ch, bool* closed) {
 
 uint32_t Low32(void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// Waits, with the lock let go, until the facility's credit in `msg_dir`
+// lets a message of `len` bytes go from channel `ch`, which is charged.
+// *closed is set when the channel's close came meanwhile: nothing is sent
+// then. The other channels of the process go on meanwhile.
+qbx_status_t WaitForCredit(uint32_t ch, uint32_t msg_dir, size_t len, bool* closed) {
+  *closed = false;
+  const uint16_t seq = g_chan.blocks[ch].seq_nr;
+  for (;;) {
+    const ChanBlk& blk = g_chan.blocks[ch];
+    if (!blk.allocated || blk.seq_nr != seq) return QBX_STS_CHANOTOPE;
+    if (blk.close_in_progress) {
+      *closed = true;
+      return QBX_STS_OK;
+    }
+    qbx_status_t sts = QBX_STS_OK;
+    if (fct_app_may_send(blk.fac_id, ch, msg_dir, static_cast<uint32_t>(len), &sts)) return QBX_STS_OK;
+    if (QBX_STATUS_FAILED(sts)) return sts;
+    sts = api__get_acp_status();
+    if (QBX_STATUS_FAILED(sts)) return sts;
+    if (!WaitForEngine(100)) return QBX_STS_INVCHANNEL;
+    evt_dispatch();
+  }
+}
+
 qbx_status_t AcceptTxChecked(uint32_t ch, uint32_t flags, uint32_t reason) {
   if (!Begin(false)) return QBX_STS_INVCHANNEL;
   qbx_status_t sts = api__channel_open(ch);
@@ -1012,6 +1051,9 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   FillHeader(&hdr, channel);
   const std::vector<uint8_t> body = api_build_send_request(
       hdr, blk.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(blk.usrhdl), msgfmt, pmsg, msglen);
+  bool closed = false;
+  sts = WaitForCredit(channel, fct_fctl_fe_to_tr, body.size(), &closed);
+  if (QBX_STATUS_FAILED(sts) || closed) return sts;
   sts = SendToAcp(code, body.data(), body.size());
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (code == API_EVT_APP2ACP_SEND_FIRST) Add(&rsc_prc_cntr_t::api_app_started_tx);
@@ -1041,6 +1083,9 @@ static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, c
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, channel);
   const std::vector<uint8_t> body = api_build_reply_request(hdr, blk.tid, flags, msgfmt, pmsg, msglen);
+  bool closed = false;
+  sts = WaitForCredit(channel, fct_fctl_be_to_tr, body.size(), &closed);
+  if (QBX_STATUS_FAILED(sts) || closed) return sts;
   sts = SendToAcp(API_EVT_APP2ACP_REPLY, body.data(), body.size());
   if (QBX_STATUS_FAILED(sts) || !(flags & QBX_F_REP_ACCEPT_BIT)) return sts;
   const uint32_t sent = g_chan.last_sent;
@@ -1087,6 +1132,10 @@ static qbx_status_t qbx_broadcast_event_impl(uint32_t channel, uint32_t flags, c
   api_app2acp_msg_hdr_t hdr;
   FillHeader(&hdr, channel);
   const std::vector<uint8_t> body = api_build_broadcast_request(hdr, evtnum, rcpnam, msgfmt, pmsg, msglen);
+  bool closed = false;
+  sts = WaitForCredit(channel, client ? fct_fctl_brd_fe_to_tr : fct_fctl_brd_be_to_tr, body.size(), &closed);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (closed) return QBX_STS_CLOSEPEND;
   return SendToAcp(client ? API_EVT_APP2ACP_BROADCAST_CLIENT : API_EVT_APP2ACP_BROADCAST_SERVER, body.data(),
                    body.size());
 }
@@ -1330,3 +1379,13 @@ QBX_EXPORT qbx_status_t qbx_set_info(uint32_t* pchannel, uint32_t flags, const c
 #undef KIND2_BYTES
 
 }  // extern "C"
+
+extern "C" qbx_status_t api__send_credit_request(uint32_t fac_id, uint32_t channel, uint32_t msg_dir) {
+  uint8_t body[FCT_APP_REQUEST_LEN];
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, channel);
+  hdr.fac_id = fac_id;
+  memcpy(body, &hdr, sizeof hdr);
+  memcpy(body + sizeof hdr, &msg_dir, 4);
+  return SendToAcp(API_EVT_APP2ACP_GET_CREDIT, body, sizeof body);
+}

@@ -92,3 +92,7 @@ void api_send_event_2_app(uint32_t channel, uint32_t ipchdl, uint32_t evtnum);
 // Any other message to an application's channel: header and data as built;
 // queued behind the channel's waiting messages.
 void api_send_acp_msg_to_app(uint32_t ipchdl, uint32_t channel, const void* msg, size_t len);
+// Whether the fullest delivery queue of a facility's channels holds 100,000
+// bytes or more (kind: 0 servers, 1 clients; the queues are not told apart
+// by kind).
+bool api_fac_send_waitq_full(uint32_t fac_id, int kind);

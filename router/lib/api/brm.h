@@ -51,3 +51,42 @@ bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out);
 // recipient pattern: "*" any run of characters, "%" or "?" one, case
 // counts; "*" matches every channel, an empty pattern only nameless ones.
 bool brm_recipient_matches(const std::string& pattern, const std::string& name);
+
+// The older form, for nodes of a version below 19940401: a 64-byte header
+// (hop direction 0 to 3, a 128-bit event mask, status 1, the recipient's
+// length (0 for "*") and its 32 characters, the data's length) and the user
+// data; no message type and no format text travel.
+#define BRM_V2_HDR_LEN 64u
+// Builds the older form of a message; false when the event number (128 or
+// above) has no bit in the older mask (the message then names no event).
+bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out);
+// Reads an older node's message into the current form; false when it does
+// not fit the bytes received: shorter than its header, a direction above
+// 3, no event bit, a recipient of 32 or more characters or with a NUL, or
+// more data than received. Events 96 to 113 become router events, all
+// others user events.
+bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out);
+
+// The messages as the type registry knows them (2101 to 2103), registered
+// at the first call.
+struct brm_routing_info_t {
+  uint32_t routing;
+};
+struct brm_v3_message_t {
+  uint32_t routing;
+  uint32_t event_number;
+  char recip_spec[32];
+  uint16_t message_type;
+  uint16_t padding;
+};
+struct brm_v2_message_t {
+  uint8_t v2_type;
+  uint8_t v2_evt_mask[16];
+  uint8_t reserved[3];
+  uint32_t v2_evt_sts;
+  uint32_t v2_evtnam_len;
+  char v2_evtnam[32];
+  uint32_t v2_data_len;
+};
+static_assert(sizeof(brm_v3_message_t) == BRM_HDR_LEN, "current header");
+static_assert(sizeof(brm_v2_message_t) == BRM_V2_HDR_LEN, "older header");

@@ -13,11 +13,19 @@
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/rsc_engine.h"
 
+// Whether a server channel is a secondary shadow server, where the engine
+// is linked with the transaction manager.
+extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) __attribute__((weak));
+// Flow control, where the engine is linked with it.
+extern "C" void fct_decr_link_credits(ncf_fdb_t* fdbptr, ncf_ndb_t* const* prt_lst, uint32_t msg_dir,
+                                      uint32_t msg_len) __attribute__((weak));
+
 namespace {
 
 constexpr int kSbs = env_sbs_brm;
 constexpr uint32_t kListSize = 1000;
 constexpr uint32_t kMaxBacklog = 150;
+constexpr uint32_t kCurrentForm = 19940401;
 constexpr uint32_t kDclStatusSent = 1;  // dpb_flags: the declaration status was sent
 
 qrm_qcr_t* g_ctx = nullptr;
@@ -45,6 +53,9 @@ bool TooManyErrorReports() {
   return false;
 }
 
+// A node whose software predates the current broadcast form.
+bool IsOlder(ncf_ndb_t* n) { return n && n != NCF_NDB_SELF && n->ndb_vers < kCurrentForm; }
+
 // Sends one built message to a node list: nodes whose link is backed up are
 // left out, and the order shifts from one broadcast to the next.
 void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_fdb_t* f) {
@@ -57,11 +68,48 @@ void Query(std::vector<ncf_ndb_t*> nodes, const std::vector<uint8_t>& msg, ncf_f
     kept.push_back(n);
   }
   if (kept.empty() || !g_ctx) return;
+  // Older nodes get the older form, in a query of their own.
+  std::vector<ncf_ndb_t*> older;
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (IsOlder(*it)) {
+      older.push_back(*it);
+      it = kept.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!older.empty()) {
+    brm_msg_t m;
+    std::vector<uint8_t> v2;
+    if (!brm_decode_message(msg.data(), msg.size(), &m) || !brm_to_v2(m, &v2)) {
+      ERR_TRACE(kSbs, "brm_query?event %u has no older form, not sent to %zu older nodes", m.event_number,
+                older.size());
+    } else {
+      older.push_back(nullptr);
+      const qbx_status_t sts = qrm_query(g_ctx, older.data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, f);
+      if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+    }
+  }
+  if (kept.empty()) return;
   const uint32_t turn = g_rotation++;
   std::vector<ncf_ndb_t*> list(kept.size() + 1, nullptr);
   for (size_t i = 0; i < kept.size(); ++i) list[(i + turn) % kept.size()] = kept[i];
   const qbx_status_t sts = qrm_query(g_ctx, list.data(), msg.data(), static_cast<uint32_t>(msg.size()), nullptr, f);
-  if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+  if (QBX_STATUS_FAILED(sts)) {
+    ERR_TRACE(kSbs, "brm_query?not sent, sts=%s", err_qbx_message_text(sts));
+    return;
+  }
+  // The broadcast is charged to the flow-control credit of its links.
+  uint32_t routing = 0, dir = 0;
+  if (msg.size() >= 4) memcpy(&routing, msg.data(), 4);
+  switch (routing) {
+    case brm_frontend_to_router: dir = 5; break;
+    case brm_router_to_all_backends: dir = 6; break;
+    case brm_backend_to_all_routers: dir = 7; break;
+    case brm_router_to_all_frontends: dir = 8; break;
+    default: break;  // within the node
+  }
+  if (dir && fct_decr_link_credits) fct_decr_link_credits(f, list.data(), dir, static_cast<uint32_t>(msg.size()));
 }
 
 bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8] & (1u << (evtnum % 8))) != 0; }
@@ -70,6 +118,7 @@ bool Subscribed(const uint8_t* bits, uint32_t evtnum) { return (bits[evtnum / 8]
 // to the event and whose names match the recipient specification.
 std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t kind, const brm_msg_t& m) {
   std::vector<ncf_ndb_t*> out;
+  ++f->fdb_cn_rsc_getevtdst_calls;
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return out;
   const std::vector<ncf_ndb_t*> reachable = Nodes(f, kind == 2 ? NCF_LD_ABR : NCF_LD_AFR);
@@ -93,6 +142,7 @@ std::vector<ncf_ndb_t*> EventDestinations(ncf_fdb_t* f, uint32_t kind, const brm
     }
     if (match) out.push_back(e->ems_ndbe);
   }
+  f->fdb_cn_rsc_getevtdst_success += static_cast<uint32_t>(out.size());
   return out;
 }
 
@@ -108,6 +158,7 @@ void CreateChannelEvent(ncf_fdb_t* f, uint32_t channel, uint32_t ipchdl, const b
 // Hands the event to every local channel of the kind the routing names
 // that subscribed to it and whose name matches.
 void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
+  ++f->fdb_cn_rsc_getevtrcv_calls;
   rsc_fad_t* d = rsc_get_fad_or_null(f);
   if (!d) return;
   const bool to_servers = m.routing == brm_router_to_all_backends || m.routing == brm_backend_to_backend;
@@ -118,6 +169,7 @@ void DeliverBroadcast(const brm_msg_t& m, ncf_fdb_t* f) {
     const uint8_t* bits = m.message_type == 5 ? dp->dpb_qbx_evtnum : dp->dpb_user_evtnum;
     if (!Subscribed(bits, m.event_number) || !brm_recipient_matches(m.recip_spec, dp->dpb_evtnam)) continue;
     CreateChannelEvent(f, dp->dpb_chan, dp->dpb_mhqid, m);
+    ++f->fdb_cn_rsc_getevtrcv_success;
   }
 }
 
@@ -137,6 +189,17 @@ void RouteBroadcast(const std::vector<uint8_t>& raw, const brm_msg_t& m, ncf_fdb
 
 qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* from, ncf_fdb_t* f, uintptr_t) {
   brm_msg_t m;
+  std::vector<uint8_t> current;
+  if (f && IsOlder(from)) {
+    // An older node's form is read into the current one first.
+    if (!brm_from_v2(msg, len, &current)) {
+      ERR_TRACE(kSbs, "brm_query_handler?malformed older broadcast of %u bytes from %s dropped", len,
+                from->ndb_name.c_str());
+      return QBX_STS_OK;
+    }
+    msg = current.data();
+    len = static_cast<uint32_t>(current.size());
+  }
   if (!f || !brm_decode_message(msg, len, &m)) {
     ERR_TRACE(kSbs, "brm_query_handler?malformed broadcast of %u bytes from %s dropped", len,
               from && from != NCF_NDB_SELF ? from->ndb_name.c_str() : "-");
@@ -146,6 +209,7 @@ qbx_status_t QueryHandler(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb_t* fro
     const auto* p = static_cast<const uint8_t*>(msg);
     RouteBroadcast(std::vector<uint8_t>(p, p + len), m, f);
   } else {
+    ++f->fdb_cn_bm_ncf_events_delivered;
     DeliverBroadcast(m, f);
   }
   return QBX_STS_OK;
@@ -173,6 +237,7 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
     ERR_TRACE(kSbs, "brm_create_event?no route from role %d to role %d", source, target);
     return;
   }
+  ++f->fdb_cn_bm_ncf_events_rcvd;
   const std::vector<ncf_ndb_t*> nodes = Nodes(f, selector);
   if (nodes.empty()) {
     ERR_TRACE(kSbs, "BRM_CREATE_EVENT - GAL failed src=%d, targ=%d, fac=%s", source, target, f->fdb_f_name);
@@ -181,14 +246,17 @@ void brm_create_event(ncf_fdb_t* f, int source, int target, uint32_t event_numbe
   Query(nodes, brm_build_message(routing, event_number, recip_spec, message_type, msgfmt, data, len), f);
 }
 
-// A user event from an application channel (request codes 6 and 15).
-void brm_evt_dispatch(bool client, uint32_t fac_id, uint8_t evtnum, const std::string& rcpnam, const std::string& fmt,
-                      const std::vector<uint8_t>& data) {
+// A user event from an application channel (request codes 6 and 15). A
+// server serving a key range as its secondary shadow broadcasts nothing:
+// the primary's server broadcasts the same.
+void brm_evt_dispatch(bool client, uint32_t fac_id, uint32_t ipchdl, uint32_t channel, uint8_t evtnum,
+                      const std::string& rcpnam, const std::string& fmt, const std::vector<uint8_t>& data) {
   ncf_fdb_t* f = ncf_handle_to_fdb(fac_id);
   if (!f) {
     ERR_TRACE(kSbs, "brm_evt_dispatch?broadcast for unknown facility %u dropped", fac_id);
     return;
   }
+  if (!client && crm_sr_is_shd_sec && crm_sr_is_shd_sec(ipchdl, channel)) return;
   brm_create_event(f, client ? BRM_FRONTEND_NODE : BRM_BACKEND_NODE, client ? BRM_BACKEND_NODE : BRM_FRONTEND_NODE,
                    evtnum, rcpnam.c_str(), fmt.c_str(), data.data(), static_cast<uint32_t>(data.size()), 6);
 }

@@ -59,3 +59,60 @@ bool brm_decode_message(const void* msg, size_t len, brm_msg_t* out) {
 bool brm_recipient_matches(const std::string& pattern, const std::string& name) {
   return utl_str_match_wild(name.c_str(), pattern.c_str()) != 0;
 }
+
+namespace {
+
+constexpr size_t kV2NameField = 32;
+
+uint8_t V2Type(uint32_t routing) {
+  switch (routing) {
+    case brm_backend_to_backend:
+    case brm_backend_to_all_routers: return 1;
+    case brm_router_to_all_backends: return 3;
+    case brm_router_to_all_frontends: return 2;
+    default: return 0;  // from a frontend
+  }
+}
+
+}  // namespace
+
+bool brm_to_v2(const brm_msg_t& m, std::vector<uint8_t>* out) {
+  out->assign(BRM_V2_HDR_LEN + m.user_len, 0);
+  uint8_t* p = out->data();
+  p[0] = V2Type(m.routing);
+  if (m.event_number < 128) p[1 + m.event_number / 8] = static_cast<uint8_t>(1u << (m.event_number % 8));
+  const uint32_t sts = 1;
+  memcpy(p + 20, &sts, 4);
+  const std::string name = m.recip_spec == "*" ? std::string() : m.recip_spec.substr(0, kV2NameField);
+  const uint32_t name_len = static_cast<uint32_t>(name.size());
+  memcpy(p + 24, &name_len, 4);
+  memcpy(p + 28, name.data(), name.size());
+  memcpy(p + 60, &m.user_len, 4);
+  if (m.user_len) memcpy(p + BRM_V2_HDR_LEN, m.user_data, m.user_len);
+  return m.event_number < 128;
+}
+
+bool brm_from_v2(const void* msg, size_t len, std::vector<uint8_t>* out) {
+  const auto* p = static_cast<const uint8_t*>(msg);
+  if (!p || len < BRM_V2_HDR_LEN) return false;
+  static const uint32_t kRouting[] = {brm_frontend_to_router, brm_backend_to_all_routers, brm_router_to_all_backends,
+                                      brm_router_to_all_frontends};
+  if (p[0] > 3) return false;
+  int event = -1;
+  for (int i = 0; i < 128 && event < 0; ++i)
+    if (p[1 + i / 8] & (1u << (i % 8))) event = i;
+  if (event < 0) return false;
+  uint32_t name_len, data_len;
+  memcpy(&name_len, p + 24, 4);
+  memcpy(&data_len, p + 60, 4);
+  if (name_len > kV2NameField - 1 || data_len > len - BRM_V2_HDR_LEN) return false;
+  std::string name(reinterpret_cast<const char*>(p + 28), name_len);
+  if (name.find('\0') != std::string::npos) return false;
+  if (name.empty()) name = "*";
+  const uint16_t type = event >= 96 && event <= 113 ? 5 : 6;
+  // No format text travels in the older form: the data gets an empty one.
+  *out = brm_build_message(kRouting[p[0]], static_cast<uint32_t>(event), name.c_str(), type, "",
+                           p + BRM_V2_HDR_LEN, data_len);
+  if (data_len == 0) out->insert(out->end(), 4, 0);
+  return true;
+}

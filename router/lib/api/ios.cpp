@@ -38,7 +38,64 @@ constexpr uint32_t kMaxBuf = 64000;
 constexpr uint8_t kEvtUser = 252, kEvtQbx = 253, kEvtEnd = 255;
 constexpr uint32_t kDclShutdown = 0x1, kDclRequester = 0x2, kEnqBroadcast = 0x1;
 
+// --- Counters ----------------------------------------------------------------
+
+// The engine's private counters; the counts go to the process's counter
+// block as well.
+struct IosCounters {
+  char ios_tag[16] = "QBX IOS cntrs";
+  uint32_t ios_cn_cr_ccb = 0, ios_cn_dl_ccb = 0, ios_cn_cr_trcb = 0, ios_cn_dl_trcb = 0, ios_cn_cr_txcb = 0,
+           ios_cn_dl_txcb = 0, ios_cn_call_wakeup = 0, ios_cn_recv_msg = 0, ios_cn_cr_msg = 0, ios_cn_prc_msg = 0,
+           ios_cn_dl_msg = 0, ios_cn_call_sync = 0, ios_cn_call_sync_done = 0, ios_cn_call_pm = 0,
+           ios_cn_call_pm_done = 0, ios_cn_messages = 0, ios_cn_messages_max = 0;
+};
+
+IosCounters& PrivateCounters() {
+  static IosCounters counters;
+  return counters;
+}
+
+#define IOS_COUNT(name)                                                        \
+  do {                                                                         \
+    ++PrivateCounters().name;                                                  \
+    if (own_process_counters_ptr) ++own_process_counters_ptr->name;            \
+  } while (0)
+
+// Counts the making and deleting of a block; a copy of a block (taken to
+// complete it after its lock is let go) counts neither.
+enum BlockKind { kCcbBlock, kTrcbBlock, kTxcbBlock, kMsgBlock };
+template <BlockKind K>
+struct BlockTally {
+  static void Made() {
+    if constexpr (K == kCcbBlock) IOS_COUNT(ios_cn_cr_ccb);
+    if constexpr (K == kTrcbBlock) IOS_COUNT(ios_cn_cr_trcb);
+    if constexpr (K == kTxcbBlock) IOS_COUNT(ios_cn_cr_txcb);
+    if constexpr (K == kMsgBlock) {
+      IOS_COUNT(ios_cn_cr_msg);
+      IosCounters& c = PrivateCounters();
+      if (++c.ios_cn_messages > c.ios_cn_messages_max) c.ios_cn_messages_max = c.ios_cn_messages;
+    }
+  }
+  static void Deleted() {
+    if constexpr (K == kCcbBlock) IOS_COUNT(ios_cn_dl_ccb);
+    if constexpr (K == kTrcbBlock) IOS_COUNT(ios_cn_dl_trcb);
+    if constexpr (K == kTxcbBlock) IOS_COUNT(ios_cn_dl_txcb);
+    if constexpr (K == kMsgBlock) {
+      IOS_COUNT(ios_cn_dl_msg);
+      --PrivateCounters().ios_cn_messages;
+    }
+  }
+  BlockTally() { Made(); }
+  BlockTally(const BlockTally&) : copy(true) {}
+  BlockTally& operator=(const BlockTally&) { return *this; }
+  ~BlockTally() {
+    if (!copy) Deleted();
+  }
+  bool copy = false;
+};
+
 struct Txcb {
+  BlockTally<kTxcbBlock> tally;
   int tx_state = kTxActive;
   qbx_tid_t tid{};
   int32_t status = 0;
@@ -46,6 +103,7 @@ struct Txcb {
 };
 
 struct Trcb {
+  BlockTally<kTrcbBlock> tally;
   uint8_t* efn = nullptr;
   int srtp = 0;
   uint32_t astprm = 0;
@@ -57,15 +115,21 @@ struct Trcb {
 };
 
 struct Msg {
+  BlockTally<kMsgBlock> tally;
   std::vector<uint8_t> data;
   api_msgsb_t sb{};
   bool in_prog = false;
 };
 
 struct Ccb {
+  BlockTally<kCcbBlock> tally;
   int ch_state = kChDeclaring;
   uint32_t chid = 0;
   ios_evtast_t evtast = nullptr;
+  // Event delivery by window message (the Basic-callable declaration).
+  uint32_t evt_hwhnd = 0;
+  void* evtbuffer = nullptr;
+  uint32_t evtbuflen = 0;
   uint32_t chan_flags = 0;
   Txcb* cur_txn = nullptr;
   char facnam[64] = {};
@@ -118,6 +182,8 @@ void DeliverCompletion(uint8_t* efn, ios_ast_t astadr, uint32_t astprm) {
     astadr(astprm);
   } else if (where != 0) {
     // A window handle: this platform has no window to post to.
+    IOS_COUNT(ios_cn_call_pm);
+    if (own_process_counters_ptr) ++own_process_counters_ptr->ios_cn_pmfail;
     ERR_TRACE(kSbs, "Posting Message to window failed %d", static_cast<int>(where));
   }
 }
@@ -384,6 +450,7 @@ void CleanupChannel(Ccb* c) {
 
 void ProcessMessage(Ccb* c, Msg* m) {
   if (m->in_prog) return;
+  IOS_COUNT(ios_cn_prc_msg);
   switch (m->sb.msgtype) {
     case kMtMsg1: case kMtMsg1Uncertain:
       if (c->ch_state == kChIdle) {
@@ -454,6 +521,7 @@ void RouterLost(qbx_status_t status) {
 // they answer.
 void Wakeup() {
   std::lock_guard<std::recursive_mutex> guard(IosLock());
+  IOS_COUNT(ios_cn_call_wakeup);
   if (g_ios.rcvbuf.empty()) g_ios.rcvbuf.resize(kMaxBuf);
   for (;;) {
     std::vector<uint32_t> list;
@@ -470,6 +538,7 @@ void Wakeup() {
       break;
     }
     if (sts != QBX_STS_OK && sts != QBX_STS_TRUNCATED) break;
+    IOS_COUNT(ios_cn_recv_msg);
     Ccb* c = FindCcb(channel);
     if (!c) continue;
     c->msgs.push_back(std::make_unique<Msg>());
@@ -498,14 +567,23 @@ void Initialise() {
   if (g_ios.declared) return;
   qbx_set_wakeup(QbxWakeup);
   g_ios.declared = true;
+  ios_init_ddc_data();
 }
 
 // The wait of the w forms: the flag and the status word both set.
 void Synch(const uint8_t* efn, const ios_txsb_t* txsb) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(IosLock());
+    IOS_COUNT(ios_cn_call_sync);
+  }
   for (;;) {
     const bool flag = !efn || __atomic_load_n(efn, __ATOMIC_ACQUIRE) != 0;
     const bool status = !txsb || __atomic_load_n(&txsb->status, __ATOMIC_ACQUIRE) != 0;
-    if (flag && status) return;
+    if (flag && status) {
+      std::lock_guard<std::recursive_mutex> guard(IosLock());
+      IOS_COUNT(ios_cn_call_sync_done);
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -896,4 +974,134 @@ QBX_EXPORT const char* qbx_error_text(qbx_status_t status) {
   return qbx_error_text_v3(status);
 }
 
+// --- Basic-callable forms ----------------------------------------------------------
+// As the calls above, with the access as a text, the event mask as four
+// 32-bit words (user events 0-31 and 32-63, router events 0-31 and 32-63,
+// passed on as a form-2 mask of 16 bytes) and 32-bit buffer lengths.
+
+namespace {
+
+ios_evtmsk_t VbMask(const qbxvb_evtmsk_t* vb) {
+  ios_evtmsk_t m{};
+  m.form2.len = sizeof *vb;
+  m.form2.evtadr = vb;
+  return m;
+}
+
+}  // namespace
+
+QBX_EXPORT uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                     uint32_t astprm, const char* facility_name, const char* access,
+                                     uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
+                                     const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  const ios_access_t acc = {static_cast<uint16_t>(access ? strnlen(access, 0xFFFF) : 0), 0, access};
+  const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
+  const uint32_t result = qbx_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access ? &acc : nullptr,
+                                         nullptr, nullptr, vb_evtmsk ? &mask : nullptr, nullptr, event_name);
+  if (result == IOS_CC_NORMAL && ch && !(flags & kDclShutdown)) {
+    if (Ccb* c = FindCcb(*ch)) {
+      c->evt_hwhnd = evt_hwhnd & 0xFFFFu;
+      c->evtbuffer = evtbuffer;
+      c->evtbuflen = evtbuflen;
+    }
+  }
+  return result;
+}
+
+QBX_EXPORT uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                      uint32_t astprm, const char* facility_name, const char* access,
+                                      uint32_t evt_hwhnd, void* evtbuffer, uint32_t evtbuflen,
+                                      const qbxvb_evtmsk_t* vb_evtmsk, const char* event_name) {
+  const uint32_t result = qbxvb_dcl_tx_prc(efn, ch, flags, txsb, astadr, astprm, facility_name, access, evt_hwhnd,
+                                           evtbuffer, evtbuflen, vb_evtmsk, event_name);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                 uint32_t astprm, const void* bufadr, uint32_t buflen,
+                                 const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+  // Checked before it narrows to the older call's 16 bits.
+  if (bufadr && buflen > kMaxBuf) return IOS_CC_INVBUFLEN;
+  const ios_evtmsk_t mask = vb_evtmsk ? VbMask(vb_evtmsk) : ios_evtmsk_t{};
+  return qbx_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, static_cast<uint16_t>(buflen),
+                    vb_evtmsk ? &mask : nullptr, evtsts, evtnam);
+}
+
+QBX_EXPORT uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                  uint32_t astprm, const void* bufadr, uint32_t buflen,
+                                  const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts, const char* evtnam) {
+  return qbxvb_enq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen, vb_evtmsk, evtsts, evtnam);
+}
+
+QBX_EXPORT uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                 uint32_t astprm, void* bufadr, uint32_t buflen) {
+  // A buffer beyond 16 bits is used up to the largest message.
+  return qbx_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr,
+                    static_cast<uint16_t>(std::min<uint32_t>(buflen, kMaxBuf)));
+}
+
+QBX_EXPORT uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                  uint32_t astprm, void* bufadr, uint32_t buflen) {
+  const uint32_t result = qbxvb_deq_tx(efn, ch, flags, txsb, astadr, astprm, bufadr, buflen);
+  if (result == IOS_CC_NORMAL) Synch(efn, txsb);
+  return result;
+}
+
+QBX_EXPORT uint32_t qbxvb_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                    uint32_t astprm) {
+  return qbx_commit_tx(efn, ch, flags, txsb, astadr, astprm);
+}
+
+QBX_EXPORT uint32_t qbxvb_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                     uint32_t astprm) {
+  return qbx_commit_txw(efn, ch, flags, txsb, astadr, astprm);
+}
+
+QBX_EXPORT uint32_t qbxvb_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                   uint32_t astprm, uint32_t rsnsts) {
+  return qbx_abort_tx(efn, ch, flags, txsb, astadr, astprm, rsnsts);
+}
+
+QBX_EXPORT uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                                    uint32_t astprm, uint32_t rsnsts) {
+  return qbx_abort_txw(efn, ch, flags, txsb, astadr, astprm, rsnsts);
+}
+
+QBX_EXPORT uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout) {
+  (void)flags;
+  return StartTxV2(channel, txsb, timeout);
+}
+
+QBX_EXPORT uint32_t qbxvb_error_text(uint32_t err_sts, char* astr) {
+  if (!astr) return 1;
+  const char* text = ios_error_text(err_sts);
+  const size_t n = strnlen(text, QBXVB_TEXT_LEN - 1);
+  memcpy(astr, text, n);
+  astr[n] = '\0';
+  return 1;
+}
+
 }  // extern "C"
+
+extern "C" void ios_init_ddc_data(void) {
+  static const api_record_type_t types[] = {
+      {"ios_txcb_t", 2701, sizeof(ios_txcb_t), "%SLtx_state%7ULtid%SLtx_sts_data_status%ULtx_sts_data_reason"},
+      {"ios_trcb_t", 2702, sizeof(ios_trcb_t),
+       "%O(void)*efn%ULsrtp%ULastprm%ULrsnsts%ULnumseg%O(void)*access%O(void)*bufadr%ULbuflen%O(void)*dtxid"
+       "%ULdcl_flags%O(void)*p_keyseg%O(void)*astadr%O(void)*evtast%O(void)*evtmsk%O(void)*txsb%ULwhnd"
+       "%ULenq_flags%O(ios_txcb_t)*txcb"},
+      {"ios_ccb_t", 2703, sizeof(ios_ccb_t),
+       "%ULrel_chid%SLch_state%ULchid%O(void)*p_keyseg%O(void)*p_access%O(void)*evtmsk%O(void)*evtast"
+       "%ULevt_hwhnd%O(void)*evtbuffer%ULevtbuflen%ULchan_flags%O(ios_txcb_t)*cur_txn%64Cfacnam"},
+      {"ios_msg_t", 2704, sizeof(ios_msg_t), "%O(void)*pmsg%11ULmsgsb%ULmsg_flag"},
+  };
+  api_define_record_types(types, sizeof types / sizeof types[0]);
+}
+
+extern "C" void ios_get_private_counters(ios_prv_cntr_t* out) {
+  std::lock_guard<std::recursive_mutex> guard(IosLock());
+  static_assert(sizeof(IosCounters) == sizeof(ios_prv_cntr_t), "counter layout");
+  memcpy(out, &PrivateCounters(), sizeof *out);
+}

@@ -92,6 +92,97 @@ int ios_declared(void);
 const char* ios_error_text(uint32_t code);
 
 #ifdef __cplusplus
+// The event mask of the Basic-callable forms.
+typedef struct qbxvb_evtmsk_t {
+  uint32_t usr_evt_00_31, usr_evt_32_63, qbx_evt_00_31, qbx_evt_32_63;
+} qbxvb_evtmsk_t;
+// The text buffer of qbxvb_error_text.
+#define QBXVB_TEXT_LEN 256u
+
+uint32_t qbxvb_dcl_tx_prc(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                          uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_hwhnd,
+                          void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_t* vb_evtmsk,
+                          const char* event_name);
+uint32_t qbxvb_dcl_tx_prcw(uint8_t* efn, uint16_t* ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                           uint32_t astprm, const char* facility_name, const char* access, uint32_t evt_hwhnd,
+                           void* evtbuffer, uint32_t evtbuflen, const qbxvb_evtmsk_t* vb_evtmsk,
+                           const char* event_name);
+uint32_t qbxvb_enq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                      const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts,
+                      const char* evtnam);
+uint32_t qbxvb_enq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                       const void* bufadr, uint32_t buflen, const qbxvb_evtmsk_t* vb_evtmsk, uint32_t evtsts,
+                       const char* evtnam);
+uint32_t qbxvb_deq_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                      void* bufadr, uint32_t buflen);
+uint32_t qbxvb_deq_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr, uint32_t astprm,
+                       void* bufadr, uint32_t buflen);
+uint32_t qbxvb_commit_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                         uint32_t astprm);
+uint32_t qbxvb_commit_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                          uint32_t astprm);
+uint32_t qbxvb_abort_tx(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                        uint32_t astprm, uint32_t rsnsts);
+uint32_t qbxvb_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* txsb, ios_ast_t astadr,
+                         uint32_t astprm, uint32_t rsnsts);
+uint32_t qbxvb_start_tx(uint32_t channel, uint32_t flags, ios_txsb_t* txsb, const char* timeout);
+uint32_t qbxvb_error_text(uint32_t err_sts, char* astr);
+
+// The engine's blocks as the type registry knows them (2701 to 2704).
+typedef struct ios_txcb_t {
+  int32_t tx_state;
+  uint32_t tid[7];
+  int32_t tx_sts_data_status;
+  uint32_t tx_sts_data_reason;
+} ios_txcb_t;
+typedef struct ios_trcb_t {
+  void* efn;
+  uint32_t srtp, astprm, rsnsts, numseg;
+  void* access;
+  void* bufadr;
+  uint32_t buflen;
+  void* dtxid;
+  uint32_t dcl_flags;
+  void* p_keyseg;
+  void* astadr;
+  void* evtast;
+  void* evtmsk;
+  void* txsb;
+  uint32_t whnd, enq_flags;
+  ios_txcb_t* txcb;
+} ios_trcb_t;
+typedef struct ios_ccb_t {
+  uint32_t rel_chid;
+  int32_t ch_state;
+  uint32_t chid;
+  void* p_keyseg;
+  void* p_access;
+  void* evtmsk;
+  void* evtast;
+  uint32_t evt_hwhnd;
+  void* evtbuffer;
+  uint32_t evtbuflen;
+  uint32_t chan_flags;
+  ios_txcb_t* cur_txn;
+  char facnam[64];
+} ios_ccb_t;
+typedef struct ios_msg_t {
+  void* pmsg;
+  uint32_t msgsb[11];
+  uint32_t msg_flag;
+} ios_msg_t;
+// Registers the four block types (at the first declaration).
+void ios_init_ddc_data(void);
+
+// The engine's private counters: the tag "QBX IOS cntrs", then the counts.
+typedef struct ios_prv_cntr_t {
+  char ios_tag[16];
+  uint32_t ios_cn_cr_ccb, ios_cn_dl_ccb, ios_cn_cr_trcb, ios_cn_dl_trcb, ios_cn_cr_txcb, ios_cn_dl_txcb,
+      ios_cn_call_wakeup, ios_cn_recv_msg, ios_cn_cr_msg, ios_cn_prc_msg, ios_cn_dl_msg, ios_cn_call_sync,
+      ios_cn_call_sync_done, ios_cn_call_pm, ios_cn_call_pm_done, ios_cn_messages, ios_cn_messages_max;
+} ios_prv_cntr_t;
+void ios_get_private_counters(ios_prv_cntr_t* out);
+
 }  // extern "C"
 static_assert(sizeof(ios_txsb_t) == 16, "status block");
 #endif

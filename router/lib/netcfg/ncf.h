@@ -191,6 +191,41 @@ struct ncf_fdb_t {
            fdb_cn_ncf_be_tr_loss = 0, fdb_cn_ncf_be_tr_gain = 0, fdb_cn_ncf_fqm_tr_loss = 0;
   uint32_t fdb_cn_ncf_fe_state = 0, fdb_cn_ncf_fe_in_prog = 0, fdb_cn_ncf_fe_rjct_sts = 0, fdb_cn_ncf_fe_searches = 0,
            fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
+  // Flow-control counters per direction group, and of the facility's link
+  // blocks and queued credit requests.
+  uint32_t fdb_cn_fct_fe_to_tr_credit_used = 0, fdb_cn_fct_fe_to_tr_credit_rcvd = 0;
+  int32_t fdb_cn_fct_fe_to_tr_credit_avl = 0;
+  uint32_t fdb_cn_fct_fe_to_tr_wait_secs = 0, fdb_cn_fct_fe_to_tr_reqs_sent = 0, fdb_cn_fct_fe_to_tr_grants_sent = 0,
+           fdb_cn_fct_fe_to_tr_reqs_rcvd = 0, fdb_cn_fct_fe_to_tr_grants_rcvd = 0;
+  uint32_t fdb_cn_fct_tr_to_fe_credit_used = 0, fdb_cn_fct_tr_to_fe_credit_rcvd = 0;
+  int32_t fdb_cn_fct_tr_to_fe_credit_avl = 0;
+  uint32_t fdb_cn_fct_tr_to_fe_wait_secs = 0, fdb_cn_fct_tr_to_fe_reqs_sent = 0, fdb_cn_fct_tr_to_fe_grants_sent = 0,
+           fdb_cn_fct_tr_to_fe_reqs_rcvd = 0, fdb_cn_fct_tr_to_fe_grants_rcvd = 0;
+  uint32_t fdb_cn_fct_be_to_tr_credit_used = 0, fdb_cn_fct_be_to_tr_credit_rcvd = 0;
+  int32_t fdb_cn_fct_be_to_tr_credit_avl = 0;
+  uint32_t fdb_cn_fct_be_to_tr_wait_secs = 0, fdb_cn_fct_be_to_tr_reqs_sent = 0, fdb_cn_fct_be_to_tr_grants_sent = 0,
+           fdb_cn_fct_be_to_tr_reqs_rcvd = 0, fdb_cn_fct_be_to_tr_grants_rcvd = 0;
+  uint32_t fdb_cn_fct_tr_to_be_credit_used = 0, fdb_cn_fct_tr_to_be_credit_rcvd = 0;
+  int32_t fdb_cn_fct_tr_to_be_credit_avl = 0;
+  uint32_t fdb_cn_fct_tr_to_be_wait_secs = 0, fdb_cn_fct_tr_to_be_reqs_sent = 0, fdb_cn_fct_tr_to_be_grants_sent = 0,
+           fdb_cn_fct_tr_to_be_reqs_rcvd = 0, fdb_cn_fct_tr_to_be_grants_rcvd = 0;
+  uint32_t fdb_cn_fct_brd_to_tr_credit_used = 0, fdb_cn_fct_brd_to_tr_credit_rcvd = 0;
+  int32_t fdb_cn_fct_brd_to_tr_credit_avl = 0;
+  uint32_t fdb_cn_fct_brd_to_tr_wait_secs = 0, fdb_cn_fct_brd_to_tr_reqs_sent = 0, fdb_cn_fct_brd_to_tr_grants_sent = 0,
+           fdb_cn_fct_brd_to_tr_reqs_rcvd = 0, fdb_cn_fct_brd_to_tr_grants_rcvd = 0;
+  uint32_t fdb_cn_fct_brd_to_be_credit_used = 0, fdb_cn_fct_brd_to_be_credit_rcvd = 0;
+  int32_t fdb_cn_fct_brd_to_be_credit_avl = 0;
+  uint32_t fdb_cn_fct_brd_to_be_wait_secs = 0, fdb_cn_fct_brd_to_be_reqs_sent = 0, fdb_cn_fct_brd_to_be_grants_sent = 0,
+           fdb_cn_fct_brd_to_be_reqs_rcvd = 0, fdb_cn_fct_brd_to_be_grants_rcvd = 0;
+  uint32_t fdb_cn_fct_nr_fac_link_blocks = 0, fdb_cn_fct_nr_crd_req_q_entries = 0;
+  uint32_t fdb_cn_fct_min_brd_out_rate = 0;
+  // Broadcast routing: calls of the destination and receiver look-ups and
+  // the nodes and channels they found.
+  uint32_t fdb_cn_rsc_getevtdst_calls = 0, fdb_cn_rsc_getevtdst_success = 0, fdb_cn_rsc_getevtrcv_calls = 0,
+           fdb_cn_rsc_getevtrcv_success = 0;
+  // Broadcasts: events made on this node, and messages received for
+  // delivery to its channels.
+  uint32_t fdb_cn_bm_ncf_events_rcvd = 0, fdb_cn_bm_ncf_events_delivered = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
   // Requests parked on the facility's retry timer (fdb_tid).
@@ -274,6 +309,9 @@ struct ncf_ndb_t {
   int32_t ndb_cn_ncf_removes = 0;
   int32_t ndb_cn_ncf_connect_state = ncf_no_connection, ndb_cn_ncf_connect_state_mon = 0;
   uint32_t ndb_cn_count_links = 0;
+  uint32_t ndb_cn_fct_credit_used = 0, ndb_cn_fct_credit_rcvd = 0, ndb_cn_fct_credit_wait_secs = 0,
+           ndb_cn_fct_credit_reqs_rcvd = 0, ndb_cn_fct_credit_grants_rcvd = 0, ndb_cn_fct_credit_reqs_sent = 0,
+           ndb_cn_fct_credit_grants_sent = 0;
   uint32_t ndb_arch = ncf_arch_unknown;
   int32_t ndb_arch_mon = ncf_arch_unknown;
   knl_net_full_id_t ndb_store_only = {};

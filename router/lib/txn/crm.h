@@ -574,6 +574,9 @@ class crm_backend {
                   bool opened = true);
   void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
+  // Whether a server channel serves a key range this backend holds as a
+  // shadow (recovering as shadow, or the secondary of an active range).
+  bool server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel);
   // A server channel closed (channel 0: the server process ended): its
   // transactions that have not voted abort; those that have wait for the
   // router's outcome without it.

@@ -83,6 +83,15 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
   return nullptr;
 }
 
+bool crm_backend::server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel) {
+  for (auto& k : krbs_) {
+    if (k->kr_state != crm_krs_shd_rec && k->kr_state != crm_krs_sec_act) continue;
+    for (auto& s : k->servers)
+      if (s->mh_q_id == ipchdl && s->ch_id == channel) return true;
+  }
+  return false;
+}
+
 void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                              uint32_t flags, bool opened) {
   crm_kr_block* k = krb_for(fac, kr_id);

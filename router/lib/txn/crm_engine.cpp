@@ -21,6 +21,10 @@
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm_engine.h"
 
+// Flow control, where the engine is linked with it.
+extern "C" void fct_decr_link_credits(ncf_fdb_t* fdbptr, ncf_ndb_t* const* prt_lst, uint32_t msg_dir,
+                                      uint32_t msg_len) __attribute__((weak));
+
 namespace {
 
 constexpr int kSbs = env_sbs_crm;
@@ -311,6 +315,10 @@ extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, 
 
 extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend.server_opened(ipchdl, channel); }
 
+extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) {
+  return g_backend.server_is_shadow_secondary(ipchdl, channel) ? 1 : 0;
+}
+
 crm_router& crm_the_router() { return g_router; }
 
 uint32_t crm_sender_role(uint8_t code) {
@@ -330,6 +338,17 @@ uint32_t crm_sender_role(uint8_t code) {
   }
 }
 
+// The flow-control direction of a message: from the role that sends it to
+// the role that receives it.
+uint32_t crm_flow_direction(uint8_t code) {
+  switch (crm_sender_role(code)) {
+    case NCF_LD_ARF: return 2;  // router to frontend
+    case NCF_LD_AFR: return 1;  // frontend to router
+    case NCF_LD_ABR: return 4;  // backend to router
+    default: return 3;          // router to backend
+  }
+}
+
 void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb_t* const* participants) {
   const auto* h = static_cast<const crm_msg_hdr_t*>(msg);
   if (!participants || !participants[0]) {
@@ -342,6 +361,9 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
     return;
   }
   qrm_query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, participants, msg, msglen, nullptr, fac);
+  // The message is charged to the flow-control credit of its links.
+  if (fct_decr_link_credits && h->code != crm_test_query)
+    fct_decr_link_credits(fac, participants, crm_flow_direction(h->code), msglen);
 }
 
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,

@@ -51,6 +51,14 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     return jnl_open_journal(nullptr, kSbs, 1, &channel_, kEvFlushDone);
   }
   bool is_open() override { return channel_ != 0; }
+  // The larger of the journal's maximum and total sizes less the bytes in
+  // use; 0 when it is not open or its usage cannot be read.
+  uint32_t FreeBytes() {
+    uint32_t max = 0, total = 0, used = 0;
+    if (!channel_ || jnl_get_usage(channel_, &max, &total, &used) != QBX_STS_OK) return 0;
+    const uint32_t size = max > total ? max : total;
+    return size > used ? size - used : 0;
+  }
   qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
                      const std::vector<uint8_t>& data) override {
     if (!channel_) return QBX_STS_OK;
@@ -249,6 +257,13 @@ void crm_jnl_flush_then(std::function<void()> then) {
   if (g_active && g_active->is_open()) g_active->FlushThen(std::move(then));
   else then();
 }
+
+uint32_t crm_available_jnl_bytes(void) {
+  if (!g_active) return 0;
+  return g_active->FreeBytes();
+}
+
+bool crm_jnl_kept(void) { return g_active && g_active->is_open(); }
 
 void crm_close_engine_journal() {
   delete g_active;

@@ -3,6 +3,7 @@
 #include <qbx.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -104,8 +105,86 @@ static int Hold(const char* facility, const char* go) {
   return 0;
 }
 
+/* Sends `count` messages of `size` bytes (keyed 42) in one transaction as
+ * fast as the calls let it, telling each one sent; then accepts, waits for
+ * the outcome and (with `go`) until the file `go` exists. */
+static int Credit(const char* facility, int count, int size, const char* go) {
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_CLIENT, facility, NULL, NULL, NULL, 0, NULL);
+  printf("pid %X open %s\n", (unsigned)getpid(), qbx_error_text(sts));
+  fflush(stdout);
+  if (sts != QBX_STS_OK) return 1;
+  static char buffer[64000];
+  qbx_msgsb_t sb;
+  uint32_t from = 0;
+  const uint32_t list[] = {channel, 0};
+  do {
+    sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 20000, &sb);
+  } while (sts == QBX_STS_OK && sb.msgtype != qbx_mt_opened && sb.msgtype != qbx_mt_closed);
+  if (sts != QBX_STS_OK || sb.msgtype != qbx_mt_opened) {
+    printf("not opened %s\n", qbx_error_text(sts));
+    return 1;
+  }
+  static char message[64000];
+  const int32_t key = 42;
+  memcpy(message, &key, sizeof key);
+  for (int i = 1; i <= count; ++i) {
+    sts = qbx_send_to_server(channel, 0, message, (uint32_t)size, NULL);
+    printf("sent %d %s\n", i, qbx_error_text(sts));
+    fflush(stdout);
+    if (sts != QBX_STS_OK) return 1;
+  }
+  printf("accept %s\n", qbx_error_text(qbx_accept_tx(channel, 0, 0)));
+  fflush(stdout);
+  for (;;) {
+    sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 60000, &sb);
+    if (sts != QBX_STS_OK) break;
+    if (sb.msgtype == qbx_mt_accepted || sb.msgtype == qbx_mt_rejected) {
+      printf("%s\n", sb.msgtype == qbx_mt_accepted ? "accepted" : "rejected");
+      break;
+    }
+  }
+  fflush(stdout);
+  for (int waited = 0; go && access(go, F_OK) != 0 && waited < 1200; ++waited) usleep(100000);
+  qbx_close_channel(channel, 0);
+  return 0;
+}
+
+/* Prints items of the objects of an information class whose selection item
+ * matches, as "item=value" lines. */
+static int Items(const char* infcla, const char* selitm, const char* selval, const char* items) {
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_request_info(&channel, 0, infcla, selitm, selval, items);
+  if (sts != QBX_STS_OK) {
+    printf("request %s\n", qbx_error_text(sts));
+    return 1;
+  }
+  static char buffer[64000];
+  for (;;) {
+    qbx_msgsb_t sb;
+    uint32_t from = 0;
+    const uint32_t list[] = {channel, 0};
+    sts = qbx_receive_message(&from, 0, list, buffer, sizeof buffer, 20000, &sb);
+    if (sts != QBX_STS_OK || sb.msgtype != qbx_mt_request_info) break;
+    const char* name = items;
+    uint32_t at = 0;
+    while (at < sb.msglen && *name) {
+      const size_t n = strcspn(name, ",");
+      printf("%.*s=%.*s\n", (int)n, name, (int)strnlen(buffer + at, sb.msglen - at), buffer + at);
+      at += (uint32_t)strnlen(buffer + at, sb.msglen - at) + 1;
+      name += n + (name[n] == ',');
+    }
+  }
+  printf("end\n");
+  fflush(stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   uint32_t channel = 0;
+  if (argc > 4 && strcmp(argv[1], "credit") == 0)
+    return Credit(argv[2], atoi(argv[3]), atoi(argv[4]), argc > 5 ? argv[5] : NULL);
+  if (argc > 5 && strcmp(argv[1], "items") == 0) return Items(argv[2], argv[3], argv[4], argv[5]);
   if (argc > 3 && strcmp(argv[1], "hold") == 0) return Hold(argv[2], argv[3]);
   if (argc > 1 && strcmp(argv[1], "flood") == 0) {
     /* Asks for much and stops reading until it is continued. */

@@ -1,5 +1,6 @@
 // The application interface as a client program sees it: the public header,
 // the calls' argument and state errors, and a node without a running engine.
+#include <dlfcn.h>
 #include <qbx.h>
 
 #include <cstddef>
@@ -22,6 +23,17 @@ static_assert(sizeof(qbx_tid_t) == 28);
 static_assert(offsetof(qbx_msgsb_t, usrhdl) == 4);
 static_assert(sizeof(qbx_msgsb_t) == 40 + sizeof(void*));
 static_assert(offsetof(qbx_keyseg_t, ks_offset) == 8);
+
+// The library exports the Basic-callable forms of the older calls beside
+// the others, and nothing of the engine behind them.
+TEST(QbxLibrary, ExportsTheBasicCallableForms) {
+  for (const char* name : {"qbxvb_dcl_tx_prc", "qbxvb_dcl_tx_prcw", "qbxvb_enq_tx", "qbxvb_enq_txw", "qbxvb_deq_tx",
+                           "qbxvb_deq_txw", "qbxvb_commit_tx", "qbxvb_commit_txw", "qbxvb_abort_tx",
+                           "qbxvb_abort_txw", "qbxvb_start_tx", "qbxvb_error_text", "qbx_dcl_tx_prc"})
+    EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
+  for (const char* name : {"ios_error_text", "ios_init_ddc_data", "fct_app_may_send"})
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, name), nullptr) << name;
+}
 
 TEST(QbxHeader, StatusesMatchTheLibrary) {
   const std::map<std::string, int32_t> header = {

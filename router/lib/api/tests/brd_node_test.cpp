@@ -4,6 +4,7 @@
 // not subscribe to the event, or whose name does not match the recipient,
 // get nothing.
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,21 @@ class BrdNodes : public ::testing::Test {
     EXPECT_TRUE(nodes_->WaitFor(p, "ready\n", 60)) << nodes_->Output(p);
     return p;
   }
+  // The facility's broadcast routing counters on a node: destination
+  // look-ups and nodes found, receiver look-ups and channels found.
+  std::vector<long> Routing(char node) {
+    const std::string out = nodes_->RunToEnd(
+        node, {API_PROBE, "items", "fac", "fdb_f_name", "EXAMPLE",
+               "fdb_cn_rsc_getevtdst_calls,fdb_cn_rsc_getevtdst_success,fdb_cn_rsc_getevtrcv_calls,"
+               "fdb_cn_rsc_getevtrcv_success,fdb_cn_bm_ncf_events_rcvd,fdb_cn_bm_ncf_events_delivered"});
+    std::vector<long> v;
+    for (const char* name : {"getevtdst_calls=", "getevtdst_success=", "getevtrcv_calls=", "getevtrcv_success=",
+                             "events_rcvd=", "events_delivered="}) {
+      const size_t at = out.find(name);
+      v.push_back(at == std::string::npos ? -1 : std::stol(out.substr(at + strlen(name))));
+    }
+    return v;
+  }
   std::unique_ptr<TestNodes> nodes_;
   std::unique_ptr<Engines> engines_;
   std::vector<pid_t> started_;
@@ -50,6 +66,8 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
   const pid_t xyz = Listen('a', "client", "XYZ", "7");
   const pid_t other = Listen('a', "client", "ABD", "8");
   if (HasFailure()) return;
+
+  const std::vector<long> fe0 = Routing('a'), tr0 = Routing('b'), be0 = Routing('c');
 
   // From a server on the backend to clients named A*.
   const std::string sent = nodes_->RunToEnd('c', {BRD_PROBE, "send", "EXAMPLE", "server", "7", "A*", "to-clients", "20"},
@@ -69,6 +87,24 @@ TEST_F(BrdNodes, AnEventReachesTheSubscribedChannelsOfTheOtherRoleAndNoOneElse) 
   EXPECT_EQ(nodes_->Output(srv7).find("event"), std::string::npos) << nodes_->Output(srv7);
   EXPECT_EQ(nodes_->Output(abc).find("to-servers"), std::string::npos) << nodes_->Output(abc);
   for (pid_t p : started_) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+
+  // The probes send their events repeatedly. Each time the router looked
+  // up the destinations and found one node, which handed the event to one
+  // channel of its own.
+  const std::vector<long> fe = Routing('a'), tr = Routing('b'), be = Routing('c');
+  const long to_clients = fe[2] - fe0[2], to_servers = be[2] - be0[2];
+  EXPECT_GE(to_clients, 1);
+  EXPECT_GE(to_servers, 1);
+  EXPECT_EQ(fe[3] - fe0[3], to_clients);
+  EXPECT_EQ(be[3] - be0[3], to_servers);
+  EXPECT_EQ(tr[0] - tr0[0], to_clients + to_servers);
+  EXPECT_EQ(tr[1] - tr0[1], to_clients + to_servers);
+  // The events were made on the nodes of the senders and delivered on the
+  // others.
+  EXPECT_EQ(fe[5] - fe0[5], to_clients);
+  EXPECT_EQ(be[5] - be0[5], to_servers);
+  EXPECT_EQ(be[4] - be0[4], to_clients);
+  EXPECT_EQ(fe[4] - fe0[4], to_servers);
 }
 
 // A frontend that loses its router tells its clients that subscribed to

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api.h"
 #include "router/lib/api/brm.h"
+#include "router/lib/kernel/ddc.h"
 
 namespace {
 
@@ -79,6 +81,142 @@ TEST(BroadcastRecipients, MatchByPattern) {
       {"ABC", "ABCD", false}, {"A%C", "ABC", true}, {"A?C", "AXC", true},
   };
   for (const auto& r : rows) EXPECT_EQ(brm_recipient_matches(r.pattern, r.name), r.match) << r.pattern << " " << r.name;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> V2(uint8_t type, int event, const std::string& name, const std::string& data) {
+  std::vector<uint8_t> m(BRM_V2_HDR_LEN + data.size(), 0);
+  m[0] = type;
+  if (event >= 0) m[1 + event / 8] = static_cast<uint8_t>(1u << (event % 8));
+  const uint32_t sts = 1, name_len = static_cast<uint32_t>(name.size()), data_len = static_cast<uint32_t>(data.size());
+  memcpy(m.data() + 20, &sts, 4);
+  memcpy(m.data() + 24, &name_len, 4);
+  memcpy(m.data() + 28, name.data(), name.size());
+  memcpy(m.data() + 60, &data_len, 4);
+  memcpy(m.data() + BRM_V2_HDR_LEN, data.data(), data.size());
+  return m;
+}
+
+TEST(OlderBroadcasts, GoOutWithoutTypeOrFormat) {
+  const struct {
+    uint32_t routing;
+    uint8_t v2_type;
+  } cases[] = {{brm_backend_to_backend, 1},     {brm_backend_to_all_routers, 1}, {brm_router_to_all_backends, 3},
+               {brm_router_to_all_frontends, 2}, {brm_frontend_to_router, 0},     {brm_frontend_to_frontend, 0}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> m = brm_build_message(c.routing, 77, "A*", 6, "%7C", "payload", 7);
+    brm_msg_t in;
+    ASSERT_TRUE(brm_decode_message(m.data(), m.size(), &in));
+    std::vector<uint8_t> v2;
+    ASSERT_TRUE(brm_to_v2(in, &v2));
+    ASSERT_EQ(v2.size(), BRM_V2_HDR_LEN + 7);
+    EXPECT_EQ(v2[0], c.v2_type) << c.routing;
+    EXPECT_EQ(v2[1 + 77 / 8], 1u << (77 % 8));
+    uint32_t name_len, data_len, sts;
+    memcpy(&sts, v2.data() + 20, 4);
+    memcpy(&name_len, v2.data() + 24, 4);
+    memcpy(&data_len, v2.data() + 60, 4);
+    EXPECT_EQ(sts, 1u);
+    EXPECT_EQ(name_len, 2u);
+    EXPECT_EQ(data_len, 7u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v2.data()) + 64, 7), "payload");  // no format
+  }
+  // "*" goes as no name; numbers of 128 and above have no older bit.
+  brm_msg_t all;
+  all.routing = brm_frontend_to_router;
+  all.recip_spec = "*";
+  all.event_number = 130;
+  std::vector<uint8_t> v2;
+  EXPECT_FALSE(brm_to_v2(all, &v2));
+  all.event_number = 3;
+  ASSERT_TRUE(brm_to_v2(all, &v2));
+  uint32_t name_len;
+  memcpy(&name_len, v2.data() + 24, 4);
+  EXPECT_EQ(name_len, 0u);
+}
+
+TEST(OlderBroadcasts, ComeInAsTheCurrentForm) {
+  const struct {
+    uint8_t v2_type;
+    uint32_t routing;
+  } types[] = {{0, brm_frontend_to_router},
+               {1, brm_backend_to_all_routers},
+               {2, brm_router_to_all_backends},
+               {3, brm_router_to_all_frontends}};
+  for (const auto& t : types) {
+    const std::vector<uint8_t> v2 = V2(t.v2_type, 9, "SRV", "data!");
+    std::vector<uint8_t> cur;
+    ASSERT_TRUE(brm_from_v2(v2.data(), v2.size(), &cur));
+    brm_msg_t m;
+    ASSERT_TRUE(brm_decode_message(cur.data(), cur.size(), &m));
+    EXPECT_EQ(m.routing, t.routing);
+    EXPECT_EQ(m.event_number, 9u);
+    EXPECT_EQ(m.message_type, 6);
+    EXPECT_EQ(m.recip_spec, "SRV");
+    EXPECT_EQ(m.msgfmt, "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.user_data), m.user_len), "data!");
+  }
+  // Router events by number; no name is every channel; the lowest bit counts.
+  for (const auto& [event, type] : std::vector<std::pair<int, uint16_t>>{{95, 6}, {96, 5}, {113, 5}, {114, 6}}) {
+    std::vector<uint8_t> v2 = V2(0, event, "", ""), cur;
+    v2[16] |= 0x80;  // event 127 as well
+    ASSERT_TRUE(brm_from_v2(v2.data(), v2.size(), &cur));
+    brm_msg_t m;
+    ASSERT_TRUE(brm_decode_message(cur.data(), cur.size(), &m));
+    EXPECT_EQ(m.event_number, static_cast<uint32_t>(event));
+    EXPECT_EQ(m.message_type, type) << event;
+    EXPECT_EQ(m.recip_spec, "*");
+    EXPECT_EQ(m.user_len, 0u);
+  }
+}
+
+TEST(OlderBroadcasts, ThatDoNotFitWhatWasReceivedAreRefused) {
+  std::vector<uint8_t> out;
+  const std::vector<uint8_t> good = V2(1, 5, "AB", "xyz");
+  ASSERT_TRUE(brm_from_v2(good.data(), good.size(), &out));
+  EXPECT_FALSE(brm_from_v2(good.data(), BRM_V2_HDR_LEN - 1, &out));  // short
+  EXPECT_FALSE(brm_from_v2(good.data(), good.size() - 1, &out));      // data cut
+  EXPECT_FALSE(brm_from_v2(nullptr, 0, &out));
+  std::vector<uint8_t> bad = V2(4, 5, "AB", "");
+  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));  // no such direction
+  bad = V2(1, -1, "AB", "");
+  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));  // no event
+  bad = V2(1, 5, "AB", "");
+  const uint32_t long_name = 32;
+  memcpy(bad.data() + 24, &long_name, 4);
+  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));
+  bad = V2(1, 5, std::string("A\0B", 3), "");
+  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));
+  bad = V2(1, 5, "AB", "");
+  const uint32_t huge = 0xFFFFFFFFu;
+  memcpy(bad.data() + 60, &huge, 4);
+  EXPECT_FALSE(brm_from_v2(bad.data(), bad.size(), &out));
+}
+
+}  // namespace
+
+namespace {
+
+// The message types are known to the type registry with their sizes; the
+// field texts need no pointers, so their lengths are the sizes as well.
+TEST(BroadcastTypes, AreRegisteredAtTheFirstCall) {
+  brm_first_call();
+  const struct {
+    int dtype;
+    const char* name;
+    uint32_t size;
+  } types[] = {{2101, "brm_routing_info_t", 4}, {2102, "brm_v3_message_t", 44}, {2103, "brm_v2_message_t", 64}};
+  for (const auto& t : types) {
+    ASSERT_NE(ddc_dtype_to_dsdef(t.dtype), nullptr) << t.name;
+    EXPECT_STREQ(ddc_typename_from_dtype(t.dtype), t.name);
+    EXPECT_EQ(ddc_dtype_to_size(t.dtype), t.size);
+    uint32_t len = 0;
+    ASSERT_EQ(ddc_examine_dsdef(ddc_dtype_to_dsdef(t.dtype), &len), QBX_STS_OK) << t.name;
+    EXPECT_EQ(len, t.size) << t.name;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api.h"
+#include "router/lib/kernel/ddc.h"
+
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/ios.h"
 #include "router/lib/api/tests/stand_in_engine.h"
@@ -187,6 +190,89 @@ TEST_F(OlderEngine, AnAbortCompletesAtOnceAndTheChannelStartsAgain) {
   EXPECT_EQ(qbx_deq_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, buf, sizeof buf), IOS_CC_CHNOTACTIVE);
   EXPECT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
   EXPECT_EQ(qbx_abort_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, 0), IOS_CC_NORMAL);
+}
+
+// The Basic-callable forms: the access as a text, 32-bit lengths checked
+// before they narrow, and the error text copied into the caller's buffer.
+TEST_F(OlderEngine, TheBasicCallableFormsRunATransaction) {
+  uint16_t vb_ch = 0;
+  const qbxvb_evtmsk_t mask = {0x2, 0, 0, 0};
+  ASSERT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 2, &txsb_, nullptr, 0, "fac", "ACCESS", 0x1234, nullptr, 0, &mask,
+                              "VB"),
+            IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_NORMAL);
+  ASSERT_NE(vb_ch, 0);
+  ASSERT_EQ(qbxvb_start_tx(vb_ch, 0, &txsb_, nullptr), IOS_CC_NORMAL);
+  std::vector<char> big(65536 + 7, 'x');
+  EXPECT_EQ(qbxvb_enq_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0, big.data(), static_cast<uint32_t>(big.size()), nullptr,
+                          0, nullptr),
+            IOS_CC_INVBUFLEN);  // not taken as 7 bytes
+  const std::string text = "reply:basic";
+  ASSERT_EQ(qbxvb_enq_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0, text.data(), static_cast<uint32_t>(text.size()),
+                          nullptr, 0, nullptr),
+            IOS_CC_NORMAL);
+  std::vector<char> buf(100000, 0);
+  ASSERT_EQ(qbxvb_deq_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0, buf.data(), static_cast<uint32_t>(buf.size())),
+            IOS_CC_NORMAL);
+  EXPECT_STREQ(buf.data(), "basic");
+  ASSERT_EQ(qbxvb_commit_txw(&efn_, vb_ch, 0, &txsb_, nullptr, 0), IOS_CC_NORMAL);
+  EXPECT_EQ(txsb_.status, IOS_CC_COMMIT);
+  EXPECT_EQ(qbxvb_dcl_tx_prcw(&efn_, &vb_ch, 1, &txsb_, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr),
+            IOS_CC_NORMAL);
+
+  char out[QBXVB_TEXT_LEN];
+  memset(out, 'z', sizeof out);
+  EXPECT_EQ(qbxvb_error_text(0x12345678, out), 1u);
+  EXPECT_STREQ(out, "Not an QBX error code - no text");
+  EXPECT_EQ(qbxvb_error_text(IOS_CC_INVCHANNEL, out), 1u);
+  EXPECT_STREQ(out, qbx_error_text_v3(QBX_STS_INVCHANNEL));
+  EXPECT_LT(strlen(out), sizeof out);
+}
+
+// The engine counts the blocks it makes and deletes and the wake-ups and
+// waits it runs; its block types are known to the type registry with the
+// sizes of their layouts.
+TEST_F(OlderEngine, CountsItsBlocksAndRegistersTheirTypes) {
+  ios_prv_cntr_t before;
+  ios_get_private_counters(&before);
+  EXPECT_STREQ(before.ios_tag, "QBX IOS cntrs");
+  ASSERT_EQ(static_cast<uint32_t>(qbx_start_tx(ch_, 0, &txsb_, static_cast<const char*>(nullptr))), IOS_CC_NORMAL);
+  ASSERT_EQ(Enq("reply:x"), IOS_CC_NORMAL);
+  char buf[16] = {};
+  ASSERT_EQ(qbx_deq_txw(&efn_, ch_, 0, &txsb_, nullptr, 0, buf, sizeof buf), IOS_CC_NORMAL);
+  ASSERT_EQ(qbx_commit_txw(&efn_, ch_, 0, &txsb_, nullptr, 0), IOS_CC_NORMAL);
+  ios_prv_cntr_t after;
+  ios_get_private_counters(&after);
+  EXPECT_EQ(after.ios_cn_cr_txcb - before.ios_cn_cr_txcb, 1u);
+  EXPECT_EQ(after.ios_cn_dl_txcb - before.ios_cn_dl_txcb, 1u);
+  EXPECT_EQ(after.ios_cn_cr_trcb - before.ios_cn_cr_trcb, 2u);  // the dequeue and the commit
+  EXPECT_EQ(after.ios_cn_dl_trcb - before.ios_cn_dl_trcb, 2u);
+  EXPECT_GE(after.ios_cn_recv_msg - before.ios_cn_recv_msg, 2u);  // the reply and the outcome
+  EXPECT_EQ(after.ios_cn_cr_msg - before.ios_cn_cr_msg, after.ios_cn_recv_msg - before.ios_cn_recv_msg);
+  EXPECT_GT(after.ios_cn_call_wakeup, before.ios_cn_call_wakeup);
+  EXPECT_EQ(after.ios_cn_call_sync - before.ios_cn_call_sync, 2u);
+  EXPECT_EQ(after.ios_cn_call_sync_done - before.ios_cn_call_sync_done, 2u);
+  EXPECT_GE(after.ios_cn_messages_max, 1u);
+  // The process's counter block counts the same.
+  EXPECT_GE(own_process_counters_ptr->ios_cn_cr_txcb, after.ios_cn_cr_txcb);
+
+  const struct {
+    int dtype;
+    const char* name;
+    uint32_t size;
+  } types[] = {{2701, "ios_txcb_t", sizeof(ios_txcb_t)},
+               {2702, "ios_trcb_t", sizeof(ios_trcb_t)},
+               {2703, "ios_ccb_t", sizeof(ios_ccb_t)},
+               {2704, "ios_msg_t", sizeof(ios_msg_t)}};
+  for (const auto& t : types) {
+    ASSERT_NE(ddc_dtype_to_dsdef(t.dtype), nullptr) << t.name;
+    EXPECT_STREQ(ddc_typename_from_dtype(t.dtype), t.name);
+    EXPECT_EQ(ddc_dtype_to_size(t.dtype), t.size) << t.name;
+    // The field text lays the fields out as the block is.
+    uintptr_t len = 0;
+    ASSERT_EQ(ddc_find_fields(ddc_dtype_to_dsdef(t.dtype), &len, "", nullptr, nullptr), QBX_STS_OK) << t.name;
+    EXPECT_EQ(len, t.size) << t.name;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,19 @@ inline void ToApp(uint32_t ipchdl, uint32_t channel, int32_t msgtype, uint32_t t
   ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, ipchdl, 0);
 }
 
+// Every credit request is granted at once.
+inline qbx_status_t OnCredit(int32_t, int32_t, void* msg, int32_t len) {
+  if (len != 24) return QBX_STS_OK;
+  uint32_t hdr[6];
+  memcpy(hdr, msg, sizeof hdr);
+  std::vector<uint8_t> m(64, 0);
+  const uint32_t words[] = {hdr[2], hdr[4], 15, 0, 4};
+  memcpy(m.data(), words, sizeof words);
+  memcpy(m.data() + 60, &hdr[5], 4);
+  ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, hdr[1], 0);
+  return QBX_STS_OK;
+}
+
 inline int Engine(Answer answer, const std::vector<uint32_t>& codes) {
   knl_ipc_last_call();  // not the application's endpoint
   evt_dispatch();
@@ -58,6 +72,8 @@ inline int Engine(Answer answer, const std::vector<uint32_t>& codes) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
     ipc_allow_event(env_sbs_api, code);
   }
+  evt_listen(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT, OnCredit);
+  ipc_allow_event(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT);
   knl_store_pid_in_shmem("acp_pid", ENV_PRM_CLASS_GROUP, knl_get_my_pid());
   char v[32];
   std::snprintf(v, sizeof v, "%u", ipc_get_handle());

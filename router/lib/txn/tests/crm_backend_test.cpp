@@ -197,6 +197,22 @@ class CrmBackend : public ::testing::Test {
   crm_backend be_{&port_};
 };
 
+// A server of a key range held as a shadow is told apart from the others
+// (its broadcasts are left to the primary's server).
+TEST_F(CrmBackend, TellsServersOfShadowKeyRanges) {
+  const struct {
+    uint32_t kr_state;
+    bool shadow;
+  } cases[] = {{crm_krs_active, false}, {crm_krs_pri_act, false}, {crm_krs_lcl_rec, false},
+               {crm_krs_sec_act, true},  {crm_krs_shd_rec, true}};
+  for (const auto& c : cases) {
+    be_.find_krb(kKr)->kr_state = c.kr_state;
+    EXPECT_EQ(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh), c.shadow) << c.kr_state;
+    EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh + 1));
+    EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc + 1, kSrvCh));
+  }
+}
+
 TEST_F(CrmBackend, ReadsServerRequestsWithTheirLengthsChecked) {
   std::vector<uint8_t> body(52, 0);
   const uint32_t hdr[] = {1, kSrvIpc, kSrvCh, 0, 0};

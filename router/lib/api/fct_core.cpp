@@ -1,0 +1,381 @@
+// Flow-control credit inside the engine: link blocks per facility, partner
+// and direction, requests from partners and applications, grants, and the
+// one-second check. What it does outside itself goes through its ports.
+#include <algorithm>
+#include <cstring>
+
+#include "router/lib/api/fct.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/netcfg/ncf.h"
+
+namespace {
+
+constexpr int kSbs = env_sbs_fct;
+
+// The facility counters of a direction group.
+struct Group {
+  uint32_t ncf_fdb_t::*credit_used;
+  uint32_t ncf_fdb_t::*credit_rcvd;
+  int32_t ncf_fdb_t::*credit_avl;
+  uint32_t ncf_fdb_t::*wait_secs;
+  uint32_t ncf_fdb_t::*reqs_sent;
+  uint32_t ncf_fdb_t::*grants_sent;
+  uint32_t ncf_fdb_t::*reqs_rcvd;
+  uint32_t ncf_fdb_t::*grants_rcvd;
+};
+
+#define FCT_GROUP(g)                                                                                        \
+  Group {                                                                                                   \
+    &ncf_fdb_t::fdb_cn_fct_##g##_credit_used, &ncf_fdb_t::fdb_cn_fct_##g##_credit_rcvd,                     \
+        &ncf_fdb_t::fdb_cn_fct_##g##_credit_avl, &ncf_fdb_t::fdb_cn_fct_##g##_wait_secs,                    \
+        &ncf_fdb_t::fdb_cn_fct_##g##_reqs_sent, &ncf_fdb_t::fdb_cn_fct_##g##_grants_sent,                   \
+        &ncf_fdb_t::fdb_cn_fct_##g##_reqs_rcvd, &ncf_fdb_t::fdb_cn_fct_##g##_grants_rcvd                    \
+  }
+
+const Group& GroupOf(uint32_t msg_dir) {
+  static const Group fe_to_tr = FCT_GROUP(fe_to_tr), tr_to_fe = FCT_GROUP(tr_to_fe), tr_to_be = FCT_GROUP(tr_to_be),
+                     be_to_tr = FCT_GROUP(be_to_tr), brd_to_tr = FCT_GROUP(brd_to_tr),
+                     brd_to_be = FCT_GROUP(brd_to_be);
+  switch (msg_dir) {
+    case fct_fctl_fe_to_tr: return fe_to_tr;
+    case fct_fctl_tr_to_fe: return tr_to_fe;
+    case fct_fctl_tr_to_be: return tr_to_be;
+    case fct_fctl_be_to_tr: return be_to_tr;
+    case fct_fctl_brd_fe_to_tr: return brd_to_tr;
+    case fct_fctl_brd_tr_to_be: return brd_to_be;
+    case fct_fctl_brd_be_to_tr: return be_to_tr;
+    case fct_fctl_brd_tr_to_fe: return tr_to_fe;
+    default: {
+      char text[64];
+      snprintf(text, sizeof text, "FCT:1:case selector:  %u", msg_dir);
+      knl_die(text, __FILE__, __LINE__);
+    }
+  }
+}
+#undef FCT_GROUP
+
+int32_t Clamp(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+const char* NodeName(ncf_ndb_t* n) { return n && n != NCF_NDB_SELF ? n->ndb_name.c_str() : "(self)"; }
+
+}  // namespace
+
+fct_engine_t::~fct_engine_t() {
+  for (LinkRec* l : links_) delete l;
+  for (LinkReq* r : link_reqs_) delete r;
+  for (fct_app_credit_req_t* r : app_reqs_) delete r;
+}
+
+void fct_engine_t::Count(int event, uint32_t msg_dir, ncf_fdb_t* f, ncf_ndb_t* n, int32_t num) {
+  const auto add = [](uint32_t& c, int32_t v) { c += static_cast<uint32_t>(v); };
+  if (event == 7) {
+    add(f->fdb_cn_fct_nr_fac_link_blocks, num);
+    return;
+  }
+  if (event == 8) {
+    add(f->fdb_cn_fct_nr_crd_req_q_entries, num);
+    return;
+  }
+  const Group& g = GroupOf(msg_dir);
+  switch (event) {
+    case 0:
+      add(f->*g.credit_used, num);
+      if (n) add(n->ndb_cn_fct_credit_used, num);
+      break;
+    case 1:
+      f->*g.credit_avl = num;
+      break;
+    case 2:
+      add(f->*g.wait_secs, num);
+      if (n) add(n->ndb_cn_fct_credit_wait_secs, num);
+      break;
+    case 3:
+      add(f->*g.reqs_sent, 1);
+      if (n) add(n->ndb_cn_fct_credit_reqs_sent, 1);
+      break;
+    case 4:
+      add(f->*g.grants_sent, 1);
+      if (n) add(n->ndb_cn_fct_credit_grants_sent, 1);
+      break;
+    case 5:
+      add(f->*g.reqs_rcvd, 1);
+      if (n) add(n->ndb_cn_fct_credit_reqs_rcvd, 1);
+      break;
+    case 6:
+      add(f->*g.credit_rcvd, num);
+      add(f->*g.grants_rcvd, 1);
+      if (n) {
+        add(n->ndb_cn_fct_credit_rcvd, num);
+        add(n->ndb_cn_fct_credit_grants_rcvd, 1);
+      }
+      break;
+    default: {
+      char text[64];
+      snprintf(text, sizeof text, "FCT:1:case selector:  %d", event);
+      knl_die(text, __FILE__, __LINE__);
+    }
+  }
+}
+
+bool fct_engine_t::Alive(ncf_ndb_t* n, uint32_t seq) { return !ports_.node || ports_.node(seq) == n; }
+
+// Forgets the blocks and requests of node entries that went.
+void fct_engine_t::DropDeadNodes() {
+  for (auto it = links_.begin(); it != links_.end();) {
+    if (Alive((*it)->rec.dst_ndbptr, (*it)->seq)) {
+      ++it;
+      continue;
+    }
+    Count(7, 0, (*it)->rec.fdbptr, nullptr, -1);
+    delete *it;
+    it = links_.erase(it);
+  }
+  for (auto it = link_reqs_.begin(); it != link_reqs_.end();) {
+    if (Alive((*it)->rec.src_ndbptr, (*it)->seq)) {
+      ++it;
+      continue;
+    }
+    Count(8, 0, (*it)->rec.fdbptr, nullptr, -1);
+    delete *it;
+    it = link_reqs_.erase(it);
+  }
+}
+
+fct_link_credit_t* fct_engine_t::FindLink(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir) {
+  for (LinkRec* l : links_)
+    if (l->rec.fdbptr == f && l->rec.dst_ndbptr == n && l->rec.msg_dir == msg_dir) return &l->rec;
+  return nullptr;
+}
+
+fct_link_credit_t* fct_engine_t::Link(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t msg_dir) {
+  if (fct_link_credit_t* l = FindLink(f, n, msg_dir)) return l;
+  auto* l = new LinkRec{{f, msg_dir, n, 0, FCT_INITIAL_CREDIT}, n ? n->ndb_sequence : 0};
+  links_.push_back(l);
+  Count(7, msg_dir, f, n, 1);
+  return &l->rec;
+}
+
+int32_t fct_engine_t::DirCreditAvailable(ncf_fdb_t* f, uint32_t msg_dir) {
+  int64_t sum = 0;
+  for (ncf_ndb_t* n : ports_.partners(f, msg_dir)) sum += Link(f, n, msg_dir)->avail_credit;
+  const int32_t avl = Clamp(sum);
+  Count(1, msg_dir, f, nullptr, avl);
+  return avl;
+}
+
+void fct_engine_t::DecrLinkCredits(ncf_fdb_t* f, ncf_ndb_t* const* prt_lst, uint32_t msg_dir, uint32_t msg_len) {
+  if (!f || !prt_lst) return;
+  GroupOf(msg_dir);  // an unknown direction stops here
+  std::vector<ncf_ndb_t*> nodes;
+  for (ncf_ndb_t* const* p = prt_lst; *p && nodes.size() < FCT_MAX_PARTNERS; ++p) nodes.push_back(*p);
+  const int32_t len = Clamp(msg_len);
+  for (ncf_ndb_t* n : nodes) {
+    fct_link_credit_t* l = Link(f, n, msg_dir);
+    Count(0, msg_dir, f, n, len);
+    Adjust(l, -len);
+  }
+}
+
+void fct_engine_t::Adjust(fct_link_credit_t* l, int32_t change) {
+  l->avail_credit = Clamp(static_cast<int64_t>(l->avail_credit) + change);
+  if (l->avail_credit < FCT_LOW_CREDIT && l->grant_wait_secs == 0) RequestCredit(l);
+  if (change >= 0) CheckLinksAndGrant(l->fdbptr, l->msg_dir);
+}
+
+void fct_engine_t::RequestCredit(fct_link_credit_t* l) {
+  ncf_ndb_t* n = l->dst_ndbptr;
+  if (l->msg_dir == fct_fctl_brd_tr_to_fe && n && n != NCF_NDB_SELF && n->ndb_vers < FCT_OLDER_PROTOCOL) {
+    // An older frontend takes broadcasts without granting.
+    Adjust(l, FCT_INITIAL_CREDIT);
+    return;
+  }
+  l->grant_wait_secs = 1;
+  Count(3, l->msg_dir, l->fdbptr, n, 1);
+  const qbx_status_t sts = ports_.request(l->fdbptr, n, l->msg_dir);
+  if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+}
+
+void fct_engine_t::Release(fct_link_credit_t* l) {
+  if (l->grant_wait_secs == 0) return;
+  l->grant_wait_secs = 0;
+  Adjust(l, FCT_INITIAL_CREDIT);
+}
+
+void fct_engine_t::CheckLinksAndGrant(ncf_fdb_t* f, uint32_t msg_dir) {
+  if (DirCreditAvailable(f, msg_dir) < 0) return;
+  switch (msg_dir) {
+    case fct_fctl_tr_to_fe: GrantLinkRequests(f, fct_fctl_be_to_tr); break;
+    case fct_fctl_tr_to_be: GrantLinkRequests(f, fct_fctl_fe_to_tr); break;
+    case fct_fctl_brd_tr_to_be: GrantLinkRequests(f, fct_fctl_brd_fe_to_tr); break;
+    case fct_fctl_brd_tr_to_fe: GrantLinkRequests(f, fct_fctl_brd_be_to_tr); break;
+    default: GrantAppRequests(f, msg_dir); break;
+  }
+}
+
+void fct_engine_t::CheckLocalAndGrant(ncf_fdb_t* f) {
+  if (!ports_.journal_kept() || ports_.journal_free() >= FCT_JNL_RESERVE) GrantLinkRequests(f, fct_fctl_tr_to_be);
+  if (!ports_.waitq_full(f, 0)) {
+    GrantLinkRequests(f, fct_fctl_brd_tr_to_be);
+  } else {
+    ERR_TRACE(kSbs, "?no free cache for fac %s, dir %d", f->fdb_f_name, static_cast<int>(fct_fctl_brd_tr_to_be));
+  }
+  if (!ports_.waitq_full(f, 1)) {
+    GrantLinkRequests(f, fct_fctl_brd_tr_to_fe);
+    GrantLinkRequests(f, fct_fctl_tr_to_fe);
+  }
+}
+
+void fct_engine_t::GrantLinkRequests(ncf_fdb_t* f, uint32_t msg_dir) {
+  std::vector<LinkReq*> due;
+  for (auto it = link_reqs_.begin(); it != link_reqs_.end();) {
+    if ((*it)->rec.fdbptr == f && (*it)->rec.msg_dir == msg_dir) {
+      due.push_back(*it);
+      it = link_reqs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (LinkReq* r : due) {
+    Count(4, msg_dir, f, r->rec.src_ndbptr, 1);
+    Count(8, msg_dir, f, nullptr, -1);
+    const qbx_status_t sts = ports_.grant(r->rec.rsp_id, r->rec.src_ndbptr, msg_dir);
+    if (QBX_STATUS_FAILED(sts))
+      ERR_TRACE(kSbs, "?qrm_rspnd failed, link probably died, sts=%s", err_qbx_message_text(sts));
+    delete r;
+  }
+}
+
+void fct_engine_t::GrantAppRequests(ncf_fdb_t* f, uint32_t msg_dir) {
+  std::vector<fct_app_credit_req_t*> due;
+  for (auto it = app_reqs_.begin(); it != app_reqs_.end();) {
+    if ((*it)->fdbptr == f && (*it)->msg_dir == msg_dir) {
+      due.push_back(*it);
+      it = app_reqs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (fct_app_credit_req_t* r : due) {
+    ports_.grant_app(r->ipchdl, r->channel, f, msg_dir);
+    delete r;
+  }
+}
+
+void fct_engine_t::AppRequest(uint32_t ipchdl, uint32_t channel, uint32_t fac_id, uint32_t msg_dir) {
+  ncf_fdb_t* f = ports_.facility(fac_id);
+  if (!f) {
+    ports_.close_app(ipchdl, channel, fac_id, QBX_STS_UNKNOFAC);
+    return;
+  }
+  // One request per channel and direction is kept: an application asks
+  // again only after its grant, so a repeat replaces nothing and waits.
+  for (fct_app_credit_req_t* r : app_reqs_)
+    if (r->fdbptr == f && r->msg_dir == msg_dir && r->ipchdl == ipchdl && r->channel == channel) {
+      CheckLinksAndGrant(f, msg_dir);
+      return;
+    }
+  app_reqs_.push_back(new fct_app_credit_req_t{f, msg_dir, ipchdl, channel});
+  CheckLinksAndGrant(f, msg_dir);
+}
+
+void fct_engine_t::PartnerRequest(ncf_fdb_t* f, ncf_ndb_t* from, uint32_t msg_dir, const qrm_rsp_id_t& rsp_id) {
+  Count(5, msg_dir, f, from, 1);
+  link_reqs_.push_back(new LinkReq{{f, msg_dir, from, rsp_id}, from ? from->ndb_sequence : 0});
+  Count(8, msg_dir, f, nullptr, 1);
+  switch (msg_dir) {
+    case fct_fctl_be_to_tr: CheckLinksAndGrant(f, fct_fctl_tr_to_fe); break;
+    case fct_fctl_fe_to_tr: CheckLinksAndGrant(f, fct_fctl_tr_to_be); break;
+    case fct_fctl_brd_be_to_tr: CheckLinksAndGrant(f, fct_fctl_brd_tr_to_fe); break;
+    case fct_fctl_brd_fe_to_tr: CheckLinksAndGrant(f, fct_fctl_brd_tr_to_be); break;
+    default: CheckLocalAndGrant(f); break;
+  }
+}
+
+void fct_engine_t::GrantArrived(ncf_fdb_t* f, ncf_ndb_t* from, qbx_status_t sts, const void* msg, uint32_t len,
+                                bool older, bool swap) {
+  if (!f) return;
+  if (sts == QBX_STS_FACSTOPPED) {
+    ERR_TRACE(kSbs, "?facility %s deleted, response aborted", f->fdb_f_name);
+    return;
+  }
+  if (QBX_STATUS_FAILED(sts)) {
+    // The link or the partner went: what waited on it goes on.
+    ERR_TRACE(kSbs, "?query response error %s, cleaning up", err_qbx_message_text(sts));
+    for (uint32_t dir = fct_fctl_fe_to_tr; dir <= fct_fctl_brd_tr_to_fe; ++dir)
+      if (fct_link_credit_t* l = FindLink(f, from, dir)) Release(l);
+    return;
+  }
+  uint32_t dir = 0;
+  if (!fct_get_credit_msg(msg, len, older, swap, &dir)) {
+    ERR_TRACE(kSbs, "?malformed credit grant of %u bytes from %s dropped", len, NodeName(from));
+    return;
+  }
+  fct_link_credit_t* l = FindLink(f, from, dir);
+  if (!l || l->grant_wait_secs == 0) {
+    // Only what was asked for is taken: a grant nobody waits for adds nothing.
+    ERR_TRACE(kSbs, "?unasked credit grant %s from %s for %s dropped", fct_dir_name(dir), NodeName(from),
+              f->fdb_f_name);
+    return;
+  }
+  const int32_t overdraft = l->avail_credit < 0 ? Clamp(-static_cast<int64_t>(l->avail_credit)) : 0;
+  const int32_t grant = Clamp(static_cast<int64_t>(FCT_INITIAL_CREDIT) + overdraft / 3);
+  l->grant_wait_secs = 0;
+  Count(6, dir, f, from, grant);
+  Adjust(l, grant);
+}
+
+void fct_engine_t::FlowCheck() {
+  DropDeadNodes();
+  std::vector<ncf_fdb_t*> facilities = ports_.facilities();
+  for (ncf_fdb_t* f : facilities) {
+    std::vector<fct_link_credit_t*> mine;
+    for (LinkRec* l : links_)
+      if (l->rec.fdbptr == f) mine.push_back(&l->rec);
+    for (fct_link_credit_t* l : mine) {
+      if (l->msg_dir >= fct_fctl_brd_fe_to_tr && f->fdb_cn_fct_min_brd_out_rate != 0 &&
+          static_cast<int64_t>(l->avail_credit) < f->fdb_cn_fct_min_brd_out_rate)
+        Adjust(l, Clamp(static_cast<int64_t>(f->fdb_cn_fct_min_brd_out_rate) - l->avail_credit));
+      if (l->grant_wait_secs == 0) continue;
+      Count(2, l->msg_dir, f, l->dst_ndbptr, 1);
+      const uint32_t waited = l->grant_wait_secs++;
+      if (waited % FCT_CONGESTION_PERIOD == 0 && ports_.congestion) ports_.congestion(l->dst_ndbptr, f);
+      if (waited >= FCT_GRANT_TIMEOUT_SECS) {
+        ERR_TRACE(kSbs, "?no credit grant from %s for %s, %s in %u seconds: going on", NodeName(l->dst_ndbptr),
+                  f->fdb_f_name, fct_dir_name(l->msg_dir), waited);
+        Release(l);
+      }
+    }
+    CheckLocalAndGrant(f);
+  }
+}
+
+void fct_engine_t::FacilityDown(ncf_fdb_t* f) {
+  for (auto it = links_.begin(); it != links_.end();) {
+    if ((*it)->rec.fdbptr != f) {
+      ++it;
+      continue;
+    }
+    Count(7, 0, f, nullptr, -1);
+    delete *it;
+    it = links_.erase(it);
+  }
+  for (auto it = link_reqs_.begin(); it != link_reqs_.end();) {
+    if ((*it)->rec.fdbptr != f) {
+      ++it;
+      continue;
+    }
+    Count(4, (*it)->rec.msg_dir, f, (*it)->rec.src_ndbptr, 1);
+    Count(8, 0, f, nullptr, -1);
+    delete *it;
+    it = link_reqs_.erase(it);
+  }
+  // Applications that wait are let go: their channels end with the facility.
+  for (uint32_t dir : {fct_fctl_fe_to_tr, fct_fctl_be_to_tr, fct_fctl_brd_fe_to_tr, fct_fctl_brd_be_to_tr})
+    GrantAppRequests(f, dir);
+}
+
+void fct_engine_t::NodeGone(ncf_ndb_t*) { DropDeadNodes(); }

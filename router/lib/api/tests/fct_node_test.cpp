@@ -1,0 +1,145 @@
+// Flow-control credit between the engines of three test nodes (the example
+// facility: frontend a, router b, backend c with a journal of 1000 blocks):
+// a client that sends faster than the credit lets it waits in its sending
+// call and goes on as grants come back, and a backend whose journal is
+// short of space holds it back.
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/api/tests/example_facility.h"
+#include "router/lib/netcfg/tests/engines.h"
+#include "router/testing/nodes.h"
+
+namespace {
+
+using netcfg_testing::Engines;
+using router_testing::TestNodes;
+
+class FlowNodes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartExampleFacility(&nodes_, &engines_);
+    if (IsSkipped() || HasFatalFailure()) return;
+    server_ = nodes_->Start('c', {EXAMPLE_SERVER, "EXAMPLE"});
+    ASSERT_TRUE(
+        engines_->Shows('c', "SHOW SERVER /FULL", {{"", "Facility", "EXAMPLE"}, {"", "State", "active"}}, 60))
+        << nodes_->Output(server_) << engines_->LogText('c');
+  }
+  void TearDown() override {
+    if (client_) nodes_->Kill(client_);
+    if (server_) nodes_->Kill(server_);
+    engines_.reset();
+    nodes_.reset();
+  }
+  // The facility's flow-control counters of a group on a node.
+  std::map<std::string, long> Counters(char node, const std::string& group) {
+    static const char* const names[] = {"credit_used", "credit_rcvd", "reqs_sent", "grants_sent", "reqs_rcvd",
+                                        "grants_rcvd"};
+    std::string items;
+    for (const char* n : names) items += (items.empty() ? "" : ",") + std::string("fdb_cn_fct_") + group + "_" + n;
+    const std::string out = nodes_->RunToEnd(node, {API_PROBE, "items", "fac", "fdb_f_name", "EXAMPLE", items});
+    std::map<std::string, long> c;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      const size_t eq = line.find('=');
+      const std::string prefix = "fdb_cn_fct_" + group + "_";
+      if (eq != std::string::npos && line.rfind(prefix, 0) == 0)
+        c[line.substr(prefix.size(), eq - prefix.size())] = std::stol(line.substr(eq + 1));
+    }
+    return c;
+  }
+  int SentSoFar() {
+    const std::string out = nodes_->Output(client_);
+    int n = 0;
+    for (size_t at = 0; (at = out.find("sent ", at)) != std::string::npos; at += 5) ++n;
+    return n;
+  }
+
+  std::unique_ptr<TestNodes> nodes_;
+  std::unique_ptr<Engines> engines_;
+  pid_t server_ = 0, client_ = 0;
+};
+
+// 160 messages of 1,000 bytes (what the example server reads at most) in
+// one transaction: the client's credit of 20,000 bytes lasts for fewer
+// than 20 of them, so it waits for a grant at least eight times, and each
+// link asks the next engine for credit and gets it back.
+TEST_F(FlowNodes, ASenderFasterThanItsServerWaitsForCreditAndGoesOn) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::string go = (nodes_->dir() / "go").string();
+  client_ = nodes_->Start('a', {API_PROBE, "credit", "EXAMPLE", "160", "1000", go});
+  ASSERT_TRUE(nodes_->WaitFor(client_, "accepted\n", 120)) << nodes_->Output(client_) << engines_->LogText('a');
+  const std::string out = nodes_->Output(client_);
+  EXPECT_NE(out.find("sent 160 normal successful completion"), std::string::npos) << out;
+  const std::string pid = out.substr(4, out.find(' ', 4) - 4);
+  // The client waited for its grants.
+  const std::string shown = engines_->Qbx('a', "SHOW PROCESS /IDENTIFICATION=" + pid + " /COUNTERS=qbx_mt_credit*");
+  const size_t at = shown.find("qbx_mt_credit_dlvr");
+  ASSERT_NE(at, std::string::npos) << shown;
+  EXPECT_GE(std::stol(shown.substr(shown.find_first_of("0123456789", at + 18))), 8) << shown;
+  std::ofstream(go) << "go\n";
+
+  auto fe = Counters('a', "fe_to_tr");
+  EXPECT_GE(fe["credit_used"], 160 * 1000) << engines_->LogText('a');
+  EXPECT_GE(fe["reqs_sent"], 1);
+  EXPECT_GE(fe["grants_rcvd"], 1);
+  auto tr = Counters('b', "fe_to_tr");
+  EXPECT_GE(tr["reqs_rcvd"], 1);
+  EXPECT_EQ(tr["grants_sent"], fe["grants_rcvd"]);
+  auto to_be = Counters('b', "tr_to_be");
+  EXPECT_GE(to_be["credit_used"], 160 * 1000);
+  EXPECT_GE(to_be["reqs_sent"], 1);
+  EXPECT_GE(to_be["grants_rcvd"], 1);
+  auto be = Counters('c', "tr_to_be");
+  EXPECT_EQ(be["reqs_rcvd"], to_be["reqs_sent"]);
+  EXPECT_EQ(be["grants_sent"], to_be["grants_rcvd"]);
+  EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+}
+
+// 400 messages of 1,000 bytes in one transaction do not fit the
+// backend's journal with 200,000 bytes to spare: the backend stops granting,
+// the router stops granting the frontend, and the client waits in its
+// sending call. When the client goes, its transaction leaves the journal
+// and the backend grants again.
+TEST_F(FlowNodes, ABackendShortOfJournalSpaceHoldsTheSenderBack) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  client_ = nodes_->Start('a', {API_PROBE, "credit", "EXAMPLE", "400", "1000"});
+  ASSERT_TRUE(nodes_->WaitFor(client_, "sent 50 ", 120)) << nodes_->Output(client_);
+  // The backend holds a request of the router unanswered.
+  std::map<std::string, long> be;
+  EXPECT_TRUE(router_testing::WaitUntil(
+      [&] {
+        be = Counters('c', "tr_to_be");
+        return be["reqs_rcvd"] > be["grants_sent"];
+      },
+      60))
+      << be["reqs_rcvd"] << " " << be["grants_sent"] << nodes_->Output(client_) << "\n--- server:\n"
+      << nodes_->Output(server_) << engines_->LogText('c') << engines_->Qbx('c', "SHOW JOURNAL /FULL");
+  // Nothing moves on meanwhile.
+  const int held = SentSoFar();
+  EXPECT_FALSE(router_testing::WaitUntil([&] { return SentSoFar() > held + 40; }, 10)) << nodes_->Output(client_);
+  EXPECT_LT(held, 400) << nodes_->Output(client_) << "\n--- server:\n" << nodes_->Output(server_)
+                        << engines_->LogText('c');
+  auto to_be = Counters('b', "tr_to_be");
+  EXPECT_GT(to_be["reqs_sent"], to_be["grants_rcvd"]);
+  auto fe = Counters('a', "fe_to_tr");
+  EXPECT_GT(fe["reqs_sent"], fe["grants_rcvd"]);
+
+  nodes_->Kill(client_);
+  client_ = 0;
+  EXPECT_TRUE(router_testing::WaitUntil(
+      [&] {
+        be = Counters('c', "tr_to_be");
+        return be["reqs_rcvd"] == be["grants_sent"];
+      },
+      60))
+      << be["reqs_rcvd"] << " " << be["grants_sent"] << engines_->LogText('c');
+}
+
+}  // namespace

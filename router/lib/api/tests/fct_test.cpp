@@ -1,0 +1,374 @@
+// Flow-control credit: the messages between engines and from applications,
+// the engine's link blocks, requests and grants driven through its ports
+// without links, and the application's own credit.
+#include <arpa/inet.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/api/api_chan.h"
+#include "router/lib/api/fct.h"
+#include "router/lib/netcfg/ncf.h"
+
+namespace {
+
+TEST(CreditMessages, ByteOrderFollowsThePartnersProtocol) {
+  struct Case {
+    bool older, swap;
+    uint32_t wire;
+  } cases[] = {
+      {false, false, htonl(3)},             // current partners: network order
+      {false, true, htonl(3)},              // whatever their own order
+      {true, false, 3},                     // older partners: the sender's order
+      {true, true, __builtin_bswap32(3)},   // swapped when the orders differ
+  };
+  for (const Case& c : cases) {
+    uint8_t out[4];
+    fct_put_credit_msg(3, c.older, c.swap, out);
+    uint32_t wire;
+    memcpy(&wire, out, 4);
+    EXPECT_EQ(wire, c.wire) << c.older << c.swap;
+    uint32_t dir = 0;
+    ASSERT_TRUE(fct_get_credit_msg(out, 4, c.older, c.swap, &dir));
+    EXPECT_EQ(dir, 3u);
+  }
+}
+
+TEST(CreditMessages, OnlyFourBytesNamingADirectionAreRead) {
+  uint8_t m[5];
+  uint32_t dir = 0;
+  fct_put_credit_msg(8, false, false, m);
+  EXPECT_TRUE(fct_get_credit_msg(m, 4, false, false, &dir));
+  EXPECT_FALSE(fct_get_credit_msg(m, 3, false, false, &dir));
+  EXPECT_FALSE(fct_get_credit_msg(m, 5, false, false, &dir));
+  EXPECT_FALSE(fct_get_credit_msg(nullptr, 4, false, false, &dir));
+  for (uint32_t bad : {0u, 9u, 0xFFFFFFFFu}) {
+    fct_put_credit_msg(bad, false, false, m);
+    EXPECT_FALSE(fct_get_credit_msg(m, 4, false, false, &dir)) << bad;
+  }
+}
+
+TEST(CreditMessages, AnApplicationAsksOnlyForItsOwnDirectionsOnAChannel) {
+  auto request = [](uint32_t channel, uint32_t dir) {
+    std::vector<uint8_t> b(FCT_APP_REQUEST_LEN, 0);
+    const uint32_t hdr[] = {1, 2, channel, 0, 7};
+    memcpy(b.data(), hdr, sizeof hdr);
+    memcpy(b.data() + 20, &dir, 4);
+    return b;
+  };
+  uint32_t ipchdl, channel, fac, dir;
+  for (uint32_t d : {1u, 4u, 5u, 7u}) {
+    auto b = request(3 | (9u << 16), d);
+    ASSERT_TRUE(fct_get_app_request(b.data(), b.size(), &ipchdl, &channel, &fac, &dir)) << d;
+    EXPECT_EQ(dir, d);
+    EXPECT_EQ(fac, 7u);
+    EXPECT_EQ(channel, 3u | (9u << 16));
+  }
+  for (uint32_t d : {0u, 2u, 3u, 6u, 8u, 9u}) {
+    auto b = request(3, d);
+    EXPECT_FALSE(fct_get_app_request(b.data(), b.size(), &ipchdl, &channel, &fac, &dir)) << d;
+  }
+  auto zero = request(0, 1), high = request(257, 1), ok = request(1, 1);
+  EXPECT_FALSE(fct_get_app_request(zero.data(), zero.size(), &ipchdl, &channel, &fac, &dir));
+  EXPECT_FALSE(fct_get_app_request(high.data(), high.size(), &ipchdl, &channel, &fac, &dir));
+  EXPECT_FALSE(fct_get_app_request(ok.data(), ok.size() - 1, &ipchdl, &channel, &fac, &dir));
+}
+
+// An engine with one facility and partner nodes, its ports recorded.
+class FlowEngine : public ::testing::Test {
+ protected:
+  struct Sent {
+    ncf_ndb_t* to;
+    uint32_t dir;
+  };
+  struct Granted {
+    uint32_t usecnt;
+    ncf_ndb_t* to;
+    uint32_t dir;
+  };
+  struct AppGrant {
+    uint32_t ipchdl, channel, dir;
+  };
+
+  FlowEngine() : engine_(Ports()) {
+    fac_.fdb_id = 7;
+    strcpy(fac_.fdb_f_name, "FAC");
+    for (int i = 0; i < 3; ++i) {
+      nodes_[i].ndb_name = "N" + std::to_string(i);
+      nodes_[i].ndb_sequence = 100 + i;
+      nodes_[i].ndb_vers = 20000101;
+    }
+  }
+
+  fct_ports_t Ports() {
+    fct_ports_t p;
+    p.partners = [this](ncf_fdb_t*, uint32_t dir) { return partners_[dir]; };
+    p.request = [this](ncf_fdb_t*, ncf_ndb_t* n, uint32_t dir) {
+      requests_.push_back({n, dir});
+      return QBX_STS_OK;
+    };
+    p.grant = [this](const qrm_rsp_id_t& r, ncf_ndb_t* n, uint32_t dir) {
+      grants_.push_back({r.usecnt, n, dir});
+      return QBX_STS_OK;
+    };
+    p.grant_app = [this](uint32_t ipchdl, uint32_t channel, ncf_fdb_t*, uint32_t dir) {
+      app_grants_.push_back({ipchdl, channel, dir});
+    };
+    p.close_app = [this](uint32_t, uint32_t channel, uint32_t, qbx_status_t sts) {
+      closed_.push_back({channel, sts});
+    };
+    p.journal_free = [this] { return journal_free_; };
+    p.journal_kept = [this] { return journal_kept_; };
+    p.waitq_full = [this](ncf_fdb_t*, int kind) { return kind == 0 ? servers_full_ : clients_full_; };
+    p.facility = [this](uint32_t id) { return id == fac_.fdb_id ? &fac_ : nullptr; };
+    p.facilities = [this] { return std::vector<ncf_fdb_t*>{&fac_}; };
+    p.node = [this](uint32_t seq) -> ncf_ndb_t* {
+      for (ncf_ndb_t& n : nodes_)
+        if (n.ndb_sequence == seq) return &n;
+      return nullptr;
+    };
+    p.congestion = [this](ncf_ndb_t*, ncf_fdb_t*) { ++congestion_logs_; };
+    return p;
+  }
+
+  void Charge(ncf_ndb_t* n, uint32_t dir, uint32_t len) {
+    ncf_ndb_t* list[] = {n, nullptr};
+    engine_.DecrLinkCredits(&fac_, list, dir, len);
+  }
+  void Grant(ncf_ndb_t* from, uint32_t dir) {
+    uint8_t m[4];
+    fct_put_credit_msg(dir, false, false, m);
+    engine_.GrantArrived(&fac_, from, QBX_STS_OK, m, 4, false, false);
+  }
+  void Seconds(int n) {
+    for (int i = 0; i < n; ++i) engine_.FlowCheck();
+  }
+
+  ncf_fdb_t fac_;
+  ncf_ndb_t nodes_[3];
+  std::map<uint32_t, std::vector<ncf_ndb_t*>> partners_;
+  std::vector<Sent> requests_;
+  std::vector<Granted> grants_;
+  std::vector<AppGrant> app_grants_;
+  std::vector<std::pair<uint32_t, qbx_status_t>> closed_;
+  uint32_t journal_free_ = 1u << 30;
+  bool journal_kept_ = true, servers_full_ = false, clients_full_ = false;
+  int congestion_logs_ = 0;
+  fct_engine_t engine_;
+};
+
+TEST_F(FlowEngine, ALinkAsksOnceWhenItsCreditFallsBelowTenThousand) {
+  ncf_ndb_t* rtr = &nodes_[0];
+  Charge(rtr, fct_fctl_fe_to_tr, 10000);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 10000);
+  EXPECT_TRUE(requests_.empty());
+  Charge(rtr, fct_fctl_fe_to_tr, 1);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].to, rtr);
+  EXPECT_EQ(requests_[0].dir, 1u);
+  Charge(rtr, fct_fctl_fe_to_tr, 5000);
+  EXPECT_EQ(requests_.size(), 1u);  // outstanding: not asked again
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_credit_used, 15001u);
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_reqs_sent, 1u);
+  EXPECT_EQ(rtr->ndb_cn_fct_credit_reqs_sent, 1u);
+  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 1u);
+}
+
+TEST_F(FlowEngine, AGrantAddsTwentyThousandAndAThirdOfTheOverdraft) {
+  struct Case {
+    uint32_t charged;
+    int32_t after;
+  } cases[] = {{26000, 16000}, {25999, 16000 + 1}, {10001, 29999}};
+  for (const Case& c : cases) {
+    ncf_ndb_t* rtr = &nodes_[0];
+    Charge(rtr, fct_fctl_fe_to_tr, c.charged);
+    fct_link_credit_t* l = engine_.FindLink(&fac_, rtr, 1);
+    const int32_t before = l->avail_credit;
+    ASSERT_NE(l->grant_wait_secs, 0u);
+    Grant(rtr, fct_fctl_fe_to_tr);
+    const int32_t overdraft = before < 0 ? -before : 0;
+    EXPECT_EQ(l->avail_credit, before + 20000 + overdraft / 3) << c.charged;
+    EXPECT_EQ(l->grant_wait_secs, 0u);
+    // Back to the start for the next case.
+    engine_.FacilityDown(&fac_);
+    requests_.clear();
+  }
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_rcvd, 3u);
+}
+
+TEST_F(FlowEngine, OnlyAnAskedGrantAddsCredit) {
+  ncf_ndb_t* rtr = &nodes_[0];
+  Charge(rtr, fct_fctl_fe_to_tr, 100);
+  Grant(rtr, fct_fctl_fe_to_tr);  // nobody asked
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 19900);
+  Charge(rtr, fct_fctl_fe_to_tr, 15000);
+  Grant(&nodes_[1], fct_fctl_fe_to_tr);  // asked of another node
+  Grant(rtr, fct_fctl_tr_to_be);          // another direction
+  uint8_t junk[3] = {0, 0, 1};
+  engine_.GrantArrived(&fac_, rtr, QBX_STS_OK, junk, 3, false, false);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 4900);
+  Grant(rtr, fct_fctl_fe_to_tr);
+  Grant(rtr, fct_fctl_fe_to_tr);  // a repeat
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 24900);
+}
+
+TEST_F(FlowEngine, ARouterAnswersAFrontendOnceItsBackendsHaveRoom) {
+  ncf_ndb_t *fe = &nodes_[0], *be1 = &nodes_[1], *be2 = &nodes_[2];
+  partners_[fct_fctl_tr_to_be] = {be1, be2};
+  Charge(be1, fct_fctl_tr_to_be, 30000);  // -10000
+  Charge(be2, fct_fctl_tr_to_be, 10001);  // 9999: the sum is -1
+  engine_.PartnerRequest(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{41, 6});
+  EXPECT_TRUE(grants_.empty());
+  EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_credit_avl, -1);
+  EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 1u);
+  Grant(be2, fct_fctl_tr_to_be);  // 29999 - 10000 >= 0
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].usecnt, 41u);
+  EXPECT_EQ(grants_[0].to, fe);
+  EXPECT_EQ(grants_[0].dir, 1u);
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_sent, 1u);
+  EXPECT_EQ(fe->ndb_cn_fct_credit_reqs_rcvd, 1u);
+  EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 0u);
+}
+
+TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
+  ncf_ndb_t* rtr = &nodes_[0];
+  journal_free_ = 199999;
+  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{5, 6});
+  Seconds(3);
+  EXPECT_TRUE(grants_.empty());
+  journal_free_ = 200000;
+  Seconds(1);
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].dir, 3u);
+  // A node that keeps no journal has no journal to run short of.
+  journal_kept_ = false;
+  journal_free_ = 0;
+  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{6, 6});
+  EXPECT_EQ(grants_.size(), 2u);
+}
+
+TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {
+  ncf_ndb_t* rtr = &nodes_[0];
+  servers_full_ = clients_full_ = true;
+  engine_.PartnerRequest(&fac_, rtr, fct_fctl_brd_tr_to_be, qrm_rsp_id_t{1, 6});
+  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_fe, qrm_rsp_id_t{2, 6});
+  engine_.PartnerRequest(&fac_, rtr, fct_fctl_brd_tr_to_fe, qrm_rsp_id_t{3, 6});
+  EXPECT_TRUE(grants_.empty());
+  servers_full_ = false;
+  Seconds(1);
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].dir, 6u);
+  clients_full_ = false;
+  Seconds(1);
+  ASSERT_EQ(grants_.size(), 3u);
+  EXPECT_EQ(grants_[1].dir, 8u);  // broadcasts first
+  EXPECT_EQ(grants_[2].dir, 2u);
+}
+
+TEST_F(FlowEngine, AnApplicationWaitsWhileItsDirectionIsOverdrawn) {
+  ncf_ndb_t* rtr = &nodes_[0];
+  partners_[fct_fctl_fe_to_tr] = {rtr};
+  engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
+  ASSERT_EQ(app_grants_.size(), 1u);  // 20,000 on the link: granted at once
+  Charge(rtr, fct_fctl_fe_to_tr, 25000);
+  engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
+  engine_.AppRequest(12, 4, 7, fct_fctl_fe_to_tr);
+  EXPECT_EQ(app_grants_.size(), 1u);
+  EXPECT_EQ(engine_.QueuedAppRequests(), 2u);
+  Grant(rtr, fct_fctl_fe_to_tr);  // the sender goes on when credit returns
+  ASSERT_EQ(app_grants_.size(), 3u);
+  EXPECT_EQ(app_grants_[1].ipchdl, 11u);
+  EXPECT_EQ(app_grants_[2].channel, 4u);
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_reqs_sent, 1u);
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_rcvd, 1u);
+  // A facility this engine does not know ends the channel.
+  engine_.AppRequest(11, 5, 99, fct_fctl_fe_to_tr);
+  ASSERT_EQ(closed_.size(), 1u);
+  EXPECT_EQ(closed_[0].second, QBX_STS_UNKNOFAC);
+}
+
+TEST_F(FlowEngine, APartnerThatNeverGrantsHoldsItsLinkBackOnlyForATime) {
+  ncf_ndb_t *fe = &nodes_[0], *dead = &nodes_[1], *live = &nodes_[2];
+  partners_[fct_fctl_tr_to_be] = {dead, live};
+  Charge(dead, fct_fctl_tr_to_be, 45000);  // -25000, asked, never answered
+  engine_.PartnerRequest(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{9, 6});
+  EXPECT_TRUE(grants_.empty());
+  Seconds(60);
+  EXPECT_EQ(congestion_logs_, 2);
+  EXPECT_EQ(fac_.fdb_cn_fct_tr_to_be_wait_secs, 60u);
+  EXPECT_EQ(dead->ndb_cn_fct_credit_wait_secs, 60u);
+  EXPECT_TRUE(grants_.empty());
+  Seconds(static_cast<int>(FCT_GRANT_TIMEOUT_SECS) - 60);
+  // The link goes on as if granted and the frontend waiting behind it too.
+  ASSERT_EQ(grants_.size(), 1u);
+  EXPECT_EQ(grants_[0].to, fe);
+  // Still short (-5,000): the link has asked again.
+  fct_link_credit_t* l = engine_.FindLink(&fac_, dead, 3);
+  EXPECT_EQ(l->avail_credit, -5000);
+  EXPECT_EQ(requests_.size(), 2u);
+  Grant(dead, fct_fctl_tr_to_be);
+  const int32_t credit = l->avail_credit;
+  EXPECT_EQ(credit, -5000 + 20000 + 5000 / 3);
+  Grant(dead, fct_fctl_tr_to_be);  // one grant per request is taken
+  EXPECT_EQ(l->avail_credit, credit);
+}
+
+TEST_F(FlowEngine, AFailedQueryReleasesTheLinksOfThatNode) {
+  ncf_ndb_t *rtr = &nodes_[0], *other = &nodes_[1];
+  Charge(rtr, fct_fctl_fe_to_tr, 15000);
+  Charge(rtr, fct_fctl_brd_fe_to_tr, 15000);
+  Charge(other, fct_fctl_fe_to_tr, 15000);
+  engine_.GrantArrived(&fac_, rtr, QBX_STS_FACSTOPPED, nullptr, 0, false, false);
+  EXPECT_NE(engine_.FindLink(&fac_, rtr, 1)->grant_wait_secs, 0u);
+  engine_.GrantArrived(&fac_, rtr, QBX_STS_UNKNOFAC, nullptr, 0, false, false);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1)->avail_credit, 25000);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 5)->avail_credit, 25000);
+  EXPECT_NE(engine_.FindLink(&fac_, other, 1)->grant_wait_secs, 0u);
+}
+
+TEST_F(FlowEngine, LosingTheFacilityLetsEveryoneGo) {
+  ncf_ndb_t *rtr = &nodes_[0], *fe = &nodes_[1];
+  partners_[fct_fctl_fe_to_tr] = {rtr};
+  partners_[fct_fctl_tr_to_be] = {rtr};
+  Charge(rtr, fct_fctl_fe_to_tr, 30000);
+  Charge(rtr, fct_fctl_tr_to_be, 30000);
+  engine_.AppRequest(11, 3, 7, fct_fctl_fe_to_tr);
+  engine_.PartnerRequest(&fac_, fe, fct_fctl_fe_to_tr, qrm_rsp_id_t{1, 6});
+  EXPECT_TRUE(app_grants_.empty());
+  engine_.FacilityDown(&fac_);
+  EXPECT_EQ(app_grants_.size(), 1u);
+  EXPECT_TRUE(grants_.empty());  // counted, not answered
+  EXPECT_EQ(fac_.fdb_cn_fct_fe_to_tr_grants_sent, 1u);
+  EXPECT_EQ(fac_.fdb_cn_fct_nr_fac_link_blocks, 0u);
+  EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 0u);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1), nullptr);
+}
+
+TEST_F(FlowEngine, OlderFrontendsTakeBroadcastsWithoutAsking) {
+  ncf_ndb_t* fe = &nodes_[0];
+  fe->ndb_vers = 19940331;
+  Charge(fe, fct_fctl_brd_tr_to_fe, 15000);
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_EQ(engine_.FindLink(&fac_, fe, 8)->avail_credit, 25000);
+  Charge(fe, fct_fctl_tr_to_fe, 15000);
+  EXPECT_EQ(requests_.size(), 1u);
+}
+
+TEST_F(FlowEngine, NodesThatWentAreForgotten) {
+  ncf_ndb_t* rtr = &nodes_[0];
+  Charge(rtr, fct_fctl_fe_to_tr, 100);
+  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{1, 6});
+  journal_free_ = 0;
+  rtr->ndb_sequence = 999;  // the entry now stands for another node
+  Seconds(1);
+  EXPECT_EQ(engine_.FindLink(&fac_, rtr, 1), nullptr);
+  EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
+}
+
+}  // namespace
