@@ -68,6 +68,27 @@ uint64_t g_next_serial = 1;
 int g_getting_tids_from_acp = 0;
 uint32_t g_window_timer_id = 0;
 
+// Engine messages are handled between two passes of the main loop, never
+// inside an event's callback: the interface dispatches queued events inside
+// a receive, which a callback must not do. One noticed while a call of this
+// module runs is handled once the outermost call has returned; the main
+// loop is then asked for a pass, since the interface's dispatch may have
+// taken a stop meant for it (a new request).
+int g_busy = 0;
+bool g_msg_pending = false;
+void HandleAcpMsg();
+
+struct Busy {
+  Busy() { ++g_busy; }
+  ~Busy() {
+    if (--g_busy != 0) return;
+    if (g_msg_pending) HandleAcpMsg();
+    evt_stop_dispatch();
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+};
+
 // --- The current request ---------------------------------------------------
 
 uint32_t CurTermId() { return cur_req_ptr ? cur_req_ptr->header.term_id : 0; }
@@ -234,6 +255,7 @@ void PseudoTimerFire(Waiter* w) {
 }
 
 void SatisfyReceive() {
+  Busy busy;
   ERR_TRACE(env_sbs_cif, "cifapi__satisfy_receive()");
   std::vector<uint8_t> buffer;
   std::vector<uint64_t> serials;
@@ -249,6 +271,7 @@ void SatisfyReceive() {
     const qbx_status_t sts =
         qbx_receive_message(&channel, 0, w->channel_list.data(), buffer.data(), CIFAPI_MAX_MSG, 0, &msgsb);
     ERR_TRACE(env_sbs_cif, "qbx_receive_message (re)tried and completed: sts = %d", static_cast<int>(sts));
+    if (FindWaiter(serial) != w) continue;
     if (sts == QBX_STS_TIMOUT) {
       if (w->timoutms == kAllOnes || w->timer_id != 0) continue;
       ERR_TRACE(env_sbs_cif, "cifapi__satisfy_receive() - timeout=0");
@@ -280,6 +303,7 @@ const void* Msg(const Waiter& w) { return w.pmsg.empty() ? nullptr : w.pmsg.data
 uint32_t MsgLen(const Waiter& w) { return static_cast<uint32_t>(w.pmsg.size()); }
 
 void FreeHeldCalls() {
+  Busy busy;
   std::vector<uint64_t> serials;
   for (auto& w : g_waiters) serials.push_back(w->serial);
   for (uint64_t serial : serials) {
@@ -315,14 +339,21 @@ void FreeHeldCalls() {
   }
 }
 
-qbx_status_t CbAcpMsgArrived(int32_t, int32_t, void*, int32_t) {
-  ERR_TRACE(env_sbs_cif, "acp message event");
+void HandleAcpMsg() {
+  Busy busy;
+  g_msg_pending = false;
   if (g_getting_tids_from_acp && api_get_tid_allocation_message(0, 0) == QBX_STS_OK) {
     ERR_TRACE(env_sbs_cif, "got tids from acp");
     g_getting_tids_from_acp = 0;
   }
   FreeHeldCalls();
   SatisfyReceive();
+}
+
+qbx_status_t CbAcpMsgArrived(int32_t, int32_t, void*, int32_t) {
+  ERR_TRACE(env_sbs_cif, "acp message event");
+  g_msg_pending = true;
+  evt_stop_dispatch();
   return QBX_STS_OK;
 }
 
@@ -782,6 +813,7 @@ qbx_status_t cifapi_pause(void) {
 // --- Channel commands ---------------------------------------------------------
 
 qbx_status_t cifapi_open_channel(void) {
+  Busy busy;
   std::string name, typed;
   if (!NewChannelName(&name, &typed)) return QBX_STS_OK;
   bool has_recipient = !Negated("RECIPIENT_NAME");
@@ -833,6 +865,7 @@ qbx_status_t cifapi_open_channel(void) {
 }
 
 qbx_status_t cifapi_request_info(void) {
+  Busy busy;
   std::string name, typed;
   if (!NewChannelName(&name, &typed)) return QBX_STS_OK;
   std::string infcla, selitm, selval, getitms;
@@ -849,6 +882,7 @@ qbx_status_t cifapi_request_info(void) {
 }
 
 qbx_status_t cifapi_close_channel(void) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   const qbx_status_t sts = qbx_close_channel(channel, 0);
@@ -860,6 +894,7 @@ qbx_status_t cifapi_close_channel(void) {
 }
 
 qbx_status_t cifapi_set_user_handle(void) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   const int handle = cifcli_integer("HANDLE", INT_MIN, INT_MAX, 0, nullptr, 4);
@@ -869,6 +904,7 @@ qbx_status_t cifapi_set_user_handle(void) {
 }
 
 qbx_status_t cifapi_get_tid(void) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   qbx_tid_t tid{};
@@ -946,6 +982,7 @@ int cifapi__add_next_msg_part(uint8_t* dest, int data_type, uint32_t length, con
 }
 
 qbx_status_t cifapi_start_tx(void) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   uint32_t join = kAllOnes;
@@ -977,6 +1014,7 @@ qbx_status_t cifapi_start_tx(void) {
 }
 
 qbx_status_t cifapi_send_to_server(void) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   uint32_t flags = 0;
@@ -1002,6 +1040,7 @@ qbx_status_t cifapi_send_to_server(void) {
 }
 
 qbx_status_t cifapi_reply_to_client(void) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   const uint32_t flags = cli_present("ACCEPT") ? QBX_F_REP_ACCEPT : 0;
@@ -1018,6 +1057,7 @@ qbx_status_t cifapi_reply_to_client(void) {
 }
 
 qbx_status_t cifapi_broadcast_event(void) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   const int number = cifcli_integer("EVENT_NUMBER", INT_MIN, INT_MAX, 0, nullptr, 4);
@@ -1051,6 +1091,7 @@ qbx_status_t cifapi_broadcast_event(void) {
 }
 
 static qbx_status_t Vote(bool accept) {
+  Busy busy;
   const uint32_t channel = CommandChannel();
   if (channel == 0) return QBX_STS_OK;
   const uint32_t flags = cli_present(accept ? "FORGET" : "RETRY") ? 1u : 0u;
@@ -1067,6 +1108,7 @@ qbx_status_t cifapi_reject_tx(void) { return Vote(false); }
 // --- Receive -------------------------------------------------------------------
 
 qbx_status_t cifapi_receive_message(void) {
+  Busy busy;
   std::vector<uint32_t> list;
   bool first = true;
   for (;;) {
@@ -1238,6 +1280,10 @@ void cifapi_last_call(void) {
   if (g_window_timer_id) tim_cancel_timer(g_window_timer_id);
   g_window_timer_id = 0;
   ERR_TRACE(env_sbs_cif, "Out cifapi_last_call");
+}
+
+void cifapi_main_loop_pass(void) {
+  if (g_msg_pending && g_busy == 0) HandleAcpMsg();
 }
 
 void cifapi_cleanup_after_prc_death(uint32_t lost_ipchdl) {

@@ -111,6 +111,9 @@ void cif__hex64(char* out, uint64_t value);
 // Start and end of the support in the command server, and its clean-ups.
 void cifapi_first_call(void);
 void cifapi_last_call(void);
+// Between two passes of the command server's main loop: handles what the
+// engine sent meanwhile (held calls made again, parked receives polled).
+void cifapi_main_loop_pass(void);
 void cifapi_cleanup_after_prc_death(uint32_t lost_ipchdl);
 void cifapi_cleanup_after_acp_death(void);
 // A request is about to be freed: parked calls holding it are forgotten.

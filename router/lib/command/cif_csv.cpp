@@ -351,6 +351,7 @@ void MainLoop() {
   g_cif_abort_env_main_loop = 0;
   while (!g_cif_abort_env_main_loop) {
     env_main_loop();
+    if (cif_state == CIF_SERVER) cifapi_main_loop_pass();
     DoCommands();
   }
 }
