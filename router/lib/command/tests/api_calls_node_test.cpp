@@ -51,6 +51,9 @@ void ExpectInOrder(const std::string& out, const std::vector<std::string>& piece
 
 TEST_F(ApiCallsNode, AnOperatorRunsATransactionAgainstTheExampleServer) {
   if (IsSkipped() || HasFatalFailure()) return;
+  // The command server's trace shows the start waiting for transaction ids.
+  const std::string mode = engines_->Qbx('a', "SET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n");
+  ASSERT_NE(mode.find("trace started"), std::string::npos) << mode;
   const std::string out = engines_->Qbx(
       'a',
       "QBX_OPEN_CHANNEL /CLIENT /FACILITY=example /CHANNEL_NAME=cli\\n"
@@ -61,6 +64,8 @@ TEST_F(ApiCallsNode, AnOperatorRunsATransactionAgainstTheExampleServer) {
       "QBX_GET_TID /CHANNEL_NAME=CLI\\n"
       "CALL ACCEPT /CHANNEL_NAME=CLI\\n"
       "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=CLI /TIME_OUT_MS=30000\\n"
+      "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=CLI /TIME_OUT_MS=999\\n"
+      "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=* /TIME_OUT_MS=1500\\n"
       "SHOW CHANNEL\\n"
       "QBX_CLOSE_CHANNEL /CHANNEL_NAME=CLI\\n"
       "SHOW CHANNEL\\n"
@@ -80,6 +85,9 @@ TEST_F(ApiCallsNode, AnOperatorRunsATransactionAgainstTheExampleServer) {
                          ok + " tid:           ",
                          ok,  // accept
                          ok + " channel name:  CLI\n msgsb          \n   msgtype:     qbx_mt_accepted\n",
+                         // Nothing more comes: under a second at once, else after the whole seconds.
+                         "%QBX-F-TIMOUT, call to qbx_receive_message timed out\n"
+                         "%QBX-F-TIMOUT, call to qbx_receive_message timed out\n",
                          // (the replies of the command server carry no empty lines)
                          "Channels:\n Channel type   Channel name                    (Owner pid)\n"
                          " client         CLI                                     (",
@@ -99,6 +107,12 @@ TEST_F(ApiCallsNode, AnOperatorRunsATransactionAgainstTheExampleServer) {
   // The example server saw the operator's message.
   EXPECT_TRUE(nodes_->WaitFor(server_, "msg hello tid", 30)) << nodes_->Output(server_);
   EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+  // The first start of the command server waited for its block of ids; the
+  // receive of 1500 ms ended on its timer.
+  const std::string log = engines_->LogText('a');
+  EXPECT_NE(log.find("got tids from acp"), std::string::npos) << log;
+  EXPECT_EQ(netcfg_testing::Count(log, "issuing timeout error message!"), 2u) << log;
+  EXPECT_EQ(netcfg_testing::Count(log, "cifapi__pseudo_timer_fire() calling"), 1u) << log;
 }
 
 // A window is known by its command program's process id (the owner pid

@@ -168,6 +168,12 @@ TEST_F(ApiCallsTest, ShowChannelListsWhatTheWindowSees) {
   EXPECT_EQ(cifapi__id_from_channel_name("*"), 7u);
   ASSERT_NE(cifapi__chndscptr_from_chan_id(8), nullptr);
   EXPECT_STREQ(cifapi__chndscptr_from_chan_id(8)->channel_name, "OTHER");
+  // A lost window keeps its channels (the window check closes them); a
+  // lost engine takes every name.
+  cifapi_cleanup_after_prc_death(kWindow);
+  EXPECT_NE(Run("SHOW CHANNEL").find(" MINE "), std::string::npos);
+  cifapi_cleanup_after_acp_death();
+  EXPECT_EQ(Run("SHOW CHANNEL /ALL_WINDOWS"), head + "\n\n");
 }
 
 TEST_F(ApiCallsTest, CallFindsTheOneRoutineWhoseNameHoldsTheWord) {
