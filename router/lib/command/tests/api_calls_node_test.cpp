@@ -153,7 +153,8 @@ TEST_F(ApiCallsNode, ClosingAChannelEndsTheReceiveParkedOnIt) {
 
 // A window whose command program ends while its receive waits: the
 // receive ends with NOACP, and the window check closes the window's own
-// channel within its minute; a channel opened for every window stays.
+// channel within its minute; a channel opened for every window stays, and
+// another window's receive on it stays parked.
 TEST_F(ApiCallsNode, AWindowThatEndsLosesItsParkedReceiveAndItsOwnChannels) {
   if (IsSkipped() || HasFatalFailure()) return;
   const std::string mode = engines_->Qbx('a', "SET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n");
@@ -183,16 +184,31 @@ TEST_F(ApiCallsNode, AWindowThatEndsLosesItsParkedReceiveAndItsOwnChannels) {
   EXPECT_EQ(other.find(" OWN "), std::string::npos) << other;
   EXPECT_NE(other.find(" client         SHARED                                  (0)\n"), std::string::npos) << other;
 
+  // A second window parks a receive on the shared channel.
+  const pid_t second = nodes_->Start(
+      'a', {"sh", "-c",
+            "printf 'QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SHARED\\nSHOW CHANNEL\\n' | " + netcfg_testing::Bin("qbx")},
+      {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"});
+  ASSERT_TRUE(engines_->LogHas('a', "creating receiver", 4, 60)) << engines_->LogText('a');
+
   std::smatch owner;
   ASSERT_TRUE(std::regex_search(before, owner, std::regex(" client         OWN +\\(([0-9]+)\\)"))) << before;
   ASSERT_EQ(kill(static_cast<pid_t>(std::stol(owner[1])), SIGKILL), 0);
-  EXPECT_TRUE(engines_->LogHas('a', "cifapi__trash_a_receiver() - status: " + std::to_string(static_cast<long>(QBX_STS_NOACP)),
-                               1, 30))
-      << engines_->LogText('a');
+  const std::string noacp = "cifapi__trash_a_receiver() - status: " + std::to_string(static_cast<long>(QBX_STS_NOACP));
+  EXPECT_TRUE(engines_->LogHas('a', noacp, 1, 30)) << engines_->LogText('a');
   EXPECT_TRUE(engines_->LogHas('a', "lost term_id", 1, 90)) << engines_->LogText('a');
   const std::string after = engines_->Qbx('a', "SHOW CHANNEL /ALL_WINDOWS\\n");
   EXPECT_EQ(after.find(" OWN "), std::string::npos) << after;
   EXPECT_NE(after.find(" client         SHARED "), std::string::npos) << after;
+  // Only the lost window's call ended: the second window still waits, until
+  // the shared channel is closed.
+  EXPECT_EQ(netcfg_testing::Count(engines_->LogText('a'), noacp), 1u) << engines_->LogText('a');
+  EXPECT_EQ(nodes_->Output(second).find("Channels:"), std::string::npos) << nodes_->Output(second);
+  const std::string closer = engines_->Qbx('a', "QBX_CLOSE_CHANNEL /CHANNEL_NAME=SHARED\\n");
+  EXPECT_NE(closer.find("%QBX-S-OK"), std::string::npos) << closer;
+  ASSERT_TRUE(nodes_->WaitFor(second, "Channels:", 60)) << nodes_->Output(second);
+  EXPECT_NE(nodes_->Output(second).find("%QBX-F-CHANOTOPE, channel not opened\n"), std::string::npos)
+      << nodes_->Output(second);
 }
 
 }  // namespace
