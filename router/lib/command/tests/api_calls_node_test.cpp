@@ -211,4 +211,42 @@ TEST_F(ApiCallsNode, AWindowThatEndsLosesItsParkedReceiveAndItsOwnChannels) {
       << nodes_->Output(second);
 }
 
+// A server window on the backend serves a key range of its own: a client
+// window's message for a key of that range reaches it, its reply comes back,
+// and both see the transaction accepted.
+TEST_F(ApiCallsNode, AServerWindowAnswersAClientWindow) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t server = nodes_->Start(
+      'c', {"sh", "-c",
+            "printf 'QBX_OPEN_CHANNEL /SERVER /FACILITY=EXAMPLE /CHANNEL_NAME=SRV /TYPE_OF_KEY=SIGNED "
+            "/LOW_BOUND=1000 /HIGH_BOUND=1999\\n"
+            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=30000\\n"
+            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV\\n"
+            "QBX_REPLY_TO_CLIENT 1500/TYPE_OF_FIELD=SIGNED,pong /CHANNEL_NAME=SRV\\n"
+            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=60000\\n' | " +
+                netcfg_testing::Bin("qbx")},
+      {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"});
+  ASSERT_TRUE(nodes_->WaitFor(server, "qbx_mt_opened", 60)) << nodes_->Output(server);
+  // The client retries until the router knows the new range.
+  std::string client;
+  const bool replied = router_testing::WaitUntil(
+      [&] {
+        client = engines_->Qbx('a',
+                               "QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=C\\n"
+                               "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=C /TIME_OUT_MS=30000\\n"
+                               "QBX_SEND_TO_SERVER 1500/TYPE_OF_FIELD=SIGNED,ping /CHANNEL_NAME=C /ACCEPT\\n"
+                               "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=C /TIME_OUT_MS=30000\\n"
+                               "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=C /TIME_OUT_MS=30000\\n");
+        return client.find("qbx_mt_reply") != std::string::npos;
+      },
+      90);
+  ASSERT_TRUE(replied) << client << "\n--- server window:\n" << nodes_->Output(server);
+  ExpectInOrder(client, {"qbx_mt_reply\n", "   000000  DC 05 00 00 70 6F 6E 67 00", "....pong.",
+                         "qbx_mt_accepted\n"});
+  ASSERT_TRUE(nodes_->WaitFor(server, "qbx_mt_accepted", 60)) << nodes_->Output(server);
+  ExpectInOrder(nodes_->Output(server),
+                {"qbx_mt_opened", "qbx_mt_msg1\n", "   000000  DC 05 00 00 70 69 6E 67 00", "....ping.",
+                 "%QBX-S-OK, normal successful completion\n", "qbx_mt_accepted\n"});
+}
+
 }  // namespace
