@@ -34,6 +34,12 @@ class ApiCallsNode : public ::testing::Test {
     engines_.reset();
     nodes_.reset();
   }
+  // A command program that reads `lines` (printf text) and stays, as a
+  // window, until they are done.
+  pid_t Window(char node, const std::string& lines) {
+    return nodes_->Start(node, {"sh", "-c", "printf '" + lines + "' | " + netcfg_testing::Bin("qbx")},
+                         {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"});
+  }
   std::unique_ptr<TestNodes> nodes_;
   std::unique_ptr<Engines> engines_;
   pid_t server_ = 0;
@@ -127,14 +133,10 @@ TEST_F(ApiCallsNode, ClosingAChannelEndsTheReceiveParkedOnIt) {
   const std::string mode = engines_->Qbx('a', "SET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n");
   ASSERT_NE(mode.find("trace started"), std::string::npos) << mode;
   const size_t parked_before = netcfg_testing::Count(engines_->LogText('a'), "creating receiver");
-  const pid_t waiting = nodes_->Start(
-      'a', {"sh", "-c",
-            "printf 'QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=GCH /GLOBAL_NAME\\n"
+  const pid_t waiting = Window('a', "QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=GCH /GLOBAL_NAME\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=GCH /TIME_OUT_MS=30000\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=GCH\\n"
-            "SHOW CHANNEL /ALL_WINDOWS\\n' | " +
-                netcfg_testing::Bin("qbx")},
-      {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"});
+            "SHOW CHANNEL /ALL_WINDOWS\\n");
   ASSERT_TRUE(nodes_->WaitFor(waiting, "qbx_mt_opened", 60)) << nodes_->Output(waiting);
   ASSERT_TRUE(engines_->LogHas('a', "creating receiver", parked_before + 2, 60)) << engines_->LogText('a');
   // Parked: nothing more comes to the window.
@@ -159,16 +161,12 @@ TEST_F(ApiCallsNode, AWindowThatEndsLosesItsParkedReceiveAndItsOwnChannels) {
   if (IsSkipped() || HasFatalFailure()) return;
   const std::string mode = engines_->Qbx('a', "SET MODE /UNSUPPORTED\\nSET TRACE /SUBSYSTEM=CIF\\n");
   ASSERT_NE(mode.find("trace started"), std::string::npos) << mode;
-  const pid_t window = nodes_->Start(
-      'a', {"sh", "-c",
-            "printf 'QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=OWN\\n"
+  const pid_t window = Window('a', "QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=OWN\\n"
             "QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=SHARED /GLOBAL_NAME\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=NONE_SUCH\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=(OWN,SHARED) /TIME_OUT_MS=30000\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=(OWN,SHARED) /TIME_OUT_MS=30000\\n"
-            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=OWN\\n' | " +
-                netcfg_testing::Bin("qbx")},
-      {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"});
+            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=OWN\\n");
   ASSERT_TRUE(nodes_->WaitFor(window, "%QBX-F-NOSUCHCHN, no channel matched NONE_SUCH\n", 60))
       << nodes_->Output(window);
   // Both opened messages were received, then the last receive parked.
@@ -185,10 +183,7 @@ TEST_F(ApiCallsNode, AWindowThatEndsLosesItsParkedReceiveAndItsOwnChannels) {
   EXPECT_NE(other.find(" client         SHARED                                  (0)\n"), std::string::npos) << other;
 
   // A second window parks a receive on the shared channel.
-  const pid_t second = nodes_->Start(
-      'a', {"sh", "-c",
-            "printf 'QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SHARED\\nSHOW CHANNEL\\n' | " + netcfg_testing::Bin("qbx")},
-      {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"});
+  const pid_t second = Window('a', "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SHARED\\nSHOW CHANNEL\\n");
   ASSERT_TRUE(engines_->LogHas('a', "creating receiver", 4, 60)) << engines_->LogText('a');
 
   std::smatch owner;
@@ -216,16 +211,12 @@ TEST_F(ApiCallsNode, AWindowThatEndsLosesItsParkedReceiveAndItsOwnChannels) {
 // and both see the transaction accepted.
 TEST_F(ApiCallsNode, AServerWindowAnswersAClientWindow) {
   if (IsSkipped() || HasFatalFailure()) return;
-  const pid_t server = nodes_->Start(
-      'c', {"sh", "-c",
-            "printf 'QBX_OPEN_CHANNEL /SERVER /FACILITY=EXAMPLE /CHANNEL_NAME=SRV /TYPE_OF_KEY=SIGNED "
+  const pid_t server = Window('c', "QBX_OPEN_CHANNEL /SERVER /FACILITY=EXAMPLE /CHANNEL_NAME=SRV /TYPE_OF_KEY=SIGNED "
             "/LOW_BOUND=1000 /HIGH_BOUND=1999\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=30000\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV\\n"
             "QBX_REPLY_TO_CLIENT 1500/TYPE_OF_FIELD=SIGNED,pong /CHANNEL_NAME=SRV\\n"
-            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=60000\\n' | " +
-                netcfg_testing::Bin("qbx")},
-      {"CSV_TIMEOUT=600", "QBX_LOG_BUFFER_DISABLE=1"});
+            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=60000\\n");
   ASSERT_TRUE(nodes_->WaitFor(server, "qbx_mt_opened", 60)) << nodes_->Output(server);
   // The client retries until the router knows the new range.
   std::string client;
