@@ -176,6 +176,17 @@ TEST_F(ApiCallsTest, ShowChannelListsWhatTheWindowSees) {
   EXPECT_EQ(Run("SHOW CHANNEL /ALL_WINDOWS"), head + "\n\n");
 }
 
+// PAUSE runs in the command program: a number of seconds, nothing slept
+// after a conversion error or for none.
+TEST_F(ApiCallsTest, PauseTakesItsSecondsInTheCommandProgram) {
+  cif_state = CIF_CLIENT;
+  cur_req_ptr = nullptr;
+  EXPECT_EQ(Run("PAUSE abc").rfind("%QBX-F-NUMCONILL", 0), 0u) << g_out;
+  EXPECT_EQ(Run("PAUSE"), "");
+  EXPECT_EQ(Run("PAUSE -3"), "");
+  cif_state = CIF_SERVER;
+}
+
 TEST_F(ApiCallsTest, CallFindsTheOneRoutineWhoseNameHoldsTheWord) {
   struct Case {
     const char* word;
