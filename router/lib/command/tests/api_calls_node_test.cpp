@@ -211,12 +211,13 @@ TEST_F(ApiCallsNode, AWindowThatEndsLosesItsParkedReceiveAndItsOwnChannels) {
 // and both see the transaction accepted.
 TEST_F(ApiCallsNode, AServerWindowAnswersAClientWindow) {
   if (IsSkipped() || HasFatalFailure()) return;
-  const pid_t server = Window('c', "QBX_OPEN_CHANNEL /SERVER /FACILITY=EXAMPLE /CHANNEL_NAME=SRV /TYPE_OF_KEY=SIGNED "
+  const pid_t server = Window('c', "QBX_OPEN_CHANNEL /SERVER /FACILITY=EXAMPLE /CHANNEL_NAME=SRV /EVENTS=USER /TYPE_OF_KEY=SIGNED "
             "/LOW_BOUND=1000 /HIGH_BOUND=1999\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=30000\\n"
             "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV\\n"
             "QBX_REPLY_TO_CLIENT 1500/TYPE_OF_FIELD=SIGNED,pong /CHANNEL_NAME=SRV\\n"
-            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=60000\\n");
+            "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=60000\\n"
+                                 "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=SRV /TIME_OUT_MS=60000\\n");
   ASSERT_TRUE(nodes_->WaitFor(server, "qbx_mt_opened", 60)) << nodes_->Output(server);
   // The client retries until the router knows the new range.
   std::string client;
@@ -238,6 +239,29 @@ TEST_F(ApiCallsNode, AServerWindowAnswersAClientWindow) {
   ExpectInOrder(nodes_->Output(server),
                 {"qbx_mt_opened", "qbx_mt_msg1\n", "   000000  DC 05 00 00 70 69 6E 67 00", "....ping.",
                  "%QBX-S-OK, normal successful completion\n", "qbx_mt_accepted\n"});
+
+  // A client's broadcast of event 300 goes out as event 44 (its low byte)
+  // to the server window, which asked for the user events.
+  // (It is sent again until the engines have passed on the window's
+  // subscription.)
+  const std::string caster = engines_->Qbx('a',
+                                           "QBX_OPEN_CHANNEL /CLIENT /FACILITY=EXAMPLE /CHANNEL_NAME=B /GLOBAL_NAME\\n"
+                                           "QBX_RECEIVE_MESSAGE /CHANNEL_NAME=B /TIME_OUT_MS=30000\\n");
+  ExpectInOrder(caster, {"%QBX-S-OK, normal successful completion\n", "qbx_mt_opened"});
+  std::string cast;
+  EXPECT_TRUE(router_testing::WaitUntil(
+      [&] {
+        cast = engines_->Qbx('a', "QBX_BROADCAST_EVENT hi /EVENT_NUMBER=300 /RECIPIENT_SPEC=* /CHANNEL_NAME=B\\n");
+        return nodes_->Output(server).find("qbx_mt_user_event") != std::string::npos ||
+               cast.find("%QBX-S-OK") == std::string::npos;
+      },
+      60));
+  EXPECT_NE(cast.find("%QBX-S-OK, normal successful completion\n"), std::string::npos) << cast;
+  ASSERT_TRUE(nodes_->WaitFor(server, "qbx_mt_user_event", 10)) << nodes_->Output(server);
+  ExpectInOrder(nodes_->Output(server), {"qbx_mt_accepted\n", "%QBX-S-OK, normal successful completion\n",
+                                         " channel name:  SRV\n msgsb          \n   msgtype:     qbx_mt_user_event\n"
+                                         "   msglen:      3\n   evtnum:      44\n",
+                                         "   000000  68 69 00"});
 }
 
 }  // namespace
