@@ -113,6 +113,7 @@ struct ApiChannels {
   int channel4_accept_on_receive = -1;
   std::vector<DeletedTx> deleted_txs;
   int last_kind = 2;           // kind of the channel of the last message delivered
+  bool comserver = false;      // the command server's calls never wait
 };
 
 ApiChannels g_chan;
@@ -385,6 +386,8 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
   const uint32_t number = ch;
   memcpy(entry.msg.data(), &number, 4);
   g_chan.rcvq.push_back(std::move(entry));
+  // The command server learns that something came (it polls its parked calls then).
+  if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
   return QBX_STS_OK;
 }
 
@@ -1389,3 +1392,46 @@ extern "C" qbx_status_t api__send_credit_request(uint32_t fac_id, uint32_t chann
   memcpy(body + sizeof hdr, &msg_dir, 4);
   return SendToAcp(API_EVT_APP2ACP_GET_CREDIT, body, sizeof body);
 }
+// --- The command server's non-waiting use of the interface --------------
+
+extern "C" {
+
+void api_set_active_in_comserver(void) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  g_chan.comserver = true;
+}
+
+qbx_status_t api_prepare_for_tid_creation(int* need_acp) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  *need_acp = 0;
+  if (!Begin(false)) return QBX_STS_INVCHANNEL;
+  if (g_chan.tid_blk_mask != 0 && (g_chan.tid_next.words[6] & g_chan.tid_blk_mask) != 0) return QBX_STS_OK;
+  if (TakeTidBlock()) return QBX_STS_OK;
+  api_app2acp_msg_hdr_t hdr;
+  FillHeader(&hdr, 0);
+  const qbx_status_t sts = SendToAcp(API_EVT_APP2ACP_GET_TID, &hdr, sizeof hdr);
+  if (QBX_STATUS_FAILED(sts)) return sts;
+  Add(&rsc_prc_cntr_t::api_app2acp_tid_succ);
+  Add(&rsc_prc_cntr_t::api_app2acp_tid_bytes, sizeof hdr);
+  *need_acp = 1;
+  return QBX_STS_OK;
+}
+
+qbx_status_t api_get_tid_allocation_message(uint32_t, uint32_t) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  return TakeTidBlock() ? QBX_STS_OK : QBX_STS_TIMOUT;
+}
+
+void api_shutdown(void) {
+  std::lock_guard<std::recursive_mutex> guard(ApiLock());
+  for (uint32_t ch = 1; ch <= API_MAX_CHANNELS; ++ch) FreeChannel(ch);
+  g_chan.rcvq.clear();
+  g_chan.deleted_txs.clear();
+  g_chan.tid_blk_mask = 0;
+  g_chan.nr_channels_to_ack = 0;
+  g_chan.channel4_accept_on_receive = -1;
+  g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
+  g_chan.initialised = false;
+}
+
+}  // extern "C"

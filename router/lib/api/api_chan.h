@@ -38,7 +38,9 @@ enum {
   API_EVT_APP2ACP_GET = 18,
   API_EVT_APP2ACP_SET = 19,
   API_EVT_APP2ACP_GET_CREDIT = 20,
-  API_EVT_APP2ACP_GET_TID = 21
+  API_EVT_APP2ACP_GET_TID = 21,
+  // Raised in the command server when a message of the engine is queued.
+  API_EVT_ACP2CSV_MSG = 22
 };
 
 // Same layout as the public qbx_keyseg_t.
@@ -114,6 +116,7 @@ qbx_status_t qbx_open_channel(uint32_t* pchannel, uint32_t flags, const char* fa
                               const uint8_t* pevtnum, const char* access, uint32_t numseg,
                               const api_keyseg_t* pkeyseg);
 qbx_status_t qbx_close_channel(uint32_t channel, uint32_t flags);
+qbx_status_t qbx_set_user_handle(uint32_t channel, void* usrhdl);
 qbx_status_t qbx_send_to_server(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
                                 const char* msgfmt);
 qbx_status_t qbx_reply_to_client(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
@@ -130,6 +133,16 @@ qbx_status_t qbx_request_info(uint32_t* pchannel, uint32_t flags, const char* in
                               const char* selval, const char* getitms);
 qbx_status_t qbx_receive_message(uint32_t* pchannel, uint32_t flags, const uint32_t* prcvchan, void* pmsg,
                                  uint32_t maxlen, uint32_t timoutms, api_msgsb_t* pmsgsb);
+
+// The command server's use: no call waits for the engine. Before a
+// transaction starts, *need_acp tells whether a block of ids had to be asked
+// for (its arrival is taken with api_get_tid_allocation_message, which
+// answers QBX_STS_TIMOUT while it has not come). api_shutdown forgets every
+// channel and the engine, after the engine was lost.
+void api_set_active_in_comserver(void);
+qbx_status_t api_prepare_for_tid_creation(int* need_acp);
+qbx_status_t api_get_tid_allocation_message(uint32_t flags, uint32_t timoutms);
+void api_shutdown(void);
 
 #ifdef __cplusplus
 }  // extern "C"

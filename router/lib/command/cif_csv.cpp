@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_api.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
@@ -205,6 +206,7 @@ void DoCommands() {
     for (auto it = g_requests.begin(); it != g_requests.end();) {
       if ((*it)->req.header.rq_ipchdl == 0) {
         cif_remote_forget_request(&(*it)->req);
+        if (cif_state == CIF_SERVER) cifapi_forget_request(&(*it)->req);
         delete *it;
         it = g_requests.erase(it);
       } else {
@@ -271,6 +273,12 @@ qbx_status_t HandleEvtIpcLost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   uint32_t lost;
   std::memcpy(&lost, msgptr, 4);
   uint32_t acp = cif_state == CIF_SERVER ? cifutil_get_acp_ipchdl() : 0;
+  // Calls parked for the lost window (or for every window, when the engine
+  // went) end before their requests go.
+  if (cif_state == CIF_SERVER) {
+    if (acp == 0 || lost == acp) cifapi_cleanup_after_acp_death();
+    cifapi_cleanup_after_prc_death(lost);
+  }
   if (cif_state == CIF_SERVER && (acp == 0 || lost == acp)) {
     for (Request* q : g_requests) {
       if (q->req.request_code == cif_req_acp_cmd && q->req.header.rq_ipchdl != 0 && q->taken &&
@@ -343,6 +351,7 @@ void MainLoop() {
   g_cif_abort_env_main_loop = 0;
   while (!g_cif_abort_env_main_loop) {
     env_main_loop();
+    if (cif_state == CIF_SERVER) cifapi_main_loop_pass();
     DoCommands();
   }
 }
@@ -378,7 +387,7 @@ qbx_status_t HandleEvtIdleTimeout(int32_t, int32_t, void*, int32_t) {
   bool live = false;
   for (Request* q : g_requests)
     if (q->req.header.rq_ipchdl != 0) live = true;
-  if (live) {
+  if (live || cifapi_has_open_channels()) {
     set_idle_timeout_internal();
   } else {
     ERR_TRACE(env_sbs_cif, "inactivity timeout");
@@ -469,6 +478,20 @@ void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t 
   SendData(reqp, cif_rsp_sample, data, len);
 }
 
+cif_cmd_req_t* cifcomserv_save_cmd_for_later(void) {
+  cif_cmd_req_t* saved = cur_req_ptr;
+  cur_req_ptr = nullptr;
+  return saved;
+}
+
+cif_cmd_req_t* cifcomserv_restore_saved_cmd(cif_cmd_req_t* req) {
+  cif_cmd_req_t* prev = cur_req_ptr;
+  cur_req_ptr = req;
+  return prev;
+}
+
+cif_cmd_req_t* cifcomserv_get_current_req(void) { return cur_req_ptr; }
+
 void cifcomserv_send_final_reply(const char* receive_data) {
   if (cif_state == CIF_CLIENT) knl_die("cif_state != client", "cif_csv.c", __LINE__);
   if (cur_req_ptr) FinalReply(cur_req_ptr, receive_data);
@@ -506,7 +529,9 @@ qbx_status_t cifcomserv_become_comserv(void) {
   cif_subprocess_quota = quota ? static_cast<uint32_t>(std::atoi(quota)) : 100;
   knl_allow_large_heap();
   cif_rmon_register();
+  cifapi_first_call();
   MainLoop();
+  cifapi_last_call();
   cif_rmon_deregister();
   cif_last_call_as_csv();
   knl_exit(0, "cifcomserv_become_comserv");

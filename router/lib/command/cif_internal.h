@@ -74,6 +74,12 @@ qbx_status_t cifstartqbx_start_qbx(void);
 qbx_status_t cifstopqbx_stop_qbx(void);
 void cifcomserv_send_text_reply(const char* str);
 void cifcomserv_send_final_reply(const char* receive_data);
+// The current request is kept for later: it gets no final reply when its
+// command returns (the request current before is returned, and none is
+// current then). restore makes `req` current and returns the one before.
+cif_cmd_req_t* cifcomserv_save_cmd_for_later(void);
+cif_cmd_req_t* cifcomserv_restore_saved_cmd(cif_cmd_req_t* req);
+cif_cmd_req_t* cifcomserv_get_current_req(void);
 int have_qbx_operator_privilege(void);
 const char* cif_GetStateText(const int* p_state);
 

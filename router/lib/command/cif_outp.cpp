@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
@@ -119,6 +120,50 @@ qbx_status_t ErrorMessageV(qbx_status_t code, va_list* ap) {
   return QBX_STS_OK;
 }
 
+// A 64-bit value of an entity (or of `number_str`): hexadecimal after
+// "0x", else decimal; reported and bounded like cifcli_integer.
+template <typename T>
+T Quadword(const char* entity, T minimum, T maximum, T c_default, const char* number_str, unsigned sizeof_integer) {
+  set_error_code(QBX_STS_OK);
+  char text[CDU_VALBUF_SIZE] = "";
+  if (entity) cdu_get_value(entity, text);
+  else if (number_str) std::snprintf(text, sizeof text, "%s", number_str);
+  const char* name = entity ? entity : text;
+  if (!text[0]) return c_default;
+  T result = 0;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    result = static_cast<T>(cifcli_hex_string_to_quad(text + 2, static_cast<int>(sizeof_integer)));
+  } else {
+    char* end = nullptr;
+    errno = 0;
+    const T v = std::is_signed_v<T> ? static_cast<T>(std::strtoll(text, &end, 10))
+                                    : static_cast<T>(std::strtoull(text, &end, 10));
+    if (end == text) {
+      cif_error_message(QBX_STS_NUMCONILL, text, -1);
+      return c_default;
+    }
+    if (errno == ERANGE) {
+      if (std::is_signed_v<T> && v < 0) {
+        cif_error_message(QBX_STS_TOOSMALL, name, static_cast<int>(minimum), -1);
+        return minimum;
+      }
+      cif_error_message(QBX_STS_TOOBIG, name, static_cast<int>(maximum), -1);
+      return maximum;
+    }
+    result = v;
+  }
+  if (was_there_an_error()) return result;
+  if (result < minimum) {
+    cif_error_message(QBX_STS_TOOSMALL, name, static_cast<int>(minimum), -1);
+    return minimum;
+  }
+  if (result > maximum) {
+    cif_error_message(QBX_STS_TOOBIG, name, static_cast<int>(maximum), -1);
+    return maximum;
+  }
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -179,9 +224,13 @@ qbx_status_t cif_error_message_r(cif_cmd_req_t* cmdptr, qbx_status_t code, ...) 
 void cif_set_return_status(void) { knl_set_symbol("QBX_STATUS", err_get_code_text(get_error_code())); }
 
 long cifcli_hex_string_to_long(const char* hex_str, int int_size) {
+  return static_cast<long>(cifcli_hex_string_to_quad(hex_str, int_size));
+}
+
+uint64_t cifcli_hex_string_to_quad(const char* hex_str, int int_size) {
   const char* p = hex_str;
   while (*p == '0') ++p;
-  unsigned long value = 0;
+  uint64_t value = 0;
   int digits = 0;
   for (; *p; ++p) {
     int d;
@@ -190,15 +239,15 @@ long cifcli_hex_string_to_long(const char* hex_str, int int_size) {
     else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
     else {
       cif_error_message(QBX_STS_NUMCONILL, p, -1);
-      return static_cast<long>(value);
+      return value;
     }
     if (++digits > 2 * int_size) {
       cif_error_message(QBX_STS_VALTOOBIG, hex_str, int_size, -1);
-      return static_cast<long>(value);
+      return value;
     }
     value = (value << 4) | static_cast<unsigned>(d);
   }
-  return static_cast<long>(value);
+  return value;
 }
 
 int cli_present(const char* entity) {
@@ -252,6 +301,24 @@ int cifcli_integer(const char* entity, int minimum, int maximum, int c_default, 
     return maximum;
   }
   return static_cast<int>(result);
+}
+
+uint32_t cifcli_uinteger(const char* entity, uint32_t minimum, uint32_t maximum, uint32_t c_default,
+                         const char* number_str, unsigned sizeof_integer) {
+  const uint64_t mask = sizeof_integer == 1 ? 0xFFu : sizeof_integer == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+  return static_cast<uint32_t>(cifcli_uquadword(entity, minimum, maximum, c_default, number_str,
+                                                sizeof_integer >= 4 ? 4 : sizeof_integer) &
+                               mask);
+}
+
+int64_t cifcli_squadword(const char* entity, int64_t minimum, int64_t maximum, int64_t c_default,
+                         const char* number_str, unsigned sizeof_integer) {
+  return Quadword<int64_t>(entity, minimum, maximum, c_default, number_str, sizeof_integer);
+}
+
+uint64_t cifcli_uquadword(const char* entity, uint64_t minimum, uint64_t maximum, uint64_t c_default,
+                          const char* number_str, unsigned sizeof_integer) {
+  return Quadword<uint64_t>(entity, minimum, maximum, c_default, number_str, sizeof_integer);
 }
 
 }  // extern "C"

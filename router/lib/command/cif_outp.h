@@ -40,6 +40,14 @@ int cli_present(const char* entity);
 long cifcli_hex_string_to_long(const char* hex_str, int int_size);
 int cifcli_integer(const char* entity, int minimum, int maximum, int c_default, const char* number_str,
                    unsigned sizeof_integer);
+uint32_t cifcli_uinteger(const char* entity, uint32_t minimum, uint32_t maximum, uint32_t c_default,
+                         const char* number_str, unsigned sizeof_integer);
+// The 64-bit forms (hexadecimal text of 8 bytes).
+int64_t cifcli_squadword(const char* entity, int64_t minimum, int64_t maximum, int64_t c_default,
+                         const char* number_str, unsigned sizeof_integer);
+uint64_t cifcli_uquadword(const char* entity, uint64_t minimum, uint64_t maximum, uint64_t c_default,
+                          const char* number_str, unsigned sizeof_integer);
+uint64_t cifcli_hex_string_to_quad(const char* hex_str, int int_size);
 
 #ifdef __cplusplus
 }  // extern "C"

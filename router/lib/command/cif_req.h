@@ -25,6 +25,10 @@ enum {
   CIF_EVT_ACP_RSP = 2,
   CIF_EVT_IDLE_TIMEOUT = 3,
   CIF_EVT_WATCHDOG = 4,
+  // The operator's channel calls: a parked receive's time-out, the check
+  // for windows that are gone.
+  CIF_EVT_API_TIMEOUT = 5,
+  CIF_EVT_API_WINDOW_CHECK = 6,
   // Links between the command servers of two nodes.
   CIF_EVT_NET_CREATE = 7,
   CIF_EVT_NET_CONNECT = 8,
