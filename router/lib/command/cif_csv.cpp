@@ -478,12 +478,6 @@ void cifcomserv_send_sample_reply(cif_cmd_req_t* reqp, const char* data, size_t 
   SendData(reqp, cif_rsp_sample, data, len);
 }
 
-cif_cmd_req_t* cifcomserv_save_cmd_for_later(void) {
-  cif_cmd_req_t* saved = cur_req_ptr;
-  cur_req_ptr = nullptr;
-  return saved;
-}
-
 cif_cmd_req_t* cifcomserv_restore_saved_cmd(cif_cmd_req_t* req) {
   cif_cmd_req_t* prev = cur_req_ptr;
   cur_req_ptr = req;

@@ -89,9 +89,6 @@ extern uint32_t cif_subprocess_quota;
 qbx_status_t cifdo_do_command(void);
 qbx_status_t handle_evt_child_data(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t handle_evt_child_exit(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
-// Takes the current request away, so that no final reply is sent when the
-// command's action returns; something answers it later. Null when none.
-cif_cmd_req_t* cifcomserv_save_cmd_for_later(void);
 // Saves the current request for later, waiting for its child `pid`.
 void cif_save_for_child(uint32_t pid);
 // The request that waits for the child `pid`, or null.
