@@ -387,6 +387,9 @@ struct crm_server_block {
   crm_tx_kr_block* tkb_ptr = nullptr;  // the key-range transaction it works for
   uint32_t mh_q_id = 0, ch_id = 0, pid = 0, sflags = 0;
   bool opened = true;  // the server was told its channel is open
+  // A commit held back for this server by a shadow primary (the whole
+  // message to the application, header and data); empty: none.
+  std::vector<uint8_t> deferred_cmt_msg;
 };
 
 struct crm_kr_block {
@@ -395,12 +398,28 @@ struct crm_kr_block {
   uint32_t kr_state = crm_krs_active;
   std::list<std::unique_ptr<crm_server_block>> servers;
   std::list<crm_server_block*> srb_free_q;
+  std::list<crm_server_block*> srb_active_q;  // busy servers, in the order they were given out
   std::list<crm_tx_kr_block*> get_sr_wait_q;  // arrival order
   // Hang counters, in 3-second checks: since a message last went to a
   // server of the key range, and with transactions waiting but no server
   // given out.
   uint32_t last_sr_msg_time = 0, free_sr_wait_time = 0;
+  // Commit sequence numbers: the last one given out by this key range as
+  // primary or unshadowed (0 before the first); whether a commit went to a
+  // server since, so that the next vote takes a new number.
+  uint32_t commit_seq_nr = 0;
+  bool csn_changed = false;
+  // A shadow secondary's key-range transaction voted ahead on a guessed
+  // number, or null.
+  crm_tx_kr_block* next_sec_guess_tkb_ptr = nullptr;
+  // The number of the key-range transaction that last got a server, and the
+  // commits held back in server blocks.
+  uint32_t cur_sr_unvoted_csn = 0, cur_deferred_commits = 0;
 };
+
+// Commit sequence numbers compared as serial numbers: a is below b when
+// (a - b) modulo 2^32 is at least 0x80000000.
+inline bool crm_csn_below(uint32_t a, uint32_t b) { return a - b >= 0x80000000u; }
 
 // One transaction in one key range of this backend.
 struct crm_tx_kr_block {
@@ -532,6 +551,29 @@ class crm_backend {
   void abort_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   void forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
 
+  // Shadowed key ranges (crm_shadow.cpp). The primary's vote, passed on by
+  // the router to the secondary (code 19).
+  void pri_vote_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // What a change of a key range's state does to its servers and
+  // transactions: the servers join the shadow-secondary queue (SEC_ACT,
+  // SHD_REC) or leave it, replaying the replies their transactions kept
+  // (PRI_ACT, PRI_LONE); the live transactions are rescheduled so that
+  // recovered or number-ordered work goes first; waiting transactions are
+  // queued for servers lowest number first.
+  void put_kr_srs_in_shd_sec_q(crm_kr_block* k);
+  void remove_kr_srs_from_shd_sec_q(crm_kr_block* k);
+  void reschedule_active_txs(crm_kr_block* k);
+  void q_tkbs_for_sr_in_csn_order(crm_kr_block* k);
+  // The lowest number above `prev` among the key range's transactions that
+  // wait for a server; 0 when none.
+  uint32_t find_lowest_waiting_csn(crm_kr_block* k, uint32_t prev);
+  // Sends the commits the key range's servers hold back.
+  void send_deferred_commits(crm_kr_block* k);
+  // Whether the server channel serves a shadow-secondary key range.
+  bool sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) const;
+  // The key-range transactions of a key range, in arrival order.
+  std::vector<crm_tx_kr_block*> tkbs_of(crm_kr_block* k);
+
   // A deadlock check a router passes on (code 17).
   void dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   // The backend's scan, once a second: every third one checks the key
@@ -557,6 +599,22 @@ class crm_backend {
   void set_sr_state(crm_tx_kr_block* t, uint32_t state);
   void set_jnl_state(crm_tx_kr_block* t, int32_t state);
   void schedule(crm_kr_block* k);
+  // Queues a key-range transaction for a server of its key range (server
+  // state WAIT); a shadow secondary's transaction joins the queue only once
+  // it knows its commit sequence number, and in the recovery states only
+  // recovered ones do.
+  void queue_for_server(crm_tx_kr_block* t);
+  // A waiting transaction must let a lower number that holds a server vote first.
+  bool lower_csn_unvoted(crm_tx_kr_block* t);
+  // Gives the key-range transaction the number of the votes of its key range.
+  void give_csn(crm_tx_kr_block* t);
+  void q_sec_tkb_for_server(crm_tx_kr_block* t);
+  void guess_next_sec_tx(crm_tx_kr_block* p);
+  crm_tx_kr_block* select_next_guess(crm_kr_block* k);
+  // The partition's grouping of transactions by number, at a server's vote.
+  void count_csn_group(crm_tx_kr_block* t);
+  // Writes the vote record of the key-range transaction (none without a journal).
+  qbx_status_t write_vote_to_jnl(crm_tx_kr_block* t);
   void release_server(crm_tx_kr_block* t);
   void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
   void check_vote_complete(crm_be_tx_block* b);
@@ -588,6 +646,9 @@ class crm_backend {
   crm_be_jnl_port_t* jnl_ = nullptr;
   crm_table<crm_be_tx_block> blocks_;
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
+  // The server blocks of every key range that is a shadow secondary or in
+  // shadow recovery.
+  std::list<crm_server_block*> shd_sec_q_;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
 };

@@ -301,6 +301,10 @@ extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, 
 
 extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel) { g_backend.server_opened(ipchdl, channel); }
 
+extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) {
+  return g_backend.sr_is_shd_sec(ipchdl, channel) ? 1 : 0;
+}
+
 crm_router& crm_the_router() { return g_router; }
 
 uint32_t crm_sender_role(uint8_t code) {
@@ -385,11 +389,11 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
     case crm_be_abort_from_tr: g_backend.abort_from_tr(fac, m, ndb); break;
     case crm_be_forget_from_tr: g_backend.forget_from_tr(fac, m, ndb); break;
     case crm_be_dlk_chk_from_tr: g_backend.dlk_chk_from_tr(fac, m, ndb); break;
+    case crm_be_pri_vote_from_tr: g_backend.pri_vote_from_tr(fac, m, ndb); break;
     case crm_test_query:
       ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
       break;
     default:
-      // Deadlock checks and shadow votes: not in this engine yet.
       ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s not handled on this node", crm__GetCodeString(m.hdr.code).c_str(),
                 ndb->ndb_name.c_str());
       break;
