@@ -17,6 +17,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm_engine.h"
 
@@ -38,7 +39,7 @@ constexpr uint32_t kLinkTestAnswerSecs = 30;
 qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
 qrm_qcr_t* g_lt_ctx = nullptr;  // the link test: each node answers itself
-bool g_link_test_pending = false;
+uint32_t g_link_tests_out = 0;  // its queries still awaiting answers
 uint32_t g_link_test_wait_secs = 0;
 crm_tid_base_t g_tid_base;
 
@@ -48,6 +49,39 @@ std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
     return {};
   list.resize(static_cast<size_t>(std::find(list.begin(), list.end(), nullptr) - list.begin()));
   return list;
+}
+
+bool Older(const ncf_ndb_t* n) { return n != NCF_NDB_SELF && n->ndb_vers < NCF_PROTOCOL_VERSION; }
+
+// Sends a message to every node of a null-terminated list; older peers get
+// its older form in their byte order (a message that has none is not sent to
+// them). `queries` counts the queries made, before each is made.
+void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_ndb_t* const* participants,
+           uint32_t* queries = nullptr) {
+  std::vector<ncf_ndb_t*> current, older[2];
+  for (ncf_ndb_t* const* p = participants; *p; ++p) {
+    if (Older(*p)) older[((*p)->ndb_attr & NDB_AT_BENDIAN) ? 1 : 0].push_back(*p);
+    else current.push_back(*p);
+  }
+  if (!current.empty()) {
+    current.push_back(nullptr);
+    if (queries) ++*queries;
+    qrm_query(ctx, current.data(), msg, len, nullptr, fac);
+  }
+  for (int big = 0; big < 2; ++big) {
+    if (older[big].empty()) continue;
+    std::vector<uint8_t> v2;
+    const qbx_status_t sts = crm_cnv_to_v2(msg, len, big != 0, &v2);
+    if (QBX_STATUS_FAILED(sts)) {
+      ERR_TRACE(kSbs, "crm_cnv_to_v2?%s has no older form (%s), not sent to %zu older node(s)",
+                crm__GetCodeString(static_cast<const uint8_t*>(msg)[0]).c_str(), err_qbx_message_text(sts),
+                older[big].size());
+      continue;
+    }
+    older[big].push_back(nullptr);
+    if (queries) ++*queries;
+    qrm_query(ctx, older[big].data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, fac);
+  }
 }
 
 bool IsPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
@@ -212,19 +246,18 @@ qbx_status_t OnBeScan(int32_t, int32_t, void*, int32_t) {
 // One scan of the router's transactions, unless a link test is still
 // outstanding; then the next in a second.
 qbx_status_t OnForgetScan(int32_t, int32_t, void*, int32_t) {
-  if (g_link_test_pending) {
+  if (g_link_tests_out) {
     ++g_link_test_wait_secs;
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?waited %u for response to link-test query", g_link_test_wait_secs);
   } else {
     std::vector<ncf_ndb_t*> nodes = g_router.forget_scan();
     g_link_test_wait_secs = 0;
     if (!nodes.empty()) {
-      g_link_test_pending = true;
       ++env_node_counters.crm_qrm_queries_sent;
       nodes.push_back(nullptr);
       crm_msg_hdr_t h{};
       h.code = crm_test_query;
-      qrm_query(g_lt_ctx, nodes.data(), &h, sizeof h, nullptr, nullptr);
+      Query(g_lt_ctx, nullptr, &h, sizeof h, nodes.data(), &g_link_tests_out);
     }
   }
   tim_set_timer(kSbs, kEvForgetScan, nullptr, 0, 1, nullptr);
@@ -237,10 +270,7 @@ int OnLinkTestResponse(qbx_status_t sts, void*, void*, uint32_t, uint32_t outsta
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?crm_response_dispatch error from %s, %u response(s) outstanding\n%s",
               ndb ? ndb->ndb_name.c_str() : "NULL", outstanding, err_qbx_message_text(sts));
   if (ndb) g_router.link_answer(ndb, !QBX_STATUS_FAILED(sts));
-  if (outstanding == 0) {
-    g_link_test_pending = false;
-    ++env_node_counters.crm_qrm_queries_rcvd;
-  }
+  if (outstanding == 0 && g_link_tests_out && --g_link_tests_out == 0) ++env_node_counters.crm_qrm_queries_rcvd;
   return 0;
 }
 
@@ -335,11 +365,26 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
     crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
     return;
   }
-  qrm_query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, participants, msg, msglen, nullptr, fac);
+  Query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, fac, msg, msglen, participants);
 }
 
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t) {
+  // An older peer's message is taken on in its current form.
+  std::vector<uint8_t> current;
+  if (ndb && Older(ndb)) {
+    knl_net_full_id_t me{};
+    knl_net_get_my_full_id(&me);
+    uint8_t uniq[20];
+    knl_net_get_uniq_id(&me, uniq);
+    if (QBX_STATUS_FAILED(crm_cnv_from_v2(msg, len, (ndb->ndb_attr & NDB_AT_BENDIAN) != 0, uniq, &current))) {
+      ERR_TRACE(kSbs, "crm_cnv_from_v2?bad message of %u bytes from older node %s", len, ndb->ndb_name.c_str());
+      evt_gen(kSbs, kEvBadPeerMsg, &ndb->ndb_sequence, sizeof ndb->ndb_sequence);
+      return QBX_STS_OK;
+    }
+    msg = current.data();
+    len = static_cast<uint32_t>(current.size());
+  }
   // A router's link test: answered once this node's journal holds on disk
   // everything written before it (an outcome it was told included).
   if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
