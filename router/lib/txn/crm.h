@@ -432,6 +432,7 @@ struct crm_tx_kr_block {
   uint32_t rsnsts = 0, invocation = 0, commit_seq_nr = 0, kr_state = crm_krs_active;
   bool all_enqs_rcvd = false, tr_link_lost = false, read_only = false, in_wait_q = false;
   bool doomed = false;  // deleted at the end of the event
+  bool in_send_q = false;  // waits in the backend's send queue for its next message to go out
   // Its records in the node's journal (zero: none), and the journal state
   // whose record waits for a flush (-1: none); a commit whose record could
   // not be written is held: the server is not told.
@@ -616,6 +617,15 @@ class crm_backend {
   // Writes the vote record of the key-range transaction (none without a journal).
   qbx_status_t write_vote_to_jnl(crm_tx_kr_block* t);
   void release_server(crm_tx_kr_block* t);
+  // The send queue: a key-range transaction whose server has messages to
+  // take goes through it. A send started from within a send nests; beyond
+  // ten levels the transaction waits in the queue, and one pass of the
+  // queue hands over at most 101 messages; the 1-second scan drains the rest.
+  void insert_in_send_q(crm_tx_kr_block* t);
+  void process_send_q_tkb(crm_tx_kr_block* t);
+  void send_q_event();
+  // Hands the next message of the key-range transaction to its server.
+  bool send_enq_to_sr(crm_tx_kr_block* t);
   void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
   void check_vote_complete(crm_be_tx_block* b);
   // The votes to `to`; without it to the transaction's router, or to every
@@ -649,6 +659,8 @@ class crm_backend {
   // The server blocks of every key range that is a shadow secondary or in
   // shadow recovery.
   std::list<crm_server_block*> shd_sec_q_;
+  std::list<crm_tx_kr_block*> send_q_;
+  uint32_t nested_enq_sends_ = 0, consecutive_enq_sends_ = 0;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
 };

@@ -201,6 +201,44 @@ void crm_backend::release_server(crm_tx_kr_block* t) {
   schedule(s->krb_ptr);
 }
 
+void crm_backend::insert_in_send_q(crm_tx_kr_block* t) {
+  if (t->in_send_q) return;
+  if (send_q_.empty() && nested_enq_sends_ <= 10) {
+    process_send_q_tkb(t);
+    return;
+  }
+  t->in_send_q = true;
+  send_q_.push_back(t);
+}
+
+void crm_backend::process_send_q_tkb(crm_tx_kr_block* t) {
+  if (t->sr_state != crm_srs_deq && t->sr_state != crm_srs_wait) return;
+  if (!send_enq_to_sr(t)) return;
+  ++consecutive_enq_sends_;
+  ++nested_enq_sends_;
+  set_sr_state(t, crm_srs_deq);  // the next message, through the queue
+  --nested_enq_sends_;
+}
+
+void crm_backend::send_q_event() {
+  consecutive_enq_sends_ = 0;
+  while (!send_q_.empty() && nested_enq_sends_ <= 10 && consecutive_enq_sends_ <= 100) {
+    crm_tx_kr_block* t = send_q_.front();
+    send_q_.pop_front();
+    t->in_send_q = false;
+    process_send_q_tkb(t);
+  }
+}
+
+bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
+  if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= t->msgs.size()) return false;
+  const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
+  const int32_t type = t->enqs_to_sr ? kMtMsgn : t->invocation == crm_recovery ? kMtMsg1Uncertain : kMtMsg1;
+  ++t->enqs_to_sr;
+  msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
+  return true;
+}
+
 void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len) {
   crm_server_block* s = t->srb_ptr;
   if (!s) return;
@@ -285,14 +323,8 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
   switch (state) {
     case crm_srs_deq:
       SetSrState(t, crm_srs_deq);
-      // Without a journal every message waiting is handed over at once.
-      while (t->enqs_to_sr < t->enqs_from_tr) {
-        const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
-        const int32_t type = t->enqs_to_sr ? kMtMsgn : t->invocation == crm_recovery ? kMtMsg1Uncertain : kMtMsg1;
-        ++t->enqs_to_sr;
-        msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
-      }
-      if (t->all_enqs_rcvd) set_sr_state(t, crm_srs_vreq);
+      if (t->enqs_to_sr < t->enqs_from_tr) insert_in_send_q(t);
+      else if (t->all_enqs_rcvd) set_sr_state(t, crm_srs_vreq);
       break;
     case crm_srs_vreq:
       SetSrState(t, crm_srs_vreq);
@@ -322,6 +354,10 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
         t->in_wait_q = false;
+      }
+      if (t->in_send_q) {
+        send_q_.remove(t);
+        t->in_send_q = false;
       }
       t->replies.clear();
       t->enqs_to_sr = 0;
@@ -689,6 +725,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
       }
+      if (t->in_send_q) send_q_.remove(t);
       crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
       it = b->tkbs.erase(it);
     } else {

@@ -30,6 +30,8 @@ bool crm_backend::scan() {
       send_deferred_commits(k.get());
     if (nr_scans_ % 3 == 0) check_for_hang(k.get());
   }
+  // The only place where a blocked send queue is drained.
+  send_q_event();
   return !krbs_.empty();
 }
 

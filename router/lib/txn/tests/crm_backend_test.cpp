@@ -875,6 +875,47 @@ TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
   EXPECT_EQ(Block(6)->state, crm_bts_deq);
 }
 
+// Messages that gathered while the transaction waited for a server go out
+// in a nested chain of at most 11 per event; the scan hands over the rest.
+TEST_F(CrmBackend, NestedSendsStopAtElevenAndTheScanHandsOverTheRest) {
+  Enq(1, 1, "busy", 1);  // holds the only server
+  for (uint32_t n = 1; n <= 30; ++n) Enq(1, n, "m" + std::to_string(n), 2);
+  Vreq(30, 2);
+  Vreq(1, 1);
+  be_.accept_from_server(Sr(1));  // its commit frees the server for the waiting one
+  auto sent_to_2 = [&] {
+    std::vector<std::string> texts;
+    for (const AppMsg& a : port_.To(kSrvIpc, kSrvCh))
+      if (a.tid == Tid(2)) texts.push_back(a.text());
+    return texts;
+  };
+  ASSERT_EQ(sent_to_2().size(), 11u);
+  EXPECT_EQ(sent_to_2()[10], "m11");
+  be_.scan();
+  std::vector<std::string> all = sent_to_2();
+  ASSERT_EQ(all.size(), 31u) << "the rest, then the prepare";
+  for (uint32_t n = 1; n <= 30; ++n) EXPECT_EQ(all[n - 1], "m" + std::to_string(n));
+  EXPECT_EQ(ServerTypes().back(), 4);
+}
+
+// One pass of the send queue hands over at most 101 messages, taking the
+// waiting transactions in turn.
+TEST_F(CrmBackend, OnePassOfTheSendQueueHandsOverAtMost101Messages) {
+  Enq(1, 1, "busy", 1);
+  for (uint8_t tx = 2; tx <= 10; ++tx)
+    for (uint32_t n = 1; n <= 30; ++n) Enq(1, n, "m", tx);
+  for (uint32_t ch = 0; ch < 8; ++ch) be_.add_server(kFac, kKr, kSrvIpc, kSrv2Ch + 0x100 + ch, 78, 0);
+  auto msgs = [&] { return port_.apps.size(); };
+  // The first to get a server takes 11; the others queue behind it.
+  EXPECT_EQ(msgs(), 1u + 11);
+  be_.scan();
+  EXPECT_EQ(msgs(), 1u + 11 + 101);
+  be_.scan();
+  EXPECT_EQ(msgs(), 1u + 11 + 202);
+  be_.scan();
+  EXPECT_EQ(msgs(), 1u + 8 * 30) << "every server's transaction handed over whole";
+}
+
 // A shadowed key range: the primary numbers its votes and holds commits
 // back; the secondary runs its transactions in the primary's order.
 class CrmShadow : public CrmBackend {
