@@ -207,6 +207,10 @@ struct crm_port_t {
   virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
   // Whether the facility's routers have their quorum.
   virtual bool router_quorate(ncf_fdb_t*) { return true; }
+  // Whether the facility wants the call-out server of a kind (2 frontend,
+  // 3 router, 4 backend), and whether this node has one declared for it.
+  virtual bool callout_wanted(ncf_fdb_t*, uint32_t /*co_kind*/) { return false; }
+  virtual bool callout_server_present(ncf_fdb_t*, uint32_t /*co_kind*/) { return false; }
 };
 
 // Router counters of a facility.
@@ -540,6 +544,9 @@ class crm_backend {
                   bool opened = true);
   void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
+  // A partition's block by its id; a call-out key range's (kind 3 or 4) by
+  // the facility and the kind.
+  crm_kr_block* find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac);
   // A server channel closed (channel 0: the server process ended): its
   // transactions that have not voted abort; those that have wait for the
   // router's outcome without it.
@@ -595,6 +602,8 @@ class crm_backend {
  private:
   crm_kr_block* krb_for(ncf_fdb_t* fac, uint32_t kr_id);  // found or made
   crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // Queues one message of the router to its key range.
+  void queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);
   crm_tx_kr_block* find_tkb_for_sr(const crm_sr_request& rq);
   void set_sr_state(crm_tx_kr_block* t, uint32_t state);

@@ -83,6 +83,20 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
   return nullptr;
 }
 
+namespace {
+bool IsCallout(uint32_t kr_id) {
+  const uint32_t kind = crm_kr_kind(kr_id);
+  return kind == crm_kind_tr_callout || kind == crm_kind_be_callout;
+}
+}  // namespace
+
+crm_kr_block* crm_backend::find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac) {
+  if (!IsCallout(kr_id)) return find_krb(kr_id);
+  for (auto& k : krbs_)
+    if (k->fac_id == fac && crm_kr_kind(k->kr_id) == crm_kr_kind(kr_id)) return k.get();
+  return nullptr;
+}
+
 void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
                              uint32_t flags, bool opened) {
   crm_kr_block* k = krb_for(fac, kr_id);
@@ -271,8 +285,14 @@ void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t sta
 // --- Key-range transactions -------------------------------------------------------
 
 crm_tx_kr_block* crm_backend::find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1) {
-  for (auto& t : b->tkbs)
-    if (!t->doomed && (t->first_enq_nr == enq_1 || t->krb_ptr->kr_id == kr_id)) return t.get();
+  // A call-out key range holds every message of the transaction in one block.
+  const bool callout = IsCallout(kr_id);
+  for (auto& t : b->tkbs) {
+    if (t->doomed) continue;
+    if (callout ? crm_kr_kind(t->krb_ptr->kr_id) == crm_kr_kind(kr_id)
+                : !IsCallout(t->krb_ptr->kr_id) && (t->first_enq_nr == enq_1 || t->krb_ptr->kr_id == kr_id))
+      return t.get();
+  }
   return nullptr;
 }
 
@@ -293,16 +313,24 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
     if (b->tr_ndbptr) b->crp_in_prg = 1;
     b->tr_ndbptr = from;
   }
-  crm_kr_block* k = find_krb(m.enq.kr_id);
+  crm_kr_block* k = find_krb_for_kr(m.enq.kr_id, fac);
+  if (!k && IsCallout(m.enq.kr_id)) {
+    ERR_TRACE(kSbs, "crmbe_create_tkb?no call-out server for key range %08X of TX %s", m.enq.kr_id,
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    abort_tx(b, QBX_STS_REQCALLUN, 0);
+    return nullptr;
+  }
   if (!k) {
     ERR_TRACE(kSbs, "crmbe_create_tkb?no key range %08X for TX %s, asking for a replay", m.enq.kr_id,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     request_replay(b, m.enq.kr_id);
     return nullptr;
   }
-  // The same group again (a router repeating it) is the block that exists.
+  // The same group again (a router repeating it) is the block that exists;
+  // a call-out key range has one block for all the transaction's messages.
   for (auto& t : b->tkbs)
-    if (t->krb_ptr == k && t->first_enq_nr == m.enq.first_kr_enq) return t.get();
+    if (!t->doomed && t->krb_ptr == k && (t->first_enq_nr == m.enq.first_kr_enq || IsCallout(k->kr_id)))
+      return t.get();
   b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
   crm_tx_kr_block* t = b->tkbs.back().get();
   t->betb_ptr = b;
@@ -742,9 +770,20 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
 
 void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
   crm_be_counters_t& c = counters(fac);
-  const uint32_t enq_nr = m.enq.enq_nr;
-  if (enq_nr == m.enq.first_kr_enq) ++c.tx_rq_starts;
+  if (m.enq.enq_nr == m.enq.first_kr_enq) ++c.tx_rq_starts;
   ++c.tx_rq_enqs;
+  queue_enq(fac, m, from);
+  // Every message of a facility with a backend call-out also goes to it.
+  if (crm_kr_kind(m.enq.kr_id) != crm_kind_tr_callout && port_->callout_wanted(fac, crm_kind_be_callout)) {
+    crm_msg_view_t co = m;
+    co.enq.kr_id = (m.enq.kr_id & 0xFFFFFFu) | (crm_kind_be_callout << 24);
+    queue_enq(fac, co, from);
+  }
+  tidy(m.hdr.txdx.tx_id);
+}
+
+void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
+  const uint32_t enq_nr = m.enq.enq_nr;
   crm_tx_kr_block* t = nullptr;
   if (enq_nr == m.enq.first_kr_enq || enq_nr == 1) {
     t = create_tkb(fac, m, from);
@@ -754,7 +793,6 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   if (!t) {
     ERR_TRACE(kSbs, "crmbe_enq_from_tr?no key-range transaction for message %u of TX %s", enq_nr,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
-    tidy(m.hdr.txdx.tx_id);
     return;
   }
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
@@ -776,7 +814,6 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
     if (QBX_STATUS_FAILED(sts)) {
       // A message that a crash could lose: the transaction cannot commit.
       abort_tx(t->betb_ptr, sts, 0);
-      tidy(m.hdr.txdx.tx_id);
       return;
     }
   }
@@ -788,7 +825,6 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   ++prt.crm_prt_enqs_received;
   prt.crm_prt_bytes_received += m.enq.buflen;
   if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);
-  tidy(m.hdr.txdx.tx_id);
 }
 
 void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* from) {

@@ -112,7 +112,7 @@ class EnginePort : public crm_fe_port_t {
     }
     return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid, fmt);
   }
-  std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ABR); }
+  std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ABR)); }
   ncf_fdb_t* facility(uint32_t fac_id) override { return fac_id ? ncf_handle_to_fdb(fac_id) : nullptr; }
   bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) override {
     ncf_ndb_t* list[3] = {nullptr, nullptr, nullptr};
@@ -140,13 +140,30 @@ class EnginePort : public crm_fe_port_t {
   int32_t secs_since(const tim_timblk_t& t) override { return -tim_timblk_to_secs(&t); }
   void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) override { crm_report_tx_error(sts, dx); }
   void voting(int delta) override { env_node_counters.fct_txs_voting += static_cast<uint32_t>(delta); }
-  std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ARB); }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ARB)); }
+  bool callout_wanted(ncf_fdb_t* fac, uint32_t co_kind) override { return crm_callout_wanted(fac, co_kind); }
+  bool callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) override;
+
+ private:
+  // A router call-out node that is no backend of the facility is a backend
+  // to itself, and its own router.
+  static std::vector<ncf_ndb_t*> WithCalloutSelf(ncf_fdb_t* fac, std::vector<ncf_ndb_t*> list) {
+    const uint32_t a = fac->fdb_attr;
+    if ((a & FDB_AT_TR_CALL_OUT) && !(a & FDB_AT_IS_BE) && list.size() < 1000 &&
+        std::find(list.begin(), list.end(), NCF_NDB_SELF) == list.end())
+      list.push_back(NCF_NDB_SELF);
+    return list;
+  }
 };
 
 EnginePort g_port;
 crm_router g_router(&g_port);
 crm_frontend g_frontend(&g_port);
 crm_backend g_backend(&g_port);
+
+bool EnginePort::callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) {
+  return g_backend.find_krb_for_kr(co_kind << 24, fac) != nullptr;
+}
 
 // Codes handed over at once when they go to this node.
 bool ShortCut(uint8_t code) {
@@ -321,6 +338,15 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) {
 }
 
 crm_frontend& crm_the_frontend() { return g_frontend; }
+
+bool crm_callout_wanted(const ncf_fdb_t* fac, uint32_t co_kind) {
+  switch (co_kind) {
+    case crm_kind_fe_callout: return (fac->fdb_attr & FDB_AT_FE_CALL_OUT) != 0;
+    case crm_kind_tr_callout: return (fac->fdb_attr & FDB_AT_TR_CALL_OUT) != 0;
+    case crm_kind_be_callout: return (fac->fdb_attr & FDB_AT_BE_CALL_OUT) != 0;
+    default: KNL_DIE("crm_callout_wanted: unknown call-out kind");
+  }
+}
 crm_backend& crm_the_backend() { return g_backend; }
 
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,

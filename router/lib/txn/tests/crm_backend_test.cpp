@@ -120,6 +120,8 @@ class Port : public crm_fe_port_t {
   int32_t secs_since(const tim_timblk_t&) override { return 0; }
   void report_tx_error(qbx_status_t sts, const crm_tx_dx_t&) override { reports.push_back(sts); }
   void voting(int) override {}
+  bool callout_wanted(ncf_fdb_t*, uint32_t kind) override { return kind == crm_kind_be_callout && be_callout; }
+  bool be_callout = false;
 
   std::vector<AppMsg> To(uint32_t ipchdl, uint32_t channel) const {
     std::vector<AppMsg> out;
@@ -873,6 +875,47 @@ TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
   be_.accept_from_server(Sr(6, kSrv2Ch));
   be_.ack_from_server(Sr(9));
   EXPECT_EQ(Block(6)->state, crm_bts_deq);
+}
+
+// A facility with the backend call-out: every message of a transaction
+// also goes, in one key-range transaction, to the call-out server, whose
+// vote the backend's vote waits for but never reports.
+TEST_F(CrmBackend, TheBackendCallOutSeesEveryMessageOfTheTransaction) {
+  constexpr uint32_t kCallOut = 0x04000005, kCoCh = 0x00010009;
+  port_.be_callout = true;
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+  Enq(1, 1, "one");
+  Enq(2, 2, "two", 1, kKr2);
+  EXPECT_EQ(ServerTypes(kCoCh), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(port_.To(kSrvIpc, kCoCh)[1].text(), "two");
+  EXPECT_EQ(Block()->tkbs.size(), 3u);
+  Vreq(2);
+  be_.accept_from_server(Sr(1, kSrvCh));
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  EXPECT_EQ(Block()->state, crm_bts_deq) << "the call-out has not voted";
+  crm_sr_request reply = Sr(1, kCoCh);
+  reply.data = {'c'};
+  be_.reply_from_server(reply);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be).back().enq.first_kr_enq, 0u);
+  be_.accept_from_server(Sr(1, kCoCh));
+  EXPECT_EQ(Block()->state, crm_bts_commit);  // wholly here and unshadowed
+  for (const crm_msg_view_t& v : port_.Of(crm_tr_vote_from_be)) EXPECT_NE(crm_kr_kind(v.vote.kr_id), 4u);
+  EXPECT_EQ(ServerTypes(kCoCh).back(), 7);
+}
+
+TEST_F(CrmBackend, AMissingCallOutServerAbortsTheTransaction) {
+  port_.be_callout = true;
+  Enq(1, 1, "one");
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_REQCALLUN);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  // A router call-out message without its server's key range is not kept,
+  // and no replay is asked for it.
+  port_.be_callout = false;
+  Enq(1, 1, "one", 2, crm_kind_tr_callout << 24);
+  EXPECT_EQ(Block(2), nullptr);
+  EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be).empty());
 }
 
 // Messages that gathered while the transaction waited for a server go out
