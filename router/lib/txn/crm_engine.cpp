@@ -161,8 +161,10 @@ crm_router g_router(&g_port);
 crm_frontend g_frontend(&g_port);
 crm_backend g_backend(&g_port);
 
+// A call-out key range whose servers are all gone counts as absent.
 bool EnginePort::callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) {
-  return g_backend.find_krb_for_kr(co_kind << 24, fac) != nullptr;
+  const crm_kr_block* k = g_backend.find_krb_for_kr(co_kind << 24, fac);
+  return k && !k->servers.empty();
 }
 
 // Codes handed over at once when they go to this node.
