@@ -544,9 +544,9 @@ class crm_backend {
                   bool opened = true);
   void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
-  // A partition's block by its id; a call-out key range's (kind 3 or 4) by
-  // the facility and the kind.
-  crm_kr_block* find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac);
+  // Whether a server channel serves a key range this backend holds as a
+  // shadow (recovering as shadow, or the secondary of an active range).
+  bool server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel);
   // A server channel closed (channel 0: the server process ended): its
   // transactions that have not voted abort; those that have wait for the
   // router's outcome without it.
@@ -577,8 +577,9 @@ class crm_backend {
   uint32_t find_lowest_waiting_csn(crm_kr_block* k, uint32_t prev);
   // Sends the commits the key range's servers hold back.
   void send_deferred_commits(crm_kr_block* k);
-  // Whether the server channel serves a shadow-secondary key range.
-  bool sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) const;
+  // A partition's block by its id; a call-out key range's (kind 3 or 4) by
+  // the facility and the kind.
+  crm_kr_block* find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac);
   // The key-range transactions of a key range, in arrival order.
   std::vector<crm_tx_kr_block*> tkbs_of(crm_kr_block* k);
 

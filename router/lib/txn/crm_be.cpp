@@ -83,18 +83,13 @@ crm_kr_block* crm_backend::find_krb(uint32_t kr_id) {
   return nullptr;
 }
 
-namespace {
-bool IsCallout(uint32_t kr_id) {
-  const uint32_t kind = crm_kr_kind(kr_id);
-  return kind == crm_kind_tr_callout || kind == crm_kind_be_callout;
-}
-}  // namespace
-
-crm_kr_block* crm_backend::find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac) {
-  if (!IsCallout(kr_id)) return find_krb(kr_id);
-  for (auto& k : krbs_)
-    if (k->fac_id == fac && crm_kr_kind(k->kr_id) == crm_kr_kind(kr_id)) return k.get();
-  return nullptr;
+bool crm_backend::server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel) {
+  for (auto& k : krbs_) {
+    if (k->kr_state != crm_krs_shd_rec && k->kr_state != crm_krs_sec_act) continue;
+    for (auto& s : k->servers)
+      if (s->mh_q_id == ipchdl && s->ch_id == channel) return true;
+  }
+  return false;
 }
 
 void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
@@ -283,6 +278,20 @@ void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t sta
 }
 
 // --- Key-range transactions -------------------------------------------------------
+
+namespace {
+bool IsCallout(uint32_t kr_id) {
+  const uint32_t kind = crm_kr_kind(kr_id);
+  return kind == crm_kind_tr_callout || kind == crm_kind_be_callout;
+}
+}  // namespace
+
+crm_kr_block* crm_backend::find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac) {
+  if (!IsCallout(kr_id)) return find_krb(kr_id);
+  for (auto& k : krbs_)
+    if (k->fac_id == fac && crm_kr_kind(k->kr_id) == crm_kr_kind(kr_id)) return k.get();
+  return nullptr;
+}
 
 crm_tx_kr_block* crm_backend::find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1) {
   // A call-out key range holds every message of the transaction in one block.

@@ -214,12 +214,6 @@ void crm_backend::remove_kr_srs_from_shd_sec_q(crm_kr_block* k) {
   for (const crm_qbx_tid_t& tid : touched) tidy(tid);
 }
 
-bool crm_backend::sr_is_shd_sec(uint32_t ipchdl, uint32_t channel) const {
-  for (const crm_server_block* s : shd_sec_q_)
-    if (s->mh_q_id == ipchdl && s->ch_id == channel) return true;
-  return false;
-}
-
 void crm_backend::reschedule_active_txs(crm_kr_block* k) {
   std::vector<crm_tx_kr_block*> waiting(k->get_sr_wait_q.begin(), k->get_sr_wait_q.end());
   for (crm_tx_kr_block* t : waiting) {

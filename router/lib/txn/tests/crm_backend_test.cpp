@@ -1118,11 +1118,11 @@ TEST_F(CrmShadow, ASecondaryRunsTransactionsInThePrimarysOrder) {
   EXPECT_TRUE(port_.Of(crm_tr_enq_from_be).empty());
   EXPECT_EQ(Tkb(2)->replies.size(), 1u);
   // Its servers are known as a secondary's.
-  EXPECT_TRUE(be_.sr_is_shd_sec(kSrvIpc, kSrvCh));
-  EXPECT_TRUE(be_.sr_is_shd_sec(kSrvIpc, kSrv2Ch));
+  EXPECT_TRUE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh));
+  EXPECT_TRUE(be_.server_is_shadow_secondary(kSrvIpc, kSrv2Ch));
   // Becoming primary: the kept reply goes to the router.
   Role(crm_krs_pri_lone);
-  EXPECT_FALSE(be_.sr_is_shd_sec(kSrvIpc, kSrvCh));
+  EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh));
   ASSERT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
   EXPECT_TRUE(port_.Of(crm_tr_enq_from_be)[0].hdr.txdx.tx_id == Tid(2));
 }
