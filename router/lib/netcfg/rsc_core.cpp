@@ -742,7 +742,7 @@ void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now) {
   c->rsc_kr_segments = static_cast<uint32_t>(p->ppb_krd.ksd.size());
   auto first4 = [](const std::vector<uint8_t>& b) {
     uint8_t v[4] = {0, 0, 0, 0};
-    memcpy(v, b.data(), std::min<size_t>(4, b.size()));
+    if (!b.empty()) memcpy(v, b.data(), std::min<size_t>(4, b.size()));  // a call-out server has no bounds
     uint32_t out;
     memcpy(&out, v, 4);
     return out;

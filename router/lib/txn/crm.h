@@ -208,6 +208,10 @@ struct crm_port_t {
   virtual std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) = 0;
   // Whether the facility's routers have their quorum.
   virtual bool router_quorate(ncf_fdb_t*) { return true; }
+  // Whether the facility wants the call-out server of a kind (2 frontend,
+  // 3 router, 4 backend), and whether this node has one declared for it.
+  virtual bool callout_wanted(ncf_fdb_t*, uint32_t /*co_kind*/) { return false; }
+  virtual bool callout_server_present(ncf_fdb_t*, uint32_t /*co_kind*/) { return false; }
 };
 
 // Router counters of a facility.
@@ -392,6 +396,9 @@ struct crm_server_block {
   crm_tx_kr_block* tkb_ptr = nullptr;  // the key-range transaction it works for
   uint32_t mh_q_id = 0, ch_id = 0, pid = 0, sflags = 0;
   bool opened = true;  // the server was told its channel is open
+  // A commit held back for this server by a shadow primary (the whole
+  // message to the application, header and data); empty: none.
+  std::vector<uint8_t> deferred_cmt_msg;
 };
 
 struct crm_kr_block {
@@ -400,6 +407,7 @@ struct crm_kr_block {
   uint32_t kr_state = crm_krs_active;
   std::list<std::unique_ptr<crm_server_block>> servers;
   std::list<crm_server_block*> srb_free_q;
+  std::list<crm_server_block*> srb_active_q;  // busy servers, in the order they were given out
   std::list<crm_tx_kr_block*> get_sr_wait_q;  // arrival order
   // Hang counters, in 3-second checks: since a message last went to a
   // server of the key range, and with transactions waiting but no server
@@ -420,7 +428,22 @@ struct crm_kr_block {
   uint32_t rvy_krid = 0;          // the primary's journal form of the key range
   std::vector<uint32_t> bad_rvy_krids;
   bool active_txs_rescheduled = false;
+  // Commit sequence numbers: the last one given out by this key range as
+  // primary or unshadowed (0 before the first); whether a commit went to a
+  // server since, so that the next vote takes a new number.
+  uint32_t commit_seq_nr = 0;
+  bool csn_changed = false;
+  // A shadow secondary's key-range transaction voted ahead on a guessed
+  // number, or null.
+  crm_tx_kr_block* next_sec_guess_tkb_ptr = nullptr;
+  // The number of the key-range transaction that last got a server, and the
+  // commits held back in server blocks.
+  uint32_t cur_sr_unvoted_csn = 0, cur_deferred_commits = 0;
 };
+
+// Commit sequence numbers compared as serial numbers: a is below b when
+// (a - b) modulo 2^32 is at least 0x80000000.
+inline bool crm_csn_below(uint32_t a, uint32_t b) { return a - b >= 0x80000000u; }
 
 // One transaction in one key range of this backend.
 struct crm_tx_kr_block {
@@ -433,6 +456,7 @@ struct crm_tx_kr_block {
   uint32_t rsnsts = 0, invocation = 0, commit_seq_nr = 0, kr_state = crm_krs_active;
   bool all_enqs_rcvd = false, tr_link_lost = false, read_only = false, in_wait_q = false;
   bool doomed = false;  // deleted at the end of the event
+  bool in_send_q = false;  // waits in the backend's send queue for its next message to go out
   // Its records in the node's journal (zero: none), and the journal state
   // whose record waits for a flush (-1: none); a commit whose record could
   // not be written is held: the server is not told.
@@ -589,6 +613,30 @@ class crm_backend {
   void abort_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   void forget_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
 
+  // Shadowed key ranges (crm_shadow.cpp). The primary's vote, passed on by
+  // the router to the secondary (code 19).
+  void pri_vote_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // What a change of a key range's state does to its servers and
+  // transactions: the servers join the shadow-secondary queue (SEC_ACT,
+  // SHD_REC) or leave it, replaying the replies their transactions kept
+  // (PRI_ACT, PRI_LONE); the live transactions are rescheduled so that
+  // recovered or number-ordered work goes first; waiting transactions are
+  // queued for servers lowest number first.
+  void put_kr_srs_in_shd_sec_q(crm_kr_block* k);
+  void remove_kr_srs_from_shd_sec_q(crm_kr_block* k);
+  void reschedule_active_txs(crm_kr_block* k);
+  void q_tkbs_for_sr_in_csn_order(crm_kr_block* k);
+  // The lowest number above `prev` among the key range's transactions that
+  // wait for a server; 0 when none.
+  uint32_t find_lowest_waiting_csn(crm_kr_block* k, uint32_t prev);
+  // Sends the commits the key range's servers hold back.
+  void send_deferred_commits(crm_kr_block* k);
+  // A partition's block by its id; a call-out key range's (kind 3 or 4) by
+  // the facility and the kind.
+  crm_kr_block* find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac);
+  // The key-range transactions of a key range, in arrival order.
+  std::vector<crm_tx_kr_block*> tkbs_of(crm_kr_block* k);
+
   // A deadlock check a router passes on (code 17).
   void dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   // The backend's scan, once a second: every third one checks the key
@@ -609,12 +657,39 @@ class crm_backend {
  private:
   crm_kr_block* krb_for(ncf_fdb_t* fac, uint32_t kr_id);  // found or made
   crm_tx_kr_block* create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
+  // Queues one message of the router to its key range.
+  void queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
   crm_tx_kr_block* find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1);
   crm_tx_kr_block* find_tkb_for_sr(const crm_sr_request& rq);
   void set_sr_state(crm_tx_kr_block* t, uint32_t state);
   void set_jnl_state(crm_tx_kr_block* t, int32_t state);
   void schedule(crm_kr_block* k);
+  // Queues a key-range transaction for a server of its key range (server
+  // state WAIT); a shadow secondary's transaction joins the queue only once
+  // it knows its commit sequence number, and in the recovery states only
+  // recovered ones do.
+  void queue_for_server(crm_tx_kr_block* t);
+  // A waiting transaction must let a lower number that holds a server vote first.
+  bool lower_csn_unvoted(crm_tx_kr_block* t);
+  // Gives the key-range transaction the number of the votes of its key range.
+  void give_csn(crm_tx_kr_block* t);
+  void q_sec_tkb_for_server(crm_tx_kr_block* t);
+  void guess_next_sec_tx(crm_tx_kr_block* p);
+  crm_tx_kr_block* select_next_guess(crm_kr_block* k);
+  // The partition's grouping of transactions by number, at a server's vote.
+  void count_csn_group(crm_tx_kr_block* t);
+  // Writes the vote record of the key-range transaction (none without a journal).
+  qbx_status_t write_vote_to_jnl(crm_tx_kr_block* t);
   void release_server(crm_tx_kr_block* t);
+  // The send queue: a key-range transaction whose server has messages to
+  // take goes through it. A send started from within a send nests; beyond
+  // ten levels the transaction waits in the queue, and one pass of the
+  // queue hands over at most 101 messages; the 1-second scan drains the rest.
+  void insert_in_send_q(crm_tx_kr_block* t);
+  void process_send_q_tkb(crm_tx_kr_block* t);
+  void send_q_event();
+  // Hands the next message of the key-range transaction to its server.
+  bool send_enq_to_sr(crm_tx_kr_block* t);
   void msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len);
   void check_vote_complete(crm_be_tx_block* b);
   // The votes to `to`; without it to the transaction's router, or to every
@@ -659,6 +734,11 @@ class crm_backend {
   crm_rec_port_t* rec_ = nullptr;
   crm_table<crm_be_tx_block> blocks_;
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
+  // The server blocks of every key range that is a shadow secondary or in
+  // shadow recovery.
+  std::list<crm_server_block*> shd_sec_q_;
+  std::list<crm_tx_kr_block*> send_q_;
+  uint32_t nested_enq_sends_ = 0, consecutive_enq_sends_ = 0;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
 };

@@ -102,6 +102,7 @@ void crm_backend::add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, ui
   s->ch_id = channel;
   s->pid = pid;
   s->sflags = flags;
+  if (k->kr_state == crm_krs_shd_rec || k->kr_state == crm_krs_sec_act) shd_sec_q_.push_back(s);
   // A server is given work once it has heard that its channel is open.
   s->opened = opened;
   if (!opened) return;
@@ -149,28 +150,55 @@ void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
       });
       s->tkb_ptr = nullptr;
       k->srb_free_q.remove(s);
+      k->srb_active_q.remove(s);
+      shd_sec_q_.remove(s);
+      // A commit it held back goes with it.
+      if (!s->deferred_cmt_msg.empty() && k->cur_deferred_commits) --k->cur_deferred_commits;
       it = k->servers.erase(it);
       for (const crm_qbx_tid_t& tid : touched) tidy(tid);
     }
   }
 }
 
-// Gives free servers to waiting key-range transactions in arrival order.
+// Gives free servers to waiting key-range transactions in arrival order; a
+// transaction that must let a lower number vote first holds up those
+// behind it.
 void crm_backend::schedule(crm_kr_block* k) {
   while (!k->get_sr_wait_q.empty() && !k->srb_free_q.empty()) {
     crm_tx_kr_block* t = k->get_sr_wait_q.front();
+    if (t->sr_state == crm_srs_wait && lower_csn_unvoted(t)) break;
     k->get_sr_wait_q.pop_front();
     t->in_wait_q = false;
     if (t->sr_state != crm_srs_wait) continue;
     crm_server_block* s = k->srb_free_q.front();
     k->srb_free_q.pop_front();
+    k->srb_active_q.push_back(s);
     s->tkb_ptr = t;
     t->srb_ptr = s;
     k->free_sr_wait_time = 0;
+    k->cur_sr_unvoted_csn = t->commit_seq_nr;
     set_sr_state(t, crm_srs_deq);
   }
   // A recovering key range asks for more as servers free up.
   if (k->rec_next_tx_state == 0) req_next_rec_tx(k);
+}
+
+void crm_backend::queue_for_server(crm_tx_kr_block* t) {
+  crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
+  t->sr_state = crm_srs_wait;
+  crm_kr_block* k = t->krb_ptr;
+  const uint32_t ks = k->kr_state;
+  const bool served = t->invocation == crm_recovery || ks == crm_krs_active || ks == crm_krs_pri_act ||
+                      ks == crm_krs_pri_lone || (ks == crm_krs_sec_act && t->commit_seq_nr != 0);
+  if (!served) {
+    ERR_TRACE(kSbs, "crmbe_insert_tkb_in_wait_q?TX %s waits in key range %08X (%s) for its number",
+              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), k->kr_id, crm_krs_name(ks));
+    return;
+  }
+  if (t->in_wait_q) return;
+  t->in_wait_q = true;
+  k->get_sr_wait_q.push_back(t);
+  schedule(k);
 }
 
 // The server goes back to its key range's pool; `srb_ptr` stays so that the
@@ -179,30 +207,103 @@ void crm_backend::release_server(crm_tx_kr_block* t) {
   crm_server_block* s = t->srb_ptr;
   if (!s || s->tkb_ptr != t) return;
   s->tkb_ptr = nullptr;
+  s->krb_ptr->srb_active_q.remove(s);
   s->krb_ptr->srb_free_q.push_back(s);
   schedule(s->krb_ptr);
+}
+
+void crm_backend::insert_in_send_q(crm_tx_kr_block* t) {
+  if (t->in_send_q) return;
+  if (send_q_.empty() && nested_enq_sends_ <= 10) {
+    process_send_q_tkb(t);
+    return;
+  }
+  t->in_send_q = true;
+  send_q_.push_back(t);
+}
+
+void crm_backend::process_send_q_tkb(crm_tx_kr_block* t) {
+  if (t->sr_state != crm_srs_deq && t->sr_state != crm_srs_wait) return;
+  if (!send_enq_to_sr(t)) return;
+  ++consecutive_enq_sends_;
+  ++nested_enq_sends_;
+  set_sr_state(t, crm_srs_deq);  // the next message, through the queue
+  --nested_enq_sends_;
+}
+
+void crm_backend::send_q_event() {
+  consecutive_enq_sends_ = 0;
+  while (!send_q_.empty() && nested_enq_sends_ <= 10 && consecutive_enq_sends_ <= 100) {
+    crm_tx_kr_block* t = send_q_.front();
+    send_q_.pop_front();
+    t->in_send_q = false;
+    process_send_q_tkb(t);
+  }
+}
+
+bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
+  if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= t->msgs.size()) return false;
+  const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
+  const int32_t type = t->enqs_to_sr ? kMtMsgn : t->invocation == crm_recovery ? kMtMsg1Uncertain : kMtMsg1;
+  ++t->enqs_to_sr;
+  msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
+  return true;
 }
 
 void crm_backend::msg_to_server(crm_tx_kr_block* t, int32_t msgtype, int32_t status, const void* data, uint32_t len) {
   crm_server_block* s = t->srb_ptr;
   if (!s) return;
-  crm_prt_to_server(t->krb_ptr->kr_id, msgtype, len);
-  t->krb_ptr->last_sr_msg_time = 0;
+  crm_kr_block* k = t->krb_ptr;
+  k->last_sr_msg_time = 0;
+  // A server hears of the commits it was held back from before anything else.
+  if (!s->deferred_cmt_msg.empty()) send_deferred_commits(k);
   uint32_t words[2] = {static_cast<uint32_t>(status), 0};
   if (msgtype == kMtAccepted || msgtype == kMtRejected) {
     words[1] = msgtype == kMtAccepted ? t->betb_ptr->rsnsts : t->rsnsts;
     data = words;
     len = sizeof words;
   }
-  port_->to_app(nullptr, s->mh_q_id, s->ch_id,
-                crm_app_msg(s->ch_id, 0, msgtype, 0, t->betb_ptr->tb_txdx.tx_id, data, len));
+  std::vector<uint8_t> msg = crm_app_msg(s->ch_id, 0, msgtype, 0, t->betb_ptr->tb_txdx.tx_id, data, len);
+  const bool commit = msgtype == kMtAccepted && !t->read_only;
+  if (commit && (k->kr_state == crm_krs_pri_act || k->kr_state == crm_krs_pri_lone)) {
+    // A shadow primary holds the commit back, so that more transactions
+    // vote under the same number.
+    ERR_TRACE(kSbs, "crmbe_msg_to_server?commit of TX %s held back in key range %08X",
+              crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str(), k->kr_id);
+    s->deferred_cmt_msg = std::move(msg);
+    ++k->cur_deferred_commits;
+    return;
+  }
+  if (commit) k->csn_changed = true;
+  crm_prt_to_server(k->kr_id, msgtype, len);
+  port_->to_app(nullptr, s->mh_q_id, s->ch_id, msg);
 }
 
 // --- Key-range transactions -------------------------------------------------------
 
+namespace {
+bool IsCallout(uint32_t kr_id) {
+  const uint32_t kind = crm_kr_kind(kr_id);
+  return kind == crm_kind_tr_callout || kind == crm_kind_be_callout;
+}
+}  // namespace
+
+crm_kr_block* crm_backend::find_krb_for_kr(uint32_t kr_id, ncf_fdb_t* fac) {
+  if (!IsCallout(kr_id)) return find_krb(kr_id);
+  for (auto& k : krbs_)
+    if (k->fac_id == fac && crm_kr_kind(k->kr_id) == crm_kr_kind(kr_id)) return k.get();
+  return nullptr;
+}
+
 crm_tx_kr_block* crm_backend::find_tkb_for_kr(crm_be_tx_block* b, uint32_t kr_id, uint32_t enq_1) {
-  for (auto& t : b->tkbs)
-    if (!t->doomed && (t->first_enq_nr == enq_1 || t->krb_ptr->kr_id == kr_id)) return t.get();
+  // A call-out key range holds every message of the transaction in one block.
+  const bool callout = IsCallout(kr_id);
+  for (auto& t : b->tkbs) {
+    if (t->doomed) continue;
+    if (callout ? crm_kr_kind(t->krb_ptr->kr_id) == crm_kr_kind(kr_id)
+                : !IsCallout(t->krb_ptr->kr_id) && (t->first_enq_nr == enq_1 || t->krb_ptr->kr_id == kr_id))
+      return t.get();
+  }
   return nullptr;
 }
 
@@ -223,16 +324,24 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
     if (b->tr_ndbptr) b->crp_in_prg = 1;
     b->tr_ndbptr = from;
   }
-  crm_kr_block* k = find_krb(m.enq.kr_id);
+  crm_kr_block* k = find_krb_for_kr(m.enq.kr_id, fac);
+  if (!k && IsCallout(m.enq.kr_id)) {
+    ERR_TRACE(kSbs, "crmbe_create_tkb?no call-out server for key range %08X of TX %s", m.enq.kr_id,
+              crm_tid_text(m.hdr.txdx.tx_id).c_str());
+    abort_tx(b, QBX_STS_REQCALLUN, 0);
+    return nullptr;
+  }
   if (!k) {
     ERR_TRACE(kSbs, "crmbe_create_tkb?no key range %08X for TX %s, asking for a replay", m.enq.kr_id,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
     request_replay(b, m.enq.kr_id);
     return nullptr;
   }
-  // The same group again (a router repeating it) is the block that exists.
+  // The same group again (a router repeating it) is the block that exists;
+  // a call-out key range has one block for all the transaction's messages.
   for (auto& t : b->tkbs)
-    if (t->krb_ptr == k && t->first_enq_nr == m.enq.first_kr_enq) return t.get();
+    if (!t->doomed && t->krb_ptr == k && (t->first_enq_nr == m.enq.first_kr_enq || IsCallout(k->kr_id)))
+      return t.get();
   b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
   crm_tx_kr_block* t = b->tkbs.back().get();
   t->betb_ptr = b;
@@ -244,9 +353,7 @@ crm_tx_kr_block* crm_backend::create_tkb(ncf_fdb_t* fac, const crm_msg_view_t& m
     t->jnl_state = crm_tkj_abort;
     SetSrState(t, crm_srs_abort);
   } else {
-    t->in_wait_q = true;
-    k->get_sr_wait_q.push_back(t);
-    schedule(k);
+    queue_for_server(t);
   }
   return t;
 }
@@ -255,19 +362,16 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
   switch (state) {
     case crm_srs_deq:
       SetSrState(t, crm_srs_deq);
-      // Every message in hand is handed over at once; one recovered from
-      // another node's journal is fetched when the server is ready for it.
-      while (t->enqs_to_sr < t->enqs_from_tr && t->enqs_to_sr < t->msgs.size()) {
-        const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
-        const int32_t type = t->enqs_to_sr ? kMtMsgn : t->invocation == crm_recovery ? kMtMsg1Uncertain : kMtMsg1;
-        ++t->enqs_to_sr;
-        msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
-      }
-      if (t->enqs_to_sr < t->enqs_from_tr) {
+      // Messages in hand go to the server through the send queue; one
+      // recovered from another node's journal is fetched when the server is
+      // ready for it.
+      if (t->enqs_to_sr < t->enqs_from_tr && t->enqs_to_sr < t->msgs.size()) {
+        insert_in_send_q(t);
+      } else if (t->enqs_to_sr < t->enqs_from_tr) {
         if (remote_jnl(t)) req_next_rec_enq(t);
-        break;
+      } else if (t->all_enqs_rcvd) {
+        set_sr_state(t, crm_srs_vreq);
       }
-      if (t->all_enqs_rcvd) set_sr_state(t, crm_srs_vreq);
       break;
     case crm_srs_vreq:
       SetSrState(t, crm_srs_vreq);
@@ -275,10 +379,13 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
       break;
     case crm_srs_voted:
       SetSrState(t, crm_srs_voted);
+      // Transactions held back behind this one's number may now get a server.
+      if (t->krb_ptr->cur_sr_unvoted_csn) schedule(t->krb_ptr);
       if (t->jnl_state == crm_tkj_commit || t->jnl_state == crm_tkj_pri_done || t->jnl_state == crm_tkj_sec_done)
         commit_reached(t);
       else
         set_jnl_state(t, crm_tkj_voted);
+      count_csn_group(t);
       break;
     case crm_srs_commit:
       SetSrState(t, crm_srs_commit);
@@ -294,6 +401,10 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
         t->in_wait_q = false;
+      }
+      if (t->in_send_q) {
+        send_q_.remove(t);
+        t->in_send_q = false;
       }
       t->replies.clear();
       t->enqs_to_sr = 0;
@@ -323,17 +434,20 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         req_rec_jnl_write(t, crm_tkj_voted);
         return;
       }
+      if (t->invocation != crm_recovery) {
+        const uint32_t ks = t->krb_ptr->kr_state;
+        if (ks == crm_krs_active || ks == crm_krs_pri_act || ks == crm_krs_pri_lone) {
+          give_csn(t);
+        } else if (!t->commit_seq_nr && !t->read_only) {
+          // Elsewhere only the primary's number lets it vote: it waits for it.
+          ERR_TRACE(kSbs, "crmbe_set_tkb_jnl_state?TX %s cannot vote without a number in %s, rescheduled",
+                    crm_tid_text(b->tb_txdx.tx_id).c_str(), crm_krs_name(ks));
+          reschedule(t);
+          return;
+        }
+      }
       if (journaled()) {
-        crm_vote_msg_data_t v{};
-        v.kr_id = t->krb_ptr->kr_id;
-        v.first_kr_enq = t->first_enq_nr;
-        v.nr_kr_enqs = t->enqs_from_tr;
-        v.state = static_cast<int8_t>(crm_tkj_voted);
-        v.commit_seq_nr = t->commit_seq_nr;
-        v.nr_tx_enqs = b->nr_tx_enqs;
-        v.kr_state = static_cast<uint8_t>(t->kr_state);
-        const auto* raw = reinterpret_cast<const uint8_t*>(&v);
-        const qbx_status_t sts = journal(t, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof v));
+        const qbx_status_t sts = write_vote_to_jnl(t);
         if (QBX_STATUS_FAILED(sts)) {
           // A vote that could be lost in a crash is no vote.
           abort_tx(b, sts, 0);
@@ -395,6 +509,20 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
     default:
       break;
   }
+}
+
+qbx_status_t crm_backend::write_vote_to_jnl(crm_tx_kr_block* t) {
+  if (!journaled()) return QBX_STS_OK;
+  crm_vote_msg_data_t v{};
+  v.kr_id = t->krb_ptr->kr_id;
+  v.first_kr_enq = t->first_enq_nr;
+  v.nr_kr_enqs = t->enqs_from_tr;
+  v.state = static_cast<int8_t>(crm_tkj_voted);
+  v.commit_seq_nr = t->commit_seq_nr;
+  v.nr_tx_enqs = t->betb_ptr->nr_tx_enqs;
+  v.kr_state = static_cast<uint8_t>(t->kr_state);
+  const auto* raw = reinterpret_cast<const uint8_t*>(&v);
+  return journal(t, crm_jnl_vote, std::vector<uint8_t>(raw, raw + sizeof v));
 }
 
 // The commit of a key-range transaction is final (and on disk when the node
@@ -663,6 +791,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
     const bool finished = t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done ||
                           (t->sr_state == crm_srs_commit && t->read_only);
     if (t->doomed || (b->forget_in_prg && finished)) {
+      if (t->krb_ptr->next_sec_guess_tkb_ptr == t) t->krb_ptr->next_sec_guess_tkb_ptr = nullptr;
       if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) release_server(t);
       forget_records(t);
       if (t->rec_done_write_in_prg) {
@@ -674,6 +803,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
         auto& q = t->krb_ptr->get_sr_wait_q;
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
       }
+      if (t->in_send_q) send_q_.remove(t);
       crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
       it = b->tkbs.erase(it);
     } else {
@@ -695,9 +825,20 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
 
 void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
   crm_be_counters_t& c = counters(fac);
-  const uint32_t enq_nr = m.enq.enq_nr;
-  if (enq_nr == m.enq.first_kr_enq) ++c.tx_rq_starts;
+  if (m.enq.enq_nr == m.enq.first_kr_enq) ++c.tx_rq_starts;
   ++c.tx_rq_enqs;
+  queue_enq(fac, m, from);
+  // Every message of a facility with a backend call-out also goes to it.
+  if (crm_kr_kind(m.enq.kr_id) != crm_kind_tr_callout && port_->callout_wanted(fac, crm_kind_be_callout)) {
+    crm_msg_view_t co = m;
+    co.enq.kr_id = (m.enq.kr_id & 0xFFFFFFu) | (crm_kind_be_callout << 24);
+    queue_enq(fac, co, from);
+  }
+  tidy(m.hdr.txdx.tx_id);
+}
+
+void crm_backend::queue_enq(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from) {
+  const uint32_t enq_nr = m.enq.enq_nr;
   crm_tx_kr_block* t = nullptr;
   if (enq_nr == m.enq.first_kr_enq || enq_nr == 1) {
     t = create_tkb(fac, m, from);
@@ -707,7 +848,6 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   if (!t) {
     ERR_TRACE(kSbs, "crmbe_enq_from_tr?no key-range transaction for message %u of TX %s", enq_nr,
               crm_tid_text(m.hdr.txdx.tx_id).c_str());
-    tidy(m.hdr.txdx.tx_id);
     return;
   }
   const bool first = enq_nr == m.enq.first_kr_enq || enq_nr == 1;
@@ -729,7 +869,6 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
     if (QBX_STATUS_FAILED(sts)) {
       // A message that a crash could lose: the transaction cannot commit.
       abort_tx(t->betb_ptr, sts, 0);
-      tidy(m.hdr.txdx.tx_id);
       return;
     }
   }
@@ -741,7 +880,6 @@ void crm_backend::enq_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t
   ++prt.crm_prt_enqs_received;
   prt.crm_prt_bytes_received += m.enq.buflen;
   if (t->sr_state == crm_srs_deq) set_sr_state(t, crm_srs_deq);
-  tidy(m.hdr.txdx.tx_id);
 }
 
 void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* from) {
@@ -758,6 +896,9 @@ void crm_backend::vreq_from_tr(ncf_fdb_t*, const crm_msg_view_t& m, ncf_ndb_t* f
       t->all_enqs_rcvd = true;
       ++crm_prt(t->krb_ptr->kr_id).crm_prt_vote_req_received;
       if (t->sr_state == crm_srs_deq && t->enqs_to_sr == t->enqs_from_tr) set_sr_state(t, crm_srs_vreq);
+      // A shadow secondary whose primary has voted votes with its number now.
+      if (t->commit_seq_nr && t->jnl_state == crm_tkj_enq && t->krb_ptr->kr_state == crm_krs_sec_act)
+        set_jnl_state(t, crm_tkj_voted);
     }
   } else {
     b->crp_in_prg = 1;

@@ -24,8 +24,14 @@ int Compare(const crm_qbx_tid_t& a, const crm_qbx_tid_t& b) { return std::memcmp
 
 bool crm_backend::scan() {
   ++nr_scans_;
-  if (nr_scans_ % 3 == 0)
-    for (auto& k : krbs_) check_for_hang(k.get());
+  for (auto& k : krbs_) {
+    // Held-back commits go out when only one waits, else every second scan.
+    if (k->cur_deferred_commits == 1 || (k->cur_deferred_commits && nr_scans_ % 2 == 0))
+      send_deferred_commits(k.get());
+    if (nr_scans_ % 3 == 0) check_for_hang(k.get());
+  }
+  // The only place where a blocked send queue is drained.
+  send_q_event();
   return !krbs_.empty();
 }
 
@@ -114,7 +120,5 @@ void crm_backend::reschedule(crm_tx_kr_block* t) {
   crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
   t->sr_state = crm_srs_wait;
   ++crm_prt(t->krb_ptr->kr_id).crm_prt_dlktxres_aborts;
-  t->in_wait_q = true;
-  t->krb_ptr->get_sr_wait_q.push_back(t);
-  schedule(t->krb_ptr);
+  queue_for_server(t);
 }

@@ -18,6 +18,7 @@
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/ncf_link_records.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm_engine.h"
 
@@ -43,7 +44,7 @@ constexpr uint32_t kLinkTestAnswerSecs = 30;
 qrm_qcr_t* g_nr_ctx = nullptr;
 qrm_qcr_t* g_be_ctx = nullptr;
 qrm_qcr_t* g_lt_ctx = nullptr;  // the link test: each node answers itself
-bool g_link_test_pending = false;
+uint32_t g_link_tests_out = 0;  // its queries still awaiting answers
 uint32_t g_link_test_wait_secs = 0;
 crm_tid_base_t g_tid_base;
 
@@ -53,6 +54,39 @@ std::vector<ncf_ndb_t*> Nodes(ncf_fdb_t* f, uint32_t selector) {
     return {};
   list.resize(static_cast<size_t>(std::find(list.begin(), list.end(), nullptr) - list.begin()));
   return list;
+}
+
+bool Older(const ncf_ndb_t* n) { return n != NCF_NDB_SELF && n->ndb_vers < NCF_PROTOCOL_VERSION; }
+
+// Sends a message to every node of a null-terminated list; older peers get
+// its older form in their byte order (a message that has none is not sent to
+// them). `queries` counts the queries made, before each is made.
+void Query(qrm_qcr_t* ctx, ncf_fdb_t* fac, const void* msg, uint32_t len, ncf_ndb_t* const* participants,
+           uint32_t* queries = nullptr) {
+  std::vector<ncf_ndb_t*> current, older[2];
+  for (ncf_ndb_t* const* p = participants; *p; ++p) {
+    if (Older(*p)) older[((*p)->ndb_attr & NDB_AT_BENDIAN) ? 1 : 0].push_back(*p);
+    else current.push_back(*p);
+  }
+  if (!current.empty()) {
+    current.push_back(nullptr);
+    if (queries) ++*queries;
+    qrm_query(ctx, current.data(), msg, len, nullptr, fac);
+  }
+  for (int big = 0; big < 2; ++big) {
+    if (older[big].empty()) continue;
+    std::vector<uint8_t> v2;
+    const qbx_status_t sts = crm_cnv_to_v2(msg, len, big != 0, &v2);
+    if (QBX_STATUS_FAILED(sts)) {
+      ERR_TRACE(kSbs, "crm_cnv_to_v2?%s has no older form (%s), not sent to %zu older node(s)",
+                crm__GetCodeString(static_cast<const uint8_t*>(msg)[0]).c_str(), err_qbx_message_text(sts),
+                older[big].size());
+      continue;
+    }
+    older[big].push_back(nullptr);
+    if (queries) ++*queries;
+    qrm_query(ctx, older[big].data(), v2.data(), static_cast<uint32_t>(v2.size()), nullptr, fac);
+  }
 }
 
 bool IsPartner(ncf_fdb_t* f, ncf_ndb_t* n, uint32_t selector) {
@@ -83,7 +117,7 @@ class EnginePort : public crm_fe_port_t {
     }
     return rsc_gettxdst(fac, data, len, pri, pri_krid, shd, shd_krid, fmt);
   }
-  std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ABR); }
+  std::vector<ncf_ndb_t*> backends(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ABR)); }
   ncf_fdb_t* facility(uint32_t fac_id) override { return fac_id ? ncf_handle_to_fdb(fac_id) : nullptr; }
   bool current_router(ncf_fdb_t* fac, ncf_ndb_t** tr) override {
     ncf_ndb_t* list[3] = {nullptr, nullptr, nullptr};
@@ -111,13 +145,32 @@ class EnginePort : public crm_fe_port_t {
   int32_t secs_since(const tim_timblk_t& t) override { return -tim_timblk_to_secs(&t); }
   void report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) override { crm_report_tx_error(sts, dx); }
   void voting(int delta) override { env_node_counters.fct_txs_voting += static_cast<uint32_t>(delta); }
-  std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return Nodes(fac, NCF_LD_ARB); }
+  std::vector<ncf_ndb_t*> routers(ncf_fdb_t* fac) override { return WithCalloutSelf(fac, Nodes(fac, NCF_LD_ARB)); }
+  bool callout_wanted(ncf_fdb_t* fac, uint32_t co_kind) override { return crm_callout_wanted(fac, co_kind); }
+  bool callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) override;
+
+ private:
+  // A router call-out node that is no backend of the facility is a backend
+  // to itself, and its own router.
+  static std::vector<ncf_ndb_t*> WithCalloutSelf(ncf_fdb_t* fac, std::vector<ncf_ndb_t*> list) {
+    const uint32_t a = fac->fdb_attr;
+    if ((a & FDB_AT_TR_CALL_OUT) && !(a & FDB_AT_IS_BE) && list.size() < 1000 &&
+        std::find(list.begin(), list.end(), NCF_NDB_SELF) == list.end())
+      list.push_back(NCF_NDB_SELF);
+    return list;
+  }
 };
 
 EnginePort g_port;
 crm_router g_router(&g_port);
 crm_frontend g_frontend(&g_port);
 crm_backend g_backend(&g_port);
+
+// A call-out key range whose servers are all gone counts as absent.
+bool EnginePort::callout_server_present(ncf_fdb_t* fac, uint32_t co_kind) {
+  const crm_kr_block* k = g_backend.find_krb_for_kr(co_kind << 24, fac);
+  return k && !k->servers.empty();
+}
 
 // Codes handed over at once when they go to this node.
 bool ShortCut(uint8_t code) {
@@ -217,19 +270,18 @@ qbx_status_t OnBeScan(int32_t, int32_t, void*, int32_t) {
 // One scan of the router's transactions, unless a link test is still
 // outstanding; then the next in a second.
 qbx_status_t OnForgetScan(int32_t, int32_t, void*, int32_t) {
-  if (g_link_test_pending) {
+  if (g_link_tests_out) {
     ++g_link_test_wait_secs;
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?waited %u for response to link-test query", g_link_test_wait_secs);
   } else {
     std::vector<ncf_ndb_t*> nodes = g_router.forget_scan();
     g_link_test_wait_secs = 0;
     if (!nodes.empty()) {
-      g_link_test_pending = true;
       ++env_node_counters.crm_qrm_queries_sent;
       nodes.push_back(nullptr);
       crm_msg_hdr_t h{};
       h.code = crm_test_query;
-      qrm_query(g_lt_ctx, nodes.data(), &h, sizeof h, nullptr, nullptr);
+      Query(g_lt_ctx, nullptr, &h, sizeof h, nodes.data(), &g_link_tests_out);
     }
   }
   tim_set_timer(kSbs, kEvForgetScan, nullptr, 0, 1, nullptr);
@@ -242,10 +294,7 @@ int OnLinkTestResponse(qbx_status_t sts, void*, void*, uint32_t, uint32_t outsta
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?crm_response_dispatch error from %s, %u response(s) outstanding\n%s",
               ndb ? ndb->ndb_name.c_str() : "NULL", outstanding, err_qbx_message_text(sts));
   if (ndb) g_router.link_answer(ndb, !QBX_STATUS_FAILED(sts));
-  if (outstanding == 0) {
-    g_link_test_pending = false;
-    ++env_node_counters.crm_qrm_queries_rcvd;
-  }
+  if (outstanding == 0 && g_link_tests_out && --g_link_tests_out == 0) ++env_node_counters.crm_qrm_queries_rcvd;
   return 0;
 }
 
@@ -305,6 +354,15 @@ void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& dx) {
 }
 
 crm_frontend& crm_the_frontend() { return g_frontend; }
+
+bool crm_callout_wanted(const ncf_fdb_t* fac, uint32_t co_kind) {
+  switch (co_kind) {
+    case crm_kind_fe_callout: return (fac->fdb_attr & FDB_AT_FE_CALL_OUT) != 0;
+    case crm_kind_tr_callout: return (fac->fdb_attr & FDB_AT_TR_CALL_OUT) != 0;
+    case crm_kind_be_callout: return (fac->fdb_attr & FDB_AT_BE_CALL_OUT) != 0;
+    default: KNL_DIE("crm_callout_wanted: unknown call-out kind");
+  }
+}
 crm_backend& crm_the_backend() { return g_backend; }
 
 extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, uint32_t channel, uint32_t pid,
@@ -360,7 +418,7 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
     crm_query_dispatch(nullptr, copy.data(), msglen, NCF_NDB_SELF, fac, 0);
     return;
   }
-  qrm_query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, participants, msg, msglen, nullptr, fac);
+  Query(h->code == crm_test_query ? g_be_ctx : g_nr_ctx, fac, msg, msglen, participants);
   // The message is charged to the flow-control credit of its links.
   if (fct_decr_link_credits && h->code != crm_test_query)
     fct_decr_link_credits(fac, participants, crm_flow_direction(h->code), msglen);
@@ -368,6 +426,21 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
 
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t) {
+  // An older peer's message is taken on in its current form.
+  std::vector<uint8_t> current;
+  if (ndb && Older(ndb)) {
+    knl_net_full_id_t me{};
+    knl_net_get_my_full_id(&me);
+    uint8_t uniq[20];
+    knl_net_get_uniq_id(&me, uniq);
+    if (QBX_STATUS_FAILED(crm_cnv_from_v2(msg, len, (ndb->ndb_attr & NDB_AT_BENDIAN) != 0, uniq, &current))) {
+      ERR_TRACE(kSbs, "crm_cnv_from_v2?bad message of %u bytes from older node %s", len, ndb->ndb_name.c_str());
+      evt_gen(kSbs, kEvBadPeerMsg, &ndb->ndb_sequence, sizeof ndb->ndb_sequence);
+      return QBX_STS_OK;
+    }
+    msg = current.data();
+    len = static_cast<uint32_t>(current.size());
+  }
   // A router's link test: answered once this node's journal holds on disk
   // everything written before it (an outcome it was told included).
   if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
@@ -417,11 +490,11 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
     case crm_be_abort_from_tr: g_backend.abort_from_tr(fac, m, ndb); break;
     case crm_be_forget_from_tr: g_backend.forget_from_tr(fac, m, ndb); break;
     case crm_be_dlk_chk_from_tr: g_backend.dlk_chk_from_tr(fac, m, ndb); break;
+    case crm_be_pri_vote_from_tr: g_backend.pri_vote_from_tr(fac, m, ndb); break;
     case crm_test_query:
       ERR_TRACE(kSbs, "crm_query_dispatch?test_query from %s", ndb->ndb_name.c_str());
       break;
     default:
-      // Deadlock checks and shadow votes: not in this engine yet.
       ERR_TRACE(kSbs, "crm_query_dispatch?%s from %s not handled on this node", crm__GetCodeString(m.hdr.code).c_str(),
                 ndb->ndb_name.c_str());
       break;

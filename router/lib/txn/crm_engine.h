@@ -29,6 +29,12 @@ extern "C" void crm_add_server(ncf_fdb_t* fac, uint32_t kr_id, uint32_t ipchdl, 
 // The server of a channel declared with crm_add_server was told its channel
 // is open: from now on it is given work.
 extern "C" void crm_server_opened(uint32_t ipchdl, uint32_t channel);
+// Whether a server channel serves a key range of which this backend is the
+// shadow secondary (or which it recovers from its primary).
+extern "C" int crm_sr_is_shd_sec(uint32_t ipchdl, uint32_t channel);
+// Whether the facility wants the call-out server of a kind (2 frontend, 3
+// router, 4 backend); any other kind stops the engine.
+bool crm_callout_wanted(const ncf_fdb_t* fac, uint32_t co_kind);
 // One operator-log report of a transaction whose client cannot be told.
 void crm_report_tx_error(qbx_status_t sts, const crm_tx_dx_t& txdx);
 // The next block of transaction ids for an application.

@@ -164,3 +164,19 @@ std::vector<uint8_t> crm_build_rep_req(const crm_msg_hdr_t& hdr, uint32_t kr_id)
 
 // The header fields of a message being built in place.
 inline crm_msg_hdr_t* crm_hdr_of(std::vector<uint8_t>& msg) { return reinterpret_cast<crm_msg_hdr_t*>(msg.data()); }
+
+// Older (version 2) forms, for peers of version 19940400 or lower: a 52-byte
+// header and, for client and server messages, a 16-byte data part with a
+// 16-bit length and no format. They travel in the older peer's byte order
+// (`big`: big-endian).
+constexpr uint32_t CRM_V2_HDR_LEN = 52;
+constexpr uint32_t CRM_V2_ENQ_FIXED_LEN = 68;
+// The older form of a current message: QBX_STS_PROTOCOL when the message
+// does not read, QBX_STS_INVTXBUFLEN when its data is too long for the
+// older form's length field.
+qbx_status_t crm_cnv_to_v2(const void* msg, size_t len, bool big, std::vector<uint8_t>* out);
+// The current form of an older peer's message; the transaction id's first
+// 20 bytes are `uniq` (this node's). QBX_STS_PROTOCOL when its code,
+// invocation, user length or any length does not agree with the bytes
+// received.
+qbx_status_t crm_cnv_from_v2(const void* msg, size_t len, bool big, const uint8_t uniq[20], std::vector<uint8_t>* out);

@@ -234,7 +234,18 @@ void crm_router::enq_from_fe(ncf_fdb_t* fac, const crm_msg_view_t& m, const uint
   int r = send_enq_to_be(pri_krid, pri, raw, len, t, 1, shd, sts);
   if (shd && blocks_.find(m.hdr.txdx.tx_id) == t && t->state != crm_rts_abort)
     r = send_enq_to_be(shd_krid, shd, raw, len, t, r, shd, sts);
-  (void)r;
+  // Every message of a facility with a router call-out also goes to the
+  // call-out server on this node.
+  if (!port_->callout_wanted(fac, crm_kind_tr_callout) || blocks_.find(m.hdr.txdx.tx_id) != t ||
+      t->state == crm_rts_abort)
+    return;
+  if (!port_->callout_server_present(fac, crm_kind_tr_callout)) {
+    ERR_TRACE(kSbs, "crmtr_enq_from_fe %s?no TR callout server present for TX %s", crm__GetCodeString(m.hdr.code).c_str(),
+              TidText(t->tb_txdx).c_str());
+    abort_tx(t, QBX_STS_REQCALLUN, false);
+    return;
+  }
+  send_enq_to_be(crm_kind_tr_callout << 24, port_->self(), raw, len, t, r, shd, sts);
 }
 
 int crm_router::send_enq_to_be(uint32_t kr_id, ncf_ndb_t* be, const uint8_t* raw, size_t len, crm_tr_tx_block* t,

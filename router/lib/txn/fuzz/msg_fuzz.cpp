@@ -1,10 +1,13 @@
 // Transaction messages as partner engines send them and requests of the
 // node's applications: a run of inputs, each with a 2-byte length and a
 // byte naming the sending node (or, with its top bit, the request code of a
-// client; with only the next bit, a server's request), read with every
-// length checked and, when they read, handled by a router, a frontend and a
-// backend. Nothing may read past an input or end the
-// process; a message that reads must build back to the same bytes.
+// client; with only the next bit, a server's request; with 001 in its top
+// bits, an older peer's message in its older form, little- or, with the
+// next bit, big-endian), read with every length checked and, when they
+// read, handled by a router, a frontend and a backend. Nothing may read past
+// an input or end the process; a message that reads must build back to the
+// same bytes, and an older peer's message taken on must go back to an older
+// form that comes back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +22,7 @@ struct Node {};
 Node g_nodes[4];
 ncf_ndb_t* N(int i) { return reinterpret_cast<ncf_ndb_t*>(&g_nodes[i]); }
 ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[3]);
+const uint8_t kUniq[20] = {0x51, 0x52, 0x53};
 
 class Port : public crm_fe_port_t {
  public:
@@ -82,6 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   crm_backend be(&port);
   be.add_server(kFac, 0x01000001, 7, 1, 1, 0);
   be.add_server(kFac, 0x01000002, 7, 2, 1, 0);
+  // The input's length picks the key ranges' roles: unshadowed, or a
+  // shadow primary and secondary either way round.
+  static const uint32_t kRoles[3][2] = {{crm_krs_active, crm_krs_active},
+                                         {crm_krs_pri_act, crm_krs_sec_act},
+                                         {crm_krs_sec_act, crm_krs_pri_lone}};
+  for (int i = 0; i < 2; ++i) {
+    crm_kr_block* k = be.find_krb(0x01000001 + i);
+    k->kr_state = kRoles[size % 3][i];
+    if (k->kr_state == crm_krs_sec_act) be.put_kr_srs_in_shd_sec_q(k);
+  }
   size_t at = 0;
   while (at + 3 <= size) {
     const size_t len = std::min<size_t>(data[at] | (data[at + 1] << 8), size - at - 3);
@@ -115,18 +129,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       continue;
     }
+    if ((who & 0xE0) == 0x20) {
+      const bool big = (who & 0x10) != 0;
+      std::vector<uint8_t> current, older, again;
+      if (crm_cnv_from_v2(msg.empty() ? nullptr : msg.data(), msg.size(), big, kUniq, &current) != QBX_STS_OK)
+        continue;
+      if (crm_cnv_to_v2(current.data(), current.size(), big, &older) != QBX_STS_OK) abort();
+      if (crm_cnv_from_v2(older.data(), older.size(), big, kUniq, &again) != QBX_STS_OK) abort();
+      // Code, invocation, id, start time, uncertainty and the data part
+      // survive; the user and the status word may be normalised.
+      if (again.size() != current.size() || memcmp(again.data(), current.data(), 32) != 0 ||
+          memcmp(again.data() + 32, current.data() + 32, 8) != 0 || again[64] != current[64] ||
+          memcmp(again.data() + 68, current.data() + 68, current.size() - 68) != 0)
+        abort();
+      msg = std::move(current);
+    }
     crm_msg_view_t v;
     if (!crm_read_msg(msg.empty() ? nullptr : msg.data(), msg.size(), &v, nullptr)) continue;
     if (Rebuild(v) != msg) abort();
     const uint8_t* raw = msg.data();
+    const size_t len_now = msg.size();
     switch (v.hdr.code) {
-      case crm_tr_enq_from_fe: router.enq_from_fe(kFac, v, raw, len, from); break;
-      case crm_tr_enq_from_be: router.enq_from_be(kFac, v, raw, len, from); break;
+      case crm_tr_enq_from_fe: router.enq_from_fe(kFac, v, raw, len_now, from); break;
+      case crm_tr_enq_from_be: router.enq_from_be(kFac, v, raw, len_now, from); break;
       case crm_tr_vreq_from_fe: router.vreq_from_fe(kFac, v, from); break;
       case crm_tr_vote_from_be: router.vote_from_be(kFac, v, from); break;
       case crm_tr_abort_from_fe: router.abort_from_fe(kFac, v, from); break;
       case crm_tr_vreq_from_be: router.vreq_from_be(kFac, v, from); break;
-      case crm_tr_dlk_chk_from_be: router.dlk_chk_from_be(kFac, v, raw, len, from); break;
+      case crm_tr_dlk_chk_from_be: router.dlk_chk_from_be(kFac, v, raw, len_now, from); break;
       case crm_tr_rep_req_from_be: router.rep_req_from_be(kFac, v, from); break;
       case crm_fe_enq_from_tr: fe.enq_from_tr(v); break;
       case crm_fe_abort_from_tr: fe.abort_from_tr(v); break;
@@ -138,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case crm_be_commit_from_tr: be.commit_from_tr(kFac, v, from); break;
       case crm_be_abort_from_tr: be.abort_from_tr(kFac, v, from); break;
       case crm_be_forget_from_tr: be.forget_from_tr(kFac, v, from); break;
+      case crm_be_pri_vote_from_tr: be.pri_vote_from_tr(kFac, v, from); break;
       case crm_be_dlk_chk_from_tr:
         be.dlk_chk_from_tr(kFac, v, from);
         for (int i = 0; i < 6; ++i) be.scan();

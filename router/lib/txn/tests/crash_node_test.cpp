@@ -131,6 +131,8 @@ TEST_P(CrashNodesAt, TheTransactionIsAppliedOnceByEachServer) {
   if (after_vote) {
     ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
         << dump;
+    // The first vote of the key range since its engine started takes number 1.
+    EXPECT_NE(dump.find("commit_seq_nr   =  1\n"), std::string::npos) << dump;
     ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
   }
   const bool committed_on_disk = !after_vote && Dump('c').find("final tx state  =  COMMIT") != std::string::npos;

@@ -122,6 +122,8 @@ class Port : public crm_fe_port_t {
   int32_t secs_since(const tim_timblk_t&) override { return 0; }
   void report_tx_error(qbx_status_t sts, const crm_tx_dx_t&) override { reports.push_back(sts); }
   void voting(int) override {}
+  bool callout_wanted(ncf_fdb_t*, uint32_t kind) override { return kind == crm_kind_be_callout && be_callout; }
+  bool be_callout = false;
 
   std::vector<AppMsg> To(uint32_t ipchdl, uint32_t channel) const {
     std::vector<AppMsg> out;
@@ -891,6 +893,339 @@ TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
   be_.accept_from_server(Sr(6, kSrv2Ch));
   be_.ack_from_server(Sr(9));
   EXPECT_EQ(Block(6)->state, crm_bts_deq);
+}
+
+// A facility with the backend call-out: every message of a transaction
+// also goes, in one key-range transaction, to the call-out server, whose
+// vote the backend's vote waits for but never reports.
+TEST_F(CrmBackend, TheBackendCallOutSeesEveryMessageOfTheTransaction) {
+  constexpr uint32_t kCallOut = 0x04000005, kCoCh = 0x00010009;
+  port_.be_callout = true;
+  be_.add_server(kFac, kKr2, kSrvIpc, kSrv2Ch, 78, 0);
+  be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+  Enq(1, 1, "one");
+  Enq(2, 2, "two", 1, kKr2);
+  EXPECT_EQ(ServerTypes(kCoCh), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(port_.To(kSrvIpc, kCoCh)[1].text(), "two");
+  EXPECT_EQ(Block()->tkbs.size(), 3u);
+  Vreq(2);
+  be_.accept_from_server(Sr(1, kSrvCh));
+  be_.accept_from_server(Sr(1, kSrv2Ch));
+  EXPECT_EQ(Block()->state, crm_bts_deq) << "the call-out has not voted";
+  crm_sr_request reply = Sr(1, kCoCh);
+  reply.data = {'c'};
+  be_.reply_from_server(reply);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be).back().enq.first_kr_enq, 0u);
+  be_.accept_from_server(Sr(1, kCoCh));
+  EXPECT_EQ(Block()->state, crm_bts_commit);  // wholly here and unshadowed
+  for (const crm_msg_view_t& v : port_.Of(crm_tr_vote_from_be)) EXPECT_NE(crm_kr_kind(v.vote.kr_id), 4u);
+  EXPECT_EQ(ServerTypes(kCoCh).back(), 7);
+}
+
+TEST_F(CrmBackend, AMissingCallOutServerAbortsTheTransaction) {
+  port_.be_callout = true;
+  Enq(1, 1, "one");
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_REQCALLUN);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  // A router call-out message without its server's key range is not kept,
+  // and no replay is asked for it.
+  port_.be_callout = false;
+  Enq(1, 1, "one", 2, crm_kind_tr_callout << 24);
+  EXPECT_EQ(Block(2), nullptr);
+  EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be).empty());
+}
+
+// Messages that gathered while the transaction waited for a server go out
+// in a nested chain of at most 11 per event; the scan hands over the rest.
+TEST_F(CrmBackend, NestedSendsStopAtElevenAndTheScanHandsOverTheRest) {
+  Enq(1, 1, "busy", 1);  // holds the only server
+  for (uint32_t n = 1; n <= 30; ++n) Enq(1, n, "m" + std::to_string(n), 2);
+  Vreq(30, 2);
+  Vreq(1, 1);
+  be_.accept_from_server(Sr(1));  // its commit frees the server for the waiting one
+  auto sent_to_2 = [&] {
+    std::vector<std::string> texts;
+    for (const AppMsg& a : port_.To(kSrvIpc, kSrvCh))
+      if (a.tid == Tid(2)) texts.push_back(a.text());
+    return texts;
+  };
+  ASSERT_EQ(sent_to_2().size(), 11u);
+  EXPECT_EQ(sent_to_2()[10], "m11");
+  be_.scan();
+  std::vector<std::string> all = sent_to_2();
+  ASSERT_EQ(all.size(), 31u) << "the rest, then the prepare";
+  for (uint32_t n = 1; n <= 30; ++n) EXPECT_EQ(all[n - 1], "m" + std::to_string(n));
+  EXPECT_EQ(ServerTypes().back(), 4);
+}
+
+// One pass of the send queue hands over at most 101 messages, taking the
+// waiting transactions in turn.
+TEST_F(CrmBackend, OnePassOfTheSendQueueHandsOverAtMost101Messages) {
+  Enq(1, 1, "busy", 1);
+  for (uint8_t tx = 2; tx <= 10; ++tx)
+    for (uint32_t n = 1; n <= 30; ++n) Enq(1, n, "m", tx);
+  for (uint32_t ch = 0; ch < 8; ++ch) be_.add_server(kFac, kKr, kSrvIpc, kSrv2Ch + 0x100 + ch, 78, 0);
+  auto msgs = [&] { return port_.apps.size(); };
+  // The first to get a server takes 11; the others queue behind it.
+  EXPECT_EQ(msgs(), 1u + 11);
+  be_.scan();
+  EXPECT_EQ(msgs(), 1u + 11 + 101);
+  be_.scan();
+  EXPECT_EQ(msgs(), 1u + 11 + 202);
+  be_.scan();
+  EXPECT_EQ(msgs(), 1u + 8 * 30) << "every server's transaction handed over whole";
+}
+
+// A shadowed key range: the primary numbers its votes and holds commits
+// back; the secondary runs its transactions in the primary's order.
+class CrmShadow : public CrmBackend {
+ protected:
+  // The key range takes the role; its servers follow it as a state change does.
+  void Role(uint32_t kr_state) {
+    crm_kr_block* k = be_.find_krb(kKr);
+    k->kr_state = kr_state;
+    if (kr_state == crm_krs_sec_act || kr_state == crm_krs_shd_rec) be_.put_kr_srs_in_shd_sec_q(k);
+    else be_.remove_kr_srs_from_shd_sec_q(k);
+  }
+  void AddServers(uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) be_.add_server(kFac, kKr, kSrvIpc, kSrv2Ch + i, 78, 0);
+  }
+  void PriVote(uint8_t tx, uint32_t csn, uint32_t first = 1) {
+    crm_vote_msg_data_t d{};
+    d.kr_id = kKr;
+    d.first_kr_enq = first;
+    d.state = crm_tkj_voted;
+    d.commit_seq_nr = csn;
+    d.kr_state = crm_krs_pri_act;
+    be_.pri_vote_from_tr(kFac, View(crm_build_vote(Hdr(crm_be_pri_vote_from_tr, tx), d)), kTr);
+  }
+  void Commit(uint8_t tx) { be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, tx))), kTr); }
+  // The transaction's key-range transaction.
+  crm_tx_kr_block* Tkb(uint8_t tx) { return Block(tx)->tkbs.front().get(); }
+  // The channel whose server works for the transaction (0: none).
+  uint32_t ServerOf(uint8_t tx) {
+    const crm_tx_kr_block* t = Tkb(tx);
+    return t->srb_ptr && t->srb_ptr->tkb_ptr == t ? t->srb_ptr->ch_id : 0;
+  }
+  // Messages of a type sent to any server of the key range for the transaction.
+  size_t Sent(uint8_t tx, int32_t msgtype) {
+    return std::count_if(port_.apps.begin(), port_.apps.end(),
+                         [&](const AppMsg& a) { return a.tid == Tid(tx) && a.msgtype == msgtype; });
+  }
+  // The last vote the router got for the transaction.
+  crm_vote_msg_data_t LastVote(uint8_t tx) {
+    crm_vote_msg_data_t v{};
+    for (const crm_msg_view_t& m : port_.Of(crm_tr_vote_from_be))
+      if (m.hdr.txdx.tx_id == Tid(tx)) v = m.vote;
+    return v;
+  }
+};
+
+TEST(CommitSequenceNumbers, CompareAsSerialNumbers) {
+  EXPECT_TRUE(crm_csn_below(5, 7));
+  EXPECT_FALSE(crm_csn_below(7, 5));
+  EXPECT_FALSE(crm_csn_below(7, 7));
+  EXPECT_TRUE(crm_csn_below(0xFFFFFFFFu, 1));  // numbers wrap around
+  EXPECT_FALSE(crm_csn_below(1, 0xFFFFFFFFu));
+}
+
+// Votes between two releases of commits share a number; the primary holds
+// its commits back until the scan releases them, and the next vote then
+// takes the next number. The partition counts the groups.
+TEST_F(CrmShadow, APrimaryNumbersItsVotesAndHoldsItsCommitsBack) {
+  AddServers(2);
+  Role(crm_krs_pri_act);
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
+  for (uint8_t tx = 1; tx <= 3; ++tx) {
+    Enq(1, 1, "m", tx);
+    Vreq(2, tx);  // another backend holds the second message: the router decides
+    be_.accept_from_server(Sr(tx, ServerOf(tx)));
+  }
+  for (uint8_t tx = 1; tx <= 3; ++tx) {
+    EXPECT_EQ(Tkb(tx)->commit_seq_nr, 1u) << "the first number of a key range is 1";
+    EXPECT_EQ(LastVote(tx).commit_seq_nr, 1u);
+  }
+  EXPECT_EQ(c.crm_prt_active_csn, 1u);
+  EXPECT_EQ(c.crm_prt_txns_per_csn, 3u);
+  EXPECT_EQ(c.crm_prt_csn_count, 1u);
+
+  Commit(1);
+  Commit(2);
+  EXPECT_EQ(Sent(1, 7) + Sent(2, 7), 0u) << "commits are held back";
+  EXPECT_EQ(be_.find_krb(kKr)->cur_deferred_commits, 2u);
+  EXPECT_EQ(c.crm_prt_commits_dispatched, 0u);
+  // Their servers are free meanwhile: a new transaction gets one, and its
+  // server first hears of the commit held for it, with every other one of
+  // the key range.
+  Enq(1, 1, "m", 4);
+  EXPECT_EQ(Sent(1, 7) + Sent(2, 7), 2u);
+  EXPECT_EQ(c.crm_prt_commits_dispatched, 2u);
+  EXPECT_EQ(be_.find_krb(kKr)->cur_deferred_commits, 0u);
+  Vreq(2, 4);
+  be_.accept_from_server(Sr(4, ServerOf(4)));
+  EXPECT_EQ(Tkb(4)->commit_seq_nr, 2u) << "a released commit makes the next vote take the next number";
+  EXPECT_EQ(c.crm_prt_active_csn, 2u);
+  EXPECT_EQ(c.crm_prt_csn_group, 3u);
+  EXPECT_EQ(c.crm_prt_txns_per_csn, 1u);
+  EXPECT_EQ(c.crm_prt_csn_count, 2u);
+
+  // One held commit goes out at the next scan; more wait for an even one.
+  Commit(3);
+  EXPECT_EQ(Sent(3, 7), 0u);
+  be_.scan();
+  EXPECT_EQ(Sent(3, 7), 1u);
+  Enq(1, 1, "m", 5);
+  Vreq(2, 5);
+  be_.accept_from_server(Sr(5, ServerOf(5)));
+  EXPECT_EQ(Tkb(5)->commit_seq_nr, 3u);
+  be_.scan();
+  Commit(4);
+  Commit(5);
+  be_.scan();
+  EXPECT_EQ(Sent(4, 7) + Sent(5, 7), 0u);
+  be_.scan();
+  EXPECT_EQ(Sent(4, 7) + Sent(5, 7), 2u);
+  EXPECT_EQ(be_.find_krb(kKr)->cur_deferred_commits, 0u);
+}
+
+TEST_F(CrmShadow, AnUnshadowedKeyRangeCommitsAtOnceAndNumbersWrapAround) {
+  crm_kr_block* k = be_.find_krb(kKr);
+  k->commit_seq_nr = 0xFFFFFFFFu;
+  Enq(1, 1, "m", 1);
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1));
+  EXPECT_EQ(Tkb(1)->commit_seq_nr, 0xFFFFFFFFu);
+  Commit(1);
+  EXPECT_EQ(Sent(1, 7), 1u);  // not held back
+  Enq(1, 1, "m", 2);
+  Vreq(2, 2);
+  be_.accept_from_server(Sr(2));
+  EXPECT_EQ(Tkb(2)->commit_seq_nr, 1u) << "after 0xFFFFFFFF comes 1";
+}
+
+// A secondary hands a transaction to a server only with its number, and
+// not while a lower number runs unvoted; equal numbers run side by side.
+// A primary vote that comes before the vote request waits for it.
+TEST_F(CrmShadow, ASecondaryRunsTransactionsInThePrimarysOrder) {
+  AddServers(2);
+  Role(crm_krs_sec_act);
+  for (uint8_t tx = 1; tx <= 3; ++tx) Enq(1, 1, "m", tx);
+  EXPECT_TRUE(port_.apps.empty()) << "no transaction runs before its number is known";
+  PriVote(1, 5);
+  PriVote(2, 7);
+  PriVote(3, 7);
+  EXPECT_EQ(Sent(1, 0), 1u);
+  EXPECT_EQ(Sent(2, 0) + Sent(3, 0), 0u) << "7 waits while 5 runs unvoted";
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty()) << "no vote before the vote request";
+  Vreq(1, 1);
+  EXPECT_EQ(LastVote(1).state, crm_tkj_voted);
+  EXPECT_EQ(LastVote(1).commit_seq_nr, 5u);
+  EXPECT_EQ(LastVote(1).kr_state, crm_krs_sec_act);
+  EXPECT_EQ(Sent(1, 4), 1u);  // prepare
+  EXPECT_EQ(Sent(2, 0) + Sent(3, 0), 0u);
+  be_.accept_from_server(Sr(1, ServerOf(1)));
+  EXPECT_EQ(Sent(2, 0), 1u) << "both 7s start once 5 voted";
+  EXPECT_EQ(Sent(3, 0), 1u);
+  EXPECT_NE(ServerOf(2), ServerOf(3));
+  // The secondary's replies are kept for a later replay, not sent.
+  crm_sr_request reply = Sr(2, ServerOf(2));
+  reply.data = {'r'};
+  be_.reply_from_server(reply);
+  EXPECT_TRUE(port_.Of(crm_tr_enq_from_be).empty());
+  EXPECT_EQ(Tkb(2)->replies.size(), 1u);
+  // Its servers are known as a secondary's.
+  EXPECT_TRUE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh));
+  EXPECT_TRUE(be_.server_is_shadow_secondary(kSrvIpc, kSrv2Ch));
+  // Becoming primary: the kept reply goes to the router.
+  Role(crm_krs_pri_lone);
+  EXPECT_FALSE(be_.server_is_shadow_secondary(kSrvIpc, kSrvCh));
+  ASSERT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
+  EXPECT_TRUE(port_.Of(crm_tr_enq_from_be)[0].hdr.txdx.tx_id == Tid(2));
+}
+
+TEST_F(CrmShadow, ASecondaryVotesAheadOnAGuessAndARunOnlyTransactionNeverRuns) {
+  AddServers(2);
+  Role(crm_krs_sec_act);
+  for (uint8_t tx = 1; tx <= 3; ++tx) {
+    Enq(1, 1, "m", tx);
+    Vreq(1, tx);
+  }
+  PriVote(1, 3);
+  EXPECT_EQ(LastVote(1).commit_seq_nr, 3u);
+  // The next transaction is guessed to come next and votes ahead.
+  EXPECT_EQ(Tkb(2)->commit_seq_nr, 4u);
+  EXPECT_EQ(LastVote(2).state, crm_tkj_voted);
+  EXPECT_EQ(Sent(2, 0), 0u) << "a guess does not run before its primary vote";
+  // The primary committed past the guess: it is queued with what it has,
+  // behind the lower number still running unvoted.
+  PriVote(3, 6);
+  EXPECT_EQ(Tkb(2)->commit_seq_nr, 4u);
+  EXPECT_TRUE(Tkb(2)->in_wait_q);
+  EXPECT_EQ(be_.find_krb(kKr)->next_sec_guess_tkb_ptr, nullptr);
+  be_.accept_from_server(Sr(1, ServerOf(1)));
+  EXPECT_NE(ServerOf(2), 0u);
+  EXPECT_EQ(ServerOf(3), 0u) << "6 waits for 4";
+  be_.accept_from_server(Sr(2, ServerOf(2)));
+  EXPECT_NE(ServerOf(3), 0u);
+  // A guess that matched keeps its vote record; the primary's number holds.
+  PriVote(2, 4);
+  EXPECT_EQ(Tkb(2)->commit_seq_nr, 4u);
+
+  // A read-only transaction is voted but never handed to a secondary's server.
+  crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, 7);
+  h.rsnsts = CRM_F_READONLY;
+  be_.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 1}, "r", "")), kTr);
+  Vreq(2, 7);
+  PriVote(7, 9);
+  EXPECT_EQ(Sent(7, 0), 0u);
+  EXPECT_EQ(Tkb(7)->sr_state, crm_srs_done);
+  EXPECT_EQ(LastVote(7).commit_seq_nr, 9u);
+}
+
+// When the key range becomes secondary, waiting transactions numbered 3, 4
+// and 3 are queued lowest number first, each number in arrival order.
+TEST_F(CrmShadow, BecomingSecondaryQueuesTheWaitingInNumberOrder) {
+  Role(crm_krs_shd_rec);
+  Enq(1, 1, "m", 1);
+  Enq(1, 1, "m", 2);
+  Enq(1, 1, "m", 3);
+  PriVote(1, 4);
+  PriVote(2, 3);
+  PriVote(3, 3);
+  EXPECT_TRUE(port_.apps.empty()) << "live transactions wait during a shadow recovery";
+  EXPECT_EQ(be_.find_lowest_waiting_csn(be_.find_krb(kKr), 0), 3u);
+  EXPECT_EQ(be_.find_lowest_waiting_csn(be_.find_krb(kKr), 3), 4u);
+  EXPECT_EQ(be_.find_lowest_waiting_csn(be_.find_krb(kKr), 4), 0u);
+  crm_kr_block* k = be_.find_krb(kKr);
+  k->kr_state = crm_krs_sec_act;
+  be_.q_tkbs_for_sr_in_csn_order(k);
+  EXPECT_EQ(ServerOf(2), kSrvCh);  // the one server to the first 3
+  ASSERT_EQ(k->get_sr_wait_q.size(), 2u);
+  EXPECT_EQ(k->get_sr_wait_q.front(), Tkb(3));
+  EXPECT_EQ(k->get_sr_wait_q.back(), Tkb(1));
+}
+
+// Rescheduling a key range's live work takes the servers from transactions
+// that have not voted; they lose their number and, as a secondary's, wait
+// for the primary's.
+TEST_F(CrmShadow, RescheduledLiveWorkWaitsForItsNumber) {
+  AddServers(1);
+  Enq(1, 1, "m", 1);
+  Enq(1, 1, "m", 2);
+  Vreq(2, 2);
+  be_.accept_from_server(Sr(2, ServerOf(2)));  // 2 voted under ACTIVE
+  Role(crm_krs_sec_act);
+  be_.reschedule_active_txs(be_.find_krb(kKr));
+  EXPECT_EQ(ServerOf(1), 0u);
+  EXPECT_EQ(Tkb(1)->commit_seq_nr, 0u);
+  EXPECT_EQ(Tkb(1)->sr_state, crm_srs_wait);
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().msgtype, 8);  // its server was told
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).back().status(), QBX_STS_DLKTXRES);
+  EXPECT_TRUE(be_.find_krb(kKr)->get_sr_wait_q.empty());
+  PriVote(1, 2);
+  EXPECT_NE(ServerOf(1), 0u) << "its number brings it back";
 }
 
 // One node that is frontend, router and backend: a client's transaction

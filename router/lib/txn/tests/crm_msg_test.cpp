@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/kernel/err.h"
 #include "router/lib/txn/crm_msg.h"
 #include "router/lib/txn/crm_rec_msg.h"
 
@@ -209,3 +210,187 @@ TEST(CrmRecMsg, QueriesAndAnswersReadBackAndBadOnesDoNot) {
 }
 
 }  // namespace
+
+// --- Older peers' forms ------------------------------------------------------------
+
+namespace {
+
+const uint8_t kUniq[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+
+uint32_t Be32(const std::vector<uint8_t>& m, size_t off) {
+  return static_cast<uint32_t>(m[off]) << 24 | m[off + 1] << 16 | m[off + 2] << 8 | m[off + 3];
+}
+
+// A header whose id starts with this node's unique part, as an older
+// peer's messages come out; its status travels only in an abort.
+crm_msg_hdr_t OlderHdr(uint8_t code) {
+  crm_msg_hdr_t h = Hdr(code);
+  h.status = QBX_STS_OK;
+  return h;
+}
+
+}  // namespace
+
+TEST(CrmMsgV2, FieldsSitAtTheirOlderOffsetsInThePeersByteOrder) {
+  crm_msg_hdr_t h = Hdr(crm_fe_abort_from_tr);
+  h.rsnsts = 0;
+  h.status = QBX_STS_TXTIMOUT;
+  h.txdx.tx_start_time = {0x01020304, 0x05060708};
+  std::vector<uint8_t> big, little;
+  const std::vector<uint8_t> m = crm_build_hdr_msg(h);
+  ASSERT_EQ(crm_cnv_to_v2(m.data(), m.size(), true, &big), QBX_STS_OK);
+  ASSERT_EQ(crm_cnv_to_v2(m.data(), m.size(), false, &little), QBX_STS_OK);
+  ASSERT_EQ(big.size(), 52u);
+  EXPECT_EQ(big[0], crm_fe_abort_from_tr);
+  EXPECT_EQ(big[4], 21);  // the id's bytes 20 and 21 as they are
+  EXPECT_EQ(big[5], 22);
+  EXPECT_EQ(big[6], 24);  // its node address (bytes 22, 23) and sequence number in the peer's order
+  EXPECT_EQ(big[7], 23);
+  EXPECT_EQ(Be32(big, 8), 0x1C1B1A19u);
+  EXPECT_EQ(Be32(big, 12), 0u);  // no facility id
+  EXPECT_EQ(big[16], 0);
+  EXPECT_EQ(big[17], 6);  // "CLIENT"
+  EXPECT_EQ(memcmp(big.data() + 18, "CLIENT", 6), 0);
+  EXPECT_EQ(Be32(big, 36), 0x01020304u);
+  EXPECT_EQ(Be32(big, 40), 0x05060708u);
+  // Without reason bits the word carries the status as an older code.
+  EXPECT_EQ(Be32(big, 44), err_v3status_to_v2cc(QBX_STS_TXTIMOUT));
+  EXPECT_EQ(big[48], 1);
+  EXPECT_EQ(little[7], 24);
+  EXPECT_EQ(little[17], 0);
+  EXPECT_EQ(little[16], 6);
+  EXPECT_EQ(U32(little, 44), err_v3status_to_v2cc(QBX_STS_TXTIMOUT));
+  // Reason bits go as they are.
+  h.rsnsts = 0x40;
+  ASSERT_EQ(crm_cnv_to_v2(crm_build_hdr_msg(h).data(), 68, true, &big), QBX_STS_OK);
+  EXPECT_EQ(Be32(big, 44), 0x40u);
+}
+
+// Every layout goes to the older form and comes back the same, in both
+// byte orders, but for the message format, which the older form lacks.
+TEST(CrmMsgV2, EveryLayoutComesBackFromItsOlderForm) {
+  crm_vote_msg_data_t v{};
+  v.kr_id = 0x01000002;
+  v.first_kr_enq = 3;
+  v.nr_kr_enqs = 2;
+  v.state = crm_tkj_voted;
+  v.commit_seq_nr = 0xFFFFFFF0u;
+  v.nr_tx_enqs = 5;
+  v.kr_state = 4;  // PRI_ACT
+  crm_qbx_tid_t origin{};
+  for (int i = 0; i < 28; ++i) origin.bytes[i] = static_cast<uint8_t>(0xA0 + i);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> msg, back;
+  };
+  const std::vector<Case> cases = {
+      {"enq", crm_build_enq(OlderHdr(crm_tr_enq_from_fe), {1, 0, 4, 5}, "hello", "%5C"),
+       crm_build_enq(OlderHdr(crm_tr_enq_from_fe), {1, 0, 4, 5}, "hello", "")},
+      {"empty enq", crm_build_enq(OlderHdr(crm_be_enq_from_tr), {1, 1, 1, 0}, "", ""), {}},
+      {"vreq", crm_build_vreq(OlderHdr(crm_be_vreq_from_tr), 7), {}},
+      {"vote", crm_build_vote(OlderHdr(crm_tr_vote_from_be), v), {}},
+      {"primary vote", crm_build_vote(OlderHdr(crm_be_pri_vote_from_tr), v), {}},
+      {"deadlock check", crm_build_dlk_chk(OlderHdr(crm_be_dlk_chk_from_tr), origin), {}},
+      {"replay request", crm_build_rep_req(OlderHdr(crm_tr_rep_req_from_be), 0x01000009), {}},
+      {"forget", crm_build_hdr_msg(OlderHdr(crm_be_forget_from_tr)), {}},
+  };
+  for (const Case& c : cases) {
+    for (bool big : {false, true}) {
+      std::vector<uint8_t> v2, back;
+      ASSERT_EQ(crm_cnv_to_v2(c.msg.data(), c.msg.size(), big, &v2), QBX_STS_OK) << c.what;
+      std::vector<uint8_t> id(c.msg.begin() + 4, c.msg.begin() + 24);
+      ASSERT_EQ(crm_cnv_from_v2(v2.data(), v2.size(), big, id.data(), &back), QBX_STS_OK) << c.what;
+      EXPECT_EQ(back, c.back.empty() ? c.msg : c.back) << c.what << (big ? " big" : " little");
+    }
+  }
+  // The older peer's message takes this node's unique part.
+  std::vector<uint8_t> v2, back;
+  const std::vector<uint8_t> m = crm_build_vreq(OlderHdr(crm_tr_vreq_from_fe), 1);
+  ASSERT_EQ(crm_cnv_to_v2(m.data(), m.size(), false, &v2), QBX_STS_OK);
+  ASSERT_EQ(crm_cnv_from_v2(v2.data(), v2.size(), false, kUniq, &back), QBX_STS_OK);
+  EXPECT_EQ(memcmp(back.data() + 4, kUniq, 20), 0);
+  EXPECT_EQ(memcmp(back.data() + 24, m.data() + 24, 8), 0);
+  // An enqueue from an older peer has an empty format: 85 bytes and its data.
+  const std::vector<uint8_t> e = crm_build_enq(OlderHdr(crm_tr_enq_from_fe), {0, 0, 1, 3}, "abc", "%3C");
+  ASSERT_EQ(crm_cnv_to_v2(e.data(), e.size(), true, &v2), QBX_STS_OK);
+  EXPECT_EQ(v2.size(), 68u + 3);
+  ASSERT_EQ(crm_cnv_from_v2(v2.data(), v2.size(), true, kUniq, &back), QBX_STS_OK);
+  EXPECT_EQ(back.size(), 85u + 3);
+  EXPECT_EQ(back.back(), 0);
+}
+
+// An older peer's single word is a status only where the code is an abort.
+TEST(CrmMsgV2, TheOlderWordBecomesStatusOrReason) {
+  struct Case {
+    uint8_t code;
+    uint32_t word;
+    int32_t status;
+    uint32_t rsnsts;
+  };
+  const uint32_t timeout = err_v3status_to_v2cc(QBX_STS_TXTIMOUT);
+  for (const Case& c : std::vector<Case>{{crm_fe_abort_from_tr, timeout, QBX_STS_TXTIMOUT, 0},
+                                         {crm_fe_abort_from_tr, 0x77, QBX_STS_SRVABOTX, 0x77},
+                                         {crm_tr_abort_from_fe, timeout, QBX_STS_TXTIMOUT, 0},
+                                         {crm_tr_abort_from_fe, 0x77, QBX_STS_REQABOTX, 0x77},
+                                         {crm_be_commit_from_tr, timeout, QBX_STS_OK, timeout},
+                                         {crm_fe_commit_from_tr, 0x77, QBX_STS_OK, 0x77}}) {
+    std::vector<uint8_t> v2(52, 0), back;
+    v2[0] = c.code;
+    memcpy(v2.data() + 44, &c.word, 4);
+    ASSERT_EQ(crm_cnv_from_v2(v2.data(), v2.size(), false, kUniq, &back), QBX_STS_OK);
+    crm_msg_view_t view;
+    ASSERT_TRUE(crm_read_msg(back.data(), back.size(), &view, nullptr));
+    EXPECT_EQ(view.hdr.status, c.status) << int(c.code) << " " << c.word;
+    EXPECT_EQ(view.hdr.rsnsts, c.rsnsts) << int(c.code) << " " << c.word;
+  }
+}
+
+TEST(CrmMsgV2, OlderMessagesThatDoNotFitAreRefused) {
+  const std::vector<uint8_t> vreq = [] {
+    std::vector<uint8_t> v2;
+    const std::vector<uint8_t> m = crm_build_vreq(OlderHdr(crm_be_vreq_from_tr), 2);
+    crm_cnv_to_v2(m.data(), m.size(), false, &v2);
+    return v2;
+  }();
+  const std::vector<uint8_t> enq = [] {
+    std::vector<uint8_t> v2;
+    const std::vector<uint8_t> m = crm_build_enq(OlderHdr(crm_be_enq_from_tr), {1, 1, 1, 4}, "data", "");
+    crm_cnv_to_v2(m.data(), m.size(), false, &v2);
+    return v2;
+  }();
+  auto with = [](std::vector<uint8_t> m, size_t at, uint8_t b) {
+    m[at] = b;
+    return m;
+  };
+  auto sized = [](std::vector<uint8_t> m, size_t n) {
+    m.resize(n, 0);
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> msg;
+  } cases[] = {
+      {"shorter than the header", sized(vreq, 51)},
+      {"unknown code", with(vreq, 0, 21)},
+      {"unknown invocation", with(vreq, 1, 3)},
+      {"user longer than its field", with(vreq, 16, 17)},
+      {"fixed layout one byte short", sized(vreq, 55)},
+      {"fixed layout one byte long", sized(vreq, 57)},
+      {"enq without its data part", sized(enq, 67)},
+      {"enq data past the message", with(enq, 64, 5)},
+      {"enq with more than alignment after its data", sized(enq, enq.size() + 4)},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> back;
+    EXPECT_EQ(crm_cnv_from_v2(c.msg.data(), c.msg.size(), false, kUniq, &back), QBX_STS_PROTOCOL) << c.what;
+  }
+  std::vector<uint8_t> back;
+  EXPECT_EQ(crm_cnv_from_v2(sized(enq, enq.size() + 3).data(), enq.size() + 3, false, kUniq, &back), QBX_STS_OK);
+  EXPECT_EQ(crm_cnv_from_v2(nullptr, 0, false, kUniq, &back), QBX_STS_PROTOCOL);
+  // Data too long for the older length field is not sent cut short.
+  std::string big(70000, 'x');
+  const std::vector<uint8_t> m =
+      crm_build_enq(OlderHdr(crm_be_enq_from_tr), {1, 1, 1, uint32_t(big.size())}, big.data(), "");
+  EXPECT_EQ(crm_cnv_to_v2(m.data(), m.size(), false, &back), QBX_STS_INVTXBUFLEN);
+  EXPECT_EQ(crm_cnv_to_v2(m.data(), 70, false, &back), QBX_STS_PROTOCOL);
+}

@@ -53,6 +53,11 @@ class Port : public crm_port_t {
     return k == 'C' ? QBX_STS_KRCATCHUP : QBX_STS_OK;
   }
   std::vector<ncf_ndb_t*> backends(ncf_fdb_t*) override { return {kBe1, kBe2}; }
+  bool callout_wanted(ncf_fdb_t*, uint32_t kind) override { return kind == crm_kind_tr_callout && tr_callout; }
+  bool callout_server_present(ncf_fdb_t*, uint32_t kind) override {
+    return kind == crm_kind_tr_callout && tr_callout_server;
+  }
+  bool tr_callout = false, tr_callout_server = false;
   std::vector<Sent> sent;
   // The messages of a code, in order.
   std::vector<Sent> Of(uint8_t code) const {
@@ -589,6 +594,60 @@ TEST_F(CrmRouter, ALostPartitionReplaysOnlyWhatItHadNotVoted) {
   Enq(1, "A1");
   router_.partition_lost(reinterpret_cast<ncf_fdb_t*>(&g_nodes[0]), kBe1, kKr1);
   EXPECT_EQ(Block()->bles.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A facility with the router call-out: every message also goes to the
+// call-out server on the router node, which votes first.
+TEST_F(CrmRouter, TheRouterCallOutSeesEveryMessageAndVotesFirst) {
+  port_.tr_callout = port_.tr_callout_server = true;
+  Enq(1, "A-first");
+  Enq(2, "B-second");
+  const std::vector<Sent> enqs = port_.Of(crm_be_enq_from_tr);
+  ASSERT_EQ(enqs.size(), 4u);
+  for (size_t i : {1, 3}) {
+    EXPECT_EQ(enqs[i].to, std::vector<ncf_ndb_t*>{kSelf});
+    EXPECT_EQ(enqs[i].v().enq.kr_id, uint32_t{crm_kind_tr_callout} << 24);
+    EXPECT_EQ(enqs[i].v().enq.first_kr_enq, 0u);
+  }
+  EXPECT_EQ(enqs[3].v().enq.enq_nr, 2u);
+  EXPECT_EQ(Block()->bles.size(), 3u);  // one call-out entry for both
+
+  Vreq(2);
+  ASSERT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr)[0].to, std::vector<ncf_ndb_t*>{kSelf});
+  Vote(kSelf, (crm_kind_tr_callout << 24) | 7, 0, 2, crm_tkj_voted);
+  const std::vector<Sent> vreqs = port_.Of(crm_be_vreq_from_tr);
+  ASSERT_EQ(vreqs.size(), 2u);
+  EXPECT_EQ(vreqs[1].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+  EXPECT_EQ(vreqs[1].v().nr_tx_enqs, 2u);
+  EXPECT_EQ(Block()->state, crm_rts_voting) << "the call-out's vote never completes the vote alone";
+  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+  EXPECT_EQ(Block()->state, crm_rts_voting);
+  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  EXPECT_EQ(Block()->state, crm_rts_commit);
+}
+
+TEST_F(CrmRouter, TheRouterCallOutsAbsenceOrRejectAbortsTheTransaction) {
+  port_.tr_callout = true;
+  Enq(1, "A-first");
+  EXPECT_EQ(port_.Of(crm_be_enq_from_tr).size(), 1u) << "the backend got it before the call-out was missed";
+  EXPECT_EQ(Block()->state, crm_rts_abort);
+  ASSERT_EQ(port_.Of(crm_fe_abort_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_abort_from_tr)[0].v().hdr.status, QBX_STS_REQCALLUN);
+
+  dx_.tx_id.bytes[27] ^= 1;
+  port_.sent.clear();
+  port_.tr_callout_server = true;
+  Enq(1, "A-first");
+  Vreq(1);
+  Vote(kSelf, crm_kind_tr_callout << 24, 0, 1, crm_tkj_abort, crm_krs_active, QBX_STS_SRVABOTX);
+  EXPECT_EQ(port_.Of(crm_be_vreq_from_tr).size(), 2u) << "the others are asked, and told the abort";
+  ASSERT_EQ(port_.Of(crm_be_abort_from_tr).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_fe_abort_from_tr).back().v().hdr.status, QBX_STS_SRVABOTX);
 }
 
 }  // namespace

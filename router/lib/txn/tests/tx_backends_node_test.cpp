@@ -348,4 +348,33 @@ TEST_F(TxBackends, PartitionAndProcessCountersCountATransaction) {
       << replies_before << "\n" << e.Qbx('c', "SHOW PROCESS /COUNTERS=qbx_reply_to_client_succ");
 }
 
+// Each vote of a partition takes a commit sequence number; a commit that
+// went to the server since the last one makes the next vote take the next
+// number, so one transaction after another each form a group of one.
+TEST_F(TxBackends, EachVoteAfterACommitTakesTheNextCommitSequenceNumber) {
+  const std::vector<std::string> names = {"crm_prt_active_csn", "crm_prt_csn_count", "crm_prt_txns_per_csn",
+                                          "crm_prt_csn_group"};
+  auto commit = [](const std::string& text) {
+    const std::string out = Client({"48", text});
+    return out.find("accepted\n") != std::string::npos && ServerSays(g_world->be1, "accepted " + Tid(out));
+  };
+  ASSERT_TRUE(commit("first")) << Both();
+  const std::map<std::string, long> before = Partition('c', names);
+  ASSERT_EQ(before.count("FAILED"), 0u);
+  EXPECT_GE(before.at("crm_prt_active_csn"), 1);
+  ASSERT_TRUE(commit("second")) << Both();
+  ASSERT_TRUE(commit("third")) << Both();
+  std::map<std::string, long> after;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        after = Partition('c', names);
+        return after["crm_prt_active_csn"] == before.at("crm_prt_active_csn") + 2;
+      },
+      30))
+      << before.at("crm_prt_active_csn") << " -> " << after["crm_prt_active_csn"];
+  EXPECT_EQ(after["crm_prt_csn_count"], before.at("crm_prt_csn_count") + 2);
+  EXPECT_EQ(after["crm_prt_txns_per_csn"], 1);
+  EXPECT_EQ(after["crm_prt_csn_group"], 1);
+}
+
 }  // namespace
