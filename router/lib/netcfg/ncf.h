@@ -191,6 +191,16 @@ struct ncf_fdb_t {
            fdb_cn_ncf_be_tr_loss = 0, fdb_cn_ncf_be_tr_gain = 0, fdb_cn_ncf_fqm_tr_loss = 0;
   uint32_t fdb_cn_ncf_fe_state = 0, fdb_cn_ncf_fe_in_prog = 0, fdb_cn_ncf_fe_rjct_sts = 0, fdb_cn_ncf_fe_searches = 0,
            fdb_cn_ncf_fe_quo_loss = 0, fdb_cn_ncf_fe_balance = 0;
+  // Counters kept by the routing core: the destination look-ups of a
+  // router's transactions, the nodes whose event masks a router holds, the
+  // key ranges of a router and the partitions of a backend, and the declared
+  // server and requester channels.
+  uint32_t fdb_cn_rsc_gettxdst_calls = 0, fdb_cn_rsc_gettxdst_success = 0, fdb_cn_rsc_gettxdst_key_failure = 0,
+           fdb_cn_rsc_gettxdst_unknown_arch = 0, fdb_cn_rsc_getevtdst_calls = 0, fdb_cn_rsc_getevtdst_success = 0,
+           fdb_cn_rsc_gettxsrv_calls = 0, fdb_cn_rsc_gettxsrv_success = 0, fdb_cn_rsc_getevtrcv_calls = 0,
+           fdb_cn_rsc_getevtrcv_success = 0, fdb_cn_rsc_fe_nodes = 0, fdb_cn_rsc_be_nodes = 0,
+           fdb_cn_rsc_tr_server_classes = 0, fdb_cn_rsc_be_server_classes = 0, fdb_cn_rsc_server_chans = 0,
+           fdb_cn_rsc_requester_chans = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
   // Requests parked on the facility's retry timer (fdb_tid).
@@ -274,6 +284,9 @@ struct ncf_ndb_t {
   int32_t ndb_cn_ncf_removes = 0;
   int32_t ndb_cn_ncf_connect_state = ncf_no_connection, ndb_cn_ncf_connect_state_mon = 0;
   uint32_t ndb_cn_count_links = 0;
+  // Key segment types a routing message to or from an older peer carried
+  // that the other form has no code for.
+  uint32_t ndb_cn_link_cnv_v3_to_v2 = 0, ndb_cn_link_cnv_v2_to_v3 = 0;
   uint32_t ndb_arch = ncf_arch_unknown;
   int32_t ndb_arch_mon = ncf_arch_unknown;
   knl_net_full_id_t ndb_store_only = {};

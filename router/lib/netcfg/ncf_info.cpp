@@ -82,6 +82,12 @@ std::vector<Field> FacilityFields() {
       NUM(T, fdb_cn_quo_tr_bes_qrt), NUM(T, fdb_cn_quo_be_state), NUM(T, fdb_cn_quo_be_bes_cnf),
       NUM(T, fdb_cn_quo_be_bes_rch), NUM(T, fdb_cn_quo_be_bes_qrt), NUM(T, fdb_cn_quo_be_trs_cnf),
       NUM(T, fdb_cn_quo_be_trs_rch), NUM(T, fdb_cn_quo_be_trs_qrt),
+      NUM(T, fdb_cn_rsc_gettxdst_calls), NUM(T, fdb_cn_rsc_gettxdst_success),
+      NUM(T, fdb_cn_rsc_gettxdst_key_failure), NUM(T, fdb_cn_rsc_gettxdst_unknown_arch),
+      NUM(T, fdb_cn_rsc_getevtdst_calls), NUM(T, fdb_cn_rsc_getevtdst_success), NUM(T, fdb_cn_rsc_gettxsrv_calls),
+      NUM(T, fdb_cn_rsc_gettxsrv_success), NUM(T, fdb_cn_rsc_getevtrcv_calls), NUM(T, fdb_cn_rsc_getevtrcv_success),
+      NUM(T, fdb_cn_rsc_fe_nodes), NUM(T, fdb_cn_rsc_be_nodes), NUM(T, fdb_cn_rsc_tr_server_classes),
+      NUM(T, fdb_cn_rsc_be_server_classes), NUM(T, fdb_cn_rsc_server_chans), NUM(T, fdb_cn_rsc_requester_chans),
   };
 }
 
@@ -155,7 +161,8 @@ std::vector<Field> NodeFields() {
       NUM(T, ndb_cn_ncf_not_isolates), NUM(T, ndb_cn_ncf_connect_timeouts), NUM(T, ndb_cn_ncf_connect_restarts),
       NUM(T, ndb_cn_ncf_connect_late_fail), NUM(T, ndb_cn_ncf_connect_late_success),
       NUM(T, ndb_cn_ncf_transport_fover), NUM(T, ndb_cn_ncf_failcode), NUM(T, ndb_cn_ncf_removes),
-      NUM(T, ndb_cn_ncf_connect_state), NUM(T, ndb_cn_count_links),
+      NUM(T, ndb_cn_ncf_connect_state), NUM(T, ndb_cn_count_links), NUM(T, ndb_cn_link_cnv_v3_to_v2),
+      NUM(T, ndb_cn_link_cnv_v2_to_v3),
   };
   struct Bit {
     const char* name;

@@ -109,6 +109,7 @@ void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uin
       continue;
     }
     if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
+    for (ncf_ndb_t* n : older[big]) n->ndb_cn_link_cnv_v3_to_v2 += unmapped;
     Query(f, older[big], v2);
   }
 }

@@ -294,6 +294,8 @@ TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDesc
   // A format the walk cannot read is refused and changes nothing.
   EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, "%FLflags%ULkey"), QBX_STS_UNRECOGMSGFMT);
   EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_key_failure, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_success, 0u);
   // The range is not routable yet (its backend recovers), but the key at
   // its local offset finds it.
   EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, fmt), QBX_STS_KRRVYINPRG);
@@ -302,6 +304,80 @@ TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDesc
   EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 4u);
   EXPECT_EQ(d_->fad_minmsglen, 8u);
   EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 7, &pri, &pk, &sec, &sk, fmt), QBX_STS_INVTXBUFLEN);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_calls, 3u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_success, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_key_failure, 1u);
+}
+
+TEST_F(RoutingRouter, TheFacilityCountsItsKeyRangesAndTheNodesWhoseEventMasksItHolds) {
+  const char* kF1 = "10.1.2.8";
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId(kF1, &id), QBX_STS_OK);
+  ncf_add_node_to_facility(f_, kF1, &id, 1)->ndb_vers = NCF_PROTOCOL_VERSION;
+  // Two ranges, one of them served by both backends.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000006, 300, 399, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(f_->fdb_cn_rsc_tr_server_classes, 2u);
+  // BE1 leaves 100..199: the range stays with BE2 and is counted once.
+  Deliver(kB1, rsc_put_delscl(0x01000000));
+  EXPECT_EQ(f_->fdb_cn_rsc_tr_server_classes, 2u);
+
+  // Update masks: a node is counted when its first mask comes.
+  rsc_updmsk_t be, fe;
+  be.node = 2;
+  fe.node = 1;
+  Deliver(kB1, rsc_put_updmsk(be));
+  Deliver(kB1, rsc_put_updmsk(be));
+  Deliver(kB2, rsc_put_updmsk(be));
+  Deliver(kF1, rsc_put_updmsk(fe));
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 2u);
+  EXPECT_EQ(f_->fdb_cn_rsc_fe_nodes, 1u);
+
+  // BE2 is lost: its mask goes, and with it the two ranges only it served.
+  ncf_report_facility(ncf_ev_rtr_be_loss, Node(kB2), f_);
+  evt_dispatch();
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_tr_server_classes, 0u);
+  // Losing BE2 again finds no mask: the count does not wrap.
+  ncf_report_facility(ncf_ev_rtr_be_loss, Node(kB2), f_);
+  ncf_report_facility(ncf_ev_rtr_fe_loss, Node(kF1), f_);
+  ncf_report_facility(ncf_ev_rtr_fe_loss, Node(kF1), f_);
+  evt_dispatch();
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_fe_nodes, 0u);
+  // This node stops being a router: every mask goes.
+  ncf_report_facility(ncf_ev_tr_removed, NCF_NDB_SELF, f_);
+  evt_dispatch();
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 0u);
+  EXPECT_TRUE(d_->ems.empty());
+}
+
+TEST_F(RoutingRouter, AnOlderRoutersSegmentTypeWithoutACurrentCodeIsCountedOnItsLink) {
+  // A facility where this node is a frontend of an older router.
+  const char* kR = "10.1.2.10";
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId(kR, &id), QBX_STS_OK);
+  ncf_fdb_t* fe = ncf_add_facility("FE3", Own(), 1, 0, 0);
+  ncf_add_node_to_facility(fe, Own(), nullptr, 1);
+  ncf_ndb_t* tr = ncf_add_node_to_facility(fe, kR, &id, 2);
+  tr->ndb_vers = NCF_V2_LAST_VERSION;
+  fe->fdb_status |= FDB_ST_STARTED;
+  rsc_fad_t* d = rsc_facility_up(fe);
+  d->fad_flags |= RSC_FAD_FE;
+  // Older key information, little-endian: two segments, one of older type
+  // 4 (a 32-bit unsigned) and one of older type 1, which has no current
+  // code and is taken as type 0.
+  std::vector<uint8_t> v2(RSC_V2_KEYINF_FIXED + 32, 0);
+  const uint32_t words[] = {RSC_K_KEYINF, 0, 42, 2, RSC_KSD_TAG, 4, 4, 0, RSC_KSD_TAG, 1, 4, 4};
+  memcpy(v2.data(), words, sizeof words);
+  EXPECT_EQ(rsc__qrm_dispatcher(nullptr, v2.data(), static_cast<uint32_t>(v2.size()), tr, fe, 0), QBX_STS_OK);
+  ASSERT_EQ(d->fe_ksd.size(), 2u);
+  EXPECT_EQ(d->fe_ksd[0].ksd_dtyp, static_cast<uint32_t>(rsc_dt_ul));
+  EXPECT_EQ(d->fe_ksd[1].ksd_dtyp, static_cast<uint32_t>(rsc_dt_ul));
+  EXPECT_EQ(tr->ndb_cn_link_cnv_v2_to_v3, 1u);
+  EXPECT_EQ(tr->ndb_cn_link_cnv_v3_to_v2, 0u);
+  rsc_delete_facility(fe);
 }
 
 TEST_F(RoutingRouter, AnOlderBackendsUpdateMaskIsTakenInItsOlderFormAndByteOrder) {
