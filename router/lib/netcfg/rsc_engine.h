@@ -162,6 +162,15 @@ enum : uint32_t {
   rsc_handle_dclsts_error = 7
 };
 rsc_prt_counter_t* rsc_counters(uint32_t krid);
+// What the transaction manager holds of a backend key range (SHOW
+// PARTITION): its busy and free servers, its transactions, and the
+// transactions recovered from the node it recovers from.
+struct rsc_crm_kr_view_t {
+  uint32_t active_servers = 0, free_servers = 0, txns = 0, rec_be_txs = 0;
+};
+// Filled by the transaction manager of the engine; false when it holds no
+// block for the key range (or the engine has none).
+extern "C" bool crm_kr_view(uint32_t kr_id, rsc_crm_kr_view_t* out) __attribute__((weak));
 // A new partition takes its slot: cleared, then its identity and start.
 void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now);
 void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq, const char* node);
