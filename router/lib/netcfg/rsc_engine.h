@@ -189,6 +189,17 @@ void rsc_free_process_counters(uint32_t ipchdl);
 // starts at 0; null after the last.
 struct rsc_prc_cntr_t;
 rsc_prc_cntr_t* rsc_get_next_prc(uint32_t* context);
+// The counter block of a declared process, or null.
+rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid);
+// Counts a declaration's change of role in its process's block: a server
+// declared primary or standby, a call-out server, a requester; or one of
+// them undeclared.
+enum rsc_decl_count_t : uint32_t {
+  rsc_cnt_primary_decl, rsc_cnt_primary_undecl, rsc_cnt_standby_decl, rsc_cnt_standby_undecl,
+  rsc_cnt_tr_call_out_decl, rsc_cnt_tr_call_out_undecl, rsc_cnt_be_call_out_decl, rsc_cnt_be_call_out_undecl,
+  rsc_cnt_requester_decl, rsc_cnt_requester_undecl
+};
+void rsc_count_declaration(const rsc_dpb_t* d, rsc_decl_count_t what);
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
 // Events to a server channel that joined a partition in service.

@@ -529,6 +529,7 @@ static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
   }
   dp->dpb_flags |= kDclSent;
   dp->dpb_req_sts = rsc_rs_declared;
+  rsc_count_declaration(dp, rsc_cnt_requester_decl);
   ++f->fdb_cn_rsc_requester_chans;
   rsc_send_updmsk(f, 1);
 }
@@ -849,6 +850,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   rsc_counters(krid)->rsc_servers = 1;
   if (crm_add_server) crm_add_server(f, krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, fl);
   if (callout) {
+    rsc_count_declaration(dp, tr_co ? rsc_cnt_tr_call_out_decl : rsc_cnt_be_call_out_decl);
     if (be_co) rsc_send_updmsk(f, 2);
     dp->dpb_flags |= kDclSent;
     rsc_return_declare_status(*dp, f, QBX_STS_OK);
@@ -902,7 +904,19 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
         ((dp->dpb_dclflg & RSC_DCL_CLIENT) ? req : srv) = true;
       }
     ncf_fdb_t* f = d->fad_facid;
-    for (rsc_dpb_t* dp : gone) RemoveDpb(d.get(), dp);
+    for (rsc_dpb_t* dp : gone) {
+      // The process counts what the channel stops being.
+      if (dp->dpb_req_sts == rsc_rs_declared) {
+        rsc_count_declaration(dp, rsc_cnt_requester_undecl);
+      } else if (dp->ppb && (dp->dpb_flags & kDclSent)) {
+        const uint32_t kind = rsc_krid_kind(dp->ppb->ppb_krid);
+        rsc_count_declaration(dp, dp->ppb->ppb_pst == rsc_ps_standby ? rsc_cnt_standby_undecl
+                                  : kind == rsc_krid_tr_call_out     ? rsc_cnt_tr_call_out_undecl
+                                  : kind == rsc_krid_be_call_out     ? rsc_cnt_be_call_out_undecl
+                                                                     : rsc_cnt_primary_undecl);
+      }
+      RemoveDpb(d.get(), dp);
+    }
     if (req && (d->fad_flags & RSC_FAD_FE)) rsc_send_updmsk(f, 1);
     if (srv && (d->fad_flags & RSC_FAD_BE)) rsc_send_updmsk(f, 2);
   }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api.h"
+#include "router/lib/api/api_chan.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
@@ -670,3 +672,44 @@ TEST_F(RoutingBackend, AnIncompleteRecoveryGoesOnFromTheNextNode) {
 }
 
 }  // namespace
+
+TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
+  // A server channel of process 4242, confirmed, in a partition that
+  // recovered locally.
+  uint32_t page = 0, slot = 0;
+  ASSERT_EQ(rsc_allocate_process_counters(4242, 77, &page, &slot), QBX_STS_OK);
+  rsc_ppb_t* p = Partition(rsc_ps_lcl_rec_cpl);
+  p->servers = 1;
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_pid = 4242;
+  dp->dpb_mhqid = 77;
+  dp->dpb_chan = 1;
+  dp->dpb_dclflg = RSC_DCL_SERVER;
+  dp->dpb_flags = 1;  // told of its declaration
+  dp->dpb_krid = p->ppb_krid;
+  dp->ppb = p;
+  dp->fdb = f_;
+  d_->dpbs.push_back(std::move(dp));
+  const rsc_prc_cntr_t* c = rsc_get_process_counters(4242);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(rsc_get_process_counters(4243), nullptr);
+
+  // Standby, then active: one of each; staying standby counts no more.
+  rsc_update_ppb_state(p, rsc_ps_standby, nullptr);
+  rsc_update_ppb_state(p, rsc_ps_standby, nullptr);
+  EXPECT_EQ(c->rsc_standby_decl, 1u);
+  rsc_update_ppb_state(p, rsc_ps_active, nullptr);
+  EXPECT_EQ(c->rsc_primary_decl, 1u);
+  EXPECT_EQ(c->rsc_primary_undecl, 0u);
+
+  // The application closes the channel while its partition is active.
+  uint32_t close[6] = {4242, 77, 1, 0, 0, 0};
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+  evt_dispatch();
+  EXPECT_TRUE(d_->dpbs.empty());
+  EXPECT_EQ(c->rsc_primary_undecl, 1u);
+  EXPECT_EQ(c->rsc_standby_undecl, 0u);
+  EXPECT_EQ(c->rsc_requester_decl, 0u);
+  rsc_free_process_counters(77);
+  EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
+}
