@@ -627,12 +627,10 @@ rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid) {
 void rsc_count_declaration(const rsc_dpb_t* d, rsc_decl_count_t what) {
   rsc_prc_cntr_t* c = rsc_get_process_counters(d->dpb_pid);
   if (!c) return;
-  uint32_t rsc_prc_cntr_t::*const fields[] = {
-      &rsc_prc_cntr_t::rsc_primary_decl,       &rsc_prc_cntr_t::rsc_primary_undecl,
-      &rsc_prc_cntr_t::rsc_standby_decl,       &rsc_prc_cntr_t::rsc_standby_undecl,
-      &rsc_prc_cntr_t::rsc_tr_call_out_decl,   &rsc_prc_cntr_t::rsc_tr_call_out_undecl,
-      &rsc_prc_cntr_t::rsc_be_call_out_decl,   &rsc_prc_cntr_t::rsc_be_call_out_undecl,
-      &rsc_prc_cntr_t::rsc_requester_decl,     &rsc_prc_cntr_t::rsc_requester_undecl};
+  // In the order of rsc_decl_count_t.
+#define RSC_ENGINE_COUNTER_FIELD(name) &rsc_prc_cntr_t::name,
+  uint32_t rsc_prc_cntr_t::*const fields[] = {RSC_ENGINE_PRC_COUNTERS(RSC_ENGINE_COUNTER_FIELD)};
+#undef RSC_ENGINE_COUNTER_FIELD
   ++(c->*fields[what]);
 }
 

@@ -193,7 +193,7 @@ rsc_prc_cntr_t* rsc_get_next_prc(uint32_t* context);
 rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid);
 // Counts a declaration's change of role in its process's block: a server
 // declared primary or standby, a call-out server, a requester; or one of
-// them undeclared.
+// them undeclared. In the order of RSC_ENGINE_PRC_COUNTERS.
 enum rsc_decl_count_t : uint32_t {
   rsc_cnt_primary_decl, rsc_cnt_primary_undecl, rsc_cnt_standby_decl, rsc_cnt_standby_undecl,
   rsc_cnt_tr_call_out_decl, rsc_cnt_tr_call_out_undecl, rsc_cnt_be_call_out_decl, rsc_cnt_be_call_out_undecl,

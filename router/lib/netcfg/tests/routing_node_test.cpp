@@ -236,6 +236,13 @@ TEST_F(RoutingNodes, EachRoleCountsItsRoutingInTheFacilityAndShowsTheServersAndT
   ASSERT_TRUE(Says(waiting, std::string("opened: ") + kOk)) << Out(waiting);
   EXPECT_TRUE(e.Shows('a', "SHOW FACILITY F5 /COUNTERS=FDB_CN_RSC_REQUESTER_CHANS",
                       {{"", "fdb_cn_rsc_requester_chans", "1"}}, 30));
+  // Its process counts the declared requester; each server's process a
+  // primary declaration.
+  EXPECT_TRUE(e.Shows('a', "SHOW PROCESS /COUNTERS=RSC_REQUESTER_*",
+                      {{"", "rsc_requester_decl", "1"}, {"", "rsc_requester_undecl", "0"}}, 30));
+  const std::string servers = e.Qbx('d', "SHOW PROCESS /COUNTERS=RSC_PRIMARY_DECL");
+  // Name, colon and value end in column 50.
+  EXPECT_EQ(Count(servers, "rsc_primary_decl:" + std::string(32, ' ') + "1\n"), 2u) << servers;
 
   // Both servers stop: the example client's transaction waits at the one
   // that got its message, which has been asked to prepare.
