@@ -10,9 +10,11 @@
 
 #include "router/lib/api/api.h"
 #include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
@@ -712,4 +714,70 @@ TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
   EXPECT_EQ(c->rsc_requester_decl, 0u);
   rsc_free_process_counters(77);
   EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
+}
+
+namespace {
+
+// An application's open of a server channel on facility BK1 for the keys
+// lo..hi (one unsigned 4-byte segment at offset 0).
+std::vector<uint8_t> OpenServer(uint32_t pid, uint32_t chan, const char* access, uint32_t flags, uint32_t lo,
+                                uint32_t hi) {
+  std::vector<uint8_t> m(API_OPEN_FIXED_LEN + 12 + 8, 0);
+  const uint32_t hdr[6] = {pid, 500 + pid, chan, 0, 0, flags};
+  memcpy(m.data(), hdr, sizeof hdr);
+  memcpy(m.data() + 24, "BK1", 3);
+  memcpy(m.data() + 596, access, strlen(access));
+  const uint32_t nseg = 1, seg[3] = {1, 4, 0};  // unsigned, 4 bytes at 0
+  memcpy(m.data() + 628, &nseg, 4);
+  memcpy(m.data() + API_OPEN_FIXED_LEN, seg, sizeof seg);
+  memcpy(m.data() + API_OPEN_FIXED_LEN + 12, &lo, 4);
+  memcpy(m.data() + API_OPEN_FIXED_LEN + 16, &hi, 4);
+  return m;
+}
+
+}  // namespace
+
+TEST_F(RoutingBackend, RefusedServersLeaveTheFacilitysCountsOfChannelsAndPartitionsAsTheyWere) {
+  auto open = [](std::vector<uint8_t> m) {
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+  };
+  auto counts = [&] {
+    return std::to_string(f_->fdb_cn_rsc_server_chans) + "/" + std::to_string(f_->fdb_cn_rsc_be_server_classes);
+  };
+  open(OpenServer(61, 1, "KEY", 0, 100, 199));
+  EXPECT_EQ(counts(), "1/1");
+  // Refused by the partition: not concurrent, or another access string.
+  open(OpenServer(62, 1, "KEY", RSC_DCL_NOT_CONCURRENT, 100, 199));
+  open(OpenServer(63, 1, "YEK", 0, 100, 199));
+  EXPECT_EQ(counts(), "1/1");
+  // Refused before a declaration is made: an invalid key segment.
+  std::vector<uint8_t> bad = OpenServer(64, 1, "KEY", 0, 100, 199);
+  const uint32_t three = 3;
+  memcpy(bad.data() + API_OPEN_FIXED_LEN + 4, &three, 4);
+  bad.resize(API_OPEN_FIXED_LEN + 12 + 6);
+  open(bad);
+  EXPECT_EQ(counts(), "1/1");
+  // A second server joins; another range is a partition of its own.
+  open(OpenServer(65, 1, "KEY", 0, 100, 199));
+  open(OpenServer(66, 1, "KEY", 0, 200, 299));
+  EXPECT_EQ(counts(), "3/2");
+  ASSERT_EQ(d_->ppbs.size(), 2u);
+  // The first process ends; then the last server of 100..199 closes.
+  int32_t peer = 561;
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+  evt_dispatch();
+  EXPECT_EQ(counts(), "2/2");
+  uint32_t close[6] = {65, 565, 1, 0, 0, 0};
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+  evt_dispatch();
+  EXPECT_EQ(counts(), "1/1");
+  EXPECT_EQ(d_->ppbs.size(), 1u);
+  // The last process ends: no channel, no partition.
+  peer = 566;
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+  evt_dispatch();
+  EXPECT_EQ(counts(), "0/0");
+  EXPECT_TRUE(d_->ppbs.empty());
+  EXPECT_TRUE(d_->dpbs.empty());
 }
