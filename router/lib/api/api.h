@@ -27,6 +27,13 @@ typedef struct rsc_prc_cntr_t {
 
 extern rsc_prc_cntr_t* own_process_counters_ptr;
 
+// The counters of a block that the engine keeps itself: its routing core's
+// count of the process's declarations, by role.
+#define RSC_ENGINE_PRC_COUNTERS(X)                                                                 \
+  X(rsc_primary_decl) X(rsc_primary_undecl) X(rsc_standby_decl) X(rsc_standby_undecl)              \
+  X(rsc_tr_call_out_decl) X(rsc_tr_call_out_undecl) X(rsc_be_call_out_decl) X(rsc_be_call_out_undecl) \
+  X(rsc_requester_decl) X(rsc_requester_undecl)
+
 // The interface's records as the type registry knows them (numbers 1401 to
 // 1405): a transaction the application rejected, an entry of the receive
 // queue, the head of the engine's delivery queues, one channel's delivery

@@ -323,6 +323,10 @@ void MapProcessCounters(const uint8_t* msg, size_t len) {
   memcpy(copy.intro, slot->intro, sizeof copy.intro);
   memcpy(copy.last_process_counter, slot->last_process_counter, sizeof copy.last_process_counter);
   copy.block_in_use = 1;
+  // The declarations the engine has counted in the slot stay.
+#define KEEP_ENGINE_COUNTER(name) copy.name = slot->name;
+  RSC_ENGINE_PRC_COUNTERS(KEEP_ENGINE_COUNTER)
+#undef KEEP_ENGINE_COUNTER
   char name[sizeof copy.process_name + 1] = {};
   knl_get_process_name(name, sizeof name);
   memcpy(copy.process_name, name, sizeof copy.process_name);

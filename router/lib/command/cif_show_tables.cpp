@@ -65,14 +65,16 @@ std::vector<field_desc_t> RouterPartitionTable() {
           Row("Shadow Main", "krb_sec_act_bpsbptr.bpsb_ndbptr", 0, 36, kEol, kAll)};
 }
 
-// The transaction manager's rows of a partition (servers, transactions)
-// are not part of it yet.
 std::vector<field_desc_t> BackendPartitionTable() {
   return {FacilityRow("fac_id", 31, kEol),
           Row("Low Bound", "ppb_krd.krd_low_bound", 17, 36, kB5, kAll),
           Row("High Bound", "ppb_krd.krd_high_bound", 17, 36, kEol, kAll),
+          Row("Active Servers", "srb_active_q.#crm_server_block", 0, 36, kB5, kAll),
+          Row("Free Servers", "srb_free_q.#crm_server_block", 0, 36, kEol, kAll),
           Row("State", "ppb_pst.prt_ps", 14, 36, kB5, kAll, "", 13),
-          Row("Last Rcvy BE", "last_lcl_rec_be", 0, 36, kEol, kAll)};
+          Row("Last Rcvy BE", "last_lcl_rec_be", 0, 36, kEol, kAll),
+          Row("Txns Active", "tkb_q.#crm_tx_kr_block", 0, 36, kB5, kAll),
+          Row("Txns Rcvrd", "rec_be_txs", 0, 36, kEol, kAll)};
 }
 
 // A row whose value is also selected by the identification pattern.

@@ -219,13 +219,19 @@ struct ncf_fdb_t {
            fdb_cn_fct_brd_to_be_reqs_rcvd = 0, fdb_cn_fct_brd_to_be_grants_rcvd = 0;
   uint32_t fdb_cn_fct_nr_fac_link_blocks = 0, fdb_cn_fct_nr_crd_req_q_entries = 0;
   uint32_t fdb_cn_fct_min_brd_out_rate = 0;
-  // Broadcast routing: calls of the destination and receiver look-ups and
-  // the nodes and channels they found.
-  uint32_t fdb_cn_rsc_getevtdst_calls = 0, fdb_cn_rsc_getevtdst_success = 0, fdb_cn_rsc_getevtrcv_calls = 0,
-           fdb_cn_rsc_getevtrcv_success = 0;
   // Broadcasts: events made on this node, and messages received for
   // delivery to its channels.
   uint32_t fdb_cn_bm_ncf_events_rcvd = 0, fdb_cn_bm_ncf_events_delivered = 0;
+  // Counters kept by the routing core: the destination look-ups of a
+  // router's transactions, the nodes whose event masks a router holds, the
+  // key ranges of a router and the partitions of a backend, and the declared
+  // server and requester channels.
+  uint32_t fdb_cn_rsc_gettxdst_calls = 0, fdb_cn_rsc_gettxdst_success = 0, fdb_cn_rsc_gettxdst_key_failure = 0,
+           fdb_cn_rsc_gettxdst_unknown_arch = 0, fdb_cn_rsc_getevtdst_calls = 0, fdb_cn_rsc_getevtdst_success = 0,
+           fdb_cn_rsc_gettxsrv_calls = 0, fdb_cn_rsc_gettxsrv_success = 0, fdb_cn_rsc_getevtrcv_calls = 0,
+           fdb_cn_rsc_getevtrcv_success = 0, fdb_cn_rsc_fe_nodes = 0, fdb_cn_rsc_be_nodes = 0,
+           fdb_cn_rsc_tr_server_classes = 0, fdb_cn_rsc_be_server_classes = 0, fdb_cn_rsc_server_chans = 0,
+           fdb_cn_rsc_requester_chans = 0;
   // All memberships of the facility in creation order.
   std::vector<ncf_fac_t*> members;
   // Requests parked on the facility's retry timer (fdb_tid).
@@ -312,6 +318,9 @@ struct ncf_ndb_t {
   uint32_t ndb_cn_fct_credit_used = 0, ndb_cn_fct_credit_rcvd = 0, ndb_cn_fct_credit_wait_secs = 0,
            ndb_cn_fct_credit_reqs_rcvd = 0, ndb_cn_fct_credit_grants_rcvd = 0, ndb_cn_fct_credit_reqs_sent = 0,
            ndb_cn_fct_credit_grants_sent = 0;
+  // Key segment types a routing message to or from an older peer carried
+  // that the other form has no code for.
+  uint32_t ndb_cn_link_cnv_v3_to_v2 = 0, ndb_cn_link_cnv_v2_to_v3 = 0;
   uint32_t ndb_arch = ncf_arch_unknown;
   int32_t ndb_arch_mon = ncf_arch_unknown;
   knl_net_full_id_t ndb_store_only = {};

@@ -79,8 +79,7 @@ std::vector<Field> FacilityFields() {
       NUM(T, fdb_cn_fct_brd_to_be_wait_secs), NUM(T, fdb_cn_fct_brd_to_be_reqs_sent), NUM(T, fdb_cn_fct_brd_to_be_grants_sent),
       NUM(T, fdb_cn_fct_brd_to_be_reqs_rcvd), NUM(T, fdb_cn_fct_brd_to_be_grants_rcvd),
       NUM(T, fdb_cn_fct_nr_fac_link_blocks), NUM(T, fdb_cn_fct_nr_crd_req_q_entries),
-      NUM(T, fdb_cn_rsc_getevtdst_calls), NUM(T, fdb_cn_rsc_getevtdst_success), NUM(T, fdb_cn_rsc_getevtrcv_calls),
-      NUM(T, fdb_cn_rsc_getevtrcv_success), NUM(T, fdb_cn_bm_ncf_events_rcvd), NUM(T, fdb_cn_bm_ncf_events_delivered),
+      NUM(T, fdb_cn_bm_ncf_events_rcvd), NUM(T, fdb_cn_bm_ncf_events_delivered),
       NUM(T, fdb_fecnt), NUM(T, fdb_fecdt), NUM(T, fdb_trtot), NUM(T, fdb_fetot), NUM(T, fdb_curcdt),
       NUM(T, fdb_ng_cnt), NUM(T, fdb_trupd), NUM(T, fdb_tid), NUM(T, fdb_tidld),
       NUM(T, fdb_cn_ncf_tr_fe_loss), NUM(T, fdb_cn_ncf_tr_be_loss), NUM(T, fdb_cn_ncf_tr_fe_gain),
@@ -102,6 +101,12 @@ std::vector<Field> FacilityFields() {
       NUM(T, fdb_cn_quo_tr_bes_qrt), NUM(T, fdb_cn_quo_be_state), NUM(T, fdb_cn_quo_be_bes_cnf),
       NUM(T, fdb_cn_quo_be_bes_rch), NUM(T, fdb_cn_quo_be_bes_qrt), NUM(T, fdb_cn_quo_be_trs_cnf),
       NUM(T, fdb_cn_quo_be_trs_rch), NUM(T, fdb_cn_quo_be_trs_qrt),
+      NUM(T, fdb_cn_rsc_gettxdst_calls), NUM(T, fdb_cn_rsc_gettxdst_success),
+      NUM(T, fdb_cn_rsc_gettxdst_key_failure), NUM(T, fdb_cn_rsc_gettxdst_unknown_arch),
+      NUM(T, fdb_cn_rsc_getevtdst_calls), NUM(T, fdb_cn_rsc_getevtdst_success), NUM(T, fdb_cn_rsc_gettxsrv_calls),
+      NUM(T, fdb_cn_rsc_gettxsrv_success), NUM(T, fdb_cn_rsc_getevtrcv_calls), NUM(T, fdb_cn_rsc_getevtrcv_success),
+      NUM(T, fdb_cn_rsc_fe_nodes), NUM(T, fdb_cn_rsc_be_nodes), NUM(T, fdb_cn_rsc_tr_server_classes),
+      NUM(T, fdb_cn_rsc_be_server_classes), NUM(T, fdb_cn_rsc_server_chans), NUM(T, fdb_cn_rsc_requester_chans),
   };
 }
 
@@ -179,6 +184,7 @@ std::vector<Field> NodeFields() {
       NUM(T, ndb_cn_fct_credit_used), NUM(T, ndb_cn_fct_credit_rcvd), NUM(T, ndb_cn_fct_credit_wait_secs),
       NUM(T, ndb_cn_fct_credit_reqs_rcvd), NUM(T, ndb_cn_fct_credit_grants_rcvd), NUM(T, ndb_cn_fct_credit_reqs_sent),
       NUM(T, ndb_cn_fct_credit_grants_sent),
+      NUM(T, ndb_cn_link_cnv_v3_to_v2), NUM(T, ndb_cn_link_cnv_v2_to_v3),
   };
   struct Bit {
     const char* name;

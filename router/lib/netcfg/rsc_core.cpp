@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "router/lib/api/api.h"
 #include "router/lib/api/api_chan.h"
 #include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/env.h"
@@ -114,6 +115,7 @@ void Send(ncf_fdb_t* f, const std::vector<ncf_ndb_t*>& to, const std::vector<uin
       continue;
     }
     if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_to_v2: %u segment type(s) unknown to older nodes sent as 4", unmapped);
+    for (ncf_ndb_t* n : older[big]) n->ndb_cn_link_cnv_v3_to_v2 += unmapped;
     Query(f, older[big], v2);
   }
 }
@@ -340,8 +342,12 @@ static void RaiseChannelEvent(rsc_dpb_t* d, uint32_t evtnum) {
 static void TellChannels(rsc_fad_t* fd, rsc_ppb_t* p, uint32_t old_s, uint32_t new_s) {
   for (auto& d : fd->dpbs) {
     if (d->ppb != p) continue;
-    if (new_s == rsc_ps_standby && old_s != rsc_ps_standby) RaiseChannelEvent(d.get(), 109);
+    if (new_s == rsc_ps_standby && old_s != rsc_ps_standby) {
+      rsc_count_declaration(d.get(), rsc_cnt_standby_decl);
+      RaiseChannelEvent(d.get(), 109);
+    }
     if (new_s >= rsc_ps_active) {
+      rsc_count_declaration(d.get(), rsc_cnt_primary_decl);
       if (new_s == rsc_ps_sec_act) {
         RaiseChannelEvent(d.get(), 110);
       } else {
@@ -649,6 +655,25 @@ static qbx_status_t RecoveryDone(int32_t, int32_t, void* data, int32_t len) {
 
 void rsc_free_process_counters(uint32_t ipchdl) { g_pages.Free(ipchdl); }
 
+rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid) {
+  for (const rsc_prc_pages_t::Process& p : g_pages.processes) {
+    if (p.pid != pid) continue;
+    for (const rsc_prc_pages_t::Page& pg : g_pages.pages)
+      if (pg.number == p.page) return reinterpret_cast<rsc_prc_cntr_t*>(pg.ptr + rsc_prc_pages_t::kBlockSize * p.slot);
+  }
+  return nullptr;
+}
+
+void rsc_count_declaration(const rsc_dpb_t* d, rsc_decl_count_t what) {
+  rsc_prc_cntr_t* c = rsc_get_process_counters(d->dpb_pid);
+  if (!c) return;
+  // In the order of rsc_decl_count_t.
+#define RSC_ENGINE_COUNTER_FIELD(name) &rsc_prc_cntr_t::name,
+  uint32_t rsc_prc_cntr_t::*const fields[] = {RSC_ENGINE_PRC_COUNTERS(RSC_ENGINE_COUNTER_FIELD)};
+#undef RSC_ENGINE_COUNTER_FIELD
+  ++(c->*fields[what]);
+}
+
 rsc_prc_cntr_t* rsc_get_next_prc(uint32_t* context) {
   while (*context < g_pages.processes.size()) {
     const rsc_prc_pages_t::Process& p = g_pages.processes[(*context)++];
@@ -698,9 +723,14 @@ void rsc_send_raw(ncf_fdb_t* f, std::vector<ncf_ndb_t*> to, const std::vector<ui
 void rsc_tell_joined(rsc_dpb_t* d, const rsc_ppb_t* p) {
   const uint32_t s = p->ppb_pst;
   if (s == rsc_ps_standby) {
+    rsc_count_declaration(d, rsc_cnt_standby_decl);
     RaiseChannelEvent(d, 109);
-  } else if (s == rsc_ps_active || s == rsc_ps_pri_act || s == rsc_ps_remember ||
-             (s == rsc_ps_sec_act && !p->ppb_remember_pending)) {
+  }
+  if (rsc_krid_kind(p->ppb_krid) == rsc_krid_tr_call_out) rsc_count_declaration(d, rsc_cnt_tr_call_out_decl);
+  if (rsc_krid_kind(p->ppb_krid) == rsc_krid_be_call_out) rsc_count_declaration(d, rsc_cnt_be_call_out_decl);
+  if (s == rsc_ps_active || s == rsc_ps_pri_act || s == rsc_ps_remember ||
+      (s == rsc_ps_sec_act && !p->ppb_remember_pending)) {
+    rsc_count_declaration(d, rsc_cnt_primary_decl);
     RaiseChannelEvent(d, s == rsc_ps_sec_act ? 110 : 108);
     RaiseChannelEvent(d, 113);
   }

@@ -162,6 +162,15 @@ enum : uint32_t {
   rsc_handle_dclsts_error = 7
 };
 rsc_prt_counter_t* rsc_counters(uint32_t krid);
+// What the transaction manager holds of a backend key range (SHOW
+// PARTITION): its busy and free servers, its transactions, and the
+// transactions recovered from the node it recovers from.
+struct rsc_crm_kr_view_t {
+  uint32_t active_servers = 0, free_servers = 0, txns = 0, rec_be_txs = 0;
+};
+// Filled by the transaction manager of the engine; false when it holds no
+// block for the key range (or the engine has none).
+extern "C" bool crm_kr_view(uint32_t kr_id, rsc_crm_kr_view_t* out) __attribute__((weak));
 // A new partition takes its slot: cleared, then its identity and start.
 void rsc_counters_start(rsc_ppb_t* p, uint32_t pid, time_t now);
 void rsc_counters_call(rsc_ppb_t* p, uint32_t kind, uint32_t state, int32_t seq, const char* node);
@@ -180,6 +189,17 @@ void rsc_free_process_counters(uint32_t ipchdl);
 // starts at 0; null after the last.
 struct rsc_prc_cntr_t;
 rsc_prc_cntr_t* rsc_get_next_prc(uint32_t* context);
+// The counter block of a declared process, or null.
+rsc_prc_cntr_t* rsc_get_process_counters(uint32_t pid);
+// Counts a declaration's change of role in its process's block: a server
+// declared primary or standby, a call-out server, a requester; or one of
+// them undeclared. In the order of RSC_ENGINE_PRC_COUNTERS.
+enum rsc_decl_count_t : uint32_t {
+  rsc_cnt_primary_decl, rsc_cnt_primary_undecl, rsc_cnt_standby_decl, rsc_cnt_standby_undecl,
+  rsc_cnt_tr_call_out_decl, rsc_cnt_tr_call_out_undecl, rsc_cnt_be_call_out_decl, rsc_cnt_be_call_out_undecl,
+  rsc_cnt_requester_decl, rsc_cnt_requester_undecl
+};
+void rsc_count_declaration(const rsc_dpb_t* d, rsc_decl_count_t what);
 
 void rsc_send_updmsk(ncf_fdb_t* f, uint32_t kind);
 // Events to a server channel that joined a partition in service.

@@ -155,6 +155,13 @@ std::vector<Field> BackendBlockFields() {
   };
 }
 
+// The transaction manager's view of a partition: all zero without one.
+rsc_crm_kr_view_t CrmView(const rsc_ppb_t* p) {
+  rsc_crm_kr_view_t v;
+  if (crm_kr_view && !crm_kr_view(p->ppb_krid, &v)) v = {};
+  return v;
+}
+
 std::vector<Field> PartitionFields() {
   using T = rsc_ppb_t;
   return {
@@ -181,6 +188,10 @@ std::vector<Field> PartitionFields() {
         if (memcmp(&r->ppb_rvy_be, &zero, sizeof zero) != 0) knl_net_id_to_name(&r->ppb_rvy_be, name, sizeof name);
         return std::string(name);
       }),
+      Make<T>("srb_active_q.#crm_server_block", [](const T* r) { return std::to_string(CrmView(r).active_servers); }),
+      Make<T>("srb_free_q.#crm_server_block", [](const T* r) { return std::to_string(CrmView(r).free_servers); }),
+      Make<T>("tkb_q.#crm_tx_kr_block", [](const T* r) { return std::to_string(CrmView(r).txns); }),
+      Make<T>("rec_be_txs", [](const T* r) { return std::to_string(CrmView(r).rec_be_txs); }),
   };
 }
 

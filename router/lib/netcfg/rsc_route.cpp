@@ -314,6 +314,7 @@ void rsc_handle_dclsrv(const rsc_dclsrv_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
     k = nk.get();
     d->krbs.push_back(std::move(nk));
     rsc_tree_insert(&d->tree, k);
+    ++f->fdb_cn_rsc_tr_server_classes;
   }
   k->krb_dclflg |= m.dclflg;
   rsc_bpsb_t* b = nullptr;
@@ -342,6 +343,8 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
   if (!d) return;
   ERR_TRACE(kSbs, "RSC_DELETE_TREE called, facility %s", f->fdb_f_name);
   const bool had = d->tree.root != nullptr;
+  // The ranges that stay are counted again as they go back in.
+  f->fdb_cn_rsc_tr_server_classes = 0;
   for (rsc_krb_t* k : rsc_tree_detach(&d->tree)) {
     bool keep = true;
     if (node) {
@@ -365,6 +368,7 @@ void rsc_delete_tree(ncf_fdb_t* f, ncf_ndb_t* node, uint32_t krid) {
     }
     if (keep) {
       rsc_tree_insert(&d->tree, k);
+      ++f->fdb_cn_rsc_tr_server_classes;
     } else {
       RaiseKeyRangeEvent(f, kEvtKeyRangeLoss, k);
       d->krbs.erase(std::remove_if(d->krbs.begin(), d->krbs.end(), [k](auto& x) { return x.get() == k; }),
@@ -416,9 +420,12 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
                              ncf_ndb_t** sec, uint32_t* sec_krid, const char* msgfmt) {
   *pri = *sec = nullptr;
   *pri_krid = *sec_krid = 0;
+  ncf_fdb_t* f = d->fad_facid;
+  ++f->fdb_cn_rsc_gettxdst_calls;
   if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
   const int32_t own_arch = static_cast<int32_t>(NCF_NDB_SELF ? NCF_NDB_SELF->ndb_arch : ncf_arch_unknown);
   if (d->fad_key_arch == ncf_arch_unknown) {
+    ++f->fdb_cn_rsc_gettxdst_unknown_arch;
     ERR_TRACE(kSbs, "gettxdst called for unknown architecture: key segs %d KSD %p KRBroot %p",
               static_cast<int>(d->tree.ksd.size()), static_cast<void*>(d->tree.ksd.data()),
               static_cast<void*>(d->tree.root));
@@ -429,7 +436,10 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
     ddc_marshal_operation_t op;
     if (msgfmt && *msgfmt && ddc_marshal_action(own_arch, 0, d->fad_key_arch, &op) && op.mop_flags) {
       const qbx_status_t sts = rsc_translate_key_offsets(&d->tree.ksd, msgfmt, op.mop_flags);
-      if (QBX_STATUS_FAILED(sts)) return sts;
+      if (QBX_STATUS_FAILED(sts)) {
+        ++f->fdb_cn_rsc_gettxdst_key_failure;
+        return sts;
+      }
       d->fad_minmsglen = rsc_get_min_msglen(d->tree.ksd);
       if (len < d->fad_minmsglen) return QBX_STS_INVTXBUFLEN;
     }
@@ -443,6 +453,7 @@ qbx_status_t rsc_gettxdst_in(rsc_fad_t* d, const uint8_t* msg, uint32_t len, ncf
     *sec = k->krb_sec_act_bpsbptr->bpsb_ndbptr;
     *sec_krid = k->krb_sec_act_bpsbptr->bpsb_krid;
   }
+  ++f->fdb_cn_rsc_gettxdst_success;
   switch (k->krb_sts) {
     case 2: return QBX_STS_OK;
     case 1:
@@ -518,6 +529,8 @@ static void CompleteRequester(rsc_fad_t* d, rsc_dpb_t* dp) {
   }
   dp->dpb_flags |= kDclSent;
   dp->dpb_req_sts = rsc_rs_declared;
+  rsc_count_declaration(dp, rsc_cnt_requester_decl);
+  ++f->fdb_cn_rsc_requester_chans;
   rsc_send_updmsk(f, 1);
 }
 
@@ -541,6 +554,7 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   for (auto& x : d->ems)
     if (x->ems_ndbe == from && x->kind == m.node) e = x.get();
   if (!e) {
+    ++(m.node == 1 ? f->fdb_cn_rsc_fe_nodes : f->fdb_cn_rsc_be_nodes);
     d->ems.push_back(std::make_unique<rsc_ems_t>());
     e = d->ems.back().get();
     e->ems_ndbe = from;
@@ -552,10 +566,22 @@ void rsc_handle_updmsk(const rsc_updmsk_t& m, ncf_ndb_t* from, ncf_fdb_t* f) {
   e->ems_evtnamtab = m.evtnamtab;
 }
 
-static void DropEms(rsc_fad_t* d, ncf_ndb_t* n, uint32_t kind) {
+// Removes event-mask blocks; the facility's node counts follow the blocks.
+template <typename Pred>
+static void DropEmsIf(rsc_fad_t* d, Pred gone) {
+  ncf_fdb_t* f = d->fad_facid;
   d->ems.erase(std::remove_if(d->ems.begin(), d->ems.end(),
-                              [&](auto& e) { return e->ems_ndbe == n && e->kind == kind; }),
+                              [&](auto& e) {
+                                if (!gone(*e)) return false;
+                                uint32_t& count = e->kind == 1 ? f->fdb_cn_rsc_fe_nodes : f->fdb_cn_rsc_be_nodes;
+                                if (count) --count;
+                                return true;
+                              }),
                d->ems.end());
+}
+
+static void DropEms(rsc_fad_t* d, ncf_ndb_t* n, uint32_t kind) {
+  DropEmsIf(d, [&](const rsc_ems_t& e) { return e.ems_ndbe == n && e.kind == kind; });
 }
 
 // The sender holds the role in the facility that its message belongs to.
@@ -584,6 +610,7 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
       return QBX_STS_OK;
     }
     if (unmapped) ERR_TRACE(kSbs, "rsc__cnv_from_v2: %u segment type(s) unknown, taken as 0", unmapped);
+    ndb->ndb_cn_link_cnv_v2_to_v3 += unmapped;
     m = current.data();
     len = static_cast<uint32_t>(current.size());
   }
@@ -647,15 +674,19 @@ qbx_status_t rsc__qrm_dispatcher(qrm_rsp_id_t*, void* msg, uint32_t len, ncf_ndb
 
 static void RemoveDpb(rsc_fad_t* d, rsc_dpb_t* dp) {
   rsc_ppb_t* p = dp->ppb;
+  ncf_fdb_t* f = d->fad_facid;
+  // A declared requester leaves the facility's count of them, however it goes.
+  if (dp->dpb_req_sts == rsc_rs_declared && f->fdb_cn_rsc_requester_chans) --f->fdb_cn_rsc_requester_chans;
   d->dpbs.erase(std::remove_if(d->dpbs.begin(), d->dpbs.end(), [dp](auto& x) { return x.get() == dp; }),
                 d->dpbs.end());
   if (!p) return;
   --p->servers;
   --rsc_counters(p->ppb_krid)->rsc_servers;
+  --f->fdb_cn_rsc_server_chans;
   if (p->servers) return;
   rsc_counters(p->ppb_krid)->fac_indx = nullptr;
   rsc_counters(p->ppb_krid)->partition_id = 0;
-  ncf_fdb_t* f = d->fad_facid;
+  --f->fdb_cn_rsc_be_server_classes;
   err_write_operator_log(QBX_STS_PRTEND, 2, static_cast<intptr_t>(p->ppb_krid), reinterpret_cast<intptr_t>("-"), -1);
   ERR_TRACE(kSbs, "deallocating PPB for KRID %d", p->ppb_krid);
   if (!(p->ppb_dclflg & (RSC_DCL_TR_CALL_OUT | RSC_DCL_BE_CALL_OUT))) {
@@ -751,6 +782,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   }
   rsc_dpb_t* dp = NewDpb(d, m);
   if (!dp) return Refuse(m, nullptr, QBX_STS_ACPINSRES), QBX_STS_OK;
+  ++f->fdb_cn_rsc_server_chans;
   const bool callout = tr_co || be_co;
   rsc_krd_t krd{ksd, m.low, m.high};
   rsc_ppb_t* p = nullptr;
@@ -799,6 +831,7 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   if (QBX_STATUS_FAILED(rsc_get_next_krid(tr_co ? rsc_krid_tr_call_out : be_co ? rsc_krid_be_call_out : rsc_krid_range,
                                           &krid))) {
     RemoveDpb(d, dp);
+    --f->fdb_cn_rsc_server_chans;
     return Refuse(m, f, QBX_STS_NOMOREPRT), QBX_STS_OK;
   }
   np->ppb_krid = krid;
@@ -810,12 +843,14 @@ qbx_status_t ServerDeclare(int32_t, int32_t evtcod, void* data, int32_t len) {
   if (!callout) np->ppb_krd = krd;
   p = np.get();
   d->ppbs.push_back(std::move(np));
+  ++f->fdb_cn_rsc_be_server_classes;
   dp->ppb = p;
   dp->dpb_krid = krid;
   rsc_counters_start(p, m.req.hdr.pid, time(nullptr));
   rsc_counters(krid)->rsc_servers = 1;
   if (crm_add_server) crm_add_server(f, krid, dp->dpb_mhqid, dp->dpb_chan, dp->dpb_pid, fl);
   if (callout) {
+    rsc_count_declaration(dp, tr_co ? rsc_cnt_tr_call_out_decl : rsc_cnt_be_call_out_decl);
     if (be_co) rsc_send_updmsk(f, 2);
     dp->dpb_flags |= kDclSent;
     rsc_return_declare_status(*dp, f, QBX_STS_OK);
@@ -869,7 +904,19 @@ void Undeclare(uint32_t ipchdl, uint32_t chan) {
         ((dp->dpb_dclflg & RSC_DCL_CLIENT) ? req : srv) = true;
       }
     ncf_fdb_t* f = d->fad_facid;
-    for (rsc_dpb_t* dp : gone) RemoveDpb(d.get(), dp);
+    for (rsc_dpb_t* dp : gone) {
+      // The process counts what the channel stops being.
+      if (dp->dpb_req_sts == rsc_rs_declared) {
+        rsc_count_declaration(dp, rsc_cnt_requester_undecl);
+      } else if (dp->ppb && (dp->dpb_flags & kDclSent)) {
+        const uint32_t kind = rsc_krid_kind(dp->ppb->ppb_krid);
+        rsc_count_declaration(dp, dp->ppb->ppb_pst == rsc_ps_standby ? rsc_cnt_standby_undecl
+                                  : kind == rsc_krid_tr_call_out     ? rsc_cnt_tr_call_out_undecl
+                                  : kind == rsc_krid_be_call_out     ? rsc_cnt_be_call_out_undecl
+                                                                     : rsc_cnt_primary_undecl);
+      }
+      RemoveDpb(d.get(), dp);
+    }
     if (req && (d->fad_flags & RSC_FAD_FE)) rsc_send_updmsk(f, 1);
     if (srv && (d->fad_flags & RSC_FAD_BE)) rsc_send_updmsk(f, 2);
   }
@@ -914,7 +961,7 @@ void rsc_delete_facility(ncf_fdb_t* f) {
   }
   if (d->fad_flags & RSC_FAD_TR) {
     rsc_delete_tree(f, nullptr, 0);
-    d->ems.clear();
+    DropEmsIf(d, [](const rsc_ems_t&) { return true; });
   }
   if (d->fad_flags & RSC_FAD_BE) AbortDeclares(d, false);
   rsc_forget_fad(f);
@@ -988,7 +1035,7 @@ qbx_status_t OnNcf(int32_t, int32_t code, void* data, int32_t len) {
     case ncf_ev_tr_removed:
       if (own && (d->fad_flags & RSC_FAD_TR)) {
         rsc_delete_tree(f, nullptr, 0);
-        d->ems.clear();
+        DropEmsIf(d, [](const rsc_ems_t&) { return true; });
         d->fad_flags &= ~RSC_FAD_TR;
       }
       break;

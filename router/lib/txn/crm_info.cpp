@@ -11,6 +11,7 @@
 #include "router/lib/api/api_info.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/ncf.h"
+#include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_engine.h"
 
@@ -152,6 +153,22 @@ api_info::InfoClass Backend() {
 }
 
 }  // namespace
+
+bool crm_kr_view(uint32_t kr_id, rsc_crm_kr_view_t* out) {
+  crm_backend& be = crm_the_backend();
+  const crm_kr_block* k = be.find_krb(kr_id);
+  if (!k) return false;
+  *out = {};
+  for (const auto& s : k->servers)
+    if (s->tkb_ptr) ++out->active_servers;
+  out->free_servers = static_cast<uint32_t>(k->srb_free_q.size());
+  be.blocks().for_each([&](crm_be_tx_block* b) {
+    for (const auto& t : b->tkbs)
+      if (t->krb_ptr == k && !t->doomed) ++out->txns;
+  });
+  // Recovery keeps no count of its own yet: rec_be_txs stays 0.
+  return true;
+}
 
 void crm_info_first_call(void) {
   api_info::RegisterClass(Frontend());

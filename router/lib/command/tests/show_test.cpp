@@ -214,4 +214,55 @@ TEST(ShowLayoutTest, TransactionTables) {
   EXPECT_FALSE(cifshow__format_record(ciftab_show_tx_backend, full, values, &out));
 }
 
+// The two partition tables: the brief columns and the full cells.
+struct PartitionTableCase {
+  const char* what;
+  const std::vector<field_desc_t>* table;
+  std::string brief_items, headings;
+  std::vector<std::string> brief_values;
+  std::string brief_out, full_items;
+  std::vector<std::string> full_values;
+  std::string full_out;
+};
+
+TEST(ShowLayoutTest, PartitionTables) {
+  const PartitionTableCase cases[] = {
+      {"router", &ciftab_show_prt_router, "fdb_f_name,krb_low_bound,krb_high_bound,krb_pri_act_bpsbptr.bpsb_ndbptr",
+       "Facility" + Sp(23) + "Low Bound" + Sp(8) + "High Bound" + Sp(7) + "Primary Main" + Sp(2),
+       {"F5", "100", "199", "BE1"}, "F5" + Sp(29) + "100" + Sp(14) + "199" + Sp(14) + "BE1" + Sp(11),
+       "fdb_f_name,krb_sts,krb_low_bound,krb_high_bound,bpsb_ndbptr,bpsb_pst.prt_ps,"
+       "krb_pri_act_bpsbptr.bpsb_ndbptr,krb_sec_act_bpsbptr.bpsb_ndbptr",
+       {"F5", "2", "100", "199", "BE1,BE2", "rsc_ps_active,rsc_ps_standby", "BE1", ""},
+       // The backends and their states fill cells of 77 columns; an absent
+       // shadow leaves its cell blank.
+       "Facility:" + Sp(25) + "F5" + Sp(5) + "State:" + Sp(24) + "ACTIVE\n" + "Low Bound:" + Sp(23) + "100" + Sp(5) +
+           "High Bound:" + Sp(22) + "199\n" + "Backends:" + Sp(61) + "BE1,BE2\n" + "States:" + Sp(56) +
+           "active,standby\n" + "Primary Main:" + Sp(20) + "BE1" + Sp(5) + "Shadow Main:" + Sp(24) + "\n"},
+      {"backend", &ciftab_show_prt_backend, "fac_id,ppb_krd.krd_low_bound,ppb_krd.krd_high_bound,ppb_pst.prt_ps",
+       "Facility" + Sp(23) + "Low Bound" + Sp(8) + "High Bound" + Sp(7) + "State" + Sp(9),
+       {"F5", "100", "199", "rsc_ps_standby"}, "F5" + Sp(29) + "100" + Sp(14) + "199" + Sp(14) + "standby" + Sp(7),
+       // The transaction manager's rows: servers busy and free, the
+       // transactions of the key range and those recovered.
+       "fac_id,ppb_krd.krd_low_bound,ppb_krd.krd_high_bound,srb_active_q.#crm_server_block,"
+       "srb_free_q.#crm_server_block,ppb_pst.prt_ps,last_lcl_rec_be,tkb_q.#crm_tx_kr_block,rec_be_txs",
+       {"F5", "100", "199", "1", "2", "rsc_ps_active", "BE1", "3", "0"},
+       "Facility:" + Sp(25) + "F5\n" + "Low Bound:" + Sp(23) + "100" + Sp(5) + "High Bound:" + Sp(22) + "199\n" +
+           "Active Servers:" + Sp(20) + "1" + Sp(5) + "Free Servers:" + Sp(22) + "2\n" + "State:" + Sp(24) +
+           "active" + Sp(5) + "Last Rcvy BE:" + Sp(20) + "BE1\n" + "Txns Active:" + Sp(23) + "3" + Sp(5) +
+           "Txns Rcvrd:" + Sp(24) + "0\n"}};
+  for (const PartitionTableCase& c : cases) {
+    CifShowLayout brief, full;
+    full.brief = false;
+    EXPECT_EQ(cifshow__item_list(*c.table, brief), c.brief_items) << c.what;
+    EXPECT_EQ(cifshow__headings(*c.table), c.headings) << c.what;
+    std::string out;
+    ASSERT_TRUE(cifshow__format_record(*c.table, brief, c.brief_values, &out)) << c.what;
+    EXPECT_EQ(out, c.brief_out) << c.what;
+    EXPECT_EQ(cifshow__item_list(*c.table, full), c.full_items) << c.what;
+    out.clear();
+    ASSERT_TRUE(cifshow__format_record(*c.table, full, c.full_values, &out)) << c.what;
+    EXPECT_EQ(out, c.full_out) << c.what;
+  }
+}
+
 }  // namespace

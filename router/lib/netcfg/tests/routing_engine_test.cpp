@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api.h"
+#include "router/lib/api/api_chan.h"
+#include "router/lib/api/api_msg.h"
 #include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_link_records.h"
@@ -295,6 +299,8 @@ TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDesc
   // A format the walk cannot read is refused and changes nothing.
   EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, "%FLflags%ULkey"), QBX_STS_UNRECOGMSGFMT);
   EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_key_failure, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_success, 0u);
   // The range is not routable yet (its backend recovers), but the key at
   // its local offset finds it.
   EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 8, &pri, &pk, &sec, &sk, fmt), QBX_STS_KRRVYINPRG);
@@ -303,6 +309,80 @@ TEST_F(RoutingRouter, KeyOffsetsOfAnotherArchitectureAreTranslatedByTheFirstDesc
   EXPECT_EQ(d_->tree.ksd[0].ksd_offset, 4u);
   EXPECT_EQ(d_->fad_minmsglen, 8u);
   EXPECT_EQ(rsc_gettxdst(f_, msg.data(), 7, &pri, &pk, &sec, &sk, fmt), QBX_STS_INVTXBUFLEN);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_calls, 3u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_success, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_gettxdst_key_failure, 1u);
+}
+
+TEST_F(RoutingRouter, TheFacilityCountsItsKeyRangesAndTheNodesWhoseEventMasksItHolds) {
+  const char* kF1 = "10.1.2.8";
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId(kF1, &id), QBX_STS_OK);
+  ncf_add_node_to_facility(f_, kF1, &id, 1)->ndb_vers = NCF_PROTOCOL_VERSION;
+  // Two ranges, one of them served by both backends.
+  Declare(kB1, 0x01000000, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000005, 100, 199, rsc_ps_wt_tr_ok);
+  Declare(kB2, 0x01000006, 300, 399, rsc_ps_wt_tr_ok);
+  EXPECT_EQ(f_->fdb_cn_rsc_tr_server_classes, 2u);
+  // BE1 leaves 100..199: the range stays with BE2 and is counted once.
+  Deliver(kB1, rsc_put_delscl(0x01000000));
+  EXPECT_EQ(f_->fdb_cn_rsc_tr_server_classes, 2u);
+
+  // Update masks: a node is counted when its first mask comes.
+  rsc_updmsk_t be, fe;
+  be.node = 2;
+  fe.node = 1;
+  Deliver(kB1, rsc_put_updmsk(be));
+  Deliver(kB1, rsc_put_updmsk(be));
+  Deliver(kB2, rsc_put_updmsk(be));
+  Deliver(kF1, rsc_put_updmsk(fe));
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 2u);
+  EXPECT_EQ(f_->fdb_cn_rsc_fe_nodes, 1u);
+
+  // BE2 is lost: its mask goes, and with it the two ranges only it served.
+  ncf_report_facility(ncf_ev_rtr_be_loss, Node(kB2), f_);
+  evt_dispatch();
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_tr_server_classes, 0u);
+  // Losing BE2 again finds no mask: the count does not wrap.
+  ncf_report_facility(ncf_ev_rtr_be_loss, Node(kB2), f_);
+  ncf_report_facility(ncf_ev_rtr_fe_loss, Node(kF1), f_);
+  ncf_report_facility(ncf_ev_rtr_fe_loss, Node(kF1), f_);
+  evt_dispatch();
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 1u);
+  EXPECT_EQ(f_->fdb_cn_rsc_fe_nodes, 0u);
+  // This node stops being a router: every mask goes.
+  ncf_report_facility(ncf_ev_tr_removed, NCF_NDB_SELF, f_);
+  evt_dispatch();
+  EXPECT_EQ(f_->fdb_cn_rsc_be_nodes, 0u);
+  EXPECT_TRUE(d_->ems.empty());
+}
+
+TEST_F(RoutingRouter, AnOlderRoutersSegmentTypeWithoutACurrentCodeIsCountedOnItsLink) {
+  // A facility where this node is a frontend of an older router.
+  const char* kR = "10.1.2.10";
+  knl_net_full_id_t id;
+  ASSERT_EQ(ncf_AliasedNameToId(kR, &id), QBX_STS_OK);
+  ncf_fdb_t* fe = ncf_add_facility("FE3", Own(), 1, 0, 0);
+  ncf_add_node_to_facility(fe, Own(), nullptr, 1);
+  ncf_ndb_t* tr = ncf_add_node_to_facility(fe, kR, &id, 2);
+  tr->ndb_vers = NCF_V2_LAST_VERSION;
+  fe->fdb_status |= FDB_ST_STARTED;
+  rsc_fad_t* d = rsc_facility_up(fe);
+  d->fad_flags |= RSC_FAD_FE;
+  // Older key information, little-endian: two segments, one of older type
+  // 4 (a 32-bit unsigned) and one of older type 1, which has no current
+  // code and is taken as type 0.
+  std::vector<uint8_t> v2(RSC_V2_KEYINF_FIXED + 32, 0);
+  const uint32_t words[] = {RSC_K_KEYINF, 0, 42, 2, RSC_KSD_TAG, 4, 4, 0, RSC_KSD_TAG, 1, 4, 4};
+  memcpy(v2.data(), words, sizeof words);
+  EXPECT_EQ(rsc__qrm_dispatcher(nullptr, v2.data(), static_cast<uint32_t>(v2.size()), tr, fe, 0), QBX_STS_OK);
+  ASSERT_EQ(d->fe_ksd.size(), 2u);
+  EXPECT_EQ(d->fe_ksd[0].ksd_dtyp, static_cast<uint32_t>(rsc_dt_ul));
+  EXPECT_EQ(d->fe_ksd[1].ksd_dtyp, static_cast<uint32_t>(rsc_dt_ul));
+  EXPECT_EQ(tr->ndb_cn_link_cnv_v2_to_v3, 1u);
+  EXPECT_EQ(tr->ndb_cn_link_cnv_v3_to_v2, 0u);
+  rsc_delete_facility(fe);
 }
 
 TEST_F(RoutingRouter, AnOlderBackendsUpdateMaskIsTakenInItsOlderFormAndByteOrder) {
@@ -672,3 +752,110 @@ TEST_F(RoutingBackend, AMessageIsInTheKeyRangeBetweenItsBounds) {
 }
 
 }  // namespace
+
+TEST_F(RoutingBackend, AServersProcessCountsItsRolesAndTheirEnd) {
+  // A server channel of process 4242, confirmed, in a partition that
+  // recovered locally.
+  uint32_t page = 0, slot = 0;
+  ASSERT_EQ(rsc_allocate_process_counters(4242, 77, &page, &slot), QBX_STS_OK);
+  rsc_ppb_t* p = Partition(rsc_ps_lcl_rec_cpl);
+  p->servers = 1;
+  auto dp = std::make_unique<rsc_dpb_t>();
+  dp->dpb_pid = 4242;
+  dp->dpb_mhqid = 77;
+  dp->dpb_chan = 1;
+  dp->dpb_dclflg = RSC_DCL_SERVER;
+  dp->dpb_flags = 1;  // told of its declaration
+  dp->dpb_krid = p->ppb_krid;
+  dp->ppb = p;
+  dp->fdb = f_;
+  d_->dpbs.push_back(std::move(dp));
+  const rsc_prc_cntr_t* c = rsc_get_process_counters(4242);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(rsc_get_process_counters(4243), nullptr);
+
+  // Standby, then active: one of each; staying standby counts no more.
+  rsc_update_ppb_state(p, rsc_ps_standby, nullptr);
+  rsc_update_ppb_state(p, rsc_ps_standby, nullptr);
+  EXPECT_EQ(c->rsc_standby_decl, 1u);
+  rsc_update_ppb_state(p, rsc_ps_active, nullptr);
+  EXPECT_EQ(c->rsc_primary_decl, 1u);
+  EXPECT_EQ(c->rsc_primary_undecl, 0u);
+
+  // The application closes the channel while its partition is active.
+  uint32_t close[6] = {4242, 77, 1, 0, 0, 0};
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+  evt_dispatch();
+  EXPECT_TRUE(d_->dpbs.empty());
+  EXPECT_EQ(c->rsc_primary_undecl, 1u);
+  EXPECT_EQ(c->rsc_standby_undecl, 0u);
+  EXPECT_EQ(c->rsc_requester_decl, 0u);
+  rsc_free_process_counters(77);
+  EXPECT_EQ(rsc_get_process_counters(4242), nullptr);
+}
+
+namespace {
+
+// An application's open of a server channel on facility BK1 for the keys
+// lo..hi (one unsigned 4-byte segment at offset 0).
+std::vector<uint8_t> OpenServer(uint32_t pid, uint32_t chan, const char* access, uint32_t flags, uint32_t lo,
+                                uint32_t hi) {
+  std::vector<uint8_t> m(API_OPEN_FIXED_LEN + 12 + 8, 0);
+  const uint32_t hdr[6] = {pid, 500 + pid, chan, 0, 0, flags};
+  memcpy(m.data(), hdr, sizeof hdr);
+  memcpy(m.data() + 24, "BK1", 3);
+  memcpy(m.data() + 596, access, strlen(access));
+  const uint32_t nseg = 1, seg[3] = {1, 4, 0};  // unsigned, 4 bytes at 0
+  memcpy(m.data() + 628, &nseg, 4);
+  memcpy(m.data() + API_OPEN_FIXED_LEN, seg, sizeof seg);
+  memcpy(m.data() + API_OPEN_FIXED_LEN + 12, &lo, 4);
+  memcpy(m.data() + API_OPEN_FIXED_LEN + 16, &hi, 4);
+  return m;
+}
+
+}  // namespace
+
+TEST_F(RoutingBackend, RefusedServersLeaveTheFacilitysCountsOfChannelsAndPartitionsAsTheyWere) {
+  auto open = [](std::vector<uint8_t> m) {
+    evt_gen(env_sbs_api, API_EVT_APP2ACP_OPEN_SERVER, m.data(), static_cast<int32_t>(m.size()));
+    evt_dispatch();
+  };
+  auto counts = [&] {
+    return std::to_string(f_->fdb_cn_rsc_server_chans) + "/" + std::to_string(f_->fdb_cn_rsc_be_server_classes);
+  };
+  open(OpenServer(61, 1, "KEY", 0, 100, 199));
+  EXPECT_EQ(counts(), "1/1");
+  // Refused by the partition: not concurrent, or another access string.
+  open(OpenServer(62, 1, "KEY", RSC_DCL_NOT_CONCURRENT, 100, 199));
+  open(OpenServer(63, 1, "YEK", 0, 100, 199));
+  EXPECT_EQ(counts(), "1/1");
+  // Refused before a declaration is made: an invalid key segment.
+  std::vector<uint8_t> bad = OpenServer(64, 1, "KEY", 0, 100, 199);
+  const uint32_t three = 3;
+  memcpy(bad.data() + API_OPEN_FIXED_LEN + 4, &three, 4);
+  bad.resize(API_OPEN_FIXED_LEN + 12 + 6);
+  open(bad);
+  EXPECT_EQ(counts(), "1/1");
+  // A second server joins; another range is a partition of its own.
+  open(OpenServer(65, 1, "KEY", 0, 100, 199));
+  open(OpenServer(66, 1, "KEY", 0, 200, 299));
+  EXPECT_EQ(counts(), "3/2");
+  ASSERT_EQ(d_->ppbs.size(), 2u);
+  // The first process ends; then the last server of 100..199 closes.
+  int32_t peer = 561;
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+  evt_dispatch();
+  EXPECT_EQ(counts(), "2/2");
+  uint32_t close[6] = {65, 565, 1, 0, 0, 0};
+  evt_gen(env_sbs_api, API_EVT_APP2ACP_CLOSE_SERVER, close, sizeof close);
+  evt_dispatch();
+  EXPECT_EQ(counts(), "1/1");
+  EXPECT_EQ(d_->ppbs.size(), 1u);
+  // The last process ends: no channel, no partition.
+  peer = 566;
+  evt_gen(env_sbs_ipc, IPC_EVT_LOST, &peer, sizeof peer);
+  evt_dispatch();
+  EXPECT_EQ(counts(), "0/0");
+  EXPECT_TRUE(d_->ppbs.empty());
+  EXPECT_TRUE(d_->dpbs.empty());
+}

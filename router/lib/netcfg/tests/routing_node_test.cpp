@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -184,6 +185,98 @@ TEST_F(RoutingNodes, ABackendsPartitionCountsTheTransactionsRoutedToItsServers) 
             "crm_prt_aborts_dispatched"});
   // The example client's request is a key and a 16-byte text: 20 bytes.
   EXPECT_NE(counters.find("record: 1|1|1|1|20|1|1|1|0\n"), std::string::npos) << counters;
+}
+
+// The value of one counter of facility F5 on a node ("" when not shown).
+std::string FacilityCounter(Engines& e, char node, const std::string& name) {
+  const netcfg_testing::Shown shown = netcfg_testing::ParseShow(e.Qbx(node, "SHOW FACILITY F5 /COUNTERS=" + name));
+  auto it = shown.cells.find(name);
+  return it == shown.cells.end() ? "" : it->second;
+}
+
+TEST_F(RoutingNodes, EachRoleCountsItsRoutingInTheFacilityAndShowsTheServersAndTransactionsOfAPartition) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  Engines& e = *engines_;
+  auto counter = [&](char node, const std::string& name) { return FacilityCounter(e, node, name); };
+  // The sum of a counter over both routers reaches `want` within the time
+  // limit.
+  auto routers_reach = [&](const std::string& name, int want) {
+    int sum = 0;
+    const bool ok = router_testing::WaitUntil(
+        [&] {
+          sum = 0;
+          for (char tr : {'b', 'c'}) sum += std::atoi(counter(tr, name).c_str());
+          return sum >= want;
+        },
+        60);
+    return ok && sum == want;
+  };
+  // Two example servers of keys 0..999 on BE1 share one partition.
+  for (int i = 0; i < 2; ++i) probes_.push_back(nodes_->Start('d', {EXAMPLE_SERVER, "F5"}));
+  EXPECT_TRUE(e.Shows('d', "SHOW FACILITY F5 /COUNTERS=FDB_CN_RSC_*",
+                      {{"", "fdb_cn_rsc_server_chans", "2"}, {"", "fdb_cn_rsc_be_server_classes", "1"},
+                       {"", "fdb_cn_rsc_requester_chans", "0"}},
+                      60))
+      << e.LogText('d');
+  ASSERT_TRUE(e.Shows('d', "SHOW PARTITION /BACKEND /FULL",
+                      {{"", "State", "active"}, {"", "Active Servers", "0"}, {"", "Free Servers", "2"},
+                       {"", "Txns Active", "0"}, {"", "Txns Rcvrd", "0"}},
+                      60));
+  // Each router holds the one key range and the masks of both backends
+  // (BE2's is empty); the frontend sent its mask to its current router only.
+  for (char tr : {'b', 'c'})
+    EXPECT_TRUE(e.Shows(tr, "SHOW FACILITY F5 /COUNTERS=FDB_CN_RSC_*",
+                        {{"", "fdb_cn_rsc_tr_server_classes", "1"}, {"", "fdb_cn_rsc_be_nodes", "2"},
+                         {"", "fdb_cn_rsc_gettxdst_calls", "0"}},
+                        60));
+  EXPECT_TRUE(routers_reach("fdb_cn_rsc_fe_nodes", 1));
+
+  // A client channel on FE1 counts while it is open.
+  const pid_t waiting = Client("", 300);
+  ASSERT_TRUE(Says(waiting, std::string("opened: ") + kOk)) << Out(waiting);
+  EXPECT_TRUE(e.Shows('a', "SHOW FACILITY F5 /COUNTERS=FDB_CN_RSC_REQUESTER_CHANS",
+                      {{"", "fdb_cn_rsc_requester_chans", "1"}}, 30));
+  // Its process counts the declared requester; each server's process a
+  // primary declaration.
+  EXPECT_TRUE(e.Shows('a', "SHOW PROCESS /COUNTERS=RSC_REQUESTER_*",
+                      {{"", "rsc_requester_decl", "1"}, {"", "rsc_requester_undecl", "0"}}, 30));
+  const std::string servers = e.Qbx('d', "SHOW PROCESS /COUNTERS=RSC_PRIMARY_DECL");
+  // Name, colon and value end in column 50.
+  EXPECT_EQ(Count(servers, "rsc_primary_decl:" + std::string(32, ' ') + "1\n"), 2u) << servers;
+
+  // Both servers stop: the example client's transaction waits at the one
+  // that got its message, which has been asked to prepare.
+  for (pid_t p : probes_)
+    if (p != waiting) ASSERT_EQ(kill(-p, SIGSTOP), 0);
+  const pid_t client = nodes_->Start('a', {EXAMPLE_CLIENT, "F5", "42", "held"});
+  probes_.push_back(client);
+  EXPECT_TRUE(e.Shows('d', "SHOW PARTITION /BACKEND /FULL",
+                      {{"", "Active Servers", "1"}, {"", "Free Servers", "1"}, {"", "Txns Active", "1"}}, 60));
+  EXPECT_NE(nodes_->RunToEnd('d', {PROBE, "info", "bpt", "crm_prt_vreqs_outstanding,crm_prt_acks_outstanding"})
+                .find("record: 1|0\n"),
+            std::string::npos);
+  // The router that carried it looked its destination up once.
+  EXPECT_TRUE(routers_reach("fdb_cn_rsc_gettxdst_calls", 1));
+  EXPECT_TRUE(routers_reach("fdb_cn_rsc_gettxdst_success", 1));
+  EXPECT_TRUE(routers_reach("fdb_cn_rsc_gettxdst_key_failure", 0));
+
+  for (pid_t p : probes_)
+    if (p != waiting && p != client) ASSERT_EQ(kill(-p, SIGCONT), 0);
+  EXPECT_TRUE(nodes_->WaitFor(client, "accepted\n", 60)) << Out(client);
+  // Decided and forgotten: nothing outstanding, both servers free.
+  EXPECT_TRUE(e.Shows('d', "SHOW PARTITION /BACKEND /FULL",
+                      {{"", "Active Servers", "0"}, {"", "Free Servers", "2"}, {"", "Txns Active", "0"}}, 90));
+  EXPECT_NE(nodes_->RunToEnd('d', {PROBE, "info", "bpt", "crm_prt_vreqs_outstanding,crm_prt_acks_outstanding"})
+                .find("record: 0|0\n"),
+            std::string::npos);
+
+  // The waiting client ends: FE1 counts no requester.
+  nodes_->Kill(waiting);
+  EXPECT_TRUE(e.Shows('a', "SHOW FACILITY F5 /COUNTERS=FDB_CN_RSC_REQUESTER_CHANS",
+                      {{"", "fdb_cn_rsc_requester_chans", "0"}}, 30));
+  // No link is to an older peer: nothing converted.
+  EXPECT_TRUE(e.Shows('a', "SHOW LINK TR1 /COUNTERS=NDB_CN_LINK_CNV_*",
+                      {{"", "ndb_cn_link_cnv_v3_to_v2", "0"}, {"", "ndb_cn_link_cnv_v2_to_v3", "0"}}, 30));
 }
 
 TEST_F(RoutingNodes, AServersProcessCountersLiveInTheEnginesSharedPage) {

@@ -311,8 +311,10 @@ TEST(RoutingMessages, ReadersRefuseWhatDoesNotAddUp) {
 
 struct RouterFixture {
   rsc_fad_t fad;
+  ncf_fdb_t fdb;
   ncf_ndb_t be1, be2;
   RouterFixture() {
+    fad.fad_facid = &fdb;
     fad.tree.ksd = {{RSC_KSD_TAG, rsc_dt_ul, 4, 4}};
     fad.fad_minmsglen = 8;
     fad.fad_tr_access = 77;
@@ -407,6 +409,13 @@ TEST(RoutingDestination, KeyInTheMessageSelectsTheRangeAndItsStatus) {
   EXPECT_EQ(pri, &r.be1);
   EXPECT_EQ(shd, &r.be2);
   EXPECT_EQ(sk, 0x99u);
+  // Every look-up is counted; those that found a primary (whatever the
+  // range's status) are successes; the key definition's layout was never
+  // learnt, so every look-up past the length check says so.
+  EXPECT_EQ(r.fdb.fdb_cn_rsc_gettxdst_calls, 4u);
+  EXPECT_EQ(r.fdb.fdb_cn_rsc_gettxdst_success, 2u);
+  EXPECT_EQ(r.fdb.fdb_cn_rsc_gettxdst_unknown_arch, 3u);
+  EXPECT_EQ(r.fdb.fdb_cn_rsc_gettxdst_key_failure, 0u);
 }
 
 }  // namespace
