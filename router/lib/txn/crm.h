@@ -534,7 +534,8 @@ class crm_backend {
 
   // A deadlock check a router passes on (code 17).
   void dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
-  // The backend's scan, once a second: every third one checks the key
+  // The backend's scan, once a second: held commits are written when the
+  // journal has room again, and every third one checks the key
   // ranges for transactions that wait while nothing moves and starts a
   // deadlock check for them. False when no key range is left (the scan
   // stops until the next server declaration).
@@ -583,6 +584,9 @@ class crm_backend {
   qbx_status_t journal(crm_tx_kr_block* t, uint32_t cls, const std::vector<uint8_t>& data);
   void forget_records(crm_tx_kr_block* t);
   void commit_reached(crm_tx_kr_block* t);
+  // Writes the commit records of held key-range transactions while the
+  // journal takes them; each goes on once its record is on disk.
+  void retry_held_commits();
 
   crm_fe_port_t* port_;
   crm_be_jnl_port_t* jnl_ = nullptr;
@@ -590,6 +594,7 @@ class crm_backend {
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
+  uint32_t nr_held_ = 0;  // key-range transactions whose commit record waits for room
 };
 
 // Text forms for traces and displays.

@@ -24,6 +24,7 @@ int Compare(const crm_qbx_tid_t& a, const crm_qbx_tid_t& b) { return std::memcmp
 
 bool crm_backend::scan() {
   ++nr_scans_;
+  retry_held_commits();
   if (nr_scans_ % 3 == 0)
     for (auto& k : krbs_) check_for_hang(k.get());
   return !krbs_.empty();
