@@ -401,7 +401,8 @@ void crm_backend::retry_held_commits() {
   blocks_.for_each([&](crm_be_tx_block* b) {
     for (auto& tp : b->tkbs) {
       crm_tx_kr_block* t = tp.get();
-      if (!t->commit_held || t->doomed) continue;
+      // (A commit record never begins an entry of its own.)
+      if (!t->commit_held || t->doomed || jnl_je_id_is_zero(&t->jnl_entry)) continue;
       if (QBX_STATUS_FAILED(jnl_->write(&t->jnl_entry, b->tb_txdx, b->fac_id, crm_jnl_commit, {}))) return;
       ERR_TRACE(kSbs, "crmbe_retry_held_commits?commit of TX %s written", crm_tid_text(b->tb_txdx.tx_id).c_str());
       t->commit_held = false;
