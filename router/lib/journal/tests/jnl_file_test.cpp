@@ -898,4 +898,45 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }
 
+// A node whose journal is defined but cannot be opened journals nothing:
+// every write of the engine's journal fails, so that the backend aborts
+// instead of committing what a crash would lose. A node without a journal
+// runs its backend without one.
+TEST_F(JournalFiles, TheEnginesJournalRefusesWritesWhenItsJournalCannotBeOpened) {
+  const std::vector<uint8_t> data(10, 1);
+  crm_tx_dx_t dx{};
+  {
+    SCOPED_TRACE("no journal");
+    crm_be_jnl_port_t* port = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+    EXPECT_FALSE(port->is_open());
+    jnl_je_id_t entry{};
+    EXPECT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, data), QBX_STS_OK);
+    crm_close_engine_journal();
+  }
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  const std::string file = back.dskdsc[0].dde_file_name;
+  knl_jnl_first_block_t good, bad;
+  ASSERT_EQ(knl_jnl_get_jfile_defn(file.c_str(), &good), QBX_STS_OK);
+  bad = good;
+  bad.version_nr = 4;
+  ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &bad), QBX_STS_OK);
+  {
+    SCOPED_TRACE("a journal of another format");
+    crm_be_jnl_port_t* port = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+    EXPECT_TRUE(port->is_open());
+    jnl_je_id_t entry{};
+    EXPECT_TRUE(QBX_STATUS_FAILED(port->write(&entry, dx, nullptr, crm_jnl_enq, data)));
+    EXPECT_TRUE(jnl_je_id_is_zero(&entry));
+    crm_close_engine_journal();
+  }
+  ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &good), QBX_STS_OK);
+  crm_be_jnl_port_t* port = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+  jnl_je_id_t entry{};
+  EXPECT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, data), QBX_STS_OK);
+  crm_close_engine_journal();
+}
+
 }  // namespace
