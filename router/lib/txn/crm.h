@@ -520,6 +520,10 @@ class crm_backend {
                   bool opened = true);
   void server_opened(uint32_t ipchdl, uint32_t channel);
   crm_kr_block* find_krb(uint32_t kr_id);
+  // Runs `then` once no commit is held for want of journal space (at once
+  // when none is): a router's link test is answered only then, so that it
+  // does not forget a transaction whose commit this backend has not on disk.
+  void when_no_commit_held(std::function<void()> then);
   // A server channel closed (channel 0: the server process ended): its
   // transactions that have not voted abort; those that have wait for the
   // router's outcome without it.
@@ -595,6 +599,7 @@ class crm_backend {
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
   uint32_t nr_held_ = 0;  // key-range transactions whose commit record waits for room
+  std::vector<std::function<void()>> after_held_;  // waiting for nr_held_ to reach 0
 };
 
 // Text forms for traces and displays.

@@ -396,7 +396,17 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const std::v
   return sts;
 }
 
+void crm_backend::when_no_commit_held(std::function<void()> then) {
+  if (nr_held_ == 0) then();
+  else after_held_.push_back(std::move(then));
+}
+
 void crm_backend::retry_held_commits() {
+  if (nr_held_ == 0 && !after_held_.empty()) {
+    std::vector<std::function<void()>> run;
+    run.swap(after_held_);
+    for (auto& f : run) f();
+  }
   if (nr_held_ == 0 || !journaled()) return;
   blocks_.for_each([&](crm_be_tx_block* b) {
     for (auto& tp : b->tkbs) {
@@ -412,6 +422,7 @@ void crm_backend::retry_held_commits() {
       jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
     }
   });
+  if (nr_held_ == 0) retry_held_commits();  // what waited for them
 }
 
 void crm_backend::forget_records(crm_tx_kr_block* t) {

@@ -337,12 +337,15 @@ void crm_send_pl_query(ncf_fdb_t* fac, const void* msg, uint32_t msglen, ncf_ndb
 qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fac,
                                 uintptr_t) {
   // A router's link test: answered once this node's journal holds on disk
-  // everything written before it (an outcome it was told included).
+  // everything written before it (an outcome it was told included, a
+  // commit held for want of space once it is written).
   if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
     const qrm_rsp_id_t id = *rsp;
-    crm_jnl_flush_then([id] {
-      const uint32_t ok = 0;
-      qrm_respond(&id, &ok, sizeof ok);
+    g_backend.when_no_commit_held([id] {
+      crm_jnl_flush_then([id] {
+        const uint32_t ok = 0;
+        qrm_respond(&id, &ok, sizeof ok);
+      });
     });
     return QBX_STS_OK;
   }

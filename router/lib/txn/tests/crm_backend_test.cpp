@@ -814,6 +814,10 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   after.accept_from_server(Sr());
   auto last_to_server = [&] { return p.To(kSrvIpc, kSrvCh).back().msgtype; };
   ASSERT_EQ(last_to_server(), 4);
+  // A router's link test is answered at once while no commit is held ...
+  int link_tests = 0;
+  after.when_no_commit_held([&] { ++link_tests; });
+  EXPECT_EQ(link_tests, 1);
 
   jnl.Fill();
   after.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
@@ -822,6 +826,10 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   EXPECT_EQ(p.reports, (std::vector<qbx_status_t>{QBX_STS_JOUOVERFL}));
   after.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
   ASSERT_NE(after.blocks().find(Tid(1)), nullptr);
+  // ... and not before the held commit is written, so that no router
+  // forgets a transaction whose commit is not on this backend's disk.
+  after.when_no_commit_held([&] { ++link_tests; });
+  EXPECT_EQ(link_tests, 1);
   txs = jnl.Recovered(&bad);
   ASSERT_EQ(txs.size(), 1u);
   EXPECT_EQ(txs[0].state, crm_tkj_voted);
@@ -830,9 +838,11 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   jnl.Flush(after);
   EXPECT_EQ(last_to_server(), 4);
   EXPECT_EQ(p.reports.size(), 1u);
+  EXPECT_EQ(link_tests, 1);
 
   jnl.Unfill();
   after.scan();
+  EXPECT_EQ(link_tests, 2);
   EXPECT_EQ(last_to_server(), 4);  // the record first
   jnl.Flush(after);
   EXPECT_EQ(last_to_server(), 7);
