@@ -74,6 +74,7 @@ Journal::Journal(Store* store, const std::vector<uint32_t>& segments, uint32_t m
   disks_.resize(disks);
   for (uint32_t d = 1; d <= disks; ++d) AddSegments(d, segments[d - 1]);
   counters_.segments_got = 0;
+  counters_.mem_bytes_got += kSegBytes;  // the write image
 }
 
 void Journal::AddSegments(uint32_t disk, uint32_t n) {
@@ -91,6 +92,7 @@ void Journal::AddSegments(uint32_t disk, uint32_t n) {
     ++counters_.segments_got;
   }
   nr_segments_ += n;
+  counters_.mem_bytes_got += n * static_cast<uint32_t>(sizeof(Seg));
   if (max_segments_ < nr_segments_) max_segments_ = nr_segments_;
 }
 
@@ -111,9 +113,10 @@ bool Journal::DropSegments(uint32_t disk, uint32_t keep) {
       --nr_free_;
     }
     ++counters_.segments_freed;
-    read_cache_.remove_if([g](const auto& c) { return c.first == g; });
+    DropCached([g](int c) { return c == g; });
   }
   nr_segments_ -= static_cast<uint32_t>(list.size()) - keep;
+  counters_.mem_bytes_freed += (static_cast<uint32_t>(list.size()) - keep) * static_cast<uint32_t>(sizeof(Seg));
   list.resize(keep);
   return true;
 }
@@ -183,10 +186,15 @@ const uint8_t* Journal::Image(int g) {
       return read_cache_.back().second.data();
     }
   }
-  if (read_cache_.size() >= kReadCacheSegments) read_cache_.pop_front();
+  if (read_cache_.size() >= kReadCacheSegments) {
+    read_cache_.pop_front();
+    counters_.mem_bytes_freed += kSegBytes;
+  }
   read_cache_.emplace_back(g, std::vector<uint8_t>(kSegBytes));
+  counters_.mem_bytes_got += kSegBytes;
   uint8_t* image = read_cache_.back().second.data();
   ++counters_.disk_reads;
+  counters_.blocks_read += kSegBlocks;
   if (store_->ReadSegment(S(g).disk, S(g).number, image) != QBX_STS_OK) {
     // A segment that cannot be read holds nothing the journal can use.
     read_failed_ = true;
@@ -213,6 +221,7 @@ qbx_status_t Journal::Insert(uint32_t location, RecordHeader* h, bool from_scan)
     e->seg = g1;
     ++S(g1).nr_entries;
     ++counters_.entries_cre;
+    counters_.mem_bytes_got += static_cast<uint32_t>(sizeof(Entry));
   } else {
     auto it = entries_.find(key);
     if (it == entries_.end()) return JNL_STS_RNF;
@@ -235,6 +244,7 @@ qbx_status_t Journal::Insert(uint32_t location, RecordHeader* h, bool from_scan)
   r.entry_key = key;
   e->records[r.nr] = seq;
   ++counters_.records_cre;
+  counters_.mem_bytes_got += static_cast<uint32_t>(sizeof(Record));
   return QBX_STS_OK;
 }
 
@@ -271,6 +281,7 @@ void Journal::LoseRecord(uint32_t seq, bool initialising) {
   if (e != entries_.end()) e->second.records.erase(r.nr);
   records_.erase(it);
   ++counters_.records_del;
+  counters_.mem_bytes_freed += static_cast<uint32_t>(sizeof(Record));
 }
 
 bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising) {
@@ -285,6 +296,7 @@ bool Journal::Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising
     --S(g).nr_entries;
     entries_.erase(it);
     ++counters_.entries_del;
+    counters_.mem_bytes_freed += static_cast<uint32_t>(sizeof(Entry));
     if (!initialising && S(g).on_used && !InUse(g) && used_.back() != g) Vacate(g);
   }
   return !lose.empty();
@@ -308,7 +320,7 @@ void Journal::NewWriteSegment() {
   s.used_it = used_.insert(used_.end(), g);
   s.on_used = true;
   // Whatever was read of the segment before is stale now.
-  read_cache_.remove_if([g](const auto& c) { return c.first == g; });
+  DropCached([g](int c) { return c == g; });
   cur_write_seg_ = g;
   std::memset(write_image_.data(), 0x7C, kSegBytes);
   cur_blk_ = 1;
@@ -593,7 +605,6 @@ void Journal::FindUsedSegments() {
     int g = *it++;
     if (S(g).id == kFillWord || (any && Before(S(g).id, latest_earliest))) Vacate(g);
   }
-  counters_.segments_freed = 0;
   SortUsedSegments(latest_earliest);
   // The next id comes after every id on disk that is not given up, and
   // after the earliest id any block names: a damaged block that names a
@@ -759,8 +770,7 @@ void Journal::Scan() {
     int g = *it++;
     if (!InUse(g)) Vacate(g);
   }
-  counters_.segments_freed = 0;
-  read_cache_.clear();
+  DropCached([](int) { return true; });
 }
 
 }  // namespace jnlcore

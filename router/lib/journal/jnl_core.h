@@ -82,10 +82,17 @@ class Store {
   virtual void GrowDisks(class Journal* journal) { (void)journal; }
 };
 
+// What a journal did since it was made: its owner adds the changes to the
+// node's counters. Segments given to the journal when it is made are not
+// counted here; those it gains by growing are.
 struct Counters {
   uint32_t entries_cre = 0, entries_del = 0, records_cre = 0, records_del = 0;
   uint32_t disk_reads = 0, disk_writes = 0, blocks_written = 0, records_read = 0, rec_bytes_read = 0;
   uint32_t segments_got = 0, segments_freed = 0;
+  uint32_t blocks_read = 0;
+  // The journal's memory: write image, segment elements, entries, records
+  // and the segments read lately.
+  uint32_t mem_bytes_got = 0, mem_bytes_freed = 0;
 };
 
 class Journal {
@@ -136,6 +143,8 @@ class Journal {
   // Segment ids of the used list, oldest first.
   std::vector<uint32_t> UsedSegmentIds() const;
   const Counters& counters() const { return counters_; }
+  // Bytes of memory the journal holds now (all of them go with it).
+  uint32_t memory_held() const { return counters_.mem_bytes_got - counters_.mem_bytes_freed; }
   // Highest segment number of a disk on the used list, -1 when none.
   int32_t HighestUsedSegment(uint32_t disk) const;
 
@@ -168,6 +177,15 @@ class Journal {
   void UnlinkUsed(int g);
   int TakeFree();
   const uint8_t* Image(int g);
+  // Forgets the segments read lately that `drop` names.
+  template <typename P>
+  void DropCached(P drop) {
+    read_cache_.remove_if([&](const auto& c) {
+      if (!drop(c.first)) return false;
+      counters_.mem_bytes_freed += kSegBytes;
+      return true;
+    });
+  }
 
   qbx_status_t Insert(uint32_t location, RecordHeader* h, bool from_scan);
   bool Destroy(const jnl_je_id_t& id, uint32_t classes, bool initialising);

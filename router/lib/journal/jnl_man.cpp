@@ -106,6 +106,9 @@ struct Channel {
   jnl_all_disks_description_t jnldsc = {};
   FileStore store{this};
   std::unique_ptr<jnlcore::Journal> journal;
+  // What the node counters hold of the journal so far.
+  jnlcore::Counters counted{};
+  uint32_t counted_segments = 0, counted_free = 0;
 };
 
 std::map<jnl_channel_t, std::unique_ptr<Channel>> g_channels;
@@ -142,6 +145,60 @@ void Count(bool local, Op op, bool ok) {
   }
 #undef JNL_PAIR
   ++*f;
+}
+
+// The node counters of one set: the own node's journals or other nodes'.
+struct CounterSet {
+  uint32_t *nr_segments, *nr_free_segments, *entries_cre, *entries_del, *records_cre, *records_del;
+  uint32_t *segments_got, *top_segments_used, *segments_freed, *mem_bytes_got, *mem_bytes_freed;
+  uint32_t *disk_reads, *blocks_read, *disk_writes, *blocks_written, *records_read, *rec_bytes_read;
+};
+
+CounterSet Counters(bool local) {
+  env_node_counters_t& c = env_node_counters;
+#define JNL_SET(set)                                                                                        \
+  CounterSet {                                                                                              \
+    &c.set##nr_segments, &c.set##nr_free_segments, &c.set##entries_cre, &c.set##entries_del,                \
+        &c.set##records_cre, &c.set##records_del, &c.set##segments_got, &c.set##top_segments_used,          \
+        &c.set##segments_freed, &c.set##mem_bytes_got, &c.set##mem_bytes_freed, &c.set##disk_reads,         \
+        &c.set##blocks_read, &c.set##disk_writes, &c.set##blocks_written, &c.set##records_read,             \
+        &c.set##rec_bytes_read                                                                              \
+  }
+  return local ? JNL_SET(jnl_lcl_) : JNL_SET(jnl_rmt_);
+#undef JNL_SET
+}
+
+// Adds what an open journal did since it was last counted to the node
+// counters of its set. The segment and free segment counts of a set are
+// those of its open journals together (of the one local journal, as a
+// node has).
+void Sync(Channel& c) {
+  const jnlcore::Counters& k = c.journal->counters();
+  jnlcore::Counters& was = c.counted;
+  const CounterSet n = Counters(c.local);
+  *n.entries_cre += k.entries_cre - was.entries_cre;
+  *n.entries_del += k.entries_del - was.entries_del;
+  *n.records_cre += k.records_cre - was.records_cre;
+  *n.records_del += k.records_del - was.records_del;
+  *n.segments_got += k.segments_got - was.segments_got;
+  *n.segments_freed += k.segments_freed - was.segments_freed;
+  *n.mem_bytes_got += k.mem_bytes_got - was.mem_bytes_got;
+  *n.mem_bytes_freed += k.mem_bytes_freed - was.mem_bytes_freed;
+  *n.disk_reads += k.disk_reads - was.disk_reads;
+  *n.blocks_read += k.blocks_read - was.blocks_read;
+  *n.disk_writes += k.disk_writes - was.disk_writes;
+  *n.blocks_written += k.blocks_written - was.blocks_written;
+  *n.records_read += k.records_read - was.records_read;
+  *n.rec_bytes_read += k.rec_bytes_read - was.rec_bytes_read;
+  was = k;
+  const uint32_t segments = static_cast<uint32_t>(c.journal->nr_segments());
+  const uint32_t free = static_cast<uint32_t>(c.journal->nr_free_segments());
+  *n.nr_segments += segments - c.counted_segments;
+  *n.nr_free_segments += free - c.counted_free;
+  c.counted_segments = segments;
+  c.counted_free = free;
+  const int64_t in_use = int64_t{*n.segments_got} - int64_t{*n.segments_freed};
+  if (in_use > int64_t{*n.top_segments_used}) *n.top_segments_used = static_cast<uint32_t>(in_use);
 }
 
 std::string GroupName() {
@@ -325,15 +382,6 @@ void FileStore::CompleteCutSegment(uint32_t disk, uint32_t desired_blocks) {
             h->filename ? h->filename : "", static_cast<unsigned>(whole + 1), static_cast<unsigned>(end));
 }
 
-// The node counters of an open journal's segments after they changed.
-void CountSegments(const Channel& c) {
-  env_node_counters_t& n = env_node_counters;
-  if (c.local) {
-    n.jnl_lcl_nr_segments = static_cast<uint32_t>(c.journal->nr_segments());
-    n.jnl_lcl_nr_free_segments = static_cast<uint32_t>(c.journal->nr_free_segments());
-  }
-}
-
 // Growing the journal when it runs short of free segments: each disk whose
 // maximum leaves room for two more segments gets them, formatted, on its
 // free list. A disk that cannot grow, or whose new blocks cannot be
@@ -361,22 +409,19 @@ void FileStore::GrowDisks(jnlcore::Journal* journal) {
     }
     journal->AddSegments(d, whole - segments);
     env_node_counters_t& n = env_node_counters;
-    const uint32_t gained = whole - segments;
+    // (The segments gained are counted with the journal's own counts.)
     const uint32_t blocks = reached > alq ? reached - alq : 0;
     if (c.local) {
       ++n.jnl_lcl_extends;
       n.jnl_lcl_extend_blocks += blocks;
-      n.jnl_lcl_segments_got += gained;
     } else {
       ++n.jnl_rmt_extends;
       n.jnl_rmt_extend_blocks += blocks;
-      n.jnl_rmt_segments_got += gained;
-      n.jnl_rmt_nr_segments += gained;
     }
     c.jnldsc.dskdsc[d - 1] = f;
     c.jnldsc.dskdsc[d - 1].dde_alq_nr_blox = reached;
   }
-  CountSegments(c);
+  Sync(c);
 }
 
 qbx_status_t Create1File(const char* disk, uint32_t file_nr, uint32_t nr_files, uint32_t desired, uint32_t maximum,
@@ -451,6 +496,7 @@ qbx_status_t FlushReqdCallback(int32_t, int32_t, void* msgptr, int32_t msglen) {
   if (!c) return QBX_STS_OK;
   c->flush_tid = 0;
   jnl_flushmsg_t msg = {channel, c->journal->StartFlush()};
+  Sync(*c);
   // The blocks are on disk when the write returns: the ticket is done.
   tim_set_timer(c->sbs, static_cast<uint32_t>(c->evtcod), &msg, sizeof msg, 0, nullptr);
   return QBX_STS_OK;
@@ -504,7 +550,10 @@ void jnl_startup(void) {
   evt_listen(env_sbs_jnl, JNL_EVT_FLUSH_REQD, FlushReqdCallback);
   // Journals left open by an earlier life of the process are gone.
   g_channels.clear();
-  env_node_counters.jnl_lcl_open_journals = 0;
+  env_node_counters_t& n = env_node_counters;
+  n.jnl_lcl_open_journals = 0;
+  n.jnl_lcl_nr_segments = n.jnl_lcl_nr_free_segments = 0;
+  n.jnl_rmt_nr_segments = n.jnl_rmt_nr_free_segments = 0;
 }
 
 qbx_status_t jnl_get_journal_defn(const knl_net_full_id_t* p_node_id, jnl_all_disks_description_t* p_jnldsc) {
@@ -637,12 +686,11 @@ void jnlman__perform_truncation(jnl_channel_t channel, uint32_t disk, uint32_t n
   if (whole > new_count) c->journal->AddSegments(disk, std::min(whole, old_count) - new_count);
   const uint32_t dropped = old_count - c->journal->disk_segments(disk);
   dd.dde_alq_nr_blox = reached;
+  Sync(*c);
   if (dropped == 0) return;
   env_node_counters_t& n = env_node_counters;
   ++n.jnl_lcl_truncates;
   n.jnl_lcl_truncate_blocks += jnlcore::kSegBlocks * dropped;
-  n.jnl_lcl_segments_freed += dropped;
-  CountSegments(*c);
 }
 
 qbx_status_t jnl_probe_journal(const knl_net_full_id_t* p_node_id) {
@@ -689,12 +737,12 @@ qbx_status_t jnl_open_journal(const knl_net_full_id_t* p_node_id, int32_t sbs, i
   jnl_channel_t channel = g_last_channel;
   *p_channel = channel;
   env_node_counters_t& n = env_node_counters;
-  if (local) {
-    n.jnl_lcl_nr_segments = static_cast<uint32_t>(c->journal->nr_segments());
-    n.jnl_lcl_nr_free_segments = static_cast<uint32_t>(c->journal->nr_free_segments());
-  } else {
-    n.jnl_rmt_nr_segments += static_cast<uint32_t>(c->journal->nr_segments());
-  }
+  // Every segment of the journal is got at the open; the scan gave back
+  // those it found unused.
+  const CounterSet set = Counters(local);
+  *set.segments_got += static_cast<uint32_t>(c->journal->nr_segments());
+  *set.mem_bytes_got += static_cast<uint32_t>(sizeof(Channel));
+  Sync(*c);
   g_channels[channel] = std::move(c);
   n.jnl_lcl_open_journals = static_cast<uint32_t>(g_channels.size());
   Count(local, Op::open, true);
@@ -710,10 +758,15 @@ qbx_status_t jnl_close_journal(jnl_channel_t channel) {
   if (c->flush_tid != 0) tim_cancel_timer(c->flush_tid);
   bool closed = c->store.Close();
   bool local = c->local;
-  if (local) {
-    env_node_counters.jnl_lcl_nr_segments = 0;
-    env_node_counters.jnl_lcl_nr_free_segments = 0;
-  }
+  // The journal's segments, index and memory go with it.
+  Sync(*c);
+  const CounterSet set = Counters(local);
+  *set.segments_freed += c->counted_segments - c->counted_free;
+  *set.nr_segments -= c->counted_segments;
+  *set.nr_free_segments -= c->counted_free;
+  *set.records_del += c->journal->nr_active_records();
+  *set.entries_del += c->journal->nr_active_entries();
+  *set.mem_bytes_freed += c->journal->memory_held() + static_cast<uint32_t>(sizeof(Channel));
   g_channels.erase(channel);
   env_node_counters.jnl_lcl_open_journals = static_cast<uint32_t>(g_channels.size());
   Count(local, Op::close, closed);
@@ -728,6 +781,7 @@ qbx_status_t jnl_write_record(jnl_channel_t channel, jnl_je_id_t* p_je_id, uint3
     return NotOpen(channel);
   }
   qbx_status_t sts = c->journal->Write(p_je_id, je_record_class, p_buflst);
+  Sync(*c);
   Count(c->local, Op::write, sts == QBX_STS_OK);
   return sts;
 }
@@ -741,6 +795,7 @@ qbx_status_t jnl_read_record(jnl_channel_t channel, const jnl_je_id_t* p_je_id, 
     return NotOpen(channel);
   }
   qbx_status_t sts = c->journal->Read(p_je_id, p_record_number, p_buflst, p_record_length, p_record_class);
+  Sync(*c);
   Count(c->local, Op::read, sts == QBX_STS_OK);
   return sts;
 }
@@ -756,6 +811,7 @@ qbx_status_t jnl_read_next_record(jnl_channel_t channel, uint32_t* p_read_contex
   }
   qbx_status_t sts = c->journal->ReadNext(p_read_context, p_je_id, p_record_number, record_class_mask, p_buflst,
                                           p_record_length, p_record_class);
+  Sync(*c);
   Count(c->local, Op::readnext, sts == QBX_STS_OK);
   return sts;
 }
@@ -767,6 +823,7 @@ qbx_status_t jnl_delete_records(jnl_channel_t channel, const jnl_je_id_t* p_je_i
     return NotOpen(channel);
   }
   qbx_status_t sts = c->journal->Delete(p_je_id, selected_record_classes);
+  Sync(*c);
   Count(c->local, Op::delete_, sts == QBX_STS_OK);
   return sts;
 }

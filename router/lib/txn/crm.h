@@ -601,6 +601,10 @@ class crm_backend {
   // Whether a server channel serves a key range this backend holds as a
   // shadow (recovering as shadow, or the secondary of an active range).
   bool server_is_shadow_secondary(uint32_t ipchdl, uint32_t channel);
+  // Runs `then` once no commit is held for want of journal space (at once
+  // when none is): a router's link test is answered only then, so that it
+  // does not forget a transaction whose commit this backend has not on disk.
+  void when_no_commit_held(std::function<void()> then);
   // A server channel closed (channel 0: the server process ended): its
   // transactions that have not voted abort; those that have wait for the
   // router's outcome without it.
@@ -639,7 +643,8 @@ class crm_backend {
 
   // A deadlock check a router passes on (code 17).
   void dlk_chk_from_tr(ncf_fdb_t* fac, const crm_msg_view_t& m, ncf_ndb_t* from);
-  // The backend's scan, once a second: every third one checks the key
+  // The backend's scan, once a second: held commits are written when the
+  // journal has room again, and every third one checks the key
   // ranges for transactions that wait while nothing moves and starts a
   // deadlock check for them. False when no key range is left (the scan
   // stops until the next server declaration).
@@ -728,6 +733,9 @@ class crm_backend {
   void handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_rec_rsp_view_t& v);
   crm_tx_kr_block* find_rec_tkb(const crm_tx_dx_t& txdx, crm_kr_block* k, uint32_t first_enq);
   void report_node_rec_done(crm_kr_block* k, bool failed);
+  // Writes the commit records of held key-range transactions while the
+  // journal takes them; each goes on once its record is on disk.
+  void retry_held_commits();
 
   crm_fe_port_t* port_;
   crm_be_jnl_port_t* jnl_ = nullptr;
@@ -741,6 +749,8 @@ class crm_backend {
   uint32_t nested_enq_sends_ = 0, consecutive_enq_sends_ = 0;
   std::unordered_map<ncf_fdb_t*, crm_be_counters_t> counters_;
   uint32_t nr_scans_ = 0;
+  uint32_t nr_held_ = 0;  // key-range transactions whose commit record waits for room
+  std::vector<std::function<void()>> after_held_;  // waiting for nr_held_ to reach 0
 };
 
 // Text forms for traces and displays.

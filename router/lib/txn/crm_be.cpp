@@ -7,7 +7,8 @@
 // journalled as it arrives, a vote is sent only once the vote record is on
 // disk, and a server is told of a commit only once the commit record is on
 // disk; a transaction whose message or vote cannot be journalled is
-// aborted. Without a journal the messages are kept in memory only. A
+// aborted, and one whose commit record cannot be written is held (its
+// server waits) until the journal has room for it. Without a journal the messages are kept in memory only. A
 // transaction that lies wholly in unshadowed partitions of this backend
 // commits as soon as every part voted. Finished transactions are deleted at
 // the end of each event.
@@ -476,9 +477,14 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
         }
         if (journaled()) {
           if (QBX_STATUS_FAILED(journal(t, crm_jnl_commit, {}))) {
-            // Its vote is on disk; the commit is not: the server is not told.
+            // Its vote is on disk; the commit is not: the server is not
+            // told, and the transaction is held until the backend's scan
+            // finds room for the commit record.
             port_->report_tx_error(QBX_STS_JOUOVERFL, b->tb_txdx);
+            ERR_TRACE(kSbs, "crmbe_set_jnl_state?commit of TX %s held until the journal has room",
+                      crm_tid_text(b->tb_txdx.tx_id).c_str());
             t->commit_held = true;
+            ++nr_held_;
             return;
           }
           t->flush_for = crm_tkj_commit;
@@ -547,6 +553,35 @@ qbx_status_t crm_backend::journal(crm_tx_kr_block* t, uint32_t cls, const std::v
   return sts;
 }
 
+void crm_backend::when_no_commit_held(std::function<void()> then) {
+  if (nr_held_ == 0) then();
+  else after_held_.push_back(std::move(then));
+}
+
+void crm_backend::retry_held_commits() {
+  if (nr_held_ == 0 && !after_held_.empty()) {
+    std::vector<std::function<void()>> run;
+    run.swap(after_held_);
+    for (auto& f : run) f();
+  }
+  if (nr_held_ == 0 || !journaled()) return;
+  blocks_.for_each([&](crm_be_tx_block* b) {
+    for (auto& tp : b->tkbs) {
+      crm_tx_kr_block* t = tp.get();
+      // (A commit record never begins an entry of its own.)
+      if (!t->commit_held || t->doomed || jnl_je_id_is_zero(&t->jnl_entry)) continue;
+      if (QBX_STATUS_FAILED(jnl_->write(&t->jnl_entry, b->tb_txdx, b->fac_id, crm_jnl_commit, {}))) return;
+      ERR_TRACE(kSbs, "crmbe_retry_held_commits?commit of TX %s written", crm_tid_text(b->tb_txdx.tx_id).c_str());
+      t->commit_held = false;
+      --nr_held_;
+      // The server hears of it once the record is on disk.
+      t->flush_for = crm_tkj_commit;
+      jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+    }
+  });
+  if (nr_held_ == 0) retry_held_commits();  // what waited for them
+}
+
 void crm_backend::forget_records(crm_tx_kr_block* t) {
   if (remote_jnl(t)) {
     // The journal it was recovered from learns that it is done.
@@ -585,7 +620,7 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
     if (b->vote_after_flush) {
       bool waiting = false;
       for (auto& tp : b->tkbs)
-        if (!tp->doomed && tp->flush_for == crm_tkj_commit) waiting = true;
+        if (!tp->doomed && (tp->flush_for == crm_tkj_commit || tp->commit_held)) waiting = true;
       if (!waiting) {
         b->vote_after_flush = false;
         send_tx_state(b);
@@ -706,9 +741,10 @@ void crm_backend::check_vote_complete(crm_be_tx_block* b) {
   if (b->state != crm_bts_abort && b->nr_tx_enqs && count == b->nr_tx_enqs && alone) {
     ERR_TRACE(kSbs, "crmbe_check_vote_complete?committing autonomously TX %s", crm_tid_text(b->tb_txdx.tx_id).c_str());
     commit_tx(b);
-    // The router hears of a commit decided here once it is on disk.
+    // The router hears of a commit decided here once it is on disk (a
+    // held one once its record is written and flushed).
     for (auto& t : b->tkbs)
-      if (!t->doomed && t->flush_for == crm_tkj_commit) b->vote_after_flush = true;
+      if (!t->doomed && (t->flush_for == crm_tkj_commit || t->commit_held)) b->vote_after_flush = true;
     if (b->vote_after_flush) return;
   } else {
     crmbe_set_betb_state(b, crm_bts_vote);
@@ -805,6 +841,7 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
       }
       if (t->in_send_q) send_q_.remove(t);
       crm_prt_move(t->krb_ptr->kr_id, t->sr_state, crm_srs_wait);
+      if (t->commit_held) --nr_held_;
       it = b->tkbs.erase(it);
     } else {
       ++it;

@@ -24,6 +24,7 @@ int Compare(const crm_qbx_tid_t& a, const crm_qbx_tid_t& b) { return std::memcmp
 
 bool crm_backend::scan() {
   ++nr_scans_;
+  retry_held_commits();
   for (auto& k : krbs_) {
     // Held-back commits go out when only one waits, else every second scan.
     if (k->cur_deferred_commits == 1 || (k->cur_deferred_commits && nr_scans_ % 2 == 0))

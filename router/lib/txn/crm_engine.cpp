@@ -442,12 +442,15 @@ qbx_status_t crm_query_dispatch(qrm_rsp_id_t* rsp, void* msg, uint32_t len, ncf_
     len = static_cast<uint32_t>(current.size());
   }
   // A router's link test: answered once this node's journal holds on disk
-  // everything written before it (an outcome it was told included).
+  // everything written before it (an outcome it was told included, a
+  // commit held for want of space once it is written).
   if (ndb && rsp && len == CRM_HDR_LEN && static_cast<const uint8_t*>(msg)[0] == crm_test_query) {
     const qrm_rsp_id_t id = *rsp;
-    crm_jnl_flush_then([id] {
-      const uint32_t ok = 0;
-      qrm_respond(&id, &ok, sizeof ok);
+    g_backend.when_no_commit_held([id] {
+      crm_jnl_flush_then([id] {
+        const uint32_t ok = 0;
+        qrm_respond(&id, &ok, sizeof ok);
+      });
     });
     return QBX_STS_OK;
   }

@@ -2,7 +2,9 @@
 // written under one entry per key-range transaction, and flush requests are
 // gathered so that one disk flush serves every transaction written before
 // it (one flush in progress at a time; requests made meanwhile share the
-// next one). When the node keeps no journal the backend runs without.
+// next one). When the node keeps no journal the backend runs without; when
+// its journal is defined but cannot be opened, nothing can be journalled
+// and every write fails, so that no transaction commits without it.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -50,7 +52,9 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     }
     return jnl_open_journal(nullptr, kSbs, 1, &channel_, kEvFlushDone);
   }
-  bool is_open() override { return channel_ != 0; }
+  // The node has a journal (probed), open or not.
+  void set_defined() { defined_ = true; }
+  bool is_open() override { return channel_ != 0 || defined_; }
   // The larger of the journal's maximum and total sizes less the bytes in
   // use; 0 when it is not open or its usage cannot be read.
   uint32_t FreeBytes() {
@@ -61,7 +65,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
   qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
                      const std::vector<uint8_t>& data) override {
-    if (!channel_) return QBX_STS_OK;
+    if (!channel_) return defined_ ? QBX_STS_INVJOUCHN : QBX_STS_OK;
     std::vector<uint8_t> rec = crm_jnl_record(cls, txdx, fac ? fac->fdb_f_name : "", data.data(), data.size());
     jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec.size()), rec.data()}, {0, nullptr}};
     return jnl_write_record(channel_, entry, cls, bl);
@@ -185,6 +189,7 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   jnl_channel_t channel_ = 0;
   knl_lksb_t owner_lock_{};
   bool locked_ = false;
+  bool defined_ = false;
   std::vector<Waiter> to_flush_, flushing_;
   std::vector<crm_jnl_tx> waiting_;  // of facilities not defined yet
   bool in_progress_ = false;
@@ -247,9 +252,11 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
   g_active = new crm_engine_journal(std::move(done));
   // A node whose journal is defined journals its backend transactions.
   qbx_status_t sts = jnl_probe_journal(nullptr);
+  if (sts != QBX_STS_JOUNOTFOU) g_active->set_defined();
   if (sts == QBX_STS_OK) sts = g_active->Open();
   if (sts != QBX_STS_OK && sts != QBX_STS_JOUNOTFOU)
-    ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s)", sts, err_qbx_message_text(sts));
+    ERR_TRACE(kSbs, "crm_jnl_startup?journal not opened, sts %d (%s): backend transactions abort", sts,
+              err_qbx_message_text(sts));
   return g_active;
 }
 

@@ -3,6 +3,8 @@
 // and journal files that cannot be trusted.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,260 @@ TEST_F(JournalFiles, FlushDoneEventsAndReopening) {
   ASSERT_EQ(jnl_write_record(ch, &id, 1, bl), QBX_STS_OK);
   EXPECT_EQ(id.entry_nr, 31u);
   EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+}
+
+// The journal's node counters, both sets.
+struct JnlCounter {
+  const char* name;
+  uint32_t env_node_counters_t::*field;
+};
+#define JC(f) JnlCounter{#f, &env_node_counters_t::f}
+const JnlCounter kJnlCounters[] = {
+    JC(jnl_lcl_nr_segments),
+    JC(jnl_lcl_nr_free_segments),
+    JC(jnl_lcl_entries_cre),
+    JC(jnl_lcl_entries_del),
+    JC(jnl_lcl_records_cre),
+    JC(jnl_lcl_records_del),
+    JC(jnl_lcl_segments_got),
+    JC(jnl_lcl_top_segments_used),
+    JC(jnl_lcl_segments_freed),
+    JC(jnl_lcl_mem_bytes_got),
+    JC(jnl_lcl_mem_bytes_freed),
+    JC(jnl_lcl_disk_reads),
+    JC(jnl_lcl_blocks_read),
+    JC(jnl_lcl_disk_writes),
+    JC(jnl_lcl_blocks_written),
+    JC(jnl_lcl_records_read),
+    JC(jnl_lcl_rec_bytes_read),
+    JC(jnl_lcl_extends),
+    JC(jnl_lcl_extend_blocks),
+    JC(jnl_lcl_truncates),
+    JC(jnl_lcl_truncate_blocks),
+    JC(jnl_lcl_segments_max),
+    JC(jnl_lcl_stsucc_open),
+    JC(jnl_lcl_stfail_open),
+    JC(jnl_lcl_stsucc_close),
+    JC(jnl_lcl_stfail_close),
+    JC(jnl_lcl_stsucc_write),
+    JC(jnl_lcl_stfail_write),
+    JC(jnl_lcl_stsucc_read),
+    JC(jnl_lcl_stfail_read),
+    JC(jnl_lcl_stsucc_readnext),
+    JC(jnl_lcl_stfail_readnext),
+    JC(jnl_lcl_stsucc_delete),
+    JC(jnl_lcl_stfail_delete),
+    JC(jnl_lcl_stsucc_probe),
+    JC(jnl_lcl_stfail_probe),
+    JC(jnl_lcl_stsucc_getuse),
+    JC(jnl_lcl_stfail_getuse),
+    JC(jnl_lcl_stsucc_flush),
+    JC(jnl_lcl_stfail_flush),
+    JC(jnl_lcl_open_journals),
+    JC(jnl_rmt_nr_segments),
+    JC(jnl_rmt_nr_free_segments),
+    JC(jnl_rmt_entries_cre),
+    JC(jnl_rmt_entries_del),
+    JC(jnl_rmt_records_cre),
+    JC(jnl_rmt_records_del),
+    JC(jnl_rmt_segments_got),
+    JC(jnl_rmt_top_segments_used),
+    JC(jnl_rmt_segments_freed),
+    JC(jnl_rmt_mem_bytes_got),
+    JC(jnl_rmt_mem_bytes_freed),
+    JC(jnl_rmt_disk_reads),
+    JC(jnl_rmt_blocks_read),
+    JC(jnl_rmt_disk_writes),
+    JC(jnl_rmt_blocks_written),
+    JC(jnl_rmt_records_read),
+    JC(jnl_rmt_rec_bytes_read),
+    JC(jnl_rmt_extends),
+    JC(jnl_rmt_extend_blocks),
+    JC(jnl_rmt_truncates),
+    JC(jnl_rmt_truncate_blocks),
+    JC(jnl_rmt_segments_max),
+    JC(jnl_rmt_stsucc_open),
+    JC(jnl_rmt_stfail_open),
+    JC(jnl_rmt_stsucc_close),
+    JC(jnl_rmt_stfail_close),
+    JC(jnl_rmt_stsucc_write),
+    JC(jnl_rmt_stfail_write),
+    JC(jnl_rmt_stsucc_read),
+    JC(jnl_rmt_stfail_read),
+    JC(jnl_rmt_stsucc_readnext),
+    JC(jnl_rmt_stfail_readnext),
+    JC(jnl_rmt_stsucc_delete),
+    JC(jnl_rmt_stfail_delete),
+    JC(jnl_rmt_stsucc_probe),
+    JC(jnl_rmt_stfail_probe),
+    JC(jnl_rmt_stsucc_getuse),
+    JC(jnl_rmt_stfail_getuse),
+    JC(jnl_rmt_stsucc_flush),
+    JC(jnl_rmt_stfail_flush),
+};
+#undef JC
+using CounterValues = std::map<std::string, uint32_t>;
+CounterValues JnlCounters() {
+  CounterValues out;
+  for (const JnlCounter& c : kJnlCounters) out[c.name] = env_node_counters.*c.field;
+  return out;
+}
+
+// A sequence of operations on the own node's journal and then on another
+// node's, each with the counters it changes by how much: every other
+// journal counter of both sets stays as it was. The memory a journal takes
+// is all given back when it is closed.
+TEST_F(JournalFiles, EachOperationCountsInTheNodeCountersOfItsJournal) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});  // 31 segments
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  for (const JnlCounter& c : kJnlCounters) env_node_counters.*c.field = 0;
+  // The other node's journal: a copy of this one under its name.
+  knl_net_full_id_t other;
+  knl_net_vnet4_to_id(5 * 1024 + 9, &other);
+  knl_net_idcac_add_id(&other, "node2.example.com node2");
+  jnl_channel_t lcl = 0, rmt = 0;
+  jnl_je_id_t a{}, b{};
+  std::string hundred(100, 'h');
+  jnl_buffer_descriptor_t rec[] = {{100, hundred.data()}, {0, nullptr}};
+  char small[50];
+  jnl_buffer_descriptor_t part[] = {{50, small}, {0, nullptr}};
+  auto read_all = [&](jnl_channel_t ch) {
+    uint32_t ctx = 0, len, cls;
+    uint16_t nr;
+    jnl_je_id_t id;
+    std::vector<char> buf(200);
+    jnl_buffer_descriptor_t bl[] = {{200, buf.data()}, {0, nullptr}};
+    while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, bl, &len, &cls) == QBX_STS_OK) {
+    }
+  };
+  auto flush = [&](jnl_channel_t ch) {
+    int32_t ticket;
+    const size_t done = g_done.size();
+    ASSERT_EQ(jnl_flush_to_disk(ch, &ticket), QBX_STS_OK);
+    ASSERT_TRUE(WaitForFlushes(done + 1));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    CounterValues changes;
+  };
+  const Step steps[] = {
+      // Each segment is read to learn its id; all of them are got, and the
+      // unused ones given back at once.
+      {"open", [&] { ASSERT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &lcl, kTestEvt), QBX_STS_OK); },
+       {{"jnl_lcl_stsucc_open", 1}, {"jnl_lcl_open_journals", 1}, {"jnl_lcl_nr_segments", 31},
+        {"jnl_lcl_nr_free_segments", 31}, {"jnl_lcl_segments_got", 31}, {"jnl_lcl_segments_freed", 31},
+        {"jnl_lcl_disk_reads", 31}, {"jnl_lcl_blocks_read", 31 * 32}}},
+      {"two entries, four records",
+       [&] {
+         for (jnl_je_id_t* id : {&a, &a, &a, &b}) ASSERT_EQ(jnl_write_record(lcl, id, 1, rec), QBX_STS_OK);
+       },
+       {{"jnl_lcl_stsucc_write", 4}, {"jnl_lcl_entries_cre", 2}, {"jnl_lcl_records_cre", 4},
+        {"jnl_lcl_segments_got", 1}, {"jnl_lcl_nr_free_segments", uint32_t(-1)}, {"jnl_lcl_top_segments_used", 1}}},
+      {"a record read into a smaller buffer",
+       [&] {
+         uint16_t nr = 2;
+         uint32_t len, cls;
+         ASSERT_EQ(jnl_read_record(lcl, &a, &nr, part, &len, &cls), QBX_STS_OK);
+       },
+       {{"jnl_lcl_stsucc_read", 1}, {"jnl_lcl_records_read", 1}, {"jnl_lcl_rec_bytes_read", 50}}},
+      {"every record in write order, then none", [&] { read_all(lcl); },
+       {{"jnl_lcl_stsucc_readnext", 4}, {"jnl_lcl_stfail_readnext", 1}, {"jnl_lcl_records_read", 4},
+        {"jnl_lcl_rec_bytes_read", 400}}},
+      {"usage",
+       [&] {
+         uint32_t m, t, u;
+         ASSERT_EQ(jnl_get_usage(lcl, &m, &t, &u), QBX_STS_OK);
+       },
+       {{"jnl_lcl_stsucc_getuse", 1}}},
+      {"an entry deleted, and again",
+       [&] {
+         ASSERT_EQ(jnl_delete_records(lcl, &b, 0xFFFFFFFF), QBX_STS_OK);
+         ASSERT_EQ(jnl_delete_records(lcl, &b, 0xFFFFFFFF), QBX_STS_NOFLUSH);
+       },
+       {{"jnl_lcl_stsucc_delete", 1}, {"jnl_lcl_stfail_delete", 1}, {"jnl_lcl_entries_del", 1},
+        {"jnl_lcl_records_del", 1}}},
+      // The flush writes the first block of the write segment.
+      {"flush", [&] { flush(lcl); },
+       {{"jnl_lcl_stsucc_flush", 1}, {"jnl_lcl_disk_writes", 1}, {"jnl_lcl_blocks_written", 1}}},
+      {"calls without a channel",
+       [&] {
+         uint16_t nr = 1;
+         uint32_t ctx = 0, len, cls, m, t, u;
+         int32_t ticket;
+         jnl_je_id_t id{};
+         EXPECT_EQ(jnl_write_record(0, &id, 1, rec), QBX_STS_CHNNOTOPE);
+         EXPECT_EQ(jnl_read_record(0, &a, &nr, rec, &len, &cls), QBX_STS_CHNNOTOPE);
+         EXPECT_EQ(jnl_read_next_record(0, &ctx, &id, &nr, 0, rec, &len, &cls), QBX_STS_CHNNOTOPE);
+         EXPECT_EQ(jnl_delete_records(0, &a, 1), QBX_STS_CHNNOTOPE);
+         EXPECT_EQ(jnl_get_usage(0, &m, &t, &u), QBX_STS_CHNNOTOPE);
+         EXPECT_EQ(jnl_flush_to_disk(0, &ticket), QBX_STS_CHNNOTOPE);
+         EXPECT_EQ(jnl_close_journal(0), QBX_STS_CHNNOTOPE);
+       },
+       {{"jnl_lcl_stfail_write", 1}, {"jnl_lcl_stfail_read", 1}, {"jnl_lcl_stfail_readnext", 1},
+        {"jnl_lcl_stfail_delete", 1}, {"jnl_lcl_stfail_getuse", 1}, {"jnl_lcl_stfail_flush", 1},
+        {"jnl_lcl_stfail_close", 1}}},
+      // The records and entries still held go with the index.
+      {"close", [&] { ASSERT_EQ(jnl_close_journal(lcl), QBX_STS_OK); },
+       {{"jnl_lcl_stsucc_close", 1}, {"jnl_lcl_open_journals", uint32_t(-1)}, {"jnl_lcl_nr_segments", uint32_t(-31)},
+        {"jnl_lcl_nr_free_segments", uint32_t(-30)}, {"jnl_lcl_segments_freed", 1}, {"jnl_lcl_entries_del", 1},
+        {"jnl_lcl_records_del", 3}}},
+      // The other node's journal: the live segment is read once more for
+      // its records; the deleted entry comes back with its record and goes
+      // again with the delete marker that follows it.
+      {"open the other node's journal",
+       [&] {
+         jnl_all_disks_description_t own;
+         ASSERT_EQ(jnl_get_journal_defn(nullptr, &own), QBX_STS_OK);
+         const fs::path file = own.dskdsc[0].dde_file_name;
+         fs::copy_file(file, file.parent_path() / "NODE2.J00");
+         ASSERT_EQ(jnl_open_journal(&other, kTestSbs, 1, &rmt, kTestEvt), QBX_STS_OK);
+       },
+       {{"jnl_rmt_stsucc_open", 1}, {"jnl_lcl_open_journals", 1}, {"jnl_rmt_nr_segments", 31},
+        {"jnl_rmt_nr_free_segments", 30}, {"jnl_rmt_segments_got", 31}, {"jnl_rmt_segments_freed", 30},
+        {"jnl_rmt_top_segments_used", 1}, {"jnl_rmt_disk_reads", 32}, {"jnl_rmt_blocks_read", 32 * 32},
+        {"jnl_rmt_entries_cre", 2}, {"jnl_rmt_records_cre", 4}, {"jnl_rmt_entries_del", 1},
+        {"jnl_rmt_records_del", 1}}},
+      // After the open no segment is held for reading: the first read
+      // reads the live one again.
+      {"its records in write order", [&] { read_all(rmt); },
+       {{"jnl_rmt_stsucc_readnext", 3}, {"jnl_rmt_stfail_readnext", 1}, {"jnl_rmt_records_read", 3},
+        {"jnl_rmt_rec_bytes_read", 300}, {"jnl_rmt_disk_reads", 1}, {"jnl_rmt_blocks_read", 32}}},
+      {"a record added, flushed and deleted",
+       [&] {
+         jnl_je_id_t c{};
+         ASSERT_EQ(jnl_write_record(rmt, &c, 2, rec), QBX_STS_OK);
+         flush(rmt);
+         ASSERT_EQ(jnl_delete_records(rmt, &c, 2), QBX_STS_OK);
+       },
+       {{"jnl_rmt_stsucc_write", 1}, {"jnl_rmt_stsucc_flush", 1}, {"jnl_rmt_stsucc_delete", 1},
+        {"jnl_rmt_entries_cre", 1}, {"jnl_rmt_records_cre", 1}, {"jnl_rmt_entries_del", 1},
+        {"jnl_rmt_records_del", 1}, {"jnl_rmt_segments_got", 1}, {"jnl_rmt_nr_free_segments", uint32_t(-1)},
+        {"jnl_rmt_top_segments_used", 1}, {"jnl_rmt_disk_writes", 1}, {"jnl_rmt_blocks_written", 1}}},
+      {"close it", [&] { ASSERT_EQ(jnl_close_journal(rmt), QBX_STS_OK); },
+       {{"jnl_rmt_stsucc_close", 1}, {"jnl_lcl_open_journals", uint32_t(-1)}, {"jnl_rmt_nr_segments", uint32_t(-31)},
+        {"jnl_rmt_nr_free_segments", uint32_t(-29)}, {"jnl_rmt_segments_freed", 2}, {"jnl_rmt_entries_del", 1},
+        {"jnl_rmt_records_del", 3}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const CounterValues before = JnlCounters();
+    step.run();
+    if (HasFatalFailure()) return;
+    const CounterValues after = JnlCounters();
+    for (const auto& [name, value] : after) {
+      if (name.find("mem_bytes") != std::string::npos) continue;
+      const auto want = step.changes.find(name);
+      EXPECT_EQ(value - before.at(name), want == step.changes.end() ? 0u : want->second) << name;
+    }
+    for (const auto& [name, delta] : step.changes) EXPECT_TRUE(after.count(name)) << name;
+  }
+  const env_node_counters_t& n = env_node_counters;
+  EXPECT_GT(n.jnl_lcl_mem_bytes_got, 31 * 16384u);  // the segments read at the open
+  EXPECT_EQ(n.jnl_lcl_mem_bytes_got, n.jnl_lcl_mem_bytes_freed);
+  EXPECT_GT(n.jnl_rmt_mem_bytes_got, 31 * 16384u);
+  EXPECT_EQ(n.jnl_rmt_mem_bytes_got, n.jnl_rmt_mem_bytes_freed);
+  knl_net_idcac_clear();
 }
 
 TEST_F(JournalFiles, FilesThatCannotBeTrusted) {
@@ -633,6 +889,47 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
   crm_close_engine_journal();
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+}
+
+// A node whose journal is defined but cannot be opened journals nothing:
+// every write of the engine's journal fails, so that the backend aborts
+// instead of committing what a crash would lose. A node without a journal
+// runs its backend without one.
+TEST_F(JournalFiles, TheEnginesJournalRefusesWritesWhenItsJournalCannotBeOpened) {
+  const std::vector<uint8_t> data(10, 1);
+  crm_tx_dx_t dx{};
+  {
+    SCOPED_TRACE("no journal");
+    crm_be_jnl_port_t* port = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+    EXPECT_FALSE(port->is_open());
+    jnl_je_id_t entry{};
+    EXPECT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, data), QBX_STS_OK);
+    crm_close_engine_journal();
+  }
+  jnl_all_disks_description_t d = Definition({{Disk(1), 1000}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  jnl_all_disks_description_t back;
+  ASSERT_EQ(jnl_get_journal_defn(nullptr, &back), QBX_STS_OK);
+  const std::string file = back.dskdsc[0].dde_file_name;
+  knl_jnl_first_block_t good, bad;
+  ASSERT_EQ(knl_jnl_get_jfile_defn(file.c_str(), &good), QBX_STS_OK);
+  bad = good;
+  bad.version_nr = 4;
+  ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &bad), QBX_STS_OK);
+  {
+    SCOPED_TRACE("a journal of another format");
+    crm_be_jnl_port_t* port = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+    EXPECT_TRUE(port->is_open());
+    jnl_je_id_t entry{};
+    EXPECT_TRUE(QBX_STATUS_FAILED(port->write(&entry, dx, nullptr, crm_jnl_enq, data)));
+    EXPECT_TRUE(jnl_je_id_is_zero(&entry));
+    crm_close_engine_journal();
+  }
+  ASSERT_EQ(knl_jnl_set_jfile_defn(file.c_str(), &good), QBX_STS_OK);
+  crm_be_jnl_port_t* port = crm_open_engine_journal([](const crm_qbx_tid_t&, uint32_t, uint32_t) {});
+  jnl_je_id_t entry{};
+  EXPECT_EQ(port->write(&entry, dx, nullptr, crm_jnl_enq, data), QBX_STS_OK);
+  crm_close_engine_journal();
 }
 
 }  // namespace

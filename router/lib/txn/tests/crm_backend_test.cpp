@@ -576,9 +576,23 @@ class TestJournal : public crm_be_jnl_port_t {
         },
         bad);
   }
+  // Another user of the journal takes every segment it may: afterwards
+  // the journal refuses writes, as a full journal does.
+  void Fill() {
+    std::vector<uint8_t> big(15000, 0x55);
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(big.size()), big.data()}, {0, nullptr}};
+    while (j_->Write(&filler_, 1, bl) == QBX_STS_OK) {
+    }
+  }
+  // ... and lets them go again.
+  void Unfill() {
+    j_->Delete(&filler_, crm_jnl_all_classes);
+    jnl_set_je_id_to_zero(&filler_);
+  }
   bool full = false;
 
  private:
+  jnl_je_id_t filler_{};
   struct Waiter {
     crm_qbx_tid_t tid;
     uint32_t kr_id, first_enq;
@@ -788,6 +802,103 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
     jnl.Flush(after);
     EXPECT_TRUE(jnl.OnDisk().empty());
   }
+}
+
+// The journal is full when the router's commit of a transaction taken up in
+// doubt after a restart arrives: the commit record cannot be written. The
+// commit is held: the server is not told, the router's forget does not end
+// the transaction, and a restart meanwhile would find it in doubt again.
+// Once the journal has room the backend's scan writes the record, and the
+// server hears of the commit once it is on disk.
+TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom) {
+  TestJournal jnl;
+  Port port;
+  crm_backend before(&port);
+  before.set_journal(&jnl);
+  before.add_server(kFac, kKr, kSrvIpc, kSrvCh, 77, 0);
+  before.enq_from_tr(kFac, View(crm_build_enq(Hdr(crm_be_enq_from_tr), crm_enq_msg_data_t{kKr, 1, 1, 3}, "one", "")),
+                     kTr);
+  before.vreq_from_tr(kFac, View(crm_build_vreq(Hdr(crm_be_vreq_from_tr), 2)), kTr);
+  before.accept_from_server(Sr());
+  jnl.Flush(before);
+
+  jnl.Restart();
+  Port p;
+  crm_backend after(&p);
+  after.set_journal(&jnl);
+  uint32_t bad = 0;
+  std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
+  ASSERT_EQ(txs.size(), 1u);
+  ASSERT_TRUE(after.recover(kFac, txs[0]));
+  after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+  after.accept_from_server(Sr());
+  auto last_to_server = [&] { return p.To(kSrvIpc, kSrvCh).back().msgtype; };
+  ASSERT_EQ(last_to_server(), 4);
+  // A router's link test is answered at once while no commit is held ...
+  int link_tests = 0;
+  after.when_no_commit_held([&] { ++link_tests; });
+  EXPECT_EQ(link_tests, 1);
+
+  jnl.Fill();
+  after.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  jnl.Flush(after);
+  EXPECT_EQ(last_to_server(), 4);
+  EXPECT_EQ(p.reports, (std::vector<qbx_status_t>{QBX_STS_JOUOVERFL}));
+  after.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  ASSERT_NE(after.blocks().find(Tid(1)), nullptr);
+  // ... and not before the held commit is written, so that no router
+  // forgets a transaction whose commit is not on this backend's disk.
+  after.when_no_commit_held([&] { ++link_tests; });
+  EXPECT_EQ(link_tests, 1);
+  txs = jnl.Recovered(&bad);
+  ASSERT_EQ(txs.size(), 1u);
+  EXPECT_EQ(txs[0].state, crm_tkj_voted);
+  // Still full: the scans keep it held, without reporting it again.
+  for (int i = 0; i < 3; ++i) after.scan();
+  jnl.Flush(after);
+  EXPECT_EQ(last_to_server(), 4);
+  EXPECT_EQ(p.reports.size(), 1u);
+  EXPECT_EQ(link_tests, 1);
+
+  jnl.Unfill();
+  after.scan();
+  EXPECT_EQ(link_tests, 2);
+  EXPECT_EQ(last_to_server(), 4);  // the record first
+  jnl.Flush(after);
+  EXPECT_EQ(last_to_server(), 7);
+  const std::vector<AppMsg> to_server = p.To(kSrvIpc, kSrvCh);
+  EXPECT_EQ(std::count_if(to_server.begin(), to_server.end(), [](const AppMsg& a) { return a.msgtype == 7; }), 1);
+  txs = jnl.Recovered(&bad);
+  ASSERT_EQ(txs.size(), 1u);
+  EXPECT_EQ(txs[0].state, crm_tkj_commit);
+  after.ack_from_server(Sr());
+  EXPECT_EQ(after.blocks().find(Tid(1)), nullptr);
+  jnl.Flush(after);
+  EXPECT_TRUE(jnl.OnDisk().empty());
+}
+
+// A transaction this backend commits on its own when the commit record
+// cannot be written: neither the server nor the router hears of the commit
+// until its record is on disk.
+TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnDisk) {
+  Enq(1, 1, "m");
+  Vreq(1);
+  be_.accept_from_server(Sr());
+  jnl_.Fill();
+  jnl_.Flush(be_);  // the vote is on disk: committed here, but not journalled
+  EXPECT_EQ(Block()->state, crm_bts_commit);
+  EXPECT_EQ(ServerTypes().back(), 4);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  be_.scan();
+  jnl_.Flush(be_);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  jnl_.Unfill();
+  be_.scan();
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  jnl_.Flush(be_);
+  EXPECT_EQ(ServerTypes().back(), 7);
+  ASSERT_EQ(port_.Of(crm_tr_vote_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_commit);
 }
 
 TEST_F(CrmBackendJournal, WhatNeverVotedIsNotTakenUp) {
