@@ -759,14 +759,7 @@ bool ReadU32(const void* msgptr, int32_t len, uint32_t* v) {
 
 // --- Record types ---------------------------------------------------------------
 
-struct TypeDef {
-  int dtype;
-  const char* name;
-  uint32_t size;  // 0: that of its description
-  const char* dsdef;
-};
-
-const TypeDef kTypes[] = {
+const ddc_type_def_t kTypes[] = {
     {JAM_DT_HDR, "jam_hdr_t", 0, "%UL*flink%UL*blink"},
     {JAM_DT_DBB_HDR, "jam_dbb_hdr_t", 0, "%UL*flink%UL*blink"},
     {JAM_DT_DPB_HDR, "jam_dpb_hdr_t", 0, "%UL*flink%UL*blink"},
@@ -798,17 +791,7 @@ const TypeDef kTypes[] = {
 };
 
 void DefineTypes() {
-  for (const TypeDef& t : kTypes) {
-    if (ddc_dtype_to_dsdef(t.dtype)) continue;
-    const char* const list[] = {t.dsdef, ""};
-    uint32_t size = t.size;
-    if (size == 0) {
-      uintptr_t end = 0;
-      ddc_find_fields(t.dsdef, &end, "\x01", nullptr, nullptr);  // no field matches: the end of the block
-      size = static_cast<uint32_t>(end);
-    }
-    ddc_define_ds(t.name, t.dtype, size, list);
-  }
+  ddc_define_types(kTypes, sizeof kTypes / sizeof kTypes[0]);
 }
 
 }  // namespace

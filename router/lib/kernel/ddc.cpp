@@ -479,6 +479,15 @@ uint32_t ddc_layout_size(const char* ds_def) {
   return static_cast<uint32_t>(end);
 }
 
+void ddc_define_types(const ddc_type_def_t* defs, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const ddc_type_def_t& t = defs[i];
+    if (ddc_dtype_to_dsdef(t.dtype)) continue;
+    const char* const list[] = {t.dsdef, ""};
+    ddc_define_ds(t.name, t.dtype, t.size ? t.size : ddc_layout_size(t.dsdef), list);
+  }
+}
+
 void ddc_convert_2_text(const char* texts, int field_type, uint32_t nr_dimensions, const void* valptr, char* outbuf,
                         size_t outbufsiz) {
   g_text = ValueText(texts, field_type, nr_dimensions, valptr);

@@ -62,6 +62,16 @@ qbx_status_t ddc_examine_dsdef(const char* ds_def, uint32_t* tlen);
 // (pointers, bit sets and nested records included) at its alignment, the end
 // padded to the largest alignment.
 uint32_t ddc_layout_size(const char* ds_def);
+// One entry of a subsystem's table of record types; a size of 0 stands for
+// that of the description's layout on this host (ddc_layout_size).
+typedef struct {
+  int dtype;
+  const char* name;
+  uint32_t size;
+  const char* dsdef;
+} ddc_type_def_t;
+// Registers each type of the table that is not registered yet.
+void ddc_define_types(const ddc_type_def_t* defs, size_t count);
 void ddc_convert_2_text(const char* texts, int field_type, uint32_t nr_dimensions, const void* valptr, char* outbuf,
                         size_t outbufsiz);
 int ddc_bit_nr_from_name(const char* texts, const char* bit_name, uint32_t nr_dimensions);

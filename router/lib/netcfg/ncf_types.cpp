@@ -12,14 +12,7 @@
 
 namespace {
 
-struct TypeDef {
-  int dtype;
-  const char* name;
-  uint32_t size;
-  const char* dsdef;
-};
-
-const TypeDef kTypes[] = {
+const ddc_type_def_t kTypes[] = {
       {401, "ncf_hdr_t", 4, "%ULhdr_unused"},
       {402, "ncf_ndb_hdr_t", 4, "%ULhdr_unused"},
       {403, "ncf_fdb_hdr_t", 4, "%ULhdr_unused"},
@@ -204,13 +197,5 @@ const TypeDef kTypes[] = {
 }  // namespace
 
 extern "C" void ncf_init_ddc_data(void) {
-  for (const TypeDef& t : kTypes) {
-    if (ddc_dtype_to_dsdef(t.dtype)) continue;
-    const char* const list[] = {t.dsdef, ""};
-    uint32_t size = t.size;
-    // A record's size is that of its description's layout, pointers and
-    // nested records included.
-    if (size == 0) size = ddc_layout_size(t.dsdef);
-    ddc_define_ds(t.name, t.dtype, size, list);
-  }
+  ddc_define_types(kTypes, sizeof kTypes / sizeof kTypes[0]);
 }

@@ -20,14 +20,7 @@ static_assert(sizeof(crm_msg_hdr_t) == 68);
 static_assert(sizeof(crm_enq_msg_data_t) == 16);
 static_assert(sizeof(crm_vote_msg_data_t) == 44);
 
-struct TypeDef {
-  int dtype;
-  const char* name;
-  uint32_t size;  // 0: that of its description
-  const char* dsdef;
-};
-
-const TypeDef kTypes[] = {
+const ddc_type_def_t kTypes[] = {
     {1501, "crm_qbx_tid_t", sizeof(crm_qbx_tid_t), "%7ULtid32"},
     {1502, "crm_tx_dx_t", sizeof(crm_tx_dx_t), "%O(crm_qbx_tid_t)tx_id%O(tim_timblk_t)tx_start_time%16Cfe_user"},
     {1503, "crm_v2_tx_id_t", 8, "%2UBfe_seq_nr%UWfe_node_id%ULtx_seq_nr"},
@@ -114,17 +107,5 @@ const TypeDef kTypes[] = {
 }  // namespace
 
 extern "C" void crm_init_ddc_data(void) {
-  for (const TypeDef& t : kTypes) {
-    if (ddc_dtype_to_dsdef(t.dtype)) continue;
-    const char* const list[] = {t.dsdef, ""};
-    uint32_t size = t.size;
-    if (size == 0) {
-      // A block's size is that of its description as laid out on this host:
-      // the walk that matches no field ends behind the last one, padded.
-      uintptr_t end = 0;
-      ddc_find_fields(t.dsdef, &end, "\x01", nullptr, nullptr);  // no field matches
-      size = static_cast<uint32_t>(end);
-    }
-    ddc_define_ds(t.name, t.dtype, size, list);
-  }
+  ddc_define_types(kTypes, sizeof kTypes / sizeof kTypes[0]);
 }
