@@ -1339,6 +1339,130 @@ TEST_F(CrmShadow, RescheduledLiveWorkWaitsForItsNumber) {
   EXPECT_NE(ServerOf(1), 0u) << "its number brings it back";
 }
 
+// What a key range's change of state does to the transaction running on
+// its one server (with a reply given), to a second one waiting behind it,
+// and to the router.
+struct StateChange {
+  const char* name;
+  uint32_t from, to;
+  bool busy_rescheduled;    // the running one loses its server (told DLKTXRES)
+  size_t replies_sent;      // replies that reach the router at the change
+  bool votes_sent;          // the votes go to the router again
+  bool waiting_queued;      // the waiting one is in the server queue (or has a server)
+  size_t replays;           // replays asked of the router (each such transaction goes)
+};
+void PrintTo(const StateChange& c, std::ostream* os) { *os << c.name; }
+
+class KrStateChange : public CrmShadow, public ::testing::WithParamInterface<StateChange> {};
+
+TEST_P(KrStateChange, ServersAndWaitingTransactionsFollowTheNewState) {
+  const StateChange& c = GetParam();
+  be_.set_kr_state(kKr, kFac, c.from, nullptr);
+  Enq(1, 1, "m", 1);
+  if (c.from == crm_krs_sec_act) PriVote(1, 5);
+  ASSERT_EQ(ServerOf(1), kSrvCh);
+  crm_sr_request reply = Sr(1);
+  reply.data = {'r'};
+  be_.reply_from_server(reply);
+  Enq(1, 1, "m", 2);
+  ASSERT_EQ(ServerOf(2), 0u);
+  const size_t replies = port_.Of(crm_tr_enq_from_be).size(), votes = port_.Of(crm_tr_vote_from_be).size();
+  const size_t to_server = port_.To(kSrvIpc, kSrvCh).size();
+
+  be_.set_kr_state(kKr, kFac, c.to, nullptr);
+  EXPECT_EQ(be_.find_krb(kKr)->kr_state, c.to);
+  const std::vector<AppMsg> now = port_.To(kSrvIpc, kSrvCh);
+  const bool rejected = now.size() > to_server && now[to_server].msgtype == 8 &&
+                        now[to_server].tid == Tid(1) && now[to_server].status() == QBX_STS_DLKTXRES;
+  EXPECT_EQ(rejected, c.busy_rescheduled);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be).size() - replies, c.replies_sent);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size() > votes, c.votes_sent);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), c.replays);
+  if (c.replays) {
+    EXPECT_EQ(Block(1), nullptr);
+    EXPECT_EQ(Block(2), nullptr);
+    return;
+  }
+  ASSERT_NE(Block(2), nullptr);
+  EXPECT_EQ(Tkb(2)->in_wait_q || ServerOf(2) != 0, c.waiting_queued);
+  if (c.to == crm_krs_sec_act) {
+    // On a secondary the primary's number decides who runs first.
+    PriVote(2, 3);
+    EXPECT_EQ(ServerOf(2), kSrvCh);
+    EXPECT_EQ(ServerOf(1), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KrStateChange,
+    ::testing::Values(
+        StateChange{"ActiveToSecondary", crm_krs_active, crm_krs_sec_act, true, 0, true, false, 0},
+        StateChange{"SecondaryToPrimaryAlone", crm_krs_sec_act, crm_krs_pri_lone, false, 1, true, true, 0},
+        StateChange{"SecondaryToPrimary", crm_krs_sec_act, crm_krs_pri_act, false, 1, false, true, 0},
+        StateChange{"ActiveToPrimary", crm_krs_active, crm_krs_pri_act, false, 0, false, true, 0},
+        StateChange{"PrimaryToPrimaryAlone", crm_krs_pri_act, crm_krs_pri_lone, false, 0, true, true, 0},
+        StateChange{"ActiveToLocalRecoveryWithoutANode", crm_krs_active, crm_krs_lcl_rec, true, 0, false, false, 2}),
+    [](const ::testing::TestParamInfo<StateChange>& i) { return std::string(i.param.name); });
+
+// Servers of a key range in shadow recovery keep their transactions'
+// replies; the replies go to the router when the key range becomes primary.
+TEST_F(CrmShadow, ShadowRecoveryKeepsRepliesUntilTheKeyRangeIsPrimary) {
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, nullptr);
+  Enq(1, 1, "m", 1);
+  PriVote(1, 2);  // it waits: live work does not run during a recovery
+  EXPECT_EQ(ServerOf(1), 0u);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  ASSERT_EQ(ServerOf(1), kSrvCh);
+  crm_sr_request reply = Sr(1);
+  reply.data = {'r'};
+  be_.reply_from_server(reply);
+  EXPECT_TRUE(port_.Of(crm_tr_enq_from_be).empty());
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+  ASSERT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
+  // Once out of the queue its servers' replies are not sent twice.
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
+}
+
+// A transaction whose number and messages came during the shadow recovery
+// votes when the key range becomes secondary, and runs in number order.
+TEST_F(CrmShadow, BecomingSecondaryVotesWhatHasItsNumberAndItsMessages) {
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, nullptr);
+  Enq(1, 1, "m", 1);
+  Enq(1, 1, "m", 2);
+  Vreq(1, 1);
+  PriVote(2, 3);
+  PriVote(1, 4);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  EXPECT_EQ(LastVote(1).state, crm_tkj_voted);
+  EXPECT_EQ(LastVote(1).commit_seq_nr, 4u);
+  EXPECT_EQ(LastVote(1).kr_state, crm_krs_sec_act);
+  EXPECT_EQ(Tkb(2)->jnl_state, crm_tkj_enq) << "no vote request yet";
+  EXPECT_EQ(ServerOf(2), kSrvCh) << "3 before 4";
+  EXPECT_EQ(ServerOf(1), 0u);
+}
+
+// Leaving the secondary role drops the guess; the guessed transaction takes
+// the new state, a voted one that is not the guess keeps its own.
+TEST_F(CrmShadow, LeavingTheSecondaryRoleDropsTheGuess) {
+  AddServers(2);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  for (uint8_t tx = 1; tx <= 3; ++tx) {
+    Enq(1, 1, "m", tx);
+    Vreq(1, tx);
+  }
+  PriVote(1, 3);
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_EQ(k->next_sec_guess_tkb_ptr, Tkb(2));
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+  EXPECT_EQ(k->next_sec_guess_tkb_ptr, nullptr);
+  EXPECT_EQ(Tkb(2)->kr_state, crm_krs_pri_lone);
+  EXPECT_EQ(Tkb(1)->kr_state, crm_krs_sec_act);
+  EXPECT_EQ(Tkb(3)->kr_state, crm_krs_pri_lone);
+  EXPECT_EQ(LastVote(2).kr_state, crm_krs_pri_lone) << "its votes went to the router again";
+}
+
 // One node that is frontend, router and backend: a client's transaction
 // from its first message to the outcome.
 class OneNode : public ::testing::Test {
