@@ -2332,6 +2332,25 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
+// SHOW PARTITION /BACKEND reads the key range's servers, transactions and
+// the count recovered from the node it recovers from.
+TEST(CrmKrView, ShowsTheKeyRangesServersTransactionsAndRecoveredCount) {
+  crm_backend& be = crm_the_backend();
+  constexpr uint32_t kViewKr = 0x01000077;
+  rsc_crm_kr_view_t v;
+  be.add_server(kFac, kViewKr, kSrvIpc, kSrvCh + 0x70, 77, 0, false);  // not yet opened: no work for it
+  crm_kr_block* k = be.find_krb(kViewKr);
+  ASSERT_NE(k, nullptr);
+  k->rec_be_txs = 3;
+  ASSERT_TRUE(crm_kr_view(kViewKr, &v));
+  EXPECT_EQ(v.rec_be_txs, 3u);
+  EXPECT_EQ(v.active_servers, 0u);
+  EXPECT_EQ(v.free_servers, 0u);
+  EXPECT_EQ(v.txns, 0u);
+  k->rec_be_txs = 0;
+  be.remove_server(kSrvIpc, kSrvCh + 0x70);
+}
+
 TEST_F(Recovery, TheEnginesAnswerRoutineFailsAQueryWhoseAnswerCannotBeRead) {
   crm_backend& be = crm_the_backend();
   RecPort rec;
