@@ -966,30 +966,117 @@ TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
   }
 }
 
-TEST_F(CrmBackend, AServerThatGoesAwayAbortsWhatItHadNotVotedAndLeavesThePool) {
+// A server that goes away: its work is retried on the key range's other
+// servers, ahead of the work that already waited.
+TEST_F(CrmBackend, AServerThatGoesAwayHasItsWorkRetriedFirstOnAnother) {
   be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
   Enq(1, 1, "a", 1);  // to the first server
   Enq(1, 1, "b", 2);  // to the second
-  Vreq(1, 2);
+  Enq(1, 1, "c", 3);  // waits
+  Vreq(2, 1);
+  ASSERT_EQ(c.crm_prt_vreqs_outstanding, 1u);
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(c.crm_prt_txns_requeued, 1u);
+  EXPECT_EQ(c.crm_prt_vreqs_outstanding, 0u);
+  EXPECT_EQ(Block(1)->state, crm_bts_deq) << "retried, not aborted";
+  EXPECT_TRUE(port_.reports.empty());
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_EQ(k->get_sr_wait_q.size(), 2u);
+  EXPECT_EQ(k->get_sr_wait_q.front(), Block(1)->tkbs.front().get());
+  EXPECT_EQ(k->servers.size(), 1u);
+  // The second server, freed by its commit, takes the retried one first:
+  // all its messages again, then the prepare.
   crm_sr_request acc = Sr(2);
   acc.ipchdl = kSrvIpc + 1;
-  Enq(1, 1, "c", 3);  // waits
-  Vreq(2, 2);         // tx 2 has a part elsewhere: its vote waits for the router
+  Vreq(1, 2);
   be_.accept_from_server(acc);
-  ASSERT_EQ(Block(2)->state, crm_bts_vote);
-  be_.remove_server(kSrvIpc, 0);
-  EXPECT_EQ(Block(1)->state, crm_bts_abort);
+  std::vector<int32_t> types;
+  for (const AppMsg& a : port_.To(kSrvIpc + 1, kSrvCh))
+    if (a.tid == Tid(1)) types.push_back(a.msgtype);
+  EXPECT_EQ(types, (std::vector<int32_t>{0, 4}));
+  EXPECT_EQ(Block(3)->tkbs.front()->sr_state, crm_srs_wait);
+}
+
+// An unvoted transaction survives two dead servers; the third aborts it.
+TEST_F(CrmBackend, TheThirdServerToDieUnderATransactionAbortsIt) {
+  Enq(1, 1, "a", 1);
+  for (uint32_t n = 1; n <= 3; ++n) {
+    be_.add_server(kFac, kKr, kSrvIpc + n, kSrvCh, 80, 0);
+    be_.remove_server(kSrvIpc + n - 1, 0);
+    if (n < 3) {
+      ASSERT_EQ(Block(1)->state, crm_bts_deq) << n;
+      EXPECT_EQ(port_.To(kSrvIpc + n, kSrvCh).size(), 1u) << "the next server has it";
+    }
+  }
+  EXPECT_EQ(port_.reports, std::vector<qbx_status_t>{QBX_STS_SRVDIED});
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_SRVDIED);
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
-  be_.remove_server(kSrvIpc + 1, kSrvCh);
-  EXPECT_EQ(port_.reports, std::vector<qbx_status_t>{QBX_STS_SRVABOREC});
-  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 2))), kTr);
-  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 2))), kTr);
-  EXPECT_EQ(Block(2), nullptr);  // no acknowledgement needed from a server that is gone
-  // Nothing is given to a server that is gone; a new one takes the waiting transaction.
-  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 1u);
-  be_.add_server(kFac, kKr, kSrvIpc + 2, kSrvCh, 80, 0);
-  ASSERT_EQ(port_.To(kSrvIpc + 2, kSrvCh).size(), 1u);
-  EXPECT_TRUE(port_.To(kSrvIpc + 2, kSrvCh)[0].tid == Tid(3));
+}
+
+// A voted transaction of the dead server runs again before the unvoted
+// work of the other servers, which is taken from them (DLKTXRES).
+TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere) {
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
+  Enq(1, 1, "a", 1);  // first server
+  Enq(1, 1, "b", 2);  // second server
+  Vreq(2, 1);         // another backend holds its second message: it votes and waits
+  be_.accept_from_server(Sr(1));
+  ASSERT_EQ(Block(1)->tkbs.front()->jnl_state, crm_tkj_voted);
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(c.crm_prt_txns_requeued, 2u);
+  EXPECT_EQ(c.crm_prt_dlktxres_aborts, 1u);
+  EXPECT_EQ(c.crm_prt_votes_outstanding, 0u);
+  const std::vector<AppMsg> second = port_.To(kSrvIpc + 1, kSrvCh);
+  ASSERT_GE(second.size(), 3u);
+  EXPECT_EQ(second[1].msgtype, 8);
+  EXPECT_TRUE(second[1].tid == Tid(2));
+  EXPECT_EQ(second[1].status(), QBX_STS_DLKTXRES);
+  EXPECT_TRUE(second[2].tid == Tid(1)) << "the voted one takes the freed server";
+  EXPECT_EQ(Block(2)->tkbs.front()->sr_state, crm_srs_wait);
+  EXPECT_EQ(be_.find_krb(kKr)->get_sr_wait_q.front(), Block(2)->tkbs.front().get());
+}
+
+// The last server of a key range goes: what never voted is replayed by its
+// router, or, in the backend call-out's key range, aborted (the call-out is
+// missing); what voted waits for the next server, which gets it as a
+// recovered transaction.
+TEST_F(CrmBackend, WithoutServersLeftUnvotedWorkIsReplayedAndVotedWorkWaits) {
+  constexpr uint32_t kCallOut = 0x04000005, kCoCh = 0x00010009;
+  Enq(1, 1, "a", 1);
+  Enq(1, 1, "b", 2);  // waits
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1));
+  be_.remove_server(kSrvIpc, kSrvCh);
+  ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
+  EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be)[0].hdr.txdx.tx_id == Tid(2));
+  EXPECT_EQ(Block(2), nullptr);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_vote);
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 80, 0);
+  std::vector<int32_t> types;
+  for (const AppMsg& a : port_.To(kSrvIpc + 1, kSrvCh)) types.push_back(a.msgtype);
+  EXPECT_EQ(types, (std::vector<int32_t>{2, 4})) << "uncertain first message, then the prepare";
+  crm_sr_request acc = Sr(1);
+  acc.ipchdl = kSrvIpc + 1;
+  be_.accept_from_server(acc);
+  EXPECT_EQ(port_.To(kSrvIpc + 1, kSrvCh).back().msgtype, 7) << "the commit it already had";
+
+  port_.be_callout = true;
+  be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+  Enq(1, 1, "c", 3);
+  ASSERT_EQ(port_.To(kSrvIpc, kCoCh).size(), 1u);
+  be_.remove_server(kSrvIpc, kCoCh);
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).back().hdr.txdx.tx_id == Tid(3));
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_REQCALLUN);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u) << "no replay for the call-out's part";
 }
 
 TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
