@@ -473,7 +473,8 @@ struct crm_tx_kr_block {
   bool rec_read_in_prg = false;        // a message is being fetched
   bool rec_done_write_in_prg = false;  // its DONE is being written there
   // Servers that died while it ran on them unvoted (the third death aborts
-  // it); its server died after it was told of the commit.
+  // it); its server died after it was told of the commit (the next one
+  // hears its first message as uncertain).
   uint32_t nr_servers_killed = 0;
   bool srv_died_cmt = false;
 };

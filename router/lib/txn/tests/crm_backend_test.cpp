@@ -999,6 +999,33 @@ TEST_F(CrmBackend, AServerThatGoesAwayHasItsWorkRetriedFirstOnAnother) {
   EXPECT_EQ(Block(3)->tkbs.front()->sr_state, crm_srs_wait);
 }
 
+// A server that dies after it was told of the commit, before its
+// acknowledgement: the next server gets the transaction again, its first
+// message marked uncertain, and the commit after its vote.
+TEST_F(CrmBackend, ACommitWhoseServerDiedRunsAgainAsUncertain) {
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  Enq(1, 1, "a", 1);
+  Enq(1, 1, "b", 2);  // on the second server, unvoted
+  Vreq(1, 1);
+  be_.accept_from_server(Sr(1));
+  ASSERT_EQ(ServerTypes(), (std::vector<int32_t>{0, 4, 7}));
+  be_.remove_server(kSrvIpc, 0);
+  // The committed one goes first: the unvoted one leaves the second server.
+  auto types_of = [&](uint8_t tx) {
+    std::vector<int32_t> types;
+    for (const AppMsg& a : port_.To(kSrvIpc + 1, kSrvCh))
+      if (a.tid == Tid(tx)) types.push_back(a.msgtype);
+    return types;
+  };
+  EXPECT_EQ(types_of(2), (std::vector<int32_t>{0, 8}));
+  EXPECT_EQ(types_of(1), (std::vector<int32_t>{2, 4})) << "its first message marked uncertain, then the prepare";
+  crm_sr_request acc = Sr(1);
+  acc.ipchdl = kSrvIpc + 1;
+  be_.accept_from_server(acc);
+  EXPECT_EQ(types_of(1), (std::vector<int32_t>{2, 4, 7}));
+  EXPECT_EQ(types_of(2), (std::vector<int32_t>{0, 8, 0})) << "then the other one starts over";
+}
+
 // An unvoted transaction survives two dead servers; the third aborts it.
 TEST_F(CrmBackend, TheThirdServerToDieUnderATransactionAbortsIt) {
   Enq(1, 1, "a", 1);
