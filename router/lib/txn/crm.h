@@ -472,6 +472,11 @@ struct crm_tx_kr_block {
   knl_net_full_id_t jnl_node_id{};
   bool rec_read_in_prg = false;        // a message is being fetched
   bool rec_done_write_in_prg = false;  // its DONE is being written there
+  // Servers that died while it ran on them unvoted (the third death aborts
+  // it); its server died after it was told of the commit (the next one
+  // hears its first message as uncertain).
+  uint32_t nr_servers_killed = 0;
+  bool srv_died_cmt = false;
 };
 
 // What a server sends the backend about a transaction.
@@ -708,6 +713,18 @@ class crm_backend {
   void abort_tkb(crm_tx_kr_block* t, uint32_t reason);
   void request_replay(crm_be_tx_block* b, uint32_t kr_id);
   void check_for_hang(crm_kr_block* k);
+  // A server's end (crm_s_shutdown): the key range's transactions that ran
+  // on the dead servers, and those they force out, go back to the front of
+  // the wait queue, lowest commit sequence number first; without servers
+  // left, what never voted is replayed by the router (aborted for a
+  // backend call-out).
+  void recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead);
+  void queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_server_block*>& dead,
+                           std::list<crm_tx_kr_block*>* retry_q);
+  void req_replay_or_recovery(crm_tx_kr_block* t);
+  // What a server did for the key-range transaction is forgotten: out of
+  // the send queue, no replies kept, nothing handed over.
+  void drop_server_work(crm_tx_kr_block* t);
   // Takes the server from a key-range transaction (it is told of a
   // deadlock) and queues the transaction for a server again.
   void reschedule(crm_tx_kr_block* t);

@@ -123,41 +123,162 @@ void crm_backend::server_opened(uint32_t ipchdl, uint32_t channel) {
 }
 
 void crm_backend::remove_server(uint32_t ipchdl, uint32_t channel) {
-  for (auto& k : krbs_) {
-    for (auto it = k->servers.begin(); it != k->servers.end();) {
-      crm_server_block* s = it->get();
-      if (s->mh_q_id != ipchdl || (channel != 0 && s->ch_id != channel)) {
-        ++it;
-        continue;
-      }
-      // Every key-range transaction that still names the server lets go of it.
-      std::vector<crm_qbx_tid_t> touched;
-      blocks_.for_each([&](crm_be_tx_block* b) {
-        for (auto& tp : b->tkbs) {
-          crm_tx_kr_block* t = tp.get();
-          if (t->srb_ptr != s) continue;
-          t->srb_ptr = nullptr;
-          touched.push_back(b->tb_txdx.tx_id);
-          if (b->state == crm_bts_deq && t->jnl_state == crm_tkj_enq) {
-            ERR_TRACE(kSbs, "crmbe_remove_server?server gone, TX %s aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
-            abort_tx(b, QBX_STS_SRVABOTX, 0);
-          } else if (t->sr_state != crm_srs_abort && t->sr_state != crm_srs_done) {
-            // Its vote stands; no acknowledgement will come.
-            port_->report_tx_error(QBX_STS_SRVABOREC, b->tb_txdx);
-            SetSrState(t, crm_srs_done);
-            if (t->jnl_state != crm_tkj_voted) set_jnl_state(t, crm_tkj_done);
-          }
-        }
-      });
-      s->tkb_ptr = nullptr;
+  for (auto& kp : krbs_) {
+    crm_kr_block* k = kp.get();
+    std::vector<crm_server_block*> dead;
+    for (auto& s : k->servers)
+      if (s->mh_q_id == ipchdl && (channel == 0 || s->ch_id == channel)) dead.push_back(s.get());
+    if (dead.empty()) continue;
+    for (crm_server_block* s : dead) {
       k->srb_free_q.remove(s);
       k->srb_active_q.remove(s);
       shd_sec_q_.remove(s);
+    }
+    std::vector<crm_qbx_tid_t> touched;
+    for (crm_tx_kr_block* t : tkbs_of(k)) touched.push_back(t->betb_ptr->tb_txdx.tx_id);
+    recover_krb_txs(k, dead);
+    for (crm_server_block* s : dead) {
       // A commit it held back goes with it.
       if (!s->deferred_cmt_msg.empty() && k->cur_deferred_commits) --k->cur_deferred_commits;
-      it = k->servers.erase(it);
-      for (const crm_qbx_tid_t& tid : touched) tidy(tid);
+      k->servers.remove_if([s](const std::unique_ptr<crm_server_block>& p) { return p.get() == s; });
     }
+    for (const crm_qbx_tid_t& tid : touched) tidy(tid);
+  }
+}
+
+void crm_backend::recover_krb_txs(crm_kr_block* k, const std::vector<crm_server_block*>& dead) {
+  auto is_dead = [&dead](const crm_server_block* s) { return std::find(dead.begin(), dead.end(), s) != dead.end(); };
+  if (k->srb_free_q.empty() && k->srb_active_q.empty()) {
+    for (crm_tx_kr_block* t : tkbs_of(k)) req_replay_or_recovery(t);
+    return;
+  }
+  // The highest number among the voted ones of the dead servers: work
+  // numbered at or above it must run again after them.
+  bool dead_voted = false;
+  uint32_t high_csn = 0;
+  for (crm_tx_kr_block* t : tkbs_of(k)) {
+    if (!t->srb_ptr || !is_dead(t->srb_ptr) || t->jnl_state == crm_tkj_enq) continue;
+    ERR_TRACE(kSbs, "recover_krb_txs?voted TX %s found on dead server", crm_tid_text(t->betb_ptr->tb_txdx.tx_id).c_str());
+    if (!dead_voted || crm_csn_below(high_csn, t->commit_seq_nr)) high_csn = t->commit_seq_nr;
+    dead_voted = true;
+  }
+  std::list<crm_tx_kr_block*> retry_q;
+  bool retried = false;
+  for (;;) {
+    // The next one: an unvoted one at once unless a voted one came before
+    // it; else the voted one with the lowest number.
+    crm_tx_kr_block* pick = nullptr;
+    crm_tx_kr_block* voted = nullptr;
+    for (crm_tx_kr_block* t : tkbs_of(k)) {
+      crm_server_block* s = t->srb_ptr;
+      if (!s) continue;
+      const bool unvoted = t->jnl_state == crm_tkj_enq;
+      const bool candidate =
+          is_dead(s) || (s->tkb_ptr == t && dead_voted &&
+                         (unvoted || (t->jnl_state == crm_tkj_voted && !crm_csn_below(t->commit_seq_nr, high_csn))));
+      if (!candidate) continue;
+      if (unvoted) {
+        if (!voted) {
+          pick = t;
+          break;
+        }
+      } else if (!voted || crm_csn_below(t->commit_seq_nr, voted->commit_seq_nr)) {
+        voted = t;
+      }
+    }
+    if (!pick) pick = voted;
+    if (!pick) break;
+    if (pick->jnl_state == crm_tkj_enq && ++pick->nr_servers_killed > 2) {
+      crm_be_tx_block* b = pick->betb_ptr;
+      ERR_TRACE(kSbs, "recover_krb_txs?TX %s lost its third server, aborted", crm_tid_text(b->tb_txdx.tx_id).c_str());
+      port_->report_tx_error(QBX_STS_SRVDIED, b->tb_txdx);
+      if (pick->srb_ptr && pick->srb_ptr->tkb_ptr == pick) pick->srb_ptr->tkb_ptr = nullptr;
+      pick->srb_ptr = nullptr;
+      pick->enqs_to_sr = 0;
+      abort_tx(b, QBX_STS_SRVDIED, 0);
+      continue;
+    }
+    queue_tkb_for_retry(pick, dead, &retry_q);
+    retried = true;
+  }
+  // The retried ones go before those that already waited.
+  for (crm_tx_kr_block* t : k->get_sr_wait_q) retry_q.push_back(t);
+  k->get_sr_wait_q.swap(retry_q);
+  if (retried) schedule(k);
+}
+
+void crm_backend::queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_server_block*>& dead,
+                                      std::list<crm_tx_kr_block*>* retry_q) {
+  crm_kr_block* k = t->krb_ptr;
+  const std::string tid = crm_tid_text(t->betb_ptr->tb_txdx.tx_id);
+  ++crm_prt(k->kr_id).crm_prt_txns_requeued;
+  crm_prt_move(k->kr_id, t->sr_state, crm_srs_wait);
+  crm_server_block* s = t->srb_ptr;
+  if (std::find(dead.begin(), dead.end(), s) == dead.end()) {
+    ERR_TRACE(kSbs, "queue_tkb_for_retry?TX %s leaves its server for the dead server's work", tid.c_str());
+    if (t->enqs_to_sr) {
+      k->csn_changed = true;
+      msg_to_server(t, kMtRejected, QBX_STS_DLKTXRES, nullptr, 0);
+      ++crm_prt(k->kr_id).crm_prt_dlktxres_aborts;
+    }
+    // Back to the pool; it is given out again with the wait queue.
+    s->tkb_ptr = nullptr;
+    k->srb_active_q.remove(s);
+    k->srb_free_q.push_back(s);
+  } else {
+    ERR_TRACE(kSbs, "queue_tkb_for_retry?TX %s retried after its server died", tid.c_str());
+    if (t->sr_state == crm_srs_commit) t->srv_died_cmt = true;
+  }
+  t->srb_ptr = nullptr;
+  t->sr_state = crm_srs_wait;
+  if (t->in_wait_q) k->get_sr_wait_q.remove(t);
+  drop_server_work(t);
+  t->in_wait_q = true;
+  retry_q->push_back(t);
+}
+
+void crm_backend::drop_server_work(crm_tx_kr_block* t) {
+  if (t->in_send_q) {
+    send_q_.remove(t);
+    t->in_send_q = false;
+  }
+  t->replies.clear();
+  t->enqs_to_sr = 0;
+  t->nr_replys = 0;
+}
+
+void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
+  crm_be_tx_block* b = t->betb_ptr;
+  crm_kr_block* k = t->krb_ptr;
+  const std::string tid = crm_tid_text(b->tb_txdx.tx_id);
+  if (t->srb_ptr && t->srb_ptr->tkb_ptr == t) t->srb_ptr->tkb_ptr = nullptr;
+  t->srb_ptr = nullptr;
+  if (t->sr_state == crm_srs_abort || t->sr_state == crm_srs_done) return;
+  if (t->jnl_state == crm_tkj_enq) {
+    if (crm_kr_kind(k->kr_id) == crm_kind_be_callout) {
+      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR (BE callout) servers died, unvoted, aborting TX %s", tid.c_str());
+      abort_tx(b, QBX_STS_REQCALLUN, 0);
+    } else {
+      ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, unvoted, request replay of TX %s", tid.c_str());
+      request_replay(b, k->kr_id);
+      set_sr_state(t, crm_srs_abort);
+    }
+    t->doomed = true;
+    return;
+  }
+  // Voted: its vote stands, and it waits for the key range's next server,
+  // which is given it as a recovered transaction (its first message
+  // marked uncertain).
+  ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, TX %s %s kept for the next server", tid.c_str(),
+            crm_tkj_name(t->jnl_state));
+  t->invocation = crm_recovery;
+  if (t->sr_state == crm_srs_commit) t->srv_died_cmt = true;
+  crm_prt_move(k->kr_id, t->sr_state, crm_srs_wait);
+  t->sr_state = crm_srs_wait;
+  drop_server_work(t);
+  if (!t->in_wait_q) {
+    t->in_wait_q = true;
+    k->get_sr_wait_q.push_back(t);
   }
 }
 
@@ -245,7 +366,10 @@ void crm_backend::send_q_event() {
 bool crm_backend::send_enq_to_sr(crm_tx_kr_block* t) {
   if (!t->srb_ptr || t->enqs_to_sr >= t->enqs_from_tr || t->enqs_to_sr >= t->msgs.size()) return false;
   const std::vector<uint8_t>& msg = t->msgs[t->enqs_to_sr];
-  const int32_t type = t->enqs_to_sr ? kMtMsgn : t->invocation == crm_recovery ? kMtMsg1Uncertain : kMtMsg1;
+  // A server starting over what another may have applied hears it as uncertain.
+  const int32_t type = t->enqs_to_sr                                         ? kMtMsgn
+                       : t->invocation == crm_recovery || t->srv_died_cmt ? kMtMsg1Uncertain
+                                                                           : kMtMsg1;
   ++t->enqs_to_sr;
   msg_to_server(t, type, 0, msg.data(), static_cast<uint32_t>(msg.size()));
   return true;
@@ -403,13 +527,7 @@ void crm_backend::set_sr_state(crm_tx_kr_block* t, uint32_t state) {
         q.erase(std::remove(q.begin(), q.end(), t), q.end());
         t->in_wait_q = false;
       }
-      if (t->in_send_q) {
-        send_q_.remove(t);
-        t->in_send_q = false;
-      }
-      t->replies.clear();
-      t->enqs_to_sr = 0;
-      t->nr_replys = 0;
+      drop_server_work(t);
       release_server(t);
       t->srb_ptr = nullptr;
       break;

@@ -166,7 +166,7 @@ bool crm_kr_view(uint32_t kr_id, rsc_crm_kr_view_t* out) {
     for (const auto& t : b->tkbs)
       if (t->krb_ptr == k && !t->doomed) ++out->txns;
   });
-  // Recovery keeps no count of its own yet: rec_be_txs stays 0.
+  out->rec_be_txs = k->rec_be_txs;
   return true;
 }
 

@@ -61,15 +61,21 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
   const uint32_t old = k->kr_state;
   ERR_TRACE(kSbs, "crm_set_kr_state?key range %08X %s -> %s", kr_id, crm_krs_name(old), crm_krs_name(state));
   k->kr_state = state;
+  // A guess of the next number is a secondary's alone.
+  const crm_tx_kr_block* guess = k->next_sec_guess_tkb_ptr;
+  if (state != crm_krs_sec_act) k->next_sec_guess_tkb_ptr = nullptr;
   const bool with_node = node && !IsZero(*node);
   if (state == crm_krs_lcl_rec && !with_node) {
-    // Waits for the partition manager to name a node; what waits for a
-    // server and never voted is replayed by the router instead.
+    // Waits for the partition manager to name a node; the live work leaves
+    // its servers, and what waits for a server and never voted is replayed
+    // by the router instead.
+    reschedule_active_txs(k);
     k->rec_be = knl_net_full_id_t{};
     ERR_TRACE(kSbs, "crm_set_kr_state?key range %08X waits for a recovery node", kr_id);
     std::vector<crm_qbx_tid_t> touched;
-    for (crm_tx_kr_block* t : std::vector<crm_tx_kr_block*>(k->get_sr_wait_q.begin(), k->get_sr_wait_q.end())) {
-      if (t->doomed || t->jnl_state != crm_tkj_enq || t->sr_state != crm_srs_wait) continue;
+    for (crm_tx_kr_block* t : tkbs_of(k)) {
+      // (A recovered one has no router to replay it: it keeps waiting.)
+      if (t->jnl_state != crm_tkj_enq || t->sr_state != crm_srs_wait || t->invocation == crm_recovery) continue;
       request_replay(t->betb_ptr, kr_id);
       t->doomed = true;
       touched.push_back(t->betb_ptr->tb_txdx.tx_id);
@@ -78,30 +84,52 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
     return;
   }
   if (IsRecovery(state)) {
+    if (state == crm_krs_shd_rec) put_kr_srs_in_shd_sec_q(k);
     if (!with_node) {
-      ERR_TRACE(kSbs, "crm_set_kr_state?shadow recovery of key range %08X without a node", kr_id);
+      ERR_TRACE(kSbs, "crm_set_kr_state?recovery of key range %08X without a node", kr_id);
       return;
     }
     start_recovery(k, *node, old);
     return;
   }
-  // In service: the key range's transactions take the new state.
+  // In service.
+  if (state == crm_krs_sec_act) {
+    // Recovered or number-ordered work goes first.
+    if (!k->active_txs_rescheduled) reschedule_active_txs(k);
+    put_kr_srs_in_shd_sec_q(k);
+  } else if (state == crm_krs_pri_act || state == crm_krs_pri_lone) {
+    // The replies the secondary's servers kept go to the routers now.
+    remove_kr_srs_from_shd_sec_q(k);
+  }
+  k->active_txs_rescheduled = false;
+  // The key range's transactions take the new state.
   std::vector<crm_qbx_tid_t> touched;
-  blocks_.for_each([&](crm_be_tx_block* b) {
-    for (auto& tp : b->tkbs) {
-      crm_tx_kr_block* t = tp.get();
-      if (t->doomed || t->krb_ptr != k) continue;
-      const bool voted = t->jnl_state == crm_tkj_voted;
-      if (t->jnl_state == crm_tkj_enq ||
-          (voted && state != crm_krs_sec_act && t->kr_state != crm_krs_pri_lone && t->kr_state != crm_krs_sec_act))
-        t->kr_state = state;
-      if (state == crm_krs_pri_lone || state == crm_krs_sec_act) {
-        touched.push_back(b->tb_txdx.tx_id);
-        send_tx_state(b);
+  std::vector<crm_be_tx_block*> resend;
+  for (crm_tx_kr_block* t : tkbs_of(k)) {
+    crm_be_tx_block* b = t->betb_ptr;
+    touched.push_back(b->tb_txdx.tx_id);
+    const bool voted = t->jnl_state == crm_tkj_voted;
+    if (t->jnl_state == crm_tkj_enq ||
+        (voted && state != crm_krs_sec_act &&
+         (t == guess || (t->kr_state != crm_krs_pri_lone && t->kr_state != crm_krs_sec_act)))) {
+      t->kr_state = state;
+      if (state == crm_krs_sec_act && t->jnl_state == crm_tkj_enq && t->commit_seq_nr && t->all_enqs_rcvd) {
+        set_jnl_state(t, crm_tkj_voted);
+      } else if (voted && !remote_jnl(t)) {
+        // (A recovered one's vote is in the journal it came from.)
+        if (QBX_STATUS_FAILED(write_vote_to_jnl(t)))
+          ERR_TRACE(kSbs, "crm_set_kr_state?vote record of TX %s not written again",
+                    crm_tid_text(b->tb_txdx.tx_id).c_str());
       }
     }
-  });
-  k->active_txs_rescheduled = false;
+    if (t->sr_state == crm_srs_wait && state != crm_krs_sec_act) queue_for_server(t);
+    if ((state == crm_krs_pri_lone || state == crm_krs_sec_act) &&
+        std::find(resend.begin(), resend.end(), b) == resend.end())
+      resend.push_back(b);
+  }
+  for (crm_be_tx_block* b : resend)
+    if (blocks_.find(b->tb_txdx.tx_id) == b) send_tx_state(b);
+  if (state == crm_krs_sec_act) q_tkbs_for_sr_in_csn_order(k);
   schedule(k);
   for (const crm_qbx_tid_t& tid : touched) tidy(tid);
 }
@@ -379,7 +407,11 @@ void crm_backend::handle_read_rsp(crm_kr_block* k, qbx_status_t sts, const crm_r
               q.record_nr, want);
     return;
   }
-  if (!k->active_txs_rescheduled) k->active_txs_rescheduled = true;
+  if (!k->active_txs_rescheduled) {
+    // The first recovered message: the live work makes way for it.
+    k->active_txs_rescheduled = true;
+    reschedule_active_txs(k);
+  }
   rsc_prt_counter_t& c = crm_prt(k->kr_id);
   if (want == 1) ++c.crm_prt_starts_received;
   ++c.crm_prt_enqs_received;

@@ -966,30 +966,144 @@ TEST(CrmJournalRecords, RecordsThatDoNotHoldTogether) {
   }
 }
 
-TEST_F(CrmBackend, AServerThatGoesAwayAbortsWhatItHadNotVotedAndLeavesThePool) {
+// A server that goes away: its work is retried on the key range's other
+// servers, ahead of the work that already waited.
+TEST_F(CrmBackend, AServerThatGoesAwayHasItsWorkRetriedFirstOnAnother) {
   be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
   Enq(1, 1, "a", 1);  // to the first server
   Enq(1, 1, "b", 2);  // to the second
-  Vreq(1, 2);
+  Enq(1, 1, "c", 3);  // waits
+  Vreq(2, 1);
+  ASSERT_EQ(c.crm_prt_vreqs_outstanding, 1u);
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(c.crm_prt_txns_requeued, 1u);
+  EXPECT_EQ(c.crm_prt_vreqs_outstanding, 0u);
+  EXPECT_EQ(Block(1)->state, crm_bts_deq) << "retried, not aborted";
+  EXPECT_TRUE(port_.reports.empty());
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_EQ(k->get_sr_wait_q.size(), 2u);
+  EXPECT_EQ(k->get_sr_wait_q.front(), Block(1)->tkbs.front().get());
+  EXPECT_EQ(k->servers.size(), 1u);
+  // The second server, freed by its commit, takes the retried one first:
+  // all its messages again, then the prepare.
   crm_sr_request acc = Sr(2);
   acc.ipchdl = kSrvIpc + 1;
-  Enq(1, 1, "c", 3);  // waits
-  Vreq(2, 2);         // tx 2 has a part elsewhere: its vote waits for the router
+  Vreq(1, 2);
   be_.accept_from_server(acc);
-  ASSERT_EQ(Block(2)->state, crm_bts_vote);
+  std::vector<int32_t> types;
+  for (const AppMsg& a : port_.To(kSrvIpc + 1, kSrvCh))
+    if (a.tid == Tid(1)) types.push_back(a.msgtype);
+  EXPECT_EQ(types, (std::vector<int32_t>{0, 4}));
+  EXPECT_EQ(Block(3)->tkbs.front()->sr_state, crm_srs_wait);
+}
+
+// A server that dies after it was told of the commit, before its
+// acknowledgement: the next server gets the transaction again, its first
+// message marked uncertain, and the commit after its vote.
+TEST_F(CrmBackend, ACommitWhoseServerDiedRunsAgainAsUncertain) {
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  Enq(1, 1, "a", 1);
+  Enq(1, 1, "b", 2);  // on the second server, unvoted
+  Vreq(1, 1);
+  be_.accept_from_server(Sr(1));
+  ASSERT_EQ(ServerTypes(), (std::vector<int32_t>{0, 4, 7}));
   be_.remove_server(kSrvIpc, 0);
-  EXPECT_EQ(Block(1)->state, crm_bts_abort);
+  // The committed one goes first: the unvoted one leaves the second server.
+  auto types_of = [&](uint8_t tx) {
+    std::vector<int32_t> types;
+    for (const AppMsg& a : port_.To(kSrvIpc + 1, kSrvCh))
+      if (a.tid == Tid(tx)) types.push_back(a.msgtype);
+    return types;
+  };
+  EXPECT_EQ(types_of(2), (std::vector<int32_t>{0, 8}));
+  EXPECT_EQ(types_of(1), (std::vector<int32_t>{2, 4})) << "its first message marked uncertain, then the prepare";
+  crm_sr_request acc = Sr(1);
+  acc.ipchdl = kSrvIpc + 1;
+  be_.accept_from_server(acc);
+  EXPECT_EQ(types_of(1), (std::vector<int32_t>{2, 4, 7}));
+  EXPECT_EQ(types_of(2), (std::vector<int32_t>{0, 8, 0})) << "then the other one starts over";
+}
+
+// An unvoted transaction survives two dead servers; the third aborts it.
+TEST_F(CrmBackend, TheThirdServerToDieUnderATransactionAbortsIt) {
+  Enq(1, 1, "a", 1);
+  for (uint32_t n = 1; n <= 3; ++n) {
+    be_.add_server(kFac, kKr, kSrvIpc + n, kSrvCh, 80, 0);
+    be_.remove_server(kSrvIpc + n - 1, 0);
+    if (n < 3) {
+      ASSERT_EQ(Block(1)->state, crm_bts_deq) << n;
+      EXPECT_EQ(port_.To(kSrvIpc + n, kSrvCh).size(), 1u) << "the next server has it";
+    }
+  }
+  EXPECT_EQ(port_.reports, std::vector<qbx_status_t>{QBX_STS_SRVDIED});
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_SRVDIED);
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
-  be_.remove_server(kSrvIpc + 1, kSrvCh);
-  EXPECT_EQ(port_.reports, std::vector<qbx_status_t>{QBX_STS_SRVABOREC});
-  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 2))), kTr);
-  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 2))), kTr);
-  EXPECT_EQ(Block(2), nullptr);  // no acknowledgement needed from a server that is gone
-  // Nothing is given to a server that is gone; a new one takes the waiting transaction.
-  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh).size(), 1u);
-  be_.add_server(kFac, kKr, kSrvIpc + 2, kSrvCh, 80, 0);
-  ASSERT_EQ(port_.To(kSrvIpc + 2, kSrvCh).size(), 1u);
-  EXPECT_TRUE(port_.To(kSrvIpc + 2, kSrvCh)[0].tid == Tid(3));
+}
+
+// A voted transaction of the dead server runs again before the unvoted
+// work of the other servers, which is taken from them (DLKTXRES).
+TEST_F(CrmBackend, AVotedTransactionOfADeadServerGoesBeforeUnvotedWorkElsewhere) {
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 79, 0);
+  rsc_prt_counter_t& c = crm_prt(kKr);
+  c = rsc_prt_counter_t{};
+  Enq(1, 1, "a", 1);  // first server
+  Enq(1, 1, "b", 2);  // second server
+  Vreq(2, 1);         // another backend holds its second message: it votes and waits
+  be_.accept_from_server(Sr(1));
+  ASSERT_EQ(Block(1)->tkbs.front()->jnl_state, crm_tkj_voted);
+  be_.remove_server(kSrvIpc, 0);
+  EXPECT_EQ(c.crm_prt_txns_requeued, 2u);
+  EXPECT_EQ(c.crm_prt_dlktxres_aborts, 1u);
+  EXPECT_EQ(c.crm_prt_votes_outstanding, 0u);
+  const std::vector<AppMsg> second = port_.To(kSrvIpc + 1, kSrvCh);
+  ASSERT_GE(second.size(), 3u);
+  EXPECT_EQ(second[1].msgtype, 8);
+  EXPECT_TRUE(second[1].tid == Tid(2));
+  EXPECT_EQ(second[1].status(), QBX_STS_DLKTXRES);
+  EXPECT_TRUE(second[2].tid == Tid(1)) << "the voted one takes the freed server";
+  EXPECT_EQ(Block(2)->tkbs.front()->sr_state, crm_srs_wait);
+  EXPECT_EQ(be_.find_krb(kKr)->get_sr_wait_q.front(), Block(2)->tkbs.front().get());
+}
+
+// The last server of a key range goes: what never voted is replayed by its
+// router, or, in the backend call-out's key range, aborted (the call-out is
+// missing); what voted waits for the next server, which gets it as a
+// recovered transaction.
+TEST_F(CrmBackend, WithoutServersLeftUnvotedWorkIsReplayedAndVotedWorkWaits) {
+  constexpr uint32_t kCallOut = 0x04000005, kCoCh = 0x00010009;
+  Enq(1, 1, "a", 1);
+  Enq(1, 1, "b", 2);  // waits
+  Vreq(2, 1);
+  be_.accept_from_server(Sr(1));
+  be_.remove_server(kSrvIpc, kSrvCh);
+  ASSERT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u);
+  EXPECT_TRUE(port_.Of(crm_tr_rep_req_from_be)[0].hdr.txdx.tx_id == Tid(2));
+  EXPECT_EQ(Block(2), nullptr);
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_EQ(Block(1)->state, crm_bts_vote);
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  be_.add_server(kFac, kKr, kSrvIpc + 1, kSrvCh, 80, 0);
+  std::vector<int32_t> types;
+  for (const AppMsg& a : port_.To(kSrvIpc + 1, kSrvCh)) types.push_back(a.msgtype);
+  EXPECT_EQ(types, (std::vector<int32_t>{2, 4})) << "uncertain first message, then the prepare";
+  crm_sr_request acc = Sr(1);
+  acc.ipchdl = kSrvIpc + 1;
+  be_.accept_from_server(acc);
+  EXPECT_EQ(port_.To(kSrvIpc + 1, kSrvCh).back().msgtype, 7) << "the commit it already had";
+
+  port_.be_callout = true;
+  be_.add_server(kFac, kCallOut, kSrvIpc, kCoCh, 79, 0);
+  Enq(1, 1, "c", 3);
+  ASSERT_EQ(port_.To(kSrvIpc, kCoCh).size(), 1u);
+  be_.remove_server(kSrvIpc, kCoCh);
+  ASSERT_FALSE(port_.Of(crm_tr_vote_from_be).empty());
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).back().hdr.txdx.tx_id == Tid(3));
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().hdr.status, QBX_STS_REQCALLUN);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).back().vote.state, crm_tkj_abort);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), 1u) << "no replay for the call-out's part";
 }
 
 TEST_F(CrmBackend, MessagesWithoutAKeyRangeOrTransactionAreNotKept) {
@@ -1337,6 +1451,130 @@ TEST_F(CrmShadow, RescheduledLiveWorkWaitsForItsNumber) {
   EXPECT_TRUE(be_.find_krb(kKr)->get_sr_wait_q.empty());
   PriVote(1, 2);
   EXPECT_NE(ServerOf(1), 0u) << "its number brings it back";
+}
+
+// What a key range's change of state does to the transaction running on
+// its one server (with a reply given), to a second one waiting behind it,
+// and to the router.
+struct StateChange {
+  const char* name;
+  uint32_t from, to;
+  bool busy_rescheduled;    // the running one loses its server (told DLKTXRES)
+  size_t replies_sent;      // replies that reach the router at the change
+  bool votes_sent;          // the votes go to the router again
+  bool waiting_queued;      // the waiting one is in the server queue (or has a server)
+  size_t replays;           // replays asked of the router (each such transaction goes)
+};
+void PrintTo(const StateChange& c, std::ostream* os) { *os << c.name; }
+
+class KrStateChange : public CrmShadow, public ::testing::WithParamInterface<StateChange> {};
+
+TEST_P(KrStateChange, ServersAndWaitingTransactionsFollowTheNewState) {
+  const StateChange& c = GetParam();
+  be_.set_kr_state(kKr, kFac, c.from, nullptr);
+  Enq(1, 1, "m", 1);
+  if (c.from == crm_krs_sec_act) PriVote(1, 5);
+  ASSERT_EQ(ServerOf(1), kSrvCh);
+  crm_sr_request reply = Sr(1);
+  reply.data = {'r'};
+  be_.reply_from_server(reply);
+  Enq(1, 1, "m", 2);
+  ASSERT_EQ(ServerOf(2), 0u);
+  const size_t replies = port_.Of(crm_tr_enq_from_be).size(), votes = port_.Of(crm_tr_vote_from_be).size();
+  const size_t to_server = port_.To(kSrvIpc, kSrvCh).size();
+
+  be_.set_kr_state(kKr, kFac, c.to, nullptr);
+  EXPECT_EQ(be_.find_krb(kKr)->kr_state, c.to);
+  const std::vector<AppMsg> now = port_.To(kSrvIpc, kSrvCh);
+  const bool rejected = now.size() > to_server && now[to_server].msgtype == 8 &&
+                        now[to_server].tid == Tid(1) && now[to_server].status() == QBX_STS_DLKTXRES;
+  EXPECT_EQ(rejected, c.busy_rescheduled);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be).size() - replies, c.replies_sent);
+  EXPECT_EQ(port_.Of(crm_tr_vote_from_be).size() > votes, c.votes_sent);
+  EXPECT_EQ(port_.Of(crm_tr_rep_req_from_be).size(), c.replays);
+  if (c.replays) {
+    EXPECT_EQ(Block(1), nullptr);
+    EXPECT_EQ(Block(2), nullptr);
+    return;
+  }
+  ASSERT_NE(Block(2), nullptr);
+  EXPECT_EQ(Tkb(2)->in_wait_q || ServerOf(2) != 0, c.waiting_queued);
+  if (c.to == crm_krs_sec_act) {
+    // On a secondary the primary's number decides who runs first.
+    PriVote(2, 3);
+    EXPECT_EQ(ServerOf(2), kSrvCh);
+    EXPECT_EQ(ServerOf(1), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KrStateChange,
+    ::testing::Values(
+        StateChange{"ActiveToSecondary", crm_krs_active, crm_krs_sec_act, true, 0, true, false, 0},
+        StateChange{"SecondaryToPrimaryAlone", crm_krs_sec_act, crm_krs_pri_lone, false, 1, true, true, 0},
+        StateChange{"SecondaryToPrimary", crm_krs_sec_act, crm_krs_pri_act, false, 1, false, true, 0},
+        StateChange{"ActiveToPrimary", crm_krs_active, crm_krs_pri_act, false, 0, false, true, 0},
+        StateChange{"PrimaryToPrimaryAlone", crm_krs_pri_act, crm_krs_pri_lone, false, 0, true, true, 0},
+        StateChange{"ActiveToLocalRecoveryWithoutANode", crm_krs_active, crm_krs_lcl_rec, true, 0, false, false, 2}),
+    [](const ::testing::TestParamInfo<StateChange>& i) { return std::string(i.param.name); });
+
+// Servers of a key range in shadow recovery keep their transactions'
+// replies; the replies go to the router when the key range becomes primary.
+TEST_F(CrmShadow, ShadowRecoveryKeepsRepliesUntilTheKeyRangeIsPrimary) {
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, nullptr);
+  Enq(1, 1, "m", 1);
+  PriVote(1, 2);  // it waits: live work does not run during a recovery
+  EXPECT_EQ(ServerOf(1), 0u);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  ASSERT_EQ(ServerOf(1), kSrvCh);
+  crm_sr_request reply = Sr(1);
+  reply.data = {'r'};
+  be_.reply_from_server(reply);
+  EXPECT_TRUE(port_.Of(crm_tr_enq_from_be).empty());
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+  ASSERT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
+  // Once out of the queue its servers' replies are not sent twice.
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+  EXPECT_EQ(port_.Of(crm_tr_enq_from_be).size(), 1u);
+}
+
+// A transaction whose number and messages came during the shadow recovery
+// votes when the key range becomes secondary, and runs in number order.
+TEST_F(CrmShadow, BecomingSecondaryVotesWhatHasItsNumberAndItsMessages) {
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, nullptr);
+  Enq(1, 1, "m", 1);
+  Enq(1, 1, "m", 2);
+  Vreq(1, 1);
+  PriVote(2, 3);
+  PriVote(1, 4);
+  EXPECT_TRUE(port_.Of(crm_tr_vote_from_be).empty());
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  EXPECT_EQ(LastVote(1).state, crm_tkj_voted);
+  EXPECT_EQ(LastVote(1).commit_seq_nr, 4u);
+  EXPECT_EQ(LastVote(1).kr_state, crm_krs_sec_act);
+  EXPECT_EQ(Tkb(2)->jnl_state, crm_tkj_enq) << "no vote request yet";
+  EXPECT_EQ(ServerOf(2), kSrvCh) << "3 before 4";
+  EXPECT_EQ(ServerOf(1), 0u);
+}
+
+// Leaving the secondary role drops the guess; the guessed transaction takes
+// the new state, a voted one that is not the guess keeps its own.
+TEST_F(CrmShadow, LeavingTheSecondaryRoleDropsTheGuess) {
+  AddServers(2);
+  be_.set_kr_state(kKr, kFac, crm_krs_sec_act, nullptr);
+  for (uint8_t tx = 1; tx <= 3; ++tx) {
+    Enq(1, 1, "m", tx);
+    Vreq(1, tx);
+  }
+  PriVote(1, 3);
+  crm_kr_block* k = be_.find_krb(kKr);
+  ASSERT_EQ(k->next_sec_guess_tkb_ptr, Tkb(2));
+  be_.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);
+  EXPECT_EQ(k->next_sec_guess_tkb_ptr, nullptr);
+  EXPECT_EQ(Tkb(2)->kr_state, crm_krs_pri_lone);
+  EXPECT_EQ(Tkb(1)->kr_state, crm_krs_sec_act);
+  EXPECT_EQ(Tkb(3)->kr_state, crm_krs_pri_lone);
+  EXPECT_EQ(LastVote(2).kr_state, crm_krs_pri_lone) << "its votes went to the router again";
 }
 
 // One node that is frontend, router and backend: a client's transaction
@@ -2206,6 +2444,25 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   }
   Flush();
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+// SHOW PARTITION /BACKEND reads the key range's servers, transactions and
+// the count recovered from the node it recovers from.
+TEST(CrmKrView, ShowsTheKeyRangesServersTransactionsAndRecoveredCount) {
+  crm_backend& be = crm_the_backend();
+  constexpr uint32_t kViewKr = 0x01000077;
+  rsc_crm_kr_view_t v;
+  be.add_server(kFac, kViewKr, kSrvIpc, kSrvCh + 0x70, 77, 0, false);  // not yet opened: no work for it
+  crm_kr_block* k = be.find_krb(kViewKr);
+  ASSERT_NE(k, nullptr);
+  k->rec_be_txs = 3;
+  ASSERT_TRUE(crm_kr_view(kViewKr, &v));
+  EXPECT_EQ(v.rec_be_txs, 3u);
+  EXPECT_EQ(v.active_servers, 0u);
+  EXPECT_EQ(v.free_servers, 0u);
+  EXPECT_EQ(v.txns, 0u);
+  k->rec_be_txs = 0;
+  be.remove_server(kSrvIpc, kSrvCh + 0x70);
 }
 
 TEST_F(Recovery, TheEnginesAnswerRoutineFailsAQueryWhoseAnswerCannotBeRead) {
