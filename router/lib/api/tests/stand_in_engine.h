@@ -52,6 +52,14 @@ inline void ToApp(uint32_t ipchdl, uint32_t channel, int32_t msgtype, uint32_t t
   ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, ipchdl, 0);
 }
 
+// A block of 256 transaction ids from `base` (message type qbx_mt_tid).
+inline void ToAppTidBlock(uint32_t ipchdl, uint32_t base) {
+  const uint32_t mask = 0xFF;
+  std::string data(4, '\0');
+  memcpy(data.data(), &mask, 4);
+  ToApp(ipchdl, 0, 14, base, data);
+}
+
 // How long the engine holds each credit request before it grants it (0:
 // at once); set before Start.
 inline double& CreditDelaySeconds() {

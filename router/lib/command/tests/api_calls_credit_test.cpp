@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kMtUserEvent = 6, kMtOpened = 9, kMtTid = 14;
+constexpr int32_t kMtUserEvent = 6, kMtOpened = 9;
 constexpr uint32_t kWindow = 4242;
 constexpr double kCreditDelay = 1.0;
 
@@ -41,13 +41,9 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
     case API_EVT_APP2ACP_OPEN_CLIENT:
       stand_in::ToApp(ipchdl, channel, kMtOpened, 0, std::string(8, '\0'));
       return;
-    case API_EVT_APP2ACP_GET_TID: {
-      const uint32_t mask = 0xFF;
-      std::string data(4, '\0');
-      memcpy(data.data(), &mask, 4);
-      stand_in::ToApp(ipchdl, 0, kMtTid, 0x100, data);
+    case API_EVT_APP2ACP_GET_TID:
+      stand_in::ToAppTidBlock(ipchdl, 0x100);
       return;
-    }
     case API_EVT_APP2ACP_SEND_FIRST:
     case API_EVT_APP2ACP_SEND_STARTED:
     case API_EVT_APP2ACP_SEND_NEXT:
