@@ -357,6 +357,8 @@ qbx_status_t OnEngineMsg(int32_t, int32_t, void* msgptr, int32_t msglen) {
     if (m.msglen == 4 && fct_app_req_pending(m.fac_id, dir)) {
       fct_acp2app_rcv_credit(m.fac_id, dir);
       Add(&rsc_prc_cntr_t::qbx_mt_credit_dlvr);
+      // The command server makes the calls it holds for credit again.
+      if (g_chan.comserver) evt_gen(env_sbs_api, API_EVT_ACP2CSV_MSG, nullptr, 0);
     } else if (mc) {
       Add(mc->disc);
     }
@@ -964,7 +966,10 @@ uint32_t Low32(void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_
 // Waits, with the lock let go, until the facility's credit in `msg_dir`
 // lets a message of `len` bytes go from channel `ch`, which is charged.
 // *closed is set when the channel's close came meanwhile: nothing is sent
-// then. The other channels of the process go on meanwhile.
+// then. The other channels of the process go on meanwhile. The command
+// server never waits: it gets QBX_STS_TIMOUT once the credit is asked for,
+// holds the call, and makes it again when the credit has come (event
+// API_EVT_ACP2CSV_MSG).
 qbx_status_t WaitForCredit(uint32_t ch, uint32_t msg_dir, size_t len, bool* closed) {
   *closed = false;
   const uint16_t seq = g_chan.blocks[ch].seq_nr;
@@ -978,6 +983,7 @@ qbx_status_t WaitForCredit(uint32_t ch, uint32_t msg_dir, size_t len, bool* clos
     qbx_status_t sts = QBX_STS_OK;
     if (fct_app_may_send(blk.fac_id, ch, msg_dir, static_cast<uint32_t>(len), &sts)) return QBX_STS_OK;
     if (QBX_STATUS_FAILED(sts)) return sts;
+    if (g_chan.comserver) return QBX_STS_TIMOUT;
     sts = api__get_acp_status();
     if (QBX_STATUS_FAILED(sts)) return sts;
     if (!WaitForEngine(100)) return QBX_STS_INVCHANNEL;
@@ -1060,6 +1066,8 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
       hdr, blk.tid, flags, user, code == API_EVT_APP2ACP_SEND_NEXT ? 0 : Low32(blk.usrhdl), msgfmt, pmsg, msglen);
   bool closed = false;
   sts = WaitForCredit(channel, fct_fctl_fe_to_tr, body.size(), &closed);
+  // A send held for credit goes out later as the same message.
+  if (sts == QBX_STS_TIMOUT) --g_chan.blocks[channel].nr_messages;
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
   sts = SendToAcp(code, body.data(), body.size());
   if (QBX_STATUS_FAILED(sts)) return sts;
@@ -1255,7 +1263,10 @@ static qbx_status_t qbx_set_info_impl(uint32_t* pchannel, uint32_t flags, const 
 namespace {
 
 // The counters of one call: its failure, or its success and the bytes sent.
+// A call the command server holds for credit (QBX_STS_TIMOUT) counts when
+// it is made again.
 qbx_status_t Counted(qbx_status_t sts, Counter fail, Counter succ, Counter bytes = nullptr) {
+  if (sts == QBX_STS_TIMOUT && g_chan.comserver) return sts;
   if (QBX_STATUS_FAILED(sts)) {
     Add(fail);
   } else {

@@ -120,6 +120,26 @@ qbx_status_t ErrorMessageV(qbx_status_t code, va_list* ap) {
   return QBX_STS_OK;
 }
 
+std::string FormatArgs(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = Format(fmt, &ap, Placeholders(fmt));
+  va_end(ap);
+  return text;
+}
+
+// TOOSMALL or TOOBIG naming a bound of any integer type, written in full
+// by its own type (the message's number field holds only 32 bits).
+template <typename T>
+void ReportBound(qbx_status_t code, const char* name, T bound) {
+  std::string fmt = err_get_message_text(code, nullptr);
+  const size_t at = fmt.find("%d");
+  if (at != std::string::npos) fmt.replace(at, 2, std::to_string(bound));
+  if (!was_there_an_error()) set_error_code(code);
+  cif_write(FormatArgs(fmt.c_str(), name).c_str());
+  write_new_line();
+}
+
 // A 64-bit value of an entity (or of `number_str`): hexadecimal after
 // "0x", else decimal; reported and bounded like cifcli_integer.
 template <typename T>
@@ -144,21 +164,21 @@ T Quadword(const char* entity, T minimum, T maximum, T c_default, const char* nu
     }
     if (errno == ERANGE) {
       if (std::is_signed_v<T> && v < 0) {
-        cif_error_message(QBX_STS_TOOSMALL, name, static_cast<int>(minimum), -1);
+        ReportBound(QBX_STS_TOOSMALL, name, minimum);
         return minimum;
       }
-      cif_error_message(QBX_STS_TOOBIG, name, static_cast<int>(maximum), -1);
+      ReportBound(QBX_STS_TOOBIG, name, maximum);
       return maximum;
     }
     result = v;
   }
   if (was_there_an_error()) return result;
   if (result < minimum) {
-    cif_error_message(QBX_STS_TOOSMALL, name, static_cast<int>(minimum), -1);
+    ReportBound(QBX_STS_TOOSMALL, name, minimum);
     return minimum;
   }
   if (result > maximum) {
-    cif_error_message(QBX_STS_TOOBIG, name, static_cast<int>(maximum), -1);
+    ReportBound(QBX_STS_TOOBIG, name, maximum);
     return maximum;
   }
   return result;

@@ -36,7 +36,7 @@ uint32_t qbx_abort_txw(uint8_t* efn, uint16_t ch, uint32_t flags, ios_txsb_t* tx
 
 namespace {
 
-constexpr int32_t kMtReply = 3, kMtAccepted = 7, kMtRejected = 8, kMtOpened = 9, kMtTid = 14;
+constexpr int32_t kMtReply = 3, kMtAccepted = 7, kMtRejected = 8, kMtOpened = 9;
 
 uint32_t Last(const crm_qbx_tid_t& t) {
   uint32_t v;
@@ -63,13 +63,9 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
     case API_EVT_APP2ACP_OPEN_CLIENT:
       stand_in::ToApp(ipchdl, channel, kMtOpened, 0, StatusData(QBX_STS_OK, 0));
       return;
-    case API_EVT_APP2ACP_GET_TID: {
-      const uint32_t mask = 0xFF;
-      std::string data(4, '\0');
-      memcpy(data.data(), &mask, 4);
-      stand_in::ToApp(ipchdl, 0, kMtTid, 0x100, data);
+    case API_EVT_APP2ACP_GET_TID:
+      stand_in::ToAppTidBlock(ipchdl, 0x100);
       return;
-    }
     case API_EVT_APP2ACP_SEND_FIRST:
     case API_EVT_APP2ACP_SEND_STARTED:
     case API_EVT_APP2ACP_SEND_NEXT:

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,9 +52,32 @@ inline void ToApp(uint32_t ipchdl, uint32_t channel, int32_t msgtype, uint32_t t
   ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, ipchdl, 0);
 }
 
-// Every credit request is granted at once.
-inline qbx_status_t OnCredit(int32_t, int32_t, void* msg, int32_t len) {
-  if (len != 24) return QBX_STS_OK;
+// A block of 256 transaction ids from `base` (message type qbx_mt_tid).
+inline void ToAppTidBlock(uint32_t ipchdl, uint32_t base) {
+  const uint32_t mask = 0xFF;
+  std::string data(4, '\0');
+  memcpy(data.data(), &mask, 4);
+  ToApp(ipchdl, 0, 14, base, data);
+}
+
+// How long the engine holds each credit request before it grants it (0:
+// at once); set before Start.
+inline double& CreditDelaySeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
+struct HeldCredit {
+  std::chrono::steady_clock::time_point due;
+  std::vector<uint8_t> request;
+};
+
+inline std::vector<HeldCredit>& HeldCredits() {
+  static std::vector<HeldCredit> held;
+  return held;
+}
+
+inline void GrantCredit(const uint8_t* msg) {
   uint32_t hdr[6];
   memcpy(hdr, msg, sizeof hdr);
   std::vector<uint8_t> m(64, 0);
@@ -61,7 +85,33 @@ inline qbx_status_t OnCredit(int32_t, int32_t, void* msg, int32_t len) {
   memcpy(m.data(), words, sizeof words);
   memcpy(m.data() + 60, &hdr[5], 4);
   ipc_send(env_sbs_api, API_EVT_ACP2APP_MSG, m.data(), static_cast<uint32_t>(m.size()), 0, hdr[1], 0);
+}
+
+// Every credit request is granted, at once or after the delay.
+inline qbx_status_t OnCredit(int32_t, int32_t, void* msg, int32_t len) {
+  if (len != 24) return QBX_STS_OK;
+  const auto* p = static_cast<const uint8_t*>(msg);
+  if (CreditDelaySeconds() <= 0) {
+    GrantCredit(p);
+    return QBX_STS_OK;
+  }
+  const auto delay = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(CreditDelaySeconds()));
+  HeldCredits().push_back({std::chrono::steady_clock::now() + delay, std::vector<uint8_t>(p, p + len)});
   return QBX_STS_OK;
+}
+
+// Grants the held credit requests whose time has come.
+inline void GrantDueCredits() {
+  auto& held = HeldCredits();
+  for (auto it = held.begin(); it != held.end();) {
+    if (it->due > std::chrono::steady_clock::now()) {
+      ++it;
+      continue;
+    }
+    GrantCredit(it->request.data());
+    it = held.erase(it);
+  }
 }
 
 inline int Engine(Answer answer, const std::vector<uint32_t>& codes) {
@@ -83,6 +133,7 @@ inline int Engine(Answer answer, const std::vector<uint32_t>& codes) {
   size_t answered = 0;
   router_test::Pump([&] {
     for (; answered < Requests().size(); ++answered) answer(Requests()[answered].first, Requests()[answered].second);
+    GrantDueCredits();
     return getppid() == 1;
   }, 120);
   return 0;

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int32_t kMtMsg1 = 0, kMtReply = 3, kMtPrepare = 4, kMtUserEvent = 6, kMtAccepted = 7, kMtRejected = 8,
-                  kMtOpened = 9, kMtTid = 14;
+                  kMtOpened = 9;
 constexpr uint32_t kTidBase = 0x100, kServerTid = 500;
 
 // --- The stand-in engine -----------------------------------------------------
@@ -55,13 +55,9 @@ void Answer(int32_t code, const std::vector<uint8_t>& b) {
       ToApp(ipchdl, channel, kMtOpened, 0, std::string(8, '\0'));
       if (code == API_EVT_APP2ACP_OPEN_SERVER) ToApp(ipchdl, channel, kMtMsg1, kServerTid, "ping");
       return;
-    case API_EVT_APP2ACP_GET_TID: {
-      const uint32_t mask = 0xFF;
-      std::string data(4, '\0');
-      memcpy(data.data(), &mask, 4);
-      ToApp(ipchdl, 0, kMtTid, kTidBase, data);
+    case API_EVT_APP2ACP_GET_TID:
+      stand_in::ToAppTidBlock(ipchdl, kTidBase);
       return;
-    }
     case API_EVT_APP2ACP_SEND_FIRST:
     case API_EVT_APP2ACP_SEND_STARTED:
     case API_EVT_APP2ACP_SEND_NEXT:
