@@ -464,7 +464,8 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
   // The routing core heard the recovery done: BE2 serves BE1's range,
   // recovered from BE1 with one transaction, and the router shows it so.
   std::string parts;
-  EXPECT_TRUE(WaitUntil([&] { return (parts = Partitions()).find("\n0|rsc_ps_active|BE1|1|") != std::string::npos; }, 60))
+  EXPECT_TRUE(
+      WaitUntil([&] { return (parts = Partitions()).find("\n0|rsc_ps_active|BE1|1|") != std::string::npos; }, 60))
       << parts;
   EXPECT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
                               {{"", "Low Bound", "0"}, {"", "Backends", "BE2"}, {"", "States", "active"},
