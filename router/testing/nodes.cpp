@@ -159,16 +159,33 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
   return pid;
 }
 
-void TestNodes::JournalDisk(char node) const {
+void TestNodes::SetJournalDisks(char node, const std::string& disks) const {
   const std::filesystem::path home = dir_ / (std::string("node_") + node);
-  std::filesystem::create_directories(home / "disk");
+  std::filesystem::create_directories(home);
   const char* old = std::getenv("WINDIR");
   const std::string saved = old ? old : "";
   setenv("WINDIR", home.c_str(), 1);
   platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL_DISKS",
-                                  "", (home / "disk").string() + "/");
+                                  "", disks);
   if (old) setenv("WINDIR", saved.c_str(), 1);
   else unsetenv("WINDIR");
+}
+
+void TestNodes::JournalDisk(char node) const {
+  if (cluster_.find(node) != std::string::npos) {
+    SetJournalDisks(node, (dir_ / "cluster_disk").string() + "/");
+    return;
+  }
+  const std::filesystem::path disk = dir_ / (std::string("node_") + node) / "disk";
+  std::filesystem::create_directories(disk);
+  SetJournalDisks(node, disk.string() + "/");
+}
+
+std::string TestNodes::Cluster(const std::vector<char>& members) {
+  std::filesystem::create_directories(dir_ / "cluster_disk");
+  cluster_.assign(members.begin(), members.end());
+  for (char n : members) JournalDisk(n);
+  return (dir_ / "cluster_disk").string() + "/";
 }
 
 std::vector<std::string> TestNodes::RunPrefix(char node) const {

@@ -61,19 +61,30 @@ class TestNodes {
   // The address, or empty when it could not be set up.
   std::string SecondAddress(char node, const std::string& name);
   // Names a folder of the node ("disk" in its home) as its journal disk,
-  // in the node's own registry, for a later CREATE JOURNAL.
+  // in the node's own registry, for a later CREATE JOURNAL; a member of a
+  // cluster gets the cluster's disk instead.
   void JournalDisk(char node) const;
+  // Makes the nodes members of one cluster as far as their journals go:
+  // one folder ("cluster_disk" in the nodes' folder) is the journal disk of
+  // each (named at once and by every later JournalDisk), as a cluster's
+  // shared disks are seen by all its members, so that a journal made there
+  // by one member is found by the others. The folder, ending in a slash.
+  std::string Cluster(const std::vector<char>& members);
   // The processes of a node that run `qbx become <role>`.
   std::vector<pid_t> RoleProcesses(char node, const std::string& role) const;
 
  private:
   void Make(const std::vector<std::string>& hosts);
+  // Writes a node's list of journal disks into its registry.
+  void SetJournalDisks(char node, const std::string& disks) const;
   std::vector<std::string> ns_, addrs_, hosts_;
   // Further "address name" lines of every node's hosts file.
   std::vector<std::string> extra_hosts_;
   std::string switch_, unavailable_;
   std::filesystem::path dir_;
   std::vector<pid_t> pids_;
+  // The members of the cluster, if any.
+  std::string cluster_;
 };
 
 // The qbx_nodes.sh script and the built programs' folder.

@@ -237,6 +237,16 @@ bool ConfiguredBackend(ncf_fdb_t* f, const knl_net_full_id_t& id) {
   return m && (m->fac_be & ROL_CFG);
 }
 
+// A journal node that a partner names is one of the facility's backends.
+// Only routers have the facility's backends configured; a node that is no
+// router of it knows just its routers, and takes the word of one of them.
+bool NamedBackend(ncf_fdb_t* f, const knl_net_full_id_t& id, ncf_ndb_t* sender) {
+  if (ConfiguredBackend(f, id)) return true;
+  if (!f || IsZero(id) || WeAreA(f, kRtr) || !sender || sender == NCF_NDB_SELF) return false;
+  ncf_fac_t* m = ncf_find_facb(sender, f);
+  return m && (m->fac_tr & ROL_CFG);
+}
+
 bool HeldHere(const Jab& j) { return NCF_NDB_SELF && j.ndb_seq == NCF_NDB_SELF->ndb_sequence; }
 
 // --- Sending -----------------------------------------------------------------
@@ -330,7 +340,7 @@ void ReportJnlOpen(const knl_net_full_id_t& opener, const knl_net_full_id_t& jnl
   if (SameId(opener, jnl))
     if (Jlb* l = FindJlb(jnl, false)) l->prv_open_failed = false;
   if (IsOwn(opener) && hops != 0) return;  // the echo of the own report
-  if (neighbour != NCF_NDB_SELF && !ConfiguredBackend(f, jnl)) {
+  if (neighbour != NCF_NDB_SELF && !NamedBackend(f, jnl, neighbour)) {
     ERR_TRACE(kSbs, "jam_report_jnl_open?%s is no backend of %s, report dropped", NameOf(jnl).c_str(), FacName(f));
     return;
   }
@@ -717,8 +727,8 @@ void UserQueryReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, const uint
   jam_respond(rsp_id, nullptr, 0, 0);
 }
 
-void SbyOpenReqReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, ncf_fdb_t* f) {
-  if (!ConfiguredBackend(f, v.jnl_node_id)) {
+void SbyOpenReqReceived(qrm_rsp_id_t* rsp_id, const jam_msg_view_t& v, ncf_ndb_t* sender, ncf_fdb_t* f) {
+  if (!NamedBackend(f, v.jnl_node_id, sender)) {
     const uint32_t net = knl_htonl(static_cast<uint32_t>(JAM_STS_JOUNOTAVA));
     jam_respond(rsp_id, &net, sizeof net, 0);
     return;
@@ -965,7 +975,7 @@ qbx_status_t jam_qrm_query_handler(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len
       if (fdb) ReportJnlClose(v.jnl_node_id, fdb, ndb, v.suppress_brd);
       break;
     case QMC_SBY_OPEN_REQ:
-      SbyOpenReqReceived(rsp_id, v, fdb);
+      SbyOpenReqReceived(rsp_id, v, ndb, fdb);
       break;
   }
   return QBX_STS_OK;

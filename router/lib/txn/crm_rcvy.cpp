@@ -339,6 +339,11 @@ void crm_backend::process_next_tx(crm_kr_block* k, const crm_rec_rsp_view_t& v) 
       if (b->state == crm_bts_deq || b->state == crm_bts_vote) {
         crmbe_set_betb_state(b, crm_bts_vote);
         check_vote_complete(b);
+      } else {
+        // Decided here before this part was recovered (this backend had a
+        // part of its own): the recovered part takes the outcome, which
+        // nobody will send again.
+        set_jnl_state(t, b->state == crm_bts_commit ? crm_tkj_commit : crm_tkj_abort);
       }
     } else {
       commit_tx(b);

@@ -554,23 +554,42 @@ TEST_F(Jam, MessagesAreCheckedAgainstTheirLength) {
   EXPECT_EQ(jam_get_jnl_ndbptr(f_, &Id("TR1")), nullptr);
 }
 
-// A peer naming a node that is no backend of the facility gets nothing kept.
+// A peer naming a node that is no backend of the facility gets nothing
+// kept. Only routers have the facility's backends configured: a backend
+// knows its routers alone, and takes a router's word for the others.
 TEST_F(Jam, ReportsAndRequestsForNodesThatAreNoBackendAreDropped) {
   Facility(4, {{"TR1", 2}, {"BE2", 4}});
   knl_net_full_id_t stranger = IdNamed("10.1.9.9", "STRANGER");
+  // Named by a node that is no router of the facility.
   for (const knl_net_full_id_t& id : {Id("TR1"), stranger}) {
-    Deliver(UpMsg(QMC_JNL_UP, id, id, 1), "TR1");
+    Deliver(UpMsg(QMC_JNL_UP, id, id, 1), "BE2");
     EXPECT_EQ(jam_get_jnl_ndbptr(f_, &id), nullptr);
-    Deliver(SbyMsg(id, true), "TR1", 81);
+    Deliver(SbyMsg(id, true), "BE2", 81);
     ASSERT_FALSE(g_answers.empty());
     EXPECT_EQ(g_answers.back().status(), JAM_STS_JOUNOTAVA);
   }
   Run();
   EXPECT_TRUE(g_events.empty());
   EXPECT_TRUE(g_sent.empty());
-  // A backend's report is taken.
+  // A backend's report is taken, also for a backend that a router names
+  // and this backend does not know.
   Deliver(UpMsg(QMC_JNL_UP, Id("BE2"), Id("BE2"), 1), "TR1");
   EXPECT_EQ(jam_get_jnl_ndbptr(f_, &Id("BE2")), N("TR1"));
+  Deliver(UpMsg(QMC_JNL_UP, stranger, stranger, 1), "TR1");
+  EXPECT_EQ(jam_get_jnl_ndbptr(f_, &stranger), N("TR1"));
+}
+
+// A router takes no node for a backend that it does not have configured as
+// one, whoever names it.
+TEST_F(Jam, ARouterTakesOnlyItsConfiguredBackends) {
+  Facility(2, {{"TR2", 2}, {"BE2", 4}});
+  knl_net_full_id_t stranger = IdNamed("10.1.9.9", "STRANGER");
+  for (const char* from : {"TR2", "BE2"}) {
+    Deliver(UpMsg(QMC_JNL_UP, stranger, stranger, 1), from);
+    EXPECT_EQ(jam_get_jnl_ndbptr(f_, &stranger), nullptr) << from;
+  }
+  Deliver(UpMsg(QMC_JNL_UP, Id("BE2"), Id("BE2"), 1), "TR2");
+  EXPECT_EQ(jam_get_jnl_ndbptr(f_, &Id("BE2")), N("TR2"));
 }
 
 // --- Standby opens --------------------------------------------------------------------------------

@@ -51,12 +51,15 @@ class CrashNodes : public ::testing::Test {
   virtual std::string FacilityCommands() const { return kFacility; }
   virtual char JournalNode() const { return 'c'; }
   virtual std::vector<char> Backends() const { return {'c', 'd'}; }
+  // What the nodes are given before their engines start.
+  virtual void Arrange() {}
 
   void SetUp() override {
     nodes_ = std::make_unique<TestNodes>(Hosts());
     if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
+    Arrange();
     // BE1 keeps a journal on a disk of its own.
     const char jn = JournalNode();
     nodes_->RunToEnd(jn, {"true"});
@@ -386,6 +389,92 @@ TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
                         60))
       << dump;
   for (pid_t p : {be, client}) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+}
+
+// BE1 and BE2 are members of one cluster: BE1's journal lies on the disk
+// they share. BE2 runs, beside its own server, a standby server for BE1's
+// key range, working on the same data (BE1's ledger). BE1's engine is
+// killed after its vote, before the commit: the router hands BE1's range to
+// BE2, whose engine opens BE1's journal from the shared disk when the
+// router's scan asks it to, and recovers the transaction from there: its
+// standby server is offered it uncertain and then hears its outcome (the
+// router decided it meanwhile); the routing core hears the recovery done
+// and BE2 serves the range.
+class StandbyRecovery : public CrashNodes {
+ protected:
+  void Arrange() override { nodes_->Cluster({'c', 'd'}); }
+  // BE2's partitions: low bound, state, node recovered from, transactions
+  // recovered from another node's journal; one line each.
+  std::string Partitions() {
+    return "\n" + nodes_->RunToEnd('d', {netcfg_testing::Bin("txn_info_probe"), "bpt", "", "",
+                                  "ppb_krd.krd_low_bound,ppb_pst.prt_ps,last_lcl_rec_be,crm_lcl_rvy_txns_recovered"});
+  }
+};
+
+TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJournalOnce) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // BE1's journal is on the shared disk, where BE2 sees it too.
+  const fs::path shared = nodes_->dir() / "cluster_disk";
+  ASSERT_TRUE(fs::exists(shared / "qbxjnl" / "SYSTEM" / "BE1.J00")) << engines_->LogText('c');
+
+  std::ofstream(Hold('d')) << "";  // BE2's own server keeps its vote back
+  const pid_t be1 = Server('c', "0", "499");
+  const pid_t be2 = Server('d', "500", "999");
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  const pid_t standby =
+      nodes_->Start('d', {CRASH_SERVER, "CRASH", "0", "499", Ledger('c'), (nodes_->dir() / "hold_standby").string()});
+  servers_.push_back(standby);
+  ASSERT_TRUE(nodes_->WaitFor(standby, "SERVING", 60)) << nodes_->Output(standby);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
+                              {{"", "Low Bound", "0"}, {"", "Backends", "BE1,BE2"}, {"", "States", "active,standby"}},
+                              60));
+
+  const pid_t client = nodes_->Start('a', {CRASH_CLIENT, "CRASH", "10", "600"});
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1) << nodes_->Output(client);
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  std::string dump;
+  ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
+      << dump;
+  ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
+
+  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses('c', "acp").empty(); }, 10));
+  ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
+
+  // BE2's own server votes; the router decides without BE1.
+  fs::remove(Hold('d'));
+  ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
+  // BE2 opens BE1's journal and recovers the transaction: the standby
+  // server is offered it, marked uncertain, and hears its outcome.
+  ASSERT_TRUE(nodes_->WaitFor(standby, "UNCERTAIN " + tid, 240))
+      << nodes_->Output(standby) << engines_->LogText('d') << engines_->LogText('b');
+  ASSERT_TRUE(nodes_->WaitFor(standby, "APPLIED " + tid, 120)) << nodes_->Output(standby) << engines_->LogText('d');
+  ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED " + tid, 120)) << nodes_->Output(client);
+
+  // Each range's data holds it once: BE1's server never applied it.
+  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u);
+  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u);
+  EXPECT_EQ(Count(nodes_->Output(be1), "APPLIED"), 0u) << nodes_->Output(be1);
+  EXPECT_EQ(Count(nodes_->Output(standby), "APPLIED"), 1u) << nodes_->Output(standby);
+  EXPECT_EQ(nodes_->Output(standby).find("REJECTED"), std::string::npos) << nodes_->Output(standby);
+
+  // The routing core heard the recovery done: BE2 serves BE1's range,
+  // recovered from BE1 with one transaction, and the router shows it so.
+  std::string parts;
+  EXPECT_TRUE(
+      WaitUntil([&] { return (parts = Partitions()).find("\n0|rsc_ps_active|BE1|1|") != std::string::npos; }, 60))
+      << parts;
+  EXPECT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
+                              {{"", "Low Bound", "0"}, {"", "Backends", "BE2"}, {"", "States", "active"},
+                               {"", "Primary Main", "BE2"}},
+                              60));
+  for (pid_t p : {be2, standby, client})
+    EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
 }
 
 }  // namespace
