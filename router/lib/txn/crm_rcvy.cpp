@@ -18,7 +18,6 @@ namespace {
 constexpr int kSbs = env_sbs_crm;
 // At most this many recovered transactions wait for a server at a time.
 constexpr size_t kMaxRecWaiting = 9;
-constexpr uint32_t kNoFirstEnq = 0xFFFFFFFFu;
 
 bool IsZero(const knl_net_full_id_t& id) {
   static const knl_net_full_id_t kZero{};

@@ -487,7 +487,9 @@ TEST_F(Jam, ARouterForwardsAQueryTowardsTheHolderAndRelaysTheAnswer) {
     Deliver(q, "BE2", 42);
     Answer(0, c.sts, "", "BE1");
     ASSERT_EQ(g_answers.size(), c.answers);
-    if (c.answers) EXPECT_TRUE(g_answers[0].msg.empty());
+    if (c.answers) {
+      EXPECT_TRUE(g_answers[0].msg.empty());
+    }
   }
   // No holder known, or an undeclared user: an empty answer at once.
   g_sent.clear();

@@ -246,8 +246,11 @@ TEST_F(RoutingNodes, EachRoleCountsItsRoutingInTheFacilityAndShowsTheServersAndT
 
   // Both servers stop: the example client's transaction waits at the one
   // that got its message, which has been asked to prepare.
-  for (pid_t p : probes_)
-    if (p != waiting) ASSERT_EQ(kill(-p, SIGSTOP), 0);
+  for (pid_t p : probes_) {
+    if (p != waiting) {
+      ASSERT_EQ(kill(-p, SIGSTOP), 0);
+    }
+  }
   const pid_t client = nodes_->Start('a', {EXAMPLE_CLIENT, "F5", "42", "held"});
   probes_.push_back(client);
   EXPECT_TRUE(e.Shows('d', "SHOW PARTITION /BACKEND /FULL",
@@ -260,8 +263,11 @@ TEST_F(RoutingNodes, EachRoleCountsItsRoutingInTheFacilityAndShowsTheServersAndT
   EXPECT_TRUE(routers_reach("fdb_cn_rsc_gettxdst_success", 1));
   EXPECT_TRUE(routers_reach("fdb_cn_rsc_gettxdst_key_failure", 0));
 
-  for (pid_t p : probes_)
-    if (p != waiting && p != client) ASSERT_EQ(kill(-p, SIGCONT), 0);
+  for (pid_t p : probes_) {
+    if (p != waiting && p != client) {
+      ASSERT_EQ(kill(-p, SIGCONT), 0);
+    }
+  }
   EXPECT_TRUE(nodes_->WaitFor(client, "accepted\n", 60)) << Out(client);
   // Decided and forgotten: nothing outstanding, both servers free.
   EXPECT_TRUE(e.Shows('d', "SHOW PARTITION /BACKEND /FULL",
