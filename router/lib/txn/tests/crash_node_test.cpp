@@ -97,6 +97,13 @@ class CrashNodes : public ::testing::Test {
   }
   std::string Ledger(char node) const { return (nodes_->dir() / (std::string("ledger_") + node)).string(); }
   std::string Hold(char node) const { return (nodes_->dir() / (std::string("hold_") + node)).string(); }
+  // How often the node's ledger holds `tid`, once it holds it at all or a
+  // minute has passed: a server writes its ledger when it hears the outcome,
+  // which may reach it after the client has heard it.
+  size_t LedgerCount(char node, const std::string& tid) const {
+    WaitUntil([&] { return Count(ReadFile(Ledger(node)), tid) > 0; }, 60);
+    return Count(ReadFile(Ledger(node)), tid);
+  }
   ::testing::AssertionResult Serving(char node, pid_t server) {
     if (!nodes_->WaitFor(server, "SERVING", 60))
       return ::testing::AssertionFailure() << nodes_->Output(server);
@@ -168,8 +175,8 @@ TEST_P(CrashNodesAt, TheTransactionIsAppliedOnceByEachServer) {
   ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED", 120)) << nodes_->Output(client);
 
   // Each server applied it once; BE1's journal never holds it in doubt again.
-  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u);
-  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u);
+  EXPECT_EQ(LedgerCount('c', tid), 1u);
+  EXPECT_EQ(LedgerCount('d', tid), 1u);
   EXPECT_EQ(TidAfter(nodes_->Output(client), "ACCEPTED"), tid);
   dump = Dump('c');
   EXPECT_EQ(dump.find("final tx state  =  VOTED"), std::string::npos) << dump;
@@ -331,8 +338,8 @@ TEST_P(CutJournal, NoTransactionIsLostOrAppliedTwice) {
     ASSERT_EQ(tids.back().size(), 56u);
   }
   for (const std::string& tid : tids) {
-    EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u) << tid;
-    EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u) << tid;
+    EXPECT_EQ(LedgerCount('c', tid), 1u) << tid;
+    EXPECT_EQ(LedgerCount('d', tid), 1u) << tid;
   }
   EXPECT_EQ(nodes_->Output(be1).find("REJECTED"), std::string::npos) << nodes_->Output(be1);
   EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("total records processed   =  0") != std::string::npos; },
@@ -457,8 +464,8 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
   ASSERT_TRUE(nodes_->WaitFor(client, "ACCEPTED " + tid, 120)) << nodes_->Output(client);
 
   // Each range's data holds it once: BE1's server never applied it.
-  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u);
-  EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u);
+  EXPECT_EQ(LedgerCount('c', tid), 1u);
+  EXPECT_EQ(LedgerCount('d', tid), 1u);
   EXPECT_EQ(Count(nodes_->Output(be1), "APPLIED"), 0u) << nodes_->Output(be1);
   EXPECT_EQ(Count(nodes_->Output(standby), "APPLIED"), 1u) << nodes_->Output(standby);
   EXPECT_EQ(nodes_->Output(standby).find("REJECTED"), std::string::npos) << nodes_->Output(standby);
