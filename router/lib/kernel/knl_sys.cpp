@@ -225,6 +225,7 @@ bool ClusterProductActive() {
 
 void BuildClusterNamespace() {
   bool from_registry = false;
+  members_read = false;
   if (ClusterProductActive()) {
     char journal[169];
     size_t n = knl_w32_get_qbx_registry_entry("Journal", journal, 168);
@@ -236,13 +237,15 @@ void BuildClusterNamespace() {
       env_prm_get_group(group, sizeof group);
       space += std::string("C") + group + "_";
       std::snprintf(szClusterNamespaceId, sizeof szClusterNamespaceId, "%s", space.c_str());
-      env_node_counters.knlsys_cluster_type = 5;
       from_registry = true;
     } else if (err_global_trace_id) {
       err_write_operator_log(QBX_STS_PARREQ, 1, reinterpret_cast<intptr_t>("Journal"), -1);
     }
   }
   if (!from_registry) ClusterBesideNodeLocks();
+  // The node counters outlive engines: a node no longer in a cluster is
+  // told so.
+  env_node_counters.knlsys_cluster_type = from_registry ? 5 : 0;
   iClusterNamespaceIdLen = static_cast<int>(std::strlen(szClusterNamespaceId));
   ERR_TRACE(env_sbs_knl, "SYS:knl__get_cluster_namespace_id?%s", szClusterNamespaceId);
   knl_get_my_cluster_id(env_node_counters.knlsys_cluster_id, sizeof env_node_counters.knlsys_cluster_id);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/registry/registry.h"
@@ -15,6 +16,8 @@ namespace reg = platform::registry;
 namespace {
 
 const char kQbxRoot[] = "SOFTWARE\\Tarventcorp\\QBX\\";
+// The state a service manager reports for a running service.
+constexpr reg::DWORD kServiceRunning = 4;
 
 std::string ErrorText(long code) {
   char buf[256];
@@ -31,11 +34,28 @@ size_t WithoutTrailingNuls(const char* data, size_t length) {
 
 extern "C" {
 
-// There is no service control manager here: no service is running.
+// There is no service control manager here. A service is installed when its
+// key under SYSTEM\CurrentControlSet\Services exists, as the manager keeps
+// its services; whatever runs it (the cluster product on a cluster member)
+// keeps its state there in the DWORD "CurrentState" (4: running) and its
+// type in "Type". A service without a state is not running.
 int knl_w32_is_service_started(const char* pszServiceName) {
-  ERR_TRACE(env_sbs_knl, "W32:knl_w32_is_service_started(%s) %s Type %u", pszServiceName ? pszServiceName : "", "NO",
-            0u);
-  return 0;
+  const char* name = pszServiceName ? pszServiceName : "";
+  const std::string path = std::string("SYSTEM\\CurrentControlSet\\Services\\") + name;
+  if (!*name || !reg::KeyExists(reg::HKEY_LOCAL_MACHINE, path)) {
+    ERR_TRACE(env_sbs_knl, "W32:knl_w32_is_service_started?%s, OpenService(%s)",
+              ErrorText(reg::ERROR_FILE_NOT_FOUND).c_str(), name);
+    return 0;
+  }
+  const std::optional<reg::DWORD> state = reg::ReadDword(reg::HKEY_LOCAL_MACHINE, path, "CurrentState");
+  if (!state) {
+    ERR_TRACE(env_sbs_knl, "W32:knl_w32_is_service_started?%s, ControlService(%s)", "service not active", name);
+    return 0;
+  }
+  const unsigned type = reg::ReadDword(reg::HKEY_LOCAL_MACHINE, path, "Type").value_or(0);
+  const bool running = *state == kServiceRunning;
+  ERR_TRACE(env_sbs_knl, "W32:knl_w32_is_service_started(%s) %s Type %u", name, running ? "YES" : "NO", type);
+  return running ? 1 : 0;
 }
 
 char* knl_w32_get_error_text(uint32_t dwError, char* pszBuffer, size_t cbBuffer) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,95 @@ TEST_F(Locks, NameSpacesAndNames) {
   EXPECT_EQ(knl_get_cluster_node_name(&ctx, member, sizeof member), 0);
   EXPECT_STREQ(member, "");
   EXPECT_EQ(ctx, 0u);
+}
+
+// Where the router engine puts its cluster locks: on the journal folder
+// that the registry names when the cluster product is installed and its
+// service runs, else beside the node locks.
+TEST_F(Locks, ClusterLocksLieInTheJournalFolderOnlyWhileTheClusterProductRuns) {
+  const std::string root = dir_.path().string() + "/";
+  const std::string shared = dir_.path().string() + "/shared";
+  const std::string product = "SOFTWARE\\Tarventcorp\\Quendral";
+  const std::string service = "SYSTEM\\CurrentControlSet\\Services\\Velquard";
+  const std::string members = "SYSTEM\\CurrentControlSet\\Services\\Vqrd\\Database\\Nodes";
+  struct Case {
+    const char* what;
+    bool product_key, service_start;
+    int service_state;  // -1: none
+    const char* journal;  // null: no entry
+    bool clustered;
+  };
+  const Case cases[] = {
+      {"nothing installed", false, false, -1, nullptr, false},
+      {"product and service running", true, true, 4, "shared", true},
+      {"journal folder ending in a slash", true, true, 4, "shared/", true},
+      {"service stopped", true, true, 1, "shared", false},
+      {"service not installed", true, false, 4, "shared", false},
+      {"no product key", false, true, 4, "shared", false},
+      {"no journal folder named", true, true, 4, nullptr, false},
+  };
+  std::filesystem::create_directories(shared);
+  char host[256];
+  knl_get_system_name(host, sizeof host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, product);
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, service);
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Vqrd");
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL");
+    if (c.product_key) {
+      ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, product, "Version", "1"), 0);
+    }
+    if (c.service_start) {
+      ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "Start", 2), 0);
+    }
+    if (c.service_state >= 0) {
+      ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "CurrentState", c.service_state), 0);
+    }
+    ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, service + "\\Parameters", "ClusterName", "PAIR"), 0);
+    for (const char* m : {"MEMBER1", "MEMBER2"}) {
+      reg::HKEY k = nullptr;
+      ASSERT_EQ(reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, (members + "\\" + m).c_str(), &k), 0);
+      reg::RegCloseKey(k);
+    }
+    if (c.journal) {
+      ASSERT_EQ(reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL", "",
+                                 dir_.path().string() + "/" + c.journal),
+                0);
+    }
+    cif_state = 3;
+    knl_sys_first_call();
+    cif_state = 0;
+
+    const std::string space = c.clustered ? shared + "/Cgrp_" : root + "Cgrp_";
+    EXPECT_EQ(std::string(knl_cluster_namespace()), space);
+    EXPECT_EQ(std::string(knl_node_namespace()), root + "Ngrp_");
+    EXPECT_EQ(env_node_counters.knlsys_cluster_type, c.clustered ? 5 : 0);
+    EXPECT_EQ(std::string(env_node_counters.knlsys_cluster_id),
+              c.clustered ? std::string("PAIR.tarventntcluster") : std::string(host) + ".standalone");
+    std::vector<std::string> names;
+    uint32_t ctx = 0;
+    char name[256];
+    while (knl_get_cluster_node_name(&ctx, name, sizeof name)) names.push_back(name);
+    const std::vector<std::string> expected =
+        c.clustered ? std::vector<std::string>{"MEMBER1", "MEMBER2"} : std::vector<std::string>{host};
+    EXPECT_EQ(names, expected);
+
+    // A journal lock of the cluster lies in that name space.
+    knl_lksb_t l;
+    knl_init_lock(&l, "qbx_jam_o_NODEB");
+    ASSERT_EQ(knl_get_cluster_lock(&l, 1, 0, 0, 0), QBX_STS_OK);
+    EXPECT_EQ(std::string(l.szfilename), space + "qbx_jam_o_NODEB.LCK");
+    EXPECT_TRUE(std::filesystem::exists(l.szfilename));
+    knl_free_node_lock(&l);
+  }
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, product);
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, service);
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Vqrd");
+  // Back to a node of its own for the other cases.
+  cif_state = 3;
+  knl_sys_first_call();
+  cif_state = 0;
 }
 
 TEST_F(Locks, SharedHoldersAgreeAndTheExclusiveOneWaits) {

@@ -90,6 +90,39 @@ TEST_F(Registry, ErrorTextsAndServices) {
   EXPECT_EQ(knl_w32_is_service_started("ClusterService"), 0);
 }
 
+// A service runs while its key holds the running state; a service that is
+// not installed, has no state or another state does not run.
+TEST_F(Registry, AServiceRunsWhileItsKeyHoldsTheRunningState) {
+  const std::string key = "SYSTEM\\CurrentControlSet\\Services\\Standin";
+  struct Case {
+    const char* what;
+    bool installed;
+    int state;  // -1: none
+    int running;
+  };
+  const Case cases[] = {
+      {"not installed", false, -1, 0},
+      {"installed, never started", true, -1, 0},
+      {"stopped", true, 1, 0},
+      {"start pending", true, 2, 0},
+      {"running", true, 4, 1},
+      {"paused", true, 7, 0},
+  };
+  for (const Case& c : cases) {
+    reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, key);
+    if (c.installed) {
+      ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, key, "Start", 2), 0);
+    }
+    if (c.state >= 0) {
+      ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, key, "CurrentState", c.state), 0);
+    }
+    EXPECT_EQ(knl_w32_is_service_started("Standin"), c.running) << c.what;
+  }
+  EXPECT_EQ(knl_w32_is_service_started(""), 0);
+  EXPECT_EQ(knl_w32_is_service_started(nullptr), 0);
+  reg::DeleteTree(reg::HKEY_LOCAL_MACHINE, key);
+}
+
 TEST_F(Registry, SectionsLiveInTheInstallationDirectory) {
   platform::testing::TempDir root;
   SetDefault("ROOT", root.path().string() + "/" + '\0');
