@@ -135,7 +135,6 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
   if (pid == 0) {
     setpgid(0, 0);
     std::filesystem::create_directories(home / "root");
-    std::filesystem::create_directories(home / "journal");
     std::ofstream hosts(home / "hosts");
     hosts << "127.0.0.1 localhost\n";
     for (size_t i = 0; i < addrs_.size(); ++i) hosts << addrs_[i] << " " << hosts_[i] << "\n";
@@ -145,7 +144,12 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
     setenv("WINDIR", home.c_str(), 1);
     namespace reg = platform::registry;
     reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\ROOT", "", (home / "root").string());
-    reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL", "", (home / "journal").string());
+    // A cluster member's journal folder is on the cluster's shared disk:
+    // its cluster locks lie there, where the other members see them.
+    const std::filesystem::path journal =
+        cluster_.find(node) != std::string::npos ? ClusterDisk() / "journal" : home / "journal";
+    std::filesystem::create_directories(journal);
+    reg::WriteString(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL", "", journal.string());
     std::string out = (dir_ / ("out_" + std::to_string(getpid()))).string();
     FILE* f = std::freopen(out.c_str(), "w", stdout);
     if (f) dup2(fileno(stdout), 2);
@@ -159,21 +163,29 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
   return pid;
 }
 
-void TestNodes::SetJournalDisks(char node, const std::string& disks) const {
+void TestNodes::InRegistryOf(char node, const std::function<void()>& write) const {
   const std::filesystem::path home = dir_ / (std::string("node_") + node);
   std::filesystem::create_directories(home);
   const char* old = std::getenv("WINDIR");
   const std::string saved = old ? old : "";
   setenv("WINDIR", home.c_str(), 1);
-  platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL_DISKS",
-                                  "", disks);
+  write();
   if (old) setenv("WINDIR", saved.c_str(), 1);
   else unsetenv("WINDIR");
 }
 
+void TestNodes::SetJournalDisks(char node, const std::string& disks) const {
+  InRegistryOf(node, [&] {
+    platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE,
+                                    "SOFTWARE\\Tarventcorp\\QBX\\JOURNAL_DISKS", "", disks);
+  });
+}
+
+std::filesystem::path TestNodes::ClusterDisk() const { return dir_ / "cluster_disk"; }
+
 void TestNodes::JournalDisk(char node) const {
   if (cluster_.find(node) != std::string::npos) {
-    SetJournalDisks(node, (dir_ / "cluster_disk").string() + "/");
+    SetJournalDisks(node, ClusterDisk().string() + "/");
     return;
   }
   const std::filesystem::path disk = dir_ / (std::string("node_") + node) / "disk";
@@ -182,10 +194,30 @@ void TestNodes::JournalDisk(char node) const {
 }
 
 std::string TestNodes::Cluster(const std::vector<char>& members) {
-  std::filesystem::create_directories(dir_ / "cluster_disk");
+  std::filesystem::create_directories(ClusterDisk());
   cluster_.assign(members.begin(), members.end());
-  for (char n : members) JournalDisk(n);
-  return (dir_ / "cluster_disk").string() + "/";
+  namespace reg = platform::registry;
+  for (char n : members) {
+    JournalDisk(n);
+    // The cluster product, installed and running, with the cluster's name
+    // and its members, as the kernel reads them.
+    InRegistryOf(n, [&] {
+      reg::HKEY key = nullptr;
+      if (reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\Quendral", &key) == reg::ERROR_SUCCESS)
+        reg::RegCloseKey(key);
+      const std::string service = "SYSTEM\\CurrentControlSet\\Services\\Velquard";
+      reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "Start", 2);          // started automatically
+      reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "Type", 0x10);        // a process of its own
+      reg::WriteDword(reg::HKEY_LOCAL_MACHINE, service, "CurrentState", 4);  // running
+      reg::WriteString(reg::HKEY_LOCAL_MACHINE, service + "\\Parameters", "ClusterName", "QBXTESTCLUSTER");
+      for (char m : members) {
+        const std::string member = "SYSTEM\\CurrentControlSet\\Services\\Vqrd\\Database\\Nodes\\" + host(m);
+        if (reg::RegCreateKey(reg::HKEY_LOCAL_MACHINE, member.c_str(), &key) == reg::ERROR_SUCCESS)
+          reg::RegCloseKey(key);
+      }
+    });
+  }
+  return ClusterDisk().string() + "/";
 }
 
 std::vector<std::string> TestNodes::RunPrefix(char node) const {

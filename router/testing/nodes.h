@@ -64,11 +64,15 @@ class TestNodes {
   // in the node's own registry, for a later CREATE JOURNAL; a member of a
   // cluster gets the cluster's disk instead.
   void JournalDisk(char node) const;
-  // Makes the nodes members of one cluster as far as their journals go:
-  // one folder ("cluster_disk" in the nodes' folder) is the journal disk of
-  // each (named at once and by every later JournalDisk), as a cluster's
+  // Makes the nodes members of one cluster: each has the cluster product
+  // installed and running (its registry names the cluster and its members)
+  // and one folder ("cluster_disk" in the nodes' folder) is the journal disk
+  // of each (named at once and by every later JournalDisk), as a cluster's
   // shared disks are seen by all its members, so that a journal made there
-  // by one member is found by the others. The folder, ending in a slash.
+  // by one member is found by the others. Each member's journal folder, and
+  // with it the place of its cluster locks, is on that disk too, so the
+  // members' journal locks exclude each other. Call before the members'
+  // first Start. The folder, ending in a slash.
   std::string Cluster(const std::vector<char>& members);
   // The processes of a node that run `qbx become <role>`.
   std::vector<pid_t> RoleProcesses(char node, const std::string& role) const;
@@ -77,6 +81,9 @@ class TestNodes {
   void Make(const std::vector<std::string>& hosts);
   // Writes a node's list of journal disks into its registry.
   void SetJournalDisks(char node, const std::string& disks) const;
+  // Runs `write` with the node's registry as the registry of this process.
+  void InRegistryOf(char node, const std::function<void()>& write) const;
+  std::filesystem::path ClusterDisk() const;
   std::vector<std::string> ns_, addrs_, hosts_;
   // Further "address name" lines of every node's hosts file.
   std::vector<std::string> extra_hosts_;

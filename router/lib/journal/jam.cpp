@@ -467,6 +467,8 @@ void LockAndOpenJnl(const knl_net_full_id_t& jnl) {
   if (knl_get_cluster_lock(&l->owner_lksb, 0, 0, 1, 0) != QBX_STS_OK) {
     // The node is alive: its own engine holds the journal. Whoever waits is
     // told so rather than left waiting.
+    ERR_TRACE(kSbs, "jam__lock_and_open_jnl?owner lock of %s refused, its engine holds it",
+              NameOf(l->jnl_node_id).c_str());
     l->prv_open_failed = true;
     AnswerWaiting(l, JAM_STS_JOUNOTAVA);
     return;

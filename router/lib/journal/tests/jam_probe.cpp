@@ -11,12 +11,13 @@
 //   JAM_PROBE_SEES=NODE     the journal of NODE is on a disk this node sees
 //                           (made at start, as NODE would have made it)
 //   JAM_PROBE_TRACE=FILE    the engine's trace goes to FILE
+//   JAM_PROBE_SECONDS=N     how long it runs (default 150)
 //
 // The user reports every journal it is told to open as open, answers every
 // query for a journal held here with "pong:<query>", and prints:
 //   STARTED, EVENT <event> <node>, OPEN <node>, QUERY <query> FROM <node>,
 //   RESPONSE <status> <data>.
-// Ends on its own after 150 seconds.
+// Ends on its own after 150 seconds unless told otherwise.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,7 +152,9 @@ int main(int argc, char** argv) {
   msg.hdr_subtyp = 2;
   ncf_cfg_dispatch(nullptr, f, &msg);
   Say("STARTED");
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  const char* seconds = std::getenv("JAM_PROBE_SECONDS");
+  const int lifetime = seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 150;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(lifetime);
   while (std::chrono::steady_clock::now() < end) {
     evt_dispatch();
     if (!tim_dispatch()) knl_io_poll(knl_get_poll_tmo());
