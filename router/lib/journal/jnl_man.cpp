@@ -67,8 +67,9 @@ class FileStore : public jnlcore::Store {
   }
   qbx_status_t WriteBlocks(uint32_t disk, uint32_t segment, uint32_t lo, uint32_t hi, const uint8_t* blocks) override {
     if (disk < 1 || disk > files_.size()) return QBX_STS_JOUFILFUL;
-    // The completion is an event of the loop; nothing waits for it here
-    // (the files are written through), so one record serves every write.
+    // The files are written through and nothing waits for a completion
+    // here: the write is done when it returns, and one record serves every
+    // write.
     static knl_jnl_iosb_t iosb;
     static knl_jnl_synch_data_t synch = {nullptr, &iosb, nullptr, nullptr, 0};
     return knl_jnl_runtime_write(&files_[disk - 1], static_cast<int32_t>((segment - 1) * jnlcore::kSegBlocks + lo),

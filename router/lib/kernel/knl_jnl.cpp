@@ -319,6 +319,13 @@ qbx_status_t knl_jnl_runtime_write(knl_handle_t* p_jnlfil, int32_t data_block_nr
   ERR_TRACE(env_sbs_knl, "knl_jnl_runtime_write: file_block_nr:%d, buffer_size:%d,", data_block_nr - 1, buffer_size);
   if (knl_jnl_file_write(p_jnlfil, p_writebuffer, buffer_size) != static_cast<int>(buffer_size))
     TransferFailed("Write journal", p_jnlfil, data_block_nr, buffer_size, errno);
+  // The file is written through: the write is done. A completion routine
+  // runs from the event loop, never inside this call; without one there is
+  // nothing to wait for.
+  if (!p_synch_data || !p_synch_data->completion_fnc) {
+    p_flush_iosb->iosb[0] = 1;
+    return QBX_STS_OK;
+  }
   p_flush_iosb->iosb[0] = 0;
   tim_set_timer(env_sbs_knl, KNL_JNL_EVT_WRITE_SYNCH, &p_synch_data, sizeof p_synch_data, 0, nullptr);
   return QBX_STS_OK;

@@ -7,6 +7,7 @@
 #include "router/lib/kernel/knl_proc.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -409,11 +411,42 @@ void knl_store_pid_in_shmem(const char* p_parameter_name, int parameter_class, u
 }
 
 int knl_shmem_pid_exist(uint32_t pid, const char* par_txt) {
-  if (!knl_pid_exists(pid)) return 0;
   const char* blank = par_txt ? std::strchr(par_txt, ' ') : nullptr;
+  // An application asks before every message it sends to the engine: the
+  // process found last time is held by a process descriptor, which tells in
+  // one call whether that very process still runs (a new process that took
+  // over its number is another process).
+  static std::mutex lock;
+  static struct {
+    uint32_t pid = 0;
+    std::string when;
+    int fd = -1;
+  } known;
+  std::lock_guard<std::mutex> guard(lock);
+  if (blank && known.fd >= 0 && known.pid == pid && known.when == blank) {
+    pollfd p = {known.fd, POLLIN, 0};
+    int n = poll(&p, 1, 0);
+    if (n == 0) return 1;
+    close(known.fd);  // it ended (or cannot be asked): looked at afresh below
+    known.fd = -1;
+  }
+  if (!knl_pid_exists(pid)) return 0;
   if (blank) {
     const char* now = knl__getpid_creationtime(pid);
     if (*now && std::strcmp(blank, now) != 0) return 0;
+    // Held only once its start time is seen again after the descriptor was
+    // taken, so that it names the process just checked.
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd >= 0) {
+      if (*now && std::strcmp(blank, knl__getpid_creationtime(pid)) == 0) {
+        if (known.fd >= 0) close(known.fd);
+        known.pid = pid;
+        known.when = blank;
+        known.fd = fd;
+      } else {
+        close(fd);
+      }
+    }
   }
   return 1;
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "router/lib/kernel/err.h"
@@ -24,12 +26,23 @@ void LogSystemError(const char* call, int error) {
 }
 
 // Reads the user name; false when the password database has no entry.
+// An application asks at the start of every transaction: the name found is
+// kept for as long as the process runs as that user.
 bool ReadUserName(char* out, size_t size) {
-  std::vector<char> buf(16384);
-  struct passwd pw, *result = nullptr;
-  int rc = getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &result);
-  if (rc != 0 || !result) return false;
-  std::snprintf(out, size, "%s", pw.pw_name);
+  static std::mutex lock;
+  static uid_t known_uid = static_cast<uid_t>(-1);
+  static std::string known_name;
+  const uid_t uid = geteuid();
+  std::lock_guard<std::mutex> guard(lock);
+  if (uid != known_uid || known_name.empty()) {
+    std::vector<char> buf(16384);
+    struct passwd pw, *result = nullptr;
+    int rc = getpwuid_r(uid, &pw, buf.data(), buf.size(), &result);
+    if (rc != 0 || !result) return false;
+    known_uid = uid;
+    known_name = pw.pw_name;
+  }
+  std::snprintf(out, size, "%s", known_name.c_str());
   return true;
 }
 

@@ -550,6 +550,9 @@ class crm_be_jnl_port_t {
   // Asks for a flush of every record written so far; the backend's
   // flush_done for the key-range transaction follows, from the event loop.
   virtual void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) = 0;
+  // Asks for a flush that nothing waits for (a deletion): a journal may let
+  // it ride on the next flush, as long as it is made within about a second.
+  virtual void defer_flush() { start_flush(crm_qbx_tid_t{}, 0, 0); }
 };
 
 // What a recovering key range needs from the engine: recovery queries to the

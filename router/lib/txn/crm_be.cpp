@@ -713,8 +713,10 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
   }
   if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
     jnl_->remove(&t->jnl_entry);
-    // Until the deletion is on disk a restart would take the transaction up again.
-    jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+    // Until the deletion is on disk a restart would take the transaction up
+    // again (a committed one is offered to its server once more, marked
+    // uncertain); nothing waits for it, so it goes with the next flush.
+    jnl_->defer_flush();
   }
   jnl_set_je_id_to_zero(&t->jnl_entry);
 }

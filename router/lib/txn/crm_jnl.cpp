@@ -23,6 +23,7 @@ namespace {
 constexpr int kSbs = env_sbs_crm;
 constexpr int kEvFlushDone = 2;   // the journal's report of a flush (jnl_flushmsg_t)
 constexpr int kEvStartFlush = 7;  // start the flush that covers the waiting blocks
+constexpr int kEvDeferredFlush = 21;  // a deferred flush is due (a 1-second timer)
 
 }  // namespace
 
@@ -84,6 +85,19 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
   // Runs `then` once everything written so far is on disk.
   void FlushThen(std::function<void()> then) { Queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
+  // What was written goes with the next flush; when none starts within a
+  // second, a flush of its own. One timer at most is set.
+  void defer_flush() override {
+    if (!channel_) return;
+    deferred_ = true;
+    if (deferred_timer_) return;
+    deferred_timer_ = true;
+    tim_set_timer(kSbs, kEvDeferredFlush, nullptr, 0, 1, nullptr);
+  }
+  void DeferredDue() {
+    deferred_timer_ = false;
+    if (deferred_) FlushThen([] {});
+  }
   void Queue(Waiter w) {
     // Requests made while a flush is in progress wait for the next one.
     to_flush_.push_back(std::move(w));
@@ -137,6 +151,8 @@ class crm_engine_journal : public crm_be_jnl_port_t {
       return;
     }
     int32_t ticket = 0;
+    // This flush takes what was written so far, deferred writes too.
+    deferred_ = false;
     qbx_status_t sts = channel_ ? jnl_flush_to_disk(channel_, &ticket) : QBX_STS_NOFLUSH;
     const bool nothing = sts == QBX_STS_NOFLUSH;
     if (nothing) ticket = last_done_;
@@ -193,6 +209,8 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   std::vector<Waiter> to_flush_, flushing_;
   std::vector<crm_jnl_tx> waiting_;  // of facilities not defined yet
   bool in_progress_ = false;
+  bool deferred_ = false;        // written, and waiting for a flush no one asked for yet
+  bool deferred_timer_ = false;  // the deferred flush's timer is set
   int32_t last_done_ = 0;
 };
 
@@ -222,6 +240,11 @@ qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
   return QBX_STS_OK;
 }
 
+qbx_status_t OnDeferredFlush(int32_t, int32_t, void*, int32_t) {
+  if (g_active) g_active->DeferredDue();
+  return QBX_STS_OK;
+}
+
 qbx_status_t OnFacilityGained(int32_t, int32_t, void* data, int32_t len) {
   ncf_cbd_t cbd;
   if (len != static_cast<int32_t>(sizeof cbd) || !g_active) return QBX_STS_OK;
@@ -246,6 +269,7 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
     listening = true;
     evt_listen(kSbs, kEvStartFlush, OnStartFlush);
     evt_listen(kSbs, kEvFlushDone, OnFlushDone);
+    evt_listen(kSbs, kEvDeferredFlush, OnDeferredFlush);
     evt_listen(env_sbs_ncf, ncf_ev_fac_gain, OnFacilityGained);
   }
   delete g_active;

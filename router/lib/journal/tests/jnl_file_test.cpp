@@ -1,11 +1,13 @@
 // The journal's files through its public calls: creation, the definition
 // read back, opening, the flush-done event, reopening after close, deletion,
 // and journal files that cannot be trusted.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -887,6 +889,73 @@ TEST_F(JournalFiles, TheEnginesJournalGathersFlushRequests) {
   EXPECT_LE(tim_pending(0) - delayed, 1u);
   // The engine holds its journal: no one deletes it until it lets go.
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_JOUINUSE);
+  crm_close_engine_journal();
+  EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
+}
+
+// A flush no one waits for (a deletion) starts no disk write of its own: it
+// goes with the next flush that someone waits for, and when none comes, the
+// journal flushes it by itself within about a second. Either way a restart
+// reads the record back.
+TEST_F(JournalFiles, TheEnginesJournalDefersAFlushNoOneWaitsFor) {
+  jnl_all_disks_description_t d = Definition({{Disk(1), 600}});
+  ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+  std::vector<uint32_t> done;
+  crm_be_jnl_port_t* port = crm_open_engine_journal(
+      [&](const crm_qbx_tid_t&, uint32_t kr_id, uint32_t) { done.push_back(kr_id); });
+  ASSERT_TRUE(port->is_open());
+  crm_tx_dx_t dx{};
+  // Runs the loop until `ready` holds or five seconds have passed.
+  auto until = [](const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ready() && std::chrono::steady_clock::now() < end) {
+      if (!tim_dispatch()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      evt_dispatch();
+    }
+    return ready();
+  };
+  // Records on disk, read by a channel of its own.
+  auto on_disk = [] {
+    jnl_channel_t ch = 0;
+    EXPECT_EQ(jnl_open_journal(nullptr, kTestSbs, 1, &ch, kTestEvt), QBX_STS_OK);
+    uint32_t ctx = 0, len, cls, n = 0;
+    uint16_t nr;
+    jnl_je_id_t id;
+    while (jnl_read_next_record(ch, &ctx, &id, &nr, 0, nullptr, &len, &cls) == QBX_STS_OK) ++n;
+    EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    return n;
+  };
+
+  const uint32_t flushes = env_node_counters.jnl_lcl_stsucc_flush;
+  const uint32_t timers = tim_pending(0);
+  jnl_je_id_t first{};
+  ASSERT_EQ(port->write(&first, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 1)), QBX_STS_OK);
+  port->defer_flush();
+  port->defer_flush();
+  EXPECT_EQ(tim_pending(0) - timers, 1u);  // one timer for both
+  for (int i = 0; i < 20; ++i) {
+    tim_dispatch();
+    evt_dispatch();
+  }
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush, flushes);  // nothing started at once
+  // A flush someone waits for takes the deferred record along.
+  jnl_je_id_t second{};
+  ASSERT_EQ(port->write(&second, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 2)), QBX_STS_OK);
+  port->start_flush(dx.tx_id, 7, 1);
+  ASSERT_TRUE(until([&] { return !done.empty(); }));
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);
+  EXPECT_EQ(on_disk(), 2u);
+  // Its timer then finds nothing left to flush.
+  ASSERT_TRUE(until([&] { return tim_pending(0) == timers; }));
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 1u);
+
+  // With no other flush, the deferred one is made by the journal itself.
+  jnl_je_id_t third{};
+  ASSERT_EQ(port->write(&third, dx, nullptr, crm_jnl_enq, std::vector<uint8_t>(100, 3)), QBX_STS_OK);
+  port->defer_flush();
+  EXPECT_TRUE(until([&] { return on_disk() == 3u; }));
+  EXPECT_EQ(env_node_counters.jnl_lcl_stsucc_flush - flushes, 2u);
+  EXPECT_EQ(done, (std::vector<uint32_t>{7}));
   crm_close_engine_journal();
   EXPECT_EQ(jnl_delete_journal(), QBX_STS_OK);
 }

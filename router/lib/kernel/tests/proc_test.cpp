@@ -179,6 +179,35 @@ TEST_F(Processes, StoredIdIsAliveOnlyWithItsOwnCreationTime) {
   EXPECT_EQ(std::string(value), stored);
 }
 
+// Asked again and again (an application asks before each message to its
+// engine), a stored process id stays alive while the process runs and is
+// dead as soon as it has ended, never answered from what was seen before.
+TEST_F(Processes, StoredIdAskedAgainFollowsTheProcess) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c;
+    close(go[1]);
+    _exit(read(go[0], &c, 1) < 0 ? 1 : 0);
+  }
+  close(go[0]);
+  const uint32_t pid = static_cast<uint32_t>(child);
+  const std::string stored = std::to_string(pid) + knl__getpid_creationtime(pid);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 1) << i;
+  EXPECT_EQ(knl_shmem_pid_exist(pid, (std::to_string(pid) + " 0000000000000001").c_str()), 0);
+  EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 1);
+  close(go[1]);  // the child ends
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+  EXPECT_EQ(knl_shmem_pid_exist(pid, stored.c_str()), 0);
+  // A process that runs answers as before.
+  const uint32_t me = knl_get_my_pid();
+  EXPECT_EQ(knl_shmem_pid_exist(me, (std::to_string(me) + knl__getpid_creationtime(me)).c_str()), 1);
+}
+
 TEST_F(Processes, SmallServices) {
   char buf[3];
   uint32_t pid = 12345;
