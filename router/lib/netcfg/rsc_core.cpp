@@ -372,9 +372,13 @@ static void ReportToMaster(rsc_ppb_t* p) {
 }
 
 static void Broadcast(rsc_ppb_t* p) {
+  // A catching-up secondary tells its routers that it is the secondary (as
+  // SendDclsrv words it): a router that asked for the catch-up is told so
+  // too, or it would keep the backend catching up in its own view.
+  const uint32_t told = p->ppb_pst == rsc_ps_catchup ? rsc_ps_sec_act : p->ppb_pst;
   for (auto& t : p->tpsbs) {
     const bool agreed = p->ppb_remember_pending && p->ppb_pst == rsc_ps_sec_act && t->tpsb_pst == rsc_ps_remember;
-    if (t->tpsb_pst != p->ppb_pst && !agreed) SendDclsrv(p, t.get());
+    if (t->tpsb_pst != told && !agreed) SendDclsrv(p, t.get());
     if (t->tpsb_pst == rsc_ps_wt_quorum) t->tpsb_pst = rsc_ps_wt_tr_ok;
   }
 }
