@@ -435,8 +435,14 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_shd_rec:
     case rsc_ps_catchup:
       if (new_s == rsc_ps_catchup) Broadcast(p);
-      // Shadow recovery and catch-up from the primary's journal end at
-      // once, complete, through the event loop.
+      // Shadow recovery and catch-up run in the transaction manager, from
+      // the partner's journal; its report moves the partition on.
+      if (new_s != rsc_ps_lcl_rec && crm_set_kr_state) {
+        tell_crm(1, &p->ppb_rvy_be);
+        break;
+      }
+      // Without a transaction manager there is nothing to recover: done at
+      // once, through the event loop.
       {
         const RecoveryRef r{p->ppb_fdbptr, p->ppb_krid};
         evt_gen(kSbs, kEvRecoveryDone, &r, sizeof r);

@@ -173,6 +173,11 @@ TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
   }
   ASSERT_TRUE(LedgerHas('d', tids.size())) << nodes_->Output(be2);
   EXPECT_EQ(LedgerLines('d'), tids);
+  // BE2's journal keeps the two it ran alone for the secondary.
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find(" shadow recovery txns    =  2\n") != std::string::npos; },
+                        60))
+      << dump;
 
   // BE1 comes back: the secondary now, it catches up from BE2's journal.
   const std::string out = engines_->Qbx('c', std::string("START QBX\\n") + kFacility);
@@ -187,17 +192,23 @@ TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
       << engines_->LogText('c') << engines_->LogText('d');
   ASSERT_TRUE(BackendShows('c', "sec_act"));
   ASSERT_TRUE(BackendShows('d', "pri_act"));
-  const size_t before = LedgerLines('c').size();
+  // BE1 has every transaction once: the one in flight from its own
+  // journal, those BE2 ran alone caught up from BE2's.
+  ASSERT_TRUE(LedgerHas('c', tids.size(), 120)) << nodes_->Output(be1) << engines_->LogText('c');
+  for (const std::string& tid : tids) {
+    EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u) << tid << "\n" << nodes_->Output(be1);
+    EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u) << tid;
+  }
+  EXPECT_EQ(nodes_->Output(be1).find("REJECTED"), std::string::npos) << nodes_->Output(be1);
   // As secondary again: a new transaction commits on both.
   tids.push_back(Commit("40"));
   ASSERT_EQ(tids.back().size(), 56u);
-  ASSERT_TRUE(LedgerHas('c', before + 1)) << nodes_->Output(be1);
+  ASSERT_TRUE(LedgerHas('c', tids.size())) << nodes_->Output(be1);
   ASSERT_TRUE(LedgerHas('d', tids.size())) << nodes_->Output(be2);
   EXPECT_EQ(LedgerLines('d').back(), tids.back());
   EXPECT_EQ(LedgerLines('c').back(), tids.back());
   // Both journals let go of everything once the router forgot it.
   for (char n : {'c', 'd'}) {
-    std::string dump;
     EXPECT_TRUE(
         WaitUntil([&] { return (dump = Dump(n)).find("total records processed   =  0") != std::string::npos; }, 90))
         << n << ": " << dump;
