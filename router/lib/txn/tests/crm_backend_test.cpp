@@ -1513,6 +1513,8 @@ INSTANTIATE_TEST_SUITE_P(
         StateChange{"ActiveToSecondary", crm_krs_active, crm_krs_sec_act, true, 0, true, false, 0},
         StateChange{"SecondaryToPrimaryAlone", crm_krs_sec_act, crm_krs_pri_lone, false, 1, true, true, 0},
         StateChange{"SecondaryToPrimary", crm_krs_sec_act, crm_krs_pri_act, false, 1, false, true, 0},
+        // No longer shadowed: as for a primary, the kept reply goes.
+        StateChange{"SecondaryToActive", crm_krs_sec_act, crm_krs_active, false, 1, false, true, 0},
         StateChange{"ActiveToPrimary", crm_krs_active, crm_krs_pri_act, false, 0, false, true, 0},
         StateChange{"PrimaryToPrimaryAlone", crm_krs_pri_act, crm_krs_pri_lone, false, 0, true, true, 0},
         StateChange{"ActiveToLocalRecoveryWithoutANode", crm_krs_active, crm_krs_lcl_rec, true, 0, false, false, 2}),
