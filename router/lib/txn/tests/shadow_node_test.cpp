@@ -121,6 +121,35 @@ class ShadowPair : public ::testing::Test {
   std::vector<pid_t> servers_;
 };
 
+// The example server serves its range as one of a shadow pair when told:
+// the example client's transaction of two messages runs on both servers,
+// and the client hears each reply once, from the primary.
+TEST_F(ShadowPair, TheExampleServersServeAShadowedRangeTogether) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t primary = nodes_->Start('c', {EXAMPLE_SERVER, "SHADOW", "0", "999", "shadow"});
+  servers_.push_back(primary);
+  ASSERT_TRUE(nodes_->WaitFor(primary, "serving 0 to 999 shadowed", 60)) << nodes_->Output(primary);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL", {{"", "Backends", "BE1"}}, 60));
+  const pid_t secondary = nodes_->Start('d', {EXAMPLE_SERVER, "SHADOW", "0", "999", "shadow"});
+  servers_.push_back(secondary);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
+                              {{"", "States", "pri_act,sec_act"}, {"", "Shadow Main", "BE2"}}, 120))
+      << engines_->LogText('c') << engines_->LogText('d');
+  ASSERT_TRUE(BackendShows('d', "sec_act"));
+
+  const pid_t client = nodes_->Start('a', {EXAMPLE_CLIENT, "SHADOW", "5", "one", "6", "two"});
+  servers_.push_back(client);
+  ASSERT_TRUE(nodes_->WaitFor(client, "accepted\n", 120)) << nodes_->Output(client) << engines_->LogText('b');
+  const std::string out = nodes_->Output(client);
+  EXPECT_EQ(Count(out, "reply: one\n"), 1u) << out;
+  EXPECT_EQ(Count(out, "reply: two\n"), 1u) << out;
+  for (pid_t server : {primary, secondary}) {
+    ASSERT_TRUE(nodes_->WaitFor(server, "accepted ", 60)) << nodes_->Output(server);
+    EXPECT_EQ(Count(nodes_->Output(server), "msg one "), 1u) << nodes_->Output(server);
+    EXPECT_EQ(Count(nodes_->Output(server), "msg two "), 1u) << nodes_->Output(server);
+  }
+}
+
 TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
   if (IsSkipped() || HasFatalFailure()) return;
   // BE1 declares first and becomes the primary.
