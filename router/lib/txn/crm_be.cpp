@@ -631,9 +631,13 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       // (Kept for the secondary until it has caught up.)
       if (t->jnl_state == crm_tkj_pri_done && !remote_jnl(t) && !t->sec_done_seen) return;
       if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_pri_lone && !t->read_only && !t->sec_done_seen &&
-          !remote_jnl(t) && journaled() && !QBX_STATUS_FAILED(journal(t, crm_jnl_pri_done, {}))) {
+          !remote_jnl(t) && journaled()) {
         // Run by a shadow primary alone: its entry stays for the secondary
-        // to catch up on.
+        // to catch up on (without the record, its vote and commit there
+        // still tell the secondary to run it).
+        if (QBX_STATUS_FAILED(journal(t, crm_jnl_pri_done, {})))
+          ERR_TRACE(kSbs, "crmbe_set_jnl_state?primary-done record of TX %s not written, entry kept",
+                    crm_tid_text(b->tb_txdx.tx_id).c_str());
         t->jnl_state = crm_tkj_pri_done;
         t->msgs.clear();
         jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);

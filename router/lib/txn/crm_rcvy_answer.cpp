@@ -58,6 +58,13 @@ crm_fr_block* crm_rec_answerer::open_jnl(const knl_net_full_id_t& node, ncf_fdb_
       jnl->start_flush(tx.txdx.tx_id, 0, 0);
       continue;
     }
+    if (tx.forget) {
+      // Done by a shadow primary alone and forgotten there: kept for its
+      // secondary, nothing to recover.
+      ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?TX %s forgotten by its primary, skipped",
+                crm_tid_text(tx.txdx.tx_id).c_str());
+      continue;
+    }
     crm_tr_block t;
     t.seq = f->next_seq++;
     t.state = tx.state;

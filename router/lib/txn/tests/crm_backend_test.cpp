@@ -2405,6 +2405,10 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
     EXPECT_EQ(tx.state, crm_tkj_commit);
     EXPECT_EQ(tx.vote.kr_state, crm_krs_pri_lone);
   }
+  // Nothing of them is recovered from that journal by a standby.
+  answerer_.open_jnl(kOldBe, kFac, &old_jnl_, old_jnl_.Recovered(&bad));
+  EXPECT_TRUE(answerer_.find_frb(kOldBe, kFac)->trbs.empty());
+  answerer_.close_jnl(kOldBe, kFac);
 
   // The primary's node answers shadow queries from its own journal.
   crm_fr_block* f = answerer_.open_jnl(kOldBe, kFac, &old_jnl_, {});
