@@ -3,9 +3,11 @@
  * message with its own text and votes when asked to prepare: it rejects a
  * transaction one of whose messages says "reject" and accepts any other.
  * It prints what it sees: "msg", "prepare", "accepted" or "rejected" with
- * the transaction id.
+ * the transaction id. With "shadow" after the key range it serves the range
+ * as one of a shadow pair (a server on another node serves it too, and the
+ * router runs every transaction on both).
  *
- *   qbx_example_server [facility [low high]] */
+ *   qbx_example_server [facility [low high [shadow]]] */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,15 +24,17 @@ int main(int argc, char** argv) {
   const char* facility = argc > 1 ? argv[1] : "EXAMPLE";
   const int32_t low = argc > 3 ? (int32_t)strtol(argv[2], NULL, 10) : 0;
   const int32_t high = argc > 3 ? (int32_t)strtol(argv[3], NULL, 10) : 999;
+  const int shadow = argc > 4 && strcmp(argv[4], "shadow") == 0;
   const qbx_keyseg_t key = {QBX_KS_SIGNED, 4, 0, &low, &high};
   uint32_t channel = 0;
-  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_SERVER | QBX_F_OPE_PREPARE_EXPLICIT | QBX_F_OPE_ACCEPT_EXPLICIT,
-                                      facility, NULL, NULL, NULL, 1, &key);
+  uint32_t flags = QBX_F_OPE_SERVER | QBX_F_OPE_PREPARE_EXPLICIT | QBX_F_OPE_ACCEPT_EXPLICIT;
+  if (shadow) flags |= QBX_F_OPE_SHADOW;
+  qbx_status_t sts = qbx_open_channel(&channel, flags, facility, NULL, NULL, NULL, 1, &key);
   if (sts != QBX_STS_OK) {
     fprintf(stderr, "open: %s\n", qbx_error_text(sts));
     return 1;
   }
-  printf("serving %d to %d\n", (int)low, (int)high);
+  printf("serving %d to %d%s\n", (int)low, (int)high, shadow ? " shadowed" : "");
   fflush(stdout);
   char buffer[1024];
   qbx_msgsb_t msgsb;

@@ -372,9 +372,13 @@ static void ReportToMaster(rsc_ppb_t* p) {
 }
 
 static void Broadcast(rsc_ppb_t* p) {
+  // A catching-up secondary tells its routers that it is the secondary (as
+  // SendDclsrv words it): a router that asked for the catch-up is told so
+  // too, or it would keep the backend catching up in its own view.
+  const uint32_t told = p->ppb_pst == rsc_ps_catchup ? rsc_ps_sec_act : p->ppb_pst;
   for (auto& t : p->tpsbs) {
     const bool agreed = p->ppb_remember_pending && p->ppb_pst == rsc_ps_sec_act && t->tpsb_pst == rsc_ps_remember;
-    if (t->tpsb_pst != p->ppb_pst && !agreed) SendDclsrv(p, t.get());
+    if (t->tpsb_pst != told && !agreed) SendDclsrv(p, t.get());
     if (t->tpsb_pst == rsc_ps_wt_quorum) t->tpsb_pst = rsc_ps_wt_tr_ok;
   }
 }
@@ -431,8 +435,14 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
     case rsc_ps_shd_rec:
     case rsc_ps_catchup:
       if (new_s == rsc_ps_catchup) Broadcast(p);
-      // Shadow recovery and catch-up from the primary's journal end at
-      // once, complete, through the event loop.
+      // Shadow recovery and catch-up run in the transaction manager, from
+      // the partner's journal; its report moves the partition on.
+      if (new_s != rsc_ps_lcl_rec && crm_set_kr_state) {
+        tell_crm(1, &p->ppb_rvy_be);
+        break;
+      }
+      // Without a transaction manager there is nothing to recover: done at
+      // once, through the event loop.
       {
         const RecoveryRef r{p->ppb_fdbptr, p->ppb_krid};
         evt_gen(kSbs, kEvRecoveryDone, &r, sizeof r);

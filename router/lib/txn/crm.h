@@ -472,6 +472,7 @@ struct crm_tx_kr_block {
   knl_net_full_id_t jnl_node_id{};
   bool rec_read_in_prg = false;        // a message is being fetched
   bool rec_done_write_in_prg = false;  // its DONE is being written there
+  bool sec_done_seen = false;          // the shadow secondary caught up on it
   // Servers that died while it ran on them unvoted (the third death aborts
   // it); its server died after it was told of the commit (the next one
   // hears its first message as uncertain).
@@ -528,6 +529,9 @@ struct crm_jnl_tx {
   // crm_tkj_enq (messages only: never voted), crm_tkj_voted (in doubt: the
   // outcome must be asked for), crm_tkj_commit or crm_tkj_abort.
   int32_t state = crm_tkj_enq;
+  // A shadow primary that ran it alone finished it (kept for its
+  // secondary), the secondary finished it, the primary forgot it.
+  bool pri_done = false, sec_done = false, forget = false;
 };
 // Gathers the records that `next` yields (the entry id and the record, in
 // write order; false at the end) by entry. A record whose lengths do not
@@ -587,6 +591,10 @@ class crm_backend {
   void rec_answer(ncf_fdb_t* fac, qbx_status_t sts, const crm_rec_rsp_view_t& v);
   // The journal of a node came back (resends outstanding DONE writes).
   void rec_jnl_up(ncf_fdb_t* fac, const knl_net_full_id_t& node);
+  // The shadow secondary has caught up on the transaction of this node's
+  // journal entry: a key-range transaction still here that holds it lets
+  // the entry go when it is done. False when none holds it.
+  bool shadow_done(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry);
   // The records a key-range transaction waited for are on disk.
   void flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
   // Takes up, after a restart, a transaction of the facility that the

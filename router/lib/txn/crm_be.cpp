@@ -624,8 +624,25 @@ void crm_backend::set_jnl_state(crm_tx_kr_block* t, int32_t state) {
       break;
     case crm_tkj_done:
       if (cur == crm_tkj_voted) set_jnl_state(t, crm_tkj_commit);
-      if (t->jnl_state != crm_tkj_commit && t->jnl_state != crm_tkj_done) return;
+      if (t->jnl_state != crm_tkj_commit && t->jnl_state != crm_tkj_done && t->jnl_state != crm_tkj_pri_done &&
+          t->jnl_state != crm_tkj_sec_done)
+        return;
       if (t->flush_for == crm_tkj_commit || t->commit_held) return;
+      // (Kept for the secondary until it has caught up.)
+      if (t->jnl_state == crm_tkj_pri_done && !remote_jnl(t) && !t->sec_done_seen) return;
+      if (t->jnl_state == crm_tkj_commit && t->kr_state == crm_krs_pri_lone && !t->read_only && !t->sec_done_seen &&
+          !remote_jnl(t) && journaled()) {
+        // Run by a shadow primary alone: its entry stays for the secondary
+        // to catch up on (without the record, its vote and commit there
+        // still tell the secondary to run it).
+        if (QBX_STATUS_FAILED(journal(t, crm_jnl_pri_done, {})))
+          ERR_TRACE(kSbs, "crmbe_set_jnl_state?primary-done record of TX %s not written, entry kept",
+                    crm_tid_text(b->tb_txdx.tx_id).c_str());
+        t->jnl_state = crm_tkj_pri_done;
+        t->msgs.clear();
+        jnl_->start_flush(b->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+        break;
+      }
       t->jnl_state = crm_tkj_done;
       t->msgs.clear();
       forget_records(t);
@@ -711,7 +728,11 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
     }
     return;
   }
-  if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
+  if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry) && t->jnl_state == crm_tkj_pri_done && !t->sec_done_seen) {
+    // Forgotten here; the entry stays until the secondary has caught up.
+    jnl_->write(&t->jnl_entry, t->betb_ptr->tb_txdx, t->betb_ptr->fac_id, crm_jnl_pri_forget, {});
+    jnl_->start_flush(t->betb_ptr->tb_txdx.tx_id, t->krb_ptr->kr_id, t->first_enq_nr);
+  } else if (jnl_ && !jnl_je_id_is_zero(&t->jnl_entry)) {
     jnl_->remove(&t->jnl_entry);
     // Until the deletion is on disk a restart would take the transaction up
     // again (a committed one is offered to its server once more, marked
@@ -719,6 +740,22 @@ void crm_backend::forget_records(crm_tx_kr_block* t) {
     jnl_->defer_flush();
   }
   jnl_set_je_id_to_zero(&t->jnl_entry);
+}
+
+bool crm_backend::shadow_done(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
+  crm_be_tx_block* b = blocks_.find(tid);
+  if (!b) return false;
+  for (auto& t : b->tkbs) {
+    if (t->doomed || remote_jnl(t.get()) || !jnl_same_je_id(&t->jnl_entry, &entry)) continue;
+    t->sec_done_seen = true;
+    if (t->jnl_state == crm_tkj_pri_done) {
+      // Both sides are done.
+      t->jnl_state = crm_tkj_done;
+      forget_records(t.get());
+    }
+    return true;
+  }
+  return false;
 }
 
 void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {

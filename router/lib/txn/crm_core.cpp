@@ -196,6 +196,9 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
         }
         tx->state = crm_tkj_abort;
         break;
+      case crm_jnl_pri_done: tx->pri_done = true; break;
+      case crm_jnl_sec_done: tx->sec_done = true; break;
+      case crm_jnl_pri_forget: tx->forget = true; break;
       default:
         // Classes this backend does not write (done markers, distributed
         // transaction data) carry nothing gathered here.

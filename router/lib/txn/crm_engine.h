@@ -69,5 +69,9 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);
 // Runs `then` once every record written so far is on disk (at once when the
 // node keeps no journal).
 void crm_jnl_flush_then(std::function<void()> then);
+// The records of the engine's own journal as they are now, by entry, and
+// the journal itself (null before it is opened).
+std::vector<crm_jnl_tx> crm_jnl_gather_own(void);
+crm_be_jnl_port_t* crm_own_jnl_port(void);
 // Closes the engine's journal and lets go of its lock.
 void crm_close_engine_journal();

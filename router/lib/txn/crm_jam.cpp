@@ -150,7 +150,13 @@ void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
   if (IsOwn(node)) {
     // The engine's own transactions were taken up at its start: nothing
     // of them is handed to other backends.
-    g_answerer.open_jnl(node, fac, &g_no_journal, {});
+    crm_fr_block* f = g_answerer.open_jnl(node, fac, &g_no_journal, {});
+    // What it did as a shadow primary alone is read from it as it is when
+    // a secondary asks.
+    if (crm_be_jnl_port_t* own = crm_own_jnl_port(); own && own->is_open()) {
+      f->live = [] { return crm_jnl_gather_own(); };
+      f->live_jnl = own;
+    }
     g_open.push_back({node, fac, nullptr});
   } else {
     jnl_channel_t ch = 0;
@@ -190,6 +196,9 @@ void crm_rcvy_startup() {
   evt_listen(kSbs, kEvRspThrottle, OnThrottle);
   evt_listen(kSbs, kEvQueryFailed, OnQueryFailed);
   crm_the_backend().set_rec_port(&g_rec_port);
+  g_answerer.shadow_done = [](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
+    return crm_the_backend().shadow_done(tid, entry);
+  };
 }
 
 extern "C" {

@@ -118,6 +118,9 @@ class crm_engine_journal : public crm_be_jnl_port_t {
         remove(&tx.entry);
         continue;
       }
+      // Done here as a shadow primary alone, and forgotten: it stays for
+      // the secondary to catch up on.
+      if (tx.forget) continue;
       ncf_fdb_t* fac = ncf_get_facility_fdbptr(tx.fac_name.c_str());
       if (!fac) {
         // Its facility is defined after the start: taken up once it is.
@@ -143,6 +146,13 @@ class crm_engine_journal : public crm_be_jnl_port_t {
                   crm_tid_text(it->txdx.tx_id).c_str(), it->fac_name.c_str());
       it = waiting_.erase(it);
     }
+  }
+
+  // Every record of the journal as it is now, by entry (none when closed).
+  std::vector<crm_jnl_tx> Gather() {
+    if (!channel_) return {};
+    uint32_t bad = 0;
+    return crm_jnl_gather_channel(channel_, &bad);
   }
 
   void StartFlush() {
@@ -288,6 +298,10 @@ void crm_jnl_flush_then(std::function<void()> then) {
   if (g_active && g_active->is_open()) g_active->FlushThen(std::move(then));
   else then();
 }
+
+std::vector<crm_jnl_tx> crm_jnl_gather_own(void) { return g_active ? g_active->Gather() : std::vector<crm_jnl_tx>{}; }
+
+crm_be_jnl_port_t* crm_own_jnl_port(void) { return g_active; }
 
 uint32_t crm_available_jnl_bytes(void) {
   if (!g_active) return 0;

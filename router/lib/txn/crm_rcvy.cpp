@@ -96,8 +96,9 @@ void crm_backend::set_kr_state(uint32_t kr_id, ncf_fdb_t* fac, uint32_t state, c
     // Recovered or number-ordered work goes first.
     if (!k->active_txs_rescheduled) reschedule_active_txs(k);
     put_kr_srs_in_shd_sec_q(k);
-  } else if (state == crm_krs_pri_act || state == crm_krs_pri_lone) {
-    // The replies the secondary's servers kept go to the routers now.
+  } else {
+    // Primary or no longer shadowed: the replies the secondary's servers
+    // kept go to the routers now.
     remove_kr_srs_from_shd_sec_q(k);
   }
   k->active_txs_rescheduled = false;

@@ -34,6 +34,13 @@ struct crm_fr_block {
   crm_be_jnl_port_t* jnl = nullptr;
   std::list<crm_tr_block> trbs;  // scan order
   uint32_t next_seq = 1;
+  // The engine's own journal as it is now: shadow queries search it for
+  // what this node did as a shadow primary alone (`shd`, gathered afresh
+  // for each query, each entry keeping its place number in `shd_seq`).
+  std::function<std::vector<crm_jnl_tx>()> live;
+  crm_be_jnl_port_t* live_jnl = nullptr;
+  std::list<crm_tr_block> shd;
+  std::vector<std::pair<jnl_je_id_t, uint32_t>> shd_seq;
 };
 
 class crm_rec_answerer {
@@ -61,6 +68,10 @@ class crm_rec_answerer {
   // Whether the key range id is the journal form of a live key range of
   // this node, and when that key range started (for shadow queries).
   std::function<bool(uint32_t kr_id, tim_timblk_t* start)> live_kr;
+  // The secondary caught up on the transaction of an entry of this node's
+  // own journal: true when a key-range transaction here still holds it
+  // (and lets it go when done); otherwise the entry is deleted.
+  std::function<bool(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry)> shadow_done;
 
   // A recovery block moves to a journal state (unless the move is not
   // allowed from its state), with the record that says so.
@@ -75,6 +86,9 @@ class crm_rec_answerer {
     std::vector<uint8_t> rsp;
   };
   crm_tr_block* find_trb(crm_fr_block* f, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry);
+  crm_tr_block* find_in(std::list<crm_tr_block>& list, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry);
+  // Gathers the votes of the own journal afresh for a shadow query.
+  void refresh_shadow(crm_fr_block* f);
   void fill_from_trb(crm_rec_rsp_msg_t* r, const crm_tr_block& t);
   // The message after r->qry.record_nr of the entry (false: none).
   bool next_msg(const crm_jnl_tx& tx, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg);

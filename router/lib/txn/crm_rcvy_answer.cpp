@@ -21,6 +21,16 @@ bool Same(const knl_net_full_id_t& a, const knl_net_full_id_t& b) {
 }
 bool Earlier(const tim_timblk_t& a, const tim_timblk_t& b) { return a.l2 != b.l2 ? a.l2 < b.l2 : a.l1 < b.l1; }
 
+// A recovery block takes what the entry's latest vote says of it.
+void TakeVote(crm_tr_block* t, const crm_vote_msg_data_t& v) {
+  t->kr_id = v.kr_id;
+  t->first_enq_nr = v.first_kr_enq;
+  t->nr_enqs = v.nr_kr_enqs;
+  t->commit_seq_nr = v.commit_seq_nr;
+  t->nr_tx_enqs = v.nr_tx_enqs;
+  t->kr_state = v.kr_state;
+}
+
 }  // namespace
 
 // --- Journals and recovery blocks ---------------------------------------------------------
@@ -48,16 +58,18 @@ crm_fr_block* crm_rec_answerer::open_jnl(const knl_net_full_id_t& node, ncf_fdb_
       jnl->start_flush(tx.txdx.tx_id, 0, 0);
       continue;
     }
+    if (tx.forget) {
+      // Done by a shadow primary alone and forgotten there: kept for its
+      // secondary, nothing to recover.
+      ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?TX %s forgotten by its primary, skipped",
+                crm_tid_text(tx.txdx.tx_id).c_str());
+      continue;
+    }
     crm_tr_block t;
     t.seq = f->next_seq++;
     t.state = tx.state;
     if (tx.voted) {
-      t.kr_id = tx.vote.kr_id;
-      t.first_enq_nr = tx.vote.first_kr_enq;
-      t.nr_enqs = tx.vote.nr_kr_enqs;
-      t.commit_seq_nr = tx.vote.commit_seq_nr;
-      t.nr_tx_enqs = tx.vote.nr_tx_enqs;
-      t.kr_state = tx.vote.kr_state;
+      TakeVote(&t, tx.vote);
     } else if (!tx.msgs.empty()) {
       t.kr_id = tx.msgs.front().enq.kr_id;
       t.first_enq_nr = tx.msgs.front().enq.first_kr_enq;
@@ -87,9 +99,43 @@ void crm_rec_answerer::close_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) 
 }
 
 crm_tr_block* crm_rec_answerer::find_trb(crm_fr_block* f, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry) {
-  for (crm_tr_block& t : f->trbs)
+  return find_in(f->trbs, txdx, entry);
+}
+
+crm_tr_block* crm_rec_answerer::find_in(std::list<crm_tr_block>& list, const crm_tx_dx_t& txdx,
+                                        const jnl_je_id_t& entry) {
+  for (crm_tr_block& t : list)
     if (t.tx.txdx.tx_id == txdx.tx_id && jnl_same_je_id(&t.tx.entry, &entry)) return &t;
   return nullptr;
+}
+
+void crm_rec_answerer::refresh_shadow(crm_fr_block* f) {
+  std::vector<std::pair<jnl_je_id_t, uint32_t>> seqs;
+  std::list<crm_tr_block> out;
+  for (crm_jnl_tx& tx : f->live()) {
+    if (!tx.voted) continue;
+    // Each entry keeps the place it was first given, so a query's cursor
+    // holds across gatherings.
+    uint32_t seq = 0;
+    for (const auto& s : f->shd_seq)
+      if (jnl_same_je_id(&s.first, &tx.entry)) seq = s.second;
+    if (!seq) seq = f->next_seq++;
+    seqs.emplace_back(tx.entry, seq);
+    crm_tr_block t;
+    t.seq = seq;
+    TakeVote(&t, tx.vote);
+    t.forget = tx.forget;
+    t.state = tx.state == crm_tkj_abort              ? crm_tkj_abort
+              : tx.pri_done && tx.sec_done           ? crm_tkj_done
+              : tx.sec_done                          ? crm_tkj_sec_done
+              : tx.pri_done                          ? crm_tkj_pri_done
+                                                     : tx.state;
+    t.tx = std::move(tx);
+    out.push_back(std::move(t));
+  }
+  out.sort([](const crm_tr_block& a, const crm_tr_block& b) { return a.seq < b.seq; });
+  f->shd = std::move(out);
+  f->shd_seq = std::move(seqs);
 }
 
 void crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls) {
@@ -247,7 +293,7 @@ void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const 
     r->qry.rvy_krid = 0;
   }
   uint32_t examined = 0;
-  for (crm_tr_block& t : f->trbs) {
+  for (crm_tr_block& t : f->live ? f->shd : f->trbs) {
     if (t.seq <= r->qry.next_ctxt || !t.tx.voted) continue;
     ++examined;
     if (t.tx.vote.kr_state != crm_krs_pri_lone) continue;
@@ -275,7 +321,7 @@ void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const 
 }
 
 void crm_rec_answerer::shadow_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
-  crm_tr_block* t = find_trb(f, r->qry.txdx, r->qry.jnl_entry);
+  crm_tr_block* t = find_in(f->live ? f->shd : f->trbs, r->qry.txdx, r->qry.jnl_entry);
   if (!t) {
     r->qry.state = crm_tkj_abort;
     r->qry.status = QBX_STS_COMSTAUNO;
@@ -293,6 +339,7 @@ bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_r
   r.qry.nr_bad_rvy_krids = 0;
   const crm_jnl_msg* msg = nullptr;
   const bool shadow = q.kr_state == crm_krs_shd_rec;
+  if (shadow && f->live) refresh_shadow(f);
   switch (q.code) {
     case crm_rqm_get_next_tx:
       if (shadow) shadow_next(f, &r, bad, &msg);
@@ -306,7 +353,16 @@ bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_r
       if (!shadow) {
         local_write(f, &r);
       } else if (q.state == crm_tkj_sec_done || q.state == crm_tkj_done) {
-        if (find_trb(f, q.txdx, q.jnl_entry)) {
+        if (f->live) {
+          // The own journal: a key-range transaction that still holds the
+          // entry lets it go when done; otherwise it goes now.
+          if (!(shadow_done && shadow_done(q.txdx.tx_id, q.jnl_entry)) && f->live_jnl) {
+            jnl_je_id_t entry = q.jnl_entry;
+            f->live_jnl->remove(&entry);
+            f->live_jnl->start_flush(q.txdx.tx_id, q.kr_id, 0);
+          }
+          r.qry.state = crm_tkj_done;
+        } else if (find_trb(f, q.txdx, q.jnl_entry)) {
           local_write(f, &r);
         } else {
           jnl_je_id_t entry = q.jnl_entry;

@@ -2,9 +2,11 @@
  * range of a 4-byte integer and keeps a ledger of the transactions it has
  * applied, one transaction id a line, so that a transaction offered again
  * (marked uncertain after a crash) is applied once. While the hold file
- * exists it keeps its vote back. Prints what it sees, a line each.
+ * exists it keeps its vote back. Prints what it sees, a line each. With
+ * "shadow" at the end it serves the range as one of a shadow pair and
+ * answers each message with its own bytes.
  *
- * crash_server FACILITY LOW HIGH LEDGER HOLDFILE */
+ * crash_server FACILITY LOW HIGH LEDGER HOLDFILE [shadow] */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,8 +29,8 @@ static int in_ledger(const char* ledger, const char* tid) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    fprintf(stderr, "usage: crash_server FACILITY LOW HIGH LEDGER HOLDFILE\n");
+  if (argc != 6 && !(argc == 7 && strcmp(argv[6], "shadow") == 0)) {
+    fprintf(stderr, "usage: crash_server FACILITY LOW HIGH LEDGER HOLDFILE [shadow]\n");
     return 2;
   }
   const int32_t low = atoi(argv[2]), high = atoi(argv[3]);
@@ -36,8 +38,10 @@ int main(int argc, char** argv) {
   const char* hold = argv[5];
   const qbx_keyseg_t key = {QBX_KS_SIGNED, 4, 0, &low, &high};
   uint32_t channel = 0;
-  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_SERVER | QBX_F_OPE_ACCEPT_EXPLICIT | QBX_F_OPE_PREPARE_EXPLICIT,
-                                      argv[1], NULL, NULL, NULL, 1, &key);
+  const int shadow = argc == 7;
+  uint32_t flags = QBX_F_OPE_SERVER | QBX_F_OPE_ACCEPT_EXPLICIT | QBX_F_OPE_PREPARE_EXPLICIT;
+  if (shadow) flags |= QBX_F_OPE_SHADOW;
+  qbx_status_t sts = qbx_open_channel(&channel, flags, argv[1], NULL, NULL, NULL, 1, &key);
   if (sts != QBX_STS_OK) {
     printf("OPEN FAILED %s\n", qbx_error_text(sts));
     return 1;
@@ -56,12 +60,15 @@ int main(int argc, char** argv) {
     switch (msgsb.msgtype) {
       case qbx_mt_msg1:
         printf("MSG1 %s\n", tid);
+        if (shadow) sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
         break;
       case qbx_mt_msg1_uncertain:
         printf("UNCERTAIN %s\n", tid);
+        if (shadow) sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
         break;
       case qbx_mt_msgn:
         printf("MSGN %s\n", tid);
+        if (shadow) sts = qbx_reply_to_client(channel, 0, buffer, msgsb.msglen, NULL);
         break;
       case qbx_mt_prepare:
         printf("PREPARE %s\n", tid);

@@ -1513,6 +1513,8 @@ INSTANTIATE_TEST_SUITE_P(
         StateChange{"ActiveToSecondary", crm_krs_active, crm_krs_sec_act, true, 0, true, false, 0},
         StateChange{"SecondaryToPrimaryAlone", crm_krs_sec_act, crm_krs_pri_lone, false, 1, true, true, 0},
         StateChange{"SecondaryToPrimary", crm_krs_sec_act, crm_krs_pri_act, false, 1, false, true, 0},
+        // No longer shadowed: as for a primary, the kept reply goes.
+        StateChange{"SecondaryToActive", crm_krs_sec_act, crm_krs_active, false, 1, false, true, 0},
         StateChange{"ActiveToPrimary", crm_krs_active, crm_krs_pri_act, false, 0, false, true, 0},
         StateChange{"PrimaryToPrimaryAlone", crm_krs_pri_act, crm_krs_pri_lone, false, 0, true, true, 0},
         StateChange{"ActiveToLocalRecoveryWithoutANode", crm_krs_active, crm_krs_lcl_rec, true, 0, false, false, 2}),
@@ -2358,6 +2360,86 @@ TEST_F(Recovery, ReadAnswersAreTakenOnlyInOrder) {
   ASSERT_TRUE(crm_read_rec_rsp(b.data(), b.size(), &v));
   be_.rec_answer(kFac, QBX_STS_OK, v);
   EXPECT_EQ(ServerTexts().size(), 3u);
+}
+
+// A primary alone keeps what it ran in its journal (a primary-done record,
+// then a primary-forget record when the router forgets it); what it ran
+// with its secondary present goes as usual. The secondary's catch-up,
+// answered from that journal as it is, runs each once through its server
+// (first message uncertain, then the commit at its vote) and tells the
+// primary, whose journal then lets it go.
+TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
+  Port port;
+  crm_backend primary(&port);
+  primary.set_journal(&old_jnl_);
+  primary.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+  auto run = [&](uint8_t tx, uint32_t kr_state, const std::string& text) {
+    primary.set_kr_state(kKr, kFac, kr_state, nullptr);
+    crm_msg_hdr_t h{};
+    h.txdx.tx_id = Tid(tx);
+    h.code = crm_be_enq_from_tr;
+    primary.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, uint32_t(text.size())}, text.data(), "%C")),
+                        kTr);
+    h.code = crm_be_vreq_from_tr;
+    primary.vreq_from_tr(kFac, View(crm_build_vreq(h, 1)), kTr);
+    primary.accept_from_server(Sr(tx));
+    old_jnl_.Flush(primary);
+    h.code = crm_be_commit_from_tr;
+    primary.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+    old_jnl_.Flush(primary);
+    primary.send_deferred_commits(primary.find_krb(kKr));  // (held back on a primary)
+    primary.ack_from_server(Sr(tx));
+    old_jnl_.Flush(primary);
+    h.code = crm_be_forget_from_tr;
+    primary.forget_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
+    old_jnl_.Flush(primary);
+  };
+  run(1, crm_krs_pri_lone, "alone-1");
+  run(2, crm_krs_pri_act, "together");
+  run(3, crm_krs_pri_lone, "alone-3");
+  uint32_t bad = 0;
+  std::vector<crm_jnl_tx> kept = old_jnl_.Recovered(&bad);
+  ASSERT_EQ(kept.size(), 2u);
+  for (const crm_jnl_tx& tx : kept) {
+    EXPECT_TRUE(tx.pri_done && tx.forget && !tx.sec_done);
+    EXPECT_EQ(tx.state, crm_tkj_commit);
+    EXPECT_EQ(tx.vote.kr_state, crm_krs_pri_lone);
+  }
+  // Nothing of them is recovered from that journal by a standby.
+  answerer_.open_jnl(kOldBe, kFac, &old_jnl_, old_jnl_.Recovered(&bad));
+  EXPECT_TRUE(answerer_.find_frb(kOldBe, kFac)->trbs.empty());
+  answerer_.close_jnl(kOldBe, kFac);
+
+  // The primary's node answers shadow queries from its own journal.
+  crm_fr_block* f = answerer_.open_jnl(kOldBe, kFac, &old_jnl_, {});
+  f->live = [&] {
+    uint32_t b = 0;
+    return old_jnl_.Recovered(&b);
+  };
+  f->live_jnl = &old_jnl_;
+  answerer_.shadow_done = [&](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
+    return primary.shadow_done(tid, entry);
+  };
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
+  rec_.Pump(be_);
+  for (uint8_t tx : {1, 3}) {
+    ASSERT_EQ(TypesOf(tx), (std::vector<int32_t>{2, 4})) << int(tx);
+    be_.accept_from_server(Sr(tx));
+    EXPECT_EQ(TypesOf(tx), (std::vector<int32_t>{2, 4, 7})) << int(tx);
+    be_.ack_from_server(Sr(tx));
+    rec_.Pump(be_);
+  }
+  EXPECT_TRUE(TypesOf(2).empty());
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:alone-1", "2:alone-3"}));
+  EXPECT_EQ(crm_prt(kKr).crm_shd_rvy_txns_recovered, 2u);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+  // A catch-up after it finds nothing more.
+  be_.set_kr_state(kKr, kFac, crm_krs_shd_rec, &kOldBe);
+  rec_.Pump(be_);
+  EXPECT_EQ(ServerTexts().size(), 2u);
+  EXPECT_EQ(rec_.reports.back(), "incmpl " + std::to_string(kKr) + " 0");
 }
 
 TEST_F(Recovery, ShadowRecoveryListsJournalKeyRangesThatAreNotThisOne) {

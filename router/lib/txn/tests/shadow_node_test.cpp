@@ -1,0 +1,247 @@
+// A shadow pair in test nodes: BE1 and BE2 each keep a journal and serve the
+// same shadowed key range, BE1 as primary (declared first) and BE2 as
+// secondary. Every transaction runs on both servers and commits in the same
+// order on both (commit sequence numbers); only the primary's replies reach
+// the client. BE1's engine is killed while the secondary holds a reply and
+// its vote: BE2 serves the range alone (primary alone), sends what it held,
+// and the transactions complete, once each in its ledger. BE1 comes back as
+// the secondary, catches up from BE2's journal with what BE2 did alone, and
+// serves as secondary again.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/netcfg/tests/engines.h"
+#include "router/testing/nodes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using netcfg_testing::Count;
+using netcfg_testing::Engines;
+using netcfg_testing::ReadFile;
+using router_testing::TestNodes;
+using router_testing::WaitUntil;
+
+const char kFacility[] =
+    "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY SHADOW /ROUTER=TR1 /BACKEND=(BE1,BE2) /FRONTEND=FE1";
+
+// The transaction id a line of a program's output names after `word`.
+std::string TidAfter(const std::string& out, const std::string& word) {
+  const size_t at = out.find(word + " ");
+  if (at == std::string::npos) return "";
+  return out.substr(at + word.size() + 1, 56);
+}
+
+// The lines of a ledger, in order.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+class ShadowPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nodes_ = std::make_unique<TestNodes>(std::vector<std::string>{"FE1", "TR1", "BE1", "BE2"});
+    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
+    for (char n = 'a'; n <= 'd'; ++n) {
+      // Each backend keeps a journal on a disk of its own.
+      const std::string disk = (nodes_->dir() / (std::string("node_") + n) / "disk").string() + "/";
+      const std::string first = n >= 'c' ? "CREATE JOURNAL \"" + disk + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";
+      const std::string out = engines_->Start(n, first + kFacility);
+      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << n << ": " << out;
+    }
+    for (char n : {'c', 'd'})
+      ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility SHADOW", 1, 90)) << engines_->LogText(n);
+    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility SHADOW", 1, 90)) << engines_->LogText('a');
+  }
+  void TearDown() override {
+    for (pid_t p : servers_) nodes_->Kill(p);
+    engines_.reset();
+    nodes_.reset();
+  }
+  pid_t Server(char node) {
+    const pid_t p = nodes_->Start(node, {CRASH_SERVER, "SHADOW", "0", "999", Ledger(node), Hold(node), "shadow"});
+    servers_.push_back(p);
+    return p;
+  }
+  std::string Ledger(char node) const { return (nodes_->dir() / (std::string("ledger_") + node)).string(); }
+  std::string Hold(char node) const { return (nodes_->dir() / (std::string("hold_") + node)).string(); }
+  std::vector<std::string> LedgerLines(char node) const { return Lines(ReadFile(Ledger(node))); }
+  // Waits until the node's ledger holds `n` lines.
+  bool LedgerHas(char node, size_t n, double seconds = 60) const {
+    return WaitUntil([&] { return LedgerLines(node).size() >= n; }, seconds);
+  }
+  // The backend's partition in the state `state`.
+  ::testing::AssertionResult BackendShows(char node, const std::string& state, double seconds = 90) {
+    return engines_->Shows(node, "SHOW PARTITION /BACKEND /FULL", {{"", "State", state}}, seconds);
+  }
+  // Runs one transaction of one message of key `key`; the client's pid.
+  pid_t Client(const std::string& key) {
+    const pid_t p = nodes_->Start('a', {CRASH_CLIENT, "SHADOW", key});
+    servers_.push_back(p);
+    return p;
+  }
+  // Runs a transaction to its end: its id when accepted.
+  std::string Commit(const std::string& key) {
+    const pid_t client = Client(key);
+    if (!nodes_->WaitFor(client, "ACCEPTED", 120)) {
+      ADD_FAILURE() << nodes_->Output(client) << engines_->LogText('b');
+      return "";
+    }
+    // The reply of the primary's server, and no other.
+    EXPECT_EQ(Count(nodes_->Output(client), "TYPE "), 1u) << nodes_->Output(client);
+    return TidAfter(nodes_->Output(client), "ACCEPTED");
+  }
+  void KillEngine(char node) {
+    for (pid_t p : nodes_->RoleProcesses(node, "acp")) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses(node, "acp").empty(); }, 10));
+  }
+  std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
+
+  std::unique_ptr<TestNodes> nodes_;
+  std::unique_ptr<Engines> engines_;
+  std::vector<pid_t> servers_;
+};
+
+// The example server serves its range as one of a shadow pair when told:
+// the example client's transaction of two messages runs on both servers,
+// and the client hears each reply once, from the primary.
+TEST_F(ShadowPair, TheExampleServersServeAShadowedRangeTogether) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t primary = nodes_->Start('c', {EXAMPLE_SERVER, "SHADOW", "0", "999", "shadow"});
+  servers_.push_back(primary);
+  ASSERT_TRUE(nodes_->WaitFor(primary, "serving 0 to 999 shadowed", 60)) << nodes_->Output(primary);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL", {{"", "Backends", "BE1"}}, 60));
+  const pid_t secondary = nodes_->Start('d', {EXAMPLE_SERVER, "SHADOW", "0", "999", "shadow"});
+  servers_.push_back(secondary);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
+                              {{"", "States", "pri_act,sec_act"}, {"", "Shadow Main", "BE2"}}, 120))
+      << engines_->LogText('c') << engines_->LogText('d');
+  ASSERT_TRUE(BackendShows('d', "sec_act"));
+
+  const pid_t client = nodes_->Start('a', {EXAMPLE_CLIENT, "SHADOW", "5", "one", "6", "two"});
+  servers_.push_back(client);
+  ASSERT_TRUE(nodes_->WaitFor(client, "accepted\n", 120)) << nodes_->Output(client) << engines_->LogText('b');
+  const std::string out = nodes_->Output(client);
+  EXPECT_EQ(Count(out, "reply: one\n"), 1u) << out;
+  EXPECT_EQ(Count(out, "reply: two\n"), 1u) << out;
+  for (pid_t server : {primary, secondary}) {
+    ASSERT_TRUE(nodes_->WaitFor(server, "accepted ", 60)) << nodes_->Output(server);
+    EXPECT_EQ(Count(nodes_->Output(server), "msg one "), 1u) << nodes_->Output(server);
+    EXPECT_EQ(Count(nodes_->Output(server), "msg two "), 1u) << nodes_->Output(server);
+  }
+}
+
+TEST_F(ShadowPair, TheSecondaryFollowsTakesOverAndTheOldPrimaryCatchesUp) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // BE1 declares first and becomes the primary.
+  pid_t be1 = Server('c');
+  ASSERT_TRUE(nodes_->WaitFor(be1, "SERVING", 60)) << nodes_->Output(be1);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL", {{"", "Backends", "BE1"}}, 60));
+  const pid_t be2 = Server('d');
+  ASSERT_TRUE(nodes_->WaitFor(be2, "SERVING", 60)) << nodes_->Output(be2);
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
+                              {{"", "Backends", "BE1,BE2"},
+                               {"", "States", "pri_act,sec_act"},
+                               {"", "Primary Main", "BE1"},
+                               {"", "Shadow Main", "BE2"}},
+                              120))
+      << engines_->LogText('c') << engines_->LogText('d');
+  ASSERT_TRUE(BackendShows('c', "pri_act"));
+  ASSERT_TRUE(BackendShows('d', "sec_act"));
+
+  // Transactions run on both servers and commit in the same order.
+  std::vector<std::string> tids;
+  for (int i = 0; i < 3; ++i) {
+    tids.push_back(Commit(std::to_string(10 + i)));
+    ASSERT_EQ(tids.back().size(), 56u);
+  }
+  ASSERT_TRUE(LedgerHas('c', tids.size())) << nodes_->Output(be1);
+  ASSERT_TRUE(LedgerHas('d', tids.size())) << nodes_->Output(be2) << engines_->LogText('d');
+  EXPECT_EQ(LedgerLines('c'), tids);
+  EXPECT_EQ(LedgerLines('d'), tids);
+
+  // One more: the primary votes, the secondary's server replies (kept) and
+  // holds its vote back. Then BE1's engine dies.
+  std::ofstream(Hold('d')) << "";
+  const pid_t held = Client("20");
+  ASSERT_TRUE(nodes_->WaitFor(be1, "VOTED", 60)) << nodes_->Output(be1);
+  ASSERT_TRUE(WaitUntil([&] { return Count(nodes_->Output(be2), "PREPARE ") == tids.size() + 1; }, 60))
+      << nodes_->Output(be2) << engines_->LogText('d');
+  KillEngine('c');
+  ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
+
+  // BE2 serves the range alone and sends what its server held.
+  ASSERT_TRUE(BackendShows('d', "remember")) << engines_->LogText('d');
+  std::filesystem::remove(Hold('d'));
+  ASSERT_TRUE(nodes_->WaitFor(held, "ACCEPTED", 120)) << nodes_->Output(held) << engines_->LogText('b');
+  tids.push_back(TidAfter(nodes_->Output(held), "ACCEPTED"));
+  EXPECT_EQ(Count(nodes_->Output(held), "TYPE "), 1u) << nodes_->Output(held);
+  // And more, BE2 alone.
+  for (int i = 0; i < 2; ++i) {
+    tids.push_back(Commit(std::to_string(30 + i)));
+    ASSERT_EQ(tids.back().size(), 56u);
+  }
+  ASSERT_TRUE(LedgerHas('d', tids.size())) << nodes_->Output(be2);
+  EXPECT_EQ(LedgerLines('d'), tids);
+  // BE2's journal keeps the two it ran alone for the secondary.
+  std::string dump;
+  EXPECT_TRUE(WaitUntil([&] { return (dump = Dump('d')).find(" shadow recovery txns    =  2\n") != std::string::npos; },
+                        60))
+      << dump;
+
+  // BE1 comes back: the secondary now, it catches up from BE2's journal.
+  const std::string out = engines_->Qbx('c', std::string("START QBX\\n") + kFacility);
+  ASSERT_NE(out.find("FACCREATED"), std::string::npos) << out;
+  be1 = Server('c');
+  ASSERT_TRUE(engines_->Shows('b', "SHOW PARTITION /ROUTER /FULL",
+                              {{"", "Backends", "BE2,BE1"},
+                               {"", "States", "pri_act,sec_act"},
+                               {"", "Primary Main", "BE2"},
+                               {"", "Shadow Main", "BE1"}},
+                              180))
+      << engines_->LogText('c') << engines_->LogText('d');
+  ASSERT_TRUE(BackendShows('c', "sec_act"));
+  ASSERT_TRUE(BackendShows('d', "pri_act"));
+  // BE1 has every transaction once: the one in flight from its own
+  // journal, those BE2 ran alone caught up from BE2's.
+  ASSERT_TRUE(LedgerHas('c', tids.size(), 120)) << nodes_->Output(be1) << engines_->LogText('c');
+  for (const std::string& tid : tids) {
+    EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), 1u) << tid << "\n" << nodes_->Output(be1);
+    EXPECT_EQ(Count(ReadFile(Ledger('d')), tid), 1u) << tid;
+  }
+  EXPECT_EQ(nodes_->Output(be1).find("REJECTED"), std::string::npos) << nodes_->Output(be1);
+  // As secondary again: a new transaction commits on both.
+  tids.push_back(Commit("40"));
+  ASSERT_EQ(tids.back().size(), 56u);
+  ASSERT_TRUE(LedgerHas('c', tids.size())) << nodes_->Output(be1);
+  ASSERT_TRUE(LedgerHas('d', tids.size())) << nodes_->Output(be2);
+  EXPECT_EQ(LedgerLines('d').back(), tids.back());
+  EXPECT_EQ(LedgerLines('c').back(), tids.back());
+  // Both journals let go of everything once the router forgot it.
+  for (char n : {'c', 'd'}) {
+    EXPECT_TRUE(
+        WaitUntil([&] { return (dump = Dump(n)).find("total records processed   =  0") != std::string::npos; }, 90))
+        << n << ": " << dump;
+  }
+}
+
+}  // namespace
