@@ -142,8 +142,8 @@ TEST_F(FlowNodes, ABackendShortOfJournalSpaceHoldsTheSenderBack) {
   const int sent = SentSoFar();
   EXPECT_GT(sent, 50) << nodes_->Output(client_);
   EXPECT_LT(sent, 400) << nodes_->Output(client_);
-  // The hold reaches back to the client: the router holds the frontend's
-  // request and the frontend the client's.
+  // The hold reaches back towards the client: the router holds the
+  // frontend's request too.
   auto fe = Counters('a', "fe_to_tr");
   EXPECT_GT(fe["reqs_sent"], fe["grants_rcvd"]);
   auto fe_at_tr = Counters('b', "fe_to_tr");
