@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "router/lib/journal/jnl.h"
 #include "router/lib/kernel/qbx_status.h"
 #include "router/lib/netcfg/qrm_packet.h"
 
@@ -35,7 +36,11 @@ enum : uint32_t {
 #define FCT_DSP_CODE 6u
 #define FCT_INITIAL_CREDIT 20000
 #define FCT_LOW_CREDIT 10000
+// A backend grants its routers while its journal can still take this many
+// bytes of records: free space beyond the segments the journal keeps back
+// from records (room that growing up to its maximum would add counts).
 #define FCT_JNL_RESERVE 200000u
+#define FCT_JNL_KEPT_BACK (JNL_WRITE_FREE_SEGMENTS * JNL_SEGMENT_BYTES)
 #define FCT_CONGESTION_PERIOD 30u
 #define FCT_OLDER_PROTOCOL 19940401u
 #define FCT_MAX_PARTNERS 1000u
@@ -138,7 +143,8 @@ struct fct_ports_t {
   std::function<void(uint32_t ipchdl, uint32_t channel, ncf_fdb_t*, uint32_t msg_dir)> grant_app;
   // Ends an application's channel (a request for an unknown facility).
   std::function<void(uint32_t ipchdl, uint32_t channel, uint32_t fac_id, qbx_status_t)> close_app;
-  // Free bytes of the node's journal; whether the node keeps one.
+  // Free bytes of the node's journal (its maximum or its size, whichever is
+  // larger, less the bytes in use); whether the node keeps one.
   std::function<uint32_t()> journal_free;
   std::function<bool()> journal_kept;
   // Whether the facility's fullest delivery queue of a kind (0 servers,

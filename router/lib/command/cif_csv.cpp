@@ -108,12 +108,10 @@ void FinalReply(cif_cmd_req_t* r, const char* text) {
   DeleteCmdReq(r);
 }
 
+// Each finished output line goes to the requester with its line end, so an
+// empty line shows there as one.
 void ReplySink(const char* line) {
-  if (cur_req_ptr) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, text.c_str());
-  }
+  if (cur_req_ptr) SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, line);
 }
 
 void HandleCommandRequest(cif_cmd_req_t* cmdptr) {
@@ -406,10 +404,7 @@ void cifcomserv_stop_dispatch(int) {
 }
 
 void cifcomserv_send_text_reply(const char* str) {
-  if (!cur_req_ptr) return;
-  std::string text = str;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, text.c_str());
+  if (cur_req_ptr) SendText(cur_req_ptr, cif_rsp_text, QBX_STS_OK, str ? str : "");
 }
 
 cif_cmd_req_t* find_child_cmd(uint32_t pid) {

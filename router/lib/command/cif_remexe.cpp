@@ -227,10 +227,9 @@ bool Collect(Node& node, qbx_status_t* worst) {
           cif_terminal_write(Rule("----" + node.name).c_str());
           header_shown = true;
         }
-        if (!r.data.empty()) {
-          cif_terminal_write(r.data.c_str());
-          cif_terminal_write("\n");
-        }
+        // Lines come with their line ends (an empty line as one); a child's
+        // output comes in pieces as it was read.
+        if (!r.data.empty()) cif_terminal_write(r.data.c_str());
         break;
       case cif_rsp_final:
         if (!QBX_STATUS_FAILED(*worst)) *worst = r.rsp.rsp_sts;

@@ -29,8 +29,8 @@
 namespace {
 
 constexpr uint32_t kConnectTimeout = 30;
-const char* const kWaiting = "waiting to connect to remote node";
-const char* const kConnecting = "connecting to remote node";
+const char* const kWaiting = "waiting to connect to remote node\n";
+const char* const kConnecting = "connecting to remote node\n";
 
 struct Conn {
   knl_net_handle_t hdl{};

@@ -29,6 +29,11 @@ extern "C" {
 
 #define JNL_MAX_DISKS 16
 #define JNL_MAX_RECORD_LENGTH 65535
+// A segment is 32 blocks of 512 bytes. A record is written only while more
+// than JNL_WRITE_FREE_SEGMENTS segments are free (after growing the journal
+// towards its maximum): the last ones are kept for delete markers.
+#define JNL_SEGMENT_BYTES 16384u
+#define JNL_WRITE_FREE_SEGMENTS 10
 
 // A journal channel: the handle of one open journal; 0 is no channel.
 typedef uint32_t jnl_channel_t;

@@ -399,11 +399,11 @@ qbx_status_t Journal::Write(jnl_je_id_t* p_je_id, uint32_t record_class, const j
   if (total > JNL_MAX_RECORD_LENGTH) return QBX_STS_INVBUFLEN;
   // Growing goes on, two segments a disk at a time, while it gains space:
   // a journal far below what it needs must not refuse a write it can hold.
-  for (uint32_t had = nr_segments_; nr_free_ <= 10; had = nr_segments_) {
+  for (uint32_t had = nr_segments_; nr_free_ <= JNL_WRITE_FREE_SEGMENTS; had = nr_segments_) {
     store_->GrowDisks(this);
     if (nr_segments_ == had) break;
   }
-  if (nr_free_ <= 10) return QBX_STS_JOUFILFUL;
+  if (nr_free_ <= JNL_WRITE_FREE_SEGMENTS) return QBX_STS_JOUFILFUL;
   if (cur_write_seg_ < 0) NewWriteSegment();
   RecordHeader h;
   jnl_je_id_t id = *p_je_id;

@@ -20,6 +20,7 @@ namespace jnlcore {
 constexpr uint32_t kBlockBytes = 512;
 constexpr uint32_t kSegBlocks = 32;
 constexpr uint32_t kSegBytes = kBlockBytes * kSegBlocks;  // 16384
+static_assert(kSegBytes == JNL_SEGMENT_BYTES);
 constexpr uint32_t kDataBytes = 498;                      // data area of a block
 constexpr uint32_t kHeaderBytes = 16;                     // record header
 constexpr uint32_t kFillWord = 0xDEADD0D0;                // id of a formatted, never written segment

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -104,22 +103,15 @@ TEST_F(OperatorCommandTest, TraceCommandsNeedUnsupportedModeAndStartAndStopTheTr
   EXPECT_EQ(out.find("*** WARNING ***", first + 1), std::string::npos) << out;
 }
 
+// The child's output reaches the command server in pieces of at most 81
+// bytes as it is read; the command program shows it as the child wrote it.
 TEST_F(OperatorCommandTest, DoReturnsTheOutputInPiecesThenItsFinalReply) {
   // The words run without a shell: the ";" and what follows are arguments.
   std::string out = Run("DO_COMMAND printf %%0200d 7\\nDO_COMMAND echo one ; touch never\\n"
                         "DO_COMMAND false\\nSHOW MARK\\n");
-  std::istringstream lines(out);
-  std::string line, joined;
-  int pieces = 0;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
-    EXPECT_LE(line.size(), 81u) << out;
-    joined += line;
-    ++pieces;
-  }
-  EXPECT_EQ(joined, std::string(199, '0') + "7") << out;
-  EXPECT_GE(pieces, 3) << out;
-  EXPECT_NE(out.find("one ; touch never\n"), std::string::npos) << out;
+  // No line end of its own comes between the pieces or after the output
+  // (printf wrote none: the next command's output goes on on its line).
+  EXPECT_NE(out.find("\n" + std::string(199, '0') + "7one ; touch never\n%QBX-F-IVKEYW"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(home_ / "never"));
   // The exit code is not reported; the next command runs after the final reply.
   EXPECT_NE(out.find("\\MARK\\"), std::string::npos) << out;

@@ -91,7 +91,8 @@ TEST_F(RemoteCommandTest, ACommandOnANodeListAnswersUnderEachNodesHeaderAndDisco
       Header("NODEA") + "NODEA\n",
       Header("NODEB") + "%QBX-I-STACOMSRV, starting command server on node NODEB\n",
       "NODEB\n",
-      rule + "GROUP name is \"\"\n",
+      // SHOW MODE's empty lines show too.
+      rule + "\nGROUP name is \"\"\n\n",
       "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
       "%QBX-S-COMARESEN, commands sent by default to node NODEA\n"
       "NODEA\n",

@@ -1,6 +1,7 @@
 // SHOW commands of the qbx program in a test node: the engine's facilities
 // and links laid out by the display tables, and SHOW QBX, NODE, MODE and LOG.
-// Lines come back from the servers one by one; empty lines are not shown.
+// Lines come back from the servers one by one with their line ends: empty
+// lines show as they do when the command program runs a command itself.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,29 +32,32 @@ TEST_F(ShowTest, StateOfTheRouterBeforeAndAfterItStarts) {
                         "SHOW FACILITY /NOQUICHE\\nSHOW QBX /CLIENT /COUNTERS=ACP_WAKEUP*\\n"
                         "SHOW QBX /ACP /COUNTERS=ACP_WAKEUP*\\n");
   const char* expected[] = {
-      "%QBX-F-QBXNOTSTA, QBX not running\n",
-      "QBX version:    QBX V3.1D (167)\n%QBX-F-QBXNOTSTA, QBX not running\n",
-      "GROUP name is \"\"\n",
+      // SHOW QBX, then /VERSION with an empty line before and after.
+      "%QBX-F-QBXNOTSTA, QBX not running\n\nQBX version:    QBX V3.1D (167)\n\n%QBX-F-QBXNOTSTA, QBX not running\n",
+      "\nGROUP name is \"\"\n\n",
       "%QBX-F-LOGNOTACT, logging not active\n",
       "%QBX-S-QBXSTART, QBX started on node NODEA",
-      "\nQBX running on node NODEA\n",
+      "\nQBX running on node NODEA\n\n",
       // The node's counters whose names match, ending in column 50.
-      "QBX running on node NODEA\nCounters:-\n"
+      "QBX running on node NODEA\n\n\nCounters:-\n\n"
       "acp_wakeups:                                     0\n"
       "acp_wake_reqs:                                   0\n"
-      "acp_wakeup_flags:                                0\n",
+      "acp_wakeup_flags:                                0\n\n",
       "Node isolation on congestion disabled\n",
-      "UNSUPPORTED mode is enabled\nGROUP name is \"\"\n",
-      "Messages not being sent to operator console\nLog file[0]:    ops.log\n",
-      // In unsupported mode QUICHE may be negated; else it is refused.
-      "Facilities:\n",
+      "Their use may have a detrimental effect on performance and reliability.\n\n"
+      "UNSUPPORTED mode is now enabled in GROUP \"\"\n\n",
+      "\nUNSUPPORTED mode is enabled\n\nGROUP name is \"\"\n\n",
+      "\nMessages not being sent to operator console\nLog file[0]:    ops.log\n",
+      // In unsupported mode QUICHE may be negated; else it is refused. No
+      // facility: the title and the brief layout's closing empty lines.
+      "Facilities:\n\n\n",
+      "\nUNSUPPORTED mode is no longer enabled in GROUP \"\"\n\n",
       "%QBX-F-CMDRESDEV, command reserved to QBX development\n",
-      // In the command program itself empty lines are shown; the engine can
-      // ask itself too.
+      // The command program asks itself, then the engine: the same lines.
       "\nCounters:-\n\nacp_wakeups:                                     0\n"
       "acp_wakeup_flags:                                0\n\n",
-      "Counters:-\nacp_wakeups:                                     0\n"
-      "acp_wakeup_flags:                                0\n",
+      "\nCounters:-\n\nacp_wakeups:                                     0\n"
+      "acp_wakeup_flags:                                0\n\n",
   };
   ExpectInOrder(out, expected);
 }
@@ -74,12 +78,12 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
   const std::string three = Sp(3);
   const std::string brief_heading = "Facility" + Sp(28) + "Frontend" + Sp(4) + "Router" + Sp(6) + "Backend" + Sp(5) + "\n";
   const std::string f1_links =
-      "Facility:" + Sp(25) + "F1\n" +
-      "Configuration:-\n" +
+      "Facility:" + Sp(25) + "F1\n\n" +
+      "Configuration:-\n\n" +
       "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(13) + "yes\n" +
       Sp(24) + three + "Router call-out:" + Sp(6) + "no" + three + "Backend call-out:" + Sp(5) + "no\n" +
       Sp(24) + three + "Load balance:" + Sp(9) + "no" + three + "Quorum-check off:" + Sp(5) + "no\n" +
-      "Links:-\n" +
+      "\nLinks:-\n\n" +
       "Link to:" + Sp(23) + "NODEA\n" +
       "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(13) + "yes\n" +
       "Router -> Frontend:  ";
@@ -89,43 +93,48 @@ TEST_F(ShowTest, FacilitiesAndLinksOfTheEngine) {
                                    "Router -> Backend:  ", "\n" + Sp(24) + three + "Router quorate:" + Sp(6),
                                    "Backend quorate:" + Sp(5), "\n" + Sp(24) + three + "Router current:" + Sp(6),
                                    "Backend coordinator: "};
-  const std::string link_brief = "Links:\n" + std::string("To Node") + Sp(25) + "Address" + Sp(25) + "\n" + "NODEA" +
-                                 Sp(27) + "NODEA" + Sp(27) + "\n";
+  const std::string link_brief = "Links:\n\n" + std::string("To Node") + Sp(25) + "Address" + Sp(25) + "\n" +
+                                 "NODEA" + Sp(27) + "NODEA" + Sp(27) + "\n\n";
   const std::string expected[] = {
-      // No facility yet: the title alone.
-      "Facilities:\n%QBX-S-FACCREATED, facility F1 created",
-      // The brief layout: one line per facility under the column headings.
-      "Facilities:\n" + brief_heading + "F1" + Sp(34) + "yes" + Sp(9) + "yes" + Sp(9) + "yes" + Sp(9) + "\n" + "F2" +
-          Sp(34) + "yes" + Sp(9) + "yes" + Sp(9) + "no" + Sp(10) + "\n",
+      // No facility yet: the title and the closing empty lines.
+      "Facilities:\n\n\n%QBX-S-FACCREATED, facility F1 created",
+      // The brief layout: one line per facility under the column headings,
+      // an empty line before them and after the last.
+      "Facilities:\n\n" + brief_heading + "F1" + Sp(34) + "yes" + Sp(9) + "yes" + Sp(9) + "yes" + Sp(9) + "\n" +
+          "F2" + Sp(34) + "yes" + Sp(9) + "yes" + Sp(9) + "no" + Sp(10) + "\n\n",
       "\\MARK1\\",
       // The facility's name is matched without regard to case.
-      "Facilities:\n" + f1_links,
+      // Full layout: an empty line before the record and around each title.
+      "Facilities:\n\n" + f1_links,
       f1_states[0], f1_states[1], f1_states[2], f1_states[3], f1_states[4], f1_states[5], f1_states[6],
       "\\MARK2\\",
-      // One group per link, in the order the facility's nodes were added.
-      "Facilities:\nFacility:" + Sp(25) + "F2\nLinks:-\nLink to:" + Sp(23) + "NODEA\n" + "Frontend:" + Sp(12) +
-          "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(14) + "no\n",
-      "Link to:" + Sp(23) + "NODEB\n" + "Frontend:" + Sp(13) + "no" + three + "Router:" + Sp(15) + "no" + three +
-          "Backend:" + Sp(13) + "yes\n",
+      // One group per link, in the order the facility's nodes were added,
+      // an empty line between them and two after the last.
+      "Facilities:\n\nFacility:" + Sp(25) + "F2\n\nLinks:-\n\nLink to:" + Sp(23) + "NODEA\n" + "Frontend:" +
+          Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three + "Backend:" + Sp(14) + "no\n",
+      "no\n\nLink to:" + Sp(23) + "NODEB\n" + "Frontend:" + Sp(13) + "no" + three + "Router:" + Sp(15) + "no" +
+          three + "Backend:" + Sp(13) + "yes\n",
+      "Backend coordinator:  no\n\n\n",
       "\\MARK3\\",
       link_brief,
-      "Links:\nTo Node:" + Sp(23) + "NODEA" + Sp(5) + "Address:" + Sp(23) + "NODEA\n" + "Facilities:-\n" +
+      "Links:\n\nTo Node:" + Sp(23) + "NODEA" + Sp(5) + "Address:" + Sp(23) + "NODEA\n" + "\nFacilities:-\n\n" +
           "In facility:" + Sp(22) + "F1\n" + "Frontend:" + Sp(12) + "yes",
-      "In facility:" + Sp(22) + "F2\n" + "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" + three +
-          "Backend:" + Sp(14) + "no\n",
+      "\n\nIn facility:" + Sp(22) + "F2\n" + "Frontend:" + Sp(12) + "yes" + three + "Router:" + Sp(14) + "yes" +
+          three + "Backend:" + Sp(14) + "no\n",
       "\\MARK4\\",
       // The own node's link carries its facility traffic: the numbers vary.
-      "Links:\nTo Node:" + Sp(23) + "NODEA" + Sp(5) + "Address:" + Sp(23) + "NODEA\n" + "Status:-\n" +
+      "Links:\n\nTo Node:" + Sp(23) + "NODEA" + Sp(5) + "Address:" + Sp(23) + "NODEA\n" + "\nStatus:-\n\n" +
           "Outgoing message sequence nr:",
       "Incoming message sequence nr:",
       "Connection established:          yes\n",
-      "Link is in disabled state:        no" + Sp(5) + "Link may be suspect:              no\n",
+      "Link is in disabled state:        no" + Sp(5) + "Link may be suspect:              no\n\n\n",
       "\\MARK5\\",
-      // Counters of each facility after its line.
-      "Facilities:\n" + brief_heading + "F1" + Sp(34) + "yes",
-      "Counters:-\nfdb_cn_ncf_fe_balance:                           0\n" + brief_heading + "F2" + Sp(34) + "yes",
-      "Counters:-\nfdb_cn_ncf_fe_balance:                           0\n",
-      "Links:\n%QBX-F-IVKEYW",
+      // Counters of each facility after its line, then the headings again.
+      "Facilities:\n\n" + brief_heading + "F1" + Sp(34) + "yes",
+      "\n\nCounters:-\n\nfdb_cn_ncf_fe_balance:                           0\n\n\n" + brief_heading + "F2" +
+          Sp(34) + "yes",
+      "\n\nCounters:-\n\nfdb_cn_ncf_fe_balance:                           0\n\n\n\n",
+      "Links:\n\n\n%QBX-F-IVKEYW",
       "\\MARK6\\",
   };
   size_t at = 0;

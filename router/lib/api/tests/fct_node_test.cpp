@@ -1,10 +1,8 @@
 // Flow-control credit between the engines of three test nodes (the example
-// facility: frontend a, router b, backend c with a journal of 1000 blocks):
-// a client that sends faster than the credit lets it waits in its sending
-// call and goes on as grants come back, and a backend whose journal is
-// short of space holds it back.
+// facility: frontend a, router b, backend c): a client that sends faster
+// than the credit lets it waits in its sending call and goes on as grants
+// come back, and a backend whose journal is short of space holds it back.
 #include <fstream>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -25,7 +23,7 @@ using router_testing::TestNodes;
 class FlowNodes : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartExampleFacility(&nodes_, &engines_);
+    StartExampleFacility(&nodes_, &engines_, backend_journal_blocks_);
     if (IsSkipped() || HasFatalFailure()) return;
     server_ = nodes_->Start('c', {EXAMPLE_SERVER, "EXAMPLE"});
     ASSERT_TRUE(
@@ -40,8 +38,8 @@ class FlowNodes : public ::testing::Test {
   }
   // The facility's flow-control counters of a group on a node.
   std::map<std::string, long> Counters(char node, const std::string& group) {
-    static const char* const names[] = {"credit_used", "credit_rcvd", "reqs_sent", "grants_sent", "reqs_rcvd",
-                                        "grants_rcvd"};
+    static const char* const names[] = {"credit_used", "credit_rcvd", "reqs_sent", "grants_sent",
+                                        "reqs_rcvd",   "grants_rcvd", "wait_secs"};
     std::string items;
     for (const char* n : names) items += (items.empty() ? "" : ",") + std::string("fdb_cn_fct_") + group + "_" + n;
     const std::string out = nodes_->RunToEnd(node, {API_PROBE, "items", "fac", "fdb_f_name", "EXAMPLE", items});
@@ -65,13 +63,21 @@ class FlowNodes : public ::testing::Test {
   std::unique_ptr<TestNodes> nodes_;
   std::unique_ptr<Engines> engines_;
   pid_t server_ = 0, client_ = 0;
+  unsigned backend_journal_blocks_ = 0;  // the smallest journal
+};
+
+// A backend journal of 2,000 blocks: room for a transaction of 160 KB and
+// 200,000 bytes to spare.
+class FlowNodesWithRoom : public FlowNodes {
+ protected:
+  FlowNodesWithRoom() { backend_journal_blocks_ = 2000; }
 };
 
 // 160 messages of 1,000 bytes (what the example server reads at most) in
 // one transaction: the client's credit of 20,000 bytes lasts for fewer
 // than 20 of them, so it waits for a grant at least eight times, and each
 // link asks the next engine for credit and gets it back.
-TEST_F(FlowNodes, ASenderFasterThanItsServerWaitsForCreditAndGoesOn) {
+TEST_F(FlowNodesWithRoom, ASenderFasterThanItsServerWaitsForCreditAndGoesOn) {
   if (IsSkipped() || HasFatalFailure()) return;
   const std::string go = (nodes_->dir() / "go").string();
   client_ = nodes_->Start('a', {API_PROBE, "credit", "EXAMPLE", "160", "1000", go});
@@ -104,45 +110,60 @@ TEST_F(FlowNodes, ASenderFasterThanItsServerWaitsForCreditAndGoesOn) {
 }
 
 // 400 messages of 1,000 bytes in one transaction do not fit the
-// backend's journal with 200,000 bytes to spare: the backend stops granting,
-// the router stops granting the frontend, and the client waits in its
-// sending call. When the client goes, its transaction leaves the journal
-// and the backend grants again.
-// Disabled: under load the sender sometimes gets all 400 messages through
-// before the backend's free journal space falls below its reserve, so the
-// hold is not shown reliably yet (run it with --gtest_also_run_disabled_tests).
-TEST_F(FlowNodes, DISABLED_ABackendShortOfJournalSpaceHoldsTheSenderBack) {
+// backend's journal of 1,000 blocks (31 segments, of which the last ten take
+// no records) with 200,000 bytes to spare: after some 130 of them the backend
+// stops granting, the router stops granting the frontend, and the client
+// waits in its sending call, long before the journal is full (a full journal
+// would reject the transaction, and the sends after that go nowhere at once).
+// When the client goes, its transaction leaves the journal and the backend
+// grants again.
+TEST_F(FlowNodes, ABackendShortOfJournalSpaceHoldsTheSenderBack) {
   if (IsSkipped() || HasFatalFailure()) return;
   client_ = nodes_->Start('a', {API_PROBE, "credit", "EXAMPLE", "400", "1000"});
-  ASSERT_TRUE(nodes_->WaitFor(client_, "sent 50 ", 120)) << nodes_->Output(client_);
-  // The backend holds a request of the router unanswered: for longer than
-  // its one-second check, as a request waits for that check in any case.
-  std::map<std::string, long> be;
-  auto since = std::chrono::steady_clock::now();
-  long grants = -1;
-  EXPECT_TRUE(router_testing::WaitUntil(
-      [&] {
-        be = Counters('c', "tr_to_be");
-        const auto now = std::chrono::steady_clock::now();
-        if (be["reqs_rcvd"] <= be["grants_sent"] || be["grants_sent"] != grants) {
-          grants = be["grants_sent"];
-          since = now;
-          return false;
-        }
-        return now - since >= std::chrono::seconds(3);
-      },
-      90))
-      << be["reqs_rcvd"] << " " << be["grants_sent"] << nodes_->Output(client_) << "\n--- server:\n"
+  // The router's request waits unanswered through three of its one-second
+  // checks (counted in its wait seconds) with no grant in between: the
+  // backend's own check has come by and held it too.
+  std::map<std::string, long> tr, be;
+  long grants = -1, waited_at_grant = 0;
+  const auto held = [&] {
+    tr = Counters('b', "tr_to_be");
+    if (tr["grants_rcvd"] != grants) {
+      grants = tr["grants_rcvd"];
+      waited_at_grant = tr["wait_secs"];
+    }
+    be = Counters('c', "tr_to_be");
+    return tr["reqs_sent"] > tr["grants_rcvd"] && be["reqs_rcvd"] > be["grants_sent"] &&
+           tr["wait_secs"] >= waited_at_grant + 3;
+  };
+  ASSERT_TRUE(router_testing::WaitUntil(held, 120))
+      << tr["reqs_sent"] << " " << tr["grants_rcvd"] << " " << tr["wait_secs"] << " " << be["reqs_rcvd"] << " "
+      << be["grants_sent"] << nodes_->Output(client_) << "\n--- server:\n"
       << nodes_->Output(server_) << engines_->LogText('c') << engines_->Qbx('c', "SHOW JOURNAL /FULL");
-  // Nothing moves on meanwhile.
-  const int held = SentSoFar();
-  EXPECT_FALSE(router_testing::WaitUntil([&] { return SentSoFar() > held + 40; }, 10)) << nodes_->Output(client_);
-  EXPECT_LT(held, 400) << nodes_->Output(client_) << "\n--- server:\n" << nodes_->Output(server_)
-                        << engines_->LogText('c');
-  auto to_be = Counters('b', "tr_to_be");
-  EXPECT_GT(to_be["reqs_sent"], to_be["grants_rcvd"]);
+  const int sent = SentSoFar();
+  EXPECT_GT(sent, 50) << nodes_->Output(client_);
+  EXPECT_LT(sent, 400) << nodes_->Output(client_);
+  // The hold reaches back towards the client: the router holds the
+  // frontend's request too.
   auto fe = Counters('a', "fe_to_tr");
   EXPECT_GT(fe["reqs_sent"], fe["grants_rcvd"]);
+  auto fe_at_tr = Counters('b', "fe_to_tr");
+  EXPECT_GT(fe_at_tr["reqs_rcvd"], fe_at_tr["grants_sent"]);
+  // And stays while five more checks of the router come by: what the client
+  // and the frontend still had credit for may go (two grants of 20,000 bytes
+  // to the client at most), nothing more, and the transaction is not
+  // rejected for want of journal space.
+  const long waited = tr["wait_secs"];
+  EXPECT_TRUE(router_testing::WaitUntil(
+      [&] {
+        tr = Counters('b', "tr_to_be");
+        return tr["wait_secs"] >= waited + 5;
+      },
+      60));
+  EXPECT_EQ(tr["grants_rcvd"], grants);
+  EXPECT_LE(SentSoFar(), sent + 42) << nodes_->Output(client_);
+  const std::string out = nodes_->Output(client_);
+  EXPECT_EQ(out.find("sent 400"), std::string::npos) << out;
+  EXPECT_EQ(out.find("rejected"), std::string::npos) << out;
 
   nodes_->Kill(client_);
   client_ = 0;

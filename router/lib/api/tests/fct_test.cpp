@@ -236,21 +236,44 @@ TEST_F(FlowEngine, ARouterAnswersAFrontendOnceItsBackendsHaveRoom) {
   EXPECT_EQ(fac_.fdb_cn_fct_nr_crd_req_q_entries, 0u);
 }
 
+// The journal takes records only while more than ten segments are free, so
+// of what it reports free (its maximum less what is in use) the backend
+// counts only the rest as room for what its routers already have on the
+// way: with 12 segments (196,608 bytes) free, two take records.
 TEST_F(FlowEngine, ABackendShortOfJournalSpaceHoldsRoutersBack) {
   ncf_ndb_t* rtr = &nodes_[0];
-  journal_free_ = 199999;
-  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{5, 6});
-  Seconds(3);
-  EXPECT_TRUE(grants_.empty());
-  journal_free_ = 200000;
-  Seconds(1);
-  ASSERT_EQ(grants_.size(), 1u);
-  EXPECT_EQ(grants_[0].dir, 3u);
+  const uint32_t room = FCT_JNL_RESERVE + 10 * 16384;  // 363,840 bytes
+  ASSERT_EQ(room, FCT_JNL_RESERVE + FCT_JNL_KEPT_BACK);
+  struct Case {
+    uint32_t free;
+    bool granted;
+  } cases[] = {
+      {0, false}, {199999, false}, {200000, false}, {12 * 16384, false}, {room - 1, false}, {room, true},
+      {1u << 30, true},
+  };
+  uint32_t usecnt = 0;
+  for (const Case& c : cases) {
+    grants_.clear();
+    journal_free_ = c.free;
+    engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+    Seconds(3);
+    ASSERT_EQ(grants_.size(), c.granted ? 1u : 0u) << c.free;
+    if (!c.granted) {
+      // The held request goes at the first check that finds room again.
+      journal_free_ = room;
+      Seconds(1);
+      ASSERT_EQ(grants_.size(), 1u) << c.free;
+    }
+    EXPECT_EQ(grants_[0].dir, 3u);
+    EXPECT_EQ(grants_[0].usecnt, usecnt);
+    EXPECT_EQ(engine_.QueuedLinkRequests(), 0u);
+  }
   // A node that keeps no journal has no journal to run short of.
+  grants_.clear();
   journal_kept_ = false;
   journal_free_ = 0;
-  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{6, 6});
-  EXPECT_EQ(grants_.size(), 2u);
+  engine_.PartnerRequest(&fac_, rtr, fct_fctl_tr_to_be, qrm_rsp_id_t{++usecnt, 6});
+  EXPECT_EQ(grants_.size(), 1u);
 }
 
 TEST_F(FlowEngine, FullDeliveryQueuesHoldBroadcastsAndRepliesBack) {

@@ -94,11 +94,12 @@ TEST_F(ApiCallsNode, AnOperatorRunsATransactionAgainstTheExampleServer) {
                          // Nothing more comes: under a second at once, else after the whole seconds.
                          "%QBX-F-TIMOUT, call to qbx_receive_message timed out\n"
                          "%QBX-F-TIMOUT, call to qbx_receive_message timed out\n",
-                         // (the replies of the command server carry no empty lines)
-                         "Channels:\n Channel type   Channel name                    (Owner pid)\n"
+                         // The empty lines of the command server's replies show.
+                         "Channels:\n\n Channel type   Channel name                    (Owner pid)\n"
                          " client         CLI                                     (",
                          ok,  // close
-                         "Channels:\n Channel type   Channel name                    (Owner pid)\n%QBX-F-INVCHANNEL",
+                         "Channels:\n\n Channel type   Channel name                    (Owner pid)\n\n\n"
+                         "%QBX-F-INVCHANNEL",
                          ", invalid channel argument\n",
                      });
   // The reply, the id the channel shows and the accepted outcome name one
@@ -148,7 +149,7 @@ TEST_F(ApiCallsNode, ClosingAChannelEndsTheReceiveParkedOnIt) {
   ASSERT_TRUE(nodes_->WaitFor(waiting, "Channels:", 60)) << nodes_->Output(waiting);
   const std::string out = nodes_->Output(waiting);
   ExpectInOrder(out, {"qbx_mt_opened", "%QBX-F-CHANOTOPE, channel not opened\n",
-                      "Channels:\n Channel type   Channel name                    (Owner pid)\n"});
+                      "Channels:\n\n Channel type   Channel name                    (Owner pid)\n"});
   EXPECT_EQ(out.find("channel name:", out.find("CHANOTOPE")), std::string::npos) << out;
   EXPECT_TRUE(engines_->LogHas('a', "destroying receiver", 1, 10)) << engines_->LogText('a');
 }

@@ -95,12 +95,14 @@ class Engines {
 
   // Starts the engine of a node with its operator log, then runs commands.
   // The node first gets a journal on a disk of its own (a backend keeps one,
-  // and facility definitions ask for it) unless `journal` is false.
-  std::string Start(char node, const std::string& commands, bool journal = true) {
+  // and facility definitions ask for it) unless `journal` is false;
+  // `journal_qualifiers` go to its CREATE JOURNAL (" /BLOCKS=2000").
+  std::string Start(char node, const std::string& commands, bool journal = true,
+                    const std::string& journal_qualifiers = "") {
     std::string first = "START QBX\\n";
     if (journal) {
       JournalDisk(node);
-      first = "CREATE JOURNAL\\n" + first;
+      first = "CREATE JOURNAL" + journal_qualifiers + "\\n" + first;
     }
     // Over TCP the node's network daemon answers port queries for its
     // objects.
