@@ -605,12 +605,12 @@ TEST_F(RoutingBackend, RecoveryReportsMoveThePartitionOn) {
     rsc_ppb_t* p = Partition(c.state, c.flags);
     ncf_get_node_adr(NCF_NDB_SELF, &p->ppb_rvy_be);
     const uint32_t krid = p->ppb_krid;
-    if (c.report == kComplete) EXPECT_EQ(rsc_rcvrycmpl(f_, krid), QBX_STS_OK);
-    if (c.report == kIncomplete) EXPECT_EQ(rsc_rcvryincmpl(f_, krid, knl_net_full_id_t{}, 3), QBX_STS_OK);
-    if (c.report == kFailed) EXPECT_EQ(rsc_rcvryfail(f_, krid), QBX_STS_OK);
+    if (c.report == kComplete) { EXPECT_EQ(rsc_rcvrycmpl(f_, krid), QBX_STS_OK); }
+    if (c.report == kIncomplete) { EXPECT_EQ(rsc_rcvryincmpl(f_, krid, knl_net_full_id_t{}, 3), QBX_STS_OK); }
+    if (c.report == kFailed) { EXPECT_EQ(rsc_rcvryfail(f_, krid), QBX_STS_OK); }
     EXPECT_EQ(p->ppb_pst, c.expected) << c.what;
     // What the partition reports goes to its master router.
-    if (c.expected < rsc_ps_catchup) EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what;
+    if (c.expected < rsc_ps_catchup) { EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what; }
     evt_dispatch();
   }
   // A report for a partition that has gone is ignored.
@@ -655,7 +655,7 @@ TEST_F(RoutingBackend, AShadowPartitionRecoversLocallyOnlyFromItsSiteAndFromItsP
     // Only a recovery that runs is counted; one refused is reported.
     const uint32_t now = pc->rsc_lcl_rvy_scanned + pc->rsc_shd_rvy_scanned;
     EXPECT_EQ(now - scanned, c.expected == c.state ? 1u : 0u) << c.what;
-    if (c.expected != c.state) EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what;
+    if (c.expected != c.state) { EXPECT_EQ(p->ppb_master_tpsb->tpsb_pst, c.expected) << c.what; }
     evt_dispatch();
   }
 }
@@ -707,7 +707,7 @@ TEST_F(RoutingBackend, TheTransactionManagerFollowsThePartitionsState) {
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->kr_state, c.kr_state);
     EXPECT_EQ(k->rec_next_tx_state != 2, c.recovering);
-    if (c.recovering) EXPECT_EQ(knl_net_compare_ids(&k->rec_be, &other), 0);
+    if (c.recovering) { EXPECT_EQ(knl_net_compare_ids(&k->rec_be, &other), 0); }
     EXPECT_EQ(p->ppb_pst, c.after);
   }
 }
