@@ -84,6 +84,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
   // Runs `then` once everything written so far is on disk.
   void FlushThen(std::function<void()> then) { Queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
+  void flush_then(std::function<void()> then) override {
+    if (channel_) FlushThen(std::move(then));
+    else then();
+  }
   void Queue(Waiter w) {
     // Requests made while a flush is in progress wait for the next one.
     to_flush_.push_back(std::move(w));
@@ -92,43 +96,15 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
   }
 
-  // What the journal holds from before the start: transactions that voted
-  // are taken up by the backend; the records of those that never voted or
-  // aborted go (nothing of them can have committed).
-  void TakeUp() {
-    uint32_t bad = 0;
-    std::vector<crm_jnl_tx> txs = crm_jnl_gather_channel(channel_, &bad);
-    if (bad) ERR_TRACE(kSbs, "crm_jnl_take_up?%u records that do not hold together left out", bad);
-    for (crm_jnl_tx& tx : txs) {
-      if (tx.state == crm_tkj_enq || tx.state == crm_tkj_abort) {
-        remove(&tx.entry);
-        continue;
-      }
-      ncf_fdb_t* fac = ncf_get_facility_fdbptr(tx.fac_name.c_str());
-      if (!fac) {
-        // Its facility is defined after the start: taken up once it is.
-        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s waits for facility %s", crm_tid_text(tx.txdx.tx_id).c_str(),
-                  tx.fac_name.c_str());
-        waiting_.push_back(std::move(tx));
-      } else if (!crm_the_backend().recover(fac, tx)) {
-        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
-                  crm_tid_text(tx.txdx.tx_id).c_str(), tx.fac_name.c_str());
-      }
-    }
+  bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
+    return channel_ && crm_jnl_read_entry_channel(channel_, entry, out);
   }
-  // A facility came into being on this node: its transactions that the
-  // journal held at the start are taken up now.
-  void FacilityGained(ncf_fdb_t* fac) {
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
-      if (it->fac_name != fac->fdb_f_name) {
-        ++it;
-        continue;
-      }
-      if (!crm_the_backend().recover(fac, *it))
-        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
-                  crm_tid_text(it->txdx.tx_id).c_str(), it->fac_name.c_str());
-      it = waiting_.erase(it);
-    }
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    return channel_ && crm_jnl_read_record_channel(channel_, entry, nr, rec);
+  }
+  bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
+                 std::vector<uint8_t>* rec) override {
+    return channel_ && crm_jnl_read_next_channel(channel_, ctxt, mask, entry, nr, rec);
   }
 
   void StartFlush() {
@@ -191,25 +167,44 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   bool locked_ = false;
   bool defined_ = false;
   std::vector<Waiter> to_flush_, flushing_;
-  std::vector<crm_jnl_tx> waiting_;  // of facilities not defined yet
   bool in_progress_ = false;
   int32_t last_done_ = 0;
 };
 
-std::vector<crm_jnl_tx> crm_jnl_gather_channel(jnl_channel_t channel, uint32_t* bad) {
-  uint32_t ctx = 0;
-  std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65551);
-  return crm_jnl_gather(
+bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,
+                                 std::vector<uint8_t>* rec) {
+  rec->resize(CRM_JNL_HDR_LEN + 65551);
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+  uint32_t len = 0, cls = 0;
+  if (nr == 0 || jnl_read_record(channel, &entry, &nr, bl, &len, &cls) != QBX_STS_OK) return false;
+  rec->resize(std::min<size_t>(len, rec->size()));
+  return true;
+}
+
+bool crm_jnl_read_next_channel(jnl_channel_t channel, uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry,
+                               uint16_t* nr, std::vector<uint8_t>* rec) {
+  rec->resize(CRM_JNL_HDR_LEN + 65551);
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+  uint32_t len = 0, cls = 0;
+  if (jnl_read_next_record(channel, ctxt, entry, nr, mask, bl, &len, &cls) != QBX_STS_OK) return false;
+  rec->resize(std::min<size_t>(len, rec->size()));
+  return true;
+}
+
+bool crm_jnl_read_entry_channel(jnl_channel_t channel, const jnl_je_id_t& entry, crm_jnl_tx* out) {
+  uint16_t nr = 1;
+  uint32_t bad = 0;
+  std::vector<crm_jnl_tx> txs = crm_jnl_gather(
       [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
-        jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
-        uint16_t nr = 0;
-        uint32_t len = 0, cls = 0;
-        if (jnl_read_next_record(channel, &ctx, id, &nr, crm_jnl_all_classes, bl, &len, &cls) != QBX_STS_OK)
-          return false;
-        rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
+        if (!crm_jnl_read_record_channel(channel, entry, nr, rec)) return false;
+        *id = entry;
+        ++nr;
         return true;
       },
-      bad);
+      &bad);
+  if (txs.size() != 1) return false;
+  *out = std::move(txs.front());
+  return true;
 }
 
 namespace {
@@ -219,14 +214,6 @@ crm_engine_journal* g_active = nullptr;
 
 qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
   if (g_active) g_active->StartFlush();
-  return QBX_STS_OK;
-}
-
-qbx_status_t OnFacilityGained(int32_t, int32_t, void* data, int32_t len) {
-  ncf_cbd_t cbd;
-  if (len != static_cast<int32_t>(sizeof cbd) || !g_active) return QBX_STS_OK;
-  memcpy(&cbd, data, sizeof cbd);
-  if (cbd.p_fdb) g_active->FacilityGained(cbd.p_fdb);
   return QBX_STS_OK;
 }
 
@@ -246,7 +233,6 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
     listening = true;
     evt_listen(kSbs, kEvStartFlush, OnStartFlush);
     evt_listen(kSbs, kEvFlushDone, OnFlushDone);
-    evt_listen(env_sbs_ncf, ncf_ev_fac_gain, OnFacilityGained);
   }
   delete g_active;
   g_active = new crm_engine_journal(std::move(done));
@@ -282,5 +268,6 @@ void crm_jnl_startup(void) {
     crm_the_backend().flush_done(tid, kr_id, first_enq);
   });
   crm_the_backend().set_journal(g_active);
-  if (g_active->is_open()) g_active->TakeUp();
 }
+
+crm_be_jnl_port_t* crm_own_jnl_port(void) { return g_active; }
