@@ -71,9 +71,8 @@ class crm_rec_answerer {
   // Deletes the recovery block, with its journal entry when asked.
   void delete_trb(crm_tr_block* t, bool delete_entry);
 
-  // The backend whose transactions the recovery blocks of the own node's
-  // journals join (null: they stay the journal side's alone), and the own
-  // node's id.
+  // The backend whose transactions the recovery blocks join (null: they
+  // stay the journal side's alone), and the own node's id.
   crm_backend* be = nullptr;
   knl_net_full_id_t own_id{};
   bool own_set = false;

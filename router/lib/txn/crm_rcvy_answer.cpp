@@ -87,9 +87,9 @@ crm_fr_block* crm_rec_answerer::open_jnl(const knl_net_full_id_t& node, ncf_fdb_
   std::vector<crm_tr_block*> found;
   for (crm_jnl_tx& tx : txs)
     if (crm_tr_block* t = take_tx(f, std::move(tx))) found.push_back(t);
-  // The own node's unfinished parts join their transactions here, which
-  // ask the routers for the outcome.
-  if (is_own(f) && be)
+  // The unfinished parts join their transactions here, which ask the
+  // routers for the outcome.
+  if (be)
     for (crm_tr_block* t : found) be->adopt_trb(fac, t);
   ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?journal search completed. %zu recoverable transactions found",
             f->trbs.size());
@@ -127,7 +127,7 @@ bool crm_rec_answerer::scan_step(crm_fr_block* f) {
     }
   }
   crm_tr_block* t = take_tx(f, std::move(tx));
-  if (t && is_own(f) && be) be->adopt_trb(f->fac_id, t);
+  if (t && be) be->adopt_trb(f->fac_id, t);
   return true;
 }
 

@@ -2593,6 +2593,43 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
+// On the node that opens a dead backend's journal, its unfinished parts join
+// their transactions there, which ask the routers for the outcome; the
+// router's outcome is written on them, and the recovery of the key range
+// from that journal carries it out once.
+TEST_F(Recovery, ADeadBackendsPartsJoinTheirTransactionsWhereItsJournalIsOpened) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  Leave(1, 1, {"in-doubt"});
+  Leave(3, 3, {"aborted"});
+  OpenOldJournal();
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->trbs.size(), 1u);
+  EXPECT_EQ(Block(3), nullptr);
+  ASSERT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be)[0].hdr.txdx.tx_id, Tid(1));
+  // The router commits before the key range is recovered: the commit goes
+  // in the dead backend's journal.
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  EXPECT_EQ(answerer_.find_frb(kOldBe, kFac)->trbs.front().state, crm_tkj_commit);
+  Flush();
+  uint32_t bad = 0;
+  ASSERT_EQ(old_jnl_.Recovered(&bad).size(), 1u);
+  EXPECT_EQ(old_jnl_.Recovered(&bad)[0].state, crm_tkj_commit);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  ASSERT_NE(Block(1), nullptr);  // not carried out yet
+  Recover();
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:in-doubt"}));
+  be_.accept_from_server(Sr(1));
+  EXPECT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4, 7}));
+  be_.ack_from_server(Sr(1));
+  rec_.Pump(be_);
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
 // A write of VOTED writes the vote with the key-range state the recovering
 // side has, not the one the journal had; a write the journal cannot take
 // (full) leaves the block as it was and comes back failed.
