@@ -143,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             nullptr);
   const knl_net_full_id_t old = OldBe();
   jnl.txs = Journal();
+  // The journal's blocks join their transactions on this backend.
+  be.set_answerer(&answerer);
+  answerer.be = &be;
   answerer.open_jnl(old, kFac, &jnl, Journal());
   be.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &old);
   size_t at = 0;
