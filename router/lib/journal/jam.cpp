@@ -661,9 +661,25 @@ void FinishUserQuery(Uqb* u, qbx_status_t sts, void* rsp, uint32_t len, ncf_ndb_
     u->p_dpb->rsp_rtn(sts, rsp, len, node, f);
 }
 
+// Answers to queries delivered here carry this in place of a dispatch code
+// (the query's id in `usecnt`).
+constexpr uint16_t kLocalRsp = 0xFFFF;
+
 void SendUserQuery(Uqb* u) {
   u->retry_to_id = 0;
   ncf_fdb_t* f = ncf_handle_to_fdb(u->fdb_id);
+  if (Jab* j = f ? FindJab(f, u->node_id, false) : nullptr) {
+    if (HeldHere(*j)) {
+      // Held here: the user answers it here, from the event loop.
+      evt_gen(kSbs, JAM_EV_LOCAL_USER_QUERY, &u->id, sizeof u->id);
+      return;
+    }
+    if (j->open_in_prg && IsOwn(u->node_id)) {
+      // The own journal is being opened here: asked again shortly.
+      tim_set_timer(kSbs, JAM_EV_SEND_USER_QUERY, &u->id, sizeof u->id, 1, &u->retry_to_id);
+      return;
+    }
+  }
   ncf_ndb_t* target = f ? jam_get_jnl_ndbptr(f, &u->node_id) : nullptr;
   if (f && !target && !WeAreA(f, kRtr)) {
     std::vector<ncf_ndb_t*> rtrs = Participants(f, NCF_SUBSET_REACHABLE, NCF_LD_ARB);
@@ -899,6 +915,8 @@ void jam_startup(void) {
   evt_listen(kSbs, JAM_EV_OPEN_JNL_IF_VISIBLE, jam_cb_open_jnl_if_visible);
   evt_listen(kSbs, JAM_EV_CLOSE_JNL, jam_cb_close_jnl);
   evt_listen(kSbs, JAM_EV_SEND_USER_QUERY, jam__send_user_query);
+  evt_listen(kSbs, JAM_EV_LOCAL_USER_QUERY, jam_cb_local_user_query);
+  evt_listen(kSbs, JAM_EV_LOCAL_USER_ANSWER, jam_cb_local_user_answer);
   evt_listen(kSbs, JAM_EV_POLL_NEXT_STANDBY_BE, jam_cb_poll_next_standby_be);
   evt_listen(kSbs, JAM_EV_DISPATCH_JAM_EVENT, jam_cb_dispatch_jam_event);
   evt_listen(env_sbs_knl, KNL_EVT_LOCK_GRANTED, jam_cb_lock_granted);
@@ -939,6 +957,14 @@ qbx_status_t jam_query(uint32_t dsp_code, const knl_net_full_id_t* jnl_node_id, 
 }
 
 qbx_status_t jam_respond(const qrm_rsp_id_t* rsp_id, const void* response, uint32_t len, uint32_t) {
+  if (rsp_id && rsp_id->dsp_code == kLocalRsp) {
+    // The answer to a query delivered here goes back from the event loop.
+    std::vector<uint8_t> ev(sizeof rsp_id->usecnt + len);
+    std::memcpy(ev.data(), &rsp_id->usecnt, sizeof rsp_id->usecnt);
+    if (len) std::memcpy(ev.data() + sizeof rsp_id->usecnt, response, len);
+    evt_gen(kSbs, JAM_EV_LOCAL_USER_ANSWER, ev.data(), static_cast<int32_t>(ev.size()));
+    return QBX_STS_OK;
+  }
   qbx_status_t sts = g_responder ? g_responder(rsp_id, response, len) : qrm_respond(rsp_id, response, len);
   if (QBX_STATUS_FAILED(sts)) ERR_TRACE(kSbs, "jam_respond?QRM_RESPOND error, link presumably died");
   return QBX_STS_OK;
@@ -1111,6 +1137,40 @@ qbx_status_t jam_cb_close_jnl(int32_t, int32_t, void* msgptr, int32_t msglen) {
   knl_net_full_id_t id;
   if (!ReadId(msgptr, msglen, &id)) return QBX_STS_OK;
   if (Jlb* l = FindJlb(id, false)) CloseJlb(l);
+  return QBX_STS_OK;
+}
+
+qbx_status_t jam_cb_local_user_query(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  uint32_t id;
+  if (!ReadU32(msgptr, msglen, &id)) return QBX_STS_OK;
+  auto it = g_uqbs.find(id);
+  if (it == g_uqbs.end()) return QBX_STS_OK;
+  Uqb* u = it->second.get();
+  ncf_fdb_t* f = ncf_handle_to_fdb(u->fdb_id);
+  Jab* j = f ? FindJab(f, u->node_id, false) : nullptr;
+  if (!j || !HeldHere(*j)) {
+    // No longer here: on its way as any other.
+    SendUserQuery(u);
+    return QBX_STS_OK;
+  }
+  if (!u->p_dpb->qry_rtn) {
+    UserQueryAnswered(u, QBX_STS_OK, nullptr, 0, NCF_NDB_SELF);
+    return QBX_STS_OK;
+  }
+  qrm_rsp_id_t rid{u->id, kLocalRsp};
+  std::vector<uint8_t> q(u->buf.begin() + kUqbFront, u->buf.begin() + kUqbFront + u->msg_len);
+  u->p_dpb->qry_rtn(&rid, NCF_NDB_SELF, f, q.data(), u->msg_len);
+  return QBX_STS_OK;
+}
+
+qbx_status_t jam_cb_local_user_answer(int32_t, int32_t, void* msgptr, int32_t msglen) {
+  uint32_t id;
+  if (msglen < static_cast<int32_t>(sizeof id)) return QBX_STS_OK;
+  std::memcpy(&id, msgptr, sizeof id);
+  auto it = g_uqbs.find(id);
+  if (it == g_uqbs.end()) return QBX_STS_OK;
+  auto* p = static_cast<uint8_t*>(msgptr) + sizeof id;
+  UserQueryAnswered(it->second.get(), QBX_STS_OK, p, static_cast<uint32_t>(msglen) - sizeof id, NCF_NDB_SELF);
   return QBX_STS_OK;
 }
 

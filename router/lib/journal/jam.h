@@ -55,7 +55,9 @@ enum {
   JAM_EV_POLL_NEXT_STANDBY_BE = 3,
   JAM_EV_SCAN_DEAD_BE = 4,
   JAM_EV_CLOSE_JNL = 6,
-  JAM_EV_DISPATCH_JAM_EVENT = 7
+  JAM_EV_DISPATCH_JAM_EVENT = 7,
+  JAM_EV_LOCAL_USER_QUERY = 8,   // a user query for a journal held here
+  JAM_EV_LOCAL_USER_ANSWER = 9   // its answer
 };
 
 // Statuses of subsystem JAM.
@@ -198,6 +200,8 @@ qbx_status_t jam_cb_scan_dead_be(int32_t sbs, int32_t evtcod, void* msgptr, int3
 qbx_status_t jam_cb_open_jnl_if_visible(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t jam_cb_close_jnl(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t jam__send_user_query(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t jam_cb_local_user_query(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
+qbx_status_t jam_cb_local_user_answer(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t jam_cb_poll_next_standby_be(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t jam_cb_dispatch_jam_event(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);
 qbx_status_t jam_cb_lock_granted(int32_t sbs, int32_t evtcod, void* msgptr, int32_t msglen);

@@ -424,11 +424,11 @@ void rsc_update_ppb_state(rsc_ppb_t* p, uint32_t new_s, const knl_net_full_id_t*
   switch (new_s) {
     case rsc_ps_wt_quorum: break;
     case rsc_ps_lcl_rec:
-      // Another node's journal is recovered by the transaction manager; the
-      // engine's own journal was taken up when it started, so a recovery
-      // from it ends at once, complete, through the event loop.
-      if (!own && crm_set_kr_state) {
-        tell_crm(0, &p->ppb_rvy_be);
+      // The transaction manager recovers the key range from the journal of
+      // the node named (none: the own node's) and reports the outcome.
+      if (crm_set_kr_state) {
+        const knl_net_full_id_t me = IdOf(NCF_NDB_SELF);
+        tell_crm(0, own ? &me : &p->ppb_rvy_be);
         break;
       }
       [[fallthrough]];

@@ -126,6 +126,8 @@ struct crm_tr_tx_block {
 };
 
 struct crm_tx_kr_block;
+struct crm_tr_block;
+class crm_rec_answerer;
 struct crm_be_tx_block {
   ncf_ndb_t* tr_ndbptr = nullptr;
   ncf_fdb_t* fac_id = nullptr;
@@ -140,6 +142,9 @@ struct crm_be_tx_block {
   // commit record to be on disk.
   bool vote_after_flush = false;
   std::list<std::unique_ptr<crm_tx_kr_block>> tkbs;  // its key-range transactions
+  // Its parts found unfinished in a journal open here (owned by that
+  // journal's block, crm_rcvy.h).
+  std::vector<crm_tr_block*> trbs;
 };
 
 // Moves a backend block's state forward only (a commit stays a commit, an
@@ -557,7 +562,30 @@ class crm_be_jnl_port_t {
   // Asks for a flush that nothing waits for (a deletion): a journal may let
   // it ride on the next flush, as long as it is made within about a second.
   virtual void defer_flush() { start_flush(crm_qbx_tid_t{}, 0, 0); }
+  // Every record of one entry, gathered as at a restart; false when the
+  // journal cannot read it.
+  virtual bool read_entry(const jnl_je_id_t&, crm_jnl_tx*) { return false; }
+  // The next record of the classes in `mask` after the read context
+  // (moved on), with its entry and number; false at the end.
+  virtual bool read_next(uint32_t* /*ctxt*/, uint32_t /*mask*/, jnl_je_id_t*, uint16_t* /*nr*/,
+                         std::vector<uint8_t>*) {
+    return false;
+  }
+  // Record `nr` of an entry (header and data); false when it cannot be read.
+  virtual bool read_record(const jnl_je_id_t&, uint16_t /*nr*/, std::vector<uint8_t>*) { return false; }
+  // Runs `then` once every record written so far is on disk (at once when
+  // the journal cannot tell).
+  virtual void flush_then(std::function<void()> then) { then(); }
 };
+// The records of one entry of a journal open on `channel`, and one of them.
+bool crm_jnl_read_entry_channel(jnl_channel_t channel, const jnl_je_id_t& entry, crm_jnl_tx* out);
+bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,
+                                 std::vector<uint8_t>* rec);
+bool crm_jnl_read_next_channel(jnl_channel_t channel, uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry,
+                               uint16_t* nr, std::vector<uint8_t>* rec);
+// The message of a record's ENQ data: its own length within the data, its
+// format ending there with its NUL; false otherwise.
+bool crm_jnl_parse_enq(const uint8_t* data, size_t len, crm_jnl_msg* m);
 
 // What a recovering key range needs from the engine: recovery queries to the
 // node that holds a journal, the routing core's key ranges and its reports.
@@ -581,6 +609,19 @@ class crm_backend {
   explicit crm_backend(crm_fe_port_t* port) : port_(port) {}
   void set_journal(crm_be_jnl_port_t* jnl) { jnl_ = jnl; }
   void set_rec_port(crm_rec_port_t* rec) { rec_ = rec; }
+  // The journals open here for recovery, with their recovery blocks.
+  void set_answerer(crm_rec_answerer* a) { answerer_ = a; }
+  // A recovery block the journal scan made: it joins its transaction's
+  // block (made when missing, without a router), takes the outcome the
+  // transaction already has, and asks the routers for it otherwise.
+  void adopt_trb(ncf_fdb_t* fac, crm_tr_block* trb);
+  // A recovery block leaves its transaction (done, or its journal
+  // closed); tidy_tx then deletes what of the transaction is done with.
+  void unlink_trb(crm_tr_block* trb);
+  void tidy_tx(const crm_qbx_tid_t& tid) { tidy(tid); }
+  // Whether a live key-range transaction of this node holds the entry of
+  // the own journal.
+  bool live_entry(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry);
 
   // The partition manager sets a key range's state (crm_krs_*; a recovery
   // state with the node whose journal holds the key range's unfinished
@@ -597,13 +638,6 @@ class crm_backend {
   bool shadow_done(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry);
   // The records a key-range transaction waited for are on disk.
   void flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq);
-  // Takes up, after a restart, a transaction of the facility that the
-  // journal holds voted or committed: its messages go again, marked
-  // uncertain, to a server of the key range once one is there; a committed
-  // one is then carried out, one in doubt waits for the router's outcome
-  // (its vote goes to the facility's routers). False when the transaction
-  // never voted or is aborted: nothing is taken up, its records may go.
-  bool recover(ncf_fdb_t* fac, const crm_jnl_tx& tx);
   // The backend lost (16) or gained (17) a router of the facility: a
   // transaction that waits for an outcome asks a router for it.
   void router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node);
@@ -733,6 +767,10 @@ class crm_backend {
   void queue_tkb_for_retry(crm_tx_kr_block* t, const std::vector<crm_server_block*>& dead,
                            std::list<crm_tx_kr_block*>* retry_q);
   void req_replay_or_recovery(crm_tx_kr_block* t);
+  // A voted part of the own journal whose key range has no server left
+  // becomes a recovery block of that journal (false: no journal block of
+  // it is open here, or it came from another node's journal).
+  bool create_trb_if_necessary(crm_tx_kr_block* t);
   // What a server did for the key-range transaction is forgotten: out of
   // the send queue, no replies kept, nothing handed over.
   void drop_server_work(crm_tx_kr_block* t);
@@ -768,6 +806,7 @@ class crm_backend {
   crm_fe_port_t* port_;
   crm_be_jnl_port_t* jnl_ = nullptr;
   crm_rec_port_t* rec_ = nullptr;
+  crm_rec_answerer* answerer_ = nullptr;
   crm_table<crm_be_tx_block> blocks_;
   std::list<std::unique_ptr<crm_kr_block>> krbs_;
   // The server blocks of every key range that is a shadow secondary or in

@@ -16,10 +16,12 @@
 #include <cstring>
 
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/utl.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
+#include "router/lib/txn/crm_rcvy.h"
 
 namespace {
 
@@ -266,11 +268,12 @@ void crm_backend::req_replay_or_recovery(crm_tx_kr_block* t) {
     t->doomed = true;
     return;
   }
-  // Voted: its vote stands, and it waits for the key range's next server,
-  // which is given it as a recovered transaction (its first message
-  // marked uncertain).
-  ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, TX %s %s kept for the next server", tid.c_str(),
-            crm_tkj_name(t->jnl_state));
+  // Voted: a part of the own journal becomes a recovery block of it, which
+  // a recovery of the key range from this node hands to the next server
+  // (its first message marked uncertain).
+  ERR_TRACE(kSbs, "req_replay_or_recovery?all KR servers died, TX %s %s", tid.c_str(), crm_tkj_name(t->jnl_state));
+  if (create_trb_if_necessary(t)) return;
+  // Without the own journal open here it waits for the next server as it is.
   t->invocation = crm_recovery;
   if (t->sr_state == crm_srs_commit) t->srv_died_cmt = true;
   crm_prt_move(k->kr_id, t->sr_state, crm_srs_wait);
@@ -705,6 +708,14 @@ void crm_backend::retry_held_commits() {
       crm_tx_kr_block* t = tp.get();
       // (A commit record never begins an entry of its own.)
       if (!t->commit_held || t->doomed || jnl_je_id_is_zero(&t->jnl_entry)) continue;
+      if (remote_jnl(t)) {
+        // Asked again of the journal it came from; held until it answers.
+        if (t->flush_for != crm_tkj_commit) {
+          t->flush_for = crm_tkj_commit;
+          req_rec_jnl_write(t, crm_tkj_commit);
+        }
+        continue;
+      }
       if (QBX_STATUS_FAILED(jnl_->write(&t->jnl_entry, b->tb_txdx, b->fac_id, crm_jnl_commit, {}))) return;
       ERR_TRACE(kSbs, "crmbe_retry_held_commits?commit of TX %s written", crm_tid_text(b->tb_txdx.tx_id).c_str());
       t->commit_held = false;
@@ -787,44 +798,82 @@ void crm_backend::flush_done(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t 
   tidy(tid);
 }
 
-bool crm_backend::recover(ncf_fdb_t* fac, const crm_jnl_tx& tx) {
-  if (tx.state != crm_tkj_voted && tx.state != crm_tkj_commit) return false;
-  if (tx.msgs.empty() || !tx.voted) return false;
-  bool created = false;
-  crm_be_tx_block* b = blocks_.create(fac, tx.txdx, &created);
-  if (!created) return true;
-  b->nr_tx_enqs = tx.vote.nr_tx_enqs;
-  b->crp_in_prg = 1;  // which router holds it is not known
-  crm_kr_block* k = krb_for(fac, tx.vote.kr_id);  // its servers may be declared later
-  b->tkbs.push_back(std::make_unique<crm_tx_kr_block>());
-  crm_tx_kr_block* t = b->tkbs.back().get();
-  t->betb_ptr = b;
-  t->krb_ptr = k;
+bool crm_backend::live_entry(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
+  crm_be_tx_block* b = blocks_.find(tid);
+  if (!b) return false;
+  for (auto& t : b->tkbs)
+    if (!remote_jnl(t.get()) && jnl_same_je_id(&t->jnl_entry, &entry)) return true;
+  return false;
+}
+
+void crm_backend::unlink_trb(crm_tr_block* trb) {
+  crm_be_tx_block* b = trb->betb_ptr;
+  trb->betb_ptr = nullptr;
+  if (b) b->trbs.erase(std::remove(b->trbs.begin(), b->trbs.end(), trb), b->trbs.end());
+}
+
+void crm_backend::adopt_trb(ncf_fdb_t* fac, crm_tr_block* trb) {
+  crm_be_tx_block* b = blocks_.create(fac, trb->tx.txdx, nullptr);
+  const crm_qbx_tid_t tid = b->tb_txdx.tx_id;
+  trb->betb_ptr = b;
+  b->trbs.push_back(trb);
+  if (trb->nr_tx_enqs) b->nr_tx_enqs = trb->nr_tx_enqs;
+  // The outcome the transaction has here already.
+  if (b->state == crm_bts_abort) answerer_->set_trb_state(trb->frb_ptr, trb, crm_tkj_abort);
+  else if (b->state == crm_bts_commit) answerer_->set_trb_state(trb->frb_ptr, trb, crm_tkj_commit);
+  const bool no_router = !b->tr_ndbptr;
+  if (no_router) b->crp_in_prg = 1;
+  switch (trb->state) {
+    case crm_tkj_voted:
+      // In doubt: the routers are asked; one that no longer holds the
+      // transaction rebuilds it from the votes.
+      crmbe_set_betb_state(b, crm_bts_vote);
+      check_vote_complete(b);
+      if (no_router && blocks_.find(tid) == b) request_vote(b);
+      break;
+    case crm_tkj_enq:
+      break;
+    case crm_tkj_abort:
+      // Nothing of it can have committed; no router will say forget.
+      if (no_router) b->forget_in_prg = 1;
+      abort_tx(b, QBX_STS_SRVABOTX, trb->rsnsts);
+      break;
+    default:
+      // Its commit is on disk; it waits for a server to carry it out, and
+      // no router will say forget.
+      if (no_router) b->forget_in_prg = 1;
+      commit_tx(b);
+      if (no_router && !(trb->kr_state == crm_krs_sec_act && trb->state == crm_tkj_commit)) send_tx_state(b);
+      break;
+  }
+  tidy(tid);
+}
+
+bool crm_backend::create_trb_if_necessary(crm_tx_kr_block* t) {
+  crm_be_tx_block* b = t->betb_ptr;
+  crm_kr_block* k = t->krb_ptr;
+  if (t->invocation == crm_recovery || !answerer_ || !jnl_ || remote_jnl(t) || t->commit_held ||
+      jnl_je_id_is_zero(&t->jnl_entry))
+    return false;
+  crm_fr_block* f = answerer_->own_frb(b->fac_id);
+  if (!f) return false;
+  crm_jnl_tx tx;
+  if (!jnl_->read_entry(t->jnl_entry, &tx)) {
+    ERR_TRACE(kSbs, "create_trb_if_necessary?entry of TX %s cannot be read", crm_tid_text(b->tb_txdx.tx_id).c_str());
+    return false;
+  }
+  tx.txdx = b->tb_txdx;
+  tx.entry = t->jnl_entry;
   t->invocation = crm_recovery;
-  t->first_enq_nr = tx.vote.first_kr_enq;
-  t->kr_state = tx.vote.kr_state;
-  t->commit_seq_nr = tx.vote.commit_seq_nr;
-  t->jnl_entry = tx.entry;
-  for (const crm_jnl_msg& m : tx.msgs) {
-    t->msgs.push_back(m.data);
-    t->last_enq_nr = m.enq.enq_nr;
-  }
-  t->enqs_from_tr = static_cast<uint32_t>(t->msgs.size());
-  t->all_enqs_rcvd = true;
-  if (tx.state == crm_tkj_commit) {
-    t->jnl_state = crm_tkj_commit;
-    crmbe_set_betb_state(b, crm_bts_commit);
-    b->forget_in_prg = 1;  // no router will say forget
-  } else {
-    t->jnl_state = crm_tkj_voted;
-    crmbe_set_betb_state(b, crm_bts_vote);
-  }
-  t->in_wait_q = true;
-  k->get_sr_wait_q.push_back(t);
-  schedule(k);
-  // In doubt: the outcome is asked of a router, which rebuilds the
-  // transaction from the votes when it no longer holds it.
-  if (tx.state == crm_tkj_voted) request_vote(b);
+  crm_tr_block* r = answerer_->create_trb(f, tx, t->jnl_state, k->kr_id, t->first_enq_nr, t->enqs_from_tr,
+                                          t->commit_seq_nr, t->kr_state, b->nr_tx_enqs);
+  if (!r) knl_die("recovery block of a key-range transaction exists", __FILE__, __LINE__);
+  r->betb_ptr = b;
+  b->trbs.push_back(r);
+  // The entry is the recovery block's now.
+  jnl_set_je_id_to_zero(&t->jnl_entry);
+  t->flush_for = -1;
+  t->doomed = true;
   return true;
 }
 
@@ -860,15 +909,14 @@ void crm_backend::router_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {
           else abort_tkb(t.get(), static_cast<uint32_t>(QBX_STS_FELINLOS));
         }
       }
+      bool owns = !b->trbs.empty();
       for (auto& t : b->tkbs)
-        if (!t->doomed) {
-          request_vote(b);
-          break;
-        }
+        if (!t->doomed) owns = true;
+      if (owns) request_vote(b);
     } else if (event == 17) {
       if (b->tr_ndbptr || b->forget_in_prg) {
         if (b->crp_in_prg) send_tx_state(b, node);
-      } else if (!b->tkbs.empty()) {
+      } else if (!b->tkbs.empty() || !b->trbs.empty()) {
         request_vote(b);
       } else {
         b->crp_in_prg = 1;
@@ -933,6 +981,18 @@ void crm_backend::send_tx_state(crm_be_tx_block* b, ncf_ndb_t* dest) {
     v.kr_state = static_cast<uint8_t>(t->kr_state);
     port_->send(b->fac_id, crm_build_vote(h, v), to);
   }
+  // The parts found in a journal vote with their own values.
+  for (crm_tr_block* r : b->trbs) {
+    if (crm_kr_kind(r->kr_id) == crm_kind_be_callout) continue;
+    crm_vote_msg_data_t v{};
+    v.kr_id = r->kr_id;
+    v.first_kr_enq = r->first_enq_nr;
+    v.nr_kr_enqs = r->nr_enqs;
+    v.state = static_cast<int8_t>(r->state == crm_tkj_voted && b->state == crm_bts_deq ? crm_tkj_enq : r->state);
+    v.commit_seq_nr = r->commit_seq_nr;
+    v.kr_state = static_cast<uint8_t>(r->kr_state);
+    port_->send(b->fac_id, crm_build_vote(h, v), to);
+  }
 }
 
 void crm_backend::abort_tkb(crm_tx_kr_block* t, uint32_t reason) {
@@ -943,6 +1003,8 @@ void crm_backend::abort_tkb(crm_tx_kr_block* t, uint32_t reason) {
 
 void crm_backend::commit_tx(crm_be_tx_block* b) {
   crmbe_set_betb_state(b, crm_bts_commit);
+  if (answerer_)
+    for (crm_tr_block* r : std::vector<crm_tr_block*>(b->trbs)) answerer_->set_trb_state(r->frb_ptr, r, crm_tkj_commit);
   for (auto& tp : b->tkbs) {
     crm_tx_kr_block* t = tp.get();
     if (t->doomed) continue;
@@ -962,6 +1024,8 @@ void crm_backend::abort_tx(crm_be_tx_block* b, int32_t status, uint32_t reason) 
   crmbe_set_betb_state(b, crm_bts_abort);
   for (auto& t : b->tkbs)
     if (!t->doomed) set_jnl_state(t.get(), crm_tkj_abort);
+  if (answerer_)
+    for (crm_tr_block* r : std::vector<crm_tr_block*>(b->trbs)) answerer_->set_trb_state(r->frb_ptr, r, crm_tkj_abort);
   send_tx_state(b);
 }
 
@@ -1004,7 +1068,19 @@ void crm_backend::tidy(const crm_qbx_tid_t& tid) {
       ++it;
     }
   }
-  if (b->tkbs.empty()) {
+  if (b->forget_in_prg && answerer_) {
+    // Recovery blocks whose outcome is carried out go (a primary's done
+    // entry stays for its secondary).
+    std::vector<crm_tr_block*> gone;
+    for (crm_tr_block* r : b->trbs)
+      if (r->state == crm_tkj_abort || r->state == crm_tkj_done || r->state == crm_tkj_pri_done) gone.push_back(r);
+    for (crm_tr_block* r : gone) {
+      const bool keep_entry = r->state == crm_tkj_pri_done;
+      unlink_trb(r);
+      answerer_->delete_trb(r, !keep_entry);
+    }
+  }
+  if (b->tkbs.empty() && b->trbs.empty()) {
     if (b->replay_to_id) port_->cancel_timer(b->replay_to_id);
     blocks_.erase(b);
   }

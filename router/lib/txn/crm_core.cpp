@@ -111,6 +111,20 @@ bool crm_jnl_read_hdr(const uint8_t* rec, size_t len, uint32_t* cls, crm_tx_dx_t
   return true;
 }
 
+bool crm_jnl_parse_enq(const uint8_t* data, size_t len, crm_jnl_msg* m) {
+  if (len < sizeof m->enq) return false;
+  memcpy(&m->enq, data, sizeof m->enq);
+  // The message's own length must lie within the record, and its format
+  // must end there with its NUL.
+  if (m->enq.buflen > len - sizeof m->enq) return false;
+  const uint8_t* fmt = data + sizeof m->enq + m->enq.buflen;
+  const size_t fmt_room = len - sizeof m->enq - m->enq.buflen;
+  if (fmt_room == 0 || fmt[fmt_room - 1] != 0 || memchr(fmt, 0, fmt_room) != fmt + fmt_room - 1) return false;
+  m->data.assign(data + sizeof m->enq, fmt);
+  m->fmt.assign(reinterpret_cast<const char*>(fmt));
+  return true;
+}
+
 std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, std::vector<uint8_t>*)>& next,
                                        uint32_t* bad) {
   std::vector<crm_jnl_tx> out;
@@ -142,25 +156,10 @@ std::vector<crm_jnl_tx> crm_jnl_gather(const std::function<bool(jnl_je_id_t*, st
     switch (cls) {
       case crm_jnl_enq: {
         crm_jnl_msg m;
-        if (len < sizeof m.enq) {
+        if (!crm_jnl_parse_enq(data, len, &m)) {
           ++*bad;
           continue;
         }
-        memcpy(&m.enq, data, sizeof m.enq);
-        // The message's own length must lie within the record, and its
-        // format must end there with its NUL.
-        if (m.enq.buflen > len - sizeof m.enq) {
-          ++*bad;
-          continue;
-        }
-        const uint8_t* fmt = data + sizeof m.enq + m.enq.buflen;
-        const size_t fmt_room = len - sizeof m.enq - m.enq.buflen;
-        if (fmt_room == 0 || fmt[fmt_room - 1] != 0 || memchr(fmt, 0, fmt_room) != fmt + fmt_room - 1) {
-          ++*bad;
-          continue;
-        }
-        m.data.assign(data + sizeof m.enq, fmt);
-        m.fmt.assign(reinterpret_cast<const char*>(fmt));
         if (!tx) {
           where[key] = out.size();
           out.emplace_back();

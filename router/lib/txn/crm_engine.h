@@ -54,9 +54,6 @@ extern "C" qbx_status_t crm_jam_query_dispatch(qrm_rsp_id_t* rsp_id, ncf_ndb_t* 
                                                uint32_t len);
 extern "C" qbx_status_t crm_jam_response_dispatch(qbx_status_t status, void* response, uint32_t len, ncf_ndb_t* node,
                                                   ncf_fdb_t* fac);
-// Every transaction-manager record of an open journal, gathered by entry;
-// `bad` counts the records that do not hold together.
-std::vector<crm_jnl_tx> crm_jnl_gather_channel(jnl_channel_t channel, uint32_t* bad);
 // Opens the node's journal for the backend when one is defined.
 void crm_jnl_startup(void);
 // The engine's journal of its own node (not open when the node keeps none):
@@ -69,9 +66,11 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);
 // Runs `then` once every record written so far is on disk (at once when the
 // node keeps no journal).
 void crm_jnl_flush_then(std::function<void()> then);
-// The records of the engine's own journal as they are now, by entry, and
-// the journal itself (null before it is opened).
-std::vector<crm_jnl_tx> crm_jnl_gather_own(void);
+// The engine's own journal as the journal side uses it, and its records as
+// they are now, by entry.
 crm_be_jnl_port_t* crm_own_jnl_port(void);
+std::vector<crm_jnl_tx> crm_jnl_gather_own(void);
+// Whether the node keeps a journal (defined, opened or not).
+bool crm_jnl_kept(void);
 // Closes the engine's journal and lets go of its lock.
 void crm_close_engine_journal();

@@ -26,6 +26,7 @@ constexpr int kSbs = env_sbs_crm;
 constexpr int kEvRspThrottle = 6;  // the answer throttle's 1-second tick
 constexpr int kEvQueryFailed = 9;  // a recovery query that could not be sent
 constexpr int kEvFlushDone = 2;    // a journal's flush report
+constexpr int kEvScanStep = 5;     // the next step of a journal's scan
 
 bool IsOwn(const knl_net_full_id_t& node) {
   knl_net_full_id_t me{};
@@ -57,19 +58,22 @@ class OtherJournal : public crm_be_jnl_port_t {
       ERR_TRACE(kSbs, "crmbe_trb_flush?flush of a recovery journal failed, sts %d", sts);
   }
   // Every transaction-manager record of the journal, by entry.
-  std::vector<crm_jnl_tx> Gather() {
-    uint32_t bad = 0;
-    std::vector<crm_jnl_tx> txs = crm_jnl_gather_channel(ch_, &bad);
-    if (bad) ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?%u records that do not hold together left out", bad);
-    return txs;
+  bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
+    return crm_jnl_read_entry_channel(ch_, entry, out);
+  }
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    return crm_jnl_read_record_channel(ch_, entry, nr, rec);
+  }
+  bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
+                 std::vector<uint8_t>* rec) override {
+    return crm_jnl_read_next_channel(ch_, ctxt, mask, entry, nr, rec);
   }
 
  private:
   jnl_channel_t ch_;
 };
 
-// A journal of this node that answers nothing: the engine took up its own
-// transactions when it started.
+// The own journal when the node keeps none: nothing to search or write.
 class NoJournal : public crm_be_jnl_port_t {
  public:
   bool is_open() override { return false; }
@@ -98,9 +102,14 @@ crm_rec_answerer g_answerer(
 class RecPort : public crm_rec_port_t {
  public:
   void query(ncf_fdb_t* fac, const knl_net_full_id_t& node, const std::vector<uint8_t>& msg) override {
-    const qbx_status_t sts = jam_query(JAM_USR_CRM, &node, fac, msg.data(), static_cast<uint32_t>(msg.size()));
-    if (!QBX_STATUS_FAILED(sts)) return;
-    // Answered as failed, from the event loop.
+    // A node that keeps no journal has nothing to recover from its own:
+    // answered so, from the event loop.
+    qbx_status_t sts = QBX_STS_OK;
+    if (!IsOwn(node) || crm_jnl_kept()) {
+      sts = jam_query(JAM_USR_CRM, &node, fac, msg.data(), static_cast<uint32_t>(msg.size()));
+      if (!QBX_STATUS_FAILED(sts)) return;
+    }
+    // Answered (as failed, or as having nothing), from the event loop.
     std::vector<uint8_t> ev(sizeof(ncf_fdb_t*) + sizeof(qbx_status_t));
     memcpy(ev.data(), &fac, sizeof fac);
     memcpy(ev.data() + sizeof fac, &sts, sizeof sts);
@@ -143,21 +152,56 @@ qbx_status_t OnQueryFailed(int32_t, int32_t, void* data, int32_t len) {
   return QBX_STS_OK;
 }
 
+// The journal of a node and facility whose scan goes on at the next step.
+struct ScanRef {
+  knl_net_full_id_t node;
+  ncf_fdb_t* fac;
+};
+
+// One record of the journal's scan; the next one from the event loop, so
+// that live work goes on while a large journal is searched. At its end the
+// journal is reported open, and queries for it are routed here.
+void ScanStep(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
+  crm_fr_block* f = g_answerer.find_frb(node, fac);
+  if (!f) return;
+  f->read_to_id = 0;
+  if (g_answerer.scan_step(f)) {
+    const ScanRef r{node, fac};
+    tim_set_timer(kSbs, kEvScanStep, &r, sizeof r, 0, &f->read_to_id);
+    return;
+  }
+  ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?journal search completed. %zu recoverable transactions found",
+            f->trbs.size());
+  err_write_operator_log(QBX_STS_JOUSEACOM, 1, static_cast<intptr_t>(f->trbs.size()), -1);
+  jam_report_jnl_opened(&node, fac);
+}
+
+qbx_status_t OnScanStep(int32_t, int32_t, void* data, int32_t len) {
+  ScanRef r;
+  if (len != static_cast<int32_t>(sizeof r)) return QBX_STS_OK;
+  memcpy(&r, data, sizeof r);
+  ScanStep(r.node, r.fac);
+  return QBX_STS_OK;
+}
+
 void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
   for (const OpenJournal& o : g_open)
     if (o.fac == fac && knl_net_compare_ids(&o.node, &node) == 0) return;
   err_write_operator_log(QBX_STS_COMJOUSEA, -1);
+  crm_be_jnl_port_t* jnl = nullptr;
+  bool live_own = false;
   if (IsOwn(node)) {
-    // The engine's own transactions were taken up at its start: nothing
-    // of them is handed to other backends.
-    crm_fr_block* f = g_answerer.open_jnl(node, fac, &g_no_journal, {});
+    // The engine's own journal: its unfinished transactions of the
+    // facility become recovery blocks, recovered through the key ranges'
+    // recovery from this node.
+    g_answerer.own_id = node;
+    g_answerer.own_set = true;
+    crm_be_jnl_port_t* own = crm_own_jnl_port();
+    jnl = own && own->is_open() ? own : &g_no_journal;
+    g_open.push_back({node, fac, nullptr});
     // What it did as a shadow primary alone is read from it as it is when
     // a secondary asks.
-    if (crm_be_jnl_port_t* own = crm_own_jnl_port(); own && own->is_open()) {
-      f->live = [] { return crm_jnl_gather_own(); };
-      f->live_jnl = own;
-    }
-    g_open.push_back({node, fac, nullptr});
+    if (jnl == own) live_own = true;
   } else {
     jnl_channel_t ch = 0;
     // Its flush reports go where the own journal's go; they name their channel.
@@ -172,16 +216,18 @@ void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
                              reinterpret_cast<intptr_t>(name), static_cast<intptr_t>(sts), -1);
       return;
     }
-    auto jnl = std::make_unique<OtherJournal>(ch);
-    g_answerer.open_jnl(node, fac, jnl.get(), jnl->Gather());
-    g_open.push_back({node, fac, std::move(jnl)});
+    auto other = std::make_unique<OtherJournal>(ch);
+    jnl = other.get();
+    g_open.push_back({node, fac, std::move(other)});
   }
-  const crm_fr_block* f = g_answerer.find_frb(node, fac);
-  err_write_operator_log(QBX_STS_JOUSEACOM, 1, static_cast<intptr_t>(f ? f->trbs.size() : 0), -1);
-  jam_report_jnl_opened(&node, fac);
+  crm_fr_block* f = g_answerer.begin_jnl(node, fac, jnl);
+  if (live_own) f->live = [] { return crm_jnl_gather_own(); };
+  ScanStep(node, fac);
 }
 
 void CloseJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
+  if (crm_fr_block* f = g_answerer.find_frb(node, fac))
+    if (f->read_to_id) tim_cancel_timer(f->read_to_id);
   g_answerer.close_jnl(node, fac);
   for (auto it = g_open.begin(); it != g_open.end(); ++it)
     if (it->fac == fac && knl_net_compare_ids(&it->node, &node) == 0) {
@@ -195,7 +241,13 @@ void CloseJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
 void crm_rcvy_startup() {
   evt_listen(kSbs, kEvRspThrottle, OnThrottle);
   evt_listen(kSbs, kEvQueryFailed, OnQueryFailed);
+  evt_listen(kSbs, kEvScanStep, OnScanStep);
   crm_the_backend().set_rec_port(&g_rec_port);
+  crm_the_backend().set_answerer(&g_answerer);
+  g_answerer.be = &crm_the_backend();
+  g_answerer.fac_name = [](ncf_fdb_t* fac) { return std::string(fac->fdb_f_name); };
+  knl_net_get_my_full_id(&g_answerer.own_id);
+  g_answerer.own_set = true;
   g_answerer.shadow_done = [](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
     return crm_the_backend().shadow_done(tid, entry);
   };

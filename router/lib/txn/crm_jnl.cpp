@@ -98,6 +98,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     deferred_timer_ = false;
     if (deferred_) FlushThen([] {});
   }
+  void flush_then(std::function<void()> then) override {
+    if (channel_) FlushThen(std::move(then));
+    else then();
+  }
   void Queue(Waiter w) {
     // Requests made while a flush is in progress wait for the next one.
     to_flush_.push_back(std::move(w));
@@ -106,53 +110,27 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
   }
 
-  // What the journal holds from before the start: transactions that voted
-  // are taken up by the backend; the records of those that never voted or
-  // aborted go (nothing of them can have committed).
-  void TakeUp() {
-    uint32_t bad = 0;
-    std::vector<crm_jnl_tx> txs = crm_jnl_gather_channel(channel_, &bad);
-    if (bad) ERR_TRACE(kSbs, "crm_jnl_take_up?%u records that do not hold together left out", bad);
-    for (crm_jnl_tx& tx : txs) {
-      if (tx.state == crm_tkj_enq || tx.state == crm_tkj_abort) {
-        remove(&tx.entry);
-        continue;
-      }
-      // Done here as a shadow primary alone, and forgotten: it stays for
-      // the secondary to catch up on.
-      if (tx.forget) continue;
-      ncf_fdb_t* fac = ncf_get_facility_fdbptr(tx.fac_name.c_str());
-      if (!fac) {
-        // Its facility is defined after the start: taken up once it is.
-        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s waits for facility %s", crm_tid_text(tx.txdx.tx_id).c_str(),
-                  tx.fac_name.c_str());
-        waiting_.push_back(std::move(tx));
-      } else if (!crm_the_backend().recover(fac, tx)) {
-        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
-                  crm_tid_text(tx.txdx.tx_id).c_str(), tx.fac_name.c_str());
-      }
-    }
+  bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
+    return channel_ && crm_jnl_read_entry_channel(channel_, entry, out);
   }
-  // A facility came into being on this node: its transactions that the
-  // journal held at the start are taken up now.
-  void FacilityGained(ncf_fdb_t* fac) {
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
-      if (it->fac_name != fac->fdb_f_name) {
-        ++it;
-        continue;
-      }
-      if (!crm_the_backend().recover(fac, *it))
-        ERR_TRACE(kSbs, "crm_jnl_take_up?TX %s of facility %s kept in the journal, not taken up",
-                  crm_tid_text(it->txdx.tx_id).c_str(), it->fac_name.c_str());
-      it = waiting_.erase(it);
-    }
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    return channel_ && crm_jnl_read_record_channel(channel_, entry, nr, rec);
+  }
+  bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
+                 std::vector<uint8_t>* rec) override {
+    return channel_ && crm_jnl_read_next_channel(channel_, ctxt, mask, entry, nr, rec);
   }
 
   // Every record of the journal as it is now, by entry (none when closed).
   std::vector<crm_jnl_tx> Gather() {
     if (!channel_) return {};
-    uint32_t bad = 0;
-    return crm_jnl_gather_channel(channel_, &bad);
+    uint32_t bad = 0, ctxt = 0;
+    return crm_jnl_gather(
+        [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
+          uint16_t nr = 0;
+          return crm_jnl_read_next_channel(channel_, &ctxt, crm_jnl_all_classes, id, &nr, rec);
+        },
+        &bad);
   }
 
   void StartFlush() {
@@ -217,27 +195,46 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   bool locked_ = false;
   bool defined_ = false;
   std::vector<Waiter> to_flush_, flushing_;
-  std::vector<crm_jnl_tx> waiting_;  // of facilities not defined yet
   bool in_progress_ = false;
   bool deferred_ = false;        // written, and waiting for a flush no one asked for yet
   bool deferred_timer_ = false;  // the deferred flush's timer is set
   int32_t last_done_ = 0;
 };
 
-std::vector<crm_jnl_tx> crm_jnl_gather_channel(jnl_channel_t channel, uint32_t* bad) {
-  uint32_t ctx = 0;
-  std::vector<uint8_t> buf(CRM_JNL_HDR_LEN + 65551);
-  return crm_jnl_gather(
+bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,
+                                 std::vector<uint8_t>* rec) {
+  rec->resize(CRM_JNL_HDR_LEN + 65551);
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+  uint32_t len = 0, cls = 0;
+  if (nr == 0 || jnl_read_record(channel, &entry, &nr, bl, &len, &cls) != QBX_STS_OK) return false;
+  rec->resize(std::min<size_t>(len, rec->size()));
+  return true;
+}
+
+bool crm_jnl_read_next_channel(jnl_channel_t channel, uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry,
+                               uint16_t* nr, std::vector<uint8_t>* rec) {
+  rec->resize(CRM_JNL_HDR_LEN + 65551);
+  jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+  uint32_t len = 0, cls = 0;
+  if (jnl_read_next_record(channel, ctxt, entry, nr, mask, bl, &len, &cls) != QBX_STS_OK) return false;
+  rec->resize(std::min<size_t>(len, rec->size()));
+  return true;
+}
+
+bool crm_jnl_read_entry_channel(jnl_channel_t channel, const jnl_je_id_t& entry, crm_jnl_tx* out) {
+  uint16_t nr = 1;
+  uint32_t bad = 0;
+  std::vector<crm_jnl_tx> txs = crm_jnl_gather(
       [&](jnl_je_id_t* id, std::vector<uint8_t>* rec) {
-        jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(buf.size()), buf.data()}, {0, nullptr}};
-        uint16_t nr = 0;
-        uint32_t len = 0, cls = 0;
-        if (jnl_read_next_record(channel, &ctx, id, &nr, crm_jnl_all_classes, bl, &len, &cls) != QBX_STS_OK)
-          return false;
-        rec->assign(buf.begin(), buf.begin() + std::min<size_t>(len, buf.size()));
+        if (!crm_jnl_read_record_channel(channel, entry, nr, rec)) return false;
+        *id = entry;
+        ++nr;
         return true;
       },
-      bad);
+      &bad);
+  if (txs.size() != 1) return false;
+  *out = std::move(txs.front());
+  return true;
 }
 
 namespace {
@@ -252,14 +249,6 @@ qbx_status_t OnStartFlush(int32_t, int32_t, void*, int32_t) {
 
 qbx_status_t OnDeferredFlush(int32_t, int32_t, void*, int32_t) {
   if (g_active) g_active->DeferredDue();
-  return QBX_STS_OK;
-}
-
-qbx_status_t OnFacilityGained(int32_t, int32_t, void* data, int32_t len) {
-  ncf_cbd_t cbd;
-  if (len != static_cast<int32_t>(sizeof cbd) || !g_active) return QBX_STS_OK;
-  memcpy(&cbd, data, sizeof cbd);
-  if (cbd.p_fdb) g_active->FacilityGained(cbd.p_fdb);
   return QBX_STS_OK;
 }
 
@@ -280,7 +269,6 @@ crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done) {
     evt_listen(kSbs, kEvStartFlush, OnStartFlush);
     evt_listen(kSbs, kEvFlushDone, OnFlushDone);
     evt_listen(kSbs, kEvDeferredFlush, OnDeferredFlush);
-    evt_listen(env_sbs_ncf, ncf_ev_fac_gain, OnFacilityGained);
   }
   delete g_active;
   g_active = new crm_engine_journal(std::move(done));
@@ -301,8 +289,6 @@ void crm_jnl_flush_then(std::function<void()> then) {
 
 std::vector<crm_jnl_tx> crm_jnl_gather_own(void) { return g_active ? g_active->Gather() : std::vector<crm_jnl_tx>{}; }
 
-crm_be_jnl_port_t* crm_own_jnl_port(void) { return g_active; }
-
 uint32_t crm_available_jnl_bytes(void) {
   if (!g_active) return 0;
   return g_active->FreeBytes();
@@ -320,5 +306,6 @@ void crm_jnl_startup(void) {
     crm_the_backend().flush_done(tid, kr_id, first_enq);
   });
   crm_the_backend().set_journal(g_active);
-  if (g_active->is_open()) g_active->TakeUp();
 }
+
+crm_be_jnl_port_t* crm_own_jnl_port(void) { return g_active; }

@@ -440,11 +440,21 @@ void crm_backend::handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_
       check_vote_complete(b);
       break;
     case crm_tkj_commit:
-      if (QBX_STATUS_FAILED(sts)) {
+      if (QBX_STATUS_FAILED(sts) || QBX_STATUS_FAILED(q.status)) {
         // Not written: the server is not told; the write goes again when
-        // the journal is back.
-        t->commit_held = true;
+        // the journal is back, or has room (the backend's scan).
+        if (!t->commit_held) {
+          if (QBX_STATUS_FAILED(q.status)) port_->report_tx_error(QBX_STS_JOUOVERFL, b->tb_txdx);
+          t->commit_held = true;
+          ++nr_held_;
+        }
+        t->flush_for = -1;
         break;
+      }
+      if (t->commit_held) {
+        t->commit_held = false;
+        --nr_held_;
+        retry_held_commits();  // what waited for no commit to be held
       }
       if (t->flush_for == crm_tkj_commit) t->flush_for = -1;
       commit_reached(t);
@@ -461,6 +471,8 @@ void crm_backend::handle_write_rsp(crm_kr_block* k, qbx_status_t sts, const crm_
         break;
       }
       t->rec_done_write_in_prg = false;
+      // Its records are gone there: nothing more is written of it.
+      jnl_set_je_id_to_zero(&t->jnl_entry);
       break;
     default:
       break;
@@ -476,8 +488,7 @@ void crm_backend::rec_jnl_up(ncf_fdb_t* fac, const knl_net_full_id_t& node) {
       if (t->doomed || !remote_jnl(t.get()) || !Same(t->jnl_node_id, node)) continue;
       if (t->rec_done_write_in_prg) {
         req_rec_jnl_write(t.get(), crm_tkj_done);
-      } else if (t->commit_held && t->jnl_state == crm_tkj_commit) {
-        t->commit_held = false;
+      } else if (t->commit_held && t->jnl_state == crm_tkj_commit && t->flush_for != crm_tkj_commit) {
         t->flush_for = crm_tkj_commit;
         req_rec_jnl_write(t.get(), crm_tkj_commit);
       }

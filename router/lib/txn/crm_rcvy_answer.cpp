@@ -41,62 +41,155 @@ crm_fr_block* crm_rec_answerer::find_frb(const knl_net_full_id_t& node, ncf_fdb_
   return nullptr;
 }
 
-crm_fr_block* crm_rec_answerer::open_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac, crm_be_jnl_port_t* jnl,
-                                         std::vector<crm_jnl_tx> txs) {
+crm_fr_block* crm_rec_answerer::begin_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac, crm_be_jnl_port_t* jnl) {
   if (find_frb(node, fac)) close_jnl(node, fac);
   frbs_.push_back(std::make_unique<crm_fr_block>());
   crm_fr_block* f = frbs_.back().get();
   f->node_id = node;
   f->fac_id = fac;
   f->jnl = jnl;
-  for (crm_jnl_tx& tx : txs) {
-    if (tx.state == crm_tkj_enq) {
-      // Never voted: its router replays it.
-      ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?incomplete key-range transaction TX %s deleted",
-                crm_tid_text(tx.txdx.tx_id).c_str());
-      jnl->remove(&tx.entry);
-      jnl->start_flush(tx.txdx.tx_id, 0, 0);
-      continue;
-    }
-    if (tx.forget) {
-      // Done by a shadow primary alone and forgotten there: kept for its
-      // secondary, nothing to recover.
-      ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?TX %s forgotten by its primary, skipped",
-                crm_tid_text(tx.txdx.tx_id).c_str());
-      continue;
-    }
-    crm_tr_block t;
-    t.seq = f->next_seq++;
-    t.state = tx.state;
-    if (tx.voted) {
-      TakeVote(&t, tx.vote);
-    } else if (!tx.msgs.empty()) {
-      t.kr_id = tx.msgs.front().enq.kr_id;
-      t.first_enq_nr = tx.msgs.front().enq.first_kr_enq;
-      t.nr_enqs = static_cast<uint32_t>(tx.msgs.size());
-    }
-    t.tx = std::move(tx);
-    f->trbs.push_back(std::move(t));
-    crm_tr_block* b = &f->trbs.back();
-    if (b->state == crm_tkj_voted && b->kr_state == crm_krs_pri_act) {
-      // The secondary has to catch up with what the primary holds alone.
-      b->kr_state = crm_krs_pri_lone;
-      b->state = crm_tkj_enq;
-      set_trb_state(f, b, crm_tkj_voted);
-    }
+  return f;
+}
+
+crm_tr_block* crm_rec_answerer::take_tx(crm_fr_block* f, crm_jnl_tx tx) {
+  // (The own journal may hold live work of this engine already.)
+  if (is_own(f) && be && be->live_entry(tx.txdx.tx_id, tx.entry)) return nullptr;
+  if (tx.state == crm_tkj_enq) {
+    // Never voted: its router replays it.
+    ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?incomplete key-range transaction TX %s deleted",
+              crm_tid_text(tx.txdx.tx_id).c_str());
+    f->jnl->remove(&tx.entry);
+    f->jnl->start_flush(tx.txdx.tx_id, 0, 0);
+    return nullptr;
   }
+  if (tx.forget) {
+    // Done by a shadow primary alone and forgotten there: kept for its
+    // secondary, nothing to recover.
+    ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?TX %s forgotten by its primary, skipped",
+              crm_tid_text(tx.txdx.tx_id).c_str());
+    return nullptr;
+  }
+  crm_tr_block t;
+  t.seq = f->next_seq++;
+  t.state = tx.state;
+  if (tx.voted) {
+    TakeVote(&t, tx.vote);
+  } else if (!tx.msgs.empty()) {
+    t.kr_id = tx.msgs.front().enq.kr_id;
+    t.first_enq_nr = tx.msgs.front().enq.first_kr_enq;
+    t.nr_enqs = static_cast<uint32_t>(tx.msgs.size());
+  }
+  t.tx = std::move(tx);
+  t.tx.msgs.clear();  // read from the journal when a query asks for them
+  t.frb_ptr = f;
+  f->trbs.push_back(std::move(t));
+  crm_tr_block* b = &f->trbs.back();
+  if (b->state == crm_tkj_voted && b->kr_state == crm_krs_pri_act) {
+    // The secondary has to catch up with what the primary holds alone.
+    b->kr_state = crm_krs_pri_lone;
+    b->state = crm_tkj_enq;
+    set_trb_state(f, b, crm_tkj_voted);
+  }
+  return b;
+}
+
+crm_fr_block* crm_rec_answerer::open_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac, crm_be_jnl_port_t* jnl,
+                                         std::vector<crm_jnl_tx> txs) {
+  crm_fr_block* f = begin_jnl(node, fac, jnl);
+  std::vector<crm_tr_block*> found;
+  for (crm_jnl_tx& tx : txs)
+    if (crm_tr_block* t = take_tx(f, std::move(tx))) found.push_back(t);
+  // The unfinished parts join their transactions here, which ask the
+  // routers for the outcome.
+  if (be)
+    for (crm_tr_block* t : found) be->adopt_trb(fac, t);
   ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?journal search completed. %zu recoverable transactions found",
             f->trbs.size());
   return f;
 }
 
+bool crm_rec_answerer::scan_step(crm_fr_block* f) {
+  jnl_je_id_t entry{};
+  uint16_t nr = 0;
+  std::vector<uint8_t> rec;
+  uint32_t cls = 0;
+  crm_tx_dx_t dx{};
+  std::string fac;
+  // A record of another facility, or one that does not read, is passed over.
+  do {
+    if (!f->jnl->read_next(&f->read_ctxt, crm_jnl_enq | crm_jnl_vote | crm_jnl_abort, &entry, &nr, &rec))
+      return false;
+  } while (!crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac) || (fac_name && fac != fac_name(f->fac_id)));
+  // An entry is looked at from its first message, its votes and its abort.
+  if (cls == crm_jnl_enq && nr != 1) return true;
+  crm_jnl_tx tx;
+  if (!f->jnl->read_entry(entry, &tx)) {
+    ERR_TRACE(kSbs, "crmbe_find_tx_to_recover_now?entry of TX %s does not read, left", crm_tid_text(dx.tx_id).c_str());
+    return true;
+  }
+  tx.entry = entry;
+  if (tx.state != crm_tkj_enq) {
+    if (cls == crm_jnl_enq || find_trb(f, tx.txdx, tx.entry)) return true;
+    if (cls == crm_jnl_vote) {
+      // Only its latest vote makes the block.
+      crm_vote_msg_data_t v{};
+      if (rec.size() != CRM_JNL_HDR_LEN + sizeof v) return true;
+      memcpy(&v, rec.data() + CRM_JNL_HDR_LEN, sizeof v);
+      if (v.commit_seq_nr != tx.vote.commit_seq_nr) return true;
+    }
+  }
+  crm_tr_block* t = take_tx(f, std::move(tx));
+  if (t && be) be->adopt_trb(f->fac_id, t);
+  return true;
+}
+
 void crm_rec_answerer::close_jnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
   for (auto it = frbs_.begin(); it != frbs_.end(); ++it)
     if ((*it)->fac_id == fac && Same((*it)->node_id, node)) {
+      // The blocks leave their transactions; the journal keeps their records.
+      std::unique_ptr<crm_fr_block> f = std::move(*it);
       frbs_.erase(it);
+      std::vector<crm_qbx_tid_t> touched;
+      for (crm_tr_block& t : f->trbs)
+        if (t.betb_ptr && be) {
+          touched.push_back(t.tx.txdx.tx_id);
+          be->unlink_trb(&t);
+        }
+      f.reset();
+      for (const crm_qbx_tid_t& tid : touched) be->tidy_tx(tid);
       return;
     }
 }
+
+crm_tr_block* crm_rec_answerer::create_trb(crm_fr_block* f, const crm_jnl_tx& tx, int32_t state, uint32_t kr_id,
+                                           uint32_t first_enq_nr, uint32_t nr_enqs, uint32_t commit_seq_nr,
+                                           uint32_t kr_state, uint32_t nr_tx_enqs) {
+  if (find_trb(f, tx.txdx, tx.entry)) return nullptr;
+  crm_tr_block t;
+  t.frb_ptr = f;
+  t.seq = f->next_seq++;
+  t.state = state;
+  t.kr_id = kr_id;
+  t.first_enq_nr = first_enq_nr;
+  t.nr_enqs = nr_enqs;
+  t.commit_seq_nr = commit_seq_nr;
+  t.kr_state = kr_state;
+  t.nr_tx_enqs = nr_tx_enqs;
+  t.tx = tx;
+  f->trbs.push_back(std::move(t));
+  return &f->trbs.back();
+}
+
+void crm_rec_answerer::delete_trb(crm_tr_block* t, bool delete_entry) {
+  crm_fr_block* f = t->frb_ptr;
+  if (delete_entry && !jnl_je_id_is_zero(&t->tx.entry)) {
+    f->jnl->remove(&t->tx.entry);
+    f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+  }
+  f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
+}
+
+bool crm_rec_answerer::is_own(const crm_fr_block* f) const { return own_set && Same(f->node_id, own_id); }
 
 crm_tr_block* crm_rec_answerer::find_trb(crm_fr_block* f, const crm_tx_dx_t& txdx, const jnl_je_id_t& entry) {
   return find_in(f->trbs, txdx, entry);
@@ -123,14 +216,16 @@ void crm_rec_answerer::refresh_shadow(crm_fr_block* f) {
     seqs.emplace_back(tx.entry, seq);
     crm_tr_block t;
     t.seq = seq;
+    t.frb_ptr = f;
     TakeVote(&t, tx.vote);
     t.forget = tx.forget;
-    t.state = tx.state == crm_tkj_abort              ? crm_tkj_abort
-              : tx.pri_done && tx.sec_done           ? crm_tkj_done
-              : tx.sec_done                          ? crm_tkj_sec_done
-              : tx.pri_done                          ? crm_tkj_pri_done
-                                                     : tx.state;
+    t.state = tx.state == crm_tkj_abort    ? crm_tkj_abort
+              : tx.pri_done && tx.sec_done ? crm_tkj_done
+              : tx.sec_done                ? crm_tkj_sec_done
+              : tx.pri_done                ? crm_tkj_pri_done
+                                           : tx.state;
     t.tx = std::move(tx);
+    t.tx.msgs.clear();  // read from the journal when a query asks for them
     out.push_back(std::move(t));
   }
   out.sort([](const crm_tr_block& a, const crm_tr_block& b) { return a.seq < b.seq; });
@@ -138,7 +233,7 @@ void crm_rec_answerer::refresh_shadow(crm_fr_block* f) {
   f->shd_seq = std::move(seqs);
 }
 
-void crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls) {
+qbx_status_t crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls) {
   std::vector<uint8_t> data;
   if (cls == crm_jnl_vote) {
     crm_vote_msg_data_t v;
@@ -154,32 +249,36 @@ void crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, uint32_t c
     memcpy(data.data(), &v, sizeof v);
   }
   const qbx_status_t sts = f->jnl->write(&t->tx.entry, t->tx.txdx, f->fac_id, cls, data);
-  if (QBX_STATUS_FAILED(sts))
+  if (QBX_STATUS_FAILED(sts)) {
     ERR_TRACE(kSbs, "crmbe_set_trb_state?record class %u of TX %s not written, sts %d", cls,
               crm_tid_text(t->tx.txdx.tx_id).c_str(), sts);
+    return sts;
+  }
   f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+  return QBX_STS_OK;
 }
 
-void crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t state) {
+qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t state) {
   const int32_t cur = t->state;
   auto from = [cur](std::initializer_list<int32_t> l) { return std::find(l.begin(), l.end(), cur) != l.end(); };
+  // Writes the record of the new state; without it the block stays as it was.
+  auto move = [&](uint32_t cls) {
+    t->state = state;
+    const qbx_status_t sts = write_record(f, t, cls);
+    if (QBX_STATUS_FAILED(sts)) t->state = cur;
+    return sts;
+  };
   bool done = false;
   switch (state) {
     case crm_tkj_voted:
       if (!from({crm_tkj_enq, crm_tkj_voted})) break;
-      t->state = state;
-      write_record(f, t, crm_jnl_vote);
-      return;
+      return move(crm_jnl_vote);
     case crm_tkj_commit:
       if (!from({crm_tkj_voted})) break;
-      t->state = state;
-      write_record(f, t, crm_jnl_commit);
-      return;
+      return move(crm_jnl_commit);
     case crm_tkj_abort:
       if (!from({crm_tkj_enq, crm_tkj_voted})) break;
-      t->state = state;
-      write_record(f, t, crm_jnl_abort);
-      return;
+      return move(crm_jnl_abort);
     case crm_tkj_done:
       done = from({crm_tkj_voted, crm_tkj_commit, crm_tkj_pri_done, crm_tkj_sec_done});
       break;
@@ -191,9 +290,7 @@ void crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t s
         break;
       }
       if (!from({crm_tkj_voted, crm_tkj_commit})) break;
-      t->state = state;
-      write_record(f, t, state == crm_tkj_pri_done ? crm_jnl_pri_done : crm_jnl_sec_done);
-      return;
+      return move(state == crm_tkj_pri_done ? crm_jnl_pri_done : crm_jnl_sec_done);
     }
     default:
       break;
@@ -204,10 +301,11 @@ void crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t s
     f->jnl->remove(&t->tx.entry);
     f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
     t->tx.msgs.clear();
-    return;
+    return QBX_STS_OK;
   }
   ERR_TRACE(kSbs, "crmbe_set_trb_state?TX %s %s -> %s not allowed, ignored", crm_tid_text(t->tx.txdx.tx_id).c_str(),
             crm_tkj_name(cur), crm_tkj_name(state));
+  return QBX_STS_OK;
 }
 
 // --- Answers ----------------------------------------------------------------------------------
@@ -223,16 +321,25 @@ void crm_rec_answerer::fill_from_trb(crm_rec_rsp_msg_t* r, const crm_tr_block& t
   r->qry.rsnsts = t.rsnsts;
 }
 
-bool crm_rec_answerer::next_msg(const crm_jnl_tx& tx, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
+bool crm_rec_answerer::next_msg(crm_fr_block* f, const crm_jnl_tx& tx, crm_rec_rsp_msg_t* r,
+                                const crm_jnl_msg** msg) {
   const uint32_t nr = r->qry.record_nr + 1u;
-  if (nr == 0 || nr > tx.msgs.size() || nr > 0xFFFF) {
+  std::vector<uint8_t> rec;
+  uint32_t cls = 0;
+  crm_tx_dx_t dx{};
+  std::string fac;
+  const bool read = nr <= 0xFFFF && f->jnl->read_record(tx.entry, static_cast<uint16_t>(nr), &rec) &&
+                    crm_jnl_read_hdr(rec.data(), rec.size(), &cls, &dx, &fac) && cls == crm_jnl_enq &&
+                    dx.tx_id == tx.txdx.tx_id &&
+                    crm_jnl_parse_enq(rec.data() + CRM_JNL_HDR_LEN, rec.size() - CRM_JNL_HDR_LEN, &msg_);
+  if (!read) {
     ERR_TRACE(kSbs, "crmbe_read_next_msg?TX %s has no message %u", crm_tid_text(tx.txdx.tx_id).c_str(), nr);
     r->qry.state = crm_tkj_abort;
     r->qry.status = QBX_STS_COMSTAUNO;
     return false;
   }
   r->qry.record_nr = static_cast<uint16_t>(nr);
-  *msg = &tx.msgs[nr - 1];
+  *msg = &msg_;
   return true;
 }
 
@@ -245,7 +352,7 @@ void crm_rec_answerer::local_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const c
     return;
   }
   fill_from_trb(r, *t);
-  if (t->state != crm_tkj_abort && t->state != crm_tkj_done) next_msg(t->tx, r, msg);
+  if (t->state != crm_tkj_abort && t->state != crm_tkj_done) next_msg(f, t->tx, r, msg);
 }
 
 void crm_rec_answerer::local_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg) {
@@ -276,13 +383,28 @@ void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
   r->first_kr_enq = t->first_enq_nr;
   if (t->state != crm_tkj_abort) {
     t->rsnsts |= r->qry.rsnsts;
-    set_trb_state(f, t, r->qry.state);
+    // A vote is written with the key-range state the recovering side has.
+    if (r->qry.state == crm_tkj_voted) t->kr_state = r->qry.kr_state;
+    const qbx_status_t sts = set_trb_state(f, t, r->qry.state);
+    if (QBX_STATUS_FAILED(sts)) {
+      // Not written (journal full): the state asked for comes back failed.
+      r->qry.status = sts;
+      r->qry.rsnsts = t->rsnsts;
+      return;
+    }
   }
   r->qry.state = t->state;
   r->qry.rsnsts = t->rsnsts;
-  // Finished here: the block goes.
-  if (t->state == crm_tkj_done)
+  // Finished here: the block goes (its transaction is tidied once the
+  // answer is out).
+  if (t->state == crm_tkj_done) {
+    if (t->betb_ptr && be) {
+      tidy_after_ = t->tx.txdx.tx_id;
+      tidy_pending_ = true;
+      be->unlink_trb(t);
+    }
     f->trbs.remove_if([t](const crm_tr_block& b) { return &b == t; });
+  }
 }
 
 void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad,
@@ -314,7 +436,7 @@ void crm_rec_answerer::shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const 
     r->qry.rvy_krid = t.kr_id;
     r->qry.record_nr = 0;
     fill_from_trb(r, t);
-    next_msg(t.tx, r, msg);
+    next_msg(f, t.tx, r, msg);
     return;
   }
   r->qry.next_ctxt = 0;
@@ -327,13 +449,14 @@ void crm_rec_answerer::shadow_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const 
     r->qry.status = QBX_STS_COMSTAUNO;
     return;
   }
-  next_msg(t->tx, r, msg);
+  next_msg(f, t->tx, r, msg);
 }
 
 bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_rec_qry_msg_t& q,
                              const std::vector<uint32_t>& bad) {
   crm_fr_block* f = find_frb(q.rsp_be, fac);
   if (!f) return false;
+  wrote_ = false;
   crm_rec_rsp_msg_t r{};
   r.qry = q;
   r.qry.nr_bad_rvy_krids = 0;
@@ -350,20 +473,23 @@ bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_r
       else local_read(f, &r, &msg);
       break;
     case crm_rqm_write_jnl:
+      // Answered once what the journal holds of it is on disk (a commit
+      // written here by the transaction's outcome included).
+      wrote_ = true;
       if (!shadow) {
         local_write(f, &r);
       } else if (q.state == crm_tkj_sec_done || q.state == crm_tkj_done) {
-        if (f->live) {
+        if (find_trb(f, q.txdx, q.jnl_entry)) {
+          local_write(f, &r);
+        } else if (f->live) {
           // The own journal: a key-range transaction that still holds the
           // entry lets it go when done; otherwise it goes now.
-          if (!(shadow_done && shadow_done(q.txdx.tx_id, q.jnl_entry)) && f->live_jnl) {
+          if (!(shadow_done && shadow_done(q.txdx.tx_id, q.jnl_entry))) {
             jnl_je_id_t entry = q.jnl_entry;
-            f->live_jnl->remove(&entry);
-            f->live_jnl->start_flush(q.txdx.tx_id, q.kr_id, 0);
+            f->jnl->remove(&entry);
+            f->jnl->start_flush(q.txdx.tx_id, q.kr_id, 0);
           }
           r.qry.state = crm_tkj_done;
-        } else if (find_trb(f, q.txdx, q.jnl_entry)) {
-          local_write(f, &r);
         } else {
           jnl_je_id_t entry = q.jnl_entry;
           f->jnl->remove(&entry);
@@ -378,9 +504,21 @@ bool crm_rec_answerer::query(const qrm_rsp_id_t& id, ncf_fdb_t* fac, const crm_r
       r.qry.status = QBX_STS_COMSTAUNO;
       break;
   }
-  send_rec_response(id, msg ? crm_build_rec_rsp(r, msg->data.data(), static_cast<uint32_t>(msg->data.size()),
-                                                msg->fmt.c_str())
-                            : crm_build_rec_rsp(r, nullptr, 0, nullptr));
+  std::vector<uint8_t> rsp = msg ? crm_build_rec_rsp(r, msg->data.data(), static_cast<uint32_t>(msg->data.size()),
+                                                    msg->fmt.c_str())
+                                : crm_build_rec_rsp(r, nullptr, 0, nullptr);
+  if (wrote_) {
+    // The recovering side tells its server of a commit only once it is on
+    // disk here.
+    wrote_ = false;
+    f->jnl->flush_then([this, id, rsp = std::move(rsp)]() mutable { send_rec_response(id, std::move(rsp)); });
+  } else {
+    send_rec_response(id, std::move(rsp));
+  }
+  if (tidy_pending_) {
+    tidy_pending_ = false;
+    be->tidy_tx(tidy_after_);
+  }
   return true;
 }
 

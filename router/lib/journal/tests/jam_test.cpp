@@ -176,6 +176,16 @@ class Jam : public ::testing::Test {
     }
   }
   void Run() { Advance(0); }
+  // This node a backend of JF1 with one router; its own journal opened and
+  // reported. The event data of the facility's gain (and loss).
+  ncf_cbd_t BackendHoldingItsJournal() {
+    Facility(4, {{"TR1", 2}});
+    g_report_opens = true;
+    ncf_cbd_t cbd{NCF_NDB_SELF, f_};
+    jam_cb_handle_ncf_event(env_sbs_ncf, ncf_ev_fac_gain, &cbd, sizeof cbd);
+    Run();
+    return cbd;
+  }
 
   // This node with `roles` (1 frontend, 2 router, 4 backend) in facility
   // JF1; other nodes by role.
@@ -503,11 +513,7 @@ TEST_F(Jam, ARouterForwardsAQueryTowardsTheHolderAndRelaysTheAnswer) {
 }
 
 TEST_F(Jam, TheHolderGivesAQueryToItsUserAndItsAnswerGoesBack) {
-  Facility(4, {{"TR1", 2}});
-  g_report_opens = true;
-  ncf_cbd_t cbd{NCF_NDB_SELF, f_};
-  jam_cb_handle_ncf_event(env_sbs_ncf, ncf_ev_fac_gain, &cbd, sizeof cbd);
-  Run();
+  ncf_cbd_t cbd = BackendHoldingItsJournal();
   ASSERT_EQ(jam_get_jnl_ndbptr(f_, &knl_net_my_full_id), NCF_NDB_SELF);
   EXPECT_EQ(Deliver(QueryMsg(OwnId(), kUser, "recover?"), "TR1", 51), QBX_STS_OK);
   ASSERT_EQ(g_queries.size(), 1u);
@@ -517,6 +523,36 @@ TEST_F(Jam, TheHolderGivesAQueryToItsUserAndItsAnswerGoesBack) {
   ASSERT_EQ(g_answers.size(), 1u);
   EXPECT_EQ(g_answers[0].rsp, 51u);
   EXPECT_EQ(std::string(g_answers[0].msg.begin(), g_answers[0].msg.end()), "yes");
+  jam_cb_handle_ncf_event(env_sbs_ncf, ncf_ev_fac_loss, &cbd, sizeof cbd);
+  Run();
+}
+
+// A query for the journal this node holds (its own) goes to its user here,
+// never over a link, and the answer comes back here; both from the event
+// loop, not from within the call.
+TEST_F(Jam, AQueryForTheJournalHeldHereIsAnsweredHere) {
+  ncf_cbd_t cbd = BackendHoldingItsJournal();
+  ASSERT_EQ(jam_get_jnl_ndbptr(f_, &knl_net_my_full_id), NCF_NDB_SELF);
+  g_sent.clear();
+  ASSERT_EQ(jam_query(kUser, &knl_net_my_full_id, f_, "own?", 4), QBX_STS_OK);
+  EXPECT_TRUE(g_queries.empty());
+  Run();
+  EXPECT_TRUE(g_sent.empty());
+  ASSERT_EQ(g_queries.size(), 1u);
+  EXPECT_EQ(g_queries[0].query, "own?");
+  EXPECT_EQ(g_queries[0].sender, NCF_NDB_SELF);
+  EXPECT_EQ(jam_respond(&g_queries[0].rsp, "mine", 4, 1534), QBX_STS_OK);
+  EXPECT_TRUE(g_responses.empty());
+  Run();
+  EXPECT_TRUE(g_answers.empty());
+  ASSERT_EQ(g_responses.size(), 1u);
+  EXPECT_EQ(g_responses[0].status, JAM_STS_SUCCESS);
+  EXPECT_EQ(g_responses[0].data, "mine");
+  EXPECT_EQ(g_responses[0].node, NCF_NDB_SELF);
+  // An answer to a query that is no longer waited for goes nowhere.
+  EXPECT_EQ(jam_respond(&g_queries[0].rsp, "late", 4, 1534), QBX_STS_OK);
+  Run();
+  EXPECT_EQ(g_responses.size(), 1u);
   jam_cb_handle_ncf_event(env_sbs_ncf, ncf_ev_fac_loss, &cbd, sizeof cbd);
   Run();
 }

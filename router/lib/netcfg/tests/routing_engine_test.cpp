@@ -678,24 +678,25 @@ TEST_F(RoutingBackend, AnIncompleteRecoveryGoesOnFromTheNextNode) {
 }
 
 TEST_F(RoutingBackend, TheTransactionManagerFollowsThePartitionsState) {
-  knl_net_full_id_t other;
+  knl_net_full_id_t other, own;
   ncf_get_node_adr(tr_, &other);
+  ncf_get_node_adr(NCF_NDB_SELF, &own);
   struct Case {
     const char* what;
     uint32_t state;
     bool from_other;
-    uint32_t kr_state;     // the transaction manager's state of the key range
-    bool recovering;       // its recovery from the other node runs
-    uint32_t after;        // the partition once the event loop ran
+    uint32_t kr_state;                 // the transaction manager's state of the key range
+    const knl_net_full_id_t* rec_be;  // the node its recovery asks (null: none runs)
+    uint32_t after;                    // the partition once the event loop ran
   };
   const Case cases[] = {
-      {"local recovery from another node's journal", rsc_ps_lcl_rec, true, 0, true, rsc_ps_lcl_rec},
-      {"local recovery from the own journal ends at once", rsc_ps_lcl_rec, false, 2, false, rsc_ps_lcl_rec_cpl},
-      {"standby waits for a recovery node", rsc_ps_standby, false, 0, false, rsc_ps_standby},
-      {"active", rsc_ps_active, false, 2, false, rsc_ps_active},
-      {"secondary", rsc_ps_sec_act, false, 3, false, rsc_ps_sec_act},
-      {"primary", rsc_ps_pri_act, false, 4, false, rsc_ps_pri_act},
-      {"remembering primary alone", rsc_ps_remember, false, 5, false, rsc_ps_remember},
+      {"local recovery from another node's journal", rsc_ps_lcl_rec, true, 0, &other, rsc_ps_lcl_rec},
+      {"local recovery without a node recovers from the own journal", rsc_ps_lcl_rec, false, 0, &own, rsc_ps_lcl_rec},
+      {"standby waits for a recovery node", rsc_ps_standby, false, 0, nullptr, rsc_ps_standby},
+      {"active", rsc_ps_active, false, 2, nullptr, rsc_ps_active},
+      {"secondary", rsc_ps_sec_act, false, 3, nullptr, rsc_ps_sec_act},
+      {"primary", rsc_ps_pri_act, false, 4, nullptr, rsc_ps_pri_act},
+      {"remembering primary alone", rsc_ps_remember, false, 5, nullptr, rsc_ps_remember},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -706,8 +707,10 @@ TEST_F(RoutingBackend, TheTransactionManagerFollowsThePartitionsState) {
     const crm_kr_block* k = crm_the_backend().find_krb(p->ppb_krid);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->kr_state, c.kr_state);
-    EXPECT_EQ(k->rec_next_tx_state != 2, c.recovering);
-    if (c.recovering) { EXPECT_EQ(knl_net_compare_ids(&k->rec_be, &other), 0); }
+    EXPECT_EQ(k->rec_next_tx_state != 2, c.rec_be != nullptr);
+    if (c.rec_be) {
+      EXPECT_EQ(knl_net_compare_ids(&k->rec_be, c.rec_be), 0);
+    }
     EXPECT_EQ(p->ppb_pst, c.after);
   }
 }

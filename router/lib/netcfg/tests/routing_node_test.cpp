@@ -113,12 +113,14 @@ TEST_F(RoutingNodes, ServersDeclareKeyRangesAndClientsOpenOnceTheRoutersKnowThem
   EXPECT_TRUE(Says(joins, std::string("opened: ") + kOk)) << Out(joins);
   EXPECT_TRUE(Says(joins, "event 108")) << Out(joins);
   // The partition's counters: two servers; its states 0, 2 (recovering
-  // from BE1), 5, 12; its declarations: to the master router in 0 and 5
-  // (kinds 0), its statuses 2 and 12 (kinds 6), the broadcast of 12 to the
-  // other router (kind 1) and that router's status (kind 6).
+  // from BE1's journal, its own), 4 (nothing there: incomplete), 2 (from
+  // BE2's), 4, 12; its declarations: to the master router in 0 and each 4
+  // (kinds 0), its statuses 2, 2 and 12 (kinds 6), the broadcast of 12 to
+  // the other router (kind 1) and that router's status (kind 6).
   const std::string counters = nodes_->RunToEnd(
       'd', {PROBE, "info", "bpt", "rsc_servers,rsc_be_state,bpt_state_hist,bpt_call_hist,bpt_call_state_hist"});
-  EXPECT_NE(counters.find("record: 2|12|0,2,5,12|0,6,0,6,1,6|0,2,5,12,12,12\n"), std::string::npos) << counters;
+  EXPECT_NE(counters.find("record: 2|12|0,2,4,2,4,12|0,6,0,6,0,6,1,6|0,2,4,2,4,12,12,12\n"), std::string::npos)
+      << counters;
 
   // BE2 serves the adjacent range 200..299 in a partition of its own; the
   // routers refuse a range of BE2 that overlaps BE1's.

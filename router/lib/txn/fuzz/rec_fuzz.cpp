@@ -75,7 +75,23 @@ class NullJournal : public crm_be_jnl_port_t {
   }
   void remove(jnl_je_id_t* entry) override { jnl_set_je_id_to_zero(entry); }
   void start_flush(const crm_qbx_tid_t&, uint32_t, uint32_t) override {}
+  // The message records of the journal's transactions, by number.
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    for (const crm_jnl_tx& tx : txs) {
+      if (!jnl_same_je_id(&tx.entry, &entry) || nr == 0 || nr > tx.msgs.size()) continue;
+      const crm_jnl_msg& m = tx.msgs[nr - 1];
+      std::vector<uint8_t> data(sizeof m.enq);
+      memcpy(data.data(), &m.enq, sizeof m.enq);
+      data.insert(data.end(), m.data.begin(), m.data.end());
+      data.insert(data.end(), m.fmt.begin(), m.fmt.end());
+      data.push_back(0);
+      *rec = crm_jnl_record(crm_jnl_enq, tx.txdx, "FAC", data.data(), data.size());
+      return true;
+    }
+    return false;
+  }
   uint32_t entries = 100;
+  std::vector<crm_jnl_tx> txs;
 };
 
 knl_net_full_id_t OldBe() {
@@ -126,6 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   crm_rec_answerer answerer([&](const qrm_rsp_id_t&, const std::vector<uint8_t>& a) { answers.push_back(a); },
                             nullptr);
   const knl_net_full_id_t old = OldBe();
+  jnl.txs = Journal();
+  // The journal's blocks join their transactions on this backend.
+  be.set_answerer(&answerer);
+  answerer.be = &be;
   answerer.open_jnl(old, kFac, &jnl, Journal());
   be.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &old);
   size_t at = 0;

@@ -533,7 +533,41 @@ class TestJournal : public crm_be_jnl_port_t {
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
     waiting_.push_back({tid, kr_id, first_enq});
   }
-  bool Waiting() const { return !waiting_.empty(); }
+  void flush_then(std::function<void()> then) override {
+    if (tells_flushes) thens_.push_back(std::move(then));
+    else then();
+  }
+  // False: like another node's journal, whose flushes no one follows.
+  bool tells_flushes = true;
+  bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
+    uint32_t bad = 0;
+    for (crm_jnl_tx& tx : Recovered(&bad))
+      if (jnl_same_je_id(&tx.entry, &entry)) {
+        *out = std::move(tx);
+        return true;
+      }
+    return false;
+  }
+  bool read_next(uint32_t* ctxt, uint32_t mask, jnl_je_id_t* entry, uint16_t* nr,
+                 std::vector<uint8_t>* rec) override {
+    rec->resize(70000);
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+    uint32_t len = 0, cls = 0;
+    if (j_->ReadNext(ctxt, entry, nr, mask, bl, &len, &cls) != QBX_STS_OK) return false;
+    rec->resize(len);
+    ++records_read;
+    return true;
+  }
+  uint32_t records_read = 0;  // by read_next
+  bool read_record(const jnl_je_id_t& entry, uint16_t nr, std::vector<uint8_t>* rec) override {
+    rec->resize(70000);
+    jnl_buffer_descriptor_t bl[] = {{static_cast<int32_t>(rec->size()), rec->data()}, {0, nullptr}};
+    uint32_t len = 0, cls = 0;
+    if (nr == 0 || j_->Read(&entry, &nr, bl, &len, &cls) != QBX_STS_OK) return false;
+    rec->resize(len);
+    return true;
+  }
+  bool Waiting() const { return !waiting_.empty() || !thens_.empty(); }
   // Runs the flush and tells the backend of every block it covered.
   void Flush(crm_backend& be) {
     int32_t ticket;
@@ -541,7 +575,10 @@ class TestJournal : public crm_be_jnl_port_t {
     if (j_->RequestFlush(&ticket, &start) == QBX_STS_OK && start) j_->StartFlush();
     auto done = waiting_;
     waiting_.clear();
+    auto thens = std::move(thens_);
+    thens_.clear();
     for (const Waiter& w : done) be.flush_done(w.tid, w.kr_id, w.first_enq);
+    for (auto& then : thens) then();
   }
   // The classes of the records a restart would find, in write order.
   std::vector<uint32_t> OnDisk(std::vector<std::vector<uint8_t>>* records = nullptr) {
@@ -600,6 +637,82 @@ class TestJournal : public crm_be_jnl_port_t {
   jnl_test::MemStore store_{{20}};
   std::unique_ptr<jnlcore::Journal> j_;
   std::vector<Waiter> waiting_;
+  std::vector<std::function<void()>> thens_;  // waiting for the next flush
+};
+
+knl_net_full_id_t NodeId(uint8_t n) {
+  knl_net_full_id_t id{};
+  id.size = 78;
+  id.cpl_flg = 1;
+  memset(id.ids + 2, n, 20);
+  return id;
+}
+
+// The engine's own journal taken up at a restart as the engine does it: the
+// journal's block opens, its recovery blocks join their transactions (which
+// ask the routers for the outcome), and a recovery of a key range from the
+// own node runs the dialogue with it; queries and answers pass straight
+// between the two sides.
+class OwnRecovery : public crm_rec_port_t {
+ public:
+  OwnRecovery(crm_backend* be, TestJournal* jnl) : be_(be), jnl_(jnl) {
+    be_->set_rec_port(this);
+    be_->set_answerer(&answerer_);
+    answerer_.be = be;
+    answerer_.own_id = NodeId(1);
+    answerer_.own_set = true;
+  }
+  // The journal's block and its scan, one record per step.
+  void Open() {
+    crm_fr_block* f = answerer_.begin_jnl(NodeId(1), kFac, jnl_);
+    while (answerer_.scan_step(f)) ++steps;
+  }
+  uint32_t steps = 0;
+  void Recover(uint32_t kr_id) {
+    const knl_net_full_id_t self = NodeId(1);
+    be_->set_kr_state(kr_id, kFac, crm_krs_lcl_rec, &self);
+    Pump();
+  }
+  // Delivers queries and answers until none is left; whether any moved.
+  bool Pump() {
+    bool moved = false;
+    while (!pending_.empty() || !answers_.empty()) {
+      moved = true;
+      if (!pending_.empty()) {
+        std::vector<uint8_t> msg = std::move(pending_.front());
+        pending_.pop_front();
+        crm_rec_qry_msg_t q;
+        std::vector<uint32_t> bad;
+        EXPECT_TRUE(crm_read_rec_qry(msg.data(), msg.size(), &q, &bad));
+        EXPECT_TRUE(answerer_.query(qrm_rsp_id_t{next_id_++, 15}, kFac, q, bad));
+        continue;
+      }
+      std::vector<uint8_t> a = std::move(answers_.front());
+      answers_.pop_front();
+      crm_rec_rsp_view_t v;
+      EXPECT_TRUE(crm_read_rec_rsp(a.data(), a.size(), &v));
+      be_->rec_answer(kFac, QBX_STS_OK, v);
+    }
+    return moved;
+  }
+  void query(ncf_fdb_t*, const knl_net_full_id_t&, const std::vector<uint8_t>& msg) override {
+    pending_.push_back(msg);
+  }
+  bool in_key_range(ncf_fdb_t*, uint32_t, const uint8_t*, uint32_t) override { return true; }
+  void rcvry_cmpl(ncf_fdb_t*, uint32_t) override { reports.push_back("cmpl"); }
+  void rcvry_incmpl(ncf_fdb_t*, uint32_t, const knl_net_full_id_t&, uint32_t) override { reports.push_back("incmpl"); }
+  void rcvry_fail(ncf_fdb_t*, uint32_t) override { reports.push_back("fail"); }
+  void report_rec_error(uint32_t, const knl_net_full_id_t&, qbx_status_t) override { reports.push_back("error"); }
+
+  std::vector<std::string> reports;
+
+ private:
+  crm_backend* be_;
+  TestJournal* jnl_;
+  std::deque<std::vector<uint8_t>> pending_, answers_;
+  uint32_t next_id_ = 1;
+  crm_rec_answerer answerer_{[this](const qrm_rsp_id_t&, const std::vector<uint8_t>& a) { answers_.push_back(a); },
+                             nullptr};
 };
 
 class CrmBackendJournal : public CrmBackend {
@@ -752,7 +865,8 @@ TEST_F(CrmBackendJournal, WhatARestartFindsAtEachStep) {
 }
 
 // A crash after the vote or after the commit reached the disk: the next
-// start takes the transaction up, its messages go again to the server,
+// start finds it in its journal and the recovery of its key range from the
+// own node hands it to the server again, its first message
 // marked uncertain; a committed one is carried out, one in doubt waits for
 // the router's outcome; either way the server applies it once.
 TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
@@ -774,11 +888,10 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
     Port after_port;
     crm_backend after(&after_port);
     after.set_journal(&jnl);
-    uint32_t bad = 0;
-    std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
-    ASSERT_EQ(txs.size(), 1u);
-    EXPECT_TRUE(after.recover(kFac, txs[0]));
+    OwnRecovery own(&after, &jnl);
+    own.Open();
     after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+    own.Recover(kKr);
     std::vector<int32_t> types;
     for (const AppMsg& a : after_port.To(kSrvIpc, kSrvCh)) types.push_back(a.msgtype);
     EXPECT_EQ(types, (std::vector<int32_t>{2, 4}));  // uncertain first message, prepare
@@ -790,15 +903,24 @@ TEST_F(CrmBackendJournal, ARestartTakesUpVotedAndCommittedTransactions) {
       ASSERT_EQ(after_port.Of(crm_tr_vreq_from_be).size(), 1u);
       EXPECT_EQ(after_port.Of(crm_tr_vreq_from_be)[0].nr_tx_enqs, 2u);
       EXPECT_EQ(after_port.Of(crm_tr_vreq_from_be)[0].hdr.uncertain, 1);
-      EXPECT_EQ(after_port.sent.back().second, kTr);
+      for (const auto& [msg, to] : after_port.sent)
+        if (msg[0] == crm_tr_vreq_from_be) {
+          EXPECT_EQ(to, kTr);
+        }
       after.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+      own.Pump();
       EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 4);  // the commit record first
       jnl.Flush(after);
+      own.Pump();
     }
     EXPECT_EQ(after_port.To(kSrvIpc, kSrvCh).back().msgtype, 7);
     after.ack_from_server(Sr());
     if (!committed) after.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+    own.Pump();
+    jnl.Flush(after);
+    own.Pump();
     EXPECT_EQ(after.blocks().find(Tid(1)), nullptr);
+    EXPECT_EQ(own.reports, (std::vector<std::string>{"cmpl"}));
     jnl.Flush(after);
     EXPECT_TRUE(jnl.OnDisk().empty());
   }
@@ -826,13 +948,17 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   Port p;
   crm_backend after(&p);
   after.set_journal(&jnl);
-  uint32_t bad = 0;
-  std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
-  ASSERT_EQ(txs.size(), 1u);
-  ASSERT_TRUE(after.recover(kFac, txs[0]));
+  OwnRecovery own(&after, &jnl);
+  own.Open();
   after.add_server(kFac, kKr, kSrvIpc, kSrvCh, 78, 0);
+  own.Recover(kKr);
   after.accept_from_server(Sr());
   auto last_to_server = [&] { return p.To(kSrvIpc, kSrvCh).back().msgtype; };
+  auto settle = [&] {
+    own.Pump();
+    jnl.Flush(after);
+    own.Pump();
+  };
   ASSERT_EQ(last_to_server(), 4);
   // A router's link test is answered at once while no commit is held ...
   int link_tests = 0;
@@ -841,7 +967,7 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
 
   jnl.Fill();
   after.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
-  jnl.Flush(after);
+  settle();
   EXPECT_EQ(last_to_server(), 4);
   EXPECT_EQ(p.reports, (std::vector<qbx_status_t>{QBX_STS_JOUOVERFL}));
   after.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
@@ -850,21 +976,27 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   // forgets a transaction whose commit is not on this backend's disk.
   after.when_no_commit_held([&] { ++link_tests; });
   EXPECT_EQ(link_tests, 1);
-  txs = jnl.Recovered(&bad);
+  uint32_t bad = 0;
+  std::vector<crm_jnl_tx> txs = jnl.Recovered(&bad);
   ASSERT_EQ(txs.size(), 1u);
   EXPECT_EQ(txs[0].state, crm_tkj_voted);
   // Still full: the scans keep it held, without reporting it again.
-  for (int i = 0; i < 3; ++i) after.scan();
-  jnl.Flush(after);
+  for (int i = 0; i < 3; ++i) {
+    after.scan();
+    settle();
+  }
   EXPECT_EQ(last_to_server(), 4);
   EXPECT_EQ(p.reports.size(), 1u);
   EXPECT_EQ(link_tests, 1);
 
   jnl.Unfill();
   after.scan();
-  EXPECT_EQ(link_tests, 2);
+  own.Pump();
+  EXPECT_EQ(link_tests, 1);
   EXPECT_EQ(last_to_server(), 4);  // the record first
   jnl.Flush(after);
+  own.Pump();
+  EXPECT_EQ(link_tests, 2);
   EXPECT_EQ(last_to_server(), 7);
   const std::vector<AppMsg> to_server = p.To(kSrvIpc, kSrvCh);
   EXPECT_EQ(std::count_if(to_server.begin(), to_server.end(), [](const AppMsg& a) { return a.msgtype == 7; }), 1);
@@ -872,6 +1004,7 @@ TEST_F(CrmBackendJournal, ACommitTheFullJournalCannotTakeIsHeldUntilThereIsRoom)
   ASSERT_EQ(txs.size(), 1u);
   EXPECT_EQ(txs[0].state, crm_tkj_commit);
   after.ack_from_server(Sr());
+  settle();
   EXPECT_EQ(after.blocks().find(Tid(1)), nullptr);
   jnl.Flush(after);
   EXPECT_TRUE(jnl.OnDisk().empty());
@@ -901,15 +1034,28 @@ TEST_F(CrmBackendJournal, ACommitDecidedHereIsReportedOnlyOnceItsHeldRecordIsOnD
   EXPECT_EQ(port_.Of(crm_tr_vote_from_be)[0].vote.state, crm_tkj_commit);
 }
 
+// What never voted, or aborted, is not taken up at a restart: its records go.
 TEST_F(CrmBackendJournal, WhatNeverVotedIsNotTakenUp) {
-  crm_jnl_tx tx;
-  tx.txdx.tx_id = Tid(1);
-  tx.msgs.emplace_back();
-  EXPECT_FALSE(be_.recover(kFac, tx));  // never voted
-  tx.voted = true;
-  tx.state = crm_tkj_abort;
-  EXPECT_FALSE(be_.recover(kFac, tx));
-  EXPECT_EQ(Block(), nullptr);
+  Enq(1, 1, "never");
+  Enq(1, 1, "aborted", 2);
+  Vreq(1, 2);
+  be_.accept_from_server(Sr(2));
+  jnl_.Flush(be_);
+  be_.abort_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_abort_from_tr, 2))), kTr);
+  jnl_.Flush(be_);
+  uint32_t bad = 0;
+  ASSERT_EQ(jnl_.Recovered(&bad).size(), 2u);
+
+  jnl_.Restart();
+  Port p;
+  crm_backend after(&p);
+  after.set_journal(&jnl_);
+  OwnRecovery own(&after, &jnl_);
+  own.Open();
+  EXPECT_EQ(after.blocks().size(), 0u);
+  EXPECT_TRUE(p.Of(crm_tr_vreq_from_be).empty());
+  jnl_.Flush(after);
+  EXPECT_TRUE(jnl_.OnDisk().empty());
 }
 
 // Records that do not hold together are left out and counted.
@@ -1787,16 +1933,17 @@ class CrashedBackend : public ::testing::Test {
   }
   void Crash(int i) {
     net_.be[i] = nullptr;
+    rec_[i].reset();
     be_[i].reset();
   }
-  // The engine starts again and takes up what its journal holds.
+  // The engine starts again on its journal and recovers its key range from it.
   void Restart(int i) {
     jnl_[i].Restart();
     Start(i);
-    uint32_t bad = 0;
-    for (const crm_jnl_tx& tx : jnl_[i].Recovered(&bad)) be_[i]->recover(kFac, tx);
-    EXPECT_EQ(bad, 0u);
+    rec_[i] = std::make_unique<OwnRecovery>(be_[i].get(), &jnl_[i]);
+    rec_[i]->Open();
     be_[i]->add_server(kFac, i ? kKr2 : kKr, kSrvIpc, kSrvCh, 90, 0);
+    rec_[i]->Recover(i ? kKr2 : kKr);
   }
   void NewRouter() {
     tr_ = std::make_unique<crm_router>(&tr_port_);
@@ -1830,11 +1977,14 @@ class CrashedBackend : public ::testing::Test {
     for (int round = 0; round < 20; ++round) {
       net_.Pump();
       bool flushed = false;
-      for (int i = 0; i < 2; ++i)
+      for (int i = 0; i < 2; ++i) {
+        if (rec_[i] && rec_[i]->Pump()) flushed = true;
         if (be_[i] && jnl_[i].Waiting()) {
           jnl_[i].Flush(*be_[i]);
           flushed = true;
         }
+        if (rec_[i] && rec_[i]->Pump()) flushed = true;
+      }
       if (!flushed) break;
     }
     net_.Pump();
@@ -1849,6 +1999,7 @@ class CrashedBackend : public ::testing::Test {
   NodePort tr_port_{&net_, kTrN};
   TestJournal jnl_[2];
   std::unique_ptr<crm_backend> be_[2];
+  std::unique_ptr<OwnRecovery> rec_[2];
   std::unique_ptr<crm_router> tr_;
 };
 
@@ -1982,13 +2133,6 @@ TEST_F(CrashedBackend, AsksForTheOutcomeWhenARouterJoins) {
 
 // --- Recovery of a key range from another node's journal ---------------------------------
 
-knl_net_full_id_t NodeId(uint8_t n) {
-  knl_net_full_id_t id{};
-  id.size = 78;
-  id.cpl_flg = 1;
-  memset(id.ids + 2, n, 20);
-  return id;
-}
 const knl_net_full_id_t kOldBe = NodeId(9);
 
 // Recovery queries go to an answering side over a link that delivers them
@@ -2054,13 +2198,16 @@ class Recovery : public CrmBackend {
     CrmBackend::SetUp();
     be_.set_rec_port(&rec_);
     rec_.answerer = &answerer_;
+    old_jnl_.tells_flushes = false;
   }
   // The old backend leaves transaction `tx` in its journal at a step: 0
   // messages only, 1 voted, 2 committed, 3 aborted after its vote.
-  void Leave(uint8_t tx, int step, const std::vector<std::string>& msgs, uint32_t nr_tx_enqs = 0) {
+  void Leave(uint8_t tx, int step, const std::vector<std::string>& msgs, uint32_t nr_tx_enqs = 0,
+             TestJournal* jnl = nullptr) {
+    TestJournal& j = jnl ? *jnl : old_jnl_;
     Port port;
     crm_backend old(&port);
-    old.set_journal(&old_jnl_);
+    old.set_journal(&j);
     old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
     crm_msg_hdr_t h{};
     h.code = crm_be_enq_from_tr;
@@ -2074,18 +2221,18 @@ class Recovery : public CrmBackend {
       h.code = crm_be_vreq_from_tr;
       old.vreq_from_tr(kFac, View(crm_build_vreq(h, nr_tx_enqs ? nr_tx_enqs : uint32_t(msgs.size()) + 1)), kTr);
       old.accept_from_server(Sr(tx));
-      old_jnl_.Flush(old);
+      j.Flush(old);
     }
     if (step == 2) {
       h.code = crm_be_commit_from_tr;
       old.commit_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
-      old_jnl_.Flush(old);
+      j.Flush(old);
     }
     if (step == 3) {
       h.code = crm_be_abort_from_tr;
       h.status = QBX_STS_SRVABOTX;
       old.abort_from_tr(kFac, View(crm_build_hdr_msg(h)), kTr);
-      old_jnl_.Flush(old);
+      j.Flush(old);
     }
     // The old engine dies here, its blocks unwritten.
   }
@@ -2416,7 +2563,6 @@ TEST_F(Recovery, TheSecondaryCatchesUpOnceOnWhatThePrimaryRanAlone) {
     uint32_t b = 0;
     return old_jnl_.Recovered(&b);
   };
-  f->live_jnl = &old_jnl_;
   answerer_.shadow_done = [&](const crm_qbx_tid_t& tid, const jnl_je_id_t& entry) {
     return primary.shadow_done(tid, entry);
   };
@@ -2528,6 +2674,87 @@ TEST_F(Recovery, TheJournalSideMovesRecoveryBlocksOnlyAlongItsTable) {
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
+// On the node that opens a dead backend's journal, its unfinished parts join
+// their transactions there, which ask the routers for the outcome; the
+// router's outcome is written on them, and the recovery of the key range
+// from that journal carries it out once.
+TEST_F(Recovery, ADeadBackendsPartsJoinTheirTransactionsWhereItsJournalIsOpened) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  Leave(1, 1, {"in-doubt"});
+  Leave(3, 3, {"aborted"});
+  OpenOldJournal();
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_EQ(Block(1)->trbs.size(), 1u);
+  EXPECT_EQ(Block(3), nullptr);
+  ASSERT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be)[0].hdr.txdx.tx_id, Tid(1));
+  // The router commits before the key range is recovered: the commit goes
+  // in the dead backend's journal.
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  EXPECT_EQ(answerer_.find_frb(kOldBe, kFac)->trbs.front().state, crm_tkj_commit);
+  Flush();
+  uint32_t bad = 0;
+  ASSERT_EQ(old_jnl_.Recovered(&bad).size(), 1u);
+  EXPECT_EQ(old_jnl_.Recovered(&bad)[0].state, crm_tkj_commit);
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  ASSERT_NE(Block(1), nullptr);  // not carried out yet
+  Recover();
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:in-doubt"}));
+  be_.accept_from_server(Sr(1));
+  EXPECT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4, 7}));
+  be_.ack_from_server(Sr(1));
+  rec_.Pump(be_);
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  Flush();
+  EXPECT_TRUE(old_jnl_.OnDisk().empty());
+}
+
+// A write of VOTED writes the vote with the key-range state the recovering
+// side has, not the one the journal had; a write the journal cannot take
+// (full) leaves the block as it was and comes back failed.
+TEST_F(Recovery, AVoteWrittenForTheRecoveringSideCarriesItsKeyRangeStateAndAFullJournalFailsIt) {
+  Leave(1, 1, {"one"});
+  OpenOldJournal();
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  crm_tr_block* t = &f->trbs.front();
+  crm_rec_qry_msg_t q{};
+  q.code = crm_rqm_write_jnl;
+  q.kr_id = kKr;
+  q.kr_state = crm_krs_pri_lone;
+  q.state = crm_tkj_voted;
+  q.txdx = t->tx.txdx;
+  q.rsp_be = kOldBe;
+  q.jnl_entry = t->tx.entry;
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{1, 15}, kFac, q, {}));
+  Flush();
+  std::vector<std::vector<uint8_t>> recs;
+  old_jnl_.OnDisk(&recs);
+  ASSERT_FALSE(recs.empty());
+  crm_vote_msg_data_t vote;
+  memcpy(&vote, recs.back().data() + CRM_JNL_HDR_LEN, sizeof vote);
+  EXPECT_EQ(vote.kr_state, crm_krs_pri_lone);
+
+  old_jnl_.full = true;
+  q.state = crm_tkj_commit;
+  rec_.answers.clear();
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{2, 15}, kFac, q, {}));
+  EXPECT_EQ(t->state, crm_tkj_voted);
+  ASSERT_EQ(rec_.answers.size(), 1u);
+  crm_rec_rsp_view_t v;
+  ASSERT_TRUE(crm_read_rec_rsp(rec_.answers[0].data(), rec_.answers[0].size(), &v));
+  EXPECT_EQ(v.rsp.qry.state, crm_tkj_commit);
+  EXPECT_TRUE(QBX_STATUS_FAILED(v.rsp.qry.status));
+  old_jnl_.full = false;
+  rec_.answers.clear();
+  ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{3, 15}, kFac, q, {}));
+  EXPECT_EQ(t->state, crm_tkj_commit);
+  ASSERT_TRUE(crm_read_rec_rsp(rec_.answers[0].data(), rec_.answers[0].size(), &v));
+  EXPECT_FALSE(QBX_STATUS_FAILED(v.rsp.qry.status));
+}
+
 // SHOW PARTITION /BACKEND reads the key range's servers, transactions and
 // the count recovered from the node it recovers from.
 TEST(CrmKrView, ShowsTheKeyRangesServersTransactionsAndRecoveredCount) {
@@ -2588,3 +2815,210 @@ TEST_F(Recovery, TheEnginesAnswerRoutineFailsAQueryWhoseAnswerCannotBeRead) {
 }
 
 }  // namespace
+
+// --- Recovery from the engine's own journal ---------------------------------------------------
+
+const knl_net_full_id_t kOwn = NodeId(1);
+
+// The backend keeps its journal; the own node's journal block opens as the
+// engine opens it when the facility starts, its recovery blocks join their
+// transactions, and a recovery from the own node is the same dialogue as
+// from any other node.
+class OwnJournal : public Recovery {
+ protected:
+  void SetUp() override {
+    Recovery::SetUp();
+    be_.set_journal(&own_jnl_);
+    be_.set_answerer(&answerer_);
+    answerer_.be = &be_;
+    answerer_.own_id = kOwn;
+    answerer_.own_set = true;
+  }
+  // The engine comes back on its journal: the own journal's block opens
+  // and its scan runs, one record per step.
+  void Restart() {
+    own_jnl_.Restart();
+    crm_fr_block* f = answerer_.begin_jnl(kOwn, kFac, &own_jnl_);
+    steps_ = 0;
+    while (answerer_.scan_step(f)) ++steps_;
+  }
+  uint32_t steps_ = 0;
+  void RecoverOwn() {
+    be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &kOwn);
+    rec_.Pump(be_);
+  }
+  // Queries answered, the journal flushed, and the answers that waited for it delivered.
+  void FlushOwn() {
+    rec_.Pump(be_);
+    own_jnl_.Flush(be_);
+    rec_.Pump(be_);
+  }
+  std::vector<crm_msg_view_t> VotesOf(uint8_t tx) {
+    std::vector<crm_msg_view_t> out;
+    for (const crm_msg_view_t& v : port_.Of(crm_tr_vote_from_be))
+      if (v.hdr.txdx.tx_id == Tid(tx)) out.push_back(v);
+    return out;
+  }
+  std::vector<int32_t> TypesOn(uint32_t ch, uint8_t tx) {
+    std::vector<int32_t> out;
+    for (const AppMsg& a : port_.To(kSrvIpc, ch))
+      if (a.tid == Tid(tx)) out.push_back(a.msgtype);
+    return out;
+  }
+  TestJournal own_jnl_;
+};
+
+TEST_F(OwnJournal, ARestartMakesRecoveryBlocksThatAskTheRoutersAndAreRecoveredThroughTheDialogue) {
+  Leave(1, 1, {"in-doubt-1", "in-doubt-2"}, 0, &own_jnl_);  // voted, three messages in all
+  Leave(2, 2, {"committed"}, 0, &own_jnl_);
+  Leave(3, 0, {"never-voted"}, 0, &own_jnl_);
+  Leave(4, 3, {"aborted"}, 0, &own_jnl_);
+  Restart();
+  // One step per record of the classes the scan reads: messages, votes, aborts.
+  EXPECT_EQ(steps_, 8u);
+  EXPECT_EQ(own_jnl_.records_read, 8u);
+  crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
+  ASSERT_NE(f, nullptr);
+  // In doubt: a recovery block of its transaction, which asks the first
+  // router for the outcome and votes to every router.
+  ASSERT_NE(Block(1), nullptr);
+  EXPECT_TRUE(Block(1)->tkbs.empty());
+  ASSERT_EQ(Block(1)->trbs.size(), 1u);
+  EXPECT_EQ(Block(1)->crp_in_prg, 1u);
+  ASSERT_EQ(port_.Of(crm_tr_vreq_from_be).size(), 1u);
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be)[0].hdr.txdx.tx_id, Tid(1));
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be)[0].nr_tx_enqs, 3u);
+  EXPECT_EQ(port_.Of(crm_tr_vreq_from_be)[0].hdr.uncertain, 1);
+  ASSERT_FALSE(VotesOf(1).empty());
+  EXPECT_EQ(VotesOf(1).back().vote.state, crm_tkj_voted);
+  EXPECT_EQ(VotesOf(1).back().vote.kr_id, kKr);
+  EXPECT_EQ(VotesOf(1).back().vote.first_kr_enq, 1u);
+  EXPECT_EQ(VotesOf(1).back().vote.nr_kr_enqs, 2u);
+  // Committed: the commit stands and waits for a server; its votes say so.
+  ASSERT_NE(Block(2), nullptr);
+  EXPECT_EQ(Block(2)->state, crm_bts_commit);
+  ASSERT_FALSE(VotesOf(2).empty());
+  EXPECT_EQ(VotesOf(2).back().vote.state, crm_tkj_commit);
+  // Never voted and aborted: gone, with their records.
+  EXPECT_EQ(Block(3), nullptr);
+  EXPECT_EQ(Block(4), nullptr);
+  EXPECT_EQ(f->trbs.size(), 2u);
+  own_jnl_.Flush(be_);
+  uint32_t bad = 0;
+  EXPECT_EQ(own_jnl_.Recovered(&bad).size(), 2u);
+  // Nothing runs before the partition manager recovers the key range.
+  EXPECT_TRUE(ServerTexts().empty());
+
+  RecoverOwn();
+  ASSERT_FALSE(rec_.queries.empty());
+  EXPECT_EQ(memcmp(&rec_.queries.front().rsp_be, &kOwn, sizeof kOwn), 0);
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:in-doubt-1", "1:in-doubt-2"}));
+  EXPECT_EQ(TypesOf(1).back(), 4);
+  be_.accept_from_server(Sr(1));
+  // The router's commit: the server hears of it once the commit record is on disk.
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  rec_.Pump(be_);
+  EXPECT_EQ(TypesOf(1).back(), 4);
+  FlushOwn();
+  EXPECT_EQ(TypesOf(1), (std::vector<int32_t>{2, 1, 4, 7}));
+  be_.ack_from_server(Sr(1));
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr, 1))), kTr);
+  FlushOwn();
+  EXPECT_EQ(Block(1), nullptr);
+  EXPECT_TRUE(rec_.reports.empty());  // the committed one still runs
+
+  EXPECT_EQ(ServerTexts().back(), "2:committed");
+  be_.accept_from_server(Sr(2));
+  EXPECT_EQ(TypesOf(2), (std::vector<int32_t>{2, 4, 7}));
+  be_.ack_from_server(Sr(2));
+  FlushOwn();
+  EXPECT_EQ(Block(2), nullptr);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  EXPECT_TRUE(f->trbs.empty());
+  own_jnl_.Flush(be_);
+  EXPECT_TRUE(own_jnl_.OnDisk().empty());
+}
+
+// A vote written again (a shadow primary's, rewritten as alone at an
+// earlier opening) yields one recovery block, at its latest vote; the
+// messages stay in the journal and are read when a query asks for them.
+TEST_F(OwnJournal, AVoteWrittenTwiceYieldsOneRecoveryBlockAtItsLatestVote) {
+  {
+    Port port;
+    crm_backend old(&port);
+    old.set_journal(&own_jnl_);
+    old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+    old.set_kr_state(kKr, kFac, crm_krs_pri_act, nullptr);
+    crm_msg_hdr_t h{};
+    h.code = crm_be_enq_from_tr;
+    h.txdx.tx_id = Tid(5);
+    old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, 2}, "p1", "%C")), kTr);
+    h.code = crm_be_vreq_from_tr;
+    old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);
+    old.accept_from_server(Sr(5));
+    own_jnl_.Flush(old);
+    old.set_kr_state(kKr, kFac, crm_krs_pri_lone, nullptr);  // the vote record is written again
+    own_jnl_.Flush(old);
+  }
+  EXPECT_EQ(own_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_vote, crm_jnl_vote}));
+  Restart();
+  crm_fr_block* f = answerer_.find_frb(kOwn, kFac);
+  ASSERT_EQ(f->trbs.size(), 1u);
+  EXPECT_EQ(f->trbs.front().kr_state, crm_krs_pri_lone);
+  EXPECT_TRUE(f->trbs.front().tx.msgs.empty());
+  ASSERT_NE(Block(5), nullptr);
+  EXPECT_EQ(Block(5)->trbs.size(), 1u);
+  // The message is read from the journal for the recovering side.
+  RecoverOwn();
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:p1"}));
+}
+
+TEST_F(OwnJournal, ARecoveryFromTheOwnJournalWithNothingInItIsIncomplete) {
+  Restart();
+  RecoverOwn();
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"incmpl " + std::to_string(kKr) + " 0"}));
+  EXPECT_EQ(be_.find_krb(kKr)->rec_next_tx_state, 2u);
+}
+
+// The key range's last server ends under a voted transaction: its part
+// becomes a recovery block of the own journal; the router's commit is
+// written there; the next server gets it through the recovery from this
+// node, first message uncertain, and applies it once.
+TEST_F(OwnJournal, AVotedTransactionWhoseLastServerEndsIsRecoveredWhenAServerComesBack) {
+  Restart();
+  Enq(1, 1, "m1");
+  Enq(1, 2, "m2");
+  Vreq(3);  // a third message went elsewhere: not decided here
+  be_.accept_from_server(Sr());
+  FlushOwn();
+  ASSERT_NE(Block(), nullptr);
+  ASSERT_EQ(Block()->tkbs.size(), 1u);
+  EXPECT_EQ(Block()->tkbs.front()->jnl_state, crm_tkj_voted);
+  be_.remove_server(kSrvIpc, 0);
+  ASSERT_NE(Block(), nullptr);
+  EXPECT_TRUE(Block()->tkbs.empty());
+  ASSERT_EQ(Block()->trbs.size(), 1u);
+  ASSERT_EQ(answerer_.own_frb(kFac)->trbs.size(), 1u);
+  EXPECT_EQ(answerer_.own_frb(kFac)->trbs.front().state, crm_tkj_voted);
+  EXPECT_EQ(answerer_.own_frb(kFac)->trbs.front().nr_enqs, 2u);
+
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr))), kTr);
+  FlushOwn();
+  be_.forget_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_forget_from_tr))), kTr);
+  ASSERT_NE(Block(), nullptr);  // not carried out yet
+  EXPECT_EQ(own_jnl_.OnDisk(), (std::vector<uint32_t>{crm_jnl_enq, crm_jnl_enq, crm_jnl_vote, crm_jnl_commit}));
+
+  be_.add_server(kFac, kKr, kSrvIpc, kSrvCh + 1, 78, 0);
+  RecoverOwn();
+  EXPECT_EQ(TypesOn(kSrvCh + 1, 1), (std::vector<int32_t>{2, 1, 4}));
+  EXPECT_EQ(port_.To(kSrvIpc, kSrvCh + 1)[0].text(), "m1");
+  be_.accept_from_server(Sr(1, kSrvCh + 1));
+  EXPECT_EQ(TypesOn(kSrvCh + 1, 1), (std::vector<int32_t>{2, 1, 4, 7}));
+  be_.ack_from_server(Sr(1, kSrvCh + 1));
+  FlushOwn();
+  EXPECT_EQ(Block(), nullptr);
+  EXPECT_EQ(rec_.reports, (std::vector<std::string>{"cmpl " + std::to_string(kKr)}));
+  own_jnl_.Flush(be_);
+  EXPECT_TRUE(own_jnl_.OnDisk().empty());
+  EXPECT_EQ(TypesOn(kSrvCh, 1), (std::vector<int32_t>{0, 1, 4}));  // the first server never heard the outcome
+}
