@@ -31,6 +31,13 @@ inline std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
+// The transaction id a line of a program's output names after `word`.
+inline std::string TidAfter(const std::string& out, const std::string& word) {
+  const size_t at = out.find(word + " ");
+  if (at == std::string::npos) return "";
+  return out.substr(at + word.size() + 1, 56);
+}
+
 inline size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

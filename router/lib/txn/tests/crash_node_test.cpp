@@ -31,17 +31,11 @@ namespace fs = std::filesystem;
 using netcfg_testing::Count;
 using netcfg_testing::Engines;
 using netcfg_testing::ReadFile;
+using netcfg_testing::TidAfter;
 using router_testing::TestNodes;
 using router_testing::WaitUntil;
 
 const char kFacility[] = "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=TR1 /BACKEND=(BE1,BE2) /FRONTEND=FE1";
-
-// The transaction id a line of a program's output names after `word`.
-std::string TidAfter(const std::string& out, const std::string& word) {
-  const size_t at = out.find(word + " ");
-  if (at == std::string::npos) return "";
-  return out.substr(at + word.size() + 1, 56);
-}
 
 class CrashNodes : public ::testing::Test {
  protected:
