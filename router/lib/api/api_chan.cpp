@@ -114,6 +114,11 @@ struct ApiChannels {
   std::vector<DeletedTx> deleted_txs;
   int last_kind = 2;           // kind of the channel of the last message delivered
   bool comserver = false;      // the command server's calls never wait
+  // A request of the current call held back to go to the engine in one
+  // write with the next (SendToAcp): its event and body.
+  bool held = false;
+  uint32_t held_event = 0;
+  std::vector<uint8_t> held_body;
 };
 
 ApiChannels g_chan;
@@ -555,12 +560,40 @@ void StartPollingThread() {
   g_chan.poller = std::thread(PollingThread);
 }
 
-qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len) {
+// Sends a request to the engine, blocking. With `hold` the request is kept
+// back instead, to go with the next request of the same call in one write,
+// which the engine then takes in one pass (a message and its accept);
+// the call sends a request still held at its end (SendHeldToAcp).
+qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold = false) {
   if (len > IPC_MAX_BODY) return QBX_STS_INVBUFLEN;
+  if (hold) {
+    // The engine is looked for when the request that takes this one
+    // along is sent.
+    const auto* bytes = static_cast<const uint8_t*>(body);
+    g_chan.held_body.assign(bytes, bytes + len);
+    g_chan.held_event = event;
+    g_chan.held = true;
+    g_chan.last_sent = static_cast<uint32_t>(len);
+    return QBX_STS_OK;
+  }
   qbx_status_t sts = api__refresh_acp_status();
-  if (QBX_STATUS_FAILED(sts)) return sts;
+  if (QBX_STATUS_FAILED(sts)) {
+    g_chan.held = false;
+    return sts;
+  }
+  if (g_chan.held) {
+    g_chan.held = false;
+    // Queued on the link without a write of its own: the blocking send
+    // below writes it with the request. Without room for it there (bytes
+    // of an earlier failed send still wait) it goes at once.
+    ipc_msg_array_t first[2] = {{g_chan.held_body.data(), static_cast<uint32_t>(g_chan.held_body.size())},
+                                {nullptr, 0}};
+    sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 1, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+    if (sts == IPC_STS_EAGAIN)
+      sts = ipc_send_n(env_sbs_api, g_chan.held_event, first, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+  }
   ipc_msg_array_t pieces[2] = {{body, static_cast<uint32_t>(len)}, {nullptr, 0}};
-  sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
+  if (!QBX_STATUS_FAILED(sts)) sts = ipc_send_n(env_sbs_api, event, pieces, 0, g_chan.acp_ipchdl, g_chan.acp_ipclock);
   if (sts == IPC_STS_SIZE) return QBX_STS_INVBUFLEN;
   if (QBX_STATUS_FAILED(sts)) {
     g_chan.dead_pid = g_chan.acp_pid;
@@ -570,6 +603,18 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len) {
   if (!api_in_command_process()) StartPollingThread();
   g_chan.last_sent = static_cast<uint32_t>(len);
   return QBX_STS_OK;
+}
+
+// Sends the request held back by this call, if the request that was to
+// take it along did not go.
+qbx_status_t SendHeldToAcp() {
+  if (!g_chan.held) return QBX_STS_OK;
+  g_chan.held = false;
+  const std::vector<uint8_t> body = std::move(g_chan.held_body);
+  const uint32_t sent = g_chan.last_sent;
+  const qbx_status_t sts = SendToAcp(g_chan.held_event, body.data(), body.size());
+  g_chan.last_sent = sent;
+  return sts;
 }
 
 void Put32(std::vector<uint8_t>& buf, size_t at, uint32_t value) { memcpy(buf.data() + at, &value, 4); }
@@ -1069,14 +1114,16 @@ static qbx_status_t qbx_send_to_server_impl(uint32_t channel, uint32_t flags, co
   // A send held for credit goes out later as the same message.
   if (sts == QBX_STS_TIMOUT) --g_chan.blocks[channel].nr_messages;
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
-  sts = SendToAcp(code, body.data(), body.size());
+  // A message with its accept: both go in one write.
+  sts = SendToAcp(code, body.data(), body.size(), (flags & QBX_F_SEN_ACCEPT_BIT) != 0);
   if (QBX_STATUS_FAILED(sts)) return sts;
   if (code == API_EVT_APP2ACP_SEND_FIRST) Add(&rsc_prc_cntr_t::api_app_started_tx);
   if (!(flags & QBX_F_SEN_ACCEPT_BIT)) return QBX_STS_OK;
   const uint32_t sent = g_chan.last_sent;
   sts = AcceptTx(channel, (flags & QBX_F_SEN_FORGET_BIT) ? QBX_F_ACC_FORGET_BIT : 0, 0);
+  const qbx_status_t held = SendHeldToAcp();
   g_chan.last_sent = sent;
-  return sts;
+  return QBX_STATUS_FAILED(held) ? held : sts;
 }
 
 static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, const void* pmsg, uint32_t msglen,
@@ -1101,12 +1148,14 @@ static qbx_status_t qbx_reply_to_client_impl(uint32_t channel, uint32_t flags, c
   bool closed = false;
   sts = WaitForCredit(channel, fct_fctl_be_to_tr, body.size(), &closed);
   if (QBX_STATUS_FAILED(sts) || closed) return sts;
-  sts = SendToAcp(API_EVT_APP2ACP_REPLY, body.data(), body.size());
+  // A reply with its accept: both go in one write.
+  sts = SendToAcp(API_EVT_APP2ACP_REPLY, body.data(), body.size(), (flags & QBX_F_REP_ACCEPT_BIT) != 0);
   if (QBX_STATUS_FAILED(sts) || !(flags & QBX_F_REP_ACCEPT_BIT)) return sts;
   const uint32_t sent = g_chan.last_sent;
   sts = AcceptTx(channel, 0, 0);
+  const qbx_status_t held = SendHeldToAcp();
   g_chan.last_sent = sent;
-  return sts;
+  return QBX_STATUS_FAILED(held) ? held : sts;
 }
 
 static qbx_status_t qbx_reject_tx_impl(uint32_t channel, uint32_t flags, uint32_t reason) {

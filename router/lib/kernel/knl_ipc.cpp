@@ -21,10 +21,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "router/lib/api/api.h"
@@ -439,72 +441,129 @@ static long Receive(knl_handle_t* h, void* buf, size_t len) {
   return -2;
 }
 
+// What one receive of a connection brings in: as much as is there, up to
+// this many bytes, taken apart into headers and bodies at once. It is empty
+// again when the pass ends (a partial header waits in the connection's
+// header buffer, a partial body in its own block), so one serves every
+// connection of the thread. The rest of a body longer than this is
+// received straight into the body's block.
+constexpr size_t kReceiveBytes = 16384;
+
+static char* ReceiveBuffer() {
+  static thread_local std::unique_ptr<char[]> buffer;
+  if (!buffer) buffer.reset(new char[kReceiveBytes]);
+  return buffer.get();
+}
+
+// The header in the connection's header buffer is whole: checks it and
+// takes the block for its body. False when the connection was closed.
+static bool StartBody(knl_handle_t* h) {
+  auto* hdr = static_cast<ipc_msg_hdr_t*>(h->hptr);
+  if (hdr->msglen == 0 || hdr->msglen > IPC_MAX_BODY || !knl_ipc_event_allowed(hdr->sbs, hdr->evtcod)) {
+    ERR_TRACE(env_sbs_knl, "IPC: bad header from %d: body %u sbs %d evt %u", h->pid, hdr->msglen, hdr->sbs,
+              hdr->evtcod);
+    CloseChannel(h, true);
+    return false;
+  }
+  if (h->pid == 0 && g_protocol == 1) {
+    // The local-domain handle is the process id: the sender must be it.
+    struct ucred cred = {};
+    socklen_t len = sizeof cred;
+    if (getsockopt(h->sd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid != hdr->sndpid) {
+      ERR_TRACE(env_sbs_knl, "IPC: sender %d is not the peer process %d", hdr->sndpid, static_cast<int>(cred.pid));
+      CloseChannel(h, false);
+      return false;
+    }
+  }
+  h->rptr = rdm_calloc(env_sbs_evt, hdr->msglen);
+  h->rlen = 0;
+  return true;
+}
+
+// The body is whole: posts the message with its body and makes the
+// connection ready for the next header.
+static void PostMessage(knl_handle_t* h) {
+  auto* hdr = static_cast<ipc_msg_hdr_t*>(h->hptr);
+  if (h->pid == 0) {
+    uint32_t uid = 0;
+    if (PeerUid(h->sd, &uid)) g_conn_uid[h] = uid;
+    else g_conn_uid.erase(h);
+    h->pid = hdr->sndpid;
+    Dbg("  FIRST RECEIVE FROM %d  SOCKET %d\n\r", h->pid, h->sd);
+    ERR_TRACE(env_sbs_knl, "IPC:  FIRST RECEIVE FROM %d  SOCKET %d", h->pid, h->sd);
+  }
+  ++env_node_counters.knlipc_received;
+  {
+    auto c = g_conn_uid.find(h);
+    if (g_body_uid.size() > 4096) g_body_uid.clear();
+    if (c != g_conn_uid.end()) g_body_uid[h->rptr] = c->second;
+    else g_body_uid.erase(h->rptr);
+  }
+  evt_gen_then_free_block(hdr->sbs, static_cast<int32_t>(hdr->evtcod), h->rptr, static_cast<int32_t>(hdr->msglen));
+  h->rptr = nullptr;
+  h->hlen = h->rlen = 0;
+}
+
+// Takes `len` received bytes apart: completes the header and body under
+// way and posts each message that is whole, in order. Every byte is used:
+// what does not complete a message waits in the header buffer or the body
+// block. False when the connection was closed.
+static bool TakeApart(knl_handle_t* h, const char* in, size_t len) {
+  for (;;) {
+    if (!h->rptr) {
+      size_t take = std::min(len, sizeof(ipc_msg_hdr_t) - static_cast<size_t>(h->hlen));
+      std::memcpy(static_cast<char*>(h->hptr) + h->hlen, in, take);
+      h->hlen += static_cast<int32_t>(take);
+      in += take;
+      len -= take;
+      if (h->hlen < static_cast<int32_t>(sizeof(ipc_msg_hdr_t))) return true;
+      if (!StartBody(h)) return false;
+    }
+    const size_t msglen = static_cast<ipc_msg_hdr_t*>(h->hptr)->msglen;
+    size_t take = std::min(len, msglen - static_cast<size_t>(h->rlen));
+    std::memcpy(static_cast<char*>(h->rptr) + h->rlen, in, take);
+    h->rlen += static_cast<int32_t>(take);
+    in += take;
+    len -= take;
+    if (static_cast<size_t>(h->rlen) < msglen) return true;
+    PostMessage(h);
+    if (len == 0) return true;
+  }
+}
+
 qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
   knl_handle_t* h = HandleOf(msgptr);
   if (h->sd == -1 || h->magic == 0xFFFFFFFFu || h->magic == 0) return QBX_STS_OK;
   Dbg("knl_ipc_rrdy sd %d\n\r", h->sd);
   ++env_node_counters.knlipc_activity;
   if (!h->hptr) h->hptr = rdm_calloc(env_sbs_knl, sizeof(ipc_msg_hdr_t));
+  // Each receive asks for as much as there is room for; one that brings
+  // less has emptied the socket, and the next readiness says when more is
+  // there.
   for (;;) {
-    auto* hdr = static_cast<ipc_msg_hdr_t*>(h->hptr);
-    if (h->hlen < static_cast<int32_t>(sizeof *hdr)) {
-      size_t want = sizeof *hdr - static_cast<size_t>(h->hlen);
-      long n = Receive(h, static_cast<char*>(h->hptr) + h->hlen, want);
+    const size_t body_left =
+        h->rptr ? static_cast<ipc_msg_hdr_t*>(h->hptr)->msglen - static_cast<size_t>(h->rlen) : 0;
+    if (body_left >= kReceiveBytes) {
+      long n = Receive(h, static_cast<char*>(h->rptr) + h->rlen, body_left);
       if (n == -1) return QBX_STS_OK;
       if (n <= 0) {
         CloseChannel(h, true);
         return QBX_STS_OK;
       }
-      h->hlen += static_cast<int32_t>(n);
-      if (static_cast<size_t>(n) < want) return QBX_STS_OK;
+      h->rlen += static_cast<int32_t>(n);
+      if (static_cast<size_t>(n) < body_left) return QBX_STS_OK;
+      PostMessage(h);
+      continue;
     }
-    if (!h->rptr) {
-      if (hdr->msglen == 0 || hdr->msglen > IPC_MAX_BODY || !knl_ipc_event_allowed(hdr->sbs, hdr->evtcod)) {
-        ERR_TRACE(env_sbs_knl, "IPC: bad header from %d: body %u sbs %d evt %u", h->pid, hdr->msglen, hdr->sbs,
-                  hdr->evtcod);
-        CloseChannel(h, true);
-        return QBX_STS_OK;
-      }
-      if (h->pid == 0 && g_protocol == 1) {
-        // The local-domain handle is the process id: the sender must be it.
-        struct ucred cred = {};
-        socklen_t len = sizeof cred;
-        if (getsockopt(h->sd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid != hdr->sndpid) {
-          ERR_TRACE(env_sbs_knl, "IPC: sender %d is not the peer process %d", hdr->sndpid, static_cast<int>(cred.pid));
-          CloseChannel(h, false);
-          return QBX_STS_OK;
-        }
-      }
-      h->rptr = rdm_calloc(env_sbs_evt, hdr->msglen);
-      h->rlen = 0;
-    }
-    size_t want = hdr->msglen - static_cast<size_t>(h->rlen);
-    long n = Receive(h, static_cast<char*>(h->rptr) + h->rlen, want);
+    char* in = ReceiveBuffer();
+    long n = Receive(h, in, kReceiveBytes);
     if (n == -1) return QBX_STS_OK;
     if (n <= 0) {
       CloseChannel(h, true);
       return QBX_STS_OK;
     }
-    h->rlen += static_cast<int32_t>(n);
-    if (static_cast<size_t>(n) < want) return QBX_STS_OK;
-    if (h->pid == 0) {
-      uint32_t uid = 0;
-      if (PeerUid(h->sd, &uid)) g_conn_uid[h] = uid;
-      else g_conn_uid.erase(h);
-      h->pid = hdr->sndpid;
-      Dbg("  FIRST RECEIVE FROM %d  SOCKET %d\n\r", h->pid, h->sd);
-      ERR_TRACE(env_sbs_knl, "IPC:  FIRST RECEIVE FROM %d  SOCKET %d", h->pid, h->sd);
-    }
-    ++env_node_counters.knlipc_received;
-    {
-      auto c = g_conn_uid.find(h);
-      if (g_body_uid.size() > 4096) g_body_uid.clear();
-      if (c != g_conn_uid.end()) g_body_uid[h->rptr] = c->second;
-      else g_body_uid.erase(h->rptr);
-    }
-    evt_gen_then_free_block(hdr->sbs, static_cast<int32_t>(hdr->evtcod), h->rptr, static_cast<int32_t>(hdr->msglen));
-    h->rptr = nullptr;
-    h->hlen = h->rlen = 0;
+    if (!TakeApart(h, in, static_cast<size_t>(n))) return QBX_STS_OK;
+    if (static_cast<size_t>(n) < kReceiveBytes) return QBX_STS_OK;
   }
 }
 

@@ -254,22 +254,35 @@ TEST_F(TxCalls, AServerRepliesIsPreparedAndAcknowledgesTheOutcome) {
 namespace {
 
 TEST_F(TxCalls, AServerAcceptsBeforeThePrepareOrSeesThePrepareWhenItAsks) {
-  // An accept before the prepare is posted, and goes out when it comes.
-  uint32_t ch = Open(2);
-  ASSERT_EQ(Receive(ch).type, kMtMsg1);
-  EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_OK);
-  EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_TXALRACC);
-  ASSERT_EQ(qbx_reply_to_client(ch, 0, "r", 1, nullptr), QBX_STS_OK);
-  EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=r");
-  EXPECT_EQ(Report(ch), "13 tid=500 flags=0 reason=7 fmt= data=");
-  EXPECT_EQ(Receive(ch).type, kMtAccepted);
-  // The acknowledgement still owed goes out with the close.
-  EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
-  EXPECT_EQ(Report(0), "17 tid=500 flags=0 reason=0 fmt= data=");
+  // An accept before the prepare is posted, and goes out when it comes:
+  // the call's, or that of the reply's accept flag (the reply goes at once).
+  struct Posted {
+    const char* name;
+    bool by_call;
+    const char* reply, * vote;
+  } posted[] = {
+      {"accept call", true, "16 tid=500 flags=0 reason=0 fmt= data=r", "13 tid=500 flags=0 reason=7 fmt= data="},
+      {"reply flag", false, "16 tid=500 flags=1 reason=0 fmt= data=r", "13 tid=500 flags=0 reason=0 fmt= data="},
+  };
+  for (const Posted& c : posted) {
+    const uint32_t ch = Open(2);
+    ASSERT_EQ(Receive(ch).type, kMtMsg1) << c.name;
+    if (c.by_call) {
+      EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_OK);
+      EXPECT_EQ(qbx_accept_tx(ch, 0, 7), QBX_STS_TXALRACC);
+    }
+    ASSERT_EQ(qbx_reply_to_client(ch, c.by_call ? 0 : 1, "r", 1, nullptr), QBX_STS_OK) << c.name;
+    EXPECT_EQ(Report(ch), c.reply) << c.name;
+    EXPECT_EQ(Report(ch), c.vote) << c.name;
+    EXPECT_EQ(Receive(ch).type, kMtAccepted) << c.name;
+    // The acknowledgement still owed goes out with the close.
+    EXPECT_EQ(qbx_close_channel(ch, 0), QBX_STS_OK);
+    EXPECT_EQ(Report(0), "17 tid=500 flags=0 reason=0 fmt= data=") << c.name;
+  }
 
   // With an explicit prepare the server receives it; its next receive
   // accepts.
-  ch = Open(2 | 0x200);
+  const uint32_t ch = Open(2 | 0x200);
   ASSERT_EQ(Receive(ch).type, kMtMsg1);
   ASSERT_EQ(qbx_reply_to_client(ch, 0, "s", 1, nullptr), QBX_STS_OK);
   EXPECT_EQ(Report(ch), "16 tid=500 flags=0 reason=0 fmt= data=s");

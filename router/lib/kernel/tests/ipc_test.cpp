@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +215,72 @@ bool StillServes(int s) {
   send(s, &hdr, sizeof hdr, 0);
   send(s, "live", 4, 0);
   return router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:live";
+}
+
+// A stream of messages cut at many places: pieces that end inside a
+// header or a body, pieces that hold several messages, bodies longer than
+// one receive takes in. Each message is posted whole and in order, and a
+// bad header behind good messages in the same piece ends the connection
+// only after they are posted.
+TEST(Ipc, MessagesCutAnywhereArePostedWholeAndInOrder) {
+  router_test::StartKernel();
+  ListenOnce();
+  ipc_first_call();
+  const size_t sizes[] = {1, 23, 24, 25, 300, 16383, 16384, 16385, 40000, IPC_MAX_BODY, 2, 1};
+  std::string stream;
+  std::vector<size_t> ends;  // where each message ends in the stream
+  std::vector<std::string> want;
+  for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+    std::string body(sizes[i], static_cast<char>('a' + i));
+    body[0] = static_cast<char>('A' + i);
+    body[body.size() - 1] = static_cast<char>('0' + i % 10);
+    const ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), 7, 0, kSbs, kRequest,
+                            static_cast<uint32_t>(body.size())};
+    stream.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
+    stream += body;
+    ends.push_back(stream.size());
+    want.push_back("20:" + body);
+  }
+  struct Cut {
+    const char* name;
+    size_t piece;
+  } cuts[] = {{"whole", stream.size()}, {"pieces of 7", 7}, {"pieces of 4096", 4096}, {"pieces of 20000", 20000},
+              {"pieces of 16408", 16408}};
+  for (const Cut& c : cuts) {
+    g_msgs.clear();
+    int s = RawClient();
+    ASSERT_GE(s, 0);
+    for (size_t at = 0; at < stream.size();) {
+      const size_t n = std::min(c.piece, stream.size() - at);
+      ASSERT_EQ(send(s, stream.data() + at, n, 0), static_cast<long>(n)) << c.name;
+      at += n;
+      // The endpoint has read this piece (a readiness pass after the send)
+      // and posted every message that it completes.
+      const size_t whole = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+      const uint32_t passes = env_node_counters.knlipc_activity;
+      ASSERT_TRUE(router_test::Pump(
+          [&] { return env_node_counters.knlipc_activity != passes && g_msgs.size() >= whole; }, 10))
+          << c.name << " at " << at;
+    }
+    ASSERT_EQ(g_msgs.size(), want.size()) << c.name;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(g_msgs[i] == want[i]) << c.name << " message " << i;
+    EXPECT_TRUE(StillServes(s)) << c.name;
+    close(s);
+  }
+
+  // Good messages and then a bad header, in one piece.
+  g_msgs.clear();
+  int s = RawClient();
+  ASSERT_GE(s, 0);
+  std::string piece = stream.substr(0, ends[4]);
+  const ipc_msg_hdr_t bad{28, 7, 0, kSbs, kRequest, IPC_MAX_BODY + 1};
+  piece.append(reinterpret_cast<const char*>(&bad), sizeof bad);
+  piece += stream.substr(0, ends[0]);
+  ASSERT_EQ(send(s, piece.data(), piece.size(), 0), static_cast<long>(piece.size()));
+  EXPECT_TRUE(ClosedByEndpoint(s));
+  ASSERT_EQ(g_msgs.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(g_msgs[i] == want[i]) << "message " << i;
+  close(s);
 }
 
 // A peer names events that it may not send: the kernel's own (whose bodies
