@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/txn/crm.h"
@@ -63,6 +65,55 @@ void crm_jnl_startup(void);
 // loop. Opening again replaces the one before.
 using crm_flush_done_t = std::function<void(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq)>;
 crm_be_jnl_port_t* crm_open_engine_journal(crm_flush_done_t done);
+
+// The flush requests of one journal channel, gathered so that one disk
+// flush serves every request made before it: one flush in progress at a
+// time, requests made meanwhile share the next one. `flush` asks the
+// journal for a flush and gives its ticket (QBX_STS_NOFLUSH: nothing left
+// unflushed); `schedule` has start() run from the event loop; `done` is told
+// of each key-range transaction whose flush is done.
+class crm_jnl_flush_queue {
+ public:
+  using flush_fn = std::function<qbx_status_t(int32_t* ticket)>;
+  crm_jnl_flush_queue(flush_fn flush, std::function<void()> schedule, crm_flush_done_t done)
+      : flush_(std::move(flush)), schedule_(std::move(schedule)), done_(std::move(done)) {}
+  // A key-range transaction waits for the next flush.
+  void request(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) {
+    queue({tid, kr_id, first_enq, 0, nullptr});
+  }
+  // Runs `then` once everything written so far is on disk.
+  void request_then(std::function<void()> then) { queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
+  // Requests wait for a flush that has not started yet.
+  bool has_requests() const { return !to_flush_.empty(); }
+  // Starts the flush that covers the waiting requests (from the event loop).
+  void start();
+  // The journal reports the flush of `ticket` done.
+  void flush_done(int32_t ticket);
+
+ private:
+  // A flush request: a key-range transaction to tell, or work to run.
+  struct Waiter {
+    crm_qbx_tid_t tid;
+    uint32_t kr_id, first_enq;
+    int32_t ticket;
+    std::function<void()> then;  // instead of telling `done`
+  };
+  void queue(Waiter w);
+  void complete();
+  void idle();
+
+  flush_fn flush_;
+  std::function<void()> schedule_;
+  crm_flush_done_t done_;
+  std::vector<Waiter> to_flush_, flushing_;
+  bool in_progress_ = false;
+  int32_t last_done_ = 0;
+};
+
+// The journal of another node, opened here for recovery (`sts` its opening
+// status; null when it did not open): its flushes are followed like the own
+// journal's, so that what waits for one goes on once it is on disk.
+std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_t& node, qbx_status_t* sts);
 // Runs `then` once every record written so far is on disk (at once when the
 // node keeps no journal).
 void crm_jnl_flush_then(std::function<void()> then);

@@ -27,6 +27,7 @@ constexpr int kEvRspThrottle = 6;  // the answer throttle's 1-second tick
 constexpr int kEvQueryFailed = 9;  // a recovery query that could not be sent
 constexpr int kEvFlushDone = 2;    // a journal's flush report
 constexpr int kEvScanStep = 5;     // the next step of a journal's scan
+constexpr int kEvOtherFlush = 10;  // start the flush of another node's journal (its channel)
 
 bool IsOwn(const knl_net_full_id_t& node) {
   knl_net_full_id_t me{};
@@ -34,12 +35,35 @@ bool IsOwn(const knl_net_full_id_t& node) {
   return knl_net_compare_ids(&me, &node) == 0;
 }
 
-// The journal of another node, opened here for recovery: written and
-// flushed directly (no one waits on its flushes but the next scan).
+class OtherJournal;
+// The other nodes' journals open here, whose flush events the engine follows.
+std::vector<OtherJournal*> g_others;
+
+// The journal of another node, opened here for recovery. Its flush requests
+// are gathered as the own journal's are, and what waits for a flush (the
+// answer to a write query) goes on only once the flush is done. Nothing is
+// told of a recovery block's own flush: its state is taken as written.
 class OtherJournal : public crm_be_jnl_port_t {
  public:
-  explicit OtherJournal(jnl_channel_t ch) : ch_(ch) {}
-  ~OtherJournal() override { jnl_close_journal(ch_); }
+  explicit OtherJournal(jnl_channel_t ch)
+      : ch_(ch),
+        q_([ch](int32_t* ticket) { return jnl_flush_to_disk(ch, ticket); },
+           [ch] { tim_set_timer(kSbs, kEvOtherFlush, &ch, sizeof ch, 0, nullptr); }, nullptr) {
+    g_others.push_back(this);
+  }
+  // What still waits for a flush is dropped with the journal: it was never
+  // made durable here.
+  ~OtherJournal() override {
+    g_others.erase(std::remove(g_others.begin(), g_others.end(), this), g_others.end());
+    jnl_close_journal(ch_);
+  }
+  static OtherJournal* Find(jnl_channel_t ch) {
+    for (OtherJournal* o : g_others)
+      if (o->ch_ == ch) return o;
+    return nullptr;
+  }
+  void StartFlush() { q_.start(); }
+  void FlushDone(int32_t ticket) { q_.flush_done(ticket); }
   bool is_open() override { return true; }
   qbx_status_t write(jnl_je_id_t* entry, const crm_tx_dx_t& txdx, ncf_fdb_t* fac, uint32_t cls,
                      const std::vector<uint8_t>& data) override {
@@ -51,12 +75,10 @@ class OtherJournal : public crm_be_jnl_port_t {
     if (!jnl_je_id_is_zero(entry)) jnl_delete_records(ch_, entry, crm_jnl_all_classes);
     jnl_set_je_id_to_zero(entry);
   }
-  void start_flush(const crm_qbx_tid_t&, uint32_t, uint32_t) override {
-    int32_t ticket = 0;
-    const qbx_status_t sts = jnl_flush_to_disk(ch_, &ticket);
-    if (QBX_STATUS_FAILED(sts) && sts != QBX_STS_NOFLUSH)
-      ERR_TRACE(kSbs, "crmbe_trb_flush?flush of a recovery journal failed, sts %d", sts);
+  void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
+    q_.request(tid, kr_id, first_enq);
   }
+  void flush_then(std::function<void()> then) override { q_.request_then(std::move(then)); }
   // Every transaction-manager record of the journal, by entry.
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
     return crm_jnl_read_entry_channel(ch_, entry, out);
@@ -71,7 +93,25 @@ class OtherJournal : public crm_be_jnl_port_t {
 
  private:
   jnl_channel_t ch_;
+  crm_jnl_flush_queue q_;
 };
+
+qbx_status_t OnOtherFlush(int32_t, int32_t, void* data, int32_t len) {
+  jnl_channel_t ch;
+  if (len != static_cast<int32_t>(sizeof ch)) return QBX_STS_OK;
+  memcpy(&ch, data, sizeof ch);
+  if (OtherJournal* o = OtherJournal::Find(ch)) o->StartFlush();
+  return QBX_STS_OK;
+}
+
+// Flush reports of every journal come here too; each names its channel.
+qbx_status_t OnOtherFlushDone(int32_t, int32_t, void* data, int32_t len) {
+  jnl_flushmsg_t msg;
+  if (len != static_cast<int32_t>(sizeof msg)) return QBX_STS_OK;
+  memcpy(&msg, data, sizeof msg);
+  if (OtherJournal* o = OtherJournal::Find(msg.channel)) o->FlushDone(msg.ticket_nr);
+  return QBX_STS_OK;
+}
 
 // The own journal when the node keeps none: nothing to search or write.
 class NoJournal : public crm_be_jnl_port_t {
@@ -203,10 +243,9 @@ void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
     // a secondary asks.
     if (jnl == own) live_own = true;
   } else {
-    jnl_channel_t ch = 0;
-    // Its flush reports go where the own journal's go; they name their channel.
-    const qbx_status_t sts = jnl_open_journal(&node, kSbs, 0, &ch, kEvFlushDone);
-    if (QBX_STATUS_FAILED(sts)) {
+    qbx_status_t sts = QBX_STS_OK;
+    std::unique_ptr<crm_be_jnl_port_t> other = crm_open_other_journal(node, &sts);
+    if (!other) {
       // Not reported open: no query is routed here for it.
       char name[256] = "?";
       knl_net_id_to_name(&node, name, sizeof name);
@@ -216,7 +255,6 @@ void OpenJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
                              reinterpret_cast<intptr_t>(name), static_cast<intptr_t>(sts), -1);
       return;
     }
-    auto other = std::make_unique<OtherJournal>(ch);
     jnl = other.get();
     g_open.push_back({node, fac, std::move(other)});
   }
@@ -237,6 +275,20 @@ void CloseJnl(const knl_net_full_id_t& node, ncf_fdb_t* fac) {
 }
 
 }  // namespace
+
+std::unique_ptr<crm_be_jnl_port_t> crm_open_other_journal(const knl_net_full_id_t& node, qbx_status_t* sts) {
+  static bool listening = false;
+  if (!listening) {
+    listening = true;
+    evt_listen(kSbs, kEvOtherFlush, OnOtherFlush);
+    evt_listen(kSbs, kEvFlushDone, OnOtherFlushDone);
+  }
+  jnl_channel_t ch = 0;
+  // Its flush reports go where the own journal's go; they name their channel.
+  *sts = jnl_open_journal(&node, kSbs, 0, &ch, kEvFlushDone);
+  if (QBX_STATUS_FAILED(*sts)) return nullptr;
+  return std::make_unique<OtherJournal>(ch);
+}
 
 void crm_rcvy_startup() {
   evt_listen(kSbs, kEvRspThrottle, OnThrottle);

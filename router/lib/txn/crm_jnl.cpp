@@ -27,17 +27,77 @@ constexpr int kEvDeferredFlush = 21;  // a deferred flush is due (a 1-second tim
 
 }  // namespace
 
-class crm_engine_journal : public crm_be_jnl_port_t {
-  // A flush request: a key-range transaction to tell, or work to run.
-  struct Waiter {
-    crm_qbx_tid_t tid;
-    uint32_t kr_id, first_enq;
-    int32_t ticket;
-    std::function<void()> then;  // instead of telling the backend
-  };
+// --- Flush requests ------------------------------------------------------------------------
 
+void crm_jnl_flush_queue::queue(Waiter w) {
+  // Requests made while a flush is in progress wait for the next one.
+  to_flush_.push_back(std::move(w));
+  if (in_progress_) return;
+  in_progress_ = true;
+  schedule_();
+}
+
+void crm_jnl_flush_queue::start() {
+  if (to_flush_.empty()) {
+    in_progress_ = !flushing_.empty();
+    return;
+  }
+  int32_t ticket = 0;
+  qbx_status_t sts = flush_(&ticket);
+  const bool nothing = sts == QBX_STS_NOFLUSH;
+  if (nothing) ticket = last_done_;
+  else if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
+  for (Waiter& w : to_flush_) {
+    w.ticket = ticket;
+    flushing_.push_back(w);
+  }
+  to_flush_.clear();
+  if (nothing) {
+    complete();
+    idle();
+  }
+}
+
+void crm_jnl_flush_queue::flush_done(int32_t ticket) {
+  last_done_ = ticket;
+  complete();
+  idle();
+}
+
+// Tells those whose flush is done.
+void crm_jnl_flush_queue::complete() {
+  std::vector<Waiter> done;
+  for (auto it = flushing_.begin(); it != flushing_.end();) {
+    if (static_cast<int32_t>(last_done_ - it->ticket) >= 0) {
+      done.push_back(*it);
+      it = flushing_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const Waiter& w : done) {
+    if (w.then) w.then();
+    else if (done_) done_(w.tid, w.kr_id, w.first_enq);
+  }
+}
+
+// After a flush: the next one when more was asked for meanwhile.
+void crm_jnl_flush_queue::idle() {
+  if (!to_flush_.empty()) {
+    in_progress_ = true;
+    schedule_();
+    return;
+  }
+  in_progress_ = flushing_.empty() ? false : in_progress_;
+}
+
+// --- The own node's journal -----------------------------------------------------------------
+
+class crm_engine_journal : public crm_be_jnl_port_t {
  public:
-  explicit crm_engine_journal(crm_flush_done_t done) : done_(std::move(done)) {}
+  explicit crm_engine_journal(crm_flush_done_t done)
+      : q_([this](int32_t* ticket) { return channel_ ? jnl_flush_to_disk(channel_, ticket) : QBX_STS_NOFLUSH; },
+           [] { tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr); }, std::move(done)) {}
   ~crm_engine_journal() override {
     if (channel_) jnl_close_journal(channel_);
     if (locked_) jam_free_own_jnl_lock(&owner_lock_);
@@ -81,10 +141,10 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     jnl_set_je_id_to_zero(entry);
   }
   void start_flush(const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first_enq) override {
-    Queue({tid, kr_id, first_enq, 0, nullptr});
+    q_.request(tid, kr_id, first_enq);
   }
   // Runs `then` once everything written so far is on disk.
-  void FlushThen(std::function<void()> then) { Queue({crm_qbx_tid_t{}, 0, 0, 0, std::move(then)}); }
+  void FlushThen(std::function<void()> then) { q_.request_then(std::move(then)); }
   // What was written goes with the next flush; when none starts within a
   // second, a flush of its own. One timer at most is set.
   void defer_flush() override {
@@ -102,14 +162,6 @@ class crm_engine_journal : public crm_be_jnl_port_t {
     if (channel_) FlushThen(std::move(then));
     else then();
   }
-  void Queue(Waiter w) {
-    // Requests made while a flush is in progress wait for the next one.
-    to_flush_.push_back(std::move(w));
-    if (in_progress_) return;
-    in_progress_ = true;
-    tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
-  }
-
   bool read_entry(const jnl_je_id_t& entry, crm_jnl_tx* out) override {
     return channel_ && crm_jnl_read_entry_channel(channel_, entry, out);
   }
@@ -134,71 +186,23 @@ class crm_engine_journal : public crm_be_jnl_port_t {
   }
 
   void StartFlush() {
-    if (to_flush_.empty()) {
-      in_progress_ = !flushing_.empty();
-      return;
-    }
-    int32_t ticket = 0;
     // This flush takes what was written so far, deferred writes too.
-    deferred_ = false;
-    qbx_status_t sts = channel_ ? jnl_flush_to_disk(channel_, &ticket) : QBX_STS_NOFLUSH;
-    const bool nothing = sts == QBX_STS_NOFLUSH;
-    if (nothing) ticket = last_done_;
-    else if (QBX_STATUS_FAILED(sts)) knl_die(err_qbx_message_text(sts), __FILE__, __LINE__);
-    for (Waiter& w : to_flush_) {
-      w.ticket = ticket;
-      flushing_.push_back(w);
-    }
-    to_flush_.clear();
-    if (nothing) {
-      Complete();
-      Idle();
-    }
+    if (q_.has_requests()) deferred_ = false;
+    q_.start();
   }
   void FlushDone(const jnl_flushmsg_t& msg) {
     if (msg.channel != channel_) return;
-    last_done_ = msg.ticket_nr;
-    Complete();
-    Idle();
+    q_.flush_done(msg.ticket_nr);
   }
 
  private:
-  // Hands the blocks whose flush is done to the backend.
-  void Complete() {
-    std::vector<Waiter> done;
-    for (auto it = flushing_.begin(); it != flushing_.end();) {
-      if (static_cast<int32_t>(last_done_ - it->ticket) >= 0) {
-        done.push_back(*it);
-        it = flushing_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (const Waiter& w : done) {
-      if (w.then) w.then();
-      else done_(w.tid, w.kr_id, w.first_enq);
-    }
-  }
-  // After a flush: the next one when more was asked for meanwhile.
-  void Idle() {
-    if (!to_flush_.empty()) {
-      in_progress_ = true;
-      tim_set_timer(kSbs, kEvStartFlush, nullptr, 0, 0, nullptr);
-      return;
-    }
-    in_progress_ = flushing_.empty() ? false : in_progress_;
-  }
-
-  crm_flush_done_t done_;
   jnl_channel_t channel_ = 0;
   knl_lksb_t owner_lock_{};
   bool locked_ = false;
   bool defined_ = false;
-  std::vector<Waiter> to_flush_, flushing_;
-  bool in_progress_ = false;
+  crm_jnl_flush_queue q_;
   bool deferred_ = false;        // written, and waiting for a flush no one asked for yet
   bool deferred_timer_ = false;  // the deferred flush's timer is set
-  int32_t last_done_ = 0;
 };
 
 bool crm_jnl_read_record_channel(jnl_channel_t channel, const jnl_je_id_t& entry, uint16_t nr,

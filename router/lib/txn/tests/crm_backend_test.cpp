@@ -2,17 +2,28 @@
 // requests; and one node holding all three roles, where a client's
 // transaction travels frontend, router, backend and server and back.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
+#include "router/lib/journal/jnl.h"
 #include "router/lib/journal/jnl_core.h"
 #include "router/lib/journal/tests/mem_store.h"
+#include "router/lib/kernel/evt.h"
+#include "router/lib/kernel/knl_netid.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/kernel/tim.h"
 #include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/txn/crm.h"
 #include "router/lib/txn/crm_prt.h"
@@ -31,7 +42,12 @@ struct FakeNode {};
 FakeNode g_nodes[4];
 ncf_ndb_t* const kSelf = reinterpret_cast<ncf_ndb_t*>(&g_nodes[0]);
 ncf_ndb_t* const kTr = reinterpret_cast<ncf_ndb_t*>(&g_nodes[1]);
-ncf_fdb_t* const kFac = reinterpret_cast<ncf_fdb_t*>(&g_nodes[3]);
+// The facility: a block of its own, whose name journal records carry.
+ncf_fdb_t* const kFac = [] {
+  static ncf_fdb_t fac;
+  std::snprintf(fac.fdb_f_name, sizeof fac.fdb_f_name, "FAC1");
+  return &fac;
+}();
 constexpr uint32_t kKr = 0x01000001, kKr2 = 0x01000002;
 constexpr uint32_t kSrvIpc = 500, kSrvCh = 0x00010001, kSrv2Ch = 0x00010002;
 constexpr uint32_t kCliIpc = 600, kCliCh = 0x00020001;
@@ -2812,6 +2828,133 @@ TEST_F(Recovery, TheEnginesAnswerRoutineFailsAQueryWhoseAnswerCannotBeRead) {
   EXPECT_EQ(crm_jam_response_dispatch(QBX_STS_JOUNOTAVA, const_cast<uint8_t*>(junk), 10, nullptr, kFac), QBX_STS_OK);
   be.remove_server(kSrvIpc, 0);
   be.set_rec_port(nullptr);
+}
+
+// A standby holds a dead backend's journal open: the journal files of that
+// node on the disk they share, opened here as the engine opens them. The
+// dead backend left a voted transaction; the standby recovers it, and the
+// router's commit goes to that journal through a write query, whose answer
+// (which lets the standby's server commit) waits until the commit record is
+// on disk there.
+class OtherNodesJournal : public Recovery {
+ protected:
+  void SetUp() override {
+    Recovery::SetUp();
+    router_test::StartKernel();
+    jnl_first_call();
+    jnl_startup();
+    std::filesystem::create_directories(Disk());
+    ASSERT_TRUE(router_test::SetQbxEntry("JOURNAL_DISKS", Disk()));
+    jnl_all_disks_description_t d = {};
+    d.nr_disks = 1;
+    std::snprintf(d.dskdsc[0].dde_disk_name, sizeof d.dskdsc[0].dde_disk_name, "%s", Disk().c_str());
+    d.dskdsc[0].dde_disk_name_length = static_cast<uint32_t>(Disk().size());
+    d.dskdsc[0].dde_desi_nr_blox = d.dskdsc[0].dde_maxi_nr_blox = 600;
+    ASSERT_EQ(jnl_create_journal(&d), QBX_STS_OK);
+    knl_net_vnet4_to_id(5 * 1024 + 9, &node2_);
+    knl_net_idcac_add_id(&node2_, "node2.example.com node2");
+  }
+  void TearDown() override {
+    if (answerer_.find_frb(node2_, kFac)) answerer_.close_jnl(node2_, kFac);
+    other_.reset();
+    crm_close_engine_journal();
+    jnl_delete_journal();
+    platform::registry::DeleteTree(platform::registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarventcorp\\QBX");
+  }
+  std::string Disk() { return (tmp_.path() / "disk1").string() + "/"; }
+  // Runs the event loop until `ready` holds or five seconds have passed.
+  static bool RunUntil(const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ready() && std::chrono::steady_clock::now() < end) {
+      if (!tim_dispatch()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      evt_dispatch();
+    }
+    return ready();
+  }
+  // The dead backend, on its own node's journal: transaction 1's message
+  // and its vote, on disk; then node2's journal is that journal's copy.
+  void DeadBackendVotes() {
+    {
+      Port port;
+      crm_backend old(&port);
+      crm_be_jnl_port_t* jnl = crm_open_engine_journal(
+          [&old](const crm_qbx_tid_t& tid, uint32_t kr_id, uint32_t first) { old.flush_done(tid, kr_id, first); });
+      ASSERT_TRUE(jnl->is_open());
+      old.set_journal(jnl);
+      old.add_server(kFac, kKr, kSrvIpc, kSrvCh, 70, 0);
+      const std::string msg = "in-doubt";
+      crm_msg_hdr_t h = Hdr(crm_be_enq_from_tr, 1);
+      old.enq_from_tr(kFac, View(crm_build_enq(h, crm_enq_msg_data_t{kKr, 1, 1, uint32_t(msg.size())}, msg.data(), "%C")),
+                      kTr);
+      h.code = crm_be_vreq_from_tr;
+      old.vreq_from_tr(kFac, View(crm_build_vreq(h, 2)), kTr);  // another backend holds message 2
+      old.accept_from_server(Sr(1));
+      ASSERT_TRUE(RunUntil([&] { return !port.Of(crm_tr_vote_from_be).empty(); }));
+    }
+    crm_close_engine_journal();
+    jnl_all_disks_description_t own;
+    ASSERT_EQ(jnl_get_journal_defn(nullptr, &own), QBX_STS_OK);
+    const std::filesystem::path file = own.dskdsc[0].dde_file_name;
+    std::filesystem::copy_file(file, file.parent_path() / "NODE2.J00");
+  }
+  // The records of a class in node2's journal as a fresh open reads them from disk.
+  uint32_t OnDisk(uint32_t cls) {
+    jnl_channel_t ch = 0;
+    EXPECT_EQ(jnl_open_journal(&node2_, env_sbs_crm, 0, &ch, 30), QBX_STS_OK);
+    uint32_t ctx = 0, len, c, n = 0;
+    uint16_t nr;
+    jnl_je_id_t id;
+    while (jnl_read_next_record(ch, &ctx, &id, &nr, cls, nullptr, &len, &c) == QBX_STS_OK) ++n;
+    EXPECT_EQ(jnl_close_journal(ch), QBX_STS_OK);
+    return n;
+  }
+
+  platform::testing::TempDir tmp_;
+  knl_net_full_id_t node2_{};
+  std::unique_ptr<crm_be_jnl_port_t> other_;
+};
+
+TEST_F(OtherNodesJournal, AWriteQueryIsAnsweredOnlyOnceItsRecordIsOnDiskThere) {
+  DeadBackendVotes();
+  qbx_status_t sts = 0;
+  other_ = crm_open_other_journal(node2_, &sts);
+  ASSERT_EQ(sts, QBX_STS_OK);
+  ASSERT_TRUE(other_);
+  crm_fr_block* f = answerer_.begin_jnl(node2_, kFac, other_.get());
+  while (answerer_.scan_step(f)) {
+  }
+  ASSERT_EQ(f->trbs.size(), 1u);
+  be_.set_kr_state(kKr, kFac, crm_krs_lcl_rec, &node2_);
+  rec_.Pump(be_);
+  EXPECT_EQ(ServerTexts(), (std::vector<std::string>{"2:in-doubt"}));
+  be_.accept_from_server(Sr(1));
+
+  be_.commit_from_tr(kFac, View(crm_build_hdr_msg(Hdr(crm_be_commit_from_tr, 1))), kTr);
+  ASSERT_EQ(rec_.pending.size(), 1u);
+  EXPECT_EQ(rec_.queries.back().code, crm_rqm_write_jnl);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_commit);
+  rec_.Pump(be_);
+  // Written there, not yet on disk: no answer, and the server waits.
+  EXPECT_EQ(f->trbs.front().state, crm_tkj_commit);
+  EXPECT_TRUE(rec_.answers.empty());
+  EXPECT_EQ(TypesOf(1).back(), 4);
+  EXPECT_EQ(OnDisk(crm_jnl_commit), 0u);
+  // The journal's flush: the answer follows it, and the server commits.
+  ASSERT_TRUE(RunUntil([&] { return !rec_.answers.empty(); }));
+  EXPECT_EQ(OnDisk(crm_jnl_commit), 1u);
+  rec_.Pump(be_);
+  EXPECT_EQ(TypesOf(1), (std::vector<int32_t>{2, 4, 7}));
+
+  // The server is done: the entry goes from that journal, answered once that is on disk too.
+  be_.ack_from_server(Sr(1));
+  ASSERT_EQ(rec_.pending.size(), 1u);
+  EXPECT_EQ(rec_.queries.back().state, crm_tkj_done);
+  rec_.Pump(be_);
+  EXPECT_TRUE(rec_.answers.empty());
+  ASSERT_TRUE(RunUntil([&] { return !rec_.answers.empty(); }));
+  EXPECT_EQ(OnDisk(0), 0u);
+  rec_.Pump(be_);
+  if (Block(1) && !Block(1)->tkbs.empty()) EXPECT_FALSE(Block(1)->tkbs.front()->rec_done_write_in_prg);
 }
 
 }  // namespace
