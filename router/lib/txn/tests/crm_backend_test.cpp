@@ -2954,7 +2954,9 @@ TEST_F(OtherNodesJournal, AWriteQueryIsAnsweredOnlyOnceItsRecordIsOnDiskThere) {
   ASSERT_TRUE(RunUntil([&] { return !rec_.answers.empty(); }));
   EXPECT_EQ(OnDisk(0), 0u);
   rec_.Pump(be_);
-  if (Block(1) && !Block(1)->tkbs.empty()) EXPECT_FALSE(Block(1)->tkbs.front()->rec_done_write_in_prg);
+  if (Block(1) && !Block(1)->tkbs.empty()) {
+    EXPECT_FALSE(Block(1)->tkbs.front()->rec_done_write_in_prg);
+  }
 }
 
 }  // namespace
