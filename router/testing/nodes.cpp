@@ -282,4 +282,12 @@ std::vector<pid_t> TestNodes::RoleProcesses(char node, const std::string& role) 
   return out;
 }
 
+bool TestNodes::KillRole(char node, const std::string& role, int seconds) const {
+  for (pid_t p : RoleProcesses(node, role)) {
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+  }
+  return WaitUntil([&] { return RoleProcesses(node, role).empty(); }, seconds);
+}
+
 }  // namespace router_testing

@@ -76,6 +76,9 @@ class TestNodes {
   std::string Cluster(const std::vector<char>& members);
   // The processes of a node that run `qbx become <role>`.
   std::vector<pid_t> RoleProcesses(char node, const std::string& role) const;
+  // Kills those processes with SIGKILL (as a crash would) and waits up to
+  // `seconds` for them to be gone; false when some are left.
+  bool KillRole(char node, const std::string& role, int seconds = 10) const;
 
  private:
   void Make(const std::vector<std::string>& hosts);

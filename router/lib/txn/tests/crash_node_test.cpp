@@ -141,11 +141,7 @@ TEST_P(CrashNodesAt, TheTransactionIsAppliedOnceByEachServer) {
   }
   const bool committed_on_disk = !after_vote && Dump('c').find("final tx state  =  COMMIT") != std::string::npos;
 
-  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
-    kill(p, SIGKILL);
-    waitpid(p, nullptr, 0);
-  }
-  ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses('c', "acp").empty(); }, 10));
+  ASSERT_TRUE(nodes_->KillRole('c', "acp"));
   ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
 
   // BE2's server votes; the router decides without BE1.
@@ -207,10 +203,7 @@ TEST_F(CrashNodes, ABackendKilledBeforeItsVoteEndsTheSameEverywhere) {
   const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
   ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
 
-  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
-    kill(p, SIGKILL);
-    waitpid(p, nullptr, 0);
-  }
+  ASSERT_TRUE(nodes_->KillRole('c', "acp"));
   fs::remove(Hold('c'));  // its server finds its engine gone
   ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
   const std::string out = engines_->Qbx('c', std::string("START QBX\\n") + kFacility);
@@ -301,11 +294,7 @@ TEST_P(CutJournal, NoTransactionIsLostOrAppliedTwice) {
   ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
       << dump;
 
-  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
-    kill(p, SIGKILL);
-    waitpid(p, nullptr, 0);
-  }
-  ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses('c', "acp").empty(); }, 10));
+  ASSERT_TRUE(nodes_->KillRole('c', "acp"));
   const std::string file = JournalFile();
   ASSERT_FALSE(file.empty()) << disk_;
   const uint64_t size = fs::file_size(file), written = WrittenEnd(file);
@@ -367,10 +356,7 @@ TEST_F(RouterFailover, TheSecondRouterEndsTheTransactionAsTheBackendDoes) {
   const std::string tid = TidAfter(nodes_->Output(be), "MSG1");
   ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be);
 
-  for (pid_t p : nodes_->RoleProcesses('b', "acp")) {
-    kill(p, SIGKILL);
-    waitpid(p, nullptr, 0);
-  }
+  ASSERT_TRUE(nodes_->KillRole('b', "acp"));
   ASSERT_TRUE(engines_->LogHas('a', "node TR2 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
   fs::remove(Hold('d'));
 
@@ -440,11 +426,7 @@ TEST_F(StandbyRecovery, TheStandbyRecoversTheDeadBackendsTransactionFromItsJourn
       << dump;
   ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
 
-  for (pid_t p : nodes_->RoleProcesses('c', "acp")) {
-    kill(p, SIGKILL);
-    waitpid(p, nullptr, 0);
-  }
-  ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses('c', "acp").empty(); }, 10));
+  ASSERT_TRUE(nodes_->KillRole('c', "acp"));
   ASSERT_TRUE(nodes_->WaitFor(be1, "ENDED", 30) || nodes_->WaitFor(be1, "CLOSED", 1)) << nodes_->Output(be1);
 
   // BE2's own server votes; the router decides without BE1.

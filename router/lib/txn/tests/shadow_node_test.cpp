@@ -102,11 +102,7 @@ class ShadowPair : public ::testing::Test {
     return TidAfter(nodes_->Output(client), "ACCEPTED");
   }
   void KillEngine(char node) {
-    for (pid_t p : nodes_->RoleProcesses(node, "acp")) {
-      kill(p, SIGKILL);
-      waitpid(p, nullptr, 0);
-    }
-    ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses(node, "acp").empty(); }, 10));
+    ASSERT_TRUE(nodes_->KillRole(node, "acp"));
   }
   std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
 
