@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -123,6 +124,27 @@ std::string ProgramBeside(const char* name) {
 void ReadDaemonRecord(uint32_t* pid, char* text, size_t len) {
   env_prm_get_parameter_for_group("qbxd", "QBXD_PID", text, len);
   *pid = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+// A daemon just started answers once it has published its record, which it
+// does when it listens: the check returns only then, so that a peer told
+// to connect here right after a command server's start finds the port
+// served. It waits a few seconds at most, and not at all once the started
+// process is gone (another daemon had the port, or it could not take it).
+void WaitUntilServing(uint32_t started) {
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    char text[65] = "";
+    uint32_t pid;
+    ReadDaemonRecord(&pid, text, sizeof text);
+    if (pid != 0 && knl_shmem_pid_exist(pid, text)) return;
+    if (!knl_pid_exists(started) || Clock::now() >= end) {
+      ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - started qbxd 0d%d does not serve yet", static_cast<int>(started));
+      return;
+    }
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -258,7 +280,8 @@ void knl_net_check_qbxd_alive(void) {
     std::string program = ProgramBeside("qbx");
     const char* argv[] = {program.c_str(), "qbxd", nullptr};
     int err = 0;
-    if (program.empty() || knl_exec_argv(argv, &err) == 0) {
+    uint32_t started = program.empty() ? 0 : knl_exec_argv(argv, &err);
+    if (started == 0) {
       // Not fatal: the next check tries again.
       char text[400];
       std::snprintf(text, sizeof text, "cannot start the network daemon \"%.200s qbxd\": %s",
@@ -267,6 +290,7 @@ void knl_net_check_qbxd_alive(void) {
       ERR_TRACE(env_sbs_knl, "%s", text);
       return;
     }
+    WaitUntilServing(started);
   }
   ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - qbxd pid 0x%x, 0d%d is dead - restarting", pid,
             static_cast<int>(pid));

@@ -1,8 +1,9 @@
 // The command server's keep-alive of the network daemon: a daemon that is
 // gone is started again as "qbx qbxd" by the path of the qbx beside the
-// running program (never through the search path), unless QBX_NO_QBXD is
-// set or it was ended for good; a start that fails is logged and tried
-// again at the next check, and the checking process goes on.
+// running program (never through the search path), and the check returns
+// once it serves, unless QBX_NO_QBXD is set or it was ended for good; a
+// start that fails is logged and tried again at the next check, and the
+// checking process goes on.
 #include <net/if.h>
 #include <sched.h>
 #include <signal.h>
@@ -47,14 +48,19 @@ bool LoopbackUp() {
   return ok;
 }
 
-// The daemon's recorded pid once a live daemon has published it, else 0.
+// The daemon's recorded pid when a live daemon has published it, else 0.
+uint32_t DaemonNow(uint32_t not_this) {
+  char rec[80] = "";
+  env_prm_get_parameter_for_group("qbxd", "QBXD_PID", rec, sizeof rec);
+  uint32_t pid = static_cast<uint32_t>(std::strtoul(rec, nullptr, 10));
+  return pid && pid != not_this && knl_shmem_pid_exist(pid, rec) ? pid : 0;
+}
+
+// The same, waited for up to `seconds`.
 uint32_t WaitForDaemon(uint32_t not_this, double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    char rec[80] = "";
-    env_prm_get_parameter_for_group("qbxd", "QBXD_PID", rec, sizeof rec);
-    uint32_t pid = static_cast<uint32_t>(std::strtoul(rec, nullptr, 10));
-    if (pid && pid != not_this && knl_shmem_pid_exist(pid, rec)) return pid;
+    if (uint32_t pid = DaemonNow(not_this)) return pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
@@ -95,12 +101,13 @@ int KeepAlive() {
   setenv("PATH", "/usr/bin:/bin", 1);
   env_all_first_calls();
   std::string probe = std::string(QBX_BIN_DIR) + "/qbx_probe", out;
+  // A check that starts the daemon returns once the daemon serves.
   CHECK(CheckFrom(probe, &out) == 0);
-  uint32_t first = WaitForDaemon(0, 10);
+  uint32_t first = DaemonNow(0);
   CHECK(first != 0);
   KillAndWait(first);
   CHECK(CheckFrom(probe, &out) == 0);
-  uint32_t second = WaitForDaemon(first, 10);
+  uint32_t second = DaemonNow(first);
   CHECK(second != 0);
   // Ended for good: not started again by this process's keep-alive.
   knl_net_make_qbxd_dead(1);
