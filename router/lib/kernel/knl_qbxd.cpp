@@ -121,9 +121,13 @@ std::string ProgramBeside(const char* name) {
   return dir.substr(0, slash + 1) + name;
 }
 
-void ReadDaemonRecord(uint32_t* pid, char* text, size_t len) {
-  env_prm_get_parameter_for_group("qbxd", "QBXD_PID", text, len);
+// Whether the daemon of the published record lives (its id and creation
+// time); its recorded id in `pid`, 0 when there is none.
+bool DaemonLives(uint32_t* pid) {
+  char text[65] = "";
+  env_prm_get_parameter_for_group("qbxd", "QBXD_PID", text, sizeof text);
   *pid = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+  return *pid != 0 && knl_shmem_pid_exist(*pid, text);
 }
 
 // A daemon just started answers once it has published its record, which it
@@ -134,10 +138,8 @@ void ReadDaemonRecord(uint32_t* pid, char* text, size_t len) {
 void WaitUntilServing(uint32_t started) {
   const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
   for (;;) {
-    char text[65] = "";
     uint32_t pid;
-    ReadDaemonRecord(&pid, text, sizeof text);
-    if (pid != 0 && knl_shmem_pid_exist(pid, text)) return;
+    if (DaemonLives(&pid)) return;
     if (!knl_pid_exists(started) || Clock::now() >= end) {
       ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - started qbxd 0d%d does not serve yet", static_cast<int>(started));
       return;
@@ -266,10 +268,8 @@ int knl_net_deliver_name(const char*) {
 
 void knl_net_check_qbxd_alive(void) {
   if (!tcp_enabled) return;
-  char text[65] = "";
   uint32_t pid;
-  ReadDaemonRecord(&pid, text, sizeof text);
-  if (pid != 0 && knl_shmem_pid_exist(pid, text)) {
+  if (DaemonLives(&pid)) {
     ERR_TRACE(env_sbs_knl, "_net_check_qbxd_alive() - qbxd pid 0x%x, 0d%d OK", pid, static_cast<int>(pid));
     return;
   }
@@ -298,10 +298,8 @@ void knl_net_check_qbxd_alive(void) {
 
 void knl_net_make_qbxd_dead(int and_stay_that_way) {
   tcp_enabled = and_stay_that_way ? 0 : 1;
-  char text[65] = "";
   uint32_t pid;
-  ReadDaemonRecord(&pid, text, sizeof text);
-  if (pid != 0 && knl_shmem_pid_exist(pid, text)) kill(static_cast<pid_t>(pid), SIGTERM);
+  if (DaemonLives(&pid)) kill(static_cast<pid_t>(pid), SIGTERM);
 }
 
 }  // extern "C"
