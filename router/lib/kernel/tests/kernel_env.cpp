@@ -32,6 +32,10 @@ void StartKernel() {
     // Kept for the whole process: the last-call chain runs at exit.
     static platform::testing::ScopedWindowsDir windir;
     g_windir = &windir;
+    // Without an installation folder the node's and cluster's lock files lie
+    // in the runtime folder: one of this program's own, so that test programs
+    // run side by side never hold each other's locks.
+    static platform::testing::ScopedEnv runtime("PRAVIK_RUNTIME_DIR", (windir.path() / "run").string());
     knl_set_fatal_handler(ThrowFatal);
     env_all_first_calls();
   }
