@@ -14,6 +14,7 @@
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr uint32_t kWindow = 4242;
 
 class ApiCallsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { env_all_first_calls(); }
+  static void SetUpTestSuite() { router_test::StartKernel(); }
   void SetUp() override {
     saved_state_ = cif_state;
     cif_state = CIF_SERVER;

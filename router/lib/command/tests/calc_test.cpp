@@ -10,6 +10,7 @@
 #include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_monlist.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void Collect(const char* line) { g_out += line; }
 
 class CalcTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { env_all_first_calls(); }
+  static void SetUpTestSuite() { router_test::StartKernel(); }
   void SetUp() override {
     cif_set_line_sink(Collect);
     configure_output(1024, 8);

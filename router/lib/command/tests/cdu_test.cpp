@@ -11,6 +11,7 @@
 #include "router/lib/command/cif_table.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void Collect(const char* text) { g_errors.push_back(text); }
 class CduTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    env_all_first_calls();
+    router_test::StartKernel();
     g_table = *cif_init_cdu_table();
     g_base = g_table.vs;
     g_vs.assign(g_table.vs, g_table.vs + g_table.nr_vs_entries);

@@ -15,6 +15,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_table.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/tests/kernel_env.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ std::string ActionOf(const std::string& line) {
 }
 
 TEST(OperatorLanguage, TheTableIsTheListing) {
-  env_all_first_calls();
+  router_test::StartKernel();
   const cdu_table_t& t = *cif_init_cdu_table();
   std::vector<std::string> expected = ReadListing();
   ASSERT_EQ(expected.size(), 125u) << "listing not found or not whole: " << CIF_LANGUAGE_LISTING;
@@ -233,7 +234,7 @@ TEST(OperatorLanguage, TheTableIsTheListing) {
 }
 
 TEST(OperatorLanguage, CountsKeywordsFirstAndDisallowPrograms) {
-  env_all_first_calls();
+  router_test::StartKernel();
   const cdu_table_t& t = *cif_init_cdu_table();
   EXPECT_EQ(t.nr_vs_entries, 126u);
   EXPECT_EQ(t.nr_pqt_entries, 916u);
