@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "router/lib/journal/jam.h"
@@ -79,6 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::remove_all(dir, ec);
   });
   setenv("WINDIR", dir, 1);
+  // Its journal locks stay in a runtime folder of its own.
+  setenv("PRAVIK_RUNTIME_DIR", (std::string(dir) + "/run").c_str(), 1);
   env_all_first_calls();
   knl_net_name_to_id("10.1.2.3", &knl_net_my_full_id);
   jam_first_call();
