@@ -1,5 +1,7 @@
 #include "platform/base/text.h"
 
+#include "platform/base/files.h"
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -66,12 +68,11 @@ std::string ToCrlf(std::string_view text) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+  // Only a regular file is read, and only up to a bound: a folder, a device
+  // or a pipe named where a file belongs reads as "cannot be read".
+  std::string bytes;
+  if (ReadRegularFile(p, std::size_t{1} << 30, &bytes) != ReadFileStatus::kOk) return std::nullopt;
+  return bytes;
 }
 
 namespace {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/clock.h"
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/regional.h"
 #include "platform/base/text.h"
@@ -204,6 +206,72 @@ TEST(CrlfText, AtomicWriteRemovesTheTemporariesOfDeadWritersOnly) {
   std::string mine = "HKEY_LOCAL_MACHINE.reg.tmp." + std::to_string(getpid());
   for (const auto& e : fs::directory_iterator(t.path()))
     EXPECT_NE(e.path().filename().string().rfind(mine, 0), 0u) << e.path();
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(StagedFiles, ALinkPlantedAtTheTemporaryNameIsReplacedNeverFollowed) {
+  TempDir t;
+  fs::create_directories(t / "outside");
+  std::ofstream(t / "outside" / "victim") << "keep me";
+  fs::create_directories(t / "out");
+  fs::create_symlink(t / "outside" / "victim", t / "out" / "work.TMP");
+  ASSERT_TRUE(platform::WriteViaTemporary((t / "out" / "work.TMP").string(), (t / "out" / "work.FRM").string(),
+                                          "new bytes\r\n"));
+  EXPECT_EQ(Slurp(t / "outside" / "victim"), "keep me");
+  EXPECT_EQ(Slurp(t / "out" / "work.FRM"), "new bytes\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(t / "out" / "work.TMP")));
+  // A link at the final name is replaced by the rename, not written through.
+  fs::create_symlink(t / "outside" / "victim", t / "out" / "second.FRM");
+  platform::StagedFile f;
+  ASSERT_TRUE(f.CreateBeside((t / "out" / "second.FRM").string()));
+  ASSERT_TRUE(f.Write(std::string("second")));
+  ASSERT_TRUE(f.Commit((t / "out" / "second.FRM").string()));
+  EXPECT_EQ(Slurp(t / "outside" / "victim"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(t / "out" / "second.FRM"));
+  EXPECT_EQ(Slurp(t / "out" / "second.FRM"), "second");
+}
+
+TEST(StagedFiles, AFailedCommitLeavesNoTemporaryBehind) {
+  TempDir t;
+  platform::StagedFile f;
+  ASSERT_TRUE(f.Create((t / "a.TMP").string()));
+  ASSERT_TRUE(f.Write(std::string("x")));
+  EXPECT_FALSE(f.Commit((t / "no-such-folder" / "a.FRM").string()));
+  EXPECT_FALSE(fs::exists(t / "a.TMP"));
+  EXPECT_FALSE(platform::WriteViaTemporary((t / "no-such-folder" / "b.TMP").string(), (t / "b.FRM").string(), "x"));
+}
+
+TEST(BoundedReads, OnlyRegularFilesWithinTheBoundAreRead) {
+  TempDir t;
+  std::ofstream(t / "small") << "abc";
+  fs::create_directories(t / "folder");
+  ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(t / "small", t / "link");
+  struct Case {
+    fs::path path;
+    std::size_t bound;
+    platform::ReadFileStatus want;
+  } cases[] = {
+      {t / "small", 3, platform::ReadFileStatus::kOk},
+      {t / "link", 3, platform::ReadFileStatus::kOk},
+      {t / "small", 2, platform::ReadFileStatus::kTooLarge},
+      {t / "folder", 100, platform::ReadFileStatus::kNotRegular},
+      {t / "fifo", 100, platform::ReadFileStatus::kNotRegular},
+      {"/dev/zero", 100, platform::ReadFileStatus::kNotRegular},
+      {t / "missing", 100, platform::ReadFileStatus::kNotFound},
+  };
+  for (const auto& c : cases) {
+    std::string out = "junk";
+    EXPECT_EQ(platform::ReadRegularFile(c.path, c.bound, &out), c.want) << c.path;
+    EXPECT_EQ(out, c.want == platform::ReadFileStatus::kOk ? "abc" : "") << c.path;
+  }
+  EXPECT_FALSE(platform::ReadFileBytes(t / "folder").has_value());
+  EXPECT_FALSE(platform::ReadFileBytes("/dev/zero").has_value());
+  EXPECT_EQ(platform::ReadFileBytes(t / "small").value_or(""), "abc");
 }
 
 TEST(InjectableClock, ManualClockDrivesNowAndTicks) {

@@ -1,0 +1,159 @@
+#include "platform/base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace platform {
+
+bool StagedFile::Open(const std::string& temp, mode_t mode) {
+  Discard();
+  // O_EXCL with O_CREAT makes a new file or fails, a link under the name
+  // included; O_NOFOLLOW says the same for systems that would not.
+  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  fd_ = fd;
+  temp_ = temp;
+  return true;
+}
+
+bool StagedFile::Create(const std::string& temp, mode_t mode) {
+  Discard();
+  ::unlink(temp.c_str());  // removes a link itself, never its target
+  return Open(temp, mode);
+}
+
+bool StagedFile::CreateBeside(const std::string& target, mode_t mode) {
+  Discard();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
+    if (Open(target + suffix, mode)) return true;
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool StagedFile::Write(const void* data, std::size_t length) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const auto* p = static_cast<const char*>(data);
+  while (length > 0) {
+    ssize_t n = ::write(fd_, p, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool StagedFile::Sync() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  return ::fsync(fd_) == 0;
+}
+
+bool StagedFile::Commit(const std::string& target) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0 || std::rename(temp_.c_str(), target.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    errno = error;
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void StagedFile::Discard() {
+  if (fd_ < 0) return;
+  int error = errno;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+  temp_.clear();
+  errno = error;
+}
+
+bool WriteViaTemporary(const std::string& temp, const std::string& target, const std::string& bytes, mode_t mode) {
+  StagedFile f;
+  if (!f.Create(temp, mode)) return false;
+  if (!f.Write(bytes)) {
+    f.Discard();
+    return false;
+  }
+  return f.Commit(target);
+}
+
+ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out) {
+  out->clear();
+  // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadFileStatus::kNotFound : ReadFileStatus::kError;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return ReadFileStatus::kError;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadFileStatus::kNotRegular;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return ReadFileStatus::kTooLarge;
+  }
+  out->reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      out->clear();
+      return ReadFileStatus::kError;
+    }
+    if (n == 0) break;
+    if (out->size() + static_cast<std::size_t>(n) > max_bytes) {
+      ::close(fd);
+      out->clear();
+      return ReadFileStatus::kTooLarge;
+    }
+    out->append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ReadFileStatus::kOk;
+}
+
+const char* ReadFileStatusText(ReadFileStatus status) {
+  switch (status) {
+    case ReadFileStatus::kOk: return "read";
+    case ReadFileStatus::kNotFound: return "no such file";
+    case ReadFileStatus::kNotRegular: return "not a regular file";
+    case ReadFileStatus::kTooLarge: return "file too large";
+    case ReadFileStatus::kError: break;
+  }
+  return "cannot be read";
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// Files written and read at the edge of the system.
+//
+// Every working or temporary file that a program writes is created anew with
+// O_CREAT | O_EXCL | O_NOFOLLOW, so a file or link planted under its name is
+// never written through, and takes its final name by a rename, which replaces
+// whatever the name held (a link included) without following it. Every file
+// read from outside is checked to be a regular file and read with a bound.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+class StagedFile {
+ public:
+  StagedFile() = default;
+  ~StagedFile() { Discard(); }
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Creates the temporary file `temp` for writing: a file or link already
+  // there under that name is removed first (never followed). False (errno
+  // set) when it cannot be made.
+  bool Create(const std::string& temp, mode_t mode = 0666);
+  // Creates a temporary file of a fresh name in the folder of `target`
+  // ("<target>.<random>.part").
+  bool CreateBeside(const std::string& target, mode_t mode = 0666);
+  // Writes all bytes; false (errno set) when not all were written.
+  bool Write(const void* data, std::size_t length);
+  bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+  // Flushes the file's data to disk; false (errno set) on failure.
+  bool Sync();
+  // Closes the file and gives it the target's name; the temporary file is
+  // removed when that fails. False (errno set) on failure.
+  bool Commit(const std::string& target);
+  // Closes and removes the temporary file, if one is open.
+  void Discard();
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& temp_path() const { return temp_; }
+
+ private:
+  bool Open(const std::string& temp, mode_t mode);
+
+  int fd_ = -1;
+  std::string temp_;
+};
+
+// Writes `bytes` to a file created exclusively at `temp` (a file or link at
+// that name is removed first, never followed) and renames it to `target`.
+// Nothing is left at `temp` when it fails. False (errno set) on failure.
+bool WriteViaTemporary(const std::string& temp, const std::string& target, const std::string& bytes,
+                       mode_t mode = 0666);
+
+// Why a bounded read failed.
+enum class ReadFileStatus { kOk, kNotFound, kNotRegular, kTooLarge, kError };
+
+// Reads the whole of `path` into `out`, when it is a regular file (a link to
+// one is followed) of at most `max_bytes`; a directory, a device or a pipe is
+// refused before anything is read, and a file that grows past the bound while
+// it is read is refused too.
+ReadFileStatus ReadRegularFile(const std::filesystem::path& path, std::size_t max_bytes, std::string* out);
+
+// ReadFileBytes (text.h) reads through this with a bound of 1 GiB, so a
+// folder, device or pipe named where a file belongs reads as "cannot be read".
+
+// A short English reason for a failed read ("not a regular file", ...).
+const char* ReadFileStatusText(ReadFileStatus status);
+
+}  // namespace platform
