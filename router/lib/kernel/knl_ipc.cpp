@@ -64,6 +64,11 @@ const char kUnixPath[] = "/qbx/qbx_ipc_sock";
 
 knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
 
+// Peer user of each connection (learnt at its first message, forgotten when it closes) and of each
+// message body handed to the event layer, until the body's block is reused.
+std::unordered_map<const void*, uint32_t> g_conn_uid;
+std::unordered_map<const void*, uint32_t> g_body_uid;
+
 void Dbg(const char* format, int a, int b = 0) {
   if (ipc_dbg) knl_dbg_printf(format, a, b);
 }
@@ -108,6 +113,7 @@ void CloseChannel(knl_handle_t* h, bool report) {
     }
   }
   if (h->sd != -1 && h->vsocket) knl_io_unregister_handle(h, KNL_IO_CLOSING);
+  g_conn_uid.erase(h);  // the handle may serve another connection later
   FreeBuffers(h);
   if (h->sd != -1) {
     knl_ws.closesocket_hs(h->sd);
@@ -294,10 +300,6 @@ uint64_t EventKey(int32_t sbs, uint32_t evtcod) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(sbs)) << 32) | evtcod;
 }
 
-// Peer user of each connection (learnt at its first message) and of each
-// message body handed to the event layer, until the body's block is reused.
-std::unordered_map<const void*, uint32_t> g_conn_uid;
-std::unordered_map<const void*, uint32_t> g_body_uid;
 
 }  // namespace
 
@@ -516,6 +518,7 @@ static bool StartBody(knl_handle_t* h) {
       CloseChannel(h, false);
       return false;
     }
+    g_conn_uid[h] = uid;
   }
   h->rptr = rdm_calloc(env_sbs_evt, hdr->msglen);
   h->rlen = 0;
@@ -540,9 +543,12 @@ static bool PostMessage(knl_handle_t* h) {
     }
   }
   if (h->pid == 0) {
+    // On TCP the sender's check learnt the peer's user already.
     uint32_t uid = 0;
-    if (PeerUid(h->sd, &uid)) g_conn_uid[h] = uid;
-    else g_conn_uid.erase(h);
+    if (g_protocol != 0) {
+      if (PeerUid(h->sd, &uid)) g_conn_uid[h] = uid;
+      else g_conn_uid.erase(h);
+    }
     h->pid = hdr->sndpid;
     Dbg("  FIRST RECEIVE FROM %d  SOCKET %d\n\r", h->pid, h->sd);
     ERR_TRACE(env_sbs_knl, "IPC:  FIRST RECEIVE FROM %d  SOCKET %d", h->pid, h->sd);
@@ -727,6 +733,7 @@ void knl_ipc_last_call(void) {
     ipc_io_han = nullptr;
   }
   ipc_lsd = -1;
+  g_conn_uid.clear();
   knl_io_set_before_poll(nullptr);
 }
 
