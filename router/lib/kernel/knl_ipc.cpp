@@ -6,11 +6,11 @@
 // message names as its sender must be the peer's own: on the local-domain
 // transport the process at the other end of the socket (its credentials),
 // on TCP a listening port of the user at the other end. A request that
-// names the handle its answers go to must name the connection's. A header that announces a body of 0 or more
-// than 65000 bytes, or an event that this process has not declared open to
-// other processes (`ipc_allow_event`), ends the connection before anything
-// is allocated for it: no body from a peer ever reaches a routine that
-// takes its bytes for an address.
+// names the handle its answers go to must name the connection's. A header
+// that announces a body of 0 or more than 65000 bytes, or an event that this
+// process has not declared open to other processes (`ipc_allow_event`),
+// ends the connection before anything is allocated for it: no body from a
+// peer ever reaches a routine that takes its bytes for an address.
 //
 // Connections beyond KNL_IPC_MAX_CONNECTIONS are closed as they are
 // accepted; when accept fails for want of descriptors the listener rests for
@@ -64,8 +64,9 @@ const char kUnixPath[] = "/qbx/qbx_ipc_sock";
 
 knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
 
-// Peer user of each connection (learnt at its first message, forgotten when it closes) and of each
-// message body handed to the event layer, until the body's block is reused.
+// Peer user of each connection (learnt at its first message, forgotten when
+// it closes) and of each message body handed to the event layer, until the
+// body's block is reused.
 std::unordered_map<const void*, uint32_t> g_conn_uid;
 std::unordered_map<const void*, uint32_t> g_body_uid;
 
@@ -299,7 +300,6 @@ std::unordered_map<uint64_t, uint32_t> g_sender_offset;
 uint64_t EventKey(int32_t sbs, uint32_t evtcod) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(sbs)) << 32) | evtcod;
 }
-
 
 }  // namespace
 
