@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api_chan.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
@@ -31,6 +32,8 @@
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/kernel/tim.h"
+
+extern "C" void api_acp_startup(void);
 
 namespace {
 
@@ -590,6 +593,39 @@ TEST(Ipc, SendersNameTheirOwnHandle) {
   router_test::StartKernel();
   ListenOnce();
   EXPECT_EQ(router_test::RunInChild(SenderChecks, nullptr), 0);
+}
+
+// The engine's requests name the handle their answers go to: one that names
+// another process's handle ends its connection, and the engine answers no
+// one; one that names its own is taken.
+int EngineRequestChecks(void*) {
+  OwnEndpoint();
+  api_acp_startup();
+  auto request = [](uint32_t named) {
+    int s = RawClient();
+    api_app2acp_msg_hdr_t req{static_cast<uint32_t>(getpid()), named, 1, 1, 0};
+    std::string body(reinterpret_cast<const char*>(&req), sizeof req);
+    body += std::string(4, '\0');
+    ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), OwnHandle(), 0, env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT,
+                      static_cast<uint32_t>(body.size())};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, body.data(), body.size(), 0);
+    return s;
+  };
+  int forged = request(ipc_get_handle() + 1);
+  bool cut = ClosedByEndpoint(forged);
+  close(forged);
+  if (!cut) return 1;
+  int honest = request(ipc_get_handle());
+  bool kept = StillServes(honest);
+  close(honest);
+  return kept ? 0 : 2;
+}
+
+TEST(Ipc, TheEnginesRequestsNameTheirOwnConnection) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(EngineRequestChecks, nullptr), 0);
 }
 
 }  // namespace
