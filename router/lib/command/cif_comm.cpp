@@ -138,6 +138,9 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
   lvl.verify = verify || (!g_levels.empty() && g_levels.back().verify);
   lvl.filter = filter ? filter : (!g_levels.empty() ? g_levels.back().filter : nullptr);
   g_levels.push_back(lvl);
+  // A level starts well: a refusal that ended the level before it (the
+  // initialisation file's) does not end this one.
+  set_error_code(QBX_STS_OK);
   bool opened = true;
   if (filespec && *filespec) {
     std::string name = filespec;

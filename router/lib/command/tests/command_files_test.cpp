@@ -31,11 +31,13 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Runs the qbx program in `dir` with the given command line words and no
-// terminal input (and two minutes at most); what it wrote.
-std::string RunQbx(const fs::path& dir, const std::string& words, const std::string& env = "") {
-  const std::string cmd = "cd '" + dir.string() + "' && WINDIR='" + dir.string() + "' " + env + " timeout 120 " + QBX_PROGRAM +
-                          " " + words + " < /dev/null > out 2>&1";
+// Runs the qbx program in `dir` with the given command line words and the
+// lines of `input` (none by default), two minutes at most; what it wrote.
+std::string RunQbx(const fs::path& dir, const std::string& words, const std::string& env = "",
+                   const std::string& input = "") {
+  std::ofstream(dir / "in") << input;
+  const std::string cmd = "cd '" + dir.string() + "' && WINDIR='" + dir.string() + "' " + env + " timeout 120 " +
+                          QBX_PROGRAM + " " + words + " < in > out 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()) == -1, false);
   std::ifstream in(dir / "out");
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -48,6 +50,15 @@ TEST(CommandFiles, AFileThatCallsItselfEndsEveryLevelOnTheRefusedNesting) {
   std::ofstream(dir / "self.com") << "@self\n@self\n";
   const std::string out = RunQbx(dir.path(), "@self");
   EXPECT_EQ(Count(out, "command too long"), 1u) << out.substr(0, 2000);
+}
+
+TEST(CommandFiles, TheInputReadsOnAfterAnInitialisationFileNestedTooDeep) {
+  platform::testing::TempDir dir;
+  std::ofstream(dir / "self.com") << "@self\n@self\n";
+  const std::string out =
+      RunQbx(dir.path(), "", "env 'QBX$INIT=" + (dir / "self").string() + "'", "SHOW FACILITY /AFTERINIT\n");
+  EXPECT_EQ(Count(out, "command too long"), 1u) << out.substr(0, 2000);
+  EXPECT_NE(out.find("\\AFTERINIT\\"), std::string::npos) << out.substr(0, 2000);
 }
 
 TEST(CommandFiles, HelpFromALibraryThatIsNoRegularFileSaysThereIsNoHelp) {
