@@ -169,6 +169,9 @@ int cifutil_developer(void);
 const char* cifutil_get_my_group(void);
 const char* cifutil_dsp_group_or_not(const char* group_name);
 const char* cifutil_our_node_name(void);
+// Makes the process's dump directory ("QBX$DUMP_DIRECTORY", else
+// "QBX_DUMP_DIRECTORY", when set) the current directory.
+void cifutil_goto_dump_directory(void);
 
 // SHOW commands.
 qbx_status_t cifshowqbx_show_qbx(void);
@@ -183,6 +186,12 @@ qbx_status_t cifshowprt_show_partition(void);
 qbx_status_t cifshowlog_show_log(void);
 qbx_status_t cifshownode_show_node(void);
 qbx_status_t cifshowmode_show_mode(void);
+// Developer commands (unsupported mode only).
+qbx_status_t cifshow_knl_get_privilege(void);
+qbx_status_t cifshow_rdm_free_freelists(void);
+qbx_status_t cifraise_requester(void);
+qbx_status_t cifraise_server(void);
+qbx_status_t cifraise_acp(void);
 
 // Facility definition, link and node commands.
 qbx_status_t cifaddfac_create_facility(void);

@@ -100,6 +100,12 @@ const char* cifutil_dsp_group_or_not(const char* group_name) {
   return g_group_text;
 }
 
+void cifutil_goto_dump_directory(void) {
+  const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
+  if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");
+  if (dump && chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s)", dump);
+}
+
 const char* cifutil_our_node_name(void) {
   if (!g_node_name[0] && QBX_STATUS_FAILED(knl_get_system_name(g_node_name, sizeof g_node_name)))
     g_node_name[0] = '\0';
