@@ -68,16 +68,13 @@ bool AddName(Command& c, std::string name, int role) {
   name = name.substr(0, name.find('"'));
   knl_net_full_id_t id = {};
   bool tmpl = IsTemplate(name);
-  if (!tmpl && ncf_AliasedNameToId(name.c_str(), &id) != QBX_STS_OK) {
-    cif_error_message(QBX_STS_NODNOTKNO, name.c_str(), -1);
-    return false;
-  }
+  if (!cifutil_get_node_id(name.c_str(), &id)) return false;
   if (tmpl && role != FRONTEND) {
     cif_error_message(QBX_STS_TEMPLATE_NOT_FE, name.c_str(), -1);
     return false;
   }
   for (s_node_entry_type& e : c.nodes) {
-    bool same = (tmpl || IsTemplate(e.node_name)) ? e.node_name == name : knl_net_compare_ids(&e.node_id, &id) == 0;
+    bool same = (tmpl || IsTemplate(e.node_name)) ? e.node_name == name : cifutil_same_node_id(&e.node_id, &id);
     if (!same) continue;
     if (e.role_set[c.version].is[role]) {
       cif_error_message(QBX_STS_DUPNODNAM, name.c_str(), -1);

@@ -6,6 +6,7 @@
 #include "router/lib/command/cif.h"
 #include "router/lib/command/cif_outp.h"
 #include "router/lib/command/cif_req.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
 
 #ifdef __cplusplus
@@ -169,6 +170,25 @@ int cifutil_developer(void);
 const char* cifutil_get_my_group(void);
 const char* cifutil_dsp_group_or_not(const char* group_name);
 const char* cifutil_our_node_name(void);
+// File names: a name completed from a default, split into its parts and
+// put together again. Each part is char[256]; a name is at most
+// CIF_FILENAME_SIZE - 1 bytes. A name or part that does not fit is not cut:
+// the results are then empty.
+#define CIF_FILENAME_SIZE 1024
+char* cif_expand_filename(char* new_filename, const char* passed_filename, const char* default_filename,
+                          char* ret_drive, char* ret_pathname, char* ret_filename, char* ret_extension);
+void split_filename(const char* tmpstr, char* drive, char* pathname, char* filename, char* extension);
+char* just_drive(const char* pathname, char* sret);
+char* just_pathname(const char* pathname, char* sret);
+char* just_name(const char* pathname, char* sret);
+char* cifutil_construct_filename(char* file_name, const char* cur_drive, const char* cur_pathname,
+                                 const char* cur_filename, const char* cur_extension);
+// 1 when the logical name (an environment variable) has a value.
+int logical_exists(const char* log_name, const char* tab_name);
+// A node's id: all zero for a template name; 0 after NODNOTKNO when the
+// name is not known.
+int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid);
+int cifutil_same_node_id(const knl_net_full_id_t* nodeid_1, const knl_net_full_id_t* nodeid_2);
 // Makes the process's dump directory ("QBX$DUMP_DIRECTORY", else
 // "QBX_DUMP_DIRECTORY", when set) the current directory.
 void cifutil_goto_dump_directory(void);

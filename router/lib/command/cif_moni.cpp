@@ -17,6 +17,7 @@
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_monlist.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_edit.h"
@@ -487,7 +488,9 @@ qbx_status_t ProcessDefinitionFile(std::string& name) {
   }
   cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
   set_error_code(QBX_STS_OK);
+  cifutil_set_xref_file(name.c_str());
   cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), DisplayLineFilter);
+  cifutil_set_xref_file(nullptr);
   return get_error_code();
 }
 
@@ -508,9 +511,15 @@ extern "C" {
 
 qbx_status_t cifmonitor_monitor(void) {
   set_error_code(QBX_STS_OK);
-  if (cli_present("GEN_XREF") || cdu_present("XREF") == QBX_STS_CLIPRESENT ||
-      cdu_present("XREF") == QBX_STS_CLINEGATED)
+  if (cli_present("GEN_XREF")) {
+    cifutil_list_used_var_list();
     return QBX_STS_OK;
+  }
+  const qbx_status_t xref = cdu_present("XREF");
+  if (xref == QBX_STS_CLIPRESENT || xref == QBX_STS_CLINEGATED) {
+    cifutil_set_xref(xref == QBX_STS_CLIPRESENT);
+    return QBX_STS_OK;
+  }
   g_count = 0;
   if (cdu_present("INTERVAL") == QBX_STS_CLIPRESENT) {
     std::string v = Value("INTERVAL");

@@ -17,6 +17,7 @@
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_table.h"
+#include "router/lib/command/tests/command_line.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_w31.h"
@@ -39,10 +40,7 @@ std::string RunAs(int role, const std::string& line) {
   cif_set_line_sink(Collect);
   configure_output(1024, 8);
   g_out.clear();
-  set_error_code(QBX_STS_OK);
-  std::vector<char> buf(line.begin(), line.end());
-  buf.push_back('\0');
-  cdu_parse_and_dispatch(buf.data(), nullptr, "QBX> ", nullptr, ParseError, *cif_init_cdu_table());
+  cif_test::RunCommandLine(line, ParseError);
   cif_set_line_sink(cif_terminal_write);
   cif_state = saved;
   return g_out;
