@@ -153,20 +153,24 @@ void TrimUnneeded(Command& c) {
   }
 }
 
+}  // namespace
+
 // A facility name: a letter, then letters, digits, "_" and "$", at most 30
 // characters (the limit its message names).
-bool GoodFacilityName(const char* name) {
+extern "C" int cifutil_good_facility_name(const char* name) {
   size_t n = std::strlen(name);
-  if (n == 0) return cif_error_message(QBX_STS_FACNAMBLA, -1), false;
-  if (n > 30) return cif_error_message(QBX_STS_FACNAMLON, name, -1), false;
-  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return cif_error_message(QBX_STS_FACNAMSTA, name, -1), false;
+  if (n == 0) return cif_error_message(QBX_STS_FACNAMBLA, -1), 0;
+  if (n > 30) return cif_error_message(QBX_STS_FACNAMLON, name, -1), 0;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return cif_error_message(QBX_STS_FACNAMSTA, name, -1), 0;
   for (size_t i = 1; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (!std::isalnum(c) && c != '_' && c != '$')
-      return cif_error_message(QBX_STS_FACNAMILL, name, static_cast<int>(c), -1), false;
+      return cif_error_message(QBX_STS_FACNAMILL, name, static_cast<int>(c), -1), 0;
   }
-  return true;
+  return 1;
 }
+
+namespace {
 
 // The executing node's id and names, and the call-out roles of the command.
 void Reset(Command& c) {
@@ -233,7 +237,7 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
   RoleSets(c);
   char name[CDU_VALBUF_SIZE] = "";
   cdu_get_value("FACILITY_NAME", name);
-  if (!GoodFacilityName(name)) return get_error_code();
+  if (!cifutil_good_facility_name(name)) return get_error_code();
   if (ncf_facility_exists(name)) return cif_error_message(QBX_STS_FACALREXI, name, -1), get_error_code();
   if (!RoleCheck(c)) return get_error_code();
   TrimUnneeded(c);

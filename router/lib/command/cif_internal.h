@@ -60,6 +60,9 @@ qbx_status_t cifremexe_disconnect_server(void);
 // Sends a request of the given code with the command text to the own
 // node's command server and shows or keeps its replies.
 qbx_status_t cifremexe_contact_servers(int request_code, const char* command);
+// Builds the list of nodes a command runs on (its node selection or the
+// environment): the number of nodes, 0 after an error (reported).
+size_t cifremexe_build_server_list(void);
 
 // Monitor.
 qbx_status_t cifmonitor_monitor(void);
@@ -189,6 +192,10 @@ int logical_exists(const char* log_name, const char* tab_name);
 // name is not known.
 int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid);
 int cifutil_same_node_id(const knl_net_full_id_t* nodeid_1, const knl_net_full_id_t* nodeid_2);
+// 1 when the facility name is good, else 0 after its message.
+int cifutil_good_facility_name(const char* facility_name);
+// 1 when `id` is a process id pattern: "*..." or hexadecimal digits alone.
+int cifutil_valid_pid_string(const char* id);
 // Makes the process's dump directory ("QBX$DUMP_DIRECTORY", else
 // "QBX_DUMP_DIRECTORY", when set) the current directory.
 void cifutil_goto_dump_directory(void);

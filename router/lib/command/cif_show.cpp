@@ -71,8 +71,6 @@ std::string Value(const char* entity) {
   return b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
 }
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
 // The options every table-based SHOW shares; false after an error.
 bool CommonOptions() {
   g_opt = Options();
@@ -91,13 +89,9 @@ bool CommonOptions() {
     g_opt.flags |= opt_pid;
     g_opt.id = Value("IDENTIFICATION");
     if (g_opt.id.empty()) g_opt.id = "*";
-    if (g_opt.id[0] != '*') {
-      size_t n = 0;
-      while (n < g_opt.id.size() && IsHex(g_opt.id[n])) ++n;
-      if (n < g_opt.id.size()) {
-        cif_error_message(QBX_STS_PROCIDILL, g_opt.id.c_str(), -1);
-        return false;
-      }
+    if (!cifutil_valid_pid_string(g_opt.id.c_str())) {
+      cif_error_message(QBX_STS_PROCIDILL, g_opt.id.c_str(), -1);
+      return false;
     }
   }
   if (cli_present("FULL")) g_opt.flags |= opt_full;

@@ -149,6 +149,13 @@ const char* cifutil_dsp_group_or_not(const char* group_name) {
   return g_group_text;
 }
 
+int cifutil_valid_pid_string(const char* id) {
+  if (!id || id[0] == '*') return 1;
+  for (const char* p = id; *p; ++p)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return 0;
+  return 1;
+}
+
 void cifutil_goto_dump_directory(void) {
   const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
   if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");

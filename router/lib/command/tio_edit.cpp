@@ -3,6 +3,7 @@
 // the GOLD prefix, key definitions, the command history and its file.
 // The terminal's settings are restored on every way out, signals included.
 #include "router/lib/command/tio_edit.h"
+#include "router/lib/command/tio_screen.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -132,6 +133,7 @@ FILE* g_source = nullptr;  // where keys come from when not the terminal
 
 void Put(const std::string& s) {
   if (!g_echo) return;
+  tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
     ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
