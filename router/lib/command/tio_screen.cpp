@@ -474,6 +474,8 @@ int tio_vscreen_attr(int row, int col) {
   return row >= 0 && row < kRows && col >= 0 && col < kCols ? g_vs.attr[row][col] : 0;
 }
 
+int tio_vscreen_cursor_row(void) { return g_vs.y; }
+
 void tio_screen_reset(void) {
   g_vs.Clear();
   g_vs.attribute = 0;

@@ -56,6 +56,8 @@ int tio_limit_g_count_if_piped(int g_count);
 // attribute of a cell.
 const char* tio_vscreen_row(int row);
 int tio_vscreen_attr(int row, int col);
+// The virtual cursor's row (0-based).
+int tio_vscreen_cursor_row(void);
 // Clears the virtual screen and the window state (start-up).
 void tio_screen_reset(void);
 

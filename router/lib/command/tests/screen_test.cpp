@@ -1,11 +1,14 @@
 // The screen side of the terminal layer: the virtual screen that follows
 // every write, positioned writes in the scrolled monitor window, field
-// writes that skip what is shown already, batches, the repaint, and the
-// dumps to a file, a print file and a remote shell client.
+// writes that skip what is shown already, batches, the repaint, the dumps
+// to a file, a print file and a remote shell client, and the selection of
+// screen text with the mouse.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -13,7 +16,9 @@
 
 #include "platform/testing/testing.h"
 #include "router/lib/command/cif_internal.h"
+#include "platform/base/clock.h"
 #include "router/lib/command/tio.h"
+#include "router/lib/command/tio_mouse.h"
 #include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
@@ -189,6 +194,108 @@ TEST_F(ScreenTest, RemoteShellDump) {
   EXPECT_EQ(Terminal(), "");
   tio_dump_screen_to_rshd();
   EXPECT_EQ(Terminal(), "\n\n value 7\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_painted;
+void Painted(const char* bytes) { g_painted += bytes; }
+
+tio_mouse_report_t Report(int button, int motion, int pressed, int x, int y) {
+  return tio_mouse_report_t{button, motion, pressed, x, y};
+}
+
+TEST(MouseTest, ReportsOfTheTerminal) {
+  struct Case {
+    const char* text;
+    int ok, button, motion, pressed, x, y;
+  } cases[] = {
+      {"0;6;2M", 1, 0, 0, 1, 6, 2},    {"0;6;2m", 1, 0, 0, 0, 6, 2},   {"32;7;3M", 1, 0, 1, 1, 7, 3},
+      {"2;1;1M", 1, 2, 0, 1, 1, 1},    {"64;1;1M", 1, 3, 0, 1, 1, 1},  {"0;0;1M", 0},
+      {"0;6M", 0},                     {"0;6;2;4M", 0},                {";6;2M", 0},
+      {"0;6;2", 0},                    {"0;6;2X", 0},                  {"0;999999999;2M", 0},
+      {"0;6;2Mx", 0},
+  };
+  for (const Case& c : cases) {
+    tio_mouse_report_t r{};
+    ASSERT_EQ(tio_mouse_parse(c.text, std::strlen(c.text), &r), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(r.button, c.button) << c.text;
+    EXPECT_EQ(r.motion, c.motion) << c.text;
+    EXPECT_EQ(r.pressed, c.pressed) << c.text;
+    EXPECT_EQ(r.x, c.x) << c.text;
+    EXPECT_EQ(r.y, c.y) << c.text;
+  }
+}
+
+class MouseSelectionTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    tio_mouse_reset();
+    g_painted.clear();
+  }
+  const char* Handle(int button, int motion, int pressed, int x, int y) {
+    tio_mouse_report_t r = Report(button, motion, pressed, x, y);
+    return tio_mouse_handle(&r, 24, Painted);
+  }
+  void Click(int button, int x, int y) {
+    Handle(button, 0, 1, x, y);
+    Handle(button, 0, 0, x, y);
+  }
+  platform::ManualClock clock_;
+  platform::ScopedClock scoped_{&clock_};
+};
+
+TEST_F(MouseSelectionTest, DoubleClickSelectsTheWordOrTheDelimiter) {
+  cif_terminal_write("QBX> show node,x\n");
+  // On a letter of the word: the word.
+  Click(0, 12, 1);
+  clock_.Advance(std::chrono::milliseconds(200));
+  Click(0, 12, 1);
+  EXPECT_STREQ(tio_mouse_selection(), "node");
+  EXPECT_NE(g_painted.find("\x1b[1;11H\x1b[7mnode\x1b[m"), std::string::npos) << g_painted;
+  // On the comma: the comma alone.
+  Click(0, 15, 1);
+  clock_.Advance(std::chrono::milliseconds(100));
+  Click(0, 15, 1);
+  EXPECT_STREQ(tio_mouse_selection(), ",");
+  // Two clicks too far apart in time are no double click.
+  Click(0, 6, 1);
+  clock_.Advance(std::chrono::milliseconds(600));
+  Click(0, 6, 1);
+  EXPECT_STREQ(tio_mouse_selection(), ",");
+}
+
+TEST_F(MouseSelectionTest, DraggingSelectsRowsAndARightDoubleClickPastesThem) {
+  cif_terminal_write("first row   \n second\nthird row\n");
+  // From column 7 of row 1 to column 4 of row 3.
+  Handle(0, 0, 1, 7, 1);
+  Handle(0, 1, 1, 9, 2);
+  Handle(0, 1, 1, 4, 3);
+  Handle(0, 0, 0, 4, 3);
+  EXPECT_STREQ(tio_mouse_selection(), "row\n second\nthi");
+  // The highlight follows the drag; a new press removes it.
+  EXPECT_NE(g_painted.find("\x1b[3;1H\x1b[7mthi\x1b[m"), std::string::npos) << g_painted;
+  g_painted.clear();
+  EXPECT_EQ(Handle(2, 0, 1, 1, 1), nullptr);
+  Handle(2, 0, 0, 1, 1);
+  const char* paste = Handle(2, 0, 1, 1, 1);
+  ASSERT_NE(paste, nullptr);
+  EXPECT_STREQ(paste, "row\n second\nthi");
+  // Removing the highlight paints the cells as the screen holds them.
+  EXPECT_NE(g_painted.find("\x1b[3;1H\x1b[mt\x1b[mh\x1b[mi\x1b[m"), std::string::npos) << g_painted;
+  // A selection of 1024 characters or more is not taken.
+  tio_screen_reset();
+  for (int i = 0; i < 10; ++i) cif_terminal_write((std::string(120, 'a' + i) + "\n").c_str());
+  Handle(0, 0, 1, 1, 1);
+  Handle(0, 1, 1, 120, 10);
+  EXPECT_STREQ(tio_mouse_selection(), "row\n second\nthi");
+  // Wheel reports and cells past the screen select nothing.
+  EXPECT_EQ(Handle(3, 0, 1, 5, 5), nullptr);
+  EXPECT_EQ(Handle(0, 0, 1, 500, 1), nullptr);
 }
 
 }  // namespace
