@@ -648,7 +648,8 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       Repaint(prompt, l);
       continue;
     }
-    if (c == 18 || c == 23) {  // Ctrl-R, Ctrl-W: redisplay
+    if (c == 18 || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
+      if (c == 23 && g_echo) tio_redraw_screen();
       Repaint(prompt, l);
       continue;
     }

@@ -412,7 +412,7 @@ TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
 
 // While a line is edited the terminal reports the mouse: dragging over
 // the screen's text selects it (highlighted), and a right double click
-// types it into the line.
+// types it into the line. Ctrl-W repaints the screen.
 TEST(LineEditor, TheMouseSelectsScreenTextAndPastesItIntoTheLine) {
   Dir dir;
   PtyQbx q(dir.path());
@@ -429,6 +429,11 @@ TEST(LineEditor, TheMouseSelectsScreenTextAndPastesItIntoTheLine) {
   ASSERT_TRUE(q.WaitFor("QBX> SHOW FACILITY /ZZMOUSE", mark)) << q.out().substr(mark);
   q.Send("\r");
   ASSERT_TRUE(q.WaitFor("\\ZZMOUSE\\", mark)) << q.out().substr(mark);
+  // Ctrl-W paints the screen again from its virtual copy, then the line.
+  mark = q.out().size();
+  q.Send("\x17");
+  ASSERT_TRUE(q.WaitFor("\x1b[mQBX transaction router", mark)) << q.out().substr(mark);
+  EXPECT_NE(q.out().find("\r\n\x1b[mQBX> SHOW FACILITY /ZZMOUSE\r\n", mark), std::string::npos) << q.out().substr(mark);
   mark = q.out().size();
   q.Send("EXIT\r");
   ASSERT_TRUE(q.WaitFor("STTY", mark));
