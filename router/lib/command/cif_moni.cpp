@@ -594,7 +594,7 @@ qbx_status_t cifmonitor_print(void) {
   }
   std::string queue = cli_present("QUEUE_NAME") ? Value("QUEUE_NAME") : "";
   if (!tio_print_pasteboard(queue.empty() ? nullptr : queue.c_str()))
-    cif_error_message(QBX_STS_ERRACCFIL, "print file", -1);
+    cif_error_message(QBX_STS_ERRACCFIL, tio_print_file_name(), -1);
   return QBX_STS_OK;
 }
 

@@ -429,7 +429,10 @@ int tio_print_pasteboard(const char*) {
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qbx_print_XXXXXX.tmp";
   std::string buf = path;
   int fd = mkstemps(buf.data(), 4);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    g_print_file = path;
+    return 0;
+  }
   bool ok = AppendTo(fd, Dump() + "\f\n");
   close(fd);
   if (!ok) {

@@ -43,7 +43,8 @@ int tio_redraw_screen(void);
 // the current output when null; 1, or 0 when the file cannot be opened.
 int tio_snapshot(const char* filename);
 // Writes the screen to a new print file of its own; 1, or 0 when it cannot
-// be made. The name of the file made last (empty before).
+// be made. The name of the file made last, or of the one that could not be
+// made (empty before).
 int tio_print_pasteboard(const char* queue);
 const char* tio_print_file_name(void);
 // Whether the program's standard streams are not all terminals (it runs
