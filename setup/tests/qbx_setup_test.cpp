@@ -93,12 +93,21 @@ class QbxSetupProgram : public ::testing::Test {
       fs::permissions(p, fs::perms::all, fs::perm_options::replace);
     dest_ = (root_.path() / "QBX").string();
   }
-  Outcome Setup(const std::string& answers, uid_t uid = -1) {
+  // Runs the installer of `package` (default: the package of the build).
+  Outcome Setup(const std::string& answers, uid_t uid = -1, const fs::path& package = QBX_SETUP_PACKAGE) {
     fs::path response = work_ / "answers.txt";
     Write(response, answers);
     fs::permissions(response, fs::perms::all, fs::perm_options::replace);
-    return RunProgram({std::string(QBX_SETUP_PACKAGE) + "/qbx-setup", "--response", response.string()},
-                      QBX_SETUP_PACKAGE, work_.path(), uid);
+    return RunProgram({(package / "qbx-setup").string(), "--response", response.string()}, package, work_.path(),
+                      uid);
+  }
+  // A copy of the package in a folder every user reaches, wherever the
+  // build tree is.
+  fs::path ReachablePackage() {
+    const fs::path copy = root_.path() / "package";
+    fs::copy(QBX_SETUP_PACKAGE, copy);
+    fs::permissions(copy, fs::perms::all, fs::perm_options::replace);
+    return copy;
   }
   std::string Answers() const {
     return "# both components into a folder of the test\n"
@@ -134,6 +143,17 @@ TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
   EXPECT_TRUE(fs::exists(dest / "QBXENVPS"));
   EXPECT_FALSE(fs::exists(windows_.path() / "QBXENVPS"));
 
+  // It loads the router library installed beside it, never one of the
+  // build tree.
+  for (auto [program, library] : {std::pair{"qbx", "libzentrix.so"}, std::pair{"kelstrup-install", "libkelstrup.so"}}) {
+    platform::testing::ScopedEnv trace("LD_TRACE_LOADED_OBJECTS", "1");
+    Outcome loaded = RunProgram({(dest / program).string()}, work_.path(), work_.path());
+    EXPECT_EQ(loaded.exit_code, 0) << loaded.err;
+    EXPECT_THAT(loaded.out, HasSubstr(std::string(library) + " => " + (dest / library).string() + " "))
+        << loaded.out;
+    EXPECT_THAT(loaded.out, Not(HasSubstr(PROJECT_BINARY_DIR))) << loaded.out;
+  }
+
   // Again into the same folder, with qbx's files there.
   Outcome second = Setup(Answers());
   EXPECT_EQ(second.exit_code, 0) << second.err;
@@ -146,7 +166,7 @@ TEST_F(QbxSetupProgram, OnlyTheAdministratorMayInstall) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the installer as another user";
   struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  Outcome refused = Setup(Answers(), nobody->pw_uid);
+  Outcome refused = Setup(Answers(), nobody->pw_uid, ReachablePackage());
   EXPECT_EQ(refused.exit_code, 1) << refused.err;
   EXPECT_THAT(refused.err, HasSubstr("You have to be in the ADMINISTRATOR-Group to do QBX-SETUP"));
   EXPECT_FALSE(fs::exists(dest_));
