@@ -80,6 +80,7 @@ CClientStatus CTcpipSession::Start(const char* node, const Credentials& credenti
     ReleaseTransport(close);
     return last_status();
   };
+  DropReceived();
   transport_ = std::make_unique<CTcpipSocket>();
   if (transport_->Create(kKindTcpip) == -1) return fail(CClientStatus(kFacTcpip, kSocketNotCreated), false);
   if (transport_->Connect(address->data(), static_cast<int>(address->size())) == -1)
@@ -119,7 +120,7 @@ CClientStatus CTcpipSession::Start(const char* node, const Credentials& credenti
   // The two bytes are the port in network byte order, as they stand.
   std::memcpy(address->data() + 2, port->data.get(), 2);
   ReleaseTransport(true);
-
+  DropReceived();
   transport_ = std::make_unique<CTcpipSocket>();
   if (transport_->Create(kKindTcpip) == -1) return fail(CClientStatus(kFacTcpip, kSocketNotCreated), false);
   if (transport_->Connect(address->data(), static_cast<int>(address->size())) == -1)
@@ -191,6 +192,7 @@ CClientStatus CVnxnetSession::Start(const char* node, const Credentials& credent
     ReleaseTransport(false);
     return last_status();
   };
+  DropReceived();
   transport_ = std::make_unique<CVnxnetSocket>();
   if (transport_->Create(kKindVnxnet) == -1) return fail();
   unsigned char access[126] = {};
