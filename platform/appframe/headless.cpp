@@ -58,13 +58,13 @@ int RunHeadless(int argc, char** argv, HeadlessProgram& p) {
   try {
     user.Run([&] { started = p.start(cmd); });
   } catch (const forms::ScriptFailure& e) {
-    std::cerr << p.name << ": the script failed: " << e.what() << "\n";
+    std::cerr << p.name << ": the script failed: " << EscapeControls(e.what()) << "\n";
     rc = 1;
   } catch (const forms::RuntimeError& e) {
-    std::cerr << p.name << ": run-time error " << e.number() << ": " << e.what() << "\n";
+    std::cerr << p.name << ": run-time error " << e.number() << ": " << EscapeControls(e.what()) << "\n";
     rc = 1;
   }
-  std::cout << JournalSummary(p.note_prefix);
+  std::cout << EscapeControls(JournalSummary(p.note_prefix));
   if (rc == 0) std::cout << p.ending(started, rc);
   if (p.finish) p.finish();
   if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();

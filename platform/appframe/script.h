@@ -77,6 +77,11 @@ std::istream* OpenScript(const std::string& path, std::ifstream& file);
 // The journal lines a person reads after a run: the windows loaded and
 // unloaded, every box with its answer, beeps, help and shell calls, and the
 // notes that begin with `note_prefix` (none when it is empty).
+// `text` as it may go to a terminal: control characters other than tab,
+// line feed and carriage return (C0, DEL, and C1 as UTF-8) are shown as
+// "\xHH" (C1: "\u00HH"), so text from a server cannot drive the terminal.
+std::string EscapeControls(std::string_view text);
+
 std::string JournalSummary(std::string_view note_prefix = {});
 
 }  // namespace appframe

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -176,10 +177,11 @@ bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {
       if (answer == IDYES) return true;
       continue;
     }
-    const std::string probe = directory + "/bvt_aliases.tmp";
-    if (std::ofstream(probe)) {
-      std::error_code ec;
-      fs::remove(probe, ec);
+    // A file made anew: a file or link planted under the probe's name is
+    // removed, never written through.
+    platform::StagedFile probe;
+    if (probe.Create(directory + "/bvt_aliases.tmp", 0600)) {
+      probe.Discard();
       return true;
     }
     SystemErrorBox("Files can not be created in this folder,\nplease select another folder.", errno,

@@ -111,8 +111,7 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
 void CMessageFrame::Save() {
   std::string name = path_name;
   if (!AskSaveName(file_dialog, name)) return;
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out || !(out << text.Text()) || !out.flush()) {
+  if (!platform::WriteFileAtomically(name, text.Text())) {
     MessageBox("Unable to write " + name + ".", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -221,10 +220,7 @@ bool CDocWnd::SaveDocument() {
     kind = 1;
     Caption = fs::path(local).filename().string();
   }
-  {
-    std::ofstream out(local, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text.Text()) || !out.flush()) return false;
-  }
+  if (!platform::WriteFileAtomically(local, text.Text())) return false;
   if (kind != 2) {
     modified = false;
     return true;

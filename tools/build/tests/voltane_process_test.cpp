@@ -675,6 +675,28 @@ TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChang
   EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
 }
 
+// Links planted in the alias folder chosen at the first run are replaced,
+// never written through: the folder's probe file and the alias file.
+TEST_F(VoltaneProcess, TheFirstRunWritesThroughNoLinkInTheAliasFolder) {
+  const fs::path fresh = work / "fresh", outside = work / "outside";
+  fs::create_directories(fresh);
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept.txt") << "keep\n";
+  fs::create_symlink(outside / "kept.txt", fresh / "bvt_aliases.tmp");
+  fs::create_symlink(outside / "made.txt", fresh / "bvt_aliases.cfg");  // leads nowhere yet
+  const ProcessResult r = Run(
+      "answer no Welcome to BVT Client for Windows.\n"
+      "fill CFolderBrowserDlg folder " + fresh.string() + "\n"
+      "click CFolderBrowserDlg IDOK\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(outside / "kept.txt"), "keep\n");
+  EXPECT_FALSE(fs::exists(outside / "made.txt"));
+  EXPECT_FALSE(fs::is_symlink(fresh / "bvt_aliases.cfg"));
+  EXPECT_TRUE(fs::is_regular_file(fresh / "bvt_aliases.cfg")) << r.out;
+}
+
 TEST_F(VoltaneProcess, UndocumentedOptionsEnableTheMenusAndRunACommand) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
