@@ -48,6 +48,22 @@ void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& da
   s.SendPacket(0, 1, kEnd);
 }
 
+// The splash goes, then Set Library typed in: smith's LIB1 at the fake
+// server (the remote password prompt takes the focus).
+constexpr const char* kSetLibrarySmith =
+    "wait 2000\n"
+    "menu file_set_library\n"
+    "click CSetLibraryDlg tcpip\n"
+    "click CSetLibraryDlg node\n"
+    "type 127.0.0.1\n"
+    "click CSetLibraryDlg user\n"
+    "type smith\n"
+    "click CSetLibraryDlg library\n"
+    "type LIB1\n"
+    "click CSetLibraryDlg IDOK\n"
+    "type secret\n"
+    "click CRemotePasswordDlg IDOK\n";
+
 class DreskoProcess : public ::testing::Test {
  protected:
   ProcessResult Run(const std::string& script, std::uint16_t port, const std::vector<std::string>& extra = {}) {
@@ -128,18 +144,7 @@ TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
   FirstRun();
   fs::create_directory(settings.path() / "SUBDIR");
   const ProcessResult r = Run(
-      "wait 2000\n"
-      "menu file_set_library\n"
-      "click CSetLibraryDlg tcpip\n"
-      "click CSetLibraryDlg node\n"
-      "type 127.0.0.1\n"
-      "click CSetLibraryDlg user\n"
-      "type smith\n"
-      "click CSetLibraryDlg library\n"
-      "type LIB1\n"
-      "click CSetLibraryDlg IDOK\n"
-      "type secret\n"
-      "click CRemotePasswordDlg IDOK\n"
+      std::string(kSetLibrarySmith) +
       "menu commands_fetch\n"
       "type *\n"
       "click CFetchDlg IDOK\n"
@@ -210,18 +215,7 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   });
   FirstRun();
   const ProcessResult r = Run(
-      "wait 2000\n"  // the splash goes
-      "menu file_set_library\n"
-      "click CSetLibraryDlg tcpip\n"
-      "click CSetLibraryDlg node\n"
-      "type 127.0.0.1\n"
-      "click CSetLibraryDlg user\n"
-      "type smith\n"
-      "click CSetLibraryDlg library\n"
-      "type LIB1\n"
-      "click CSetLibraryDlg IDOK\n"
-      "type secret\n"  // the remote password prompt takes the focus
-      "click CRemotePasswordDlg IDOK\n"
+      std::string(kSetLibrarySmith) +
       "menu view_element\n"
       "click CViewElementDlg IDOK\n"
       "choose CViewWnd lines A.C     \"main program\"\n"
