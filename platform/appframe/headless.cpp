@@ -35,12 +35,13 @@ int RunHeadless(int argc, char** argv, HeadlessProgram& p) {
     std::cerr << p.usage;
     return 2;
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* script = OpenScript(script_path, file);
   if (script == nullptr) {
     std::cerr << p.name << ": cannot read " << script_path << "\n";
     return 2;
   }
+  if (!CheckJournal(p.name, journal_path)) return 2;
   const CommandLineInfo cmd = ParseCommandLine(static_cast<int>(own.size()), own.data());
   int rc = 0;
   forms::ScriptedUser user;
@@ -67,7 +68,7 @@ int RunHeadless(int argc, char** argv, HeadlessProgram& p) {
   std::cout << EscapeControls(JournalSummary(p.note_prefix));
   if (rc == 0) std::cout << p.ending(started, rc);
   if (p.finish) p.finish();
-  if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+  if (!WriteJournal(p.name, journal_path) && rc == 0) rc = 1;
   if (!forms::Ended()) forms::End();
   return rc;
 }

@@ -1,6 +1,7 @@
 #include "platform/appframe/script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <chrono>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -551,10 +553,31 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
 
 void SetScriptPump(std::function<void()> pump) { Pump() = std::move(pump); }
 
-std::istream* OpenScript(const std::string& path, std::ifstream& file) {
+std::istream* OpenScript(const std::string& path, std::istringstream& file) {
+  constexpr std::size_t kMaxScript = 16u << 20;
   if (path == "-") return &std::cin;
-  file.open(path, std::ios::binary);
-  return file ? &file : nullptr;
+  std::string text;
+  if (platform::ReadRegularFile(path, kMaxScript, &text) != platform::ReadFileStatus::kOk) return nullptr;
+  file.str(std::move(text));
+  return &file;
+}
+
+bool CheckJournal(const std::string& program, const std::string& path) {
+  if (path.empty()) return true;
+  std::error_code ec;
+  platform::StagedFile probe;
+  if (!std::filesystem::is_directory(path, ec) && probe.CreateBeside(path, 0600)) {
+    probe.Discard();
+    return true;
+  }
+  std::cerr << program << ": cannot write " << path << "\n";
+  return false;
+}
+
+bool WriteJournal(const std::string& program, const std::string& path) {
+  if (path.empty() || platform::WriteFileAtomically(path, forms::GetJournal().Dump())) return true;
+  std::cerr << program << ": cannot write " << path << "\n";
+  return false;
 }
 
 std::string EscapeControls(std::string_view text) {

@@ -13,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "tools/build/settings.h"
+#include "platform/testing/headless_options.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
@@ -95,6 +96,10 @@ void ServeFetch(FakeBvtServer& s, const std::string& name, const std::string& te
   EXPECT_EQ(m.data, name);
   s.Send(2, 404, 0, text);
   s.Send(0, 404);
+}
+
+TEST(VoltaneProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
+  platform::testing::ExpectBadScriptsAndJournalsRefused(VOLTANE_PATH, "voltane");
 }
 
 TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/base/text.h"
+#include "platform/testing/headless_options.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 #include "tools/codelib/protocol/session.h"
@@ -115,6 +116,10 @@ class ClosedPort {
 // a settings file of the client, one whose name is a folder here, one too
 // long for a file name (the prompt, left with Escape, keeps the suggested
 // name). Control characters of the server's messages are shown escaped.
+TEST(DreskoProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
+  platform::testing::ExpectBadScriptsAndJournalsRefused(DRESKO_PATH, "dresko");
+}
+
 TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
   const std::string long_name = std::string(300, 'L') + ".C";
   FakeKrlServer server;
