@@ -145,6 +145,11 @@ class CTcpipSession : public CSession {
   // The 16-byte IPv4 address of the node with the rexec port, or nullopt.
   std::optional<std::string> ResolveAddress(const char* node);
 
+ protected:
+  // The transport of each connection Start makes (the rexec service's, then
+  // the server's): a TCP socket.
+  virtual std::unique_ptr<CTransport> NewTransport();
+
  private:
   int startup_ = 0;  // the socket library needs no start-up here: always ready
   std::uint32_t resolve_error_ = 0;

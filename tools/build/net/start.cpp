@@ -59,6 +59,8 @@ std::optional<std::string> CTcpipSession::ResolveAddress(const char* node) {
   return std::string(reinterpret_cast<const char*>(&a), sizeof a);
 }
 
+std::unique_ptr<CTransport> CTcpipSession::NewTransport() { return std::make_unique<CTcpipSocket>(); }
+
 CClientStatus CTcpipSession::Start(const char* node, const Credentials& credentials) {
   if (startup_ != 0) {
     SetLastStatus(CClientStatus(kFacLocal, static_cast<std::uint32_t>(startup_)));
@@ -81,7 +83,7 @@ CClientStatus CTcpipSession::Start(const char* node, const Credentials& credenti
     return last_status();
   };
   DropReceived();
-  transport_ = std::make_unique<CTcpipSocket>();
+  transport_ = NewTransport();
   if (transport_->Create(kKindTcpip) == -1) return fail(CClientStatus(kFacTcpip, kSocketNotCreated), false);
   if (transport_->Connect(address->data(), static_cast<int>(address->size())) == -1)
     return fail(transport_->GetStatus(), true);
@@ -121,7 +123,7 @@ CClientStatus CTcpipSession::Start(const char* node, const Credentials& credenti
   std::memcpy(address->data() + 2, port->data.get(), 2);
   ReleaseTransport(true);
   DropReceived();
-  transport_ = std::make_unique<CTcpipSocket>();
+  transport_ = NewTransport();
   if (transport_->Create(kKindTcpip) == -1) return fail(CClientStatus(kFacTcpip, kSocketNotCreated), false);
   if (transport_->Connect(address->data(), static_cast<int>(address->size())) == -1)
     return fail(transport_->GetStatus(), true);
