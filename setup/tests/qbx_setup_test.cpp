@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,24 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, co
   return outcome;
 }
 
+// Runs `program` with the build tree hidden under an empty folder (a mount
+// namespace of its own; needs root): its exit code, or -1.
+int RunWithoutTheBuildTree(const fs::path& program, const fs::path& cwd, const fs::path& logs) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open((logs / "hidden.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", PROJECT_BINARY_DIR, "tmpfs", 0, nullptr) != 0)
+      _exit(125);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // ---- the program as shipped ---------------------------------------------------
 
 class QbxSetupProgram : public ::testing::Test {
@@ -152,6 +172,11 @@ TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
     EXPECT_THAT(loaded.out, HasSubstr(std::string(library) + " => " + (dest / library).string() + " "))
         << loaded.out;
     EXPECT_THAT(loaded.out, Not(HasSubstr(PROJECT_BINARY_DIR))) << loaded.out;
+  }
+
+  // And it runs with the build tree gone.
+  if (geteuid() == 0) {
+    EXPECT_EQ(RunWithoutTheBuildTree(dest / "qbx", work_.path(), work_.path()), 0) << Read(work_ / "hidden.txt");
   }
 
   // Again into the same folder, with qbx's files there.
