@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/base/text.h"
@@ -18,12 +20,20 @@
 
 namespace {
 
+// The folder's name outlives every other object: the exit handler that
+// removes it (and what the stand-in made in it) runs after their
+// destructors.
+char g_folder[] = "/tmp/vnxnet_fuzz.XXXXXX";
+
 const std::string& Folder() {
   static const std::string folder = [] {
-    char name[] = "/tmp/vnxnet_fuzz.XXXXXX";
-    const char* made = ::mkdtemp(name);
+    const char* made = ::mkdtemp(g_folder);
     std::string dir = made ? made : "/tmp";
     ::setenv("QBX_VNXNET_DIR", dir.c_str(), 1);
+    if (made) std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(g_folder, ec);
+    });
     return dir;
   }();
   return folder;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -13,10 +14,14 @@
 
 namespace {
 
+// The folder's name outlives every other object: the exit handler that
+// removes it with the fuzzing process runs after their destructors.
+char g_folder[] = "/tmp/build_fetch_fuzz.XXXXXX";
+
 const std::string& Folder() {
   static const std::string folder = [] {
-    char name[] = "/tmp/build_fetch_fuzz.XXXXXX";
-    const char* made = ::mkdtemp(name);
+    const char* made = ::mkdtemp(g_folder);
+    if (made) std::atexit([] { ::rmdir(g_folder); });
     return std::string(made ? made : "/tmp");
   }();
   return folder;
