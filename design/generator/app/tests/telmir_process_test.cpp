@@ -361,6 +361,14 @@ class TelmirModule : public TelmirOnDemo {
       EXPECT_EQ(generator::testing::IncompleteStatement(text), "") << f;
       for (const std::string& word : placeholders) EXPECT_EQ(text.find(word), std::string::npos) << f << ": " << word;
     }
+    // The procedures that the files call by the module's prefix are all
+    // defined in them, with the arguments they are called with.
+    std::map<std::string, std::string> basic;
+    for (const std::string& f : ClientFiles())
+      if (f.find(".FRX") == std::string::npos) basic[f] = File(f);
+    const std::string first = ClientFiles().front();  // "<prefix>B.FRM"
+    EXPECT_EQ(generator::testing::PrefixedCallFaults(basic, first.substr(0, first.size() - 5)),
+              std::vector<std::string>{});
   }
   // A hand-written line after "Option Explicit" of every Basic part.
   void AddHandWrittenLines() {
