@@ -5,6 +5,7 @@
 
 #include "design/common/text_services.h"
 #include "design/generator/engine/file_kinds.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 
 namespace generator {
@@ -13,6 +14,8 @@ namespace {
 
 using design::FindNoCase;
 constexpr std::size_t npos = std::string::npos;
+// The largest binary form file copied from the templates.
+constexpr std::size_t kMaxBinaryFile = std::size_t{64} << 20;
 
 bool Contains(const std::string& line, const std::string& text) { return FindNoCase(line, text) != npos; }
 
@@ -98,7 +101,7 @@ class EditRun {
  private:
   void CloseAll() {
     in_.Close();
-    out_.Close();
+    out_.Discard();
   }
 
   std::string Finish() {
@@ -127,11 +130,15 @@ class EditRun {
       if (!source.empty()) {
         std::string from = ctx_.settings.TemplateFolder + source;
         std::string to = ctx_.settings.ClientSourceDir + ctx_.job.ModulePrefix + "B.FRX";
+        // Copied through a file of its own beside the target: a file or
+        // link under the target's name is replaced, never written through.
         std::filesystem::path from_native = ExistingFile(from);
+        std::string bytes;
+        platform::StagedFile copy;
         bool copied = !from_native.empty() &&
-                      std::filesystem::copy_file(from_native, NativePath(to),
-                                                 std::filesystem::copy_options::overwrite_existing, ec) &&
-                      !ec;
+                      platform::ReadRegularFile(from_native, kMaxBinaryFile, &bytes) == platform::ReadFileStatus::kOk &&
+                      copy.CreateBeside(NativePath(to).string()) && copy.Write(bytes) &&
+                      copy.Commit(NativePath(to).string());
         if (!copied) return "Can not copy '" + from + "' to '" + to + "'";
       }
     }

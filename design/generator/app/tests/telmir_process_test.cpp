@@ -759,6 +759,34 @@ class TelmirServer : public TelmirOnDemo {
   static constexpr const char* kHandWritten = "/* kept by hand */\r\n";
 };
 
+// A link planted under the name of a temporary file or a working copy is
+// replaced, never written through: what it points to, outside the folders
+// of the run, stays as it was.
+TEST_F(TelmirServer, LinksUnderTheNamesOfTemporaryAndWorkingFilesAreNotFollowed) {
+  fs::create_directories(server());
+  const fs::path outside = dir_.path() / "outside";
+  fs::create_directories(outside);
+  const std::vector<fs::path> planted = {modules() / "custmasB.TMP", modules() / "MTABMAIN.FRM",
+                                         modules() / "custmasC.TMP", server() / "custmasR.TMP",
+                                         server() / "MTABRSRV.SRV"};
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    const fs::path victim = outside / ("victim" + std::to_string(i));
+    std::ofstream(victim, std::ios::binary) << "untouched\r\n";
+    fs::create_symlink(victim, planted[i]);
+  }
+  int status = -1;
+  const std::string log = Generate("NEW", "NTX12", &status);
+  EXPECT_EQ(status, 0) << log;
+  EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    EXPECT_EQ(platform::ReadFileBytes(outside / ("victim" + std::to_string(i))).value_or(""), "untouched\r\n")
+        << planted[i];
+    EXPECT_FALSE(fs::is_symlink(planted[i])) << planted[i];
+  }
+  EXPECT_NE(platform::ReadFileBytes(modules() / "custmasB.FRM").value_or("").find("Begin VB.TextBox bas__customer_id"),
+            std::string::npos);
+}
+
 // NTX12: the task, workspace, read and write server files of Part names,
 // each checked against its golden file; the C compiles against the records
 // of the generated workspace; the TP client module is well formed; mode
@@ -1246,6 +1274,26 @@ class TelmirDictionary : public TelmirModule {
   }
   std::vector<std::string> DemoTables() const { return {std::begin(kDemoTables), std::end(kDemoTables)}; }
 };
+
+// The class's temporary file and working copy: a link under either name is
+// replaced, and the file it points to stays as it was.
+TEST_F(TelmirDictionary, LinksUnderTheNamesOfItsTemporaryAndWorkingFilesAreNotFollowed) {
+  const fs::path outside = dir_.path() / "outside";
+  fs::create_directories(outside);
+  const std::vector<fs::path> planted = {modules() / "KIVRODY.TMP", modules() / "DICTTEMP.CLS"};
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    std::ofstream(outside / ("victim" + std::to_string(i)), std::ios::binary) << "untouched\r\n";
+    fs::create_symlink(outside / ("victim" + std::to_string(i)), planted[i]);
+  }
+  const std::string log = GenerateDictionary(DemoTables(), "NEW");
+  EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    EXPECT_EQ(platform::ReadFileBytes(outside / ("victim" + std::to_string(i))).value_or(""), "untouched\r\n")
+        << planted[i];
+    EXPECT_FALSE(fs::is_symlink(planted[i])) << planted[i];
+  }
+  EXPECT_NE(File("KIVRODY.CLS").find("Attribute VB_Name"), std::string::npos);
+}
 
 TEST_F(TelmirDictionary, NewClassOfTheDemoTables) {
   const std::string log = GenerateDictionary(DemoTables(), "NEW");
