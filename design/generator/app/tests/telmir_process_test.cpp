@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "design/dbaccess/odbc_lib.h"
@@ -41,8 +43,10 @@ struct ProcessResult {
 };
 
 // Runs telmir in the folder `work` with `args` and `stdin_text` on its
-// standard input; waits at most 60 seconds.
-ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string& stdin_text, const fs::path& work) {
+// standard input; waits at most 60 seconds. With `file_size_limit` every
+// write past that many bytes of a file fails as on a full disk.
+ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string& stdin_text, const fs::path& work,
+                        std::optional<rlim_t> file_size_limit = std::nullopt) {
   int in[2];
   EXPECT_EQ(::pipe(in), 0);
   fs::path out_file = work / "stdout.txt", err_file = work / "stderr.txt";
@@ -61,7 +65,24 @@ ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string&
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
+  // The child takes the limit and the ignored signal (a write past the limit
+  // then fails with EFBIG) from this process for the moment of the start.
+  struct rlimit saved_limit {};
+  struct sigaction saved_action {};
+  if (file_size_limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_limit);
+    struct rlimit limit = saved_limit;
+    limit.rlim_cur = *file_size_limit;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &saved_action);
+  }
   int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  if (file_size_limit) {
+    ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+    ::sigaction(SIGXFSZ, &saved_action, nullptr);
+  }
   posix_spawn_file_actions_destroy(&fa);
   ::close(in[0]);
   ProcessResult r;
@@ -446,6 +467,16 @@ class TelmirModule : public TelmirOnDemo {
   }
 };
 
+// The master-table module CUSTMAS with the VB4 templates, for the runs that
+// fail as on a full disk.
+class TelmirCustmasFullDisk : public TelmirModule {
+ protected:
+  std::string Version() const override { return "VB4"; }
+  std::vector<std::string> ClientFiles() const override {
+    return {"custmasB.FRM", "custmas1.FRM", "custmasC.BAS", "custmasO.BAS"};
+  }
+};
+
 // The master-table module CUSTMAS, in both client styles.
 class TelmirCustmas : public TelmirModule, public ::testing::WithParamInterface<std::string> {
  protected:
@@ -604,6 +635,23 @@ TEST_P(TelmirCustmas, NewFilesEqualTheirGoldenFilesAndOldRunsSettle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TelmirCustmas, ::testing::Values("VB4", "VB432"));
+
+// A run that fails because its files cannot be written (a full disk) says so
+// in the log of the job: the log of an earlier run that went well does not
+// stay, also where the new log itself does not fit whole.
+TEST_F(TelmirCustmasFullDisk, TheLogOfTheRunReplacesTheEarlierOne) {
+  GenerateModule("CUSTMAS", "NEW");
+  ASSERT_EQ(DemoLog("custmas").rfind("Code Generation ok.\r\n", 0), 0u);
+  for (const rlim_t limit : {rlim_t{64}, rlim_t{4096}}) {
+    SCOPED_TRACE(limit);
+    fs::remove(modules() / "MTABMAIN.FRM");
+    ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work(), limit);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string log = DemoLog("custmas");
+    EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n", 0), 0u) << log;
+    if (limit > 64) EXPECT_NE(log.find("Error during write to file "), std::string::npos) << log;
+  }
+}
 
 // The web client of CUSTMAS: the layout and the page of a VBS20 run.
 class TelmirWeb : public TelmirModule {
