@@ -24,6 +24,7 @@
 #include "design/generator/web/tests/web_checks.h"
 #include "design/templates/tests/kivrod_dictionary.h"
 #include "platform/base/text.h"
+#include "platform/shell/cmdline.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
 
@@ -259,6 +260,26 @@ TEST_F(TelmirProcess, TheCommandLineMayComeInPiecesAndTheFolderMayHoldCommas) {
   ProcessResult r = RunTelmir({"P,,"+ (dir_.path() / "my").string(), "modules,v2"}, "pw\r\n", work());
   EXPECT_EQ(r.status, 1) << r.err;  // the job ran and failed: no module CUST
   EXPECT_TRUE(fs::exists(folder / "custC.LOG"));
+}
+
+// A folder with blanks comes as one quoted argument, as a shell passes
+// "DEMOPROJ,,/path/with blank"; the launcher's text of it says the same.
+TEST_F(TelmirProcess, AQuotedCommandLineIsOneArgumentWithItsBlanks) {
+  const fs::path folder = dir_.path() / "with blank";
+  fs::create_directories(folder);
+  std::ofstream(folder / "PC.GEN", std::ios::binary)
+      << "#|#MODULE=CUST\r\n#|#DATASOURCE=" << db_file().string() << "\r\n#|#GENMODE=NEW\r\n";
+  const std::string line = "P,," + folder.string();
+  for (const bool launcher : {false, true}) {
+    SCOPED_TRACE(launcher);
+    fs::remove(folder / "custC.LOG");
+    ScopedEnv text(platform::shell::kCommandLineVariable,
+                   launcher ? std::optional<std::string>("\"" + line + "\"") : std::nullopt);
+    ProcessResult r = RunTelmir({line}, "pw\r\n", work());
+    EXPECT_EQ(r.status, 1) << r.err;  // the job ran and failed: no module CUST
+    EXPECT_EQ(r.err.find("Can not open"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(folder / "custC.LOG")) << r.err;
+  }
 }
 
 // The demo design database KIVROD, loaded by the system's loader.
