@@ -64,7 +64,10 @@ bool OutputFile::Create(const std::filesystem::path& native) {
   ok_ = true;
   buffer_.clear();
   target_ = native;
-  if (!staged_.CreateBeside(native.string())) {
+  // A folder under the name could never be replaced by the file.
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(native, ec)) ||
+      !staged_.CreateBeside(native.string())) {
     ok_ = false;
     return false;
   }

@@ -977,6 +977,34 @@ TEST_F(TelmirServer, TheNcFormTakesTheTaskTemplateWithN) {
 
 // The syntax check fails on a broken emitter's output: a missing ";", an
 // unbalanced brace, a field the workspace does not declare.
+// Design texts in the string literals of the C servers: a long SQL name with
+// double quotes (a delimited identifier) is escaped and the C compiles; a
+// column name, which also names record fields, controls and buffers, with a
+// double quote is refused with a message that names it.
+TEST_F(TelmirServer, DesignTextsInCLiteralsAreEscapedOrRefused) {
+  Exec("UPDATE qvd_libdef_fields SET col_name_long = '\"Phone No\"' WHERE table_name = 'CUSTOMER' AND "
+       "column_name = 'CU_PHONE_NO'");
+  int status = -1;
+  std::string log = Generate("NEW", "NTX12", &status);
+  ASSERT_EQ(status, 0) << log;
+  for (const char* name : {"custmasR.C", "custmasW.C"}) {
+    EXPECT_NE(ServerFile(name).find("\\\"Phone No\\\""), std::string::npos) << name;
+    ExpectCompiles(name);
+  }
+
+  Exec("UPDATE qvd_libdef_fields SET column_name = 'CU\"PHONE' WHERE table_name = 'CUSTOMER' AND "
+       "column_name = 'CU_PHONE_NO'");
+  Exec("UPDATE qvd_screen_fldpan SET column_name = 'CU\"PHONE' WHERE module_name = 'CUSTMAS' AND "
+       "column_name = 'CU_PHONE_NO'");
+  log = Generate("NEW", "NTX12", &status);
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nThe column name 'cu\"phone' of table 'customer' holds "
+                      "characters that generated code cannot hold.\r\n",
+                      0),
+            0u)
+      << log;
+}
+
 TEST_F(TelmirServer, TheCCheckFindsBrokenCode) {
   int status = -1;
   ASSERT_EQ((Generate("NEW", "NTX12", &status), status), 0);
