@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ using netcfg_testing::TidAfter;
 using router_testing::TestNodes;
 using router_testing::WaitUntil;
 
+// The lines of a ledger, in order.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
 const char kFacility[] = "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=TR1 /BACKEND=(BE1,BE2) /FRONTEND=FE1";
 
 class CrashNodes : public ::testing::Test {
@@ -39,6 +49,8 @@ class CrashNodes : public ::testing::Test {
   // backends.
   virtual std::vector<std::string> Hosts() const { return {"FE1", "TR1", "BE1", "BE2"}; }
   virtual std::string FacilityCommands() const { return kFacility; }
+  // The facility those commands create.
+  virtual std::string Facility() const { return "CRASH"; }
   virtual std::vector<char> JournalNodes() const { return {'c'}; }
   virtual std::vector<char> Backends() const { return {'c', 'd'}; }
   // What the nodes are given before their engines start.
@@ -71,9 +83,10 @@ class CrashNodes : public ::testing::Test {
       ASSERT_NE(out.find("FACCREATED"), std::string::npos) << n << ": " << out;
     }
     for (char n : Backends())
-      ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility CRASH", 1, 90)) << engines_->LogText(n);
+      ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility " + Facility(), 1, 90)) << engines_->LogText(n);
     // The frontend takes the first router of its order, TR1.
-    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
+    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility " + Facility(), 1, 90))
+        << engines_->LogText('a');
   }
   void TearDown() override {
     for (pid_t p : servers_) nodes_->Kill(p);
@@ -89,11 +102,11 @@ class CrashNodes : public ::testing::Test {
     if (old) setenv("WINDIR", saved.c_str(), 1);
     else unsetenv("WINDIR");
   }
-  // A server of the key range; with `reopen` it outlives its engine and
-  // opens its channel again once its node's engine is back.
-  pid_t Server(char node, const char* low, const char* high, bool reopen = false) {
-    std::vector<std::string> argv = {CRASH_SERVER, "CRASH", low, high, Ledger(node), Hold(node)};
-    if (reopen) argv.push_back("reopen");
+  // A server of the key range, with the server's further words ("shadow",
+  // "reopen").
+  pid_t Server(char node, const char* low, const char* high, const std::vector<std::string>& words = {}) {
+    std::vector<std::string> argv = {CRASH_SERVER, Facility(), low, high, Ledger(node), Hold(node)};
+    argv.insert(argv.end(), words.begin(), words.end());
     pid_t p = nodes_->Start(node, argv);
     servers_.push_back(p);
     return p;
@@ -113,6 +126,8 @@ class CrashNodes : public ::testing::Test {
     return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, 60);
   }
   std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
+  // Kills the node's engine as a crash would.
+  void KillEngine(char node) { ASSERT_TRUE(nodes_->KillRole(node, "acp")) << node; }
 
   std::unique_ptr<TestNodes> nodes_;
   std::unique_ptr<Engines> engines_;

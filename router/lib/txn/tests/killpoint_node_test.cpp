@@ -15,7 +15,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using crash_testing::CrashNodes;
+using crash_testing::Lines;
 using netcfg_testing::Bin;
 using netcfg_testing::Count;
 using netcfg_testing::ReadFile;
@@ -46,15 +49,7 @@ struct Row {
   Step step;
   Held held;
 };
-
-// The transactions' ids in a ledger, one a line.
-std::vector<std::string> LedgerLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class KillPointNodes : public CrashNodes {
  protected:
@@ -67,7 +62,6 @@ class KillPointNodes : public CrashNodes {
     const std::string out = engines_->Qbx(node, "START QBX\\n" + FacilityCommands());
     ASSERT_NE(out.find("FACCREATED"), std::string::npos) << node << ": " << out;
   }
-  void KillEngine(char node) { ASSERT_TRUE(nodes_->KillRole(node, "acp")) << node; }
   // Kills the node's engine and starts it again.
   void Crash(char node) {
     ASSERT_NO_FATAL_FAILURE(KillEngine(node));
@@ -78,22 +72,59 @@ class KillPointNodes : public CrashNodes {
     const char* role = node == 'a' ? "/FRONTEND" : node == 'b' ? "/ROUTER" : "/BACKEND";
     return engines_->Qbx(node, std::string("SHOW TRANSACTION ") + role + " /FULL");
   }
-  static bool NoneShown(const std::string& out) {
-    return out.find("transactions:") != std::string::npos && out.find("Tid:") == std::string::npos;
+  // The records of a SHOW TRANSACTION display, each from its "Tid:" on.
+  static std::vector<std::string> Records(const std::string& out) {
+    std::vector<std::string> records;
+    for (size_t at = out.find("Tid:"); at != std::string::npos;) {
+      const size_t next = out.find("Tid:", at + 1);
+      records.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      at = next;
+    }
+    return records;
   }
-  // Recovery is over: no node shows a transaction.
+  static std::string Cell(const std::string& record, const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(record, m, std::regex(label + ": +([^ \\n]*)"))) return "";
+    return m[1].str();
+  }
+  // Recovery is over: no node shows a transaction, but finished ones that
+  // only wait out the router's long wait (600 scans) before they are
+  // forgotten: decided, every backend done with them, and no frontend
+  // connected to the router (a frontend that lost its router may still
+  // replay them, and the router must answer it with the outcome rather
+  // than run them again). A backend keeps such a transaction, done, until
+  // the router forgets it.
   ::testing::AssertionResult NothingShown(double seconds) {
-    std::string out;
-    char node = 'a';
+    std::string out, wrong;
     const bool none = WaitUntil(
         [&] {
-          for (node = 'a'; node <= 'd'; ++node)
-            if (!NoneShown(out = Shown(node))) return false;
+          std::set<std::string> waiting;
+          for (char node : {'b', 'a', 'c', 'd'}) {
+            out = Shown(node);
+            wrong = std::string("node ") + node;
+            if (out.find("transactions:") == std::string::npos) return false;
+            for (const std::string& r : Records(out)) {
+              const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
+              if (node == 'a') return false;
+              if (node == 'b') {
+                std::string journal = Cell(r, "Journal-State") + ",";
+                for (size_t at; (at = journal.find("DONE,")) != std::string::npos;) journal.erase(at, 5);
+                if ((state != "COMMITTING" && state != "ABORTING") || !journal.empty() ||
+                    !std::regex_search(r, std::regex("FE-Connected: +Total-Tx-Enqs:")))
+                  return false;
+                waiting.insert(tid);
+              } else if (!waiting.count(tid) || (state != "COMMIT" && state != "ABORT") ||
+                         Cell(r, "Recovering-Key-Ranges") != "0" || Cell(r, "Server-State") != "DONE" ||
+                         Cell(r, "Journal-State") != "DONE") {
+                return false;
+              }
+            }
+          }
           return true;
         },
         seconds);
     if (none) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "node " << node << " still shows:\n" << out;
+    return ::testing::AssertionFailure() << wrong << " still shows:\n" << out;
   }
   // Each backend's journal, once its engine is stopped, opens and reads to
   // its end without a fault.
@@ -124,7 +155,7 @@ class KillPointNodes : public CrashNodes {
   // Every transaction ended on both backends or on neither, once each; one
   // the client heard accepted is on both, one it heard rejected on neither.
   void EveryTransactionEndedOnBothOrNone(const std::vector<pid_t>& clients) {
-    const std::vector<std::string> c = LedgerLines(ReadFile(Ledger('c'))), d = LedgerLines(ReadFile(Ledger('d')));
+    const std::vector<std::string> c = Lines(ReadFile(Ledger('c'))), d = Lines(ReadFile(Ledger('d')));
     const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
     EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
     EXPECT_EQ(ds.size(), d.size()) << "applied twice on BE2:\n" << ReadFile(Ledger('d'));
@@ -151,8 +182,8 @@ TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsThe
   if (IsSkipped() || HasFatalFailure()) return;
   const Row row = GetParam();
   const bool between = row.held == Held::kBetweenCalls;
-  const pid_t be1 = Server('c', "0", "499", true);
-  const pid_t be2 = Server('d', "500", "999", true);
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
   ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
   ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
 
@@ -316,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, KillPointRows, ::testing::ValuesIn(kRows),
 // started again, a bounded number of times within a bounded time.
 TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
   if (IsSkipped() || HasFatalFailure()) return;
-  const pid_t be1 = Server('c', "0", "499", true);
-  const pid_t be2 = Server('d', "500", "999", true);
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
   ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
   ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
   std::mt19937 random(78);
@@ -330,12 +361,10 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
       clients.push_back(nodes_->Start(
           'a', {CRASH_CLIENT, "CRASH", std::to_string(key % 500), std::to_string(500 + key % 500)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 1500));
+    // The next kill may come while the last one is still recovered from.
     const char victim = "bcd"[random() % 3];
     ASSERT_NO_FATAL_FAILURE(Crash(victim));
     ++kills;
-    // The servers are back before the next wave.
-    for (char n : {'c', 'd'})
-      ASSERT_TRUE(Serving(n, n == 'c' ? be1 : be2)) << engines_->LogText(n);
   }
   for (pid_t client : clients) Outcome(client, 240);
   EXPECT_TRUE(NothingShown(300));
