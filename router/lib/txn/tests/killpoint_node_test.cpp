@@ -93,8 +93,11 @@ class KillPointNodes : public CrashNodes {
   // connected to the router (a frontend that lost its router may still
   // replay them, and the router must answer it with the outcome rather
   // than run them again). A backend keeps such a transaction, done, until
-  // the router forgets it.
-  ::testing::AssertionResult NothingShown(double seconds) {
+  // the router forgets it. Under load (`any_finished`) a router may also
+  // keep a finished transaction whose links it does not find good (a
+  // backend lost with its part, say) for the long wait, and its backends
+  // their finished part of it.
+  ::testing::AssertionResult NothingShown(double seconds, bool any_finished = false) {
     std::string out, wrong;
     const bool none = WaitUntil(
         [&] {
@@ -109,13 +112,14 @@ class KillPointNodes : public CrashNodes {
               if (node == 'b') {
                 std::string journal = Cell(r, "Journal-State") + ",";
                 for (size_t at; (at = journal.find("DONE,")) != std::string::npos;) journal.erase(at, 5);
-                if ((state != "COMMITTING" && state != "ABORTING") || !journal.empty() ||
-                    !std::regex_search(r, std::regex("FE-Connected: +Total-Tx-Enqs:")))
+                if (state != "COMMITTING" && state != "ABORTING") return false;
+                if (!any_finished &&
+                    (!journal.empty() || !std::regex_search(r, std::regex("FE-Connected: +Total-Tx-Enqs:"))))
                   return false;
                 waiting.insert(tid);
               } else if (!waiting.count(tid) || (state != "COMMIT" && state != "ABORT") ||
-                         Cell(r, "Recovering-Key-Ranges") != "0" || Cell(r, "Server-State") != "DONE" ||
-                         Cell(r, "Journal-State") != "DONE") {
+                         Cell(r, "Recovering-Key-Ranges") != "0" ||
+                         (!any_finished && (Cell(r, "Server-State") != "DONE" || Cell(r, "Journal-State") != "DONE"))) {
                 return false;
               }
             }
@@ -367,7 +371,7 @@ TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
     ++kills;
   }
   for (pid_t client : clients) Outcome(client, 240);
-  EXPECT_TRUE(NothingShown(300));
+  EXPECT_TRUE(NothingShown(300, true));
   EveryTransactionEndedOnBothOrNone(clients);
   size_t accepted = 0;
   for (pid_t client : clients) accepted += Count(nodes_->Output(client), "ACCEPTED ");
