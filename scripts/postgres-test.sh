@@ -72,10 +72,10 @@ start() {
   # Durable (fsync on) but without waiting for the log at each commit, so the
   # tests stay fast; a session that needs durable commits sets
   # synchronous_commit on. Prepared transactions are allowed for the
-  # router's commit benchmark.
+  # router's commit benchmark, one for each of its 64 clients side by side.
   if ! as_owner "$BIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1; then
     as_owner "$BIN/pg_ctl" -D "$DATA" -l "$LOG" -w -t 60 \
-      -o "-p $PORT -k $SOCK -c listen_addresses=127.0.0.1 -c fsync=on -c synchronous_commit=off -c max_prepared_transactions=16" start >/dev/null
+      -o "-p $PORT -k $SOCK -c listen_addresses=127.0.0.1 -c fsync=on -c synchronous_commit=off -c max_prepared_transactions=128" start >/dev/null
   fi
   if ! as_owner "$BIN/psql" -h "$SOCK" -p "$PORT" -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname='$DB'" | grep -q 1; then
     # LATIN1: the system moves single-byte text, and the driver then reports

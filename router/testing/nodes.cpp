@@ -1,5 +1,6 @@
 #include "router/testing/nodes.h"
 
+#include "platform/base/text.h"
 #include "platform/registry/registry.h"
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -135,11 +137,15 @@ pid_t TestNodes::Start(char node, const std::vector<std::string>& argv, const st
   if (pid == 0) {
     setpgid(0, 0);
     std::filesystem::create_directories(home / "root");
-    std::ofstream hosts(home / "hosts");
-    hosts << "127.0.0.1 localhost\n";
-    for (size_t i = 0; i < addrs_.size(); ++i) hosts << addrs_[i] << " " << hosts_[i] << "\n";
-    for (const auto& line : extra_hosts_) hosts << line << "\n";
-    hosts.close();
+    // Programs of the node started side by side read it (and mount it as
+    // their /etc/hosts) while this one starts: it is replaced only when it
+    // changes, and then renamed into place whole.
+    std::string hosts = "127.0.0.1 localhost\n";
+    for (size_t i = 0; i < addrs_.size(); ++i) hosts += addrs_[i] + " " + hosts_[i] + "\n";
+    for (const auto& line : extra_hosts_) hosts += line + "\n";
+    std::ifstream old(home / "hosts");
+    const std::string was((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    if (was != hosts) platform::WriteFileAtomically(home / "hosts", hosts);
     // The node's own registry: its installation and journal folders.
     setenv("WINDIR", home.c_str(), 1);
     namespace reg = platform::registry;

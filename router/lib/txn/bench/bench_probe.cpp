@@ -1,10 +1,14 @@
 // The two sides of the round-trip benchmark, each in a test node.
 //
-//   txn_bench_probe client FACILITY TRIPS SIZE
+//   txn_bench_probe client FACILITY TRIPS SIZE [PER_TX]
 //       sends TRIPS messages of SIZE bytes (key 42 first) to the
 //       facility's server, each after the reply to the one before, in
-//       transactions of 100 messages (the last accepts); prints RATE and
-//       the round trips per second
+//       transactions of PER_TX messages (100 unless given; the last
+//       accepts); prints RATE, the round trips per second
+//   txn_bench_probe server FACILITY
+//       serves the facility's keys 0 to 999 as the example server does
+//       (each message answered with itself, every vote yes), silently and
+//       for messages of up to 65,536 bytes; prints "serving" once open
 //   txn_bench_probe relay PORT
 //       accepts two connections, the echo first, and passes everything
 //       between them
@@ -13,15 +17,20 @@
 //   txn_bench_probe ping ADDRESS PORT TRIPS SIZE
 //       connects, sends SIZE bytes and waits for them back, TRIPS times;
 //       prints RATE
-//   txn_bench_probe commit FACILITY COUNT SIZE
+//   txn_bench_probe commit FACILITY COUNT SIZE [START]
 //       COUNT transactions of one message of SIZE bytes (key 42 first),
-//       sent with the accept, each after the one before was accepted;
-//       prints RATE (transactions per second) and LATENCY (microseconds
-//       from the send to the accept: mean, median, 99th percentile)
-//   txn_bench_probe dsync FILE COUNT SIZE
-//       COUNT writes of SIZE bytes, one after the other, to a file opened
-//       for synchronous data writes (O_DSYNC) and allocated beforehand;
-//       prints RATE and LATENCY of the writes
+//       sent with the accept, each after the one before was accepted,
+//       the first once the channel is open and the monotonic clock has
+//       reached START seconds (so that clients started one after the other
+//       run side by side); prints RATE (transactions per second), LATENCY
+//       (microseconds from the send to the accept: mean, median, 99th
+//       percentile), SAMPLES (each latency, whole microseconds), SPAN (the
+//       monotonic seconds of the first send and of the last accept) and
+//       DONE, the last also after a failure
+//   txn_bench_probe dsync FILE COUNT SIZE [WRITES]
+//       COUNT samples of WRITES (1 unless given) writes of SIZE bytes, each
+//       followed by fdatasync, to a file allocated beforehand, one after
+//       the other; prints RATE, LATENCY and SAMPLES of the samples
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,13 +44,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <qbx.h>
 
 namespace {
 
-constexpr int kPerTx = 100;
+constexpr long kPerTx = 100;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -87,12 +97,12 @@ struct ClientChannel {
   }
 };
 
-int Client(const char* facility, long trips, uint32_t size) {
+int Client(const char* facility, long trips, uint32_t size, long per_tx) {
   ClientChannel c;
-  if (!c.Open(facility, size)) return 1;
+  if (!c.Open(facility, size) || per_tx < 1) return 1;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 1; i <= trips; ++i) {
-    const bool last = i % kPerTx == 0 || i == trips;
+    const bool last = i % per_tx == 0 || i == trips;
     if (!c.Send(last) || !c.Receive(qbx_mt_reply) || (last && !c.Receive(qbx_mt_accepted))) {
       std::printf("trip %ld: %s, message type %d\n", i, qbx_error_text(c.sts), c.sb.msgtype);
       return 1;
@@ -113,11 +123,22 @@ void PrintRun(std::vector<double> latencies, double seconds) {
   std::printf("RATE %.1f\n", static_cast<double>(n) / seconds);
   std::printf("LATENCY %.1f %.1f %.1f\n", sum / static_cast<double>(n) * 1e6, latencies[n / 2] * 1e6,
               latencies[std::min(n - 1, n * 99 / 100)] * 1e6);
+  std::printf("SAMPLES");
+  for (double l : latencies) std::printf(" %.0f", l * 1e6);
+  std::printf("\n");
 }
 
-int Commit(const char* facility, long count, uint32_t size) {
+double Monotonic(std::chrono::steady_clock::time_point at) {
+  return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+int Commit(const char* facility, long count, uint32_t size, double start_at) {
   ClientChannel c;
   if (!c.Open(facility, size)) return 1;
+  // At most a minute's wait for the others to open theirs.
+  const auto now = std::chrono::steady_clock::now();
+  const double wait = std::min(60.0, start_at - Monotonic(now));
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   std::vector<double> latencies;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 1; i <= count; ++i) {
@@ -128,22 +149,58 @@ int Commit(const char* facility, long count, uint32_t size) {
     }
     latencies.push_back(Seconds(sent));
   }
+  const auto end = std::chrono::steady_clock::now();
   PrintRun(latencies, Seconds(start));
+  std::printf("SPAN %.6f %.6f\n", Monotonic(start), Monotonic(end));
   qbx_close_channel(c.channel, 0);
   return 0;
 }
 
-int Dsync(const char* file, long count, size_t size) {
-  const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_DSYNC | O_CLOEXEC, 0600);
-  if (fd < 0 || count < 1) return 1;
+// Serves keys 0 to 999 of the facility: each message answered with itself,
+// every vote yes.
+int Server(const char* facility) {
+  const int32_t low = 0, high = 999;
+  const qbx_keyseg_t key = {QBX_KS_SIGNED, 4, 0, &low, &high};
+  uint32_t channel = 0;
+  qbx_status_t sts = qbx_open_channel(&channel, QBX_F_OPE_SERVER | QBX_F_OPE_PREPARE_EXPLICIT | QBX_F_OPE_ACCEPT_EXPLICIT,
+                                      facility, nullptr, nullptr, nullptr, 1, &key);
+  if (sts != QBX_STS_OK) {
+    std::printf("open: %s\n", qbx_error_text(sts));
+    return 1;
+  }
+  std::printf("serving\n");
+  std::fflush(stdout);
+  std::vector<char> buffer(65536);
+  qbx_msgsb_t sb{};
+  uint32_t from = 0;
+  const uint32_t channels[] = {channel, 0};
+  while (sts == QBX_STS_OK) {
+    sts = qbx_receive_message(&from, 0, channels, buffer.data(), static_cast<uint32_t>(buffer.size()), QBX_NO_TIMOUTMS,
+                              &sb);
+    if (sts != QBX_STS_OK || sb.msgtype == qbx_mt_closed) break;
+    if (sb.msgtype == qbx_mt_msg1 || sb.msgtype == qbx_mt_msgn)
+      sts = qbx_reply_to_client(channel, 0, buffer.data(), sb.msglen, nullptr);
+    else if (sb.msgtype == qbx_mt_prepare)
+      sts = qbx_accept_tx(channel, 0, 0);
+  }
+  std::printf("%s\n", qbx_error_text(sts));
+  return 1;
+}
+
+int Dsync(const char* file, long count, size_t size, long writes) {
+  const int fd = open(file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || count < 1 || writes < 1) return 1;
   // Allocated and on the disk beforehand, as a formatted journal file is.
-  if (posix_fallocate(fd, 0, static_cast<off_t>(count * size)) != 0 || fsync(fd) != 0) return 1;
+  if (posix_fallocate(fd, 0, static_cast<off_t>(count * writes * size)) != 0 || fsync(fd) != 0) return 1;
   std::vector<char> record(size, 'r');
   std::vector<double> latencies;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < count; ++i) {
     const auto at = std::chrono::steady_clock::now();
-    if (pwrite(fd, record.data(), size, static_cast<off_t>(i * size)) != static_cast<ssize_t>(size)) return 1;
+    for (long w = 0; w < writes; ++w) {
+      const off_t offset = static_cast<off_t>((i * writes + w) * static_cast<long>(size));
+      if (pwrite(fd, record.data(), size, offset) != static_cast<ssize_t>(size) || fdatasync(fd) != 0) return 1;
+    }
     latencies.push_back(Seconds(at));
   }
   PrintRun(latencies, Seconds(start));
@@ -239,11 +296,18 @@ int Ping(const char* address, int port, long trips, size_t size) {
 int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "";
   if (!std::strcmp(mode, "client") && argc >= 5)
-    return Client(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])));
-  if (!std::strcmp(mode, "commit") && argc >= 5)
-    return Commit(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])));
+    return Client(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])),
+                  argc >= 6 ? std::atol(argv[5]) : kPerTx);
+  if (!std::strcmp(mode, "server") && argc >= 3) return Server(argv[2]);
+  if (!std::strcmp(mode, "commit") && argc >= 5) {
+    const int rc = Commit(argv[2], std::atol(argv[3]), static_cast<uint32_t>(std::atol(argv[4])),
+                          argc >= 6 ? std::atof(argv[5]) : 0);
+    std::printf("DONE\n");
+    return rc;
+  }
   if (!std::strcmp(mode, "dsync") && argc >= 5)
-    return Dsync(argv[2], std::atol(argv[3]), static_cast<size_t>(std::atol(argv[4])));
+    return Dsync(argv[2], std::atol(argv[3]), static_cast<size_t>(std::atol(argv[4])),
+                 argc >= 6 ? std::atol(argv[5]) : 1);
   if (!std::strcmp(mode, "relay") && argc >= 3) return Relay(std::atoi(argv[2]));
   if (!std::strcmp(mode, "echo") && argc >= 4) return Echo(argv[2], std::atoi(argv[3]));
   if (!std::strcmp(mode, "ping") && argc >= 6)

@@ -1,31 +1,41 @@
-// Committed transactions per second and commit latency with one backend and
-// its journal (one test node holding the frontend, router and backend roles
-// of the facility, the example server on it), against two others measured
-// in the same run:
-// - the floor: a bare loop of synchronous (O_DSYNC) writes of the size of
-//   the backend's journal record, on the disk that holds the journal; the
-//   backend makes one such write per phase (its vote, then the commit);
+// Durable commits through three test nodes, FE1 (the frontend and the
+// clients), TR1 (the router) and BE1 (the backend with its journal and the
+// servers), each with its journal on a disk folder of its own under one
+// folder, against floors measured in the same rounds, the kinds of each
+// round run one after the other in an order that turns from round to round:
+// - the durable-write floor: one, and two, writes of the size of the
+//   backend's journal record, each followed by fdatasync, in the backend's
+//   journal folder (a one-backend transaction's two phases, its vote and
+//   then its commit, are a write each today);
 // - PostgreSQL's two-phase round of one INSERT (BEGIN, INSERT, PREPARE
-//   TRANSACTION, COMMIT PREPARED) on the test server that `make test` starts
-//   (its connection string from PRAVIK_PG_DSN, or from the file that
-//   PRAVIK_PG_DSN_FILE names, else from build/postgres/dsn). That server
-//   must allow prepared transactions (max_prepared_transactions above 0)
-//   and run with fsync on; the benchmark's session waits for the server's
-//   log at each commit (synchronous_commit on), and it says so when either
-//   does not hold.
-// Prints all three and the ratios (goals: the commit latency within twice
-// the floor per phase, and at or below PostgreSQL's round). Needs root.
+//   TRANSACTION, COMMIT PREPARED) on the test server that
+//   scripts/postgres-test.sh starts (its connection string from
+//   PRAVIK_PG_DSN, or from the file that PRAVIK_PG_DSN_FILE names, else
+//   from build/postgres/dsn), by one client and by 16 and 64 side by side.
+//   That server must allow prepared transactions (max_prepared_transactions
+//   of 64 or more) and run with fsync on; the benchmark's sessions wait for
+//   the server's log at each commit (synchronous_commit on). Without a
+//   server the comparison is left out, and the benchmark says why;
+// - a bare TCP ping-pong of 64,000 bytes from FE1 through a relay on TR1
+//   to an echo on BE1, the hops of a message from a client to its server.
+// Latencies are the median and the 99th percentile of every round's
+// samples together, rates the median of the rounds'. Prints each figure
+// and one line per goal, ending in "met" or "missed". Needs root.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <latch>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "router/lib/txn/bench/bench_node.h"
@@ -36,24 +46,61 @@ namespace {
 using txn_bench::Bin;
 using txn_bench::ReadFile;
 
-constexpr int kTransactions = 2000;
+constexpr int kRounds = 7;
+// One client's transactions per round.
+constexpr int kOneClient = 200;
+// Each client's transactions per round when 16 or 64 run side by side.
+constexpr int kPerLoadClient = 40;
+constexpr int kLoads[] = {16, 64};
+// Servers of the facility on BE1, so that side by side clients are served
+// side by side, as PostgreSQL serves each connection.
+constexpr int kServers = 16;
 constexpr int kMessageBytes = 100;
 // The backend's journal record of the message: the journal's record header,
 // the transaction manager's header and the message.
 constexpr int kRecordBytes = 16 + 88 + kMessageBytes;
+// Round trips of 64,000 bytes per round, four in each transaction (the
+// backend's journal holds them: it is made large enough).
+constexpr int kBigTrips = 40;
+constexpr int kBigBytes = 64000;
+constexpr int kBigPerTx = 4;
+constexpr int kRelayPort = 47003;
+// What one engine holding every role reaches at 64 clients today.
+constexpr double kOneEngineAt64 = 7600;
 
-struct Run {
-  double rate = 0, mean_us = 0, p50_us = 0, p99_us = 0;
+// The samples of a kind over all rounds, and each round's rate.
+struct Series {
+  std::vector<double> latencies_us, rates;
+  void Add(const std::vector<double>& l, double rate) {
+    latencies_us.insert(latencies_us.end(), l.begin(), l.end());
+    rates.push_back(rate);
+  }
+  static double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * q))];
+  }
+  double p50() const { return Quantile(latencies_us, 0.5); }
+  double p99() const { return Quantile(latencies_us, 0.99); }
+  double rate() const { return Quantile(rates, 0.5); }
+  bool measured() const { return !rates.empty(); }
 };
 
-Run RunOf(const std::string& out) {
-  Run r;
-  size_t at = out.rfind("RATE ");
-  if (at != std::string::npos) r.rate = std::atof(out.c_str() + at + 5);
-  at = out.rfind("LATENCY ");
-  if (at != std::string::npos) std::sscanf(out.c_str() + at + 8, "%lf %lf %lf", &r.mean_us, &r.p50_us, &r.p99_us);
-  return r;
+std::vector<double> SamplesOf(const std::string& out) {
+  std::vector<double> v;
+  const size_t at = out.rfind("SAMPLES");
+  if (at == std::string::npos) return v;
+  std::istringstream in(out.substr(at + 7, out.find('\n', at) - at - 7));
+  for (double d; in >> d;) v.push_back(d);
+  return v;
 }
+
+double RateOf(const std::string& out) {
+  const size_t at = out.rfind("RATE ");
+  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 5);
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // The test server's connection string as libpq takes it, from the ODBC
 // form the test set-up writes; empty when none is given.
@@ -89,130 +136,324 @@ std::string Setting(PGconn* c, const char* name) {
   return v;
 }
 
-// PostgreSQL's two-phase round of one INSERT, `count` times; `note` says
-// why it was not measured, or how the server differs from the goal's.
-Run PostgresRounds(int count, std::string* note) {
-  Run run;
-  const std::string info = PostgresConnInfo();
-  if (info.empty()) {
-    *note = "no PostgreSQL test server given (PRAVIK_PG_DSN, PRAVIK_PG_DSN_FILE)";
-    return run;
-  }
-  PGconn* c = PQconnectdb(info.c_str());
-  if (PQstatus(c) != CONNECTION_OK) {
-    *note = std::string("PostgreSQL: ") + PQerrorMessage(c);
-    PQfinish(c);
-    return run;
-  }
-  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
-  const std::string prepared = Setting(c, "max_prepared_transactions");
-  if (prepared.empty() || std::atoi(prepared.c_str()) < 1) {
-    *note = "PostgreSQL: prepared transactions are off (max_prepared_transactions = " + prepared +
-            "); the test server must be started with max_prepared_transactions of 1 or more";
-    PQfinish(c);
-    return run;
-  }
-  // The test server does not wait for its log at commit; this session does.
-  Ok(PQexec(c, "SET synchronous_commit TO on"));
-  if (Setting(c, "fsync") != "on" || Setting(c, "synchronous_commit") != "on")
-    *note = "PostgreSQL runs with fsync or synchronous_commit off: its round is not durable";
-  Ok(PQexec(c, "DROP TABLE IF EXISTS qbx_commit_bench"));
-  if (!Ok(PQexec(c, "CREATE TABLE qbx_commit_bench (id integer, payload text)"))) {
-    *note = std::string("PostgreSQL: ") + PQerrorMessage(c);
-    PQfinish(c);
-    return run;
-  }
-  const std::string payload(kMessageBytes, 'x');
-  std::vector<double> latencies;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
-    const std::string gid = "qbx_commit_bench_" + std::to_string(i);
-    const std::string value = std::to_string(i);
-    const char* params[] = {value.c_str(), payload.c_str()};
-    const auto at = std::chrono::steady_clock::now();
-    bool ok = Ok(PQexec(c, "BEGIN")) &&
-              Ok(PQexecParams(c, "INSERT INTO qbx_commit_bench VALUES ($1, $2)", 2, nullptr, params, nullptr, nullptr,
-                              0)) &&
-              Ok(PQexec(c, ("PREPARE TRANSACTION '" + gid + "'").c_str())) &&
-              Ok(PQexec(c, ("COMMIT PREPARED '" + gid + "'").c_str()));
-    if (!ok) {
-      *note = std::string("PostgreSQL round failed: ") + PQerrorMessage(c);
-      Ok(PQexec(c, "ROLLBACK"));
-      Ok(PQexec(c, ("ROLLBACK PREPARED '" + gid + "'").c_str()));
-      break;
+// The PostgreSQL test server, or why it is not measured.
+class Postgres {
+ public:
+  Postgres() {
+    info_ = PostgresConnInfo();
+    if (info_.empty()) {
+      note_ = "no PostgreSQL test server given (PRAVIK_PG_DSN, PRAVIK_PG_DSN_FILE, build/postgres/dsn: "
+              "scripts/postgres-test.sh start)";
+      return;
     }
-    latencies.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count());
+    PGconn* c = Connect();
+    if (!c) return;
+    const std::string prepared = Setting(c, "max_prepared_transactions");
+    if (prepared.empty() || std::atoi(prepared.c_str()) < 64) {
+      note_ = "PostgreSQL: max_prepared_transactions is " + prepared +
+              "; the test server must allow 64 or more (scripts/postgres-test.sh starts it so)";
+    } else if (Setting(c, "fsync") != "on" || Setting(c, "synchronous_commit") != "on") {
+      note_ = "PostgreSQL runs with fsync or synchronous_commit off: its round would not be durable";
+    } else {
+      Ok(PQexec(c, "DROP TABLE IF EXISTS qbx_commit_bench"));
+      if (Ok(PQexec(c, "CREATE TABLE qbx_commit_bench (id integer, payload text)")))
+        ready_ = true;
+      else
+        note_ = std::string("PostgreSQL: ") + PQerrorMessage(c);
+    }
+    PQfinish(c);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  Ok(PQexec(c, "DROP TABLE IF EXISTS qbx_commit_bench"));
-  PQfinish(c);
-  if (latencies.size() != static_cast<size_t>(count)) return run;
-  double sum = 0;
-  for (double l : latencies) sum += l;
-  std::sort(latencies.begin(), latencies.end());
-  run.rate = count / seconds;
-  run.mean_us = sum / count * 1e6;
-  run.p50_us = latencies[latencies.size() / 2] * 1e6;
-  run.p99_us = latencies[latencies.size() * 99 / 100] * 1e6;
-  return run;
+  ~Postgres() {
+    if (!ready_) return;
+    if (PGconn* c = Connect()) {
+      Ok(PQexec(c, "DROP TABLE IF EXISTS qbx_commit_bench"));
+      PQfinish(c);
+    }
+  }
+  bool ready() const { return ready_; }
+  const std::string& note() const { return note_; }
+
+  // `clients` side by side, each `count` two-phase rounds of one INSERT:
+  // their latencies (microseconds) and the rounds per second of them all;
+  // false when a round failed.
+  bool Rounds(int clients, int count, std::vector<double>* latencies, double* rate) {
+    std::vector<PGconn*> conns;
+    for (int i = 0; i < clients; ++i) {
+      PGconn* c = Connect();
+      if (!c) break;
+      conns.push_back(c);
+    }
+    std::vector<std::vector<double>> each(conns.size());
+    std::vector<int> failed(conns.size(), 0);
+    std::latch go(static_cast<std::ptrdiff_t>(conns.size()) + 1);
+    std::vector<std::thread> threads;
+    const std::string payload(kMessageBytes, 'x');
+    for (size_t t = 0; t < conns.size(); ++t)
+      threads.emplace_back([&, t] {
+        PGconn* c = conns[t];
+        go.arrive_and_wait();
+        for (int i = 0; i < count; ++i) {
+          const std::string gid = "qbx_commit_bench_" + std::to_string(t) + "_" + std::to_string(i);
+          const std::string value = std::to_string(i);
+          const char* params[] = {value.c_str(), payload.c_str()};
+          const auto at = std::chrono::steady_clock::now();
+          const bool ok = Ok(PQexec(c, "BEGIN")) &&
+                          Ok(PQexecParams(c, "INSERT INTO qbx_commit_bench VALUES ($1, $2)", 2, nullptr, params,
+                                          nullptr, nullptr, 0)) &&
+                          Ok(PQexec(c, ("PREPARE TRANSACTION '" + gid + "'").c_str())) &&
+                          Ok(PQexec(c, ("COMMIT PREPARED '" + gid + "'").c_str()));
+          if (!ok) {
+            failed[t] = 1;
+            Ok(PQexec(c, "ROLLBACK"));
+            Ok(PQexec(c, ("ROLLBACK PREPARED '" + gid + "'").c_str()));
+            return;
+          }
+          each[t].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count() * 1e6);
+        }
+      });
+    const auto start = std::chrono::steady_clock::now();
+    go.arrive_and_wait();
+    for (auto& th : threads) th.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool ok = conns.size() == static_cast<size_t>(clients);
+    for (size_t t = 0; t < conns.size(); ++t) {
+      if (failed[t] && ok) note_ = std::string("PostgreSQL round failed: ") + PQerrorMessage(conns[t]);
+      ok = ok && !failed[t];
+      latencies->insert(latencies->end(), each[t].begin(), each[t].end());
+      PQfinish(conns[t]);
+    }
+    *rate = static_cast<double>(clients) * count / seconds;
+    return ok;
+  }
+
+ private:
+  PGconn* Connect() {
+    PGconn* c = PQconnectdb(info_.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+      note_ = std::string("PostgreSQL: ") + PQerrorMessage(c);
+      PQfinish(c);
+      return nullptr;
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    // The test server does not wait for its log at commit; these sessions do.
+    Ok(PQexec(c, "SET synchronous_commit TO on"));
+    return c;
+  }
+  std::string info_, note_;
+  bool ready_ = false;
+};
+
+// The write calls of a node's engine so far (its journal's among them).
+double EngineWrites(const router_testing::TestNodes& nodes, char node) {
+  double writes = 0;
+  for (pid_t p : nodes.RoleProcesses(node, "acp")) {
+    const std::string io = ReadFile("/proc/" + std::to_string(p) + "/io");
+    const size_t at = io.find("syscw: ");
+    if (at != std::string::npos) writes += std::atof(io.c_str() + at + 7);
+  }
+  return writes;
 }
 
-void BM_CommitsAgainstTheDiskAndPostgres(benchmark::State& state) {
-  router_testing::TestNodes nodes({"BX1"});
+// `clients` clients on FE1 side by side, each `count` transactions: their
+// latencies and the transactions per second of them all (from the first
+// send to the last accept); false, with their output, when one failed.
+bool Clients(router_testing::TestNodes& nodes, int clients, int count, std::vector<double>* latencies, double* rate,
+             std::string* failure) {
+  // Each start enters the node anew: time enough for all to be open.
+  const double start_at = Now() + 1.0 + 0.05 * clients;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < clients; ++i)
+    pids.push_back(nodes.Start('a', {Bin("txn_bench_probe"), "commit", "BENCH", std::to_string(count),
+                                     std::to_string(kMessageBytes), std::to_string(start_at)}));
+  bool ok = true;
+  double first = 0, last = 0;
+  for (pid_t p : pids) {
+    // A client that ends without DONE failed (its output says why).
+    const bool done = router_testing::WaitUntil(
+        [&] { return nodes.Output(p).find("DONE") != std::string::npos || waitpid(p, nullptr, WNOHANG) == p; }, 300) &&
+                      nodes.Output(p).find("DONE") != std::string::npos;
+    const std::string out = nodes.Output(p);
+    const std::vector<double> l = SamplesOf(out);
+    const size_t span = out.rfind("SPAN ");
+    double from = 0, to = 0;
+    if (!done || span == std::string::npos || l.size() != static_cast<size_t>(count) ||
+        std::sscanf(out.c_str() + span + 5, "%lf %lf", &from, &to) != 2) {
+      if (ok) *failure = "client: " + out;
+      ok = false;
+    } else {
+      first = first == 0 ? from : std::min(first, from);
+      last = std::max(last, to);
+      latencies->insert(latencies->end(), l.begin(), l.end());
+    }
+    nodes.Kill(p);
+  }
+  *rate = ok && last > first ? static_cast<double>(clients) * count / (last - first) : 0;
+  return ok;
+}
+
+std::string Verdict(bool met) { return met ? "met" : "missed"; }
+
+void BM_DurableCommitsThroughThreeNodes(benchmark::State& state) {
+  router_testing::TestNodes nodes({"FE1", "TR1", "BE1"});
   if (!nodes.unavailable().empty()) {
     state.SkipWithError(nodes.unavailable().c_str());
     return;
   }
-  std::string error;
-  const pid_t server = txn_bench::StartBenchNode(nodes, &error);
-  if (server == 0) {
+  const std::string roles = "/ROUTER=TR1 /BACKEND=BE1 /FRONTEND=FE1";
+  std::string error = txn_bench::StartEngine(nodes, 'a', roles);
+  if (error.empty()) error = txn_bench::StartEngine(nodes, 'b', roles);
+  if (error.empty()) error = txn_bench::StartEngine(nodes, 'c', roles, " /BLOCKS=20000");
+  if (error.empty()) error = txn_bench::WaitForLog(nodes, 'c', "Backend is quorate in facility BENCH");
+  if (error.empty()) error = txn_bench::WaitForLog(nodes, 'a', "node TR1 now a router for facility BENCH");
+  std::vector<pid_t> servers;
+  for (int i = 0; error.empty() && i < kServers; ++i) {
+    servers.push_back(nodes.Start('c', {Bin("txn_bench_probe"), "server", "BENCH"}));
+    if (!nodes.WaitFor(servers.back(), "serving", 60)) error = "no server: " + nodes.Output(servers.back());
+  }
+  if (!error.empty()) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::string home = (nodes.dir() / "node_a").string();
-  Run qbx, floor, pg;
-  std::string client, note;
-  for (auto _ : state) {
-    client = nodes.RunToEnd(
-        'a', {Bin("txn_bench_probe"), "commit", "BENCH", std::to_string(kTransactions), std::to_string(kMessageBytes)},
-        {}, 600);
-    qbx = RunOf(client);
-    // The floor on the disk that holds the journal.
-    floor = RunOf(nodes.RunToEnd('a',
-                                 {Bin("txn_bench_probe"), "dsync", home + "/disk/dsync_floor",
-                                  std::to_string(kTransactions * 2), std::to_string(kRecordBytes)},
-                                 {}, 600));
-    pg = PostgresRounds(kTransactions, &note);
+  const std::string disk = (nodes.dir() / "node_c" / "disk").string();
+  Postgres pg;
+  Series qbx1, floor1, floor2, pg1, big, relay;
+  std::map<int, Series> qbx_load, pg_load;
+  double writes = 0, transactions_at_64 = 0;
+  std::string failure;
+  int floor_file = 0;
+
+  const pid_t relay_pid = nodes.Start('b', {Bin("txn_bench_probe"), "relay", std::to_string(kRelayPort)});
+  nodes.WaitFor(relay_pid, "LISTENING");
+  const pid_t echo = nodes.Start('c', {Bin("txn_bench_probe"), "echo", nodes.address('b'), std::to_string(kRelayPort)});
+
+  std::vector<std::function<void()>> kinds = {
+      [&] {
+        std::vector<double> l;
+        double rate = 0;
+        if (Clients(nodes, 1, kOneClient, &l, &rate, &failure)) qbx1.Add(l, rate);
+      },
+      [&] {
+        for (Series* s : {&floor1, &floor2}) {
+          const long w = s == &floor1 ? 1 : 2;
+          const std::string out = nodes.RunToEnd(
+              'c', {Bin("txn_bench_probe"), "dsync", disk + "/floor_" + std::to_string(++floor_file),
+                    std::to_string(kOneClient), std::to_string(kRecordBytes), std::to_string(w)},
+              {}, 300);
+          if (RateOf(out) > 0) s->Add(SamplesOf(out), RateOf(out));
+        }
+      },
+      [&] {
+        std::vector<double> l;
+        double rate = 0;
+        if (pg.ready() && pg.Rounds(1, kOneClient, &l, &rate)) pg1.Add(l, rate);
+      },
+      [&] {
+        for (int clients : kLoads) {
+          std::vector<double> l;
+          double rate = 0;
+          const double before = EngineWrites(nodes, 'c');
+          if (!Clients(nodes, clients, kPerLoadClient, &l, &rate, &failure)) continue;
+          qbx_load[clients].Add(l, rate);
+          if (clients == 64) {
+            writes += EngineWrites(nodes, 'c') - before;
+            transactions_at_64 += clients * kPerLoadClient;
+          }
+        }
+      },
+      [&] {
+        for (int clients : kLoads) {
+          std::vector<double> l;
+          double rate = 0;
+          if (pg.ready() && pg.Rounds(clients, kPerLoadClient, &l, &rate)) pg_load[clients].Add(l, rate);
+        }
+      },
+      [&] {
+        const std::string out = nodes.RunToEnd('a',
+                                               {Bin("txn_bench_probe"), "client", "BENCH", std::to_string(kBigTrips),
+                                                std::to_string(kBigBytes), std::to_string(kBigPerTx)},
+                                               {}, 300);
+        if (RateOf(out) > 0)
+          big.Add({}, RateOf(out));
+        else if (failure.empty())
+          failure = "64,000-byte client: " + out;
+      },
+      [&] {
+        const std::string out = nodes.RunToEnd('a',
+                                               {Bin("txn_bench_probe"), "ping", nodes.address('b'),
+                                                std::to_string(kRelayPort), std::to_string(kBigTrips),
+                                                std::to_string(kBigBytes)},
+                                               {}, 300);
+        if (RateOf(out) > 0) relay.Add({}, RateOf(out));
+      },
+  };
+  for (auto _ : state)
+    for (int r = 0; r < kRounds; ++r)
+      for (size_t k = 0; k < kinds.size(); ++k) {
+        const size_t kind = (k + static_cast<size_t>(r)) % kinds.size();
+        std::fprintf(stderr, "round %d, kind %zu\n", r + 1, kind);
+        kinds[kind]();
+      }
+  nodes.Kill(echo);
+  nodes.Kill(relay_pid);
+  for (pid_t p : servers) nodes.Kill(p);
+  if (!failure.empty()) std::printf("%s\n", failure.c_str());
+
+  auto line = [](const char* what, const Series& s) {
+    if (s.measured())
+      std::printf("%-58s %8.0f/s  p50 %6.0f us  p99 %6.0f us\n", what, s.rate(), s.p50(), s.p99());
+    else
+      std::printf("%-58s not measured\n", what);
+  };
+  std::printf("%d rounds, interleaved; FE1 -> TR1 -> BE1, journals and floors under %s\n", kRounds,
+              nodes.dir().c_str());
+  line("durable commit, one client", qbx1);
+  for (int c : kLoads) line(("durable commit, " + std::to_string(c) + " clients").c_str(), qbx_load[c]);
+  line("floor: one write + fdatasync", floor1);
+  line("floor: two writes + fdatasync", floor2);
+  line("PostgreSQL PREPARE TRANSACTION + COMMIT PREPARED, one client", pg1);
+  for (int c : kLoads) line(("PostgreSQL 2PC, " + std::to_string(c) + " clients").c_str(), pg_load[c]);
+  std::printf("%-58s %8.0f/s\n", "round trips of 64,000 bytes", big.rate());
+  std::printf("%-58s %8.0f/s\n", "bare TCP ping-pong of 64,000 bytes through a relay", relay.rate());
+  if (!pg.note().empty()) std::printf("  (%s)\n", pg.note().c_str());
+
+  // One line per goal.
+  auto goal = [](const std::string& what, bool measured, double value, const char* bound, bool met) {
+    if (measured)
+      std::printf("goal: %s %.2f (%s): %s\n", what.c_str(), value, bound, Verdict(met).c_str());
+    else
+      std::printf("goal: %s not measured: missed\n", what.c_str());
+  };
+  const double to_pg = pg1.measured() && qbx1.measured() ? qbx1.p50() / pg1.p50() : 0;
+  goal("one-client commit p50 / PostgreSQL 2PC p50", to_pg > 0, to_pg, "at most 0.80", to_pg > 0 && to_pg <= 0.8);
+  const double to_floor = floor2.measured() && qbx1.measured() ? qbx1.p50() / floor2.p50() : 0;
+  goal("one-client commit p50 / two-write floor p50", to_floor > 0, to_floor, "at most 2.00",
+       to_floor > 0 && to_floor <= 2);
+  for (int c : kLoads) {
+    const bool m = qbx_load[c].measured() && pg_load[c].measured();
+    const double v = m ? qbx_load[c].rate() / pg_load[c].rate() : 0;
+    goal("throughput at " + std::to_string(c) + " clients / PostgreSQL 2PC's", m, v, "at least 1.00", m && v >= 1);
   }
-  nodes.Kill(server);
-  if (qbx.rate == 0) std::printf("client: %s\n", client.c_str());
-  const double per_phase = floor.mean_us > 0 ? qbx.mean_us / (2 * floor.mean_us) : 0;
-  const double to_pg = pg.mean_us > 0 ? qbx.mean_us / pg.mean_us : 0;
-  state.counters["qbx_commits_per_s"] = qbx.rate;
-  state.counters["qbx_commit_latency_us"] = qbx.mean_us;
-  state.counters["dsync_writes_per_s"] = floor.rate;
-  state.counters["dsync_write_latency_us"] = floor.mean_us;
-  state.counters["postgres_2pc_per_s"] = pg.rate;
-  state.counters["postgres_2pc_latency_us"] = pg.mean_us;
-  state.counters["latency_per_phase_over_floor"] = per_phase;
-  state.counters["latency_over_postgres"] = to_pg;
-  std::printf("committed transactions: %.0f/s, latency mean %.0f us, median %.0f us, 99%% %.0f us\n", qbx.rate,
-              qbx.mean_us, qbx.p50_us, qbx.p99_us);
-  std::printf("O_DSYNC write of %d bytes (the floor per phase): %.0f/s, latency mean %.0f us, median %.0f us, 99%% "
-              "%.0f us\n",
-              kRecordBytes, floor.rate, floor.mean_us, floor.p50_us, floor.p99_us);
-  if (pg.rate > 0)
-    std::printf("PostgreSQL PREPARE TRANSACTION + COMMIT PREPARED: %.0f/s, latency mean %.0f us, median %.0f us, 99%% "
-                "%.0f us\n",
-                pg.rate, pg.mean_us, pg.p50_us, pg.p99_us);
-  else
-    std::printf("PostgreSQL PREPARE TRANSACTION + COMMIT PREPARED: not measured\n");
-  if (!note.empty()) std::printf("  (%s)\n", note.c_str());
-  std::printf("ratios: commit latency / (2 phases x floor) %.2f (goal <= 2); commit latency / PostgreSQL round %s "
-              "(goal <= 1); commits per second / PostgreSQL rounds per second %s\n",
-              per_phase, pg.mean_us > 0 ? std::to_string(to_pg).c_str() : "-",
-              pg.rate > 0 ? std::to_string(qbx.rate / pg.rate).c_str() : "-");
+  const bool both = qbx_load[16].measured() && qbx_load[64].measured();
+  const double growth = both ? qbx_load[64].rate() / qbx_load[16].rate() : 0;
+  goal("throughput at 64 clients / at 16 clients", both, growth, "above 1.00, still growing", both && growth > 1);
+  const double to_one_engine = qbx_load[64].measured() ? qbx_load[64].rate() / kOneEngineAt64 : 0;
+  goal("throughput at 64 clients / 7,600 per second", to_one_engine > 0, to_one_engine, "at least 1.00",
+       to_one_engine >= 1);
+  const double per_tx = transactions_at_64 > 0 ? writes / transactions_at_64 : 0;
+  goal("backend engine's write calls (its journal's and any other) per transaction at 64 clients",
+       transactions_at_64 > 0, per_tx, "at most 0.20", transactions_at_64 > 0 && per_tx <= 0.2);
+  const bool trips = big.measured() && relay.measured();
+  const double big_ratio = trips ? relay.rate() / big.rate() : 0;
+  goal("64,000-byte round trip time / relay floor's", trips, big_ratio, "at most 3.00", trips && big_ratio <= 3);
+  std::printf("goal: query/response / bare TCP (at least 0.70): measured by router_netcfg_bench, not here\n");
+
+  state.counters["commit_p50_us"] = qbx1.p50();
+  state.counters["commit_p99_us"] = qbx1.p99();
+  state.counters["floor2_p50_us"] = floor2.p50();
+  state.counters["postgres_2pc_p50_us"] = pg1.p50();
+  state.counters["commits_per_s_64"] = qbx_load[64].rate();
+  state.counters["postgres_2pc_per_s_64"] = pg_load[64].rate();
 }
-BENCHMARK(BM_CommitsAgainstTheDiskAndPostgres)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DurableCommitsThroughThreeNodes)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
