@@ -4,9 +4,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -459,26 +461,24 @@ void WriteReady(knl_handle_t* h) {
     WriteComplete(h);
     return;
   }
+  // The 4-byte length (big-endian) and the message go out together, in
+  // one call for as much as the socket takes; in the non-event I/O mode a
+  // part left over waits for the loop's next pass.
   bool event_mode = knl_io_event_mode() != 0;
-  if (h->wleft > h->wlen) {
-    uint32_t be = htonl(static_cast<uint32_t>(h->wlen));
-    std::memcpy(h->wlenb, &be, 4);
-    long n = knl_ws.send_hs(h->sd, h->wlenb, 4, MSG_DONTWAIT);
-    if (n < 0 && knl_get_errno() == KNL_WSAEWOULDBLOCK) return;
-    if (n < 0) {
-      SendFailed(h, n);
-      return;
-    }
-    if (n < 4) {
-      LinkLoss(h, false, n);
-      return;
-    }
-    h->wleft -= 4;
-    if (!event_mode) return;
-  }
-  size_t chunk = static_cast<size_t>(h->wleft);
+  size_t chunk = static_cast<size_t>(h->wlen);
   while (h->wleft > 0) {
-    long n = knl_ws.send_hs(h->sd, base + (h->wlen - h->wleft), chunk, MSG_DONTWAIT);
+    const int32_t head_left = h->wleft > h->wlen ? h->wleft - h->wlen : 0;
+    const int32_t body_left = h->wleft - head_left;
+    if (head_left == 4) {
+      uint32_t be = htonl(static_cast<uint32_t>(h->wlen));
+      std::memcpy(h->wlenb, &be, 4);
+    }
+    iovec pieces[2];
+    int count = 0;
+    if (head_left > 0) pieces[count++] = iovec{h->wlenb + (4 - head_left), static_cast<size_t>(head_left)};
+    if (body_left > 0)
+      pieces[count++] = iovec{base + (h->wlen - body_left), std::min(chunk, static_cast<size_t>(body_left))};
+    long n = knl_ws.sendv_hs(h->sd, pieces, count, MSG_DONTWAIT);
     if (n < 0) {
       int e = knl_get_errno();
       if (e == KNL_WSAEMSGSIZE) {
@@ -499,8 +499,7 @@ void WriteReady(knl_handle_t* h) {
     }
     ERR_TRACE(env_sbs_knl, "NET: %d <---- SENT %d %s %d", h->sd, static_cast<int>(n), __FILE__, __LINE__);
     h->wleft -= static_cast<int32_t>(n);
-    if (!event_mode) return;
-    chunk = static_cast<size_t>(h->wleft);
+    if (h->wleft > 0 && !event_mode) return;
   }
   WriteComplete(h);
 }

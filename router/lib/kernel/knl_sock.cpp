@@ -357,17 +357,29 @@ long PosixRecv(int s, void* buf, size_t len, int flags) {
   return Check(recv(s, buf, len, flags));
 }
 
-long PosixSend(int s, const void* buf, size_t len, int flags) {
-  {
-    std::lock_guard<std::mutex> g(g_vnp_mutex);
-    if (VnpSocket* v = Vnp(s)) {
-      if (!v->sent_handshake) {
-        v->out = knl_vnp_optdata_t{};
-        if (!SendHandshake(s, *v, 0)) return Fail(errno);
-      }
+// A VNXnet socket's handshake goes first; false when it failed.
+bool HandshakeSent(int s) {
+  std::lock_guard<std::mutex> g(g_vnp_mutex);
+  if (VnpSocket* v = Vnp(s)) {
+    if (!v->sent_handshake) {
+      v->out = knl_vnp_optdata_t{};
+      if (!SendHandshake(s, *v, 0)) return false;
     }
   }
+  return true;
+}
+
+long PosixSend(int s, const void* buf, size_t len, int flags) {
+  if (!HandshakeSent(s)) return Fail(errno);
   return Check(send(s, buf, len, flags | MSG_NOSIGNAL));
+}
+
+long PosixSendv(int s, const struct iovec* pieces, int count, int flags) {
+  if (!HandshakeSent(s)) return Fail(errno);
+  msghdr m{};
+  m.msg_iov = const_cast<struct iovec*>(pieces);
+  m.msg_iovlen = static_cast<size_t>(count);
+  return Check(sendmsg(s, &m, flags | MSG_NOSIGNAL));
 }
 
 int PosixClose(int s) {
@@ -464,7 +476,7 @@ int knl_ws_vnxnet_in_catalogue(void) {
 
 void knl_ws_load(void) {
   knl_ws = knl_ws_table_t{PosixSocket,     PosixBind,       PosixConnect,     PosixListen,     PosixAccept,
-                          PosixRecv,       PosixSend,       PosixClose,       PosixSetsockopt, PosixGetsockopt,
+                          PosixRecv,       PosixSend,       PosixSendv,       PosixClose,       PosixSetsockopt, PosixGetsockopt,
                           PosixGetpeername, PosixGetsockname, PosixIoctl,     PosixGethostname, PosixGethostbyname,
                           PosixGethostbyaddr, nullptr, nullptr, nullptr, nullptr, nullptr};
   std::lock_guard<std::mutex> g(g_vnp_mutex);

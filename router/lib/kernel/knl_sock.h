@@ -69,6 +69,8 @@ typedef struct knl_vnp_nodeent_t {
   uint8_t n_reserved[16];
 } knl_vnp_nodeent_t;
 
+#include <sys/uio.h>
+
 typedef struct knl_ws_table_t {
   int (*socket_hs)(int family, int type, int protocol);
   int (*bind_hs)(int s, const void* addr, unsigned len);
@@ -77,6 +79,8 @@ typedef struct knl_ws_table_t {
   int (*accept_hs)(int s, void* addr, unsigned* len);
   long (*recv_hs)(int s, void* buf, size_t len, int flags);
   long (*send_hs)(int s, const void* buf, size_t len, int flags);
+  // As send_hs, of the pieces in order, in one call.
+  long (*sendv_hs)(int s, const struct iovec* pieces, int count, int flags);
   int (*closesocket_hs)(int s);
   int (*setsockopt_hs)(int s, int level, int option, const void* value, unsigned len);
   int (*getsockopt_hs)(int s, int level, int option, void* value, unsigned* len);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -284,6 +285,19 @@ int LinkChecks(void*) {
 }
 
 
+// The socket calls that send, counted.
+int g_sends = 0;
+long (*g_sendv)(int, const struct iovec*, int, int) = nullptr;
+long (*g_send)(int, const void*, size_t, int) = nullptr;
+long CountedSendv(int s, const struct iovec* pieces, int count, int flags) {
+  ++g_sends;
+  return g_sendv(s, pieces, count, flags);
+}
+long CountedSend(int s, const void* buf, size_t len, int flags) {
+  ++g_sends;
+  return g_send(s, buf, len, flags);
+}
+
 // A raw TCP partner connected straight to an object's port; the link request
 // it makes; the accepted link.
 int RawPartner(unsigned port) {
@@ -342,27 +356,67 @@ int EdgeChecks(void*) {
   CHECK(Find(5)->e.status == KNL_STS_LINKFAIL);
   close(s);
 
-  // Closing with a read and a write pending: three events, the close last.
+  // Closing with a read and a write pending: both fail, the close last.
   s = RawPartner(port);
+  // A fixed receive buffer that nothing reads: once full, it stays so.
+  const int rcvbuf = 65536;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   CHECK(accept_one(s, &in));
+  // A message and its length go out in one call.
+  g_sendv = knl_ws.sendv_hs;
+  g_send = knl_ws.send_hs;
+  knl_ws.sendv_hs = CountedSendv;
+  knl_ws.send_hs = CountedSend;
   g_got.clear();
+  knl_net_write(in, const_cast<char*>("abc"), 3, 6, kSbs, nullptr);
+  CHECK(pump(6) && Find(6)->e.status == QBX_STS_OK);
+  CHECK(g_sends == 1);
+  knl_ws.sendv_hs = g_sendv;
+  knl_ws.send_hs = g_send;
+  char small[7];
+  CHECK(recv(s, small, sizeof small, MSG_WAITALL) == 7 && std::memcmp(small, "\0\0\0\3abc", 7) == 0);
   std::string big(60000, 'y');
-  knl_net_read(in, 5, kSbs, nullptr);
-  knl_net_write(in, big.data(), static_cast<uint32_t>(big.size()), 6, kSbs, nullptr);
-  // One write at a time on a link.
+  auto refused_write = [&](uint32_t len) {
+    try {
+      knl_net_write(in, big.data(), len, 6, kSbs, nullptr);
+    } catch (const router_test::KnlFatal& e) {
+      return std::string(e.what()).find("Write already active") != std::string::npos;
+    }
+    return false;
+  };
+  // One write at a time on a link: the partner reads nothing, so writes
+  // (each sent whole at once while the socket takes it) go until one stays
+  // pending, and the next is refused.
+  g_got.clear();
   bool refused = false;
-  try {
-    knl_net_write(in, big.data(), 1, 6, kSbs, nullptr);
-  } catch (const router_test::KnlFatal& e) {
-    refused = std::string(e.what()).find("Write already active") != std::string::npos;
-  }
+  int writes = 0;
+  for (; writes < 1000 && !refused; ++writes) refused = refused_write(static_cast<uint32_t>(big.size()));
   CHECK(refused);
+  knl_net_read(in, 5, kSbs, nullptr);
   knl_net_close_link(in, 8, kSbs, nullptr);
   CHECK(pump(8) && pump(5) && pump(6));
-  CHECK(g_got.size() == 3);
-  CHECK(g_got[2].evt == 8 && g_got[2].e.status == QBX_STS_OK && g_got[2].e.knlhdl.io_han == nullptr);
+  // The whole writes' completions, then the pending one's, the read's and
+  // the close, last.
+  CHECK(g_got.size() == static_cast<size_t>(writes) + 1);
+  CHECK(g_got.back().evt == 8 && g_got.back().e.status == QBX_STS_OK && g_got.back().e.knlhdl.io_han == nullptr);
   CHECK(Find(5)->e.status == KNL_STS_LINKFAIL && Find(5)->e.knlhdl.magic == 0xFFFFFFFFu);
-  CHECK(Find(6)->e.status == KNL_STS_LINKFAIL);
+  int failed_writes = 0;
+  for (size_t i = 0; i + 1 < g_got.size(); ++i)
+    if (g_got[i].evt == 6) failed_writes += g_got[i].e.status == KNL_STS_LINKFAIL ? 1 : 0;
+  CHECK(failed_writes == 1);
+  // On the wire: each message after its 4-byte length (big-endian), whole,
+  // then the start of the pending one.
+  std::string frame(4, '\0');
+  const uint32_t be = htonl(static_cast<uint32_t>(big.size()));
+  std::memcpy(frame.data(), &be, 4);
+  frame += big;
+  std::string wire;
+  char chunk[65536];
+  for (long got; (got = recv(s, chunk, sizeof chunk, 0)) > 0;) wire.append(chunk, static_cast<size_t>(got));
+  const size_t whole = static_cast<size_t>(writes - 2) * frame.size();
+  CHECK(wire.size() >= whole && wire.size() < whole + frame.size());
+  for (size_t at = 0; at < wire.size(); at += frame.size())
+    CHECK(wire.compare(at, frame.size(), frame, 0, std::min(frame.size(), wire.size() - at)) == 0);
   close(s);
 
   // Dropping a link with a read pending gives no event at all.
