@@ -23,6 +23,7 @@
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
+#include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -246,6 +247,17 @@ void NewModWizard::Finish() {
     forms::MsgBox("Module '" + name + "' already exists. Please enter a unique name for your Design Module.",
                   forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
     return;
+  }
+  // A menu item that cannot be added stops the finish before anything is
+  // written: no module without the menu item it was asked to have.
+  if (chk_menu_item.Value() == forms::vbChecked) {
+    if (const std::string missing = MissingMenuAnchor(name); !missing.empty()) {
+      Pointer();
+      forms::MsgBox("Error while editing file " + project_files::ProjectMainFormFile() +
+                        project_manager::MissingAnchorText(missing) + "\r\nDesign Module not saved.",
+                    forms::vbOKOnly, design::gVsAppTitle);
+      return;
+    }
   }
   design::SetStatusBarInfo("Inserting Design Module in the Design Database...");
   if (InsertModuleRecord() != "Y" || CheckShortNameUsed() != "Y") return Failed("Insert of new Design Module failed");

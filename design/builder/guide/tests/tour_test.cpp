@@ -384,12 +384,6 @@ class TourRunTest : public TourTest {
         .Check([server] {
           EXPECT_EQ(As<wizards::NewModWizard>().module_name.Text(), server ? "SRVMODULE1" : "CLIMODULE1");
         })
-        // The project main form of the templates has no application menu
-        // yet, so the module goes without a menu item.
-        .Do("no menu item", [] {
-          auto& w = As<wizards::NewModWizard>();
-          if (w.chk_menu_item.Visible() && w.chk_menu_item.Value() == forms::vbChecked) w.chk_menu_item.UserClick();
-        })
         .Do("finish", [] { As<wizards::NewModWizard>().com_finish.UserClick(); })
         .Check([server] {
           EXPECT_EQ(server ? Tour().state.ServerModule : Tour().state.ClientModule,

@@ -124,6 +124,7 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
     return NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver")
         .Do("modules and menu", [&] {
           AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+          DropTemplateAppMenu(Proj("DEMOM.FRM"));
           InsertBefore(Proj("DEMOM.FRM"), "   Begin VB.Menu window_menu",
                        {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
                         "      Begin VB.Menu custmas_item ", "         Caption         =   \"Customer\"", "      End",
@@ -167,6 +168,21 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
     for (const std::string& l : all) text += l + "\r\n";
     Write(p, text);
   }
+  // Takes the template's own End Application item and About procedure out
+  // of a main form file whose test lays out an application menu of its own.
+  static void DropTemplateAppMenu(const fs::path& p) {
+    Rows all = platform::SplitLines(Read(p));
+    auto drop = [&](const std::string& first, std::size_t count) {
+      auto at = std::find(all.begin(), all.end(), first);
+      ASSERT_NE(at, all.end()) << first;
+      all.erase(at, at + static_cast<std::ptrdiff_t>(count));
+    };
+    drop("      Begin VB.Menu WOLK_End_Application ", 3);
+    drop("Private Sub about_item_Click()", 3);
+    std::string text;
+    for (const std::string& l : all) text += l + "\r\n";
+    Write(p, text);
+  }
   static void AppendLines(const fs::path& p, const Rows& lines) {
     std::string text = Read(p);
     for (const std::string& l : lines) text += l + "\r\n";
@@ -191,6 +207,7 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
   NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver")
       .Do("modules and menu of the project", [&] {
         AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\GHOSTB.FRM"});
+        DropTemplateAppMenu(Proj("DEMOM.FRM"));
         InsertBefore(Proj("DEMOM.FRM"), "   Begin VB.Menu window_menu",
                      {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
                       "      Begin VB.Menu custmas_item ", "         Caption         =   \"Customer &Maintenance\"",
@@ -260,7 +277,9 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
                           "VBMENU_sep1_item | VBMENU_DEMO_app | --------------- |  | #",
                           "VBMENU_window_menu | VBMENUS | &Window | MENU_VB | #",
                           "VBMENU_window_arrange0 | VBMENU_window_menu | &Cascade |  | #",
-                          "VBMENU_WINDOW_ARRANGE1 | VBMENU_window_menu | &Tile |  | #"}));
+                          "VBMENU_WINDOW_ARRANGE1 | VBMENU_window_menu | &Tile |  | #",
+                          "VBMENU_help_menu | VBMENUS | &Help | MENU_VB | #",
+                          "VBMENU_about_item | VBMENU_help_menu | &About... |  | #"}));
       })
       // CUSTLST joins the project, as another builder window would add it.
       .Do("CUSTLST added", [&] { AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTLSTB.FRM"}); })
@@ -288,7 +307,7 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
         // Menus and items stand in the order of the main form file.
         EXPECT_EQ(Children(w.tree_project, "VBMENU_DEMO_app"),
                   (Rows{"CUSTMAS, " + Db("description", "CUSTMAS"), "---------------"}));
-        EXPECT_EQ(Children(w.tree_project, "VBMENUS"), (Rows{"&File", "&DEMO", "&Customers", "&Window"}));
+        EXPECT_EQ(Children(w.tree_project, "VBMENUS"), (Rows{"&File", "&DEMO", "&Customers", "&Window", "&Help"}));
       });
   Start(user);
 }
@@ -713,6 +732,9 @@ class DesignActionsTest : public DesignTviewsTest {
  protected:
   // DEMO as DemoProject leaves it, with the About item's Click procedure
   // that the menu items' procedures go in front of.
+  // A drag onto the Project Explorer of a main form file whose line
+  // `anchor` became `replacement`: refused with the message naming `missing`.
+  void FailedMenuEdit(const std::string& anchor, const std::string& replacement, const std::string& missing);
   forms::ScriptedUser& Demo(forms::ScriptedUser& user) {
     DemoProject(user).Do("about procedure", [&] {
       AppendLines(Proj("DEMOM.FRM"), {"Private Sub about_item_Click ()", "End Sub"});
@@ -1627,28 +1649,41 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
 // A menu edit that cannot be made leaves the main form file as it was and
 // tells the user: without the End Application item there is no place for
 // a new item.
-TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
+// Either way nothing is written (no menu block without its procedure, no
+// work file left) and the message names the line that was not found.
+void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement,
+                                       const std::string& missing) {
   forms::ScriptedUser user;
   std::string before;
   Demo(user)
-      .Do("no End Application item", [&] {
+      .Do("no anchor", [&, this] {
         Rows lines = FileLines(Proj("DEMOM.FRM"));
         for (std::string& l : lines)
-          if (l.find("WOLK_End_Application") != std::string::npos) l = "      Begin VB.Menu quit_item ";
+          if (l.find(anchor) != std::string::npos) l = replacement;
         std::string text;
         for (const std::string& l : lines) text += l + "\r\n";
         Write(Proj("DEMOM.FRM"), text);
         before = text;
       })
       .Do("drag CUSTLST to the Project Explorer",
-          [&] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
-      .Answer(forms::vbOK, "Error while editing the project MDIForm file.")
-      .Check([&] {
+          [&, this] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
+      .Answer(forms::vbOK, "Error while editing the project MDIForm file.\r\nString '" + missing + "' not found.")
+      .Check([&, this] {
         EXPECT_EQ(Read(Proj("DEMOM.FRM")), before);
+        EXPECT_FALSE(fs::exists(Proj("DEMOM.TMP")));
         EXPECT_FALSE(Win().tree_project.Exists("#CUSTLST#"));
         EXPECT_EQ(Win().ModuleInfo("CUSTLST")->menu, "False");
       });
   Start(user);
+}
+
+TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
+  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ",
+                 "Begin VB.Menu WOLK_End_Application");
+}
+
+TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
+  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()", "Sub about_item_Click");
 }
 
 // A ClientOnly project: the server COM objects its modules use, with the
