@@ -138,6 +138,7 @@ TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
 }
 
 TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
+  std::ofstream(root / "BIN" / "FENOLT.HLP") << "tutorial";
   forms::ScriptedUser user;
   StartSteps(user);
   user.Menu(frame->M("tutor_item"))
@@ -155,6 +156,21 @@ TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
   EXPECT_NE(help[0].find("11001"), std::string::npos) << help[0];
   const auto& boxes = forms::GetJournal().boxes();
   EXPECT_EQ(boxes.back().title, "MTS and Remote OLE Server Support");
+}
+
+// Each help item whose help file is not there says so; no viewer is asked.
+TEST_F(MainWindowButtonsTest, HelpItemsSayWhenTheHelpFileIsMissing) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("the help file goes", [this] { std::filesystem::remove(root / "BIN" / "WOLKHELP.HLP"); });
+  for (const char* item : {"contents_item", "search_item", "index_item", "getstart_item", "tutor_item", "jobaids_item"})
+    user.Menu(frame->M(item)).Answer(forms::vbOK, "Unable to access the online help files.");
+  Start(user);
+  EXPECT_TRUE(forms::GetJournal().Texts(forms::JournalKind::Help).empty());
+  int told = 0;
+  for (const auto& box : forms::GetJournal().boxes())
+    if (box.prompt == "Unable to access the online help files.") ++told;
+  EXPECT_EQ(told, 6);
 }
 
 }  // namespace
