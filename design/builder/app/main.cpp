@@ -17,6 +17,7 @@
 #include "platform/appframe/script.h"
 #include "design/builder/guide/tour_window.h"
 #include "design/builder/mainwindow/main_window.h"
+#include "design/builder/project_files/generation_status.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -137,6 +138,9 @@ int main(int argc, char** argv) {
     if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
     if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
     if (frame.Loaded() && !forms::Ended()) forms::End();
+    // The status window's timer goes while the timers it is listed with are
+    // still there.
+    project_files::ResetPrjProgress();
   }
   return rc;
 }
