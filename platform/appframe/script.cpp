@@ -175,9 +175,15 @@ std::function<void()>& Pump() {
   return pump;
 }
 
-bool HasNote(const std::string& prefix) {
+// A journal note that begins with `prefix`, or a message box whose text
+// does, shown after the first `boxes_before` boxes (so during the wait; the
+// steps after the wait answer it).
+bool HasNote(const std::string& prefix, std::size_t boxes_before) {
   for (const forms::JournalEntry& e : forms::GetJournal().entries())
     if (e.kind == forms::JournalKind::Note && e.text.rfind(prefix, 0) == 0) return true;
+  const auto& boxes = forms::GetJournal().boxes();
+  for (std::size_t i = boxes_before; i < boxes.size(); ++i)
+    if (boxes[i].prompt.rfind(prefix, 0) == 0) return true;
   return false;
 }
 
@@ -502,9 +508,10 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
     } else if (s.verb == "await") {
       user.Do(s.text, [ms = s.number, note = s.text_arg] {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const std::size_t boxes_before = forms::GetJournal().boxes().size();
         for (;;) {
           if (Pump()) Pump()();
-          if (HasNote(note)) return;
+          if (HasNote(note, boxes_before)) return;
           if (std::chrono::steady_clock::now() >= limit) throw forms::ScriptFailure("no note " + note);
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -8,6 +8,7 @@
 //
 //   ornave --gui [--tour] [--journal FILE]
 //   ornave --script FILE|- [--tour] [--journal FILE] [--screenshot DIR]
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,6 +19,8 @@
 #include "design/builder/guide/tour_window.h"
 #include "design/builder/mainwindow/main_window.h"
 #include "design/builder/project_files/generation_status.h"
+#include "platform/base/clock.h"
+#include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
@@ -122,6 +125,19 @@ int main(int argc, char** argv) {
       });
     }
 #endif
+    // While an await step waits, the builder's timers run in real time, as
+    // for a person waiting: the status window checks on a generator that
+    // runs as a process of its own.
+    auto pumped = std::chrono::steady_clock::now();
+    appframe::SetScriptPump([&pumped] {
+      const auto now = std::chrono::steady_clock::now();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - pumped).count();
+      pumped = now;
+      if (dynamic_cast<const platform::ManualClock*>(&platform::CurrentClock()))
+        forms::Sleep(static_cast<std::uint64_t>(ms));
+      else
+        forms::DoEvents();
+    });
     mainwindow::MainMenu frame;
     std::string error;
     if (!appframe::ReadScript(*script, frame, user, error)) {
