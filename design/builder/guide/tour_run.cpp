@@ -102,14 +102,8 @@ void GuidedTour::RequestGeneration(const std::string& module, std::string& resul
     return give_up("Error during write in file " + request + ", request interrupted");
   const platform::shell::LaunchResult started = project_files::StartGenerator(modules);
   if (!started.started) return give_up(project_files::GeneratorStartFailure(started));
-  // The status window is shown at once and checks the log when it opens:
-  // it must see the generator running (its window open) or ended, never a
-  // generator that has not yet come up.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!platform::shell::IsWindowOpen(platform::shell::kGeneratorWindowTitle) &&
-         !platform::shell::WaitForExit(started.pid, std::chrono::milliseconds(50)) &&
-         std::chrono::steady_clock::now() < deadline) {
-  }
+  // The status window is shown at once; the start waited for the generator
+  // to come up.
   status.timer_check.SetEnabled(true);
   appservices::SetStatusText("");
   Pointer(forms::vbDefault);

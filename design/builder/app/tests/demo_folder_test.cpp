@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "design/generator/engine/tests/basic_blocks.h"
 #include "platform/base/text.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
@@ -108,6 +109,39 @@ TEST_F(DemoFolderTest, ABuiltTreeFindsItsOwnPrograms) {
   EXPECT_FALSE(AnyHolds(started, (demo / "BIN" / "telmir").string()));
   EXPECT_TRUE(AnyHolds(started, "/design/generator/app/telmir\t")) << Read(tmp / "launches.log");
   EXPECT_TRUE(AnyHolds(started, "/platform/shell/pravik-vb-standin\t")) << Read(tmp / "launches.log");
+}
+
+// The designer's path from a new project to generated code, as the
+// Project Explorer takes it: the module made by the wizard is an item of the
+// project's application menu, the generator started from the builder finds
+// the demo's programs, and the files it writes are whole Visual Basic.
+TEST_F(DemoFolderTest, TheWalkFromANewProjectToGeneratedCode) {
+  const auto r = Ornave(Source() / "design" / "builder" / "app" / "walk.script");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Error while editing"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Error 53"), std::string::npos) << r.out;
+  // The menu item and its Click procedure in the project's main form, in
+  // the application menu before its End Application item.
+  const std::string frm = Read(Dir("PROJ") / "WALKM.FRM");
+  const auto item = frm.find("      Begin VB.Menu custwlk_item\r\n         Caption = \"custwlk\"\r\n      End\r\n");
+  ASSERT_NE(item, std::string::npos) << frm;
+  EXPECT_EQ(frm.find("      Begin VB.Menu WOLK_End_Application"), frm.find("      End\r\n", item) + 11) << frm;
+  EXPECT_NE(frm.find("Private Sub custwlk_item_Click ()"), std::string::npos);
+  EXPECT_EQ(generator::testing::BlockFault(frm), "") << frm;
+  // The job's log and the client files it wrote, each of whole blocks.
+  EXPECT_EQ(Read(Dir("MODULES") / "custwlkC.LOG").rfind("Code Generation ok.\r\n", 0), 0u)
+      << Read(Dir("MODULES") / "custwlkC.LOG");
+  for (const char* file : {"custwlkB.FRM", "custwlkC.BAS", "custwlkO.BAS", "custwlkD.CLS"}) {
+    const fs::path p = Dir("MODULES") / file;
+    ASSERT_TRUE(fs::exists(p)) << file;
+    EXPECT_EQ(generator::testing::BlockFault(Read(p)), "") << file;
+  }
+  // The column added in Define Form is on the generated form.
+  EXPECT_NE(Read(Dir("MODULES") / "custwlkB.FRM").find("cu_country"), std::string::npos);
+  // The project file names the module's files.
+  EXPECT_NE(Read(Dir("PROJ") / "WALKM.VBP").find("CUSTWLKB.FRM"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Dir("PROJ") / "WALKM.TMP"));
 }
 
 }  // namespace
