@@ -14,6 +14,7 @@
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project/project_file.h"
 #include "design/builder/project/project_windows.h"
 #include "design/builder/project/server_package.h"
 #include "design/builder/project_files/current_project.h"
@@ -178,6 +179,112 @@ TEST_F(ProjectsTest, NewProjectsOfEveryTypeAreMadeFromTheTemplates) {
 
 // The name is checked on leaving the field and on Save, before any file is
 // written; a refused Save leaves the window open.
+// The project files of Visual Basic 3 (one MAK template for every type) and
+// Visual Basic 4 with 16-bit controls (a VBP template per type): the main
+// form by its bare path, the shared library lines with the version folder
+// where the lines ask for it, the generic modules without it, the ODBC
+// lines of the projects with a server part, and no building-block line.
+TEST_F(ProjectsTest, VisualBasic3And4ProjectFilesAreMadeFromTheirTemplates) {
+  struct Case {
+    const char* version;
+    const char* type;
+    std::vector<std::string> lines;  // {T}, {P} and {E} stand for the directories
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"VB3", "ClientAndServer",
+       {"{P}\\OLDPRJM.FRM", "{T}\\COMMON\\WOLK_LIB.BAS", "{T}\\COMMON\\SIGNIN.FRM", "{T}\\COMMON\\STATUS_L.FRM",
+        "{T}\\GENERIC\\WOLKGLOB.BAS", "{T}\\GENERIC\\GLOBAL.BAS", "{T}\\GENERIC\\GRAPH.FRM", "{T}\\ODBC\\SQLQUERY.FRM",
+        "{T}\\ODBC\\ODBC_LIB.BAS", "{T}\\ODBC\\ODBCOR_M.BAS", "{T}\\ODBC\\LGIOODBC.BAS", "IconForm=\"OLDPRJM_ICON\"",
+        "Title=\"Old client\"", "ExeName=\"{E}\\OLDPRJM.EXE\""},
+       {"MTABVB_C.BAS", "STABFI_B.FRM", "WOLKPROJ"}},
+      {"VB3", "ServerOnly",
+       {"ExeName=\"{E}\\OLDPRJM.EXE\"", "{T}\\ODBC\\ODBCOR_G.BAS", "CondComp=\"gCCvUseMTS = 0\""},
+       {"MTABVB_B.FRM"}},
+      {"VB4", "ClientOnly",
+       {"{P}\\OLDPRJM.FRM", "Module=WOLK_LIB; {T}\\COMMON\\VB4\\WOLK_LIB.BAS", "Form={T}\\COMMON\\VB4\\SIGNIN.FRM",
+        "Form={T}\\COMMON\\VB4\\STATUS_L.FRM", "Module=WOLKGLOB; {T}\\GENERIC\\WOLKGLOB.BAS",
+        "Module=GLOBAL; {T}\\GENERIC\\GLOBAL.BAS", "Form={T}\\GENERIC\\GRAPH.FRM", "IconForm=\"OLDPRJM_ICON\"",
+        "ExeName=\"{E}\\OLDPRJM.EXE\"", "Name=\"OLDPRJ\"", "CondComp=\"gCCvUseMTS = 0\""},
+       {"ODBC", "MTABVB_", "STABVB_", "WOLKPROJ"}},
+      {"VB4", "ServerOnly",
+       {"ExeName=\"{E}\\OLDPRJM.EXE\"", "Form={T}\\ODBC\\SQLQUERY.FRM", "Module=ODBC_LIB; {T}\\ODBC\\VB4\\ODBC_LIB.BAS",
+        "Module=ODBCOR_G; {T}\\ODBC\\ODBCOR_G.BAS", "Module=ODBCOR_M; {T}\\ODBC\\VB4\\ODBCOR_M.BAS",
+        "Module=LGIOODBC; {T}\\ODBC\\LGIOODBC.BAS", "Module=WOLKGLOB; {T}\\GENERIC\\WOLKGLOB.BAS", "CondComp=\"gCCvUseMTS = 1\"",
+        "Reference=*\\G{74C08640-CEDB-11CF-8B49-00AA00B8A790}#1.0#0#MTXAS.DLL#Microsoft Transaction Server 1.0 Type "
+        "Library"},
+       {"MTABVB_", "WOLK_LIB"}},
+      {"VB4", "ClientAndServer",
+       {"{P}\\OLDPRJM.FRM", "Module=WOLK_LIB; {T}\\COMMON\\VB4\\WOLK_LIB.BAS", "Module=ODBEXT_M; {T}\\ODBC\\VB4\\ODBEXT_M.BAS",
+        "Title=\"Old client\""},
+       {"STABFI_", "CondComp", "WOLKPROJ"}},
+  };
+  forms::ScriptedUser user;
+  StartSteps(user);
+  for (const Case& c : cases) {
+    user.Do(std::string(c.version) + " " + c.type, [&, c] {
+      SCOPED_TRACE(std::string(c.version) + " " + c.type);
+      ProjectSpec spec;
+      spec.name = "OLDPRJ";
+      spec.title = "Old client";
+      spec.version = c.version;
+      spec.type = c.type;
+      spec.mts = std::string(c.type) == "ServerOnly" && std::string(c.version) == "VB4";
+      ASSERT_EQ(CreateVBProjectFile(spec), "Y");
+      const fs::path file = Proj(std::string("OLDPRJM.") + (std::string(c.version) == "VB3" ? "MAK" : "VBP"));
+      const std::vector<std::string> lines = platform::SplitLines(Read(file));
+      auto put = [&](std::string s) {
+        for (auto [mark, value] : {std::pair{"{T}", mainwindow::gVsProjectTemplateDirectory}, std::pair{"{P}", PD()},
+                                   std::pair{"{E}", mainwindow::gVsProjectExeDirectory}})
+          s = design::WOLK_ReplaceSymbolExact(s, mark, value);
+        return s;
+      };
+      if (std::string(c.type) != "ServerOnly") {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), put("{P}\\OLDPRJM.FRM"));
+      }
+      for (const std::string& want : c.lines)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), put(want)), lines.end()) << put(want) << "\n" << Read(file);
+      for (const std::string& gone : c.absent)
+        for (const std::string& line : lines) EXPECT_EQ(line.find(gone), std::string::npos) << line;
+      EXPECT_FALSE(fs::exists(Proj("OLDPRJM.TMP")));
+      fs::remove(file);
+    });
+  }
+  Start(user);
+  EXPECT_TRUE(forms::GetJournal().Texts(forms::JournalKind::Box).empty());
+}
+
+// A Visual Basic 4 template without the conditional compilation line that
+// a Client Only project needs: nothing is left and the message names it.
+TEST_F(ProjectsTest, AVisualBasic4TemplateWithoutItsMtsLineMakesNoProjectFile) {
+  forms::ScriptedUser user;
+  StartSteps(user);
+  user.Do("the template loses its line", [&] {
+        const fs::path templ = platform::FromWindowsPath(mainwindow::gVsProjectTemplateDirectory) / "PROJT" / "VB4" /
+                               "WOLKPRJC.VBP";
+        std::string text;
+        for (const std::string& line : platform::SplitLines(Read(templ)))
+          if (line.rfind("CondComp=", 0) != 0) text += line + "\r\n";
+        std::ofstream(templ, std::ios::binary) << text;
+      })
+      .Do("make", [&] {
+        ProjectSpec spec;
+        spec.name = "OLDPRJ";
+        spec.title = "Old client";
+        spec.version = "VB4";
+        spec.type = "ClientOnly";
+        EXPECT_EQ(CreateVBProjectFile(spec), "N");
+      })
+      .Answer(forms::vbOK, "Error while editing file " + PD() + "\\OLDPRJM.VBP.\r\nString 'CondComp=\"gCCvUseMTS' not "
+                           "found.\r\nProject not defined.")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(Proj("OLDPRJM.VBP")));
+        EXPECT_FALSE(fs::exists(Proj("OLDPRJM.TMP")));
+      });
+  Start(user);
+}
+
 TEST_F(ProjectsTest, BadNamesAndFieldsAreRefusedBeforeAnyFileIsWritten) {
   const auto before = Tree(Dir("PROJ"));
   const std::string illegal = std::string("Illegal Project Name.") + "\r\n\r\n" + "Use only A-Z, 0-9 and _." +
