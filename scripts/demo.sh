@@ -88,19 +88,21 @@ WINDIR="$DEMO/WINDOWS" "$BUILD/design/builder/app/ornave" --script "$PWD/design/
 echo "The project DEMO, made from the dataset's project templates in $DEMO/KIVROD/PROJ:"
 ls "$DEMO/KIVROD/PROJ"
 
-# The designer's path, headless (design/builder/app/walk.script): the
-# project WALK, the design module CUSTWLK made by the New Design Module
-# wizard with its menu item, Define Form, and the code generation started
-# from the Project Explorer, which runs the demo's own generator; then the
-# files that the builder's generation wrote.
+# The designer's path, headless (design/builder/app/walk.script): in the
+# dictionary a domain, a combo box with two items, the table WALK_ITEM with
+# columns of five kinds, its primary key, a foreign key to CUSTOMER and a
+# view; the project WALK; the design module WALKMOD on WALK_ITEM made by the
+# New Design Module wizard with its menu item; Define Form; and the code
+# generation started from the Project Explorer, which runs the demo's own
+# generator. Then the files that the builder's generation wrote.
 echo
-echo "ORNAVE from a new project to generated code (design/builder/app/walk.script):"
+echo "ORNAVE from a new table to generated code (design/builder/app/walk.script):"
 "$BUILD/design/builder/app/ornave" --script "$PWD/design/builder/app/walk.script"
 echo "The files the builder's generation wrote into $DEMO/KIVROD/MODULES:"
-ls -l "$DEMO/KIVROD/MODULES"/custwlk*
-echo "Log: $(head -n 1 "$DEMO/KIVROD/MODULES/custwlkC.LOG" | tr -d '\r')"
+ls -l "$DEMO/KIVROD/MODULES"/walkmod*
+echo "Log: $(head -n 1 "$DEMO/KIVROD/MODULES/walkmodC.LOG" | tr -d '\r')"
 echo "The menu item in the project's main form $DEMO/KIVROD/PROJ/WALKM.FRM:"
-grep -n "custwlk_item" "$DEMO/KIVROD/PROJ/WALKM.FRM" | tr -d '\r'
+grep -n "walkmod_item" "$DEMO/KIVROD/PROJ/WALKM.FRM" | tr -d '\r'
 echo
 echo "SAPHEN on the demo dataset (design/utility/app/demo.script):"
 WINDIR="$DEMO/WINDOWS" "$BUILD/design/utility/app/saphen" --script "$PWD/design/utility/app/demo.script"

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "design/generator/engine/tests/basic_blocks.h"
 #include "platform/base/text.h"
 #include "platform/testing/processes.h"
@@ -111,37 +114,91 @@ TEST_F(DemoFolderTest, ABuiltTreeFindsItsOwnPrograms) {
   EXPECT_TRUE(AnyHolds(started, "/platform/shell/pravik-vb-standin\t")) << Read(tmp / "launches.log");
 }
 
-// The designer's path from a new project to generated code, as the
-// Project Explorer takes it: the module made by the wizard is an item of the
-// project's application menu, the generator started from the builder finds
-// the demo's programs, and the files it writes are whole Visual Basic.
-TEST_F(DemoFolderTest, TheWalkFromANewProjectToGeneratedCode) {
+// One text column of each row a query on a SQLite file gives ("" for no
+// answer).
+std::vector<std::string> Query(const fs::path& database, const std::string& sql) {
+  std::vector<std::string> rows;
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::string connect = platform::testing::OdbcTestEnv::SqliteConnectionString(database);
+  if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0,
+                                     nullptr, SQL_DRIVER_NOPROMPT))) {
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    std::string text = sql;
+    if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+      while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        char value[512] = {};
+        SQLLEN length = 0;
+        SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &length);
+        rows.push_back(platform::Trim(length == SQL_NULL_DATA ? std::string() : std::string(value)));
+      }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return rows;
+}
+
+// The designer's path from a new table to generated code: the dictionary
+// objects made in their windows are in the design database, the module
+// made by the wizard is an item of the project's application menu, the
+// generator started from the Project Explorer is the demo's own, and the
+// files it writes are whole Visual Basic.
+TEST_F(DemoFolderTest, TheWalkFromANewTableToGeneratedCode) {
   const auto r = Ornave(Source() / "design" / "builder" / "app" / "walk.script");
   EXPECT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("ornave: ended"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Error while editing"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Error 53"), std::string::npos) << r.out;
+  using Rows = std::vector<std::string>;
+  const fs::path db = Dir("DBASE") / "KIVROD.MDB";
+  EXPECT_EQ(Query(db, "SELECT data_type || storage_type || char_input FROM qvd_libdef_gl_fields WHERE domain_name = "
+                      "'WALK_CODE'"),
+            Rows{"AA8"});
+  EXPECT_EQ(Query(db, "SELECT lov_code FROM qvd_libdef_lov_value WHERE lov_table_name = 'WALK_KIND' ORDER BY lov_code"),
+            (Rows{"NEW", "OLD"}));
+  // The columns: text on the domain (the key), date, check box, combo box,
+  // number, and the foreign key's column.
+  EXPECT_EQ(Query(db, "SELECT column_name || ' ' || domain_name || ' ' || data_type || ' ' || lov_code || ' ' || "
+                      "lov_table_name || ' ' || key_part_1 FROM qvd_libdef_fields WHERE table_name = 'WALK_ITEM' "
+                      "ORDER BY column_name"),
+            (Rows{"CUSTOMER_ID   A N   0", "WI_CODE WALK_CODE A N   1", "WI_DATE DEFAULT_DATE D N   0",
+                  "WI_FLAG TOGGLE A N   0", "WI_KIND WALK_CODE A Y WALK_KIND 0", "WI_QTY   N N   0"}));
+  EXPECT_EQ(Query(db, "SELECT target_table || ' ' || key_column_1 FROM qvd_libdef_unitykeys WHERE source_table = "
+                      "'WALK_ITEM'"),
+            Rows{"CUSTOMER CUSTOMER_ID"});
+  EXPECT_EQ(Query(db, "SELECT table_name FROM qvd_libdef_views WHERE view_name = 'WALK_VIEW'"), Rows{"WALK_ITEM"});
+  EXPECT_EQ(Query(db, "SELECT type FROM sqlite_master WHERE name IN ('walk_item', 'walk_view') ORDER BY name"),
+            (Rows{"table", "view"}));
+  EXPECT_EQ(Query(db, "SELECT table_name FROM qvd_screen_general WHERE module_name = 'WALKMOD'"), Rows{"WALK_ITEM"});
+
   // The menu item and its Click procedure in the project's main form, in
   // the application menu before its End Application item.
   const std::string frm = Read(Dir("PROJ") / "WALKM.FRM");
-  const auto item = frm.find("      Begin VB.Menu custwlk_item\r\n         Caption = \"custwlk\"\r\n      End\r\n");
+  const auto item = frm.find("      Begin VB.Menu walkmod_item\r\n         Caption = \"walkmod\"\r\n      End\r\n");
   ASSERT_NE(item, std::string::npos) << frm;
   EXPECT_EQ(frm.find("      Begin VB.Menu WOLK_End_Application"), frm.find("      End\r\n", item) + 11) << frm;
-  EXPECT_NE(frm.find("Private Sub custwlk_item_Click ()"), std::string::npos);
+  EXPECT_NE(frm.find("Private Sub walkmod_item_Click ()"), std::string::npos);
   EXPECT_EQ(generator::testing::BlockFault(frm), "") << frm;
   // The job's log and the client files it wrote, each of whole blocks.
-  EXPECT_EQ(Read(Dir("MODULES") / "custwlkC.LOG").rfind("Code Generation ok.\r\n", 0), 0u)
-      << Read(Dir("MODULES") / "custwlkC.LOG");
-  for (const char* file : {"custwlkB.FRM", "custwlkC.BAS", "custwlkO.BAS", "custwlkD.CLS"}) {
+  EXPECT_EQ(Read(Dir("MODULES") / "walkmodC.LOG").rfind("Code Generation ok.\r\n", 0), 0u)
+      << Read(Dir("MODULES") / "walkmodC.LOG");
+  for (const char* file : {"walkmodB.FRM", "walkmodC.BAS", "walkmodO.BAS", "walkmodD.CLS"}) {
     const fs::path p = Dir("MODULES") / file;
     ASSERT_TRUE(fs::exists(p)) << file;
     EXPECT_EQ(generator::testing::BlockFault(Read(p)), "") << file;
   }
   // The column added in Define Form is on the generated form.
-  EXPECT_NE(Read(Dir("MODULES") / "custwlkB.FRM").find("cu_country"), std::string::npos);
-  // The project file names the module's files.
-  EXPECT_NE(Read(Dir("PROJ") / "WALKM.VBP").find("CUSTWLKB.FRM"), std::string::npos);
+  EXPECT_NE(Read(Dir("MODULES") / "walkmodB.FRM").find("wi_qty"), std::string::npos);
+  EXPECT_NE(Read(Dir("PROJ") / "WALKM.VBP").find("WALKMODB.FRM"), std::string::npos);
   EXPECT_FALSE(fs::exists(Dir("PROJ") / "WALKM.TMP"));
+  EXPECT_TRUE(AnyHolds(Started(), (demo / "BIN" / "telmir").string())) << Read(tmp / "launches.log");
 }
 
 }  // namespace
