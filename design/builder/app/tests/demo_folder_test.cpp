@@ -199,6 +199,10 @@ TEST_F(DemoFolderTest, TheWalkFromANewTableToGeneratedCode) {
   EXPECT_NE(Read(Dir("PROJ") / "WALKM.VBP").find("WALKMODB.FRM"), std::string::npos);
   EXPECT_FALSE(fs::exists(Dir("PROJ") / "WALKM.TMP"));
   EXPECT_TRUE(AnyHolds(Started(), (demo / "BIN" / "telmir").string())) << Read(tmp / "launches.log");
+  // The generation tree's and the details tree's popup menus came up.
+  const std::string journal = Read(tmp / "journal.txt");
+  EXPECT_NE(journal.find("popup codegen_popup_menu"), std::string::npos);
+  EXPECT_NE(journal.find("popup projdmdet_popup_menu -> projdmdet_popup_form"), std::string::npos);
 }
 
 }  // namespace
