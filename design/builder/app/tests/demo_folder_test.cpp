@@ -205,4 +205,45 @@ TEST_F(DemoFolderTest, TheWalkFromANewTableToGeneratedCode) {
   EXPECT_NE(journal.find("popup projdmdet_popup_menu -> projdmdet_popup_form"), std::string::npos);
 }
 
+// A generator that cannot be started (its program named where there is
+// none): the wizard's "Generate Design Module immediately" reports it and
+// leaves no request file behind.
+TEST_F(DemoFolderTest, AGeneratorThatCannotStartLeavesNoRequest) {
+  ScopedEnv missing("PRAVIK_PROGRAM_TELMIR_EXE", (tmp / "nowhere" / "telmir").string());
+  const fs::path script = tmp / "steps.txt";
+  std::ofstream(script, std::ios::binary) <<
+      "wait 8000\n"
+      "click start_mini comOK\n"
+      "# The demo folder has no help file: the sign-in warns and asks whether to\n"
+      "# go on.\n"
+      "answer ok File WOLKHELP.HLP not found\n"
+      "answer yes Do you want to proceed\n"
+      "click sel_project opt_new\n"
+      "click sel_project com_ok\n"
+      "fill new_project project_name WALK\n"
+      "fill new_project proj_description Walk through project\n"
+      "fill new_project proj_title KIVROD Walk\n"
+      "click new_project opt_vb432\n"
+      "click new_project opt_clientserver\n"
+      "click new_project com_ok\n"
+      "click enter_builder comOK\n"
+      "menu newdm_m_item\n"
+      "choose newmod_wizard base_table customer\n"
+      "click newmod_wizard com_next_prop\n"
+      "click newmod_wizard com_next_define_form\n"
+      "fill newmod_wizard module_name GENFAIL\n"
+      "click newmod_wizard opt_gen_novb\n"
+      "click newmod_wizard com_finish\n"
+      "answer ok The Design Module will now be generated.\n"
+      "answer ok Error 53, \n"
+      "menu exit_item\n"
+      "answer yes Do you really want to exit PRAVIK, Builder?\n";
+  const auto r = Ornave(script);
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("Error 53, program not found: "), std::string::npos) << r.out;
+  for (const auto& e : fs::directory_iterator(Dir("MODULES")))
+    EXPECT_NE(e.path().extension(), ".GEN") << e.path();
+  EXPECT_TRUE(Started().empty()) << Read(tmp / "launches.log");
+}
+
 }  // namespace
