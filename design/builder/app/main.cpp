@@ -54,7 +54,7 @@ int RunInWindows(const std::string& journal_path) {
       std::cerr << "ornave: " << e.what() << "\n";
       rc = 1;
     }
-    if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+    if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
     if (frame.Loaded() && !forms::Ended()) forms::End();
   }
   return rc;
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
       std::cerr << kUsage;
       return 2;
     }
+    if (!appframe::CheckJournal("ornave", journal_path)) return 2;
     return RunInWindows(journal_path);
   }
 #endif
@@ -101,12 +102,13 @@ int main(int argc, char** argv) {
     std::cerr << "ornave: a headless run needs a script of user steps (--script FILE, or - for standard input)\n";
     return 2;
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* script = appframe::OpenScript(script_path, file);
   if (script == nullptr) {
     std::cerr << "ornave: cannot read " << script_path << "\n";
     return 2;
   }
+  if (!appframe::CheckJournal("ornave", journal_path)) return 2;
 
   int rc = 0;
   {
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
     }
     std::cout << appframe::JournalSummary();
     if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
-    if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+    if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
     if (frame.Loaded() && !forms::Ended()) forms::End();
     // The status window's timer goes while the timers it is listed with are
     // still there.
