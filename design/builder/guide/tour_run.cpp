@@ -168,7 +168,12 @@ platform::shell::LaunchResult GuidedTour::MakeWithVB(const std::string& kind, st
     }
   }
   platform::shell::LaunchResult started;
-  if (!command.empty()) started = platform::shell::StartCommandLine(command);
+  // An output left by an earlier build goes before Visual Basic starts: a
+  // build that is quick must not have its own output taken away.
+  if (!command.empty()) {
+    RemoveQuietly(output);
+    started = platform::shell::StartCommandLine(command);
+  }
   if (!started.started) {
     Warn("Unable to start Visual Basic, EXE file '" + directory + program + "'");
     result = "N";
@@ -182,7 +187,6 @@ platform::shell::LaunchResult GuidedTour::MakeWithVB(const std::string& kind, st
 
 bool GuidedTour::WaitForOutput(forms::Label& info, const std::string& blinking, const std::string& output,
                                const platform::shell::LaunchResult& vb) {
-  RemoveQuietly(output);
   bool running = vb.started;
   for (int round = 1; round <= 50; ++round) {
     forms::DoEvents();
