@@ -32,7 +32,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/forms/controls.h"
@@ -130,6 +132,8 @@ bool KeyOf(const QKeyEvent& e, int& code, int& shift, int& ascii) {
   return false;
 }
 
+bool Shown(const Form* f) { return f && f->Loaded() && f->Visible(); }
+
 bool SystemColor(Color c) { return (c & 0x80000000u) != 0; }
 QColor ToQColor(Color c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
@@ -180,6 +184,20 @@ struct Renderer::Impl : QObject {
   std::map<QObject*, Form*> form_of;
   QTimer wake;
   bool syncing = false;
+  // The mouse button held down since a press on a control or a form's
+  // surface; what it does is decided when it moves or is released.
+  struct Press {
+    Control* control = nullptr;
+    Form* form = nullptr;
+    QPoint global;
+    Qt::MouseButton button = Qt::NoButton;
+    int shift = 0;
+    bool moved = false;  // beyond the drag distance: a drag was tried
+  };
+  std::optional<Press> press;
+  // What a drag is over: a control or a form's surface.
+  Control* drag_over = nullptr;
+  Form* drag_over_form = nullptr;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -193,6 +211,16 @@ struct Renderer::Impl : QObject {
   void FlowUnplaced(WindowView& v);
   void Watch(QWidget* w, Control* c);
   void ChooseMenu(MenuItem* item);
+  bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
+  void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
+  void SecondClick(Control& c, const QPoint& global);
+  void DragMotion(Control& source, const QPoint& global, QObject* hint);
+  void Drop(Control& source, const QPoint& global, QObject* hint);
+  // The model's point (twips within the control) of a screen point.
+  std::pair<Twips, Twips> ModelPoint(Control& c, const QPoint& global) const;
+  // The control or form surface under a screen point (`hint`: the widget
+  // that got the event, when it is not part of `except`).
+  std::pair<Control*, Form*> Under(const QPoint& global, QObject* hint, Control* except) const;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
@@ -530,8 +558,8 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     return w;
   }
   if (dynamic_cast<Image*>(&c)) {
-    // A picture is a name in the model: a placeholder shows where it is.
     auto* w = new QLabel(parent);
+    w->setMouseTracking(true);
     w->setFrameShape(QFrame::StyledPanel);
     w->setFrameShadow(QFrame::Raised);
     w->setAlignment(Qt::AlignCenter);
@@ -918,39 +946,281 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (type == QEvent::KeyRelease) return c || form_of.count(watched);
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonDblClick)
+    return false;
+  Form* f = nullptr;
   if (!c) {
-    // A press on a window's own surface activates it, as a click does.
     auto it = form_of.find(watched);
-    if (type != QEvent::MouseButtonPress || it == form_of.end()) return false;
-    Form* f = it->second;
-    if (ActiveForm() != f) self->Act([f] {
-        Form* modal = internal::TopModal();
-        if (!modal || modal == f) ActivateForm(*f);
+    // Only the surface of a form, not its frame or menu bar.
+    if (it == form_of.end()) return false;
+    auto view = windows.find(it->second);
+    if (view == windows.end() || watched != view->second->client.data()) return false;
+    f = it->second;
+  } else if (dynamic_cast<ComboBox*>(c) || dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c)) {
+    // Combo boxes and tab strips take the mouse themselves and report
+    // through their signals.
+    return false;
+  }
+  return Mouse(watched, static_cast<QMouseEvent*>(event), c, f);
+}
+
+namespace {
+// The tree's item at a point of the tree widget; nullptr when none.
+QTreeWidgetItem* TreeItemAt(QTreeWidget* t, const QPoint& at) {
+  return t->itemAt(t->viewport()->mapFrom(t, at));
+}
+}  // namespace
+
+std::pair<Twips, Twips> Renderer::Impl::ModelPoint(Control& c, const QPoint& global) const {
+  QWidget* w = self->Widget(c);
+  if (!w) return {0, 0};
+  const QPoint at = w->mapFromGlobal(global);
+  auto* tree = dynamic_cast<TreeView*>(&c);
+  auto* t = qobject_cast<QTreeWidget*>(w);
+  if (!tree || !t) return {at.x() * 15.0, at.y() * 15.0};
+  // The model finds a node by rows of RowHeight and indents of Indentation:
+  // the point becomes the one the model gives the node shown under it.
+  const std::vector<Node*> shown = tree->VisibleNodes();
+  Twips row = static_cast<Twips>(shown.size());
+  int depth = 0;
+  Twips inside = 0;
+  if (QTreeWidgetItem* item = TreeItemAt(t, at)) {
+    const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (shown[i]->Key() == key) {
+        row = static_cast<Twips>(i);
+        for (Node* p = shown[i]->Parent(); p; p = p->Parent()) ++depth;
+        const QRect r = t->visualItemRect(item);
+        inside = std::max(0, t->viewport()->mapFrom(t, at).x() - r.left()) * 15.0;
+        break;
+      }
+  }
+  return {depth * tree->Indentation + inside, row * tree->RowHeight + tree->RowHeight / 2};
+}
+
+std::pair<Control*, Form*> Renderer::Impl::Under(const QPoint& global, QObject* hint, Control* except) const {
+  auto find = [&](QObject* o) -> std::pair<Control*, Form*> {
+    for (; o; o = o->parent()) {
+      if (auto it = control_of.find(o); it != control_of.end()) {
+        if (dynamic_cast<MenuItem*>(it->second)) continue;
+        return {it->second, nullptr};
+      }
+      if (auto it = form_of.find(o); it != form_of.end()) {
+        auto view = windows.find(it->second);
+        if (view != windows.end() && o == view->second->client.data()) return {nullptr, it->second};
+      }
+    }
+    return {nullptr, nullptr};
+  };
+  if (hint) {
+    auto found = find(hint);
+    if ((found.first && found.first != except) || found.second) {
+      // The widget under the mouse may lie in front of the one that got
+      // the event.
+      if (QWidget* w = QApplication::widgetAt(global)) {
+        auto at = find(w);
+        if (at.first || at.second) return at;
+      }
+      return found;
+    }
+  }
+  if (QWidget* w = QApplication::widgetAt(global)) return find(w);
+  return {nullptr, nullptr};
+}
+
+bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f) {
+  const QPoint global = m->globalPosition().toPoint();
+  const int shift = ShiftBits(m->modifiers());
+  switch (m->type()) {
+    case QEvent::MouseButtonPress:
+      if (press) return true;  // another button while one is held
+      press = Press{c, f, global, m->button(), shift, false};
+      if (f) {
+        // A press on a window's own surface activates it.
+        if (ActiveForm() != f) self->Act([f] {
+            Form* modal = internal::TopModal();
+            if (!modal || modal == f) ActivateForm(*f);
+          });
+      }
+      return true;
+    case QEvent::MouseMove: {
+      if (!press) {
+        // The pointer over a control with no button held (pictures track
+        // it: the toolbar's hints).
+        if (c && c->Reachable() && m->buttons() == Qt::NoButton) {
+          auto [x, y] = ModelPoint(*c, global);
+          self->Act([c, shift, x, y] { c->RaiseWith(c->MouseMove, "MouseMove", "0", 0, shift, x, y); });
+        }
+        return true;
+      }
+      Control* source = press->control;
+      if (!source || press->button != Qt::LeftButton) return true;
+      if (!press->moved) {
+        if ((global - press->global).manhattanLength() < QApplication::startDragDistance()) return true;
+        press->moved = true;
+        auto [x, y] = ModelPoint(*source, press->global);
+        const int s = press->shift;
+        self->Act([source, x, y, s] { internal::PressForDrag(*source, x, y, s); });
+      }
+      if (DragSource() == source) {
+        DragMotion(*source, global, watched);
+      } else if (source->Reachable()) {
+        auto [x, y] = ModelPoint(*source, global);
+        self->Act([source, shift, x, y] {
+          source->RaiseWith(source->MouseMove, "MouseMove", "1", vbLeftButton, shift, x, y);
+        });
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!press || m->button() != press->button) return true;
+      const Press p = *press;
+      press.reset();
+      if (p.form) {
+        Form* form = p.form;
+        const int button = Button(p.button);
+        QWidget* client = self->Client(*form);
+        const QPoint at = client ? client->mapFromGlobal(global) : QPoint();
+        self->Act([form, button, shift = p.shift, at] {
+          if (Shown(form)) internal::ClickForm(*form, button, shift, at.x() * 15.0, at.y() * 15.0);
+        });
+        return true;
+      }
+      Control* source = p.control;
+      if (!p.moved) {
+        Click(*source, global, p.button, p.shift);
+        return true;
+      }
+      if (DragSource() == source) {
+        Drop(*source, global, watched);
+        return true;
+      }
+      // Moved with no drag begun: the release, and the click when it is
+      // let go over the control.
+      auto [x, y] = ModelPoint(*source, global);
+      QWidget* w = self->Widget(*source);
+      const bool inside = w && w->rect().contains(w->mapFromGlobal(global));
+      self->Act([source, shift = p.shift, x, y, inside] {
+        source->UserRelease(vbLeftButton, shift, x, y);
+        if (inside && source->Reachable()) source->Raise(source->Click, "Click");
       });
-    return false;
+      return true;
+    }
+    case QEvent::MouseButtonDblClick:
+      // Qt's second press of a double click: its first made a click.
+      if (press || m->button() != Qt::LeftButton) return true;
+      if (c) SecondClick(*c, global);
+      else if (f)
+        self->Act([f] {
+          if (Shown(f)) f->Raise(f->DblClick, "DblClick");
+        });
+      return true;
+    default:
+      return false;
   }
-  // Lists, grids, trees, tab strips and combo boxes take the mouse
-  // themselves and report through their signals.
-  if (dynamic_cast<ListControl*>(c) || dynamic_cast<Grid*>(c) || dynamic_cast<TreeView*>(c) ||
-      dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c))
-    return false;
-  if (type == QEvent::MouseButtonPress) return true;
-  if (type == QEvent::MouseButtonRelease) {
-    auto* m = static_cast<QMouseEvent*>(event);
-    auto* w = static_cast<QWidget*>(watched);
-    QWidget* cw = self->Widget(*c);
-    const QPoint at = cw && cw != w && cw->isAncestorOf(w) ? w->mapTo(cw, m->position().toPoint()) : m->position().toPoint();
-    const int button = Button(m->button()), shift = ShiftBits(m->modifiers());
-    self->Act([=] { c->UserClick(button, shift, at.x() * 15.0, at.y() * 15.0); });
-    return true;
+}
+
+void Renderer::Impl::Click(Control& c, const QPoint& global, Qt::MouseButton qt_button, int shift) {
+  const int button = Button(qt_button);
+  auto [x, y] = ModelPoint(c, global);
+  QWidget* w = self->Widget(c);
+  const QPoint at = w ? w->mapFromGlobal(global) : QPoint();
+  Control* p = &c;
+  if (qt_button == Qt::LeftButton && w) {
+    if (auto* tree = dynamic_cast<TreeView*>(p)) {
+      auto* t = static_cast<QTreeWidget*>(w);
+      if (QTreeWidgetItem* item = TreeItemAt(t, at)) {
+        const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+        // Left of the item's text: its box that opens and closes it.
+        const bool box = item->childCount() > 0 && t->viewport()->mapFrom(t, at).x() < t->visualItemRect(item).left();
+        if (box) self->Act([tree, key] { tree->UserToggleNode(key); });
+        else self->Act([tree, key] { tree->UserClickNode(key); });
+        return;
+      }
+    } else if (auto* list = dynamic_cast<ListBox*>(p)) {
+      auto* l = static_cast<QListWidget*>(w);
+      if (QListWidgetItem* item = l->itemAt(l->viewport()->mapFrom(l, at))) {
+        const int i = l->row(item);
+        self->Act([list, i] { list->UserClickItem(i); });
+        return;
+      }
+    } else if (auto* grid = dynamic_cast<Grid*>(p)) {
+      auto* t = static_cast<QTableWidget*>(w);
+      const QPoint in = t->viewport()->mapFrom(t, at);
+      const int r = t->rowAt(in.y()), col = t->columnAt(in.x());
+      if (r >= 0 && col >= 0) {
+        self->Act([grid, r, col] { grid->UserClickCell(r, col); });
+        return;
+      }
+    }
   }
-  if (type == QEvent::MouseButtonDblClick) {
-    self->Act([c] {
-      if (c->Reachable()) c->Raise(c->DblClick, "DblClick");
+  self->Act([p, button, shift, x, y] { p->UserClick(button, shift, x, y); });
+}
+
+void Renderer::Impl::SecondClick(Control& c, const QPoint& global) {
+  Control* p = &c;
+  if (auto* tree = dynamic_cast<TreeView*>(p)) {
+    auto* t = qobject_cast<QTreeWidget*>(self->Widget(c));
+    if (QTreeWidgetItem* item = t ? TreeItemAt(t, t->mapFromGlobal(global)) : nullptr) {
+      const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+      self->Act([tree, key] {
+        if (tree->Reachable() && tree->Exists(key)) tree->UserSecondClickNode(key);
+      });
+      return;
+    }
+  }
+  self->Act([p] {
+    if (p->Reachable()) p->Raise(p->DblClick, "DblClick");
+  });
+}
+
+void Renderer::Impl::DragMotion(Control& source, const QPoint& global, QObject* hint) {
+  auto [c, f] = Under(global, hint, &source);
+  Control* s = &source;
+  if (c != drag_over || f != drag_over_form) {
+    Control* old_c = drag_over;
+    Form* old_f = drag_over_form;
+    drag_over = c;
+    drag_over_form = f;
+    self->Act([s, old_c, old_f] {
+      if (old_c && old_c->Reachable()) old_c->RaiseWith(old_c->DragOver, "DragOver", "1", *s, 0.0, 0.0, vbLeave);
+      if (old_f && Shown(old_f)) old_f->RaiseWith(old_f->DragOver, "DragOver", "1", *s, 0.0, 0.0, vbLeave);
     });
-    return true;
+    if (c) {
+      auto [x, y] = ModelPoint(*c, global);
+      self->Act([s, c, x, y] { c->RaiseWith(c->DragOver, "DragOver", "0", *s, x, y, vbEnter); });
+    } else if (f) {
+      const QPoint at = self->Client(*f)->mapFromGlobal(global);
+      self->Act([s, f, at] { f->RaiseWith(f->DragOver, "DragOver", "0", *s, at.x() * 15.0, at.y() * 15.0, vbEnter); });
+    }
+    return;
   }
-  return false;
+  if (c) {
+    auto [x, y] = ModelPoint(*c, global);
+    self->Act([s, c, x, y] { c->RaiseWith(c->DragOver, "DragOver", "2", *s, x, y, vbOver); });
+  } else if (f) {
+    const QPoint at = self->Client(*f)->mapFromGlobal(global);
+    self->Act([s, f, at] { f->RaiseWith(f->DragOver, "DragOver", "2", *s, at.x() * 15.0, at.y() * 15.0, vbOver); });
+  }
+}
+
+void Renderer::Impl::Drop(Control& source, const QPoint& global, QObject* hint) {
+  auto [c, f] = Under(global, hint, &source);
+  const bool entered = c == drag_over && f == drag_over_form;
+  drag_over = nullptr;
+  drag_over_form = nullptr;
+  Control* s = &source;
+  if (c) {
+    auto [x, y] = ModelPoint(*c, global);
+    self->Act([s, c, x, y, entered] { internal::DropOn(*s, *c, x, y, entered); });
+  } else if (f) {
+    const QPoint at = self->Client(*f)->mapFromGlobal(global);
+    self->Act([s, f, at, entered] { internal::DropOn(*s, *f, at.x() * 15.0, at.y() * 15.0, entered); });
+  } else {
+    // Let go outside every window: the drag ends with no drop.
+    self->Act([s] { s->Drag(vbEndDrag); });
+  }
 }
 
 QWidget* Renderer::Window(const Form& form) const {

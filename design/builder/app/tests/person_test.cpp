@@ -1,0 +1,172 @@
+// The builder as a person uses it in windows: `ornave --gui`'s start path
+// (the main window's start-up, the Qt view, Qt's boxes and popups), drawn
+// offscreen and driven with real mouse and key events on the widgets it
+// shows. A run leaves screenshots in the build tree.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include "design/builder/app/in_windows.h"
+#include "design/builder/app/tests/person.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "platform/forms/form.h"
+#include "platform/forms/qt/renderer.h"
+#include "platform/forms/runtime.h"
+
+namespace builder_app::testing {
+namespace {
+
+namespace forms = platform::forms;
+namespace fqt = platform::forms::qt;
+
+bool Shown(const std::string& form) { return WindowOf(form) != nullptr && TopModalOrPopup() == nullptr; }
+
+QPoint Centre(QWidget* w) { return w->rect().center(); }
+
+class PersonTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    fqt::EnsureApplication(true);
+    KivrodBuilderTest::SetUp();
+    EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"}); });
+  }
+  // The start-up a person goes through: Select Dataset OK, Select Project
+  // Cancel, Workflow Information OK; `shots` takes screenshots of them.
+  void StartUp(bool shots = false) {
+    person.When("Select Dataset", [] { return Shown("start_mini"); }, [shots] {
+            if (shots) SaveScreenshot(WindowOf("start_mini"), "select-dataset");
+            ClickAt(WidgetOf("start_mini", "comOK"), Centre(WidgetOf("start_mini", "comOK")));
+          })
+        .When("Select Project", [] { return Shown("sel_project"); }, [shots] {
+          if (shots) SaveScreenshot(WindowOf("sel_project"), "select-project");
+          ClickAt(WidgetOf("sel_project", "com_cancel"), Centre(WidgetOf("sel_project", "com_cancel")));
+        })
+        .When("Workflow Information", [] { return Shown("enter_builder"); }, [shots] {
+          if (shots) SaveScreenshot(WindowOf("enter_builder"), "workflow-information");
+          ClickAt(WidgetOf("enter_builder", "comOK"), Centre(WidgetOf("enter_builder", "comOK")));
+        })
+        .When("the main window", [] { return Shown("MAINMENU") && !FormNamed("enter_builder"); }, [] {});
+  }
+  // File > Exit and Yes in the box that asks.
+  void Exit() {
+    person.Then("File > Exit", [] {
+            auto* window = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+            window->findChild<QAction*>("MAINMENU.exit_item")->trigger();
+          })
+        .When("the box", [] { return TopModalOrPopup() != nullptr; }, [this] {
+          if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the exit box");
+        });
+  }
+  void Run() {
+    person.Begin();
+    EXPECT_EQ(RunInWindows(*frame, ""), 0);
+    EXPECT_EQ(person.failure(), "");
+    EXPECT_TRUE(person.done());
+    EXPECT_FALSE(frame->Loaded());
+  }
+  Person person;
+};
+
+TEST_F(PersonTest, TheWorkAreaFillsTheFrameAndFollowsIt) {
+  StartUp(true);
+  QRect before, after;
+  QSize client_after;
+  person.Then("look", [&] {
+    SaveScreenshot(WindowOf("MAINMENU"), "main-window");
+    auto* window = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+    window->resize(1000, 700);
+  });
+  person.When("resized", [] { return WindowOf("MAINMENU")->width() == 1000; }, [&] {
+    auto* window = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+    auto* area = window->findChild<QMdiArea*>();
+    after = area->geometry();
+    client_after = window->centralWidget()->size();
+  });
+  Exit();
+  Run();
+  // The area reaches from below the toolbars to above the status bar, and
+  // across the whole frame.
+  EXPECT_EQ(after.width(), client_after.width());
+  EXPECT_GT(after.height(), client_after.height() - 120);
+}
+
+// Makes the client/server project DEMO through File > New Project, typing
+// its name, description and title.
+void NewProject(Person& person) {
+  person.Then("File > New Project", [&person] {
+          if (!ChooseFromMenuBar("MAINMENU", "file_menu", "prjnw_m_item")) person.Fail("no File > New Project");
+        })
+      .When("New Project", [] { return Shown("new_project"); }, [&person] {
+        SaveScreenshot(WindowOf("new_project"), "new-project");
+        for (auto [field, text] : {std::pair{"project_name", "DEMO"}, std::pair{"proj_description", "Demo client"},
+                                   std::pair{"proj_title", "Demo client"}}) {
+          QWidget* w = WidgetOf("new_project", field);
+          if (!w) return person.Fail(std::string("no field ") + field);
+          ClickAt(w, Centre(w));
+          QTest::keyClicks(w, text);
+        }
+        for (const char* b : {"opt_vb432", "opt_clientserver", "com_ok"}) {
+          QWidget* w = WidgetOf("new_project", b);
+          if (!w) return person.Fail(std::string("no button ") + b);
+          ClickAt(w, QPoint(6, w->height() / 2));
+        }
+      })
+      .When("the Project and Design Manager", [] {
+        QPoint at;
+        return Shown("design_tviews") && TreeNode("design_tviews", "tree_design", "DM Modules#New", at);
+      }, [] {});
+}
+
+TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) {
+  StartUp();
+  NewProject(person);
+  bool wizard_buttons_inside = false;
+  person.Then("double click New Design Module", [] {
+          SaveScreenshot(WindowOf("MAINMENU"), "project-design-manager");
+          QPoint at;
+          QWidget* vp = TreeNode("design_tviews", "tree_design", "DM Modules#New", at);
+          DoubleClickAt(vp, at);
+        })
+      .When("the wizard", [] { return Shown("newmod_wizard"); }, [&] {
+        QWidget* window = WindowOf("newmod_wizard");
+        SaveScreenshot(window, "new-design-module-wizard");
+        wizard_buttons_inside = true;
+        for (const char* b : {"com_next_prop", "com_cancel_prop"}) {
+          QWidget* w = WidgetOf("newmod_wizard", b);
+          if (!w || !window->rect().contains(QRect(w->mapTo(window, QPoint()), w->size())))
+            wizard_buttons_inside = false;
+        }
+        QWidget* cancel = WidgetOf("newmod_wizard", "com_cancel_prop");
+        if (!cancel) return person.Fail("no Cancel in the wizard");
+        ClickAt(cancel, Centre(cancel));
+      })
+      .When("the wizard gone", [] { return !FormNamed("newmod_wizard") && Shown("design_tviews"); }, [] {
+        QPoint at;
+        QWidget* vp = TreeNode("design_tviews", "tree_design", "Design Modules", at);
+        ClickAt(vp, at, Qt::RightButton);
+      })
+      .When("the popup", [] { return QApplication::activePopupWidget() != nullptr; }, [&] {
+        if (!ChooseFromPopup("New Design Module...")) person.Fail("no New Design Module... in the popup");
+      })
+      .When("the wizard again", [] { return Shown("newmod_wizard"); }, [] {
+        QWidget* cancel = WidgetOf("newmod_wizard", "com_cancel_prop");
+        ClickAt(cancel, Centre(cancel));
+      })
+      .When("back", [] { return !FormNamed("newmod_wizard") && Shown("MAINMENU"); }, [] {});
+  Exit();
+  Run();
+  EXPECT_TRUE(wizard_buttons_inside);
+}
+
+}  // namespace
+}  // namespace builder_app::testing
