@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -209,6 +210,11 @@ struct Renderer::Impl : QObject {
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
   void FlowUnplaced(WindowView& v);
+  // The client size that holds every control shown on the form's surface.
+  QSize Needed(WindowView& v) const;
+  // The window was sized or moved from outside (the user, the window
+  // manager, Qt's tiling): the form follows.
+  void Follow(Form* form);
   void Watch(QWidget* w, Control* c);
   void ChooseMenu(MenuItem* item);
   bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
@@ -405,23 +411,34 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   }
 
   // The window's place and size: the client area is ScaleWidth x
-  // ScaleHeight, the menu bar above it.
+  // ScaleHeight, the menu bar above it; a window is made large enough for
+  // every control shown on it.
   if (v.main) {
-    QRect g(Px(f.Left), Px(f.Top), Px(f.ScaleWidth()), Px(f.ScaleHeight()));
-    if (g != v.geometry) {
-      v.main->move(g.topLeft());
-      // The menu bar takes what it needs above the client area.
-      v.main->resize(g.size());
-      v.main->layout()->activate();
-      const QSize extra = v.main->size() - v.client->size();
-      if (!extra.isNull()) {
-        v.main->resize(g.size() + extra);
+    const QRect g(QPoint(Px(f.Left), Px(f.Top)),
+                  QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())).expandedTo(f.IsMdiFrame() ? QSize() : Needed(v)));
+    if (f.WindowState() == vbMaximized) {
+      if (!v.main->isMaximized()) v.main->showMaximized();
+    } else if (f.WindowState() == vbMinimized) {
+      if (!v.main->isMinimized()) v.main->showMinimized();
+    } else {
+      if (v.main->isMaximized() || v.main->isMinimized()) v.main->showNormal();
+      if (g != v.geometry) {
+        v.main->move(g.topLeft());
+        // The menu bar takes what it needs above the client area.
+        v.main->resize(g.size());
         v.main->layout()->activate();
+        const QSize extra = v.main->size() - v.client->size();
+        if (!extra.isNull()) {
+          v.main->resize(g.size() + extra);
+          v.main->layout()->activate();
+        }
+        v.geometry = g;
       }
-      v.geometry = g;
     }
   } else {
+    const QSize frame = v.sub->size() - v.client->size();
     QRect g(Px(f.Left), Px(f.Top), Px(f.Width), Px(f.Height));
+    g.setSize(g.size().expandedTo(Needed(v) + frame));
     if (f.WindowState() == vbMaximized) {
       if (!v.sub->isMaximized()) v.sub->showMaximized();
     } else if (f.WindowState() == vbMinimized) {
@@ -429,8 +446,8 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     } else {
       if (v.sub->isMaximized() || v.sub->isMinimized()) v.sub->showNormal();
       if (g != v.geometry) v.sub->setGeometry(g);
+      v.geometry = g;
     }
-    v.geometry = g;
   }
   if (v.mdi) {
     auto* frame = static_cast<MdiForm*>(&f);
@@ -873,6 +890,43 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (w->isHidden() == visible) w->setVisible(visible);
 }
 
+QSize Renderer::Impl::Needed(WindowView& v) const {
+  QRect r;
+  for (QWidget* w : v.client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->isHidden() && w != v.mdi.data() && control_of.count(w)) r |= w->geometry();
+  if (r.isNull()) return {};
+  const int margin = 8;
+  QSize need(r.right() + 1 + margin, r.bottom() + 1 + margin);
+  // Never beyond the screen.
+  if (QScreen* screen = QApplication::primaryScreen()) need = need.boundedTo(screen->availableSize());
+  return need;
+}
+
+void Renderer::Impl::Follow(Form* form) {
+  auto it = windows.find(form);
+  if (it == windows.end() || !Shown(form) || syncing) return;
+  WindowView& v = *it->second;
+  if (v.main) {
+    if (v.main->isMinimized()) return;
+    const QRect now(v.main->pos(), v.client->size());
+    if (now == v.geometry) return;
+    v.geometry = now;
+    self->Act([form, now] {
+      if (Shown(form))
+        form->Move(now.x() * 15.0, now.y() * 15.0, now.width() * 15.0 + form->BorderWidth,
+                   now.height() * 15.0 + form->BorderHeight);
+    });
+  } else if (v.sub) {
+    if (v.sub->isMinimized()) return;
+    const QRect now = v.sub->geometry();
+    if (now == v.geometry) return;
+    v.geometry = now;
+    self->Act([form, now] {
+      if (Shown(form)) form->Move(now.x() * 15.0, now.y() * 15.0, now.width() * 15.0, now.height() * 15.0);
+    });
+  }
+}
+
 // Unplaced controls go in columns down their container, in the order the
 // form declares them, at their natural size, a new column when one is full.
 void Renderer::Impl::FlowUnplaced(WindowView& v) {
@@ -895,7 +949,10 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
   for (QWidget* parent : parents) {
     int x = gap, y = gap, column = 0;
     if (qobject_cast<QGroupBox*>(parent)) y += parent->fontMetrics().height();
-    const int bottom = !unplaced_widgets.count(parent) && parent->height() > 0 ? parent->height() : 1 << 20;
+    // Columns are as high as their container; on the form's surface, which
+    // grows to hold them, as high as most screens.
+    int bottom = !unplaced_widgets.count(parent) && parent->height() > 0 ? parent->height() : 1 << 20;
+    if (parent == v.client.data()) bottom = std::max(bottom, 640);
     for (QWidget* w : by_parent[parent]) {
       QSize size = w->sizeHint().expandedTo(QSize(16, 16));
       if (auto f = fitted.find(w); f != fitted.end()) size = size.expandedTo(f->second);
@@ -918,6 +975,17 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
 
 bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange) {
+    auto it = form_of.find(watched);
+    if (it != form_of.end()) {
+      auto view = windows.find(it->second);
+      if (view != windows.end() && watched == view->second->top()) {
+        Form* f = it->second;
+        QTimer::singleShot(0, this, [this, f] { Follow(f); });
+      }
+    }
+    return false;
+  }
   auto control = control_of.find(watched);
   Control* c = control == control_of.end() ? nullptr : control->second;
   if (type == QEvent::Close) {

@@ -84,6 +84,7 @@ TEST_F(PersonTest, TheWorkAreaFillsTheFrameAndFollowsIt) {
   person.Then("look", [&] {
     SaveScreenshot(WindowOf("MAINMENU"), "main-window");
     auto* window = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+    window->showNormal();
     window->resize(1000, 700);
   });
   person.When("resized", [] { return WindowOf("MAINMENU")->width() == 1000; }, [&] {
