@@ -38,6 +38,7 @@
 #include <utility>
 
 #include "platform/base/clock.h"
+#include "platform/forms/qt/pictures.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
@@ -725,9 +726,17 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
   } else if (auto* x = dynamic_cast<CommandButton*>(&c)) {
     auto* b = static_cast<QPushButton*>(w);
-    SetText(b, Q(x->Caption));
+    if (!x->Caption.empty() || !x->Picture) SetText(b, Q(x->Caption));
     b->setDefault(x->Default);
-    if (x->Picture && x->Caption.empty()) b->setToolTip(Q(x->Picture->name));
+    // A picture shows beside the caption; a button with neither shows the
+    // picture's word.
+    const std::string name = x->Picture ? x->Picture->name : std::string();
+    if (cv.signature != name) {
+      cv.signature = name;
+      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(16, 16));
+      b->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+    }
+    if (x->Caption.empty() && b->icon().isNull() && !name.empty()) SetText(b, Q(PictureWord(name)));
   } else if (auto* x = dynamic_cast<CheckBox*>(&c)) {
     auto* b = static_cast<QCheckBox*>(w);
     SetText(b, Q(x->Caption));
@@ -759,16 +768,18 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
     SetText(static_cast<QLabel*>(w), Q(text));
   } else if (auto* x = dynamic_cast<Image*>(&c)) {
-    // A picture has only a name here: the placeholder takes a tint of its
-    // own for each name, so that different pictures look different.
-    const QString name = x->Picture ? Q(x->Picture->name) : QString();
-    if (w->toolTip() != name) {
-      w->setToolTip(name);
-      QPalette p = w->palette();
-      p.setColor(QPalette::Window, name.isEmpty() ? QApplication::palette().color(QPalette::Window)
-                                                  : QColor::fromHsv(static_cast<int>(qHash(name) % 360), 40, 235));
-      w->setPalette(p);
-      w->setAutoFillBackground(!name.isEmpty());
+    // A picture is a name in the model: the view draws the pictures it
+    // knows, and shows the word of any other.
+    auto* l = static_cast<QLabel*>(w);
+    const std::string name = x->Picture ? x->Picture->name : std::string();
+    const QSize size(Px(c.Width), Px(c.Height));
+    const std::string sig = name + "@" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+    if (cv.signature != sig) {
+      cv.signature = sig;
+      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, size);
+      l->setPixmap(picture);
+      l->setFrameShape(picture.isNull() && !name.empty() ? QFrame::StyledPanel : QFrame::NoFrame);
+      if (picture.isNull()) l->setText(Q(PictureWord(name)));
     }
   } else if (auto* x = dynamic_cast<ComboBox*>(&c)) {
     auto* b = static_cast<QComboBox*>(w);

@@ -19,6 +19,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/qt/tests/check.h"
 #include "platform/forms/user.h"
@@ -275,6 +276,57 @@ TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
   QTest::mouseClick(renderer.Client(first), Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
   EXPECT_EQ(ActiveForm(), &first);
   EXPECT_THAT(GetJournal().Events(), ::testing::Contains("entry.Activate"));
+}
+
+struct PictureForm : Form {
+  Image known{this, "known"};
+  Image unknown{this, "unknown"};
+  CommandButton nav{this, "nav"};
+  CommandButton plain{this, "plain"};
+  PictureForm() : Form("pictures") {
+    known.Move(120, 120, 360, 330);
+    known.Picture = LoadPicture("toolbar_img_first_up");
+    known.ToolTipText = "FirstRecord";
+    unknown.Move(600, 120, 900, 330);
+    unknown.Picture = LoadPicture("toolbar_img_nosuch_up");
+    nav.Move(120, 600, 420, 360);
+    nav.Picture = LoadPicture("nav_next");
+    nav.ToolTipText = "Next Record";
+    plain.Move(600, 600, 420, 360);
+    plain.Picture = LoadPicture("nav_nosuch");
+  }
+};
+
+TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
+  ScriptedUser user;
+  Renderer renderer;
+  PictureForm f;
+  f.Show();
+  renderer.Sync();
+  auto* known = static_cast<QLabel*>(renderer.Widget(f.known));
+  EXPECT_FALSE(known->pixmap().isNull());
+  EXPECT_EQ(known->pixmap().size(), QSize(24, 22));
+  EXPECT_EQ(known->toolTip(), "FirstRecord");
+  // Every picture the builder's toolbar names is drawn, each differently
+  // in its three states.
+  for (const char* word : {"attr", "close", "conn", "domain", "exesrv", "first", "form", "format", "help", "insrec",
+                           "last", "lov", "menu", "mess", "next", "page", "prev", "prop", "save", "table", "tloc",
+                           "undo", "vbent", "vbproj", "vbrun", "view"}) {
+    const std::string name = std::string("toolbar_img_") + word;
+    QImage up = DrawPicture(name + "_up", QSize(24, 22)).toImage();
+    ASSERT_FALSE(up.isNull()) << word;
+    EXPECT_NE(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
+    EXPECT_NE(up, DrawPicture(name + "_down", QSize(24, 22)).toImage()) << word;
+    if (word != std::string("first")) EXPECT_NE(up, DrawPicture("toolbar_img_first_up", QSize(24, 22)).toImage()) << word;
+  }
+  // A picture the view does not draw shows its word.
+  auto* unknown = static_cast<QLabel*>(renderer.Widget(f.unknown));
+  EXPECT_TRUE(unknown->pixmap().isNull());
+  EXPECT_EQ(unknown->text(), "nosuch");
+  auto* nav = static_cast<QPushButton*>(renderer.Widget(f.nav));
+  EXPECT_FALSE(nav->icon().isNull());
+  EXPECT_EQ(nav->toolTip(), "Next Record");
+  EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(f.plain))->text(), "nosuch");
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPngOfEachWindow) {
