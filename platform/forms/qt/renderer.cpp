@@ -218,6 +218,7 @@ struct Renderer::Impl : QObject {
   void Follow(Form* form);
   void Watch(QWidget* w, Control* c);
   void ChooseMenu(MenuItem* item);
+  void ListWindows(QMenu& menu, Form& frame);
   bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
   void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
   void SecondClick(Control& c, const QPoint& global);
@@ -487,6 +488,37 @@ void Renderer::Impl::ChooseMenu(MenuItem* item) {
   });
 }
 
+void Renderer::Impl::ListWindows(QMenu& menu, Form& frame) {
+  for (QAction* a : menu.actions())
+    if (a->property("window_list").toBool()) {
+      menu.removeAction(a);
+      a->deleteLater();
+    }
+  if (!frame.IsMdiFrame()) return;
+  std::vector<Form*> children;
+  for (Form* child : static_cast<MdiForm&>(frame).Children())
+    if (Shown(child)) children.push_back(child);
+  if (children.empty()) return;
+  // The windows in the order they were opened, numbered, the active one
+  // checked.
+  std::stable_sort(children.begin(), children.end(), [](Form* a, Form* b) { return a->hWnd() < b->hWnd(); });
+  QAction* separator = menu.addSeparator();
+  separator->setProperty("window_list", true);
+  Form* active = static_cast<MdiForm&>(frame).ActiveForm();
+  int n = 0;
+  for (Form* child : children) {
+    QAction* a = menu.addAction(QString("&%1 %2").arg(++n).arg(Q(child->Caption)));
+    a->setProperty("window_list", true);
+    a->setCheckable(true);
+    a->setChecked(child == active);
+    QObject::connect(a, &QAction::triggered, this, [this, child] {
+      self->Act([child] {
+        if (Shown(child)) ActivateForm(*child);
+      });
+    });
+  }
+}
+
 void Renderer::Impl::SyncMenus(WindowView& v) {
   std::vector<MenuItem*> items;
   for (Control* c : v.form->Controls())
@@ -513,6 +545,10 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
           });
         });
         for (MenuItem* b : below) add(b, mv.menu);
+        // A window list menu ends with the frame's open windows.
+        QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m, menu = mv.menu, form = v.form] {
+          if (m->WindowList && menu) ListWindows(*menu, *form);
+        });
       } else if (m->Caption == "-") {
         mv.action = into->addSeparator();
       } else {
@@ -960,6 +996,12 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
   for (QWidget* parent : parents) {
     int x = gap, y = gap, column = 0;
     if (qobject_cast<QGroupBox*>(parent)) y += parent->fontMetrics().height();
+    // Below what the form placed in the container, so as to cover none of it.
+    int top = y;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isHidden() && !unplaced_widgets.count(w) && control_of.count(w) && w != v.mdi.data())
+        top = std::max(top, w->geometry().bottom() + 1 + gap);
+    y = top;
     // Columns are as high as their container; on the form's surface, which
     // grows to hold them, as high as most screens.
     int bottom = !unplaced_widgets.count(parent) && parent->height() > 0 ? parent->height() : 1 << 20;
@@ -968,9 +1010,9 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
       QSize size = w->sizeHint().expandedTo(QSize(16, 16));
       if (auto f = fitted.find(w); f != fitted.end()) size = size.expandedTo(f->second);
       if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) size.setWidth(std::max(size.width(), 160));
-      if (y > gap && y + size.height() > bottom) {
+      if (y > top && y + size.height() > bottom) {
         x += column + gap;
-        y = gap;
+        y = top;
         column = 0;
       }
       const QRect g(QPoint(x, y), size);

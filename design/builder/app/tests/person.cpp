@@ -21,7 +21,7 @@ namespace builder_app::testing {
 namespace forms = platform::forms;
 
 namespace {
-constexpr auto kLimit = std::chrono::seconds(60);
+constexpr auto kLimit = std::chrono::seconds(20);
 constexpr int kPollMs = 20;
 }  // namespace
 
@@ -53,7 +53,12 @@ void Person::Poll() {
   if (!failure_.empty()) return GiveUp();
   if (steps_.empty()) return;
   if (std::chrono::steady_clock::now() > deadline_) {
-    Fail("timed out before: " + steps_.front().label);
+    std::string shown;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      shown = " (a box shows \"" + box->text().toStdString() + "\")";
+    std::string open;
+    for (forms::Form* f : forms::WindowsFrontToBack()) open += (open.empty() ? "" : ", ") + f->name();
+    Fail("timed out before: " + steps_.front().label + shown + "; shown: " + open);
     return GiveUp();
   }
   // The next poll is due before the step acts: a step that opens a modal
@@ -149,12 +154,16 @@ bool Holds(QMenu* m, QAction* a) {
 bool ClickInMenu(QMenu* m, QAction* chosen) {
   for (QAction* a : m->actions()) {
     if (a == chosen) {
+      if (!a->isEnabled() || !a->isVisible()) return false;
       QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
       return true;
     }
     if (a->menu() && Holds(a->menu(), chosen)) {
       QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
-      return ClickInMenu(a->menu(), chosen);
+      // The submenu opens a moment later.
+      QMenu* sub = a->menu();
+      if (!a->isEnabled() || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000)) return false;
+      return ClickInMenu(sub, chosen);
     }
   }
   return false;

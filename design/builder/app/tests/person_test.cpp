@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -167,6 +169,47 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
   Exit();
   Run();
   EXPECT_TRUE(wizard_buttons_inside);
+}
+
+TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
+  StartUp();
+  NewProject(person);
+  std::vector<std::string> hidden, covered;
+  QStringList window_menu;
+  person.Then("Dictionary > New > Table", [this] {
+          if (!ChooseFromMenuBar("MAINMENU", "dictionary_menu", "tabma_m_item")) person.Fail("no Dictionary > New > Table");
+        })
+      .When("Table Maintenance", [] { return Shown("tabma_mB"); }, [&] {
+        QWidget* window = WindowOf("tabma_mB");
+        SaveScreenshot(window, "table-maintenance");
+        auto* sub = qobject_cast<QMdiSubWindow*>(window);
+        QWidget* client = sub->widget();
+        // Every field and its label lies inside the window and in front.
+        for (QWidget* w : client->findChildren<QWidget*>()) {
+          auto* label = qobject_cast<QLabel*>(w);
+          if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || (label && !label->text().isEmpty()))) continue;
+          const QRect r(w->mapTo(client, QPoint()), w->size());
+          if (!client->rect().contains(r)) hidden.push_back(w->objectName().toStdString());
+          QWidget* front = client->childAt(r.center());
+          if (front && front != w && !w->isAncestorOf(front)) covered.push_back(w->objectName().toStdString());
+        }
+        // The Window menu lists the open windows.
+        auto* main = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+        QMenu* menu = main->findChild<QAction*>("MAINMENU.window_item")->menu();
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        for (QAction* a : menu->actions())
+          if (a->isVisible() && !a->isSeparator()) window_menu << a->text();
+        menu->hide();
+        QWidget* close = WidgetOf("tabma_mB", "com_close");
+        ClickAt(close, Centre(close));
+      })
+      .When("closed", [] { return !WindowOf("tabma_mB") && Shown("MAINMENU"); }, [] {});
+  Exit();
+  Run();
+  EXPECT_THAT(hidden, ::testing::IsEmpty());
+  EXPECT_THAT(covered, ::testing::IsEmpty());
+  EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
 }
 
 }  // namespace
