@@ -194,13 +194,7 @@ ScriptedUser& ScriptedUser::ClickAt(Form& f, Twips x, Twips y, int button) {
 }
 
 ScriptedUser& ScriptedUser::Type(std::string text) {
-  return Do("type \"" + text + "\"", [text] {
-    for (char ch : text) {
-      int code = 0, shift = 0, ascii = 0;
-      internal::KeyOfChar(ch, code, shift, ascii);
-      internal::DeliverKey(code, shift, ascii);
-    }
-  });
+  return Do("type \"" + text + "\"", [text] { internal::TypeText(text); });
 }
 
 ScriptedUser& ScriptedUser::Key(int code, int shift) {

@@ -136,6 +136,16 @@ bool KeyOf(const QKeyEvent& e, int& code, int& shift, int& ascii) {
 
 bool Shown(const Form* f) { return f && f->Loaded() && f->Visible(); }
 
+// A key press that types characters beyond ASCII (with no Ctrl or Alt).
+bool TypedText(const QKeyEvent& e) {
+  if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString text = e.text();
+  if (text.isEmpty()) return false;
+  for (QChar ch : text)
+    if (!ch.isPrint() && !ch.isSurrogate()) return false;
+  return true;
+}
+
 bool SystemColor(Color c) { return (c & 0x80000000u) != 0; }
 QColor ToQColor(Color c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
@@ -1063,7 +1073,14 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* k = static_cast<QKeyEvent*>(event);
     int code = 0, shift = 0, ascii = 0;
-    if (KeyOf(*k, code, shift, ascii)) self->Act([=] { internal::DeliverKey(code, shift, ascii); });
+    if (KeyOf(*k, code, shift, ascii)) {
+      self->Act([=] { internal::DeliverKey(code, shift, ascii); });
+    } else if (TypedText(*k)) {
+      // Other characters are typed as the scripted user types text: whole,
+      // in UTF-8.
+      const std::string text = k->text().toStdString();
+      self->Act([text] { internal::TypeText(text); });
+    }
     return true;
   }
   if (type == QEvent::KeyRelease) return c || form_of.count(watched);

@@ -329,6 +329,52 @@ TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
   EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(f.plain))->text(), "nosuch");
 }
 
+// Types `text` into `w` a character at a time, as a keyboard with an input
+// method sends it: each key press carries its character as text.
+void TypeThroughQt(QWidget* w, const QString& text) {
+  for (int i = 0; i < text.size(); ++i) {
+    QString ch = text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
+    if (ch.size() == 2) ++i;
+    const Qt::Key key = ch.size() == 1 && ch.at(0).unicode() < 127 ? static_cast<Qt::Key>(ch.at(0).toUpper().unicode())
+                                                                    : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, w, key, ch, Qt::NoModifier);
+  }
+}
+
+TEST_F(RendererTest, TypedCharactersBeyondAsciiAreKeptWhole) {
+  for (const char* typed : {"A\u00e9\u00e4B\u20acC", "\u65e5\u672c", "x\U0001d11ey"}) {
+    std::vector<std::string> scripted, through_qt;
+    std::string scripted_text;
+    {
+      ResetRuntime();
+      ScriptedUser user;
+      EntryForm f;
+      user.Click(f.name).Type(typed);
+      user.Run([&] { f.Show(); });
+      scripted = GetJournal().Events();
+      scripted_text = f.name.Text();
+    }
+    ResetRuntime();
+    {
+      ScriptedUser user;
+      Renderer renderer;
+      EntryForm f;
+      user.Do("click", [&] { QTest::mouseClick(renderer.Widget(f.name), Qt::LeftButton); })
+          .Do("type", [&] { TypeThroughQt(renderer.Widget(f.name), QString::fromUtf8(typed)); });
+      user.Run([&] {
+        f.Show();
+        renderer.Sync();
+      });
+      through_qt = GetJournal().Events();
+      EXPECT_EQ(f.name.Text(), typed);
+      renderer.Sync();
+      EXPECT_EQ(static_cast<QLineEdit*>(renderer.Widget(f.name))->text(), QString::fromUtf8(typed));
+    }
+    EXPECT_EQ(scripted_text, typed);
+    EXPECT_EQ(through_qt, scripted) << typed;
+  }
+}
+
 TEST_F(RendererTest, ScreenshotWritesAPngOfEachWindow) {
   ScriptedUser user;
   Renderer renderer;
