@@ -18,9 +18,13 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "design/builder/app/in_windows.h"
 #include "design/builder/app/tests/person.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "platform/base/text.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
@@ -210,6 +214,58 @@ TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
   EXPECT_THAT(hidden, ::testing::IsEmpty());
   EXPECT_THAT(covered, ::testing::IsEmpty());
   EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
+}
+
+// Puts `lines` (CR LF) into the file before its first line that starts with
+// `before` (at the end when `before` is empty).
+void Insert(const std::filesystem::path& file, const std::string& before, const std::vector<std::string>& lines) {
+  std::vector<std::string> all = platform::SplitLines(platform::ReadFileBytes(file).value_or(""));
+  auto at = before.empty() ? all.end() : std::find_if(all.begin(), all.end(), [&](const std::string& l) {
+    return l.rfind(before, 0) == 0;
+  });
+  ASSERT_TRUE(before.empty() || at != all.end()) << before;
+  all.insert(at, lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& l : all) text += l + "\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomically(file, text));
+}
+
+TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItem) {
+  StartUp();
+  NewProject(person);
+  const std::filesystem::path proj = root / "KIVROD" / "PROJ";
+  person.Then("the project holds CUSTLST", [&] {
+          // As a generation leaves it: the module in the project file; the
+          // main form with the application menu's End item and the About
+          // item's procedure that menu items go in front of.
+          Insert(proj / "DEMOM.VBP", "", {"Form=..\\SRC\\CUSTLSTB.FRM"});
+          Insert(proj / "DEMOM.FRM", "   Begin VB.Menu window_menu",
+                 {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
+                  "      Begin VB.Menu WOLK_End_Application ", "         Caption         =   \"E&xit\"", "      End",
+                  "   End"});
+          Insert(proj / "DEMOM.FRM", "", {"Private Sub about_item_Click ()", "End Sub"});
+          QWidget* refresh = WidgetOf("design_tviews", "com_refresh");
+          ClickAt(refresh, Centre(refresh));
+        })
+      .When("CUSTLST in the design tree", [] {
+        QPoint at;
+        return Shown("design_tviews") && TreeNode("design_tviews", "tree_design", "STAB#CUSTLST", at);
+      }, [] {
+        QPoint from;
+        QWidget* source = TreeNode("design_tviews", "tree_design", "STAB#CUSTLST", from);
+        auto* explorer = qobject_cast<QTreeWidget*>(WidgetOf("design_tviews", "tree_project"));
+        QWidget* target = explorer->viewport();
+        DragAndDrop(source, from, target, QPoint(40, target->height() - 10));
+      })
+      .When("CUSTLST in the Project Explorer", [] {
+        QPoint at;
+        return Shown("design_tviews") && TreeNode("design_tviews", "tree_project", "#CUSTLST#", at);
+      }, [] { SaveScreenshot(WindowOf("MAINMENU"), "project-explorer-after-drop"); });
+  Exit();
+  Run();
+  const std::string form = platform::ReadFileBytes(proj / "DEMOM.FRM").value_or("");
+  EXPECT_THAT(form, ::testing::HasSubstr("      Begin VB.Menu custlst_item\r\n"));
+  EXPECT_THAT(form, ::testing::HasSubstr("Private Sub custlst_item_Click ()"));
 }
 
 }  // namespace
