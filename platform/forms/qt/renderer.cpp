@@ -448,9 +448,11 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
       }
     }
   } else {
+    // A child grows downwards only: its width is the frame's to give (tiling),
+    // and what sticks out to the right is cut as in its frame.
     const QSize frame = v.sub->size() - v.client->size();
     QRect g(Px(f.Left), Px(f.Top), Px(f.Width), Px(f.Height));
-    g.setSize(g.size().expandedTo(Needed(v) + frame));
+    g.setHeight(std::max(g.height(), Needed(v).height() + frame.height()));
     if (f.WindowState() == vbMaximized) {
       if (!v.sub->isMaximized()) v.sub->showMaximized();
     } else if (f.WindowState() == vbMinimized) {

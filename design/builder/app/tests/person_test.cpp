@@ -138,6 +138,8 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
   StartUp();
   NewProject(person);
   bool wizard_buttons_inside = false;
+  QSize tiled_window;
+  std::vector<QRect> panes;
   person.Then("double click New Design Module", [] {
           SaveScreenshot(WindowOf("MAINMENU"), "project-design-manager");
           QPoint at;
@@ -169,10 +171,37 @@ TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) 
         QWidget* cancel = WidgetOf("newmod_wizard", "com_cancel_prop");
         ClickAt(cancel, Centre(cancel));
       })
-      .When("back", [] { return !FormNamed("newmod_wizard") && Shown("MAINMENU"); }, [] {});
+      .When("back", [] { return !FormNamed("newmod_wizard") && Shown("MAINMENU"); }, [] {
+        // The toolbar button that shows the Dictionary Manager.
+        QWidget* button = WidgetOf("MAINMENU", "toolbar_img_next_page(0)");
+        ClickAt(button, Centre(button));
+      })
+      .When("the Dictionary Manager", [] { return Shown("dict_tviews") && WidgetOf("dict_tviews", "tree_dictman"); },
+            [&] {
+              SaveScreenshot(WindowOf("MAINMENU"), "dictionary-manager");
+              if (!ChooseFromMenuBar("MAINMENU", "window_item", "window_arrange(2)")) person.Fail("no Window > Tile");
+            })
+      .When("tiled", [] { return Shown("MAINMENU"); }, [&] {
+        SaveScreenshot(WindowOf("MAINMENU"), "tiled");
+        // The managers' panes follow their windows: across the whole width
+        // of the tiled window and no further.
+        auto* sub = qobject_cast<QMdiSubWindow*>(WindowOf("dict_tviews"));
+        QWidget* client = sub->widget();
+        tiled_window = client->size();
+        for (const char* pane : {"tree_dictman", "tree_relships", "tree_twdetails"}) {
+          QWidget* w = WidgetOf("dict_tviews", pane);
+          panes.push_back(QRect(w->mapTo(client, QPoint()), w->size()));
+        }
+      });
   Exit();
   Run();
   EXPECT_TRUE(wizard_buttons_inside);
+  ASSERT_EQ(panes.size(), 3u);
+  for (const QRect& pane : panes) {
+    EXPECT_LE(pane.right(), tiled_window.width());
+    EXPECT_GT(pane.height(), tiled_window.height() / 2);
+  }
+  EXPECT_GT(panes[2].right(), tiled_window.width() * 2 / 3);
 }
 
 TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {

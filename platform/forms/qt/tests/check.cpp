@@ -58,7 +58,9 @@ std::vector<std::string> Differences(const Renderer& renderer, const Form& form)
     if (form.WindowState() == vbNormal) {
       QWidget* client = renderer.Client(form);
       const QSize frame = sub->size() - client->size();
-      const QSize size = Fitted(client, form, QSize(Px(form.Width), Px(form.Height)) - frame) + frame;
+      // A child grows downwards only.
+      QSize size = Fitted(client, form, QSize(Px(form.Width), Px(form.Height)) - frame) + frame;
+      size.setWidth(Px(form.Width));
       differ(form.name() + " place", rect(sub->geometry()), rect(QRect(QPoint(Px(form.Left), Px(form.Top)), size)));
     }
   } else if (form.WindowState() == vbNormal) {
