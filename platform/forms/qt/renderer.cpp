@@ -1,6 +1,7 @@
 #include "platform/forms/qt/renderer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -38,6 +39,7 @@
 #include <utility>
 
 #include "platform/base/clock.h"
+#include "platform/base/text.h"
 #include "platform/forms/qt/pictures.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
@@ -1391,7 +1393,13 @@ std::vector<std::filesystem::path> Renderer::Screenshot(const std::filesystem::p
     for (char& ch : name)
       if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') ch = '_';
     const auto path = dir / (stem + "-" + name + ".png");
-    if (v->main->grab().save(QString::fromStdString(path.string()), "PNG")) written.push_back(path);
+    // Written to a file of its own, then renamed into place.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (v->main->grab().save(&buffer, "PNG") &&
+        platform::WriteFileAtomically(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))))
+      written.push_back(path);
   }
   return written;
 }

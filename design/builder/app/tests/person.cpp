@@ -1,7 +1,10 @@
 #include "design/builder/app/tests/person.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <filesystem>
 
+#include "platform/base/text.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 
@@ -207,7 +211,13 @@ QWidget* TreeNode(const std::string& form, const std::string& control, const std
 void SaveScreenshot(QWidget* w, const std::string& name) {
   std::error_code ec;
   std::filesystem::create_directories(SCREENSHOT_DIR, ec);
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"), "PNG");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  w->grab().save(&buffer, "PNG");
+  const std::filesystem::path file = std::filesystem::path(SCREENSHOT_DIR) / (name + ".png");
+  if (!platform::WriteFileAtomically(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))))
+    ADD_FAILURE() << "cannot write " << file;
 }
 
 }  // namespace builder_app::testing
