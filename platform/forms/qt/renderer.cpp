@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -1102,6 +1103,9 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   } else if (dynamic_cast<ComboBox*>(c) || dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c)) {
     // Combo boxes and tab strips take the mouse themselves and report
     // through their signals.
+    return false;
+  } else if (qobject_cast<QScrollBar*>(watched) || qobject_cast<QScrollBar*>(watched->parent())) {
+    // The scroll bars of lists, grids and trees scroll them.
     return false;
   }
   return Mouse(watched, static_cast<QMouseEvent*>(event), c, f);

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -486,6 +487,23 @@ TEST_F(RendererTest, TreesTakeDoubleClicksRightClicksAndDragsAsTheScriptedSteps)
   std::erase_if(through_qt, [](const std::string& e) { return e == "trees.source.MouseMove 1"; });
   std::erase_if(scripted, [](const std::string& e) { return e == "trees.source.MouseMove 1"; });
   EXPECT_EQ(through_qt, scripted);
+}
+
+TEST_F(RendererTest, TheScrollBarsOfATreeScrollIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  TreeForm f;
+  for (int i = 0; i < 60; ++i) f.source.Add("root", tvwChild, "n" + std::to_string(i), "Node " + std::to_string(i));
+  f.Show();
+  renderer.Sync();
+  auto* tree = static_cast<QTreeWidget*>(renderer.Widget(f.source));
+  QScrollBar* bar = tree->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  GetJournal().Clear();
+  // A click below the handle pages down.
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 20));
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_THAT(GetJournal().Events(), IsEmpty());
 }
 
 // Types `text` into `w` a character at a time, as a keyboard with an input
