@@ -259,10 +259,11 @@ void Insert(const std::filesystem::path& file, const std::string& before, const 
   ASSERT_TRUE(platform::WriteFileAtomically(file, text));
 }
 
-TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItem) {
+TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAndOntoTheTrashGoesAgain) {
   StartUp();
   NewProject(person);
   const std::filesystem::path proj = root / "KIVROD" / "PROJ";
+  std::string with_item;
   person.Then("the project holds CUSTLST", [&] {
           // As a generation leaves it: the module in the project file; the
           // main form with the application menu's End item and the About
@@ -289,12 +290,32 @@ TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItem) {
       .When("CUSTLST in the Project Explorer", [] {
         QPoint at;
         return Shown("design_tviews") && TreeNode("design_tviews", "tree_project", "#CUSTLST#", at);
-      }, [] { SaveScreenshot(WindowOf("MAINMENU"), "project-explorer-after-drop"); });
+      }, [&] {
+        SaveScreenshot(WindowOf("MAINMENU"), "project-explorer-after-drop");
+        with_item = platform::ReadFileBytes(proj / "DEMOM.FRM").value_or("");
+        // The menu item goes again when dragged onto the trash can.
+        QPoint from;
+        QWidget* source = TreeNode("design_tviews", "tree_project", "#CUSTLST#", from);
+        QWidget* trash = WidgetOf("design_tviews", "com_trash");
+        if (!trash) return person.Fail("no trash can");
+        DragAndDrop(source, from, trash, Centre(trash));
+      })
+      .When("the box or the item gone", [] {
+        QPoint at;
+        return TopModalOrPopup() || (Shown("design_tviews") && !TreeNode("design_tviews", "tree_project", "#CUSTLST#", at));
+      }, [] {
+        if (TopModalOrPopup()) ClickBoxButton("&Yes");
+      })
+      .When("the item gone", [] {
+        QPoint at;
+        return Shown("design_tviews") && !TreeNode("design_tviews", "tree_project", "#CUSTLST#", at);
+      }, [] {});
   Exit();
   Run();
+  EXPECT_THAT(with_item, ::testing::HasSubstr("      Begin VB.Menu custlst_item\r\n"));
+  EXPECT_THAT(with_item, ::testing::HasSubstr("Private Sub custlst_item_Click ()"));
   const std::string form = platform::ReadFileBytes(proj / "DEMOM.FRM").value_or("");
-  EXPECT_THAT(form, ::testing::HasSubstr("      Begin VB.Menu custlst_item\r\n"));
-  EXPECT_THAT(form, ::testing::HasSubstr("Private Sub custlst_item_Click ()"));
+  EXPECT_THAT(form, ::testing::Not(::testing::HasSubstr("custlst_item")));
 }
 
 }  // namespace
