@@ -1,9 +1,9 @@
 #include "design/builder/app/in_windows.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "design/builder/mainwindow/main_window.h"
+#include "platform/appframe/script.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/runtime.h"
@@ -26,7 +26,7 @@ int RunInWindows(mainwindow::MainMenu& frame, const std::string& journal_path) {
     std::cerr << "ornave: " << e.what() << "\n";
     rc = 1;
   }
-  if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+  if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
   if (frame.Loaded() && !forms::Ended()) forms::End();
   return rc;
 }

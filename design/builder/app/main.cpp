@@ -33,7 +33,6 @@ constexpr const char* kUsage =
     "usage: ornave --gui [--tour] [--journal FILE]\n"
     "       ornave --script FILE|- [--tour] [--journal FILE] [--screenshot DIR]\n";
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +66,7 @@ int main(int argc, char** argv) {
       std::cerr << kUsage;
       return 2;
     }
+    if (!appframe::CheckJournal("ornave", journal_path)) return 2;
     mainwindow::MainMenu frame;
     return builder_app::RunInWindows(frame, journal_path);
   }
@@ -75,12 +75,13 @@ int main(int argc, char** argv) {
     std::cerr << "ornave: a headless run needs a script of user steps (--script FILE, or - for standard input)\n";
     return 2;
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* script = appframe::OpenScript(script_path, file);
   if (script == nullptr) {
     std::cerr << "ornave: cannot read " << script_path << "\n";
     return 2;
   }
+  if (!appframe::CheckJournal("ornave", journal_path)) return 2;
 
   int rc = 0;
   {
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     }
     std::cout << appframe::JournalSummary();
     if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
-    if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+    if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
     if (frame.Loaded() && !forms::Ended()) forms::End();
   }
   return rc;
