@@ -15,12 +15,15 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
+#include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/grid.h"
 #include "platform/forms/tree.h"
 #include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
@@ -486,6 +489,64 @@ TEST_F(RendererTest, TreesTakeDoubleClicksRightClicksAndDragsAsTheScriptedSteps)
   // The Qt drag's moves over the source are its MouseMove events.
   std::erase_if(through_qt, [](const std::string& e) { return e == "trees.source.MouseMove 1"; });
   std::erase_if(scripted, [](const std::string& e) { return e == "trees.source.MouseMove 1"; });
+  EXPECT_EQ(through_qt, scripted);
+}
+
+struct ListForm : Form {
+  ListBox list{this, "list"};
+  Grid grid{this, "grid"};
+  ListForm() : Form("lists") {
+    SetClientSize(6600, 3300);
+    list.Move(120, 120, 3000, 3000);
+    grid.Move(3360, 120, 3000, 3000);
+    for (const char* item : {"one", "two", "three"}) list.AddItem(item);
+    grid.SetRows(4);
+    grid.SetCols(3);
+  }
+};
+
+TEST_F(RendererTest, ListsAndGridsTakeClicksDoubleClicksAndRightClicksAsTheScriptedSteps) {
+  std::vector<std::string> scripted, through_qt;
+  {
+    ScriptedUser user;
+    ListForm f;
+    user.ChooseItem(f.list, 1)
+        .DblClickCell(f.grid, 2, 1)
+        .Do("right click", [&] { f.list.UserClick(vbRightButton, 0, 150, 150); });
+    user.Run([&] { f.Show(); });
+    scripted = GetJournal().Events();
+  }
+  ResetRuntime();
+  {
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    user.Do("click", [&] {
+          auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+          QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(l->item(1)).center());
+        })
+        .Do("double click", [&] {
+          auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+          const QPoint at = t->visualItemRect(t->item(2, 1)).center();
+          QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+          QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+          QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        })
+        .Do("right click", [&] {
+          QWidget* l = renderer.Widget(f.list);
+          QTest::mouseClick(l, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+        });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+    through_qt = GetJournal().Events();
+    EXPECT_EQ(f.list.ListIndex(), 1);
+    EXPECT_EQ(f.grid.Row(), 2);
+    EXPECT_EQ(f.grid.Col(), 1);
+  }
+  EXPECT_THAT(scripted, ::testing::Contains("lists.grid.DblClick"));
+  EXPECT_THAT(scripted, ::testing::Contains("lists.list.MouseDown 2"));
   EXPECT_EQ(through_qt, scripted);
 }
 
