@@ -208,11 +208,18 @@ struct Renderer::Impl : QObject {
     Qt::MouseButton button = Qt::NoButton;
     int shift = 0;
     bool moved = false;  // beyond the drag distance: a drag was tried
+    const Form* owner = nullptr;  // the window pressed in
   };
   std::optional<Press> press;
-  // What a drag is over: a control or a form's surface.
+  // What a drag is over: a control or a form's surface, and its window.
   Control* drag_over = nullptr;
   Form* drag_over_form = nullptr;
+  const Form* drag_over_owner = nullptr;
+  // A window gone: nothing held refers to it any more.
+  void Forget(const Form* form) {
+    if (press && press->owner == form) press.reset();
+    if (drag_over_owner == form) drag_over = nullptr, drag_over_form = nullptr, drag_over_owner = nullptr;
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -278,6 +285,8 @@ void Renderer::Impl::Watch(QWidget* w, Control* c) {
 }
 
 void Renderer::Impl::DropControl(WindowView& v, ControlView& cv) {
+  // A control gone from its window: a press or drag over it is forgotten.
+  Forget(v.form);
   if (!cv.widget) return;
   for (QWidget* child : cv.widget->findChildren<QWidget*>()) control_of.erase(child);
   control_of.erase(cv.widget.data());
@@ -289,6 +298,7 @@ void Renderer::Impl::DropControl(WindowView& v, ControlView& cv) {
 }
 
 void Renderer::Impl::Drop(WindowView& v) {
+  Forget(v.form);
   QWidget* top = v.top();
   if (!top) return;
   for (QWidget* w : top->findChildren<QWidget*>()) {
@@ -1181,7 +1191,7 @@ bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f
   switch (m->type()) {
     case QEvent::MouseButtonPress:
       if (press) return true;  // another button while one is held
-      press = Press{c, f, global, m->button(), shift, false};
+      press = Press{c, f, global, m->button(), shift, false, c ? &c->form() : f};
       if (f) {
         // A press on a window's own surface activates it.
         if (ActiveForm() != f) self->Act([f] {
@@ -1329,6 +1339,7 @@ void Renderer::Impl::DragMotion(Control& source, const QPoint& global, QObject* 
     Form* old_f = drag_over_form;
     drag_over = c;
     drag_over_form = f;
+    drag_over_owner = c ? &c->form() : f;
     self->Act([s, old_c, old_f] {
       if (old_c && old_c->Reachable()) old_c->RaiseWith(old_c->DragOver, "DragOver", "1", *s, 0.0, 0.0, vbLeave);
       if (old_f && Shown(old_f)) old_f->RaiseWith(old_f->DragOver, "DragOver", "1", *s, 0.0, 0.0, vbLeave);
@@ -1356,6 +1367,7 @@ void Renderer::Impl::Drop(Control& source, const QPoint& global, QObject* hint) 
   const bool entered = c == drag_over && f == drag_over_form;
   drag_over = nullptr;
   drag_over_form = nullptr;
+  drag_over_owner = nullptr;
   Control* s = &source;
   if (c) {
     auto [x, y] = ModelPoint(*c, global);
