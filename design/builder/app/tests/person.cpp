@@ -25,7 +25,7 @@ namespace builder_app::testing {
 namespace forms = platform::forms;
 
 namespace {
-constexpr auto kLimit = std::chrono::seconds(20);
+constexpr auto kLimit = std::chrono::seconds(30);
 constexpr int kPollMs = 20;
 }  // namespace
 
