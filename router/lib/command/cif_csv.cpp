@@ -337,9 +337,7 @@ void Initialized() {
     if (*g) prcnam += std::string("_") + g;
   }
   knl_set_process_name(prcnam.c_str());
-  const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
-  if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");
-  if (dump && chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s)", dump);
+  cifutil_goto_dump_directory();
   if (!getcwd(g_cif_default_cwd, sizeof g_cif_default_cwd)) g_cif_default_cwd[0] = '\0';
   evt_listen(env_sbs_cif, CIF_EVT_WATCHDOG, WatchdogTick);
   WatchdogTick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);

@@ -618,6 +618,10 @@ class crm_backend {
   // A recovery block leaves its transaction (done, or its journal
   // closed); tidy_tx then deletes what of the transaction is done with.
   void unlink_trb(crm_tr_block* trb);
+  // The state a recovery block of a transaction here has reached is on
+  // disk: a vote is checked, a commit carried out, an abort made (with
+  // QBX_STS_ABORT and the block's reasons), each only once.
+  void trb_flush_done(crm_tr_block* trb);
   void tidy_tx(const crm_qbx_tid_t& tid) { tidy(tid); }
   // Whether a live key-range transaction of this node holds the entry of
   // the own journal.
