@@ -118,7 +118,11 @@ std::string Substitute(const std::string& label, const cifmon_value_t* v) {
       if (end < out.size() && out[end] == ':') {
         ++end;
         if (end < out.size()) width = out[end++] - '0';
-        while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) width = width * 10 + (out[end++] - '0');
+        // Digits past the largest width only make the width too large.
+        while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) {
+          if (width <= 255) width = width * 10 + (out[end] - '0');
+          ++end;
+        }
       }
       if (width <= 0 || width > 255) width = kTemplates[t].width;
       std::string value = TemplateValue(t, v);
@@ -192,7 +196,8 @@ bool DrawEntry(cifmon_entry_t* e) {
         std::string s = v->string_value;
         while (!s.empty() && s.back() == ' ') s.pop_back();
         while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-        size_t w = e->width ? static_cast<size_t>(e->width) : s.size();
+        // Cut to 255 characters when drawn, as the other kinds are.
+        size_t w = std::min<size_t>(e->width ? static_cast<size_t>(e->width) : s.size(), 255);
         if (e->justification == 1) {
           if (s.size() > w) s = s.substr(s.size() - w);
           else s = std::string(w - s.size(), ' ') + s;
@@ -436,7 +441,30 @@ qbx_status_t FindFile(std::string& name) {
   return QBX_STS_NOSUCHDIS;
 }
 
-qbx_status_t DisplayLineFilter(const char* raw_command) {
+qbx_status_t ProcessDefinitionFile(std::string& name) {
+  if (name.find('.') == std::string::npos) name += ".mon";
+  qbx_status_t sts = FindFile(name);
+  if (sts != QBX_STS_OK) {
+    cif_error_message(sts, name.c_str(), -1);
+    return sts;
+  }
+  cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
+  set_error_code(QBX_STS_OK);
+  cifutil_set_xref_file(name.c_str());
+  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), cifmoni_display_line_filter);
+  cifutil_set_xref_file(nullptr);
+  return get_error_code();
+}
+
+std::string Value(const char* name) {
+  char v[CDU_VALBUF_SIZE] = "";
+  cdu_get_value(name, v);
+  return v;
+}
+
+}  // namespace
+
+qbx_status_t cifmoni_display_line_filter(const char* raw_command) {
   std::string line = raw_command;
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   size_t b = 0;
@@ -454,29 +482,6 @@ qbx_status_t DisplayLineFilter(const char* raw_command) {
   cif_error_message(QBX_STS_ONLYDISP, line.c_str(), -1);
   return QBX_STS_ONLYDISP;
 }
-
-qbx_status_t ProcessDefinitionFile(std::string& name) {
-  if (name.find('.') == std::string::npos) name += ".mon";
-  qbx_status_t sts = FindFile(name);
-  if (sts != QBX_STS_OK) {
-    cif_error_message(sts, name.c_str(), -1);
-    return sts;
-  }
-  cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
-  set_error_code(QBX_STS_OK);
-  cifutil_set_xref_file(name.c_str());
-  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), DisplayLineFilter);
-  cifutil_set_xref_file(nullptr);
-  return get_error_code();
-}
-
-std::string Value(const char* name) {
-  char v[CDU_VALBUF_SIZE] = "";
-  cdu_get_value(name, v);
-  return v;
-}
-
-}  // namespace
 
 void cifupdate_update_screen(const char* monitor_name) {
   g_definition_file_name = monitor_name ? monitor_name : "";

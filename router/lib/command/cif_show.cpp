@@ -105,18 +105,6 @@ bool CommonOptions() {
   return true;
 }
 
-std::vector<std::string> SplitValues(const uint8_t* data, uint32_t len) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < len) {
-    const void* nul = std::memchr(data + at, 0, len - at);
-    const size_t end = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : len;
-    out.emplace_back(reinterpret_cast<const char*>(data + at), end - at);
-    at = end + 1;
-  }
-  return out;
-}
-
 // Receives the information stream of a channel: each record goes to
 // `record`; the stream's final status comes back. `gone` is set when the
 // operator's request went away meanwhile (the display then ends silently).
@@ -141,9 +129,13 @@ qbx_status_t ReceiveStream(uint32_t channel, const std::function<void(const std:
       if (sb.msglen >= 4) std::memcpy(&final_status, buffer.data(), 4);
       return final_status;
     }
-    if (sb.msgtype != kMtRequestInfo) knl_die("information stream: unexpected message kind", __FILE__, __LINE__);
+    if (sb.msgtype != kMtRequestInfo) {
+      // Not an answer of the stream: it ends nothing.
+      ERR_TRACE(env_sbs_cif, "information stream: message of kind %d skipped", static_cast<int>(sb.msgtype));
+      continue;
+    }
     std::vector<uint8_t> data(buffer.begin(), buffer.begin() + sb.msglen);
-    record(SplitValues(data.data(), sb.msglen));
+    record(cifshow__split_values(data.data(), sb.msglen));
   }
 }
 
@@ -266,6 +258,18 @@ std::vector<std::string> Elements(const std::string& value) {
 }
 
 }  // namespace
+
+std::vector<std::string> cifshow__split_values(const uint8_t* data, uint32_t len) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < len) {
+    const void* nul = std::memchr(data + at, 0, len - at);
+    const size_t end = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : len;
+    out.emplace_back(reinterpret_cast<const char*>(data + at), end - at);
+    at = end + 1;
+  }
+  return out;
+}
 
 std::string cifshow__make_printable(const std::string& in) {
   std::string out;

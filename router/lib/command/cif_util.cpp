@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/base/files.h"
@@ -352,7 +355,15 @@ std::string TrimBlanks(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-bool EachListedNode(const std::string& raw, const std::function<bool(const std::string&)>& fn, int depth) {
+// Node list files are operators' files: each is a regular file of at most
+// this many bytes.
+constexpr size_t kMaxNodeListBytes = 1u << 20;
+
+// `read`: the node list files read for this value so far. A file is read
+// once per value: one that names itself, or is named again through others,
+// adds nothing more, so the work is linear in the files' lines.
+bool EachListedNode(const std::string& raw, const std::function<bool(const std::string&)>& fn, int depth,
+                    std::set<std::string>& read) {
   std::string line = TrimBlanks(raw);
   while (!line.empty()) {
     size_t comma = line.find(',');
@@ -371,16 +382,22 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
     base = base == std::string::npos ? 0 : base + 1;
     if (base == file.size()) file += "nodes.lst";
     else if (file.find('.', base) == std::string::npos) file += ".lst";
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+    const std::string key = ec ? file : canonical.string();
+    if (read.count(key)) continue;
+    std::string text;
+    if (platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
       cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
       return false;
     }
+    read.insert(key);
+    std::istringstream in(text);
     std::string l;
     while (std::getline(in, l)) {
       l = TrimBlanks(l.substr(0, 255));
       if (l.size() >= 2 && l.front() == '"' && l.back() == '"') l = l.substr(1, l.size() - 2);
-      if (!l.empty() && !EachListedNode(l, fn, depth + 1)) return false;
+      if (!l.empty() && !EachListedNode(l, fn, depth + 1, read)) return false;
     }
   }
   return true;
@@ -389,5 +406,6 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
 }  // namespace
 
 bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn) {
-  return EachListedNode(value, fn, 0);
+  std::set<std::string> read;
+  return EachListedNode(value, fn, 0, read);
 }
