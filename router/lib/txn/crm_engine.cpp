@@ -275,6 +275,7 @@ qbx_status_t OnForgetScan(int32_t, int32_t, void*, int32_t) {
   if (g_link_tests_out) {
     ++g_link_test_wait_secs;
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?waited %u for response to link-test query", g_link_test_wait_secs);
+    g_router.forget_wait_tick();
   } else {
     std::vector<ncf_ndb_t*> nodes = g_router.forget_scan();
     g_link_test_wait_secs = 0;
