@@ -137,6 +137,14 @@ void KeyOfChar(char ch, int& code, int& shift, int& ascii) {
     code = u;  // punctuation: the character stands for its key
   }
 }
+
+void TypeText(std::string_view text) {
+  for (char ch : text) {
+    int code = 0, shift = 0, ascii = 0;
+    KeyOfChar(ch, code, shift, ascii);
+    DeliverKey(code, shift, ascii);
+  }
+}
 }  // namespace internal
 
 void SendKeys(std::string_view keys) {

@@ -55,6 +55,8 @@ void DeliverKey(int code, int shift, int ascii);
 Form* TopModal();
 // The key code, shift bits and character of a typed character.
 void KeyOfChar(char ch, int& code, int& shift, int& ascii);
+// Types `text` (UTF-8) into the focused control as the user does, key by key.
+void TypeText(std::string_view text);
 // Forgets every window without raising events.
 void ResetForms();
 // Marks a key down or up for GetKeyState.

@@ -179,15 +179,7 @@ ScriptedUser& ScriptedUser::RightClick(Control& c) {
 }
 
 namespace {
-void ClickOnForm(Form& f, int button) {
-  if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot click " + f.name() + ": not shown");
-  if (Form* modal = internal::TopModal(); modal && modal != &f)
-    throw ScriptFailure("cannot click " + f.name() + ": the modal form " + modal->name() + " is open");
-  if (ActiveForm() != &f) internal::Activate(&f);
-  f.RaiseWith(f.MouseDown, "MouseDown", std::to_string(button), button, 0, 0.0, 0.0);
-  f.RaiseWith(f.MouseUp, "MouseUp", std::to_string(button), button, 0, 0.0, 0.0);
-  if (button == vbLeftButton) f.Raise(f.Click, "Click");
-}
+void ClickOnForm(Form& f, int button) { internal::ClickForm(f, button); }
 }  // namespace
 
 ScriptedUser& ScriptedUser::ClickForm(Form& f, int button) {
@@ -202,13 +194,7 @@ ScriptedUser& ScriptedUser::ClickAt(Form& f, Twips x, Twips y, int button) {
 }
 
 ScriptedUser& ScriptedUser::Type(std::string text) {
-  return Do("type \"" + text + "\"", [text] {
-    for (char ch : text) {
-      int code = 0, shift = 0, ascii = 0;
-      internal::KeyOfChar(ch, code, shift, ascii);
-      internal::DeliverKey(code, shift, ascii);
-    }
-  });
+  return Do("type \"" + text + "\"", [text] { internal::TypeText(text); });
 }
 
 ScriptedUser& ScriptedUser::Key(int code, int shift) {
@@ -258,20 +244,7 @@ ScriptedUser& ScriptedUser::DismissPopup() {
 
 namespace {
 
-// The press that may begin a drag; true when `source` is being dragged.
-bool PressForDrag(Control& source, Twips x, Twips y) {
-  if (source.DragMode == vbAutomatic) {
-    if (!source.Reachable()) throw ScriptFailure("cannot drag " + Name(source) + ": hidden or disabled");
-    source.Drag(vbBeginDrag);
-  } else {
-    source.UserPress(vbLeftButton, 0, x, y);
-    // Code may begin the drag in MouseDown or on the first move with the
-    // button held.
-    if (DragSource() != &source && source.Reachable())
-      source.RaiseWith(source.MouseMove, "MouseMove", "1", vbLeftButton, 0, x, y);
-  }
-  return DragSource() == &source;
-}
+bool PressForDrag(Control& source, Twips x, Twips y) { return internal::PressForDrag(source, x, y); }
 
 Control& Dragged(std::string_view what) {
   Control* source = DragSource();
@@ -281,9 +254,7 @@ Control& Dragged(std::string_view what) {
 
 template <class Target>
 void DropOn(Control& source, Target& target, Twips x, Twips y) {
-  source.Drag(vbEndDrag);
-  target.RaiseWith(target.DragOver, "DragOver", "0", source, x, y, vbEnter);
-  target.Raise(target.DragDrop, "DragDrop", source, x, y);
+  internal::DropOn(source, target, x, y);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
 #ifdef PRAVIK_WITH_QT
+#include "design/builder/app/in_windows.h"
 #include "platform/forms/qt/renderer.h"
 #endif
 
@@ -35,31 +36,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: ornave --gui [--tour] [--journal FILE]\n"
     "       ornave --script FILE|- [--tour] [--journal FILE] [--screenshot DIR]\n";
-
-#ifdef PRAVIK_WITH_QT
-// The builder in real windows, until its main window is closed.
-int RunInWindows(const std::string& journal_path) {
-  namespace fqt = forms::qt;
-  fqt::EnsureApplication(false);
-  forms::GetJournal().SetEnabled(!journal_path.empty());
-  int rc = 0;
-  {
-    fqt::Renderer renderer;
-    fqt::WindowUser user(renderer);
-    mainwindow::MainMenu frame;
-    try {
-      frame.Show();
-      renderer.RunWhile([&] { return frame.Loaded(); });
-    } catch (const std::exception& e) {
-      std::cerr << "ornave: " << e.what() << "\n";
-      rc = 1;
-    }
-    if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
-    if (frame.Loaded() && !forms::Ended()) forms::End();
-  }
-  return rc;
-}
-#endif
 
 }  // namespace
 
@@ -95,7 +71,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!appframe::CheckJournal("ornave", journal_path)) return 2;
-    return RunInWindows(journal_path);
+    mainwindow::MainMenu frame;
+    return builder_app::RunInWindows(frame, journal_path);
   }
 #endif
   if (script_path.empty()) {

@@ -19,6 +19,7 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
+#include "platform/base/text.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -214,6 +215,8 @@ void MainMenu::WireToolbarButtons() {
   for (const ToolbarButton& b : ToolbarCatalogue()) {
     image_by_name_.at(b.control)->Wire([this, &b](forms::Image& image) {
       image.Tag = b.control;
+      // The tip a window shows over the button.
+      image.ToolTipText = platform::Trim(b.tip);
       const int row = image.index();
       image.MouseDown += [this, &b, row](int, int, forms::Twips x, forms::Twips) { ToolbarPress(b, row, x); };
       image.MouseUp += [this, &b, row](int, int, forms::Twips, forms::Twips) { ToolbarRelease(b, row); };

@@ -202,14 +202,22 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   t_table_name.Move(120, 300, 1600, 240);
   bas__table_name.Move(1800, 240, 2700, 300);
   bas__table_name.MaxLength = 20;
+  // One row a field; each signature sits on its date's row, so that every
+  // field fits the attributes frame.
   int top = 240;
   for (const Placed& p : placed) {
     p.label->SetContainer(&attr_frame);
     p.box->SetContainer(&attr_frame);
     p.label->Caption = p.caption;
-    p.label->Move(120, top + 60, 1600, 240);
-    p.box->Move(1800, top, 3000, 300);
     p.box->MaxLength = p.max_length;
+    if (p.box == &bas__cre_sign || p.box == &bas__mod_sign) {
+      top -= 360;
+      p.label->Move(3000, top + 60, 1000, 240);
+      p.box->Move(4000, top, 800, 300);
+    } else {
+      p.label->Move(120, top + 60, 1600, 240);
+      p.box->Move(1800, top, p.box == &bas__cre_date || p.box == &bas__mod_date ? 1100 : 3000, 300);
+    }
     top += 360;
   }
   ext1_frame.SetVisible(false);
