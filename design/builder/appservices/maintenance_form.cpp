@@ -2,6 +2,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 
 namespace appservices {
 
@@ -20,15 +21,21 @@ MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int inst
   };
 }
 
-void KeepUpperCase(platform::forms::TextBox& box) {
+namespace {
+template <typename Box>
+void KeepBoxUpperCase(Box& box) {
   box.Change += [&box] {
     const int caret = box.SelStart();
-    const std::string upper = platform::ToUpperAscii(box.Text());
+    const std::string upper = platform::ToUpperText(box.Text());
     if (upper != box.Text()) {
       box.SetText(upper);
       box.SetSelStart(caret);
     }
   };
 }
+}  // namespace
+
+void KeepUpperCase(platform::forms::TextBox& box) { KeepBoxUpperCase(box); }
+void KeepUpperCase(platform::forms::ComboBox& box) { KeepBoxUpperCase(box); }
 
 }  // namespace appservices

@@ -57,5 +57,6 @@ class MaintenanceForm : public platform::forms::Form {
 // Every change of a text box turns its whole text into upper case, the
 // caret kept where it was.
 void KeepUpperCase(platform::forms::TextBox& box);
+void KeepUpperCase(platform::forms::ComboBox& box);
 
 }  // namespace appservices

@@ -6,6 +6,7 @@
 
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
+#include "platform/profile/profile.h"
 #include "platform/base/winpath.h"
 
 namespace utility {
@@ -146,6 +147,15 @@ DemoDatasetResult CreateDemoDataset(const fs::path& templates, const fs::path& r
   result.settings_file = platform::WindowsDirectory() / "PRAVIK_31F.INI";
   if (!platform::WriteFileAtomically(result.settings_file, platform::JoinCrlf(lines))) {
     result.message = "Can not write " + result.settings_file.string();
+    return result;
+  }
+  // The workstation's short-date order, as an installed system has it: the
+  // dates of a new dictionary object are written in it. The regional
+  // setting of this system writes month, day, year ("0"); a setting that is
+  // there already is kept.
+  if (!platform::profile::ReadProfileString("WIN.INI", "intl", "iDate") &&
+      !platform::profile::WriteProfileValue("WIN.INI", "intl", "iDate", "0")) {
+    result.message = "Can not write " + platform::profile::ProfilePath("WIN.INI").string();
     return result;
   }
   result.design_database = database;

@@ -97,7 +97,7 @@ class NewModWizardTest : public OrdersProjectTest {
 // the design database, their lines in the project file, and the
 // generator's reader on both.
 TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   NewModule(user)
@@ -326,7 +326,7 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
 // Cancel on each page closes the wizard and leaves the design database and
 // the project file as they were.
 TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   Rows before;
@@ -370,7 +370,7 @@ TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
 // What the pages and Finish refuse: an empty form, a name that is empty,
 // not an identifier or taken; an empty or too long selection list.
 TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   NewModule(user)
@@ -419,7 +419,7 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
 // and the base-table columns are input fields; the module names its
 // updating module. Without updates the key is a plain column again.
 TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("CUSTMAS in the project", [this] {
     std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary)
@@ -476,7 +476,7 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
 // server's access shown as the column's type, and the new module's row
 // naming its base server and taking the server's field types.
 TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("client only", [this] {
     design::gVsProjectType = "ClientOnly";
@@ -548,7 +548,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
 // final page of an MTAB module); Back returns through it. A modal STAB
 // module cannot be connected. Nothing of the page is stored.
 TEST_F(NewModWizardTest, TheModuleConnectionPageIsShownWhenAsked) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   Rows before;
@@ -608,7 +608,7 @@ TEST_F(NewModWizardTest, TheModuleConnectionPageIsShownWhenAsked) {
 // and building block; the object chosen there becomes the base server and
 // the columns follow it. Cancel changes nothing.
 TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("client only, two server objects of CUSTOMER", [this] {
     design::gVsProjectType = "ClientOnly";
@@ -656,7 +656,7 @@ TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
 // dictionary lacks does not take over the type and heading of the one
 // before it.
 TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePreviousOne) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("criteria", [this] {
     NewModWizard w;
