@@ -3,14 +3,17 @@
 #include <chrono>
 #include <algorithm>
 
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "platform/appframe/dialog.h"
+#include "platform/base/clock.h"
 #include "platform/appframe/frame.h"
 #include "platform/appframe/headless.h"
 #include "platform/appframe/script.h"
 #include "platform/appframe/scroll.h"
+#include "platform/forms/app.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
@@ -303,6 +306,39 @@ TEST_F(AppframeTest, ScriptChoosesGridRowsByTextAndPrintsWhatControlsShow) {
   std::istringstream missing("print tables\n");
   EXPECT_FALSE(ReadScript(missing, f, user, error));
   EXPECT_EQ(error, "line 1: print needs a window and a list, grid or tree");
+}
+
+// A tool client's headless run (dresko, voltane) is on the real clock: its
+// waits for a peer expire in real time, and its dates are today's.
+TEST_F(AppframeTest, AHeadlessRunIsOnTheRealClock) {
+  platform::testing::TempDir dir;
+  const std::string script = (dir.path() / "steps.txt").string();
+  std::ofstream(script, std::ios::binary) << "wait 30\n";
+  bool manual = true;
+  int year = 0;
+  std::uint64_t waited = 0;
+  HeadlessProgram program;
+  program.name = "client";
+  program.names = [] { return std::make_unique<Frame>(); };
+  program.frame = [] { return nullptr; };
+  program.start = [&](const CommandLineInfo&) {
+    manual = dynamic_cast<const platform::ManualClock*>(&platform::CurrentClock()) != nullptr;
+    year = platform::LocalNow().tm_year + 1900;
+    const std::uint64_t before = platform::TickMs();
+    forms::Sleep(30);
+    waited = platform::TickMs() - before;
+    return false;
+  };
+  program.ending = [](bool, int&) { return std::string("client: ended\n"); };
+  std::string args[] = {"client", "--script", script};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
+  ::testing::internal::CaptureStdout();
+  const int rc = RunHeadless(3, argv, program);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(manual);
+  EXPECT_GE(year, 2024);
+  EXPECT_GE(waited, 30u);
 }
 
 TEST_F(AppframeTest, ScriptAwaitsANoteThatPostedWorkWrites) {
