@@ -63,3 +63,12 @@ for MODE in NEW OLD; do
   echo "Log: $(head -n 1 "$MODULES/custmasC.LOG" | tr -d '\r')"
   echo "Log: $(head -n 1 "$MODULES/custlstC.LOG" | tr -d '\r')"
 done
+
+# The router on three nodes of this machine (network namespaces, so root):
+# a frontend, a router and a backend with its journal, a facility, the
+# example client and server committing a few hundred transactions, SHOW
+# FACILITY and SHOW TRANSACTION, the backend's engine killed and started
+# again and its recovery, then every node stopped and removed.
+echo
+echo "The router on three nodes (router/testing/demo.cpp):"
+"$PWD/build/release/router/bin/qbx_nodes_demo" "$PWD/build/release/router/bin" "$PWD/build/release/router/examples" 300

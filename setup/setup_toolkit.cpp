@@ -1,16 +1,20 @@
 #include "setup/setup_toolkit.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 #include <iostream>
 #include <cstring>
 #include <system_error>
 
+#include "platform/base/files.h"
 #include "platform/base/windir.h"
 #include "platform/base/winpath.h"
 #include "platform/profile/profile.h"
@@ -24,6 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxLine = 4096;
+// Bounds of the files the installer reads: its INF file and a response file.
+constexpr std::size_t kMaxInf = 1 << 20;
+constexpr std::size_t kMaxResponse = 1 << 20;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -44,6 +51,50 @@ bool HasControl(std::string_view s) {
 std::string WithSeparator(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
+}
+
+// One line of `in` without its line end; a line longer than kMaxLine is
+// cut after kMaxLine + 1 characters, so that no input grows it without end.
+bool ReadLine(std::istream& in, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = in.get()) != std::char_traits<char>::eof()) {
+    if (c == '\n') return true;
+    if (line->size() > kMaxLine) return true;
+    line->push_back(static_cast<char>(c));
+  }
+  return !line->empty();
+}
+
+// Copies the regular file `from` to `to` by a temporary file created
+// exclusively beside it and renamed into place: a link planted in the
+// destination is replaced, never written through, and a program of an
+// earlier installation that is running keeps its file.
+bool CopyRegularFile(const fs::path& from, const fs::path& to, std::string* error) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = in < 0 ? std::strerror(errno) : "not a regular file";
+    if (in >= 0) ::close(in);
+    return false;
+  }
+  platform::StagedFile out;
+  bool ok = out.CreateBeside(to.string(), st.st_mode & 0777);
+  char buf[1 << 16];
+  while (ok) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = out.Write(buf, static_cast<std::size_t>(n));
+  }
+  // The mode of the source, whatever the umask took away.
+  ok = ok && ::fchmod(out.fd(), st.st_mode & 0777) == 0 && out.Commit(to.string());
+  if (!ok) *error = std::strerror(errno);
+  ::close(in);
+  return ok;
 }
 
 std::atomic<bool> g_quit{false};
@@ -161,12 +212,12 @@ int ConsoleSetupHost::InitializeFrame(const std::string& command_line) {
     }
   }
   if (!response.empty()) {
-    auto file = std::make_unique<std::ifstream>(response, std::ios::binary);
-    if (!*file) {
+    std::string text;
+    if (platform::ReadRegularFile(NativePath(response), kMaxResponse, &text) != platform::ReadFileStatus::kOk) {
       std::fprintf(err_, "QBX-SETUP: cannot read %s\n", response.c_str());
       return 0;
     }
-    own_input_ = std::move(file);
+    own_input_ = std::make_unique<std::istringstream>(std::move(text));
     input_ = own_input_.get();
   } else {
     input_ = &std::cin;
@@ -189,12 +240,12 @@ void ConsoleSetupHost::SetFrameTitle(const std::string& title) {
 }
 
 bool ConsoleSetupHost::FOpenInf(const std::string& path) {
-  std::ifstream in(NativePath(path), std::ios::binary);
-  if (!in) {
+  // A folder, a device or a file past the bound is no INF file.
+  std::string text;
+  if (platform::ReadRegularFile(NativePath(path), kMaxInf, &text) != platform::ReadFileStatus::kOk) {
     std::fprintf(err_, "QBX-SETUP: cannot read %s\n", path.c_str());
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error;
   auto sections = ParseInf(text, &error);
   if (!sections) {
@@ -207,7 +258,7 @@ bool ConsoleSetupHost::FOpenInf(const std::string& path) {
 
 std::optional<Answer> ConsoleSetupHost::NextAnswer() {
   std::string line;
-  while (input_ && std::getline(*input_, line)) {
+  while (input_ && ReadLine(*input_, &line)) {
     if (line.size() > kMaxLine) {
       std::fprintf(err_, "QBX-SETUP: an answer longer than %zu characters\n", kMaxLine);
       return std::nullopt;
@@ -327,18 +378,10 @@ int ConsoleSetupHost::GrcCopyFilesInCopyList() {
     std::error_code ec;
     fs::create_directories(copy.to_dir, ec);
     fs::path target = copy.to_dir / copy.from.filename();
-    // Copied beside the target and renamed over it, so that a program of
-    // an earlier installation that is running keeps its file.
-    fs::path part = target;
-    part += ".part";
-    if (!ec) fs::copy_file(copy.from, part, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::permissions(part, fs::status(copy.from).permissions(), ec);
-    if (!ec) fs::rename(part, target, ec);
-    if (ec) {
-      std::error_code ignored;
-      fs::remove(part, ignored);
+    std::string error = ec ? ec.message() : std::string();
+    if (ec || !CopyRegularFile(copy.from, target, &error)) {
       std::fprintf(err_, "QBX-SETUP: %s cannot be copied to %s: %s\n", copy.from.c_str(), copy.to_dir.c_str(),
-                   ec.message().c_str());
+                   error.c_str());
       return 1;
     }
     std::fprintf(out_, "  %s\n", target.c_str());

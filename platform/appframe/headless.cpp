@@ -35,12 +35,13 @@ int RunHeadless(int argc, char** argv, HeadlessProgram& p) {
     std::cerr << p.usage;
     return 2;
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* script = OpenScript(script_path, file);
   if (script == nullptr) {
     std::cerr << p.name << ": cannot read " << script_path << "\n";
     return 2;
   }
+  if (!CheckJournal(p.name, journal_path)) return 2;
   const CommandLineInfo cmd = ParseCommandLine(static_cast<int>(own.size()), own.data());
   int rc = 0;
   forms::ScriptedUser user;
@@ -58,16 +59,16 @@ int RunHeadless(int argc, char** argv, HeadlessProgram& p) {
   try {
     user.Run([&] { started = p.start(cmd); });
   } catch (const forms::ScriptFailure& e) {
-    std::cerr << p.name << ": the script failed: " << e.what() << "\n";
+    std::cerr << p.name << ": the script failed: " << EscapeControls(e.what()) << "\n";
     rc = 1;
   } catch (const forms::RuntimeError& e) {
-    std::cerr << p.name << ": run-time error " << e.number() << ": " << e.what() << "\n";
+    std::cerr << p.name << ": run-time error " << e.number() << ": " << EscapeControls(e.what()) << "\n";
     rc = 1;
   }
-  std::cout << JournalSummary(p.note_prefix);
+  std::cout << EscapeControls(JournalSummary(p.note_prefix));
   if (rc == 0) std::cout << p.ending(started, rc);
   if (p.finish) p.finish();
-  if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+  if (!WriteJournal(p.name, journal_path) && rc == 0) rc = 1;
   if (!forms::Ended()) forms::End();
   return rc;
 }

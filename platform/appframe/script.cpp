@@ -1,6 +1,7 @@
 #include "platform/appframe/script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <chrono>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -595,10 +597,54 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
 
 void SetScriptPump(std::function<void()> pump) { Pump() = std::move(pump); }
 
-std::istream* OpenScript(const std::string& path, std::ifstream& file) {
+std::istream* OpenScript(const std::string& path, std::istringstream& file) {
+  constexpr std::size_t kMaxScript = 16u << 20;
   if (path == "-") return &std::cin;
-  file.open(path, std::ios::binary);
-  return file ? &file : nullptr;
+  std::string text;
+  if (platform::ReadRegularFile(path, kMaxScript, &text) != platform::ReadFileStatus::kOk) return nullptr;
+  file.str(std::move(text));
+  return &file;
+}
+
+bool CheckJournal(const std::string& program, const std::string& path) {
+  if (path.empty()) return true;
+  std::error_code ec;
+  platform::StagedFile probe;
+  if (!std::filesystem::is_directory(path, ec) && probe.CreateBeside(path, 0600)) {
+    probe.Discard();
+    return true;
+  }
+  std::cerr << program << ": cannot write " << path << "\n";
+  return false;
+}
+
+bool WriteJournal(const std::string& program, const std::string& path) {
+  if (path.empty() || platform::WriteFileAtomically(path, forms::GetJournal().Dump())) return true;
+  std::cerr << program << ": cannot write " << path << "\n";
+  return false;
+}
+
+std::string EscapeControls(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      const auto d = static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out += kHex[d >> 4];
+      out += kHex[d & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string JournalSummary(std::string_view note_prefix) {

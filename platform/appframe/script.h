@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <istream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,12 +72,26 @@ bool ReadScript(std::istream& script, const platform::forms::MdiForm& names,
 void SetScriptPump(std::function<void()> pump);
 
 // The script named on a program's command line ("-": standard input), read
-// through `file`; nullptr when the file cannot be read.
-std::istream* OpenScript(const std::string& path, std::ifstream& file);
+// into `file`; nullptr when it cannot be read (missing, no regular file, or
+// longer than a script may be).
+std::istream* OpenScript(const std::string& path, std::istringstream& file);
+
+// The journal file of a program's --journal: CheckJournal, before the run,
+// answers whether a file can be made there; WriteJournal writes the journal
+// by a temporary file renamed into place. Each tells "<program>: cannot
+// write <path>" on standard error when it fails; an empty path is no
+// journal and always succeeds.
+bool CheckJournal(const std::string& program, const std::string& path);
+bool WriteJournal(const std::string& program, const std::string& path);
 
 // The journal lines a person reads after a run: the windows loaded and
 // unloaded, every box with its answer, beeps, help and shell calls, and the
 // notes that begin with `note_prefix` (none when it is empty).
+// `text` as it may go to a terminal: control characters other than tab,
+// line feed and carriage return (C0, DEL, and C1 as UTF-8) are shown as
+// "\xHH" (C1: "\u00HH"), so text from a server cannot drive the terminal.
+std::string EscapeControls(std::string_view text);
+
 std::string JournalSummary(std::string_view note_prefix = {});
 
 }  // namespace appframe

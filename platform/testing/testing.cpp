@@ -50,6 +50,24 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot create a temporary folder");
 }
 
+ProgramsForOtherUsers::ProgramsForOtherUsers(const std::vector<fs::path>& programs,
+                                             const std::vector<fs::path>& libraries) {
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  for (const auto& file : programs) fs::copy_file(file, dir_.path() / file.filename());
+  for (const auto& file : libraries) fs::copy_file(file, dir_.path() / file.filename());
+  for (const auto& file : programs)
+    fs::permissions(dir_.path() / file.filename(), fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec,
+                    fs::perm_options::replace);
+  for (const auto& file : libraries)
+    fs::permissions(dir_.path() / file.filename(), fs::perms::owner_read | fs::perms::owner_write |
+                                                       fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+}
+
 TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(path_, ec);

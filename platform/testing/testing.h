@@ -33,6 +33,28 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Copies of programs of the build and of the shared libraries they load, in
+// a temporary folder that every user may enter, for a test that runs a
+// program as another user: a checkout in a folder others cannot enter (a
+// clone in /root, a folder made by mktemp -d) keeps that user from the build
+// tree. A copy loads the libraries of the folder (LibraryPath), which the
+// dynamic loader searches before the path the build wrote into the program.
+class ProgramsForOtherUsers {
+ public:
+  ProgramsForOtherUsers(const std::vector<std::filesystem::path>& programs,
+                        const std::vector<std::filesystem::path>& libraries);
+  // The copy of the program of that file name.
+  std::filesystem::path operator[](const std::filesystem::path& program) const {
+    return dir_.path() / program.filename();
+  }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  // "LD_LIBRARY_PATH=<folder>", for the environment of the copies.
+  std::string LibraryPath() const { return "LD_LIBRARY_PATH=" + dir_.path().string(); }
+
+ private:
+  TempDir dir_;
+};
+
 // Sets (or, with nullopt, removes) an environment variable and restores the
 // earlier value when the object goes.
 class ScopedEnv {

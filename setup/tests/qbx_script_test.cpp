@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -245,6 +246,56 @@ TEST_F(QbxScript, FailuresEndInTheFatalDialog) {
   shown = Run("400 CONTINUE\n");
   EXPECT_THAT(shown, ElementsAre("400"));
   EXPECT_TRUE(NothingRecorded());
+}
+
+TEST_F(QbxScript, ALinkPlantedInTheDestinationIsNeverWrittenThrough) {
+  // Links under the names a copy could be staged at, and under the
+  // installed name itself, all pointing at a file outside the destination.
+  const fs::path dest = Dest(), outside = dir_ / "outside.txt";
+  Write(outside, "keep");
+  fs::create_directories(dest);
+  for (const char* name : {"base.txt.part", "base.txt"}) fs::create_symlink(outside, dest / name);
+  Run("100 CONTINUE\n2500 CONTINUE ON OFF\n300 CONTINUE " + Dest() + "\n700 CONTINUE\n");
+  ASSERT_EQ(exit_code_, 0) << output_;
+  std::ifstream in(outside, std::ios::binary);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "keep");
+  EXPECT_FALSE(fs::is_symlink(dest / "base.txt"));
+  std::ifstream installed(dest / "base.txt", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(installed)), std::istreambuf_iterator<char>()), "base.txt");
+  // No staged copy is left behind.
+  for (const auto& e : fs::directory_iterator(dest))
+    if (e.path().filename() != "base.txt.part") EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+TEST_F(QbxScript, AnInfOrResponseFileThatIsNoRegularFileCannotBeRead) {
+  // A folder, a device without end and a file past the bound.
+  const fs::path inf = package_ / "qbx.inf";
+  auto make_folder = [&] { fs::create_directory(inf); };
+  auto make_device = [&] { fs::create_symlink("/dev/zero", inf); };
+  auto make_huge = [&] { fs::resize_file((Write(inf, "[A]\n"), inf), 2u << 20); };
+  for (auto make : {std::function<void()>(make_folder), std::function<void()>(make_device),
+                    std::function<void()>(make_huge)}) {
+    fs::remove_all(inf);
+    make();
+    auto shown = Run("400 CONTINUE\n");
+    EXPECT_THAT(output_, HasSubstr("QBX-SETUP: cannot read " + package_.string() + "/qbx.inf")) << output_;
+    EXPECT_THAT(shown, ElementsAre("400"));
+    EXPECT_TRUE(NothingRecorded());
+  }
+
+  // A response file that is a device or a folder: nothing is answered.
+  for (const char* response : {"/dev/zero", "/"}) {
+    std::FILE* out = std::tmpfile();
+    TestHost host(package_.string() + "/", out);
+    EXPECT_EQ(RunQbxSetup(host, std::string("--response ") + response), 0);
+    std::rewind(out);
+    char line[256] = "";
+    std::string said;
+    while (std::fgets(line, sizeof line, out)) said += line;
+    std::fclose(out);
+    EXPECT_THAT(said, HasSubstr(std::string("QBX-SETUP: cannot read ") + response)) << said;
+  }
 }
 
 TEST(InfFile, SectionsAndFiles) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,24 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& cwd, co
   return outcome;
 }
 
+// Runs `program` with the build tree hidden under an empty folder (a mount
+// namespace of its own; needs root): its exit code, or -1.
+int RunWithoutTheBuildTree(const fs::path& program, const fs::path& cwd, const fs::path& logs) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open((logs / "hidden.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", PROJECT_BINARY_DIR, "tmpfs", 0, nullptr) != 0)
+      _exit(125);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // ---- the program as shipped ---------------------------------------------------
 
 class QbxSetupProgram : public ::testing::Test {
@@ -93,12 +113,21 @@ class QbxSetupProgram : public ::testing::Test {
       fs::permissions(p, fs::perms::all, fs::perm_options::replace);
     dest_ = (root_.path() / "QBX").string();
   }
-  Outcome Setup(const std::string& answers, uid_t uid = -1) {
+  // Runs the installer of `package` (default: the package of the build).
+  Outcome Setup(const std::string& answers, uid_t uid = -1, const fs::path& package = QBX_SETUP_PACKAGE) {
     fs::path response = work_ / "answers.txt";
     Write(response, answers);
     fs::permissions(response, fs::perms::all, fs::perm_options::replace);
-    return RunProgram({std::string(QBX_SETUP_PACKAGE) + "/qbx-setup", "--response", response.string()},
-                      QBX_SETUP_PACKAGE, work_.path(), uid);
+    return RunProgram({(package / "qbx-setup").string(), "--response", response.string()}, package, work_.path(),
+                      uid);
+  }
+  // A copy of the package in a folder every user reaches, wherever the
+  // build tree is.
+  fs::path ReachablePackage() {
+    const fs::path copy = root_.path() / "package";
+    fs::copy(QBX_SETUP_PACKAGE, copy);
+    fs::permissions(copy, fs::perms::all, fs::perm_options::replace);
+    return copy;
   }
   std::string Answers() const {
     return "# both components into a folder of the test\n"
@@ -134,6 +163,22 @@ TEST_F(QbxSetupProgram, InstallsTheRunTimeThatThenFindsItsRoot) {
   EXPECT_TRUE(fs::exists(dest / "QBXENVPS"));
   EXPECT_FALSE(fs::exists(windows_.path() / "QBXENVPS"));
 
+  // It loads the router library installed beside it, never one of the
+  // build tree.
+  for (auto [program, library] : {std::pair{"qbx", "libzentrix.so"}, std::pair{"kelstrup-install", "libkelstrup.so"}}) {
+    platform::testing::ScopedEnv trace("LD_TRACE_LOADED_OBJECTS", "1");
+    Outcome loaded = RunProgram({(dest / program).string()}, work_.path(), work_.path());
+    EXPECT_EQ(loaded.exit_code, 0) << loaded.err;
+    EXPECT_THAT(loaded.out, HasSubstr(std::string(library) + " => " + (dest / library).string() + " "))
+        << loaded.out;
+    EXPECT_THAT(loaded.out, Not(HasSubstr(PROJECT_BINARY_DIR))) << loaded.out;
+  }
+
+  // And it runs with the build tree gone.
+  if (geteuid() == 0) {
+    EXPECT_EQ(RunWithoutTheBuildTree(dest / "qbx", work_.path(), work_.path()), 0) << Read(work_ / "hidden.txt");
+  }
+
   // Again into the same folder, with qbx's files there.
   Outcome second = Setup(Answers());
   EXPECT_EQ(second.exit_code, 0) << second.err;
@@ -146,7 +191,7 @@ TEST_F(QbxSetupProgram, OnlyTheAdministratorMayInstall) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the installer as another user";
   struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  Outcome refused = Setup(Answers(), nobody->pw_uid);
+  Outcome refused = Setup(Answers(), nobody->pw_uid, ReachablePackage());
   EXPECT_EQ(refused.exit_code, 1) << refused.err;
   EXPECT_THAT(refused.err, HasSubstr("You have to be in the ADMINISTRATOR-Group to do QBX-SETUP"));
   EXPECT_FALSE(fs::exists(dest_));

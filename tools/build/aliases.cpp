@@ -95,18 +95,15 @@ AliasLoad CAliasList::Parse(const std::string& bytes) {
 }
 
 AliasLoad CAliasList::Read() {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return AliasLoad::kMissing;
-  std::ostringstream all;
-  all << in.rdbuf();
-  return Parse(all.str());
+  const std::optional<std::string> all = platform::ReadFileBytes(path_);
+  if (!all) return AliasLoad::kMissing;
+  return Parse(*all);
 }
 
 bool CAliasList::Save() const {
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << Text();
-  return static_cast<bool>(out.flush());
+  // Written beside and renamed into place: a link at the name is replaced,
+  // never written through.
+  return platform::WriteFileAtomically(path_, Text());
 }
 
 CAliasEntry* CAliasList::FindByName(const std::string& name) {

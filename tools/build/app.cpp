@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -176,10 +177,11 @@ bool CBuildClientApp::ChooseAliasDirectory(std::string& directory) {
       if (answer == IDYES) return true;
       continue;
     }
-    const std::string probe = directory + "/bvt_aliases.tmp";
-    if (std::ofstream(probe)) {
-      std::error_code ec;
-      fs::remove(probe, ec);
+    // A file made anew: a file or link planted under the probe's name is
+    // removed, never written through.
+    platform::StagedFile probe;
+    if (probe.Create(directory + "/bvt_aliases.tmp", 0600)) {
+      probe.Discard();
       return true;
     }
     SystemErrorBox("Files can not be created in this folder,\nplease select another folder.", errno,
@@ -349,8 +351,42 @@ int CBuildClientApp::ConnectStartupAlias() {
 // ---- messages -----------------------------------------------------------------
 
 void CBuildClientApp::AppendMessage(const std::string& text) {
+  ShowOutput();  // output lines that came before
   forms::GetJournal().Add(forms::JournalKind::Note, "bvt message: " + text);
   if (frame_ && frame_->messages()) frame_->messages()->Append(text);
+}
+
+std::size_t CBuildClientApp::QueueOutput(std::string_view line) {
+  std::lock_guard<std::mutex> lock(output_mutex_);
+  output_.append(line);
+  output_.append("\r\n");
+  if (output_.size() > 2 * CMessageFrame::kTail) {
+    // The oldest whole lines go; what is left is still more than the tail.
+    const std::size_t at = output_.find("\r\n", output_.size() - CMessageFrame::kTail);
+    output_.erase(0, at == std::string::npos ? output_.size() : at + 2);
+  }
+  return output_.size();
+}
+
+void CBuildClientApp::ShowOutput() {
+  std::string lines;
+  {
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    lines.swap(output_);
+  }
+  if (lines.empty()) return;
+  forms::Journal& journal = forms::GetJournal();
+  if (journal.enabled() && journal_budget_ > 0) {
+    for (std::size_t at = 0; at < lines.size() && journal_budget_ > 0;) {
+      const std::size_t end = lines.find("\r\n", at);
+      const std::size_t length = end - at;
+      journal.Add(forms::JournalKind::Note, "bvt message: " + lines.substr(at, length));
+      journal_budget_ = length < journal_budget_ ? journal_budget_ - length : 0;
+      if (journal_budget_ == 0) journal.Add(forms::JournalKind::Note, "bvt output: further lines are not journalled");
+      at = end + 2;
+    }
+  }
+  if (frame_ && frame_->messages()) frame_->messages()->AppendLines(lines);
 }
 
 void CBuildClientApp::ShowMessagesWindow() {

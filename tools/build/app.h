@@ -7,7 +7,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,11 +67,22 @@ class CBuildClientApp {
   void OnGenerate();
   bool FindDescriptionFile(std::string* name, const std::string& directory);
   bool FindLibraryDescriptionFile(std::string* name);
+  // An output line of a build or a generation, from any thread: it waits
+  // for ShowOutput. At most CMessageFrame::kTail bytes wait (twice that
+  // before the oldest go): older lines would leave the window's tail anyway.
+  // Answers how many bytes wait.
+  std::size_t QueueOutput(std::string_view line);
+  // Shows the waiting output lines in the messages window, in one change.
+  void ShowOutput();
   // The notices of the build reader, handled on the user-interface thread.
   void OnBuildOutput(const std::string& line);
   void OnBuildComplete(int value);
-  // Runs what the build reader posted; answers how many notices ran.
-  int DrainNotices() { return notices_.Drain(); }
+  // Shows the waiting output and runs what the build reader posted;
+  // answers how many notices ran.
+  int DrainNotices() {
+    ShowOutput();
+    return notices_.Drain();
+  }
 
   // Documents.
   int OpenDescriptionFile(const std::string& name, bool fromLibrary, bool readOnly);
@@ -106,6 +119,12 @@ class CBuildClientApp {
   std::unique_ptr<MDIFrameWnd> frame_;
   std::map<std::pair<std::string, std::string>, std::string> passwords_;
   appframe::PostQueue notices_;
+  std::mutex output_mutex_;
+  std::string output_;  // waiting output lines, each ending with CR LF
+  // Bytes of a build's or a generation's output that the journal records:
+  // a long build's lines are shown, not all journalled.
+  static constexpr std::size_t kJournalledOutput = 1u << 20;
+  std::size_t journal_budget_ = 0;
   int exit_code_ = 0;
   bool exited_ = false;
 };

@@ -68,11 +68,10 @@ void CBuildClientApp::OnStartBuild() {
       if (command.cuts[i] > command.cuts[i - 1])
         AppendMessage(command.text.substr(command.cuts[i - 1], command.cuts[i] - command.cuts[i - 1]));
   }
+  journal_budget_ = kJournalledOutput;
   CClientStatus st =
       server_.StartBuild(command.text.c_str(), argument.c_str(), b.BuildDirectory.c_str(), b.BuildInitFile.c_str(),
-                         b.BuildLogFile.c_str(), [this](const char* text, std::uint32_t) {
-                           notices_.Post([this, line = std::string(text)] { OnBuildOutput(line); });
-                         },
+                         b.BuildLogFile.c_str(), [this](const char* text, std::uint32_t) { QueueOutput(text); },
                          [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
   if (st.IsError()) StatusErrorBox("Unable to start build.", st, MB_OK);
   else BuildActive = 1;
@@ -99,18 +98,23 @@ void CBuildClientApp::ExecuteCommand(const std::string& text) {
     AppendMessage("---------Executing Command---------");
     AppendMessage(text);
   }
+  journal_budget_ = kJournalledOutput;
   CClientStatus st = server_.StartBuild(
-      text.c_str(), "", "", "", "",
-      [this](const char* line, std::uint32_t) { notices_.Post([this, l = std::string(line)] { OnBuildOutput(l); }); },
+      text.c_str(), "", "", "", "", [this](const char* line, std::uint32_t) { QueueOutput(line); },
       [this](int value) { notices_.Post([this, value] { OnBuildComplete(value); }); });
   if (st.IsError()) StatusErrorBox("Unable to execute command.", st, MB_OK);
   else BuildActive = 1;
   frame_->UpdateCommands();
 }
 
-void CBuildClientApp::OnBuildOutput(const std::string& line) { AppendMessage(line); }
+void CBuildClientApp::OnBuildOutput(const std::string& line) {
+  QueueOutput(line);
+  ShowOutput();
+}
 
 void CBuildClientApp::OnBuildComplete(int value) {
+  // The build's last lines come before its end.
+  ShowOutput();
   BuildActive = 0;
   AppendMessage(value == 1    ? "Build Completed."
                 : value == -1 ? "Build Terminated."
@@ -186,8 +190,12 @@ void CBuildClientApp::OnGenerate() {
     AppendMessage("       " + sources);
   }
   const std::string text = command + " " + sources;
-  CClientStatus st = server_.GenerateDescriptionFile(
-      text.c_str(), "", [this](const char* line, std::uint32_t) { AppendMessage(line); });
+  journal_budget_ = kJournalledOutput;
+  CClientStatus st = server_.GenerateDescriptionFile(text.c_str(), "", [this](const char* line, std::uint32_t) {
+    // Shown a tail at a time: each showing costs the window's tail once.
+    if (QueueOutput(line) >= CMessageFrame::kTail) ShowOutput();
+  });
+  ShowOutput();
   if (st.IsError()) StatusErrorBox("Unable to generate description file.", st, MB_OK);
   else OpenDescriptionFile(g.DescFile, false, true);
 }

@@ -678,8 +678,26 @@ std::string SubdirectorySelection(const std::string& current, std::string entry)
   return base + name + "]";
 }
 
+namespace {
+
+// The labels and buttons that both remote selection dialogs have.
+void CaptionSelectionControls(forms::Label& filter, forms::CommandButton& filter_button, forms::Label& directories,
+                              forms::Label& selection, forms::CommandButton& help) {
+  filter.Caption = "&Filter:";
+  filter_button.Caption = "Filter";
+  directories.Caption = "Browse:";
+  selection.Caption = "&Selection:";
+  help.Caption = "Help";
+}
+
+}  // namespace
+
 CSelectFileDlg::CSelectFileDlg(CBuildClientApp* app, const std::string& caption, const std::string& filter)
     : CHelpDlgBase(app, "CSelectFileDlg", SelectionCaption("Select File: ", caption), 168), filter_(filter) {
+  CaptionSelectionControls(filter_label, filter_button, directories_label, selection_label, help_button);
+  files_label.Caption = "Files:";
+  read_only.Caption = "Open as &read-only";
+  files.Sorted = true;
   SetHelpTable({{&browse, 1019}, {&filter_button, 1023}, {&directories, 1020}, {&files, 1021}, {&selection, 1022},
                 {&read_only, 1211}});
   filter_button.Click += [this] { Refresh(); };
@@ -733,6 +751,8 @@ void CSelectFileDlg::OnOK() {
 
 CSelectDirectoryDlg::CSelectDirectoryDlg(CBuildClientApp* app, const std::string& caption, int kind)
     : CHelpDlgBase(app, "CSelectDirectoryDlg", SelectionCaption("Select Directory: ", caption), 165), kind_(kind) {
+  CaptionSelectionControls(filter_label, filter_button, directories_label, selection_label, help_button);
+  candidates.Sorted = true;
   SetHelpTable({{&browse, 1008}, {&filter_button, 1009}, {&directories, 1011}, {&candidates, 1010}, {&selection, 1012}});
   filter_button.Click += [this] { Refresh(); };
   directories.Click += [this] {

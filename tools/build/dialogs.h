@@ -232,6 +232,10 @@ class CSelectFileDlg : public CHelpDlgBase {
   forms::ListBox files{this, "files"};
   forms::TextBox selection{this, "selection"};
   forms::CheckBox read_only{this, "read_only"};
+  forms::Label filter_label{this, "filter_label"};
+  forms::Label directories_label{this, "directories_label"};
+  forms::Label files_label{this, "files_label"};
+  forms::Label selection_label{this, "selection_label"};
   bool show_read_only = false;
   bool readOnly = true;
   std::string preset, result;
@@ -254,6 +258,9 @@ class CSelectDirectoryDlg : public CHelpDlgBase {
   forms::ListBox candidates{this, "candidates"};
   forms::ListBox directories{this, "directories"};
   forms::TextBox selection{this, "selection"};
+  forms::Label filter_label{this, "filter_label"};
+  forms::Label directories_label{this, "directories_label"};
+  forms::Label selection_label{this, "selection_label"};
   std::string preset, result;
 
  protected:

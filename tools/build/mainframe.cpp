@@ -111,23 +111,44 @@ CMessageFrame::CMessageFrame(forms::MdiForm* frame, int sizePercent) : forms::Fo
 void CMessageFrame::Save() {
   std::string name = path_name;
   if (!AskSaveName(file_dialog, name)) return;
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out || !(out << text.Text()) || !out.flush()) {
+  if (!platform::WriteFileAtomically(name, text.Text())) {
     MessageBox("Unable to write " + name + ".", "BVT Client", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   path_name = name;
 }
 
-void CMessageFrame::Append(const std::string& line) {
-  // Lines keep coming at the end; a caret placed elsewhere stays there.
+void CMessageFrame::Append(const std::string& line) { AppendLines(line + "\r\n"); }
+
+void CMessageFrame::AppendLines(std::string_view lines) {
+  if (lines.empty()) return;
+  // Lines keep coming at the end; a caret placed elsewhere stays on its text
+  // while that is kept.
   const int start = text.SelStart(), length = text.SelLength();
   const bool atEnd = start == static_cast<int>(text.Text().size());
-  text.SetText(text.Text() + line + "\r\n");
+  std::string all;
+  std::size_t cut = 0;
+  const std::size_t total = text.Text().size() + lines.size();
+  if (total > kTail) {
+    // Whole lines go from the front: the first line end past the excess.
+    const std::size_t excess = total - kTail;
+    if (excess >= text.Text().size()) {
+      std::size_t at = lines.find("\r\n", excess - text.Text().size());
+      lines.remove_prefix(at == std::string_view::npos ? lines.size() : at + 2);
+      cut = text.Text().size();
+    } else {
+      std::size_t at = text.Text().find("\r\n", excess);
+      cut = at == std::string::npos ? text.Text().size() : at + 2;
+    }
+  }
+  all.reserve(text.Text().size() - cut + lines.size());
+  all.append(text.Text(), cut, std::string::npos);
+  all.append(lines);
+  text.SetText(std::move(all));
   if (atEnd) {
     text.SetSelStart(static_cast<int>(text.Text().size()));
-  } else {
-    text.SetSelStart(start);
+  } else if (static_cast<std::size_t>(start) >= cut) {
+    text.SetSelStart(start - static_cast<int>(cut));
     text.SetSelLength(length);
   }
 }
@@ -199,10 +220,7 @@ bool CDocWnd::SaveDocument() {
     kind = 1;
     Caption = fs::path(local).filename().string();
   }
-  {
-    std::ofstream out(local, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text.Text()) || !out.flush()) return false;
-  }
+  if (!platform::WriteFileAtomically(local, text.Text())) return false;
   if (kind != 2) {
     modified = false;
     return true;

@@ -79,10 +79,15 @@ std::vector<std::vector<std::string>> LayOutPages(const std::string& text, const
                                                   platform::forms::Twips margin);
 
 // The messages window: one for the program's life; its close box hides it.
+// It keeps the last kTail bytes of its lines (whole lines): the oldest
+// lines go as new ones come.
 class CMessageFrame : public platform::forms::Form {
  public:
+  static constexpr std::size_t kTail = 2u << 20;
   CMessageFrame(platform::forms::MdiForm* frame, int sizePercent);
   void Append(const std::string& text);
+  // Appends lines that each end with CR LF, in one change of the text.
+  void AppendLines(std::string_view lines);
   // Save: always asks for a file name, proposing the path name, then
   // writes the text as it stands.
   void Save();

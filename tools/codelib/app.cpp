@@ -298,6 +298,25 @@ std::optional<std::string> CLibraryClientApp::AskLocalFileName(const std::string
   return dlg.chosen;
 }
 
+bool CLibraryClientApp::IsClientFile(const std::string& name) const {
+  // The settings files of the start folder, by folder and by name without
+  // regard to case (the client finds its files so).
+  namespace fs = std::filesystem;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(fs::absolute(name, ec), ec);
+  for (const std::string& own : {SettingsPath(), AliasesPath()}) {
+    const fs::path file = fs::weakly_canonical(fs::absolute(own, ec), ec);
+    if (target.parent_path() == file.parent_path() &&
+        lower(target.filename().string()) == lower(file.filename().string()))
+      return true;
+  }
+  return false;
+}
+
 AliasEntry* CLibraryClientApp::FindAlias(const std::string& name) const {
   for (ListNode* n = m_pAliases.head(); n != nullptr; n = n->next)
     if (static_cast<AliasEntry*>(n)->name == name) return static_cast<AliasEntry*>(n);

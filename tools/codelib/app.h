@@ -69,6 +69,7 @@ class CLibraryClientApp : public ClientHost {
   int MessageBox(const std::string& text, const std::string& title, unsigned style) override;
   void PumpOneEvent() override;
   std::optional<std::string> AskLocalFileName(const std::string& old_name, const std::string& suggested) override;
+  bool IsClientFile(const std::string& name) const override;
 
   CLibrarySession& session() { return *m_pSession; }
   PCKRLMDIFrame* frame() const { return m_pFrame.get(); }

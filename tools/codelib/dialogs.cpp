@@ -1048,6 +1048,14 @@ CFileNameTooLongDlg::CFileNameTooLongDlg(CLibraryClientApp* app, std::string old
       suggested_(std::move(suggested)) {
   cancel_button.SetVisible(false);
   old_name.Locked = true;
+  // No Cancel button, but Escape closes the prompt all the same: the
+  // caller's result stays as it was.
+  KeyPreview = true;
+  KeyDown += [this](int& code, int) {
+    if (code != forms::vbKeyEscape) return;
+    code = 0;
+    EndDialog(appframe::IDCANCEL);
+  };
 }
 
 void CFileNameTooLongDlg::OnInitDialog() {

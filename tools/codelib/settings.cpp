@@ -19,21 +19,11 @@ constexpr std::size_t kLineMax = 255;
 constexpr long kAliasCountMax = 100000;
 
 // Reads the file's bytes; nullopt when it cannot be opened.
-std::optional<std::string> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::optional<std::string> ReadAll(const std::string& path) { return platform::ReadFileBytes(path); }
 
-bool WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << bytes;
-  out.close();
-  return static_cast<bool>(out);
-}
+// Written beside and renamed into place: a link at the name is replaced,
+// never written through.
+bool WriteAll(const std::string& path, const std::string& bytes) { return platform::WriteFileAtomically(path, bytes); }
 
 // Lines of a settings file; the line end (LF or CR LF) is dropped.
 class LineReader {

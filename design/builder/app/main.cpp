@@ -50,7 +50,7 @@ int RunInWindows(const std::string& journal_path) {
       std::cerr << "ornave: " << e.what() << "\n";
       rc = 1;
     }
-    if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+    if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
     if (frame.Loaded() && !forms::Ended()) forms::End();
   }
   return rc;
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
       std::cerr << kUsage;
       return 2;
     }
+    if (!appframe::CheckJournal("ornave", journal_path)) return 2;
     return RunInWindows(journal_path);
   }
 #endif
@@ -97,12 +98,13 @@ int main(int argc, char** argv) {
     std::cerr << "ornave: a headless run needs a script of user steps (--script FILE, or - for standard input)\n";
     return 2;
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* script = appframe::OpenScript(script_path, file);
   if (script == nullptr) {
     std::cerr << "ornave: cannot read " << script_path << "\n";
     return 2;
   }
+  if (!appframe::CheckJournal("ornave", journal_path)) return 2;
 
   int rc = 0;
   {
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
     }
     std::cout << appframe::JournalSummary();
     if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
-    if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+    if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
     if (frame.Loaded() && !forms::Ended()) forms::End();
   }
   return rc;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* script = script_path.empty() ? nullptr : appframe::OpenScript(script_path, file);
   if (script == nullptr) {
     std::cerr << (script_path.empty() ? "saphen: a headless run needs a script of user steps (--script FILE, or - "
@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
                                       : "saphen: cannot read " + script_path + "\n");
     return 2;
   }
+  if (!appframe::CheckJournal("saphen", journal_path)) return 2;
   int rc = 0;
   forms::ScriptedUser user;
   utility::UtilityWindow frame;
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   }
   std::cout << appframe::JournalSummary();
   if (rc == 0) std::cout << (frame.Loaded() ? "saphen: the script ended with the utility open\n" : "saphen: ended\n");
-  if (!journal_path.empty()) std::ofstream(journal_path, std::ios::binary) << forms::GetJournal().Dump();
+  if (!appframe::WriteJournal("saphen", journal_path) && rc == 0) rc = 1;
   if (frame.Loaded() && !forms::Ended()) forms::End();
   return rc;
 }

@@ -80,7 +80,7 @@ std::string ColumnDisplay(const std::string& column, const std::string& name_lon
 // why one of them cannot be written.
 std::string TableNamesRefusal(const std::string& table, const std::string& display) {
   const std::string q = Q();
-  if (std::string why = IdentifierRefusal(Lower(platform::Trim(table)), ""); !why.empty()) return why;
+  if (std::string why = BareTableNameRefusal(Lower(platform::Trim(table))); !why.empty()) return why;
   std::vector<std::string> tables{Upper(platform::Trim(table))};
   StatementDescriptor& d = gVtScriptStmts.names;
   ResultArray r;
@@ -171,18 +171,33 @@ struct Entry {
 
 }  // namespace
 
-std::string IdentifierRefusal(const std::string& name, const std::string& quote) {
+namespace {
+
+// `name` as a bare name: "" or why it cannot be one, with `why` as the
+// reason it must be bare.
+std::string BareNameRefusal(const std::string& name, const std::string& why) {
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f) return "The name '" + name + "' holds a control character.";
-  if (!platform::Trim(quote).empty()) return "";
   for (unsigned char c : name) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                     c == '$' || c == '#';
-    if (!ok)
-      return "The name '" + name +
-             "' cannot be written without quotes: the target database has no identifier quote character.";
+    if (!ok) return "The name '" + name + "' cannot be written without quotes: " + why;
   }
   return name.empty() ? "An empty name cannot be written." : "";
+}
+
+}  // namespace
+
+std::string IdentifierRefusal(const std::string& name, const std::string& quote) {
+  if (platform::Trim(quote).empty())
+    return BareNameRefusal(name, "the target database has no identifier quote character.");
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return "The name '" + name + "' holds a control character.";
+  return "";
+}
+
+std::string BareTableNameRefusal(const std::string& name) {
+  return BareNameRefusal(name, "the names of the table's constraints and indexes are made from it.");
 }
 
 std::string ConnectionDescription() {

@@ -32,6 +32,10 @@ struct ScriptFile {
 // a name is written bare and may hold only letters, digits, "_", "$" and
 // "#". A quote inside a quoted name is doubled.
 std::string IdentifierRefusal(const std::string& name, const std::string& quote);
+// Why the name of a table cannot stand bare in the names of its constraints
+// and indexes (which are never quoted), or "" when it can; the same rules
+// as a name without a quote.
+std::string BareTableNameRefusal(const std::string& name);
 
 void sqlgen_writeLine(const std::string& line, ScriptFile& file);
 void sqlgen_writeObject(const std::string& terminator, const std::string& target_dbms, const std::string& kind,

@@ -5,6 +5,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/registry/file_lock.h"
 
 namespace utility {
 
@@ -47,6 +48,14 @@ NewDatasetResult CreateDataset(const fs::path& settings_file, const std::string&
   result.name = platform::ToUpperAscii(platform::Trim(name));
   if (!ValidDatasetName(result.name)) {
     result.message = "A dataset name is 1 to 8 letters, digits or '_', beginning with a letter.";
+    return result;
+  }
+  // The settings file is read, changed and written under its lock, as the
+  // registry hives are: runs at once each add their block to what the run
+  // before wrote.
+  platform::ExclusiveFileLock lock(platform::LockFileFor(settings_file));
+  if (!lock.locked()) {
+    result.message = "Can not lock " + settings_file.string() + ": " + lock.error();
     return result;
   }
   const auto bytes = platform::ReadFileBytes(settings_file);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
 #include "router/testing/nodes.h"
 #include "router/testing/tests/qbx_session.h"
 
@@ -262,8 +263,10 @@ TEST_F(QbxCommandTest, TheServerChecksTheRequestingUsersPrivilege) {
   fs::permissions(home_, fs::perms::all, fs::perm_options::add);
   for (const auto& e : fs::recursive_directory_iterator(home_))
     fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
-  std::string nobody = "cd /tmp && printf 'START QBX\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " + Qbx();
-  std::string out = RunToEnd(nodes_, {"sh", "-c", nobody});
+  platform::testing::ProgramsForOtherUsers programs({Qbx()}, {ZENTRIX_LIBRARY});
+  std::string nobody = "cd /tmp && printf 'START QBX\\n' | setpriv --reuid=65534 --regid=65534 --groups=0 " +
+                       programs["qbx"].string();
+  std::string out = RunToEnd(nodes_, {"sh", "-c", nobody}, {programs.LibraryPath()});
   EXPECT_NE(out.find("%QBX-F-INSUFPRIV, insufficient privileges to run QBX"), std::string::npos) << out;
   EXPECT_TRUE(RoleProcesses(nodes_, "acp").empty()) << out;
   // The operator is served by the same command server.

@@ -59,7 +59,9 @@ CClientStatus CBuildServer::OpenSession(const Credentials* credentials, int kind
   if (connected_) return CClientStatus(kFacClient, kAlreadyConnected);
   if (credentials == nullptr || node == nullptr) return CClientStatus(kFacClient, kInvalidParameter);
   std::unique_ptr<CSession> s;
-  if (kind == kKindTcpip) {
+  if (options_.make_session && (kind == kKindTcpip || kind == kKindVnxnet)) {
+    s = options_.make_session(kind, options_.session);
+  } else if (kind == kKindTcpip) {
     s = std::make_unique<CTcpipSession>(options_.session);
   } else if (kind == kKindVnxnet) {
     s = std::make_unique<CVnxnetSession>(options_.session);

@@ -64,6 +64,9 @@ using CompletionCallback = std::function<void(int value)>;
 // Makes the sessions of OpenSession; tests hand in their own.
 struct ServerOptions {
   SessionOptions session;
+  // When set, makes the session of a kind (kKindTcpip, kKindVnxnet) in
+  // place of the TCP/IP and VNXnet sessions.
+  std::function<std::unique_ptr<CSession>(int kind, const SessionOptions&)> make_session;
 };
 
 class CBuildServer {

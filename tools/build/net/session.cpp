@@ -1,5 +1,6 @@
 #include "tools/build/net/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -138,7 +139,7 @@ void CSession::Abort() {
 // One bounded transfer of exactly `length` bytes on a worker thread that the
 // caller waits for at most the session's time limit. On expiry the transport
 // is closed (after a shutdown for reads), which makes the blocked call fail.
-std::uint32_t CSession::RunBounded(bool write, void* buffer, int length, int flags) {
+std::uint32_t CSession::RunBounded(bool write, void* buffer, int length, int flags, int* received) {
   struct Shared {
     std::mutex m;
     std::condition_variable cv;
@@ -154,7 +155,8 @@ std::uint32_t CSession::RunBounded(bool write, void* buffer, int length, int fla
   }
   if (t == nullptr) return kNotConnected;
   auto shared = std::make_shared<Shared>();
-  auto work = [t, write, buffer, length, flags, shared]() {
+  const bool some = received != nullptr;
+  auto work = [t, write, buffer, length, flags, shared, some, received]() {
     auto* p = static_cast<char*>(buffer);
     int missing = length;
     std::uint32_t code = kSuccess;
@@ -173,7 +175,8 @@ std::uint32_t CSession::RunBounded(bool write, void* buffer, int length, int fla
       } else {
         p += n;
         missing -= n;
-        if (flags & kMsgPeek) break;  // a look at the next bytes, not a read
+        if (some) *received = n;
+        if (some || (flags & kMsgPeek)) break;  // a look at the next bytes, not a read
       }
     }
     std::lock_guard<std::mutex> lock(shared->m);
@@ -209,6 +212,30 @@ std::uint32_t CSession::RecvTimed(void* buffer, int length, int flags) {
   return RunBounded(false, buffer, length, flags);
 }
 
+std::uint32_t CSession::RecvBuffered(void* buffer, int length) {
+  constexpr int kAhead = 1 << 16;
+  auto* out = static_cast<char*>(buffer);
+  while (length > 0) {
+    if (ahead_at_ < ahead_.size()) {
+      const int n = static_cast<int>(std::min<std::size_t>(ahead_.size() - ahead_at_, static_cast<std::size_t>(length)));
+      std::memcpy(out, ahead_.data() + ahead_at_, static_cast<std::size_t>(n));
+      ahead_at_ += static_cast<std::size_t>(n);
+      out += n;
+      length -= n;
+      continue;
+    }
+    // A large part is read straight into its place.
+    if (length >= kAhead) return RecvTimed(out, length, 0);
+    ahead_.resize(kAhead);
+    ahead_at_ = 0;
+    int got = 0;
+    std::uint32_t code = RunBounded(false, ahead_.data(), kAhead, 0, &got);
+    ahead_.resize(code == kSuccess ? static_cast<std::size_t>(got) : 0);
+    if (code != kSuccess) return code;
+  }
+  return kSuccess;
+}
+
 std::uint32_t CSession::SendTimed(const void* buffer, int length, int flags) {
   return RunBounded(true, const_cast<void*>(buffer), length, flags);
 }
@@ -224,13 +251,13 @@ std::unique_ptr<Message> CSession::ReadMessage() {
   int run = 0;
   while (run < 4) {
     unsigned char b = 0;
-    std::uint32_t code = RecvTimed(&b, 1, 0);
+    std::uint32_t code = RecvBuffered(&b, 1);
     if (code != kSuccess) return fail(code);
     run = b == 0xAA ? run + 1 : 0;
   }
   unsigned char raw[kMessageHeaderSize];
   Put32(raw, kMarker);
-  std::uint32_t code = RecvTimed(raw + 4, kMessageHeaderSize - 4, 0);
+  std::uint32_t code = RecvBuffered(raw + 4, kMessageHeaderSize - 4);
   if (code != kSuccess) return fail(code);
   auto msg = std::make_unique<Message>();
   msg->header = MessageHeader::Decode(raw);
@@ -240,7 +267,7 @@ std::unique_ptr<Message> CSession::ReadMessage() {
     if (length > kMaxMessageData) return fail(kInvalidMessage);
     msg->data.reset(new (std::nothrow) char[length + 1]);
     if (!msg->data) return fail(kInvalidMessage);
-    code = RecvTimed(msg->data.get(), static_cast<int>(length), 0);
+    code = RecvBuffered(msg->data.get(), static_cast<int>(length));
     if (code != kSuccess) return fail(code);
     msg->data[length] = '\0';
   }

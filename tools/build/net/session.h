@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/build/net/status.h"
 #include "tools/build/net/transport.h"
@@ -103,7 +104,16 @@ class CSession {
   void SetLastStatus(const CClientStatus& s);
   void AppendToLastStatus(const std::string& text);
   void ReleaseTransport(bool closeFirst);
-  std::uint32_t RunBounded(bool write, void* buffer, int length, int flags);
+  // With `received`, returns after the first bytes came, their count there.
+  std::uint32_t RunBounded(bool write, void* buffer, int length, int flags, int* received = nullptr);
+  // Reads as RecvTimed, from the bytes received ahead first: messages are
+  // read a buffer at a time, not a few bytes each.
+  std::uint32_t RecvBuffered(void* buffer, int length);
+  // Forgets the bytes received ahead (a new transport).
+  void DropReceived() {
+    ahead_.clear();
+    ahead_at_ = 0;
+  }
 
   int kind_;
   std::optional<std::string> node_;
@@ -122,6 +132,10 @@ class CSession {
  private:
   mutable std::mutex status_mutex_;
   CClientStatus last_status_;
+  // Bytes received ahead of the message being read (only the reader of
+  // messages uses them); dropped with the transport.
+  std::vector<char> ahead_;
+  std::size_t ahead_at_ = 0;
 };
 
 class CTcpipSession : public CSession {
@@ -130,6 +144,11 @@ class CTcpipSession : public CSession {
   CClientStatus Start(const char* node, const Credentials& credentials) override;
   // The 16-byte IPv4 address of the node with the rexec port, or nullopt.
   std::optional<std::string> ResolveAddress(const char* node);
+
+ protected:
+  // The transport of each connection Start makes (the rexec service's, then
+  // the server's): a TCP socket.
+  virtual std::unique_ptr<CTransport> NewTransport();
 
  private:
   int startup_ = 0;  // the socket library needs no start-up here: always ready

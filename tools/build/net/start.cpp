@@ -59,6 +59,8 @@ std::optional<std::string> CTcpipSession::ResolveAddress(const char* node) {
   return std::string(reinterpret_cast<const char*>(&a), sizeof a);
 }
 
+std::unique_ptr<CTransport> CTcpipSession::NewTransport() { return std::make_unique<CTcpipSocket>(); }
+
 CClientStatus CTcpipSession::Start(const char* node, const Credentials& credentials) {
   if (startup_ != 0) {
     SetLastStatus(CClientStatus(kFacLocal, static_cast<std::uint32_t>(startup_)));
@@ -80,7 +82,8 @@ CClientStatus CTcpipSession::Start(const char* node, const Credentials& credenti
     ReleaseTransport(close);
     return last_status();
   };
-  transport_ = std::make_unique<CTcpipSocket>();
+  DropReceived();
+  transport_ = NewTransport();
   if (transport_->Create(kKindTcpip) == -1) return fail(CClientStatus(kFacTcpip, kSocketNotCreated), false);
   if (transport_->Connect(address->data(), static_cast<int>(address->size())) == -1)
     return fail(transport_->GetStatus(), true);
@@ -119,8 +122,8 @@ CClientStatus CTcpipSession::Start(const char* node, const Credentials& credenti
   // The two bytes are the port in network byte order, as they stand.
   std::memcpy(address->data() + 2, port->data.get(), 2);
   ReleaseTransport(true);
-
-  transport_ = std::make_unique<CTcpipSocket>();
+  DropReceived();
+  transport_ = NewTransport();
   if (transport_->Create(kKindTcpip) == -1) return fail(CClientStatus(kFacTcpip, kSocketNotCreated), false);
   if (transport_->Connect(address->data(), static_cast<int>(address->size())) == -1)
     return fail(transport_->GetStatus(), true);
@@ -191,6 +194,7 @@ CClientStatus CVnxnetSession::Start(const char* node, const Credentials& credent
     ReleaseTransport(false);
     return last_status();
   };
+  DropReceived();
   transport_ = std::make_unique<CVnxnetSocket>();
   if (transport_->Create(kKindVnxnet) == -1) return fail();
   unsigned char access[126] = {};

@@ -477,6 +477,27 @@ TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
   EXPECT_EQ(app.lastAlias, "A");
 }
 
+TEST_F(Dialogs, RemoteSelectionDialogsHaveTheirLabelsAndCaptions) {
+  CSelectFileDlg file(&app, "Select BVT Description File", "*.BVT");
+  CSelectDirectoryDlg directory(&app, "Select KRL Library", 1);
+  EXPECT_EQ(file.Caption, "Select File: BVT Description File");
+  EXPECT_EQ(directory.Caption, "Select Directory: KRL Library");
+  const std::pair<std::string, std::string> captions[] = {
+      {file.filter_label.Caption, "&Filter:"},        {file.filter_button.Caption, "Filter"},
+      {file.directories_label.Caption, "Browse:"},    {file.files_label.Caption, "Files:"},
+      {file.selection_label.Caption, "&Selection:"},  {file.read_only.Caption, "Open as &read-only"},
+      {file.help_button.Caption, "Help"},             {directory.filter_label.Caption, "&Filter:"},
+      {directory.filter_button.Caption, "Filter"},    {directory.directories_label.Caption, "Browse:"},
+      {directory.selection_label.Caption, "&Selection:"}, {directory.help_button.Caption, "Help"},
+  };
+  for (const auto& [shown, wanted] : captions) EXPECT_EQ(shown, wanted);
+  // The candidates are sorted, the Browse lists keep the server's order.
+  EXPECT_TRUE(file.files.Sorted);
+  EXPECT_FALSE(file.directories.Sorted);
+  EXPECT_TRUE(directory.candidates.Sorted);
+  EXPECT_FALSE(directory.directories.Sorted);
+}
+
 TEST_F(Dialogs, StartBuildDescriptionChoicesExcludeEachOther) {
   CStartBuildDlg dlg(&app);
   forms::ScriptedUser user{forms::kManualClock};

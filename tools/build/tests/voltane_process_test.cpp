@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "tools/build/settings.h"
+#include "platform/testing/headless_options.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 #include "tools/build/net/tests/bvt_fake.h"
@@ -93,6 +96,10 @@ void ServeFetch(FakeBvtServer& s, const std::string& name, const std::string& te
   EXPECT_EQ(m.data, name);
   s.Send(2, 404, 0, text);
   s.Send(0, 404);
+}
+
+TEST(VoltaneProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
+  platform::testing::ExpectBadScriptsAndJournalsRefused(VOLTANE_PATH, "voltane");
 }
 
 TEST_F(VoltaneProcess, AliasConnectGenerateEditBuildStopFetchAndExit) {
@@ -673,6 +680,28 @@ TEST_F(VoltaneProcess, FirstRunBrowsesForTheAliasFolderAndTheLocalDirectoryChang
   EXPECT_EQ(r.out.find("Can't find file"), std::string::npos) << r.out;
 }
 
+// Links planted in the alias folder chosen at the first run are replaced,
+// never written through: the folder's probe file and the alias file.
+TEST_F(VoltaneProcess, TheFirstRunWritesThroughNoLinkInTheAliasFolder) {
+  const fs::path fresh = work / "fresh", outside = work / "outside";
+  fs::create_directories(fresh);
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept.txt") << "keep\n";
+  fs::create_symlink(outside / "kept.txt", fresh / "bvt_aliases.tmp");
+  fs::create_symlink(outside / "made.txt", fresh / "bvt_aliases.cfg");  // leads nowhere yet
+  const ProcessResult r = Run(
+      "answer no Welcome to BVT Client for Windows.\n"
+      "fill CFolderBrowserDlg folder " + fresh.string() + "\n"
+      "click CFolderBrowserDlg IDOK\n"
+      "menu file_exit\n",
+      1);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(File(outside / "kept.txt"), "keep\n");
+  EXPECT_FALSE(fs::exists(outside / "made.txt"));
+  EXPECT_FALSE(fs::is_symlink(fresh / "bvt_aliases.cfg"));
+  EXPECT_TRUE(fs::is_regular_file(fresh / "bvt_aliases.cfg")) << r.out;
+}
+
 TEST_F(VoltaneProcess, UndocumentedOptionsEnableTheMenusAndRunACommand) {
   Seed("", 0);
   std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
@@ -711,6 +740,69 @@ TEST_F(VoltaneProcess, UndocumentedOptionsEnableTheMenusAndRunACommand) {
                        "bvt message: 18-DEC-2026 10:00:00\nbvt message: Build Completed.\n"),
             std::string::npos)
       << r.out;
+}
+
+// A build's output is shown as it comes, each line once, whatever its
+// amount: the window keeps the tail of it, the journal the first part.
+TEST_F(VoltaneProcess, ALongBuildOutputIsShownAsItComesAndTheWindowKeepsItsTail) {
+  Seed("", 0);
+  std::ofstream(work / "bvt_aliases.cfg") << "1001\n0\n[EOF ALIASES.CFG]\n";
+  constexpr int kLines = 100000;  // 6 MB
+  auto line = [](int i) {
+    std::string text = "%BVT-I-COMPILING, line " + std::to_string(i) + " ";
+    text.resize(60, 'x');
+    return text;
+  };
+  FakeBvtServer server;
+  server.Run([&](FakeBvtServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    BvtMessage m;
+    ASSERT_TRUE(s.Read(&m));
+    s.Send(0, 413);
+    for (int i = 0; i < kLines; ++i) ASSERT_TRUE(s.Send(2, 413, 0, line(i)));
+    s.Send(0, 413);
+    ASSERT_TRUE(s.EndOfSession());
+  });
+  const std::string w = work.path().string();
+  const ProcessResult r = Run(std::string(kConnectSmith) +
+                                  "key CTRL+SHIFT+ALT+6\n"
+                                  "fill CUndocumentedOptionsDlg command MAKE ALL\n"
+                                  "click CUndocumentedOptionsDlg IDOK\n"
+                                  "await 120000 bvt message: Build Completed.\n"
+                                  "menu view_messages\n"
+                                  "key CTRL+S\n"
+                                  "file " + w + "/saved.txt\n"
+                                  "menu file_exit\n",
+                              server.rexec_port());
+  server.Join();
+  ASSERT_EQ(r.rc, 0) << r.err << r.out.substr(0, 2000);
+  // The window: whole lines at most its tail long, the last of them the
+  // build's end after the server's last line.
+  const std::string saved = File(work / "saved.txt");
+  EXPECT_LE(saved.size(), 2u << 20);
+  EXPECT_GT(saved.size(), 1u << 20);
+  EXPECT_EQ(saved.rfind("%BVT-I-COMPILING, line ", 0), 0u) << saved.substr(0, 200);
+  const std::string end = line(kLines - 1) + "\r\nBuild Completed.\r\n";
+  ASSERT_GE(saved.size(), end.size());
+  EXPECT_EQ(saved.substr(saved.size() - end.size()), end);
+  // The lines of the tail in order, each once.
+  int previous = -1;
+  bool in_order = true;
+  for (std::size_t at = 0; at < saved.size() && in_order;) {
+    const std::size_t next = saved.find("\r\n", at);
+    const std::string text = saved.substr(at, next - at);
+    at = next + 2;
+    if (text == "Build Completed.") break;
+    const int i = std::atoi(text.c_str() + std::strlen("%BVT-I-COMPILING, line "));
+    in_order = previous < 0 || i == previous + 1;
+    previous = i;
+  }
+  EXPECT_TRUE(in_order);
+  EXPECT_EQ(previous, kLines - 1);
+  // The journal: the first lines in order, then a note that it keeps no more.
+  EXPECT_NE(r.out.find("bvt message: " + line(0) + "\nbvt message: " + line(1) + "\n"), std::string::npos);
+  EXPECT_NE(r.out.find("bvt output: further lines are not journalled\n"), std::string::npos);
+  EXPECT_LT(r.out.size(), 4u << 20);
 }
 
 TEST_F(VoltaneProcess, BrokenAliasFilesAndACancelledFirstRun) {

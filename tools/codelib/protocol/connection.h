@@ -48,6 +48,9 @@ class ClientHost {
   // The prompt for the local name of a fetched element whose name cannot be
   // used; nullopt when it was closed without OK.
   virtual std::optional<std::string> AskLocalFileName(const std::string& old_name, const std::string& suggested) = 0;
+  // True when the local file `name` is one of the client's own files (its
+  // settings), which a fetched element must not replace.
+  virtual bool IsClientFile(const std::string& name) const { return false; }
 };
 
 // The trace switches of the program ("-sde", "-nodata") and the trace file.

@@ -72,10 +72,15 @@ bool ElementMatches(const std::string& expression, const std::string& name) {
   }
 }
 
+namespace {
+constexpr std::size_t kMaxLocalName = 255;
+}  // namespace
+
 int CLibrarySession::FitsPcFileSystem(const std::string& name) {
   // A name chosen by the server becomes a file of the current directory: it
   // must name one file there and nothing beyond it.
   if (name.empty() || name == "." || name == "..") return 0;
+  if (name.size() > kMaxLocalName) return 0;  // longer than a file name may be
   if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return 0;
   return 1;
 }
@@ -117,6 +122,7 @@ int CLibrarySession::ResolveElements(const std::string& element, const std::stri
 
 int CLibrarySession::GetFile(int code, CItemList* records, const std::string& comment, const char* renameTo,
                              int noLocalCopy) {
+  int result = 1;
   for (ListNode* n = records->head(); n != nullptr; n = n->next) {
     auto* rec = static_cast<ResultRecord*>(n);
     std::string local = renameTo != nullptr ? renameTo : rec->name;
@@ -133,6 +139,12 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
         return 0;
       }
       local = name;
+    }
+    if (!noLocalCopy && app_->IsClientFile(local)) {
+      // The element is left on the server; the other elements are fetched.
+      Message("%KRL-E-NOFETCH, Element " + rec->name + " would replace the client's settings file " + local);
+      result = 0;
+      continue;
     }
     if (!noLocalCopy && !fetch_file_.Create(kTempFile, 0600)) {
       app_->SetBusy(false);
@@ -171,14 +183,16 @@ int CLibrarySession::GetFile(int code, CItemList* records, const std::string& co
     if (fetch_file_.is_open()) {
       // The element replaces the local file only once it arrived whole; the
       // rename replaces an existing file in one step.
+      // A name the local file system refuses is told for its element; the
+      // other elements are fetched.
       if (!fetch_file_.Commit(local)) {
-        app_->SetBusy(false);
-        app_->MessageBox("Problems writing file...", "KRL Client Communications", kMbOk | kMbIconError);
-        return 0;
+        Message("%KRL-E-NOFETCH, Element " + rec->name + " cannot be written to " + local + ": " +
+                std::strerror(errno));
+        result = 0;
       }
     }
   }
-  return 1;
+  return result;
 }
 
 int CLibrarySession::SendFile(int code, CItemList* records, const std::string& comment, const char* localFile,

@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "platform/base/text.h"
+#include "platform/testing/headless_options.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
+#include "tools/codelib/protocol/session.h"
 #include "tools/codelib/protocol/tests/krl_fake.h"
 #include "tools/codelib/settings.h"
 
@@ -46,6 +48,22 @@ void ServeFetch(FakeKrlServer& s, const std::string& name, const std::string& da
   s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name + " fetched"));
   s.SendPacket(0, 1, kEnd);
 }
+
+// The splash goes, then Set Library typed in: smith's LIB1 at the fake
+// server (the remote password prompt takes the focus).
+constexpr const char* kSetLibrarySmith =
+    "wait 2000\n"
+    "menu file_set_library\n"
+    "click CSetLibraryDlg tcpip\n"
+    "click CSetLibraryDlg node\n"
+    "type 127.0.0.1\n"
+    "click CSetLibraryDlg user\n"
+    "type smith\n"
+    "click CSetLibraryDlg library\n"
+    "type LIB1\n"
+    "click CSetLibraryDlg IDOK\n"
+    "type secret\n"
+    "click CRemotePasswordDlg IDOK\n";
 
 class DreskoProcess : public ::testing::Test {
  protected:
@@ -94,6 +112,76 @@ class ClosedPort {
   std::uint16_t port_ = 0;
 };
 
+// A wildcard fetch goes on past the elements it cannot write: one named as
+// a settings file of the client, one whose name is a folder here, one too
+// long for a file name (the prompt, left with Escape, keeps the suggested
+// name). Control characters of the server's messages are shown escaped.
+TEST(DreskoProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
+  platform::testing::ExpectBadScriptsAndJournalsRefused(DRESKO_PATH, "dresko");
+}
+
+TEST_F(DreskoProcess, AWildcardFetchSkipsWhatItMustNotOrCannotWriteAndGoesOn) {
+  const std::string long_name = std::string(300, 'L') + ".C";
+  FakeKrlServer server;
+  server.Run([&](FakeKrlServer& s) {
+    ASSERT_TRUE(s.StartStandard());
+    KrlPacket p;
+    ASSERT_TRUE(s.ReadRequest(&p));  // 11: set library
+    s.SendPacket(101, 1, MessageData("%KRL-S-LIBSET, KRL library LIB1 set \x1b]0;owned\x07\xc2\x9b" "2J"));
+    s.SendPacket(0, 1, kEnd);
+    ASSERT_TRUE(s.ReadRequest(&p));
+    EXPECT_EQ(p.type, 31);
+    for (const std::string& name : {std::string("KRLCLINT.CFG"), std::string("aliases.cfg"), std::string("SUBDIR"),
+                                    long_name, std::string("LAST.C")})
+      s.SendPacket(102, 1, ElementRecord(name, 0));
+    s.SendPacket(0, 1, kEnd);
+    // The settings files are not asked for; the others are.
+    for (const std::string& name : {std::string("SUBDIR"), long_name, std::string("LAST.C")}) {
+      ASSERT_TRUE(s.ReadRequest(&p));
+      EXPECT_EQ(p.type, 13);
+      s.SendPacket(2, 1, kEnd);
+      ASSERT_TRUE(s.ReadRequest(&p));
+      s.SendPacket(103, 2, "data of " + name.substr(0, 8) + "\r\n");
+      s.SendPacket(101, 1, MessageData("%KRL-S-FETCHED, " + name.substr(0, 8) + " fetched"));
+      s.SendPacket(0, 1, kEnd);
+    }
+  });
+  FirstRun();
+  fs::create_directory(settings.path() / "SUBDIR");
+  const ProcessResult r = Run(
+      std::string(kSetLibrarySmith) +
+      "menu commands_fetch\n"
+      "type *\n"
+      "click CFetchDlg IDOK\n"
+      "key ESC\n"
+      "answer ok An error occured. Please check the KRL Messages window.\n"
+      "click CFetchDlg IDCANCEL\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      server.rexec_port());
+  server.Join();
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  for (const char* own : {"KRLCLINT.CFG", "aliases.cfg"})
+    EXPECT_NE(r.out.find(std::string("krl message: %KRL-E-NOFETCH, Element ") + own +
+                         " would replace the client's settings file " + own + "\n"),
+              std::string::npos)
+        << r.out;
+  EXPECT_FALSE(fs::exists(settings.path() / "KRLCLINT.CFG"));
+  EXPECT_NE(File("aliases.cfg").find("1001"), 0u);
+  EXPECT_NE(r.out.find("krl message: %KRL-E-NOFETCH, Element SUBDIR cannot be written to SUBDIR: "), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::is_directory(settings.path() / "SUBDIR"));
+  EXPECT_NE(r.out.find("window: CFileNameTooLongDlg.Load\nwindow: CFileNameTooLongDlg.Unload\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(File(CLibrarySession::MakeShortName(long_name)), "data of LLLLLLLL\r\n");
+  EXPECT_EQ(File("LAST.C"), "data of LAST.C\r\n");
+  EXPECT_FALSE(fs::exists(settings.path() / "TMP.TMP"));
+  // The server's control characters, escaped.
+  EXPECT_NE(r.out.find("set \\x1b]0;owned\\x07\\u009b2J\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+}
+
 TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   FakeKrlServer server;
   server.Run([](FakeKrlServer& s) {
@@ -132,18 +220,7 @@ TEST_F(DreskoProcess, ConnectsListsFetchesAndReplacesThenOutlivesALostLink) {
   });
   FirstRun();
   const ProcessResult r = Run(
-      "wait 2000\n"  // the splash goes
-      "menu file_set_library\n"
-      "click CSetLibraryDlg tcpip\n"
-      "click CSetLibraryDlg node\n"
-      "type 127.0.0.1\n"
-      "click CSetLibraryDlg user\n"
-      "type smith\n"
-      "click CSetLibraryDlg library\n"
-      "type LIB1\n"
-      "click CSetLibraryDlg IDOK\n"
-      "type secret\n"  // the remote password prompt takes the focus
-      "click CRemotePasswordDlg IDOK\n"
+      std::string(kSetLibrarySmith) +
       "menu view_element\n"
       "click CViewElementDlg IDOK\n"
       "choose CViewWnd lines A.C     \"main program\"\n"
@@ -374,6 +451,26 @@ TEST_F(DreskoProcess, CorruptSettingsFilesAreReplaced) {
   EXPECT_EQ(s.confirmations, kDefaultConfirmations);
   EXPECT_TRUE(s.saveOnExit);  // the switch was not saved: nothing is saved on this exit
   EXPECT_NE(r.out.find("window: PCKRLMDIFrame.Unload\ndresko: ended\n"), std::string::npos) << r.out;
+}
+
+// A settings file that is a link is replaced by a file of its own, never
+// written through: the file the link led to stays as it was.
+TEST_F(DreskoProcess, SettingsFilesAreNeverWrittenThroughALink) {
+  const ClosedPort closed;
+  const fs::path theirs = work / "theirs.cfg";
+  std::ofstream(theirs, std::ios::binary) << "2\nA\nN\n\nL\n1\n[EOF ALIASES.CFG]\n";
+  fs::create_symlink(theirs, settings / "aliases.cfg");
+  std::ofstream(settings / "krlclint.cfg", std::ios::binary) << "\x23\xEC\n51 38 870 576\nNORMAL\n";
+  const ProcessResult r = Run(
+      "answer ok KRLCLINT.CFG file is corrupt. A new one will be created.\n"
+      "answer ok ALIASES.CFG file is corrupt. A new one will be created.\n"
+      "menu file_exit\n"
+      "answer yes Do you really want to exit?\n",
+      closed);
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(platform::ReadFileBytes(theirs).value_or(""), "2\nA\nN\n\nL\n1\n[EOF ALIASES.CFG]\n");
+  EXPECT_FALSE(fs::is_symlink(settings / "aliases.cfg"));
+  EXPECT_EQ(File("aliases.cfg"), "0\n[EOF ALIASES.CFG]\n");
 }
 
 }  // namespace

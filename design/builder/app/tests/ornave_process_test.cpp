@@ -6,6 +6,7 @@
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/utility/shell/demo_dataset.h"
 #include "platform/base/text.h"
+#include "platform/testing/headless_options.h"
 #include "platform/testing/processes.h"
 
 namespace {
@@ -47,6 +48,10 @@ class OrnaveProcessTest : public appservices::testing::BuilderTest {
     return {r.rc, r.out, r.err};
   }
 };
+
+TEST(OrnaveProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
+  platform::testing::ExpectBadScriptsAndJournalsRefused(ORNAVE_PATH, "ornave");
+}
 
 TEST_F(OrnaveProcessTest, StartsOnTheDemoDatasetAndEndsOnAScriptedClose) {
   const ProcessResult r =

@@ -11,6 +11,7 @@
 #include "design/dbaccess/tests/db_fixture.h"
 #include "design/utility/app/tests/odbc_probe.h"
 #include "design/utility/app/tests/saphen_steps.h"
+#include "platform/testing/headless_options.h"
 #include "platform/testing/processes.h"
 
 namespace {
@@ -46,6 +47,10 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
 
 // The copy of a design database is refused while a dataset is open; the
 // Create Database Objects question names the dataset and its connection.
+TEST(SaphenProgram, ScriptsAndJournalsThatCannotBeUsedAreRefused) {
+  platform::testing::ExpectBadScriptsAndJournalsRefused(SAPHEN_PATH, "saphen");
+}
+
 TEST_F(SaphenProcessTest, SignsInOpensTheReservedWordsAndRefusesACopyWhileADatasetIsOpen) {
   const ProcessResult r =
       Run(std::string(kSignIn) +

@@ -128,6 +128,19 @@ TEST(ScriptNames, BareNamesAreRefusedUnlessPlainAndNoNameMayBreakALine) {
     EXPECT_EQ(IdentifierRefusal(c.name, c.quote).empty(), c.ok) << c.name << " quote " << c.quote;
 }
 
+// A refusal names its real reason: a target with a quote (PostgreSQL's is
+// '"') is never told it has none.
+TEST(ScriptNames, ARefusalGivesItsRealReason) {
+  EXPECT_EQ(IdentifierRefusal("my table", ""),
+            "The name 'my table' cannot be written without quotes: the target database has no identifier quote "
+            "character.");
+  EXPECT_EQ(BareTableNameRefusal("order-line"),
+            "The name 'order-line' cannot be written without quotes: the names of the table's constraints and "
+            "indexes are made from it.");
+  EXPECT_EQ(BareTableNameRefusal("order_line"), "");
+  EXPECT_EQ(IdentifierRefusal("a\nb", "\""), "The name 'a\nb' holds a control character.");
+}
+
 std::vector<std::string> ReadLines(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;

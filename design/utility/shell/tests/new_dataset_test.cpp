@@ -13,6 +13,7 @@
 #include "design/utility/shell/new_dataset.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/testing.h"
 
 namespace utility {
@@ -141,6 +142,27 @@ TEST_F(NewDataset, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(platform::ReadFileBytes(settings).value_or(""), changed);
     EXPECT_FALSE(fs::exists(root.path() / "OTHER"));
   }
+}
+
+// Eight New Dataset runs at once, each in a process of its own: every
+// dataset is registered, each has its folder, and a run whose
+// registration failed leaves none.
+TEST_F(NewDataset, RunsAtOnceAllRegisterTheirDatasets) {
+  constexpr int kRuns = 8;
+  const StructureLoader quick = [](const fs::path&, const fs::path& db, const std::string&, const std::string&) {
+    return fs::exists(db) ? std::string() : std::string("no database file");
+  };
+  const int failed = platform::testing::RunInChildProcesses(kRuns, [&](int i) {
+    return Create("RUN" + std::to_string(i), quick).ok;
+  });
+  EXPECT_EQ(failed, 0);
+  const std::string text = platform::ReadFileBytes(settings).value_or("");
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string name = "RUN" + std::to_string(i);
+    EXPECT_NE(text.find("[" + name + "...]\r\n"), std::string::npos) << name;
+    EXPECT_TRUE(fs::is_directory(root.path() / name / "DBASE")) << name;
+  }
+  EXPECT_NE(text.find("[KIVROD...]"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
+#include "platform/testing/testing.h"
 #include "router/testing/nodes.h"
 
 namespace {
@@ -80,8 +81,10 @@ TEST_F(ApiNodeTest, RequestsReachTheEngineAndEndOnTheirChannel) {
   }
   fs::permissions(home, fs::perms::all, fs::perm_options::add);
   for (const auto& e : fs::recursive_directory_iterator(home)) fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+  platform::testing::ProgramsForOtherUsers programs({API_PROBE}, {ZENTRIX_LIBRARY});
   const std::string nobody = nodes_.RunToEnd(
-      'a', {"sh", "-c", std::string("cd /tmp && setpriv --reuid=65534 --regid=65534 --groups=0 ") + API_PROBE});
+      'a', {"sh", "-c", "cd /tmp && setpriv --reuid=65534 --regid=65534 --groups=0 " + programs[API_PROBE].string()},
+      {programs.LibraryPath()});
   EXPECT_NE(nobody.find("request type 10 on its channel, status insufficient privileges to run QBX\n"),
             std::string::npos)
       << nobody;

@@ -88,6 +88,9 @@ TEST(Users, ProgramOfAUserOutsideTheAreasGroupIsDeniedAccess) {
   // Root reads any file: the program runs as another user then; any other
   // user is kept out by the file's mode.
   ASSERT_EQ(chmod(area.c_str(), geteuid() == 0 ? 0660 : 0), 0);
+  // The user runs a copy that it can reach, wherever the build tree is.
+  platform::testing::ProgramsForOtherUsers programs({QBX_PROGRAM}, {ZENTRIX_LIBRARY});
+  const std::string qbx = programs[QBX_PROGRAM].string(), library_path = programs.dir().string();
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   pid_t pid = fork();
@@ -98,7 +101,9 @@ TEST(Users, ProgramOfAUserOutsideTheAreasGroupIsDeniedAccess) {
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
     setenv("WINDIR", dir.path().c_str(), 1);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl(QBX_PROGRAM, "qbx", static_cast<char*>(nullptr));
+    setenv("LD_LIBRARY_PATH", library_path.c_str(), 1);
+    if (chdir(library_path.c_str()) != 0) _exit(126);
+    execl(qbx.c_str(), "qbx", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
