@@ -59,9 +59,8 @@ void MenuItem::UserChoose() {
   CheckFormReachable(*this);
   for (MenuItem* m : Path()) {
     if (!m->Visible() || !m->Enabled() || m->Caption == "-") {
-      const bool opened = m != this;
-      throw ScriptFailure("menu " + (opened ? m->name() + " above " + name() : name()) +
-                          (m->Caption == "-" ? " is a separator" : " is hidden or disabled"));
+      if (m != this) throw ScriptFailure("menu " + name() + " is hidden or disabled: its menu " + m->name() + " is");
+      throw ScriptFailure("menu " + name() + (m->Caption == "-" ? " is a separator" : " is hidden or disabled"));
     }
     if (Form* modal = internal::TopModal(); modal && modal != &form())
       throw ScriptFailure("menu " + name() + ": the modal form " + modal->name() + " is open");

@@ -149,12 +149,12 @@ DemoDatasetResult CreateDemoDataset(const fs::path& templates, const fs::path& r
     result.message = "Can not write " + result.settings_file.string();
     return result;
   }
-  // The workstation's short-date order, as an installed system has it: the
-  // dates of a new dictionary object are written in it. The regional
-  // setting of this system writes month, day, year ("0"); a setting that is
-  // there already is kept.
+  // The workstation's short-date order, as an installed system has it:
+  // without one a new dictionary object gets no dates. Year, month, day
+  // ("2"), the order the dictionary stores them in, so that a date shown
+  // reads as it is stored; a setting that is there already is kept.
   if (!platform::profile::ReadProfileString("WIN.INI", "intl", "iDate") &&
-      !platform::profile::WriteProfileValue("WIN.INI", "intl", "iDate", "0")) {
+      !platform::profile::WriteProfileValue("WIN.INI", "intl", "iDate", "2")) {
     result.message = "Can not write " + platform::profile::ProfilePath("WIN.INI").string();
     return result;
   }

@@ -94,7 +94,7 @@ TEST_F(PersonTest, AMenuItemIsJudgedAfterItsMenusOpened) {
     user.Run();
     ADD_FAILURE() << "a hidden menu was opened";
   } catch (const ScriptFailure& e) {
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("mnuSub above mnuRecent is hidden or disabled"));
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("menu mnuRecent is hidden or disabled: its menu mnuSub is"));
   }
 }
 

@@ -105,8 +105,7 @@ const char kExit[] =
 // the field's 25 characters, each whole, and typed letters beyond ASCII are
 // stored as typed. The database field is never reached by Tab.
 TEST_F(OrnaveStepsTest, ANewTableIsStoredWithTodaysDatesCapitalsAndWholeText) {
-  // The demo folder's WIN.INI gives the short-date order month, day, year;
-  // the table stores year, month, day.
+  // The demo folder's WIN.INI gives the short-date order year, month, day.
   const std::string today_before = Today("%y%m%d");
   const ProcessResult r = Run(WithProject() +
                               "menu tabma_m_item\n"

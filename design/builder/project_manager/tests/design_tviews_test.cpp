@@ -1387,7 +1387,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
   Demo(user)
       .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
-      .Do("reservation", [&] { pick(wizard()->base_table, "reservation"); })
+      .Do("reservation", [&] { pick(wizard()->base_table, "RESERVATION"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("note in", [&] {
         pick(wizard()->lists.available_col, "_reservation.re_note");
