@@ -1416,7 +1416,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
       })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
       .Do("stab", [&] { wizard()->opt_stab.UserClick(); })
-      .Do("vehicle", [&] { pick(wizard()->base_table, "vehicle"); })
+      .Do("vehicle", [&] { pick(wizard()->base_table, "VEHICLE"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("id in", [&] {
         pick(wizard()->lists.available_col, "_vehicle.vehicle_id");
