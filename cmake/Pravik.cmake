@@ -55,14 +55,17 @@ function(pravik_benchmark)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
 endfunction()
 
-#   pravik_fuzz(NAME <target> SOURCES <files...> [DEPS <targets...>] CORPUS <dir> [RUNS <n>])
+#   pravik_fuzz(NAME <target> SOURCES <files...> [DEPS <targets...>] CORPUS <dir> [RUNS <n>]
+#               [INPUT_SECONDS <s>])
 #     A libFuzzer target for a parser of outside input. In the fuzz build
 #     (PRAVIK_FUZZ=ON, clang) it is an executable built with -fsanitize=fuzzer.
 #     In the test configuration it is a ctest case "fuzz.<target>" that runs
 #     the executable of the fuzz build for <n> inputs (default 2000) from the
 #     seed corpus <dir> (relative to the calling CMakeLists.txt). New inputs go
 #     to a folder in the build tree, never into the corpus. Without clang the
-#     case is skipped.
+#     case is skipped. An input that takes longer than <s> seconds (default
+#     10) fails the case as a crash would: no outside input may stall the
+#     code it feeds.
 #
 #   pravik_fuzz_build()
 #     Called once at the end of the top-level CMakeLists.txt: in the test
@@ -70,9 +73,12 @@ endfunction()
 #     project, when clang is installed and there are fuzz targets.
 
 function(pravik_fuzz)
-  cmake_parse_arguments(ARG "" "NAME;CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;CORPUS;RUNS;INPUT_SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_RUNS)
     set(ARG_RUNS 2000)
+  endif()
+  if(NOT ARG_INPUT_SECONDS)
+    set(ARG_INPUT_SECONDS 10)
   endif()
   if(PRAVIK_FUZZ)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
@@ -85,7 +91,8 @@ function(pravik_fuzz)
     set(exe ${PROJECT_BINARY_DIR}/fuzz/${rel}/${ARG_NAME})
     add_test(NAME fuzz.${ARG_NAME}
       COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/run_fuzz.sh ${exe} ${ARG_RUNS}
-              ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.work ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+              ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.work ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}
+              ${ARG_INPUT_SECONDS})
     set_tests_properties(fuzz.${ARG_NAME} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
     set_property(GLOBAL APPEND PROPERTY PRAVIK_FUZZ_TARGETS ${ARG_NAME})
   endif()

@@ -4,8 +4,8 @@
 # is what CI runs) is run with bash from the source folder, in the order the
 # guide gives, with `build/release` standing for the build under test and
 # `build/demo` for a demo folder that scripts/demo.sh made for this run. A
-# block that starts with `sudo` runs without it as root and is skipped
-# otherwise (it needs network namespaces).
+# block with lines that start with `sudo` runs without it as root and is
+# skipped otherwise.
 #
 #   docs/check_guides.sh BUILD_FOLDER [GUIDE.md...]
 set -euo pipefail
@@ -41,13 +41,13 @@ for guide in "${GUIDES[@]}"; do
   for block in "$WORK"/block.*; do
     [ -e "$block" ] || continue
     text="$(sed -e "s#build/release#$BUILD#g" -e "s#build/demo#$DEMO#g" "$block")"
-    if [[ "$text" == sudo\ * ]]; then
+    if grep -q '^sudo ' <<<"$text"; then
       if [ "$(id -u)" -ne 0 ]; then
         echo "SKIPPED $name $(basename "$block") (needs root)"
         skipped=$((skipped + 1))
         continue
       fi
-      text="${text#sudo }"
+      text="$(sed 's/^sudo //' <<<"$text")"
     fi
     if (cd "$SOURCE" && timeout 600 bash -euo pipefail -c "$text") >"$block.out" 2>&1; then
       echo "PASSED $name $(basename "$block")"

@@ -54,14 +54,21 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Prints output indented under what produced it, without its blank lines.
+// Prints output indented under what produced it, without its blank lines
+// and at most 16 lines of it.
 void Print(const std::string& text) {
   std::istringstream lines(text);
+  int shown = 0, left = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.find_first_not_of(" \r") == std::string::npos) continue;
+    if (shown == 16) {
+      ++left;
+      continue;
+    }
     std::cout << "    " << line << "\n";
+    ++shown;
   }
-  std::cout.flush();
+  if (left > 0) std::cout << "    (" << left << " more lines)\n";
 }
 
 class Demo {
@@ -215,10 +222,13 @@ int Run(int transactions) {
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("%QBX", 0) == 0 && line.find("LOGFILENT") == std::string::npos) std::cout << "    " << line << "\n";
   }
-  // Once recovery is over the router lets go of the finished transactions.
-  std::cout << "\nOnce recovery is over, no transaction is left on the router:\n";
-  WaitUntil([&] { return demo.Qbx('b', {"SHOW TRANSACTION"}, false).find("DEMO ") == std::string::npos; }, 30);
-  demo.Qbx('b', {"SHOW TRANSACTION"});
+  // Recovery is over once the backend holds nothing; the router keeps each
+  // finished transaction until a link test has found every node of it
+  // with its outcome, and then forgets it.
+  std::cout << "\nRecovery is over: BE1 holds no transaction. TR1 keeps the finished ones (COMMITTING) until"
+               " its next link test finds every node with their outcome, then forgets them.\n";
+  WaitUntil([&] { return demo.Qbx('c', {"SHOW TRANSACTION /BACKEND"}, false).find("DEMO ") == std::string::npos; }, 30);
+  demo.Qbx('c', {"SHOW TRANSACTION /BACKEND"});
   std::cout << "\nEvery node stopped and removed.\n";
   demo.Stop();
   const bool ok = accepted + rejected == transactions && a2 + r2 == 20;

@@ -10,8 +10,9 @@
 //   qbx_probe ipc                   an IPC endpoint: prints its handle and
 //                                  every message it is sent
 //   qbx_probe rawipc ADDRESS PORT   connects to an IPC endpoint and sends a
-//                                  message; prints CLOSED when the endpoint
-//                                  ends the connection
+//                                  message naming a listener of its own as
+//                                  its sender; prints CLOSED when the
+//                                  endpoint ends the connection
 //   qbx_probe keepalive             runs the network daemon's keep-alive
 //                                  check once and prints CHECKED
 //   qbx_probe qbxd                  waits until the node's network daemon
@@ -184,8 +185,18 @@ int main(int argc, char** argv) {
       std::printf("NO CONNECTION\n");
       return 1;
     }
+    // The sender's handle is a port that this process listens on.
+    int own = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in la = {};
+    la.sin_family = AF_INET;
+    socklen_t llen = sizeof la;
+    if (bind(own, reinterpret_cast<sockaddr*>(&la), sizeof la) != 0 || listen(own, 1) != 0 ||
+        getsockname(own, reinterpret_cast<sockaddr*>(&la), &llen) != 0) {
+      std::printf("NO LISTENER\n");
+      return 1;
+    }
     // An endpoint that refuses may close before the second send: no SIGPIPE.
-    ipc_msg_hdr_t hdr{24, 1, 0, env_sbs_zyq, 1, 4};
+    ipc_msg_hdr_t hdr{24, ntohs(la.sin_port), 0, env_sbs_zyq, 1, 4};
     send(s, &hdr, sizeof hdr, MSG_NOSIGNAL);
     send(s, "evil", 4, MSG_NOSIGNAL);
     timeval tv{5, 0};

@@ -3,6 +3,8 @@
 // password as the first line of its standard input; generates every job of
 // the project's request and writes each job's log.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "design/generator/app/steps.h"
 #include "design/generator/driver/console_ui.h"
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
 
   generator::StartInput input;
   input.CommandLine = platform::shell::ProcessArguments(argc, argv);
+  // "project,,folder" given as one quoted argument (a folder with blanks):
+  // the quotes belong to the command line, not to the folder.
+  if (std::vector<std::string> args = platform::shell::SplitArguments(input.CommandLine); args.size() == 1)
+    input.CommandLine = args.front();
   input.PasswordFd = 0;
   input.AcquireSingleInstance = [] {
     window = platform::shell::WindowLock::Acquire(platform::shell::kGeneratorWindowTitle);

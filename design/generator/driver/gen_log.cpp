@@ -9,6 +9,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 
 namespace generator {
@@ -131,32 +132,25 @@ std::string WriteGenLog(const GenerationSettings& s, std::string_view prefix, st
   record += status_lines;
   record += "\r\n";
 
-  // Written beside the log under a short name of its own and put in place in
-  // one rename, so that a reader never sees half a log and a failure keeps
-  // the earlier one.
-  std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  std::filesystem::path temp = folder / (".telmir-" + std::to_string(::getpid()) + ".log");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return "Can not open " + shown + " for output";
-  bool written = true;
-  for (std::size_t off = 0; written && off < record.size();) {
-    ssize_t n = ::write(fd, record.data() + off, record.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) written = false;
-    else off += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) written = false;
-  if (::close(fd) != 0) written = false;
-  if (!written) {
-    ::unlink(temp.c_str());
-    return "Error during write to file " + shown;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    // The log itself cannot be made (a name too long, a folder of that name).
-    ::unlink(temp.c_str());
-    return "Can not open " + shown + " for output";
-  }
-  return "";
+  // Written beside the log under a name of its own and put in place in one
+  // rename, so that a reader never sees half a log.
+  auto put = [&path](const std::string& bytes) {
+    platform::StagedFile f;
+    return f.CreateBeside(path.string(), 0644) && f.Write(bytes) && f.Sync() && f.Commit(path.string());
+  };
+  if (put(record)) return "";
+  const int error = errno;
+  const bool write_failed = error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO;
+  // The log itself cannot be made (a name too long, a folder of that name).
+  if (!write_failed) return "Can not open " + shown + " for output";
+  // The disk is full: the earlier log must not go on telling how an earlier
+  // run ended. Taking it away frees its room; then the log is written again,
+  // or what of it fits, its headline and message or its headline alone.
+  ::unlink(path.c_str());
+  if (put(record)) return "";
+  const std::string_view text(log_text);
+  if (!put(std::string(text) + "\r\n")) put(std::string(text.substr(0, text.find("\r\n"))) + "\r\n");
+  return "Error during write to file " + shown;
 }
 
 }  // namespace generator

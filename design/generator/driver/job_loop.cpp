@@ -29,6 +29,12 @@ bool IsSequenceKind(std::string_view kind) {
 // Design read, mode decision and step sequence of one job; the message of the
 // step that failed, or empty.
 std::string RunJob(const GenerationSettings& settings, const GenerationSteps& steps, GeneratorUi& ui, JobContext& job) {
+  if (job.IsDictionaryJob() && !IsFileNameText(settings.Dataset)) {
+    // The dataset names the class and its temporary file in the client
+    // source folder, and nothing else.
+    return "The dataset name " + ShownText(settings.Dataset) +
+           " holds characters that a file name cannot hold: the dictionary class is not generated.";
+  }
   std::string message =
       job.IsDictionaryJob() ? steps.ReadDictTables(settings, job) : steps.ReadDesignModule(settings, job);
   if (!job.IsDictionaryJob() && !IsFileNameText(job.ModulePrefix)) {
@@ -40,6 +46,13 @@ std::string RunJob(const GenerationSettings& settings, const GenerationSteps& st
            " holds characters that a file name cannot hold.";
   }
   if (!message.empty()) return message;
+  if (!job.IsDictionaryJob() && platform::Trim(job.ModulePrefix).empty()) {
+    // Every file of the job is named by the short name: without one they
+    // would be named "B.FRM", "C.BAS" ... The log goes under the module's
+    // name.
+    job.ModulePrefix.clear();
+    return "Design module " + ShownText(job.CurrentModule) + " has no short name (PC_SHORTNAME): its files are named by it.";
+  }
   ui.PumpEvents();
   job.AddStatusLine("Log status: Design DB read and analyzed.");
   DecideFileModes(settings, job);

@@ -1,10 +1,13 @@
 #include "design/generator/engine/edit_engine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
 #include "design/common/text_services.h"
 #include "design/generator/engine/file_kinds.h"
+#include "design/generator/engine/text_index.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 
 namespace generator {
@@ -13,6 +16,8 @@ namespace {
 
 using design::FindNoCase;
 constexpr std::size_t npos = std::string::npos;
+// The largest binary form file copied from the templates.
+constexpr std::size_t kMaxBinaryFile = std::size_t{64} << 20;
 
 bool Contains(const std::string& line, const std::string& text) { return FindNoCase(line, text) != npos; }
 
@@ -61,6 +66,7 @@ class EditRun {
       GetEditEventLists(ctx_.lists, kind_, lists_, form_count, proc_count, ph_count, old_count);
       GetEditFilePaths(ctx_.settings, ctx_.job, mode_, kind_, paths_);
       section_ = lists_.section;
+      IndexEvents();
       if (!in_.Open(paths_.input)) return "Can not open " + paths_.input;
       temp_native_ = NativePath(paths_.temporary);
       if (paths_.temporary.empty() || !out_.Create(temp_native_)) {
@@ -98,7 +104,7 @@ class EditRun {
  private:
   void CloseAll() {
     in_.Close();
-    out_.Close();
+    out_.Discard();
   }
 
   std::string Finish() {
@@ -127,11 +133,15 @@ class EditRun {
       if (!source.empty()) {
         std::string from = ctx_.settings.TemplateFolder + source;
         std::string to = ctx_.settings.ClientSourceDir + ctx_.job.ModulePrefix + "B.FRX";
+        // Copied through a file of its own beside the target: a file or
+        // link under the target's name is replaced, never written through.
         std::filesystem::path from_native = ExistingFile(from);
+        std::string bytes;
+        platform::StagedFile copy;
         bool copied = !from_native.empty() &&
-                      std::filesystem::copy_file(from_native, NativePath(to),
-                                                 std::filesystem::copy_options::overwrite_existing, ec) &&
-                      !ec;
+                      platform::ReadRegularFile(from_native, kMaxBinaryFile, &bytes) == platform::ReadFileStatus::kOk &&
+                      copy.CreateBeside(NativePath(to).string()) && copy.Write(bytes) &&
+                      copy.Commit(NativePath(to).string());
         if (!copied) return "Can not copy '" + from + "' to '" + to + "'";
       }
     }
@@ -222,9 +232,47 @@ class EditRun {
     }
   }
 
+  // The rows of the code part and of the form description that a line can
+  // match are found through their texts, so that a line is not compared with
+  // every row: a code row needs its first text in the line, a form row its
+  // control name (or, for a caption row, its first text). The rows found are
+  // then tried in their order as before.
+  void IndexEvents() {
+    for (std::size_t i = 0; i < lists_.proc_events.size(); ++i) {
+      const std::string& first = lists_.proc_events[i].first;
+      if (first.empty())
+        proc_always_.push_back(i);
+      else
+        proc_index_.Add(first, i);
+    }
+    proc_index_.Build();
+    for (std::size_t i = 0; i < lists_.form_events.size(); ++i) {
+      const EditEvent& row = lists_.form_events[i];
+      const std::string& key = platform::ToLowerAscii(row.first) == "caption" ? row.first : row.param1;
+      if (key.empty() && row.first.empty())
+        form_always_.push_back(i);
+      else if (!key.empty())
+        form_index_.Add(key, i);
+    }
+    form_index_.Build();
+  }
+  // The rows after `after` (all for npos) whose texts occur in `line`.
+  static std::vector<std::size_t> Candidates(const TextIndex& index, const std::vector<std::size_t>& always,
+                                             const std::string& line, std::size_t after = npos) {
+    std::vector<std::size_t> rows = index.Find(line);
+    if (!always.empty()) {
+      rows.insert(rows.end(), always.begin(), always.end());
+      std::sort(rows.begin(), rows.end());
+    }
+    if (after != npos) rows.erase(rows.begin(), std::upper_bound(rows.begin(), rows.end(), after));
+    return rows;
+  }
+
   void TryProcEvents() {
     auto& rows = lists_.proc_events;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<std::size_t> candidates = Candidates(proc_index_, proc_always_, line_);
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      const std::size_t i = candidates[c];
       EditEvent& row = rows[i];
       if (row.state != "OPEN" || !Contains(line_, row.first)) continue;
       const std::string& cmd = row.command;
@@ -252,7 +300,10 @@ class EditRun {
         DropUntil(row, end_line);
         Mark(row);
         line_ = end_line;
-        continue;  // the end line is tried against the rows after this one
+        // The end line is tried against the rows after this one.
+        candidates = Candidates(proc_index_, proc_always_, line_, i);
+        c = npos;  // the loop's increment makes it 0
+        continue;
       }
       if (cmd == "DELETE_INCLUDE") {
         write_flag_ = false;
@@ -299,7 +350,7 @@ class EditRun {
     }
     if (!frame_.empty() && FrameEnd()) return;
     auto& rows = lists_.form_events;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (const std::size_t i : Candidates(form_index_, form_always_, line_)) {
       EditEvent& row = rows[i];
       if (row.state != "OPEN") continue;
       std::size_t p = FindNoCase(line_, row.first);
@@ -519,6 +570,8 @@ class EditRun {
   std::string frame_indent_;
   std::string last_tabindex_;
   bool tabindex_read_ = false;
+  TextIndex proc_index_, form_index_;
+  std::vector<std::size_t> proc_always_, form_always_;
 };
 
 }  // namespace

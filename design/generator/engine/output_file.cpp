@@ -55,19 +55,38 @@ void LineReader::Close() {
   f_ = nullptr;
 }
 
-bool OutputFile::Create(const std::filesystem::path& native) {
-  Close();
-  ok_ = true;
-  f_ = std::fopen(native.c_str(), "wb");
-  return f_ != nullptr;
-}
+namespace {
+constexpr std::size_t kFlushSize = 1 << 16;
+}  // namespace
 
-bool OutputFile::Write(std::string_view text) {
-  if (f_ == nullptr || fail_) {
+bool OutputFile::Create(const std::filesystem::path& native) {
+  Discard();
+  ok_ = true;
+  buffer_.clear();
+  target_ = native;
+  // A folder under the name could never be replaced by the file.
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(native, ec)) ||
+      !staged_.CreateBeside(native.string())) {
     ok_ = false;
     return false;
   }
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f_) != text.size()) ok_ = false;
+  return true;
+}
+
+bool OutputFile::Flush() {
+  if (!buffer_.empty() && !staged_.Write(buffer_)) ok_ = false;
+  buffer_.clear();
+  return ok_;
+}
+
+bool OutputFile::Write(std::string_view text) {
+  if (!staged_.is_open() || fail_) {
+    ok_ = false;
+    return false;
+  }
+  buffer_.append(text);
+  if (buffer_.size() >= kFlushSize) Flush();
   return ok_;
 }
 
@@ -77,10 +96,18 @@ bool OutputFile::WriteLine(std::string_view text) {
 }
 
 bool OutputFile::Close() {
-  if (f_ == nullptr) return ok_;
-  if (std::fclose(f_) != 0) ok_ = false;
-  f_ = nullptr;
+  if (!staged_.is_open()) return ok_;
+  if (!Flush() || !staged_.Commit(target_.string())) {
+    ok_ = false;
+    staged_.Discard();
+  }
+  buffer_.clear();
   return ok_;
+}
+
+void OutputFile::Discard() {
+  staged_.Discard();
+  buffer_.clear();
 }
 
 }  // namespace generator

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "design/generator/driver/settings.h"
+#include "platform/base/files.h"
 
 namespace generator {
 
@@ -47,30 +48,41 @@ class LineReader {
   bool bad_line_end_ = false;
 };
 
-// The open output of an edit or scan. Write failures are remembered and
-// reported by ok() and Close().
+// The open output of an edit or scan: a file made anew beside its name (a
+// file or link already under that name is never written through), which
+// takes the name only when the whole of it was written. Write failures are
+// remembered and reported by ok() and Close().
 class OutputFile {
  public:
   OutputFile() = default;
-  ~OutputFile() { Close(); }
+  ~OutputFile() { Discard(); }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates (or empties) the file; false when it cannot.
+  // Starts the file that Close() puts in place at `native`; false when it
+  // cannot be made.
   bool Create(const std::filesystem::path& native);
   // Writes the text followed by CR LF.
   bool WriteLine(std::string_view text);
   // Writes the text as it is.
   bool Write(std::string_view text);
   bool ok() const { return ok_; }
-  bool is_open() const { return f_ != nullptr; }
-  // Closes the file; false when a write or the close failed.
+  bool is_open() const { return staged_.is_open(); }
+  // Writes what is left and gives the file its name, replacing what the name
+  // held; false (and nothing put in place) when a write, the close or the
+  // rename failed.
   bool Close();
+  // Drops the file: what the name held stays as it was.
+  void Discard();
   // Makes every later write fail (tests use it to provoke write errors).
   void FailWritesForTest() { fail_ = true; }
 
  private:
-  std::FILE* f_ = nullptr;
+  bool Flush();
+
+  platform::StagedFile staged_;
+  std::filesystem::path target_;
+  std::string buffer_;
   bool ok_ = true;
   bool fail_ = false;
 };

@@ -169,7 +169,7 @@ class Scanner {
       }
     } catch (const Stop& s) {
       in_.Close();
-      out_.Close();
+      out_.Discard();
       return s.message;
     }
     in_.Close();

@@ -1,5 +1,8 @@
 #include "design/generator/reader/job_steps.h"
 
+#include <cctype>
+
+#include "design/generator/driver/job.h"
 #include "design/generator/reader/index_linking.h"
 #include "design/generator/reader/readers.h"
 
@@ -9,6 +12,36 @@ namespace {
 
 bool InIndex(int row, int count) { return row >= 1 && row <= count; }
 
+// A table or column name becomes a name of the generated code (controls,
+// buffers, record fields and data names of the C and COBOL servers) and
+// stands in its string literals: letters, digits and "_" only.
+bool IsCodeName(const std::string& name) {
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || (!std::isalnum(u) && c != '_')) return false;
+  }
+  return true;
+}
+
+// The message for the first table or column of the module whose name cannot
+// be a name of generated code; empty when there is none.
+std::string CodeNameFault(const DesignIndexes& d) {
+  auto shown = [](const std::string& name) { return "'" + generator::ShownText(name) + "'"; };
+  for (int n = 1; n <= d.ColDefIndex.Count(); ++n) {
+    const std::string table = TrimText(d.ColDefIndex[n][coldef::TABLE_NAME]);
+    const std::string column = TrimText(d.ColDefIndex[n][coldef::COLUMN_NAME]);
+    if (!IsCodeName(table)) return "The table name " + shown(table) + " holds characters that generated code cannot hold.";
+    if (!IsCodeName(column))
+      return "The column name " + shown(column) + " of table " + shown(table) +
+             " holds characters that generated code cannot hold.";
+  }
+  for (int n = 1; n <= d.TabDefIndex.Count(); ++n) {
+    const std::string table = TrimText(d.TabDefIndex[n].v[tabdef::TABLE_NAME]);
+    if (!IsCodeName(table)) return "The table name " + shown(table) + " holds characters that generated code cannot hold.";
+  }
+  return "";
+}
+
 }  // namespace
 
 void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
@@ -17,6 +50,7 @@ void AddDesignReaderSteps(GenerationSteps& steps, DesignIndexes& d) {
     d.settings = {settings.TemplateVersion, settings.ProjectType, settings.UserLanguage};
     d.job.CurrentModule = job.CurrentModule;
     std::string message = ReadDesignModule(d);
+    if (message.empty()) message = CodeNameFault(d);
     // Empty until the module's definition was read: the job's log then goes
     // under the job's own name.
     job.ModulePrefix = d.job.ModulePrefix;

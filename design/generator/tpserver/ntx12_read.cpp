@@ -8,7 +8,7 @@ namespace {
 
 using namespace reader::coldef;
 
-std::string Literal(int n, const std::string& sql) { return Ind(n, "\"" + sql + "\""); }
+std::string Literal(int n, const std::string& sql) { return Ind(n, CLiteral(sql)); }
 
 
 // The constant a navigated key column starts from under FIRST and LAST.
@@ -81,14 +81,13 @@ std::string Browse(const ServerScope& s, const std::string& read, const std::str
       continue;
     }
     std::vector<std::string> lines, bindings;
-    std::string line = Ind(6, "\"") + (alternatives.empty() ? "" : " OR ") + "(";
+    std::string text = std::string(alternatives.empty() ? "" : " OR ") + "(";
     for (std::size_t e = 0; e < j; ++e) {
-      line += SqlName(s, key[e].link, key[e].column) + " = ? AND \"";
-      lines.push_back(line);
-      line = Ind(6, "\"");
+      lines.push_back(Literal(6, text + SqlName(s, key[e].link, key[e].column) + " = ? AND "));
+      text.clear();
       bindings.push_back(Par(s, ++alternative_number, s.MainTable(), key[e].column, key[e].link));
     }
-    lines.push_back(line + col + op + "?)\"");
+    lines.push_back(Literal(6, text + col + op + "?)"));
     bindings.push_back(Par(s, ++alternative_number, s.MainTable(), k.column, k.link));
     alternatives.push_back(Join(lines));
     alternative_bindings.push_back(Join(bindings));

@@ -6,9 +6,7 @@ namespace generator::tpserver {
 
 namespace {
 
-std::string Literal(int n, const std::string& sql) {
-  return std::string(static_cast<size_t>(n), ' ') + "\"" + sql + "\"";
-}
+std::string Literal(int n, const std::string& sql) { return std::string(static_cast<size_t>(n), ' ') + CLiteral(sql); }
 
 std::string Par(const ServerScope& s, int number, const std::string& table, const std::string& column, int link) {
   return NTX12GetRecordPar(s, "MTAB", number, table, column, link);

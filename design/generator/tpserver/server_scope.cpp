@@ -199,6 +199,27 @@ bool ScreenKey(const ServerScope& s, const KeyPart& k) {
   return f > 0 && s.d.ScreenFieldIndex[f].field_type == "K" && s.d.ScreenFieldIndex[f].visible == "Y";
 }
 
+std::string CLiteral(std::string_view text) {
+  static const char kOctal[] = "01234567";
+  std::string out = "\"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      // Three octal digits: a digit after it is not taken into the escape.
+      out += '\\';
+      out += kOctal[u >> 6];
+      out += kOctal[(u >> 3) & 7];
+      out += kOctal[u & 7];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace generator::tpserver
 
 namespace generator::tpserver {

@@ -95,6 +95,11 @@ ForeignKey ForeignKeyOf(const reader::DesignIndexes& d, int rel);
 std::string Join(const std::vector<std::string>& lines);
 // `n` blanks and `text`.
 std::string Ind(int n, const std::string& text);
+
+// `text` as a C string literal, quotes included: a double quote, a backslash
+// and a control character in it (a long SQL name such as "Order Date" of
+// the design) are escaped, so that the literal holds the text as it is.
+std::string CLiteral(std::string_view text);
 // A number as the trace lines write it: one leading blank.
 std::string TraceNumber(long n);
 // A whole number of the design (a length, decimals); a text that is none

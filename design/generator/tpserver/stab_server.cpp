@@ -292,7 +292,7 @@ std::string STQYP01RSRVGetPage(const ServerScope& s, const std::string& mode) {
 
 std::string STNTX12RSRVGetPage(const ServerScope& s, const std::string& mode) {
   s.Trace("STNTX12RSRVGetPage, Mode '" + mode + "'");
-  auto piece = [](const std::string& text) { return Ind(6, "\"" + text + "\""); };
+  auto piece = [](const std::string& text) { return Ind(6, CLiteral(text)); };
   std::vector<const GridColRow*> columns;
   for (const GridColRow& g : s.d.GridColIndex)
     if (!LocalWorkField(g)) columns.push_back(&g);

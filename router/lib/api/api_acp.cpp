@@ -1,6 +1,7 @@
 // The engine's side of the application exchange: requests from the
 // applications of the node, each checked before it is acted on, and the
 // messages to them, queued per application while its link cannot take more.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -248,7 +249,7 @@ extern "C" void api_acp_startup(void) {
                         API_EVT_APP2ACP_CLOSE_SERVER, API_EVT_APP2ACP_GET, API_EVT_APP2ACP_SET,
                         API_EVT_APP2ACP_BROADCAST_CLIENT, API_EVT_APP2ACP_BROADCAST_SERVER}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnRequest);
-    ipc_allow_event(env_sbs_api, code);
+    ipc_allow_event_naming_sender(env_sbs_api, code, offsetof(api_app2acp_msg_hdr_t, ipchdl));
   }
   evt_listen(env_sbs_ipc, IPC_EVT_DRAINED, OnDrained);
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnLost);

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,10 @@ struct ChanBlk {
   bool send_ack_pending = false;     // server: the accepted outcome is owed an acknowledgement
   qbx_tid_t ack_tid{};
   bool undelivered_3rd_party_reject = false;
+  // The engine the channel was opened with (ApiChannels::engine_gen), 0
+  // until its open request went. An engine started later does not know
+  // the channel: every call on it fails.
+  uint32_t engine_gen = 0;
 };
 
 // A transaction the application rejected: its messages are dropped until
@@ -99,6 +105,11 @@ struct ApiChannels {
   char acp_pid_text[64] = {};
   uint32_t dead_pid = 0, dead_ipchdl = 0;
   qbx_status_t acpsts = QBX_STS_OK;
+  // Counts the engines this process has known: one more whenever the
+  // shared parameters name an engine other than the last one, and when the
+  // link to the engine is lost. `engine_id` names the last one.
+  uint32_t engine_gen = 0;
+  std::string engine_id;
   void (*wakeup)(void) = nullptr;
   std::deque<RcvqEntry> rcvq;
   bool listening = false;
@@ -217,6 +228,10 @@ qbx_status_t SendTxAckIfReqd(uint32_t ch);
 bool WaitForEngine(int ms);
 
 bool SameTid(const qbx_tid_t& a, const qbx_tid_t& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// The channel belongs to an engine that is gone (or whose link was lost):
+// the engine now running never saw it.
+bool ChannelLost(const ChanBlk& blk) { return blk.engine_gen != 0 && blk.engine_gen != g_chan.engine_gen; }
 
 std::vector<DeletedTx>::iterator FindDeletedTx(uint32_t ch, const qbx_tid_t& tid) {
   return std::find_if(g_chan.deleted_txs.begin(), g_chan.deleted_txs.end(),
@@ -524,6 +539,32 @@ bool Deliver(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t 
   return false;
 }
 
+// Once another engine runs, a listed channel of the engine that went ends
+// with its closed message (status QBX_STS_ACPNOTVIA), after whatever that
+// engine had sent it; the channel is free then. False when there is none.
+bool DeliverLostClose(const uint32_t* prcvchan, uint32_t* pchannel, void* pmsg, uint32_t maxlen, api_msgsb_t* pmsgsb,
+                      qbx_status_t* sts) {
+  for (uint32_t ch = 1; ch <= API_MAX_CHANNELS; ++ch) {
+    const ChanBlk& blk = g_chan.blocks[ch];
+    if (!blk.allocated || !ChannelLost(blk) || !Listed(prcvchan, ch)) continue;
+    const int kind = KindOf(ch);
+    if (const MtCounters* mc = CountersOf(kMtClosed)) Add(mc->dlvr[kind]);
+    g_chan.last_kind = kind;
+    *pchannel = ch;
+    memset(pmsgsb, 0, sizeof *pmsgsb);
+    pmsgsb->msgtype = kMtClosed;
+    pmsgsb->usrhdl = blk.usrhdl;
+    const uint32_t data[2] = {static_cast<uint32_t>(QBX_STS_ACPNOTVIA), 0};
+    const uint32_t n = maxlen < sizeof data ? maxlen : static_cast<uint32_t>(sizeof data);
+    if (n) memcpy(pmsg, data, n);
+    pmsgsb->msglen = n;
+    *sts = n < sizeof data ? QBX_STS_TRUNCATED : QBX_STS_OK;
+    FreeChannel(ch);
+    return true;
+  }
+  return false;
+}
+
 void FillHeader(api_app2acp_msg_hdr_t* hdr, uint32_t ch) {
   hdr->pid = knl_get_my_pid();
   hdr->ipchdl = ipc_get_handle();
@@ -580,6 +621,21 @@ qbx_status_t SendToAcp(uint32_t event, const void* body, size_t len, bool hold =
   if (QBX_STATUS_FAILED(sts)) {
     g_chan.held = false;
     return sts;
+  }
+  // A request of a channel goes only to the engine the channel was opened
+  // with; its open request binds it to the engine it goes to.
+  if (len >= sizeof(api_app2acp_msg_hdr_t)) {
+    uint32_t value;
+    memcpy(&value, static_cast<const uint8_t*>(body) + offsetof(api_app2acp_msg_hdr_t, channel), 4);
+    const uint32_t ch = value & 0xFFFFu;
+    ChanBlk* blk = ch >= 1 && ch <= API_MAX_CHANNELS ? &g_chan.blocks[ch] : nullptr;
+    if (blk && blk->allocated && blk->seq_nr == static_cast<uint16_t>(value >> 16)) {
+      if (ChannelLost(*blk)) {
+        g_chan.held = false;
+        return QBX_STS_ACPNOTVIA;
+      }
+      if (blk->engine_gen == 0) blk->engine_gen = g_chan.engine_gen;
+    }
   }
   if (g_chan.held) {
     g_chan.held = false;
@@ -734,7 +790,8 @@ qbx_status_t api__process_dtx_rollback(uint32_t, const qbx_tid_t*) { return QBX_
 qbx_status_t api__channel_open(uint32_t channel) {
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
   const ChanBlk& blk = g_chan.blocks[channel];
-  return blk.allocated && blk.open ? QBX_STS_OK : QBX_STS_CHANOTOPE;
+  if (!blk.allocated || !blk.open) return QBX_STS_CHANOTOPE;
+  return ChannelLost(blk) ? QBX_STS_ACPNOTVIA : QBX_STS_OK;
 }
 
 void api_stop_polling(void) {
@@ -757,6 +814,10 @@ qbx_status_t api__cb_ipc_lost(int32_t, int32_t, void* msgptr, int32_t msglen) {
   g_chan.dead_ipchdl = g_chan.acp_ipchdl;
   g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
   g_chan.acpsts = QBX_STS_ACPNOTVIA;
+  // The engine ran down this process's channels with the link: none of
+  // them is known to an engine any more.
+  ++g_chan.engine_gen;
+  g_chan.engine_id.clear();
   return QBX_STS_OK;
 }
 
@@ -774,6 +835,13 @@ qbx_status_t api__refresh_acp_status(void) {
     sts = QBX_STS_ACPNOTVIA;
   } else {
     g_chan.dead_pid = g_chan.dead_ipchdl = 0;
+    // The pid parameter carries the engine's start time: a new engine,
+    // even one under the same number, names itself differently.
+    const std::string id = std::string(g_chan.acp_pid_text) + "/" + std::to_string(g_chan.acp_ipchdl);
+    if (id != g_chan.engine_id) {
+      g_chan.engine_id = id;
+      ++g_chan.engine_gen;
+    }
   }
   if (QBX_STATUS_FAILED(sts)) g_chan.acp_pid = g_chan.acp_ipchdl = g_chan.acp_ipclock = 0;
   g_chan.acpsts = sts;
@@ -840,6 +908,12 @@ static qbx_status_t qbx_close_channel_impl(uint32_t channel, uint32_t flags) {
   if (channel == 0 || channel > API_MAX_CHANNELS) return QBX_STS_INVCHANNEL;
   if (!g_chan.blocks[channel].allocated) return QBX_STS_CHANOTOPE;
   if (flags != 0) return QBX_STS_INVFLAGS;
+  // A channel of an engine that is gone is given back here: nothing of it
+  // is left to tell an engine.
+  if (ChannelLost(g_chan.blocks[channel])) {
+    FreeChannel(channel);
+    return QBX_STS_ACPNOTVIA;
+  }
   // An accepted outcome still owed its acknowledgement gets it first.
   if (qbx_status_t sts = SendTxAckIfReqd(channel); QBX_STATUS_FAILED(sts)) return sts;
   uint8_t req[24] = {};
@@ -896,6 +970,7 @@ static qbx_status_t qbx_receive_message_impl(uint32_t* pchannel, uint32_t flags,
     if (Deliver(prcvchan, pchannel, pmsg, maxlen, pmsgsb, &sts)) return sts;
     sts = api__get_acp_status();
     if (QBX_STATUS_FAILED(sts)) return sts;
+    if (DeliverLostClose(prcvchan, pchannel, pmsg, maxlen, pmsgsb, &sts)) return sts;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (!forever && left <= 0) return QBX_STS_TIMOUT;
     // The wait lets the other threads of the application call meanwhile.

@@ -1,6 +1,7 @@
 // Flow-control credit in the engine process: the credit requests of the
 // node's applications, requests and grants between engines (queries of
 // dispatch code 6), the one-second check, and the loss of a facility.
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -178,7 +179,7 @@ void fct_startup(void) {
   evt_listen(env_sbs_ncf, ncf_ev_fac_loss, OnFacilityDown);
   evt_listen(kSbs, kEvFlowCheck, OnFlowCheck);
   evt_listen(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT, OnAppRequest);
-  ipc_allow_event(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT);
+  ipc_allow_event_naming_sender(env_sbs_api, API_EVT_APP2ACP_GET_CREDIT, offsetof(api_app2acp_msg_hdr_t, ipchdl));
   qbx_status_t sts = qrm_declare_query_handler(FCT_DSP_CODE, QueryDispatch);
   if (QBX_STATUS_FAILED(sts)) KNL_DIE(err_qbx_message_text(sts));
   sts = qrm_dcl_query_context(&g_ctx, 0, FCT_DSP_CODE, ResponseDispatch, 0);

@@ -138,6 +138,9 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
   lvl.verify = verify || (!g_levels.empty() && g_levels.back().verify);
   lvl.filter = filter ? filter : (!g_levels.empty() ? g_levels.back().filter : nullptr);
   g_levels.push_back(lvl);
+  // A level starts well: a refusal that ended the level before it (the
+  // initialisation file's) does not end this one.
+  set_error_code(QBX_STS_OK);
   bool opened = true;
   if (filespec && *filespec) {
     std::string name = filespec;
@@ -180,7 +183,10 @@ void ProcessCmdFile(const char* filespec, const char* prompt, int verify, const 
         }
       } while (g_more_to_come);
       g_continuation_mode = false;
-      if (!got || g_line_too_long) {
+      // A line too long, or a command refused as nested too deep (a command
+      // file that calls itself), ends the level: each enclosing level then
+      // ends on the same status instead of reading on.
+      if (!got || g_line_too_long || get_error_code() == QBX_STS_CMDTOOLON) {
         g_line_too_long = false;
         CurLevel().exit_requested = true;
         break;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <list>
 #include <string>
@@ -315,7 +316,7 @@ void Initialized() {
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, HandleEvtIpcLost);
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_OUTPUT, handle_evt_child_data);
   evt_listen(env_sbs_knl, KNL_EVT_CHILD_EXIT, handle_evt_child_exit);
-  ipc_allow_event(env_sbs_cif, CIF_EVT_COMMAND);
+  ipc_allow_event_naming_sender(env_sbs_cif, CIF_EVT_COMMAND, offsetof(cif_cmd_req_t, header.rq_ipchdl));
   if (cif_state == CIF_SERVER) ipc_allow_event(env_sbs_cif, CIF_EVT_ACP_RSP);
   char name[256];
   if (QBX_STATUS_FAILED(knl_get_system_name(name, sizeof name))) knl_die("no system name", "cif_csv.c", __LINE__);
@@ -337,9 +338,7 @@ void Initialized() {
     if (*g) prcnam += std::string("_") + g;
   }
   knl_set_process_name(prcnam.c_str());
-  const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
-  if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");
-  if (dump && chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s)", dump);
+  cifutil_goto_dump_directory();
   if (!getcwd(g_cif_default_cwd, sizeof g_cif_default_cwd)) g_cif_default_cwd[0] = '\0';
   evt_listen(env_sbs_cif, CIF_EVT_WATCHDOG, WatchdogTick);
   WatchdogTick(env_sbs_cif, CIF_EVT_WATCHDOG, nullptr, 0);

@@ -68,16 +68,13 @@ bool AddName(Command& c, std::string name, int role) {
   name = name.substr(0, name.find('"'));
   knl_net_full_id_t id = {};
   bool tmpl = IsTemplate(name);
-  if (!tmpl && ncf_AliasedNameToId(name.c_str(), &id) != QBX_STS_OK) {
-    cif_error_message(QBX_STS_NODNOTKNO, name.c_str(), -1);
-    return false;
-  }
+  if (!cifutil_get_node_id(name.c_str(), &id)) return false;
   if (tmpl && role != FRONTEND) {
     cif_error_message(QBX_STS_TEMPLATE_NOT_FE, name.c_str(), -1);
     return false;
   }
   for (s_node_entry_type& e : c.nodes) {
-    bool same = (tmpl || IsTemplate(e.node_name)) ? e.node_name == name : knl_net_compare_ids(&e.node_id, &id) == 0;
+    bool same = (tmpl || IsTemplate(e.node_name)) ? e.node_name == name : cifutil_same_node_id(&e.node_id, &id);
     if (!same) continue;
     if (e.role_set[c.version].is[role]) {
       cif_error_message(QBX_STS_DUPNODNAM, name.c_str(), -1);
@@ -156,20 +153,24 @@ void TrimUnneeded(Command& c) {
   }
 }
 
+}  // namespace
+
 // A facility name: a letter, then letters, digits, "_" and "$", at most 30
 // characters (the limit its message names).
-bool GoodFacilityName(const char* name) {
+extern "C" int cifutil_good_facility_name(const char* name) {
   size_t n = std::strlen(name);
-  if (n == 0) return cif_error_message(QBX_STS_FACNAMBLA, -1), false;
-  if (n > 30) return cif_error_message(QBX_STS_FACNAMLON, name, -1), false;
-  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return cif_error_message(QBX_STS_FACNAMSTA, name, -1), false;
+  if (n == 0) return cif_error_message(QBX_STS_FACNAMBLA, -1), 0;
+  if (n > 30) return cif_error_message(QBX_STS_FACNAMLON, name, -1), 0;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return cif_error_message(QBX_STS_FACNAMSTA, name, -1), 0;
   for (size_t i = 1; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (!std::isalnum(c) && c != '_' && c != '$')
-      return cif_error_message(QBX_STS_FACNAMILL, name, static_cast<int>(c), -1), false;
+      return cif_error_message(QBX_STS_FACNAMILL, name, static_cast<int>(c), -1), 0;
   }
-  return true;
+  return 1;
 }
+
+namespace {
 
 // The executing node's id and names, and the call-out roles of the command.
 void Reset(Command& c) {
@@ -236,7 +237,7 @@ qbx_status_t CreateOrAdd(qbx_status_t success) {
   RoleSets(c);
   char name[CDU_VALBUF_SIZE] = "";
   cdu_get_value("FACILITY_NAME", name);
-  if (!GoodFacilityName(name)) return get_error_code();
+  if (!cifutil_good_facility_name(name)) return get_error_code();
   if (ncf_facility_exists(name)) return cif_error_message(QBX_STS_FACALREXI, name, -1), get_error_code();
   if (!RoleCheck(c)) return get_error_code();
   TrimUnneeded(c);

@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/kernel/knl_file.h"
 
 namespace {
+
+// Far above the shipped library; a bigger file is not a help library.
+constexpr size_t kMaxHelpLibraryBytes = 16u << 20;
 
 struct Library {
   std::vector<list_element_t> list;
@@ -298,18 +302,14 @@ void TerminalOutput(const char* text) { cif_terminal_write(text); }
 qbx_status_t EnsureLoaded() {
   if (help_index_created) return QBX_STS_OK;
   int found = knl_get_help_file_name(g_help_library_name, sizeof g_help_library_name);
+  // Only a regular file is read, and only up to a bound: a folder, a device
+  // or a pipe named as the help library is no help library.
+  const std::string path = found ? std::string(g_help_library_name) : std::string("/qbx/") + g_help_library_name;
   std::string bytes;
-  if (found) {
-    std::ifstream f(g_help_library_name, std::ios::binary);
-    if (!f) return QBX_STS_HLPNOTFND;
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  } else {
-    FILE* f = knl_open_qbx_file(g_help_library_name, "rb");
-    if (!f) return QBX_STS_HLPNOTFND;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
+  switch (platform::ReadRegularFile(path, kMaxHelpLibraryBytes, &bytes)) {
+    case platform::ReadFileStatus::kOk: break;
+    case platform::ReadFileStatus::kTooLarge: return QBX_STS_HLBNCPTBL;
+    default: return QBX_STS_HLPNOTFND;
   }
   Library lib;
   qbx_status_t sts = Load(bytes, lib);

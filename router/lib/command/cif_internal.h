@@ -6,6 +6,7 @@
 #include "router/lib/command/cif.h"
 #include "router/lib/command/cif_outp.h"
 #include "router/lib/command/cif_req.h"
+#include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
 
 #ifdef __cplusplus
@@ -59,6 +60,9 @@ qbx_status_t cifremexe_disconnect_server(void);
 // Sends a request of the given code with the command text to the own
 // node's command server and shows or keeps its replies.
 qbx_status_t cifremexe_contact_servers(int request_code, const char* command);
+// Builds the list of nodes a command runs on (its node selection or the
+// environment): the number of nodes, 0 after an error (reported).
+size_t cifremexe_build_server_list(void);
 
 // Monitor.
 qbx_status_t cifmonitor_monitor(void);
@@ -169,6 +173,32 @@ int cifutil_developer(void);
 const char* cifutil_get_my_group(void);
 const char* cifutil_dsp_group_or_not(const char* group_name);
 const char* cifutil_our_node_name(void);
+// File names: a name completed from a default, split into its parts and
+// put together again. Each part is char[256]; a name is at most
+// CIF_FILENAME_SIZE - 1 bytes. A name or part that does not fit is not cut:
+// the results are then empty.
+#define CIF_FILENAME_SIZE 1024
+char* cif_expand_filename(char* new_filename, const char* passed_filename, const char* default_filename,
+                          char* ret_drive, char* ret_pathname, char* ret_filename, char* ret_extension);
+void split_filename(const char* tmpstr, char* drive, char* pathname, char* filename, char* extension);
+char* just_drive(const char* pathname, char* sret);
+char* just_pathname(const char* pathname, char* sret);
+char* just_name(const char* pathname, char* sret);
+char* cifutil_construct_filename(char* file_name, const char* cur_drive, const char* cur_pathname,
+                                 const char* cur_filename, const char* cur_extension);
+// 1 when the logical name (an environment variable) has a value.
+int logical_exists(const char* log_name, const char* tab_name);
+// A node's id: all zero for a template name; 0 after NODNOTKNO when the
+// name is not known.
+int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid);
+int cifutil_same_node_id(const knl_net_full_id_t* nodeid_1, const knl_net_full_id_t* nodeid_2);
+// 1 when the facility name is good, else 0 after its message.
+int cifutil_good_facility_name(const char* facility_name);
+// 1 when `id` is a process id pattern: "*..." or hexadecimal digits alone.
+int cifutil_valid_pid_string(const char* id);
+// Makes the process's dump directory ("QBX$DUMP_DIRECTORY", else
+// "QBX_DUMP_DIRECTORY", when set) the current directory.
+void cifutil_goto_dump_directory(void);
 
 // SHOW commands.
 qbx_status_t cifshowqbx_show_qbx(void);
@@ -183,6 +213,12 @@ qbx_status_t cifshowprt_show_partition(void);
 qbx_status_t cifshowlog_show_log(void);
 qbx_status_t cifshownode_show_node(void);
 qbx_status_t cifshowmode_show_mode(void);
+// Developer commands (unsupported mode only).
+qbx_status_t cifshow_knl_get_privilege(void);
+qbx_status_t cifshow_rdm_free_freelists(void);
+qbx_status_t cifraise_requester(void);
+qbx_status_t cifraise_server(void);
+qbx_status_t cifraise_acp(void);
 
 // Facility definition, link and node commands.
 qbx_status_t cifaddfac_create_facility(void);

@@ -17,9 +17,12 @@
 
 #include "router/lib/command/cdu.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_monlist.h"
 #include "router/lib/command/tio.h"
 #include "router/lib/command/tio_edit.h"
+#include "router/lib/command/tio_screen.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_file.h"
 
@@ -39,70 +42,31 @@ int g_nr_pasteboard_rows = 0, g_nr_pasteboard_columns = 0;
 bool g_error_pending = false;
 char g_mon_break_char = '\0';
 
-// --- The picture and the screen --------------------------------------------
+// --- The screen ---------------------------------------------------------------
 
-struct Screen {
-  std::vector<std::string> picture = std::vector<std::string>(kDisplayHeight, std::string(kDisplayWidth, ' '));
-  std::vector<std::string> shown;  // the lines on the terminal now
-  int rows = 24, cols = 80;
-  bool terminal = false;
-};
-Screen g_screen;
+// Whether pictures go to a terminal; else each is dumped to the output.
+bool g_terminal = false;
+bool g_batch_update = false;
 
-void WriteField(int x, int y, const std::string& text, bool blank) {
-  if (y < 1 || y > kDisplayHeight || x < 1 || x > kDisplayWidth) return;
-  std::string& line = g_screen.picture[static_cast<size_t>(y - 1)];
-  for (size_t i = 0; i < text.size() && x - 1 + static_cast<int>(i) < kDisplayWidth; ++i)
-    line[static_cast<size_t>(x - 1) + i] = blank ? ' ' : text[i];
+// The rendition of a value's fields: bold, blink, reverse, underline, blank.
+int Rendition(const cifmon_value_t& v) {
+  return (v.bold ? TIO_ATTR_BOLD : 0) | (v.blink ? TIO_ATTR_BLINK : 0) | (v.reverse ? TIO_ATTR_REVERSE : 0) |
+         (v.underline ? TIO_ATTR_UNDERLINE : 0) | (v.blank ? TIO_ATTR_BLANK : 0);
 }
 
-void ClearPicture() {
-  for (std::string& l : g_screen.picture) l.assign(kDisplayWidth, ' ');
+// A field is written when it has text or a rendition.
+void WriteField(int x, int y, const std::string& text, int attrs) {
+  if (text.empty() && attrs == 0) return;
+  tio_put_chars(text.c_str(), y, x, attrs);
 }
 
-// The window of the picture that the screen shows.
-std::vector<std::string> Window() {
-  std::vector<std::string> out;
-  for (int r = 0; r < g_screen.rows; ++r) {
-    int pr = g_pasteboard_row - 1 + r;
-    std::string line = pr < kDisplayHeight ? g_screen.picture[static_cast<size_t>(pr)].substr(
-                                                 static_cast<size_t>(g_pasteboard_column - 1),
-                                                 static_cast<size_t>(g_screen.cols))
-                                           : std::string();
-    out.push_back(line);
-  }
-  return out;
-}
+void ClearScreen() { tio_clrscr(); }
 
-std::string Dump() {
-  std::string out;
-  for (std::string line : Window()) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
-  }
-  return out;
-}
-
-void ClearScreen() {
-  if (g_screen.terminal) cif_terminal_write("\x1b[H\x1b[2J");
-  g_screen.shown.assign(static_cast<size_t>(g_screen.rows), std::string());
-}
-
-// Writes the lines that changed since the last picture.
-void Flush() {
-  if (!g_screen.terminal) {
-    cif_terminal_write((Dump() + "\f\n").c_str());
-    return;
-  }
-  std::vector<std::string> w = Window();
-  g_screen.shown.resize(w.size());
-  std::string out;
-  for (size_t r = 0; r < w.size(); ++r) {
-    if (w[r] == g_screen.shown[r]) continue;
-    out += "\x1b[" + std::to_string(r + 1) + ";1H" + w[r];
-    g_screen.shown[r] = w[r];
-  }
-  if (!out.empty()) cif_terminal_write(out.c_str());
+// Begins or ends a batch of updates; the terminal layer failing here stops
+// the program.
+void Batch(bool begin) {
+  if (!(begin ? tio_begin_batch_update() : tio_end_batch_update()))
+    knl_die(err_get_message_text(QBX_STS_TIOSYS_FAILURE, nullptr), "cif_moni.c", __LINE__);
 }
 
 // --- Drawing one picture -----------------------------------------------------
@@ -154,7 +118,11 @@ std::string Substitute(const std::string& label, const cifmon_value_t* v) {
       if (end < out.size() && out[end] == ':') {
         ++end;
         if (end < out.size()) width = out[end++] - '0';
-        while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) width = width * 10 + (out[end++] - '0');
+        // Digits past the largest width only make the width too large.
+        while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) {
+          if (width <= 255) width = width * 10 + (out[end] - '0');
+          ++end;
+        }
       }
       if (width <= 0 || width > 255) width = kTemplates[t].width;
       std::string value = TemplateValue(t, v);
@@ -214,21 +182,22 @@ bool DrawEntry(cifmon_entry_t* e) {
   int widest = 0;
   for (int i = 0; i < rows && i < static_cast<int>(values.size()); ++i) {
     cifmon_value_t* v = values[static_cast<size_t>(i)];
-    if (v->bell && !v->previous_bell) cif_terminal_write("\a");
+    if (v->bell && !v->previous_bell) tio_ring_bell();
     std::string label = Substitute(e->title, v);
     int x = e->x, y = e->y + i;
     std::string text;
     switch (e->value_display) {
       case CIFMON_NUMERIC:
-        WriteField(x, y, label, false);
+        WriteField(x, y, label, 0);
         text = Fixed(v->displayed_value, e->width, e->decimals);
         break;
       case CIFMON_STRING: {
-        WriteField(x, y, label, false);
+        WriteField(x, y, label, 0);
         std::string s = v->string_value;
         while (!s.empty() && s.back() == ' ') s.pop_back();
         while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-        size_t w = e->width ? static_cast<size_t>(e->width) : s.size();
+        // Cut to 255 characters when drawn, as the other kinds are.
+        size_t w = std::min<size_t>(e->width ? static_cast<size_t>(e->width) : s.size(), 255);
         if (e->justification == 1) {
           if (s.size() > w) s = s.substr(s.size() - w);
           else s = std::string(w - s.size(), ' ') + s;
@@ -241,7 +210,7 @@ bool DrawEntry(cifmon_entry_t* e) {
         break;
       }
       case CIFMON_BAR: {
-        WriteField(x, y, label, false);
+        WriteField(x, y, label, 0);
         int n = 0;
         if (e->maximum != e->minimum) {
           double f = e->bar_length * (v->displayed_value - e->minimum) / (e->maximum - e->minimum);
@@ -249,13 +218,13 @@ bool DrawEntry(cifmon_entry_t* e) {
         }
         n = std::min(n, 255);
         std::string bar = e->character ? std::string(static_cast<size_t>(n), e->character) : std::string();
-        WriteField(x + static_cast<int>(label.size()), y, bar, v->blank);
+        WriteField(x + static_cast<int>(label.size()), y, bar, Rendition(*v));
         WriteField(x + static_cast<int>(label.size() + bar.size()), y,
-                   std::string(static_cast<size_t>(std::min(e->bar_length, 255) - n), ' '), false);
+                   std::string(static_cast<size_t>(std::min(e->bar_length, 255) - n), ' '), 0);
         continue;
       }
       case CIFMON_SYMBOLIC: {
-        WriteField(x, y, label, v->blank);
+        WriteField(x, y, label, Rendition(*v));
         double d = v->displayed_value;
         if (!(d >= 0 && d < static_cast<double>(e->symbols.size()))) {
           text = Fixed(d, e->sym_width, std::max(e->sym_width - 2, 1));
@@ -266,23 +235,23 @@ bool DrawEntry(cifmon_entry_t* e) {
         break;
       }
       case CIFMON_TEXT:
-        WriteField(x, y, label, v->blank);
+        WriteField(x, y, label, Rendition(*v));
         continue;
       default:
         continue;
     }
-    WriteField(x + static_cast<int>(label.size()), y, text, v->blank);
+    WriteField(x + static_cast<int>(label.size()), y, text, Rendition(*v));
     int len = static_cast<int>(text.size());
     if (e->previous_width > len)
       WriteField(x + static_cast<int>(label.size()) + len, y, std::string(static_cast<size_t>(e->previous_width - len), ' '),
-                 false);
+                 0);
     widest = std::max(widest, len);
   }
   e->previous_width = widest;
   if (e->rows > 1)
     for (int i = static_cast<int>(values.size()); i < e->rows; ++i)
       WriteField(e->x, e->y + i,
-                 std::string(e->title.size() + static_cast<size_t>(e->width ? std::min(e->width, 255) : 10), ' '), false);
+                 std::string(e->title.size() + static_cast<size_t>(e->width ? std::min(e->width, 255) : 10), ' '), 0);
   return !shrunk;
 }
 
@@ -303,7 +272,6 @@ void UpdateScreen() {
     for (cifmon_entry_t* e : cifmon_list())
       if (!DrawEntry(e)) all_kept = false;
     if (all_kept) break;
-    ClearPicture();
     ClearScreen();
   }
 }
@@ -328,8 +296,10 @@ bool DoMonitorPicture() {
     g_error_pending = true;
     return false;
   }
+  if (g_batch_update) Batch(true);
   UpdateScreen();
-  Flush();
+  if (g_batch_update) Batch(false);
+  if (!g_terminal) tio_snapshot(nullptr);
   if (g_operations_remaining > 0) --g_operations_remaining;
   return g_operations_remaining != 0;
 }
@@ -339,8 +309,8 @@ bool DoMonitorPicture() {
 struct RawTerminal {
   bool on = false;
   struct termios saved {};
-  RawTerminal() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  explicit RawTerminal(bool wanted) {
+    if (!wanted || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
     struct termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
@@ -353,38 +323,37 @@ struct RawTerminal {
   }
 };
 
-void EnterMonitorMode() {
-  int rows = 24, cols = 80;
-  tio_get_size(&rows, &cols);
-  g_screen.rows = rows;
-  g_screen.cols = cols;
-  g_screen.terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+void EnterCommandMode() {
+  if (g_state == 1) return;
+  ClearScreen();
+  if (g_batch_update) Batch(false);
+  tio_set_cmd_mode();
+  g_state = 1;
+}
+
+void EnterMonitorMode(bool resume_mode) {
+  const bool interactive = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+  g_terminal = isatty(STDOUT_FILENO);
   g_display_exists = true;
   g_state = 0;
   g_error_pending = false;
   g_mon_break_char = '\0';
-  ClearPicture();
+  tio_set_mon_mode(resume_mode, !g_terminal);
   ClearScreen();
-  RawTerminal raw;
+  RawTerminal raw(interactive);
   int elapsed = g_interval;
   bool go_on = true;
   time_t last = time(nullptr);
   while (go_on) {
-    if (elapsed >= std::max(g_interval, 1) || g_interval == 0) {
-      elapsed = 0;
-      go_on = DoMonitorPicture();
-      if (!go_on) break;
-    }
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-    if (raw.on && poll(&p, 1, 1000) > 0) {
+    if (raw.on && poll(&p, 1, 0) > 0) {
       char key = 0;
       if (read(STDIN_FILENO, &key, 1) == 1) {
-        if (key == 0x10) {
-          std::ofstream("scrdump.txt", std::ios::app) << Dump();
-        } else if (key == 0x17) {
+        if (key == 0x10) {  // Ctrl-P
+          tio_snapshot("scrdump.txt");
+        } else if (key == 0x17) {  // Ctrl-W
           ClearScreen();
           elapsed = g_interval;
-          continue;
         } else {
           // A printable key (or the first of a key's escape sequence) starts
           // the next command line.
@@ -392,16 +361,29 @@ void EnterMonitorMode() {
           break;
         }
       }
-    } else if (!raw.on) {
-      sleep(1);
+    }
+    if (elapsed >= g_interval) {
+      elapsed = 0;
+      // A picture dumped to the output already reaches a remote client.
+      if (g_terminal) tio_prepare_dump_screen_to_rshd();
+      go_on = DoMonitorPicture();
+      if (g_terminal) tio_dump_screen_to_rshd();
+      if (!go_on) break;
     }
     time_t now = time(nullptr);
-    elapsed += static_cast<int>(std::max<time_t>(now - last, raw.on ? 0 : 1));
+    if (now <= last) {
+      // Wait a second, or less when a key comes.
+      struct pollfd w = {STDIN_FILENO, POLLIN, 0};
+      if (raw.on && poll(&w, 1, 1000) > 0) continue;
+      if (!raw.on) sleep(1);
+      elapsed += 1;
+      now = time(nullptr);
+    } else {
+      elapsed += static_cast<int>(now - last);
+    }
     last = now;
   }
-  // Command mode.
-  if (g_screen.terminal) cif_terminal_write("\x1b[H\x1b[2J");
-  g_state = 1;
+  EnterCommandMode();
   if (g_mon_break_char) {
     char text[2] = {g_mon_break_char, '\0'};
     tio_edit_type_ahead(text);
@@ -459,7 +441,30 @@ qbx_status_t FindFile(std::string& name) {
   return QBX_STS_NOSUCHDIS;
 }
 
-qbx_status_t DisplayLineFilter(const char* raw_command) {
+qbx_status_t ProcessDefinitionFile(std::string& name) {
+  if (name.find('.') == std::string::npos) name += ".mon";
+  qbx_status_t sts = FindFile(name);
+  if (sts != QBX_STS_OK) {
+    cif_error_message(sts, name.c_str(), -1);
+    return sts;
+  }
+  cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
+  set_error_code(QBX_STS_OK);
+  cifutil_set_xref_file(name.c_str());
+  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), cifmoni_display_line_filter);
+  cifutil_set_xref_file(nullptr);
+  return get_error_code();
+}
+
+std::string Value(const char* name) {
+  char v[CDU_VALBUF_SIZE] = "";
+  cdu_get_value(name, v);
+  return v;
+}
+
+}  // namespace
+
+qbx_status_t cifmoni_display_line_filter(const char* raw_command) {
   std::string line = raw_command;
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   size_t b = 0;
@@ -478,27 +483,6 @@ qbx_status_t DisplayLineFilter(const char* raw_command) {
   return QBX_STS_ONLYDISP;
 }
 
-qbx_status_t ProcessDefinitionFile(std::string& name) {
-  if (name.find('.') == std::string::npos) name += ".mon";
-  qbx_status_t sts = FindFile(name);
-  if (sts != QBX_STS_OK) {
-    cif_error_message(sts, name.c_str(), -1);
-    return sts;
-  }
-  cif_write((" ... compiling monitor file " + name + " ...\n").c_str());
-  set_error_code(QBX_STS_OK);
-  cifcommand_process_filtered_file(name.c_str(), "DISPLAY> ", cli_present("VERIFY"), DisplayLineFilter);
-  return get_error_code();
-}
-
-std::string Value(const char* name) {
-  char v[CDU_VALBUF_SIZE] = "";
-  cdu_get_value(name, v);
-  return v;
-}
-
-}  // namespace
-
 void cifupdate_update_screen(const char* monitor_name) {
   g_definition_file_name = monitor_name ? monitor_name : "";
   UpdateScreen();
@@ -508,9 +492,15 @@ extern "C" {
 
 qbx_status_t cifmonitor_monitor(void) {
   set_error_code(QBX_STS_OK);
-  if (cli_present("GEN_XREF") || cdu_present("XREF") == QBX_STS_CLIPRESENT ||
-      cdu_present("XREF") == QBX_STS_CLINEGATED)
+  if (cli_present("GEN_XREF")) {
+    cifutil_list_used_var_list();
     return QBX_STS_OK;
+  }
+  const qbx_status_t xref = cdu_present("XREF");
+  if (xref == QBX_STS_CLIPRESENT || xref == QBX_STS_CLINEGATED) {
+    cifutil_set_xref(xref == QBX_STS_CLIPRESENT);
+    return QBX_STS_OK;
+  }
   g_count = 0;
   if (cdu_present("INTERVAL") == QBX_STS_CLIPRESENT) {
     std::string v = Value("INTERVAL");
@@ -523,29 +513,54 @@ qbx_status_t cifmonitor_monitor(void) {
     g_count = v.empty() ? 1 : cifcli_integer(nullptr, -2147483647, 2147483647, 1, v.c_str(), 4);
   }
   if (g_count < 1 && !isatty(STDOUT_FILENO)) g_count = 1;
+  g_count = tio_limit_g_count_if_piped(g_count);
   if (was_there_an_error()) return QBX_STS_OK;
   std::string file = cli_present("DEFINITION_FILE_NAME") ? Value("DEFINITION_FILE_NAME") : "";
+  g_batch_update = cli_present("BATCH_UPDATE") != 0;
+  std::string facility = cli_present("FACILITY") ? Value("FACILITY") : "";
+  if (cli_present("FACILITY") && !cifutil_good_facility_name(facility.c_str())) return QBX_STS_OK;
+  std::string link = cli_present("LINK") ? Value("LINK") : "";
+  std::string partition = cli_present("PARTITION") ? Value("PARTITION") : "";
+  std::string id;
+  if (cli_present("IDENTIFICATION")) {
+    id = Value("IDENTIFICATION");
+    size_t b = id.find_first_not_of(" \t"), e = id.find_last_not_of(" \t");
+    id = b == std::string::npos ? "" : id.substr(b, e - b + 1);
+    // Process ids are those of one node.
+    size_t nodes = cifremexe_build_server_list();
+    if (was_there_an_error()) return QBX_STS_OK;
+    if (nodes > 1) {
+      cif_error_message(QBX_STS_ONLONENOD, -1);
+      return QBX_STS_OK;
+    }
+    if (!cifutil_valid_pid_string(id.c_str())) {
+      cif_error_message(QBX_STS_PROCIDILL, id.c_str(), -1);
+      return QBX_STS_OK;
+    }
+  }
   bool resume = file.empty() || cli_present("RESUME");
   if (!resume) {
     cifmonlist_dispose_monitor_list();
     cifsample_clear_sample_list();
     g_pasteboard_row = g_pasteboard_column = 1;
+    tio_move_win(1, 1);
+    cifremexe_build_server_list();
+    if (was_there_an_error()) return QBX_STS_OK;
     if (ProcessDefinitionFile(file) != QBX_STS_OK || was_there_an_error()) return QBX_STS_OK;
     g_definition_file_name = file;
     // The selection of instances: PROCESS, LINK, FACILITY and KEYRANGE.
-    const struct {
-      int infcla;
-      const char* qualifier;
-    } selections[] = {{3, "IDENTIFICATION"}, {1, "LINK"}, {2, "FACILITY"}, {5, "PARTITION"}};
-    for (const auto& sel : selections)
-      cifsample_set_selval(sel.infcla, cli_present(sel.qualifier) ? Value(sel.qualifier).c_str() : "");
+    cifsample_set_selval(3, id.c_str());
+    cifsample_set_selval(1, link.c_str());
+    cifsample_set_selval(2, facility.c_str());
+    cifsample_set_selval(5, partition.c_str());
   }
   if (cifmon_list().empty()) {
     cif_error_message(QBX_STS_NOTHTODIS, -1);
     return QBX_STS_OK;
   }
   g_operations_remaining = g_count >= 1 ? g_count : -1;
-  EnterMonitorMode();
+  if (QBX_STATUS_FAILED(cifremexe_contact_servers(cif_req_srv_cmd, " ")) || was_there_an_error()) return QBX_STS_OK;
+  EnterMonitorMode(resume);
   return QBX_STS_OK;
 }
 
@@ -571,7 +586,8 @@ qbx_status_t cifmonitor_scroll(void) {
   }
   g_pasteboard_row = std::clamp(g_pasteboard_row, 1, kDisplayHeight - g_nr_pasteboard_rows + 1);
   g_pasteboard_column = std::clamp(g_pasteboard_column, 1, kDisplayWidth - g_nr_pasteboard_columns + 1);
-  EnterMonitorMode();
+  tio_move_win(g_pasteboard_row, g_pasteboard_column);
+  EnterMonitorMode(true);
   return QBX_STS_OK;
 }
 
@@ -581,8 +597,9 @@ qbx_status_t cifmonitor_print(void) {
     cif_error_message(QBX_STS_MONNOTACT, -1);
     return QBX_STS_OK;
   }
-  // Printing waits for the terminal layer's print file.
-  cif_write("command not implemented\n");
+  std::string queue = cli_present("QUEUE_NAME") ? Value("QUEUE_NAME") : "";
+  if (!tio_print_pasteboard(queue.empty() ? nullptr : queue.c_str()))
+    cif_error_message(QBX_STS_ERRACCFIL, tio_print_file_name(), -1);
   return QBX_STS_OK;
 }
 

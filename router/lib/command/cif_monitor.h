@@ -58,6 +58,18 @@ extern const char* const cifmon_class_request[CIFMON_NR_CLASSES];
 // (reported).
 qbx_status_t cifutil_expand_variable(const char* name, char* r_field_name, size_t size);
 
+// The cross reference of the counters that monitor files use: collected
+// while switched on (MONITOR /XREF), each variable with the files that use
+// it, and written by MONITOR /GEN_XREF to used_var.txt in the bin folder of
+// CIF_XREF_BUILD_DIR under HOME.
+#define CIF_XREF_BUILD_DIR "qbx_build"
+void cifutil_set_xref(int on);
+// The monitor file being read (null or empty: none).
+void cifutil_set_xref_file(const char* file_name);
+void store_to_used_list(const char* clanam, const char* varnam);
+void cifutil_list_used_var_list(void);
+void cifutil_clear_used_var_list(void);
+
 // Sample list.
 void cifsample_clear_sample_list(void);
 void cifsample_set_selval(int infcla, const char* selval);
@@ -70,4 +82,7 @@ const char* cifgetmonval_get_string_value(int infcla, int val_nr);
 
 #ifdef __cplusplus
 }  // extern "C"
+#include <string>
+// The lines of used_var.txt.
+std::string cifutil_used_var_text(void);
 #endif

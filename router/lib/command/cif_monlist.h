@@ -53,6 +53,11 @@ double cifupdate_processed_value(const cifmon_entry_t& e, const cifmon_value_t& 
 // Draws the whole display list once on the picture.
 void cifupdate_update_screen(const char* monitor_name);
 
+// One line of a monitor definition file: a DISPLAY command (or an "@" file
+// of them) is executed, a comment or empty line skipped, anything else
+// refused.
+qbx_status_t cifmoni_display_line_filter(const char* raw_command);
+
 // The list in DISPLAY order.
 std::vector<cifmon_entry_t*>& cifmon_list();
 void cifmonlist_dispose_monitor_list();

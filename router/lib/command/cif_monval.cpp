@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "router/lib/api/api_info.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_monitor.h"
 #include "router/lib/command/cif_monlist.h"
@@ -56,23 +57,63 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The items the node class offers: the fields of the node counter record.
-bool NodeItem(const std::string& item) {
-  int dtype = ddc_find_dtype("env_node_counters_t");
-  if (dtype < 0) return false;
-  struct Found {
-    std::string item;
-    bool found;
-  } f{item, false};
-  uintptr_t adr = 0;
-  ddc_find_fields(
-      ddc_dtype_to_dsdef(dtype), &adr, item.c_str(),
-      [](const char* name, int, const char*, uint32_t, uintptr_t*, void* ctx) {
-        auto* p = static_cast<Found*>(ctx);
-        if (p->item == name) p->found = true;
-      },
-      &f);
-  return f.found;
+// The counter names of earlier versions: the facility and link counters
+// without their prefix, in upper case, a leading "crm" of the rest as "TM".
+struct CounterName {
+  std::string new_name, old_name;
+};
+
+std::vector<CounterName> ConversionTable(const char* clanam, const std::string& prefix) {
+  std::vector<CounterName> rows;
+  for (const std::string& field : api_info::CounterNames(clanam)) {
+    if (field.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string rest = field.substr(prefix.size());
+    if (rest.compare(0, 3, "crm") == 0) rest = "tm" + rest.substr(3);
+    for (char& c : rest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    rows.push_back({field, rest});
+  }
+  return rows;
+}
+
+// The new name of an old counter name, or empty.
+std::string ConvertToNewName(const std::string& name) {
+  std::string up = name;
+  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // The facility table first, then the link table.
+  for (const auto& table : {ConversionTable("fac", "fdb_cn_"), ConversionTable("lnk", "ndb_cn_")})
+    for (const CounterName& row : table)
+      if (row.old_name == up) return row.new_name;
+  return "";
+}
+
+// The information class that knew the last name without a class.
+int g_last_class = 0;
+
+// A lower-case name completed to "class:item" and entered in the
+// used-variable list; false when no class knows it.
+bool ExpandVariable(const std::string& n, bool convert, std::string* field) {
+  size_t colon = n.find(':');
+  if (colon != std::string::npos) {
+    std::string cls = n.substr(0, colon), item = n.substr(colon + 1);
+    if (!api_valid_item_name(cls.c_str(), item.c_str())) return false;
+    store_to_used_list(cls.c_str(), item.c_str());
+    *field = n;
+    return true;
+  }
+  if (convert) {
+    std::string converted = ConvertToNewName(n);
+    if (!converted.empty()) return ExpandVariable(converted, false, field);
+  }
+  for (int i = 0; i < CIFMON_NR_CLASSES; ++i) {
+    int cls = (g_last_class + i) % CIFMON_NR_CLASSES;
+    const char* clanam = api_info_class_to_name(cls);
+    if (!api_valid_item_name(clanam, n.c_str())) continue;
+    g_last_class = cls;
+    store_to_used_list(clanam, n.c_str());
+    *field = std::string(clanam) + ":" + n;
+    return true;
+  }
+  return false;
 }
 
 // The entry and the instance names of the value being built.
@@ -187,15 +228,9 @@ extern "C" {
 
 qbx_status_t cifutil_expand_variable(const char* name, char* r_field_name, size_t size) {
   std::string n = Lower(name ? name : "");
-  size_t colon = n.find(':');
-  if (colon != std::string::npos) {
-    std::string cls = n.substr(0, colon), item = n.substr(colon + 1);
-    if (ClassOf(cls) >= 0 && !item.empty() && (cls != "qbx" || NodeItem(item))) {
-      std::snprintf(r_field_name, size, "%s", n.c_str());
-      return QBX_STS_OK;
-    }
-  } else if (NodeItem(n)) {
-    std::snprintf(r_field_name, size, "qbx:%s", n.c_str());
+  std::string field;
+  if (ExpandVariable(n, true, &field)) {
+    std::snprintf(r_field_name, size, "%s", field.c_str());
     return QBX_STS_OK;
   }
   cif_error_message(QBX_STS_FLDNFND, name ? name : "", -1);

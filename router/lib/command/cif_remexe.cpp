@@ -303,6 +303,12 @@ qbx_status_t cifremexe_execute_remote_cmd(int desired_state) {
   return ContactServers(desired_state == CIF_ACP ? cif_req_acp_cmd : cif_req_srv_cmd, command_line);
 }
 
+size_t cifremexe_build_server_list(void) {
+  Init();
+  BuildServerList(kCommand);
+  return g_lists[kCommand].size();
+}
+
 qbx_status_t cifremexe_contact_servers(int request_code, const char* command) {
   return ContactServers(request_code, command);
 }

@@ -81,7 +81,7 @@ bool Resolve(const char* name, knl_net_full_id_t* id) {
   return knl_net_name_to_id(plain, id) == QBX_STS_OK;
 }
 
-bool SameNode(const knl_net_full_id_t& a, const knl_net_full_id_t& b) { return knl_net_compare_ids(&a, &b) == 0; }
+bool SameNode(const knl_net_full_id_t& a, const knl_net_full_id_t& b) { return cifutil_same_node_id(&a, &b); }
 
 // Whether the link's far end has an address of the node `id` names.
 bool PeerIs(knl_net_handle_t link, const knl_net_full_id_t& id) {

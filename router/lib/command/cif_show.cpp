@@ -3,6 +3,8 @@
 // MODE and LOG from the process's own state.
 #include "router/lib/command/cif_show.h"
 
+#include <signal.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,8 @@
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_user.h"
+#include "router/lib/kernel/rdm.h"
 #include "router/lib/kernel/utl.h"
 
 namespace {
@@ -67,8 +71,6 @@ std::string Value(const char* entity) {
   return b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
 }
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
 // The options every table-based SHOW shares; false after an error.
 bool CommonOptions() {
   g_opt = Options();
@@ -87,13 +89,9 @@ bool CommonOptions() {
     g_opt.flags |= opt_pid;
     g_opt.id = Value("IDENTIFICATION");
     if (g_opt.id.empty()) g_opt.id = "*";
-    if (g_opt.id[0] != '*') {
-      size_t n = 0;
-      while (n < g_opt.id.size() && IsHex(g_opt.id[n])) ++n;
-      if (n < g_opt.id.size()) {
-        cif_error_message(QBX_STS_PROCIDILL, g_opt.id.c_str(), -1);
-        return false;
-      }
+    if (!cifutil_valid_pid_string(g_opt.id.c_str())) {
+      cif_error_message(QBX_STS_PROCIDILL, g_opt.id.c_str(), -1);
+      return false;
     }
   }
   if (cli_present("FULL")) g_opt.flags |= opt_full;
@@ -105,18 +103,6 @@ bool CommonOptions() {
     if (cli_present("DELTA")) g_opt.flags |= opt_delta;
   }
   return true;
-}
-
-std::vector<std::string> SplitValues(const uint8_t* data, uint32_t len) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < len) {
-    const void* nul = std::memchr(data + at, 0, len - at);
-    const size_t end = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : len;
-    out.emplace_back(reinterpret_cast<const char*>(data + at), end - at);
-    at = end + 1;
-  }
-  return out;
 }
 
 // Receives the information stream of a channel: each record goes to
@@ -143,9 +129,13 @@ qbx_status_t ReceiveStream(uint32_t channel, const std::function<void(const std:
       if (sb.msglen >= 4) std::memcpy(&final_status, buffer.data(), 4);
       return final_status;
     }
-    if (sb.msgtype != kMtRequestInfo) knl_die("information stream: unexpected message kind", __FILE__, __LINE__);
+    if (sb.msgtype != kMtRequestInfo) {
+      // Not an answer of the stream: it ends nothing.
+      ERR_TRACE(env_sbs_cif, "information stream: message of kind %d skipped", static_cast<int>(sb.msgtype));
+      continue;
+    }
     std::vector<uint8_t> data(buffer.begin(), buffer.begin() + sb.msglen);
-    record(SplitValues(data.data(), sb.msglen));
+    record(cifshow__split_values(data.data(), sb.msglen));
   }
 }
 
@@ -268,6 +258,18 @@ std::vector<std::string> Elements(const std::string& value) {
 }
 
 }  // namespace
+
+std::vector<std::string> cifshow__split_values(const uint8_t* data, uint32_t len) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < len) {
+    const void* nul = std::memchr(data + at, 0, len - at);
+    const size_t end = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : len;
+    out.emplace_back(reinterpret_cast<const char*>(data + at), end - at);
+    at = end + 1;
+  }
+  return out;
+}
 
 std::string cifshow__make_printable(const std::string& in) {
   std::string out;
@@ -541,6 +543,56 @@ qbx_status_t cifshowmode_show_mode(void) {
   cif_write(text.c_str());
   return QBX_STS_OK;
 }
+
+// The developer commands answer so outside unsupported mode.
+const char kUnsupportedRequired[] = "\nERROR: UNSUPPORTED mode is required for this command\n\n";
+
+qbx_status_t cifshow_knl_get_privilege(void) {
+  set_error_code(QBX_STS_OK);
+  if (!cifutil_developer()) {
+    cif_write(kUnsupportedRequired);
+    return QBX_STS_OK;
+  }
+  switch (knl_get_privilege()) {
+    case KNL_PRIV_NONE: cif_write("\nPrivilege = NONE \n\n"); break;
+    case KNL_PRIV_INFO: cif_write("\nPrivilege = INFO \n\n"); break;
+    case KNL_PRIV_OPERATOR: cif_write("\nPrivilege = OPERATOR \n\n"); break;
+    default: cif_write("\nERROR: Unrecognised privilege\n\n"); break;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifshow_rdm_free_freelists(void) {
+  set_error_code(QBX_STS_OK);
+  if (!cifutil_developer()) {
+    cif_write(kUnsupportedRequired);
+    return QBX_STS_OK;
+  }
+  rdm_free_freelists();
+  return QBX_STS_OK;
+}
+
+// RAISE: the process ends through its own fatal paths, writing its dump in
+// the dump directory, as a real fault would.
+static qbx_status_t RaiseException() {
+  set_error_code(QBX_STS_OK);
+  if (!cifutil_developer()) return QBX_STS_OK;
+  cifutil_goto_dump_directory();
+  char kind[CDU_VALBUF_SIZE] = "";
+  cdu_get_value("P1", kind);
+  switch (std::toupper(static_cast<unsigned char>(kind[0]))) {
+    case 'A': knl_assert(0, "!strcmp( \"not\", \"equal\")", "cif_show.c", __LINE__); break;
+    case 'B': knl_die("Test exception", "cif_show.c", __LINE__); break;
+    // An exception nobody expects: a processor fault of the process.
+    case 'E': raise(SIGSEGV); break;
+    default: cif_write("Unrecognised exception\n"); break;
+  }
+  return QBX_STS_OK;
+}
+
+qbx_status_t cifraise_requester(void) { return RaiseException(); }
+qbx_status_t cifraise_server(void) { return RaiseException(); }
+qbx_status_t cifraise_acp(void) { return RaiseException(); }
 
 qbx_status_t cifshowlog_show_log(void) {
   set_error_code(QBX_STS_OK);

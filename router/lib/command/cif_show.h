@@ -50,6 +50,9 @@ struct CifShowLayout {
 std::string cifshow__item_list(const std::vector<field_desc_t>& table, const CifShowLayout& layout);
 // The column headings of the brief layout (without a line end).
 std::string cifshow__headings(const std::vector<field_desc_t>& table);
+// The values of one answer of an information stream: its NUL-separated
+// texts (the last may lack its NUL).
+std::vector<std::string> cifshow__split_values(const uint8_t* data, uint32_t len);
 // One record (its values in item-list order) in the layout; false when the
 // record fails the further selection and is not shown.
 bool cifshow__format_record(const std::vector<field_desc_t>& table, const CifShowLayout& layout,

@@ -6,17 +6,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "platform/base/files.h"
+#include "router/lib/api/api_info.h"
 #include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_monitor.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/err.h"
 #include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_file.h"
 #include "router/lib/kernel/knl_ipc.h"
 #include "router/lib/kernel/knl_proc.h"
 #include "router/lib/kernel/knl_sys.h"
 #include "router/lib/kernel/knl_user.h"
+#include "router/lib/netcfg/ncf.h"
 
 namespace {
 
@@ -51,6 +60,49 @@ std::string ImageName(bool acp) {
   self[n] = '\0';
   return self;
 }
+
+// One part of a file name fits char[256]; a longer one is not cut.
+constexpr size_t kPartSize = 256;
+
+bool PutPart(char* out, const std::string& part) {
+  if (part.size() >= kPartSize) return false;
+  std::memcpy(out, part.c_str(), part.size() + 1);
+  return true;
+}
+
+struct NameParts {
+  std::string drive, path, name, extension;
+};
+
+NameParts Split(const std::string& whole) {
+  NameParts p;
+  std::string rest = whole;
+  size_t colon = rest.rfind(':');
+  if (colon != std::string::npos) {
+    p.drive = rest.substr(0, colon + 1);
+    rest.erase(0, colon + 1);
+  }
+  if (rest.find(knl_get_left_dir_delimiter()) != std::string::npos) {
+    size_t right = rest.rfind(knl_get_right_dir_delimiter());
+    if (right != std::string::npos) {
+      p.path = rest.substr(0, right + 1);
+      rest.erase(0, right + 1);
+    }
+  }
+  size_t dot = rest.rfind('.');
+  p.name = rest.substr(0, dot);
+  if (dot != std::string::npos) p.extension = rest.substr(dot + 1);
+  return p;
+}
+
+// The used-variable list of the monitor's cross reference, in name order.
+struct UsedVariable {
+  std::string clanam;
+  std::string files;  // "name.ext " of each monitor file that uses it
+};
+std::map<std::string, UsedVariable> g_used_variables;
+bool g_save_used_variables = false;
+std::string g_xref_file;  // the monitor file being read
 
 char g_group[256];
 char g_group_text[300];
@@ -100,11 +152,144 @@ const char* cifutil_dsp_group_or_not(const char* group_name) {
   return g_group_text;
 }
 
+int cifutil_valid_pid_string(const char* id) {
+  if (!id || id[0] == '*') return 1;
+  for (const char* p = id; *p; ++p)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return 0;
+  return 1;
+}
+
+void cifutil_goto_dump_directory(void) {
+  const char* dump = std::getenv("QBX$DUMP_DIRECTORY");
+  if (!dump) dump = std::getenv("QBX_DUMP_DIRECTORY");
+  if (dump && chdir(dump) != 0) ERR_TRACE(env_sbs_cif, "failed to chdir(%s)", dump);
+}
+
 const char* cifutil_our_node_name(void) {
   if (!g_node_name[0] && QBX_STATUS_FAILED(knl_get_system_name(g_node_name, sizeof g_node_name)))
     g_node_name[0] = '\0';
   return g_node_name;
 }
+
+void split_filename(const char* tmpstr, char* drive, char* pathname, char* filename, char* extension) {
+  NameParts p = Split(tmpstr ? tmpstr : "");
+  drive[0] = pathname[0] = filename[0] = extension[0] = '\0';
+  if (!PutPart(drive, p.drive) || !PutPart(pathname, p.path) || !PutPart(filename, p.name) ||
+      !PutPart(extension, p.extension))
+    drive[0] = pathname[0] = filename[0] = extension[0] = '\0';
+}
+
+char* just_drive(const char* pathname, char* sret) {
+  if (!PutPart(sret, Split(pathname ? pathname : "").drive)) sret[0] = '\0';
+  return sret;
+}
+
+char* just_pathname(const char* pathname, char* sret) {
+  if (!PutPart(sret, Split(pathname ? pathname : "").path)) sret[0] = '\0';
+  return sret;
+}
+
+char* just_name(const char* pathname, char* sret) {
+  if (!PutPart(sret, Split(pathname ? pathname : "").name)) sret[0] = '\0';
+  return sret;
+}
+
+char* cifutil_construct_filename(char* file_name, const char* cur_drive, const char* cur_pathname,
+                                 const char* cur_filename, const char* cur_extension) {
+  std::string whole = std::string(cur_drive) + cur_pathname + cur_filename;
+  if (*cur_extension) whole += std::string(".") + cur_extension;
+  if (whole.size() >= CIF_FILENAME_SIZE) whole.clear();
+  std::memcpy(file_name, whole.c_str(), whole.size() + 1);
+  return file_name;
+}
+
+char* cif_expand_filename(char* new_filename, const char* passed_filename, const char* default_filename,
+                          char* ret_drive, char* ret_pathname, char* ret_filename, char* ret_extension) {
+  new_filename[0] = '\0';
+  std::string given = passed_filename ? passed_filename : "";
+  if (given.size() >= CIF_FILENAME_SIZE) return new_filename;
+  char merged[CIF_FILENAME_SIZE];
+  knl_parse_filename(given.c_str(), default_filename ? default_filename : "", merged);
+  NameParts m = Split(merged), d = Split(default_filename ? default_filename : "");
+  auto pick = [](const std::string& a, const std::string& b) { return a.empty() ? b : a; };
+  NameParts r{pick(m.drive, d.drive), pick(m.path, d.path), pick(m.name, d.name), pick(m.extension, d.extension)};
+  if (r.path.empty()) {
+    char cwd[CIF_FILENAME_SIZE];
+    if (knl_get_current_directory(cwd, sizeof cwd) == QBX_STS_OK) r.path = cwd;
+  }
+  if (r.extension.empty()) r.extension = ret_extension;
+  if (!PutPart(ret_drive, r.drive) || !PutPart(ret_pathname, r.path) || !PutPart(ret_filename, r.name) ||
+      !PutPart(ret_extension, r.extension)) {
+    ret_drive[0] = ret_pathname[0] = ret_filename[0] = ret_extension[0] = '\0';
+    return new_filename;
+  }
+  return cifutil_construct_filename(new_filename, ret_drive, ret_pathname, ret_filename, ret_extension);
+}
+
+int logical_exists(const char* log_name, const char* tab_name) {
+  char value[256];
+  return translate_logical(value, log_name, tab_name);
+}
+
+int cifutil_get_node_id(const char* node_name, knl_net_full_id_t* nodeid) {
+  std::memset(nodeid, 0, sizeof *nodeid);
+  if (ncf_IsTemplateName(node_name)) return 1;
+  if (ncf_AliasedNameToId(node_name, nodeid) == QBX_STS_OK) return 1;
+  std::memset(nodeid, 0, sizeof *nodeid);
+  cif_error_message(QBX_STS_NODNOTKNO, node_name, -1);
+  return 0;
+}
+
+int cifutil_same_node_id(const knl_net_full_id_t* nodeid_1, const knl_net_full_id_t* nodeid_2) {
+  return knl_net_compare_ids(nodeid_1, nodeid_2) == 0 ? 1 : 0;
+}
+
+void cifutil_set_xref(int on) { g_save_used_variables = on != 0; }
+
+void cifutil_set_xref_file(const char* file_name) {
+  std::string f = file_name ? file_name : "";
+  size_t slash = f.rfind(knl_get_right_dir_delimiter());
+  g_xref_file = slash == std::string::npos ? f : f.substr(slash + 1);
+}
+
+void store_to_used_list(const char* clanam, const char* varnam) {
+  if (!g_save_used_variables) return;
+  UsedVariable& v = g_used_variables[varnam];
+  if (v.clanam.empty()) v.clanam = std::string(clanam).substr(0, 16);
+  if (g_xref_file.empty()) return;
+  const std::string file = g_xref_file + " ";
+  // Whole entries only: "a.mon " is not found inside "aa.mon ".
+  if (v.files.compare(0, file.size(), file) == 0 || v.files.find(" " + file) != std::string::npos) return;
+  v.files += file;
+}
+
+}  // extern "C"
+
+std::string cifutil_used_var_text(void) {
+  std::string text;
+  for (const auto& [name, v] : g_used_variables) {
+    char line[512];
+    std::snprintf(line, sizeof line, "%-36s used in : ", (v.clanam + ":" + name).c_str());
+    text += line + v.files + "\n";
+  }
+  return text;
+}
+
+extern "C" {
+
+void cifutil_list_used_var_list(void) {
+  if (g_used_variables.empty()) return;
+  const char* home = std::getenv("HOME");
+  std::string file = std::string(home ? home : "") + "/" + CIF_XREF_BUILD_DIR + "/bin/used_var.txt";
+  if (!home || !*home || !platform::WriteViaTemporary(file + ".tmp", file, cifutil_used_var_text(), 0644)) {
+    cif_write(("unable to fopen : " + file + "\n").c_str());
+    return;
+  }
+  cif_write(("writing to : " + file + "\n").c_str());
+  cif_write((std::to_string(g_used_variables.size()) + " items written. now ready to use : mon_xref\n").c_str());
+}
+
+void cifutil_clear_used_var_list(void) { g_used_variables.clear(); }
 
 void cifutil_create_qbx_prc_if_reqd(const _knl_process_quotas_t* process_quotas) {
   bool acp;
@@ -170,7 +355,15 @@ std::string TrimBlanks(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-bool EachListedNode(const std::string& raw, const std::function<bool(const std::string&)>& fn, int depth) {
+// Node list files are operators' files: each is a regular file of at most
+// this many bytes.
+constexpr size_t kMaxNodeListBytes = 1u << 20;
+
+// `read`: the node list files read for this value so far. A file is read
+// once per value: one that names itself, or is named again through others,
+// adds nothing more, so the work is linear in the files' lines.
+bool EachListedNode(const std::string& raw, const std::function<bool(const std::string&)>& fn, int depth,
+                    std::set<std::string>& read) {
   std::string line = TrimBlanks(raw);
   while (!line.empty()) {
     size_t comma = line.find(',');
@@ -189,16 +382,22 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
     base = base == std::string::npos ? 0 : base + 1;
     if (base == file.size()) file += "nodes.lst";
     else if (file.find('.', base) == std::string::npos) file += ".lst";
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+    const std::string key = ec ? file : canonical.string();
+    if (read.count(key)) continue;
+    std::string text;
+    if (platform::ReadRegularFile(file, kMaxNodeListBytes, &text) != platform::ReadFileStatus::kOk) {
       cif_error_message(QBX_STS_ERROPEFIL, file.c_str(), -1);
       return false;
     }
+    read.insert(key);
+    std::istringstream in(text);
     std::string l;
     while (std::getline(in, l)) {
       l = TrimBlanks(l.substr(0, 255));
       if (l.size() >= 2 && l.front() == '"' && l.back() == '"') l = l.substr(1, l.size() - 2);
-      if (!l.empty() && !EachListedNode(l, fn, depth + 1)) return false;
+      if (!l.empty() && !EachListedNode(l, fn, depth + 1, read)) return false;
     }
   }
   return true;
@@ -207,5 +406,6 @@ bool EachListedNode(const std::string& raw, const std::function<bool(const std::
 }  // namespace
 
 bool cifutil_each_listed_node(const std::string& value, const std::function<bool(const std::string&)>& fn) {
-  return EachListedNode(value, fn, 0);
+  std::set<std::string> read;
+  return EachListedNode(value, fn, 0, read);
 }

@@ -15,6 +15,7 @@
 
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/tio_edit.h"
+#include "router/lib/command/tio_screen.h"
 #include "router/lib/kernel/knl.h"
 
 namespace {
@@ -48,10 +49,15 @@ bool Interactive() {
 
 extern "C" {
 
-void cif_terminal_write(const char* text) {
+void tio_terminal_bytes(const char* text) {
   FILE* f = Out();
   std::fputs(text, f);
   std::fflush(f);
+}
+
+void cif_terminal_write(const char* text) {
+  tio_terminal_bytes(text);
+  tio_vscreen_feed(text, std::strlen(text));
 }
 
 int cif_set_output_file(const char* path) {

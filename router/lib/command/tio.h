@@ -23,6 +23,9 @@ int tio_push_input_file(const char* path);
 void tio_pop_input_file(void);
 int tio_get_ctrl_z_exit(void);
 void tio_write_err(const char* text);
+// Text for the terminal (or where the output is redirected) alone; the
+// virtual screen does not see it.
+void tio_terminal_bytes(const char* text);
 // Input and output named on the command line (QBX_INP=, QBX_OUT=).
 int tio_set_feeding(const char* in_file, const char* out_file);
 // Runs a command line through the system's command interpreter and waits.

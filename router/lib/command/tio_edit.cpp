@@ -3,6 +3,8 @@
 // the GOLD prefix, key definitions, the command history and its file.
 // The terminal's settings are restored on every way out, signals included.
 #include "router/lib/command/tio_edit.h"
+#include "router/lib/command/tio_mouse.h"
+#include "router/lib/command/tio_screen.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -104,7 +106,26 @@ bool g_raw = false;
 bool g_active = false;
 bool g_handlers = false;
 
+// Bytes for the terminal that the virtual screen does not follow.
+void PutRaw(const char* bytes) {
+  size_t off = 0, n = std::strlen(bytes);
+  while (off < n) {
+    ssize_t w = write(STDOUT_FILENO, bytes + off, n - off);
+    if (w <= 0) {
+      if (w < 0 && errno == EINTR) continue;
+      return;
+    }
+    off += static_cast<size_t>(w);
+  }
+}
+
+bool g_mouse = false;  // the terminal reports the mouse
+
 void Restore() {
+  if (g_mouse) {
+    PutRaw(tio_mouse_off_sequence());
+    g_mouse = false;
+  }
   if (g_raw) {
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
     g_raw = false;
@@ -125,6 +146,11 @@ void EnterRaw() {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_raw = true;
+  // While a line is edited at the terminal, the mouse selects text.
+  if (g_raw && g_active && isatty(STDOUT_FILENO)) {
+    PutRaw(tio_mouse_on_sequence());
+    g_mouse = true;
+  }
 }
 
 bool g_echo = true;   // the line is shown (the operator's terminal)
@@ -132,6 +158,7 @@ FILE* g_source = nullptr;  // where keys come from when not the terminal
 
 void Put(const std::string& s) {
   if (!g_echo) return;
+  tio_vscreen_feed(s.data(), s.size());
   size_t off = 0;
   while (off < s.size()) {
     ssize_t n = write(STDOUT_FILENO, s.data() + off, s.size() - off);
@@ -512,6 +539,15 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       }
       if (esc[1] == 'O' || (c >= 0x40 && c <= 0x7E) || esc.size() >= 31) {
         in_esc = false;
+        if (esc.compare(0, 3, "\x1b[<") == 0) {
+          tio_mouse_report_t report;
+          if (tio_mouse_parse(esc.data() + 3, esc.size() - 3, &report)) {
+            int rows = 24, cols = 80;
+            tio_get_size(&rows, &cols);
+            if (const char* paste = tio_mouse_handle(&report, rows, PutRaw)) g_pending = paste + g_pending;
+          }
+          continue;
+        }
         const char* from_termcap = tio_termcap_key(esc.c_str());
         label = from_termcap ? from_termcap : SequenceLabel(esc);
         if (g_display_esc_seq) PutAt(3, 60, std::string(tio_termcap_shown(esc.c_str())) + "     ");
@@ -612,7 +648,8 @@ Result EditLine(const std::string& prompt, const std::string& initial, std::stri
       Repaint(prompt, l);
       continue;
     }
-    if (c == 18 || c == 23) {  // Ctrl-R, Ctrl-W: redisplay
+    if (c == 18 || c == 23) {  // Ctrl-R: redisplay the line; Ctrl-W: the screen too
+      if (c == 23 && g_echo) tio_redraw_screen();
       Repaint(prompt, l);
       continue;
     }

@@ -826,6 +826,39 @@ void DefineTypes() {
 
 // --- Outside the engine's users ----------------------------------------------------
 
+bool jam_convert_msg(const void* msg, uint32_t len, ddc_marshal_operation_t* op, std::vector<uint8_t>* out) {
+  const auto* b = static_cast<const uint8_t*>(msg);
+  if (!b || len == 0) return false;
+  int dtype;
+  switch (b[0]) {
+    case QMC_USR_QRY: dtype = JAM_DT_USR_QRY_HDR; break;
+    case QMC_JNL_UP:
+    case QMC_JNL_DOWN: dtype = JAM_DT_JNL_UP_MSG; break;
+    case QMC_SBY_OPEN_REQ: dtype = JAM_DT_SBY_OPEN_REQ_MSG; break;
+    default: return false;
+  }
+  // Room for the host form: 1.2 times the length, at least the type's size.
+  const uint32_t size = ddc_dtype_to_size(dtype);
+  out->assign(std::max<size_t>(size, len + len / 5), 0);
+  std::vector<uint8_t> in(b, b + len);
+  uint32_t rlen = len;
+  op->mop_flags |= DDC_MOP_NET_TO_HOST;
+  if (ddc_marshal_msg(out->data(), dtype, in.data(), op, &rlen, nullptr) != QBX_STS_OK || rlen > len) return false;
+  if (dtype == JAM_DT_USR_QRY_HDR) {
+    // The query itself, where the converted header says it starts.
+    jam_qmc_usr_qry_hdr_t h;
+    std::memcpy(&h, out->data(), sizeof h);
+    if (h.h_len < rlen || h.h_len > len) return false;
+    const uint32_t tail = len - h.h_len;
+    if (h.h_len + static_cast<size_t>(tail) > out->size()) out->resize(h.h_len + static_cast<size_t>(tail));
+    std::memcpy(out->data() + h.h_len, b + h.h_len, tail);
+    out->resize(h.h_len + static_cast<size_t>(tail));
+  } else {
+    out->resize(size);
+  }
+  return true;
+}
+
 bool jam_read_msg(const void* msg, uint32_t len, jam_msg_view_t* out) {
   *out = jam_msg_view_t{};
   const auto* b = static_cast<const uint8_t*>(msg);
@@ -986,6 +1019,22 @@ void jam_report_jnl_opened(const knl_net_full_id_t* jnl_node_id, ncf_fdb_t* fac)
 
 qbx_status_t jam_qrm_query_handler(qrm_rsp_id_t* rsp_id, void* msg, uint32_t len, ncf_ndb_t* ndb, ncf_fdb_t* fdb,
                                    uintptr_t) {
+  // A message of a node whose data is not in this node's form is converted
+  // first, by the type of its code (a user query's own bytes follow its
+  // header unchanged).
+  std::vector<uint8_t> converted;
+  if (ndb && msg && len > 0) {
+    ddc_marshal_operation_t op;
+    if (ncf_marshal_action(ndb, 1, &op)) {
+      if (!jam_convert_msg(msg, len, &op, &converted)) {
+        ERR_TRACE(kSbs, "jam_qrm_query_handler?message (%u bytes, code %u) from %s cannot be converted, dropped", len,
+                  static_cast<const uint8_t*>(msg)[0], NameOf(ndb));
+        return QBX_STS_PROTOCOL;
+      }
+      msg = converted.data();
+      len = static_cast<uint32_t>(converted.size());
+    }
+  }
   jam_msg_view_t v;
   if (!jam_read_msg(msg, len, &v)) {
     ERR_TRACE(kSbs, "jam_qrm_query_handler?bad or unknown message (%u bytes, code %u) from %s dropped", len,

@@ -3,7 +3,10 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "router/lib/journal/jam.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/netcfg/ncf.h"
 
 // Sends a journal access message: the query/response manager's query.
@@ -36,6 +39,11 @@ struct jam_msg_view_t {
   bool force_open = false;
 };
 bool jam_read_msg(const void* msg, uint32_t len, jam_msg_view_t* out);
+// The host form of a message received from a node of another data form
+// (`op` from ncf_marshal_action): the fields of the message type of its
+// code converted, a user query's own bytes copied behind its header. False
+// for an unknown code or a message too short for its type.
+bool jam_convert_msg(const void* msg, uint32_t len, ddc_marshal_operation_t* op, std::vector<uint8_t>* out);
 
 // Forgets every block, declaration and timer (tests).
 void jam_reset(void);

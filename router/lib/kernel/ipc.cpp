@@ -64,6 +64,9 @@ qbx_status_t ipc_send(int32_t sbs, uint32_t evtcod, const void* msgptr, uint32_t
 }
 
 void ipc_allow_event(int32_t sbs, uint32_t evtcod) { knl_ipc_allow_event(sbs, evtcod); }
+void ipc_allow_event_naming_sender(int32_t sbs, uint32_t evtcod, uint32_t offset) {
+  knl_ipc_allow_event_naming_sender(sbs, evtcod, offset);
+}
 
 qbx_status_t ipc_connect_acc(int32_t, int32_t, void* msgptr, int32_t) {
   knl_ipc_connect_acc(*static_cast<knl_handle_t**>(msgptr));

@@ -2,13 +2,15 @@
 // and the readiness handlers.
 //
 // Peers are processes of this node only: an accepted TCP connection must
-// come from one of this host's addresses, and on the local-domain transport
-// the first message's sender must be the process at the other end of the
-// socket (its credentials). A header that announces a body of 0 or more
-// than 65000 bytes, or an event that this process has not declared open to
-// other processes (`ipc_allow_event`), ends the connection before anything
-// is allocated for it: no body from a peer ever reaches a routine that
-// takes its bytes for an address.
+// come from one of this host's addresses, and the handle that the first
+// message names as its sender must be the peer's own: on the local-domain
+// transport the process at the other end of the socket (its credentials),
+// on TCP a listening port of the user at the other end. A request that
+// names the handle its answers go to must name the connection's. A header
+// that announces a body of 0 or more than 65000 bytes, or an event that this
+// process has not declared open to other processes (`ipc_allow_event`),
+// ends the connection before anything is allocated for it: no body from a
+// peer ever reaches a routine that takes its bytes for an address.
 //
 // Connections beyond KNL_IPC_MAX_CONNECTIONS are closed as they are
 // accepted; when accept fails for want of descriptors the listener rests for
@@ -62,6 +64,12 @@ const char kUnixPath[] = "/qbx/qbx_ipc_sock";
 
 knl_handle_t* HandleOf(void* msgptr) { return *static_cast<knl_handle_t**>(msgptr); }
 
+// Peer user of each connection (learnt at its first message, forgotten when
+// it closes) and of each message body handed to the event layer, until the
+// body's block is reused.
+std::unordered_map<const void*, uint32_t> g_conn_uid;
+std::unordered_map<const void*, uint32_t> g_body_uid;
+
 void Dbg(const char* format, int a, int b = 0) {
   if (ipc_dbg) knl_dbg_printf(format, a, b);
 }
@@ -106,6 +114,7 @@ void CloseChannel(knl_handle_t* h, bool report) {
     }
   }
   if (h->sd != -1 && h->vsocket) knl_io_unregister_handle(h, KNL_IO_CLOSING);
+  g_conn_uid.erase(h);  // the handle may serve another connection later
   FreeBuffers(h);
   if (h->sd != -1) {
     knl_ws.closesocket_hs(h->sd);
@@ -229,6 +238,24 @@ int ConnectUnix(knl_handle_t* h, uint32_t rcvpid) {
   return s;
 }
 
+// Calls fn(local address, local port, remote address, remote port, state,
+// uid) for each IPv4 TCP socket that the system lists, until fn returns true.
+template <typename Fn>
+bool ScanTcpSockets(Fn fn) {
+  FILE* f = std::fopen("/proc/net/tcp", "r");
+  if (!f) return false;
+  char line[512];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, f)) {
+    unsigned lip = 0, lport = 0, rip = 0, rport = 0, st = 0, u = 0;
+    if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X %*x:%*x %*x:%*x %*x %u", &lip, &lport, &rip, &rport, &st, &u) != 6)
+      continue;
+    found = fn(lip, lport, rip, rport, st, u);
+  }
+  std::fclose(f);
+  return found;
+}
+
 // The user id of the process at the other end of an accepted connection:
 // the socket's credentials on the local domain; on TCP the owner of the
 // peer's socket as the system lists it (the peer is on this host).
@@ -248,28 +275,31 @@ bool PeerUid(int sd, uint32_t* uid) {
   if (me.ss_family != AF_INET) return false;
   const auto& m = *reinterpret_cast<sockaddr_in*>(&me);
   const auto& p = *reinterpret_cast<sockaddr_in*>(&peer);
-  FILE* f = std::fopen("/proc/net/tcp", "r");
-  if (!f) return false;
-  char line[512];
-  bool found = false;
-  while (!found && std::fgets(line, sizeof line, f)) {
-    unsigned lip = 0, lport = 0, rip = 0, rport = 0, st = 0, u = 0;
-    if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X %*x:%*x %*x:%*x %*x %u", &lip, &lport, &rip, &rport, &st, &u) != 6)
-      continue;
-    if (lip == p.sin_addr.s_addr && lport == ntohs(p.sin_port) && rip == m.sin_addr.s_addr &&
-        rport == ntohs(m.sin_port)) {
-      *uid = u;
-      found = true;
-    }
-  }
-  std::fclose(f);
-  return found;
+  return ScanTcpSockets([&](unsigned lip, unsigned lport, unsigned rip, unsigned rport, unsigned, unsigned u) {
+    if (lip != p.sin_addr.s_addr || lport != ntohs(p.sin_port) || rip != m.sin_addr.s_addr ||
+        rport != ntohs(m.sin_port))
+      return false;
+    *uid = u;
+    return true;
+  });
 }
 
-// Peer user of each connection (learnt at its first message) and of each
-// message body handed to the event layer, until the body's block is reused.
-std::unordered_map<const void*, uint32_t> g_conn_uid;
-std::unordered_map<const void*, uint32_t> g_body_uid;
+// On TCP a process's handle is the port of its IPC listener: the handle a
+// peer names as its own must be a port that the peer's user listens on.
+bool ListensOn(uint32_t uid, int32_t handle) {
+  if (handle <= 0 || handle > 65535) return false;
+  constexpr unsigned kListen = 0x0A;
+  return ScanTcpSockets([&](unsigned, unsigned lport, unsigned, unsigned, unsigned st, unsigned u) {
+    return st == kListen && lport == static_cast<unsigned>(handle) && u == uid;
+  });
+}
+
+// Events whose body names the sender's handle: the byte offset of the name.
+std::unordered_map<uint64_t, uint32_t> g_sender_offset;
+
+uint64_t EventKey(int32_t sbs, uint32_t evtcod) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(sbs)) << 32) | evtcod;
+}
 
 }  // namespace
 
@@ -298,6 +328,11 @@ void knl_ipc_allow_event(int32_t sbs, uint32_t evtcod) {
                  evtcod < EVT_K_MAX_EVENTS,
              "IPC event open to other processes", __FILE__, __LINE__);
   g_allowed[sbs] |= uint64_t{1} << evtcod;
+}
+
+void knl_ipc_allow_event_naming_sender(int32_t sbs, uint32_t evtcod, uint32_t offset) {
+  knl_ipc_allow_event(sbs, evtcod);
+  g_sender_offset[EventKey(sbs, evtcod)] = offset;
 }
 
 int knl_ipc_event_allowed(int32_t sbs, uint32_t evtcod) {
@@ -475,19 +510,45 @@ static bool StartBody(knl_handle_t* h) {
       return false;
     }
   }
+  if (h->pid == 0 && g_protocol == 0) {
+    // The TCP handle is a listening port: it must be one of the peer's user.
+    uint32_t uid = 0;
+    if (!PeerUid(h->sd, &uid) || !ListensOn(uid, hdr->sndpid)) {
+      ERR_TRACE(env_sbs_knl, "IPC: sender %d is not a listener of the peer's user", hdr->sndpid);
+      CloseChannel(h, false);
+      return false;
+    }
+    g_conn_uid[h] = uid;
+  }
   h->rptr = rdm_calloc(env_sbs_evt, hdr->msglen);
   h->rlen = 0;
   return true;
 }
 
 // The body is whole: posts the message with its body and makes the
-// connection ready for the next header.
-static void PostMessage(knl_handle_t* h) {
+// connection ready for the next header. False when the body named another
+// handle than the sender's and the connection was closed.
+static bool PostMessage(knl_handle_t* h) {
   auto* hdr = static_cast<ipc_msg_hdr_t*>(h->hptr);
+  auto rule = g_sender_offset.find(EventKey(hdr->sbs, hdr->evtcod));
+  if (rule != g_sender_offset.end()) {
+    const int32_t sender = h->pid == 0 ? hdr->sndpid : h->pid;
+    uint32_t named = 0;
+    if (hdr->msglen >= 4 && rule->second <= hdr->msglen - 4)
+      std::memcpy(&named, static_cast<char*>(h->rptr) + rule->second, sizeof named);
+    if (hdr->msglen < 4 || rule->second > hdr->msglen - 4 || named != static_cast<uint32_t>(sender)) {
+      ERR_TRACE(env_sbs_knl, "IPC: request from %d names the handle %u", static_cast<int>(sender), named);
+      CloseChannel(h, h->pid != 0);
+      return false;
+    }
+  }
   if (h->pid == 0) {
+    // On TCP the sender's check learnt the peer's user already.
     uint32_t uid = 0;
-    if (PeerUid(h->sd, &uid)) g_conn_uid[h] = uid;
-    else g_conn_uid.erase(h);
+    if (g_protocol != 0) {
+      if (PeerUid(h->sd, &uid)) g_conn_uid[h] = uid;
+      else g_conn_uid.erase(h);
+    }
     h->pid = hdr->sndpid;
     Dbg("  FIRST RECEIVE FROM %d  SOCKET %d\n\r", h->pid, h->sd);
     ERR_TRACE(env_sbs_knl, "IPC:  FIRST RECEIVE FROM %d  SOCKET %d", h->pid, h->sd);
@@ -502,6 +563,7 @@ static void PostMessage(knl_handle_t* h) {
   evt_gen_then_free_block(hdr->sbs, static_cast<int32_t>(hdr->evtcod), h->rptr, static_cast<int32_t>(hdr->msglen));
   h->rptr = nullptr;
   h->hlen = h->rlen = 0;
+  return true;
 }
 
 // Takes `len` received bytes apart: completes the header and body under
@@ -526,7 +588,7 @@ static bool TakeApart(knl_handle_t* h, const char* in, size_t len) {
     in += take;
     len -= take;
     if (static_cast<size_t>(h->rlen) < msglen) return true;
-    PostMessage(h);
+    if (!PostMessage(h)) return false;
     if (len == 0) return true;
   }
 }
@@ -552,7 +614,7 @@ qbx_status_t knlipc__rrdy(int32_t, int32_t, void* msgptr, int32_t) {
       }
       h->rlen += static_cast<int32_t>(n);
       if (static_cast<size_t>(n) < body_left) return QBX_STS_OK;
-      PostMessage(h);
+      if (!PostMessage(h)) return QBX_STS_OK;
       continue;
     }
     char* in = ReceiveBuffer();
@@ -671,6 +733,7 @@ void knl_ipc_last_call(void) {
     ipc_io_han = nullptr;
   }
   ipc_lsd = -1;
+  g_conn_uid.clear();
   knl_io_set_before_poll(nullptr);
 }
 

@@ -58,6 +58,11 @@ qbx_status_t ipc_connect_acc(int32_t sbs, int32_t evtcod, void* msgptr, int32_t 
 // A received message for any event not declared ends its connection: the
 // kernel's and IPC's own events carry addresses and are never declared.
 void ipc_allow_event(int32_t sbs, uint32_t evtcod);
+// As ipc_allow_event, for a request whose body names, at byte `offset`, the
+// IPC handle that its answers go to: a message that names any handle but
+// that of the connection it came on is dropped and ends the connection, so
+// that answers always go back where the request came from.
+void ipc_allow_event_naming_sender(int32_t sbs, uint32_t evtcod, uint32_t offset);
 // The user id of the process that sent the IPC message whose body an event
 // handler was given: 1 and the id, or 0 when it is not known.
 int ipc_sender_uid(const void* msgptr, uint32_t* uid);
@@ -84,6 +89,7 @@ void knl_ipc_reset_proc_table(void);
 void knl_ipc_flush_link_events(void);
 uint32_t knlipc_get_my_ref(void);
 void knl_ipc_allow_event(int32_t sbs, uint32_t evtcod);
+void knl_ipc_allow_event_naming_sender(int32_t sbs, uint32_t evtcod, uint32_t offset);
 int knl_ipc_event_allowed(int32_t sbs, uint32_t evtcod);
 // IPC connections beyond this many are refused when they are accepted, so
 // that links, files and the engine's own connections keep their handles.

@@ -309,13 +309,17 @@ int PosixAccept(int s, void* addr, unsigned* len) {
   if (vnp) {
     int c = Check(accept4(s, nullptr, nullptr, SOCK_CLOEXEC));
     if (c < 0) return c;
-    std::lock_guard<std::mutex> g(g_vnp_mutex);
-    VnpSocket& v = g_vnp_sockets[c] = VnpSocket{};
-    // The connector sends its handshake right after connecting.
+    // The connector sends its handshake right after connecting. The wait
+    // for it holds no lock: a silent peer stalls only this accept, never
+    // the other sockets' calls.
+    VnpSocket v;
     if (!TakeHandshake(c, v, 2000) || v.rejected) {
-      g_vnp_sockets.erase(c);
       close(c);
       return Fail(ECONNABORTED);
+    }
+    {
+      std::lock_guard<std::mutex> g(g_vnp_mutex);
+      g_vnp_sockets[c] = v;
     }
     if (addr && len && *len >= sizeof(knl_vnp_sockaddr_t)) {
       knl_vnp_sockaddr_t a = {};

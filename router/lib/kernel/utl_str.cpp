@@ -14,23 +14,34 @@ char volatile_str[256];
 bool IsTabLfBlank(char c) { return c == '\t' || c == '\n' || c == ' '; }
 bool IsLowOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// "*" matches any run (the empty one included), "%" and "?" one character,
+// anything else itself. Only the latest star needs to be retried: any match
+// that an earlier star could give, the latest one gives as well, since it can
+// take whatever run the earlier one would have. So a failed character moves
+// the latest star's run on by one and the walk resumes behind it, which costs
+// at most pattern length times candidate length steps.
 int MatchWild(const char* cand, const char* pat) {
-  for (;; ++pat) {
-    char p = *pat;
-    if (p == '\0') return *cand == '\0';
-    if (p == '*') {
-      if (pat[1] == '\0') return 1;
-      for (const char* c = cand; *c; ++c) {
-        if (MatchWild(c, pat + 1)) return 1;
-      }
-      // The run may also be empty at the end of the candidate.
-      cand += std::strlen(cand);
+  const char* star = nullptr;   // pattern position behind the latest star
+  const char* resume = nullptr; // candidate position where that star's run ends
+  while (*cand) {
+    if (*pat == '*') {
+      while (*pat == '*') ++pat;
+      if (*pat == '\0') return 1;
+      star = pat;
+      resume = cand;
       continue;
     }
-    if (*cand == '\0') return 0;
-    if (p != '%' && p != '?' && p != *cand) return 0;
-    ++cand;
+    if (*pat != '\0' && (*pat == '%' || *pat == '?' || *pat == *cand)) {
+      ++pat;
+      ++cand;
+      continue;
+    }
+    if (!star) return 0;
+    pat = star;
+    cand = ++resume;
   }
+  while (*pat == '*') ++pat;
+  return *pat == '\0';
 }
 
 }  // namespace

@@ -73,6 +73,30 @@ extern "C" {
   X(3, CONGESTED, 0, "Slow down, you nitwit", 0)                                             \
   X(4, NORMAL, 1, "O.K", 0)
 
+// The quorum module's messages (subsystem QUO).
+#define QUO_MSGS(X)                                                        \
+  X(-17, W_NOTLOCKED, 0, "Resource not locked for facility", 0)            \
+  X(-16, W_ININOTCMPL, 0, "Initialisation not yet complete", 0)            \
+  X(-15, E_ALRDCLR, 2, "Attempt to clear bit which was already clear", 0)  \
+  X(-14, E_ALRDSET, 2, "Attempt to set bit which was already set", 0)      \
+  X(-13, E_UNCERTAIN, 2, "Parititioning is uncertain", 0)                  \
+  X(-12, E_MINORITY, 2, "Node/role is in minority partition", 0)           \
+  X(-11, E_NOATRMATCH, 2, "Node attribute mismatch", 0)                    \
+  X(-10, E_NOTQUORATE, 2, "Node has no quorum", 0)                         \
+  X(-9, E_NOQUOMSTR, 2, "Node not quorum master", 0)                       \
+  X(-8, E_MISMATCH, 2, "Lock owner mismatch", 0)                           \
+  X(-7, E_PRVMEMREJ, 2, "Provisional membership rejected", 0)              \
+  X(-6, E_NOSTSMATCH, 2, "Node status mismatch", 0)                        \
+  X(-5, E_NONODE, 2, "Node count mismatch", 0)                             \
+  X(-4, E_FACALRLCK, 2, "Facility already locked", 0)                      \
+  X(-3, F_RANGERR, 4, "Message subtype range error", 0)                    \
+  X(-2, F_DMROVFLO, 4, "No more delete member request blocks to allocate", 0) \
+  X(-1, F_LGROVFLO, 4, "No more lock grant records to allocate", 0)        \
+  X(0, NULL_CODE, 1, "NULL_MSG", 0)                                        \
+  X(1, I_QUOMSTR, 3, "Node is quorum master", 0)                           \
+  X(2, I_NORMAL, 1, "O.K", 0)                                              \
+  X(3, I_QUORATE, 3, "Node has quorum", 0)
+
 enum {
 #define NCF_STS_X(num, code, sev, text, args) NCF_##code = QBX_MAKE_STATUS(num, sev, 4),
   NCF_MSGS(NCF_STS_X)
@@ -87,6 +111,8 @@ enum {
 
 // Registers the three tables with the message service.
 void ncf_register_messages(void);
+// Registers the quorum module's table (at its first call).
+void quo_register_messages(void);
 
 #ifdef __cplusplus
 }  // extern "C"

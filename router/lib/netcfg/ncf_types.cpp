@@ -7,7 +7,10 @@
 // database records (heads, node, facility and membership entries, role
 // control blocks) are described in their documented layout, for the
 // inspection commands; the engine's own objects never travel.
+#include <string>
+
 #include "router/lib/kernel/ddc.h"
+#include "router/lib/netcfg/rsc_engine.h"
 #include "router/lib/netcfg/netcfg.h"
 
 namespace {
@@ -198,4 +201,164 @@ const ddc_type_def_t kTypes[] = {
 
 extern "C" void ncf_init_ddc_data(void) {
   ddc_define_types(kTypes, sizeof kTypes / sizeof kTypes[0]);
+}
+
+namespace {
+
+// The quorum module's records and query messages.
+const ddc_type_def_t kQuorumTypes[] = {
+    {1801, "quo_node_status_t", 4, "E(quo_nss_configured,quo_nss_reachable,quo_nss_quorate)"},
+    {1802, "quo_node_info_t", 92,
+     "%O(knl_net_full_id_t)node_id%UWnr_fes_configured%UWnr_fes_connected%O(quo_node_status_t)node_status"
+     "%O(ncf_fdb_attr_t)node_attr"},
+    {1803, "quo_role_counts_t", 12, "%ULnr_quorate%ULnr_reachable%ULnr_configured"},
+    {1804, "quo_qry_code_t", 4,
+     "E(qcd_tr_view_of_bes_to_be0trqm,qcd_be_view_of_trs_to_tr0beqm,qcd_publish_view_of_trs_to_be,"
+     "qcd_publish_view_of_bes_to_tr)"},
+    {1805, "quo_qry_hdr_t", 32,
+     "%O(quo_qry_code_t)qry_code%O(quo_role_counts_t)colleagues%O(quo_role_counts_t)partners%ULsender_quorum_state"},
+    {1806, "quo_qry_var_t", 53176, "%578O(quo_node_info_t)partner_nodeinfo"},
+    {1807, "quo_qry_t", 53208, "%O(quo_qry_hdr_t)hdr%O(quo_qry_var_t)partner"},
+    {1808, "quo_mop_t", 4, "%O(ncf_ndb_t)*p_ndb_my_partner_qm"},
+    {1809, "quo_pvw_t", 20, "%O(ncf_ndb_t)*p_ndb_partner%O(quo_role_counts_t)his_partners%ULpartner_quorum_state"},
+    {1810, "quo_qri_t", 84,
+     "%ULrole%ULquorum_state%O(ncf_fdb_t)*p_fdb_owner%O(ncf_ndb_t)*p_ndb_my_partner_qm%O(quo_role_counts_t)partners"
+     "%O(quo_role_counts_t)best_colleagues%O(ncf_ndb_t)*p_ndb_last_qm_informed%ULtr_seconds_since_quorate"
+     "%Bquorum_master%O(ncf_ndb_t)*qm_p_ndb_best_partner%O(quo_role_counts_t)qm_prv_partners"
+     "%O(quo_role_counts_t)qm_prv_best_colleagues%ULqm_prv_partner_is_qrts"},
+};
+
+// The routing layer's records, numbered from 1301 on: each lists its
+// fields in their order. A name is looked up among its subsystem's numbers
+// in order, so the numbers run without a gap up to the messages behind them.
+const ddc_type_def_t kRoutingRecordTypes[] = {
+    {1301, "rsc_node_header_t", 0, "%O(rsc_node_header_t)*left_link%O(rsc_node_header_t)*right_link%SWbalance"},
+    {1302, "rsc_r_rcvinf_t", 0,
+     "%ULrsc_rcvinf_pid%ULrsc_rcvinf_mhqid%ULrsc_rcvinf_chan%O(qbx_ope_flag_t)rsc_rcvinf_dclflg"},
+    {1303, "rsc_ksd_t", 0, "%ULksd_blid%ULksd_dtyp%ULksd_length%ULksd_offset"},
+    {1304, "rsc_krd_t", 0,
+     "%ULkrd_nr_segs%ULkrd_keylen%O(rsc_ksd_t)*krd_ksdptr%O(void)*krd_low_bound%O(void)*krd_high_bound"},
+    {1305, "rsc_prt_ps_t", 0,
+     "%E(rsc_ps_wt_tr_ok,rsc_ps_wt_quorum,rsc_ps_lcl_rec,rsc_ps_lcl_rec_fail,rsc_ps_lcl_rec_icpl,rsc_ps_lcl_rec_cpl,"
+     "rsc_ps_shd_rec,rsc_ps_shd_rec_fail,rsc_ps_shd_rec_icpl,rsc_ps_shd_rec_cpl,rsc_ps_catchup,rsc_ps_standby,"
+     "rsc_ps_active,rsc_ps_pri_act,rsc_ps_sec_act,rsc_ps_remember)prt_ps"},
+    {1306, "rsc_prt_state_t", 0, "%O(rsc_prt_ps_t)prt_ps"},
+    {1307, "rsc_dcl_calls_t", 0,
+     "%E(send_dclsrv_master,send_dclsrv_other,send_dclsts_ok,send_dclsts_error,handle_dclsrv_ok,handle_dclsrv_error,"
+     "handle_dclsts_ok,handle_dclsts_error)dcl_call"},
+    {1308, "rsc_krb_t", 0,
+     "%O(rsc_node_header_t)krb_tree_hdr%UWkrb_sts%O(qbx_ope_flag_t)krb_dclflg%O(void)*krb_low_bound"
+     "%O(void)*krb_high_bound%O(rsc_bpsb_t)*krb_pri_act_bpsbptr%O(ncf_ndb_t)*krb_prv_pri_ndbptr"
+     "%O(rsc_bpsb_t)*krb_sec_act_bpsbptr%O(ncf_ndb_t)*krb_prv_sec_ndbptr%1FL(krgain_sent)krb_flags"
+     "%O(ncf_fdb_t)*krb_fdbptr"},
+    {1309, "rsc_bpsb_t", 0,
+     "%80UBbpsb_cluid%O(ncf_ndb_t)*bpsb_ndbptr%ULbpsb_seq_nr%ULbpsb_krid%O(rsc_prt_state_t)bpsb_pst"
+     "%O(knl_net_full_id_t)bpsb_rvy_be%O(rsc_krb_t)*bpsb_krbptr"},
+    {1310, "rsc_hist_nodename_t", 0, nullptr},  // the rings and counters are written out below
+    {1311, "rsc_hist_ulong_t", 0, nullptr},
+    {1312, "rsc_prt_counter_t", 0, nullptr},
+    {1313, "rsc_prc_cntr_hdr_t", 0, "%ULhdr_unused"},
+    {1314, "rsc_prc_cntr_pageb_t", 0,
+     "%ULblid%22Csection_name%ULpage_size%ULpage_number%O(void)*page_ptr%ULuse_count"},
+    {1315, "rsc_prc_cntr_pidb_t", 0, "%ULblid%ULprocess_id%ULipchdl%ULpage_offset"},
+    {1316, "rsc_prc_cntr_t", 0, nullptr},
+    {1317, "rsc_ems_hdr_t", 0, "%ULhdr_unused"},
+    {1318, "rsc_fe_ems_hdr_t", 0, "%ULhdr_unused"},
+    {1319, "rsc_be_ems_hdr_t", 0, "%ULhdr_unused"},
+    {1320, "rsc_ems_t", 0,
+     "%ULems_blid%O(ncf_ndb_t)*ems_ndbe%255UBems_qbx_evtnum%255UBems_user_evtnum%ULems_nr_evtnams"
+     "%O(void)*ems_evtnamtab"},
+    {1321, "rsc_fad_hdr_t", 0, "%ULhdr_unused"},
+    {1322, "rsc_fad_t", 0,
+     "%7FL(in_table,fe,tr,be,keyinf_sent,fac_inited,quorate)fad_flags%O(ncf_fdb_t)*fad_facid"
+     "%O(rsc_krb_t)*fad_krbroot%ULfad_minmsglen%ULfad_tr_access%ULfad_tr_nr_keysegs%O(rsc_ksd_t)*fad_tr_ksdarradr"
+     "%ULfad_fe_access%ULfad_fe_nr_keysegs%O(rsc_ksd_t)*fad_fe_ksdarradr%SLfad_key_arch"},
+    {1323, "rsc_ppb_hdr_t", 0, "%ULhdr_unused"},
+    {1324, "rsc_ppb_t", 0,
+     "%O(qbx_ope_flag_t)ppb_dclflg%O(rsc_prt_state_t)ppb_pst%SLppb_seq_nr%ULppb_krid%O(knl_net_full_id_t)ppb_rvy_be"
+     "%O(rsc_tpsb_t)*ppb_master_tpsb%ULppb_access%O(rsc_krd_t)ppb_krd%O(ncf_fdb_t)*ppb_fdbptr"
+     "%SLppb_remember_pending"},
+    {1325, "rsc_tpsb_t", 0,
+     "%O(ncf_ndb_t)*tpsb_ndbptr%O(rsc_prt_state_t)tpsb_pst%O(rsc_ppb_t)*tpsb_ppbptr%O(knl_net_full_id_t)tpsb_rvy_be"},
+    {1326, "rsc_srv_dpb_hdr_t", 0, "%ULhdr_unused"},
+    {1327, "rsc_req_dpb_hdr_t", 0, "%ULhdr_unused"},
+    {1328, "rsc_dpb_hdr_t", 0, "%ULhdr_unused"},
+    {1329, "rsc_dpb_t", 0,
+     "%ULdpb_krid%ULdpb_mhqid%ULdpb_chan%ULdpb_pid%O(qbx_ope_flag_t)dpb_dclflg%1FL(dclsts_sent)dpb_flags"
+     "%255UBdpb_qbx_evtnum%255UBdpb_user_evtnum%ULdpb_evtnamlen%31Cdpb_evtnam"
+     "%E(rsc_rs_notreq,rsc_rs_wait_keyinf,rsc_rs_declared)dpb_req_sts%ULdpb_req_access"},
+};
+
+// The rings of 32 entries, the partition counters and the process counters,
+// from the lists that the records are built from.
+std::string Ring(const char* entry) {
+  std::string out = "%ULnext";
+  for (int i = 0; i < 32; ++i) out += std::string("%") + entry + "hist" + std::to_string(i);
+  return out;
+}
+
+std::string PartitionCounters() {
+  std::string out =
+      "%O(ncf_fdb_t)*fac_indx%ULpartition_id%ULrsc_be_state%ULrsc_servers%32Crsc_rvy_be%ULrsc_lcl_rvy_scanned"
+      "%ULrsc_shd_rvy_scanned%ULrsc_kr_lobound%ULrsc_kr_hibound%ULrsc_kr_segments";
+#define RSC_PRT_COUNTER_DEF(name) out += "%UL" #name;
+  RSC_CRM_PRT_COUNTERS(RSC_PRT_COUNTER_DEF)
+#undef RSC_PRT_COUNTER_DEF
+  out += "%32Cpartition_start%ULpartition_epoch%O(rsc_hist_ulong_t)bpt_state_hist%O(rsc_hist_ulong_t)bpt_call_hist"
+         "%O(rsc_hist_ulong_t)bpt_call_timestamp%O(rsc_hist_ulong_t)bpt_call_state_hist"
+         "%O(rsc_hist_ulong_t)bpt_call_seqnr_hist%O(rsc_hist_nodename_t)bpt_call_node_hist%64Cimage_name";
+  return out;
+}
+
+std::string ProcessCounters() {
+  std::string out = "%16Cintro%ULblock_in_use%ULprocess_id%16Cprocess_name%100Cimage_name";
+#define PRC_COUNTER(name) out += "%UL" #name;
+#include "router/lib/api/api_counters.inc"
+#undef PRC_COUNTER
+  return out + "%ULprocess_spare_1%8Clast_process_counter";
+}
+
+// The routing layer's messages between nodes, in their present and older
+// forms.
+const ddc_type_def_t kRoutingMessageTypes[] = {
+    {1330, "rsc_qrmmsg_header_t", 8, "%ULtype%ULunused_facid"},
+    {1331, "rsc_qrmmsg_updmsk_t", 536,
+     "%O(rsc_qrmmsg_header_t)qrmmsg_header%ULnode%255UBqbx_evtnum%255UBuser_evtnum%UWfix_alignment%ULnr_evtnams"
+     "%ULevtnamtablen%4Cevtnamtab"},
+    {1332, "rsc_qrmmsg_dclsrv_t", 200,
+     "%O(rsc_qrmmsg_header_t)qrmmsg_header%80UBdclsrv_cluid%ULdclsrv_msg_len%ULdclsrv_access"
+     "%O(rsc_prt_state_t)dclsrv_pst%O(ncf_adr_t)dclsrv_rvy_be%ULdclsrv_krid%SLdclsrv_seq_nr"
+     "%O(qbx_ope_flag_t)dclsrv_dclflg%ULdclsrv_nr_keysegs%ULdclsrv_key_info_len"},
+    {1333, "rsc_qrmmsg_dclsts_t", 104,
+     "%O(rsc_qrmmsg_header_t)qrmmsg_header%ULdclsts_krid%SLdclsts_seq_nr%O(qbx_status_t)dclsts_status"
+     "%O(rsc_prt_state_t)dclsts_pst%O(ncf_adr_t)dclsts_rvy_be"},
+    {1334, "rsc_qrmmsg_keyinf_t", 20, "%O(rsc_qrmmsg_header_t)qrmmsg_header%ULaccess%ULnr_keysegs%4UBksdarr"},
+    {1335, "rsc_qrmmsg_delscl_t", 12, "%O(rsc_qrmmsg_header_t)qrmmsg_header%ULkrid"},
+    {1336, "rsc_v2msg_updmsk_t", 32, "%ULnode%12UCuser_evtnum%4UCqbx_evtnum%ULnr_evtnams%ULevtnamtablen%UCevtnamtab"},
+    {1337, "rsc_v2msg_keyinf_t", 12, "%ULaccess%ULnr_keysegs%UCksdarr"},
+    {1338, "rsc_v2msg_header_t", 8, "%ULtype%ULfacid"},
+    {1339, "rsc_v2_updmsk_msg_t", 40, "%O(rsc_v2msg_header_t)hdr%O(rsc_v2msg_updmsk_t)body"},
+    {1340, "rsc_v2_keyinf_msg_t", 20, "%O(rsc_v2msg_header_t)hdr%O(rsc_v2msg_keyinf_t)body"},
+};
+
+}  // namespace
+
+extern "C" void quo_init_ddc_data(void) {
+  ddc_define_types(kQuorumTypes, sizeof kQuorumTypes / sizeof kQuorumTypes[0]);
+}
+
+extern "C" void rsc_init_ddc_data(void) {
+  static const std::string kNodeRing = Ring("32C"), kUlongRing = Ring("UL"), kPartition = PartitionCounters(),
+                           kProcess = ProcessCounters();
+  for (ddc_type_def_t t : kRoutingRecordTypes) {
+    switch (t.dtype) {
+      case 1310: t.dsdef = kNodeRing.c_str(); break;
+      case 1311: t.dsdef = kUlongRing.c_str(); break;
+      case 1312: t.dsdef = kPartition.c_str(); break;
+      case 1316: t.dsdef = kProcess.c_str(); break;
+      default: break;
+    }
+    ddc_define_types(&t, 1);
+  }
+  ddc_define_types(kRoutingMessageTypes, sizeof kRoutingMessageTypes / sizeof kRoutingMessageTypes[0]);
 }

@@ -18,8 +18,14 @@ void ncf_first_call(void) {
   ncf_register_messages();
   ncf_info_first_call();
 }
-void quo_first_call(void) {}
-void rsc_first_call(void) { rsc_info_first_call(); }
+void quo_first_call(void) {
+  quo_init_ddc_data();
+  quo_register_messages();
+}
+void rsc_first_call(void) {
+  rsc_init_ddc_data();
+  rsc_info_first_call();
+}
 void rsc_last_call(void) { rsc_core_last_call(); }
 
 }  // extern "C"

@@ -9,6 +9,9 @@ void qrm_first_call(void);
 void ncf_first_call(void);
 // Registers the configuration's record and message types (401 to 465).
 void ncf_init_ddc_data(void);
+// The record types of the quorum module and of the routing layer.
+void quo_init_ddc_data(void);
+void rsc_init_ddc_data(void);
 void nio_first_call(void);
 void quo_first_call(void);
 void rsc_first_call(void);

@@ -263,6 +263,11 @@ class crm_router {
   // nodes whose links are to be tested now (none: no test). No scan runs
   // while a test is outstanding.
   std::vector<ncf_ndb_t*> forget_scan();
+  // A second of a link test still outstanding (no scan runs then): the
+  // finished transactions that wait go on counting towards the long wait,
+  // so that slow or missing answers cannot keep them for ever, and those
+  // that reach it without a backend still owed the outcome are forgotten.
+  void forget_wait_tick();
   // A node's answer to the link test, or its failure to answer.
   void link_answer(ncf_ndb_t* node, bool answered);
   // The router lost a frontend (7) or a backend (8), or gained a backend (10).
@@ -285,6 +290,9 @@ class crm_router {
   void process_vote(crm_tr_tx_block* t, crm_msg_view_t& v, ncf_ndb_t* from);
   void send_vote_to_secondary(crm_tr_tx_block* t, crm_msg_view_t& v);
   void send_commit(crm_tr_tx_block* t);
+  bool backend_silent(const crm_tr_tx_block* t) const;
+  // Tells the backends to forget the transaction and deletes its block.
+  void forget(crm_tr_tx_block* t);
   void fill_hdr(const crm_tr_tx_block* t, uint8_t code, std::vector<uint8_t>* msg, bool own_buffer);
   void send(crm_tr_tx_block* t, const std::vector<uint8_t>& msg, const std::vector<ncf_ndb_t*>& to) {
     if (!to.empty()) port_->send(t->fac_id, msg, to);
@@ -618,6 +626,10 @@ class crm_backend {
   // A recovery block leaves its transaction (done, or its journal
   // closed); tidy_tx then deletes what of the transaction is done with.
   void unlink_trb(crm_tr_block* trb);
+  // The state a recovery block of a transaction here has reached is on
+  // disk: a vote is checked, a commit carried out, an abort made (with
+  // QBX_STS_ABORT and the block's reasons), each only once.
+  void trb_flush_done(crm_tr_block* trb);
   void tidy_tx(const crm_qbx_tid_t& tid) { tidy(tid); }
   // Whether a live key-range transaction of this node holds the entry of
   // the own journal.

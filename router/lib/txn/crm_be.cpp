@@ -806,6 +806,24 @@ bool crm_backend::live_entry(const crm_qbx_tid_t& tid, const jnl_je_id_t& entry)
   return false;
 }
 
+void crm_backend::trb_flush_done(crm_tr_block* trb) {
+  crm_be_tx_block* b = trb->betb_ptr;
+  if (!b) return;
+  switch (trb->state) {
+    case crm_tkj_voted:
+      check_vote_complete(b);
+      break;
+    case crm_tkj_commit:
+      if (b->state != crm_bts_commit) commit_tx(b);
+      break;
+    case crm_tkj_abort:
+      if (b->state != crm_bts_abort) abort_tx(b, QBX_STS_ABORT, trb->rsnsts);
+      break;
+    default:
+      break;
+  }
+}
+
 void crm_backend::unlink_trb(crm_tr_block* trb) {
   crm_be_tx_block* b = trb->betb_ptr;
   trb->betb_ptr = nullptr;

@@ -31,6 +31,8 @@ namespace {
 constexpr int kSbs = env_sbs_crm;
 constexpr int32_t kMtTid = 14;
 constexpr int32_t kApiCloseServer = 12;
+// Every request of an application names its own IPC handle here.
+constexpr uint32_t kRequestIpchdlOffset = 4;
 // A partner sent a message that does not read: its link goes.
 constexpr int kEvBadPeerMsg = 8;
 // A requester's transaction time-out (data: the transaction id).
@@ -273,6 +275,7 @@ qbx_status_t OnForgetScan(int32_t, int32_t, void*, int32_t) {
   if (g_link_tests_out) {
     ++g_link_test_wait_secs;
     ERR_TRACE(kSbs, "crmtr_forgetdonetxs?waited %u for response to link-test query", g_link_test_wait_secs);
+    g_router.forget_wait_tick();
   } else {
     std::vector<ncf_ndb_t*> nodes = g_router.forget_scan();
     g_link_test_wait_secs = 0;
@@ -518,13 +521,13 @@ extern "C" void crm_startup(void) {
   for (uint32_t code : {crm_api_close_client, crm_api_accept_client, crm_api_reject_client, crm_api_start,
                         crm_api_send_first, crm_api_send_started, crm_api_send_next, crm_api_get_tid}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnAppRequest);
-    ipc_allow_event(env_sbs_api, code);
+    ipc_allow_event_naming_sender(env_sbs_api, code, kRequestIpchdlOffset);
   }
   evt_listen(env_sbs_ipc, IPC_EVT_LOST, OnAppLost);
   evt_listen(env_sbs_api, kApiCloseServer, OnServerClose);
   for (uint32_t code : {crm_api_accept_server, crm_api_reject_server, crm_api_reply, crm_api_acktx}) {
     evt_listen(env_sbs_api, static_cast<int32_t>(code), OnServerRequest);
-    ipc_allow_event(env_sbs_api, code);
+    ipc_allow_event_naming_sender(env_sbs_api, code, kRequestIpchdlOffset);
   }
   for (int e : {3, 13, 14, 15, 32}) evt_listen(env_sbs_ncf, e, OnNcfFe);
   for (int e : {ncf_ev_be_rtr_loss, ncf_ev_be_rtr_gain}) evt_listen(env_sbs_ncf, e, OnNcfNode<BackendEvent>);

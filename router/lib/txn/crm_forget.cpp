@@ -135,23 +135,42 @@ std::vector<ncf_ndb_t*> crm_router::forget_scan() {
       ++t->forget_wait_secs;
       return;
     }
-    // Forgotten regardless after a long wait, unless a backend of it has
-    // not answered, or one that voted is gone: it may still have to learn
-    // the outcome.
-    bool backend_silent = false;
-    for (const crm_be_list_entry& e : t->bles)
-      if (unanswered_.count(e.be_ndbptr) || (!e.be_ndbptr && e.be_state != crm_tkj_enq)) backend_silent = true;
-    if ((t->forget_wait_secs >= kForgetAnywayScans && !backend_silent) || tx_links_ok(t)) {
-      if (t->forget_wait_secs > 1)
-        ERR_TRACE(kSbs, "crmtr_forgetdonetxs?sending forget for TX %s in state %s after %u forget_secs",
-                  crm_tid_text(t->tb_txdx.tx_id).c_str(), crm_rts_name(t->state), t->forget_wait_secs);
-      msg_to_bes(t, crm_be_forget_from_tr, nullptr);
-      blocks_.erase(t);
+    if ((t->forget_wait_secs >= kForgetAnywayScans && !backend_silent(t)) || tx_links_ok(t)) {
+      forget(t);
       return;
     }
     ++t->forget_wait_secs;
   });
   return test;
+}
+
+// Forgotten regardless after a long wait, unless a backend of it has not
+// answered, or one that voted is gone: it may still have to learn the
+// outcome.
+bool crm_router::backend_silent(const crm_tr_tx_block* t) const {
+  for (const crm_be_list_entry& e : t->bles)
+    if (unanswered_.count(e.be_ndbptr) || (!e.be_ndbptr && e.be_state != crm_tkj_enq)) return true;
+  return false;
+}
+
+void crm_router::forget(crm_tr_tx_block* t) {
+  if (t->forget_wait_secs > 1)
+    ERR_TRACE(kSbs, "crmtr_forgetdonetxs?sending forget for TX %s in state %s after %u forget_secs",
+              crm_tid_text(t->tb_txdx.tx_id).c_str(), crm_rts_name(t->state), t->forget_wait_secs);
+  msg_to_bes(t, crm_be_forget_from_tr, nullptr);
+  blocks_.erase(t);
+}
+
+void crm_router::forget_wait_tick() {
+  blocks_.for_each([&](crm_tr_tx_block* t) {
+    // A block not yet scanned in its final state has its own link test to come.
+    if ((t->state != crm_rts_commit && t->state != crm_rts_abort) || t->forget_wait_secs == 0) return;
+    if (t->forget_wait_secs >= kForgetAnywayScans && !backend_silent(t)) {
+      forget(t);
+      return;
+    }
+    ++t->forget_wait_secs;
+  });
 }
 
 void crm_router::ncf_event(int32_t event, ncf_fdb_t* fac, ncf_ndb_t* node) {

@@ -41,8 +41,8 @@ std::vector<OtherJournal*> g_others;
 
 // The journal of another node, opened here for recovery. Its flush requests
 // are gathered as the own journal's are, and what waits for a flush (the
-// answer to a write query) goes on only once the flush is done. Nothing is
-// told of a recovery block's own flush: its state is taken as written.
+// answer to a write query, what a recovery block's transaction does on the
+// state written) goes on only once the flush is done.
 class OtherJournal : public crm_be_jnl_port_t {
  public:
   explicit OtherJournal(jnl_channel_t ch)

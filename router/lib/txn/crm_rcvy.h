@@ -28,6 +28,10 @@ struct crm_tr_block {
   uint32_t kr_id = 0, first_enq_nr = 0, nr_enqs = 0, rsnsts = 0, kr_state = crm_krs_active, commit_seq_nr = 0;
   uint32_t nr_tx_enqs = 0;
   bool forget = false;
+  // A record of its state waits for the journal's flush; what follows the
+  // state (`follow_id` names the wait) is done once the flush is.
+  bool flush_pending = false;
+  uint64_t follow_id = 0;
 };
 
 // One journal open here for a node and facility.
@@ -103,6 +107,10 @@ class crm_rec_answerer {
   // allowed from its state), with the record that says so; a record the
   // journal does not take leaves the block as it was (its status returned).
   qbx_status_t set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t state);
+  // The flush of the block's state record is done: the block leaves the
+  // flush queue and its transaction here follows the state (a vote is
+  // checked, a commit carried out, an abort made).
+  void trb_flush_done(crm_tr_block* t);
 
   size_t deferred() const { return deferred_.size(); }
   bool deferring() const { return defer_responses_; }
@@ -130,6 +138,11 @@ class crm_rec_answerer {
   void shadow_next(crm_fr_block* f, crm_rec_rsp_msg_t* r, const std::vector<uint32_t>& bad, const crm_jnl_msg** msg);
   void shadow_read(crm_fr_block* f, crm_rec_rsp_msg_t* r, const crm_jnl_msg** msg);
   qbx_status_t write_record(crm_fr_block* f, crm_tr_block* t, uint32_t cls);
+  // Has trb_flush_done follow the flush of the block's journal.
+  void follow_flush(crm_fr_block* f, crm_tr_block* t);
+  // Runs the follow-up of a pending flush before the block goes.
+  void complete_flush(crm_tr_block* t);
+  uint64_t next_follow_id_ = 1;
   void send_rec_response(const qrm_rsp_id_t& id, std::vector<uint8_t> rsp);
 
   send_fn send_;

@@ -182,6 +182,7 @@ crm_tr_block* crm_rec_answerer::create_trb(crm_fr_block* f, const crm_jnl_tx& tx
 
 void crm_rec_answerer::delete_trb(crm_tr_block* t, bool delete_entry) {
   crm_fr_block* f = t->frb_ptr;
+  complete_flush(t);
   if (delete_entry && !jnl_je_id_is_zero(&t->tx.entry)) {
     f->jnl->remove(&t->tx.entry);
     f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
@@ -255,7 +256,32 @@ qbx_status_t crm_rec_answerer::write_record(crm_fr_block* f, crm_tr_block* t, ui
     return sts;
   }
   f->jnl->start_flush(t->tx.txdx.tx_id, t->kr_id, t->first_enq_nr);
+  follow_flush(f, t);
   return QBX_STS_OK;
+}
+
+void crm_rec_answerer::follow_flush(crm_fr_block* f, crm_tr_block* t) {
+  t->flush_pending = true;
+  const uint64_t id = t->follow_id = next_follow_id_++;
+  // The block may be gone by then (its journal closed): it is looked for.
+  f->jnl->flush_then([this, id] {
+    for (const auto& frb : frbs_)
+      for (crm_tr_block& b : frb->trbs)
+        if (b.follow_id == id && b.flush_pending) {
+          trb_flush_done(&b);
+          return;
+        }
+  });
+}
+
+void crm_rec_answerer::complete_flush(crm_tr_block* t) {
+  if (t->flush_pending) trb_flush_done(t);
+}
+
+void crm_rec_answerer::trb_flush_done(crm_tr_block* t) {
+  t->flush_pending = false;
+  t->follow_id = 0;
+  if (be && t->betb_ptr) be->trb_flush_done(t);
 }
 
 qbx_status_t crm_rec_answerer::set_trb_state(crm_fr_block* f, crm_tr_block* t, int32_t state) {
@@ -398,6 +424,7 @@ void crm_rec_answerer::local_write(crm_fr_block* f, crm_rec_rsp_msg_t* r) {
   // Finished here: the block goes (its transaction is tidied once the
   // answer is out).
   if (t->state == crm_tkj_done) {
+    complete_flush(t);
     if (t->betb_ptr && be) {
       tidy_after_ = t->tx.txdx.tx_id;
       tidy_pending_ = true;

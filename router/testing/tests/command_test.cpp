@@ -126,8 +126,10 @@ TEST_F(QbxCommandTest, InitialCommandFeedingExitStatusAndCommandFiles) {
       {"QBX$INIT runs first", "", "SHOW FACILITY /STDIN\\n", {"\\FROMINIT\\", "\\STDIN\\"}, {}, 1},
       {"verify echoes each line", "", "EXECUTE/VERIFY v\\n@v\\n",
        {"SHOW FACILITY /VERIFIED\n%QBX-F-IVQUAL", "\\VERIFIED\\"}, {}, 1},
+      // The refused nesting ends its level, and on the same status every
+      // level around it, the input's own too.
       {"command files nested too deep", "", "@self\\nSHOW FACILITY /AFTER\\n",
-       {"%QBX-F-CMDTOOLON, command too long", "\\DEPTH\\", "\\AFTER\\"}, {}, 1},
+       {"%QBX-F-CMDTOOLON, command too long"}, {"\\DEPTH\\", "\\AFTER\\"}, 1},
       {"obsolete verbs and ATTACH end well", "", "SYS$ENQ_TX a b c\\n$COMMIT_TX /WAIT\\nATTACH some one\\n",
        {"\n Obsolete function. Please use the CALL verb.\n", "\n Obsolete function. Please use the CALL verb.\n"},
        {"%QBX-"}, 0},
@@ -151,12 +153,13 @@ TEST_F(QbxCommandTest, InitialCommandFeedingExitStatusAndCommandFiles) {
     EXPECT_NE(out.find("rc=" + std::to_string(c.status) + "\n"), std::string::npos) << c.name << "\n" << out;
   }
   EXPECT_NE(ReadFile(home_ / "fed.txt").find("\\REST\\"), std::string::npos) << ReadFile(home_ / "fed.txt");
-  // Eleven levels at most: the innermost nine files ran their second line.
+  // Eleven levels at most, refused once: no enclosing file reads on.
   std::string out = RunToEnd(nodes_, {"sh", "-c", "cd " + home_.string() + " && printf '@self\\n' | " + Qbx()});
-  size_t depth = 0;
-  for (size_t at = out.find("\\DEPTH\\"); at != std::string::npos; at = out.find("\\DEPTH\\", at + 1)) ++depth;
-  EXPECT_GT(depth, 0u) << out;
-  EXPECT_LT(depth, 11u) << out;
+  size_t refused = 0;
+  for (size_t at = out.find("command too long"); at != std::string::npos; at = out.find("command too long", at + 1))
+    ++refused;
+  EXPECT_EQ(refused, 1u) << out;
+  EXPECT_EQ(out.find("\\DEPTH\\"), std::string::npos) << out;
 }
 
 TEST_F(QbxCommandTest, OutputQualifierSpawnOutputAndServerRefusals) {

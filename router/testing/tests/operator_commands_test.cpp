@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,45 @@ TEST_F(OperatorCommandTest, DeveloperAndInspectionCommands) {
   EXPECT_EQ(cok + cfail, 3) << out;
 }
 
+// The rows a terminal of 24 rows and 80 columns shows after the bytes: text,
+// line ends, cursor positioning and erasing; renditions change nothing here.
+std::vector<std::string> Shown(const std::string& bytes) {
+  std::vector<std::string> rows(24, std::string(80, ' '));
+  int r = 0, c = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char ch = bytes[i];
+    if (ch == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < bytes.size() && !(bytes[j] >= '@' && bytes[j] <= '~')) ++j;
+      if (j == bytes.size()) break;
+      std::string p = bytes.substr(i + 2, j - i - 2);
+      if (bytes[j] == 'H') {
+        int row = 1, col = 1;
+        if (!p.empty()) std::sscanf(p.c_str(), "%d;%d", &row, &col);
+        r = std::clamp(row - 1, 0, 23);
+        c = std::clamp(col - 1, 0, 79);
+      } else if (bytes[j] == 'J') {
+        for (auto& row : rows) row.assign(80, ' ');
+      } else if (bytes[j] == 'K') {
+        for (int k = c; k < 80; ++k) rows[r][k] = ' ';
+      }
+      i = j;
+    } else if (ch == '\x1b') {
+      ++i;
+    } else if (ch == '\r') {
+      c = 0;
+    } else if (ch == '\n') {
+      if (r < 23) ++r;
+      else rows.erase(rows.begin()), rows.push_back(std::string(80, ' '));
+    } else if (c < 80) {
+      rows[r][c++] = ch;
+    }
+  }
+  return rows;
+}
+
+// The monitor's fields reach the terminal one by one, each at its place and
+// in its rendition (the values in bold).
 TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
   fs::copy_file(fs::path(PRAVIK_SOURCE_DIR) / "router/lib/command/monitor/ipc.mon", home_ / "ipc.mon");
   std::string fifo = (home_ / "keys").string();
@@ -178,18 +219,30 @@ TEST_F(OperatorCommandTest, MonitorDrawsAPictureWhoseValuesFollowTheCounters) {
   int keys = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(keys, 0);
   auto send = [&](const std::string& k) { ASSERT_EQ(write(keys, k.data(), k.size()), static_cast<ssize_t>(k.size())); };
+  // Whether a row of the terminal begins with the text.
+  auto shows = [&](const std::string& text) {
+    return WaitUntil(
+        [&] {
+          for (const std::string& row : Shown(nodes_.Output(qbx)))
+            if (row.compare(0, text.size(), text) == 0) return true;
+          return false;
+        },
+        30);
+  };
   ASSERT_TRUE(nodes_.WaitFor(qbx, "QBX> ")) << nodes_.Output(qbx);
   send("MONITOR ipc /INTERVAL=1\r");
-  ASSERT_TRUE(nodes_.WaitFor(qbx, "connects:      1")) << nodes_.Output(qbx);
-  EXPECT_TRUE(nodes_.WaitFor(qbx, "Node NODEA |")) << nodes_.Output(qbx);
-  EXPECT_TRUE(nodes_.WaitFor(qbx, "bar: #         ")) << nodes_.Output(qbx);
+  ASSERT_TRUE(shows(" connects:      1")) << nodes_.Output(qbx);
+  EXPECT_NE(nodes_.Output(qbx).find("\x1b[3;2Hconnects: \x1b[m\x1b[1m\x1b[3;12H     1\x1b[m"), std::string::npos)
+      << nodes_.Output(qbx);
+  EXPECT_TRUE(shows(" Node NODEA |")) << nodes_.Output(qbx);
+  EXPECT_TRUE(shows(" bar: #         ")) << nodes_.Output(qbx);
   // Two more programs connect to the command server.
   for (int i = 0; i < 2; ++i) {
     std::string other = RunToEnd(nodes_, {"sh", "-c", "printf 'SHOW NODE\\n' | " + Qbx()}, {"CSV_TIMEOUT=30"});
     EXPECT_NE(other.find("%QBX-F-QBXNOTSTA, QBX not running"), std::string::npos) << other;
   }
-  ASSERT_TRUE(nodes_.WaitFor(qbx, "connects:      3")) << nodes_.Output(qbx);
-  EXPECT_TRUE(nodes_.WaitFor(qbx, "bar: ###       ")) << nodes_.Output(qbx);
+  ASSERT_TRUE(shows(" connects:      3")) << nodes_.Output(qbx);
+  EXPECT_TRUE(shows(" bar: ###       ")) << nodes_.Output(qbx);
   send("\x10");  // Ctrl-P
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(home_ / "scrdump.txt").find("connects:      3") != std::string::npos; }, 20))
       << ReadFile(home_ / "scrdump.txt");

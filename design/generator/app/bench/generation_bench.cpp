@@ -1,8 +1,12 @@
-// Generates the demo module CUSTMAS and a module of 200 fields (made from the
-// demo's CUSTOMER table in a design database of its own) with the telmir
-// program, NEW from the VB4 templates, and writes the same output bytes with
-// one buffered write per file. The write benchmark prints the ratio of the
-// two times for each module; the goal is a ratio below 3.
+// Generates the demo module CUSTMAS and modules of 100 and 1,000 more fields
+// (made from the demo's CUSTOMER table in a design database of their own)
+// with the telmir program from the VB4 templates, NEW and then OLD over its
+// own files, and measures the floor of each module in the same run and of
+// the same kind: one process (cp) that writes the same bytes into the same
+// number of files. It prints, for each module, the ratio of a whole NEW and
+// of a whole OLD generation to that floor (goal: below 3) and of OLD to NEW
+// (goal at 1,000 fields: within 1.5), and the growth of each mode from 100
+// to 1,000 fields (linear: about 10 or less).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/structure_file.h"
@@ -48,31 +53,38 @@ struct Fixture {
     }
     design::gVsStructFilePath = std::string(PRAVIK_SOURCE_DIR) + "/design/templates/DSETINFO/KIVROD";
     if (design::ODBC_loadTableStructureFile("DATA_TO_DBASE") != 0) error = "demo not loaded";
-    // BIG200: CUSTMAS on the same table with 200 more input fields on the
-    // main form, each on a column of its own.
+    // BIG100, BIG1000: CUSTMAS on the same table with that many more input
+    // fields on the main form, each on a column of its own.
+    for (const int fields : {100, 1000}) AddBigModule(fields);
+    design::ODBC_commit();
+    design::ODBC_disconnect(record);
+  }
+
+  void AddBigModule(int fields) {
+    const std::string module = "BIG" + std::to_string(fields), n = std::to_string(fields);
     const char* tables[] = {"qvd_screen_general", "qvd_screen_fldpan", "qvd_screen_panels", "qvd_screen_functions"};
     for (const char* t : tables) {
       Exec(std::string("CREATE TEMP TABLE x AS SELECT * FROM ") + t + " WHERE module_name = 'CUSTMAS'");
-      Exec("UPDATE x SET module_name = 'BIG200'");
+      Exec("UPDATE x SET module_name = '" + module + "'");
       Exec(std::string("INSERT INTO ") + t + " SELECT * FROM x");
       Exec("DROP TABLE x");
     }
-    Exec("UPDATE qvd_screen_general SET pc_shortname = 'big200' WHERE module_name = 'BIG200'");
-    Exec("CREATE TEMP TABLE n AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 200) "
-         "SELECT i FROM c");
+    Exec("UPDATE qvd_screen_general SET pc_shortname = '" + platform::ToLowerAscii(module) +
+         "' WHERE module_name = '" + module + "'");
+    Exec("CREATE TEMP TABLE n AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + n +
+         ") SELECT i FROM c");
     Exec("CREATE TEMP TABLE f AS SELECT n.i AS nn, qvd_libdef_fields.* FROM qvd_libdef_fields, n "
          "WHERE table_name = 'CUSTOMER' AND column_name = 'CU_NOTE'");
-    Exec("UPDATE f SET column_name = 'BX' || nn");
+    Exec("UPDATE f SET column_name = 'B" + n + "X' || nn");
     Exec("ALTER TABLE f DROP COLUMN nn");
     Exec("INSERT INTO qvd_libdef_fields SELECT * FROM f");
     Exec("CREATE TEMP TABLE p AS SELECT n.i AS nn, qvd_screen_fldpan.* FROM qvd_screen_fldpan, n "
-         "WHERE module_name = 'BIG200' AND column_name = 'CU_NOTE'");
-    Exec("UPDATE p SET column_name = 'BX' || nn, panel_name = 'WOLK_PC_DBOX_BP', input_order = 10 + nn, "
+         "WHERE module_name = '" + module + "' AND column_name = 'CU_NOTE'");
+    Exec("UPDATE p SET column_name = 'B" + n + "X' || nn, panel_name = 'WOLK_PC_DBOX_BP', input_order = 10 + nn, "
          "pc_row_pos = 2300 + 390 * nn");
     Exec("ALTER TABLE p DROP COLUMN nn");
     Exec("INSERT INTO qvd_screen_fldpan SELECT * FROM p");
-    design::ODBC_commit();
-    design::ODBC_disconnect(record);
+    for (const char* t : {"n", "f", "p"}) Exec(std::string("DROP TABLE ") + t);
   }
 
   void Exec(const std::string& sql) {
@@ -85,37 +97,46 @@ struct Fixture {
 
   fs::path Folder(const std::string& module) const { return dir.path() / module; }
 
-  // Runs telmir for `module` in mode NEW; false when it failed.
-  bool Generate(const std::string& module) {
-    const fs::path folder = Folder(module);
-    fs::create_directories(folder);
-    std::ofstream(folder / "BENCHC.GEN", std::ios::binary)
-        << "#|#MODULE=" << module << "\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=" << db.string()
-        << "\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=NEW\r\n#|#TEMPLATEDIRECTORY="
-        << PRAVIK_SOURCE_DIR << "/design/templates/BBLOCK\r\n#|#SERVERSRC=" << dir.path().string()
-        << "\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n";
+  // Runs `argv` with `stdin_text` on its standard input and its output
+  // thrown away; false when it did not end with status 0.
+  static bool RunProcess(std::vector<std::string> argv_text, const std::string& stdin_text) {
     int in[2];
     if (::pipe(in) != 0) return false;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = TELMIR_PATH, line = "BENCH,," + folder.string();
-    char* argv[] = {program.data(), line.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     ::close(in[0]);
     if (rc != 0) {
       ::close(in[1]);
       return false;
     }
-    (void)!::write(in[1], "\r\n", 2);
+    (void)!::write(in[1], stdin_text.data(), stdin_text.size());
     ::close(in[1]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // Runs telmir for `module` in `mode`; false when it failed.
+  bool Generate(const std::string& module, const std::string& mode) {
+    const fs::path folder = Folder(module);
+    fs::create_directories(folder);
+    std::ofstream(folder / "BENCHC.GEN", std::ios::binary)
+        << "#|#MODULE=" << module << "\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=" << db.string()
+        << "\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=" << mode
+        << "\r\n#|#TEMPLATEDIRECTORY=" << PRAVIK_SOURCE_DIR << "/design/templates/BBLOCK\r\n#|#SERVERSRC="
+        << dir.path().string()
+        << "\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n";
+    return RunProcess({TELMIR_PATH, "BENCH,," + folder.string()}, "\r\n");
   }
 
   // The generated client files of `module` (not the log, the request or
@@ -137,25 +158,32 @@ Fixture& TheFixture() {
   return f;
 }
 
-const char* Module(int i) { return i == 0 ? "CUSTMAS" : "BIG200"; }
+const char* const kModules[] = {"CUSTMAS", "BIG100", "BIG1000"};
+const char* const kModes[] = {"NEW", "OLD"};
 
-void BM_GenerateModule(benchmark::State& state) {
+// A whole generation of one module in one mode, as the builder starts it.
+void BM_Generate(benchmark::State& state) {
   Fixture& f = TheFixture();
-  const std::string module = Module(static_cast<int>(state.range(0)));
+  const std::string module = kModules[state.range(0)], mode = kModes[state.range(1)];
   if (!f.error.empty()) {
     state.SkipWithError(f.error.c_str());
+    return;
+  }
+  // OLD runs over the files of a NEW run.
+  if (mode == "OLD" && f.output[module].empty() && !f.Generate(module, "NEW")) {
+    state.SkipWithError(("telmir failed for " + module).c_str());
     return;
   }
   double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!f.Generate(module)) {
-      state.SkipWithError(("telmir failed for " + module).c_str());
+    if (!f.Generate(module, mode)) {
+      state.SkipWithError(("telmir failed for " + module + " " + mode).c_str());
       return;
     }
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  f.seconds[module] = total / static_cast<double>(state.iterations());
+  f.seconds[module + " " + mode] = total / static_cast<double>(state.iterations());
   f.output[module] = f.Files(module);
   std::size_t bytes = 0;
   for (const auto& [name, text] : f.output[module]) bytes += text.size();
@@ -163,33 +191,61 @@ void BM_GenerateModule(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(f.output[module].size());
 }
 
-// The floor: the same bytes written with one buffered write per file.
-void BM_WriteSameBytes(benchmark::State& state) {
+// The floor of the same kind: one process that writes the same bytes into as
+// many files (cp from a folder that holds them), started as telmir is.
+void BM_Floor(benchmark::State& state) {
   Fixture& f = TheFixture();
-  const std::string module = Module(static_cast<int>(state.range(0)));
+  const std::string module = kModules[state.range(0)];
   if (f.output[module].empty()) {
     state.SkipWithError("the module was not generated");
     return;
   }
-  const fs::path folder = f.dir.path() / "floor";
-  fs::create_directories(folder);
+  const fs::path source = f.dir.path() / ("floor_" + module), target = f.dir.path() / ("floor_out_" + module);
+  fs::create_directories(source);
+  fs::create_directories(target);
+  std::vector<std::string> argv = {"/bin/cp"};
+  for (const auto& [name, text] : f.output[module]) {
+    std::ofstream(source / name, std::ios::binary) << text;
+    argv.push_back((source / name).string());
+  }
+  argv.push_back(target.string());
   double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    for (const auto& [name, text] : f.output[module]) {
-      std::FILE* out = std::fopen((folder / name).c_str(), "wb");
-      std::fwrite(text.data(), 1, text.size(), out);
-      std::fclose(out);
+    if (!Fixture::RunProcess(argv, "")) {
+      state.SkipWithError("cp failed");
+      return;
     }
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double floor = total / static_cast<double>(state.iterations());
-  state.counters["generate_s"] = f.seconds[module];
-  state.counters["write_s"] = floor;
-  state.counters["ratio"] = floor > 0 ? f.seconds[module] / floor : 0;
+  const double new_s = f.seconds[module + " NEW"], old_s = f.seconds[module + " OLD"];
+  f.seconds[module + " floor"] = floor;
+  state.counters["new_s"] = new_s;
+  state.counters["old_s"] = old_s;
+  state.counters["floor_s"] = floor;
+  state.counters["new_ratio"] = floor > 0 ? new_s / floor : 0;
+  state.counters["old_ratio"] = floor > 0 ? old_s / floor : 0;
+  state.counters["old_vs_new"] = new_s > 0 ? old_s / new_s : 0;
 }
 
-BENCHMARK(BM_GenerateModule)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The growth of each mode from 100 to 1,000 fields (ten times the fields):
+// about 10 or less when a run grows with the fields.
+void BM_Growth(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  for (auto _ : state) benchmark::DoNotOptimize(f.seconds.size());
+  for (const char* mode : {"NEW", "OLD"}) {
+    const double small = f.seconds[std::string("BIG100 ") + mode], big = f.seconds[std::string("BIG1000 ") + mode];
+    state.counters[std::string(mode) + "_growth_100_to_1000"] = small > 0 ? big / small : 0;
+  }
+}
+
+BENCHMARK(BM_Generate)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"module", "old"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Floor)->Arg(0)->Arg(1)->Arg(2)->ArgName("module")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Growth)->Iterations(1);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "design/dbaccess/odbc_lib.h"
@@ -22,6 +24,7 @@
 #include "design/generator/web/tests/web_checks.h"
 #include "design/templates/tests/kivrod_dictionary.h"
 #include "platform/base/text.h"
+#include "platform/shell/cmdline.h"
 #include "platform/shell/windows.h"
 #include "platform/testing/testing.h"
 
@@ -41,8 +44,10 @@ struct ProcessResult {
 };
 
 // Runs telmir in the folder `work` with `args` and `stdin_text` on its
-// standard input; waits at most 60 seconds.
-ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string& stdin_text, const fs::path& work) {
+// standard input; waits at most 60 seconds. With `file_size_limit` every
+// write past that many bytes of a file fails as on a full disk.
+ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string& stdin_text, const fs::path& work,
+                        std::optional<rlim_t> file_size_limit = std::nullopt) {
   int in[2];
   EXPECT_EQ(::pipe(in), 0);
   fs::path out_file = work / "stdout.txt", err_file = work / "stderr.txt";
@@ -61,7 +66,24 @@ ProcessResult RunTelmir(const std::vector<std::string>& args, const std::string&
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
+  // The child takes the limit and the ignored signal (a write past the limit
+  // then fails with EFBIG) from this process for the moment of the start.
+  struct rlimit saved_limit {};
+  struct sigaction saved_action {};
+  if (file_size_limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_limit);
+    struct rlimit limit = saved_limit;
+    limit.rlim_cur = *file_size_limit;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &saved_action);
+  }
   int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  if (file_size_limit) {
+    ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+    ::sigaction(SIGXFSZ, &saved_action, nullptr);
+  }
   posix_spawn_file_actions_destroy(&fa);
   ::close(in[0]);
   ProcessResult r;
@@ -240,6 +262,26 @@ TEST_F(TelmirProcess, TheCommandLineMayComeInPiecesAndTheFolderMayHoldCommas) {
   EXPECT_TRUE(fs::exists(folder / "custC.LOG"));
 }
 
+// A folder with blanks comes as one quoted argument, as a shell passes
+// "DEMOPROJ,,/path/with blank"; the launcher's text of it says the same.
+TEST_F(TelmirProcess, AQuotedCommandLineIsOneArgumentWithItsBlanks) {
+  const fs::path folder = dir_.path() / "with blank";
+  fs::create_directories(folder);
+  std::ofstream(folder / "PC.GEN", std::ios::binary)
+      << "#|#MODULE=CUST\r\n#|#DATASOURCE=" << db_file().string() << "\r\n#|#GENMODE=NEW\r\n";
+  const std::string line = "P,," + folder.string();
+  for (const bool launcher : {false, true}) {
+    SCOPED_TRACE(launcher);
+    fs::remove(folder / "custC.LOG");
+    ScopedEnv text(platform::shell::kCommandLineVariable,
+                   launcher ? std::optional<std::string>("\"" + line + "\"") : std::nullopt);
+    ProcessResult r = RunTelmir({line}, "pw\r\n", work());
+    EXPECT_EQ(r.status, 1) << r.err;  // the job ran and failed: no module CUST
+    EXPECT_EQ(r.err.find("Can not open"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(folder / "custC.LOG")) << r.err;
+  }
+}
+
 // The demo design database KIVROD, loaded by the system's loader.
 class TelmirOnDemo : public TelmirProcess {
  protected:
@@ -361,6 +403,14 @@ class TelmirModule : public TelmirOnDemo {
       EXPECT_EQ(generator::testing::IncompleteStatement(text), "") << f;
       for (const std::string& word : placeholders) EXPECT_EQ(text.find(word), std::string::npos) << f << ": " << word;
     }
+    // The procedures that the files call by the module's prefix are all
+    // defined in them, with the arguments they are called with.
+    std::map<std::string, std::string> basic;
+    for (const std::string& f : ClientFiles())
+      if (f.find(".FRX") == std::string::npos) basic[f] = File(f);
+    const std::string first = ClientFiles().front();  // "<prefix>B.FRM"
+    EXPECT_EQ(generator::testing::PrefixedCallFaults(basic, first.substr(0, first.size() - 5)),
+              std::vector<std::string>{});
   }
   // A hand-written line after "Option Explicit" of every Basic part.
   void AddHandWrittenLines() {
@@ -435,6 +485,16 @@ class TelmirModule : public TelmirOnDemo {
         std::ofstream(folder / (name + ".candidate"), std::ios::binary) << text;
       }
     }
+  }
+};
+
+// The master-table module CUSTMAS with the VB4 templates, for the runs that
+// fail as on a full disk.
+class TelmirCustmasFullDisk : public TelmirModule {
+ protected:
+  std::string Version() const override { return "VB4"; }
+  std::vector<std::string> ClientFiles() const override {
+    return {"custmasB.FRM", "custmas1.FRM", "custmasC.BAS", "custmasO.BAS"};
   }
 };
 
@@ -597,6 +657,23 @@ TEST_P(TelmirCustmas, NewFilesEqualTheirGoldenFilesAndOldRunsSettle) {
 
 INSTANTIATE_TEST_SUITE_P(Styles, TelmirCustmas, ::testing::Values("VB4", "VB432"));
 
+// A run that fails because its files cannot be written (a full disk) says so
+// in the log of the job: the log of an earlier run that went well does not
+// stay, also where the new log itself does not fit whole.
+TEST_F(TelmirCustmasFullDisk, TheLogOfTheRunReplacesTheEarlierOne) {
+  GenerateModule("CUSTMAS", "NEW");
+  ASSERT_EQ(DemoLog("custmas").rfind("Code Generation ok.\r\n", 0), 0u);
+  for (const rlim_t limit : {rlim_t{64}, rlim_t{4096}}) {
+    SCOPED_TRACE(limit);
+    fs::remove(modules() / "MTABMAIN.FRM");
+    ProcessResult r = RunTelmir({CommandLine()}, "\r\n", work(), limit);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string log = DemoLog("custmas");
+    EXPECT_EQ(log.rfind("Errors during Code Generation.\r\n", 0), 0u) << log;
+    if (limit > 64) EXPECT_NE(log.find("Error during write to file "), std::string::npos) << log;
+  }
+}
+
 // The web client of CUSTMAS: the layout and the page of a VBS20 run.
 class TelmirWeb : public TelmirModule {
  protected:
@@ -751,6 +828,34 @@ class TelmirServer : public TelmirOnDemo {
   static constexpr const char* kHandWritten = "/* kept by hand */\r\n";
 };
 
+// A link planted under the name of a temporary file or a working copy is
+// replaced, never written through: what it points to, outside the folders
+// of the run, stays as it was.
+TEST_F(TelmirServer, LinksUnderTheNamesOfTemporaryAndWorkingFilesAreNotFollowed) {
+  fs::create_directories(server());
+  const fs::path outside = dir_.path() / "outside";
+  fs::create_directories(outside);
+  const std::vector<fs::path> planted = {modules() / "custmasB.TMP", modules() / "MTABMAIN.FRM",
+                                         modules() / "custmasC.TMP", server() / "custmasR.TMP",
+                                         server() / "MTABRSRV.SRV"};
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    const fs::path victim = outside / ("victim" + std::to_string(i));
+    std::ofstream(victim, std::ios::binary) << "untouched\r\n";
+    fs::create_symlink(victim, planted[i]);
+  }
+  int status = -1;
+  const std::string log = Generate("NEW", "NTX12", &status);
+  EXPECT_EQ(status, 0) << log;
+  EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    EXPECT_EQ(platform::ReadFileBytes(outside / ("victim" + std::to_string(i))).value_or(""), "untouched\r\n")
+        << planted[i];
+    EXPECT_FALSE(fs::is_symlink(planted[i])) << planted[i];
+  }
+  EXPECT_NE(platform::ReadFileBytes(modules() / "custmasB.FRM").value_or("").find("Begin VB.TextBox bas__customer_id"),
+            std::string::npos);
+}
+
 // NTX12: the task, workspace, read and write server files of Part names,
 // each checked against its golden file; the C compiles against the records
 // of the generated workspace; the TP client module is well formed; mode
@@ -872,6 +977,34 @@ TEST_F(TelmirServer, TheNcFormTakesTheTaskTemplateWithN) {
 
 // The syntax check fails on a broken emitter's output: a missing ";", an
 // unbalanced brace, a field the workspace does not declare.
+// Design texts in the string literals of the C servers: a long SQL name with
+// double quotes (a delimited identifier) is escaped and the C compiles; a
+// column name, which also names record fields, controls and buffers, with a
+// double quote is refused with a message that names it.
+TEST_F(TelmirServer, DesignTextsInCLiteralsAreEscapedOrRefused) {
+  Exec("UPDATE qvd_libdef_fields SET col_name_long = '\"Phone No\"' WHERE table_name = 'CUSTOMER' AND "
+       "column_name = 'CU_PHONE_NO'");
+  int status = -1;
+  std::string log = Generate("NEW", "NTX12", &status);
+  ASSERT_EQ(status, 0) << log;
+  for (const char* name : {"custmasR.C", "custmasW.C"}) {
+    EXPECT_NE(ServerFile(name).find("\\\"Phone No\\\""), std::string::npos) << name;
+    ExpectCompiles(name);
+  }
+
+  Exec("UPDATE qvd_libdef_fields SET column_name = 'CU\"PHONE' WHERE table_name = 'CUSTOMER' AND "
+       "column_name = 'CU_PHONE_NO'");
+  Exec("UPDATE qvd_screen_fldpan SET column_name = 'CU\"PHONE' WHERE module_name = 'CUSTMAS' AND "
+       "column_name = 'CU_PHONE_NO'");
+  log = Generate("NEW", "NTX12", &status);
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_EQ(log.rfind("Errors during Code Generation.\r\nThe column name 'cu\"phone' of table 'customer' holds "
+                      "characters that generated code cannot hold.\r\n",
+                      0),
+            0u)
+      << log;
+}
+
 TEST_F(TelmirServer, TheCCheckFindsBrokenCode) {
   int status = -1;
   ASSERT_EQ((Generate("NEW", "NTX12", &status), status), 0);
@@ -1238,6 +1371,26 @@ class TelmirDictionary : public TelmirModule {
   }
   std::vector<std::string> DemoTables() const { return {std::begin(kDemoTables), std::end(kDemoTables)}; }
 };
+
+// The class's temporary file and working copy: a link under either name is
+// replaced, and the file it points to stays as it was.
+TEST_F(TelmirDictionary, LinksUnderTheNamesOfItsTemporaryAndWorkingFilesAreNotFollowed) {
+  const fs::path outside = dir_.path() / "outside";
+  fs::create_directories(outside);
+  const std::vector<fs::path> planted = {modules() / "KIVRODY.TMP", modules() / "DICTTEMP.CLS"};
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    std::ofstream(outside / ("victim" + std::to_string(i)), std::ios::binary) << "untouched\r\n";
+    fs::create_symlink(outside / ("victim" + std::to_string(i)), planted[i]);
+  }
+  const std::string log = GenerateDictionary(DemoTables(), "NEW");
+  EXPECT_EQ(log.rfind("Code Generation ok.\r\n", 0), 0u) << log;
+  for (std::size_t i = 0; i < planted.size(); ++i) {
+    EXPECT_EQ(platform::ReadFileBytes(outside / ("victim" + std::to_string(i))).value_or(""), "untouched\r\n")
+        << planted[i];
+    EXPECT_FALSE(fs::is_symlink(planted[i])) << planted[i];
+  }
+  EXPECT_NE(File("KIVRODY.CLS").find("Attribute VB_Name"), std::string::npos);
+}
 
 TEST_F(TelmirDictionary, NewClassOfTheDemoTables) {
   const std::string log = GenerateDictionary(DemoTables(), "NEW");

@@ -162,6 +162,37 @@ TEST_F(JobLoopTest, NamesThatCannotNameAFileAreRefusedAndNothingIsWritten) {
   EXPECT_TRUE(sequences_.size() == 1u);  // CUSTOMER's only
 }
 
+// A blank short name and a dataset name that cannot name a file are refused
+// with a message, before any step runs or any file is written.
+TEST_F(JobLoopTest, ABlankShortNameAndADatasetThatCannotNameAFileAreRefused) {
+  auto read = steps_.ReadDesignModule;
+  steps_.ReadDesignModule = [read](const GenerationSettings& s, JobContext& job) {
+    std::string message = read(s, job);
+    if (job.CurrentModule == "BLANK") job.ModulePrefix = "   ";
+    if (job.CurrentModule == "EMPTY") job.ModulePrefix.clear();
+    return message;
+  };
+  Request("#|#MODULE=BLANK\r\n#|#MODULE=EMPTY\r\n#|#MODULE=CUSTOMER\r\n");
+  EXPECT_EQ(Run(), (std::vector<std::string>{"BLANK", "EMPTY"}));
+  EXPECT_EQ(Log("blank"), "Errors during Code Generation.\r\nDesign module BLANK has no short name (PC_SHORTNAME): its "
+                          "files are named by it.\r\n");
+  EXPECT_EQ(Log("empty").rfind("Errors during Code Generation.\r\nDesign module EMPTY has no short name", 0), 0u);
+  EXPECT_EQ(sequences_, std::vector<std::string>{"M_TAB"});  // CUSTOMER's only
+
+  for (const char* dataset : {"../X", "a\\b", "x\x01"}) {
+    SCOPED_TRACE(dataset);
+    sequences_.clear();
+    settings_.Dataset = dataset;
+    Request("#|#MODULE=DICTIONARY_OBJECT\r\n#|#MODULE=car\r\n");
+    EXPECT_EQ(Run(), std::vector<std::string>{"DICTIONARY_OBJECT"});
+    EXPECT_EQ(Log("PROJ"), "Errors during Code Generation.\r\nThe dataset name " + generator::ShownText(dataset) +
+                               " holds characters that a file name cannot hold: the dictionary class is not "
+                               "generated.\r\n");
+    EXPECT_TRUE(sequences_.empty());
+  }
+  EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "XY.CLS"));
+}
+
 TEST_F(JobLoopTest, BlankModulesAreNotJobsAndNoModuleMeansNoLog) {
   Request("#|#MODULE=  \r\n#|#DATASET=X\r\n");
   Run();

@@ -40,5 +40,38 @@ TEST(StatementCheck, FindsStatementsWithAPartLeftOut) {
   EXPECT_EQ(IncompleteStatement("    Case \"aB\"  ' M_TAB, it's \"x"), "");
 }
 
+TEST(CallCheck, EveryPrefixedProcedureIsDefinedWithItsArguments) {
+  const std::string module =
+      "Attribute VB_Name = \"ordc\"\r\n"
+      "Global ordb_data(1 To 9) As String\r\n"
+      "Function ordc_GetVal(ByVal b As String, ByVal t As String, _\r\n"
+      "                     ByVal c As String, ByVal i As Integer) As String\r\n"
+      "    ordc_GetVal = glo_GetBufVal(ordb_data(i), t, c)\r\n"
+      "End Function\r\n"
+      "Public Sub ordc_Show(ByVal i As Integer, Optional ByVal s As String)\r\n"
+      "End Sub\r\n";
+  struct Case {
+    const char* name;
+    std::string form;  // the statements of a second file
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"calls that fit", "x = ordc_GetVal(\"DATA\", \"t\", \"c\", f(1, 2))\r\nCall ordc_Show(1)\r\nordc_Show 1, \"a\"\r\n"
+                         "y = ordb_data(1) & ordb_form(2)!c & \"ordc_Nowhere(1)\" ' ordc_Nowhere(2)\r\n",
+       {}},
+      {"a procedure defined nowhere", "t_ok = ordc_PutVal(\"DATA\", \"t\", \"c\", 1, \"v\")\r\n",
+       {"ordB.FRM: ordc_PutVal is called but defined in none of the files"}},
+      {"too few arguments", "x = ordc_GetVal(\"c\")\r\n",
+       {"ordB.FRM: ordc_GetVal is called with 1 arguments, ordC.BAS defines it with 4"}},
+      {"too many arguments", "Call ordc_Show(1, \"a\", 3)\r\n",
+       {"ordB.FRM: ordc_Show is called with 3 arguments, ordC.BAS defines it with 2"}},
+      {"a call without parentheses", "ordc_Show\r\n",
+       {"ordB.FRM: ordc_Show is called with 0 arguments, ordC.BAS defines it with 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PrefixedCallFaults({{"ordC.BAS", module}, {"ordB.FRM", c.form}}, "ord"), c.faults);
+  }
+}
+
 }  // namespace
 }  // namespace generator::testing

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cctype>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,216 @@ inline std::string FormPropertyFault(const std::string& text) {
       return "line " + std::to_string(i + 1) + ": " + t;
   }
   return {};
+}
+
+// --- procedure calls of a module ---------------------------------------------
+
+inline bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+inline std::string LowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The statement with the text of its string literals blanked out (the quotes
+// stay), so that a name inside a literal is not taken for code.
+inline std::string WithoutLiterals(const std::string& t) {
+  std::string out = t;
+  bool quoted = false;
+  for (char& c : out) {
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted) c = ' ';
+  }
+  return out;
+}
+
+// The arguments between the parenthesis at `open` and its partner, counted
+// at the outer level; nullopt when it does not close.
+inline std::optional<std::vector<std::string>> ArgumentsAt(const std::string& t, std::size_t open) {
+  std::vector<std::string> args;
+  std::string current;
+  int depth = 0;
+  for (std::size_t i = open; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '(' && depth++ == 0) continue;
+    if (c == ')' && --depth == 0) {
+      args.push_back(platform::Trim(current));
+      if (args.size() == 1 && args[0].empty()) args.clear();
+      return args;
+    }
+    if (c == ',' && depth == 1) {
+      args.push_back(platform::Trim(current));
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  return std::nullopt;
+}
+
+// The arguments of a call written without parentheses ("name a, b"), up to
+// the end of the statement.
+inline std::vector<std::string> BareArguments(const std::string& rest) {
+  std::vector<std::string> args;
+  std::string current;
+  int depth = 0;
+  for (char c : rest) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      args.push_back(platform::Trim(current));
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  if (!platform::Trim(current).empty() || !args.empty()) args.push_back(platform::Trim(current));
+  return args;
+}
+
+struct ProcedureShape {
+  std::size_t required = 0, most = 0;  // ParamArray makes `most` unbounded
+  bool any_number = false;
+  std::string file;
+};
+
+// Takes the first word off `t` when it is one of `words` (with a blank after
+// it); true when it did.
+inline bool TakeWord(std::string& t, std::initializer_list<const char*> words) {
+  for (const char* w : words) {
+    const std::string word = std::string(w) + " ";
+    if (t.size() > word.size() && LowerAscii(t.substr(0, word.size())) == LowerAscii(word)) {
+      t = platform::Trim(t.substr(word.size()));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Checks the procedures that the files of one generated module call by a
+// name beginning with the module's prefix: each must be defined in one of
+// the files ("Sub", "Function", "Property", or "Declare"), and called with
+// a number of arguments that its definition takes. Names that the files
+// declare as variables, arrays, constants, forms or classes are no calls,
+// and neither is a name that goes on in lower case after the prefix and its
+// file letter (the generated code names its form instances and record
+// buffers so: "ordb_form(i)", "ordb_data(i)", "ord1_save(i)"); procedures
+// go on with a capital ("ordc_GetVal"). Returns every fault, one a line.
+inline std::vector<std::string> PrefixedCallFaults(const std::map<std::string, std::string>& files,
+                                                   const std::string& module_prefix) {
+  const std::string prefix = LowerAscii(module_prefix);
+  std::map<std::string, ProcedureShape> procedures;
+  std::set<std::string> declared;
+  std::map<std::string, std::vector<std::string>> code;
+  for (const auto& [name, text] : files) {
+    std::vector<std::string>& lines = code[name];
+    for (const std::string& raw : CodeLines(platform::SplitLines(text))) lines.push_back(WithoutLiterals(raw));
+    for (const std::string& raw : platform::SplitLines(text)) {
+      const std::string t = platform::Trim(raw);
+      if (StartsWith(t, "Begin VB.Form ") || StartsWith(t, "Begin VB.MDIForm "))
+        declared.insert(LowerAscii(platform::Trim(t.substr(t.find("Form ") + 5))));
+      if (StartsWith(t, "Attribute VB_Name = \"")) {
+        const std::string n = t.substr(21);
+        declared.insert(LowerAscii(n.substr(0, n.find('"'))));
+      }
+    }
+    for (const std::string& line : lines) {
+      std::string t = line;
+      while (TakeWord(t, {"Public", "Private", "Friend", "Static", "Global"})) {
+      }
+      const bool declare = TakeWord(t, {"Declare"});
+      const bool proc = TakeWord(t, {"Sub", "Function"}) ||
+                        (TakeWord(t, {"Property"}) && TakeWord(t, {"Get", "Let", "Set"}));
+      if (proc) {
+        std::size_t end = 0;
+        while (end < t.size() && IsNameChar(t[end])) ++end;
+        ProcedureShape shape;
+        shape.file = name;
+        const std::size_t open = t.find('(', end);
+        if (open != std::string::npos && platform::Trim(t.substr(end, open - end)).find(' ') == std::string::npos) {
+          for (std::string param : ArgumentsAt(t, open).value_or(std::vector<std::string>{})) {
+            if (TakeWord(param, {"ParamArray"})) {
+              shape.any_number = true;
+              continue;
+            }
+            ++shape.most;
+            if (!TakeWord(param, {"Optional"})) shape.required = shape.most;
+          }
+        } else if (declare) {
+          // "Declare Function f Lib "x" (a, b)": the list follows the library.
+          const std::size_t list = t.find('(');
+          if (list != std::string::npos)
+            shape.required = shape.most = ArgumentsAt(t, list).value_or(std::vector<std::string>{}).size();
+        }
+        procedures[LowerAscii(t.substr(0, end))] = shape;
+        continue;
+      }
+      std::string d = line;
+      if (TakeWord(d, {"Dim", "ReDim", "Global", "Public", "Private", "Static", "Const"})) {
+        TakeWord(d, {"Preserve", "WithEvents"});
+        for (std::string part : BareArguments(d)) {
+          std::size_t end = 0;
+          while (end < part.size() && IsNameChar(part[end])) ++end;
+          if (end > 0) declared.insert(LowerAscii(part.substr(0, end)));
+        }
+      }
+    }
+  }
+
+  std::vector<std::string> faults;
+  std::set<std::string> reported;
+  auto report = [&](const std::string& fault) {
+    if (reported.insert(fault).second) faults.push_back(fault);
+  };
+  for (const auto& [file, lines] : code) {
+    for (const std::string& line : lines) {
+      std::string head = line;
+      while (TakeWord(head, {"Public", "Private", "Friend", "Static", "Global"})) {
+      }
+      if (TakeWord(head, {"Sub", "Function", "Declare"}) || TakeWord(head, {"Property"})) continue;
+      const std::string lower = LowerAscii(line);
+      for (std::size_t at = lower.find(prefix); at != std::string::npos; at = lower.find(prefix, at + 1)) {
+        if (at > 0 && (IsNameChar(line[at - 1]) || line[at - 1] == '.' || line[at - 1] == '!')) continue;
+        std::size_t end = at;
+        while (end < line.size() && IsNameChar(line[end])) ++end;
+        const std::string name = LowerAscii(line.substr(at, end - at));
+        const std::size_t underscore = name.find('_', prefix.size());
+        if (underscore == std::string::npos || underscore + 1 >= name.size() || declared.count(name) > 0) continue;
+        const char first = line[at + underscore + 1];
+        if (std::islower(static_cast<unsigned char>(first))) continue;
+        std::size_t next = end;
+        while (next < line.size() && line[next] == ' ') ++next;
+        const bool called = at >= 5 && LowerAscii(line.substr(at - 5, 5)) == "call ";
+        std::optional<std::vector<std::string>> args;
+        if (next < line.size() && line[next] == '(') {
+          args = ArgumentsAt(line, next);
+        } else if (called || at == 0) {
+          // "Call name", or a statement "name a, b"; "name = value" assigns
+          // a function's result.
+          if (next < line.size() && (line[next] == '=' || line[next] == '.' || line[next] == '!')) continue;
+          args = BareArguments(line.substr(next));
+        } else {
+          continue;
+        }
+        const std::string shown = line.substr(at, end - at);
+        const auto def = procedures.find(name);
+        if (def == procedures.end()) {
+          report(file + ": " + shown + " is called but defined in none of the files");
+          continue;
+        }
+        if (!args) continue;
+        const ProcedureShape& shape = def->second;
+        const std::size_t n = args->size();
+        if (n < shape.required || (!shape.any_number && n > shape.most))
+          report(file + ": " + shown + " is called with " + std::to_string(n) + " arguments, " + def->second.file +
+                 " defines it with " + std::to_string(shape.most));
+      }
+    }
+  }
+  return faults;
 }
 
 }  // namespace generator::testing

@@ -1,4 +1,6 @@
 #include "design/generator/engine/text_utils.h"
+#include "design/generator/engine/text_index.h"
+#include "design/common/text_services.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,32 @@ TEST(SplitTextAtMarkers, OrderEmptyTextsAndLineFeedsOnly) {
   SplitTextAtMarkers("a\nM\nb", lf, rest);
   EXPECT_EQ(lf[0].piece, "");
   EXPECT_EQ(rest, "a\nM\nb");
+}
+
+}  // namespace
+}  // namespace generator
+
+namespace generator {
+namespace {
+
+// The texts found in a line are those that FindNoCase finds, overlapping
+// and nested ones included, each number once and in order.
+TEST(TextIndexTest, FindsWhatFindNoCaseFinds) {
+  const std::vector<std::string> texts = {"(* _Za_.._ *)", "(* _..Za_ *)", "_za_", "a", "Sub Form_Load", "ab", "bab",
+                                          "(* _Za_"};
+  TextIndex index;
+  for (std::size_t i = 0; i < texts.size(); ++i) index.Add(texts[i], i);
+  index.Add("a", 20);
+  index.Build();
+  for (const std::string line : {"'(* _ZA_.._ *)", "'(* _..za_ *)", "Private Sub FORM_LOAD()", "babab", "", "xyz",
+                                 "(* _Z(* _Za_.._ *)"}) {
+    SCOPED_TRACE(line);
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (design::FindNoCase(line, texts[i]) != std::string::npos) expected.push_back(i);
+    if (design::FindNoCase(line, "a") != std::string::npos) expected.push_back(20);
+    EXPECT_EQ(index.Find(line), expected);
+  }
 }
 
 }  // namespace

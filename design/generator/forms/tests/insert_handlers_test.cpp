@@ -106,7 +106,8 @@ TEST_F(InsertHandlers, FailuresComeBackAsTheErrorText) {
     d.MainColIndex.Append(m);
   }
   out.FailWritesForTest();
-  EXPECT_EQ(Call("InsertBFRM", 0, "INSERT_BEFORE", "(* _..Zclear_field_CLEAR_ *)"), "");
+  // Nothing more written: a file whose writes failed is not put in place.
+  EXPECT_EQ(Call("InsertBFRM", 0, "INSERT_BEFORE", "(* _..Zclear_field_CLEAR_ *)"), "<none>");
   EXPECT_EQ(error, "Error during write to file " + path().string());
 }
 

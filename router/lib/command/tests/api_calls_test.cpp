@@ -13,6 +13,7 @@
 #include "router/lib/command/cif_api.h"
 #include "router/lib/command/cif_internal.h"
 #include "router/lib/command/cif_table.h"
+#include "router/lib/command/tests/command_line.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 
@@ -48,10 +49,7 @@ class ApiCallsTest : public ::testing::Test {
   // Runs one command line as the command server would; its output.
   std::string Run(const std::string& line) {
     g_out.clear();
-    set_error_code(QBX_STS_OK);
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back('\0');
-    cdu_parse_and_dispatch(buf.data(), nullptr, "QBX> ", nullptr, ParseError, *cif_init_cdu_table());
+    cif_test::RunCommandLine(line, ParseError);
     return g_out;
   }
   cif_cmd_req_t req_{};

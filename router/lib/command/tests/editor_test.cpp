@@ -410,6 +410,37 @@ TEST(LineEditor, ListtcWritesTheEntryInForceAndTheKeyCodes) {
   EXPECT_NE(codes.find("\n89 : \n"), std::string::npos) << codes;
 }
 
+// While a line is edited the terminal reports the mouse: dragging over
+// the screen's text selects it (highlighted), and a right double click
+// types it into the line. Ctrl-W repaints the screen.
+TEST(LineEditor, TheMouseSelectsScreenTextAndPastesItIntoTheLine) {
+  Dir dir;
+  PtyQbx q(dir.path());
+  ASSERT_TRUE(q.WaitFor("QBX> "));
+  EXPECT_NE(q.out().find("\x1b[?1000h\x1b[?1002h\x1b[?1006h"), std::string::npos) << q.out();
+  q.Send("SHOW FACILITY /ZZMOUSE\r");
+  ASSERT_TRUE(q.WaitFor("\\ZZMOUSE\\")) << q.out();
+  ASSERT_TRUE(q.WaitFor("QBX> ", q.out().find("\\ZZMOUSE\\")));
+  size_t mark = q.out().size();
+  // Row 2 reads "QBX> SHOW FACILITY /ZZMOUSE": from its column 6 to the end.
+  q.Send("\x1b[<0;6;2M\x1b[<32;17;2M\x1b[<32;28;2M\x1b[<0;28;2m");
+  ASSERT_TRUE(q.WaitFor("\x1b[7mSHOW FACILITY /ZZMOUSE\x1b[m", mark)) << q.out().substr(mark);
+  q.Send("\x1b[<2;40;10M\x1b[<2;40;10m\x1b[<2;40;10M\x1b[<2;40;10m");
+  ASSERT_TRUE(q.WaitFor("QBX> SHOW FACILITY /ZZMOUSE", mark)) << q.out().substr(mark);
+  q.Send("\r");
+  ASSERT_TRUE(q.WaitFor("\\ZZMOUSE\\", mark)) << q.out().substr(mark);
+  // Ctrl-W paints the screen again from its virtual copy, then the line.
+  mark = q.out().size();
+  q.Send("\x17");
+  ASSERT_TRUE(q.WaitFor("\x1b[mQBX transaction router", mark)) << q.out().substr(mark);
+  EXPECT_NE(q.out().find("\r\n\x1b[mQBX> SHOW FACILITY /ZZMOUSE\r\n", mark), std::string::npos) << q.out().substr(mark);
+  mark = q.out().size();
+  q.Send("EXIT\r");
+  ASSERT_TRUE(q.WaitFor("STTY", mark));
+  // The reports are switched off again when the program ends.
+  EXPECT_NE(q.out().find("\x1b[?1006l\x1b[?1002l\x1b[?1000l", mark), std::string::npos);
+}
+
 TEST(LineEditor, AnOverlongLineEndsTheInput) {
   Dir dir;
   PtyQbx q(dir.path());

@@ -18,6 +18,7 @@
 
 #include "router/lib/journal/jam.h"
 #include "router/lib/journal/jam_internal.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_netid.h"
@@ -122,7 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jam_qrm_response_handler((which & 0x40) ? QRM_STS_LINKFAIL : QRM_STS_NORMAL, parm, msg, len, 0, n);
   } else {
     qrm_rsp_id_t rsp = {1, JAM_DSP_CODE};
+    // Now and then from a peer whose data must be converted first.
+    const uint32_t own_arch = NCF_NDB_SELF->ndb_arch, peer_arch = n->ndb_arch;
+    if (which & 0x08) {
+      NCF_NDB_SELF->ndb_arch = DDC_ARCH_SPARC;
+      n->ndb_arch = DDC_ARCH_V2_YLZ;
+    }
     jam_qrm_query_handler(&rsp, msg, len, n, (which & 0x40) ? nullptr : f, 0);
+    NCF_NDB_SELF->ndb_arch = own_arch;
+    n->ndb_arch = peer_arch;
   }
   // A user query of this node now and then, to the journal the input names.
   if ((which & 0x30) == 0x30 && len >= sizeof(jam_qrm_msg_hdr_t)) {

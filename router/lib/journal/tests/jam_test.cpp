@@ -592,6 +592,42 @@ TEST_F(Jam, MessagesAreCheckedAgainstTheirLength) {
   EXPECT_EQ(jam_get_jnl_ndbptr(f_, &Id("TR1")), nullptr);
 }
 
+// A message of a node whose data is in another form is converted by the
+// type of its code before it is read: here this node takes the form of a
+// big-endian machine and the peer that of an older one, whose numbers come
+// in the other byte order. A user query gets its length right and its own
+// bytes unchanged; a message that cannot be converted is dropped.
+TEST_F(Jam, MessagesOfAPeerOfAnotherDataFormAreConvertedByTheirType) {
+  ncf_cbd_t cbd = BackendHoldingItsJournal();
+  ASSERT_EQ(jam_get_jnl_ndbptr(f_, &knl_net_my_full_id), NCF_NDB_SELF);
+  const uint32_t own_arch = NCF_NDB_SELF->ndb_arch;
+  NCF_NDB_SELF->ndb_arch = DDC_ARCH_SPARC;
+  N("TR1")->ndb_arch = DDC_ARCH_V2_YLZ;
+  auto swap16 = [](std::vector<uint8_t>& m, size_t at) { std::swap(m[at], m[at + 1]); };
+  auto swap32 = [](std::vector<uint8_t>& m, size_t at) {
+    std::swap(m[at], m[at + 3]);
+    std::swap(m[at + 1], m[at + 2]);
+  };
+  std::vector<uint8_t> q = QueryMsg(OwnId(), kUser, "recover?");
+  swap16(q, 2);   // jnl_node_id.size
+  swap16(q, 4);   // jnl_node_id.cpl_flg
+  swap32(q, 84);  // usr_qry_len
+  EXPECT_EQ(Deliver(q, "TR1", 52), QBX_STS_OK);
+  ASSERT_EQ(g_queries.size(), 1u);
+  EXPECT_EQ(g_queries[0].query, "recover?");
+  // Too short for its type, or an unknown code: dropped.
+  std::vector<uint8_t> cut(q.begin(), q.begin() + 90);
+  EXPECT_TRUE(QBX_STATUS_FAILED(Deliver(cut, "TR1", 53)));
+  std::vector<uint8_t> unknown = q;
+  unknown[0] = 9;
+  EXPECT_TRUE(QBX_STATUS_FAILED(Deliver(unknown, "TR1", 54)));
+  EXPECT_EQ(g_queries.size(), 1u);
+  NCF_NDB_SELF->ndb_arch = own_arch;
+  N("TR1")->ndb_arch = ncf_arch_unknown;
+  jam_cb_handle_ncf_event(env_sbs_ncf, ncf_ev_fac_loss, &cbd, sizeof cbd);
+  Run();
+}
+
 // A peer naming a node that is no backend of the facility gets nothing
 // kept. Only routers have the facility's backends configured: a backend
 // knows its routers alone, and takes a router's word for the others.

@@ -4,6 +4,8 @@
 // send.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
@@ -30,7 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)ready;
-  int s = kernel_fuzz::SendAndShutdown(static_cast<uint16_t>(ipc_get_handle()), data, size);
+  // The first header names the sender: the own listener, which is one of
+  // this user's, so that the bytes behind it are taken apart.
+  std::vector<uint8_t> bytes(data, data + size);
+  const int32_t own = static_cast<int32_t>(ipc_get_handle());
+  if (bytes.size() >= 8) std::memcpy(bytes.data() + 4, &own, sizeof own);
+  int s = kernel_fuzz::SendAndShutdown(static_cast<uint16_t>(ipc_get_handle()), bytes.data(), bytes.size());
   kernel_fuzz::PumpUntilClosed(s);
   return 0;
 }

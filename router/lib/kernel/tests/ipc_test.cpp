@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "router/lib/api/api_chan.h"
 #include "router/lib/kernel/env.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_env.h"
@@ -31,6 +32,8 @@
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tests/net_fixture.h"
 #include "router/lib/kernel/tim.h"
+
+extern "C" void api_acp_startup(void);
 
 namespace {
 
@@ -139,6 +142,10 @@ void OwnEndpoint() {
   ipc_first_call();
 }
 
+// The handle a raw client of this process names as its own: the own
+// listener's port.
+int32_t OwnHandle() { return static_cast<int32_t>(ipc_get_handle()); }
+
 // Connects to the own IPC listener as a raw local client.
 int RawClient() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -163,7 +170,7 @@ TEST(Ipc, HeadersAnnouncingTooMuchOrAnUnknownEventEndOnlyTheirConnection) {
   for (const Case& c : cases) {
     int s = RawClient();
     ASSERT_GE(s, 0);
-    ipc_msg_hdr_t hdr{static_cast<int32_t>(c.msglen + 20), 7, 0, c.sbs, c.evt, c.msglen};
+    ipc_msg_hdr_t hdr{static_cast<int32_t>(c.msglen + 20), OwnHandle(), 0, c.sbs, c.evt, c.msglen};
     ASSERT_EQ(send(s, &hdr, sizeof hdr, 0), static_cast<long>(sizeof hdr));
     char byte;
     bool closed = false;
@@ -177,7 +184,7 @@ TEST(Ipc, HeadersAnnouncingTooMuchOrAnUnknownEventEndOnlyTheirConnection) {
   // A well-formed message split over two sends is still delivered.
   g_msgs.clear();
   int s = RawClient();
-  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
+  ipc_msg_hdr_t hdr{24, OwnHandle(), 0, kSbs, kRequest, 4};
   send(s, &hdr, 10, 0);
   router_test::Pump([] { return false; }, 0.1);
   send(s, reinterpret_cast<char*>(&hdr) + 10, sizeof hdr - 10, 0);
@@ -211,7 +218,7 @@ bool ClosedByEndpoint(int s) {
 // on it is delivered.
 bool StillServes(int s) {
   g_msgs.clear();
-  ipc_msg_hdr_t hdr{24, 7, 0, kSbs, kRequest, 4};
+  ipc_msg_hdr_t hdr{24, OwnHandle(), 0, kSbs, kRequest, 4};
   send(s, &hdr, sizeof hdr, 0);
   send(s, "live", 4, 0);
   return router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0] == "20:live";
@@ -234,7 +241,7 @@ TEST(Ipc, MessagesCutAnywhereArePostedWholeAndInOrder) {
     std::string body(sizes[i], static_cast<char>('a' + i));
     body[0] = static_cast<char>('A' + i);
     body[body.size() - 1] = static_cast<char>('0' + i % 10);
-    const ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), 7, 0, kSbs, kRequest,
+    const ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), OwnHandle(), 0, kSbs, kRequest,
                             static_cast<uint32_t>(body.size())};
     stream.append(reinterpret_cast<const char*>(&hdr), sizeof hdr);
     stream += body;
@@ -273,7 +280,7 @@ TEST(Ipc, MessagesCutAnywhereArePostedWholeAndInOrder) {
   int s = RawClient();
   ASSERT_GE(s, 0);
   std::string piece = stream.substr(0, ends[4]);
-  const ipc_msg_hdr_t bad{28, 7, 0, kSbs, kRequest, IPC_MAX_BODY + 1};
+  const ipc_msg_hdr_t bad{28, OwnHandle(), 0, kSbs, kRequest, IPC_MAX_BODY + 1};
   piece.append(reinterpret_cast<const char*>(&bad), sizeof bad);
   piece += stream.substr(0, ends[0]);
   ASSERT_EQ(send(s, piece.data(), piece.size(), 0), static_cast<long>(piece.size()));
@@ -301,7 +308,7 @@ int HostileEvents(void*) {
                 {kSbs, kRequest + 2}, {env_sbs_evt, kRequest}};
   std::vector<std::string> messages(std::begin(cases), std::end(cases));
   for (const Forged& f : forged) {
-    ipc_msg_hdr_t hdr{28, 7, 0, f.sbs, f.evt, 8};
+    ipc_msg_hdr_t hdr{28, OwnHandle(), 0, f.sbs, f.evt, 8};
     std::string m(reinterpret_cast<char*>(&hdr), sizeof hdr);
     m += "AAAAAAAA";
     messages.push_back(m);
@@ -375,7 +382,9 @@ int OutOfDescriptors(void*) {
   OwnEndpoint();
   int s = RawClient();
   if (s < 0) return 2;
-  router_test::Pump([] { return false; }, 0.2);  // accepted
+  // Accepted, and its sender known (the check of the sender's handle needs
+  // a descriptor).
+  if (!StillServes(s)) return 6;
   // No room for more descriptors. (A timer once before: the sanitizers
   // check its clock's type with a pipe, which there is no descriptor for
   // later.)
@@ -514,6 +523,109 @@ TEST(Ipc, LocalDomainTransportChecksTheSenderAgainstThePeer) {
     unlink("/qbx/qbxd.log");  // a network daemon of another test may have logged there meanwhile
     rmdir("/qbx");
   }
+}
+
+// Who a message comes from: on TCP the handle named as the sender must be
+// a port that the peer's user listens on, and a request whose body names the
+// handle for its answers must name its own connection's.
+constexpr int kNamed = 22;
+
+int SenderChecks(void*) {
+  OwnEndpoint();
+  ipc_allow_event_naming_sender(kSbs, kNamed, 4);
+  evt_listen(kSbs, kNamed, OnMessage);
+  g_msgs.clear();
+  auto send_one = [](int32_t sndpid, uint32_t evt, const std::string& body) {
+    int s = RawClient();
+    ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), sndpid, 0, kSbs, evt, static_cast<uint32_t>(body.size())};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, body.data(), body.size(), 0);
+    return s;
+  };
+  auto names = [](uint32_t handle) {
+    std::string b(12, 'x');
+    std::memcpy(&b[4], &handle, 4);
+    return b;
+  };
+  // A port nobody listens on, and one whose listener is not the own.
+  int unused = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(unused, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(unused, reinterpret_cast<sockaddr*>(&a), &len);
+  const int32_t not_listening = ntohs(a.sin_port);
+  struct Refused {
+    const char* what;
+    int32_t sndpid;
+    uint32_t evt;
+    std::string body;
+  } refused[] = {
+      {"a port nobody listens on", not_listening, kRequest, "abcd"},
+      {"handle 0", 0, kRequest, "abcd"},
+      {"a handle past the ports", 70000, kRequest, "abcd"},
+      {"a request naming another handle", OwnHandle(), kNamed, names(static_cast<uint32_t>(not_listening))},
+      {"a request too short to name one", OwnHandle(), kNamed, "abc"},
+  };
+  int n = 0;
+  for (const Refused& r : refused) {
+    ++n;
+    int s = send_one(r.sndpid, r.evt, r.body);
+    bool closed = ClosedByEndpoint(s);
+    close(s);
+    if (!closed || !g_msgs.empty()) {
+      std::fprintf(stderr, "not refused: %s\n", r.what);
+      return n;
+    }
+  }
+  close(unused);
+  // The request that names its own connection's handle is heard, and the
+  // connection stays.
+  int s = send_one(OwnHandle(), kNamed, names(ipc_get_handle()));
+  bool heard = router_test::Pump([] { return !g_msgs.empty(); }, 5) && g_msgs[0].rfind("22:", 0) == 0;
+  bool serves = StillServes(s);
+  close(s);
+  return heard && serves ? 0 : 20;
+}
+
+TEST(Ipc, SendersNameTheirOwnHandle) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(SenderChecks, nullptr), 0);
+}
+
+// The engine's requests name the handle their answers go to: one that names
+// another process's handle ends its connection, and the engine answers no
+// one; one that names its own is taken.
+int EngineRequestChecks(void*) {
+  OwnEndpoint();
+  api_acp_startup();
+  auto request = [](uint32_t named) {
+    int s = RawClient();
+    api_app2acp_msg_hdr_t req{static_cast<uint32_t>(getpid()), named, 1, 1, 0};
+    std::string body(reinterpret_cast<const char*>(&req), sizeof req);
+    body += std::string(4, '\0');
+    ipc_msg_hdr_t hdr{static_cast<int32_t>(body.size() + 20), OwnHandle(), 0, env_sbs_api, API_EVT_APP2ACP_CLOSE_CLIENT,
+                      static_cast<uint32_t>(body.size())};
+    send(s, &hdr, sizeof hdr, 0);
+    send(s, body.data(), body.size(), 0);
+    return s;
+  };
+  int forged = request(ipc_get_handle() + 1);
+  bool cut = ClosedByEndpoint(forged);
+  close(forged);
+  if (!cut) return 1;
+  int honest = request(ipc_get_handle());
+  bool kept = StillServes(honest);
+  close(honest);
+  return kept ? 0 : 2;
+}
+
+TEST(Ipc, TheEnginesRequestsNameTheirOwnConnection) {
+  router_test::StartKernel();
+  ListenOnce();
+  EXPECT_EQ(router_test::RunInChild(EngineRequestChecks, nullptr), 0);
 }
 
 }  // namespace

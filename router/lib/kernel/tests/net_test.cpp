@@ -8,9 +8,12 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include "router/lib/kernel/knl_net.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/kernel/knl_proc.h"
+#include "router/lib/kernel/knl_sock.h"
 #include "router/lib/kernel/tests/kernel_env.h"
 #include "router/lib/kernel/tim.h"
 #include "router/lib/kernel/tests/net_fixture.h"
@@ -710,6 +714,82 @@ TEST(NodeIds, CacheFindsWholeNamesOnly) {
   knl_net_id_to_name(&id, names, sizeof names);
   EXPECT_STREQ(names, "fe1.example.org fe1");
   knl_net_idcac_clear();
+}
+
+// The VNXnet stand-in: accepting a connection whose peer stays silent waits
+// for the peer's handshake, but no other socket call of the process waits
+// with it.
+int SilentVnxPeerChecks(void*) {
+  char dir[] = "/tmp/qbx-vnx-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  setenv("QBX_VNXNET_DIR", dir, 1);
+  knl_ws_load();
+  int lis = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
+  if (lis < 0) return 2;
+  knl_vnp_sockaddr_t a = {};
+  a.family = KNL_AF_VNXNET;
+  a.objnamel = 4;
+  std::memcpy(a.objname, "SLOW", 4);
+  if (knl_ws.bind_hs(lis, &a, sizeof a) != 0 || knl_ws.listen_hs(lis, 5) != 0) return 3;
+  // The peer connects below the stand-in and sends nothing.
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  std::string node = host;
+  if (auto dot = node.find('.'); dot != std::string::npos) node.resize(dot);
+  for (char& c : node) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  sockaddr_un un = {};
+  un.sun_family = AF_UNIX;
+  std::snprintf(un.sun_path, sizeof un.sun_path, "%s/%s/SLOW", dir, node.c_str());
+  int peer = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  if (connect(peer, reinterpret_cast<sockaddr*>(&un), sizeof un) != 0) return 4;
+  std::atomic<pid_t> acceptor{0};
+  std::atomic<bool> accepted{false};
+  std::atomic<int> accept_result{-1};
+  std::thread t([&] {
+    acceptor = static_cast<pid_t>(syscall(SYS_gettid));
+    accept_result = knl_ws.accept_hs(lis, nullptr, nullptr);
+    accepted = true;
+  });
+  // Until the acceptor waits in poll for the handshake.
+  auto in_poll = [&] {
+    if (acceptor == 0) return false;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(acceptor));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    long nr = -1;
+    bool got = std::fscanf(f, "%ld", &nr) == 1;
+    std::fclose(f);
+    return got && (nr == SYS_poll || nr == SYS_ppoll);
+  };
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting && !accepted; ++i) {
+    waiting = in_poll();
+    if (!waiting) usleep(1000);
+  }
+  int code = 0;
+  if (!waiting) code = 5;
+  // Another socket of the stand-in is made while the accept waits.
+  int other = knl_ws.socket_hs(KNL_AF_VNXNET, KNL_VNP_SOCK_SEQPACKET, KNL_VNP_PROTO);
+  if (code == 0 && (other < 0 || accepted)) code = 6;
+  // The peer's handshake ends the accept with the connection.
+  uint8_t pkt[26] = {'V', 'N', 'X', 'H'};
+  send(peer, pkt, sizeof pkt, MSG_NOSIGNAL);
+  t.join();
+  if (code == 0 && accept_result < 0) code = 7;
+  if (accept_result >= 0) knl_ws.closesocket_hs(accept_result);
+  if (other >= 0) knl_ws.closesocket_hs(other);
+  knl_ws.closesocket_hs(lis);
+  close(peer);
+  unlink(un.sun_path);
+  rmdir((std::string(dir) + "/" + node).c_str());
+  rmdir(dir);
+  return code;
+}
+
+TEST(VnxnetStandIn, AcceptWaitingForASilentPeerHoldsNoOtherSocketCall) {
+  router_test::StartKernel();
+  EXPECT_EQ(router_test::RunInChild(SilentVnxPeerChecks, nullptr), 0);
 }
 
 }  // namespace

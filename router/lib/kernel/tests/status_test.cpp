@@ -78,6 +78,13 @@ TEST(MessageLines, QuotedLines) {
   EXPECT_STREQ(err_get_message_text(QBX_STS_OK, nullptr), "%%QBX-S-OK, normal successful completion");
   EXPECT_EQ(std::string(err_get_message_text(QBX_MAKE_STATUS(-229, 4, 26), nullptr)).rfind("%%QBX-F-INVFLAGS, ", 0), 0u);
   EXPECT_STREQ(err_get_message_text(ERR_STS_BADFILE, nullptr), "%%ERR-F-BADFILE, Could not open file: %s");
+  // The journal's messages in full.
+  EXPECT_STREQ(err_get_message_text(QBX_STS_JOUFILFUL, nullptr),
+               "%%QBX-F-JOUFILFUL, QBX journal file full - use MODIFY JOURNAL to increase size");
+  EXPECT_STREQ(err_get_message_text(QBX_STS_TOOMANREC, nullptr),
+               "%%QBX-F-TOOMANREC, too many records for one entry in the journal");
+  EXPECT_STREQ(err_get_message_text(QBX_STS_NOFLUSH, nullptr),
+               "%%QBX-F-NOFLUSH, Flush not performed - nothing to flush");
   EXPECT_STREQ(err_get_message_text(QBX_STS_NOTNEG, nullptr),
                "%%QBX-F-NOTNEG, qualifier or keyword not negatable - remove \"NO\" or omit\n \\%s\\");
   uint16_t n = 0;

@@ -1,6 +1,7 @@
 // String, transaction-id and CRC helpers.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,52 @@ TEST(Wildcard, Table) {
     EXPECT_EQ(utl_str_match_wild(c.candidate, c.pattern), c.with_case) << c.candidate << " ~ " << c.pattern;
     EXPECT_EQ(utl_str_match_wild_case(c.candidate, c.pattern), c.without_case) << c.candidate << " ~ " << c.pattern;
   }
+}
+
+// The matcher as first written: a star retries the rest of the pattern at
+// every following position. Exponential, but the plain statement of what
+// the answers are; small inputs are compared against it.
+int BacktrackingMatch(const char* cand, const char* pat) {
+  for (;; ++pat) {
+    char p = *pat;
+    if (p == '\0') return *cand == '\0';
+    if (p == '*') {
+      if (pat[1] == '\0') return 1;
+      for (const char* c = cand; *c; ++c)
+        if (BacktrackingMatch(c, pat + 1)) return 1;
+      cand += std::strlen(cand);
+      continue;
+    }
+    if (*cand == '\0') return 0;
+    if (p != '%' && p != '?' && p != *cand) return 0;
+    ++cand;
+  }
+}
+
+// Every text of up to `max_len` characters over `alphabet`.
+std::vector<std::string> AllTexts(const std::string& alphabet, size_t max_len) {
+  std::vector<std::string> out{""};
+  for (size_t from = 0, len = 1; len <= max_len; ++len) {
+    size_t to = out.size();
+    for (size_t i = from; i < to; ++i)
+      for (char c : alphabet) out.push_back(out[i] + c);
+    from = to;
+  }
+  return out;
+}
+
+TEST(Wildcard, SameAnswersAsBacktrackingOnEverySmallCase) {
+  const std::vector<std::string> candidates = AllTexts("ab", 6);
+  const std::vector<std::string> patterns = AllTexts("ab*%", 5);
+  size_t compared = 0;
+  for (const std::string& p : patterns) {
+    for (const std::string& c : candidates) {
+      ASSERT_EQ(utl_str_match_wild(c.c_str(), p.c_str()), BacktrackingMatch(c.c_str(), p.c_str()))
+          << "'" << c << "' ~ '" << p << "'";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100000u);
 }
 
 TEST(Strings, CompareUpperTrimPad) {

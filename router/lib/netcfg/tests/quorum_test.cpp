@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/testing.h"
+#include "router/lib/kernel/ddc.h"
 #include "router/lib/kernel/env.h"
+#include "router/lib/kernel/err.h"
 #include "router/lib/kernel/evt.h"
 #include "router/lib/kernel/knl_netid.h"
 #include "router/lib/netcfg/ncf.h"
 #include "router/lib/netcfg/ncf_fac.h"
 #include "router/lib/netcfg/ncf_msgs.h"
+#include "router/lib/netcfg/netcfg.h"
 #include "router/lib/netcfg/quo.h"
 #include "router/lib/netcfg/tests/engine_process.h"
 #include "router/lib/netcfg/wire_bytes.h"
@@ -104,6 +107,52 @@ class Quorum : public ::testing::Test {
               QBX_STS_OK);
   }
 };
+
+// The module's first call registers its messages and record types: a
+// quorum status prints with its text, and the query travels by its types.
+TEST_F(Quorum, MessagesAndRecordTypesAreRegistered) {
+  // The engine's start-up runs these (this test process is an application).
+  quo_first_call();
+  rsc_init_ddc_data();
+  EXPECT_EQ(QUO_I_NORMAL, 131122);
+  EXPECT_STREQ(err_get_message_text(QUO_I_NORMAL, nullptr), "%%QUO-S-I_NORMAL, O.K");
+  EXPECT_STREQ(err_get_message_text(QBX_MAKE_STATUS(-17, 0, 18), nullptr),
+               "%%QUO-W-W_NOTLOCKED, Resource not locked for facility");
+  EXPECT_STREQ(err_get_message_text(QBX_MAKE_STATUS(-1, 4, 18), nullptr),
+               "%%QUO-F-F_LGROVFLO, No more lock grant records to allocate");
+  EXPECT_STREQ(err_get_message_text(QBX_MAKE_STATUS(3, 3, 18), nullptr), "%%QUO-I-I_QUORATE, Node has quorum");
+  // Sizes as the records travel; a record with pointers, or an enumeration
+  // described without fields, is laid out otherwise on this host.
+  struct Type {
+    int dtype;
+    const char* name;
+    uint32_t size;
+    bool laid_out;
+  } types[] = {{1801, "quo_node_status_t", 4, false}, {1802, "quo_node_info_t", 92, true},
+               {1803, "quo_role_counts_t", 12, true}, {1804, "quo_qry_code_t", 4, false},
+               {1805, "quo_qry_hdr_t", 32, true},     {1806, "quo_qry_var_t", 53176, true},
+               {1807, "quo_qry_t", 53208, true},      {1808, "quo_mop_t", 4, false},
+               {1809, "quo_pvw_t", 20, false},        {1810, "quo_qri_t", 84, false},
+               {1303, "rsc_ksd_t", 16, true},         {1306, "rsc_prt_state_t", 4, true},
+               {1311, "rsc_hist_ulong_t", 132, true}, {1310, "rsc_hist_nodename_t", 1028, true},
+               {1316, "rsc_prc_cntr_t", 1532, true},  {1330, "rsc_qrmmsg_header_t", 8, true},
+               {1331, "rsc_qrmmsg_updmsk_t", 536, true}, {1332, "rsc_qrmmsg_dclsrv_t", 200, true},
+               {1333, "rsc_qrmmsg_dclsts_t", 104, true}, {1334, "rsc_qrmmsg_keyinf_t", 20, true},
+               {1335, "rsc_qrmmsg_delscl_t", 12, true}, {1339, "rsc_v2_updmsk_msg_t", 40, true},
+               {1340, "rsc_v2_keyinf_msg_t", 20, true}};
+  for (const Type& t : types) {
+    EXPECT_STREQ(ddc_typename_from_dtype(t.dtype), t.name) << t.dtype;
+    EXPECT_EQ(ddc_find_dtype(t.name), t.dtype) << t.name;
+    const char* def = ddc_dtype_to_dsdef(t.dtype);
+    ASSERT_NE(def, nullptr) << t.name;
+    if (t.laid_out) {
+      EXPECT_EQ(ddc_dtype_to_size(t.dtype), t.size) << t.name;
+      EXPECT_EQ(ddc_layout_size(def), t.size) << t.name;
+    }
+  }
+  // The routing records run without a gap from the first number on.
+  for (int dt = 1301; dt <= 1340; ++dt) EXPECT_NE(ddc_dtype_to_dsdef(dt), nullptr) << dt;
+}
 
 TEST_F(Quorum, QueryMessagesAreReadOnlyWhenTheyAddUp) {
   std::vector<quo_node_info_t> three = {Info(kR1, 2), Info(kR2, 1), Info(kB2, 0)};

@@ -1,17 +1,26 @@
 /* A client for the crash tests of the transaction manager: one transaction
  * of one message for each key given (a 4-byte integer at its start), the
  * last sent with the accept; prints the transaction's id and its outcome.
+ * With -h it sends every message without the accept, prints the id, waits
+ * while HOLDFILE exists and then accepts.
  *
- * crash_client FACILITY KEY... */
+ * crash_client [-h HOLDFILE] FACILITY KEY... */
 #include <qbx.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
+  const char* hold = NULL;
+  if (argc > 2 && strcmp(argv[1], "-h") == 0) {
+    hold = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) {
-    fprintf(stderr, "usage: crash_client FACILITY KEY...\n");
+    fprintf(stderr, "usage: crash_client [-h HOLDFILE] FACILITY KEY...\n");
     return 2;
   }
   uint32_t channel = 0;
@@ -41,9 +50,22 @@ int main(int argc, char** argv) {
           int32_t key;
           char text[8];
         } request = {atoi(argv[i]), "crash"};
-        sts = qbx_send_to_server(channel, i == argc - 1 ? QBX_F_SEN_ACCEPT : 0, &request, sizeof request, NULL);
+        sts = qbx_send_to_server(channel, i == argc - 1 && !hold ? QBX_F_SEN_ACCEPT : 0, &request, sizeof request,
+                                 NULL);
       }
       printf("SENT %s\n", qbx_error_text(sts));
+      if (hold && sts == QBX_STS_OK) {
+        qbx_tid_t t;
+        if (qbx_get_tid(channel, 0, &t) == QBX_STS_OK) {
+          for (i = 0; i < 7; ++i) sprintf(tid + i * 8, "%08x", (unsigned)t.tid32[i]);
+          printf("TID %s\n", tid);
+        }
+        fflush(stdout);
+        while (access(hold, F_OK) == 0) usleep(20000);
+        sts = qbx_accept_tx(channel, 0, 0);
+        printf("ACCEPT %s\n", qbx_error_text(sts));
+      }
+      if (sts != QBX_STS_OK) break;
     } else if (msgsb.msgtype == qbx_mt_accepted) {
       printf("ACCEPTED %s\n", tid);
       fflush(stdout);

@@ -7,7 +7,6 @@
 // the router, or from its own journal). Each server applies the
 // transaction exactly once, by its ledger, and the client hears it accepted.
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -21,95 +20,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/registry/registry.h"
-#include "router/lib/netcfg/tests/engines.h"
-#include "router/testing/nodes.h"
+#include "router/lib/txn/tests/crash_nodes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using crash_testing::CrashNodes;
+using crash_testing::kFacility;
 using netcfg_testing::Count;
-using netcfg_testing::Engines;
 using netcfg_testing::ReadFile;
 using netcfg_testing::TidAfter;
 using router_testing::TestNodes;
 using router_testing::WaitUntil;
-
-const char kFacility[] = "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=TR1 /BACKEND=(BE1,BE2) /FRONTEND=FE1";
-
-class CrashNodes : public ::testing::Test {
- protected:
-  // The nodes a to d, the facility, the node keeping a journal and the
-  // backends.
-  virtual std::vector<std::string> Hosts() const { return {"FE1", "TR1", "BE1", "BE2"}; }
-  virtual std::string FacilityCommands() const { return kFacility; }
-  virtual char JournalNode() const { return 'c'; }
-  virtual std::vector<char> Backends() const { return {'c', 'd'}; }
-  // What the nodes are given before their engines start.
-  virtual void Arrange() {}
-
-  void SetUp() override {
-    nodes_ = std::make_unique<TestNodes>(Hosts());
-    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
-    Arrange();
-    // BE1 keeps a journal on a disk of its own.
-    const char jn = JournalNode();
-    nodes_->RunToEnd(jn, {"true"});
-    disk_ = (nodes_->dir() / "be1_disk").string() + "/";
-    fs::create_directories(disk_);
-    SetRegistry(jn, "JOURNAL_DISKS", disk_);
-    for (char n = 'a'; n <= 'd'; ++n) {
-      const std::string first = n == jn ? "CREATE JOURNAL \"" + disk_ + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";
-      const std::string out = engines_->Start(n, first + FacilityCommands());
-      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << n << ": " << out;
-    }
-    for (char n : Backends())
-      ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility CRASH", 1, 90)) << engines_->LogText(n);
-    // The frontend takes the first router of its order, TR1.
-    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility CRASH", 1, 90)) << engines_->LogText('a');
-  }
-  void TearDown() override {
-    for (pid_t p : servers_) nodes_->Kill(p);
-    engines_.reset();
-    nodes_.reset();
-  }
-  void SetRegistry(char node, const char* name, const std::string& value) {
-    const char* old = std::getenv("WINDIR");
-    const std::string saved = old ? old : "";
-    setenv("WINDIR", (nodes_->dir() / (std::string("node_") + node)).c_str(), 1);
-    platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE,
-                                    std::string("SOFTWARE\\Tarventcorp\\QBX\\") + name, "", value);
-    if (old) setenv("WINDIR", saved.c_str(), 1);
-    else unsetenv("WINDIR");
-  }
-  pid_t Server(char node, const char* low, const char* high) {
-    pid_t p = nodes_->Start(node, {CRASH_SERVER, "CRASH", low, high, Ledger(node), Hold(node)});
-    servers_.push_back(p);
-    return p;
-  }
-  std::string Ledger(char node) const { return (nodes_->dir() / (std::string("ledger_") + node)).string(); }
-  std::string Hold(char node) const { return (nodes_->dir() / (std::string("hold_") + node)).string(); }
-  // How often the node's ledger holds `tid`, once it holds it at all or a
-  // minute has passed: a server writes its ledger when it hears the outcome,
-  // which may reach it after the client has heard it.
-  size_t LedgerCount(char node, const std::string& tid) const {
-    WaitUntil([&] { return Count(ReadFile(Ledger(node)), tid) > 0; }, 60);
-    return Count(ReadFile(Ledger(node)), tid);
-  }
-  ::testing::AssertionResult Serving(char node, pid_t server) {
-    if (!nodes_->WaitFor(server, "SERVING", 60))
-      return ::testing::AssertionFailure() << nodes_->Output(server);
-    return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, 60);
-  }
-  std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
-
-  std::unique_ptr<TestNodes> nodes_;
-  std::unique_ptr<Engines> engines_;
-  std::vector<pid_t> servers_;
-  std::string disk_;
-};
 
 // Where BE1's engine is killed.
 enum class KillPoint { kAfterItsVote, kAfterItsServerApplied };
@@ -342,7 +264,7 @@ class RouterFailover : public CrashNodes {
   std::string FacilityCommands() const override {
     return "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=(TR1,TR2) /BACKEND=BE1 /FRONTEND=FE1";
   }
-  char JournalNode() const override { return 'd'; }
+  std::vector<char> JournalNodes() const override { return {'d'}; }
   std::vector<char> Backends() const override { return {'d'}; }
 };
 

@@ -2268,6 +2268,17 @@ class Recovery : public CrmBackend {
     crm_backend scratch(&port);
     old_jnl_.Flush(scratch);
   }
+  // A recovering side's write of `state` on a recovery block.
+  crm_rec_qry_msg_t WriteQuery(const crm_tr_block& t, int32_t state) {
+    crm_rec_qry_msg_t q{};
+    q.code = crm_rqm_write_jnl;
+    q.kr_id = kKr;
+    q.state = state;
+    q.txdx = t.tx.txdx;
+    q.rsp_be = kOldBe;
+    q.jnl_entry = t.tx.entry;
+    return q;
+  }
   // The types of the messages the server got for one transaction.
   std::vector<int32_t> TypesOf(uint8_t tx) {
     std::vector<int32_t> out;
@@ -2727,6 +2738,50 @@ TEST_F(Recovery, ADeadBackendsPartsJoinTheirTransactionsWhereItsJournalIsOpened)
   EXPECT_TRUE(old_jnl_.OnDisk().empty());
 }
 
+// What the recovering side writes on a recovery block reaches the block's
+// transaction here once its record is on disk: a commit commits it, an
+// abort aborts it with QBX_STS_ABORT and the reasons written; before the
+// flush the transaction is left as it was.
+TEST_F(Recovery, AWrittenOutcomeIsCarriedOutOnTheTransactionOnceItIsOnDisk) {
+  be_.set_answerer(&answerer_);
+  answerer_.be = &be_;
+  old_jnl_.tells_flushes = true;  // as the engine follows another node's journal
+  Leave(1, 1, {"to-commit"});
+  Leave(2, 1, {"to-abort"});
+  OpenOldJournal();
+  ASSERT_NE(Block(1), nullptr);
+  ASSERT_NE(Block(2), nullptr);
+  crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
+  ASSERT_EQ(f->trbs.size(), 2u);
+  Flush();
+  auto write = [&](uint8_t tx, int32_t state, uint32_t rsnsts, uint32_t id) {
+    crm_tr_block* t = nullptr;
+    for (crm_tr_block& b : f->trbs)
+      if (b.tx.txdx.tx_id == Tid(tx)) t = &b;
+    ASSERT_NE(t, nullptr);
+    crm_rec_qry_msg_t q = WriteQuery(*t, state);
+    q.rsnsts = rsnsts;
+    ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{id, 15}, kFac, q, {}));
+  };
+  EXPECT_EQ(Block(1)->state, crm_bts_vote);
+  write(1, crm_tkj_commit, 0, 1);
+  write(2, crm_tkj_abort, 0x40, 2);
+  EXPECT_EQ(Block(1)->state, crm_bts_vote);
+  EXPECT_EQ(Block(2)->state, crm_bts_vote);
+  EXPECT_TRUE(rec_.answers.empty());
+  Flush();
+  EXPECT_EQ(Block(1)->state, crm_bts_commit);
+  ASSERT_NE(Block(2), nullptr);
+  EXPECT_EQ(Block(2)->state, crm_bts_abort);
+  EXPECT_EQ(Block(2)->status, QBX_STS_ABORT);
+  EXPECT_EQ(Block(2)->rsnsts & 0x40u, 0x40u);
+  EXPECT_EQ(rec_.answers.size(), 2u);
+  // Written once: the outcome is not made again by the next flush.
+  const size_t tells = port_.sent.size();
+  Flush();
+  EXPECT_EQ(port_.sent.size(), tells);
+}
+
 // A write of VOTED writes the vote with the key-range state the recovering
 // side has, not the one the journal had; a write the journal cannot take
 // (full) leaves the block as it was and comes back failed.
@@ -2736,14 +2791,8 @@ TEST_F(Recovery, AVoteWrittenForTheRecoveringSideCarriesItsKeyRangeStateAndAFull
   crm_fr_block* f = answerer_.find_frb(kOldBe, kFac);
   ASSERT_EQ(f->trbs.size(), 1u);
   crm_tr_block* t = &f->trbs.front();
-  crm_rec_qry_msg_t q{};
-  q.code = crm_rqm_write_jnl;
-  q.kr_id = kKr;
+  crm_rec_qry_msg_t q = WriteQuery(*t, crm_tkj_voted);
   q.kr_state = crm_krs_pri_lone;
-  q.state = crm_tkj_voted;
-  q.txdx = t->tx.txdx;
-  q.rsp_be = kOldBe;
-  q.jnl_entry = t->tx.entry;
   ASSERT_TRUE(answerer_.query(qrm_rsp_id_t{1, 15}, kFac, q, {}));
   Flush();
   std::vector<std::vector<uint8_t>> recs;

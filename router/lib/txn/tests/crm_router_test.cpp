@@ -113,6 +113,14 @@ class CrmRouter : public ::testing::Test {
     Deliver(crm_build_vote(h, d), be);
   }
   crm_tr_tx_block* Block() { return router_.blocks().find(dx_.tx_id); }
+  // A message to each backend, both vote yes: the router commits.
+  void CommitOnBothBackends() {
+    Enq(1, "A1");
+    Enq(2, "B2");
+    Vreq(2);
+    Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
+    Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  }
 
   crm_tx_dx_t dx_ = [] {
     crm_tx_dx_t dx{};
@@ -384,11 +392,7 @@ TEST_F(CrmRouter, ReplayRequestGoesToTheFrontendOnce) {
 // scan after its link test was answered by each of its nodes; a backend that
 // did not answer keeps it, past any time limit, and is tested again.
 TEST_F(CrmRouter, AFinishedTransactionIsForgottenOnceEveryNodeAnsweredTheLinkTest) {
-  Enq(1, "A1");
-  Enq(2, "B2");
-  Vreq(2);
-  Vote(kBe1, kKr1, 1, 1, crm_tkj_voted);
-  Vote(kBe2, kKr2, 2, 1, crm_tkj_voted);
+  CommitOnBothBackends();
   ASSERT_EQ(Block()->state, crm_rts_commit);
   // First scan: the link test of its nodes; it waits.
   EXPECT_EQ(router_.forget_scan(), (std::vector<ncf_ndb_t*>{kFe, kBe1, kBe2}));
@@ -412,6 +416,33 @@ TEST_F(CrmRouter, AFinishedTransactionIsForgottenOnceEveryNodeAnsweredTheLinkTes
   EXPECT_EQ(Block(), nullptr);
   ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
   EXPECT_EQ(port_.Of(crm_be_forget_from_tr)[0].to, (std::vector<ncf_ndb_t*>{kBe1, kBe2}));
+}
+
+// While a link test stays outstanding no scan runs, but a finished
+// transaction goes on counting: after the long wait it is forgotten, unless
+// a backend that voted is gone without having learnt the outcome.
+TEST_F(CrmRouter, AFinishedTransactionIsForgottenAfterTheLongWaitWhileALinkTestStaysOutstanding) {
+  for (const bool voter_gone : {false, true}) {
+    SCOPED_TRACE(voter_gone ? "a voter gone" : "every backend acknowledged");
+    router_.blocks().clear();
+    port_.sent.clear();
+    CommitOnBothBackends();
+    ASSERT_EQ(Block()->state, crm_rts_commit);
+    // Its frontend is gone: its links are never good again.
+    Block()->fe_ndbptr = nullptr;
+    if (voter_gone) Block()->bles.back().be_ndbptr = nullptr;
+    ASSERT_FALSE(router_.forget_scan().empty());  // the link test, never answered
+    int seconds = 1;
+    for (; seconds < 700 && Block(); ++seconds) router_.forget_wait_tick();
+    if (voter_gone) {
+      ASSERT_NE(Block(), nullptr);
+      EXPECT_TRUE(port_.Of(crm_be_forget_from_tr).empty());
+    } else {
+      EXPECT_EQ(Block(), nullptr);
+      EXPECT_LE(seconds, 601);
+      ASSERT_EQ(port_.Of(crm_be_forget_from_tr).size(), 1u);
+    }
+  }
 }
 
 TEST_F(CrmRouter, ATransactionWithoutRemoteNodesIsForgottenInItsFirstScan) {

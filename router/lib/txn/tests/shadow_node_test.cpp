@@ -7,74 +7,34 @@
 // and the transactions complete, once each in its ledger. BE1 comes back as
 // the secondary, catches up from BE2's journal with what BE2 did alone, and
 // serves as secondary again.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "router/lib/netcfg/tests/engines.h"
-#include "router/testing/nodes.h"
+#include "router/lib/txn/tests/crash_nodes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using crash_testing::Lines;
 using netcfg_testing::Count;
-using netcfg_testing::Engines;
 using netcfg_testing::ReadFile;
 using netcfg_testing::TidAfter;
-using router_testing::TestNodes;
 using router_testing::WaitUntil;
 
 const char kFacility[] =
     "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY SHADOW /ROUTER=TR1 /BACKEND=(BE1,BE2) /FRONTEND=FE1";
 
-// The lines of a ledger, in order.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) out.push_back(line);
-  return out;
-}
-
-class ShadowPair : public ::testing::Test {
+class ShadowPair : public crash_testing::CrashNodes {
  protected:
-  void SetUp() override {
-    nodes_ = std::make_unique<TestNodes>(std::vector<std::string>{"FE1", "TR1", "BE1", "BE2"});
-    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
-    for (char n = 'a'; n <= 'd'; ++n) {
-      // Each backend keeps a journal on a disk of its own.
-      const std::string disk = (nodes_->dir() / (std::string("node_") + n) / "disk").string() + "/";
-      const std::string first = n >= 'c' ? "CREATE JOURNAL \"" + disk + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";
-      const std::string out = engines_->Start(n, first + kFacility);
-      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << n << ": " << out;
-    }
-    for (char n : {'c', 'd'})
-      ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility SHADOW", 1, 90)) << engines_->LogText(n);
-    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility SHADOW", 1, 90)) << engines_->LogText('a');
-  }
-  void TearDown() override {
-    for (pid_t p : servers_) nodes_->Kill(p);
-    engines_.reset();
-    nodes_.reset();
-  }
-  pid_t Server(char node) {
-    const pid_t p = nodes_->Start(node, {CRASH_SERVER, "SHADOW", "0", "999", Ledger(node), Hold(node), "shadow"});
-    servers_.push_back(p);
-    return p;
-  }
-  std::string Ledger(char node) const { return (nodes_->dir() / (std::string("ledger_") + node)).string(); }
-  std::string Hold(char node) const { return (nodes_->dir() / (std::string("hold_") + node)).string(); }
+  std::string FacilityCommands() const override { return kFacility; }
+  std::string Facility() const override { return "SHADOW"; }
+  // Each backend keeps a journal on a disk of its own.
+  std::vector<char> JournalNodes() const override { return {'c', 'd'}; }
+  pid_t Server(char node) { return CrashNodes::Server(node, "0", "999", {"shadow"}); }
   std::vector<std::string> LedgerLines(char node) const { return Lines(ReadFile(Ledger(node))); }
   // Waits until the node's ledger holds `n` lines.
   bool LedgerHas(char node, size_t n, double seconds = 60) const {
@@ -101,14 +61,6 @@ class ShadowPair : public ::testing::Test {
     EXPECT_EQ(Count(nodes_->Output(client), "TYPE "), 1u) << nodes_->Output(client);
     return TidAfter(nodes_->Output(client), "ACCEPTED");
   }
-  void KillEngine(char node) {
-    ASSERT_TRUE(nodes_->KillRole(node, "acp"));
-  }
-  std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
-
-  std::unique_ptr<TestNodes> nodes_;
-  std::unique_ptr<Engines> engines_;
-  std::vector<pid_t> servers_;
 };
 
 // The example server serves its range as one of a shadow pair when told:

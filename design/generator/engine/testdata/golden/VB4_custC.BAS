@@ -30,38 +30,95 @@ Global Const gsCUST_PROGRAM = "CUST"
 <INSERT_BEFORE _..ZDECLARATIONS_SUBRELTAB_>
 '(* _..ZDECLARATIONS_SUBRELTAB_ *)
 
-' Record buffers: DATA on the form, SAVE as read, CURR in the
-' database, VALID for the checks.
+' Each instance of the main form: the form, its modes and its record
+' buffers, DATA on the form, SAVE as read, CURR in the database and
+' VALID for the checks, each a tagged text of table, column and value.
+Type cust_comm
+    edit_mode As String
+    iochk_table As String
+    func_1_mode As String
+    func_2_mode As String
+    func_3_mode As String
+    func_4_mode As String
+    func_5_mode As String
+    func_6_mode As String
+    func_7_mode As String
+    func_8_mode As String
+End Type
+Global custb_form(1 To 9) As New custb_form
+Global custb_comm(1 To 9) As cust_comm
+Global custb_data(1 To 9) As String
+Global custb_save(1 To 9) As String
+Global custb_valid(1 To 9) As String
+Global custb_curr(1 To 9) As String
+
+<INSERT_PROC>
+Sub custc_LoadNew(ByVal p_indx As Integer)
+    Dim t_crlf As String
+    t_crlf = Chr$(13) & Chr$(10)
+    custb_data(p_indx) = ""
+    custb_save(p_indx) = ""
+    custb_valid(p_indx) = ""
+    custb_curr(p_indx) = ""
 '(* _ZDECLARATIONS_COMBUF.._ *)
 <INSERT_BEFORE _..ZDECLARATIONS_COMBUF_>
 '(* _..ZDECLARATIONS_COMBUF_ *)
+End Sub
 
-<INSERT_PROC>
-Sub custc_Calculate()
+Function custc_PutVal(ByVal p_buffer As String, ByVal p_table As String, ByVal p_column As String, ByVal p_indx As Integer, ByVal p_value As String) As Integer
+    Select Case p_buffer
+        Case "DATA"
+            custc_PutVal = glo_PutBufVal(custb_data(p_indx), p_table, p_column, p_value)
+        Case "SAVE"
+            custc_PutVal = glo_PutBufVal(custb_save(p_indx), p_table, p_column, p_value)
+        Case "VALID"
+            custc_PutVal = glo_PutBufVal(custb_valid(p_indx), p_table, p_column, p_value)
+        Case Else
+            custc_PutVal = glo_PutBufVal(custb_curr(p_indx), p_table, p_column, p_value)
+    End Select
+End Function
+
+Function custc_GetVal(ByVal p_buffer As String, ByVal p_table As String, ByVal p_column As String, ByVal p_indx As Integer) As String
+    Select Case p_buffer
+        Case "DATA"
+            custc_GetVal = glo_GetBufVal(custb_data(p_indx), p_table, p_column)
+        Case "SAVE"
+            custc_GetVal = glo_GetBufVal(custb_save(p_indx), p_table, p_column)
+        Case "VALID"
+            custc_GetVal = glo_GetBufVal(custb_valid(p_indx), p_table, p_column)
+        Case Else
+            custc_GetVal = glo_GetBufVal(custb_curr(p_indx), p_table, p_column)
+    End Select
+End Function
+
+Sub custc_Calculate(ByVal p_curr_indx As Integer)
+    Dim t_ok As Integer
 '(* _Zcalculate_CALC.._ *)
 <INSERT_BEFORE _..Zcalculate_CALC_>
 '(* _..Zcalculate_CALC_ *)
 End Sub
 
-Sub custc_FromForm()
+Sub custc_FromForm(ByVal p_curr_indx As Integer)
+    Dim t_ok As Integer
 '(* _Zmove_from_form_MOVE.._ *)
 <INSERT_BEFORE _..Zmove_from_form_MOVE_>
 '(* _..Zmove_from_form_MOVE_ *)
 End Sub
 
-Sub custc_ReadToggle()
+Sub custc_ReadToggle(ByVal p_curr_indx As Integer)
+    Dim t_ok As Integer
 '(* _Zread_toggle_CONV.._ *)
 <INSERT_BEFORE _..Zread_toggle_CONV_>
 '(* _..Zread_toggle_CONV_ *)
 End Sub
 
-Sub custc_ToForm()
+Sub custc_ToForm(ByVal p_curr_indx As Integer)
 '(* _Zmove_to_form_MOVE.._ *)
 <INSERT_BEFORE _..Zmove_to_form_MOVE_>
 '(* _..Zmove_to_form_MOVE_ *)
 End Sub
 
-Sub custc_ReceiveData(ByVal sCaller As String)
+Sub custc_ReceiveData(ByVal sCaller As String, ByVal t_calling_indx As Integer)
     Dim t_ok As Integer
     Select Case sCaller
 '(* _Zreceive_data_RECEIVE.._ *)
@@ -70,7 +127,7 @@ Sub custc_ReceiveData(ByVal sCaller As String)
     End Select
 End Sub
 
-Sub custc_SendData(ByVal sCalled As String)
+Sub custc_SendData(ByVal sCalled As String, ByVal t_curr_indx As Integer)
     Dim t_ok As Integer
     Select Case sCalled
 '(* _Zsend_data_SEND.._ *)
@@ -79,22 +136,13 @@ Sub custc_SendData(ByVal sCalled As String)
     End Select
 End Sub
 
-Function custc_GetRecord(ByVal sReadMode As String) As Integer
+Function custc_GetRecord(ByVal sReadMode As String, ByVal p_curr_indx As Integer, ByVal sTable As String, ByVal iLevel As Integer) As Integer
     Dim iStatus As Integer
-    Call custc_FromForm
+    Call custc_FromForm(p_curr_indx)
     If iStatus = 0 Then
-        Call custc_ReadToggle
-        Call custc_Calculate
-        Call custc_ToForm
+        Call custc_ReadToggle(p_curr_indx)
+        Call custc_Calculate(p_curr_indx)
+        Call custc_ToForm(p_curr_indx)
     End If
     custc_GetRecord = iStatus
-End Function
-
-Function custc_GetVal(ByVal sName As String) As String
-    Select Case UCase$(sName)
-        Case "Z_KNAME_FORM_Z"
-            custc_GetVal = DATA.Z_KNAME_FORM_Z
-        Case Else
-            custc_GetVal = ""
-    End Select
 End Function

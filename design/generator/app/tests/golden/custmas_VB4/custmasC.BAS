@@ -87,8 +87,104 @@ Global Const gsCUSTMAS_PROGRAM = "CUSTMAS"
 'reservation|reservation|
 '(* _..ZDECLARATIONS_SUBRELTAB_ *)
 
-' Record buffers: DATA on the form, SAVE as read, CURR in the
-' database, VALID for the checks.
+' Each instance of the main form: the form, its modes and its record
+' buffers, DATA on the form, SAVE as read, CURR in the database and
+' VALID for the checks, each a tagged text of table, column and value.
+Type custmas_comm
+    edit_mode As String
+    iochk_table As String
+    func_1_mode As String
+    func_2_mode As String
+    func_3_mode As String
+    func_4_mode As String
+    func_5_mode As String
+    func_6_mode As String
+    func_7_mode As String
+    func_8_mode As String
+End Type
+Global custmasb_form(1 To 9) As New custmasb_form
+Global custmasb_comm(1 To 9) As custmas_comm
+Global custmasb_data(1 To 9) As String
+Global custmasb_save(1 To 9) As String
+Global custmasb_valid(1 To 9) As String
+Global custmasb_curr(1 To 9) As String
+
+Sub custmasc_ActE1()
+    Call custmasc_LoadNewE1
+    Call custmasc_ToFormE1
+    custmas1_form(glob_curr_indx).Show
+End Sub
+Sub custmasc_CalculateE1()
+    Dim t_ok As Integer
+    Call custmasc_FromFormE1
+'(* _Zcalculate_e1_CALC.._ *)
+
+'(* _..Zcalculate_e1_CALC_ *)
+End Sub
+Sub custmasc_FromFormE1()
+    Dim t_ok As Integer
+    Dim p_curr_indx As Integer
+    Dim p_calling_indx As Integer
+    p_curr_indx = glob_curr_indx
+    p_calling_indx = glob_calling_indx
+'(* _Zmove_from_form_e1_MOVE.._ *)
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_street", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_street))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_address", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_address))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_postal_code", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_postal_code))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_note", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_note))
+    t_ok = custmasc_PutVal("DATA", "customer", "cu_total_amount", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_total_amount))
+'(* _..Zmove_from_form_e1_MOVE_ *)
+End Sub
+Function custmasc_GetValE1(ByVal p_buffer As String, ByVal p_table As String, ByVal p_column As String, ByVal p_indx As Integer) As String
+    If p_buffer = "SAVE" Then
+        custmasc_GetValE1 = glo_GetBufVal(custmas1_save(p_indx), p_table, p_column)
+    Else
+        custmasc_GetValE1 = custmasc_GetVal(p_buffer, p_table, p_column, glob_calling_indx)
+    End If
+End Function
+Sub custmasc_LoadNewE1()
+    Dim t_crlf As String
+    Dim p_indx As Integer
+    t_crlf = Chr$(13) & Chr$(10)
+    p_indx = glob_curr_indx
+    custmas1_save(p_indx) = ""
+'(* _ZDECLARATIONS_COMBUF_EXT1_1.._ *)
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_street*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_address*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_postal_code*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_note*|*" & t_crlf
+    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_total_amount*|*" & t_crlf
+'(* _..ZDECLARATIONS_COMBUF_EXT1_1_ *)
+    Load custmas1_form(p_indx)
+End Sub
+Function custmasc_PutValE1(ByVal p_buffer As String, ByVal p_table As String, ByVal p_column As String, ByVal p_indx As Integer, ByVal p_value As String) As Integer
+    If p_buffer = "SAVE" Then
+        custmasc_PutValE1 = glo_PutBufVal(custmas1_save(p_indx), p_table, p_column, p_value)
+    Else
+        custmasc_PutValE1 = custmasc_PutVal(p_buffer, p_table, p_column, glob_calling_indx, p_value)
+        Call custmasc_ToFormE1
+    End If
+End Function
+Sub custmasc_ToFormE1()
+    Dim p_curr_indx As Integer
+    Dim p_calling_indx As Integer
+    p_curr_indx = glob_curr_indx
+    p_calling_indx = glob_calling_indx
+'(* _Zmove_to_form_e1_MOVE.._ *)
+    custmas1_form(p_curr_indx)!bas__cu_street = custmasc_GetVal("DATA", "customer", "cu_street", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_address = custmasc_GetVal("DATA", "customer", "cu_address", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_postal_code = custmasc_GetVal("DATA", "customer", "cu_postal_code", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_note = custmasc_GetVal("DATA", "customer", "cu_note", p_calling_indx)
+    custmas1_form(p_curr_indx)!bas__cu_total_amount = custmasc_GetVal("DATA", "customer", "cu_total_amount", p_calling_indx)
+'(* _..Zmove_to_form_e1_MOVE_ *)
+End Sub
+Sub custmasc_LoadNew(ByVal p_indx As Integer)
+    Dim t_crlf As String
+    t_crlf = Chr$(13) & Chr$(10)
+    custmasb_data(p_indx) = ""
+    custmasb_save(p_indx) = ""
+    custmasb_valid(p_indx) = ""
+    custmasb_curr(p_indx) = ""
 '(* _ZDECLARATIONS_COMBUF.._ *)
     custmasb_save(p_indx) = custmasb_save(p_indx) & "%|%customercomp_name_id*|*" & t_crlf
     custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%customercomp_name_id*|*" & t_crlf
@@ -144,64 +240,43 @@ Global Const gsCUSTMAS_PROGRAM = "CUSTMAS"
     custmasb_data(p_indx) = custmasb_data(p_indx) & "%|%reservationreservation_id*|*" & t_crlf
     custmasb_valid(p_indx) = custmasb_valid(p_indx) & "%|%reservationreservation_id*|*" & t_crlf
 '(* _..ZDECLARATIONS_COMBUF_ *)
+End Sub
 
-Sub custmasc_ActE1()
-    Call custmasc_LoadNewE1
-    Call custmasc_ToFormE1
-    custmas1_form.Show
-End Sub
-Sub custmasc_CalculateE1()
-'(* _Zcalculate_e1_CALC.._ *)
+Function custmasc_PutVal(ByVal p_buffer As String, ByVal p_table As String, ByVal p_column As String, ByVal p_indx As Integer, ByVal p_value As String) As Integer
+    Select Case p_buffer
+        Case "DATA"
+            custmasc_PutVal = glo_PutBufVal(custmasb_data(p_indx), p_table, p_column, p_value)
+        Case "SAVE"
+            custmasc_PutVal = glo_PutBufVal(custmasb_save(p_indx), p_table, p_column, p_value)
+        Case "VALID"
+            custmasc_PutVal = glo_PutBufVal(custmasb_valid(p_indx), p_table, p_column, p_value)
+        Case Else
+            custmasc_PutVal = glo_PutBufVal(custmasb_curr(p_indx), p_table, p_column, p_value)
+    End Select
+End Function
 
-'(* _..Zcalculate_e1_CALC_ *)
-End Sub
-Sub custmasc_FromFormE1()
-'(* _Zmove_from_form_e1_MOVE.._ *)
-    t_ok = custmasc_PutVal("DATA", "customer", "cu_street", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_street))
-    t_ok = custmasc_PutVal("DATA", "customer", "cu_address", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_address))
-    t_ok = custmasc_PutVal("DATA", "customer", "cu_postal_code", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_postal_code))
-    t_ok = custmasc_PutVal("DATA", "customer", "cu_note", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_note))
-    t_ok = custmasc_PutVal("DATA", "customer", "cu_total_amount", p_calling_indx, CStr(custmas1_form(p_curr_indx)!bas__cu_total_amount))
-'(* _..Zmove_from_form_e1_MOVE_ *)
-End Sub
-Function custmasc_GetValE1(ByVal sName As String) As String
-    Call custmasc_FromFormE1
-    custmasc_GetValE1 = custmasc_GetVal(sName)
+Function custmasc_GetVal(ByVal p_buffer As String, ByVal p_table As String, ByVal p_column As String, ByVal p_indx As Integer) As String
+    Select Case p_buffer
+        Case "DATA"
+            custmasc_GetVal = glo_GetBufVal(custmasb_data(p_indx), p_table, p_column)
+        Case "SAVE"
+            custmasc_GetVal = glo_GetBufVal(custmasb_save(p_indx), p_table, p_column)
+        Case "VALID"
+            custmasc_GetVal = glo_GetBufVal(custmasb_valid(p_indx), p_table, p_column)
+        Case Else
+            custmasc_GetVal = glo_GetBufVal(custmasb_curr(p_indx), p_table, p_column)
+    End Select
 End Function
-Sub custmasc_LoadNewE1()
-'(* _ZDECLARATIONS_COMBUF_EXT1_1.._ *)
-    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_street*|*" & t_crlf
-    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_address*|*" & t_crlf
-    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_postal_code*|*" & t_crlf
-    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_note*|*" & t_crlf
-    custmas1_save(p_indx) = custmas1_save(p_indx) & "%|%customercu_total_amount*|*" & t_crlf
-'(* _..ZDECLARATIONS_COMBUF_EXT1_1_ *)
-    Load custmas1_form
-End Sub
-Function custmasc_PutValE1(ByVal sName As String, ByVal sValue As String) As Integer
-    custmasc_PutValE1 = False
-    If UCase$(sName) = "Z_FNAME_FORM_Z" Then
-        DATA.Z_FNAME_FORM_Z = sValue
-        Call custmasc_ToFormE1
-        custmasc_PutValE1 = True
-    End If
-End Function
-Sub custmasc_ToFormE1()
-'(* _Zmove_to_form_e1_MOVE.._ *)
-    custmas1_form(p_curr_indx)!bas__cu_street = custmasc_GetVal("DATA", "customer", "cu_street", p_calling_indx)
-    custmas1_form(p_curr_indx)!bas__cu_address = custmasc_GetVal("DATA", "customer", "cu_address", p_calling_indx)
-    custmas1_form(p_curr_indx)!bas__cu_postal_code = custmasc_GetVal("DATA", "customer", "cu_postal_code", p_calling_indx)
-    custmas1_form(p_curr_indx)!bas__cu_note = custmasc_GetVal("DATA", "customer", "cu_note", p_calling_indx)
-    custmas1_form(p_curr_indx)!bas__cu_total_amount = custmasc_GetVal("DATA", "customer", "cu_total_amount", p_calling_indx)
-'(* _..Zmove_to_form_e1_MOVE_ *)
-End Sub
-Sub custmasc_Calculate()
+
+Sub custmasc_Calculate(ByVal p_curr_indx As Integer)
+    Dim t_ok As Integer
 '(* _Zcalculate_CALC.._ *)
 
 '(* _..Zcalculate_CALC_ *)
 End Sub
 
-Sub custmasc_FromForm()
+Sub custmasc_FromForm(ByVal p_curr_indx As Integer)
+    Dim t_ok As Integer
 '(* _Zmove_from_form_MOVE.._ *)
     t_ok = custmasc_PutVal("DATA", "customer", "customer_id", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__customer_id))
     t_ok = custmasc_PutVal("DATA", "customer", "cu_first_name", p_curr_indx, Cstr(custmasb_form(p_curr_indx)!bas__cu_first_name))
@@ -213,13 +288,14 @@ Sub custmasc_FromForm()
 '(* _..Zmove_from_form_MOVE_ *)
 End Sub
 
-Sub custmasc_ReadToggle()
+Sub custmasc_ReadToggle(ByVal p_curr_indx As Integer)
+    Dim t_ok As Integer
 '(* _Zread_toggle_CONV.._ *)
 
 '(* _..Zread_toggle_CONV_ *)
 End Sub
 
-Sub custmasc_ToForm()
+Sub custmasc_ToForm(ByVal p_curr_indx As Integer)
 '(* _Zmove_to_form_MOVE.._ *)
     custmasb_form(p_curr_indx)!bas__customer_id = custmasc_GetVal("DATA", "customer", "customer_id", p_curr_indx)
     custmasb_form(p_curr_indx)!bas__cu_first_name = custmasc_GetVal("DATA", "customer", "cu_first_name", p_curr_indx)
@@ -231,7 +307,7 @@ Sub custmasc_ToForm()
 '(* _..Zmove_to_form_MOVE_ *)
 End Sub
 
-Sub custmasc_ReceiveData(ByVal sCaller As String)
+Sub custmasc_ReceiveData(ByVal sCaller As String, ByVal t_calling_indx As Integer)
     Dim t_ok As Integer
     Select Case sCaller
 '(* _Zreceive_data_RECEIVE.._ *)
@@ -241,7 +317,7 @@ Sub custmasc_ReceiveData(ByVal sCaller As String)
     End Select
 End Sub
 
-Sub custmasc_SendData(ByVal sCalled As String)
+Sub custmasc_SendData(ByVal sCalled As String, ByVal t_curr_indx As Integer)
     Dim t_ok As Integer
     Select Case sCalled
 '(* _Zsend_data_SEND.._ *)
@@ -250,22 +326,13 @@ Sub custmasc_SendData(ByVal sCalled As String)
     End Select
 End Sub
 
-Function custmasc_GetRecord(ByVal sReadMode As String) As Integer
+Function custmasc_GetRecord(ByVal sReadMode As String, ByVal p_curr_indx As Integer, ByVal sTable As String, ByVal iLevel As Integer) As Integer
     Dim iStatus As Integer
-    Call custmasc_FromForm
+    Call custmasc_FromForm(p_curr_indx)
     If iStatus = 0 Then
-        Call custmasc_ReadToggle
-        Call custmasc_Calculate
-        Call custmasc_ToForm
+        Call custmasc_ReadToggle(p_curr_indx)
+        Call custmasc_Calculate(p_curr_indx)
+        Call custmasc_ToForm(p_curr_indx)
     End If
     custmasc_GetRecord = iStatus
-End Function
-
-Function custmasc_GetVal(ByVal sName As String) As String
-    Select Case UCase$(sName)
-        Case "Z_KNAME_FORM_Z"
-            custmasc_GetVal = DATA.Z_KNAME_FORM_Z
-        Case Else
-            custmasc_GetVal = ""
-    End Select
 End Function

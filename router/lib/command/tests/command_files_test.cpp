@@ -1,0 +1,117 @@
+// Operators' files that the command program reads: command files that call
+// themselves, node list files that name themselves, and help libraries that
+// are no regular files. Each costs work linear in its lines and ends with a
+// message, never with the program.
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_outp.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Runs the qbx program in `dir` with the given command line words and the
+// lines of `input` (none by default), two minutes at most; what it wrote.
+std::string RunQbx(const fs::path& dir, const std::string& words, const std::string& env = "",
+                   const std::string& input = "") {
+  std::ofstream(dir / "in") << input;
+  const std::string cmd = "cd '" + dir.string() + "' && WINDIR='" + dir.string() + "' " + env + " timeout 120 " +
+                          QBX_PROGRAM + " " + words + " < in > out 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()) == -1, false);
+  std::ifstream in(dir / "out");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(CommandFiles, AFileThatCallsItselfEndsEveryLevelOnTheRefusedNesting) {
+  platform::testing::TempDir dir;
+  // Each level would call the file twice more; the nesting that is refused
+  // ends its level and, on the same status, every level around it.
+  std::ofstream(dir / "self.com") << "@self\n@self\n";
+  const std::string out = RunQbx(dir.path(), "@self");
+  EXPECT_EQ(Count(out, "command too long"), 1u) << out.substr(0, 2000);
+}
+
+TEST(CommandFiles, TheInputReadsOnAfterAnInitialisationFileNestedTooDeep) {
+  platform::testing::TempDir dir;
+  std::ofstream(dir / "self.com") << "@self\n@self\n";
+  const std::string out =
+      RunQbx(dir.path(), "", "env 'QBX$INIT=" + (dir / "self").string() + "'", "SHOW FACILITY /AFTERINIT\n");
+  EXPECT_EQ(Count(out, "command too long"), 1u) << out.substr(0, 2000);
+  EXPECT_NE(out.find("\\AFTERINIT\\"), std::string::npos) << out.substr(0, 2000);
+}
+
+TEST(CommandFiles, HelpFromALibraryThatIsNoRegularFileSaysThereIsNoHelp) {
+  platform::testing::TempDir dir;
+  fs::create_directory(dir / "library");
+  for (const std::string& library : {"library", "/dev/zero"}) {
+    const std::string out = RunQbx(dir.path(), "HELP", "QBXHELP='" + library + "'");
+    EXPECT_NE(out.find("no help available (help file " + library + " not found)"), std::string::npos)
+        << library << ": " << out;
+  }
+}
+
+std::string g_messages;
+void Collect(const char* text) { g_messages += text; }
+
+class NodeLists : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { router_test::StartKernel(); }
+  void SetUp() override {
+    cif_set_line_sink(Collect);
+    g_messages.clear();
+    set_error_code(QBX_STS_OK);
+  }
+  void TearDown() override { cif_set_line_sink(cif_terminal_write); }
+  // The names a value gives, in order; false when the value was refused.
+  bool Names(const std::string& value, std::vector<std::string>* names) {
+    return cifutil_each_listed_node(value, [&](const std::string& n) {
+      names->push_back(n);
+      return true;
+    });
+  }
+  platform::testing::TempDir dir_;
+};
+
+TEST_F(NodeLists, AFileThatNamesItselfIsReadOnce) {
+  const std::string self = (dir_ / "self.lst").string();
+  std::ofstream(self) << "@" << self << "\n@" << self << ", NODEA\n@" << self << "\n\"NODEB\"\n";
+  std::vector<std::string> names;
+  ASSERT_TRUE(Names("@" + self + ",NODEC", &names)) << g_messages;
+  EXPECT_EQ(names, (std::vector<std::string>{"NODEA", "NODEB", "NODEC"}));
+}
+
+TEST_F(NodeLists, AListThatIsNoRegularFileIsAnErrorOpeningIt) {
+  fs::create_directory(dir_ / "folder.lst");
+  const std::string fifo = (dir_ / "pipe.lst").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& file : {(dir_ / "folder.lst").string(), fifo}) {
+    std::vector<std::string> names;
+    g_messages.clear();
+    EXPECT_FALSE(Names("NODEA,@" + file, &names)) << file;
+    EXPECT_EQ(names, std::vector<std::string>{"NODEA"}) << file;
+    EXPECT_NE(g_messages.find("error opening file " + file), std::string::npos) << g_messages;
+  }
+}
+
+}  // namespace

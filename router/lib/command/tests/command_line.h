@@ -1,0 +1,21 @@
+// Test support: one command line parsed and run as the command loop runs
+// it, in the role the process has; parse errors go to `parse_error`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_outp.h"
+#include "router/lib/command/cif_table.h"
+
+namespace cif_test {
+
+inline void RunCommandLine(const std::string& line, void (*parse_error)(const char*)) {
+  set_error_code(QBX_STS_OK);
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back('\0');
+  cdu_parse_and_dispatch(buf.data(), nullptr, "QBX> ", nullptr, parse_error, *cif_init_cdu_table());
+}
+
+}  // namespace cif_test

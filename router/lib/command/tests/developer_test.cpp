@@ -1,0 +1,127 @@
+// The developer commands as the process that runs each of them: DEBUG
+// KNLPRIV and DEBUG RDM in the router engine, _RAISE in the command
+// program, the command server and the engine. Outside unsupported mode
+// they refuse (DEBUG) or do nothing (_RAISE); inside it _RAISE ends the
+// process through its fatal paths in its dump directory.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_table.h"
+#include "router/lib/command/tests/command_line.h"
+#include "router/lib/kernel/env.h"
+#include "router/lib/kernel/knl.h"
+#include "router/lib/kernel/knl_w31.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_out;
+void Collect(const char* line) { g_out += line; }
+void ParseError(const char* text) { g_out += std::string(text) + "\n"; }
+
+void SetUnsupported(bool on) { env_prm_set_parameter(1, "unsupported", on ? "true" : "false"); }
+
+// Runs one command line in the given role; its output.
+std::string RunAs(int role, const std::string& line) {
+  int saved = cif_state;
+  cif_state = role;
+  cif_set_line_sink(Collect);
+  configure_output(1024, 8);
+  g_out.clear();
+  cif_test::RunCommandLine(line, ParseError);
+  cif_set_line_sink(cif_terminal_write);
+  cif_state = saved;
+  return g_out;
+}
+
+class DeveloperTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { router_test::StartKernel(); }
+  void TearDown() override { SetUnsupported(false); }
+};
+
+TEST_F(DeveloperTest, DebugCommandsNeedUnsupportedMode) {
+  const std::string refused = "\nERROR: UNSUPPORTED mode is required for this command\n\n";
+  SetUnsupported(false);
+  uint32_t purges = env_node_counters.rdm_free_freelists;
+  EXPECT_EQ(RunAs(CIF_ACP, "DEBUG KNLPRIV"), refused);
+  EXPECT_EQ(RunAs(CIF_ACP, "DEBUG RDM"), refused);
+  EXPECT_EQ(env_node_counters.rdm_free_freelists, purges);
+  SetUnsupported(true);
+  // The privilege of the engine's user: an operator (root, or a user of no
+  // configured group).
+  EXPECT_EQ(RunAs(CIF_ACP, "DEBUG KNLPRIV"), "\nPrivilege = OPERATOR \n\n");
+  EXPECT_EQ(RunAs(CIF_ACP, "DEBUG RDM"), "");
+  EXPECT_EQ(env_node_counters.rdm_free_freelists, purges + 1);
+}
+
+// _RAISE does nothing at all outside unsupported mode, in every role.
+TEST_F(DeveloperTest, RaiseOutsideUnsupportedModeDoesNothing) {
+  SetUnsupported(false);
+  const struct {
+    int role;
+    const char* line;
+  } cases[] = {{CIF_CLIENT, "_RAISE BUG REQUESTER"}, {CIF_SERVER, "_RAISE ASSERTION SERVER"},
+               {CIF_ACP, "_RAISE ERROR ACP"}};
+  for (const auto& c : cases) {
+    EXPECT_NO_THROW(EXPECT_EQ(RunAs(c.role, c.line), "")) << c.line;
+    EXPECT_EQ(get_error_code(), QBX_STS_OK) << c.line;
+  }
+}
+
+struct Raise {
+  std::string dir;
+  int role;
+  std::string line;
+};
+
+// Runs in a child: the exception paths of a router process are in place,
+// and the dump directory is named by the environment.
+int RaiseInChild(void* arg) {
+  auto* r = static_cast<Raise*>(arg);
+  setenv("QBX_DUMP_DIRECTORY", r->dir.c_str(), 1);
+  knl_set_fatal_handler(nullptr);
+  knl_w31_install_exception_handlers();
+  SetUnsupported(true);
+  RunAs(r->role, r->line);
+  return 0;  // not reached when the exception ends the process
+}
+
+// Each kind ends the process with a dump in the dump directory: the
+// assertion and the bug through the kernel's fatal stop, the error as a
+// processor fault.
+TEST_F(DeveloperTest, RaiseEndsTheProcessWithADumpInTheDumpDirectory) {
+  const struct {
+    int role;
+    const char* line;
+    const char* described;
+  } cases[] = {
+      {CIF_CLIENT, "_RAISE ASSERTION REQUESTER", "QBX assertion raised by module cif_show.c, line "},
+      {CIF_SERVER, "_RAISE BUG SERVER", "\"Test exception\""},
+      {CIF_ACP, "_RAISE ERROR ACP", "Exception code:\t\t0xC0000005\n"},
+  };
+  for (const auto& c : cases) {
+    platform::testing::TempDir dir;
+    Raise r{dir.path().string(), c.role, c.line};
+    EXPECT_NE(router_test::RunInChild(RaiseInChild, &r), 0) << c.line;
+    std::string dump = router_test::ReadFile(dir.path() / "qbx_0.dmp");
+    EXPECT_NE(dump.find(c.described), std::string::npos) << c.line << "\n" << dump;
+    if (c.role == CIF_CLIENT) {
+      EXPECT_NE(dump.find("!strcmp( \"not\", \"equal\")"), std::string::npos) << dump;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The qbx program in a test node: MONITOR with its checks, the counters'
+// cross reference and PRINT, and the developer commands in the router
+// engine, _RAISE ending it with a dump in its dump directory.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/testing/tests/qbx_session.h"
+
+namespace {
+
+using namespace router_testing;
+
+class MonitorNodeTest : public QbxCommandTest {
+ protected:
+  void TearDown() override {
+    if (nodes_.unavailable().empty()) Run("STOP QBX\\n");
+  }
+  std::string Run(const std::string& lines, std::vector<std::string> env = {}) {
+    env.push_back("CSV_TIMEOUT=60");
+    env.push_back("HOME=" + home_.string());
+    env.push_back("TMPDIR=" + (home_ / "tmp").string());
+    std::string script = "cd " + home_.string() + " && printf '" + lines + "' | " + Qbx();
+    return RunToEnd(nodes_, {"sh", "-c", script}, env);
+  }
+};
+
+TEST_F(MonitorNodeTest, ChecksCrossReferenceAndPrint) {
+  fs::create_directories(home_ / "tmp");
+  fs::create_directories(home_ / "qbx_build" / "bin");
+  std::ofstream(home_ / "pic.mon") << "DISPLAY NUMERIC knlipc_connects /LABEL=\"connects \" /WIDTH=3\n"
+                                       "DISPLAY TEXT \"$MONITOR_NAME:7|\" /Y=2\n";
+  std::string out = Run(
+      "PRINT\\n"
+      "MONITOR pic /FACILITY=1ABC\\n"
+      "MONITOR pic /IDENTIFICATION=1A4X\\n"
+      "MONITOR pic /IDENTIFICATION=1A4 /NODE=(NODEA,NODEB)\\n"
+      "MONITOR /XREF\\n"
+      "MONITOR pic /COUNT=1 /IDENTIFICATION=\" 1A4 \"\\n"
+      "MONITOR /NOXREF\\n"
+      "MONITOR /GEN_XREF\\n"
+      "PRINT /QUEUE_NAME=SYS$PRINT\\n");
+  const std::string bin = (home_ / "qbx_build" / "bin" / "used_var.txt").string();
+  const char* expected[] = {
+      "%QBX-F-MONNOTACT, monitor not active",
+      "%QBX-F-FACNAMSTA",
+      "%QBX-F-PROCIDILL, illegal process ID, 1A4X",
+      "%QBX-F-ONLONENOD, only one node allowed if process ID specified",
+      " ... compiling monitor file pic.mon ...",
+      // The output is no terminal: the picture is dumped to it.
+      "connects   ",
+      "pic.mon|\n\f\n",
+  };
+  ExpectInOrder(out, expected);
+  EXPECT_NE(out.find("writing to : " + bin + "\n1 items written. now ready to use : mon_xref\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(ReadFile(bin), "qbx:knlipc_connects                  used in : pic.mon \n");
+  // PRINT made a print file of the screen as it stands: the monitor cleared
+  // it on its way back to command mode, then came the cross reference.
+  std::vector<fs::path> printed;
+  for (const auto& e : fs::directory_iterator(home_ / "tmp")) printed.push_back(e.path());
+  ASSERT_EQ(printed.size(), 1u) << out;
+  EXPECT_EQ(printed[0].extension(), ".tmp");
+  const std::string picture = ReadFile(printed[0]);
+  EXPECT_EQ(picture.rfind("writing to : " + bin + "\n1 items written. now ready to use : mon_xref\n", 0), 0u)
+      << picture;
+  EXPECT_EQ(picture.substr(picture.size() - 2), "\f\n");
+  EXPECT_EQ(picture.find("connects"), std::string::npos) << picture;
+  // Nothing says "not implemented" any more.
+  EXPECT_EQ(out.find("command not implemented"), std::string::npos) << out;
+}
+
+TEST_F(MonitorNodeTest, DeveloperCommandsInTheEngineAndItsDump) {
+  fs::create_directories(home_ / "dumps");
+  std::string out = Run(
+      "START QBX\\n"
+      "DEBUG KNLPRIV\\n"
+      "SET MODE /UNSUPPORTED\\n"
+      "DEBUG KNLPRIV\\n"
+      "DEBUG RDM\\n"
+      "_RAISE ERROR ACP\\n"
+      "SET MODE /NOUNSUPPORTED\\n",
+      {"QBX_DUMP_DIRECTORY=" + (home_ / "dumps").string()});
+  const char* expected[] = {
+      "%QBX-S-QBXSTART, QBX started on node NODEA",
+      "\nERROR: UNSUPPORTED mode is required for this command\n\n",
+      "UNSUPPORTED mode is now enabled",
+      "\nPrivilege = OPERATOR \n\n",
+      // The engine ended in the middle of the command.
+      "%QBX-F-ACPNOTVIA, QBX ACP is no longer a viable entity, restart QBX",
+  };
+  ExpectInOrder(out, expected);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(home_ / "dumps" / "qbx_0.dmp"); }, 20)) << out;
+  const std::string dump = ReadFile(home_ / "dumps" / "qbx_0.dmp");
+  EXPECT_NE(dump.find("Exception process:\tACP\nException code:\t\t0xC0000005\n"), std::string::npos) << dump;
+}
+
+}  // namespace

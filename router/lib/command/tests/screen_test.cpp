@@ -1,0 +1,301 @@
+// The screen side of the terminal layer: the virtual screen that follows
+// every write, positioned writes in the scrolled monitor window, field
+// writes that skip what is shown already, batches, the repaint, the dumps
+// to a file, a print file and a remote shell client, and the selection of
+// screen text with the mouse.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/command/cif_internal.h"
+#include "platform/base/clock.h"
+#include "router/lib/command/tio.h"
+#include "router/lib/command/tio_mouse.h"
+#include "router/lib/command/tio_screen.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { router_test::StartKernel(); }
+  void SetUp() override {
+    tio_screen_reset();
+    out_ = dir_.path() / "terminal";
+    ASSERT_TRUE(cif_set_output_file(out_.c_str()));
+  }
+  void TearDown() override {
+    cif_set_output_file(nullptr);
+    tio_screen_reset();
+  }
+  // What reached the terminal since the last call.
+  std::string Terminal() {
+    std::string all = router_test::ReadFile(out_);
+    std::string fresh = all.substr(seen_);
+    seen_ = all.size();
+    return fresh;
+  }
+  platform::testing::TempDir dir_;
+  fs::path out_;
+  size_t seen_ = 0;
+};
+
+TEST_F(ScreenTest, TheVirtualScreenFollowsEveryWrite) {
+  // A row takes 131 characters; a line end starts the next row.
+  cif_terminal_write((std::string(140, 'x') + "\nnext").c_str());
+  EXPECT_EQ(tio_vscreen_row(0), std::string(131, 'x'));
+  EXPECT_STREQ(tio_vscreen_row(1), "next");
+  // A character of several bytes that does not fit is dropped whole.
+  tio_screen_reset();
+  cif_terminal_write((std::string(130, 'y') + "\xc3\xa9" + "\n").c_str());
+  EXPECT_EQ(tio_vscreen_row(0), std::string(130, 'y'));
+  cif_terminal_write("caf\xc3\xa9\n");
+  EXPECT_STREQ(tio_vscreen_row(1), "caf\xc3\xa9");
+  // 101 line ends from the top scroll the first row out.
+  tio_screen_reset();
+  cif_terminal_write("first\nsecond");
+  for (int i = 0; i < 99; ++i) cif_terminal_write("\n");
+  EXPECT_STREQ(tio_vscreen_row(0), "second");
+  // Carriage returns, erasing, positioning and renditions of the usual
+  // sequences.
+  tio_screen_reset();
+  cif_terminal_write("QBX> SHOW\rQBX> S\x1b[K\n\x1b[3;5H\x1b[7mbar\x1b[m");
+  EXPECT_STREQ(tio_vscreen_row(0), "QBX> S");
+  EXPECT_STREQ(tio_vscreen_row(2), "    bar");
+  EXPECT_EQ(tio_vscreen_attr(2, 4), TIO_ATTR_REVERSE);
+  EXPECT_EQ(tio_vscreen_attr(2, 3), 0);
+  cif_terminal_write("\x1b[H\x1b[2J");
+  EXPECT_STREQ(tio_vscreen_row(2), "");
+}
+
+TEST_F(ScreenTest, PositionedWritesInTheScrolledMonitorWindow) {
+  tio_set_mon_mode(0, 0);
+  tio_move_win(3, 5);  // the window starts at row 3, column 5
+  Terminal();
+  // Left of the window: only the part right of its edge is shown.
+  tio_write_str_XY("abcdefgh", 4, 2);
+  EXPECT_EQ(Terminal(), "\x1b[2;1Hdefgh");
+  EXPECT_STREQ(tio_vscreen_row(3), " abcdefgh");
+  // Above the window: nothing on the terminal, the text still kept.
+  tio_write_str_XY("above", 1, 10);
+  EXPECT_EQ(Terminal(), "");
+  EXPECT_STREQ(tio_vscreen_row(0), "         above");
+  // A resumed monitor keeps its offsets; a new one starts at the top left.
+  tio_set_cmd_mode();
+  tio_set_mon_mode(1, 0);
+  tio_write_str_XY("x", 4, 6);
+  EXPECT_EQ(Terminal(), "\x1b[2;2Hx");
+  tio_set_cmd_mode();
+  tio_set_mon_mode(0, 0);
+  tio_write_str_XY("x", 4, 6);
+  EXPECT_EQ(Terminal(), "\x1b[4;6Hx");
+  // Only the virtual screen, when the window is selected so.
+  tio_set_cmd_mode();
+  tio_set_mon_mode(0, 1);
+  tio_write_str_XY("quiet", 6, 1);
+  EXPECT_EQ(Terminal(), "");
+  EXPECT_STREQ(tio_vscreen_row(5), "quiet");
+}
+
+TEST_F(ScreenTest, FieldWritesSkipWhatIsShownAndBatchesComeAtOnce) {
+  tio_set_mon_mode(0, 0);
+  tio_put_chars("42", 2, 3, TIO_ATTR_BOLD);
+  EXPECT_EQ(Terminal(), "\x1b[m\x1b[1m\x1b[2;3H42\x1b[m");
+  EXPECT_EQ(tio_vscreen_attr(1, 2), TIO_ATTR_BOLD);
+  // The same text in the same rendition: nothing is written.
+  tio_put_chars("42", 2, 3, TIO_ATTR_BOLD);
+  EXPECT_EQ(Terminal(), "");
+  // Another rendition is written; blank shows blanks of the same length.
+  tio_put_chars("42", 2, 3, TIO_ATTR_BOLD | TIO_ATTR_BLANK);
+  EXPECT_EQ(Terminal(), "\x1b[m\x1b[1m\x1b[2;3H  \x1b[m");
+  // Outside the virtual screen a field is ignored.
+  tio_put_chars("far", 100, 1, 0);
+  tio_put_chars("far", 1, 132, 0);
+  EXPECT_EQ(Terminal(), "");
+  // A batch reaches the terminal at its end, in one piece.
+  tio_begin_batch_update();
+  tio_put_chars("a", 3, 1, 0);
+  tio_put_chars("b", 4, 1, 0);
+  EXPECT_EQ(Terminal(), "");
+  tio_end_batch_update();
+  EXPECT_EQ(Terminal(), "\x1b[3;1Ha\x1b[4;1Hb");
+}
+
+TEST_F(ScreenTest, RepaintRestoresAReverseBarOfBlanks) {
+  cif_terminal_write("plain   \n");
+  tio_put_chars("ab", 2, 1, TIO_ATTR_REVERSE);
+  tio_put_chars("   ", 2, 3, TIO_ATTR_REVERSE);
+  Terminal();
+  tio_redraw_screen();
+  // Trailing blanks of plain text are left out; those of the bar stay, in
+  // its rendition.
+  EXPECT_EQ(Terminal(), "\x1b[1;1H\x1b[H\x1b[J\x1b[mplain\n\x1b[m\x1b[m\x1b[7mab   \x1b[m");
+}
+
+TEST_F(ScreenTest, DumpsToAFileAPrintFileAndARemoteShell) {
+  // An empty screen: the closing form feed and line feed alone.
+  const fs::path dump = dir_.path() / "dump_%PID%.txt";
+  const fs::path written = dir_.path() / ("dump_" + std::to_string(getpid()) + ".txt");
+  ASSERT_EQ(tio_snapshot(dump.c_str()), 1);
+  EXPECT_EQ(router_test::ReadFile(written), "\f\n");
+  cif_terminal_write("one   \n\n three\n");
+  ASSERT_EQ(tio_snapshot(dump.c_str()), 1);
+  EXPECT_EQ(router_test::ReadFile(written), "\f\none\n\n three\n\f\n");
+  // Without a name: the current output.
+  Terminal();
+  ASSERT_EQ(tio_snapshot(nullptr), 1);
+  EXPECT_EQ(Terminal(), "one\n\n three\n\f\n");
+  // A link where the dump goes is not written through.
+  const fs::path target = dir_.path() / "target";
+  const fs::path link = dir_.path() / "link";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(tio_snapshot(link.c_str()), 0);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(tio_snapshot((dir_.path() / "no" / "such").c_str()), 0);
+  // The print file: a new file of its own.
+  platform::testing::ScopedEnv tmp("TMPDIR", dir_.path().string());
+  ASSERT_EQ(tio_print_pasteboard("QUEUE"), 1);
+  const std::string first = tio_print_file_name();
+  EXPECT_EQ(fs::path(first).parent_path(), dir_.path());
+  EXPECT_EQ(fs::path(first).extension(), ".tmp");
+  EXPECT_EQ(router_test::ReadFile(first), "one\n\n three\n\f\n");
+  ASSERT_EQ(tio_print_pasteboard(nullptr), 1);
+  EXPECT_NE(first, tio_print_file_name());
+  platform::testing::ScopedEnv nowhere("TMPDIR", (dir_.path() / "missing").string());
+  EXPECT_EQ(tio_print_pasteboard(nullptr), 0);
+}
+
+TEST_F(ScreenTest, RemoteShellDump) {
+  // The test's standard streams are not all terminals.
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)) GTEST_SKIP() << "run on a terminal";
+  ASSERT_EQ(tio_piped_to_rshd(), 1);
+  EXPECT_EQ(tio_limit_g_count_if_piped(-1), 1);
+  EXPECT_EQ(tio_limit_g_count_if_piped(0), 1);
+  EXPECT_EQ(tio_limit_g_count_if_piped(5), 5);
+  // An empty screen: three line feeds in all.
+  Terminal();
+  tio_prepare_dump_screen_to_rshd();
+  tio_dump_screen_to_rshd();
+  EXPECT_EQ(Terminal(), "\n\n\n");
+  // The picture is painted into the virtual screen only, then sent.
+  tio_set_mon_mode(0, 0);
+  tio_prepare_dump_screen_to_rshd();
+  tio_put_chars("value 7", 2, 2, TIO_ATTR_BOLD);
+  EXPECT_EQ(Terminal(), "");
+  tio_dump_screen_to_rshd();
+  EXPECT_EQ(Terminal(), "\n\n value 7\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_painted;
+void Painted(const char* bytes) { g_painted += bytes; }
+
+tio_mouse_report_t Report(int button, int motion, int pressed, int x, int y) {
+  return tio_mouse_report_t{button, motion, pressed, x, y};
+}
+
+TEST(MouseTest, ReportsOfTheTerminal) {
+  struct Case {
+    const char* text;
+    int ok, button, motion, pressed, x, y;
+  } cases[] = {
+      {"0;6;2M", 1, 0, 0, 1, 6, 2},    {"0;6;2m", 1, 0, 0, 0, 6, 2},   {"32;7;3M", 1, 0, 1, 1, 7, 3},
+      {"2;1;1M", 1, 2, 0, 1, 1, 1},    {"64;1;1M", 1, 3, 0, 1, 1, 1},  {"0;0;1M", 0},
+      {"0;6M", 0},                     {"0;6;2;4M", 0},                {";6;2M", 0},
+      {"0;6;2", 0},                    {"0;6;2X", 0},                  {"0;999999999;2M", 0},
+      {"0;6;2Mx", 0},
+  };
+  for (const Case& c : cases) {
+    tio_mouse_report_t r{};
+    ASSERT_EQ(tio_mouse_parse(c.text, std::strlen(c.text), &r), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(r.button, c.button) << c.text;
+    EXPECT_EQ(r.motion, c.motion) << c.text;
+    EXPECT_EQ(r.pressed, c.pressed) << c.text;
+    EXPECT_EQ(r.x, c.x) << c.text;
+    EXPECT_EQ(r.y, c.y) << c.text;
+  }
+}
+
+class MouseSelectionTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    tio_mouse_reset();
+    g_painted.clear();
+  }
+  const char* Handle(int button, int motion, int pressed, int x, int y) {
+    tio_mouse_report_t r = Report(button, motion, pressed, x, y);
+    return tio_mouse_handle(&r, 24, Painted);
+  }
+  void Click(int button, int x, int y) {
+    Handle(button, 0, 1, x, y);
+    Handle(button, 0, 0, x, y);
+  }
+  platform::ManualClock clock_;
+  platform::ScopedClock scoped_{&clock_};
+};
+
+TEST_F(MouseSelectionTest, DoubleClickSelectsTheWordOrTheDelimiter) {
+  cif_terminal_write("QBX> show node,x\n");
+  // On a letter of the word: the word.
+  Click(0, 12, 1);
+  clock_.Advance(std::chrono::milliseconds(200));
+  Click(0, 12, 1);
+  EXPECT_STREQ(tio_mouse_selection(), "node");
+  EXPECT_NE(g_painted.find("\x1b[1;11H\x1b[7mnode\x1b[m"), std::string::npos) << g_painted;
+  // On the comma: the comma alone.
+  Click(0, 15, 1);
+  clock_.Advance(std::chrono::milliseconds(100));
+  Click(0, 15, 1);
+  EXPECT_STREQ(tio_mouse_selection(), ",");
+  // Two clicks too far apart in time are no double click.
+  Click(0, 6, 1);
+  clock_.Advance(std::chrono::milliseconds(600));
+  Click(0, 6, 1);
+  EXPECT_STREQ(tio_mouse_selection(), ",");
+}
+
+TEST_F(MouseSelectionTest, DraggingSelectsRowsAndARightDoubleClickPastesThem) {
+  cif_terminal_write("first row   \n second\nthird row\n");
+  // From column 7 of row 1 to column 4 of row 3.
+  Handle(0, 0, 1, 7, 1);
+  Handle(0, 1, 1, 9, 2);
+  Handle(0, 1, 1, 4, 3);
+  Handle(0, 0, 0, 4, 3);
+  EXPECT_STREQ(tio_mouse_selection(), "row\n second\nthi");
+  // The highlight follows the drag; a new press removes it.
+  EXPECT_NE(g_painted.find("\x1b[3;1H\x1b[7mthi\x1b[m"), std::string::npos) << g_painted;
+  g_painted.clear();
+  EXPECT_EQ(Handle(2, 0, 1, 1, 1), nullptr);
+  Handle(2, 0, 0, 1, 1);
+  const char* paste = Handle(2, 0, 1, 1, 1);
+  ASSERT_NE(paste, nullptr);
+  EXPECT_STREQ(paste, "row\n second\nthi");
+  // Removing the highlight paints the cells as the screen holds them.
+  EXPECT_NE(g_painted.find("\x1b[3;1H\x1b[mt\x1b[mh\x1b[mi\x1b[m"), std::string::npos) << g_painted;
+  // A selection of 1024 characters or more is not taken.
+  tio_screen_reset();
+  for (int i = 0; i < 10; ++i) cif_terminal_write((std::string(120, 'a' + i) + "\n").c_str());
+  Handle(0, 0, 1, 1, 1);
+  Handle(0, 1, 1, 120, 10);
+  EXPECT_STREQ(tio_mouse_selection(), "row\n second\nthi");
+  // Wheel reports and cells past the screen select nothing.
+  EXPECT_EQ(Handle(3, 0, 1, 5, 5), nullptr);
+  EXPECT_EQ(Handle(0, 0, 1, 500, 1), nullptr);
+}
+
+}  // namespace

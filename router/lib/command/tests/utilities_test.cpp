@@ -1,0 +1,220 @@
+// The command utilities: file names completed from a default, logical
+// names, node ids, the expansion of monitor counter names and the
+// used-variable list of MONITOR /XREF and /GEN_XREF.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/testing.h"
+#include "router/lib/command/cdu.h"
+#include "router/lib/command/cif_internal.h"
+#include "router/lib/command/cif_monitor.h"
+#include "router/lib/command/cif_table.h"
+#include "router/lib/command/tests/command_line.h"
+#include "router/lib/kernel/tests/kernel_env.h"
+#include "router/lib/netcfg/netcfg.h"
+#include "router/lib/txn/txn.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_out;
+void Collect(const char* line) { g_out += line; }
+void ParseError(const char* text) { g_out += std::string(text) + "\n"; }
+
+class UtilitiesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    router_test::StartKernel();
+    // The information classes of the router's objects, as the command
+    // program registers them at its start.
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      ncf_first_call();
+      rsc_first_call();
+      crm_first_call();
+    }
+  }
+  void SetUp() override {
+    saved_state_ = cif_state;
+    cif_state = CIF_CLIENT;
+    cif_set_line_sink(Collect);
+    configure_output(1024, 8);
+    g_out.clear();
+    set_error_code(QBX_STS_OK);
+    cifutil_clear_used_var_list();
+  }
+  void TearDown() override {
+    cifutil_set_xref(0);
+    cifutil_set_xref_file(nullptr);
+    cifutil_clear_used_var_list();
+    cif_set_line_sink(cif_terminal_write);
+    cif_state = saved_state_;
+  }
+  std::string Run(const std::string& line) {
+    g_out.clear();
+    cif_test::RunCommandLine(line, ParseError);
+    return g_out;
+  }
+  std::string Expand(const char* name) {
+    char field[256] = "";
+    g_out.clear();
+    return cifutil_expand_variable(name, field, sizeof field) == QBX_STS_OK ? field : "!" + g_out;
+  }
+  int saved_state_ = 0;
+};
+
+TEST_F(UtilitiesTest, FileNamesAreCompletedFromTheDefault) {
+  char cwd[CIF_FILENAME_SIZE];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = std::string(cwd) + "/";
+  struct Case {
+    const char* given;
+    const char* fallback;
+    const char* extension;  // the caller's extension part before the call
+    std::string expected;
+  } cases[] = {
+      {"a.txt", "/d/x.mon", "", "/d/a.txt"},
+      {"b", "/d/x.mon", "", "/d/b.mon"},
+      {"", "/d/x.mon", "", "/d/x.mon"},
+      {"/e/f", "/d/x.mon", "", "/e/f.mon"},
+      {"c:/e/f.g", "", "", "c:/e/f.g"},
+      // A directory empty in both is the current one; an extension empty in
+      // both is the caller's.
+      {"name", "", "com", here + "name.com"},
+      {"name", "", "", here + "name"},
+      // A dot in a directory is no extension.
+      {"/v1.2/file", "", "", "/v1.2/file"},
+  };
+  for (const Case& c : cases) {
+    char out[CIF_FILENAME_SIZE], drive[256], path[256], name[256], ext[256];
+    std::snprintf(ext, sizeof ext, "%s", c.extension);
+    EXPECT_EQ(std::string(cif_expand_filename(out, c.given, c.fallback, drive, path, name, ext)), c.expected)
+        << c.given << " / " << c.fallback;
+    EXPECT_EQ(std::string(drive) + path + name + (*ext ? std::string(".") + ext : ""), c.expected);
+  }
+  char part[256];
+  EXPECT_STREQ(just_drive("c:/a/b.c", part), "c:");
+  EXPECT_STREQ(just_pathname("c:/a/b.c", part), "/a/");
+  EXPECT_STREQ(just_name("c:/a/b.c", part), "b");
+  EXPECT_STREQ(just_pathname("plain", part), "");
+  // A part longer than its 255 characters is not cut: no name at all.
+  const std::string long_name = "/d/" + std::string(300, 'x') + ".txt";
+  char out[CIF_FILENAME_SIZE], drive[256], path[256], name[256], ext[256] = "";
+  EXPECT_STREQ(cif_expand_filename(out, long_name.c_str(), "", drive, path, name, ext), "");
+  EXPECT_STREQ(name, "");
+  const std::string too_long(CIF_FILENAME_SIZE, 'y');
+  EXPECT_STREQ(cif_expand_filename(out, too_long.c_str(), "", drive, path, name, ext), "");
+  char d[256], p[256], n[256], e[256];
+  split_filename(long_name.c_str(), d, p, n, e);
+  EXPECT_STREQ(n, "");
+}
+
+TEST_F(UtilitiesTest, LogicalNamesAreEnvironmentVariablesInUpperCase) {
+  setenv("QBX_UTIL_TEST_LOGICAL", "value", 1);
+  EXPECT_EQ(logical_exists("qbx_util_test_logical", "LNM$FILE_DEV"), 1);
+  setenv("QBX_UTIL_TEST_LOGICAL", "", 1);
+  EXPECT_EQ(logical_exists("qbx_util_test_logical", "LNM$FILE_DEV"), 0);
+  unsetenv("QBX_UTIL_TEST_LOGICAL");
+  EXPECT_EQ(logical_exists("qbx_util_test_logical", "LNM$FILE_DEV"), 0);
+  EXPECT_EQ(logical_exists("", "LNM$FILE_DEV"), 0);
+}
+
+TEST_F(UtilitiesTest, NodeIds) {
+  knl_net_full_id_t id, own;
+  std::memset(&id, 0xAB, sizeof id);
+  // A template name has the all-zero id.
+  EXPECT_EQ(cifutil_get_node_id("NODE*", &id), 1);
+  knl_net_full_id_t zero{};
+  EXPECT_EQ(std::memcmp(&id, &zero, sizeof id), 0);
+  EXPECT_EQ(cifutil_get_node_id("NO_SUCH_NODE_ANYWHERE", &id), 0);
+  EXPECT_EQ(g_out, "%QBX-F-NODNOTKNO, Node not known, NO_SUCH_NODE_ANYWHERE\n");
+  std::memset(&own, 0, sizeof own);
+  std::memset(&id, 0, sizeof id);
+  // Ids whose unique parts are filled compare by them.
+  own.size = id.size = 78;
+  own.cpl_flg = id.cpl_flg = 1;
+  std::memcpy(own.ids + 2, "NODEA", 5);
+  std::memcpy(id.ids + 2, "NODEA", 5);
+  EXPECT_EQ(cifutil_same_node_id(&own, &id), 1);
+  id.ids[6] = 'B';
+  EXPECT_EQ(cifutil_same_node_id(&own, &id), 0);
+}
+
+TEST_F(UtilitiesTest, CounterNamesAreCompletedWithTheirClass) {
+  struct Case {
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {"qbx:knlipc_connects", "qbx:knlipc_connects"},
+      {"QBX:KNLIPC_RECEIVED", "qbx:knlipc_received"},
+      {"lnk:ndb_cn_nio_msgs_sent", "lnk:ndb_cn_nio_msgs_sent"},
+      // A name without a class is looked up in the classes in turn,
+      // starting with the one that knew the last such name: after a
+      // facility counter, the process class is asked before the node class.
+      {"fdb_cn_quo_roles", "fac:fdb_cn_quo_roles"},
+      {"knlipc_connects", "prc:knlipc_connects"},
+      {"ncf_isol_ebld", "qbx:ncf_isol_ebld"},
+      {"knlipc_connects", "qbx:knlipc_connects"},
+      // The counter names of earlier versions are converted first.
+      {"NIO_MSGS_SENT", "lnk:ndb_cn_nio_msgs_sent"},
+      {"quo_roles", "fac:fdb_cn_quo_roles"},
+      // A class that does not know the item, an unknown class or name.
+      {"fac:knlipc_connects", "!%QBX-F-FLDNFND, field \"fac:knlipc_connects\" not found\n"},
+      {"nosuch:knlipc_connects", "!%QBX-F-FLDNFND, field \"nosuch:knlipc_connects\" not found\n"},
+      {"no_such_counter", "!%QBX-F-FLDNFND, field \"no_such_counter\" not found\n"},
+      {"", "!%QBX-F-FLDNFND, field \"\" not found\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Expand(c.name), c.expected) << c.name;
+}
+
+// MONITOR /XREF collects which monitor files use which counters, /NOXREF
+// stops it, /GEN_XREF writes the list under HOME.
+TEST_F(UtilitiesTest, UsedVariableListOfTheCrossReference) {
+  platform::testing::TempDir home;
+  const char* saved_home = std::getenv("HOME");
+  std::string saved = saved_home ? saved_home : "";
+  setenv("HOME", home.path().c_str(), 1);
+  // Nothing collected: nothing written.
+  EXPECT_EQ(Run("MONITOR /GEN_XREF"), "");
+  Expand("qbx:knlipc_connects");
+  EXPECT_EQ(cifutil_used_var_text(), "");
+  EXPECT_EQ(Run("MONITOR /XREF"), "");
+  cifutil_set_xref_file("/some/where/first.mon");
+  Expand("qbx:knlipc_connects");
+  Expand("QBX:KNLIPC_CONNECTS");
+  Expand("nio_msgs_sent");
+  cifutil_set_xref_file("second.mon");
+  Expand("qbx:knlipc_connects");
+  // The first file's name does not hide a longer name that ends in it.
+  cifutil_set_xref_file("nd.mon");
+  Expand("qbx:knlipc_connects");
+  cifutil_set_xref_file(nullptr);
+  Expand("qbx:knlipc_received");
+  EXPECT_EQ(Run("MONITOR /NOXREF"), "");
+  Expand("fdb_cn_quo_roles");
+  // In the order of the variables' names.
+  EXPECT_EQ(cifutil_used_var_text(),
+            "qbx:knlipc_connects                  used in : first.mon second.mon nd.mon \n"
+            "qbx:knlipc_received                  used in : \n"
+            "lnk:ndb_cn_nio_msgs_sent             used in : first.mon \n");
+  const fs::path file = home.path() / CIF_XREF_BUILD_DIR / "bin" / "used_var.txt";
+  // The build folder is not there: said, nothing written.
+  EXPECT_EQ(Run("MONITOR /GEN_XREF"), "unable to fopen : " + file.string() + "\n");
+  fs::create_directories(file.parent_path());
+  EXPECT_EQ(Run("MONITOR /GEN_XREF"),
+            "writing to : " + file.string() + "\n3 items written. now ready to use : mon_xref\n");
+  EXPECT_EQ(router_test::ReadFile(file), cifutil_used_var_text());
+  if (saved_home) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
+}
+
+}  // namespace

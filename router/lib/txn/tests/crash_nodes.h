@@ -1,0 +1,138 @@
+// The nodes of the crash tests of the transaction manager: a frontend, a
+// router and two backends (or what a test names) in test nodes, each engine
+// with its operator log and the facility CRASH; the crash tests' servers
+// with their ledgers and hold files; what a backend's journal holds.
+#pragma once
+
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+#include "router/lib/netcfg/tests/engines.h"
+#include "router/testing/nodes.h"
+
+namespace crash_testing {
+
+namespace fs = std::filesystem;
+using netcfg_testing::Count;
+using netcfg_testing::Engines;
+using netcfg_testing::ReadFile;
+using netcfg_testing::TidAfter;
+using router_testing::TestNodes;
+using router_testing::WaitUntil;
+
+// The lines of a ledger, in order.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+const char kFacility[] = "SET NODE /INACTIVITY_TIMER=9\\nCREATE FACILITY CRASH /ROUTER=TR1 /BACKEND=(BE1,BE2) /FRONTEND=FE1";
+
+class CrashNodes : public ::testing::Test {
+ protected:
+  // The nodes a to d, the facility, the node keeping a journal and the
+  // backends.
+  virtual std::vector<std::string> Hosts() const { return {"FE1", "TR1", "BE1", "BE2"}; }
+  virtual std::string FacilityCommands() const { return kFacility; }
+  // The facility those commands create.
+  virtual std::string Facility() const { return "CRASH"; }
+  virtual std::vector<char> JournalNodes() const { return {'c'}; }
+  virtual std::vector<char> Backends() const { return {'c', 'd'}; }
+  // What the nodes are given before their engines start.
+  virtual void Arrange() {}
+
+  void SetUp() override {
+    nodes_ = std::make_unique<TestNodes>(Hosts());
+    if (!nodes_->unavailable().empty()) GTEST_SKIP() << nodes_->unavailable();
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    engines_ = std::make_unique<Engines>(*nodes_, "tcp", "");
+    Arrange();
+    // Each journal node keeps its journal on a disk of its own (disk_ is
+    // the first one's).
+    const std::vector<char> journals = JournalNodes();
+    std::vector<std::string> disks;
+    for (char jn : journals) {
+      nodes_->RunToEnd(jn, {"true"});
+      std::string host = nodes_->host(jn);
+      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      disks.push_back((nodes_->dir() / (host + "_disk")).string() + "/");
+      fs::create_directories(disks.back());
+      SetRegistry(jn, "JOURNAL_DISKS", disks.back());
+    }
+    disk_ = disks.front();
+    for (char n = 'a'; n <= 'd'; ++n) {
+      const size_t jn = static_cast<size_t>(std::find(journals.begin(), journals.end(), n) - journals.begin());
+      const std::string first =
+          jn < disks.size() ? "CREATE JOURNAL \"" + disks[jn] + "\"\\nSTOP QBX\\nSTART QBX\\n" : "";
+      const std::string out = engines_->Start(n, first + FacilityCommands());
+      ASSERT_NE(out.find("FACCREATED"), std::string::npos) << n << ": " << out;
+    }
+    for (char n : Backends())
+      ASSERT_TRUE(engines_->LogHas(n, "Backend is quorate in facility " + Facility(), 1, 90)) << engines_->LogText(n);
+    // The frontend takes the first router of its order, TR1.
+    ASSERT_TRUE(engines_->LogHas('a', "node TR1 now a router for facility " + Facility(), 1, 90))
+        << engines_->LogText('a');
+  }
+  void TearDown() override {
+    for (pid_t p : servers_) nodes_->Kill(p);
+    engines_.reset();
+    nodes_.reset();
+  }
+  void SetRegistry(char node, const char* name, const std::string& value) {
+    const char* old = std::getenv("WINDIR");
+    const std::string saved = old ? old : "";
+    setenv("WINDIR", (nodes_->dir() / (std::string("node_") + node)).c_str(), 1);
+    platform::registry::WriteString(platform::registry::HKEY_LOCAL_MACHINE,
+                                    std::string("SOFTWARE\\Tarventcorp\\QBX\\") + name, "", value);
+    if (old) setenv("WINDIR", saved.c_str(), 1);
+    else unsetenv("WINDIR");
+  }
+  // A server of the key range, with the server's further words ("shadow",
+  // "reopen").
+  pid_t Server(char node, const char* low, const char* high, const std::vector<std::string>& words = {}) {
+    std::vector<std::string> argv = {CRASH_SERVER, Facility(), low, high, Ledger(node), Hold(node)};
+    argv.insert(argv.end(), words.begin(), words.end());
+    pid_t p = nodes_->Start(node, argv);
+    servers_.push_back(p);
+    return p;
+  }
+  std::string Ledger(char node) const { return (nodes_->dir() / (std::string("ledger_") + node)).string(); }
+  std::string Hold(char node) const { return (nodes_->dir() / (std::string("hold_") + node)).string(); }
+  // How often the node's ledger holds `tid`, once it holds it at all or a
+  // minute has passed: a server writes its ledger when it hears the outcome,
+  // which may reach it after the client has heard it.
+  size_t LedgerCount(char node, const std::string& tid) const {
+    WaitUntil([&] { return Count(ReadFile(Ledger(node)), tid) > 0; }, 60);
+    return Count(ReadFile(Ledger(node)), tid);
+  }
+  ::testing::AssertionResult Serving(char node, pid_t server) {
+    if (!nodes_->WaitFor(server, "SERVING", 60))
+      return ::testing::AssertionFailure() << nodes_->Output(server);
+    return engines_->Shows(node, "SHOW SERVER /FULL", {{"", "Facility", "CRASH"}, {"", "State", "active"}}, 60);
+  }
+  std::string Dump(char node) { return engines_->Qbx(node, "DUMP JOURNAL"); }
+  // Kills the node's engine as a crash would.
+  void KillEngine(char node) { ASSERT_TRUE(nodes_->KillRole(node, "acp")) << node; }
+
+  std::unique_ptr<TestNodes> nodes_;
+  std::unique_ptr<Engines> engines_;
+  std::vector<pid_t> servers_;
+  std::string disk_;
+};
+
+}  // namespace crash_testing

@@ -1,0 +1,386 @@
+// The engines of a two-backend transaction killed (kill -9) at each step of
+// its protocol, as a crash would, and started again as an operator does
+// (START QBX, CREATE FACILITY): the frontend's, the router's or a backend's,
+// before the vote, after it, after the router's decision, during recovery
+// and twice in one recovery, with the application held between calls (in
+// its own code) or waiting inside a call. The client and the servers use
+// only the public calls; the servers outlive their engine and open their
+// channel again. Every row checks that the transaction ends on both
+// backends or on none, once, that the client's outcome is the truth, that
+// no node shows a transaction once recovery is over, and that each
+// backend's journal is sound. A load run kills random engines under several
+// clients and checks the same of every transaction.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "router/lib/txn/tests/crash_nodes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using crash_testing::CrashNodes;
+using crash_testing::Lines;
+using netcfg_testing::Bin;
+using netcfg_testing::Count;
+using netcfg_testing::ReadFile;
+using netcfg_testing::TidAfter;
+using router_testing::WaitUntil;
+
+enum class Role { kFrontend, kRouter, kBackend };
+enum class Step { kBeforeVote, kAfterVote, kAfterDecision, kDuringRecovery, kTwiceInRecovery };
+enum class Held { kBetweenCalls, kInsideACall };
+
+struct Row {
+  const char* name;
+  Role role;
+  Step step;
+  Held held;
+};
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class KillPointNodes : public CrashNodes {
+ protected:
+  std::vector<char> JournalNodes() const override { return {'c', 'd'}; }
+
+  // A server that holds its vote while its hold file exists; while its
+  // idle file exists it stays between calls, in its own code.
+  std::string Idle(char node) const { return Hold(node) + ".idle"; }
+  void Restart(char node) {
+    const std::string out = engines_->Qbx(node, "START QBX\\n" + FacilityCommands());
+    ASSERT_NE(out.find("FACCREATED"), std::string::npos) << node << ": " << out;
+  }
+  // Kills the node's engine and starts it again.
+  void Crash(char node) {
+    ASSERT_NO_FATAL_FAILURE(KillEngine(node));
+    ASSERT_NO_FATAL_FAILURE(Restart(node));
+  }
+  // The transactions a node's engine shows in its role.
+  std::string Shown(char node) {
+    const char* role = node == 'a' ? "/FRONTEND" : node == 'b' ? "/ROUTER" : "/BACKEND";
+    return engines_->Qbx(node, std::string("SHOW TRANSACTION ") + role + " /FULL");
+  }
+  // The records of a SHOW TRANSACTION display, each from its "Tid:" on.
+  static std::vector<std::string> Records(const std::string& out) {
+    std::vector<std::string> records;
+    for (size_t at = out.find("Tid:"); at != std::string::npos;) {
+      const size_t next = out.find("Tid:", at + 1);
+      records.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      at = next;
+    }
+    return records;
+  }
+  static std::string Cell(const std::string& record, const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(record, m, std::regex(label + ": +([^ \\n]*)"))) return "";
+    return m[1].str();
+  }
+  // Recovery is over: no node shows a transaction, but finished ones that
+  // only wait out the router's long wait (600 scans) before they are
+  // forgotten: decided, every backend done with them, and no frontend
+  // connected to the router (a frontend that lost its router may still
+  // replay them, and the router must answer it with the outcome rather
+  // than run them again). A backend keeps such a transaction, done, until
+  // the router forgets it. Under load (`any_finished`) a router may also
+  // keep a finished transaction whose links it does not find good (a
+  // backend lost with its part, say) for the long wait, and its backends
+  // their finished part of it.
+  ::testing::AssertionResult NothingShown(double seconds, bool any_finished = false) {
+    std::string out, wrong;
+    const bool none = WaitUntil(
+        [&] {
+          std::set<std::string> waiting;
+          for (char node : {'b', 'a', 'c', 'd'}) {
+            out = Shown(node);
+            wrong = std::string("node ") + node;
+            if (out.find("transactions:") == std::string::npos) return false;
+            for (const std::string& r : Records(out)) {
+              const std::string tid = Cell(r, "Tid"), state = Cell(r, "State");
+              if (node == 'a') return false;
+              if (node == 'b') {
+                std::string journal = Cell(r, "Journal-State") + ",";
+                for (size_t at; (at = journal.find("DONE,")) != std::string::npos;) journal.erase(at, 5);
+                if (state != "COMMITTING" && state != "ABORTING") return false;
+                if (!any_finished &&
+                    (!journal.empty() || !std::regex_search(r, std::regex("FE-Connected: +Total-Tx-Enqs:"))))
+                  return false;
+                waiting.insert(tid);
+              } else if (!waiting.count(tid) || (state != "COMMIT" && state != "ABORT") ||
+                         Cell(r, "Recovering-Key-Ranges") != "0" ||
+                         (!any_finished && (Cell(r, "Server-State") != "DONE" || Cell(r, "Journal-State") != "DONE"))) {
+                return false;
+              }
+            }
+          }
+          return true;
+        },
+        seconds);
+    if (none) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " still shows:\n" << out;
+  }
+  // Each backend's journal, once its engine is stopped, opens and reads to
+  // its end without a fault.
+  void JournalsSound() {
+    for (char node : {'c', 'd'}) {
+      engines_->Qbx(node, "STOP QBX");
+      ASSERT_TRUE(WaitUntil([&] { return nodes_->RoleProcesses(node, "acp").empty(); }, 30)) << node;
+      const std::string out =
+          nodes_->RunToEnd(node, {"sh", "-c", "printf 'OPEN\\nUSAGE\\nNEXT /REPEAT=50\\nCLOSE\\nEXIT\\n' | " +
+                                                  Bin("qbx_jnlivp")});
+      EXPECT_NE(out.find("JNL handle:"), std::string::npos) << node << ": " << out;
+      EXPECT_EQ(out.find("JNL handle:            0"), std::string::npos) << node << ": " << out;
+      EXPECT_EQ(out.find("ERROR"), std::string::npos) << node << ": " << out;
+    }
+  }
+  // The client's last word: its outcome, or how it lost its engine.
+  std::string Outcome(pid_t client, double seconds) {
+    std::string out;
+    WaitUntil(
+        [&] {
+          out = nodes_->Output(client);
+          return out.find("ACCEPTED ") != std::string::npos || out.find("REJECTED ") != std::string::npos ||
+                 out.find("ENDED") != std::string::npos || out.find("CLOSED") != std::string::npos;
+        },
+        seconds);
+    return out;
+  }
+  // Every transaction ended on both backends or on neither, once each; one
+  // the client heard accepted is on both, one it heard rejected on neither.
+  void EveryTransactionEndedOnBothOrNone(const std::vector<pid_t>& clients) {
+    const std::vector<std::string> c = Lines(ReadFile(Ledger('c'))), d = Lines(ReadFile(Ledger('d')));
+    const std::set<std::string> cs(c.begin(), c.end()), ds(d.begin(), d.end());
+    EXPECT_EQ(cs.size(), c.size()) << "applied twice on BE1:\n" << ReadFile(Ledger('c'));
+    EXPECT_EQ(ds.size(), d.size()) << "applied twice on BE2:\n" << ReadFile(Ledger('d'));
+    EXPECT_EQ(cs, ds) << "BE1:\n" << ReadFile(Ledger('c')) << "BE2:\n" << ReadFile(Ledger('d'));
+    for (pid_t client : clients) {
+      const std::string out = nodes_->Output(client);
+      if (const std::string tid = TidAfter(out, "ACCEPTED"); !tid.empty()) {
+        EXPECT_TRUE(cs.count(tid) && ds.count(tid)) << "accepted but not applied: " << tid;
+      }
+      if (const std::string tid = TidAfter(out, "REJECTED"); !tid.empty()) {
+        EXPECT_FALSE(cs.count(tid) || ds.count(tid)) << "rejected but applied: " << tid;
+      }
+    }
+  }
+  void NoSanitizerReport(const std::vector<pid_t>& programs) {
+    for (pid_t p : programs) EXPECT_EQ(nodes_->Output(p).find("Sanitizer"), std::string::npos) << nodes_->Output(p);
+    for (char n = 'a'; n <= 'd'; ++n) EXPECT_EQ(engines_->LogText(n).find("Sanitizer"), std::string::npos) << n;
+  }
+};
+
+class KillPointRows : public KillPointNodes, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(KillPointRows, TheTransactionEndsOnBothBackendsOrNoneAndTheClientHearsTheTruth) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const Row row = GetParam();
+  const bool between = row.held == Held::kBetweenCalls;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+
+  const std::string client_hold = (nodes_->dir() / "hold_client").string();
+  std::vector<std::string> argv = {CRASH_CLIENT, "CRASH", "10", "600"};
+  if (row.role == Role::kFrontend && row.held == Held::kBetweenCalls) {
+    std::ofstream(client_hold) << "";
+    argv.insert(argv.begin() + 1, {"-h", client_hold});
+  }
+  // Before the vote BE1's server keeps its vote back; from the vote on
+  // BE2's does, so that the router cannot decide until the row lets it.
+  if (row.step == Step::kBeforeVote) std::ofstream(Hold('c')) << "";
+  else std::ofstream(Hold('d')) << "";
+  const pid_t client = nodes_->Start('a', argv);
+  // A client held before its accept: both servers have its message.
+  const bool client_held = row.role == Role::kFrontend && between;
+  ASSERT_TRUE(nodes_->WaitFor(be1, client_held ? "MSG1" : row.step == Step::kBeforeVote ? "PREPARE" : "VOTED", 60))
+      << nodes_->Output(be1) << nodes_->Output(client);
+  if (client_held) {
+    ASSERT_TRUE(nodes_->WaitFor(be2, "MSG1", 60)) << nodes_->Output(be2);
+  }
+  const std::string tid = TidAfter(nodes_->Output(be1), "MSG1");
+  ASSERT_EQ(tid.size(), 56u) << nodes_->Output(be1);
+  if (row.step != Step::kBeforeVote) {
+    ASSERT_TRUE(nodes_->WaitFor(be2, "PREPARE", 60)) << nodes_->Output(be2);
+    std::string dump;
+    ASSERT_TRUE(WaitUntil([&] { return (dump = Dump('c')).find("final tx state  =  VOTED") != std::string::npos; }, 30))
+        << dump;
+  }
+  // A backend's server held between calls: it sits in its own code from
+  // its next return on (it waits at most a second in a receive).
+  auto idle = [&](bool on) {
+    if (!on) {
+      fs::remove(Idle('c'));
+      return;
+    }
+    std::ofstream(Idle('c')) << "";
+    ASSERT_TRUE(nodes_->WaitFor(be1, "IDLE", 30)) << nodes_->Output(be1);
+  };
+  // BE1's engine recovers the transaction after its restart: it shows it.
+  auto recovering = [&] {
+    std::string out;
+    ASSERT_TRUE(WaitUntil([&] { return (out = Shown('c')).find("Tid:") != std::string::npos; }, 60)) << out;
+  };
+
+  switch (row.role) {
+    case Role::kBackend:
+      if (between && row.step != Step::kBeforeVote) {
+        ASSERT_NO_FATAL_FAILURE(idle(true));
+      }
+      if (row.step == Step::kAfterDecision) {
+        // The router decides; its commit to BE1 is held on the way.
+        ASSERT_TRUE(nodes_->Cut('b', 'c', true));
+        fs::remove(Hold('d'));
+        ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
+        ASSERT_NO_FATAL_FAILURE(KillEngine('c'));
+        ASSERT_TRUE(nodes_->Cut('b', 'c', false));
+        ASSERT_NO_FATAL_FAILURE(Restart('c'));
+        break;
+      }
+      ASSERT_NO_FATAL_FAILURE(Crash('c'));
+      if (row.step == Step::kDuringRecovery || row.step == Step::kTwiceInRecovery) {
+        ASSERT_NO_FATAL_FAILURE(recovering());
+        ASSERT_NO_FATAL_FAILURE(Crash('c'));
+      }
+      if (row.step == Step::kTwiceInRecovery) {
+        ASSERT_NO_FATAL_FAILURE(recovering());
+        ASSERT_NO_FATAL_FAILURE(Crash('c'));
+      }
+      break;
+    case Role::kRouter:
+      if (row.step == Step::kAfterDecision) {
+        // The router decides with all its output but to BE2 held.
+        ASSERT_TRUE(nodes_->Cut('b', 'c', true));
+        ASSERT_TRUE(nodes_->Cut('b', 'a', true));
+        fs::remove(Hold('d'));
+        ASSERT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2) << engines_->LogText('b');
+        ASSERT_NO_FATAL_FAILURE(KillEngine('b'));
+        ASSERT_TRUE(nodes_->Cut('b', 'c', false));
+        ASSERT_TRUE(nodes_->Cut('b', 'a', false));
+        ASSERT_NO_FATAL_FAILURE(Restart('b'));
+        break;
+      }
+      if (row.step == Step::kDuringRecovery) {
+        // BE1 recovers the transaction it voted for, and its router dies.
+        ASSERT_NO_FATAL_FAILURE(Crash('c'));
+        ASSERT_NO_FATAL_FAILURE(recovering());
+      }
+      ASSERT_NO_FATAL_FAILURE(Crash('b'));
+      break;
+    case Role::kFrontend:
+      ASSERT_TRUE(!between || nodes_->WaitFor(client, "TID ", 60)) << nodes_->Output(client);
+      ASSERT_NO_FATAL_FAILURE(Crash('a'));
+      break;
+  }
+  // Everything held goes on.
+  fs::remove(client_hold);
+  fs::remove(Hold('c'));
+  fs::remove(Hold('d'));
+  idle(false);
+
+  const std::string out = Outcome(client, 240);
+  const bool accepted = out.find("ACCEPTED " + tid) != std::string::npos;
+  const bool rejected = out.find("REJECTED " + tid) != std::string::npos;
+  if (row.role == Role::kFrontend) {
+    // Its engine is gone: the client is told so, never that its accept went.
+    EXPECT_FALSE(accepted || rejected) << out;
+    EXPECT_EQ(out.find("ACCEPT normal successful completion"), std::string::npos) << out;
+  } else {
+    // Its engine lives: it hears the outcome. With BE1's vote in the
+    // journal the transaction commits.
+    ASSERT_TRUE(accepted || rejected) << out << engines_->LogText('b');
+    if (row.step != Step::kBeforeVote) {
+      EXPECT_TRUE(accepted) << out;
+    }
+  }
+  // A server held across its engine's restart is never told that a call
+  // the new engine did not see went: its first vote fails, and its channel
+  // ends before it opens it again.
+  if (row.role == Role::kBackend && row.step == Step::kBeforeVote) {
+    const std::string o = nodes_->Output(be1);
+    const size_t vote = o.find("VOTED " + tid);
+    ASSERT_NE(vote, std::string::npos) << o;
+    EXPECT_EQ(o.compare(vote, o.find('\n', vote) - vote,
+                        "VOTED " + tid + " QBX ACP is no longer a viable entity, restart QBX"),
+              0)
+        << o;
+  }
+  // The servers apply what the client heard accepted; recovered work
+  // reaches BE1's server, which opened its channel again.
+  if (accepted) {
+    EXPECT_TRUE(nodes_->WaitFor(be1, "APPLIED " + tid, 120) || nodes_->WaitFor(be1, "ACCEPTED AGAIN " + tid, 1))
+        << nodes_->Output(be1) << engines_->LogText('c');
+    EXPECT_TRUE(nodes_->WaitFor(be2, "APPLIED " + tid, 60)) << nodes_->Output(be2);
+  }
+  EXPECT_TRUE(NothingShown(240));
+  EveryTransactionEndedOnBothOrNone({client});
+  EXPECT_EQ(Count(ReadFile(Ledger('c')), tid), accepted ? 1u : Count(ReadFile(Ledger('d')), tid));
+  NoSanitizerReport({be1, be2, client});
+  JournalsSound();
+}
+
+const Row kRows[] = {
+    {"BackendBeforeTheVoteItsServerBetweenCalls", Role::kBackend, Step::kBeforeVote, Held::kBetweenCalls},
+    {"BackendAfterTheVoteItsServerInACall", Role::kBackend, Step::kAfterVote, Held::kInsideACall},
+    {"BackendAfterTheVoteItsServerBetweenCalls", Role::kBackend, Step::kAfterVote, Held::kBetweenCalls},
+    {"BackendAfterTheDecisionItsServerInACall", Role::kBackend, Step::kAfterDecision, Held::kInsideACall},
+    {"BackendDuringRecoveryItsServerInACall", Role::kBackend, Step::kDuringRecovery, Held::kInsideACall},
+    {"BackendTwiceInOneRecoveryItsServerBetweenCalls", Role::kBackend, Step::kTwiceInRecovery, Held::kBetweenCalls},
+    {"RouterBeforeTheVote", Role::kRouter, Step::kBeforeVote, Held::kBetweenCalls},
+    {"RouterAfterTheVote", Role::kRouter, Step::kAfterVote, Held::kInsideACall},
+    {"RouterAfterTheDecision", Role::kRouter, Step::kAfterDecision, Held::kInsideACall},
+    {"RouterDuringABackendsRecovery", Role::kRouter, Step::kDuringRecovery, Held::kInsideACall},
+    {"FrontendBeforeTheClientsAcceptTheClientBetweenCalls", Role::kFrontend, Step::kBeforeVote, Held::kBetweenCalls},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, KillPointRows, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.name); });
+
+// Several clients at once while engines of random roles are killed and
+// started again, a bounded number of times within a bounded time.
+TEST_F(KillPointNodes, UnderLoadEveryTransactionEndsOnBothBackendsOrNone) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const pid_t be1 = Server('c', "0", "499", {"reopen"});
+  const pid_t be2 = Server('d', "500", "999", {"reopen"});
+  ASSERT_TRUE(Serving('c', be1)) << engines_->LogText('c');
+  ASSERT_TRUE(Serving('d', be2)) << engines_->LogText('d');
+  std::mt19937 random(78);
+  std::vector<pid_t> clients;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int kills = 0, key = 0;
+  while (kills < 6 && std::chrono::steady_clock::now() < end) {
+    // A wave of clients, a transaction each over both backends.
+    for (int i = 0; i < 4; ++i, ++key)
+      clients.push_back(nodes_->Start(
+          'a', {CRASH_CLIENT, "CRASH", std::to_string(key % 500), std::to_string(500 + key % 500)}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 1500));
+    // The next kill may come while the last one is still recovered from.
+    const char victim = "bcd"[random() % 3];
+    ASSERT_NO_FATAL_FAILURE(Crash(victim));
+    ++kills;
+  }
+  for (pid_t client : clients) Outcome(client, 240);
+  EXPECT_TRUE(NothingShown(300, true));
+  EveryTransactionEndedOnBothOrNone(clients);
+  size_t accepted = 0;
+  for (pid_t client : clients) accepted += Count(nodes_->Output(client), "ACCEPTED ");
+  EXPECT_GT(accepted, 0u);
+  std::vector<pid_t> all = clients;
+  all.push_back(be1);
+  all.push_back(be2);
+  NoSanitizerReport(all);
+  JournalsSound();
+}
+
+}  // namespace
