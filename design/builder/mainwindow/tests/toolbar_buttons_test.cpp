@@ -42,7 +42,7 @@ class MainWindowButtonsTest : public MainWindowTest {
 };
 
 TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
     // After the start-up: the record buttons disabled, the project buttons
@@ -63,7 +63,7 @@ TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
 }
 
 TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("enable",
           [&] {
@@ -93,7 +93,7 @@ TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
 }
 
 TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Press(user, Img("new_record", 1)).Check([&] {
     EXPECT_TRUE(frame->M("dictaid_item").Checked);
@@ -126,7 +126,7 @@ TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
 }
 
 TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("modtbar_item")).MouseDown(Img("first"), forms::vbLeftButton, 120, 10).Check([&] {
     EXPECT_EQ(gVfDragOffsetX, 120);
@@ -138,7 +138,7 @@ TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
 }
 
 TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("tutor_item"))
       .Check([&] {
@@ -164,7 +164,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowButtonsTest, TipsFollowThePointer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& label = frame->TipLabel();
   user.MouseMove(Img("menu"), 0, 100, 200)
@@ -222,7 +222,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("enable", [&] {
     Img("connections").Picture = Pic("conn", "up");
