@@ -325,7 +325,11 @@ bool Control::UserPress(int button, int shift, Twips x, Twips y) {
     throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": the modal form " +
                         modal->name() + " is open");
   if (ActiveForm() != form_) internal::Activate(form_);
+  const Form* pressed_in = ActiveForm();
   RaiseWith(MouseDown, "MouseDown", std::to_string(button), button, shift, x, y);
+  // A press whose MouseDown opened or activated another window (a popup
+  // menu's choice) ends there: the focus stays where that window put it.
+  if (ActiveForm() != pressed_in) return false;
   if (!Focusable()) return Reachable();
   if (!HasFocus() && Reachable()) internal::FocusTo(this);
   return HasFocus();
@@ -862,7 +866,7 @@ void DeliverKey(int code, int shift, int ascii) {
     int context = c && c->HelpContextID ? c->HelpContextID : f->HelpContextID;
     ShowHelp(App().HelpFile, context);
   }
-  if (key && (shift & vbAltMask) && !(shift & vbCtrlMask) && std::isalnum(key) && PressAccessKey(f, key)) {
+  if (key && key < 128 && (shift & vbAltMask) && !(shift & vbCtrlMask) && std::isalnum(key) && PressAccessKey(f, key)) {
     // handled by the control whose caption has the access key
   } else if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
     int a = ascii;

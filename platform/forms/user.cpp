@@ -1,7 +1,9 @@
 #include "platform/forms/user.h"
 
 #include <cstdio>
+#include <stdexcept>
 
+#include "platform/base/utf8.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/grid.h"
@@ -12,14 +14,22 @@
 
 namespace platform::forms {
 
-ScriptedUser::ScriptedUser(ManualClock* clock) : previous_agent_(CurrentUserAgent()) {
-  if (!clock) {
-    own_clock_ = std::make_unique<ManualClock>();
-    clock = own_clock_.get();
-  }
-  clock_ = clock;
+ScriptedUser::ScriptedUser() : clock_(nullptr), previous_agent_(CurrentUserAgent()) { SetUserAgent(this); }
+
+ScriptedUser::ScriptedUser(ManualClockTag)
+    : own_clock_(std::make_unique<ManualClock>()), clock_(own_clock_.get()), previous_agent_(CurrentUserAgent()) {
   scoped_clock_.emplace(clock_);
   SetUserAgent(this);
+}
+
+ScriptedUser::ScriptedUser(ManualClock& clock) : clock_(&clock), previous_agent_(CurrentUserAgent()) {
+  scoped_clock_.emplace(clock_);
+  SetUserAgent(this);
+}
+
+ManualClock& ScriptedUser::clock() {
+  if (!clock_) throw std::logic_error("this scripted user runs on the real clock");
+  return *clock_;
 }
 
 ScriptedUser::~ScriptedUser() {
@@ -84,7 +94,7 @@ ScriptedUser& ScriptedUser::AnswerInput(std::optional<std::string> text) {
 }
 
 ScriptedUser& ScriptedUser::Wait(int ms) {
-  return Do("wait " + std::to_string(ms) + " ms", [this, ms] { internal::WaitClock(*clock_, ms); });
+  return Do("wait " + std::to_string(ms) + " ms", [this, ms] { internal::WaitClock(clock_, ms); });
 }
 
 void ScriptedUser::ActNext() {
@@ -151,7 +161,7 @@ void ScriptedUser::Idle(std::string_view what) {
     ActNext();
     return;
   }
-  if (!internal::AdvanceToNextTimer(*clock_))
+  if (!internal::AdvanceToNextTimer(clock_))
     throw ScriptFailure("deadlock: the program waits for " + std::string(what) +
                         ", no scripted step is left and no timer is enabled");
 }

@@ -63,19 +63,6 @@ void SafeFocus(T& c) {
   }
 }
 
-// Keeps the text of a box in capitals, the caret where it was.
-template <typename Box>
-void KeepUpper(Box& box) {
-  box.Change += [&box] {
-    const int caret = box.SelStart();
-    const std::string u = platform::ToUpperAscii(box.Text());
-    if (u != box.Text()) {
-      box.SetText(u);
-      box.SetSelStart(caret);
-    }
-  };
-}
-
 // The message of a refused delete-option row.
 std::string RowRefusal(const std::string& word) {
   if (word == "CHILD ITSELF") return "May not be the tables own name.";
@@ -220,6 +207,10 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
     }
     top += 360;
   }
+  // The database field carries its column but never shows and never takes
+  // the focus.
+  t_database_name.SetVisible(false);
+  bas__database_name.SetVisible(false);
   ext1_frame.SetVisible(false);
   for (int i = 0; i < 10; ++i) {
     const int column = i / 5, row = i % 5;
@@ -317,13 +308,15 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   plain(bas__database_name, "Database", {"Database name."});
   for (int i = 1; i <= 10; ++i) AddOptionRow(i);
 
-  KeepUpper(bas__table_name);
-  for (forms::TextBox* c : child_table) KeepUpper(*c);
+  // The key, the child tables, the version and the database are kept in
+  // capitals, typed or set by the program.
+  for (forms::TextBox* b : {&bas__table_name, &bas__version, &bas__database_name}) appservices::KeepUpperCase(*b);
+  for (forms::TextBox* c : child_table) appservices::KeepUpperCase(*c);
   for (forms::ComboBox* code : delete_code) {
     code->AddItem("C");
     code->AddItem("T");
     forms::ComboBox* box = code;
-    KeepUpper(*box);
+    appservices::KeepUpperCase(*box);
     code->KeyPress += [box](int& k) { appservices::bldrCodeComboKeyPress(k, "CT", 1, *box); };
     // A code chosen from the list sets "Tables..." at once; a typed one at
     // the box's next focus.

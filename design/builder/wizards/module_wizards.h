@@ -20,6 +20,7 @@
 
 #include "design/builder/wizards/column_lists.h"
 #include "design/builder/wizards/selection_lists.h"
+#include "platform/base/text.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -126,6 +127,9 @@ class NewModWizard : public platform::forms::Form {
   void UpdateProjectFile(const std::string& module);
 
   bool IsMtab() const { return opt_mtab.Value(); }
+  // The chosen base table in small letters, as the wizard's steps use it
+  // (the list shows the names as stored).
+  std::string BaseTable() const { return platform::ToLowerAscii(platform::Trim(base_table.Text())); }
   // A select-table module that updates records through a chosen server.
   bool UpdatesThroughServer() const;
   const std::vector<ColumnInfoRow>& ColumnInfoTable() const { return column_info_; }

@@ -162,7 +162,7 @@ std::string NewModWizard::ServerFieldType(const std::string& server_object, cons
 
 bool NewModWizard::FieldType(const std::string& table, const std::string& column, const std::string& key_part,
                              std::string& type) {
-  return NewFieldType(table, column, base_table.Text(), key_part, IsMtab(), ServerModuleOf(base_server.Text()),
+  return NewFieldType(table, column, BaseTable(), key_part, IsMtab(), ServerModuleOf(base_server.Text()),
                       UpdatesThroughServer() ? ServerModuleOf(mtab_server.Text()) : std::string(), type);
 }
 
@@ -263,7 +263,7 @@ void NewModWizard::Finish() {
   if (InsertModuleRecord() != "Y" || CheckShortNameUsed() != "Y") return Failed("Insert of new Design Module failed");
 
   const std::string block = IsMtab() ? "M_TAB" : "S_TAB";
-  const int instance = NewLayoutSlot(name, base_table.Text(), IsMtab());
+  const int instance = NewLayoutSlot(name, BaseTable(), IsMtab());
   std::string ok = WriteLayout(
       lists, IsMtab(), [&](const std::string& entry, const std::string& panel) {
         return SaveFormColumn(instance, entry, panel);

@@ -5,6 +5,7 @@
 // its own, so that the generator's window lock of one test is not another's.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -199,6 +200,43 @@ TEST_F(DemoFolderTest, TheWalkFromANewTableToGeneratedCode) {
   EXPECT_NE(Read(Dir("PROJ") / "WALKM.VBP").find("WALKMODB.FRM"), std::string::npos);
   EXPECT_FALSE(fs::exists(Dir("PROJ") / "WALKM.TMP"));
   EXPECT_TRUE(AnyHolds(Started(), (demo / "BIN" / "telmir").string())) << Read(tmp / "launches.log");
+  // Every date the walk stored is today's: the six-digit dates (YYMMDD) and
+  // the update stamps (YYYY-MM-DD hh:mm:ss) of its rows.
+  {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char day[16], stamp[16];
+    std::strftime(day, sizeof day, "%y%m%d", &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d", &local);
+    const struct {
+      const char* table;
+      const char* where;
+    } kRows[] = {
+        {"qvd_libdef_gl_fields", "domain_name = 'WALK_CODE'"},  {"qvd_libdef_lov_table", "lov_table_name = 'WALK_KIND'"},
+        {"qvd_libdef_lov_value", "lov_table_name = 'WALK_KIND'"}, {"qvd_libdef_relations", "table_name = 'WALK_ITEM'"},
+        {"qvd_libdef_fields", "table_name = 'WALK_ITEM'"},     {"qvd_libdef_unitykeys", "source_table = 'WALK_ITEM'"},
+        {"qvd_libdef_views", "view_name = 'WALK_VIEW'"},       {"qvd_screen_general", "module_name = 'WALKMOD'"},
+        {"qvd_screen_fldpan", "module_name = 'WALKMOD'"},
+    };
+    int checked = 0;
+    for (const auto& row : kRows) {
+      const Rows columns = Query(db, std::string("SELECT name FROM pragma_table_info('") + row.table +
+                                         "') WHERE name IN ('cre_date', 'mod_date', 'latest_update')");
+      ASSERT_FALSE(columns.empty()) << row.table;
+      for (const std::string& column : columns) {
+        const Rows values =
+            Query(db, "SELECT " + column + " FROM " + row.table + " WHERE " + row.where);
+        EXPECT_FALSE(values.empty()) << row.table << " " << row.where;
+        for (const std::string& v : values) {
+          ++checked;
+          EXPECT_EQ(v.substr(0, column == "latest_update" ? 10 : 6), column == "latest_update" ? stamp : day)
+              << row.table << "." << column << " " << v;
+        }
+      }
+    }
+    EXPECT_GT(checked, 20);
+  }
   // The generation tree's and the details tree's popup menus came up.
   const std::string journal = Read(tmp / "journal.txt");
   EXPECT_NE(journal.find("popup codegen_popup_menu"), std::string::npos);
@@ -228,7 +266,7 @@ TEST_F(DemoFolderTest, AGeneratorThatCannotStartLeavesNoRequest) {
       "click new_project com_ok\n"
       "click enter_builder comOK\n"
       "menu newdm_m_item\n"
-      "choose newmod_wizard base_table customer\n"
+      "choose newmod_wizard base_table CUSTOMER\n"
       "click newmod_wizard com_next_prop\n"
       "click newmod_wizard com_next_define_form\n"
       "fill newmod_wizard module_name GENFAIL\n"

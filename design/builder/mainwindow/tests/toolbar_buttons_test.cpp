@@ -42,7 +42,7 @@ class MainWindowButtonsTest : public MainWindowTest {
 };
 
 TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
     // After the start-up: the record buttons disabled, the project buttons
@@ -63,7 +63,7 @@ TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
 }
 
 TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("enable",
           [&] {
@@ -93,7 +93,7 @@ TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
 }
 
 TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Press(user, Img("new_record", 1)).Check([&] {
     EXPECT_TRUE(frame->M("dictaid_item").Checked);
@@ -126,7 +126,7 @@ TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
 }
 
 TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("modtbar_item")).MouseDown(Img("first"), forms::vbLeftButton, 120, 10).Check([&] {
     EXPECT_EQ(gVfDragOffsetX, 120);
@@ -139,7 +139,7 @@ TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
 
 TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
   std::ofstream(root / "BIN" / "FENOLT.HLP") << "tutorial";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("tutor_item"))
       .Check([&] {
@@ -160,7 +160,7 @@ TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
 
 // Each help item whose help file is not there says so; no viewer is asked.
 TEST_F(MainWindowButtonsTest, HelpItemsSayWhenTheHelpFileIsMissing) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("the help file goes", [this] { std::filesystem::remove(root / "BIN" / "WOLKHELP.HLP"); });
   for (const char* item : {"contents_item", "search_item", "index_item", "getstart_item", "tutor_item", "jobaids_item"})
@@ -180,7 +180,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowButtonsTest, TipsFollowThePointer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& label = frame->TipLabel();
   user.MouseMove(Img("menu"), 0, 100, 200)
@@ -238,7 +238,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("enable", [&] {
     Img("connections").Picture = Pic("conn", "up");

@@ -126,7 +126,7 @@ class ProjectsTest : public module_parts::testing::KivrodBuilderTest {
 // Three projects of the three types, each made from its templates; the
 // written lines are the reviewed golden files.
 TEST_F(ProjectsTest, NewProjectsOfEveryTypeAreMadeFromTheTemplates) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProjectSteps(user, {"cli proj", "CLIPROJ", "Customer client, 'orders'", "Customers", "opt_vb5",
                          "opt_clientonly", true})
@@ -219,7 +219,7 @@ TEST_F(ProjectsTest, VisualBasic3And4ProjectFilesAreMadeFromTheirTemplates) {
         "Title=\"Old client\""},
        {"STABFI_", "CondComp", "WOLKPROJ"}},
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   for (const Case& c : cases) {
     user.Do(std::string(c.version) + " " + c.type, [&, c] {
@@ -258,7 +258,7 @@ TEST_F(ProjectsTest, VisualBasic3And4ProjectFilesAreMadeFromTheirTemplates) {
 // A Visual Basic 4 template without the conditional compilation line that
 // a Client Only project needs: nothing is left and the message names it.
 TEST_F(ProjectsTest, AVisualBasic4TemplateWithoutItsMtsLineMakesNoProjectFile) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("the template loses its line", [&] {
         const fs::path templ = platform::FromWindowsPath(mainwindow::gVsProjectTemplateDirectory) / "PROJT" / "VB4" /
@@ -289,7 +289,7 @@ TEST_F(ProjectsTest, BadNamesAndFieldsAreRefusedBeforeAnyFileIsWritten) {
   const auto before = Tree(Dir("PROJ"));
   const std::string illegal = std::string("Illegal Project Name.") + "\r\n\r\n" + "Use only A-Z, 0-9 and _." +
                               "\r\n" + "First character must be A-Z." + "\r\n" + "Avoid _ as last charcter.";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("prjnw_m_item"))
       .Check([] {
@@ -338,7 +338,7 @@ TEST_F(ProjectsTest, BadNamesAndFieldsAreRefusedBeforeAnyFileIsWritten) {
 // Two projects made, then each opened from the Open Project window and
 // from the recent-project list; the list and the caption follow.
 TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"});
   NewProjectSteps(user, {"BETA", "BETA", "Second one", "Second", "opt_vb5", "opt_serveronly"})
@@ -398,7 +398,7 @@ TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
 // choice goes to the main window, which opens the project.
 TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     StartSteps(user);
     NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"});
     NewProjectSteps(user, {"BETA", "BETA", "Second", "Second", "opt_vb5", "opt_clientonly"});
@@ -413,7 +413,7 @@ TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
   design::gVsProjectType.clear();
   forms::ResetRuntime();
   frame = std::make_unique<mainwindow::MainMenu>();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Wait(8000)
       .Do("Select Dataset OK", ClickOn("start_mini", "comOK"))
       .Check([] {
@@ -437,7 +437,7 @@ TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
 // nothing else; the open project deleted leaves no project open.
 TEST_F(ProjectsTest, DeletingAProjectRemovesOnlyItsFiles) {
   std::map<std::string, std::string> before;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"});
   NewProjectSteps(user, {"BETA", "BETA", "Second", "Second", "opt_vb5", "opt_serveronly"});
@@ -495,7 +495,7 @@ TEST_F(ProjectsTest, DeletingAProjectRemovesOnlyItsFiles) {
 // The deletion itself refuses a name that could reach outside the
 // project's directory and reports each file it cannot remove.
 TEST_F(ProjectsTest, DeleteProjectRefusesUnsafeNamesAndReportsMissingFiles) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::ofstream(root / "KIVROD" / "OUTSIDEM.FRM") << "keep";
   const std::string pd = PD();
@@ -563,7 +563,7 @@ TEST_F(ProjectsTest, ATemplateWithoutANeededLineStopsTheCreation) {
     frame = std::make_unique<mainwindow::MainMenu>();
     const std::string message = design::WOLK_ReplaceSymbolExact(
         design::WOLK_ReplaceSymbolExact(c.message, "{P}", PD()), "{T}", platform::ToWindowsPath(Dir("TEMPLATE")));
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     StartSteps(user);
     user.Do("change the template", change);
     NewProjectSteps(user, {"X", "X", "Failing", "Failing", "opt_vb5", "opt_clientonly"})
@@ -591,7 +591,7 @@ TEST_F(ProjectsTest, ServerPackageDatasourceIsCheckedAndHandedBack) {
   std::ofstream(root / "APP.mdb") << "db";
   const std::string typed_mdb = platform::ToLowerAscii(platform::ToWindowsPath(root / "APP.mdb"));
   SprojDsource window;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto show = [&](const std::string& source) {
     return [&window, source] {
@@ -693,7 +693,7 @@ class TpProjectsTest : public ProjectsTest {
 // file and may not choose another environment.
 TEST_F(TpProjectsTest, Qyx01ServerFilesAreMadeWithTheFirstProject) {
   UseTp("Y");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   FirstTpProject(user, "DEMO", 2, PD() + "\\KIVRODS.COM")
       .Check([&] {
@@ -744,7 +744,7 @@ TEST_F(TpProjectsTest, Qyx01ServerFilesAreMadeWithTheFirstProject) {
 // none to remove.
 TEST_F(TpProjectsTest, Txx02ServerFilesAreMadeAndDeleted) {
   UseTp("Ylong");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const std::vector<std::string> project_files_made = {
       "demo_setup.csh",  "demo_create_servers.csh", "demo_delete_servers.csh", "demo_start_servers.csh",
@@ -801,7 +801,7 @@ TEST_F(TpProjectsTest, Txx02ServerFilesAreMadeAndDeleted) {
 // directory derived from a server source directory with "\\SRC" in it.
 TEST_F(TpProjectsTest, Qyp01ServerFilesAreMade) {
   UseTp("Y");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   FirstTpProject(user, "DEMO", 0, PD() + "\\KIVRODS.COM")
       .Check([&] {
@@ -832,7 +832,7 @@ TEST_F(TpProjectsTest, Ntx12ServerFilesAreMade) {
     for (std::string& line : lines)
       if (line.rfind("KIVRODServerDirectory=", 0) == 0) line = "KIVRODServerDirectory=" + platform::ToWindowsPath(source);
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   FirstTpProject(user, "DEMO", 3, PD() + "\\KIVRODS.BAT")
       .Check([&] {

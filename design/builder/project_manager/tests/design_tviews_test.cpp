@@ -202,7 +202,7 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
 // project, so CUSTMAS is inconsistent; once CUSTLST is added to the project
 // file, Refresh shows it, reached from the menu through the connection.
 TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDatabase) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver")
       .Do("modules and menu of the project", [&] {
@@ -316,7 +316,7 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
 // opened by a double click and every tree rebuilt for it; the root and the
 // open project refuse.
 TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProject(user, "SRVP", "Server side", "opt_vb5", "opt_serveronly")
       .Do("SRVP modules", [&] { AppendLines(Proj("SRVPM.VBP"), {"Class=CUSTMASDB; ..\\SRC\\CUSTMASD.CLS",
@@ -435,7 +435,7 @@ TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
 // then its branches read from the design database when they are expanded;
 // the details popup menu opens the part windows on the selected node.
 TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto& popups = mainwindow::popup_menu_form();
   const std::string descr = "Customer maintenance";
   DemoProject(user)
@@ -634,7 +634,7 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
 // The split bar gives one explorer pane width from the other, within 500
 // twips of their outer edges; closing the window only hides it.
 TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   struct Widths {
     forms::Twips proj, title, tree, left2, width2, tree2;
   } before{};
@@ -767,7 +767,7 @@ class DesignActionsTest : public DesignTviewsTest {
 // refused; removing the item gives the file back as it was. A caption that
 // holds "End" does not cut the removal short.
 TEST_F(DesignActionsTest, MenuItemsAreAddedToAndRemovedFromTheMainFormFile) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows before;
   Demo(user)
       .Check([&] {
@@ -857,7 +857,7 @@ TEST_F(DesignActionsTest, MenuItemsAreAddedToAndRemovedFromTheMainFormFile) {
 // taken out of the project file, the main form file, the arrays and every
 // tree.
 TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("drag CUSTLST to the trash", [] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().com_trash)(); })
       .Answer(forms::vbOK, "The module is connected (called upon) from Design Module CUSTMAS. Can not be removed.")
@@ -938,7 +938,7 @@ TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
 // the project file and the application menu, and the manager shows it as
 // before the removal.
 TEST_F(DesignActionsTest, AModuleRemovedThroughTheTrashIsAddedBackToTheProject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows design_before, project_before, vbp_before;
   Demo(user)
       .Check([&] {
@@ -998,7 +998,7 @@ TEST_F(DesignActionsTest, AModuleRemovedThroughTheTrashIsAddedBackToTheProject) 
 // object array and the package line of the main form file, which never
 // holds the user name or the password, and a refresh reads it back.
 TEST_F(DesignActionsTest, AServerPackagesDataSourceIsChangedFromTheDesignTree) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows frm_before;
   auto source = []() -> forms::ComboBox& {
     return static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl("data_source"));
@@ -1066,7 +1066,7 @@ TEST_F(DesignActionsTest, AServerPackagesDataSourceIsChangedFromTheDesignTree) {
 // reaches the server connection constants of the web layout file of the
 // module that uses the package's object (the password line stays empty).
 TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows frm_before;
   auto modules_dir = [] {
     const std::string dir = project_files::Directories().modules;
@@ -1136,7 +1136,7 @@ TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
 // default message that cannot go, a connection whose command button goes
 // with it, and a selection criterion with its parameters.
 TEST_F(DesignActionsTest, PartsOfADesignModuleAreDeletedFromTheDetailsTree) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto& popups = mainwindow::popup_menu_form();
   auto pick_delete = [&](std::string key) {
     return [key, &popups] {
@@ -1247,7 +1247,7 @@ TEST_F(DesignActionsTest, PartsOfADesignModuleAreDeletedFromTheDetailsTree) {
 // stands in the trees at once, listed for generation, as a refresh from
 // the files would show it.
 TEST_F(DesignActionsTest, TheNewDesignModuleWizardIncludesItsModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows design_nodes, project_nodes;
   auto wizard = [] { return dynamic_cast<wizards::NewModWizard*>(forms::ActiveForm()); };
   Demo(user)
@@ -1329,7 +1329,7 @@ class DesignGenerationTest : public DesignActionsTest {
 };
 
 TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartGeneration) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
       .Do("Code Gen. tab", [] { Win().tab_design_tviews.Select(3); })
@@ -1392,7 +1392,7 @@ TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartG
 // an STAB module on VEHICLE, each handed to the real generator at once,
 // whose log says it read the new design.
 TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto wizard = [] {
     auto* w = dynamic_cast<wizards::NewModWizard*>(forms::ActiveForm());
     if (!w) throw std::runtime_error("the wizard is not the active window");
@@ -1409,7 +1409,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
   Demo(user)
       .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
-      .Do("reservation", [&] { pick(wizard()->base_table, "reservation"); })
+      .Do("reservation", [&] { pick(wizard()->base_table, "RESERVATION"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("note in", [&] {
         pick(wizard()->lists.available_col, "_reservation.re_note");
@@ -1438,7 +1438,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
       })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
       .Do("stab", [&] { wizard()->opt_stab.UserClick(); })
-      .Do("vehicle", [&] { pick(wizard()->base_table, "vehicle"); })
+      .Do("vehicle", [&] { pick(wizard()->base_table, "VEHICLE"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("id in", [&] {
         pick(wizard()->lists.available_col, "_vehicle.vehicle_id");
@@ -1467,7 +1467,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
 // takes only the parts the trash takes. The dispatcher's delivered and
 // returned data words act on the selected connection.
 TEST_F(DesignActionsTest, TheDetailsTreeAnswersClicksDoubleClicksAndKeys) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("click CUSTMAS", [] {
         Win().tree_design.UserToggleNode("MTAB#");
@@ -1560,7 +1560,7 @@ TEST_F(DesignActionsTest, TheDetailsTreeAnswersClicksDoubleClicksAndKeys) {
 // project an OLE program (the EXE with Visual Basic 5). The stand-in for
 // Visual Basic keeps its argument text.
 TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   const fs::path vb = root / "VB";
   const fs::path args = root / "vbargs";
   for (const char* name : {"vb32", "vb5"}) {
@@ -1653,7 +1653,7 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
 // work file left) and the message names the line that was not found.
 void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement,
                                        const std::string& missing) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   std::string before;
   Demo(user)
       .Do("no anchor", [&, this] {
@@ -1691,7 +1691,7 @@ TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
 // and the design tree; a module that leaves the project takes the objects
 // no other module uses with it.
 TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   ClientWithPackage(user, "ORD_SRV")
       .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
       .Check([&] {
@@ -1771,7 +1771,7 @@ TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) 
 // tree and the server reference section of the main form file, Cancel
 // changes nothing.
 TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowChoosesTheObjectsPackage) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   forms::Form* window = nullptr;
   auto combo = [&](const char* name) -> forms::ComboBox& {
     return static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl(name));
@@ -1896,7 +1896,7 @@ TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowChoosesTheObjectsPackag
 // local table are Local Fields; a server object whose table the dictionary
 // does not know is reported.
 TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowListsServerObjects) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   std::unique_ptr<ShowComObject> window;
   auto items = [](const forms::ListControl& list) {
     Rows out;
@@ -1979,7 +1979,7 @@ TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowListsServerObjects) {
 // that use the object (once, whether as base or MTAB server) and the
 // ClientOnly projects whose project file includes the chosen module's form.
 TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto items = [](const char* name) {
     const auto& list = static_cast<forms::ListBox&>(forms::ActiveForm()->Ctl(name));
     Rows out;
@@ -2045,7 +2045,7 @@ TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) 
 // always written empty, and unknown modules or modules without a layout
 // file are passed over.
 TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto modules_dir = [] {
     const std::string dir = project_files::Directories().modules;
     return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir) : fs::path(dir));
@@ -2117,7 +2117,7 @@ TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
 // back when the explorer is rebuilt for the project: modules that left the
 // project are dropped, and the list file is deleted.
 TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("pending list", [&] { Write(Proj("DEMOM.GEN"), "MakeServerDLL\r\ncustlst\r\nGHOST\r\nCUSTMAS\r\n"); })
       .Do("rebuild", [] { Win().RefreshNavigator(); })
@@ -2139,7 +2139,7 @@ TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
 // web client the ActiveX Control Pad and Visual InterDev nodes run the main
 // window's web tools.
 TEST_F(DesignActionsTest, DesignTreeToolNodesOpenProjectOptionsAndVisualBasic) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   std::size_t started = 0;
   Demo(user)
       .Do("no Visual Basic location", [&] {
@@ -2186,7 +2186,7 @@ TEST_F(DesignActionsTest, DesignTreeToolNodesOpenProjectOptionsAndVisualBasic) {
 // table, Delivered and Returned Data on the connection the details show;
 // New Project from the available projects shows the New Project window.
 TEST_F(DesignActionsTest, DetailsAndProjectWordsOpenTheirWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto& popups = mainwindow::popup_menu_form();
   auto choose = [&popups](const char* item) { return [&popups, item] { popups.M(item).Click.Invoke(); }; };
   Demo(user)
