@@ -3,7 +3,8 @@
 # block of docs/*.md (the README's first block, `make demo` and `make test`,
 # is what CI runs) is run with bash from the source folder, in the order the
 # guide gives, with `build/release` standing for the build under test and
-# `build/demo` for a demo folder that scripts/demo.sh made for this run. A
+# `build/demo` for a demo folder that `scripts/demo.sh --layout` laid out for
+# this run. A
 # block with lines that start with `sudo` runs without it as root and is
 # skipped otherwise.
 #
@@ -20,7 +21,7 @@ trap 'rm -rf "$WORK"' EXIT
 DEMO="$WORK/demo"
 
 echo "check_guides: making a demo folder in $DEMO"
-PRAVIK_BUILD="$BUILD" PRAVIK_DEMO="$DEMO" PRAVIK_DEMO_ROUTER=0 bash "$SOURCE/scripts/demo.sh" >"$WORK/demo.log" 2>&1 || {
+bash "$SOURCE/scripts/demo.sh" --layout "$DEMO" "$BUILD" >"$WORK/demo.log" 2>&1 || {
   cat "$WORK/demo.log"
   echo "check_guides: scripts/demo.sh failed"
   exit 1

@@ -131,4 +131,4 @@ done
 # again and its recovery, then every node stopped and removed.
 echo
 echo "The router on three nodes (router/testing/demo.cpp):"
-"$PWD/build/release/router/bin/qbx_nodes_demo" "$PWD/build/release/router/bin" "$PWD/build/release/router/examples" 300
+"$BUILD/router/bin/qbx_nodes_demo" "$BUILD/router/bin" "$BUILD/router/examples" 300
