@@ -3,9 +3,10 @@
 # block of docs/*.md (the README's first block, `make demo` and `make test`,
 # is what CI runs) is run with bash from the source folder, in the order the
 # guide gives, with `build/release` standing for the build under test and
-# `build/demo` for a demo folder that scripts/demo.sh made for this run. A
-# block that starts with `sudo` runs without it as root and is skipped
-# otherwise (it needs network namespaces).
+# `build/demo` for a demo folder that `scripts/demo.sh --layout` laid out for
+# this run. A
+# block with lines that start with `sudo` runs without it as root and is
+# skipped otherwise.
 #
 #   docs/check_guides.sh BUILD_FOLDER [GUIDE.md...]
 set -euo pipefail
@@ -20,7 +21,7 @@ trap 'rm -rf "$WORK"' EXIT
 DEMO="$WORK/demo"
 
 echo "check_guides: making a demo folder in $DEMO"
-PRAVIK_BUILD="$BUILD" PRAVIK_DEMO="$DEMO" PRAVIK_DEMO_ROUTER=0 bash "$SOURCE/scripts/demo.sh" >"$WORK/demo.log" 2>&1 || {
+bash "$SOURCE/scripts/demo.sh" --layout "$DEMO" "$BUILD" >"$WORK/demo.log" 2>&1 || {
   cat "$WORK/demo.log"
   echo "check_guides: scripts/demo.sh failed"
   exit 1
@@ -41,13 +42,13 @@ for guide in "${GUIDES[@]}"; do
   for block in "$WORK"/block.*; do
     [ -e "$block" ] || continue
     text="$(sed -e "s#build/release#$BUILD#g" -e "s#build/demo#$DEMO#g" "$block")"
-    if [[ "$text" == sudo\ * ]]; then
+    if grep -q '^sudo ' <<<"$text"; then
       if [ "$(id -u)" -ne 0 ]; then
         echo "SKIPPED $name $(basename "$block") (needs root)"
         skipped=$((skipped + 1))
         continue
       fi
-      text="${text#sudo }"
+      text="$(sed 's/^sudo //' <<<"$text")"
     fi
     if (cd "$SOURCE" && timeout 600 bash -euo pipefail -c "$text") >"$block.out" 2>&1; then
       echo "PASSED $name $(basename "$block")"

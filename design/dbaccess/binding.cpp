@@ -9,6 +9,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/text_services.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 
 namespace design {
 
@@ -73,8 +74,11 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
     if (i >= static_cast<int>(values.size())) break;
     BindParameter p = SplitBindParameterText(values[i]);
     long length = std::min(p.length, kMaxLength);
-    if ((p.type_word == "SQL_CHAR" || p.type_word == "SQL_VARCHAR") && static_cast<long>(p.value.size()) > length)
-      p.value.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    // A column's length counts characters: the value is cut after its
+    // last whole character that fits.
+    if ((p.type_word == "SQL_CHAR" || p.type_word == "SQL_VARCHAR") &&
+        static_cast<long>(platform::Utf8Length(p.value)) > length)
+      p.value = std::string(platform::Utf8Prefix(p.value, static_cast<std::size_t>(length < 0 ? 0 : length)));
 
     SQLSMALLINT sql_type = 0;
     SQLULEN column_size = 0;
@@ -102,8 +106,8 @@ int pODBC_bindAndExecute(StatementDescriptor& d, const TextArray& values, Result
       } else if (w == "SQL_TIMESTAMP") {
         kind = WOLK_DATE;
       }
-      if (w == "SQL_CHAR" && gVsDriverKind == "ODBCdrvOracle" && static_cast<long>(p.value.size()) < length)
-        p.value.append(static_cast<std::size_t>(length) - p.value.size(), ' ');
+      if (w == "SQL_CHAR" && gVsDriverKind == "ODBCdrvOracle" && static_cast<long>(platform::Utf8Length(p.value)) < length)
+        p.value.append(static_cast<std::size_t>(length) - platform::Utf8Length(p.value), ' ');
       int slot = kind ? gViTypeKind[kind] : 0;
       if (slot == 0) continue;  // left unbound: the execute reports it
       const std::string& tn = gVsTypeInfo[slot][kTiSqlName];
@@ -192,8 +196,9 @@ bool WriteLiteralsIntoSql(const std::string& sql, const TextArray& values, std::
       // A column of the driver's fixed or varying text type holds at most
       // its length; a longer one is of the long text type and takes it all.
       const int kind = w == "SQL_CHAR" ? WOLK_CHAR : WOLK_VARYING;
-      if (p.length >= 0 && static_cast<long long>(p.value.size()) > p.length && p.length <= KindPrecision(kind))
-        p.value.resize(static_cast<std::size_t>(p.length));
+      if (p.length >= 0 && static_cast<long long>(platform::Utf8Length(p.value)) > p.length &&
+          p.length <= KindPrecision(kind))
+        p.value = std::string(platform::Utf8Prefix(p.value, static_cast<std::size_t>(p.length)));
       literal = SqlLiteral(p.value);
     } else if (w == "SQL_TIMESTAMP" && access) {
       std::string converted;

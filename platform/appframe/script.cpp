@@ -177,9 +177,15 @@ std::function<void()>& Pump() {
   return pump;
 }
 
-bool HasNote(const std::string& prefix) {
+// A journal note that begins with `prefix`, or a message box whose text
+// does, shown after the first `boxes_before` boxes (so during the wait; the
+// steps after the wait answer it).
+bool HasNote(const std::string& prefix, std::size_t boxes_before) {
   for (const forms::JournalEntry& e : forms::GetJournal().entries())
     if (e.kind == forms::JournalKind::Note && e.text.rfind(prefix, 0) == 0) return true;
+  const auto& boxes = forms::GetJournal().boxes();
+  for (std::size_t i = boxes_before; i < boxes.size(); ++i)
+    if (boxes[i].prompt.rfind(prefix, 0) == 0) return true;
   return false;
 }
 
@@ -264,12 +270,16 @@ bool ParseScript(std::istream& script, std::vector<ScriptStep>& steps, std::stri
       s.at.node = w.After(3);
       if (s.at.form.empty() || !control(2) || s.at.node.empty())
         return fail(verb + " needs a window, a tree and a node");
-    } else if (verb == "choose" || verb == "tab") {
+    } else if (verb == "choose" || verb == "dblchoose" || verb == "tab") {
       s.at.form = w[1];
       s.text_arg = w.After(3);
       if (s.at.form.empty() || !control(2) || s.text_arg.empty())
         return fail(verb == "tab" ? "tab needs a window, a tab strip and a caption"
-                                  : "choose needs a window, a list and an item");
+                                  : verb + " needs a window, a list and an item");
+    } else if (verb == "print") {
+      s.at.form = w[1];
+      if (s.at.form.empty() || !control(2) || w.list.size() > 3)
+        return fail("print needs a window and a list, grid or tree");
     } else if (verb == "fill" || verb == "clear") {
       s.at.form = w[1];
       if (s.at.form.empty() || !control(2)) return fail(verb + " needs a window and a text box");
@@ -387,16 +397,56 @@ void Act(const ScriptStep& s, const std::function<forms::MdiForm*()>& frame) {
     if (node.ChildrenCount() == 0)
       throw forms::ScriptFailure("node " + s.at.node + " of " + ControlLabel(s.at) + " has nothing to " + verb);
     if (node.Expanded() != (verb == "expand")) node.SetExpanded(verb == "expand");
-  } else if (verb == "choose") {
-    auto& list = ControlAs<forms::ListControl>(s.at, "a list");
+  } else if (verb == "choose" || verb == "dblchoose") {
+    // A list entry, or the grid row that holds a cell of that text (the
+    // first such row below the fixed rows, clicked on that cell).
+    const bool twice = verb == "dblchoose";
+    if (auto* grid = dynamic_cast<forms::Grid*>(&ControlOf(s.at))) {
+      for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+        for (int c = 0; c < grid->Cols(); ++c) {
+          if (grid->TextMatrix(r, c) != s.text_arg) continue;
+          CheckReachable(*grid, s.at);
+          grid->UserClickCell(r, c);
+          if (twice && grid->Reachable()) grid->Raise(grid->DblClick, "DblClick");
+          return;
+        }
+      throw forms::ScriptFailure(ControlLabel(s.at) + " has no row with " + s.text_arg);
+    }
+    auto& list = ControlAs<forms::ListControl>(s.at, "a list or grid");
     for (int i = 0; i < list.ListCount(); ++i) {
       if (list.List(i) != s.text_arg) continue;
       CheckReachable(list, s.at);
       if (auto* combo = dynamic_cast<forms::ComboBox*>(&list)) combo->UserChoose(i);
       else static_cast<forms::ListBox&>(list).UserClickItem(i);
+      if (twice && list.Reachable()) list.Raise(list.DblClick, "DblClick");
       return;
     }
     throw forms::ScriptFailure(ControlLabel(s.at) + " has no item " + s.text_arg);
+  } else if (verb == "print") {
+    // What the control shows, into the journal: a line a list entry, grid
+    // row (cells parted by tabs) or shown tree node (indented by level).
+    forms::Control& c = ControlOf(s.at);
+    std::vector<std::string> lines;
+    if (auto* grid = dynamic_cast<forms::Grid*>(&c)) {
+      for (int r = 0; r < grid->Rows(); ++r) {
+        std::string line;
+        for (int col = 0; col < grid->Cols(); ++col) line += (col ? "\t" : "") + grid->TextMatrix(r, col);
+        lines.push_back(line);
+      }
+    } else if (auto* tree = dynamic_cast<forms::TreeView*>(&c)) {
+      for (forms::Node* n : tree->VisibleNodes()) {
+        std::string indent;
+        for (forms::Node* up = n->Parent(); up; up = up->Parent()) indent += "  ";
+        lines.push_back(indent + n->Text);
+      }
+    } else if (auto* list = dynamic_cast<forms::ListControl*>(&c)) {
+      for (int i = 0; i < list->ListCount(); ++i) lines.push_back(list->List(i));
+    } else {
+      throw forms::ScriptFailure(ControlLabel(s.at) + " is not a list, grid or tree");
+    }
+    std::string text = "print " + ControlLabel(s.at) + ": " + std::to_string(lines.size()) + " line(s)";
+    for (const std::string& line : lines) text += "\n  " + line;
+    forms::GetJournal().Add(forms::JournalKind::Note, text);
   } else if (verb == "tab") {
     forms::Control& c = ControlOf(s.at);
     CheckReachable(c, s.at);
@@ -504,9 +554,10 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
     } else if (s.verb == "await") {
       user.Do(s.text, [ms = s.number, note = s.text_arg] {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const std::size_t boxes_before = forms::GetJournal().boxes().size();
         for (;;) {
           if (Pump()) Pump()();
-          if (HasNote(note)) return;
+          if (HasNote(note, boxes_before)) return;
           if (std::chrono::steady_clock::now() >= limit) throw forms::ScriptFailure("no note " + note);
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -618,7 +669,9 @@ std::string JournalSummary(std::string_view note_prefix) {
         out += "box: " + e.text + "\n";
         break;
       case forms::JournalKind::Note:
-        if (!note_prefix.empty() && e.text.rfind(note_prefix, 0) == 0) out += e.text + "\n";
+        // What a script's print step showed, and the program's own notes.
+        if (e.text.rfind("print ", 0) == 0 || (!note_prefix.empty() && e.text.rfind(note_prefix, 0) == 0))
+          out += e.text + "\n";
         break;
       case forms::JournalKind::Beep:
         out += "beep\n";

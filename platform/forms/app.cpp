@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/base/clock.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/form.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/runtime.h"
@@ -74,7 +75,7 @@ void DoEvents() { internal::FireDueTimers(); }
 
 void Sleep(std::uint64_t ms) {
   if (auto* clock = dynamic_cast<const ManualClock*>(&CurrentClock())) {
-    internal::WaitClock(*const_cast<ManualClock*>(clock), ms);
+    internal::WaitClock(const_cast<ManualClock*>(clock), ms);
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -118,10 +119,15 @@ constexpr KeyName kKeyNames[] = {
 }  // namespace
 
 namespace internal {
-void KeyOfChar(char ch, int& code, int& shift, int& ascii) {
-  unsigned char u = static_cast<unsigned char>(ch);
-  ascii = u;
+void KeyOfChar(char32_t ch, int& code, int& shift, int& ascii) {
+  ascii = static_cast<int>(ch);
   shift = 0;
+  if (ch >= 0x80) {
+    // A character of no key of its own: it comes as its code point.
+    code = static_cast<int>(ch);
+    return;
+  }
+  const auto u = static_cast<unsigned char>(ch);
   if (std::isalpha(u)) {
     code = std::toupper(u);
     if (std::isupper(u)) shift = vbShiftMask;
@@ -135,6 +141,19 @@ void KeyOfChar(char ch, int& code, int& shift, int& ascii) {
     ascii = 0;
   } else {
     code = u;  // punctuation: the character stands for its key
+  }
+}
+
+void KeyOfChar(char ch, int& code, int& shift, int& ascii) {
+  KeyOfChar(static_cast<char32_t>(static_cast<unsigned char>(ch)), code, shift, ascii);
+}
+
+void TypeText(std::string_view text) {
+  // Character by character: a character beyond ASCII is one key.
+  for (std::size_t at = 0; at < text.size(); at += platform::Utf8CharLength(text, at)) {
+    int code = 0, shift = 0, ascii = 0;
+    KeyOfChar(platform::Utf8CodePoint(text, at), code, shift, ascii);
+    DeliverKey(code, shift, ascii);
   }
 }
 }  // namespace internal
@@ -172,7 +191,8 @@ void SendKeys(std::string_view keys) {
         if (!found) RaiseError(kErrInvalidCall, "SendKeys {" + name + "}");
       }
     } else {
-      internal::KeyOfChar(ch, code, char_shift, ascii);
+      internal::KeyOfChar(platform::Utf8CodePoint(keys, i), code, char_shift, ascii);
+      i += platform::Utf8CharLength(keys, i) - 1;
     }
     internal::DeliverKey(code, shift | char_shift, ascii);
     shift = 0;

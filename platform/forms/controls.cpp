@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/base/clock.h"
+#include "platform/base/utf8.h"
 
 namespace platform::forms {
 
@@ -11,15 +12,18 @@ namespace {
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 // A typed key in an editing control: Backspace removes the selection or the
 // character before the caret, a character replaces the selection.
-void TypeInto(Control& c, int ascii, int& sel_start, int& sel_length) {
+// The key's code is a character: ASCII below 128, else its code point,
+// which goes into the text as UTF-8.
+void TypeInto(Control& c, const std::string& text, int ascii, int& sel_start, int& sel_length) {
   if (ascii == vbKeyBack) {
     if (sel_length == 0 && sel_start > 0) {
-      --sel_start;
-      sel_length = 1;
+      const auto before = platform::Utf8PreviousChar(text, static_cast<std::size_t>(sel_start));
+      sel_length = sel_start - static_cast<int>(before);
+      sel_start = static_cast<int>(before);
     }
     c.SetSelText("");
-  } else if (ascii >= 32 && ascii < 256) {
-    c.SetSelText(std::string(1, static_cast<char>(ascii)));
+  } else if (ascii >= 32 && ascii != 127) {
+    c.SetSelText(platform::Utf8Encode(static_cast<char32_t>(ascii)));
   }
 }
 
@@ -64,7 +68,8 @@ std::string TextBox::SelText() const {
 void TextBox::SetSelText(std::string_view s) {
   std::string t = text_;
   t.replace(static_cast<std::size_t>(sel_start_), static_cast<std::size_t>(sel_length_), s);
-  if (MaxLength > 0 && static_cast<int>(t.size()) > MaxLength) return;  // refused, as typing past the limit
+  // Refused, as typing past the limit (a count of characters).
+  if (MaxLength > 0 && platform::Utf8Length(t) > static_cast<std::size_t>(MaxLength)) return;
   int caret = sel_start_ + static_cast<int>(s.size());
   SetText(std::move(t));
   sel_start_ = caret;
@@ -72,7 +77,7 @@ void TextBox::SetSelText(std::string_view s) {
 }
 
 void TextBox::UserKeyPress(int ascii) {
-  if (!Locked) TypeInto(*this, ascii, sel_start_, sel_length_);
+  if (!Locked) TypeInto(*this, text_, ascii, sel_start_, sel_length_);
 }
 
 // ---- buttons -------------------------------------------------------------------
@@ -251,7 +256,7 @@ void ComboBox::SetSelText(std::string_view s) {
   sel_length_ = 0;
 }
 
-void ComboBox::UserKeyPress(int ascii) { TypeInto(*this, ascii, sel_start_, sel_length_); }
+void ComboBox::UserKeyPress(int ascii) { TypeInto(*this, text_, ascii, sel_start_, sel_length_); }
 
 void ComboBox::UserChoose(int index) {
   if (index < 0 || index >= ListCount()) throw ScriptFailure(name() + ": no item " + std::to_string(index));

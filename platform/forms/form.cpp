@@ -194,6 +194,51 @@ void Control::Drag(int action) {
 
 Control* DragSource() { return g_drag_source; }
 
+namespace internal {
+
+bool PressForDrag(Control& source, Twips x, Twips y, int shift) {
+  if (source.DragMode == vbAutomatic) {
+    if (!source.Reachable())
+      throw ScriptFailure("cannot drag " + source.form().name() + "." + source.DisplayName() + ": hidden or disabled");
+    source.Drag(vbBeginDrag);
+  } else {
+    source.UserPress(vbLeftButton, shift, x, y);
+    // Code may begin the drag in MouseDown or on the first move with the
+    // button held.
+    if (DragSource() != &source && source.Reachable())
+      source.RaiseWith(source.MouseMove, "MouseMove", "1", vbLeftButton, shift, x, y);
+  }
+  return DragSource() == &source;
+}
+
+namespace {
+template <class Target>
+void DropOnTarget(Control& source, Target& target, Twips x, Twips y, bool entered) {
+  source.Drag(vbEndDrag);
+  if (!entered) target.RaiseWith(target.DragOver, "DragOver", "0", source, x, y, vbEnter);
+  target.Raise(target.DragDrop, "DragDrop", source, x, y);
+}
+}  // namespace
+
+void DropOn(Control& source, Control& target, Twips x, Twips y, bool entered) {
+  DropOnTarget(source, target, x, y, entered);
+}
+void DropOn(Control& source, Form& target, Twips x, Twips y, bool entered) {
+  DropOnTarget(source, target, x, y, entered);
+}
+
+void ClickForm(Form& f, int button, int shift, Twips x, Twips y) {
+  if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot click " + f.name() + ": not shown");
+  if (Form* modal = TopModal(); modal && modal != &f)
+    throw ScriptFailure("cannot click " + f.name() + ": the modal form " + modal->name() + " is open");
+  if (ActiveForm() != &f) Activate(&f);
+  f.RaiseWith(f.MouseDown, "MouseDown", std::to_string(button), button, shift, x, y);
+  f.RaiseWith(f.MouseUp, "MouseUp", std::to_string(button), button, shift, x, y);
+  if (button == vbLeftButton) f.Raise(f.Click, "Click");
+}
+
+}  // namespace internal
+
 Twips Control::FormLeft() const { return Left + (container_ ? container_->FormLeft() : 0); }
 Twips Control::FormTop() const { return Top + (container_ ? container_->FormTop() : 0); }
 
@@ -280,7 +325,11 @@ bool Control::UserPress(int button, int shift, Twips x, Twips y) {
     throw ScriptFailure("cannot click " + form_->name() + "." + DisplayName() + ": the modal form " +
                         modal->name() + " is open");
   if (ActiveForm() != form_) internal::Activate(form_);
+  const Form* pressed_in = ActiveForm();
   RaiseWith(MouseDown, "MouseDown", std::to_string(button), button, shift, x, y);
+  // A press whose MouseDown opened or activated another window (a popup
+  // menu's choice) ends there: the focus stays where that window put it.
+  if (ActiveForm() != pressed_in) return false;
   if (!Focusable()) return Reachable();
   if (!HasFocus() && Reachable()) internal::FocusTo(this);
   return HasFocus();
@@ -817,7 +866,7 @@ void DeliverKey(int code, int shift, int ascii) {
     int context = c && c->HelpContextID ? c->HelpContextID : f->HelpContextID;
     ShowHelp(App().HelpFile, context);
   }
-  if (key && (shift & vbAltMask) && !(shift & vbCtrlMask) && std::isalnum(key) && PressAccessKey(f, key)) {
+  if (key && key < 128 && (shift & vbAltMask) && !(shift & vbCtrlMask) && std::isalnum(key) && PressAccessKey(f, key)) {
     // handled by the control whose caption has the access key
   } else if (key && ascii && !(shift & (vbCtrlMask | vbAltMask))) {
     int a = ascii;

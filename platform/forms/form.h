@@ -444,6 +444,22 @@ ControlArray<T>::~ControlArray() {
 // The control being dragged (Drag vbBeginDrag or DragMode automatic), if any.
 Control* DragSource();
 
+namespace internal {
+// A person's drag: the press on `source` at (x, y) within it that may begin
+// a drag (DragMode vbAutomatic, or Drag vbBeginDrag in MouseDown or on the
+// first move with the button held: MouseDown, then MouseMove); true when
+// `source` is then being dragged.
+bool PressForDrag(Control& source, Twips x, Twips y, int shift = 0);
+// The release of a drag over `target` at (x, y) within it: the drag ends,
+// the target gets DragOver (vbEnter) unless the mouse entered it already
+// (`entered`), then DragDrop.
+void DropOn(Control& source, Control& target, Twips x, Twips y, bool entered = false);
+void DropOn(Control& source, Form& target, Twips x, Twips y, bool entered = false);
+// A click with `button` on the form's own surface at (x, y): the form is
+// activated, MouseDown, MouseUp, and Click for the left button.
+void ClickForm(Form& form, int button, int shift = 0, Twips x = 0, Twips y = 0);
+}  // namespace internal
+
 // ---- the windows as a whole ---------------------------------------------
 // Loaded forms in load order.
 std::vector<Form*> Forms();

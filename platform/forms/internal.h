@@ -27,10 +27,11 @@ std::optional<std::uint64_t> NextTimerDue();
 // Fires, earliest first and once each, every timer that is due now.
 void FireDueTimers();
 // Moves `clock` to the next due timer and fires what is due; false when no
-// timer is enabled.
-bool AdvanceToNextTimer(ManualClock& clock);
-// Lets `ms` pass on `clock`, firing due timers in order on the way.
-void WaitClock(ManualClock& clock, std::uint64_t ms);
+// timer is enabled. With no manual clock the real clock is waited for.
+bool AdvanceToNextTimer(ManualClock* clock);
+// Lets `ms` pass on `clock` (nullptr: the real clock), firing due timers in
+// order on the way.
+void WaitClock(ManualClock* clock, std::uint64_t ms);
 
 }  // namespace platform::forms::internal
 
@@ -53,8 +54,13 @@ void Activate(Form* form);
 void DeliverKey(int code, int shift, int ascii);
 // The modal form on top, if any.
 Form* TopModal();
-// The key code, shift bits and character of a typed character.
+// The key code, shift bits and character of a typed character. A character
+// beyond ASCII comes with its code point as key code and character.
+void KeyOfChar(char32_t ch, int& code, int& shift, int& ascii);
+// The same for one byte taken as the character of that number.
 void KeyOfChar(char ch, int& code, int& shift, int& ascii);
+// Types `text` (UTF-8) into the focused control as the user does, key by key.
+void TypeText(std::string_view text);
 // Forgets every window without raising events.
 void ResetForms();
 // Marks a key down or up for GetKeyState.

@@ -38,22 +38,34 @@ std::vector<MenuItem*> MenuItem::Path() {
 }
 
 namespace {
-void CheckMenuReachable(MenuItem& item) {
+void CheckFormReachable(MenuItem& item) {
   Form& f = item.form();
   if (!f.Loaded() || !f.Visible() || !f.Enabled())
     throw ScriptFailure("menu " + item.name() + ": its form is not shown or disabled");
   if (Form* modal = internal::TopModal(); modal && modal != &f)
     throw ScriptFailure("menu " + item.name() + ": the modal form " + modal->name() + " is open");
+}
+
+void CheckMenuReachable(MenuItem& item) {
+  CheckFormReachable(item);
   if (!item.Available()) throw ScriptFailure("menu " + item.name() + " is hidden or disabled");
   if (item.Caption == "-") throw ScriptFailure("menu " + item.name() + " is a separator");
 }
 }  // namespace
 
+// As a person does: each menu above the item is opened in turn (its Click
+// handler sets up what it shows), and the item is judged as it then stands.
 void MenuItem::UserChoose() {
-  CheckMenuReachable(*this);
+  CheckFormReachable(*this);
   for (MenuItem* m : Path()) {
-    if (!m->Available()) throw ScriptFailure("menu " + m->name() + " became unavailable while opening");
+    if (!m->Visible() || !m->Enabled() || m->Caption == "-") {
+      if (m != this) throw ScriptFailure("menu " + name() + " is hidden or disabled: its menu " + m->name() + " is");
+      throw ScriptFailure("menu " + name() + (m->Caption == "-" ? " is a separator" : " is hidden or disabled"));
+    }
+    if (Form* modal = internal::TopModal(); modal && modal != &form())
+      throw ScriptFailure("menu " + name() + ": the modal form " + modal->name() + " is open");
     m->Raise(m->Click, "Click");
+    if (Ended()) return;
   }
 }
 

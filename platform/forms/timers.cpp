@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/forms/internal.h"
@@ -41,28 +42,41 @@ void FireDueTimers() {
   }
 }
 
-bool AdvanceToNextTimer(ManualClock& clock) {
+namespace {
+// Moves the clock in force to tick `when`: a manual clock is advanced, the
+// real one is waited for.
+void MoveTo(ManualClock* clock, std::uint64_t when) {
+  if (clock) {
+    if (when > clock->TickMs()) clock->Advance(std::chrono::milliseconds(when - clock->TickMs()));
+    return;
+  }
+  const std::uint64_t now = TickMs();
+  if (when > now) std::this_thread::sleep_for(std::chrono::milliseconds(when - now));
+}
+}  // namespace
+
+bool AdvanceToNextTimer(ManualClock* clock) {
   auto next = NextTimerDue();
   if (!next) return false;
-  if (*next > clock.TickMs()) clock.Advance(std::chrono::milliseconds(*next - clock.TickMs()));
+  MoveTo(clock, *next);
   FireDueTimers();
   return true;
 }
 
-void WaitClock(ManualClock& clock, std::uint64_t ms) {
-  const std::uint64_t target = clock.TickMs() + ms;
+void WaitClock(ManualClock* clock, std::uint64_t ms) {
+  const std::uint64_t target = TickMs() + ms;
   for (;;) {
     auto next = NextTimerDue();
     if (!next || *next > target) break;
-    if (*next > clock.TickMs()) clock.Advance(std::chrono::milliseconds(*next - clock.TickMs()));
+    MoveTo(clock, *next);
     FireDueTimers();
     // A timer that stays due after firing must not hold the clock still.
-    if (auto again = NextTimerDue(); again && *again <= clock.TickMs() && clock.TickMs() < target)
-      clock.Advance(std::chrono::milliseconds(1));
-    else if (again && *again <= clock.TickMs())
+    if (auto again = NextTimerDue(); again && *again <= TickMs() && TickMs() < target)
+      MoveTo(clock, TickMs() + 1);
+    else if (again && *again <= TickMs())
       break;
   }
-  if (target > clock.TickMs()) clock.Advance(std::chrono::milliseconds(target - clock.TickMs()));
+  MoveTo(clock, target);
 }
 
 }  // namespace platform::forms::internal

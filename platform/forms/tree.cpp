@@ -225,6 +225,11 @@ void TreeView::UserClickNode(std::string_view key) {
 void TreeView::UserDblClickNode(std::string_view key) {
   const std::string wanted(key);
   UserClickNode(wanted);
+  UserSecondClickNode(wanted);
+}
+
+void TreeView::UserSecondClickNode(std::string_view key) {
+  const std::string wanted(key);
   Raise(DblClick, "DblClick");
   // The handler may have rebuilt the tree: the node is looked up again.
   Node* node = Find(wanted);

@@ -118,6 +118,9 @@ class TreeView : public Control {
 
   void UserClickNode(std::string_view key);
   void UserDblClickNode(std::string_view key);
+  // The second press of a double click on the node whose first press was a
+  // click: DblClick, then the node opens or closes.
+  void UserSecondClickNode(std::string_view key);
   void UserToggleNode(std::string_view key);
 
  private:

@@ -1,7 +1,9 @@
 #include "platform/forms/user.h"
 
 #include <cstdio>
+#include <stdexcept>
 
+#include "platform/base/utf8.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/grid.h"
@@ -12,14 +14,22 @@
 
 namespace platform::forms {
 
-ScriptedUser::ScriptedUser(ManualClock* clock) : previous_agent_(CurrentUserAgent()) {
-  if (!clock) {
-    own_clock_ = std::make_unique<ManualClock>();
-    clock = own_clock_.get();
-  }
-  clock_ = clock;
+ScriptedUser::ScriptedUser() : clock_(nullptr), previous_agent_(CurrentUserAgent()) { SetUserAgent(this); }
+
+ScriptedUser::ScriptedUser(ManualClockTag)
+    : own_clock_(std::make_unique<ManualClock>()), clock_(own_clock_.get()), previous_agent_(CurrentUserAgent()) {
   scoped_clock_.emplace(clock_);
   SetUserAgent(this);
+}
+
+ScriptedUser::ScriptedUser(ManualClock& clock) : clock_(&clock), previous_agent_(CurrentUserAgent()) {
+  scoped_clock_.emplace(clock_);
+  SetUserAgent(this);
+}
+
+ManualClock& ScriptedUser::clock() {
+  if (!clock_) throw std::logic_error("this scripted user runs on the real clock");
+  return *clock_;
 }
 
 ScriptedUser::~ScriptedUser() {
@@ -84,7 +94,7 @@ ScriptedUser& ScriptedUser::AnswerInput(std::optional<std::string> text) {
 }
 
 ScriptedUser& ScriptedUser::Wait(int ms) {
-  return Do("wait " + std::to_string(ms) + " ms", [this, ms] { internal::WaitClock(*clock_, ms); });
+  return Do("wait " + std::to_string(ms) + " ms", [this, ms] { internal::WaitClock(clock_, ms); });
 }
 
 void ScriptedUser::ActNext() {
@@ -151,7 +161,7 @@ void ScriptedUser::Idle(std::string_view what) {
     ActNext();
     return;
   }
-  if (!internal::AdvanceToNextTimer(*clock_))
+  if (!internal::AdvanceToNextTimer(clock_))
     throw ScriptFailure("deadlock: the program waits for " + std::string(what) +
                         ", no scripted step is left and no timer is enabled");
 }
@@ -179,15 +189,7 @@ ScriptedUser& ScriptedUser::RightClick(Control& c) {
 }
 
 namespace {
-void ClickOnForm(Form& f, int button) {
-  if (!f.Loaded() || !f.Visible()) throw ScriptFailure("cannot click " + f.name() + ": not shown");
-  if (Form* modal = internal::TopModal(); modal && modal != &f)
-    throw ScriptFailure("cannot click " + f.name() + ": the modal form " + modal->name() + " is open");
-  if (ActiveForm() != &f) internal::Activate(&f);
-  f.RaiseWith(f.MouseDown, "MouseDown", std::to_string(button), button, 0, 0.0, 0.0);
-  f.RaiseWith(f.MouseUp, "MouseUp", std::to_string(button), button, 0, 0.0, 0.0);
-  if (button == vbLeftButton) f.Raise(f.Click, "Click");
-}
+void ClickOnForm(Form& f, int button) { internal::ClickForm(f, button); }
 }  // namespace
 
 ScriptedUser& ScriptedUser::ClickForm(Form& f, int button) {
@@ -202,13 +204,7 @@ ScriptedUser& ScriptedUser::ClickAt(Form& f, Twips x, Twips y, int button) {
 }
 
 ScriptedUser& ScriptedUser::Type(std::string text) {
-  return Do("type \"" + text + "\"", [text] {
-    for (char ch : text) {
-      int code = 0, shift = 0, ascii = 0;
-      internal::KeyOfChar(ch, code, shift, ascii);
-      internal::DeliverKey(code, shift, ascii);
-    }
-  });
+  return Do("type \"" + text + "\"", [text] { internal::TypeText(text); });
 }
 
 ScriptedUser& ScriptedUser::Key(int code, int shift) {
@@ -258,20 +254,7 @@ ScriptedUser& ScriptedUser::DismissPopup() {
 
 namespace {
 
-// The press that may begin a drag; true when `source` is being dragged.
-bool PressForDrag(Control& source, Twips x, Twips y) {
-  if (source.DragMode == vbAutomatic) {
-    if (!source.Reachable()) throw ScriptFailure("cannot drag " + Name(source) + ": hidden or disabled");
-    source.Drag(vbBeginDrag);
-  } else {
-    source.UserPress(vbLeftButton, 0, x, y);
-    // Code may begin the drag in MouseDown or on the first move with the
-    // button held.
-    if (DragSource() != &source && source.Reachable())
-      source.RaiseWith(source.MouseMove, "MouseMove", "1", vbLeftButton, 0, x, y);
-  }
-  return DragSource() == &source;
-}
+bool PressForDrag(Control& source, Twips x, Twips y) { return internal::PressForDrag(source, x, y); }
 
 Control& Dragged(std::string_view what) {
   Control* source = DragSource();
@@ -281,9 +264,7 @@ Control& Dragged(std::string_view what) {
 
 template <class Target>
 void DropOn(Control& source, Target& target, Twips x, Twips y) {
-  source.Drag(vbEndDrag);
-  target.RaiseWith(target.DragOver, "DragOver", "0", source, x, y, vbEnter);
-  target.Raise(target.DragDrop, "DragDrop", source, x, y);
+  internal::DropOn(source, target, x, y);
 }
 
 }  // namespace

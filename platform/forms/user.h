@@ -2,8 +2,10 @@
 // order; a modal wait (a modal form, a box, a dialog) takes its answer from
 // the next step. Run fails (ScriptFailure) on a box nobody expected, a box
 // whose text differs, steps left over, or a modal wait with no step left and
-// no timer to wait for. While it lives it is the user agent of the run time
-// and its manual clock is the clock in force.
+// no timer to wait for. While it lives it is the user agent of the run time.
+// A program's scripted user runs on the real clock: its waits take real time
+// and its dates are today's. A test asks for a manual clock, which is then
+// the clock in force while the user lives.
 #pragma once
 
 #include <deque>
@@ -28,15 +30,25 @@ class Grid;
 class TreeView;
 class Node;
 
+// Asks a scripted user for a manual clock of its own, at tick 0 and the
+// epoch: `ScriptedUser user{kManualClock};`.
+struct ManualClockTag {};
+inline constexpr ManualClockTag kManualClock{};
+
 class ScriptedUser : public UserAgent {
  public:
-  // With no clock given the user owns a manual clock starting at tick 0.
-  explicit ScriptedUser(ManualClock* clock = nullptr);
+  // On the clock in force (the real clock of a program).
+  ScriptedUser();
+  // On a manual clock of its own starting at tick 0.
+  explicit ScriptedUser(ManualClockTag);
+  // On `clock`, installed as the clock in force while the user lives.
+  explicit ScriptedUser(ManualClock& clock);
   ~ScriptedUser() override;
   ScriptedUser(const ScriptedUser&) = delete;
   ScriptedUser& operator=(const ScriptedUser&) = delete;
 
-  ManualClock& clock() { return *clock_; }
+  // The manual clock; only a user made with one has it (std::logic_error).
+  ManualClock& clock();
 
   // ---- steps -------------------------------------------------------------
   // Any action, described by `label` in failures.

@@ -48,6 +48,13 @@ std::optional<ProgramCommand> FromCommandText(std::string_view text) {
 
 }  // namespace
 
+fs::path ProgramMapFile() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) return {};
+  return self.parent_path() / "PROGRAMS.INI";
+}
+
 fs::path ShellSettingsFile() { return profile::ProfilePath("SHELL.INI"); }
 
 std::optional<std::string> ShellSetting(std::string_view section, std::string_view key) {
@@ -102,13 +109,23 @@ std::optional<ProgramCommand> LocateProgram(std::string_view name) {
   bool is_path = trimmed.find_first_of("\\/") != std::string::npos || IsWindowsStylePath(trimmed);
   if (!is_path) {
     if (auto exe = FindExecutable(trimmed)) return ProgramCommand{*exe, {}};
-    return std::nullopt;
+  } else {
+    fs::path native = FromWindowsPath(trimmed);
+    if (auto found = FindPathNoCase(native); found && IsExecutableFile(*found)) return ProgramCommand{*found, {}};
+    fs::path stem = native.parent_path() / std::string(WithoutExtension(native.filename().string()));
+    if (stem != native) {
+      if (auto found = FindPathNoCase(stem); found && IsExecutableFile(*found)) return ProgramCommand{*found, {}};
+    }
   }
-  fs::path native = FromWindowsPath(trimmed);
-  if (auto found = FindPathNoCase(native); found && IsExecutableFile(*found)) return ProgramCommand{*found, {}};
-  fs::path stem = native.parent_path() / std::string(WithoutExtension(native.filename().string()));
-  if (stem != native) {
-    if (auto found = FindPathNoCase(stem); found && IsExecutableFile(*found)) return ProgramCommand{*found, {}};
+
+  // The installation's program map: only a regular file is read.
+  const fs::path map = ProgramMapFile();
+  std::error_code ec;
+  if (map.empty() || !fs::is_regular_file(map, ec)) return std::nullopt;
+  for (std::string_view key : {std::string_view(trimmed), last, WithoutExtension(last)}) {
+    if (key.empty()) continue;
+    if (auto value = profile::ReadProfileText(map.string(), "Programs", key); value && !value->empty())
+      return FromCommandText(*value);
   }
   return std::nullopt;
 }

@@ -14,7 +14,12 @@
 // 3. for a path: the file itself (Windows path converted, case ignored),
 //    else the file of the same name without its extension in the same
 //    folder (TELMIR.EXE -> telmir), when it is executable;
-// 4. for a bare name: the same name in a folder of PATH.
+// 4. for a bare name: the same name in a folder of PATH;
+// 5. the program map of the installation: the section [Programs] of
+//    PROGRAMS.INI in the folder of the running program, by key as in step 2.
+//    The build writes one beside each program that starts others, naming
+//    the built programs, so a built tree finds its own programs; an
+//    installation ships its own.
 //
 // A value of steps 1 and 2 is a command: a program followed by arguments
 // that go before the caller's, split like any command line (SplitArguments,
@@ -49,6 +54,9 @@ std::filesystem::path ShellSettingsFile();
 // removed, quotes kept; nullopt when the file, the section or the key is
 // missing. Lines beginning with ";" are comments.
 std::optional<std::string> ShellSetting(std::string_view section, std::string_view key);
+
+// PROGRAMS.INI in the folder of the running program (step 5).
+std::filesystem::path ProgramMapFile();
 
 // The environment variable that overrides the program `name` (step 1).
 std::string ProgramOverrideVariable(std::string_view name);

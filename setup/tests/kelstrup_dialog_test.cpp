@@ -72,7 +72,7 @@ forms::CommandButton& GlobalButton() { return Dlg().global_options; }
 forms::CommandButton& OptionsOk() { return Options().ok; }
 
 TEST_F(DialogTest, NewDataSourceShowsTheDefaultsAndStoresOnOk) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Check([] {
     EXPECT_EQ(Dlg().Caption, "ODBC Over QBX Setup");
     EXPECT_EQ(Dlg().name_edit.Text(), "");
@@ -107,7 +107,7 @@ TEST_F(DialogTest, ChangeShowsTheStoredKeysAndSuppliedAttributesWin) {
   ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN,
                      Attributes({"DSN=Sales", "Description=Orders", "Facility=FAC", "Server=5", "UID=ann",
                                  "TranslationName=T", "TranslationDLL=t.so", "TranslationOption=3"})));
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Check([] {
     EXPECT_EQ(Dlg().name_edit.Text(), "Sales");
     EXPECT_EQ(Dlg().desc_edit.Text(), "Orders");
@@ -125,7 +125,7 @@ TEST_F(DialogTest, ChangeShowsTheStoredKeysAndSuppliedAttributesWin) {
   EXPECT_EQ(Key("Sales", "TranslationOption"), "3");
 
   // Opened again at once, it shows what was just stored.
-  forms::ScriptedUser again;
+  forms::ScriptedUser again{forms::kManualClock};
   again.Check([] { EXPECT_EQ(Dlg().desc_edit.Text(), "New"); });
   Press(again, CancelButton);
   EXPECT_FALSE(Run(again, ODBC_CONFIG_DSN, Attributes({"DSN=Sales"})));
@@ -134,14 +134,14 @@ TEST_F(DialogTest, ChangeShowsTheStoredKeysAndSuppliedAttributesWin) {
 TEST_F(DialogTest, CancelLeavesOdbcIniAsItWas) {
   ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=Orders"})));
   const std::string before = FileText(OdbcIni());
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Set(user, DescField, "Changed");
   Press(user, CancelButton);
   EXPECT_FALSE(Run(user, ODBC_CONFIG_DSN, Attributes({"DSN=Sales"})));
   EXPECT_EQ(FileText(OdbcIni()), before);
 
   // The close box is Cancel too.
-  forms::ScriptedUser closing;
+  forms::ScriptedUser closing{forms::kManualClock};
   closing.Do("close box", [] { Dlg().Close(); });
   EXPECT_FALSE(Run(closing, ODBC_CONFIG_DSN, Attributes({"DSN=Sales"})));
   EXPECT_EQ(FileText(OdbcIni()), before);
@@ -153,7 +153,7 @@ TEST_F(DialogTest, AFailedStoreAnswersFalseAndWritesNothing) {
   ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=Orders"})));
   const std::string before = FileText(OdbcIni());
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Set(user, NameField, "9Sales");
     Press(user, OkButton);
     user.AnswerStartingWith(forms::vbOK, "'9Sales' cannot be used as a data source name.");
@@ -162,7 +162,7 @@ TEST_F(DialogTest, AFailedStoreAnswersFalseAndWritesNothing) {
     EXPECT_EQ(forms::GetJournal().boxes().back().title, "ZYQ Driver (ODBC Over QBX) Setup");
   }
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Set(user, DescField, "Replaced");
     Press(user, OkButton);
     user.Answer(forms::vbNo, kOverwrite);
@@ -170,7 +170,7 @@ TEST_F(DialogTest, AFailedStoreAnswersFalseAndWritesNothing) {
   }
   EXPECT_EQ(FileText(OdbcIni()), before);
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Set(user, DescField, "Replaced");
     Press(user, OkButton);
     user.Answer(forms::vbYes, kOverwrite);
@@ -183,7 +183,7 @@ TEST_F(DialogTest, RenamesRemoveTheOldNameOnlyOnAChange) {
   ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=s", "Facility=F"})));
   {
     // A change to another name moves the data source.
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Set(user, NameField, "Orders");
     Press(user, OkButton);
     ASSERT_TRUE(Run(user, ODBC_CONFIG_DSN, Attributes({"DSN=Sales"})));
@@ -192,7 +192,7 @@ TEST_F(DialogTest, RenamesRemoveTheOldNameOnlyOnAChange) {
   }
   {
     // A change of case only removes nothing.
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Set(user, NameField, "ORDERS");
     Press(user, OkButton);
     ASSERT_TRUE(Run(user, ODBC_CONFIG_DSN, Attributes({"DSN=Orders"})));
@@ -201,7 +201,7 @@ TEST_F(DialogTest, RenamesRemoveTheOldNameOnlyOnAChange) {
   {
     // An add proposed under an existing name and stored under another
     // leaves the existing data source alone.
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Set(user, NameField, "Fresh");
     Press(user, OkButton);
     ASSERT_TRUE(Run(user, ODBC_ADD_DSN, Attributes({"DSN=Orders"})));
@@ -211,7 +211,7 @@ TEST_F(DialogTest, RenamesRemoveTheOldNameOnlyOnAChange) {
 }
 
 TEST_F(DialogTest, TheDefaultDataSourceKeepsItsName) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Check([] {
     EXPECT_FALSE(Dlg().name_edit.Enabled());
     EXPECT_EQ(Dlg().name_edit.Text(), "");
@@ -225,7 +225,7 @@ TEST_F(DialogTest, TheDefaultDataSourceKeepsItsName) {
 TEST_F(DialogTest, GlobalOptionsAskFirstAndWriteTheDriverSection) {
   const std::string before = FileText(OdbcInstIni());
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Press(user, GlobalButton);
     user.Answer(forms::vbNo, kGlobal).Check([] { EXPECT_EQ(OpenGlobalOptionsDialog(), nullptr); });
     Press(user, CancelButton);
@@ -234,7 +234,7 @@ TEST_F(DialogTest, GlobalOptionsAskFirstAndWriteTheDriverSection) {
   }
   {
     // No router library with the channel interface: 2000, 2000 and 6.
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Press(user, GlobalButton);
     user.Answer(forms::vbYes, kGlobal).Check([] {
       EXPECT_EQ(Options().Caption, "Global QBX Setup Options");
@@ -273,7 +273,7 @@ TEST_F(DialogTest, AuthorizeReadsOnlyTheWholeWordsAsTrue) {
                  Case{"Tru", forms::vbUnchecked}, Case{"yess", forms::vbUnchecked}}) {
     SetDriverKey("Authorize", c.stored);
     SetDriverKey("Asynchronous", "False");
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Press(user, GlobalButton);
     user.Answer(forms::vbYes, kGlobal).Check([c] { EXPECT_EQ(Options().authorize.Value(), c.shown) << c.stored; });
     user.Do("empty WBufSize", [] { Options().wbuf_edit.SetText(""); });
@@ -288,14 +288,14 @@ TEST_F(DialogTest, AuthorizeReadsOnlyTheWholeWordsAsTrue) {
 
 TEST_F(DialogTest, RemoveShowsNothingEvenWithAWindow) {
   ASSERT_TRUE(Config(nullptr, ODBC_ADD_DSN, Attributes({"DSN=Sales", "Description=s"})));
-  forms::ScriptedUser user;  // no step: any dialog or box would fail the run
+  forms::ScriptedUser user{forms::kManualClock};  // no step: any dialog or box would fail the run
   EXPECT_TRUE(Run(user, ODBC_REMOVE_DSN, Attributes({"DSN=Sales"})));
   EXPECT_THAT(Keys("Sales"), ::testing::IsEmpty());
   EXPECT_TRUE(forms::GetJournal().boxes().empty());
 }
 
 TEST_F(DialogTest, HelpOpensTheDriversHelpFile) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("click help", [] { Dlg().help.UserClick(); });
   Press(user, CancelButton);
   Run(user, ODBC_ADD_DSN, Attributes({"DSN=Sales"}));
@@ -313,7 +313,7 @@ TEST_F(DialogTest, BufferDefaultsFollowTheRouterLibrary) {
   for (Case c : {Case{PROBE_V3_ZENTRIX, "3000", "9"}, Case{PROBE_V2_ZENTRIX, "2000", "6"}}) {
     void* loaded = dlopen(c.library, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(loaded, nullptr) << dlerror();
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     Press(user, GlobalButton);
     user.Answer(forms::vbYes, kGlobal).Check([c] {
       EXPECT_EQ(Options().wbuf_edit.Text(), c.wbuf) << c.library;

@@ -8,6 +8,7 @@
 //
 //   ornave --gui [--tour] [--journal FILE]
 //   ornave --script FILE|- [--tour] [--journal FILE] [--screenshot DIR]
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,10 +18,14 @@
 #include "platform/appframe/script.h"
 #include "design/builder/guide/tour_window.h"
 #include "design/builder/mainwindow/main_window.h"
+#include "design/builder/project_files/generation_status.h"
+#include "platform/base/clock.h"
+#include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/user.h"
 #ifdef PRAVIK_WITH_QT
+#include "design/builder/app/in_windows.h"
 #include "platform/forms/qt/renderer.h"
 #endif
 
@@ -31,31 +36,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: ornave --gui [--tour] [--journal FILE]\n"
     "       ornave --script FILE|- [--tour] [--journal FILE] [--screenshot DIR]\n";
-
-#ifdef PRAVIK_WITH_QT
-// The builder in real windows, until its main window is closed.
-int RunInWindows(const std::string& journal_path) {
-  namespace fqt = forms::qt;
-  fqt::EnsureApplication(false);
-  forms::GetJournal().SetEnabled(!journal_path.empty());
-  int rc = 0;
-  {
-    fqt::Renderer renderer;
-    fqt::WindowUser user(renderer);
-    mainwindow::MainMenu frame;
-    try {
-      frame.Show();
-      renderer.RunWhile([&] { return frame.Loaded(); });
-    } catch (const std::exception& e) {
-      std::cerr << "ornave: " << e.what() << "\n";
-      rc = 1;
-    }
-    if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
-    if (frame.Loaded() && !forms::Ended()) forms::End();
-  }
-  return rc;
-}
-#endif
 
 }  // namespace
 
@@ -91,7 +71,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!appframe::CheckJournal("ornave", journal_path)) return 2;
-    return RunInWindows(journal_path);
+    mainwindow::MainMenu frame;
+    return builder_app::RunInWindows(frame, journal_path);
   }
 #endif
   if (script_path.empty()) {
@@ -123,6 +104,19 @@ int main(int argc, char** argv) {
       });
     }
 #endif
+    // While an await step waits, the builder's timers run in real time, as
+    // for a person waiting: the status window checks on a generator that
+    // runs as a process of its own.
+    auto pumped = std::chrono::steady_clock::now();
+    appframe::SetScriptPump([&pumped] {
+      const auto now = std::chrono::steady_clock::now();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - pumped).count();
+      pumped = now;
+      if (dynamic_cast<const platform::ManualClock*>(&platform::CurrentClock()))
+        forms::Sleep(static_cast<std::uint64_t>(ms));
+      else
+        forms::DoEvents();
+    });
     mainwindow::MainMenu frame;
     std::string error;
     if (!appframe::ReadScript(*script, frame, user, error)) {
@@ -139,6 +133,9 @@ int main(int argc, char** argv) {
     if (rc == 0) std::cout << (frame.Loaded() ? "ornave: the script ended with the builder open\n" : "ornave: ended\n");
     if (!appframe::WriteJournal("ornave", journal_path) && rc == 0) rc = 1;
     if (frame.Loaded() && !forms::Ended()) forms::End();
+    // The status window's timer goes while the timers it is listed with are
+    // still there.
+    project_files::ResetPrjProgress();
   }
   return rc;
 }

@@ -1,6 +1,7 @@
 #include "design/builder/appservices/dataset_check.h"
 
 #include <sql.h>
+#include <unistd.h>
 #include <sqlext.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
@@ -79,7 +81,7 @@ void glo_chkDatasetItem(const std::string& item, const std::string& argument, st
 
   if (item == "USER") {
     design::ResultArray r;
-    design::TextArray values = {"", platform::ToUpperAscii(Trimmed(argument))};
+    design::TextArray values = {"", platform::ToUpperText(Trimmed(argument))};
     int rc = design::ODBC_execSQLParams(
         g_check_stmt, "SELECT op_username, op_batch_que, op_print_que FROM qvd_system_operator WHERE op_username = ?",
         values, r);
@@ -264,6 +266,31 @@ bool RunWarningChecks(const CheckStep* steps, int count) {
     }
   }
   return warning;
+}
+
+bool WarnReadOnlyDesignDatabase() {
+  bool read_only = false;
+  if (design::gVlHdbc != SQL_NULL_HDBC) {
+    char flag[8] = {};
+    SQLSMALLINT len = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(design::gVlHdbc, SQL_DATA_SOURCE_READ_ONLY, flag, sizeof flag, &len)))
+      read_only = flag[0] == 'Y';
+  }
+  const std::string database = design::ODBC_getInfo("SQL_DATABASE_NAME");
+  std::error_code ec;
+  const fs::path file = Native(database);
+  if (!read_only && !database.empty() && fs::is_regular_file(file, ec)) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    read_only = ::access(file.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0;
+  }
+  if (!read_only) return false;
+  namespace forms = platform::forms;
+  forms::Screen().SetMousePointer(forms::vbDefault);
+  forms::MsgBox("The design database " + (database.empty() ? gVsDatasetDataSource : database) +
+                    " is read-only: nothing can be saved in this dataset.",
+                forms::vbExclamation, design::gVsAppTitle);
+  forms::Screen().SetMousePointer(forms::vbHourglass);
+  return true;
 }
 
 bool ProceedDespiteWarnings() {

@@ -2,6 +2,7 @@
 
 #include "design/builder/appservices/app_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 
 namespace appservices {
 
@@ -21,55 +22,20 @@ MaintenanceForm::MaintenanceForm(std::string name, std::string caption, int inst
 }
 
 namespace {
-
-std::vector<MaintenanceFamily*>& Families() {
-  static std::vector<MaintenanceFamily*> families;
-  return families;
-}
-
-}  // namespace
-
-MaintenanceFamily::MaintenanceFamily(std::string name, std::string caption)
-    : name_(std::move(name)), caption_(std::move(caption)) {
-  Families().push_back(this);
-}
-
-void ResetMaintenanceForms() {
-  for (MaintenanceFamily* f : Families()) f->Reset();
-}
-
-void KeepUpperCase(platform::forms::TextBox& box) {
+template <typename Box>
+void KeepBoxUpperCase(Box& box) {
   box.Change += [&box] {
     const int caret = box.SelStart();
-    const std::string upper = platform::ToUpperAscii(box.Text());
+    const std::string upper = platform::ToUpperText(box.Text());
     if (upper != box.Text()) {
       box.SetText(upper);
       box.SetSelStart(caret);
     }
   };
 }
+}  // namespace
 
-MaintenanceForm& MaintenanceFamily::OpenForm(const CallingContext& context) {
-  size_t slot = 0;
-  while (slot < slots_.size() && slots_[slot] && slots_[slot]->Loaded()) ++slot;
-  if (slot == slots_.size()) slots_.emplace_back();
-  slots_[slot] = std::make_unique<MaintenanceForm>(name_, caption_, static_cast<int>(slot) + 1);
-  MaintenanceForm& form = *slots_[slot];
-  if (context.context_word == "WOLK_TOP_MENU") {
-    form.Caption = caption_ + " (" + std::to_string(slot + 1) + ")";
-    const std::string table = platform::Trim(gVsCurrTable);
-    if (!table.empty()) form.Caption += " " + table;
-  }
-  gVsSkipFieldCheck = "Y";
-  form.Show();
-  return form;
-}
-
-std::vector<MaintenanceForm*> MaintenanceFamily::Instances() const {
-  std::vector<MaintenanceForm*> out;
-  for (const auto& f : slots_)
-    if (f && f->Loaded()) out.push_back(f.get());
-  return out;
-}
+void KeepUpperCase(platform::forms::TextBox& box) { KeepBoxUpperCase(box); }
+void KeepUpperCase(platform::forms::ComboBox& box) { KeepBoxUpperCase(box); }
 
 }  // namespace appservices

@@ -1,7 +1,6 @@
 // The maintenance forms of the dictionary (tables, domains, formats, combo
 // boxes, views) as far as the main window opens and drives them: an MDI child
-// with the record buttons, opened in the first free instance slot of its
-// family by the family's open routine.
+// with the record buttons.
 #pragma once
 
 #include <memory>
@@ -55,29 +54,9 @@ class MaintenanceForm : public platform::forms::Form {
   bool cleared_ = false;
 };
 
-// The instances of one maintenance form.
-class MaintenanceFamily {
- public:
-  MaintenanceFamily(std::string name, std::string caption);
-  // Opens a new instance in the first free slot (the instances grow by one
-  // when none is free) and shows it. Returns the form shown.
-  MaintenanceForm& OpenForm(const CallingContext& context);
-  // The loaded instances.
-  std::vector<MaintenanceForm*> Instances() const;
-  // Drops every instance (the forms are children of the main window).
-  void Reset() { slots_.clear(); }
-
- private:
-  std::string name_, caption_;
-  std::vector<std::unique_ptr<MaintenanceForm>> slots_;
-};
-
-// Drops the instances of every maintenance form; the main window does so
-// when it goes.
-void ResetMaintenanceForms();
-
 // Every change of a text box turns its whole text into upper case, the
 // caret kept where it was.
 void KeepUpperCase(platform::forms::TextBox& box);
+void KeepUpperCase(platform::forms::ComboBox& box);
 
 }  // namespace appservices

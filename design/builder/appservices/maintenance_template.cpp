@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "design/builder/appservices/app_state.h"
 #include "design/builder/appservices/help_topics.h"
@@ -233,8 +234,17 @@ TemplateForm::TemplateForm(std::string name, std::string caption, MaintenanceSup
   pan_browse.Move(60, 3240, 1800, 420);
   picture_hide_buttons.Move(kClientWidth - 660, 3240, 600, 420);
   int left = 60;
-  for (forms::CommandButton* b : {&com_first, &com_prev, &com_next, &com_last}) {
+  // The record navigation buttons show pictures, with the popup menu's
+  // words for them as tips.
+  const std::tuple<forms::CommandButton*, const char*, const char*> browse_buttons[] = {
+      {&com_first, "nav_first", "First Record"},
+      {&com_prev, "nav_prev", "Previous Record"},
+      {&com_next, "nav_next", "Next Record"},
+      {&com_last, "nav_last", "Last Record"}};
+  for (auto [b, picture, tip] : browse_buttons) {
     b->Move(left, 30, 420, 360);
+    b->Picture = forms::LoadPicture(picture);
+    b->ToolTipText = tip;
     left += 440;
   }
   left = 60;

@@ -338,7 +338,8 @@ void Signin::Ok() {
       {"FILE", "ProjectExeDirectory=", 80, forms::vbInformation},
       {"FILE", "ServerDirectory=", 88, forms::vbInformation},
   };
-  const bool warning = RunWarningChecks(kSteps, 6);
+  bool warning = RunWarningChecks(kSteps, 6);
+  warning = WarnReadOnlyDesignDatabase() || warning;
   ShowProgress(100);
   HideProgress();
   Pointer(forms::vbDefault);

@@ -142,7 +142,8 @@ void StartMini::Ok() {
       {"FILE", "ModulesDirectory=", 75, forms::vbExclamation},
       {"FILE", "ProjectExeDirectory=", 90, forms::vbInformation},
   };
-  const bool warning = RunWarningChecks(kSteps, 5);
+  bool warning = RunWarningChecks(kSteps, 5);
+  warning = WarnReadOnlyDesignDatabase() || warning;
   ShowProgress(100);
   SetStatusText("");
   HideProgress();

@@ -17,6 +17,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -80,7 +81,7 @@ template <class Box>
 void KeepUpper(Box& box) {
   box.Change += [&box] {
     const int caret = box.SelStart();
-    const std::string upper = platform::ToUpperAscii(box.Text());
+    const std::string upper = platform::ToUpperText(box.Text());
     if (upper == box.Text()) return;
     box.SetText(upper);
     box.SetSelStart(caret);

@@ -6,6 +6,7 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -155,7 +156,7 @@ ConnectionForm::ConnectionForm() : TemplateForm("conma_mB", "Maintain Connection
   bas__module_to_call.GotFocus += [this] { DataButtons(false); };
   bas__module_to_call.Change += [this] {
     const int caret = bas__module_to_call.SelStart();
-    const std::string upper = platform::ToUpperAscii(bas__module_to_call.Text());
+    const std::string upper = platform::ToUpperText(bas__module_to_call.Text());
     if (upper != bas__module_to_call.Text()) {
       bas__module_to_call.SetText(upper);
       bas__module_to_call.SetSelStart(caret);

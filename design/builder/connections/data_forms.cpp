@@ -10,6 +10,7 @@
 #include "design/builder/find/finders.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
@@ -786,7 +787,7 @@ DefineConstantForm::DefineConstantForm() : Form("dtcon_ub") {
   SetClientSize(5500, 1560);
   txtConstName.Change += [this] {
     const int caret = txtConstName.SelStart();
-    const std::string upper = platform::ToUpperAscii(txtConstName.Text());
+    const std::string upper = platform::ToUpperText(txtConstName.Text());
     if (upper != txtConstName.Text()) {
       txtConstName.SetText(upper);
       txtConstName.SetSelStart(caret);

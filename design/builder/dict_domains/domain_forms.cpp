@@ -11,6 +11,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
 
@@ -277,7 +278,7 @@ DomainForm::DomainForm() : TemplateForm("domma_mB", "Maintain Domain", domma_ms(
     const std::string allowed = letters;
     combo->KeyPress += [combo, allowed](int& key) { appservices::bldrCodeComboKeyPress(key, allowed, 1, *combo); };
     combo->Change += [combo] {
-      const std::string upper = platform::ToUpperAscii(combo->Text());
+      const std::string upper = platform::ToUpperText(combo->Text());
       if (upper != combo->Text()) combo->SetText(upper);
     };
   }

@@ -12,6 +12,7 @@
 #include "design/builder/find/finder_traits.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -195,7 +196,7 @@ FindWindow::FindWindow(FinderModule& m)
 void FindWindow::UpperCase(forms::TextBox& box) {
   if (!module.traits.upper_case) return;
   const int caret = box.SelStart();
-  const std::string upper = platform::ToUpperAscii(box.Text());
+  const std::string upper = platform::ToUpperText(box.Text());
   if (upper == box.Text()) return;
   box.SetText(upper);
   box.SetSelStart(caret);

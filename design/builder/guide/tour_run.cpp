@@ -102,14 +102,8 @@ void GuidedTour::RequestGeneration(const std::string& module, std::string& resul
     return give_up("Error during write in file " + request + ", request interrupted");
   const platform::shell::LaunchResult started = project_files::StartGenerator(modules);
   if (!started.started) return give_up(project_files::GeneratorStartFailure(started));
-  // The status window is shown at once and checks the log when it opens:
-  // it must see the generator running (its window open) or ended, never a
-  // generator that has not yet come up.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!platform::shell::IsWindowOpen(platform::shell::kGeneratorWindowTitle) &&
-         !platform::shell::WaitForExit(started.pid, std::chrono::milliseconds(50)) &&
-         std::chrono::steady_clock::now() < deadline) {
-  }
+  // The status window is shown at once; the start waited for the generator
+  // to come up.
   status.timer_check.SetEnabled(true);
   appservices::SetStatusText("");
   Pointer(forms::vbDefault);
@@ -174,7 +168,12 @@ platform::shell::LaunchResult GuidedTour::MakeWithVB(const std::string& kind, st
     }
   }
   platform::shell::LaunchResult started;
-  if (!command.empty()) started = platform::shell::StartCommandLine(command);
+  // An output left by an earlier build goes before Visual Basic starts: a
+  // build that is quick must not have its own output taken away.
+  if (!command.empty()) {
+    RemoveQuietly(output);
+    started = platform::shell::StartCommandLine(command);
+  }
   if (!started.started) {
     Warn("Unable to start Visual Basic, EXE file '" + directory + program + "'");
     result = "N";
@@ -188,7 +187,6 @@ platform::shell::LaunchResult GuidedTour::MakeWithVB(const std::string& kind, st
 
 bool GuidedTour::WaitForOutput(forms::Label& info, const std::string& blinking, const std::string& output,
                                const platform::shell::LaunchResult& vb) {
-  RemoveQuietly(output);
   bool running = vb.started;
   for (int round = 1; round <= 50; ++round) {
     forms::DoEvents();

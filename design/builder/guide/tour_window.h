@@ -168,8 +168,8 @@ class GuidedTour : public platform::forms::Form {
   // The generation request for `module`: result "N" when the generator
   // was not started.
   void RequestGeneration(const std::string& module, std::string& result);
-  // Starts Visual Basic on the open project to make its "DLL" or "EXE";
-  // result "N" when it was not started.
+  // Starts Visual Basic on the open project to make its "DLL" or "EXE",
+  // an earlier output removed first; result "N" when it was not started.
   platform::shell::LaunchResult MakeWithVB(const std::string& kind, std::string& result);
   // Waits at most 50 rounds of a second for `output`, appending a dot to
   // `info` and blinking the diagram shape after each round.

@@ -16,6 +16,7 @@
 #include "design/builder/keys/pk_form.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/runtime.h"
@@ -149,7 +150,7 @@ ForeignKeyForm::ForeignKeyForm() : TemplateForm("tfkma_mB", "Maintain Foreign Ke
   }
   bas__target_table.Change += [this] {
     const int caret = bas__target_table.SelStart();
-    const std::string upper = platform::ToUpperAscii(bas__target_table.Text());
+    const std::string upper = platform::ToUpperText(bas__target_table.Text());
     if (upper == bas__target_table.Text()) return;
     bas__target_table.SetText(upper);
     bas__target_table.SetSelStart(caret);

@@ -15,6 +15,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -83,7 +84,7 @@ bool InList(const forms::ComboBox& box) {
 void UpperOnChange(forms::ComboBox& box) {
   box.Change += [&box] {
     const int caret = box.SelStart();
-    const std::string upper = platform::ToUpperAscii(box.Text());
+    const std::string upper = platform::ToUpperText(box.Text());
     if (upper != box.Text()) {
       box.SetText(upper);
       box.SetSelStart(caret);

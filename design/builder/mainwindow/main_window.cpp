@@ -446,7 +446,6 @@ MainMenu::~MainMenu() {
   // The explorers are children of this window.
   dictionary_manager::ResetDictTviews();
   project_manager::ResetDesignTviews();
-  appservices::ResetMaintenanceForms();
   if (appservices::gVoMdiFrame == this) appservices::gVoMdiFrame = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "design/builder/mainwindow/toolbar_buttons.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -17,6 +18,9 @@
 #include "design/builder/mainwindow/toolbar_layout.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
+#include "platform/base/nocase.h"
+#include "platform/base/text.h"
+#include "platform/base/winpath.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -211,6 +215,8 @@ void MainMenu::WireToolbarButtons() {
   for (const ToolbarButton& b : ToolbarCatalogue()) {
     image_by_name_.at(b.control)->Wire([this, &b](forms::Image& image) {
       image.Tag = b.control;
+      // The tip a window shows over the button.
+      image.ToolTipText = platform::Trim(b.tip);
       const int row = image.index();
       image.MouseDown += [this, &b, row](int, int, forms::Twips x, forms::Twips) { ToolbarPress(b, row, x); };
       image.MouseUp += [this, &b, row](int, int, forms::Twips, forms::Twips) { ToolbarRelease(b, row); };
@@ -233,12 +239,27 @@ void MainMenu::WireToolbarButtons() {
   }
 }
 
+namespace {
+
+// A help file that is not there is said so, as every help request of the
+// builder says it, instead of a viewer that opens nothing.
+bool HelpFileReachable(const std::string& file) {
+  std::error_code ec;
+  const auto found = platform::FindPathNoCase(platform::FromWindowsPath(file));
+  if (found && std::filesystem::is_regular_file(*found, ec)) return true;
+  forms::Beep();
+  forms::MsgBox("Unable to access the online help files.", forms::vbExclamation, design::gVsAppTitle);
+  return false;
+}
+
+}  // namespace
+
 void MainMenu::WireHelpMenu() {
   auto help_file = [](const char* file) { return appservices::gVsWolkExeDir + "\\" + file; };
   auto at_context = [this, help_file](const char* file, int context) {
     forms::App().HelpFile = help_file(file);
     HelpContextID = context;
-    forms::ShowHelp(forms::App().HelpFile, context);
+    if (HelpFileReachable(forms::App().HelpFile)) forms::ShowHelp(forms::App().HelpFile, context);
   };
   M("contents_item").Click += [at_context] { at_context("WOLKHELP.HLP", 10); };
   M("jobaids_item").Click += [at_context] { at_context("WOLKHELP.HLP", 3501); };
@@ -247,7 +268,7 @@ void MainMenu::WireHelpMenu() {
   auto search = [this, help_file] {
     forms::App().HelpFile = help_file("WOLKHELP.HLP");
     HelpContextID = 10;
-    forms::ShowHelpKeyword(forms::App().HelpFile, "");
+    if (HelpFileReachable(forms::App().HelpFile)) forms::ShowHelpKeyword(forms::App().HelpFile, "");
   };
   M("search_item").Click += search;
   M("index_item").Click += search;

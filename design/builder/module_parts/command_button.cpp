@@ -8,6 +8,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -215,7 +216,7 @@ CommandButtonForm::CommandButtonForm() : TemplateForm("cmdma_mB", "Maintain Comm
   };
   bas__module_or_panel.Change += [this] {
     const int caret = bas__module_or_panel.SelStart();
-    const std::string upper = platform::ToUpperAscii(bas__module_or_panel.Text());
+    const std::string upper = platform::ToUpperText(bas__module_or_panel.Text());
     if (upper != bas__module_or_panel.Text()) {
       bas__module_or_panel.SetText(upper);
       bas__module_or_panel.SetSelStart(caret);

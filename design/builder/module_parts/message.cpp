@@ -5,6 +5,7 @@
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -37,7 +38,7 @@ std::string TwoDigits(const std::string& t) {
 
 void UpperKeepingCaret(forms::TextBox& box) {
   const int caret = box.SelStart();
-  const std::string upper = platform::ToUpperAscii(box.Text());
+  const std::string upper = platform::ToUpperText(box.Text());
   if (upper != box.Text()) {
     box.SetText(upper);
     box.SetSelStart(caret);

@@ -6,6 +6,7 @@
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -244,7 +245,7 @@ SelectionCriteriaForm::SelectionCriteriaForm()
   bas__select_nr.KeyPress += [this](int& k) { appservices::bldrCodeComboKeyPress(k, "123456789", 1, bas__select_nr); };
   bas__column_name.Change += [this] {
     const int caret = bas__column_name.SelStart();
-    const std::string upper = platform::ToUpperAscii(bas__column_name.Text());
+    const std::string upper = platform::ToUpperText(bas__column_name.Text());
     if (upper != bas__column_name.Text()) {
       bas__column_name.SetText(upper);
       bas__column_name.SetSelStart(caret);

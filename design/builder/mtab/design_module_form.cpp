@@ -11,6 +11,7 @@
 #include "design/builder/mtab/design_module_data.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
@@ -268,7 +269,7 @@ std::vector<BufferKey> DesignModuleForm::MaintainedColumns() const {
 }
 
 void DesignModuleForm::FoldCase(forms::TextBox& box, bool upper) {
-  const std::string folded = upper ? platform::ToUpperAscii(box.Text()) : platform::ToLowerAscii(box.Text());
+  const std::string folded = upper ? platform::ToUpperText(box.Text()) : platform::ToLowerAscii(box.Text());
   if (folded == box.Text()) return;
   const int caret = box.SelStart();
   box.SetText(folded);

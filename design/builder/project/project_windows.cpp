@@ -21,6 +21,7 @@
 #include "design/dbaccess/session_state.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/base/winpath.h"
 #include "platform/forms/app.h"
 #include "platform/forms/menu.h"
@@ -286,7 +287,7 @@ NewProject::NewProject() : Form("new_project") {
 
   project_name.Change += [this] {
     const int caret = project_name.SelStart();
-    const std::string upper = platform::ToUpperAscii(project_name.Text());
+    const std::string upper = platform::ToUpperText(project_name.Text());
     if (upper != project_name.Text()) {
       project_name.SetText(upper);
       project_name.SetSelStart(caret);

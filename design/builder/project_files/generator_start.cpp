@@ -1,5 +1,6 @@
 #include "design/builder/project_files/generator_start.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "design/builder/appservices/app_state.h"
@@ -9,6 +10,7 @@
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
+#include "platform/shell/launcher.h"
 #include "platform/shell/windows.h"
 
 namespace project_files {
@@ -68,6 +70,13 @@ platform::shell::LaunchResult StartGenerator(const std::string& client_directory
       "\"" + appservices::gVsWolkExeDir + "\\TELMIR.EXE\" " + appservices::gVsProject + ",," + client_directory;
   platform::shell::LaunchResult started = platform::shell::StartCommandLine(command, options);
   Wipe(*options.standard_input);
+  if (started.started) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!platform::shell::IsWindowOpen(platform::shell::kGeneratorWindowTitle) &&
+           !platform::shell::WaitForExit(started.pid, std::chrono::milliseconds(50)) &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+  }
   return started;
 }
 

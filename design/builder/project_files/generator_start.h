@@ -38,6 +38,9 @@ bool GeneratorRunning();
 // client source directory `client_directory`: the argument text is the
 // project name, ",," and the directory, and the password gVsDbPassword,
 // ended by CR LF, is written to its standard input, which is then closed.
+// A started generator is waited for, at most 10 seconds, until its window
+// is open or it has ended: a status window that checks its log at once
+// must see it running or done, never one still coming up.
 platform::shell::LaunchResult StartGenerator(const std::string& client_directory);
 // The message of a start that failed.
 std::string GeneratorStartFailure(const platform::shell::LaunchResult& result);

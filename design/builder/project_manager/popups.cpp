@@ -1,5 +1,6 @@
 // The right-button popup menus of the available-projects tree, the design
-// tree and the Project Explorer: the node under the mouse is selected, the
+// tree, the Project Explorer, the design-module details tree and the
+// generation request tree: the node under the mouse is selected, the
 // menu's items are captioned, shown and enabled for it, and the menu of the
 // builder's popup-menu window is shown. Its items send their command words
 // back to PopupAction.
@@ -150,6 +151,90 @@ void DesignTviews::WirePopupMenus() {
     }
     if (s && !kind.empty()) ProjectNodeClick(*s);
     PopupMenu(*Item("projexpl_popup_menu"), forms::vbPopupMenuRightButton);
+  };
+
+  tree2_project.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (button != forms::vbRightButton || !Item("projdmdet_popup_menu")) return;
+    if (tree2_project.Count() == 0) return;
+    forms::Node* s = SelectAt(tree2_project, x, y);
+    if (!s) return;
+    const DetailsIdentity id = DMDetailsIdentity(*s);
+    guide::guide_form().Hide();
+    const bool server_only = design::gVsProjectType == "ServerOnly";
+    const bool web = !server_only && WebProject();
+    Set("projdmdet_popup_form", server_only ? "Included Columns..." : "Define Form...", true);
+    ShowItem("projdmdet_popup_cliref", server_only);
+    if (server_only) Enable("projdmdet_popup_cliref", true);
+    for (const char* name : {"projdmdet_popup_del_data", "projdmdet_popup_ret_data", "projdmdet_popup_sep2"})
+      ShowItem(name, !server_only && !web);
+    ShowItem("projdmdet_popup_selcrit", design::gVsProjectType == "ClientOnly" && id.building_block == "STAB");
+    Enable("projdmdet_popup_prop", true);
+    Set("projdmdet_popup_del_data", "Delivered Data...", false);
+    Set("projdmdet_popup_ret_data", "Returned Data ...", false);
+    Set("projdmdet_popup_new_item", "New Item...", false);
+    Set("projdmdet_popup_edit_item", "Edit Item...", false);
+    Set("projdmdet_popup_del_item", "Delete Item", false);
+    const std::string& t = id.type;
+    const std::string& item = id.identity;
+    auto kind_word = [&t](const char* button, const char* message, const char* local, const char* criterion) {
+      return t.rfind("BUTTON", 0) == 0 ? button : t.rfind("MESS", 0) == 0 ? message : t.rfind("TLOC", 0) == 0 ? local
+                                                                                                             : criterion;
+    };
+    if (t == "FORMFIELDS" || t == "CONN") {
+      Enable("projdmdet_popup_expand", false);
+      std::string edit = "Edit Item...";
+      bool enabled = true;
+      if (t == "CONN") {
+        edit = "Edit Connection from " + id.module + " to " + item + "...";
+      } else if (!server_only) {
+        edit = "Edit Field " + item + "...";
+      } else if (id.building_block == "MTAB") {
+        edit = "Edit Column " + item + "...";
+      } else {
+        enabled = false;
+      }
+      Set("projdmdet_popup_edit_item", edit, enabled);
+    } else if (t == "BUTTON_ROOT" || t == "MESS_ROOT" || t == "TLOC_ROOT" || t == "SELECT_ROOT" || t == "BUTTON_NEW" ||
+               t == "MESS_NEW" || t == "TLOC_NEW" || t == "SELECT_NEW") {
+      Set("projdmdet_popup_new_item",
+          kind_word("New Button...", "New Message...", "New Local Field...", "New Sel.Criteria..."), true);
+      Enable("projdmdet_popup_expand", t.size() > 5 && t.substr(t.size() - 5) == "_ROOT");
+    } else if (t == "BUTTON" || t == "MESS" || t == "TLOC" || t == "SELECT") {
+      Enable("projdmdet_popup_expand", false);
+      Set("projdmdet_popup_new_item",
+          kind_word("New Button...", "New Message...", "New Local Field...", "New Sel.Criteria..."), true);
+      Set("projdmdet_popup_edit_item",
+          std::string(kind_word("Edit Button ", "Edit Message ", "Edit Local Field ", "Edit Sel.Criteria ")) + item +
+              "...",
+          true);
+      Set("projdmdet_popup_del_item",
+          std::string(kind_word("Delete Button ", "Delete Message ", "Delete Local Field ", "Delete Sel.Criteria ")) +
+              item,
+          true);
+    } else if (t == "DEL_DATA_ROOT" || t == "RET_DATA_ROOT") {
+      Enable("projdmdet_popup_expand", false);
+      Set("projdmdet_popup_del_data", "Delivered Data from " + item + " to " + id.module + "...", true);
+      Set("projdmdet_popup_ret_data", "Returned Data to " + item + " from " + id.module + "...", true);
+    } else {
+      const bool root = s->Parent() == nullptr;
+      Enable("projdmdet_popup_expand", s->ChildrenCount() > 0 && !root);
+      if (root) {
+        Enable("projdmdet_popup_prop", false);
+        Enable("projdmdet_popup_form", false);
+        Enable("projdmdet_popup_cliref", false);
+      }
+    }
+    PopupMenu(*Item("projdmdet_popup_menu"), forms::vbPopupMenuRightButton);
+  };
+
+  tree_generate.MouseDown += [this](int button, int, forms::Twips x, forms::Twips y) {
+    if (button != forms::vbRightButton || !Item("codegen_popup_menu")) return;
+    forms::Node* s = SelectAt(tree_generate, x, y);
+    guide::guide_form().Hide();
+    Enable("codegen_popup_remmod", s && s->Key() != "Code Generation Request" && s->Image != "MOD_GENERATING");
+    Enable("codegen_popup_startgen", com_generate.Enabled());
+    Enable("codegen_popup_showstat", com_gen_status.Enabled());
+    PopupMenu(*Item("codegen_popup_menu"), forms::vbPopupMenuRightButton);
   };
 }
 

@@ -103,6 +103,52 @@ forms::Node* TryAddNode(forms::TreeView& tree, const std::string& parent, const 
 
 }  // namespace
 
+std::string AddMenuItemToMainForm(const std::string& file, const std::string& module, const std::string& project,
+                                  const std::string& version, std::string& missing) {
+  missing.clear();
+  const std::string m = ToLowerAscii(module);
+  auto lines = ReadProjectTextFile(file);
+  if (!lines) return "N";
+  auto first = [&](const std::string& text) {
+    for (std::size_t i = 0; i < lines->size(); ++i)
+      if ((*lines)[i].find(text) != std::string::npos) return i;
+    return lines->size();
+  };
+  if (first(MenuBlockPrefix(version) + m + "_item") != lines->size()) return "Y";
+  const std::string exit_anchor = MenuBlockPrefix(version) + "WOLK_End_Application";
+  const std::string about_anchor = "Sub about_item_Click";
+  const std::size_t exit_line = first(exit_anchor);
+  if (exit_line == lines->size()) {
+    missing = exit_anchor;
+    return "N";
+  }
+  const bool has_procedure = first("Sub " + m + "_item_Click ()") != lines->size();
+  const std::size_t about_line = has_procedure ? lines->size() : first(about_anchor);
+  if (!has_procedure && about_line == lines->size()) {
+    missing = about_anchor;
+    return "N";
+  }
+  std::string text;
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    if (i == exit_line) text += MenuItemBlock(module, version) + "\r\n";
+    if (i == about_line) text += MenuItemProcedure(module, project, version) + "\r\n";
+    text += (*lines)[i] + "\r\n";
+  }
+  return platform::WriteFileAtomically(NativePath(file), text) ? "Y" : "N";
+}
+
+bool MenuItemInMainForm(const std::string& file, const std::string& module, const std::string& version) {
+  const std::string item = MenuBlockPrefix(version) + ToLowerAscii(module) + "_item";
+  if (auto lines = ReadProjectTextFile(file))
+    for (const std::string& line : *lines)
+      if (line.find(item) != std::string::npos) return true;
+  return false;
+}
+
+std::string MissingAnchorText(const std::string& missing) {
+  return missing.empty() ? std::string() : "\r\nString '" + missing + "' not found.";
+}
+
 std::string MenuBlockPrefix(const std::string& version) { return version == "VB3" ? "Begin Menu " : "Begin VB.Menu "; }
 
 std::string MenuItemBlock(const std::string& module, const std::string& version) {
@@ -162,19 +208,15 @@ void DesignTviews::UpdateProjectMenu(const std::string& action, const std::strin
   if (action == "ADD_MENU") {
     ok = "Y";
     start("Updating Project MDIform file...");
-    if (Edit("INSERT_BEFORE", MenuBlockPrefix(vb) + "WOLK_End_Application", "", MenuItemBlock(module, vb)) != "Y")
+    std::string missing;
+    if (AddMenuItemToMainForm(MainFormFile(), module, appservices::gVsProject, vb, missing) != "Y") {
       ok = "N";
-    appservices::ShowProgress(33);
-    if (ok == "Y") {
-      const std::string found = Search("Sub " + m + "_item_Click ()");
-      appservices::SetProgressTextColor(forms::vbWhite);
-      appservices::ShowProgress(66);
-      if (found != "Y" &&
-          Edit("INSERT_BEFORE", "Sub about_item_Click", "", MenuItemProcedure(module, appservices::gVsProject, vb)) !=
-              "Y")
-        ok = "N";
-      appservices::ShowProgress(100);
+      message = MissingAnchorText(missing);
     }
+    appservices::ShowProgress(33);
+    appservices::SetProgressTextColor(forms::vbWhite);
+    appservices::ShowProgress(66);
+    appservices::ShowProgress(100);
     close();
   } else if (action == "REMOVE_MENU") {
     ok = "Y";

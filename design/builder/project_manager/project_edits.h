@@ -19,6 +19,22 @@ std::string MenuBlockPrefix(const std::string& version);
 // The progress step, in percent per edited file, of a module's removal
 // from the project file and the server build files of TP environment `env`.
 int RemovalProgressStep(const std::string& env);
+// Adds the menu item of `module` to the main form file `file` of project
+// `project` (without "M"): its block in front of the End Application item,
+// and its Click procedure, unless one of that name is there, in front of
+// the About item's. Both anchor lines are looked for before anything is
+// written, and the file is replaced in one step: when an anchor is missing
+// or the file cannot be read or written, it stays as it was and no work
+// file is left. Returns "Y" when done or the item was there already, else
+// "N" with `missing` the anchor text that was not found (empty when the
+// file could not be read or written).
+std::string AddMenuItemToMainForm(const std::string& file, const std::string& module, const std::string& project,
+                                  const std::string& version, std::string& missing);
+// True when the main form file `file` holds the menu item of `module`.
+bool MenuItemInMainForm(const std::string& file, const std::string& module, const std::string& version);
+// The second line of the message of a failed menu item edit: names the
+// anchor that was not found (nothing when none is named).
+std::string MissingAnchorText(const std::string& missing);
 // The main form file and its work file of the open project.
 std::string MainFormFile();
 std::string MainFormWorkFile();

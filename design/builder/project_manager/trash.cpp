@@ -463,7 +463,7 @@ void DesignTviews::ProjectDragDrop(forms::Control& source) {
         std::string ok, message;
         UpdateProjectMenu("ADD_MENU", D, ok, message);
         if (ok != "Y") {
-          Say("Error while editing the project MDIForm file.");
+          Say("Error while editing the project MDIForm file." + message);
         } else {
           if (dragged.Image == "MOD_STANDALONE") dragged.Image = "MODULE";
           try {

@@ -112,8 +112,18 @@ int tabma_mc_SaveRecord(const std::string& form_mode, int n) {
     std::string marks;
     for (std::size_t i = 0; i < columns.size(); ++i) marks += i ? ", ?" : "?";
     if (Module().Exec("INSERT", "INSERT INTO qvd_libdef_relations (" + SelectList() + ") VALUES (" + marks + ")",
-                      values, r) != 0)
+                      values, r) != 0) {
+      // Another user stored the same new table meanwhile: the window says
+      // so in its own words, not with the database's refusal.
+      design::ODBC_rollback();
+      design::ResultArray stored;
+      if (ReadRow("RECHECK", "READ_MATCH", name, stored) == 0) {
+        design::ODBC_rollback();
+        design::gVsIoStatus = appservices::kIoChanged;
+        return 0;
+      }
       return Module().Fail("INSERT");
+    }
     std::string message, status = "N";
     design::dict_insertFkPaths(name, name, "", "S", message, status);
     if (status != "Y") {

@@ -63,19 +63,6 @@ void SafeFocus(T& c) {
   }
 }
 
-// Keeps the text of a box in capitals, the caret where it was.
-template <typename Box>
-void KeepUpper(Box& box) {
-  box.Change += [&box] {
-    const int caret = box.SelStart();
-    const std::string u = platform::ToUpperAscii(box.Text());
-    if (u != box.Text()) {
-      box.SetText(u);
-      box.SetSelStart(caret);
-    }
-  };
-}
-
 // The message of a refused delete-option row.
 std::string RowRefusal(const std::string& word) {
   if (word == "CHILD ITSELF") return "May not be the tables own name.";
@@ -202,16 +189,28 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   t_table_name.Move(120, 300, 1600, 240);
   bas__table_name.Move(1800, 240, 2700, 300);
   bas__table_name.MaxLength = 20;
+  // One row a field; each signature sits on its date's row, so that every
+  // field fits the attributes frame.
   int top = 240;
   for (const Placed& p : placed) {
     p.label->SetContainer(&attr_frame);
     p.box->SetContainer(&attr_frame);
     p.label->Caption = p.caption;
-    p.label->Move(120, top + 60, 1600, 240);
-    p.box->Move(1800, top, 3000, 300);
     p.box->MaxLength = p.max_length;
+    if (p.box == &bas__cre_sign || p.box == &bas__mod_sign) {
+      top -= 360;
+      p.label->Move(3000, top + 60, 1000, 240);
+      p.box->Move(4000, top, 800, 300);
+    } else {
+      p.label->Move(120, top + 60, 1600, 240);
+      p.box->Move(1800, top, p.box == &bas__cre_date || p.box == &bas__mod_date ? 1100 : 3000, 300);
+    }
     top += 360;
   }
+  // The database field carries its column but never shows and never takes
+  // the focus.
+  t_database_name.SetVisible(false);
+  bas__database_name.SetVisible(false);
   ext1_frame.SetVisible(false);
   for (int i = 0; i < 10; ++i) {
     const int column = i / 5, row = i % 5;
@@ -309,13 +308,15 @@ TableForm::TableForm() : TemplateForm("tabma_mB", "Table Maintenance", tabma_ms(
   plain(bas__database_name, "Database", {"Database name."});
   for (int i = 1; i <= 10; ++i) AddOptionRow(i);
 
-  KeepUpper(bas__table_name);
-  for (forms::TextBox* c : child_table) KeepUpper(*c);
+  // The key, the child tables, the version and the database are kept in
+  // capitals, typed or set by the program.
+  for (forms::TextBox* b : {&bas__table_name, &bas__version, &bas__database_name}) appservices::KeepUpperCase(*b);
+  for (forms::TextBox* c : child_table) appservices::KeepUpperCase(*c);
   for (forms::ComboBox* code : delete_code) {
     code->AddItem("C");
     code->AddItem("T");
     forms::ComboBox* box = code;
-    KeepUpper(*box);
+    appservices::KeepUpperCase(*box);
     code->KeyPress += [box](int& k) { appservices::bldrCodeComboKeyPress(k, "CT", 1, *box); };
     // A code chosen from the list sets "Tables..." at once; a typed one at
     // the box's next focus.

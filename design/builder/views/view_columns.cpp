@@ -14,6 +14,7 @@
 #include "design/dbaccess/session_state.h"
 #include "design/dbaccess/views.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/msgbox.h"
@@ -695,7 +696,7 @@ ViewColAttrForm::ViewColAttrForm() : Form("vwcat_uB") {
   com_helpF1.TabIndex = 3;
   txtViewColName.Change += [this] {
     const int caret = txtViewColName.SelStart();
-    const std::string u = platform::ToUpperAscii(txtViewColName.Text());
+    const std::string u = platform::ToUpperText(txtViewColName.Text());
     if (u != txtViewColName.Text()) {
       txtViewColName.SetText(u);
       txtViewColName.SetSelStart(caret);

@@ -10,6 +10,7 @@
 #include "design/dbaccess/odbc_lib.h"
 #include "design/dbaccess/session_state.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -48,7 +49,7 @@ void SafeFocus(T& c) {
 void KeepUpper(forms::TextBox& box) {
   box.Change += [&box] {
     const int caret = box.SelStart();
-    const std::string u = platform::ToUpperAscii(box.Text());
+    const std::string u = platform::ToUpperText(box.Text());
     if (u != box.Text()) {
       box.SetText(u);
       box.SetSelStart(caret);

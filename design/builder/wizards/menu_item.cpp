@@ -9,6 +9,7 @@
 #include "design/builder/project_files/client_project.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/project_files/edit_text_file.h"
+#include "design/builder/project_manager/explorer_files.h"
 #include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/module_wizards.h"
 #include "design/dbaccess/session_state.h"
@@ -18,39 +19,37 @@
 
 namespace wizards {
 
-namespace {
-
-std::string Search(const std::string& file, const std::string& text) {
-  std::string value, result;
-  project_files::WOLK_EditTextFile("N", file, file, file, "ONE", "SEARCH_INFO", text, "", value, result);
-  return result;
-}
-
-std::string InsertBefore(const std::string& file, const std::string& anchor, std::string text) {
-  std::string result;
-  project_files::WOLK_EditTextFile("Y", file, project_files::ProjectWorkFile(), file, "ONE", "INSERT_BEFORE", anchor,
-                                   "", text, result);
-  return result;
-}
-
-}  // namespace
-
-void AddModuleMenuItem(const std::string& module) {
+std::string MissingMenuAnchor(const std::string& module) {
   const std::string m = platform::ToLowerAscii(module);
   const std::string file = project_files::ProjectMainFormFile();
-  if (Search(file, project_manager::MenuBlockPrefix(project_files::CurrVBversion) + m + "_item") == "Y") return;
+  const std::string& version = project_files::CurrVBversion;
+  auto lines = project_manager::ReadProjectTextFile(file);
+  if (!lines) return {};
+  auto holds = [&](const std::string& text) {
+    for (const std::string& line : *lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  if (project_manager::MenuItemInMainForm(file, module, version)) return {};
+  const std::string exit_anchor = project_manager::MenuBlockPrefix(version) + "WOLK_End_Application";
+  if (!holds(exit_anchor)) return exit_anchor;
+  if (!holds("Sub " + m + "_item_Click ()") && !holds("Sub about_item_Click")) return "Sub about_item_Click";
+  return {};
+}
+
+void AddModuleMenuItem(const std::string& module) {
+  const std::string file = project_files::ProjectMainFormFile();
+  if (project_manager::MenuItemInMainForm(file, module, project_files::CurrVBversion)) return;
   appservices::WOLK_ResetStatusBar("ALL");
   platform::forms::Screen().SetMousePointer(platform::forms::vbHourglass);
   design::SetStatusBarInfo("Updating Project MDIform file...");
-  const std::string& version = project_files::CurrVBversion;
-  std::string result = InsertBefore(file, project_manager::MenuBlockPrefix(version) + "WOLK_End_Application",
-                                    project_manager::MenuItemBlock(module, version));
-  if (result == "Y" && Search(file, "Sub " + m + "_item_Click ()") != "Y")
-    result = InsertBefore(file, "Sub about_item_Click",
-                          project_manager::MenuItemProcedure(module, appservices::gVsProject, version));
+  std::string missing;
+  const std::string result = project_manager::AddMenuItemToMainForm(file, module, appservices::gVsProject,
+                                                                    project_files::CurrVBversion, missing);
   platform::forms::Screen().SetMousePointer(platform::forms::vbDefault);
   if (result != "Y") {
-    platform::forms::MsgBox("Error while editing file " + file, platform::forms::vbOKOnly, design::gVsAppTitle);
+    platform::forms::MsgBox("Error while editing file " + file + project_manager::MissingAnchorText(missing),
+                            platform::forms::vbOKOnly, design::gVsAppTitle);
     return;
   }
   project_files::gVsEditedFileWord = "MDIform";

@@ -459,7 +459,7 @@ void NewModWizard::ShowObjectProperties(bool updating) {
   project_manager::ShowComObject window;
   window.COMObject = sent;
   window.BBlock = updating || IsMtab() ? "MTAB" : "STAB";
-  window.BTable = base_table.Text();
+  window.BTable = BaseTable();
   window.SingleObject = false;
   window.Show(forms::vbModal);
   const std::string chosen = window.COMObject;

@@ -20,6 +20,7 @@
 
 #include "design/builder/wizards/column_lists.h"
 #include "design/builder/wizards/selection_lists.h"
+#include "platform/base/text.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -126,6 +127,9 @@ class NewModWizard : public platform::forms::Form {
   void UpdateProjectFile(const std::string& module);
 
   bool IsMtab() const { return opt_mtab.Value(); }
+  // The chosen base table in small letters, as the wizard's steps use it
+  // (the list shows the names as stored).
+  std::string BaseTable() const { return platform::ToLowerAscii(platform::Trim(base_table.Text())); }
   // A select-table module that updates records through a chosen server.
   bool UpdatesThroughServer() const;
   const std::vector<ColumnInfoRow>& ColumnInfoTable() const { return column_info_; }
@@ -168,6 +172,11 @@ class NewModWizard : public platform::forms::Form {
 // (once; a failed edit is reported in a message box), and the Click
 // procedure text it inserts for the project's Visual Basic version.
 void AddModuleMenuItem(const std::string& module);
+// The anchor line that the open project's main form file lacks for the
+// menu item of `module` ("Begin VB.Menu WOLK_End_Application", "Sub
+// about_item_Click"); empty when the item can be added, is there already,
+// or the file cannot be read (the edit then reports it).
+std::string MissingMenuAnchor(const std::string& module);
 
 // Enters a module's lines in the open project's project file and server
 // build files unless the project file names it already; a failure is

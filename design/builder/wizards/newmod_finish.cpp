@@ -23,6 +23,7 @@
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/project_manager/design_tviews.h"
 #include "design/builder/wizards/module_wizards.h"
+#include "design/builder/project_manager/project_edits.h"
 #include "design/builder/wizards/wizard_data.h"
 #include "design/dbaccess/dictionary.h"
 #include "design/dbaccess/odbc_lib.h"
@@ -161,7 +162,7 @@ std::string NewModWizard::ServerFieldType(const std::string& server_object, cons
 
 bool NewModWizard::FieldType(const std::string& table, const std::string& column, const std::string& key_part,
                              std::string& type) {
-  return NewFieldType(table, column, base_table.Text(), key_part, IsMtab(), ServerModuleOf(base_server.Text()),
+  return NewFieldType(table, column, BaseTable(), key_part, IsMtab(), ServerModuleOf(base_server.Text()),
                       UpdatesThroughServer() ? ServerModuleOf(mtab_server.Text()) : std::string(), type);
 }
 
@@ -247,11 +248,22 @@ void NewModWizard::Finish() {
                   forms::vbOKOnly | forms::vbInformation, design::gVsAppTitle);
     return;
   }
+  // A menu item that cannot be added stops the finish before anything is
+  // written: no module without the menu item it was asked to have.
+  if (chk_menu_item.Value() == forms::vbChecked) {
+    if (const std::string missing = MissingMenuAnchor(name); !missing.empty()) {
+      Pointer();
+      forms::MsgBox("Error while editing file " + project_files::ProjectMainFormFile() +
+                        project_manager::MissingAnchorText(missing) + "\r\nDesign Module not saved.",
+                    forms::vbOKOnly, design::gVsAppTitle);
+      return;
+    }
+  }
   design::SetStatusBarInfo("Inserting Design Module in the Design Database...");
   if (InsertModuleRecord() != "Y" || CheckShortNameUsed() != "Y") return Failed("Insert of new Design Module failed");
 
   const std::string block = IsMtab() ? "M_TAB" : "S_TAB";
-  const int instance = NewLayoutSlot(name, base_table.Text(), IsMtab());
+  const int instance = NewLayoutSlot(name, BaseTable(), IsMtab());
   std::string ok = WriteLayout(
       lists, IsMtab(), [&](const std::string& entry, const std::string& panel) {
         return SaveFormColumn(instance, entry, panel);

@@ -26,7 +26,9 @@ void NewModWizard::ListBaseTables() {
   ReadList(
       "TABLES", "SELECT table_name FROM qvd_libdef_relations WHERE table_type <> 'L' ORDER BY table_name ASC", {},
       [&](const design::ResultArray& r) {
-        for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(ToLowerAscii(Trim(r.Str(1, i))));
+        // The names as stored, so that what is shown is what a user types;
+        // the wizard works on the name in small letters (BaseTable()).
+        for (int i = 1; i <= r.UpperRow(); ++i) base_table.AddItem(Trim(r.Str(1, i)));
         if (base_table.ListCount() > 0) base_table.SetListIndex(0);
       },
       "Error while retrieving list of tables");
@@ -127,7 +129,7 @@ void NewModWizard::ListServerColumns(const std::string& table, const std::string
 
 void NewModWizard::ListRelatedTables() {
   const bool with_server = design::gVsProjectType == "ClientOnly" && base_server.Text() != kNoServers;
-  for (const std::string& t : RelatedTables(base_table.Text())) {
+  for (const std::string& t : RelatedTables(BaseTable())) {
     ListTableColumns(t, "N");
     if (with_server) ListServerColumns(t, "N");
   }
@@ -173,7 +175,7 @@ void NewModWizard::RefreshPages(const std::string& mode) {
   if (first_activation_) return;
   adjusting_ = true;
   const bool client_only = design::gVsProjectType == "ClientOnly";
-  const std::string table = base_table.Text();
+  const std::string table = BaseTable();
   if (client_only && mode == "ALL") {
     base_server.Clear();
     ListBaseServers(table);

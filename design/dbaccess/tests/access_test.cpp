@@ -493,7 +493,7 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
   platform::forms::ResetRuntime();
   OdbcLoginForm& form = LoginForm();
   {
-    platform::forms::ScriptedUser user;
+    platform::forms::ScriptedUser user{platform::forms::kManualClock};
     user.Check([&] { EXPECT_EQ(form.txt_dsn.Text(), "PROMPTED"); })
         .Click(form.txt_uid)
         .Type("admin")
@@ -511,7 +511,7 @@ TEST(AccessFailures, LoginWindowAsksForUserAndPassword) {
     ODBC_disconnect(rec);
   }
   {
-    platform::forms::ScriptedUser user;
+    platform::forms::ScriptedUser user{platform::forms::kManualClock};
     user.Click(form.com_cancel);
     ConnectionRecord rec;
     std::string u = "AUTO", p = "AUTO";

@@ -12,6 +12,7 @@
 #include "design/utility/dbobjects/import_lists.h"
 #include "design/utility/dbobjects/sql_script.h"
 #include "platform/base/text.h"
+#include "platform/base/utf8.h"
 #include "platform/forms/app.h"
 #include "platform/forms/msgbox.h"
 
@@ -299,7 +300,7 @@ ImperMB::ImperMB() : Form("imper_mB") {
   // Short names are upper case as they are typed; the caret stays.
   for (fm::TextBox* box : {&txtTableShort, &txtColumnShort})
     box->Change += [box] {
-      const std::string up = platform::ToUpperAscii(box->Text());
+      const std::string up = platform::ToUpperText(box->Text());
       if (up == box->Text()) return;
       const int caret = box->SelStart();
       box->SetText(up);

@@ -6,6 +6,7 @@
 
 #include "platform/base/text.h"
 #include "platform/base/windir.h"
+#include "platform/profile/profile.h"
 #include "platform/base/winpath.h"
 
 namespace utility {
@@ -146,6 +147,15 @@ DemoDatasetResult CreateDemoDataset(const fs::path& templates, const fs::path& r
   result.settings_file = platform::WindowsDirectory() / "PRAVIK_31F.INI";
   if (!platform::WriteFileAtomically(result.settings_file, platform::JoinCrlf(lines))) {
     result.message = "Can not write " + result.settings_file.string();
+    return result;
+  }
+  // The workstation's short-date order, as an installed system has it:
+  // without one a new dictionary object gets no dates. Year, month, day
+  // ("2"), the order the dictionary stores them in, so that a date shown
+  // reads as it is stored; a setting that is there already is kept.
+  if (!platform::profile::ReadProfileString("WIN.INI", "intl", "iDate") &&
+      !platform::profile::WriteProfileValue("WIN.INI", "intl", "iDate", "2")) {
+    result.message = "Can not write " + platform::profile::ProfilePath("WIN.INI").string();
     return result;
   }
   result.design_database = database;

@@ -33,6 +33,9 @@ SystemTable MakeOperatorTable() {
                "Name of batch queue that is used as the operators default batch queue.", "Batch Queue", "", true},
               {"op_print_que", "Print Queue:", 31,
                "Name of print queue that is used as the operators default print queue.", "Print Queue", "", true}};
+  // The key is kept in capitals: the builder's sign-in looks the operator up
+  // in capitals, and "audop" and "AUDOP" are one operator.
+  t.fields[0].upper = true;
   t.buffer_columns = {"op_username",  "op_name",     "op_code",       "op_code_conv", "op_batch_que",
                       "op_print_que", "op_time_out", "op_print_type", "latest_update"};
   t.read_columns = {"op_username",  "op_name",      "op_code",     "op_code_conv",

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed && error.rfind("line ", 0) != 0) __builtin_trap();
   platform::forms::ResetRuntime();
   Frame frame;
-  platform::forms::ScriptedUser user;
+  platform::forms::ScriptedUser user{platform::forms::kManualClock};
   std::istringstream again(bytes);
   if (appframe::ReadScript(again, frame, user, error) && !parsed) __builtin_trap();
   return 0;

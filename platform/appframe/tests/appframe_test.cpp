@@ -3,14 +3,17 @@
 #include <chrono>
 #include <algorithm>
 
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "platform/appframe/dialog.h"
+#include "platform/base/clock.h"
 #include "platform/appframe/frame.h"
 #include "platform/appframe/headless.h"
 #include "platform/appframe/script.h"
 #include "platform/appframe/scroll.h"
+#include "platform/forms/app.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/menu.h"
@@ -53,7 +56,7 @@ class AppframeTest : public ::testing::Test {
 };
 
 TEST_F(AppframeTest, CommandsRunOnlyWhileEnabledAndKeepTheirChecks) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Frame f;
   user.Do("greyed fetch", [&] {
         EXPECT_FALSE(f.IsEnabled(3));
@@ -110,7 +113,7 @@ class AskDlg : public Dialog {
 };
 
 TEST_F(AppframeTest, DialogsEndWithTheirResultAndTheCloseBoxIsCancel) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   AskDlg dlg;
   int result = 0;
   user.Do("clear", [&] { dlg.edit.SetText(""); })
@@ -123,7 +126,7 @@ TEST_F(AppframeTest, DialogsEndWithTheirResultAndTheCloseBoxIsCancel) {
   EXPECT_EQ(dlg.seen, "abc");
   EXPECT_FALSE(dlg.Loaded());
 
-  forms::ScriptedUser again;
+  forms::ScriptedUser again{forms::kManualClock};
   dlg.refuse_cancel = true;
   again.CloseBox(dlg).Do("allow", [&] { dlg.refuse_cancel = false; }).Escape();
   again.Run([&] { result = dlg.DoModal(); });
@@ -215,7 +218,7 @@ class ListDlg : public Dialog {
 };
 
 TEST_F(AppframeTest, ScriptChoosesListItemsByText) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Frame f;
   ListDlg dlg;
   dlg.list.DblClick += [&] { ++dlg.doubles; };
@@ -234,7 +237,7 @@ TEST_F(AppframeTest, ScriptChoosesListItemsByText) {
   EXPECT_EQ(dlg.edit.Text(), "new");  // typed over the whole text
   EXPECT_EQ(dlg.doubles, 1);
 
-  forms::ScriptedUser other;
+  forms::ScriptedUser other{forms::kManualClock};
   std::istringstream bad("choose pick names THREE\n");
   ASSERT_TRUE(ReadScript(bad, f, other, error));
   EXPECT_THROW(other.Run([&] { dlg.DoModal(); }), forms::ScriptFailure);
@@ -243,8 +246,103 @@ TEST_F(AppframeTest, ScriptChoosesListItemsByText) {
   EXPECT_EQ(error, "line 1: choose needs a window, a list and an item");
 }
 
+class GridDlg : public Dialog {
+ public:
+  GridDlg() : Dialog("tables", "Tables") {
+    LoadEvent += [this] {
+      grid.SetRows(4);
+      grid.SetCols(2);
+      grid.SetFixedRows(1);
+      const char* cells[4][2] = {{"Name", "Kind"}, {"CUSTOMER", "T"}, {"AUD_ORDER", "T"}, {"CUST_VIEW", "V"}};
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c) grid.SetTextMatrix(r, c, cells[r][c]);
+      list.AddItem("\xC3\x84PFEL");
+      forms::Node& root = tree.Add("ROOT#", "Dictionary");
+      tree.Add("ROOT#", forms::tvwChild, "TAB#", "Tables");
+      root.SetExpanded(true);
+    };
+  }
+  forms::Grid grid{this, "grd"};
+  forms::ListBox list{this, "names"};
+  forms::TreeView tree{this, "tree"};
+  int doubles = 0;
+};
+
+// A grid row is chosen by a cell's text (double-clicked with dblchoose);
+// print writes what a grid, a list and a tree show into the journal.
+TEST_F(AppframeTest, ScriptChoosesGridRowsByTextAndPrintsWhatControlsShow) {
+  forms::ScriptedUser user{forms::kManualClock};
+  Frame f;
+  GridDlg dlg;
+  dlg.grid.DblClick += [&] { ++dlg.doubles; };
+  std::istringstream script(
+      "choose tables grd AUD_ORDER\n"
+      "dblchoose tables grd V\n"
+      "print tables grd\n"
+      "print tables names\n"
+      "print tables tree\n"
+      "click tables IDOK\n");
+  std::string error;
+  ASSERT_TRUE(ReadScript(script, f, user, error)) << error;
+  user.Run([&] { dlg.DoModal(); });
+  EXPECT_EQ(dlg.grid.Row(), 3);
+  EXPECT_EQ(dlg.grid.Col(), 1);
+  EXPECT_EQ(dlg.doubles, 1);
+  const std::string summary = JournalSummary();
+  EXPECT_NE(summary.find("print tables.grd: 4 line(s)\n  Name\tKind\n  CUSTOMER\tT\n  AUD_ORDER\tT\n  CUST_VIEW\tV\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("print tables.names: 1 line(s)\n  \xC3\x84PFEL\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("print tables.tree: 2 line(s)\n  Dictionary\n    Tables\n"), std::string::npos) << summary;
+
+  // A text no row holds, and print on what holds no lines.
+  for (const char* line : {"choose tables grd NOPE\n", "print tables IDOK\n"}) {
+    forms::ScriptedUser other{forms::kManualClock};
+    GridDlg again;
+    std::istringstream bad(line);
+    ASSERT_TRUE(ReadScript(bad, f, other, error)) << line;
+    EXPECT_THROW(other.Run([&] { again.DoModal(); }), forms::ScriptFailure) << line;
+  }
+  std::istringstream missing("print tables\n");
+  EXPECT_FALSE(ReadScript(missing, f, user, error));
+  EXPECT_EQ(error, "line 1: print needs a window and a list, grid or tree");
+}
+
+// A tool client's headless run (dresko, voltane) is on the real clock: its
+// waits for a peer expire in real time, and its dates are today's.
+TEST_F(AppframeTest, AHeadlessRunIsOnTheRealClock) {
+  platform::testing::TempDir dir;
+  const std::string script = (dir.path() / "steps.txt").string();
+  std::ofstream(script, std::ios::binary) << "wait 30\n";
+  bool manual = true;
+  int year = 0;
+  std::uint64_t waited = 0;
+  HeadlessProgram program;
+  program.name = "client";
+  program.names = [] { return std::make_unique<Frame>(); };
+  program.frame = [] { return nullptr; };
+  program.start = [&](const CommandLineInfo&) {
+    manual = dynamic_cast<const platform::ManualClock*>(&platform::CurrentClock()) != nullptr;
+    year = platform::LocalNow().tm_year + 1900;
+    const std::uint64_t before = platform::TickMs();
+    forms::Sleep(30);
+    waited = platform::TickMs() - before;
+    return false;
+  };
+  program.ending = [](bool, int&) { return std::string("client: ended\n"); };
+  std::string args[] = {"client", "--script", script};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
+  ::testing::internal::CaptureStdout();
+  const int rc = RunHeadless(3, argv, program);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(manual);
+  EXPECT_GE(year, 2024);
+  EXPECT_GE(waited, 30u);
+}
+
 TEST_F(AppframeTest, ScriptAwaitsANoteThatPostedWorkWrites) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Frame f;
   ListDlg dlg;
   PostQueue posted;
@@ -262,7 +360,7 @@ TEST_F(AppframeTest, ScriptAwaitsANoteThatPostedWorkWrites) {
   EXPECT_EQ(posted.pending(), 0u);
 
   // Nothing arrives: the step fails when its time is up.
-  forms::ScriptedUser other;
+  forms::ScriptedUser other{forms::kManualClock};
   std::istringstream never("await 20 app: never\n");
   ASSERT_TRUE(ReadScript(never, f, other, error));
   EXPECT_THROW(other.Run([&] { dlg.DoModal(); }), forms::ScriptFailure);
@@ -341,7 +439,7 @@ class TreeDlg : public Dialog {
 };
 
 TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Frame f;
   TreeDlg dlg;
   dlg.off.SetEnabled(false);
@@ -414,7 +512,7 @@ TEST_F(AppframeTest, ScriptStepsOnTreesPopupsFilesAndChords) {
       {"minimize trees\n", "trees has no minimize button"},
   };
   for (auto [text, message] : kFailures) {
-    forms::ScriptedUser other;
+    forms::ScriptedUser other{forms::kManualClock};
     TreeDlg again;
     again.off.SetEnabled(false);
     std::istringstream bad(text);

@@ -1,6 +1,7 @@
 #include "platform/forms/qt/renderer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -32,9 +35,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/base/clock.h"
+#include "platform/base/text.h"
+#include "platform/forms/qt/pictures.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
@@ -130,6 +137,18 @@ bool KeyOf(const QKeyEvent& e, int& code, int& shift, int& ascii) {
   return false;
 }
 
+bool Shown(const Form* f) { return f && f->Loaded() && f->Visible(); }
+
+// A key press that types characters beyond ASCII (with no Ctrl or Alt).
+bool TypedText(const QKeyEvent& e) {
+  if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString text = e.text();
+  if (text.isEmpty()) return false;
+  for (QChar ch : text)
+    if (!ch.isPrint() && !ch.isSurrogate()) return false;
+  return true;
+}
+
 bool SystemColor(Color c) { return (c & 0x80000000u) != 0; }
 QColor ToQColor(Color c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
@@ -180,6 +199,27 @@ struct Renderer::Impl : QObject {
   std::map<QObject*, Form*> form_of;
   QTimer wake;
   bool syncing = false;
+  // The mouse button held down since a press on a control or a form's
+  // surface; what it does is decided when it moves or is released.
+  struct Press {
+    Control* control = nullptr;
+    Form* form = nullptr;
+    QPoint global;
+    Qt::MouseButton button = Qt::NoButton;
+    int shift = 0;
+    bool moved = false;  // beyond the drag distance: a drag was tried
+    const Form* owner = nullptr;  // the window pressed in
+  };
+  std::optional<Press> press;
+  // What a drag is over: a control or a form's surface, and its window.
+  Control* drag_over = nullptr;
+  Form* drag_over_form = nullptr;
+  const Form* drag_over_owner = nullptr;
+  // A window gone: nothing held refers to it any more.
+  void Forget(const Form* form) {
+    if (press && press->owner == form) press.reset();
+    if (drag_over_owner == form) drag_over = nullptr, drag_over_form = nullptr, drag_over_owner = nullptr;
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -191,8 +231,24 @@ struct Renderer::Impl : QObject {
   QWidget* MakeControl(WindowView& v, Control& c);
   void SyncControl(WindowView& v, Control& c, ControlView& cv);
   void FlowUnplaced(WindowView& v);
+  // The client size that holds every control shown on the form's surface.
+  QSize Needed(WindowView& v) const;
+  // The window was sized or moved from outside (the user, the window
+  // manager, Qt's tiling): the form follows.
+  void Follow(Form* form);
   void Watch(QWidget* w, Control* c);
   void ChooseMenu(MenuItem* item);
+  void ListWindows(QMenu& menu, Form& frame);
+  bool Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f);
+  void Click(Control& c, const QPoint& global, Qt::MouseButton button, int shift);
+  void SecondClick(Control& c, const QPoint& global);
+  void DragMotion(Control& source, const QPoint& global, QObject* hint);
+  void Drop(Control& source, const QPoint& global, QObject* hint);
+  // The model's point (twips within the control) of a screen point.
+  std::pair<Twips, Twips> ModelPoint(Control& c, const QPoint& global) const;
+  // The control or form surface under a screen point (`hint`: the widget
+  // that got the event, when it is not part of `except`).
+  std::pair<Control*, Form*> Under(const QPoint& global, QObject* hint, Control* except) const;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
@@ -229,6 +285,8 @@ void Renderer::Impl::Watch(QWidget* w, Control* c) {
 }
 
 void Renderer::Impl::DropControl(WindowView& v, ControlView& cv) {
+  // A control gone from its window: a press or drag over it is forgotten.
+  Forget(v.form);
   if (!cv.widget) return;
   for (QWidget* child : cv.widget->findChildren<QWidget*>()) control_of.erase(child);
   control_of.erase(cv.widget.data());
@@ -240,6 +298,7 @@ void Renderer::Impl::DropControl(WindowView& v, ControlView& cv) {
 }
 
 void Renderer::Impl::Drop(WindowView& v) {
+  Forget(v.form);
   QWidget* top = v.top();
   if (!top) return;
   for (QWidget* w : top->findChildren<QWidget*>()) {
@@ -377,23 +436,36 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
   }
 
   // The window's place and size: the client area is ScaleWidth x
-  // ScaleHeight, the menu bar above it.
+  // ScaleHeight, the menu bar above it; a window is made large enough for
+  // every control shown on it.
   if (v.main) {
-    QRect g(Px(f.Left), Px(f.Top), Px(f.ScaleWidth()), Px(f.ScaleHeight()));
-    if (g != v.geometry) {
-      v.main->move(g.topLeft());
-      // The menu bar takes what it needs above the client area.
-      v.main->resize(g.size());
-      v.main->layout()->activate();
-      const QSize extra = v.main->size() - v.client->size();
-      if (!extra.isNull()) {
-        v.main->resize(g.size() + extra);
+    const QRect g(QPoint(Px(f.Left), Px(f.Top)),
+                  QSize(Px(f.ScaleWidth()), Px(f.ScaleHeight())).expandedTo(f.IsMdiFrame() ? QSize() : Needed(v)));
+    if (f.WindowState() == vbMaximized) {
+      if (!v.main->isMaximized()) v.main->showMaximized();
+    } else if (f.WindowState() == vbMinimized) {
+      if (!v.main->isMinimized()) v.main->showMinimized();
+    } else {
+      if (v.main->isMaximized() || v.main->isMinimized()) v.main->showNormal();
+      if (g != v.geometry) {
+        v.main->move(g.topLeft());
+        // The menu bar takes what it needs above the client area.
+        v.main->resize(g.size());
         v.main->layout()->activate();
+        const QSize extra = v.main->size() - v.client->size();
+        if (!extra.isNull()) {
+          v.main->resize(g.size() + extra);
+          v.main->layout()->activate();
+        }
+        v.geometry = g;
       }
-      v.geometry = g;
     }
   } else {
+    // A child grows downwards only: its width is the frame's to give (tiling),
+    // and what sticks out to the right is cut as in its frame.
+    const QSize frame = v.sub->size() - v.client->size();
     QRect g(Px(f.Left), Px(f.Top), Px(f.Width), Px(f.Height));
+    g.setHeight(std::max(g.height(), Needed(v).height() + frame.height()));
     if (f.WindowState() == vbMaximized) {
       if (!v.sub->isMaximized()) v.sub->showMaximized();
     } else if (f.WindowState() == vbMinimized) {
@@ -401,8 +473,8 @@ void Renderer::Impl::SyncWindow(WindowView& v) {
     } else {
       if (v.sub->isMaximized() || v.sub->isMinimized()) v.sub->showNormal();
       if (g != v.geometry) v.sub->setGeometry(g);
+      v.geometry = g;
     }
-    v.geometry = g;
   }
   if (v.mdi) {
     auto* frame = static_cast<MdiForm*>(&f);
@@ -441,6 +513,37 @@ void Renderer::Impl::ChooseMenu(MenuItem* item) {
   });
 }
 
+void Renderer::Impl::ListWindows(QMenu& menu, Form& frame) {
+  for (QAction* a : menu.actions())
+    if (a->property("window_list").toBool()) {
+      menu.removeAction(a);
+      a->deleteLater();
+    }
+  if (!frame.IsMdiFrame()) return;
+  std::vector<Form*> children;
+  for (Form* child : static_cast<MdiForm&>(frame).Children())
+    if (Shown(child)) children.push_back(child);
+  if (children.empty()) return;
+  // The windows in the order they were opened, numbered, the active one
+  // checked.
+  std::stable_sort(children.begin(), children.end(), [](Form* a, Form* b) { return a->hWnd() < b->hWnd(); });
+  QAction* separator = menu.addSeparator();
+  separator->setProperty("window_list", true);
+  Form* active = static_cast<MdiForm&>(frame).ActiveForm();
+  int n = 0;
+  for (Form* child : children) {
+    QAction* a = menu.addAction(QString("&%1 %2").arg(++n).arg(Q(child->Caption)));
+    a->setProperty("window_list", true);
+    a->setCheckable(true);
+    a->setChecked(child == active);
+    QObject::connect(a, &QAction::triggered, this, [this, child] {
+      self->Act([child] {
+        if (Shown(child)) ActivateForm(*child);
+      });
+    });
+  }
+}
+
 void Renderer::Impl::SyncMenus(WindowView& v) {
   std::vector<MenuItem*> items;
   for (Control* c : v.form->Controls())
@@ -467,6 +570,10 @@ void Renderer::Impl::SyncMenus(WindowView& v) {
           });
         });
         for (MenuItem* b : below) add(b, mv.menu);
+        // A window list menu ends with the frame's open windows.
+        QObject::connect(mv.menu, &QMenu::aboutToShow, this, [this, m, menu = mv.menu, form = v.form] {
+          if (m->WindowList && menu) ListWindows(*menu, *form);
+        });
       } else if (m->Caption == "-") {
         mv.action = into->addSeparator();
       } else {
@@ -530,8 +637,8 @@ QWidget* Renderer::Impl::MakeControl(WindowView& v, Control& c) {
     return w;
   }
   if (dynamic_cast<Image*>(&c)) {
-    // A picture is a name in the model: a placeholder shows where it is.
     auto* w = new QLabel(parent);
+    w->setMouseTracking(true);
     w->setFrameShape(QFrame::StyledPanel);
     w->setFrameShadow(QFrame::Raised);
     w->setAlignment(Qt::AlignCenter);
@@ -680,9 +787,17 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
   } else if (auto* x = dynamic_cast<CommandButton*>(&c)) {
     auto* b = static_cast<QPushButton*>(w);
-    SetText(b, Q(x->Caption));
+    if (!x->Caption.empty() || !x->Picture) SetText(b, Q(x->Caption));
     b->setDefault(x->Default);
-    if (x->Picture && x->Caption.empty()) b->setToolTip(Q(x->Picture->name));
+    // A picture shows beside the caption; a button with neither shows the
+    // picture's word.
+    const std::string name = x->Picture ? x->Picture->name : std::string();
+    if (cv.signature != name) {
+      cv.signature = name;
+      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, QSize(16, 16));
+      b->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+    }
+    if (x->Caption.empty() && b->icon().isNull() && !name.empty()) SetText(b, Q(PictureWord(name)));
   } else if (auto* x = dynamic_cast<CheckBox*>(&c)) {
     auto* b = static_cast<QCheckBox*>(w);
     SetText(b, Q(x->Caption));
@@ -714,16 +829,18 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
     }
     SetText(static_cast<QLabel*>(w), Q(text));
   } else if (auto* x = dynamic_cast<Image*>(&c)) {
-    // A picture has only a name here: the placeholder takes a tint of its
-    // own for each name, so that different pictures look different.
-    const QString name = x->Picture ? Q(x->Picture->name) : QString();
-    if (w->toolTip() != name) {
-      w->setToolTip(name);
-      QPalette p = w->palette();
-      p.setColor(QPalette::Window, name.isEmpty() ? QApplication::palette().color(QPalette::Window)
-                                                  : QColor::fromHsv(static_cast<int>(qHash(name) % 360), 40, 235));
-      w->setPalette(p);
-      w->setAutoFillBackground(!name.isEmpty());
+    // A picture is a name in the model: the view draws the pictures it
+    // knows, and shows the word of any other.
+    auto* l = static_cast<QLabel*>(w);
+    const std::string name = x->Picture ? x->Picture->name : std::string();
+    const QSize size(Px(c.Width), Px(c.Height));
+    const std::string sig = name + "@" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+    if (cv.signature != sig) {
+      cv.signature = sig;
+      const QPixmap picture = name.empty() ? QPixmap() : DrawPicture(name, size);
+      l->setPixmap(picture);
+      l->setFrameShape(picture.isNull() && !name.empty() ? QFrame::StyledPanel : QFrame::NoFrame);
+      if (picture.isNull()) l->setText(Q(PictureWord(name)));
     }
   } else if (auto* x = dynamic_cast<ComboBox*>(&c)) {
     auto* b = static_cast<QComboBox*>(w);
@@ -845,6 +962,43 @@ void Renderer::Impl::SyncControl(WindowView& v, Control& c, ControlView& cv) {
   if (w->isHidden() == visible) w->setVisible(visible);
 }
 
+QSize Renderer::Impl::Needed(WindowView& v) const {
+  QRect r;
+  for (QWidget* w : v.client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->isHidden() && w != v.mdi.data() && control_of.count(w)) r |= w->geometry();
+  if (r.isNull()) return {};
+  const int margin = 8;
+  QSize need(r.right() + 1 + margin, r.bottom() + 1 + margin);
+  // Never beyond the screen.
+  if (QScreen* screen = QApplication::primaryScreen()) need = need.boundedTo(screen->availableSize());
+  return need;
+}
+
+void Renderer::Impl::Follow(Form* form) {
+  auto it = windows.find(form);
+  if (it == windows.end() || !Shown(form) || syncing) return;
+  WindowView& v = *it->second;
+  if (v.main) {
+    if (v.main->isMinimized()) return;
+    const QRect now(v.main->pos(), v.client->size());
+    if (now == v.geometry) return;
+    v.geometry = now;
+    self->Act([form, now] {
+      if (Shown(form))
+        form->Move(now.x() * 15.0, now.y() * 15.0, now.width() * 15.0 + form->BorderWidth,
+                   now.height() * 15.0 + form->BorderHeight);
+    });
+  } else if (v.sub) {
+    if (v.sub->isMinimized()) return;
+    const QRect now = v.sub->geometry();
+    if (now == v.geometry) return;
+    v.geometry = now;
+    self->Act([form, now] {
+      if (Shown(form)) form->Move(now.x() * 15.0, now.y() * 15.0, now.width() * 15.0, now.height() * 15.0);
+    });
+  }
+}
+
 // Unplaced controls go in columns down their container, in the order the
 // form declares them, at their natural size, a new column when one is full.
 void Renderer::Impl::FlowUnplaced(WindowView& v) {
@@ -867,14 +1021,23 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
   for (QWidget* parent : parents) {
     int x = gap, y = gap, column = 0;
     if (qobject_cast<QGroupBox*>(parent)) y += parent->fontMetrics().height();
-    const int bottom = !unplaced_widgets.count(parent) && parent->height() > 0 ? parent->height() : 1 << 20;
+    // Below what the form placed in the container, so as to cover none of it.
+    int top = y;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isHidden() && !unplaced_widgets.count(w) && control_of.count(w) && w != v.mdi.data())
+        top = std::max(top, w->geometry().bottom() + 1 + gap);
+    y = top;
+    // Columns are as high as their container; on the form's surface, which
+    // grows to hold them, as high as most screens.
+    int bottom = !unplaced_widgets.count(parent) && parent->height() > 0 ? parent->height() : 1 << 20;
+    if (parent == v.client.data()) bottom = std::max(bottom, 640);
     for (QWidget* w : by_parent[parent]) {
       QSize size = w->sizeHint().expandedTo(QSize(16, 16));
       if (auto f = fitted.find(w); f != fitted.end()) size = size.expandedTo(f->second);
       if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) size.setWidth(std::max(size.width(), 160));
-      if (y > gap && y + size.height() > bottom) {
+      if (y > top && y + size.height() > bottom) {
         x += column + gap;
-        y = gap;
+        y = top;
         column = 0;
       }
       const QRect g(QPoint(x, y), size);
@@ -890,6 +1053,17 @@ void Renderer::Impl::FlowUnplaced(WindowView& v) {
 
 bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange) {
+    auto it = form_of.find(watched);
+    if (it != form_of.end()) {
+      auto view = windows.find(it->second);
+      if (view != windows.end() && watched == view->second->top()) {
+        Form* f = it->second;
+        QTimer::singleShot(0, this, [this, f] { Follow(f); });
+      }
+    }
+    return false;
+  }
   auto control = control_of.find(watched);
   Control* c = control == control_of.end() ? nullptr : control->second;
   if (type == QEvent::Close) {
@@ -914,43 +1088,297 @@ bool Renderer::Impl::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* k = static_cast<QKeyEvent*>(event);
     int code = 0, shift = 0, ascii = 0;
-    if (KeyOf(*k, code, shift, ascii)) self->Act([=] { internal::DeliverKey(code, shift, ascii); });
+    if (KeyOf(*k, code, shift, ascii)) {
+      self->Act([=] { internal::DeliverKey(code, shift, ascii); });
+    } else if (TypedText(*k)) {
+      // Other characters are typed as the scripted user types text: whole,
+      // in UTF-8.
+      const std::string text = k->text().toStdString();
+      self->Act([text] { internal::TypeText(text); });
+    }
     return true;
   }
   if (type == QEvent::KeyRelease) return c || form_of.count(watched);
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonDblClick)
+    return false;
+  Form* f = nullptr;
   if (!c) {
-    // A press on a window's own surface activates it, as a click does.
     auto it = form_of.find(watched);
-    if (type != QEvent::MouseButtonPress || it == form_of.end()) return false;
-    Form* f = it->second;
-    if (ActiveForm() != f) self->Act([f] {
-        Form* modal = internal::TopModal();
-        if (!modal || modal == f) ActivateForm(*f);
+    // Only the surface of a form, not its frame or menu bar.
+    if (it == form_of.end()) return false;
+    auto view = windows.find(it->second);
+    if (view == windows.end() || watched != view->second->client.data()) return false;
+    f = it->second;
+  } else if (dynamic_cast<ComboBox*>(c) || dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c)) {
+    // Combo boxes and tab strips take the mouse themselves and report
+    // through their signals.
+    return false;
+  } else if (qobject_cast<QScrollBar*>(watched) || qobject_cast<QScrollBar*>(watched->parent())) {
+    // The scroll bars of lists, grids and trees scroll them.
+    return false;
+  }
+  return Mouse(watched, static_cast<QMouseEvent*>(event), c, f);
+}
+
+namespace {
+// The tree's item at a point of the tree widget; nullptr when none.
+QTreeWidgetItem* TreeItemAt(QTreeWidget* t, const QPoint& at) {
+  return t->itemAt(t->viewport()->mapFrom(t, at));
+}
+}  // namespace
+
+std::pair<Twips, Twips> Renderer::Impl::ModelPoint(Control& c, const QPoint& global) const {
+  QWidget* w = self->Widget(c);
+  if (!w) return {0, 0};
+  const QPoint at = w->mapFromGlobal(global);
+  auto* tree = dynamic_cast<TreeView*>(&c);
+  auto* t = qobject_cast<QTreeWidget*>(w);
+  if (!tree || !t) return {at.x() * 15.0, at.y() * 15.0};
+  // The model finds a node by rows of RowHeight and indents of Indentation:
+  // the point becomes the one the model gives the node shown under it.
+  const std::vector<Node*> shown = tree->VisibleNodes();
+  Twips row = static_cast<Twips>(shown.size());
+  int depth = 0;
+  Twips inside = 0;
+  if (QTreeWidgetItem* item = TreeItemAt(t, at)) {
+    const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (shown[i]->Key() == key) {
+        row = static_cast<Twips>(i);
+        for (Node* p = shown[i]->Parent(); p; p = p->Parent()) ++depth;
+        const QRect r = t->visualItemRect(item);
+        inside = std::max(0, t->viewport()->mapFrom(t, at).x() - r.left()) * 15.0;
+        break;
+      }
+  }
+  return {depth * tree->Indentation + inside, row * tree->RowHeight + tree->RowHeight / 2};
+}
+
+std::pair<Control*, Form*> Renderer::Impl::Under(const QPoint& global, QObject* hint, Control* except) const {
+  auto find = [&](QObject* o) -> std::pair<Control*, Form*> {
+    for (; o; o = o->parent()) {
+      if (auto it = control_of.find(o); it != control_of.end()) {
+        if (dynamic_cast<MenuItem*>(it->second)) continue;
+        return {it->second, nullptr};
+      }
+      if (auto it = form_of.find(o); it != form_of.end()) {
+        auto view = windows.find(it->second);
+        if (view != windows.end() && o == view->second->client.data()) return {nullptr, it->second};
+      }
+    }
+    return {nullptr, nullptr};
+  };
+  if (hint) {
+    auto found = find(hint);
+    if ((found.first && found.first != except) || found.second) {
+      // The widget under the mouse may lie in front of the one that got
+      // the event.
+      if (QWidget* w = QApplication::widgetAt(global)) {
+        auto at = find(w);
+        if (at.first || at.second) return at;
+      }
+      return found;
+    }
+  }
+  if (QWidget* w = QApplication::widgetAt(global)) return find(w);
+  return {nullptr, nullptr};
+}
+
+bool Renderer::Impl::Mouse(QObject* watched, QMouseEvent* m, Control* c, Form* f) {
+  const QPoint global = m->globalPosition().toPoint();
+  const int shift = ShiftBits(m->modifiers());
+  switch (m->type()) {
+    case QEvent::MouseButtonPress:
+      if (press) return true;  // another button while one is held
+      press = Press{c, f, global, m->button(), shift, false, c ? &c->form() : f};
+      if (f) {
+        // A press on a window's own surface activates it.
+        if (ActiveForm() != f) self->Act([f] {
+            Form* modal = internal::TopModal();
+            if (!modal || modal == f) ActivateForm(*f);
+          });
+      }
+      return true;
+    case QEvent::MouseMove: {
+      if (!press) {
+        // The pointer over a control with no button held (pictures track
+        // it: the toolbar's hints).
+        if (c && c->Reachable() && m->buttons() == Qt::NoButton) {
+          auto [x, y] = ModelPoint(*c, global);
+          self->Act([c, shift, x, y] { c->RaiseWith(c->MouseMove, "MouseMove", "0", 0, shift, x, y); });
+        }
+        return true;
+      }
+      Control* source = press->control;
+      if (!source || press->button != Qt::LeftButton) return true;
+      if (!press->moved) {
+        if ((global - press->global).manhattanLength() < QApplication::startDragDistance()) return true;
+        press->moved = true;
+        auto [x, y] = ModelPoint(*source, press->global);
+        const int s = press->shift;
+        self->Act([source, x, y, s] { internal::PressForDrag(*source, x, y, s); });
+      }
+      if (DragSource() == source) {
+        DragMotion(*source, global, watched);
+      } else if (source->Reachable()) {
+        auto [x, y] = ModelPoint(*source, global);
+        self->Act([source, shift, x, y] {
+          source->RaiseWith(source->MouseMove, "MouseMove", "1", vbLeftButton, shift, x, y);
+        });
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!press || m->button() != press->button) return true;
+      const Press p = *press;
+      press.reset();
+      if (p.form) {
+        Form* form = p.form;
+        const int button = Button(p.button);
+        QWidget* client = self->Client(*form);
+        const QPoint at = client ? client->mapFromGlobal(global) : QPoint();
+        self->Act([form, button, shift = p.shift, at] {
+          if (Shown(form)) internal::ClickForm(*form, button, shift, at.x() * 15.0, at.y() * 15.0);
+        });
+        return true;
+      }
+      Control* source = p.control;
+      if (!p.moved) {
+        Click(*source, global, p.button, p.shift);
+        return true;
+      }
+      if (DragSource() == source) {
+        Drop(*source, global, watched);
+        return true;
+      }
+      // Moved with no drag begun: the release, and the click when it is
+      // let go over the control.
+      auto [x, y] = ModelPoint(*source, global);
+      QWidget* w = self->Widget(*source);
+      const bool inside = w && w->rect().contains(w->mapFromGlobal(global));
+      self->Act([source, shift = p.shift, x, y, inside] {
+        source->UserRelease(vbLeftButton, shift, x, y);
+        if (inside && source->Reachable()) source->Raise(source->Click, "Click");
       });
-    return false;
+      return true;
+    }
+    case QEvent::MouseButtonDblClick:
+      // Qt's second press of a double click: its first made a click.
+      if (press || m->button() != Qt::LeftButton) return true;
+      if (c) SecondClick(*c, global);
+      else if (f)
+        self->Act([f] {
+          if (Shown(f)) f->Raise(f->DblClick, "DblClick");
+        });
+      return true;
+    default:
+      return false;
   }
-  // Lists, grids, trees, tab strips and combo boxes take the mouse
-  // themselves and report through their signals.
-  if (dynamic_cast<ListControl*>(c) || dynamic_cast<Grid*>(c) || dynamic_cast<TreeView*>(c) ||
-      dynamic_cast<TabStrip*>(c) || dynamic_cast<TabDialog*>(c))
-    return false;
-  if (type == QEvent::MouseButtonPress) return true;
-  if (type == QEvent::MouseButtonRelease) {
-    auto* m = static_cast<QMouseEvent*>(event);
-    auto* w = static_cast<QWidget*>(watched);
-    QWidget* cw = self->Widget(*c);
-    const QPoint at = cw && cw != w && cw->isAncestorOf(w) ? w->mapTo(cw, m->position().toPoint()) : m->position().toPoint();
-    const int button = Button(m->button()), shift = ShiftBits(m->modifiers());
-    self->Act([=] { c->UserClick(button, shift, at.x() * 15.0, at.y() * 15.0); });
-    return true;
+}
+
+void Renderer::Impl::Click(Control& c, const QPoint& global, Qt::MouseButton qt_button, int shift) {
+  const int button = Button(qt_button);
+  auto [x, y] = ModelPoint(c, global);
+  QWidget* w = self->Widget(c);
+  const QPoint at = w ? w->mapFromGlobal(global) : QPoint();
+  Control* p = &c;
+  if (qt_button == Qt::LeftButton && w) {
+    if (auto* tree = dynamic_cast<TreeView*>(p)) {
+      auto* t = static_cast<QTreeWidget*>(w);
+      if (QTreeWidgetItem* item = TreeItemAt(t, at)) {
+        const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+        // Left of the item's text: its box that opens and closes it.
+        const bool box = item->childCount() > 0 && t->viewport()->mapFrom(t, at).x() < t->visualItemRect(item).left();
+        if (box) self->Act([tree, key] { tree->UserToggleNode(key); });
+        else self->Act([tree, key] { tree->UserClickNode(key); });
+        return;
+      }
+    } else if (auto* list = dynamic_cast<ListBox*>(p)) {
+      auto* l = static_cast<QListWidget*>(w);
+      if (QListWidgetItem* item = l->itemAt(l->viewport()->mapFrom(l, at))) {
+        const int i = l->row(item);
+        self->Act([list, i] { list->UserClickItem(i); });
+        return;
+      }
+    } else if (auto* grid = dynamic_cast<Grid*>(p)) {
+      auto* t = static_cast<QTableWidget*>(w);
+      const QPoint in = t->viewport()->mapFrom(t, at);
+      const int r = t->rowAt(in.y()), col = t->columnAt(in.x());
+      if (r >= 0 && col >= 0) {
+        self->Act([grid, r, col] { grid->UserClickCell(r, col); });
+        return;
+      }
+    }
   }
-  if (type == QEvent::MouseButtonDblClick) {
-    self->Act([c] {
-      if (c->Reachable()) c->Raise(c->DblClick, "DblClick");
+  self->Act([p, button, shift, x, y] { p->UserClick(button, shift, x, y); });
+}
+
+void Renderer::Impl::SecondClick(Control& c, const QPoint& global) {
+  Control* p = &c;
+  if (auto* tree = dynamic_cast<TreeView*>(p)) {
+    auto* t = qobject_cast<QTreeWidget*>(self->Widget(c));
+    if (QTreeWidgetItem* item = t ? TreeItemAt(t, t->mapFromGlobal(global)) : nullptr) {
+      const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+      self->Act([tree, key] {
+        if (tree->Reachable() && tree->Exists(key)) tree->UserSecondClickNode(key);
+      });
+      return;
+    }
+  }
+  self->Act([p] {
+    if (p->Reachable()) p->Raise(p->DblClick, "DblClick");
+  });
+}
+
+void Renderer::Impl::DragMotion(Control& source, const QPoint& global, QObject* hint) {
+  auto [c, f] = Under(global, hint, &source);
+  Control* s = &source;
+  if (c != drag_over || f != drag_over_form) {
+    Control* old_c = drag_over;
+    Form* old_f = drag_over_form;
+    drag_over = c;
+    drag_over_form = f;
+    drag_over_owner = c ? &c->form() : f;
+    self->Act([s, old_c, old_f] {
+      if (old_c && old_c->Reachable()) old_c->RaiseWith(old_c->DragOver, "DragOver", "1", *s, 0.0, 0.0, vbLeave);
+      if (old_f && Shown(old_f)) old_f->RaiseWith(old_f->DragOver, "DragOver", "1", *s, 0.0, 0.0, vbLeave);
     });
-    return true;
+    if (c) {
+      auto [x, y] = ModelPoint(*c, global);
+      self->Act([s, c, x, y] { c->RaiseWith(c->DragOver, "DragOver", "0", *s, x, y, vbEnter); });
+    } else if (f) {
+      const QPoint at = self->Client(*f)->mapFromGlobal(global);
+      self->Act([s, f, at] { f->RaiseWith(f->DragOver, "DragOver", "0", *s, at.x() * 15.0, at.y() * 15.0, vbEnter); });
+    }
+    return;
   }
-  return false;
+  if (c) {
+    auto [x, y] = ModelPoint(*c, global);
+    self->Act([s, c, x, y] { c->RaiseWith(c->DragOver, "DragOver", "2", *s, x, y, vbOver); });
+  } else if (f) {
+    const QPoint at = self->Client(*f)->mapFromGlobal(global);
+    self->Act([s, f, at] { f->RaiseWith(f->DragOver, "DragOver", "2", *s, at.x() * 15.0, at.y() * 15.0, vbOver); });
+  }
+}
+
+void Renderer::Impl::Drop(Control& source, const QPoint& global, QObject* hint) {
+  auto [c, f] = Under(global, hint, &source);
+  const bool entered = c == drag_over && f == drag_over_form;
+  drag_over = nullptr;
+  drag_over_form = nullptr;
+  drag_over_owner = nullptr;
+  Control* s = &source;
+  if (c) {
+    auto [x, y] = ModelPoint(*c, global);
+    self->Act([s, c, x, y, entered] { internal::DropOn(*s, *c, x, y, entered); });
+  } else if (f) {
+    const QPoint at = self->Client(*f)->mapFromGlobal(global);
+    self->Act([s, f, at, entered] { internal::DropOn(*s, *f, at.x() * 15.0, at.y() * 15.0, entered); });
+  } else {
+    // Let go outside every window: the drag ends with no drop.
+    self->Act([s] { s->Drag(vbEndDrag); });
+  }
 }
 
 QWidget* Renderer::Window(const Form& form) const {
@@ -981,7 +1409,13 @@ std::vector<std::filesystem::path> Renderer::Screenshot(const std::filesystem::p
     for (char& ch : name)
       if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') ch = '_';
     const auto path = dir / (stem + "-" + name + ".png");
-    if (v->main->grab().save(QString::fromStdString(path.string()), "PNG")) written.push_back(path);
+    // Written to a file of its own, then renamed into place.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (v->main->grab().save(&buffer, "PNG") &&
+        platform::WriteFileAtomically(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))))
+      written.push_back(path);
   }
   return written;
 }

@@ -22,7 +22,7 @@ class FormsFixture : public ::testing::Test {
     GetJournal().Clear();
     return out;
   }
-  ScriptedUser user;
+  ScriptedUser user{kManualClock};
 };
 
 }  // namespace platform::forms

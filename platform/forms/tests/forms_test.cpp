@@ -619,7 +619,7 @@ TEST_F(FormsTest, AfterStepRunsOnceForEachActedStepIncludingThoseInAModalWait) {
   f.ok.Click += [&] { dlg.Show(vbModal); };
   dlg.ok.Click += [&] { dlg.Hide(); };
   std::vector<std::string> seen;
-  ScriptedUser user;
+  ScriptedUser user{kManualClock};
   user.AfterEachStep([&](const std::string& label) {
     // The windows are as the step left them: the dialog is shown after its
     // own step, hidden again after the outer click returns.

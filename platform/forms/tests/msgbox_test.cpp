@@ -14,7 +14,7 @@ class FormsMsgBox : public ::testing::Test {
 };
 
 TEST_F(FormsMsgBox, ScriptedUserAnswersYesNoBoxAndJournalRecordsIt) {
-  ScriptedUser user;
+  ScriptedUser user{kManualClock};
   int answer = 0;
   user.Answer(vbNo, "Delete table 'ORDERS'?").Run([&] {
     answer = MsgBox("Delete table 'ORDERS'?", vbYesNo + vbQuestion + vbDefaultButton2, "PRAVIK, Builder");
@@ -29,29 +29,29 @@ TEST_F(FormsMsgBox, ScriptedUserAnswersYesNoBoxAndJournalRecordsIt) {
 
 TEST_F(FormsMsgBox, WrongTextUnexpectedBoxAndWrongButtonFail) {
   {
-    ScriptedUser user;
+    ScriptedUser user{kManualClock};
     user.Answer(vbOK, "Saved.");
     EXPECT_THROW(user.Run([] { MsgBox("Not saved."); }), ScriptFailure);
   }
   {
-    ScriptedUser user;
+    ScriptedUser user{kManualClock};
     EXPECT_THROW(MsgBox("Nobody expects this"), ScriptFailure);
   }
   {
-    ScriptedUser user;
+    ScriptedUser user{kManualClock};
     user.Answer(vbYes, "Continue?");
     EXPECT_THROW(MsgBox("Continue?", vbOKCancel), ScriptFailure);
   }
   {
     // An answer scripted for a box that never comes is left over.
-    ScriptedUser user;
+    ScriptedUser user{kManualClock};
     user.Answer(vbOK, "Done");
     EXPECT_THROW(user.Run(), ScriptFailure);
   }
 }
 
 TEST_F(FormsMsgBox, PrefixAnswerAndLineBreaksInPrompt) {
-  ScriptedUser user;
+  ScriptedUser user{kManualClock};
   int answer = 0;
   user.AnswerStartingWith(vbYes, "CREATE TABLE failed for table 't'.\r\n").Run([&] {
     answer = MsgBox("CREATE TABLE failed for table 't'.\r\n\r\nError:\r\nno such thing", vbYesNo + vbExclamation);
@@ -84,7 +84,7 @@ TEST_F(FormsMsgBox, HeadlessBoxTakesItsDefaultButton) {
 
 TEST_F(FormsMsgBox, InputBoxAnswersCancelAndHeadlessDefault) {
   {
-    ScriptedUser user;
+    ScriptedUser user{kManualClock};
     std::string first, second;
     user.Input("JONES", "Owner: ").CancelInput("Columns to print?").Run([&] {
       first = InputBox("Owner: ", "PRAVIK, Builder", "SYSTEM");
@@ -95,7 +95,7 @@ TEST_F(FormsMsgBox, InputBoxAnswersCancelAndHeadlessDefault) {
     EXPECT_EQ(GetJournal().Texts(JournalKind::Input).size(), 2u);
   }
   {
-    ScriptedUser user;
+    ScriptedUser user{kManualClock};
     user.Answer(vbOK, "x");
     EXPECT_THROW(InputBox("Owner: "), ScriptFailure);  // a box answer is no input
   }

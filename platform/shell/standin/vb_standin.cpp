@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/base/nocase.h"
 #include "platform/base/text.h"
 #include "platform/base/winpath.h"
@@ -81,8 +82,20 @@ int main(int argc, char** argv) {
     if (target.is_relative()) target = project->parent_path() / target;
   }
   target = platform::ResolvePathNoCase(target);
-  std::string content = std::string(mode == Mode::kMake ? "program" : "library") + " made by pravik-vb-standin\r\n" +
-                        "project=" + project->string() + "\r\n";
-  if (!platform::WriteFileAtomically(target, content)) return Fail(1, "cannot write " + target.string());
+  if (mode == Mode::kMakeDll) {
+    const std::string content = "library made by pravik-vb-standin\r\nproject=" + project->string() + "\r\n";
+    if (!platform::WriteFileAtomically(target, content)) return Fail(1, "cannot write " + target.string());
+    return 0;
+  }
+  // A program runs: it says what it stands for and ends. The project's path
+  // goes into a comment line, without its line breaks.
+  std::string named = project->string();
+  std::erase_if(named, [](char c) { return c == '\r' || c == '\n'; });
+  const std::string content =
+      "#!/bin/sh\n# program made by pravik-vb-standin\n# project=" + named +
+      "\necho 'pravik-vb-standin: this program stands for one made by Visual Basic and does nothing more'\n";
+  platform::StagedFile file;
+  if (!file.CreateBeside(target.string(), 0777) || !file.Write(content) || !file.Commit(target.string()))
+    return Fail(1, "cannot write " + target.string());
   return 0;
 }

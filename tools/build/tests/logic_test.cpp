@@ -441,7 +441,7 @@ TEST_F(Dialogs, SetSessionFillsFromAliasesAndFallsBackToNone) {
   app.aliases.Append({"B", "n2", 1, "u2", "", ""});
   app.aliases.Append({"A", "n1", 0, "u1", "L", "D.BVT"});
   CSetSessionDlg dlg(&app);
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   std::vector<std::string> seen;
   user.Check([&] {
         ASSERT_EQ(dlg.alias.ListCount(), 3);
@@ -500,7 +500,7 @@ TEST_F(Dialogs, RemoteSelectionDialogsHaveTheirLabelsAndCaptions) {
 
 TEST_F(Dialogs, StartBuildDescriptionChoicesExcludeEachOther) {
   CStartBuildDlg dlg(&app);
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Click(dlg.fetch_description)
       .Click(dlg.no_description)
       .Check([&] {

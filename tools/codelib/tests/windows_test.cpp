@@ -50,7 +50,7 @@ class DreskoWindows : public ::testing::Test {
 
   platform::testing::TempDir dir;
   ScopedCwd cwd{dir.path()};
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   std::unique_ptr<CLibraryClientApp> app;
   PCKRLMDIFrame* frame = nullptr;
 };
@@ -139,7 +139,7 @@ TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
   CViewWnd* v = OpenView(kViewGroup, "GRP", "", 0);
   LineNode* line = v->shown()[0];
   ASSERT_EQ(line->collapsed, 1);
-  forms::ScriptedUser u;
+  forms::ScriptedUser u{forms::kManualClock};
   u.Do("expand", [&] { v->ClickIcon(line); })
       .AnswerStartingWith(forms::vbOK, "")  // the session's own report
       .Check([&] {
@@ -160,7 +160,7 @@ TEST_F(DreskoWindows, ExpandAndRefreshWithoutALinkReportAndKeepTheWindow) {
 
 
 TEST_F(DreskoWindows, MenusShowTheirPromptsInTheStatusBar) {
-  forms::ScriptedUser u;
+  forms::ScriptedUser u{forms::kManualClock};
   u.Menu(*frame->MenuFor(ID_CONFIRMATIONS))
       .Check([&] { EXPECT_EQ(frame->PaneText(0), "Set the level of confirmations for KRL Client commands"); })
       .Do("close", [&] { forms::Screen().ActiveForm()->Close(); })
@@ -182,7 +182,7 @@ TEST(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
   platform::testing::TempDir dir;
   ScopedCwd cwd(dir.path());
   std::ofstream(dir / "1st.run") << "";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto app = std::make_unique<CLibraryClientApp>();
   const char* argv[] = {"dresko"};
   user.Run([&] { ASSERT_TRUE(app->InitInstance(appframe::ParseCommandLine(1, argv))); });
@@ -200,7 +200,7 @@ TEST(DreskoSplash, KeysAndPressesHideItAndOnlyEnterIsTaken) {
   EXPECT_FALSE(CSplashWnd::PreTranslateButton());
   // Two seconds on the run's clock take it away by themselves.
   CSplashWnd::ShowSplashScreen();
-  forms::ScriptedUser wait;
+  forms::ScriptedUser wait{forms::kManualClock};
   wait.Wait(2000);
   wait.Run();
   EXPECT_EQ(CSplashWnd::Current(), nullptr);

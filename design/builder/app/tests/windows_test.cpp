@@ -75,7 +75,7 @@ class BuilderWindowsTest : public MainWindowTest {
 };
 
 TEST_F(BuilderWindowsTest, StartUpMainWindowAndMaintenanceFormInWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   fqt::Renderer renderer;
   user.AfterEachStep([&](const std::string&) { renderer.Sync(); });
   auto agrees = [&](const std::string& name) {
@@ -158,7 +158,7 @@ TEST_F(BuilderWindowsTest, StartUpMainWindowAndMaintenanceFormInWindows) {
 }
 
 TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   fqt::Renderer renderer;
   appservices::Signin signin;
   std::vector<std::string> scripted, through_qt;
@@ -171,7 +171,7 @@ TEST_F(BuilderWindowsTest, SignInWindowTakesClicksAndTypingThroughQt) {
       .Do("scripted", [&] {
         scripted = EventsOf([&] {
           signin.Username.UserClick();
-          forms::ScriptedUser typing;
+          forms::ScriptedUser typing{forms::kManualClock};
           typing.Type("admin").Key(forms::vbKeyTab).Type("pw");
           typing.Run();
         });

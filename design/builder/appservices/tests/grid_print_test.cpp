@@ -71,7 +71,7 @@ TEST_F(GridPrintTest, OnePageWithoutPageNumber) {
   FindForm form;
   form.Rows(3);
   form.grd_stab.SetTextMatrix(2, 2, std::string(40, 'W'));  // wider than its column
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("print", [&] { bldrPrintGrid(form); }).Input("5", "Columns to print?");
   user.Run();
   EXPECT_TRUE(Has("Tables"));
@@ -87,7 +87,7 @@ TEST_F(GridPrintTest, OnePageWithoutPageNumber) {
 TEST_F(GridPrintTest, PagesDownTheGridWithNumbers) {
   FindForm form;
   form.Rows(120);
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("print", [&] { bldrPrintGrid(form); })
       .Input("x", "Columns to print?")
       .Answer(forms::vbOK, "Enter a numeric value.")
@@ -108,7 +108,7 @@ TEST_F(GridPrintTest, BandsAcrossRepeatTheFixedColumn) {
   for (int c = 0; c < 6; ++c) form.grd_stab.SetColWidth(c, 3000);
   form.Rows(100);
   for (int r = 1; r <= 100; ++r) form.grd_stab.SetTextMatrix(r, 5, "E" + std::to_string(r));
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("print", [&] { bldrPrintGrid(form); })
       .Input("6", "Columns to print?")
       .AnswerStartingWith(forms::vbOK, "The selected number of columns does not fit on one page!");
@@ -132,7 +132,7 @@ TEST_F(GridPrintTest, NothingPrinted) {
   extra.Height = 300;
   forms::TextBox extra_text(&form, "tsel_other");
   forms::Panel3D extra2(&form, "Pan_tsel_x");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   // Three text boxes and two panels that qualify: nothing to print.
   forms::TextBox third(&form, "tsel_third");
   user.Do("print", [&] { bldrPrintGrid(form); })
@@ -151,7 +151,7 @@ TEST_F(GridPrintTest, PrinterFailure) {
   FindForm form;
   form.Rows(2);
   forms::Printer().FailWith = forms::kErrNoDefaultPrinter;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("print", [&] { bldrPrintGrid(form); })
       .Input("3", "Columns to print?")
       .AnswerStartingWith(forms::vbOK, "Unexpected error # 482 occurred: ");

@@ -148,7 +148,7 @@ TEST_F(GridTest, ArraysAndColumns) {
 }
 
 TEST_F(GridTest, CodeComboFilter) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto press = [&](int key) {
     bldrCodeComboKeyPress(key, "LR", 1, form.combo);
     return key;

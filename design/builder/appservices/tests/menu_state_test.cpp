@@ -237,7 +237,7 @@ TEST_F(MenuStateTest, CurrentTablePanelAlternatesPairs) {
 }
 
 TEST_F(MenuStateTest, StatusBarAndToolTipTimers) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto& t0 = main.toolbar_timer[0];
   auto& t1 = main.toolbar_timer[1];
   t0.SetInterval(50);
@@ -266,7 +266,7 @@ TEST_F(MenuStateTest, StatusBarAndToolTipTimers) {
 }
 
 TEST_F(MenuStateTest, FieldHelp) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   gVsHelpLabel = "Customer Id";
   gVsHelpText3 = "The number of the customer.";
   user.Do("help", [] { WOLK_ShowFieldHelp(); }).Answer(forms::vbOK, "The number of the customer.\r");
@@ -329,7 +329,7 @@ class ExtWindow : public forms::Form {
 // The menus' side of the protocol (a command waiting for the field's check)
 // is tested through the main window's own menus in the builder's tests.
 TEST_F(MenuStateTest, PendingWords) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   RecordWindow record(&main);
   ExtWindow ext(&main);
   user.Do("show", [&] {

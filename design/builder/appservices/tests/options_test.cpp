@@ -80,7 +80,7 @@ class OptionsTest : public BuilderTest {
 TEST_F(OptionsTest, ToolbarMovesAtOnceCancelPutsItBackOkWritesIt) {
   WriteSettings(Settings(true));
   const std::string before = SettingsBytes();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   {
     WolkOptions options;
     user.Check([&] {
@@ -121,7 +121,7 @@ TEST_F(OptionsTest, NoStatusBarLineColoursAndQueues) {
   main.status_bar.SetVisible(false);
   // The queue boxes are never shown: what they hold is written back.
   gVsBatchQueue = " my$batch ";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   WolkOptions options;
   user.Check([&] {
         EXPECT_FALSE(options.opt_sbar_top.Value() || options.opt_sbar_bottom.Value() || options.opt_sbar_off.Value());
@@ -150,7 +150,7 @@ TEST_F(OptionsTest, VisualBasicDirectoryWithoutItsProgram) {
   WriteSettings(Settings(true));
   fs::create_directories(tmp / "vb5");
   const std::string dir = WinPath(tmp / "vb5");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   WolkOptions options;
   user.Click(options.pan_env_title)
       .Do("vb5", [&] { options.loc_vb_exe_txt.SetText(dir); })
@@ -186,7 +186,7 @@ TEST_F(OptionsTest, VisualBasicDirectoryWithoutItsProgram) {
 
 TEST_F(OptionsTest, BrowseKeepsTheFolderOfTheChosenFile) {
   WriteSettings(Settings(true));
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   WolkOptions options;
   user.Click(options.pan_env_title)
       .Click(options.com_browse_vb5)

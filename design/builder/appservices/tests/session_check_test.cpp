@@ -44,7 +44,7 @@ TEST_F(SessionTest, LoginLogoutAndQueries) {
   EXPECT_EQ(WOLK_SrvLogout(), 0);
   EXPECT_EQ(gVsSessionState, "INACTIVE");
   // Logging out twice is harmless, and the message version shows nothing.
-  forms::ScriptedUser user_agent;
+  forms::ScriptedUser user_agent{forms::kManualClock};
   WOLK_SrvLogoutMsg();
   EXPECT_EQ(LastLogoutMsgResult(), 0);
   EXPECT_TRUE(forms::GetJournal().boxes().empty());
@@ -180,7 +180,7 @@ TEST(HelpTopics, KeywordsAndKeywordSearch) {
   testing::ResetGlobals();
   forms::ResetRuntime();
   platform::shell::ClearHelpRecord();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   gVsWolkExeDir = "C:\\PRAVIK\\BIN";
   EXPECT_EQ(HelpContextOf("login"), 1557);
   EXPECT_EQ(HelpContextOf("LOGIN"), std::nullopt);

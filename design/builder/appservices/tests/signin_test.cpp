@@ -99,7 +99,7 @@ class SignInWindows : public BuilderTest {
 
 TEST_F(SignInWindows, DemoSignInWithAllChecksInOrder) {
   CompleteDemoTree();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartMini start;
   gVsDatasetDataSource = kCheckOtherDataset;
   user.Click(start.comOK);
@@ -123,7 +123,7 @@ TEST_F(SignInWindows, DemoSignInWithAllChecksInOrder) {
 }
 
 TEST_F(SignInWindows, DemoSignInWarningsDeclinedThenOtherDataset) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartMini start;
   gVsDatasetDataSource = kCheckOtherDataset;
   user.Click(start.comOK)
@@ -154,7 +154,7 @@ TEST_F(SignInWindows, DemoLoginComesFromTheSettings) {
   for (auto& l : lines)
     if (l == "DemoUserName=admin") l = "DemoUserName=guest";
   WriteSettings(lines);
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartMini start;
   user.Click(start.comOK).Answer(forms::vbOK, "The specified user is not defined as operator in the dataset.")
       .Click(start.comQuit);
@@ -167,7 +167,7 @@ TEST_F(SignInWindows, DemoLoginComesFromTheSettings) {
 TEST_F(SignInWindows, SignInToTheDemoDataset) {
   CompleteDemoTree();
   AddSignInKeys();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
   user.Check([&] {
         // The list holds the registered datasets.
@@ -216,7 +216,7 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
     return platform::testing::OdbcTestEnv::SqliteConnectionString(db) + ";UID=promptuser;PWD=promptpw";
   });
 
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
   user.Do("dataset", [&] { signin.datasource.SetText("BROKEN"); })
       .Click(signin.Username)
@@ -257,7 +257,7 @@ TEST_F(SignInWindows, FailedLoginCancelledPromptAndPromptedLogin) {
 
 TEST_F(SignInWindows, WarningsDeclinedThenAcceptedLogsOutFirst) {
   AddSignInKeys();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
   auto warnings = [&](int answer) {
     user.AnswerStartingWith(forms::vbOK, "File WOLKHELP.HLP not found")
@@ -282,7 +282,7 @@ TEST_F(SignInWindows, WarningsDeclinedThenAcceptedLogsOutFirst) {
 
 TEST_F(SignInWindows, DatasetChecksOfTheSignIn) {
   AddSignInKeys();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
   const std::string path = SettingsFile();
   // Leaving a blank box with the mouse checks nothing; with Tab the
@@ -316,7 +316,7 @@ TEST_F(SignInWindows, DatasetChecksOfTheSignIn) {
 // the main window installs: the builder's start-up test drives them.
 TEST_F(SignInWindows, KeysOfTheSignIn) {
   AddSignInKeys();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
   // Enter presses OK; F1 outside the Help button asks for the keyword search.
   user.Do("dataset", [&] { signin.datasource.SetText("KIVROD"); })
@@ -340,7 +340,7 @@ TEST_F(SignInWindows, CancelClosesTheMainWindowWhichMayRefuse) {
   frame.Show();
   forms::MdiForm* saved = gVoMdiFrame;
   gVoMdiFrame = &frame;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
   // The exit question answered No: the builder goes on and the sign-in
   // stays open; answered Yes: the builder ends.
@@ -360,7 +360,7 @@ TEST_F(SignInWindows, CancelClosesTheMainWindowWhichMayRefuse) {
 
 TEST_F(SignInWindows, EmptyRegistry) {
   WriteSettings({"[PRAVIK]", "USER=", "[...Datasets]"});
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Signin signin;
   user.Check([&] { EXPECT_EQ(signin.datasource.Text(), kNoDatasets); })
       // Leaving the box that shows the entry tells how to make a dataset.
@@ -378,7 +378,7 @@ TEST_F(SignInWindows, EmptyRegistry) {
 
 TEST_F(SignInWindows, WorkflowInformationSwitch) {
   design::gVsDataset = "KIVROD";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   {
     EnterBuilder info;
     user.Check([&] {
@@ -416,7 +416,7 @@ TEST_F(SignInWindows, StartAidSwitchNeedsItsAnchor) {
               lines.end());
   WriteSettings(lines);
   const std::string before = SettingsBytes();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartMini start;
   user.Click(start.chk_show).Click(start.opt_other).Click(start.comOK);
   user.Run([&] { start.Show(forms::vbModal); });
@@ -424,7 +424,7 @@ TEST_F(SignInWindows, StartAidSwitchNeedsItsAnchor) {
 }
 
 TEST_F(SignInWindows, AboutAndHelpList) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   HlpAbout about;
   AvailHelp help;
   user.Check([&] { EXPECT_EQ(about.pan_product.Caption, "PRAVIK, Version 3.1-12"); }).Click(about.com_ok);
@@ -440,7 +440,7 @@ TEST_F(SignInWindows, AboutAndHelpList) {
 }
 
 TEST_F(SignInWindows, SplashClosesOnItsTimer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartForm splash;
   splash.title_timer.SetInterval(8000);
   user.Run([&] { splash.Show(forms::vbModal); });

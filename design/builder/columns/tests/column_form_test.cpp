@@ -111,7 +111,7 @@ class ColumnFormTest : public module_parts::testing::KivrodBuilderTest {
 // box, a default and a condition, saved into the design database and the
 // prototype table, browsed, and deleted again.
 TEST_F(ColumnFormTest, ANewColumnIsTypedSavedBrowsedAndDeleted) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   ShowColumns(user).Menu(frame->M("dictionary_menu")).Check([&] {
     EXPECT_EQ(frame->M("dictnew_item_m").Caption, "&New Column...");
@@ -230,7 +230,7 @@ TEST_F(ColumnFormTest, ANewColumnIsTypedSavedBrowsedAndDeleted) {
 // storage, date, name and condition rules refuse bad values as the field
 // is left, put the value at entry back and keep the focus.
 TEST_F(ColumnFormTest, FieldRulesRefuseBadValuesWhenTheFieldIsLeft) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   ShowColumns(user, "CU_NOTE");
   DictItem(user, "dictedit_item_m").Check([&] {
@@ -294,7 +294,7 @@ TEST_F(ColumnFormTest, FieldRulesRefuseBadValuesWhenTheFieldIsLeft) {
 // column and a used one are refused, an unused one goes with its
 // prototype column.
 TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("unused column", [&] {
     Query("INSERT INTO qvd_libdef_fields (table_name, column_name, start_pos_asc, key_part_1, char_stored, "
@@ -339,7 +339,7 @@ TEST_F(ColumnFormTest, TheExplorerDeletesAColumnWithoutAForm) {
 // A storage change asks first where the database drops and adds the
 // column; a record another user changed meanwhile is not saved.
 TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChange) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   ShowColumns(user, "CU_NOTE");
   DictItem(user, "dictedit_item_m");
@@ -379,7 +379,7 @@ TEST_F(ColumnFormTest, TheSaveAsksBeforeAStorageChangeAndRefusesAnotherUsersChan
 // The Find Domain window of the first function button gives the column its
 // domain, whose attributes it takes; Cancel in Find Combo Box gives none.
 TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   ShowColumns(user, "CU_NOTE");
   DictItem(user, "dictedit_item_m")
@@ -421,7 +421,7 @@ TEST_F(ColumnFormTest, TheDomainLookUpGivesTheColumnTheDomainsAttributes) {
 // letter; a reserved word is only a warning. The code lists take their
 // codes only, the lengths digits only.
 TEST_F(ColumnFormTest, NamesAndInputFilters) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   ShowColumns(user);
   DictItem(user, "dictnew_item_m");
@@ -500,7 +500,7 @@ TEST_F(ColumnFormTest, NamesAndInputFilters) {
 // closed window's slot is taken again. A changed record asks before the
 // window closes.
 TEST_F(ColumnFormTest, WindowsTakeTheLowestFreeSlotAndAskBeforeDroppingChanges) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   ShowColumns(user);
   DictItem(user, "dictnew_item_m");

@@ -26,7 +26,7 @@ using Rows = std::vector<std::string>;
 using ConnectionFormTest = testing::PartsBuilderTest;
 
 TEST_F(ConnectionFormTest, FindsBrowsesAndRefuses) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", [] {
         appservices::gVsCurrModule = "CUSTMAS";

@@ -25,7 +25,7 @@ using Rows = std::vector<std::string>;
 using PartFormsTest = connections::testing::PartsBuilderTest;
 
 TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", [] {
         appservices::gVsCurrModule = "CUSTLST";
@@ -103,7 +103,7 @@ TEST_F(PartFormsTest, CriteriaKeyRangeAndColumnFinder) {
 }
 
 TEST_F(PartFormsTest, StandardMessagesBecomeTheModulesOwnWhenSaved) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open message 06", [] {
         appservices::gVsCurrModule = "CUSTMAS";

@@ -81,7 +81,7 @@ class DefineFormTest : public testing::PartsBuilderTest {
 };
 
 TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", Open("CUSTMAS", "M_TAB"))
       .Check([&] {
@@ -234,7 +234,7 @@ TEST_F(DefineFormTest, ChangesCustmasLayoutAndTheReaderReadsIt) {
 }
 
 TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsStoredFields) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", Open("CUSTLST", "S_TAB"))
       .Check([&] { EXPECT_EQ(Col(Incl(), 1).size(), 5u); })
@@ -282,7 +282,7 @@ TEST_F(DefineFormTest, SelectTableModuleKeepsItsReturnedColumnAndGenerateNeedsSt
 }
 
 TEST_F(DefineFormTest, NewSelectTableModuleSavesBeforeCloseAndGoesOnToItsCriteria) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", [] {
         appservices::gVsCurrModule = "CUSTLST";

@@ -76,7 +76,7 @@ class DesignPartsScenario : public testing::PartsBuilderTest {
 };
 
 void DesignPartsScenario::Run() {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
 
   // ---- CUSTLST's criterion 1 becomes a range on the name, criterion 2 is new.

@@ -34,7 +34,7 @@ using DomainFormDbmsTest = OnEachDbms<DomainFormTest>;
 // A date domain on the demo's format LND: checked field by field, saved,
 // found again, changed; its deletion refused while a column uses it.
 TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([] { appservices::gVsProject = "RENTAL"; })
       .Menu(frame->M("dictionary_menu"))
@@ -166,7 +166,7 @@ TEST_P(DomainFormDbmsTest, CreatesADomainOnAFormatAndRefusesToDeleteItInUse) {
 // with the check-box format.
 TEST_P(DomainFormDbmsTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
   std::string reserved;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("a reserved word", [&] {
         const auto words = Query("SELECT reserved_word FROM qvd_system_res_words ORDER BY reserved_word");
@@ -254,7 +254,7 @@ TEST_P(DomainFormDbmsTest, TheFieldsFollowTheDataTypeAndTheCheckBox) {
 // saves and carries the storage into the prototype columns.
 TEST_F(DomainFormTest, AChangedStorageIsSavedOnlyAfterTheWarning) {
   std::string domain, stored, bigger;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("a domain in use", [&] {
         OtherUser(
@@ -311,7 +311,7 @@ TEST_F(DomainFormTest, AChangedStorageIsSavedOnlyAfterTheWarning) {
 // into that format alone; Reserved Words only shows the words; the popup
 // menu offers the buttons of the focused field.
 TEST_P(DomainFormDbmsTest, TheFindersHandTheChosenFormatBack) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([] { appservices::gVsProject = "RENTAL"; })
       .Menu(frame->M("dictionary_menu"))

@@ -43,7 +43,7 @@ using FormatFormDbmsTest = OnEachDbms<FormatFormTest>;
 // error message open only with a format string, saved, browsed, changed,
 // refused over another user's change, deleted.
 TEST_P(FormatFormDbmsTest, CreatesChangesBrowsesAndDeletesAFormat) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user)
       .Check([&] {
@@ -156,7 +156,7 @@ TEST_P(FormatFormDbmsTest, CreatesChangesBrowsesAndDeletesAFormat) {
 
 // A format that a domain uses stays, and the first such domain is named.
 TEST_P(FormatFormDbmsTest, RefusesToDeleteAFormatInUse) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user)
       .Type("shd")
@@ -185,7 +185,7 @@ TEST_P(FormatFormDbmsTest, RefusesToDeleteAFormatInUse) {
 
 // Opened from the explorer for a stored format, straight into its record.
 TEST_P(FormatFormDbmsTest, TheExplorerOpensStraightIntoTheRecord) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("explorer", [&] { fmtma_ms_OpenForm({"NAVIGATOR/lnd/", 0, "WOLK_TOP_MENU", frame.get()}); })
       .Check([&] {

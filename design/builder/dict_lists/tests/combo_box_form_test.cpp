@@ -38,7 +38,7 @@ using ComboBoxFormDbmsTest = dict_domains::testing::OnEachDbms<ComboBoxFormTest>
 // items added, browsed and one deleted; the description changed; then the
 // combo box deleted with its items.
 TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user)
       .Check([&] {
@@ -137,7 +137,7 @@ TEST_P(ComboBoxFormDbmsTest, CreatesAComboBoxWithItemsAndDeletesThemTogether) {
 // a change of a column the window does not show, made by another user,
 // refuses the save; the item window browses COUNTRY's items only.
 TEST_P(ComboBoxFormDbmsTest, TheExplorerOpensCountryAndAnotherUsersChangeIsKept) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
       .Check([&] {
@@ -202,7 +202,7 @@ TEST_P(ComboBoxFormDbmsTest, TheItemWindowKeepsAnotherUsersChangeOfAnItem) {
           EXPECT_EQ(forms::ActiveControl(), &Items().bas__lov_descr);
         });
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })
       .Do("items", [&] { Form().com_func_1_alt.UserClick(); })
@@ -267,7 +267,7 @@ TEST_P(ComboBoxFormDbmsTest, TheItemWindowKeepsAnotherUsersChangeOfAnItem) {
 TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndByItsWindow) {
   std::size_t items = 0;
   auto dict = [] { return &dictionary_manager::dict_tviews(); };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("show the Dictionary Manager", [&] {
         appservices::gVsProject = "RENTAL";
@@ -310,7 +310,7 @@ TEST_P(ComboBoxFormDbmsTest, AComboBoxInUseIsRefusedByTheExplorerAndByItsWindow)
 // Without the row of command buttons the window's own Items button is the
 // active one, and the row's buttons are no tab stops.
 TEST_F(ComboBoxFormTest, WithoutTheCommandRowTheOwnItemsButtonActs) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("option", [] { appservices::gVsCommandButtonsMtab = "N"; })
       .Do("explorer", [&] { lotma_ms_OpenForm({"NAVIGATOR/country/", 0, "WOLK_TOP_MENU", frame.get()}); })

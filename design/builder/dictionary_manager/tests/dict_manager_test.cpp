@@ -114,7 +114,7 @@ class DictManagerTest : public module_parts::testing::KivrodBuilderTest {
 };
 
 TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Open(user).Check([&] {
     DictTviews& d = Dict();
     EXPECT_EQ(d.Caption, "Dictionary Manager");
@@ -276,7 +276,7 @@ TEST_F(DictManagerTest, TreesShowTheDesignDictionaryNodeByNode) {
 // Each word of the Dictionary menu opens the form of the selected object's
 // kind with that object as its key.
 TEST_F(DictManagerTest, CommandsOpenTheFormOfTheSelectedObject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Open(user);
   struct Case {
     const char *node, *expand, *item, *form;
@@ -345,7 +345,7 @@ TEST_F(DictManagerTest, CommandsOpenTheFormOfTheSelectedObject) {
 }
 
 TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::size_t relations = 0, fields = 0, keys = 0;
   user.Do("scratch tables", [&] {
@@ -444,7 +444,7 @@ TEST_F(DictManagerTest, DeletesRunEveryCheckFirstAndARefusalChangesNothing) {
 // A domain that a column uses is refused with the column named; the
 // report's header and finding line come from the domain form's check.
 TEST_F(DictManagerTest, AUsedDomainIsRefused) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Open(user);
   std::string domain;
   user.Do("a used domain", [&] {
@@ -470,7 +470,7 @@ TEST_F(DictManagerTest, AUsedDomainIsRefused) {
 // file, a table of the relationships explorer added, its state written to
 // the dataset's state file, a table removed again.
 TEST_F(DictManagerTest, TheOleServerTreeReadsTheClassFileAndKeepsItsState) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::filesystem::path directory;
   user.Do("class file", [&] {
@@ -596,7 +596,7 @@ class DictGenerationTest : public DictManagerTest {
 // takes the outcome of the log into the tree and the state file.
 TEST_F(DictGenerationTest, StartGenerationWritesTheRequestAndShowStatusTakesTheOutcome) {
   const std::string password = "a pw, with blanks";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open ORDERS", OpenOrders(true))
       .Do("the base language", [&] {
@@ -679,7 +679,7 @@ TEST_F(DictGenerationTest, StartGenerationWritesTheRequestAndShowStatusTakesTheO
 // cannot be started (the request is deleted, the job stays to be reported).
 TEST_F(DictGenerationTest, RequestsThatStopLeaveNoRequestBehind) {
   std::optional<platform::shell::WindowLock> running;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open ORDERS", OpenOrders(false))
       .Do("an earlier request", [&] { std::ofstream(RequestFile(), std::ios::binary) << "#|#MODULE=EARLIER\r\n"; })
@@ -783,7 +783,7 @@ TEST_F(DictVisualBasicTest, OpenVisualBasicAsksAboutTheStateAndStartsItOnTheProj
       "It is indicated that the Dictionary OLE Server needs to be code generated. Do you still want to open Visual "
       "Basic ?";
   std::optional<platform::shell::WindowLock> vb_window;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open ORDERS", OpenProject("VB5", kVbp))
       // Unchanged since the last generation: no question.
@@ -876,7 +876,7 @@ TEST_F(DictVisualBasicTest, MakeDllKeepsTheLibraryCompatibleAndDeletesTheStateFi
        "CompatibleMode=\"0\"\r\n" + head + "CompatibleEXE32=\"x\"\r\n"},
       {"no Description: nothing inserted", "VB5", "Type=OleDll\r\n", "Type=OleDll\r\n"},
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open ORDERS", OpenProject("VB5", head))
       // Cancel at the first question.
@@ -941,7 +941,7 @@ TEST_F(DictVisualBasicTest, TheMainMenuCommandsAskNothingAboutTheStateAndWriteNo
   auto ole_item = [&](forms::ScriptedUser& u, const char* item) -> forms::ScriptedUser& {
     return u.Menu(frame->M("dictionary_menu")).Menu(frame->M("dict_ole_submenu")).Menu(frame->M(item));
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open ORDERS", OpenProject("VB5", head)).Do("changed, library made before", [] {
     mainwindow::gVsVbVersion = "VB5";
@@ -994,7 +994,7 @@ TEST_F(DictManagerTest, SplitBarAndButtons) {
                  d.frame_twdetails.Left, d.com_split.Left};
   };
   Panes before{};
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Open(user)
       .Check([&] {
         DictTviews& d = Dict();
@@ -1120,7 +1120,7 @@ TEST_F(DictManagerTest, LocalWorkspaceWizardAddsAWorkspaceOfTheProject) {
   };
   const std::string none =
       "No Local Workspace is found in the Design Database that not already is included in the Dictionary OLE Server.";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("workspaces of the design database", [&] {
         std::vector<std::string> names = {"CUST", "CUSTMAS", "GHOST"};

@@ -63,7 +63,7 @@ class FindWindowTest : public module_parts::testing::KivrodDb {
 };
 
 TEST_P(FindWindowTest, FindTableOpensOnItsFirstPageAndReturnsTheChosenRow) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Check([&] {
         FindWindow& w = W("tabfi");
         EXPECT_EQ(w.Caption, "Find Table");
@@ -103,7 +103,7 @@ TEST_P(FindWindowTest, FindTableOpensOnItsFirstPageAndReturnsTheChosenRow) {
 }
 
 TEST_P(FindWindowTest, AnEmptyListSaysSoOnlyWhenAskedAgain) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Check([&] {
         FindWindow& w = W("domfi");
         EXPECT_EQ(w.grd_stab.Rows(), 4);  // three domains
@@ -135,7 +135,7 @@ TEST_P(FindWindowTest, AnEmptyListSaysSoOnlyWhenAskedAgain) {
 }
 
 TEST_P(FindWindowTest, ReservedWordsAreALookUpOnly) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Check([&] { EXPECT_GT(W("rswfi").grd_stab.Rows(), 2); })
       .Do("double click", [&] { W("rswfi").grd_stab.UserDblClick(); })
       .Check([&] { EXPECT_TRUE(W("rswfi").Loaded()); })
@@ -161,7 +161,7 @@ TEST_P(FindWindowTest, ReceivingColumnsFollowTheBuildingBlock) {
     module = c.module;
     block = c.block;
     log = {};
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     if (!c.column3)
       user.Answer(forms::vbOK, std::string("Design Module ") + c.module +
                                    ".\n\nThis Module has an unknown building block.");

@@ -77,7 +77,7 @@ class GuideWindowsTest : public mainwindow::testing::MainWindowTest {
 // Guide Me from each explorer's popup menu shows the record of the open
 // project's kind; a question opens its answer and Enter goes back.
 TEST_F(GuideWindowsTest, ExplorerPopupsShowTheProjectTopic) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& design_win = project_manager::design_tviews();
   auto& popups = mainwindow::popup_menu_form();
@@ -144,7 +144,7 @@ TEST_F(GuideWindowsTest, ExplorerPopupsShowTheProjectTopic) {
 // (the details tree has a menu only for a shown table or view);
 // the related diagram of a project variant marks the project's objects.
 TEST_F(GuideWindowsTest, DictionaryPopupsAndTheDiagramOfAProjectVariant) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& dict = dictionary_manager::dict_tviews();
   auto& popups = mainwindow::popup_menu_form();
@@ -213,7 +213,7 @@ TEST_F(GuideWindowsTest, DictionaryPopupsAndTheDiagramOfAProjectVariant) {
 // The Guide Me buttons of the New Design Module wizard in a web project: the
 // select-table pages take their ClientOnly record, the others the web one.
 TEST_F(GuideWindowsTest, NewModuleWizardPagesOfAWebProject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const struct {
     const char* frame;
@@ -252,7 +252,7 @@ TEST_F(GuideWindowsTest, NewModuleWizardPagesOfAWebProject) {
 // Every id that a builder or utility window asks for has its record: the
 // modal window shows it with its title and first question.
 TEST_F(GuideWindowsTest, EveryGuideIdHasItsRecord) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   EXPECT_EQ(GuideRecordIds().size(), 95u);
   for (const std::string& id : GuideRecordIds())
@@ -276,7 +276,7 @@ TEST_F(GuideWindowsTest, RecordRowsAndReadFailures) {
       << "#|#GUIDE_ID=TABLE_COL\r\n#|#TITLE=Columns\r\n#|#QUESTION1=One\r\n#|#QUESTION2=Two\r\n"
          "#|#QUESTION3=   \r\n#|#QUESTION5=Five\r\n#|#ANSWER1=first\r\n#|#ANSWER1=VBCRLF\r\n#|#ANSWER1=second\r\n"
          "#|#ANSWER5=VBCRLF\r\n";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const std::string dir = WinPath(root) + "\\DSETINFO";
   user.Do("table column", [] { ShowGuideModal("TABLE_COL"); })
@@ -345,7 +345,7 @@ TEST_F(GuideWindowsTest, RecordRowsAndReadFailures) {
 // the deployment page, ids a window does not show, and the topic window of
 // a clicked object.
 TEST_F(GuideWindowsTest, WorkflowDiagramMarksAndOpensTopics) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("split", [] { ShowGuideModal("PROJ_SPLIT"); })
       .Do("deployment", ClickOn("guide_form_modal", "com_deploy"))
@@ -434,7 +434,7 @@ TEST_F(GuideWindowsTest, WorkflowTopicTexts) {
 // The topic window lays itself out on resizing; a size that would go below
 // nothing is skipped while the others still follow.
 TEST_F(GuideWindowsTest, WorkflowTopicWindowResizes) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("topic", [] { ShowWorkflowTopic("INI"); })
       .Check([] {
@@ -459,7 +459,7 @@ TEST_F(GuideWindowsTest, WorkflowTopicWindowResizes) {
 // The Guide panels of the two managers: the chooser, its project-dependent
 // ids, the general diagram, and a close from the title bar.
 TEST_F(GuideWindowsTest, TopicChoosersOfTheManagers) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& design_win = project_manager::design_tviews();
   auto& dict = dictionary_manager::dict_tviews();
@@ -515,7 +515,7 @@ TEST_F(GuideWindowsTest, TopicChoosersOfTheManagers) {
 // The hints windows: caption and starting area of the project window, its
 // variant texts, the dictionary window, and F1.
 TEST_F(GuideWindowsTest, HintsWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& design_win = project_manager::design_tviews();
   user.Do("manager", [&] { design_win.Show(); })
@@ -573,7 +573,7 @@ TEST_F(GuideWindowsTest, HintsWindows) {
 // Each project kind opens its start aid from the View menu; steps, the
 // overview, Workflow Topics, Close and the same step on reopening.
 TEST_F(GuideWindowsTest, ProjectStartAidsByProjectKind) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   for (const Project& p : kProjects) {
     const std::string aid = p.aid;
@@ -660,7 +660,7 @@ TEST_F(GuideWindowsTest, StartAidPagesAndTopicIds) {
       {"dict_aid", {"BEGINNERS", "RELSHIP_EXPL", "DICTMAN_OLE_SERVER", "TW_DETAILS", "CODE_GEN", "OPEN_VB", "OPEN_VB"}},
       {"wflow_aid", {"BEGINNERS", "DICT_AND_DESIGN", "ALL_DESIGN"}},
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   for (const auto& a : aids) {
     const std::string name = a.aid;
@@ -710,7 +710,7 @@ TEST_F(GuideWindowsTest, StartAidPagesAndTopicIds) {
 // The dictionary aid and legend from the Dictionary Manager's buttons, the
 // activation that raises them, and the workflow aid of the start-up.
 TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Wait(8000)
       .Do("Select Dataset OK", ClickOn("start_mini", "comOK"))
       .Do("Start Aid of Select Project", ClickOn("sel_project", "com_aid"))
@@ -767,7 +767,7 @@ TEST_F(GuideWindowsTest, DictionaryAidLegendAndWorkflowAid) {
 // The project legends by project kind; another project's opening hides
 // them; without a project the View items are disabled.
 TEST_F(GuideWindowsTest, ProjectLegendsByProjectKind) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const struct {
     int project;

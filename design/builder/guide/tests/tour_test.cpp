@@ -85,7 +85,7 @@ class TourTest : public module_parts::testing::KivrodBuilderTest {
 // Without the dictionary object library nothing can be built: activity 1
 // is disabled and the welcome pages open.
 TEST_F(TourTest, AMissingDictionaryLibraryStopsTheServerActivity) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.AnswerStartingWith(forms::vbOK, "Required DLL file ")
       .Check([&] {
@@ -110,7 +110,7 @@ TEST_F(TourTest, AMissingDictionaryLibraryStopsTheServerActivity) {
 // the tour with a web client switches captions and the diagram.
 TEST_F(TourTest, OptionsOnAFreshDemoAndEnteringTheTour) {
   DictionaryDll();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
         EXPECT_TRUE(project_manager::design_tviews().Visible());
@@ -185,7 +185,7 @@ TEST_F(TourTest, OptionsOnAFreshDemoAndEnteringTheTour) {
 // web client with MTS open the DLL topic.
 TEST_F(TourTest, DiagramObjectsOpenTheirTopics) {
   DictionaryDll();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   struct Case {
     const char* hand;
@@ -228,7 +228,7 @@ TEST_F(TourTest, DiagramObjectsOpenTheirTopics) {
 // of the design database, and nothing else changes.
 TEST_F(TourTest, AnExistingDemoIsFoundAndReset) {
   DictionaryDll();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const fs::path outside = tmp / "outside";
   fs::create_directories(outside);
@@ -297,7 +297,7 @@ TEST_F(TourTest, TheResetRefusesAModulesDirectoryOutsideTheDemo) {
   const fs::path elsewhere = tmp / "elsewhere";
   fs::create_directories(elsewhere);
   std::ofstream(elsewhere / "PRECIOUS.BAS") << "mine";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("modules elsewhere", [&] { mainwindow::gVsModulesDirectory = WinPath(elsewhere); })
       .Click(Tour().com_welcome_init)
@@ -376,19 +376,13 @@ class TourRunTest : public TourTest {
         })
         .Click(perf)
         .Check([] { EXPECT_EQ(Active().name(), "newmod_wizard"); })
-        .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "customer"); });
+        .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "CUSTOMER"); });
     if (!server)
       user.Do("its server", [] { PickCombo(As<wizards::NewModWizard>().base_server, "SRVMODULE1"); });
     user.Do("next", [] { As<wizards::NewModWizard>().com_next_prop.UserClick(); })
         .Do("next", [] { As<wizards::NewModWizard>().com_next_define_form.UserClick(); })
         .Check([server] {
           EXPECT_EQ(As<wizards::NewModWizard>().module_name.Text(), server ? "SRVMODULE1" : "CLIMODULE1");
-        })
-        // The project main form of the templates has no application menu
-        // yet, so the module goes without a menu item.
-        .Do("no menu item", [] {
-          auto& w = As<wizards::NewModWizard>();
-          if (w.chk_menu_item.Visible() && w.chk_menu_item.Value() == forms::vbChecked) w.chk_menu_item.UserClick();
         })
         .Do("finish", [] { As<wizards::NewModWizard>().com_finish.UserClick(); })
         .Check([server] {
@@ -486,7 +480,7 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
   };
   const auto settings = settings_now();
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     StartSteps(user);
     user.Check([] {
           EXPECT_EQ(Active().name(), "guided_tour");
@@ -517,7 +511,7 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
   // The second run finds the demo application and resets it.
   Restart();
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     StartSteps(user);
     user.Answer(forms::vbYes,
                 "An existing Demo application has been found, set up with the options:\r\n\r\n- VB Client\r\n"
@@ -563,7 +557,7 @@ TEST_F(TourRunTest, TheWholeTourAndASecondRunThatResetsIt) {
 // and Visual Basic 5 makes a server EXE
 // from a copy of the project file of the executable kind.
 TEST_F(TourRunTest, AWebServerWithoutMtsIsAServerExe) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Click(Tour().opt_vb_web)
       .Click(Tour().com_next)
@@ -606,7 +600,7 @@ TEST_F(TourRunTest, AWebServerWithoutMtsIsAServerExe) {
 // project opened again, and a module taken back at step 3 (No keeps it,
 // Yes deletes it from the design database).
 TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Click(Tour().com_next)
       .Click(Tour().com_continue)
@@ -632,7 +626,7 @@ TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
       .Answer(forms::vbOK, "Existing project MYSERVERPROJ1 is found and will be opened.")
       .Check([] { EXPECT_EQ(Tour().ServerStep(), 2); })
       .Click(Tour().com_srv_perf)
-      .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "customer"); })
+      .Do("customer", [] { PickCombo(As<wizards::NewModWizard>().base_table, "CUSTOMER"); })
       .Do("next", [] { As<wizards::NewModWizard>().com_next_prop.UserClick(); })
       .Do("next", [] { As<wizards::NewModWizard>().com_next_define_form.UserClick(); })
       .Do("finish", [] { As<wizards::NewModWizard>().com_finish.UserClick(); })
@@ -668,7 +662,7 @@ TEST_F(TourRunTest, ServerStepsThatFailOrAreTakenBack) {
 // web client in the registered browser.
 TEST_F(TourRunTest, AWebClientIsTestRunInTheBrowser) {
   ScopedEnv browser("PRAVIK_PROGRAM_IEXPLORE_EXE", "/bin/true");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const std::string page = WinPath(Modules() / "CLIMODULE1H.HTM");
   user.Do("browser registered", [] {
@@ -716,7 +710,7 @@ TEST_F(TourRunTest, AWebClientIsTestRunInTheBrowser) {
 // step fails and stays current.
 TEST_F(TourRunTest, ABuildThatWritesNothingFails) {
   ScopedEnv no_output("PRAVIK_PROGRAM_VB5_EXE", "/bin/true");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Click(Tour().com_next).Click(Tour().com_continue).Click(Tour().com_create_server);
   ProjectModuleAndCode(user, true);
@@ -752,7 +746,7 @@ TEST_F(TourRunTest, ABuildThatWritesNothingFails) {
 // object gets the demo package login, the test run first lists the MTS
 // steps and the client starts under the package's user "sa".
 TEST_F(TourRunTest, AnMtsClientRunsUnderTheDemoPackageLogin) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Click(Tour().chk_use_mts)
       .Click(Tour().com_next)

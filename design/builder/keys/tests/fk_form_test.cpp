@@ -179,7 +179,7 @@ class FkFormPostgresTest : public FkFormTest {
 };
 
 void FkFormTest::DeleteChooseKeyCreateAndDelete() {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   // The demo's relationship from RESERVATION to CUSTOMER goes.
   DictMenu(Relationship(user, "RESERVATION", "CUSTOMER"), "dictdel_rship_m")
@@ -330,7 +330,7 @@ const std::vector<Refusal>& FkFormTest::Refusals() {
 void FkFormTest::Refused(std::size_t index) {
   const Refusal& c = Refusals().at(index);
   SCOPED_TRACE(c.name);
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   c.act(*this, user);
   user.Answer(vbOK, c.message).Check([&] {
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FkRefusalTest, ::testing::Range<std::size_t>(0, 
 INSTANTIATE_TEST_SUITE_P(Cases, FkRefusalPostgresTest, ::testing::Range<std::size_t>(0, 7));
 
 TEST_F(FkFormTest, AnotherUsersChangeStopsTheSaveAndStays) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   EditForeignKey(user, "RESERVATION", "VEHICLE").Check([&] {
     EXPECT_EQ(State().FormMode, "UPDATE");
@@ -391,7 +391,7 @@ TEST_F(FkFormTest, TheAttributesOfAKeyColumnSetItsExistenceCheck) {
     return Query("SELECT existing_record || '/' || target_table FROM qvd_libdef_fields WHERE table_name = "
                  "'RESERVATION' AND column_name = 'CUSTOMER_ID'");
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("no check yet", [&] {
     Query("UPDATE qvd_libdef_fields SET existing_record = 'N', target_table = '', validation = '', lov_code = 'N' "

@@ -68,7 +68,7 @@ class PkFormPostgresTest : public PkFormTest {
 };
 
 void PkFormTest::MoveSaveAndClose() {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("table details", [] {
         appservices::gVsProject = "ORDERS";

@@ -84,7 +84,7 @@ class LocalFieldFormTest : public module_parts::testing::KivrodBuilderTest {
 // both browsed; the first changed, undone and changed again; the second
 // deleted.
 TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Check([&] {
@@ -254,7 +254,7 @@ TEST_F(LocalFieldFormTest, CreatesBrowsesChangesUndoesAndDeletesFields) {
 // The save re-reads the stored row: another user's change since the read
 // is refused and stays in the database.
 TEST_F(LocalFieldFormTest, KeepsAnotherUsersChange) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Type("WK_FLAG")
@@ -332,7 +332,7 @@ TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
       {"date with separators", "", "A", "A", "bas__mod_date", "99-1-1", "Invalid date", ""},
       {"date good", "", "A", "A", "bas__mod_date", "991231", "", "991231"},
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   for (const Case& c : cases) {
     auto before_date = std::make_shared<std::string>();
@@ -381,7 +381,7 @@ TEST_F(LocalFieldFormTest, FormatChecksRefuseWrongEntries) {
 
 // The save's own rules across fields, each with its page and field.
 TEST_F(LocalFieldFormTest, TheSaveChecksTheFieldsAgainstEachOther) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Type("WK_RULES")
@@ -430,7 +430,7 @@ TEST_F(LocalFieldFormTest, TheSaveChecksTheFieldsAgainstEachOther) {
 // combo box finder hands its table back into the field, which then has the
 // focus.
 TEST_F(LocalFieldFormTest, TheValidationsPageTakesAComboBoxFromItsFinder) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("a list of values", [&] {
     OtherUser("INSERT INTO qvd_libdef_lov_table (lov_table_name, description) VALUES ('COLOURS', 'Car colours')");
@@ -512,7 +512,7 @@ TEST_F(LocalFieldFormTest, TheValidationsPageTakesAComboBoxFromItsFinder) {
 // A reserved word as the name is a warning only; the reserved words can be
 // looked at from the key field and change nothing.
 TEST_F(LocalFieldFormTest, WarnsOfAReservedWordAndShowsTheReservedWords) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Do("Reserved Words", [&] { Form().Func(3).UserClick(); })
@@ -551,7 +551,7 @@ TEST_F(LocalFieldFormTest, WarnsOfAReservedWordAndShowsTheReservedWords) {
 // A button press that skips the check of the field being left skips that
 // one check only: the key field that the browse then focuses is checked.
 TEST_F(LocalFieldFormTest, ABrowseButtonSkipsOnlyTheCheckOfTheFieldItLeaves) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Type("WK_A")
@@ -577,7 +577,7 @@ TEST_F(LocalFieldFormTest, ABrowseButtonSkipsOnlyTheCheckOfTheFieldItLeaves) {
 
 // A field that a form of a design module shows may not be deleted.
 TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Type("WK_USED")
@@ -599,7 +599,7 @@ TEST_F(LocalFieldFormTest, RefusesToDeleteAFieldInUse) {
 // the workstation's order and is stored year first.
 TEST_F(LocalFieldFormTest, OpensAChosenFieldWithItsDateInTheWorkstationsOrder) {
   std::ofstream(platform::WindowsDirectory() / "WIN.INI") << "[intl]\r\niDate=1\r\n";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("a stored field", [&] {
     OtherUser(

@@ -86,7 +86,7 @@ using MainWindowCommandsTest = MainWindowTest;
 TEST_F(MainWindowCommandsTest, RecordCommandsGoToTheActiveChildByButtonName) {
   RecordWindow window(frame.get(), "tabma_mB");
   DocWindow doc(frame.get());
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", [&] { window.Show(); })
       // Nothing validated has the focus: pressed at once.
@@ -137,7 +137,7 @@ TEST_F(MainWindowCommandsTest, RecordCommandsGoToTheActiveChildByButtonName) {
 TEST_F(MainWindowCommandsTest, PopupCommandsGoToTheFormThatOpenedThePopup) {
   RecordWindow window(frame.get(), "colma_mB");
   RecordWindow other(frame.get(), "tabma_mB");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open",
           [&] {
@@ -192,7 +192,7 @@ class BrowseWindow : public forms::Form {
 // popup command; a refused value drops it.
 TEST_F(MainWindowCommandsTest, BrowsePopupCommandsWaitForTheFieldCheck) {
   BrowseWindow window(frame.get(), "fldpa_bB");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", [&] { window.Show(); })
       .Click(window.field)
@@ -239,7 +239,7 @@ TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
       };
     }
   } window(frame.get());
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open", [&] { window.Show(); })
       .Click(window.field)
@@ -260,7 +260,7 @@ TEST_F(MainWindowCommandsTest, FieldHelpFromTheMenuSkipsTheCheck) {
 // project's Visual Basic first.
 TEST_F(MainWindowCommandsTest, ProjectAndDictionaryToolsCheckBeforeTheyStart) {
   EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, "Toolbar1=1"); });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("project_menu"))
       .Check([&] {
@@ -323,7 +323,7 @@ TEST_F(MainWindowCommandsTest, ProjectAndDictionaryToolsCheckBeforeTheyStart) {
 }
 
 TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelection) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("project_menu"))
       .Check([&] {
@@ -377,7 +377,7 @@ TEST_F(MainWindowCommandsTest, ProjectMenuFollowsTheProjectAndTheExplorerSelecti
 
 TEST_F(MainWindowCommandsTest, ViewWindowAndEditMenusFollowTheWindows) {
   RecordWindow a(frame.get(), "tabma_mB"), b(frame.get(), "colma_mB");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("view_menu"))
       .Check([&] {
@@ -441,7 +441,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("dictionary_menu"))
       .Check([&] {
@@ -504,7 +504,7 @@ TEST_F(MainWindowCommandsTest, DictionaryMenuNamesTheSelectedObjects) {
 }
 
 TEST_F(MainWindowCommandsTest, DesignMenuNamesTheCurrentModuleAndItsDetails) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("design_menu"))
       .Check([&] {
@@ -549,7 +549,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowCommandsTest, ExplorerPopupMenusGoToTheirDispatchers) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& popups = popup_menu_form();
   auto pop = [&](forms::Form& explorer, const char* menu) {
@@ -616,7 +616,7 @@ TEST_F(MainWindowCommandsTest, RecordMenuFollowsTheActiveWindow) {
   auto next_up = [&] {
     return frame->ToolbarImage("toolbar_img_next", 0).Picture == frame->Bitmaps().PictureOf("next", "up");
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
         EXPECT_FALSE(next_up());

@@ -77,7 +77,7 @@ class DeleteDesignModuleTest : public MainWindowTest {
 };
 
 TEST_F(DeleteDesignModuleTest, NoKeepsTheModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] { Prepare("M_TAB"); })
       .Menu(frame->M("design_menu"))
@@ -94,7 +94,7 @@ TEST_F(DeleteDesignModuleTest, NoKeepsTheModule) {
 // Delete Design Module removes the module without asking; a later Remove
 // from Project asks again.
 TEST_F(DeleteDesignModuleTest, RemoveFromProjectAfterADeleteAsksAgain) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& win = project_manager::design_tviews();
   user.Check([&] { Prepare("M_TAB"); })
@@ -132,7 +132,7 @@ class DeleteDesignModuleReferenceTest : public DeleteDesignModuleTest,
 
 TEST_P(DeleteDesignModuleReferenceTest, TheFamilyDecidesWhichReferencesRefuse) {
   const ReferenceCase& c = GetParam();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
         Prepare(c.build_block);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ""}));
 
 TEST_F(DeleteDesignModuleTest, ADatabaseFailureDeletesNothing) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
         Prepare("M_TAB");

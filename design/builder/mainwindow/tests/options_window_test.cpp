@@ -36,7 +36,7 @@ TEST_F(OptionsWindowTest, BarPositionsLayTheMainWindowOut) {
   EditSettings([](std::vector<std::string>& lines) {
     lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1", "Statusbar=2"});
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& row1 = frame->tool_bar[0];
   auto& row2 = frame->tool_bar[1];
@@ -68,7 +68,7 @@ TEST_F(OptionsWindowTest, BarPositionsLayTheMainWindowOut) {
 // Every label the Environment and Code Creation pages list, and the
 // captions of the Colour Options buttons.
 TEST_F(OptionsWindowTest, EveryLabelAndButtonHasItsCaption) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("options_item"))
       .Check([] {

@@ -62,7 +62,7 @@ class MainWindowShutdownTest : public MainWindowTest {
 
 TEST_F(MainWindowShutdownTest, RefusingChildKeepsTheBuilderOpen) {
   Stubborn child(frame.get());
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open child", [&] { child.Show(); })
       .Menu(frame->M("exit_item"))
@@ -85,7 +85,7 @@ TEST_F(MainWindowShutdownTest, RefusingChildKeepsTheBuilderOpen) {
 }
 
 TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationList) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("project",
           [&] {
@@ -119,7 +119,7 @@ TEST_F(MainWindowShutdownTest, PendingWorkQuestionsInOrderAndTheSavedGenerationL
 }
 
 TEST_F(MainWindowShutdownTest, DictionaryStateFileSetsTheRootImage) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Start(user);
   auto& root = dictionary_manager::dict_tviews().tree_dictdll.Item("OLETables#");
@@ -141,7 +141,7 @@ TEST_F(MainWindowShutdownTest, DictionaryStateFileSetsTheRootImage) {
 }
 
 TEST_F(MainWindowShutdownTest, ClientProjectWithNothingPendingAsksOnlyTheExitQuestion) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("project",
           [&] {

@@ -34,7 +34,7 @@ TEST_F(MainWindowStartupTest, DemoDatasetSignsInAndTheBuilderWaits) {
     lines.push_back("KIVRODPROJ3=ORDERS");  // a later line: the empty PROJ3 line counts first
     lines.insert(lines.begin() + 1, {"NewInDictMenu=yes", "CurrTableBackColor1=abc", "CurrModBackColor1=255"});
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
     EXPECT_EQ(frame->Caption, "PRAVIK [KIVROD]");
@@ -84,7 +84,7 @@ TEST_F(MainWindowStartupTest, NewProjectCancelledOpensBothManagers) {
     for (auto& l : lines)
       if (l == "KIVRODEnableTp=N") l = "KIVRODEnableTp=  Ylong  ";
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Wait(8000)
       .Do("Select Dataset OK", ClickOn("start_mini", "comOK"))
       .Do("New", ClickOn("sel_project", "opt_new"))
@@ -128,7 +128,7 @@ TEST_F(MainWindowStartupTest, MissingRequiredSettingsEndTheBuilder) {
     const std::string before = appservices::testing::SettingsBytes();
     forms::ResetRuntime();
     frame = std::make_unique<MainMenu>();
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     if (c.remove != "DefaultDatasetInfo=") user.Wait(8000).Do("Select Dataset OK", ClickOn("start_mini", "comOK"));
     for (int i = 0; i < c.warnings; ++i) user.AnswerStartingWith(forms::vbOK, "");
     if (c.warnings) user.Answer(forms::vbYes, "Do you want to proceed with login despite given warnings ?");
@@ -145,7 +145,7 @@ TEST_F(MainWindowStartupTest, MissingRequiredSettingsEndTheBuilder) {
 
 TEST_F(MainWindowStartupTest, MissingSettingsFileEndsWithTheFirstMessage) {
   fs::remove(appservices::SettingsFile());
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Answer(forms::vbOK, "Can not find DefaultDatasetInfo in the INI file (" + appservices::SettingsFile() + ").");
   Start(user);
   EXPECT_TRUE(forms::Ended());

@@ -77,7 +77,7 @@ class StartupWindowsTest : public MainWindowTest {
 // open the guided workflow's windows; then the sign-in to another dataset
 // completes the start-up.
 TEST_F(StartupWindowsTest, AidsOfTheStartUpWindowsAndTheSignInToAnotherDataset) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Wait(8000);
   WorkflowStartAidSteps(user, "start aid, Start Aid",
                         [](forms::ScriptedUser& u) { u.Do("Start Aid", ClickOn("start_mini", "com_aid")); });
@@ -114,7 +114,7 @@ TEST_F(StartupWindowsTest, AidsOfTheStartUpWindowsAndTheSignInToAnotherDataset) 
 // Yes ends the builder.
 TEST_F(StartupWindowsTest, CancelAnsweredNoShowsNoDatasetMessage) {
   SignInFirst();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Wait(8000)
       .Do("dataset box", ClickOn("Signin", "datasource"))
       .Type("NOPE")
@@ -152,7 +152,7 @@ TEST_F(StartupWindowsTest, TheDatasetSignedInToGivesItsOwnKeys) {
                             "RODPROJ1=ORDERS",
                             "[...ROD]"});
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Wait(8000);
   SignInSteps(user, "ROD");
   user.Do("Select Project Cancel", ClickOn("sel_project", "com_cancel"))

@@ -17,7 +17,7 @@ namespace forms = platform::forms;
 using MainWindowStatusTest = MainWindowTest;
 
 TEST_F(MainWindowStatusTest, CurrentSettingsShowTheCurrentValuesInLowerCase) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("current",
           [] {
@@ -44,7 +44,7 @@ TEST_F(MainWindowStatusTest, CurrentSettingsShowTheCurrentValuesInLowerCase) {
 }
 
 TEST_F(MainWindowStatusTest, CurrentDbViewFollowsItsMenuItem) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("view", [] { appservices::gVsCurrView = "Cust_View"; })
       .Menu(frame->M("curr_db_view_item"))
@@ -68,7 +68,7 @@ TEST_F(MainWindowStatusTest, CurrentDbViewFollowsItsMenuItem) {
 }
 
 TEST_F(MainWindowStatusTest, ColourOptionsChangeTheGlobalsOnlyOnClose) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("colours", [] { appservices::gShowColorOptions(); })
       .Do("table back 1", ClickOn("color_options", "com_tab_bcol_1"))

@@ -42,7 +42,7 @@ class MainWindowButtonsTest : public MainWindowTest {
 };
 
 TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Check([&] {
     // After the start-up: the record buttons disabled, the project buttons
@@ -63,7 +63,7 @@ TEST_F(MainWindowButtonsTest, DisabledButtonsIgnorePressAndRelease) {
 }
 
 TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("enable",
           [&] {
@@ -93,7 +93,7 @@ TEST_F(MainWindowButtonsTest, EnabledButtonsRunTheirCommandOnRelease) {
 }
 
 TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Press(user, Img("new_record", 1)).Check([&] {
     EXPECT_TRUE(frame->M("dictaid_item").Checked);
@@ -126,7 +126,7 @@ TEST_F(MainWindowButtonsTest, AidTogglesFollowTheViewMenu) {
 }
 
 TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("modtbar_item")).MouseDown(Img("first"), forms::vbLeftButton, 120, 10).Check([&] {
     EXPECT_EQ(gVfDragOffsetX, 120);
@@ -138,7 +138,8 @@ TEST_F(MainWindowButtonsTest, CustomizingTurnsPressesIntoDrags) {
 }
 
 TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
-  forms::ScriptedUser user;
+  std::ofstream(root / "BIN" / "FENOLT.HLP") << "tutorial";
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("tutor_item"))
       .Check([&] {
@@ -157,6 +158,21 @@ TEST_F(MainWindowButtonsTest, HelpMenuOpensTheHelpFiles) {
   EXPECT_EQ(boxes.back().title, "MTS and Remote OLE Server Support");
 }
 
+// Each help item whose help file is not there says so; no viewer is asked.
+TEST_F(MainWindowButtonsTest, HelpItemsSayWhenTheHelpFileIsMissing) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("the help file goes", [this] { std::filesystem::remove(root / "BIN" / "WOLKHELP.HLP"); });
+  for (const char* item : {"contents_item", "search_item", "index_item", "getstart_item", "tutor_item", "jobaids_item"})
+    user.Menu(frame->M(item)).Answer(forms::vbOK, "Unable to access the online help files.");
+  Start(user);
+  EXPECT_TRUE(forms::GetJournal().Texts(forms::JournalKind::Help).empty());
+  int told = 0;
+  for (const auto& box : forms::GetJournal().boxes())
+    if (box.prompt == "Unable to access the online help files.") ++told;
+  EXPECT_EQ(told, 6);
+}
+
 }  // namespace
 }  // namespace mainwindow::testing
 
@@ -164,7 +180,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowButtonsTest, TipsFollowThePointer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto& label = frame->TipLabel();
   user.MouseMove(Img("menu"), 0, 100, 200)
@@ -222,7 +238,7 @@ namespace mainwindow::testing {
 namespace {
 
 TEST_F(MainWindowButtonsTest, WizardAndProjectOptionsWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("enable", [&] {
     Img("connections").Picture = Pic("conn", "up");

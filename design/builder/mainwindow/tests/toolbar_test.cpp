@@ -57,7 +57,7 @@ TEST_F(MainWindowToolbarTest, LayoutAndPlacementsReadAtStartUp) {
                  {"Toolbar2First=61", "Toolbar1Close=-496", "Toolbar1Menu= 61 abc", "Toolbar1Save=2000",
                   "Toolbar1Save=3000", "Toolbar1=1 ", "Toolbar2=2", "Statusbar=0", "ShowTooltips=yes"});
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Start(user);
   EXPECT_TRUE(frame->ToolbarImage("toolbar_img_first", 1).Visible());
@@ -82,7 +82,7 @@ TEST_F(MainWindowToolbarTest, CustomizeToolbarsStoresTheLayout) {
     for (int row = 1; row <= 2; ++row)
       for (const ToolbarButton& b : ToolbarCatalogue()) lines.push_back(ToolbarSlotLabel(row, b.word) + "1");
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("modtbar_item"))
       .Check([&] {
@@ -116,7 +116,7 @@ TEST_F(MainWindowToolbarTest, CustomizeToolbarsStoresTheLayout) {
 }
 
 TEST_F(MainWindowToolbarTest, SaveWithoutKeysChangesNothingAndCloseBoxStoresNothing) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::string before;
   user.Do("remember", [&] { before = appservices::testing::SettingsBytes(); })
@@ -143,7 +143,7 @@ namespace {
 
 TEST_F(MainWindowToolbarTest, DragAndDropWhileCustomizing) {
   EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"}); });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("modtbar_item"));
   auto& dialog = frame->CustomizeToolbars();

@@ -64,7 +64,7 @@ class CommandButtonFormTest : public KivrodBuilderTest {
 // Opened for button 1, changed, saved; changed again while another user
 // changed the row; undone; closed.
 TEST_F(CommandButtonFormTest, EditsAButtonAndRefusesToOverwriteAnotherUsersChange) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/1/").Check([&] {
     CommandButtonForm& f = Form();
@@ -131,7 +131,7 @@ TEST_F(CommandButtonFormTest, EditsAButtonAndRefusesToOverwriteAnotherUsersChang
 // connections, picked with the connection finder, saved; then browsed and
 // deleted.
 TEST_F(CommandButtonFormTest, InsertsBrowsesAndDeletesButtons) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Check([&] {
@@ -225,7 +225,7 @@ TEST_F(CommandButtonFormTest, InsertsBrowsesAndDeletesButtons) {
 // A module with 120 connections: the finder reads them 50 at a time and
 // hands the chosen one back into the form.
 TEST_F(CommandButtonFormTest, TheConnectionFinderPagesAndReturnsTheChosenConnection) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("connections", [&] {
     testing::OtherUser other(database.string(), "", "");
@@ -289,7 +289,7 @@ TEST_F(CommandButtonFormTest, TheConnectionFinderPagesAndReturnsTheChosenConnect
 // only when it passes; the key field asks before the attributes are left;
 // the popup offers what the area allows.
 TEST_F(CommandButtonFormTest, EnterWaitsForTheFieldCheckAndTheKeyFieldAsksBeforeLeaving) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Open(user, "DM_DETAILS/ /")
       .Type("6")
@@ -347,7 +347,7 @@ TEST_F(CommandButtonFormTest, EnterWaitsForTheFieldCheckAndTheKeyFieldAsksBefore
 // A window opened from another form carries that form's caption and cannot
 // be minimised; no window can be maximised.
 TEST_F(CommandButtonFormTest, WindowsOfAnotherFormAreNeitherMinimisedNorMaximised) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open from a form", [&] {
         appservices::gVsCurrModule = "CUSTMAS";
@@ -375,7 +375,7 @@ TEST_F(CommandButtonFormTest, WindowsOfAnotherFormAreNeitherMinimisedNorMaximise
 
 // A window loaded on its own opens a regular instance instead.
 TEST_F(CommandButtonFormTest, AWindowLoadedDirectlyOpensARegularInstance) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::unique_ptr<CommandButtonForm> direct;
   user.Do("load directly", [&] {
@@ -396,7 +396,7 @@ TEST_F(CommandButtonFormTest, AWindowLoadedDirectlyOpensARegularInstance) {
 // Buttons whose module to activate is no usable design module are shown but
 // not opened for editing.
 TEST_F(CommandButtonFormTest, RefusesToEditButtonsOfOtherBuildingBlocks) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("buttons", [&] {
     OtherUser("INSERT INTO qvd_screen_functions (module_name, prog_func_nr, function_text, activate_code, "
@@ -417,7 +417,7 @@ TEST_F(CommandButtonFormTest, RefusesToEditButtonsOfOtherBuildingBlocks) {
 // A second and third window from the main menu are numbered and cascaded;
 // a closed slot is used again.
 TEST_F(CommandButtonFormTest, InstancesAreNumberedCascadedAndReused) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   // Each window keeps a valid key in its key field: leaving an empty one for
   // another window is refused.

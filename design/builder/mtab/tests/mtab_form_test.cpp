@@ -68,7 +68,7 @@ class MtabFormTest : public module_parts::testing::KivrodBuilderTest {
 // saved; a new module is saved with its default panels, browsed to, and
 // deleted after the where-used check has refused it once.
 TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTMAS").Check([&] {
     MtabForm& f = Form();
@@ -259,7 +259,7 @@ TEST_F(MtabFormTest, ADesignModuleIsShownChangedDocumentedSavedCreatedAndDeleted
 // building block is not taken into the attributes; Cancel in the
 // documentation window hands back the lines as they were.
 TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTMAS")
       .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
@@ -307,7 +307,7 @@ TEST_F(MtabFormTest, RefusalsKeepWhatIsStored) {
 // The checks on leaving a field of a new module, and the save's own
 // checks: the last that fails is the one told.
 TEST_F(MtabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTMAS")
       .Do("key", [&] { Form().bas__module_name.SetFocus(); })

@@ -14,6 +14,7 @@
 #include "design/builder/appservices/tests/fixture.h"
 #include "design/builder/mainwindow/globals.h"
 #include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "design/builder/project/project_file.h"
 #include "design/builder/project/project_windows.h"
 #include "design/builder/project/server_package.h"
 #include "design/builder/project_files/current_project.h"
@@ -125,7 +126,7 @@ class ProjectsTest : public module_parts::testing::KivrodBuilderTest {
 // Three projects of the three types, each made from its templates; the
 // written lines are the reviewed golden files.
 TEST_F(ProjectsTest, NewProjectsOfEveryTypeAreMadeFromTheTemplates) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProjectSteps(user, {"cli proj", "CLIPROJ", "Customer client, 'orders'", "Customers", "opt_vb5",
                          "opt_clientonly", true})
@@ -178,11 +179,117 @@ TEST_F(ProjectsTest, NewProjectsOfEveryTypeAreMadeFromTheTemplates) {
 
 // The name is checked on leaving the field and on Save, before any file is
 // written; a refused Save leaves the window open.
+// The project files of Visual Basic 3 (one MAK template for every type) and
+// Visual Basic 4 with 16-bit controls (a VBP template per type): the main
+// form by its bare path, the shared library lines with the version folder
+// where the lines ask for it, the generic modules without it, the ODBC
+// lines of the projects with a server part, and no building-block line.
+TEST_F(ProjectsTest, VisualBasic3And4ProjectFilesAreMadeFromTheirTemplates) {
+  struct Case {
+    const char* version;
+    const char* type;
+    std::vector<std::string> lines;  // {T}, {P} and {E} stand for the directories
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"VB3", "ClientAndServer",
+       {"{P}\\OLDPRJM.FRM", "{T}\\COMMON\\WOLK_LIB.BAS", "{T}\\COMMON\\SIGNIN.FRM", "{T}\\COMMON\\STATUS_L.FRM",
+        "{T}\\GENERIC\\WOLKGLOB.BAS", "{T}\\GENERIC\\GLOBAL.BAS", "{T}\\GENERIC\\GRAPH.FRM", "{T}\\ODBC\\SQLQUERY.FRM",
+        "{T}\\ODBC\\ODBC_LIB.BAS", "{T}\\ODBC\\ODBCOR_M.BAS", "{T}\\ODBC\\LGIOODBC.BAS", "IconForm=\"OLDPRJM_ICON\"",
+        "Title=\"Old client\"", "ExeName=\"{E}\\OLDPRJM.EXE\""},
+       {"MTABVB_C.BAS", "STABFI_B.FRM", "WOLKPROJ"}},
+      {"VB3", "ServerOnly",
+       {"ExeName=\"{E}\\OLDPRJM.EXE\"", "{T}\\ODBC\\ODBCOR_G.BAS", "CondComp=\"gCCvUseMTS = 0\""},
+       {"MTABVB_B.FRM"}},
+      {"VB4", "ClientOnly",
+       {"{P}\\OLDPRJM.FRM", "Module=WOLK_LIB; {T}\\COMMON\\VB4\\WOLK_LIB.BAS", "Form={T}\\COMMON\\VB4\\SIGNIN.FRM",
+        "Form={T}\\COMMON\\VB4\\STATUS_L.FRM", "Module=WOLKGLOB; {T}\\GENERIC\\WOLKGLOB.BAS",
+        "Module=GLOBAL; {T}\\GENERIC\\GLOBAL.BAS", "Form={T}\\GENERIC\\GRAPH.FRM", "IconForm=\"OLDPRJM_ICON\"",
+        "ExeName=\"{E}\\OLDPRJM.EXE\"", "Name=\"OLDPRJ\"", "CondComp=\"gCCvUseMTS = 0\""},
+       {"ODBC", "MTABVB_", "STABVB_", "WOLKPROJ"}},
+      {"VB4", "ServerOnly",
+       {"ExeName=\"{E}\\OLDPRJM.EXE\"", "Form={T}\\ODBC\\SQLQUERY.FRM", "Module=ODBC_LIB; {T}\\ODBC\\VB4\\ODBC_LIB.BAS",
+        "Module=ODBCOR_G; {T}\\ODBC\\ODBCOR_G.BAS", "Module=ODBCOR_M; {T}\\ODBC\\VB4\\ODBCOR_M.BAS",
+        "Module=LGIOODBC; {T}\\ODBC\\LGIOODBC.BAS", "Module=WOLKGLOB; {T}\\GENERIC\\WOLKGLOB.BAS", "CondComp=\"gCCvUseMTS = 1\"",
+        "Reference=*\\G{74C08640-CEDB-11CF-8B49-00AA00B8A790}#1.0#0#MTXAS.DLL#Microsoft Transaction Server 1.0 Type "
+        "Library"},
+       {"MTABVB_", "WOLK_LIB"}},
+      {"VB4", "ClientAndServer",
+       {"{P}\\OLDPRJM.FRM", "Module=WOLK_LIB; {T}\\COMMON\\VB4\\WOLK_LIB.BAS", "Module=ODBEXT_M; {T}\\ODBC\\VB4\\ODBEXT_M.BAS",
+        "Title=\"Old client\""},
+       {"STABFI_", "CondComp", "WOLKPROJ"}},
+  };
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  for (const Case& c : cases) {
+    user.Do(std::string(c.version) + " " + c.type, [&, c] {
+      SCOPED_TRACE(std::string(c.version) + " " + c.type);
+      ProjectSpec spec;
+      spec.name = "OLDPRJ";
+      spec.title = "Old client";
+      spec.version = c.version;
+      spec.type = c.type;
+      spec.mts = std::string(c.type) == "ServerOnly" && std::string(c.version) == "VB4";
+      ASSERT_EQ(CreateVBProjectFile(spec), "Y");
+      const fs::path file = Proj(std::string("OLDPRJM.") + (std::string(c.version) == "VB3" ? "MAK" : "VBP"));
+      const std::vector<std::string> lines = platform::SplitLines(Read(file));
+      auto put = [&](std::string s) {
+        for (auto [mark, value] : {std::pair{"{T}", mainwindow::gVsProjectTemplateDirectory}, std::pair{"{P}", PD()},
+                                   std::pair{"{E}", mainwindow::gVsProjectExeDirectory}})
+          s = design::WOLK_ReplaceSymbolExact(s, mark, value);
+        return s;
+      };
+      if (std::string(c.type) != "ServerOnly") {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), put("{P}\\OLDPRJM.FRM"));
+      }
+      for (const std::string& want : c.lines)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), put(want)), lines.end()) << put(want) << "\n" << Read(file);
+      for (const std::string& gone : c.absent)
+        for (const std::string& line : lines) EXPECT_EQ(line.find(gone), std::string::npos) << line;
+      EXPECT_FALSE(fs::exists(Proj("OLDPRJM.TMP")));
+      fs::remove(file);
+    });
+  }
+  Start(user);
+  EXPECT_TRUE(forms::GetJournal().Texts(forms::JournalKind::Box).empty());
+}
+
+// A Visual Basic 4 template without the conditional compilation line that
+// a Client Only project needs: nothing is left and the message names it.
+TEST_F(ProjectsTest, AVisualBasic4TemplateWithoutItsMtsLineMakesNoProjectFile) {
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("the template loses its line", [&] {
+        const fs::path templ = platform::FromWindowsPath(mainwindow::gVsProjectTemplateDirectory) / "PROJT" / "VB4" /
+                               "WOLKPRJC.VBP";
+        std::string text;
+        for (const std::string& line : platform::SplitLines(Read(templ)))
+          if (line.rfind("CondComp=", 0) != 0) text += line + "\r\n";
+        std::ofstream(templ, std::ios::binary) << text;
+      })
+      .Do("make", [&] {
+        ProjectSpec spec;
+        spec.name = "OLDPRJ";
+        spec.title = "Old client";
+        spec.version = "VB4";
+        spec.type = "ClientOnly";
+        EXPECT_EQ(CreateVBProjectFile(spec), "N");
+      })
+      .Answer(forms::vbOK, "Error while editing file " + PD() + "\\OLDPRJM.VBP.\r\nString 'CondComp=\"gCCvUseMTS' not "
+                           "found.\r\nProject not defined.")
+      .Check([&] {
+        EXPECT_FALSE(fs::exists(Proj("OLDPRJM.VBP")));
+        EXPECT_FALSE(fs::exists(Proj("OLDPRJM.TMP")));
+      });
+  Start(user);
+}
+
 TEST_F(ProjectsTest, BadNamesAndFieldsAreRefusedBeforeAnyFileIsWritten) {
   const auto before = Tree(Dir("PROJ"));
   const std::string illegal = std::string("Illegal Project Name.") + "\r\n\r\n" + "Use only A-Z, 0-9 and _." +
                               "\r\n" + "First character must be A-Z." + "\r\n" + "Avoid _ as last charcter.";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Menu(frame->M("prjnw_m_item"))
       .Check([] {
@@ -231,7 +338,7 @@ TEST_F(ProjectsTest, BadNamesAndFieldsAreRefusedBeforeAnyFileIsWritten) {
 // Two projects made, then each opened from the Open Project window and
 // from the recent-project list; the list and the caption follow.
 TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"});
   NewProjectSteps(user, {"BETA", "BETA", "Second one", "Second", "opt_vb5", "opt_serveronly"})
@@ -291,7 +398,7 @@ TEST_F(ProjectsTest, ProjectsAreOpenedAndSelected) {
 // choice goes to the main window, which opens the project.
 TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
   {
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     StartSteps(user);
     NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"});
     NewProjectSteps(user, {"BETA", "BETA", "Second", "Second", "opt_vb5", "opt_clientonly"});
@@ -306,7 +413,7 @@ TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
   design::gVsProjectType.clear();
   forms::ResetRuntime();
   frame = std::make_unique<mainwindow::MainMenu>();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Wait(8000)
       .Do("Select Dataset OK", ClickOn("start_mini", "comOK"))
       .Check([] {
@@ -330,7 +437,7 @@ TEST_F(ProjectsTest, SelectProjectAtStartUpOpensTheChosenProject) {
 // nothing else; the open project deleted leaves no project open.
 TEST_F(ProjectsTest, DeletingAProjectRemovesOnlyItsFiles) {
   std::map<std::string, std::string> before;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProjectSteps(user, {"ALPHA", "ALPHA", "First", "First", "opt_vb5", "opt_clientonly"});
   NewProjectSteps(user, {"BETA", "BETA", "Second", "Second", "opt_vb5", "opt_serveronly"});
@@ -388,7 +495,7 @@ TEST_F(ProjectsTest, DeletingAProjectRemovesOnlyItsFiles) {
 // The deletion itself refuses a name that could reach outside the
 // project's directory and reports each file it cannot remove.
 TEST_F(ProjectsTest, DeleteProjectRefusesUnsafeNamesAndReportsMissingFiles) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::ofstream(root / "KIVROD" / "OUTSIDEM.FRM") << "keep";
   const std::string pd = PD();
@@ -456,7 +563,7 @@ TEST_F(ProjectsTest, ATemplateWithoutANeededLineStopsTheCreation) {
     frame = std::make_unique<mainwindow::MainMenu>();
     const std::string message = design::WOLK_ReplaceSymbolExact(
         design::WOLK_ReplaceSymbolExact(c.message, "{P}", PD()), "{T}", platform::ToWindowsPath(Dir("TEMPLATE")));
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     StartSteps(user);
     user.Do("change the template", change);
     NewProjectSteps(user, {"X", "X", "Failing", "Failing", "opt_vb5", "opt_clientonly"})
@@ -484,7 +591,7 @@ TEST_F(ProjectsTest, ServerPackageDatasourceIsCheckedAndHandedBack) {
   std::ofstream(root / "APP.mdb") << "db";
   const std::string typed_mdb = platform::ToLowerAscii(platform::ToWindowsPath(root / "APP.mdb"));
   SprojDsource window;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto show = [&](const std::string& source) {
     return [&window, source] {
@@ -586,7 +693,7 @@ class TpProjectsTest : public ProjectsTest {
 // file and may not choose another environment.
 TEST_F(TpProjectsTest, Qyx01ServerFilesAreMadeWithTheFirstProject) {
   UseTp("Y");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   FirstTpProject(user, "DEMO", 2, PD() + "\\KIVRODS.COM")
       .Check([&] {
@@ -637,7 +744,7 @@ TEST_F(TpProjectsTest, Qyx01ServerFilesAreMadeWithTheFirstProject) {
 // none to remove.
 TEST_F(TpProjectsTest, Txx02ServerFilesAreMadeAndDeleted) {
   UseTp("Ylong");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const std::vector<std::string> project_files_made = {
       "demo_setup.csh",  "demo_create_servers.csh", "demo_delete_servers.csh", "demo_start_servers.csh",
@@ -694,7 +801,7 @@ TEST_F(TpProjectsTest, Txx02ServerFilesAreMadeAndDeleted) {
 // directory derived from a server source directory with "\\SRC" in it.
 TEST_F(TpProjectsTest, Qyp01ServerFilesAreMade) {
   UseTp("Y");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   FirstTpProject(user, "DEMO", 0, PD() + "\\KIVRODS.COM")
       .Check([&] {
@@ -725,7 +832,7 @@ TEST_F(TpProjectsTest, Ntx12ServerFilesAreMade) {
     for (std::string& line : lines)
       if (line.rfind("KIVRODServerDirectory=", 0) == 0) line = "KIVRODServerDirectory=" + platform::ToWindowsPath(source);
   });
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   FirstTpProject(user, "DEMO", 3, PD() + "\\KIVRODS.BAT")
       .Check([&] {

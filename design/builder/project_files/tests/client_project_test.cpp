@@ -112,7 +112,7 @@ class AddModuleTest : public module_parts::testing::KivrodBuilderTest {
 // module once; a VB3 project has bare paths; a ServerOnly project goes
 // before SERV_LIB.BAS; a project file without the anchor is an error.
 TEST_F(AddModuleTest, TheLinesOfEachProjectKind) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("project files",
           [&] {

@@ -130,7 +130,7 @@ class GenerationTest : public module_parts::testing::KivrodBuilderTest {
 // job with an error log (its generation steps have not come yet): both demo
 // modules are read, and the status window reports each failure from the log.
 TEST_F(GenerationTest, BothDemoModulesGoToTheGeneratorAndTheStatusWindowReportsTheirLogs) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
       .Do("Define Form: Generate CUSTMAS", Request("CUSTMAS", "M_TAB", false))
@@ -198,7 +198,7 @@ TEST_F(GenerationTest, BothDemoModulesGoToTheGeneratorAndTheStatusWindowReportsT
 // earlier request stays; Cancel at the question writes nothing either.
 TEST_F(GenerationTest, ASecondRequestWhileTheGeneratorRunsIsRefused) {
   std::optional<platform::shell::WindowLock> running;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
       .Do("an earlier request", [&] { std::ofstream(RequestFile(), std::ios::binary) << "#|#MODULE=EARLIER\r\n"; })
@@ -227,7 +227,7 @@ TEST_F(GenerationTest, ASecondRequestWhileTheGeneratorRunsIsRefused) {
 // before the start, so the job is reported as failed and not as the stale
 // success.
 TEST_F(GenerationTest, AGeneratorThatCannotStartLeavesAFailedJob) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
       .Do("no generator", [&] { fs::remove(root / "BIN" / "telmir"); })
@@ -274,7 +274,7 @@ TEST_F(GenerationTest, TheRequestFollowsTheProjectKind) {
       {"ClientAndServer", "VBS20", "VB5", "ODBC", "Some/Other", "N", "CUSTMASB.FRM",
        {"#|#GENMODE=OLD", "#|#SERVERENV=", "#|#TEMPLATEVERSION=VB5"}},
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject());
   for (const Case& c : cases) {
@@ -328,7 +328,7 @@ TEST_F(GenerationTest, TheRequestFollowsTheProjectKind) {
 // module that does not exist and one without a short name are refused with
 // their messages; nothing is requested.
 TEST_F(GenerationTest, TheDesignChecksRefuseAModuleThatCannotBeGenerated) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
       .Do("no selection criteria", [&] {
@@ -367,7 +367,7 @@ TEST_F(GenerationTest, TheJobCheckReadsEachLog) {
   auto log = [&](const std::string& name, const std::string& text) {
     return [this, name, text] { std::ofstream(Modules() / name, std::ios::binary) << text; };
   };
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
       // A good job and one still in progress: success for this check.

@@ -82,7 +82,7 @@ using ProjectOptionsKivrodTest = ProjectOptionsOn<module_parts::testing::KivrodB
 
 TEST_F(ProjectOptionsTest, MdiFormOptionsAreReadAndWrittenBack) {
   const std::string frm = MainForm("ODBC", "Const TbarMode = 2\r\nConst SbarMode = 0\r\nConst ToolTips = \"N\"\r\n");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", Project("ClientAndServer", "VB5", "ODBC", frm, "Module=WOLK_LIB; X\\WOLK_LIB.BAS\r\n"))
       .Menu(frame->M("prjup_m_item"))
@@ -137,7 +137,7 @@ TEST_F(ProjectOptionsTest, MdiFormOptionsAreReadAndWrittenBack) {
 TEST_F(ProjectOptionsKivrodTest, SwitchingToATpMonitorRewritesTheLibraryLines) {
   const std::string env = "WindowsNT/PELXxp/C/SQLServer";
   std::string vbp;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("the dataset uses TP",
           [&] {
@@ -194,7 +194,7 @@ TEST_F(ProjectOptionsTest, MtsSettingOfAServerOnlyProject) {
       "Reference=*\\G{74C08640-CEDB-11CF-8B49-00AA00B8A790}#1.0#0#MTXAS.DLL#Microsoft Transaction Server 1.0 Type "
       "Library\r\n";
   std::string vbp;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO",
           [&] {
@@ -245,7 +245,7 @@ TEST_F(ProjectOptionsTest, MtsSettingOfAServerOnlyProject) {
 // Refusals: a description with a double quote; a ClientOnly project whose
 // project file lacks the CondComp line names it in the message.
 TEST_F(ProjectOptionsTest, ADescriptionWithAQuoteAndAMissingCondCompLine) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", Project("ClientOnly", "VB5", "ODBC", MainForm("ODBC"), "Module=WOLK_LIB; X\\WOLK_LIB.BAS\r\n"))
       .Menu(frame->M("prjup_m_item"))

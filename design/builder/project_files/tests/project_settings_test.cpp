@@ -155,7 +155,7 @@ class RecentProjectsTest : public mainwindow::testing::MainWindowTest {
           }
       }
     });
-    forms::ScriptedUser user;
+    forms::ScriptedUser user{forms::kManualClock};
     StartSteps(user);
     Start(user);
   }

@@ -168,7 +168,7 @@ class VbToolsTest : public module_parts::testing::KivrodBuilderTest {
 // registered the project file gets its reference; a Visual Basic that has
 // the project loaded is brought forward with the reload warning.
 TEST_F(VbToolsTest, OpenVisualBasicMakesTheDictionaryLibraryAndOpensTheProject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::optional<platform::shell::WindowLock> vb_window;
   user.Do("open DEMO", OpenDemoProject())
@@ -231,7 +231,7 @@ TEST_F(VbToolsTest, OpenVisualBasicMakesTheDictionaryLibraryAndOpensTheProject) 
 TEST_F(VbToolsTest, OpenVbWindowWhileJobsRunAndAMissingVisualBasic) {
   // The 16-bit Visual Basic 4 is not installed.
   ScopedEnv no_vb16("PRAVIK_PROGRAM_VB_EXE", "/nonexistent/vb16");
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
       .Do("registered library", [&] {
@@ -274,7 +274,7 @@ TEST_F(VbToolsTest, OpenVbWindowWhileJobsRunAndAMissingVisualBasic) {
 // Visual Basic makes DEMOO.EXE, which Run VB EXE File starts with the
 // generated application's arguments.
 TEST_F(VbToolsTest, MakeAndRunTheClientProgram) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto last_prompt = [] { return forms::GetJournal().boxes().back().prompt; };
   user.Do("open DEMO", OpenDemoProject())
@@ -330,7 +330,7 @@ TEST_F(VbToolsTest, MakeAndRunTheClientProgram) {
 // InterDev gets the layout file first; a tool without a registration is
 // named in the message.
 TEST_F(VbToolsTest, WebToolsStartTheRegisteredProgramsOnTheChosenPage) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const std::string page = "C:\\WEB\\CUSTMASH.HTM";
   user.Do("open DEMO", OpenDemoProject())
@@ -363,7 +363,7 @@ TEST_F(VbToolsTest, WebToolsStartTheRegisteredProgramsOnTheChosenPage) {
 // project files as reviewed in the golden files; with Make Server checked
 // Visual Basic makes the server EXE from the server project.
 TEST_F(VbToolsTest, CopyAndSplitMakesTheClientAndServerProjects) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject())
       .Do("a project file with every kind of line", [&] {
@@ -419,7 +419,7 @@ TEST_F(VbToolsTest, CopyAndSplitMakesTheClientAndServerProjects) {
 // chosen (16 bits preselected by the setting) makes <project>T.EXE with the
 // project file unquoted; an empty 32-bit location is refused.
 TEST_F(VbToolsTest, MakeVbExeWindowOfAVisualBasic4Project) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject("VB4"))
       .Do("TP, 16 bits", [] {
@@ -463,7 +463,7 @@ TEST_F(VbToolsTest, MakeVbExeWindowOfAVisualBasic4Project) {
 // braces leaves the file as it was; the start arguments leave out a
 // placement that is not 0, 1 or 2 with its comma.
 TEST_F(VbToolsTest, DictionaryReferenceLinesAndStartArguments) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open DEMO", OpenDemoProject()).Check([&] {
     const std::string two = "Reference=*\\G{1}#1.0#0#A\\KIVRODY.DLL#KIVRODY\r\nObject={X}#1.0#0; X.OCX\r\n"
@@ -502,7 +502,7 @@ TEST_F(VbToolsTest, DictionaryReferenceLinesAndStartArguments) {
 // Visual Basic and the ActiveX Control Pad are refused, the explorer's
 // server COM objects shown; nothing is started.
 TEST_F(VbToolsTest, AnUndefinedServerPackageStopsTheTools) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("open a Client Only DEMO", OpenDemoProject())
       .Do("server COM object without package", [&] {
@@ -541,7 +541,7 @@ TEST_F(VbToolsTest, AnUndefinedServerPackageStopsTheTools) {
 // Visual Basic 3 is started first, with the project file unquoted; when it
 // cannot start, a running Visual Basic 3 is brought forward instead.
 TEST_F(VbToolsTest, VisualBasic3IsStartedFirstAndFoundByItsTitleOtherwise) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   std::optional<platform::shell::WindowLock> vb3;
   user.Do("open a VB3 DEMO", OpenDemoProject("VB3"))
@@ -583,7 +583,7 @@ TEST_F(VbToolsTest, VisualBasic3IsStartedFirstAndFoundByItsTitleOtherwise) {
 // many lines went to each file; with a server file that fails part-way the
 // copy stops at that line; no make is started.
 TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto prompt = [] { return forms::GetJournal().boxes().back().prompt; };
   user.Do("open DEMO", OpenDemoProject())

@@ -124,6 +124,7 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
     return NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver")
         .Do("modules and menu", [&] {
           AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\CUSTLSTB.FRM"});
+          DropTemplateAppMenu(Proj("DEMOM.FRM"));
           InsertBefore(Proj("DEMOM.FRM"), "   Begin VB.Menu window_menu",
                        {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
                         "      Begin VB.Menu custmas_item ", "         Caption         =   \"Customer\"", "      End",
@@ -167,6 +168,21 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
     for (const std::string& l : all) text += l + "\r\n";
     Write(p, text);
   }
+  // Takes the template's own End Application item and About procedure out
+  // of a main form file whose test lays out an application menu of its own.
+  static void DropTemplateAppMenu(const fs::path& p) {
+    Rows all = platform::SplitLines(Read(p));
+    auto drop = [&](const std::string& first, std::size_t count) {
+      auto at = std::find(all.begin(), all.end(), first);
+      ASSERT_NE(at, all.end()) << first;
+      all.erase(at, at + static_cast<std::ptrdiff_t>(count));
+    };
+    drop("      Begin VB.Menu WOLK_End_Application ", 3);
+    drop("Private Sub about_item_Click()", 3);
+    std::string text;
+    for (const std::string& l : all) text += l + "\r\n";
+    Write(p, text);
+  }
   static void AppendLines(const fs::path& p, const Rows& lines) {
     std::string text = Read(p);
     for (const std::string& l : lines) text += l + "\r\n";
@@ -186,11 +202,12 @@ class DesignTviewsTest : public module_parts::testing::KivrodBuilderTest {
 // project, so CUSTMAS is inconsistent; once CUSTLST is added to the project
 // file, Refresh shows it, reached from the menu through the connection.
 TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDatabase) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProject(user, "DEMO", "Demo client", "opt_vb432", "opt_clientserver")
       .Do("modules and menu of the project", [&] {
         AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTMASB.FRM", "Form=..\\SRC\\GHOSTB.FRM"});
+        DropTemplateAppMenu(Proj("DEMOM.FRM"));
         InsertBefore(Proj("DEMOM.FRM"), "   Begin VB.Menu window_menu",
                      {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
                       "      Begin VB.Menu custmas_item ", "         Caption         =   \"Customer &Maintenance\"",
@@ -260,7 +277,9 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
                           "VBMENU_sep1_item | VBMENU_DEMO_app | --------------- |  | #",
                           "VBMENU_window_menu | VBMENUS | &Window | MENU_VB | #",
                           "VBMENU_window_arrange0 | VBMENU_window_menu | &Cascade |  | #",
-                          "VBMENU_WINDOW_ARRANGE1 | VBMENU_window_menu | &Tile |  | #"}));
+                          "VBMENU_WINDOW_ARRANGE1 | VBMENU_window_menu | &Tile |  | #",
+                          "VBMENU_help_menu | VBMENUS | &Help | MENU_VB | #",
+                          "VBMENU_about_item | VBMENU_help_menu | &About... |  | #"}));
       })
       // CUSTLST joins the project, as another builder window would add it.
       .Do("CUSTLST added", [&] { AppendLines(Proj("DEMOM.VBP"), {"Form=..\\SRC\\CUSTLSTB.FRM"}); })
@@ -288,7 +307,7 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
         // Menus and items stand in the order of the main form file.
         EXPECT_EQ(Children(w.tree_project, "VBMENU_DEMO_app"),
                   (Rows{"CUSTMAS, " + Db("description", "CUSTMAS"), "---------------"}));
-        EXPECT_EQ(Children(w.tree_project, "VBMENUS"), (Rows{"&File", "&DEMO", "&Customers", "&Window"}));
+        EXPECT_EQ(Children(w.tree_project, "VBMENUS"), (Rows{"&File", "&DEMO", "&Customers", "&Window", "&Help"}));
       });
   Start(user);
 }
@@ -297,7 +316,7 @@ TEST_F(DesignTviewsTest, RefreshReadsTheProjectFileTheMainFormAndTheDesignDataba
 // opened by a double click and every tree rebuilt for it; the root and the
 // open project refuse.
 TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewProject(user, "SRVP", "Server side", "opt_vb5", "opt_serveronly")
       .Do("SRVP modules", [&] { AppendLines(Proj("SRVPM.VBP"), {"Class=CUSTMASDB; ..\\SRC\\CUSTMASD.CLS",
@@ -416,7 +435,7 @@ TEST_F(DesignTviewsTest, AvailableProjectsAreListedAndOpenedFromTheTree) {
 // then its branches read from the design database when they are expanded;
 // the details popup menu opens the part windows on the selected node.
 TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto& popups = mainwindow::popup_menu_form();
   const std::string descr = "Customer maintenance";
   DemoProject(user)
@@ -615,7 +634,7 @@ TEST_F(DesignTviewsTest, ModuleDetailsAreReadFromTheDesignDatabaseAndOpenTheirWi
 // The split bar gives one explorer pane width from the other, within 500
 // twips of their outer edges; closing the window only hides it.
 TEST_F(DesignTviewsTest, SplitBarMovesThePanesAndTheCloseBoxHides) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   struct Widths {
     forms::Twips proj, title, tree, left2, width2, tree2;
   } before{};
@@ -713,6 +732,9 @@ class DesignActionsTest : public DesignTviewsTest {
  protected:
   // DEMO as DemoProject leaves it, with the About item's Click procedure
   // that the menu items' procedures go in front of.
+  // A drag onto the Project Explorer of a main form file whose line
+  // `anchor` became `replacement`: refused with the message naming `missing`.
+  void FailedMenuEdit(const std::string& anchor, const std::string& replacement, const std::string& missing);
   forms::ScriptedUser& Demo(forms::ScriptedUser& user) {
     DemoProject(user).Do("about procedure", [&] {
       AppendLines(Proj("DEMOM.FRM"), {"Private Sub about_item_Click ()", "End Sub"});
@@ -745,7 +767,7 @@ class DesignActionsTest : public DesignTviewsTest {
 // refused; removing the item gives the file back as it was. A caption that
 // holds "End" does not cut the removal short.
 TEST_F(DesignActionsTest, MenuItemsAreAddedToAndRemovedFromTheMainFormFile) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows before;
   Demo(user)
       .Check([&] {
@@ -835,7 +857,7 @@ TEST_F(DesignActionsTest, MenuItemsAreAddedToAndRemovedFromTheMainFormFile) {
 // taken out of the project file, the main form file, the arrays and every
 // tree.
 TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("drag CUSTLST to the trash", [] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().com_trash)(); })
       .Answer(forms::vbOK, "The module is connected (called upon) from Design Module CUSTMAS. Can not be removed.")
@@ -916,7 +938,7 @@ TEST_F(DesignActionsTest, AModuleDroppedOnTheTrashLeavesTheProject) {
 // the project file and the application menu, and the manager shows it as
 // before the removal.
 TEST_F(DesignActionsTest, AModuleRemovedThroughTheTrashIsAddedBackToTheProject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows design_before, project_before, vbp_before;
   Demo(user)
       .Check([&] {
@@ -976,7 +998,7 @@ TEST_F(DesignActionsTest, AModuleRemovedThroughTheTrashIsAddedBackToTheProject) 
 // object array and the package line of the main form file, which never
 // holds the user name or the password, and a refresh reads it back.
 TEST_F(DesignActionsTest, AServerPackagesDataSourceIsChangedFromTheDesignTree) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows frm_before;
   auto source = []() -> forms::ComboBox& {
     return static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl("data_source"));
@@ -1044,7 +1066,7 @@ TEST_F(DesignActionsTest, AServerPackagesDataSourceIsChangedFromTheDesignTree) {
 // reaches the server connection constants of the web layout file of the
 // module that uses the package's object (the password line stays empty).
 TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows frm_before;
   auto modules_dir = [] {
     const std::string dir = project_files::Directories().modules;
@@ -1114,7 +1136,7 @@ TEST_F(DesignActionsTest, AWebClientPackagesUserReachesTheLayoutFilesOnly) {
 // default message that cannot go, a connection whose command button goes
 // with it, and a selection criterion with its parameters.
 TEST_F(DesignActionsTest, PartsOfADesignModuleAreDeletedFromTheDetailsTree) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto& popups = mainwindow::popup_menu_form();
   auto pick_delete = [&](std::string key) {
     return [key, &popups] {
@@ -1225,7 +1247,7 @@ TEST_F(DesignActionsTest, PartsOfADesignModuleAreDeletedFromTheDetailsTree) {
 // stands in the trees at once, listed for generation, as a refresh from
 // the files would show it.
 TEST_F(DesignActionsTest, TheNewDesignModuleWizardIncludesItsModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Rows design_nodes, project_nodes;
   auto wizard = [] { return dynamic_cast<wizards::NewModWizard*>(forms::ActiveForm()); };
   Demo(user)
@@ -1307,7 +1329,7 @@ class DesignGenerationTest : public DesignActionsTest {
 };
 
 TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartGeneration) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
       .Do("Code Gen. tab", [] { Win().tab_design_tviews.Select(3); })
@@ -1370,7 +1392,7 @@ TEST_F(DesignGenerationTest, AModuleDraggedToCodeGenerationIsGeneratedWithStartG
 // an STAB module on VEHICLE, each handed to the real generator at once,
 // whose log says it read the new design.
 TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto wizard = [] {
     auto* w = dynamic_cast<wizards::NewModWizard*>(forms::ActiveForm());
     if (!w) throw std::runtime_error("the wizard is not the active window");
@@ -1387,7 +1409,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
   Demo(user)
       .Do("modules directory", [] { fs::create_directories(Native(mainwindow::gVsModulesDirectory)); })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
-      .Do("reservation", [&] { pick(wizard()->base_table, "reservation"); })
+      .Do("reservation", [&] { pick(wizard()->base_table, "RESERVATION"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("note in", [&] {
         pick(wizard()->lists.available_col, "_reservation.re_note");
@@ -1416,7 +1438,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
       })
       .Do("New Design Module", [] { Win().tree_design.UserDblClickNode("DM Modules#New"); })
       .Do("stab", [&] { wizard()->opt_stab.UserClick(); })
-      .Do("vehicle", [&] { pick(wizard()->base_table, "vehicle"); })
+      .Do("vehicle", [&] { pick(wizard()->base_table, "VEHICLE"); })
       .Do("next", [&] { wizard()->com_next_prop.UserClick(); })
       .Do("id in", [&] {
         pick(wizard()->lists.available_col, "_vehicle.vehicle_id");
@@ -1445,7 +1467,7 @@ TEST_F(DesignGenerationTest, NewDesignModulesAreGeneratedAtOnce) {
 // takes only the parts the trash takes. The dispatcher's delivered and
 // returned data words act on the selected connection.
 TEST_F(DesignActionsTest, TheDetailsTreeAnswersClicksDoubleClicksAndKeys) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("click CUSTMAS", [] {
         Win().tree_design.UserToggleNode("MTAB#");
@@ -1538,7 +1560,7 @@ TEST_F(DesignActionsTest, TheDetailsTreeAnswersClicksDoubleClicksAndKeys) {
 // project an OLE program (the EXE with Visual Basic 5). The stand-in for
 // Visual Basic keeps its argument text.
 TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   const fs::path vb = root / "VB";
   const fs::path args = root / "vbargs";
   for (const char* name : {"vb32", "vb5"}) {
@@ -1627,28 +1649,41 @@ TEST_F(DesignActionsTest, MakeServerStartsVisualBasicOnTheProjectFile) {
 // A menu edit that cannot be made leaves the main form file as it was and
 // tells the user: without the End Application item there is no place for
 // a new item.
-TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
-  forms::ScriptedUser user;
+// Either way nothing is written (no menu block without its procedure, no
+// work file left) and the message names the line that was not found.
+void DesignActionsTest::FailedMenuEdit(const std::string& anchor, const std::string& replacement,
+                                       const std::string& missing) {
+  forms::ScriptedUser user{forms::kManualClock};
   std::string before;
   Demo(user)
-      .Do("no End Application item", [&] {
+      .Do("no anchor", [&, this] {
         Rows lines = FileLines(Proj("DEMOM.FRM"));
         for (std::string& l : lines)
-          if (l.find("WOLK_End_Application") != std::string::npos) l = "      Begin VB.Menu quit_item ";
+          if (l.find(anchor) != std::string::npos) l = replacement;
         std::string text;
         for (const std::string& l : lines) text += l + "\r\n";
         Write(Proj("DEMOM.FRM"), text);
         before = text;
       })
       .Do("drag CUSTLST to the Project Explorer",
-          [&] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
-      .Answer(forms::vbOK, "Error while editing the project MDIForm file.")
-      .Check([&] {
+          [&, this] { DragNode(Win().tree_design, "STAB#CUSTLST", Win().tree_project, 100, Below(Win().tree_project))(); })
+      .Answer(forms::vbOK, "Error while editing the project MDIForm file.\r\nString '" + missing + "' not found.")
+      .Check([&, this] {
         EXPECT_EQ(Read(Proj("DEMOM.FRM")), before);
+        EXPECT_FALSE(fs::exists(Proj("DEMOM.TMP")));
         EXPECT_FALSE(Win().tree_project.Exists("#CUSTLST#"));
         EXPECT_EQ(Win().ModuleInfo("CUSTLST")->menu, "False");
       });
   Start(user);
+}
+
+TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
+  FailedMenuEdit("WOLK_End_Application", "      Begin VB.Menu quit_item ",
+                 "Begin VB.Menu WOLK_End_Application");
+}
+
+TEST_F(DesignActionsTest, AMenuEditWithoutTheAboutProcedureWritesNothing) {
+  FailedMenuEdit("Sub about_item_Click", "Private Sub quit_item_Click ()", "Sub about_item_Click");
 }
 
 // A ClientOnly project: the server COM objects its modules use, with the
@@ -1656,7 +1691,7 @@ TEST_F(DesignActionsTest, AFailedMenuEditKeepsTheMainFormFileWhole) {
 // and the design tree; a module that leaves the project takes the objects
 // no other module uses with it.
 TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   ClientWithPackage(user, "ORD_SRV")
       .Do("Refresh", ClickOn("design_tviews", "com_refresh"))
       .Check([&] {
@@ -1736,7 +1771,7 @@ TEST_F(DesignActionsTest, ServerComObjectsOfAClientOnlyProjectFollowItsModules) 
 // tree and the server reference section of the main form file, Cancel
 // changes nothing.
 TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowChoosesTheObjectsPackage) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   forms::Form* window = nullptr;
   auto combo = [&](const char* name) -> forms::ComboBox& {
     return static_cast<forms::ComboBox&>(forms::ActiveForm()->Ctl(name));
@@ -1861,7 +1896,7 @@ TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowChoosesTheObjectsPackag
 // local table are Local Fields; a server object whose table the dictionary
 // does not know is reported.
 TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowListsServerObjects) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   std::unique_ptr<ShowComObject> window;
   auto items = [](const forms::ListControl& list) {
     Rows out;
@@ -1944,7 +1979,7 @@ TEST_F(DesignActionsTest, TheServerObjectPropertiesWindowListsServerObjects) {
 // that use the object (once, whether as base or MTAB server) and the
 // ClientOnly projects whose project file includes the chosen module's form.
 TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto items = [](const char* name) {
     const auto& list = static_cast<forms::ListBox&>(forms::ActiveForm()->Ctl(name));
     Rows out;
@@ -2010,7 +2045,7 @@ TEST_F(DesignActionsTest, TheReferencedFromWindowListsClientModulesAndProjects) 
 // always written empty, and unknown modules or modules without a layout
 // file are passed over.
 TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto modules_dir = [] {
     const std::string dir = project_files::Directories().modules;
     return platform::ResolvePathNoCase(platform::IsWindowsStylePath(dir) ? platform::FromWindowsPath(dir) : fs::path(dir));
@@ -2082,7 +2117,7 @@ TEST_F(DesignActionsTest, UpdateALXFileRewritesTheServerConnectionConstants) {
 // back when the explorer is rebuilt for the project: modules that left the
 // project are dropped, and the list file is deleted.
 TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Demo(user)
       .Do("pending list", [&] { Write(Proj("DEMOM.GEN"), "MakeServerDLL\r\ncustlst\r\nGHOST\r\nCUSTMAS\r\n"); })
       .Do("rebuild", [] { Win().RefreshNavigator(); })
@@ -2104,7 +2139,7 @@ TEST_F(DesignActionsTest, ThePendingGenerationListIsReadBackOnce) {
 // web client the ActiveX Control Pad and Visual InterDev nodes run the main
 // window's web tools.
 TEST_F(DesignActionsTest, DesignTreeToolNodesOpenProjectOptionsAndVisualBasic) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   std::size_t started = 0;
   Demo(user)
       .Do("no Visual Basic location", [&] {
@@ -2151,7 +2186,7 @@ TEST_F(DesignActionsTest, DesignTreeToolNodesOpenProjectOptionsAndVisualBasic) {
 // table, Delivered and Returned Data on the connection the details show;
 // New Project from the available projects shows the New Project window.
 TEST_F(DesignActionsTest, DetailsAndProjectWordsOpenTheirWindows) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   auto& popups = mainwindow::popup_menu_form();
   auto choose = [&popups](const char* item) { return [&popups, item] { popups.M(item).Click.Invoke(); }; };
   Demo(user)

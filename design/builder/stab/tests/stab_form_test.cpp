@@ -95,7 +95,7 @@ class StabFormOnServerTest : public StabFormTest {
 // changed and undone, documented, saved, and the generator's reader reads
 // it; a new module is saved with its rows, browsed to and deleted.
 void StabFormTest::ShownChangedSavedCreatedAndDeleted() {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTLST").Check([&] {
     StabForm& f = Form();
@@ -314,7 +314,7 @@ TEST_F(StabFormOnServerTest, ASelectModuleIsShownChangedDocumentedSavedCreatedAn
 // another module calls, or whose where-used check cannot be made, is not
 // deleted.
 TEST_F(StabFormTest, RefusalsKeepWhatIsStored) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTLST")
       .Do("documentation", [&] { Form().com_ext_1_alt.UserClick(); })
@@ -379,7 +379,7 @@ TEST_F(StabFormTest, RefusalsKeepWhatIsStored) {
 // documentation window serves it alone; Enter in an unchecked field saves;
 // a close with changes asks first.
 TEST_F(StabFormTest, TwoWindowsKeepTheirOwnRecords) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTLST");
   Properties(user, "CUSTLST")
@@ -432,7 +432,7 @@ TEST_F(StabFormTest, TwoWindowsKeepTheirOwnRecords) {
 // The checks on leaving a field of a new module, and the save's own
 // checks: the last that fails is the one told.
 TEST_F(StabFormTest, ANewModulesFieldsAreCheckedOnLeavingAndBeforeTheSave) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   Properties(user, "CUSTLST")
       .Do("key", [&] { Form().bas__module_name.SetFocus(); })

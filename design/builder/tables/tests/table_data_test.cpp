@@ -115,6 +115,23 @@ TEST_P(TableData, ReadsBrowseTablesOnlyAndShowDatesInTheWorkstationOrder) {
   EXPECT_EQ(design::gVsIoStatus, "NOT_FOUND      ");
 }
 
+// The same new table saved by another user first: the insert is refused as
+// a record changed by another user, not as a database error.
+TEST_P(TableData, ANewTableThatAnotherUserSavedFirstIsAChangedRecord) {
+  Other().Exec("INSERT INTO qvd_libdef_relations (table_name, comment_text, table_type) VALUES ('DUP_TAB', 'Theirs', 'T')");
+  SetD("table_name", "DUP_TAB");
+  SetD("comment_text", "Mine");
+  SetD("table_name_long", "dup_tab");
+  SetD("database_name", "DBASE_NAME");
+  SetD("table_type", "T");
+  EXPECT_EQ(tabma_mc_SaveRecord("INSERT", 0), 0);
+  EXPECT_EQ(design::gVsIoStatus, "CHANGED_RECORD ");
+  EXPECT_EQ(Column("SELECT comment_text FROM qvd_libdef_relations WHERE table_name = 'DUP_TAB'"),
+            std::vector<std::string>{"Theirs"});
+  EXPECT_EQ(Column("SELECT table_name FROM qvd_libdef_unity WHERE table_name = 'DUP_TAB'"), std::vector<std::string>{});
+  EXPECT_EQ(CatalogTables("dup_tab"), std::vector<std::string>{});
+}
+
 TEST_P(TableData, AnUpdateNeverOverwritesAnotherUsersChange) {
   SetD("table_name", "SITE");
   ASSERT_EQ(tabma_mc_GetRecord("READ_MATCH", 0, ""), 0);

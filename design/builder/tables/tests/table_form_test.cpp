@@ -102,7 +102,7 @@ class TableFormOnServerTest : public TableFormTest {
 // New Table from the Dictionary menu: a new table with its delete option
 // is saved and its prototype table made; then browsed, changed, undone.
 void TableFormTest::NewTableScenario() {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewTable(user).Check([&] {
     TableForm& f = Form();
@@ -183,7 +183,7 @@ void TableFormTest::NewTableScenario() {
 // Delete: a used table is refused with the reason, an unused one goes
 // with its rows and its prototype table.
 void TableFormTest::DeleteScenario() {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewTable(user)
       .Type("CUSTOMER")
@@ -232,7 +232,7 @@ TEST_F(TableFormOnServerTest, DeleteRefusesAUsedTableAndRemovesAnUnusedOne) {
 // The key is checked when it is left; a name that belongs to a view is
 // not taken into the attribute area.
 TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("a view",
           [&] { Query("INSERT INTO qvd_libdef_relations (table_name, table_type) VALUES ('VZ_VIEW', 'V')"); });
@@ -268,7 +268,7 @@ TEST_F(TableFormTest, TheKeyRefusesBadNamesAndViews) {
 // Delete options: each row is checked when one of its fields is left, the
 // refused value put back with the page of the options in front.
 TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   CompanyOptions(user)
       .Check([&] {
@@ -408,7 +408,7 @@ TEST_F(TableFormTest, DeleteOptionsAreCheckedWhenTheirFieldsAreLeft) {
 // "Tables...": the Find Table window for the row of the focus; the chosen
 // table goes into the row's child table and the focus there.
 TEST_F(TableFormTest, TablesPicksTheChildTableOfTheRowFromFindTable) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   CompanyOptions(user)
       .Do("into option 3", [&] { code(3).SetFocus(); })
@@ -499,7 +499,7 @@ TEST_F(TableFormTest, TablesPicksTheChildTableOfTheRowFromFindTable) {
 // The builder's options choose the row of command buttons in front; the
 // Delete Options buttons are offered in the attribute area only.
 TEST_F(TableFormTest, TheOptionsChooseTheFullOrTheReducedRowOfButtons) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   const forms::Twips x = 200, y = appservices::kClientHeight + 120;
   user.Check([] { appservices::gVsCommandButtonsMtab = "Y"; });
@@ -559,7 +559,7 @@ TEST_F(TableFormTest, TheOptionsChooseTheFullOrTheReducedRowOfButtons) {
 // The dictionary manager opens its current table in the attribute area,
 // and a new one in the key area.
 TEST_F(TableFormTest, TheDictionaryManagerOpensItsCurrentTableOrANewOne) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("edit the current table",
           [&] {
@@ -600,7 +600,7 @@ TEST_F(TableFormTest, TheDictionaryManagerOpensItsCurrentTableOrANewOne) {
 // Instances: the lowest free number is taken again; with none in use the
 // arrays start over with one element.
 TEST_F(TableFormTest, WindowsTakeTheLowestFreeInstance) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto close_active = [&]() -> forms::ScriptedUser& { return user.Menu(frame->M("file_menu")).Menu(frame->M("file_com_close")); };
   NewTable(user);

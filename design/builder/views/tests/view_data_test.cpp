@@ -108,7 +108,7 @@ TEST_P(ViewData, ANewViewGetsItsRowsAndItsDatabaseView) {
 TEST_P(ViewData, ARefusedCreateLeavesNothing) {
   ExecOk("CREATE TABLE ghost_v (g_id INTEGER)");
   design::ODBC_commit();
-  platform::forms::ScriptedUser user;
+  platform::forms::ScriptedUser user{platform::forms::kManualClock};
   user.Answer(platform::forms::vbOK, "Unexpected error in CreateView");
   user.Run([&] {
     SetD("view_name", "GHOST_V");

@@ -95,7 +95,7 @@ class ViewFormOnServerTest : public ViewFormTest {
 // table that does not exist is refused), its columns chosen through the
 // related tables and named, saved, changed and deleted.
 void ViewFormTest::Scenario() {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewView(user)
       .Check([&] {
@@ -265,7 +265,7 @@ TEST_F(ViewFormOnServerTest, AViewOverTwoTablesIsDefinedChangedAndDropped) {
 // table and flag fixed; another user's change never overwritten; a used
 // view not deleted.
 TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("a stored view used by a module", [&] {
     Query("INSERT INTO qvd_libdef_views (view_name, table_name, comment_text, description, cre_date, cre_sign, "
@@ -379,7 +379,7 @@ TEST_F(ViewFormTest, TheViewWindowChecksItsFieldsAndKeepsAnotherUsersChange) {
 // Windows take the lowest free instance; the dictionary manager's
 // properties open the current view in the attribute area.
 TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOnce) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto captions = [] {
     Rows out;
@@ -425,7 +425,7 @@ TEST_F(ViewFormTest, WindowsTakeTheLowestFreeInstanceAndTheManagersViewOpensAtOn
 // key columns of the base table stay when all columns leave; unsaved moves
 // are asked about on closing; a related table with included columns stays.
 TEST_F(ViewFormTest, ViewColumnsKeepTheKeyAndTheUsedTables) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   NewView(user).Type("res_k").Tab();
   user.Do("base table", [&] { Form().bas__table_name.SetFocus(); })

@@ -57,7 +57,7 @@ class AddModWizardTest : public OrdersProjectTest {
 // agrees to add too; both are in the project file, CUSTMAS alone is a menu
 // item. Next time nothing is left to add and the window closes itself.
 TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Begin(user);
   Open(user)
       .Check([] {
@@ -100,7 +100,7 @@ TEST_F(AddModWizardTest, AddsTheChosenAndTheConnectedModule) {
 
 // Cancel changes nothing.
 TEST_F(AddModWizardTest, CancelChangesNothing) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Begin(user);
   Open(user).Do("cancel", [] { W().com_cancel.UserClick(); });
   Start(user);

@@ -97,7 +97,7 @@ class DefFormTest : public module_parts::testing::KivrodBuilderTest {
 // leaves the layout as it was.
 TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
   Rows before;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("attributes and a local work table",
           [&] {
@@ -222,7 +222,7 @@ TEST_F(DefFormTest, LoadsAndSavesTheLayoutOfAMasterTableModule) {
 // stays whole, and the window stays open with its lists.
 TEST_F(DefFormTest, AFailedSaveKeepsTheStoredLayout) {
   Rows before;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("an insert that the database refuses",
           [&] {
@@ -249,7 +249,7 @@ TEST_F(DefFormTest, AFailedSaveKeepsTheStoredLayout) {
 // updating server), an empty grid refused, and the grid saved in list
 // order: columns 1, 2, 3 ... on row 0 without input order.
 TEST_F(DefFormTest, AGridModuleSavesItsColumnsInGridOrder) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("Define Form", Open("CUSTLST", "STAB", "CUSTOMER"))
       .Check([] {
@@ -281,7 +281,7 @@ TEST_F(DefFormTest, AGridModuleSavesItsColumnsInGridOrder) {
 // hidden tabs stay.
 TEST_F(DefFormTest, AServerModuleKeepsAColumnItsClientShows) {
   Rows before;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("CUSTLST is a client of CUSTMAS", [&] {
         design::gVsProjectType = "ServerOnly";
@@ -332,7 +332,7 @@ TEST_F(DefFormTest, AServerModuleKeepsAColumnItsClientShows) {
 // announced and left out; what the server offers is on offer, the column's
 // access shown as its type.
 TEST_F(DefFormTest, AClientModuleOffersWhatItsBaseServerHolds) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("CUSTLST works on CUSTMAS",
           [this] {

@@ -75,7 +75,7 @@ class ModuleFormsTest : public module_parts::testing::KivrodBuilderTest {
 // and shown again when the window opens next.
 TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
   std::string buffer;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("buffer size", [&] { buffer = General("pc_buff_size", "CUSTMAS"); })
       .Do("properties", Properties("CUSTMAS", "MTAB"))
@@ -132,7 +132,7 @@ TEST_F(ModuleFormsTest, MasterTablePropertiesSaved) {
 // (stored "N"), the modal flag shown; a buffer size that is no number is
 // refused, a number stored.
 TEST_F(ModuleFormsTest, SelectTablePropertiesSaved) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("properties", Properties("CUSTLST", "STAB"))
       .Check([] {
@@ -165,7 +165,7 @@ TEST_F(ModuleFormsTest, SelectTablePropertiesSaved) {
 // and button 1 stored; the manager's form-field branch refreshed.
 TEST_F(ModuleFormsTest, MasterTableFieldSaved) {
   bool saved = false;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("field", Field("CUSTMAS", "MTAB", "customer", "cu_first_name", &saved))
       .Check([] {
@@ -227,7 +227,7 @@ TEST_F(ModuleFormsTest, MasterTableFieldSaved) {
 TEST_F(ModuleFormsTest, GridColumnSaved) {
   const std::string column = "CU_LAST_NAME";
   std::string type;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("type", [&] {
         type = Fldpan("field_type", "CUSTLST", column);
@@ -262,7 +262,7 @@ TEST_F(ModuleFormsTest, GridColumnSaved) {
 // shown; a key column's "Fixed value during record browsing" is stored as
 // an invisible field and shown checked again; other columns cannot have it.
 TEST_F(ModuleFormsTest, ServerOnlyProject) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("server only", [] { design::gVsProjectType = "ServerOnly"; })
       .Do("properties", Properties("CUSTMAS", "MTAB"))

@@ -73,7 +73,7 @@ class NewConnWizardTest : public module_parts::testing::KivrodBuilderTest {
 TEST_F(NewConnWizardTest, ConnectsWithAButtonOnAttributeFields) {
   Rows attribute_fields;
   std::string result = "unset";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Begin(user).Do("fields", [&] {
     attribute_fields = Query(
         "SELECT panel_name || ' ' || table_name || '.' || column_name FROM qvd_screen_fldpan WHERE module_name = "
@@ -136,7 +136,7 @@ TEST_F(NewConnWizardTest, ConnectsWithAButtonOnAttributeFields) {
 // Key fields with button 3: only the key fields of the main form.
 TEST_F(NewConnWizardTest, KeyFieldsGetTheButton) {
   std::string result;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Begin(user);
   Open(user, "custmas", "ordmas", result)
       .Do("button 3", [] { W().com_button.UserChoose(2); })
@@ -154,7 +154,7 @@ TEST_F(NewConnWizardTest, KeyFieldsGetTheButton) {
 // window, Yes tells the manager that nothing was made.
 TEST_F(NewConnWizardTest, RecursionNoButtonAndCancel) {
   std::string first = "unset", second = "unset", third = "unset";
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   Begin(user);
   Open(user, "custlst", "custmas", first)
       .Answer(vbOK, "A connection from Design Module CUSTMAS to Design Module CUSTLST is found.\r\nRecursive module "

@@ -16,6 +16,7 @@
 #include "design/builder/module_parts/tests/kivrod_builder.h"
 #include "design/builder/module_parts/selection_criteria.h"
 #include "design/builder/mtab/design_module_data.h"
+#include "design/builder/project_files/client_project.h"
 #include "design/builder/project_files/current_project.h"
 #include "design/builder/stab/select_module_data.h"
 #include "design/builder/project_manager/com_object_windows.h"
@@ -97,7 +98,7 @@ class NewModWizardTest : public OrdersProjectTest {
 // the design database, their lines in the project file, and the
 // generator's reader on both.
 TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   NewModule(user)
@@ -110,20 +111,20 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
         EXPECT_FALSE(w.com_back_prop.Enabled());
         EXPECT_FALSE(w.base_server.Visible());
         EXPECT_EQ(w.module_name.MaxLength, 7);
-        // Tables in the design database's order of their names, shown in
-        // lower case, the first chosen.
+        // Tables in the design database's order of their names, shown as
+        // stored (in capitals in the demo dictionary), the first chosen.
         ASSERT_GT(w.base_table.ListCount(), 3);
         EXPECT_EQ(w.base_table.ListIndex(), 0);
-        EXPECT_TRUE(Holds(w.base_table, "reservation"));
+        EXPECT_TRUE(Holds(w.base_table, "RESERVATION"));
         const Rows tables = Entries(w.base_table);
         EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
           return platform::ToUpperAscii(a) < platform::ToUpperAscii(b);
         }));
         EXPECT_TRUE(std::all_of(tables.begin(), tables.end(),
-                                [](const std::string& t) { return t == platform::ToLowerAscii(t); }));
+                                [](const std::string& t) { return t == platform::ToUpperAscii(t); }));
         EXPECT_EQ(w.lists.tab_define_form.Count(), 9);
       })
-      .Do("choose reservation", [] { PickCombo(W().base_table, "reservation"); })
+      .Do("choose reservation", [] { PickCombo(W().base_table, "RESERVATION"); })
       .Check([] {
         NewModWizard& w = W();
         // The key column is on the main form at once; the other base-table
@@ -190,7 +191,7 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
 
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
       .Check([] {
         NewModWizard& w = W();
         // No updating server: the key is on offer like any column.
@@ -326,7 +327,7 @@ TEST_F(NewModWizardTest, CreatesAMasterTableAndASelectTableModule) {
 // Cancel on each page closes the wizard and leaves the design database and
 // the project file as they were.
 TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   Rows before;
@@ -370,12 +371,12 @@ TEST_F(NewModWizardTest, CancelOnEveryPageLeavesNothingBehind) {
 // What the pages and Finish refuse: an empty form, a name that is empty,
 // not an identifier or taken; an empty or too long selection list.
 TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
       .Do("next", [] { W().com_next_prop.UserClick(); })
       .Do("next", [] { W().com_next_define_form.UserClick(); })
       .Answer(vbOK, "No columns included. Please select one or more columns from the available list.")
@@ -419,7 +420,7 @@ TEST_F(NewModWizardTest, RefusesWhatCannotBeStored) {
 // and the base-table columns are input fields; the module names its
 // updating module. Without updates the key is a plain column again.
 TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("CUSTMAS in the project", [this] {
     std::ofstream(ProjectDir() / "ORDERSM.VBP", std::ios::binary)
@@ -427,7 +428,7 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
   });
   NewModule(user)
       .Do("stab", [] { W().opt_stab.UserClick(); })
-      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
       .Check([] {
         NewModWizard& w = W();
         EXPECT_EQ(Entries(w.mtab_server), Rows{"CUSTMASDBEntity"});
@@ -476,7 +477,7 @@ TEST_F(NewModWizardTest, ASelectTableModuleUpdatesThroughAMasterTableModule) {
 // server's access shown as the column's type, and the new module's row
 // naming its base server and taking the server's field types.
 TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("client only", [this] {
     design::gVsProjectType = "ClientOnly";
@@ -494,7 +495,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
         EXPECT_TRUE(W().base_server.Visible());
         EXPECT_EQ(W().module_name.MaxLength, 15);
       })
-      .Do("choose vehicle", [] { PickCombo(W().base_table, "vehicle"); })
+      .Do("choose vehicle", [] { PickCombo(W().base_table, "VEHICLE"); })
       .Check([] {
         EXPECT_EQ(Entries(W().base_server), Rows{"<No Servers Found>"});
         EXPECT_TRUE(Entries(W().lists.available_col).empty());
@@ -502,7 +503,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
       })
       .Do("next", [] { W().com_next_prop.UserClick(); })
       .Answer(vbOK, "You must select an existing Base Server COM Object.")
-      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
       .Check([] {
         NewModWizard& w = W();
         EXPECT_EQ(Entries(w.base_server), Rows{"CUSTMASDBEntity"});
@@ -531,7 +532,24 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
       .Do("name", [] { W().module_name.SetFocus(); })
       .Type("cust_client")
       .Do("finish", [] { W().com_finish.UserClick(); })
+      // The menu item cannot be added: the finish says what the main form
+      // lacks and writes nothing.
       .AnswerStartingWith(vbOK, "Error while editing file ")
+      .Check([this] {
+        const auto boxes = forms::GetJournal().Texts(forms::JournalKind::Box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find(" | Error while editing file " + project_files::ProjectMainFormFile() +
+                                    "\r\nString 'Begin VB.Menu WOLK_End_Application' not found.\r\nDesign Module "
+                                    "not saved. | "),
+                  std::string::npos)
+            << boxes.back();
+        EXPECT_EQ(forms::ActiveForm()->name(), "newmod_wizard");
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'").empty());
+        EXPECT_TRUE(Query("SELECT module_name FROM qvd_screen_fldpan WHERE module_name = 'CUST_CLIENT'").empty());
+        EXPECT_FALSE(fs::exists(ProjectDir() / "ORDERSM.TMP"));
+      })
+      .Do("no menu item", [] { W().chk_menu_item.UserClick(); })
+      .Do("finish", [] { W().com_finish.UserClick(); })
       .Check([] { EXPECT_NE(forms::ActiveForm()->name(), "newmod_wizard"); });
   Start(user);
   EXPECT_EQ(Query("SELECT print_form FROM qvd_screen_general WHERE module_name = 'CUST_CLIENT'"), Rows{"CUSTMAS"});
@@ -548,7 +566,7 @@ TEST_F(NewModWizardTest, AClientModuleWorksOnTheColumnsOfItsBaseServer) {
 // final page of an MTAB module); Back returns through it. A modal STAB
 // module cannot be connected. Nothing of the page is stored.
 TEST_F(NewModWizardTest, TheModuleConnectionPageIsShownWhenAsked) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user);
   Rows before;
@@ -608,7 +626,7 @@ TEST_F(NewModWizardTest, TheModuleConnectionPageIsShownWhenAsked) {
 // and building block; the object chosen there becomes the base server and
 // the columns follow it. Cancel changes nothing.
 TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("client only, two server objects of CUSTOMER", [this] {
     design::gVsProjectType = "ClientOnly";
@@ -620,7 +638,7 @@ TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
   });
   auto properties = [] { return dynamic_cast<project_manager::ShowComObject*>(forms::ActiveForm()); };
   NewModule(user)
-      .Do("choose customer", [] { PickCombo(W().base_table, "customer"); })
+      .Do("choose customer", [] { PickCombo(W().base_table, "CUSTOMER"); })
       .Check([] {
         EXPECT_EQ(Entries(W().base_server), (Rows{"CUSTMASDBEntity", "CUSTxSRVDBEntity"}));
         EXPECT_EQ(W().base_server.Text(), "CUSTMASDBEntity");
@@ -656,7 +674,7 @@ TEST_F(NewModWizardTest, ShowObjectPropertiesChoosesTheBaseServer) {
 // dictionary lacks does not take over the type and heading of the one
 // before it.
 TEST_F(NewModWizardTest, ACriterionWithoutDictionaryRowTakesNothingFromThePreviousOne) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   OpenProject(user).Do("criteria", [this] {
     NewModWizard w;

@@ -95,7 +95,7 @@ class SelectCritTest : public module_parts::testing::KivrodBuilderTest {
 TEST_F(SelectCritTest, SavesTheIncludedListInOrder) {
   const std::string a = columns_[0], b = columns_[2], gone = columns_[5];
   Rows fixed;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("data", [&] {
     ASSERT_EQ(Query("SELECT COUNT(*) FROM qvd_libdef_fields WHERE table_name = 'CUSTOMER'"), Rows{"11"});
@@ -186,7 +186,7 @@ TEST_F(SelectCritTest, SavesTheIncludedListInOrder) {
 // disables its buttons; Save on it refuses.
 TEST_F(SelectCritTest, RefusesMoreThanNineAndNone) {
   const std::size_t offered = columns_.size();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("data", [&] { ClientOf(offered); });
   Open(user)
@@ -225,7 +225,7 @@ TEST_F(SelectCritTest, RefusesMoreThanNineAndNone) {
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(stored[i].substr(0, 3 + columns_[i].size()),
                                                 "0" + std::to_string(i + 1) + " " + columns_[i]);
 
-  forms::ScriptedUser again;
+  forms::ScriptedUser again{forms::kManualClock};
   Open(again)
       .Do("<<", [] { W().com_left_all_sel.UserClick(); })
       .Check([] {
@@ -241,7 +241,7 @@ TEST_F(SelectCritTest, RefusesMoreThanNineAndNone) {
 // Without a base server nothing is on offer and every stored criterion is
 // dropped from the list (it stays stored until a save).
 TEST_F(SelectCritTest, WithoutBaseServer) {
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   user.Do("data", [&] {
     ClientOf(3);

@@ -120,6 +120,7 @@ class DbObjectsProcessTest : public appservices::testing::BuilderTest {
 // The three scripts of the demo dictionary, one run of the form each; the
 // targets without a quote character ask first.
 TEST_F(DbObjectsProcessTest, GenerateSqlScriptWritesTheScriptOfEachProduct) {
+  const std::string today_before = saphen_testing::Today("%y-%m-%d");
   const std::string base = (tmp / "SCRIPT").string();
   const auto r = Run(std::string(kSignIn) +
                      "menu dbscript_item\n"
@@ -152,6 +153,11 @@ TEST_F(DbObjectsProcessTest, GenerateSqlScriptWritesTheScriptOfEachProduct) {
         break;
       }
     EXPECT_NE(lines[6].find(" Design Datasource: "), std::string::npos) << lines[6];
+    // The header's date is today's ("yy-mm-dd hh:mm:ss"), not the epoch.
+    const std::size_t at = lines[4].find(" Generation Date:   ");
+    ASSERT_NE(at, std::string::npos) << lines[4];
+    const std::string day = lines[4].substr(at + 20, 8);
+    EXPECT_TRUE(day == today_before || day == saphen_testing::Today("%y-%m-%d")) << lines[4];
   }
 }
 

@@ -30,14 +30,7 @@ class SaphenProcessTest : public appservices::testing::BuilderTest {
  protected:
   void SetUp() override {
     BuilderTest::SetUp();
-    utility::DemoDatasetResult r = utility::CreateDemoDataset(
-        Templates(), tmp / "demo",
-        [](const fs::path& structure, const fs::path& database, const std::string& user,
-           const std::string& password) {
-          return utility::LoadDesignDatabase(structure, database.string(), user, password);
-        });
-    ASSERT_TRUE(r.ok) << r.message;
-    design_database = r.design_database;
+    design_database = saphen_testing::MakeLoadedDemo(tmp / "demo");
   }
 
   fs::path design_database;
@@ -173,6 +166,39 @@ TEST_F(SaphenProcessTest, ChangesTheBaseLanguage) {
   saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
   ASSERT_TRUE(design.ok());
   EXPECT_EQ(design.Column("SELECT base_language FROM qvd_system_lang"), std::vector<std::string>{"FRA"});
+}
+
+// An operator typed in small letters, and with letters beyond ASCII, is
+// stored in capitals, so "audop" and "AUDOP" are one operator; the row is
+// stamped with today's date, not the epoch.
+TEST_F(SaphenProcessTest, AnOperatorIsStoredInCapitalsAndStampedToday) {
+  const std::string before = saphen_testing::Today("%Y-%m-%d");
+  const ProcessResult r =
+      Run(std::string(kSignIn) +
+          "menu oper_item\n"
+          "fill oprma_mB bas__op_username audop\n"
+          "key TAB\n"
+          "fill oprma_mB bas__op_name Audit Operator\n"
+          "click oprma_mB com_save\n"
+          "fill oprma_mB bas__op_username \xC3\xA9mile\n"
+          "key TAB\n"
+          "fill oprma_mB bas__op_name \xC3\x89mile\n"
+          "click oprma_mB com_save\n"
+          "click oprma_mB com_close\n"
+          "menu exit_item\n");
+  EXPECT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Call to"), std::string::npos) << r.out;
+  saphen_testing::Odbc design(platform::testing::OdbcTestEnv::SqliteConnectionString(design_database));
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(design.Column("SELECT op_username FROM qvd_system_operator WHERE lower(op_username) = 'audop'"),
+            std::vector<std::string>{"AUDOP"});
+  EXPECT_EQ(design.Column("SELECT op_name FROM qvd_system_operator WHERE op_username = '\xC3\x89MILE'"),
+            std::vector<std::string>{"\xC3\x89mile"});
+  const std::vector<std::string> stamp =
+      design.Column("SELECT latest_update FROM qvd_system_operator WHERE op_username = 'AUDOP'");
+  ASSERT_EQ(stamp.size(), 1u);
+  const std::string day = stamp[0].substr(0, 10), after = saphen_testing::Today("%Y-%m-%d");
+  EXPECT_TRUE(day == before || day == after) << stamp[0];
 }
 
 // File, New Dataset: a name that cannot be a folder is refused, then PROJX

@@ -1,15 +1,46 @@
-// What the saphen process tests share: the source tree and the steps that
-// sign in to the demo dataset KIVROD.
+// What the process tests of the design tools share: the source tree, the
+// demo folder with its design database loaded from the shipped structure,
+// today's date, and the steps that sign saphen in to the demo dataset.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <string>
+
+#include "design/utility/shell/demo_dataset.h"
+#include "design/utility/shell/design_db_load.h"
 
 namespace saphen_testing {
 
 inline std::filesystem::path SourceDir() {
   const char* source = std::getenv("PRAVIK_SOURCE_DIR");
   return std::filesystem::path(source && *source ? source : PRAVIK_SOURCE_DIR);
+}
+
+// The demo folder `root` made as `make demo` makes it, its design database
+// loaded from the dataset's table-structure file. Returns the database.
+inline std::filesystem::path MakeLoadedDemo(const std::filesystem::path& root) {
+  utility::DemoDatasetResult r = utility::CreateDemoDataset(
+      SourceDir() / "design" / "templates", root,
+      [](const std::filesystem::path& structure, const std::filesystem::path& database, const std::string& user,
+         const std::string& password) {
+        return utility::LoadDesignDatabase(structure, database.string(), user, password);
+      });
+  EXPECT_TRUE(r.ok) << r.message;
+  return r.design_database;
+}
+
+// Today's date by strftime's `format`, on the real clock.
+inline std::string Today(const char* format) {
+  char text[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(text, sizeof text, format, &local);
+  return text;
 }
 
 // Opens KIVROD through the sign-in window and answers its warnings.

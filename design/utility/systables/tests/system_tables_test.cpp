@@ -164,7 +164,7 @@ TEST_P(SystemTables, AnUpdateNeverOverwritesAnotherUsersChange) {
 // without a description is refused.
 TEST_P(SystemTables, ReservedWordFormInsertsUpdatesAndDeletes) {
   resma_ms().Reset();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
   user.Check([] {
     forms::Form& f = *resma_ms().mVoForms.at(0);
@@ -331,7 +331,7 @@ TEST_P(SystemTables, FindOperatorReadsFourteenOperatorsAPage) {
 // its description; Cancel hands nothing back.
 TEST_P(SystemTables, ReservedWordFormFindsAWord) {
   resma_ms().Reset();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { resma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
   ClickOn(user, "resma_mB", "com_func_1");
   user.Check([this] {
@@ -382,7 +382,7 @@ TEST_P(SystemTables, OperatorFormFindsAnOperator) {
     ASSERT_TRUE(Other().Exec("INSERT INTO qvd_system_operator (op_username, op_name, op_code_conv, op_time_out) "
                              "VALUES ('U" + std::to_string(100 + i) + "', 'User " + std::to_string(i) + "', 0, 0)"));
   oprma_ms().Reset();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
   ClickOn(user, "oprma_mB", "com_func_1");
   user.Check([] {
@@ -437,7 +437,7 @@ TEST_P(SystemTables, OperatorFormInsertsBrowsesFindsUpdatesAndDeletes) {
   };
   std::vector<std::string> users;
   oprma_ms().Reset();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { oprma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
   user.Check([&] {
     forms::Form& f = *oprma_ms().mVoForms.at(0);
@@ -591,7 +591,7 @@ TEST_P(SystemTables, FindDefaultMessageSelectsOnEachKeyColumn) {
   SetMessage("CMES1", "Q7", "ENG");
   mesma_ms().SetBufferValue("DATA", kMes, "message_text", 0, "Quite so");
   ASSERT_EQ(mesma_mc_SaveRecord("INSERT", 0), 0) << design::gVsOdbcErrorText;
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { mesfi_ss_OpenForm("mesma_mB", 0, "", nullptr); });
   user.Check([this] {
     find::FindWindow& w = *SystemFinder("mesfi").window;
@@ -648,7 +648,7 @@ TEST_P(SystemTables, DefaultMessageFormSavesAMessageFoundInAnotherLanguage) {
     return static_cast<forms::TextBox&>(Ctl("mesma_mB", control));
   };
   mesma_ms().Reset();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
   user.Check([&] {
     forms::Form& f = *mesma_ms().mVoForms.at(0);
@@ -793,7 +793,7 @@ TEST_P(SystemTables, LocalLanguageButtonChangesTheBaseLanguage) {
     return static_cast<forms::TextBox&>(Ctl("mesma_mB", control));
   };
   mesma_ms().Reset();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
   user.Check([] { EXPECT_TRUE(Ctl("mesma_mB", "com_func_2").Enabled()); });
   ClickOn(user, "mesma_mB", "com_func_2");
@@ -851,7 +851,7 @@ TEST_P(SystemTables, LocalLanguageButtonChangesTheBaseLanguage) {
 TEST_P(SystemTables, BaseLanguageWindowWithoutTheSystemRowAndOnFailures) {
   ASSERT_TRUE(Other().Exec("DELETE FROM qvd_system_lang"));
   mesma_ms().Reset();
-  forms::ScriptedUser user;
+  forms::ScriptedUser user{forms::kManualClock};
   user.Do("open", [] { mesma_ms_OpenForm("MAINMENUM", 0, "WOLK_TOP_MENU", nullptr); });
   ClickOn(user, "mesma_mB", "com_func_2");
   user.Check([] { EXPECT_EQ(melan_ub()->txtLocLang.Text(), ""); });

@@ -1,6 +1,9 @@
 #include "platform/forms/qt/tests/check.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMdiArea>
+#include <QScreen>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +21,21 @@ namespace platform::forms::qt::testing {
 namespace {
 
 std::string S(const QString& q) { return q.toStdString(); }
+
+// The client size of a window: the form's, or more where the controls
+// shown on its surface need it (their right and bottom edges and a margin
+// of 8 pixels), never more than the screen.
+QSize Fitted(QWidget* client, const Form& form, QSize size) {
+  QRect r;
+  for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->isHidden() && w->objectName().startsWith(QString::fromStdString(form.name() + ".")) &&
+        !qobject_cast<QMdiArea*>(w))
+      r |= w->geometry();
+  if (r.isNull()) return size;
+  QSize need(r.right() + 9, r.bottom() + 9);
+  if (QScreen* screen = QApplication::primaryScreen()) need = need.boundedTo(screen->availableSize());
+  return size.expandedTo(need);
+}
 
 }  // namespace
 
@@ -37,13 +55,20 @@ std::vector<std::string> Differences(const Renderer& renderer, const Form& form)
   }
   differ(form.name() + " caption", S(window->windowTitle()), form.Caption);
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
-    if (form.WindowState() == vbNormal)
-      differ(form.name() + " place", rect(sub->geometry()),
-             rect(QRect(Px(form.Left), Px(form.Top), Px(form.Width), Px(form.Height))));
-  } else {
+    if (form.WindowState() == vbNormal) {
+      QWidget* client = renderer.Client(form);
+      const QSize frame = sub->size() - client->size();
+      // A child grows downwards only.
+      QSize size = Fitted(client, form, QSize(Px(form.Width), Px(form.Height)) - frame) + frame;
+      size.setWidth(Px(form.Width));
+      differ(form.name() + " place", rect(sub->geometry()), rect(QRect(QPoint(Px(form.Left), Px(form.Top)), size)));
+    }
+  } else if (form.WindowState() == vbNormal) {
+    // A maximised or minimised window has the size the screen gives it.
     QWidget* client = renderer.Client(form);
+    const QSize model(Px(form.ScaleWidth()), Px(form.ScaleHeight()));
     differ(form.name() + " client size", rect(QRect(QPoint(), client->size())),
-           rect(QRect(0, 0, Px(form.ScaleWidth()), Px(form.ScaleHeight()))));
+           rect(QRect(QPoint(), form.IsMdiFrame() ? model : Fitted(client, form, model))));
   }
   for (Control* c : form.Controls()) {
     const std::string name = form.name() + "." + c->DisplayName();

@@ -11,7 +11,9 @@
 namespace platform::forms::qt::testing {
 
 // Every difference between the shown window of `form` and the model: the
-// window's caption and client size, and for each control with a widget its
+// window's caption and client size (the form's, or larger where the controls
+// shown need more, an MDI child only taller; a maximised window's is the
+// screen's), and for each control with a widget its
 // place and size in pixels, its container, caption or text, Enabled and
 // Visible; for each menu item its caption, Enabled and Visible. Empty when
 // they agree.

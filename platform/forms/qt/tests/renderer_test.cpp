@@ -14,11 +14,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QListWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/menu.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/tree.h"
+#include "platform/forms/qt/pictures.h"
 #include "platform/forms/qt/renderer.h"
 #include "platform/forms/qt/tests/check.h"
 #include "platform/forms/user.h"
@@ -262,6 +269,50 @@ TEST_F(RendererTest, MdiChildrenOpenInTheFramesAreaAndTheCloseBoxAsksTheModel) {
   EXPECT_NE(renderer.Window(frame), nullptr);
 }
 
+TEST_F(RendererTest, WindowsSizedFromOutsideSizeTheirFormsAndTheFrameLaysOut) {
+  ScriptedUser user;
+  Renderer renderer;
+  Frame1 frame;
+  Child1 child(&frame);
+  frame.Show();
+  child.Show();
+  renderer.Sync();
+  auto* main = qobject_cast<QMainWindow*>(renderer.Window(frame));
+  auto* area = main->findChild<QMdiArea*>();
+  GetJournal().Clear();
+  // The user makes the frame larger: the form follows, and so does the
+  // work area below the aligned bar.
+  main->resize(main->size() + QSize(200, 100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ScaleWidth() == 800 * 15; }, 5000)) << frame.ScaleWidth();
+  EXPECT_EQ(frame.ScaleHeight(), 500 * 15);
+  EXPECT_THAT(GetJournal().Events(), ::testing::Contains("frame1.Resize"));
+  EXPECT_EQ(area->geometry(), QRect(0, 28, 800, 472));
+  // Qt sizes the child (the user drags its border, or tiles): the form
+  // follows.
+  auto* sub = qobject_cast<QMdiSubWindow*>(renderer.Window(child));
+  sub->setGeometry(10, 20, 400, 250);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child.Width == 400 * 15; }, 5000)) << child.Width;
+  EXPECT_EQ(child.Height, 250 * 15);
+  EXPECT_EQ(child.Left, 10 * 15);
+  EXPECT_THAT(GetJournal().Events(), ::testing::Contains("child1.Resize"));
+  renderer.Sync();
+  EXPECT_THAT(testing::Differences(renderer, frame), IsEmpty());
+  EXPECT_THAT(testing::Differences(renderer, child), IsEmpty());
+}
+
+TEST_F(RendererTest, AWindowOpensLargeEnoughForItsControls) {
+  ScriptedUser user;
+  Renderer renderer;
+  EntryForm f;
+  f.later.Move(7000, 5000, 1200, 375);  // beyond the form's client area
+  f.Show();
+  renderer.Sync();
+  QWidget* client = renderer.Client(f);
+  QWidget* later = renderer.Widget(f.later);
+  EXPECT_TRUE(client->rect().contains(later->geometry())) << client->size().width() << "x" << client->size().height();
+  EXPECT_THAT(testing::Differences(renderer, f), IsEmpty());
+}
+
 TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
   ScriptedUser user;
   Renderer renderer;
@@ -275,6 +326,291 @@ TEST_F(RendererTest, APressOnAWindowsSurfaceActivatesIt) {
   QTest::mouseClick(renderer.Client(first), Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
   EXPECT_EQ(ActiveForm(), &first);
   EXPECT_THAT(GetJournal().Events(), ::testing::Contains("entry.Activate"));
+}
+
+struct PictureForm : Form {
+  Image known{this, "known"};
+  Image unknown{this, "unknown"};
+  CommandButton nav{this, "nav"};
+  CommandButton plain{this, "plain"};
+  PictureForm() : Form("pictures") {
+    known.Move(120, 120, 360, 330);
+    known.Picture = LoadPicture("toolbar_img_first_up");
+    known.ToolTipText = "FirstRecord";
+    unknown.Move(600, 120, 900, 330);
+    unknown.Picture = LoadPicture("toolbar_img_nosuch_up");
+    nav.Move(120, 600, 420, 360);
+    nav.Picture = LoadPicture("nav_next");
+    nav.ToolTipText = "Next Record";
+    plain.Move(600, 600, 420, 360);
+    plain.Picture = LoadPicture("nav_nosuch");
+  }
+};
+
+TEST_F(RendererTest, PicturesAreDrawnOrNamedAndShowTheirTips) {
+  ScriptedUser user;
+  Renderer renderer;
+  PictureForm f;
+  f.Show();
+  renderer.Sync();
+  auto* known = static_cast<QLabel*>(renderer.Widget(f.known));
+  EXPECT_FALSE(known->pixmap().isNull());
+  EXPECT_EQ(known->pixmap().size(), QSize(24, 22));
+  EXPECT_EQ(known->toolTip(), "FirstRecord");
+  // Every picture the builder's toolbar names is drawn, each differently
+  // in its three states.
+  for (const char* word : {"attr", "close", "conn", "domain", "exesrv", "first", "form", "format", "help", "insrec",
+                           "last", "lov", "menu", "mess", "next", "page", "prev", "prop", "save", "table", "tloc",
+                           "undo", "vbent", "vbproj", "vbrun", "view"}) {
+    const std::string name = std::string("toolbar_img_") + word;
+    QImage up = DrawPicture(name + "_up", QSize(24, 22)).toImage();
+    ASSERT_FALSE(up.isNull()) << word;
+    EXPECT_NE(up, DrawPicture(name + "_disabled", QSize(24, 22)).toImage()) << word;
+    EXPECT_NE(up, DrawPicture(name + "_down", QSize(24, 22)).toImage()) << word;
+    if (word != std::string("first")) EXPECT_NE(up, DrawPicture("toolbar_img_first_up", QSize(24, 22)).toImage()) << word;
+  }
+  // A picture the view does not draw shows its word.
+  auto* unknown = static_cast<QLabel*>(renderer.Widget(f.unknown));
+  EXPECT_TRUE(unknown->pixmap().isNull());
+  EXPECT_EQ(unknown->text(), "nosuch");
+  auto* nav = static_cast<QPushButton*>(renderer.Widget(f.nav));
+  EXPECT_FALSE(nav->icon().isNull());
+  EXPECT_EQ(nav->toolTip(), "Next Record");
+  EXPECT_EQ(static_cast<QPushButton*>(renderer.Widget(f.plain))->text(), "nosuch");
+}
+
+struct TreeForm : Form {
+  TreeView source{this, "source"};
+  TreeView target{this, "target"};
+  std::vector<std::string> seen;  // what the handlers found under the mouse
+  TreeForm() : Form("trees") {
+    SetClientSize(6600, 3300);
+    source.Move(120, 120, 3000, 3000);
+    target.Move(3360, 120, 3000, 3000);
+    for (TreeView* t : {&source, &target}) {
+      Node& root = t->Add("root", "Root");
+      for (const char* k : {"a", "b", "c"}) t->Add("root", tvwChild, std::string(k) + t->name(), std::string(k));
+      root.SetExpanded(true);
+    }
+    source.MouseDown += [this](int button, int, Twips x, Twips y) {
+      if (button == vbRightButton) seen.push_back("right " + Key(source, x, y));
+    };
+    source.MouseMove += [this](int button, int, Twips x, Twips y) {
+      if (button != vbLeftButton || DragSource()) return;
+      if (Node* n = source.HitTest(x, y)) {
+        source.SetSelectedItem(n);
+        source.Drag(vbBeginDrag);
+      }
+    };
+    source.DblClick += [this] { seen.push_back("double " + source.SelectedItem()->Key()); };
+    target.DragDrop += [this](Control& from, Twips x, Twips y) {
+      seen.push_back("drop " + static_cast<TreeView&>(from).SelectedItem()->Key() + " on " + Key(target, x, y));
+    };
+  }
+  static std::string Key(TreeView& t, Twips x, Twips y) {
+    Node* n = t.HitTest(x, y);
+    return n ? n->Key() : "nothing";
+  }
+};
+
+// The model's point of node `key`: the middle of its row, past its indent.
+std::pair<Twips, Twips> NodePoint(TreeView& t, const std::string& key) {
+  const auto shown = t.VisibleNodes();
+  const auto at = std::find(shown.begin(), shown.end(), &t.Item(key));
+  int depth = 0;
+  for (Node* p = t.Item(key).Parent(); p; p = p->Parent()) ++depth;
+  return {depth * t.Indentation + 60, (at - shown.begin()) * t.RowHeight + t.RowHeight / 2};
+}
+
+// Where the Qt tree shows node `key`: its viewport and the point there.
+QWidget* QtNode(Renderer& renderer, TreeView& t, const std::string& key, QPoint& at) {
+  auto* tree = static_cast<QTreeWidget*>(renderer.Widget(t));
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key) at = tree->visualItemRect(*it).center();
+  return tree->viewport();
+}
+
+TEST_F(RendererTest, TreesTakeDoubleClicksRightClicksAndDragsAsTheScriptedSteps) {
+  auto without_drag_over = [](std::vector<std::string> events) {
+    std::erase_if(events, [](const std::string& e) { return e.find(".DragOver") != std::string::npos; });
+    return events;
+  };
+  std::vector<std::string> scripted, through_qt, scripted_seen, qt_seen;
+  {
+    ScriptedUser user;
+    TreeForm f;
+    user.DblClickNode(f.source, "bsource")
+        .Do("right click", [&] {
+          auto [x, y] = NodePoint(f.source, "csource");
+          f.source.UserPress(vbRightButton, 0, x, y);
+          f.source.UserRelease(vbRightButton, 0, x, y);
+        })
+        .Drag(f.source, f.target, NodePoint(f.target, "btarget").first, NodePoint(f.target, "btarget").second,
+              NodePoint(f.source, "asource").first, NodePoint(f.source, "asource").second);
+    user.Run([&] { f.Show(); });
+    scripted = without_drag_over(GetJournal().Events());
+    scripted_seen = f.seen;
+  }
+  ResetRuntime();
+  {
+    ScriptedUser user;
+    Renderer renderer;
+    TreeForm f;
+    user.Do("double click", [&] {
+          QPoint at;
+          QWidget* vp = QtNode(renderer, f.source, "bsource", at);
+          QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at);
+          QTest::mouseDClick(vp, Qt::LeftButton, Qt::NoModifier, at);
+          QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at);
+        })
+        .Do("right click", [&] {
+          QPoint at;
+          QWidget* vp = QtNode(renderer, f.source, "csource", at);
+          QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, at);
+        })
+        .Do("drag", [&] {
+          QPoint from, to;
+          QWidget* source = QtNode(renderer, f.source, "asource", from);
+          QWidget* target = QtNode(renderer, f.target, "btarget", to);
+          QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
+          QTest::mouseMove(source, from + QPoint(30, 0));
+          QTest::mouseMove(target, to);
+          QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+        });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+    through_qt = without_drag_over(GetJournal().Events());
+    qt_seen = f.seen;
+  }
+  EXPECT_THAT(scripted_seen, ElementsAre("double bsource", "right csource", "drop asource on btarget"));
+  EXPECT_EQ(qt_seen, scripted_seen);
+  // The Qt drag's moves over the source are its MouseMove events.
+  std::erase_if(through_qt, [](const std::string& e) { return e == "trees.source.MouseMove 1"; });
+  std::erase_if(scripted, [](const std::string& e) { return e == "trees.source.MouseMove 1"; });
+  EXPECT_EQ(through_qt, scripted);
+}
+
+struct ListForm : Form {
+  ListBox list{this, "list"};
+  Grid grid{this, "grid"};
+  ListForm() : Form("lists") {
+    SetClientSize(6600, 3300);
+    list.Move(120, 120, 3000, 3000);
+    grid.Move(3360, 120, 3000, 3000);
+    for (const char* item : {"one", "two", "three"}) list.AddItem(item);
+    grid.SetRows(4);
+    grid.SetCols(3);
+  }
+};
+
+TEST_F(RendererTest, ListsAndGridsTakeClicksDoubleClicksAndRightClicksAsTheScriptedSteps) {
+  std::vector<std::string> scripted, through_qt;
+  {
+    ScriptedUser user;
+    ListForm f;
+    user.ChooseItem(f.list, 1)
+        .DblClickCell(f.grid, 2, 1)
+        .Do("right click", [&] { f.list.UserClick(vbRightButton, 0, 150, 150); });
+    user.Run([&] { f.Show(); });
+    scripted = GetJournal().Events();
+  }
+  ResetRuntime();
+  {
+    ScriptedUser user;
+    Renderer renderer;
+    ListForm f;
+    user.Do("click", [&] {
+          auto* l = static_cast<QListWidget*>(renderer.Widget(f.list));
+          QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(l->item(1)).center());
+        })
+        .Do("double click", [&] {
+          auto* t = static_cast<QTableWidget*>(renderer.Widget(f.grid));
+          const QPoint at = t->visualItemRect(t->item(2, 1)).center();
+          QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+          QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+          QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        })
+        .Do("right click", [&] {
+          QWidget* l = renderer.Widget(f.list);
+          QTest::mouseClick(l, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+        });
+    user.Run([&] {
+      f.Show();
+      renderer.Sync();
+    });
+    through_qt = GetJournal().Events();
+    EXPECT_EQ(f.list.ListIndex(), 1);
+    EXPECT_EQ(f.grid.Row(), 2);
+    EXPECT_EQ(f.grid.Col(), 1);
+  }
+  EXPECT_THAT(scripted, ::testing::Contains("lists.grid.DblClick"));
+  EXPECT_THAT(scripted, ::testing::Contains("lists.list.MouseDown 2"));
+  EXPECT_EQ(through_qt, scripted);
+}
+
+TEST_F(RendererTest, TheScrollBarsOfATreeScrollIt) {
+  ScriptedUser user;
+  Renderer renderer;
+  TreeForm f;
+  for (int i = 0; i < 60; ++i) f.source.Add("root", tvwChild, "n" + std::to_string(i), "Node " + std::to_string(i));
+  f.Show();
+  renderer.Sync();
+  auto* tree = static_cast<QTreeWidget*>(renderer.Widget(f.source));
+  QScrollBar* bar = tree->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  GetJournal().Clear();
+  // A click below the handle pages down.
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 20));
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_THAT(GetJournal().Events(), IsEmpty());
+}
+
+// Types `text` into `w` a character at a time, as a keyboard with an input
+// method sends it: each key press carries its character as text.
+void TypeThroughQt(QWidget* w, const QString& text) {
+  for (int i = 0; i < text.size(); ++i) {
+    QString ch = text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
+    if (ch.size() == 2) ++i;
+    const Qt::Key key = ch.size() == 1 && ch.at(0).unicode() < 127 ? static_cast<Qt::Key>(ch.at(0).toUpper().unicode())
+                                                                    : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, w, key, ch, Qt::NoModifier);
+  }
+}
+
+TEST_F(RendererTest, TypedCharactersBeyondAsciiAreKeptWhole) {
+  for (const char* typed : {"A\u00e9\u00e4B\u20acC", "\u65e5\u672c", "x\U0001d11ey"}) {
+    std::vector<std::string> scripted, through_qt;
+    std::string scripted_text;
+    {
+      ResetRuntime();
+      ScriptedUser user;
+      EntryForm f;
+      user.Click(f.name).Type(typed);
+      user.Run([&] { f.Show(); });
+      scripted = GetJournal().Events();
+      scripted_text = f.name.Text();
+    }
+    ResetRuntime();
+    {
+      ScriptedUser user;
+      Renderer renderer;
+      EntryForm f;
+      user.Do("click", [&] { QTest::mouseClick(renderer.Widget(f.name), Qt::LeftButton); })
+          .Do("type", [&] { TypeThroughQt(renderer.Widget(f.name), QString::fromUtf8(typed)); });
+      user.Run([&] {
+        f.Show();
+        renderer.Sync();
+      });
+      through_qt = GetJournal().Events();
+      EXPECT_EQ(f.name.Text(), typed);
+      renderer.Sync();
+      EXPECT_EQ(static_cast<QLineEdit*>(renderer.Widget(f.name))->text(), QString::fromUtf8(typed));
+    }
+    EXPECT_EQ(scripted_text, typed);
+    EXPECT_EQ(through_qt, scripted) << typed;
+  }
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPngOfEachWindow) {

@@ -1,0 +1,94 @@
+// A person at the builder's real windows: steps run one by one from Qt's
+// event loop while the program waits in its own loops (its modal waits, Qt's
+// message boxes and popup menus), each once its condition holds, and act
+// with real mouse and key events (QTest) on the widgets shown. A step whose
+// condition does not hold within the time limit fails the run, which then
+// closes what is open so that the program returns.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/base/clock.h"
+
+class QWidget;
+class QMdiSubWindow;
+class QMainWindow;
+
+namespace platform::forms {
+class Form;
+class Control;
+}  // namespace platform::forms
+
+namespace builder_app::testing {
+
+class Person : public QObject {
+ public:
+  // The clock in force while the person lives: it moves on as the person
+  // waits, so the splash window's timer is not waited for in real time.
+  Person();
+  ~Person() override;
+
+  // Acts `act` once `ready` holds.
+  Person& When(std::string label, std::function<bool()> ready, std::function<void()> act);
+  // Acts at once (after the previous step).
+  Person& Then(std::string label, std::function<void()> act);
+  // Starts the steps from the event loop of the program about to run.
+  void Begin();
+  // Empty when every step ran; else what failed.
+  const std::string& failure() const { return failure_; }
+  bool done() const { return steps_.empty() && failure_.empty(); }
+  // Records a failure (an assertion of a step).
+  void Fail(const std::string& what);
+
+ private:
+  struct Step {
+    std::string label;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  void Poll();
+  void GiveUp();
+  std::deque<Step> steps_;
+  std::string failure_;
+  std::chrono::steady_clock::time_point deadline_;
+  platform::ManualClock clock_;
+  platform::ScopedClock scoped_clock_;
+};
+
+// ---- what the person finds on the screen -----------------------------------
+// The loaded form `name` (nullptr: none).
+platform::forms::Form* FormNamed(const std::string& name);
+// The window of the shown form `name`: its top-level window or its MDI
+// child window; nullptr when not shown.
+QWidget* WindowOf(const std::string& form);
+// The widget of control `control` of the shown form `form`.
+QWidget* WidgetOf(const std::string& form, const std::string& control);
+// The modal Qt dialog or popup menu on top (a message box, a QMenu), if any.
+QWidget* TopModalOrPopup();
+
+// ---- what the person does ---------------------------------------------------
+void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+void DoubleClickAt(QWidget* w, QPoint at);
+// Presses the left button at `from` on `source`, moves in steps to `to` on
+// `target` and releases it there.
+void DragAndDrop(QWidget* source, QPoint from, QWidget* target, QPoint to);
+// Clicks the button of the message box on top whose text is `text`
+// ("&Yes", "OK"); false when there is none.
+bool ClickBoxButton(const std::string& text);
+// Opens the menu bar's menu `menu` of the shown form `form` with a click and
+// clicks its item `item` (control names); false when either is not there.
+bool ChooseFromMenuBar(const std::string& form, const std::string& menu, const std::string& item);
+// Clicks the item `item` (its caption without "&") of the popup menu shown.
+bool ChooseFromPopup(const std::string& item);
+// The viewport of the tree `control` of `form` and the centre of the node
+// `key` in it (scrolled into view); nullptr when either is not shown.
+QWidget* TreeNode(const std::string& form, const std::string& control, const std::string& key, QPoint& at);
+// Writes a PNG of `w` to SCREENSHOT_DIR/<name>.png.
+void SaveScreenshot(QWidget* w, const std::string& name);
+
+}  // namespace builder_app::testing

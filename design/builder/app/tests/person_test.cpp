@@ -1,0 +1,322 @@
+// The builder as a person uses it in windows: `ornave --gui`'s start path
+// (the main window's start-up, the Qt view, Qt's boxes and popups), drawn
+// offscreen and driven with real mouse and key events on the widgets it
+// shows. A run leaves screenshots in the build tree.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "design/builder/app/in_windows.h"
+#include "design/builder/app/tests/person.h"
+#include "design/builder/module_parts/tests/kivrod_builder.h"
+#include "platform/base/text.h"
+#include "platform/forms/form.h"
+#include "platform/forms/qt/renderer.h"
+#include "platform/forms/runtime.h"
+
+namespace builder_app::testing {
+namespace {
+
+namespace forms = platform::forms;
+namespace fqt = platform::forms::qt;
+
+bool Shown(const std::string& form) { return WindowOf(form) != nullptr && TopModalOrPopup() == nullptr; }
+
+QPoint Centre(QWidget* w) { return w->rect().center(); }
+
+class PersonTest : public module_parts::testing::KivrodBuilderTest {
+ protected:
+  void SetUp() override {
+    fqt::EnsureApplication(true);
+    KivrodBuilderTest::SetUp();
+    EditSettings([](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, {"Toolbar1=1", "Toolbar2=1"}); });
+  }
+  // The start-up a person goes through: Select Dataset OK, Select Project
+  // Cancel, Workflow Information OK; `shots` takes screenshots of them.
+  void StartUp(bool shots = false) {
+    person.When("Select Dataset", [] { return Shown("start_mini"); }, [shots] {
+            if (shots) SaveScreenshot(WindowOf("start_mini"), "select-dataset");
+            ClickAt(WidgetOf("start_mini", "comOK"), Centre(WidgetOf("start_mini", "comOK")));
+          })
+        .When("Select Project", [] { return Shown("sel_project"); }, [shots] {
+          if (shots) SaveScreenshot(WindowOf("sel_project"), "select-project");
+          ClickAt(WidgetOf("sel_project", "com_cancel"), Centre(WidgetOf("sel_project", "com_cancel")));
+        })
+        .When("Workflow Information", [] { return Shown("enter_builder"); }, [shots] {
+          if (shots) SaveScreenshot(WindowOf("enter_builder"), "workflow-information");
+          ClickAt(WidgetOf("enter_builder", "comOK"), Centre(WidgetOf("enter_builder", "comOK")));
+        })
+        .When("the main window", [] { return Shown("MAINMENU") && !FormNamed("enter_builder"); }, [] {});
+  }
+  // File > Exit and Yes in the box that asks.
+  void Exit() {
+    person.Then("File > Exit", [] {
+            auto* window = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+            window->findChild<QAction*>("MAINMENU.exit_item")->trigger();
+          })
+        .When("the box", [] { return TopModalOrPopup() != nullptr; }, [this] {
+          if (!ClickBoxButton("&Yes")) person.Fail("no Yes in the exit box");
+        });
+  }
+  void Run() {
+    person.Begin();
+    EXPECT_EQ(RunInWindows(*frame, ""), 0);
+    EXPECT_EQ(person.failure(), "");
+    EXPECT_TRUE(person.done());
+    EXPECT_FALSE(frame->Loaded());
+  }
+  Person person;
+};
+
+TEST_F(PersonTest, TheWorkAreaFillsTheFrameAndFollowsIt) {
+  StartUp(true);
+  QRect before, after;
+  QSize client_after;
+  person.Then("look", [&] {
+    SaveScreenshot(WindowOf("MAINMENU"), "main-window");
+    auto* window = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+    window->showNormal();
+    window->resize(1000, 700);
+  });
+  person.When("resized", [] { return WindowOf("MAINMENU")->width() == 1000; }, [&] {
+    auto* window = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+    auto* area = window->findChild<QMdiArea*>();
+    after = area->geometry();
+    client_after = window->centralWidget()->size();
+  });
+  Exit();
+  Run();
+  // The area reaches from below the toolbars to above the status bar, and
+  // across the whole frame.
+  EXPECT_EQ(after.width(), client_after.width());
+  EXPECT_GT(after.height(), client_after.height() - 120);
+}
+
+// Makes the client/server project DEMO through File > New Project, typing
+// its name, description and title.
+void NewProject(Person& person) {
+  person.Then("File > New Project", [&person] {
+          if (!ChooseFromMenuBar("MAINMENU", "file_menu", "prjnw_m_item")) person.Fail("no File > New Project");
+        })
+      .When("New Project", [] { return Shown("new_project"); }, [&person] {
+        SaveScreenshot(WindowOf("new_project"), "new-project");
+        for (auto [field, text] : {std::pair{"project_name", "DEMO"}, std::pair{"proj_description", "Demo client"},
+                                   std::pair{"proj_title", "Demo client"}}) {
+          QWidget* w = WidgetOf("new_project", field);
+          if (!w) return person.Fail(std::string("no field ") + field);
+          ClickAt(w, Centre(w));
+          QTest::keyClicks(w, text);
+        }
+        for (const char* b : {"opt_vb432", "opt_clientserver", "com_ok"}) {
+          QWidget* w = WidgetOf("new_project", b);
+          if (!w) return person.Fail(std::string("no button ") + b);
+          ClickAt(w, QPoint(6, w->height() / 2));
+        }
+      })
+      .When("the Project and Design Manager", [] {
+        QPoint at;
+        return Shown("design_tviews") && TreeNode("design_tviews", "tree_design", "DM Modules#New", at);
+      }, [] {});
+}
+
+TEST_F(PersonTest, ADoubleClickOnATreeNodeOpensItsWindowAndARightClickItsPopup) {
+  StartUp();
+  NewProject(person);
+  bool wizard_buttons_inside = false;
+  QSize tiled_window;
+  std::vector<QRect> panes;
+  person.Then("double click New Design Module", [] {
+          SaveScreenshot(WindowOf("MAINMENU"), "project-design-manager");
+          QPoint at;
+          QWidget* vp = TreeNode("design_tviews", "tree_design", "DM Modules#New", at);
+          DoubleClickAt(vp, at);
+        })
+      .When("the wizard", [] { return Shown("newmod_wizard"); }, [&] {
+        QWidget* window = WindowOf("newmod_wizard");
+        SaveScreenshot(window, "new-design-module-wizard");
+        wizard_buttons_inside = true;
+        for (const char* b : {"com_next_prop", "com_cancel_prop"}) {
+          QWidget* w = WidgetOf("newmod_wizard", b);
+          if (!w || !window->rect().contains(QRect(w->mapTo(window, QPoint()), w->size())))
+            wizard_buttons_inside = false;
+        }
+        QWidget* cancel = WidgetOf("newmod_wizard", "com_cancel_prop");
+        if (!cancel) return person.Fail("no Cancel in the wizard");
+        ClickAt(cancel, Centre(cancel));
+      })
+      .When("the wizard gone", [] { return !FormNamed("newmod_wizard") && Shown("design_tviews"); }, [] {
+        QPoint at;
+        QWidget* vp = TreeNode("design_tviews", "tree_design", "Design Modules", at);
+        ClickAt(vp, at, Qt::RightButton);
+      })
+      .When("the popup", [] { return QApplication::activePopupWidget() != nullptr; }, [&] {
+        if (!ChooseFromPopup("New Design Module...")) person.Fail("no New Design Module... in the popup");
+      })
+      .When("the wizard again", [] { return Shown("newmod_wizard"); }, [] {
+        QWidget* cancel = WidgetOf("newmod_wizard", "com_cancel_prop");
+        ClickAt(cancel, Centre(cancel));
+      })
+      .When("back", [] { return !FormNamed("newmod_wizard") && Shown("MAINMENU"); }, [] {
+        // The toolbar button that shows the Dictionary Manager.
+        QWidget* button = WidgetOf("MAINMENU", "toolbar_img_next_page(0)");
+        ClickAt(button, Centre(button));
+      })
+      .When("the Dictionary Manager", [] { return Shown("dict_tviews") && WidgetOf("dict_tviews", "tree_dictman"); },
+            [&] {
+              SaveScreenshot(WindowOf("MAINMENU"), "dictionary-manager");
+              if (!ChooseFromMenuBar("MAINMENU", "window_item", "window_arrange(2)")) person.Fail("no Window > Tile");
+            })
+      .When("tiled", [] { return Shown("MAINMENU"); }, [&] {
+        SaveScreenshot(WindowOf("MAINMENU"), "tiled");
+        // The managers' panes follow their windows: across the whole width
+        // of the tiled window and no further.
+        auto* sub = qobject_cast<QMdiSubWindow*>(WindowOf("dict_tviews"));
+        QWidget* client = sub->widget();
+        tiled_window = client->size();
+        for (const char* pane : {"tree_dictman", "tree_relships", "tree_twdetails"}) {
+          QWidget* w = WidgetOf("dict_tviews", pane);
+          panes.push_back(QRect(w->mapTo(client, QPoint()), w->size()));
+        }
+      });
+  Exit();
+  Run();
+  EXPECT_TRUE(wizard_buttons_inside);
+  ASSERT_EQ(panes.size(), 3u);
+  for (const QRect& pane : panes) {
+    EXPECT_LE(pane.right(), tiled_window.width());
+    EXPECT_GT(pane.height(), tiled_window.height() / 2);
+  }
+  EXPECT_GT(panes[2].right(), tiled_window.width() * 2 / 3);
+}
+
+TEST_F(PersonTest, TableMaintenanceShowsEveryFieldAndTheWindowMenuListsIt) {
+  StartUp();
+  NewProject(person);
+  std::vector<std::string> hidden, covered;
+  QStringList window_menu;
+  person.Then("Dictionary > New > Table", [this] {
+          if (!ChooseFromMenuBar("MAINMENU", "dictionary_menu", "tabma_m_item")) person.Fail("no Dictionary > New > Table");
+        })
+      .When("Table Maintenance", [] { return Shown("tabma_mB"); }, [&] {
+        QWidget* window = WindowOf("tabma_mB");
+        SaveScreenshot(window, "table-maintenance");
+        auto* sub = qobject_cast<QMdiSubWindow*>(window);
+        QWidget* client = sub->widget();
+        // Every field and its label lies inside the window and in front.
+        for (QWidget* w : client->findChildren<QWidget*>()) {
+          auto* label = qobject_cast<QLabel*>(w);
+          if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || (label && !label->text().isEmpty()))) continue;
+          const QRect r(w->mapTo(client, QPoint()), w->size());
+          if (!client->rect().contains(r)) hidden.push_back(w->objectName().toStdString());
+          QWidget* front = client->childAt(r.center());
+          if (front && front != w && !w->isAncestorOf(front)) covered.push_back(w->objectName().toStdString());
+        }
+        // The Window menu lists the open windows.
+        auto* main = qobject_cast<QMainWindow*>(WindowOf("MAINMENU"));
+        QMenu* menu = main->findChild<QAction*>("MAINMENU.window_item")->menu();
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        for (QAction* a : menu->actions())
+          if (a->isVisible() && !a->isSeparator()) window_menu << a->text();
+        menu->hide();
+        QWidget* close = WidgetOf("tabma_mB", "com_close");
+        ClickAt(close, Centre(close));
+      })
+      .When("closed", [] { return !WindowOf("tabma_mB") && Shown("MAINMENU"); }, [] {});
+  Exit();
+  Run();
+  EXPECT_THAT(hidden, ::testing::IsEmpty());
+  EXPECT_THAT(covered, ::testing::IsEmpty());
+  EXPECT_THAT(window_menu.join("|").toStdString(), ::testing::HasSubstr("Table Maintenance"));
+}
+
+// Puts `lines` (CR LF) into the file before its first line that starts with
+// `before` (at the end when `before` is empty).
+void Insert(const std::filesystem::path& file, const std::string& before, const std::vector<std::string>& lines) {
+  std::vector<std::string> all = platform::SplitLines(platform::ReadFileBytes(file).value_or(""));
+  auto at = before.empty() ? all.end() : std::find_if(all.begin(), all.end(), [&](const std::string& l) {
+    return l.rfind(before, 0) == 0;
+  });
+  ASSERT_TRUE(before.empty() || at != all.end()) << before;
+  all.insert(at, lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& l : all) text += l + "\r\n";
+  ASSERT_TRUE(platform::WriteFileAtomically(file, text));
+}
+
+TEST_F(PersonTest, ADesignModuleDraggedOntoTheProjectExplorerBecomesAMenuItemAndOntoTheTrashGoesAgain) {
+  StartUp();
+  NewProject(person);
+  const std::filesystem::path proj = root / "KIVROD" / "PROJ";
+  std::string with_item;
+  person.Then("the project holds CUSTLST", [&] {
+          // As a generation leaves it: the module in the project file; the
+          // main form with the application menu's End item and the About
+          // item's procedure that menu items go in front of.
+          Insert(proj / "DEMOM.VBP", "", {"Form=..\\SRC\\CUSTLSTB.FRM"});
+          Insert(proj / "DEMOM.FRM", "   Begin VB.Menu window_menu",
+                 {"   Begin VB.Menu DEMO_app ", "      Caption         =   \"&Customers\"",
+                  "      Begin VB.Menu WOLK_End_Application ", "         Caption         =   \"E&xit\"", "      End",
+                  "   End"});
+          Insert(proj / "DEMOM.FRM", "", {"Private Sub about_item_Click ()", "End Sub"});
+          QWidget* refresh = WidgetOf("design_tviews", "com_refresh");
+          ClickAt(refresh, Centre(refresh));
+        })
+      .When("CUSTLST in the design tree", [] {
+        QPoint at;
+        return Shown("design_tviews") && TreeNode("design_tviews", "tree_design", "STAB#CUSTLST", at);
+      }, [] {
+        QPoint from;
+        QWidget* source = TreeNode("design_tviews", "tree_design", "STAB#CUSTLST", from);
+        auto* explorer = qobject_cast<QTreeWidget*>(WidgetOf("design_tviews", "tree_project"));
+        QWidget* target = explorer->viewport();
+        DragAndDrop(source, from, target, QPoint(40, target->height() - 10));
+      })
+      .When("CUSTLST in the Project Explorer", [] {
+        QPoint at;
+        return Shown("design_tviews") && TreeNode("design_tviews", "tree_project", "#CUSTLST#", at);
+      }, [&] {
+        SaveScreenshot(WindowOf("MAINMENU"), "project-explorer-after-drop");
+        with_item = platform::ReadFileBytes(proj / "DEMOM.FRM").value_or("");
+        // The menu item goes again when dragged onto the trash can.
+        QPoint from;
+        QWidget* source = TreeNode("design_tviews", "tree_project", "#CUSTLST#", from);
+        QWidget* trash = WidgetOf("design_tviews", "com_trash");
+        if (!trash) return person.Fail("no trash can");
+        DragAndDrop(source, from, trash, Centre(trash));
+      })
+      .When("the box or the item gone", [] {
+        QPoint at;
+        return TopModalOrPopup() || (Shown("design_tviews") && !TreeNode("design_tviews", "tree_project", "#CUSTLST#", at));
+      }, [] {
+        if (TopModalOrPopup()) ClickBoxButton("&Yes");
+      })
+      .When("the item gone", [] {
+        QPoint at;
+        return Shown("design_tviews") && !TreeNode("design_tviews", "tree_project", "#CUSTLST#", at);
+      }, [] {});
+  Exit();
+  Run();
+  EXPECT_THAT(with_item, ::testing::HasSubstr("      Begin VB.Menu custlst_item\r\n"));
+  EXPECT_THAT(with_item, ::testing::HasSubstr("Private Sub custlst_item_Click ()"));
+  const std::string form = platform::ReadFileBytes(proj / "DEMOM.FRM").value_or("");
+  EXPECT_THAT(form, ::testing::Not(::testing::HasSubstr("custlst_item")));
+}
+
+}  // namespace
+}  // namespace builder_app::testing

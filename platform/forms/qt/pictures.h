@@ -1,0 +1,22 @@
+// The pictures of the Qt view. The model knows a picture only by its name
+// ("toolbar_img_first_up", "nav_next"); the view draws one for each word it
+// knows, at the size asked, in the state the name ends with ("_up", "_down",
+// "_disabled").
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+#include <string>
+#include <string_view>
+
+namespace platform::forms::qt {
+
+// The picture drawn for `name`; a null pixmap when no word of the name is
+// one the view draws.
+QPixmap DrawPicture(std::string_view name, QSize size);
+
+// The word of a picture's name, shown where no picture is drawn for it:
+// "toolbar_img_vbrun_up" is "vbrun".
+std::string PictureWord(std::string_view name);
+
+}  // namespace platform::forms::qt
