@@ -23,7 +23,6 @@
 // and one line per goal, ending in "met" or "missed". Needs root.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -254,6 +253,13 @@ double EngineWrites(const router_testing::TestNodes& nodes, char node) {
   return writes;
 }
 
+// Whether a child has ended (and waits to be reaped).
+bool Ended(pid_t p) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(p) + "/stat");
+  const size_t at = stat.rfind(") ");
+  return at == std::string::npos || stat[at + 2] == 'Z';
+}
+
 // `clients` clients on FE1 side by side, each `count` transactions: their
 // latencies and the transactions per second of them all (from the first
 // send to the last accept); false, with their output, when one failed.
@@ -268,9 +274,10 @@ bool Clients(router_testing::TestNodes& nodes, int clients, int count, std::vect
   bool ok = true;
   double first = 0, last = 0;
   for (pid_t p : pids) {
-    // A client that ends without DONE failed (its output says why).
+    // A client that ends without DONE failed (its output says why); it is
+    // left unreaped until Kill, so that its process id stays its own.
     const bool done = router_testing::WaitUntil(
-        [&] { return nodes.Output(p).find("DONE") != std::string::npos || waitpid(p, nullptr, WNOHANG) == p; }, 300) &&
+        [&] { return nodes.Output(p).find("DONE") != std::string::npos || Ended(p); }, 300) &&
                       nodes.Output(p).find("DONE") != std::string::npos;
     const std::string out = nodes.Output(p);
     const std::vector<double> l = SamplesOf(out);
