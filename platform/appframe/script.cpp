@@ -552,7 +552,7 @@ bool ReadScript(std::istream& script, const forms::MdiForm& names, const std::fu
     if (s.verb == "wait") {
       user.Wait(s.number);
     } else if (s.verb == "await") {
-      user.Do(s.text, [ms = s.number, note = s.text_arg] {
+      user.DoAwaiting(s.text, s.text_arg, [ms = s.number, note = s.text_arg] {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         const std::size_t boxes_before = forms::GetJournal().boxes().size();
         for (;;) {

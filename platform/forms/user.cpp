@@ -52,6 +52,14 @@ ScriptedUser& ScriptedUser::Do(std::string label, std::function<void()> action) 
   return Push(std::move(s));
 }
 
+ScriptedUser& ScriptedUser::DoAwaiting(std::string label, std::string box_prefix, std::function<void()> action) {
+  Step s;
+  s.label = std::move(label);
+  s.action = std::move(action);
+  s.awaits = std::move(box_prefix);
+  return Push(std::move(s));
+}
+
 ScriptedUser& ScriptedUser::Answer(int result, std::string expected_prompt) {
   Step s;
   s.kind = Kind::Box;
@@ -130,6 +138,8 @@ void CheckText(const std::string& expected, bool prefix, std::string_view actual
 }  // namespace
 
 int ScriptedUser::AnswerBox(const BoxRecord& box) {
+  // The box that the next step would wait for came before that step began.
+  if (!steps_.empty() && steps_.front().awaits && box.prompt.rfind(*steps_.front().awaits, 0) == 0) steps_.pop_front();
   Step step = Take(Kind::Box, "message box \"" + box.prompt + "\"");
   CheckText(step.expected, step.prefix, box.prompt, "the message box");
   return step.result;

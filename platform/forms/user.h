@@ -53,6 +53,11 @@ class ScriptedUser : public UserAgent {
   // ---- steps -------------------------------------------------------------
   // Any action, described by `label` in failures.
   ScriptedUser& Do(std::string label, std::function<void()> action);
+  // An action that waits for a message box (or a note) whose text begins
+  // with `box_prefix`: when that box is shown before the action has begun
+  // (the program was quicker than the script), the wait is already over
+  // and the box goes to the step after it.
+  ScriptedUser& DoAwaiting(std::string label, std::string box_prefix, std::function<void()> action);
   // An assertion run at this point of the script.
   ScriptedUser& Check(std::function<void()> check) { return Do("check", std::move(check)); }
   // Answers the next message box with `result`; its prompt must equal
@@ -176,6 +181,8 @@ class ScriptedUser : public UserAgent {
     std::function<bool(FileDialogRequest&)> file;
     std::function<bool(ColorDialogRequest&)> color;
     std::function<MenuItem*(MenuItem&)> popup;
+    // An action that a box beginning with this text makes needless.
+    std::optional<std::string> awaits;
   };
   ScriptedUser& Push(Step step);
   // Takes the next step, which must be of `kind`, for a box or dialog.

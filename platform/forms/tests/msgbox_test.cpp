@@ -50,6 +50,38 @@ TEST_F(FormsMsgBox, WrongTextUnexpectedBoxAndWrongButtonFail) {
   }
 }
 
+// A program quicker than its script: the box that a wait step waits for is
+// shown before that step begins. The wait is over then and the box goes to
+// the answer after it; any other box is still unexpected.
+TEST_F(FormsMsgBox, ABoxThatComesBeforeItsWaitBeganEndsTheWait) {
+  {
+    ScriptedUser user{kManualClock};
+    bool waited = false;
+    int answer = 0;
+    user.DoAwaiting("await Code Generation finished", "Code Generation finished", [&] { waited = true; })
+        .Answer(vbOK, "Code Generation finished successfully.")
+        .Run([&] { answer = MsgBox("Code Generation finished successfully."); });
+    EXPECT_EQ(answer, vbOK);
+    EXPECT_FALSE(waited);
+  }
+  {
+    // Shown while the wait runs, the box is answered by the step after it.
+    ScriptedUser user{kManualClock};
+    int answer = 0;
+    user.DoAwaiting("await Code Generation finished", "Code Generation finished",
+                    [&] { answer = MsgBox("Code Generation finished successfully."); })
+        .Answer(vbOK, "Code Generation finished successfully.")
+        .Run();
+    EXPECT_EQ(answer, vbOK);
+  }
+  {
+    ScriptedUser user{kManualClock};
+    user.DoAwaiting("await Code Generation finished", "Code Generation finished", [] {})
+        .Answer(vbOK, "Code Generation finished successfully.");
+    EXPECT_THROW(user.Run([] { MsgBox("Code Generation failed."); }), ScriptFailure);
+  }
+}
+
 TEST_F(FormsMsgBox, PrefixAnswerAndLineBreaksInPrompt) {
   ScriptedUser user{kManualClock};
   int answer = 0;
