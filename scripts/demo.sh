@@ -32,6 +32,16 @@ fi
 BIN="$BUILD/design/dbaccess/design_dbaccess_demo"
 mkdir -p "$DEMO/odbc"
 
+# Writes standard input to FILE through a new temporary file beside it
+# (mktemp creates it exclusively) renamed into place: a link planted at the
+# name is replaced, never written through.
+write_file() {
+  local tmp
+  tmp="$(mktemp "$1.XXXXXX")"
+  cat >"$tmp"
+  mv -f "$tmp" "$1"
+}
+
 # The demo registers the SQLite ODBC driver in an ODBC folder of its own, so
 # that nothing of the machine's ODBC configuration is read or changed.
 DRIVER=""
@@ -43,10 +53,10 @@ if [ -z "$DRIVER" ]; then
   echo "demo: the SQLite ODBC driver (libsqliteodbc) is not installed" >&2
   exit 1
 fi
-printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nUsageCount=1\n' "$DRIVER" >"$DEMO/odbc/odbcinst.ini"
+printf '[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%s\nUsageCount=1\n' "$DRIVER" | write_file "$DEMO/odbc/odbcinst.ini"
 # The demo database is disposable: its data source does without the disk
 # flush of every commit (the loader commits each row by itself).
-printf '[PRAVIK_DEMO]\nDriver=SQLite3\nDatabase=%s\nSyncPragma=OFF\n' "$DEMO/DEMO.DB" >"$DEMO/odbc/odbc.ini"
+printf '[PRAVIK_DEMO]\nDriver=SQLite3\nDatabase=%s\nSyncPragma=OFF\n' "$DEMO/DEMO.DB" | write_file "$DEMO/odbc/odbc.ini"
 export ODBCSYSINI="$DEMO/odbc" ODBCINI="$DEMO/odbc/odbc.ini"
 
 if [ "$LAYOUT_ONLY" = 0 ]; then
@@ -115,7 +125,7 @@ WINDIR="$DEMO/WINDOWS" "$BUILD/design/utility/app/saphen" --script "$PWD/design/
 MODULES="$DEMO/KIVROD/MODULES"
 for MODE in NEW OLD; do
   printf '#|#MODULE=CUSTMAS\r\n#|#MODULE=CUSTLST\r\n#|#DATASET=KIVROD\r\n#|#DATASOURCE=%s\r\n#|#DATABASE=\r\n#|#USERNAME=admin\r\n#|#USERLANGUAGE=ENG\r\n#|#GENMODE=%s\r\n#|#TEMPLATEDIRECTORY=%s\r\n#|#SERVERSRC=%s\r\n#|#SERVERENV=\r\n#|#TEMPLATEVERSION=VB4\r\n#|#TGRPSUFFIX=T\r\n#|#PGRPSUFFIX=P\r\n#|#PROJECTTYPE=\r\n' \
-    "$DEMO/KIVROD/DBASE/KIVROD.MDB" "$MODE" "$PWD/design/templates/BBLOCK" "$DEMO/KIVROD/SERVER" >"$MODULES/DEMOC.GEN"
+    "$DEMO/KIVROD/DBASE/KIVROD.MDB" "$MODE" "$PWD/design/templates/BBLOCK" "$DEMO/KIVROD/SERVER" | write_file "$MODULES/DEMOC.GEN"
   echo
   echo "TELMIR generates CUSTMAS and CUSTLST ($MODE) into $MODULES:"
   printf '\r\n' | WINDIR="$DEMO/WINDOWS" "$BUILD/design/generator/app/telmir" "DEMO,,$MODULES"
