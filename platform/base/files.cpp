@@ -105,7 +105,7 @@ bool WriteViaTemporary(const std::string& temp, const std::string& target, const
   return f.Commit(target);
 }
 
-int OpenRegularForWriting(const std::string& path, int flags, mode_t mode) {
+int OpenRegularForWriting(const char* path, int flags, mode_t mode) {
   const bool create = (flags & O_CREAT) != 0;
   const bool only_new = (flags & O_EXCL) != 0;
   const bool truncate = (flags & O_TRUNC) != 0;
@@ -118,11 +118,11 @@ int OpenRegularForWriting(const std::string& path, int flags, mode_t mode) {
   // tried twice.
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
     if (!only_new) {
-      fd = ::open(path.c_str(), base);
+      fd = ::open(path, base);
       if (fd >= 0 || errno != ENOENT || !create) break;
     }
     if (create) {
-      fd = ::open(path.c_str(), base | O_CREAT | O_EXCL, mode);
+      fd = ::open(path, base | O_CREAT | O_EXCL, mode);
       if (fd >= 0 || errno != EEXIST || only_new) break;
     }
   }

@@ -65,8 +65,9 @@ bool WriteViaTemporary(const std::string& temp, const std::string& target, const
 // and any of O_APPEND, O_DSYNC, O_TRUNC (applied only once the file is known
 // to be regular), O_CREAT (a missing file is made, always exclusively, with
 // `mode`) and O_EXCL (only a new file will do). The descriptor is opened
-// close-on-exec and blocking; -1 (errno set) on failure.
-int OpenRegularForWriting(const std::string& path, int flags, mode_t mode = 0666);
+// close-on-exec and blocking; -1 (errno set) on failure. It allocates
+// nothing, so a crash handler may call it.
+int OpenRegularForWriting(const char* path, int flags, mode_t mode = 0666);
 
 // Why a bounded read failed.
 enum class ReadFileStatus { kOk, kNotFound, kNotRegular, kTooLarge, kError };

@@ -274,7 +274,7 @@ TEST(InPlaceWrites, OnlyRegularFilesAreOpenedAndNoLinkIsFollowed) {
   };
   for (const Case& c : cases) {
     errno = 0;
-    int fd = platform::OpenRegularForWriting((t / c.name).string(), c.flags, 0600);
+    int fd = platform::OpenRegularForWriting((t / c.name).c_str(), c.flags, 0600);
     if (c.error != 0) {
       EXPECT_EQ(fd, -1) << c.name;
       EXPECT_EQ(errno, c.error) << c.name << ": " << std::strerror(errno);
@@ -295,7 +295,7 @@ TEST(InPlaceWrites, OnlyRegularFilesAreOpenedAndNoLinkIsFollowed) {
   int reader = ::open((t / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   errno = 0;
-  EXPECT_EQ(platform::OpenRegularForWriting((t / "fifo").string(), O_WRONLY | O_APPEND), -1);
+  EXPECT_EQ(platform::OpenRegularForWriting((t / "fifo").c_str(), O_WRONLY | O_APPEND), -1);
   EXPECT_EQ(errno, EINVAL);
   ::close(reader);
   EXPECT_EQ(platform::OpenRegularForWriting("/dev/null", O_WRONLY | O_APPEND), -1);
