@@ -104,14 +104,14 @@ void MainMenu::WriteGenList(const std::string& project) {
   const bool alert = design::gVsProjectType == "ServerOnly" && make && *make == "MAKE_DLL_ALERT";
   auto& tree = design_win.tree_generate;
   if (tree.Count() < 2 && !alert) return;
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return;
-  if (alert && !(out << "MakeServerDLL\r\n")) return;
+  std::string text = alert ? "MakeServerDLL\r\n" : "";
   for (int i = 1; i <= tree.Count(); ++i) {
     forms::Node& n = tree.Item(i);
     if (n.Key() == "Code Generation Request") continue;
-    if (!(out << n.Text << "\r\n")) return;
+    text += n.Text + "\r\n";
   }
+  // A new file renamed into place: a link at the name is never written through.
+  platform::WriteFileAtomically(path, text);
 }
 
 void MainMenu::ExitQuery(bool& cancel) {
