@@ -292,6 +292,26 @@ TEST_P(Loading, NewDesignDatabaseListsBackAndLoadsAgain) {
   }
 }
 
+// The exported file named where a link was planted: the link's target stays
+// as it was and the file takes the link's place.
+TEST_P(Loading, CatalogExportNeverWritesThroughALink) {
+  Connect();
+  ExecOk("CREATE TABLE p_tab (a INTEGER NOT NULL PRIMARY KEY)");
+  TextArray tables;
+  ASSERT_EQ(ODBC_listTables(tables), 0);
+  gVsDataset = "TEST";
+  gVsStructFilePath = (tmp / "CAT").string();
+  const std::filesystem::path victim = tmp / "victim";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  std::filesystem::create_symlink(victim, tmp / "CAT.IMP");
+  ASSERT_EQ(ODBC_createTableStructureFile(tables, ""), 0);
+  EXPECT_EQ(platform::ReadFileBytes(victim).value_or(""), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(tmp / "CAT.IMP"));
+  auto lines = ReadLines(tmp / "CAT.IMP");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("#|#PRAVIK V3.1#|#DATASET=TEST#|#FROM DB=", 0), 0u) << lines[0];
+}
+
 TEST_P(Loading, CatalogExportWritesKeysAndForeignKeys) {
   Connect();
   ExecOk("CREATE TABLE p_tab (a INTEGER NOT NULL, b INTEGER NOT NULL, amount NUMERIC(8,2), PRIMARY KEY (a, b))");

@@ -156,6 +156,36 @@ TEST_F(MainWindowShutdownTest, ADictionaryChangeIsAskedAboutOnce) {
   EXPECT_EQ(std::count(prompts.begin(), prompts.end(), std::string(kChanged)), 3);
 }
 
+// The generation list saved at exit and the Dictionary OLE Server's state
+// file, each named where a link was planted: the link's target stays as it
+// was and the file is written in its place.
+TEST_F(MainWindowShutdownTest, SavedFilesAreNeverWrittenThroughALink) {
+  const fs::path victim = tmp / "victim";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  struct Case {
+    std::string file, bytes;
+  } cases[] = {{"ORDERSM.GEN", "CUSTMA\r\n"}, {"KIVRODY.GEN", "DictionaryObjectChanged\r\n"}};
+  forms::ScriptedUser user{forms::kManualClock};
+  StartSteps(user);
+  user.Do("project with links",
+          [&] {
+            OpenProject("ClientOnly");
+            for (const Case& c : cases) fs::create_symlink(victim, ProjectFile(c.file));
+            dictionary_manager::dict_tviews().AddToOLEServer("CUSTOMER", "TABLE");
+          })
+      .Menu(frame->M("exit_item"))
+      .Answer(forms::vbYes, kExit)
+      .Answer(forms::vbYes, kModules)
+      .Answer(forms::vbYes, kChanged);
+  Start(user);
+  EXPECT_FALSE(frame->Loaded());
+  EXPECT_EQ(platform::ReadFileBytes(victim).value_or(""), "keep me");
+  for (const Case& c : cases) {
+    EXPECT_FALSE(fs::is_symlink(ProjectFile(c.file))) << c.file;
+    EXPECT_EQ(platform::ReadFileBytes(ProjectFile(c.file)).value_or(""), c.bytes) << c.file;
+  }
+}
+
 TEST_F(MainWindowShutdownTest, DictionaryStateFileSetsTheRootImage) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
