@@ -146,7 +146,11 @@ TEST(StructureFileLoader, ModifyInfoRewritesNamesAndLeavesRemovedTablesOut) {
   gVtImportColumnCatalog = {{}, {"", "orders", "id", "ORDER_ID", "", ""}, {"", "orders", "cust", "CUSTOMER_ID", "", ""},
                             {"", "scratch", "x", "", "", ""}};
   gVsStructFilePath = (dir / "F").string();
+  // A link planted at the working file's name is replaced, never followed.
+  { std::ofstream(dir / "victim", std::ios::binary) << "keep me"; }
+  std::filesystem::create_symlink(dir / "victim", dir / "F.TMP");
   ASSERT_EQ(ODBC_loadTableStructureFile("MODIFY_INFO"), 0);
+  EXPECT_EQ(platform::ReadFileBytes(dir / "victim").value_or(""), "keep me");
   auto lines = ReadLines(dir / "F.IMP");
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "#|#PRAVIK V3.1#|#DATASET=X#|#FROM DB=SQLite, 3");
