@@ -23,8 +23,8 @@ namespace {
 
 // An output file named by the user (QBX_OUT=, /OUTPUT=): written from its
 // start, never through a link and only when it is a regular file.
-int OpenOutputFile(const char* path) {
-  return platform::OpenRegularForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+int OpenOutputFile(const char* path, mode_t mode) {
+  return platform::OpenRegularForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
 }
 
 struct Input {
@@ -74,7 +74,7 @@ int cif_set_output_file(const char* path) {
     g_redirect_name.clear();
   }
   if (!path) return 1;
-  int fd = OpenOutputFile(path);
+  int fd = OpenOutputFile(path, 0666);
   if (fd < 0) return 0;
   g_redirect = fdopen(fd, "w");
   if (!g_redirect) {
@@ -92,7 +92,7 @@ int tio_set_feeding(const char* in_file, const char* out_file) {
     g_inputs.insert(g_inputs.begin(), Input{f, true});
   }
   if (out_file && *out_file) {
-    int fd = OpenOutputFile(out_file);
+    int fd = OpenOutputFile(out_file, 0600);
     if (fd < 0) return 0;
     g_out = fdopen(fd, "w");
     if (!g_out) {
@@ -164,7 +164,7 @@ qbx_status_t tio_spawn(const char* command, const char* output_file) {
   if (g_redirect) std::fflush(g_redirect);
   int out_fd = -1;
   if (output_file && *output_file) {
-    out_fd = OpenOutputFile(output_file);
+    out_fd = OpenOutputFile(output_file, 0600);
     if (out_fd < 0) {
       cif_error_message(QBX_STS_BADOUTFIL, -1);
       return QBX_STS_BADOUTFIL;
