@@ -23,7 +23,18 @@ bool StagedFile::Open(const std::string& temp, mode_t mode) {
 
 bool StagedFile::Create(const std::string& temp, mode_t mode) {
   Discard();
-  ::unlink(temp.c_str());  // removes a link itself, never its target
+  // A fixed working name may hold what an earlier run left: a file of ours
+  // or a link planted there. Those go (unlink removes a link itself, never
+  // its target); a device, folder or pipe under the name is left alone and
+  // the create fails.
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      errno = EEXIST;
+      return false;
+    }
+    ::unlink(temp.c_str());
+  }
   return Open(temp, mode);
 }
 

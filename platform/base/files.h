@@ -22,9 +22,10 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Creates the temporary file `temp` for writing: a file or link already
-  // there under that name is removed first (never followed). False (errno
-  // set) when it cannot be made.
+  // Creates the temporary file `temp` for writing: a regular file or link
+  // already there under that name is removed first (never followed); a
+  // device, folder or pipe there is left alone and the create fails. False
+  // (errno set) when it cannot be made.
   bool Create(const std::string& temp, mode_t mode = 0666);
   // Creates a temporary file of a fresh name in the folder of `target`
   // ("<target>.<random>.part").

@@ -237,6 +237,23 @@ TEST(StagedFiles, ALinkPlantedAtTheTemporaryNameIsReplacedNeverFollowed) {
   EXPECT_EQ(Slurp(t / "out" / "second.FRM"), "second");
 }
 
+TEST(StagedFiles, AFixedNameHoldingADeviceFolderOrPipeIsLeftAlone) {
+  TempDir t;
+  ASSERT_EQ(::mkfifo((t / "pipe.TMP").c_str(), 0600), 0);
+  fs::create_directories(t / "folder.TMP");
+  for (const char* name : {"pipe.TMP", "folder.TMP"}) {
+    platform::StagedFile f;
+    EXPECT_FALSE(f.Create((t / name).string())) << name;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(t / name))) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(t / "pipe.TMP"));
+  EXPECT_TRUE(fs::is_directory(t / "folder.TMP"));
+  // A file an earlier run left under the name is replaced.
+  std::ofstream(t / "left.TMP") << "old";
+  platform::StagedFile left;
+  ASSERT_TRUE(left.Create((t / "left.TMP").string()));
+}
+
 TEST(StagedFiles, AFailedCommitLeavesNoTemporaryBehind) {
   TempDir t;
   platform::StagedFile f;
