@@ -137,7 +137,8 @@ struct Posted {
   std::vector<char> msg;
 };
 std::mutex g_post_mutex;
-std::vector<Posted> g_posted;
+// Never destroyed: a thread may still post while the process exits.
+std::vector<Posted>& g_posted = *new std::vector<Posted>;
 std::atomic<bool> g_any_posted{false};
 std::atomic<int> g_wake_fd{-1};
 std::once_flag g_wake_once;
