@@ -1004,4 +1004,8 @@ jnlcore::Journal* jnl_journal_of(jnl_channel_t channel) {
   return c ? c->journal.get() : nullptr;
 }
 
+void jnl_wait_for_writes(jnl_channel_t channel) {
+  if (Channel* c = Find(channel)) c->store.Drain();
+}
+
 }  // extern "C"
