@@ -1,18 +1,21 @@
 #include "platform/registry/file_lock.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <string>
-#include <thread>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/base/files.h"
+
 namespace platform {
 
 ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& lock_file, std::chrono::milliseconds wait) {
-  int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = OpenRegularForWriting(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
   if (fd < 0) {
     error_ = "cannot open lock file " + lock_file.string() + ": " + std::strerror(errno);
     return;
