@@ -24,6 +24,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/base/files.h"
+#include "router/lib/kernel/err.h"
+
 namespace {
 
 thread_local int t_last_error = 0;
@@ -136,9 +139,21 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The nodes file names at most 64 areas of 1024 nodes: far less than this.
+constexpr size_t kMaxVnpNodesBytes = 4u << 20;
+
 void LoadVnpNodes() {
   g_vnp_nodes.clear();
-  std::ifstream in(g_vnp_dir + "/nodes");
+  // Read only when it is a regular file within the bound: a pipe, a device
+  // or a file without end put in its place is not waited on.
+  std::string text;
+  const platform::ReadFileStatus read = platform::ReadRegularFile(g_vnp_dir + "/nodes", kMaxVnpNodesBytes, &text);
+  if (read != platform::ReadFileStatus::kOk && read != platform::ReadFileStatus::kNotFound) {
+    ERR_TRACE(env_sbs_knl, "VNXnet nodes file %s/nodes not read: %s", g_vnp_dir.c_str(),
+              platform::ReadFileStatusText(read));
+    text.clear();
+  }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
