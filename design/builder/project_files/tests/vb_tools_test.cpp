@@ -5,7 +5,10 @@
 // project; every start is read back from the launch record.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -586,35 +589,55 @@ TEST_F(VbToolsTest, ASplitThatCannotWriteTheServerFileSaysHowFarItGot) {
   forms::ScriptedUser user{forms::kManualClock};
   StartSteps(user);
   auto prompt = [] { return forms::GetJournal().boxes().back().prompt; };
+  // The disk takes files of 100 bytes at most while the split runs: the
+  // client's two short lines fit, the server's first and long line does not.
+  const std::string long_path = "C:\\T\\" + std::string(120, 'S') + "\\SERV_LIB.BAS";
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  auto limit_files = [&] {
+    struct rlimit small = old_limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  };
+  auto lift_limit = [&] { ::setrlimit(RLIMIT_FSIZE, &old_limit); };
   user.Do("open DEMO", OpenDemoProject())
-      .Do("project file, server file a full device", [&] {
+      .Do("project file with a long server line", [&] {
         std::ofstream(ProjectDir() / "DEMOM.VBP", std::ios::binary)
-            << "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\nModule=SERV_LIB; C:\\T\\SERV_LIB.BAS\r\n"
-               "Startup=\"DEMOM\"\r\n";
-        fs::create_symlink("/dev/full", ProjectDir() / "DEMOS.VBP");
+            << "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\nModule=SERV_LIB; " << long_path
+            << "\r\nStartup=\"DEMOM\"\r\n";
       })
       .Menu(frame->M("prjsplit_item"))
       .Do("Make Server", [] { On<forms::CheckBox>("proj_split", "chk_make_srvexe").SetValue(forms::vbChecked); })
+      .Do("a disk that is nearly full", limit_files)
       .Do("OK", ClickOn("proj_split", "com_ok"))
       .AnswerStartingWith(forms::vbOK, "Error during write of the Server VBP file.\r\n")
       .Check([&] {
+        lift_limit();
         EXPECT_EQ(prompt(), "Error during write of the Server VBP file.\r\nLines written: 2 to " + PD() +
                                 "\\DEMOC.VBP, 0 to " + PD() + "\\DEMOS.VBP.");
         EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"), "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\n");
         fs::remove(ProjectDir() / "DEMOS.VBP");
         fs::create_directories(ProjectDir() / "DEMOS.VBP");
       })
-      // A server file that does not open: nothing is copied.
+      // A folder in the server file's place: the copy is made, the server
+      // file cannot take its name, the folder stays and the client file is
+      // written whole.
       .Menu(frame->M("prjsplit_item"))
       .Do("OK", ClickOn("proj_split", "com_ok"))
       .AnswerStartingWith(forms::vbOK, "Error during write of the Server VBP file.\r\n")
       .Check([&] {
-        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.\r\nLines written: 1 to " + PD() +
-                                "\\DEMOC.VBP, 0 to " + PD() + "\\DEMOS.VBP.");
-        EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"), "CondComp=\"gCCvUseMTS = 0\"\r\n");
+        EXPECT_EQ(prompt(), "Error during write of the Server VBP file.\r\nLines written: 5 to " + PD() +
+                                "\\DEMOC.VBP, 2 to " + PD() + "\\DEMOS.VBP.");
+        EXPECT_TRUE(fs::is_directory(ProjectDir() / "DEMOS.VBP"));
+        EXPECT_EQ(Read(ProjectDir() / "DEMOC.VBP"),
+                  "Type=Exe\r\nModule=WOLK_LIB; C:\\T\\WOLK_LIB.BAS\r\nModule=SERV_LIB; " + long_path +
+                      "\r\nStartup=\"DEMOM\"\r\nCondComp=\"gCCvUseMTS = 0\"\r\n");
         EXPECT_TRUE(platform::shell::LaunchRecord().empty());
       });
   Start(user);
+  lift_limit();
+  std::signal(SIGXFSZ, old_handler);
 }
 
 }  // namespace
