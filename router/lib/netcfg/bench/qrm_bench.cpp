@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "router/testing/nodes.h"
+#include "router/testing/rounds.h"
 
 namespace {
+
+using router_testing::Median;
+using router_testing::RateOf;
 
 constexpr int kRounds = 7;
 constexpr int kTrips = 5000;
@@ -25,18 +29,6 @@ constexpr const char* kSize = "100";
 constexpr double kGoal = 0.7;
 
 std::string Bin(const char* name) { return std::string(QBX_BIN_DIR) + "/" + name; }
-
-double RateOf(const std::string& out) {
-  size_t at = out.rfind("RATE ");
-  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 5);
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void BM_QueryResponseAgainstTcp(benchmark::State& state) {
   router_testing::TestNodes nodes;
@@ -70,24 +62,14 @@ void BM_QueryResponseAgainstTcp(benchmark::State& state) {
         std::printf("  bare TCP %.0f/s\n", r);
       },
   };
-  for (auto _ : state)
-    for (int round = 0; round < kRounds; ++round) {
-      std::printf("round %d\n", round + 1);
-      for (size_t k = 0; k < kinds.size(); ++k) kinds[(k + static_cast<size_t>(round)) % kinds.size()]();
-    }
+  for (auto _ : state) router_testing::RunInterleaved(kRounds, kinds);
   const double q = Median(qrm), t = Median(tcp);
-  const bool measured = !qrm.empty() && !tcp.empty();
-  const double ratio = measured && t > 0 ? q / t : 0;
+  std::printf("%d rounds, interleaved, medians: query/response %.0f/s (%zu rounds), bare TCP %.0f/s (%zu rounds)\n",
+              kRounds, q, qrm.size(), t, tcp.size());
+  const double ratio = router_testing::RatioGoal("query/response / bare TCP", qrm, tcp, kGoal);
   state.counters["qrm_round_trips_per_s"] = q;
   state.counters["tcp_round_trips_per_s"] = t;
   state.counters["ratio"] = ratio;
-  std::printf("%d rounds, interleaved, medians: query/response %.0f/s (%zu rounds), bare TCP %.0f/s (%zu rounds)\n",
-              kRounds, q, qrm.size(), t, tcp.size());
-  if (measured)
-    std::printf("goal: query/response / bare TCP %.2f (at least %.2f): %s\n", ratio, kGoal,
-                ratio >= kGoal ? "met" : "missed");
-  else
-    std::printf("goal: query/response / bare TCP not measured: missed\n");
 }
 BENCHMARK(BM_QueryResponseAgainstTcp)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -18,8 +18,12 @@
 
 #include "router/lib/txn/bench/bench_node.h"
 #include "router/testing/nodes.h"
+#include "router/testing/rounds.h"
 
 namespace {
+
+using router_testing::Median;
+using router_testing::RateOf;
 
 using txn_bench::Bin;
 
@@ -27,18 +31,6 @@ constexpr int kRounds = 7;
 constexpr int kTrips = 2000;
 constexpr const char* kSize = "100";
 constexpr double kGoal = 0.5;
-
-double RateOf(const std::string& out) {
-  size_t at = out.rfind("RATE ");
-  return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 5);
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void BM_TransactionRoundTripsAgainstARelay(benchmark::State& state) {
   router_testing::TestNodes nodes({"BX1"});
@@ -76,27 +68,17 @@ void BM_TransactionRoundTripsAgainstARelay(benchmark::State& state) {
         std::printf("  bare TCP through a relay %.0f/s\n", r);
       },
   };
-  for (auto _ : state)
-    for (int round = 0; round < kRounds; ++round) {
-      std::printf("round %d\n", round + 1);
-      for (size_t k = 0; k < kinds.size(); ++k) kinds[(k + static_cast<size_t>(round)) % kinds.size()]();
-    }
+  for (auto _ : state) router_testing::RunInterleaved(kRounds, kinds);
   nodes.Kill(server);
   if (!failure.empty()) std::printf("%s\n", failure.c_str());
   const double q = Median(qbx), t = Median(tcp);
-  const bool measured = !qbx.empty() && !tcp.empty();
-  const double ratio = measured && t > 0 ? q / t : 0;
-  state.counters["qbx_round_trips_per_s"] = q;
-  state.counters["relay_round_trips_per_s"] = t;
-  state.counters["ratio"] = ratio;
   std::printf("%d rounds, interleaved, medians: transaction send/reply %.0f/s (%zu rounds), bare TCP through a relay "
               "%.0f/s (%zu rounds)\n",
               kRounds, q, qbx.size(), t, tcp.size());
-  if (measured)
-    std::printf("goal: send/reply / bare TCP through a relay %.2f (at least %.2f): %s\n", ratio, kGoal,
-                ratio >= kGoal ? "met" : "missed");
-  else
-    std::printf("goal: send/reply / bare TCP through a relay not measured: missed\n");
+  const double ratio = router_testing::RatioGoal("send/reply / bare TCP through a relay", qbx, tcp, kGoal);
+  state.counters["qbx_round_trips_per_s"] = q;
+  state.counters["relay_round_trips_per_s"] = t;
+  state.counters["ratio"] = ratio;
 }
 BENCHMARK(BM_TransactionRoundTripsAgainstARelay)->Iterations(1)->Unit(benchmark::kSecond);
 
